@@ -68,6 +68,7 @@ void RaiseNote(CSGridView& view, const ViewLinks& p, const TPtr<I_base_object>& 
     if (TPtr<I_properties> props = query<I_properties>(note))
         props->take_property(p.layer->Context(), prop_comment);
     p.stub->MarkSceneDirty(p.layer->Context());
+    p.layer->RelayOut();
     view.Invalidate(TRUE);
 }
 
@@ -78,6 +79,8 @@ void Hide(CSGridView& view, TPtr<I_entity>& remembered)
     CSSheetDrawingLayer* layer = ViewDrawingLayer(view);
     if (TPtr<I_properties> props = query<I_properties>(remembered))
         props->set_property(layer ? layer->Context() : ctx::c_ctx::local(), prop_comment, c_variant::make<LONG>(1));
+    if (layer)
+        layer->RelayOut();
     remembered.reset();
     view.Invalidate(TRUE);
 }
@@ -175,6 +178,32 @@ void HideComment(CSGridView& view)
 {
     if (CSSheetDrawingLayer* layer = view.GetActiveSheet() ? ViewDrawingLayer(view) : nullptr)
         Hide(view, layer->editNote);
+}
+
+bool DeleteCellComment(CSGridView& view, int col, int row)
+{
+    CSDoc* sheet = view.GetActiveSheet();
+    CSCell* cell = sheet && col >= 0 && col <= 255 && row >= 0 && row <= 65535 ? sheet->FindCell(WORD(row), BYTE(col))
+                                                                               : nullptr;
+    CSCommentData* record = cell ? cell->GetComment() : nullptr;
+    if (!record)
+        return false;
+    const ViewLinks p = LinksOf(view);
+    if (p.stub && record->GetNoteId()) {
+        if (TPtr<I_base_object> note = NoteOf(p, *record)) {
+            if (p.layer) {
+                for (TPtr<I_entity>* remembered : {&p.layer->hoverNote, &p.layer->editNote})
+                    if (*remembered && same_entity(remembered->get(), note.get()))
+                        remembered->reset();
+            }
+            // The sheet's own context holds no undo tape: the note goes without a step of its own.
+            p.stub->remove(p.stub->Context(), note);
+            if (p.layer)
+                p.layer->RelayOut();
+        }
+    }
+    cell->SetComment(nullptr);
+    return true;
 }
 
 TPtr<I_entity> HoverNote(CSGridView& view)

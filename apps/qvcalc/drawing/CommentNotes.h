@@ -31,6 +31,9 @@ void ShowHoverComment(CSGridView& view, int col, int row);
 void HideHoverComment(CSGridView& view);
 // Hides the opened comment (a click in the view); a hover note stays.
 void HideComment(CSGridView& view);
+// Deletes the comment of the sheet's cell: its note leaves the sheet (without an undo step), the
+// view forgets it and the cell keeps no comment record. False when the cell has no comment.
+bool DeleteCellComment(CSGridView& view, int col, int row);
 // The notes the view remembers (empty when none).
 qvo::TPtr<qvo::I_entity> HoverNote(CSGridView& view);
 qvo::TPtr<qvo::I_entity> EditNote(CSGridView& view);

@@ -54,30 +54,7 @@ public:
     }
     void on_create(ctx::c_ctx ctx, const tools::CREATE_RESULT& result) override
     {
-        // From the area's view to the sheet's drawing units; the rectangle stays upright.
-        const D_rotation mapping = result.area ? result.area->transform(ctx) : D_rotation();
-        const DPoint a = mapping.unapply({result.rect.x0, result.rect.y0});
-        const DPoint b = mapping.unapply({result.rect.x1, result.rect.y1});
-        const DRect rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-        TPtr<I_the_object> object;
-        UINT name = kUndoAutoShape;
-        if (IsTextArtType(m_type)) {
-            object = zoo::create_text_art(ctx, rect, m_type, DefaultText(ctx, kTextArtText, u"...").c_str());
-            name = kUndoTextArt;
-        } else if (m_type == kShapeTextBox) {
-            object = zoo::create_text_box(ctx, rect, DefaultText(ctx, kTextBoxText, u"").c_str());
-            name = kUndoTextBox;
-        } else {
-            object = zoo::create_autoshape(ctx, rect, m_type, TComPtr<IUnknown>(m_attributes));
-        }
-        TPtr<I_root_group> root = query<I_root_group>(result.area ? result.area->root_group() : TPtr<I_root_group>());
-        if (!object || !root)
-            return;
-        const bool recording = undo::help::record_on(ctx).succeeded();
-        root->place_in(ctx, query<I_base_object>(object), rect);
-        if (TPtr<undo::I_tape> tape = recording ? undo::help::record_off(ctx) : TPtr<undo::I_tape>())
-            undo::help::pack_and_pass_rsrc(ctx, reinterpret_cast<const WCHAR*>(static_cast<ULONG_PTR>(name)), {}, tape);
-        m_view->Invalidate(TRUE);
+        (void)CreateFromShapeCallback(*m_view, ctx, m_type, m_attributes, result);
     }
     void on_cancel(ctx::c_ctx) override {}
 
@@ -129,6 +106,37 @@ private:
 };
 
 } // namespace
+
+bool CreateFromShapeCallback(CSGridView& view, const ctx::c_ctx& ctx, LONG shapeType, IAttributeSet* attributes,
+                             const tools::CREATE_RESULT& result)
+{
+    // From the area's view to the sheet's drawing units: only the centre turns, so the object
+    // stays upright with the dragged width and height scaled.
+    const D_rotation mapping = result.area ? result.area->transform(ctx) : D_rotation();
+    const DRect dragged{std::min(result.rect.x0, result.rect.x1), std::min(result.rect.y0, result.rect.y1),
+                        std::max(result.rect.x0, result.rect.x1), std::max(result.rect.y0, result.rect.y1)};
+    const DRect rect = mapping.unapply_to_rect(dragged);
+    TPtr<I_the_object> object;
+    UINT name = kUndoAutoShape;
+    if (IsTextArtType(shapeType)) {
+        object = zoo::create_text_art(ctx, rect, shapeType, DefaultText(ctx, kTextArtText, u"...").c_str());
+        name = kUndoTextArt;
+    } else if (shapeType == kShapeTextBox) {
+        object = zoo::create_text_box(ctx, rect, DefaultText(ctx, kTextBoxText, u"").c_str());
+        name = kUndoTextBox;
+    } else {
+        object = zoo::create_autoshape(ctx, rect, shapeType, TComPtr<IUnknown>(attributes));
+    }
+    TPtr<I_root_group> root = query<I_root_group>(result.area ? result.area->root_group() : TPtr<I_root_group>());
+    if (!object || !root)
+        return false;
+    const bool recording = undo::help::record_on(ctx).succeeded();
+    root->place_in(ctx, query<I_base_object>(object), rect);
+    if (TPtr<undo::I_tape> tape = recording ? undo::help::record_off(ctx) : TPtr<undo::I_tape>())
+        undo::help::pack_and_pass_rsrc(ctx, reinterpret_cast<const WCHAR*>(static_cast<ULONG_PTR>(name)), {}, tape);
+    view.Invalidate(TRUE);
+    return true;
+}
 
 bool IsTextArtType(LONG shapeType)
 {

@@ -55,12 +55,41 @@ constexpr LONG key_view_window = 0x8050;
 constexpr LONG key_window_handle = 0x8051;
 constexpr LONG key_instance = 0x8052;
 
-// Gives every area the shown sheet as its root group, then lets it rebuild.
+// Objects the sheet does not draw (hidden comment notes, kinds switched off) get no tracker:
+// nothing invisible can be picked.
+class IMP_sheet_view_filter : public O_entity_root, public I_layout_area_view_filter {
+public:
+    result32 final_construct(TPtr<STUB_sheet>* sheet)
+    {
+        m_sheet = sheet;
+        return ok;
+    }
+    bool filter_out(ctx::c_ctx c, TPtr<I_trackable> t) override
+    {
+        STUB_sheet* sheet = m_sheet->get();
+        TPtr<I_base_object> object = query<I_base_object>(t);
+        if (!sheet || !object)
+            return false;
+        calcdraw::ObjectOptions options;
+        if (const auto* words = static_cast<const DWORD*>(c.get<void*>(calcdraw::key_options, nullptr))) {
+            options.word0 = words[0];
+            options.word1 = words[1];
+        }
+        return !sheet->IsObjectShown(c, object, c.get<LONG>(calcdraw::key_hide_notes, 0) != 0, options);
+    }
+
+private:
+    TPtr<STUB_sheet>* m_sheet; // the layer's member, which outlives this entity
+};
+
+// Gives every area the shown sheet as its root group and the sheet's filter, then lets it
+// rebuild.
 class IMP_sheet_document_layout : public O_entity_root, public I_document_layout {
 public:
-    result32 final_construct(TPtr<I_root_group>* root)
+    result32 final_construct(TPtr<I_root_group>* root, TPtr<STUB_sheet>* sheet)
     {
         m_root = root;
+        m_filter = create_entity<I_layout_area_view_filter, IMP_sheet_view_filter>(sheet);
         return ok;
     }
     result32 lay_out_area(ctx::c_ctx c, TPtr<I_layout_site>, TPtr<I_layout_area_site> area) override
@@ -69,12 +98,15 @@ public:
             return area ? failed : ok;
         if (!same_entity(area->root_group().get(), m_root->get()))
             area->set_root_group(c, *m_root);
+        if (m_filter && !same_entity(area->view_filter().get(), m_filter.get()))
+            area->set_view_filter(c, m_filter);
         area->rebuild(c);
         return ok;
     }
 
 private:
     TPtr<I_root_group>* m_root; // the layer's member, which outlives this entity
+    TPtr<I_layout_area_view_filter> m_filter;
 };
 
 // Hands the view bus's signals to the layer while it lives.
@@ -163,7 +195,7 @@ CSSheetDrawingLayer::CSSheetDrawingLayer(CSWorkbook& workbook, HWND window, CVie
     // The tools' hit tests ask the layers manager.
     if (m_layers)
         m_ctx.put_entity_at(ctx::level_view, ctx::keys::layers_manager, m_layers);
-    m_documentLayout = create_entity<I_document_layout, IMP_sheet_document_layout>(&m_root);
+    m_documentLayout = create_entity<I_document_layout, IMP_sheet_document_layout>(&m_root, &m_sheet);
     m_layout = query<I_sheet_layout>(create_SheetLayout(m_ctx, m_documentLayout));
     m_ctx.put_entity_at(ctx::level_view, ctx::keys::layout_site, m_layout);
     // Window pixels per point at 100 %.
@@ -179,6 +211,12 @@ CSSheetDrawingLayer::CSSheetDrawingLayer(CSWorkbook& workbook, HWND window, CVie
         if (m_listener)
             bus->subscribe(m_ctx, m_listener);
     }
+    // Changes told on the workbook's bus reach every window showing it.
+    if (m_listener)
+        if (TPtr<signals::I_bus> book = m_ctx.entity<signals::I_bus>(ctx::keys::document_bus)) {
+            book->subscribe(m_ctx, m_listener);
+            m_bookBus = TPtr<I_entity>(book.get());
+        }
     if (TPtr<cmd::I_entrance> entrance = cmd::setup_commands_manager(m_ctx))
         m_commands = TPtr<I_entity>(entrance.get());
     RegisterDrawingCommands(m_ctx);
@@ -188,6 +226,8 @@ CSSheetDrawingLayer::~CSSheetDrawingLayer()
 {
     if (m_listener) {
         static_cast<IMP_layer_listener*>(m_listener.get())->detach();
+        if (TPtr<signals::I_bus> book = query<signals::I_bus>(m_bookBus))
+            book->unsubscribe(m_ctx, m_listener);
         if (TPtr<signals::I_bus> bus = query<signals::I_bus>(m_bus))
             bus->unsubscribe(m_ctx, m_listener);
         m_listener.reset();
@@ -209,6 +249,7 @@ CSSheetDrawingLayer::~CSSheetDrawingLayer()
     m_layers.reset();
     m_commands.reset();
     m_bus.reset();
+    m_bookBus.reset();
     m_driver.reset();
     m_root.reset();
     m_sheet.reset();
@@ -333,6 +374,15 @@ void CSSheetDrawingLayer::RefreshAfterStep()
 {
     if (TPtr<cmd::I_entrance> entrance = query<cmd::I_entrance>(m_commands))
         entrance->broadcast_change(m_ctx);
+    if (m_layout && m_installed && !HoldsPointer()) {
+        m_layout->install(m_ctx);
+        if (m_sheet)
+            m_seenMembership = m_sheet->MembershipChanges();
+    }
+}
+
+void CSSheetDrawingLayer::RelayOut()
+{
     if (m_layout && m_installed && !HoldsPointer()) {
         m_layout->install(m_ctx);
         if (m_sheet)

@@ -56,6 +56,9 @@ public:
     // The window's mouse, key and cursor messages go to the drawing layer's driver first (not
     // while the objects' context menu is tracked); true when the driver consumed the message.
     bool RouteWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The trackers made again for what the sheet now shows (nothing while a tool holds the
+    // pointer or before the sheet was laid out).
+    void RelayOut();
     // Whether a tool holds the pointer (a drag or a drawing in progress).
     bool HoldsPointer() const;
     // After a drawing step is undone or redone: the commands hear of the change and the layout
@@ -88,6 +91,7 @@ private:
     qvo::TPtr<qvo::I_entity> m_driver;
     qvo::TPtr<qvo::I_entity> m_commands;
     qvo::TPtr<qvo::I_entity> m_bus;
+    qvo::TPtr<qvo::I_entity> m_bookBus; // the workbook's, when it has one
     qvo::TPtr<qvo::I_document_layout> m_documentLayout;
     qvo::TPtr<qvo::signals::I_listener> m_listener;
     bool m_installed = false;

@@ -1,4 +1,6 @@
 #include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "support/qvcells/Init.h"
 #include "apps/qvcalc/frame/SSplitterWnd.h"
 
 #include "apps/qvcalc/frame/OptionsSheet.h"
@@ -452,6 +454,27 @@ void CSFrameData::RefreshFormatControls()
 {
     if (CSSpreadView* grid = GetActiveGrid())
         grid->UpdateFormatControls(255);
+}
+
+void CSFrameData::ResetControlState()
+{
+    m_fontId = -1;
+    m_fontSize = 255;
+    m_zoom = 0xFFFF;
+    m_fontColorIndex = BYTE(NearestAppPaletteIndex(RGB(255, 0, 0)));
+    m_gridValue2 = -1;
+    for (CWnd* box : {static_cast<CWnd*>(m_nameBox.get()), static_cast<CWnd*>(m_referenceBox.get()),
+                      static_cast<CWnd*>(m_auxBox.get())})
+        if (box && box->m_hWnd)
+            box->SetWindowText(u"");
+}
+
+void CSFrameData::OnSettingChange()
+{
+    InitInternationalSettings();
+    if (const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile())
+        CSAppSettings::Get().Load(*profile);
+    RefreshFormatControls();
 }
 
 void CSFrameData::OnViewActivate(BOOL active)

@@ -96,10 +96,17 @@ public:
     void ApplyFontName();
     // The grid writes its active cell's values into the boxes' fields (mask 255).
     void RefreshFormatControls();
+    // No grid to show: the format values become unknown (font -1, size 255, zoom 0xFFFF, the
+    // font colour the one nearest red, the grid's second value -1) and the name, reference and
+    // auxiliary boxes show nothing. The border preset stays the last one chosen.
+    void ResetControlState();
 
     // ---- frame events ----
     // Deactivation commits a running entry.
     void OnViewActivate(BOOL active);
+    // The system's settings changed: the cell engine reads the locale again, the program its
+    // settings, and an active grid shows its cell's values in the boxes again.
+    void OnSettingChange();
 
     // ---- accessors ----
     // The sheet view of the frame's active window when that shows a worksheet; null otherwise.

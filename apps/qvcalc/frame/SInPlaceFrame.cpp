@@ -398,7 +398,7 @@ void CSInPlaceFrame::OnSetFocus(CWnd* pOldWnd)
 void CSInPlaceFrame::OnSettingChange(UINT uFlags, LPCTSTR lpszSection)
 {
     CQVOleIPFrame::OnSettingChange(uFlags, lpszSection);
-    RefreshFormatControls();
+    CSFrameData::OnSettingChange();
 }
 
 void CSInPlaceFrame::OnOptions(UINT nID)
@@ -442,9 +442,7 @@ void CSInPlaceFrame::OnUpdateGridControl(CCmdUI* pCmdUI)
         return;
     }
     // Without a grid the boxes show nothing known.
-    m_fontId = -1;
-    m_fontSize = 255;
-    m_zoom = 0xFFFF;
+    ResetControlState();
     pCmdUI->Enable(FALSE);
 }
 

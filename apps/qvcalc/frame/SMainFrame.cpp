@@ -315,11 +315,7 @@ void CSMainFrame::OnSetFocus(CWnd* pOldWnd)
             editor->SetFocus();
 }
 
-void CSMainFrame::OnSettingChange(UINT, LPCTSTR)
-{
-    InitInternationalSettings();
-    RefreshFormatControls();
-}
+void CSMainFrame::OnSettingChange(UINT, LPCTSTR) { CSFrameData::OnSettingChange(); }
 
 void CSMainFrame::OnActivateApp(BOOL bActive, DWORD dwThreadID)
 {
@@ -342,9 +338,7 @@ void CSMainFrame::OnUpdateGridControl(CCmdUI* pCmdUI)
         return;
     }
     // Without a grid the boxes show nothing known.
-    m_fontId = -1;
-    m_fontSize = 255;
-    m_zoom = 0xFFFF;
+    ResetControlState();
     pCmdUI->Enable(FALSE);
 }
 

@@ -43,6 +43,14 @@ const BYTE* PatternFor(int style, bool vertical)
     }
 }
 
+// How a printer's bands are drawn: at screen size, then stretched by the DPI ratios, so that
+// dash patterns keep their screen spacing.
+struct PrinterScale {
+    bool on = false;
+    double x = 1, y = 1;
+};
+PrinterScale g_printer;
+
 void Band(HDC dc, const RECT& clip, int style, int colour, RECT band, bool vertical)
 {
     const BYTE* pattern = PatternFor(style, vertical);
@@ -64,7 +72,30 @@ void Band(HDC dc, const RECT& clip, int style, int colour, RECT band, bool verti
         bits[2 * i] = pattern[i];
     HBITMAP bm = CreateBitmap(8, 8, 1, 1, bits);
     HBRUSH b = CreatePatternBrush(bm);
-    FillRect(dc, &cut, b);
+    if (!g_printer.on) {
+        FillRect(dc, &cut, b);
+    } else {
+        const int w = cut.right - cut.left, h = cut.bottom - cut.top;
+        const int sw = std::max(vertical ? 1 : 0, int(w / g_printer.x));
+        const int sh = std::max(vertical ? 0 : 1, int(h / g_printer.y));
+        HDC mem = sw > 0 && sh > 0 ? CreateCompatibleDC(dc) : nullptr;
+        HBITMAP small = mem ? CreateCompatibleBitmap(dc, sw, sh) : nullptr;
+        if (small) {
+            HGDIOBJ oldBm = SelectObject(mem, small);
+            HGDIOBJ oldBrush = SelectObject(mem, b);
+            HGDIOBJ oldPen = SelectObject(mem, GetStockObject(NULL_PEN));
+            SetTextColor(mem, PaletteIndexToRGB(colour));
+            SetBkColor(mem, g_erase);
+            Rectangle(mem, -1, -1, sw + 1, sh + 1);
+            StretchBlt(dc, cut.left, cut.top, w, h, mem, 0, 0, sw, sh, SRCCOPY);
+            SelectObject(mem, oldPen);
+            SelectObject(mem, oldBrush);
+            SelectObject(mem, oldBm);
+            DeleteObject(small);
+        }
+        if (mem)
+            DeleteDC(mem);
+    }
     DeleteObject(b);
     DeleteObject(bm);
 }
@@ -102,9 +133,10 @@ void CSTrimKnotToRange(CSBorderKnot& k, const RECT& range)
         clear(2);
 }
 
-void CSPaintBorderKnot(const RECT& clip, const CSBorderKnot& k, HDC dc, const int E[4], double ratioX, double, int x,
-                       int y, bool)
+void CSPaintBorderKnot(const RECT& clip, const CSBorderKnot& k, HDC dc, const int E[4], double ratioX, double ratioY,
+                       int x, int y, bool printer)
 {
+    g_printer = PrinterScale{printer, ratioX > 0 ? ratioX : 1, ratioY > 0 ? ratioY : 1};
     int width[8];
     for (int s = 0; s < 8; ++s)
         width[s] = std::max(kBaseWidth[s] ? 1 : 0, int(kBaseWidth[s] * ratioX));

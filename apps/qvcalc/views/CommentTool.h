@@ -9,6 +9,7 @@ enum : UINT_PTR { CSTIMER_COMMENT = 12 };
 enum : UINT {
     ID_S_RBNS_EDIT_COMMENT = 37416,
     ID_S_INSERT_COMMENT = 37209,
+    ID_S_DELETE_COMMENT = 37211,
 };
 
 class CSGridCommentTool : public CSGridTool {

@@ -193,8 +193,19 @@ void CSGridDDTool::PaintOverlay(HDC dc)
 {
     if (!m_nDragState || !m_shown)
         return;
+    PaintFeedbackOn(dc);
+}
+
+void CSGridDDTool::PaintFeedback(HDC dc, HRGN region, int)
+{
+    if (GetObjectType(dc) != OBJ_ENHMETADC && GetObjectType(dc) != OBJ_METADC)
+        InvertRgn(dc, region);
+}
+
+void CSGridDDTool::GetTrackRegion(HRGN region, int) const
+{
     HRGN r = FeedbackRegion();
-    InvertRgn(dc, r);
+    CombineRgn(region, r, nullptr, RGN_COPY);
     DeleteObject(r);
 }
 
@@ -203,10 +214,7 @@ void CSGridDDTool::End()
     if (m_shown)
         Redraw(nullptr);
     m_shown = false;
-    if (m_pView->GetScrollTimer()) {
-        m_pView->KillTimer(m_pView->GetScrollTimer());
-        m_pView->m_nScrollTimer = 0;
-    }
+    StopAutoScroll();
     ::ReleaseCapture();
     m_nCursorId = 10030;
 }

@@ -6,9 +6,9 @@
 
 #include <string>
 
-class CSGridDDTool : public CSGridTool {
+class CSGridDDTool : public CSGridScrollTool {
 public:
-    explicit CSGridDDTool(CSGridView* view) : CSGridTool(view, 10023) {}
+    explicit CSGridDDTool(CSGridView* view) : CSGridScrollTool(view, 10023) {}
     ~CSGridDDTool() override;
 
     // Only while no cell is edited and the selection is one range: within the 5-pixel band on
@@ -23,6 +23,16 @@ public:
     BOOL OnKeyDown(UINT key) override;
     void Cancel() override;
     void PaintOverlay(HDC dc) override;
+    // The feedback inverted on the DC.
+    void PaintFeedback(HDC dc, HRGN region, int) override;
+    // Where the block would land (the fill's target) as a region of the window.
+    void GetTrackRegion(HRGN region, int) const override;
+    // TrackTo; answers 1.
+    int TrackPoint(POINT pt) override
+    {
+        TrackTo(pt);
+        return 1;
+    }
 
     void TrackTo(POINT pt);
     // Where the selection would land.

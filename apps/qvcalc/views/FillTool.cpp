@@ -310,8 +310,19 @@ void CSGridFCTool::PaintOverlay(HDC dc)
         m_skipPaint = false;
         return;
     }
+    PaintFeedbackOn(dc);
+}
+
+void CSGridFCTool::PaintFeedback(HDC dc, HRGN region, int)
+{
+    if (GetObjectType(dc) != OBJ_ENHMETADC && GetObjectType(dc) != OBJ_METADC)
+        InvertRgn(dc, region);
+}
+
+void CSGridFCTool::GetTrackRegion(HRGN region, int) const
+{
     HRGN r = FeedbackRegion();
-    InvertRgn(dc, r);
+    CombineRgn(region, r, nullptr, RGN_COPY);
     DeleteObject(r);
 }
 
@@ -322,10 +333,7 @@ void CSGridFCTool::End()
     if (m_shown)
         Redraw(nullptr);
     m_shown = false;
-    if (m_pView->GetScrollTimer()) {
-        m_pView->KillTimer(m_pView->GetScrollTimer());
-        m_pView->m_nScrollTimer = 0;
-    }
+    StopAutoScroll();
     ::ReleaseCapture();
     m_nCursorId = 10030;
 }

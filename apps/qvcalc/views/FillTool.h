@@ -5,9 +5,9 @@
 
 #include "apps/qvcalc/views/GridTools.h"
 
-class CSGridFCTool : public CSGridTool {
+class CSGridFCTool : public CSGridScrollTool {
 public:
-    explicit CSGridFCTool(CSGridView* view) : CSGridTool(view, 10026) {}
+    explicit CSGridFCTool(CSGridView* view) : CSGridScrollTool(view, 10026) {}
     ~CSGridFCTool() override;
 
     // Only while no cell is edited and the selection is one range: within the 7 x 7 square
@@ -23,6 +23,16 @@ public:
     BOOL OnKeyUp(UINT key) override;
     void Cancel() override;
     void PaintOverlay(HDC dc) override;
+    // The feedback inverted on the DC.
+    void PaintFeedback(HDC dc, HRGN region, int) override;
+    // Where the block would land (the fill's target) as a region of the window.
+    void GetTrackRegion(HRGN region, int) const override;
+    // TrackTo; answers 1.
+    int TrackPoint(POINT pt) override
+    {
+        TrackTo(pt);
+        return 1;
+    }
 
     // The pointer (client coordinates) designates a new target.
     void TrackTo(POINT pt);

@@ -1,5 +1,6 @@
 #include "apps/qvcalc/views/GridDataCommands.h"
 #include "apps/qvcalc/views/CommentTool.h"
+#include "apps/qvcalc/drawing/CommentNotes.h"
 
 #include "apps/qvcalc/datadlg/AdvancedFilterDialog.h"
 #include "apps/qvcalc/datadlg/FilterTool.h"
@@ -77,7 +78,8 @@ bool CSGridDataCommands::Handles(UINT id)
 {
     return id == ID_S_RBNS_FILTER || id == ID_S_DATA_FILTER || id == ID_S_RBNS_ADVFILTER || id == ID_S_DATA_ADVFILTER ||
            id == ID_S_RBNS_TEXT_TO_COLUMNS || id == ID_S_DATA_TEXT_TO_COLUMNS || id == ID_S_RBNS_EDIT_COMMENT ||
-           id == ID_S_INSERT_COMMENT || id == ID_S_SAVE_SELECTION || (id >= ID_S_CASE_SENTENCE && id <= ID_S_CASE_TOGGLE);
+           id == ID_S_INSERT_COMMENT || id == ID_S_DELETE_COMMENT || id == ID_S_RESERVED_COMMAND ||
+           id == ID_S_SAVE_SELECTION || (id >= ID_S_CASE_SENTENCE && id <= ID_S_CASE_TOGGLE);
 }
 
 BOOL CSGridDataCommands::Run(CSSpreadView& view, UINT id)
@@ -109,6 +111,12 @@ BOOL CSGridDataCommands::Run(CSSpreadView& view, UINT id)
             view.OnEditComment();
         return TRUE;
     }
+    if (id == ID_S_DELETE_COMMENT) {
+        DeleteComment(view);
+        return TRUE;
+    }
+    if (id == ID_S_RESERVED_COMMAND)
+        return TRUE;
     if (id == ID_S_SAVE_SELECTION) {
         if (view.GetFrameEditMode() == 0)
             SaveSelectionAsWorkbook(view);
@@ -119,6 +127,38 @@ BOOL CSGridDataCommands::Run(CSSpreadView& view, UINT id)
     if (view.GetFrameEditMode() == 0)
         ChangeCase(view, int(id - ID_S_CASE_SENTENCE));
     return TRUE;
+}
+
+void CSGridDataCommands::DeleteComment(CSGridView& view)
+{
+    CSDoc* sheet = view.GetActiveSheet();
+    if (!sheet)
+        return;
+    const POINT a = view.GetActiveCell();
+    const RECT area = view.ExtendOverMergedCells(RECT{a.x, a.y, a.x, a.y});
+    // A merged area's comment sits at its far column after a merge, at its anchor when it was
+    // opened on the merged cell: either is the area's comment.
+    if (!calcdraw::DeleteCellComment(view, area.right, area.top) &&
+        !(area.left != area.right && calcdraw::DeleteCellComment(view, area.left, area.top)))
+        return;
+    if (CSWorkbook* wb = view.GetWorkbook())
+        wb->SetModifiedFlag(TRUE);
+    if (HWND host = view.GetHostWindow())
+        ::RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+std::u16string CSGridDataCommands::InsertCommentText(const CSGridView& view)
+{
+    const CSDoc* sheet = view.GetActiveSheet();
+    const POINT a = view.GetActiveCell();
+    const CSCell* cell = sheet ? sheet->FindCell(WORD(a.y), BYTE(a.x)) : nullptr;
+    bool commented = cell && cell->GetComment();
+    if (cell && cell->GetMergeColumns() != 0)
+        if (const CSCell* far = sheet->FindCell(WORD(a.y), BYTE(std::min(a.x + cell->GetMergeColumns(), 255))))
+            commented = commented || far->GetComment();
+    CString s;
+    s.LoadString(commented ? 10426 : 10427);
+    return std::u16string(s.GetString(), size_t(s.GetLength()));
 }
 
 void CSGridDataCommands::ChangeCase(CSGridView& view, int mode)

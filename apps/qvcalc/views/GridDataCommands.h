@@ -20,6 +20,7 @@ enum : UINT {
     ID_S_RBNS_TEXT_TO_COLUMNS = 37414,
     ID_S_DATA_TEXT_TO_COLUMNS = 37230,
     ID_S_SAVE_SELECTION = 37210,
+    ID_S_RESERVED_COMMAND = 37227, // kept for the sheet windows; does nothing
 };
 
 // Case modes: 0 sentence case, 1 lower, 2 upper, 3 capitalised words, 4 toggled. Another mode
@@ -38,6 +39,12 @@ public:
     // The advanced-filter dialog over the sheet; on OK the sheet filters the list by the
     // criteria, in place or into the destination. Cancel changes nothing.
     static void AdvancedFilter(CSSpreadView& view);
+    // The comment of the active cell (of its merged area's far column) is deleted; nothing when
+    // it has none.
+    static void DeleteComment(CSGridView& view);
+    // The comment command's text: 10426 when the active cell (the far column of a merged one)
+    // holds a comment, else 10427.
+    static std::u16string InsertCommentText(const CSGridView& view);
     // The save dialog over the native workbook type; on OK the selected ranges' cells become a
     // new workbook file at the chosen path. A file that cannot be written is reported and
     // leaves what was at the path as it was.

@@ -285,17 +285,6 @@ BOOL CSResizeTool::OnLButtonDblClk(UINT, POINT pt)
     return FALSE;
 }
 
-// ---- selection ----
-
-int CSGridSelTool::GetFocusState() const { return m_pView->GetSelectionFocusState() ? 1 : 0; }
-
-int CSGridSelTool::SetFocusState(int state)
-{
-    const int old = GetFocusState();
-    m_pView->SetSelectionFocusState(state != 0);
-    return old;
-}
-
 namespace {
 
 HRGN EmptyRegion() { return CreateRectRgn(0, 0, 0, 0); }
@@ -316,6 +305,90 @@ bool RegionEmpty(HRGN rgn)
 }
 
 } // namespace
+
+// ---- the scrolling tool ----
+
+void CSGridScrollTool::StopAutoScroll()
+{
+    if (UINT_PTR timer = m_pView->GetScrollTimer()) {
+        m_pView->KillTimer(timer);
+        m_pView->m_nScrollTimer = 0;
+    }
+}
+
+void CSGridScrollTool::Cancel()
+{
+    if (m_nDragState) {
+        StopAutoScroll();
+        if (HWND host = m_pView->GetHostWindow(); host && ::GetCapture() == host)
+            ::ReleaseCapture();
+    }
+    CSGridTool::Cancel();
+}
+
+void CSGridScrollTool::RepaintFeedback(HRGN region)
+{
+    HWND host = m_pView->GetHostWindow();
+    HDC dc = host ? ::GetDC(host) : nullptr;
+    if (!dc)
+        return;
+    m_pView->EraseObjectFeedback();
+    PaintFeedback(dc, region, 0);
+    ::ReleaseDC(host, dc);
+}
+
+int CSGridScrollTool::TrackClamped(UINT flags, POINT pt)
+{
+    CSGridView& v = *m_pView;
+    RECT pane = v.GetPaneRect(v.PaneAtPoint(pt)), client{};
+    v.GetClientRect(&client);
+    if (client.right > client.left)
+        IntersectRect(&pane, &pane, &client);
+    if (pane.right <= pane.left || pane.bottom <= pane.top)
+        return 0;
+    pt.x = std::min<LONG>(std::max(pt.x, pane.left), pane.right - 1);
+    pt.y = std::min<LONG>(std::max(pt.y, pane.top), pane.bottom - 1);
+    return (flags & (MK_LBUTTON | MK_RBUTTON)) ? TrackPoint(pt) : 0;
+}
+
+int CSGridScrollTool::TrackClampedAtCursor()
+{
+    POINT pt{0, 0};
+    ::GetCursorPos(&pt);
+    if (HWND host = m_pView->GetHostWindow())
+        ::ScreenToClient(host, &pt);
+    const UINT button = m_nDragState == 1 ? MK_LBUTTON : m_nDragState == 2 ? MK_RBUTTON : 0;
+    return TrackClamped(button, pt);
+}
+
+void CSGridScrollTool::PaintFeedbackOn(HDC dc)
+{
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    GetTrackRegion(rgn, 1);
+    PaintFeedback(dc, rgn, 0);
+    DeleteObject(rgn);
+}
+
+void CSGridScrollTool::ClipToCells(HRGN rgn) const
+{
+    RECT cells = m_pView->GetCellAreaRect();
+    ++cells.right;
+    ++cells.bottom;
+    AddRect(rgn, cells, RGN_AND);
+}
+
+// ---- selection ----
+
+
+int CSGridSelTool::GetFocusState() const { return m_pView->GetSelectionFocusState() ? 1 : 0; }
+
+int CSGridSelTool::SetFocusState(int state)
+{
+    const int old = GetFocusState();
+    m_pView->SetSelectionFocusState(state != 0);
+    return old;
+}
+
 
 BOOL CSGridSelTool::GetRangeRegion(HRGN rgn, const RECT& range, POINT active, int, BOOL several, UINT parts) const
 {
@@ -408,13 +481,6 @@ BOOL CSGridSelTool::GetFeedbackRegion(HRGN rgn, const std::vector<CSRangeNodeVie
     return TRUE;
 }
 
-void CSGridSelTool::ClipToCells(HRGN rgn) const
-{
-    RECT cells = m_pView->GetCellAreaRect();
-    ++cells.right;
-    ++cells.bottom;
-    AddRect(rgn, cells, RGN_AND);
-}
 
 void CSGridSelTool::InvertFeedback(HDC dc, HRGN rgn)
 {
@@ -459,6 +525,8 @@ void CSGridSelTool::ShowSelection(const RECT& range, POINT active, int kind)
                       EqualRect(&v.GetRangeList().back().range, &range) && now.x == active.x && now.y == active.y;
     if (same)
         return;
+    if (m_pView->GetHostWindow())
+        m_pView->EraseObjectFeedback();
     Changing([&] { ApplySelection(range, active, kind); });
 }
 
@@ -977,6 +1045,12 @@ void CSGridSelTool::OnTimer(UINT_PTR id)
     else
         m_pView->AutoScroll(m_last);
     DragTo(m_last);
+}
+
+int CSGridSelTool::TrackPoint(POINT pt)
+{
+    TrackToPoint(pt, 1);
+    return 1;
 }
 
 void CSGridSelTool::MoveSelection(int column, int row, int mode)

@@ -56,6 +56,38 @@ protected:
     int m_nFocusState = 0;
 };
 
+// A tool whose drag scrolls the grid while the pointer is held outside the pane; its feedback
+// is a region that it paints on the window.
+class CSGridScrollTool : public CSGridTool {
+public:
+    using CSGridTool::CSGridTool;
+    // Never takes a press of its own.
+    BOOL HitTest(UINT, POINT, int) override { return FALSE; }
+    // A running gesture lets go of the pointer and its auto-scroll timer.
+    void Cancel() override;
+    // Paints the feedback region on the DC (nothing here).
+    virtual void PaintFeedback(HDC, HRGN, int) {}
+    // On the window: the objects' feedback is taken off, then the region painted.
+    void RepaintFeedback(HRGN region);
+    // The point is held inside its pane (and the window); with a button down (MK_LBUTTON or
+    // MK_RBUTTON) the tool then tracks it. Answers TrackPoint's answer, 0 without a button.
+    int TrackClamped(UINT flags, POINT pt);
+    // The same at the cursor, with the gesture's button.
+    int TrackClampedAtCursor();
+    // The tracking feedback painted on the DC.
+    void PaintFeedbackOn(HDC dc);
+    // The tool follows the point (client coordinates); nothing here.
+    virtual int TrackPoint(POINT) { return 0; }
+    // The tracking feedback's region (empty here).
+    virtual void GetTrackRegion(HRGN, int) const {}
+    // Keeps of the region only what lies on the cells.
+    void ClipToCells(HRGN rgn) const;
+
+protected:
+    // The view's auto-scroll timer, when running, is killed.
+    void StopAutoScroll();
+};
+
 // Column (rows = false) or row resizing at a header border: a drag sets the size (0 to 16384
 // pixels; whole-row or whole-column selections take it together), a double click fits it.
 class CSResizeTool : public CSGridTool {
@@ -100,9 +132,9 @@ private:
 
 // The default tool: presses select cells, whole columns or rows (on headers) or the sheet (the
 // corner); Shift extends, Ctrl adds a range; a drag extends the current range with auto-scroll.
-class CSGridSelTool : public CSGridTool {
+class CSGridSelTool : public CSGridScrollTool {
 public:
-    explicit CSGridSelTool(CSGridView* view) : CSGridTool(view) {}
+    explicit CSGridSelTool(CSGridView* view) : CSGridScrollTool(view) {}
     // One state with the view's selection look (the outline of an inactive pane is not drawn).
     int GetFocusState() const override;
     int SetFocusState(int state) override;
@@ -118,8 +150,6 @@ public:
                        UINT parts) const;
     // While pointing, the pointed outline of the list; otherwise an empty region. TRUE.
     BOOL GetFeedbackRegion(HRGN rgn, const std::vector<CSRangeNodeView>& list, POINT active, int redraw) const;
-    // Keeps of the region only what lies on the cells.
-    void ClipToCells(HRGN rgn) const;
     // Nothing on a metafile DC.
     static void InvertFeedback(HDC dc, HRGN rgn);
     // The whole selection's outline and fill handle (the pointed outline while pointing), inverted.
@@ -132,6 +162,8 @@ public:
     void ShowSelection(const RECT& range, POINT active, int kind);
     // The point clamped into the cells shown, then tracked as its cell.
     void TrackToPoint(POINT pt, int kind);
+    // Extends the current range to the point (kind 1); answers 1.
+    int TrackPoint(POINT pt) override;
     // Kind 3 selects the cell alone; else the current range runs from its first corner to the
     // cell (whole rows change only in their rows, whole columns in their columns, the whole
     // sheet not at all); a merged cell stands for its area.

@@ -292,8 +292,9 @@ void CSGridView::SetFrozenPanes(const int* columns, const int* rows)
 
 void CSGridView::AfterScrollMark()
 {
-    // A view change marks the workbook only where the workbook asks for it; this build's
-    // workbook has no such flag, so scrolling never marks it.
+    CSWorkbook* wb = GetWorkbook();
+    if (wb && wb->GetViewChangeFlag() && !wb->IsLoading() && !m_bPrinting)
+        wb->SetModifiedFlag(TRUE);
 }
 
 void CSGridView::RepaintShift(const RECT& before, int d, bool rows)
@@ -562,6 +563,13 @@ void CSGridView::OnMButtonDown(UINT, int x, int y)
 void CSGridView::OnSize(UINT type, int cx, int cy)
 {
     CSDataView::OnSize(type, cx, cy);
+    AfterScrollMark();
+}
+
+void CSGridView::DeactivateSheet()
+{
+    if (CSPivotTableUI* ui = CSPivotTableUI::Serving(this); ui && ui->GetTable())
+        ui->ActivateTable(nullptr);
 }
 
 void CSGridView::ActivateSheet()
@@ -832,12 +840,14 @@ void CSGridView::SetCurrentRange(const RECT& range, POINT active)
         m_ranges.emplace_back();
     m_ranges.back() = CSRangeNodeView{GetActiveSheet(), range};
     SetActiveCell(active);
+    AfterScrollMark();
 }
 
 void CSGridView::AddRange(const RECT& range, POINT active)
 {
     m_ranges.push_back(CSRangeNodeView{GetActiveSheet(), range});
     SetActiveCell(active);
+    AfterScrollMark();
 }
 
 void CSGridView::SetActiveCell(POINT cell)
@@ -846,6 +856,7 @@ void CSGridView::SetActiveCell(POINT cell)
     m_ptActiveCell = cell;
     if (!moved || m_bPrinting)
         return;
+    AfterScrollMark();
     m_pDropDown->Hide();
     DestroyValidationMessageBox();
     if (const CSDoc* sheet = GetActiveSheet()) {
@@ -880,6 +891,7 @@ void CSGridView::SelectRange(const RECT& range)
 {
     m_ranges.clear();
     m_ranges.push_back(CSRangeNodeView{GetActiveSheet(), ExtendOverMergedCells(range)});
+    AfterScrollMark();
 }
 
 void CSGridView::SelectRangeWithActive(const RECT& range, POINT active)
@@ -926,6 +938,7 @@ void CSGridView::SetRangeList(const CSRangeNode* list, POINT active)
     m_ranges.clear();
     for (const CSRangeNode* n = list; n; n = n->next.get())
         AppendRangeNode(RECT{n->left, n->top, n->right, n->bottom});
+    AfterScrollMark();
 }
 
 BOOL CSGridView::HasOverlappingRanges() const

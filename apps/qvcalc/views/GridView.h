@@ -139,6 +139,9 @@ public:
     void OnMButtonDown(UINT flags, int x, int y) override;
     void OnSize(UINT type, int cx, int cy) override;
     void ActivateSheet() override;
+    // An attached pivot table of the window is let go (its state kept in the workbook) and the
+    // pivot user interface hidden.
+    void DeactivateSheet() override;
     void OnUpdate(CSBaseView* sender, LPARAM hint, const void* object) override;
     // Repaints the range in every pane where it shows, text spilling into neighbours included.
     void InvalidateRangeWithOverflow(const RECT& range);
@@ -154,6 +157,9 @@ public:
     int ColumnsPerScreen() const;
     // Called after every scroll so that objects above the grid follow.
     virtual void OnViewportChanged() {}
+    // Takes the objects' inverted feedback off the window before the cells' feedback changes
+    // under it (none on the plain grid).
+    virtual void EraseObjectFeedback() {}
     // While references are pointed at, the selection shows as a thin inverted outline of the
     // current range: no tint, no thick outline, gridlines kept.
     virtual bool IsPointing() const { return false; }
@@ -314,12 +320,14 @@ public:
 
 protected:
     friend class CSGridSelTool;
+    friend class CSGridScrollTool;
     friend class CSResizeTool;
     friend class CSPanTool;
     friend class CSGridFCTool;
     friend class CSGridDDTool;
     void RepaintShift(const RECT& before, int d, bool rows);
     void RepaintAfterScroll(int oldColumnOrigin, int oldRowOrigin, const RECT& oldPane);
+    // The workbook is marked modified when it asks for view changes to count.
     void AfterScrollMark();
     void PaintPanes(HDC dc, int path);
     void PaintBackground(HDC dc, int path);

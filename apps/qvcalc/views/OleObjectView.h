@@ -104,6 +104,8 @@ public:
     // Near an edge of the scrolling pane: a column or row, a page within 4 pixels.
     DWORD OnDragScroll(DWORD keyState, POINT pt) override;
     void OnDragLeave() override;
+    // The drop's focus rectangle, when shown, is taken off (the next move draws it again).
+    void EraseObjectFeedback() override { EraseDragFeedback(); }
     // A move of this view's own dragged object places it; other data become a new object.
     BOOL OnDrop(COleDataObject* data, DWORD effect, POINT pt) override;
 

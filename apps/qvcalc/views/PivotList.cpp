@@ -1,5 +1,7 @@
 #include "apps/qvcalc/views/PivotList.h"
 
+#include "platform/mfc/CString.h"
+
 #include <algorithm>
 
 int RemovePivotTable(CSPivotList& list, const CSPivotTable* table)
@@ -17,6 +19,10 @@ CSPivotTable* AddPivotTable(CSPivotList& list, const CSPivotWizardRun& wizard)
     std::unique_ptr<CSPivotTable> table = wizard ? wizard() : nullptr;
     if (!table)
         return nullptr;
+    // A new table is designed in the program's default style.
+    CString style;
+    style.LoadString(10721);
+    table->texts[1] = std::u16string(style.GetString(), size_t(style.GetLength()));
     list.push_back(std::move(table));
     return list.back().get();
 }

@@ -116,9 +116,11 @@ void CSView::SyncWithActiveSheet()
     CSWorkbook* wb = GetWorkbook();
     CSDoc* sheet = wb ? wb->GetActiveSheet() : nullptr;
     CSBaseView* next = sheet && CSChartView::ShowsSheet(*sheet) ? static_cast<CSBaseView*>(&m_ole) : &m_spread;
-    if (m_inner != next)
+    // The view that showed the last sheet lets go of it before another sheet is shown.
+    if (m_inner != next || sheet != m_shownSheet)
         m_inner->DeactivateSheet();
     m_inner = next;
+    m_shownSheet = sheet;
     if (wb)
         wb->MakeFormatTablesCurrent();
     m_inner->ActivateSheet();

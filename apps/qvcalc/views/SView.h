@@ -199,6 +199,7 @@ private:
     CSSpreadViewConnector m_spread;
     CSOleViewConnector m_ole;
     CSBaseView* m_inner;
+    const CSDoc* m_shownSheet = nullptr; // compared only: the sheet last shown
     std::unique_ptr<COleDropTarget> m_dropTarget;
     int m_nPrintScope = 1;
     int m_nLastPaper = -1;

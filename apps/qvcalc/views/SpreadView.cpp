@@ -113,6 +113,8 @@ void CSSpreadView::SetEditMode(int mode, bool redrawPanes)
         sheet->UpdateViews(dynamic_cast<CView*>(CWnd::FromHandlePermanent(GetHostWindow())), 15, &mode);
         guard = was;
     }
+    if (GetHostWindow())
+        EraseObjectFeedback();
     if (mode != 0 && m_pointing == 0)
         m_pointAnchor = GetActiveCell();
     const int old = m_pointing;
@@ -1322,8 +1324,11 @@ std::optional<CSSpreadView::CommandState> CSSpreadView::GetCommandState(UINT id)
         if (id == ID_S_FORMAT_PAINTER)
             state.check = IsFormatPainterOn() ? 1 : 0;
     } else if (CSGridDataCommands::Handles(id)) {
-        // The filter toggle has no rule; the others do nothing while a cell is edited.
-        state.enabled = id == ID_S_RBNS_FILTER || id == ID_S_DATA_FILTER || !editing;
+        // The filter toggle and comment deletion have no rule; the others do nothing while a
+        // cell is edited.
+        state.enabled = id == ID_S_RBNS_FILTER || id == ID_S_DATA_FILTER || id == ID_S_DELETE_COMMENT || !editing;
+        if (id == ID_S_INSERT_COMMENT)
+            state.text = CSGridDataCommands::InsertCommentText(*this);
     } else if (CSFormatDialogCommands::Handles(id)) {
         state.enabled = id != ID_S_FORMAT_CELLS || !editing;
     } else if (CSSortCommands::Handles(id)) {

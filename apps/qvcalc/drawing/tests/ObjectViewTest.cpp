@@ -1,5 +1,6 @@
 // The sheet window's drawing level: mouse input reaches the drawing layer before the grid, and
 // the drawing commands, the objects' clipboard and context menu work through the window.
+#include "apps/qvcalc/drawing/CommentNotes.h"
 #include "apps/qvcalc/drawing/FontHandler.h"
 #include "apps/qvcalc/drawing/ObjectView.h"
 #include "platform/gdi/Gdi.h"
@@ -183,6 +184,27 @@ TEST_F(ObjectView, AClickPicksTheObjectAndAMissReachesTheGrid)
     EXPECT_EQ(Selected(), 0u) << "a miss lets go of the objects";
     EXPECT_EQ(grid().GetActiveCell().x, 5);
     EXPECT_EQ(grid().GetActiveCell().y, 8);
+}
+
+TEST_F(ObjectView, AHiddenCommentNoteTakesNoClick)
+{
+    Box(0, 0, 0, 0);
+    calcdraw::ShowComment(grid(), 2, 3);
+    const TPtr<I_base_object> note = query<I_base_object>(calcdraw::EditNote(grid()));
+    ASSERT_TRUE(note);
+    Paint();
+    // The middle of the note, in window pixels through the cells' own scale.
+    const DRect r = RectOf(note);
+    const RECT a1 = grid().RangeToClientRect(RECT{0, 0, 0, 0}, 0), b2 = grid().RangeToClientRect(RECT{1, 1, 1, 1}, 0);
+    const double zx = (b2.left - a1.left) / calcdraw::ColumnStart(1, sheet());
+    const double zy = (b2.top - a1.top) / calcdraw::RowStart(1, sheet());
+    const POINT middle{LONG(a1.left + (r.x0 + r.x1) / 2 * zx), LONG(a1.top + (r.y0 + r.y1) / 2 * zy)};
+    calcdraw::HideComment(grid());
+    Paint();
+    grid().SetActiveCell(POINT{0, 0});
+    LeftClick(middle);
+    EXPECT_EQ(Selected(), 0u) << "a note that is not drawn cannot be picked";
+    EXPECT_NE(grid().GetActiveCell().x, 0) << "the click reaches the cell under the hidden note";
 }
 
 TEST_F(ObjectView, ADraggedObjectMovesAsOneStep)

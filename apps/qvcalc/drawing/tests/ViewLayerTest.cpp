@@ -20,7 +20,11 @@
 #include "libs/qvow/zoo/ShapeStub.h"
 #include "libs/qvow/zoo/TextItem.h"
 #include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvo/tools/CreateTool.h"
 #include "libs/qvo/tools/FreeTool.h"
+#include "apps/qvcalc/drawing/DrawingContext.h"
+#include "libs/qvo/signals/Signals.h"
+#include "libs/qvo/layout/SignalBus.h"
 #include "platform/win/Utf.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Clipboard.h"
@@ -496,6 +500,24 @@ TEST_F(ViewRouting, BoxSizesBelowOneBecomeOne)
         EXPECT_EQ(layer->SizeFromBoxText(k.text), k.points) << qvwin::ToUtf8(k.text);
 }
 
+TEST_F(ViewRouting, TheWorkbooksBusReachesTheViewUntilItGoes)
+{
+    CSSheetDrawingLayer* layer = calcdraw::SyncViewDrawings(grid());
+    ASSERT_TRUE(layer);
+    TPtr<signals::I_bus> book = layer->Context().entity<signals::I_bus>(ctx::keys::document_bus);
+    ASSERT_TRUE(book);
+    HWND window = grid().GetHostWindow();
+    RECT pending{};
+    ValidateRect(window, nullptr);
+    ASSERT_FALSE(GetUpdateRect(window, &pending, FALSE));
+    book->fire(layer->Context(), signals::code_view_change, 0);
+    EXPECT_TRUE(GetUpdateRect(window, &pending, FALSE)) << "a view change told to the workbook repaints the view";
+    ValidateRect(window, nullptr);
+    calcdraw::ReleaseViewDrawings(grid());
+    book->fire(calcdraw::GetDrawingContext(*grid().GetWorkbook()), signals::code_view_change, 0);
+    EXPECT_FALSE(GetUpdateRect(window, &pending, FALSE)) << "a released layer hears nothing more";
+}
+
 TEST_F(ViewRouting, TheSurfaceGrowsAndNeverShrinks)
 {
     STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
@@ -911,9 +933,10 @@ namespace {
 // A layout of one area whose mapping is given: turned, scaled and moved as a test asks.
 class FixedArea : public O_entity_root, public I_layout_area {
 public:
-    result32 final_construct(const D_rotation& t)
+    result32 final_construct(const D_rotation& t, TPtr<I_root_group> root = {})
     {
         m_t = t;
+        m_root = std::move(root);
         return ok;
     }
     D_rotation transform(ctx::c_ctx) override { return m_t; }
@@ -922,12 +945,13 @@ public:
     bool is_hit(ctx::c_ctx, const DPoint&) override { return true; }
     TPtr<I_layer> content_layer() override { return {}; }
     TPtr<I_layer> handles_layer() override { return {}; }
-    TPtr<I_root_group> root_group() override { return {}; }
+    TPtr<I_root_group> root_group() override { return m_root; }
     result32 prepare_gfx(ctx::c_ctx) override { return ok; }
     TPtr<I_layout_area_view_filter> view_filter() override { return {}; }
 
 private:
     D_rotation m_t;
+    TPtr<I_root_group> m_root;
 };
 
 class FixedLayout : public O_entity_root, public I_layout {
@@ -996,6 +1020,36 @@ TEST_F(ViewGeometry, ACellsRectangleIsMappedThroughATurnedArea)
     EXPECT_DOUBLE_EQ(p.rect.y1, p.rect.y0 + 40);
     EXPECT_TRUE(same_entity(p.area.get(), area.get()));
     EXPECT_FALSE(p.root) << "an area without a root group gives none";
+}
+
+TEST_F(ViewGeometry, AShapeDraggedInATurnedAreaStaysUprightWithItsSizeScaled)
+{
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    CSSheetDrawingLayer* layer = calcdraw::SyncViewDrawings(grid());
+    ASSERT_TRUE(layer);
+    D_rotation t;
+    t.ox = 100, t.oy = 50, t.cx = 10, t.cy = 20;
+    t.cos = 0, t.sin = 1;
+    t.sx = 2, t.sy = 4, t.isx = 0.5, t.isy = 0.25;
+    TPtr<I_layout_area> area = create_entity<I_layout_area, FixedArea>(t, TPtr<I_root_group>(stub));
+    ASSERT_TRUE(area);
+    // Dragged from the lower right to the upper left, 80 across and 40 down, centred on (140, 70).
+    const tools::CREATE_RESULT drag{area, DRect{180, 90, 100, 50}};
+    const size_t steps = sheet().GetUndoStackSize();
+    ASSERT_TRUE(calcdraw::CreateFromShapeCallback(grid(), layer->Context(), 1, nullptr, drag));
+    ASSERT_EQ(stub->count(), 1);
+    const DRect r = query<I_anchor>(stub->Objects().at(0))->get_rect(stub->Context());
+    // The centre turns a quarter: (140 - 100, 70 - 50) lands at (20 * 0.5 + 10, -40 * 0.25 + 20).
+    EXPECT_DOUBLE_EQ((r.x0 + r.x1) / 2, 20.0);
+    EXPECT_DOUBLE_EQ((r.y0 + r.y1) / 2, 10.0);
+    EXPECT_DOUBLE_EQ(r.x1 - r.x0, 40.0) << "the width is the dragged width scaled, not turned";
+    EXPECT_DOUBLE_EQ(r.y1 - r.y0, 10.0);
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+
+    TPtr<I_layout_area> rootless = create_entity<I_layout_area, FixedArea>(t);
+    EXPECT_FALSE(calcdraw::CreateFromShapeCallback(grid(), layer->Context(), 1, nullptr, {rootless, drag.rect}));
+    EXPECT_EQ(stub->count(), 1);
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
 }
 
 } // namespace

@@ -183,6 +183,9 @@ public:
     BOOL Protect(LPCWSTR password) override;
     BOOL UnProtect(LPCWSTR password) override;
     bool IsLoading() const { return m_loading; }
+    // Set: selection, scrolling and size changes in the workbook's windows mark it modified.
+    bool GetViewChangeFlag() const { return m_viewChange; }
+    void SetViewChangeFlag(bool on) { m_viewChange = on; }
 
     // ---- workbook-wide commands ----
     // Scope 2: every sheet that is not empty; otherwise the active sheet. The pages appended.
@@ -315,6 +318,7 @@ private:
     CCNumberFormatTable m_numberFormats{CCNumberFormatTable::DefNumFormats};
     BYTE m_initialCount = 1;
     bool m_loading = false;
+    bool m_viewChange = false;
     bool m_pendingProtect = false;
     std::u16string m_pendingPassword;
     bool m_typeFromName = false;

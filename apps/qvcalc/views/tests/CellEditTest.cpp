@@ -182,6 +182,24 @@ TEST_F(InCellEditor, AWrappedEntryFinishedInTheFormulaBarRaisesTheRow)
     EXPECT_EQ(Editor().m_hWnd, nullptr);
 }
 
+TEST_F(InCellEditor, FinishingInTheFormulaBarShowsTheSelectionsOutlineAgain)
+{
+    CSFormulaEdit& bar = *frame.GetFormulaEdit();
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 20}, &frame, 40100));
+    for (bool commit : {true, false}) {
+        grid().SelectRangeWithActive(RECT{1, 3, 1, 3}, POINT{1, 3});
+        Type(u"12");
+        frame.SyncEditors();
+        // The bar took the keyboard: the outline shows unfocused.
+        grid().ShowSelectionFocus(false);
+        if (commit)
+            ASSERT_TRUE(bar.CommitEdit());
+        else
+            bar.CancelEdit();
+        EXPECT_TRUE(grid().GetSelectionFocusState()) << (commit ? "commit" : "cancel");
+    }
+}
+
 TEST_F(InCellEditor, TheFormulaBarShowsTheCellsTextWhenItPaints)
 {
     CSFormulaEdit& bar = *frame.GetFormulaEdit();

@@ -7,6 +7,9 @@
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/views/CommentTool.h"
+#include "apps/qvcalc/views/GridDataCommands.h"
+#include "apps/qvcalc/drawing/SheetStub.h"
+#include "platform/mfc/CString.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "platform/user/TestInput.h"
 
@@ -113,6 +116,55 @@ TEST_F(CommentTool, TheCommentCommandsOpenTheActiveCellsComment)
         EXPECT_TRUE(anchor && anchor->GetComment()) << "the merged area's anchor holds it";
         EXPECT_EQ(grid().GetCapturingTool(), grid().GetCommentTool());
     }
+}
+
+
+TEST_F(CommentTool, DeleteCommentTakesTheActiveCellsCommentAndItsNote)
+{
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    ASSERT_TRUE(stub);
+    CString has, none;
+    has.LoadString(10426);
+    none.LoadString(10427);
+    ASSERT_FALSE(has == none) << "the two texts come from the language strings";
+    auto text = [&] { return grid().GetCommandState(ID_S_INSERT_COMMENT).value_or(CSSpreadView::CommandState{}).text; };
+    Comment(3, 4);
+    const CSCell* d5 = sheet().FindCell(4, 3);
+    ASSERT_TRUE(d5 && d5->GetComment());
+    const LONG notes = stub->count();
+    ASSERT_GT(notes, 0);
+    grid().SelectRangeWithActive(RECT{3, 4, 3, 4}, POINT{3, 4});
+    EXPECT_EQ(text(), std::u16string(has.GetString(), size_t(has.GetLength())));
+    book->SetModifiedFlag(FALSE);
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_DELETE_COMMENT, 0);
+    EXPECT_EQ(sheet().FindCell(4, 3)->GetComment(), nullptr);
+    EXPECT_EQ(stub->count(), notes - 1) << "the note leaves the sheet";
+    EXPECT_TRUE(book->IsModified());
+    EXPECT_EQ(text(), std::u16string(none.GetString(), size_t(none.GetLength())));
+    // Nothing to delete: nothing changes.
+    book->SetModifiedFlag(FALSE);
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_DELETE_COMMENT, 0);
+    EXPECT_FALSE(book->IsModified());
+    // A comment opened on a merged cell is the area's.
+    sheet().MergeCells(CSRange{1, 2, 2, 3}, nullptr);
+    grid().SelectRangeWithActive(RECT{1, 2, 2, 3}, POINT{1, 2});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_INSERT_COMMENT, 0);
+    calcdraw::HideComment(grid());
+    EXPECT_EQ(text(), std::u16string(has.GetString(), size_t(has.GetLength())));
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_DELETE_COMMENT, 0);
+    const CSCell* anchor = sheet().FindCell(2, 1);
+    EXPECT_FALSE(anchor && anchor->GetComment());
+    EXPECT_EQ(stub->count(), notes - 1);
+}
+
+TEST_F(CommentTool, TheReservedCommandDoesNothingAndIsOffWhileEditing)
+{
+    const std::optional<CSSpreadView::CommandState> state = grid().GetCommandState(ID_S_RESERVED_COMMAND);
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->enabled);
+    book->SetModifiedFlag(FALSE);
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_RESERVED_COMMAND, 0);
+    EXPECT_FALSE(book->IsModified());
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "support/qvcells/NumberFormat.h"
 
 #include <memory>
+#include "apps/qvcalc/frame/AppPalette.h"
+
 #include <string>
 
 namespace {
@@ -387,3 +389,37 @@ TEST_F(SplitPanes, OnlyTheActivePaneDrawsTheSelectionOutline)
     EXPECT_TRUE(OutlineShows(Spread(0), range));
     EXPECT_FALSE(Spread(1).GetSelectionFocusState());
 }
+
+namespace {
+
+// Without a grid the boxes show nothing known; a change of the system's settings shows the
+// active cell's values again.
+TEST_F(FormatControls, TheValuesGoUnknownWithoutAGridAndComeBackOnASettingChange)
+{
+    CSFormat big;
+    big.Record().flags |= CSCF_SIZE;
+    big.Record().size = 14;
+    Format(RECT{1, 1, 1, 1}, big);
+    Select(RECT{1, 1, 1, 1}, POINT{1, 1});
+    frame.RefreshFormatControls();
+    ASSERT_EQ(frame.m_fontSize, 14);
+    ASSERT_EQ(NameBox(), u"B2");
+    const short font = frame.m_fontId;
+    ASSERT_NE(font, -1);
+    frame.SetBorderPreset(3);
+    frame.m_fontColorIndex = 7;
+    frame.ResetControlState();
+    EXPECT_EQ(frame.m_fontId, -1);
+    EXPECT_EQ(frame.m_fontSize, 255);
+    EXPECT_EQ(frame.m_zoom, 0xFFFFu);
+    EXPECT_EQ(frame.m_fontColorIndex, BYTE(NearestAppPaletteIndex(RGB(255, 0, 0))));
+    EXPECT_EQ(frame.m_gridValue2, -1);
+    EXPECT_EQ(frame.m_borderPreset, 3) << "the preset chosen stays";
+    EXPECT_EQ(NameBox(), u"");
+    static_cast<CSFrameData&>(frame).OnSettingChange();
+    EXPECT_EQ(frame.m_fontSize, 14);
+    EXPECT_EQ(frame.m_fontId, font);
+    EXPECT_NE(frame.m_zoom, 0xFFFFu);
+}
+
+} // namespace

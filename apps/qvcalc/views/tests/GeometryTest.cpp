@@ -7,6 +7,7 @@
 #include "platform/user/ScrollBar.h"
 #include "platform/user/UserTypes.h"
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -253,6 +254,36 @@ TEST_F(Geometry, ARenderStateComesBackExactly)
     EXPECT_FALSE(g.RestoreRenderState(dc, cut));
     EXPECT_EQ(g.GetRangeList().back().range.left, 1);
     DeleteDC(dc);
+}
+
+} // namespace
+
+namespace {
+
+// Selection, scrolling and size changes mark the workbook modified only while it asks for it.
+TEST_F(Geometry, ViewChangesMarkTheWorkbookOnlyWhenItAsks)
+{
+    CSGridView& g = grid();
+    struct Change {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Change changes[] = {
+        {"scrolling rows", [&] { g.ScrollRows(3); }},
+        {"scrolling columns", [&] { g.ScrollColumns(2); }},
+        {"moving the active cell", [&] { g.MoveToCell(POINT{4, 7}); }},
+        {"adding a range", [&] { g.AddRange(RECT{6, 1, 7, 2}, POINT{6, 1}); }},
+        {"resizing the window", [&] { ::SetWindowPos(hwnd(), nullptr, 0, 0, 420, 260, SWP_NOMOVE | SWP_NOZORDER); }},
+    };
+    for (bool asks : {false, true}) {
+        book->SetViewChangeFlag(asks);
+        for (const Change& c : changes) {
+            book->SetModifiedFlag(FALSE);
+            c.run();
+            EXPECT_EQ(book->IsModified() != FALSE, asks) << c.what << (asks ? " with" : " without") << " the flag";
+        }
+    }
+    book->SetViewChangeFlag(false);
 }
 
 } // namespace

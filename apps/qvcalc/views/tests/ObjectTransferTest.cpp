@@ -9,6 +9,7 @@
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/objects/SpecialOleClientItem.h"
+#include "apps/qvcalc/views/GridTools.h"
 #include "apps/qvcalc/views/ObjectData.h"
 #include "apps/qvcalc/views/OleObjectView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
@@ -26,7 +27,10 @@
 #include "platform/win/Module.h"
 #include "platform/win/Path.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -249,6 +253,35 @@ TEST_F(ObjectTransfer, PasteSpecialOffersTheObjectAndPastesIt)
     int kind = 0;
     EXPECT_EQ(sheet().GetCellEditText(3, 8, kind), u"kept");
     EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(ObjectTransfer, ASelectionChangeUnderADropsRectangleLeavesNoTraceOfIt)
+{
+    CQVOleRectItem* source = AddObject(RECT{0, 0, 0, 0});
+    std::unique_ptr<COleDataSource> data(DataOf(source, SIZE{2540, 1270}));
+    ASSERT_TRUE(data);
+    COleDataObject dragged;
+    dragged.Attach(data->GetDataObject(), TRUE);
+    grid().Invalidate(TRUE);
+    UpdateWindow(hwnd());
+    // The drop's rectangle lies over D5 while the selection moves onto D5 under it.
+    ASSERT_NE(objects().OnDragEnter(&dragged, 0, CellCenter(3, 4)), DWORD(DROPEFFECT_NONE));
+    grid().GetSelectionTool()->ShowSelection(RECT{3, 4, 3, 4}, POINT{3, 4}, 3);
+    UpdateWindow(hwnd());
+    objects().OnDragLeave();
+    const std::string shown = TempPath("shown.png"), fresh = TempPath("fresh.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), shown.c_str()));
+    grid().Invalidate(TRUE);
+    UpdateWindow(hwnd());
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), fresh.c_str()));
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const bool same = bytes(shown) == bytes(fresh);
+    std::remove(shown.c_str());
+    std::remove(fresh.c_str());
+    EXPECT_TRUE(same) << "the window equals a fresh paint";
 }
 
 TEST_F(ObjectTransfer, DroppedDataBecomeAnObjectWhereTheyLandUnlessTheyLeaveTheSheet)

@@ -6,9 +6,11 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
+#include "apps/qvcalc/views/BorderKnot.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -492,3 +494,49 @@ TEST_F(Paint, NegativeNumbersShowRedWhereTheFormatSaysSo)
     EXPECT_EQ(reddish(4), 0);
     EXPECT_GT(p.Ink(g.RangeToClientRect(RECT{1, 4, 1, 4}, 0)), 0) << "the plain negative is painted";
 }
+
+namespace {
+
+// The longest run of one colour down column x of rows [top, bottom).
+int LongestRun(HDC dc, int x, int top, int bottom)
+{
+    int best = 0, run = 0;
+    COLORREF last = CLR_INVALID;
+    for (int y = top; y < bottom; ++y) {
+        const COLORREF c = GetPixel(dc, x, y);
+        run = c == last ? run + 1 : 1;
+        last = c;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+// On a printer a dotted border is drawn at screen size and stretched, so its dots keep their
+// screen spacing; on the screen they alternate pixel by pixel.
+TEST(BorderKnot, APrintersDottedBorderKeepsItsScreenSpacing)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(dc, 120, 200);
+    HGDIOBJ old = SelectObject(dc, bm);
+    CSSetBorderEraseColour(RGB(255, 255, 255));
+    CSBorderKnot knot;
+    knot.style[2] = 4; // dotted, downwards
+    const int extents[4] = {0, 0, 150, 0};
+    const RECT clip{0, 0, 120, 200};
+    for (bool printer : {false, true}) {
+        RECT all{0, 0, 120, 200};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        const double ratio = printer ? 6.0 : 1.0;
+        CSPaintBorderKnot(clip, knot, dc, extents, ratio, ratio, 60, 20, printer);
+        const int run = LongestRun(dc, 60, 30, 160);
+        if (printer)
+            EXPECT_GE(run, 5) << "each dot is stretched to about the ratio";
+        else
+            EXPECT_EQ(run, 1) << "dots alternate on the screen";
+    }
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "apps/qvcalc/views/GridTools.h"
 #include "platform/user/UserTypes.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -267,6 +268,57 @@ TEST_F(Selection, ADragBelowThePaneScrollsOnTheTimer)
     TestPumpMessages();
     EXPECT_EQ(g.RowMap().m_nFirst, 20);
     UserTestClockEnableForTesting(FALSE);
+}
+
+TEST_F(Selection, ACancelledDragLetsGoOfThePointerAndItsScrolling)
+{
+    UserTestClockEnableForTesting(TRUE);
+    CSGridView& g = grid();
+    RECT client{};
+    ::GetClientRect(hwnd(), &client);
+    Click(WM_LBUTTONDOWN, CellCenter(1, 2));
+    TestPumpMessages();
+    Click(WM_MOUSEMOVE, POINT{CellCenter(1, 2).x, client.bottom - 1 + 20});
+    TestPumpMessages();
+    ASSERT_NE(g.GetScrollTimer(), 0u);
+    ASSERT_EQ(::GetCapture(), hwnd());
+    g.GetSelectionTool()->Cancel();
+    EXPECT_EQ(g.GetScrollTimer(), 0u);
+    EXPECT_NE(::GetCapture(), hwnd());
+    UserTestClockAdvanceForTesting(300);
+    TestPumpMessages();
+    EXPECT_EQ(g.RowMap().m_nFirst, 0) << "nothing scrolls after the cancel";
+    UserTestClockEnableForTesting(FALSE);
+}
+
+TEST_F(Selection, TrackingAPointHoldsItInsideItsPane)
+{
+    CSGridView& g = grid();
+    CSGridSelTool& tool = *g.GetSelectionTool();
+    RECT client{};
+    ::GetClientRect(hwnd(), &client);
+    const RECT pane = g.GetPaneRect(0);
+    const RECT shown = g.GetPaneCellRange(0);
+    g.SelectRangeWithActive(RECT{1, 2, 1, 2}, POINT{1, 2});
+    const POINT far{client.right + 500, client.bottom + 500};
+    EXPECT_EQ(tool.TrackClamped(0, far), 0) << "without a button nothing is tracked";
+    EXPECT_TRUE(Same(Current(), RECT{1, 2, 1, 2}));
+    EXPECT_EQ(tool.TrackClamped(MK_LBUTTON, far), 1);
+    // The corner goes to the cell at the window's last pixel of the pane, and nothing scrolls.
+    const LONG lastX = std::min(pane.right, client.right) - 1, lastY = std::min(pane.bottom, client.bottom) - 1;
+    const POINT last = g.CellAtClientPoint(POINT{lastX, lastY});
+    const RECT r = Current();
+    EXPECT_EQ(r.left, 1);
+    EXPECT_EQ(r.top, 2);
+    EXPECT_EQ(r.right, last.x);
+    EXPECT_EQ(r.bottom, last.y);
+    EXPECT_GE(last.y, shown.bottom - 1);
+    EXPECT_EQ(g.RowMap().m_nFirst, 0);
+    EXPECT_EQ(g.ColumnMap().m_nFirst, 0);
+    // Above and left of the cells the corner stops at the pane's first cell.
+    EXPECT_EQ(tool.TrackClamped(MK_LBUTTON, POINT{pane.left - 300, pane.top - 300}), 1);
+    EXPECT_EQ(Current().right, shown.left);
+    EXPECT_EQ(Current().bottom, shown.top);
 }
 
 TEST_F(Selection, HeaderBordersShowTheResizeCursor)

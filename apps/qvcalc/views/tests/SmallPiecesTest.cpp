@@ -41,6 +41,19 @@ TEST(PivotList, RemovesAnyTableItHoldsAndAddsThroughTheWizard)
     EXPECT_EQ(list.back().get(), added);
 }
 
+class PivotListStyle : public ViewTest {};
+
+TEST_F(PivotListStyle, ANewTableTakesTheDefaultDesignStyle)
+{
+    CString style;
+    style.LoadString(10721);
+    ASSERT_GT(style.GetLength(), 0) << "the language strings are loaded";
+    CSPivotList list;
+    CSPivotTable* added = AddPivotTable(list, [] { return std::make_unique<CSPivotTable>(); });
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->texts[1], std::u16string(style.GetString(), size_t(style.GetLength())));
+}
+
 class StyleBox : public ViewTest {
 protected:
     void SetUp() override

@@ -2,6 +2,9 @@
 // before the worksheet's, read back by pdfinfo and pdftotext.
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
 
+#include "apps/qvcalc/pivot/PivotCommands.h"
+#include "apps/qvcalc/pivot/PivotTableUI.h"
+#include "platform/mfcui/PropertySheet.h"
 #include "support/qvshare/pdf/PrintToPdf.h"
 #include "platform/win/Utf.h"
 
@@ -75,6 +78,39 @@ TEST_F(ChartSheetExport, TheChartSheetIsAPageOfTheWorkbooksPdf)
     EXPECT_NE(second.find("17"), std::string::npos) << second;
     EXPECT_NE(second.find("29"), std::string::npos) << second;
     EXPECT_EQ(app->IsPrintingToPDF(), nullptr) << "the driver's session ends with the job";
+}
+
+} // namespace
+
+namespace {
+
+// A pivot table attached in the worksheet's window is let go when a chart sheet takes the window.
+TEST_F(ChartSheetExport, ShowingAChartSheetLetsGoOfTheAttachedPivotTable)
+{
+    if (!m_servers)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    const char16_t* rows[3][2] = {{u"Region", u"Amount"}, {u"North", u"10"}, {u"South", u"7"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            sheet->SetCellText(9 + c, r, rows[r][c]);
+    grid().SelectRange(RECT{9, 0, 10, 2});
+    constexpr const char16_t* kWizard = u"PivotTable Wizard";
+    HeadlessScriptSetForTesting({{kWizard, ID_WIZNEXT, {{1442, u"0"}}}, {kWizard, ID_WIZFINISH, {}}});
+    Command(ID_S_INSERT_PIVOT_TABLE);
+    HeadlessScriptSetForTesting({});
+    ASSERT_EQ(book->GetPivots().size(), 1u);
+    view->SyncWithActiveSheet();
+    TestPumpMessages();
+    CSPivotTableUI* ui = CSPivotTableUI::Serving(&grid());
+    ASSERT_NE(ui, nullptr);
+    ASSERT_NE(ui->GetTable(), nullptr);
+    ASSERT_TRUE(ui->isShown());
+    grid().SelectRange(RECT{10, 1, 10, 2});
+    ASSERT_TRUE(view->OnCmdMsg(37041, CN_COMMAND, nullptr, nullptr));
+    ASSERT_NE(view->GetChartView(), nullptr) << "the new chart sheet is shown";
+    EXPECT_EQ(ui->GetTable(), nullptr);
+    EXPECT_FALSE(ui->isShown());
+    EXPECT_EQ(book->GetPivots().size(), 1u) << "the table stays in the workbook";
 }
 
 } // namespace
