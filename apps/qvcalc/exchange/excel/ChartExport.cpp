@@ -16,8 +16,10 @@ enum : WORD {
     kSeries = 0x1003,
     kDataFormat = 0x1006,
     kLineFormat = 0x1007,
+    kMarkerFormat = 0x1009,
     kAreaFormat = 0x100A,
     kPieFormat = 0x100B,
+    kSeriesText = 0x100D,
     kChartFormat = 0x1014,
     kLegend = 0x1015,
     kBar = 0x1017,
@@ -29,6 +31,8 @@ enum : WORD {
     kTick = 0x101E,
     kValueRange = 0x101F,
     kCatSerRange = 0x1020,
+    kText = 0x1025,
+    kObjectLink = 0x1027,
     kFrame = 0x1032,
     kBegin = 0x1033,
     kEnd = 0x1034,
@@ -126,15 +130,17 @@ LONG ElementAttribute(IUnknown* element, LONG id, LONG fallback)
 
 // The element's line and fill: LINEFORMAT when it has a line colour, AREAFORMAT when it has a fill
 // colour (a doughnut's series take the chart's palette instead).
-void WriteElementFormats(biff::StreamWriter& out, IUnknown* element, bool noArea)
+void WriteElementFormats(biff::StreamWriter& out, IUnknown* element, bool noArea,
+                         const std::function<WORD(WORD)>& linePattern = {})
 {
     auto rgb = [](LONG v) { return DWORD(v) & 0xFFFFFF; };
     const LONG line = ElementAttribute(element, 448, -1);
     if (line != -1) {
         const LONG pattern = ElementAttribute(element, 461, -1);
+        const WORD stored = pattern == -1 ? 0 : WORD(std::clamp<LONG>(pattern, 0, 8));
         out.Record(kLineFormat, biff::Body()
                                     .U32(rgb(line))
-                                    .U16(pattern == -1 ? 0 : unsigned(std::clamp<LONG>(pattern, 0, 8)))
+                                    .U16(linePattern ? linePattern(stored) : stored)
                                     .U16(pattern == -1 ? 1 : 0)
                                     .U16(0)
                                     .U16(unsigned(NearestExcelColour(rgb(line))))
@@ -169,6 +175,35 @@ void WriteFrame(biff::StreamWriter& out, IUnknown* element)
     out.Record(kEnd, empty);
 }
 
+// The chart's title: a centred text on a transparent background linked to the chart.
+void WriteTitle(biff::StreamWriter& out, std::u16string_view text, DWORD colour)
+{
+    const std::vector<BYTE> empty;
+    out.Record(kText, biff::Body()
+                          .U8(2)
+                          .U8(2)
+                          .U16(1)
+                          .U32(colour)
+                          .U32(0)
+                          .U32(0)
+                          .U32(0)
+                          .U32(0)
+                          .U16(0)
+                          .U16(unsigned(NearestExcelColour(colour)))
+                          .U16(0)
+                          .U16(0)
+                          .b);
+    out.Record(kBegin, empty);
+    out.Record(kAi, biff::Body().U8(0).U8(1).U16(0).U16(0).U16(0).b);
+    biff::Body series;
+    series.U16(0).U8(unsigned(text.size())).U8(1);
+    for (char16_t ch : text)
+        series.U16(ch);
+    out.Record(kSeriesText, series.b);
+    out.Record(kObjectLink, biff::Body().U16(1).U16(0).U16(0).b);
+    out.Record(kEnd, empty);
+}
+
 } // namespace
 
 std::pair<WORD, std::vector<BYTE>> ChartTypeRecord(LONG type, LONG subType)
@@ -193,6 +228,19 @@ std::pair<WORD, std::vector<BYTE>> ChartTypeRecord(LONG type, LONG subType)
         return {kBar, biff::Body().U16(sideBySide ? 0 : unsigned(-100) & 0xFFFF).U16(sideBySide ? 50 : 150).U16(options).b};
     }
     }
+}
+
+std::vector<BYTE> SeriesMarkerFormat(LONG type, LONG subType)
+{
+    if (!((type == 2 && subType < 3) || (type == 5 && subType == 1)))
+        return {};
+    // Colours 0, marker kind 0 (none), options 0, colour indexes 77, size 60 twips.
+    return biff::Body().U32(0).U32(0).U16(0).U16(0).U16(77).U16(77).U32(60).b;
+}
+
+WORD SeriesLinePattern(LONG type, LONG subType, WORD pattern)
+{
+    return type == 5 && subType == 0 ? 5 : pattern;
 }
 
 std::vector<BYTE> SeriesReferenceRecord(BYTE kind, std::u16string_view rangeText,
@@ -275,7 +323,9 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
                                    ? (sub >= 6 && sub <= 8 ? 1 : sub >= 9 && sub <= 11 ? 0x0101 : sub >= 12 && sub <= 14 ? 0x0100 : 0)
                                    : 0;
         out.Record(kBarShape3D, biff::Body().U16(shape).b);
-        WriteElementFormats(out, series, t == 6);
+        WriteElementFormats(out, series, t == 6, [&](WORD pattern) { return SeriesLinePattern(t, sub, pattern); });
+        if (const std::vector<BYTE> marker = SeriesMarkerFormat(t, sub); !marker.empty())
+            out.Record(kMarkerFormat, marker);
         out.Record(kPieFormat, biff::Body().U16(0).b);
         out.Record(kEnd, empty);
         out.Record(kSerToCrt, biff::Body().U16(0).b);
@@ -332,6 +382,15 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
     out.Record(kEnd, empty);
     out.Record(kEnd, empty);
     out.Record(kEnd, empty);
+    IQVChartTitle* title = nullptr;
+    if (SUCCEEDED(chart->get_ChartTitle(&title)) && title) {
+        BSTR text = nullptr;
+        if (SUCCEEDED(title->get_Text(&text)) && text && SysStringLen(text) > 0)
+            WriteTitle(out, std::u16string_view(text, std::min<UINT>(SysStringLen(text), 255)),
+                       DWORD(ElementAttribute(title, 1114, 0)) & 0xFFFFFF);
+        SysFreeString(text);
+        title->Release();
+    }
     out.Record(kEnd, empty);
     out.Record(0x000A, empty); // EOF
 }

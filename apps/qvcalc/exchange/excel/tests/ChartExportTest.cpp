@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +53,28 @@ TEST(ExcelChartExport, ChartTypesAndTheirRecords)
     }
 }
 
+TEST(ExcelChartExport, LineAndScatterSeriesSayWhetherTheyDrawLinesAndMarkers)
+{
+    const struct {
+        LONG type, subType;
+        const char* marker; // MARKERFORMAT data, "" for none
+        WORD pattern;       // of a solid line (0)
+    } cases[] = {
+        {2, 0, "000000000000000000000000" "4D004D00" "3C000000", 0}, // lines, no markers
+        {2, 2, "000000000000000000000000" "4D004D00" "3C000000", 0},
+        {2, 3, "", 0},
+        {5, 0, "", 5}, // markers, no line
+        {5, 1, "000000000000000000000000" "4D004D00" "3C000000", 0},
+        {0, 0, "", 0},
+        {7, 0, "", 0},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(Hex(SeriesMarkerFormat(k.type, k.subType)), k.marker) << k.type << "/" << k.subType;
+        EXPECT_EQ(SeriesLinePattern(k.type, k.subType, 0), k.pattern) << k.type << "/" << k.subType;
+    }
+    EXPECT_EQ(SeriesLinePattern(2, 0, 3), 3); // a line chart keeps its dotted line
+}
+
 TEST(ExcelChartExport, SeriesReferencesAreAreasOfTheirSheet)
 {
     auto xti = [](std::u16string_view sheet) { return sheet == u"Sheet1" ? 0 : sheet == u"Other" ? 3 : -1; };
@@ -83,6 +106,75 @@ protected:
     }
     static inline bool s_ready = false;
 };
+
+// Line charts without markers, scatter charts of markers or of lines, and the title travel
+// through the file.
+TEST_F(ExcelCharts, TitlesLinesAndMarkersComeBack)
+{
+    // Two columns: a scatter chart takes the first as its x values.
+    for (int row = 0; row < 3; ++row) {
+        Enter(*doc, 0, row, std::u16string(1, char16_t(u'1' + row)).c_str());
+        Enter(*doc, 1, row, std::u16string(1, char16_t(u'4' + row)).c_str());
+    }
+    const struct {
+        LONG type, subType;
+        const char16_t* title;
+    } cases[] = {{2, 0, u"Plain lines"}, {2, 3, u""}, {5, 0, u"Markers only"}, {5, 1, u"Lines only"}};
+    std::vector<std::string> written;
+    int at = 0;
+    for (const auto& k : cases) {
+        auto* item = calcdraw::CreateWorkbookClientItem(c);
+        ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+        const double top = 20.0 + 220.0 * at++;
+        qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, {100, top, 400, top + 200}, item);
+        IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+        ASSERT_TRUE(chart);
+        IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+        ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 1, 2));
+        chart->put_Data(range);
+        range->Release();
+        ASSERT_TRUE(SUCCEEDED(chart->ChangeType(k.type, k.subType)));
+        IQVChartTitle* title = nullptr;
+        ASSERT_TRUE(SUCCEEDED(chart->get_ChartTitle(&title)) && title);
+        BSTR text = SysAllocString(k.title);
+        title->put_Text(text);
+        SysFreeString(text);
+        title->Release();
+        chart->Release();
+        written.push_back(std::to_string(k.type) + "/" + std::to_string(k.subType) + " " + booktest::U8(k.title));
+    }
+    const std::string path = TempPath("chart-looks.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    STUB_sheet* s = calcdraw::GetSheetStub(*back->GetSheet(0));
+    std::vector<std::string> read;
+    for (const auto& o : s->Objects().items()) {
+        IQVChart* chart = calcdraw::GetDrawingChart(o, s->Context());
+        if (!chart)
+            continue;
+        qvChartType type{};
+        qvChartSubType subType{};
+        chart->get_ChartType(&type);
+        chart->get_ChartSubType(&subType);
+        std::u16string titleText;
+        IQVChartTitle* title = nullptr;
+        if (SUCCEEDED(chart->get_ChartTitle(&title)) && title) {
+            BSTR text = nullptr;
+            if (SUCCEEDED(title->get_Text(&text)) && text)
+                titleText.assign(text, SysStringLen(text));
+            SysFreeString(text);
+            title->Release();
+        }
+        chart->Release();
+        read.push_back(std::to_string(type) + "/" + std::to_string(subType) + " " + booktest::U8(titleText));
+    }
+    std::sort(written.begin(), written.end());
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, written);
+    Close(back);
+}
 
 TEST_F(ExcelCharts, PeersReadOurChartWithItsCellsAndTheComment)
 {
