@@ -175,6 +175,37 @@ void WriteFrame(biff::StreamWriter& out, IUnknown* element)
     out.Record(kEnd, empty);
 }
 
+// VALURANGE of the value axis: its minimum, maximum and units, each automatic unless the
+// chart fixes it; the crossing point stays automatic.
+std::vector<BYTE> ValueRange(IQVChart* chart)
+{
+    double value[4] = {0, 0, 0, 0};
+    LONG automatic[4] = {1, 1, 1, 1};
+    IQVChartAxis* axis = nullptr;
+    if (SUCCEEDED(chart->get_ValueAxis(&axis)) && axis) {
+        float major = 0, minor = 0;
+        axis->get_MinValue(&value[0]);
+        axis->get_MaxValue(&value[1]);
+        axis->get_MajorUnit(&major);
+        axis->get_MinorUnit(&minor);
+        value[2] = major, value[3] = minor;
+        axis->get_MinValueIsAuto(&automatic[0]);
+        axis->get_MaxValueIsAuto(&automatic[1]);
+        axis->get_MajorUnitIsAuto(&automatic[2]);
+        axis->get_MinorUnitIsAuto(&automatic[3]);
+        axis->Release();
+    }
+    biff::Body b;
+    unsigned flags = 0x10;
+    for (int i = 0; i < 4; ++i) {
+        const bool fixed = automatic[i] == 0 && std::isfinite(value[i]);
+        b.F64(fixed ? value[i] : 0);
+        if (!fixed)
+            flags |= 1u << i;
+    }
+    return b.F64(0).U16(flags).b;
+}
+
 // The chart's title: a centred text on a transparent background linked to the chart.
 void WriteTitle(biff::StreamWriter& out, std::u16string_view text, DWORD colour)
 {
@@ -355,7 +386,7 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
         axis.b[0] = 1;
         out.Record(kAxis, axis.b);
         out.Record(kBegin, empty);
-        out.Record(kValueRange, biff::Body().F64(0).F64(0).F64(0).F64(0).F64(0).U16(0x001F).b);
+        out.Record(kValueRange, ValueRange(chart));
         out.Record(kIfmt, biff::Body().U16(0).b);
         out.Record(kTick, Tick());
         out.Record(kEnd, empty);

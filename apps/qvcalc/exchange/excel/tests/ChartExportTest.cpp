@@ -176,6 +176,66 @@ TEST_F(ExcelCharts, TitlesLinesAndMarkersComeBack)
     Close(back);
 }
 
+// A value axis scale the user fixed comes back; what the chart decides stays its own.
+TEST_F(ExcelCharts, AFixedValueScaleComesBack)
+{
+    Enter(*doc, 0, 0, u"4");
+    Enter(*doc, 0, 1, u"5");
+    auto* item = calcdraw::CreateWorkbookClientItem(c);
+    ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+    qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, {100, 80, 400, 280}, item);
+    IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+    ASSERT_TRUE(chart);
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 1));
+    chart->put_Data(range);
+    range->Release();
+    chart->CreateColumnChart();
+    IQVChartAxis* axis = nullptr;
+    ASSERT_TRUE(SUCCEEDED(chart->get_ValueAxis(&axis)) && axis);
+    axis->put_MinValueIsAuto(0);
+    axis->put_MinValue(2);
+    axis->put_MaxValueIsAuto(0);
+    axis->put_MaxValue(12.5);
+    axis->put_MajorUnitIsAuto(0);
+    axis->put_MajorUnit(2.5f);
+    axis->put_MinorUnitIsAuto(1);
+    axis->Release();
+    chart->Release();
+
+    const std::string path = TempPath("chart-scale.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    STUB_sheet* s = calcdraw::GetSheetStub(*back->GetSheet(0));
+    IQVChart* read = nullptr;
+    for (const auto& o : s->Objects().items())
+        if (!read)
+            read = calcdraw::GetDrawingChart(o, s->Context());
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(SUCCEEDED(read->get_ValueAxis(&axis)) && axis);
+    double minimum = 0, maximum = 0;
+    float major = 0;
+    LONG autoMin = 1, autoMax = 1, autoMajor = 1, autoMinor = 0;
+    axis->get_MinValue(&minimum);
+    axis->get_MaxValue(&maximum);
+    axis->get_MajorUnit(&major);
+    axis->get_MinValueIsAuto(&autoMin);
+    axis->get_MaxValueIsAuto(&autoMax);
+    axis->get_MajorUnitIsAuto(&autoMajor);
+    axis->get_MinorUnitIsAuto(&autoMinor);
+    axis->Release();
+    read->Release();
+    EXPECT_EQ(minimum, 2.0);
+    EXPECT_EQ(maximum, 12.5);
+    EXPECT_EQ(major, 2.5f);
+    EXPECT_EQ(autoMin, 0);
+    EXPECT_EQ(autoMax, 0);
+    EXPECT_EQ(autoMajor, 0);
+    EXPECT_NE(autoMinor, 0);
+    Close(back);
+}
+
 TEST_F(ExcelCharts, PeersReadOurChartWithItsCellsAndTheComment)
 {
     if (access("/usr/bin/soffice", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0)
