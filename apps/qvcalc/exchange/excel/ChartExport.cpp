@@ -4,6 +4,8 @@
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/exchange/excel/ExcelPalette.h"
 #include "platform/com/OleAuto.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/WinUser.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
 #include <algorithm>
@@ -235,6 +237,38 @@ void WriteTitle(biff::StreamWriter& out, std::u16string_view text, DWORD colour)
     out.Record(kEnd, empty);
 }
 
+// An element's place in the chart: left, top, width and height in 1/4000 of the chart's width
+// and height, and its width and height in points. Unset when the chart or element has no size.
+struct ElementPlace {
+    bool set = false;
+    int x = 0, y = 0, w = 0, h = 0;
+    int widthPoints = 0, heightPoints = 0;
+};
+
+template <class Element>
+ElementPlace PlaceOf(IQVChart* chart, Element* element)
+{
+    ElementPlace p;
+    float chartW = 0, chartH = 0, left = 0, top = 0, width = 0, height = 0;
+    if (!element || FAILED(chart->GetWidth(MAP_MODE(0), &chartW)) || FAILED(chart->GetHeight(MAP_MODE(0), &chartH)) ||
+        !(chartW > 0) || !(chartH > 0) || FAILED(element->get_Left(&left)) || FAILED(element->get_Top(&top)) ||
+        FAILED(element->get_Width(&width)) || FAILED(element->get_Height(&height)))
+        return p;
+    auto part = [](float v, float whole) { return int(std::lround(std::clamp(double(v) * 4000 / whole, 0.0, 4000.0))); };
+    p.x = part(left, chartW);
+    p.y = part(top, chartH);
+    p.w = part(width, chartW);
+    p.h = part(height, chartH);
+    HDC screen = ::GetDC(nullptr);
+    const int dpiX = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 0, dpiY = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen)
+        ::ReleaseDC(nullptr, screen);
+    p.widthPoints = int(std::lround(std::clamp(double(width) * 72 / (dpiX > 0 ? dpiX : 96), 0.0, 32767.0)));
+    p.heightPoints = int(std::lround(std::clamp(double(height) * 72 / (dpiY > 0 ? dpiY : 96), 0.0, 32767.0)));
+    p.set = true;
+    return p;
+}
+
 } // namespace
 
 std::pair<WORD, std::vector<BYTE>> ChartTypeRecord(LONG type, LONG subType)
@@ -369,9 +403,33 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
 
     out.Record(kShtProps, biff::Body().U16(0).U8(0).b);
     out.Record(kAxesUsed, biff::Body().U16(1).b);
-    out.Record(kAxisParent, biff::Body().U16(0).U32(200).U32(200).U32(3400).U32(3400).b);
+    // The plot area and the legend where the chart puts them; fixed places when it cannot say.
+    ElementPlace plotPlace, legendPlace;
+    {
+        IQVPlotArea* plot = nullptr;
+        if (SUCCEEDED(chart->get_PlotArea(&plot)) && plot) {
+            plotPlace = PlaceOf(chart, plot);
+            plot->Release();
+        }
+        IQVChartLegend* legend = nullptr;
+        if (SUCCEEDED(chart->get_ChartLegend(&legend)) && legend) {
+            legendPlace = PlaceOf(chart, legend);
+            legend->Release();
+        }
+    }
+    if (!plotPlace.set)
+        plotPlace = {true, 200, 200, 3400, 3400, 0, 0};
+    if (!legendPlace.set)
+        legendPlace = {true, 3300, 1600, 600, 800, 600, 800};
+    out.Record(kAxisParent, biff::Body()
+                                .U16(0)
+                                .U32(DWORD(plotPlace.x))
+                                .U32(DWORD(plotPlace.y))
+                                .U32(DWORD(plotPlace.w))
+                                .U32(DWORD(plotPlace.h))
+                                .b);
     out.Record(kBegin, empty);
-    out.Record(kPos, Pos(2, 2, 0, 0, 0, 0));
+    out.Record(kPos, Pos(2, 2, plotPlace.x, plotPlace.y, plotPlace.w, plotPlace.h));
     if (!pie) {
         biff::Body axis;
         axis.U16(0);
@@ -407,9 +465,17 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
     out.Record(id, data);
     if (id == kBar && sub > 2)
         out.Record(kChart3D, biff::Body().U16(20).U16(15).U16(30).U16(100).U16(100).U16(150).U16(0x0036).b);
-    out.Record(kLegend, biff::Body().U32(3300).U32(1600).U32(600).U32(800).U8(7).U8(1).U16(0x0012).b);
+    out.Record(kLegend, biff::Body()
+                            .U32(DWORD(legendPlace.x))
+                            .U32(DWORD(legendPlace.y))
+                            .U32(DWORD(legendPlace.w))
+                            .U32(DWORD(legendPlace.h))
+                            .U8(7)
+                            .U8(1)
+                            .U16(0x0012)
+                            .b);
     out.Record(kBegin, empty);
-    out.Record(kPos, Pos(5, 1, 3300, 1600, 600, 800));
+    out.Record(kPos, Pos(5, 1, legendPlace.x, legendPlace.y, legendPlace.widthPoints, legendPlace.heightPoints));
     out.Record(kEnd, empty);
     out.Record(kEnd, empty);
     out.Record(kEnd, empty);

@@ -2,6 +2,7 @@
 #include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/exchange/excel/ChartExport.h"
+#include "apps/qvcalc/exchange/excel/ChartImport.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "libs/qvo/objects/OleItem.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -234,6 +236,75 @@ TEST_F(ExcelCharts, AFixedValueScaleComesBack)
     EXPECT_EQ(autoMajor, 0);
     EXPECT_NE(autoMinor, 0);
     Close(back);
+}
+
+TEST_F(ExcelCharts, TheLegendAndPlotAreaKeepTheirPlaces)
+{
+    Enter(*doc, 0, 0, u"4");
+    Enter(*doc, 0, 1, u"5");
+    auto* item = calcdraw::CreateWorkbookClientItem(c);
+    ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+    qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, {100, 80, 500, 380}, item);
+    IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+    ASSERT_TRUE(chart);
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 1));
+    chart->put_Data(range);
+    range->Release();
+    chart->CreateColumnChart();
+    float width = 0, height = 0;
+    chart->GetWidth(MAP_MODE(0), &width);
+    chart->GetHeight(MAP_MODE(0), &height);
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    // Places away from the fixed ones the writer falls back on.
+    IQVChartLegend* legend = nullptr;
+    ASSERT_TRUE(SUCCEEDED(chart->get_ChartLegend(&legend)) && legend);
+    legend->put_Left(width * 0.1f);
+    legend->put_Top(height * 0.7f);
+    legend->put_Width(width * 0.3f);
+    legend->put_Height(height * 0.2f);
+    float want[4] = {};
+    legend->get_Left(&want[0]);
+    legend->get_Top(&want[1]);
+    legend->get_Width(&want[2]);
+    legend->get_Height(&want[3]);
+    legend->Release();
+    IQVPlotArea* plot = nullptr;
+    ASSERT_TRUE(SUCCEEDED(chart->get_PlotArea(&plot)) && plot);
+    plot->put_Left(width * 0.4f);
+    plot->put_Top(height * 0.05f);
+    float wantPlot[2] = {};
+    plot->get_Left(&wantPlot[0]);
+    plot->get_Top(&wantPlot[1]);
+    plot->Release();
+    chart->Release();
+
+    // What our reader finds in the file: each place in 1/4000 of the chart, the legend's size
+    // in points (the screen has no resolution here, so 96 pixels an inch).
+    std::vector<CSImportedChart> seen;
+    chartimport::SetImportObserverForTesting([&](const CSImportedChart& d) { seen.push_back(d); });
+    const std::string path = TempPath("chart-places.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    CSWorkbook* back = NewBook();
+    const bool opened = back->OnOpenDocument(booktest::Path16(path));
+    chartimport::SetImportObserverForTesting(nullptr);
+    ASSERT_TRUE(opened);
+    Close(back);
+    ASSERT_EQ(seen.size(), 1u);
+    const CSImportedPos& l = seen[0].legendPos;
+    ASSERT_TRUE(l.set);
+    EXPECT_EQ(l.bottomRightMode, 1);
+    auto part = [](float v, float whole) { return std::lround(v * 4000 / whole); };
+    EXPECT_EQ(long(l.x1), part(want[0], width));
+    EXPECT_EQ(long(l.y1), part(want[1], height));
+    EXPECT_EQ(long(l.x2), std::lround(want[2] * 72 / 96));
+    EXPECT_EQ(long(l.y2), std::lround(want[3] * 72 / 96));
+    const CSImportedPos& p = seen[0].plotPos;
+    ASSERT_TRUE(p.set);
+    EXPECT_EQ(long(p.x1), part(wantPlot[0], width));
+    EXPECT_EQ(long(p.y1), part(wantPlot[1], height));
+    EXPECT_NE(long(p.x1), 200) << "not the fixed place";
 }
 
 TEST_F(ExcelCharts, PeersReadOurChartWithItsCellsAndTheComment)
