@@ -31,6 +31,7 @@ enum : WORD {
     kScatter = 0x101B,
     kAxis = 0x101D,
     kTick = 0x101E,
+    kAxisLineFormat = 0x1021,
     kValueRange = 0x101F,
     kCatSerRange = 0x1020,
     kText = 0x1025,
@@ -160,6 +161,21 @@ void WriteElementFormats(biff::StreamWriter& out, IUnknown* element, bool noArea
                                     .U16(unsigned(NearestExcelColour(rgb(back))))
                                     .b);
     }
+}
+
+// One line of an axis (0 the axis, 1 its major gridlines, 3 the walls): the element's line colour
+// when it has one, drawn automatically.
+void WriteAxisLine(biff::StreamWriter& out, WORD which, IUnknown* element)
+{
+    const LONG line = ElementAttribute(element, 448, -1);
+    out.Record(kAxisLineFormat, biff::Body().U16(which).b);
+    out.Record(kLineFormat, biff::Body().U32(line == -1 ? 0 : DWORD(line) & 0xFFFFFF).U16(0).U16(0).U16(0x0005).U16(8).b);
+}
+
+void WriteWalls(biff::StreamWriter& out)
+{
+    WriteAxisLine(out, 3, nullptr);
+    out.Record(kAreaFormat, biff::Body().U32(0xFFFFFF).U32(0).U16(0).U16(0).U16(78).U16(77).b);
 }
 
 // FRAME with the element's formats, for an element with an attribute set (the chart and plot
@@ -440,6 +456,13 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
         out.Record(kCatSerRange, biff::Body().U16(1).U16(1).U16(1).U16(1).b);
         out.Record(kAxcExt, biff::Body().U16(0).U16(0).U16(1).U16(0).U16(1).U16(0).U16(0).U16(0).U16(0x00EF).b);
         out.Record(kTick, Tick());
+        IQVChartAxis* categoryAxis = nullptr;
+        if (FAILED(chart->get_CategoryAxis(&categoryAxis)))
+            categoryAxis = nullptr;
+        WriteAxisLine(out, 0, categoryAxis);
+        if (categoryAxis)
+            categoryAxis->Release();
+        WriteWalls(out);
         out.Record(kEnd, empty);
         axis.b[0] = 1;
         out.Record(kAxis, axis.b);
@@ -447,6 +470,16 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
         out.Record(kValueRange, ValueRange(chart));
         out.Record(kIfmt, biff::Body().U16(0).b);
         out.Record(kTick, Tick());
+        IQVChartAxis* valueAxis = nullptr;
+        if (FAILED(chart->get_ValueAxis(&valueAxis)))
+            valueAxis = nullptr;
+        WriteAxisLine(out, 0, valueAxis);
+        LONG gridlines = 0;
+        if (valueAxis && SUCCEEDED(valueAxis->get_HasMajorGridlines(&gridlines)) && gridlines)
+            WriteAxisLine(out, 1, nullptr);
+        if (valueAxis)
+            valueAxis->Release();
+        WriteWalls(out);
         out.Record(kEnd, empty);
     }
     out.Record(kPlotArea, empty);

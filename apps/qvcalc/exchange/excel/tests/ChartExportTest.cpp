@@ -2,6 +2,7 @@
 #include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/exchange/excel/ChartExport.h"
+#include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/exchange/excel/ChartImport.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "libs/qvo/objects/OleItem.h"
@@ -305,6 +306,46 @@ TEST_F(ExcelCharts, TheLegendAndPlotAreaKeepTheirPlaces)
     EXPECT_EQ(long(p.x1), part(wantPlot[0], width));
     EXPECT_EQ(long(p.y1), part(wantPlot[1], height));
     EXPECT_NE(long(p.x1), 200) << "not the fixed place";
+}
+
+// Each axis writes its line and the walls; the value axis its major gridlines when it shows them.
+TEST_F(ExcelCharts, AxesWriteTheirLinesGridlinesAndWalls)
+{
+    Enter(*doc, 0, 0, u"4");
+    Enter(*doc, 0, 1, u"5");
+    auto* item = calcdraw::CreateWorkbookClientItem(c);
+    ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+    qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, {100, 80, 400, 280}, item);
+    IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+    ASSERT_TRUE(chart);
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 1));
+    chart->put_Data(range);
+    range->Release();
+    chart->CreateColumnChart();
+    for (const LONG shown : {1, 0}) {
+        IQVChartAxis* axis = nullptr;
+        ASSERT_TRUE(SUCCEEDED(chart->get_ValueAxis(&axis)) && axis);
+        axis->put_HasMajorGridlines(shown);
+        axis->Release();
+        biff::StreamWriter out;
+        WriteChartSubstream(out, chart, CSExcelChartPlace{0, 0, 200, 150}, [](std::u16string_view) { return 0; });
+        // The AXISLINEFORMAT kinds in order, each followed by its LINEFORMAT.
+        const std::vector<BYTE>& b = out.Bytes();
+        std::string kinds;
+        for (size_t at = 0; at + 4 <= b.size();) {
+            const unsigned id = b[at] | b[at + 1] << 8, len = b[at + 2] | b[at + 3] << 8;
+            if (id == 0x1021 && len == 2) {
+                kinds += std::to_string(b[at + 4] | b[at + 5] << 8);
+                const size_t next = at + 4 + len;
+                ASSERT_LE(next + 4, b.size());
+                EXPECT_EQ(b[next] | b[next + 1] << 8, 0x1007);
+            }
+            at += 4 + len;
+        }
+        EXPECT_EQ(kinds, shown ? "03013" : "0303") << "gridlines " << shown;
+    }
+    chart->Release();
 }
 
 TEST_F(ExcelCharts, PeersReadOurChartWithItsCellsAndTheComment)
