@@ -5,6 +5,7 @@
 #include "apps/qvcalc/automation/AutoHooks.h"
 #include "apps/qvcalc/automation/AutoModule.h"
 #include "apps/qvcalc/drawing/DrawingContext.h"
+#include "apps/qvcalc/exchange/ranges/SheetRange.h"
 #include "apps/qvcalc/frame/AppContext.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
@@ -145,6 +146,7 @@ BOOL CSApp::InitInstance()
 {
     EnableShellOpen();
     SetAppContext(this, SpreadsheetProgramNumber);
+    InitDateLimits();
     const auto& args = qvmfc::GetCommandLineArgs();
     // Only as the first argument, in exactly this case.
     m_bRegisterOnly = !args.empty() && args[0] == u"/registeronly";

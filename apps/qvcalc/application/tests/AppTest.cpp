@@ -4,6 +4,7 @@
 #include "apps/qvcalc/application/SApp.h"
 #include "apps/qvcalc/automation/AutoApp.h"
 #include "apps/qvcalc/automation/AutoModule.h"
+#include "apps/qvcalc/exchange/ranges/SheetRange.h"
 #include "apps/qvcalc/frame/AppContext.h"
 #include "apps/qvcalc/frame/ConversionModule.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
@@ -169,6 +170,10 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     // fonts made without a DC, and the dialogs library's own templates in the resource chain.
     EXPECT_EQ(CSSpreadView::PasteFormats().GetFormats().size(), 4u);
     EXPECT_EQ(getPivotResourceHandle(), AfxGetResourceHandle());
+    // The earliest and latest dates, converted once at the start.
+    EXPECT_EQ(GetDateLimits().earliest, -657434.0);
+    EXPECT_EQ(GetDateLimits().latest, 2958465.0);
+    EXPECT_FALSE(GetDateLimits().earliestFailed || GetDateLimits().latestFailed);
     HDC screen = ::GetDC(::GetDesktopWindow());
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(GetScreenResolutionY(), ::GetDeviceCaps(screen, LOGPIXELSY));

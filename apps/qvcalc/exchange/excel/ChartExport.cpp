@@ -4,6 +4,8 @@
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/exchange/excel/ExcelPalette.h"
 #include "platform/com/OleAuto.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/WinUser.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
 #include <algorithm>
@@ -16,8 +18,10 @@ enum : WORD {
     kSeries = 0x1003,
     kDataFormat = 0x1006,
     kLineFormat = 0x1007,
+    kMarkerFormat = 0x1009,
     kAreaFormat = 0x100A,
     kPieFormat = 0x100B,
+    kSeriesText = 0x100D,
     kChartFormat = 0x1014,
     kLegend = 0x1015,
     kBar = 0x1017,
@@ -27,8 +31,11 @@ enum : WORD {
     kScatter = 0x101B,
     kAxis = 0x101D,
     kTick = 0x101E,
+    kAxisLineFormat = 0x1021,
     kValueRange = 0x101F,
     kCatSerRange = 0x1020,
+    kText = 0x1025,
+    kObjectLink = 0x1027,
     kFrame = 0x1032,
     kBegin = 0x1033,
     kEnd = 0x1034,
@@ -126,15 +133,17 @@ LONG ElementAttribute(IUnknown* element, LONG id, LONG fallback)
 
 // The element's line and fill: LINEFORMAT when it has a line colour, AREAFORMAT when it has a fill
 // colour (a doughnut's series take the chart's palette instead).
-void WriteElementFormats(biff::StreamWriter& out, IUnknown* element, bool noArea)
+void WriteElementFormats(biff::StreamWriter& out, IUnknown* element, bool noArea,
+                         const std::function<WORD(WORD)>& linePattern = {})
 {
     auto rgb = [](LONG v) { return DWORD(v) & 0xFFFFFF; };
     const LONG line = ElementAttribute(element, 448, -1);
     if (line != -1) {
         const LONG pattern = ElementAttribute(element, 461, -1);
+        const WORD stored = pattern == -1 ? 0 : WORD(std::clamp<LONG>(pattern, 0, 8));
         out.Record(kLineFormat, biff::Body()
                                     .U32(rgb(line))
-                                    .U16(pattern == -1 ? 0 : unsigned(std::clamp<LONG>(pattern, 0, 8)))
+                                    .U16(linePattern ? linePattern(stored) : stored)
                                     .U16(pattern == -1 ? 1 : 0)
                                     .U16(0)
                                     .U16(unsigned(NearestExcelColour(rgb(line))))
@@ -154,6 +163,21 @@ void WriteElementFormats(biff::StreamWriter& out, IUnknown* element, bool noArea
     }
 }
 
+// One line of an axis (0 the axis, 1 its major gridlines, 3 the walls): the element's line colour
+// when it has one, drawn automatically.
+void WriteAxisLine(biff::StreamWriter& out, WORD which, IUnknown* element)
+{
+    const LONG line = ElementAttribute(element, 448, -1);
+    out.Record(kAxisLineFormat, biff::Body().U16(which).b);
+    out.Record(kLineFormat, biff::Body().U32(line == -1 ? 0 : DWORD(line) & 0xFFFFFF).U16(0).U16(0).U16(0x0005).U16(8).b);
+}
+
+void WriteWalls(biff::StreamWriter& out)
+{
+    WriteAxisLine(out, 3, nullptr);
+    out.Record(kAreaFormat, biff::Body().U32(0xFFFFFF).U32(0).U16(0).U16(0).U16(78).U16(77).b);
+}
+
 // FRAME with the element's formats, for an element with an attribute set (the chart and plot
 // areas); nothing for one without.
 void WriteFrame(biff::StreamWriter& out, IUnknown* element)
@@ -167,6 +191,98 @@ void WriteFrame(biff::StreamWriter& out, IUnknown* element)
     out.Record(kBegin, empty);
     WriteElementFormats(out, element, false);
     out.Record(kEnd, empty);
+}
+
+// VALURANGE of the value axis: its minimum, maximum and units, each automatic unless the
+// chart fixes it; the crossing point stays automatic.
+std::vector<BYTE> ValueRange(IQVChart* chart)
+{
+    double value[4] = {0, 0, 0, 0};
+    LONG automatic[4] = {1, 1, 1, 1};
+    IQVChartAxis* axis = nullptr;
+    if (SUCCEEDED(chart->get_ValueAxis(&axis)) && axis) {
+        float major = 0, minor = 0;
+        axis->get_MinValue(&value[0]);
+        axis->get_MaxValue(&value[1]);
+        axis->get_MajorUnit(&major);
+        axis->get_MinorUnit(&minor);
+        value[2] = major, value[3] = minor;
+        axis->get_MinValueIsAuto(&automatic[0]);
+        axis->get_MaxValueIsAuto(&automatic[1]);
+        axis->get_MajorUnitIsAuto(&automatic[2]);
+        axis->get_MinorUnitIsAuto(&automatic[3]);
+        axis->Release();
+    }
+    biff::Body b;
+    unsigned flags = 0x10;
+    for (int i = 0; i < 4; ++i) {
+        const bool fixed = automatic[i] == 0 && std::isfinite(value[i]);
+        b.F64(fixed ? value[i] : 0);
+        if (!fixed)
+            flags |= 1u << i;
+    }
+    return b.F64(0).U16(flags).b;
+}
+
+// The chart's title: a centred text on a transparent background linked to the chart.
+void WriteTitle(biff::StreamWriter& out, std::u16string_view text, DWORD colour)
+{
+    const std::vector<BYTE> empty;
+    out.Record(kText, biff::Body()
+                          .U8(2)
+                          .U8(2)
+                          .U16(1)
+                          .U32(colour)
+                          .U32(0)
+                          .U32(0)
+                          .U32(0)
+                          .U32(0)
+                          .U16(0)
+                          .U16(unsigned(NearestExcelColour(colour)))
+                          .U16(0)
+                          .U16(0)
+                          .b);
+    out.Record(kBegin, empty);
+    out.Record(kAi, biff::Body().U8(0).U8(1).U16(0).U16(0).U16(0).b);
+    biff::Body series;
+    series.U16(0).U8(unsigned(text.size())).U8(1);
+    for (char16_t ch : text)
+        series.U16(ch);
+    out.Record(kSeriesText, series.b);
+    out.Record(kObjectLink, biff::Body().U16(1).U16(0).U16(0).b);
+    out.Record(kEnd, empty);
+}
+
+// An element's place in the chart: left, top, width and height in 1/4000 of the chart's width
+// and height, and its width and height in points. Unset when the chart or element has no size.
+struct ElementPlace {
+    bool set = false;
+    int x = 0, y = 0, w = 0, h = 0;
+    int widthPoints = 0, heightPoints = 0;
+};
+
+template <class Element>
+ElementPlace PlaceOf(IQVChart* chart, Element* element)
+{
+    ElementPlace p;
+    float chartW = 0, chartH = 0, left = 0, top = 0, width = 0, height = 0;
+    if (!element || FAILED(chart->GetWidth(MAP_MODE(0), &chartW)) || FAILED(chart->GetHeight(MAP_MODE(0), &chartH)) ||
+        !(chartW > 0) || !(chartH > 0) || FAILED(element->get_Left(&left)) || FAILED(element->get_Top(&top)) ||
+        FAILED(element->get_Width(&width)) || FAILED(element->get_Height(&height)))
+        return p;
+    auto part = [](float v, float whole) { return int(std::lround(std::clamp(double(v) * 4000 / whole, 0.0, 4000.0))); };
+    p.x = part(left, chartW);
+    p.y = part(top, chartH);
+    p.w = part(width, chartW);
+    p.h = part(height, chartH);
+    HDC screen = ::GetDC(nullptr);
+    const int dpiX = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 0, dpiY = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen)
+        ::ReleaseDC(nullptr, screen);
+    p.widthPoints = int(std::lround(std::clamp(double(width) * 72 / (dpiX > 0 ? dpiX : 96), 0.0, 32767.0)));
+    p.heightPoints = int(std::lround(std::clamp(double(height) * 72 / (dpiY > 0 ? dpiY : 96), 0.0, 32767.0)));
+    p.set = true;
+    return p;
 }
 
 } // namespace
@@ -193,6 +309,19 @@ std::pair<WORD, std::vector<BYTE>> ChartTypeRecord(LONG type, LONG subType)
         return {kBar, biff::Body().U16(sideBySide ? 0 : unsigned(-100) & 0xFFFF).U16(sideBySide ? 50 : 150).U16(options).b};
     }
     }
+}
+
+std::vector<BYTE> SeriesMarkerFormat(LONG type, LONG subType)
+{
+    if (!((type == 2 && subType < 3) || (type == 5 && subType == 1)))
+        return {};
+    // Colours 0, marker kind 0 (none), options 0, colour indexes 77, size 60 twips.
+    return biff::Body().U32(0).U32(0).U16(0).U16(0).U16(77).U16(77).U32(60).b;
+}
+
+WORD SeriesLinePattern(LONG type, LONG subType, WORD pattern)
+{
+    return type == 5 && subType == 0 ? 5 : pattern;
 }
 
 std::vector<BYTE> SeriesReferenceRecord(BYTE kind, std::u16string_view rangeText,
@@ -275,7 +404,9 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
                                    ? (sub >= 6 && sub <= 8 ? 1 : sub >= 9 && sub <= 11 ? 0x0101 : sub >= 12 && sub <= 14 ? 0x0100 : 0)
                                    : 0;
         out.Record(kBarShape3D, biff::Body().U16(shape).b);
-        WriteElementFormats(out, series, t == 6);
+        WriteElementFormats(out, series, t == 6, [&](WORD pattern) { return SeriesLinePattern(t, sub, pattern); });
+        if (const std::vector<BYTE> marker = SeriesMarkerFormat(t, sub); !marker.empty())
+            out.Record(kMarkerFormat, marker);
         out.Record(kPieFormat, biff::Body().U16(0).b);
         out.Record(kEnd, empty);
         out.Record(kSerToCrt, biff::Body().U16(0).b);
@@ -288,9 +419,33 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
 
     out.Record(kShtProps, biff::Body().U16(0).U8(0).b);
     out.Record(kAxesUsed, biff::Body().U16(1).b);
-    out.Record(kAxisParent, biff::Body().U16(0).U32(200).U32(200).U32(3400).U32(3400).b);
+    // The plot area and the legend where the chart puts them; fixed places when it cannot say.
+    ElementPlace plotPlace, legendPlace;
+    {
+        IQVPlotArea* plot = nullptr;
+        if (SUCCEEDED(chart->get_PlotArea(&plot)) && plot) {
+            plotPlace = PlaceOf(chart, plot);
+            plot->Release();
+        }
+        IQVChartLegend* legend = nullptr;
+        if (SUCCEEDED(chart->get_ChartLegend(&legend)) && legend) {
+            legendPlace = PlaceOf(chart, legend);
+            legend->Release();
+        }
+    }
+    if (!plotPlace.set)
+        plotPlace = {true, 200, 200, 3400, 3400, 0, 0};
+    if (!legendPlace.set)
+        legendPlace = {true, 3300, 1600, 600, 800, 600, 800};
+    out.Record(kAxisParent, biff::Body()
+                                .U16(0)
+                                .U32(DWORD(plotPlace.x))
+                                .U32(DWORD(plotPlace.y))
+                                .U32(DWORD(plotPlace.w))
+                                .U32(DWORD(plotPlace.h))
+                                .b);
     out.Record(kBegin, empty);
-    out.Record(kPos, Pos(2, 2, 0, 0, 0, 0));
+    out.Record(kPos, Pos(2, 2, plotPlace.x, plotPlace.y, plotPlace.w, plotPlace.h));
     if (!pie) {
         biff::Body axis;
         axis.U16(0);
@@ -301,13 +456,30 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
         out.Record(kCatSerRange, biff::Body().U16(1).U16(1).U16(1).U16(1).b);
         out.Record(kAxcExt, biff::Body().U16(0).U16(0).U16(1).U16(0).U16(1).U16(0).U16(0).U16(0).U16(0x00EF).b);
         out.Record(kTick, Tick());
+        IQVChartAxis* categoryAxis = nullptr;
+        if (FAILED(chart->get_CategoryAxis(&categoryAxis)))
+            categoryAxis = nullptr;
+        WriteAxisLine(out, 0, categoryAxis);
+        if (categoryAxis)
+            categoryAxis->Release();
+        WriteWalls(out);
         out.Record(kEnd, empty);
         axis.b[0] = 1;
         out.Record(kAxis, axis.b);
         out.Record(kBegin, empty);
-        out.Record(kValueRange, biff::Body().F64(0).F64(0).F64(0).F64(0).F64(0).U16(0x001F).b);
+        out.Record(kValueRange, ValueRange(chart));
         out.Record(kIfmt, biff::Body().U16(0).b);
         out.Record(kTick, Tick());
+        IQVChartAxis* valueAxis = nullptr;
+        if (FAILED(chart->get_ValueAxis(&valueAxis)))
+            valueAxis = nullptr;
+        WriteAxisLine(out, 0, valueAxis);
+        LONG gridlines = 0;
+        if (valueAxis && SUCCEEDED(valueAxis->get_HasMajorGridlines(&gridlines)) && gridlines)
+            WriteAxisLine(out, 1, nullptr);
+        if (valueAxis)
+            valueAxis->Release();
+        WriteWalls(out);
         out.Record(kEnd, empty);
     }
     out.Record(kPlotArea, empty);
@@ -326,12 +498,29 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
     out.Record(id, data);
     if (id == kBar && sub > 2)
         out.Record(kChart3D, biff::Body().U16(20).U16(15).U16(30).U16(100).U16(100).U16(150).U16(0x0036).b);
-    out.Record(kLegend, biff::Body().U32(3300).U32(1600).U32(600).U32(800).U8(7).U8(1).U16(0x0012).b);
+    out.Record(kLegend, biff::Body()
+                            .U32(DWORD(legendPlace.x))
+                            .U32(DWORD(legendPlace.y))
+                            .U32(DWORD(legendPlace.w))
+                            .U32(DWORD(legendPlace.h))
+                            .U8(7)
+                            .U8(1)
+                            .U16(0x0012)
+                            .b);
     out.Record(kBegin, empty);
-    out.Record(kPos, Pos(5, 1, 3300, 1600, 600, 800));
+    out.Record(kPos, Pos(5, 1, legendPlace.x, legendPlace.y, legendPlace.widthPoints, legendPlace.heightPoints));
     out.Record(kEnd, empty);
     out.Record(kEnd, empty);
     out.Record(kEnd, empty);
+    IQVChartTitle* title = nullptr;
+    if (SUCCEEDED(chart->get_ChartTitle(&title)) && title) {
+        BSTR text = nullptr;
+        if (SUCCEEDED(title->get_Text(&text)) && text && SysStringLen(text) > 0)
+            WriteTitle(out, std::u16string_view(text, std::min<UINT>(SysStringLen(text), 255)),
+                       DWORD(ElementAttribute(title, 1114, 0)) & 0xFFFFFF);
+        SysFreeString(text);
+        title->Release();
+    }
     out.Record(kEnd, empty);
     out.Record(0x000A, empty); // EOF
 }

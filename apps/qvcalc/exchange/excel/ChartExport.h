@@ -25,6 +25,12 @@ struct CSExcelChartPlace {
 
 // The BAR, LINE, PIE, AREA or SCATTER record (id, data) of a chart type and subtype.
 std::pair<WORD, std::vector<BYTE>> ChartTypeRecord(LONG type, LONG subType);
+// A series' MARKERFORMAT data: no markers for the line charts (subtypes below 3) and the scatter
+// chart of lines (subtype 1); empty for the other charts, which keep the reader's markers.
+std::vector<BYTE> SeriesMarkerFormat(LONG type, LONG subType);
+// The line pattern a series' LINEFORMAT carries: 5 (no line) for the scatter chart of markers
+// (subtype 0), else the element's pattern.
+WORD SeriesLinePattern(LONG type, LONG subType, WORD pattern);
 // The AI record of one series part: kind 0 name, 1 values, 2 categories, 3 bubble sizes; the
 // part's reference (a sheet area) as a 3-D token, else an empty reference.
 std::vector<BYTE> SeriesReferenceRecord(BYTE kind, std::u16string_view rangeText,

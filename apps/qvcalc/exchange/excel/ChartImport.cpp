@@ -13,6 +13,7 @@
 #include "servers/qvchart/public/QVChartAutomation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -35,6 +36,7 @@ enum : WORD {
     kPie = 0x1019,
     kArea = 0x101A,
     kScatter = 0x101B,
+    kValueRange = 0x101F,
     kText = 0x1025,
     kFontX = 0x1026,
     kObjectLink = 0x1027,
@@ -354,6 +356,20 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
     case kSeriesText:
         s.seriesText = SeriesText(rec.data, s.in.biff8);
         break;
+    case kValueRange: {
+        CSImportedChart::Scale scale;
+        for (double& v : scale.value)
+            v = c.F64();
+        c.Skip(8); // the crossing value
+        const WORD flags = c.U16();
+        if (c.Failed())
+            break;
+        scale.set = true;
+        for (int i = 0; i < 4; ++i)
+            scale.automatic[i] = (flags & (1u << i)) != 0 || !std::isfinite(scale.value[i]);
+        out.valueScale = scale;
+        break;
+    }
     case kLegend:
         s.Begin(7, ReadState::kElementTarget);
         out.hasLegend = true;
@@ -774,6 +790,24 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
         ApplyBox(title, d.titlePos, width, height, true);
         ApplyLook(title, d.titleLook, pictureIds);
         title->Release();
+    }
+    IQVChartAxis* axis = nullptr;
+    if (d.valueScale.set && SUCCEEDED(chart->get_ValueAxis(&axis)) && axis) {
+        // The flags first: a refresh recomputes the values that are still automatic.
+        const auto& v = d.valueScale;
+        axis->put_MinValueIsAuto(v.automatic[0] ? 1 : 0);
+        axis->put_MaxValueIsAuto(v.automatic[1] ? 1 : 0);
+        axis->put_MajorUnitIsAuto(v.automatic[2] ? 1 : 0);
+        axis->put_MinorUnitIsAuto(v.automatic[3] ? 1 : 0);
+        if (!v.automatic[0])
+            axis->put_MinValue(v.value[0]);
+        if (!v.automatic[1])
+            axis->put_MaxValue(v.value[1]);
+        if (!v.automatic[2])
+            axis->put_MajorUnit(float(v.value[2]));
+        if (!v.automatic[3])
+            axis->put_MinorUnit(float(v.value[3]));
+        axis->Release();
     }
     IQVChartLegend* legend = nullptr;
     if (d.hasLegend && SUCCEEDED(chart->get_ChartLegend(&legend)) && legend) {

@@ -96,6 +96,13 @@ struct CSImportedChart {
     bool hasTitle = false;
     std::u16string title;
     bool hasLegend = false;
+    // The value axis' scale: minimum, maximum, major and minor unit, each with its automatic
+    // flag (set: the chart decides).
+    struct Scale {
+        bool set = false;
+        double value[4] = {0, 0, 0, 0};
+        bool automatic[4] = {true, true, true, true};
+    } valueScale;
     CSImportedPos legendPos, plotPos, titlePos;
     CSImportedFont titleFont, legendFont, plotFont;
     CSImportedLook chartAreaLook, plotLook, titleLook, legendLook;

@@ -360,10 +360,14 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     ReadContext c;
     c.image = std::move(image);
     c.biff8 = biff8;
-    if (c.image.size() < 4 || !(c.image[0] == 0x09 && c.image[1] == 0x08))
+    // The first record is a BOF, or at least a BOF's 16 bytes under another id.
+    if (c.image.size() < 4)
+        return 0;
+    const bool bof = c.image[0] == 0x09 && c.image[1] == 0x08;
+    if (!bof && (c.image[2] | (c.image[3] << 8)) != 16)
         return 0;
     // The BOF's version decides the layouts; some writers put BIFF8 records in a "Book" stream.
-    if (c.image.size() >= 6)
+    if (bof && c.image.size() >= 6)
         c.biff8 = (c.image[4] | (c.image[5] << 8)) == 0x0600;
     c.tables.biff8 = c.biff8;
 

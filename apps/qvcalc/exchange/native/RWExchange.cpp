@@ -756,8 +756,7 @@ void CSRWExchange::OnCommand(WORD code, void* data, WORD length)
             if (code == CSCMD_PAGE_BREAK) {
                 rec->pageBreak = v ? 1 : 0;
             } else {
-                rec->Record().flags |= CSCF_CUSTOMSIZE;
-                (rec->IsHidden() ? rec->restoreSize : rec->size) = WORD(v);
+                rec->SetSize(WORD(v));
             }
         }
         return;
@@ -925,7 +924,19 @@ void CSRWExchange::OnCommand(WORD code, void* data, WORD length)
             m_windows->Command(code, p, length);
         }
         return;
-    case CSCMD_OLD_NAME:
+    case CSCMD_OLD_NAME: {
+        // An older stream's name of one rectangle on this sheet; an invalid name defines nothing.
+        const DWORD c1 = in.U8(), r1 = in.U16(), c2 = in.U8(), r2 = in.U16();
+        const int index = sheet ? sheet->GetSheetIndex() : -1;
+        CSWorkbook* wb = sheet ? sheet->GetWorkbookDocument() : nullptr;
+        if (!in.ok || !wb || index < 0)
+            return;
+        const std::u16string name = TextUpToTerminator(p + in.at, size_t(length) - in.at, false);
+        const CSRange range{int(std::min(c1, c2)), int(std::min(r1, r2)), int(std::max(c1, c2)), int(std::max(r1, r2))};
+        if (sheet->IsValidRange(range))
+            wb->GetNameManager().DefineNameForRange(range, name, *sheet->ctx(), index, sheet, true);
+        return;
+    }
     case CSCMD_OBJECT_DISPLAY:
     case 323:
     case 324:

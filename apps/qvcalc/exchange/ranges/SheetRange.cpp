@@ -89,3 +89,30 @@ int SystemTimeToSerialDate(double* serial, const SYSTEMTIME& time)
                ? 1
                : 0;
 }
+
+namespace {
+
+CSDateLimits& DateLimits()
+{
+    static CSDateLimits limits;
+    return limits;
+}
+
+} // namespace
+
+const CSDateLimits& GetDateLimits()
+{
+    return DateLimits();
+}
+
+void InitDateLimits()
+{
+    auto convert = [](WORD year, WORD month, WORD day, double& serial) {
+        SYSTEMTIME t{};
+        t.wYear = year, t.wMonth = month, t.wDay = day;
+        return SystemTimeToSerialDate(&serial, t) == 0;
+    };
+    CSDateLimits& limits = DateLimits();
+    limits.earliestFailed = convert(100, 1, 1, limits.earliest);
+    limits.latestFailed = convert(9999, 12, 31, limits.latest);
+}

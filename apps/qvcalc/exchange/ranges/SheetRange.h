@@ -75,3 +75,15 @@ CSFilteredRowIterator CreateFilteredRowIterator(const CSSheetRange& range, const
 // 1 when the date converts and converts back to the same day and time, else 0 (the output then
 // holds what the conversion wrote). A null output raises COleException (E_FAIL).
 int SystemTimeToSerialDate(double* serial, const SYSTEMTIME& time);
+
+// The program's earliest (100-01-01) and latest (9999-12-31) date as serial dates, each with
+// whether its conversion failed; zero and unset until the program's start-up sets them.
+struct CSDateLimits {
+    double earliest = 0;
+    double latest = 0;
+    bool earliestFailed = false;
+    bool latestFailed = false;
+};
+const CSDateLimits& GetDateLimits();
+// Converts both dates again; the program's start-up calls it.
+void InitDateLimits();

@@ -2,6 +2,7 @@
 
 #include "platform/com/Unknwn.h"
 #include "support/qvcells/Exchange.h"
+#include "support/qvcells/Ref.h"
 
 #include <algorithm>
 #include <iterator>
@@ -56,6 +57,22 @@ bool RangeContains(const CSRegionBox& o, const CSRegionBox& i)
            i.lastCol <= o.lastCol && i.firstRow >= o.firstRow && i.lastRow <= o.lastRow;
 }
 
+bool RefToRangeKey(const CCRef& ref, int sheet, CSRegionBox& key, const std::function<int(DWORD)>& sheetOf)
+{
+    const CCRef* inner = &ref;
+    if (ref.GetType() == RK_3D) {
+        const auto& r3 = static_cast<const CCRef3D&>(ref);
+        inner = r3.GetRef();
+        sheet = sheetOf ? sheetOf(r3.GetSheetId()) : -1;
+    }
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    if (!inner || (inner->GetType() != RK_CELL && inner->GetType() != RK_REGION) || !inner->GetRect(c1, r1, c2, r2))
+        return false;
+    const int s = sheet >= 0 ? sheet + 1 : 0;
+    key = MakeRangeKey(s, c1, s, c2, r1, r2);
+    return true;
+}
+
 namespace {
 
 void AddOnce(std::vector<void*>& out, void* item)
@@ -78,9 +95,14 @@ CSRegionBox Corner(const CSRegionBox& b, bool last)
 
 void CSRegionIndex::Add(void* item, const std::vector<CSRegionBox>& boxes)
 {
+    // Two names over one range each keep an entry: one of them deleted, the other is still found.
     for (const CSRegionBox& box : boxes) {
         size_t at = 0;
-        if (!FindRegionBox(m_entries, box, at))
+        FindRegionBox(m_entries, box, at);
+        bool held = false;
+        for (; at < m_entries.size() && m_entries[at].box == box; ++at)
+            held = held || m_entries[at].item == item;
+        if (!held)
             m_entries.insert(m_entries.begin() + std::ptrdiff_t(at), CSRegionIndexEntry{box, item});
     }
 }
@@ -119,6 +141,47 @@ bool CSRegionIndex::NamesEqualToRange(const CSRegionBox& box, std::vector<void*>
     FindRegionBox(m_entries, box, at);
     for (; at < m_entries.size() && m_entries[at].box == box; ++at)
         AddOnce(out, m_entries[at].item);
+    return !out.empty();
+}
+
+bool CSRegionIndex::NamesCoveringCell(int col, int row, WORD firstSheet, WORD lastSheet,
+                                     std::vector<void*>& out) const
+{
+    // Boxes starting past the cell in the index order cannot hold it.
+    const auto end = std::partition_point(m_entries.begin(), m_entries.end(), [&](const CSRegionIndexEntry& e) {
+        return e.box.firstCol < col || (e.box.firstCol == col && e.box.firstRow <= row);
+    });
+    const CSRegionBox cell = MakeRangeKey(firstSheet, col, lastSheet, col, row, row);
+    for (auto it = m_entries.begin(); it != end; ++it)
+        if (RangeContains(it->box, cell))
+            AddOnce(out, it->item);
+    return !out.empty();
+}
+
+bool CSRegionIndex::NamesTouchingCell(int col, int row, WORD firstSheet, WORD lastSheet,
+                                     std::vector<void*>& out) const
+{
+    const auto end = std::partition_point(m_entries.begin(), m_entries.end(),
+                                          [&](const CSRegionIndexEntry& e) { return e.box.firstCol <= col + 1; });
+    const CSRegionBox sheets = MakeRangeKey(firstSheet, 0, lastSheet, 0, 0, 0);
+    auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+    for (auto it = m_entries.begin(); it != end; ++it) {
+        const CSRegionBox& b = it->box;
+        if (b.firstSheet > sheets.firstSheet || b.lastSheet < sheets.lastSheet)
+            continue;
+        const bool across = in(col, b.firstCol - 1, b.lastCol + 1) && in(row, b.firstRow, b.lastRow);
+        const bool along = in(col, b.firstCol, b.lastCol) && in(row, b.firstRow - 1, b.lastRow + 1);
+        if (across || along)
+            AddOnce(out, it->item);
+    }
+    return !out.empty();
+}
+
+bool CSRegionIndex::NamesMatching(bool columns, int from, std::vector<void*>& out) const
+{
+    for (const CSRegionIndexEntry& e : m_entries)
+        if ((columns ? e.box.lastCol : e.box.lastRow) >= from)
+            AddOnce(out, e.item);
     return !out.empty();
 }
 

@@ -5,8 +5,10 @@
 
 #include "platform/win/WinDef.h"
 
+#include <functional>
 #include <vector>
 
+class CCRef;
 class CCRWBase;
 struct IUnknown;
 
@@ -40,12 +42,20 @@ bool FindRegionBox(const std::vector<CSRegionIndexEntry>& index, const CSRegionB
 CSRegionBox MakeRangeKey(int firstSheet, int firstCol, int lastSheet, int lastCol, int firstRow, int lastRow);
 // True when inner's sheets, columns and rows each lie within outer's.
 bool RangeContains(const CSRegionBox& outer, const CSRegionBox& inner);
+// The key of a cell, region or 3-D reference; sheet is the sheet's index (-1: none, keyed 0).
+// A 3-D reference keys the sheet sheetOf gives for its id (-1: unknown, keyed 0) and its inner
+// reference. Any other kind, or a 3-D reference without a cell or region inside, leaves key as
+// it was and answers false.
+bool RefToRangeKey(const CCRef& ref, int sheet, CSRegionBox& key,
+                   const std::function<int(DWORD sheetId)>& sheetOf = {});
 
 // The sorted index of the boxes the names refer to (one entry per distinct box of an item).
 class CSRegionIndex {
 public:
-    // Inserts each box at its sorted place unless an equal box is there.
+    // Inserts each box at its sorted place, after any equal box of another item; a box the
+    // item holds already is not added twice.
     void Add(void* item, const std::vector<CSRegionBox>& boxes);
+    void Clear() { m_entries.clear(); }
     // Every entry of the item.
     void Remove(void* item);
     const std::vector<CSRegionIndexEntry>& Entries() const { return m_entries; }
@@ -55,6 +65,14 @@ public:
     // corner's (else the last entry).
     bool NamesInsideRange(const CSRegionBox& box, std::vector<void*>& out) const;
     bool NamesEqualToRange(const CSRegionBox& box, std::vector<void*>& out) const;
+    // Boxes that hold the cell on every sheet of [firstSheet, lastSheet] (0, 0: no sheet).
+    bool NamesCoveringCell(int col, int row, WORD firstSheet, WORD lastSheet, std::vector<void*>& out) const;
+    // Boxes on those sheets that hold the cell or border it on one side (the cell just past an
+    // edge, within the box's span the other way): where a name would grow to take the cell.
+    bool NamesTouchingCell(int col, int row, WORD firstSheet, WORD lastSheet, std::vector<void*>& out) const;
+    // Boxes that reach column (columns) or row (rows) from, that is end at or past it: the
+    // names an insertion or deletion there may move.
+    bool NamesMatching(bool columns, int from, std::vector<void*>& out) const;
     // The items that contain every box; empty for no box.
     bool NamesContainingAll(const std::vector<CSRegionBox>& boxes, std::vector<void*>& out) const;
 

@@ -32,7 +32,34 @@ CSRCFormat::CSRCFormat(const CSRCFormat& other)
 {
 }
 
+CSRCFormat& CSRCFormat::operator=(const CSRCFormat& other)
+{
+    if (this == &other)
+        return *this;
+    CSFormat::operator=(other);
+    size = other.size;
+    restoreSize = other.restoreSize;
+    pageBreak = other.pageBreak;
+    m_conditional = other.m_conditional ? std::make_unique<CSConditionalFormat>(*other.m_conditional) : nullptr;
+    return *this;
+}
+
 CSRCFormat::~CSRCFormat() = default;
+
+void CSRCFormat::SetSize(WORD value)
+{
+    m_record.flags |= CSCF_CUSTOMSIZE;
+    (IsHidden() ? restoreSize : size) = value;
+}
+
+void CSRCFormat::Hide()
+{
+    const bool wasHidden = IsHidden();
+    restoreSize = size;
+    m_record.flags |= CSCF_CUSTOMSIZE;
+    (wasHidden ? restoreSize : size) = 0;
+    m_engine.SetHide(TRUE);
+}
 
 void CSRCFormat::SetConditionalFormat(std::unique_ptr<CSConditionalFormat> format)
 {
@@ -319,8 +346,7 @@ void CSViewTable::SetSize(Axis& a, int index, int size, WORD defaultSize)
     CSRCFormat* r = GetOrCreate(a, index);
     if (!r)
         return;
-    r->Record().flags |= CSCF_CUSTOMSIZE;
-    (r->IsHidden() ? r->restoreSize : r->size) = s;
+    r->SetSize(s);
 }
 
 void CSViewTable::SetColumnWidth(int col, int width)
@@ -412,12 +438,9 @@ void CSViewTable::Hide(Axis& a, int first, int last)
 {
     for (int i = first; i <= last; ++i) {
         CSRCFormat* r = GetOrCreate(a, i);
-        if (!r || r->IsHidden())
-            continue;
-        r->restoreSize = r->size;
-        r->Record().flags |= CSCF_CUSTOMSIZE;
-        r->size = 0;
-        r->Engine().SetHide(TRUE);
+        // A hidden line keeps the size it will get back.
+        if (r && !r->IsHidden())
+            r->Hide();
     }
 }
 

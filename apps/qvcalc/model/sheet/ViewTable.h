@@ -21,8 +21,12 @@ public:
     CSRCFormat();
     // Sizes, page break, format and a deep copy of the conditional format.
     CSRCFormat(const CSRCFormat& other);
-    CSRCFormat& operator=(const CSRCFormat&) = delete;
+    CSRCFormat& operator=(const CSRCFormat& other);
     ~CSRCFormat() override;
+    // A custom size; a hidden line keeps it as the size to give back when shown.
+    void SetSize(WORD value);
+    // Size 0, the size kept to give back; hiding a hidden line again keeps nothing (0).
+    void Hide();
     bool IsCustomSize() const { return m_record.IsSet(CSCF_CUSTOMSIZE); }
     bool IsHidden() const { return m_engine.IsHidden(); }
     CSConditionalFormat* GetConditionalFormat() const { return m_conditional.get(); }

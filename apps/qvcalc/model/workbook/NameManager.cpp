@@ -1,16 +1,18 @@
 #include "apps/qvcalc/model/workbook/NameManager.h"
 
+#include "apps/qvcalc/model/exchange/RegionIndex.h"
 #include "apps/qvcalc/model/workbook/SException.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/WString.h"
 #include "support/qvcells/Functions.h"
 #include "support/qvcells/Parse.h"
+#include "support/qvcells/Ref.h"
 #include "support/qvcells/Sheet.h"
 
 #include <algorithm>
 
-CSNameManager::CSNameManager(CCWorkbook* engine) : m_engine(engine) {}
+CSNameManager::CSNameManager(CCWorkbook* engine) : m_engine(engine), m_index(std::make_unique<CSRegionIndex>()) {}
 
 CSNameManager::~CSNameManager() = default;
 
@@ -37,8 +39,47 @@ BOOL CSNameManager::IsValidName(std::u16string_view name, cells::CTX& ctx, bool 
     return TRUE;
 }
 
+void CSNameManager::IndexItem(const CSNamedRegion& item) const
+{
+    m_index->Remove(const_cast<CSNamedRegion*>(&item));
+    auto sheetOf = [&](DWORD id) {
+        if (item.owner && item.owner->GetId() == id)
+            return item.sheet;
+        for (int i = 0; m_engine && i < m_engine->GetSheetCount(); ++i)
+            if (const CCSheet* s = m_engine->GetSheet(i); s && s->GetId() == id)
+                return i;
+        return -1;
+    };
+    std::vector<CSRegionBox> boxes;
+    for (int i = 0; i < item.areas.GetCount(); ++i)
+        if (CSRegionBox key; RefToRangeKey(*item.areas.GetAt(i), item.sheet, key, sheetOf))
+            boxes.push_back(key);
+    m_index->Add(const_cast<CSNamedRegion*>(&item), boxes);
+}
+
+const CSRegionIndex& CSNameManager::Index() const
+{
+    if (m_indexStale) {
+        m_index->Clear();
+        for (const auto& [name, item] : m_names)
+            IndexItem(*item);
+        m_indexStale = false;
+    }
+    return *m_index;
+}
+
+void CSNameManager::Store(std::unique_ptr<CSNamedRegion> item)
+{
+    std::unique_ptr<CSNamedRegion>& slot = m_names[item->name];
+    if (slot)
+        m_index->Remove(slot.get());
+    slot = std::move(item);
+    Publish(*slot);
+}
+
 void CSNameManager::Publish(const CSNamedRegion& item)
 {
+    IndexItem(item);
     if (!m_engine)
         return;
     if (item.areas.GetCount() == 0 || !item.owner) {
@@ -108,9 +149,7 @@ BOOL CSNameManager::DefineName(std::u16string_view refText, cells::CTX& ctx, int
     // A text that is not wholly references defines nothing and says so.
     if (item->areas.GetCount() == 0 || !_IsEmpty(p))
         return FALSE;
-    const std::u16string key(name);
-    Publish(*item);
-    m_names[key] = std::move(item);
+    Store(std::move(item));
     return TRUE;
 }
 
@@ -127,8 +166,7 @@ BOOL CSNameManager::DefineNameForRange(const CSRange& r, std::u16string_view nam
         item->areas.Add(std::make_unique<CCRCRef>(BYTE(r.left), WORD(r.top)));
     else
         item->areas.Add(std::make_unique<CCRegionRef>(BYTE(r.left), WORD(r.top), BYTE(r.right), WORD(r.bottom)));
-    Publish(*item);
-    m_names[std::u16string(name)] = std::move(item);
+    Store(std::move(item));
     return TRUE;
 }
 
@@ -139,6 +177,7 @@ BOOL CSNameManager::DeleteName(std::u16string_view name)
         return FALSE;
     if (m_engine)
         m_engine->DeleteName(it->first);
+    m_index->Remove(it->second.get());
     m_names.erase(it);
     return TRUE;
 }
@@ -162,6 +201,49 @@ const CSNamedRegion* CSNameManager::FindName(std::u16string_view name) const
 {
     auto it = m_names.find(std::u16string(name));
     return it == m_names.end() ? nullptr : it->second.get();
+}
+
+namespace {
+
+bool Found(const std::vector<void*>& items, std::vector<const CSNamedRegion*>& out)
+{
+    for (void* item : items)
+        if (std::find(out.begin(), out.end(), item) == out.end())
+            out.push_back(static_cast<const CSNamedRegion*>(item));
+    return !items.empty();
+}
+
+CSRegionBox RangeKey(int sheet, const CSRange& r)
+{
+    const int s = sheet >= 0 ? sheet + 1 : 0;
+    return MakeRangeKey(s, std::clamp(r.left, 0, 255), s, std::clamp(r.right, 0, 255), std::clamp(r.top, 0, 65535),
+                        std::clamp(r.bottom, 0, 65535));
+}
+
+} // namespace
+
+bool CSNameManager::FindNamesForRange(int sheet, const CSRange& range, std::vector<const CSNamedRegion*>& out) const
+{
+    std::vector<void*> items;
+    Index().NamesEqualToRange(RangeKey(sheet, range), items);
+    return Found(items, out);
+}
+
+bool CSNameManager::FindNamesAtCell(int sheet, int col, int row, std::vector<const CSNamedRegion*>& out) const
+{
+    if (col < 0 || col > 255 || row < 0 || row > 65535)
+        return false;
+    std::vector<void*> items;
+    const WORD s = WORD(sheet >= 0 ? sheet + 1 : 0);
+    Index().NamesCoveringCell(col, row, s, s, items);
+    return Found(items, out);
+}
+
+bool CSNameManager::FindNamesInRange(int sheet, const CSRange& range, std::vector<const CSNamedRegion*>& out) const
+{
+    std::vector<void*> items;
+    Index().NamesInsideRange(RangeKey(sheet, range), items);
+    return Found(items, out);
 }
 
 void CSNameManager::GetNameList(std::vector<std::u16string>& out) const
@@ -229,7 +311,11 @@ std::unique_ptr<CCRef> AdjustArea(const CCRef* ref, const CSRange& box, bool sid
 
 void CSNameManager::Adjust(int sheet, const CSRange& box, bool sideways, bool insert)
 {
-    for (auto& [name, item] : m_names) {
+    // Only areas reaching the changed columns (rows) can move.
+    std::vector<void*> reaching;
+    Index().NamesMatching(sideways, sideways ? box.left : box.top, reaching);
+    for (void* found : reaching) {
+        auto* item = static_cast<CSNamedRegion*>(found);
         if (item->sheet != sheet)
             continue;
         CSAreaList kept;
@@ -331,8 +417,7 @@ void CSNameManager::ReadAllItems(CArchive& ar, cells::CTX& ctx, const std::vecto
             AfxThrowArchiveException(CArchiveException::badIndex);
         item->owner = item->sheet >= 0 ? sheets[size_t(item->sheet)] : nullptr;
         item->areas.ReadAreas(ctx, ar);
-        Publish(*item);
-        m_names[item->name] = std::move(item);
+        Store(std::move(item));
     }
 }
 
@@ -341,6 +426,7 @@ void CSNameManager::RemoveAllItems()
     if (m_engine)
         for (const auto& [name, item] : m_names)
             m_engine->DeleteName(name);
+    m_index->Clear();
     m_names.clear();
     m_ranges.clear();
 }
@@ -353,6 +439,7 @@ void CSNameManager::SheetInserted(int n)
     for (auto& item : m_ranges)
         if (item->m_sheet >= n)
             ++item->m_sheet;
+    m_indexStale = true;
 }
 
 void CSNameManager::SheetRemoved(int n)
@@ -371,6 +458,7 @@ void CSNameManager::SheetRemoved(int n)
     for (auto& item : m_ranges)
         if (item->m_sheet > n)
             --item->m_sheet;
+    m_indexStale = true;
 }
 
 void CSNameManager::WriteSheetItems(CArchive& ar, cells::CTX& ctx, int sheet) const
@@ -408,7 +496,6 @@ void CSNameManager::ReadSheetItems(CArchive& ar, cells::CTX& ctx, int sheet, CCS
         item->sheet = sheet;
         item->owner = owner;
         item->areas.ReadAreas(ctx, ar);
-        Publish(*item);
-        m_names[item->name] = std::move(item);
+        Store(std::move(item));
     }
 }

@@ -18,6 +18,7 @@
 class CArchive;
 class CCWorkbook;
 class CCSheet;
+class CSRegionIndex;
 namespace cells {
 class CTX;
 }
@@ -83,6 +84,14 @@ public:
     {
         return const_cast<CSNamedRegion*>(std::as_const(*this).FindName(name));
     }
+    // Through the index of the names' boxes, each name once, in index order; sheet is the
+    // sheet's index (-1: the names no sheet keys). True when a name was found.
+    // Names with an area of exactly the range.
+    bool FindNamesForRange(int sheet, const CSRange& range, std::vector<const CSNamedRegion*>& out) const;
+    // Names with an area holding the cell.
+    bool FindNamesAtCell(int sheet, int col, int row, std::vector<const CSNamedRegion*>& out) const;
+    // Names with an area lying inside the range.
+    bool FindNamesInRange(int sheet, const CSRange& range, std::vector<const CSNamedRegion*>& out) const;
     void GetNameList(std::vector<std::u16string>& out) const;
     size_t GetCount() const { return m_names.size(); }
     // Range items: one per sheet and reference, kept until removed, their sheet removed or
@@ -111,9 +120,18 @@ public:
     void ReadSheetItems(CArchive& ar, cells::CTX& ctx, int sheet, CCSheet* owner);
 
 private:
+    // Tells the engine the item's areas and keys them in the index.
     void Publish(const CSNamedRegion& item);
+    void IndexItem(const CSNamedRegion& item) const;
+    // The index, rebuilt first when sheet indexes moved since it was built.
+    const CSRegionIndex& Index() const;
+    // Takes the item in place of a name of the same text.
+    void Store(std::unique_ptr<CSNamedRegion> item);
     void Adjust(int sheet, const CSRange& box, bool sideways, bool insert);
     CCWorkbook* m_engine;
     std::map<std::u16string, std::unique_ptr<CSNamedRegion>> m_names; // exact, case-sensitive order
     std::vector<std::unique_ptr<CSRangeItem>> m_ranges;
+    // Sorted boxes of the names' cell and region areas; each entry points into m_names.
+    std::unique_ptr<CSRegionIndex> m_index;
+    mutable bool m_indexStale = false;
 };

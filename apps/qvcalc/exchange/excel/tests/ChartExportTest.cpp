@@ -2,12 +2,16 @@
 #include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/exchange/excel/ChartExport.h"
+#include "apps/qvcalc/exchange/excel/BiffRecords.h"
+#include "apps/qvcalc/exchange/excel/ChartImport.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "libs/qvo/objects/OleItem.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +56,28 @@ TEST(ExcelChartExport, ChartTypesAndTheirRecords)
     }
 }
 
+TEST(ExcelChartExport, LineAndScatterSeriesSayWhetherTheyDrawLinesAndMarkers)
+{
+    const struct {
+        LONG type, subType;
+        const char* marker; // MARKERFORMAT data, "" for none
+        WORD pattern;       // of a solid line (0)
+    } cases[] = {
+        {2, 0, "000000000000000000000000" "4D004D00" "3C000000", 0}, // lines, no markers
+        {2, 2, "000000000000000000000000" "4D004D00" "3C000000", 0},
+        {2, 3, "", 0},
+        {5, 0, "", 5}, // markers, no line
+        {5, 1, "000000000000000000000000" "4D004D00" "3C000000", 0},
+        {0, 0, "", 0},
+        {7, 0, "", 0},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(Hex(SeriesMarkerFormat(k.type, k.subType)), k.marker) << k.type << "/" << k.subType;
+        EXPECT_EQ(SeriesLinePattern(k.type, k.subType, 0), k.pattern) << k.type << "/" << k.subType;
+    }
+    EXPECT_EQ(SeriesLinePattern(2, 0, 3), 3); // a line chart keeps its dotted line
+}
+
 TEST(ExcelChartExport, SeriesReferencesAreAreasOfTheirSheet)
 {
     auto xti = [](std::u16string_view sheet) { return sheet == u"Sheet1" ? 0 : sheet == u"Other" ? 3 : -1; };
@@ -83,6 +109,244 @@ protected:
     }
     static inline bool s_ready = false;
 };
+
+// Line charts without markers, scatter charts of markers or of lines, and the title travel
+// through the file.
+TEST_F(ExcelCharts, TitlesLinesAndMarkersComeBack)
+{
+    // Two columns: a scatter chart takes the first as its x values.
+    for (int row = 0; row < 3; ++row) {
+        Enter(*doc, 0, row, std::u16string(1, char16_t(u'1' + row)).c_str());
+        Enter(*doc, 1, row, std::u16string(1, char16_t(u'4' + row)).c_str());
+    }
+    const struct {
+        LONG type, subType;
+        const char16_t* title;
+    } cases[] = {{2, 0, u"Plain lines"}, {2, 3, u""}, {5, 0, u"Markers only"}, {5, 1, u"Lines only"}};
+    std::vector<std::string> written;
+    int at = 0;
+    for (const auto& k : cases) {
+        auto* item = calcdraw::CreateWorkbookClientItem(c);
+        ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+        const double top = 20.0 + 220.0 * at++;
+        qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, {100, top, 400, top + 200}, item);
+        IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+        ASSERT_TRUE(chart);
+        IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+        ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 1, 2));
+        chart->put_Data(range);
+        range->Release();
+        ASSERT_TRUE(SUCCEEDED(chart->ChangeType(k.type, k.subType)));
+        IQVChartTitle* title = nullptr;
+        ASSERT_TRUE(SUCCEEDED(chart->get_ChartTitle(&title)) && title);
+        BSTR text = SysAllocString(k.title);
+        title->put_Text(text);
+        SysFreeString(text);
+        title->Release();
+        chart->Release();
+        written.push_back(std::to_string(k.type) + "/" + std::to_string(k.subType) + " " + booktest::U8(k.title));
+    }
+    const std::string path = TempPath("chart-looks.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    STUB_sheet* s = calcdraw::GetSheetStub(*back->GetSheet(0));
+    std::vector<std::string> read;
+    for (const auto& o : s->Objects().items()) {
+        IQVChart* chart = calcdraw::GetDrawingChart(o, s->Context());
+        if (!chart)
+            continue;
+        qvChartType type{};
+        qvChartSubType subType{};
+        chart->get_ChartType(&type);
+        chart->get_ChartSubType(&subType);
+        std::u16string titleText;
+        IQVChartTitle* title = nullptr;
+        if (SUCCEEDED(chart->get_ChartTitle(&title)) && title) {
+            BSTR text = nullptr;
+            if (SUCCEEDED(title->get_Text(&text)) && text)
+                titleText.assign(text, SysStringLen(text));
+            SysFreeString(text);
+            title->Release();
+        }
+        chart->Release();
+        read.push_back(std::to_string(type) + "/" + std::to_string(subType) + " " + booktest::U8(titleText));
+    }
+    std::sort(written.begin(), written.end());
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, written);
+    Close(back);
+}
+
+// A value axis scale the user fixed comes back; what the chart decides stays its own.
+TEST_F(ExcelCharts, AFixedValueScaleComesBack)
+{
+    Enter(*doc, 0, 0, u"4");
+    Enter(*doc, 0, 1, u"5");
+    auto* item = calcdraw::CreateWorkbookClientItem(c);
+    ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+    qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, {100, 80, 400, 280}, item);
+    IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+    ASSERT_TRUE(chart);
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 1));
+    chart->put_Data(range);
+    range->Release();
+    chart->CreateColumnChart();
+    IQVChartAxis* axis = nullptr;
+    ASSERT_TRUE(SUCCEEDED(chart->get_ValueAxis(&axis)) && axis);
+    axis->put_MinValueIsAuto(0);
+    axis->put_MinValue(2);
+    axis->put_MaxValueIsAuto(0);
+    axis->put_MaxValue(12.5);
+    axis->put_MajorUnitIsAuto(0);
+    axis->put_MajorUnit(2.5f);
+    axis->put_MinorUnitIsAuto(1);
+    axis->Release();
+    chart->Release();
+
+    const std::string path = TempPath("chart-scale.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    STUB_sheet* s = calcdraw::GetSheetStub(*back->GetSheet(0));
+    IQVChart* read = nullptr;
+    for (const auto& o : s->Objects().items())
+        if (!read)
+            read = calcdraw::GetDrawingChart(o, s->Context());
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(SUCCEEDED(read->get_ValueAxis(&axis)) && axis);
+    double minimum = 0, maximum = 0;
+    float major = 0;
+    LONG autoMin = 1, autoMax = 1, autoMajor = 1, autoMinor = 0;
+    axis->get_MinValue(&minimum);
+    axis->get_MaxValue(&maximum);
+    axis->get_MajorUnit(&major);
+    axis->get_MinValueIsAuto(&autoMin);
+    axis->get_MaxValueIsAuto(&autoMax);
+    axis->get_MajorUnitIsAuto(&autoMajor);
+    axis->get_MinorUnitIsAuto(&autoMinor);
+    axis->Release();
+    read->Release();
+    EXPECT_EQ(minimum, 2.0);
+    EXPECT_EQ(maximum, 12.5);
+    EXPECT_EQ(major, 2.5f);
+    EXPECT_EQ(autoMin, 0);
+    EXPECT_EQ(autoMax, 0);
+    EXPECT_EQ(autoMajor, 0);
+    EXPECT_NE(autoMinor, 0);
+    Close(back);
+}
+
+TEST_F(ExcelCharts, TheLegendAndPlotAreaKeepTheirPlaces)
+{
+    Enter(*doc, 0, 0, u"4");
+    Enter(*doc, 0, 1, u"5");
+    auto* item = calcdraw::CreateWorkbookClientItem(c);
+    ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+    qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, {100, 80, 500, 380}, item);
+    IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+    ASSERT_TRUE(chart);
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 1));
+    chart->put_Data(range);
+    range->Release();
+    chart->CreateColumnChart();
+    float width = 0, height = 0;
+    chart->GetWidth(MAP_MODE(0), &width);
+    chart->GetHeight(MAP_MODE(0), &height);
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    // Places away from the fixed ones the writer falls back on.
+    IQVChartLegend* legend = nullptr;
+    ASSERT_TRUE(SUCCEEDED(chart->get_ChartLegend(&legend)) && legend);
+    legend->put_Left(width * 0.1f);
+    legend->put_Top(height * 0.7f);
+    legend->put_Width(width * 0.3f);
+    legend->put_Height(height * 0.2f);
+    float want[4] = {};
+    legend->get_Left(&want[0]);
+    legend->get_Top(&want[1]);
+    legend->get_Width(&want[2]);
+    legend->get_Height(&want[3]);
+    legend->Release();
+    IQVPlotArea* plot = nullptr;
+    ASSERT_TRUE(SUCCEEDED(chart->get_PlotArea(&plot)) && plot);
+    plot->put_Left(width * 0.4f);
+    plot->put_Top(height * 0.05f);
+    float wantPlot[2] = {};
+    plot->get_Left(&wantPlot[0]);
+    plot->get_Top(&wantPlot[1]);
+    plot->Release();
+    chart->Release();
+
+    // What our reader finds in the file: each place in 1/4000 of the chart, the legend's size
+    // in points (the screen has no resolution here, so 96 pixels an inch).
+    std::vector<CSImportedChart> seen;
+    chartimport::SetImportObserverForTesting([&](const CSImportedChart& d) { seen.push_back(d); });
+    const std::string path = TempPath("chart-places.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    CSWorkbook* back = NewBook();
+    const bool opened = back->OnOpenDocument(booktest::Path16(path));
+    chartimport::SetImportObserverForTesting(nullptr);
+    ASSERT_TRUE(opened);
+    Close(back);
+    ASSERT_EQ(seen.size(), 1u);
+    const CSImportedPos& l = seen[0].legendPos;
+    ASSERT_TRUE(l.set);
+    EXPECT_EQ(l.bottomRightMode, 1);
+    auto part = [](float v, float whole) { return std::lround(v * 4000 / whole); };
+    EXPECT_EQ(long(l.x1), part(want[0], width));
+    EXPECT_EQ(long(l.y1), part(want[1], height));
+    EXPECT_EQ(long(l.x2), std::lround(want[2] * 72 / 96));
+    EXPECT_EQ(long(l.y2), std::lround(want[3] * 72 / 96));
+    const CSImportedPos& p = seen[0].plotPos;
+    ASSERT_TRUE(p.set);
+    EXPECT_EQ(long(p.x1), part(wantPlot[0], width));
+    EXPECT_EQ(long(p.y1), part(wantPlot[1], height));
+    EXPECT_NE(long(p.x1), 200) << "not the fixed place";
+}
+
+// Each axis writes its line and the walls; the value axis its major gridlines when it shows them.
+TEST_F(ExcelCharts, AxesWriteTheirLinesGridlinesAndWalls)
+{
+    Enter(*doc, 0, 0, u"4");
+    Enter(*doc, 0, 1, u"5");
+    auto* item = calcdraw::CreateWorkbookClientItem(c);
+    ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+    qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, {100, 80, 400, 280}, item);
+    IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+    ASSERT_TRUE(chart);
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 1));
+    chart->put_Data(range);
+    range->Release();
+    chart->CreateColumnChart();
+    for (const LONG shown : {1, 0}) {
+        IQVChartAxis* axis = nullptr;
+        ASSERT_TRUE(SUCCEEDED(chart->get_ValueAxis(&axis)) && axis);
+        axis->put_HasMajorGridlines(shown);
+        axis->Release();
+        biff::StreamWriter out;
+        WriteChartSubstream(out, chart, CSExcelChartPlace{0, 0, 200, 150}, [](std::u16string_view) { return 0; });
+        // The AXISLINEFORMAT kinds in order, each followed by its LINEFORMAT.
+        const std::vector<BYTE>& b = out.Bytes();
+        std::string kinds;
+        for (size_t at = 0; at + 4 <= b.size();) {
+            const unsigned id = b[at] | b[at + 1] << 8, len = b[at + 2] | b[at + 3] << 8;
+            if (id == 0x1021 && len == 2) {
+                kinds += std::to_string(b[at + 4] | b[at + 5] << 8);
+                const size_t next = at + 4 + len;
+                ASSERT_LE(next + 4, b.size());
+                EXPECT_EQ(b[next] | b[next + 1] << 8, 0x1007);
+            }
+            at += 4 + len;
+        }
+        EXPECT_EQ(kinds, shown ? "03013" : "0303") << "gridlines " << shown;
+    }
+    chart->Release();
+}
 
 TEST_F(ExcelCharts, PeersReadOurChartWithItsCellsAndTheComment)
 {

@@ -574,6 +574,34 @@ TEST_F(Excel, EncryptedAndCutWorkbooksAreRefused)
     Close(wb);
 }
 
+TEST_F(Excel, TheFirstRecordIsABofOrABofsSixteenBytes)
+{
+    StreamBuilder book;
+    book.sheets.push_back({u"One", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(7).b}}});
+    const std::string path = TempPath("first.xls");
+    const struct {
+        const char* what;
+        WORD id, length;
+        bool opens;
+    } cases[] = {
+        {"a BOF", 0x0809, 16, true},
+        {"sixteen bytes under another id", 0x1234, 16, true},
+        {"another id and length", 0x1234, 8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> bytes = book.Build();
+        bytes[0] = BYTE(c.id), bytes[1] = BYTE(c.id >> 8), bytes[2] = BYTE(c.length), bytes[3] = BYTE(c.length >> 8);
+        booktest::WriteStreams(path, {{u"Workbook", bytes}});
+        CSWorkbook* wb = NewBook();
+        EXPECT_EQ(wb->OnOpenDocument(booktest::Path16(path)) != FALSE, c.opens);
+        if (c.opens) {
+            EXPECT_EQ(Text(*wb->GetSheet(0), 0, 0), u"7");
+        }
+        Close(wb);
+    }
+}
+
 TEST_F(Excel, WrittenStreamHasItsRecordsInPlace)
 {
     CSAppSettings::Get().worksheetCount = 2;

@@ -260,3 +260,30 @@ TEST_F(NativeStream, ASheetCopiedThroughAMemoryArchive)
     ASSERT_EQ(copy->GetMergedRegions().size(), 1u);
     EXPECT_EQ(copy->GetMergedRegions()[0], (CSRange{2, 2, 3, 3}));
 }
+
+TEST_F(NativeStream, AnOlderStreamsNamesDefineTheirRectangles)
+{
+    auto name = [](int c1, int r1, int c2, int r2, const char* text) {
+        booktest::Bytes b;
+        b.u8(c1).u16(r1).u8(c2).u16(r2);
+        for (const char* p = text; *p; ++p)
+            b.u8(BYTE(*p));
+        return b.u8(0).b;
+    };
+    Stream s;
+    s.start()
+        .cmd(292, name(3, 9, 1, 4, "Budget")) // corners in either order
+        .cmd(292, name(0, 0, 0, 0, "2bad"))    // not a name: nothing
+        .cmd(292, {1, 0})                       // cut short: nothing
+        .end();
+    ASSERT_EQ(Read(s.b), -1);
+    CSNameManager& names = wb->GetNameManager();
+    EXPECT_EQ(names.GetCount(), 1u);
+    const CSNamedRegion* budget = names.FindName(u"Budget");
+    ASSERT_NE(budget, nullptr);
+    EXPECT_EQ(budget->sheet, 0);
+    ASSERT_EQ(budget->areas.GetCount(), 1);
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    ASSERT_TRUE(budget->areas.GetAt(0)->GetRect(c1, r1, c2, r2));
+    EXPECT_EQ((std::vector<int>{c1, r1, c2, r2}), (std::vector<int>{1, 4, 3, 9}));
+}

@@ -101,3 +101,13 @@ TEST(SheetRangeDates, CalendarDatesConvertOnlyWhenTheyComeBack)
     }
     EXPECT_EQ(caught, 1);
 }
+
+TEST(SheetRangeDates, TheProgramsEarliestAndLatestDatesConvert)
+{
+    InitDateLimits();
+    const CSDateLimits& limits = GetDateLimits();
+    EXPECT_FALSE(limits.earliestFailed);
+    EXPECT_FALSE(limits.latestFailed);
+    EXPECT_DOUBLE_EQ(limits.earliest, -657434.0);
+    EXPECT_DOUBLE_EQ(limits.latest, 2958465.0);
+}

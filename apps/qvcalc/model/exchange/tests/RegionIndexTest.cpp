@@ -3,8 +3,11 @@
 #include "apps/qvcalc/model/tests/ModelTesting.h"
 #include "platform/com/Unknwn.h"
 #include "support/qvcells/Exchange.h"
+#include "support/qvcells/Ref.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -90,9 +93,10 @@ TEST(RegionIndex, KeysAreNormalisedAndQueriesFindTheirItems)
     int a = 0, b = 0, c = 0;
     CSRegionIndex index;
     index.Add(&a, {Box(0, 0, 3, 3, 1, 1)});
-    index.Add(&b, {Box(1, 1, 1, 1, 1, 1), Box(0, 0, 3, 3, 1, 1)}); // the second box is there already
+    index.Add(&b, {Box(1, 1, 1, 1, 1, 1), Box(0, 0, 3, 3, 1, 1)});
     index.Add(&c, {Box(2, 2, 5, 5, 1, 1)});
-    EXPECT_EQ(index.Entries().size(), 3u);
+    index.Add(&c, {Box(2, 2, 5, 5, 1, 1)}); // c holds that box already
+    EXPECT_EQ(index.Entries().size(), 4u);
     std::vector<void*> out;
     EXPECT_TRUE(index.NamesContainingRange(Box(1, 1, 1, 1, 1, 1), out));
     EXPECT_EQ(out, (std::vector<void*>{&a, &b}));
@@ -104,12 +108,17 @@ TEST(RegionIndex, KeysAreNormalisedAndQueriesFindTheirItems)
     EXPECT_EQ(out, (std::vector<void*>{&c}));
     out.clear();
     EXPECT_TRUE(index.NamesContainingAll({Box(1, 1, 1, 1, 1, 1), Box(3, 3, 3, 3, 1, 1)}, out));
-    EXPECT_EQ(out, (std::vector<void*>{&a}));
+    std::sort(out.begin(), out.end());
+    EXPECT_EQ(out, (std::vector<void*>{std::min<void*>(&a, &b), std::max<void*>(&a, &b)})); // not c
+    out.clear();
+    EXPECT_FALSE(index.NamesContainingAll({Box(1, 1, 1, 1, 1, 1), Box(5, 5, 5, 5, 1, 1)}, out));
     out.clear();
     EXPECT_FALSE(index.NamesContainingAll({}, out));
     index.Remove(&a);
-    EXPECT_EQ(index.Entries().size(), 2u);
-    EXPECT_FALSE(index.NamesContainingRange(Box(0, 0, 0, 0, 1, 1), out));
+    EXPECT_EQ(index.Entries().size(), 3u);
+    // b's box equal to a's stays found once a is gone.
+    EXPECT_TRUE(index.NamesContainingRange(Box(0, 0, 0, 0, 1, 1), out));
+    EXPECT_EQ(out, (std::vector<void*>{&b}));
 }
 
 TEST(RegionIndex, NamesFollowInsertedAndDeletedRows)
@@ -147,5 +156,92 @@ TEST(RegionIndex, NamesFollowInsertedAndDeletedRows)
         bool wholeT = false;
         EXPECT_EQ(c.insert ? InsertColumnsAdjust(tb, t) : DeleteColumnsAdjust(tb, t, wholeT), c.affected);
         EXPECT_EQ(t, (CSRegionRect{c.after.top, c.after.left, c.after.bottom, c.after.right}));
+    }
+}
+
+TEST(RegionIndex, ReferencesGiveTheirKeys)
+{
+    const CCRCRef cell(3, 7);
+    const CCRegionRef region(5, 20, 2, 10);
+    const CCRef3D onOther(77, CCRegionRef(1, 1, 2, 2));
+    const CCRef3D onUnknown(78, CCRCRef(0, 0));
+    const CCNameRef name(u"Sales");
+    auto sheetOf = [](DWORD id) { return id == 77 ? 4 : -1; };
+    const CSRegionBox untouched = Box(9, 9, 9, 9, 9, 9);
+    const struct {
+        const char* what;
+        const CCRef* ref;
+        int sheet;
+        bool keyed;
+        CSRegionBox key;
+    } cases[] = {
+        {"one cell on no sheet", &cell, -1, true, Box(3, 7, 3, 7, 0, 0)},
+        {"one cell on the third sheet", &cell, 2, true, Box(3, 7, 3, 7, 3, 3)},
+        {"a region whatever its corners' order", &region, 0, true, Box(2, 10, 5, 20, 1, 1)},
+        {"3-D: its own sheet", &onOther, 0, true, Box(1, 1, 2, 2, 5, 5)},
+        {"3-D on a sheet that is gone", &onUnknown, 0, true, Box(0, 0, 0, 0, 0, 0)},
+        {"a name is no box", &name, 0, false, untouched},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSRegionBox key = untouched;
+        EXPECT_EQ(RefToRangeKey(*c.ref, c.sheet, key, sheetOf), c.keyed);
+        EXPECT_EQ(key, c.key);
+    }
+}
+
+TEST(RegionIndex, CellQueriesFindCoveringTouchingAndReachingBoxes)
+{
+    int wide = 0, cell = 0, later = 0, other = 0;
+    CSRegionIndex index;
+    index.Add(&wide, {Box(1, 1, 4, 9, 1, 1)});   // B2:E10 on sheet 1
+    index.Add(&cell, {Box(2, 2, 2, 2, 1, 1)});   // C3
+    index.Add(&later, {Box(6, 0, 8, 3, 1, 1)});  // G1:I4
+    index.Add(&other, {Box(2, 2, 2, 2, 2, 2)});  // C3 on sheet 2
+    const struct {
+        const char* what;
+        int col, row;
+        std::vector<void*> covering, touching;
+    } cases[] = {
+        {"inside two boxes", 2, 2, {&wide, &cell}, {&wide, &cell}},
+        {"a box's first cell", 1, 1, {&wide}, {&wide}},
+        {"a box's last cell", 4, 9, {&wide}, {&wide}},
+        {"right of C3, inside the wide box", 3, 2, {&wide}, {&wide, &cell}},
+        {"just past the wide box's right edge", 5, 5, {}, {&wide}},
+        {"just left of G1:I4", 5, 0, {}, {&later}},
+        {"diagonal to the wide box", 5, 10, {}, {}},
+        {"below the wide box", 3, 10, {}, {&wide}},
+        {"far away", 100, 1000, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<void*> covering, touching;
+        EXPECT_EQ(index.NamesCoveringCell(c.col, c.row, 1, 1, covering), !c.covering.empty());
+        EXPECT_EQ(covering, c.covering);
+        EXPECT_EQ(index.NamesTouchingCell(c.col, c.row, 1, 1, touching), !c.touching.empty());
+        EXPECT_EQ(touching, c.touching);
+    }
+    std::vector<void*> out;
+    EXPECT_TRUE(index.NamesCoveringCell(2, 2, 2, 2, out));
+    EXPECT_EQ(out, (std::vector<void*>{&other}));
+
+    const struct {
+        bool columns;
+        int from;
+        std::vector<void*> reaching;
+    } reach[] = {
+        {false, 4, {&wide}},
+        {false, 3, {&wide, &later}},
+        {true, 5, {&later}},
+        {true, 2, {&wide, &cell, &other, &later}},
+        {true, 9, {}},
+    };
+    for (const auto& r : reach) {
+        std::vector<void*> found;
+        EXPECT_EQ(index.NamesMatching(r.columns, r.from, found), !r.reaching.empty());
+        std::sort(found.begin(), found.end());
+        std::vector<void*> expected = r.reaching;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected) << r.columns << " " << r.from;
     }
 }
