@@ -7,6 +7,7 @@
 #include "platform/mfcui/StdControls.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -101,4 +102,18 @@ TEST(SheetHelpers, DialogFieldsStepWithinTheirRange)
     EXPECT_FALSE(ValidateDlgItemInt(dialog.m_hWnd, 7, 2, 6, 10063)) << "1 is below 2";
     field.DestroyWindow();
     dialog.DestroyWindow();
+}
+
+// A character the ANSI page shows as its default character takes the byte of the first Windows
+// page from 1250 on that has it; a real question mark stays.
+TEST(SheetHelpers, UnmappableCharactersTakeAnotherWindowsPagesByte)
+{
+    const char16_t wide[] = u"a\u0141?\u4E00";
+    char narrow[] = "a???";
+    ReplaceUnmappableChars(wide, narrow, 4);
+    EXPECT_EQ(narrow[0], 'a');
+    EXPECT_EQ(BYTE(narrow[1]), 0xA3) << "L with stroke in page 1250";
+    EXPECT_EQ(narrow[2], '?');
+    EXPECT_EQ(narrow[3], '?') << "in no Windows page";
+    EXPECT_EQ(GetDefaultAnsiCharset(), BYTE(ANSI_CHARSET)) << "the ANSI page is 1252";
 }
