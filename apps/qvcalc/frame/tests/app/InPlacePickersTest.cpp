@@ -420,3 +420,22 @@ TEST_F(InPlacePickers, BorderPopupTakesTheMouseBack)
     EXPECT_EQ(Captured<CSIPBorderPopup>(), nullptr);
     EXPECT_EQ(picker.GetPreset(), 3);
 }
+
+// So does the colour popup.
+TEST_F(InPlacePickers, ColourPopupTakesTheMouseBack)
+{
+    CSIPColorPicker picker;
+    Make(picker, CSIPColorPicker::IdFillColor, RGB(255, 255, 255));
+    Release(picker, picker.GetArrowBoundary() + 1);
+    auto* popup = Captured<CSIPColorPopup>();
+    ASSERT_NE(popup, nullptr);
+    m_parent.SetCapture();
+    ASSERT_EQ(Captured<CSIPColorPopup>(), nullptr);
+    MSG move{popup->GetSafeHwnd(), WM_MOUSEMOVE, 0, 0, 0, {}};
+    popup->PreTranslateMessage(&move);
+    EXPECT_EQ(Captured<CSIPColorPopup>(), popup);
+    popup->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+    TestPumpMessages();
+    EXPECT_EQ(Captured<CSIPColorPopup>(), nullptr);
+    EXPECT_EQ(picker.GetStoredColor(), PICKER_AUTOMATIC);
+}
