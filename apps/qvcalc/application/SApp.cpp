@@ -18,6 +18,7 @@
 #include "apps/qvcalc/frame/SInPlaceFrame.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/SessionState.h"
+#include "apps/qvcalc/frame/SheetValues.h"
 #include "apps/qvcalc/formatdlg/FileNewDialog.h"
 #include "apps/qvcalc/frame/XTPColorSelector.h"
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
@@ -181,7 +182,12 @@ BOOL CSApp::InitInstance()
     // once for the process, as the library joins the resource chain for good.
     static const bool dialogsLinked = (InitQvdialogsDLL(), true);
     (void)dialogsLinked;
-    // The paste formats and their handlers, one list for the process.
+    // The paste formats and their handlers, one list for the process. The native block goes to
+    // the workbook's active sheet, and only a block the clipboard holds counts as pasted.
+    CSSpreadView::PasteFormats().SetPasteCallback(0, [](CSClipboardFormats& request, CCmdTarget* target) {
+        auto* view = dynamic_cast<CView*>(target);
+        return PasteRangeFromClipboard(request, view ? view->GetDocument() : nullptr);
+    });
     Step(CSSpreadView::PasteFormats().GetFormats().empty() ? "no clipboard formats" : "clipboard formats");
     if (!m_pSplash)
         m_pSplash = std::make_unique<CXLogoWnd>(IdbSplash);
