@@ -1,4 +1,5 @@
 #include "platform/mfc/Exceptions.h"
+#include "platform/mfc/AppMessageBox.h"
 
 #include "platform/win/Utf.h"
 #include "platform/win/WinError.h"
@@ -22,6 +23,7 @@ IMPLEMENT_DYNAMIC(COleException, CException)
 namespace {
 
 std::atomic<qvmfc::MessageBoxHook> g_messageBox{nullptr};
+std::atomic<qvmfc::AppMessageBox> g_appMessageBox{nullptr};
 
 BOOL CopyMessage(const CString& text, LPTSTR lpszError, UINT nMaxError)
 {
@@ -107,6 +109,10 @@ CString WithName(const char16_t* text, const CString& name)
 namespace qvmfc {
 
 void SetMessageBoxHook(MessageBoxHook hook) { g_messageBox.store(hook); }
+
+void SetAppMessageBox(AppMessageBox box) { g_appMessageBox.store(box); }
+
+AppMessageBox GetAppMessageBox() { return g_appMessageBox.load(); }
 
 int ShowMessage(LPCWSTR text, UINT type, UINT helpId)
 {

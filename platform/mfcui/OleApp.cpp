@@ -1,4 +1,5 @@
 #include "platform/mfcui/OleApp.h"
+#include "platform/mfcui/internal/ClientDocuments.h"
 
 #include "platform/com/Guid.h"
 #include "platform/com/ObjBase.h"
@@ -362,9 +363,10 @@ CCmdTarget* COleTemplateServer::OnCreateObject()
 {
     if (!m_pDocTemplate)
         return nullptr;
-    // A new document, not shown: the client decides what the user sees.
+    // A new document, not shown: the client decides what the user sees. Its first reference
+    // is the client's, so that it closes with the client's last release.
     CDocument* doc = m_pDocTemplate->OpenDocumentFile(nullptr, FALSE);
     if (doc)
-        doc->InternalAddRef(); // the reference the factory hands to the client
+        qvmfc::MarkMadeForClient(doc);
     return doc;
 }

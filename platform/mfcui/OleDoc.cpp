@@ -430,7 +430,12 @@ IMPLEMENT_DYNAMIC(COleLinkingDoc, COleDocument)
 
 COleLinkingDoc::COleLinkingDoc() = default;
 
-COleLinkingDoc::~COleLinkingDoc() { Revoke(); }
+COleLinkingDoc::~COleLinkingDoc()
+{
+    // The table's release must not end the document a second time.
+    m_dwRef = 0;
+    Revoke();
+}
 
 BOOL COleLinkingDoc::Register(COleObjectFactory* pFactory, LPCTSTR lpszPathName)
 {
@@ -507,6 +512,11 @@ BOOL COleLinkingDoc::OnSaveDocument(LPCTSTR lpszPathName)
 
 void COleLinkingDoc::OnCloseDocument()
 {
+    // Held while the table lets go, so that its release cannot end the document in the middle
+    // of its close; given back without a final release, as the close decides its end.
+    InternalAddRef();
     Revoke();
+    if (m_dwRef > 0)
+        --m_dwRef;
     COleDocument::OnCloseDocument();
 }

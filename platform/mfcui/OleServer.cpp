@@ -8,12 +8,34 @@
 #include "platform/mfcui/OleClientItem.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/Splitter.h"
+#include "platform/mfcui/internal/ClientDocuments.h"
 #include "platform/mfcui/internal/ObjectDescriptor.h"
 #include "platform/user/WinUser.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/OleApp.h"
 #include "platform/mfcui/View.h"
 #include "platform/mfcui/WinApp.h"
+
+#include <map>
+
+// ---- documents made for a client ----
+
+namespace {
+
+// Each such document with the count of its client's references to the embedding (IOleObject).
+std::map<const CDocument*, LONG>& MadeForClient()
+{
+    static std::map<const CDocument*, LONG> docs;
+    return docs;
+}
+
+} // namespace
+
+void qvmfc::MarkMadeForClient(CDocument* doc)
+{
+    if (dynamic_cast<COleServerDoc*>(doc))
+        MadeForClient()[doc] = 0;
+}
 
 // ---- COleServerDoc ----
 
@@ -60,6 +82,7 @@ COleServerDoc::COleServerDoc() = default;
 
 COleServerDoc::~COleServerDoc()
 {
+    MadeForClient().erase(this);
     if (m_pInPlaceFrame)
         OnDeactivate();
     if (m_lpClientSite)
@@ -537,7 +560,42 @@ BEGIN_INTERFACE_MAP(COleServerItem, CDocItem)
     INTERFACE_PART(COleServerItem, IID_IOleObject, OleObject)
 END_INTERFACE_MAP()
 
-QV_IMPLEMENT_PART_IUNKNOWN(COleServerItem, OleObject)
+// The embedded item's IOleObject is the document's own: its references keep the document.
+ULONG STDMETHODCALLTYPE COleServerItem::XOleObject::AddRef()
+{
+    METHOD_PROLOGUE(COleServerItem, OleObject)
+    COleServerDoc* doc = pThis->GetDocument();
+    if (!doc || doc->m_pEmbeddedItem != pThis)
+        return pThis->ExternalAddRef();
+    if (auto it = MadeForClient().find(doc); it != MadeForClient().end())
+        ++it->second;
+    return doc->ExternalAddRef();
+}
+
+ULONG STDMETHODCALLTYPE COleServerItem::XOleObject::Release()
+{
+    METHOD_PROLOGUE(COleServerItem, OleObject)
+    COleServerDoc* doc = pThis->GetDocument();
+    if (!doc || doc->m_pEmbeddedItem != pThis)
+        return pThis->ExternalRelease();
+    auto it = MadeForClient().find(doc);
+    const bool last = it != MadeForClient().end() && --it->second == 0;
+    if (!last)
+        return doc->ExternalRelease();
+    // The client let go of the embedding: the document leaves the running object table, whose
+    // hold would keep it for good, and ends with the last reference left.
+    MadeForClient().erase(it);
+    doc->InternalAddRef();
+    doc->ExternalRelease();
+    doc->Revoke();
+    return doc->InternalRelease();
+}
+
+HRESULT STDMETHODCALLTYPE COleServerItem::XOleObject::QueryInterface(REFIID iid, LPVOID* ppvObj)
+{
+    METHOD_PROLOGUE(COleServerItem, OleObject)
+    return HRESULT(pThis->ExternalQueryInterface(&iid, ppvObj));
+}
 
 COleServerItem::COleServerItem(COleServerDoc* pServerDoc, BOOL bAutoDelete) : m_bAutoDelete(bAutoDelete)
 {

@@ -1,5 +1,6 @@
 #include "platform/mfcui/WinApp.h"
 
+#include "platform/mfc/AppMessageBox.h"
 #include "platform/mfc/DocTemplate.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/Document.h"
@@ -49,8 +50,11 @@ void SetCommandLineArgs(std::vector<std::u16string> args) { g_args = std::move(a
 const std::vector<std::u16string>& GetCommandLineArgs() { return g_args; }
 } // namespace qvmfc
 
-static int AppMessageBox(LPCWSTR text, UINT type, UINT)
+static int AppMessageBox(LPCWSTR text, UINT type, UINT helpId)
 {
+    // The application's own box, when it has one (its DoMessageBox).
+    if (auto box = qvmfc::GetAppMessageBox())
+        return box(text, type, helpId);
     CWinApp* app = g_app.load();
     HWND owner = (app && app->m_pMainWnd) ? app->m_pMainWnd->m_hWnd : nullptr;
     return MessageBoxW(owner, text, app ? app->m_pszAppName : u"", type);

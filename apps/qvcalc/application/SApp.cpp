@@ -19,6 +19,8 @@
 #include "apps/qvcalc/frame/SInPlaceFrame.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/SessionState.h"
+#include "apps/qvcalc/frame/SheetValues.h"
+#include "apps/qvcalc/formatdlg/FileNewDialog.h"
 #include "apps/qvcalc/frame/XTPColorSelector.h"
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
@@ -35,6 +37,7 @@
 #include "libs/qvctrls/setup/QvCtrlsDll.h"
 #include "libs/qvdialogs/setup/QvDialogsDll.h"
 #include "libs/qvow/session/Session.h"
+#include "platform/mfc/AppMessageBox.h"
 #include "support/envkit/GlobalEnvironment.h"
 #include "support/qvcells/CellFormat.h"
 #include "support/qvpivot/PivotResources.h"
@@ -110,6 +113,7 @@ BEGIN_MESSAGE_MAP(CSApp, CQVApp)
     ON_COMMAND(57664, &CSApp::OnAppAbout)
     ON_COMMAND(57670, &CSApp::OnHelpNothing)
     ON_COMMAND(57600, &CSApp::OnFileNewFromNormal)
+    ON_COMMAND(37166, &CSApp::OnFileNewDialog)
     ON_COMMAND(37003, &CSApp::OnFileSaveAll)
     ON_COMMAND(37039, &CSApp::OnCloseAll)
     ON_COMMAND(42083, &CSApp::OnCloseAll)
@@ -127,10 +131,24 @@ CSApp::CSApp() : m_pServer(std::make_unique<COleTemplateServer>())
 {
     m_pszAppName = u"Orvanta Spreadsheet";
     EnableAutomation();
+    qvmfc::SetAppMessageBox(&CSApp::AppMessageBox);
+}
+
+int CSApp::AppMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt)
+{
+    if (auto* app = dynamic_cast<CSApp*>(AfxGetApp()))
+        return app->DoMessageBox(lpszPrompt, nType, nIDPrompt);
+    return qvmfc::ShowMessage(lpszPrompt, nType, nIDPrompt);
+}
+
+int CSApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt)
+{
+    return QVDoMessageBox(lpszPrompt, nType, nIDPrompt, IdsProgram);
 }
 
 CSApp::~CSApp()
 {
+    qvmfc::SetAppMessageBox(nullptr);
     // Contexts handed out before stay valid: cells and formats made during the run still point
     // at them.
     envkit::globals::envkit_release();
@@ -166,7 +184,12 @@ BOOL CSApp::InitInstance()
     // once for the process, as the library joins the resource chain for good.
     static const bool dialogsLinked = (InitQvdialogsDLL(), true);
     (void)dialogsLinked;
-    // The paste formats and their handlers, one list for the process.
+    // The paste formats and their handlers, one list for the process. The native block goes to
+    // the workbook's active sheet, and only a block the clipboard holds counts as pasted.
+    CSSpreadView::PasteFormats().SetPasteCallback(0, [](CSClipboardFormats& request, CCmdTarget* target) {
+        auto* view = dynamic_cast<CView*>(target);
+        return PasteRangeFromClipboard(request, view ? view->GetDocument() : nullptr);
+    });
     Step(CSSpreadView::PasteFormats().GetFormats().empty() ? "no clipboard formats" : "clipboard formats");
     if (!m_pSplash)
         m_pSplash = std::make_unique<CXLogoWnd>(IdbSplash);
@@ -479,6 +502,20 @@ void CSApp::OnFileNewFromNormal()
     if (m_pTemplate) {
         m_pTemplate->m_templateFile = CString((CSAppSettings::Get().templatePath + u"Normal.qxt").c_str());
         m_pTemplate->m_ordinaryMode = 1;
+    }
+    CQVApp::OnFileNew();
+}
+
+void CSApp::OnFileNewDialog()
+{
+    CSFileNewDlg dialog;
+    dialog.path.clear();
+    dialog.option = 1;
+    if (dialog.DoModal() != IDOK)
+        return;
+    if (m_pTemplate) {
+        m_pTemplate->m_templateFile = CString(dialog.path.c_str());
+        m_pTemplate->m_ordinaryMode = dialog.option;
     }
     CQVApp::OnFileNew();
 }

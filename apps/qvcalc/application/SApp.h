@@ -25,6 +25,9 @@ public:
 
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // The framework's message boxes (AfxMessageBox) while the program lives: the shared box,
+    // captioned with the program's name (string 11452).
+    virtual int DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt);
     // The framework's idle pass, then every workbook's sheets with its format tables current
     // (the previous ones restored); TRUE when any asks for more.
     BOOL OnIdle(LONG lCount) override;
@@ -89,6 +92,9 @@ protected:
     // New: an untitled workbook made from "Normal.qxt" of the template folder (a blank one
     // when the folder has none).
     afx_msg void OnFileNewFromNormal();
+    // New from the templates dialog: its chosen template (none: a blank workbook) and its
+    // option become the next new workbook's; Cancel makes none.
+    afx_msg void OnFileNewDialog();
     // Save all: every open workbook saves (an untitled one asks for its name).
     afx_msg void OnFileSaveAll();
     // Close all: each workbook is asked to save its changes; the first refusal stops the rest.
@@ -97,6 +103,8 @@ protected:
     // The suite's launcher, database, drawing, word-processor and paint programs; one that
     // cannot start is named in a warning.
     afx_msg void OnRunProgram(UINT nID);
+    // Where AfxMessageBox sends its boxes: the running application's DoMessageBox.
+    static int AppMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -5,9 +5,11 @@
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/ranges/RangeMap.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/automation/EventPoint.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
+#include "platform/win/CodePage.h"
 #include "support/qvcells/Ref.h"
 
 #include <algorithm>
@@ -359,9 +361,14 @@ public:
     // ---- IConnectionPointContainer and its one point ----
     STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override
     {
-        if (ppEnum)
-            *ppEnum = nullptr;
-        return E_NOTIMPL;
+        if (!ppEnum)
+            return E_POINTER;
+        auto* points = new (std::nothrow) calcauto::CSPointEnum(static_cast<IConnectionPoint*>(this));
+        *ppEnum = points;
+        if (!points)
+            return E_OUTOFMEMORY;
+        points->AddRef();
+        return S_OK;
     }
     STDMETHODIMP FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override
     {
@@ -439,12 +446,25 @@ public:
         const unsigned long long left = BytesLeft(pStm);
         if (need > left)
             return E_FAIL;
-        std::u16string text(length, u'\0');
+        std::u16string text;
         std::vector<BYTE> raw(size_t(unit * length));
         if (length && !ReadAll(pStm, raw.data(), ULONG(raw.size())))
             return E_FAIL;
-        for (size_t i = 0; i < text.size(); ++i)
-            text[i] = unit == 1 ? char16_t(raw[i]) : char16_t(raw[2 * i] | (raw[2 * i + 1] << 8));
+        if (unit == 1) {
+            // The older stream's text is in the ANSI code page.
+            if (length) {
+                const auto* narrow = reinterpret_cast<LPCSTR>(raw.data());
+                const int wide = MultiByteToWideChar(CP_ACP, 0, narrow, int(length), nullptr, 0);
+                if (wide <= 0)
+                    return E_FAIL;
+                text.resize(size_t(wide));
+                MultiByteToWideChar(CP_ACP, 0, narrow, int(length), reinterpret_cast<LPWSTR>(text.data()), wide);
+            }
+        } else {
+            text.resize(length);
+            for (size_t i = 0; i < text.size(); ++i)
+                text[i] = char16_t(raw[2 * i] | (raw[2 * i + 1] << 8));
+        }
         BYTE flags[5];
         if (!ReadAll(pStm, flags, 5))
             return E_FAIL;

@@ -151,3 +151,43 @@ std::u16string JoinTextAndNumber(std::u16string_view prefix, int number)
     } while (v);
     return std::u16string(prefix) + digits;
 }
+
+void SplitLines(std::vector<std::u16string>& lines, std::u16string_view text)
+{
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        if (i > start)
+            lines.emplace_back(text.substr(start, i - start));
+        start = i + 1;
+    }
+}
+
+std::unique_ptr<std::vector<std::u16string>> SplitLinesToNewArray(std::u16string_view text)
+{
+    std::vector<std::u16string> lines;
+    SplitLines(lines, text);
+    if (lines.empty())
+        return nullptr;
+    return std::make_unique<std::vector<std::u16string>>(std::move(lines));
+}
+
+std::u16string JoinStrings(const std::vector<std::u16string>& entries, std::u16string_view separator)
+{
+    std::u16string out;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i)
+            out += separator;
+        out += entries[i];
+    }
+    return out;
+}
+
+int FindString(const std::vector<std::u16string>& entries, std::u16string_view text)
+{
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i] == text)
+            return int(i);
+    return -1;
+}

@@ -2,6 +2,7 @@
 // the text helpers of series fills.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,3 +25,12 @@ std::u16string GetCustomFillEntry(int entry, int list);
 // A leading run of non-digits and the digits that end the text.
 bool SplitTextAndNumber(std::u16string_view text, std::u16string& prefix, int& number);
 std::u16string JoinTextAndNumber(std::u16string_view prefix, int number);
+
+// Every non-empty line of the text (lines end at carriage returns and line feeds) appended.
+void SplitLines(std::vector<std::u16string>& lines, std::u16string_view text);
+// The lines of the text in a new array; none when the text has no line.
+std::unique_ptr<std::vector<std::u16string>> SplitLinesToNewArray(std::u16string_view text);
+// The entries with the separator between them.
+std::u16string JoinStrings(const std::vector<std::u16string>& entries, std::u16string_view separator);
+// The index of the first entry equal to the text (letter case counts); -1 when none is.
+int FindString(const std::vector<std::u16string>& entries, std::u16string_view text);

@@ -691,6 +691,13 @@ BOOL CSIPBorderPopup::PreTranslateMessage(MSG* pMsg)
 {
     if (m_toolTip.GetSafeHwnd())
         m_toolTip.RelayEvent(pMsg);
+    // The popup ends on the next release wherever it is: a window that took the mouse gives it
+    // back.
+    if (!m_bEnded && GetSafeHwnd()) {
+        CWnd* holder = CWnd::GetCapture();
+        if (holder && holder->GetSafeHwnd() != GetSafeHwnd())
+            SetCapture();
+    }
     return CWnd::PreTranslateMessage(pMsg);
 }
 

@@ -3,11 +3,13 @@
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/SView.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/mfcui/WndMsgMap.h"
 #include "platform/user/Display.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/WinBase.h"
+#include "support/qvtool/look/PaintManager.h"
 
 #include <algorithm>
 #include <set>
@@ -90,6 +92,38 @@ void CSSplitterWnd::GetInsideRect(CRect& rect) const
     CSplitterWnd::GetInsideRect(rect);
     if (m_tabsShown && !(GetScrollStyle() & WS_HSCROLL))
         rect.bottom = std::max(rect.top, rect.bottom - LONG(::GetSystemMetrics(SM_CYHSCROLL)));
+}
+
+void CSSplitterWnd::OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect)
+{
+    if (!pDC) {
+        CSplitterWnd::OnDrawSplitter(pDC, nType, rect);
+        return;
+    }
+    if (!XTPPaintManager())
+        CXTPPaintManager::SetTheme(0);
+    const CXTPPaintManager* theme = XTPPaintManager();
+    const COLORREF c51 = theme->GetXtremeColor(51), c52 = theme->GetXtremeColor(52), c39 = theme->GetXtremeColor(39),
+                   c54 = theme->GetXtremeColor(54);
+    CRect r = rect;
+    switch (nType) {
+    case splitBox:
+        pDC->Draw3dRect(&r, c51, c54);
+        r.DeflateRect(1, 1);
+        pDC->Draw3dRect(&r, c39, c52);
+        r.DeflateRect(1, 1);
+        pDC->FillSolidRect(&r, c51);
+        return;
+    case splitBar:
+    case splitIntersection:
+        pDC->FillSolidRect(&r, c51);
+        return;
+    case splitBorder:
+        pDC->Draw3dRect(&r, c52, c39);
+        r.DeflateRect(1, 1);
+        pDC->Draw3dRect(&r, c54, c51);
+        return;
+    }
 }
 
 CSView* CSSplitterWnd::FirstView() const

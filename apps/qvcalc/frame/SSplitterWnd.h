@@ -21,6 +21,8 @@ public:
     void RecalcLayout() override;
     // Without the horizontal scroll bar the shown strip keeps its row below the panes.
     void GetInsideRect(CRect& rect) const override;
+    // Boxes, bars, intersections and the border in the command bars' theme colours.
+    void OnDrawSplitter(CDC* pDC, ESplitType nType, const CRect& rect) override;
     // The first row's and column's sizes (current and minimum) follow a new zoom from the one
     // they were last scaled for (100 at first); the layout is recalculated.
     void SetZoom(int percent);

@@ -1,7 +1,10 @@
 #include "apps/qvcalc/frame/TextSpelling.h"
 
+#include "apps/qvcalc/frame/AppSettings.h"
+
 #include "libs/qvcore/app/QVApp.h"
 #include "platform/mfcui/WinApp.h"
+#include "support/qvspell/Languages.h"
 #include "support/qvspell/Speller.h"
 
 #include <memory>
@@ -44,8 +47,14 @@ int CheckTextSpelling(const char16_t* text, std::u16string* wrong)
 {
     if (!text) {
         Last().word.clear();
+        if (wrong)
+            wrong->clear();
         return 1;
     }
+    // Nothing is checked while automatic spelling is off or the language has no dictionary.
+    const CSAppSettings& settings = CSAppSettings::Get();
+    if (!settings.autoRecognize || !IsSpelDictAvailable(int16_t(settings.spellLanguage)))
+        return 1;
     CSpeller* speller = GetTextSpeller();
     if (!speller)
         return 1;
@@ -77,5 +86,7 @@ int CheckTextSpelling(const char16_t* text, std::u16string* wrong)
             return 0;
         }
     }
+    if (wrong)
+        wrong->clear();
     return 1;
 }

@@ -6,9 +6,10 @@
 
 class CSpeller;
 
-// 1 when every word passes, or when no check is possible (no dictionary); 0 when a word is
-// rejected, that word going to *wrong when given. A null text forgets the last word checked (its
-// verdict is kept for the next call) and answers 1.
+// 1 when every word passes (*wrong emptied), or when no check is made: automatic spelling off or
+// no dictionary for the spelling language (*wrong left as it is); 0 when a word is rejected,
+// that word going to *wrong when given. A null text forgets the last word checked, empties
+// *wrong and answers 1.
 int CheckTextSpelling(const char16_t* text, std::u16string* wrong);
 // The speller of the check: the application's; without an application one of the process's own.
 CSpeller* GetTextSpeller();

@@ -400,6 +400,13 @@ BOOL CSIPColorPopup::PreTranslateMessage(MSG* pMsg)
 {
     if (m_toolTip.GetSafeHwnd())
         m_toolTip.RelayEvent(pMsg);
+    // The popup ends on the next release wherever it is: a window that took the mouse gives it
+    // back (not the custom colour dialog while it runs).
+    if (!m_bEnded && !m_bDialogOpen && GetSafeHwnd()) {
+        CWnd* holder = CWnd::GetCapture();
+        if (holder && holder->GetSafeHwnd() != GetSafeHwnd())
+            SetCapture();
+    }
     return CWnd::PreTranslateMessage(pMsg);
 }
 

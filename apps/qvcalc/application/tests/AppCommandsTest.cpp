@@ -8,6 +8,7 @@
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
 #include "libs/qvcore/app/Formats.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/user/TestInput.h"
 #include "platform/win/Path.h"
 #include "platform/win/Utf.h"
 
@@ -277,4 +278,49 @@ TEST_F(AppCommands, PrintSetupNeedsASheetWindowAndAboutShowsTheProgram)
                             [](const std::u16string& line) { return line.find(u"\"About\"") != std::u16string::npos; }))
         << "the about box was shown";
     EXPECT_TRUE(app->OnCmdMsg(57670, CN_COMMAND, nullptr, nullptr));
+}
+
+// New from the templates dialog: Cancel makes nothing; OK makes a workbook from the choice and
+// leaves the dialog's option with the template.
+TEST_F(AppCommands, NewFromTheTemplatesDialogFollowsItsChoice)
+{
+    const int before = OpenBooks();
+    HeadlessScriptSetForTesting({{u"#11325", IDCANCEL, {}}});
+    Command(37166);
+    EXPECT_EQ(OpenBooks(), before) << "cancelled";
+    auto newest = [&] {
+        CDocument* last = nullptr;
+        for (POSITION pos = app->GetSTemplate()->GetFirstDocPosition(); pos;)
+            last = app->GetSTemplate()->GetNextDoc(pos);
+        return last;
+    };
+    // The option cleared: the new workbook is a template of its own.
+    HeadlessScriptSetForTesting({{u"#11325", IDOK, {{1172, u"0"}}}});
+    Command(37166);
+    ASSERT_EQ(OpenBooks(), before + 1);
+    EXPECT_EQ(newest()->GetTitle().Left(8), CString(u"Template"));
+    HeadlessScriptSetForTesting({{u"#11325", IDOK, {}}});
+    Command(37166);
+    HeadlessScriptSetForTesting({});
+    ASSERT_EQ(OpenBooks(), before + 2);
+    EXPECT_NE(newest()->GetTitle().Left(8), CString(u"Template")) << "an ordinary workbook";
+    EXPECT_EQ(app->GetSTemplate()->m_ordinaryMode, 1);
+}
+
+// The framework's message boxes are the program's: captioned with its name.
+using AppMessageBoxes = frametest::ProgramTest;
+TEST_F(AppMessageBoxes, FrameworkMessageBoxesCarryTheProgramsCaption)
+{
+    // The caption is the program's string, not whatever name the application object carries.
+    const LPCTSTR name = app->m_pszAppName;
+    app->m_pszAppName = u"Another Name";
+    HeadlessLogTakeForTesting();
+    HeadlessScriptSetForTesting({{u"Replace the old one?", IDNO, {}}});
+    EXPECT_EQ(AfxMessageBox(u"Replace the old one?", MB_YESNO), IDNO);
+    HeadlessScriptSetForTesting({});
+    app->m_pszAppName = name;
+    const std::vector<std::u16string> log = HeadlessLogTakeForTesting();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::u16string& line) {
+        return line.find(u"MessageBox \"Orvanta Spreadsheet\": Replace the old one?") != std::u16string::npos;
+    })) << "the program's caption";
 }

@@ -159,9 +159,10 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     EXPECT_EQ(CSFormatCommands::CurrentBorderFormat().Record().borders, 0x02020202u);
     EXPECT_EQ(CSFormatCommands::CurrentBorderFormat().Record().flags & CSCF_BORDERS, DWORD(CSCF_BORDERS));
     ASSERT_TRUE(started);
-    // Sockets before OLE; no splash bitmap is in the resources, so none shows.
+    // Sockets before OLE; the splash after the command line is read.
     EXPECT_EQ(steps, (Steps{"ordinary start", "drawing servers", "drawing session", "framework started",
-                            "conversion module", "clipboard formats", "sockets", "ole", "field control", "template",
+                            "conversion module", "clipboard formats", "sockets", "ole", "field control", "splash",
+                            "template",
                             "default printer", "settings", "main frame", "placement", "shell command", "started"}));
     EXPECT_NE(::GetWindowLongPtrW(app->m_pMainWnd->m_hWnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0)
         << "the main window takes dropped files";

@@ -338,3 +338,60 @@ TEST_F(DataSourceTest, SubRangeIsOneCellOfTheOppositeOrientation)
 }
 
 } // namespace
+
+// The older stream holds its text in the ANSI code page: a sheet named with a character that
+// code page places apart from Latin-1 (the euro sign, byte 0x80) still reads back.
+TEST_F(DataSourceTest, AnOlderStreamReadsItsTextInTheAnsiCodePage)
+{
+    wb->RenameSheet(0, u"\u20ACuro");
+    Fill(0, 0, 1, 3);
+    ASSERT_TRUE(calcdraw::SetSourceRange(source, 0, 0, 0, 1, 3));
+    const std::u16string text = Range(source);
+    ASSERT_NE(text.find(u'\u20AC'), std::u16string::npos);
+    std::vector<BYTE> bytes = {BYTE(text.size()), 0, 0, 0};
+    for (char16_t ch : text)
+        bytes.push_back(ch == u'\u20AC' ? 0x80 : BYTE(ch));
+    for (BYTE flag : {0, 0, 1, 0, 0})
+        bytes.push_back(flag);
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    stream->Write(bytes.data(), ULONG(bytes.size()), nullptr);
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    IQVDataSource* copy = calcdraw::CreateSheetDataSource(wb);
+    calcdraw::SetStreamVersion(copy, 4);
+    IPersistStreamInit* loader = nullptr;
+    ASSERT_EQ(copy->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&loader)), S_OK);
+    EXPECT_EQ(loader->Load(stream), S_OK);
+    EXPECT_EQ(qvwin::ToUtf8(Range(copy)), qvwin::ToUtf8(text));
+    int labels = -1;
+    copy->get_LabelColumns(&labels);
+    EXPECT_EQ(labels, 1);
+    loader->Release();
+    copy->Release();
+    stream->Release();
+}
+
+// The container lists its one connection point: the events' point, the same FindConnectionPoint
+// gives, then nothing more.
+TEST_F(DataSourceTest, TheContainerListsItsOneConnectionPoint)
+{
+    IConnectionPointContainer* container = nullptr;
+    ASSERT_EQ(source->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+    EXPECT_EQ(container->EnumConnectionPoints(nullptr), E_POINTER);
+    IEnumConnectionPoints* points = nullptr;
+    ASSERT_EQ(container->EnumConnectionPoints(&points), S_OK);
+    IConnectionPoint* got[2] = {nullptr, nullptr};
+    ULONG fetched = 0;
+    EXPECT_EQ(points->Next(2, got, &fetched), S_FALSE);
+    ASSERT_EQ(fetched, 1u);
+    IID events{};
+    EXPECT_EQ(got[0]->GetConnectionInterface(&events), S_OK);
+    EXPECT_EQ(events, qvcom::ParseGuidLiteral("3FB4836E-8A96-434B-A93C-A7A4EBCD5F79"));
+    EXPECT_EQ(got[0], Point());
+    got[0]->Release();
+    EXPECT_EQ(points->Next(1, got, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 0u);
+    points->Release();
+    container->Release();
+}

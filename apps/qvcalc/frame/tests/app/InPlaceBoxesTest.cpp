@@ -158,3 +158,18 @@ TEST_F(InPlaceBoxes, TheFontNameBoxDrawsItsItems)
     dc.SelectObject(old);
     names.DestroyWindow();
 }
+
+// The box made lists the application's fonts, whatever their type (a raster face among them); a
+// settings change lists only what the screen and printer enumerate as TrueType or device fonts.
+TEST_F(InPlaceBoxes, TheApplicationsOwnFontsAreListedUntilASettingsChange)
+{
+    FindOrAddFontIndex(u"Raster Only Face");
+    CSIPFontNameComboBox names;
+    names.SetFrameData(frame);
+    ASSERT_TRUE(names.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, CRect(0, 0, 160, 150), frame, 40032));
+    EXPECT_GE(names.FindStringExact(-1, u"Raster Only Face"), 0);
+    names.SendMessage(WM_SETTINGCHANGE, 0, 0);
+    EXPECT_LT(names.FindStringExact(-1, u"Raster Only Face"), 0);
+    EXPECT_GE(names.FindStringExact(-1, u"Arial"), 0);
+    names.DestroyWindow();
+}

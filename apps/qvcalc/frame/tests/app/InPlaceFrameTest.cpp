@@ -387,7 +387,7 @@ protected:
 
 // A container of this process creates an embedded workbook by the workbook's class: a new,
 // unseen workbook of the program's template whose storage names the class, edited in place in
-// the container and left cleanly.
+// the container, and closed once the container lets it go.
 TEST_F(EmbeddedByClass, AContainerCreatesAWorkbookByItsClassAndEditsItInPlace)
 {
     constexpr CLSID workbookClass = {0xDD388B21, 0x9CF4, 0x11D3, {0xA4, 0x9E, 0x00, 0x20, 0xAF, 0x44, 0x31, 0x6C}};
@@ -441,7 +441,9 @@ TEST_F(EmbeddedByClass, AContainerCreatesAWorkbookByItsClassAndEditsItInPlace)
     EXPECT_EQ(ipo->InPlaceDeactivate(), S_OK);
     ipo->Release();
     TestPumpMessages();
+    EXPECT_FALSE(embedded->IsInPlaceActive());
     EXPECT_EQ(object->Close(OLECLOSE_NOSAVE), S_OK);
+    EXPECT_EQ(OpenWorkbooks(), before + 1) << "held by the container";
     object->SetClientSite(nullptr);
     persist->Release();
     object->Release();
@@ -449,9 +451,8 @@ TEST_F(EmbeddedByClass, AContainerCreatesAWorkbookByItsClassAndEditsItInPlace)
     bytes->Release();
     client->Release();
     TestPumpMessages();
-    // The workbook stays in the program (unseen) until it ends, which closes it with the rest.
-    EXPECT_EQ(OpenWorkbooks(), before + 1);
-    EXPECT_FALSE(embedded->IsInPlaceActive());
+    // Nobody can reach the workbook once the container let it go: it is closed.
+    EXPECT_EQ(OpenWorkbooks(), before);
     site.DestroyWindow();
     container->DestroyWindow();
     TestPumpMessages();

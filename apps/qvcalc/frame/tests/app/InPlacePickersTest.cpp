@@ -8,6 +8,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Display.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -347,4 +348,94 @@ TEST_F(InPlacePickers, ColourPopupGridArrowsAndItsPlaceNearTheEdges)
     TestPumpMessages();
     EXPECT_EQ(Captured<CSIPColorPopup>(), nullptr);
     corner.DestroyWindow();
+}
+
+// A click on the popup's margin (no box) ends it with OK and the colour it opened with; a click
+// on the face of an automatic picker stores its default colour; Up on the picker is eaten and
+// opens nothing.
+TEST_F(InPlacePickers, MarginClicksFaceClicksAndUpOnThePicker)
+{
+    CSIPColorPicker picker;
+    Make(picker, CSIPColorPicker::IdFillColor, RGB(255, 255, 255));
+    const COLORREF green = RGB(0, 128, 0);
+    picker.SetColor(green);
+    Release(picker, picker.GetArrowBoundary() + 1);
+    auto* popup = Captured<CSIPColorPopup>();
+    ASSERT_NE(popup, nullptr);
+    CRect client;
+    popup->GetClientRect(&client);
+    CPoint margin(-1, -1);
+    for (int y = client.top; y < client.bottom && margin.x < 0; ++y)
+        for (int x = client.left; x < client.right && margin.x < 0; ++x) {
+            bool inBox = popup->GetEntryRect(CSIPColorPopup::kAutomatic).PtInRect(CPoint(x, y));
+            for (int i = 0; i < 40 && !inBox; ++i)
+                inBox = popup->GetEntryRect(i).PtInRect(CPoint(x, y));
+            if (!inBox)
+                margin = CPoint(x, y);
+        }
+    ASSERT_GE(margin.x, 0) << "the popup has a margin";
+    g_sent.clear();
+    ClickAt(popup, margin);
+    EXPECT_EQ(Captured<CSIPColorPopup>(), nullptr);
+    EXPECT_EQ(picker.GetStoredColor(), green);
+    ASSERT_GE(g_sent.size(), 2u);
+    EXPECT_TRUE((std::find(g_sent.begin(), g_sent.end(), Sent{PN_SELENDOK, green, 40208}) != g_sent.end()));
+    EXPECT_TRUE((std::find_if(g_sent.begin(), g_sent.end(), [](const Sent& s) { return s.msg == PN_SELENDCANCEL; }) ==
+                 g_sent.end()));
+
+    picker.SetColor(PICKER_AUTOMATIC);
+    Release(picker, picker.GetArrowBoundary());
+    EXPECT_EQ(Captured<CSIPColorPopup>(), nullptr);
+    EXPECT_EQ(picker.GetStoredColor(), RGB(255, 255, 255)) << "the default colour is stored";
+
+    g_sent.clear();
+    MSG up{picker.m_hWnd, WM_KEYDOWN, VK_UP, 0, 0, {}};
+    EXPECT_TRUE(picker.PreTranslateMessage(&up));
+    EXPECT_EQ(Captured<CSIPColorPopup>(), nullptr);
+    EXPECT_TRUE(g_sent.empty());
+    EXPECT_EQ(picker.GetStoredColor(), RGB(255, 255, 255));
+}
+
+// The open border popup takes the mouse back from a window that captured it, so that the next
+// release still ends the popup.
+TEST_F(InPlacePickers, BorderPopupTakesTheMouseBack)
+{
+    CSIPBorderPicker picker;
+    ASSERT_TRUE(picker.Create(u"", WS_CHILD | WS_VISIBLE | BS_FLAT, CRect(60, 5, 95, 27), &m_parent,
+                              CSIPBorderPicker::IdBorders));
+    picker.SetFrameData(frame);
+    for (int i = 0; i < 12; ++i)
+        picker.Icons().push_back(HICON(UINT_PTR(0x100 + i)));
+    picker.SetPreset(3);
+    Release(picker, picker.GetArrowBoundary() + 1);
+    auto* popup = Captured<CSIPBorderPopup>();
+    ASSERT_NE(popup, nullptr);
+    m_parent.SetCapture();
+    ASSERT_EQ(Captured<CSIPBorderPopup>(), nullptr);
+    MSG move{popup->GetSafeHwnd(), WM_MOUSEMOVE, 0, 0, 0, {}};
+    popup->PreTranslateMessage(&move);
+    EXPECT_EQ(Captured<CSIPBorderPopup>(), popup);
+    popup->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+    TestPumpMessages();
+    EXPECT_EQ(Captured<CSIPBorderPopup>(), nullptr);
+    EXPECT_EQ(picker.GetPreset(), 3);
+}
+
+// So does the colour popup.
+TEST_F(InPlacePickers, ColourPopupTakesTheMouseBack)
+{
+    CSIPColorPicker picker;
+    Make(picker, CSIPColorPicker::IdFillColor, RGB(255, 255, 255));
+    Release(picker, picker.GetArrowBoundary() + 1);
+    auto* popup = Captured<CSIPColorPopup>();
+    ASSERT_NE(popup, nullptr);
+    m_parent.SetCapture();
+    ASSERT_EQ(Captured<CSIPColorPopup>(), nullptr);
+    MSG move{popup->GetSafeHwnd(), WM_MOUSEMOVE, 0, 0, 0, {}};
+    popup->PreTranslateMessage(&move);
+    EXPECT_EQ(Captured<CSIPColorPopup>(), popup);
+    popup->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+    TestPumpMessages();
+    EXPECT_EQ(Captured<CSIPColorPopup>(), nullptr);
+    EXPECT_EQ(picker.GetStoredColor(), PICKER_AUTOMATIC);
 }

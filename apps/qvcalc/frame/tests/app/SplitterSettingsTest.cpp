@@ -6,6 +6,9 @@
 #include "apps/qvcalc/frame/SSplitterWnd.h"
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/GdiObject.h"
+#include "support/qvtool/look/PaintManager.h"
 
 #include <algorithm>
 
@@ -28,6 +31,39 @@ protected:
 };
 
 } // namespace
+
+// Boxes, bars, intersections and the border take the command bars' theme colours.
+TEST_F(SplitterSettings, TheSplitterDrawsInTheThemeColours)
+{
+    auto* child = dynamic_cast<CSChildFrame*>(view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    CSSplitterWnd& splitter = child->GetSplitter();
+    CClientDC screen(&splitter);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+    CBitmap bits;
+    ASSERT_TRUE(bits.CreateCompatibleBitmap(&screen, 20, 20));
+    CBitmap* old = dc.SelectObject(&bits);
+    const CXTPPaintManager* theme = XTPPaintManager();
+    ASSERT_NE(theme, nullptr);
+    auto colour = [&](UINT index) { return theme->GetXtremeColor(index) & 0xFFFFFF; };
+    auto at = [&](int x, int y) { return dc.GetPixel(x, y) & 0xFFFFFF; };
+    const CRect r(0, 0, 10, 10);
+    splitter.OnDrawSplitter(&dc, CSplitterWnd::splitBorder, r);
+    EXPECT_EQ(at(0, 0), colour(52));
+    EXPECT_EQ(at(9, 9), colour(39));
+    EXPECT_EQ(at(1, 1), colour(54));
+    EXPECT_EQ(at(8, 8), colour(51));
+    splitter.OnDrawSplitter(&dc, CSplitterWnd::splitBox, r);
+    EXPECT_EQ(at(0, 0), colour(51));
+    EXPECT_EQ(at(9, 9), colour(54));
+    EXPECT_EQ(at(1, 1), colour(39));
+    EXPECT_EQ(at(5, 5), colour(51));
+    dc.FillSolidRect(&r, RGB(1, 2, 3));
+    splitter.OnDrawSplitter(&dc, CSplitterWnd::splitBar, r);
+    EXPECT_EQ(at(5, 5), colour(51));
+    dc.SelectObject(old);
+}
 
 TEST_F(SplitterSettings, TabsAndScrollBarsFollowTheViewSettings)
 {

@@ -68,3 +68,21 @@ TEST_F(SpellingMark, TypedTextsWithARejectedWordAreMarked)
     m_sheet->RecheckSpelling();
     EXPECT_TRUE(Marked(0, 0));
 }
+
+// The misspelt word goes out only with a rejection: a passing text or a null one empties it;
+// with automatic spelling off nothing is checked and it is left alone.
+TEST_F(SpellingMark, TheWordGoesOutOnlyWithARejection)
+{
+    std::u16string wrong = u"old";
+    EXPECT_EQ(CheckTextSpelling(u"Hello world", &wrong), 1);
+    EXPECT_EQ(wrong, u"");
+    EXPECT_EQ(CheckTextSpelling(u"Hello wrld", &wrong), 0);
+    EXPECT_EQ(wrong, u"wrld");
+    EXPECT_EQ(CheckTextSpelling(nullptr, &wrong), 1);
+    EXPECT_EQ(wrong, u"");
+    CSAppSettings::Get().autoRecognize = 0;
+    wrong = u"kept";
+    EXPECT_EQ(CheckTextSpelling(u"Hello wrld", &wrong), 1) << "automatic spelling off";
+    EXPECT_EQ(wrong, u"kept");
+    CSAppSettings::Get().autoRecognize = 1;
+}

@@ -98,3 +98,34 @@ TEST(FillSeries, WritesEveryCellOnce)
     ASSERT_TRUE(FindCustomFillEntry(u"tue", list, entry));
     EXPECT_EQ(GetCustomFillEntry(entry - 2, list), u"Sun");
 }
+
+// The line helpers of the fill lists' text: empty lines dropped, either line end counting.
+TEST(FillListText, LinesSplitJoinAndAreFound)
+{
+    struct Case {
+        const char16_t* text;
+        std::vector<std::u16string> lines;
+    } cases[] = {
+        {u"", {}},
+        {u"\r\n\n", {}},
+        {u"Mon\r\nTue\n\nWed\r", {u"Mon", u"Tue", u"Wed"}},
+        {u"one", {u"one"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::u16string> lines = {u"kept"};
+        SplitLines(lines, c.text);
+        std::vector<std::u16string> expected = {u"kept"};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(lines, expected);
+        const auto fresh = SplitLinesToNewArray(c.text);
+        EXPECT_EQ(fresh == nullptr, c.lines.empty()) << "a new array only with a line";
+        if (fresh) {
+            EXPECT_EQ(*fresh, c.lines);
+        }
+    }
+    const std::vector<std::u16string> days = {u"Mon", u"Tue", u"mon"};
+    EXPECT_EQ(JoinStrings(days, u", "), u"Mon, Tue, mon");
+    EXPECT_EQ(JoinStrings({}, u", "), u"");
+    EXPECT_EQ(FindString(days, u"mon"), 2) << "letter case counts";
+    EXPECT_EQ(FindString(days, u"Wed"), -1);
+}

@@ -1,0 +1,230 @@
+#include "apps/qvcalc/frame/SheetHelpers.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/CString.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/WString.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace {
+
+enum : UINT { IdsOutOfMemory = 10053, IdsUnexpected = 10054, IdsResourceFailed = 10055 };
+
+int g_identifierSuffix = 0;
+int g_vScrollWidth = 0, g_hScrollHeight = 0;
+
+// The region becomes the rectangle (right and bottom exclusive).
+void SetRect(HRGN region, int left, int top, int right, int bottom)
+{
+    HRGN shape = CreateRectRgn(left, top, right, bottom);
+    CombineRgn(region, shape, nullptr, RGN_COPY);
+    DeleteObject(shape);
+}
+
+int FieldNumber(HWND dialog, int id)
+{
+    char16_t text[64] = {};
+    GetWindowTextW(GetDlgItem(dialog, id), reinterpret_cast<LPWSTR>(text), 64);
+    return _wtoi(reinterpret_cast<LPCWSTR>(text));
+}
+
+} // namespace
+
+void CenterRectOn(RECT& rect, const RECT& target)
+{
+    const int dx = (target.left + target.right) / 2 - (rect.left + rect.right) / 2;
+    const int dy = (target.top + target.bottom) / 2 - (rect.top + rect.bottom) / 2;
+    OffsetRect(&rect, dx, dy);
+}
+
+void SetRegionToRectInterior(const RECT& rect, HRGN region)
+{
+    const int left = std::min(rect.left, rect.right), right = std::max(rect.left, rect.right);
+    const int top = std::min(rect.top, rect.bottom), bottom = std::max(rect.top, rect.bottom);
+    SetRect(region, left + 1, top + 1, right, bottom);
+}
+
+void SetFrameRegion(HRGN region, const RECT& rect, int width)
+{
+    const RECT outer{rect.left - width, rect.top - width, rect.right + 1 + width, rect.bottom + 1 + width};
+    const int in = 2 * width + 1;
+    HRGN outside = CreateRectRgn(outer.left, outer.top, outer.right, outer.bottom);
+    HRGN inside = CreateRectRgn(outer.left + in, outer.top + in, outer.right - in, outer.bottom - in);
+    CombineRgn(region, outside, inside, RGN_DIFF);
+    DeleteObject(outside);
+    DeleteObject(inside);
+}
+
+void AddFillHandleToRegion(HRGN region, const RECT& rect, bool fullSize, bool extend)
+{
+    RECT square{rect.right - 3, rect.bottom - 3, rect.right + 4, rect.bottom + 4};
+    HRGN cut = CreateRectRgn(square.left, square.top, square.right, square.bottom);
+    CombineRgn(region, region, cut, RGN_DIFF);
+    DeleteObject(cut);
+    if (!fullSize)
+        InflateRect(&square, -1, -1);
+    if (extend) {
+        --square.left;
+        --square.top;
+    }
+    HRGN handle = CreateRectRgn(square.left, square.top, square.right, square.bottom);
+    CombineRgn(region, region, handle, RGN_OR);
+    DeleteObject(handle);
+}
+
+bool MakeValidIdentifier(std::u16string& name)
+{
+    bool changed = false;
+    for (char16_t& c : name)
+        if (!std::iswalnum(wint_t(c)) && c != u'_') {
+            c = u'_';
+            changed = true;
+        }
+    if (!changed)
+        return true;
+    const std::string suffix = "__" + std::to_string(g_identifierSuffix++);
+    name.append(suffix.begin(), suffix.end());
+    if (name.size() > 4095)
+        name.resize(4095);
+    return false;
+}
+
+std::optional<std::u16string> ReadShortRecordString(size_t n, std::span<const BYTE>& cursor)
+{
+    if (n == 0)
+        return std::u16string();
+    if (cursor.empty())
+        return std::nullopt;
+    const BYTE flags = cursor[0];
+    size_t at = 1;
+    size_t runs = 0;
+    if (flags & 8) {
+        if (cursor.size() < at + 2)
+            return std::nullopt;
+        runs = size_t(cursor[at] | cursor[at + 1] << 8);
+        at += 2;
+    }
+    const size_t unit = (flags & 1) ? 2 : 1;
+    if (cursor.size() - at < unit * n)
+        return std::nullopt;
+    std::u16string text;
+    if (unit == 2) {
+        text.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            text[i] = char16_t(cursor[at + 2 * i] | cursor[at + 2 * i + 1] << 8);
+    } else {
+        const auto* narrow = reinterpret_cast<LPCSTR>(cursor.data() + at);
+        const int wide = MultiByteToWideChar(CP_ACP, 0, narrow, int(n), nullptr, 0);
+        if (wide <= 0)
+            return std::nullopt;
+        text.resize(size_t(wide));
+        MultiByteToWideChar(CP_ACP, 0, narrow, int(n), reinterpret_cast<LPWSTR>(text.data()), wide);
+    }
+    at += unit * n;
+    // The runs' bytes are part of the string: a record that ends inside them ends early.
+    if (cursor.size() - at < 4 * runs)
+        return std::nullopt;
+    cursor = cursor.subspan(at + 4 * runs);
+    return text;
+}
+
+LONG FixedPointRatio(LONG numerator, LONG divisor)
+{
+    if (divisor == 0)
+        return 0;
+    return LONG(DWORD(numerator / divisor) << 16);
+}
+
+bool ValidateDlgItemInt(HWND dialog, int id, int minimum, int maximum, UINT messageId)
+{
+    const int value = FieldNumber(dialog, id);
+    if (value >= minimum && value <= maximum)
+        return true;
+    AfxMessageBox(messageId, MB_ICONWARNING);
+    return false;
+}
+
+void StepDlgItemInt(int id, HWND dialog, int step, int minimum, int maximum)
+{
+    const long long value = (long long)FieldNumber(dialog, id) + step;
+    if (value < minimum || value > maximum) {
+        MessageBeep(MB_ICONWARNING);
+        return;
+    }
+    const std::u16string text = [&] {
+        const std::string digits = std::to_string(value);
+        return std::u16string(digits.begin(), digits.end());
+    }();
+    SetWindowTextW(GetDlgItem(dialog, id), reinterpret_cast<LPCWSTR>(text.c_str()));
+}
+
+bool IsShiftDown() { return GetKeyState(VK_SHIFT) < 0; }
+
+void CacheScrollBarSizes()
+{
+    g_vScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+    g_hScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+}
+
+int GetVScrollWidth() { return g_vScrollWidth; }
+int GetHScrollHeight() { return g_hScrollHeight; }
+
+std::u16string LoadStringOrEmpty(UINT id)
+{
+    CString text;
+    if (!text.LoadString(id))
+        return std::u16string();
+    return std::u16string(text.GetString(), size_t(text.GetLength()));
+}
+
+BYTE GetDefaultAnsiCharset()
+{
+    static const BYTE charset = [] {
+        DWORD page = GetACP();
+        CHARSETINFO info{};
+        // An unknown page keeps the ANSI character set.
+        if (!TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<UINT_PTR>(page)), &info, TCI_SRCCODEPAGE))
+            return BYTE(ANSI_CHARSET);
+        return BYTE(info.ciCharset);
+    }();
+    return charset;
+}
+
+void ReplaceUnmappableChars(const char16_t* wide, char* narrow, int length)
+{
+    if (!wide || !narrow)
+        return;
+    // The default character of the ANSI page's conversion.
+    constexpr char kDefault = '?';
+    for (int i = 0; i < length; ++i) {
+        if (narrow[i] != kDefault || wide[i] == u'?')
+            continue;
+        for (UINT page = 1250; page <= 1258; ++page) {
+            char byte = 0;
+            BOOL usedDefault = FALSE;
+            const int n = WideCharToMultiByte(page, WC_COMPOSITECHECK | WC_SEPCHARS,
+                                              reinterpret_cast<LPCWSTR>(wide + i), 1, &byte, 1, nullptr, &usedDefault);
+            if (n == 1 && !usedDefault) {
+                narrow[i] = byte;
+                break;
+            }
+        }
+    }
+}
+
+void ReportException(CException* e)
+{
+    if (!e)
+        return;
+    UINT message = IdsUnexpected;
+    if (dynamic_cast<CMemoryException*>(e))
+        message = IdsOutOfMemory;
+    else if (dynamic_cast<CResourceException*>(e))
+        message = IdsResourceFailed;
+    AfxMessageBox(message, MB_ICONWARNING);
+}
