@@ -2367,7 +2367,7 @@ bool DocxExportContext::WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFo
     if (saved == 0)
         return false;
     if (saved < 0 || ole.progId.empty()) {
-        leftOut.push_back(u"an embedded object that cannot be saved into the package (its picture stands in)");
+        leftOut.push_back(u"an embedded object that cannot be saved into the package, or a link without its source (its picture stands in)");
         return false;
     }
     const qvo::ctx::c_ctx c = document->context;
@@ -2388,18 +2388,32 @@ bool DocxExportContext::WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFo
     // The shape and the object each take a number; the embedding is named after the object's.
     const std::u16string shapeId = docx::VmlObjectId(std::uint32_t(++vmlShapes));
     const std::uint32_t number = std::uint32_t(++vmlShapes);
-    const std::string digits = std::to_string(number);
-    pkgzip::Part* embedding =
-        package->create_part(u"/word/embeddings/oleObject" + std::u16string(digits.begin(), digits.end()) + u".bin",
-                             u"application/vnd.openxmlformats-officedocument.oleObject");
-    xmlbind::stream_ptr stream = embedding ? embedding->stream() : nullptr;
-    if (!stream) {
-        error = "cannot create the embedding part";
-        return false;
+    const bool linked = !ole.linkSource.empty();
+    std::u16string embeddingId;
+    if (linked) {
+        // The source is only named: an address of the file, never opened here.
+        pkgzip::Relationship* r =
+            part ? part->relationships().add_external(pkgzip::URI(u"file:///" + ole.linkSource), kRel + u"oleObject")
+                 : nullptr;
+        if (!r) {
+            error = "cannot relate the linked object's source";
+            return false;
+        }
+        embeddingId = r->id();
+    } else {
+        const std::string digits = std::to_string(number);
+        pkgzip::Part* embedding =
+            package->create_part(u"/word/embeddings/oleObject" + std::u16string(digits.begin(), digits.end()) + u".bin",
+                                 u"application/vnd.openxmlformats-officedocument.oleObject");
+        xmlbind::stream_ptr stream = embedding ? embedding->stream() : nullptr;
+        if (!stream) {
+            error = "cannot create the embedding part";
+            return false;
+        }
+        stream->seek(0);
+        stream->write(ole.storage.data(), ole.storage.size());
+        embeddingId = Relate(part, embedding, u"oleObject");
     }
-    stream->seek(0);
-    stream->write(ole.storage.data(), ole.storage.size());
-    const std::u16string embeddingId = Relate(part, embedding, u"oleObject");
     std::u16string pictureId;
     if (!ole.picture.empty()) {
         const std::string n = std::to_string(++drawings.media);
@@ -2439,8 +2453,8 @@ bool DocxExportContext::WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFo
     object->add_any(shape);
     auto* o = msox::office::office::C_CT_OLEObject::create(scope);
     o->set_element_name(u"urn:schemas-microsoft-com:office:office", u"o", u"OLEObject");
-    constexpr std::uint32_t kEmbed = 1, kContent = 1, kIcon = 2; // literal positions
-    o->set_Type(xmlbind::opt_u32(kEmbed));
+    constexpr std::uint32_t kEmbed = 1, kLink = 2, kContent = 1, kIcon = 2; // literal positions
+    o->set_Type(xmlbind::opt_u32(linked ? kLink : kEmbed));
     o->set_ProgID(xmlbind::opt_string(ole.progId));
     o->set_ShapeID(xmlbind::opt_string(shapeId));
     o->set_DrawAspect(xmlbind::opt_u32(ole.icon ? kIcon : kContent));

@@ -162,7 +162,9 @@ protected:
 
     // A package whose text holds object (a w:object's inner XML) between two words, with the
     // embedding bytes and a PNG picture related where the XML says rIdOle and rIdImg.
-    std::filesystem::path ObjectPackage(const std::string& object, const std::vector<char>& embedding)
+    // A link's source, when given, is related as rIdLink, external.
+    std::filesystem::path ObjectPackage(const std::string& object, const std::vector<char>& embedding,
+                                        const std::u16string& linkTarget = {})
     {
         const std::filesystem::path file = dir / "object.docx";
         std::filesystem::remove(file);
@@ -183,9 +185,13 @@ protected:
         image->stream()->seek(0);
         image->stream()->write(picture);
         const std::u16string imageId = main->relationships().add(image, kRel + u"image")->id();
+        const std::u16string linkId =
+            linkTarget.empty() ? u"rIdNone"
+                               : main->relationships().add_external(pkgzip::URI(linkTarget), kRel + u"oleObject")->id();
         // The names the XML uses become the ids the package gave.
         std::string xml = object;
-        for (const auto& [name, id] : {std::pair{std::string("rIdOle"), oleId}, std::pair{std::string("rIdImg"), imageId}})
+        for (const auto& [name, id] : {std::pair{std::string("rIdOle"), oleId}, std::pair{std::string("rIdImg"), imageId},
+                                       std::pair{std::string("rIdLink"), linkId}})
             for (size_t at; (at = xml.find(name)) != std::string::npos;)
                 xml.replace(at, name.size(), std::string(id.begin(), id.end()));
         WritePart(main, Wrap("document", "<w:body><w:p><w:r><w:t xml:space=\"preserve\">Before </w:t></w:r><w:r>"
@@ -245,7 +251,7 @@ TEST_F(DocxOle, ObjectsThatCannotRunHereShowTheirPicture)
         {"unknown ProgID", OleElement("Type=\"Embed\" ProgID=\"No.Such.Server\" r:id=\"rIdOle\""), kClass, false},
         {"a storage of another class", OleElement("Type=\"Embed\" ProgID=\"QvTest.Embedded.1\" r:id=\"rIdOle\""),
          kOtherClass, false},
-        {"a link (never bound)", OleElement("Type=\"Link\" ProgID=\"QvTest.Embedded.1\" r:id=\"rIdOle\""), kClass,
+        {"a link related to a part, not to a file", OleElement("Type=\"Link\" ProgID=\"QvTest.Embedded.1\" r:id=\"rIdOle\""), kClass,
          false},
         {"no relationship id", OleElement("Type=\"Embed\" ProgID=\"QvTest.Embedded.1\""), kClass, false},
         {"a missing relationship", OleElement("Type=\"Embed\" ProgID=\"QvTest.Embedded.1\" r:id=\"rIdNone\""), kClass,
@@ -416,6 +422,88 @@ TEST_F(DocxOle, AnObjectThatCannotBeSavedLeavesNoEmptyPart)
     EXPECT_EQ(xml.find("OLEObject"), std::string::npos) << xml;
     EXPECT_EQ(xml.find("<w:object"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<pic:pic>"), std::string::npos) << xml; // its picture stays
+}
+
+// A linked object opens as a link naming the file of its external relationship (recorded, never
+// opened: the named file need not exist), with its source's class; it goes out again as a link
+// with an external file:/// relationship and no embedding, which python3-docx reads back.
+TEST_F(DocxOle, ALinkedObjectOpensAsALinkAndGoesOutAsOne)
+{
+    struct Case {
+        std::u16string target, source;
+    };
+    const std::vector<Case> cases = {
+        {u"file:///C:\\data\\sheet.xls", u"C:\\data\\sheet.xls"},
+        {u"file:///home/u/book.ods", u"home/u/book.ods"},
+        {u"sheet.xls", u"sheet.xls"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target.begin(), c.target.end()));
+        int result = 0;
+        Doc doc = Open(ObjectPackage(kShape + OleElement("Type=\"Link\" ProgID=\"QvTest.Embedded.1\" r:id=\"rIdLink\""),
+                                     Embedding(dir / "e.bin", kClass, "x"), c.target),
+                       &result);
+        ASSERT_EQ(result, DocxImporter::Imported);
+        auto linkOf = [](CWDocument* d) -> IOleLink* {
+            CTextBody* body = d->GetMainBody();
+            for (int i = 0; i < body->GetTextLength(); ++i)
+                if (GField* f = body->GetFieldAt(i); f && f->m_nKind == GField::Anchor) {
+                    auto* anchor = static_cast<GFieldAnchor*>(f);
+                    TPtr<I_the_object> object = anchor->impl ? query<I_the_object>(anchor->impl->object()) : nullptr;
+                    TPtr<zoo::ole::I_ole_object> ole =
+                        object ? query<zoo::ole::I_ole_object>(object->find_decorator(d->context, u"ole"))
+                               : TPtr<zoo::ole::I_ole_object>();
+                    IOleLink* link = nullptr;
+                    if (IOleObject* com = ole ? ole->get_com_object() : nullptr)
+                        com->QueryInterface(IID_IOleLink, reinterpret_cast<void**>(&link));
+                    return link;
+                }
+            return nullptr;
+        };
+        auto sourceOf = [](IOleLink* link) {
+            LPOLESTR name = nullptr;
+            std::u16string out;
+            if (SUCCEEDED(link->GetSourceDisplayName(&name)) && name)
+                out = name;
+            CoTaskMemFree(name);
+            return out;
+        };
+        IOleLink* link = linkOf(doc.get());
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(sourceOf(link), c.source);
+        IUnknown* bound = nullptr;
+        EXPECT_TRUE(FAILED(link->GetBoundSource(&bound)));
+        link->Release();
+        EXPECT_EQ(MainText(doc.get()), u"Before \x01 after\r\f");
+
+        const std::filesystem::path out = dir / "linked.docx";
+        DocxExporter exporter(doc.get(), out.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        EXPECT_TRUE(exporter.LeftOut().empty());
+        const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+        EXPECT_NE(xml.find("Type=\"Link\""), std::string::npos) << xml;
+        EXPECT_NE(xml.find("ProgID=\"QvTest.Embedded.1\""), std::string::npos) << xml;
+        EXPECT_EQ(Output("/usr/bin/unzip -l '" + out.string() + "'").find("embeddings"), std::string::npos);
+        if (Have("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1")) {
+            const std::string rels = Output(
+                "/usr/bin/python3 -c \"import docx,sys; r=docx.Document(sys.argv[1]).part.rels; "
+                "print([(x.reltype.rsplit('/',1)[1], x.target_ref) for x in r.values() if x.is_external])\" '" +
+                out.string() + "'");
+            const std::u16string want = u"file:///" + c.source;
+            std::string expected = "[('oleObject', '";
+            for (char16_t ch : want) {
+                expected += char(ch);
+                if (ch == u'\\')
+                    expected += '\\'; // Python's repr doubles it
+            }
+            EXPECT_EQ(rels, expected + "')]\n");
+        }
+        Doc again = Open(out);
+        IOleLink* back = linkOf(again.get());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(sourceOf(back), c.source);
+        back->Release();
+    }
 }
 
 TEST(DocxOleIds, ObjectIdsCountOnPastTheVmlRange)
