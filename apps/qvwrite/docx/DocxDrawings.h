@@ -150,6 +150,28 @@ void WriteAnchorPlacement(msox::ooxml::dml::_2006::wdraw::C_CT_Anchor* anchor, c
 void WriteInlinePlacement(msox::ooxml::dml::_2006::wdraw::C_CT_Inline* in, const FileWrap* kept,
                           const std::array<std::int64_t, 4>& effect);
 
+// Where a floating object stands from the bases its file gave (kept): each base (0 margin,
+// 1 page, 2 column or paragraph, 3 character or line), an alignment (0 left or top, 1 right or
+// bottom, 2 centre) while the object still stands where it puts it, else the offset from the
+// base in 0.1 mm. The bases are measured as the import places from them: a column and a
+// character from the margin, a paragraph and a line from the anchor paragraph's top. Without
+// kept, or with the text not laid out, from the page.
+struct KeptBase {
+    int fromH = 1, fromV = 1;
+    std::optional<int> alignH, alignV;
+    double dx = 0, dy = 0;
+};
+// x, y, w, h: the object's place on the page and its size, 0.1 mm.
+KeptBase BaseOf(const CWDocument& document, const GField& anchor, const FileWrap* kept, double x, double y, double w,
+                double h);
+// The anchor's positionH and positionV for the object of the anchor field at x, y (w × h) from
+// the bases kept. A character or line base, which the import measures from the text there, is
+// written from the page; without textBases (charts, which the import places in the anchor's
+// own column) a column base is written from the margin and a paragraph base from the page.
+void WritePositions(msox::ooxml::dml::_2006::wdraw::C_CT_Anchor* anchor, const CWDocument& document,
+                    const GField& field, const FileWrap* kept, double x, double y, double w, double h,
+                    bool textBases = true);
+
 // Export state: the media parts written so far and the drawing ids handed out.
 struct DrawingExport {
     std::unique_ptr<CQVWordImpExSite> site;

@@ -1462,14 +1462,8 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
                                    docx::StackingHeight(*document, &anchor), {});
         a->new_simplePos()->set_x(xmlbind::opt_i64(0));
         a->new_simplePos()->set_y(xmlbind::opt_i64(0));
-        constexpr std::uint32_t kFromPage = 2; // the second literal of both references
-        a->new_positionH()->set_relativeFrom(xmlbind::opt_u32(kFromPage));
-        auto offset = [](xmlbind::impl::A_string_element* e, double mm10) {
-            e->set(xmlbind::st_value::of_int(e->form(), docx::Mm10ToEmu(mm10)));
-        };
-        offset(a->new_positionH()->new_posOffset(), r.x0);
-        a->new_positionV()->set_relativeFrom(xmlbind::opt_u32(kFromPage));
-        offset(a->new_positionV()->new_posOffset(), r.y0);
+        docx::WritePositions(a, *document, anchor, docx::KeptPlacementOf(&anchor), std::min(r.x0, r.x1),
+                             std::min(r.y0, r.y1), std::fabs(r.x1 - r.x0), std::fabs(r.y1 - r.y0), false);
         a->new_extent()->set_cx(xmlbind::opt_i64(cx));
         a->new_extent()->set_cy(xmlbind::opt_i64(cy));
         docPr = a->new_docPr();
@@ -1939,55 +1933,22 @@ DocxExportContext::VmlPlace DocxExportContext::VmlPlaceOf(const GFieldAnchor& an
     if (!kept)
         return {u"margin-left:" + Points(x) + u";", u"margin-top:" + Points(y) + u";",
                 u";mso-position-horizontal-relative:page;mso-position-vertical-relative:page"};
-    // The bases as the import measures them: the page, or its margins (a column and a character
-    // horizontally, the anchor paragraph's top vertically, as the import places from them).
-    CTextBody* body = anchor.m_pBody;
-    const int pos = anchor.GetPos();
-    const bool inMain = body && body == document->GetMainBody();
-    PageFormat f = document->GetSection(inMain ? std::max(0, document->FindSectionAt(pos)) : 0).Effective();
-    INT fromH = std::clamp<INT>(kept->fromH.value_or(1), 0, 3), fromV = std::clamp<INT>(kept->fromV.value_or(1), 0, 3);
-    double left = 0, right = f.Width(), top = 0, bottom = f.Height();
-    if (fromH != 1) {
-        left = f.LeftMargin();
-        right = f.RightEdge();
-    }
-    if (fromV == 0) {
-        top = f.TopMargin();
-        bottom = f.BottomEdge();
-    } else if (fromV >= 2) {
-        const int para = body ? body->FindParagraphAt(pos) : -1;
-        const int firstLine = para >= 0 && para < body->paragraphs.GetCount() ? body->paragraphs[para].firstLine : -1;
-        const int line = firstLine >= 0 && firstLine < body->lines.GetCount() ? body->FindLineAt(body->lines[firstLine].start) : -1;
-        int first = 0, end = 0;
-        if (line >= 0 && line < body->lines.GetCount() && body->GetFrameLines(body->FindFrameIndexAt(pos), first, end) &&
-            first >= 0 && first < body->lines.GetCount())
-            top = bottom = f.TopMargin() + std::abs(body->lines[line].top - body->lines[first].top);
-        else
-            fromV = 1; // not laid out: from the page, where it stands
-    }
-    // An alignment holds while the object still stands where it puts it.
-    auto aligned = [](const std::optional<INT>& align, double start, double end, double at, double size) {
-        if (!align || *align < 0 || *align > 2)
-            return false;
-        const double want = *align == 0 ? start : *align == 1 ? end - size : (start + end) / 2 - size / 2;
-        return std::fabs(want - at) <= 1;
-    };
+    const docx::KeptBase base = docx::BaseOf(*document, anchor, kept, x, y, w, h);
     static constexpr const char16_t* hFrom[] = {u"margin", u"page", u"text", u"char"};
     static constexpr const char16_t* vFrom[] = {u"margin", u"page", u"text", u"line"};
     static constexpr const char16_t* hAlign[] = {u"left", u"right", u"center"};
     static constexpr const char16_t* vAlign[] = {u"top", u"bottom", u"center"};
     VmlPlace out;
-    const bool byH = aligned(kept->alignH, left, right, x, w), byV = aligned(kept->alignV, top, bottom, y, h);
-    if (!byH)
-        out.left = u"margin-left:" + Points(x - left) + u";";
-    if (!byV)
-        out.top = u"margin-top:" + Points(y - top) + u";";
-    if (byH)
-        out.tail += std::u16string(u";mso-position-horizontal:") + hAlign[*kept->alignH];
-    out.tail += std::u16string(u";mso-position-horizontal-relative:") + hFrom[fromH];
-    if (byV)
-        out.tail += std::u16string(u";mso-position-vertical:") + vAlign[*kept->alignV];
-    out.tail += std::u16string(u";mso-position-vertical-relative:") + vFrom[fromV];
+    if (!base.alignH)
+        out.left = u"margin-left:" + Points(base.dx) + u";";
+    if (!base.alignV)
+        out.top = u"margin-top:" + Points(base.dy) + u";";
+    if (base.alignH)
+        out.tail += std::u16string(u";mso-position-horizontal:") + hAlign[*base.alignH];
+    out.tail += std::u16string(u";mso-position-horizontal-relative:") + hFrom[base.fromH];
+    if (base.alignV)
+        out.tail += std::u16string(u";mso-position-vertical:") + vAlign[*base.alignV];
+    out.tail += std::u16string(u";mso-position-vertical-relative:") + vFrom[base.fromV];
     static constexpr const char16_t* distances[] = {u"top", u"bottom", u"left", u"right"};
     for (size_t k = 0; k < kept->distance.size(); ++k)
         if (kept->distance[k])

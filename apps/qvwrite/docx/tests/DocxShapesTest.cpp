@@ -2794,7 +2794,7 @@ TEST_F(DocxShapes, VmlShapesSaveTheirPlacementAsTheirFileGaveIt)
         {"centred on the page", "margin-left:0;margin-top:300pt;width:100pt;height:50pt;mso-position-horizontal:center;"
                                 "mso-position-horizontal-relative:page;mso-position-vertical-relative:page;flip:x",
          "<w10:wrap type=\"tight\"/>",
-         {"position:absolute;margin-top:300.47pt;width:100.06pt;height:49.89pt;mso-position-horizontal:center;"
+         {"position:absolute;margin-top:299.91pt;width:99.78pt;height:49.89pt;mso-position-horizontal:center;"
           "mso-position-horizontal-relative:page;mso-position-vertical-relative:page;flip:x",
           "type=\"tight\""}},
         {"hidden, down from its paragraph", "margin-left:10pt;margin-top:12pt;width:50pt;height:50pt;visibility:hidden;"
@@ -2827,9 +2827,9 @@ TEST_F(DocxShapes, VmlShapesSaveTheirPlacementAsTheirFileGaveIt)
         ASSERT_TRUE(again);
         const std::vector<Seen> back = Shapes(again.get());
         ASSERT_EQ(back.size(), 1u);
-        // The import's twips to 0.1 mm runs 0.2 % long: within 3 either way.
-        EXPECT_NEAR(back[0].rect.x0, before[0].rect.x0, 3);
-        EXPECT_NEAR(back[0].rect.y0, before[0].rect.y0, 3);
+        // Whole 0.1 mm each way: the place comes back to the unit.
+        EXPECT_NEAR(back[0].rect.x0, before[0].rect.x0, 1);
+        EXPECT_NEAR(back[0].rect.y0, before[0].rect.y0, 1);
         if (!Have("test -x /usr/bin/soffice") || !Have("test -x /usr/bin/zip"))
             continue;
         // The VML alone, as readers that do not know the newer markup see it.
