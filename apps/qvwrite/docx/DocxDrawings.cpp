@@ -1691,8 +1691,13 @@ A_CT_base* LoneVmlGroup(A_CT_base* element)
 
 std::unique_ptr<FileWrap> KeptVmlPlacementOf(A_CT_base* element)
 {
-    auto* group = element ? element->as<vml::C_CT_Group>() : nullptr;
-    return group && group->get_style().has() ? KeptVmlPlacement(group) : nullptr;
+    if (auto* group = element ? element->as<vml::C_CT_Group>() : nullptr)
+        return group->get_style().has() ? KeptVmlPlacement(group) : nullptr;
+    if (auto* shape = element ? element->as<vml::C_CT_Shape>() : nullptr)
+        return shape->get_style().has() ? KeptVmlPlacement(shape) : nullptr;
+    if (auto* rect = element ? element->as<vml::C_CT_Rect>() : nullptr)
+        return rect->get_style().has() ? KeptVmlPlacement(rect) : nullptr;
+    return nullptr;
 }
 
 std::vector<A_CT_base*> VmlElements(A_CT_base* element)

@@ -56,9 +56,9 @@ std::vector<xmlbind::impl::A_CT_base*> VmlElements(xmlbind::impl::A_CT_base* pic
 // A w:pict's one v:group when it holds nothing else (shape types aside); null otherwise.
 xmlbind::impl::A_CT_base* LoneVmlGroup(xmlbind::impl::A_CT_base* pict);
 
-// What a v:group's style and wrap say of its placement (as for a shape); null for anything else
-// or a group without a style.
-std::unique_ptr<FileWrap> KeptVmlPlacementOf(xmlbind::impl::A_CT_base* group);
+// What a v:group's, v:shape's or v:rect's style and wrap say of its placement; null for anything
+// else or an element without a style.
+std::unique_ptr<FileWrap> KeptVmlPlacementOf(xmlbind::impl::A_CT_base* element);
 
 // The same for the VML shapes that show a picture (the fallback other writers give for drawings
 // that need newer markup): the style gives the size and, when absolute, the place.

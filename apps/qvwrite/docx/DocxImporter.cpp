@@ -1730,8 +1730,16 @@ int DocxImporter::PlaceDrawingElement(A_CT_base* e)
     drawingSite->SetCurrentBody(state.body);
     if (e->type_id() == wml::C_CT_Object::k_type_id) {
         docx::OleObjectInfo info;
-        if (docx::ReadOleObject(e, info) && docx::ImportOleObject(*document, *state.body, End(), state.part, info))
-            return 1;
+        if (docx::ReadOleObject(e, info))
+            if (GFieldAnchor* placed = docx::ImportOleObject(*document, *state.body, End(), state.part, info)) {
+                // A floating object keeps its shape's placement (bases, wrap, distances) for the save.
+                CWPlaceHolder* holder = placed->impl ? placed->impl->holder : nullptr;
+                if (holder && holder->mode != CWPlaceHolder::InLine && !holder->wrap)
+                    for (A_CT_base* shape : docx::VmlElements(e))
+                        if ((holder->wrap = docx::KeptVmlPlacementOf(shape)))
+                            break;
+                return 1;
+            }
         return docx::ImportVmlPicture(docx::VmlElements(e), state.part, *drawingSite);
     }
     if (e->type_id() == wml::C_CT_Picture::k_type_id) {

@@ -424,6 +424,39 @@ TEST_F(DocxOle, AnObjectThatCannotBeSavedLeavesNoEmptyPart)
     EXPECT_NE(xml.find("<pic:pic>"), std::string::npos) << xml; // its picture stays
 }
 
+// A floating object keeps its shape's placement from the file: saved, its VML shape is measured
+// from the same bases with the same wrap and distances, and it opens in the same place.
+TEST_F(DocxOle, AFloatingObjectSavesItsShapesPlacementAsItsFileGaveIt)
+{
+    const std::string shape =
+        "<v:shape xmlns:w10=\"urn:schemas-microsoft-com:office:word\" id=\"_x0000_s1025\" type=\"#_x0000_t75\" "
+        "style=\"position:absolute;margin-left:72pt;margin-top:36pt;width:144pt;height:72pt;"
+        "mso-position-horizontal-relative:margin;mso-position-vertical-relative:margin;mso-wrap-distance-left:9pt\" "
+        "o:ole=\"\"><v:imagedata r:id=\"rIdImg\" o:title=\"\"/><w10:wrap type=\"topAndBottom\"/></v:shape>";
+    Doc doc = Open(ObjectPackage(shape + OleElement("Type=\"Embed\" ProgID=\"QvTest.Embedded.1\" r:id=\"rIdOle\""),
+                                 Embedding(dir / "e.bin", kClass, "placed")));
+    const std::vector<SeenObject> before = Objects(doc.get());
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_TRUE(before[0].ole);
+    ASSERT_NE(before[0].mode, CWPlaceHolder::InLine);
+    const std::filesystem::path out = dir / "placed.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    for (const char* expected : {"margin-left:72.00pt;margin-top:36.00pt;", "mso-position-horizontal-relative:margin",
+                                 "mso-position-vertical-relative:margin", "mso-wrap-distance-left:9.00pt",
+                                 "type=\"topAndBottom\""})
+        EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
+    Doc again = Open(out);
+    const std::vector<SeenObject> after = Objects(again.get());
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_TRUE(after[0].ole);
+    EXPECT_EQ(after[0].payload, "placed");
+    EXPECT_EQ(after[0].mode, before[0].mode);
+    EXPECT_NEAR(after[0].rect.x0, before[0].rect.x0, 1);
+    EXPECT_NEAR(after[0].rect.y0, before[0].rect.y0, 1);
+}
+
 // A linked object opens as a link naming the file of its external relationship (recorded, never
 // opened: the named file need not exist), with its source's class; it goes out again as a link
 // with an external file:/// relationship and no embedding, which python3-docx reads back.
