@@ -209,11 +209,17 @@ std::u16string SavePicture(pkgzip::Part* part, const std::u16string& id, CQVWord
 // A length for the drawing site's item, which reads its units × 32 / 181 as 0.1 mm and places
 // by dropping fractions: from twips, rounded up so that the item reads back at least the
 // 0.1 mm the twips make, never a unit less. Whole twips handed over directly read 0.2 % long.
-INT ItemUnits(double twips)
+INT ItemUnitsOfMm10(double mm10, bool down = false)
 {
-    const double v = std::ceil(twips * 254.0 / 1440.0 * 181.0 / 32.0 - 1e-6);
+    const double v = down ? std::floor(mm10 * 181.0 / 32.0 + 1e-6) : std::ceil(mm10 * 181.0 / 32.0 - 1e-6);
     return INT(std::clamp(v, -double(0x3FFFFFFF), double(0x3FFFFFFF)));
 }
+
+INT ItemUnits(double twips) { return ItemUnitsOfMm10(twips * 254.0 / 1440.0); }
+
+// An offset for the item: the site adds it to its base and drops the fraction, so it leans
+// away from zero where the place it gives is negative (off the page's edge), else up.
+INT ItemOffset(double mm10, INT relation) { return ItemUnitsOfMm10(mm10, mm10 < 0 && relation == WIE_REL_PAGE); }
 
 double VmlTwips(std::u16string_view v)
 {
@@ -453,8 +459,8 @@ int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part
         item.SetType(CQVDrItem::PictureFrame);
         item.SetBoundRect(0, 0, ItemUnits(width), ItemUnits(height));
         if (absolute) {
-            a.sHOrient.nPos = ItemUnits(std::clamp(left, -1e8, 1e8));
-            a.sVOrient.nPos = ItemUnits(std::clamp(top, -1e8, 1e8));
+            a.sHOrient.nPos = ItemOffset(std::clamp(left, -1e8, 1e8) * 254 / 1440, a.sHOrient.nRelation);
+            a.sVOrient.nPos = ItemOffset(std::clamp(top, -1e8, 1e8) * 254 / 1440, a.sVOrient.nRelation);
             item.SetAnchorInfo(a);
         } else {
             item.SetWriteWrapMode(5);
@@ -1131,8 +1137,8 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, pkgzip::Part* p
     item.SetType(type);
     item.SetBoundRect(0, 0, ItemUnits(width), ItemUnits(height));
     if (absolute) {
-        a.sHOrient.nPos = ItemUnits(std::clamp(left, -1e8, 1e8));
-        a.sVOrient.nPos = ItemUnits(std::clamp(top, -1e8, 1e8));
+        a.sHOrient.nPos = ItemOffset(std::clamp(left, -1e8, 1e8) * 254 / 1440, a.sHOrient.nRelation);
+        a.sVOrient.nPos = ItemOffset(std::clamp(top, -1e8, 1e8) * 254 / 1440, a.sVOrient.nRelation);
         item.SetAnchorInfo(a);
     } else {
         item.SetWriteWrapMode(5);
@@ -1467,6 +1473,7 @@ namespace {
 class GroupFlattener {
 public:
     explicit GroupFlattener(std::vector<A_CT_base*>& out) : out(out) {}
+    std::vector<VmlSpan> spans; // of the groups inside groups
 
     void Add(vml::C_CT_Group* group, int depth)
     {
@@ -1549,9 +1556,12 @@ public:
                 }
             }
             SetStyleOf(child, style);
-            if (auto* inner = child->as<vml::C_CT_Group>())
+            if (auto* inner = child->as<vml::C_CT_Group>()) {
+                const size_t at = spans.size(), first = out.size();
+                spans.push_back({first, first, depth + 1});
                 Add(inner, depth + 1);
-            else
+                spans[at].end = out.size();
+            } else
                 out.push_back(child);
         }
     }
@@ -1700,7 +1710,7 @@ std::unique_ptr<FileWrap> KeptVmlPlacementOf(A_CT_base* element)
     return nullptr;
 }
 
-std::vector<A_CT_base*> VmlElements(A_CT_base* element)
+std::vector<A_CT_base*> VmlElements(A_CT_base* element, std::vector<VmlSpan>* nested)
 {
     std::vector<A_CT_base*> out;
     auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
@@ -1719,6 +1729,8 @@ std::vector<A_CT_base*> VmlElements(A_CT_base* element)
             out.push_back(any);
         }
     }
+    if (nested)
+        *nested = std::move(groups.spans);
     return out;
 }
 
@@ -2183,12 +2195,12 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
             if (auto* h = anchor->get_positionH()) {
                 a.sHOrient.nRelation = HRelation(h->get_relativeFrom().has() ? h->get_relativeFrom().value : 0);
                 a.sHOrient.nOrient = AlignOf(h->get_align(), false);
-                a.sHOrient.nPos = ItemUnits(double(OffsetOf(h->get_posOffset())) / EmuPerTwip);
+                a.sHOrient.nPos = ItemOffset(double(OffsetOf(h->get_posOffset())) / 3600, a.sHOrient.nRelation);
             }
             if (auto* v = anchor->get_positionV()) {
                 a.sVOrient.nRelation = VRelation(v->get_relativeFrom().has() ? v->get_relativeFrom().value : 0);
                 a.sVOrient.nOrient = AlignOf(v->get_align(), true);
-                a.sVOrient.nPos = ItemUnits(double(OffsetOf(v->get_posOffset())) / EmuPerTwip);
+                a.sVOrient.nPos = ItemOffset(double(OffsetOf(v->get_posOffset())) / 3600, a.sVOrient.nRelation);
             }
             item.SetAnchorInfo(a);
         }

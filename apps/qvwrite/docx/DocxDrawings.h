@@ -50,8 +50,14 @@ std::optional<std::int64_t> DrawingStackingKey(const xmlbind::impl::A_CT_base* e
 // The VML elements of a w:pict (or of a w:object) as the importers below take them: the members of a group (of
 // groups within it too, 16 deep) stand in the group's place, each member's style rewritten from
 // the group's coordinates into the group's own place and reference. Rewrites the tree: call once
-// for a w:pict. Empty for anything else.
-std::vector<xmlbind::impl::A_CT_base*> VmlElements(xmlbind::impl::A_CT_base* pict);
+// for a w:pict. Empty for anything else. nested, when given, receives the span of each group
+// inside a group: its members' places in the list [first, end) and its depth (1 inside the
+// outermost group), outer groups before the groups they hold.
+struct VmlSpan {
+    size_t first = 0, end = 0;
+    int depth = 0;
+};
+std::vector<xmlbind::impl::A_CT_base*> VmlElements(xmlbind::impl::A_CT_base* pict, std::vector<VmlSpan>* nested = nullptr);
 
 // A w:pict's one v:group when it holds nothing else (shape types aside); null otherwise.
 xmlbind::impl::A_CT_base* LoneVmlGroup(xmlbind::impl::A_CT_base* pict);

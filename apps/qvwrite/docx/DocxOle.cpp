@@ -177,24 +177,40 @@ bool ReadOleObject(A_CT_base* element, OleObjectInfo& info)
     if (!object)
         return false;
     bool found = false;
+    std::u16string shapeId;
+    struct Shape {
+        A_CT_base* element;
+        std::u16string id, style;
+    };
+    std::vector<Shape> shapes;
     for (std::uint32_t i = 0; i < object->any_count(); ++i) {
         A_CT_base* any = object->any_at(i);
         if (!any)
             continue;
-        if (auto* ole = any->as<office::C_CT_OLEObject>()) {
+        if (auto* ole = any->as<office::C_CT_OLEObject>(); ole && !found) {
             found = true;
             info.progId = ole->get_ProgID().has() ? ole->get_ProgID().value : std::u16string();
             info.relId = ole->get_id().has() ? ole->get_id().value : std::u16string();
+            shapeId = ole->get_ShapeID().has() ? ole->get_ShapeID().value : std::u16string();
             constexpr std::uint32_t kLink = 2, kIcon = 2; // the second literals
             info.linked = ole->get_Type().has() && ole->get_Type().value == kLink;
             info.icon = ole->get_DrawAspect().has() && ole->get_DrawAspect().value == kIcon;
-        } else if (auto* shape = any->as<vml::C_CT_Shape>(); shape && info.style.empty()) {
-            if (shape->get_style().has())
-                info.style = shape->get_style().value;
-        } else if (auto* rect = any->as<vml::C_CT_Rect>(); rect && info.style.empty()) {
-            if (rect->get_style().has())
-                info.style = rect->get_style().value;
+        } else if (auto* shape = any->as<vml::C_CT_Shape>()) {
+            shapes.push_back({any, shape->get_id().has() ? shape->get_id().value : std::u16string(),
+                              shape->get_style().has() ? shape->get_style().value : std::u16string()});
+        } else if (auto* rect = any->as<vml::C_CT_Rect>()) {
+            shapes.push_back({any, rect->get_id().has() ? rect->get_id().value : std::u16string(),
+                              rect->get_style().has() ? rect->get_style().value : std::u16string()});
         }
+    }
+    // The shape the object names shows it; without a match (or a name) the first shape does.
+    auto named = std::find_if(shapes.begin(), shapes.end(),
+                              [&](const Shape& s) { return !shapeId.empty() && s.id == shapeId; });
+    if (named == shapes.end())
+        named = shapes.begin();
+    if (named != shapes.end()) {
+        info.shape = named->element;
+        info.style = named->style;
     }
     return found;
 }

@@ -24,6 +24,7 @@ struct OleObjectInfo {
     bool linked = false;
     bool icon = false;
     std::u16string style; // the shape's VML style
+    xmlbind::impl::A_CT_base* shape = nullptr; // the VML shape that ShapeID names, else the first
 };
 
 // The w:object's OLE object; false when the element holds none.

@@ -237,6 +237,21 @@ TEST_F(DocxOle, AnEmbeddedObjectOfAKnownClassOpensLoadedFromItsPart)
     EXPECT_EQ(MainText(doc.get()), u"Before \x01 after\r\f");
 }
 
+// The object takes the shape its ShapeID names, not merely the first one in the w:object.
+TEST_F(DocxOle, AnObjectTakesTheShapeItsShapeIdNames)
+{
+    const std::string other = "<v:shape id=\"_x0000_i1024\" type=\"#_x0000_t75\" style=\"width:36pt;height:36pt\"/>";
+    const std::filesystem::path file = ObjectPackage(
+        other + kShape + OleElement("Type=\"Embed\" ProgID=\"QvTest.Embedded.1\" r:id=\"rIdOle\""),
+        Embedding(dir / "e.bin", kClass, "named"));
+    Doc doc = Open(file);
+    const std::vector<SeenObject> objects = Objects(doc.get());
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_TRUE(objects[0].ole);
+    EXPECT_NEAR(objects[0].rect.x1 - objects[0].rect.x0, 508, 1); // 144 pt, the named shape's
+    EXPECT_NEAR(objects[0].rect.y1 - objects[0].rect.y0, 254, 1);
+}
+
 // Objects that cannot run here give no OLE object; the shape's picture stands in and the text
 // goes on.
 TEST_F(DocxOle, ObjectsThatCannotRunHereShowTheirPicture)

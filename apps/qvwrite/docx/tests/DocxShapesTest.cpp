@@ -2858,6 +2858,64 @@ TEST_F(DocxShapes, VmlShapesSaveTheirPlacementAsTheirFileGaveIt)
     }
 }
 
+// A group inside a group stays a group inside the group: opened, saved and opened again.
+TEST_F(DocxShapes, ANestedVmlGroupStaysNested)
+{
+    const std::string group =
+        "<w:r><w:pict><v:group xmlns:v=\"" + kV + "\" style=\"position:absolute;margin-left:36pt;margin-top:72pt;"
+        "width:200pt;height:100pt;mso-position-horizontal-relative:margin;mso-position-vertical-relative:page\" "
+        "coordsize=\"2000,1000\"><v:oval style=\"position:absolute;left:0;top:0;width:1000;height:500\" fillcolor=\"red\"/>"
+        "<v:group style=\"position:absolute;left:1000;top:0;width:1000;height:1000\" coordsize=\"100,100\">"
+        "<v:rect style=\"position:absolute;left:0;top:0;width:50;height:50\" fillcolor=\"blue\"/>"
+        "<v:rect style=\"position:absolute;left:50;top:50;width:50;height:50\" fillcolor=\"green\"/></v:group>"
+        "</v:group></w:pict></w:r>";
+    Doc doc = OpenParts({Para(TextRun("Grouped") + group) + Para(TextRun("After.")), {}, {}});
+    ASSERT_TRUE(doc);
+    // The members of a group by kind: 'g' for a group (with its own members after it), else the
+    // shape type number.
+    std::function<std::string(TPtr<I_group>)> shape = [&](TPtr<I_group> g) {
+        std::string out = "g(";
+        std::unique_ptr<object_iterator> members(g->iterate());
+        for (; members && !members->is_done(); members->next()) {
+            TPtr<I_base_object> m = members->current();
+            if (TPtr<I_group> inner = query<I_group>(m))
+                out += shape(inner);
+            else if (TPtr<I_the_object> o = query<I_the_object>(m); o && o->get_shape(doc->context))
+                out += std::to_string(o->get_shape(doc->context)->get_shape_type());
+            out += " ";
+        }
+        return out + ")";
+    };
+    auto structure = [&](CWDocument* d) -> std::string {
+        if (d->pageGroups.size() != 1)
+            return "pages: " + std::to_string(d->pageGroups.size());
+        const auto& objects = d->pageGroups.begin()->second->Objects();
+        if (objects.size() != 1 || !query<I_group>(objects[0]))
+            return "objects: " + std::to_string(objects.size());
+        return shape(query<I_group>(objects[0]));
+    };
+    EXPECT_EQ(structure(doc.get()), "g(3 g(1 1 ) )");
+    const std::vector<Seen> before = Shapes(doc.get());
+    const std::filesystem::path out = dir / "nested.docx";
+    {
+        DocxExporter exporter(doc.get(), out.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    }
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    const size_t outer = xml.find("<v:group "), inner = xml.find("<v:group ", outer + 1);
+    ASSERT_NE(inner, std::string::npos) << xml;
+    EXPECT_LT(inner, xml.find("</v:group>")) << "the inner group is written inside the outer one";
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(structure(again.get()), "g(3 g(1 1 ) )");
+    const std::vector<Seen> back = Shapes(again.get());
+    ASSERT_EQ(back.size(), before.size());
+    for (size_t i = 0; i < back.size(); ++i) {
+        EXPECT_NEAR(back[i].rect.x0, before[i].rect.x0, 2) << i;
+        EXPECT_NEAR(back[i].rect.y0, before[i].rect.y0, 2) << i;
+    }
+}
+
 // A v:group opens as one group object holding its members in their places (they came as loose
 // shapes), anchored where the group stood and keeping the group's bases and wrap; saved, it goes
 // out as one v:group again and opens the same.
