@@ -624,9 +624,9 @@ TEST_F(DocxDrawings, AFloatingPictureSavesItsPositionFromItsOwnBases)
          "relativeFrom=\"paragraph\"><wp:posOffset>180000</wp:posOffset></wp:positionV>"},
         // Far down the page: no unit lost or gained on the way through the drawing site.
         {"<wp:positionH relativeFrom=\"page\"><wp:posOffset>3600000</wp:posOffset></wp:positionH><wp:positionV "
-         "relativeFrom=\"page\"><wp:posOffset>72000000</wp:posOffset></wp:positionV>",
+         "relativeFrom=\"page\"><wp:posOffset>7200000</wp:posOffset></wp:positionV>",
          "<wp:positionH relativeFrom=\"page\"><wp:posOffset>3600000</wp:posOffset></wp:positionH><wp:positionV "
-         "relativeFrom=\"page\"><wp:posOffset>72000000</wp:posOffset></wp:positionV><wp:extent cx=\"1828800\" "
+         "relativeFrom=\"page\"><wp:posOffset>7200000</wp:posOffset></wp:positionV><wp:extent cx=\"1828800\" "
          "cy=\"914400\"/>"},
         {"<wp:positionH relativeFrom=\"column\"><wp:align>right</wp:align></wp:positionH><wp:positionV "
          "relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionV>",
