@@ -1020,7 +1020,7 @@ bool DocxExportContext::WriteBordersAndShading(wml::C_CT_PPr* pPr, CTextBody* bo
     }
     for (int i = 0; i < body->shadeGroups.GetCount(); ++i) {
         const ShadeGroup& g = body->shadeGroups[i];
-        if (start < g.start || start >= g.end || g.density <= 0)
+        if (start < g.start || start >= g.end)
             continue;
         auto* shd = pPr->new_shd();
         // Shading values are positions: clear 2, the six hatches from 4, pct5 from 16.
@@ -1028,6 +1028,12 @@ bool DocxExportContext::WriteBordersAndShading(wml::C_CT_PPr* pPr, CTextBody* bo
             shd->set_val(xmlbind::opt_u32(std::uint32_t(4 + g.pattern)));
             shd->set_color(rgb(g.colour1));
             shd->set_fill(rgb(g.colour2));
+        } else if (g.density <= 0) {
+            // No tint paints nothing here, so it goes out as a clear shading without a fill
+            // rather than as the lightest step.
+            shd->set_val(xmlbind::opt_u32(2));
+            shd->set_color(xmlbind::opt_hexcolor(xmlbind::hex_color{true, 0}));
+            shd->set_fill(xmlbind::opt_hexcolor(xmlbind::hex_color{true, 0}));
         } else if (g.density >= 100) {
             shd->set_val(xmlbind::opt_u32(2));
             shd->set_color(xmlbind::opt_hexcolor(xmlbind::hex_color{true, 0}));
