@@ -1396,6 +1396,48 @@ int ImportVmlShapes(const std::vector<A_CT_base*>& elements, pkgzip::Part* part,
     return placed;
 }
 
+void ApplyVmlShapetypes(A_CT_base* element, const std::vector<A_CT_base*>& elements, VmlShapetypes& types)
+{
+    auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
+    auto* object = element && !pict ? element->as<wml::C_CT_Object>() : nullptr;
+    const std::uint32_t count = pict ? pict->any_count() : object ? object->any_count() : 0;
+    auto optString = [](const xmlbind::opt_string& v) {
+        return v.has() ? std::optional<std::u16string>(v.value) : std::nullopt;
+    };
+    auto optBool = [](const xmlbind::opt_bool& v) { return v.has() ? std::optional<bool>(bool(v.value)) : std::nullopt; };
+    for (std::uint32_t i = 0; i < count; ++i) {
+        A_CT_base* any = pict ? pict->any_at(i) : object->any_at(i);
+        auto* type = any ? any->as<vml::C_CT_Shapetype>() : nullptr;
+        if (!type || !type->get_id().has())
+            continue;
+        types[type->get_id().value] = VmlTypeLook{optBool(type->get_filled()), optBool(type->get_stroked()),
+                                                  optString(type->get_fillcolor()), optString(type->get_strokecolor()),
+                                                  optString(type->get_strokeweight())};
+    }
+    for (A_CT_base* any : elements) {
+        auto* shape = any ? any->as<vml::C_CT_Shape>() : nullptr;
+        if (!shape || !shape->get_type().has())
+            continue;
+        std::u16string id = shape->get_type().value;
+        if (!id.empty() && id.front() == u'#')
+            id.erase(0, 1);
+        const auto found = types.find(id);
+        if (found == types.end())
+            continue;
+        const VmlTypeLook& look = found->second;
+        if (look.filled && !shape->get_filled().has())
+            shape->set_filled(xmlbind::opt_bool(*look.filled));
+        if (look.stroked && !shape->get_stroked().has())
+            shape->set_stroked(xmlbind::opt_bool(*look.stroked));
+        if (look.fillcolor && !shape->get_fillcolor().has())
+            shape->set_fillcolor(xmlbind::opt_string(*look.fillcolor));
+        if (look.strokecolor && !shape->get_strokecolor().has())
+            shape->set_strokecolor(xmlbind::opt_string(*look.strokecolor));
+        if (look.strokeweight && !shape->get_strokeweight().has())
+            shape->set_strokeweight(xmlbind::opt_string(*look.strokeweight));
+    }
+}
+
 A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
 {
     if (!any)

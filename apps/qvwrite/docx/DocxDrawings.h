@@ -87,6 +87,19 @@ using GuidedOutlines = std::map<const xmlbind::impl::A_CT_base*, GuidedOutline>;
 int ImportVmlShapes(const std::vector<xmlbind::impl::A_CT_base*>& elements, pkgzip::Part* part,
                     CQVWordImpExSite& site, const GuidedOutlines* guided = nullptr);
 
+// The fill and line a v:shapetype gives the shapes that refer to it, by the type's id.
+struct VmlTypeLook {
+    std::optional<bool> filled, stroked;
+    std::optional<std::u16string> fillcolor, strokecolor, strokeweight;
+};
+using VmlShapetypes = std::map<std::u16string, VmlTypeLook>;
+
+// Records the shape types among element's children (w:pict or w:object) and gives each v:shape
+// of elements that refers to one of those met so far the type's fill and line attributes it
+// does not set itself (the shape's own values win).
+void ApplyVmlShapetypes(xmlbind::impl::A_CT_base* element, const std::vector<xmlbind::impl::A_CT_base*>& elements,
+                        VmlShapetypes& types);
+
 // A VML shape (shape, rect, roundrect or oval) holding a text box: the box's content (txbxContent)
 // and into frame the frame its style and wrap ask for. Null when it holds no text or its size is
 // unreadable.

@@ -1748,6 +1748,7 @@ int DocxImporter::PlaceDrawingElement(A_CT_base* e)
         const std::set<qvo::I_entity*> before = group ? DrawingObjects() : std::set<qvo::I_entity*>();
         std::vector<docx::VmlSpan> nested;
         const std::vector<A_CT_base*> elements = docx::VmlElements(e, &nested);
+        docx::ApplyVmlShapetypes(e, elements, vmlShapetypes);
         auto importRange = [&](size_t first, size_t end) {
             const std::vector<A_CT_base*> some(elements.begin() + std::ptrdiff_t(first), elements.begin() + std::ptrdiff_t(end));
             return docx::ImportVmlPicture(some, state.part, *drawingSite) +

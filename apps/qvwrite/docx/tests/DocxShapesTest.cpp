@@ -420,6 +420,48 @@ TEST_F(DocxShapes, VmlFillAndLineComeFromAttributesOrChildren)
     }
 }
 
+// A shape takes the fill and line of the shape type it refers to, also from an earlier picture,
+// where it gives none of its own; its own values win.
+TEST_F(DocxShapes, ShapesTakeTheFillAndLineOfTheirShapeType)
+{
+    const std::string types = "<v:shapetype xmlns:v=\"" + kV + "\" id=\"_x0000_t1\" coordsize=\"21600,21600\" "
+                              "fillcolor=\"yellow\" strokecolor=\"blue\" strokeweight=\"3pt\"/>"
+                              "<v:shapetype xmlns:v=\"" + kV + "\" id=\"_x0000_t3\" coordsize=\"21600,21600\" "
+                              "filled=\"f\" stroked=\"f\"/>";
+    const struct {
+        const char* attributes;
+        long line, fill; // 0xBBGGRR
+        bool lineOn, filled;
+        float points;
+    } cases[] = {
+        {"type=\"#_x0000_t1\"", 0xFF0000, 0x00FFFF, true, true, 3.0f},
+        {"type=\"#_x0000_t1\" fillcolor=\"red\" strokeweight=\"1pt\"", 0xFF0000, 0x0000FF, true, true, 1.0f},
+        {"type=\"#_x0000_t3\"", -1, -1, false, false, -1},
+        {"type=\"#_x0000_t3\" filled=\"t\" fillcolor=\"red\"", -1, 0x0000FF, false, true, -1},
+    };
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        shapes += "<w:r><w:pict>" + (i == 0 ? types : std::string()) + "<v:shape xmlns:v=\"" + kV + "\" " +
+                  cases[i].attributes + " style=\"" + kPage + "margin-left:" + std::to_string(36 + 60 * i) +
+                  "pt;margin-top:72pt;width:50pt;height:30pt\"/></w:pict></w:r>";
+    Doc doc = OpenParts({Para(TextRun("Types") + shapes), {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<Seen> seen = Shapes(doc.get());
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].attributes);
+        EXPECT_EQ(seen[i].lineOn, cases[i].lineOn);
+        EXPECT_EQ(seen[i].filled, cases[i].filled);
+        if (cases[i].lineOn) {
+            EXPECT_EQ(seen[i].lineColour, cases[i].line);
+            EXPECT_NEAR(seen[i].lineWidth, cases[i].points, 0.01);
+        }
+        if (cases[i].filled) {
+            EXPECT_EQ(seen[i].fillColour, cases[i].fill);
+        }
+    }
+}
+
 // A VML shadow that is on gives the shape its shadow (colour and offset, VML's gray and 2 pt by
 // default); saved, it goes out as VML and in the newer markup, which LibreOffice reads.
 TEST_F(DocxShapes, VmlShadowsComeInAndGoOut)
