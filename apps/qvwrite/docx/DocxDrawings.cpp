@@ -1418,10 +1418,11 @@ void ApplyVmlShapetypes(A_CT_base* element, const std::vector<A_CT_base*>& eleme
         auto* shape = any ? any->as<vml::C_CT_Shape>() : nullptr;
         if (!shape || !shape->get_type().has())
             continue;
-        std::u16string id = shape->get_type().value;
-        if (!id.empty() && id.front() == u'#')
-            id.erase(0, 1);
-        const auto found = types.find(id);
+        const xmlbind::opt_string reference = shape->get_type();
+        std::u16string_view id = reference.value;
+        if (id.starts_with(u'#'))
+            id.remove_prefix(1);
+        const auto found = types.find(std::u16string(id));
         if (found == types.end())
             continue;
         const VmlTypeLook& look = found->second;
