@@ -2,6 +2,9 @@
 // class creation through the registry store and in-process server modules.
 #include "platform/com/ObjBase.h"
 
+#include "platform/com/OleIdl.h"
+#include "platform/com/internal/OleLinkClass.h"
+
 #include "platform/win/Registry.h"
 
 #include <map>
@@ -224,6 +227,9 @@ HRESULT CoGetClassObject(REFCLSID requested, DWORD dwClsContext, LPVOID, REFIID 
         registered->Release();
         return hr;
     }
+    // Links are OLE's own objects, there without any server.
+    if (rclsid == CLSID_StdOleLink && (dwClsContext & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER)))
+        return qvcom::GetLinkClassObject(riid, ppv);
     std::u16string key = u"CLSID\\" + qvcom::GuidToString(rclsid);
     if (!KeyExists(key))
         return REGDB_E_CLASSNOTREG;

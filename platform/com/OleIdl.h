@@ -213,6 +213,36 @@ struct IOleObject : IUnknown {
 typedef IOleObject* LPOLEOBJECT;
 QV_DECLARE_INTERFACE_IID(IOleObject, "00000112-0000-0000-C000-000000000046");
 
+// ---- links ----
+typedef enum tagOLERENDER { OLERENDER_NONE = 0, OLERENDER_DRAW = 1, OLERENDER_FORMAT = 2, OLERENDER_ASIS = 3 } OLERENDER;
+typedef enum tagOLEUPDATE { OLEUPDATE_ALWAYS = 1, OLEUPDATE_ONCALL = 3 } OLEUPDATE;
+#define OLELINKBIND_EVENIFCLASSDIFF 1
+
+struct IOleLink : IUnknown {
+    STDMETHOD(SetUpdateOptions)(DWORD dwUpdateOpt) PURE;
+    STDMETHOD(GetUpdateOptions)(DWORD* pdwUpdateOpt) PURE;
+    STDMETHOD(SetSourceMoniker)(IMoniker* pmk, REFCLSID rclsid) PURE;
+    STDMETHOD(GetSourceMoniker)(IMoniker** ppmk) PURE;
+    STDMETHOD(SetSourceDisplayName)(LPCOLESTR pszStatusText) PURE;
+    STDMETHOD(GetSourceDisplayName)(LPOLESTR* ppszDisplayName) PURE;
+    STDMETHOD(BindToSource)(DWORD bindflags, IBindCtx* pbc) PURE;
+    STDMETHOD(BindIfRunning)() PURE;
+    STDMETHOD(GetBoundSource)(IUnknown** ppunk) PURE;
+    STDMETHOD(UnbindSource)() PURE;
+    STDMETHOD(Update)(IBindCtx* pbc) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IOleLink, "0000011d-0000-0000-C000-000000000046");
+
+inline constexpr CLSID CLSID_StdOleLink = qvcom::ParseGuidLiteral("00000300-0000-0000-C000-000000000046");
+
+// A link object naming the file. The name is only recorded: the file is never opened, bound
+// or run, so binding, updating and the verbs fail with OLE_E_CANT_BINDTOSOURCE and
+// GetBoundSource gives null. SetSourceMoniker records the source's class (its user class) and,
+// with a moniker, takes the moniker's display name. The link saves into a storage of class
+// CLSID_StdOleLink and loads from one. E_INVALIDARG for a null or empty name.
+HRESULT OleCreateLinkToFile(LPCOLESTR lpszFileName, REFIID riid, DWORD renderopt, LPFORMATETC lpFormatEtc,
+                            LPOLECLIENTSITE pClientSite, LPSTORAGE pStg, LPVOID* ppvObj);
+
 // ---- in-place activation ----
 struct IOleWindow : IUnknown {
     STDMETHOD(GetWindow)(HWND* phwnd) PURE;

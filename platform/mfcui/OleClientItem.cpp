@@ -334,6 +334,19 @@ BOOL COleClientItem::CreateNewItem(REFCLSID clsid)
     return FinishCreate(hr);
 }
 
+BOOL COleClientItem::CreateLinkFromFile(LPCTSTR lpszFileName, OLERENDER render, CLIPFORMAT, LPFORMATETC lpFormatEtc)
+{
+    if (m_lpObject || !lpszFileName || !*lpszFileName)
+        return FALSE;
+    if (m_dwItemNumber == 0 && m_pDocument)
+        m_dwItemNumber = m_pDocument->GetNewItemNumber();
+    HRESULT hr = CreateItemStorage();
+    if (SUCCEEDED(hr))
+        hr = OleCreateLinkToFile(lpszFileName, IID_IOleObject, DWORD(render), lpFormatEtc, &m_xOleClientSite,
+                                 m_lpStorage, reinterpret_cast<void**>(&m_lpObject));
+    return FinishCreate(hr);
+}
+
 BOOL COleClientItem::FinishCreate(SCODE sc)
 {
     if (FAILED(sc) || !m_lpObject) {

@@ -48,6 +48,10 @@ public:
     // aspect of its "Object Descriptor" when that names one; FALSE when the data offers no object
     // or it does not load.
     BOOL CreateFromData(COleDataObject* pDataObject);
+    // A link to the file, which is recorded and never opened or bound here (the link shows a
+    // frame with the file's name); FALSE for an empty name.
+    BOOL CreateLinkFromFile(LPCTSTR lpszFileName, OLERENDER render = OLERENDER_DRAW, CLIPFORMAT cfFormat = 0,
+                            LPFORMATETC lpFormatEtc = nullptr);
     // TRUE when the data offers an object to embed.
     static BOOL CanCreateFromData(COleDataObject* pDataObject);
     // Ends every creation: FALSE (and no object) when sc is a failure.

@@ -206,6 +206,21 @@ std::u16string SavePicture(pkgzip::Part* part, const std::u16string& id, CQVWord
 }
 
 // A VML length ("141.75pt", "3cm", "1in", "12mm", "40px", plain points) in twips; 0 when unreadable.
+// A length for the drawing site's item, which reads its units × 32 / 181 as 0.1 mm and places
+// by dropping fractions: from twips, rounded up so that the item reads back at least the
+// 0.1 mm the twips make, never a unit less. Whole twips handed over directly read 0.2 % long.
+INT ItemUnitsOfMm10(double mm10, bool down = false)
+{
+    const double v = down ? std::floor(mm10 * 181.0 / 32.0 + 1e-6) : std::ceil(mm10 * 181.0 / 32.0 - 1e-6);
+    return INT(std::clamp(v, -double(0x3FFFFFFF), double(0x3FFFFFFF)));
+}
+
+INT ItemUnits(double twips) { return ItemUnitsOfMm10(twips * 254.0 / 1440.0); }
+
+// An offset for the item: the site adds it to its base and drops the fraction, so it leans
+// away from zero where the place it gives is negative (off the page's edge), else up.
+INT ItemOffset(double mm10, INT relation) { return ItemUnitsOfMm10(mm10, mm10 < 0 && relation == WIE_REL_PAGE); }
+
 double VmlTwips(std::u16string_view v)
 {
     std::string ascii;
@@ -442,10 +457,10 @@ int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part
             continue;
         CQVDrItem item;
         item.SetType(CQVDrItem::PictureFrame);
-        item.SetBoundRect(0, 0, INT(width), INT(height));
+        item.SetBoundRect(0, 0, ItemUnits(width), ItemUnits(height));
         if (absolute) {
-            a.sHOrient.nPos = INT(std::clamp(left, -1e8, 1e8));
-            a.sVOrient.nPos = INT(std::clamp(top, -1e8, 1e8));
+            a.sHOrient.nPos = ItemOffset(std::clamp(left, -1e8, 1e8) * 254 / 1440, a.sHOrient.nRelation);
+            a.sVOrient.nPos = ItemOffset(std::clamp(top, -1e8, 1e8) * 254 / 1440, a.sVOrient.nRelation);
             item.SetAnchorInfo(a);
         } else {
             item.SetWriteWrapMode(5);
@@ -1120,10 +1135,10 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, pkgzip::Part* p
         }
     CQVDrItem item;
     item.SetType(type);
-    item.SetBoundRect(0, 0, INT(width), INT(height));
+    item.SetBoundRect(0, 0, ItemUnits(width), ItemUnits(height));
     if (absolute) {
-        a.sHOrient.nPos = INT(std::clamp(left, -1e8, 1e8));
-        a.sVOrient.nPos = INT(std::clamp(top, -1e8, 1e8));
+        a.sHOrient.nPos = ItemOffset(std::clamp(left, -1e8, 1e8) * 254 / 1440, a.sHOrient.nRelation);
+        a.sVOrient.nPos = ItemOffset(std::clamp(top, -1e8, 1e8) * 254 / 1440, a.sVOrient.nRelation);
         item.SetAnchorInfo(a);
     } else {
         item.SetWriteWrapMode(5);
@@ -1381,6 +1396,49 @@ int ImportVmlShapes(const std::vector<A_CT_base*>& elements, pkgzip::Part* part,
     return placed;
 }
 
+void ApplyVmlShapetypes(A_CT_base* element, const std::vector<A_CT_base*>& elements, VmlShapetypes& types)
+{
+    auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
+    auto* object = element && !pict ? element->as<wml::C_CT_Object>() : nullptr;
+    const std::uint32_t count = pict ? pict->any_count() : object ? object->any_count() : 0;
+    auto optString = [](const xmlbind::opt_string& v) {
+        return v.has() ? std::optional<std::u16string>(v.value) : std::nullopt;
+    };
+    auto optBool = [](const xmlbind::opt_bool& v) { return v.has() ? std::optional<bool>(bool(v.value)) : std::nullopt; };
+    for (std::uint32_t i = 0; i < count; ++i) {
+        A_CT_base* any = pict ? pict->any_at(i) : object->any_at(i);
+        auto* type = any ? any->as<vml::C_CT_Shapetype>() : nullptr;
+        if (!type || !type->get_id().has())
+            continue;
+        types[type->get_id().value] = VmlTypeLook{optBool(type->get_filled()), optBool(type->get_stroked()),
+                                                  optString(type->get_fillcolor()), optString(type->get_strokecolor()),
+                                                  optString(type->get_strokeweight())};
+    }
+    for (A_CT_base* any : elements) {
+        auto* shape = any ? any->as<vml::C_CT_Shape>() : nullptr;
+        if (!shape || !shape->get_type().has())
+            continue;
+        const xmlbind::opt_string reference = shape->get_type();
+        std::u16string_view id = reference.value;
+        if (id.starts_with(u'#'))
+            id.remove_prefix(1);
+        const auto found = types.find(std::u16string(id));
+        if (found == types.end())
+            continue;
+        const VmlTypeLook& look = found->second;
+        if (look.filled && !shape->get_filled().has())
+            shape->set_filled(xmlbind::opt_bool(*look.filled));
+        if (look.stroked && !shape->get_stroked().has())
+            shape->set_stroked(xmlbind::opt_bool(*look.stroked));
+        if (look.fillcolor && !shape->get_fillcolor().has())
+            shape->set_fillcolor(xmlbind::opt_string(*look.fillcolor));
+        if (look.strokecolor && !shape->get_strokecolor().has())
+            shape->set_strokecolor(xmlbind::opt_string(*look.strokecolor));
+        if (look.strokeweight && !shape->get_strokeweight().has())
+            shape->set_strokeweight(xmlbind::opt_string(*look.strokeweight));
+    }
+}
+
 A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
 {
     if (!any)
@@ -1458,6 +1516,7 @@ namespace {
 class GroupFlattener {
 public:
     explicit GroupFlattener(std::vector<A_CT_base*>& out) : out(out) {}
+    std::vector<VmlSpan> spans; // of the groups inside groups
 
     void Add(vml::C_CT_Group* group, int depth)
     {
@@ -1540,9 +1599,12 @@ public:
                 }
             }
             SetStyleOf(child, style);
-            if (auto* inner = child->as<vml::C_CT_Group>())
+            if (auto* inner = child->as<vml::C_CT_Group>()) {
+                const size_t at = spans.size(), first = out.size();
+                spans.push_back({first, first, depth + 1});
                 Add(inner, depth + 1);
-            else
+                spans[at].end = out.size();
+            } else
                 out.push_back(child);
         }
     }
@@ -1682,11 +1744,16 @@ A_CT_base* LoneVmlGroup(A_CT_base* element)
 
 std::unique_ptr<FileWrap> KeptVmlPlacementOf(A_CT_base* element)
 {
-    auto* group = element ? element->as<vml::C_CT_Group>() : nullptr;
-    return group && group->get_style().has() ? KeptVmlPlacement(group) : nullptr;
+    if (auto* group = element ? element->as<vml::C_CT_Group>() : nullptr)
+        return group->get_style().has() ? KeptVmlPlacement(group) : nullptr;
+    if (auto* shape = element ? element->as<vml::C_CT_Shape>() : nullptr)
+        return shape->get_style().has() ? KeptVmlPlacement(shape) : nullptr;
+    if (auto* rect = element ? element->as<vml::C_CT_Rect>() : nullptr)
+        return rect->get_style().has() ? KeptVmlPlacement(rect) : nullptr;
+    return nullptr;
 }
 
-std::vector<A_CT_base*> VmlElements(A_CT_base* element)
+std::vector<A_CT_base*> VmlElements(A_CT_base* element, std::vector<VmlSpan>* nested)
 {
     std::vector<A_CT_base*> out;
     auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
@@ -1705,6 +1772,8 @@ std::vector<A_CT_base*> VmlElements(A_CT_base* element)
             out.push_back(any);
         }
     }
+    if (nested)
+        *nested = std::move(groups.spans);
     return out;
 }
 
@@ -2032,6 +2101,94 @@ std::unique_ptr<FileWrap> KeptPlacementOf(const A_CT_base* anchorOrInline)
     return kept;
 }
 
+KeptBase BaseOf(const CWDocument& document, const GField& field, const FileWrap* kept, double x, double y, double w,
+                double h)
+{
+    KeptBase out;
+    out.dx = x;
+    out.dy = y;
+    if (!kept)
+        return out;
+    CTextBody* body = field.m_pBody;
+    const int pos = field.GetPos();
+    auto& doc = const_cast<CWDocument&>(document);
+    const bool inMain = body && body == doc.GetMainBody();
+    PageFormat f = doc.GetSection(inMain ? std::max(0, doc.FindSectionAt(pos)) : 0).Effective();
+    int fromH = std::clamp<int>(kept->fromH.value_or(1), 0, 3), fromV = std::clamp<int>(kept->fromV.value_or(1), 0, 3);
+    double left = 0, right = f.Width(), top = 0, bottom = f.Height();
+    if (fromH != 1) {
+        left = f.LeftMargin();
+        right = f.RightEdge();
+    }
+    if (fromV == 0) {
+        top = f.TopMargin();
+        bottom = f.BottomEdge();
+    } else if (fromV >= 2) {
+        const int para = body ? body->FindParagraphAt(pos) : -1;
+        const int firstLine = para >= 0 && para < body->paragraphs.GetCount() ? body->paragraphs[para].firstLine : -1;
+        const int line =
+            firstLine >= 0 && firstLine < body->lines.GetCount() ? body->FindLineAt(body->lines[firstLine].start) : -1;
+        int first = 0, end = 0;
+        if (line >= 0 && line < body->lines.GetCount() && body->GetFrameLines(body->FindFrameIndexAt(pos), first, end) &&
+            first >= 0 && first < body->lines.GetCount())
+            top = bottom = f.TopMargin() + std::abs(body->lines[line].top - body->lines[first].top);
+        else
+            fromV = 1; // not laid out: from the page, where it stands
+    }
+    auto aligned = [](const std::optional<INT>& align, double start, double end, double at, double size) {
+        if (!align || *align < 0 || *align > 2)
+            return false;
+        const double want = *align == 0 ? start : *align == 1 ? end - size : (start + end) / 2 - size / 2;
+        return std::fabs(want - at) <= 1;
+    };
+    out.fromH = fromH;
+    out.fromV = fromV;
+    if (aligned(kept->alignH, left, right, x, w))
+        out.alignH = *kept->alignH;
+    if (aligned(kept->alignV, top, bottom, y, h))
+        out.alignV = *kept->alignV;
+    out.dx = x - left;
+    out.dy = y - top;
+    return out;
+}
+
+void WritePositions(wd::C_CT_Anchor* anchor, const CWDocument& document, const GField& field, const FileWrap* kept,
+                    double x, double y, double w, double h, bool textBases)
+{
+    std::optional<FileWrap> bases;
+    if (kept) {
+        bases = *kept;
+        if (bases->fromH == 3)
+            bases->fromH = textBases ? 1 : 0;
+        else if (bases->fromH == 2 && !textBases)
+            bases->fromH = 0;
+        if (bases->fromV == 3 || (bases->fromV == 2 && !textBases))
+            bases->fromV = 1;
+    }
+    const KeptBase base = BaseOf(document, field, bases ? &*bases : nullptr, x, y, w, h);
+    static constexpr const char16_t* literals[2][3] = {{u"left", u"right", u"center"}, {u"top", u"bottom", u"center"}};
+    auto write = [](auto* position, int from, const std::optional<int>& align, double offset, bool vertical) {
+        // The references' literals start with margin, page, then column or paragraph, character or line.
+        position->set_relativeFrom(xmlbind::opt_u32(std::uint32_t(from + 1)));
+        if (align) {
+            A_string_element* e = position->new_align();
+            if (e->form() == xmlbind::value_form::string)
+                e->set_value(xmlbind::opt_string(literals[vertical][*align]));
+            else
+                e->set(xmlbind::st_value::of_uint(e->form(), std::uint64_t(*align + 1)));
+            return;
+        }
+        A_string_element* e = position->new_posOffset();
+        const std::int64_t emu = Mm10ToEmu(offset);
+        if (e->form() == xmlbind::value_form::string)
+            e->set_value(xmlbind::opt_string(Number(std::uint32_t(std::max<std::int64_t>(0, emu)))));
+        else
+            e->set(xmlbind::st_value::of_int(e->form(), emu));
+    };
+    write(anchor->new_positionH(), base.fromH, base.alignH, base.dx, false);
+    write(anchor->new_positionV(), base.fromV, base.alignV, base.dy, true);
+}
+
 // The placeholder of the object the site placed at pos of its current body; null without one.
 CWPlaceHolder* HolderAt(CQVWordImpExSite& site, int pos)
 {
@@ -2081,14 +2238,12 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
             if (auto* h = anchor->get_positionH()) {
                 a.sHOrient.nRelation = HRelation(h->get_relativeFrom().has() ? h->get_relativeFrom().value : 0);
                 a.sHOrient.nOrient = AlignOf(h->get_align(), false);
-                a.sHOrient.nPos = INT(std::clamp<std::int64_t>(OffsetOf(h->get_posOffset()) / EmuPerTwip, -0x3FFFFFFF,
-                                                               0x3FFFFFFF));
+                a.sHOrient.nPos = ItemOffset(double(OffsetOf(h->get_posOffset())) / 3600, a.sHOrient.nRelation);
             }
             if (auto* v = anchor->get_positionV()) {
                 a.sVOrient.nRelation = VRelation(v->get_relativeFrom().has() ? v->get_relativeFrom().value : 0);
                 a.sVOrient.nOrient = AlignOf(v->get_align(), true);
-                a.sVOrient.nPos = INT(std::clamp<std::int64_t>(OffsetOf(v->get_posOffset()) / EmuPerTwip, -0x3FFFFFFF,
-                                                               0x3FFFFFFF));
+                a.sVOrient.nPos = ItemOffset(double(OffsetOf(v->get_posOffset())) / 3600, a.sVOrient.nRelation);
             }
             item.SetAnchorInfo(a);
         }
@@ -2100,9 +2255,10 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
         const std::int64_t cy = extent->get_cy().has() ? extent->get_cy().value : 0;
         if (cx <= 0 || cy <= 0)
             continue;
-        // Twips, within what the item's conversion holds.
-        const std::int64_t limit = 0x7FFFFFFF / 32;
-        item.SetBoundRect(0, 0, INT(std::min(cx / EmuPerTwip, limit)), INT(std::min(cy / EmuPerTwip, limit)));
+        // Within what the item's conversion holds.
+        const double limit = double(0x7FFFFFFF / 32); // twips
+        item.SetBoundRect(0, 0, ItemUnits(std::min(double(cx) / EmuPerTwip, limit)),
+                          ItemUnits(std::min(double(cy) / EmuPerTwip, limit)));
         CTextBody* body = site.CurrentBody();
         const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
         if (!PlacePicture(item, SavePicture(part, id, site, ++files), crop, site))
@@ -2393,8 +2549,22 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
         }
     INT b[4] = {};
     item->GetBoundRect(&b[0], &b[1], &b[2], &b[3]);
-    const std::int64_t cx = std::max<std::int64_t>(1, Mm10ToEmu(std::int64_t(b[2]) - b[0]));
-    const std::int64_t cy = std::max<std::int64_t>(1, Mm10ToEmu(std::int64_t(b[3]) - b[1]));
+    double place[4] = {double(b[0]), double(b[1]), double(b[2]), double(b[3])};
+    // The object's own rectangle where there is one: the site's bound rectangle went through
+    // whole twips and back, which moves the picture by a unit on every save.
+    if (field->m_nKind == GField::Anchor)
+        if (const auto* impl = static_cast<const GFieldAnchor*>(field)->impl.get())
+            if (qvo::TPtr<qvo::I_anchor> placed = qvo::query<qvo::I_anchor>(impl->object())) {
+                const qvo::DRect r = placed->get_rect(impl->get_context());
+                if (std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1)) {
+                    place[0] = std::min(r.x0, r.x1);
+                    place[1] = std::min(r.y0, r.y1);
+                    place[2] = std::max(r.x0, r.x1);
+                    place[3] = std::max(r.y0, r.y1);
+                }
+            }
+    const std::int64_t cx = std::max<std::int64_t>(1, Mm10ToEmu(place[2] - place[0]));
+    const std::int64_t cy = std::max<std::int64_t>(1, Mm10ToEmu(place[3] - place[1]));
     INT wrap = 5;
     item->GetWrapMode(&wrap);
     const std::uint32_t id = state.nextId++;
@@ -2471,18 +2641,8 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
     WriteAnchorPlacement(anchor, detail, wrap == 4, StackingHeight(*field->m_pBody->document, field), effect);
     anchor->new_simplePos()->set_x(xmlbind::opt_i64(0));
     anchor->get_simplePos()->set_y(xmlbind::opt_i64(0));
-    auto offset = [](A_string_element* e, std::int64_t emu) {
-        if (e->form() == xmlbind::value_form::string)
-            e->set_value(xmlbind::opt_string(Number(std::uint32_t(std::max<std::int64_t>(0, emu)))));
-        else
-            e->set(xmlbind::st_value::of_int(e->form(), emu));
-    };
-    auto* h = anchor->new_positionH();
-    h->set_relativeFrom(xmlbind::opt_u32(FromPage));
-    offset(h->new_posOffset(), Mm10ToEmu(b[0]));
-    auto* v = anchor->new_positionV();
-    v->set_relativeFrom(xmlbind::opt_u32(FromPage));
-    offset(v->new_posOffset(), Mm10ToEmu(b[1]));
+    WritePositions(anchor, *field->m_pBody->document, *field, detail, place[0], place[1], place[2] - place[0],
+                   place[3] - place[1]);
     anchor->new_extent()->set_cx(xmlbind::opt_i64(cx));
     anchor->get_extent()->set_cy(xmlbind::opt_i64(cy));
     anchor->new_docPr()->set_id(xmlbind::opt_u32(id));

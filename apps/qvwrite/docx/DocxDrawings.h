@@ -50,15 +50,21 @@ std::optional<std::int64_t> DrawingStackingKey(const xmlbind::impl::A_CT_base* e
 // The VML elements of a w:pict (or of a w:object) as the importers below take them: the members of a group (of
 // groups within it too, 16 deep) stand in the group's place, each member's style rewritten from
 // the group's coordinates into the group's own place and reference. Rewrites the tree: call once
-// for a w:pict. Empty for anything else.
-std::vector<xmlbind::impl::A_CT_base*> VmlElements(xmlbind::impl::A_CT_base* pict);
+// for a w:pict. Empty for anything else. nested, when given, receives the span of each group
+// inside a group: its members' places in the list [first, end) and its depth (1 inside the
+// outermost group), outer groups before the groups they hold.
+struct VmlSpan {
+    size_t first = 0, end = 0;
+    int depth = 0;
+};
+std::vector<xmlbind::impl::A_CT_base*> VmlElements(xmlbind::impl::A_CT_base* pict, std::vector<VmlSpan>* nested = nullptr);
 
 // A w:pict's one v:group when it holds nothing else (shape types aside); null otherwise.
 xmlbind::impl::A_CT_base* LoneVmlGroup(xmlbind::impl::A_CT_base* pict);
 
-// What a v:group's style and wrap say of its placement (as for a shape); null for anything else
-// or a group without a style.
-std::unique_ptr<FileWrap> KeptVmlPlacementOf(xmlbind::impl::A_CT_base* group);
+// What a v:group's, v:shape's or v:rect's style and wrap say of its placement; null for anything
+// else or an element without a style.
+std::unique_ptr<FileWrap> KeptVmlPlacementOf(xmlbind::impl::A_CT_base* element);
 
 // The same for the VML shapes that show a picture (the fallback other writers give for drawings
 // that need newer markup): the style gives the size and, when absolute, the place.
@@ -80,6 +86,19 @@ using GuidedOutlines = std::map<const xmlbind::impl::A_CT_base*, GuidedOutline>;
 // geometry, evaluated by the drawing server; the box stays where the geometry builds nothing.
 int ImportVmlShapes(const std::vector<xmlbind::impl::A_CT_base*>& elements, pkgzip::Part* part,
                     CQVWordImpExSite& site, const GuidedOutlines* guided = nullptr);
+
+// The fill and line a v:shapetype gives the shapes that refer to it, by the type's id.
+struct VmlTypeLook {
+    std::optional<bool> filled, stroked;
+    std::optional<std::u16string> fillcolor, strokecolor, strokeweight;
+};
+using VmlShapetypes = std::map<std::u16string, VmlTypeLook>;
+
+// Records the shape types among element's children (w:pict or w:object) and gives each v:shape
+// of elements that refers to one of those met so far the type's fill and line attributes it
+// does not set itself (the shape's own values win).
+void ApplyVmlShapetypes(xmlbind::impl::A_CT_base* element, const std::vector<xmlbind::impl::A_CT_base*>& elements,
+                        VmlShapetypes& types);
 
 // A VML shape (shape, rect, roundrect or oval) holding a text box: the box's content (txbxContent)
 // and into frame the frame its style and wrap ask for. Null when it holds no text or its size is
@@ -149,6 +168,28 @@ void WriteAnchorPlacement(msox::ooxml::dml::_2006::wdraw::C_CT_Anchor* anchor, c
 // The same for a drawing in the line.
 void WriteInlinePlacement(msox::ooxml::dml::_2006::wdraw::C_CT_Inline* in, const FileWrap* kept,
                           const std::array<std::int64_t, 4>& effect);
+
+// Where a floating object stands from the bases its file gave (kept): each base (0 margin,
+// 1 page, 2 column or paragraph, 3 character or line), an alignment (0 left or top, 1 right or
+// bottom, 2 centre) while the object still stands where it puts it, else the offset from the
+// base in 0.1 mm. The bases are measured as the import places from them: a column and a
+// character from the margin, a paragraph and a line from the anchor paragraph's top. Without
+// kept, or with the text not laid out, from the page.
+struct KeptBase {
+    int fromH = 1, fromV = 1;
+    std::optional<int> alignH, alignV;
+    double dx = 0, dy = 0;
+};
+// x, y, w, h: the object's place on the page and its size, 0.1 mm.
+KeptBase BaseOf(const CWDocument& document, const GField& anchor, const FileWrap* kept, double x, double y, double w,
+                double h);
+// The anchor's positionH and positionV for the object of the anchor field at x, y (w × h) from
+// the bases kept. A character or line base, which the import measures from the text there, is
+// written from the page; without textBases (charts, which the import places in the anchor's
+// own column) a column base is written from the margin and a paragraph base from the page.
+void WritePositions(msox::ooxml::dml::_2006::wdraw::C_CT_Anchor* anchor, const CWDocument& document,
+                    const GField& field, const FileWrap* kept, double x, double y, double w, double h,
+                    bool textBases = true);
 
 // Export state: the media parts written so far and the drawing ids handed out.
 struct DrawingExport {

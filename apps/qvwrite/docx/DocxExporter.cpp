@@ -1020,7 +1020,7 @@ bool DocxExportContext::WriteBordersAndShading(wml::C_CT_PPr* pPr, CTextBody* bo
     }
     for (int i = 0; i < body->shadeGroups.GetCount(); ++i) {
         const ShadeGroup& g = body->shadeGroups[i];
-        if (start < g.start || start >= g.end || g.density <= 0)
+        if (start < g.start || start >= g.end)
             continue;
         auto* shd = pPr->new_shd();
         // Shading values are positions: clear 2, the six hatches from 4, pct5 from 16.
@@ -1028,6 +1028,12 @@ bool DocxExportContext::WriteBordersAndShading(wml::C_CT_PPr* pPr, CTextBody* bo
             shd->set_val(xmlbind::opt_u32(std::uint32_t(4 + g.pattern)));
             shd->set_color(rgb(g.colour1));
             shd->set_fill(rgb(g.colour2));
+        } else if (g.density <= 0) {
+            // No tint paints nothing here, so it goes out as a clear shading without a fill
+            // rather than as the lightest step.
+            shd->set_val(xmlbind::opt_u32(2));
+            shd->set_color(xmlbind::opt_hexcolor(xmlbind::hex_color{true, 0}));
+            shd->set_fill(xmlbind::opt_hexcolor(xmlbind::hex_color{true, 0}));
         } else if (g.density >= 100) {
             shd->set_val(xmlbind::opt_u32(2));
             shd->set_color(xmlbind::opt_hexcolor(xmlbind::hex_color{true, 0}));
@@ -1462,14 +1468,8 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
                                    docx::StackingHeight(*document, &anchor), {});
         a->new_simplePos()->set_x(xmlbind::opt_i64(0));
         a->new_simplePos()->set_y(xmlbind::opt_i64(0));
-        constexpr std::uint32_t kFromPage = 2; // the second literal of both references
-        a->new_positionH()->set_relativeFrom(xmlbind::opt_u32(kFromPage));
-        auto offset = [](xmlbind::impl::A_string_element* e, double mm10) {
-            e->set(xmlbind::st_value::of_int(e->form(), docx::Mm10ToEmu(mm10)));
-        };
-        offset(a->new_positionH()->new_posOffset(), r.x0);
-        a->new_positionV()->set_relativeFrom(xmlbind::opt_u32(kFromPage));
-        offset(a->new_positionV()->new_posOffset(), r.y0);
+        docx::WritePositions(a, *document, anchor, docx::KeptPlacementOf(&anchor), std::min(r.x0, r.x1),
+                             std::min(r.y0, r.y1), std::fabs(r.x1 - r.x0), std::fabs(r.y1 - r.y0), false);
         a->new_extent()->set_cx(xmlbind::opt_i64(cx));
         a->new_extent()->set_cy(xmlbind::opt_i64(cy));
         docPr = a->new_docPr();
@@ -1939,55 +1939,22 @@ DocxExportContext::VmlPlace DocxExportContext::VmlPlaceOf(const GFieldAnchor& an
     if (!kept)
         return {u"margin-left:" + Points(x) + u";", u"margin-top:" + Points(y) + u";",
                 u";mso-position-horizontal-relative:page;mso-position-vertical-relative:page"};
-    // The bases as the import measures them: the page, or its margins (a column and a character
-    // horizontally, the anchor paragraph's top vertically, as the import places from them).
-    CTextBody* body = anchor.m_pBody;
-    const int pos = anchor.GetPos();
-    const bool inMain = body && body == document->GetMainBody();
-    PageFormat f = document->GetSection(inMain ? std::max(0, document->FindSectionAt(pos)) : 0).Effective();
-    INT fromH = std::clamp<INT>(kept->fromH.value_or(1), 0, 3), fromV = std::clamp<INT>(kept->fromV.value_or(1), 0, 3);
-    double left = 0, right = f.Width(), top = 0, bottom = f.Height();
-    if (fromH != 1) {
-        left = f.LeftMargin();
-        right = f.RightEdge();
-    }
-    if (fromV == 0) {
-        top = f.TopMargin();
-        bottom = f.BottomEdge();
-    } else if (fromV >= 2) {
-        const int para = body ? body->FindParagraphAt(pos) : -1;
-        const int firstLine = para >= 0 && para < body->paragraphs.GetCount() ? body->paragraphs[para].firstLine : -1;
-        const int line = firstLine >= 0 && firstLine < body->lines.GetCount() ? body->FindLineAt(body->lines[firstLine].start) : -1;
-        int first = 0, end = 0;
-        if (line >= 0 && line < body->lines.GetCount() && body->GetFrameLines(body->FindFrameIndexAt(pos), first, end) &&
-            first >= 0 && first < body->lines.GetCount())
-            top = bottom = f.TopMargin() + std::abs(body->lines[line].top - body->lines[first].top);
-        else
-            fromV = 1; // not laid out: from the page, where it stands
-    }
-    // An alignment holds while the object still stands where it puts it.
-    auto aligned = [](const std::optional<INT>& align, double start, double end, double at, double size) {
-        if (!align || *align < 0 || *align > 2)
-            return false;
-        const double want = *align == 0 ? start : *align == 1 ? end - size : (start + end) / 2 - size / 2;
-        return std::fabs(want - at) <= 1;
-    };
+    const docx::KeptBase base = docx::BaseOf(*document, anchor, kept, x, y, w, h);
     static constexpr const char16_t* hFrom[] = {u"margin", u"page", u"text", u"char"};
     static constexpr const char16_t* vFrom[] = {u"margin", u"page", u"text", u"line"};
     static constexpr const char16_t* hAlign[] = {u"left", u"right", u"center"};
     static constexpr const char16_t* vAlign[] = {u"top", u"bottom", u"center"};
     VmlPlace out;
-    const bool byH = aligned(kept->alignH, left, right, x, w), byV = aligned(kept->alignV, top, bottom, y, h);
-    if (!byH)
-        out.left = u"margin-left:" + Points(x - left) + u";";
-    if (!byV)
-        out.top = u"margin-top:" + Points(y - top) + u";";
-    if (byH)
-        out.tail += std::u16string(u";mso-position-horizontal:") + hAlign[*kept->alignH];
-    out.tail += std::u16string(u";mso-position-horizontal-relative:") + hFrom[fromH];
-    if (byV)
-        out.tail += std::u16string(u";mso-position-vertical:") + vAlign[*kept->alignV];
-    out.tail += std::u16string(u";mso-position-vertical-relative:") + vFrom[fromV];
+    if (!base.alignH)
+        out.left = u"margin-left:" + Points(base.dx) + u";";
+    if (!base.alignV)
+        out.top = u"margin-top:" + Points(base.dy) + u";";
+    if (base.alignH)
+        out.tail += std::u16string(u";mso-position-horizontal:") + hAlign[*base.alignH];
+    out.tail += std::u16string(u";mso-position-horizontal-relative:") + hFrom[base.fromH];
+    if (base.alignV)
+        out.tail += std::u16string(u";mso-position-vertical:") + vAlign[*base.alignV];
+    out.tail += std::u16string(u";mso-position-vertical-relative:") + vFrom[base.fromV];
     static constexpr const char16_t* distances[] = {u"top", u"bottom", u"left", u"right"};
     for (size_t k = 0; k < kept->distance.size(); ++k)
         if (kept->distance[k])
@@ -2367,7 +2334,7 @@ bool DocxExportContext::WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFo
     if (saved == 0)
         return false;
     if (saved < 0 || ole.progId.empty()) {
-        leftOut.push_back(u"an embedded object that cannot be saved into the package (its picture stands in)");
+        leftOut.push_back(u"an embedded object that cannot be saved into the package, or a link without its source (its picture stands in)");
         return false;
     }
     const qvo::ctx::c_ctx c = document->context;
@@ -2388,18 +2355,32 @@ bool DocxExportContext::WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFo
     // The shape and the object each take a number; the embedding is named after the object's.
     const std::u16string shapeId = docx::VmlObjectId(std::uint32_t(++vmlShapes));
     const std::uint32_t number = std::uint32_t(++vmlShapes);
-    const std::string digits = std::to_string(number);
-    pkgzip::Part* embedding =
-        package->create_part(u"/word/embeddings/oleObject" + std::u16string(digits.begin(), digits.end()) + u".bin",
-                             u"application/vnd.openxmlformats-officedocument.oleObject");
-    xmlbind::stream_ptr stream = embedding ? embedding->stream() : nullptr;
-    if (!stream) {
-        error = "cannot create the embedding part";
-        return false;
+    const bool linked = !ole.linkSource.empty();
+    std::u16string embeddingId;
+    if (linked) {
+        // The source is only named: an address of the file, never opened here.
+        pkgzip::Relationship* r =
+            part ? part->relationships().add_external(pkgzip::URI(u"file:///" + ole.linkSource), kRel + u"oleObject")
+                 : nullptr;
+        if (!r) {
+            error = "cannot relate the linked object's source";
+            return false;
+        }
+        embeddingId = r->id();
+    } else {
+        const std::string digits = std::to_string(number);
+        pkgzip::Part* embedding =
+            package->create_part(u"/word/embeddings/oleObject" + std::u16string(digits.begin(), digits.end()) + u".bin",
+                                 u"application/vnd.openxmlformats-officedocument.oleObject");
+        xmlbind::stream_ptr stream = embedding ? embedding->stream() : nullptr;
+        if (!stream) {
+            error = "cannot create the embedding part";
+            return false;
+        }
+        stream->seek(0);
+        stream->write(ole.storage.data(), ole.storage.size());
+        embeddingId = Relate(part, embedding, u"oleObject");
     }
-    stream->seek(0);
-    stream->write(ole.storage.data(), ole.storage.size());
-    const std::u16string embeddingId = Relate(part, embedding, u"oleObject");
     std::u16string pictureId;
     if (!ole.picture.empty()) {
         const std::string n = std::to_string(++drawings.media);
@@ -2439,8 +2420,8 @@ bool DocxExportContext::WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFo
     object->add_any(shape);
     auto* o = msox::office::office::C_CT_OLEObject::create(scope);
     o->set_element_name(u"urn:schemas-microsoft-com:office:office", u"o", u"OLEObject");
-    constexpr std::uint32_t kEmbed = 1, kContent = 1, kIcon = 2; // literal positions
-    o->set_Type(xmlbind::opt_u32(kEmbed));
+    constexpr std::uint32_t kEmbed = 1, kLink = 2, kContent = 1, kIcon = 2; // literal positions
+    o->set_Type(xmlbind::opt_u32(linked ? kLink : kEmbed));
     o->set_ProgID(xmlbind::opt_string(ole.progId));
     o->set_ShapeID(xmlbind::opt_string(shapeId));
     o->set_DrawAspect(xmlbind::opt_u32(ole.icon ? kIcon : kContent));

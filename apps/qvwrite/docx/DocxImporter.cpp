@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace wml = msox::ooxml::wml::_2006::main;
@@ -1030,8 +1031,8 @@ void DocxImporter::GroupNewDrawings(const std::set<qvo::I_entity*>& before, std:
         return;
     for (const auto& o : members) {
         qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(o);
-        const LONG kind = object ? object->get_kind(c) : -1;
-        if (kind != 2 && kind != 3 && kind != 5)
+        const LONG kind = qvo::query<qvo::I_group>(o) ? 0 : object ? object->get_kind(c) : -1;
+        if (kind != 0 && kind != 2 && kind != 3 && kind != 5)
             return;
     }
     CWPlaceHolder* first = CWPlaceHolder::FromEntity(qvo::query<qvo::I_entity>(members[0]));
@@ -1730,8 +1731,14 @@ int DocxImporter::PlaceDrawingElement(A_CT_base* e)
     drawingSite->SetCurrentBody(state.body);
     if (e->type_id() == wml::C_CT_Object::k_type_id) {
         docx::OleObjectInfo info;
-        if (docx::ReadOleObject(e, info) && docx::ImportOleObject(*document, *state.body, End(), state.part, info))
-            return 1;
+        if (docx::ReadOleObject(e, info))
+            if (GFieldAnchor* placed = docx::ImportOleObject(*document, *state.body, End(), state.part, info)) {
+                // A floating object keeps its shape's placement (bases, wrap, distances) for the save.
+                CWPlaceHolder* holder = placed->impl ? placed->impl->holder : nullptr;
+                if (holder && holder->mode != CWPlaceHolder::InLine && !holder->wrap)
+                    holder->wrap = docx::KeptVmlPlacementOf(info.shape);
+                return 1;
+            }
         return docx::ImportVmlPicture(docx::VmlElements(e), state.part, *drawingSite);
     }
     if (e->type_id() == wml::C_CT_Picture::k_type_id) {
@@ -1739,9 +1746,42 @@ int DocxImporter::PlaceDrawingElement(A_CT_base* e)
         A_CT_base* group = docx::LoneVmlGroup(e);
         std::unique_ptr<FileWrap> kept = docx::KeptVmlPlacementOf(group);
         const std::set<qvo::I_entity*> before = group ? DrawingObjects() : std::set<qvo::I_entity*>();
-        const std::vector<A_CT_base*> elements = docx::VmlElements(e);
-        const int placed = docx::ImportVmlPicture(elements, state.part, *drawingSite) +
-                           docx::ImportVmlShapes(elements, state.part, *drawingSite) + ImportVmlTextBoxes(elements);
+        std::vector<docx::VmlSpan> nested;
+        const std::vector<A_CT_base*> elements = docx::VmlElements(e, &nested);
+        docx::ApplyVmlShapetypes(e, elements, vmlShapetypes);
+        auto importRange = [&](size_t first, size_t end) {
+            const std::vector<A_CT_base*> some(elements.begin() + std::ptrdiff_t(first), elements.begin() + std::ptrdiff_t(end));
+            return docx::ImportVmlPicture(some, state.part, *drawingSite) +
+                   docx::ImportVmlShapes(some, state.part, *drawingSite) + ImportVmlTextBoxes(some);
+        };
+        int placed = 0;
+        // Groups inside the group become groups of their own first, innermost first, so that
+        // the group holds them as it held them in the file.
+        std::function<void(size_t, size_t, int)> place = [&](size_t first, size_t end, int depth) {
+            for (size_t i = first; i < end;) {
+                auto inner = std::find_if(nested.begin(), nested.end(), [&](const docx::VmlSpan& s) {
+                    return s.first == i && s.depth == depth + 1 && s.end > s.first && s.end <= end;
+                });
+                if (inner == nested.end()) {
+                    size_t next = i + 1;
+                    while (next < end && std::none_of(nested.begin(), nested.end(), [&](const docx::VmlSpan& s) {
+                               return s.first == next && s.depth == depth + 1 && s.end > s.first;
+                           }))
+                        ++next;
+                    placed += importRange(i, next);
+                    i = next;
+                    continue;
+                }
+                const std::set<qvo::I_entity*> beforeInner = DrawingObjects();
+                place(inner->first, inner->end, depth + 1);
+                GroupNewDrawings(beforeInner, nullptr);
+                i = inner->end;
+            }
+        };
+        if (group && !nested.empty())
+            place(0, elements.size(), 0);
+        else
+            placed = importRange(0, elements.size());
         if (group)
             GroupNewDrawings(before, std::move(kept));
         return placed;

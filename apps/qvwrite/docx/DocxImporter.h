@@ -4,6 +4,7 @@
 #pragma once
 
 #include "apps/qvwrite/docx/DocxConvert.h"
+#include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/docx/DocxFields.h"
 #include "apps/qvwrite/docx/DocxNumbering.h"
 #include "apps/qvwrite/docx/DocxRecords.h"
@@ -251,6 +252,8 @@ private:
     CWDocument* document;
     std::unique_ptr<DocxPackageReader> package;
     std::unique_ptr<CQVWordImpExSite> drawingSite;
+    // The VML shape types met so far: later shapes refer to them by id.
+    docx::VmlShapetypes vmlShapetypes;
     // Text just after a symbol inherits its font: where the text names no font, it takes the face
     // before the symbol (afterSymbol is the position after it, -1 when none is due).
     int afterSymbol = -1;

@@ -36,7 +36,6 @@ namespace docx {
 
 namespace {
 
-constexpr GUID kIID_IOleLink = qvcom::ParseGuidLiteral("0000011D-0000-0000-C000-000000000046");
 // Embeddings larger than this are not read: no document holds such an object.
 constexpr std::uint64_t kMaxEmbedding = 256ull << 20;
 
@@ -152,6 +151,24 @@ IStorage* OpenEmbedding(pkgzip::Part* part, const std::u16string& id)
     return storage;
 }
 
+// The file a link's external relationship names: its target without the "file:///" in front
+// (Word's targets hold the whole path after it), else the target's last segment. Empty when
+// the relationship is missing or internal.
+std::u16string LinkSourceOf(pkgzip::Part* part, const std::u16string& id)
+{
+    pkgzip::Relationship* r = part && !id.empty() ? part->relationships().by_id(id) : nullptr;
+    if (!r || r->mode() != pkgzip::target_mode::external)
+        return {};
+    const std::u16string& target = r->target_uri().str();
+    constexpr std::u16string_view kFile = u"file:///";
+    if (target.size() > kFile.size() && std::equal(kFile.begin(), kFile.end(), target.begin(), [](char16_t a, char16_t b) {
+            return a == (b >= u'A' && b <= u'Z' ? char16_t(b - u'A' + u'a') : b);
+        }))
+        return target.substr(kFile.size());
+    const size_t slash = target.find_last_of(u'/');
+    return slash == std::u16string::npos ? target : target.substr(slash + 1);
+}
+
 } // namespace
 
 bool ReadOleObject(A_CT_base* element, OleObjectInfo& info)
@@ -160,24 +177,40 @@ bool ReadOleObject(A_CT_base* element, OleObjectInfo& info)
     if (!object)
         return false;
     bool found = false;
+    std::u16string shapeId;
+    struct Shape {
+        A_CT_base* element;
+        std::u16string id, style;
+    };
+    std::vector<Shape> shapes;
     for (std::uint32_t i = 0; i < object->any_count(); ++i) {
         A_CT_base* any = object->any_at(i);
         if (!any)
             continue;
-        if (auto* ole = any->as<office::C_CT_OLEObject>()) {
+        if (auto* ole = any->as<office::C_CT_OLEObject>(); ole && !found) {
             found = true;
             info.progId = ole->get_ProgID().has() ? ole->get_ProgID().value : std::u16string();
             info.relId = ole->get_id().has() ? ole->get_id().value : std::u16string();
+            shapeId = ole->get_ShapeID().has() ? ole->get_ShapeID().value : std::u16string();
             constexpr std::uint32_t kLink = 2, kIcon = 2; // the second literals
             info.linked = ole->get_Type().has() && ole->get_Type().value == kLink;
             info.icon = ole->get_DrawAspect().has() && ole->get_DrawAspect().value == kIcon;
-        } else if (auto* shape = any->as<vml::C_CT_Shape>(); shape && info.style.empty()) {
-            if (shape->get_style().has())
-                info.style = shape->get_style().value;
-        } else if (auto* rect = any->as<vml::C_CT_Rect>(); rect && info.style.empty()) {
-            if (rect->get_style().has())
-                info.style = rect->get_style().value;
+        } else if (auto* shape = any->as<vml::C_CT_Shape>()) {
+            shapes.push_back({any, shape->get_id().has() ? shape->get_id().value : std::u16string(),
+                              shape->get_style().has() ? shape->get_style().value : std::u16string()});
+        } else if (auto* rect = any->as<vml::C_CT_Rect>()) {
+            shapes.push_back({any, rect->get_id().has() ? rect->get_id().value : std::u16string(),
+                              rect->get_style().has() ? rect->get_style().value : std::u16string()});
         }
+    }
+    // The shape the object names shows it; without a match (or a name) the first shape does.
+    auto named = std::find_if(shapes.begin(), shapes.end(),
+                              [&](const Shape& s) { return !shapeId.empty() && s.id == shapeId; });
+    if (named == shapes.end())
+        named = shapes.begin();
+    if (named != shapes.end()) {
+        info.shape = named->element;
+        info.style = named->style;
     }
     return found;
 }
@@ -185,22 +218,40 @@ bool ReadOleObject(A_CT_base* element, OleObjectInfo& info)
 GFieldAnchor* ImportOleObject(CWDocument& document, CTextBody& body, int pos, pkgzip::Part* part,
                               const OleObjectInfo& info)
 {
-    // A linked object would name a file of this machine: it is not bound, its picture stands in.
-    if (info.linked || info.progId.empty() || info.relId.empty())
+    if (info.progId.empty() || info.relId.empty())
         return nullptr;
     CLSID clsid{};
     if (FAILED(CLSIDFromProgID(info.progId.c_str(), &clsid)))
         return nullptr;
-    Held<IStorage> storage{OpenEmbedding(part, info.relId)};
-    CLSID stored{};
-    // The object made is the storage's class: it has to be the one the ProgID names.
-    if (!storage.p || FAILED(ReadClassStg(storage.p, &stored)) || stored != clsid)
-        return nullptr;
-    auto* item = new qvo::zoo::ole::IMP_client_item(&document);
-    // Loads the object from a copy of the storage (the "link" of the name is the MFC's wording).
-    if (!item->create_stored_item_link(clsid, storage.p) || !item->com_object()) {
-        item->destroy();
-        return nullptr;
+    qvo::zoo::ole::IMP_client_item* item = nullptr;
+    if (info.linked) {
+        const std::u16string source = LinkSourceOf(part, info.relId);
+        if (source.empty())
+            return nullptr;
+        item = new qvo::zoo::ole::IMP_client_item(&document);
+        // The link records the name and the class the file names; neither is opened or run.
+        if (!item->CreateLinkFromFile(source.c_str(), OLERENDER_DRAW) || !item->com_object()) {
+            item->destroy();
+            return nullptr;
+        }
+        Held<IOleLink> link;
+        if (FAILED(item->com_object()->QueryInterface(IID_IOleLink, reinterpret_cast<void**>(&link.p))) || !link.p ||
+            FAILED(link.p->SetSourceMoniker(nullptr, clsid))) {
+            item->destroy();
+            return nullptr;
+        }
+    } else {
+        Held<IStorage> storage{OpenEmbedding(part, info.relId)};
+        CLSID stored{};
+        // The object made is the storage's class: it has to be the one the ProgID names.
+        if (!storage.p || FAILED(ReadClassStg(storage.p, &stored)) || stored != clsid)
+            return nullptr;
+        item = new qvo::zoo::ole::IMP_client_item(&document);
+        // Loads the object from a copy of the storage (the "link" of the name is the MFC's wording).
+        if (!item->create_stored_item_link(clsid, storage.p) || !item->com_object()) {
+            item->destroy();
+            return nullptr;
+        }
     }
     if (info.icon)
         item->draw_aspect(DVASPECT_ICON);
@@ -256,11 +307,25 @@ int SaveOleObject(CWDocument& document, const GFieldAnchor& anchor, OleExport& o
         CoTaskMemFree(progId);
     }
     out.icon = ole->draw_aspect() == DVASPECT_ICON;
-    // A link would go out as a file:/// address of this machine: it is left to its picture.
-    IUnknown* link = nullptr;
-    if (SUCCEEDED(com->QueryInterface(kIID_IOleLink, reinterpret_cast<void**>(&link))) && link) {
-        link->Release();
-        return -1;
+    Held<IOleLink> link;
+    if (SUCCEEDED(com->QueryInterface(IID_IOleLink, reinterpret_cast<void**>(&link.p))) && link.p) {
+        // A link names its source's class, not its own.
+        out.progId.clear();
+        if (SUCCEEDED(com->GetUserClassID(&clsid)) && SUCCEEDED(ProgIDFromCLSID(clsid, &progId)) && progId) {
+            out.progId = progId;
+            CoTaskMemFree(progId);
+        }
+        LPOLESTR name = nullptr;
+        Held<IMalloc> allocator;
+        if (FAILED(link.p->GetSourceDisplayName(&name)) || !name)
+            return -1;
+        if (FAILED(CoGetMalloc(1, &allocator.p)) || !allocator.p) {
+            CoTaskMemFree(name); // the task allocator's, whichever way it is reached
+            return -1;
+        }
+        out.linkSource = name;
+        allocator.p->Free(name);
+        return out.linkSource.empty() ? -1 : 1;
     }
     {
         Held<ILockBytes> lock;

@@ -24,30 +24,35 @@ struct OleObjectInfo {
     bool linked = false;
     bool icon = false;
     std::u16string style; // the shape's VML style
+    xmlbind::impl::A_CT_base* shape = nullptr; // the VML shape that ShapeID names, else the first
 };
 
 // The w:object's OLE object; false when the element holds none.
 bool ReadOleObject(xmlbind::impl::A_CT_base* object, OleObjectInfo& info);
 
-// The embedded object of info, loaded from the part its relationship names into an OLE client
-// item of the document and placed at pos: in the line, or floating where its style puts it on
-// the page. Null, with nothing placed, for a linked object (it is never bound), a ProgID the
-// suite's class registry does not know, an embedding that is missing or not a compound file of
-// that class, or an object that does not load.
+// The object of info placed at pos: in the line, or floating where its style puts it on the
+// page. An embedded one is loaded from the part its relationship names into an OLE client item
+// of the document; a linked one becomes a link item naming the file of its external
+// relationship, which is recorded and never opened or bound. Null, with nothing placed, for a
+// ProgID the suite's class registry does not know, an embedding that is missing or not a
+// compound file of that class, a link without its external relationship, or an object that
+// does not load.
 GFieldAnchor* ImportOleObject(CWDocument& document, CTextBody& body, int pos, pkgzip::Part* part,
                               const OleObjectInfo& info);
 
-// What an embedded OLE object of the text gives the export: its class's ProgID, its storage as
-// compound-file bytes, and its picture as an enhanced metafile (empty when it gives none).
+// What an OLE object of the text gives the export: its class's ProgID (a link's: its source's),
+// an embedded object's storage as compound-file bytes or a link's source name, and its picture
+// as an enhanced metafile (empty when it gives none).
 struct OleExport {
     std::u16string progId;
+    std::u16string linkSource; // not empty for a link
     std::vector<std::uint8_t> storage;
     std::vector<std::uint8_t> picture;
     bool icon = false;
 };
 
-// 1 with out filled; 0 when the anchor holds no OLE object; -1 for a linked object or an
-// embedded one whose storage cannot be saved.
+// 1 with out filled; 0 when the anchor holds no OLE object; -1 for an embedded object whose
+// storage cannot be saved or a link that gives no source name.
 int SaveOleObject(CWDocument& document, const GFieldAnchor& anchor, OleExport& out);
 
 // "_x0000_s" and the object's number counted from 1025, as VML object ids are.

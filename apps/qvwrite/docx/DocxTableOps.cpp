@@ -88,6 +88,7 @@ void MergeCellProps(DocxCellProps& target, const DocxCellProps& source)
     Take(target.hMerge, source.hMerge);
     Take(target.vMerge, source.vMerge);
     Take(target.noWrap, source.noWrap);
+    Take(target.textDirection, source.textDirection);
     Take(target.tcFitText, source.tcFitText);
     Take(target.vAlign, source.vAlign);
     Take(target.hideMark, source.hideMark);

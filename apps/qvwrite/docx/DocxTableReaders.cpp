@@ -301,6 +301,13 @@ void ReadCellPropsBase(const wml::C_CT_TcPrBase* p, DocxCellProps& out)
     if (auto* b = p->get_noWrap())
         out.noWrap = OnOffValue(b);
     ReadMargins(p->get_tcMar(), out.tcMar);
+    if (auto* d = p->get_textDirection()) {
+        // The schema's literals (tb, rl, lr, tbV, rlV, lrV, btLr, ...) to the record's codes; an
+        // unknown value leaves 0.
+        static constexpr std::int32_t kCodes[] = {4, 2, 0, 5, 3, 1, 6, 7, 8, 9, 10, 11};
+        const std::uint32_t v = d->get_val().has() ? std::uint32_t(d->get_val().value) : 0;
+        out.textDirection = v >= 1 && v <= 12 ? kCodes[v - 1] : 0;
+    }
     if (auto* b = p->get_tcFitText())
         out.tcFitText = OnOffValue(b);
     if (auto* v = p->get_vAlign())

@@ -127,6 +127,8 @@ struct DocxCellProps {
     std::optional<DocxShading> shd;
     std::optional<bool> noWrap;
     std::optional<DocxCellMargins> tcMar;
+    // 0 lr, 1 lrV, 2 rl, 3 rlV, 4 tb, 5 tbV, 6 btLr, 7 lrTb, 8 lrTbV, 9 tbLrV, 10 tbRl, 11 tbRlV
+    std::optional<std::int32_t> textDirection;
     std::optional<bool> tcFitText;
     std::optional<std::int32_t> vAlign; // 0 top, 1 center, 2 both, 3 bottom
     std::optional<bool> hideMark;

@@ -606,6 +606,88 @@ TEST_F(DocxDrawings, AnAlignedPictureStandsWhereItsAlignmentPutsIt)
     EXPECT_NEAR(r.y1, 2970 - 254, 2);
 }
 
+// A floating picture goes out from the bases and alignments its file gave, not from the page,
+// and stands where it stood when opened again.
+TEST_F(DocxDrawings, AFloatingPictureSavesItsPositionFromItsOwnBases)
+{
+    struct Case {
+        std::string position, saved;
+    };
+    const std::vector<Case> cases = {
+        {"<wp:positionH relativeFrom=\"page\"><wp:align>center</wp:align></wp:positionH><wp:positionV "
+         "relativeFrom=\"margin\"><wp:align>bottom</wp:align></wp:positionV>",
+         "<wp:positionH relativeFrom=\"page\"><wp:align>center</wp:align></wp:positionH><wp:positionV "
+         "relativeFrom=\"margin\"><wp:align>bottom</wp:align></wp:positionV>"},
+        {"<wp:positionH relativeFrom=\"margin\"><wp:posOffset>360000</wp:posOffset></wp:positionH><wp:positionV "
+         "relativeFrom=\"paragraph\"><wp:posOffset>180000</wp:posOffset></wp:positionV>",
+         "<wp:positionH relativeFrom=\"margin\"><wp:posOffset>360000</wp:posOffset></wp:positionH><wp:positionV "
+         "relativeFrom=\"paragraph\"><wp:posOffset>180000</wp:posOffset></wp:positionV>"},
+        // Far down the page: no unit lost or gained on the way through the drawing site.
+        {"<wp:positionH relativeFrom=\"page\"><wp:posOffset>3600000</wp:posOffset></wp:positionH><wp:positionV "
+         "relativeFrom=\"page\"><wp:posOffset>7200000</wp:posOffset></wp:positionV>",
+         "<wp:positionH relativeFrom=\"page\"><wp:posOffset>3600000</wp:posOffset></wp:positionH><wp:positionV "
+         "relativeFrom=\"page\"><wp:posOffset>7200000</wp:posOffset></wp:positionV><wp:extent cx=\"1828800\" "
+         "cy=\"914400\"/>"},
+        {"<wp:positionH relativeFrom=\"column\"><wp:align>right</wp:align></wp:positionH><wp:positionV "
+         "relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionV>",
+         "<wp:positionH relativeFrom=\"column\"><wp:align>right</wp:align></wp:positionH><wp:positionV "
+         "relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionV>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        const std::filesystem::path file = dir / "based.docx";
+        std::filesystem::remove(file);
+        auto pkg = pkgzip::zip_package(file.u16string());
+        pkgzip::Part* main = pkg->create_part(
+            u"/word/document.xml", u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+        pkg->relationships().add(main, kRel + u"officeDocument");
+        pkgzip::Part* picture = pkg->create_part(u"/word/media/image1.png", u"image/png");
+        std::ifstream in(png, std::ios::binary);
+        WritePart(picture, std::string(std::istreambuf_iterator<char>(in), {}));
+        const std::u16string id16 = main->relationships().add(picture, kRel + u"image")->id();
+        const std::string id(id16.begin(), id16.end());
+        const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+        const std::string p = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+        WritePart(main, Wrap("document",
+                             "<w:body><w:p><w:r><w:t>First paragraph.</w:t></w:r></w:p><w:p><w:r><w:t>Placed:</w:t>"
+                             "</w:r><w:r><w:drawing><wp:anchor "
+                             "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+                             "simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" "
+                             "allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>" +
+                                 c.position +
+                                 "<wp:extent cx=\"1828800\" cy=\"914400\"/><wp:wrapSquare wrapText=\"bothSides\"/>"
+                                 "<wp:docPr id=\"1\" name=\"Picture 1\"/><a:graphic xmlns:a=\"" + a +
+                                 "\"><a:graphicData uri=\"" + p + "\"><pic:pic xmlns:pic=\"" + p +
+                                 "\"><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p.png\"/><pic:cNvPicPr/></pic:nvPicPr>"
+                                 "<pic:blipFill><a:blip r:embed=\"" + id + "\"/><a:stretch><a:fillRect/></a:stretch>"
+                                 "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" "
+                                 "cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>"
+                                 "</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p><w:sectPr><w:pgSz "
+                                 "w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" "
+                                 "w:right=\"1440\" w:bottom=\"1440\"/></w:sectPr></w:body>"));
+        pkg->commit();
+        pkg.reset();
+        Doc doc = Open(file);
+        ASSERT_TRUE(doc);
+        const std::vector<TPtr<I_entity>> objects = Objects(doc.get());
+        ASSERT_EQ(objects.size(), 1u);
+        const DRect r = query<I_anchor>(objects[0])->get_rect(doc->context);
+
+        const std::filesystem::path out = dir / "based-saved.docx";
+        DocxExporter exporter(doc.get(), out.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+        EXPECT_NE(xml.find(c.saved), std::string::npos) << xml;
+        Doc again = Open(out);
+        ASSERT_TRUE(again);
+        const std::vector<TPtr<I_entity>> back = Objects(again.get());
+        ASSERT_EQ(back.size(), 1u);
+        const DRect r2 = query<I_anchor>(back[0])->get_rect(again->context);
+        EXPECT_NEAR(r2.x0, r.x0, 1);
+        EXPECT_NEAR(r2.y0, r.y0, 1);
+    }
+}
+
 // A picture inside a group given only in the newer markup opens at its place in the group.
 TEST_F(DocxDrawings, APictureInANewerGroupOpensInItsPlace)
 {

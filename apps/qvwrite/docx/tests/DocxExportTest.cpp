@@ -1032,7 +1032,7 @@ TEST_F(Export, TintsGoOutAsTheirPercentageSteps)
     const std::string tinted = "<w:tbl><w:tr><w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/>"
                                "<w:shd w:val=\"pct25\" w:color=\"0000FF\" w:fill=\"FFFF00\"/></w:tcPr>" +
                                P(R("cell")) + "</w:tc></w:tr></w:tbl>";
-    Doc doc = OpenParts({P(R("nine")) + P(R("ninety-eight")) + P(R("fifty-two")) + tinted + P(R("end")), {}, {}});
+    Doc doc = OpenParts({P(R("nine")) + P(R("ninety-eight")) + P(R("fifty-two")) + P(R("none")) + tinted + P(R("end")), {}, {}});
     CTextBody* main = doc->GetMainBody();
     const std::u16string text = main->GetText();
     const struct {
@@ -1049,11 +1049,22 @@ TEST_F(Export, TintsGoOutAsTheirPercentageSteps)
         const INT words[4] = {INT(RGB(255, 0, 0)), INT(RGB(255, 255, 255)), c.percent, -1};
         main->SetParaShading(at, at + int(std::u16string_view(c.word).size()), words, FALSE);
     }
+    // A group without a tint (a stored document may hold one; setting one removes it) paints
+    // nothing, so it must not come out as the lightest step.
+    const int none = int(text.find(u"none"));
+    main->shadeGroups.Append(ShadeGroup{none, none + 4, RGB(255, 0, 0), RGB(0, 0, 0), 0, -1});
     const std::filesystem::path file = Save(doc.get(), "tints.docx");
     const std::string xml = ReadPart(file, u"/word/document.xml");
     for (const auto& c : cases)
         EXPECT_NE(xml.find(c.written), std::string::npos) << c.written << " in " << xml;
     EXPECT_NE(xml.find("<w:shd w:val=\"pct25\" w:color=\"0000ff\" w:fill=\"ffff00\"/>"), std::string::npos) << xml;
+    const size_t noneAt = xml.find(">none<");
+    ASSERT_NE(noneAt, std::string::npos);
+    const size_t paraAt = xml.rfind("<w:p>", noneAt);
+    ASSERT_NE(paraAt, std::string::npos);
+    EXPECT_NE(xml.substr(paraAt, noneAt - paraAt).find("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"auto\"/>"),
+              std::string::npos)
+        << xml;
     EXPECT_EQ(SchemaFailures(file, dir), "");
     Doc back = Open(file);
     ASSERT_TRUE(back);

@@ -162,7 +162,9 @@ protected:
 
     // A package whose text holds object (a w:object's inner XML) between two words, with the
     // embedding bytes and a PNG picture related where the XML says rIdOle and rIdImg.
-    std::filesystem::path ObjectPackage(const std::string& object, const std::vector<char>& embedding)
+    // A link's source, when given, is related as rIdLink, external.
+    std::filesystem::path ObjectPackage(const std::string& object, const std::vector<char>& embedding,
+                                        const std::u16string& linkTarget = {})
     {
         const std::filesystem::path file = dir / "object.docx";
         std::filesystem::remove(file);
@@ -183,9 +185,13 @@ protected:
         image->stream()->seek(0);
         image->stream()->write(picture);
         const std::u16string imageId = main->relationships().add(image, kRel + u"image")->id();
+        const std::u16string linkId =
+            linkTarget.empty() ? u"rIdNone"
+                               : main->relationships().add_external(pkgzip::URI(linkTarget), kRel + u"oleObject")->id();
         // The names the XML uses become the ids the package gave.
         std::string xml = object;
-        for (const auto& [name, id] : {std::pair{std::string("rIdOle"), oleId}, std::pair{std::string("rIdImg"), imageId}})
+        for (const auto& [name, id] : {std::pair{std::string("rIdOle"), oleId}, std::pair{std::string("rIdImg"), imageId},
+                                       std::pair{std::string("rIdLink"), linkId}})
             for (size_t at; (at = xml.find(name)) != std::string::npos;)
                 xml.replace(at, name.size(), std::string(id.begin(), id.end()));
         WritePart(main, Wrap("document", "<w:body><w:p><w:r><w:t xml:space=\"preserve\">Before </w:t></w:r><w:r>"
@@ -231,6 +237,21 @@ TEST_F(DocxOle, AnEmbeddedObjectOfAKnownClassOpensLoadedFromItsPart)
     EXPECT_EQ(MainText(doc.get()), u"Before \x01 after\r\f");
 }
 
+// The object takes the shape its ShapeID names, not merely the first one in the w:object.
+TEST_F(DocxOle, AnObjectTakesTheShapeItsShapeIdNames)
+{
+    const std::string other = "<v:shape id=\"_x0000_i1024\" type=\"#_x0000_t75\" style=\"width:36pt;height:36pt\"/>";
+    const std::filesystem::path file = ObjectPackage(
+        other + kShape + OleElement("Type=\"Embed\" ProgID=\"QvTest.Embedded.1\" r:id=\"rIdOle\""),
+        Embedding(dir / "e.bin", kClass, "named"));
+    Doc doc = Open(file);
+    const std::vector<SeenObject> objects = Objects(doc.get());
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_TRUE(objects[0].ole);
+    EXPECT_NEAR(objects[0].rect.x1 - objects[0].rect.x0, 508, 1); // 144 pt, the named shape's
+    EXPECT_NEAR(objects[0].rect.y1 - objects[0].rect.y0, 254, 1);
+}
+
 // Objects that cannot run here give no OLE object; the shape's picture stands in and the text
 // goes on.
 TEST_F(DocxOle, ObjectsThatCannotRunHereShowTheirPicture)
@@ -245,7 +266,7 @@ TEST_F(DocxOle, ObjectsThatCannotRunHereShowTheirPicture)
         {"unknown ProgID", OleElement("Type=\"Embed\" ProgID=\"No.Such.Server\" r:id=\"rIdOle\""), kClass, false},
         {"a storage of another class", OleElement("Type=\"Embed\" ProgID=\"QvTest.Embedded.1\" r:id=\"rIdOle\""),
          kOtherClass, false},
-        {"a link (never bound)", OleElement("Type=\"Link\" ProgID=\"QvTest.Embedded.1\" r:id=\"rIdOle\""), kClass,
+        {"a link related to a part, not to a file", OleElement("Type=\"Link\" ProgID=\"QvTest.Embedded.1\" r:id=\"rIdOle\""), kClass,
          false},
         {"no relationship id", OleElement("Type=\"Embed\" ProgID=\"QvTest.Embedded.1\""), kClass, false},
         {"a missing relationship", OleElement("Type=\"Embed\" ProgID=\"QvTest.Embedded.1\" r:id=\"rIdNone\""), kClass,
@@ -416,6 +437,121 @@ TEST_F(DocxOle, AnObjectThatCannotBeSavedLeavesNoEmptyPart)
     EXPECT_EQ(xml.find("OLEObject"), std::string::npos) << xml;
     EXPECT_EQ(xml.find("<w:object"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<pic:pic>"), std::string::npos) << xml; // its picture stays
+}
+
+// A floating object keeps its shape's placement from the file: saved, its VML shape is measured
+// from the same bases with the same wrap and distances, and it opens in the same place.
+TEST_F(DocxOle, AFloatingObjectSavesItsShapesPlacementAsItsFileGaveIt)
+{
+    const std::string shape =
+        "<v:shape xmlns:w10=\"urn:schemas-microsoft-com:office:word\" id=\"_x0000_s1025\" type=\"#_x0000_t75\" "
+        "style=\"position:absolute;margin-left:72pt;margin-top:36pt;width:144pt;height:72pt;"
+        "mso-position-horizontal-relative:margin;mso-position-vertical-relative:margin;mso-wrap-distance-left:9pt\" "
+        "o:ole=\"\"><v:imagedata r:id=\"rIdImg\" o:title=\"\"/><w10:wrap type=\"topAndBottom\"/></v:shape>";
+    Doc doc = Open(ObjectPackage(shape + OleElement("Type=\"Embed\" ProgID=\"QvTest.Embedded.1\" r:id=\"rIdOle\""),
+                                 Embedding(dir / "e.bin", kClass, "placed")));
+    const std::vector<SeenObject> before = Objects(doc.get());
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_TRUE(before[0].ole);
+    ASSERT_NE(before[0].mode, CWPlaceHolder::InLine);
+    const std::filesystem::path out = dir / "placed.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    for (const char* expected : {"margin-left:72.00pt;margin-top:36.00pt;", "mso-position-horizontal-relative:margin",
+                                 "mso-position-vertical-relative:margin", "mso-wrap-distance-left:9.00pt",
+                                 "type=\"topAndBottom\""})
+        EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
+    Doc again = Open(out);
+    const std::vector<SeenObject> after = Objects(again.get());
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_TRUE(after[0].ole);
+    EXPECT_EQ(after[0].payload, "placed");
+    EXPECT_EQ(after[0].mode, before[0].mode);
+    EXPECT_NEAR(after[0].rect.x0, before[0].rect.x0, 1);
+    EXPECT_NEAR(after[0].rect.y0, before[0].rect.y0, 1);
+}
+
+// A linked object opens as a link naming the file of its external relationship (recorded, never
+// opened: the named file need not exist), with its source's class; it goes out again as a link
+// with an external file:/// relationship and no embedding, which python3-docx reads back.
+TEST_F(DocxOle, ALinkedObjectOpensAsALinkAndGoesOutAsOne)
+{
+    struct Case {
+        std::u16string target, source;
+    };
+    const std::vector<Case> cases = {
+        {u"file:///C:\\data\\sheet.xls", u"C:\\data\\sheet.xls"},
+        {u"file:///home/u/book.ods", u"home/u/book.ods"},
+        {u"sheet.xls", u"sheet.xls"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target.begin(), c.target.end()));
+        int result = 0;
+        Doc doc = Open(ObjectPackage(kShape + OleElement("Type=\"Link\" ProgID=\"QvTest.Embedded.1\" r:id=\"rIdLink\""),
+                                     Embedding(dir / "e.bin", kClass, "x"), c.target),
+                       &result);
+        ASSERT_EQ(result, DocxImporter::Imported);
+        auto linkOf = [](CWDocument* d) -> IOleLink* {
+            CTextBody* body = d->GetMainBody();
+            for (int i = 0; i < body->GetTextLength(); ++i)
+                if (GField* f = body->GetFieldAt(i); f && f->m_nKind == GField::Anchor) {
+                    auto* anchor = static_cast<GFieldAnchor*>(f);
+                    TPtr<I_the_object> object = anchor->impl ? query<I_the_object>(anchor->impl->object()) : nullptr;
+                    TPtr<zoo::ole::I_ole_object> ole =
+                        object ? query<zoo::ole::I_ole_object>(object->find_decorator(d->context, u"ole"))
+                               : TPtr<zoo::ole::I_ole_object>();
+                    IOleLink* link = nullptr;
+                    if (IOleObject* com = ole ? ole->get_com_object() : nullptr)
+                        com->QueryInterface(IID_IOleLink, reinterpret_cast<void**>(&link));
+                    return link;
+                }
+            return nullptr;
+        };
+        auto sourceOf = [](IOleLink* link) {
+            LPOLESTR name = nullptr;
+            std::u16string out;
+            if (SUCCEEDED(link->GetSourceDisplayName(&name)) && name)
+                out = name;
+            CoTaskMemFree(name);
+            return out;
+        };
+        IOleLink* link = linkOf(doc.get());
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(sourceOf(link), c.source);
+        IUnknown* bound = nullptr;
+        EXPECT_TRUE(FAILED(link->GetBoundSource(&bound)));
+        link->Release();
+        EXPECT_EQ(MainText(doc.get()), u"Before \x01 after\r\f");
+
+        const std::filesystem::path out = dir / "linked.docx";
+        DocxExporter exporter(doc.get(), out.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        EXPECT_TRUE(exporter.LeftOut().empty());
+        const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+        EXPECT_NE(xml.find("Type=\"Link\""), std::string::npos) << xml;
+        EXPECT_NE(xml.find("ProgID=\"QvTest.Embedded.1\""), std::string::npos) << xml;
+        EXPECT_EQ(Output("/usr/bin/unzip -l '" + out.string() + "'").find("embeddings"), std::string::npos);
+        if (Have("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1")) {
+            const std::string rels = Output(
+                "/usr/bin/python3 -c \"import docx,sys; r=docx.Document(sys.argv[1]).part.rels; "
+                "print([(x.reltype.rsplit('/',1)[1], x.target_ref) for x in r.values() if x.is_external])\" '" +
+                out.string() + "'");
+            const std::u16string want = u"file:///" + c.source;
+            std::string expected = "[('oleObject', '";
+            for (char16_t ch : want) {
+                expected += char(ch);
+                if (ch == u'\\')
+                    expected += '\\'; // Python's repr doubles it
+            }
+            EXPECT_EQ(rels, expected + "')]\n");
+        }
+        Doc again = Open(out);
+        IOleLink* back = linkOf(again.get());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(sourceOf(back), c.source);
+        back->Release();
+    }
 }
 
 TEST(DocxOleIds, ObjectIdsCountOnPastTheVmlRange)

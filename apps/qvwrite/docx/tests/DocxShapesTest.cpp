@@ -420,6 +420,48 @@ TEST_F(DocxShapes, VmlFillAndLineComeFromAttributesOrChildren)
     }
 }
 
+// A shape takes the fill and line of the shape type it refers to, also from an earlier picture,
+// where it gives none of its own; its own values win.
+TEST_F(DocxShapes, ShapesTakeTheFillAndLineOfTheirShapeType)
+{
+    const std::string types = "<v:shapetype xmlns:v=\"" + kV + "\" id=\"_x0000_t1\" coordsize=\"21600,21600\" "
+                              "fillcolor=\"yellow\" strokecolor=\"blue\" strokeweight=\"3pt\"/>"
+                              "<v:shapetype xmlns:v=\"" + kV + "\" id=\"_x0000_t3\" coordsize=\"21600,21600\" "
+                              "filled=\"f\" stroked=\"f\"/>";
+    const struct {
+        const char* attributes;
+        long line, fill; // 0xBBGGRR
+        bool lineOn, filled;
+        float points;
+    } cases[] = {
+        {"type=\"#_x0000_t1\"", 0xFF0000, 0x00FFFF, true, true, 3.0f},
+        {"type=\"#_x0000_t1\" fillcolor=\"red\" strokeweight=\"1pt\"", 0xFF0000, 0x0000FF, true, true, 1.0f},
+        {"type=\"#_x0000_t3\"", -1, -1, false, false, -1},
+        {"type=\"#_x0000_t3\" filled=\"t\" fillcolor=\"red\"", -1, 0x0000FF, false, true, -1},
+    };
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        shapes += "<w:r><w:pict>" + (i == 0 ? types : std::string()) + "<v:shape xmlns:v=\"" + kV + "\" " +
+                  cases[i].attributes + " style=\"" + kPage + "margin-left:" + std::to_string(36 + 60 * i) +
+                  "pt;margin-top:72pt;width:50pt;height:30pt\"/></w:pict></w:r>";
+    Doc doc = OpenParts({Para(TextRun("Types") + shapes), {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<Seen> seen = Shapes(doc.get());
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].attributes);
+        EXPECT_EQ(seen[i].lineOn, cases[i].lineOn);
+        EXPECT_EQ(seen[i].filled, cases[i].filled);
+        if (cases[i].lineOn) {
+            EXPECT_EQ(seen[i].lineColour, cases[i].line);
+            EXPECT_NEAR(seen[i].lineWidth, cases[i].points, 0.01);
+        }
+        if (cases[i].filled) {
+            EXPECT_EQ(seen[i].fillColour, cases[i].fill);
+        }
+    }
+}
+
 // A VML shadow that is on gives the shape its shadow (colour and offset, VML's gray and 2 pt by
 // default); saved, it goes out as VML and in the newer markup, which LibreOffice reads.
 TEST_F(DocxShapes, VmlShadowsComeInAndGoOut)
@@ -2794,7 +2836,7 @@ TEST_F(DocxShapes, VmlShapesSaveTheirPlacementAsTheirFileGaveIt)
         {"centred on the page", "margin-left:0;margin-top:300pt;width:100pt;height:50pt;mso-position-horizontal:center;"
                                 "mso-position-horizontal-relative:page;mso-position-vertical-relative:page;flip:x",
          "<w10:wrap type=\"tight\"/>",
-         {"position:absolute;margin-top:300.47pt;width:100.06pt;height:49.89pt;mso-position-horizontal:center;"
+         {"position:absolute;margin-top:299.91pt;width:99.78pt;height:49.89pt;mso-position-horizontal:center;"
           "mso-position-horizontal-relative:page;mso-position-vertical-relative:page;flip:x",
           "type=\"tight\""}},
         {"hidden, down from its paragraph", "margin-left:10pt;margin-top:12pt;width:50pt;height:50pt;visibility:hidden;"
@@ -2827,9 +2869,9 @@ TEST_F(DocxShapes, VmlShapesSaveTheirPlacementAsTheirFileGaveIt)
         ASSERT_TRUE(again);
         const std::vector<Seen> back = Shapes(again.get());
         ASSERT_EQ(back.size(), 1u);
-        // The import's twips to 0.1 mm runs 0.2 % long: within 3 either way.
-        EXPECT_NEAR(back[0].rect.x0, before[0].rect.x0, 3);
-        EXPECT_NEAR(back[0].rect.y0, before[0].rect.y0, 3);
+        // Whole 0.1 mm each way: the place comes back to the unit.
+        EXPECT_NEAR(back[0].rect.x0, before[0].rect.x0, 1);
+        EXPECT_NEAR(back[0].rect.y0, before[0].rect.y0, 1);
         if (!Have("test -x /usr/bin/soffice") || !Have("test -x /usr/bin/zip"))
             continue;
         // The VML alone, as readers that do not know the newer markup see it.
@@ -2855,6 +2897,64 @@ TEST_F(DocxShapes, VmlShapesSaveTheirPlacementAsTheirFileGaveIt)
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_NEAR(seen[0].rect.x0, before[0].rect.x0, 3);
         EXPECT_NEAR(seen[0].rect.y0, before[0].rect.y0, 3);
+    }
+}
+
+// A group inside a group stays a group inside the group: opened, saved and opened again.
+TEST_F(DocxShapes, ANestedVmlGroupStaysNested)
+{
+    const std::string group =
+        "<w:r><w:pict><v:group xmlns:v=\"" + kV + "\" style=\"position:absolute;margin-left:36pt;margin-top:72pt;"
+        "width:200pt;height:100pt;mso-position-horizontal-relative:margin;mso-position-vertical-relative:page\" "
+        "coordsize=\"2000,1000\"><v:oval style=\"position:absolute;left:0;top:0;width:1000;height:500\" fillcolor=\"red\"/>"
+        "<v:group style=\"position:absolute;left:1000;top:0;width:1000;height:1000\" coordsize=\"100,100\">"
+        "<v:rect style=\"position:absolute;left:0;top:0;width:50;height:50\" fillcolor=\"blue\"/>"
+        "<v:rect style=\"position:absolute;left:50;top:50;width:50;height:50\" fillcolor=\"green\"/></v:group>"
+        "</v:group></w:pict></w:r>";
+    Doc doc = OpenParts({Para(TextRun("Grouped") + group) + Para(TextRun("After.")), {}, {}});
+    ASSERT_TRUE(doc);
+    // The members of a group by kind: 'g' for a group (with its own members after it), else the
+    // shape type number.
+    std::function<std::string(TPtr<I_group>)> shape = [&](TPtr<I_group> g) {
+        std::string out = "g(";
+        std::unique_ptr<object_iterator> members(g->iterate());
+        for (; members && !members->is_done(); members->next()) {
+            TPtr<I_base_object> m = members->current();
+            if (TPtr<I_group> inner = query<I_group>(m))
+                out += shape(inner);
+            else if (TPtr<I_the_object> o = query<I_the_object>(m); o && o->get_shape(doc->context))
+                out += std::to_string(o->get_shape(doc->context)->get_shape_type());
+            out += " ";
+        }
+        return out + ")";
+    };
+    auto structure = [&](CWDocument* d) -> std::string {
+        if (d->pageGroups.size() != 1)
+            return "pages: " + std::to_string(d->pageGroups.size());
+        const auto& objects = d->pageGroups.begin()->second->Objects();
+        if (objects.size() != 1 || !query<I_group>(objects[0]))
+            return "objects: " + std::to_string(objects.size());
+        return shape(query<I_group>(objects[0]));
+    };
+    EXPECT_EQ(structure(doc.get()), "g(3 g(1 1 ) )");
+    const std::vector<Seen> before = Shapes(doc.get());
+    const std::filesystem::path out = dir / "nested.docx";
+    {
+        DocxExporter exporter(doc.get(), out.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    }
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    const size_t outer = xml.find("<v:group "), inner = xml.find("<v:group ", outer + 1);
+    ASSERT_NE(inner, std::string::npos) << xml;
+    EXPECT_LT(inner, xml.find("</v:group>")) << "the inner group is written inside the outer one";
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(structure(again.get()), "g(3 g(1 1 ) )");
+    const std::vector<Seen> back = Shapes(again.get());
+    ASSERT_EQ(back.size(), before.size());
+    for (size_t i = 0; i < back.size(); ++i) {
+        EXPECT_NEAR(back[i].rect.x0, before[i].rect.x0, 2) << i;
+        EXPECT_NEAR(back[i].rect.y0, before[i].rect.y0, 2) << i;
     }
 }
 

@@ -116,7 +116,7 @@ TEST(DocxTableRecords, RowAndCellProperties)
                "<w:trPrChange w:id=\"5\" w:author=\"B\"><w:trPr><w:cantSplit/></w:trPr></w:trPrChange></w:trPr>"
                "<w:tc><w:tcPr><w:tcW w:w=\"1500\" w:type=\"dxa\"/><w:gridSpan w:val=\"2\"/><w:vMerge w:val=\"restart\"/>"
                "<w:tcBorders><w:tl2br w:val=\"dotted\"/></w:tcBorders><w:shd w:val=\"pct25\" w:color=\"auto\" w:fill=\"FF0000\"/>"
-               "<w:vAlign w:val=\"bottom\"/><w:headers><w:header w:val=\"h1\"/><w:header w:val=\"h2\"/></w:headers></w:tcPr><w:p/></w:tc>"
+               "<w:textDirection w:val=\"btLr\"/><w:vAlign w:val=\"bottom\"/><w:headers><w:header w:val=\"h1\"/><w:header w:val=\"h2\"/></w:headers></w:tcPr><w:p/></w:tc>"
                "<w:tc><w:tcPr><w:vMerge/><w:hMerge w:val=\"continue\"/></w:tcPr><w:p/></w:tc></w:tr>");
     ASSERT_TRUE(t.loaded);
     DocxTableExceptions ex;
@@ -159,6 +159,8 @@ TEST(DocxTableRecords, RowAndCellProperties)
     EXPECT_EQ(a.tcBorders->tl2br->style, 4);
     EXPECT_EQ(a.shd->pattern, 20u);
     EXPECT_EQ(a.vAlign, 3);
+    EXPECT_EQ(a.textDirection, 6);
+    EXPECT_FALSE(b.textDirection);
     EXPECT_EQ(a.headers, (std::vector<std::u16string>{u"h1", u"h2"}));
     EXPECT_EQ(b.vMerge, 0);
     EXPECT_EQ(b.hMerge, 0);
@@ -253,11 +255,17 @@ TEST(DocxTableRecords, MergesOverlayOnlyWhatIsGiven)
     full.gridSpan = 2;
     full.tcBorders.emplace().top = DocxBorderLine{1, 4, 0, std::nullopt};
     full.tcBorders->tl2br = DocxBorderLine{4, 4, 0, std::nullopt};
+    full.textDirection = 6;
     DocxCellProps only;
     only.vAlign = 1;
     MergeCellProps(full, only);
     EXPECT_EQ(full.vAlign, 1);
     EXPECT_EQ(full.gridSpan, 2);
+    EXPECT_EQ(full.textDirection, 6);
+    DocxCellProps turned;
+    turned.textDirection = 4;
+    MergeCellProps(full, turned);
+    EXPECT_EQ(full.textDirection, 4);
     DocxCellProps diagonal;
     diagonal.tcBorders.emplace().tl2br = DocxBorderLine{5, 8, 0, std::nullopt};
     MergeCellProps(full, diagonal);
