@@ -1,42 +1,29 @@
 // A script's PrintOut prints what its arguments ask: pages, copies and collation of a sheet,
 // or one range of it, into the file the print-to-file prompt names.
 #include "apps/qvcalc/automation/AutoSheets.h"
+#include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Utf.h"
 
-#include <cstdio>
 #include <regex>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-std::string Output(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 int PageCount(const std::string& pdf)
 {
     std::smatch m;
-    const std::string info = Output("/usr/bin/pdfinfo '" + pdf + "'");
+    const std::string info = booktest::Shell("/usr/bin/pdfinfo " + booktest::Quoted(pdf));
     return std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m[1]) : 0;
 }
 
 std::string PageText(const std::string& pdf, int page)
 {
     const std::string n = std::to_string(page);
-    return Output("/usr/bin/pdftotext -layout -f " + n + " -l " + n + " '" + pdf + "' -");
+    return booktest::Shell("/usr/bin/pdftotext -layout -f " + n + " -l " + n + " " + booktest::Quoted(pdf) + " -");
 }
 
 VARIANT Int(LONG n)
