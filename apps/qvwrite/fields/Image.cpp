@@ -319,35 +319,15 @@ void GImage::OnEditorChanged()
         px = MulDiv(std::max<INT>(m_nWidth, 25), ScreenDpi(TRUE), 254);
         py = MulDiv(std::max<INT>(m_nHeight, 25), ScreenDpi(FALSE), 254);
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = px;
-    info.bmiHeader.biHeight = py;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = memory ? CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-    if (bitmap) {
-        const HGDIOBJ old = SelectObject(memory, bitmap);
-        RECT all{0, 0, px, py};
-        FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const std::vector<BYTE> dib = RenderDib24(px, py, [this](HDC dc, const RECT& all) {
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         CRect bounds(all);
-        const BOOL drawn = m_pEditItem->Draw(CDC::FromHandle(memory), &bounds);
-        SelectObject(memory, old);
-        if (drawn) {
-            const size_t stride = (size_t(px) * 3 + 3) & ~size_t(3);
-            std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + stride * size_t(py));
-            std::memcpy(dib.data(), &info.bmiHeader, sizeof(BITMAPINFOHEADER));
-            GetDIBits(memory, bitmap, 0, UINT(py), dib.data() + sizeof(BITMAPINFOHEADER), &info, DIB_RGB_COLORS);
-            CreatePicture();
-            SetDib(dib);
-        }
-        DeleteObject(bitmap);
+        return m_pEditItem->Draw(CDC::FromHandle(dc), &bounds);
+    });
+    if (!dib.empty()) {
+        CreatePicture();
+        SetDib(dib);
     }
-    if (memory)
-        DeleteDC(memory);
     m_bTakingEdit = FALSE;
 }
 
@@ -522,3 +502,34 @@ BOOL GImage::LoadPictureBytes(std::span<const BYTE> bytes, std::u16string_view e
 }
 
 GField* GImage::Duplicate() const { return new GImage(*this, m_pBody); }
+
+std::vector<BYTE> RenderDib24(int px, int py, const std::function<BOOL(HDC, const RECT&)>& draw)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = px;
+    info.bmiHeader.biHeight = py;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = memory ? CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    std::vector<BYTE> dib;
+    if (bitmap) {
+        const HGDIOBJ old = SelectObject(memory, bitmap);
+        const RECT all{0, 0, px, py};
+        const BOOL drawn = draw(memory, all);
+        SelectObject(memory, old);
+        if (drawn) {
+            const size_t stride = (size_t(px) * 3 + 3) & ~size_t(3);
+            dib.resize(sizeof(BITMAPINFOHEADER) + stride * size_t(py));
+            std::memcpy(dib.data(), &info.bmiHeader, sizeof(BITMAPINFOHEADER));
+            GetDIBits(memory, bitmap, 0, UINT(py), dib.data() + sizeof(BITMAPINFOHEADER), &info, DIB_RGB_COLORS);
+        }
+        DeleteObject(bitmap);
+    }
+    if (memory)
+        DeleteDC(memory);
+    return dib;
+}

@@ -4,6 +4,7 @@
 
 #include "apps/qvwrite/fields/Field.h"
 
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -87,3 +88,7 @@ private:
     CQVOleRectItem* m_pEditItem = nullptr; // owned: the picture editor while it is open
     BOOL m_bTakingEdit = FALSE;
 };
+
+// A packed 24-bit DIB (header and rows) of what draw paints on a px x py memory surface, the
+// whole surface given as its rectangle; empty when no surface can be made or draw answers FALSE.
+std::vector<BYTE> RenderDib24(int px, int py, const std::function<BOOL(HDC, const RECT&)>& draw);

@@ -193,32 +193,13 @@ GImage* GOle::ToImage()
         px *= 2;
         py *= 2;
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = px;
-    info.bmiHeader.biHeight = py;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = memory ? CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-    if (!bitmap) {
-        if (memory)
-            DeleteDC(memory);
+    const std::vector<BYTE> dib = RenderDib24(px, py, [this](HDC dc, const RECT& all) {
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        DrawItem(dc, all);
+        return TRUE;
+    });
+    if (dib.empty())
         return nullptr;
-    }
-    const HGDIOBJ old = SelectObject(memory, bitmap);
-    RECT all{0, 0, px, py};
-    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    DrawItem(memory, all);
-    SelectObject(memory, old);
-    const size_t stride = (size_t(px) * 3 + 3) & ~size_t(3);
-    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + stride * size_t(py));
-    std::memcpy(dib.data(), &info.bmiHeader, sizeof(BITMAPINFOHEADER));
-    GetDIBits(memory, bitmap, 0, UINT(py), dib.data() + sizeof(BITMAPINFOHEADER), &info, DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
     auto* image = new GImage(m_nPos, dib, m_pBody);
     image->SetSize(w, h);
     return image;

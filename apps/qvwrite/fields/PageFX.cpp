@@ -105,37 +105,20 @@ std::vector<BYTE> GPageFX::MakeDib()
     Update();
     const int w = std::max(1, m_nWidth), h = std::max(1, m_nHeight);
     const int px = std::max(1, MulDiv(w, 96, 254)), py = std::max(1, MulDiv(h, 96, 254));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = px;
-    info.bmiHeader.biHeight = py;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = memory ? CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-    if (!bitmap) {
-        if (memory)
-            DeleteDC(memory);
-        return {};
+    std::vector<BYTE> dib = RenderDib24(px, py, [this](HDC dc, const RECT& all) {
+        CDC cdc;
+        cdc.Attach(dc);
+        // A copy draws, so that the field's own image keeps the size it is shown at.
+        CFX copy(m_fx);
+        copy.m_bRegenerate = 1;
+        copy.Draw(&cdc, CRect(all));
+        cdc.Detach();
+        return TRUE;
+    });
+    if (!dib.empty()) {
+        const size_t stride = (size_t(px) * 3 + 3) & ~size_t(3);
+        reinterpret_cast<BITMAPINFOHEADER*>(dib.data())->biSizeImage = DWORD(stride * size_t(py));
     }
-    const HGDIOBJ old = SelectObject(memory, bitmap);
-    CDC cdc;
-    cdc.Attach(memory);
-    // A copy draws, so that the field's own image keeps the size it is shown at.
-    CFX copy(m_fx);
-    copy.m_bRegenerate = 1;
-    copy.Draw(&cdc, CRect(0, 0, px, py));
-    cdc.Detach();
-    SelectObject(memory, old);
-    const size_t stride = (size_t(px) * 3 + 3) & ~size_t(3);
-    info.bmiHeader.biSizeImage = DWORD(stride * size_t(py));
-    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + stride * size_t(py));
-    std::memcpy(dib.data(), &info.bmiHeader, sizeof(BITMAPINFOHEADER));
-    GetDIBits(memory, bitmap, 0, UINT(py), dib.data() + sizeof(BITMAPINFOHEADER), &info, DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
     return dib;
 }
 
