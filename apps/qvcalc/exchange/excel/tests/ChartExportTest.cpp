@@ -99,6 +99,28 @@ protected:
         if (!s_ready)
             GTEST_SKIP() << "the servers are not built beside the tests";
     }
+    // A chart on the sheet at rect over the cells from A1 to (lastCol, lastRow); null when the
+    // chart server made none. The caller gives it its kind and releases it.
+    IQVChart* ChartOfCells(const qvo::DRect& rect, int lastCol, int lastRow)
+    {
+        auto* item = calcdraw::CreateWorkbookClientItem(c);
+        if (!item->create_stored_item_embed(CLSID_QVChart, nullptr))
+            return nullptr;
+        qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, rect, item);
+        IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+        if (!chart)
+            return nullptr;
+        IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+        const bool bound = calcdraw::SetSourceRange(range, 0, 0, 0, lastCol, lastRow);
+        if (bound)
+            chart->put_Data(range);
+        range->Release();
+        if (!bound) {
+            chart->Release();
+            return nullptr;
+        }
+        return chart;
+    }
     std::string Run(const std::string& command)
     {
         const std::string out = TempPath("cmd.out");
@@ -126,16 +148,9 @@ TEST_F(ExcelCharts, TitlesLinesAndMarkersComeBack)
     std::vector<std::string> written;
     int at = 0;
     for (const auto& k : cases) {
-        auto* item = calcdraw::CreateWorkbookClientItem(c);
-        ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
         const double top = 20.0 + 220.0 * at++;
-        qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, {100, top, 400, top + 200}, item);
-        IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+        IQVChart* chart = ChartOfCells({100, top, 400, top + 200}, 1, 2);
         ASSERT_TRUE(chart);
-        IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
-        ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 1, 2));
-        chart->put_Data(range);
-        range->Release();
         ASSERT_TRUE(SUCCEEDED(chart->ChangeType(k.type, k.subType)));
         IQVChartTitle* title = nullptr;
         ASSERT_TRUE(SUCCEEDED(chart->get_ChartTitle(&title)) && title);
@@ -184,15 +199,8 @@ TEST_F(ExcelCharts, AFixedValueScaleComesBack)
 {
     Enter(*doc, 0, 0, u"4");
     Enter(*doc, 0, 1, u"5");
-    auto* item = calcdraw::CreateWorkbookClientItem(c);
-    ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
-    qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, {100, 80, 400, 280}, item);
-    IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+    IQVChart* chart = ChartOfCells({100, 80, 400, 280}, 0, 1);
     ASSERT_TRUE(chart);
-    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
-    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 1));
-    chart->put_Data(range);
-    range->Release();
     chart->CreateColumnChart();
     IQVChartAxis* axis = nullptr;
     ASSERT_TRUE(SUCCEEDED(chart->get_ValueAxis(&axis)) && axis);
@@ -243,15 +251,8 @@ TEST_F(ExcelCharts, TheLegendAndPlotAreaKeepTheirPlaces)
 {
     Enter(*doc, 0, 0, u"4");
     Enter(*doc, 0, 1, u"5");
-    auto* item = calcdraw::CreateWorkbookClientItem(c);
-    ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
-    qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, {100, 80, 500, 380}, item);
-    IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+    IQVChart* chart = ChartOfCells({100, 80, 500, 380}, 0, 1);
     ASSERT_TRUE(chart);
-    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
-    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 1));
-    chart->put_Data(range);
-    range->Release();
     chart->CreateColumnChart();
     float width = 0, height = 0;
     chart->GetWidth(MAP_MODE(0), &width);
@@ -313,15 +314,8 @@ TEST_F(ExcelCharts, AxesWriteTheirLinesGridlinesAndWalls)
 {
     Enter(*doc, 0, 0, u"4");
     Enter(*doc, 0, 1, u"5");
-    auto* item = calcdraw::CreateWorkbookClientItem(c);
-    ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
-    qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, {100, 80, 400, 280}, item);
-    IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+    IQVChart* chart = ChartOfCells({100, 80, 400, 280}, 0, 1);
     ASSERT_TRUE(chart);
-    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
-    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 1));
-    chart->put_Data(range);
-    range->Release();
     chart->CreateColumnChart();
     for (const LONG shown : {1, 0}) {
         IQVChartAxis* axis = nullptr;
@@ -355,16 +349,9 @@ TEST_F(ExcelCharts, PeersReadOurChartWithItsCellsAndTheComment)
     Enter(*doc, 0, 0, u"4");
     Enter(*doc, 0, 1, u"5");
     Enter(*doc, 0, 2, u"6");
-    auto* item = calcdraw::CreateWorkbookClientItem(c);
-    ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
-    qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, {100, 80, 400, 280}, item);
-    IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+    IQVChart* chart = ChartOfCells({100, 80, 400, 280}, 0, 2);
     ASSERT_TRUE(chart);
-    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
-    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 2));
-    chart->put_Data(range);
     chart->CreateColumnChart();
-    range->Release();
     chart->Release();
     CSCell* noted = doc->GetOrCreateCell(0, 3);
     noted->SetComment(std::make_unique<CSCommentData>(noted));
