@@ -92,6 +92,42 @@ protected:
         return std::string(QV_SOURCE_ROOT) + "/apps/qvwrite/docx/tests/peer/" + name;
     }
 
+    // A package of one floating 2 x 1 inch picture of png at position (its positionH and positionV
+    // elements) on an A4 page with one-inch margins; before is the body up to the picture's run,
+    // its paragraph left open.
+    void WriteFloatingPicture(const std::filesystem::path& file, const std::string& before, const std::string& position)
+    {
+        auto pkg = pkgzip::zip_package(file.u16string());
+        pkgzip::Part* main = pkg->create_part(
+            u"/word/document.xml", u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+        pkg->relationships().add(main, kRel + u"officeDocument");
+        pkgzip::Part* picture = pkg->create_part(u"/word/media/image1.png", u"image/png");
+        std::ifstream in(png, std::ios::binary);
+        WritePart(picture, std::string(std::istreambuf_iterator<char>(in), {}));
+        const std::u16string id16 = main->relationships().add(picture, kRel + u"image")->id();
+        const std::string id(id16.begin(), id16.end());
+        const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+        const std::string p = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+        WritePart(main, Wrap("document",
+                             "<w:body>" + before +
+                                 "<w:r><w:drawing><wp:anchor "
+                                 "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+                                 "simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" "
+                                 "layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>" +
+                                 position +
+                                 "<wp:extent cx=\"1828800\" cy=\"914400\"/><wp:wrapSquare wrapText=\"bothSides\"/>"
+                                 "<wp:docPr id=\"1\" name=\"Picture 1\"/><a:graphic xmlns:a=\"" + a +
+                                 "\"><a:graphicData uri=\"" + p + "\"><pic:pic xmlns:pic=\"" + p +
+                                 "\"><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p.png\"/><pic:cNvPicPr/></pic:nvPicPr>"
+                                 "<pic:blipFill><a:blip r:embed=\"" + id + "\"/><a:stretch><a:fillRect/></a:stretch>"
+                                 "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" "
+                                 "cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>"
+                                 "</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p><w:sectPr><w:pgSz "
+                                 "w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" "
+                                 "w:right=\"1440\" w:bottom=\"1440\"/></w:sectPr></w:body>"));
+        pkg->commit();
+    }
+
     std::filesystem::path png;
     static inline bool s_ready = false;
     static inline LONG s_session = 0;
@@ -567,35 +603,9 @@ TEST_F(DocxDrawings, HeaderAndFooterPicturesOpenPrintAndSaveBack)
 TEST_F(DocxDrawings, AnAlignedPictureStandsWhereItsAlignmentPutsIt)
 {
     const std::filesystem::path file = dir / "aligned.docx";
-    auto pkg = pkgzip::zip_package(file.u16string());
-    pkgzip::Part* main = pkg->create_part(u"/word/document.xml",
-                                          u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
-    pkg->relationships().add(main, kRel + u"officeDocument");
-    pkgzip::Part* picture = pkg->create_part(u"/word/media/image1.png", u"image/png");
-    std::ifstream in(png, std::ios::binary);
-    WritePart(picture, std::string(std::istreambuf_iterator<char>(in), {}));
-    const std::u16string id16 = main->relationships().add(picture, kRel + u"image")->id();
-    const std::string id(id16.begin(), id16.end());
-    const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
-    const std::string p = "http://schemas.openxmlformats.org/drawingml/2006/picture";
-    WritePart(main, Wrap("document",
-                         "<w:body><w:p><w:r><w:t>Aligned:</w:t></w:r><w:r><w:drawing><wp:anchor "
-                         "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
-                         "simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" "
-                         "allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\">"
-                         "<wp:align>center</wp:align></wp:positionH><wp:positionV relativeFrom=\"margin\">"
-                         "<wp:align>bottom</wp:align></wp:positionV><wp:extent cx=\"1828800\" cy=\"914400\"/>"
-                         "<wp:wrapSquare wrapText=\"bothSides\"/><wp:docPr id=\"1\" name=\"Picture 1\"/>"
-                         "<a:graphic xmlns:a=\"" + a + "\"><a:graphicData uri=\"" + p + "\"><pic:pic xmlns:pic=\"" + p +
-                             "\"><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p.png\"/><pic:cNvPicPr/></pic:nvPicPr>"
-                             "<pic:blipFill><a:blip r:embed=\"" + id + "\"/><a:stretch><a:fillRect/></a:stretch>"
-                             "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" "
-                             "cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic></a:graphicData>"
-                             "</a:graphic></wp:anchor></w:drawing></w:r></w:p><w:sectPr><w:pgSz w:w=\"11906\" "
-                             "w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" w:right=\"1440\" w:bottom=\"1440\"/>"
-                             "</w:sectPr></w:body>"));
-    pkg->commit();
-    pkg.reset();
+    WriteFloatingPicture(file, "<w:p><w:r><w:t>Aligned:</w:t></w:r>",
+                         "<wp:positionH relativeFrom=\"page\"><wp:align>center</wp:align></wp:positionH>"
+                         "<wp:positionV relativeFrom=\"margin\"><wp:align>bottom</wp:align></wp:positionV>");
     Doc doc = Open(file);
     ASSERT_TRUE(doc);
     const std::vector<TPtr<I_entity>> objects = Objects(doc.get());
@@ -637,36 +647,8 @@ TEST_F(DocxDrawings, AFloatingPictureSavesItsPositionFromItsOwnBases)
         SCOPED_TRACE(c.position);
         const std::filesystem::path file = dir / "based.docx";
         std::filesystem::remove(file);
-        auto pkg = pkgzip::zip_package(file.u16string());
-        pkgzip::Part* main = pkg->create_part(
-            u"/word/document.xml", u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
-        pkg->relationships().add(main, kRel + u"officeDocument");
-        pkgzip::Part* picture = pkg->create_part(u"/word/media/image1.png", u"image/png");
-        std::ifstream in(png, std::ios::binary);
-        WritePart(picture, std::string(std::istreambuf_iterator<char>(in), {}));
-        const std::u16string id16 = main->relationships().add(picture, kRel + u"image")->id();
-        const std::string id(id16.begin(), id16.end());
-        const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
-        const std::string p = "http://schemas.openxmlformats.org/drawingml/2006/picture";
-        WritePart(main, Wrap("document",
-                             "<w:body><w:p><w:r><w:t>First paragraph.</w:t></w:r></w:p><w:p><w:r><w:t>Placed:</w:t>"
-                             "</w:r><w:r><w:drawing><wp:anchor "
-                             "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
-                             "simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" "
-                             "allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>" +
-                                 c.position +
-                                 "<wp:extent cx=\"1828800\" cy=\"914400\"/><wp:wrapSquare wrapText=\"bothSides\"/>"
-                                 "<wp:docPr id=\"1\" name=\"Picture 1\"/><a:graphic xmlns:a=\"" + a +
-                                 "\"><a:graphicData uri=\"" + p + "\"><pic:pic xmlns:pic=\"" + p +
-                                 "\"><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p.png\"/><pic:cNvPicPr/></pic:nvPicPr>"
-                                 "<pic:blipFill><a:blip r:embed=\"" + id + "\"/><a:stretch><a:fillRect/></a:stretch>"
-                                 "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" "
-                                 "cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>"
-                                 "</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p><w:sectPr><w:pgSz "
-                                 "w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" "
-                                 "w:right=\"1440\" w:bottom=\"1440\"/></w:sectPr></w:body>"));
-        pkg->commit();
-        pkg.reset();
+        WriteFloatingPicture(file, "<w:p><w:r><w:t>First paragraph.</w:t></w:r></w:p><w:p><w:r><w:t>Placed:</w:t></w:r>",
+                             c.position);
         Doc doc = Open(file);
         ASSERT_TRUE(doc);
         const std::vector<TPtr<I_entity>> objects = Objects(doc.get());
