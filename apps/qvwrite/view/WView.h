@@ -832,6 +832,10 @@ public:
     // Runs one text command of the caret body as one layout pass and one undo step.
     template <typename Edit>
     void RunTextCommand(Edit edit);
+    // The field that make gives for the caret's place, put there in place of the selection as
+    // one paste step, the caret after it.
+    template <typename Make>
+    GField* InsertFieldAsPaste(CTextBody& body, Make make);
     // The common frame of the table structure commands: the caret leaves the cell, the undo
     // step is recorded, change runs on the table with recording off, the table is laid out and
     // the caret returns into the last selected cell.

@@ -338,6 +338,30 @@ BOOL CWView::CopyToClipboard()
     return TRUE;
 }
 
+template <typename Make>
+GField* CWView::InsertFieldAsPaste(CTextBody& body, Make make)
+{
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsPaste) : nullptr;
+    if (body.selStart != body.selEnd) {
+        const int s = body.selStart, e = body.selEnd;
+        body.ClearSelection();
+        body.DeleteRange(s, e, TRUE);
+        body.SetCaret(s);
+    }
+    const int pos = body.caretPos;
+    GField* field = make(pos);
+    body.InsertField(field, TRUE);
+    body.SetCaret(pos + 1);
+    m_pDoc->SetModifiedFlag(TRUE);
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    return field;
+}
+
 BOOL CWView::PastePageEffect(const std::string& record, CTextBody& body)
 {
     auto effect = std::make_unique<GPageFX>(body.caretPos, &body);
@@ -351,25 +375,11 @@ BOOL CWView::PastePageEffect(const std::string& record, CTextBody& body)
         return FALSE;
     }
     effect->m_fx.m_bRegenerate = 1;
-    const int pages = m_nPageCount;
-    m_pDoc->LockLayout(0);
-    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsPaste) : nullptr;
-    if (body.selStart != body.selEnd) {
-        const int s = body.selStart, e = body.selEnd;
-        body.ClearSelection();
-        body.DeleteRange(s, e, TRUE);
-        body.SetCaret(s);
-    }
-    const int pos = body.caretPos;
     // Its size comes from its image when it is first measured.
-    effect->m_nPos = pos;
-    body.InsertField(effect.release(), TRUE);
-    body.SetCaret(pos + 1);
-    m_pDoc->SetModifiedFlag(TRUE);
-    if (group)
-        group->Close();
-    AfterEdit(pages);
-    m_pDoc->LockLayout(1);
+    InsertFieldAsPaste(body, [&](int pos) {
+        effect->m_nPos = pos;
+        return effect.release();
+    });
     UpdateCaret(TRUE);
     return TRUE;
 }
@@ -571,25 +581,11 @@ BOOL CWView::PastePictureOrObject(COleDataObject& data, UINT only, BOOL bLink, C
         item->Delete();
         return FALSE;
     }
-    const int pages = m_nPageCount;
-    m_pDoc->LockLayout(0);
-    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsPaste) : nullptr;
-    if (body.selStart != body.selEnd) {
-        const int s = body.selStart, e = body.selEnd;
-        body.ClearSelection();
-        body.DeleteRange(s, e, TRUE);
-        body.SetCaret(s);
-    }
-    const int pos = body.caretPos;
-    auto* object = new GOle(pos, item, &body);
-    object->Update();
-    body.InsertField(object, TRUE);
-    body.SetCaret(pos + 1);
-    m_pDoc->SetModifiedFlag(TRUE);
-    if (group)
-        group->Close();
-    AfterEdit(pages);
-    m_pDoc->LockLayout(1);
+    auto* object = static_cast<GOle*>(InsertFieldAsPaste(body, [&](int pos) {
+        auto* made = new GOle(pos, item, &body);
+        made->Update();
+        return made;
+    }));
     SetCurrentOleItem(object, TRUE);
     UpdateCaret(TRUE);
     return TRUE;
