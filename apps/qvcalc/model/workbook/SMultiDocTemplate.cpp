@@ -40,6 +40,23 @@ CDocument* CSMultiDocTemplate::OpenFromPath(CDocument* doc, LPCTSTR path, BOOL a
     return doc;
 }
 
+bool CSMultiDocTemplate::CreateFrameFor(CDocument* doc, CFrameWnd*& frame)
+{
+    frame = nullptr;
+    if (!m_pFrameClass)
+        return true;
+    const BOOL autoDelete = doc->m_bAutoDelete;
+    doc->m_bAutoDelete = FALSE;
+    frame = CreateNewFrame(doc, nullptr);
+    doc->m_bAutoDelete = autoDelete;
+    if (frame)
+        return true;
+    AfxMessageBox(kCannotCreate, MB_OK | MB_ICONWARNING);
+    RemoveDocument(doc);
+    delete doc;
+    return false;
+}
+
 CDocument* CSMultiDocTemplate::CreateDocumentOfKind(LPCTSTR lpszPathName, int kind)
 {
     CDocument* doc = CreateNewDocument();
@@ -52,18 +69,8 @@ CDocument* CSMultiDocTemplate::CreateDocumentOfKind(LPCTSTR lpszPathName, int ki
     if (lpszPathName && *lpszPathName)
         return OpenFromPath(doc, lpszPathName, TRUE);
     CFrameWnd* frame = nullptr;
-    if (m_pFrameClass) {
-        const BOOL autoDelete = doc->m_bAutoDelete;
-        doc->m_bAutoDelete = FALSE;
-        frame = CreateNewFrame(doc, nullptr);
-        doc->m_bAutoDelete = autoDelete;
-        if (!frame) {
-            AfxMessageBox(kCannotCreate, MB_OK | MB_ICONWARNING);
-            RemoveDocument(doc);
-            delete doc;
-            return nullptr;
-        }
-    }
+    if (!CreateFrameFor(doc, frame))
+        return nullptr;
     SetDefaultTitle(doc);
     if (!doc->OnNewDocument()) {
         if (frame)
@@ -90,18 +97,8 @@ CDocument* CSMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bAddT
     if (lpszPathName && *lpszPathName)
         return OpenFromPath(doc, lpszPathName, bAddToMRU);
     CFrameWnd* frame = nullptr;
-    if (m_pFrameClass) {
-        const BOOL autoDelete = doc->m_bAutoDelete;
-        doc->m_bAutoDelete = FALSE;
-        frame = CreateNewFrame(doc, nullptr);
-        doc->m_bAutoDelete = autoDelete;
-        if (!frame) {
-            AfxMessageBox(kCannotCreate, MB_OK | MB_ICONWARNING);
-            RemoveDocument(doc);
-            delete doc;
-            return nullptr;
-        }
-    }
+    if (!CreateFrameFor(doc, frame))
+        return nullptr;
     const bool ordinary = m_ordinaryMode != 0;
     if (ordinary) {
         SetDefaultTitle(doc);

@@ -28,4 +28,7 @@ public:
 private:
     // Opens the new document from the file; deleted (null) when that fails.
     CDocument* OpenFromPath(CDocument* doc, LPCTSTR path, BOOL addToMRU);
+    // The new document's frame in frame (null for a template without frames); false, the user
+    // told and the document gone, when it cannot be made.
+    bool CreateFrameFor(CDocument* doc, CFrameWnd*& frame);
 };
