@@ -5,10 +5,12 @@
 #include "apps/qvwrite/application/WApp.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/Section.h"
+#include "apps/qvwrite/view/WView.h"
 
 #include "platform/gdi/GdiTypes.h"
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WinError.h"
@@ -123,6 +125,29 @@ protected:
     TempConfigDir m_config;
     std::unique_ptr<EnvFolder> m_data, m_runtime;
     Steps steps;
+};
+
+// A started application with its first document's view active; ended after the test.
+class AppViewFixture : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
 };
 
 } // namespace qvwtest

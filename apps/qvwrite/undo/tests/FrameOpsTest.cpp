@@ -208,27 +208,7 @@ TEST_F(FrameOps, LinkingAFrameMovesItsTextToTheChainAndBack)
 
 namespace {
 
-class FrameOpsInView : public qvwtest::AppFixture {
-protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        BOOL started = FALSE;
-        app = Start({}, &started);
-        ASSERT_TRUE(started);
-        view = GetActiveWView();
-        ASSERT_NE(view, nullptr);
-        TestPumpMessages();
-    }
-    void TearDown() override
-    {
-        if (app)
-            Finish(*app);
-        AppFixture::TearDown();
-    }
-    std::unique_ptr<CWApp> app;
-    CWView* view = nullptr;
-};
+class FrameOpsInView : public qvwtest::AppViewFixture {};
 
 } // namespace
 

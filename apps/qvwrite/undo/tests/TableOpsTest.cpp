@@ -166,24 +166,8 @@ TEST_F(TableOps, BorderChangeUndoRestoresOnlyTheSidesItSet)
 
 namespace {
 
-class TableOpsInView : public qvwtest::AppFixture {
+class TableOpsInView : public qvwtest::AppViewFixture {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        BOOL started = FALSE;
-        app = Start({}, &started);
-        ASSERT_TRUE(started);
-        view = GetActiveWView();
-        ASSERT_NE(view, nullptr);
-        TestPumpMessages();
-    }
-    void TearDown() override
-    {
-        if (app)
-            Finish(*app);
-        AppFixture::TearDown();
-    }
     bool Painted()
     {
         RECT dirty{};
@@ -191,8 +175,6 @@ protected:
         ::ValidateRect(view->m_hWnd, nullptr);
         return pending;
     }
-    std::unique_ptr<CWApp> app;
-    CWView* view = nullptr;
 };
 
 } // namespace
