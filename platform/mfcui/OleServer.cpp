@@ -583,12 +583,16 @@ ULONG STDMETHODCALLTYPE COleServerItem::XOleObject::Release()
     if (!last)
         return doc->ExternalRelease();
     // The client let go of the embedding: the document leaves the running object table, whose
-    // hold would keep it for good, and ends with the last reference left.
+    // hold would keep it for good, and ends with the last reference left, closed as a user's
+    // close would so that its frames and views go with it.
     MadeForClient().erase(it);
     doc->InternalAddRef();
     doc->ExternalRelease();
     doc->Revoke();
-    return doc->InternalRelease();
+    if (doc->m_dwRef > 1)
+        return doc->InternalRelease();
+    doc->OnCloseDocument();
+    return 0;
 }
 
 HRESULT STDMETHODCALLTYPE COleServerItem::XOleObject::QueryInterface(REFIID iid, LPVOID* ppvObj)

@@ -35,7 +35,6 @@ constexpr size_t kMaxEntryText = 4096;
 // that exist and the first position.
 constexpr long long kMergeScanLimit = 65536;
 constexpr UINT kCmdScrollToActive = 37014;
-constexpr UINT kCmdPrintDirect = 57608;
 
 using SheetKey = std::pair<const CSWorkbook*, const CSDoc*>;
 
