@@ -5,6 +5,7 @@
 #include "platform/mfc/MemFile.h"
 #include "support/qvcells/Functions.h"
 #include "support/qvcells/Parse.h"
+#include "support/qvcells/Sheet.h"
 #include "support/qvcells/internal/Decimal.h"
 
 #include <algorithm>
@@ -324,8 +325,20 @@ void CCOpFormula::Print(cells::CTX& ctx, cells::CCWStream& out, int parentPrec) 
     }
     default:
         if (m_func == &SheetRangeFunc && n == 1 && m_args.GetAt(0)->GetType() == FK_CONST) {
-            // The sheet's name as it is written before "!".
-            out << static_cast<const CCConstFormula*>(m_args.GetAt(0))->GetValue().GetText().view();
+            // The sheet's name as it is written before "!": plain names as they are, others
+            // quoted ('Q1 2024'!A1), so that the text parses again.
+            std::u16string_view name = static_cast<const CCConstFormula*>(m_args.GetAt(0))->GetValue().GetText().view();
+            if (_IsPlainSheetName(name)) {
+                out << name;
+                return;
+            }
+            out << u'\'';
+            for (char16_t c : name) {
+                if (c == u'\'')
+                    out << u'\'';
+                out << c;
+            }
+            out << u'\'';
             return;
         }
         out << m_func->GetText() << u'(';
@@ -482,12 +495,31 @@ bool IsTextConstant(const CCCellValue& v, bool omittedArgument)
     }
 }
 
-CCFormula* ReadNode(CArchive& ar, int depth, bool argumentOfCall = false)
+// A reference to another sheet, "Sheet!A1": the sheet's name as a text constant the parser
+// reads as one, then a cell or region.
+bool IsSheetQualified(const CCFormulaList& args)
+{
+    if (args.GetCount() != 2 || args.GetAt(1)->GetType() != FK_REF)
+        return false;
+    int type = static_cast<const CCRefFormula*>(args.GetAt(1))->GetRef()->GetType();
+    if (type != RK_CELL && type != RK_REGION)
+        return false;
+    auto sheet = static_cast<const CCOpFormula*>(args.GetAt(0));
+    if (sheet->GetArgs().GetCount() != 1 || sheet->GetArgs().GetAt(0)->GetType() != FK_CONST)
+        return false;
+    const CCCellValue& name = static_cast<const CCConstFormula*>(sheet->GetArgs().GetAt(0))->GetValue();
+    return name.GetKind() == VK_TEXT && CCSheet::IsValidSheetName(name.GetText().view());
+}
+
+// sheetOperand: the node is the sheet before "!", which only a sheet's name can be.
+CCFormula* ReadNode(CArchive& ar, int depth, bool argumentOfCall = false, bool sheetOperand = false)
 {
     if (depth > CC_MAX_TREE_DEPTH)
         AfxThrowArchiveException(CArchiveException::badIndex);
     BYTE kind = 0;
     ar >> kind;
+    if (sheetOperand && kind < FK_OP)
+        AfxThrowArchiveException(CArchiveException::badIndex);
     switch (kind) {
     case FK_CONST: {
         CCCellValue v;
@@ -540,7 +572,7 @@ CCFormula* ReadNode(CArchive& ar, int depth, bool argumentOfCall = false)
             if (index < count)
                 func = ops[index];
         }
-        if (!func)
+        if (!func || (func == &SheetRangeFunc) != sheetOperand)
             AfxThrowArchiveException(CArchiveException::badIndex);
         WORD n = 0;
         ar >> n;
@@ -548,7 +580,9 @@ CCFormula* ReadNode(CArchive& ar, int depth, bool argumentOfCall = false)
             AfxThrowArchiveException(CArchiveException::badIndex);
         CCFormulaList args;
         for (WORD i = 0; i < n; ++i)
-            args.Add(ReadNode(ar, depth + 1, func->GetKind() == FNK_FUNCTION));
+            args.Add(ReadNode(ar, depth + 1, func->GetKind() == FNK_FUNCTION, func == &FULLREFFunc && i == 0));
+        if (func == &FULLREFFunc && !IsSheetQualified(args))
+            AfxThrowArchiveException(CArchiveException::badIndex);
         return ConstructOpFormula(func, std::move(args));
     }
     default:

@@ -3,6 +3,7 @@
 #include "support/qvcells/DateTime.h"
 #include "support/qvcells/internal/Decimal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <list>
@@ -756,6 +757,8 @@ std::u16string FormatFraction(const Section& s, double x, const LCTX& locale)
     return out;
 }
 
+constexpr int kMaxSubSecondDigits = 9;
+
 std::u16string FormatDate(const Section& s, double v, const LCTX& locale)
 {
     std::u16string out;
@@ -766,11 +769,12 @@ std::u16string FormatDate(const Section& s, double v, const LCTX& locale)
         sign = -1;
     }
     (void)sign;
-    // Round to the smallest unit shown (a second, or the shown fraction of one).
-    double unitsPerSecond = std::pow(10.0, s.subSecondDigits);
+    // Round to the smallest unit shown (a second, or the shown fraction of one). A serial holds
+    // a time to far less than a nanosecond: places past the ninth show as zeros.
+    double unitsPerSecond = std::pow(10.0, std::min(s.subSecondDigits, kMaxSubSecondDigits));
     double totalUnits = std::round(v * 86400.0 * unitsPerSecond);
     double totalSeconds = std::floor(totalUnits / unitsPerSecond);
-    double subUnits = totalUnits - totalSeconds * unitsPerSecond;
+    double subUnits = std::clamp(totalUnits - totalSeconds * unitsPerSecond, 0.0, unitsPerSecond - 1);
     double days = std::floor(totalSeconds / 86400.0);
     long long secOfDay = (long long)(totalSeconds - days * 86400.0);
     int year, month, day;
@@ -842,8 +846,9 @@ std::u16string FormatDate(const Section& s, double v, const LCTX& locale)
         case Tok::SubSecond: {
             out.push_back(locale.DecimalSeparator());
             std::string digits = std::to_string((long long)subUnits);
-            while (int(digits.size()) < t.n)
+            while (int(digits.size()) < std::min(t.n, kMaxSubSecondDigits))
                 digits.insert(digits.begin(), '0');
+            digits.append(size_t(std::max(0, t.n - kMaxSubSecondDigits)), '0');
             AppendAscii(out, digits);
             break;
         }

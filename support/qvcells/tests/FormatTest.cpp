@@ -276,6 +276,13 @@ TEST(NumberFormatText, TextSectionsAndColours)
     t.setCustomFormat(u"[h]:mm:ss");
     EXPECT_EQ(t.getType(), NFT_TIME);
     EXPECT_EQ(U8(t.PrintNumber(1.25, &inv)), "30:00:00");
+    // Fractions of a second: shown to the places of the code, past the ninth as zeros.
+    CCNumberFormat sub;
+    sub.setCustomFormat(u"[h]:mm:ss.000");
+    EXPECT_EQ(U8(sub.PrintNumber(1.5 / 86400, &inv)), "0:00:01.500");
+    sub.setCustomFormat(u"[h]:mm:ss.000000000000");
+    EXPECT_EQ(U8(sub.PrintNumber(2958465.5, &inv)), "71003172:00:00.000000000000");
+    EXPECT_EQ(U8(sub.PrintNumber(0.25 / 86400, &inv)), "0:00:00.250000000000");
 }
 
 TEST(NumberFormatText, ArchiveAndEqualityKeepTheString)

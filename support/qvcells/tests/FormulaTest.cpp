@@ -221,6 +221,46 @@ TEST(Formulas, StoredFormsMustReadBackAsText)
         EXPECT_EQ(std::unique_ptr<CCFormula>(FormulaFromBytes(bytes.data(), bytes.size())), nullptr)
             << U8(f->PrintText(ctx));
     }
+    // "!" holds a sheet's name before a cell or region; any other operand has no text form.
+    auto sheet = [](std::u16string_view name, bool asConstant = true) {
+        CCFormulaList args;
+        if (asConstant) {
+            CCCellValue v;
+            v.SetText(name);
+            args.Add(new CCConstFormula(v));
+        } else
+            args.Add(new CCRefFormula(new CCRCRef(0, 0), 0));
+        return new CCOpFormula(&SheetRangeFunc, std::move(args));
+    };
+    auto qualified = [](CCFormula* left, CCFormula* right) {
+        CCFormulaList args;
+        args.Add(left);
+        args.Add(right);
+        return new CCOpFormula(&FULLREFFunc, std::move(args));
+    };
+    std::vector<CCFormula*> badSheets = {
+        qualified(ParseFormula(ctx, u"=SUM(A1..B2)"), new CCConstFormula(CCCellValue(1.0))),
+        qualified(sheet(u"Data", false), new CCRefFormula(new CCRCRef(2, 2), 0)),
+        qualified(sheet(u"a:b"), new CCRefFormula(new CCRCRef(2, 2), 0)),
+        qualified(sheet(u"Data"), new CCRefFormula(new CCNameRef(u"Total"), 0)),
+        sheet(u"Data"),
+    };
+    for (CCFormula* raw : badSheets) {
+        std::unique_ptr<CCFormula> f(raw);
+        std::vector<BYTE> bytes = FormulaToBytes(f.get());
+        EXPECT_EQ(std::unique_ptr<CCFormula>(FormulaFromBytes(bytes.data(), bytes.size())), nullptr)
+            << U8(f->PrintText(ctx));
+    }
+    // A sheet's name that is not plain is quoted, so that it parses again.
+    std::unique_ptr<CCFormula> spaced(qualified(sheet(u"Q1 2024"), new CCRefFormula(new CCRCRef(2, 2), 0)));
+    std::vector<BYTE> spacedBytes = FormulaToBytes(spaced.get());
+    std::unique_ptr<CCFormula> spacedBack(FormulaFromBytes(spacedBytes.data(), spacedBytes.size()));
+    ASSERT_NE(spacedBack, nullptr);
+    EXPECT_EQ(U8(spacedBack->PrintText(ctx)), "'Q1 2024'!C3");
+    std::unique_ptr<CCFormula> reparsed(ParseFormula(ctx, (u"=" + spacedBack->PrintText(ctx)).c_str()));
+    ASSERT_NE(reparsed, nullptr);
+    EXPECT_EQ(U8(reparsed->PrintText(ctx)), "'Q1 2024'!C3");
+
     std::unique_ptr<CCFormula> omitted(ParseFormula(ctx, u"=SUM(1,,2)"));
     std::vector<BYTE> omittedBytes = FormulaToBytes(omitted.get());
     std::unique_ptr<CCFormula> omittedBack(FormulaFromBytes(omittedBytes.data(), omittedBytes.size()));
