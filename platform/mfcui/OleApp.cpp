@@ -253,7 +253,13 @@ void PASCAL COleObjectFactory::RevokeAll()
         f->Revoke();
 }
 
-BOOL COleObjectFactory::UpdateRegistry(BOOL) { return TRUE; }
+BOOL COleObjectFactory::UpdateRegistry(BOOL bRegister)
+{
+    // A class with a program id is an automation object: its ProgID and CLSID keys.
+    if (!bRegister || !m_lpszProgID || !*m_lpszProgID)
+        return TRUE;
+    return AfxOleRegisterServerClass(m_clsid, m_lpszProgID, m_lpszProgID, m_lpszProgID, OAT_DISPATCH_OBJECT);
+}
 
 BOOL PASCAL COleObjectFactory::UpdateRegistryAll(BOOL bRegister)
 {

@@ -73,7 +73,8 @@ public:
     static void PASCAL RevokeAll();
     // Every factory constructed and not yet destroyed, in order of construction.
     static const std::vector<COleObjectFactory*>& PASCAL AllFactories();
-    // The registry entries of the class (the base writes none).
+    // The registry entries of the class: the base writes those of an automation object when
+    // the factory has a program id, else none.
     virtual BOOL UpdateRegistry(BOOL bRegister = TRUE);
     // UpdateRegistry of every factory of the program itself (not of a loaded module); FALSE
     // when one fails.

@@ -30,6 +30,7 @@
 #include "platform/mfcui/FileDialog.h"
 #include "platform/mfcui/OleApp.h"
 #include "platform/mfcui/OleDataSource.h"
+#include "platform/user/ShellDrop.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "libs/qvcore/app/ServerRegistration.h"
@@ -289,6 +290,8 @@ BOOL CWApp::InitInstance()
     m_pTemplate->SetServerInfo(EmbeddingResourceId, InPlaceResourceId, RUNTIME_CLASS(CWInPlaceFrame));
     AddDocTemplate(m_pTemplate);
     AddBaseTemplates(5);
+    m_server.ConnectTemplate(DocumentClsid, m_pTemplate, FALSE);
+    COleObjectFactory::RegisterAll();
     Step("template");
 
     auto* frame = new CWMainFrame;
@@ -302,6 +305,7 @@ BOOL CWApp::InitInstance()
         RegisterFileTypes();
         Step("file types registered");
     }
+    AfxEnableControlContainer();
     RecreateClipboardDocument();
     Step("clipboard document");
     if (AfxOleRegisterTypeLib(AfxGetInstanceHandle(), LibraryId))
@@ -309,10 +313,13 @@ BOOL CWApp::InitInstance()
     if (cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated)
         return TRUE;
     if (m_bRegisterOnly) {
-        QvUpdateRegistry(DocumentClsid, m_pTemplate, DocObjectServer, nullptr, nullptr);
+        m_server.UpdateRegistry(OAT_DOC_OBJECT_SERVER, nullptr, nullptr, TRUE);
+        COleObjectFactory::UpdateRegistryAll(TRUE);
         return FALSE;
     }
     QvUpdateRegistry(DocumentClsid, m_pTemplate, DocObjectServer, nullptr, nullptr);
+    COleObjectFactory::UpdateRegistryAll(TRUE);
+    ::DragAcceptFiles(frame->m_hWnd, TRUE);
 
     const int shell = cmdInfo.m_nShellCommand;
     const bool placed = shell == CCommandLineInfo::FileNew || shell == CCommandLineInfo::FileOpen ||
@@ -363,6 +370,9 @@ int CWApp::ExitInstance()
     StoreCaptionLabels();
     CloseClipboardDocument();
     m_module.Stop();
+    // Clients can no longer reach a program that ends.
+    m_server.Revoke();
+    CApplication::Factory().Revoke();
     CWOptions::Get().Save();
     int result = CQVApp::ExitInstance();
     CQVGlobalMacros::SetApplicationProvider(nullptr);

@@ -9,6 +9,7 @@
 #include "libs/qvcore/app/QVApp.h"
 #include "platform/mfc/Array.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/OleApp.h"
 
 #include <functional>
 #include <memory>
@@ -117,6 +118,8 @@ private:
     void RegisterFileTypes();
 
     CExeModule m_module;
+    // Serves the document class to containers and automation clients.
+    COleTemplateServer m_server;
     std::unique_ptr<CXEnumFont> m_pFontList;
     std::unique_ptr<CXLogoWnd> m_pSplash;
     CDC m_displayIC;

@@ -26,6 +26,7 @@ const IID IID_IApplication = qvcom::ParseGuidLiteral("DDD8D821-8605-11D2-818E-00
 const IID IID_IDocuments = qvcom::ParseGuidLiteral("07EAE8E3-E1ED-11D2-A5C1-0080AD40126B");
 const IID IID_IWDocument = qvcom::ParseGuidLiteral("6491CFE1-DD52-11D2-A5C1-0080AD40126B");
 const IID IID_IGDoc = qvcom::ParseGuidLiteral("AAA6347E-D8B8-4B15-8EA7-DBDF2A04D735");
+const CLSID CLSID_WApplication = {0xCA5A41A3, 0xC5B9, 0x11D2, {0xA5, 0xC1, 0x00, 0x80, 0xAD, 0x40, 0x12, 0x6B}};
 
 namespace {
 
@@ -172,6 +173,17 @@ CApplication::CApplication()
 }
 
 CApplication::~CApplication() { AfxOleUnlockApp(); }
+
+COleObjectFactory& CApplication::Factory()
+{
+    // Made with the program, before start-up registers every factory.
+    static COleObjectFactory factory(CLSID_WApplication, RUNTIME_CLASS(CApplication), FALSE, u"OrvantaWrite.Application");
+    return factory;
+}
+
+namespace {
+const COleObjectFactory& g_applicationFactory = CApplication::Factory();
+}
 
 IDispatch* CApplication::GetCachedInstance()
 {

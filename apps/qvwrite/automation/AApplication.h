@@ -17,6 +17,10 @@ extern const IID IID_IDocuments;
 extern const IID IID_IWDocument;
 extern const IID IID_IGDoc;
 
+class COleObjectFactory;
+// {CA5A41A3-C5B9-11D2-A5C1-0080AD40126B}, "OrvantaWrite.Application".
+extern const CLSID CLSID_WApplication;
+
 class CApplication : public CCmdTarget {
     DECLARE_DYNCREATE(CApplication)
 public:
@@ -26,6 +30,9 @@ public:
     // The object macro scripts reach as "application": made on the first request and kept
     // until its last client lets it go. The caller gets one reference.
     static IDispatch* GetCachedInstance();
+    // The class factory of automation clients: one running program serves them all, each
+    // client getting an object of its own.
+    static COleObjectFactory& Factory();
 
     IDispatch* GetDocuments();
     IDispatch* GetActiveDocument();

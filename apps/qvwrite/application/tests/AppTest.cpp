@@ -3,13 +3,16 @@
 #include "apps/qvwrite/application/WApp.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/automation/AApplication.h"
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/frames/WMultiDocTemplate.h"
 
 #include "platform/mfc/AfxResource.h"
+#include "platform/com/Guid.h"
 #include "platform/com/Moniker.h"
+#include "platform/com/OleIdl.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Registry.h"
@@ -148,6 +151,56 @@ TEST_F(AppTest, RegisterOnlyIsExactlyOneArgumentInItsOwnCase)
         Finish(*app);
         CQVApp::s_bRegisterOnly = FALSE;
     }
+}
+
+TEST_F(AppTest, AutomationClientsAndContainersReachTheRunningProgram)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, u"OrvantaWrite.Application\\CLSID", nullptr),
+              CString(u"{CA5A41A3-C5B9-11D2-A5C1-0080AD40126B}"));
+    // Each client gets an application object of its own.
+    IDispatch* first = nullptr;
+    IDispatch* second = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_WApplication, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(&first)),
+              S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_WApplication, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(&second)),
+              S_OK);
+    EXPECT_NE(first, second);
+    IUnknown* own = nullptr;
+    EXPECT_EQ(first->QueryInterface(IID_IApplication, reinterpret_cast<void**>(&own)), S_OK);
+    if (own)
+        own->Release();
+    first->Release();
+    second->Release();
+    // A container gets a new document of the program's own class.
+    const CLSID document = {0x379CA680, 0x093A, 0x11CF, {0x85, 0xAA, 0x00, 0x60, 0x8C, 0xF6, 0x71, 0x1A}};
+    int before = 0;
+    for (POSITION pos = app->GetWTemplate()->GetFirstDocPosition(); pos; ++before)
+        app->GetWTemplate()->GetNextDoc(pos);
+    IOleObject* embedded = nullptr;
+    ASSERT_EQ(
+        CoCreateInstance(document, nullptr, CLSCTX_LOCAL_SERVER, IID_IOleObject, reinterpret_cast<void**>(&embedded)),
+        S_OK);
+    int during = 0;
+    for (POSITION pos = app->GetWTemplate()->GetFirstDocPosition(); pos; ++during)
+        app->GetWTemplate()->GetNextDoc(pos);
+    EXPECT_EQ(during, before + 1);
+    // Let go of, it closes.
+    embedded->Release();
+    int after = 0;
+    for (POSITION pos = app->GetWTemplate()->GetFirstDocPosition(); pos; ++after)
+        app->GetWTemplate()->GetNextDoc(pos);
+    EXPECT_EQ(after, before);
+    Finish(*app);
+    // A program that ended serves no one.
+    IDispatch* late = nullptr;
+    EXPECT_NE(CoCreateInstance(CLSID_WApplication, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(&late)),
+              S_OK);
 }
 
 TEST_F(AppTest, CaptionLabelsStopAtAGapAndStoreOnlyTheUsersOwn)
