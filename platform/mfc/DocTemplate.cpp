@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CDocTemplate, CCmdTarget)
 
@@ -150,9 +151,17 @@ BOOL CDocTemplate::SaveAllModified()
 
 void CDocTemplate::CloseAllDocuments(BOOL)
 {
-    for (POSITION pos = GetFirstDocPosition(); pos != nullptr;) {
-        CDocument* pDoc = GetNextDoc(pos);
-        pDoc->OnCloseDocument();
+    // Closing one document can close others (an object it embeds from this program): each
+    // of the documents open at the start is closed only while the template still lists it.
+    std::vector<CDocument*> open;
+    for (POSITION pos = GetFirstDocPosition(); pos != nullptr;)
+        open.push_back(GetNextDoc(pos));
+    for (CDocument* pDoc : open) {
+        bool listed = false;
+        for (POSITION pos = GetFirstDocPosition(); pos != nullptr && !listed;)
+            listed = GetNextDoc(pos) == pDoc;
+        if (listed)
+            pDoc->OnCloseDocument();
     }
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -73,6 +74,14 @@ public:
     {
         ++m_deleteContentsCalls;
         m_text.Empty();
+    }
+    // A document that another one holds (an object embedded in it) closes with it.
+    CDocument* m_closesWith = nullptr;
+    void OnCloseDocument() override
+    {
+        if (CDocument* other = std::exchange(m_closesWith, nullptr))
+            other->OnCloseDocument();
+        CDocument::OnCloseDocument();
     }
 };
 IMPLEMENT_DYNCREATE(CNoteDoc, CDocument)
@@ -313,5 +322,17 @@ TEST_F(DocumentTest, ViewsAreUpdatedAndTheLastOneClosesTheDocument)
     doc->RemoveView(v2); // the last view: the document closes and deletes itself
     // A view that goes renumbers the frames of the others; the last one closes the document.
     EXPECT_EQ(g_events, (std::vector<std::string>{"detach", "title Note1", "detach", "close frames"}));
+    EXPECT_EQ(tmpl.GetFirstDocPosition(), nullptr);
+}
+
+TEST_F(DocumentTest, ClosingAllSurvivesADocumentClosingAnother)
+{
+    CTestTemplate tmpl;
+    auto* holder = static_cast<CNoteDoc*>(tmpl.OpenDocumentFile(nullptr));
+    CDocument* held = tmpl.OpenDocumentFile(nullptr);
+    CDocument* third = tmpl.OpenDocumentFile(nullptr);
+    ASSERT_TRUE(holder && held && third);
+    holder->m_closesWith = held;
+    tmpl.CloseAllDocuments(FALSE);
     EXPECT_EQ(tmpl.GetFirstDocPosition(), nullptr);
 }

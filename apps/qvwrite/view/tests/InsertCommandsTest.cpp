@@ -599,12 +599,14 @@ TEST_F(ViewInsertCommands, PasteSpecialTakesTheChosenFormatOnly)
     HeadlessScriptSetForTesting({{u"Paste Special", IDOK, {{1, u"2"}}}});
     Command(38523);
     EXPECT_EQ(Text(), u"abcabc");
-    // Entry 1 is a page effect, which the clipboard does not hold: a message, nothing pasted.
+    // Entry 1 is a page effect, which the clipboard does not hold: the copy goes in as an object
+    // of the program's own class, without a message.
     HeadlessScriptSetForTesting({{u"Paste Special", IDOK, {{1, u"1"}}}, {u"could not be pasted", IDOK, {}}});
     Command(38523);
-    EXPECT_EQ(Text(), u"abcabc");
+    EXPECT_EQ(Text(), u"abcabc\x01");
     HeadlessAnswer unused;
-    EXPECT_FALSE(HeadlessScriptTake(u"", u"could not be pasted", &unused)) << "the message was shown";
+    EXPECT_TRUE(HeadlessScriptTake(u"", u"could not be pasted", &unused)) << "no message";
+    HeadlessScriptSetForTesting({});
 }
 
 TEST_F(ViewInsertCommands, APasteThatCannotReadWhatIsOfferedSaysSo)
