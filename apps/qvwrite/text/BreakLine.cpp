@@ -99,7 +99,8 @@ void CTextBody::PrepareLineSegments(int a, int left, int right)
             UpdateLineTops(a, FALSE, -1);
             placed = true;
         }
-        AddLineObstacle(a, bounds, lines[a].height);
+        // The text to the right of a drawing keeps half a line's height away from it.
+        AddLineObstacle(a, bounds, lines[a].height, lines[a].height / 2);
     }
 }
 

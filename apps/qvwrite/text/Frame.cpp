@@ -1066,7 +1066,7 @@ void CFrame::AddWrapObstacle(int a, CTextBody* body, int h)
     body->AddLineObstacle(a, F, h);
 }
 
-void CTextBody::AddLineObstacle(int a, const RECT& F, int h)
+void CTextBody::AddLineObstacle(int a, const RECT& F, int h, int gapRight)
 {
     CTextBody* body = this;
     if (a < 0 || a >= lines.GetCount() - 1 || !lines[a].segments)
@@ -1093,6 +1093,7 @@ void CTextBody::AddLineObstacle(int a, const RECT& F, int h)
             left = std::min<LONGLONG>(left, segs[k].x);
             right = std::max<LONGLONG>(right, LONGLONG(segs[k].x) + segs[k].width);
         }
+    right += std::max(gapRight, 0);
     const INT x = INT(std::clamp<LONGLONG>(left, INT_MIN, INT_MAX));
     const INT w = INT(std::clamp<LONGLONG>(right - left, 0, INT_MAX));
     // Ordered by x: merged into a preceding obstacle that reaches it, swallowing those it covers.

@@ -417,8 +417,8 @@ public:
     // Where the next line starts; sets the line's baseline, height and segment ends.
     int BreakLine(HDC dc, int line);
     // Adds the part of an obstacle (a rectangle on the page) level with line a (its band of height
-    // h) to the line's obstacles, merged with those it meets.
-    void AddLineObstacle(int a, const RECT& onPage, int h);
+    // h) to the line's obstacles, merged with those it meets; gapRight widens it to the right.
+    void AddLineObstacle(int a, const RECT& onPage, int h, int gapRight = 0);
     void PrepareLineSegments(int line, int left, int right);
     int GetLineStartX(int line, const GParaStyle& format) const;
     void ReformatRange(int start, int end, BOOL force, BOOL skipObjects, BOOL paginate);

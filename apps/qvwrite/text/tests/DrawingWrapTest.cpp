@@ -78,7 +78,8 @@ TEST_F(DrawingWrap, LinesLevelWithAWrappedObjectLeaveItsStretchFree)
     const LineSegment& obstacle = (*body->lines[0].segments)[1];
     const RECT bounds = holder->GetBounds();
     EXPECT_EQ(obstacle.x, std::max<LONG>(bounds.left, area.left) - area.left);
-    EXPECT_EQ(obstacle.x + obstacle.width, bounds.right - area.left);
+    // Text to the right keeps half a line's height away from it.
+    EXPECT_EQ(obstacle.x + obstacle.width, bounds.right - area.left + body->lines[0].height / 2);
     // Lines wholly below the object have the column to themselves.
     int below = 0;
     while (below < body->lines.GetCount() - 1 && area.top + body->lines[below].top < bounds.bottom)
