@@ -183,10 +183,11 @@ void GCell::Draw(HDC dc, BOOL shading, int page, CWView* view)
         scratch.InsertText(0, text, nullptr, FALSE);
         if (doc)
             doc->recordUndo = recording;
-        // Each character at its measured place, as the line's own text is placed.
+        // Each character at its measured place, as the line's own text is placed; the run
+        // takes its advances in tenths of a unit.
         std::vector<INT> dx(text.size());
         for (size_t i = 0; i < text.size(); ++i)
-            dx[i] = edges[i] - (i ? edges[i - 1] : 0);
+            dx[i] = (edges[i] - (i ? edges[i - 1] : 0)) * 10;
         MoveToEx(dc, at.x, at.y, nullptr);
         CWView::DrawTextRun(0, int(text.size()), view, dc, scratch.kind, &scratch, format, page, dx.data());
     }

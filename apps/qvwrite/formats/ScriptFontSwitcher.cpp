@@ -16,7 +16,9 @@ ScriptFont* EuropeanRecord()
     return ScriptFont::European();
 }
 
-UINT AnsiCodePageOfLanguage(WORD lang)
+} // namespace
+
+UINT ScriptFontSwitcher::AnsiCodePageOfLanguage(WORD lang)
 {
     switch (lang & 0x3FF) {
     case 0x11: return 932;
@@ -31,8 +33,6 @@ UINT AnsiCodePageOfLanguage(WORD lang)
     default: return 1252;
     }
 }
-
-} // namespace
 
 ScriptFontSwitcher::ScriptFontSwitcher(CTextBody* body) : m_pBody(body), m_pScript(ScriptFont::European()) {}
 

@@ -11,6 +11,9 @@ class ScriptFontSwitcher {
 public:
     explicit ScriptFontSwitcher(CTextBody* body);
 
+    // The ANSI code page of a language id (1252 for languages without one of their own).
+    static UINT AnsiCodePageOfLanguage(WORD lang);
+
     // Makes the record of the charset (Japanese, Chinese, Korean, else European) the one in force.
     void SetInputLanguage(INT langId, INT charset);
     // An input-language change: then always applies the script's face.

@@ -9,6 +9,7 @@
 
 #include "libs/qvcore/frame/QVMDIFrame.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/macros/MacroMenuMgr.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Clipboard.h"
@@ -112,10 +113,15 @@ public:
         GField* f = ObjectAt(body, pos);
         return f && f->m_nKind == GField::Ole;
     }
-    bool BuildMenu(CTextBody*, CWView* view, int, int, int, HMENU* menu, HMENU* popup) override
+    bool BuildMenu(CTextBody* body, CWView* view, int, int, int pos, HMENU* menu, HMENU* popup) override
     {
         if (CFrameWnd* frame = view->GetParentFrame())
             frame->ActivateFrame();
+        // The menu is about the object: it becomes the selected one first.
+        view->SetCurrentOleItem(ObjectAt(body, pos));
+        view->UpdateWindow();
+        if (!view->GetSelectedObject(CWView::OleSlot))
+            return false;
         return LoadSubMenu(0, menu, popup);
     }
 };
@@ -169,8 +175,10 @@ public:
         if (!LoadSubMenu(1, menu, popup))
             return false;
         GField* f = ObjectAt(body, pos);
-        if (body->text[std::clamp(pos, 0, body->GetTextLength() - 1)] != 1)
+        if (body->text[std::clamp(pos, 0, body->GetTextLength() - 1)] != 1) {
+            AddQuickMacros(*popup);
             return true;
+        }
         UINT command = 0, text = 0;
         switch (f ? f->m_nKind : 0) {
         case 2:
@@ -203,18 +211,28 @@ public:
             CString label;
             label.LoadString(text);
             ::ModifyMenuW(*popup, CmdPlaceholder, MF_BYCOMMAND | MF_STRING, command, label.GetString());
-            return true;
+        } else {
+            // No field to edit: the placeholder goes with the separator above it.
+            const int count = ::GetMenuItemCount(*popup);
+            for (int i = 0; i < count; ++i)
+                if (::GetMenuItemID(*popup, i) == CmdPlaceholder) {
+                    ::DeleteMenu(*popup, UINT(i), MF_BYPOSITION);
+                    if (i > 0)
+                        ::DeleteMenu(*popup, UINT(i - 1), MF_BYPOSITION);
+                    break;
+                }
         }
-        // No field to edit: the placeholder goes with the separator above it.
-        const int count = ::GetMenuItemCount(*popup);
-        for (int i = 0; i < count; ++i)
-            if (::GetMenuItemID(*popup, i) == CmdPlaceholder) {
-                ::DeleteMenu(*popup, UINT(i), MF_BYPOSITION);
-                if (i > 0)
-                    ::DeleteMenu(*popup, UINT(i - 1), MF_BYPOSITION);
-                break;
-            }
+        AddQuickMacros(*popup);
         return true;
+    }
+
+private:
+    static void AddQuickMacros(HMENU popup)
+    {
+        CMenu items;
+        items.Attach(popup);
+        GetDefaultMacroMenuMgr().AddQuickMacroPopupMenu(items, 4);
+        items.Detach();
     }
 };
 
@@ -243,7 +261,10 @@ void CWContextMenuManager::FetchSuggestions(const std::u16string& word, std::vec
         return;
     }
     CSpeller speller;
-    const SpellResult result = speller.spellWord(SpellItem{reinterpret_cast<const WCHAR*>(word.c_str())});
+    SpellItem item{reinterpret_cast<const WCHAR*>(word.c_str())};
+    const SHORT language = CWOptions::Get().m_nSpellLanguage;
+    item.language = language > 0 ? ELanguage(language) : langPrimary;
+    const SpellResult result = speller.spellWord(item);
     list.insert(list.end(), result.suggestions.begin(), result.suggestions.end());
 }
 

@@ -165,9 +165,10 @@ public:
         IdReplaceSpecialMenu = 220,
         IdReplaceClearCriteria = 221,
     };
-    // The longest replacement kept whole; a longer one is cut to kCutReplacement characters.
+    // The longest replacement kept whole; a longer one is cut to the field's limit of
+    // kCutReplacement characters.
     static constexpr size_t kMaxReplacement = 255;
-    static constexpr size_t kCutReplacement = 254;
+    static constexpr size_t kCutReplacement = 255;
 
     // String 15074.
     CString getName() override;

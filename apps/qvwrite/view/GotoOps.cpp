@@ -120,7 +120,15 @@ int CWView::GotoObject(bool fromStart, int count, CTextBody* body, CWView* view)
     return reached;
 }
 
-void GoToOleObject(bool absolute, int n, CTextBody* body, CWView* view) { GoToObject(absolute, n, body, view, true); }
+void GoToOleObject(bool absolute, int n, CTextBody* body, CWView* view)
+{
+    const int reached = GoToObject(absolute, n, body, view, true);
+    // The object reached is the view's current object, as a click on it makes it.
+    if (n != 0 && body && view && reached >= 0 && reached < body->fields.GetCount()) {
+        view->SetCurrentOleItem(body->fields[reached]);
+        view->UpdateCaret(FALSE);
+    }
+}
 
 bool ParseGotoNumber(std::u16string_view text, bool& relative, int& n)
 {

@@ -9,6 +9,7 @@
 #include "platform/user/Display.h"
 #include "platform/user/Imm.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/CodePage.h"
 
 #include <algorithm>
 #include <vector>
@@ -400,8 +401,13 @@ CWIMMgr::CWIMMgr(CWView* view)
     : m_pView(view), m_jp(std::make_unique<CWIMMgrImplJp>(view)), m_cn(std::make_unique<CWIMMgrImplCn>(view)),
       m_ko(std::make_unique<CWIMMgrImplKo>(view))
 {
-    // The layout's character set comes with the next language change.
-    SelectByLanguage(::GetKeyboardLayout(0), 0);
+    // The layout's character set, from its language's ANSI code page (0 when unknown).
+    const HKL layout = ::GetKeyboardLayout(0);
+    const UINT codePage = ScriptFontSwitcher::AnsiCodePageOfLanguage(LOWORD(reinterpret_cast<UINT_PTR>(layout)));
+    CHARSETINFO info{};
+    const int charset =
+        TranslateCharsetInfo(reinterpret_cast<DWORD*>(uintptr_t(codePage)), &info, TCI_SRCCODEPAGE) ? int(info.ciCharset) : 0;
+    SelectByLanguage(layout, charset);
 }
 
 CWIMMgr::~CWIMMgr() { m_pCurrent = nullptr; }

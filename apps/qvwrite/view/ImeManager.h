@@ -43,6 +43,7 @@ public:
 
     int GetCompStart() const { return m_nCompStart; }
     int GetCompLength() const { return m_nCompLength; }
+    int GetCharset() const { return m_nCharset; }
 
 protected:
     // Reads a part of the composition into the record; FALSE when there is no context.

@@ -454,12 +454,13 @@ void CWInPlaceFrame::ApplyPickedColor(UINT nID)
     case IdShadingFore:
     case IdShadingBack: {
         const bool foreground = nID == IdShadingFore;
-        (foreground ? m_shading.foreground : m_shading.background) = colour;
+        WShading& shading = view->m_aShade;
+        (foreground ? shading.foreground : shading.background) = colour;
         // The presets show the colours in use, for the life of the process.
         WShading* presets = ShadingPresets();
         for (int i = 0; i < kShadingPresetCount; ++i)
             (foreground ? presets[i].foreground : presets[i].background) = colour;
-        if (ApplyShading(*view, m_shading))
+        if (ApplyShading(*view, shading))
             RepaintShadingPicker();
         return;
     }
@@ -488,13 +489,14 @@ void CWInPlaceFrame::ApplyPickedIndex(UINT nID)
         if (i < 0 || i >= kShadingPresetCount)
             return;
         const WShading& preset = ShadingPresets()[i];
-        m_shading.percent = preset.percent;
-        m_shading.kind = preset.kind;
+        WShading& shading = view->m_aShade;
+        shading.percent = preset.percent;
+        shading.kind = preset.kind;
         if (m_shadingFore)
-            m_shading.foreground = m_shadingFore->GetColour(TRUE);
+            shading.foreground = m_shadingFore->GetColour(TRUE);
         if (m_shadingBack)
-            m_shading.background = m_shadingBack->GetColour(TRUE);
-        ApplyShading(*view, m_shading);
+            shading.background = m_shadingBack->GetColour(TRUE);
+        ApplyShading(*view, shading);
         return;
     }
     default: return;
@@ -554,13 +556,14 @@ void CWInPlaceFrame::OnUpdateLineStyle(CCmdUI* pCmdUI)
 
 void CWInPlaceFrame::OnUpdateShading(CCmdUI* pCmdUI)
 {
-    if (!GetTargetView())
+    CWView* view = GetTargetView();
+    if (!view)
         return;
     if (m_shadingPicker) {
         int found = -1;
         const WShading* presets = ShadingPresets();
         for (int i = 0; i < kShadingPresetCount; ++i)
-            if (presets[i] == m_shading)
+            if (presets[i] == view->m_aShade)
                 found = i; // the last equal one
         if (found >= 0 && m_shadingPicker->GetCurSel() != found)
             m_shadingPicker->SetCurSel(found);
@@ -570,10 +573,11 @@ void CWInPlaceFrame::OnUpdateShading(CCmdUI* pCmdUI)
 
 void CWInPlaceFrame::OnUpdateShadingColour(CCmdUI* pCmdUI)
 {
-    if (!GetTargetView())
+    CWView* view = GetTargetView();
+    if (!view)
         return;
     const bool foreground = pCmdUI->m_nID == IdShadingFore;
-    const COLORREF colour = foreground ? m_shading.foreground : m_shading.background;
+    const COLORREF colour = foreground ? view->m_aShade.foreground : view->m_aShade.background;
     if (CWIPColorPicker* picker = GetColourPicker(pCmdUI->m_nID); picker && picker->GetColourValue() != colour)
         picker->SetColour(colour);
     pCmdUI->Enable(TRUE);

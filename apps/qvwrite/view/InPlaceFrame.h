@@ -62,8 +62,6 @@ public:
     CWIPColorPicker* GetColourPicker(UINT id) const;
     CWnd* GetPicker(UINT id) const;
 
-    // The shading the shading pickers apply: background, foreground, percentage, pattern kind.
-    WShading m_shading;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

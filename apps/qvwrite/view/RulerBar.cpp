@@ -1,5 +1,6 @@
 #include "apps/qvwrite/view/RulerBar.h"
 
+#include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -59,12 +60,15 @@ BEGIN_MESSAGE_MAP(CWHRulerBar, CWRulerBar)
     ON_WM_LBUTTONDOWN()
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
     ON_WM_RBUTTONDOWN()
+    ON_WM_RBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CWVRulerBar, CWRulerBar)
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
 CWRulerBar::~CWRulerBar() = default;
@@ -88,7 +92,13 @@ CWView* CWRulerBar::GetView() const
     return frame ? dynamic_cast<CWView*>(frame->GetActiveView()) : nullptr;
 }
 
-int CWRulerBar::SnapToUnitGrid(int value) { return RoundToInt(value / 25.0) * 25; }
+int CWRulerBar::SnapToUnitGrid(int value)
+{
+    // 2.5 mm in metric units, a fortieth of an inch otherwise.
+    if (CWOptions::Get().m_bMetric)
+        return RoundToInt(value / 25.0) * 25;
+    return RoundToInt(RoundToInt(value * 20 / 127.0) * 127 / 20.0);
+}
 
 void CWRulerBar::OnSize(UINT, int, int) { Invalidate(TRUE); }
 
@@ -344,6 +354,30 @@ void CWHRulerBar::ApplyDrag(int marker, CPoint point, UINT flags)
     doc->LockLayout(1);
 }
 
+void CWHRulerBar::OnLButtonDblClk(UINT, CPoint point)
+{
+    CWView* view = GetView();
+    if (!view)
+        return;
+    Layout();
+    const int hit = HitTest(point, FALSE);
+    const bool inBand = point.x >= m_textLeft && point.x <= m_textRight && point.y >= 5 && point.y <= 19;
+    // Tabs and indents open their pages of the text properties; the left margin, or the scale
+    // outside the text, the page setup.
+    if (hit >= 0 && hit < TabStops::Count)
+        view->OnFormatTextProperties(2);
+    else if (hit == LeftIndent || hit == RightIndent || hit == FirstIndent)
+        view->OnFormatTextProperties(1);
+    else if (hit == LeftMargin || (hit < 0 && !inBand))
+        view->OnFilePageSetup();
+    m_hitMarker = -1;
+    m_bDragging = FALSE;
+    Layout();
+    Invalidate(FALSE);
+}
+
+void CWHRulerBar::OnRButtonDblClk(UINT nFlags, CPoint point) { OnRButtonDown(nFlags, point); }
+
 void CWHRulerBar::ApplyMargins(int left, int right)
 {
     CWView* view = GetView();
@@ -498,4 +532,19 @@ void CWVRulerBar::OnLButtonUp(UINT nFlags, CPoint point)
     view->UpdateCaret(TRUE);
     Layout();
     Invalidate(FALSE);
+}
+
+void CWVRulerBar::OnLButtonDblClk(UINT, CPoint point)
+{
+    CWView* view = GetView();
+    if (!view)
+        return;
+    Layout();
+    // The band between the margins opens the columns page of the text properties.
+    if (point.x >= 4 && point.x <= 15 && point.y >= m_textTop && point.y <= m_textBottom)
+        view->OnFormatTextProperties(5);
+    else
+        view->OnFilePageSetup();
+    m_hitMarker = -1;
+    m_bDragging = FALSE;
 }

@@ -990,13 +990,45 @@ public:
     // without a colour, the last one chosen comes back.
     void SetPageBackgroundColor(int kind, const COLORREF* colour);
     // Draws the characters [from, to) of body in format at dc's current position, each with its
-    // advance from widths (logical units; null: the font's own), and moves the position to the
-    // run's end. On the screen, a header or footer run while another kind of text is active
+    // advance from widths (tenths of logical units; null: the font's own), and moves the
+    // position to the run's end. On the screen, a header or footer run while another kind of text is active
     // (or the reverse; a note counts as the text that holds it) is grey, and so is a note of
     // another text than the active one's; a header or footer run of a page whose section has
     // none only moves the position. Nothing for an empty run or without body.
     static void DrawTextRun(int from, int to, CWView* view, HDC dc, INT bodyKind, CTextBody* body, GFontStyle& format,
                             int page, const INT* widths);
+    // The run [from, to) at (x, y) with advances in tenths of logical units: at ten times the
+    // scale while the window extent allows it, with formatting marks, spelling and composition
+    // marks and break labels on the screen; the position ends at the run's end. The DC's mapping
+    // and the drawing scale are as before afterwards.
+    static void DrawTextWithWidths(int from, int to, CWView* view, HDC dc, const INT* widths, CTextBody* body,
+                                   GFontStyle& format, int page, int x, int y);
+    // The arrow of a tab from the current position to tabEnd when formatting marks show on the
+    // screen; the position moves to tabEnd. Nothing for a header or footer whose section has none.
+    static void DrawTabMark(INT bodyKind, CWView* view, HDC dc, const GFontStyle& format, int page, int tabEnd);
+    // The composition lines under [from, to) by the characters' composition bits; widths in the
+    // DC's units, measures in tenths of document units at the drawing scale.
+    static void DrawImeUnderline(int from, HDC dc, int to, const INT* widths, CTextBody* body, int x, int y);
+    // Red zigzags under the misspelled stretches of [from, to), while spelling is checked as
+    // typed (on paper only when the marks print).
+    static void DrawSpellingMarks(HDC dc, int from, int to, const INT* widths, CTextBody* body, int x, int y);
+    // One stretch of underlined characters of a line: widths are the run's advances in tenths
+    // from runStart, size the characters' size, (x, y) the run's start on the baseline.
+    struct UnderlineStretch {
+        CWView* view = nullptr;
+        int first = 0;
+        int end = 0;
+        const INT* widths = nullptr;
+        int size = 0;
+        int runStart = 0;
+        int kind = -1;
+        const GFontStyle* format = nullptr;
+        int x = 0;
+        int y = 0;
+    };
+    // Solid, dashed and dash-dotted lines by pen, dotted ones as a row of dots in the format's
+    // font; it stops at a line break or paragraph end. Nothing without widths.
+    static void DrawUnderline(const UnderlineStretch& stretch, CTextBody* body, COLORREF colour, HDC dc);
     // The background's picture over a page's rectangle in device pixels: centred, tiled or
     // stretched by its placement, the picture sized from the view's resolution and scaled.
     void DrawPageBackground(HDC dc, const RECT& area, int scaleNum, int scaleDen);

@@ -26,6 +26,8 @@ void CWView::OnFormatPainter()
         painter.started = FALSE;
         painter.sticky = ::GetKeyState(VK_CONTROL) < 0;
         m_pTool->SetState(painter);
+        // Its cursor at once, not only once the mouse moves.
+        painter.OnSetCursor(*m_pTool, 0, 0, 0);
         return;
     }
     painter.source = nullptr;

@@ -9,6 +9,7 @@
 #include "apps/qvwrite/dialogs/FindReplace.h"
 #include "apps/qvwrite/drawing/QVOLayout.h"
 #include "apps/qvwrite/drawing/ViewStub.h"
+#include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -822,6 +823,26 @@ TEST_F(ViewEdit, ContextMenusGrayCopyWithoutASelectionAndOfferFiveSuggestions)
     CWContextMenuManager::SetSuggestionsForTesting(nullptr);
     EXPECT_EQ(view->m_arrChoices.size(), 7u);
     EXPECT_EQ(Text(), u"teh-5 word");
+}
+
+// The context menu of an embedded object is about that object: it is selected first.
+TEST_F(ViewEdit, TheContextMenuOfAnObjectSelectsIt)
+{
+    Type(u"ab");
+    auto* object = new GOle(1, doc->CreateItem(nullptr), body);
+    object->m_nWidth = 200;
+    object->m_nHeight = 100;
+    body->InsertField(object, FALSE);
+    doc->LayoutAllBodies();
+    Caret(1);
+    ASSERT_EQ(view->GetSelectedObject(CWView::OleSlot), nullptr);
+    POINT p = PointOf(1);
+    ::ClientToScreen(view->m_hWnd, &p);
+    TestPopupMenuChoose(0);
+    view->SendMessage(WM_CONTEXTMENU, WPARAM(view->m_hWnd), MAKELPARAM(p.x, p.y));
+    TestPumpMessages();
+    EXPECT_EQ(view->m_ctxMenu.m_bShown, 1);
+    EXPECT_EQ(view->GetSelectedObject(CWView::OleSlot), object);
 }
 
 TEST_F(ViewEdit, TheContextMenuShowsUnderTheMiniBar)

@@ -212,11 +212,11 @@ TEST_F(ViewFindReplacePanes, ReplaceSearchesFirstAndReplacesOnlyAMatch)
     pane->Replace();
     EXPECT_EQ(Text(), u"a bird, a cat, a dog");
     EXPECT_EQ(Selected(), u"cat");
-    // A replacement of 255 characters stays whole; a longer one is cut to 254.
+    // A replacement of 255 characters stays whole; a longer one is cut to those 255.
     struct Case {
         size_t typed, kept;
     };
-    for (const Case& c : {Case{255, 255}, Case{256, 254}, Case{300, 254}}) {
+    for (const Case& c : {Case{255, 255}, Case{256, 255}, Case{300, 255}}) {
         body->RemoveRange(0, body->GetTextLength() - 3, TRUE, TRUE);
         SetText(u"a cat, a dog");
         pane->m_replaceField.SetWindowText(std::u16string(c.typed, u'x').c_str());

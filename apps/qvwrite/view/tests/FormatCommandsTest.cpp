@@ -761,6 +761,17 @@ TEST_F(ViewPainter, AClickPaintsTheWordUnderItOnceAsOneStep)
     EXPECT_EQ(BoldMap(), "BBBBB-----------");
 }
 
+// The painter's cursor shows as soon as the command turns it on, before the mouse moves.
+TEST_F(ViewPainter, ThePaintersCursorShowsAtTheCommand)
+{
+    const HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+    ::SetCursor(arrow);
+    Command(CmdFormatPainter);
+    EXPECT_NE(::GetCursor(), arrow);
+    EXPECT_NE(::GetCursor(), nullptr);
+    Command(CmdFormatPainter);
+}
+
 TEST_F(ViewPainter, WithCtrlItStaysOnForSeveralWordsAndADragPaintsTheSelection)
 {
     Type(u"alpha beta gamma delta");

@@ -2,6 +2,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/view/WView.h"
+#include "apps/qvwrite/fields/Ole.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
@@ -174,6 +175,39 @@ TEST_F(ViewGoto, TheObjectWalkSelectsTheObjectItReaches)
     EXPECT_EQ(CWView::GotoObject(true, 4, body, view), 3);
     EXPECT_EQ(CWView::GotoObject(false, 0, body, view), 0);
     EXPECT_EQ(selected(), std::pair(at[0], at[0] + 1));
+    Finish(*app);
+}
+
+// Going to an embedded object puts the caret before it and makes it the view's current object;
+// off the end nothing changes.
+TEST_F(ViewGoto, GoingToAnEmbeddedObjectMakesItTheCurrentObject)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    CWDocument* doc = view->GetWDocument();
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"ab cd", nullptr, FALSE);
+    GOle* objects[2]{};
+    for (const int pos : {4, 1}) {
+        auto* object = new GOle(pos, doc->CreateItem(nullptr), body);
+        object->m_nWidth = 200;
+        object->m_nHeight = 100;
+        body->InsertField(object, FALSE);
+        objects[pos == 1 ? 0 : 1] = object;
+    }
+    doc->LayoutAllBodies();
+    body->SetCaret(0);
+    GoToOleObject(true, 2, body, view);
+    EXPECT_EQ(view->GetSelectedObject(CWView::OleSlot), objects[1]);
+    EXPECT_EQ(body->caretPos, objects[1]->m_nPos);
+    GoToOleObject(false, -1, body, view);
+    EXPECT_EQ(view->GetSelectedObject(CWView::OleSlot), objects[0]);
+    GoToOleObject(true, 3, body, view);
+    EXPECT_EQ(view->GetSelectedObject(CWView::OleSlot), objects[0]);
+    view->SetCurrentOleItem(nullptr);
     Finish(*app);
 }
 

@@ -5,6 +5,7 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/ImeManager.h"
@@ -109,6 +110,44 @@ TEST_F(ViewIme, EmptyingTheCompositionRemovesItsText)
     ASSERT_TRUE(TestImeCancel());
     TestPumpMessages();
     EXPECT_EQ(Text(), u"ab");
+}
+
+// The typing format at the caret (bold chosen with nothing selected, between two spaces) stays on
+// the composed text through every update and on the committed result.
+TEST_F(ViewIme, TheComposedTextTakesTheTypingFormat)
+{
+    Language(0x0411);
+    body->InsertText(0, u"a  b", nullptr, TRUE);
+    body->SetCaret(2);
+    GFontStyle bold;
+    bold.SetEffect(GFontStyle::Bold, 1);
+    body->ApplyFontStyle(2, 2, bold);
+    ASSERT_TRUE(TestImeStartComposition());
+    ASSERT_TRUE(TestImeUpdateComposition(u"に", {}, {}, 1));
+    ASSERT_TRUE(TestImeUpdateComposition(u"にほん", {}, {}, 3));
+    TestPumpMessages();
+    EXPECT_EQ(body->GetFontStyleAt(3).GetEffect(GFontStyle::Bold), 1);
+    ASSERT_TRUE(TestImeCommit(u"日本"));
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"a 日本 b");
+    for (const int pos : {2, 3})
+        EXPECT_EQ(body->GetFontStyleAt(pos).GetEffect(GFontStyle::Bold), 1) << pos;
+    EXPECT_NE(body->GetFontStyleAt(4).GetEffect(GFontStyle::Bold), 1);
+}
+
+// A view made while a Japanese keyboard is active knows its character set at once.
+TEST_F(ViewIme, TheRecordTakesTheCharsetOfTheActiveLayout)
+{
+    struct Case {
+        UINT language;
+        int charset;
+    } cases[] = {{0x0411, SHIFTJIS_CHARSET}, {0x0412, HANGUL_CHARSET}, {0x0804, GB2312_CHARSET}, {0x0404, CHINESEBIG5_CHARSET}};
+    for (const Case& c : cases) {
+        Language(c.language);
+        CWIMMgr record(view);
+        ASSERT_NE(record.Current(), nullptr);
+        EXPECT_EQ(record.Current()->GetCharset(), c.charset) << std::hex << c.language;
+    }
 }
 
 TEST_F(ViewIme, OtherLanguagesLeaveTheMessagesToTheView)

@@ -193,12 +193,13 @@ TEST_F(InPlaceFrame, AShadingColourRecoloursEveryPresetAndTheParagraphs)
         EXPECT_EQ(ShadingPresets()[i].foreground, RGB(0, 0, 255)) << i;
     // A preset with the pickers' colours goes to the paragraphs.
     Pick(CWInPlaceFrame::IdShading, 5);
-    EXPECT_EQ(frame->m_shading.percent, ShadingPresets()[5].percent);
-    EXPECT_EQ(frame->m_shading.foreground, RGB(0, 0, 255));
+    // The choice is the view's shading, which its shading page and buttons start from.
+    EXPECT_EQ(view->m_aShade.percent, ShadingPresets()[5].percent);
+    EXPECT_EQ(view->m_aShade.foreground, RGB(0, 0, 255));
     ASSERT_GT(body->shadeGroups.GetCount(), 0);
     // The shading picker shows the preset equal to the shading in use.
     Pick(CWInPlaceFrame::IdShading, 0);
-    frame->m_shading = ShadingPresets()[7];
+    view->m_aShade = ShadingPresets()[7];
     EXPECT_EQ(Enabled(frame, CWInPlaceFrame::IdShading), 1);
     EXPECT_EQ(dynamic_cast<CWIPIndexPicker*>(frame->GetPicker(CWInPlaceFrame::IdShading))->GetCurSel(), 7);
     std::copy(before.begin(), before.end(), ShadingPresets());

@@ -1,5 +1,6 @@
 // The rulers: dragging the margin and tab markers, and right clicks, driven through the test
 // input on the ruler windows.
+#include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/view/WView.h"
@@ -32,12 +33,19 @@ protected:
         view->GetParentFrame()->MoveWindow(0, 0, 1000, 700);
         view->SetFocus();
         TestPumpMessages();
+        // Metric units unless a test says otherwise: the grid follows them.
+        units = CWOptions::Get().m_nUnits;
+        metric = CWOptions::Get().m_bMetric;
+        CWOptions::Get().m_nUnits = 1;
+        CWOptions::Get().m_bMetric = TRUE;
         ruler = view->GetHRuler();
         ASSERT_NE(ruler, nullptr);
         ASSERT_NE(view->GetVRuler(), nullptr);
     }
     void TearDown() override
     {
+        CWOptions::Get().m_nUnits = units;
+        CWOptions::Get().m_bMetric = metric;
         TestInputResetForTesting();
         if (app)
             Finish(*app);
@@ -74,6 +82,8 @@ protected:
     CWDocument* doc = nullptr;
     CTextBody* body = nullptr;
     CWHRulerBar* ruler = nullptr;
+    INT units = 1;
+    BOOL metric = TRUE;
 };
 
 TEST_F(ViewRuler, AMarginReleasedAt31_3MillimetresIsStoredAt32_5)
@@ -165,3 +175,62 @@ TEST_F(ViewRuler, TheTopMarginMarkerMovesTheTextArea)
 }
 
 } // namespace
+
+// In inches the values snap to fortieths of an inch, in metric units to 2.5 mm.
+TEST_F(ViewRuler, ValuesSnapToTheGridOfTheUnits)
+{
+    struct Case {
+        BOOL metric;
+        int value, snapped;
+    } cases[] = {{TRUE, 313, 325}, {TRUE, 312, 300}, {FALSE, 313, 311}, {FALSE, 254, 254}, {FALSE, 4, 6}, {FALSE, 3, 0}};
+    for (const Case& c : cases) {
+        CWOptions::Get().m_bMetric = c.metric;
+        EXPECT_EQ(CWRulerBar::SnapToUnitGrid(c.value), c.snapped) << c.metric << " " << c.value;
+    }
+    CWOptions::Get().m_bMetric = TRUE;
+}
+
+// Double clicks open the dialog of what was clicked: a tab stop or an indent the text
+// properties, the scale outside the text the page setup; a right double click adds a stop as a
+// right click does.
+TEST_F(ViewRuler, DoubleClicksOpenTheDialogOfWhatWasClicked)
+{
+    body->InsertText(0, u"tab", nullptr, TRUE);
+    view->UpdateRulers();
+    const int x = TextX(300);
+    TestInputMouseAt(ruler->m_hWnd, WM_RBUTTONDBLCLK, x, 10);
+    TestPumpMessages();
+    ASSERT_EQ(Tabs(0).size(), 1u);
+    ruler->Layout();
+    const auto opened = [&](POINT at, CWRulerBar* bar) {
+        HeadlessLogTakeForTesting();
+        TestInputMouseAt(bar->m_hWnd, WM_LBUTTONDBLCLK, at.x, at.y);
+        TestPumpMessages();
+        std::u16string all;
+        for (const std::u16string& line : HeadlessLogTakeForTesting())
+            all += line + u"\n";
+        return all;
+    };
+    int tab = -1;
+    for (int k = 0; k < TabStops::Count && tab < 0; ++k)
+        if (ruler->Marker(k).Width() > 0 && ruler->Marker(k).left > ruler->GetTextLeft())
+            tab = k;
+    ASSERT_GE(tab, 0);
+    const std::u16string onTab = opened(ruler->Marker(tab).CenterPoint(), ruler);
+    const std::u16string onIndent = opened(ruler->Marker(CWHRulerBar::LeftIndent).CenterPoint(), ruler);
+    const std::u16string outside = opened(POINT{ruler->GetPageLeft() + 2, 10}, ruler);
+    const auto has = [](const std::u16string& log, std::u16string_view what) {
+        return log.find(what) != std::u16string::npos;
+    };
+    EXPECT_TRUE(has(onTab, u"Text Properties")) << CStringA(onTab.c_str()).GetString();
+    EXPECT_FALSE(has(onTab, u"Page Setup"));
+    EXPECT_TRUE(has(onIndent, u"Text Properties"));
+    EXPECT_TRUE(has(outside, u"Page Setup"));
+    EXPECT_FALSE(has(outside, u"Text Properties"));
+    // The vertical ruler: between the margins the text properties, above the text the page setup.
+    CWVRulerBar* vertical = view->GetVRuler();
+    vertical->Layout();
+    const CRect top = vertical->Marker(0), bottom = vertical->Marker(1);
+    EXPECT_TRUE(has(opened(POINT{top.CenterPoint().x, (top.bottom + bottom.top) / 2}, vertical), u"Text Properties"));
+    EXPECT_TRUE(has(opened(POINT{top.CenterPoint().x, vertical->GetPageTop() + 2}, vertical), u"Page Setup"));
+}

@@ -69,7 +69,7 @@ TEST_F(TextRun, ARunTakesItsAdvancesAndRaisedTextStandsHigher)
         GTEST_SKIP();
     Put(u"abc");
     GFontStyle format(body->ResolveFontStyle(body->charRuns[0].style, body->charRuns[0].named));
-    const INT widths[3] = {20, 25, 30};
+    const INT widths[3] = {200, 250, 300}; // tenths
     SetTextAlign(dc, TA_BASELINE);
     MoveToEx(dc, 10, 80, nullptr);
     CWView::DrawTextRun(0, 3, nullptr, dc, CTextBody::MainText, body, format, 0, widths);
@@ -111,7 +111,7 @@ TEST_F(TextRun, ALineBrokenAtAnAutomaticHyphenationPointEndsWithAHyphen)
     ASSERT_GE(body->lines.GetCount(), 3);
     ASSERT_EQ(body->lines[1].start, 3) << Lines();
     GFontStyle format(body->ResolveFontStyle(body->charRuns[0].style, body->charRuns[0].named));
-    const INT widths[3] = {20, 25, 30};
+    const INT widths[3] = {200, 250, 300}; // tenths
     SetTextAlign(dc, TA_BASELINE);
     // Ink right of x: "c" drawn at 55 ends by 105, "d" at 85 by 135; past that only the hyphen.
     const auto inkRightOf = [&](int x0) {
@@ -182,7 +182,7 @@ TEST_F(ScreenTextRun, AHeaderRunOfASectionWithoutHeadersOnlyMovesOn)
     CTextBody* body = doc->GetMainBody();
     body->InsertText(0, u"abc", nullptr, FALSE);
     GFontStyle format(body->ResolveFontStyle(body->charRuns[0].style, body->charRuns[0].named));
-    const INT widths[3] = {20, 25, 30};
+    const INT widths[3] = {200, 250, 300}; // tenths
     HDC dc = CreateCompatibleDC(nullptr);
     HDC display = GetDC(nullptr);
     HBITMAP bitmap = CreateCompatibleBitmap(display, 300, 120);
