@@ -16,6 +16,8 @@ ScriptFont* EuropeanRecord()
     return ScriptFont::European();
 }
 
+} // namespace
+
 UINT AnsiCodePageOfLanguage(WORD lang)
 {
     switch (lang & 0x3FF) {
@@ -31,8 +33,6 @@ UINT AnsiCodePageOfLanguage(WORD lang)
     default: return 1252;
     }
 }
-
-} // namespace
 
 ScriptFontSwitcher::ScriptFontSwitcher(CTextBody* body) : m_pBody(body), m_pScript(ScriptFont::European()) {}
 

@@ -7,6 +7,9 @@
 class CTextBody;
 class ScriptFont;
 
+// The ANSI code page of a language id; 1252 for a language of none listed.
+UINT AnsiCodePageOfLanguage(WORD lang);
+
 class ScriptFontSwitcher {
 public:
     explicit ScriptFontSwitcher(CTextBody* body);

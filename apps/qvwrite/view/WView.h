@@ -69,6 +69,16 @@ public:
     void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    // The status bar learns whether a document window is active and which view is current; the
+    // keyboard's character set goes to the typing format; the activated view becomes the last
+    // activated one and, when activating, its rulers and caret are refreshed.
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    // A new input language: when its character set is not the application's current one, the
+    // caret body's typing format takes the format of the selection (else the word at the caret)
+    // in that character set and the script's face. Returns 1.
+    int OnInputLangChange(int charset, HKL locale);
+    // The view that was activated last; null once it is destroyed.
+    static CWView* GetLastActivatedView();
 
     // The printed page's paper into the printer's device mode, then ResetDC; nothing without
     // a device mode, or when the DC already has that paper.
@@ -179,6 +189,7 @@ public:
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg LRESULT OnInputLangChangeMessage(WPARAM wParam, LPARAM lParam);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     // I-beam over text, the arrow over a selection that can be dragged, the margin cursor
@@ -961,6 +972,8 @@ public:
     afx_msg void OnUpdateZoomPreset(CCmdUI* pCmdUI);
     // The thumb's drag shows the page counter; the end of the scroll hides it.
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    // The page whose middle is nearest to document y (the earlier one on a tie).
+    int PageNearestTo(int y) const;
     // The view becomes the frame's current view first.
     void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
     // This view becomes the frame's current view (with no frame data, the zoom text alone is

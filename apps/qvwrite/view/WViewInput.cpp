@@ -10,6 +10,7 @@
 #include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/frames/Trackers.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -960,14 +961,17 @@ BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
         ::SetCursor(::LoadCursorW(nullptr, GetLinkTargetAt(CPoint(p)) ? IDC_UPARROW : IDC_NO));
         return TRUE;
     }
-    // The current text frame's tracker, then the selected objects': the current embedded
-    // object's first.
-    if (CWLimitedTracker* frameTracker = GetFrameTracker(GetCurrentFrame()))
-        if (SetTrackerCursor(this, frameTracker, nHitTest))
-            return TRUE;
-    if (CWRectTracker* anchorTracker = GetCalloutAnchorTracker(GetCurrentFrame()))
-        if (SetTrackerCursor(this, anchorTracker, nHitTest))
-            return TRUE;
+    // The trackers of every frame the caret's text flows through, then the selected objects':
+    // the current embedded object's first.
+    if (CTextBody* chain = GetCurrentFrame() ? GetCaretBody() : nullptr)
+        for (CFrame* frame = chain->firstFrame; frame; frame = frame->next) {
+            if (CWLimitedTracker* frameTracker = GetFrameTracker(frame))
+                if (SetTrackerCursor(this, frameTracker, nHitTest))
+                    return TRUE;
+            if (CWRectTracker* anchorTracker = GetCalloutAnchorTracker(frame))
+                if (SetTrackerCursor(this, anchorTracker, nHitTest))
+                    return TRUE;
+        }
     for (const ObjectSlot slot : {OleSlot, PictureSlot, PageEffectSlot, GraphicSlot})
         if (GField* object = GetSelectedObject(slot); object && object->m_pBody && object->m_pBody->document == m_pDoc) {
             CWLimitedTracker tracker;
