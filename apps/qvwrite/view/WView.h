@@ -1045,6 +1045,9 @@ public:
     qvo::ctx::c_ctx GetStubContext() const;
     // Drawing-object text formatting first, then the drawing layer, then the view's own map.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // A key press that is a named style's shortcut applies that style (to the selection, else the
+    // word at the caret) and goes no further; other messages take the usual way.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -8,6 +8,7 @@
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/Image.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/frames/Trackers.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -23,6 +24,7 @@
 #include "support/qvspell/Speller.h"
 
 #include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/AfxCmn.h"
 #include "platform/user/WinUser.h"
 #include "platform/user/Beep.h"
 
@@ -122,6 +124,38 @@ void CWView::HitAt(CPoint point, CWHitTest& hit)
 
 // ---- keyboard ----
 
+BOOL CWView::PreTranslateMessage(MSG* pMsg)
+{
+    if (m_pLinkTip && m_pLinkTip->m_hWnd)
+        m_pLinkTip->RelayEvent(pMsg);
+    if (pMsg->message == WM_KEYDOWN && m_pDoc) {
+        const BYTE modifiers = BYTE((KeyDown(VK_MENU) ? 1 : 0) | (KeyDown(VK_SHIFT) ? 2 : 0) | (KeyDown(VK_CONTROL) ? 4 : 0));
+        const WORD key = WORD(pMsg->wParam);
+        const auto& styles = m_pDoc->namedStyles;
+        for (size_t i = 0; i < styles.size(); ++i) {
+            if (styles[i].code == 0 || WORD(styles[i].code) != key || styles[i].type != modifiers)
+                continue;
+            CTextBody* body = GetCaretBody();
+            if (!body)
+                break;
+            int start = body->selStart, end = body->selEnd;
+            if (start == end)
+                body->GetWordBounds(body->caretPos, start, end);
+            if (start > end)
+                start = end = body->caretPos;
+            const int pages = m_nPageCount;
+            m_pDoc->LockLayout(0);
+            body->ApplyStyle(start, end, int(i));
+            body->MarkAllForLayout();
+            AfterEdit(pages);
+            m_pDoc->LockLayout(1);
+            UpdateCaret(TRUE);
+            return TRUE;
+        }
+    }
+    return CQVScrollView::PreTranslateMessage(pMsg);
+}
+
 void CWView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     CTextBody* body = GetCaretBody();
@@ -208,7 +242,30 @@ void CWView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     case VK_INSERT:
         if (!alt && !ctrl && !shift)
             m_bInsertMode = !m_bInsertMode;
+        if (CWCustomFrameData* panes = GetCustomFrameData())
+            panes->SetModePane1(!m_bInsertMode);
         UpdateCaret(FALSE);
+        return;
+    case VK_F9:
+        // The inline object at the selection's start takes its value afresh.
+        if (const int s = std::clamp(body->selStart, 0, last); body->text[s] == 1)
+            if (GField* f = body->GetFieldAt(s)) {
+                const int pages = m_nPageCount;
+                m_pDoc->LockLayout(0);
+                f->Update();
+                body->MarkAllForLayout();
+                AfterEdit(pages);
+                m_pDoc->LockLayout(1);
+            }
+        UpdateCaret(FALSE);
+        return;
+    case VK_CONTROL:
+        // Over a link whose tip shows, Ctrl makes a click follow it: the hand.
+        if (m_bLinkTipShown) {
+            HCURSOR hand = ::LoadCursorW(AfxFindResourceHandle(MAKEINTRESOURCEW(2101), RT_GROUP_CURSOR), MAKEINTRESOURCEW(2101));
+            ::SetCursor(hand ? hand : ::LoadCursorW(nullptr, IDC_HAND));
+        }
+        CQVScrollView::OnKeyDown(nChar, nRepCnt, nFlags);
         return;
     case VK_DELETE: {
         const int s = body->selStart;
