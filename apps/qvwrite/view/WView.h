@@ -1134,6 +1134,8 @@ private:
     BOOL m_bFrameMenuShown = FALSE;
     BOOL m_bInsertMode = TRUE;
     BOOL m_bAutoScroll = TRUE;
+    // Set by a press that closed an object active in place: that press selects nothing.
+    BOOL m_bPressClosedObject = FALSE;
     BOOL m_bKeepCaret = FALSE;
     int m_nDownX = 0, m_nDownY = 0;
     UINT_PTR m_nClickTimer = 0;

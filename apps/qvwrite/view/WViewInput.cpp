@@ -669,8 +669,14 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
             m_nAnchorLine = -1;
         MoveCaretTo(body, pos);
     }
-    m_bCapture = TRUE;
-    SetCapture();
+    // A press that ended an object's in-place editing places the caret and selects nothing.
+    if (m_bPressClosedObject) {
+        m_bPressClosedObject = FALSE;
+        m_bCapture = FALSE;
+    } else {
+        m_bCapture = TRUE;
+        SetCapture();
+    }
     m_pDoc->LockLayout(1);
     UpdateCaret(FALSE);
 }
@@ -696,6 +702,34 @@ void CWView::OnMouseMove(UINT nFlags, CPoint point)
             if (m_pCurCell.DragTo(at.x, at.y))
                 InvalidateView();
         }
+        return;
+    }
+    // Near the window's edges the selection goes on past them: the view scrolls a few lines a
+    // move (never sideways while the text width fits the window).
+    CRect client;
+    GetClientRect(&client);
+    const int lineX = std::max(ToDevice(50, TRUE), 1), lineY = std::max(ToDevice(50, FALSE), 1);
+    int dx = point.x < 20 ? -6 * lineX : point.x > client.Width() - 20 ? 6 * lineX : 0;
+    const int dy = point.y < 20 ? -2 * lineY : point.y > client.Height() - 20 ? 2 * lineY : 0;
+    if (m_nZoomMode == 3)
+        dx = 0;
+    if (dx != 0 || dy != 0) {
+        CTextBody* body = GetCaretBody();
+        m_bAutoScroll = FALSE;
+        m_pDoc->LockLayout(0);
+        CWHitTest hit;
+        hit.Init(point, this, TRUE);
+        hit.FindLine();
+        if (hit.nKind == CWHitTest::HitInText)
+            hit.FindChar(TRUE);
+        if (body && hit.pBody == body)
+            MoveCaretTo(body, hit.GetPosition());
+        const CPoint s = GetDeviceScrollPosition();
+        ScrollToDevicePosition(CPoint(std::max<int>(s.x + dx, 0), std::max<int>(s.y + dy, 0)));
+        Invalidate(FALSE);
+        m_bAutoScroll = TRUE;
+        m_pDoc->LockLayout(1);
+        UpdateCaret(TRUE);
         return;
     }
     CWHitTest hit;
@@ -1020,11 +1054,15 @@ BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
     }
     // The trackers of every frame the caret's text flows through, then the selected objects':
     // the current embedded object's first.
-    if (CTextBody* chain = GetCurrentFrame() ? GetCaretBody() : nullptr)
+    CFrame* current = GetCurrentFrame();
+    if (CTextBody* chain = current ? GetCaretBody() : nullptr)
         for (CFrame* frame = chain->firstFrame; frame; frame = frame->next) {
-            if (CWLimitedTracker* frameTracker = GetFrameTracker(frame))
-                if (SetTrackerCursor(this, frameTracker, nHitTest))
-                    return TRUE;
+            CWLimitedTracker* frameTracker = GetFrameTracker(frame);
+            // The text of the chain's other frames keeps the I-beam: only their handles and
+            // bands answer.
+            const bool inText = frameTracker && frame != current && CRect(frameTracker->m_rect).PtInRect(CPoint(p));
+            if (frameTracker && !inText && SetTrackerCursor(this, frameTracker, nHitTest))
+                return TRUE;
             if (CWRectTracker* anchorTracker = GetCalloutAnchorTracker(frame))
                 if (SetTrackerCursor(this, anchorTracker, nHitTest))
                     return TRUE;

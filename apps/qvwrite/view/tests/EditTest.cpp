@@ -515,6 +515,35 @@ TEST_F(ViewEdit, InsertShowsTheTypingModeInTheStatusBar)
     EXPECT_EQ(pane->GetText(), CString(u"INS"));
 }
 
+TEST_F(ViewEdit, DraggingASelectionPastTheTopScrollsTwoLinesAMove)
+{
+    for (int i = 0; i < 80; ++i)
+        body->InsertText(body->GetTextLength() - 3, u"line of text\r", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    view->OnUpdate(nullptr, 0, nullptr);
+    view->ScrollToDevicePosition(CPoint(0, 600));
+    TestPumpMessages();
+    const int start = view->GetDeviceScrollPosition().y;
+    ASSERT_GT(start, 100);
+    CRect client;
+    view->GetClientRect(&client);
+    const POINT press{200, client.Height() / 2};
+    Mouse(WM_LBUTTONDOWN, press);
+    TestPumpMessages();
+    const int pressed = body->caretPos;
+    const int line = view->ToDevice(50, FALSE);
+    for (int move = 1; move <= 2; ++move) {
+        Mouse(WM_MOUSEMOVE, POINT{200, 5 + move});
+        TestPumpMessages();
+        EXPECT_NEAR(view->GetDeviceScrollPosition().y, start - move * 2 * line, 1) << move;
+    }
+    Mouse(WM_LBUTTONUP, POINT{200, 7});
+    TestPumpMessages();
+    // The selection reaches up to where the pointer stands.
+    EXPECT_EQ(body->selEnd, pressed);
+    EXPECT_LT(body->selStart, pressed);
+}
+
 TEST_F(ViewEdit, HitTestCases)
 {
     Type(u"Hit test line\rsecond");

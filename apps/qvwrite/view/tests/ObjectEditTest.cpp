@@ -490,9 +490,13 @@ TEST_F(ViewObjectEdit, EveryFrameOfTheCaretsChainShowsItsSizingCursors)
     const HCURSOR sizing = cursorAt(topLeftHandle(a));
     EXPECT_NE(sizing, ::LoadCursorW(nullptr, IDC_IBEAM));
     EXPECT_NE(sizing, ::LoadCursorW(nullptr, IDC_ARROW));
-    // The caret's frame is the first; the second frame of its chain has its handles too.
+    // The caret's frame is the first; the second frame of its chain has its handles too, and
+    // its text the I-beam.
     EXPECT_EQ(cursorAt(topLeftHandle(b)), sizing);
     EXPECT_EQ(view->GetCurrentFrame(), a);
+    CWLimitedTracker* second = view->GetFrameTracker(b);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(cursorAt(second->m_rect.CenterPoint()), ::LoadCursorW(nullptr, IDC_IBEAM));
 }
 
 TEST_F(ViewObjectEdit, TheFrameToolDrawsAFrameOrGivesTwoInchesForAClick)
