@@ -1391,6 +1391,14 @@ CString CWView::ProposedPdfName(const CString& title)
     return name;
 }
 
+void CWView::AdjustPdfOptions(PDFOptions& options, BOOL xps, BOOL concatenate)
+{
+    if (xps)
+        CQVApp::DiscardMultilanguageOption(options);
+    if (concatenate)
+        CQVApp::SetPDFConcatOptions(options);
+}
+
 BOOL CWView::WaitForPdf(const CString& path, long long since, DWORD timeoutMs)
 {
     return qvcore::print::WaitForFile(path, since, timeoutMs);
@@ -1437,10 +1445,7 @@ void CWView::ExportPdf(BOOL sendMail)
     if (dialog.DoModal() != IDOK)
         return;
     PDFOptions options = dialog.GetOptions();
-    if (!dialog.m_bXPS)
-        CQVApp::DiscardMultilanguageOption(options);
-    if (dialog.m_bConcatenate)
-        CQVApp::SetPDFConcatOptions(options);
+    AdjustPdfOptions(options, dialog.m_bXPS, dialog.m_bConcatenate);
     const CString path = dialog.GetPathName(), fileName = dialog.GetFileName();
     const long long started = static_cast<long long>(std::time(nullptr));
 

@@ -24,6 +24,7 @@ class GCell;
 class CQVCell;
 class GField;
 class CToolTipCtrl;
+struct PDFOptions;
 class GFieldTable;
 class CScrollViewPageCounter;
 class CWIMMgr;
@@ -96,6 +97,9 @@ public:
     // The export dialog's proposed name: the title cut to 31 characters, / \ : * ? " > < | .
     // each replaced by '_'.
     static CString ProposedPdfName(const CString& title);
+    // The export dialog's choices on its options: an XPS copy drops the multi-language flag,
+    // concatenation sets its flags.
+    static void AdjustPdfOptions(PDFOptions& options, BOOL xps, BOOL concatenate);
     // Waits at most timeoutMs for the file to hold a complete PDF written at or after `since`
     // (seconds since the epoch); FALSE when none came.
     static BOOL WaitForPdf(const CString& path, long long since, DWORD timeoutMs);
