@@ -421,6 +421,9 @@ void CWView::PageMove(BOOL down)
     hit.FindChar(TRUE);
     int p = hit.pBody == body ? hit.GetPosition() : (down ? body->GetTextLength() - 3 : 0);
     const int last = body->GetTextLength() - 3;
+    // A page step past the first or the last page reaches the start or the end of the text.
+    if (hit.pBody == body && ((!down && hit.nKind == CWHitTest::HitAbove) || (down && hit.nKind == CWHitTest::HitBelow)))
+        p = down ? last : 0;
     if (p >= last) {
         p = last;
     } else if (p <= 0) {
