@@ -355,9 +355,16 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
 
 void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify)
 {
-    if (pViewNew == m_pViewActive)
+    CView* pViewOld = m_pViewActive;
+    if (pViewNew == pViewOld)
         return;
+    // The old view hears of its deactivation while it is no longer the active one.
+    m_pViewActive = nullptr;
+    if (bNotify && pViewOld != nullptr)
+        pViewOld->OnActivateView(FALSE, pViewNew, pViewOld);
     m_pViewActive = pViewNew;
+    if (bNotify && pViewNew != nullptr)
+        pViewNew->OnActivateView(TRUE, pViewNew, pViewOld);
     // The new view takes the focus when its frame is in the active window.
     if (pViewNew != nullptr && bNotify && pViewNew->m_hWnd != nullptr &&
         ::GetActiveWindow() == ::GetAncestor(m_hWnd, GA_ROOT))
@@ -402,8 +409,11 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
             pApp->m_nCmdShow = -1;
         }
         ActivateFrame(nCmdShow);
-        if (pView != nullptr && pView->m_hWnd != nullptr && ::GetActiveWindow() == ::GetAncestor(m_hWnd, GA_ROOT))
-            pView->SetFocus();
+        if (pView != nullptr && pView->m_hWnd != nullptr) {
+            pView->OnActivateView(TRUE, pView, pView);
+            if (::GetActiveWindow() == ::GetAncestor(m_hWnd, GA_ROOT))
+                pView->SetFocus();
+        }
     }
     if (pDoc != nullptr)
         pDoc->UpdateFrameCounts();

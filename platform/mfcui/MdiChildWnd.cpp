@@ -220,6 +220,9 @@ LRESULT CMDIChildWnd::OnMDIActivateMsg(WPARAM wParam, LPARAM lParam)
 
 void CMDIChildWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd*)
 {
+    // The frame's active view hears that its frame came or went; both views are itself.
+    if (CView* pView = GetActiveView(); pView != nullptr && pView->m_hWnd != nullptr)
+        pView->OnActivateView(bActivate, pView, pView);
     OnUpdateFrameTitle(bActivate || pActivateWnd != nullptr);
     OnUpdateFrameMenu(bActivate, pActivateWnd, nullptr);
 }

@@ -13,6 +13,9 @@
 #include "platform/mfcui/OleDropTarget.h"
 #include "platform/mfcui/View.h"
 #include "platform/mfcui/internal/ObjectDescriptor.h"
+#include "platform/mfcui/internal/OleStaticObject.h"
+#include "platform/com/Moniker.h"
+#include "platform/com/StgApi.h"
 #include "platform/user/Clipboard.h"
 #include "platform/win/GlobalMemory.h"
 
@@ -347,6 +350,125 @@ BOOL COleClientItem::CreateLinkFromFile(LPCTSTR lpszFileName, OLERENDER render, 
     return FinishCreate(hr);
 }
 
+namespace {
+
+// The source of a "Link Source" stream: its moniker (class, then the moniker's own data) and
+// the source's class. Only file monikers name a source here.
+HRESULT ReadLinkSource(IStream* stream, IMoniker** source, CLSID* clsid)
+{
+    *source = nullptr;
+    LARGE_INTEGER start{};
+    CLSID monikerClass{};
+    HRESULT hr = stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    if (SUCCEEDED(hr))
+        hr = ReadClassStm(stream, &monikerClass);
+    if (SUCCEEDED(hr) && monikerClass != CLSID_FileMoniker)
+        hr = MK_E_SYNTAX;
+    IMoniker* moniker = nullptr;
+    if (SUCCEEDED(hr))
+        hr = CreateFileMoniker(u"", &moniker);
+    if (SUCCEEDED(hr)) {
+        auto* persist = QueryOf<IPersistStream>(moniker);
+        hr = persist ? persist->Load(stream) : E_NOINTERFACE;
+        if (persist)
+            persist->Release();
+    }
+    if (SUCCEEDED(hr))
+        hr = ReadClassStm(stream, clsid);
+    if (FAILED(hr)) {
+        if (moniker)
+            moniker->Release();
+        return hr;
+    }
+    *source = moniker;
+    return S_OK;
+}
+
+} // namespace
+
+CLIPFORMAT AfxGetLinkSourceFormat()
+{
+    static CLIPFORMAT cf = CLIPFORMAT(::RegisterClipboardFormatW(u"Link Source"));
+    return cf;
+}
+
+BOOL COleClientItem::CanCreateLinkFromData(COleDataObject* pDataObject)
+{
+    FORMATETC fe{AfxGetLinkSourceFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM};
+    return pDataObject != nullptr && pDataObject->IsDataAvailable(fe.cfFormat, &fe);
+}
+
+BOOL COleClientItem::CreateLinkFromData(COleDataObject* pDataObject, OLERENDER render, CLIPFORMAT,
+                                        LPFORMATETC lpFormatEtc)
+{
+    if (m_lpObject || !CanCreateLinkFromData(pDataObject))
+        return FALSE;
+    FORMATETC fe{AfxGetLinkSourceFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM};
+    STGMEDIUM medium{};
+    if (!pDataObject->GetData(fe.cfFormat, &medium, &fe))
+        return FALSE;
+    IMoniker* source = nullptr;
+    CLSID clsid{};
+    HRESULT hr = medium.tymed == TYMED_ISTREAM && medium.pstm ? ReadLinkSource(medium.pstm, &source, &clsid)
+                                                               : DV_E_TYMED;
+    ReleaseStgMedium(&medium);
+    LPOLESTR name = nullptr;
+    if (SUCCEEDED(hr))
+        hr = source->GetDisplayName(nullptr, nullptr, &name);
+    if (SUCCEEDED(hr) && m_dwItemNumber == 0 && m_pDocument)
+        m_dwItemNumber = m_pDocument->GetNewItemNumber();
+    if (SUCCEEDED(hr))
+        hr = CreateItemStorage();
+    if (SUCCEEDED(hr))
+        hr = OleCreateLinkToFile(name, IID_IOleObject, DWORD(render), lpFormatEtc, &m_xOleClientSite, m_lpStorage,
+                                 reinterpret_cast<void**>(&m_lpObject));
+    // The link takes the source's class as well as its name.
+    if (SUCCEEDED(hr)) {
+        auto* link = QueryOf<IOleLink>(m_lpObject);
+        hr = link ? link->SetSourceMoniker(source, clsid) : E_NOINTERFACE;
+        if (link)
+            link->Release();
+    }
+    CoTaskMemFree(name);
+    if (source)
+        source->Release();
+    return FinishCreate(hr);
+}
+
+BOOL COleClientItem::CreateStaticFromData(COleDataObject* pDataObject, OLERENDER, CLIPFORMAT cfFormat, LPFORMATETC)
+{
+    if (m_lpObject || !pDataObject)
+        return FALSE;
+    IOleObject* object = nullptr;
+    HRESULT hr = qvmfc::CreateStaticObjectFromData(pDataObject, cfFormat, &object);
+    if (SUCCEEDED(hr) && m_dwItemNumber == 0 && m_pDocument)
+        m_dwItemNumber = m_pDocument->GetNewItemNumber();
+    if (SUCCEEDED(hr))
+        hr = CreateItemStorage();
+    if (SUCCEEDED(hr))
+        hr = object->SetClientSite(&m_xOleClientSite);
+    if (SUCCEEDED(hr)) {
+        m_lpObject = object;
+        object = nullptr;
+    }
+    if (object)
+        object->Release();
+    return FinishCreate(hr);
+}
+
+OLE_OBJTYPE COleClientItem::GetType() const
+{
+    if (!m_lpObject)
+        return OT_UNKNOWN;
+    if (auto* link = QueryOf<IOleLink>(m_lpObject)) {
+        link->Release();
+        return OT_LINK;
+    }
+    CLSID clsid{};
+    GetClassID(&clsid);
+    return clsid == qvmfc::CLSID_StaticDib || clsid == qvmfc::CLSID_StaticMetafile ? OT_STATIC : OT_EMBEDDED;
+}
+
 BOOL COleClientItem::FinishCreate(SCODE sc)
 {
     if (FAILED(sc) || !m_lpObject) {
@@ -423,8 +545,11 @@ HRESULT COleClientItem::LoadObject(IStorage* pStorage)
     if (FAILED(hr))
         return hr;
     IUnknown* unk = nullptr;
-    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_IUnknown,
-                          reinterpret_cast<void**>(&unk));
+    // Static pictures have no server to create them.
+    hr = qvmfc::CreateStaticObject(clsid, &unk);
+    if (hr == REGDB_E_CLASSNOTREG)
+        hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_IUnknown,
+                              reinterpret_cast<void**>(&unk));
     if (FAILED(hr))
         return hr;
     if (auto* ps = QueryOf<IPersistStorage>(unk)) {

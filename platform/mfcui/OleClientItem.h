@@ -29,6 +29,8 @@ enum OLE_NOTIFICATION {
     OLE_CHANGED_ASPECT = 5,
 };
 
+enum OLE_OBJTYPE { OT_UNKNOWN = 0, OT_LINK = 1, OT_EMBEDDED = 2, OT_STATIC = 3 };
+
 class COleClientItem : public CDocItem {
     DECLARE_DYNAMIC(COleClientItem)
 public:
@@ -52,13 +54,26 @@ public:
     // frame with the file's name); FALSE for an empty name.
     BOOL CreateLinkFromFile(LPCTSTR lpszFileName, OLERENDER render = OLERENDER_DRAW, CLIPFORMAT cfFormat = 0,
                             LPFORMATETC lpFormatEtc = nullptr);
+    // A link to the source that the data's "Link Source" names (the source's saved file moniker,
+    // then its class), recorded and never opened, bound or run; FALSE when the data offers no
+    // link or it names no file.
+    BOOL CreateLinkFromData(COleDataObject* pDataObject, OLERENDER render = OLERENDER_DRAW, CLIPFORMAT cfFormat = 0,
+                            LPFORMATETC lpFormatEtc = nullptr);
+    // A picture without a server: a copy of the data's enhanced metafile, else its DIB (or of the
+    // format given); FALSE when the data offers neither.
+    BOOL CreateStaticFromData(COleDataObject* pDataObject, OLERENDER render = OLERENDER_DRAW, CLIPFORMAT cfFormat = 0,
+                              LPFORMATETC lpFormatEtc = nullptr);
     // TRUE when the data offers an object to embed.
     static BOOL CanCreateFromData(COleDataObject* pDataObject);
+    // TRUE when the data offers a link ("Link Source").
+    static BOOL CanCreateLinkFromData(COleDataObject* pDataObject);
     // Ends every creation: FALSE (and no object) when sc is a failure.
     virtual BOOL FinishCreate(SCODE sc);
 
     // ---- state ----
     UINT GetItemState() const { return m_nItemState; }
+    // A link, a static picture or an embedding; OT_UNKNOWN without an object.
+    OLE_OBJTYPE GetType() const;
     BOOL IsInPlaceActive() const { return m_nItemState == activeState || m_nItemState == activeUIState; }
     BOOL IsInPlaceActiveIn(CWnd* pWnd) const override;
     DVASPECT GetDrawAspect() const { return m_nDrawAspect; }
@@ -210,3 +225,4 @@ private:
 // The registered formats of embedded objects.
 CLIPFORMAT AfxGetEmbedSourceFormat();
 CLIPFORMAT AfxGetObjectDescriptorFormat();
+CLIPFORMAT AfxGetLinkSourceFormat();

@@ -76,6 +76,8 @@ void CView::OnUpdate(CView*, LPARAM, CObject*)
 
 void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 
+void CView::OnActivateView(BOOL, CView*, CView*) {}
+
 LRESULT CView::OnInitialUpdateMessage(WPARAM, LPARAM)
 {
     OnInitialUpdate();

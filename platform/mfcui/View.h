@@ -90,6 +90,10 @@ protected:
     // The document changed (UpdateAllViews); the default repaints the view.
     virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
     virtual void OnInitialUpdate();
+    // The frame's active view changes (SetActiveView with notification), its frame is shown first
+    // or its MDI child is activated or deactivated (then both views are this one). Does nothing
+    // here: the frame gives the focus itself.
+    virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
     // A view created with a CCreateContext joins the context's document.
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
 
@@ -98,6 +102,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     friend struct FrameHostAccess;
+    friend class CFrameWnd;
+    friend class CMDIChildWnd;
 
 protected:
     // A view of SetViewAutoDelete deletes itself here.

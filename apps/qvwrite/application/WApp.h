@@ -109,6 +109,8 @@ public:
     // Tests: the start-up and exit steps, one line each, and the start-up mutex's bound.
     static std::function<void(const char*)> s_stepLog;
     static DWORD s_startupWaitMs;
+    // The character set of the keyboard's input language that the views last took (ANSI first).
+    int m_nInputCharset = 0;
 
 protected:
     DECLARE_MESSAGE_MAP()

@@ -182,14 +182,27 @@ int CWHitTest::GetPosition() const
         return std::max(nPos, 0);
     const CTextBody& body = *pBody;
     const int last = body.GetTextLength() - 3;
+    auto lineEnd = [&](int line) {
+        int e = body.lines[line + 1].start - 1;
+        if (e > body.lines[line].start && body.text[e] == 12)
+            --e;
+        return std::clamp(e, 0, last);
+    };
     switch (nKind) {
     case HitInText:
         return nPos >= 0 ? nPos : body.lines[nLine].start;
-    case HitLeftMargin:
     case HitAbove:
+    case HitBelow:
+        // Above or below a flowing text the caret keeps its place in the line; a header or
+        // footer gives its start or end.
+        if (body.kind >= 1 && body.kind <= 6)
+            return nKind == HitAbove ? body.lines[nLine].start : lineEnd(nLine);
+        if (const int caretLine = pBody->FindLineAt(std::clamp(body.caretPos, 0, last)); caretLine >= 0)
+            return std::min(body.lines[nLine].start + body.caretPos - body.lines[caretLine].start, lineEnd(nLine));
+        return nKind == HitAbove ? body.lines[nLine].start : lineEnd(nLine);
+    case HitLeftMargin:
         return body.lines[nLine].start;
     case HitRightMargin:
-    case HitBelow:
     case HitPastLine:
     case HitPastBlock: {
         int e = body.lines[nLine + 1].start - 1;

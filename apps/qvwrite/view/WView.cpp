@@ -8,6 +8,10 @@
 #include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/frames/SpellWalk.h"
+#include "apps/qvwrite/frames/WMainFrame.h"
+#include "apps/qvwrite/application/WApp.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/formats/ScriptFontSwitcher.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/HitTest.h"
@@ -30,7 +34,9 @@
 #include "platform/mfcui/MdiFrameWnd.h"
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/Display.h"
 #include "platform/user/TestInput.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/File.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Path.h"
@@ -105,6 +111,7 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_WM_TIMER()
     ON_WM_SETFOCUS()
     ON_WM_KILLFOCUS()
+    ON_MESSAGE(WM_INPUTLANGCHANGE, &CWView::OnInputLangChangeMessage)
     ON_WM_SIZE()
     ON_WM_CONTEXTMENU()
     ON_WM_SETCURSOR()
@@ -491,6 +498,67 @@ int CWView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_pIME = std::make_unique<CWIMMgr>(this);
     CreateSpellProvider();
     return SetUpDrawingLayer();
+}
+
+CWView* CWView::GetLastActivatedView() { return g_lastActivated; }
+
+void CWView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
+{
+    if (auto* main = dynamic_cast<CWMainFrame*>(AfxGetMainWnd())) {
+        main->m_bPanesEnabled = main->GetActiveFrame() != main ? 1 : 0;
+        if (main->m_nPendingZoom >= 0)
+            main->UpdateZoomDisplay(main->m_nPendingZoom);
+    }
+    // The keyboard's language may have changed while another window had it.
+    const WORD lang = LOWORD(reinterpret_cast<ULONG_PTR>(::GetKeyboardLayout(0)));
+    const UINT codePage = ScriptFontSwitcher::AnsiCodePageOfLanguage(lang);
+    CHARSETINFO info{};
+    if (::TranslateCharsetInfo(reinterpret_cast<DWORD*>(uintptr_t(codePage)), &info, TCI_SRCCODEPAGE))
+        OnInputLangChange(int(info.ciCharset), nullptr);
+    if (pActivateView && pActivateView->m_hWnd && pActivateView->m_hWnd == ::GetActiveWindow())
+        return;
+    CQVScrollView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+    auto* activated = dynamic_cast<CWView*>(pActivateView);
+    if (CWCustomFrameData* data = GetCustomFrameData())
+        data->SetActiveView(activated);
+    else
+        CWCustomFrameData::LastZoomText() = u"GGG";
+    if (activated)
+        g_lastActivated = activated;
+    UpdateScrollSizes();
+    if (bActivate) {
+        if (HasVisibleSplitPane() || HasVisibleVSplitPane())
+            UpdateRulers();
+        UpdateCaret(FALSE);
+    }
+}
+
+int CWView::OnInputLangChange(int charset, HKL locale)
+{
+    auto* app = dynamic_cast<CWApp*>(AfxGetApp());
+    CTextBody* body = m_pDoc ? m_pDoc->GetActiveBody() : nullptr;
+    if (!app || charset == app->m_nInputCharset)
+        return 1;
+    app->m_nInputCharset = charset;
+    if (!body)
+        return 1;
+    int start = body->selStart, end = body->selEnd;
+    if (start == end)
+        body->GetWordBounds(body->caretPos, start, end);
+    SHORT style = 0;
+    BYTE named = 0;
+    GFontStyle format;
+    body->GetRangeFontStyle(start, end, style, named, format);
+    format.SetCharSet(BYTE(charset));
+    body->SetPendingFontStyle(format, TRUE);
+    if (body->scriptRules)
+        body->scriptRules->SetInputLanguageAndApply(INT(LOWORD(reinterpret_cast<ULONG_PTR>(locale))), BYTE(charset));
+    return 1;
+}
+
+LRESULT CWView::OnInputLangChangeMessage(WPARAM wParam, LPARAM lParam)
+{
+    return OnInputLangChange(int(wParam), reinterpret_cast<HKL>(lParam));
 }
 
 void CWView::OnSetFocus(CWnd* pOldWnd)
@@ -1323,6 +1391,14 @@ CString CWView::ProposedPdfName(const CString& title)
     return name;
 }
 
+void CWView::AdjustPdfOptions(PDFOptions& options, BOOL xps, BOOL concatenate)
+{
+    if (xps)
+        CQVApp::DiscardMultilanguageOption(options);
+    if (concatenate)
+        CQVApp::SetPDFConcatOptions(options);
+}
+
 BOOL CWView::WaitForPdf(const CString& path, long long since, DWORD timeoutMs)
 {
     return qvcore::print::WaitForFile(path, since, timeoutMs);
@@ -1369,10 +1445,7 @@ void CWView::ExportPdf(BOOL sendMail)
     if (dialog.DoModal() != IDOK)
         return;
     PDFOptions options = dialog.GetOptions();
-    if (!dialog.m_bXPS)
-        CQVApp::DiscardMultilanguageOption(options);
-    if (dialog.m_bConcatenate)
-        CQVApp::SetPDFConcatOptions(options);
+    AdjustPdfOptions(options, dialog.m_bXPS, dialog.m_bConcatenate);
     const CString path = dialog.GetPathName(), fileName = dialog.GetFileName();
     const long long started = static_cast<long long>(std::time(nullptr));
 

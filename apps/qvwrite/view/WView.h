@@ -24,6 +24,7 @@ class GCell;
 class CQVCell;
 class GField;
 class CToolTipCtrl;
+struct PDFOptions;
 class GFieldTable;
 class CScrollViewPageCounter;
 class CWIMMgr;
@@ -69,6 +70,16 @@ public:
     void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    // The status bar learns whether a document window is active and which view is current; the
+    // keyboard's character set goes to the typing format; the activated view becomes the last
+    // activated one and, when activating, its rulers and caret are refreshed.
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    // A new input language: when its character set is not the application's current one, the
+    // caret body's typing format takes the format of the selection (else the word at the caret)
+    // in that character set and the script's face. Returns 1.
+    int OnInputLangChange(int charset, HKL locale);
+    // The view that was activated last; null once it is destroyed.
+    static CWView* GetLastActivatedView();
 
     // The printed page's paper into the printer's device mode, then ResetDC; nothing without
     // a device mode, or when the DC already has that paper.
@@ -86,6 +97,9 @@ public:
     // The export dialog's proposed name: the title cut to 31 characters, / \ : * ? " > < | .
     // each replaced by '_'.
     static CString ProposedPdfName(const CString& title);
+    // The export dialog's choices on its options: an XPS copy drops the multi-language flag,
+    // concatenation sets its flags.
+    static void AdjustPdfOptions(PDFOptions& options, BOOL xps, BOOL concatenate);
     // Waits at most timeoutMs for the file to hold a complete PDF written at or after `since`
     // (seconds since the epoch); FALSE when none came.
     static BOOL WaitForPdf(const CString& path, long long since, DWORD timeoutMs);
@@ -179,6 +193,7 @@ public:
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg LRESULT OnInputLangChangeMessage(WPARAM wParam, LPARAM lParam);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     // I-beam over text, the arrow over a selection that can be dragged, the margin cursor
@@ -961,6 +976,8 @@ public:
     afx_msg void OnUpdateZoomPreset(CCmdUI* pCmdUI);
     // The thumb's drag shows the page counter; the end of the scroll hides it.
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    // The page whose middle is nearest to document y (the earlier one on a tie).
+    int PageNearestTo(int y) const;
     // The view becomes the frame's current view first.
     void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
     // This view becomes the frame's current view (with no frame data, the zoom text alone is
@@ -1064,6 +1081,9 @@ public:
     qvo::ctx::c_ctx GetStubContext() const;
     // Drawing-object text formatting first, then the drawing layer, then the view's own map.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // A key press that is a named style's shortcut applies that style (to the selection, else the
+    // word at the caret) and goes no further; other messages take the usual way.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -1150,6 +1170,8 @@ private:
     BOOL m_bFrameMenuShown = FALSE;
     BOOL m_bInsertMode = TRUE;
     BOOL m_bAutoScroll = TRUE;
+    // Set by a press that closed an object active in place: that press selects nothing.
+    BOOL m_bPressClosedObject = FALSE;
     BOOL m_bKeepCaret = FALSE;
     int m_nDownX = 0, m_nDownY = 0;
     UINT_PTR m_nClickTimer = 0;

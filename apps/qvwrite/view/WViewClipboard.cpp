@@ -569,7 +569,10 @@ BOOL CWView::PastePictureOrObject(COleDataObject& data, UINT only, BOOL bLink, C
                 return TRUE;
         }
     }
-    if (!bLink && !COleClientItem::CanCreateFromData(&data))
+    const bool usable = bLink ? COleClientItem::CanCreateLinkFromData(&data)
+                              : COleClientItem::CanCreateFromData(&data) || data.IsDataAvailable(CF_ENHMETAFILE) ||
+                                    data.IsDataAvailable(CF_DIB);
+    if (!usable)
         return FALSE;
     CQVOleRectItem* item = m_pDoc->CreateItem(nullptr);
     if (!item)
@@ -1001,15 +1004,16 @@ void CWView::CreateOleItemFromData(COleDataObject* pDataObject, CQVOleRectItem* 
 {
     if (!pDataObject || !pItem)
         AfxThrowMemoryException();
-    // Links need the source's own program running beside this one, which cannot be reached
-    // from here: a link is never made.
-    if (bLink)
-        AfxThrowMemoryException();
-    // The object comes from the data's embedding, whatever format was asked for; an object
-    // whose program is not installed cannot be made (nor, here, a static picture of it).
-    (void)format;
-    if (!pItem->CreateFromData(pDataObject))
-        AfxThrowMemoryException();
+    // A link records its source; the object otherwise comes from the data's embedding, whatever
+    // format was asked for, else as a picture without a server.
+    if (bLink) {
+        if (!pItem->CreateLinkFromData(pDataObject))
+            AfxThrowMemoryException();
+    } else if (!pItem->CreateFromData(pDataObject)) {
+        const CLIPFORMAT picture = format == CF_DIB || format == CF_ENHMETAFILE ? CLIPFORMAT(format) : CLIPFORMAT(0);
+        if (!pItem->CreateStaticFromData(pDataObject, OLERENDER_DRAW, picture))
+            AfxThrowMemoryException();
+    }
     FORMATETC icon{CF_METAFILEPICT, nullptr, DVASPECT_ICON, -1, TYMED_MFPICT};
     STGMEDIUM medium{};
     if (pDataObject->GetData(CF_METAFILEPICT, &medium, &icon)) {

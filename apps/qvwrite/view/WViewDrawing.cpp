@@ -60,6 +60,7 @@ bool CWView::RouteToDrawingLayer(UINT message, WPARAM wParam, LPARAM lParam, LRE
                 active.push_back(item);
         for (COleClientItem* item : active)
             item->Close(OLECLOSE_SAVEIFDIRTY);
+        m_bPressClosedObject = !active.empty();
     }
     return m_pStub && m_pStub->RouteWindowMessage(message, wParam, lParam, result);
 }

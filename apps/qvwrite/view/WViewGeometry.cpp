@@ -4,6 +4,7 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/FrameOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -172,13 +173,19 @@ void CWView::ApplyZoom(BOOL erase)
         const CPoint s = GetDeviceScrollPosition();
         ScrollToDevicePosition(CPoint(s.x, ToDevice(top, FALSE)));
         Invalidate(erase);
+        // The rulers measure at the new scale.
+        if (HasVisibleSplitPane() || HasVisibleVSplitPane())
+            UpdateRulers();
         if (m_nZoomMode == 3)
             ScrollToDevicePosition(CPoint(std::max(ToDevice(f.LeftMargin() - m_nPageLeft, TRUE), 0),
                                           GetDeviceScrollPosition().y));
         else
             ScrollCaretIntoView(FALSE);
+        RepositionInPlaceItem();
         UpdateCaret(FALSE);
     }
+    if (CWCustomFrameData* data = GetCustomFrameData())
+        data->UpdateZoomDisplay(m_nZoomPercent);
 }
 
 void CWView::SetZoom(int mode, int percent)

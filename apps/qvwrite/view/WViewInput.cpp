@@ -8,8 +8,10 @@
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/Image.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/frames/Trackers.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -22,6 +24,7 @@
 #include "support/qvspell/Speller.h"
 
 #include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/AfxCmn.h"
 #include "platform/user/WinUser.h"
 #include "platform/user/Beep.h"
 
@@ -121,6 +124,38 @@ void CWView::HitAt(CPoint point, CWHitTest& hit)
 
 // ---- keyboard ----
 
+BOOL CWView::PreTranslateMessage(MSG* pMsg)
+{
+    if (m_pLinkTip && m_pLinkTip->m_hWnd)
+        m_pLinkTip->RelayEvent(pMsg);
+    if (pMsg->message == WM_KEYDOWN && m_pDoc) {
+        const BYTE modifiers = BYTE((KeyDown(VK_MENU) ? 1 : 0) | (KeyDown(VK_SHIFT) ? 2 : 0) | (KeyDown(VK_CONTROL) ? 4 : 0));
+        const WORD key = WORD(pMsg->wParam);
+        const auto& styles = m_pDoc->namedStyles;
+        for (size_t i = 0; i < styles.size(); ++i) {
+            if (styles[i].code == 0 || WORD(styles[i].code) != key || styles[i].type != modifiers)
+                continue;
+            CTextBody* body = GetCaretBody();
+            if (!body)
+                break;
+            int start = body->selStart, end = body->selEnd;
+            if (start == end)
+                body->GetWordBounds(body->caretPos, start, end);
+            if (start > end)
+                start = end = body->caretPos;
+            const int pages = m_nPageCount;
+            m_pDoc->LockLayout(0);
+            body->ApplyStyle(start, end, int(i));
+            body->MarkAllForLayout();
+            AfterEdit(pages);
+            m_pDoc->LockLayout(1);
+            UpdateCaret(TRUE);
+            return TRUE;
+        }
+    }
+    return CQVScrollView::PreTranslateMessage(pMsg);
+}
+
 void CWView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     CTextBody* body = GetCaretBody();
@@ -207,7 +242,30 @@ void CWView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     case VK_INSERT:
         if (!alt && !ctrl && !shift)
             m_bInsertMode = !m_bInsertMode;
+        if (CWCustomFrameData* panes = GetCustomFrameData())
+            panes->SetModePane1(!m_bInsertMode);
         UpdateCaret(FALSE);
+        return;
+    case VK_F9:
+        // The inline object at the selection's start takes its value afresh.
+        if (const int s = std::clamp(body->selStart, 0, last); body->text[s] == 1)
+            if (GField* f = body->GetFieldAt(s)) {
+                const int pages = m_nPageCount;
+                m_pDoc->LockLayout(0);
+                f->Update();
+                body->MarkAllForLayout();
+                AfterEdit(pages);
+                m_pDoc->LockLayout(1);
+            }
+        UpdateCaret(FALSE);
+        return;
+    case VK_CONTROL:
+        // Over a link whose tip shows, Ctrl makes a click follow it: the hand.
+        if (m_bLinkTipShown) {
+            HCURSOR hand = ::LoadCursorW(AfxFindResourceHandle(MAKEINTRESOURCEW(2101), RT_GROUP_CURSOR), MAKEINTRESOURCEW(2101));
+            ::SetCursor(hand ? hand : ::LoadCursorW(nullptr, IDC_HAND));
+        }
+        CQVScrollView::OnKeyDown(nChar, nRepCnt, nFlags);
         return;
     case VK_DELETE: {
         const int s = body->selStart;
@@ -363,6 +421,9 @@ void CWView::PageMove(BOOL down)
     hit.FindChar(TRUE);
     int p = hit.pBody == body ? hit.GetPosition() : (down ? body->GetTextLength() - 3 : 0);
     const int last = body->GetTextLength() - 3;
+    // A page step past the first or the last page reaches the start or the end of the text.
+    if (hit.pBody == body && ((!down && hit.nKind == CWHitTest::HitAbove) || (down && hit.nKind == CWHitTest::HitBelow)))
+        p = down ? last : 0;
     if (p >= last) {
         p = last;
     } else if (p <= 0) {
@@ -611,8 +672,14 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
             m_nAnchorLine = -1;
         MoveCaretTo(body, pos);
     }
-    m_bCapture = TRUE;
-    SetCapture();
+    // A press that ended an object's in-place editing places the caret and selects nothing.
+    if (m_bPressClosedObject) {
+        m_bPressClosedObject = FALSE;
+        m_bCapture = FALSE;
+    } else {
+        m_bCapture = TRUE;
+        SetCapture();
+    }
     m_pDoc->LockLayout(1);
     UpdateCaret(FALSE);
 }
@@ -638,6 +705,34 @@ void CWView::OnMouseMove(UINT nFlags, CPoint point)
             if (m_pCurCell.DragTo(at.x, at.y))
                 InvalidateView();
         }
+        return;
+    }
+    // Near the window's edges the selection goes on past them: the view scrolls a few lines a
+    // move (never sideways while the text width fits the window).
+    CRect client;
+    GetClientRect(&client);
+    const int lineX = std::max(ToDevice(50, TRUE), 1), lineY = std::max(ToDevice(50, FALSE), 1);
+    int dx = point.x < 20 ? -6 * lineX : point.x > client.Width() - 20 ? 6 * lineX : 0;
+    const int dy = point.y < 20 ? -2 * lineY : point.y > client.Height() - 20 ? 2 * lineY : 0;
+    if (m_nZoomMode == 3)
+        dx = 0;
+    if (dx != 0 || dy != 0) {
+        CTextBody* body = GetCaretBody();
+        m_bAutoScroll = FALSE;
+        m_pDoc->LockLayout(0);
+        CWHitTest hit;
+        hit.Init(point, this, TRUE);
+        hit.FindLine();
+        if (hit.nKind == CWHitTest::HitInText)
+            hit.FindChar(TRUE);
+        if (body && hit.pBody == body)
+            MoveCaretTo(body, hit.GetPosition());
+        const CPoint s = GetDeviceScrollPosition();
+        ScrollToDevicePosition(CPoint(std::max<int>(s.x + dx, 0), std::max<int>(s.y + dy, 0)));
+        Invalidate(FALSE);
+        m_bAutoScroll = TRUE;
+        m_pDoc->LockLayout(1);
+        UpdateCaret(TRUE);
         return;
     }
     CWHitTest hit;
@@ -960,14 +1055,21 @@ BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
         ::SetCursor(::LoadCursorW(nullptr, GetLinkTargetAt(CPoint(p)) ? IDC_UPARROW : IDC_NO));
         return TRUE;
     }
-    // The current text frame's tracker, then the selected objects': the current embedded
-    // object's first.
-    if (CWLimitedTracker* frameTracker = GetFrameTracker(GetCurrentFrame()))
-        if (SetTrackerCursor(this, frameTracker, nHitTest))
-            return TRUE;
-    if (CWRectTracker* anchorTracker = GetCalloutAnchorTracker(GetCurrentFrame()))
-        if (SetTrackerCursor(this, anchorTracker, nHitTest))
-            return TRUE;
+    // The trackers of every frame the caret's text flows through, then the selected objects':
+    // the current embedded object's first.
+    CFrame* current = GetCurrentFrame();
+    if (CTextBody* chain = current ? GetCaretBody() : nullptr)
+        for (CFrame* frame = chain->firstFrame; frame; frame = frame->next) {
+            CWLimitedTracker* frameTracker = GetFrameTracker(frame);
+            // The text of the chain's other frames keeps the I-beam: only their handles and
+            // bands answer.
+            const bool inText = frameTracker && frame != current && CRect(frameTracker->m_rect).PtInRect(CPoint(p));
+            if (frameTracker && !inText && SetTrackerCursor(this, frameTracker, nHitTest))
+                return TRUE;
+            if (CWRectTracker* anchorTracker = GetCalloutAnchorTracker(frame))
+                if (SetTrackerCursor(this, anchorTracker, nHitTest))
+                    return TRUE;
+        }
     for (const ObjectSlot slot : {OleSlot, PictureSlot, PageEffectSlot, GraphicSlot})
         if (GField* object = GetSelectedObject(slot); object && object->m_pBody && object->m_pBody->document == m_pDoc) {
             CWLimitedTracker tracker;

@@ -7,10 +7,12 @@
 
 #include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/view/PageCounter.h"
+#include "apps/qvwrite/view/RulerBar.h"
 
 #include "platform/user/WinUser.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 
 namespace {
@@ -62,22 +64,53 @@ void CWView::OnUpdateZoomPreset(CCmdUI* pCmdUI)
 void CWView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
     MakeFrameCurrentView();
+    if (CWHRulerBar* ruler = HasVisibleSplitPane() ? GetHRuler() : nullptr) {
+        ruler->Invalidate(TRUE);
+        ruler->UpdateWindow();
+    }
     CQVScrollView::OnHScroll(nSBCode, nPos, pScrollBar);
     RepositionInPlaceItem();
+    UpdateCaret(FALSE);
+}
+
+int CWView::PageNearestTo(int y) const
+{
+    int best = 0;
+    LONGLONG bestDistance = -1;
+    for (int i = 0; m_pDoc && i < m_nPageCount; ++i) {
+        const int top = GetPageOffset(i);
+        const LONGLONG distance = std::llabs(LONGLONG(top) + PageFormat(PageFormatOfPage(*m_pDoc, i)).Height() / 2 - y);
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        } else if (top > y) {
+            break;
+        }
+    }
+    return best;
 }
 
 void CWView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
+    MakeFrameCurrentView();
     CQVScrollView::OnVScroll(nSBCode, nPos, pScrollBar);
-    RepositionInPlaceItem();
     if (nSBCode == SB_THUMBTRACK) {
         if (!m_pPageCounter && m_hWnd)
             m_pPageCounter = new CScrollViewPageCounter(this);
-        // The page at the top of the window as the thumb stands.
-        m_pPageCounter->ShowPage(PageFromOffset(FromDevice(int(nPos), FALSE)) + 1);
+        // The page nearest to the window's middle as the thumb stands.
+        CRect client;
+        GetClientRect(&client);
+        const int middle = FromDevice(int(nPos), FALSE) + FromDevice(client.Height(), FALSE) / 2;
+        m_pPageCounter->ShowPage(PageNearestTo(middle) + 1);
     } else if (nSBCode == SB_ENDSCROLL) {
         if (m_pPageCounter && m_pPageCounter->m_hWnd)
             m_pPageCounter->ShowWindow(SW_HIDE);
         CScrollViewPageCounter::EndDrag();
     }
+    if (CWVRulerBar* ruler = HasVisibleVSplitPane() ? GetVRuler() : nullptr) {
+        ruler->Layout();
+        ruler->Invalidate(TRUE);
+        ruler->UpdateWindow();
+    }
+    RepositionInPlaceItem();
 }

@@ -246,9 +246,13 @@ TEST_F(ViewHooks, AClickClosesAnInPlaceActiveObjectFirst)
     TestPumpMessages();
     EXPECT_FALSE(item->closed);
     TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, origin.x + 300, origin.y + 500);
-    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, origin.x + 300, origin.y + 500);
     TestPumpMessages();
     EXPECT_TRUE(item->closed);
+    // That press selects nothing: the mouse is not captured for a selection.
+    EXPECT_NE(::GetCapture(), view->m_hWnd);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, origin.x + 300, origin.y + 500);
+    TestPumpMessages();
+
     doc->RemoveItem(item);
     delete item;
 }

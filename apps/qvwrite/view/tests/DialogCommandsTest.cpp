@@ -13,7 +13,12 @@
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/images/ImageManager.h"
 
+#include "apps/qvwrite/application/WApp.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
+#include "platform/mfcui/MdiChildWnd.h"
+#include "platform/mfcui/MdiFrameWnd.h"
 #include "platform/mfcui/MultiDocTemplate.h"
+#include "platform/user/Display.h"
 #include "platform/mfcui/PageSetupDialog.h"
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/PropertySheet.h"
@@ -325,6 +330,65 @@ TEST_F(ViewDialogs, AnEmbeddedObjectsViewOpensAtFullSizeWhateverTheLastZoom)
     // The embedding leaves the last zoom for the next window.
     EXPECT_EQ(zoomOfNew(TRUE), std::pair(4, 60));
     CWView::ResetLastZoomForTesting();
+}
+
+TEST_F(ViewDialogs, TheLastActivatedViewFollowsActivationAndIsForgottenWhenClosed)
+{
+    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    ASSERT_NE(main, nullptr);
+    CMDIChildWnd* firstChild = main->MDIGetActive();
+    ASSERT_NE(firstChild, nullptr);
+    POSITION pos = app->GetFirstDocTemplatePosition();
+    CDocTemplate* docTemplate = app->GetNextDocTemplate(pos);
+    ASSERT_NE(docTemplate, nullptr);
+    CDocument* opened = docTemplate->OpenDocumentFile(nullptr, TRUE);
+    ASSERT_NE(opened, nullptr);
+    TestPumpMessages();
+    POSITION views = opened->GetFirstViewPosition();
+    auto* second = dynamic_cast<CWView*>(opened->GetNextView(views));
+    ASSERT_NE(second, nullptr);
+    // The window shown last is the one activated last, and the status bar's current view.
+    EXPECT_EQ(CWView::GetLastActivatedView(), second);
+    ASSERT_NE(GetCustomFrameData(), nullptr);
+    EXPECT_EQ(GetCustomFrameData()->GetActiveView(), second);
+    EXPECT_EQ(GetCustomFrameData()->m_bPanesEnabled, 1);
+    main->MDIActivate(firstChild);
+    EXPECT_EQ(CWView::GetLastActivatedView(), view);
+    EXPECT_EQ(GetCustomFrameData()->GetActiveView(), view);
+    TestPumpMessages();
+    main->MDIActivate(second->GetParentFrame());
+    TestPumpMessages();
+    EXPECT_EQ(CWView::GetLastActivatedView(), second);
+    // Closed, it is forgotten: the window activated in its place answers, never the closed one.
+    opened->SetModifiedFlag(FALSE);
+    opened->OnCloseDocument();
+    TestPumpMessages();
+    EXPECT_EQ(CWView::GetLastActivatedView(), view);
+    EXPECT_EQ(GetActiveWView(), view);
+}
+
+TEST_F(ViewDialogs, AKeyboardOfAnotherScriptGivesTheTypingFormatItsCharacterSet)
+{
+    Type(u"word");
+    const int before = app->m_nInputCharset;
+    EXPECT_EQ(before, 0);
+    // Japanese: the Shift-JIS character set, taken by the focused view.
+    ::ActivateKeyboardLayout(reinterpret_cast<HKL>(uintptr_t(0x04110411)), 0);
+    TestPumpMessages();
+    EXPECT_EQ(app->m_nInputCharset, 128);
+    EXPECT_TRUE(body->pendingActive);
+    EXPECT_EQ(body->pendingFormat.m_nCharSet, 128);
+    // The same set again leaves a typing format alone.
+    body->pendingActive = 0;
+    view->SendMessage(WM_INPUTLANGCHANGE, 128, 0x0411);
+    EXPECT_FALSE(body->pendingActive);
+    // Back to English through an activation of the view.
+    ::ActivateKeyboardLayout(reinterpret_cast<HKL>(uintptr_t(0x04090409)), 0);
+    TestPumpMessages();
+    EXPECT_EQ(app->m_nInputCharset, 0);
+    app->m_nInputCharset = 128;
+    view->OnActivateView(TRUE, view, view);
+    EXPECT_EQ(app->m_nInputCharset, 0);
 }
 
 TEST_F(ViewDialogs, TheBordersButtonShowsTheIconOfTheLastSideCommand)

@@ -9,8 +9,10 @@
 #include "apps/qvwrite/dialogs/FindReplace.h"
 #include "apps/qvwrite/drawing/QVOLayout.h"
 #include "apps/qvwrite/drawing/ViewStub.h"
+#include "apps/qvwrite/document/StyleTables.h"
 #include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -464,6 +466,85 @@ TEST_F(ViewEdit, ADoubleClickOnAWordShowsTheMiniBarWhoseChoiceActsOnTheWord)
     UserTestClockEnableForTesting(FALSE);
 }
 
+TEST_F(ViewEdit, AStylesShortcutAppliesItToTheWordAtTheCaret)
+{
+    Type(u"plain words here");
+    NamedStyleEntry strong;
+    strong.SetName(u"(m) Shortcut");
+    strong.font = 1;
+    strong.para = -1;
+    strong.type = 4 | 2; // Ctrl+Shift
+    strong.code = SHORT(u'1');
+    const int index = doc->AddNamedStyle(strong, FALSE);
+    Caret(8);
+    auto keyDown = [&](WPARAM key) {
+        MSG msg{view->m_hWnd, WM_KEYDOWN, key, 0, 0, {}};
+        return view->PreTranslateMessage(&msg);
+    };
+    // Without the modifiers, or with another key, nothing is taken.
+    EXPECT_FALSE(keyDown(u'1'));
+    TestInputKey(VK_CONTROL, TRUE);
+    TestInputKey(VK_SHIFT, TRUE);
+    TestPumpMessages();
+    EXPECT_FALSE(keyDown(u'2'));
+    EXPECT_TRUE(keyDown(u'1'));
+    TestInputKey(VK_SHIFT, FALSE);
+    TestInputKey(VK_CONTROL, FALSE);
+    TestPumpMessages();
+    // "words" took the style, its neighbours did not.
+    EXPECT_EQ(body->charRuns[body->FindCharRunAt(7)].style, index);
+    EXPECT_NE(body->charRuns[body->FindCharRunAt(4)].style, index);
+    EXPECT_NE(body->charRuns[body->FindCharRunAt(13)].style, index);
+}
+
+TEST_F(ViewEdit, InsertShowsTheTypingModeInTheStatusBar)
+{
+    CWCustomFrameData* data = GetCustomFrameData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->m_pStatusBar, nullptr);
+    CXTPStatusBarPane* pane = data->m_pStatusBar->FindPane(CWCustomFrameData::IdMode1);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(view->IsInsertMode());
+    Press(VK_INSERT);
+    EXPECT_FALSE(view->IsInsertMode());
+    EXPECT_EQ(pane->GetText(), CString(u"OVR"));
+    // With Shift the mode stays; the pane shows it still.
+    Press(VK_INSERT, {VK_SHIFT});
+    EXPECT_FALSE(view->IsInsertMode());
+    EXPECT_EQ(pane->GetText(), CString(u"OVR"));
+    Press(VK_INSERT);
+    EXPECT_EQ(pane->GetText(), CString(u"INS"));
+}
+
+TEST_F(ViewEdit, DraggingASelectionPastTheTopScrollsTwoLinesAMove)
+{
+    for (int i = 0; i < 80; ++i)
+        body->InsertText(body->GetTextLength() - 3, u"line of text\r", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    view->OnUpdate(nullptr, 0, nullptr);
+    view->ScrollToDevicePosition(CPoint(0, 600));
+    TestPumpMessages();
+    const int start = view->GetDeviceScrollPosition().y;
+    ASSERT_GT(start, 100);
+    CRect client;
+    view->GetClientRect(&client);
+    const POINT press{200, client.Height() / 2};
+    Mouse(WM_LBUTTONDOWN, press);
+    TestPumpMessages();
+    const int pressed = body->caretPos;
+    const int line = view->ToDevice(50, FALSE);
+    for (int move = 1; move <= 2; ++move) {
+        Mouse(WM_MOUSEMOVE, POINT{200, 5 + move});
+        TestPumpMessages();
+        EXPECT_NEAR(view->GetDeviceScrollPosition().y, start - move * 2 * line, 1) << move;
+    }
+    Mouse(WM_LBUTTONUP, POINT{200, 7});
+    TestPumpMessages();
+    // The selection reaches up to where the pointer stands.
+    EXPECT_EQ(body->selEnd, pressed);
+    EXPECT_LT(body->selStart, pressed);
+}
+
 TEST_F(ViewEdit, HitTestCases)
 {
     Type(u"Hit test line\rsecond");
@@ -490,6 +571,19 @@ TEST_F(ViewEdit, HitTestCases)
     above.FindPage();
     EXPECT_EQ(above.nKind, CWHitTest::HitAbove);
     EXPECT_EQ(above.nPage, 0);
+    // Above the first page and below the last, the caret keeps its place in its line: at 3 in
+    // the second line, the first line's 3 above and the last line's 3 below.
+    Caret(17);
+    above.FindChar(TRUE);
+    EXPECT_EQ(above.GetPosition(), 3);
+    CWHitTest below;
+    below.Init(POINT{100, view->GetPageOffset(1) + 5000}, view, FALSE);
+    below.FindChar(TRUE);
+    EXPECT_EQ(below.nKind, CWHitTest::HitBelow);
+    EXPECT_EQ(below.GetPosition(), 17);
+    // The caret past the end of a shorter line stops at that line's end.
+    Caret(12);
+    EXPECT_EQ(below.GetPosition(), 20);
 }
 
 TEST_F(ViewEdit, CutCopyAndPasteThroughTheClipboard)

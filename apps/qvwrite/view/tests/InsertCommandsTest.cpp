@@ -3,6 +3,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/view/WView.h"
+#include "apps/qvwrite/view/RulerBar.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/dialogs/Options.h"
@@ -568,6 +569,43 @@ TEST_F(ViewInsertCommands, TheZoomSliderSetsAFixedZoom)
     slider->UpdatePositionByZoom(70);
     Command(42389);
     EXPECT_EQ(view->GetZoomPercent(), 70);
+}
+
+TEST_F(ViewInsertCommands, AZoomChangeShowsInTheZoomPaneAndTheRulers)
+{
+    CWCustomFrameData* data = GetCustomFrameData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->m_pStatusBar, nullptr);
+    CXTPStatusBarPane* button = data->m_pStatusBar->FindPane(CWCustomFrameData::IdZoomButton);
+    ASSERT_NE(button, nullptr);
+    CWHRulerBar* ruler = view->GetHRuler();
+    ASSERT_NE(ruler, nullptr);
+    view->SetZoom(4, 100);
+    const int full = ruler->GetTextRight() - ruler->GetTextLeft();
+    view->SetZoom(4, 50);
+    EXPECT_EQ(button->GetText(), CString(u"50%"));
+    // Straight away, before any repaint: the ruler's text width halves with the zoom.
+    EXPECT_NEAR(ruler->GetTextRight() - ruler->GetTextLeft(), full / 2, 2);
+    view->OnZoomIn();
+    CString shown;
+    shown.Format(u"%d%%", view->GetZoomPercent());
+    EXPECT_EQ(button->GetText(), shown);
+}
+
+TEST_F(ViewInsertCommands, TheModifiedPaneFollowsTheDocumentAtEveryCaretUpdate)
+{
+    CWCustomFrameData* data = GetCustomFrameData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->m_pStatusBar, nullptr);
+    CXTPStatusBarPane* pane = data->m_pStatusBar->FindPane(CWCustomFrameData::IdMode2);
+    ASSERT_NE(pane, nullptr);
+    doc->SetModifiedFlag(FALSE);
+    view->UpdateCaret(TRUE);
+    EXPECT_EQ(pane->GetText(), CString(u"   "));
+    TestInputText(u"x");
+    TestPumpMessages();
+    ASSERT_TRUE(doc->IsModified());
+    EXPECT_EQ(pane->GetText(), CString(u"EXT"));
 }
 
 TEST_F(ViewInsertCommands, ReleasingCtrlOverALinkTipGivesTheIBeam)

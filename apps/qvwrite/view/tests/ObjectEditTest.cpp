@@ -23,7 +23,10 @@
 #include "libs/qvcore/seams/Seams.h"
 #include "libs/qvcore/tests/FieldControlTesting.h"
 #include "platform/com/ObjBase.h"
+#include "platform/com/Moniker.h"
 #include "platform/com/StgApi.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/win/GlobalMemory.h"
 #include "apps/qvwrite/fields/Ole.h"
 #include "platform/mfcui/OleClientItem.h"
 #include "platform/mfcui/OleDataSource.h"
@@ -35,6 +38,7 @@
 #include "platform/win/Module.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -326,6 +330,109 @@ TEST_F(ViewHyperlink, AnEmbeddedObjectOnTheClipboardGoesInAtTheCaretAtTheDescrip
     EXPECT_EQ(Text(), u"ab");
 }
 
+TEST_F(ViewObjectEdit, PasteLinkRecordsTheSourceAndAPictureWithoutServerGoesInAsAStaticObject)
+{
+    TestInputText(u"ab");
+    TestPumpMessages();
+    body->SetSelection(1, 1);
+    // The source's file moniker with its class first, then the source's class.
+    const CLSID sourceClass{0x5eed0002, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+    const std::u16string source = u"/nowhere/linked source.qvw";
+    {
+        IStream* stream = nullptr;
+        ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+        IMoniker* moniker = nullptr;
+        ASSERT_EQ(CreateFileMoniker(source.c_str(), &moniker), S_OK);
+        IPersistStream* persist = nullptr;
+        ASSERT_EQ(moniker->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)), S_OK);
+        ASSERT_EQ(WriteClassStm(stream, CLSID_FileMoniker), S_OK);
+        ASSERT_EQ(persist->Save(stream, FALSE), S_OK);
+        ASSERT_EQ(WriteClassStm(stream, sourceClass), S_OK);
+        persist->Release();
+        moniker->Release();
+        auto* data = new COleDataSource; // the clipboard's from SetClipboard on
+        STGMEDIUM medium{};
+        medium.tymed = TYMED_ISTREAM;
+        medium.pstm = stream;
+        FORMATETC fe{AfxGetLinkSourceFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM};
+        data->CacheData(fe.cfFormat, &medium, &fe);
+        data->SetClipboard();
+    }
+    const int steps = Steps();
+    Command(38522);
+    auto* linked = dynamic_cast<GOle*>(body->GetFieldAt(1));
+    ASSERT_NE(linked, nullptr);
+    ASSERT_NE(linked->m_pItem, nullptr);
+    EXPECT_EQ(linked->m_pItem->GetType(), OT_LINK);
+    EXPECT_EQ(Steps(), steps + 1);
+    {
+        IOleLink* link = nullptr;
+        ASSERT_EQ(linked->m_pItem->GetOleObject()->QueryInterface(IID_IOleLink, reinterpret_cast<void**>(&link)), S_OK);
+        LPOLESTR name = nullptr;
+        ASSERT_EQ(link->GetSourceDisplayName(&name), S_OK);
+        EXPECT_EQ(std::u16string(name), source);
+        CoTaskMemFree(name);
+        // Never followed: the file is not there and nothing tried to open it.
+        IUnknown* bound = nullptr;
+        EXPECT_TRUE(FAILED(link->GetBoundSource(&bound)));
+        EXPECT_EQ(bound, nullptr);
+        link->Release();
+        CLSID recorded{};
+        linked->m_pItem->GetOleObject()->GetUserClassID(&recorded);
+        EXPECT_EQ(recorded, sourceClass);
+    }
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"ab");
+
+    // A 2 x 2 red DIB offered alone, by a drop: a picture object without a server.
+    std::vector<BYTE> dib(40 + 16, 0);
+    auto put = [&](size_t at, DWORD v, int n) {
+        for (int i = 0; i < n; ++i)
+            dib[at + i] = BYTE(v >> (8 * i));
+    };
+    put(0, 40, 4);
+    put(4, 2, 4);
+    put(8, 2, 4);
+    put(12, 1, 2);
+    put(14, 24, 2);
+    for (size_t row = 0; row < 2; ++row)
+        for (size_t px = 0; px < 2; ++px)
+            dib[40 + row * 8 + px * 3 + 2] = 0xFF;
+    COleDataSource offered;
+    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, dib.size());
+    std::memcpy(::GlobalLock(h), dib.data(), dib.size());
+    ::GlobalUnlock(h);
+    offered.CacheGlobalData(CF_DIB, h);
+    COleDataObject dropped;
+    dropped.Attach(offered.GetDataObject(), FALSE);
+    ASSERT_TRUE(view->PasteFromData(dropped, 0, FALSE, *body));
+    auto* picture = dynamic_cast<GOle*>(body->GetFieldAt(1));
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->m_pItem, nullptr);
+    EXPECT_EQ(picture->m_pItem->GetType(), OT_STATIC);
+    // It draws its pixels, and a copy through its storage is the same picture.
+    COleClientItem copy(doc);
+    ASSERT_TRUE(copy.CreateCloneFrom(picture->m_pItem));
+    EXPECT_EQ(copy.GetType(), OT_STATIC);
+    CDC screen;
+    screen.Attach(::GetDC(nullptr));
+    CDC memory;
+    ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen.GetSafeHdc(), 20, 20);
+    HGDIOBJ old = ::SelectObject(memory.GetSafeHdc(), bitmap);
+    const CRect bounds(0, 0, 20, 20);
+    ASSERT_TRUE(copy.Draw(&memory, &bounds));
+    EXPECT_EQ(::GetPixel(memory.GetSafeHdc(), 10, 10) & 0xFFFFFF, RGB(255, 0, 0));
+    ::SelectObject(memory.GetSafeHdc(), old);
+    ::DeleteObject(bitmap);
+    copy.Delete(FALSE);
+    // Data without an object, a link or a picture is not pasted.
+    COleDataSource empty;
+    COleDataObject nothing;
+    nothing.Attach(empty.GetDataObject(), FALSE);
+    EXPECT_FALSE(view->PasteFromData(nothing, 0, TRUE, *body));
+}
+
 TEST_F(ViewObjectEdit, UnlinkTakesTheCaretsFrameOutOfItsChainAsOneStep)
 {
     TestInputText(u"anchor");
@@ -355,6 +462,41 @@ TEST_F(ViewObjectEdit, UnlinkTakesTheCaretsFrameOutOfItsChainAsOneStep)
     const int after = Steps();
     view->SetActiveTextBody(b->contentBody);
     EXPECT_EQ(Steps(), after);
+}
+
+TEST_F(ViewObjectEdit, EveryFrameOfTheCaretsChainShowsItsSizingCursors)
+{
+    TestInputText(u"anchor");
+    TestPumpMessages();
+    CFrame* a = doc->InsertTextFrame(body, 0, 1000, 500, 3000, 1500);
+    doc->LockLayout(1);
+    CFrame* b = doc->InsertTextFrame(body, 0, 1000, 2500, 3000, 3500);
+    doc->LockLayout(1);
+    doc->RecordFrameLink(a, b);
+    ASSERT_EQ(a->contentBody, b->contentBody);
+    view->SetActiveTextBody(a->contentBody);
+    ASSERT_EQ(view->GetCurrentFrame(), a);
+    auto cursorAt = [&](POINT p) {
+        TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, p.x, p.y);
+        TestPumpMessages();
+        view->SendMessage(WM_SETCURSOR, WPARAM(view->m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return ::GetCursor();
+    };
+    auto topLeftHandle = [&](CFrame* frame) {
+        CWLimitedTracker* tracker = view->GetFrameTracker(frame);
+        EXPECT_NE(tracker, nullptr);
+        return tracker ? POINT{tracker->m_rect.left - 2, tracker->m_rect.top - 2} : POINT{};
+    };
+    const HCURSOR sizing = cursorAt(topLeftHandle(a));
+    EXPECT_NE(sizing, ::LoadCursorW(nullptr, IDC_IBEAM));
+    EXPECT_NE(sizing, ::LoadCursorW(nullptr, IDC_ARROW));
+    // The caret's frame is the first; the second frame of its chain has its handles too, and
+    // its text the I-beam.
+    EXPECT_EQ(cursorAt(topLeftHandle(b)), sizing);
+    EXPECT_EQ(view->GetCurrentFrame(), a);
+    CWLimitedTracker* second = view->GetFrameTracker(b);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(cursorAt(second->m_rect.CenterPoint()), ::LoadCursorW(nullptr, IDC_IBEAM));
 }
 
 TEST_F(ViewObjectEdit, TheFrameToolDrawsAFrameOrGivesTwoInchesForAClick)

@@ -221,6 +221,25 @@ TEST(ViewPdfName, TitlesBecomeFileNamesWithoutPathCharacters)
         EXPECT_EQ(CWView::ProposedPdfName(title), CString(name)) << qvwin::ToUtf8(title);
 }
 
+TEST(ViewPdfName, AnXpsCopyDropsTheMultiLanguageFlagAndConcatenationSetsItsFlags)
+{
+    struct Case {
+        BOOL xps, concatenate;
+        DWORD flags;
+    } const cases[] = {
+        {FALSE, FALSE, 0x80 | 0x40},
+        {TRUE, FALSE, 0x40},
+        {FALSE, TRUE, 0x80 | 0x40 | 0x05},
+        {TRUE, TRUE, 0x40 | 0x05},
+    };
+    for (const Case& c : cases) {
+        PDFOptions options;
+        options.dwFlags = 0x80 | 0x40;
+        CWView::AdjustPdfOptions(options, c.xps, c.concatenate);
+        EXPECT_EQ(options.dwFlags, c.flags) << c.xps << " " << c.concatenate;
+    }
+}
+
 TEST(ViewPdfName, TheWaitForTheDriversFileIsBounded)
 {
     const auto begin = std::chrono::steady_clock::now();

@@ -772,6 +772,41 @@ TEST_F(ViewModes, ZoomPresetsPageRectanglesAndThePageCounter)
     EXPECT_FALSE(counter->IsWindowVisible());
 }
 
+TEST_F(ViewModes, TheThumbNamesThePageNearestToTheWindowsMiddle)
+{
+    Type(u"one");
+    Press(VK_RETURN, {VK_CONTROL});
+    Press(VK_RETURN, {VK_CONTROL});
+    ASSERT_EQ(view->GetPageCount(), 3);
+    CRect client;
+    view->GetClientRect(&client);
+    const int half = view->FromDevice(client.Height(), FALSE) / 2;
+    const int height = doc->GetSection(0).Effective().Height();
+    ASSERT_LT(half, height / 2);
+    ASSERT_GT(half, 400);
+    // The top of the window on the first page, its middle past half the second.
+    struct Case {
+        int top; // document y of the window's top
+        const char16_t* shown;
+    } cases[] = {
+        {view->GetPageOffset(0), u"Page 1"},
+        {view->GetPageOffset(1) - 200, u"Page 2"},
+        {view->GetPageOffset(1) - half - 100, u"Page 1"},
+        {view->GetPageOffset(2) - half + 10, u"Page 3"},
+    };
+    for (const Case& c : cases) {
+        // The thumb stands where the bar is scrolled to.
+        const int y = view->ToDevice(c.top, FALSE);
+        view->ScrollToDevicePosition(CPoint(0, y));
+        ASSERT_NEAR(view->GetScrollY(), c.top, 3) << c.top;
+        view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, y), 0);
+        ASSERT_NE(view->GetPageCounter(), nullptr);
+        EXPECT_EQ(std::u16string(view->GetPageCounter()->GetText().GetString()), c.shown)
+            << c.top;
+    }
+    view->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+}
+
 TEST_F(ViewModes, BorderSidesLinesAndNoneOnParagraphsAndCells)
 {
     CWView::ResetBorderCommandForTesting();
