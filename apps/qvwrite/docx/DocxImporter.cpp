@@ -1730,6 +1730,8 @@ int DocxImporter::PlaceDrawingElement(A_CT_base* e)
     }
     drawingSite->SetCurrentBody(state.body);
     if (e->type_id() == wml::C_CT_Object::k_type_id) {
+        // An object's shape types serve its own shape and the pictures after it.
+        docx::ApplyVmlShapetypes(e, docx::VmlElements(e), vmlShapetypes);
         docx::OleObjectInfo info;
         if (docx::ReadOleObject(e, info))
             if (GFieldAnchor* placed = docx::ImportOleObject(*document, *state.body, End(), state.part, info)) {
