@@ -265,6 +265,12 @@ TEST_F(Import, FontSegmentsFollowTheScript)
     ASSERT_TRUE(resolver.SplitRunFonts(&refs, u"ab\u3042c", faces, starts));
     EXPECT_EQ(faces, (std::vector<std::u16string>{u"Latin", u"Asian", u"Latin"}));
     EXPECT_EQ(starts, (std::vector<int>{0, 2, 3}));
+    // Arabic, Thai and Devanagari take the complex-script font, Greek the high-ANSI one.
+    refs.hAnsi = u"High";
+    refs.cs = u"Complex";
+    ASSERT_TRUE(resolver.SplitRunFonts(&refs, u"a\u0627\u0E01\u0915\u03B1", faces, starts));
+    EXPECT_EQ(faces, (std::vector<std::u16string>{u"Latin", u"Complex", u"High"}));
+    EXPECT_EQ(starts, (std::vector<int>{0, 1, 4}));
     EXPECT_FALSE(resolver.SplitRunFonts(nullptr, u"ab", faces, starts));
 }
 
