@@ -34,6 +34,7 @@
 #include "libs/qvo/layout/Iterators.h"
 #include "libs/qvo/objects/Group.h"
 #include "libs/qvo/core/Anchor.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/win/Locale.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "support/xmlbind/DataObject.h"
@@ -453,7 +454,12 @@ void DocxImporter::ImportChild(A_CT_base* child, std::u16string_view local)
     if (it == handlers.end())
         return;
     ImportState saved = state;
-    (this->*(it->second))(child, local);
+    // A framework exception loses that element only; the walk goes on with the next.
+    try {
+        (this->*(it->second))(child, local);
+    } catch (CException* e) {
+        e->Delete();
+    }
     state = std::move(saved);
 }
 
