@@ -535,8 +535,14 @@ std::int64_t DocxExportContext::ListId(int style)
         lvl->set_ilvl(xmlbind::opt_i64(n - 1));
         lvl->new_start()->set_val(xmlbind::opt_i64(level.m_nStart));
         // Literal positions: decimal 1, upperRoman 2, lowerRoman 3, upperLetter 4, lowerLetter 5,
-        // ordinal 6, cardinalText 7, ordinalText 8, bullet 24.
+        // ordinal 6, cardinalText 7, ordinalText 8, bullet 24, none 48; the East Asian counting
+        // kinds 9 to 24 by their own literals (15 has none of its own: ideographZodiac).
+        static constexpr std::uint32_t kEastAsian[] = {40, 39, 32, 31, 38, 35, 32, 33, 12, 17, 21, 13, 22, 14, 25, 26};
         std::uint32_t numFmt = 1;
+        if (level.m_nKind == 0)
+            numFmt = 48;
+        else if (level.m_nKind >= 9 && level.m_nKind <= 24)
+            numFmt = kEastAsian[level.m_nKind - 9];
         switch (level.m_nKind) {
         case 2: case 97: numFmt = 5; break;
         case 3: case 65: numFmt = 4; break;

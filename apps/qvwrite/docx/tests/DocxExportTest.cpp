@@ -773,6 +773,45 @@ TEST_F(Export, NumbersAsWordsKeepTheirKind)
     EXPECT_TRUE(found);
 }
 
+// The East Asian counting kinds and a level without a number keep their own literals through a
+// file (they went out as decimal).
+TEST_F(Export, CountingKindsKeepTheirLiterals)
+{
+    const struct {
+        const char* literal;
+        int kind;
+    } cases[] = {{"japaneseCounting", 17}, {"ganada", 23}, {"chineseCountingThousand", 9}, {"ideographTraditional", 12},
+                 {"irohaFullWidth", 21}, {"none", 0}};
+    std::string levels;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        levels += "<w:lvl w:ilvl=\"" + std::to_string(i) + "\"><w:start w:val=\"1\"/><w:numFmt w:val=\"" +
+                  cases[i].literal + "\"/><w:lvlText w:val=\"%" + std::to_string(i + 1) + ".\"/></w:lvl>";
+    const std::string numbering = Wrap("numbering", "<w:abstractNum w:abstractNumId=\"0\">" + levels +
+                                                        "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+    Doc doc = OpenParts(PackageParts{P(R("item"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"),
+                                     {{"numbering", numbering}},
+                                     {}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path file = Save(doc.get(), "counting.docx");
+    const std::string xml = ReadPart(file, u"/word/numbering.xml");
+    size_t at = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.literal);
+        at = xml.find(std::string("<w:numFmt w:val=\"") + c.literal + "\"/>", at);
+        EXPECT_NE(at, std::string::npos) << xml;
+    }
+    Doc back = Open(file);
+    ASSERT_TRUE(back);
+    bool found = false;
+    for (const auto& entry : back->listStyles) {
+        bool all = true;
+        for (size_t i = 0; i < std::size(cases); ++i)
+            all = all && entry.value.Level(int(i) + 1).m_nKind == cases[i].kind;
+        found = found || all;
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST_F(Export, FootnoteIdsStartAtOneInEveryPackage)
 {
     const std::string notes = Wrap("footnotes", "<w:footnote w:id=\"7\">" + P(R("seven")) + "</w:footnote>"
