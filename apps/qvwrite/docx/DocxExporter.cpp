@@ -1327,7 +1327,18 @@ void DocxExportContext::WriteCellBorders(wml::C_CT_TcPr* tcPr, CTableItemCell& c
         b->set_val(xmlbind::opt_u32(std::uint32_t(style + 2)));
         b->set_sz(xmlbind::opt_u64(eighths));
         b->set_space(xmlbind::opt_u64(0));
-        b->set_color(xmlbind::opt_hexcolor(HexOf(line->colour)));
+        // A picture line (types 20 to 31) is drawn from its art, not its colour: a single line
+        // of the art's main colour stands for it.
+        static constexpr std::uint32_t kPictureColours[12] = {0x645559, 0x6C482C, 0xA5D6DE, 0xDEDEDE,
+                                                              0xC0C0C0, 0xFCE043, 0xE7E7E7, 0xF0C8B1,
+                                                              0xB5947B, 0xBDBDFE, 0x944221, 0xEFD6AD};
+        if (line->type >= 20 && line->type <= 31) {
+            xmlbind::hex_color c;
+            c.rgb = kPictureColours[line->type - 20];
+            b->set_color(xmlbind::opt_hexcolor(c));
+        } else {
+            b->set_color(xmlbind::opt_hexcolor(HexOf(line->colour)));
+        }
     }
 }
 

@@ -903,6 +903,26 @@ TEST_F(Export, CellBordersHatchesAndMarginsComeBack)
     EXPECT_EQ(static_cast<const CWTableCellBackgroundShadeStyle::Values*>(a->m_pBackground->GetData(cls))->shading, 7);
 }
 
+// A picture line goes out as a single line of its art's colour (it went out in the line's own
+// colour, which the art does not show).
+TEST_F(Export, PictureLinesGoOutAsSingleLinesOfTheirArtsColour)
+{
+    Doc doc = OpenParts({"<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:tcBorders>"
+                         "<w:left w:val=\"single\" w:sz=\"8\" w:color=\"0000FF\"/></w:tcBorders></w:tcPr>" +
+                             P(R("a")) + "</w:tc></w:tr></w:tbl>" + P(R("After")),
+                         {},
+                         {}});
+    ASSERT_TRUE(doc);
+    auto* field = static_cast<GFieldTable*>(doc->GetMainBody()->GetTableFieldAt(0));
+    ASSERT_NE(field, nullptr);
+    TableBorderLine& left = *field->m_pTable->GetRow(0)->m_items[0]->GetCell()->GetBorderLinePtr(0);
+    left.SetLineType(24);
+    ASSERT_NE(left.strip, nullptr);
+    const std::string xml = ReadPart(Save(doc.get(), "picture-line.docx"), u"/word/document.xml");
+    EXPECT_NE(xml.find("<w:left w:val=\"single\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("w:color=\"c0c0c0\""), std::string::npos) << xml;
+}
+
 namespace {
 
 std::string ComplexField(const std::string& instruction, const std::string& result)
