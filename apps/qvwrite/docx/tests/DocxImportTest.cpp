@@ -860,6 +860,20 @@ TEST_F(Import, DamagedPartsCountAsMissing)
     }
     EXPECT_EQ(MainText(doc.get()), u"text\r\f");
 
+    // A damaged header that two sections name is reported once.
+    {
+        PackageParts twice{P(R("one"), "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{broken}\"/></w:sectPr>") +
+                               P(R("two")) + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{broken}\"/></w:sectPr>",
+                           {},
+                           {}};
+        twice.headers["broken"] = "<w:hdr xmlns:w=\"" + std::string(kW) + "\"><w:p>";
+        Doc both(new CWDocument);
+        DocxImporter importer(both.get(), WritePackage(dir / "h.docx", twice).u16string());
+        ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+        ASSERT_EQ(importer.UnreadParts().size(), 1u);
+        EXPECT_NE(importer.UnreadParts()[0].find(u"broken"), std::u16string::npos);
+    }
+
     // A header reference to a missing part, out-of-range values and a deep nest of containers.
     std::string deep = R("deep");
     // Deeper than the parser's nesting cap the main part is refused as damaged (-2); below it the
