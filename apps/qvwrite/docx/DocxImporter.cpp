@@ -413,6 +413,9 @@ void DocxImporter::SeedDefaultFormats()
     }
     if (const DocxFormatSet* chars = styles->DefaultStyle(1))
         MergeRunProps(state.formats.run, chars->run, false);
+    // Tables without a style of their own take the default table style's table properties.
+    if (const DocxFormatSet* tables = styles->DefaultStyle(2))
+        MergeTableProps(state.formats.tblPr, tables->tblPr);
 }
 
 int DocxImporter::ImportDocument(A_CT_base* root)
