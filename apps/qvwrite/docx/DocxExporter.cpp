@@ -1412,8 +1412,10 @@ void DocxExportContext::WriteSection(wml::C_CT_SectPr* sectPr, int index)
     margins->set_right(xmlbind::opt_i32(docx::Mm10ToTwipsByPoints(page.Width() - page.RightEdge())));
     margins->set_bottom(xmlbind::opt_i32(docx::Mm10ToTwipsByPoints(page.Height() - page.BottomEdge())));
     margins->set_left(xmlbind::opt_i32(docx::Mm10ToTwipsByPoints(page.LeftMargin())));
-    margins->set_header(xmlbind::opt_i32(720));
-    margins->set_footer(xmlbind::opt_i32(720));
+    // The header's and footer's distances from the page edges (half an inch without frames).
+    const INT header = document->GetHeaderOffset(index), footer = document->GetFooterOffset(index);
+    margins->set_header(xmlbind::opt_i32(header > 0 ? docx::Mm10ToTwips(header) : 720));
+    margins->set_footer(xmlbind::opt_i32(footer > 0 ? docx::Mm10ToTwips(footer) : 720));
     margins->set_gutter(xmlbind::opt_i32(0));
     CTextBody* mainBody = document->GetMainBody();
     const int block = mainBody->FindColumnBlockAt(section.start);

@@ -2160,4 +2160,14 @@ void DocxImporter::ApplyPageSetup(const DocxSectionProps& record)
     f.RightEdge() = width - right;
     f.BottomEdge() = height - bottom;
     f.SetPaperIndexFromSize();
+    // The header's and footer's distances from the page edges; a later section still sharing
+    // the earlier section's headers moves none of them.
+    const int section = document->GetSectionCount() - 1;
+    if (record.hasMargins && (record.header || record.footer) &&
+        (section == 0 || !document->GetSection(section).sharesHeaders)) {
+        auto distance = [&](const std::optional<std::int32_t>& twips) {
+            return twips ? std::clamp(docx::TwipsToMm10Int(std::max(0, *twips)), 0, height / 2) : -1;
+        };
+        document->SetHeaderFooterMargins(distance(record.header), distance(record.footer), section, FALSE, FALSE);
+    }
 }

@@ -773,6 +773,34 @@ TEST_F(Export, NumbersAsWordsKeepTheirKind)
     EXPECT_TRUE(found);
 }
 
+// The header's and footer's distances from the page edges come in and go out as the file gave
+// them (they were written as half an inch whatever they were); python-docx reads them back.
+TEST_F(Export, HeaderAndFooterDistancesComeBack)
+{
+    Doc doc = OpenParts({P(R("text")) + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" "
+                                        "w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"567\" "
+                                        "w:footer=\"850\" w:gutter=\"0\"/></w:sectPr>",
+                         {},
+                         {}});
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetHeaderOffset(0), 100);
+    EXPECT_EQ(doc->GetFooterOffset(0), 150);
+    const std::filesystem::path file = Save(doc.get(), "distances.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    EXPECT_NE(xml.find("w:header=\"567\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("w:footer=\"850\""), std::string::npos) << xml;
+    Doc back = Open(file);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetHeaderOffset(0), 100);
+    EXPECT_EQ(back->GetFooterOffset(0), 150);
+    if (Have("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0) {
+        std::ofstream(dir / "distances.py") << "import docx,sys\n"
+                                               "s = docx.Document(sys.argv[1]).sections[0]\n"
+                                               "print(s.header_distance.twips, s.footer_distance.twips)\n";
+        EXPECT_EQ(Shell("/usr/bin/python3 '" + (dir / "distances.py").string() + "' '" + file.string() + "'"), "567 850\n");
+    }
+}
+
 // The East Asian counting kinds and a level without a number keep their own literals through a
 // file (they went out as decimal).
 TEST_F(Export, CountingKindsKeepTheirLiterals)
