@@ -126,6 +126,7 @@ const std::u16string kType = u"application/vnd.openxmlformats-officedocument.wor
 // Enumeration values: 1-based positions of their literals.
 constexpr std::uint32_t kFldBegin = 1, kFldSeparate = 2, kFldEnd = 3;
 constexpr std::uint32_t kBrPage = 1;
+constexpr std::uint32_t kSectContinuous = 3; // ST_SectionMark: nextPage, nextColumn, continuous
 constexpr std::uint32_t kHdrEven = 1, kHdrDefault = 2, kHdrFirst = 3;
 constexpr std::uint32_t kOrientLandscape = 2;
 constexpr std::uint32_t kStyleParagraph = 1, kStyleCharacter = 2;
@@ -335,7 +336,11 @@ struct DocxExportContext {
     // cannot be written.
     std::string ElementXml(A_CT_base* element, std::u16string_view local);
     wml::C_CT_R* NewRun(wml::C_CT_P* p, const GFontStyle& format, const GFontStyle& base, const CharRun& run);
-    void WriteSection(wml::C_CT_SectPr* sectPr, int section);
+    // A section's properties, its columns those of the column block at columnsAt (its start
+    // when -1); continuous: the part it closes began without a new page. Its headers and
+    // footers go only into the first of its parts (a section split by column changes has more).
+    void WriteSection(wml::C_CT_SectPr* sectPr, int section, int columnsAt = -1, bool continuous = false,
+                      bool references = true);
     // The numId of a list style's definition, written on first use.
     std::int64_t ListId(int style);
     // A new instance of the style's definition whose level starts at start; it becomes the
@@ -1102,6 +1107,13 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
 {
     const int length = std::max(0, body->GetTextLength() - 3);
     int section = 0;
+    // Within a section, a change of the column count closes a part of it that the next part
+    // continues on the same page.
+    bool continuous = false, referencesWritten = false;
+    auto columnsAt = [&](int pos) {
+        const int block = body->FindColumnBlockAt(pos);
+        return block >= 0 && block < body->columnBlocks.GetCount() ? body->columnBlocks[block].Columns() : 1;
+    };
     wml::C_CT_P* last = nullptr;
     int start = 0;
     // Frames of framed paragraphs go where their top lies, as paragraphs of their own.
@@ -1127,8 +1139,11 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
             // The break closes its section in the paragraph before it (a new one when none).
             if (pos > start || !last)
                 last = WriteParagraph(out, body, start, pos, frame);
-            if (mainText && section + 1 < document->GetSectionCount())
-                WriteSection(last->new_pPr()->new_sectPr(), section++);
+            if (mainText && section + 1 < document->GetSectionCount()) {
+                WriteSection(last->new_pPr()->new_sectPr(), section++, std::max(0, pos - 1), continuous,
+                             !referencesWritten);
+                continuous = referencesWritten = false;
+            }
             placeBoxes(last);
         } else if (c == kPage) {
             if (pos > start)
@@ -1143,6 +1158,12 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
             // The body's own end closes its last paragraph, empty or not.
             last = WriteParagraph(out, body, start, pos, frame);
             placeBoxes(last);
+            if constexpr (std::is_same_v<Container, wml::C_CT_Body>)
+                if (mainText && last && pos + 1 < length && body->GetCharAt(pos + 1) != kSection &&
+                    columnsAt(start) != columnsAt(pos + 1)) {
+                    WriteSection(last->new_pPr()->new_sectPr(), section, start, continuous, !referencesWritten);
+                    continuous = referencesWritten = true;
+                }
         }
         start = pos + 1;
     }
@@ -1152,7 +1173,8 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
         placeBoxes(last ? last : out->append_p());
     if constexpr (std::is_same_v<Container, wml::C_CT_Body>)
         if (mainText)
-            WriteSection(out->new_sectPr(), std::max(0, document->GetSectionCount() - 1));
+            WriteSection(out->new_sectPr(), std::max(0, document->GetSectionCount() - 1), std::max(0, length - 1),
+                         continuous, !referencesWritten);
 }
 
 template <class Container>
@@ -1358,7 +1380,8 @@ std::u16string DocxExportContext::WriteHeaderFooter(CTextBody* body, bool footer
     return Relate(main, part, kind);
 }
 
-void DocxExportContext::WriteSection(wml::C_CT_SectPr* sectPr, int index)
+void DocxExportContext::WriteSection(wml::C_CT_SectPr* sectPr, int index, int columnsAt, bool continuous,
+                                     bool references)
 {
     if (index >= document->GetSectionCount())
         return;
@@ -1366,7 +1389,7 @@ void DocxExportContext::WriteSection(wml::C_CT_SectPr* sectPr, int index)
     PageFormat& page = section.Effective();
     // Headers and footers: first, default and even of each; a later section that shares them
     // with the one before names none and so keeps the earlier ones.
-    if (index == 0 || !section.sharesHeaders) {
+    if (references && (index == 0 || !section.sharesHeaders)) {
         static constexpr std::uint32_t kTypes[] = {kHdrFirst, kHdrDefault, kHdrEven};
         for (size_t k = 0; k < 6; ++k) {
             CTextBody* body = section.headerFooter[k];
@@ -1417,8 +1440,10 @@ void DocxExportContext::WriteSection(wml::C_CT_SectPr* sectPr, int index)
     margins->set_header(xmlbind::opt_i32(header > 0 ? docx::Mm10ToTwips(header) : 720));
     margins->set_footer(xmlbind::opt_i32(footer > 0 ? docx::Mm10ToTwips(footer) : 720));
     margins->set_gutter(xmlbind::opt_i32(0));
+    if (continuous)
+        sectPr->new_type()->set_val(xmlbind::opt_u32(kSectContinuous));
     CTextBody* mainBody = document->GetMainBody();
-    const int block = mainBody->FindColumnBlockAt(section.start);
+    const int block = mainBody->FindColumnBlockAt(columnsAt >= 0 ? columnsAt : section.start);
     if (block >= 0 && block < mainBody->columnBlocks.GetCount()) {
         const ColumnBlock& b = mainBody->columnBlocks[block];
         const int n = b.Columns();

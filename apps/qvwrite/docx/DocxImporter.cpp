@@ -2080,8 +2080,7 @@ void EqualColumns(int (&widths)[6][2], int n, int textWidth, int gap)
 
 void DocxImporter::ApplyColumns(const DocxSectionProps& record)
 {
-    if (!record.hasColumns)
-        return;
+    // A section without cols has one column (after a section of two, it goes back to one).
     SectionRecord& section = document->GetSection(document->GetSectionCount() - 1);
     const int textWidth = section.Effective().PrintableWidth();
     int widths[6][2] = {};
@@ -2103,12 +2102,20 @@ void DocxImporter::ApplyColumns(const DocxSectionProps& record)
         EqualColumns(widths, n, textWidth, 35);
     }
     CTextBody* main = document->GetMainBody();
-    const int blockIndex = main->FindColumnBlockAt(main->GetTextLength() - 3);
+    const int end = main->GetTextLength() - 3;
+    const int blockIndex = main->FindColumnBlockAt(end);
     if (blockIndex < 0)
         return;
     ColumnBlock& block = main->columnBlocks[blockIndex];
     if (n == 1 && block.Columns() < 2)
         return;
+    // A section that goes on on the same page (a continuous break) starts a block of its own;
+    // the text before it keeps its columns.
+    if (end > 0 && block.start < end) {
+        main->FormatColumns(n, end, end, &widths[0][0], equal || record.cols.size() > 6,
+                            record.colSep.value_or(false) ? TRUE : FALSE);
+        return;
+    }
     block.count = (block.count & ~0xFF) | n;
     for (int i = 0; i < 6; ++i) {
         block.columns[i][0] = widths[i][0];

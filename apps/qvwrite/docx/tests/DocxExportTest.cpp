@@ -773,6 +773,50 @@ TEST_F(Export, NumbersAsWordsKeepTheirKind)
     EXPECT_TRUE(found);
 }
 
+// Two columns in the middle of a page (continuous sections, as Word writes them) keep their
+// columns through a save: each change of the column count closes a part of the section (they
+// were all written with the section's first column count); the header is named once.
+TEST_F(Export, ColumnChangesWithinAPageComeBack)
+{
+    const std::string page = "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+                             "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>";
+    const std::string body =
+        P(R("one")) +
+        P(R("wide"), "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{hd}\"/>" + page + "</w:sectPr>") +
+        P(R("left")) +
+        P(R("right"), "<w:sectPr><w:type w:val=\"continuous\"/>" + page + "<w:cols w:num=\"2\" w:space=\"720\"/></w:sectPr>") +
+        P(R("after")) + "<w:sectPr><w:type w:val=\"continuous\"/>" + page + "</w:sectPr>";
+    PackageParts parts{body, {}, {}};
+    parts.headers["hd"] = Wrap("hdr", P(R("Header")));
+    Doc doc = OpenParts(parts);
+    ASSERT_TRUE(doc);
+    auto columnsOf = [](CWDocument* d, const char16_t* word) {
+        CTextBody* main = d->GetMainBody();
+        const std::u16string text = main->GetTextRange(0, main->GetTextLength() - 3);
+        const size_t at = text.find(word);
+        return at == std::u16string::npos ? -1 : main->columnBlocks[main->FindColumnBlockAt(int(at))].Columns();
+    };
+    ASSERT_EQ(columnsOf(doc.get(), u"left"), 2);
+    ASSERT_EQ(columnsOf(doc.get(), u"after"), 1);
+    const std::filesystem::path file = Save(doc.get(), "columns.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    EXPECT_NE(xml.find("<w:type w:val=\"continuous\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("w:num=\"2\""), std::string::npos) << xml;
+    size_t references = 0;
+    for (size_t at = xml.find("<w:headerReference"); at != std::string::npos; at = xml.find("<w:headerReference", at + 1))
+        ++references;
+    EXPECT_EQ(references, 1u) << xml;
+    Doc back = Open(file);
+    ASSERT_TRUE(back);
+    for (auto [word, columns] : {std::pair{u"one", 1}, std::pair{u"left", 2}, std::pair{u"right", 2}, std::pair{u"after", 1}}) {
+        SCOPED_TRACE(std::string(word, word + std::char_traits<char16_t>::length(word)));
+        EXPECT_EQ(columnsOf(back.get(), word), columns);
+    }
+    const CTextBody* header = back->GetSection(0).headerFooter[1];
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->GetTextRange(0, header->GetTextLength() - 3), u"Header");
+}
+
 // The header's and footer's distances from the page edges come in and go out as the file gave
 // them (they were written as half an inch whatever they were); python-docx reads them back.
 TEST_F(Export, HeaderAndFooterDistancesComeBack)
