@@ -1435,10 +1435,9 @@ void DocxExportContext::WriteSection(wml::C_CT_SectPr* sectPr, int index, int co
     margins->set_right(xmlbind::opt_i32(docx::Mm10ToTwipsByPoints(page.Width() - page.RightEdge())));
     margins->set_bottom(xmlbind::opt_i32(docx::Mm10ToTwipsByPoints(page.Height() - page.BottomEdge())));
     margins->set_left(xmlbind::opt_i32(docx::Mm10ToTwipsByPoints(page.LeftMargin())));
-    // The header's and footer's distances from the page edges (half an inch without frames).
-    const INT header = document->GetHeaderOffset(index), footer = document->GetFooterOffset(index);
-    margins->set_header(xmlbind::opt_i32(header > 0 ? docx::Mm10ToTwips(header) : 720));
-    margins->set_footer(xmlbind::opt_i32(footer > 0 ? docx::Mm10ToTwips(footer) : 720));
+    // The header's and footer's distances from the page edges, as their frames stand.
+    margins->set_header(xmlbind::opt_i32(std::max(0, docx::Mm10ToTwips(document->GetHeaderOffset(index)))));
+    margins->set_footer(xmlbind::opt_i32(std::max(0, docx::Mm10ToTwips(document->GetFooterOffset(index)))));
     margins->set_gutter(xmlbind::opt_i32(0));
     if (continuous)
         sectPr->new_type()->set_val(xmlbind::opt_u32(kSectContinuous));
