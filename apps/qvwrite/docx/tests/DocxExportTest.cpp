@@ -815,6 +815,13 @@ TEST_F(Export, ColumnChangesWithinAPageComeBack)
     const CTextBody* header = back->GetSection(0).headerFooter[1];
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->GetTextRange(0, header->GetTextLength() - 3), u"Header");
+    // python-docx sees three sections, the later two continuous (start types: new page 2,
+    // continuous 0).
+    if (Have("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0) {
+        std::ofstream(dir / "sections.py") << "import docx,sys\n"
+                                              "print([int(s.start_type) for s in docx.Document(sys.argv[1]).sections])\n";
+        EXPECT_EQ(Shell("/usr/bin/python3 '" + (dir / "sections.py").string() + "' '" + file.string() + "'"), "[2, 0, 0]\n");
+    }
 }
 
 // The header's and footer's distances from the page edges come in and go out as the file gave
