@@ -1907,6 +1907,8 @@ int DocxImporter::ImportHeaderFooter(A_CT_base* e, std::u16string_view local)
     // A later section still sharing its headers with the one before takes none of its own.
     if (section > 0 && record.sharesHeaders)
         return -1;
+    if (!headerKindsTaken.emplace(section, kind).second)
+        return -1;
     return ImportHeaderFooterPart(e, record.headerFooter[size_t(kind - 1)], kind > 3) ? 0 : -1;
 }
 

@@ -254,6 +254,9 @@ private:
     std::unique_ptr<CQVWordImpExSite> drawingSite;
     // The VML shape types met so far: later shapes refer to them by id.
     docx::VmlShapetypes vmlShapetypes;
+    // The header and footer kinds each section has taken (section, kind): a later part of the
+    // same section (a continuous break on the same page) adds none of its own.
+    std::set<std::pair<int, int>> headerKindsTaken;
     // Text just after a symbol inherits its font: where the text names no font, it takes the face
     // before the symbol (afterSymbol is the position after it, -1 when none is due).
     int afterSymbol = -1;

@@ -839,6 +839,27 @@ TEST_F(Import, ParagraphBordersAndShadingEndWithTheirParagraphs)
     EXPECT_EQ(shaded, 1);
 }
 
+// A continuous section on the same page stays in its section; header references of its own do
+// not add their text to the section's header (it showed both headers, one after the other).
+TEST_F(Import, AContinuousSectionsHeadersDoNotAddToTheSectionsHeader)
+{
+    const std::string page = "<w:pgSz w:w=\"11906\" w:h=\"16838\"/>";
+    PackageParts parts{P(R("one"), "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{first}\"/>" + page +
+                                       "</w:sectPr>") +
+                           P(R("two")) + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{second}\"/>"
+                                         "<w:type w:val=\"continuous\"/>" + page + "</w:sectPr>",
+                       {},
+                       {}};
+    parts.headers["first"] = Wrap("hdr", P(R("First")));
+    parts.headers["second"] = Wrap("hdr", P(R("Second")));
+    Doc doc = OpenParts(parts);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->GetSectionCount(), 1);
+    const CTextBody* header = doc->GetSection(0).headerFooter[1];
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->GetTextRange(0, header->GetTextLength() - 3), u"First");
+}
+
 TEST_F(Import, DamagedPartsCountAsMissing)
 {
     int result = -9;
