@@ -22,6 +22,7 @@
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/Toc.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -37,6 +38,7 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/Locale.h"
 #include "shared/dgxio/props/PropsBase.h"
+#include "support/qvcells/Types.h"
 #include "support/xmlbind/DataObject.h"
 
 #include "oxcomplex/ch_ct.h"
@@ -154,6 +156,12 @@ DocxImporter::DocxImporter(CWDocument* doc, std::u16string file)
     : path(std::move(file)), document(doc), package(std::make_unique<DocxPackageReader>()),
       fields([this](const DocxFieldRequest& request) { return CreateField(request); }, GetUserDefaultLCID(), u',')
 {
+    // The open shows its progress in the status bar unless another display holds it.
+    if (CWCustomFrameData* frame = GetCustomFrameData(); frame && !frame->IsProgressShown()) {
+        frame->BeginProgressRes(ProgressCaption, 100);
+        if (frame->IsProgressShown())
+            progress = frame;
+    }
     RegisterHandlers();
 }
 
@@ -161,6 +169,14 @@ DocxImporter::~DocxImporter()
 {
     if (lastBuiltTable)
         lastBuiltTable->Release();
+    if (progress && progress == GetCustomFrameData())
+        progress->EndProgress();
+}
+
+void DocxImporter::SetProgress(int position)
+{
+    if (progress && progress == GetCustomFrameData())
+        progress->SetProgress(position);
 }
 
 const std::vector<std::u16string>& DocxImporter::UnreadParts() const
@@ -223,6 +239,7 @@ int DocxImporter::Import()
         return NoDocument;
     if (!Prepare())
         return NoDocument;
+    SetProgress(50);
     state.part = package->GetMainDocumentPart();
     // The file's text arrives as written: no undo records, no layout, no typing aids.
     struct Restore {
@@ -240,6 +257,12 @@ int DocxImporter::Import()
     ++document->layoutLock;
     CWOptions::Get().m_bUseSmartQuotes = 0;
     const int result = ImportDocument(root);
+    SetProgress(100);
+    // Fields that count the pages count the pages of the text just laid out.
+    {
+        CQVDoc::CCalcEngine current(document);
+        document->OnRecalcDocumentItems(DRT_NUMPAGES);
+    }
     if (result == Imported)
         ApplyZoom();
     return result;
@@ -439,6 +462,12 @@ int DocxImporter::ImportDocument(A_CT_base* root)
             b->RefreshListNumbers(0, TRUE);
     // The last paragraph's mark merges with the body's own end.
     state.body->RemoveTrailingParagraphMark();
+    // Laid out once now, so that what counts the pages counts the text read.
+    const INT lock = document->layoutLock;
+    document->layoutLock = 0;
+    state.body->MarkAllForLayout();
+    state.body->ReformatAll();
+    document->layoutLock = lock;
     return Imported;
 }
 
