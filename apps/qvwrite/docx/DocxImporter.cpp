@@ -38,7 +38,6 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/Locale.h"
 #include "shared/dgxio/props/PropsBase.h"
-#include "support/qvcells/Types.h"
 #include "support/xmlbind/DataObject.h"
 
 #include "oxcomplex/ch_ct.h"
@@ -258,11 +257,6 @@ int DocxImporter::Import()
     CWOptions::Get().m_bUseSmartQuotes = 0;
     const int result = ImportDocument(root);
     SetProgress(100);
-    // Fields that count the pages count the pages of the text just laid out.
-    {
-        CQVDoc::CCalcEngine current(document);
-        document->OnRecalcDocumentItems(DRT_NUMPAGES);
-    }
     if (result == Imported)
         ApplyZoom();
     return result;
@@ -462,12 +456,6 @@ int DocxImporter::ImportDocument(A_CT_base* root)
             b->RefreshListNumbers(0, TRUE);
     // The last paragraph's mark merges with the body's own end.
     state.body->RemoveTrailingParagraphMark();
-    // Laid out once now, so that what counts the pages counts the text read.
-    const INT lock = document->layoutLock;
-    document->layoutLock = 0;
-    state.body->MarkAllForLayout();
-    state.body->ReformatAll();
-    document->layoutLock = lock;
     return Imported;
 }
 
