@@ -20,7 +20,9 @@ int ScriptClass(char16_t c)
 {
     if (IsEastAsianChar(c))
         return 1;
-    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF))
+    // Complex scripts: Hebrew, Arabic, Syriac, Thaana and their forms, Devanagari and Thai.
+    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0x0900 && c <= 0x097F) || (c >= 0x0E00 && c <= 0x0E7F) ||
+        (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF))
         return 6;
     return 0;
 }

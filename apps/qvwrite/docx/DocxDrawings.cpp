@@ -33,6 +33,7 @@
 #include "platform/win/WinError.h"
 #include "support/pkgzip/Package.h"
 #include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Descriptor.h"
 #include "support/xmlbind/Value.h"
 #include "oxcomplex/dml_ct.h"
 #include "oxcomplex/pic_ct.h"
@@ -1396,6 +1397,44 @@ int ImportVmlShapes(const std::vector<A_CT_base*>& elements, pkgzip::Part* part,
     return placed;
 }
 
+namespace {
+
+// True for a shape type id of the numbered presets ("_x0000_t" and 1 to 202, "#" or not).
+bool NamesNumberedPreset(std::u16string_view id)
+{
+    if (id.starts_with(u'#'))
+        id.remove_prefix(1);
+    return id == u"_x0000_t1" || VmlTypeNumber(xmlbind::opt_string(std::u16string(id))) != 1;
+}
+
+// The attributes the element sets, each with its cell and form.
+VmlKeptAttributes KeptAttributesOf(const A_CT_base* e)
+{
+    VmlKeptAttributes kept;
+    for (const xmlbind::impl::ct_desc* d = e->descriptor(); d; d = d->base)
+        for (std::uint16_t i = 0; i < d->attr_count; ++i) {
+            const xmlbind::impl::attr_desc& a = d->attrs[i];
+            if (!e->value_has(a.offset))
+                continue;
+            VmlKeptAttribute k{a.offset, a.form, {}};
+            e->value_get(a.offset, a.form, k.value);
+            kept.push_back(std::move(k));
+        }
+    return kept;
+}
+
+// Gives e the kept attributes it does not set itself (e is of the kind they were kept from).
+void TakeMissingAttributes(A_CT_base* e, const VmlKeptAttributes& kept)
+{
+    if (!e)
+        return;
+    for (const VmlKeptAttribute& k : kept)
+        if (!e->value_has(k.offset))
+            e->value_set(k.offset, k.form, k.value);
+}
+
+} // namespace
+
 void ApplyVmlShapetypes(A_CT_base* element, const std::vector<A_CT_base*>& elements, VmlShapetypes& types)
 {
     auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
@@ -1410,9 +1449,25 @@ void ApplyVmlShapetypes(A_CT_base* element, const std::vector<A_CT_base*>& eleme
         auto* type = any ? any->as<vml::C_CT_Shapetype>() : nullptr;
         if (!type || !type->get_id().has())
             continue;
-        types[type->get_id().value] = VmlTypeLook{optBool(type->get_filled()), optBool(type->get_stroked()),
-                                                  optString(type->get_fillcolor()), optString(type->get_strokecolor()),
-                                                  optString(type->get_strokeweight())};
+        VmlTypeLook look;
+        look.filled = optBool(type->get_filled());
+        look.stroked = optBool(type->get_stroked());
+        look.fillcolor = optString(type->get_fillcolor());
+        look.strokecolor = optString(type->get_strokecolor());
+        look.strokeweight = optString(type->get_strokeweight());
+        for (std::uint32_t k = 0; k < type->count(); ++k) {
+            if (auto* fill = type->fill_at(k); fill && !look.fill)
+                look.fill = KeptAttributesOf(fill);
+            if (auto* stroke = type->stroke_at(k); stroke && !look.stroke)
+                look.stroke = KeptAttributesOf(stroke);
+        }
+        const xmlbind::opt_string id = type->get_id();
+        if (type->get_path_attr().has() && !NamesNumberedPreset(id.value)) {
+            look.path = optString(type->get_path_attr());
+            look.coordsize = optString(type->get_coordsize());
+            look.coordorigin = optString(type->get_coordorigin());
+        }
+        types[id.value] = std::move(look);
     }
     for (A_CT_base* any : elements) {
         auto* shape = any ? any->as<vml::C_CT_Shape>() : nullptr;
@@ -1436,6 +1491,28 @@ void ApplyVmlShapetypes(A_CT_base* element, const std::vector<A_CT_base*>& eleme
             shape->set_strokecolor(xmlbind::opt_string(*look.strokecolor));
         if (look.strokeweight && !shape->get_strokeweight().has())
             shape->set_strokeweight(xmlbind::opt_string(*look.strokeweight));
+        vml::C_CT_Fill* fill = nullptr;
+        vml::C_CT_Stroke* stroke = nullptr;
+        for (std::uint32_t k = 0; k < shape->count(); ++k) {
+            fill = fill ? fill : shape->fill_at(k);
+            stroke = stroke ? stroke : shape->stroke_at(k);
+        }
+        if (look.fill)
+            TakeMissingAttributes(fill ? fill : shape->append_fill(), *look.fill);
+        if (look.stroke)
+            TakeMissingAttributes(stroke ? stroke : shape->append_stroke(), *look.stroke);
+        // A type of its own (no numbered preset): the shape is a freeform drawn by its own path,
+        // else the type's (the reference then names nothing else that is read).
+        if (!NamesNumberedPreset(id) && (look.path || shape->get_path_attr().has())) {
+            if (!shape->get_path_attr().has()) {
+                shape->set_path_attr(xmlbind::opt_string(*look.path));
+                if (look.coordsize && !shape->get_coordsize().has())
+                    shape->set_coordsize(xmlbind::opt_string(*look.coordsize));
+                if (look.coordorigin && !shape->get_coordorigin().has())
+                    shape->set_coordorigin(xmlbind::opt_string(*look.coordorigin));
+            }
+            shape->set_type(xmlbind::opt_string());
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/xmlbind/Forward.h"
+#include "support/xmlbind/Value.h"
 
 #include <array>
 #include <cstdint>
@@ -87,16 +88,29 @@ using GuidedOutlines = std::map<const xmlbind::impl::A_CT_base*, GuidedOutline>;
 int ImportVmlShapes(const std::vector<xmlbind::impl::A_CT_base*>& elements, pkgzip::Part* part,
                     CQVWordImpExSite& site, const GuidedOutlines* guided = nullptr);
 
-// The fill and line a v:shapetype gives the shapes that refer to it, by the type's id.
+// The attributes an element of a v:shapetype sets (by their cells), so that a shape's element of
+// the same kind takes those it does not set itself.
+struct VmlKeptAttribute {
+    std::uint16_t offset = 0;
+    xmlbind::value_form form = xmlbind::value_form::none;
+    xmlbind::st_value value;
+};
+using VmlKeptAttributes = std::vector<VmlKeptAttribute>;
+
+// The fill and line a v:shapetype gives the shapes that refer to it, by the type's id: its own
+// attributes, its v:fill and v:stroke, and for a type of no numbered preset its drawn outline.
 struct VmlTypeLook {
     std::optional<bool> filled, stroked;
     std::optional<std::u16string> fillcolor, strokecolor, strokeweight;
+    std::optional<VmlKeptAttributes> fill, stroke;
+    std::optional<std::u16string> path, coordsize, coordorigin;
 };
 using VmlShapetypes = std::map<std::u16string, VmlTypeLook>;
 
 // Records the shape types among element's children (w:pict or w:object) and gives each v:shape
-// of elements that refers to one of those met so far the type's fill and line attributes it
-// does not set itself (the shape's own values win).
+// of elements that refers to one of those met so far the type's fill and line attributes, v:fill
+// and v:stroke attributes and outline that it does not set itself (the shape's own values win).
+// A shape that takes its outline from a type of no numbered preset becomes a freeform.
 void ApplyVmlShapetypes(xmlbind::impl::A_CT_base* element, const std::vector<xmlbind::impl::A_CT_base*>& elements,
                         VmlShapetypes& types);
 

@@ -126,6 +126,7 @@ const std::u16string kType = u"application/vnd.openxmlformats-officedocument.wor
 // Enumeration values: 1-based positions of their literals.
 constexpr std::uint32_t kFldBegin = 1, kFldSeparate = 2, kFldEnd = 3;
 constexpr std::uint32_t kBrPage = 1;
+constexpr std::uint32_t kSectContinuous = 3; // ST_SectionMark: nextPage, nextColumn, continuous
 constexpr std::uint32_t kHdrEven = 1, kHdrDefault = 2, kHdrFirst = 3;
 constexpr std::uint32_t kOrientLandscape = 2;
 constexpr std::uint32_t kStyleParagraph = 1, kStyleCharacter = 2;
@@ -335,7 +336,11 @@ struct DocxExportContext {
     // cannot be written.
     std::string ElementXml(A_CT_base* element, std::u16string_view local);
     wml::C_CT_R* NewRun(wml::C_CT_P* p, const GFontStyle& format, const GFontStyle& base, const CharRun& run);
-    void WriteSection(wml::C_CT_SectPr* sectPr, int section);
+    // A section's properties, its columns those of the column block at columnsAt (its start
+    // when -1); continuous: the part it closes began without a new page. Its headers and
+    // footers go only into the first of its parts (a section split by column changes has more).
+    void WriteSection(wml::C_CT_SectPr* sectPr, int section, int columnsAt = -1, bool continuous = false,
+                      bool references = true);
     // The numId of a list style's definition, written on first use.
     std::int64_t ListId(int style);
     // A new instance of the style's definition whose level starts at start; it becomes the
@@ -535,8 +540,14 @@ std::int64_t DocxExportContext::ListId(int style)
         lvl->set_ilvl(xmlbind::opt_i64(n - 1));
         lvl->new_start()->set_val(xmlbind::opt_i64(level.m_nStart));
         // Literal positions: decimal 1, upperRoman 2, lowerRoman 3, upperLetter 4, lowerLetter 5,
-        // ordinal 6, cardinalText 7, ordinalText 8, bullet 24.
+        // ordinal 6, cardinalText 7, ordinalText 8, bullet 24, none 48; the East Asian counting
+        // kinds 9 to 24 by their own literals (15 has none of its own: ideographZodiac).
+        static constexpr std::uint32_t kEastAsian[] = {40, 39, 32, 31, 38, 35, 32, 33, 12, 17, 21, 13, 22, 14, 25, 26};
         std::uint32_t numFmt = 1;
+        if (level.m_nKind == 0)
+            numFmt = 48;
+        else if (level.m_nKind >= 9 && level.m_nKind <= 24)
+            numFmt = kEastAsian[level.m_nKind - 9];
         switch (level.m_nKind) {
         case 2: case 97: numFmt = 5; break;
         case 3: case 65: numFmt = 4; break;
@@ -1096,6 +1107,13 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
 {
     const int length = std::max(0, body->GetTextLength() - 3);
     int section = 0;
+    // Within a section, a change of the column count closes a part of it that the next part
+    // continues on the same page.
+    bool continuous = false, referencesWritten = false;
+    auto columnsAt = [&](int pos) {
+        const int block = body->FindColumnBlockAt(pos);
+        return block >= 0 && block < body->columnBlocks.GetCount() ? body->columnBlocks[block].Columns() : 1;
+    };
     wml::C_CT_P* last = nullptr;
     int start = 0;
     // Frames of framed paragraphs go where their top lies, as paragraphs of their own.
@@ -1121,8 +1139,11 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
             // The break closes its section in the paragraph before it (a new one when none).
             if (pos > start || !last)
                 last = WriteParagraph(out, body, start, pos, frame);
-            if (mainText && section + 1 < document->GetSectionCount())
-                WriteSection(last->new_pPr()->new_sectPr(), section++);
+            if (mainText && section + 1 < document->GetSectionCount()) {
+                WriteSection(last->new_pPr()->new_sectPr(), section++, std::max(0, pos - 1), continuous,
+                             !referencesWritten);
+                continuous = referencesWritten = false;
+            }
             placeBoxes(last);
         } else if (c == kPage) {
             if (pos > start)
@@ -1137,6 +1158,12 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
             // The body's own end closes its last paragraph, empty or not.
             last = WriteParagraph(out, body, start, pos, frame);
             placeBoxes(last);
+            if constexpr (std::is_same_v<Container, wml::C_CT_Body>)
+                if (mainText && last && pos + 1 < length && body->GetCharAt(pos + 1) != kSection &&
+                    columnsAt(start) != columnsAt(pos + 1)) {
+                    WriteSection(last->new_pPr()->new_sectPr(), section, start, continuous, !referencesWritten);
+                    continuous = referencesWritten = true;
+                }
         }
         start = pos + 1;
     }
@@ -1146,7 +1173,8 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
         placeBoxes(last ? last : out->append_p());
     if constexpr (std::is_same_v<Container, wml::C_CT_Body>)
         if (mainText)
-            WriteSection(out->new_sectPr(), std::max(0, document->GetSectionCount() - 1));
+            WriteSection(out->new_sectPr(), std::max(0, document->GetSectionCount() - 1), std::max(0, length - 1),
+                         continuous, !referencesWritten);
 }
 
 template <class Container>
@@ -1321,7 +1349,18 @@ void DocxExportContext::WriteCellBorders(wml::C_CT_TcPr* tcPr, CTableItemCell& c
         b->set_val(xmlbind::opt_u32(std::uint32_t(style + 2)));
         b->set_sz(xmlbind::opt_u64(eighths));
         b->set_space(xmlbind::opt_u64(0));
-        b->set_color(xmlbind::opt_hexcolor(HexOf(line->colour)));
+        // A picture line (types 20 to 31) is drawn from its art, not its colour: a single line
+        // of the art's main colour stands for it.
+        static constexpr std::uint32_t kPictureColours[12] = {0x645559, 0x6C482C, 0xA5D6DE, 0xDEDEDE,
+                                                              0xC0C0C0, 0xFCE043, 0xE7E7E7, 0xF0C8B1,
+                                                              0xB5947B, 0xBDBDFE, 0x944221, 0xEFD6AD};
+        if (line->type >= 20 && line->type <= 31) {
+            xmlbind::hex_color c;
+            c.rgb = kPictureColours[line->type - 20];
+            b->set_color(xmlbind::opt_hexcolor(c));
+        } else {
+            b->set_color(xmlbind::opt_hexcolor(HexOf(line->colour)));
+        }
     }
 }
 
@@ -1341,7 +1380,8 @@ std::u16string DocxExportContext::WriteHeaderFooter(CTextBody* body, bool footer
     return Relate(main, part, kind);
 }
 
-void DocxExportContext::WriteSection(wml::C_CT_SectPr* sectPr, int index)
+void DocxExportContext::WriteSection(wml::C_CT_SectPr* sectPr, int index, int columnsAt, bool continuous,
+                                     bool references)
 {
     if (index >= document->GetSectionCount())
         return;
@@ -1349,7 +1389,7 @@ void DocxExportContext::WriteSection(wml::C_CT_SectPr* sectPr, int index)
     PageFormat& page = section.Effective();
     // Headers and footers: first, default and even of each; a later section that shares them
     // with the one before names none and so keeps the earlier ones.
-    if (index == 0 || !section.sharesHeaders) {
+    if (references && (index == 0 || !section.sharesHeaders)) {
         static constexpr std::uint32_t kTypes[] = {kHdrFirst, kHdrDefault, kHdrEven};
         for (size_t k = 0; k < 6; ++k) {
             CTextBody* body = section.headerFooter[k];
@@ -1395,11 +1435,14 @@ void DocxExportContext::WriteSection(wml::C_CT_SectPr* sectPr, int index)
     margins->set_right(xmlbind::opt_i32(docx::Mm10ToTwipsByPoints(page.Width() - page.RightEdge())));
     margins->set_bottom(xmlbind::opt_i32(docx::Mm10ToTwipsByPoints(page.Height() - page.BottomEdge())));
     margins->set_left(xmlbind::opt_i32(docx::Mm10ToTwipsByPoints(page.LeftMargin())));
-    margins->set_header(xmlbind::opt_i32(720));
-    margins->set_footer(xmlbind::opt_i32(720));
+    // The header's and footer's distances from the page edges, as their frames stand.
+    margins->set_header(xmlbind::opt_i32(std::max(0, docx::Mm10ToTwips(document->GetHeaderOffset(index)))));
+    margins->set_footer(xmlbind::opt_i32(std::max(0, docx::Mm10ToTwips(document->GetFooterOffset(index)))));
     margins->set_gutter(xmlbind::opt_i32(0));
+    if (continuous)
+        sectPr->new_type()->set_val(xmlbind::opt_u32(kSectContinuous));
     CTextBody* mainBody = document->GetMainBody();
-    const int block = mainBody->FindColumnBlockAt(section.start);
+    const int block = mainBody->FindColumnBlockAt(columnsAt >= 0 ? columnsAt : section.start);
     if (block >= 0 && block < mainBody->columnBlocks.GetCount()) {
         const ColumnBlock& b = mainBody->columnBlocks[block];
         const int n = b.Columns();

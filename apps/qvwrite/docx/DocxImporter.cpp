@@ -22,6 +22,7 @@
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/Toc.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -34,6 +35,7 @@
 #include "libs/qvo/layout/Iterators.h"
 #include "libs/qvo/objects/Group.h"
 #include "libs/qvo/core/Anchor.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/win/Locale.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "support/xmlbind/DataObject.h"
@@ -153,6 +155,12 @@ DocxImporter::DocxImporter(CWDocument* doc, std::u16string file)
     : path(std::move(file)), document(doc), package(std::make_unique<DocxPackageReader>()),
       fields([this](const DocxFieldRequest& request) { return CreateField(request); }, GetUserDefaultLCID(), u',')
 {
+    // The open shows its progress in the status bar unless another display holds it.
+    if (CWCustomFrameData* frame = GetCustomFrameData(); frame && !frame->IsProgressShown()) {
+        frame->BeginProgressRes(ProgressCaption, 100);
+        if (frame->IsProgressShown())
+            progress = frame;
+    }
     RegisterHandlers();
 }
 
@@ -160,6 +168,14 @@ DocxImporter::~DocxImporter()
 {
     if (lastBuiltTable)
         lastBuiltTable->Release();
+    if (progress && progress == GetCustomFrameData())
+        progress->EndProgress();
+}
+
+void DocxImporter::SetProgress(int position)
+{
+    if (progress && progress == GetCustomFrameData())
+        progress->SetProgress(position);
 }
 
 const std::vector<std::u16string>& DocxImporter::UnreadParts() const
@@ -222,6 +238,7 @@ int DocxImporter::Import()
         return NoDocument;
     if (!Prepare())
         return NoDocument;
+    SetProgress(50);
     state.part = package->GetMainDocumentPart();
     // The file's text arrives as written: no undo records, no layout, no typing aids.
     struct Restore {
@@ -239,6 +256,7 @@ int DocxImporter::Import()
     ++document->layoutLock;
     CWOptions::Get().m_bUseSmartQuotes = 0;
     const int result = ImportDocument(root);
+    SetProgress(100);
     if (result == Imported)
         ApplyZoom();
     return result;
@@ -412,6 +430,9 @@ void DocxImporter::SeedDefaultFormats()
     }
     if (const DocxFormatSet* chars = styles->DefaultStyle(1))
         MergeRunProps(state.formats.run, chars->run, false);
+    // Tables without a style of their own take the default table style's table properties.
+    if (const DocxFormatSet* tables = styles->DefaultStyle(2))
+        MergeTableProps(state.formats.tblPr, tables->tblPr);
 }
 
 int DocxImporter::ImportDocument(A_CT_base* root)
@@ -453,7 +474,12 @@ void DocxImporter::ImportChild(A_CT_base* child, std::u16string_view local)
     if (it == handlers.end())
         return;
     ImportState saved = state;
-    (this->*(it->second))(child, local);
+    // A framework exception loses that element only; the walk goes on with the next.
+    try {
+        (this->*(it->second))(child, local);
+    } catch (CException* e) {
+        e->Delete();
+    }
     state = std::move(saved);
 }
 
@@ -1730,6 +1756,8 @@ int DocxImporter::PlaceDrawingElement(A_CT_base* e)
     }
     drawingSite->SetCurrentBody(state.body);
     if (e->type_id() == wml::C_CT_Object::k_type_id) {
+        // An object's shape types serve its own shape and the pictures after it.
+        docx::ApplyVmlShapetypes(e, docx::VmlElements(e), vmlShapetypes);
         docx::OleObjectInfo info;
         if (docx::ReadOleObject(e, info))
             if (GFieldAnchor* placed = docx::ImportOleObject(*document, *state.body, End(), state.part, info)) {
@@ -1895,6 +1923,8 @@ int DocxImporter::ImportHeaderFooter(A_CT_base* e, std::u16string_view local)
     SectionRecord& record = document->GetSection(section);
     // A later section still sharing its headers with the one before takes none of its own.
     if (section > 0 && record.sharesHeaders)
+        return -1;
+    if (!headerKindsTaken.emplace(section, kind).second)
         return -1;
     return ImportHeaderFooterPart(e, record.headerFooter[size_t(kind - 1)], kind > 3) ? 0 : -1;
 }
@@ -2069,8 +2099,7 @@ void EqualColumns(int (&widths)[6][2], int n, int textWidth, int gap)
 
 void DocxImporter::ApplyColumns(const DocxSectionProps& record)
 {
-    if (!record.hasColumns)
-        return;
+    // A section without cols has one column (after a section of two, it goes back to one).
     SectionRecord& section = document->GetSection(document->GetSectionCount() - 1);
     const int textWidth = section.Effective().PrintableWidth();
     int widths[6][2] = {};
@@ -2092,12 +2121,20 @@ void DocxImporter::ApplyColumns(const DocxSectionProps& record)
         EqualColumns(widths, n, textWidth, 35);
     }
     CTextBody* main = document->GetMainBody();
-    const int blockIndex = main->FindColumnBlockAt(main->GetTextLength() - 3);
+    const int end = main->GetTextLength() - 3;
+    const int blockIndex = main->FindColumnBlockAt(end);
     if (blockIndex < 0)
         return;
     ColumnBlock& block = main->columnBlocks[blockIndex];
     if (n == 1 && block.Columns() < 2)
         return;
+    // A section that goes on on the same page (a continuous break) starts a block of its own;
+    // the text before it keeps its columns.
+    if (end > 0 && block.start < end) {
+        main->FormatColumns(n, end, end, &widths[0][0], equal || record.cols.size() > 6,
+                            record.colSep.value_or(false) ? TRUE : FALSE);
+        return;
+    }
     block.count = (block.count & ~0xFF) | n;
     for (int i = 0; i < 6; ++i) {
         block.columns[i][0] = widths[i][0];
@@ -2149,4 +2186,14 @@ void DocxImporter::ApplyPageSetup(const DocxSectionProps& record)
     f.RightEdge() = width - right;
     f.BottomEdge() = height - bottom;
     f.SetPaperIndexFromSize();
+    // The header's and footer's distances from the page edges; a later section still sharing
+    // the earlier section's headers moves none of them.
+    const int section = document->GetSectionCount() - 1;
+    if (record.hasMargins && (record.header || record.footer) &&
+        (section == 0 || !document->GetSection(section).sharesHeaders)) {
+        auto distance = [&](const std::optional<std::int32_t>& twips) {
+            return twips ? std::clamp(docx::TwipsToMm10Int(std::max(0, *twips)), 0, height / 2) : -1;
+        };
+        document->SetHeaderFooterMargins(distance(record.header), distance(record.footer), section, FALSE, FALSE);
+    }
 }

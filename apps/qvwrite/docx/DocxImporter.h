@@ -28,6 +28,7 @@ class CWDocument;
 class CTextBody;
 class CTable;
 class CFrame;
+class CWCustomFrameData;
 class GField;
 class GFieldTOC;
 class GFieldTOCEntry;
@@ -75,6 +76,7 @@ public:
     static constexpr int NoDocument = -2;  // the open shows NoDocumentMessage
     static constexpr unsigned NoPackageMessage = 61697;
     static constexpr unsigned NoDocumentMessage = 19164;
+    static constexpr unsigned ProgressCaption = 14740; // the status bar's text while the file opens
 
     DocxImporter(CWDocument* document, std::u16string path);
     ~DocxImporter();
@@ -254,6 +256,9 @@ private:
     std::unique_ptr<CQVWordImpExSite> drawingSite;
     // The VML shape types met so far: later shapes refer to them by id.
     docx::VmlShapetypes vmlShapetypes;
+    // The header and footer kinds each section has taken (section, kind): a later part of the
+    // same section (a continuous break on the same page) adds none of its own.
+    std::set<std::pair<int, int>> headerKindsTaken;
     // Text just after a symbol inherits its font: where the text names no font, it takes the face
     // before the symbol (afterSymbol is the position after it, -1 when none is due).
     int afterSymbol = -1;
@@ -326,6 +331,9 @@ private:
     std::unique_ptr<DocxTableImport> lastTable;
     CTable* lastBuiltTable = nullptr;
     std::vector<GFieldAnchor*> chartAnchors;
+    // The frame whose status bar shows this import's progress; none when it shows another's.
+    CWCustomFrameData* progress = nullptr;
+    void SetProgress(int position);
 
 public:
     const DocxTableImport* LastTableForTesting() const { return lastTable.get(); }

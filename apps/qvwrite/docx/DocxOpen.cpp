@@ -4,6 +4,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "platform/mfcui/WinApp.h"
+#include "support/qvcells/Types.h"
 
 #include <string>
 #include <vector>
@@ -12,9 +13,8 @@ namespace {
 
 constexpr INT DocxType = 350;
 
-} // namespace
-
-BOOL OpenDocxDocument(CWDocument& document, const CString& path)
+// The import with layout and undo held; they come back (laying the text out) on return.
+BOOL ReadDocx(CWDocument& document, const CString& path)
 {
     document.LockLayout(0);
     document.recordUndo = 0;
@@ -52,6 +52,18 @@ BOOL OpenDocxDocument(CWDocument& document, const CString& path)
     document.typeCode = DocxType;
     document.typeKnown = 1;
     document.SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+} // namespace
+
+BOOL OpenDocxDocument(CWDocument& document, const CString& path)
+{
+    if (!ReadDocx(document, path))
+        return FALSE;
+    // Fields that count the pages count the pages of the text just laid out.
+    CQVDoc::CCalcEngine current(&document);
+    document.OnRecalcDocumentItems(DRT_NUMPAGES);
     return TRUE;
 }
 

@@ -82,7 +82,9 @@ xmlbind::impl::A_CT_base* DocxPackageReader::LoadPart(pkgzip::Part* part, std::u
     xmlbind::impl::IOCONTEXT ctx;
     xmlbind::impl::A_CT_base* root = scope->ct_scope()->create_object(typeId);
     if (!root || !xmlbind::sax::load_element_here(scope, &ctx, *stream, root)) {
-        failed.push_back(part->name().str());
+        // A part read for every section that names it is reported once.
+        if (std::find(failed.begin(), failed.end(), part->name().str()) == failed.end())
+            failed.push_back(part->name().str());
         return nullptr;
     }
     return root;

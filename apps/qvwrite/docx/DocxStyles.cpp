@@ -4,6 +4,9 @@
 
 #include "oxcomplex/wml_ct.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace wml = msox::ooxml::wml::_2006::main;
 
 namespace {
@@ -45,9 +48,9 @@ const DocxFormatSet* DocxStyles::ResolveEntry(Entry& entry, int depth)
     DocxFormatSet set;
     auto* s = const_cast<xmlbind::impl::A_CT_base*>(entry.element)->as<wml::C_CT_Style>();
     if (auto* b = s->get_basedOn(); b && b->get_val().has()) {
-        auto it = byId.find(b->get_val().value);
-        if (it != byId.end() && it->second.type == entry.type)
-            if (const DocxFormatSet* base = ResolveEntry(it->second, depth + 1))
+        Entry* based = Find(b->get_val().value);
+        if (based && based->type == entry.type)
+            if (const DocxFormatSet* base = ResolveEntry(*based, depth + 1))
                 set = *base;
     }
     DocxFormatSet own;
@@ -76,10 +79,27 @@ const DocxFormatSet* DocxStyles::ResolveEntry(Entry& entry, int depth)
     return &*entry.resolved;
 }
 
+DocxStyles::Entry* DocxStyles::Find(const std::u16string& styleId)
+{
+    return const_cast<Entry*>(std::as_const(*this).Find(styleId));
+}
+
+const DocxStyles::Entry* DocxStyles::Find(const std::u16string& styleId) const
+{
+    if (auto it = byId.find(styleId); it != byId.end())
+        return &it->second;
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    for (const auto& [id, entry] : byId)
+        if (id.size() == styleId.size() &&
+            std::equal(id.begin(), id.end(), styleId.begin(), [&](char16_t a, char16_t b) { return lower(a) == lower(b); }))
+            return &entry;
+    return nullptr;
+}
+
 const DocxFormatSet* DocxStyles::Resolve(const std::u16string& styleId)
 {
-    auto it = byId.find(styleId);
-    return it == byId.end() ? nullptr : ResolveEntry(it->second, 0);
+    Entry* entry = Find(styleId);
+    return entry ? ResolveEntry(*entry, 0) : nullptr;
 }
 
 const DocxFormatSet* DocxStyles::DefaultStyle(int type)
@@ -92,8 +112,8 @@ const DocxFormatSet* DocxStyles::DefaultStyle(int type)
 
 int DocxStyles::TypeOf(const std::u16string& styleId) const
 {
-    auto it = byId.find(styleId);
-    return it == byId.end() ? -1 : it->second.type;
+    const Entry* entry = Find(styleId);
+    return entry ? entry->type : -1;
 }
 
 void ApplyParagraphStyle(DocxStyles& styles, const std::u16string& styleId, DocxFormatSet& state)

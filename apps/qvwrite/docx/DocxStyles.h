@@ -46,6 +46,9 @@ private:
         bool resolving = false;
     };
     const DocxFormatSet* ResolveEntry(Entry& entry, int depth);
+    // The style of an id, matched exactly, else regardless of letter case; null when none.
+    Entry* Find(const std::u16string& styleId);
+    const Entry* Find(const std::u16string& styleId) const;
 
     std::map<std::u16string, Entry> byId;
     DocxFormatSet defaults;

@@ -773,6 +773,124 @@ TEST_F(Export, NumbersAsWordsKeepTheirKind)
     EXPECT_TRUE(found);
 }
 
+// Two columns in the middle of a page (continuous sections, as Word writes them) keep their
+// columns through a save: each change of the column count closes a part of the section (they
+// were all written with the section's first column count); the header is named once.
+TEST_F(Export, ColumnChangesWithinAPageComeBack)
+{
+    const std::string page = "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+                             "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>";
+    const std::string body =
+        P(R("one")) +
+        P(R("wide"), "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{hd}\"/>" + page + "</w:sectPr>") +
+        P(R("left")) +
+        P(R("right"), "<w:sectPr><w:type w:val=\"continuous\"/>" + page + "<w:cols w:num=\"2\" w:space=\"720\"/></w:sectPr>") +
+        P(R("after")) + "<w:sectPr><w:type w:val=\"continuous\"/>" + page + "</w:sectPr>";
+    PackageParts parts{body, {}, {}};
+    parts.headers["hd"] = Wrap("hdr", P(R("Header")));
+    Doc doc = OpenParts(parts);
+    ASSERT_TRUE(doc);
+    auto columnsOf = [](CWDocument* d, const char16_t* word) {
+        CTextBody* main = d->GetMainBody();
+        const std::u16string text = main->GetTextRange(0, main->GetTextLength() - 3);
+        const size_t at = text.find(word);
+        return at == std::u16string::npos ? -1 : main->columnBlocks[main->FindColumnBlockAt(int(at))].Columns();
+    };
+    ASSERT_EQ(columnsOf(doc.get(), u"left"), 2);
+    ASSERT_EQ(columnsOf(doc.get(), u"after"), 1);
+    const std::filesystem::path file = Save(doc.get(), "columns.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    EXPECT_NE(xml.find("<w:type w:val=\"continuous\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("w:num=\"2\""), std::string::npos) << xml;
+    size_t references = 0;
+    for (size_t at = xml.find("<w:headerReference"); at != std::string::npos; at = xml.find("<w:headerReference", at + 1))
+        ++references;
+    EXPECT_EQ(references, 1u) << xml;
+    Doc back = Open(file);
+    ASSERT_TRUE(back);
+    for (auto [word, columns] : {std::pair{u"one", 1}, std::pair{u"left", 2}, std::pair{u"right", 2}, std::pair{u"after", 1}}) {
+        SCOPED_TRACE(std::string(word, word + std::char_traits<char16_t>::length(word)));
+        EXPECT_EQ(columnsOf(back.get(), word), columns);
+    }
+    const CTextBody* header = back->GetSection(0).headerFooter[1];
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->GetTextRange(0, header->GetTextLength() - 3), u"Header");
+    // python-docx sees three sections, the later two continuous (start types: new page 2,
+    // continuous 0).
+    if (Have("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0) {
+        std::ofstream(dir / "sections.py") << "import docx,sys\n"
+                                              "print([int(s.start_type) for s in docx.Document(sys.argv[1]).sections])\n";
+        EXPECT_EQ(Shell("/usr/bin/python3 '" + (dir / "sections.py").string() + "' '" + file.string() + "'"), "[2, 0, 0]\n");
+    }
+}
+
+// The header's and footer's distances from the page edges come in and go out as the file gave
+// them (they were written as half an inch whatever they were); python-docx reads them back.
+TEST_F(Export, HeaderAndFooterDistancesComeBack)
+{
+    Doc doc = OpenParts({P(R("text")) + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" "
+                                        "w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"567\" "
+                                        "w:footer=\"850\" w:gutter=\"0\"/></w:sectPr>",
+                         {},
+                         {}});
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetHeaderOffset(0), 100);
+    EXPECT_EQ(doc->GetFooterOffset(0), 150);
+    const std::filesystem::path file = Save(doc.get(), "distances.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    EXPECT_NE(xml.find("w:header=\"567\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("w:footer=\"850\""), std::string::npos) << xml;
+    Doc back = Open(file);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetHeaderOffset(0), 100);
+    EXPECT_EQ(back->GetFooterOffset(0), 150);
+    if (Have("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0) {
+        std::ofstream(dir / "distances.py") << "import docx,sys\n"
+                                               "s = docx.Document(sys.argv[1]).sections[0]\n"
+                                               "print(s.header_distance.twips, s.footer_distance.twips)\n";
+        EXPECT_EQ(Shell("/usr/bin/python3 '" + (dir / "distances.py").string() + "' '" + file.string() + "'"), "567 850\n");
+    }
+}
+
+// The East Asian counting kinds and a level without a number keep their own literals through a
+// file (they went out as decimal).
+TEST_F(Export, CountingKindsKeepTheirLiterals)
+{
+    const struct {
+        const char* literal;
+        int kind;
+    } cases[] = {{"japaneseCounting", 17}, {"ganada", 23}, {"chineseCountingThousand", 9}, {"ideographTraditional", 12},
+                 {"irohaFullWidth", 21}, {"none", 0}};
+    std::string levels;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        levels += "<w:lvl w:ilvl=\"" + std::to_string(i) + "\"><w:start w:val=\"1\"/><w:numFmt w:val=\"" +
+                  cases[i].literal + "\"/><w:lvlText w:val=\"%" + std::to_string(i + 1) + ".\"/></w:lvl>";
+    const std::string numbering = Wrap("numbering", "<w:abstractNum w:abstractNumId=\"0\">" + levels +
+                                                        "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+    Doc doc = OpenParts(PackageParts{P(R("item"), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"),
+                                     {{"numbering", numbering}},
+                                     {}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path file = Save(doc.get(), "counting.docx");
+    const std::string xml = ReadPart(file, u"/word/numbering.xml");
+    size_t at = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.literal);
+        at = xml.find(std::string("<w:numFmt w:val=\"") + c.literal + "\"/>", at);
+        EXPECT_NE(at, std::string::npos) << xml;
+    }
+    Doc back = Open(file);
+    ASSERT_TRUE(back);
+    bool found = false;
+    for (const auto& entry : back->listStyles) {
+        bool all = true;
+        for (size_t i = 0; i < std::size(cases); ++i)
+            all = all && entry.value.Level(int(i) + 1).m_nKind == cases[i].kind;
+        found = found || all;
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST_F(Export, FootnoteIdsStartAtOneInEveryPackage)
 {
     const std::string notes = Wrap("footnotes", "<w:footnote w:id=\"7\">" + P(R("seven")) + "</w:footnote>"
@@ -862,6 +980,26 @@ TEST_F(Export, CellBordersHatchesAndMarginsComeBack)
     EXPECT_EQ(a->GetContentOption().top, 100);
     int cls = -1;
     EXPECT_EQ(static_cast<const CWTableCellBackgroundShadeStyle::Values*>(a->m_pBackground->GetData(cls))->shading, 7);
+}
+
+// A picture line goes out as a single line of its art's colour (it went out in the line's own
+// colour, which the art does not show).
+TEST_F(Export, PictureLinesGoOutAsSingleLinesOfTheirArtsColour)
+{
+    Doc doc = OpenParts({"<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:tcBorders>"
+                         "<w:left w:val=\"single\" w:sz=\"8\" w:color=\"0000FF\"/></w:tcBorders></w:tcPr>" +
+                             P(R("a")) + "</w:tc></w:tr></w:tbl>" + P(R("After")),
+                         {},
+                         {}});
+    ASSERT_TRUE(doc);
+    auto* field = static_cast<GFieldTable*>(doc->GetMainBody()->GetTableFieldAt(0));
+    ASSERT_NE(field, nullptr);
+    TableBorderLine& left = *field->m_pTable->GetRow(0)->m_items[0]->GetCell()->GetBorderLinePtr(0);
+    left.SetLineType(24);
+    ASSERT_NE(left.strip, nullptr);
+    const std::string xml = ReadPart(Save(doc.get(), "picture-line.docx"), u"/word/document.xml");
+    EXPECT_NE(xml.find("<w:left w:val=\"single\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("w:color=\"c0c0c0\""), std::string::npos) << xml;
 }
 
 namespace {

@@ -265,6 +265,12 @@ TEST_F(Import, FontSegmentsFollowTheScript)
     ASSERT_TRUE(resolver.SplitRunFonts(&refs, u"ab\u3042c", faces, starts));
     EXPECT_EQ(faces, (std::vector<std::u16string>{u"Latin", u"Asian", u"Latin"}));
     EXPECT_EQ(starts, (std::vector<int>{0, 2, 3}));
+    // Arabic, Thai and Devanagari take the complex-script font, Greek the high-ANSI one.
+    refs.hAnsi = u"High";
+    refs.cs = u"Complex";
+    ASSERT_TRUE(resolver.SplitRunFonts(&refs, u"a\u0627\u0E01\u0915\u03B1", faces, starts));
+    EXPECT_EQ(faces, (std::vector<std::u16string>{u"Latin", u"Complex", u"High"}));
+    EXPECT_EQ(starts, (std::vector<int>{0, 1, 4}));
     EXPECT_FALSE(resolver.SplitRunFonts(nullptr, u"ab", faces, starts));
 }
 
@@ -833,6 +839,27 @@ TEST_F(Import, ParagraphBordersAndShadingEndWithTheirParagraphs)
     EXPECT_EQ(shaded, 1);
 }
 
+// A continuous section on the same page stays in its section; header references of its own do
+// not add their text to the section's header (it showed both headers, one after the other).
+TEST_F(Import, AContinuousSectionsHeadersDoNotAddToTheSectionsHeader)
+{
+    const std::string page = "<w:pgSz w:w=\"11906\" w:h=\"16838\"/>";
+    PackageParts parts{P(R("one"), "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{first}\"/>" + page +
+                                       "</w:sectPr>") +
+                           P(R("two")) + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{second}\"/>"
+                                         "<w:type w:val=\"continuous\"/>" + page + "</w:sectPr>",
+                       {},
+                       {}};
+    parts.headers["first"] = Wrap("hdr", P(R("First")));
+    parts.headers["second"] = Wrap("hdr", P(R("Second")));
+    Doc doc = OpenParts(parts);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->GetSectionCount(), 1);
+    const CTextBody* header = doc->GetSection(0).headerFooter[1];
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->GetTextRange(0, header->GetTextLength() - 3), u"First");
+}
+
 TEST_F(Import, DamagedPartsCountAsMissing)
 {
     int result = -9;
@@ -853,6 +880,20 @@ TEST_F(Import, DamagedPartsCountAsMissing)
         EXPECT_NE(unread[1].find(u"styles"), std::u16string::npos);
     }
     EXPECT_EQ(MainText(doc.get()), u"text\r\f");
+
+    // A damaged header that two sections name is reported once.
+    {
+        PackageParts twice{P(R("one"), "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{broken}\"/></w:sectPr>") +
+                               P(R("two")) + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{broken}\"/></w:sectPr>",
+                           {},
+                           {}};
+        twice.headers["broken"] = "<w:hdr xmlns:w=\"" + std::string(kW) + "\"><w:p>";
+        Doc both(new CWDocument);
+        DocxImporter importer(both.get(), WritePackage(dir / "h.docx", twice).u16string());
+        ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+        ASSERT_EQ(importer.UnreadParts().size(), 1u);
+        EXPECT_NE(importer.UnreadParts()[0].find(u"broken"), std::u16string::npos);
+    }
 
     // A header reference to a missing part, out-of-range values and a deep nest of containers.
     std::string deep = R("deep");

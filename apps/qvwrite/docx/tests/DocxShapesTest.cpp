@@ -105,6 +105,7 @@ struct Seen {
     long shadowColour = -1, shadowOpacity = -1; // 0xBBGGRR; 16.16
     float shadowX = 0, shadowY = 0; // points
     long dash = -1, startArrow = -1, endArrow = -1, endWidth = -1; // the drawing layer's codes
+    long fillType = -1, fillBack = -1; // the drawing layer's fill type; its second colour, 0xBBGGRR
 };
 
 class DocxShapes : public Import {
@@ -176,6 +177,8 @@ protected:
                         return f;
                     };
                     s.dash = value(462);
+                    s.fillType = value(384);
+                    s.fillBack = value(387);
                     s.startArrow = value(464);
                     s.endArrow = value(465);
                     s.endWidth = value(468);
@@ -460,6 +463,62 @@ TEST_F(DocxShapes, ShapesTakeTheFillAndLineOfTheirShapeType)
             EXPECT_EQ(seen[i].fillColour, cases[i].fill);
         }
     }
+}
+
+// A shape type's v:fill and v:stroke reach the shapes that refer to it, attribute by attribute
+// under the shape's own, also from a type kept in an object; a type of no numbered preset draws
+// its shapes by its path.
+TEST_F(DocxShapes, ShapesTakeTheFillStrokeAndOutlineOfTheirShapeType)
+{
+    const std::string types =
+        "<w:r><w:object><v:shapetype xmlns:v=\"" + kV + "\" id=\"_x0000_t5\" coordsize=\"21600,21600\" "
+        "fillcolor=\"red\"><v:fill type=\"gradient\" color2=\"#0000ff\"/><v:stroke dashstyle=\"dash\"/>"
+        "</v:shapetype></w:object></w:r>"
+        "<w:r><w:pict><v:shapetype xmlns:v=\"" + kV + "\" id=\"wedge\" coordsize=\"6002,3002\" "
+        "path=\"m0,3001l3001,0l6001,3001l0,3001xe\" fillcolor=\"#ffcc00\"/></w:pict></w:r>";
+    const struct {
+        const char* attributes;
+        const char* children;
+        long dash, fillBack;
+        bool curve;
+    } cases[] = {
+        {"type=\"#_x0000_t5\"", "", 6, 0xFF0000, false},
+        {"type=\"#_x0000_t5\"", "<v:stroke dashstyle=\"1 1\"/><v:fill color2=\"#00ff00\"/>", 5, 0x00FF00, false},
+        {"type=\"#wedge\"", "", -1, -1, true},
+        {"type=\"#wedge\" path=\"m0,0l6001,0l6001,3001l0,3001xe\"", "", -1, -1, true},
+    };
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        shapes += "<w:r><w:pict><v:shape xmlns:v=\"" + kV + "\" " + cases[i].attributes + " style=\"" + kPage +
+                  "margin-left:" + std::to_string(36 + 100 * i) + "pt;margin-top:72pt;width:80pt;height:40pt\">" +
+                  cases[i].children + "</v:shape></w:pict></w:r>";
+    Doc doc = OpenParts({Para(TextRun("Types") + types + shapes), {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<Seen> seen = Shapes(doc.get());
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].attributes + std::string(cases[i].children));
+        auto code = [](long v) { return v < 0 ? 0L : v; }; // an unset dash is the plain line's
+        EXPECT_EQ(code(seen[i].dash), code(cases[i].dash));
+        if (cases[i].fillBack >= 0) {
+            EXPECT_EQ(seen[i].fillType, 7); // a linear shade
+            EXPECT_EQ(seen[i].fillColour, 0x0000FF);
+            EXPECT_EQ(seen[i].fillBack, cases[i].fillBack);
+        }
+        if (cases[i].curve) {
+            EXPECT_EQ(seen[i].fillColour, 0x00CCFF);
+            EXPECT_NE(seen[i].type, 5);
+        } else {
+            EXPECT_EQ(seen[i].type, 5);
+        }
+    }
+    // The type's path and the shape's own: curves, the first a triangle, the second a full box.
+    int curves = 0;
+    for (auto& [key, group] : doc->pageGroups)
+        for (auto& o : group->Objects())
+            if (TPtr<I_the_object> object = query<I_the_object>(o); object && object->get_kind(doc->context) == 3)
+                ++curves;
+    EXPECT_EQ(curves, 2);
 }
 
 // A VML shadow that is on gives the shape its shadow (colour and offset, VML's gray and 2 pt by

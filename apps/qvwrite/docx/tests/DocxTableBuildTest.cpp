@@ -286,6 +286,9 @@ TEST_F(TableBuild, TableAndCellMarginsReachEveryCell)
     const std::string style =
         Wrap("styles", "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:name w:val=\"Grid\"/><w:tblPr>" +
                            tableMargins + "</w:tblPr></w:style>");
+    const std::string defaultStyle =
+        Wrap("styles", "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:name "
+                       "w:val=\"Normal Table\"/><w:tblPr>" + tableMargins + "</w:tblPr></w:style>");
     struct Case {
         const char* name;
         std::string tblPr, tcPr;
@@ -303,6 +306,9 @@ TEST_F(TableBuild, TableAndCellMarginsReachEveryCell)
          "<w:tcMar><w:left w:w=\"108\" w:type=\"dxa\"/></w:tcMar>", {}, {0, 19, 50, 0}, {0, 100, 50, 0}},
         {"the table style's", "<w:tblStyle w:val=\"Grid\"/>", "", {{"styles", style}}, {10, 19, 38, 0},
          {10, 19, 38, 0}},
+        {"the table style's, named in other letter case", "<w:tblStyle w:val=\"grid\"/>", "", {{"styles", style}},
+         {10, 19, 38, 0}, {10, 19, 38, 0}},
+        {"the default table style's", "", "", {{"styles", defaultStyle}}, {10, 19, 38, 0}, {10, 19, 38, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
