@@ -381,6 +381,8 @@ void CSDoc::RevertSheet()
     m_watches.clear();
     ResetSheet();
     const CSAppSettings& s = CSAppSettings::Get();
+    m_paper = s.newSheetPaperSize;
+    m_orientation = s.newSheetOrientation == 2 ? 2 : 1;
     std::copy(std::begin(s.pageMargins), std::end(s.pageMargins), m_margins.begin());
     m_fileMargins = {};
     m_header = s.header;

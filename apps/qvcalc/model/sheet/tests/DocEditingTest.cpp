@@ -174,6 +174,27 @@ TEST_F(DocEditing, MergesAreStepsAndRegionsAreNormalised)
     }
 }
 
+// A sheet made after the page defaults changed starts from them.
+TEST_F(DocEditing, ANewSheetStartsFromTheApplicationsPageDefaults)
+{
+    CSAppSettings& s = CSAppSettings::Get();
+    const CSAppSettings kept = s;
+    s.pageMargins[0] = 10, s.pageMargins[3] = 40;
+    s.header.text[1] = u"Centre";
+    s.newSheetPaperSize = 1;
+    s.newSheetOrientation = 2;
+    ASSERT_TRUE(m_wb->InsertSheetNamed(u"Fresh"));
+    const CSDoc& sheet = *m_wb->GetSheet(m_wb->FindSheetByName(u"Fresh"));
+    const std::array<int, 4> margins = sheet.GetMargins();
+    const CString centre = sheet.GetHeader().text[1];
+    const int paper = sheet.GetPaperSize(), orientation = sheet.GetOrientation();
+    s = kept;
+    EXPECT_EQ(margins, (std::array<int, 4>{10, 120, 96, 40}));
+    EXPECT_EQ(centre, CString(u"Centre"));
+    EXPECT_EQ(paper, 1);
+    EXPECT_EQ(orientation, 2);
+}
+
 // After a failed load the sheet is as new and the workbook not modified.
 TEST_F(DocEditing, RevertLeavesTheSheetAsNew)
 {

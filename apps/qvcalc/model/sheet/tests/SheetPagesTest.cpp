@@ -543,14 +543,12 @@ TEST_F(SheetPages, TheActiveSheetsPagesAreForgottenAndMadeAgain)
     Close(other);
 }
 
-// Another program's text pasted through the sheet window's clipboard formats, by format or by
-// the clipboard's order; the workbook is modified only by a paste that happened.
 using PasteExternalTest = viewtest::ViewTest;
 
-TEST_F(PasteExternalTest, OtherProgramsTextComesThroughTheClipboardFormats)
+// Another program's Unicode text on the clipboard.
+void PutText(HWND owner, const std::u16string& text)
 {
-    const std::u16string text = u"a\tb\r\n1\t2\r\n";
-    ASSERT_TRUE(::OpenClipboard(hwnd()));
+    ASSERT_TRUE(::OpenClipboard(owner));
     ::EmptyClipboard();
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
     auto* p = static_cast<char16_t*>(GlobalLock(h));
@@ -559,6 +557,13 @@ TEST_F(PasteExternalTest, OtherProgramsTextComesThroughTheClipboardFormats)
     GlobalUnlock(h);
     ::SetClipboardData(CF_UNICODETEXT, h);
     ::CloseClipboard();
+}
+
+// Another program's text pasted through the sheet window's clipboard formats, by format or by
+// the clipboard's order; the workbook is modified only by a paste that happened.
+TEST_F(PasteExternalTest, OtherProgramsTextComesThroughTheClipboardFormats)
+{
+    PutText(hwnd(), u"a\tb\r\n1\t2\r\n");
 
     book->SetModifiedFlag(FALSE);
     EXPECT_FALSE(sheet().PasteExternal(CSRange{0, 0, 0, 0}, 0xC999)) << "no handler for that format";
@@ -571,19 +576,6 @@ TEST_F(PasteExternalTest, OtherProgramsTextComesThroughTheClipboardFormats)
     EXPECT_TRUE(sheet().IsViewUpdateEnabled());
     ASSERT_TRUE(sheet().PasteExternal(CSRange{4, 0, 4, 0}, CF_UNICODETEXT));
     EXPECT_EQ(sheet().GetCellEditText(5, 1, kind), u"2");
-}
-
-void PutText(HWND owner, const std::u16string& text)
-{
-    ASSERT_TRUE(::OpenClipboard(owner));
-    ::EmptyClipboard();
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
-    auto* p = static_cast<char16_t*>(GlobalLock(h));
-    std::copy(text.begin(), text.end(), p);
-    p[text.size()] = 0;
-    GlobalUnlock(h);
-    ::SetClipboardData(CF_UNICODETEXT, h);
-    ::CloseClipboard();
 }
 
 // Repeat after another program's text was pasted pastes it again at the new place, in one
