@@ -535,7 +535,9 @@ private:
     // the opposite step that playing a structural step recorded.
     static int StepAction(const SSUndoRedoBuff* step);
     static void KeepStructuralRect(SSUndoRedoBuff* opposite, int action, const CSRange& rect);
-    // The validation tests, document items and modified flag after an edit (flags in the .cpp).
+    // The edit under the wait cursor, then its consequences (flags in the .cpp): settled
+    // recalculation before, validation tests, document items and the modified flag after.
+    void RunEdit(int consequences, const std::function<void()>& edit);
     void AfterEdit(int consequences);
     bool WriteObjectStep(bool undo, CQVOleRectItem* item, int operation, int flag, bool clearRedo);
     // The top undo (redo) object step played: the object made again from its copy, or found by

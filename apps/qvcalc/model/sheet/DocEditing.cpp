@@ -62,17 +62,16 @@ enum Consequence : int {
 
 } // namespace
 
-#define CS_WRAPPED(consequences, call)                                                                                 \
-    do {                                                                                                               \
-        const int c_ = (consequences);                                                                                 \
-        if (c_ & kSettle)                                                                                              \
-            SettleRecalc();                                                                                            \
-        {                                                                                                              \
-            const WaitScope wait(GetWorkbookDocument());                                                               \
-            call;                                                                                                      \
-        }                                                                                                              \
-        AfterEdit(c_);                                                                                                 \
-    } while (0)
+void CSDoc::RunEdit(int consequences, const std::function<void()>& edit)
+{
+    if (consequences & kSettle)
+        SettleRecalc();
+    {
+        const WaitScope wait(GetWorkbookDocument());
+        edit();
+    }
+    AfterEdit(consequences);
+}
 
 void CSDoc::AfterEdit(int consequences)
 {
@@ -94,111 +93,112 @@ void CSDoc::AfterEdit(int consequences)
 
 void CSDoc::ClearRange(const CSRange& range, int what)
 {
-    CS_WRAPPED(kModified, CSTable::ClearRange(range, what));
+    RunEdit(kModified, [&] { CSTable::ClearRange(range, what); });
 }
 
 void CSDoc::ApplyFormatToRange(const CSRange& range, const CSFormat& format, const CSFormat* outline)
 {
-    CS_WRAPPED(kModified, CSTable::ApplyFormatToRange(range, format, outline));
+    RunEdit(kModified, [&] { CSTable::ApplyFormatToRange(range, format, outline); });
 }
 
 void CSDoc::SetTextInRange(const CSRange& range, std::u16string_view text, const CSFormat& format)
 {
-    CS_WRAPPED(kModified, CSTable::SetTextInRange(range, text, format));
+    RunEdit(kModified, [&] { CSTable::SetTextInRange(range, text, format); });
 }
 
 void CSDoc::InsertEdgeFormulas(const CSRange& range, bool rowTotals, bool columnTotals, bool extraColumn,
                                bool extraRow, int functionId)
 {
-    CS_WRAPPED(kModified,
-               CSTable::InsertEdgeFormulas(range, rowTotals, columnTotals, extraColumn, extraRow, functionId));
+    RunEdit(kModified, [&] {
+        CSTable::InsertEdgeFormulas(range, rowTotals, columnTotals, extraColumn, extraRow, functionId);
+    });
 }
 
 void CSDoc::CutRange(const CSRange& range)
 {
-    CS_WRAPPED(kModified, CSTable::CutRange(range));
+    RunEdit(kModified, [&] { CSTable::CutRange(range); });
 }
 
 void CSDoc::CopyRange(const CSRange& range)
 {
-    CS_WRAPPED(0, CSTable::CopyRange(range));
+    RunEdit(0, [&] { CSTable::CopyRange(range); });
 }
 
 void CSDoc::PasteFromClipboard(const CSRange& target, CSCellTransfer& transfer)
 {
-    CS_WRAPPED(kModified, CSTable::PasteFromClipboard(target, transfer));
+    RunEdit(kModified, [&] { CSTable::PasteFromClipboard(target, transfer); });
 }
 
 void CSDoc::FillSeries(const CSRange& range, const CSFillSeries& series)
 {
-    CS_WRAPPED(kModified | kPages, CSTable::FillSeries(range, series));
+    RunEdit(kModified | kPages, [&] { CSTable::FillSeries(range, series); });
 }
 
 void CSDoc::SetColumnWidth(int col, int width)
 {
-    CS_WRAPPED(kModified | kPages, CSTable::SetColumnWidth(col, width));
+    RunEdit(kModified | kPages, [&] { CSTable::SetColumnWidth(col, width); });
 }
 
 void CSDoc::SetColumnWidths(const CSRange& range, int width)
 {
-    CS_WRAPPED(kModified | kPages, CSTable::SetColumnWidths(range, width));
+    RunEdit(kModified | kPages, [&] { CSTable::SetColumnWidths(range, width); });
 }
 
 void CSDoc::SetRowHeight(int row, int height)
 {
-    CS_WRAPPED(kModified | kPages, CSTable::SetRowHeight(row, height));
+    RunEdit(kModified | kPages, [&] { CSTable::SetRowHeight(row, height); });
 }
 
 void CSDoc::SetRowHeights(const CSRange& range, int height)
 {
-    CS_WRAPPED(kModified | kPages, CSTable::SetRowHeights(range, height));
+    RunEdit(kModified | kPages, [&] { CSTable::SetRowHeights(range, height); });
 }
 
 void CSDoc::AutoFitColumns(const CSRange& range)
 {
-    CS_WRAPPED(kModified | kPages, CSTable::AutoFitColumns(range));
+    RunEdit(kModified | kPages, [&] { CSTable::AutoFitColumns(range); });
 }
 
 void CSDoc::AutoFitColumnsInList(const CSRangeNode& list)
 {
-    CS_WRAPPED(kModified | kPages, CSTable::AutoFitColumnsInList(list));
+    RunEdit(kModified | kPages, [&] { CSTable::AutoFitColumnsInList(list); });
 }
 
 void CSDoc::AutoFitRows(const CSRange& range)
 {
-    CS_WRAPPED(kModified | kPages, CSTable::AutoFitRows(range));
+    RunEdit(kModified | kPages, [&] { CSTable::AutoFitRows(range); });
 }
 
 void CSDoc::AutoFitRowsInList(const CSRangeNode& list)
 {
-    CS_WRAPPED(kModified | kPages, CSTable::AutoFitRowsInList(list));
+    RunEdit(kModified | kPages, [&] { CSTable::AutoFitRowsInList(list); });
 }
 
 void CSDoc::DeleteCells(const CSRange& range, bool shiftLeft)
 {
     // Whole rows or columns move every formula's lines: settled before, all items after.
     const bool lines = IsWholeRows(range) || IsWholeColumns(range);
-    CS_WRAPPED(kModified | kPages | (lines ? kSettle | kLines | kValidation : 0), CSTable::DeleteCells(range, shiftLeft));
+    RunEdit(kModified | kPages | (lines ? kSettle | kLines | kValidation : 0),
+            [&] { CSTable::DeleteCells(range, shiftLeft); });
 }
 
 void CSDoc::InsertCells(const CSRange& range, bool shiftRight)
 {
     const bool lines = IsWholeRows(range) || IsWholeColumns(range);
-    CS_WRAPPED(kModified | kPages | (lines ? kSettle | kLines | kValidation : 0),
-               CSTable::InsertCells(range, shiftRight));
+    RunEdit(kModified | kPages | (lines ? kSettle | kLines | kValidation : 0),
+            [&] { CSTable::InsertCells(range, shiftRight); });
 }
 
 void CSDoc::MoveCells(const CSRange& range, int dx, int dy, int mode, int insertKind)
 {
-    CS_WRAPPED(kModified | kPages | kLines | kSettle | kValidation, CSTable::MoveCells(range, dx, dy, mode, insertKind));
+    RunEdit(kModified | kPages | kLines | kSettle | kValidation,
+            [&] { CSTable::MoveCells(range, dx, dy, mode, insertKind); });
 }
 
 void CSDoc::SortRange(const CSRange& range, const CSSortRecord& sort)
 {
-    CS_WRAPPED(kModified | kPages | kLines | kSettle, CSTable::SortRange(range, sort));
+    RunEdit(kModified | kPages | kLines | kSettle, [&] { CSTable::SortRange(range, sort); });
 }
-
-#undef CS_WRAPPED
 
 void CSDoc::RecalculateAll()
 {

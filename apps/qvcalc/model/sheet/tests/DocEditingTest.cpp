@@ -43,7 +43,9 @@ TEST_F(DocEditing, EditsMarkTheWorkbookAndRecalculateThePageItems)
     Enter(*m_sheet, 0, 399, u"end");
     Enter(*m_sheet, 2, 398, u"=PAGE(A400)");
     m_sheet->DoNonIdleCalc();
-    auto pageOf = [&](int row) { return qvwin::FromUtf8(std::to_string(m_sheet->GetRepaginator().PageOfCell(0, row))); };
+    auto pageOf = [&](int row) {
+        return qvwin::FromUtf8(std::to_string(m_sheet->GetRepaginator().PageOfCell(0, row)));
+    };
     const std::u16string before = Text(*m_sheet, 2, 398);
     ASSERT_EQ(before, pageOf(399));
     m_wb->SetModifiedFlag(FALSE);
