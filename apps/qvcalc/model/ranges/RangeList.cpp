@@ -1,5 +1,7 @@
 #include "apps/qvcalc/model/ranges/RangeList.h"
 
+#include "apps/qvcalc/model/sheet/DataTable.h"
+
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "support/qvcells/Parse.h"
@@ -197,7 +199,10 @@ std::u16string PrintRangeList(int flags, const CSRangeNode& list, const CSCellCo
         CSRange r = Normalized(n);
         r.left = std::clamp(r.left, 0, 255), r.right = std::clamp(r.right, 0, 255);
         r.top = std::clamp(r.top, 0, 65535), r.bottom = std::clamp(r.bottom, 0, 65535);
-        if (r.left == r.right && r.top == r.bottom)
+        // A first area that is exactly one merged region is shown by its anchor cell.
+        const auto* table = dynamic_cast<const CSDataTable*>(sheet);
+        const bool anchor = &n == &list && table && table->IsMergedRegion(r);
+        if (anchor || (r.left == r.right && r.top == r.bottom))
             out += CCRCRef(BYTE(r.left), WORD(r.top)).PrintText(nullptr, abs);
         else
             out += CCRegionRef(BYTE(r.left), WORD(r.top), BYTE(r.right), WORD(r.bottom)).PrintText(nullptr, abs);

@@ -210,7 +210,9 @@ public:
     // A copy of a one-area name's area (the caller owns it); null otherwise.
     CCRef* TranslateNameRef(const CCRef* ref);
     // A cell reference's cell (created when absent), a 3-D reference's on its sheet; else null.
-    CCCell* GetCellOrNameCell(const CCRef* ref);
+    virtual CCItem* GetCellOrNameCell(const CCRef* ref);
+    // Nothing here: the worksheet removes the item of the reference.
+    virtual void RemoveNameCell(const CCRef*) {}
     static std::u16string PrintRowName(int row);
     static std::u16string PrintColumnName(int col);
     // The rectangle a cell, range, name (its first area) or 3-D reference covers on sheet

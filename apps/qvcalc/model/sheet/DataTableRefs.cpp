@@ -368,12 +368,8 @@ BOOL CSDataTable::GetDataSources(CStringArray& list, int kind)
     GetLastCell(col, row);
     const CCRegionRef used(0, 0, BYTE(col), WORD(row));
     list.Add(used.PrintText(ctx(), 0).c_str());
-    if (CSWorkbook* book = GetWorkbookDocument()) {
-        std::vector<std::u16string> names;
-        book->GetNameManager().GetNameList(names);
-        for (const std::u16string& name : names)
-            list.Add(name.c_str());
-    }
+    if (CSWorkbook* book = GetWorkbookDocument())
+        book->GetNameManager().AppendNames(list);
     return TRUE;
 }
 
@@ -466,7 +462,7 @@ CCRef* CSDataTable::TranslateNameRef(const CCRef* ref)
     return area ? area->Copy() : nullptr;
 }
 
-CCCell* CSDataTable::GetCellOrNameCell(const CCRef* ref)
+CCItem* CSDataTable::GetCellOrNameCell(const CCRef* ref)
 {
     if (!ref)
         return nullptr;

@@ -5,6 +5,7 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/cells/NoteTable.h"
 #include "apps/qvcalc/model/ranges/Region.h"
+#include "apps/qvcalc/model/workbook/NameManager.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/Exceptions.h"
@@ -252,17 +253,7 @@ void CSDataTable::LoadRangeNames(CArchive& ar, CSCellTransfer&)
 void CSDataTable::SkipTransferNames(CArchive& ar)
 {
     RequireLoading(ar);
-    DWORD count = 0;
-    ar >> count;
-    // Each name takes at least its length word and its area count.
-    if (count > 0x10000)
-        AfxThrowArchiveException(CArchiveException::badIndex);
-    for (DWORD n = 0; n < count; ++n) {
-        CString name;
-        ar >> name;
-        CSAreaList areas;
-        areas.ReadAreas(*ctx(), ar);
-    }
+    CSNameManager::SkipItems(ar, *ctx());
 }
 
 // ---- native blocks ----

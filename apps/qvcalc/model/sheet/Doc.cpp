@@ -36,6 +36,13 @@ CSDoc::CSDoc(CSWorkbook* workbook, std::u16string_view name) : CSTable(name, wor
 {
     if (workbook)
         SetWorkbook(workbook);
+    // A new sheet starts from the application's page defaults; a loaded one reads its own.
+    const CSAppSettings& s = CSAppSettings::Get();
+    m_paper = s.newSheetPaperSize;
+    m_orientation = s.newSheetOrientation == 2 ? 2 : 1;
+    std::copy(std::begin(s.pageMargins), std::end(s.pageMargins), m_margins.begin());
+    m_header = s.header;
+    m_footer = s.footer;
     m_repaginator = std::make_unique<CSRepaginator>(*this);
     m_repaginator->Invalidate();
 }
@@ -101,7 +108,15 @@ void CSDoc::Undo()
         CountDrawingUndone();
         return;
     }
+    // The table puts the cells back; the names follow the rows and columns back themselves.
+    const int action = StepAction(UndoTop());
+    const CSRange rect = UndoTop()->rect;
+    if (std::abs(action) == CSACT_DELETE)
+        AdjustNamesForInsert(rect, action > 0);
+    else if (std::abs(action) == CSACT_INSERT)
+        AdjustNamesForDelete(rect, action > 0);
     CSTable::Undo();
+    KeepStructuralRect(RedoTop(), action, rect);
     PopUndo();
     SetDirty();
 }
@@ -119,9 +134,33 @@ void CSDoc::Redo()
         PopRedo();
         return;
     }
+    const int action = StepAction(RedoTop());
+    const CSRange rect = RedoTop()->rect;
     CSTable::Redo();
+    if (std::abs(action) == CSACT_INSERT)
+        AdjustNamesForInsert(rect, action > 0);
+    else if (std::abs(action) == CSACT_DELETE)
+        AdjustNamesForDelete(rect, action > 0);
+    KeepStructuralRect(UndoTop(), action, rect);
     PopRedo();
     SetDirty();
+}
+
+int CSDoc::StepAction(const SSUndoRedoBuff* step)
+{
+    if (!step || step->data.size() < 4)
+        return 0;
+    const BYTE* d = step->data.data();
+    return int(DWORD(d[0]) | DWORD(d[1]) << 8 | DWORD(d[2]) << 16 | DWORD(d[3]) << 24);
+}
+
+void CSDoc::KeepStructuralRect(SSUndoRedoBuff* opposite, int action, const CSRange& rect)
+{
+    // The opposite step restores the whole sheet; it keeps the inserted or deleted lines so that
+    // playing it moves the names again.
+    const int a = std::abs(action);
+    if (opposite && (a == CSACT_DELETE || a == CSACT_INSERT) && StepAction(opposite) == action)
+        opposite->rect = rect;
 }
 
 void CSDoc::GetContentExtent(int& col, int& row)
@@ -1077,6 +1116,26 @@ void CSDoc::LoadNames(CArchive& ar)
     wb->GetNameManager().ReadSheetItems(ar, *ctx(), n, this);
 }
 
+void CSDoc::StoreRangeNames(CArchive& ar, const CSRange& range) const
+{
+    CSWorkbook* wb = GetWorkbookDocument();
+    const int n = GetSheetIndex();
+    if (!wb || n < 0)
+        return CSTable::StoreRangeNames(ar, range);
+    wb->GetNameManager().WriteItemsInRange(ar, *const_cast<CSDoc*>(this)->ctx(), n, range);
+}
+
+void CSDoc::LoadRangeNames(CArchive& ar, CSCellTransfer& transfer)
+{
+    CSWorkbook* wb = GetWorkbookDocument();
+    const int n = GetSheetIndex();
+    const bool along = transfer.operation == 0 || transfer.source == transfer.target;
+    if (!wb || n < 0 || !along)
+        return SkipTransferNames(ar);
+    wb->GetNameManager().ReadItemsForPaste(ar, *ctx(), n, this, transfer.target.left - transfer.source.left,
+                                           transfer.target.top - transfer.source.top);
+}
+
 CCItem* CSDoc::FindRangeItem(const CCRef* range)
 {
     CSWorkbook* wb = GetWorkbookDocument();
@@ -1138,7 +1197,7 @@ void CSDoc::LoadSheetStream(IStorage* storage)
         file.Close();
     } catch (CException*) {
         file.Abort();
-        ResetSheet();
+        RevertSheet();
         throw;
     }
 }

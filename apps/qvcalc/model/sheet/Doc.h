@@ -284,6 +284,78 @@ public:
     // operations repeat as the table does, then the validation tests are compiled anew.
     void RepeatLastAction(const CSRange& target, int activeCol, int activeRow) override;
 
+    // ---- editing with the document's consequences ----
+    // Each runs the table's operation under the workbook's wait cursor (ended when it throws)
+    // and marks the workbook modified (a copy does not). Operations that can change the pages
+    // recalculate the page-count and page items (10, 15); those that move rows or columns
+    // first settle the pending recalculation and then also recalculate the column and row
+    // items (18, 19); those that move cells drop the validation rules' compiled tests.
+    void ClearRange(const CSRange& range, int what) override;
+    void ApplyFormatToRange(const CSRange& range, const CSFormat& format, const CSFormat* outline) override;
+    void SetTextInRange(const CSRange& range, std::u16string_view text, const CSFormat& format) override;
+    void InsertEdgeFormulas(const CSRange& range, bool rowTotals, bool columnTotals, bool extraColumn, bool extraRow,
+                            int functionId) override;
+    void CutRange(const CSRange& range) override;
+    void CopyRange(const CSRange& range) override;
+    void PasteFromClipboard(const CSRange& target, CSCellTransfer& transfer) override;
+    void FillSeries(const CSRange& range, const CSFillSeries& series) override;
+    void SetColumnWidth(int col, int width) override;
+    void SetColumnWidths(const CSRange& range, int width) override;
+    void SetRowHeight(int row, int height) override;
+    void SetRowHeights(const CSRange& range, int height) override;
+    void AutoFitColumns(const CSRange& range) override;
+    void AutoFitColumnsInList(const CSRangeNode& list) override;
+    void AutoFitRows(const CSRange& range) override;
+    void AutoFitRowsInList(const CSRangeNode& list) override;
+    void DeleteCells(const CSRange& range, bool shiftLeft) override;
+    void InsertCells(const CSRange& range, bool shiftRight) override;
+    void MoveCells(const CSRange& range, int dx, int dy, int mode, int insertKind) override;
+    void SortRange(const CSRange& range, const CSSortRecord& sort) override;
+    // With automatic calculation on for the run; every document item recalculated, and the
+    // pending recalculation settled when it was off.
+    void RecalculateAll();
+    // The engine's document item (0 create date ... 19 row) calculated again in the formulas
+    // that read it.
+    void RecalcDocumentItem(int item);
+    // The merge or split as one undo step (when record is set) and the workbook modified.
+    void MergeWithUndo(const CSRange& range, bool record);
+    void UnmergeWithUndo(const CSRange& range, bool record);
+    // The format on every range of the list, each normalised first.
+    void ApplyFormatToRegions(const CSRangeNode& list, const CSFormat& format, const CSFormat* border);
+    // Recalculation in idle time: when work was pending and none is left, the frame showing the
+    // workbook refreshes its commands.
+    BOOL DoIdle(BOOL flag) override;
+    void OnUpdateIdleRecalc() override;
+    BOOL IsRemoteDocumentOpen(const CCRef* ref) override;
+
+    // ---- the workbook's services for the sheet ----
+    std::u16string GetWorkbookTitle() const;
+    // A solid brush of the sheet's default background (GetTabColor); the caller deletes it.
+    HBRUSH CreateDefaultCellBrush() const;
+    BOOL GetShowFormulaMarks() const;
+    void SetShowFormulaMarks(BOOL on);
+    // The sheet's own gridline option flips; without one it becomes the opposite of the
+    // workbook's default.
+    void ToggleGridlines();
+    // The size of the workbook's file; false without one or when it cannot be examined.
+    bool GetFileSize(double& size);
+    // This sheet's objects active in place close.
+    void CloseInPlaceItem();
+    void Rename(std::u16string_view name);
+    // The position of a sheet's name in the workbook (case ignored), -1 when none has it.
+    int GetNameIndexOf(std::u16string_view sheetName) const;
+    // One stored named item read for this sheet and defined; an unknown kind is skipped, a
+    // damaged record raises CArchiveException.
+    void ReadNamedRegion(CArchive& ar);
+    // A name reference gives its defined name's item (null for an unknown name), a range its
+    // range item (made when missing); cells and 3-D references as the data level.
+    CCItem* GetCellOrNameCell(const CCRef* ref) override;
+    // A cell reference deletes that cell; a range or name reference removes its item.
+    void RemoveNameCell(const CCRef* ref) override;
+    // After a failed load: the sheet as new (cells, formats, conditions, validation, page
+    // settings, frozen panes and breaks) and the workbook not modified.
+    void RevertSheet();
+
     // ---- merged regions and the current region ----
     // Grows the (normalised) rectangle until every merged region it overlaps lies inside it.
     void ExpandToMergedRegions(CSRange& rect) const;
@@ -404,6 +476,10 @@ public:
     // The names defined on this sheet travel with it.
     void LoadNames(CArchive& ar) override;
     void StoreNames(CArchive& ar) const override;
+    // The workbook's items with an area of exactly the range travel with the block; a cut
+    // (and an undo putting the range back) takes them along, a copy leaves them where they are.
+    void StoreRangeNames(CArchive& ar, const CSRange& range) const override;
+    void LoadRangeNames(CArchive& ar, CSCellTransfer& transfer) override;
     // The workbook's range item for a range reference on this sheet, and its defined names.
     CCItem* FindRangeItem(const CCRef* range) override;
     CCItem* FindNamedRegion(const CCRef* nameRef) override;
@@ -455,6 +531,14 @@ public:
     bool SaveRangesAsFile(std::u16string_view path, const std::vector<CSRange>& ranges);
 
 private:
+    // The signed action a step records (0 for none), and the inserted or deleted lines kept on
+    // the opposite step that playing a structural step recorded.
+    static int StepAction(const SSUndoRedoBuff* step);
+    static void KeepStructuralRect(SSUndoRedoBuff* opposite, int action, const CSRange& rect);
+    // The edit under the wait cursor, then its consequences (flags in the .cpp): settled
+    // recalculation before, validation tests, document items and the modified flag after.
+    void RunEdit(int consequences, const std::function<void()>& edit);
+    void AfterEdit(int consequences);
     bool WriteObjectStep(bool undo, CQVOleRectItem* item, int operation, int flag, bool clearRedo);
     // The top undo (redo) object step played: the object made again from its copy, or found by
     // its handle and deleted, its opposite recorded on the other list. A damaged record is

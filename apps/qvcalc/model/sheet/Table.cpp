@@ -244,7 +244,9 @@ void CSTable::DeleteCells(const CSRange& range, bool shiftLeft)
     if (IsProtected() && (IsWholeColumns(range) || IsWholeRows(range)))
         return Warn(CSMSG_STRUCTURE);
     const CSRange sheet{0, 0, GetLastColumn(), GetLastRow()};
-    RunOperation(&sheet, CSACT_DELETE, [&] { CSViewTable::DeleteCells(range, shiftLeft); });
+    // The sign tells the direction, as for insertions.
+    RunOperation(&sheet, shiftLeft ? CSACT_DELETE : -CSACT_DELETE,
+                 [&] { CSViewTable::DeleteCells(range, shiftLeft); });
     if (!m_undo.empty() && m_depth == 0)
         m_undo.front()->rect = range;
     if (m_recording) {

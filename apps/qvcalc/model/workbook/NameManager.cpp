@@ -3,6 +3,7 @@
 #include "apps/qvcalc/model/exchange/RegionIndex.h"
 #include "apps/qvcalc/model/workbook/SException.h"
 #include "platform/mfc/Archive.h"
+#include "platform/mfc/Array.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/WString.h"
 #include "support/qvcells/Functions.h"
@@ -170,6 +171,13 @@ BOOL CSNameManager::DefineNameForRange(const CSRange& r, std::u16string_view nam
     return TRUE;
 }
 
+void CSNameManager::AddNamedItem(std::unique_ptr<CSNamedRegion> item, int sheet, CCSheet* engineSheet)
+{
+    item->sheet = sheet;
+    item->owner = engineSheet;
+    Store(std::move(item));
+}
+
 BOOL CSNameManager::DeleteName(std::u16string_view name)
 {
     auto it = m_names.find(std::u16string(name));
@@ -252,6 +260,17 @@ void CSNameManager::GetNameList(std::vector<std::u16string>& out) const
         out.push_back(name);
 }
 
+void CSNameManager::AppendNames(CStringArray& out) const
+{
+    for (const auto& [name, item] : m_names)
+        out.Add(name.c_str());
+}
+
+std::u16string CSNameManager::GetNameAreasText(const CSNamedRegion& item, CSCellContainer* sheet)
+{
+    return item.areas.PrintAreas(sheet);
+}
+
 namespace {
 
 // One axis of an area, [a1, a2], after the box's cells [lo, hi] on that axis went (or came);
@@ -332,15 +351,91 @@ void CSNameManager::Adjust(int sheet, const CSRange& box, bool sideways, bool in
     }
     // A range item whose area went with the cells goes too.
     std::erase_if(m_ranges, [&](std::unique_ptr<CSRangeItem>& item) {
-        if (item->m_sheet != sheet)
+        if (item->sheet != sheet || item->areas.GetCount() == 0)
             return false;
         bool changed = false;
-        auto area = AdjustArea(item->m_area.get(), box, sideways, insert, changed);
+        auto area = AdjustArea(item->areas.GetAt(0), box, sideways, insert, changed);
         if (!area)
             return true;
-        item->m_area = std::move(area);
+        item->areas.ClearAreas();
+        item->areas.Add(std::move(area));
         return false;
     });
+}
+
+CSRegionNew::CSRegionNew(int sheetIndex, std::unique_ptr<CCRef> area) : sheet(sheetIndex)
+{
+    if (area)
+        areas.Add(std::move(area));
+}
+
+CSRegionNew::~CSRegionNew() = default;
+
+const CCRef* CSRegionNew::GetRef() const
+{
+    return areas.GetCount() ? areas.GetAt(0) : nullptr;
+}
+
+bool CSRegionNew::IsEqualItem(const CSRegionNew& other) const
+{
+    if (sheet != other.sheet || areas.GetCount() != other.areas.GetCount())
+        return false;
+    for (int i = 0; i < areas.GetCount(); ++i)
+        if (!areas.GetAt(i)->IsEqual(other.areas.GetAt(i)))
+            return false;
+    return true;
+}
+
+void CSRegionNew::Write(cells::CTX& ctx, CArchive& ar) const
+{
+    areas.WriteAreas(ctx, ar);
+}
+
+void CSRegionNew::Read(cells::CTX& ctx, CArchive& ar)
+{
+    areas.ReadAreas(ctx, ar);
+}
+
+void CSNamedRegion::Write(cells::CTX& ctx, CArchive& ar) const
+{
+    ar << CString(name.c_str());
+    areas.WriteAreas(ctx, ar);
+}
+
+void CSNamedRegion::Read(cells::CTX& ctx, CArchive& ar)
+{
+    CString text;
+    ar >> text;
+    name = text.GetString();
+    areas.ReadAreas(ctx, ar);
+}
+
+namespace {
+
+int FirstOf(const CCRef& ref, bool row)
+{
+    const CCRef* r = &ref;
+    if (r->GetType() == RK_3D) {
+        r = static_cast<const CCRef3D*>(r)->GetRef();
+        if (!r)
+            return -1;
+    }
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    if ((r->GetType() != RK_CELL && r->GetType() != RK_REGION) || !r->GetRect(c1, r1, c2, r2))
+        return 0;
+    return row ? r1 : c1;
+}
+
+} // namespace
+
+int RefFirstRow(const CCRef& ref)
+{
+    return FirstOf(ref, true);
+}
+
+int RefFirstColumn(const CCRef& ref)
+{
+    return FirstOf(ref, false);
 }
 
 const CCRef* CSNamedRegion::GetRef() const
@@ -353,7 +448,7 @@ const CCRef* CSNamedRegion::GetRef() const
 CSRangeItem* CSNameManager::FindItemForRef(int sheet, const CCRef& ref) const
 {
     for (const auto& item : m_ranges)
-        if (item->m_sheet == sheet && item->m_area->IsEqual(&ref))
+        if (item->sheet == sheet && item->GetRef() && item->GetRef()->IsEqual(&ref))
             return item.get();
     return nullptr;
 }
@@ -437,8 +532,8 @@ void CSNameManager::SheetInserted(int n)
         if (item->sheet >= n)
             ++item->sheet;
     for (auto& item : m_ranges)
-        if (item->m_sheet >= n)
-            ++item->m_sheet;
+        if (item->sheet >= n)
+            ++item->sheet;
     m_indexStale = true;
 }
 
@@ -454,10 +549,10 @@ void CSNameManager::SheetRemoved(int n)
             --item->sheet;
         }
     }
-    std::erase_if(m_ranges, [n](const auto& item) { return item->m_sheet == n; });
+    std::erase_if(m_ranges, [n](const auto& item) { return item->sheet == n; });
     for (auto& item : m_ranges)
-        if (item->m_sheet > n)
-            --item->m_sheet;
+        if (item->sheet > n)
+            --item->sheet;
     m_indexStale = true;
 }
 
@@ -471,31 +566,123 @@ void CSNameManager::WriteSheetItems(CArchive& ar, cells::CTX& ctx, int sheet) co
     for (const auto& [name, item] : m_names) {
         if (item->sheet != sheet)
             continue;
-        ar << DWORD(2) << CString(name.c_str());
-        item->areas.WriteAreas(ctx, ar);
+        ar << item->WriteKind();
+        item->Write(ctx, ar);
     }
 }
 
-void CSNameManager::ReadSheetItems(CArchive& ar, cells::CTX& ctx, int sheet, CCSheet* owner)
+namespace {
+
+// A stored count of items: each takes at least its kind and an area count.
+DWORD ReadItemCount(CArchive& ar)
 {
     DWORD count = 0;
     ar >> count;
     if (count > 0x100000)
         AfxThrowArchiveException(CArchiveException::badIndex);
+    return count;
+}
+
+} // namespace
+
+void CSNameManager::ReadSheetItems(CArchive& ar, cells::CTX& ctx, int sheet, CCSheet* owner)
+{
+    const DWORD count = ReadItemCount(ar);
     for (DWORD n = 0; n < count; ++n) {
         DWORD kind = 0;
         ar >> kind;
         if (kind != 2)
             AfxThrowArchiveException(CArchiveException::badClass);
-        CString text;
-        ar >> text;
         auto item = std::make_unique<CSNamedRegion>();
-        item->name = text.GetString();
+        item->Read(ctx, ar);
         if (!IsValidName(item->name, ctx, true) || m_names.count(item->name))
             AfxThrowArchiveException(CArchiveException::badIndex);
         item->sheet = sheet;
         item->owner = owner;
-        item->areas.ReadAreas(ctx, ar);
         Store(std::move(item));
     }
+}
+
+std::unique_ptr<CSRegionNew> CSNameManager::ReadItem(CArchive& ar, cells::CTX& ctx)
+{
+    DWORD kind = 0;
+    ar >> kind;
+    std::unique_ptr<CSRegionNew> item;
+    if (kind == 1)
+        item = std::make_unique<CSRegionNew>();
+    else if (kind == 2)
+        item = std::make_unique<CSNamedRegion>();
+    else
+        return nullptr;
+    item->Read(ctx, ar);
+    return item;
+}
+
+void CSNameManager::WriteItemsInRange(CArchive& ar, cells::CTX& ctx, int sheet, const CSRange& range) const
+{
+    std::vector<const CSRegionNew*> items;
+    std::vector<const CSNamedRegion*> named;
+    FindNamesForRange(sheet, range, named);
+    for (const CSNamedRegion* item : named)
+        if (item->sheet == sheet)
+            items.push_back(item);
+    const CCRegionRef box(BYTE(std::clamp(range.left, 0, 255)), WORD(std::clamp(range.top, 0, 65535)),
+                          BYTE(std::clamp(range.right, 0, 255)), WORD(std::clamp(range.bottom, 0, 65535)));
+    for (const auto& item : m_ranges) {
+        int c1 = 0, r1 = 0, c2 = 0, r2 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0;
+        const CCRef* area = item->GetRef();
+        if (item->sheet == sheet && area && area->GetRect(c1, r1, c2, r2) && box.GetRect(b1, b2, b3, b4) &&
+            c1 == b1 && r1 == b2 && c2 == b3 && r2 == b4)
+            items.push_back(item.get());
+    }
+    ar << DWORD(items.size());
+    for (const CSRegionNew* item : items) {
+        ar << item->WriteKind();
+        item->Write(ctx, ar);
+    }
+}
+
+void CSNameManager::ReadItemsForPaste(CArchive& ar, cells::CTX& ctx, int sheet, CCSheet* owner, int dCol, int dRow)
+{
+    const DWORD count = ReadItemCount(ar);
+    std::vector<std::unique_ptr<CSRegionNew>> items;
+    // Everything is read before anything is kept, so a damaged block changes no name.
+    for (DWORD n = 0; n < count; ++n) {
+        auto item = ReadItem(ar, ctx);
+        if (!item)
+            AfxThrowArchiveException(CArchiveException::badClass);
+        if (auto* named = dynamic_cast<CSNamedRegion*>(item.get()); named && !IsValidName(named->name, ctx, true))
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        items.push_back(std::move(item));
+    }
+    for (auto& item : items) {
+        // Only the areas on the sheet itself move: a block's areas are cells and ranges.
+        CSAreaList moved;
+        for (int i = 0; i < item->areas.GetCount(); ++i) {
+            std::unique_ptr<CCRef> area(item->areas.GetAt(i)->Copy());
+            if ((area->GetType() == RK_CELL || area->GetType() == RK_REGION) && area->UpdateInPaste(dCol, dRow))
+                moved.Add(std::move(area));
+        }
+        if (moved.GetCount() != item->areas.GetCount() || moved.GetCount() == 0)
+            continue;
+        item->areas.ClearAreas();
+        for (int i = 0; i < moved.GetCount(); ++i)
+            item->areas.Add(std::unique_ptr<CCRef>(moved.GetAt(i)->Copy()));
+        item->sheet = sheet;
+        item->owner = owner;
+        if (auto* named = dynamic_cast<CSNamedRegion*>(item.get())) {
+            item.release();
+            Store(std::unique_ptr<CSNamedRegion>(named));
+        } else if (!FindItemForRef(sheet, *item->GetRef())) {
+            m_ranges.push_back(std::move(item));
+        }
+    }
+}
+
+void CSNameManager::SkipItems(CArchive& ar, cells::CTX& ctx)
+{
+    const DWORD count = ReadItemCount(ar);
+    for (DWORD n = 0; n < count; ++n)
+        if (!ReadItem(ar, ctx))
+            AfxThrowArchiveException(CArchiveException::badClass);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CArchive;
+class CStringArray;
 class CCWorkbook;
 class CCSheet;
 class CSRegionIndex;
@@ -23,34 +24,51 @@ namespace cells {
 class CTX;
 }
 
-// A defined name: its text, the sheet it was defined on (an index, -1 none) and its areas.
-// As an engine item it is named by its name, so the formulas that use the name are its
-// dependents.
-class CSNamedRegion : public CCItem {
+// A range item: an engine item over its areas on the sheet it was defined on (an index, -1
+// none). Formulas that read the areas are its dependents.
+class CSRegionNew : public CCItem {
 public:
-    std::u16string name;
+    CSRegionNew() = default;
+    CSRegionNew(int sheet, std::unique_ptr<CCRef> area);
+    ~CSRegionNew() override;
     int sheet = -1;
     CCSheet* owner = nullptr; // the defining sheet, while it lives
     CSAreaList areas;
 
+    // The first area; null without areas.
     const CCRef* GetRef() const override;
+    int GetSheet() const { return sheet; }
+    // The same sheet and the same areas in the same order.
+    bool IsEqualItem(const CSRegionNew& other) const;
+    // 1 for a range item, 2 for a named one: the record's leading kind.
+    virtual DWORD WriteKind() const { return 1; }
+    // The areas: a 32-bit count, then each reference.
+    void Write(cells::CTX& ctx, CArchive& ar) const override;
+    void Read(cells::CTX& ctx, CArchive& ar) override;
+};
+
+// A defined name: a range item with its text. As an engine item it is named by its name, so
+// the formulas that use the name are its dependents.
+class CSNamedRegion : public CSRegionNew {
+public:
+    std::u16string name;
+
+    const CCRef* GetRef() const override;
+    DWORD WriteKind() const override { return 2; }
+    // The name's text, then the areas.
+    void Write(cells::CTX& ctx, CArchive& ar) const override;
+    void Read(cells::CTX& ctx, CArchive& ar) override;
 
 private:
     mutable CCNameRef m_ref;
 };
 
-// A range item without a name: an engine item for one reference on one sheet.
-class CSRangeItem : public CCItem {
-public:
-    CSRangeItem(int sheet, std::unique_ptr<CCRef> area) : m_sheet(sheet), m_area(std::move(area)) {}
-    const CCRef* GetRef() const override { return m_area.get(); }
-    int GetSheet() const { return m_sheet; }
+using CSRangeItem = CSRegionNew;
 
-private:
-    friend class CSNameManager;
-    int m_sheet;
-    std::unique_ptr<CCRef> m_area;
-};
+// The first row (column) of a cell or range reference, through a 3-D reference to its inner
+// one; 0 for other kinds, -1 for a 3-D reference without an inner one.
+int RefFirstRow(const CCRef& ref);
+int RefFirstColumn(const CCRef& ref);
 
 // Message ids the lookups throw with.
 enum : UINT { CSMSG_NO_SUCH_ENTRY = 10665, CSMSG_NO_SUCH_NAME = 10667, CSMSG_BAD_NAME = 10670 };
@@ -72,6 +90,8 @@ public:
     BOOL DefineNameForRange(const CSRange& range, std::u16string_view name, cells::CTX& ctx, int sheet,
                             CCSheet* engineSheet, bool fromFile = false);
     BOOL DeleteName(std::u16string_view name);
+    // The item defined on the sheet, in place of a name of the same text.
+    void AddNamedItem(std::unique_ptr<CSNamedRegion> item, int sheet, CCSheet* engineSheet);
     // One area from the cursor: a reference, or two cells joined by ".." or ":" as a region.
     // Null (the cursor unmoved) when none starts there.
     static CCRef* ReadArea(cells::CTX& ctx, LPCWSTR& p);
@@ -93,6 +113,10 @@ public:
     // Names with an area lying inside the range.
     bool FindNamesInRange(int sheet, const CSRange& range, std::vector<const CSNamedRegion*>& out) const;
     void GetNameList(std::vector<std::u16string>& out) const;
+    // Every name in name order, after what the array holds.
+    void AppendNames(CStringArray& out) const;
+    // "=" and the item's areas joined by the list separator, printed for the sheet.
+    static std::u16string GetNameAreasText(const CSNamedRegion& item, CSCellContainer* sheet);
     size_t GetCount() const { return m_names.size(); }
     // Range items: one per sheet and reference, kept until removed, their sheet removed or
     // their area deleted; they follow inserted and deleted cells as names do.
@@ -118,6 +142,17 @@ public:
     // The names defined on one sheet (sheet -1: the workbook's own) and reading them back for it.
     void WriteSheetItems(CArchive& ar, cells::CTX& ctx, int sheet) const;
     void ReadSheetItems(CArchive& ar, cells::CTX& ctx, int sheet, CCSheet* owner);
+    // One stored item (its kind, then the item), not added anywhere; null for a kind other
+    // than 1 and 2, whose record is not read.
+    static std::unique_ptr<CSRegionNew> ReadItem(CArchive& ar, cells::CTX& ctx);
+    // The items of the sheet with an area of exactly the range: a 32-bit count, then each item.
+    void WriteItemsInRange(CArchive& ar, cells::CTX& ctx, int sheet, const CSRange& range) const;
+    // Items that travel with a block: each moves by (dCol, dRow) onto the receiving sheet and
+    // is kept (a name is redefined there); an item moved off the sheet is dropped. An unknown
+    // kind or a short block raises CArchiveException.
+    void ReadItemsForPaste(CArchive& ar, cells::CTX& ctx, int sheet, CCSheet* owner, int dCol, int dRow);
+    // Reads past such items.
+    static void SkipItems(CArchive& ar, cells::CTX& ctx);
 
 private:
     // Tells the engine the item's areas and keys them in the index.

@@ -288,6 +288,71 @@ TEST_F(SheetPages, NamesAndRangesResolveToTheWorkbooksItems)
     EXPECT_EQ(names.GetRangeItemCount(), 0u);
 }
 
+// The items over exactly a cut block go with it and come back on undo; a copy leaves them; the
+// item records are the workbook's and a damaged one changes no name.
+TEST_F(SheetPages, NamesOverACutBlockMoveWithIt)
+{
+    CSNameManager& names = m_wb->GetNameManager();
+    ASSERT_TRUE(names.DefineNameForRange({1, 1, 2, 2}, u"Block", *m_sheet->ctx(), 0, m_sheet));
+    ASSERT_TRUE(names.DefineNameForRange({1, 1, 1, 1}, u"Corner", *m_sheet->ctx(), 0, m_sheet));
+    ASSERT_NE(names.CreateItemForRef(0, CCRegionRef(1, 1, 2, 2)), nullptr);
+    Enter(*m_sheet, 1, 1, u"4");
+    Enter(*m_sheet, 0, 0, u"=SUM(Block)");
+    auto text = [&](const char16_t* name) { return CSNameManager::GetNameAreasText(*names.FindName(name), m_sheet); };
+    ASSERT_EQ(text(u"Block"), u"=$B$2..$C$3");
+
+    m_sheet->CopyRange({1, 1, 2, 2});
+    CSCellTransfer copy;
+    m_sheet->PasteFromClipboard({5, 5, 5, 5}, copy);
+    EXPECT_EQ(text(u"Block"), u"=$B$2..$C$3") << "a copy leaves the name";
+
+    m_sheet->CutRange({1, 1, 2, 2});
+    CSCellTransfer cut;
+    m_sheet->PasteFromClipboard({4, 9, 4, 9}, cut);
+    EXPECT_EQ(text(u"Block"), u"=$E$10..$F$11");
+    EXPECT_EQ(text(u"Corner"), u"=$B$2") << "only the items of exactly the block";
+    const CCRegionRef there(4, 9, 5, 10);
+    EXPECT_NE(m_sheet->GetItemForRef(&there), nullptr) << "the range item went along";
+    Enter(*m_sheet, 4, 9, u"6");
+    EXPECT_EQ(Text(*m_sheet, 0, 0), u"6") << "the formula follows its name";
+    for (int step = 0; step < 3; ++step) // the entry, the paste, the cut
+        m_sheet->Undo();
+    EXPECT_EQ(text(u"Block"), u"=$B$2..$C$3");
+
+    // The stored form: a count, then kind 2, the text and the areas, or kind 1 and the areas.
+    CStringArray listed;
+    listed.Add(u"first");
+    names.AppendNames(listed);
+    ASSERT_EQ(listed.GetSize(), 3);
+    EXPECT_EQ(listed[1], CString(u"Block"));
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        names.WriteItemsInRange(ar, *m_sheet->ctx(), 0, {1, 1, 2, 2});
+        ar << DWORD(1) << DWORD(7); // one item of an unknown kind
+    }
+    file.SeekToBegin();
+    CArchive in(&file, CArchive::load);
+    DWORD count = 0;
+    in >> count;
+    EXPECT_EQ(count, 2u);
+    for (DWORD kind : {2u, 1u}) {
+        auto item = CSNameManager::ReadItem(in, *m_sheet->ctx());
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->WriteKind(), kind);
+        EXPECT_EQ(item->areas.PrintAreas(m_sheet), u"=$B$2..$C$3");
+    }
+    EXPECT_THROW(names.ReadItemsForPaste(in, *m_sheet->ctx(), 0, m_sheet, 1, 1), CArchiveException*);
+    EXPECT_EQ(text(u"Block"), u"=$B$2..$C$3");
+
+    // The first row and column of a reference, through a 3-D one.
+    const CCRef3D far(m_sheet->GetId(), CCRegionRef(3, 7, 4, 9));
+    EXPECT_EQ(RefFirstRow(far), 7);
+    EXPECT_EQ(RefFirstColumn(far), 3);
+    EXPECT_EQ(RefFirstRow(CCNameRef(u"Block")), 0);
+    EXPECT_EQ(RefFirstColumn(CCRef3D()), -1);
+}
+
 // A rectangle is shown by the sheet's name that covers exactly it, else by its cells, columns
 // or rows.
 TEST_F(SheetPages, RectanglesAreShownByNameCellColumnsOrRows)
@@ -478,14 +543,12 @@ TEST_F(SheetPages, TheActiveSheetsPagesAreForgottenAndMadeAgain)
     Close(other);
 }
 
-// Another program's text pasted through the sheet window's clipboard formats, by format or by
-// the clipboard's order; the workbook is modified only by a paste that happened.
 using PasteExternalTest = viewtest::ViewTest;
 
-TEST_F(PasteExternalTest, OtherProgramsTextComesThroughTheClipboardFormats)
+// Another program's Unicode text on the clipboard.
+void PutText(HWND owner, const std::u16string& text)
 {
-    const std::u16string text = u"a\tb\r\n1\t2\r\n";
-    ASSERT_TRUE(::OpenClipboard(hwnd()));
+    ASSERT_TRUE(::OpenClipboard(owner));
     ::EmptyClipboard();
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
     auto* p = static_cast<char16_t*>(GlobalLock(h));
@@ -494,6 +557,13 @@ TEST_F(PasteExternalTest, OtherProgramsTextComesThroughTheClipboardFormats)
     GlobalUnlock(h);
     ::SetClipboardData(CF_UNICODETEXT, h);
     ::CloseClipboard();
+}
+
+// Another program's text pasted through the sheet window's clipboard formats, by format or by
+// the clipboard's order; the workbook is modified only by a paste that happened.
+TEST_F(PasteExternalTest, OtherProgramsTextComesThroughTheClipboardFormats)
+{
+    PutText(hwnd(), u"a\tb\r\n1\t2\r\n");
 
     book->SetModifiedFlag(FALSE);
     EXPECT_FALSE(sheet().PasteExternal(CSRange{0, 0, 0, 0}, 0xC999)) << "no handler for that format";
@@ -506,19 +576,6 @@ TEST_F(PasteExternalTest, OtherProgramsTextComesThroughTheClipboardFormats)
     EXPECT_TRUE(sheet().IsViewUpdateEnabled());
     ASSERT_TRUE(sheet().PasteExternal(CSRange{4, 0, 4, 0}, CF_UNICODETEXT));
     EXPECT_EQ(sheet().GetCellEditText(5, 1, kind), u"2");
-}
-
-void PutText(HWND owner, const std::u16string& text)
-{
-    ASSERT_TRUE(::OpenClipboard(owner));
-    ::EmptyClipboard();
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
-    auto* p = static_cast<char16_t*>(GlobalLock(h));
-    std::copy(text.begin(), text.end(), p);
-    p[text.size()] = 0;
-    GlobalUnlock(h);
-    ::SetClipboardData(CF_UNICODETEXT, h);
-    ::CloseClipboard();
 }
 
 // Repeat after another program's text was pasted pastes it again at the new place, in one

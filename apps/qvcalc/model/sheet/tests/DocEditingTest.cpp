@@ -1,0 +1,284 @@
+// The worksheet's editing operations with their consequences for the workbook, and the
+// workbook's services the sheet hands on.
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/iterators/SheetIterator.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
+#include "apps/qvcalc/model/workbook/NameManager.h"
+#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "apps/qvcalc/printing/Repaginator.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/MemFile.h"
+#include "platform/win/Utf.h"
+#include "support/qvcells/Parse.h"
+#include "support/qvcells/Ref.h"
+
+#include <string>
+
+using booktest::BookTest;
+
+namespace {
+
+class DocEditing : public BookTest {
+protected:
+    void SetUp() override
+    {
+        BookTest::SetUp();
+        CSAppSettings::Get().worksheetCount = 2;
+        m_wb = NewBook();
+        m_sheet = m_wb->GetSheet(0);
+    }
+    void TearDown() override
+    {
+        Close(m_wb);
+        BookTest::TearDown();
+    }
+    CSWorkbook* m_wb = nullptr;
+    CSDoc* m_sheet = nullptr;
+};
+
+// Edits mark the workbook modified (a copy does not), and those that change the pages bring
+// the page items of formulas up to date without another recalculation.
+TEST_F(DocEditing, EditsMarkTheWorkbookAndRecalculateThePageItems)
+{
+    Enter(*m_sheet, 0, 399, u"end");
+    Enter(*m_sheet, 2, 398, u"=PAGE(A400)");
+    m_sheet->DoNonIdleCalc();
+    auto pageOf = [&](int row) {
+        return qvwin::FromUtf8(std::to_string(m_sheet->GetRepaginator().PageOfCell(0, row)));
+    };
+    const std::u16string before = Text(*m_sheet, 2, 398);
+    ASSERT_EQ(before, pageOf(399));
+    m_wb->SetModifiedFlag(FALSE);
+    m_sheet->CopyRange({0, 0, 1, 1});
+    EXPECT_FALSE(m_wb->IsModified()) << "a copy changes nothing";
+    m_sheet->SetRowHeights({0, 0, m_sheet->GetLastColumn(), 397}, 60);
+    EXPECT_TRUE(m_wb->IsModified());
+    ASSERT_NE(pageOf(399), before);
+    EXPECT_EQ(Text(*m_sheet, 2, 398), pageOf(399));
+
+    m_wb->SetModifiedFlag(FALSE);
+    m_sheet->ClearRange({5, 5, 5, 5}, 15);
+    EXPECT_TRUE(m_wb->IsModified());
+
+    // Deleting whole rows above moves both cells up and the page item follows.
+    m_sheet->DeleteCells({0, 0, m_sheet->GetLastColumn(), 199}, false);
+    EXPECT_EQ(Text(*m_sheet, 0, 199), u"end");
+    EXPECT_EQ(Text(*m_sheet, 2, 198), pageOf(199));
+}
+
+// The sheet's gridline override flips, or first takes the opposite of the default; formula
+// marks are the sheet's own option; title, file size, rename and the sheet index come from the
+// workbook.
+TEST_F(DocEditing, OptionsAndTheWorkbooksServices)
+{
+    ASSERT_EQ(SSPrintViewOptions::ViewDefaults().Get(SSOPT_GRID), 1u);
+    m_sheet->ToggleGridlines();
+    EXPECT_EQ(m_sheet->ViewOptions().Get(SSOPT_GRID), 0u);
+    m_sheet->ToggleGridlines();
+    EXPECT_EQ(m_sheet->ViewOptions().Get(SSOPT_GRID), 1u);
+    EXPECT_NE(m_sheet->ViewOptions().mask & SSPrintViewOptions::FieldMask(SSOPT_GRID), 0u)
+        << "twice leaves an override equal to the default";
+
+    EXPECT_FALSE(m_sheet->GetShowFormulaMarks());
+    m_sheet->SetShowFormulaMarks(TRUE);
+    EXPECT_TRUE(m_sheet->GetShowFormulaMarks());
+
+    EXPECT_EQ(m_sheet->GetWorkbookTitle(), std::u16string(m_wb->GetTitle().GetString()));
+    double size = -1;
+    EXPECT_FALSE(m_sheet->GetFileSize(size)) << "no file yet";
+    const std::string path = TempPath("size.qzs");
+    ASSERT_TRUE(m_wb->OnSaveDocument(booktest::Path16(path)));
+    m_wb->SetPathName(booktest::Path16(path), FALSE);
+    ASSERT_TRUE(m_sheet->GetFileSize(size));
+    EXPECT_GT(size, 0);
+
+    m_sheet->Rename(u"Costs");
+    EXPECT_EQ(std::u16string(m_wb->GetSheetName(0).GetString()), u"Costs");
+    EXPECT_EQ(m_sheet->GetNameIndexOf(u"COSTS"), 0);
+    EXPECT_EQ(m_sheet->GetNameIndexOf(u"None"), -1);
+    EXPECT_EQ(m_wb->GetSheet(1)->GetNameIndexOf(u"costs"), 0);
+}
+
+// Names and ranges have the workbook's items as their cells; removing one removes its item;
+// a stored named item read for the sheet is defined there.
+TEST_F(DocEditing, NamesAndRangesHaveTheWorkbooksItemsAsCells)
+{
+    CSNameManager& names = m_wb->GetNameManager();
+    ASSERT_TRUE(names.DefineNameForRange({0, 0, 1, 1}, u"Top", *m_sheet->ctx(), 0, m_sheet));
+    const CCNameRef top(u"Top"), none(u"None");
+    EXPECT_EQ(m_sheet->GetCellOrNameCell(&top), names.FindName(u"Top"));
+    EXPECT_EQ(m_sheet->GetCellOrNameCell(&none), nullptr);
+    const CCRegionRef box(2, 2, 3, 3);
+    CCItem* range = m_sheet->GetCellOrNameCell(&box);
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(m_sheet->GetCellOrNameCell(&box), range);
+    const CCRCRef cell(4, 4);
+    CCItem* made = m_sheet->GetCellOrNameCell(&cell);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made, m_sheet->FindCell(4, 4));
+
+    m_sheet->RemoveNameCell(&cell);
+    EXPECT_EQ(m_sheet->FindCell(4, 4), nullptr);
+    m_sheet->RemoveNameCell(&box);
+    EXPECT_EQ(names.GetRangeItemCount(), 0u);
+    m_sheet->RemoveNameCell(&top);
+    EXPECT_FALSE(names.HasName(u"Top"));
+
+    // kind 2, the text and one area; then a kind no reader knows, which is skipped.
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        CSNamedRegion item;
+        item.name = u"Stored";
+        item.areas.Add(std::make_unique<CCRCRef>(1, 6));
+        ar << item.WriteKind();
+        item.Write(*m_sheet->ctx(), ar);
+        ar << DWORD(9);
+    }
+    file.SeekToBegin();
+    CArchive in(&file, CArchive::load);
+    m_wb->GetSheet(1)->ReadNamedRegion(in);
+    const CSNamedRegion* stored = names.FindName(u"Stored");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->sheet, 1);
+    EXPECT_EQ(CSNameManager::GetNameAreasText(*stored, m_wb->GetSheet(1)), u"=$B$7");
+    m_sheet->ReadNamedRegion(in);
+    EXPECT_EQ(names.GetCount(), 1u);
+}
+
+// A merge recorded as a step is split by its undo and made again by its redo; regions of a list
+// take the format whichever way their corners are given.
+TEST_F(DocEditing, MergesAreStepsAndRegionsAreNormalised)
+{
+    Enter(*m_sheet, 0, 0, u"a");
+    m_sheet->MergeWithUndo({0, 0, 2, 1}, true);
+    ASSERT_TRUE(m_sheet->IsMergedRegion({0, 0, 2, 1}));
+    m_sheet->Undo();
+    EXPECT_FALSE(m_sheet->IsMergedRegion({0, 0, 2, 1}));
+    m_sheet->Redo();
+    EXPECT_TRUE(m_sheet->IsMergedRegion({0, 0, 2, 1}));
+    m_sheet->UnmergeWithUndo({0, 0, 2, 1}, true);
+    EXPECT_FALSE(m_sheet->IsMergedRegion({0, 0, 2, 1}));
+    m_sheet->Undo();
+    EXPECT_TRUE(m_sheet->IsMergedRegion({0, 0, 2, 1}));
+
+    CSRangeNode list(m_sheet, CSRange{5, 5, 4, 4});
+    list.Append(m_sheet, CSRange{7, 0, 7, 0});
+    CSFormat centre;
+    centre.Record().SetHAlign(2);
+    m_sheet->ApplyFormatToRegions(list, centre, nullptr);
+    for (const auto& [col, row] : {std::pair{4, 4}, {5, 5}, {7, 0}}) {
+        CSFormat f;
+        CSCell* c = m_sheet->FindCell(WORD(row), BYTE(col));
+        ASSERT_NE(c, nullptr) << col << "," << row;
+        c->GetFormat(f);
+        EXPECT_EQ(f.Record().GetHAlign(), 2) << col << "," << row;
+    }
+}
+
+// A sheet made after the page defaults changed starts from them.
+TEST_F(DocEditing, ANewSheetStartsFromTheApplicationsPageDefaults)
+{
+    CSAppSettings& s = CSAppSettings::Get();
+    const CSAppSettings kept = s;
+    s.pageMargins[0] = 10, s.pageMargins[3] = 40;
+    s.header.text[1] = u"Centre";
+    s.newSheetPaperSize = 1;
+    s.newSheetOrientation = 2;
+    ASSERT_TRUE(m_wb->InsertSheetNamed(u"Fresh"));
+    const CSDoc& sheet = *m_wb->GetSheet(m_wb->FindSheetByName(u"Fresh"));
+    const std::array<int, 4> margins = sheet.GetMargins();
+    const CString centre = sheet.GetHeader().text[1];
+    const int paper = sheet.GetPaperSize(), orientation = sheet.GetOrientation();
+    s = kept;
+    EXPECT_EQ(margins, (std::array<int, 4>{10, 120, 96, 40}));
+    EXPECT_EQ(centre, CString(u"Centre"));
+    EXPECT_EQ(paper, 1);
+    EXPECT_EQ(orientation, 2);
+}
+
+// After a failed load the sheet is as new and the workbook not modified.
+TEST_F(DocEditing, RevertLeavesTheSheetAsNew)
+{
+    Enter(*m_sheet, 1, 1, u"kept?");
+    m_sheet->SetMargins({10, 10, 10, 10});
+    m_sheet->SetFirstPageNumber(7);
+    m_sheet->SetFrozenPanes(1, 2);
+    CSValidationRule rule;
+    m_sheet->SetValidationRule(1, 1, rule);
+    m_sheet->RevertSheet();
+    EXPECT_EQ(m_sheet->FindCell(1, 1), nullptr);
+    EXPECT_FALSE(m_sheet->HasValidationAt(1, 1));
+    EXPECT_EQ(m_sheet->GetMargins(), (std::array<int, 4>{96, 120, 96, 120}));
+    EXPECT_EQ(m_sheet->GetFirstPageNumber(), 1);
+    EXPECT_FALSE(m_sheet->HasFrozenRows());
+    EXPECT_FALSE(m_wb->IsModified());
+}
+
+// Undoing an insertion or deletion of rows or columns puts the names back where they were, and
+// redoing it moves them again.
+TEST_F(DocEditing, UndoOfRowsAndColumnsMovesTheNamesBack)
+{
+    CSNameManager& names = m_wb->GetNameManager();
+    ASSERT_TRUE(names.DefineNameForRange({2, 4, 2, 4}, u"Five", *m_sheet->ctx(), 0, m_sheet));
+    auto text = [&] { return CSNameManager::GetNameAreasText(*names.FindName(u"Five"), m_sheet); };
+    const int lastCol = m_sheet->GetLastColumn(), lastRow = m_sheet->GetLastRow();
+    const struct {
+        CSRange range;
+        bool insert;
+        bool sideways;
+        const char16_t* moved;
+    } cases[] = {
+        {{0, 0, lastCol, 1}, false, false, u"=$C$3"},
+        {{0, 0, lastCol, 1}, true, false, u"=$C$7"},
+        {{0, 0, 0, lastRow}, false, true, u"=$B$5"},
+        {{1, 0, 1, lastRow}, true, true, u"=$D$5"},
+    };
+    for (const auto& c : cases) {
+        if (c.insert)
+            m_sheet->InsertCells(c.range, c.sideways);
+        else
+            m_sheet->DeleteCells(c.range, c.sideways);
+        EXPECT_EQ(text(), c.moved) << qvwin::ToUtf8(c.moved);
+        m_sheet->Undo();
+        EXPECT_EQ(text(), u"=$C$5") << qvwin::ToUtf8(c.moved);
+        m_sheet->Redo();
+        EXPECT_EQ(text(), c.moved) << qvwin::ToUtf8(c.moved);
+        m_sheet->Undo();
+        EXPECT_EQ(text(), u"=$C$5") << qvwin::ToUtf8(c.moved);
+    }
+}
+
+// A selection whose first area is exactly a merged region prints that area as its anchor cell.
+TEST_F(DocEditing, AMergedFirstAreaPrintsAsItsAnchor)
+{
+    m_sheet->MergeCells({1, 1, 2, 2}, nullptr);
+    CSRangeNode list(m_sheet, CSRange{2, 2, 1, 1});
+    list.Append(m_sheet, CSRange{4, 4, 5, 5});
+    const std::u16string sep(1, GetListSeparartor());
+    EXPECT_EQ(PrintRangeList(0, list, m_sheet), u"B2" + sep + u"E5..F6");
+    EXPECT_EQ(PrintRangeList(0, list, nullptr), u"B2..C3" + sep + u"E5..F6") << "no sheet to ask";
+    CSRangeNode second(m_sheet, CSRange{4, 4, 5, 5});
+    second.Append(m_sheet, CSRange{1, 1, 2, 2});
+    EXPECT_EQ(PrintRangeList(0, second, m_sheet), u"E5..F6" + sep + u"B2..C3") << "only the first area";
+}
+
+using SheetIteration = DocEditing;
+
+// The workbook's sheets in slot order; a slot whose sheet was never made is passed over.
+TEST_F(SheetIteration, SkipsSlotsNeverFilled)
+{
+    m_wb->InitSheets(3); // slot 0 keeps its sheet, the others are empty until asked for
+    ASSERT_EQ(m_wb->PeekSheet(1), nullptr);
+    CSDoc* last = m_wb->GetSheet(2);
+    CSSheetIterator it;
+    EXPECT_EQ(it.Current(), nullptr);
+    EXPECT_EQ(it.Next(), nullptr);
+    EXPECT_EQ(it.First(*m_wb), m_sheet);
+    EXPECT_EQ(it.Next(), last);
+    EXPECT_EQ(it.Current(), last);
+    EXPECT_EQ(it.Next(), nullptr);
+    EXPECT_EQ(it.Current(), nullptr);
+}
+
+} // namespace
