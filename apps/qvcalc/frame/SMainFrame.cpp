@@ -118,6 +118,8 @@ BEGIN_MESSAGE_MAP(CSMainFrame, CQVMDIFrame)
     ON_WM_ACTIVATEAPP()
     ON_UPDATE_COMMAND_UI(40112, &CSMainFrame::OnUpdateGridControl)
     ON_UPDATE_COMMAND_UI(40016, &CSMainFrame::OnUpdateZoomBox)
+    ON_UPDATE_COMMAND_UI(IdFontNameCombo, &CSMainFrame::OnUpdateFontBox)
+    ON_UPDATE_COMMAND_UI(IdFontSizeCombo, &CSMainFrame::OnUpdateFontBox)
     ON_COMMAND(40016, &CSMainFrame::OnNothing)
     ON_UPDATE_COMMAND_UI(40176, &CSMainFrame::OnUpdateGridControl)
     ON_UPDATE_COMMAND_UI(40192, &CSMainFrame::OnUpdateGridControl)
@@ -197,7 +199,7 @@ BOOL CSMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     for (const auto& handler : m_cmdHandlers)
         if (handler->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
             return TRUE;
-    // The colour and border buttons show the frame's remembered choice even where the sheet
+    // The colour, border and font boxes show the frame's remembered choice even where the sheet
     // window answers their state, which it then gives below.
     if (nCode == int(CN_UPDATE_COMMAND_UI) && pHandlerInfo == nullptr && pExtra != nullptr) {
         auto* ui = static_cast<CCmdUI*>(pExtra);
@@ -210,6 +212,9 @@ BOOL CSMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
             break;
         case 42121: case 37434: case 40160:
             OnUpdateBorders(ui);
+            break;
+        case IdFontNameCombo: case IdFontSizeCombo:
+            ShowFontBox(ui);
             break;
         default:
             break;

@@ -123,6 +123,11 @@ public:
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnUpdateZoomBox(CCmdUI* pCmdUI);
+    // The font-name (42307) and font-size (42308) boxes are enabled as the formula bar and show
+    // the frame's font and size; a size box being typed into keeps its text.
+    afx_msg void OnUpdateFontBox(CCmdUI* pCmdUI);
+    void ShowFontBox(CCmdUI* pCmdUI);
+    static constexpr UINT IdFontNameCombo = 42307, IdFontSizeCombo = 42308;
     // The colour popups show the remembered font and fill colours (an automatic fill leaves
     // them); the border popup of the formatting bar shows the remembered preset's icon.
     afx_msg void OnUpdateFontColor(CCmdUI* pCmdUI);
