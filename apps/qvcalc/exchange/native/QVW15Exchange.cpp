@@ -840,9 +840,8 @@ void CSQVW15Exchange95::GetHeaderFooter(CSQVW15PageBlock& block)
             block.texts[at] = ToAnsi(text);
             const LOGFONTW& font = data.font[i];
             const std::u16string face(reinterpret_cast<const char16_t*>(font.lfFaceName));
-            const int height = font.lfHeight > 0 ? -int(((long long)font.lfHeight * kScreenDpi + 36) / 72)
-                                                 : int(font.lfHeight);
-            MakeFont16(block.fonts[at], height, font.lfWeight, font.lfItalic, font.lfUnderline, font.lfStrikeOut,
+            // The height goes as the sheet keeps it, in points.
+            MakeFont16(block.fonts[at], int(font.lfHeight), font.lfWeight, font.lfItalic, font.lfUnderline, font.lfStrikeOut,
                        font.lfCharSet, ToAnsi(face));
         }
     }

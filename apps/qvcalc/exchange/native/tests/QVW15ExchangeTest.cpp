@@ -196,6 +196,24 @@ TEST(QVW15Format, RecordsAndFormatsConvertBothWays)
 
 class QVW15Book : public BookTest {};
 
+TEST_F(QVW15Book, AHeaderFontsHeightIsStoredAsThePointsItHolds)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& sheet = *wb->GetSheet(0);
+    CSHeaderFooterData header = sheet.GetHeader();
+    header.font[1].lfHeight = 8;
+    sheet.SetHeader(header);
+    CSQVW15PageBlock block;
+    CSQVW15Exchange95(sheet).GetHeaderFooter(block);
+    EXPECT_EQ(block.fonts[1][0], 8);
+    EXPECT_EQ(block.fonts[1][1], 0);
+    CSWorkbook* other = NewBook();
+    CSQVW15Exchange95(*other->GetSheet(0)).SetHeaderFooter(block);
+    EXPECT_EQ(other->GetSheet(0)->GetHeader().font[1].lfHeight, 8);
+    Close(other);
+    Close(wb);
+}
+
 TEST_F(QVW15Book, ASheetRoundTripsThroughTheWorkbook)
 {
     const std::string path = TempPath("old.qvw");
