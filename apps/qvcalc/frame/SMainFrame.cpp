@@ -96,7 +96,9 @@ BEGIN_MESSAGE_MAP(CSMainFrame, CQVMDIFrame)
     ON_UPDATE_COMMAND_UI(37175, &CSMainFrame::OnUpdateNotEditing)
     ON_UPDATE_COMMAND_UI(37174, &CSMainFrame::OnUpdateNotEditing)
     ON_WM_CLOSE()
+    ON_COMMAND(CustomizeCommand, &CSMainFrame::OnCustomize)
     ON_UPDATE_COMMAND_UI(CustomizeCommand, &CSMainFrame::OnUpdateNotEditing)
+    ON_COMMAND(9260, &CSMainFrame::OnCustomize)
     ON_COMMAND(IdFunctionDialog, &CSMainFrame::OnInsertFunctionDialog)
     ON_UPDATE_COMMAND_UI(IdFunctionDialog, &CSMainFrame::OnUpdateGrid)
     ON_COMMAND(IdFullScreen, &CSMainFrame::OnFullScreen)
@@ -429,9 +431,9 @@ void CSMainFrame::InitPanes()
     auto* panes = dynamic_cast<COrvantaPanesManager*>(GetPanesManager());
     if (!panes)
         return;
-    CreateFindReplacePanes(this, *panes);
-    CreatePivotPane(this, *panes);
     CreatePropertiesPane(this, *panes);
+    CreatePivotPane(this, *panes);
+    CreateFindReplacePanes(this, *panes);
     // The framework's spelling pane on the application's speller: the sheets' spelling command
     // shows it.
     auto* spelling = new CQVSpellPane;

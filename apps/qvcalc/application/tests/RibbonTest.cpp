@@ -940,6 +940,30 @@ TEST_F(ClassicBarsTest, ShowingAndRemovingTouchTheBarsThatExist)
     }
 }
 
+TEST_F(ClassicBarsTest, TheCustomiseCommandsShowTheSheetInEitherStyle)
+{
+    for (bool ribbon : {false, true}) {
+        auto app = StartIn(ribbon);
+        CSMainFrame* frame = GetSMainFrame();
+        ASSERT_NE(frame, nullptr);
+        for (UINT command : {37034u, 9260u}) {
+            HeadlessScriptSetForTesting({{u"Customize", IDCANCEL, {}}});
+            HeadlessLogTakeForTesting();
+            frame->SendMessage(WM_COMMAND, command, 0);
+            HeadlessScriptSetForTesting({});
+            bool shown = false;
+            for (const std::u16string& line : HeadlessLogTakeForTesting())
+                shown = shown || line.find(u"Customize") != std::u16string::npos;
+            EXPECT_TRUE(shown) << command << " ribbon " << ribbon;
+        }
+        // The ribbon's quick-access sheet is the frame's own.
+        HeadlessScriptSetForTesting({{u"Customize", IDCANCEL, {}}});
+        EXPECT_EQ(frame->ShowQuickAccessCustomize(0), 1);
+        HeadlessScriptSetForTesting({});
+        Finish(*app);
+    }
+}
+
 TEST_F(ClassicBarsTest, TheBorderPresetsBarIsMadeOnlyForItsRequest)
 {
     auto app = StartIn(false);
