@@ -24,8 +24,9 @@ int TextWidth(HDC dc, const std::u16string& text)
 
 std::u16string FormatNumber(double value, int precision)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*G", precision, value);
+    // Room for any double in "%G", so no text is ever cut.
+    char buffer[320];
+    std::snprintf(buffer, sizeof buffer, "%.*G", std::clamp(precision, 0, 17), value);
     return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
 }
 
