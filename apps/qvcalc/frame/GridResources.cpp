@@ -6,11 +6,11 @@
 #include "platform/user/UserResource.h"
 #include "platform/user/WinUser.h"
 
-#include <memory>
 
 namespace {
 
-std::unique_ptr<CSGridBrushes> g_brushes;
+// Deleted by the exit, never by static destruction, when the graphics layer may be gone.
+CSGridBrushes* g_brushes = nullptr;
 
 // Each pattern's eight rows (bit 7 the left column); a set bit shows the DC's background colour.
 constexpr BYTE kChecker[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
@@ -66,14 +66,16 @@ public:
     }
 };
 
-std::array<std::unique_ptr<CSCellDecorator>, 4> g_decorators;
+// Plain pointers: the application object, static too, deletes them in its destructor, which may
+// run after this file's statics are gone.
+std::array<CSCellDecorator*, 4> g_decorators{};
 
 } // namespace
 
 void CreateGridBrushes()
 {
     DeleteGridBrushes();
-    auto set = std::make_unique<CSGridBrushes>();
+    auto* set = new CSGridBrushes;
     for (size_t i = 0; i < set->bitmaps.size(); ++i) {
         set->bitmaps[i] = PatternBitmap(i);
         set->patterns[i] = set->bitmaps[i] ? CreatePatternBrush(set->bitmaps[i]) : nullptr;
@@ -86,7 +88,7 @@ void CreateGridBrushes()
     set->highlight = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
     set->shadow = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
     set->darkShadow = CreateSolidBrush(GetSysColor(COLOR_3DDKSHADOW));
-    g_brushes = std::move(set);
+    g_brushes = set;
 }
 
 void DeleteGridBrushes()
@@ -103,10 +105,11 @@ void DeleteGridBrushes()
                      g_brushes->highlight, g_brushes->shadow, g_brushes->darkShadow})
         if (b)
             DeleteObject(b);
-    g_brushes.reset();
+    delete g_brushes;
+    g_brushes = nullptr;
 }
 
-const CSGridBrushes* GetGridBrushes() { return g_brushes.get(); }
+const CSGridBrushes* GetGridBrushes() { return g_brushes; }
 
 CSCellDecorator::~CSCellDecorator() = default;
 
@@ -118,19 +121,21 @@ void CreateCellDecorators()
 {
     if (g_decorators[0])
         return;
-    g_decorators[0] = std::make_unique<CSFormulaMarkDecorator>();
-    g_decorators[1] = std::make_unique<CSCommentMarkDecorator>();
-    g_decorators[2] = std::make_unique<CSFilterDecorator>();
-    g_decorators[3] = std::make_unique<CSPivotFilterDecorator>();
+    g_decorators[0] = new CSFormulaMarkDecorator;
+    g_decorators[1] = new CSCommentMarkDecorator;
+    g_decorators[2] = new CSFilterDecorator;
+    g_decorators[3] = new CSPivotFilterDecorator;
 }
 
 void DeleteCellDecorators()
 {
-    for (auto& decorator : g_decorators)
-        decorator.reset();
+    for (CSCellDecorator*& decorator : g_decorators) {
+        delete decorator;
+        decorator = nullptr;
+    }
 }
 
 const CSCellDecorator* GetCellDecorator(int kind)
 {
-    return kind >= 0 && kind < int(g_decorators.size()) ? g_decorators[size_t(kind)].get() : nullptr;
+    return kind >= 0 && kind < int(g_decorators.size()) ? g_decorators[size_t(kind)] : nullptr;
 }
