@@ -9,6 +9,8 @@
 #include "apps/qvcalc/frame/AppContext.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/GridResources.h"
+#include "apps/qvcalc/frame/SheetHelpers.h"
 #include "apps/qvcalc/frame/ConversionModule.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
 #include "apps/qvcalc/frame/DocumentLoops.h"
@@ -149,6 +151,7 @@ int CSApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt)
 CSApp::~CSApp()
 {
     qvmfc::SetAppMessageBox(nullptr);
+    DeleteCellDecorators();
     // Contexts handed out before stay valid: cells and formats made during the run still point
     // at them.
     envkit::globals::envkit_release();
@@ -260,6 +263,7 @@ BOOL CSApp::InitInstance()
     const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile();
     BuildAppPalettes();
     RegisterColorSelectorClass();
+    CreateGridBrushes();
     LoadZoomRange();
     if (profile) {
         LoadFindHistory(*profile);
@@ -272,6 +276,7 @@ BOOL CSApp::InitInstance()
             self->ApplySpellingSettings();
     });
     LoadCustomFillLists();
+    CacheScrollBarSizes();
     // The border commands start from every edge in line style 2 and colour 0, whatever an
     // earlier run in the process left.
     {
@@ -280,6 +285,7 @@ BOOL CSApp::InitInstance()
         border.Record().borders = 0x02020202;
         CSFormatCommands::CurrentBorderFormat() = border;
     }
+    CreateCellDecorators();
     Step("settings");
 
     auto* frame = new CSMainFrame;
@@ -439,6 +445,7 @@ int CSApp::ExitInstance()
     m_pFontEnumerator.reset();
     m_pFontDC.reset();
     ClearCustomFillLists();
+    DeleteGridBrushes();
     ClearAppContextApplication();
     int result = CQVApp::ExitInstance();
     // After a print from the command line the exit code says whether the job was printed.

@@ -1,38 +1,148 @@
 #include "apps/qvcalc/datadlg/SubtotalsDialog.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/user/WinUser.h"
 
+namespace {
+// The list-box style whose items cannot be selected.
+constexpr DWORD ListNoSelection = 0x4000;
+} // namespace
+
 CSCheckBoxListCtrl::~CSCheckBoxListCtrl() = default;
+
+int CSCheckBoxListCtrl::AddString(LPCTSTR text)
+{
+    m_checks.push_back(false);
+    const int index = CListBox::AddString(text);
+    if (index < 0)
+        m_checks.pop_back();
+    return index;
+}
+
+void CSCheckBoxListCtrl::ResetContent()
+{
+    m_checks.clear();
+    m_checkedCount = 0;
+    CListBox::ResetContent();
+}
 
 bool CSCheckBoxListCtrl::GetCheck(int index) const
 {
-    return index >= 0 && index < GetCount() && GetItemData(index) != 0;
+    return index >= 0 && size_t(index) < m_checks.size() && m_checks[size_t(index)];
+}
+
+void CSCheckBoxListCtrl::SetCheck(int index)
+{
+    if (index < 0 || size_t(index) >= m_checks.size() || m_checks[size_t(index)])
+        return;
+    m_checks[size_t(index)] = true;
+    ++m_checkedCount;
+    RedrawItem(index);
 }
 
 void CSCheckBoxListCtrl::SetCheck(int index, bool on)
 {
-    if (index < 0 || index >= GetCount() || GetCheck(index) == on)
+    if (index < 0 || size_t(index) >= m_checks.size() || m_checks[size_t(index)] == on)
         return;
-    SetItemData(index, on ? 1 : 0);
+    Toggle(index);
+}
+
+void CSCheckBoxListCtrl::Toggle(int index)
+{
+    const bool on = !m_checks[size_t(index)];
+    m_checks[size_t(index)] = on;
+    m_checkedCount += on ? 1 : -1;
+    RedrawItem(index);
     if (HWND parent = ::GetParent(m_hWnd))
-        ::SendMessageW(parent, CSWM_CHECKLIST_CHANGED, WPARAM(::GetDlgCtrlID(m_hWnd)), LPARAM(index));
+        ::SendMessageW(parent, CSWM_CHECKLIST_CHANGED, WPARAM(index), LPARAM(::GetDlgCtrlID(m_hWnd)));
+}
+
+void CSCheckBoxListCtrl::RedrawItem(int index)
+{
+    RECT rc{};
+    if (m_hWnd && SendMessage(LB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&rc)) != LB_ERR)
+        ::InvalidateRect(m_hWnd, &rc, TRUE);
+}
+
+void CSCheckBoxListCtrl::DrawItem(LPDRAWITEMSTRUCT item)
+{
+    if (!item || int(item->itemID) < 0 || item->itemID == UINT(-1))
+        return;
+    HDC dc = item->hDC;
+    const bool enabled = ::IsWindowEnabled(m_hWnd) != FALSE;
+    const bool selected = (item->itemState & ODS_SELECTED) && !(GetStyle() & ListNoSelection) && enabled;
+    const COLORREF oldText = ::GetTextColor(dc);
+    const COLORREF oldBack = ::GetBkColor(dc);
+    RECT rc = item->rcItem;
+    const COLORREF back = ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+    HBRUSH brush = ::CreateSolidBrush(back);
+    ::FillRect(dc, &rc, brush);
+    ::DeleteObject(brush);
+    ::SetBkColor(dc, back);
+    const int side = (rc.bottom - 2) - (rc.top + 1);
+    RECT box{rc.left + 3, rc.top + 1, rc.left + 3 + side, rc.bottom - 2};
+    ::DrawFrameControl(dc, &box, DFC_BUTTON,
+                       DFCS_BUTTONCHECK | DFCS_FLAT | (GetCheck(int(item->itemID)) ? DFCS_CHECKED : 0));
+    ::SetTextColor(dc, ::GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    CString text;
+    GetText(int(item->itemID), text);
+    ::TextOutW(dc, box.right + 3, rc.top + 1, text.GetString(), text.GetLength());
+    if (::GetFocus() == m_hWnd && enabled && (item->itemState & ODS_FOCUS))
+        ::DrawFocusRect(dc, &rc);
+    ::SetTextColor(dc, oldText);
+    ::SetBkColor(dc, oldBack);
+}
+
+void CSCheckBoxListCtrl::Paint()
+{
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
+    const int caret = GetCaretIndex();
+    const int current = GetCurSel();
+    for (int i = 0; i < GetCount(); ++i) {
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_LISTBOX;
+        item.CtlID = UINT(::GetDlgCtrlID(m_hWnd));
+        item.itemID = UINT(i);
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hwndItem = m_hWnd;
+        item.hDC = dc;
+        if (SendMessage(LB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&item.rcItem)) == LB_ERR ||
+            item.rcItem.top >= client.bottom)
+            break;
+        if (i == current || GetSel(i) > 0)
+            item.itemState |= ODS_SELECTED;
+        if (i == caret)
+            item.itemState |= ODS_FOCUS;
+        DrawItem(&item);
+    }
+    ::EndPaint(m_hWnd, &ps);
 }
 
 LRESULT CSCheckBoxListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_LBUTTONDOWN) {
+        const int x = GET_X_LPARAM(lParam);
         BOOL outside = TRUE;
-        const UINT item = ItemFromPoint(CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), outside);
-        const LRESULT result = CListBox::WindowProc(message, wParam, lParam);
-        if (!outside)
-            SetCheck(int(item), !GetCheck(int(item)));
-        return result;
+        const int item = int(ItemFromPoint(CPoint(x, GET_Y_LPARAM(lParam)), outside));
+        const int height = int(SendMessage(LB_GETITEMHEIGHT, 0, 0));
+        if (x - 3 >= 0 && height >= x - 3 && size_t(item) < m_checks.size())
+            Toggle(item);
+        return CListBox::WindowProc(message, wParam, lParam);
     }
     if (message == WM_KEYDOWN && wParam == VK_SPACE) {
         const int caret = GetCaretIndex();
-        SetCheck(caret, !GetCheck(caret));
+        if (caret >= 0 && size_t(caret) < m_checks.size())
+            Toggle(caret);
+        return 0;
+    }
+    if (message == WM_PAINT) {
+        Paint();
         return 0;
     }
     return CListBox::WindowProc(message, wParam, lParam);
@@ -59,7 +169,7 @@ BOOL CSSubtotalsDlg::OnInitDialog()
     if (columnNames)
         for (const auto& column : *columnNames) {
             ::SendMessageW(change, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(column.c_str()));
-            m_list.SetItemData(m_list.AddString(column.c_str()), 0);
+            m_list.AddString(column.c_str());
         }
     ::SendMessageW(change, CB_SETCURSEL, 0, 0);
     m_list.SetCheck(1, true);

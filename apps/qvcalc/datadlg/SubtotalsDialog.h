@@ -25,13 +25,32 @@ enum : int {
 class CSCheckBoxListCtrl : public CListBox {
 public:
     ~CSCheckBoxListCtrl() override;
+    // Adds the item with a cleared check; items must come through here (the checks follow
+    // the order of insertion, so the list must not sort).
+    int AddString(LPCTSTR text);
+    void ResetContent();
+    // False for an item that has no check.
     bool GetCheck(int index) const;
-    // Sets an item's check and tells the parent when it changed.
+    // Checks an unchecked item and redraws it; nobody is told.
+    void SetCheck(int index);
+    // Sets or clears an item's check and tells the parent when it changed.
     void SetCheck(int index, bool on);
+    int GetCheckedCount() const { return m_checkedCount; }
+    void RedrawItem(int index);
+    // One item: background, flat check box, text and focus in the system colours; a disabled
+    // control shows no item selected and every text grey.
+    void DrawItem(LPDRAWITEMSTRUCT item);
 
 protected:
-    // A click on an item and the space bar on the caret item toggle its check.
+    // A click in the check-box column and the space bar on the caret item toggle its check;
+    // the parent then hears message 1074 (item, control id). The items are painted here.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void Toggle(int index);
+    void Paint();
+    std::vector<bool> m_checks;
+    int m_checkedCount = 0;
 };
 
 class CSSubtotalsDlg : public CDialog {

@@ -298,6 +298,12 @@ void CSAppSettings::SetBackgroundColor(const qvmfc::AppProfile& profile, COLORRE
     profile.WriteProfileInt(kFormat, u"Background Color", int(color));
 }
 
+void CSAppSettings::SetForegroundColor(const qvmfc::AppProfile& profile, BYTE index)
+{
+    foregroundColor = index;
+    profile.WriteProfileInt(kFormat, u"Foreground Color", int(index));
+}
+
 void CSAppSettings::SetColumnSize(const qvmfc::AppProfile& profile, WORD value)
 {
     columnSize = value;

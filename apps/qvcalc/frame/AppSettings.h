@@ -78,6 +78,8 @@ public:
     void SetFontStyle(const qvmfc::AppProfile& profile, int style, bool on);
     void SetFontCharSet(const qvmfc::AppProfile& profile, BYTE charSet);
     void SetBackgroundColor(const qvmfc::AppProfile& profile, COLORREF color);
+    // The default text colour as an application palette index, written through.
+    void SetForegroundColor(const qvmfc::AppProfile& profile, BYTE index);
     // Sizes of new columns and rows in pixels, written through.
     void SetColumnSize(const qvmfc::AppProfile& profile, WORD value);
     void SetRowSize(const qvmfc::AppProfile& profile, WORD value);

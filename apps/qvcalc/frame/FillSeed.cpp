@@ -1,6 +1,7 @@
 #include "apps/qvcalc/frame/FillSeed.h"
 
 #include "apps/qvcalc/frame/CustomFillLists.h"
+#include "support/qvcells/Cell.h"
 #include "support/qvcells/CellValue.h"
 
 #include <cmath>
@@ -29,6 +30,13 @@ void CSFillSeed::FromValue(CSFillSeed& seed, const CCCellValue& value)
         seed.kind = 3;
         seed.number = n;
     }
+}
+
+void CSFillSeed::FromCell(const CCCell* cell, CSFillSeed& seed)
+{
+    seed = CSFillSeed();
+    if (cell && !cell->IsEmpty())
+        FromValue(seed, cell->GetValue());
 }
 
 void CSFillSeed::ValueAt(double offset, const CSFillSeed& seed, CCCellValue& value)

@@ -4,6 +4,7 @@
 
 #include <string>
 
+class CCCell;
 class CCCellValue;
 
 struct CSFillSeed {
@@ -15,6 +16,8 @@ struct CSFillSeed {
     double number = 0;
 
     static void FromValue(CSFillSeed& seed, const CCCellValue& value);
+    // Kind 0 for a missing or empty cell; otherwise the seed of its value.
+    static void FromCell(const CCCell* cell, CSFillSeed& seed);
     // The value at an offset from the seed; a seed of kind 0 leaves the value as it is.
     static void ValueAt(double offset, const CSFillSeed& seed, CCCellValue& value);
     // The number a seed stands at: the value, the list position or the text's number.

@@ -1,5 +1,6 @@
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/SheetHelpers.h"
 #include "support/qvcells/Init.h"
 #include "apps/qvcalc/frame/SSplitterWnd.h"
 
@@ -15,7 +16,10 @@
 #include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/RangeNameCombo.h"
 #include "apps/qvcalc/views/SView.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/Print.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/Functions.h"
@@ -472,6 +476,34 @@ void CSFrameData::ResetControlState()
 void CSFrameData::OnSettingChange()
 {
     InitInternationalSettings();
+    // The face names of the screen, then of the default printer, whose paper and orientation
+    // become the new sheets' defaults.
+    FaceNameList().clear();
+    LOGFONTW any{};
+    any.lfCharSet = DEFAULT_CHARSET;
+    HWND desktop = ::GetDesktopWindow();
+    if (HDC screen = ::GetDC(desktop)) {
+        ::EnumFontFamiliesExW(screen, &any, &CollectFaceName, 0, 0);
+        ::ReleaseDC(desktop, screen);
+    }
+    CPrintDialog printer(FALSE);
+    printer.m_pd.Flags |= PD_RETURNDC;
+    if (printer.GetDefaults()) {
+        if (printer.m_pd.hDC) {
+            ::EnumFontFamiliesExW(printer.m_pd.hDC, &any, &CollectFaceName, 0, 0);
+            ::DeleteDC(printer.m_pd.hDC);
+            printer.m_pd.hDC = nullptr;
+        }
+        if (DEVMODEW* mode = printer.GetDevMode()) {
+            CSAppSettings::Get().newSheetPaperSize = mode->dmPaperSize;
+            CSAppSettings::Get().newSheetOrientation = mode->dmOrientation;
+            ::GlobalUnlock(printer.m_pd.hDevMode);
+        }
+    }
+    ::GlobalFree(printer.m_pd.hDevMode);
+    ::GlobalFree(printer.m_pd.hDevNames);
+    printer.m_pd.hDevMode = printer.m_pd.hDevNames = nullptr;
+    CacheScrollBarSizes();
     if (const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile())
         CSAppSettings::Get().Load(*profile);
     RefreshFormatControls();

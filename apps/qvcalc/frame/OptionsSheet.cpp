@@ -623,6 +623,24 @@ void CSOptionsPropertySheet::LoadSettingsIntoPages()
     lf.lfWeight = s.fontBold ? FW_BOLD : FW_NORMAL;
     lf.lfItalic = s.fontItalic, lf.lfUnderline = s.fontUnderline, lf.lfStrikeOut = s.fontStrikeout;
     lf.lfCharSet = s.fontCharSet;
+    // The page's picker shows the palette's colours from entry 16: the default text colour as
+    // the nearest of them.
+    {
+        const COLORREF text = PaletteIndexToRGB(int(s.foregroundColor));
+        int nearest = 16;
+        long best = -1;
+        for (int i = 16; i < 56; ++i) {
+            const COLORREF c = ColourPaletteIndexToRGB(i);
+            const long d = std::labs(long(GetRValue(c)) - GetRValue(text)) + std::labs(long(GetGValue(c)) - GetGValue(text)) +
+                           std::labs(long(GetBValue(c)) - GetBValue(text));
+            if (best < 0 || d < best)
+                best = d, nearest = i;
+        }
+        CSFormat coloured;
+        coloured.Record().SetTextColor(BYTE(nearest));
+        font.LoadFromFormat(coloured);
+        m_loadedFontPicker = font.PickerIndex();
+    }
     font.SetLOGFONT(lf);
     if (font.m_hWnd)
         font.LFAndColorToControls();
@@ -709,6 +727,11 @@ void CSOptionsPropertySheet::ApplyChangedSettings(const qvmfc::AppProfile& profi
             s.SetFontStyle(profile, i, styles[i]);
     if (lf.lfCharSet != s.fontCharSet)
         s.SetFontCharSet(profile, lf.lfCharSet);
+    if (font.PickerIndex() != m_loadedFontPicker) {
+        const BYTE index = NearestAppPaletteIndex(ColourPaletteIndexToRGB(font.PickerIndex() + 16));
+        if (index != s.foregroundColor)
+            s.SetForegroundColor(profile, index);
+    }
 
     // The grid has no "unchanged" state: only a new pick is written (nothing picked: white).
     if (background.color.selection != m_loadedBackground)

@@ -212,6 +212,7 @@ private:
     CString* Margin(int index);
     // The unit the margins were shown in, kept for reading them back.
     DWORD m_shownMetric = 0;
+    int m_loadedFontPicker = 0;
     // The colour grids' selections as loaded: only a changed selection is written.
     int m_loadedBackground = -1, m_loadedSpellColor = -1;
 };

@@ -96,7 +96,9 @@ BEGIN_MESSAGE_MAP(CSMainFrame, CQVMDIFrame)
     ON_UPDATE_COMMAND_UI(37175, &CSMainFrame::OnUpdateNotEditing)
     ON_UPDATE_COMMAND_UI(37174, &CSMainFrame::OnUpdateNotEditing)
     ON_WM_CLOSE()
+    ON_COMMAND(CustomizeCommand, &CSMainFrame::OnCustomize)
     ON_UPDATE_COMMAND_UI(CustomizeCommand, &CSMainFrame::OnUpdateNotEditing)
+    ON_COMMAND(9260, &CSMainFrame::OnCustomize)
     ON_COMMAND(IdFunctionDialog, &CSMainFrame::OnInsertFunctionDialog)
     ON_UPDATE_COMMAND_UI(IdFunctionDialog, &CSMainFrame::OnUpdateGrid)
     ON_COMMAND(IdFullScreen, &CSMainFrame::OnFullScreen)
@@ -118,6 +120,8 @@ BEGIN_MESSAGE_MAP(CSMainFrame, CQVMDIFrame)
     ON_WM_ACTIVATEAPP()
     ON_UPDATE_COMMAND_UI(40112, &CSMainFrame::OnUpdateGridControl)
     ON_UPDATE_COMMAND_UI(40016, &CSMainFrame::OnUpdateZoomBox)
+    ON_UPDATE_COMMAND_UI(IdFontNameCombo, &CSMainFrame::OnUpdateFontBox)
+    ON_UPDATE_COMMAND_UI(IdFontSizeCombo, &CSMainFrame::OnUpdateFontBox)
     ON_COMMAND(40016, &CSMainFrame::OnNothing)
     ON_UPDATE_COMMAND_UI(40176, &CSMainFrame::OnUpdateGridControl)
     ON_UPDATE_COMMAND_UI(40192, &CSMainFrame::OnUpdateGridControl)
@@ -197,7 +201,7 @@ BOOL CSMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     for (const auto& handler : m_cmdHandlers)
         if (handler->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
             return TRUE;
-    // The colour and border buttons show the frame's remembered choice even where the sheet
+    // The colour, border and font boxes show the frame's remembered choice even where the sheet
     // window answers their state, which it then gives below.
     if (nCode == int(CN_UPDATE_COMMAND_UI) && pHandlerInfo == nullptr && pExtra != nullptr) {
         auto* ui = static_cast<CCmdUI*>(pExtra);
@@ -210,6 +214,9 @@ BOOL CSMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
             break;
         case 42121: case 37434: case 40160:
             OnUpdateBorders(ui);
+            break;
+        case IdFontNameCombo: case IdFontSizeCombo:
+            ShowFontBox(ui);
             break;
         default:
             break;
@@ -424,9 +431,9 @@ void CSMainFrame::InitPanes()
     auto* panes = dynamic_cast<COrvantaPanesManager*>(GetPanesManager());
     if (!panes)
         return;
-    CreateFindReplacePanes(this, *panes);
-    CreatePivotPane(this, *panes);
     CreatePropertiesPane(this, *panes);
+    CreatePivotPane(this, *panes);
+    CreateFindReplacePanes(this, *panes);
     // The framework's spelling pane on the application's speller: the sheets' spelling command
     // shows it.
     auto* spelling = new CQVSpellPane;

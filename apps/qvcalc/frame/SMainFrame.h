@@ -54,6 +54,11 @@ public:
     CSStatusBar& GetSheetStatusBar() { return m_statusBar; }
     // The framework's panes, then the find and replace panes and the pivot field pane.
     void InitPanes() override;
+    // The customise sheet on the page (commands, keyboard, options, macros); a change that
+    // takes effect at the next start is announced.
+    void OnCustomizePage(int page) override;
+    // The ribbon's sheet: quick-access and keyboard pages. 1.
+    int ShowQuickAccessCustomize(int page) override;
     // Shown: the task panes opened when closed and the pane of that name activated; hidden: the
     // pane named by string 10678 activated. TRUE when a pane was activated.
     BOOL ShowTaskPane(const CString& name, BOOL show);
@@ -123,6 +128,11 @@ public:
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnUpdateZoomBox(CCmdUI* pCmdUI);
+    // The font-name (42307) and font-size (42308) boxes are enabled as the formula bar and show
+    // the frame's font and size; a size box being typed into keeps its text.
+    afx_msg void OnUpdateFontBox(CCmdUI* pCmdUI);
+    void ShowFontBox(CCmdUI* pCmdUI);
+    static constexpr UINT IdFontNameCombo = 42307, IdFontSizeCombo = 42308;
     // The colour popups show the remembered font and fill colours (an automatic fill leaves
     // them); the border popup of the formatting bar shows the remembered preset's icon.
     afx_msg void OnUpdateFontColor(CCmdUI* pCmdUI);
@@ -158,6 +168,8 @@ protected:
     afx_msg void OnUpdateFocusBox(CCmdUI* pCmdUI);
     afx_msg void OnInsertFunctionDialog();
     afx_msg void OnFullScreen();
+    // Commands 37034 and 9260: the customise sheet on its second page.
+    afx_msg void OnCustomize();
     afx_msg void OnFocusBox(UINT nID);
     afx_msg void OnSum();
     afx_msg void OnOk();

@@ -9,7 +9,9 @@
 #include "apps/qvcalc/frame/RibbonHandlers.h"
 #include "apps/qvcalc/frame/ZoomComboBox.h"
 #include "apps/qvcalc/formatdlg/FrameHelpers.h"
+#include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/views/Edit.h"
+#include "apps/qvcalc/views/FontBoxes.h"
 #include "libs/qvcore/ribbon/RibbonBuild.h"
 #include "libs/qvcore/ribbon/RibbonDefs.h"
 #include "support/qvtool/commandbars/CommandBars.h"
@@ -21,6 +23,7 @@
 #include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/commandbars/ToolBar.h"
 #include "support/qvtool/images/ImageManager.h"
+#include "support/qvtool/keys/ShortcutManager.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 
 namespace {
@@ -95,6 +98,10 @@ BOOL CSMainFrame::BuildRibbon(CXTPRibbonBar* ribbon)
 
 void CSMainFrame::SetUpRibbon()
 {
+    // The keyboard shortcuts hold in both styles.
+    if (CXTPCommandBars* bars = GetCommandBars())
+        if (CXTPShortcutManager* keys = bars->GetShortcutManager())
+            keys->SetAccelerators(ResourceId);
     auto* ribbon = IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(GetRibbonBar()) : nullptr;
     if (!ribbon)
         return;
@@ -328,6 +335,27 @@ LRESULT CSMainFrame::OnCreateControlMessage(WPARAM wParam, LPARAM lParam)
     if (CreateFrameControl(reinterpret_cast<XTP_COMMANDBARS_CREATECONTROL*>(lParam)))
         return TRUE;
     return CQVMDIFrame::OnCreateControl(wParam, lParam);
+}
+
+void CSMainFrame::ShowFontBox(CCmdUI* pCmdUI)
+{
+    auto* box = dynamic_cast<CXTPControlComboBox*>(CXTPControl::FromUI(pCmdUI));
+    if (!box)
+        return;
+    if (pCmdUI->m_nID == IdFontNameCombo) {
+        // Only another face changes the text, so a name typed in other letter case stays.
+        const CString name(GetFontNameByIndex(m_fontId).c_str());
+        if (box->GetEditText().CompareNoCase(name) != 0)
+            box->SetEditText(name);
+    } else if (pCmdUI->m_nID == IdFontSizeCombo && !box->HasFocus()) {
+        CSFontSizeComboBox::ShowSize(*box, m_fontSize);
+    }
+}
+
+void CSMainFrame::OnUpdateFontBox(CCmdUI* pCmdUI)
+{
+    OnUpdateGridControl(pCmdUI);
+    ShowFontBox(pCmdUI);
 }
 
 void CSMainFrame::OnUpdateZoomBox(CCmdUI* pCmdUI)

@@ -6,14 +6,21 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/ErrorText.h"
+#include "platform/win/File.h"
+#include "platform/win/FileMapping.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/LastError.h"
+#include "platform/win/Locale.h"
 #include "platform/win/WString.h"
+#include "support/qvtool/look/PaintManager.h"
 
 #include <algorithm>
 #include <cwctype>
 
 namespace {
 
-enum : UINT { IdsOutOfMemory = 10053, IdsUnexpected = 10054, IdsResourceFailed = 10055 };
+enum : UINT { IdsOutOfMemory = 10053, IdsUnexpected = 10054, IdsResourceFailed = 10055, IdsErrorCaption = 10488 };
 
 int g_identifierSuffix = 0;
 int g_vScrollWidth = 0, g_hScrollHeight = 0;
@@ -227,4 +234,88 @@ void ReportException(CException* e)
     else if (dynamic_cast<CResourceException*>(e))
         message = IdsResourceFailed;
     AfxMessageBox(message, MB_ICONWARNING);
+}
+
+COLORREF BlendWithThemeColor(COLORREF colour)
+{
+    const COLORREF theme = XTPPaintManager()->GetXtremeColor(36);
+    auto mix = [](int t, int c) { return int(1.5 * t + 0.5 * c) / 2; };
+    return RGB(mix(GetRValue(theme), GetRValue(colour)), mix(GetGValue(theme), GetGValue(colour)),
+               mix(GetBValue(theme), GetBValue(colour)));
+}
+
+std::vector<std::u16string>& FaceNameList()
+{
+    static std::vector<std::u16string> names;
+    return names;
+}
+
+int CALLBACK CollectFaceName(const tagLOGFONTW* font, const tagTEXTMETRICW*, DWORD fontType, LPARAM)
+{
+    if (font && (fontType & (DEVICE_FONTTYPE | TRUETYPE_FONTTYPE))) {
+        std::u16string name(reinterpret_cast<const char16_t*>(font->lfFaceName));
+        auto& names = FaceNameList();
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    }
+    return 1;
+}
+
+void ShowLastErrorMessage()
+{
+    const DWORD code = GetLastError();
+    if (code == 0)
+        return;
+    LPWSTR text = nullptr;
+    if (FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text), 0,
+                       nullptr) == 0 || !text)
+        return;
+    const std::u16string caption = LoadStringOrEmpty(IdsErrorCaption);
+    CWnd* main = AfxGetMainWnd();
+    MessageBoxW(main ? main->GetSafeHwnd() : nullptr, text, caption.c_str(), MB_OK | MB_ICONINFORMATION);
+    LocalFree(text);
+}
+
+const void* MapFileForReading(const char16_t* fileName, CSMappedFile& record)
+{
+    CSMappedFile opened;
+    auto fail = [&]() -> const void* {
+        ShowLastErrorMessage();
+        CloseMappedFile(opened);
+        return nullptr;
+    };
+    opened.file = CreateFileW(reinterpret_cast<LPCWSTR>(fileName), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened.file == INVALID_HANDLE_VALUE)
+        return fail();
+    SetLastError(0);
+    opened.sizeLow = GetFileSize(opened.file, &opened.sizeHigh);
+    if (opened.sizeLow == INVALID_FILE_SIZE && GetLastError() != 0)
+        return fail();
+    HANDLE mapping = CreateFileMappingW(opened.file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (!mapping)
+        return fail();
+    opened.mapping = mapping;
+    opened.view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    if (!opened.view)
+        return fail();
+    record = opened;
+    return record.view;
+}
+
+int CloseMappedFile(CSMappedFile& record)
+{
+    if (record.view)
+        UnmapViewOfFile(record.view);
+    record.view = nullptr;
+    if (record.mapping != INVALID_HANDLE_VALUE)
+        CloseHandle(record.mapping);
+    record.mapping = INVALID_HANDLE_VALUE;
+    record.sizeHigh = record.sizeLow = 0;
+    if (record.file == INVALID_HANDLE_VALUE)
+        return -1;
+    const int closed = CloseHandle(record.file);
+    record.file = INVALID_HANDLE_VALUE;
+    return closed;
 }

@@ -2,7 +2,8 @@
 // handle, identifiers made valid, short strings of older binary records, dialog fields checked
 // and stepped as whole numbers, the Shift key, the scroll-bar sizes kept for the sheet windows,
 // the default character set of the user's code page, characters the ANSI code page cannot show,
-// the standard warnings for exceptions and a 16.16 ratio.
+// the standard warnings for exceptions, a theme-tinted colour, the enumerated face names, the
+// last error as a message, read-only views of files and a 16.16 ratio.
 #pragma once
 
 #include "platform/win/WinDef.h"
@@ -10,6 +11,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+struct tagLOGFONTW;
+struct tagTEXTMETRICW;
 
 class CException;
 
@@ -55,3 +60,32 @@ void ReplaceUnmappableChars(const char16_t* wide, char* narrow, int length);
 // Message 10053 for a memory exception, 10055 for a resource one, 10054 for any other, as a
 // warning; nothing for none.
 void ReportException(CException* e);
+
+// About three quarters of the command bars' theme colour 36 and one quarter of the colour, per
+// channel (the paint manager is made with the default theme when there is none).
+COLORREF BlendWithThemeColor(COLORREF colour);
+
+// A font-enumeration callback: device and TrueType faces join the face-name list once each
+// (exact comparison). Always goes on.
+int CALLBACK CollectFaceName(const tagLOGFONTW* font, const tagTEXTMETRICW* metrics, DWORD fontType, LPARAM data);
+std::vector<std::u16string>& FaceNameList();
+
+// The system's text of the last error in a message box (caption 10488, information icon);
+// nothing when the code is 0 or has no text.
+void ShowLastErrorMessage();
+
+// A file opened with CreateFileW and viewed read-only whole; an empty record holds -1, -1,
+// null, 0, 0.
+struct CSMappedFile {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    HANDLE mapping = INVALID_HANDLE_VALUE;
+    const void* view = nullptr;
+    DWORD sizeHigh = 0;
+    DWORD sizeLow = 0;
+};
+// The view of the whole file, the record filled; on any failure the last error is shown, what
+// was opened is closed and the answer is null.
+const void* MapFileForReading(const char16_t* fileName, CSMappedFile& record);
+// Unmaps and closes what the record holds and empties it; the file close's answer, -1 when
+// there was no file.
+int CloseMappedFile(CSMappedFile& record);

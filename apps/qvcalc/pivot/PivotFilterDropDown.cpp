@@ -129,7 +129,7 @@ LRESULT CPivotFilterDropDown::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
 {
     if (message == CSWM_CHECKLIST_CHANGED && !m_filling) {
         // The all-values item, when it is the one chosen, sets every value's check.
-        if (int(lParam) == 0 && m_list.GetCurSel() == 0) {
+        if (int(wParam) == 0 && m_list.GetCurSel() == 0) {
             const bool on = m_list.GetCheck(0);
             m_filling = true;
             for (int i = 1; i < m_list.GetCount(); ++i)

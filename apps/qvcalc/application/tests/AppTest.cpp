@@ -5,6 +5,8 @@
 #include "apps/qvcalc/automation/AutoApp.h"
 #include "apps/qvcalc/automation/AutoModule.h"
 #include "apps/qvcalc/exchange/ranges/SheetRange.h"
+#include "apps/qvcalc/frame/GridResources.h"
+#include "apps/qvcalc/frame/SheetHelpers.h"
 #include "apps/qvcalc/frame/AppContext.h"
 #include "apps/qvcalc/frame/ConversionModule.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
@@ -265,13 +267,29 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     // environment's cached locale contexts.
     cells::CTX cellContext(nullptr, nullptr);
     const std::u16string month = cellContext.GetLCTX().MonthName(1);
+    // The grid's brushes and the four decorators, one a kind in kind order.
+    ASSERT_NE(GetGridBrushes(), nullptr);
+    for (HBRUSH brush : GetGridBrushes()->patterns)
+        EXPECT_NE(brush, nullptr);
+    EXPECT_NE(GetGridBrushes()->lockedHiddenHatch, nullptr);
+    for (int kind = 0; kind < 4; ++kind) {
+        ASSERT_NE(GetCellDecorator(kind), nullptr);
+        EXPECT_EQ(GetCellDecorator(kind)->GetKind(), kind);
+    }
+    CSDecoratorPlacement filter;
+    GetCellDecorator(2)->GetPlacement(filter);
+    EXPECT_EQ(filter.width, 5 * ::GetSystemMetrics(SM_CXHSCROLL) / 3);
+    EXPECT_EQ(GetVScrollWidth(), ::GetSystemMetrics(SM_CXVSCROLL));
     Finish(*app);
+    EXPECT_EQ(GetGridBrushes(), nullptr) << "the brushes go at the exit";
+    EXPECT_NE(GetCellDecorator(0), nullptr) << "the decorators stay until the application goes";
     EXPECT_EQ(steps.back(), "exited");
     EXPECT_FALSE(IsConversionModuleBound()) << "shut down at the exit";
     EXPECT_EQ(app->GetFontEnumerator(), nullptr);
     EXPECT_EQ(GetCustomFillListCount(), 0) << "the fill lists go at the exit";
     EXPECT_EQ(GetAppContext().app, nullptr) << "cleared at the exit";
     app.reset();
+    EXPECT_EQ(GetCellDecorator(0), nullptr);
     EXPECT_EQ(cellContext.GetLCTX().MonthName(1), month);
 }
 

@@ -43,6 +43,7 @@
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/Functions.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
+#include "support/qvtool/keys/ShortcutManager.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +330,50 @@ TEST_F(RibbonTest, TheMiniBarHoldsTheFormatControlsOfTheStyle)
     auto* names = dynamic_cast<CXTPControlGallery*>(font->GetCommandBar()->GetControls()->FindControl(42159));
     ASSERT_NE(names, nullptr);
     EXPECT_EQ(names->GetControlSize(), CSize(290, 508));
+    Finish(*app);
+}
+
+TEST_F(RibbonTest, TheFontBoxesShowTheFramesFontAndSize)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPRibbonBar* ribbon = Ribbon(frame);
+    ASSERT_NE(ribbon, nullptr);
+    auto* name = dynamic_cast<CXTPControlComboBox*>(ribbon->FindControl(42307));
+    auto* size = dynamic_cast<CXTPControlComboBox*>(ribbon->FindControl(42308));
+    ASSERT_TRUE(name && size);
+    const short face = FindOrAddFontIndex(u"Ribbon Test Face");
+    frame->m_fontId = face;
+    frame->m_fontSize = 14;
+    ribbon->OnUpdateCmdUI(frame, FALSE);
+    EXPECT_EQ(std::u16string(name->GetEditText().GetString()), u"Ribbon Test Face");
+    EXPECT_EQ(std::u16string(size->GetEditText().GetString()), u"14");
+    // The same face in other letter case is left as typed; sizes that differ empty the box.
+    name->SetEditText(u"RIBBON TEST FACE");
+    frame->m_fontId = face;
+    frame->m_fontSize = 255;
+    ribbon->OnUpdateCmdUI(frame, FALSE);
+    EXPECT_EQ(std::u16string(name->GetEditText().GetString()), u"RIBBON TEST FACE");
+    EXPECT_EQ(std::u16string(size->GetEditText().GetString()), u"");
+    Finish(*app);
+}
+
+TEST_F(RibbonTest, TheFramesShortcutsComeFromItsAcceleratorTable)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPShortcutManager* keys = frame->GetCommandBars()->GetShortcutManager();
+    ASSERT_NE(keys, nullptr);
+    EXPECT_FALSE(keys->GetDefaultAccels().empty());
+    const std::pair<UINT, std::u16string> cases[] = {
+        {57634, u"Ctrl+C"}, {57603, u"Ctrl+S"}, {57643, u"Ctrl+Z"}, {42007, u"Ctrl+B"}, {37028, u"F7"}};
+    for (const auto& [command, text] : cases) {
+        CString shortcut;
+        EXPECT_TRUE(keys->FindDefaultAccelerator(command, shortcut)) << command;
+        EXPECT_EQ(std::u16string(shortcut.GetString()), text) << command;
+    }
     Finish(*app);
 }
 
@@ -891,6 +936,30 @@ TEST_F(ClassicBarsTest, ShowingAndRemovingTouchTheBarsThatExist)
             EXPECT_EQ(bars->GetToolBar(id) == nullptr, id != 11008 || ribbon) << ribbon << " " << id;
         EXPECT_EQ(bars->GetMenuBar(), nullptr);
         frame->RemoveToolbars(); // nothing left to remove
+        Finish(*app);
+    }
+}
+
+TEST_F(ClassicBarsTest, TheCustomiseCommandsShowTheSheetInEitherStyle)
+{
+    for (bool ribbon : {false, true}) {
+        auto app = StartIn(ribbon);
+        CSMainFrame* frame = GetSMainFrame();
+        ASSERT_NE(frame, nullptr);
+        for (UINT command : {37034u, 9260u}) {
+            HeadlessScriptSetForTesting({{u"Customize", IDCANCEL, {}}});
+            HeadlessLogTakeForTesting();
+            frame->SendMessage(WM_COMMAND, command, 0);
+            HeadlessScriptSetForTesting({});
+            bool shown = false;
+            for (const std::u16string& line : HeadlessLogTakeForTesting())
+                shown = shown || line.find(u"Customize") != std::u16string::npos;
+            EXPECT_TRUE(shown) << command << " ribbon " << ribbon;
+        }
+        // The ribbon's quick-access sheet is the frame's own.
+        HeadlessScriptSetForTesting({{u"Customize", IDCANCEL, {}}});
+        EXPECT_EQ(frame->ShowQuickAccessCustomize(0), 1);
+        HeadlessScriptSetForTesting({});
         Finish(*app);
     }
 }

@@ -538,11 +538,11 @@ void CSQVW15Exchange95::FormatToRecord(const CSFormat& format, CSQVW15FormatReco
     if (r.IsSet(CSCF_BOLD))
         out.flags |= CSQVW15FormatRecord::kWeight, out.weight = (r.style & 1) ? 700 : 400;
     if (r.IsSet(CSCF_ITALIC))
-        out.flags |= CSQVW15FormatRecord::kItalic, out.italic = (r.style >> 1) & 1;
+        out.flags |= CSQVW15FormatRecord::kItalic, out.italic = r.style & 2;
     if (r.IsSet(CSCF_UNDERLINE))
-        out.flags |= CSQVW15FormatRecord::kUnderline, out.underline = (r.style >> 2) & 1;
+        out.flags |= CSQVW15FormatRecord::kUnderline, out.underline = r.style & 4;
     if (r.IsSet(CSCF_STRIKEOUT))
-        out.flags |= CSQVW15FormatRecord::kStrikeout, out.strikeout = (r.style >> 3) & 1;
+        out.flags |= CSQVW15FormatRecord::kStrikeout, out.strikeout = r.style & 8;
     if (r.IsSet(CSCF_CHARSET))
         out.flags |= CSQVW15FormatRecord::kCharSet, out.charSet = r.charSet;
     if (r.IsSet(CSCF_FONT)) {
@@ -550,12 +550,13 @@ void CSQVW15Exchange95::FormatToRecord(const CSFormat& format, CSQVW15FormatReco
         out.flags |= CSQVW15FormatRecord::kFace;
         std::memcpy(out.face, face.data(), std::min<size_t>(face.size(), 31));
     }
+    // The file knows alignments 0 to 2; a fourth is stored as 0.
     if (r.IsSet(CSCF_HALIGN))
-        out.flags |= CSQVW15FormatRecord::kHAlign, out.hAlign = short(std::min(r.GetHAlign(), 2));
+        out.flags |= CSQVW15FormatRecord::kHAlign, out.hAlign = short(r.GetHAlign() <= 2 ? r.GetHAlign() : 0);
     if (r.IsSet(CSCF_VALIGN))
-        out.flags |= CSQVW15FormatRecord::kVAlign, out.vAlign = short(std::min(r.GetVAlign(), 2));
+        out.flags |= CSQVW15FormatRecord::kVAlign, out.vAlign = short(r.GetVAlign() <= 2 ? r.GetVAlign() : 0);
     if (r.IsSet(CSCF_WRAP))
-        out.flags |= CSQVW15FormatRecord::kWrap, out.wrap = (r.alignment >> 4) & 1;
+        out.flags |= CSQVW15FormatRecord::kWrap, out.wrap = r.alignment & 0x10;
     static constexpr DWORD kStyleBits[4] = {CSCF_LEFTSTYLE, CSCF_RIGHTSTYLE, CSCF_TOPSTYLE, CSCF_BOTTOMSTYLE};
     static constexpr DWORD kColorBits[4] = {CSCF_LEFTCOLOR, CSCF_RIGHTCOLOR, CSCF_TOPCOLOR, CSCF_BOTTOMCOLOR};
     for (int i = 0; i < 4; ++i) {
@@ -581,7 +582,7 @@ void CSQVW15Exchange95::FormatToRecord(const CSFormat& format, CSQVW15FormatReco
     if (e.IsLock())
         out.flags |= CSQVW15FormatRecord::kLocked, out.locked = e.IsLocked() ? 1 : 0;
     if (e.IsHide())
-        out.flags |= CSQVW15FormatRecord::kHidden, out.hidden = e.IsHidden() ? 1 : 0;
+        out.flags |= CSQVW15FormatRecord::kHidden, out.hidden = e.IsHidden() ? 2 : 0;
 }
 
 void CSQVW15Exchange95::RecordToFormat(const CSQVW15FormatRecord& in, CSFormat& format)
@@ -608,10 +609,11 @@ void CSQVW15Exchange95::RecordToFormat(const CSQVW15FormatRecord& in, CSFormat& 
         r.flags |= CSCF_FONT;
         r.fontIndex = FindOrAddFontIndex(FromAnsi(std::string_view(in.face, strnlen(in.face, sizeof in.face))));
     }
-    if (f & CSQVW15FormatRecord::kHAlign)
-        r.SetHAlign(std::clamp<int>(in.hAlign, 0, 2));
-    if (f & CSQVW15FormatRecord::kVAlign)
-        r.SetVAlign(std::clamp<int>(in.vAlign, 0, 2));
+    // An alignment the file does not know sets none.
+    if ((f & CSQVW15FormatRecord::kHAlign) && in.hAlign >= 0 && in.hAlign <= 2)
+        r.SetHAlign(in.hAlign);
+    if ((f & CSQVW15FormatRecord::kVAlign) && in.vAlign >= 0 && in.vAlign <= 2)
+        r.SetVAlign(in.vAlign);
     if (f & CSQVW15FormatRecord::kWrap)
         r.SetWrap(in.wrap != 0);
     for (int i = 0; i < 4; ++i) {
@@ -838,9 +840,8 @@ void CSQVW15Exchange95::GetHeaderFooter(CSQVW15PageBlock& block)
             block.texts[at] = ToAnsi(text);
             const LOGFONTW& font = data.font[i];
             const std::u16string face(reinterpret_cast<const char16_t*>(font.lfFaceName));
-            const int height = font.lfHeight > 0 ? -int(((long long)font.lfHeight * kScreenDpi + 36) / 72)
-                                                 : int(font.lfHeight);
-            MakeFont16(block.fonts[at], height, font.lfWeight, font.lfItalic, font.lfUnderline, font.lfStrikeOut,
+            // The height goes as the sheet keeps it, in points.
+            MakeFont16(block.fonts[at], int(font.lfHeight), font.lfWeight, font.lfItalic, font.lfUnderline, font.lfStrikeOut,
                        font.lfCharSet, ToAnsi(face));
         }
     }

@@ -106,6 +106,7 @@ TEST_F(OptionsSheet, OkWithoutChangesWritesOnlyThePrintOptions)
         {u"Page Settings", u"Page Left Margin"}, {u"Default Format", u"Font Size"}, {u"Default Format", u"Font Bold"},
         {u"Default Format", u"Font CharSet"}, {u"Default Format", u"Background Color"},
         {u"Spelling", u"Spell Error Foreground Color"}, {u"Spelling", u"Language"}, {u"Spelling", u"Always Suggest"},
+        {u"Default Format", u"Foreground Color"},
     };
     for (const auto& u : untouched)
         EXPECT_FALSE(Stored(u.section, u.entry)) << qvwin::ToUtf8(u.entry);
@@ -168,6 +169,24 @@ TEST_F(OptionsSheet, TheDefaultFontPageWritesWhatChanged)
     EXPECT_EQ(profile.GetProfileInt(u"Default Format", u"Font Size", 0), 14u);
     EXPECT_FALSE(Stored(u"Default Format", u"Font Bold"));
     EXPECT_FALSE(CSAppSettings::Get().fontBold);
+}
+
+TEST_F(OptionsSheet, TheDefaultFontPagesColourIsTheDefaultTextColour)
+{
+    CSAppSettings& s = CSAppSettings::Get();
+    s.foregroundColor = NearestAppPaletteIndex(RGB(0, 0, 255));
+    CSOptionsPropertySheet sheet(nullptr);
+    sheet.LoadSettingsIntoPages();
+    EXPECT_EQ(ColourPaletteIndexToRGB(sheet.font.PickerIndex() + 16), RGB(0, 0, 255)) << "shown as the page's blue";
+    sheet.ApplyChangedSettings(profile);
+    EXPECT_FALSE(Stored(u"Default Format", u"Foreground Color")) << "unchanged, not written";
+
+    // Red from the page's palette (its entry 16 + 16).
+    ASSERT_EQ(ColourPaletteIndexToRGB(32), RGB(255, 0, 0));
+    sheet.font.ChooseColour(16);
+    sheet.ApplyChangedSettings(profile);
+    EXPECT_EQ(PaletteIndexToRGB(int(s.foregroundColor)), RGB(255, 0, 0));
+    EXPECT_EQ(profile.GetProfileInt(u"Default Format", u"Foreground Color", 99), s.foregroundColor);
 }
 
 TEST_F(OptionsSheet, SpellingAndColourPicksAreStored)

@@ -7,11 +7,20 @@
 #include "platform/mfcui/StdControls.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/user/WinUser.h"
+#include "platform/user/TestInput.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/LastError.h"
+#include "support/qvtool/look/PaintManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 TEST(SheetHelpers, IdentifiersAreMadeValidWithTheNextSuffix)
 {
@@ -116,4 +125,76 @@ TEST(SheetHelpers, UnmappableCharactersTakeAnotherWindowsPagesByte)
     EXPECT_EQ(narrow[2], '?');
     EXPECT_EQ(narrow[3], '?') << "in no Windows page";
     EXPECT_EQ(GetDefaultAnsiCharset(), BYTE(ANSI_CHARSET)) << "the ANSI page is 1252";
+}
+
+TEST(SheetHelpers, TheThemeBlendIsThreeQuartersTheme)
+{
+    const COLORREF theme = XTPPaintManager()->GetXtremeColor(36);
+    auto mix = [](int t, int c) { return (3 * t + c) / 4; };
+    for (COLORREF colour : {RGB(0, 0, 0), RGB(255, 255, 255), RGB(200, 10, 99)}) {
+        const COLORREF blended = BlendWithThemeColor(colour);
+        EXPECT_EQ(GetRValue(blended), mix(GetRValue(theme), GetRValue(colour)));
+        EXPECT_EQ(GetGValue(blended), mix(GetGValue(theme), GetGValue(colour)));
+        EXPECT_EQ(GetBValue(blended), mix(GetBValue(theme), GetBValue(colour)));
+    }
+}
+
+TEST(SheetHelpers, FaceNamesAreCollectedOnceForDeviceAndTrueTypeFonts)
+{
+    FaceNameList().clear();
+    LOGFONTW font{};
+    const std::u16string face = u"Helper Face";
+    std::copy(face.begin(), face.end(), reinterpret_cast<char16_t*>(font.lfFaceName));
+    EXPECT_EQ(CollectFaceName(&font, nullptr, 0, 0), 1) << "a raster face";
+    EXPECT_TRUE(FaceNameList().empty());
+    EXPECT_EQ(CollectFaceName(&font, nullptr, TRUETYPE_FONTTYPE, 0), 1);
+    EXPECT_EQ(CollectFaceName(&font, nullptr, DEVICE_FONTTYPE, 0), 1);
+    EXPECT_EQ(FaceNameList(), std::vector<std::u16string>{face});
+    // The installed fonts through the enumeration.
+    FaceNameList().clear();
+    HDC dc = GetDC(nullptr);
+    LOGFONTW all{};
+    all.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(dc, &all, &CollectFaceName, 0, 0);
+    ReleaseDC(nullptr, dc);
+    auto names = FaceNameList();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+}
+
+TEST(SheetHelpers, AFileIsViewedWholeOrTheErrorIsShown)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qvcalc-map-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / "book.bin";
+    std::ofstream(path, std::ios::binary) << "record bytes";
+    HeadlessLogTakeForTesting();
+
+    CSMappedFile record;
+    const auto* view = static_cast<const char*>(MapFileForReading(path.u16string().c_str(), record));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(std::string(view, record.sizeLow), "record bytes");
+    EXPECT_EQ(record.sizeHigh, 0u);
+    EXPECT_NE(CloseMappedFile(record), -1);
+    EXPECT_EQ(record.view, nullptr);
+    EXPECT_EQ(record.file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CloseMappedFile(record), -1) << "nothing left to close";
+
+    // A missing file shows the system's text and leaves the record empty.
+    const std::u16string missing = (folder / "missing.bin").u16string();
+    EXPECT_EQ(MapFileForReading(missing.c_str(), record), nullptr);
+    EXPECT_EQ(record.file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(record.view, nullptr);
+    const auto log = HeadlessLogTakeForTesting();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find(u"The system cannot find the file specified."), std::u16string::npos) << std::string(log.back().begin(), log.back().end());
+    // An empty file cannot be viewed either.
+    std::ofstream(folder / "empty.bin").close();
+    EXPECT_EQ(MapFileForReading((folder / "empty.bin").u16string().c_str(), record), nullptr);
+    EXPECT_FALSE(HeadlessLogTakeForTesting().empty());
+    // No error, no box.
+    SetLastError(0);
+    ShowLastErrorMessage();
+    EXPECT_TRUE(HeadlessLogTakeForTesting().empty());
+    std::filesystem::remove_all(folder);
 }

@@ -162,6 +162,29 @@ TEST(QVW15Format, RecordsAndFormatsConvertBothWays)
     EXPECT_TRUE(back.Engine().IsLock());
     EXPECT_FALSE(back.Engine().IsLocked());
 
+    // The flags are stored as the older program writes them: italic 2, wrap 16, hidden 2.
+    EXPECT_EQ(record.italic, 2);
+    EXPECT_EQ(record.wrap, 16);
+    CSFormat flagged;
+    flagged.Record().SetUnderline(true);
+    flagged.Record().SetStrikeout(true);
+    flagged.Record().SetHAlign(3);
+    flagged.Engine().SetHide(TRUE);
+    CSQVW15FormatRecord written;
+    CSQVW15Exchange95::FormatToRecord(flagged, written);
+    EXPECT_EQ(written.underline, 4);
+    EXPECT_EQ(written.strikeout, 8);
+    EXPECT_EQ(written.hidden, 2);
+    EXPECT_TRUE(written.flags & CSQVW15FormatRecord::kHAlign);
+    EXPECT_EQ(written.hAlign, 0) << "a fourth alignment is stored as 0";
+    // An alignment the file does not know sets none.
+    CSQVW15FormatRecord aligned;
+    aligned.flags = CSQVW15FormatRecord::kHAlign;
+    aligned.hAlign = 3;
+    CSFormat unset;
+    CSQVW15Exchange95::RecordToFormat(aligned, unset);
+    EXPECT_FALSE(unset.Record().IsSet(CSCF_HALIGN));
+
     // Codes 7 and above read as thin.
     CSQVW15FormatRecord odd;
     odd.flags = CSQVW15FormatRecord::kBorderStyles;
@@ -172,6 +195,24 @@ TEST(QVW15Format, RecordsAndFormatsConvertBothWays)
 }
 
 class QVW15Book : public BookTest {};
+
+TEST_F(QVW15Book, AHeaderFontsHeightIsStoredAsThePointsItHolds)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& sheet = *wb->GetSheet(0);
+    CSHeaderFooterData header = sheet.GetHeader();
+    header.font[1].lfHeight = 8;
+    sheet.SetHeader(header);
+    CSQVW15PageBlock block;
+    CSQVW15Exchange95(sheet).GetHeaderFooter(block);
+    EXPECT_EQ(block.fonts[1][0], 8);
+    EXPECT_EQ(block.fonts[1][1], 0);
+    CSWorkbook* other = NewBook();
+    CSQVW15Exchange95(*other->GetSheet(0)).SetHeaderFooter(block);
+    EXPECT_EQ(other->GetSheet(0)->GetHeader().font[1].lfHeight, 8);
+    Close(other);
+    Close(wb);
+}
 
 TEST_F(QVW15Book, ASheetRoundTripsThroughTheWorkbook)
 {

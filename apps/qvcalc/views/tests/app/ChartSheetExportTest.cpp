@@ -4,6 +4,7 @@
 
 #include "apps/qvcalc/pivot/PivotCommands.h"
 #include "apps/qvcalc/pivot/PivotTableUI.h"
+#include "platform/mfcui/Print.h"
 #include "platform/mfcui/PropertySheet.h"
 #include "support/qvshare/pdf/PrintToPdf.h"
 #include "platform/win/Utf.h"
@@ -78,6 +79,38 @@ TEST_F(ChartSheetExport, TheChartSheetIsAPageOfTheWorkbooksPdf)
     EXPECT_NE(second.find("17"), std::string::npos) << second;
     EXPECT_NE(second.find("29"), std::string::npos) << second;
     EXPECT_EQ(app->IsPrintingToPDF(), nullptr) << "the driver's session ends with the job";
+}
+
+TEST_F(ChartSheetExport, APrintedChartSheetIsOneLandscapePageACopy)
+{
+    if (!m_servers)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    if (access("/usr/bin/pdfinfo", X_OK) != 0 || access("/usr/bin/pdftotext", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils is missing";
+    sheet->SetCellText(0, 0, u"17");
+    sheet->SetCellText(0, 1, u"29");
+    grid().SelectRange(RECT{0, 0, 0, 1});
+    ASSERT_TRUE(view->OnCmdMsg(37041, CN_COMMAND, nullptr, nullptr));
+    ASSERT_NE(view->GetChartView(), nullptr);
+    CSDoc* charts = book->GetActiveSheet();
+    charts->SetOrientation(2);
+    CSHeaderFooterData footer = charts->GetFooter();
+    footer.text[1] = u"Chart &P of &N";
+    charts->SetFooter(footer);
+    view->SetPrintScope(1);
+    const std::string pdf = m_config.file("printed-chart.pdf");
+    HeadlessScriptSetForTesting({{u"Print", IDOK, {{QV_PD_COPIES, u"2"}, {QV_PD_TOFILE, u"1"}}},
+                                 {u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
+    view->SendMessage(WM_COMMAND, 57607, 0);
+    HeadlessScriptSetForTesting({});
+    const std::string info = Output("/usr/bin/pdfinfo -f 1 -l 3 '" + pdf + "'");
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+2\n)"))) << info;
+    for (const char* page : {"1", "2"}) {
+        EXPECT_TRUE(std::regex_search(info, std::regex(std::string(R"(Page\s+)") + page + R"( size:\s+841\.\d+ x 595\.\d+)")))
+            << info;
+        const std::string text = Output(std::string("/usr/bin/pdftotext -f ") + page + " -l " + page + " '" + pdf + "' -");
+        EXPECT_NE(text.find("Chart 1 of 1"), std::string::npos) << "the chart sheet is one page: " << text;
+    }
 }
 
 } // namespace

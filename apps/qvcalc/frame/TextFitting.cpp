@@ -1,0 +1,210 @@
+#include "apps/qvcalc/frame/TextFitting.h"
+
+#include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/views/GridView.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/WinBase.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr size_t kMaxText = 4095;
+
+int TextWidth(HDC dc, const std::u16string& text)
+{
+    SIZE size{};
+    if (!text.empty() && !GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &size))
+        return 0;
+    return size.cx;
+}
+
+std::u16string FormatNumber(double value, int precision)
+{
+    // Room for any double in "%G", so no text is ever cut.
+    char buffer[320];
+    std::snprintf(buffer, sizeof buffer, "%.*G", std::clamp(precision, 0, 17), value);
+    return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
+}
+
+bool IsSeparator(char16_t c) { return c == u' ' || c == u'-'; }
+
+} // namespace
+
+bool NextWrapToken(const char16_t*& cursor, std::u16string& token, bool wordMode)
+{
+    token.clear();
+    if (*cursor == u'\n') {
+        ++cursor;
+        return true;
+    }
+    const char16_t* start = cursor;
+    if (wordMode)
+        while (*cursor && *cursor != u'\n' && !IsSeparator(*cursor))
+            ++cursor;
+    else
+        while (IsSeparator(*cursor))
+            ++cursor;
+    token.assign(start, cursor);
+    return false;
+}
+
+int WrapTextToWidth(std::u16string& text, HDC dc, int width, std::vector<std::u16string>* lines)
+{
+    if (width < 1)
+        return 0;
+    if (text.empty())
+        return 0;
+    const std::u16string source = text.substr(0, kMaxText);
+    const char16_t* cursor = source.c_str();
+    bool wordMode = true;
+    bool lastWasBreak = false;
+    int count = 0;
+    std::u16string result;
+    std::vector<std::u16string> shown;
+    std::u16string token;
+    while (*cursor) {
+        std::u16string line;
+        bool tokenWasWord = false;
+        int lineWidth = 0;
+        while (*cursor) {
+            const bool mode = wordMode;
+            lastWasBreak = NextWrapToken(cursor, token, mode);
+            if (lastWasBreak)
+                break;
+            wordMode = !mode;
+            tokenWasWord = mode;
+            line += token;
+            lineWidth = TextWidth(dc, line);
+            if (lineWidth >= width)
+                break;
+        }
+        if (!lastWasBreak && lineWidth > width) {
+            if (tokenWasWord && line.size() > token.size()) {
+                // The word begins the next line.
+                line.resize(line.size() - token.size());
+                cursor -= token.size();
+                wordMode = true;
+            } else {
+                INT fit = 0;
+                SIZE extent{};
+                GetTextExtentExPointW(dc, reinterpret_cast<LPCWSTR>(line.c_str()), int(line.size()), width, &fit,
+                                      nullptr, &extent);
+                size_t keep = std::clamp<size_t>(size_t(std::max(fit, 0)), 1, line.size());
+                while (keep > 1 && TextWidth(dc, line.substr(0, keep)) > width)
+                    --keep;
+                // What does not fit goes back to the text, to be read as the same kind of token.
+                cursor -= line.size() - keep;
+                if (line.size() > keep)
+                    wordMode = tokenWasWord;
+                line.resize(keep);
+            }
+        }
+        ++count;
+        result += line;
+        shown.push_back(line);
+        if (*cursor)
+            result += u'\n';
+    }
+    if (lastWasBreak) {
+        ++count;
+        shown.emplace_back();
+    }
+    text = result.substr(0, kMaxText);
+    if (lines && count != 0 && IsMetafileDC(dc))
+        *lines = std::move(shown);
+    return count;
+}
+
+int FitNumberToWidth(std::u16string& out, HDC dc, int width, double value)
+{
+    int low = 0, high = 15, precision = 0, measured = 0;
+    while (high - low > 1) {
+        precision = (low + high) / 2;
+        out = FormatNumber(value, precision);
+        measured = TextWidth(dc, out);
+        if (measured == width)
+            return measured;
+        if (measured < width)
+            low = precision;
+        else
+            high = precision;
+    }
+    if (low == 0) {
+        out.clear();
+        return -1;
+    }
+    if (measured < width)
+        return measured;
+    out = FormatNumber(value, precision - 1);
+    return TextWidth(dc, out);
+}
+
+SIZE* MeasureCellText(const std::u16string& text, const CSFormat& format, SIZE* size, int columnWidth, HDC dc)
+{
+    *size = SIZE{0, 0};
+    HDC screen = nullptr;
+    HWND owner = nullptr;
+    if (!dc) {
+        CWnd* main = AfxGetMainWnd();
+        owner = main ? main->GetSafeHwnd() : nullptr;
+        dc = screen = GetDC(owner);
+    }
+    HFONT font = dc ? CSCreateCellFont(dc, format, 100) : nullptr;
+    if (font) {
+        HGDIOBJ old = SelectObject(dc, font);
+        const std::u16string shown = text.substr(0, kMaxText);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(shown.c_str()), int(shown.size()), &extent);
+        const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+        const int columnPixels = MulDiv(columnWidth, dpiX * 100, 9600);
+        const bool wraps = format.Record().IsSet(CSCF_WRAP) && (format.Record().alignment & 0x10);
+        if (wraps && extent.cx > columnPixels) {
+            std::u16string wrapped = shown;
+            WrapTextToWidth(wrapped, dc, columnPixels);
+            RECT box{0, 0, columnPixels, 0};
+            DrawTextW(dc, reinterpret_cast<LPCWSTR>(wrapped.c_str()), int(wrapped.size()), &box, DT_CALCRECT | DT_NOPREFIX);
+            extent = SIZE{box.right - box.left, box.bottom - box.top};
+        }
+        if (dpiX > 0 && dpiY > 0)
+            *size = SIZE{MulDiv(extent.cx, 9600, dpiX * 100), MulDiv(extent.cy, 9600, dpiY * 100)};
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    if (screen)
+        ReleaseDC(owner, screen);
+    return size;
+}
+
+void GetFontMetrics(HFONT font, SIZE& size)
+{
+    size = SIZE{0, 0};
+    CWnd* main = AfxGetMainWnd();
+    HWND owner = main ? main->GetSafeHwnd() : nullptr;
+    HDC dc = GetDC(owner);
+    if (!dc)
+        return;
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    if (GetTextMetricsW(dc, &metrics))
+        size = SIZE{metrics.tmAveCharWidth, metrics.tmHeight};
+    SelectObject(dc, old);
+    ReleaseDC(owner, dc);
+}
+
+bool IsMetafileDC(HDC dc)
+{
+    const DWORD type = dc ? GetObjectType(dc) : 0;
+    return type == OBJ_ENHMETADC || type == OBJ_METADC;
+}
+
+int DeviceToUnitsY(HDC dc, int v) { return MulDiv(v, 9600, GetDeviceCaps(dc, LOGPIXELSY) * 100); }
+
+int DeviceToUnitsX(HDC dc, int v, int zoom) { return MulDiv(v, 9600, GetDeviceCaps(dc, LOGPIXELSX) * zoom); }
+
+int UnitsToDeviceY(HDC dc, int v, int zoom) { return MulDiv(v, GetDeviceCaps(dc, LOGPIXELSY) * zoom, 9600); }
+
+int UnitsToDeviceX(HDC dc, int v, int zoom) { return MulDiv(v, GetDeviceCaps(dc, LOGPIXELSX) * zoom, 9600); }
