@@ -36,10 +36,14 @@ enum : WORD {
     kPie = 0x1019,
     kArea = 0x101A,
     kScatter = 0x101B,
+    kAxis = 0x101D,
+    kDefaultText = 0x1024,
     kValueRange = 0x101F,
     kText = 0x1025,
     kFontX = 0x1026,
     kObjectLink = 0x1027,
+    kBegin = 0x1033,
+    kEnd = 0x1034,
     kPlotArea = 0x1035,
     kChart3d = 0x103A,
     kAxisParent = 0x1041,
@@ -66,9 +70,15 @@ struct ReadState {
     bool linesHidden = false;
     bool markersHidden = false;
     std::u16string seriesText;
-    // The current element (2 plot area, 3 title, 7 legend; 0 none): positions and fill frames
-    // go to it.
+    // The current element (2 plot area, 3 title, 7 legend, 8 the default text, 10 the category
+    // axis, 11 the value axis; 0 none): positions and fill frames go to it.
     int kind = 0;
+    // The nesting of BEGIN and END, and the depth of the open legend (-1: none): a text inside
+    // the legend is the legend's.
+    int depth = 0;
+    int legendDepth = -1;
+    // A DEFAULTTEXT came: the next text is the chart's default text.
+    bool defaultText = false;
     CSImportedSeries* series = nullptr;
     int barShape = 0;
     // Whose border, interior and font the format records change: the last of the chart area
@@ -121,6 +131,12 @@ struct ReadState {
             return &out.titleFont;
         case 7:
             return &out.legendFont;
+        case 8:
+            return &out.defaultFont;
+        case 10:
+            return &out.categoryAxisFont;
+        case 11:
+            return &out.valueAxisFont;
         default:
             return nullptr;
         }
@@ -269,12 +285,19 @@ void ReadOpt(std::span<const BYTE> body, WORD count, const CSChartImportInput& i
         if (id == 390) {
             fill(390, p.value - 1);
         } else if (IsColourProperty(id)) {
-            if (p.value & 0x08000000) {
+            // Bit 27 marks a palette index, as Excel and LibreOffice write them; a value
+            // without it is the colour itself.
+            if (!(p.value & 0x08000000)) {
                 fill(id, p.value & 0xFFFFFF);
-            } else if (const size_t entry = p.value & 0xFFFFFF; entry < in.palette.size()) {
-                fill(id, in.palette[entry]);
+            } else if (const DWORD index = p.value & 0xFFFFFF; index < 8) {
+                static constexpr COLORREF kFixed[8] = {RGB(0, 0, 0),   RGB(255, 255, 255), RGB(255, 0, 0),
+                                                       RGB(0, 255, 0), RGB(0, 0, 255),     RGB(255, 255, 0),
+                                                       RGB(255, 0, 255), RGB(0, 255, 255)};
+                fill(id, kFixed[index]);
+            } else if (index - 8 < in.palette.size()) {
+                fill(id, in.palette[index - 8]);
             }
-            // An entry the palette does not have sets nothing: the element keeps its colour.
+            // An index the palette does not have sets nothing: the element keeps its colour.
         } else {
             fill(id, p.value);
         }
@@ -372,8 +395,25 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
     }
     case kLegend:
         s.Begin(7, ReadState::kElementTarget);
+        s.legendDepth = s.depth;
         out.hasLegend = true;
         break;
+    case kBegin:
+        ++s.depth;
+        break;
+    case kEnd:
+        if (--s.depth <= s.legendDepth)
+            s.legendDepth = -1;
+        break;
+    case kDefaultText:
+        s.defaultText = true;
+        break;
+    case kAxis: {
+        const WORD type = c.U16();
+        if (!c.Failed() && type <= 1)
+            s.Begin(10 + type, ReadState::kElementTarget);
+        break;
+    }
     case kBar: {
         c.Skip(4);
         const WORD flags = c.U16();
@@ -414,9 +454,10 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
     case kText: {
         c.Skip(24);
         const WORD flags = c.U16();
+        const bool isDefault = std::exchange(s.defaultText, false);
         if (c.Failed() || (flags & 0x70))
             break;
-        s.Begin(3, ReadState::kElementTarget);
+        s.Begin(isDefault ? 8 : s.legendDepth >= 0 ? 7 : 3, ReadState::kElementTarget);
         break;
     }
     case kFontX: {
@@ -772,7 +813,24 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     IChartArea* area = nullptr;
     if (SUCCEEDED(chart->get_ChartArea(&area)) && area) {
         ApplyLook(area, d.chartAreaLook, pictureIds);
+        IQVFont* font = nullptr;
+        if (d.defaultFont.set && SUCCEEDED(area->get_Font(&font)) && font) {
+            ApplyFont(font, d.defaultFont);
+            font->Release();
+        }
         area->Release();
+    }
+    for (const bool value : {false, true}) {
+        const CSImportedFont& f = value ? d.valueAxisFont : d.categoryAxisFont;
+        IQVChartAxis* axis = nullptr;
+        if (!f.set || FAILED(value ? chart->get_ValueAxis(&axis) : chart->get_CategoryAxis(&axis)) || !axis)
+            continue;
+        IQVFont* font = nullptr;
+        if (SUCCEEDED(axis->get_Font(&font)) && font) {
+            ApplyFont(font, f);
+            font->Release();
+        }
+        axis->Release();
     }
     float width = 0, height = 0;
     chart->GetWidth(MAP_MODE(0), &width);

@@ -271,9 +271,9 @@ Substream FormattedChart()
     std::vector<BYTE> pixels(8, 7);
     const std::vector<BYTE> blip = Art(0, 0x7A8, 0xF01F, 17 + pixels.size()).zeros(16).u8(0xFF).raw(pixels).b;
     Bytes opt;
-    opt.u16(385).u32(2);                       // palette entry 2
-    opt.u16(448).u32(0x08000000 | 0x0000FF);   // an RGB colour
-    opt.u16(387).u32(200);                     // a palette entry the palette lacks
+    opt.u16(385).u32(0x08000000 | 10);         // palette index 10, the palette's third entry
+    opt.u16(448).u32(0x0000FF);                // an RGB colour
+    opt.u16(387).u32(0x08000000 | 200);        // a palette index the palette lacks
     opt.u16(390).u32(5);                       // a plain fill pattern counts from 1
     opt.u16(0x8000 | 300).u32(3);              // complex, no picture: skipped
     opt.u16(0xC000 | 390).u32(DWORD(blip.size()));
@@ -610,7 +610,7 @@ TEST_F(ChartFormatsOnSheet, TheChartsElementsCarryTheImportedFormats)
 
     IQVPlotArea* plot = nullptr;
     ASSERT_EQ(chart->get_PlotArea(&plot), S_OK);
-    EXPECT_EQ(interiorColour(plot), LONG(RGB(7, 8, 9))) << "the fill colour from palette entry 2";
+    EXPECT_EQ(interiorColour(plot), LONG(RGB(7, 8, 9))) << "the fill colour from palette index 10";
     borderOf(plot, colour, style);
     EXPECT_EQ(colour, 0xFF) << "the line colour given as RGB";
     plot->Release();
