@@ -3,6 +3,7 @@
 #include "apps/qvcalc/drawing/ChartDataSource.h"
 #include "apps/qvcalc/drawing/ChartPlacement.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/frame/RefLists.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/com/OcIdl.h"
@@ -11,6 +12,8 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
+#include "support/qvcells/CTX.h"
+#include "support/qvcells/Ref.h"
 
 #include <algorithm>
 #include <cmath>
@@ -305,7 +308,7 @@ void ReadOpt(std::span<const BYTE> body, WORD count, const CSChartImportInput& i
 }
 
 // The OfficeArt records of a GelFrame (its continuations joined): containers are entered, OPT
-// tables read, the rest skipped.
+// tables read, the rest skipped by their lengths.
 void ReadGelFrame(std::span<const BYTE> data, const CSChartImportInput& in, CSImportedChart& out, CSImportedLook* look)
 {
     biff::Cursor c(data);
@@ -314,8 +317,11 @@ void ReadGelFrame(std::span<const BYTE> data, const CSChartImportInput& in, CSIm
         const DWORD length = c.U32();
         if (verInst == 0 && type == 0 && length == 0)
             return;
-        const bool container = (verInst & 0xF) == 0xF;
-        if (container)
+        // The drawing containers and the records that hold records are entered by their type,
+        // whatever their version says.
+        static constexpr WORD kEntered[] = {0xF002, 0xF003, 0xF004, 0xF008, 0xF009, 0xF00A,
+                                            0xF00E, 0xF010, 0xF118, 0xF120};
+        if (std::find(std::begin(kEntered), std::end(kEntered), type) != std::end(kEntered))
             continue; // its records follow
         if (length > c.Remaining())
             return;
@@ -565,44 +571,29 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
     }
 }
 
-// "Sheet1!$B$2:$B$5", "'My sheet'!A1" and the like: the sheet and the cells; false for another
-// text.
-bool ParseReference(std::u16string_view text, std::u16string& sheet, CSRange& range)
+// A data source over the reference list of the text, read in the sheet's context; null when it
+// names no cells of the workbook. A list whose first reference is one column wide runs down.
+IQVDataSource* SourceOf(CSWorkbook& wb, CSDoc& sheet, const std::u16string& ref)
 {
-    std::u16string plain;
-    for (char16_t ch : text)
-        if (ch != u'$')
-            plain += ch;
-    const size_t bang = plain.rfind(u'!');
-    if (bang == std::u16string::npos || bang == 0)
-        return false;
-    sheet = plain.substr(0, bang);
-    if (sheet.size() >= 2 && sheet.front() == u'\'' && sheet.back() == u'\'')
-        sheet = sheet.substr(1, sheet.size() - 2);
-    std::u16string cells = plain.substr(bang + 1);
-    if (cells.find(u':') == std::u16string::npos)
-        cells += u":" + cells;
-    std::u16string ignored;
-    return calcdraw::ParseRangeText(u"S!" + cells, ignored, range.left, range.top, range.right, range.bottom);
-}
-
-// A data source over the reference, or null when it does not name cells of the workbook.
-IQVDataSource* SourceOf(CSWorkbook& wb, const std::u16string& ref)
-{
-    std::u16string sheetName;
-    CSRange r;
-    if (ref.empty() || !ParseReference(ref, sheetName, r))
+    cells::CTX* ctx = sheet.ctx();
+    if (ref.empty() || !ctx)
         return nullptr;
-    const int sheet = wb.FindSheetByName(sheetName);
-    if (sheet < 0)
+    // The decoder writes the reference as the engine's invariant text.
+    cells::CLCTXSwitch invariant(*ctx, cells::invariant_LCTX);
+    LPCWSTR cursor = ref.c_str();
+    CCRefList* list = ParseRefList(cursor, *ctx);
+    if (!list)
         return nullptr;
     IQVDataSource* source = calcdraw::CreateSheetDataSource(&wb);
-    if (!calcdraw::SetSourceRange(source, sheet, r.left, r.top, r.right, r.bottom)) {
+    const CSRefRect first = ResolveRefToRange(list->ref, *ctx);
+    if (first.left == first.right)
+        source->put_Transpose(1);
+    const bool bound = calcdraw::SetSourceRefList(source, list, &wb);
+    RefListFree(list);
+    if (!bound) {
         source->Release();
         return nullptr;
     }
-    if (r.left == r.right)
-        source->put_Transpose(1);
     return source;
 }
 
@@ -775,7 +766,7 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             const std::pair<int, const std::u16string*> refs[] = {{0, &s.nameRef}, {1, &s.values}, {2, &s.categories},
                                                                   {3, &s.sizes}};
             for (const auto& [which, ref] : refs)
-                if (IQVDataSource* source = SourceOf(*in.workbook, *ref)) {
+                if (IQVDataSource* source = SourceOf(*in.workbook, *sheet, *ref)) {
                     series->put_Data(which, source);
                     source->Release();
                 }
