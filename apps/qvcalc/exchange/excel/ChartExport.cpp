@@ -418,19 +418,45 @@ WORD SeriesLinePattern(LONG type, LONG subType, WORD pattern)
 std::vector<BYTE> SeriesReferenceRecord(BYTE kind, std::u16string_view rangeText,
                                         const std::function<int(std::u16string_view)>& xtiOfSheet)
 {
-    std::u16string sheet;
-    int left = 0, top = 0, right = 0, bottom = 0;
-    const int xti = !rangeText.empty() && calcdraw::ParseRangeText(rangeText, sheet, left, top, right, bottom) && xtiOfSheet
-                        ? xtiOfSheet(sheet)
-                        : -1;
-    biff::Body b;
-    if (xti < 0)
-        return b.U8(kind).U8(0).U16(0).U16(0).U16(0).b;
+    // One area ("Sheet!A1:B2", or one cell "Sheet!A1") as a 3-D token of a sheet of the workbook.
+    auto area = [&](std::u16string_view part, biff::Body& tokens) {
+        std::u16string text(part);
+        const size_t bang = text.rfind(u'!');
+        if (bang != std::u16string::npos && text.find(u':', bang) == std::u16string::npos)
+            text += u":" + text.substr(bang + 1);
+        std::u16string sheet;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        const int xti = calcdraw::ParseRangeText(text, sheet, left, top, right, bottom) && xtiOfSheet ? xtiOfSheet(sheet) : -1;
+        if (xti < 0)
+            return false;
+        if (left == right && top == bottom)
+            tokens.U8(0x3A).U16(unsigned(xti)).U16(unsigned(top)).U16(unsigned(left));
+        else
+            tokens.U8(0x3B).U16(unsigned(xti)).U16(unsigned(top)).U16(unsigned(bottom)).U16(unsigned(left)).U16(unsigned(right));
+        return true;
+    };
     biff::Body tokens;
-    if (left == right && top == bottom)
-        tokens.U8(0x3A).U16(unsigned(xti)).U16(unsigned(top)).U16(unsigned(left));
-    else
-        tokens.U8(0x3B).U16(unsigned(xti)).U16(unsigned(top)).U16(unsigned(bottom)).U16(unsigned(left)).U16(unsigned(right));
+    bool ok = !rangeText.empty() && area(rangeText, tokens);
+    if (!ok && !rangeText.empty()) {
+        // A list of areas ("Sheet!A1:A2,Sheet!A4:A5"): their union, in parentheses.
+        tokens.b.clear();
+        size_t count = 0;
+        ok = true;
+        for (size_t start = 0; ok && start <= rangeText.size(); ++count) {
+            size_t end = rangeText.find_first_of(u",;", start);
+            if (end == std::u16string_view::npos)
+                end = rangeText.size();
+            ok = area(rangeText.substr(start, end - start), tokens);
+            if (ok && count > 0)
+                tokens.U8(0x10);
+            start = end + 1;
+        }
+        if (ok && count > 1)
+            tokens.U8(0x15);
+    }
+    biff::Body b;
+    if (!ok)
+        return b.U8(kind).U8(0).U16(0).U16(0).U16(0).b;
     return b.U8(kind).U8(2).U16(0).U16(0).U16(unsigned(tokens.b.size())).Raw(tokens.b).b;
 }
 
@@ -582,11 +608,28 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
         out.Record(kAxis, axis.b);
         out.Record(kBegin, empty);
         out.Record(kCatSerRange, biff::Body().U16(1).U16(1).U16(1).U16(1).b);
-        out.Record(kAxcExt, biff::Body().U16(0).U16(0).U16(1).U16(0).U16(1).U16(0).U16(0).U16(0).U16(0x00EF).b);
-        out.Record(kTick, Tick());
         IQVChartAxis* categoryAxis = nullptr;
         if (FAILED(chart->get_CategoryAxis(&categoryAxis)))
             categoryAxis = nullptr;
+        // The axis' own minimum and maximum, each marked automatic as every value here is.
+        double limits[2] = {0, 0};
+        if (categoryAxis) {
+            categoryAxis->get_MinValue(&limits[0]);
+            categoryAxis->get_MaxValue(&limits[1]);
+        }
+        auto limit = [](double v) { return std::isfinite(v) ? unsigned(std::lround(std::clamp(v, 0.0, 65535.0))) : 0u; };
+        out.Record(kAxcExt, biff::Body()
+                                .U16(limit(limits[0]))
+                                .U16(limit(limits[1]))
+                                .U16(1)
+                                .U16(0)
+                                .U16(1)
+                                .U16(0)
+                                .U16(0)
+                                .U16(0)
+                                .U16(0x00EF)
+                                .b);
+        out.Record(kTick, Tick());
         w.FontX(FontOf(categoryAxis));
         WriteAxisLine(out, 0, categoryAxis);
         if (categoryAxis)

@@ -90,6 +90,11 @@ TEST(ExcelChartExport, SeriesReferencesAreAreasOfTheirSheet)
     // No reference, or a sheet the workbook lacks: an empty reference.
     EXPECT_EQ(Hex(SeriesReferenceRecord(2, u"", xti)), "0200000000000000");
     EXPECT_EQ(Hex(SeriesReferenceRecord(1, u"Gone!A1:A3", xti)), "0100000000000000");
+    // One cell as the source prints it; a list of areas as their union in parentheses.
+    EXPECT_EQ(Hex(SeriesReferenceRecord(0, u"Other!B2", xti)), "00020000000007003A030001000100");
+    EXPECT_EQ(Hex(SeriesReferenceRecord(1, u"Sheet1!A1:A2,Other!C4:C5", xti)),
+              "01020000000018003B000000000100000000003B030003000400020002001015");
+    EXPECT_EQ(Hex(SeriesReferenceRecord(1, u"Sheet1!A1:A2;Gone!C4:C5", xti)), "0100000000000000");
 }
 
 TEST(ExcelChartExport, ShadedAndPictureFillsAreOfficeArtPropertyTables)
@@ -443,6 +448,32 @@ TEST_F(ExcelCharts, AxesWriteTheirLinesGridlinesAndWalls)
         }
         EXPECT_EQ(kinds, shown ? "03013" : "0303") << "gridlines " << shown;
     }
+    // The category axis' AXCEXT carries the axis' minimum and maximum.
+    IQVChartAxis* axis = nullptr;
+    ASSERT_TRUE(SUCCEEDED(chart->get_CategoryAxis(&axis)) && axis);
+    axis->put_MinValueIsAuto(0);
+    axis->put_MinValue(1);
+    axis->put_MaxValueIsAuto(0);
+    axis->put_MaxValue(3);
+    double limits[2] = {-1, -1};
+    axis->get_MinValue(&limits[0]);
+    axis->get_MaxValue(&limits[1]);
+    axis->Release();
+    biff::StreamWriter out;
+    WriteChartSubstream(out, chart, CSExcelChartPlace{0, 0, 200, 150}, [](std::u16string_view) { return 0; });
+    const std::vector<BYTE>& b = out.Bytes();
+    bool found = false;
+    for (size_t at = 0; at + 4 <= b.size() && !found;) {
+        const unsigned id = b[at] | b[at + 1] << 8, len = b[at + 2] | b[at + 3] << 8;
+        if (id == 0x1062 && len == 18) {
+            found = true;
+            EXPECT_EQ(b[at + 4] | b[at + 5] << 8, std::lround(limits[0]));
+            EXPECT_EQ(b[at + 6] | b[at + 7] << 8, std::lround(limits[1]));
+            EXPECT_EQ(b[at + 20] | b[at + 21] << 8, 0x00EF);
+        }
+        at += 4 + len;
+    }
+    EXPECT_TRUE(found);
     chart->Release();
 }
 
@@ -677,6 +708,74 @@ TEST_F(ExcelChartLooks, ALibreOfficeShadeReadsWithItsColours)
     std::vector<LONG> want{kSeriesFill, kSeriesBack};
     std::sort(want.begin(), want.end());
     EXPECT_EQ(colours, want);
+}
+
+// A series over two areas goes as their union: our reader and LibreOffice find both.
+TEST_F(ExcelCharts, ASeriesOverTwoAreasKeepsBoth)
+{
+    for (int row = 0; row < 5; ++row)
+        Enter(*doc, 0, row, std::u16string(1, char16_t(u'1' + row)).c_str());
+    auto* item = calcdraw::CreateWorkbookClientItem(c);
+    ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+    qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, {100, 80, 400, 280}, item);
+    IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+    ASSERT_TRUE(chart);
+    // Stacked one under the other (a new source merges vertically): one column, one series.
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    const CString sheetName = wb->GetSheetName(0);
+    const std::u16string name(sheetName.GetString(), size_t(sheetName.GetLength()));
+    BSTR areas = SysAllocString((name + u"!A1:A2," + name + u"!A4:A5").c_str());
+    ASSERT_EQ(range->put_DataRange(areas), S_OK);
+    SysFreeString(areas);
+    chart->put_Data(range);
+    range->Release();
+    chart->CreateColumnChart();
+    chart->Release();
+    const std::string dir = TempPath("xls-union");
+    std::filesystem::create_directories(dir + "/out");
+    const std::string path = dir + "/union.xls";
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    IQVChart* read = FirstChart(back);
+    ASSERT_TRUE(read);
+    IQVChartSeriesCollection* all = nullptr;
+    read->get_Series(&all);
+    VARIANT first;
+    VariantInit(&first);
+    first.vt = VT_I4;
+    first.lVal = 0;
+    IQVChartSeries* series = nullptr;
+    ASSERT_EQ(all->get_Item(first, &series), S_OK);
+    all->Release();
+    IQVDataSource* values = nullptr;
+    ASSERT_TRUE(SUCCEEDED(series->get_Data(1, &values)) && values);
+    series->Release();
+    BSTR text = nullptr;
+    values->get_DataRange(&text);
+    const std::string ranges = booktest::U8(std::u16string_view(text, SysStringLen(text)));
+    SysFreeString(text);
+    LONG cols = 0, rows = 0;
+    values->ColumnCount(&cols);
+    values->RowCount(&rows);
+    values->Release();
+    read->Release();
+    Close(back);
+    EXPECT_NE(ranges.find("A1:A2"), std::string::npos) << ranges;
+    EXPECT_NE(ranges.find("A4:A5"), std::string::npos) << ranges;
+    EXPECT_EQ(cols * rows, 4) << ranges;
+
+    if (access("/usr/bin/soffice", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0)
+        return;
+    Run("cd '" + dir + "' && HOME='" + dir + "' /usr/bin/timeout 180 /usr/bin/soffice --headless -env:UserInstallation=file://" +
+        dir + "/profile --convert-to xlsx --outdir '" + dir + "/out' union.xls");
+    const std::string out = Run("/usr/bin/python3 -c \"import zipfile,sys,re; z=zipfile.ZipFile(sys.argv[1]); "
+                                "c=[x for x in z.namelist() if x.startswith('xl/charts/chart')]; "
+                                "print('refs', re.findall('<c:f>([^<]*)</c:f>', z.read(c[0]).decode()) if c else None)\" '" +
+                                dir + "/out/union.xlsx'");
+    EXPECT_NE(out.find("$A$1:$A$2"), std::string::npos) << out;
+    EXPECT_NE(out.find("$A$4:$A$5"), std::string::npos) << out;
 }
 
 TEST_F(ExcelCharts, PeersReadOurChartWithItsCellsAndTheComment)
