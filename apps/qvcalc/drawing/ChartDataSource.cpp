@@ -134,11 +134,13 @@ public:
     }
     // Sheet-link references ("?Sheet" and a range text) with the orientation kept; false when
     // none names a range of a sheet of the workbook.
-    bool BindRefs(const std::vector<const CCRef*>& refs)
+    bool BindRefs(const std::vector<const CCRef*>& refs) { return BindRefs(m_workbook, refs); }
+    bool BindRefs(CSWorkbook* workbook, const std::vector<const CCRef*>& refs)
     {
-        if (!m_workbook)
+        if (!workbook || refs.empty())
             return false;
         Unregister();
+        m_workbook = workbook;
         m_record.InitRangeMap(m_workbook);
         m_record.SetTransposed(m_flags & kTranspose);
         if (m_flags & kMergeVertical)
@@ -733,6 +735,18 @@ bool SetSourceRanges(IQVDataSource* source, int sheet, const std::vector<CSRange
 {
     CSDataSource* s = AsSheetSource(source);
     return s && s->Bind(sheet, ranges, true);
+}
+
+bool SetSourceRefList(IQVDataSource* source, const CCRefList* list, CSWorkbook* workbook)
+{
+    CSDataSource* s = AsSheetSource(source);
+    if (!s || !list || !workbook)
+        return false;
+    std::vector<const CCRef*> refs;
+    for (const CCRefList* node = list; node; node = node->next)
+        if (node->ref)
+            refs.push_back(node->ref);
+    return s->BindRefs(workbook, refs);
 }
 
 void SetStreamVersion(IQVDataSource* source, DWORD version)

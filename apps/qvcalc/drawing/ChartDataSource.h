@@ -11,6 +11,7 @@
 #include <vector>
 
 class CSCell;
+struct CCRefList;
 class CSWorkbook;
 
 inline constexpr CLSID CLSID_CSDataSource = qvcom::ParseGuidLiteral("C2AFA400-DD74-4213-9BD9-342753ED69AD");
@@ -28,6 +29,10 @@ bool SetSourceRange(IQVDataSource* source, int sheet, int left, int top, int rig
 // The same over several ranges of one sheet, stacked in their order (the first range's shape
 // decides the orientation); false for no range or one outside the sheet's bounds.
 bool SetSourceRanges(IQVDataSource* source, int sheet, const std::vector<CSRange>& ranges);
+// Binds the source to the cell engine's references in the workbook (sheet-qualified ones name
+// their sheet), its orientation bits kept as they are; the labels come from the first row and
+// column. False for a source that is not a CSDataSource or a list naming no cells.
+bool SetSourceRefList(IQVDataSource* source, const CCRefList* list, CSWorkbook* workbook);
 // A sheet's cell changed: every source reading it tells its sinks.
 void NotifyCellChanged(CSCellContainer* sheet, CSCell* cell, int col, int row);
 // The stream version the next Load reads (5 wide text, 4 ANSI text).

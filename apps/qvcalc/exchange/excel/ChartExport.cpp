@@ -1,7 +1,9 @@
 #include "apps/qvcalc/exchange/excel/ChartExport.h"
 
 #include "apps/qvcalc/drawing/ChartDataSource.h"
+#include "apps/qvcalc/drawing/DrawingAttributeReader.h"
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
+#include "apps/qvcalc/exchange/excel/ExcelDrawingExport.h"
 #include "apps/qvcalc/exchange/excel/ExcelPalette.h"
 #include "platform/com/OleAuto.h"
 #include "platform/gdi/Gdi.h"
@@ -34,7 +36,9 @@ enum : WORD {
     kAxisLineFormat = 0x1021,
     kValueRange = 0x101F,
     kCatSerRange = 0x1020,
+    kDefaultText = 0x1024,
     kText = 0x1025,
+    kFontX = 0x1026,
     kObjectLink = 0x1027,
     kFrame = 0x1032,
     kBegin = 0x1033,
@@ -50,6 +54,8 @@ enum : WORD {
     kAi = 0x1051,
     kBarShape3D = 0x105F,
     kAxcExt = 0x1062,
+    kPicF = 0x103C,
+    kGelFrame = 0x1066,
     kUnits = 0x1001,
 };
 
@@ -110,25 +116,52 @@ LONG CountOf(IQVChartSeries* series)
     return std::clamp<LONG>(cols * rows, 0, 32000);
 }
 
-// An attribute of the element's set; fallback when the element has none or lacks it.
-LONG ElementAttribute(IUnknown* element, LONG id, LONG fallback)
+// The element's attribute set (counted), or null when it has none.
+IAttributeSet* ElementSet(IUnknown* element)
 {
     IQVAttrSupport* support = nullptr;
     if (!element || FAILED(element->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) || !support)
-        return fallback;
+        return nullptr;
     IUnknown* unknown = nullptr;
     IAttributeSet* set = nullptr;
-    LONG_PTR value = fallback;
-    if (SUCCEEDED(support->GetAttributtes(&unknown)) && unknown &&
-        SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))) && set) {
-        if (FAILED(set->GetAttribute(id, 1, &value)))
-            value = fallback;
-        set->Release();
-    }
+    if (FAILED(support->GetAttributtes(&unknown)) || !unknown ||
+        FAILED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))))
+        set = nullptr;
     if (unknown)
         unknown->Release();
     support->Release();
+    return set;
+}
+
+// An attribute of the element's set; fallback when the element has none or lacks it.
+LONG ElementAttribute(IUnknown* element, LONG id, LONG fallback)
+{
+    IAttributeSet* set = ElementSet(element);
+    if (!set)
+        return fallback;
+    LONG_PTR value = fallback;
+    if (FAILED(set->GetAttribute(id, 1, &value)))
+        value = fallback;
+    set->Release();
     return LONG(value);
+}
+
+// The element's fill picture as a BLIP record; empty when it has none the pool can give.
+std::vector<BYTE> FillPictureBlip(IUnknown* element)
+{
+    IAttributeSet* set = ElementSet(element);
+    if (!set)
+        return {};
+    std::vector<BYTE> record;
+    {
+        CSDrawingAttributeReader reader(set);
+        const std::u16string file = reader.SaveFillPictureToTempPng();
+        BlipDescriptor blip;
+        if (!file.empty() && MakePictureBlip(file, blip))
+            WriteBlipRecord(record, blip);
+    }
+    set->Release();
+    return record;
 }
 
 // The element's line and fill: LINEFORMAT when it has a line colour, AREAFORMAT when it has a fill
@@ -160,6 +193,21 @@ void WriteElementFormats(biff::StreamWriter& out, IUnknown* element, bool noArea
                                     .U16(unsigned(NearestExcelColour(rgb(fill))))
                                     .U16(unsigned(NearestExcelColour(rgb(back))))
                                     .b);
+        // The chart's own fill kind 1 is a pattern, which AREAFORMAT carries alone.
+        const LONG type = ElementAttribute(element, 384, 0);
+        if (type >= 4 && type <= 7) {
+            out.Record(kGelFrame, FillFrameData(type, rgb(fill), rgb(back)));
+        } else if (type == 2 || type == 3) {
+            const std::vector<BYTE> blip = FillPictureBlip(element);
+            if (!blip.empty()) {
+                const std::vector<BYTE> empty;
+                out.Record(kGelFrame, FillFrameData(type, rgb(fill), rgb(back), blip));
+                out.Record(kBegin, empty);
+                // Picture type 2, bits 10 and 11 of the options, scale 1.0.
+                out.Record(kPicF, biff::Body().U16(2).U16(0).U16(0x0C00).F64(1.0).b);
+                out.Record(kEnd, empty);
+            }
+        }
     }
 }
 
@@ -224,35 +272,6 @@ std::vector<BYTE> ValueRange(IQVChart* chart)
     return b.F64(0).U16(flags).b;
 }
 
-// The chart's title: a centred text on a transparent background linked to the chart.
-void WriteTitle(biff::StreamWriter& out, std::u16string_view text, DWORD colour)
-{
-    const std::vector<BYTE> empty;
-    out.Record(kText, biff::Body()
-                          .U8(2)
-                          .U8(2)
-                          .U16(1)
-                          .U32(colour)
-                          .U32(0)
-                          .U32(0)
-                          .U32(0)
-                          .U32(0)
-                          .U16(0)
-                          .U16(unsigned(NearestExcelColour(colour)))
-                          .U16(0)
-                          .U16(0)
-                          .b);
-    out.Record(kBegin, empty);
-    out.Record(kAi, biff::Body().U8(0).U8(1).U16(0).U16(0).U16(0).b);
-    biff::Body series;
-    series.U16(0).U8(unsigned(text.size())).U8(1);
-    for (char16_t ch : text)
-        series.U16(ch);
-    out.Record(kSeriesText, series.b);
-    out.Record(kObjectLink, biff::Body().U16(1).U16(0).U16(0).b);
-    out.Record(kEnd, empty);
-}
-
 // An element's place in the chart: left, top, width and height in 1/4000 of the chart's width
 // and height, and its width and height in points. Unset when the chart or element has no size.
 struct ElementPlace {
@@ -283,6 +302,78 @@ ElementPlace PlaceOf(IQVChart* chart, Element* element)
     p.heightPoints = int(std::lround(std::clamp(double(height) * 72 / (dpiY > 0 ? dpiY : 96), 0.0, 32767.0)));
     p.set = true;
     return p;
+}
+
+// The font of an element's texts; the defaults for an element without one.
+template <class Element>
+CSExcelChartFont FontOf(Element* element)
+{
+    CSExcelChartFont f;
+    IQVFont* font = nullptr;
+    if (!element || FAILED(element->get_Font(&font)) || !font)
+        return f;
+    BSTR name = nullptr;
+    if (SUCCEEDED(font->get_Name(&name)) && name && SysStringLen(name) > 0)
+        f.name.assign(name, std::min<UINT>(SysStringLen(name), 31));
+    SysFreeString(name);
+    LONG v = 0;
+    if (SUCCEEDED(font->get_Size(&v)) && v > 0 && v <= 409)
+        f.size = int(v);
+    v = 0;
+    f.bold = SUCCEEDED(font->get_Bold(&v)) && v != 0;
+    v = 0;
+    f.italic = SUCCEEDED(font->get_Italic(&v)) && v > 0;
+    v = 0;
+    f.underline = SUCCEEDED(font->get_UnderlineStyle(&v)) && v > 0 ? 1 : 0;
+    v = -1;
+    if (SUCCEEDED(font->get_Color(&v)) && v != -1)
+        f.colour = v & 0xFFFFFF;
+    font->Release();
+    return f;
+}
+
+// What the records of one chart need besides the chart.
+struct ChartWriter {
+    biff::StreamWriter& out;
+    const CSExcelChartFontIndex& fontIndex;
+
+    void FontX(const CSExcelChartFont& font) { out.Record(kFontX, biff::Body().U16(fontIndex ? fontIndex(font) : 0).b); }
+
+    // A text: centred on a transparent background in its colour, at the element's place. A
+    // text's POS is an offset from where the chart puts it, so a title keeps its own place.
+    // `linked` adds the text's own content (its reference, string and link).
+    void TextItem(const ElementPlace& place, const CSExcelChartFont& font, DWORD colour, bool offset,
+                  const std::function<void()>& linked = {})
+    {
+        const std::vector<BYTE> empty;
+        out.Record(kText, biff::Body()
+                              .U8(2)
+                              .U8(2)
+                              .U16(1)
+                              .U32(colour)
+                              .U32(DWORD(place.x))
+                              .U32(DWORD(place.y))
+                              .U32(DWORD(place.w))
+                              .U32(DWORD(place.h))
+                              .U16(0)
+                              .U16(unsigned(NearestExcelColour(colour)))
+                              .U16(0)
+                              .U16(0)
+                              .b);
+        out.Record(kBegin, empty);
+        out.Record(kPos, offset ? Pos(2, 2, 0, 0, place.w, place.h) : Pos(2, 2, place.x, place.y, place.w, place.h));
+        FontX(font);
+        if (linked)
+            linked();
+        out.Record(kEnd, empty);
+    }
+};
+
+// The colour of an element's texts (attribute 1114), black when it has none.
+DWORD TextColour(IUnknown* element)
+{
+    const LONG colour = ElementAttribute(element, 1114, 0);
+    return colour == -1 ? 0 : DWORD(colour) & 0xFFFFFF;
 }
 
 } // namespace
@@ -327,27 +418,80 @@ WORD SeriesLinePattern(LONG type, LONG subType, WORD pattern)
 std::vector<BYTE> SeriesReferenceRecord(BYTE kind, std::u16string_view rangeText,
                                         const std::function<int(std::u16string_view)>& xtiOfSheet)
 {
-    std::u16string sheet;
-    int left = 0, top = 0, right = 0, bottom = 0;
-    const int xti = !rangeText.empty() && calcdraw::ParseRangeText(rangeText, sheet, left, top, right, bottom) && xtiOfSheet
-                        ? xtiOfSheet(sheet)
-                        : -1;
-    biff::Body b;
-    if (xti < 0)
-        return b.U8(kind).U8(0).U16(0).U16(0).U16(0).b;
+    // One area ("Sheet!A1:B2", or one cell "Sheet!A1") as a 3-D token of a sheet of the workbook.
+    auto area = [&](std::u16string_view part, biff::Body& tokens) {
+        std::u16string text(part);
+        const size_t bang = text.rfind(u'!');
+        if (bang != std::u16string::npos && text.find(u':', bang) == std::u16string::npos)
+            text += u":" + text.substr(bang + 1);
+        std::u16string sheet;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        const int xti = calcdraw::ParseRangeText(text, sheet, left, top, right, bottom) && xtiOfSheet ? xtiOfSheet(sheet) : -1;
+        if (xti < 0)
+            return false;
+        if (left == right && top == bottom)
+            tokens.U8(0x3A).U16(unsigned(xti)).U16(unsigned(top)).U16(unsigned(left));
+        else
+            tokens.U8(0x3B).U16(unsigned(xti)).U16(unsigned(top)).U16(unsigned(bottom)).U16(unsigned(left)).U16(unsigned(right));
+        return true;
+    };
     biff::Body tokens;
-    if (left == right && top == bottom)
-        tokens.U8(0x3A).U16(unsigned(xti)).U16(unsigned(top)).U16(unsigned(left));
-    else
-        tokens.U8(0x3B).U16(unsigned(xti)).U16(unsigned(top)).U16(unsigned(bottom)).U16(unsigned(left)).U16(unsigned(right));
+    bool ok = !rangeText.empty() && area(rangeText, tokens);
+    if (!ok && !rangeText.empty()) {
+        // A list of areas ("Sheet!A1:A2,Sheet!A4:A5"): their union, in parentheses.
+        tokens.b.clear();
+        size_t count = 0;
+        ok = true;
+        for (size_t start = 0; ok && start <= rangeText.size(); ++count) {
+            size_t end = rangeText.find_first_of(u",;", start);
+            if (end == std::u16string_view::npos)
+                end = rangeText.size();
+            ok = area(rangeText.substr(start, end - start), tokens);
+            if (ok && count > 0)
+                tokens.U8(0x10);
+            start = end + 1;
+        }
+        if (ok && count > 1)
+            tokens.U8(0x15);
+    }
+    biff::Body b;
+    if (!ok)
+        return b.U8(kind).U8(0).U16(0).U16(0).U16(0).b;
     return b.U8(kind).U8(2).U16(0).U16(0).U16(unsigned(tokens.b.size())).Raw(tokens.b).b;
 }
 
+std::vector<BYTE> FillFrameData(LONG fillType, DWORD fill, DWORD back, std::span<const BYTE> blipRecord)
+{
+    // Colours go as plain RGB values: with bit 27 set, readers take them for palette indexes.
+    biff::Body props;
+    WORD count = 0;
+    if (fillType >= 4 && fillType <= 7) {
+        // A linear shade from the fill to the background colour, both opaque, at -270 degrees.
+        props.U16(0x0180).U32(4);
+        props.U16(0x0181).U32(fill & 0xFFFFFF);
+        props.U16(0x0182).U32(0x10000);
+        props.U16(0x0183).U32(back & 0xFFFFFF);
+        props.U16(0x0184).U32(0x10000);
+        props.U16(0x018B).U32(0xFEF20000);
+        count = 6;
+    } else if ((fillType == 2 || fillType == 3) && !blipRecord.empty()) {
+        // A stretched picture; the BLIP follows the table as the blip property's data.
+        props.U16(0x0180).U32(3);
+        props.U16(0xC186).U32(DWORD(blipRecord.size()));
+        props.b.insert(props.b.end(), blipRecord.begin(), blipRecord.end());
+        count = 2;
+    } else {
+        return {};
+    }
+    return biff::Body().U16(unsigned(count) << 4 | 3).U16(0xF00B).U32(DWORD(props.b.size())).Raw(props.b).b;
+}
+
 void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcelChartPlace& place,
-                         const std::function<int(std::u16string_view)>& xtiOfSheet)
+                         const std::function<int(std::u16string_view)>& xtiOfSheet, const CSExcelChartFontIndex& fontIndex)
 {
     if (!chart)
         return;
+    ChartWriter w{out, fontIndex};
     qvChartType type{};
     qvChartSubType subType{};
     chart->get_ChartType(&type);
@@ -366,10 +510,10 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
     out.Record(kChart, biff::Body().U32(Fixed(place.x)).U32(Fixed(place.y)).U32(Fixed(place.width)).U32(Fixed(place.height)).b);
     out.Record(kBegin, empty);
     IChartArea* area = nullptr;
-    if (SUCCEEDED(chart->get_ChartArea(&area)) && area) {
+    if (FAILED(chart->get_ChartArea(&area)))
+        area = nullptr;
+    if (area)
         WriteFrame(out, area);
-        area->Release();
-    }
 
     IQVChartSeriesCollection* all = nullptr;
     chart->get_Series(&all);
@@ -418,9 +562,17 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
         all->Release();
 
     out.Record(kShtProps, biff::Body().U16(0).U8(0).b);
+    // The chart area's font is the chart's default for all its texts.
+    if (area) {
+        out.Record(kDefaultText, biff::Body().U16(2).b);
+        w.TextItem(ElementPlace{}, FontOf(area), TextColour(area), false);
+        area->Release();
+    }
     out.Record(kAxesUsed, biff::Body().U16(1).b);
     // The plot area and the legend where the chart puts them; fixed places when it cannot say.
     ElementPlace plotPlace, legendPlace;
+    CSExcelChartFont legendFont;
+    DWORD legendColour = 0;
     {
         IQVPlotArea* plot = nullptr;
         if (SUCCEEDED(chart->get_PlotArea(&plot)) && plot) {
@@ -430,6 +582,8 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
         IQVChartLegend* legend = nullptr;
         if (SUCCEEDED(chart->get_ChartLegend(&legend)) && legend) {
             legendPlace = PlaceOf(chart, legend);
+            legendFont = FontOf(legend);
+            legendColour = TextColour(legend);
             legend->Release();
         }
     }
@@ -454,11 +608,29 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
         out.Record(kAxis, axis.b);
         out.Record(kBegin, empty);
         out.Record(kCatSerRange, biff::Body().U16(1).U16(1).U16(1).U16(1).b);
-        out.Record(kAxcExt, biff::Body().U16(0).U16(0).U16(1).U16(0).U16(1).U16(0).U16(0).U16(0).U16(0x00EF).b);
-        out.Record(kTick, Tick());
         IQVChartAxis* categoryAxis = nullptr;
         if (FAILED(chart->get_CategoryAxis(&categoryAxis)))
             categoryAxis = nullptr;
+        // The axis' own minimum and maximum, each marked automatic as every value here is.
+        double limits[2] = {0, 0};
+        if (categoryAxis) {
+            categoryAxis->get_MinValue(&limits[0]);
+            categoryAxis->get_MaxValue(&limits[1]);
+        }
+        auto limit = [](double v) { return std::isfinite(v) ? unsigned(std::lround(std::clamp(v, 0.0, 65535.0))) : 0u; };
+        out.Record(kAxcExt, biff::Body()
+                                .U16(limit(limits[0]))
+                                .U16(limit(limits[1]))
+                                .U16(1)
+                                .U16(0)
+                                .U16(1)
+                                .U16(0)
+                                .U16(0)
+                                .U16(0)
+                                .U16(0x00EF)
+                                .b);
+        out.Record(kTick, Tick());
+        w.FontX(FontOf(categoryAxis));
         WriteAxisLine(out, 0, categoryAxis);
         if (categoryAxis)
             categoryAxis->Release();
@@ -473,6 +645,7 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
         IQVChartAxis* valueAxis = nullptr;
         if (FAILED(chart->get_ValueAxis(&valueAxis)))
             valueAxis = nullptr;
+        w.FontX(FontOf(valueAxis));
         WriteAxisLine(out, 0, valueAxis);
         LONG gridlines = 0;
         if (valueAxis && SUCCEEDED(valueAxis->get_HasMajorGridlines(&gridlines)) && gridlines)
@@ -509,15 +682,26 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
                             .b);
     out.Record(kBegin, empty);
     out.Record(kPos, Pos(5, 1, legendPlace.x, legendPlace.y, legendPlace.widthPoints, legendPlace.heightPoints));
+    w.TextItem(legendPlace, legendFont, legendColour, false);
     out.Record(kEnd, empty);
     out.Record(kEnd, empty);
     out.Record(kEnd, empty);
     IQVChartTitle* title = nullptr;
     if (SUCCEEDED(chart->get_ChartTitle(&title)) && title) {
         BSTR text = nullptr;
-        if (SUCCEEDED(title->get_Text(&text)) && text && SysStringLen(text) > 0)
-            WriteTitle(out, std::u16string_view(text, std::min<UINT>(SysStringLen(text), 255)),
-                       DWORD(ElementAttribute(title, 1114, 0)) & 0xFFFFFF);
+        if (SUCCEEDED(title->get_Text(&text)) && text && SysStringLen(text) > 0) {
+            const std::u16string_view shown(text, std::min<UINT>(SysStringLen(text), 255));
+            const ElementPlace titlePlace = PlaceOf(chart, title);
+            w.TextItem(titlePlace, FontOf(title), TextColour(title), true, [&] {
+                out.Record(kAi, biff::Body().U8(0).U8(1).U16(0).U16(0).U16(0).b);
+                biff::Body series;
+                series.U16(0).U8(unsigned(shown.size())).U8(1);
+                for (char16_t ch : shown)
+                    series.U16(ch);
+                out.Record(kSeriesText, series.b);
+                out.Record(kObjectLink, biff::Body().U16(1).U16(0).U16(0).b);
+            });
+        }
         SysFreeString(text);
         title->Release();
     }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,23 @@ WORD SeriesLinePattern(LONG type, LONG subType, WORD pattern);
 // part's reference (a sheet area) as a 3-D token, else an empty reference.
 std::vector<BYTE> SeriesReferenceRecord(BYTE kind, std::u16string_view rangeText,
                                         const std::function<int(std::u16string_view)>& xtiOfSheet);
-// The chart's substream, BOF to EOF; nothing for a null chart.
+// A font of a chart's text as the workbook's font table takes it.
+struct CSExcelChartFont {
+    std::u16string name = u"Arial";
+    int size = 10; // points
+    bool bold = false, italic = false;
+    int underline = 0; // 0 none, 1 single, 2 double
+    LONG colour = -1;  // RGB; -1 automatic
+};
+// The index in the workbook's font table of a chart font (it is added when missing).
+using CSExcelChartFontIndex = std::function<WORD(const CSExcelChartFont&)>;
+
+// The GELFRAME data of an element's fill: a shaded fill (types 4-7) from the fill colour to the
+// background colour, or a picture fill (types 2 and 3) of the BLIP record given; empty for any
+// other fill.
+std::vector<BYTE> FillFrameData(LONG fillType, DWORD fill, DWORD back, std::span<const BYTE> blipRecord = {});
+// The chart's substream, BOF to EOF; nothing for a null chart. Without a font index every text
+// takes the workbook's first font.
 void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcelChartPlace& place,
-                         const std::function<int(std::u16string_view)>& xtiOfSheet);
+                         const std::function<int(std::u16string_view)>& xtiOfSheet,
+                         const CSExcelChartFontIndex& fontIndex = {});

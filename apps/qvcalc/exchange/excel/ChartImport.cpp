@@ -3,6 +3,7 @@
 #include "apps/qvcalc/drawing/ChartDataSource.h"
 #include "apps/qvcalc/drawing/ChartPlacement.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/frame/RefLists.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/com/OcIdl.h"
@@ -11,6 +12,8 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
+#include "support/qvcells/CTX.h"
+#include "support/qvcells/Ref.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,10 +39,14 @@ enum : WORD {
     kPie = 0x1019,
     kArea = 0x101A,
     kScatter = 0x101B,
+    kAxis = 0x101D,
+    kDefaultText = 0x1024,
     kValueRange = 0x101F,
     kText = 0x1025,
     kFontX = 0x1026,
     kObjectLink = 0x1027,
+    kBegin = 0x1033,
+    kEnd = 0x1034,
     kPlotArea = 0x1035,
     kChart3d = 0x103A,
     kAxisParent = 0x1041,
@@ -66,9 +73,15 @@ struct ReadState {
     bool linesHidden = false;
     bool markersHidden = false;
     std::u16string seriesText;
-    // The current element (2 plot area, 3 title, 7 legend; 0 none): positions and fill frames
-    // go to it.
+    // The current element (2 plot area, 3 title, 7 legend, 8 the default text, 10 the category
+    // axis, 11 the value axis; 0 none): positions and fill frames go to it.
     int kind = 0;
+    // The nesting of BEGIN and END, and the depth of the open legend (-1: none): a text inside
+    // the legend is the legend's.
+    int depth = 0;
+    int legendDepth = -1;
+    // A DEFAULTTEXT came: the next text is the chart's default text.
+    bool defaultText = false;
     CSImportedSeries* series = nullptr;
     int barShape = 0;
     // Whose border, interior and font the format records change: the last of the chart area
@@ -121,6 +134,12 @@ struct ReadState {
             return &out.titleFont;
         case 7:
             return &out.legendFont;
+        case 8:
+            return &out.defaultFont;
+        case 10:
+            return &out.categoryAxisFont;
+        case 11:
+            return &out.valueAxisFont;
         default:
             return nullptr;
         }
@@ -269,12 +288,19 @@ void ReadOpt(std::span<const BYTE> body, WORD count, const CSChartImportInput& i
         if (id == 390) {
             fill(390, p.value - 1);
         } else if (IsColourProperty(id)) {
-            if (p.value & 0x08000000) {
+            // Bit 27 marks a palette index, as Excel and LibreOffice write them; a value
+            // without it is the colour itself.
+            if (!(p.value & 0x08000000)) {
                 fill(id, p.value & 0xFFFFFF);
-            } else if (const size_t entry = p.value & 0xFFFFFF; entry < in.palette.size()) {
-                fill(id, in.palette[entry]);
+            } else if (const DWORD index = p.value & 0xFFFFFF; index < 8) {
+                static constexpr COLORREF kFixed[8] = {RGB(0, 0, 0),   RGB(255, 255, 255), RGB(255, 0, 0),
+                                                       RGB(0, 255, 0), RGB(0, 0, 255),     RGB(255, 255, 0),
+                                                       RGB(255, 0, 255), RGB(0, 255, 255)};
+                fill(id, kFixed[index]);
+            } else if (index - 8 < in.palette.size()) {
+                fill(id, in.palette[index - 8]);
             }
-            // An entry the palette does not have sets nothing: the element keeps its colour.
+            // An index the palette does not have sets nothing: the element keeps its colour.
         } else {
             fill(id, p.value);
         }
@@ -282,7 +308,7 @@ void ReadOpt(std::span<const BYTE> body, WORD count, const CSChartImportInput& i
 }
 
 // The OfficeArt records of a GelFrame (its continuations joined): containers are entered, OPT
-// tables read, the rest skipped.
+// tables read, the rest skipped by their lengths.
 void ReadGelFrame(std::span<const BYTE> data, const CSChartImportInput& in, CSImportedChart& out, CSImportedLook* look)
 {
     biff::Cursor c(data);
@@ -291,8 +317,11 @@ void ReadGelFrame(std::span<const BYTE> data, const CSChartImportInput& in, CSIm
         const DWORD length = c.U32();
         if (verInst == 0 && type == 0 && length == 0)
             return;
-        const bool container = (verInst & 0xF) == 0xF;
-        if (container)
+        // The drawing containers and the records that hold records are entered by their type,
+        // whatever their version says.
+        static constexpr WORD kEntered[] = {0xF002, 0xF003, 0xF004, 0xF008, 0xF009, 0xF00A,
+                                            0xF00E, 0xF010, 0xF118, 0xF120};
+        if (std::find(std::begin(kEntered), std::end(kEntered), type) != std::end(kEntered))
             continue; // its records follow
         if (length > c.Remaining())
             return;
@@ -372,8 +401,25 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
     }
     case kLegend:
         s.Begin(7, ReadState::kElementTarget);
+        s.legendDepth = s.depth;
         out.hasLegend = true;
         break;
+    case kBegin:
+        ++s.depth;
+        break;
+    case kEnd:
+        if (--s.depth <= s.legendDepth)
+            s.legendDepth = -1;
+        break;
+    case kDefaultText:
+        s.defaultText = true;
+        break;
+    case kAxis: {
+        const WORD type = c.U16();
+        if (!c.Failed() && type <= 1)
+            s.Begin(10 + type, ReadState::kElementTarget);
+        break;
+    }
     case kBar: {
         c.Skip(4);
         const WORD flags = c.U16();
@@ -414,9 +460,10 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
     case kText: {
         c.Skip(24);
         const WORD flags = c.U16();
+        const bool isDefault = std::exchange(s.defaultText, false);
         if (c.Failed() || (flags & 0x70))
             break;
-        s.Begin(3, ReadState::kElementTarget);
+        s.Begin(isDefault ? 8 : s.legendDepth >= 0 ? 7 : 3, ReadState::kElementTarget);
         break;
     }
     case kFontX: {
@@ -524,44 +571,29 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
     }
 }
 
-// "Sheet1!$B$2:$B$5", "'My sheet'!A1" and the like: the sheet and the cells; false for another
-// text.
-bool ParseReference(std::u16string_view text, std::u16string& sheet, CSRange& range)
+// A data source over the reference list of the text, read in the sheet's context; null when it
+// names no cells of the workbook. A list whose first reference is one column wide runs down.
+IQVDataSource* SourceOf(CSWorkbook& wb, CSDoc& sheet, const std::u16string& ref)
 {
-    std::u16string plain;
-    for (char16_t ch : text)
-        if (ch != u'$')
-            plain += ch;
-    const size_t bang = plain.rfind(u'!');
-    if (bang == std::u16string::npos || bang == 0)
-        return false;
-    sheet = plain.substr(0, bang);
-    if (sheet.size() >= 2 && sheet.front() == u'\'' && sheet.back() == u'\'')
-        sheet = sheet.substr(1, sheet.size() - 2);
-    std::u16string cells = plain.substr(bang + 1);
-    if (cells.find(u':') == std::u16string::npos)
-        cells += u":" + cells;
-    std::u16string ignored;
-    return calcdraw::ParseRangeText(u"S!" + cells, ignored, range.left, range.top, range.right, range.bottom);
-}
-
-// A data source over the reference, or null when it does not name cells of the workbook.
-IQVDataSource* SourceOf(CSWorkbook& wb, const std::u16string& ref)
-{
-    std::u16string sheetName;
-    CSRange r;
-    if (ref.empty() || !ParseReference(ref, sheetName, r))
+    cells::CTX* ctx = sheet.ctx();
+    if (ref.empty() || !ctx)
         return nullptr;
-    const int sheet = wb.FindSheetByName(sheetName);
-    if (sheet < 0)
+    // The decoder writes the reference as the engine's invariant text.
+    cells::CLCTXSwitch invariant(*ctx, cells::invariant_LCTX);
+    LPCWSTR cursor = ref.c_str();
+    CCRefList* list = ParseRefList(cursor, *ctx);
+    if (!list)
         return nullptr;
     IQVDataSource* source = calcdraw::CreateSheetDataSource(&wb);
-    if (!calcdraw::SetSourceRange(source, sheet, r.left, r.top, r.right, r.bottom)) {
+    const CSRefRect first = ResolveRefToRange(list->ref, *ctx);
+    if (first.left == first.right)
+        source->put_Transpose(1);
+    const bool bound = calcdraw::SetSourceRefList(source, list, &wb);
+    RefListFree(list);
+    if (!bound) {
         source->Release();
         return nullptr;
     }
-    if (r.left == r.right)
-        source->put_Transpose(1);
     return source;
 }
 
@@ -734,7 +766,7 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             const std::pair<int, const std::u16string*> refs[] = {{0, &s.nameRef}, {1, &s.values}, {2, &s.categories},
                                                                   {3, &s.sizes}};
             for (const auto& [which, ref] : refs)
-                if (IQVDataSource* source = SourceOf(*in.workbook, *ref)) {
+                if (IQVDataSource* source = SourceOf(*in.workbook, *sheet, *ref)) {
                     series->put_Data(which, source);
                     source->Release();
                 }
@@ -772,7 +804,24 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     IChartArea* area = nullptr;
     if (SUCCEEDED(chart->get_ChartArea(&area)) && area) {
         ApplyLook(area, d.chartAreaLook, pictureIds);
+        IQVFont* font = nullptr;
+        if (d.defaultFont.set && SUCCEEDED(area->get_Font(&font)) && font) {
+            ApplyFont(font, d.defaultFont);
+            font->Release();
+        }
         area->Release();
+    }
+    for (const bool value : {false, true}) {
+        const CSImportedFont& f = value ? d.valueAxisFont : d.categoryAxisFont;
+        IQVChartAxis* axis = nullptr;
+        if (!f.set || FAILED(value ? chart->get_ValueAxis(&axis) : chart->get_CategoryAxis(&axis)) || !axis)
+            continue;
+        IQVFont* font = nullptr;
+        if (SUCCEEDED(axis->get_Font(&font)) && font) {
+            ApplyFont(font, f);
+            font->Release();
+        }
+        axis->Release();
     }
     float width = 0, height = 0;
     chart->GetWidth(MAP_MODE(0), &width);

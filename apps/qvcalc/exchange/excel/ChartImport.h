@@ -105,6 +105,8 @@ struct CSImportedChart {
     } valueScale;
     CSImportedPos legendPos, plotPos, titlePos;
     CSImportedFont titleFont, legendFont, plotFont;
+    // The chart's default text font and the axes' fonts.
+    CSImportedFont defaultFont, categoryAxisFont, valueAxisFont;
     CSImportedLook chartAreaLook, plotLook, titleLook, legendLook;
     // Every fill picture read, whether or not a fill uses it.
     std::vector<CSImportedPicture> pictures;

@@ -273,8 +273,11 @@ struct CSExcelExchange::ReadContext {
         CSChartImportInput in;
         in.biff8 = biff8;
         in.tables = &tables;
-        for (const FontEntry& f : fonts)
-            in.fonts.push_back({f.height, f.options, f.weight, f.name});
+        // The chart import numbers the fonts itself: the placeholder for the missing number 4
+        // stays out of its table.
+        for (size_t i = 0; i < fonts.size(); ++i)
+            if (i != 4)
+                in.fonts.push_back({fonts[i].height, fonts[i].options, fonts[i].weight, fonts[i].name});
         in.palette = palette;
         in.workbook = sheet ? sheet->GetWorkbookDocument() : nullptr;
         in.sheet = in.workbook ? in.workbook->GetSheetIndexOf(sheet) : 0;

@@ -159,6 +159,7 @@ private:
         return b.b;
     }
     WORD FontIndex(const CSCellFormat& r);
+    WORD ChartFontIndex(const CSExcelChartFont& f);
     WORD FormatIndex(const CSFormat& f, cells::CTX& ctx);
     void BuildNames();
     std::vector<BYTE> Sheet(int n);
@@ -254,10 +255,27 @@ void WorkbookData::WriteEmbeddedChart(biff::StreamWriter& out, IQVChart* chart, 
     }
     const CSExcelChartPlace place{r.x0 * 72.0 / dpiX, r.y0 * 72.0 / dpiY, (r.x1 - r.x0) * 72.0 / dpiX,
                                   (r.y1 - r.y0) * 72.0 / dpiY};
-    WriteChartSubstream(out, chart, place, [this](std::u16string_view name) {
-        const int index = m_wb.FindSheetByName(name);
-        return index < 0 ? -1 : Xti(index);
-    });
+    WriteChartSubstream(
+        out, chart, place,
+        [this](std::u16string_view name) {
+            const int index = m_wb.FindSheetByName(name);
+            return index < 0 ? -1 : Xti(index);
+        },
+        [this](const CSExcelChartFont& f) { return ChartFontIndex(f); });
+}
+
+WORD WorkbookData::ChartFontIndex(const CSExcelChartFont& f)
+{
+    const unsigned colour = f.colour == -1 ? 8 : unsigned(NearestExcelColour(COLORREF(f.colour)));
+    const unsigned options = (f.bold ? 0x1 : 0) | (f.italic ? 0x2 : 0);
+    std::vector<BYTE> body = FontBody(f.name.empty() ? u"Arial" : f.name, unsigned(std::clamp(f.size, 1, 409) * 20),
+                                      options, colour, f.bold ? 700 : 400, unsigned(std::clamp(f.underline, 0, 2)), 0);
+    size_t p = 0;
+    while (p < m_fonts.size() && m_fonts[p] != body)
+        ++p;
+    if (p == m_fonts.size())
+        m_fonts.push_back(std::move(body));
+    return WORD(p >= 4 ? p + 1 : p);
 }
 
 WORD WorkbookData::FormatIndex(const CSFormat& f, cells::CTX& ctx)

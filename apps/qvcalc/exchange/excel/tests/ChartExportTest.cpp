@@ -1,4 +1,5 @@
 #include "apps/qvcalc/drawing/ChartDataSource.h"
+#include "apps/qvcalc/drawing/ChartPlacement.h"
 #include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/exchange/excel/ChartExport.h"
@@ -6,6 +7,7 @@
 #include "apps/qvcalc/exchange/excel/ChartImport.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "libs/qvo/objects/OleItem.h"
+#include "platform/win/Utf.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 namespace {
@@ -87,6 +90,28 @@ TEST(ExcelChartExport, SeriesReferencesAreAreasOfTheirSheet)
     // No reference, or a sheet the workbook lacks: an empty reference.
     EXPECT_EQ(Hex(SeriesReferenceRecord(2, u"", xti)), "0200000000000000");
     EXPECT_EQ(Hex(SeriesReferenceRecord(1, u"Gone!A1:A3", xti)), "0100000000000000");
+    // One cell as the source prints it; a list of areas as their union in parentheses.
+    EXPECT_EQ(Hex(SeriesReferenceRecord(0, u"Other!B2", xti)), "00020000000007003A030001000100");
+    EXPECT_EQ(Hex(SeriesReferenceRecord(1, u"Sheet1!A1:A2,Other!C4:C5", xti)),
+              "01020000000018003B000000000100000000003B030003000400020002001015");
+    EXPECT_EQ(Hex(SeriesReferenceRecord(1, u"Sheet1!A1:A2;Gone!C4:C5", xti)), "0100000000000000");
+}
+
+TEST(ExcelChartExport, ShadedAndPictureFillsAreOfficeArtPropertyTables)
+{
+    // Six properties: shade, the two colours as RGB, both opaque, the angle of -270 degrees.
+    EXPECT_EQ(Hex(FillFrameData(4, 0x0000FF, 0xFFFFFF)), "63000BF024000000"
+                                                        "800104000000" "8101FF000000" "820100000100"
+                                                        "8301FFFFFF00" "840100000100" "8B010000F2FE");
+    EXPECT_EQ(Hex(FillFrameData(7, 0x010203, 0)).substr(0, 28), "63000BF024000000800104000000");
+    // Two properties: a picture, its BLIP's length, then the BLIP.
+    const std::vector<BYTE> blip = {0xA0, 0x6E, 0x1E, 0xF0, 1, 0, 0, 0, 0x55};
+    EXPECT_EQ(Hex(FillFrameData(3, 0, 0, blip)), "23000BF015000000" "800103000000" "86C109000000" "A06E1EF00100000055");
+    // The chart's pattern fill (1), a solid one and a picture fill without a picture: no frame.
+    EXPECT_TRUE(FillFrameData(1, 0, 0, blip).empty());
+    EXPECT_TRUE(FillFrameData(0, 0, 0).empty());
+    EXPECT_TRUE(FillFrameData(2, 0, 0).empty());
+    EXPECT_TRUE(FillFrameData(8, 0, 0).empty());
 }
 
 class ExcelCharts : public drawtest::SheetTest {
@@ -119,6 +144,90 @@ protected:
             chart->Release();
             return nullptr;
         }
+        return chart;
+    }
+    // An attribute of a chart element's set.
+    static void SetAttribute(IUnknown* element, LONG id, LONG_PTR value)
+    {
+        IQVAttrSupport* support = nullptr;
+        IUnknown* unknown = nullptr;
+        IAttributeSet* set = nullptr;
+        ASSERT_TRUE(SUCCEEDED(element->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) && support);
+        ASSERT_TRUE(SUCCEEDED(support->GetAttributtes(&unknown)) && unknown);
+        ASSERT_TRUE(SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))) && set);
+        set->SetAttribute(id, value);
+        set->Release();
+        unknown->Release();
+        support->Release();
+    }
+    static LONG_PTR Attribute(IUnknown* element, LONG id)
+    {
+        IQVAttrSupport* support = nullptr;
+        IUnknown* unknown = nullptr;
+        IAttributeSet* set = nullptr;
+        LONG_PTR value = -1;
+        if (SUCCEEDED(element->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) && support) {
+            if (SUCCEEDED(support->GetAttributtes(&unknown)) && unknown &&
+                SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))) && set) {
+                set->GetAttribute(id, 1, &value);
+                set->Release();
+            }
+            if (unknown)
+                unknown->Release();
+            support->Release();
+        }
+        return value;
+    }
+    struct Font {
+        std::string name;
+        LONG size = 0, bold = 0, italic = 0;
+        bool operator==(const Font&) const = default;
+        friend std::ostream& operator<<(std::ostream& o, const Font& f)
+        {
+            return o << f.name << " " << f.size << (f.bold ? " bold" : "") << (f.italic ? " italic" : "");
+        }
+    };
+    template <class Element>
+    static void SetFont(Element* element, const Font& f)
+    {
+        IQVFont* font = nullptr;
+        ASSERT_TRUE(SUCCEEDED(element->get_Font(&font)) && font);
+        const std::u16string name = qvwin::FromUtf8(f.name);
+        BSTR text = SysAllocStringLen(name.data(), UINT(name.size()));
+        font->put_Name(text);
+        SysFreeString(text);
+        font->put_Size(f.size);
+        font->put_Bold(f.bold);
+        font->put_Italic(f.italic);
+        font->Release();
+    }
+    template <class Element>
+    static Font FontOf(Element* element)
+    {
+        Font f;
+        IQVFont* font = nullptr;
+        if (FAILED(element->get_Font(&font)) || !font)
+            return f;
+        BSTR text = nullptr;
+        if (SUCCEEDED(font->get_Name(&text)) && text)
+            f.name = booktest::U8(std::u16string_view(text, SysStringLen(text)));
+        SysFreeString(text);
+        font->get_Size(&f.size);
+        font->get_Bold(&f.bold);
+        font->get_Italic(&f.italic);
+        f.bold = f.bold != 0;
+        f.italic = f.italic != 0;
+        font->Release();
+        return f;
+    }
+    // The first chart of the first sheet of a workbook (counted), or null.
+    static IQVChart* FirstChart(CSWorkbook* book)
+    {
+        STUB_sheet* s = calcdraw::GetSheetStub(*book->GetSheet(0));
+        IQVChart* chart = nullptr;
+        for (const auto& o : s->Objects().items())
+            if (!chart)
+                chart = calcdraw::GetDrawingChart(o, s->Context());
         return chart;
     }
     std::string Run(const std::string& command)
@@ -339,7 +448,334 @@ TEST_F(ExcelCharts, AxesWriteTheirLinesGridlinesAndWalls)
         }
         EXPECT_EQ(kinds, shown ? "03013" : "0303") << "gridlines " << shown;
     }
+    // The category axis' AXCEXT carries the axis' minimum and maximum.
+    IQVChartAxis* axis = nullptr;
+    ASSERT_TRUE(SUCCEEDED(chart->get_CategoryAxis(&axis)) && axis);
+    axis->put_MinValueIsAuto(0);
+    axis->put_MinValue(1);
+    axis->put_MaxValueIsAuto(0);
+    axis->put_MaxValue(3);
+    double limits[2] = {-1, -1};
+    axis->get_MinValue(&limits[0]);
+    axis->get_MaxValue(&limits[1]);
+    axis->Release();
+    biff::StreamWriter out;
+    WriteChartSubstream(out, chart, CSExcelChartPlace{0, 0, 200, 150}, [](std::u16string_view) { return 0; });
+    const std::vector<BYTE>& b = out.Bytes();
+    bool found = false;
+    for (size_t at = 0; at + 4 <= b.size() && !found;) {
+        const unsigned id = b[at] | b[at + 1] << 8, len = b[at + 2] | b[at + 3] << 8;
+        if (id == 0x1062 && len == 18) {
+            found = true;
+            EXPECT_EQ(b[at + 4] | b[at + 5] << 8, std::lround(limits[0]));
+            EXPECT_EQ(b[at + 6] | b[at + 7] << 8, std::lround(limits[1]));
+            EXPECT_EQ(b[at + 20] | b[at + 21] << 8, 0x00EF);
+        }
+        at += 4 + len;
+    }
+    EXPECT_TRUE(found);
     chart->Release();
+}
+
+// A 1 x 1 PNG of one red pixel.
+const std::vector<BYTE> kRedPixel = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00,
+    0x0C, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xC9,
+    0xFE, 0x92, 0xEF, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+// A chart with its own fonts on every text, a shaded series and a picture in the plot area.
+class ExcelChartLooks : public ExcelCharts {
+protected:
+    static constexpr LONG kSeriesFill = 0x3366CC, kSeriesBack = 0xFFCC00;
+    IQVChart* LookedChart()
+    {
+        Enter(*doc, 0, 0, u"4");
+        Enter(*doc, 0, 1, u"5");
+        IQVChart* chart = ChartOfCells({100, 80, 500, 380}, 0, 1);
+        if (!chart)
+            return nullptr;
+        chart->CreateColumnChart();
+        IChartArea* area = nullptr;
+        chart->get_ChartArea(&area);
+        SetFont(area, kDefault);
+        area->Release();
+        IQVChartTitle* title = nullptr;
+        chart->get_ChartTitle(&title);
+        BSTR text = SysAllocString(u"Sales");
+        title->put_Text(text);
+        SysFreeString(text);
+        SetFont(title, kTitle);
+        title->Release();
+        IQVChartAxis* axis = nullptr;
+        chart->get_CategoryAxis(&axis);
+        SetFont(axis, kCategories);
+        axis->Release();
+        chart->get_ValueAxis(&axis);
+        SetFont(axis, kValues);
+        axis->Release();
+        IQVChartLegend* legend = nullptr;
+        chart->get_ChartLegend(&legend);
+        SetFont(legend, kLegend);
+        legend->Release();
+        IQVChartSeriesCollection* all = nullptr;
+        chart->get_Series(&all);
+        VARIANT first;
+        VariantInit(&first);
+        first.vt = VT_I4;
+        first.lVal = 0;
+        IQVChartSeries* series = nullptr;
+        all->get_Item(first, &series);
+        all->Release();
+        SetAttribute(series, 384, 4);
+        SetAttribute(series, 385, kSeriesFill);
+        SetAttribute(series, 387, kSeriesBack);
+        series->Release();
+        const std::string png = TempPath("red.png");
+        std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(kRedPixel.data()), std::streamsize(kRedPixel.size()));
+        const LONG picture = calcdraw::AddPictureFileToPool(qvwin::FromUtf8(png));
+        IQVPlotArea* plot = nullptr;
+        chart->get_PlotArea(&plot);
+        SetAttribute(plot, 384, 3);
+        SetAttribute(plot, 385, 0xFFFFFF);
+        SetAttribute(plot, 390, picture);
+        plot->Release();
+        return picture ? chart : nullptr;
+    }
+    const Font kDefault{"DejaVu Serif", 12, 0, 0}, kTitle{"DejaVu Sans Mono", 16, 1, 0}, kCategories{"URW Gothic", 8, 0, 1},
+        kValues{"Nimbus Sans", 9, 1, 0}, kLegend{"DejaVu Sans", 11, 0, 1};
+};
+
+TEST_F(ExcelChartLooks, TextsFontsAndFillsComeBack)
+{
+    IQVChart* chart = LookedChart();
+    ASSERT_TRUE(chart) << "no chart or no picture in the pool";
+    chart->Release();
+    std::vector<CSImportedChart> seen;
+    chartimport::SetImportObserverForTesting([&](const CSImportedChart& d) { seen.push_back(d); });
+    const std::string path = TempPath("chart-looks.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    CSWorkbook* back = NewBook();
+    const bool opened = back->OnOpenDocument(booktest::Path16(path));
+    chartimport::SetImportObserverForTesting(nullptr);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(seen.size(), 1u);
+    // The default text came as its own text, the legend's inside the legend: neither is taken
+    // for the title.
+    EXPECT_EQ(booktest::U8(seen[0].defaultFont.name), kDefault.name);
+    EXPECT_EQ(booktest::U8(seen[0].legendFont.name), kLegend.name);
+    EXPECT_EQ(booktest::U8(seen[0].titleFont.name), kTitle.name);
+    EXPECT_TRUE(seen[0].titlePos.set);
+    EXPECT_EQ(seen[0].titlePos.x1, 0u) << "a title keeps the place the chart gives it";
+    // The plot area's picture: the PNG as the pool gave it.
+    ASSERT_EQ(seen[0].pictures.size(), 1u);
+    EXPECT_EQ(booktest::U8(seen[0].pictures[0].ending), "png");
+    ASSERT_GE(seen[0].pictures[0].bytes.size(), 8u);
+    EXPECT_TRUE(std::equal(kRedPixel.begin(), kRedPixel.begin() + 8, seen[0].pictures[0].bytes.begin()));
+
+    IQVChart* read = FirstChart(back);
+    ASSERT_TRUE(read);
+    IChartArea* area = nullptr;
+    read->get_ChartArea(&area);
+    EXPECT_EQ(FontOf(area), kDefault);
+    area->Release();
+    IQVChartTitle* title = nullptr;
+    read->get_ChartTitle(&title);
+    EXPECT_EQ(FontOf(title), kTitle);
+    title->Release();
+    IQVChartAxis* axis = nullptr;
+    read->get_CategoryAxis(&axis);
+    EXPECT_EQ(FontOf(axis), kCategories);
+    axis->Release();
+    read->get_ValueAxis(&axis);
+    EXPECT_EQ(FontOf(axis), kValues);
+    axis->Release();
+    IQVChartLegend* legend = nullptr;
+    read->get_ChartLegend(&legend);
+    EXPECT_EQ(FontOf(legend), kLegend);
+    legend->Release();
+    IQVPlotArea* plot = nullptr;
+    read->get_PlotArea(&plot);
+    EXPECT_EQ(Attribute(plot, 384), 3);
+    EXPECT_NE(Attribute(plot, 390), -1) << "the picture went to the pool";
+    plot->Release();
+    read->Release();
+    Close(back);
+}
+
+// A shaded plot area comes back with its shade, in the frame's order.
+TEST_F(ExcelChartLooks, AShadedPlotAreaComesBack)
+{
+    IQVChart* chart = LookedChart();
+    ASSERT_TRUE(chart);
+    IQVPlotArea* plot = nullptr;
+    chart->get_PlotArea(&plot);
+    SetAttribute(plot, 384, 5);
+    SetAttribute(plot, 385, kSeriesFill);
+    SetAttribute(plot, 387, kSeriesBack);
+    plot->Release();
+    chart->Release();
+    std::vector<CSImportedChart> seen;
+    chartimport::SetImportObserverForTesting([&](const CSImportedChart& d) { seen.push_back(d); });
+    const std::string path = TempPath("chart-shade.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    CSWorkbook* back = NewBook();
+    const bool opened = back->OnOpenDocument(booktest::Path16(path));
+    chartimport::SetImportObserverForTesting(nullptr);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(seen.size(), 1u);
+    std::vector<std::pair<LONG, LONG>> shade;
+    for (const CSImportedFill& f : seen[0].plotLook.fills)
+        shade.emplace_back(f.id, f.value);
+    const std::vector<std::pair<LONG, LONG>> want{{384, 4},           {385, kSeriesFill}, {386, 0x10000},
+                                                  {387, kSeriesBack}, {388, 0x10000},     {395, LONG(0xFEF20000)}};
+    EXPECT_EQ(shade, want);
+    EXPECT_TRUE(seen[0].pictures.empty());
+    IQVChart* read = FirstChart(back);
+    ASSERT_TRUE(read);
+    read->get_PlotArea(&plot);
+    EXPECT_EQ(Attribute(plot, 384), 4);
+    EXPECT_EQ(Attribute(plot, 385), kSeriesFill);
+    plot->Release();
+    read->Release();
+    Close(back);
+}
+
+// LibreOffice reads the fonts, the shaded series and the picture in the plot area.
+TEST_F(ExcelChartLooks, LibreOfficeReadsTheFontsAndFills)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/soffice or /usr/bin/python3 is not installed";
+    IQVChart* chart = LookedChart();
+    ASSERT_TRUE(chart);
+    chart->Release();
+    const std::string dir = TempPath("xls-looks");
+    std::filesystem::create_directories(dir + "/out");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(dir + "/looks.xls")));
+    Run("cd '" + dir + "' && HOME='" + dir + "' /usr/bin/timeout 180 /usr/bin/soffice --headless -env:UserInstallation=file://" +
+        dir + "/profile --convert-to xlsx --outdir '" + dir + "/out' looks.xls");
+    // Each text's first run properties: "face size bold italic".
+    const std::string out = Run(
+        "/usr/bin/python3 -c \"import zipfile,sys,re; z=zipfile.ZipFile(sys.argv[1]); "
+        "c=[x for x in z.namelist() if x.startswith('xl/charts/chart')]; x=z.read(c[0]).decode() if c else ''; "
+        "part=lambda a,b: x[x.find(a):x.find(b)] if a in x else ''; "
+        "font=lambda t: (lambda m, f: '%s %s %s %s' % (f.group(1) if f else '-', m.group('sz') if m else '-', 'b' if m and m.group('b')=='1' else '', 'i' if m and m.group('i')=='1' else ''))"
+        "(re.search('<a:(?:defRPr|rPr)(?=[^>]*sz=.(?P<sz>[0-9]+))(?=(?:[^>]*b=.(?P<b>[01]))?)(?=(?:[^>]*i=.(?P<i>[01]))?)', t), re.search('typeface=.([^\\x22]+)', t)); "
+        "print('title', re.findall('<a:t>([^<]*)', part('<c:title>', '</c:title>')), font(part('<c:title>', '</c:title>'))); "
+        "print('categories', font(part('<c:catAx>', '</c:catAx>'))); print('values', font(part('<c:valAx>', '</c:valAx>'))); "
+        "print('legend', font(part('<c:legend>', '</c:legend>'))); "
+        "print('shade', '<a:gradFill' in part('<c:ser>', '</c:ser>')); "
+        "p=x[:x.find('</c:plotArea>')]; print('picture', '<a:blipFill' in p[p.rfind('<c:spPr>'):])\" '" + dir + "/out/looks.xlsx'");
+    EXPECT_NE(out.find("title ['Sales'] DejaVu Sans Mono 1600 b \n"), std::string::npos) << out;
+    EXPECT_NE(out.find("categories URW Gothic 800  i\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("values Nimbus Sans 900 b \n"), std::string::npos) << out;
+    EXPECT_NE(out.find("legend DejaVu Sans 1100  i\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("shade True"), std::string::npos) << out;
+    EXPECT_NE(out.find("picture True"), std::string::npos) << out;
+}
+
+TEST_F(ExcelChartLooks, ALibreOfficeShadeReadsWithItsColours)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/soffice is not installed";
+    IQVChart* chart = LookedChart();
+    ASSERT_TRUE(chart);
+    IQVPlotArea* plot = nullptr;
+    chart->get_PlotArea(&plot);
+    SetAttribute(plot, 384, 4);
+    SetAttribute(plot, 385, kSeriesFill);
+    SetAttribute(plot, 387, kSeriesBack);
+    plot->Release();
+    chart->Release();
+    const std::string dir = TempPath("xls-shade");
+    std::filesystem::create_directories(dir + "/out");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(dir + "/shade.xls")));
+    Run("cd '" + dir + "' && HOME='" + dir + "' /usr/bin/timeout 180 /usr/bin/soffice --headless -env:UserInstallation=file://" +
+        dir + "/profile --convert-to xls:\"MS Excel 97\" --outdir '" + dir + "/out' shade.xls");
+    std::vector<CSImportedChart> seen;
+    chartimport::SetImportObserverForTesting([&](const CSImportedChart& d) { seen.push_back(d); });
+    CSWorkbook* back = NewBook();
+    const bool opened = back->OnOpenDocument(booktest::Path16(dir + "/out/shade.xls"));
+    chartimport::SetImportObserverForTesting(nullptr);
+    ASSERT_TRUE(opened) << "LibreOffice wrote no workbook";
+    Close(back);
+    ASSERT_EQ(seen.size(), 1u);
+    std::vector<LONG> colours;
+    for (const CSImportedFill& f : seen[0].plotLook.fills)
+        if (f.id == 385 || f.id == 387)
+            colours.push_back(f.value);
+    std::sort(colours.begin(), colours.end());
+    std::vector<LONG> want{kSeriesFill, kSeriesBack};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(colours, want);
+}
+
+// A series over two areas goes as their union: our reader and LibreOffice find both.
+TEST_F(ExcelCharts, ASeriesOverTwoAreasKeepsBoth)
+{
+    for (int row = 0; row < 5; ++row)
+        Enter(*doc, 0, row, std::u16string(1, char16_t(u'1' + row)).c_str());
+    auto* item = calcdraw::CreateWorkbookClientItem(c);
+    ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+    qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, {100, 80, 400, 280}, item);
+    IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+    ASSERT_TRUE(chart);
+    // Stacked one under the other (a new source merges vertically): one column, one series.
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    const CString sheetName = wb->GetSheetName(0);
+    const std::u16string name(sheetName.GetString(), size_t(sheetName.GetLength()));
+    BSTR areas = SysAllocString((name + u"!A1:A2," + name + u"!A4:A5").c_str());
+    ASSERT_EQ(range->put_DataRange(areas), S_OK);
+    SysFreeString(areas);
+    chart->put_Data(range);
+    range->Release();
+    chart->CreateColumnChart();
+    chart->Release();
+    const std::string dir = TempPath("xls-union");
+    std::filesystem::create_directories(dir + "/out");
+    const std::string path = dir + "/union.xls";
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    IQVChart* read = FirstChart(back);
+    ASSERT_TRUE(read);
+    IQVChartSeriesCollection* all = nullptr;
+    read->get_Series(&all);
+    VARIANT first;
+    VariantInit(&first);
+    first.vt = VT_I4;
+    first.lVal = 0;
+    IQVChartSeries* series = nullptr;
+    ASSERT_EQ(all->get_Item(first, &series), S_OK);
+    all->Release();
+    IQVDataSource* values = nullptr;
+    ASSERT_TRUE(SUCCEEDED(series->get_Data(1, &values)) && values);
+    series->Release();
+    BSTR text = nullptr;
+    values->get_DataRange(&text);
+    const std::string ranges = booktest::U8(std::u16string_view(text, SysStringLen(text)));
+    SysFreeString(text);
+    LONG cols = 0, rows = 0;
+    values->ColumnCount(&cols);
+    values->RowCount(&rows);
+    values->Release();
+    read->Release();
+    Close(back);
+    EXPECT_NE(ranges.find("A1:A2"), std::string::npos) << ranges;
+    EXPECT_NE(ranges.find("A4:A5"), std::string::npos) << ranges;
+    EXPECT_EQ(cols * rows, 4) << ranges;
+
+    if (access("/usr/bin/soffice", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0)
+        return;
+    Run("cd '" + dir + "' && HOME='" + dir + "' /usr/bin/timeout 180 /usr/bin/soffice --headless -env:UserInstallation=file://" +
+        dir + "/profile --convert-to xlsx --outdir '" + dir + "/out' union.xls");
+    const std::string out = Run("/usr/bin/python3 -c \"import zipfile,sys,re; z=zipfile.ZipFile(sys.argv[1]); "
+                                "c=[x for x in z.namelist() if x.startswith('xl/charts/chart')]; "
+                                "print('refs', re.findall('<c:f>([^<]*)</c:f>', z.read(c[0]).decode()) if c else None)\" '" +
+                                dir + "/out/union.xlsx'");
+    EXPECT_NE(out.find("$A$1:$A$2"), std::string::npos) << out;
+    EXPECT_NE(out.find("$A$4:$A$5"), std::string::npos) << out;
 }
 
 TEST_F(ExcelCharts, PeersReadOurChartWithItsCellsAndTheComment)

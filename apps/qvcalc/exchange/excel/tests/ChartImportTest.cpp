@@ -271,9 +271,9 @@ Substream FormattedChart()
     std::vector<BYTE> pixels(8, 7);
     const std::vector<BYTE> blip = Art(0, 0x7A8, 0xF01F, 17 + pixels.size()).zeros(16).u8(0xFF).raw(pixels).b;
     Bytes opt;
-    opt.u16(385).u32(2);                       // palette entry 2
-    opt.u16(448).u32(0x08000000 | 0x0000FF);   // an RGB colour
-    opt.u16(387).u32(200);                     // a palette entry the palette lacks
+    opt.u16(385).u32(0x08000000 | 10);         // palette index 10, the palette's third entry
+    opt.u16(448).u32(0x0000FF);                // an RGB colour
+    opt.u16(387).u32(0x08000000 | 200);        // a palette index the palette lacks
     opt.u16(390).u32(5);                       // a plain fill pattern counts from 1
     opt.u16(0x8000 | 300).u32(3);              // complex, no picture: skipped
     opt.u16(0xC000 | 390).u32(DWORD(blip.size()));
@@ -329,6 +329,23 @@ TEST(ChartImport, LineAreaAndFillFormatsGoToTheirElements)
     }
     ASSERT_EQ(chart.pictures.size(), 1u);
     EXPECT_EQ(booktest::U8(chart.pictures[0].ending), "bmp");
+}
+
+// A frame's records are entered by their type: an OPT inside a shape container of version 0
+// applies, one inside a record that holds none is stepped over whatever its version says.
+TEST(ChartImport, FrameRecordsAreEnteredByTheirType)
+{
+    const std::vector<BYTE> inner = Art(3, 1, 0xF00B, 6).u16(191).u32(9).b;
+    const std::vector<BYTE> other = Art(3, 1, 0xF00B, 6).u16(192).u32(8).b;
+    Substream s;
+    s.add(0x1035, {});
+    s.add(0x1066, Art(0, 0, 0xF004, inner.size()).raw(inner).b);
+    s.add(0x1066, Art(0xF, 0, 0xF00D, other.size()).raw(other).b);
+    s.eof();
+    const CSImportedChart chart = Read(s, Input());
+    ASSERT_EQ(chart.plotLook.fills.size(), 1u);
+    EXPECT_EQ(chart.plotLook.fills[0].id, 191);
+    EXPECT_EQ(chart.plotLook.fills[0].value, 9);
 }
 
 TEST(ChartImport, OlderVersionsReadThroughAndACutSubstreamEnds)
@@ -610,7 +627,7 @@ TEST_F(ChartFormatsOnSheet, TheChartsElementsCarryTheImportedFormats)
 
     IQVPlotArea* plot = nullptr;
     ASSERT_EQ(chart->get_PlotArea(&plot), S_OK);
-    EXPECT_EQ(interiorColour(plot), LONG(RGB(7, 8, 9))) << "the fill colour from palette entry 2";
+    EXPECT_EQ(interiorColour(plot), LONG(RGB(7, 8, 9))) << "the fill colour from palette index 10";
     borderOf(plot, colour, style);
     EXPECT_EQ(colour, 0xFF) << "the line colour given as RGB";
     plot->Release();
@@ -620,6 +637,89 @@ TEST_F(ChartFormatsOnSheet, TheChartsElementsCarryTheImportedFormats)
     EXPECT_EQ(persist->IsDirty(), S_FALSE);
     persist->Release();
     chart->Release();
+    Close(wb);
+}
+
+// Series references bind as reference lists: a union of two areas gives one source over both,
+// and a one-column list runs down while a row keeps the source's own orientation.
+TEST_F(ChartFormatsOnSheet, SeriesReferencesBindAsListsWithTheirOrientation)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnNewDocument());
+    for (int row = 0; row < 6; ++row)
+        for (int col = 0; col < 5; ++col)
+            Enter(*wb->GetSheet(0), col, row, std::u16string(1, char16_t(u'1' + (row + col) % 9)).c_str());
+    ExcelFormulaTables tables;
+    const CString sheetName = wb->GetSheetName(0);
+    tables.sheetNames = {std::u16string(sheetName.GetString(), size_t(sheetName.GetLength()))};
+    tables.xtiBook = {0};
+    CSChartImportInput in = Input();
+    in.tables = &tables;
+    in.workbook = wb;
+    auto area = [](int top, int bottom, int left, int right) {
+        return Bytes().u8(0x3B).u16(0).u16(top).u16(bottom).u16(left).u16(right).b;
+    };
+    auto values = [](const std::vector<BYTE>& tokens) {
+        return Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(tokens.size())).raw(tokens).b;
+    };
+    Substream s;
+    s.add(0x1002, Bytes().zeros(16).b);
+    // B2:B3 and B5:B6, joined by the union operator.
+    s.add(0x1003, Bytes().zeros(12).b).add(0x1051, values(Bytes().raw(area(1, 2, 1, 1)).raw(area(4, 5, 1, 1)).u8(0x10).b));
+    // A row: B1:E1.
+    s.add(0x1003, Bytes().zeros(12).b).add(0x1051, values(area(0, 0, 1, 4)));
+    s.add(0x1035, {}).add(0x1017, Bytes().u16(0).u16(0).u16(0).b);
+    s.eof();
+    biff::RecordWalker w(s.image, 0);
+    ASSERT_TRUE(chartimport::ImportChart(w, in));
+    STUB_sheet* stub = calcdraw::GetSheetStub(*wb->GetSheet(0));
+    IQVChart* chart = nullptr;
+    for (const auto& o : stub->Objects().items())
+        if (!chart)
+            chart = calcdraw::GetDrawingChart(o, stub->Context());
+    ASSERT_NE(chart, nullptr);
+    IQVChartSeriesCollection* all = nullptr;
+    ASSERT_EQ(chart->get_Series(&all), S_OK);
+    struct Seen {
+        std::string range;
+        LONG cells = 0, transpose = -1;
+    };
+    std::vector<Seen> seen;
+    for (LONG i = 0; i < 2; ++i) {
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = i;
+        IQVChartSeries* series = nullptr;
+        ASSERT_EQ(all->get_Item(index, &series), S_OK);
+        IQVDataSource* source = nullptr;
+        ASSERT_TRUE(SUCCEEDED(series->get_Data(1, &source)) && source) << "series " << i;
+        Seen one;
+        BSTR text = nullptr;
+        source->get_DataRange(&text);
+        one.range = booktest::U8(std::u16string_view(text, SysStringLen(text)));
+        SysFreeString(text);
+        LONG cols = 0, rows = 0;
+        source->ColumnCount(&cols);
+        source->RowCount(&rows);
+        one.cells = cols * rows;
+        source->get_Transpose(&one.transpose);
+        source->Release();
+        series->Release();
+        seen.push_back(one);
+    }
+    all->Release();
+    chart->Release();
+    const std::string sheet = booktest::U8(tables.sheetNames[0]);
+    EXPECT_NE(seen[0].range.find(sheet + "!B2:B3"), std::string::npos) << seen[0].range;
+    EXPECT_NE(seen[0].range.find(sheet + "!B5:B6"), std::string::npos) << seen[0].range;
+    EXPECT_EQ(seen[0].cells, 4) << "both areas";
+    EXPECT_EQ(seen[0].transpose, 1) << "one column runs down";
+    EXPECT_NE(seen[1].range.find(sheet + "!B1:E1"), std::string::npos) << seen[1].range;
+    EXPECT_EQ(seen[1].cells, 4);
+    EXPECT_EQ(seen[1].transpose, 0) << "a row keeps the source's orientation";
     Close(wb);
 }
 
