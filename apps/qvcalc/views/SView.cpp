@@ -8,6 +8,7 @@
 #include "apps/qvcalc/pivot/PivotFilterDropDown.h"
 #include "apps/qvcalc/pivot/PivotTool.h"
 #include "apps/qvcalc/printing/PrintInfo.h"
+#include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/printing/PrintPreviewView.h"
 #include "apps/qvcalc/printing/PrintingDialog.h"
 #include "libs/qvcore/app/QVApp.h"
@@ -428,8 +429,15 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         result = 0;
         return TRUE;
     case WM_S_APPLY_NUMBER_FORMAT:
+        // On a chart sheet nothing changes; the sender is told the message was taken.
         if (CSSpreadView* spread = GetSpreadView(); spread && lParam)
-            result = spread->ApplyNumberFormatToSelection(*reinterpret_cast<const CCNumberFormat*>(lParam));
+            spread->ApplyNumberFormatToSelection(*reinterpret_cast<const CCNumberFormat*>(lParam));
+        result = 1;
+        return TRUE;
+    case WM_S_APPLY_FORMAT:
+        if (CSSpreadView* spread = GetSpreadView(); spread && lParam && !spread->MarkedRanges().empty())
+            CSFormatCommands::ApplyFormatToSelection(*spread, *reinterpret_cast<const CSFormat*>(lParam), nullptr);
+        result = 1;
         return TRUE;
     case WM_S_RUN_COMMAND:
         OnCmdMsg(UINT(lParam), 0, nullptr, nullptr);
@@ -437,7 +445,9 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         return TRUE;
     case WM_S_INSERT_CHART:
         // A chart of the kind over the box around every selected range, placed below it.
-        result = m_inner == &m_spread && m_spread.InsertChartFromSelection(LONG(wParam), LONG(lParam)) ? 1 : 0;
+        if (m_inner == &m_spread)
+            m_spread.InsertChartFromSelection(LONG(wParam), LONG(lParam));
+        result = 1;
         return TRUE;
     default:
         break;

@@ -171,3 +171,40 @@ TEST_F(Host, ViewerModeTakesNavigationKeysOnly)
     ::SendMessageW(hwnd(), WM_KEYDOWN, VK_TAB, 0);
     EXPECT_EQ(grid().GetActiveCell().x, 1);
 }
+
+TEST_F(Host, SheetMessagesOnAChartSheetChangeNothingAndAreTaken)
+{
+    const INT margins[4] = {10, 20, 30, 40};
+    CSFormat bold;
+    bold.Record().SetBold(true);
+    CSSpreadView& spread = grid();
+    spread.SelectRangeWithActive(RECT{1, 1, 2, 2}, POINT{1, 1});
+    auto boldAt = [&](int col, int row) {
+        CSFormat f;
+        spread.GetDisplayFormat(col, row, f);
+        return f.Record().IsBold();
+    };
+    calctest::Load({2, 0, 0, 0}, [&](CArchive& ar) { view->Serialize(ar); });
+    ASSERT_EQ(view->GetInnerView()->GetViewKind(), 2);
+    const int orientation = sheet().GetOrientation(), bottom = sheet().GetMargins()[3];
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    for (const Case& c : {Case{WM_S_INSERT_CHART, 2, 0}, Case{WM_S_SET_ORIENTATION, 2, 0},
+                          Case{WM_S_SET_MARGINS, 0, reinterpret_cast<LPARAM>(margins)},
+                          Case{WM_S_APPLY_FORMAT, 0, reinterpret_cast<LPARAM>(&bold)}}) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(::SendMessageW(hwnd(), c.message, c.wParam, c.lParam), 1);
+    }
+    EXPECT_EQ(sheet().GetOrientation(), orientation);
+    EXPECT_EQ(sheet().GetMargins()[3], bottom);
+    EXPECT_FALSE(boldAt(1, 1));
+
+    // On the grid the format goes onto the selection.
+    calctest::Load({1, 0, 0, 0}, [&](CArchive& ar) { view->Serialize(ar); });
+    EXPECT_EQ(::SendMessageW(hwnd(), WM_S_APPLY_FORMAT, 0, reinterpret_cast<LPARAM>(&bold)), 1);
+    EXPECT_TRUE(boldAt(2, 2));
+    EXPECT_FALSE(boldAt(3, 3));
+}
