@@ -856,6 +856,16 @@ void CSView::OnFilePrint(BOOL direct)
     dialog->m_nPrintScope = BYTE(m_nPrintScope);
     if (direct || IsPrintingToPdf())
         printInfo->m_bDirect = TRUE;
+    // A print-to command line names the printer that a direct print goes to.
+    if (CWinApp* app = AfxGetApp(); direct && app && app->m_pCmdInfo &&
+                                    app->m_pCmdInfo->m_nShellCommand == CCommandLineInfo::FilePrintTo) {
+        const CCommandLineInfo& cmd = *app->m_pCmdInfo;
+        dialog->m_pd.hDC = ::CreateDCW(cmd.m_strDriverName, cmd.m_strPrinterName, cmd.m_strPortName, nullptr);
+        if (!dialog->m_pd.hDC) {
+            AfxMessageBox(kIdpFailedToStartPrint);
+            return;
+        }
+    }
     // A direct print takes what the active sheet's request asks (pages, copies, file, collation,
     // a range); the request serves this one print.
     CSDoc::DirectPrintRequest request;

@@ -4,7 +4,9 @@
 
 #include "apps/qvcalc/model/tests/ModelTesting.h"
 #include "libs/qvcore/app/ViewerMode.h"
+#include "platform/mfc/CommandLineInfo.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/user/UserTypes.h"
 
 namespace {
@@ -207,4 +209,28 @@ TEST_F(Host, SheetMessagesOnAChartSheetChangeNothingAndAreTaken)
     EXPECT_EQ(::SendMessageW(hwnd(), WM_S_APPLY_FORMAT, 0, reinterpret_cast<LPARAM>(&bold)), 1);
     EXPECT_TRUE(boldAt(2, 2));
     EXPECT_FALSE(boldAt(3, 3));
+}
+
+TEST_F(Host, ADirectPrintGoesToThePrinterThePrintToCommandLineNames)
+{
+    sheet().SetCellText(0, 0, u"x");
+    CWinApp app(u"calcview-host-test");
+    CCommandLineInfo cmd;
+    cmd.m_nShellCommand = CCommandLineInfo::FilePrintTo;
+    // The screen: a DC that can start no document.
+    cmd.m_strDriverName = u"DISPLAY";
+    cmd.m_strPrinterName = u"DISPLAY";
+    app.m_pCmdInfo = &cmd;
+    static std::u16string said;
+    said.clear();
+    qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+        said = text ? text : u"";
+        return IDOK;
+    });
+    const int printed = CSView::s_nJobsPrinted;
+    ::SendMessageW(hwnd(), WM_COMMAND, 57608, 0);
+    qvmfc::SetMessageBoxHook(nullptr);
+    app.m_pCmdInfo = nullptr;
+    EXPECT_EQ(said, u"#61702");
+    EXPECT_EQ(CSView::s_nJobsPrinted, printed);
 }
