@@ -275,6 +275,8 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
     CSWorkbook* wb = GetWorkbook();
     if (wb && message != WM_NCDESTROY)
         wb->MakeFormatTablesCurrent();
+    if (m_inner->OnWndMsg(message, wParam, lParam, &result))
+        return TRUE;
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -414,6 +416,17 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         return TRUE;
     case WM_SETFOCUS:
         m_inner->OnSetFocus();
+        break;
+    case WM_KILLFOCUS:
+        m_inner->OnKillFocus(reinterpret_cast<HWND>(wParam));
+        break;
+    case WM_MOUSEACTIVATE:
+        // The framework activates the view unless the inner view answers otherwise.
+        if (const int answer = m_inner->OnMouseActivate(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
+            answer != MA_ACTIVATE) {
+            result = answer;
+            return TRUE;
+        }
         break;
     case WM_DESTROY:
         m_inner->OnDestroy();

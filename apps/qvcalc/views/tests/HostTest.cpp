@@ -3,7 +3,9 @@
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
 #include "apps/qvcalc/model/tests/ModelTesting.h"
+#include "apps/qvcalc/views/BaseView.h"
 #include "libs/qvcore/app/ViewerMode.h"
+#include "platform/mfc/CmdTarget.h"
 #include "platform/mfc/CommandLineInfo.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/WinApp.h"
@@ -233,4 +235,74 @@ TEST_F(Host, ADirectPrintGoesToThePrinterThePrintToCommandLineNames)
     app.m_pCmdInfo = nullptr;
     EXPECT_EQ(said, u"#61702");
     EXPECT_EQ(CSView::s_nJobsPrinted, printed);
+}
+
+namespace {
+
+class RecordingCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL on) override { enabled = on; }
+    int enabled = -1;
+};
+
+} // namespace
+
+TEST(BaseView, WithoutAHostTheWindowServicesChangeNothing)
+{
+    CSBaseView base;
+    POINT p{7, 9};
+    base.ScreenToClient(&p);
+    base.ClientToScreen(&p);
+    EXPECT_EQ(p.x, 7);
+    EXPECT_EQ(p.y, 9);
+    RECT r{1, 2, 3, 4};
+    base.ClientToScreen(&r);
+    EXPECT_EQ(r.left, 1);
+    EXPECT_EQ(r.bottom, 4);
+    EXPECT_EQ(base.UpdateAllViews(nullptr, 3, nullptr), 0);
+    EXPECT_EQ(base.OnMouseActivate(nullptr, 1, WM_LBUTTONDOWN), MA_ACTIVATE);
+    EXPECT_FALSE(base.OnWndMsg(WM_PAINT, 0, 0, nullptr));
+    RecordingCmdUI ui;
+    ui.m_nID = 37246;
+    base.OnUpdateObjectLocation(&ui);
+    EXPECT_EQ(ui.enabled, FALSE);
+}
+
+TEST_F(Host, TheViewsFrameIsTheHostsAndWithoutAHostTheMainWindow)
+{
+    EXPECT_EQ(grid().GetParentFrame(), &frame);
+    CSBaseView base;
+    EXPECT_EQ(base.GetParentFrame(), nullptr);
+    CWinApp app(u"calcview-test");
+    app.m_pMainWnd = &frame;
+    EXPECT_EQ(base.GetParentFrame(), &frame);
+    app.m_pMainWnd = nullptr;
+}
+
+TEST_F(Host, PointsAndRectanglesConvertThroughTheHostWindow)
+{
+    POINT expected{30, 40};
+    ::ClientToScreen(hwnd(), &expected);
+    RECT r{30, 40, 50, 70};
+    grid().ClientToScreen(&r);
+    EXPECT_EQ(r.left, expected.x);
+    EXPECT_EQ(r.top, expected.y);
+    EXPECT_EQ(r.right - r.left, 20);
+    EXPECT_EQ(r.bottom - r.top, 30);
+    POINT back{r.left, r.top};
+    grid().ScreenToClient(&back);
+    EXPECT_EQ(back.x, 30);
+    EXPECT_EQ(back.y, 40);
+}
+
+TEST_F(Host, UpdatesOfAllViewsGoThroughTheSheetOnlyWhileItsViewUpdateIsOn)
+{
+    for (const BOOL on : {FALSE, TRUE}) {
+        ::UpdateWindow(hwnd());
+        ::ValidateRect(hwnd(), nullptr);
+        sheet().EnableViewUpdate(on);
+        EXPECT_EQ(grid().UpdateAllViews(nullptr, 3, nullptr), 1);
+        RECT dirty{};
+        EXPECT_EQ(::GetUpdateRect(hwnd(), &dirty, FALSE) != FALSE, on != FALSE) << on;
+    }
 }
