@@ -1312,6 +1312,10 @@ std::optional<CSSpreadView::CommandState> CSSpreadView::GetCommandState(UINT id)
             state.check = 0;
     } else if (CSInsertDeleteCommands::Handles(id)) {
         state.enabled = CSInsertDeleteCommands::IsEnabled(*this, id);
+        state.text = CSInsertDeleteCommands::MenuText(*this, id);
+        if (id == ID_S_EDIT_INSERT_ROWS || id == ID_S_EDIT_INSERT_COLS || id == ID_S_EDIT_INSERT_CELLS ||
+            id == ID_S_EDIT_DELETE_ROWS || id == ID_S_EDIT_DELETE_COLS)
+            state.check = 0;
     } else if (CSNumberFormatCommands::Handles(id)) {
         state.enabled = CSNumberFormatCommands::IsEnabled(*this, id);
     } else if (CSViewCommands::Handles(id)) {
