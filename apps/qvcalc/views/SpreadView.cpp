@@ -1298,6 +1298,23 @@ std::optional<CSSpreadView::CommandState> CSSpreadView::GetCommandState(UINT id)
     CommandState state;
     if (RuledState(id) || id == ID_S_INSERT_SYMBOL) {
         state.enabled = IsCommandEnabled(id);
+        auto str = [](UINT textId) {
+            CString s;
+            s.LoadString(textId);
+            return std::u16string(s.GetString(), size_t(s.GetLength()));
+        };
+        const CSDoc* sheet = GetActiveSheet();
+        if (id == ID_S_EDIT_UNDO && !editing) {
+            const CString& undo = sheet->GetUndoText();
+            state.text = std::u16string(undo.GetString(), size_t(undo.GetLength())) + u"\t" + str(10129);
+        } else if (id == ID_S_EDIT_REDO && !editing) {
+            const CString& redo = sheet->GetRedoText();
+            state.text = std::u16string(redo.GetString(), size_t(redo.GetLength())) + u"\t" + str(10211);
+        } else if (id == ID_S_EDIT_REPEAT) {
+            state.text = GetRepeatText();
+        } else if (id == ID_EDIT_CLEAR_ALL || id == ID_S_EDIT_CLEAR_CONTENTS || id == ID_S_EDIT_CLEAR_FORMAT) {
+            state.check = 0;
+        }
     } else if (CSGridCommands::Handles(id)) {
         state.enabled = CSGridCommands::IsEnabled(*this, id);
         if (id == ID_S_VIEW_GRIDLINES)
