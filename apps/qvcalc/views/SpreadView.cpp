@@ -1201,6 +1201,8 @@ void CSSpreadView::RunFindDialog(bool replace)
     m_searched = false;
     CWnd* owner = AfxGetMainWnd();
     if (replace) {
+        // A new dialog's replacements are an undo step of their own, not the last run's.
+        GetActiveSheet()->EndReplaceRun();
         CXReplaceDialog dialog(owner);
         SetUpReplaceDialog(dialog);
         dialog.DoModal();
