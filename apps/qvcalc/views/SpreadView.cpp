@@ -1,4 +1,6 @@
 #include "apps/qvcalc/views/SpreadView.h"
+
+#include "apps/qvcalc/datadlg/CellsDialogs.h"
 #include "apps/qvcalc/datadlg/PasteSpecialDialog.h"
 
 #include "apps/qvcalc/exchange/text/TextPaste.h"
@@ -1471,6 +1473,13 @@ BOOL CSSpreadView::OnCommand(UINT id)
         }
         return TRUE;
     }
+    case ID_EDIT_CLEAR:
+        if (!editing) {
+            CSClearDialog dialog(CWnd::FromHandlePermanent(GetHostWindow()));
+            if (dialog.DoModal() == IDOK && dialog.what != 0)
+                eachRange(dialog.what);
+        }
+        return TRUE;
     case ID_EDIT_CLEAR_ALL:
         if (!editing)
             eachRange(15);

@@ -736,3 +736,20 @@ TEST_F(EditCommand, UndoRedoAndRepeatItemsCarryTheirTextsAndClearItemsNoCheckMar
     for (UINT id : {UINT(ID_EDIT_CLEAR_ALL), UINT(ID_S_EDIT_CLEAR_CONTENTS), UINT(ID_S_EDIT_CLEAR_FORMAT)})
         EXPECT_EQ(state(id).check, 0) << id;
 }
+
+TEST_F(EditCommand, ClearAsksWhatToClearAndClearsItOnEveryRange)
+{
+    sheet().SetCellText(0, 0, u"a");
+    sheet().SetCellText(2, 2, u"c");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    grid().AddRange(RECT{2, 2, 2, 2}, POINT{2, 2});
+    HeadlessScriptSetForTesting({{u"#11301", IDCANCEL, {}}});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_EDIT_CLEAR, 0);
+    int kind = 0;
+    EXPECT_EQ(sheet().GetCellEditText(0, 0, kind), u"a");
+    HeadlessScriptSetForTesting({{u"#11301", IDOK, {}}});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_EDIT_CLEAR, 0);
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(sheet().GetCellEditText(0, 0, kind), u"");
+    EXPECT_EQ(sheet().GetCellEditText(2, 2, kind), u"");
+}
