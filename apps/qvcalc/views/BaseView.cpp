@@ -1,6 +1,10 @@
 #include "apps/qvcalc/views/BaseView.h"
 
 #include "apps/qvcalc/model/sheet/Doc.h"
+#include "platform/mfc/CmdTarget.h"
+#include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/View.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/win/WinBase.h"
 #include "platform/user/ScrollBar.h"
 #include "platform/user/WinUser.h"
@@ -67,6 +71,73 @@ void CSBaseView::ScrollWindow(int dx, int dy, const RECT* scroll, const RECT* cl
 {
     if (HWND host = GetHostWindow())
         ::ScrollWindowEx(host, dx, dy, scroll, clip, nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
+}
+
+void CSBaseView::BeginWaitCursor()
+{
+    if (CView* view = GetHostView())
+        view->BeginWaitCursor();
+}
+
+void CSBaseView::EndWaitCursor()
+{
+    if (CView* view = GetHostView())
+        view->EndWaitCursor();
+}
+
+void CSBaseView::ScreenToClient(POINT* point) const
+{
+    if (HWND host = GetHostWindow(); host && point)
+        ::ScreenToClient(host, point);
+}
+
+void CSBaseView::ClientToScreen(POINT* point) const
+{
+    if (HWND host = GetHostWindow(); host && point)
+        ::ClientToScreen(host, point);
+}
+
+void CSBaseView::ClientToScreen(RECT* rect) const
+{
+    if (!rect)
+        return;
+    POINT corners[2] = {{rect->left, rect->top}, {rect->right, rect->bottom}};
+    ClientToScreen(&corners[0]);
+    ClientToScreen(&corners[1]);
+    *rect = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+CFrameWnd* CSBaseView::GetParentFrame() const
+{
+    if (GetHostWindow())
+        if (CView* view = GetHostView())
+            return view->GetParentFrame();
+    CWnd* main = AfxGetMainWnd();
+    return main && main->IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(main) : nullptr;
+}
+
+int CSBaseView::UpdateAllViews(CSBaseView* sender, LPARAM hint, const void* object)
+{
+    CView* from = sender ? sender->GetHostView() : nullptr;
+    if (CSDoc* sheet = GetActiveSheet()) {
+        sheet->UpdateViews(from, hint, object);
+        return 1;
+    }
+    return from != nullptr;
+}
+
+int CSBaseView::OnMouseActivate(HWND, UINT, UINT) { return MA_ACTIVATE; }
+
+void CSBaseView::OnActivateView(BOOL activate, CView*, CView*)
+{
+    const int active = activate ? 1 : 0;
+    UpdateAllViews(this, 18, &active);
+}
+
+void CSBaseView::OnUpdateObjectLocation(CCmdUI* cmdUI)
+{
+    if (cmdUI)
+        cmdUI->Enable(FALSE);
 }
 
 void CSBaseView::BeginPrinting()

@@ -5,6 +5,8 @@
 
 #include "platform/win/WinDef.h"
 
+class CCmdUI;
+class CFrameWnd;
 class COleDataObject;
 class CView;
 class CSDoc;
@@ -40,6 +42,18 @@ public:
     virtual UINT_PTR SetTimer(UINT_PTR id, UINT elapse);
     virtual BOOL KillTimer(UINT_PTR id);
     virtual void ScrollWindow(int dx, int dy, const RECT* scroll, const RECT* clip);
+    virtual void BeginWaitCursor();
+    virtual void EndWaitCursor();
+    // In the host's client pixels; unchanged without a host.
+    virtual void ScreenToClient(POINT* point) const;
+    virtual void ClientToScreen(POINT* point) const;
+    virtual void ClientToScreen(RECT* rect) const;
+    // The host's frame; without a host, the application's main window when it is a frame.
+    virtual CFrameWnd* GetParentFrame() const;
+    // Tells the workbook's views through the active sheet (which passes it on only while its view
+    // update is on), from the sender's window. Without an active sheet nothing is sent and the
+    // result says whether the sender has a window.
+    virtual int UpdateAllViews(CSBaseView* sender, LPARAM hint, const void* object);
 
     // ---- what the host forwards ----
     virtual void ActivateSheet() {}
@@ -63,6 +77,18 @@ public:
     virtual BOOL OnSetCursor(UINT) { return FALSE; }
     // The host window took the focus.
     virtual void OnSetFocus() {}
+    // The host window lost the focus to `next` (null for another program's window).
+    virtual void OnKillFocus(HWND) {}
+    // MA_ACTIVATE: a click activates the window as usual.
+    virtual int OnMouseActivate(HWND top, UINT hitTest, UINT message);
+    // A context-menu request at a screen point.
+    virtual void OnContextMenu(HWND, int, int) {}
+    // The host's view became active or inactive: the other views learn it (hint 18).
+    virtual void OnActivateView(BOOL activate, CView* activated, CView* deactivated);
+    // Every message reaches the view first; FALSE lets the host handle it.
+    virtual BOOL OnWndMsg(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
+    // Object Location needs a selected object: none here.
+    virtual void OnUpdateObjectLocation(CCmdUI* cmdUI);
     // The host window is going away.
     virtual void OnDestroy() {}
     virtual void OnVScroll(UINT, UINT) {}

@@ -52,7 +52,7 @@ public:
     void OnLButtonDblClk(UINT flags, int x, int y) override;
     // The right button's release shows the chart menu at that point (screen coordinates).
     void OnRButtonUp(UINT flags, int x, int y) override;
-    void OnContextMenu(HWND window, int x, int y);
+    void OnContextMenu(HWND window, int x, int y) override;
     void OnDestroy() override;
 
     // Keeps the chart at 90 % of the window, centred, unless it is within 10 points of that.

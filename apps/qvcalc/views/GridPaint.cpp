@@ -22,6 +22,7 @@
 #include "apps/qvcalc/views/GridTools.h"
 #include "platform/win/WinBase.h"
 #include "platform/gdi/Gdi.h"
+#include "support/qvtool/look/PaintManager.h"
 #include "platform/user/WinUser.h"
 
 #include <algorithm>
@@ -33,11 +34,12 @@ namespace {
 
 enum Path { kScreen = 0, kPrinter = 1, kMetafile = 2 };
 
-// The toolkit's selection colour that selected cells are tinted with.
-constexpr COLORREF kThemeSelection = RGB(153, 180, 209);
-
+// Selected cells are tinted with the toolkit's selection colour.
 COLORREF Blend(COLORREF c)
 {
+    if (!XTPPaintManager())
+        CXTPPaintManager::SetTheme(0);
+    const COLORREF kThemeSelection = XTPPaintManager()->GetXtremeColor(XPCOLOR_SELECTION_BORDER);
     auto mix = [](int theme, int cell) { return BYTE(std::min(255, int((1.5 * theme + 0.5 * cell) / 2))); };
     return RGB(mix(GetRValue(kThemeSelection), GetRValue(c)), mix(GetGValue(kThemeSelection), GetGValue(c)),
                mix(GetBValue(kThemeSelection), GetBValue(c)));
@@ -380,61 +382,18 @@ void CSGridView::PaintPageBreakMarks(HDC dc)
 
 void CSGridView::PaintHeaders(HDC dc, WORD pane, bool rowHeaders, bool columnHeaders, bool corner)
 {
-    const CSDoc* sheet = GetActiveSheet();
-    if (!sheet)
+    if (!GetActiveSheet())
         return;
-    const bool showCols = (m_optionValues & 0x2) != 0, showRows = (m_optionValues & 0x4) != 0;
-    const POINT grid{LogicalToDeviceX(m_ptGridOffset.x), LogicalToDeviceY(m_ptGridOffset.y)};
-    const POINT area{LogicalToDeviceX(m_ptAreaOrigin.x), LogicalToDeviceY(m_ptAreaOrigin.y)};
-    const COLORREF face = m_bPrinting ? RGB(255, 255, 255) : GetSysColor(COLOR_BTNFACE);
-    const COLORREF line = PaletteIndexToRGB(16);
-    LOGFONTW lf{};
-    const std::u16string faceName = GetDefaultFontName().substr(0, 31);
-    std::copy(faceName.begin(), faceName.end(), lf.lfFaceName);
-    lf.lfHeight = -MulDiv(9, m_nZoomPercent * (dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96), 7200);
-    lf.lfWeight = 400;
-    HFONT font = CreateFontIndirectW(&lf);
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(0, 0, 0));
-    // Headers of selected columns and rows are tinted on screen.
-    auto label = [&](const RECT& r, const std::u16string& text, bool selected = false) {
-        Fill(dc, r, selected && !m_bPrinting ? Blend(face) : face);
-        Fill(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, line);
-        Fill(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, line);
-        RECT t = r;
-        DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &t,
-                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    };
-    if (columnHeaders && showCols) {
-        const CSDataViewMap& map = PaneColumnMap(pane);
-        for (int c = map.m_nFirst; c <= map.m_nLast; ++c) {
-            int s = 0, e = 0;
-            map.GetSpan(c, &s, &e);
-            if (e <= s)
-                continue;
-            std::u16string name;
-            for (int n = c + 1; n > 0; n = (n - 1) / 26)
-                name.insert(name.begin(), char16_t(u'A' + (n - 1) % 26));
-            label(RECT{PaneToClientX(s, pane), grid.y, PaneToClientX(e, pane), area.y}, name, IsColumnSelected(c) != 0);
-        }
-    }
-    if (rowHeaders && showRows) {
-        const CSDataViewMap& map = PaneRowMap(pane);
-        for (int r = map.m_nFirst; r <= map.m_nLast; ++r) {
-            int s = 0, e = 0;
-            map.GetSpan(r, &s, &e);
-            if (e <= s)
-                continue;
-            const std::string n = std::to_string(r + 1);
-            label(RECT{grid.x, PaneToClientY(s, pane), area.x, PaneToClientY(e, pane)},
-                  std::u16string(n.begin(), n.end()), IsRowSelected(r) != 0);
-        }
-    }
-    if (corner && showCols && showRows)
-        label(RECT{grid.x, grid.y, area.x, area.y}, u"", IsWholeSheetSelected() != 0);
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
+    RECT clip{};
+    GetClipBox(dc, &clip);
+    const CSDataViewMap &cols = PaneColumnMap(pane), &rows = PaneRowMap(pane);
+    const RECT cells{cols.m_nFirst, rows.m_nFirst, cols.m_nLast, rows.m_nLast};
+    if (columnHeaders)
+        PaintColumnHeaders(cells, dc, clip, pane);
+    if (rowHeaders)
+        PaintRowHeaders(cells, dc, clip, pane);
+    if (corner)
+        PaintHeaderCorner(dc, clip);
 }
 
 // ---- cell backgrounds ----

@@ -1001,7 +1001,7 @@ BOOL CSGridSelTool::SetToolCursor()
     POINT pt{0, 0};
     GetCursorPos(&pt);
     if (HWND host = m_pView->GetHostWindow())
-        ScreenToClient(host, &pt);
+        ::ScreenToClient(host, &pt);
     const UINT id = CursorIdAt(pt);
     if (id == 10030)
         return FALSE;
@@ -1075,6 +1075,6 @@ void CSPanTool::OnTimer(UINT_PTR id)
     POINT pt{0, 0};
     GetCursorPos(&pt);
     if (HWND host = m_pView->GetHostWindow())
-        ScreenToClient(host, &pt);
+        ::ScreenToClient(host, &pt);
     m_pView->AutoScroll(pt);
 }

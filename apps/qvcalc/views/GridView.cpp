@@ -1280,7 +1280,7 @@ BOOL CSGridView::SetCursorFromTools()
     POINT pt{0, 0};
     GetCursorPos(&pt);
     if (HWND host = GetHostWindow())
-        ScreenToClient(host, &pt);
+        ::ScreenToClient(host, &pt);
     UINT id = 0;
     if (m_bPanMode) {
         id = CSPanCursorId(pt, m_ptPanAnchor);

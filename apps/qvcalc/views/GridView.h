@@ -348,6 +348,12 @@ protected:
     // Page-break preview: the pagination's frames and break lines over the cells.
     void PaintPageBreakMarks(HDC dc);
     void PaintHeaders(HDC dc, WORD pane, bool rowHeaders, bool columnHeaders, bool corner);
+    // The corner box and a pane's header strips over the clip box (window pixels); nothing on a
+    // metafile or for a hidden strip. A printer gets lines only.
+    void PaintHeaderCorner(HDC dc, const RECT& clip);
+    void PaintColumnHeaders(const RECT& cells, HDC dc, const RECT& clip, WORD pane);
+    void PaintRowHeaders(const RECT& cells, HDC dc, const RECT& clip, WORD pane);
+    COLORREF HeaderGridColor() const;
     void ScrollAxisByThumb(bool rows, UINT code, UINT pos);
     // axes: bit 0 columns, bit 1 rows.
     void AutoScrollAxes(POINT pt, int axes);

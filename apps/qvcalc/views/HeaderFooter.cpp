@@ -7,6 +7,7 @@
 #include "apps/qvcalc/views/GridView.h"
 #include "platform/win/WinBase.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfcui/PreviewDC.h"
 #include "support/qvcells/CTX.h"
 
 #include <algorithm>
@@ -107,4 +108,37 @@ void CSPrintHeaderFooter(CSDoc& page, const CSWorkbook* book, HDC dc, const CSPr
         CSPrintHeaderFooterBand(f, pageNumber, pageCount, sheetName, bookName, dc,
                                 device(RECT{m[0], height - m[3], width - m[2], height - offset}), 8, path);
     }
+}
+
+void IntersectPreviewClipRect(RECT rect, CDC* dc)
+{
+    if (!dc || !dc->m_hDC)
+        return;
+    HDC out = dc->m_hDC;
+    const int mode = ::GetMapMode(out);
+    SIZE wext{}, vext{};
+    POINT worg{}, vorg{};
+    ::GetWindowExtEx(out, &wext);
+    ::GetViewportExtEx(out, &vext);
+    ::GetWindowOrgEx(out, &worg);
+    ::GetViewportOrgEx(out, &vorg);
+    POINT a{rect.left, rect.top}, b{rect.right, rect.bottom};
+    POINT origin{0, 0};
+    if (auto* preview = dynamic_cast<CPreviewDC*>(dc)) {
+        preview->PrinterDPtoScreenDP(&a);
+        preview->PrinterDPtoScreenDP(&b);
+        // Printer pixels count from the page's corner, which lies at the top-left offset.
+        origin = POINT{preview->GetTopLeftOffset().cx, preview->GetTopLeftOffset().cy};
+    }
+    ::SetMapMode(out, MM_TEXT);
+    ::SetWindowOrgEx(out, 0, 0, nullptr);
+    ::SetViewportOrgEx(out, origin.x, origin.y, nullptr);
+    ::IntersectClipRect(out, a.x, a.y, b.x, b.y);
+    ::SetMapMode(out, mode);
+    if (mode == MM_ISOTROPIC || mode == MM_ANISOTROPIC) {
+        ::SetWindowExtEx(out, wext.cx, wext.cy, nullptr);
+        ::SetViewportExtEx(out, vext.cx, vext.cy, nullptr);
+    }
+    ::SetWindowOrgEx(out, worg.x, worg.y, nullptr);
+    ::SetViewportOrgEx(out, vorg.x, vorg.y, nullptr);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+class CDC;
 class CSDoc;
 class CSGridView;
 class CSHeaderFooterData;
@@ -27,3 +28,6 @@ void CSPrintHeaderFooterBand(const CSHeaderFooterData& data, int pageNumber, int
 std::u16string CSExpandHeaderFooterCodes(std::u16string_view text, int pageNumber, int pageCount,
                                          const std::u16string& sheetName, const std::u16string& bookName,
                                          std::u16string_view path = {});
+// Clips dc to rect, given in printer pixels: through the preview's mapping for a print-preview
+// DC, else in the DC's own pixels. The DC's mapping is left as it was.
+void IntersectPreviewClipRect(RECT rect, CDC* dc);

@@ -68,6 +68,20 @@ BOOL CSInsertDeleteCommands::IsEnabled(const CSSpreadView& view, UINT id)
     return TRUE;
 }
 
+std::u16string CSInsertDeleteCommands::MenuText(const CSSpreadView& view, UINT id)
+{
+    if (id != ID_S_INSERT_DIALOG && id != ID_S_DELETE_DIALOG && id != ID_S_EDIT_DELETE_CELLS)
+        return {};
+    CString s;
+    s.LoadString(id == ID_S_INSERT_DIALOG ? 10091 : 10090);
+    std::u16string text(s.GetString(), size_t(s.GetLength()));
+    const CSDoc* sheet = view.GetActiveSheet();
+    const std::unique_ptr<CSRangeNode> list = view.CopyRangeList();
+    if (sheet && list && !IsMixedRangeSelection(*list, *sheet) && !WholeRows(*list, *sheet) && !WholeColumns(*list, *sheet))
+        text += u"...";
+    return text;
+}
+
 bool CSInsertDeleteCommands::Handles(UINT id)
 {
     switch (id) {

@@ -5,6 +5,7 @@
 #include "platform/win/WinDef.h"
 
 #include <functional>
+#include <string>
 
 class CSSpreadView;
 
@@ -35,4 +36,7 @@ public:
     // TRUE when the id is one of these commands (it ran, or was refused).
     static BOOL Run(CSSpreadView& view, UINT id);
     static BOOL IsEnabled(const CSSpreadView& view, UINT id);
+    // The menu text of Insert... (10091) and Delete... (10090), with "..." exactly when the
+    // command will ask for the direction; empty for the other commands.
+    static std::u16string MenuText(const CSSpreadView& view, UINT id);
 };

@@ -119,6 +119,25 @@ void CSRangeNameCombo::GoToOrDefine()
             return;
         }
     }
+    // A reference on a named sheet of the workbook: that sheet shows and selects it.
+    p = text.c_str();
+    std::u16string sheetName;
+    if (_EatSheetRef(*sheet->ctx(), p, sheetName)) {
+        const int index = book->FindSheetByName(sheetName);
+        LPCWSTR rest = p;
+        CCRef* local = nullptr;
+        int localFlags = 0;
+        if (index >= 0 && EatSpreadRef(*sheet->ctx(), rest, &local, &localFlags) && local) {
+            std::unique_ptr<CCRef> owned(local);
+            RECT r{};
+            if (*rest == 0 && RectOf(owned.get(), r) && sheet->IsInBounds(r.right, r.bottom)) {
+                if (index != book->GetActiveSheetIndex())
+                    book->SetActiveSheet(index);
+                SelectRanges(*view, {r});
+                return;
+            }
+        }
+    }
     const std::u16string definition = SelectionText(*view);
     if (!names.DefineName(definition, *sheet->ctx(), sheet->GetSheetIndex(), sheet, text))
         AfxMessageBox(CSMSG_BAD_NAME, MB_OK);
@@ -148,4 +167,22 @@ LRESULT CSRangeNameCombo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return CComboBox::WindowProc(message, wParam, lParam);
+}
+
+BOOL CSRangeNameCombo::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_COMMAND && HIWORD(wParam) == CBN_DROPDOWN) {
+        RefillNames();
+        return TRUE;
+    }
+    if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELENDOK) {
+        if (const int item = GetCurSel(); item >= 0) {
+            CString name;
+            GetLBText(item, name);
+            GoToName(std::u16string_view(name.GetString(), size_t(name.GetLength())));
+            FocusView();
+        }
+        return TRUE;
+    }
+    return CComboBox::OnChildNotify(message, wParam, lParam, pResult);
 }

@@ -29,6 +29,9 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The drop-down refills the list (the typed text stays); a chosen item
+    // goes to its name.
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
     CSSpreadView* View() const;

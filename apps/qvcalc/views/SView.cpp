@@ -8,6 +8,7 @@
 #include "apps/qvcalc/pivot/PivotFilterDropDown.h"
 #include "apps/qvcalc/pivot/PivotTool.h"
 #include "apps/qvcalc/printing/PrintInfo.h"
+#include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/printing/PrintPreviewView.h"
 #include "apps/qvcalc/printing/PrintingDialog.h"
 #include "libs/qvcore/app/QVApp.h"
@@ -274,6 +275,8 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
     CSWorkbook* wb = GetWorkbook();
     if (wb && message != WM_NCDESTROY)
         wb->MakeFormatTablesCurrent();
+    if (m_inner->OnWndMsg(message, wParam, lParam, &result))
+        return TRUE;
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -414,6 +417,17 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
     case WM_SETFOCUS:
         m_inner->OnSetFocus();
         break;
+    case WM_KILLFOCUS:
+        m_inner->OnKillFocus(reinterpret_cast<HWND>(wParam));
+        break;
+    case WM_MOUSEACTIVATE:
+        // The framework activates the view unless the inner view answers otherwise.
+        if (const int answer = m_inner->OnMouseActivate(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam));
+            answer != MA_ACTIVATE) {
+            result = answer;
+            return TRUE;
+        }
+        break;
     case WM_DESTROY:
         m_inner->OnDestroy();
         if (m_dropTarget)
@@ -428,8 +442,15 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         result = 0;
         return TRUE;
     case WM_S_APPLY_NUMBER_FORMAT:
+        // On a chart sheet nothing changes; the sender is told the message was taken.
         if (CSSpreadView* spread = GetSpreadView(); spread && lParam)
-            result = spread->ApplyNumberFormatToSelection(*reinterpret_cast<const CCNumberFormat*>(lParam));
+            spread->ApplyNumberFormatToSelection(*reinterpret_cast<const CCNumberFormat*>(lParam));
+        result = 1;
+        return TRUE;
+    case WM_S_APPLY_FORMAT:
+        if (CSSpreadView* spread = GetSpreadView(); spread && lParam && !spread->MarkedRanges().empty())
+            CSFormatCommands::ApplyFormatToSelection(*spread, *reinterpret_cast<const CSFormat*>(lParam), nullptr);
+        result = 1;
         return TRUE;
     case WM_S_RUN_COMMAND:
         OnCmdMsg(UINT(lParam), 0, nullptr, nullptr);
@@ -437,7 +458,9 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         return TRUE;
     case WM_S_INSERT_CHART:
         // A chart of the kind over the box around every selected range, placed below it.
-        result = m_inner == &m_spread && m_spread.InsertChartFromSelection(LONG(wParam), LONG(lParam)) ? 1 : 0;
+        if (m_inner == &m_spread)
+            m_spread.InsertChartFromSelection(LONG(wParam), LONG(lParam));
+        result = 1;
         return TRUE;
     default:
         break;
@@ -846,6 +869,16 @@ void CSView::OnFilePrint(BOOL direct)
     dialog->m_nPrintScope = BYTE(m_nPrintScope);
     if (direct || IsPrintingToPdf())
         printInfo->m_bDirect = TRUE;
+    // A print-to command line names the printer that a direct print goes to.
+    if (CWinApp* app = AfxGetApp(); direct && app && app->m_pCmdInfo &&
+                                    app->m_pCmdInfo->m_nShellCommand == CCommandLineInfo::FilePrintTo) {
+        const CCommandLineInfo& cmd = *app->m_pCmdInfo;
+        dialog->m_pd.hDC = ::CreateDCW(cmd.m_strDriverName, cmd.m_strPrinterName, cmd.m_strPortName, nullptr);
+        if (!dialog->m_pd.hDC) {
+            AfxMessageBox(kIdpFailedToStartPrint);
+            return;
+        }
+    }
     // A direct print takes what the active sheet's request asks (pages, copies, file, collation,
     // a range); the request serves this one print.
     CSDoc::DirectPrintRequest request;

@@ -30,6 +30,7 @@ enum : UINT {
     WM_S_SET_MARGINS = 2126,     // lParam: four 32-bit margins left, top, right, bottom (px)
     WM_S_RUN_COMMAND = 2127,     // lParam: a command id
     WM_S_APPLY_NUMBER_FORMAT = 203, // lParam: the number format (CCNumberFormat) for the selection
+    WM_S_APPLY_FORMAT = 204,        // lParam: a display format (CSFormat) for the selection
 };
 
 class CSView : public CQVView {

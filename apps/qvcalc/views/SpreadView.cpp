@@ -1,4 +1,6 @@
 #include "apps/qvcalc/views/SpreadView.h"
+
+#include "apps/qvcalc/datadlg/CellsDialogs.h"
 #include "apps/qvcalc/datadlg/PasteSpecialDialog.h"
 
 #include "apps/qvcalc/exchange/text/TextPaste.h"
@@ -1201,6 +1203,8 @@ void CSSpreadView::RunFindDialog(bool replace)
     m_searched = false;
     CWnd* owner = AfxGetMainWnd();
     if (replace) {
+        // A new dialog's replacements are an undo step of their own, not the last run's.
+        GetActiveSheet()->EndReplaceRun();
         CXReplaceDialog dialog(owner);
         SetUpReplaceDialog(dialog);
         dialog.DoModal();
@@ -1298,6 +1302,23 @@ std::optional<CSSpreadView::CommandState> CSSpreadView::GetCommandState(UINT id)
     CommandState state;
     if (RuledState(id) || id == ID_S_INSERT_SYMBOL) {
         state.enabled = IsCommandEnabled(id);
+        auto str = [](UINT textId) {
+            CString s;
+            s.LoadString(textId);
+            return std::u16string(s.GetString(), size_t(s.GetLength()));
+        };
+        const CSDoc* sheet = GetActiveSheet();
+        if (id == ID_S_EDIT_UNDO && !editing) {
+            const CString& undo = sheet->GetUndoText();
+            state.text = std::u16string(undo.GetString(), size_t(undo.GetLength())) + u"\t" + str(10129);
+        } else if (id == ID_S_EDIT_REDO && !editing) {
+            const CString& redo = sheet->GetRedoText();
+            state.text = std::u16string(redo.GetString(), size_t(redo.GetLength())) + u"\t" + str(10211);
+        } else if (id == ID_S_EDIT_REPEAT) {
+            state.text = GetRepeatText();
+        } else if (id == ID_EDIT_CLEAR_ALL || id == ID_S_EDIT_CLEAR_CONTENTS || id == ID_S_EDIT_CLEAR_FORMAT) {
+            state.check = 0;
+        }
     } else if (CSGridCommands::Handles(id)) {
         state.enabled = CSGridCommands::IsEnabled(*this, id);
         if (id == ID_S_VIEW_GRIDLINES)
@@ -1312,6 +1333,10 @@ std::optional<CSSpreadView::CommandState> CSSpreadView::GetCommandState(UINT id)
             state.check = 0;
     } else if (CSInsertDeleteCommands::Handles(id)) {
         state.enabled = CSInsertDeleteCommands::IsEnabled(*this, id);
+        state.text = CSInsertDeleteCommands::MenuText(*this, id);
+        if (id == ID_S_EDIT_INSERT_ROWS || id == ID_S_EDIT_INSERT_COLS || id == ID_S_EDIT_INSERT_CELLS ||
+            id == ID_S_EDIT_DELETE_ROWS || id == ID_S_EDIT_DELETE_COLS)
+            state.check = 0;
     } else if (CSNumberFormatCommands::Handles(id)) {
         state.enabled = CSNumberFormatCommands::IsEnabled(*this, id);
     } else if (CSViewCommands::Handles(id)) {
@@ -1448,6 +1473,13 @@ BOOL CSSpreadView::OnCommand(UINT id)
         }
         return TRUE;
     }
+    case ID_EDIT_CLEAR:
+        if (!editing) {
+            CSClearDialog dialog(CWnd::FromHandlePermanent(GetHostWindow()));
+            if (dialog.DoModal() == IDOK && dialog.what != 0)
+                eachRange(dialog.what);
+        }
+        return TRUE;
     case ID_EDIT_CLEAR_ALL:
         if (!editing)
             eachRange(15);

@@ -5,7 +5,9 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/Repaginator.h"
+#include "apps/qvcalc/views/RangeNameDialog.h"
 #include "apps/qvcalc/views/SpreadView.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/mfc/CString.h"
 #include "platform/user/WinUser.h"
 
@@ -109,6 +111,7 @@ bool CSViewCommands::Handles(UINT id)
     case ID_S_REMOVE_BREAKS: case ID_S_WINDOW_FREEZE: case ID_S_WINDOW_FREEZE2: case ID_S_FREEZE_TOP_ROW:
     case ID_S_FREEZE_FIRST_COLUMN: case ID_EDIT_SELECT_ALL: case ID_S_SCROLL_TO_ACTIVE: case ID_S_VIEW_PAGEBREAKVIEW:
     case ID_S_VIEW_NORMAL: case ID_S_SET_PRINT_AREA: case ID_S_CLEAR_PRINT_AREA: case ID_S_PRINT_AREA_OVERRIDE:
+    case ID_S_INSERT_RANGENAME:
         return true;
     default:
         return false;
@@ -126,6 +129,11 @@ BOOL CSViewCommands::Run(CSSpreadView& view, UINT id)
         book->MakeFormatTablesCurrent();
     const POINT a = view.GetActiveCell();
     switch (id) {
+    case ID_S_INSERT_RANGENAME: {
+        CSRangeNameDialog dialog(AfxGetMainWnd(), &view);
+        dialog.DoModal();
+        return TRUE;
+    }
     case ID_S_VIEW_FORMULAS:
         sheet->SetShowFormulas(!sheet->IsShowingFormulas());
         view.Invalidate(TRUE);

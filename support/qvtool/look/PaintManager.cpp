@@ -84,7 +84,6 @@ void CXTPPaintManager::RefreshMetrics()
     m_colors[XPCOLOR_MENUBAR_FACE] = t.menuFace;
     m_colors[XPCOLOR_MENUBAR_EXPANDED] = t.face;
     m_colors[XPCOLOR_MENUBAR_BORDER] = t.gripper;
-    m_colors[XPCOLOR_MENUBAR_TEXT] = t.text;
     m_colors[XPCOLOR_HIGHLIGHT_TEXT] = t.text;
     m_colors[XPCOLOR_TOOLBAR_TEXT] = t.text;
     m_colors[XPCOLOR_PUSHED_TEXT] = t.text;
@@ -100,6 +99,12 @@ void CXTPPaintManager::RefreshMetrics()
     m_colors[XPCOLOR_STATICFRAME] = t.separator;
     for (UINT i = XPCOLOR_STATICFRAME + 1; i <= XPCOLOR_LAST; ++i)
         m_colors[i] = (i % 2) ? t.faceLight : t.face;
+    m_colors[XPCOLOR_HEADER_LIGHT] = RGB(249, 251, 253);
+    m_colors[XPCOLOR_HEADER_CORNER] = RGB(228, 236, 247);
+    m_colors[XPCOLOR_SELECTION_FACE] = RGB(197, 214, 232);
+    m_colors[XPCOLOR_SELECTION_BORDER] = RGB(153, 180, 209);
+    m_colors[XPCOLOR_HEADER_EDGE] = RGB(158, 182, 206);
+    m_colors[XPCOLOR_HEADER_FACE] = RGB(233, 238, 244);
     DeleteFonts();
     CreateFonts();
 }

@@ -3,7 +3,7 @@
 #include "apps/qvcalc/automation/AutoSheets.h"
 #include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
-#include "apps/qvcalc/views/tests/ViewTesting.h"
+#include "apps/qvcalc/views/tests/PrintTesting.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Utf.h"
 
@@ -20,11 +20,7 @@ int PageCount(const std::string& pdf)
     return std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m[1]) : 0;
 }
 
-std::string PageText(const std::string& pdf, int page)
-{
-    const std::string n = std::to_string(page);
-    return booktest::Shell("/usr/bin/pdftotext -layout -f " + n + " -l " + n + " " + booktest::Quoted(pdf) + " -");
-}
+using printtest::PageText;
 
 VARIANT Int(LONG n)
 {
@@ -50,36 +46,12 @@ VARIANT Missing()
     return v;
 }
 
-class PrintOut : public viewtest::ViewTest {
+class PrintOut : public printtest::PrintingTest {
 protected:
-    void SetUp() override
-    {
-        ViewTest::SetUp();
-        CSPrinterOptions::Get().Reset();
-    }
-    void TearDown() override
-    {
-        HeadlessScriptSetForTesting({});
-        CSPrinterOptions::Get().Reset();
-        ViewTest::TearDown();
-    }
-    // Three portrait pages: "Row n" in column A, "Right n" in column B.
-    void Fill(CSDoc& s)
-    {
-        for (int r = 0; r < 120; ++r) {
-            s.SetCellText(0, r, u"Row " + qvwin::FromUtf8(std::to_string(r + 1)));
-            s.SetCellText(1, r, u"Right " + qvwin::FromUtf8(std::to_string(r + 1)));
-        }
-    }
     template <class Call>
     std::string Print(const std::string& name, Call call)
     {
-        const std::string pdf = TempPath(name);
-        std::remove(pdf.c_str());
-        HeadlessScriptSetForTesting({{u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
-        EXPECT_EQ(call(), S_OK);
-        HeadlessScriptSetForTesting({});
-        return pdf;
+        return PrintToFile(name, [&] { EXPECT_EQ(call(), S_OK); });
     }
 };
 
@@ -87,12 +59,12 @@ protected:
 
 TEST_F(PrintOut, TheArgumentsChooseThePagesCopiesAndRange)
 {
-    if (access("/usr/bin/pdfinfo", X_OK) != 0 || access("/usr/bin/pdftotext", X_OK) != 0)
+    if (!printtest::HavePoppler())
         GTEST_SKIP() << "poppler-utils is missing";
     ASSERT_GE(book->GetSheetCount(), 2);
     CSDoc& other = *book->GetSheet(1);
     ASSERT_NE(&other, &sheet());
-    Fill(other);
+    FillRows(other, 120, true); // three portrait pages
     CSDoc* shown = &sheet();
     auto* worksheet = calcauto::CSAutoWorksheet::Of(book, &other);
     ASSERT_NE(worksheet, nullptr);

@@ -69,7 +69,7 @@ TEST_F(CommandState, EveryGroupAnswersFromItsRule)
         {ID_S_WRAP, 1, 0, 0},
         {ID_S_LOCK, 1, 0, 0},
         {ID_S_FORMAT_BORDER_BOTTOM, 1, 0, 1},
-        {ID_S_EDIT_INSERT_ROWS, 1, -1, 0},
+        {ID_S_EDIT_INSERT_ROWS, 1, 0, 0},
         {ID_S_NF_DECR_PRECISION, 0, -1, 0},   // precision 0 cannot go lower
         {ID_S_NF_CURRENCY, 1, -1, 0},
         {ID_S_TOOLS_SORT_ROWS_ASCENDING, 0, -1, 0}, // one cell: nothing to sort

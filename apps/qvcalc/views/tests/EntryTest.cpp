@@ -717,3 +717,39 @@ TEST_F(Entry, AnEntryParksTheToolsAndTheSelectionSurvivesIt)
 }
 
 } // namespace
+
+TEST_F(EditCommand, UndoRedoAndRepeatItemsCarryTheirTextsAndClearItemsNoCheckMark)
+{
+    auto state = [&](UINT id) { return grid().GetCommandState(id).value_or(CSSpreadView::CommandState{}); };
+    EXPECT_EQ(state(ID_S_EDIT_REPEAT).text, u"#10132\t#10133");
+    sheet().SetCellText(0, 0, u"x");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_EDIT_CLEAR_CONTENTS, 0);
+    const CString& undo = sheet().GetUndoText();
+    EXPECT_EQ(state(ID_S_EDIT_UNDO).text, std::u16string(undo.GetString(), size_t(undo.GetLength())) + u"\t#10129");
+    EXPECT_EQ(state(ID_S_EDIT_REPEAT).text, grid().GetRepeatText());
+    // The class library's own ids keep their item's text.
+    EXPECT_TRUE(state(ID_EDIT_UNDO).text.empty());
+    sheet().Undo();
+    const CString& redo = sheet().GetRedoText();
+    EXPECT_EQ(state(ID_S_EDIT_REDO).text, std::u16string(redo.GetString(), size_t(redo.GetLength())) + u"\t#10211");
+    for (UINT id : {UINT(ID_EDIT_CLEAR_ALL), UINT(ID_S_EDIT_CLEAR_CONTENTS), UINT(ID_S_EDIT_CLEAR_FORMAT)})
+        EXPECT_EQ(state(id).check, 0) << id;
+}
+
+TEST_F(EditCommand, ClearAsksWhatToClearAndClearsItOnEveryRange)
+{
+    sheet().SetCellText(0, 0, u"a");
+    sheet().SetCellText(2, 2, u"c");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    grid().AddRange(RECT{2, 2, 2, 2}, POINT{2, 2});
+    HeadlessScriptSetForTesting({{u"#11301", IDCANCEL, {}}});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_EDIT_CLEAR, 0);
+    int kind = 0;
+    EXPECT_EQ(sheet().GetCellEditText(0, 0, kind), u"a");
+    HeadlessScriptSetForTesting({{u"#11301", IDOK, {}}});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_EDIT_CLEAR, 0);
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(sheet().GetCellEditText(0, 0, kind), u"");
+    EXPECT_EQ(sheet().GetCellEditText(2, 2, kind), u"");
+}

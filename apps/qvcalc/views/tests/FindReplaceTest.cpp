@@ -78,4 +78,16 @@ TEST_F(FindReplace, ReplaceAllIsOneUndoStep)
     EXPECT_EQ(Cell(1, 2), u"pineapple");
 }
 
+TEST_F(FindReplace, EachReplaceDialogStartsItsOwnUndoStep)
+{
+    HeadlessScriptSetForTesting({{u"#1207", 55187, {{55179, u"apple"}, {55184, u"plum"}}}, {u"#1207", IDCANCEL, {}}});
+    Command(ID_EDIT_REPLACE);
+    HeadlessScriptSetForTesting({{u"#1207", 55187, {{55179, u"pear"}, {55184, u"fig"}}}, {u"#1207", IDCANCEL, {}}});
+    Command(ID_EDIT_REPLACE);
+    ASSERT_EQ(Cell(2, 4), u"fig");
+    sheet().Undo();
+    EXPECT_EQ(Cell(2, 4), u"pear");
+    EXPECT_EQ(Cell(0, 0), u"plum");
+}
+
 } // namespace

@@ -3,8 +3,12 @@
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
 #include "apps/qvcalc/model/tests/ModelTesting.h"
+#include "apps/qvcalc/views/BaseView.h"
 #include "libs/qvcore/app/ViewerMode.h"
+#include "platform/mfc/CmdTarget.h"
+#include "platform/mfc/CommandLineInfo.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/user/UserTypes.h"
 
 namespace {
@@ -170,4 +174,135 @@ TEST_F(Host, ViewerModeTakesNavigationKeysOnly)
     SetViewerMode(FALSE);
     ::SendMessageW(hwnd(), WM_KEYDOWN, VK_TAB, 0);
     EXPECT_EQ(grid().GetActiveCell().x, 1);
+}
+
+TEST_F(Host, SheetMessagesOnAChartSheetChangeNothingAndAreTaken)
+{
+    const INT margins[4] = {10, 20, 30, 40};
+    CSFormat bold;
+    bold.Record().SetBold(true);
+    CSSpreadView& spread = grid();
+    spread.SelectRangeWithActive(RECT{1, 1, 2, 2}, POINT{1, 1});
+    auto boldAt = [&](int col, int row) {
+        CSFormat f;
+        spread.GetDisplayFormat(col, row, f);
+        return f.Record().IsBold();
+    };
+    calctest::Load({2, 0, 0, 0}, [&](CArchive& ar) { view->Serialize(ar); });
+    ASSERT_EQ(view->GetInnerView()->GetViewKind(), 2);
+    const int orientation = sheet().GetOrientation(), bottom = sheet().GetMargins()[3];
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    for (const Case& c : {Case{WM_S_INSERT_CHART, 2, 0}, Case{WM_S_SET_ORIENTATION, 2, 0},
+                          Case{WM_S_SET_MARGINS, 0, reinterpret_cast<LPARAM>(margins)},
+                          Case{WM_S_APPLY_FORMAT, 0, reinterpret_cast<LPARAM>(&bold)}}) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(::SendMessageW(hwnd(), c.message, c.wParam, c.lParam), 1);
+    }
+    EXPECT_EQ(sheet().GetOrientation(), orientation);
+    EXPECT_EQ(sheet().GetMargins()[3], bottom);
+    EXPECT_FALSE(boldAt(1, 1));
+
+    // On the grid the format goes onto the selection.
+    calctest::Load({1, 0, 0, 0}, [&](CArchive& ar) { view->Serialize(ar); });
+    EXPECT_EQ(::SendMessageW(hwnd(), WM_S_APPLY_FORMAT, 0, reinterpret_cast<LPARAM>(&bold)), 1);
+    EXPECT_TRUE(boldAt(2, 2));
+    EXPECT_FALSE(boldAt(3, 3));
+}
+
+TEST_F(Host, ADirectPrintGoesToThePrinterThePrintToCommandLineNames)
+{
+    sheet().SetCellText(0, 0, u"x");
+    CWinApp app(u"calcview-host-test");
+    CCommandLineInfo cmd;
+    cmd.m_nShellCommand = CCommandLineInfo::FilePrintTo;
+    // The screen: a DC that can start no document.
+    cmd.m_strDriverName = u"DISPLAY";
+    cmd.m_strPrinterName = u"DISPLAY";
+    app.m_pCmdInfo = &cmd;
+    static std::u16string said;
+    said.clear();
+    qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+        said = text ? text : u"";
+        return IDOK;
+    });
+    const int printed = CSView::s_nJobsPrinted;
+    ::SendMessageW(hwnd(), WM_COMMAND, 57608, 0);
+    qvmfc::SetMessageBoxHook(nullptr);
+    app.m_pCmdInfo = nullptr;
+    EXPECT_EQ(said, u"#61702");
+    EXPECT_EQ(CSView::s_nJobsPrinted, printed);
+}
+
+namespace {
+
+class RecordingCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL on) override { enabled = on; }
+    int enabled = -1;
+};
+
+} // namespace
+
+TEST(BaseView, WithoutAHostTheWindowServicesChangeNothing)
+{
+    CSBaseView base;
+    POINT p{7, 9};
+    base.ScreenToClient(&p);
+    base.ClientToScreen(&p);
+    EXPECT_EQ(p.x, 7);
+    EXPECT_EQ(p.y, 9);
+    RECT r{1, 2, 3, 4};
+    base.ClientToScreen(&r);
+    EXPECT_EQ(r.left, 1);
+    EXPECT_EQ(r.bottom, 4);
+    EXPECT_EQ(base.UpdateAllViews(nullptr, 3, nullptr), 0);
+    EXPECT_EQ(base.OnMouseActivate(nullptr, 1, WM_LBUTTONDOWN), MA_ACTIVATE);
+    EXPECT_FALSE(base.OnWndMsg(WM_PAINT, 0, 0, nullptr));
+    RecordingCmdUI ui;
+    ui.m_nID = 37246;
+    base.OnUpdateObjectLocation(&ui);
+    EXPECT_EQ(ui.enabled, FALSE);
+}
+
+TEST_F(Host, TheViewsFrameIsTheHostsAndWithoutAHostTheMainWindow)
+{
+    EXPECT_EQ(grid().GetParentFrame(), &frame);
+    CSBaseView base;
+    EXPECT_EQ(base.GetParentFrame(), nullptr);
+    CWinApp app(u"calcview-test");
+    app.m_pMainWnd = &frame;
+    EXPECT_EQ(base.GetParentFrame(), &frame);
+    app.m_pMainWnd = nullptr;
+}
+
+TEST_F(Host, PointsAndRectanglesConvertThroughTheHostWindow)
+{
+    POINT expected{30, 40};
+    ::ClientToScreen(hwnd(), &expected);
+    RECT r{30, 40, 50, 70};
+    grid().ClientToScreen(&r);
+    EXPECT_EQ(r.left, expected.x);
+    EXPECT_EQ(r.top, expected.y);
+    EXPECT_EQ(r.right - r.left, 20);
+    EXPECT_EQ(r.bottom - r.top, 30);
+    POINT back{r.left, r.top};
+    grid().ScreenToClient(&back);
+    EXPECT_EQ(back.x, 30);
+    EXPECT_EQ(back.y, 40);
+}
+
+TEST_F(Host, UpdatesOfAllViewsGoThroughTheSheetOnlyWhileItsViewUpdateIsOn)
+{
+    for (const BOOL on : {FALSE, TRUE}) {
+        ::UpdateWindow(hwnd());
+        ::ValidateRect(hwnd(), nullptr);
+        sheet().EnableViewUpdate(on);
+        EXPECT_EQ(grid().UpdateAllViews(nullptr, 3, nullptr), 1);
+        RECT dirty{};
+        EXPECT_EQ(::GetUpdateRect(hwnd(), &dirty, FALSE) != FALSE, on != FALSE) << on;
+    }
 }

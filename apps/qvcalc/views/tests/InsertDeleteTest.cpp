@@ -243,3 +243,30 @@ TEST_F(InsertDelete, TheStepsAreNamedByTheLanguageLibrary)
 }
 
 } // namespace
+
+TEST_F(InsertDelete, TheMenuTextOffersADialogOnlyWhenTheDirectionIsAsked)
+{
+    auto state = [&](UINT id) { return grid().GetCommandState(id).value_or(CSSpreadView::CommandState{}); };
+    struct Case {
+        const char* selection;
+        bool dots;
+    };
+    for (const Case& c : {Case{"block", true}, Case{"rows", false}, Case{"columns", false}, Case{"mixed", false}}) {
+        const std::string s = c.selection;
+        if (s == "block")
+            grid().SelectRangeWithActive(RECT{1, 1, 2, 2}, POINT{1, 1});
+        else if (s == "rows" || s == "mixed")
+            Rows(2, 3, false);
+        else
+            grid().SelectRangeWithActive(RECT{1, 0, 2, sheet().GetLastRow()}, POINT{1, 0});
+        if (s == "mixed")
+            grid().AddRange(RECT{5, 0, 5, sheet().GetLastRow()}, POINT{5, 0});
+        const std::u16string dots = c.dots ? u"..." : u"";
+        EXPECT_EQ(state(ID_S_INSERT_DIALOG).text, u"#10091" + dots) << s;
+        EXPECT_EQ(state(ID_S_DELETE_DIALOG).text, u"#10090" + dots) << s;
+        EXPECT_EQ(state(ID_S_EDIT_DELETE_CELLS).text, u"#10090" + dots) << s;
+        EXPECT_EQ(state(ID_S_INSERT_DIALOG).enabled, s != "mixed") << s;
+    }
+    EXPECT_EQ(state(ID_S_EDIT_INSERT_ROWS).check, 0);
+    EXPECT_TRUE(state(ID_S_EDIT_INSERT_ROWS).text.empty());
+}

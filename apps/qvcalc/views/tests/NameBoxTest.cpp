@@ -82,4 +82,36 @@ TEST_F(NameBox, GoesToNamesAndReferencesAndDefinesNewNames)
     EXPECT_EQ(std::u16string(text.GetString()), u"typed");
 }
 
+TEST_F(NameBox, ASheetQualifiedReferenceSelectsItsCellsOnThatSheet)
+{
+    const std::u16string name(book->GetSheetName(0).GetString());
+    // The test's sheet names are resource numbers ("#…"), so the name is quoted.
+    Enter((u"'" + name + u"'!C7").c_str());
+    EXPECT_TRUE(g_messages.empty());
+    const RECT r = Current();
+    EXPECT_EQ(r.left, 2);
+    EXPECT_EQ(r.top, 6);
+    EXPECT_EQ(grid().GetActiveCell().y, 6);
+}
+
+TEST_F(NameBox, TheDropDownKeepsTheTypedTextAndAChosenNameIsSelected)
+{
+    grid().SelectRangeWithActive(RECT{4, 8, 5, 9}, POINT{4, 8});
+    Enter(u"Block");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    box->SetWindowText(u"typed");
+    // The toolkit reflects the box's notifications to it.
+    ::SendMessageW(frame.m_hWnd, WM_COMMAND, MAKEWPARAM(40100, CBN_DROPDOWN), LPARAM(box->m_hWnd));
+    EXPECT_EQ(box->GetCount(), 1);
+    CString text;
+    box->GetWindowText(text);
+    EXPECT_EQ(std::u16string(text.GetString()), u"typed");
+    box->SetCurSel(0);
+    ::SendMessageW(frame.m_hWnd, WM_COMMAND, MAKEWPARAM(40100, CBN_SELENDOK), LPARAM(box->m_hWnd));
+    const RECT r = CSGridView::Normalize(Current());
+    EXPECT_EQ(r.left, 4);
+    EXPECT_EQ(r.bottom, 9);
+    EXPECT_EQ(::GetFocus(), hwnd());
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "apps/qvcalc/views/BorderKnot.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
+#include "support/qvtool/look/PaintManager.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -132,11 +133,11 @@ TEST_F(Paint, SelectionIsTintedExceptTheActiveCellWithoutInnerGridlines)
     EXPECT_NE(tint, white);
     // The gridline between C3 and D3 inside the selection is tinted over.
     EXPECT_EQ(p.At(other.right, (other.top + other.bottom) / 2), tint);
-    // The headers of the selected columns and rows are tinted; others are not.
-    const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    EXPECT_NE(p.At(other.left + 5, 3), face);
-    EXPECT_EQ(p.At(g.RangeToClientRect(RECT{5, 0, 5, 0}, 0).left + 5, 3), face);
-    EXPECT_NE(p.At(3, other.top + 3), face);
+    // The headers of the selected columns and rows take the selection face; others do not.
+    const COLORREF face = XTPPaintManager()->GetXtremeColor(XPCOLOR_SELECTION_FACE);
+    EXPECT_EQ(p.At(other.left + 5, 3), face);
+    EXPECT_NE(p.At(g.RangeToClientRect(RECT{5, 0, 5, 0}, 0).left + 5, 3), face);
+    EXPECT_EQ(p.At(3, other.top + 3), face);
     std::remove(path.c_str());
 }
 

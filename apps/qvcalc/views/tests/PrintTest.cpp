@@ -1,7 +1,7 @@
 // Printing through the platform's PDF printer: page order, copies, a workbook with a landscape
 // sheet, scaled sheets, formulas on paper, footers with page numbers; pdfinfo and pdftotext
 // read the result.
-#include "apps/qvcalc/views/tests/ViewTesting.h"
+#include "apps/qvcalc/views/tests/PrintTesting.h"
 #include "libs/qvcore/view/PrintJob.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
@@ -26,68 +26,18 @@
 
 namespace {
 
-using viewtest::ViewTest;
+using printtest::HavePoppler;
+using printtest::Output;
+using printtest::PageSizes;
+using printtest::PageText;
 
-std::string Output(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-std::vector<std::pair<int, int>> PageSizes(const std::string& pdf)
-{
-    const std::string info = Output("/usr/bin/pdfinfo -f 1 -l 50 '" + pdf + "'");
-    std::vector<std::pair<int, int>> sizes;
-    const std::regex size(R"(Page\s+\d+ size:\s+([0-9.]+) x ([0-9.]+) pts)");
-    for (std::sregex_iterator it(info.begin(), info.end(), size), end; it != end; ++it)
-        sizes.emplace_back(int(std::stod((*it)[1]) + 0.5), int(std::stod((*it)[2]) + 0.5));
-    return sizes;
-}
-
-std::string PageText(const std::string& pdf, int page)
-{
-    const std::string n = std::to_string(page);
-    return Output("/usr/bin/pdftotext -layout -f " + n + " -l " + n + " '" + pdf + "' -");
-}
-
-bool HavePoppler() { return access("/usr/bin/pdfinfo", X_OK) == 0 && access("/usr/bin/pdftotext", X_OK) == 0; }
-
-class Printing : public ViewTest {
+class Printing : public printtest::PrintingTest {
 protected:
-    void SetUp() override
-    {
-        ViewTest::SetUp();
-        CSPrinterOptions::Get().Reset();
-    }
-    void TearDown() override
-    {
-        HeadlessScriptSetForTesting({});
-        CSPrinterOptions::Get().Reset();
-        ViewTest::TearDown();
-    }
-    // Rows "Row 1" ... in column A, enough for `pages` portrait A4 pages.
-    void FillRows(CSDoc& s, int rows)
-    {
-        for (int r = 0; r < rows; ++r)
-            s.SetCellText(0, r, u"Row " + qvwin::FromUtf8(std::to_string(r + 1)));
-    }
     // Prints through the print dialog into a file; the PDF's path.
     std::string Print(const std::string& name, std::vector<std::pair<int, std::u16string>> values = {})
     {
-        const std::string pdf = TempPath(name);
-        std::remove(pdf.c_str());
         values.emplace_back(QV_PD_TOFILE, u"1");
-        HeadlessScriptSetForTesting({{u"Print", IDOK, values}, {u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
-        ::SendMessageW(hwnd(), WM_COMMAND, 57607, 0);
-        HeadlessScriptSetForTesting({});
-        return pdf;
+        return PrintToFile(name, [&] { ::SendMessageW(hwnd(), WM_COMMAND, 57607, 0); }, {{u"Print", IDOK, values}});
     }
 };
 
@@ -400,12 +350,7 @@ TEST_F(Printing, ADirectPrintTakesTheSheetsRequest)
     for (int r = 0; r < 120; ++r)
         sheet().SetCellText(1, r, u"Right " + qvwin::FromUtf8(std::to_string(r + 1)));
     const auto print = [&](const std::string& name, auto send) {
-        const std::string pdf = TempPath(name);
-        std::remove(pdf.c_str());
-        HeadlessScriptSetForTesting({{u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
-        EXPECT_TRUE(send());
-        HeadlessScriptSetForTesting({});
-        return pdf;
+        return PrintToFile(name, [&] { EXPECT_TRUE(send()); });
     };
     // Pages 2 to 3, two copies, into a file.
     std::string pdf = print("direct-pages.pdf", [&] { return sheet().PrintPagesDirect(2, 3, 2, 1, 1); });
