@@ -256,6 +256,15 @@ TEST_F(ViewHyperlink, AHyperlinkGoesInAtTheCaretAsOneLinkCell)
     EXPECT_EQ(Str(cell->GetDisplayValue()), u"http://example.org/\"q\"");
     EXPECT_EQ(body->caretPos, 2);
     EXPECT_EQ(Steps(), steps + 1);
+    // A link is placed at least 20 x 5 mm; it is not the selected object.
+    HeadlessScriptSetForTesting({{u"#14142", IDOK, {{LinkAddress, u"http://x.y/"}, {LinkText, u"i"}}}});
+    Command(CmdInsertHyperlink);
+    auto* small = dynamic_cast<GCell*>(body->GetFieldAt(2));
+    ASSERT_NE(small, nullptr);
+    EXPECT_GE(small->m_nWidth, 200);
+    EXPECT_GE(small->m_nHeight, 50);
+    EXPECT_EQ(view->GetSelectedObject(CWView::OleSlot), nullptr);
+    Command(CmdUndo);
     Command(CmdUndo);
     EXPECT_EQ(body->fields.GetCount(), 0);
     EXPECT_EQ(Text(), u"ab");
@@ -837,6 +846,8 @@ TEST_F(ViewHyperlink, AFormFieldGoesInThroughTheWizardUnlessItIsCancelled)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetBackColor(), LONG(CWOptions::Get().m_colours[5] & 0xFFFFFF));
     EXPECT_EQ(Steps(), steps + 1);
+    // The new field is the selected object.
+    EXPECT_EQ(view->GetSelectedObject(CWView::OleSlot), cell);
 }
 
 TEST_F(ViewObjectEdit, TheCalloutToolPlacesABoxWithItsPointerBesideIt)
@@ -1088,12 +1099,14 @@ TEST_F(ViewHyperlink, EditObjectSizesAFormFieldToItsFormulaAndActivatesIt)
     auto* item = dynamic_cast<CQVFieldItem*>(cell->GetItem());
     ASSERT_NE(item, nullptr);
     const int steps = Steps();
-    // Caret moves of the test record no steps.
+    // Caret moves of the test record no steps; as the view's own moves, they leave no object
+    // selected (the new field was).
     const auto caretAt = [&](int pos) {
         doc->recordUndo = 0;
         body->SetSelection(pos, pos);
         body->SetCaret(pos);
         doc->recordUndo = 1;
+        view->DeselectObjects();
     };
 
     // The caret after the field: no object to edit.
