@@ -102,7 +102,10 @@ void CWView::OnFormatFrame()
     CTextBody* body = GetCaretBody();
     if (!m_pDoc || !body || body->kind != CTextBody::FrameBody || !body->firstFrame)
         return;
-    CFrame* frame = body->firstFrame;
+    // In a chain of linked frames the sheet edits the frame the caret is in.
+    CFrame* frame = GetCurrentFrame();
+    if (!frame)
+        return;
     const int pages = GetPageCount();
     CWFrameSheet sheet(frame);
     sheet.DoModal();

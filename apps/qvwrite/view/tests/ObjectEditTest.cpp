@@ -778,6 +778,38 @@ TEST_F(ViewObjectEdit, LinkModeLinksTheNextFrameClickedAsOneStep)
     EXPECT_NE(b->contentBody, a->contentBody);
 }
 
+TEST_F(ViewObjectEdit, FramePropertiesEditTheLinkedFrameThatHoldsTheCaret)
+{
+    TestInputText(u"anchor");
+    TestPumpMessages();
+    CFrame* a = doc->InsertTextFrame(body, 0, 400, 400, 900, 500);
+    doc->LockLayout(1);
+    CFrame* b = doc->InsertTextFrame(body, 0, 400, 900, 900, 1400);
+    doc->LockLayout(1);
+    doc->RecordFrameLink(a, b);
+    ASSERT_EQ(a->next, b);
+    CTextBody* chain = a->contentBody;
+    std::u16string text;
+    for (int i = 0; i < 12; ++i)
+        text += u"line of text\r";
+    chain->InsertText(0, text, nullptr, TRUE);
+    view->AfterEdit(view->GetPageCount());
+    TestPumpMessages();
+    view->SetActiveTextBody(chain);
+    int inB = 0;
+    while (inB < chain->GetTextLength() && chain->FindFrameIndexAt(inB) < 1)
+        ++inB;
+    ASSERT_EQ(chain->FindFrameIndexAt(inB), 1) << "the text runs on into the second frame";
+    chain->SetSelection(inB, inB);
+    chain->SetCaret(inB);
+    const int widthA = a->width;
+    CWOptions::Get().m_nUnits = 1;
+    HeadlessScriptSetForTesting({{u"Frame Properties", IDOK, {{55218, u"450"}}}});
+    Command(38544);
+    EXPECT_EQ(b->width, 450);
+    EXPECT_EQ(a->width, widthA);
+}
+
 TEST_F(ViewHyperlink, AMailMergeFieldGoesInAtTheCaretOnceAFieldIsChosen)
 {
     TestInputText(u"Dear ,");
