@@ -412,7 +412,22 @@ void CWView::InsertFieldCell(BOOL mailMerge)
     GCell* placed = nullptr;
     try {
         // The framework asks for the field (its wizard, or the merge field and a source).
-        CQVCell* item = mailMerge ? m_pDoc->CreateMailMergeItem(nullptr) : m_pDoc->CreateFieldItem(nullptr, 1);
+        CQVCell* item = nullptr;
+        if (mailMerge) {
+            item = m_pDoc->CreateMailMergeItem(nullptr);
+        } else {
+            // A form field takes the framework's cell name (the wizard shows and keeps it), not
+            // the document's own field numbering.
+            const BYTE names = m_pDoc->namesFields;
+            m_pDoc->namesFields = 0;
+            try {
+                item = m_pDoc->CreateFieldItem(nullptr, 1);
+            } catch (CException*) {
+                m_pDoc->namesFields = names;
+                throw;
+            }
+            m_pDoc->namesFields = names;
+        }
         placed = PlaceFieldCell(item);
     } catch (CException* e) {
         e->Delete();
@@ -422,6 +437,14 @@ void CWView::InsertFieldCell(BOOL mailMerge)
         group->Close();
     AfterEdit(pages);
     m_pDoc->LockLayout(1);
+    if (auto* shown = placed ? dynamic_cast<COleClientItem*>(placed->GetItem()) : nullptr) {
+        try {
+            shown->DoVerb(OLEIVERB_SHOW, this);
+        } catch (CException* e) {
+            e->Delete();
+            failed = true;
+        }
+    }
     m_pDoc->EndWaitCursor();
     if (failed)
         AfxMessageBox(IdsInsertFailed);

@@ -868,8 +868,17 @@ TEST_F(ViewHyperlink, AFormFieldGoesInThroughTheWizardUnlessItIsCancelled)
         EXPECT_EQ(body->fields.GetCount(), 0);
         EXPECT_EQ(Steps(), steps);
     }
-    qvcore::seams::Override<decltype(hooks.fieldWizard)> accept(hooks.fieldWizard, [](CQVCell*, CQVDoc*) { return true; });
+    // The wizard runs with the document's own field naming off; it comes back afterwards.
+    static int namingInWizard;
+    namingInWizard = -1;
+    doc->namesFields = 1;
+    qvcore::seams::Override<decltype(hooks.fieldWizard)> accept(hooks.fieldWizard, [](CQVCell*, CQVDoc* d) {
+        namingInWizard = static_cast<CWDocument*>(d)->namesFields;
+        return true;
+    });
     Command(CmdInsertFormField);
+    EXPECT_EQ(namingInWizard, 0);
+    EXPECT_EQ(doc->namesFields, 1);
     ASSERT_EQ(body->fields.GetCount(), 1);
     auto* cell = dynamic_cast<GCell*>(body->fields[0]);
     ASSERT_NE(cell, nullptr);
@@ -1123,8 +1132,17 @@ TEST_F(ViewHyperlink, EditObjectSizesAFormFieldToItsFormulaAndActivatesIt)
     body->SetSelection(1, 1);
     body->SetCaret(1);
     auto& hooks = qvcore::seams::Get();
-    qvcore::seams::Override<decltype(hooks.fieldWizard)> accept(hooks.fieldWizard, [](CQVCell*, CQVDoc*) { return true; });
+    // The wizard runs with the document's own field naming off; it comes back afterwards.
+    static int namingInWizard;
+    namingInWizard = -1;
+    doc->namesFields = 1;
+    qvcore::seams::Override<decltype(hooks.fieldWizard)> accept(hooks.fieldWizard, [](CQVCell*, CQVDoc* d) {
+        namingInWizard = static_cast<CWDocument*>(d)->namesFields;
+        return true;
+    });
     Command(CmdInsertFormField);
+    EXPECT_EQ(namingInWizard, 0);
+    EXPECT_EQ(doc->namesFields, 1);
     ASSERT_EQ(body->fields.GetCount(), 1);
     auto* cell = dynamic_cast<GCell*>(body->fields[0]);
     ASSERT_NE(cell, nullptr);
