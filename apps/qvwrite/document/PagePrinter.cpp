@@ -7,6 +7,11 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/WView.h"
 
+#include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/files/OpenSaveOptions.h"
+#include "libs/qvcore/view/PrintJob.h"
+#include "support/qvshare/pdf/PrintToPdf.h"
+
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Print.h"
@@ -14,7 +19,9 @@
 #include "platform/win/GlobalMemory.h"
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace {
@@ -212,11 +219,72 @@ void CWDocument::DrawPage(HDC dc, int page)
             footer->firstFrame->Paint(cdc, nullptr, nullptr, page);
 }
 
-BOOL CWDocument::SavePdf(const CString& target)
+namespace {
+
+// The printer's paper code of a format: the printer's own when the table lacks the paper, else
+// the table's code for its paper, else user-defined.
+INT PaperCodeOf(PageFormat& f)
 {
-    if (!GetMainBody())
-        return FALSE;
-    LayoutAllBodies();
+    if (f.w[24] != 0)
+        return f.w[24];
+    const std::span<const PaperSize> table = PaperTable();
+    if (f.PaperIndex() >= 0 && size_t(f.PaperIndex()) < table.size())
+        return table[size_t(f.PaperIndex())].code;
+    return PageFormat::NoPaper;
+}
+
+// A path that names its folder: from the root, a drive or a share.
+bool IsRootedPath(const CString& path)
+{
+    const int n = path.GetLength();
+    if (n > 0 && (path[0] == u'/' || path[0] == u'\\'))
+        return true;
+    return n > 1 && path[1] == u':';
+}
+
+// The pages one by one into a DC, each on its own section's paper.
+bool PrintPages(CWDocument& doc, HDC dc, const DOCINFOW& info)
+{
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    auto paperOf = [&](int page) {
+        const PageFormat& f = PageFormatOf(doc, page);
+        mode.dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_ORIENTATION;
+        mode.dmPaperSize = DMPAPER_USER;
+        mode.dmOrientation = DMORIENT_PORTRAIT;
+        mode.dmPaperWidth = SHORT(f.w[2]);
+        mode.dmPaperLength = SHORT(f.w[3]);
+    };
+    paperOf(0);
+    ResetDCW(dc, &mode);
+    if (StartDocW(dc, &info) <= 0) {
+        AfxMessageBox(IdsPrintStartFailed);
+        return false;
+    }
+    bool ok = true;
+    const int pages = doc.GetPageCount();
+    for (int page = 0; page < pages && ok; ++page) {
+        paperOf(page);
+        ResetDCW(dc, &mode);
+        ok = StartPage(dc) > 0;
+        if (ok) {
+            CWView::PrintBackground(dc, doc.GetPageBackground(), 96, 96);
+            const int saved = SaveDC(dc);
+            doc.DrawPage(dc, page);
+            RestoreDC(dc, saved);
+            ok = EndPage(dc) > 0;
+        }
+    }
+    if (ok)
+        ok = EndDoc(dc) > 0;
+    else
+        AbortDoc(dc);
+    return ok;
+}
+
+// A document without the program (a converter, a test) prints on the default printer.
+BOOL SavePdfOnDefaultPrinter(CWDocument& doc, const CString& target)
+{
     CPrintDialog printer(FALSE);
     if (!printer.GetDefaults()) {
         AfxMessageBox(IdsPdfDriverMissing);
@@ -229,49 +297,135 @@ BOOL CWDocument::SavePdf(const CString& target)
     GlobalFree(printer.m_pd.hDevMode);
     GlobalFree(printer.m_pd.hDevNames);
     printer.m_pd.hDevMode = printer.m_pd.hDevNames = nullptr;
-    // Every page gets its own section's paper.
-    auto paperOf = [&](int page) {
-        const PageFormat& f = PageFormatOf(*this, page);
-        mode.dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_ORIENTATION;
-        mode.dmPaperSize = DMPAPER_USER;
-        mode.dmOrientation = DMORIENT_PORTRAIT;
-        mode.dmPaperWidth = SHORT(f.w[2]);
-        mode.dmPaperLength = SHORT(f.w[3]);
-    };
-    paperOf(0);
     HDC dc = CreateDCW(driver.GetString(), device.GetString(), nullptr, &mode);
     if (!dc) {
         AfxMessageBox(IdsPdfDriverMissing);
         return FALSE;
     }
-    CString title = GetTitle().Left(31);
+    CString title = doc.GetTitle().Left(31);
     DOCINFOW info{};
     info.cbSize = sizeof info;
     info.lpszDocName = title.GetString();
     info.lpszOutput = target.GetString();
-    if (StartDocW(dc, &info) <= 0) {
-        DeleteDC(dc);
-        AfxMessageBox(IdsPrintStartFailed);
-        return FALSE;
-    }
-    bool ok = true;
-    const int pages = GetPageCount();
-    for (int page = 0; page < pages && ok; ++page) {
-        paperOf(page);
-        ResetDCW(dc, &mode);
-        ok = StartPage(dc) > 0;
-        if (ok) {
-            CWView::PrintBackground(dc, GetPageBackground(), 96, 96);
-            const int saved = SaveDC(dc);
-            DrawPage(dc, page);
-            RestoreDC(dc, saved);
-            ok = EndPage(dc) > 0;
-        }
-    }
-    if (ok)
-        ok = EndDoc(dc) > 0;
-    else
-        AbortDoc(dc);
+    const bool ok = PrintPages(doc, dc, info);
     DeleteDC(dc);
     return ok ? TRUE : FALSE;
+}
+
+} // namespace
+
+BOOL CWDocument::SavePdf(const CString& target, const PDFOptions* options)
+{
+    if (!GetMainBody())
+        return FALSE;
+    auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
+    if (!app) {
+        LayoutAllBodies();
+        return SavePdfOnDefaultPrinter(*this, target);
+    }
+    CWView* view = GetActiveWView();
+    if (view && view->GetWDocument() != this)
+        view = nullptr;
+    LayoutAllBodies();
+    // The paper of the first page in sight; each printed page then takes its own section's.
+    PageFormat first = PageFormatOf(*this, view ? view->PageFromOffset(view->GetScrollY()) : 0);
+    const int orientation = first.Orientation() != 0 ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
+    const INT paperCode = PaperCodeOf(first);
+
+    struct WaitCursor {
+        CWDocument* doc;
+        explicit WaitCursor(CWDocument* d) : doc(d) { doc->BeginWaitCursor(); }
+        ~WaitCursor() { doc->EndWaitCursor(); }
+    } wait(this);
+    if (!app->LoadPDFDriver()) {
+        AfxMessageBox(IdsPdfDriverMissing);
+        return FALSE;
+    }
+    struct DriverSession {
+        CQVApp* app;
+        ~DriverSession() { app->UnloadPDFDriver(); }
+    } session{app};
+    CPrintInfo printInfo;
+    printInfo.m_pPD->m_pd.hDC = app->CreatePDFDC(orientation, first.Width(), first.Height(), paperCode);
+    if (!printInfo.m_pPD->m_pd.hDC) {
+        AfxMessageBox(IdsPdfDriverMissing);
+        return FALSE;
+    }
+    printInfo.m_bDirect = TRUE;
+    printInfo.m_pPD->m_pd.Flags |= PD_PRINTTOFILE;
+    const PDFOptions pdf = options ? *options : PDFOptions();
+    app->ApplyPDFPrintOptions(pdf);
+    // The job prints on a second DC made after the options.
+    HDC dc = app->CreatePDFDC(orientation, first.Width(), first.Height(), paperCode);
+    if (!dc) {
+        AfxMessageBox(IdsPdfDriverMissing);
+        return FALSE;
+    }
+    ::DeleteDC(printInfo.m_pPD->m_pd.hDC);
+    printInfo.m_pPD->m_pd.hDC = dc;
+    app->EnablePDFPrinter();
+
+    CString path = target;
+    if (!IsRootedPath(path)) {
+        OptionsOpenAndSave folders;
+        CSetNumRecentFilesAndDirsDlg::RegReadVarsFromRegistry(folders);
+        CString folder = folders.strDefaultSaveDir;
+        if (!folder.IsEmpty()) {
+            if (folder[folder.GetLength() - 1] != u'/' && folder[folder.GetLength() - 1] != u'\\')
+                folder += u"/";
+            path = folder + path;
+        }
+    }
+    CString title = GetTitle().Left(31);
+    DOCINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = title.GetString();
+    info.lpszOutput = path.GetString();
+    const long long started = static_cast<long long>(std::time(nullptr));
+
+    bool complete = false;
+    if (view) {
+        if (!view->OnPreparePrinting(&printInfo))
+            return FALSE;
+        CDC printer;
+        printer.Attach(printInfo.m_pPD->m_pd.hDC);
+        printer.m_bPrinting = TRUE;
+        DEVMODEW ownMode{};
+        ownMode.dmSize = sizeof ownMode;
+        view->m_pOwnMode = &ownMode;
+        view->OnBeginPrinting(&printer, &printInfo);
+        printer.SetAbortProc(qvcore::print::AbortProc);
+        {
+            qvcore::print::MainWindowDisabled disabled;
+            if (printer.StartDoc(&info) > 0) {
+                if (view->PrintPageList(printer, printInfo, CWView::PageRange(printInfo), 1, 1))
+                    complete = printer.EndDoc() > 0;
+                else
+                    printer.AbortDoc();
+            } else {
+                AfxMessageBox(IdsPrintStartFailed);
+            }
+        }
+        view->OnEndPrinting(&printer, &printInfo);
+        view->m_pOwnMode = nullptr;
+        printer.Detach(); // the print information deletes the DC
+    } else {
+        qvcore::print::MainWindowDisabled disabled;
+        complete = PrintPages(*this, printInfo.m_pPD->m_pd.hDC, info);
+    }
+    if (!complete)
+        return FALSE;
+    // The driver writes the file when the job ends; one that does not come ends the wait after
+    // its bound, with a message, instead of blocking the program.
+    if (!qvcore::print::WaitForFile(path, started, CWView::s_nPdfWaitMs)) {
+        CString text;
+        text.Format(u"The PDF file %s was not written.", path.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (pdf.bEncrypt)
+        app->SetEncryption(path, pdf);
+    if (pdf.bOpenAfterSave)
+        qvcore::print::AfterPdfWritten(path, CString(), FALSE, FALSE, TRUE);
+    return TRUE;
 }

@@ -27,6 +27,7 @@ class CPageBackground;
 class COleClientItem;
 class STUB_qvo_view;
 struct IDataObject;
+struct PDFOptions;
 
 class CWDocument : public CQVDoc {
     DECLARE_DYNCREATE(CWDocument)
@@ -231,8 +232,11 @@ public:
     int GetPageCount() const;
     // Draws page `page` (header, main text, footer) on a DC whose origin is the page's top-left.
     void DrawPage(HDC dc, int page);
-    // Prints every page through the PDF printer into target; FALSE (nothing left) on failure.
-    BOOL SavePdf(const CString& target);
+    // Prints every page through the framework's PDF driver into target (a relative target goes
+    // to the open/save options' folder), through the active view when it shows this document;
+    // options: the export's (null: the defaults). FALSE with a message when the driver is
+    // missing, the job fails or the file does not come.
+    BOOL SavePdf(const CString& target, const PDFOptions* options = nullptr);
     // An OOXML word-processing file (source) into the binary Word form at target, through the
     // conversion module of the program's folder: 0x80004005 without the module (or for a path
     // over 260 units), 0 when one of its entries is missing, else the module's last result

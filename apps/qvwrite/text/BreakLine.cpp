@@ -83,10 +83,12 @@ void CTextBody::PrepareLineSegments(int a, int left, int right)
         }
     }
     // Drawing objects that text flows around, anchored on this page of this body.
+    const INT limit = wlayout::AnchorLimit();
     for (int i = 0; i < drawingAnchors.GetCount(); ++i) {
         CWPlaceHolder* holder = drawingAnchors[i];
         if (!holder || holder->mode != CWPlaceHolder::FloatingWrapped || !holder->anchor || !holder->anchor->impl ||
-            holder->anchor->impl->state != GFieldAnchor::InText || FindFrameIndexAt(holder->anchor->m_nPos) != page)
+            holder->anchor->impl->state != GFieldAnchor::InText || (limit >= 0 && holder->anchor->m_nPos >= limit) ||
+            FindFrameIndexAt(holder->anchor->m_nPos) != page)
             continue;
         const qvo::TPtr<qvo::I_the_object> object = holder->GetTheObject();
         if (const auto properties = qvo::query<qvo::I_properties>(object);

@@ -21,6 +21,9 @@ void ResetJustification();
 INT& AlignmentOffset();
 // Set while paragraphs are re-laid out: a hyphenation point at a span's end adds a hyphen.
 INT& LineBreaking();
+// While pagination re-lays out a paragraph: drawing objects anchored at or after this position
+// (-1: none) have no page yet, so no line wraps around them.
+INT& AnchorLimit();
 // Raised while a grouped undo or redo replays (inline objects are not split then).
 INT& UndoReplayDepth();
 // Percent of the font size added at a boundary between Latin and East Asian text.

@@ -37,6 +37,12 @@ INT& LineBreaking()
     return flag;
 }
 
+INT& AnchorLimit()
+{
+    static INT limit = -1;
+    return limit;
+}
+
 INT& UndoReplayDepth()
 {
     static INT depth = 0;

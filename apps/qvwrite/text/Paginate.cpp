@@ -454,7 +454,13 @@ int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* colu
 int CTextBody::BalanceColumns(int j, int h)
 {
     const int c0 = BlockFirstLine(j);
-    FitLinesInBlock(j, h, frameStarts.GetCount() - 1, FALSE);
+    const int d = FitLinesInBlock(j, h, frameStarts.GetCount() - 1, FALSE);
+    // The block's first paragraph breaks again for the columns its lines were just given: a
+    // line that changed column has another width.
+    if (c0 >= 0 && c0 < lines.GetCount() - 1)
+        ReformatParagraph(c0, TRUE, d >= lines.GetCount() - 1 ? GetTextLength() - 1 : lines[d].start);
+    if (j >= columnBlocks.GetCount() - 1)
+        return 0;
     int e = BlockFirstLine(j + 1);
     if (e < 0)
         e = c0 + 1;

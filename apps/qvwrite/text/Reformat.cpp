@@ -136,6 +136,11 @@ void CTextBody::ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit
     HDC dc = GetMeasureDC(FALSE);
     int g = fromLine;
     wlayout::LineBreaking() = 1;
+    struct LimitScope {
+        INT saved = wlayout::AnchorLimit();
+        ~LimitScope() { wlayout::AnchorLimit() = saved; }
+    } limitScope;
+    wlayout::AnchorLimit() = anchorLimit;
     for (int pass = 0; pass < MaxLinesPerPass && g < lastLine; ++pass) {
         for (int k = g + 1; k < lastLine; ++k)
             lines[k].start = paraEnd;

@@ -54,6 +54,8 @@ class CWView : public CQVScrollView {
     DECLARE_DYNCREATE(CWView)
     // Draws the document for a container without the screen's layout.
     friend class CWServerItem;
+    // Saving as PDF prints the pages through the view's print job.
+    friend class CWDocument;
 
 public:
     CWView();

@@ -51,21 +51,11 @@ void CWView::OnEditRedoList() { RunStepList(*this, m_pDoc, false); }
 
 std::u16string CWView::GetSelectionStyleName() const
 {
-    CTextBody* body = GetCaretBody();
-    if (!m_pDoc || !body)
+    // The style that describes the range's characters, as the style buttons read it.
+    const int index = GetCurrentStyleIndex();
+    if (!m_pDoc || index < 0 || index >= int(m_pDoc->namedStyles.size()))
         return {};
-    const int a = std::min(body->selStart, body->selEnd), b = std::max(body->selStart, body->selEnd);
-    const int first = body->FindParagraphAt(a == b ? body->caretPos : a);
-    const int last = a == b ? first : body->FindParagraphAt(std::max(a, b - 1));
-    if (first < 0 || last < first)
-        return {};
-    const ParaRecord& p = body->paragraphs[first];
-    for (int i = first + 1; i <= last; ++i)
-        if (body->paragraphs[i].named != p.named || body->paragraphs[i].style != p.style)
-            return {};
-    if (!p.named || p.style < 0 || p.style >= SHORT(m_pDoc->namedStyles.size()))
-        return {};
-    const std::u16string_view name = m_pDoc->namedStyles[size_t(p.style)].Name();
+    const std::u16string_view name = m_pDoc->namedStyles[size_t(index)].Name();
     return std::u16string(name.size() > 4 ? name.substr(4) : std::u16string_view());
 }
 
@@ -112,7 +102,10 @@ void CWView::OnFormatFrame()
     CTextBody* body = GetCaretBody();
     if (!m_pDoc || !body || body->kind != CTextBody::FrameBody || !body->firstFrame)
         return;
-    CFrame* frame = body->firstFrame;
+    // In a chain of linked frames the sheet edits the frame the caret is in.
+    CFrame* frame = GetCurrentFrame();
+    if (!frame)
+        return;
     const int pages = GetPageCount();
     CWFrameSheet sheet(frame);
     sheet.DoModal();

@@ -11,6 +11,7 @@
 #include "apps/qvwrite/dialogs/TocDlg.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/QvoCmd.h"
+#include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
@@ -25,6 +26,8 @@
 
 #include "apps/qvwrite/application/WApp.h"
 
+#include "libs/qvcore/items/QVOleRectItem.h"
+
 #include "platform/mfcui/CommonDialogs.h"
 #include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/commandbars/ControlColor.h"
@@ -34,12 +37,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwctype>
 #include <vector>
 
 namespace {
 
 constexpr UINT IdsParaFormatGroup = 14909;
+constexpr UINT IdsPromoteStep = 14851, IdsDemoteStep = 14715;
 constexpr UINT CmdAlignCentre = 38548, CmdAlignRight = 38551;
 constexpr UINT CmdQuickStyleFirst = 38703, CmdQuickStyleLast = 38710;
 constexpr UINT CmdSpacingFirst = 38712, CmdSpacingLast = 38715;
@@ -62,7 +65,7 @@ struct Target {
     bool whole;
 };
 
-// The selection, else (word) the letters and digits around the caret, else the caret.
+// The selection, else (word) the word around the caret, else the caret.
 void RangeOf(const CTextBody& body, BOOL word, int& start, int& end)
 {
     start = std::min(body.selStart, body.selEnd);
@@ -70,11 +73,8 @@ void RangeOf(const CTextBody& body, BOOL word, int& start, int& end)
     if (start != end || !word)
         return;
     int s = start, e = start;
-    while (s > 0 && std::iswalnum(wint_t(body.text[s - 1])))
-        --s;
-    while (e < body.GetTextLength() - 3 && std::iswalnum(wint_t(body.text[e])))
-        ++e;
-    if (s < start && e > start)
+    body.GetWordBounds(start, s, e);
+    if (s < e)
         start = s, end = e;
 }
 
@@ -202,8 +202,8 @@ void CWView::ToggleEffect(WORD effect)
         // The state is read over the text a user sees: a cell taken whole also covers its final
         // paragraph mark, which no selection reaches and which would always read as mixed.
         body.GetRangeFontStyle(start, std::max(start, std::min(end, body.GetTextLength() - 3)), style, named, common);
-        // Each target decides alone: on throughout turns it off, off or mixed turns it on.
-        const int state = common.GetEffect(effect) == 1 ? 0 : 1;
+        // Each target decides alone: off throughout turns it on, on or mixed turns it off.
+        const int state = common.GetEffect(effect) == 0 ? 1 : 0;
         GFontStyle change;
         change.SetEffect(effect, state);
         if (effect == GFontStyle::Underline && state == 1 && common.m_nUnderlineKind < 0)
@@ -239,6 +239,21 @@ void CWView::OnUpdateFormatEffect(CCmdUI* pCmdUI)
     GFontStyle common;
     body->GetRangeFontStyle(start, end, style, named, common);
     pCmdUI->SetCheck(std::min(common.GetEffect(effect), 2));
+}
+
+void CWView::ChangeListLevel(int step)
+{
+    if (!GetCaretBody() || !m_pDoc)
+        return;
+    // Every target's paragraphs, cells of a cell selection too, as one step named for the command.
+    FormatTargetsAsOneStep(FALSE, LoadName(step < 0 ? IdsPromoteStep : IdsDemoteStep),
+                           [&](CTextBody& body, int start, int end) {
+                               if (step < 0)
+                                   body.PromoteParagraphs(start, end);
+                               else
+                                   body.DemoteParagraphs(start, end);
+                           });
+    UpdateCaret(FALSE);
 }
 
 void CWView::OnFormatAlign(UINT nID)
@@ -974,6 +989,13 @@ void CWView::OnFormatTextProperties(int page)
                         if (pos > piece)
                             target.ApplyFontStyle(piece, pos, font);
                         piece = pos + 1;
+                        // A form, merge or link field shows its value in the new font and colour.
+                        if (auto* cell = dynamic_cast<GCell*>(target.GetFieldAt(pos)))
+                            if (auto* item = dynamic_cast<CQVFieldItem*>(cell->GetItem())) {
+                                item->SetCFont(font.GetDisplayFont(), FALSE);
+                                if (font.m_crColor != GFontStyle::AutoColour)
+                                    item->SetForeColor(LONG(font.m_crColor & 0xFFFFFF));
+                            }
                     }
                 if (to > piece)
                     target.ApplyFontStyle(piece, to, font);

@@ -82,6 +82,16 @@ void Unrecorded(CWDocument& doc, Move move)
 
 std::u16string_view ViewOf(const CString& s) { return {s.GetString(), size_t(s.GetLength())}; }
 
+// A field cell is placed at least MinFieldWidth x MinFieldHeight, however small its value.
+void GiveFieldItsMinimumSize(GCell& cell)
+{
+    SIZE size{MinFieldWidth, MinFieldHeight};
+    int ascent = 0;
+    cell.Measure(size, CTextBody::GetMeasureDC(FALSE), ascent, 0);
+    cell.m_nWidth = std::max<INT>(cell.m_nWidth, MinFieldWidth);
+    cell.m_nHeight = std::max<INT>(cell.m_nHeight, MinFieldHeight);
+}
+
 } // namespace
 
 void CWView::OnInsertHyperlink()
@@ -106,6 +116,7 @@ void CWView::OnInsertHyperlink()
         UpdateCaret(TRUE);
         return;
     }
+    GiveFieldItsMinimumSize(*cell);
     if (auto* item = dynamic_cast<CQVFieldItem*>(cell->GetItem())) {
         GFontStyle format = body->GetFontStyleAt(pos);
         item->SetCFont(format.GetDisplayFont(), FALSE);
@@ -372,11 +383,7 @@ GCell* CWView::PlaceFieldCell(CQVCell* item)
     item->UpdateExtent();
     auto* cell = new GCell(pos, item, body);
     body->InsertField(cell, TRUE);
-    SIZE size{MinFieldWidth, MinFieldHeight};
-    int ascent = 0;
-    cell->Measure(size, CTextBody::GetMeasureDC(FALSE), ascent, 0);
-    cell->m_nWidth = std::max<INT>(cell->m_nWidth, MinFieldWidth);
-    cell->m_nHeight = std::max<INT>(cell->m_nHeight, MinFieldHeight);
+    GiveFieldItsMinimumSize(*cell);
     // The field shows its value in the text's font and colour over the field colour.
     GFontStyle format = body->GetFontStyleAt(pos);
     item->SetCFont(format.GetDisplayFont(), FALSE);
@@ -402,10 +409,26 @@ void CWView::InsertFieldCell(BOOL mailMerge)
     m_pDoc->LockLayout(0);
     CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
     bool failed = false;
+    GCell* placed = nullptr;
     try {
         // The framework asks for the field (its wizard, or the merge field and a source).
-        CQVCell* item = mailMerge ? m_pDoc->CreateMailMergeItem(nullptr) : m_pDoc->CreateFieldItem(nullptr, 1);
-        PlaceFieldCell(item);
+        CQVCell* item = nullptr;
+        if (mailMerge) {
+            item = m_pDoc->CreateMailMergeItem(nullptr);
+        } else {
+            // A form field takes the framework's cell name (the wizard shows and keeps it), not
+            // the document's own field numbering.
+            const BYTE names = m_pDoc->namesFields;
+            m_pDoc->namesFields = 0;
+            try {
+                item = m_pDoc->CreateFieldItem(nullptr, 1);
+            } catch (CException*) {
+                m_pDoc->namesFields = names;
+                throw;
+            }
+            m_pDoc->namesFields = names;
+        }
+        placed = PlaceFieldCell(item);
     } catch (CException* e) {
         e->Delete();
         failed = true;
@@ -414,9 +437,20 @@ void CWView::InsertFieldCell(BOOL mailMerge)
         group->Close();
     AfterEdit(pages);
     m_pDoc->LockLayout(1);
+    if (auto* shown = placed ? dynamic_cast<COleClientItem*>(placed->GetItem()) : nullptr) {
+        try {
+            shown->DoVerb(OLEIVERB_SHOW, this);
+        } catch (CException* e) {
+            e->Delete();
+            failed = true;
+        }
+    }
     m_pDoc->EndWaitCursor();
     if (failed)
         AfxMessageBox(IdsInsertFailed);
+    // The new field is the view's selected object, ready for its properties.
+    else if (placed)
+        SetCurrentOleItem(placed, TRUE);
     UpdateCaret(TRUE);
 }
 

@@ -62,24 +62,6 @@ std::array<INT, 9> Unset()
 void CWView::OnFormatPromote() { ChangeListLevel(-1); }
 void CWView::OnFormatDemote() { ChangeListLevel(1); }
 
-void CWView::ChangeListLevel(int step)
-{
-    CTextBody* body = GetCaretBody();
-    if (!body || !m_pDoc)
-        return;
-    int start = 0, end = 0;
-    CommandRange(*body, start, end);
-    const int pages = m_nPageCount;
-    m_pDoc->LockLayout(0);
-    if (step < 0)
-        body->PromoteParagraphs(start, end);
-    else
-        body->DemoteParagraphs(start, end);
-    AfterEdit(pages);
-    m_pDoc->LockLayout(1);
-    UpdateCaret(FALSE);
-}
-
 void CWView::OnFormatBullets() { ToggleList(true); }
 void CWView::OnFormatNumbering() { ToggleList(false); }
 

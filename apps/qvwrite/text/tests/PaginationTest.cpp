@@ -91,6 +91,37 @@ TEST_F(Pagination, TwoColumnsBalance)
     EXPECT_EQ(body->contentHeight, 500);
 }
 
+TEST_F(Pagination, ColumnsOfUnequalWidthBreakTheirLinesForTheColumnTheyLandIn)
+{
+    // One paragraph of twelve words of 100 (spaces 25): two words to a line of the narrow first
+    // column, three to the wide second one; the page holds three lines.
+    std::u16string words;
+    for (int i = 0; i < 12; ++i)
+        words += i ? u" xx" : u"xx";
+    Put(words);
+    PageFormat& f = doc->GetSection(0).Effective();
+    f.BottomEdge() = f.TopMargin() + 300;
+    body->firstFrame->maxHeight = 300;
+    ColumnBlock& b = body->columnBlocks[0];
+    b.count = 2;
+    b.columns[0][0] = 225;
+    b.columns[0][1] = 100;
+    b.columns[1][0] = 450;
+    b.columns[1][1] = 0;
+    body->columnBlocks[1].count = ColumnBlock::SentinelCount;
+    body->ReformatAll();
+    ASSERT_EQ(Pages(), 1);
+    // The first column is full at three lines; the six words left take two wide lines.
+    EXPECT_EQ(body->columnBlocks[0].firstLine[1], 3);
+    EXPECT_EQ(body->lines.GetCount() - 1, 5) << Lines();
+    EXPECT_EQ(body->lines[3].start, 18);
+    EXPECT_EQ(body->lines[4].start, 27);
+    const int e = body->columnBlocks[1].firstLine[0];
+    EXPECT_EQ(body->lines[3].top - body->lines[0].top, 300);
+    EXPECT_EQ(body->lines[e].top - body->lines[3].top, 200);
+    EXPECT_EQ(body->contentHeight, 300);
+}
+
 TEST_F(Pagination, FirstColumnsHeightsAddUpOverBlocks)
 {
     Paragraphs(25, 1000); // blocks of 10, 10 and 5 lines

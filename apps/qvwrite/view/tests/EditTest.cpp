@@ -666,12 +666,13 @@ TEST_F(ViewEdit, BoldTogglesTheWordAtTheCaretAsOneStep)
     EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
     EXPECT_TRUE(body->GetFontStyleAt(10).m_wEffects & GFontStyle::Bold);
     EXPECT_FALSE(body->GetFontStyleAt(2).m_wEffects & GFontStyle::Bold);
-    // Mixed bold turns bold on everywhere, then off.
+    // Mixed bold turns bold off everywhere, then on.
     body->SetSelection(5, 12);
     Command(CmdBold);
-    EXPECT_TRUE(body->GetFontStyleAt(5).m_wEffects & GFontStyle::Bold);
-    Command(CmdBold);
     EXPECT_FALSE(body->GetFontStyleAt(10).m_wEffects & GFontStyle::Bold);
+    Command(CmdBold);
+    EXPECT_TRUE(body->GetFontStyleAt(5).m_wEffects & GFontStyle::Bold);
+    EXPECT_TRUE(body->GetFontStyleAt(10).m_wEffects & GFontStyle::Bold);
 }
 
 TEST_F(ViewEdit, FindSelectsTheMatchAndReplaceAllIsOneStep)
@@ -1240,6 +1241,38 @@ TEST_F(ViewEdit, FrameOrderExchangesAndMarksTheDocumentModified)
     EXPECT_EQ(body->anchoredFrames[0], frames[4]);
     Command(39013); // forward on the last: nothing
     EXPECT_EQ(body->anchoredFrames[4], frames[3]);
+    doc->activeBody = body;
+}
+
+TEST_F(ViewEdit, TheMenuIdsOfTheFrameOrderAreEnabledAsTheRibbonIdsAre)
+{
+    std::vector<CFrame*> frames;
+    for (int i = 0; i < 3; ++i) {
+        frames.push_back(new CFrame(doc, body, nullptr, 0, 0, 10, 10, 0, 0, 1, 1, 2, 1, 0, 0, 0));
+        body->anchoredFrames.Append(frames.back());
+    }
+    auto* framed = new CTextBody(doc, CTextBody::FrameBody);
+    framed->firstFrame = frames[2];
+    doc->bodies.push_back(framed);
+    struct EnableUI : CCmdUI {
+        explicit EnableUI(UINT id) { m_nID = id; }
+        void Enable(BOOL on) override { enabled = on; }
+        int enabled = -1;
+    };
+    auto enabled = [&](UINT id) {
+        EnableUI ui(id);
+        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.enabled;
+    };
+    // To front, to back, forward, backward.
+    for (UINT id : {38779u, 38781u, 38801u, 38880u})
+        EXPECT_EQ(enabled(id), FALSE) << "in the main text: " << id;
+    doc->activeBody = framed;
+    // The last frame goes no further up, only down.
+    EXPECT_EQ(enabled(38779), FALSE);
+    EXPECT_EQ(enabled(38801), FALSE);
+    EXPECT_EQ(enabled(38781), TRUE);
+    EXPECT_EQ(enabled(38880), TRUE);
     doc->activeBody = body;
 }
 

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr UINT CmdUndo = 57643, CmdBold = 38535, CmdStrikeOut = 38556, CmdUnderline = 38559;
+constexpr UINT CmdUndo = 57643, CmdBold = 38535, CmdItalic = 38545, CmdStrikeOut = 38556, CmdUnderline = 38559;
 constexpr UINT CmdCentre = 38548, CmdLeft = 38550;
 
 class RecordingUI : public CCmdUI {
@@ -144,6 +144,33 @@ TEST_F(ViewFormat, TogglesShowTheirStateAtTheCaretAndUnderlineBecomesSingle)
     EXPECT_FALSE(body->GetFontStyleAt(9).m_wEffects & GFontStyle::Underline);
 }
 
+TEST_F(ViewFormat, MixedTextLosesTheEffectAndACaretAtAWordsEdgeTakesTheWord)
+{
+    Type(u"plain bold  x");
+    body->SetSelection(6, 10);
+    Command(CmdBold);
+    body->SetSelection(0, 10);
+    ASSERT_EQ(Checked(CmdBold), 2);
+    Command(CmdBold);
+    for (int at : {1, 7})
+        EXPECT_FALSE(body->GetFontStyleAt(at).m_wEffects & GFontStyle::Bold) << at;
+    // Right behind "plain", then right before "bold": each whole word, nothing more.
+    body->SetSelection(5, 5);
+    Command(CmdBold);
+    EXPECT_TRUE(body->GetFontStyleAt(0).m_wEffects & GFontStyle::Bold);
+    EXPECT_TRUE(body->GetFontStyleAt(4).m_wEffects & GFontStyle::Bold);
+    EXPECT_FALSE(body->GetFontStyleAt(7).m_wEffects & GFontStyle::Bold);
+    body->SetSelection(6, 6);
+    Command(CmdBold);
+    EXPECT_TRUE(body->GetFontStyleAt(9).m_wEffects & GFontStyle::Bold);
+    EXPECT_FALSE(body->GetFontStyleAt(10).m_wEffects & GFontStyle::Bold);
+    // Between two blanks only the typing format changes.
+    body->SetSelection(11, 11);
+    Command(CmdItalic);
+    EXPECT_FALSE(body->GetFontStyleAt(10).m_wEffects & GFontStyle::Italic);
+    EXPECT_FALSE(body->GetFontStyleAt(12).m_wEffects & GFontStyle::Italic);
+}
+
 TEST_F(ViewFormat, AlignmentTakesTheCaretsParagraphAndASecondClickGoesBackToLeft)
 {
     Type(u"one\rtwo");
@@ -233,6 +260,21 @@ TEST_F(ViewFormat, QuickStylesApplyByNameAndShowTheCurrentStyle)
     Command(38706);
     EXPECT_EQ(Steps(), before);
     EXPECT_EQ(Checked(38706), 0);
+}
+
+TEST_F(ViewFormat, TheStyleNameIsTheStyleThatDescribesTheCharacters)
+{
+    Type(u"Title words\rbody");
+    body->SetSelection(2, 2);
+    Command(38706); // Heading 2
+    body->SetSelection(3, 3);
+    EXPECT_EQ(view->GetSelectionStyleName(), u"Heading 2");
+    // Italic words in the heading's paragraph: no style has those characters.
+    body->SetSelection(0, 11);
+    Command(CmdItalic);
+    body->SetSelection(3, 3);
+    EXPECT_EQ(view->GetSelectionStyleName(), u"");
+    EXPECT_EQ(view->GetCurrentStyleIndex(), -1);
 }
 
 TEST_F(ViewFormat, TheQuickStylesWithoutKeysFindTheirBuiltInStyles)

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -165,6 +166,30 @@ TEST_F(ViewLists, EnterInAListItemMakesTheNextItem)
 }
 
 } // namespace
+
+TEST_F(ViewLists, DemoteAndPromoteAreOneStepNamedForTheCommand)
+{
+    SelectParagraphs(0, 1);
+    Command(CmdNumbers);
+    ASSERT_NE(Label(0), nullptr);
+    ASSERT_NE(Label(1), nullptr);
+    const int level = Label(0)->m_nLevel;
+    SelectParagraphs(0, 1);
+    for (auto [id, name, step] : {std::tuple{38594u, 14715u, 1}, std::tuple{38600u, 14851u, 0}}) {
+        SCOPED_TRACE(id);
+        const int steps = doc->undoStack->GetUndoCount();
+        Command(id);
+        EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+        CString expected;
+        expected.LoadString(name);
+        EXPECT_EQ(doc->undoStack->GetUndoDescription(0), expected);
+        EXPECT_EQ(Label(0)->m_nLevel, level + step);
+        EXPECT_EQ(Label(1)->m_nLevel, level + step);
+    }
+    Command(CmdUndo);
+    EXPECT_EQ(Label(0)->m_nLevel, level + 1);
+    EXPECT_EQ(Label(1)->m_nLevel, level + 1);
+}
 
 TEST_F(ViewLists, ContextMenuDropsTheListItemsOutsideLists)
 {

@@ -260,6 +260,15 @@ TEST_F(ViewHyperlink, AHyperlinkGoesInAtTheCaretAsOneLinkCell)
     EXPECT_EQ(Str(cell->GetDisplayValue()), u"http://example.org/\"q\"");
     EXPECT_EQ(body->caretPos, 2);
     EXPECT_EQ(Steps(), steps + 1);
+    // A link is placed at least 20 x 5 mm; it is not the selected object.
+    HeadlessScriptSetForTesting({{u"#14142", IDOK, {{LinkAddress, u"http://x.y/"}, {LinkText, u"i"}}}});
+    Command(CmdInsertHyperlink);
+    auto* small = dynamic_cast<GCell*>(body->GetFieldAt(2));
+    ASSERT_NE(small, nullptr);
+    EXPECT_GE(small->m_nWidth, 200);
+    EXPECT_GE(small->m_nHeight, 50);
+    EXPECT_EQ(view->GetSelectedObject(CWView::OleSlot), nullptr);
+    Command(CmdUndo);
     Command(CmdUndo);
     EXPECT_EQ(body->fields.GetCount(), 0);
     EXPECT_EQ(Text(), u"ab");
@@ -911,6 +920,38 @@ TEST_F(ViewObjectEdit, LinkModeLinksTheNextFrameClickedAsOneStep)
     EXPECT_NE(b->contentBody, a->contentBody);
 }
 
+TEST_F(ViewObjectEdit, FramePropertiesEditTheLinkedFrameThatHoldsTheCaret)
+{
+    TestInputText(u"anchor");
+    TestPumpMessages();
+    CFrame* a = doc->InsertTextFrame(body, 0, 400, 400, 900, 500);
+    doc->LockLayout(1);
+    CFrame* b = doc->InsertTextFrame(body, 0, 400, 900, 900, 1400);
+    doc->LockLayout(1);
+    doc->RecordFrameLink(a, b);
+    ASSERT_EQ(a->next, b);
+    CTextBody* chain = a->contentBody;
+    std::u16string text;
+    for (int i = 0; i < 12; ++i)
+        text += u"line of text\r";
+    chain->InsertText(0, text, nullptr, TRUE);
+    view->AfterEdit(view->GetPageCount());
+    TestPumpMessages();
+    view->SetActiveTextBody(chain);
+    int inB = 0;
+    while (inB < chain->GetTextLength() && chain->FindFrameIndexAt(inB) < 1)
+        ++inB;
+    ASSERT_EQ(chain->FindFrameIndexAt(inB), 1) << "the text runs on into the second frame";
+    chain->SetSelection(inB, inB);
+    chain->SetCaret(inB);
+    const int widthA = a->width;
+    CWOptions::Get().m_nUnits = 1;
+    HeadlessScriptSetForTesting({{u"Frame Properties", IDOK, {{55218, u"450"}}}});
+    Command(38544);
+    EXPECT_EQ(b->width, 450);
+    EXPECT_EQ(a->width, widthA);
+}
+
 TEST_F(ViewHyperlink, AMailMergeFieldGoesInAtTheCaretOnceAFieldIsChosen)
 {
     TestInputText(u"Dear ,");
@@ -969,8 +1010,17 @@ TEST_F(ViewHyperlink, AFormFieldGoesInThroughTheWizardUnlessItIsCancelled)
         EXPECT_EQ(body->fields.GetCount(), 0);
         EXPECT_EQ(Steps(), steps);
     }
-    qvcore::seams::Override<decltype(hooks.fieldWizard)> accept(hooks.fieldWizard, [](CQVCell*, CQVDoc*) { return true; });
+    // The wizard runs with the document's own field naming off; it comes back afterwards.
+    static int namingInWizard;
+    namingInWizard = -1;
+    doc->namesFields = 1;
+    qvcore::seams::Override<decltype(hooks.fieldWizard)> accept(hooks.fieldWizard, [](CQVCell*, CQVDoc* d) {
+        namingInWizard = static_cast<CWDocument*>(d)->namesFields;
+        return true;
+    });
     Command(CmdInsertFormField);
+    EXPECT_EQ(namingInWizard, 0);
+    EXPECT_EQ(doc->namesFields, 1);
     ASSERT_EQ(body->fields.GetCount(), 1);
     auto* cell = dynamic_cast<GCell*>(body->fields[0]);
     ASSERT_NE(cell, nullptr);
@@ -979,6 +1029,8 @@ TEST_F(ViewHyperlink, AFormFieldGoesInThroughTheWizardUnlessItIsCancelled)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetBackColor(), LONG(CWOptions::Get().m_colours[5] & 0xFFFFFF));
     EXPECT_EQ(Steps(), steps + 1);
+    // The new field is the selected object.
+    EXPECT_EQ(view->GetSelectedObject(CWView::OleSlot), cell);
 }
 
 TEST_F(ViewObjectEdit, TheCalloutToolPlacesABoxWithItsPointerBesideIt)
@@ -1222,20 +1274,31 @@ TEST_F(ViewHyperlink, EditObjectSizesAFormFieldToItsFormulaAndActivatesIt)
     body->SetSelection(1, 1);
     body->SetCaret(1);
     auto& hooks = qvcore::seams::Get();
-    qvcore::seams::Override<decltype(hooks.fieldWizard)> accept(hooks.fieldWizard, [](CQVCell*, CQVDoc*) { return true; });
+    // The wizard runs with the document's own field naming off; it comes back afterwards.
+    static int namingInWizard;
+    namingInWizard = -1;
+    doc->namesFields = 1;
+    qvcore::seams::Override<decltype(hooks.fieldWizard)> accept(hooks.fieldWizard, [](CQVCell*, CQVDoc* d) {
+        namingInWizard = static_cast<CWDocument*>(d)->namesFields;
+        return true;
+    });
     Command(CmdInsertFormField);
+    EXPECT_EQ(namingInWizard, 0);
+    EXPECT_EQ(doc->namesFields, 1);
     ASSERT_EQ(body->fields.GetCount(), 1);
     auto* cell = dynamic_cast<GCell*>(body->fields[0]);
     ASSERT_NE(cell, nullptr);
     auto* item = dynamic_cast<CQVFieldItem*>(cell->GetItem());
     ASSERT_NE(item, nullptr);
     const int steps = Steps();
-    // Caret moves of the test record no steps.
+    // Caret moves of the test record no steps; as the view's own moves, they leave no object
+    // selected (the new field was).
     const auto caretAt = [&](int pos) {
         doc->recordUndo = 0;
         body->SetSelection(pos, pos);
         body->SetCaret(pos);
         doc->recordUndo = 1;
+        view->DeselectObjects();
     };
 
     // The caret after the field: no object to edit.

@@ -5,7 +5,9 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/HyperlinkCell.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/tables/CellBackground.h"
@@ -15,10 +17,12 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfcui/PropertySheet.h"
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -115,6 +119,25 @@ TEST_F(ViewTextProp, ASizeChangeAppliesOnlyTheCharactersAsOneStep)
     EXPECT_EQ(Steps(), steps + 1);
     Command(CmdUndo);
     EXPECT_NE(body->GetFontStyleAt(1).m_nSize, 71);
+}
+
+TEST_F(ViewTextProp, ALinkFieldInTheSelectionTakesTheNewFont)
+{
+    GCell* cell = hyperlinkcell::Insert(*body, 2, u"http://example.org/", u"site");
+    ASSERT_NE(cell, nullptr);
+    auto* item = dynamic_cast<CQVFieldItem*>(cell->GetItem());
+    ASSERT_NE(item, nullptr);
+    body->ReformatAll();
+    LOGFONTW before{};
+    item->GetLogFont(&before, TRUE);
+    body->SetSelection(0, body->ParagraphStart(1) - 1);
+    HeadlessScriptSetForTesting({{Sheet, IDOK, {{FontSize, u"30"}}}});
+    Command(CmdFont);
+    EXPECT_EQ(body->GetFontStyleAt(1).m_nSize, 106); // 30 pt in 0.1 mm
+    EXPECT_EQ(body->text[2], 1) << "the field stays in the text";
+    LOGFONTW after{};
+    item->GetLogFont(&after, TRUE);
+    EXPECT_GT(std::abs(after.lfHeight), std::abs(before.lfHeight));
 }
 
 TEST_F(ViewTextProp, AParagraphChangeGoesToEveryParagraphOfTheSelection)
