@@ -2,13 +2,13 @@
 // here, so nothing the name points to is opened, bound or run.
 #include "platform/com/OleIdl.h"
 
+#include "platform/com/InertOleObject.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OcIdl.h"
 #include "platform/com/StgApi.h"
 #include "platform/com/internal/OleLinkClass.h"
 #include "platform/gdi/Gdi.h"
 
-#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -28,97 +28,19 @@ void PutDword(std::string& out, DWORD v)
 
 DWORD GetDword(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
 
-class LinkObject final : public IOleObject, public IOleLink, public IPersistStorage, public IViewObject2 {
+class LinkObject final : public qvcom::InertOleObject, public IOleLink {
 public:
     explicit LinkObject(std::u16string source) : m_source(std::move(source)) {}
 
-    // ---- IUnknown ----
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IOleObject)
-            *ppv = static_cast<IOleObject*>(this);
-        else if (riid == IID_IOleLink)
-            *ppv = static_cast<IOleLink*>(this);
-        else if (riid == IID_IPersistStorage || riid == IID_IPersist)
-            *ppv = static_cast<IPersistStorage*>(this);
-        else if (riid == IID_IViewObject || riid == IID_IViewObject2)
-            *ppv = static_cast<IViewObject2*>(this);
-        else {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        const ULONG n = --m_refs;
-        if (n == 0)
-            delete this;
-        return n;
-    }
+    // The base's interfaces and the link's own, through one count.
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return InertOleObject::QueryInterface(riid, ppv); }
+    STDMETHODIMP_(ULONG) AddRef() override { return InertOleObject::AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return InertOleObject::Release(); }
 
-    // ---- IOleObject ----
-    STDMETHODIMP SetClientSite(IOleClientSite* site) override
-    {
-        if (site)
-            site->AddRef();
-        if (m_site)
-            m_site->Release();
-        m_site = site;
-        return S_OK;
-    }
-    STDMETHODIMP GetClientSite(IOleClientSite** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = m_site;
-        if (m_site)
-            m_site->AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
-    STDMETHODIMP Close(DWORD) override { return S_OK; }
-    STDMETHODIMP SetMoniker(DWORD, IMoniker*) override { return S_OK; }
-    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP GetClipboardData(DWORD, IDataObject** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return E_NOTIMPL;
-    }
+    // ---- IOleObject: the source is never run ----
     STDMETHODIMP DoVerb(LONG, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override { return OLE_E_CANT_BINDTOSOURCE; }
-    STDMETHODIMP EnumVerbs(IEnumOLEVERB** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return OLEOBJ_E_NOVERBS;
-    }
     STDMETHODIMP Update() override { return OLE_E_CANT_BINDTOSOURCE; }
     STDMETHODIMP IsUpToDate() override { return S_FALSE; }
-    STDMETHODIMP GetUserClassID(CLSID* out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = m_class;
-        return S_OK;
-    }
-    STDMETHODIMP GetUserType(DWORD form, LPOLESTR* out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        return OleRegGetUserType(m_class, form, out);
-    }
     STDMETHODIMP SetExtent(DWORD aspect, SIZEL* size) override
     {
         if (!size)
@@ -129,36 +51,6 @@ public:
         m_dirty = true;
         return S_OK;
     }
-    STDMETHODIMP GetExtent(DWORD aspect, SIZEL* size) override
-    {
-        if (!size)
-            return E_INVALIDARG;
-        if (aspect != DVASPECT_CONTENT || m_extent.cx <= 0 || m_extent.cy <= 0)
-            return OLE_E_BLANK;
-        *size = m_extent;
-        return S_OK;
-    }
-    STDMETHODIMP Advise(IAdviseSink*, DWORD* connection) override
-    {
-        if (connection)
-            *connection = 0;
-        return OLE_E_ADVISENOTSUPPORTED; // a link that never updates has nothing to tell
-    }
-    STDMETHODIMP Unadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-    STDMETHODIMP EnumAdvise(IEnumSTATDATA** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return OLE_E_ADVISENOTSUPPORTED;
-    }
-    STDMETHODIMP GetMiscStatus(DWORD, DWORD* status) override
-    {
-        if (!status)
-            return E_POINTER;
-        *status = 0;
-        return S_OK;
-    }
-    STDMETHODIMP SetColorScheme(void*) override { return E_NOTIMPL; }
 
     // ---- IOleLink ----
     STDMETHODIMP SetUpdateOptions(DWORD options) override
@@ -234,8 +126,6 @@ public:
         *out = CLSID_StdOleLink;
         return S_OK;
     }
-    STDMETHODIMP IsDirty() override { return m_dirty ? S_OK : S_FALSE; }
-    STDMETHODIMP InitNew(IStorage*) override { return S_OK; }
     STDMETHODIMP Load(IStorage* storage) override
     {
         if (!storage)
@@ -316,12 +206,6 @@ public:
             hr = STG_E_WRITEFAULT;
         return hr;
     }
-    STDMETHODIMP SaveCompleted(IStorage*) override
-    {
-        m_dirty = false;
-        return S_OK;
-    }
-    STDMETHODIMP HandsOffStorage() override { return S_OK; }
 
     // ---- IViewObject2: the source is not run, so the link shows a frame and its name ----
     STDMETHODIMP Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC hdc, LPCRECTL bounds, LPCRECTL,
@@ -340,42 +224,12 @@ public:
         ExtTextOutW(hdc, text.left + 2, text.top + 2, ETO_CLIPPED, &text, name.c_str(), UINT(name.size()), nullptr);
         return S_OK;
     }
-    STDMETHODIMP GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, void** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return S_FALSE;
-    }
-    STDMETHODIMP Freeze(DWORD, LONG, void*, DWORD* out) override
-    {
-        if (out)
-            *out = 0;
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP Unfreeze(DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP SetAdvise(DWORD, DWORD, IAdviseSink*) override { return OLE_E_ADVISENOTSUPPORTED; }
-    STDMETHODIMP GetAdvise(DWORD*, DWORD*, IAdviseSink** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return OLE_E_ADVISENOTSUPPORTED;
-    }
-    STDMETHODIMP GetExtent(DWORD aspect, LONG, DVTARGETDEVICE*, SIZEL* size) override { return GetExtent(aspect, size); }
 
 private:
-    ~LinkObject()
-    {
-        if (m_site)
-            m_site->Release();
-    }
+    void* OtherInterface(REFIID riid) override { return riid == IID_IOleLink ? static_cast<IOleLink*>(this) : nullptr; }
 
-    std::atomic<ULONG> m_refs{1};
     std::u16string m_source;
-    CLSID m_class{};
     DWORD m_update = OLEUPDATE_ALWAYS;
-    SIZEL m_extent{};
-    IOleClientSite* m_site = nullptr;
-    bool m_dirty = true;
 };
 
 class LinkFactory final : public IClassFactory {

@@ -1,6 +1,7 @@
 #include "platform/mfcui/internal/OleStaticObject.h"
 
 #include "platform/com/ComImpl.h"
+#include "platform/com/InertOleObject.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OcIdl.h"
 #include "platform/com/StgApi.h"
@@ -11,7 +12,6 @@
 #include "platform/win/WinBase.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -46,9 +46,9 @@ bool ParseDib(const std::vector<BYTE>& dib, LONG& width, LONG& height, size_t& b
     return bitCount != 0 && bitsOffset <= dib.size() && rows <= (dib.size() - bitsOffset) / std::max<size_t>(stride, 1);
 }
 
-class StaticObject final : public IOleObject, public IPersistStorage, public IViewObject2 {
+class StaticObject final : public qvcom::InertOleObject {
 public:
-    explicit StaticObject(const CLSID& clsid) : m_class(clsid) {}
+    explicit StaticObject(const CLSID& clsid) : InertOleObject(clsid) {}
 
     // Takes the picture; false when it is not a DIB (or metafile) that can be drawn.
     bool SetPicture(std::vector<BYTE> bytes)
@@ -81,122 +81,11 @@ public:
         return true;
     }
 
-    // ---- IUnknown ----
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IOleObject)
-            *ppv = static_cast<IOleObject*>(this);
-        else if (riid == IID_IPersistStorage || riid == IID_IPersist)
-            *ppv = static_cast<IPersistStorage*>(this);
-        else if (riid == IID_IViewObject || riid == IID_IViewObject2)
-            *ppv = static_cast<IViewObject2*>(this);
-        else {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        const ULONG n = --m_refs;
-        if (n == 0)
-            delete this;
-        return n;
-    }
-
     // ---- IOleObject: nothing to run ----
-    STDMETHODIMP SetClientSite(IOleClientSite* site) override
-    {
-        if (site)
-            site->AddRef();
-        if (m_site)
-            m_site->Release();
-        m_site = site;
-        return S_OK;
-    }
-    STDMETHODIMP GetClientSite(IOleClientSite** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = m_site;
-        if (m_site)
-            m_site->AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
-    STDMETHODIMP Close(DWORD) override { return S_OK; }
-    STDMETHODIMP SetMoniker(DWORD, IMoniker*) override { return S_OK; }
-    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP GetClipboardData(DWORD, IDataObject** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return E_NOTIMPL;
-    }
     STDMETHODIMP DoVerb(LONG, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override { return OLE_E_STATIC; }
-    STDMETHODIMP EnumVerbs(IEnumOLEVERB** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return OLEOBJ_E_NOVERBS;
-    }
     STDMETHODIMP Update() override { return S_OK; }
     STDMETHODIMP IsUpToDate() override { return S_OK; }
-    STDMETHODIMP GetUserClassID(CLSID* out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = m_class;
-        return S_OK;
-    }
-    STDMETHODIMP GetUserType(DWORD form, LPOLESTR* out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        return OleRegGetUserType(m_class, form, out);
-    }
     STDMETHODIMP SetExtent(DWORD, SIZEL*) override { return OLE_E_STATIC; }
-    STDMETHODIMP GetExtent(DWORD aspect, SIZEL* size) override
-    {
-        if (!size)
-            return E_INVALIDARG;
-        if (aspect != DVASPECT_CONTENT || m_extent.cx <= 0 || m_extent.cy <= 0)
-            return OLE_E_BLANK;
-        *size = m_extent;
-        return S_OK;
-    }
-    STDMETHODIMP Advise(IAdviseSink*, DWORD* connection) override
-    {
-        if (connection)
-            *connection = 0;
-        return OLE_E_ADVISENOTSUPPORTED; // a picture that never changes has nothing to tell
-    }
-    STDMETHODIMP Unadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
-    STDMETHODIMP EnumAdvise(IEnumSTATDATA** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return OLE_E_ADVISENOTSUPPORTED;
-    }
-    STDMETHODIMP GetMiscStatus(DWORD, DWORD* status) override
-    {
-        if (!status)
-            return E_POINTER;
-        *status = 0;
-        return S_OK;
-    }
-    STDMETHODIMP SetColorScheme(void*) override { return E_NOTIMPL; }
 
     // ---- IPersistStorage: the picture's bytes in the stream "CONTENTS" ----
     STDMETHODIMP GetClassID(CLSID* out) override
@@ -206,8 +95,6 @@ public:
         *out = m_class;
         return S_OK;
     }
-    STDMETHODIMP IsDirty() override { return m_dirty ? S_OK : S_FALSE; }
-    STDMETHODIMP InitNew(IStorage*) override { return S_OK; }
     STDMETHODIMP Load(IStorage* storage) override
     {
         if (!storage)
@@ -252,12 +139,6 @@ public:
             hr = STG_E_WRITEFAULT;
         return hr;
     }
-    STDMETHODIMP SaveCompleted(IStorage*) override
-    {
-        m_dirty = false;
-        return S_OK;
-    }
-    STDMETHODIMP HandsOffStorage() override { return S_OK; }
 
     // ---- IViewObject2 ----
     STDMETHODIMP Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC hdc, LPCRECTL bounds, LPCRECTL,
@@ -279,44 +160,16 @@ public:
                       m_bytes.data() + offset, info, DIB_RGB_COLORS, SRCCOPY);
         return S_OK;
     }
-    STDMETHODIMP GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, void** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return S_FALSE;
-    }
-    STDMETHODIMP Freeze(DWORD, LONG, void*, DWORD* out) override
-    {
-        if (out)
-            *out = 0;
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP Unfreeze(DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP SetAdvise(DWORD, DWORD, IAdviseSink*) override { return OLE_E_ADVISENOTSUPPORTED; }
-    STDMETHODIMP GetAdvise(DWORD*, DWORD*, IAdviseSink** out) override
-    {
-        if (out)
-            *out = nullptr;
-        return OLE_E_ADVISENOTSUPPORTED;
-    }
-    STDMETHODIMP GetExtent(DWORD aspect, LONG, DVTARGETDEVICE*, SIZEL* size) override { return GetExtent(aspect, size); }
 
 private:
-    ~StaticObject()
+    ~StaticObject() override
     {
-        if (m_site)
-            m_site->Release();
         if (m_emf)
             DeleteEnhMetaFile(m_emf);
     }
 
-    std::atomic<ULONG> m_refs{1};
-    CLSID m_class;
     std::vector<BYTE> m_bytes; // the packed DIB or the metafile's bits
     HENHMETAFILE m_emf = nullptr; // made from the bits of a metafile
-    SIZEL m_extent{};
-    IOleClientSite* m_site = nullptr;
-    bool m_dirty = true;
 };
 
 // The bytes of the data's picture in the format; empty when it offers none.
