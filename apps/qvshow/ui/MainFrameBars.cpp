@@ -5,6 +5,7 @@
 #include "apps/qvshow/ui/MainFrame.h"
 
 #include "apps/qvshow/ui/SmallControls.h"
+#include "libs/qvcore/ribbon/CustomizeCategories.h"
 #include "libs/qvcore/ribbon/RibbonBuild.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Menu.h"
@@ -34,60 +35,6 @@ CString Text(UINT id)
     CString text;
     text.LoadString(id);
     return text;
-}
-
-CString WithoutAmpersands(const CString& text)
-{
-    CString out;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.GetLength())
-            ++i;
-        out += text[i];
-    }
-    return out;
-}
-
-// The categories of the customise sheets: menu 17102's popups at positions 0 to 8 that have a
-// caption, the second without its last item and the sixth without its last two (the menu is the
-// caller's loaded copy, trimmed in place).
-struct Category {
-    CString name;
-    HMENU menu;
-};
-
-std::vector<Category> Categories(CMenu& menu)
-{
-    std::vector<Category> out;
-    if (!menu.LoadMenu(kCategoriesMenu))
-        return out;
-    const int count = int(menu.GetMenuItemCount());
-    for (int i = 0; i < count && i <= 8; ++i) {
-        HMENU sub = ::GetSubMenu(menu.m_hMenu, i);
-        CString name;
-        menu.GetMenuString(UINT(i), name, MF_BYPOSITION);
-        name = WithoutAmpersands(name);
-        if (!sub || name.IsEmpty())
-            continue;
-        const int drop = i == 1 ? 1 : i == 5 ? 2 : 0;
-        for (int n = 0; n < drop; ++n) {
-            const int items = ::GetMenuItemCount(sub);
-            if (items > 0)
-                ::DeleteMenu(sub, UINT(items - 1), MF_BYPOSITION);
-        }
-        out.push_back({name, sub});
-    }
-    return out;
-}
-
-template <class Page>
-void AddCategories(Page& page, const std::vector<Category>& categories)
-{
-    for (const Category& c : categories) {
-        CMenu sub;
-        sub.Attach(c.menu);
-        page.AddCategory(c.name.GetString(), &sub);
-        sub.Detach();
-    }
 }
 
 } // namespace
@@ -261,20 +208,15 @@ void CMainFrame::OnCustomizePage(int page)
     CXTPCustomizeKeyboardPage keyboard(&sheet);
     sheet.AddPage(&keyboard);
     CMenu menu;
-    const std::vector<Category> categories = Categories(menu);
+    const std::vector<CQVCustomizeCategory> categories = QVCustomizeCategories(menu, kCategoriesMenu, 8);
     CXTPCustomizeCommandsPage* commands = sheet.GetCommandsPage();
-    AddCategories(*commands, categories);
-    AddCategories(keyboard, categories);
+    QVAddCustomizeCategories(*commands, categories);
+    QVAddCustomizeCategories(keyboard, categories);
     CXTPCustomizeOptionsPage options(&sheet);
     sheet.AddPage(&options);
     // Every command in one category, the built-in menus as popups, and an empty new menu.
     const CString all = Text(kAllCommands);
-    for (const Category& c : categories) {
-        CMenu sub;
-        sub.Attach(c.menu);
-        commands->AddCategory(all.GetString(), &sub);
-        sub.Detach();
-    }
+    QVAddCustomizeCategories(*commands, categories, all.GetString());
     if (menu.m_hMenu) {
         auto* builtIn = new XTP_COMMANDBARS_CATEGORYINFO(Text(kBuiltInMenus).GetString(), bars);
         builtIn->pControls->LoadMenu(&menu);
@@ -301,10 +243,10 @@ int CMainFrame::ShowQuickAccessCustomize(int page)
     CXTPRibbonCustomizeQuickAccessPage quickAccess(&sheet);
     CXTPCustomizeKeyboardPage keyboard(&sheet);
     CMenu menu;
-    const std::vector<Category> categories = Categories(menu);
-    AddCategories(*sheet.GetCommandsPage(), categories);
-    AddCategories(keyboard, categories);
-    AddCategories(quickAccess, categories);
+    const std::vector<CQVCustomizeCategory> categories = QVCustomizeCategories(menu, kCategoriesMenu, 8);
+    QVAddCustomizeCategories(*sheet.GetCommandsPage(), categories);
+    QVAddCustomizeCategories(keyboard, categories);
+    QVAddCustomizeCategories(quickAccess, categories);
     sheet.AddPage(&quickAccess);
     sheet.AddPage(&keyboard);
     sheet.SetActivePage(page);
