@@ -3,6 +3,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/application/tests/PdfPeer.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "support/qvshare/pdf/PrintToPdf.h"
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -22,27 +22,8 @@ extern "C" const char qv_bin_dir[];
 
 namespace {
 
-std::string Output(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-std::vector<std::pair<int, int>> PageSizes(const std::string& info)
-{
-    std::vector<std::pair<int, int>> sizes;
-    const std::regex size(R"(Page\s+\d+ size:\s+([0-9.]+) x ([0-9.]+) pts)");
-    for (std::sregex_iterator it(info.begin(), info.end(), size), end; it != end; ++it)
-        sizes.emplace_back(int(std::stod((*it)[1]) + 0.5), int(std::stod((*it)[2]) + 0.5));
-    return sizes;
-}
+using qvwtest::Output;
+using qvwtest::PageSizes;
 
 class PdfSaveApp : public qvwtest::AppViewFixture {
 protected:
