@@ -124,6 +124,16 @@ protected:
         if (!s_ready)
             GTEST_SKIP() << "the servers are not built beside the tests";
     }
+    // A new workbook opened from a file, with what the chart import saw of each chart; null
+    // when it does not open.
+    CSWorkbook* OpenSeeing(const std::string& path, std::vector<CSImportedChart>& seen)
+    {
+        chartimport::SetImportObserverForTesting([&](const CSImportedChart& d) { seen.push_back(d); });
+        CSWorkbook* back = NewBook();
+        const bool opened = back->OnOpenDocument(booktest::Path16(path));
+        chartimport::SetImportObserverForTesting(nullptr);
+        return opened ? back : nullptr;
+    }
     // A chart on the sheet at rect over the cells from A1 to (lastCol, lastRow); null when the
     // chart server made none. The caller gives it its kind and releases it.
     IQVChart* ChartOfCells(const qvo::DRect& rect, int lastCol, int lastRow)
@@ -394,13 +404,10 @@ TEST_F(ExcelCharts, TheLegendAndPlotAreaKeepTheirPlaces)
     // What our reader finds in the file: each place in 1/4000 of the chart, the legend's size
     // in points (the screen has no resolution here, so 96 pixels an inch).
     std::vector<CSImportedChart> seen;
-    chartimport::SetImportObserverForTesting([&](const CSImportedChart& d) { seen.push_back(d); });
     const std::string path = TempPath("chart-places.xls");
     ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
-    CSWorkbook* back = NewBook();
-    const bool opened = back->OnOpenDocument(booktest::Path16(path));
-    chartimport::SetImportObserverForTesting(nullptr);
-    ASSERT_TRUE(opened);
+    CSWorkbook* back = OpenSeeing(path, seen);
+    ASSERT_TRUE(back);
     Close(back);
     ASSERT_EQ(seen.size(), 1u);
     const CSImportedPos& l = seen[0].legendPos;
@@ -552,13 +559,10 @@ TEST_F(ExcelChartLooks, TextsFontsAndFillsComeBack)
     ASSERT_TRUE(chart) << "no chart or no picture in the pool";
     chart->Release();
     std::vector<CSImportedChart> seen;
-    chartimport::SetImportObserverForTesting([&](const CSImportedChart& d) { seen.push_back(d); });
     const std::string path = TempPath("chart-looks.xls");
     ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
-    CSWorkbook* back = NewBook();
-    const bool opened = back->OnOpenDocument(booktest::Path16(path));
-    chartimport::SetImportObserverForTesting(nullptr);
-    ASSERT_TRUE(opened);
+    CSWorkbook* back = OpenSeeing(path, seen);
+    ASSERT_TRUE(back);
     ASSERT_EQ(seen.size(), 1u);
     // The default text came as its own text, the legend's inside the legend: neither is taken
     // for the title.
@@ -616,13 +620,10 @@ TEST_F(ExcelChartLooks, AShadedPlotAreaComesBack)
     plot->Release();
     chart->Release();
     std::vector<CSImportedChart> seen;
-    chartimport::SetImportObserverForTesting([&](const CSImportedChart& d) { seen.push_back(d); });
     const std::string path = TempPath("chart-shade.xls");
     ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
-    CSWorkbook* back = NewBook();
-    const bool opened = back->OnOpenDocument(booktest::Path16(path));
-    chartimport::SetImportObserverForTesting(nullptr);
-    ASSERT_TRUE(opened);
+    CSWorkbook* back = OpenSeeing(path, seen);
+    ASSERT_TRUE(back);
     ASSERT_EQ(seen.size(), 1u);
     std::vector<std::pair<LONG, LONG>> shade;
     for (const CSImportedFill& f : seen[0].plotLook.fills)
@@ -693,11 +694,8 @@ TEST_F(ExcelChartLooks, ALibreOfficeShadeReadsWithItsColours)
     Run("cd '" + dir + "' && HOME='" + dir + "' /usr/bin/timeout 180 /usr/bin/soffice --headless -env:UserInstallation=file://" +
         dir + "/profile --convert-to xls:\"MS Excel 97\" --outdir '" + dir + "/out' shade.xls");
     std::vector<CSImportedChart> seen;
-    chartimport::SetImportObserverForTesting([&](const CSImportedChart& d) { seen.push_back(d); });
-    CSWorkbook* back = NewBook();
-    const bool opened = back->OnOpenDocument(booktest::Path16(dir + "/out/shade.xls"));
-    chartimport::SetImportObserverForTesting(nullptr);
-    ASSERT_TRUE(opened) << "LibreOffice wrote no workbook";
+    CSWorkbook* back = OpenSeeing(dir + "/out/shade.xls", seen);
+    ASSERT_TRUE(back) << "LibreOffice wrote no workbook";
     Close(back);
     ASSERT_EQ(seen.size(), 1u);
     std::vector<LONG> colours;
