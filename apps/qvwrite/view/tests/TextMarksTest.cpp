@@ -2,6 +2,7 @@
 // and composition marks, tab arrows and the underlines of underlined stretches.
 #include "apps/qvwrite/view/WView.h"
 
+#include "apps/qvwrite/application/tests/WhitePage.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
@@ -11,6 +12,7 @@
 #include "platform/gdi/Gdi.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -22,30 +24,18 @@ protected:
         LayoutTest::SetUp();
         if (IsSkipped())
             return;
-        dc = CreateCompatibleDC(nullptr);
-        HDC display = GetDC(nullptr);
-        bitmap = CreateCompatibleBitmap(display, kWidth, kHeight);
-        ReleaseDC(nullptr, display);
-        old = SelectObject(dc, bitmap);
+        page = std::make_unique<qvwtest::WhitePage>(kWidth, kHeight);
+        dc = page->dc;
         SetTextAlign(dc, TA_BASELINE);
-        Clear();
     }
     void TearDown() override
     {
         CWView::s_bShowMarks = FALSE;
         CWOptions::ResetForTesting();
-        if (dc) {
-            SelectObject(dc, old);
-            DeleteObject(bitmap);
-            DeleteDC(dc);
-        }
+        page.reset();
         LayoutTest::TearDown();
     }
-    void Clear()
-    {
-        RECT all{0, 0, kWidth, kHeight};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    }
+    void Clear() { page->Clear(); }
     // The pixels of [x0, x1) x [y0, y1) that the test accepts (device pixels, MM_TEXT).
     int Count(int x0, int x1, int y0, int y1, const std::function<bool(COLORREF)>& wanted) const
     {
@@ -81,9 +71,8 @@ protected:
     GFontStyle Format() { return GFontStyle(body->ResolveFontStyle(body->charRuns[0].style, body->charRuns[0].named)); }
 
     static constexpr int kWidth = 400, kHeight = 160;
+    std::unique_ptr<qvwtest::WhitePage> page;
     HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
 };
 
 } // namespace

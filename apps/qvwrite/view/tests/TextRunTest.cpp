@@ -7,6 +7,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/text/tests/LayoutTestFont.h"
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/application/tests/WhitePage.h"
 #include "apps/qvwrite/application/WApp.h"
 #include "apps/qvwrite/document/Section.h"
 
@@ -24,27 +25,15 @@ protected:
         LayoutTest::SetUp();
         if (IsSkipped())
             return;
-        dc = CreateCompatibleDC(nullptr);
-        HDC display = GetDC(nullptr);
-        bitmap = CreateCompatibleBitmap(display, kWidth, kHeight);
-        ReleaseDC(nullptr, display);
-        old = SelectObject(dc, bitmap);
-        Clear();
+        page = std::make_unique<qvwtest::WhitePage>(kWidth, kHeight);
+        dc = page->dc;
     }
     void TearDown() override
     {
-        if (dc) {
-            SelectObject(dc, old);
-            DeleteObject(bitmap);
-            DeleteDC(dc);
-        }
+        page.reset();
         LayoutTest::TearDown();
     }
-    void Clear()
-    {
-        RECT all{0, 0, kWidth, kHeight};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    }
+    void Clear() { page->Clear(); }
     // The topmost row that holds ink (kHeight when none).
     int TopInk() const
     {
@@ -56,9 +45,8 @@ protected:
     }
 
     static constexpr int kWidth = 300, kHeight = 120;
+    std::unique_ptr<qvwtest::WhitePage> page;
     HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
 };
 
 } // namespace
@@ -183,11 +171,8 @@ TEST_F(ScreenTextRun, AHeaderRunOfASectionWithoutHeadersOnlyMovesOn)
     body->InsertText(0, u"abc", nullptr, FALSE);
     GFontStyle format(body->ResolveFontStyle(body->charRuns[0].style, body->charRuns[0].named));
     const INT widths[3] = {200, 250, 300}; // tenths
-    HDC dc = CreateCompatibleDC(nullptr);
-    HDC display = GetDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(display, 300, 120);
-    ReleaseDC(nullptr, display);
-    HGDIOBJ old = SelectObject(dc, bitmap);
+    qvwtest::WhitePage page(300, 120);
+    HDC dc = page.dc;
     SetTextAlign(dc, TA_BASELINE);
     auto inked = [&] {
         for (int y = 0; y < 120; ++y)
@@ -200,8 +185,7 @@ TEST_F(ScreenTextRun, AHeaderRunOfASectionWithoutHeadersOnlyMovesOn)
     for (const bool headers : {false, true}) {
         // Decided, with the header switch as asked.
         section.w[9] = (section.w[9] & ~7) | (headers ? 2 : 0);
-        RECT all{0, 0, 300, 120};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        page.Clear();
         MoveToEx(dc, 10, 80, nullptr);
         CWView::DrawTextRun(0, 3, view, dc, CTextBody::Header, body, format, 0, widths);
         POINT at{};
@@ -209,7 +193,4 @@ TEST_F(ScreenTextRun, AHeaderRunOfASectionWithoutHeadersOnlyMovesOn)
         EXPECT_EQ(at.x, 85) << headers;
         EXPECT_EQ(inked(), headers);
     }
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
 }
