@@ -36,13 +36,6 @@ CSDoc::CSDoc(CSWorkbook* workbook, std::u16string_view name) : CSTable(name, wor
 {
     if (workbook)
         SetWorkbook(workbook);
-    // A new sheet starts from the application's page defaults; a loaded one reads its own.
-    const CSAppSettings& s = CSAppSettings::Get();
-    m_paper = s.newSheetPaperSize;
-    m_orientation = s.newSheetOrientation == 2 ? 2 : 1;
-    std::copy(std::begin(s.pageMargins), std::end(s.pageMargins), m_margins.begin());
-    m_header = s.header;
-    m_footer = s.footer;
     m_repaginator = std::make_unique<CSRepaginator>(*this);
     m_repaginator->Invalidate();
 }

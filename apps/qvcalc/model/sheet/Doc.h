@@ -355,6 +355,8 @@ public:
     // After a failed load: the sheet as new (cells, formats, conditions, validation, page
     // settings, frozen panes and breaks) and the workbook not modified.
     void RevertSheet();
+    // The application's page defaults: paper, orientation, margins, header and footer.
+    void TakePageDefaults();
 
     // ---- merged regions and the current region ----
     // Grows the (normalised) rectangle until every merged region it overlaps lies inside it.

@@ -375,18 +375,23 @@ void CSDoc::RemoveNameCell(const CCRef* ref)
         book->GetNameManager().RemoveItemForRef(n, *ref);
 }
 
+void CSDoc::TakePageDefaults()
+{
+    const CSAppSettings& s = CSAppSettings::Get();
+    m_paper = s.newSheetPaperSize;
+    m_orientation = s.newSheetOrientation == 2 ? 2 : 1;
+    std::copy(std::begin(s.pageMargins), std::end(s.pageMargins), m_margins.begin());
+    m_header = s.header;
+    m_footer = s.footer;
+}
+
 void CSDoc::RevertSheet()
 {
     m_validation.clear();
     m_watches.clear();
     ResetSheet();
-    const CSAppSettings& s = CSAppSettings::Get();
-    m_paper = s.newSheetPaperSize;
-    m_orientation = s.newSheetOrientation == 2 ? 2 : 1;
-    std::copy(std::begin(s.pageMargins), std::end(s.pageMargins), m_margins.begin());
+    TakePageDefaults();
     m_fileMargins = {};
-    m_header = s.header;
-    m_footer = s.footer;
     m_firstPage = 1;
     SetFrozenPanes(0, 0);
     m_paginatedPage = {-1, -1};

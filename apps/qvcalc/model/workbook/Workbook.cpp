@@ -326,6 +326,8 @@ BOOL CSWorkbook::InsertSheetNamed(std::u16string_view name)
         CSFormatContextScope scope(m_records, m_cellFormats, m_numberFormats);
         m_sheets[size_t(at)] = std::make_unique<CSDoc>(this, name);
     }
+    // A sheet the user adds starts from the page defaults; a read one from its file.
+    m_sheets[size_t(at)]->TakePageDefaults();
     m_registry.SetSheet(name, m_sheets[size_t(at)].get());
     MoveItemsFrom(at, 1);
     m_nameManager.SheetInserted(at);
