@@ -11,6 +11,8 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
 using namespace image_test;
 namespace fs = std::filesystem;
 
@@ -52,7 +54,11 @@ protected:
 
     static void Make()
     {
-        fs::path work = MakeTempDir("peers");
+        // Beside the folder it becomes, so that the rename never crosses file systems.
+        fs::path work = dir_->string() + ".work-" + std::to_string(::getpid());
+        std::error_code made;
+        fs::remove_all(work, made);
+        fs::create_directories(work, made);
         std::string cmd = "/usr/bin/python3 " + PeerScript() + " make " + work.string();
         if (std::system(cmd.c_str()) != 0) {
             fs::remove_all(work);
