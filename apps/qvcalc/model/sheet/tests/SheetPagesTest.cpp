@@ -342,7 +342,14 @@ TEST_F(SheetPages, NamesOverACutBlockMoveWithIt)
         EXPECT_EQ(item->WriteKind(), kind);
         EXPECT_EQ(item->areas.PrintAreas(m_sheet), u"=$B$2..$C$3");
     }
-    EXPECT_THROW(names.ReadItemsForPaste(in, *m_sheet->ctx(), 0, m_sheet, 1, 1), CArchiveException*);
+    bool refused = false;
+    try {
+        names.ReadItemsForPaste(in, *m_sheet->ctx(), 0, m_sheet, 1, 1);
+    } catch (CArchiveException* e) {
+        refused = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(refused);
     EXPECT_EQ(text(u"Block"), u"=$B$2..$C$3");
 
     // The first row and column of a reference, through a 3-D one.
