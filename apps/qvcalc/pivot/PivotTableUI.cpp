@@ -69,6 +69,19 @@ CSPivotTableUI* CSPivotTableUI::Serving(const CSGridView* view)
     return g_frameController && view && g_frameController->m_view == view ? g_frameController : nullptr;
 }
 
+void CSPivotTableUI::ViewGone(const CSGridView* view)
+{
+    CSPivotTableUI* ui = Serving(view);
+    if (!ui)
+        return;
+    const bool hadTable = ui->m_table != nullptr;
+    ui->DetachTable();
+    ui->m_view = nullptr;
+    ui->m_viewWindow = nullptr;
+    if (hadTable)
+        ui->ShowUI(false);
+}
+
 void CSPivotTableUI::SheetShown(CSGridView* view)
 {
     if (!g_frameController || !view)

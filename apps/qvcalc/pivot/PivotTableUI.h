@@ -39,6 +39,9 @@ public:
     // The view shows its sheet: the controller serving it (or, when the sheet holds tables to
     // run again, bound to it) runs them.
     static void SheetShown(CSGridView* view);
+    // The view is being destroyed: a controller bound to it drops its table (hiding the pivot
+    // user interface) and keeps no pointer to it.
+    static void ViewGone(const CSGridView* view);
 
     // The grid view's left press or double click (client point, mouse flags): the table of the
     // view's sheet under the cell is attached (none detaches) and takes the press. True when the

@@ -59,6 +59,7 @@ CSGridView::CSGridView()
 
 CSGridView::~CSGridView()
 {
+    CSPivotTableUI::ViewGone(this);
     calcdraw::ReleaseViewDrawings(*this);
     DestroyTools();
     DestroyValidationMessageBox();

@@ -371,8 +371,10 @@ TEST_F(PivotInsert, ASavedTableOpensAndRunsAgain)
     const std::u16string tableSheet = book->GetPivots()[0]->sheet;
     const std::u16string path = qvwin::FromUtf8(m_config.file("pivot.qzs"));
     ASSERT_TRUE(book->OnSaveDocument(path.c_str()));
+    ASSERT_TRUE(PivotTabShown());
     app->CloseAllDocuments(TRUE);
     TestPumpMessages();
+    EXPECT_FALSE(PivotTabShown()) << "the table went with its view";
 
     auto* opened = dynamic_cast<CSWorkbook*>(app->OpenDocumentFile(path.c_str()));
     ASSERT_NE(opened, nullptr);
