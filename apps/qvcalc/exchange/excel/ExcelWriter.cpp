@@ -160,6 +160,9 @@ private:
     }
     WORD FontIndex(const CSCellFormat& r);
     WORD ChartFontIndex(const CSExcelChartFont& f);
+    // The FONT table's number of an equal entry, the body appended when there is none (number 4
+    // is never written, so later entries count one up).
+    WORD InternFont(std::vector<BYTE> body);
     WORD FormatIndex(const CSFormat& f, cells::CTX& ctx);
     void BuildNames();
     std::vector<BYTE> Sheet(int n);
@@ -195,13 +198,7 @@ WORD WorkbookData::FontIndex(const CSCellFormat& r)
     const unsigned colour =
         r.IsSet(CSCF_TEXTCOLOR) ? unsigned(NearestExcelColour(ColourPaletteIndexToRGB(r.GetTextColor()))) : 8;
     const unsigned charset = r.IsSet(CSCF_CHARSET) && r.charSet != 1 ? r.charSet : 0;
-    std::vector<BYTE> body = FontBody(face, height, options, colour, weight, underline, charset);
-    size_t p = 0;
-    while (p < m_fonts.size() && m_fonts[p] != body)
-        ++p;
-    if (p == m_fonts.size())
-        m_fonts.push_back(std::move(body));
-    return WORD(p >= 4 ? p + 1 : p);
+    return InternFont(FontBody(face, height, options, colour, weight, underline, charset));
 }
 
 WORD WorkbookData::RunFontIndex(const CHARFORMAT2W& cf)
@@ -236,13 +233,7 @@ WORD WorkbookData::RunFontIndex(const CHARFORMAT2W& cf)
                                 ? unsigned(NearestExcelColour(COLORREF(cf.crTextColor)))
                                 : 8;
     const unsigned charset = (cf.dwMask & CFM_CHARSET) && cf.bCharSet != 1 ? cf.bCharSet : 0;
-    std::vector<BYTE> body = FontBody(face, height, options, colour, weight, underline, charset, escapement);
-    size_t p = 0;
-    while (p < m_fonts.size() && m_fonts[p] != body)
-        ++p;
-    if (p == m_fonts.size())
-        m_fonts.push_back(std::move(body));
-    return WORD(p >= 4 ? p + 1 : p);
+    return InternFont(FontBody(face, height, options, colour, weight, underline, charset, escapement));
 }
 
 void WorkbookData::WriteEmbeddedChart(biff::StreamWriter& out, IQVChart* chart, const qvo::DRect& r)
@@ -268,8 +259,12 @@ WORD WorkbookData::ChartFontIndex(const CSExcelChartFont& f)
 {
     const unsigned colour = f.colour == -1 ? 8 : unsigned(NearestExcelColour(COLORREF(f.colour)));
     const unsigned options = (f.bold ? 0x1 : 0) | (f.italic ? 0x2 : 0);
-    std::vector<BYTE> body = FontBody(f.name.empty() ? u"Arial" : f.name, unsigned(std::clamp(f.size, 1, 409) * 20),
-                                      options, colour, f.bold ? 700 : 400, unsigned(std::clamp(f.underline, 0, 2)), 0);
+    return InternFont(FontBody(f.name.empty() ? u"Arial" : f.name, unsigned(std::clamp(f.size, 1, 409) * 20), options,
+                               colour, f.bold ? 700 : 400, unsigned(std::clamp(f.underline, 0, 2)), 0));
+}
+
+WORD WorkbookData::InternFont(std::vector<BYTE> body)
+{
     size_t p = 0;
     while (p < m_fonts.size() && m_fonts[p] != body)
         ++p;
