@@ -343,8 +343,14 @@ BOOL CSDataTable::ReadRangeNative(CArchive& ar, CSCellTransfer& t)
     std::vector<CSRange> merged;
     ReadRegionRun(ar, scratch.Ctx(), [&](const CSRegion& region) {
         int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
-        if (region.GetRegionKind() == 3 && region.GetRect().GetRect(c1, r1, c2, r2))
-            merged.push_back({c1, r1, c2, r2});
+        if (region.GetRegionKind() != 3 || !region.GetRect().GetRect(c1, r1, c2, r2))
+            return;
+        // A block holds only the merged regions inside its source; one outside is damage (and
+        // would merge, and clear, cells the block never held).
+        if (std::min(c1, c2) < s.left || std::max(c1, c2) > s.right || std::min(r1, r2) < s.top ||
+            std::max(r1, r2) > s.bottom)
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        merged.push_back({c1, r1, c2, r2});
     });
     SetProgressRange(0, int(std::min<long long>(CellsOf(t.target) * CellsOf(s), 0x7FFFFFFF)));
     const bool visitEmpty = t.pasteKind == 5 || t.pasteKind == 6;

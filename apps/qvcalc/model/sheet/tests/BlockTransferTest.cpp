@@ -192,6 +192,19 @@ TEST_F(BlockTransfer, DamagedBlocksAreArchiveErrors)
                   c.cause)
             << c.name;
     }
+    // A merged region reaching past the block's source (C2:D3 read as a block of B2:D2) merges
+    // and clears nothing.
+    Enter(*m_sheet, 2, 1, u"m");
+    m_sheet->MergeCells({2, 1, 3, 2}, nullptr);
+    const std::vector<BYTE> mergedBlock = DataBlock({1, 1, 3, 3});
+    CSCellTransfer foreign;
+    foreign.source = {1, 1, 3, 1};
+    foreign.target = {5, 9, 7, 9};
+    EXPECT_EQ(calctest::ArchiveCause([&] {
+                  calctest::Load(mergedBlock, [&](CArchive& ar) { m_sheet->CSDataTable::ReadRangeNative(ar, foreign); });
+              }),
+              CArchiveException::badIndex);
+    EXPECT_EQ(Merged(), "C2:D3");
     // The wrong direction is refused both ways.
     CSCellTransfer t;
     EXPECT_EQ(calctest::ArchiveCause([&] {
