@@ -456,8 +456,10 @@ int CTextBody::BalanceColumns(int j, int h)
     const int c0 = BlockFirstLine(j);
     const int d = FitLinesInBlock(j, h, frameStarts.GetCount() - 1, FALSE);
     // The block's first paragraph breaks again for the columns its lines were just given: a
-    // line that changed column has another width.
-    if (c0 >= 0 && c0 < lines.GetCount() - 1)
+    // line that changed column has another width. One column changes no line's width, and
+    // breaking a long paragraph again at every page made its layout quadratic.
+    const bool columns = j < columnBlocks.GetCount() - 1 && columnBlocks[j].Columns() > 1;
+    if (columns && c0 >= 0 && c0 < lines.GetCount() - 1)
         ReformatParagraph(c0, TRUE, d >= lines.GetCount() - 1 ? GetTextLength() - 1 : lines[d].start);
     if (j >= columnBlocks.GetCount() - 1)
         return 0;
