@@ -1001,7 +1001,7 @@ void CWView::OnFormatTextProperties(int page)
                         // A form, merge or link field shows its value in the new font and colour.
                         if (auto* cell = dynamic_cast<GCell*>(target.GetFieldAt(pos)))
                             if (auto* item = dynamic_cast<CQVFieldItem*>(cell->GetItem())) {
-                                item->SetCFont(font.GetDisplayFont(), FALSE);
+                                item->SetCFont(font.GetDisplayFont(), TRUE);
                                 if (font.m_crColor != GFontStyle::AutoColour)
                                     item->SetForeColor(LONG(font.m_crColor & 0xFFFFFF));
                             }
