@@ -198,6 +198,10 @@ void CWView::WrapSelectionInFrame()
             group->Close();
         return;
     }
+    // The wrapped frame keeps the size it was given: its margins are inside the rectangle.
+    frame->heightMode = 2;
+    frame->widthMode = 1;
+    frame->UpdateRect(FALSE);
     RecordNewFrame(*m_pDoc, *main, *frame);
     // The selected content moves into the frame; a moved object is no longer selected.
     if (object)

@@ -223,6 +223,8 @@ TEST_F(ViewObjectSelection, InsertFrameMovesTheSelectedPictureIntoAFrameWithRoom
     // 30 beside the picture, and the frame's margins of 72 and 36.
     EXPECT_EQ(frame->width, 200 + 30 + 72);
     EXPECT_EQ(frame->height, 100 + 30 + 36);
+    EXPECT_EQ(frame->GetWidth(), frame->width) << "a fixed width: the margins are inside it";
+    EXPECT_EQ(frame->GetHeight(), frame->height) << "a fixed height";
     EXPECT_EQ(view->GetCaretBody(), content);
     EXPECT_EQ(Steps(), steps + 1);
     Command(CmdUndo);
