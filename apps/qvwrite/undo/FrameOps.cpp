@@ -104,7 +104,8 @@ int CWOpNewPage::Undo()
     if (!body)
         return 0;
     body->SetCaret(position);
-    body->DeleteCharAt(position + 1, -1);
+    if (withBreak)
+        body->DeleteCharAt(position + 1, -1);
     body->DeleteCharAt(position, -1);
     return 1;
 }
@@ -114,8 +115,9 @@ int CWOpNewPage::Redo()
     if (!body)
         return 0;
     body->InsertChar(position, 13, TRUE);
-    body->InsertChar(position + 1, 12, TRUE);
-    body->SetCaret(position + 2);
+    if (withBreak)
+        body->InsertChar(position + 1, 12, TRUE);
+    body->SetCaret(position + (withBreak ? 2 : 1));
     return 1;
 }
 
@@ -136,7 +138,7 @@ void CWOpNewColumn::SingleColumn()
         width = body->document->GetSection(s).Effective().PrintableWidth();
     }
     INT pairs[12] = {std::max(width, 1), 0};
-    body->FormatColumns(1, position, position + 1, pairs, FALSE, FALSE);
+    body->FormatColumns(1, position, position + 1, pairs, equal, separator);
 }
 
 int CWOpNewColumn::Redo()

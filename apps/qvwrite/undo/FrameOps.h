@@ -12,11 +12,15 @@ class CFrame;
 class CWDocument;
 class CWOpBigUndo;
 
-// A page break typed at `position`: a paragraph end and the break after it.
+// A page break typed at `position`: a paragraph end and, when `withBreak`, the break after it
+// (where the next page begins anyway the paragraph end alone is inserted).
 class CWOpNewPage : public CWOperationItem {
     DECLARE_DYNAMIC(CWOpNewPage)
 public:
-    CWOpNewPage(CTextBody* body, int position) : body(body), position(position) {}
+    CWOpNewPage(CTextBody* body, int position, bool withBreak = true)
+        : body(body), position(position), withBreak(withBreak)
+    {
+    }
     int Undo() override;
     int Redo() override;
     CString GetDescription() override;
@@ -24,15 +28,18 @@ public:
 
     CTextBody* body;
     int position;
+    bool withBreak;
 };
 
 // A column break: the paragraph ends the command added (1 before the position, 2 at it) and
-// the single column it set from the position on, `width` wide (both ways the same width).
+// the single column it set from the position on, `width` wide (both ways the same width), with
+// the separator and equal-widths words the block had.
 class CWOpNewColumn : public CWOperationItem {
     DECLARE_DYNAMIC(CWOpNewColumn)
 public:
-    CWOpNewColumn(CTextBody* body, int position, int addedEnds, int width = 0)
-        : body(body), position(position), addedEnds(addedEnds), width(width)
+    CWOpNewColumn(CTextBody* body, int position, int addedEnds, int width = 0, BOOL equal = FALSE,
+                  BOOL separator = FALSE)
+        : body(body), position(position), addedEnds(addedEnds), width(width), equal(equal), separator(separator)
     {
     }
     int Undo() override;
@@ -45,6 +52,8 @@ public:
     int addedEnds;
     // 0: the page format's right edge less its left margin at the position.
     int width;
+    BOOL equal;
+    BOOL separator;
 
 private:
     void SingleColumn();

@@ -898,6 +898,8 @@ void CWView::OnFormatTextProperties(int page)
     // The borders the page starts from: the selection's group, else the view's current line
     // on no side.
     BorderGroup borders{};
+    // A new border keeps half a millimetre from the text.
+    borders.distance = 5;
     for (INT* side : {borders.top, borders.bottom, borders.left, borders.right}) {
         side[0] = INT(m_crBorder);
         side[1] = m_nBorderPenStyle;
@@ -976,8 +978,15 @@ void CWView::OnFormatTextProperties(int page)
         return;
     }
 
+    auto* app = dynamic_cast<CWApp*>(AfxGetApp());
     FormatTargetsAsOneStep(FALSE, IdsParaFormatGroup, [&](CTextBody& target, int from, int to) {
         if (changed.font) {
+            // What is typed next takes the sheet's format, in its character set. An unchanged
+            // format is forgotten by the sheet (and may be mixed): it is never taken over.
+            target.SetPendingFontStyle(font, FALSE);
+            target.pendingFormat.DropFonts();
+            if (app)
+                app->m_nInputCharset = font.m_nCharSet;
             if (from == to) {
                 // At a bare caret the format waits for the next characters typed.
                 target.ApplyFontStyle(from, to, font);
@@ -992,7 +1001,7 @@ void CWView::OnFormatTextProperties(int page)
                         // A form, merge or link field shows its value in the new font and colour.
                         if (auto* cell = dynamic_cast<GCell*>(target.GetFieldAt(pos)))
                             if (auto* item = dynamic_cast<CQVFieldItem*>(cell->GetItem())) {
-                                item->SetCFont(font.GetDisplayFont(), FALSE);
+                                item->SetCFont(font.GetDisplayFont(), TRUE);
                                 if (font.m_crColor != GFontStyle::AutoColour)
                                     item->SetForeColor(LONG(font.m_crColor & 0xFFFFFF));
                             }

@@ -6,6 +6,7 @@
 
 // The document's OLE classes come before the window headers, whose macros rename members.
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Field.h"
 
 #include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/frames/Trackers.h"
@@ -37,6 +38,8 @@ constexpr int ClickFrameSize = 508;
 // A frame wrapped round a selection is this much wider and higher than its share of the text
 // area, for its margins.
 constexpr int WrapExtraWidth = 72, WrapExtraHeight = 36;
+// The room a wrapped picture, effect or graphic gets on the right and below.
+constexpr int WrapObjectRoom = 30;
 constexpr int MinimumTrackPixels = 8;
 constexpr UINT CmdFullScreen = 38616;
 // The menu of a right press on a text frame's band.
@@ -57,6 +60,20 @@ void RecordNewFrame(CWDocument& doc, CTextBody& anchor, CFrame& frame)
         delete op;
 }
 
+// The selected picture, effect, graphic or embedded object of the main text, in that order;
+// null when none stands there.
+GField* SelectedObjectToWrap(const CWView& view)
+{
+    CWDocument* doc = view.GetWDocument();
+    CTextBody* main = doc ? doc->GetMainBody() : nullptr;
+    for (const CWView::ObjectSlot slot : {CWView::PictureSlot, CWView::PageEffectSlot, CWView::GraphicSlot,
+                                          CWView::OleSlot})
+        if (GField* object = view.GetSelectedObject(slot);
+            object && main && object->m_pBody == main && main->GetFieldAt(object->m_nPos) == object)
+            return object;
+    return nullptr;
+}
+
 } // namespace
 
 void CWView::OnInsertFrame()
@@ -64,7 +81,7 @@ void CWView::OnInsertFrame()
     CTextBody* main = m_pDoc ? m_pDoc->GetMainBody() : nullptr;
     if (!main)
         return;
-    if (GetCaretBody() != main || main->selStart == main->selEnd) {
+    if (!SelectedObjectToWrap(*this) && (GetCaretBody() != main || main->selStart == main->selEnd)) {
         m_nInsertTool = InsertFrameTool;
         UpdateCaret(FALSE);
         return;
@@ -137,19 +154,43 @@ BOOL CWView::InsertFrameAt(CPoint point, const CWHitTest& hit)
 void CWView::WrapSelectionInFrame()
 {
     CTextBody* main = m_pDoc ? m_pDoc->GetMainBody() : nullptr;
-    if (!main || main->selStart == main->selEnd || m_pDoc->GetSectionCount() == 0)
+    if (!main || m_pDoc->GetSectionCount() == 0)
         return;
-    const int start = std::min(main->selStart, main->selEnd), end = std::max(main->selStart, main->selEnd);
+    GField* object = SelectedObjectToWrap(*this);
+    if (!object && main->selStart == main->selEnd)
+        return;
+    const int start = object ? object->m_nPos : std::min(main->selStart, main->selEnd);
+    const int end = object ? start + 1 : std::max(main->selStart, main->selEnd);
     CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
-    // At the selection start, a third of the text area wide and a quarter of it high.
     const int page = std::max(main->FindFrameIndexAt(start), 0);
-    int x = 0, y = 0;
-    SIZE size{};
-    GetCaretRect(main, start, x, y, &size);
-    PageFormat f = PageFormatOfPage(*m_pDoc, std::clamp(page, 0, std::max(m_nPageCount - 1, 0)));
-    RECT r{x, y - GetPageOffset(page), 0, 0};
-    r.right = r.left + f.PrintableWidth() / 3 + WrapExtraWidth;
-    r.bottom = r.top + f.PrintableHeight() / 4 + WrapExtraHeight;
+    RECT r{};
+    if (object) {
+        // Round the object where it stands; a picture, effect or graphic gets room beside it.
+        const int line = main->FindLineAt(start);
+        int ascent = 0;
+        const SIZE extent = main->MeasureRange(start, end, FALSE, &ascent, nullptr);
+        const POINT origin = main->GetLineOriginInFrame(line, page);
+        const POINT frameOrigin = GetFrameOrigin(main, page);
+        r.left = frameOrigin.x + origin.x + main->MeasureRange(main->lines[line].start, start, TRUE, nullptr, nullptr).cx;
+        r.top = frameOrigin.y + origin.y + main->lines[line].baseline - ascent - GetPageOffset(page);
+        r.right = r.left + extent.cx;
+        r.bottom = r.top + ascent;
+        if (object != GetSelectedObject(OleSlot)) {
+            r.right += WrapObjectRoom;
+            r.bottom += WrapObjectRoom;
+        }
+    } else {
+        // At the selection start, a third of the text area wide and a quarter of it high.
+        int x = 0, y = 0;
+        SIZE size{};
+        GetCaretRect(main, start, x, y, &size);
+        PageFormat f = PageFormatOfPage(*m_pDoc, std::clamp(page, 0, std::max(m_nPageCount - 1, 0)));
+        r = RECT{x, y - GetPageOffset(page), 0, 0};
+        r.right = r.left + f.PrintableWidth() / 3;
+        r.bottom = r.top + f.PrintableHeight() / 4;
+    }
+    r.right += WrapExtraWidth;
+    r.bottom += WrapExtraHeight;
     const int pages = m_nPageCount;
     CFrame* frame = CreateFrameOnPage(*main, page, r);
     if (!frame) {
@@ -157,8 +198,14 @@ void CWView::WrapSelectionInFrame()
             group->Close();
         return;
     }
+    // The wrapped frame keeps the size it was given: its margins are inside the rectangle.
+    frame->heightMode = 2;
+    frame->widthMode = 1;
+    frame->UpdateRect(FALSE);
     RecordNewFrame(*m_pDoc, *main, *frame);
-    // The selected content moves into the frame.
+    // The selected content moves into the frame; a moved object is no longer selected.
+    if (object)
+        DeselectObjects();
     CopyBodyRange(*frame->contentBody, 0, *main, start, end);
     const INT recording = m_pDoc->recordUndo;
     m_pDoc->recordUndo = 0;

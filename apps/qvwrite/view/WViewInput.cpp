@@ -14,6 +14,7 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/FrameOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/ChartSource.h"
 #include "apps/qvwrite/view/HitTest.h"
@@ -328,7 +329,54 @@ void CWView::InsertBreak(const char16_t* chars, char16_t last)
     ScrollCaretIntoView(FALSE);
 }
 
-void CWView::OnInsertPageBreak() { InsertBreak(u"\f", 12); }
+void CWView::OnInsertPageBreak()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc || body != m_pDoc->GetMainBody())
+        return;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    const bool recording = m_pDoc->recordUndo == 1 && m_pDoc->undoStack;
+    // Typing over a selection takes it away first, in the same step as the break.
+    CWOpBigUndo* group = nullptr;
+    if (body->selStart != body->selEnd) {
+        group = recording ? CWOpBigUndo::Open(m_pDoc, 14754u) : nullptr;
+        const int s = std::min(body->selStart, body->selEnd), e = std::max(body->selStart, body->selEnd);
+        body->ClearSelection();
+        body->DeleteRange(s, e, TRUE);
+        body->SetCaret(s);
+    }
+    int at = std::clamp(body->caretPos, 0, body->GetTextLength() - 3);
+    // A paragraph end right before a break takes the break's place (the text engine puts it
+    // before the pair's end).
+    if (at > 0 && body->text[at] == 12 && body->text[at - 1] == 13)
+        --at;
+    // Where the character after the caret already begins the next page, the new paragraph
+    // starts there anyway: a break would leave an empty page.
+    const int page = body->FindFrameIndexAt(at);
+    const bool withBreak = body->FindFrameIndexAt(at + 1) == page;
+    const INT wasRecording = m_pDoc->recordUndo;
+    m_pDoc->recordUndo = 0;
+    body->InsertChar(at, 13, TRUE);
+    if (withBreak)
+        body->InsertChar(at + 1, 12, TRUE);
+    m_pDoc->recordUndo = wasRecording;
+    if (recording) {
+        auto* op = new CWOpNewPage(body, at, withBreak);
+        // The stack (or the open group) owns the step once it takes it.
+        if (!m_pDoc->undoStack->Push(op))
+            delete op;
+    }
+    m_pDoc->SetModifiedFlag(TRUE);
+    body->SetCaret(at + (withBreak ? 2 : 1));
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateScrollSizes();
+    UpdateCaret(TRUE);
+    ScrollCaretIntoView(FALSE);
+}
 void CWView::OnInsertSectionBreak() { InsertBreak(u"\r\b", 8); }
 
 void CWView::PrepareInputPos(CTextBody& body)

@@ -119,7 +119,7 @@ void CWView::OnInsertHyperlink()
     GiveFieldItsMinimumSize(*cell);
     if (auto* item = dynamic_cast<CQVFieldItem*>(cell->GetItem())) {
         GFontStyle format = body->GetFontStyleAt(pos);
-        item->SetCFont(format.GetDisplayFont(), FALSE);
+        item->SetCFont(format.GetDisplayFont(), TRUE);
         if (format.m_crColor != GFontStyle::AutoColour)
             item->SetForeColor(LONG(format.m_crColor));
         item->SetBackColor(LONG(CWOptions::Get().m_colours[LinkBackColour]));
@@ -386,7 +386,7 @@ GCell* CWView::PlaceFieldCell(CQVCell* item)
     GiveFieldItsMinimumSize(*cell);
     // The field shows its value in the text's font and colour over the field colour.
     GFontStyle format = body->GetFontStyleAt(pos);
-    item->SetCFont(format.GetDisplayFont(), FALSE);
+    item->SetCFont(format.GetDisplayFont(), TRUE);
     if (format.m_crColor != GFontStyle::AutoColour)
         item->SetForeColor(LONG(format.m_crColor & 0xFFFFFF));
     item->SetBackColor(LONG(CWOptions::Get().m_colours[FieldBackColour] & 0xFFFFFF));

@@ -306,6 +306,9 @@ void CWView::OnInsertColumnBlock()
     body->ClearSelection();
     int at = std::clamp(body->caretPos, 0, body->GetTextLength() - 3);
     int added = 0;
+    // The new block keeps the separator and equal-widths words of the block it is cut from.
+    const ColumnBlock& current = body->columnBlocks[body->FindColumnBlockAt(at)];
+    const BOOL equal = current.equalWidths ? TRUE : FALSE, separator = current.separator ? TRUE : FALSE;
     const int recording = m_pDoc->recordUndo;
     // The operation below records the paragraph ends; the insertions themselves are not steps.
     m_pDoc->recordUndo = 0;
@@ -326,14 +329,14 @@ void CWView::OnInsertColumnBlock()
     }
     if (recording == 1 && m_pDoc->undoStack) {
         // Undo takes the second end out at the position, then the first before it.
-        auto* op = new CWOpNewColumn(body, at, added, width);
+        auto* op = new CWOpNewColumn(body, at, added, width, equal, separator);
         // The stack owns the step once it takes it.
         if (!m_pDoc->undoStack->Push(op))
             delete op;
     }
     body->SetCaret(at);
     INT pairs[12] = {width, 0};
-    body->FormatColumns(1, at, at + 1, pairs, FALSE, FALSE);
+    body->FormatColumns(1, at, at + 1, pairs, equal, separator);
     body->MarkAllForLayout();
     m_pDoc->SetModifiedFlag(TRUE);
     AfterEdit(pages);

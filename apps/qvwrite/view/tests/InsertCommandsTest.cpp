@@ -256,6 +256,66 @@ TEST_F(ViewInsertCommands, TheColumnBlockAndTheOptionalHyphen)
     EXPECT_TRUE(doc->IsModified());
 }
 
+TEST_F(ViewInsertCommands, TheOneColumnBlockKeepsTheSeparatorAndEqualWidthsOfItsBlock)
+{
+    SetText(u"ab", 1);
+    body->columnBlocks[body->FindColumnBlockAt(1)].separator = 1;
+    body->columnBlocks[body->FindColumnBlockAt(1)].equalWidths = 1;
+    Command(38569);
+    ASSERT_EQ(Text(), u"a\r\rb");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const ColumnBlock& block = body->columnBlocks[body->FindColumnBlockAt(2)];
+        EXPECT_EQ(block.Columns(), 1);
+        EXPECT_EQ(block.separator, 1);
+        EXPECT_EQ(block.equalWidths, 1);
+        Command(CmdUndo);
+        EXPECT_EQ(Text(), u"ab");
+        EXPECT_EQ(body->columnBlocks[body->FindColumnBlockAt(1)].separator, 1);
+        Command(CmdUndo + 1);
+        ASSERT_EQ(Text(), u"a\r\rb") << "redo";
+    }
+}
+
+TEST_F(ViewInsertCommands, APageBreakIsLeftOutWhereTheNextPageBeginsAfterTheCaret)
+{
+    std::u16string text;
+    for (int i = 0; i < 120; ++i)
+        text += u"A paragraph of plain text\r";
+    text += u"end";
+    SetText(text, 0);
+    ASSERT_GT(body->frameStarts.GetCount(), 2) << "the text fills more than one page";
+    const int second = body->GetFrameStartPos(1);
+    ASSERT_EQ(body->FindFrameIndexAt(second - 1), 0);
+    ASSERT_EQ(body->FindFrameIndexAt(second), 1);
+
+    struct Case {
+        int caret;
+        std::u16string inserted;
+        int caretAfter;
+    };
+    const Case cases[] = {
+        {5, u"\r\f", 7},                     // mid-page: a paragraph end and the break
+        {second - 1, u"\r", second},          // the next character begins page 2: the end alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caret);
+        const std::u16string before = Text();
+        body->SetSelection(c.caret, c.caret);
+        body->SetCaret(c.caret);
+        Command(38578);
+        std::u16string expected = before;
+        expected.insert(size_t(c.caret), c.inserted);
+        EXPECT_EQ(Text(), expected);
+        EXPECT_EQ(body->caretPos, c.caretAfter);
+        Command(CmdUndo);
+        EXPECT_EQ(Text(), before) << "one step takes back exactly what went in";
+        Command(CmdUndo + 1);
+        EXPECT_EQ(Text(), expected);
+        Command(CmdUndo);
+    }
+}
+
 TEST_F(ViewInsertCommands, FormatCaptionChangesTheCaptionAtTheCaretAsOneStep)
 {
     // Nothing without a caption at the caret.

@@ -37,6 +37,7 @@
 #include "platform/user/TestInput.h"
 #include "platform/win/Module.h"
 
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -260,6 +261,14 @@ TEST_F(ViewHyperlink, AHyperlinkGoesInAtTheCaretAsOneLinkCell)
     EXPECT_EQ(Str(cell->GetDisplayValue()), u"http://example.org/\"q\"");
     EXPECT_EQ(body->caretPos, 2);
     EXPECT_EQ(Steps(), steps + 1);
+    if (auto* item = dynamic_cast<CQVFieldItem*>(cell->GetItem())) {
+        // The link's font is the text's size (the format's tenths of a millimetre, not pixels).
+        LOGFONTW lf{};
+        item->GetLogFont(&lf, TRUE);
+        EXPECT_NEAR(std::abs(lf.lfHeight), body->GetFontStyleAt(0).m_nSize, 3);
+    } else {
+        ADD_FAILURE() << "a link is a field item";
+    }
     // A link is placed at least 20 x 5 mm; it is not the selected object.
     HeadlessScriptSetForTesting({{u"#14142", IDOK, {{LinkAddress, u"http://x.y/"}, {LinkText, u"i"}}}});
     Command(CmdInsertHyperlink);
@@ -1028,6 +1037,10 @@ TEST_F(ViewHyperlink, AFormFieldGoesInThroughTheWizardUnlessItIsCancelled)
     auto* item = dynamic_cast<CQVCell*>(cell->GetItem());
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetBackColor(), LONG(CWOptions::Get().m_colours[5] & 0xFFFFFF));
+    // The field's font is the text's size (the format's tenths of a millimetre, not pixels).
+    LOGFONTW lf{};
+    item->GetLogFont(&lf, TRUE);
+    EXPECT_NEAR(std::abs(lf.lfHeight), body->GetFontStyleAt(0).m_nSize, 3);
     EXPECT_EQ(Steps(), steps + 1);
     // The new field is the selected object.
     EXPECT_EQ(view->GetSelectedObject(CWView::OleSlot), cell);

@@ -8,6 +8,7 @@
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
@@ -193,12 +194,42 @@ TEST_F(ViewObjectSelection, TheSelectedPicturesHandlesShowTheirCursorsButAnArmed
     EXPECT_NE(sizing, ibeam);
     EXPECT_NE(sizing, nullptr);
     EXPECT_EQ(cursorAt(PointOf(1)), ibeam);
-    // Insert frame arms the frame tool: the cross, over the handle too.
-    Command(38576);
-    ASSERT_EQ(view->m_nInsertTool, CWView::InsertFrameTool);
+    // The armed frame tool shows the cross, over the handle too (Insert Frame itself would put
+    // the selected picture into a frame).
+    view->m_nInsertTool = CWView::InsertFrameTool;
     EXPECT_EQ(cursorAt(handle), ::LoadCursorW(nullptr, IDC_CROSS));
     EXPECT_EQ(cursorAt(PointOf(1)), ::LoadCursorW(nullptr, IDC_CROSS));
     view->m_nInsertTool = 0;
+}
+
+TEST_F(ViewObjectSelection, InsertFrameMovesTheSelectedPictureIntoAFrameWithRoomBesideIt)
+{
+    Click(Middle());
+    ASSERT_EQ(view->GetSelectedObject(CWView::PictureSlot), picture);
+    const int steps = Steps();
+    Command(38576);
+    EXPECT_EQ(view->m_nInsertTool, 0) << "no tool is armed";
+    EXPECT_EQ(Text(), u"one\rtwo\rthree");
+    EXPECT_EQ(view->GetSelectedObject(CWView::PictureSlot), nullptr);
+    ASSERT_EQ(body->anchoredFrames.GetCount(), 1);
+    CFrame* frame = body->anchoredFrames[0];
+    CTextBody* content = frame->contentBody;
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->fields.GetCount(), 1);
+    ASSERT_EQ(content->fields[0]->m_nKind, GField::Image);
+    auto* moved = static_cast<GImage*>(content->fields[0]);
+    EXPECT_EQ(moved->m_nWidth, 200);
+    EXPECT_EQ(moved->m_nHeight, 100);
+    // 30 beside the picture, and the frame's margins of 72 and 36.
+    EXPECT_EQ(frame->width, 200 + 30 + 72);
+    EXPECT_EQ(frame->height, 100 + 30 + 36);
+    EXPECT_EQ(frame->GetWidth(), frame->width) << "a fixed width: the margins are inside it";
+    EXPECT_EQ(frame->GetHeight(), frame->height) << "a fixed height";
+    EXPECT_EQ(view->GetCaretBody(), content);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"one\rt#wo\rthree");
+    EXPECT_EQ(body->anchoredFrames.GetCount(), 0);
 }
 
 TEST_F(ViewObjectSelection, DraggingThePictureMovesItAsOneStep)

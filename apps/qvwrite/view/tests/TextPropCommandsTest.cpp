@@ -121,6 +121,24 @@ TEST_F(ViewTextProp, ASizeChangeAppliesOnlyTheCharactersAsOneStep)
     EXPECT_NE(body->GetFontStyleAt(1).m_nSize, 71);
 }
 
+TEST_F(ViewTextProp, AChangedFontBecomesTheTypingFormatAndItsCharsetTheInputCharset)
+{
+    // A paragraph change leaves the typing format and the input charset alone.
+    app->m_nInputCharset = 77;
+    body->SetSelection(0, 3);
+    HeadlessScriptSetForTesting({{Sheet, IDOK, {{LeftIndent, u"20 mm"}}}});
+    Command(CmdParagraph);
+    EXPECT_EQ(app->m_nInputCharset, 77);
+    EXPECT_NE(body->pendingFormat.m_nSize, 71);
+
+    body->SetSelection(0, 3);
+    HeadlessScriptSetForTesting({{Sheet, IDOK, {{FontSize, u"20"}}}});
+    Command(CmdFont);
+    EXPECT_EQ(body->pendingFormat.m_nSize, 71); // 20 pt in 0.1 mm
+    EXPECT_EQ(app->m_nInputCharset, int(body->GetFontStyleAt(1).m_nCharSet));
+    EXPECT_NE(app->m_nInputCharset, 77);
+}
+
 TEST_F(ViewTextProp, ALinkFieldInTheSelectionTakesTheNewFont)
 {
     GCell* cell = hyperlinkcell::Insert(*body, 2, u"http://example.org/", u"site");
@@ -184,6 +202,7 @@ TEST_F(ViewTextProp, TheBordersPageBoxesTheParagraphs)
     EXPECT_EQ(body->borderGroups[0].sides, 15);
     EXPECT_EQ(body->borderGroups[0].start, 0);
     EXPECT_EQ(COLORREF(body->borderGroups[0].left[0]), RGB(0, 0, 255));
+    EXPECT_EQ(body->borderGroups[0].distance, 5) << "a new border stands half a millimetre off the text";
     EXPECT_EQ(Steps(), steps + 1);
 }
 
