@@ -382,20 +382,24 @@ void CSSpreadView::OnLButtonUp(UINT flags, int x, int y)
 void CSSpreadView::OnLButtonDblClk(UINT flags, int x, int y)
 {
     CSFrameData* data = GetFrameData();
-    const POINT cell = CellAtClientPoint(POINT{x, y});
-    const POINT a = GetActiveCell();
     const RECT area = GetCellAreaRect();
+    // Past the last shown column or row there is no cell to edit and nothing for the grid.
+    if (x >= area.right || y >= area.bottom)
+        return;
     const bool inCells = x >= area.left && y >= area.top;
     // A pivot table's design area answers before the cell editor.
     if (inCells && (!data || data->GetEditMode() == 0) && m_pointing == 0 && RoutePivotPress(POINT{x, y}, flags, true))
         return;
-    if (inCells && data && data->GetEditMode() == 0 && m_pointing == 0 && !GetCapturingTool() && cell.x == a.x && cell.y == a.y &&
-        GetActiveSheet()) {
+    // The grid's own double click first (a header boundary fits its column or row).
+    CSGridView::OnLButtonDblClk(flags, x, y);
+    const CSGridTool* gesture = GetCapturingTool();
+    const bool plain = !gesture || gesture == GetSelectionTool();
+    if (plain && inCells && data && data->GetEditMode() == 0 && m_pointing == 0 && GetActiveSheet()) {
+        // The first click of the pair has made the cell under the pointer the active one.
         const std::u16string text = GetActiveCellEditText();
         data->BeginEdit(text, text.empty() ? CSEDIT_ENTER : CSEDIT_EDIT);
-        return;
     }
-    CSGridView::OnLButtonDblClk(flags, x, y);
+    m_pCapture = nullptr;
 }
 
 BOOL CSSpreadView::OnSetCursor(UINT hitTest)
