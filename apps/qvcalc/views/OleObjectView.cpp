@@ -11,6 +11,7 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/ChartSheetLocationDlg.h"
+#include "apps/qvcalc/views/ChartView.h"
 #include "apps/qvcalc/views/ObjectData.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvcore/view/QVView.h"
@@ -491,8 +492,10 @@ void CSObjectView::OnRButtonDown(UINT flags, int x, int y)
     if (hit != m_pSelectedItem)
         SelectItem(hit, false);
     UpdateWindow();
-    HINSTANCE module = hit ? AfxFindResourceHandle(MAKEINTRESOURCEW(CSIDM_OBJECT_MENU), RT_MENU) : nullptr;
-    HMENU menu = module ? ::LoadMenuW(module, MAKEINTRESOURCEW(CSIDM_OBJECT_MENU)) : nullptr;
+    // A chart offers its own commands; any other object its cut, copy and delete.
+    const UINT menuId = IsChartSelected() ? CSIDM_CHART_MENU : CSIDM_OBJECT_MENU;
+    HINSTANCE module = hit ? AfxFindResourceHandle(MAKEINTRESOURCEW(menuId), RT_MENU) : nullptr;
+    HMENU menu = module ? ::LoadMenuW(module, MAKEINTRESOURCEW(menuId)) : nullptr;
     HMENU popup = menu ? ::GetSubMenu(menu, 0) : nullptr;
     if (!popup || !host) {
         if (menu)
