@@ -1,5 +1,7 @@
 #include "apps/qvcalc/views/FillCommands.h"
 
+#include "apps/qvcalc/datadlg/CellsDialogs.h"
+
 #include "apps/qvcalc/model/sheet/DataTable.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -165,6 +167,8 @@ BOOL CSFillCommands::Run(CSSpreadView& view, UINT id)
             direction = 0;
         else if (t.top == 0 && t.bottom >= sheet->GetLastRow())
             direction = 1;
+        else if (!CSShiftCellsDialog::Ask(TRUE, direction))
+            return TRUE; // the gesture stays, for another choice from its menu
         sheet->DeleteCells(ToRange(t), direction == 1);
         tool->EndGesture();
         break;
