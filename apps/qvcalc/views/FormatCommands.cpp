@@ -301,6 +301,10 @@ int CSFormatCommands::CheckState(const CSSpreadView& view, UINT id)
     case ID_S_EDITSOURCE: return f.Engine().IsEditSourceOn() ? 1 : 0;
     case ID_S_FORMAT_HIDEERROR: return f.Engine().IsErrorHidden() ? 1 : 0;
     case ID_S_FORMAT_HIDEZERO: return f.Engine().IsZeroHidden() ? 1 : 0;
+    // The size steps never show a mark, whatever an item shared with them had.
+    case ID_S_FORMAT_FONT_SIZE_INCREASE: case ID_FONT_SIZE_PLUS: case ID_S_FORMAT_FONT_SIZE_DECREASE:
+    case ID_FONT_SIZE_MINUS:
+        return 0;
     // A side shows checked where its toggle would take it away.
     case ID_S_FORMAT_BORDER_LEFT: case ID_S_FORMAT_BORDER_TOP: case ID_S_FORMAT_BORDER_RIGHT:
     case ID_S_FORMAT_BORDER_BOTTOM:

@@ -112,6 +112,14 @@ TEST_F(FormatCommand, SizeStepsAndTypedSizes)
         CSFormatCommands::ApplyTypedFontSize(grid(), t.text);
         EXPECT_EQ(Shown(0, 0).Record().size, t.size);
     }
+    // The steps are always enabled and their check mark is cleared.
+    for (UINT id : {UINT(ID_S_FORMAT_FONT_SIZE_INCREASE), UINT(ID_FONT_SIZE_PLUS), UINT(ID_S_FORMAT_FONT_SIZE_DECREASE),
+                    UINT(ID_FONT_SIZE_MINUS)}) {
+        const auto state = grid().GetCommandState(id);
+        ASSERT_TRUE(state.has_value()) << id;
+        EXPECT_TRUE(state->enabled) << id;
+        EXPECT_EQ(state->check, 0) << id;
+    }
 }
 
 TEST_F(FormatCommand, BottomBorderGoesOnTheLastRowAndNoBorderClearsInnerLines)
