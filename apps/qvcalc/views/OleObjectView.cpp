@@ -614,6 +614,15 @@ BOOL CSObjectView::OnCommand(UINT id)
         PasteItemFromData(nullptr, false, nullptr);
         return TRUE;
     }
+    if (id == ID_S_MAILMERGE_FIELD) {
+        if (CSWorkbook* book = GetWorkbook(); book && GetFrameEditMode() == 0) {
+            if (book->IsMailMergeExist())
+                book->OnMailMerge();
+            else
+                InsertField(true);
+        }
+        return TRUE;
+    }
     if (id == ID_S_INSERT_MAILMERGE || id == ID_S_INSERT_FORMFIELD) {
         if (GetFrameEditMode() == 0)
             InsertField(id == ID_S_INSERT_MAILMERGE);
@@ -836,9 +845,12 @@ BOOL CSObjectView::IsCommandEnabled(UINT id) const
 
 std::optional<CSSpreadView::CommandState> CSObjectView::GetCommandState(UINT id) const
 {
-    if (GetActiveSheet() && (id == ID_S_INSERT_MAILMERGE || id == ID_S_INSERT_FORMFIELD)) {
+    if (GetActiveSheet() && (id == ID_S_INSERT_MAILMERGE || id == ID_S_INSERT_FORMFIELD || id == ID_S_MAILMERGE_FIELD)) {
         CommandState state;
         state.enabled = GetFrameEditMode() == 0;
+        if (id == ID_S_MAILMERGE_FIELD)
+            if (CSWorkbook* book = GetWorkbook())
+                state.check = book->IsMailMergeExist() ? 1 : 0;
         return state;
     }
     if (id == ID_S_OBJECT_LOCATION || id == ID_S_OBJECT_CLOSE)

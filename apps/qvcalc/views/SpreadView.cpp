@@ -1348,6 +1348,8 @@ std::optional<CSSpreadView::CommandState> CSSpreadView::GetCommandState(UINT id)
         state.check = CSViewCommands::CheckState(*this, id);
         if (id == ID_S_WINDOW_FREEZE || id == ID_S_WINDOW_FREEZE2)
             state.text = CSViewCommands::FreezeText(*this);
+        else if (id == ID_S_TOOLS_PROTECT)
+            state.text = CSViewCommands::ProtectText(*this);
     } else if (CSFillCommands::Handles(id)) {
         state.enabled = CSFillCommands::IsEnabled(*this, id);
         if (id == ID_S_FORMAT_PAINTER)
