@@ -9,6 +9,7 @@
 #include "apps/qvcalc/printing/HeaderFooterEditors.h"
 #include "apps/qvcalc/printing/PageBreakDialog.h"
 #include "apps/qvcalc/printing/Repaginator.h"
+#include "apps/qvcalc/views/GridTools.h"
 #include "apps/qvcalc/views/RangeNameDialog.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "platform/mfcui/WinApp.h"
@@ -93,6 +94,8 @@ BOOL CSViewCommands::IsEnabled(const CSSpreadView& view, UINT id)
     case ID_S_FREEZE_TOP_ROW:
     case ID_S_FREEZE_FIRST_COLUMN:
         return TRUE;
+    case ID_S_SELECTION_MENU:
+        return view.GetSelectionTool() != nullptr;
     case ID_S_TOOLS_THESAURUS:
     case ID_THESAURUS: {
         // A word to look up needs a language and a cell that can hold one; the cell must not be
@@ -135,6 +138,7 @@ bool CSViewCommands::Handles(UINT id)
     case ID_S_VIEW_NORMAL: case ID_S_SET_PRINT_AREA: case ID_S_CLEAR_PRINT_AREA: case ID_S_PRINT_AREA_OVERRIDE:
     case ID_S_INSERT_RANGENAME: case ID_S_VIEW_FORMULAMARKS: case ID_S_TOOLS_PROTECT: case ID_S_INSERT_PAGEBREAK:
     case ID_S_EDIT_GOTO: case ID_S_FORMAT_HEADERFOOTER: case ID_S_TOOLS_THESAURUS: case ID_THESAURUS:
+    case ID_S_SELECTION_MENU:
         return true;
     default:
         return false;
@@ -193,6 +197,10 @@ BOOL CSViewCommands::Run(CSSpreadView& view, UINT id)
         dialog.DoModal();
         return TRUE;
     }
+    case ID_S_SELECTION_MENU:
+        // The keyboard's way to the selection's context menu.
+        view.GetSelectionTool()->ShowContextMenu();
+        return TRUE;
     case ID_S_TOOLS_THESAURUS:
     case ID_THESAURUS: {
         CSSpellThes thesaurus(sheet, view.GetHostWindow());

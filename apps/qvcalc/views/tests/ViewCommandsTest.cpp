@@ -6,6 +6,7 @@
 
 #include "apps/qvcalc/datadlg/GotoDialog.h"
 #include "apps/qvcalc/printing/HeaderFooterEditors.h"
+#include "platform/user/Menu.h"
 #include "support/qvcells/Dialogs.h"
 
 namespace {
@@ -168,4 +169,16 @@ TEST_F(ViewCommand, TheThesaurusPutsTheChosenWordIntoTheActiveCell)
     Command(ID_S_TOOLS_THESAURUS);
     EXPECT_EQ(sheet().GetCellEditText(1, 1, kind), u"glad");
     HeadlessScriptSetForTesting({});
+}
+
+TEST_F(ViewCommand, TheKeyboardsContextMenuIsTheSelectionsAndItsChoiceRuns)
+{
+    sheet().SetCellText(2, 2, u"gone");
+    grid().SelectRangeWithActive(RECT{2, 2, 2, 2}, POINT{2, 2});
+    EXPECT_TRUE(CSViewCommands::IsEnabled(grid(), ID_S_SELECTION_MENU));
+    TestPopupMenuChoose(37111); // Clear Contents, an item of the cell's menu
+    Command(ID_S_SELECTION_MENU);
+    TestPumpMessages();
+    int kind = 0;
+    EXPECT_EQ(sheet().GetCellEditText(2, 2, kind), u"");
 }
