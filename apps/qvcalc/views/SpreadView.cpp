@@ -1320,6 +1320,8 @@ std::optional<CSSpreadView::CommandState> CSSpreadView::GetCommandState(UINT id)
             state.text = std::u16string(redo.GetString(), size_t(redo.GetLength())) + u"\t" + str(10211);
         } else if (id == ID_S_EDIT_REPEAT) {
             state.text = GetRepeatText();
+        } else if (id == ID_S_FIND_NEXT) {
+            state.text = GetRepeatSearchText();
         } else if (id == ID_EDIT_CLEAR_ALL || id == ID_S_EDIT_CLEAR_CONTENTS || id == ID_S_EDIT_CLEAR_FORMAT) {
             state.check = 0;
         }
