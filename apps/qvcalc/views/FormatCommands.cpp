@@ -11,6 +11,7 @@
 #include "apps/qvcalc/views/SpreadView.h"
 #include "platform/mfc/CString.h"
 #include "platform/user/WinUser.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
 
 #include <vector>
 
@@ -256,6 +257,32 @@ BOOL CSFormatCommands::ApplyTypedFontSize(CSSpreadView& view, std::u16string_vie
     ApplyFormatToSelection(view, f, nullptr);
     EditorTakesFont(view, f);
     return TRUE;
+}
+
+void CSFormatCommands::ExecuteFontBox(CSSpreadView& view, UINT id, CXTPControl* control, LRESULT* result)
+{
+    auto* box = dynamic_cast<CXTPControlComboBox*>(control);
+    if (!box || box->GetType() != xtpControlComboBox)
+        return;
+    const CString text = box->GetEditText();
+    const std::u16string_view typed(text.GetString(), size_t(text.GetLength()));
+    if (id == ID_FONTSIZE_COMBO) {
+        if (ApplyTypedFontSize(view, typed) && result)
+            *result = 1;
+        return;
+    }
+    if (typed.empty())
+        return;
+    const short index = FindFontIndexByName(typed);
+    if (index < 0) {
+        ::MessageBeep(MB_ICONWARNING);
+        return;
+    }
+    CSFormat f;
+    f.Record().flags |= CSCF_FONT;
+    f.Record().fontIndex = index;
+    ApplyFormatToSelection(view, f, nullptr);
+    EditorTakesFont(view, f);
 }
 
 BOOL CSFormatCommands::IsEnabled(const CSSpreadView& view, UINT id)
