@@ -223,6 +223,7 @@ BOOL CSViewCommands::Run(CSSpreadView& view, UINT id)
             sheet->SetHeader(dialog.header);
             sheet->SetFooter(dialog.footer);
             sheet->SetFirstPageNumber(dialog.firstPage);
+            sheet->SetDirty(); // the workbook keeps the new headers only if it is saved
         }
         return TRUE;
     }

@@ -121,8 +121,10 @@ TEST_F(ViewCommand, FormulaMarksProtectionBreaksGoToAndHeadersRunFromTheView)
     EXPECT_EQ(grid().GetActiveCell().x, 5);
     EXPECT_EQ(grid().GetActiveCell().y, 8);
 
+    book->SetModifiedFlag(FALSE);
     HeadlessScriptSetForTesting({{u"Header and Footer", IDOK, {{CSIDC_HF_CENTRE, u"Page &P"}, {CSIDC_HF_FIRST_PAGE, u"5"}}}});
     Command(ID_S_FORMAT_HEADERFOOTER);
+    EXPECT_TRUE(book->IsModified());
     EXPECT_EQ(std::u16string(sheet().GetHeader().text[1].GetString()), u"Page &P");
     EXPECT_EQ(sheet().GetFirstPageNumber(), 5);
     // Cancel keeps the records.
