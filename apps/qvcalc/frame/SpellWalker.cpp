@@ -126,6 +126,8 @@ BOOL CSSpellThes::NextWord(std::u16string& word)
         for (int col = row == m_row ? m_column : m_rangeLeft; col <= m_lastColumn; ++col) {
             if (!m_sheet->GetColumnCount(col))
                 continue;
+            // The name box follows the walk over every cell it visits.
+            m_sheet->ShowReferenceText(col, row);
             if (m_wrapped && col == m_startColumn && row == m_startRow)
                 return FALSE;
             // The cell's text within the buffer's capacity.

@@ -25,7 +25,21 @@ bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x <= r.right && 
 
 } // namespace
 
-CSGridDDTool::~CSGridDDTool() = default;
+namespace {
+// One drop menu at a time waits for its choice.
+CSGridDDTool* g_pendingDrop = nullptr;
+} // namespace
+
+CSGridDDTool::~CSGridDDTool()
+{
+    if (g_pendingDrop == this)
+        g_pendingDrop = nullptr;
+}
+
+CSGridDDTool* CSGridDDTool::PendingDrop(const CSGridView& view)
+{
+    return g_pendingDrop && g_pendingDrop->m_pView == &view ? g_pendingDrop : nullptr;
+}
 
 UINT CSGridDDTool::CurrentCursorId() const { return m_nDragState == 1 && Held(VK_CONTROL) ? 10022 : 10023; }
 
@@ -263,19 +277,38 @@ BOOL CSGridDDTool::OnRButtonUp(UINT, POINT pt)
     TrackTo(pt);
     m_nDragState = 0;
     m_dropOffset = POINT{m_moving.left - m_source.left, m_moving.top - m_source.top};
+    g_pendingDrop = m_dropOffset.x != 0 || m_dropOffset.y != 0 ? this : nullptr;
     if (m_dropOffset.x != 0 || m_dropOffset.y != 0) {
         if (HMENU menu = ::LoadMenuW(AfxGetResourceHandle(), MAKEINTRESOURCEW(11461))) {
             POINT at{0, 0};
             ::GetCursorPos(&at);
             CWnd* main = AfxGetMainWnd();
-            if (HMENU sub = ::GetSubMenu(menu, 0))
-                ::TrackPopupMenu(sub, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0,
-                                 main ? main->m_hWnd : m_pView->GetHostWindow(), nullptr);
+            HMENU sub = ::GetSubMenu(menu, 0);
+            // A dismissed menu drops nothing: no later command acts on this drag.
+            if (!sub || !::TrackPopupMenu(sub, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0,
+                                          main ? main->m_hWnd : m_pView->GetHostWindow(), nullptr)) {
+                m_dropOffset = POINT{0, 0};
+                g_pendingDrop = nullptr;
+            }
             ::DestroyMenu(menu);
         }
     }
     End();
     return TRUE;
+}
+
+void CSGridDDTool::EndDrop()
+{
+    const POINT d = m_dropOffset;
+    m_dropOffset = POINT{0, 0};
+    if (g_pendingDrop == this)
+        g_pendingDrop = nullptr;
+    if (d.x == 0 && d.y == 0)
+        return;
+    RECT selected = m_source;
+    OffsetRect(&selected, d.x, d.y);
+    m_pView->SelectRangeWithActive(selected, POINT{m_sourceActive.x + d.x, m_sourceActive.y + d.y});
+    m_pView->Invalidate(TRUE);
 }
 
 void CSGridDDTool::Cancel()

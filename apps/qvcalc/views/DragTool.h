@@ -42,6 +42,12 @@ public:
     std::u16string GetStatusText() const;
     // After a right drag: the drop offset the menu's commands use ({0, 0}: none).
     POINT GetDropOffset() const { return m_dropOffset; }
+    // The dragged block and its active cell, as they were when the drag began.
+    RECT GetSource() const { return m_source; }
+    // Ends a right drag's drop: the block is selected where it went, its active cell moved along.
+    void EndDrop();
+    // The view's tool whose right drag waits for its drop menu's choice; null when none does.
+    static CSGridDDTool* PendingDrop(const CSGridView& view);
 
 private:
     void Begin(POINT pt, int state);

@@ -1,8 +1,11 @@
 #include "apps/qvcalc/views/FillCommands.h"
 
+#include "apps/qvcalc/datadlg/CellsDialogs.h"
+
 #include "apps/qvcalc/model/sheet/DataTable.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/DragTool.h"
 #include "apps/qvcalc/views/FillTool.h"
 #include "apps/qvcalc/views/InsertDeleteCommands.h"
 #include "apps/qvcalc/views/SpreadView.h"
@@ -58,6 +61,18 @@ bool MenuCommand(UINT id, int& kind, int& insert)
     return false;
 }
 
+// The parts copied (0: moved) and the insert kind of the drop menu's commands.
+bool DropCommand(UINT id, int& flags, int& insert)
+{
+    static constexpr int kFlags[8] = {15, 0, 4, 3, 15, 15, 0, 0};
+    static constexpr int kInsert[8] = {0, 0, 0, 0, 1, 2, 1, 2};
+    if (id < 37134 || id > 37141)
+        return false;
+    flags = kFlags[id - 37134];
+    insert = kInsert[id - 37134];
+    return true;
+}
+
 } // namespace
 
 void CSFillCommands::ApplyFillHandleDrag(CSSpreadView& view, int kind, int insert)
@@ -89,6 +104,20 @@ BOOL CSFillCommands::IsEnabled(const CSSpreadView& view, UINT id)
 {
     const CSGridFCTool* tool = view.GetFillTool();
     int kind = 0, insert = 0;
+    if (DropCommand(id, kind, insert)) {
+        // A drop needs a right drag that ended elsewhere; an insert must not shift the block's
+        // own columns (down) or rows (right).
+        const CSGridDDTool* drag = CSGridDDTool::PendingDrop(view);
+        const POINT d = drag ? drag->GetDropOffset() : POINT{0, 0};
+        if (d.x == 0 && d.y == 0)
+            return FALSE;
+        const RECT r = view.GetSelectionRange();
+        if (insert == 1)
+            return r.right - r.left < d.x;
+        if (insert == 2)
+            return r.bottom - r.top < d.y;
+        return TRUE;
+    }
     if (id == ID_S_FILL_HANDLE_FILL || MenuCommand(id, kind, insert))
         return tool && tool->GetPendingState() == 1;
     if (id == ID_S_FILL_HANDLE_DELETE || (id >= 37142 && id <= 37146))
@@ -109,7 +138,7 @@ BOOL CSFillCommands::IsEnabled(const CSSpreadView& view, UINT id)
 bool CSFillCommands::Handles(UINT id)
 {
     int kind = 0, insert = 0;
-    return MenuCommand(id, kind, insert) || (id >= 37142 && id <= 37146) || id == ID_S_EDIT_FILL_DOWN ||
+    return MenuCommand(id, kind, insert) || DropCommand(id, kind, insert) || (id >= 37142 && id <= 37146) || id == ID_S_EDIT_FILL_DOWN ||
            id == ID_S_EDIT_FILL_RIGHT || id == ID_S_FILL_HANDLE_FILL || id == ID_S_FILL_HANDLE_DELETE ||
            id == ID_S_FORMAT_PAINTER;
 }
@@ -135,6 +164,15 @@ BOOL CSFillCommands::Run(CSSpreadView& view, UINT id)
     CSGridFCTool* tool = view.GetFillTool();
     if (menu) {
         ApplyFillHandleDrag(view, kind, insert);
+        return TRUE;
+    }
+    if (int flags = 0; DropCommand(id, flags, insert)) {
+        CSGridDDTool* drag = CSGridDDTool::PendingDrop(view);
+        const POINT d = drag->GetDropOffset();
+        sheet->MoveCells(ToRange(view.GetSelectionRange()), d.x, d.y, flags, insert);
+        // The block is selected where it went, as after a left drag.
+        drag->EndDrop();
+        view.UpdateFormatControls(255);
         return TRUE;
     }
     switch (id) {
@@ -165,6 +203,8 @@ BOOL CSFillCommands::Run(CSSpreadView& view, UINT id)
             direction = 0;
         else if (t.top == 0 && t.bottom >= sheet->GetLastRow())
             direction = 1;
+        else if (!CSShiftCellsDialog::Ask(TRUE, direction))
+            return TRUE; // the gesture stays, for another choice from its menu
         sheet->DeleteCells(ToRange(t), direction == 1);
         tool->EndGesture();
         break;

@@ -1,5 +1,5 @@
 // Fill commands of the sheet view: Fill Down and Fill Right, the commands that complete a right
-// drag of the fill handle, and the format painter.
+// drag of the fill handle or of a block (37134 to 37141), and the format painter.
 #pragma once
 
 #include "platform/win/WinDef.h"

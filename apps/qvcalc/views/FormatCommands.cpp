@@ -11,6 +11,7 @@
 #include "apps/qvcalc/views/SpreadView.h"
 #include "platform/mfc/CString.h"
 #include "platform/user/WinUser.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
 
 #include <vector>
 
@@ -258,6 +259,32 @@ BOOL CSFormatCommands::ApplyTypedFontSize(CSSpreadView& view, std::u16string_vie
     return TRUE;
 }
 
+void CSFormatCommands::ExecuteFontBox(CSSpreadView& view, UINT id, CXTPControl* control, LRESULT* result)
+{
+    auto* box = dynamic_cast<CXTPControlComboBox*>(control);
+    if (!box || box->GetType() != xtpControlComboBox)
+        return;
+    const CString text = box->GetEditText();
+    const std::u16string_view typed(text.GetString(), size_t(text.GetLength()));
+    if (id == ID_FONTSIZE_COMBO) {
+        if (ApplyTypedFontSize(view, typed) && result)
+            *result = 1;
+        return;
+    }
+    if (typed.empty())
+        return;
+    const short index = FindFontIndexByName(typed);
+    if (index < 0) {
+        ::MessageBeep(MB_ICONWARNING);
+        return;
+    }
+    CSFormat f;
+    f.Record().flags |= CSCF_FONT;
+    f.Record().fontIndex = index;
+    ApplyFormatToSelection(view, f, nullptr);
+    EditorTakesFont(view, f);
+}
+
 BOOL CSFormatCommands::IsEnabled(const CSSpreadView& view, UINT id)
 {
     const bool editing = view.GetFrameEditMode() != 0;
@@ -301,6 +328,10 @@ int CSFormatCommands::CheckState(const CSSpreadView& view, UINT id)
     case ID_S_EDITSOURCE: return f.Engine().IsEditSourceOn() ? 1 : 0;
     case ID_S_FORMAT_HIDEERROR: return f.Engine().IsErrorHidden() ? 1 : 0;
     case ID_S_FORMAT_HIDEZERO: return f.Engine().IsZeroHidden() ? 1 : 0;
+    // The size steps never show a mark, whatever an item shared with them had.
+    case ID_S_FORMAT_FONT_SIZE_INCREASE: case ID_FONT_SIZE_PLUS: case ID_S_FORMAT_FONT_SIZE_DECREASE:
+    case ID_FONT_SIZE_MINUS:
+        return 0;
     // A side shows checked where its toggle would take it away.
     case ID_S_FORMAT_BORDER_LEFT: case ID_S_FORMAT_BORDER_TOP: case ID_S_FORMAT_BORDER_RIGHT:
     case ID_S_FORMAT_BORDER_BOTTOM:

@@ -9,6 +9,7 @@
 
 class CSFormat;
 class CSSpreadView;
+class CXTPControl;
 
 enum : UINT {
     ID_S_FONT_BOLD = 37095,
@@ -72,6 +73,10 @@ public:
     static void ApplyFrameFillColor(CSSpreadView& view);
     // A size typed into the size box ("10.5" gives 10); below 1 or above 255 changes nothing.
     static BOOL ApplyTypedFontSize(CSSpreadView& view, std::u16string_view text);
+    // A bar's font-name (42307) or font-size (42308) combo box executed: the face or size it
+    // holds goes on the selection. Other controls, an empty face and a size below 1 point change
+    // nothing; a face not in the font list beeps. A size applied sets *result to 1.
+    static void ExecuteFontBox(CSSpreadView& view, UINT id, CXTPControl* control, LRESULT* result);
     // The process-wide border look the presets draw with: every side style 2, colour 0.
     static CSFormat& CurrentBorderFormat();
     // Preset 0 to 11 on every range of the selection (any other number does nothing).

@@ -11,6 +11,7 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/ChartSheetLocationDlg.h"
+#include "apps/qvcalc/views/ChartView.h"
 #include "apps/qvcalc/views/ObjectData.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvcore/view/QVView.h"
@@ -491,8 +492,10 @@ void CSObjectView::OnRButtonDown(UINT flags, int x, int y)
     if (hit != m_pSelectedItem)
         SelectItem(hit, false);
     UpdateWindow();
-    HINSTANCE module = hit ? AfxFindResourceHandle(MAKEINTRESOURCEW(CSIDM_OBJECT_MENU), RT_MENU) : nullptr;
-    HMENU menu = module ? ::LoadMenuW(module, MAKEINTRESOURCEW(CSIDM_OBJECT_MENU)) : nullptr;
+    // A chart offers its own commands; any other object its cut, copy and delete.
+    const UINT menuId = IsChartSelected() ? CSIDM_CHART_MENU : CSIDM_OBJECT_MENU;
+    HINSTANCE module = hit ? AfxFindResourceHandle(MAKEINTRESOURCEW(menuId), RT_MENU) : nullptr;
+    HMENU menu = module ? ::LoadMenuW(module, MAKEINTRESOURCEW(menuId)) : nullptr;
     HMENU popup = menu ? ::GetSubMenu(menu, 0) : nullptr;
     if (!popup || !host) {
         if (menu)
@@ -609,6 +612,15 @@ BOOL CSObjectView::OnCommand(UINT id)
     // Copied cells paste as cells; an object on the clipboard becomes an object at the active cell.
     if (id == ID_EDIT_PASTE && GetFrameEditMode() == 0 && !ClipboardHasOwnFormat() && CanPasteObject()) {
         PasteItemFromData(nullptr, false, nullptr);
+        return TRUE;
+    }
+    if (id == ID_S_MAILMERGE_FIELD) {
+        if (CSWorkbook* book = GetWorkbook(); book && GetFrameEditMode() == 0) {
+            if (book->IsMailMergeExist())
+                book->OnMailMerge();
+            else
+                InsertField(true);
+        }
         return TRUE;
     }
     if (id == ID_S_INSERT_MAILMERGE || id == ID_S_INSERT_FORMFIELD) {
@@ -833,9 +845,12 @@ BOOL CSObjectView::IsCommandEnabled(UINT id) const
 
 std::optional<CSSpreadView::CommandState> CSObjectView::GetCommandState(UINT id) const
 {
-    if (GetActiveSheet() && (id == ID_S_INSERT_MAILMERGE || id == ID_S_INSERT_FORMFIELD)) {
+    if (GetActiveSheet() && (id == ID_S_INSERT_MAILMERGE || id == ID_S_INSERT_FORMFIELD || id == ID_S_MAILMERGE_FIELD)) {
         CommandState state;
         state.enabled = GetFrameEditMode() == 0;
+        if (id == ID_S_MAILMERGE_FIELD)
+            if (CSWorkbook* book = GetWorkbook())
+                state.check = book->IsMailMergeExist() ? 1 : 0;
         return state;
     }
     if (id == ID_S_OBJECT_LOCATION || id == ID_S_OBJECT_CLOSE)

@@ -24,6 +24,8 @@ inline constexpr UINT ID_S_OBJECT_CLOSE = 37000;
 inline constexpr UINT CSIDM_OBJECT_MENU = 11458;
 inline constexpr UINT ID_S_INSERT_MAILMERGE = 37241;
 inline constexpr UINT ID_S_INSERT_FORMFIELD = 37051;
+// The mail-merge command: runs the merge when the workbook has one, else inserts a merge field.
+inline constexpr UINT ID_S_MAILMERGE_FIELD = 37055;
 inline constexpr UINT ID_S_OBJECT_LOCATION = 37246;
 
 // Hint 10's record: the item to select (null: none) and whether an active object stays.

@@ -1,5 +1,9 @@
 #include "apps/qvcalc/views/PivotList.h"
 
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/pivot/PivotSheetTable.h"
+#include "apps/qvcalc/views/GridView.h"
 #include "platform/mfc/CString.h"
 
 #include <algorithm>
@@ -25,4 +29,22 @@ CSPivotTable* AddPivotTable(CSPivotList& list, const CSPivotWizardRun& wizard)
     table->texts[1] = std::u16string(style.GetString(), size_t(style.GetLength()));
     list.push_back(std::move(table));
     return list.back().get();
+}
+
+CSPivotTable* AddPivotTable(CWnd* host, CSPivotList& list, CSGridView& sheet)
+{
+    CSWorkbook* book = sheet.GetWorkbook();
+    CSDoc* doc = sheet.GetActiveSheet();
+    if (!book || !doc)
+        return nullptr;
+    return AddPivotTable(list, [&]() -> std::unique_ptr<CSPivotTable> {
+        std::unique_ptr<CSPivotSheetTable> made = CreatePivotTable(host, *book, &sheet);
+        if (!made)
+            return nullptr;
+        const CString name = book->GetSheetName(doc->GetSheetIndex());
+        made->sheetName = std::u16string(name.GetString(), size_t(name.GetLength()));
+        auto stored = std::make_unique<CSPivotTable>();
+        StorePivotTable(*made, *stored);
+        return stored;
+    });
 }

@@ -25,6 +25,7 @@
 #include "platform/user/Display.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
+#include "support/qvtool/XTPDefines.h"
 #include "platform/win/File.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Process.h"
@@ -210,6 +211,16 @@ BOOL CSView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHa
     // The chart sheet's chart commands.
     if (m_inner == &m_ole && m_ole.RouteCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
+    // The bars' font boxes apply what was typed or picked in them when they execute.
+    if (HIWORD(nCode) == WM_NOTIFY && LOWORD(nCode) == CBN_XTP_EXECUTE && pExtra && !pHandlerInfo &&
+        m_inner == &m_spread && (nID == ID_FONTNAME_COMBO || nID == ID_FONTSIZE_COMBO)) {
+        auto* notify = static_cast<AFX_NOTIFY*>(pExtra);
+        auto* header = reinterpret_cast<NMXTPCONTROL*>(notify->pNMHDR);
+        if (CSWorkbook* wb = GetWorkbook())
+            wb->MakeFormatTablesCurrent();
+        CSFormatCommands::ExecuteFontBox(m_spread, nID, header ? header->pControl : nullptr, notify->pResult);
+        return TRUE;
+    }
     // The bars and the menus the frames show ask the states of the commands handled here.
     if (nCode == int(CN_UPDATE_COMMAND_UI) && pExtra && !pHandlerInfo) {
         auto* ui = static_cast<CCmdUI*>(pExtra);

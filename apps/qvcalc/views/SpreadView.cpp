@@ -382,20 +382,24 @@ void CSSpreadView::OnLButtonUp(UINT flags, int x, int y)
 void CSSpreadView::OnLButtonDblClk(UINT flags, int x, int y)
 {
     CSFrameData* data = GetFrameData();
-    const POINT cell = CellAtClientPoint(POINT{x, y});
-    const POINT a = GetActiveCell();
     const RECT area = GetCellAreaRect();
+    // Past the last shown column or row there is no cell to edit and nothing for the grid.
+    if (x >= area.right || y >= area.bottom)
+        return;
     const bool inCells = x >= area.left && y >= area.top;
     // A pivot table's design area answers before the cell editor.
     if (inCells && (!data || data->GetEditMode() == 0) && m_pointing == 0 && RoutePivotPress(POINT{x, y}, flags, true))
         return;
-    if (inCells && data && data->GetEditMode() == 0 && m_pointing == 0 && !GetCapturingTool() && cell.x == a.x && cell.y == a.y &&
-        GetActiveSheet()) {
+    // The grid's own double click first (a header boundary fits its column or row).
+    CSGridView::OnLButtonDblClk(flags, x, y);
+    const CSGridTool* gesture = GetCapturingTool();
+    const bool plain = !gesture || gesture == GetSelectionTool();
+    if (plain && inCells && data && data->GetEditMode() == 0 && m_pointing == 0 && GetActiveSheet()) {
+        // The first click of the pair has made the cell under the pointer the active one.
         const std::u16string text = GetActiveCellEditText();
         data->BeginEdit(text, text.empty() ? CSEDIT_ENTER : CSEDIT_EDIT);
-        return;
     }
-    CSGridView::OnLButtonDblClk(flags, x, y);
+    m_pCapture = nullptr;
 }
 
 BOOL CSSpreadView::OnSetCursor(UINT hitTest)
@@ -1316,6 +1320,8 @@ std::optional<CSSpreadView::CommandState> CSSpreadView::GetCommandState(UINT id)
             state.text = std::u16string(redo.GetString(), size_t(redo.GetLength())) + u"\t" + str(10211);
         } else if (id == ID_S_EDIT_REPEAT) {
             state.text = GetRepeatText();
+        } else if (id == ID_S_FIND_NEXT) {
+            state.text = GetRepeatSearchText();
         } else if (id == ID_EDIT_CLEAR_ALL || id == ID_S_EDIT_CLEAR_CONTENTS || id == ID_S_EDIT_CLEAR_FORMAT) {
             state.check = 0;
         }
@@ -1344,6 +1350,8 @@ std::optional<CSSpreadView::CommandState> CSSpreadView::GetCommandState(UINT id)
         state.check = CSViewCommands::CheckState(*this, id);
         if (id == ID_S_WINDOW_FREEZE || id == ID_S_WINDOW_FREEZE2)
             state.text = CSViewCommands::FreezeText(*this);
+        else if (id == ID_S_TOOLS_PROTECT)
+            state.text = CSViewCommands::ProtectText(*this);
     } else if (CSFillCommands::Handles(id)) {
         state.enabled = CSFillCommands::IsEnabled(*this, id);
         if (id == ID_S_FORMAT_PAINTER)

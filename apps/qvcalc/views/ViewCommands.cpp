@@ -1,10 +1,15 @@
 #include "apps/qvcalc/views/ViewCommands.h"
 
+#include "apps/qvcalc/datadlg/GotoDialog.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/SpellWalker.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/printing/HeaderFooterEditors.h"
+#include "apps/qvcalc/printing/PageBreakDialog.h"
 #include "apps/qvcalc/printing/Repaginator.h"
+#include "apps/qvcalc/views/GridTools.h"
 #include "apps/qvcalc/views/RangeNameDialog.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "platform/mfcui/WinApp.h"
@@ -65,6 +70,14 @@ std::u16string CSViewCommands::FreezeText(const CSSpreadView& view)
     return std::u16string(s.GetString(), size_t(s.GetLength()));
 }
 
+std::u16string CSViewCommands::ProtectText(const CSSpreadView& view)
+{
+    const CSDoc* sheet = view.GetActiveSheet();
+    CString s;
+    s.LoadString(sheet && sheet->IsProtected() ? 10088 : 10087);
+    return std::u16string(s.GetString(), size_t(s.GetLength())) + u"...";
+}
+
 BOOL CSViewCommands::IsEnabled(const CSSpreadView& view, UINT id)
 {
     switch (id) {
@@ -81,6 +94,17 @@ BOOL CSViewCommands::IsEnabled(const CSSpreadView& view, UINT id)
     case ID_S_FREEZE_TOP_ROW:
     case ID_S_FREEZE_FIRST_COLUMN:
         return TRUE;
+    case ID_S_SELECTION_MENU:
+        return view.GetSelectionTool() != nullptr;
+    case ID_S_TOOLS_THESAURUS:
+    case ID_THESAURUS: {
+        // A word to look up needs a language and a cell that can hold one; the cell must not be
+        // under edit, whose text would overwrite the chosen word.
+        const CSDoc* sheet = view.GetActiveSheet();
+        const POINT a = view.GetActiveCell();
+        return view.GetFrameEditMode() == 0 && CSAppSettings::Get().spellLanguage != -1 && sheet &&
+               sheet->GetColumnCount(a.x) != 0 && sheet->HasCellsInRow(a.y);
+    }
     default:
         return view.GetFrameEditMode() == 0;
     }
@@ -96,6 +120,7 @@ int CSViewCommands::CheckState(const CSSpreadView& view, UINT id)
         return sheet && sheet->GetRepaginator().GetIgnorePrintAreas() != 0 ? 1 : 0;
     case ID_S_VIEW_FORMULAS: return sheet && sheet->IsShowingFormulas() ? 1 : 0;
     case ID_S_VIEW_PAGEBREAKS: return sheet && sheet->GetShowPageBreaks() ? 1 : 0;
+    case ID_S_VIEW_FORMULAMARKS: return sheet && sheet->GetShowFormulaMarks() ? 1 : 0;
     case ID_S_TOOLS_AUTOCALC: return sheet && sheet->GetAutoCalc() ? 1 : 0;
     default: return -1;
     }
@@ -111,7 +136,9 @@ bool CSViewCommands::Handles(UINT id)
     case ID_S_REMOVE_BREAKS: case ID_S_WINDOW_FREEZE: case ID_S_WINDOW_FREEZE2: case ID_S_FREEZE_TOP_ROW:
     case ID_S_FREEZE_FIRST_COLUMN: case ID_EDIT_SELECT_ALL: case ID_S_SCROLL_TO_ACTIVE: case ID_S_VIEW_PAGEBREAKVIEW:
     case ID_S_VIEW_NORMAL: case ID_S_SET_PRINT_AREA: case ID_S_CLEAR_PRINT_AREA: case ID_S_PRINT_AREA_OVERRIDE:
-    case ID_S_INSERT_RANGENAME:
+    case ID_S_INSERT_RANGENAME: case ID_S_VIEW_FORMULAMARKS: case ID_S_TOOLS_PROTECT: case ID_S_INSERT_PAGEBREAK:
+    case ID_S_EDIT_GOTO: case ID_S_FORMAT_HEADERFOOTER: case ID_S_TOOLS_THESAURUS: case ID_THESAURUS:
+    case ID_S_SELECTION_MENU:
         return true;
     default:
         return false;
@@ -138,6 +165,68 @@ BOOL CSViewCommands::Run(CSSpreadView& view, UINT id)
         sheet->SetShowFormulas(!sheet->IsShowingFormulas());
         view.Invalidate(TRUE);
         break;
+    case ID_S_VIEW_FORMULAMARKS:
+        sheet->SetShowFormulaMarks(!sheet->GetShowFormulaMarks());
+        view.Invalidate(TRUE);
+        break;
+    case ID_S_TOOLS_PROTECT:
+        sheet->DoProtectionDialog(CWnd::FromHandle(view.GetHostWindow()));
+        Redraw(view);
+        break;
+    case ID_S_INSERT_PAGEBREAK: {
+        CSPageBreakDialog dialog(AfxGetMainWnd());
+        LoadPageBreaks(*sheet, a.x, a.y, dialog);
+        const int rowBreak = dialog.rowBreak, columnBreak = dialog.columnBreak;
+        if (dialog.DoModal() != IDOK || (dialog.rowBreak == rowBreak && dialog.columnBreak == columnBreak))
+            break;
+        ApplyPageBreaks(*sheet, a.x, a.y, dialog.rowBreak, dialog.columnBreak);
+        if (sheet->GetPageBreakPreview())
+            Redraw(view);
+        break;
+    }
+    case ID_S_EDIT_GOTO: {
+        CSGotoDialog dialog(sheet, *sheet->ctx(), CWnd::FromHandle(view.GetHostWindow()));
+        dialog.selectAndScroll = [&view](const CSRangeNode& target, int) {
+            CSSelectionRecord record;
+            for (const CSRangeNode* n = &target; n; n = n->next.get())
+                record.ranges.push_back(CSGridView::Normalize(RECT{n->left, n->top, n->right, n->bottom}));
+            record.active = POINT{record.ranges.front().left, record.ranges.front().top};
+            view.OnUpdate(nullptr, 6, &record);
+            view.ScrollCellIntoView(record.active);
+        };
+        dialog.DoModal();
+        return TRUE;
+    }
+    case ID_S_SELECTION_MENU:
+        // The keyboard's way to the selection's context menu.
+        view.GetSelectionTool()->ShowContextMenu();
+        return TRUE;
+    case ID_S_TOOLS_THESAURUS:
+    case ID_THESAURUS: {
+        CSSpellThes thesaurus(sheet, view.GetHostWindow());
+        thesaurus.InitSettings(a, RECT{a.x, a.y, a.x, a.y});
+        std::u16string text = sheet->GetCellValueText(a.x, a.y);
+        if (text.size() > size_t(CSSpellThes::kTextCapacity))
+            text.resize(size_t(CSSpellThes::kTextCapacity));
+        if (thesaurus.ThessCheckWord(text, POINT{0, 0}) == 1) {
+            sheet->SetCellTextAt(a, text);
+            view.Invalidate(TRUE);
+        }
+        return TRUE;
+    }
+    case ID_S_FORMAT_HEADERFOOTER: {
+        CSFormatHeaderFooterDialog dialog(AfxGetMainWnd(), CSAppSettings::Get().metric == 0);
+        dialog.header = sheet->GetHeader();
+        dialog.footer = sheet->GetFooter();
+        dialog.firstPage = sheet->GetFirstPageNumber();
+        if (dialog.DoModal() == IDOK) {
+            sheet->SetHeader(dialog.header);
+            sheet->SetFooter(dialog.footer);
+            sheet->SetFirstPageNumber(dialog.firstPage);
+            sheet->SetDirty(); // the workbook keeps the new headers only if it is saved
+        }
+        return TRUE;
+    }
     case ID_S_VIEW_PAGEBREAKS:
         sheet->SetShowPageBreaks(!sheet->GetShowPageBreaks());
         view.Invalidate(TRUE);
@@ -210,6 +299,8 @@ BOOL CSViewCommands::Run(CSSpreadView& view, UINT id)
         break;
     case ID_S_REMOVE_BREAKS:
         sheet->ClearPageBreaksAt(a.x, a.y, true, true);
+        if (sheet->GetPageBreakPreview())
+            Redraw(view);
         break;
     case ID_S_WINDOW_FREEZE:
     case ID_S_WINDOW_FREEZE2:

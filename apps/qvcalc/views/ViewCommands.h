@@ -31,6 +31,14 @@ enum : UINT {
     ID_S_SET_PRINT_AREA = 37249,
     ID_S_CLEAR_PRINT_AREA = 37250,
     ID_S_PRINT_AREA_OVERRIDE = 37251,
+    ID_S_VIEW_FORMULAMARKS = 37208,
+    ID_S_TOOLS_PROTECT = 37033,
+    ID_S_INSERT_PAGEBREAK = 37016,
+    ID_S_EDIT_GOTO = 37007,
+    ID_S_FORMAT_HEADERFOOTER = 37048,
+    ID_S_TOOLS_THESAURUS = 37029,
+    ID_THESAURUS = 42081,
+    ID_S_SELECTION_MENU = 37094,
 };
 
 class CSViewCommands {
@@ -49,4 +57,6 @@ public:
     static int CheckState(const CSSpreadView& view, UINT id);
     // The freeze command's text: 10139 with frozen columns or rows, else 10138.
     static std::u16string FreezeText(const CSSpreadView& view);
+    // The protection command's text: 10087 (protect) or 10088 (unprotect), then "...".
+    static std::u16string ProtectText(const CSSpreadView& view);
 };

@@ -2,6 +2,7 @@
 // offset after a longer replacement, the walk round from mid-sheet with one question, words
 // split at punctuation, the code page of the language and long cell texts.
 #include "apps/qvcalc/frame/SpellWalker.h"
+#include "apps/qvcalc/views/RangeNameCombo.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/StdControls.h"
@@ -137,6 +138,28 @@ TEST_F(SpellWalker, ALongCellTextStaysWithinTheBuffer)
     EXPECT_LE(walker.GetCellText().size(), size_t(CSSpellThes::kTextCapacity));
     // The last word is cut where the buffer ends.
     EXPECT_EQ(count, (CSSpellThes::kTextCapacity + 9) / 10);
+}
+
+TEST_F(SpellWalker, TheNameBoxShowsEachCellTheWalkVisits)
+{
+    ASSERT_TRUE(frame.GetNameBox()->Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, RECT{0, 0, 120, 200}, &frame, 40101));
+    sheet().SetCellText(1, 1, u"first");
+    sheet().SetCellText(3, 1, u"!!");
+    sheet().SetCellText(2, 4, u"second");
+    CSSpellThes walker(&sheet(), frame.m_hWnd);
+    walker.InitSettings(POINT{0, 0}, RECT{0, 0, 0, 0});
+    auto shown = [&] {
+        CString text;
+        frame.GetNameBox()->GetWindowText(text);
+        return std::u16string(text.GetString(), size_t(text.GetLength()));
+    };
+    std::u16string word;
+    ASSERT_TRUE(walker.NextWord(word));
+    EXPECT_EQ(shown(), u"B2");
+    // Past a cell without words, to the next word's cell.
+    ASSERT_TRUE(walker.NextWord(word));
+    EXPECT_EQ(word, u"second");
+    EXPECT_EQ(shown(), u"C5");
 }
 
 } // namespace

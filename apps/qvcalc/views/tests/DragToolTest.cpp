@@ -4,8 +4,10 @@
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
 #include "apps/qvcalc/views/DragTool.h"
+#include "apps/qvcalc/views/FillCommands.h"
 #include "apps/qvcalc/views/FillTool.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/user/Menu.h"
 
 #include <string>
 #include <vector>
@@ -116,6 +118,57 @@ TEST_F(DragDrop, TheBandNearTheBorderKeepsTheBlockAtItsEdge)
     Drag(b, POINT{b.x - 4, b.y});
     EXPECT_EQ(Cell(1, 1), u"m");
     EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(DragDrop, TheDropMenuOfARightDragCopiesMovesOrInsertsTheBlock)
+{
+    sheet().SetCellText(1, 1, u"a");
+    sheet().SetCellText(1, 2, u"b");
+    sheet().SetCellText(4, 1, u"kept");
+    auto rightDrag = [&](int col, int row, UINT choice) {
+        grid().SelectRangeWithActive(RECT{1, 1, 1, 2}, POINT{1, 1});
+        const POINT b = Border();
+        const POINT to{b.x + CellCenter(col, row).x - CellCenter(1, 1).x, b.y + CellCenter(col, row).y - CellCenter(1, 1).y};
+        TestPopupMenuChoose(choice);
+        TestInputResetForTesting(); // each drag starts anew, never as a double click
+        Click(WM_RBUTTONDOWN, b);
+        TestPumpMessages();
+        Click(WM_MOUSEMOVE, to);
+        Click(WM_RBUTTONUP, to);
+        TestPumpMessages();
+    };
+    // Copy Here: the block is in both places and selected at the new one.
+    rightDrag(3, 4, 37134);
+    EXPECT_EQ(Cell(1, 1), u"a");
+    EXPECT_EQ(Cell(3, 4), u"a");
+    EXPECT_EQ(Cell(3, 5), u"b");
+    EXPECT_EQ(grid().GetActiveCell().x, 3);
+    EXPECT_EQ(grid().GetActiveCell().y, 4);
+    EXPECT_FALSE(CSFillCommands::IsEnabled(grid(), 37134)) << "the drop is done";
+    // Move Here.
+    rightDrag(2, 6, 37135);
+    EXPECT_EQ(Cell(1, 1), u"");
+    EXPECT_EQ(Cell(2, 6), u"a");
+    EXPECT_EQ(Cell(2, 7), u"b");
+    // Copy and shift right below the block's rows: the cells there move right.
+    sheet().SetCellText(1, 1, u"a");
+    sheet().SetCellText(1, 2, u"b");
+    sheet().SetCellText(4, 4, u"kept");
+    rightDrag(4, 4, 37139);
+    EXPECT_EQ(Cell(4, 4), u"a");
+    EXPECT_EQ(Cell(4, 5), u"b");
+    EXPECT_EQ(Cell(5, 4), u"kept");
+    // Shifting down is offered only right of the block's columns: here the cells stay.
+    sheet().SetCellText(1, 1, u"a");
+    sheet().SetCellText(1, 2, u"b");
+    sheet().SetCellText(1, 5, u"under");
+    rightDrag(1, 5, 37138);
+    EXPECT_EQ(Cell(1, 5), u"under");
+    EXPECT_EQ(Cell(1, 6), u"");
+    EXPECT_EQ(Cell(1, 1), u"a");
+    // A dismissed menu leaves no drop for a later command.
+    rightDrag(3, 1, 0);
+    EXPECT_FALSE(CSFillCommands::IsEnabled(grid(), 37134));
 }
 
 } // namespace

@@ -271,6 +271,30 @@ TEST_F(Entry, DoubleClickAndF2EditTheStoredText)
     EXPECT_EQ(Cell(1, 1), u"=1+2+3");
 }
 
+TEST_F(Entry, ADoubleClickPastTheLastShownCellsIsIgnored)
+{
+    sheet().SetCellText(2, 0, u"kept");
+    sheet().SetColumnWidths(CSRange{3, 0, 255, 0}, 0);
+    sheet().SetRowHeights(CSRange{0, 3, 0, 65535}, 0);
+    Resize();
+    Select(2, 0);
+    const RECT area = grid().GetCellAreaRect();
+    ASSERT_LT(area.right + 20, width) << "the shown columns end inside the view";
+    ASSERT_LT(area.bottom + 20, height) << "the shown rows end inside the view";
+    const POINT c = CellCenter(2, 0);
+    for (POINT p : {POINT{area.right + 10, c.y}, POINT{c.x, area.bottom + 10}}) {
+        grid().OnLButtonDblClk(MK_LBUTTON, p.x, p.y);
+        EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE) << p.x << "," << p.y;
+        EXPECT_EQ(grid().GetCapturingTool(), nullptr);
+    }
+    // Inside the cells the same call edits the active cell.
+    grid().OnLButtonDblClk(MK_LBUTTON, c.x, c.y);
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_EDIT);
+    EXPECT_EQ(EditorText(), u"kept");
+    EXPECT_EQ(grid().GetCapturingTool(), nullptr);
+    Key(VK_ESCAPE);
+}
+
 TEST_F(Entry, KeypadDecimalTypesTheLocaleSeparator)
 {
     envkit::multilang::CLegacyLocaleContext german(0x0407);

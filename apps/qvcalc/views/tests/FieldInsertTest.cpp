@@ -130,6 +130,40 @@ TEST_F(FieldInsert, AMailMergeFieldTakesTheChosenField)
     EXPECT_EQ(fields[0]->GetFieldType(), 1);
 }
 
+TEST_F(FieldInsert, TheMailMergeCommandInsertsAFieldUntilTheWorkbookHasAMerge)
+{
+    auto& hooks = qvcore::seams::Get();
+    qvcore::seams::Override<decltype(hooks.insertMergeField)> choose(
+        hooks.insertMergeField, [](CString& name, CString& type, CString& field) {
+            name = u"people";
+            type = u"table";
+            field = u"Surname";
+            return true;
+        });
+    int merges = 0;
+    qvcore::seams::Override<decltype(hooks.chooseMergeSource)> source(hooks.chooseMergeSource,
+                                                                      [&](CQVDoc*, CString&, CString&) {
+                                                                          ++merges;
+                                                                          return false;
+                                                                      });
+    auto check = [&] {
+        const auto state = objects().GetCommandState(ID_S_MAILMERGE_FIELD);
+        EXPECT_TRUE(state.has_value());
+        EXPECT_TRUE(state && state->enabled);
+        return state ? state->check : -1;
+    };
+    EXPECT_EQ(check(), 0);
+    Command(ID_S_MAILMERGE_FIELD);
+    ASSERT_EQ(Fields().size(), 1u);
+    ExpectPlaced(Fields()[0]);
+    // Now the workbook has a merge field: the command runs the merge and adds no field.
+    EXPECT_EQ(check(), 1);
+    const int before = merges;
+    Command(ID_S_MAILMERGE_FIELD);
+    EXPECT_EQ(Fields().size(), 1u);
+    EXPECT_EQ(merges, before + 1) << "the merge asked for its source";
+}
+
 TEST_F(FieldInsert, AFieldThatCannotBeMadeShows10031AndAddsNothing)
 {
     auto& hooks = qvcore::seams::Get();

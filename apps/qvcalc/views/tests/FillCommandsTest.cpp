@@ -85,6 +85,34 @@ TEST_F(FillCommand, TheFillMenusCompleteARightDrag)
     EXPECT_FALSE(CSFillCommands::IsEnabled(grid(), 37148));
 }
 
+TEST_F(FillCommand, DeletingAWholeShrunkBlockAsksWhichWayTheCellsShift)
+{
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c)
+            sheet().SetCellText(c, r, u"x");
+    sheet().SetCellText(1, 4, u"below");
+    grid().SelectRangeWithActive(RECT{1, 1, 3, 3}, POINT{1, 1});
+    const RECT block = grid().RangeToClientRect(RECT{1, 1, 3, 3}, 0);
+    // Back onto the first cell: the whole block is the part to remove.
+    Drag(WM_RBUTTONDOWN, WM_RBUTTONUP, POINT{block.right, block.bottom}, CellCenter(1, 1));
+    CSGridFCTool* tool = grid().GetFillTool();
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(tool->GetPendingState(), 2);
+    const RECT target = tool->GetTarget(), source = tool->GetSource();
+    ASSERT_TRUE(EqualRect(&target, &source));
+    HeadlessScriptSetForTesting({{u"Delete", IDCANCEL, {}}});
+    Command(ID_S_FILL_HANDLE_DELETE);
+    EXPECT_EQ(Cell(1, 1), u"x") << "a cancelled question changes nothing";
+    EXPECT_EQ(tool->GetPendingState(), 2);
+    // OK with the preselected choice: the cells below shift up.
+    HeadlessScriptSetForTesting({{u"Delete", IDOK, {}}});
+    Command(ID_S_FILL_HANDLE_DELETE);
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(Cell(1, 1), u"below");
+    EXPECT_EQ(Cell(2, 1), u"");
+    EXPECT_EQ(tool->GetPendingState(), 0);
+}
+
 TEST_F(FillCommand, FormatPainterCopiesFormatsOrRefusesAnOverlap)
 {
     sheet().SetCellText(0, 0, u"b");

@@ -51,6 +51,11 @@ TEST_F(FindReplace, FindKeepsItsSearchForFindNext)
     EXPECT_EQ(grid().GetFindMode(), 1);
     EXPECT_TRUE(grid().IsCommandEnabled(ID_S_FIND_NEXT));
     EXPECT_EQ(grid().GetRepeatSearchText(), u"#10118\t#10130");
+    // The menu item carries that text.
+    const auto state = grid().GetCommandState(ID_S_FIND_NEXT);
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->text, u"#10118\t#10130");
+    EXPECT_TRUE(state->enabled);
 
     // Find Next goes on to the other match without a dialog.
     Command(ID_S_FIND_NEXT);

@@ -3,6 +3,10 @@
 // the editor taking the font while a cell is edited.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/ControlButton.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
+
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/views/CellEdit.h"
 #include "apps/qvcalc/views/FormatCommands.h"
@@ -111,6 +115,14 @@ TEST_F(FormatCommand, SizeStepsAndTypedSizes)
     for (Typed t : {Typed{u"0", 11}, Typed{u"10.5", 10}, Typed{u"300", 10}, Typed{u"256", 10}, Typed{u"255", 255}}) {
         CSFormatCommands::ApplyTypedFontSize(grid(), t.text);
         EXPECT_EQ(Shown(0, 0).Record().size, t.size);
+    }
+    // The steps are always enabled and their check mark is cleared.
+    for (UINT id : {UINT(ID_S_FORMAT_FONT_SIZE_INCREASE), UINT(ID_FONT_SIZE_PLUS), UINT(ID_S_FORMAT_FONT_SIZE_DECREASE),
+                    UINT(ID_FONT_SIZE_MINUS)}) {
+        const auto state = grid().GetCommandState(id);
+        ASSERT_TRUE(state.has_value()) << id;
+        EXPECT_TRUE(state->enabled) << id;
+        EXPECT_EQ(state->check, 0) << id;
     }
 }
 
@@ -253,6 +265,53 @@ TEST_F(FormatCommand, CommandsRoutedByTheFrameReachTheView)
     frame.SetActiveView(view, FALSE);
     EXPECT_TRUE(frame.OnCmdMsg(ID_S_FONT_ITALIC, CN_COMMAND, nullptr, nullptr));
     EXPECT_TRUE(Shown(0, 0).Record().IsSet(CSCF_ITALIC));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormatCommand, TheBarsFontBoxesApplyWhatTheyHoldWhenTheyExecute)
+{
+    sheet().SetCellText(0, 0, u"v");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    auto execute = [&](UINT id, CXTPControl* control) {
+        NMXTPCONTROL header{};
+        header.hdr.hwndFrom = nullptr;
+        header.hdr.idFrom = id;
+        header.hdr.code = CBN_XTP_EXECUTE;
+        header.pControl = control;
+        LRESULT result = 0;
+        AFX_NOTIFY notify{&result, &header.hdr};
+        EXPECT_TRUE(view->OnCmdMsg(id, int(MAKELONG(CBN_XTP_EXECUTE, WM_NOTIFY)), &notify, nullptr));
+        return result;
+    };
+    CXTPControlComboBox box;
+    struct Size {
+        const char16_t* text;
+        int size;       // afterwards
+        LRESULT result; // 1: applied
+    };
+    for (Size c : {Size{u"12", 12, 1}, Size{u"0", 12, 0}, Size{u"10.5", 10, 1}, Size{u"", 10, 0}}) {
+        box.SetEditText(c.text);
+        EXPECT_EQ(execute(ID_FONTSIZE_COMBO, &box), c.result);
+        EXPECT_EQ(Shown(0, 0).Record().size, c.size);
+    }
+    // A face of the font list goes on the cells; another one changes nothing.
+    const std::u16string face = u"Liberation Serif";
+    const short index = FindOrAddFontIndex(face);
+    ASSERT_GE(index, 0);
+    ASSERT_NE(Shown(0, 0).Record().fontIndex, index);
+    box.SetEditText(face.c_str());
+    EXPECT_EQ(execute(ID_FONTNAME_COMBO, &box), 0);
+    EXPECT_EQ(GetFontNameByIndex(Shown(0, 0).Record().fontIndex), face);
+    box.SetEditText(u"No Such Face");
+    execute(ID_FONTNAME_COMBO, &box);
+    EXPECT_EQ(GetFontNameByIndex(Shown(0, 0).Record().fontIndex), face);
+    // Only a combo box's execution counts.
+    CXTPControlButton button;
+    execute(ID_FONTSIZE_COMBO, &button);
+    EXPECT_EQ(Shown(0, 0).Record().size, 10);
 }
 
 } // namespace

@@ -507,6 +507,27 @@ TEST_F(ChartObjects, ADoubleClickOnTheChartEditsItInPlaceWithItsFormatSheetOnPag
     EXPECT_TRUE(g_sheetPages.empty());
 }
 
+TEST_F(ChartObjects, ARightPressOnTheChartShowsTheChartsMenu)
+{
+    const RECT r = objects().ItemClientRect(chart, 0);
+    const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    // The chart's menu has no Delete; its Background opens the format sheet on page 2.
+    TestPopupMenuChoose(ID_EDIT_CLEAR);
+    Click(WM_RBUTTONDOWN, centre);
+    Click(WM_RBUTTONUP, centre);
+    TestPumpMessages();
+    EXPECT_EQ(ItemCount(), 1) << "the chart's menu has no Delete";
+    EXPECT_EQ(objects().GetSelectedItem(), chart);
+    TestPopupMenuChoose(37180);
+    // Away from the first press, so that the second is no double click.
+    const POINT other{centre.x + 12, centre.y + 12};
+    ASSERT_TRUE(::PtInRect(&r, other));
+    Click(WM_RBUTTONDOWN, other);
+    Click(WM_RBUTTONUP, other);
+    TestPumpMessages();
+    EXPECT_EQ(g_sheetPages, std::vector<int>{2});
+}
+
 TEST_F(ChartObjects, ADeletedChartComesBackAsAChartWithUndo)
 {
     const DWORD handle = chart->GetHandle();

@@ -4,6 +4,7 @@
 #include "apps/qvcalc/views/PivotList.h"
 #include "apps/qvcalc/views/StyleNameBox.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/PropertySheet.h"
 #include "platform/mfcui/StdControls.h"
 
 #include <memory>
@@ -51,6 +52,37 @@ TEST_F(PivotListStyle, ANewTableTakesTheDefaultDesignStyle)
     CSPivotList list;
     CSPivotTable* added = AddPivotTable(list, [] { return std::make_unique<CSPivotTable>(); });
     ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->texts[1], std::u16string(style.GetString(), size_t(style.GetLength())));
+}
+
+TEST_F(PivotListStyle, TheWizardOverTheSheetAddsItsTableOnThatSheetAndACancelAddsNothing)
+{
+    qvmfc::SetStringLoader(nullptr); // the wizard's caption as the program has it
+    const char16_t* rows[3][2] = {{u"Region", u"Amount"}, {u"North", u"3"}, {u"South", u"4"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            sheet().SetCellText(c, r, rows[r][c]);
+    const std::u16string sheetName = u"Data";
+    book->RenameSheet(sheet().GetSheetIndex(), sheetName);
+    CString style;
+    style.LoadString(10721);
+    constexpr const char16_t* kWizard = u"PivotTable Wizard";
+
+    CSPivotList list;
+    list.push_back(std::make_unique<CSPivotTable>());
+    HeadlessScriptSetForTesting({{kWizard, IDCANCEL, {}}});
+    EXPECT_EQ(AddPivotTable(view, list, grid()), nullptr);
+    EXPECT_EQ(list.size(), 1u);
+
+    HeadlessScriptSetForTesting({{kWizard, ID_WIZNEXT, {{1442, u"0"}}},
+                                 {kWizard, ID_WIZFINISH, {{1001, sheetName + u"!$A$1:$B$3"}}}});
+    CSPivotTable* added = AddPivotTable(view, list, grid());
+    HeadlessScriptSetForTesting({});
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.back().get(), added);
+    EXPECT_EQ(added->sheet, sheetName);
+    EXPECT_EQ(added->source.kind, 2) << "a cell-range source";
     EXPECT_EQ(added->texts[1], std::u16string(style.GetString(), size_t(style.GetLength())));
 }
 

@@ -1,8 +1,13 @@
 // View and layout commands: freeze variants (a cell, whole columns, a second freeze unfreezes),
-// select all, formulas shown, standard sizes and manual breaks.
+// select all, formulas shown, standard sizes and manual breaks; the commands' dialogs.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
 #include "apps/qvcalc/views/ViewCommands.h"
+
+#include "apps/qvcalc/datadlg/GotoDialog.h"
+#include "apps/qvcalc/printing/HeaderFooterEditors.h"
+#include "platform/user/Menu.h"
+#include "support/qvcells/Dialogs.h"
 
 namespace {
 
@@ -81,3 +86,101 @@ TEST_F(ViewCommand, SelectAllFormulasSizesAndBreaks)
 }
 
 } // namespace
+
+TEST_F(ViewCommand, FormulaMarksProtectionBreaksGoToAndHeadersRunFromTheView)
+{
+    auto state = [&](UINT id) {
+        const auto s = grid().GetCommandState(id);
+        EXPECT_TRUE(s.has_value()) << id;
+        return s.value_or(CSSpreadView::CommandState{});
+    };
+    const BOOL marks = sheet().GetShowFormulaMarks();
+    Command(ID_S_VIEW_FORMULAMARKS);
+    EXPECT_NE(sheet().GetShowFormulaMarks(), marks);
+    EXPECT_EQ(state(ID_S_VIEW_FORMULAMARKS).check, sheet().GetShowFormulaMarks() ? 1 : 0);
+
+    EXPECT_EQ(state(ID_S_TOOLS_PROTECT).text, u"#10087...");
+    HeadlessScriptSetForTesting({{u"Protect", IDOK, {{IDC_CC_PASSWORD, u"pw"}, {IDC_CC_CONFIRM, u"pw"}}}});
+    Command(ID_S_TOOLS_PROTECT);
+    EXPECT_TRUE(sheet().IsProtected());
+    EXPECT_EQ(state(ID_S_TOOLS_PROTECT).text, u"#10088...");
+    HeadlessScriptSetForTesting({{u"Protect", IDOK, {{IDC_CC_PASSWORD, u"pw"}}}});
+    Command(ID_S_TOOLS_PROTECT);
+    EXPECT_FALSE(sheet().IsProtected());
+
+    // The page-break dialog starts from the cell's flags; OK with a change places the breaks.
+    grid().SelectRangeWithActive(RECT{2, 4, 2, 4}, POINT{2, 4});
+    HeadlessScriptSetForTesting({{u"Page Break", IDOK, {{1128, u"1"}}}});
+    Command(ID_S_INSERT_PAGEBREAK);
+    EXPECT_NE(sheet().GetRowPageBreak(4), 0);
+    EXPECT_EQ(sheet().GetColumnPageBreak(2), 0);
+
+    CSGotoDialog::ResetCurrentKindForTesting();
+    HeadlessScriptSetForTesting({{u"Go To", IDOK, {{CSIDC_GOTO_TARGET, u"F9"}}}});
+    Command(ID_S_EDIT_GOTO);
+    EXPECT_EQ(grid().GetActiveCell().x, 5);
+    EXPECT_EQ(grid().GetActiveCell().y, 8);
+
+    book->SetModifiedFlag(FALSE);
+    HeadlessScriptSetForTesting({{u"Header and Footer", IDOK, {{CSIDC_HF_CENTRE, u"Page &P"}, {CSIDC_HF_FIRST_PAGE, u"5"}}}});
+    Command(ID_S_FORMAT_HEADERFOOTER);
+    EXPECT_TRUE(book->IsModified());
+    EXPECT_EQ(std::u16string(sheet().GetHeader().text[1].GetString()), u"Page &P");
+    EXPECT_EQ(sheet().GetFirstPageNumber(), 5);
+    // Cancel keeps the records.
+    HeadlessScriptSetForTesting({{u"Header and Footer", IDCANCEL, {{CSIDC_HF_CENTRE, u"lost"}}}});
+    Command(ID_S_FORMAT_HEADERFOOTER);
+    EXPECT_EQ(std::u16string(sheet().GetHeader().text[1].GetString()), u"Page &P");
+    HeadlessScriptSetForTesting({});
+
+    frame.BeginEdit(u"x", CSEDIT_ENTER);
+    for (UINT id : {ID_S_VIEW_FORMULAMARKS, ID_S_TOOLS_PROTECT, ID_S_INSERT_PAGEBREAK, ID_S_EDIT_GOTO,
+                    ID_S_FORMAT_HEADERFOOTER})
+        EXPECT_FALSE(state(id).enabled) << id;
+    frame.CancelEdit();
+}
+
+TEST_F(ViewCommand, TheThesaurusPutsTheChosenWordIntoTheActiveCell)
+{
+    sheet().SetCellText(1, 1, u"happy");
+    grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    CSAppSettings::Get().spellLanguage = -1;
+    EXPECT_FALSE(CSViewCommands::IsEnabled(grid(), ID_THESAURUS)) << "no spelling language";
+    CSAppSettings::Get().spellLanguage = 1;
+    EXPECT_TRUE(CSViewCommands::IsEnabled(grid(), ID_THESAURUS));
+    EXPECT_TRUE(CSViewCommands::IsEnabled(grid(), ID_S_TOOLS_THESAURUS));
+    grid().SelectRangeWithActive(RECT{5, 7, 5, 7}, POINT{5, 7});
+    EXPECT_FALSE(CSViewCommands::IsEnabled(grid(), ID_THESAURUS)) << "an empty row and column";
+    grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+
+    // Without an answer the dialog logs its cancel, which it shows only with a thesaurus.
+    HeadlessScriptSetForTesting({});
+    HeadlessLogTakeForTesting();
+    Command(ID_THESAURUS);
+    bool shown = false;
+    for (const std::u16string& line : HeadlessLogTakeForTesting())
+        shown = shown || line.find(u"Thesaurus") != std::u16string::npos;
+    if (!shown)
+        GTEST_SKIP() << "no thesaurus for the language";
+    int kind = 0;
+    EXPECT_EQ(sheet().GetCellEditText(1, 1, kind), u"happy");
+    HeadlessScriptSetForTesting({{u"Thesaurus", IDOK, {{1, u"glad"}}}});
+    Command(ID_THESAURUS);
+    EXPECT_EQ(sheet().GetCellEditText(1, 1, kind), u"glad");
+    HeadlessScriptSetForTesting({{u"Thesaurus", IDCANCEL, {}}});
+    Command(ID_S_TOOLS_THESAURUS);
+    EXPECT_EQ(sheet().GetCellEditText(1, 1, kind), u"glad");
+    HeadlessScriptSetForTesting({});
+}
+
+TEST_F(ViewCommand, TheKeyboardsContextMenuIsTheSelectionsAndItsChoiceRuns)
+{
+    sheet().SetCellText(2, 2, u"gone");
+    grid().SelectRangeWithActive(RECT{2, 2, 2, 2}, POINT{2, 2});
+    EXPECT_TRUE(CSViewCommands::IsEnabled(grid(), ID_S_SELECTION_MENU));
+    TestPopupMenuChoose(37111); // Clear Contents, an item of the cell's menu
+    Command(ID_S_SELECTION_MENU);
+    TestPumpMessages();
+    int kind = 0;
+    EXPECT_EQ(sheet().GetCellEditText(2, 2, kind), u"");
+}
