@@ -206,7 +206,7 @@ bool IsScreenDC(HDC dc)
 
 void CSQVObjectView::OnDraw(HDC dc)
 {
-    if (!m_frozen || !m_snapshot || !IsScreenDC(dc)) {
+    if (!m_frozen || !m_snapshot || IsPrintedPageDC(dc) || !IsScreenDC(dc)) {
         CSObjectView::OnDraw(dc);
         return;
     }

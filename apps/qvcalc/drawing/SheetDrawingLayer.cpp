@@ -302,9 +302,11 @@ void CSSheetDrawingLayer::Paint(HDC dc, const RECT& clip, const calcdraw::Object
     if (!m_layers || !m_sheet || clip.right <= clip.left || clip.bottom <= clip.top)
         return;
     // Neither a metafile nor a printer can be read back: the objects go onto it as they are
-    // drawn (a copy of a printer's page would come back blank over the cells).
-    if (const DWORD type = GetObjectType(dc);
-        type == OBJ_ENHMETADC || type == OBJ_METADC || GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER) {
+    // drawn (a copy of a printer's page would come back blank over the cells). A scaled DC (a
+    // printed page in the print preview) is not in the surface's pixels either.
+    if (const DWORD type = GetObjectType(dc); type == OBJ_ENHMETADC || type == OBJ_METADC ||
+                                              GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER ||
+                                              GetMapMode(dc) != MM_TEXT) {
         const int saved = SaveDC(dc);
         IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
         DrawOnto(dc, options, hideNotes);

@@ -213,6 +213,9 @@ public:
     void SetDefaultPrinterName(const std::u16string& name) { defaultPrinterName = name; }
     // Width and height of a paper code (DMPAPER numbering); an unknown code gives A4.
     static void GetPaperSizeInPixels(int paper, int& width, int& height);
+    // Where the default printer's printable area starts on the paper, in 1/96 inch; 0, 0
+    // without a default printer.
+    static POINT GetDefaultPrinterOffset();
 
 private:
     void LoadPageSettings(const qvmfc::AppProfile& profile);

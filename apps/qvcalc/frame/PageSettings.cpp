@@ -1,7 +1,11 @@
 // The page, header, footer and printer part of the application settings.
 #include "apps/qvcalc/frame/AppSettings.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/AppProfile.h"
+#include "platform/mfcui/Print.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/WinBase.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/SysInfo.h"
 #include "platform/win/WString.h"
@@ -343,4 +347,27 @@ void CSAppSettings::GetPaperSizeInPixels(int paper, int& width, int& height)
         }
     width = 794;
     height = 1123;
+}
+
+POINT CSAppSettings::GetDefaultPrinterOffset()
+{
+    CPrintDialog dialog(FALSE);
+    dialog.m_pd.Flags |= PD_RETURNDC;
+    POINT offset{0, 0};
+    if (dialog.GetDefaults() && dialog.m_pd.hDC) {
+        HDC dc = dialog.m_pd.hDC;
+        const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+        if (dpiX > 0 && dpiY > 0)
+            offset = POINT{MulDiv(GetDeviceCaps(dc, PHYSICALOFFSETX), 96, dpiX),
+                           MulDiv(GetDeviceCaps(dc, PHYSICALOFFSETY), 96, dpiY)};
+    }
+    if (dialog.m_pd.hDC)
+        DeleteDC(dialog.m_pd.hDC);
+    if (dialog.m_pd.hDevMode)
+        GlobalFree(dialog.m_pd.hDevMode);
+    if (dialog.m_pd.hDevNames)
+        GlobalFree(dialog.m_pd.hDevNames);
+    dialog.m_pd.hDC = nullptr;
+    dialog.m_pd.hDevMode = dialog.m_pd.hDevNames = nullptr;
+    return offset;
 }

@@ -7,6 +7,7 @@
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/PreviewDC.h"
 #include "platform/mfcui/ToolBar.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
@@ -430,29 +431,27 @@ BOOL CSPrintPreviewView::PrintPageInto(HDC dc, int index)
     ::SelectObject(dc, oldBrush);
     ::DeleteObject(frame);
     ::DeleteObject(shadow);
-    // The page printed at the screen's resolution, then scaled into the frame.
-    const CSize full = p.sizeUnscaled;
-    if (full.cx <= 0 || full.cy <= 0 || inner.Width() <= 2 || inner.Height() <= 2)
+    // The page printed through the preview DC: laid out on the printer, drawn on the screen
+    // scaled by the page's ratio, its corner at the page's corner and clipped to the page.
+    if (p.sizeScaleRatio.cx <= 0 || p.sizeScaleRatio.cy <= 0 || inner.Width() <= 2 || inner.Height() <= 2)
         return TRUE;
-    HDC mem = ::CreateCompatibleDC(dc);
-    HBITMAP bitmap = mem ? ::CreateCompatibleBitmap(dc, full.cx, full.cy) : nullptr;
-    if (bitmap == nullptr) {
-        if (mem)
-            ::DeleteDC(mem);
+    HDC printer = m_pInfo->GetPrintDlg()->m_pd.hDC;
+    if (printer == nullptr)
         return FALSE;
-    }
-    HGDIOBJ oldBitmap = ::SelectObject(mem, bitmap);
-    const RECT all{0, 0, full.cx, full.cy};
-    ::FillRect(mem, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    m_pPrintView->OnSheetPrint(mem, m_pInfo.get());
     const int save = ::SaveDC(dc);
     ::IntersectClipRect(dc, inner.left + 1, inner.top + 1, inner.right - 1, inner.bottom - 1);
-    ::SetStretchBltMode(dc, HALFTONE);
-    ::StretchBlt(dc, inner.left, inner.top, inner.Width(), inner.Height(), mem, 0, 0, full.cx, full.cy, SRCCOPY);
+    POINT corner{inner.left, inner.top};
+    ::LPtoDP(dc, &corner, 1);
+    {
+        CPreviewDC preview;
+        preview.SetAttribDC(printer);
+        preview.SetOutputDC(dc);
+        preview.m_bPrinting = TRUE;
+        preview.SetScaleRatio(p.sizeScaleRatio.cx, p.sizeScaleRatio.cy);
+        preview.SetTopLeftOffset(CSize(corner.x, corner.y));
+        m_pPrintView->OnSheetPrint(&preview, m_pInfo.get());
+    }
     ::RestoreDC(dc, save);
-    ::SelectObject(mem, oldBitmap);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(mem);
     return TRUE;
 }
 

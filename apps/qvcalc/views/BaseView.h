@@ -85,6 +85,14 @@ public:
     virtual void OnContextMenu(HWND, int, int) {}
     // The host's view became active or inactive: the other views learn it (hint 18).
     virtual void OnActivateView(BOOL activate, CView* activated, CView* deactivated);
+    // Slots kept for levels to come: they answer 0 and do nothing.
+    virtual int ReservedQuery(int) { return 0; }
+    virtual void ReservedHookA(int, int) {}
+    virtual void ReservedHookB(int, int) {}
+    virtual void ReservedHookC(int, int) {}
+    virtual void ReservedHookD(int, int) {}
+    virtual void ReservedObjectHookA() {}
+    virtual void ReservedObjectHookB() {}
     // Every message reaches the view first; FALSE lets the host handle it.
     virtual BOOL OnWndMsg(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
     // Object Location needs a selected object: none here.

@@ -23,6 +23,7 @@
 #include "platform/mfcui/Wnd.h"
 #include "platform/win/WinBase.h"
 #include "platform/user/Clipboard.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
@@ -303,11 +304,13 @@ int CSChartView::BeginPrinting(HDC printer)
     return 1;
 }
 
-void CSChartView::PrintPage(HDC printer, const CSPrintJob& job)
+void CSChartView::PrintPage(CDC* dc, const CSPrintJob& job)
 {
+    if (!dc || !dc->m_hDC)
+        return;
     if (CSDoc* sheet = GetActiveSheet())
-        CSPrintHeaderFooter(*sheet, GetWorkbook(), printer, job);
-    OnDraw(printer);
+        CSPrintHeaderFooter(*sheet, GetWorkbook(), dc, job);
+    OnDraw(dc->m_hDC);
 }
 
 void CSChartView::AddChartSheetPages(CSWorkbook& book, std::vector<DWORD>& pages, int scope)
@@ -326,15 +329,16 @@ void CSChartView::AddChartSheetPages(CSWorkbook& book, std::vector<DWORD>& pages
     }
 }
 
-void CSChartView::PrintSheetPage(HDC printer, const CSPrintJob& job)
+void CSChartView::PrintSheetPage(CDC* dc, const CSPrintJob& job)
 {
     CSDoc* sheet = GetActiveSheet();
     CSWorkbook* wb = GetWorkbook();
-    if (!sheet || !wb || !printer || !ShowsSheet(*sheet) || !EnsureGraphics())
+    HDC printer = dc ? (dc->m_hAttribDC ? dc->m_hAttribDC : dc->m_hDC) : nullptr;
+    if (!sheet || !wb || !printer || !dc->m_hDC || !ShowsSheet(*sheet) || !EnsureGraphics())
         return;
     if (sheet == m_shownSheet && m_chartObject) {
         if (BeginPrinting(printer) > 0) {
-            PrintPage(printer, job);
+            PrintPage(dc, job);
             EndPrinting();
         }
         return;
@@ -350,8 +354,8 @@ void CSChartView::PrintSheetPage(HDC printer, const CSPrintJob& job)
     if (!anchor)
         return;
     const DblRect page = chartsheet::ScaleRectAboutCentre(FromQvo(anchor->get_rect(context)), 1 / 0.9);
-    CSPrintHeaderFooter(*sheet, wb, printer, job);
-    DrawChart(printer, context, chart, PrintRectFor(printer, *sheet, page), page);
+    CSPrintHeaderFooter(*sheet, wb, dc, job);
+    DrawChart(dc->m_hDC, context, chart, PrintRectFor(printer, *sheet, page), page);
 }
 
 void CSChartView::EndPrinting()

@@ -17,6 +17,7 @@ struct CSPrintJob;
 struct IQVChart;
 struct tagFORMATETC;
 struct tagSTGMEDIUM;
+class CDC;
 class CSWorkbook;
 class HANDLER_chart;
 
@@ -65,8 +66,9 @@ public:
     // the printer becomes the device rectangle the page is printed into.
     int BeginPrinting(HDC printer);
     using CSBaseView::BeginPrinting;
-    // The page's header and footer (the job's options and page), then the chart.
-    void PrintPage(HDC printer, const CSPrintJob& job);
+    // The page's header and footer (the job's options and page), then the chart, laid out on
+    // dc's attribute DC (the printer) and drawn on its output DC.
+    void PrintPage(CDC* dc, const CSPrintJob& job);
     void EndPrinting() override;
 
     // ---- chart sheets in print jobs of the workbook's window ----
@@ -77,7 +79,7 @@ public:
     // its chart fitted to the sheet's printable area as on a page of its own. The chart this view
     // shows prints at the window's proportions; another sheet's at its own 90 % page. Nothing for
     // a sheet without a chart.
-    void PrintSheetPage(HDC printer, const CSPrintJob& job);
+    void PrintSheetPage(CDC* dc, const CSPrintJob& job);
 
     // Each edge scaled from 96 to the device's pixels per inch.
     static void ScaleRectToDevice(HDC dc, RECT* rect);

@@ -65,6 +65,12 @@ void CSGridCommentTool::OnTimer(UINT_PTR id)
     m_showing = true;
 }
 
+void CSGridCommentTool::FinishEdit()
+{
+    if (calcdraw::EditNote(*m_pView))
+        calcdraw::HideComment(*m_pView);
+}
+
 void CSGridCommentTool::EditComment(int column, int row)
 {
     m_cell = AnchorOf(POINT{column, row});

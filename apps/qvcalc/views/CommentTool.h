@@ -28,6 +28,8 @@ public:
     void OnTimer(UINT_PTR id) override;
     // Opens the comment of the cell's merged area's anchor for editing, making it when absent.
     void EditComment(int column, int row);
+    // The comment being edited closes (its note hides); nothing when none is open.
+    void FinishEdit();
     POINT GetCell() const { return m_cell; }
     UINT_PTR GetRunningTimer() const { return m_timer; }
     // The anchor of the merged region holding the cell (the cell itself when none does).

@@ -165,8 +165,9 @@ struct StripState {
     COLORREF oldText;
     UINT oldAlign;
     int oldMode;
-    StripState(HDC d, int zoom, COLORREF gridColor)
-        : dc(d), font(CreateLabelFont(d, zoom)), printPen(CreatePen(PS_SOLID, 3, gridColor))
+    // The label's size is measured on `measure` (the printer while a page prints).
+    StripState(HDC d, HDC measure, int zoom, COLORREF gridColor)
+        : dc(d), font(CreateLabelFont(measure, zoom)), printPen(CreatePen(PS_SOLID, 3, gridColor))
     {
         oldText = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
         oldFont = SelectObject(dc, font);
@@ -228,7 +229,7 @@ void CSGridView::PaintColumnHeaders(const RECT& cells, HDC dc, const RECT& clip,
     const RECT paneRect = GetPaneRect(pane);
     if (bottom < clip.top || paneRect.right < clip.left || clip.right < paneRect.left)
         return;
-    const StripState state(dc, m_nZoomPercent, HeaderGridColor());
+    const StripState state(dc, MeasureDC(dc), m_nZoomPercent, HeaderGridColor());
     const bool gridlines = (m_optionValues & 0x1) != 0;
     const CSDataViewMap& map = PaneColumnMap(pane);
     bool previousSelected = IsWholeSheetSelected() != 0;
@@ -264,7 +265,7 @@ void CSGridView::PaintRowHeaders(const RECT& cells, HDC dc, const RECT& clip, WO
     const RECT paneRect = GetPaneRect(pane);
     if (right < clip.left || paneRect.bottom < clip.top || clip.bottom < paneRect.top)
         return;
-    const StripState state(dc, m_nZoomPercent, HeaderGridColor());
+    const StripState state(dc, MeasureDC(dc), m_nZoomPercent, HeaderGridColor());
     const bool gridlines = (m_optionValues & 0x1) != 0;
     const CSDataViewMap& map = PaneRowMap(pane);
     bool previousSelected = IsWholeSheetSelected() != 0;

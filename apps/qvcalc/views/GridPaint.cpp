@@ -165,7 +165,8 @@ void CSGridView::PaintForMetafile(HDC dc)
 
 void CSGridView::PaintPanes(HDC dc, int path)
 {
-    const int oldMode = SetMapMode(dc, MM_TEXT);
+    // A printed page keeps the DC's mapping: a print preview scales printer pixels to the screen.
+    const int oldMode = path == kPrinter ? GetMapMode(dc) : SetMapMode(dc, MM_TEXT);
     if (path != kPrinter)
         PaintBackground(dc, path);
     const bool showHeaders = path != kMetafile;
@@ -253,7 +254,8 @@ void CSGridView::PaintPanes(HDC dc, int path)
     }
     // The sheet's drawing objects lie over its cells.
     calcdraw::PaintViewDrawings(*this, dc, path);
-    SetMapMode(dc, oldMode);
+    if (path != kPrinter)
+        SetMapMode(dc, oldMode);
     if (path == kScreen && m_pCapture)
         m_pCapture->PaintOverlay(dc);
 }
@@ -518,7 +520,7 @@ void CSGridView::PaintGridlines(HDC dc, const RECT& range, WORD pane, int path)
     }
     const COLORREF gridColor = PaletteIndexToRGB(int((m_optionValues >> 19) & 63));
     const COLORREF edgeColor = PaletteIndexToRGB(16);
-    const int thick = path == kPrinter ? std::max(1, MulDiv(1, GetDeviceCaps(dc, LOGPIXELSX), 300)) : 1;
+    const int thick = path == kPrinter ? std::max(1, MulDiv(1, GetDeviceCaps(MeasureDC(dc), LOGPIXELSX), 300)) : 1;
     const RECT r = RangeToClientRect(range, pane);
     const int lastCol = sheet->GetLastColumn(), lastRow = sheet->GetLastRow();
     // Page breaks show on screen as dotted lines in the highlight colour.
@@ -697,7 +699,7 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
         InflateRect(&box, -2, -1);
     if (m_optionValues & (1u << 12))
         SetTextColor(dc, PaletteIndexToRGB(rec.GetTextColor()));
-    HFONT font = CSCreateCellFont(dc, format, m_nZoomPercent);
+    HFONT font = CSCreateCellFont(MeasureDC(dc), format, m_nZoomPercent);
     HGDIOBJ oldFont = SelectObject(dc, font);
     if (!text.empty() && text[0] == u'\'')
         text.erase(0, 1);
@@ -795,9 +797,14 @@ void CSGridView::PaintBorders(HDC dc, const RECT& range, WORD pane, int path)
     const CSDoc* sheet = GetActiveSheet();
     const bool printing = path == kPrinter;
     const int screenDpi = 96;
-    const int dcDpiX = GetDeviceCaps(dc, LOGPIXELSX), dcDpiY = GetDeviceCaps(dc, LOGPIXELSY);
-    const double ratioX = double(std::max(screenDpi, dcDpiX)) / std::min(screenDpi, std::max(1, dcDpiX));
-    const double ratioY = double(std::max(screenDpi, dcDpiY)) / std::min(screenDpi, std::max(1, dcDpiY));
+    const int dcDpiX = GetDeviceCaps(MeasureDC(dc), LOGPIXELSX), dcDpiY = GetDeviceCaps(MeasureDC(dc), LOGPIXELSY);
+    double ratioX = double(std::max(screenDpi, dcDpiX)) / std::min(screenDpi, std::max(1, dcDpiX));
+    double ratioY = double(std::max(screenDpi, dcDpiY)) / std::min(screenDpi, std::max(1, dcDpiY));
+    // A sheet printed scaled gets borders as thin as its cells are small.
+    if (printing && (sheet->GetScaling()[1] == 1 || sheet->GetScaling()[1] == 2)) {
+        ratioX = ratioX * m_nZoomPercent / 100;
+        ratioY = ratioY * m_nZoomPercent / 100;
+    }
     RECT work = GetPaneRect(pane);
     if (printing)
         InflateRect(&work, MulDiv(5, m_nScaleX, 96), MulDiv(5, m_nScaleY, 96));
@@ -816,7 +823,9 @@ void CSGridView::PaintBorders(HDC dc, const RECT& range, WORD pane, int path)
         Side s;
         if (col < 0 || row < 0 || col > sheet->GetLastColumn() || row > sheet->GetLastRow())
             return s;
-        if (printing && (col > range.right || col < range.left || row > range.bottom || row < range.top))
+        // On paper the column after the range and the corner cell below-left of it give nothing:
+        // the left and upper neighbours' borders print on the range's edges, the right one's not.
+        if (printing && (col > range.right || (row > range.bottom && col < range.left)))
             return s;
         CSFormat f;
         GetDisplayFormat(col, row, f);

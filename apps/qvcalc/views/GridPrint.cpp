@@ -9,6 +9,7 @@
 #include "apps/qvcalc/views/HeaderFooter.h"
 #include "platform/win/WinBase.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/user/WinUser.h"
 
 #include <algorithm>
@@ -80,11 +81,14 @@ void CSGridView::PreparePrintSheet(HDC printer)
                        MulDiv(page.bottom, 100, scale) - m_ptAreaOrigin.y};
 }
 
-void CSGridView::PrintPage(HDC printer, CSPrintJob& job)
+void CSGridView::PrintPage(CDC* dc, CSPrintJob& job)
 {
     CSDoc* sheet = GetActiveSheet();
-    if (!sheet || job.curPage < 1 || job.curPage > job.pages.size())
+    if (!sheet || !dc || job.curPage < 1 || job.curPage > job.pages.size())
         return;
+    HDC printer = dc->m_hAttribDC ? dc->m_hAttribDC : dc->m_hDC;
+    m_hPrintMeasureDC = printer;
+    m_hPrintOutputDC = dc->m_hDC;
     PreparePrintSheet(printer);
     if (job.scope == 0) {
         m_rcPrintRange = GetSelectionRange();
@@ -119,7 +123,16 @@ void CSGridView::PrintPage(HDC printer, CSPrintJob& job)
     m_colMap.Rebuild(nullptr);
     m_rowMap.FillFrom(r.top);
     m_rowMap.Rebuild(nullptr);
-    CSPrintHeaderFooter(*this, printer, job);
+    CSPrintHeaderFooter(*this, dc, job);
+}
+
+void CSGridView::PrintPage(HDC printer, CSPrintJob& job)
+{
+    CDC dc;
+    dc.Attach(printer);
+    dc.m_bPrinting = TRUE;
+    PrintPage(&dc, job);
+    dc.Detach();
 }
 
 void CSGridView::SetFrozenPanesQuietly(const int* columns, const int* rows)
@@ -131,6 +144,7 @@ void CSGridView::EndPrintJob(CSPrintJob& job)
 {
     CSDoc* sheet = GetActiveSheet();
     m_bPrinting = false;
+    m_hPrintMeasureDC = m_hPrintOutputDC = nullptr;
     m_rcPageRange = RECT{-1, -1, -1, -1};
     if (sheet) {
         if (!job.savedState.empty())

@@ -75,6 +75,8 @@ int CSGridView::SetupZoom(HDC dc)
             zoom = sheet->GetZoom();
         else if (sheet->GetScaling()[1] == 1)
             zoom = sheet->GetScaling()[2];
+        else if (sheet->GetScaling()[1] == 2)
+            zoom = sheet->GetZoom(); // the job set it to the scale that fits the pages asked for
     }
     if (zoom <= 0)
         zoom = 100;
@@ -366,13 +368,14 @@ void CSGridView::ScrollBy(int columns, int rows)
 namespace {
 
 // Page scrolls repaint the whole scrolling pane (headers of the moved axis too).
+// True when the window moved.
 template <class Step>
-void PageAndRepaint(CSGridView& v, const CSDataViewMap& cols, const CSDataViewMap& rows, Step step)
+bool PageAndRepaint(CSGridView& v, const CSDataViewMap& cols, const CSDataViewMap& rows, Step step)
 {
     const int oldX = cols.m_nOrigin, oldY = rows.m_nOrigin;
     step();
     if (oldX == cols.m_nOrigin && oldY == rows.m_nOrigin)
-        return;
+        return false;
     RECT r = v.GetPaneRect(0);
     InflateRect(&r, -1, -1);
     RECT client;
@@ -386,19 +389,25 @@ void PageAndRepaint(CSGridView& v, const CSDataViewMap& cols, const CSDataViewMa
     v.InvalidateRect(&r, TRUE);
     v.SetScrollPos(SB_HORZ, cols.m_nFirst, TRUE);
     v.SetScrollPos(SB_VERT, rows.m_nFirst, TRUE);
-    v.OnViewportChanged();
+    return true;
 }
 
 } // namespace
 
 void CSGridView::PageColumns(int count)
 {
-    PageAndRepaint(*this, m_colMap, m_rowMap, [&] { CSDataView::PageColumns(count); });
+    if (PageAndRepaint(*this, m_colMap, m_rowMap, [&] { CSDataView::PageColumns(count); })) {
+        AfterScrollMark();
+        OnViewportChanged();
+    }
 }
 
 void CSGridView::PageRows(int count)
 {
-    PageAndRepaint(*this, m_colMap, m_rowMap, [&] { CSDataView::PageRows(count); });
+    if (PageAndRepaint(*this, m_colMap, m_rowMap, [&] { CSDataView::PageRows(count); })) {
+        AfterScrollMark();
+        OnViewportChanged();
+    }
 }
 
 void CSGridView::SetFirstColumn(int column, WORD pane)
@@ -417,6 +426,8 @@ void CSGridView::SetFirstColumn(int column, WORD pane)
             InvalidateRect(&r, TRUE);
     }
     SetScrollPos(SB_HORZ, map.m_nFirst, TRUE);
+    if (map.m_nOrigin != old)
+        AfterScrollMark();
 }
 
 void CSGridView::SetFirstRow(int row, WORD pane)
@@ -435,6 +446,8 @@ void CSGridView::SetFirstRow(int row, WORD pane)
             InvalidateRect(&r, TRUE);
     }
     SetScrollPos(SB_VERT, map.m_nFirst, TRUE);
+    if (map.m_nOrigin != old)
+        AfterScrollMark();
 }
 
 void CSGridView::ResetPendingThumbsForTesting() { g_pendingThumb[0] = g_pendingThumb[1] = -1; }
@@ -571,6 +584,23 @@ void CSGridView::DeactivateSheet()
 {
     if (CSPivotTableUI* ui = CSPivotTableUI::Serving(this); ui && ui->GetTable())
         ui->ActivateTable(nullptr);
+}
+
+void CSGridView::OnActivateView(BOOL activate, CView* activated, CView* deactivated)
+{
+    RebuildViewOptions();
+    CSDataView::OnActivateView(activate, activated, deactivated);
+}
+
+void CSGridView::RebuildViewOptions()
+{
+    if (m_bPrinting || !GetActiveSheet())
+        return;
+    const DWORD mask = m_optionMask, values = m_optionValues;
+    ReloadViewOptions();
+    RecalcAreaOrigin();
+    if (mask != m_optionMask || values != m_optionValues)
+        Invalidate(TRUE);
 }
 
 void CSGridView::ActivateSheet()

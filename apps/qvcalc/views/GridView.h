@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+class CDC;
 class CSGridTool;
 class CSGridSelTool;
 class CSRichEdit;
@@ -139,6 +140,11 @@ public:
     void OnMButtonDown(UINT flags, int x, int y) override;
     void OnSize(UINT type, int cx, int cy) override;
     void ActivateSheet() override;
+    // The view options are rebuilt from the sheet's (not while a job prints its own) and the
+    // area origin follows them; then the other views learn it (hint 18).
+    void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
+    // The sheet's view options again, repainting when they changed.
+    void RebuildViewOptions();
     // An attached pivot table of the window is let go (its state kept in the workbook) and the
     // pivot user interface hidden.
     void DeactivateSheet() override;
@@ -305,8 +311,15 @@ public:
     // ---- printing ----
     void BeginPrintJob(HDC printer, CSPrintJob& job);
     // The current page's cells into the scrolling pane (no frozen panes), then its header and
-    // footer; nothing for a page outside the job's list.
+    // footer; nothing for a page outside the job's list. The page is laid out on dc's attribute
+    // DC (the printer) and drawn on its output DC, which is the screen in a print preview.
+    void PrintPage(CDC* dc, CSPrintJob& job);
+    // The same on one DC that is both printer and output.
     void PrintPage(HDC printer, CSPrintJob& job);
+    // The DC that sizes what is drawn on dc: the printer of the page being printed, else dc.
+    HDC MeasureDC(HDC dc) const { return m_bPrinting && m_hPrintMeasureDC ? m_hPrintMeasureDC : dc; }
+    // Whether dc is the one the current printed page is drawn on (the preview's screen DC too).
+    bool IsPrintedPageDC(HDC dc) const { return m_bPrinting && dc && dc == m_hPrintOutputDC; }
     void EndPrintJob(CSPrintJob& job);
     // A print job starts (true) or has ended (false): a level that draws the window from a
     // picture of its own keeps it meanwhile; nothing here.
@@ -379,6 +392,8 @@ protected:
     int m_nReserved1 = 1;
     int m_nReserved2 = 1;
     bool m_bPrinting = false;
+    HDC m_hPrintMeasureDC = nullptr; // the printer while a page prints (borrowed)
+    HDC m_hPrintOutputDC = nullptr;  // what the page is drawn on (borrowed)
     BOOL m_bNoEraseBackground = FALSE;
     RECT m_rcPrintRange{0, 0, 0, 0};
     RECT m_rcPageRange{-1, -1, -1, -1};

@@ -1,5 +1,7 @@
 #include "apps/qvcalc/views/HeaderFooter.h"
 
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/ScreenResolution.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -24,8 +26,13 @@ std::u16string CSExpandHeaderFooterCodes(std::u16string_view text, int pageNumbe
 
 void CSPrintHeaderFooterBand(const CSHeaderFooterData& data, int pageNumber, int pageCount,
                              const std::u16string& sheetName, const std::u16string& bookName, HDC dc,
-                             const RECT& band, UINT flags, std::u16string_view path)
+                             const RECT& band, UINT flags, std::u16string_view path, HDC measure)
 {
+    if (measure == HDC(-1))
+        measure = dc;
+    int dpiY = measure ? GetDeviceCaps(measure, LOGPIXELSY) : 0;
+    if (dpiY <= 0)
+        dpiY = GetScreenResolutionY();
     for (int i = 0; i < 3; ++i) {
         if (data.text[i].IsEmpty())
             continue;
@@ -33,7 +40,7 @@ void CSPrintHeaderFooterBand(const CSHeaderFooterData& data, int pageNumber, int
             CSExpandHeaderFooterCodes(data.text[i].GetString(), pageNumber, pageCount, sheetName, bookName, path);
         LOGFONTW lf = data.font[i];
         const int points = lf.lfHeight > 0 ? lf.lfHeight : 10;
-        lf.lfHeight = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY) * 100, 7200);
+        lf.lfHeight = -MulDiv(points, dpiY * 100, 7200);
         if (!lf.lfFaceName[0]) {
             const std::u16string face = u"Liberation Sans";
             std::copy(face.begin(), face.end(), lf.lfFaceName);
@@ -58,7 +65,7 @@ void CSPrintHeaderFooterBand(const CSHeaderFooterData& data, int pageNumber, int
     }
 }
 
-void CSPrintHeaderFooter(CSGridView& view, HDC dc, const CSPrintJob& job)
+void CSPrintHeaderFooter(CSGridView& view, CDC* dc, const CSPrintJob& job)
 {
     CSDoc* sheet = view.GetActiveSheet();
     if (!sheet || !view.IsPrintingDC())
@@ -66,23 +73,30 @@ void CSPrintHeaderFooter(CSGridView& view, HDC dc, const CSPrintJob& job)
     CSPrintHeaderFooter(*sheet, view.GetWorkbook(), dc, job);
 }
 
-void CSPrintHeaderFooter(CSDoc& page, const CSWorkbook* book, HDC dc, const CSPrintJob& job)
+void CSPrintHeaderFooter(CSDoc& page, const CSWorkbook* book, CDC* cdc, const CSPrintJob& job)
 {
+    if (!cdc || !cdc->m_hDC)
+        return;
+    HDC dc = cdc->m_hDC;
+    HDC attrib = cdc->m_hAttribDC ? cdc->m_hAttribDC : dc;
     CSDoc* sheet = &page;
     int width = 0, height = 0;
     CSDoc::GetPaperPixels(sheet->GetPaperSize(), width, height);
     std::array<int, 4> m = sheet->GetMargins();
-    const int minX = 0, minY = 0; // the PDF printer prints to the paper's edges
+    // The printer's origin is the corner of its printable area.
+    const POINT printable = CSAppSettings::GetDefaultPrinterOffset();
+    int minX = printable.x, minY = printable.y;
     if (sheet->GetOrientation() == 2) {
         std::swap(width, height);
         std::swap(m[0], m[1]);
         std::swap(m[2], m[3]);
+        std::swap(minX, minY);
     }
     m[0] = std::max(m[0], minX);
     m[2] = std::max(m[2], minX);
     m[1] = std::max(m[1], minY);
     m[3] = std::max(m[3], minY);
-    const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+    const int dpiX = GetDeviceCaps(attrib, LOGPIXELSX), dpiY = GetDeviceCaps(attrib, LOGPIXELSY);
     auto device = [&](RECT r) {
         OffsetRect(&r, -minX, -minY);
         return RECT{MulDiv(r.left, dpiX, 96), MulDiv(r.top, dpiY, 96), MulDiv(r.right, dpiX, 96),
@@ -100,13 +114,13 @@ void CSPrintHeaderFooter(CSDoc& page, const CSWorkbook* book, HDC dc, const CSPr
         const CSHeaderFooterData h = sheet->GetHeader();
         const int offset = std::min(std::max(h.offset, minY), m[1]);
         CSPrintHeaderFooterBand(h, pageNumber, pageCount, sheetName, bookName, dc,
-                                device(RECT{m[0], offset, width - m[2], m[1]}), 0, path);
+                                device(RECT{m[0], offset, width - m[2], m[1]}), 0, path, attrib);
     }
     if (job.optionValues & (1u << 14)) {
         const CSHeaderFooterData f = sheet->GetFooter();
         const int offset = std::min(std::max(f.offset, minY), m[3]);
         CSPrintHeaderFooterBand(f, pageNumber, pageCount, sheetName, bookName, dc,
-                                device(RECT{m[0], height - m[3], width - m[2], height - offset}), 8, path);
+                                device(RECT{m[0], height - m[3], width - m[2], height - offset}), 8, path, attrib);
     }
 }
 

@@ -8,7 +8,9 @@
 #include "apps/qvcalc/pivot/PivotFilterDropDown.h"
 #include "apps/qvcalc/pivot/PivotTool.h"
 #include "apps/qvcalc/printing/PrintInfo.h"
+#include "apps/qvcalc/views/CommentTool.h"
 #include "apps/qvcalc/views/FormatCommands.h"
+#include "apps/qvcalc/views/RichEdit.h"
 #include "apps/qvcalc/printing/PrintPreviewView.h"
 #include "apps/qvcalc/printing/PrintingDialog.h"
 #include "libs/qvcore/app/QVApp.h"
@@ -136,6 +138,13 @@ void CSView::FollowActiveSheet()
         SyncWithActiveSheet();
         Invalidate(TRUE);
     }
+}
+
+void CSView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
+{
+    CQVView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+    if (m_inner)
+        m_inner->OnActivateView(bActivate, pActivateView, pDeactiveView);
 }
 
 void CSView::OnInitialUpdate()
@@ -467,6 +476,13 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         OnCmdMsg(UINT(lParam), 0, nullptr, nullptr);
         result = 1;
         return TRUE;
+    case WM_S_MESSAGEBOX_LEFT:
+        // The grid's message box lost the focus: a comment being edited is finished.
+        if (CSSpreadView* spread = GetSpreadView(); spread && wParam == 1)
+            if (CSGridCommentTool* tool = spread->GetCommentTool())
+                tool->FinishEdit();
+        result = 0;
+        return TRUE;
     case WM_S_INSERT_CHART:
         // A chart of the kind over the box around every selected range, placed below it.
         if (m_inner == &m_spread)
@@ -779,7 +795,7 @@ BOOL CSView::PrintPages(CDC& printer, CSPrintJob& job, const std::vector<std::pa
         }
         if (printer.StartPage() <= 0)
             return FALSE;
-        PrintJobPage(printer.GetSafeHdc(), job);
+        PrintJobPage(&printer, job);
         if (printer.EndPage() <= 0 || !CSPrintingDialog::AbortProc(printer.GetSafeHdc(), 0))
             return FALSE;
     }
@@ -1124,9 +1140,9 @@ void CSView::OnSheetPrepareDC(HDC printer, CSPrintInfo* info)
     dc.Detach();
 }
 
-void CSView::OnSheetPrint(HDC dc, CSPrintInfo* info)
+void CSView::OnSheetPrint(CDC* dc, CSPrintInfo* info)
 {
-    if (!m_previewJob || !info)
+    if (!m_previewJob || !info || !dc)
         return;
     const UINT page = PreviewSheetPage(info->m_nCurPage);
     if (page < 1 || page > m_previewJob->pages.size())
@@ -1135,16 +1151,18 @@ void CSView::OnSheetPrint(HDC dc, CSPrintInfo* info)
     PrintJobPage(dc, *m_previewJob);
 }
 
-void CSView::PrintJobPage(HDC dc, CSPrintJob& job)
+void CSView::PrintJobPage(CDC* dc, CSPrintJob& job)
 {
     CSWorkbook* wb = GetWorkbook();
     CSDoc* sheet = wb ? wb->GetActiveSheet() : nullptr;
+    if (!dc || !dc->m_hDC)
+        return;
     if (sheet && CSChartView::ShowsSheet(*sheet)) {
         m_ole.PrintSheetPage(dc, job);
         return;
     }
     m_spread.PrintPage(dc, job);
-    m_spread.OnDraw(dc);
+    m_spread.OnDraw(dc->m_hDC);
 }
 
 void CSView::OnSheetEndPrinting(CSPrintInfo*)

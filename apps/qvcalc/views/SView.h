@@ -78,6 +78,8 @@ public:
     // While the workbook opens a window for an object off the sheets, the object's sheet is made
     // active first; then the inner view follows the active sheet.
     void OnInitialUpdate() override;
+    // The framework's activation, then the inner view's.
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
     void OnDraw(CDC* pDC) override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
@@ -155,12 +157,13 @@ public:
     CSPrintInfo* GetPendingPrintInfo() const { return m_pendingPrintInfo.get(); }
     // The preview's side of a job: the page list for the scope of the information's dialog
     // and the printer (FALSE when nothing prints), the job's start, each page's sheet and
-    // paper on the printer (continue printing cleared past the last page), a page drawn into
-    // a DC at the screen's resolution, the job's end.
+    // paper on the printer (continue printing cleared past the last page), a page laid out on
+    // the DC's attribute DC (the printer) and drawn on its output DC (the preview's screen,
+    // through the preview DC's mapping), the job's end.
     BOOL OnSheetPreparePrinting(CSPrintInfo* info);
     void OnSheetBeginPrinting(HDC printer, CSPrintInfo* info);
     void OnSheetPrepareDC(HDC printer, CSPrintInfo* info);
-    void OnSheetPrint(HDC dc, CSPrintInfo* info);
+    void OnSheetPrint(CDC* dc, CSPrintInfo* info);
     void OnSheetEndPrinting(CSPrintInfo* info);
     // The preview closes: the job ends, this window comes back, the preview window goes.
     void OnSheetEndPrintPreview(CSPrintPreviewView* preview);
@@ -189,7 +192,7 @@ private:
                     CSPrintingDialog* status);
     // The job's current page: a chart sheet's through the chart view, a worksheet's through the
     // grid.
-    void PrintJobPage(HDC dc, CSPrintJob& job);
+    void PrintJobPage(CDC* dc, CSPrintJob& job);
     // The job with its status box (document, printer and port or file, page); the box's
     // Cancel stops it.
     BOOL RunJob(CDC& printer, CSPrintJob& job, const std::vector<std::pair<DWORD, UINT>>& pages, const _DOCINFOW& info,

@@ -449,6 +449,12 @@ void CSSpreadView::OnActivateHost(bool activate)
     guard = 0;
 }
 
+void CSSpreadView::OnActivateView(BOOL activate, CView*, CView*)
+{
+    RebuildViewOptions();
+    OnActivateHost(activate != FALSE);
+}
+
 void CSSpreadView::OnSetFocus()
 {
     OnActivateHost(true);

@@ -116,6 +116,10 @@ public:
     // The host window became (or stopped being) the active pane: its selection shows in the
     // focused look, and the other panes of its splitter lose theirs (hint 18 with 0).
     void OnActivateHost(bool activate);
+    // The host view became active or inactive: the grid's options as there, then the selection's
+    // look as OnActivateHost gives it. The other panes hear of it only when this one becomes
+    // active, and then lose their focused look.
+    void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
     // The selection's outline repainted in the focused (drawn) or unfocused (not drawn) look;
     // nothing when the look is already that one.
     void ShowSelectionFocus(bool focused);

@@ -7,6 +7,8 @@
 #include "apps/qvcalc/printing/PrintingDialog.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
@@ -248,6 +250,46 @@ TEST_F(Preview, PagesPaintWhiteWithTheirCellsOnTheWorkspace)
                 ++ink;
         }
     EXPECT_GT(ink, 5);
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    std::remove(path.c_str());
+}
+
+TEST_F(Preview, ACellShowsOnThePageWhereThePrinterPutsItAtThePagesScale)
+{
+    FillPages(1);
+    CSFormat f;
+    f.Record().SetBackground(6);
+    sheet().ApplyFormatToRange(CSRange{1, 1, 1, 1}, f, nullptr);
+    CSPrintPreviewView* p = OpenPreview();
+    ASSERT_NE(p, nullptr);
+    const std::string path = TempPath("preview-cell.png");
+    ASSERT_TRUE(UserSaveWindowPng(p->m_hWnd, path.c_str()));
+    HBITMAP bm = GdiLoadBitmapPng(path.c_str());
+    ASSERT_NE(bm, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bm);
+    const CRect page = p->PageRect(0);
+    ASSERT_FALSE(page.IsRectEmpty());
+    // The fill's pixels, in the page's colour exactly (drawn, not stretched from a copy).
+    const COLORREF fill = PaletteIndexToRGB(6);
+    CRect shown(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    for (int y = page.top; y < page.bottom; ++y)
+        for (int x = page.left; x < page.right; ++x)
+            if ((GetPixel(dc, x, y) & 0xFFFFFF) == fill) {
+                shown.left = std::min<int>(shown.left, x);
+                shown.top = std::min<int>(shown.top, y);
+                shown.right = std::max<int>(shown.right, x + 1);
+                shown.bottom = std::max<int>(shown.bottom, y + 1);
+            }
+    ASSERT_LT(shown.left, shown.right);
+    // The page is 794 pixels wide at 96 dots per inch; the cell keeps its share of it.
+    const double scale = double(page.Width() - 3) / 794.0;
+    EXPECT_NEAR(shown.Width(), sheet().GetColumnWidth(1) * scale, 2.0);
+    EXPECT_NEAR(shown.Height(), sheet().GetRowHeight(1) * scale, 2.0);
+    EXPECT_GT(shown.left, page.left);
+    EXPECT_GT(shown.top, page.top);
     SelectObject(dc, old);
     DeleteObject(bm);
     DeleteDC(dc);

@@ -8,6 +8,7 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/views/CommentTool.h"
 #include "apps/qvcalc/views/GridDataCommands.h"
+#include "apps/qvcalc/views/RichEdit.h"
 #include "apps/qvcalc/drawing/SheetStub.h"
 #include "platform/mfc/CString.h"
 #include "apps/qvcalc/views/SpreadView.h"
@@ -165,6 +166,21 @@ TEST_F(CommentTool, TheReservedCommandDoesNothingAndIsOffWhileEditing)
     book->SetModifiedFlag(FALSE);
     ::SendMessageW(hwnd(), WM_COMMAND, ID_S_RESERVED_COMMAND, 0);
     EXPECT_FALSE(book->IsModified());
+}
+
+TEST_F(CommentTool, TheMessageBoxLosingTheFocusFinishesTheEditedComment)
+{
+    grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_INSERT_COMMENT, 0);
+    ASSERT_TRUE(calcdraw::EditNote(grid()));
+    // Another wParam leaves the comment open; 1 closes it and the message answers 0.
+    EXPECT_EQ(::SendMessageW(hwnd(), WM_S_MESSAGEBOX_LEFT, 0, 0), 0);
+    EXPECT_TRUE(calcdraw::EditNote(grid()));
+    EXPECT_EQ(::SendMessageW(hwnd(), WM_S_MESSAGEBOX_LEFT, 1, 0), 0);
+    EXPECT_FALSE(calcdraw::EditNote(grid()));
+    EXPECT_TRUE(sheet().FindCell(1, 1) && sheet().FindCell(1, 1)->GetComment()) << "the comment stays";
+    // Nothing open: nothing happens.
+    EXPECT_EQ(::SendMessageW(hwnd(), WM_S_MESSAGEBOX_LEFT, 1, 0), 0);
 }
 
 } // namespace

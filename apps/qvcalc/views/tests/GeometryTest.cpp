@@ -274,6 +274,10 @@ TEST_F(Geometry, ViewChangesMarkTheWorkbookOnlyWhenItAsks)
         {"moving the active cell", [&] { g.MoveToCell(POINT{4, 7}); }},
         {"adding a range", [&] { g.AddRange(RECT{6, 1, 7, 2}, POINT{6, 1}); }},
         {"resizing the window", [&] { ::SetWindowPos(hwnd(), nullptr, 0, 0, 420, 260, SWP_NOMOVE | SWP_NOZORDER); }},
+        {"paging rows", [&] { g.PageRows(1); }},
+        {"paging columns", [&] { g.PageColumns(1); }},
+        {"starting the pane at a row", [&] { g.SetFirstRow(g.RowMap().m_nFirst + 5, 0); }},
+        {"starting the pane at a column", [&] { g.SetFirstColumn(g.ColumnMap().m_nFirst + 2, 0); }},
     };
     for (bool asks : {false, true}) {
         book->SetViewChangeFlag(asks);

@@ -4,6 +4,7 @@
 
 #include "apps/qvcalc/model/tests/ModelTesting.h"
 #include "apps/qvcalc/views/BaseView.h"
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "libs/qvcore/app/ViewerMode.h"
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfc/CommandLineInfo.h"
@@ -306,3 +307,37 @@ TEST_F(Host, UpdatesOfAllViewsGoThroughTheSheetOnlyWhileItsViewUpdateIsOn)
         EXPECT_EQ(::GetUpdateRect(hwnd(), &dirty, FALSE) != FALSE, on != FALSE) << on;
     }
 }
+
+namespace {
+
+TEST_F(Host, ActivatingTheViewTakesTheSheetsOptionsAndShowsTheSelectionFocus)
+{
+    // The sheet hides its gridlines behind the view's back; activation rebuilds the options.
+    sheet().ViewOptions().Set(SSOPT_GRID, 0);
+    ASSERT_NE(grid().GetOptionValues() & 1u, 0u);
+    frame.SetActiveView(nullptr);
+    frame.SetActiveView(view);
+    EXPECT_EQ(grid().GetOptionValues() & 1u, 0u);
+    EXPECT_TRUE(grid().GetSelectionFocusState());
+    // Deactivated, the selection loses its focused look.
+    view->OnActivateView(FALSE, view, view);
+    EXPECT_FALSE(grid().GetSelectionFocusState());
+    view->OnActivateView(TRUE, view, view);
+    EXPECT_TRUE(grid().GetSelectionFocusState());
+}
+
+TEST(BaseView, TheReservedSlotsAnswerZeroAndDoNothing)
+{
+    CSSpreadView grid;
+    CSBaseView& base = grid;
+    EXPECT_EQ(base.ReservedQuery(7), 0);
+    base.ReservedHookA(1, 2);
+    base.ReservedHookB(1, 2);
+    base.ReservedHookC(1, 2);
+    base.ReservedHookD(1, 2);
+    base.ReservedObjectHookA();
+    base.ReservedObjectHookB();
+    EXPECT_EQ(base.ReservedQuery(0), 0);
+}
+
+} // namespace
