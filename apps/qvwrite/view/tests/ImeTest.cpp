@@ -14,6 +14,8 @@
 #include "platform/user/Imm.h"
 #include "platform/user/TestInput.h"
 
+#include <vector>
+
 namespace {
 
 class ViewIme : public qvwtest::AppFixture {
@@ -93,6 +95,42 @@ TEST_F(ViewIme, ACompositionOverASelectionReplacesIt)
     ASSERT_TRUE(TestImeCommit(u"你"));
     TestPumpMessages();
     EXPECT_EQ(Text(), u"h你o");
+}
+
+// A Chinese manager whose composition got fewer attributes than characters.
+class ShortAttributes : public CWIMMgrImplCn {
+public:
+    using CWIMMgrImplCn::CWIMMgrImplCn;
+    void Prime(int start, int length, int attributes)
+    {
+        UpdateProperty();
+        m_bComposing = 1;
+        m_nCompStart = start;
+        m_nCompLength = length;
+        m_nCompAttrBytes = attributes;
+    }
+};
+
+// A Chinese composition marks as input the characters the input method gave attributes for.
+TEST_F(ViewIme, AChineseUpdateMarksTheCharactersWithAttributesAsInput)
+{
+    Language(0x0804);
+    ASSERT_TRUE(TestImeStartComposition());
+    ASSERT_TRUE(TestImeUpdateComposition(u"nihao", {}, {}, 5));
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"nihao");
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(body->hyphenFlags[k], 8) << k;
+    // The same update when only two attributes were read: the rest are not input.
+    ShortAttributes shortOne(view);
+    shortOne.Prime(0, 5, 2);
+    shortOne.ProcessComposition(0, GCS_COMPSTR);
+    EXPECT_EQ(Text(), u"nihao");
+    const std::vector<int> flags{body->hyphenFlags[0], body->hyphenFlags[1], body->hyphenFlags[2], body->hyphenFlags[4]};
+    EXPECT_EQ(flags, (std::vector<int>{8, 8, 0, 0}));
+    ASSERT_TRUE(TestImeCommit(u"你好"));
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"你好");
 }
 
 TEST_F(ViewIme, EmptyingTheCompositionRemovesItsText)
