@@ -10,10 +10,13 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/ImeManager.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/user/Display.h"
 #include "platform/user/Imm.h"
 #include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -131,6 +134,35 @@ TEST_F(ViewIme, AChineseUpdateMarksTheCharactersWithAttributesAsInput)
     ASSERT_TRUE(TestImeCommit(u"你好"));
     TestPumpMessages();
     EXPECT_EQ(Text(), u"你好");
+}
+
+// On the page the composition's line runs just below the text's baseline, inside its line.
+TEST_F(ViewIme, ThePageShowsTheCompositionLineJustBelowTheText)
+{
+    Language(0x0804);
+    ASSERT_TRUE(TestImeStartComposition());
+    ASSERT_TRUE(TestImeUpdateComposition(u"nihao", {}, {}, 5));
+    TestPumpMessages();
+    view->Invalidate(FALSE);
+    view->UpdateWindow();
+    POINT caret{};
+    ::GetCaretPos(&caret);
+    CRect client;
+    view->GetClientRect(&client);
+    HDC dc = ::GetDC(view->m_hWnd);
+    int top = -1, bottom = -1;
+    for (int y = client.top; y < client.bottom; ++y)
+        for (int x = client.left; x < std::min<int>(client.right, 600); ++x)
+            if (GetPixel(dc, x, y) == RGB(0, 0, 255)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+    ::ReleaseDC(view->m_hWnd, dc);
+    ASSERT_GE(top, 0) << "the composition shows its line";
+    EXPECT_GT(top, caret.y + view->ToDevice(20, FALSE));
+    EXPECT_LT(bottom, caret.y + view->ToDevice(65, FALSE)) << "not 5 mm below the text";
+    ASSERT_TRUE(TestImeCommit(u"你好"));
+    TestPumpMessages();
 }
 
 TEST_F(ViewIme, EmptyingTheCompositionRemovesItsText)
