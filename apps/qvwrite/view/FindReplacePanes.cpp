@@ -65,8 +65,11 @@ bool SameText(std::u16string_view a, std::u16string_view b, bool matchCase)
 // reset), colour and size, and always the four effects.
 void ApplyFontCriterion(GFontStyle& format, const textFRG::CFontFormat& f)
 {
-    if (f.IsTextFontSelected())
+    // The old face's character set would not suit the new face: it is found again for it.
+    if (f.IsTextFontSelected()) {
         format.SetFaceName(f.GetFontName());
+        format.SetCharSet(DEFAULT_CHARSET);
+    }
     if (f.IsColorSet())
         format.SetColor(f.GetColor());
     if (f.IsSizeSet())
@@ -75,6 +78,9 @@ void ApplyFontCriterion(GFontStyle& format, const textFRG::CFontFormat& f)
     format.SetEffect(2, f.IsItalic());
     format.SetEffect(8, f.IsStrikeOut());
     format.SetEffect(4, f.IsUnderline());
+    if (f.IsUnderline() && format.m_nUnderlineKind == -1)
+        format.m_nUnderlineKind = 0;
+    format.DropFonts();
 }
 
 std::u16string ResText(UINT id)

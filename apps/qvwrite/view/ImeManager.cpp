@@ -248,7 +248,11 @@ int CWIMMgrImplCn::ProcessComposition(WPARAM, LPARAM flags)
         if (flags & GCS_COMPCLAUSE)
             ReadClauses();
         if (m_nCompStringBytes > 0) {
-            const std::vector<BYTE> attrs(size_t(std::max(m_nCompAttrBytes, m_nCompStringBytes / 2)), 8);
+            // The characters the input method gave attributes for are input (8); the array
+            // covers the whole string, so characters past them carry none.
+            const int n = m_nCompStringBytes / 2;
+            std::vector<BYTE> attrs(size_t(n), 0);
+            std::fill_n(attrs.begin(), std::clamp(m_nCompAttrBytes, 0, n), BYTE(8));
             UpdateWith(attrs.data());
         }
     }

@@ -9,6 +9,7 @@
 #include "libs/qvcore/frame/QVMDIFrame.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/Menu.h"
 
 #include <algorithm>
 
@@ -134,6 +135,9 @@ void CWRectItem::OnDeactivateUI(BOOL)
         return;
     if (CQVMDIFrame* frame = MainFrame()) {
         frame->SetActiveOLEMode(FALSE);
+        // The command bars are the frame's menu: the menu the object's session left goes.
+        if (frame->m_hWnd && ::GetMenu(frame->m_hWnd))
+            ::SetMenu(frame->m_hWnd, nullptr);
         frame->EnableFrameTheme(TRUE);
         frame->DelayRecalcLayout();
     }

@@ -2,7 +2,10 @@
 
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/LayoutState.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/FrameOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/WView.h"
 
@@ -46,6 +49,16 @@ void SelectionOf(const CTextBody& body, int& start, int& end)
         start = end = body.caretPos;
 }
 
+// The frame of the caret's line when the caret is in a text frame or a note; else null.
+CFrame* CaretFrameOfFrameBody(CWView* view)
+{
+    CTextBody* body = view->GetCaretBody();
+    if (!body || (body->kind != CTextBody::FrameBody && body->kind != CTextBody::FootnoteBody) || !body->firstFrame)
+        return nullptr;
+    INT top = 0;
+    return body->firstFrame->FindChainFrameOfLine(body->FindLineAt(body->caretPos), top);
+}
+
 } // namespace
 
 IMPLEMENT_DYNAMIC(CWRulerBar, CControlBar)
@@ -67,6 +80,7 @@ END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CWVRulerBar, CWRulerBar)
     ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
     ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
@@ -144,9 +158,17 @@ void CWHRulerBar::Layout()
     m_pageRight = x1 + Shift();
     m_gridCells = RoundToInt(f.Width() / 25.0);
     const int columns = std::max(m_columnBlock.Columns(), 1);
-    m_textLeft = m_pageLeft + view->ToDevice(f.LeftMargin(), TRUE) - 2;
-    m_textRight = m_pageLeft + view->ToDevice(f.RightEdge(), TRUE);
-    int columnWidth = f.RightEdge() - f.LeftMargin();
+    int textLeft = f.LeftMargin(), textRight = f.RightEdge();
+    // A text frame's or a note's text shows the edges of the frame holding the caret.
+    if (CFrame* frame = CaretFrameOfFrameBody(view)) {
+        RECT r{};
+        frame->GetPageRect(-1, r, TRUE);
+        textLeft = r.left;
+        textRight = r.right;
+    }
+    m_textLeft = m_pageLeft + view->ToDevice(textLeft, TRUE) - 2;
+    m_textRight = m_pageLeft + view->ToDevice(textRight, TRUE);
+    int columnWidth = textRight - textLeft;
     if (columns > 1 && columns < 7) {
         for (int c = 0; c < m_currentColumn && c < columns; ++c)
             m_textLeft += view->ToDevice(m_columnBlock.columns[c][0] + m_columnBlock.columns[c][1], TRUE);
@@ -164,7 +186,15 @@ void CWHRulerBar::Layout()
         const TabStop& t = m_paraFormat.m_tabs[k];
         m_markers[size_t(k)] = t.pos == TabStops::Free ? CRect()
                                                       : CRect(CPoint(m_textLeft + px(t.pos) - 8, 18 - TabHeight), CSize(TabWidth, TabHeight));
+        m_refX[size_t(k)] = m_textLeft + 2 + px(t.pos);
     }
+    m_textEdge = m_textLeft + 2;
+    m_columnRight = m_textLeft + px(columnWidth);
+    m_refX[LeftMargin] = m_textEdge;
+    m_refX[RightMargin] = m_textRight;
+    m_refX[LeftIndent] = m_textEdge + px(m_paraFormat.m_nLeftIndent.value);
+    m_refX[FirstIndent] = m_textEdge + px(m_paraFormat.m_nFirstIndent.value);
+    m_refX[RightIndent] = m_columnRight - px(m_paraFormat.m_nRightIndent.value);
 }
 
 int CWHRulerBar::HitTest(CPoint point, BOOL remember)
@@ -241,11 +271,109 @@ void CWHRulerBar::DoPaint(CDC* pDC)
         Fill(dc, m_markers[size_t(i)], RGB(160, 160, 160));
 }
 
-int CWHRulerBar::Value(int x, int origin, BOOL snap) const
+int CWHRulerBar::HitColumnEdge(CPoint point) const
+{
+    const int columns = m_columnBlock.Columns();
+    CWView* view = GetView();
+    if (!view || columns < 2 || columns > 6 || point.y < 7 || point.y > 21)
+        return -1;
+    // Walk from the first column's left edge.
+    int x = m_textLeft;
+    for (int c = 0; c < m_currentColumn && c < columns; ++c)
+        x -= view->ToDevice(m_columnBlock.columns[c][0] + m_columnBlock.columns[c][1], TRUE);
+    for (int c = 0; c + 1 < columns; ++c) {
+        x += view->ToDevice(m_columnBlock.columns[c][0], TRUE);
+        if (std::abs(point.x - x) <= 5)
+            return c | 0x100;
+        x += view->ToDevice(m_columnBlock.columns[c][1], TRUE);
+        if (std::abs(point.x - x) <= 5)
+            return c + 1;
+    }
+    return -1;
+}
+
+int CWHRulerBar::Snap(int x) const
+{
+    if (x <= m_pageLeft)
+        return m_pageLeft;
+    if (x >= m_pageRight)
+        return m_pageRight;
+    CWView* view = GetView();
+    const int cells = CWOptions::Get().m_bMetric ? m_gridCells : 2 * m_gridCells;
+    if (!view || cells <= 0)
+        return x;
+    const double cell = double(m_pageRight - m_pageLeft) / cells;
+    if (m_hitMarker == LeftMargin) {
+        // The marker keeps its place while the mouse stays in the cell it stands in.
+        if (m_lastDragX >= 0 && int(std::floor((x - m_pageLeft) / cell)) == int(std::floor((m_lastDragX - m_pageLeft) / cell)))
+            return m_lastDragX;
+        return m_pageLeft + RoundToInt(RoundToInt((x - m_pageLeft) / cell) * cell);
+    }
+    // Values count from the text's edge; the cells are cut down from a little left of it.
+    const int origin = m_textEdge - 4;
+    if (x < origin)
+        return origin - RoundToInt(std::floor((origin - x) / cell) * cell);
+    const double step = CWOptions::Get().m_bMetric || m_hitMarker == RightMargin ? 25.0 : 127.0 / 4;
+    const int distance = view->FromDevice(x - origin, TRUE);
+    return origin + view->ToDevice(RoundToInt(std::floor(distance / step) * step), TRUE);
+}
+
+int CWHRulerBar::Clamp(int x) const
+{
+    // The lower limit wins where the two cross.
+    const auto limit = [](int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); };
+    const int lowIndent = std::min(m_refX[LeftIndent], m_refX[FirstIndent]);
+    const int highIndent = std::max(m_refX[LeftIndent], m_refX[FirstIndent]);
+    switch (m_hitMarker) {
+    case LeftIndent:
+    case FirstIndent:
+        return limit(x, m_textEdge, m_refX[RightIndent] - 20);
+    case RightIndent:
+        return limit(x, highIndent + 20, m_columnRight);
+    case LeftMargin:
+        return limit(x, m_pageLeft, m_textRight - 20);
+    case RightMargin:
+        return limit(x, m_textLeft + 20, m_pageRight);
+    default:
+        return m_hitMarker >= 0 && m_hitMarker < TabStops::Count ? limit(x, lowIndent, m_refX[RightIndent]) : x;
+    }
+}
+
+int CWHRulerBar::GuideXOf(int marker) const
+{
+    const CRect& r = m_markers[size_t(marker)];
+    if (marker == LeftMargin)
+        return m_textLeft;
+    if (marker == RightMargin)
+        return m_textRight;
+    if (marker >= LeftIndent)
+        return r.left + r.Width() / 2 - 1;
+    return r.left + r.Width() / 2;
+}
+
+void CWHRulerBar::ToggleGuideLine(int x)
 {
     CWView* view = GetView();
-    const int value = view->FromDevice(x - origin, TRUE);
-    return snap ? SnapToUnitGrid(value) : value;
+    if (!view || !view->m_hWnd || x < 0)
+        return;
+    CRect client;
+    view->GetClientRect(&client);
+    const int vx = x - Shift();
+    HDC dc = ::GetDC(view->m_hWnd);
+    if (!dc)
+        return;
+    const int rop = SetROP2(dc, R2_XORPEN);
+    const COLORREF bk = SetBkColor(dc, RGB(255, 255, 255));
+    const int mode = SetBkMode(dc, OPAQUE);
+    HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(dc, pen);
+    Line(dc, vx, client.top, vx, client.bottom);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    SetBkMode(dc, mode);
+    SetBkColor(dc, bk);
+    SetROP2(dc, rop);
+    ::ReleaseDC(view->m_hWnd, dc);
 }
 
 void CWHRulerBar::OnLButtonDown(UINT, CPoint point)
@@ -253,23 +381,74 @@ void CWHRulerBar::OnLButtonDown(UINT, CPoint point)
     if (!GetView())
         return;
     Layout();
-    if (HitTest(point, TRUE) < 0)
+    if (HitTest(point, TRUE) < 0) {
+        // A column edge only takes the mouse until the button is released.
+        if (HitColumnEdge(point) >= 0) {
+            m_bDragging = TRUE;
+            ::SetCursor(::LoadCursorW(nullptr, IDC_SIZEWE));
+            SetCapture();
+        }
         return;
+    }
     m_bDragging = TRUE;
-    m_dragOriginX = point.x;
+    m_dragOriginX = m_refX[size_t(m_hitMarker)];
+    m_pressX = point.x;
     m_lastDragX = -1;
     SetCapture();
+    m_guideX = GuideXOf(m_hitMarker);
+    ToggleGuideLine(m_guideX);
 }
 
-void CWHRulerBar::OnMouseMove(UINT, CPoint point)
+BOOL CWHRulerBar::MoveDrag(int x, BOOL ctrl, BOOL shift)
 {
-    if (!m_bDragging || m_hitMarker < 0 || point.x == m_lastDragX)
+    CWView* view = GetView();
+    const int marker = m_hitMarker;
+    int pos = Clamp(ctrl ? x : Snap(x));
+    if (pos == m_lastDragX)
+        return FALSE;
+    m_lastDragX = pos;
+    if (!ctrl) {
+        const int origin = marker == LeftMargin || marker == RightMargin ? m_pageLeft : m_textEdge;
+        pos = origin + view->ToDevice(SnapToUnitGrid(view->FromDevice(pos - origin, TRUE)), TRUE);
+    }
+    const auto move = [&](int i, int to) {
+        m_markers[size_t(i)].OffsetRect(to - m_refX[size_t(i)], 0);
+        m_refX[size_t(i)] = to;
+    };
+    const int delta = pos - m_refX[size_t(marker)];
+    move(marker, pos);
+    if (shift && (marker == LeftIndent || marker == FirstIndent)) {
+        const int other = marker == LeftIndent ? FirstIndent : LeftIndent;
+        move(other, std::max(m_textEdge, std::min(m_refX[size_t(other)] + delta, m_refX[RightIndent] - 20)));
+    }
+    if (marker == LeftMargin) {
+        m_textLeft += delta;
+        m_textEdge += delta;
+        if (shift) {
+            m_textRight += delta;
+            move(RightMargin, m_refX[RightMargin] + delta);
+        }
+    } else if (marker == RightMargin) {
+        m_textRight += delta;
+        if (shift) {
+            m_textLeft += delta;
+            m_textEdge += delta;
+            move(LeftMargin, m_refX[LeftMargin] + delta);
+        }
+    }
+    ToggleGuideLine(m_guideX);
+    m_guideX = GuideXOf(marker);
+    ToggleGuideLine(m_guideX);
+    if (m_hWnd)
+        Invalidate(FALSE);
+    return TRUE;
+}
+
+void CWHRulerBar::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (!m_bDragging || m_hitMarker < 0 || !GetView())
         return;
-    const int x = std::clamp<int>(point.x, m_pageLeft, m_pageRight);
-    CRect& r = m_markers[size_t(m_hitMarker)];
-    r.OffsetRect(x - r.CenterPoint().x, 0);
-    m_lastDragX = point.x;
-    Invalidate(FALSE);
+    MoveDrag(point.x, (nFlags & MK_CONTROL) || GetKeyState(VK_CONTROL) < 0, (nFlags & MK_SHIFT) || GetKeyState(VK_SHIFT) < 0);
 }
 
 void CWHRulerBar::OnLButtonUp(UINT nFlags, CPoint point)
@@ -277,46 +456,66 @@ void CWHRulerBar::OnLButtonUp(UINT nFlags, CPoint point)
     if (!m_bDragging)
         return;
     ::ReleaseCapture();
-    m_bDragging = FALSE;
     const int marker = m_hitMarker;
+    if (marker < 0 || !GetView()) {
+        m_bDragging = FALSE;
+        return;
+    }
+    const BOOL ctrl = (nFlags & MK_CONTROL) || GetKeyState(VK_CONTROL) < 0;
+    const BOOL shift = (nFlags & MK_SHIFT) || GetKeyState(VK_SHIFT) < 0;
+    MoveDrag(point.x, ctrl, shift);
+    ToggleGuideLine(m_guideX);
+    m_guideX = -1;
+    m_bDragging = FALSE;
+    // Released where it was pressed, or back at the marker's place: nothing changes.
+    if (point.x != m_pressX && m_refX[size_t(marker)] != m_dragOriginX)
+        ApplyDrag(marker, ctrl, shift);
     m_hitMarker = -1;
     m_lastDragX = -1;
-    // Released where it was pressed: nothing changes.
-    if (marker >= 0 && point.x != m_dragOriginX)
-        ApplyDrag(marker, point, nFlags);
     m_dragOriginX = -1;
     if (CWView* view = GetView()) {
         view->UpdateRulers();
+        view->Invalidate(FALSE);
         view->UpdateCaret(TRUE);
     }
     Layout();
     Invalidate(FALSE);
 }
 
-void CWHRulerBar::ApplyDrag(int marker, CPoint point, UINT flags)
+void CWHRulerBar::ApplyDrag(int marker, BOOL ctrl, BOOL shift)
 {
     CWView* view = GetView();
     CWDocument* doc = view->GetWDocument();
     CTextBody* body = view->GetCaretBody();
     if (!body)
         return;
-    const bool ctrl = (flags & MK_CONTROL) != 0, shift = (flags & MK_SHIFT) != 0;
-    const int x = std::clamp<int>(point.x, m_pageLeft, m_pageRight);
-    const int textLeft = m_textLeft + 2;
+    const auto value = [&](int pixels) {
+        const int v = view->FromDevice(pixels, TRUE);
+        return ctrl ? v : SnapToUnitGrid(v);
+    };
     if (marker == LeftMargin || marker == RightMargin) {
+        if (m_columnBlock.Columns() > 1) {
+            ApplyColumnWidth(*body, marker);
+            return;
+        }
         PageFormat f = CWView::PageFormatOfPage(*doc, std::max(view->GetCurrentPage(), 0));
         int left = f.LeftMargin(), right = f.RightEdge();
-        const int value = std::clamp(Value(x, m_pageLeft, !ctrl), 0, f.Width());
-        if (marker == LeftMargin) {
-            if (shift)
-                right += value - left;
-            left = value;
-        } else {
-            if (shift)
-                left += value - right;
-            right = value;
+        CFrame* frame = CaretFrameOfFrameBody(view);
+        if (frame) {
+            RECT r{};
+            frame->GetPageRect(-1, r, TRUE);
+            left = r.left;
+            right = r.right;
         }
-        if (left < right - 100 && left >= 0 && right <= f.Width())
+        if (marker == LeftMargin || shift)
+            left = std::max(value(m_textEdge - m_pageLeft), 0);
+        if (marker == RightMargin || shift)
+            right = std::min(value(m_textRight - m_pageLeft), f.Width());
+        if (left >= right)
+            return;
+        if (frame)
+            ApplyFrameMargins(*body, left, right);
+        else
             ApplyMargins(left, right);
         return;
     }
@@ -326,25 +525,14 @@ void CWHRulerBar::ApplyDrag(int marker, CPoint point, UINT flags)
     doc->LockLayout(0);
     CWOpBigUndo* group = doc->recordUndo == 1 && doc->undoStack ? CWOpBigUndo::Open(doc, CString()) : nullptr;
     if (marker == LeftIndent || marker == FirstIndent) {
-        int left = m_paraFormat.m_nLeftIndent.value, first = m_paraFormat.m_nFirstIndent.value;
-        const int value = std::max(Value(x, textLeft, !ctrl), 0);
-        if (marker == LeftIndent) {
-            if (shift)
-                first += value - left;
-            left = value;
-        } else {
-            if (shift)
-                left += value - first;
-            first = value;
-        }
-        body->SetParaFirstLineIndent(start, end, std::max(first, 0));
-        body->SetParaLeftIndent(start, end, std::max(left, 0));
+        // Both indents are set whichever was dragged.
+        body->SetParaFirstLineIndent(start, end, std::max(value(m_refX[FirstIndent] - m_textEdge), 0));
+        body->SetParaLeftIndent(start, end, std::max(value(m_refX[LeftIndent] - m_textEdge), 0));
     } else if (marker == RightIndent) {
-        const int columnRight = m_textRight;
-        body->SetParaRightIndent(start, end, std::max(Value(columnRight, x, !ctrl), 0));
+        body->SetParaRightIndent(start, end, std::max(value(m_columnRight - m_refX[RightIndent]), 0));
     } else if (marker < TabStops::Count) {
         TabStop stop = m_paraFormat.m_tabs[marker];
-        stop.pos = SHORT(std::clamp(Value(x, textLeft, !ctrl), 0, int(TabStops::MaxPos)));
+        stop.pos = SHORT(std::clamp(value(m_refX[size_t(marker)] - m_textEdge), 0, int(TabStops::MaxPos)));
         stop.defined = 1;
         body->SetParaTabStop(stop, start, end, marker, shift ? 2 : ctrl ? 3 : 1);
     }
@@ -385,6 +573,97 @@ void CWHRulerBar::ApplyMargins(int left, int right)
     PageFormat f = view->GetWDocument()->GetSection(section).Effective();
     view->ApplySectionPageSetup(section, f.Width(), f.Height(), left, f.TopMargin(), f.Width() - right,
                                 f.Height() - f.BottomEdge());
+}
+
+void CWHRulerBar::ApplyFrameMargins(CTextBody&, int left, int right)
+{
+    CWView* view = GetView();
+    CWDocument* doc = view->GetWDocument();
+    CFrame* frame = CaretFrameOfFrameBody(view);
+    if (!frame)
+        return;
+    RECT r{};
+    frame->GetPageRect(-1, r, TRUE);
+    const int oldX = frame->x, oldWidth = frame->width;
+    frame->SetLeft(oldX + left - r.left);
+    frame->SetWidth(oldWidth + (right - left) - (r.right - r.left));
+    if (doc->recordUndo == 1 && doc->undoStack) {
+        auto* op = new CWOpMoveResizeFrame(frame, doc, 0, oldX - frame->x, 0, frame->width - oldWidth);
+        if (!doc->undoStack->Push(op))
+            delete op;
+    }
+    frame->UpdateRect(TRUE);
+    doc->SetModifiedFlag(TRUE);
+    doc->LayoutAllBodies();
+}
+
+void CWHRulerBar::ApplyColumnWidth(CTextBody& body, int marker)
+{
+    CWView* view = GetView();
+    CWDocument* doc = view->GetWDocument();
+    const int b = body.FindColumnBlockAt(body.caretPos);
+    ColumnBlock& block = body.columnBlocks[b];
+    const int n = block.Columns(), c = m_currentColumn;
+    if (n < 2 || n > 6 || c >= n)
+        return;
+    const int W = view->FromDevice(m_textRight - m_textLeft, TRUE);
+    // The gap keeps room for the widest left or right paragraph border that meets the block.
+    const int blockEnd = b + 1 < body.columnBlocks.GetCount() ? body.columnBlocks[b + 1].start : body.GetTextLength();
+    int extent = 0;
+    for (int g = 0; g < body.borderGroups.GetCount(); ++g) {
+        const BorderGroup& group = body.borderGroups[g];
+        if (group.end < block.start || group.start > blockEnd)
+            continue;
+        for (const INT* side : {group.left, group.right})
+            if (side[2] != 9)
+                extent = std::max(extent, wlayout::StandardFrameLine(side[2]).width + group.distance + 2);
+    }
+    const int minGap = 2 * extent;
+    INT(&col)[6][2] = block.columns;
+    if (block.equalWidths) {
+        int total = 0;
+        for (int k = 0; k < n; ++k)
+            total += col[k][0] + (k + 1 < n ? col[k][1] : 0);
+        PageFormat f = CWView::PageFormatOfPage(*doc, std::max(view->GetCurrentPage(), 0));
+        const int width = std::min(W + total - (f.RightEdge() - f.LeftMargin()), (total - (n - 1) * minGap) / n);
+        const int gap = (total - n * width) / (n - 1);
+        for (int k = 0; k < n; ++k) {
+            col[k][0] = width;
+            col[k][1] = k + 1 < n ? gap : 0;
+        }
+    } else if (marker == RightMargin) {
+        const int old = col[c][0];
+        col[c][0] = W;
+        if (c + 1 < n) {
+            col[c][1] += old - W;
+            if (col[c][1] < minGap) {
+                col[c + 1][0] -= minGap - col[c][1];
+                col[c][1] = minGap;
+                if (col[c + 1][0] < 100) {
+                    col[c][0] -= 100 - col[c + 1][0];
+                    col[c + 1][0] = 100;
+                }
+            }
+        }
+    } else if (c > 0) {
+        const int old = col[c][0];
+        col[c][0] = W;
+        col[c - 1][1] += old - W;
+        if (col[c - 1][1] < minGap) {
+            col[c - 1][0] -= minGap - col[c - 1][1];
+            col[c - 1][1] = minGap;
+            if (col[c - 1][0] < 100) {
+                col[c][0] -= 100 - col[c - 1][0];
+                col[c - 1][0] = 100;
+            }
+        }
+    }
+    const int pages = view->GetPageCount();
+    doc->LockLayout(0);
+    doc->LayoutAllBodies();
+    doc->SetModifiedFlag(TRUE);
+    doc->LockLayout(1);
+    view->AfterEdit(pages);
 }
 
 void CWHRulerBar::OnRButtonDown(UINT, CPoint point)
@@ -445,8 +724,17 @@ void CWVRulerBar::Layout()
     m_pageTop = top + origin.y;
     m_pageBottom = m_pageTop + view->ToDevice(f.Height(), FALSE);
     m_gridCells = RoundToInt(f.Height() / 50.0);
-    m_textTop = m_pageTop + view->ToDevice(f.TopMargin(), FALSE);
-    m_textBottom = m_pageTop + view->ToDevice(f.BottomEdge(), FALSE);
+    int textTop = f.TopMargin(), textBottom = f.BottomEdge();
+    // In a header or footer the markers are the edges of its frame.
+    CTextBody* body = view->GetCaretBody();
+    if (body && body->kind >= CTextBody::FirstHeader && body->kind <= CTextBody::EvenFooter && body->firstFrame) {
+        RECT r{};
+        body->firstFrame->GetPageRect(page, r, FALSE);
+        textTop = r.top;
+        textBottom = r.bottom;
+    }
+    m_textTop = m_pageTop + view->ToDevice(textTop, FALSE);
+    m_textBottom = m_pageTop + view->ToDevice(textBottom, FALSE);
     m_markers[0] = CRect(5, m_textTop - 2, 15, m_textTop + 3);
     m_markers[1] = CRect(5, m_textBottom - 2, 15, m_textBottom + 3);
 }
@@ -490,13 +778,59 @@ void CWVRulerBar::DoPaint(CDC* pDC)
 
 void CWVRulerBar::OnLButtonDown(UINT, CPoint point)
 {
+    if (!GetView())
+        return;
     Layout();
     m_hitMarker = HitTest(point);
     if (m_hitMarker < 0)
         return;
     m_bDragging = TRUE;
-    m_dragY = point.y;
+    m_dragY = m_lastDragY = m_markers[size_t(m_hitMarker)].CenterPoint().y;
     SetCapture();
+}
+
+int CWVRulerBar::Snap(int y) const
+{
+    const int half = m_markers[0].Height() / 2;
+    if (y < m_pageTop)
+        return m_pageTop - half;
+    if (y > m_pageBottom)
+        return m_pageBottom + m_markers[0].Height();
+    if (m_gridCells <= 0)
+        return y;
+    const double cell = double(m_pageBottom - m_pageTop) / m_gridCells;
+    // The marker stays while the mouse is within half a cell of it.
+    if (m_lastDragY >= 0 && std::abs(y - m_lastDragY) < cell / 2)
+        return m_lastDragY;
+    for (int k = 0; k <= m_gridCells; ++k) {
+        const int line = m_pageTop + RoundToInt(k * cell);
+        if (std::abs(y - line) <= cell / 2)
+            return line;
+    }
+    return y;
+}
+
+void CWVRulerBar::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (!m_bDragging || m_hitMarker < 0 || !GetView())
+        return;
+    const BOOL ctrl = (nFlags & MK_CONTROL) || GetKeyState(VK_CONTROL) < 0;
+    const BOOL shift = (nFlags & MK_SHIFT) || GetKeyState(VK_SHIFT) < 0;
+    const int y = ctrl ? point.y : Snap(point.y);
+    if (y == m_lastDragY)
+        return;
+    const int delta = y - m_markers[size_t(m_hitMarker)].CenterPoint().y;
+    m_lastDragY = y;
+    // The top marker carries the top of the text, the bottom one its bottom; Shift both.
+    if (m_hitMarker == 0 || shift) {
+        m_markers[0].OffsetRect(0, delta);
+        m_textTop += delta;
+    }
+    if (m_hitMarker == 1 || shift) {
+        m_markers[1].OffsetRect(0, delta);
+        m_textBottom += delta;
+    }
+    Invalidate(FALSE);
 }
 
 void CWVRulerBar::OnLButtonUp(UINT nFlags, CPoint point)
@@ -504,34 +838,104 @@ void CWVRulerBar::OnLButtonUp(UINT nFlags, CPoint point)
     if (!m_bDragging)
         return;
     ::ReleaseCapture();
+    OnMouseMove(nFlags, point);
     m_bDragging = FALSE;
     const int marker = m_hitMarker;
     m_hitMarker = -1;
+    m_lastDragY = -1;
     CWView* view = GetView();
-    if (!view || marker < 0 || point.y == m_dragY)
+    if (!view || marker < 0)
         return;
     CWDocument* doc = view->GetWDocument();
     CTextBody* main = doc->GetMainBody();
+    CTextBody* body = view->GetCaretBody();
+    if (!main || !body)
+        return;
     int first = 0, end = 0;
     const int page = std::max(view->GetCurrentPage(), 0);
     const int section = main->GetFrameLines(page, first, end) ? std::max(doc->FindSectionAt(main->lines[first].start), 0) : 0;
     PageFormat& f = doc->GetSection(section).Effective();
-    int value = view->FromDevice(point.y - m_pageTop, FALSE);
-    if (!(nFlags & MK_CONTROL))
-        value = SnapToUnitGrid(value);
-    if (marker == 0)
-        f.TopMargin() = std::clamp(value, 0, f.BottomEdge() - 100);
-    else
-        f.BottomEdge() = std::clamp(value, f.TopMargin() + 100, f.Height());
-    doc->LockLayout(0);
-    doc->LayoutAllBodies();
-    doc->SetModifiedFlag(TRUE);
-    doc->LockLayout(1);
-    view->OnUpdate(nullptr, 0, nullptr);
+    const BOOL ctrl = (nFlags & MK_CONTROL) || GetKeyState(VK_CONTROL) < 0;
+    const BOOL shift = (nFlags & MK_SHIFT) || GetKeyState(VK_SHIFT) < 0;
+    BOOL changed = FALSE;
+    // A release near the page's top or bottom edge takes the header or footer off the page.
+    const int released = view->FromDevice(point.y - m_pageTop, FALSE);
+    if (body->kind == CTextBody::MainText) {
+        if (released <= 99 && (f.Switches() & 2)) {
+            doc->SetHeaderFooterMargins(0, -1, section, FALSE, FALSE);
+            f.Switches() &= ~2;
+            changed = TRUE;
+        } else if (released > f.Height() - 100 && (f.Switches() & 4)) {
+            doc->SetHeaderFooterMargins(-1, 0, section, FALSE, FALSE);
+            f.Switches() &= ~4;
+            changed = TRUE;
+        }
+    }
+    const auto value = [&](int pixels) {
+        const int v = view->FromDevice(pixels, FALSE);
+        return ctrl ? v : SnapToUnitGrid(v);
+    };
+    if (m_markers[size_t(marker)].CenterPoint().y != m_dragY) {
+        int top = f.TopMargin(), bottom = f.BottomEdge();
+        const bool headerFooter = body->kind >= CTextBody::FirstHeader && body->kind <= CTextBody::EvenFooter;
+        if (headerFooter && body->firstFrame) {
+            RECT r{};
+            body->firstFrame->GetPageRect(page, r, FALSE);
+            top = r.top;
+            bottom = r.bottom;
+        }
+        if (marker == 0 || shift)
+            top = std::max(value(m_textTop - m_pageTop), 0);
+        if (marker == 1 || shift)
+            bottom = std::min(value(m_textBottom - m_pageTop), f.Height());
+        if (top < bottom - (headerFooter ? 0 : 100)) {
+            doc->LockLayout(0);
+            if (body->kind == CTextBody::MainText) {
+                f.TopMargin() = top;
+                f.BottomEdge() = bottom;
+            } else if (headerFooter) {
+                ApplyHeaderFooterFrame(*doc, *body, top, bottom);
+            }
+            doc->LayoutAllBodies();
+            doc->LockLayout(1);
+            changed = TRUE;
+        }
+    }
+    if (changed) {
+        doc->SetModifiedFlag(TRUE);
+        view->OnUpdate(nullptr, 0, nullptr);
+    }
     view->Invalidate(FALSE);
     view->UpdateCaret(TRUE);
     Layout();
     Invalidate(FALSE);
+}
+
+void CWVRulerBar::ApplyHeaderFooterFrame(CWDocument& doc, CTextBody& body, int top, int bottom)
+{
+    CFrame* frame = body.firstFrame;
+    if (!frame)
+        return;
+    const int section = std::max(doc.FindSectionAt(doc.GetMainBody()->caretPos), 0);
+    PageFormat& f = doc.GetSection(section).Effective();
+    const bool header = body.kind <= CTextBody::EvenHeader;
+    // The other side's frame: a header stops 5 mm above the footer, a footer below the header.
+    CTextBody* other = doc.GetSection(section).headerFooter[header ? 4 : 1];
+    CFrame* opposite = other ? other->firstFrame : nullptr;
+    const int room = f.Height() - (opposite ? opposite->y + opposite->height : 0) - 50;
+    if (header) {
+        bottom = std::min(bottom, room);
+        top = std::min(top, bottom - 1);
+        frame->SetTop(std::max(top, 0));
+        frame->SetHeight(bottom - std::max(top, 0));
+    } else {
+        top = std::max(top, f.Height() - room);
+        bottom = std::max(bottom, top + 1);
+        frame->SetTop(std::max(f.Height() - bottom, 0));
+        frame->SetHeight(bottom - top);
+    }
+    frame->UpdateRect(TRUE);
+    doc.LayoutHeadersFooters(body.kind);
 }
 
 void CWVRulerBar::OnLButtonDblClk(UINT, CPoint point)

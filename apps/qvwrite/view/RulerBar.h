@@ -11,6 +11,8 @@
 
 #include <array>
 
+class CTextBody;
+class CWDocument;
 class CWView;
 
 class CWRulerBar : public CControlBar {
@@ -50,6 +52,13 @@ public:
     int GetTextRight() const { return m_textRight; }
     int GetPageLeft() const { return m_pageLeft; }
     int GetGridCells() const { return m_gridCells; }
+    // The drag grid: a position of the dragged marker moved to its cell of the page.
+    int Snap(int x) const;
+    // A position of the dragged marker kept inside the limits of its kind.
+    int Clamp(int x) const;
+    // x of the guide line in the view while a marker is dragged, -1 otherwise.
+    int GetGuideX() const { return m_guideX; }
+    BOOL IsDragging() const { return m_bDragging; }
 
 protected:
     void DoPaint(CDC* pDC) override;
@@ -68,8 +77,17 @@ private:
     int Shift() const;
     // A drag position: limited to the page and, without Ctrl, to the unit grid.
     int Value(int x, int origin, BOOL snap) const;
-    void ApplyDrag(int marker, CPoint point, UINT flags);
+    // The column edge under the point: the column in the low byte, 1 for its right edge; -1.
+    int HitColumnEdge(CPoint point) const;
+    // Moves the dragged marker (and what it carries along) to x; FALSE when nothing moved.
+    BOOL MoveDrag(int x, BOOL ctrl, BOOL shift);
+    int GuideXOf(int marker) const;
+    // Draws or removes (XOR) the dotted guide line over the view.
+    void ToggleGuideLine(int x);
+    void ApplyDrag(int marker, BOOL ctrl, BOOL shift);
     void ApplyMargins(int left, int right);
+    void ApplyFrameMargins(CTextBody& body, int left, int right);
+    void ApplyColumnWidth(CTextBody& body, int marker);
 
     int m_pageLeft = 0, m_pageRight = 0;
     int m_hitMarker = -1;
@@ -77,7 +95,12 @@ private:
     int m_textLeft = 0, m_textRight = 0;
     BOOL m_bDragging = FALSE;
     BYTE m_currentColumn = 0;
-    int m_lastDragX = -1, m_dragOriginX = -1;
+    int m_lastDragX = -1, m_dragOriginX = -1, m_pressX = -1;
+    // Where each marker stands for its value (indent, tab position, margin edge), in pixels.
+    std::array<int, MarkerCount> m_refX{};
+    int m_columnRight = 0;
+    int m_textEdge = 0;
+    int m_guideX = -1;
     GParaStyle m_paraFormat;
     ColumnBlock m_columnBlock{};
     std::array<CRect, MarkerCount> m_markers{};
@@ -95,10 +118,15 @@ public:
     int HitTest(CPoint point);
     const CRect& Marker(int i) const { return m_markers[size_t(i)]; }
     int GetPageTop() const { return m_pageTop; }
+    int GetTextTop() const { return m_textTop; }
+    int GetTextBottom() const { return m_textBottom; }
+    // The vertical grid: y moved to the nearest line of the page's cells.
+    int Snap(int y) const;
 
 protected:
     void DoPaint(CDC* pDC) override;
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     // Between the margins: the columns page of the text properties; elsewhere the page setup.
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
@@ -109,7 +137,8 @@ private:
     int m_hitMarker = -1;
     int m_gridCells = 0;
     int m_textTop = 0, m_textBottom = 0;
-    int m_dragY = -1;
+    int m_dragY = -1, m_lastDragY = -1;
     BOOL m_bDragging = FALSE;
     std::array<CRect, 2> m_markers{};
+    void ApplyHeaderFooterFrame(CWDocument& doc, CTextBody& body, int top, int bottom);
 };

@@ -882,14 +882,14 @@ void CWView::PaintUnderlines(HDC dc, CTextBody* body, int frame, int page)
                 DeleteObject(pen);
             }
             if (composed) {
-                // Composition: thick for the target clause, thin for converted, dotted for input.
-                const int width = (flags & 0x10) ? 40 : 20;
-                HPEN pen = CreatePen((flags & 0x30) ? PS_SOLID : PS_DOT, width, RGB(0, 0, 255));
-                HGDIOBJ old = SelectObject(dc, pen);
-                MoveToEx(dc, x0, -(baseline + 50), nullptr);
-                LineTo(dc, (flags & 0x40) ? x1 - 35 : x1, -(baseline + 50));
-                SelectObject(dc, old);
-                DeleteObject(pen);
+                // Composition lines as a run draws them, one per character.
+                std::vector<INT> widths;
+                for (int k = pos, left = x0; k < stop; ++k) {
+                    const int right = line.x + body->MeasureRange(start, k + 1, TRUE, nullptr, nullptr).cx;
+                    widths.push_back(right - left);
+                    left = right;
+                }
+                DrawImeUnderline(pos, dc, stop, widths.data(), body, x0, -baseline);
             }
             pos = stop;
         }

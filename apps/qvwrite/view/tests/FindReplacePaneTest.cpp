@@ -450,4 +450,33 @@ TEST_F(ViewFindReplacePanes, TheReplaceCriteriaFormatTheReplacement)
     EXPECT_EQ(body->GetFontStyleAt(9).m_nSize, doc->FontStyleAt(doc->namedStyles[1].font).m_nSize);
 }
 
+// A face from the replace font takes no character set from the face it replaces; an underline
+// without a style gets the plain one.
+TEST_F(ViewFindReplacePanes, TheReplaceFontsFaceDropsTheOldCharacterSet)
+{
+    auto* pane = FramePane<CWReplacePane>();
+    ASSERT_NE(pane, nullptr);
+    SetText(u"a cat");
+    GFontStyle symbol;
+    symbol.SetFaceName(u"Symbol");
+    symbol.SetCharSet(SYMBOL_CHARSET);
+    body->ApplyFontStyle(0, 5, symbol);
+    ASSERT_EQ(body->GetFontStyleAt(2).m_nCharSet, SYMBOL_CHARSET);
+    pane->m_findField.SetWindowText(u"cat");
+    pane->m_replaceField.SetWindowText(u"dog");
+    pane->m_bFindFieldIsTarget = 0;
+    textFRG::Font font;
+    std::copy_n(u"Arial", 5, font.faceName);
+    font.styleFlags = textFRG::kFontUnderline;
+    pane->SetFontCriterion(font);
+    pane->Replace();
+    pane->Replace();
+    ASSERT_EQ(Text(), u"a dog");
+    const GFontStyle replaced = body->GetFontStyleAt(2);
+    EXPECT_EQ(std::u16string(replaced.GetFaceName()), u"Arial");
+    EXPECT_EQ(replaced.m_nCharSet, DEFAULT_CHARSET);
+    EXPECT_EQ(replaced.m_nUnderlineKind, 0);
+    EXPECT_EQ(body->GetFontStyleAt(0).m_nCharSet, SYMBOL_CHARSET) << "only the replacement";
+}
+
 } // namespace

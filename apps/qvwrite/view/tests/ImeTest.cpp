@@ -10,9 +10,14 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/ImeManager.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/user/Display.h"
 #include "platform/user/Imm.h"
 #include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -93,6 +98,71 @@ TEST_F(ViewIme, ACompositionOverASelectionReplacesIt)
     ASSERT_TRUE(TestImeCommit(u"你"));
     TestPumpMessages();
     EXPECT_EQ(Text(), u"h你o");
+}
+
+// A Chinese manager whose composition got fewer attributes than characters.
+class ShortAttributes : public CWIMMgrImplCn {
+public:
+    using CWIMMgrImplCn::CWIMMgrImplCn;
+    void Prime(int start, int length, int attributes)
+    {
+        UpdateProperty();
+        m_bComposing = 1;
+        m_nCompStart = start;
+        m_nCompLength = length;
+        m_nCompAttrBytes = attributes;
+    }
+};
+
+// A Chinese composition marks as input the characters the input method gave attributes for.
+TEST_F(ViewIme, AChineseUpdateMarksTheCharactersWithAttributesAsInput)
+{
+    Language(0x0804);
+    ASSERT_TRUE(TestImeStartComposition());
+    ASSERT_TRUE(TestImeUpdateComposition(u"nihao", {}, {}, 5));
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"nihao");
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(body->hyphenFlags[k], 8) << k;
+    // The same update when only two attributes were read: the rest are not input.
+    ShortAttributes shortOne(view);
+    shortOne.Prime(0, 5, 2);
+    shortOne.ProcessComposition(0, GCS_COMPSTR);
+    EXPECT_EQ(Text(), u"nihao");
+    const std::vector<int> flags{body->hyphenFlags[0], body->hyphenFlags[1], body->hyphenFlags[2], body->hyphenFlags[4]};
+    EXPECT_EQ(flags, (std::vector<int>{8, 8, 0, 0}));
+    ASSERT_TRUE(TestImeCommit(u"你好"));
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"你好");
+}
+
+// On the page the composition's line runs just below the text's baseline, inside its line.
+TEST_F(ViewIme, ThePageShowsTheCompositionLineJustBelowTheText)
+{
+    Language(0x0804);
+    ASSERT_TRUE(TestImeStartComposition());
+    ASSERT_TRUE(TestImeUpdateComposition(u"nihao", {}, {}, 5));
+    TestPumpMessages();
+    view->Invalidate(FALSE);
+    view->UpdateWindow();
+    POINT caret{};
+    ::GetCaretPos(&caret);
+    CRect client;
+    view->GetClientRect(&client);
+    HDC dc = ::GetDC(view->m_hWnd);
+    int top = -1, bottom = -1;
+    for (int y = client.top; y < client.bottom; ++y)
+        for (int x = client.left; x < std::min<int>(client.right, 600); ++x)
+            if (GetPixel(dc, x, y) == RGB(0, 0, 255)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+    ::ReleaseDC(view->m_hWnd, dc);
+    ASSERT_GE(top, 0) << "the composition shows its line";
+    EXPECT_GT(top, caret.y + view->ToDevice(20, FALSE));
+    EXPECT_LT(bottom, caret.y + view->ToDevice(65, FALSE)) << "not 5 mm below the text";
+    ASSERT_TRUE(TestImeCommit(u"你好"));
+    TestPumpMessages();
 }
 
 TEST_F(ViewIme, EmptyingTheCompositionRemovesItsText)

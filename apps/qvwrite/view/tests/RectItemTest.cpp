@@ -10,8 +10,10 @@
 #include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/WView.h"
+#include "libs/qvcore/frame/QVMDIFrame.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Utf.h"
 
@@ -94,6 +96,26 @@ TEST_F(RectItem, TheObjectOwnsItsCompanionWhateverMadeIt)
     EXPECT_EQ(plain->GetOleItem(), companion);
 
     EXPECT_EQ(CompanionOf(own)->GetOwner(), own);
+}
+
+// An outside-in object puts the main frame into its object mode; leaving the object's interface
+// takes the mode off and removes the menu the session left on the frame.
+TEST_F(RectItem, LeavingTheObjectsInterfaceRemovesTheFramesMenu)
+{
+    GOle* object = InsertObject(doc->CreateOleItem());
+    CWRectItem* companion = CompanionOf(object);
+    ASSERT_NE(companion, nullptr);
+    auto* frame = dynamic_cast<CQVMDIFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    companion->OnActivate();
+    EXPECT_TRUE(frame->IsActiveOLEMode());
+    HMENU menu = ::CreateMenu();
+    ::AppendMenuW(menu, MF_STRING, 1, u"Object");
+    ASSERT_TRUE(::SetMenu(frame->m_hWnd, menu));
+    companion->OnDeactivateUI(FALSE);
+    EXPECT_FALSE(frame->IsActiveOLEMode());
+    EXPECT_EQ(::GetMenu(frame->m_hWnd), HMENU(nullptr));
+    ::DestroyMenu(menu);
 }
 
 TEST(RectItemSize, ServerSizesBecomeTenthsOfMillimetres)

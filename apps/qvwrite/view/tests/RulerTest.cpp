@@ -6,12 +6,16 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/RulerBar.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -73,6 +77,12 @@ protected:
             if (tabs[k].pos != TabStops::Free && tabs[k].pos < edge)
                 out.push_back(tabs[k].pos);
         return out;
+    }
+    // One mouse message on a ruler, handled at once.
+    static void Mouse(HWND window, UINT message, int x, int y)
+    {
+        TestInputMouseAt(window, message, x, y);
+        TestPumpMessages();
     }
     // x on the ruler of a distance from the text's left edge.
     int TextX(int distance) const { return ruler->GetTextLeft() + 2 + view->ToDevice(distance, TRUE); }
@@ -233,4 +243,277 @@ TEST_F(ViewRuler, DoubleClicksOpenTheDialogOfWhatWasClicked)
     const CRect top = vertical->Marker(0), bottom = vertical->Marker(1);
     EXPECT_TRUE(has(opened(POINT{top.CenterPoint().x, (top.bottom + bottom.top) / 2}, vertical), u"Text Properties"));
     EXPECT_TRUE(has(opened(POINT{top.CenterPoint().x, vertical->GetPageTop() + 2}, vertical), u"Page Setup"));
+}
+
+// While a marker is dragged a dotted line runs down the view at the marker; it follows the marker
+// and is gone at the release.
+TEST_F(ViewRuler, AGuideLineFollowsTheDraggedMarkerDownTheView)
+{
+    body->InsertText(0, u"tab", nullptr, TRUE);
+    body->SetParaTabStop(TabStop{0, 300, 1}, 0, 0, 0, 1);
+    view->UpdateRulers();
+    TestPumpMessages();
+    EXPECT_EQ(ruler->GetGuideX(), -1);
+    const POINT tab{ruler->Marker(0).left + 10, ruler->Marker(0).CenterPoint().y};
+    POINT origin{0, 0};
+    ::MapWindowPoints(view->m_hWnd, ruler->m_hWnd, &origin, 1);
+    const auto column = [&](int x) {
+        HDC dc = ::GetDC(view->m_hWnd);
+        std::vector<COLORREF> out;
+        for (int y = 100; y < 140; ++y)
+            out.push_back(GetPixel(dc, x - origin.x, y));
+        ::ReleaseDC(view->m_hWnd, dc);
+        return out;
+    };
+    const int start = ruler->Marker(0).left + ruler->Marker(0).Width() / 2;
+    const std::vector<COLORREF> before = column(start);
+    Mouse(ruler->m_hWnd, WM_LBUTTONDOWN, tab.x, tab.y);
+    EXPECT_EQ(ruler->GetGuideX(), start);
+    EXPECT_EQ(::GetCapture(), ruler->m_hWnd);
+    EXPECT_NE(column(start), before) << "the line shows at the marker";
+    Mouse(ruler->m_hWnd, WM_MOUSEMOVE, TextX(500), tab.y);
+    const int moved = ruler->GetGuideX();
+    EXPECT_EQ(moved, ruler->Marker(0).left + ruler->Marker(0).Width() / 2);
+    EXPECT_GT(moved, start + view->ToDevice(150, TRUE));
+    EXPECT_EQ(column(start), before) << "the old line is removed";
+    Mouse(ruler->m_hWnd, WM_LBUTTONUP, TextX(500), tab.y);
+    EXPECT_EQ(ruler->GetGuideX(), -1);
+    EXPECT_EQ(::GetCapture(), HWND(nullptr));
+    TestPumpMessages();
+    EXPECT_EQ(Tabs(0), std::vector<int>{500});
+}
+
+// The drag grid: left of the page the page's edge; the left margin moves to the nearest cell
+// boundary; other markers are cut down to whole 2.5 mm steps from the text's edge.
+TEST_F(ViewRuler, TheDragGridHoldsMarkersToTheCellsOfThePage)
+{
+    ruler->Layout();
+    const int pageLeft = ruler->GetPageLeft();
+    const double cell = double(view->ToDevice(doc->GetSection(0).Effective().Width(), TRUE)) / ruler->GetGridCells();
+    Mouse(ruler->m_hWnd, WM_LBUTTONDOWN, ruler->Marker(CWHRulerBar::LeftMargin).CenterPoint().x,
+                     ruler->Marker(CWHRulerBar::LeftMargin).CenterPoint().y);
+    EXPECT_EQ(ruler->Snap(pageLeft - 30), pageLeft);
+    EXPECT_EQ(ruler->Snap(pageLeft + int(cell * 4 + cell * 0.7)), pageLeft + int(std::floor(cell * 5 + 0.5)));
+    Mouse(ruler->m_hWnd, WM_LBUTTONUP, ruler->Marker(CWHRulerBar::LeftMargin).CenterPoint().x,
+                     ruler->Marker(CWHRulerBar::LeftMargin).CenterPoint().y);
+    body->InsertText(0, u"indent", nullptr, TRUE);
+    doc->SetModifiedFlag(FALSE);
+    view->UpdateRulers();
+    const POINT indent = ruler->Marker(CWHRulerBar::LeftIndent).CenterPoint();
+    Mouse(ruler->m_hWnd, WM_LBUTTONDOWN, indent.x, indent.y);
+    // 23 mm from the text's edge is cut down to 22.5 mm, 25 mm stays.
+    const int edge = ruler->GetTextLeft() + 2;
+    EXPECT_EQ(ruler->Snap(edge + view->ToDevice(230, TRUE)), edge - 4 + view->ToDevice(225, TRUE));
+    EXPECT_EQ(ruler->Snap(edge + view->ToDevice(250, TRUE)), edge - 4 + view->ToDevice(250, TRUE));
+    Mouse(ruler->m_hWnd, WM_LBUTTONUP, indent.x, indent.y);
+    TestPumpMessages();
+    EXPECT_FALSE(doc->IsModified());
+}
+
+// Markers stop at their limits: an indent 20 pixels before the right indent, the right margin
+// 20 pixels after the left margin.
+TEST_F(ViewRuler, DraggedMarkersStopAtTheirLimits)
+{
+    body->InsertText(0, u"limits", nullptr, TRUE);
+    view->UpdateRulers();
+    const CRect rightIndent = ruler->Marker(CWHRulerBar::RightIndent);
+    const POINT indent = ruler->Marker(CWHRulerBar::LeftIndent).CenterPoint();
+    const CRect firstBefore = ruler->Marker(CWHRulerBar::FirstIndent);
+    TestInputKey(VK_CONTROL, TRUE);
+    Mouse(ruler->m_hWnd, WM_LBUTTONDOWN, indent.x, indent.y);
+    Mouse(ruler->m_hWnd, WM_MOUSEMOVE, ruler->GetTextRight() + 50, indent.y);
+    // The marker stops 20 pixels before the right indent's place.
+    const CRect dragged = ruler->Marker(CWHRulerBar::LeftIndent);
+    EXPECT_EQ(dragged.left + 5, rightIndent.left + 1 - 20);
+    EXPECT_EQ(ruler->Marker(CWHRulerBar::FirstIndent), firstBefore);
+    Mouse(ruler->m_hWnd, WM_LBUTTONUP, ruler->GetTextRight() + 50, indent.y);
+    TestInputKey(VK_CONTROL, FALSE);
+    const int width = doc->GetSection(0).Effective().PrintableWidth();
+    const int left = body->GetParaFormatAt(0).m_nLeftIndent.value;
+    EXPECT_GT(left, width / 2);
+    EXPECT_LE(left, width - view->FromDevice(20, TRUE) + 1);
+    // The first-line indent did not come along (no Shift).
+    EXPECT_EQ(body->GetParaFormatAt(0).m_nFirstIndent.value, 0);
+    const int leftMargin = doc->GetSection(0).Effective().LeftMargin();
+    ruler->Layout();
+    const POINT margin = ruler->Marker(CWHRulerBar::RightMargin).CenterPoint();
+    Drag(ruler, margin, POINT{ruler->GetPageLeft() + 3, margin.y}, {VK_CONTROL});
+    PageFormat& f = doc->GetSection(0).Effective();
+    EXPECT_EQ(f.LeftMargin(), leftMargin);
+    EXPECT_NEAR(f.RightEdge() - f.LeftMargin(), view->FromDevice(20, TRUE), view->FromDevice(3, TRUE));
+}
+
+// A press on a column edge holds the mouse until the button is released and changes nothing.
+TEST_F(ViewRuler, AColumnEdgePressHoldsTheMouseOnlyUntilTheRelease)
+{
+    body->InsertText(0, u"two columns", nullptr, TRUE);
+    ColumnBlock& block = body->columnBlocks[0];
+    block.count = 2;
+    block.equalWidths = 0;
+    block.columns[0][0] = 700;
+    block.columns[0][1] = 100;
+    block.columns[1][0] = doc->GetSection(0).Effective().PrintableWidth() - 800;
+    block.columns[1][1] = 0;
+    doc->LayoutAllBodies();
+    doc->SetModifiedFlag(FALSE);
+    view->UpdateRulers();
+    ruler->Layout();
+    const int next = ruler->GetTextLeft() + view->ToDevice(700, TRUE) + view->ToDevice(100, TRUE);
+    ASSERT_LT(ruler->HitTest(CPoint(next - 3, 12), FALSE), 0);
+    Mouse(ruler->m_hWnd, WM_LBUTTONDOWN, next - 3, 12);
+    EXPECT_EQ(::GetCapture(), ruler->m_hWnd);
+    EXPECT_TRUE(ruler->IsDragging());
+    Mouse(ruler->m_hWnd, WM_MOUSEMOVE, next + 40, 12);
+    Mouse(ruler->m_hWnd, WM_LBUTTONUP, next + 40, 12);
+    TestPumpMessages();
+    EXPECT_EQ(::GetCapture(), HWND(nullptr));
+    EXPECT_FALSE(ruler->IsDragging());
+    EXPECT_EQ(body->columnBlocks[0].columns[0][0], 700);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+// The edge markers of a column change the widths of the columns: the gap takes what the column
+// gives, the neighbour loses what the gap would lack; equal columns all take the new width.
+TEST_F(ViewRuler, ColumnEdgeMarkersChangeTheColumnWidths)
+{
+    body->InsertText(0, u"columns", nullptr, TRUE);
+    const int text = doc->GetSection(0).Effective().PrintableWidth();
+    struct Case {
+        BOOL equal;
+        int drag; // 0.1 mm, right of the first column's right edge
+        int w0, g0, w1;
+    } cases[] = {
+        {FALSE, -100, 600, 200, text - 800},
+        {FALSE, 150, 850, 0, text - 850},
+        {TRUE, -100, 600, text - 1200, 600},
+    };
+    for (const Case& c : cases) {
+        // Each press is a new click, not the second of a double click.
+        TestInputResetForTesting();
+        ColumnBlock& block = body->columnBlocks[0];
+        block.count = 2;
+        block.equalWidths = c.equal;
+        block.columns[0][0] = 700;
+        block.columns[0][1] = 100;
+        block.columns[1][0] = c.equal ? 700 : text - 800;
+        block.columns[1][1] = 0;
+        if (c.equal)
+            block.columns[0][1] = text - 1400;
+        body->caretPos = 0;
+        doc->LayoutAllBodies();
+        view->UpdateRulers();
+        ruler->Layout();
+        const POINT marker = ruler->Marker(CWHRulerBar::RightMargin).CenterPoint();
+        const int target = ruler->GetTextRight() + view->ToDevice(std::abs(c.drag), TRUE) * (c.drag < 0 ? -1 : 1);
+        Drag(ruler, marker, POINT{target, marker.y}, {VK_CONTROL});
+        const ColumnBlock& after = body->columnBlocks[0];
+        const int tolerance = view->FromDevice(1, TRUE) + 1;
+        EXPECT_NEAR(after.columns[0][0], c.w0, tolerance) << c.drag;
+        EXPECT_NEAR(after.columns[0][1], c.g0, 2 * tolerance) << c.drag;
+        EXPECT_NEAR(after.columns[1][0], c.w1, 2 * tolerance) << c.drag;
+        EXPECT_EQ(after.columns[0][0] + after.columns[0][1] + after.columns[1][0], text) << c.drag;
+    }
+}
+
+// In a text frame the margin markers are the frame's edges: dragging them moves and resizes the
+// frame as one undo step.
+TEST_F(ViewRuler, TheMarginMarkersOfATextFrameMoveAndSizeTheFrame)
+{
+    auto* content = new CTextBody(doc, CTextBody::FrameBody);
+    doc->bodies.push_back(content);
+    auto* frame = new CFrame(doc, body, content, 500, 500, 600, 300, 0, 0, 1, 1, 2, 1, 0, 0, 1);
+    content->firstFrame = frame;
+    body->anchoredFrames.Append(frame);
+    frame->UpdateRect(TRUE);
+    doc->LayoutAllBodies();
+    view->SetActiveTextBody(content);
+    view->UpdateRulers();
+    ruler->Layout();
+    RECT r{};
+    frame->GetPageRect(-1, r, TRUE);
+    EXPECT_EQ(ruler->GetTextLeft(), ruler->GetPageLeft() + view->ToDevice(r.left, TRUE) - 2);
+    EXPECT_EQ(ruler->GetTextRight(), ruler->GetPageLeft() + view->ToDevice(r.right, TRUE));
+    const int x = frame->x, width = frame->width;
+    const int steps = doc->undoStack->GetUndoCount();
+    const POINT marker = ruler->Marker(CWHRulerBar::LeftMargin).CenterPoint();
+    // The left edge 10 mm right: the frame moves right and narrows by as much.
+    Drag(ruler, marker, POINT{ruler->GetPageLeft() + view->ToDevice(r.left + 100, TRUE), marker.y}, {VK_CONTROL});
+    const int pixel = view->FromDevice(1, TRUE) + 1;
+    EXPECT_NEAR(frame->x, x + 100, pixel);
+    EXPECT_EQ(frame->x - x, width - frame->width) << "the right edge stays";
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    EXPECT_TRUE(doc->IsModified());
+    view->SetActiveTextBody(body);
+    view->OnEditUndo();
+    EXPECT_EQ(frame->x, x);
+    EXPECT_EQ(frame->width, width);
+}
+
+// The vertical markers follow the mouse on the 5 mm grid; Shift takes the other along.
+TEST_F(ViewRuler, TheVerticalMarkersFollowTheMouseOnTheGrid)
+{
+    CWVRulerBar* vertical = view->GetVRuler();
+    vertical->Layout();
+    PageFormat before = doc->GetSection(0).Effective();
+    const int height = vertical->GetTextBottom() - vertical->GetTextTop();
+    const POINT marker = vertical->Marker(0).CenterPoint();
+    const int pageTop = vertical->GetPageTop();
+    TestInputKey(VK_SHIFT, TRUE);
+    Mouse(vertical->m_hWnd, WM_LBUTTONDOWN, marker.x, marker.y);
+    Mouse(vertical->m_hWnd, WM_MOUSEMOVE, marker.x, pageTop + view->ToDevice(410, FALSE));
+    const double cell = double(view->ToDevice(before.Height(), FALSE)) / std::round(before.Height() / 50.0);
+    EXPECT_EQ(vertical->Marker(0).CenterPoint().y, pageTop + int(std::floor(8 * cell + 0.5)));
+    EXPECT_EQ(vertical->GetTextBottom() - vertical->GetTextTop(), height) << "Shift keeps the text's height";
+    Mouse(vertical->m_hWnd, WM_LBUTTONUP, marker.x, pageTop + view->ToDevice(410, FALSE));
+    TestInputKey(VK_SHIFT, FALSE);
+    TestPumpMessages();
+    PageFormat& f = doc->GetSection(0).Effective();
+    EXPECT_EQ(f.TopMargin(), 400);
+    // Both edges go through the value grid.
+    EXPECT_EQ(f.BottomEdge() % 25, 0);
+    EXPECT_NEAR(f.BottomEdge() - f.TopMargin(), before.BottomEdge() - before.TopMargin(), 25);
+}
+
+// The top margin released within 10 mm of the page's top takes the header off the page.
+TEST_F(ViewRuler, ATopMarginReleasedAtThePagesEdgeTakesTheHeaderOff)
+{
+    PageFormat& f = doc->GetSection(0).Effective();
+    f.Switches() |= 6;
+    CWVRulerBar* vertical = view->GetVRuler();
+    vertical->Layout();
+    const POINT marker = vertical->Marker(0).CenterPoint();
+    Drag(vertical, marker, POINT{marker.x, vertical->GetPageTop() + view->ToDevice(50, FALSE)}, {VK_CONTROL});
+    EXPECT_EQ(f.Switches() & 2, 0);
+    EXPECT_EQ(f.Switches() & 4, 4) << "the footer stays";
+    EXPECT_EQ(doc->GetHeaderOffset(0), 0);
+    EXPECT_NEAR(f.TopMargin(), 50, view->FromDevice(1, FALSE) + 1);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+// In a header the vertical markers are the header frame's edges: the top one moves the frame.
+TEST_F(ViewRuler, TheVerticalMarkersOfAHeaderAreItsFramesEdges)
+{
+    view->SendMessage(WM_COMMAND, 38617, 0);
+    CTextBody* header = view->GetCaretBody();
+    ASSERT_NE(header, body);
+    ASSERT_NE(header->firstFrame, nullptr);
+    CFrame* frame = header->firstFrame;
+    const int top = frame->y;
+    CWVRulerBar* vertical = view->GetVRuler();
+    vertical->Layout();
+    RECT r{};
+    frame->GetPageRect(view->GetCurrentPage(), r, FALSE);
+    EXPECT_EQ(vertical->GetTextTop(), vertical->GetPageTop() + view->ToDevice(r.top, FALSE));
+    EXPECT_EQ(vertical->GetTextBottom(), vertical->GetPageTop() + view->ToDevice(r.bottom, FALSE));
+    PageFormat before = doc->GetSection(0).Effective();
+    const POINT marker = vertical->Marker(0).CenterPoint();
+    Drag(vertical, marker, POINT{marker.x, vertical->GetPageTop() + view->ToDevice(int(r.top) + 30, FALSE)}, {VK_CONTROL});
+    EXPECT_NEAR(frame->y, top + 30, view->FromDevice(1, FALSE) + 1);
+    // The page's bottom and sides stay; the main text starts below the moved header.
+    PageFormat& after = doc->GetSection(0).Effective();
+    EXPECT_EQ(after.BottomEdge(), before.BottomEdge());
+    EXPECT_EQ(after.LeftMargin(), before.LeftMargin());
+    EXPECT_GE(after.TopMargin(), frame->y + frame->GetHeight());
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(view->GetCaretBody(), header);
 }
