@@ -426,6 +426,9 @@ public:
     // Pages across the used columns and down the used rows, by the break bit sets.
     void GetPageGrid(int& across, int& down);
     int GetAreaPageCount();
+    // The pages as last paginated: scaling, page size and manual breaks changed since are not
+    // taken in (what a bulk operation counts).
+    int CountPaginatedPages();
     // The cells printed on page n (1-based, across first).
     CSRange GetPrintPageRange(int page);
     // False when the sheet has no used extent and no cell at A1, or the used extent shows nothing.
