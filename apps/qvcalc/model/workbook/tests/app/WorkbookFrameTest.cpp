@@ -49,7 +49,7 @@ TEST_F(WorkbookFrame, AskingToSaveCommitsTheEntryInProgressFirst)
     CSFrameData& data = *grid().GetFrameData();
     data.BeginEdit(u"42", CSEDIT_ENTER);
     ASSERT_EQ(data.GetEditMode(), CSEDIT_ENTER);
-    HeadlessScriptSetForTesting({{u"", IDNO, {}}});
+    HeadlessScriptSetForTesting({{u"Save changes", IDNO, {}}});
     EXPECT_TRUE(book->SaveModified());
     EXPECT_EQ(data.GetEditMode(), CSEDIT_NONE);
     CSCell* cell = sheet->FindCellAt(2, 3);
