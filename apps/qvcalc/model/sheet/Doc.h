@@ -218,7 +218,12 @@ public:
     void ComputeColumnBreaks(int start, int pageWidth, int end);
     BOOL AreBreaksValid() const { return m_breaksValid; }
     void InvalidateBreaks() { m_breaksValid = FALSE; }
-    bool IsPaginationNeeded() const { return GetShowPageBreaks() != 0; }
+    // The breaks are kept up to date while they are shown or formulas read the page count or a
+    // cell's page (document items 10 and 15).
+    bool IsPaginationNeeded() const
+    {
+        return GetShowPageBreaks() != 0 || GetDocumentItem(10) || GetDocumentItem(15);
+    }
     void EnsureRowBreaks();
     void EnsureColumnBreaks();
     // The sheet's pagination for printing: its range follows the sheet's limits, its scaling

@@ -222,6 +222,11 @@ public:
     // Command 37212: "Dummy" in sheet 3 (added when missing), one cell per display-format
     // record, ten a row, each cell with that record. Nothing when the table is empty.
     void OnFillFormatDiagnostics();
+    // The page setup command (57605): the active sheet's page setup; always enabled.
+    void OnFilePageSetup();
+    void OnUpdateFilePageSetup(CCmdUI* pCmdUI);
+    // The size of the file the display path names; FALSE when it cannot be examined.
+    BOOL GetQVDocumentFileSize(double& size) override;
     // Open and close run as bulk operations: pages are then counted as they were paginated.
     BOOL IsBulkOperation() const { return m_bulk; }
     void SetBulkOperationForTesting(BOOL on) { m_bulk = on; }

@@ -14,6 +14,8 @@
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvow/sheet/UiUnits.h"
+#include "platform/mfc/CmdTarget.h"
+#include "platform/win/File.h"
 #include "support/qvshare/summary/SummInfo.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "support/qvcells/FindData.h"
@@ -49,6 +51,28 @@ int CSWorkbook::CountPages()
         if (CSDoc* sheet = m_sheets[size_t(i)].get(); sheet && sheet->GetCellCount() != 0)
             total += m_bulk ? sheet->CountPaginatedPages() : sheet->GetAreaPageCount();
     return total;
+}
+
+void CSWorkbook::OnFilePageSetup()
+{
+    if (CSDoc* sheet = GetSheet(m_active))
+        sheet->ShowPageSetupDialog();
+}
+
+void CSWorkbook::OnUpdateFilePageSetup(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+}
+
+BOOL CSWorkbook::GetQVDocumentFileSize(double& size)
+{
+    // While a file opens or saves its own path counts, not the one the workbook had.
+    const CString& path = GetDisplayPath();
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path.IsEmpty() || !GetFileAttributesExW(path, GetFileExInfoStandard, &data))
+        return FALSE;
+    size = double((ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    return TRUE;
 }
 
 void CSWorkbook::OnFileProperties()

@@ -31,7 +31,7 @@ constexpr LPARAM kHintItemChanged = 11;
 constexpr LPARAM kHintObjectLook = 23;
 constexpr LPARAM kHintClosing = 24;
 constexpr UINT kCmdObjectsAsIcons = 37013, kCmdObjectFrames = 37050;
-constexpr UINT kCmdDocumentProperties = 42068, kCmdFormatDiagnostics = 37212;
+constexpr UINT kCmdDocumentProperties = 42068, kCmdFormatDiagnostics = 37212, kCmdPageSetup = 57605;
 constexpr UINT kStrObjectFrames = 10158, kStrChartFrame = 10159;
 
 } // namespace
@@ -40,6 +40,8 @@ BEGIN_MESSAGE_MAP(CSWorkbook, CQVDoc)
     ON_COMMAND(kCmdObjectsAsIcons, &CSWorkbook::OnObjectsAsIcons)
     ON_UPDATE_COMMAND_UI(kCmdObjectsAsIcons, &CSWorkbook::OnUpdateObjectsAsIcons)
     ON_UPDATE_COMMAND_UI(kCmdObjectFrames, &CSWorkbook::OnUpdateObjectFrames)
+    ON_COMMAND(kCmdPageSetup, &CSWorkbook::OnFilePageSetup)
+    ON_UPDATE_COMMAND_UI(kCmdPageSetup, &CSWorkbook::OnUpdateFilePageSetup)
     ON_COMMAND(kCmdDocumentProperties, &CSWorkbook::OnFileProperties)
     ON_COMMAND(kCmdFormatDiagnostics, &CSWorkbook::OnFillFormatDiagnostics)
 END_MESSAGE_MAP()

@@ -139,4 +139,22 @@ TEST_F(WorkbookDocument, TheSheetsListenersHearItsRenameOnce)
     listener.StopListening(s);
 }
 
+TEST_F(WorkbookDocument, ThePageSetupCommandIsTheWorkbooksAndTheFileSizeComesFromItsPath)
+{
+    // The command reaches the active sheet's page setup; without a printer it changes nothing.
+    const auto margins = wb->GetSheet(0)->GetScaling();
+    EXPECT_TRUE(wb->OnCmdMsg(57605, 0, nullptr, nullptr));
+    EXPECT_EQ(wb->GetSheet(0)->GetScaling(), margins);
+
+    double size = -1;
+    EXPECT_FALSE(wb->GetQVDocumentFileSize(size)) << "no file yet";
+    const std::string path = TempPath("size.qzs");
+    Enter(*wb->GetSheet(0), 0, 0, u"kept");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    wb->SetPathName(booktest::Path16(path), FALSE);
+    ASSERT_TRUE(wb->GetQVDocumentFileSize(size));
+    EXPECT_EQ(size, double(booktest::ReadFile(path).size()));
+    EXPECT_GT(size, 0.0);
+}
+
 } // namespace
