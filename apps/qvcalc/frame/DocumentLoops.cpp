@@ -63,11 +63,7 @@ void ForEachOpenWorkbook(const std::function<void(CSWorkbook&)>& visit)
 
 void ApplySettingsToDocuments()
 {
-    ForEachOpenWorkbook([](CSWorkbook& workbook) {
-        for (int i = 0; i < workbook.GetSheetCount(); ++i)
-            if (CSDoc* sheet = workbook.GetSheet(i))
-                sheet->ApplyAppSettings();
-    });
+    ForEachOpenWorkbook([](CSWorkbook& workbook) { workbook.ApplyOptions(); });
 }
 
 void RefreshActiveSheets()

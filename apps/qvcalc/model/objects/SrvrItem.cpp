@@ -109,4 +109,7 @@ void CSSrvrItem::Serialize(CArchive& ar)
         ar >> format >> cx >> cy;
         m_sizeExtent = CSize(cx, cy);
     }
+    // The embedded item carries the workbook itself; an item for a part of it does not.
+    if (m_workbook && m_workbook->GetExistingEmbeddedItem() == this)
+        m_workbook->Serialize(ar);
 }

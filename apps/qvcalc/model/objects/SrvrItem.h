@@ -20,7 +20,8 @@ public:
     // sheet's view draws nothing here (TRUE, its picture comes from the rendering); FALSE
     // without a sheet window.
     BOOL OnDraw(CDC* pDC, CSize& rSize) override;
-    // Format 0 and the extent (HIMETRIC); a short read raises the end-of-file exception.
+    // Format 0 and the extent (HIMETRIC), then for the workbook's embedded item the workbook;
+    // a short read raises the end-of-file exception.
     void Serialize(CArchive& ar) override;
 
 protected:

@@ -81,6 +81,8 @@ class RecordReader {
 public:
     explicit RecordReader(std::span<const BYTE> bytes) : m_bytes(bytes) {}
     bool AtEnd() const { return m_pos >= m_bytes.size(); }
+    // What is left after the records read so far.
+    std::span<const BYTE> Rest() const { return m_bytes.subspan(std::min(m_pos, m_bytes.size())); }
     bool Peek(Header& h) const
     {
         if (m_bytes.size() - m_pos < 8)
@@ -303,6 +305,7 @@ void ReadTable(CSPivotTable& t, const Header& th, std::u16string (*sheetName)(vo
                 t.source.connection = StrOf(x.body);
             if (Child(in, 4120, x))
                 t.source.selected = StrOf(x.body);
+            t.source.ownData.assign(in.Rest().begin(), in.Rest().end());
         } else if (Child(src, 4118, s)) {
             t.source.kind = 2;
             RecordReader in(s.body);
@@ -312,6 +315,8 @@ void ReadTable(CSPivotTable& t, const Header& th, std::u16string (*sheetName)(vo
             if (Child(in, 256, x))
                 for (int i = 0; i < 4; ++i)
                     t.source.rect[i] = int(U32Of(x.body.subspan(std::min(x.body.size(), size_t(4 * i)))));
+            // The source's own records follow its leading ones; they go back as they came.
+            t.source.ownData.assign(in.Rest().begin(), in.Rest().end());
         }
     }
     if (r.Peek(h) && h.type == 512 && h.instance == 0 && h.version == 1) {

@@ -985,6 +985,11 @@ int CSDoc::GetAreaPageCount()
     return m_repaginator->CountPages(PrintedRange(*this));
 }
 
+int CSDoc::CountPaginatedPages()
+{
+    return GetRepaginator().CountPages(PrintedRange(*this));
+}
+
 CSRange CSDoc::GetPrintPageRange(int page)
 {
     PreparePagination();

@@ -218,7 +218,12 @@ public:
     void ComputeColumnBreaks(int start, int pageWidth, int end);
     BOOL AreBreaksValid() const { return m_breaksValid; }
     void InvalidateBreaks() { m_breaksValid = FALSE; }
-    bool IsPaginationNeeded() const { return GetShowPageBreaks() != 0; }
+    // The breaks are kept up to date while they are shown or formulas read the page count or a
+    // cell's page (document items 10 and 15).
+    bool IsPaginationNeeded() const
+    {
+        return GetShowPageBreaks() != 0 || GetDocumentItem(10) || GetDocumentItem(15);
+    }
     void EnsureRowBreaks();
     void EnsureColumnBreaks();
     // The sheet's pagination for printing: its range follows the sheet's limits, its scaling
@@ -426,6 +431,9 @@ public:
     // Pages across the used columns and down the used rows, by the break bit sets.
     void GetPageGrid(int& across, int& down);
     int GetAreaPageCount();
+    // The pages as last paginated: scaling, page size and manual breaks changed since are not
+    // taken in (what a bulk operation counts).
+    int CountPaginatedPages();
     // The cells printed on page n (1-based, across first).
     CSRange GetPrintPageRange(int page);
     // False when the sheet has no used extent and no cell at A1, or the used extent shows nothing.

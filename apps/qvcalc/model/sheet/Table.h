@@ -220,6 +220,14 @@ public:
     int FindNumberCellBelow(int col, int row) const;
     int FindNumberCellLeft(int col, int row) const;
     int FindNumberCellRight(int col, int row) const;
+    // Where spilling text ends: the nearest text cell's column right (left) of the column in
+    // the row; without one the column itself when a cell stands there (leftwards: one holding
+    // a value), else -1.
+    int NextTextColumnRight(int col, int row) const;
+    int NextTextColumnLeft(int col, int row) const;
+    // The value Repeat enters again: the cell's, or an empty one for no cell or a locked cell of
+    // a protected sheet.
+    CCCellValue GetCellValueForRepeat(int col, int row) const;
     // Width in px of a cell's value text in its font; 0 for an empty cell.
     int MeasureValueText(const CSCell& cell) const;
 

@@ -360,3 +360,26 @@ int CSTable::FindNumberCellRight(int col, int row) const
     const CSCell* c = Walk(*this, col, row, 1, 0, IsNumber);
     return c ? c->GetCol() : -1;
 }
+
+int CSTable::NextTextColumnRight(int col, int row) const
+{
+    if (const CSCell* c = FindTextCellRight(col, row))
+        return c->GetCol();
+    return IsInBounds(col, row) && FindCell(WORD(row), BYTE(col)) ? col : -1;
+}
+
+int CSTable::NextTextColumnLeft(int col, int row) const
+{
+    if (const CSCell* c = FindTextCellLeft(col, row))
+        return c->GetCol();
+    const CSCell* c = IsInBounds(col, row) ? FindCell(WORD(row), BYTE(col)) : nullptr;
+    return c && !c->GetValue().IsEmpty() ? col : -1;
+}
+
+CCCellValue CSTable::GetCellValueForRepeat(int col, int row) const
+{
+    const CSCell* c = IsInBounds(col, row) ? FindCell(WORD(row), BYTE(col)) : nullptr;
+    if (!c || IsRangeLocked({col, row, col, row}))
+        return {};
+    return c->GetValue();
+}

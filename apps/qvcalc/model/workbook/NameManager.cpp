@@ -6,12 +6,14 @@
 #include "platform/mfc/Array.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/WString.h"
+#include "support/qvcells/CellManager.h"
 #include "support/qvcells/Functions.h"
 #include "support/qvcells/Parse.h"
 #include "support/qvcells/Ref.h"
 #include "support/qvcells/Sheet.h"
 
 #include <algorithm>
+#include <iterator>
 
 CSNameManager::CSNameManager(CCWorkbook* engine) : m_engine(engine), m_index(std::make_unique<CSRegionIndex>()) {}
 
@@ -469,6 +471,154 @@ BOOL CSNameManager::RemoveItemForRef(int sheet, const CCRef& ref)
     return item && std::erase_if(m_ranges, [&](const auto& p) { return p.get() == item; }) != 0;
 }
 
+namespace {
+
+// The cells of an area: a cell or range, or the inner one of a 3-D reference.
+bool AreaRect(const CCRef& ref, CSRange& out)
+{
+    const CCRef* r = &ref;
+    if (r->GetType() == RK_3D)
+        r = static_cast<const CCRef3D*>(r)->GetRef();
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    if (!r || (r->GetType() != RK_CELL && r->GetType() != RK_REGION) || !r->GetRect(c1, r1, c2, r2))
+        return false;
+    out = {std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2)};
+    return true;
+}
+
+bool Meets(const CSRange& a, const CSRange& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+CSRange Normalised(const CSRange& r)
+{
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+            std::max(r.top, r.bottom)};
+}
+
+} // namespace
+
+CSRegionNew* CSNameManager::ItemAt(size_t position) const
+{
+    if (position < m_names.size())
+        return std::next(m_names.begin(), std::ptrdiff_t(position))->second.get();
+    position -= m_names.size();
+    return position < m_ranges.size() ? m_ranges[position].get() : nullptr;
+}
+
+int CSNameManager::IndexOfItem(const CSRegionNew* item) const
+{
+    int i = 0;
+    for (const auto& [name, named] : m_names) {
+        if (named.get() == item)
+            return i;
+        ++i;
+    }
+    for (const auto& range : m_ranges) {
+        if (range.get() == item)
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+void CSNameManager::FindItemsInRange(const CSRange& range, int firstSheet, int lastSheet,
+                                     std::vector<CSRegionNew*>& out) const
+{
+    const CSRange box = Normalised(range);
+    for (size_t i = 0; i < ItemCount(); ++i) {
+        CSRegionNew* item = ItemAt(i);
+        if (item->sheet < std::min(firstSheet, lastSheet) || item->sheet > std::max(firstSheet, lastSheet))
+            continue;
+        for (int a = 0; a < item->areas.GetCount(); ++a)
+            if (CSRange r; AreaRect(*item->areas.GetAt(a), r) && Meets(r, box)) {
+                out.push_back(item);
+                break;
+            }
+    }
+}
+
+void CSNameManager::FindItemsForRef(int sheet, const CCRef& ref, std::vector<CSRegionNew*>& out) const
+{
+    if (CSRange r; AreaRect(ref, r))
+        FindItemsInRange(r, sheet, sheet, out);
+}
+
+void CSNameManager::RemoveItemsInRange(int sheet, const CSRange& range)
+{
+    const CSRange box = Normalised(range);
+    auto exactly = [&](const CSRegionNew& item) {
+        if (item.sheet != sheet)
+            return false;
+        for (int a = 0; a < item.areas.GetCount(); ++a)
+            if (CSRange r; AreaRect(*item.areas.GetAt(a), r) && r == box)
+                return true;
+        return false;
+    };
+    std::vector<std::u16string> names;
+    for (const auto& [name, item] : m_names)
+        if (exactly(*item))
+            names.push_back(name);
+    for (const std::u16string& name : names)
+        DeleteName(name);
+    std::erase_if(m_ranges, [&](const std::unique_ptr<CSRangeItem>& item) { return exactly(*item); });
+}
+
+void CSNameManager::MoveItemsInRange(int sheet, const CSRange& range, int dCol, int dRow)
+{
+    const CSRange box = Normalised(range);
+    auto move = [&](CSRegionNew& item) {
+        if (item.sheet != sheet)
+            return false;
+        bool exact = false;
+        for (int a = 0; a < item.areas.GetCount(); ++a)
+            if (CSRange r; AreaRect(*item.areas.GetAt(a), r) && r == box)
+                exact = true;
+        if (!exact)
+            return false;
+        CSAreaList moved;
+        bool changed = false;
+        for (int a = 0; a < item.areas.GetCount(); ++a) {
+            std::unique_ptr<CCRef> area(item.areas.GetAt(a)->Copy());
+            CSRange r;
+            const bool inside = AreaRect(*area, r) && r.left >= box.left && r.right <= box.right &&
+                                r.top >= box.top && r.bottom <= box.bottom;
+            // A copy that cannot move (off the sheet) is thrown away; the area stays as it was.
+            if (inside && area->GetType() != RK_3D) {
+                if (std::unique_ptr<CCRef> shifted(area->Copy()); shifted->UpdateInPaste(dCol, dRow)) {
+                    area = std::move(shifted);
+                    changed = true;
+                }
+            }
+            moved.Add(std::move(area));
+        }
+        if (!changed)
+            return false;
+        item.areas.ClearAreas();
+        for (int a = 0; a < moved.GetCount(); ++a)
+            item.areas.Add(std::unique_ptr<CCRef>(moved.GetAt(a)->Copy()));
+        return true;
+    };
+    for (auto& [name, item] : m_names)
+        if (move(*item))
+            Publish(*item);
+    for (auto& item : m_ranges)
+        move(*item);
+}
+
+void CSRegionNew::ReCalcAllDependents(cells::CTX& ctx) const
+{
+    CCCellManager* manager = ctx.GetCellManager();
+    if (!manager)
+        return;
+    CCRefList* dependents = LoadDependents(ctx);
+    for (const CCRefList* p = dependents; p; p = p->next)
+        if (p->ref)
+            manager->InitIdleRecalc(*p->ref);
+    RefListFree(dependents);
+}
+
 void CSNameManager::ItemsAfterDelete(int sheet, const CSRange& box, bool sideways)
 {
     Adjust(sheet, box, sideways, false);
@@ -673,6 +823,7 @@ void CSNameManager::ReadItemsForPaste(CArchive& ar, cells::CTX& ctx, int sheet, 
         if (auto* named = dynamic_cast<CSNamedRegion*>(item.get())) {
             item.release();
             Store(std::unique_ptr<CSNamedRegion>(named));
+            named->ReCalcAllDependents(ctx);
         } else if (!FindItemForRef(sheet, *item->GetRef())) {
             m_ranges.push_back(std::move(item));
         }

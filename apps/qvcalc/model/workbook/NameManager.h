@@ -45,6 +45,9 @@ public:
     // The areas: a 32-bit count, then each reference.
     void Write(cells::CTX& ctx, CArchive& ar) const override;
     void Read(cells::CTX& ctx, CArchive& ar) override;
+    // The formulas that read the item are queued for the engine's idle recalculation; nothing
+    // without a cell manager in the context.
+    void ReCalcAllDependents(cells::CTX& ctx) const;
 };
 
 // A defined name: a range item with its text. As an engine item it is named by its name, so
@@ -126,6 +129,22 @@ public:
     CSRangeItem* CreateItemForRef(int sheet, const CCRef& ref);
     BOOL RemoveItemForRef(int sheet, const CCRef& ref);
     size_t GetRangeItemCount() const { return m_ranges.size(); }
+    // Every item, the names first in name order, then the range items in the order they were
+    // made: their number, the item at a position (null past the end) and an item's position
+    // (-1 for one the manager does not hold).
+    size_t ItemCount() const { return m_names.size() + m_ranges.size(); }
+    CSRegionNew* ItemAt(size_t position) const;
+    int IndexOfItem(const CSRegionNew* item) const;
+    // The items with an area on the sheet that meets the reference's cells; nothing for a
+    // reference that names no cells.
+    void FindItemsForRef(int sheet, const CCRef& ref, std::vector<CSRegionNew*>& out) const;
+    // The items with an area on a sheet from first to last that meets the range.
+    void FindItemsInRange(const CSRange& range, int firstSheet, int lastSheet, std::vector<CSRegionNew*>& out) const;
+    // The items of the sheet with an area of exactly the range go (a name is deleted).
+    void RemoveItemsInRange(int sheet, const CSRange& range);
+    // The items of the sheet with an area of exactly the range: their areas inside the range
+    // move by the offsets. An area that would leave the sheet keeps its place.
+    void MoveItemsInRange(int sheet, const CSRange& range, int dCol, int dRow);
     // Areas on the sheet follow removed (inserted) cells: sideways when columns move within the
     // box's rows, else rows within its columns. An area wholly removed leaves the name.
     void ItemsAfterDelete(int sheet, const CSRange& box, bool sideways);

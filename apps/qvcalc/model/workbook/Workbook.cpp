@@ -17,6 +17,8 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/WString.h"
+#include "support/qvcells/Events.h"
+#include "support/qvshare/summary/SummInfo.h"
 
 #include <algorithm>
 
@@ -540,6 +542,8 @@ BOOL CSWorkbook::RenameActiveSheet(std::u16string_view entered)
     CSDoc* sheet = GetSheet(m_active);
     m_names[m_active] = std::u16string(entered);
     sheet->SetSheetName(entered);
+    CCSheetRenameEvent renamed(old, entered);
+    sheet->FireEvent(renamed);
     if (m_tabs && sheet->IsShown())
         m_tabs->SetLabel(GetTabIndex(m_active), entered);
     m_registry.Rename(old, entered);
@@ -709,7 +713,11 @@ void CSWorkbook::DeleteContents()
 BOOL CSWorkbook::OnNewDocument()
 {
     m_typeFromName = false;
-    return CQVDoc::OnNewDocument();
+    if (!CQVDoc::OnNewDocument())
+        return FALSE;
+    if (CXSummInfo* info = GetSummInfo())
+        info->SetTemplate(u"NORMAL");
+    return TRUE;
 }
 
 void CSWorkbook::OnCloseDocument()

@@ -32,6 +32,7 @@ class CWnd;
 
 class CSDoc;
 class CSDrawingContext;
+class CSSpreadView;
 class CSSheetTabs;
 class CMemFile;
 class CFile;
@@ -208,6 +209,27 @@ public:
     BOOL OnSheetTabColor();
     // Scope 2 searches every sheet from the last to the first; TRUE on a hit (or another scope).
     BOOL SearchAllSheets(CCFindData& search, int scope);
+    // The application options changed (the format tables of this workbook current): the
+    // drawing layer's units, every sheet's options and tab colour, the views (hints 20 and 23),
+    // the sheet window's layout and the objects' ambient background.
+    void ApplyOptions();
+    // The spelling command over the selection from the view's active cell; a running session
+    // ends instead. Nothing without the application's speller.
+    void OnSpelling(const RECT& selection, CSSpreadView& view);
+    // Command 42068: the summary information learns the page count, then its dialog shows.
+    // Nothing without summary information.
+    void OnFileProperties();
+    // Command 37212: "Dummy" in sheet 3 (added when missing), one cell per display-format
+    // record, ten a row, each cell with that record. Nothing when the table is empty.
+    void OnFillFormatDiagnostics();
+    // The page setup command (57605): the active sheet's page setup; always enabled.
+    void OnFilePageSetup();
+    void OnUpdateFilePageSetup(CCmdUI* pCmdUI);
+    // The size of the file the display path names; FALSE when it cannot be examined.
+    BOOL GetQVDocumentFileSize(double& size) override;
+    // Open and close run as bulk operations: pages are then counted as they were paginated.
+    BOOL IsBulkOperation() const { return m_bulk; }
+    void SetBulkOperationForTesting(BOOL on) { m_bulk = on; }
     // What the colour dialog answers: FALSE cancels; index in (the preselection) and out.
     using TabColorPrompt = std::function<BOOL(int& paletteIndex)>;
     static void SetTabColorPrompt(TabColorPrompt prompt);
@@ -218,6 +240,9 @@ public:
     BOOL OnNewDocument() override;
     void OnCloseDocument() override;
     void SetModifiedFlag(BOOL bModified = TRUE) override;
+    // A cell entry in progress in the workbook's frame is committed first; a commit the sheet
+    // refuses keeps the entry and the workbook open (FALSE).
+    BOOL SaveModified() override;
     void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
     void UpdateAllViewsIfAllowed(LPARAM hint);
     // The server item a container embeds the workbook through.

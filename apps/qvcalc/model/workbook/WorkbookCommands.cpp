@@ -1,10 +1,22 @@
-// CSWorkbook: commands over all sheets: printed pages, page counts, defined names from the
-// importers and automation, idle time and the named styles.
+// CSWorkbook: commands over all sheets: printed pages, page counts, the options applied, the
+// spelling and properties commands, defined names from the importers and automation, idle time,
+// the named styles and the display-format diagnostic.
 #include "apps/qvcalc/model/workbook/Workbook.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/drawing/DrawingContext.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/SChildFrame.h"
+#include "apps/qvcalc/frame/SheetSpelling.h"
 #include "apps/qvcalc/frame/SheetTabs.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/formats/CellFormat.h"
+#include "apps/qvcalc/views/SView.h"
+#include "apps/qvcalc/views/SpreadView.h"
+#include "libs/qvow/sheet/UiUnits.h"
+#include "platform/mfc/CmdTarget.h"
+#include "platform/win/File.h"
+#include "support/qvshare/summary/SummInfo.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "support/qvcells/FindData.h"
 #include "apps/qvcalc/model/workbook/SException.h"
@@ -33,11 +45,105 @@ int CSWorkbook::PaginateForPrint(std::vector<DWORD>& job, int scope, bool skipBl
 
 int CSWorkbook::CountPages()
 {
+    // Empty sheets print no page (PaginateForPrint skips them), so they count none.
     int total = 0;
     for (int i = 0; i < m_sheetCount; ++i)
         if (CSDoc* sheet = m_sheets[size_t(i)].get(); sheet && sheet->GetCellCount() != 0)
-            total += sheet->GetAreaPageCount();
+            total += m_bulk ? sheet->CountPaginatedPages() : sheet->GetAreaPageCount();
     return total;
+}
+
+void CSWorkbook::OnFilePageSetup()
+{
+    if (CSDoc* sheet = GetSheet(m_active))
+        sheet->ShowPageSetupDialog();
+}
+
+void CSWorkbook::OnUpdateFilePageSetup(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+}
+
+BOOL CSWorkbook::GetQVDocumentFileSize(double& size)
+{
+    // While a file opens or saves its own path counts, not the one the workbook had.
+    const CString& path = GetDisplayPath();
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path.IsEmpty() || !GetFileAttributesExW(path, GetFileExInfoStandard, &data))
+        return FALSE;
+    size = double((ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    return TRUE;
+}
+
+void CSWorkbook::OnFileProperties()
+{
+    CXSummInfo* info = GetSummInfo();
+    if (!info)
+        return;
+    info->SetNumPages(DWORD(CountPages()));
+    OnFileSummaryInfo();
+}
+
+void CSWorkbook::ApplyOptions()
+{
+    const CSAppSettings& options = CSAppSettings::Get();
+    // The drawing layer is not made for this: one made later takes the units itself.
+    if (m_drawing) {
+        const bool inches = options.metric != 0;
+        const ULONG_PTR unit = inches ? 16601 : 16603;
+        qvo::setup_UI_units(m_drawing->ctx, reinterpret_cast<const WCHAR*>(unit), inches ? 1.0 / 72 : 2.54 / 72);
+    }
+    for (int i = 0; i < m_sheetCount; ++i) {
+        CSDoc* sheet = m_sheets[size_t(i)].get();
+        if (!sheet)
+            continue;
+        sheet->ApplyAppSettings();
+        // A sheet without a colour of its own shows the default one, which may have changed.
+        if (m_tabs && sheet->IsShown())
+            m_tabs->SetColor(GetTabIndex(i), sheet->GetTabColor());
+    }
+    if (m_updateViews)
+        UpdateAllViews(nullptr, 20, this);
+    CSView* first = nullptr;
+    for (POSITION pos = GetFirstViewPosition(); pos && !first;)
+        first = dynamic_cast<CSView*>(GetNextView(pos));
+    if (auto* frame = first ? dynamic_cast<CSChildFrame*>(first->GetParentFrame()) : nullptr) {
+        if (frame->GetSplitter().m_hWnd)
+            frame->GetSplitter().RecalcLayout();
+        frame->RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+        frame->RecalcLayout();
+    }
+    m_clrBackColor = LONG(options.backgroundColor);
+    UpdateAllItemsAmbProp(DISPID_AMBIENT_BACKCOLOR);
+    UpdateAllViews(nullptr, 23, nullptr);
+}
+
+void CSWorkbook::OnSpelling(const RECT& selection, CSSpreadView& view)
+{
+    RunSheetSpelling(view, view.GetActiveCell(), selection);
+}
+
+void CSWorkbook::OnFillFormatDiagnostics()
+{
+    const int records = m_records.GetSize();
+    if (records <= 0)
+        return;
+    MakeFormatTablesCurrent();
+    while (m_sheetCount < 3)
+        if (FindOrMakeWorksheet(MakeDefaultSheetName()) < 0)
+            return;
+    CSDoc* sheet = GetSheet(2);
+    CSCellFormatTable* current = CSCellFormatTable::Current();
+    for (int i = 0; i < records; ++i) {
+        const int col = i % 10, row = i / 10;
+        if (col > sheet->GetLastColumn() || row > sheet->GetLastRow())
+            break;
+        sheet->SetCellText(col, row, u"Dummy");
+        if (CSCell* cell = sheet->FindCellAt(col, row))
+            cell->SetRecordIndex(current->FindOrAdd(m_records.GetAt(i)));
+    }
+    sheet->RepaintAll();
+    SetModifiedFlag();
 }
 
 void CSWorkbook::RepaginateActive()
@@ -166,6 +272,12 @@ BOOL CSWorkbook::OnSheetTabColor()
         return FALSE;
     sheet->SetTabColor(index >= 0 ? PaletteIndexToRGB(index) : CSAppSettings::Get().backgroundColor);
     SetModifiedFlag();
+    for (POSITION pos = GetFirstViewPosition(); pos;)
+        if (auto* view = dynamic_cast<CSView*>(GetNextView(pos))) {
+            if (view->m_hWnd)
+                view->Invalidate();
+            break;
+        }
     return TRUE;
 }
 

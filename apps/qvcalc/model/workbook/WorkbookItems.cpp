@@ -4,12 +4,14 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 
 #include "apps/qvcalc/drawing/ChartTypes.h"
+#include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/frame/SChildFrame.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/objects/SpecialOleClientItem.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/OleObjectView.h"
 #include "apps/qvcalc/views/SView.h"
+#include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvom/item/ClientItem.h"
 #include "platform/mfc/DocTemplate.h"
@@ -29,6 +31,7 @@ constexpr LPARAM kHintItemChanged = 11;
 constexpr LPARAM kHintObjectLook = 23;
 constexpr LPARAM kHintClosing = 24;
 constexpr UINT kCmdObjectsAsIcons = 37013, kCmdObjectFrames = 37050;
+constexpr UINT kCmdDocumentProperties = 42068, kCmdFormatDiagnostics = 37212, kCmdPageSetup = 57605;
 constexpr UINT kStrObjectFrames = 10158, kStrChartFrame = 10159;
 
 } // namespace
@@ -37,7 +40,25 @@ BEGIN_MESSAGE_MAP(CSWorkbook, CQVDoc)
     ON_COMMAND(kCmdObjectsAsIcons, &CSWorkbook::OnObjectsAsIcons)
     ON_UPDATE_COMMAND_UI(kCmdObjectsAsIcons, &CSWorkbook::OnUpdateObjectsAsIcons)
     ON_UPDATE_COMMAND_UI(kCmdObjectFrames, &CSWorkbook::OnUpdateObjectFrames)
+    ON_COMMAND(kCmdPageSetup, &CSWorkbook::OnFilePageSetup)
+    ON_UPDATE_COMMAND_UI(kCmdPageSetup, &CSWorkbook::OnUpdateFilePageSetup)
+    ON_COMMAND(kCmdDocumentProperties, &CSWorkbook::OnFileProperties)
+    ON_COMMAND(kCmdFormatDiagnostics, &CSWorkbook::OnFillFormatDiagnostics)
 END_MESSAGE_MAP()
+
+BOOL CSWorkbook::SaveModified()
+{
+    for (POSITION pos = GetFirstViewPosition(); pos;)
+        if (auto* view = dynamic_cast<CSView*>(GetNextView(pos)))
+            if (CSSpreadView* grid = view->GetSpreadView())
+                if (CSFrameData* data = grid->GetFrameData()) {
+                    const int mode = data->GetEditMode();
+                    if ((mode == CSEDIT_ENTER || mode == CSEDIT_EDIT) && !data->EndEdit())
+                        return FALSE;
+                    break;
+                }
+    return CQVDoc::SaveModified();
+}
 
 CQVOleItem* CSWorkbook::CreateOleItem()
 {

@@ -79,6 +79,25 @@ TEST(Pivots, TablesRoundTripWithTheirAreasFieldsAndFilters)
     EXPECT_EQ(WritePivots(back), bytes);
 }
 
+TEST(Pivots, TheSourcesOwnRecordsComeBackAsTheyWereWritten)
+{
+    CSPivotList list;
+    list.push_back(Sample());
+    list[0]->source.ownData = {0x00, 0x00, 0x77, 0x77, 0x02, 0x00, 0x00, 0x00, 0xAB, 0xCD};
+    auto db = std::make_unique<CSPivotTable>();
+    db->source.kind = 1;
+    db->source.connection = u"Provider=Example";
+    db->source.ownData = {0x10, 0x00, 0x55, 0x55, 0x00, 0x00, 0x00, 0x00};
+    list.push_back(std::move(db));
+    const std::vector<BYTE> bytes = WritePivots(list);
+    CSPivotList back;
+    ReadPivots(back, bytes, NoSheet, nullptr);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0]->source.ownData, list[0]->source.ownData);
+    EXPECT_EQ(back[1]->source.ownData, list[1]->source.ownData);
+    EXPECT_EQ(WritePivots(back), bytes) << "saved again, the stream is the same";
+}
+
 TEST(Pivots, OlderAndForeignRecords)
 {
     // An older table names its sheet by index (record 34); a table of another version stays

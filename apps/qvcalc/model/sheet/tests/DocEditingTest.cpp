@@ -66,6 +66,27 @@ TEST_F(DocEditing, EditsMarkTheWorkbookAndRecalculateThePageItems)
     EXPECT_EQ(Text(*m_sheet, 2, 198), pageOf(199));
 }
 
+// A sheet whose formulas read its pages keeps its break lines computed, as one showing them does.
+TEST_F(DocEditing, FormulasThatReadThePagesKeepTheBreaksComputed)
+{
+    m_sheet->SetShowPageBreaks(FALSE);
+    Enter(*m_sheet, 0, 199, u"end");
+    m_sheet->OnRowLayoutChanged();
+    EXPECT_FALSE(m_sheet->AreBreaksValid()) << "nothing asks for the breaks";
+    for (const char16_t* formula : {u"=PAGE(A200)", u"=NUMPAGES()"}) {
+        Enter(*m_sheet, 3, 3, formula);
+        EXPECT_TRUE(m_sheet->IsPaginationNeeded()) << booktest::U8(formula);
+        m_sheet->OnRowLayoutChanged();
+        EXPECT_TRUE(m_sheet->AreBreaksValid()) << booktest::U8(formula);
+        bool any = false;
+        for (int row = 0; row < 199 && !any; ++row)
+            any = m_sheet->IsRowBreakBit(row);
+        EXPECT_TRUE(any) << "a page ends within the first 200 rows";
+    }
+    m_sheet->ClearRange({3, 3, 3, 3}, 15);
+    EXPECT_FALSE(m_sheet->IsPaginationNeeded());
+}
+
 // The sheet's gridline override flips, or first takes the opposite of the default; formula
 // marks are the sheet's own option; title, file size, rename and the sheet index come from the
 // workbook.

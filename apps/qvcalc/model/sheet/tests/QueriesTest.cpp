@@ -92,6 +92,39 @@ TEST_F(Queries, NearestCellsAndTheCurrentRegion)
     EXPECT_TRUE(header);
 }
 
+TEST_F(Queries, TextColumnsAndTheValueRepeatEntersAgain)
+{
+    Enter(*m_sheet, 1, 2, u"left");
+    Enter(*m_sheet, 4, 2, u"12");
+    Enter(*m_sheet, 6, 2, u"right");
+    const struct {
+        int col;
+        int right, left;
+    } cases[] = {
+        {0, 1, -1}, // no cell there: nothing to the left
+        {1, 6, 1},  // none to the left: the cell's own value
+        {3, 6, 1},  // the number is passed over both ways
+        {4, 6, 1},
+        {6, 6, 1},  // none to the right: the cell itself
+        {8, -1, 6}, // no cell there, nothing to the right
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(m_sheet->NextTextColumnRight(c.col, 2), c.right) << c.col;
+        EXPECT_EQ(m_sheet->NextTextColumnLeft(c.col, 2), c.left) << c.col;
+    }
+
+    EXPECT_TRUE(m_sheet->GetCellValueForRepeat(5, 5).IsEmpty());
+    EXPECT_DOUBLE_EQ(m_sheet->GetCellValueForRepeat(4, 2).GetDouble(), 12.0);
+    CSFormat locked;
+    locked.Engine().SetLock(TRUE);
+    m_sheet->ApplyFormatToRange({4, 2, 4, 2}, locked, nullptr);
+    EXPECT_DOUBLE_EQ(m_sheet->GetCellValueForRepeat(4, 2).GetDouble(), 12.0) << "not protected yet";
+    m_sheet->Protect(u"");
+    EXPECT_TRUE(m_sheet->GetCellValueForRepeat(4, 2).IsEmpty()) << "locked on a protected sheet";
+    EXPECT_EQ(m_sheet->GetCellValueForRepeat(6, 2).GetText().view(), u"right") << "an unlocked cell";
+    m_sheet->UnProtect(u"");
+}
+
 TEST_F(Queries, StylesAreFoundByAttributesAlone)
 {
     CSFormatTable styles;

@@ -130,3 +130,81 @@ TEST_F(NameIndex, MovedRowsAndSheetsMoveTheKeys)
     EXPECT_EQ(At(2, 3, 3), "Later");
     EXPECT_EQ(At(1, 1, 2), "Banner");
 }
+
+TEST_F(NameIndex, TheItemQueriesSeeNamesAndRangeItemsAlike)
+{
+    ASSERT_TRUE(Define(0, u"B2:C3", u"Box"));
+    ASSERT_TRUE(Define(0, u"E5", u"Cell"));
+    ASSERT_TRUE(Define(1, u"B2", u"Other"));
+    CSRegionNew* range = Names().CreateItemForRef(0, CCRCRef(BYTE(6), WORD(6)));
+    ASSERT_NE(range, nullptr);
+
+    // Positions: the names in name order, then the range items.
+    ASSERT_EQ(Names().ItemCount(), 4u);
+    std::string order;
+    for (size_t i = 0; i < Names().ItemCount(); ++i) {
+        CSRegionNew* item = Names().ItemAt(i);
+        EXPECT_EQ(Names().IndexOfItem(item), int(i));
+        auto* named = dynamic_cast<CSNamedRegion*>(item);
+        order += (i ? " " : "") + (named ? booktest::U8(named->name) : std::string("-"));
+    }
+    EXPECT_EQ(order, "Box Cell Other -");
+    EXPECT_EQ(Names().ItemAt(4), nullptr);
+    EXPECT_EQ(Names().IndexOfItem(nullptr), -1);
+
+    auto names = [](const std::vector<CSRegionNew*>& found) {
+        std::string out;
+        for (CSRegionNew* item : found) {
+            auto* named = dynamic_cast<CSNamedRegion*>(item);
+            out += (out.empty() ? "" : " ") + (named ? booktest::U8(named->name) : std::string("-"));
+        }
+        return out;
+    };
+    const struct {
+        CSRange range;
+        int first, last;
+        const char* expected;
+    } cases[] = {
+        {{2, 2, 6, 6}, 0, 0, "Box Cell -"},
+        {{6, 6, 2, 2}, 0, 0, "Box Cell -"}, // reversed corners
+        {{1, 1, 1, 1}, 0, 1, "Box Other"},
+        {{1, 1, 1, 1}, 1, 1, "Other"},
+        {{3, 0, 3, 10}, 0, 1, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<CSRegionNew*> found;
+        Names().FindItemsInRange(c.range, c.first, c.last, found);
+        EXPECT_EQ(names(found), c.expected) << c.range.left << "," << c.range.top << " sheets " << c.first;
+    }
+    std::vector<CSRegionNew*> found;
+    Names().FindItemsForRef(0, CCRegionRef(BYTE(0), WORD(0), BYTE(1), WORD(1)), found);
+    EXPECT_EQ(names(found), "Box");
+
+    // Only an item with an area of exactly the range moves; its formulas follow it.
+    CSDoc& s = *m_wb->GetSheet(0);
+    Enter(s, 1, 1, u"1");
+    Enter(s, 3, 2, u"5");
+    Enter(s, 0, 9, u"=SUM(Box)");
+    EXPECT_EQ(Text(s, 0, 9), u"1");
+    Names().MoveItemsInRange(0, {1, 1, 3, 3}, 2, 1); // not Box's box: nothing moves
+    EXPECT_EQ(At(0, 1, 1), "Box");
+    Names().MoveItemsInRange(0, {2, 2, 1, 1}, 2, 1);
+    EXPECT_EQ(At(0, 1, 1), "");
+    EXPECT_EQ(At(0, 3, 2), "Box");
+    EXPECT_EQ(At(0, 4, 3), "Box");
+    Names().FindName(u"Box")->ReCalcAllDependents(*s.ctx());
+    s.RecalculateAll();
+    EXPECT_EQ(Text(s, 0, 9), u"5");
+    // Moved off the sheet, an area keeps its place.
+    Names().MoveItemsInRange(0, {3, 2, 4, 3}, -10, 0);
+    EXPECT_EQ(At(0, 3, 2), "Box");
+
+    Names().RemoveItemsInRange(0, {4, 4, 4, 4});
+    EXPECT_FALSE(Names().HasName(u"Cell"));
+    Names().RemoveItemsInRange(1, {6, 6, 6, 6}); // another sheet's
+    EXPECT_EQ(Names().GetRangeItemCount(), 1u);
+    Names().RemoveItemsInRange(0, {6, 6, 6, 6});
+    EXPECT_EQ(Names().GetRangeItemCount(), 0u);
+    EXPECT_TRUE(Names().HasName(u"Box"));
+    EXPECT_TRUE(Names().HasName(u"Other"));
+}

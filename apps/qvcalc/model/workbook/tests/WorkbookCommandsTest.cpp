@@ -1,0 +1,160 @@
+// The workbook's commands over its sheets: pages counted (as paginated during a bulk operation),
+// the options applied to an open workbook, the properties command and the display-format
+// diagnostic.
+#include "apps/qvcalc/model/formats/CellFormat.h"
+#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "platform/user/TestInput.h"
+#include "support/qvcells/Events.h"
+#include "support/qvshare/summary/SummInfo.h"
+
+namespace {
+
+class WorkbookCommands : public booktest::BookTest {
+protected:
+    void SetUp() override
+    {
+        BookTest::SetUp();
+        HeadlessScriptSetForTesting({});
+        CSAppSettings::Get().worksheetCount = 1;
+        wb = NewBook();
+    }
+    void TearDown() override
+    {
+        Close(wb);
+        HeadlessScriptSetForTesting({});
+        BookTest::TearDown();
+    }
+    CSWorkbook* wb = nullptr;
+};
+
+TEST_F(WorkbookCommands, ABulkOperationCountsThePagesAsTheyWereLaidOut)
+{
+    CSDoc* s = wb->GetSheet(0);
+    Enter(*s, 0, 0, u"top");
+    Enter(*s, 0, 150, u"bottom");
+    const int before = wb->CountPages();
+    ASSERT_GT(before, 1);
+    s->SetRowPageBreak(3, true);
+    wb->SetBulkOperationForTesting(TRUE);
+    EXPECT_EQ(wb->CountPages(), before) << "the new break waits for the end of the operation";
+    wb->SetBulkOperationForTesting(FALSE);
+    EXPECT_EQ(wb->CountPages(), before + 1);
+    // Fit to one page: the fit is applied before counting.
+    s->SetScaling({0, 2, 100, 1, 1});
+    s->SetRowPageBreak(3, false);
+    EXPECT_EQ(wb->CountPages(), 1);
+}
+
+TEST_F(WorkbookCommands, OptionsReachTheSheetsTheirTabsAndTheItems)
+{
+    wb->InsertSheetNamed(u"Second");
+    CSSheetTabs tabs;
+    wb->AttachTabs(&tabs);
+    wb->GetSheet(0)->SetTabColor(RGB(255, 0, 0));
+    // The strip lost its colours (as a strip made again does).
+    tabs.SetColor(0, RGB(1, 2, 3));
+    tabs.SetColor(1, RGB(1, 2, 3));
+
+    CSAppSettings& options = CSAppSettings::Get();
+    options.maxRow = 499;
+    options.backgroundColor = RGB(0, 128, 0);
+    wb->ApplyOptions();
+    for (int i = 0; i < wb->GetSheetCount(); ++i) {
+        EXPECT_EQ(wb->GetSheet(i)->GetLastRow(), 499) << i;
+        EXPECT_EQ(tabs.GetTab(wb->GetTabIndex(i))->color, wb->GetSheet(i)->GetTabColor()) << i;
+    }
+    EXPECT_EQ(tabs.GetTab(0)->color, wb->GetSheet(0)->GetTabColor());
+    EXPECT_NE(tabs.GetTab(0)->color, RGB(1, 2, 3));
+    EXPECT_EQ(wb->m_clrBackColor, LONG(RGB(0, 128, 0))) << "the objects' ambient background";
+    wb->AttachTabs(nullptr);
+}
+
+TEST_F(WorkbookCommands, ThePropertiesCommandGivesTheSummaryThePageCount)
+{
+    ASSERT_TRUE(wb->OnNewDocument());
+    ASSERT_NE(wb->GetSummInfo(), nullptr);
+    CSDoc* s = wb->GetSheet(0);
+    Enter(*s, 0, 0, u"top");
+    Enter(*s, 0, 150, u"bottom");
+    ASSERT_TRUE(wb->OnCmdMsg(42068, 0, nullptr, nullptr));
+    EXPECT_EQ(wb->GetSummInfo()->GetNumPages(), DWORD(wb->CountPages()));
+    EXPECT_GT(wb->GetSummInfo()->GetNumPages(), 1u);
+}
+
+TEST_F(WorkbookCommands, TheFormatDiagnosticShowsEveryRecordOnTheThirdSheet)
+{
+    CSCellFormatTable& table = wb->GetRecordTable();
+    for (int i = 0; i < 12; ++i) {
+        CSCellFormat record;
+        record.SetTextColor(i + 1);
+        record.SetBold(i % 2 == 0);
+        table.FindOrAdd(record);
+    }
+    const int records = table.GetSize();
+    ASSERT_GE(records, 11);
+    ASSERT_EQ(wb->GetSheetCount(), 1);
+    ASSERT_TRUE(wb->OnCmdMsg(37212, 0, nullptr, nullptr));
+    ASSERT_EQ(wb->GetSheetCount(), 3) << "the sheets up to the third are added";
+    EXPECT_EQ(table.GetSize(), records) << "every record was found, none added";
+    CSDoc* s = wb->GetSheet(2);
+    EXPECT_EQ(int(s->GetCellCount()), records);
+    for (int i = 0; i < records; ++i) {
+        CSCell* cell = s->FindCellAt(i % 10, i / 10);
+        ASSERT_NE(cell, nullptr) << i;
+        EXPECT_EQ(Text(*s, i % 10, i / 10), u"Dummy");
+        EXPECT_TRUE(CSCellFormat::IsEqual(table.GetAt(cell->GetRecordIndex()), table.GetAt(i))) << i;
+    }
+    EXPECT_EQ(wb->GetSheet(0)->GetCellCount(), 0u) << "the first sheet is left alone";
+}
+
+using WorkbookDocument = WorkbookCommands;
+
+TEST_F(WorkbookDocument, ANewWorkbookNamesTheNormalTemplate)
+{
+    ASSERT_TRUE(wb->OnNewDocument());
+    ASSERT_NE(wb->GetSummInfo(), nullptr);
+    EXPECT_EQ(wb->GetSummInfo()->GetTemplate(), CString(u"NORMAL"));
+}
+
+TEST_F(WorkbookDocument, TheSheetsListenersHearItsRenameOnce)
+{
+    struct Listener : CCBaseListener {
+        void OnEvent(CCBaseEvent& event) override
+        {
+            if (event.GetId() != 3)
+                return;
+            auto& renamed = static_cast<CCSheetRenameEvent&>(event);
+            heard.push_back(std::u16string(renamed.GetOldName().view()) + u">" +
+                            std::u16string(renamed.GetNewName().view()));
+        }
+        std::vector<std::u16string> heard;
+    } listener;
+    CSDoc* s = wb->GetSheet(0);
+    listener.Listen(s);
+    ASSERT_TRUE(wb->RenameActiveSheet(u"Sales"));
+    EXPECT_FALSE(wb->RenameActiveSheet(u"two words")) << "refused: nothing heard";
+    ASSERT_TRUE(wb->RenameActiveSheet(u"Sales")) << "unchanged: nothing heard";
+    ASSERT_EQ(listener.heard.size(), 1u);
+    EXPECT_EQ(listener.heard[0], u"Sheet1>Sales");
+    listener.StopListening(s);
+}
+
+TEST_F(WorkbookDocument, ThePageSetupCommandIsTheWorkbooksAndTheFileSizeComesFromItsPath)
+{
+    // The command reaches the active sheet's page setup; without a printer it changes nothing.
+    const auto margins = wb->GetSheet(0)->GetScaling();
+    EXPECT_TRUE(wb->OnCmdMsg(57605, 0, nullptr, nullptr));
+    EXPECT_EQ(wb->GetSheet(0)->GetScaling(), margins);
+
+    double size = -1;
+    EXPECT_FALSE(wb->GetQVDocumentFileSize(size)) << "no file yet";
+    const std::string path = TempPath("size.qzs");
+    Enter(*wb->GetSheet(0), 0, 0, u"kept");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    wb->SetPathName(booktest::Path16(path), FALSE);
+    ASSERT_TRUE(wb->GetQVDocumentFileSize(size));
+    EXPECT_EQ(size, double(booktest::ReadFile(path).size()));
+    EXPECT_GT(size, 0.0);
+}
+
+} // namespace
