@@ -415,7 +415,7 @@ void CSApp::SetUpDefaultPrinter()
     m_pFontEnumerator = std::make_unique<CXEnumFont>(m_pFontDC.get(), 0);
     m_pFontEnumerator->CacheFontItems();
     for (int i = 0; i < m_pFontEnumerator->GetCount(); ++i)
-        FindOrAddFontIndex(m_pFontEnumerator->GetAt(i)->GetFaceName().GetString());
+        AddFontTypes(m_pFontEnumerator->GetAt(i)->GetFaceName().GetString(), DWORD(m_pFontEnumerator->GetAt(i)->GetFontType()));
     CSAppSettings& settings = CSAppSettings::Get();
     if (DEVMODEW* mode = dialog.GetDevMode()) {
         settings.newSheetPaperSize = mode->dmPaperSize;

@@ -466,6 +466,29 @@ short FindFontIndexByName(std::u16string_view faceName)
 
 int GetFontCount() { return int(fontList().size()); }
 
+// The kinds of each face of the list, by index; faces added without kinds have none.
+static std::vector<DWORD>& fontTypes()
+{
+    static std::vector<DWORD> types;
+    return types;
+}
+
+short AddFontTypes(std::u16string_view faceName, DWORD types)
+{
+    const short index = FindOrAddFontIndex(faceName);
+    auto& kinds = fontTypes();
+    if (kinds.size() <= size_t(index))
+        kinds.resize(size_t(index) + 1, 0);
+    kinds[size_t(index)] |= types;
+    return index;
+}
+
+DWORD GetFontTypesByIndex(int index)
+{
+    const auto& kinds = fontTypes();
+    return index >= 0 && size_t(index) < kinds.size() ? kinds[size_t(index)] : 0;
+}
+
 std::u16string GetFontNameByIndex(int index)
 {
     const auto& fonts = fontList();

@@ -237,3 +237,8 @@ std::u16string GetFontNameByIndex(int index);
 // The index of a face name in the font list, letter case ignored; -1 when it is not there.
 short FindFontIndexByName(std::u16string_view faceName);
 int GetFontCount();
+// The font kinds (GDI's bits: TrueType 4, device 2, raster 1) joined to a face of the list,
+// which is added when absent; its index.
+short AddFontTypes(std::u16string_view faceName, DWORD types);
+// The kinds of an index; 0 out of range or for a face added without kinds.
+DWORD GetFontTypesByIndex(int index);

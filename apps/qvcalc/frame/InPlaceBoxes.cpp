@@ -289,10 +289,17 @@ void CSIPFontNameComboBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 
 void CSIPFontNameComboBox::FillList()
 {
+    // Each face once, its item data the kinds of every entry of that name.
     for (int i = 0; i < GetFontCount(); ++i) {
         const std::u16string name = GetFontNameByIndex(i);
-        if (!name.empty() && FindStringExact(-1, name.c_str()) < 0)
-            AddString(name.c_str());
+        if (name.empty())
+            continue;
+        const DWORD types = GetFontTypesByIndex(i);
+        const int at = FindStringExact(-1, name.c_str());
+        if (at >= 0)
+            SetItemData(at, GetItemData(at) | types);
+        else
+            SetItemData(AddString(name.c_str()), types);
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/CalcMessaging.h"
 #include "apps/qvcalc/frame/DocumentLoops.h"
 #include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/views/Edit.h"
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfc/CString.h"
 #include "platform/gdi/Gdi.h"
@@ -14,9 +16,12 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
 #include "platform/win/WinBase.h"
+#include "libs/inmsg/interface/XIPMCallback.h"
+#include "libs/inmsg/interface/XIPMImpl.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "support/qvcells/Parse.h"
 #include "support/qvspell/Languages.h"
+#include "support/qvspell/Speller.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -575,6 +580,15 @@ CSOptionsPropertySheet::CSOptionsPropertySheet(CWnd* parent, UINT startPage)
                                                                      &footer, &spelling, &lists, &recent, &view,
                                                                      &autoCorrect, &print})
         AddPage(page);
+    if (dynamic_cast<CQVApp*>(AfxGetApp()) != nullptr) {
+        IMessagingSystem* system = CalcMessagingSystem();
+        if (HINSTANCE resources = MessagingResources(system)) {
+            messages = std::make_unique<CXIPMMessageSettingsDlg>();
+            messages->SetIPMSystem(system);
+            messages->m_hResourceModule = resources;
+            AddPage(messages.get());
+        }
+    }
 }
 
 CSOptionsPropertySheet::~CSOptionsPropertySheet() = default;
@@ -670,8 +684,19 @@ void CSOptionsPropertySheet::LoadSettingsIntoPages()
     view.viewFlags = (s.viewPageBreaks ? 1u : 0u) | (s.viewHorizontalScrollBar ? 2u : 0u) | (s.viewVerticalScrollBar ? 4u : 0u) |
                      (s.viewSheetTabs ? 8u : 0u) | (s.viewCommentMarks ? 16u : 0u);
     view.zoom = s.zoom;
-    // The AutoCorrect page starts on a new, plain entry over the application's list.
-    const CQVAutoCorrectItem entry;
+    // The AutoCorrect page starts on a new, plain entry holding the active editor's selection,
+    // or its whole text when nothing is selected.
+    CQVAutoCorrectItem entry;
+    if (CSFrameData* data = dynamic_cast<CSFrameData*>(AfxGetMainWnd()))
+        if (CSEdit* editor = data->GetActiveEditor()) {
+            const std::u16string text = editor->GetText();
+            int start = 0, end = 0;
+            editor->GetSelection(start, end);
+            start = std::clamp(start, 0, int(text.size()));
+            end = std::clamp(end, start, int(text.size()));
+            const std::u16string chosen = start < end ? text.substr(size_t(start), size_t(end - start)) : text;
+            entry.SetStrWith(CString(chosen.c_str(), int(chosen.size())));
+        }
     autoCorrect.Init(&entry, dynamic_cast<CQVApp*>(AfxGetApp()), 3);
     if (general.m_hWnd)
         general.UpdateData(FALSE);
@@ -759,10 +784,19 @@ void CSOptionsPropertySheet::ApplyChangedSettings(const qvmfc::AppProfile& profi
 
     if (DWORD(spelling.alwaysSuggest != 0) != s.alwaysSuggest)
         s.SetFlag(profile, Flag::AlwaysSuggest, DWORD(spelling.alwaysSuggest != 0));
-    if (DWORD(spelling.useOnlyMainDictionary != 0) != s.useOnlyMainDictionary)
+    // The speller takes a changed dictionary choice at once, before the settings are applied.
+    CQVApp* app = dynamic_cast<CQVApp*>(AfxGetApp());
+    CSpeller* speller = app ? app->GetSpeller() : nullptr;
+    if (DWORD(spelling.useOnlyMainDictionary != 0) != s.useOnlyMainDictionary) {
         s.SetFlag(profile, Flag::UseOnlyMainDictionary, DWORD(spelling.useOnlyMainDictionary != 0));
-    if (std::u16string(spelling.userDictionary.GetString()) != s.userDictionary)
+        if (speller)
+            speller->setUseUserDictionary(!spelling.useOnlyMainDictionary);
+    }
+    if (std::u16string(spelling.userDictionary.GetString()) != s.userDictionary) {
         s.SetUserDictionary(profile, spelling.userDictionary.GetString());
+        if (speller)
+            speller->setUserDictionaryName(s.userDictionary.c_str());
+    }
     if (spelling.language != s.spellLanguage)
         s.SetSpellLanguage(profile, short(spelling.language));
     if (DWORD(spelling.autoRecognize != 0) != s.autoRecognize)
@@ -809,8 +843,10 @@ void CSOptionsPropertySheet::RestoreDefaults()
     for (const char16_t* entry : {u"MaxCol", u"MaxRow", u"Zoom"})
         profile->WriteProfileString(u"General", entry, nullptr);
     for (const char16_t* entry : {u"Row Size", u"Font Name", u"Font Size", u"Font CharSet", u"Font Bold", u"Font Italic",
-                                  u"Font Underline", u"Font Strikeout", u"Foreground Color", u"Background Color"})
+                                  u"Font Underline", u"Font Strikeout", u"Background Color"})
         profile->WriteProfileString(kFormat, entry, nullptr);
+    // The default text colour is written out, not removed.
+    s.SetForegroundColor(*profile, BYTE(CSAppSettings().foregroundColor));
     profile->WriteProfileString(u"Spelling", u"Spell Error Foreground Color", nullptr);
     s.ResetColumnSize(*profile);
     s.ResetViewGrid(*profile);
@@ -840,6 +876,8 @@ void CSOptionsPropertySheet::RestoreDefaults()
     close.LoadString(CSSTR_OPT_CLOSE);
     if (HWND cancel = ::GetDlgItem(m_hWnd, IDCANCEL))
         ::SetWindowTextW(cancel, close.GetString());
+    if (messages)
+        messages->Reset();
 }
 
 BOOL CSOptionsPropertySheet::OnInitDialog()

@@ -15,12 +15,14 @@
 #include "libs/qvcore/files/OpenSaveOptions.h"
 #include "support/qvshare/dialogs/HelpDialogs.h"
 
+#include <memory>
 #include <vector>
 
 namespace qvmfc {
 class AppProfile;
 }
 class CSAppSettings;
+class CXIPMMessageSettingsDlg;
 
 enum : int {
     CSIDD_OPTIONS_GENERAL = 11318,
@@ -203,6 +205,8 @@ public:
     CSOptionsView view;
     CQVAutoCorrectDlg autoCorrect;
     CSPrintOptionsPage print;
+    // The Messages page, last; none while the program's messaging is not started.
+    std::unique_ptr<CXIPMMessageSettingsDlg> messages;
 
 protected:
     BOOL OnInitDialog() override;

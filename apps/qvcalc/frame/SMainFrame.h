@@ -77,6 +77,9 @@ public:
     // Menu style: the menu bar (-1 without it); the frame's bars (CreateBars), the ribbon's icons
     // on the classic bars; then the framework's bars.
     int OnCreateToolbars() override;
+    // The one 18-pixel image of toolbar 558 (command 23162) into the bars' images; nothing
+    // without command bars or the resource.
+    void LoadExtraIcons();
     // The floating format bar shown with the sheets' context menus (bar 11477, both styles).
     static constexpr UINT MiniBarId = 11477;
     void CreateMiniBar();

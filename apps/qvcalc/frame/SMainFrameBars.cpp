@@ -39,6 +39,7 @@ namespace {
 
 constexpr UINT kMenuCaption = 10521;
 constexpr DWORD kMenuBarFlags = 2048;
+constexpr UINT kExtraIcons = 558;
 constexpr UINT kBorderTitle = 10484, kFontColorTitle = 10486, kFillColorTitle = 10487;
 constexpr int kBorderWidth = 92;
 constexpr int kBorders = 40160, kFontColor = 40064, kFillColor = 40208, kNameBox = 37483, kFormula = 40112;
@@ -248,9 +249,17 @@ int CSMainFrame::OnCreateToolbars()
         images->SetIcon(37038, 37038, CSize(16, 16));
         images->SetIcon(42010, UINT(kFontColor), CSize(16, 16));
     }
+    LoadExtraIcons();
     CreateFieldBars_();
     CQVMDIFrame::OnCreateToolbars();
     return 1;
+}
+
+void CSMainFrame::LoadExtraIcons()
+{
+    if (CXTPCommandBars* bars = GetCommandBars())
+        if (CXTPImageManager* images = bars->GetImageManager())
+            images->SetIcons(kExtraIcons);
 }
 
 BOOL CSMainFrame::CreateToolBarControl(XTP_COMMANDBARS_CREATECONTROL* record)

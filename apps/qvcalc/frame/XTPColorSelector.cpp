@@ -61,6 +61,16 @@ int CSXTPControlColorSelector::HitTestSwatch(CPoint point) const
     return -1;
 }
 
+INT_PTR CSXTPControlColorSelector::OnToolHitTest(CPoint point, tagTOOLINFOW* pTI) const
+{
+    constexpr UINT_PTR kSwatchTool = 12;
+    const int index = HitTestSwatch(point);
+    if (index < 0 || !pTI)
+        return -1;
+    FillToolInfo(pTI, kSwatchTool, GetSwatchRect(index), CString(u"no tooltip"));
+    return INT_PTR(kSwatchTool);
+}
+
 bool CSXTPControlColorSelector::IsChosenColour(int index) const
 {
     CSColor* colour = m_source ? m_source->GetColor(index) : nullptr;

@@ -69,6 +69,8 @@ public:
     void OnClick(BOOL bKeyboard, CPoint pt) override;
     // Stores the clicked swatch's colour before the execute notification goes.
     void OnExecute() override;
+    // Each swatch is a tool of id 12 with the text "no tooltip"; -1 off the swatches.
+    INT_PTR OnToolHitTest(CPoint point, tagTOOLINFOW* pTI) const override;
     void Copy(CXTPControl* pControl, BOOL bRecursive = FALSE) override;
     CSize GetSize(CDC* pDC) override;
     void Draw(CDC* pDC) override;

@@ -166,6 +166,12 @@ CXTPControl* CXTPCommandBar::HitTest(CPoint point) const
     return nullptr;
 }
 
+INT_PTR CXTPCommandBar::OnToolHitTest(CPoint point, tagTOOLINFOW* pTI) const
+{
+    const CXTPControl* c = HitTest(point);
+    return c && pTI ? c->OnToolHitTest(point, pTI) : -1;
+}
+
 void CXTPCommandBar::SetCommandBars(CXTPCommandBars* pCommandBars) { m_pCommandBars = pCommandBars; }
 
 CWnd* CXTPCommandBar::GetSite() const

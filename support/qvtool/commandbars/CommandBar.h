@@ -10,6 +10,8 @@
 
 #include <memory>
 
+struct tagTOOLINFOW;
+
 class CXTPCommandBar : public CControlBar {
     DECLARE_DYNCREATE(CXTPCommandBar)
 public:
@@ -69,6 +71,9 @@ public:
     int GetSelected() const { return m_nSelected; }
     // The control at a point of the bar's client area; null when none.
     CXTPControl* HitTest(CPoint point) const;
+    // The tool of the control under the point (see CXTPControl::OnToolHitTest); -1 over no
+    // control.
+    INT_PTR OnToolHitTest(CPoint point, tagTOOLINFOW* pTI) const;
 
     CXTPCommandBars* GetCommandBars() const { return m_pCommandBars; }
     virtual void SetCommandBars(CXTPCommandBars* pCommandBars);

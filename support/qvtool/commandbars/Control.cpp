@@ -1,5 +1,6 @@
 #include "support/qvtool/commandbars/Control.h"
 
+#include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/Menu.h"
@@ -18,6 +19,9 @@
 #include "support/qvtool/internal/Draw.h"
 #include "support/qvtool/look/PaintManager.h"
 #include "support/qvtool/look/ResourceManager.h"
+
+#include <cstdlib>
+#include <cstring>
 
 IMPLEMENT_DYNCREATE(CXTPControl, CCmdTarget)
 
@@ -101,6 +105,27 @@ void CXTPControl::SetTooltip(LPCTSTR lpszTooltip)
 {
     m_strTooltip = lpszTooltip ? lpszTooltip : u"";
     m_bTooltipSet = TRUE;
+}
+
+INT_PTR CXTPControl::OnToolHitTest(CPoint point, tagTOOLINFOW* pTI) const
+{
+    if (!pTI || !m_rcControl.PtInRect(point))
+        return -1;
+    FillToolInfo(pTI, UINT_PTR(m_nId), m_rcControl, GetTooltip());
+    return INT_PTR(m_nId);
+}
+
+void CXTPControl::FillToolInfo(tagTOOLINFOW* pTI, UINT_PTR id, const CRect& rect, const CString& text) const
+{
+    const CXTPCommandBar* bar = GetParent();
+    pTI->hwnd = bar ? bar->GetSafeHwnd() : nullptr;
+    pTI->uId = id;
+    pTI->rect = rect;
+    const size_t units = size_t(text.GetLength()) + 1;
+    auto* copy = static_cast<WCHAR*>(std::malloc(units * sizeof(WCHAR)));
+    if (copy)
+        std::memcpy(copy, text.GetString(), units * sizeof(WCHAR));
+    pTI->lpszText = copy;
 }
 
 CString CXTPControl::GetDescription() const { return m_strDescription; }

@@ -13,6 +13,7 @@
 
 class CDC;
 class CWnd;
+struct tagTOOLINFOW;
 
 class CXTPControl : public CCmdTarget {
     DECLARE_DYNCREATE(CXTPControl)
@@ -106,6 +107,12 @@ public:
     BOOL IsPressed() const { return m_bPressed; }
     void SetPressed(BOOL bPressed) { m_bPressed = bPressed; }
 
+    // The tool under a point of the bar that shows the control: fills the record's window, id,
+    // rectangle and text (malloc'd, freed by the caller with free()) and answers the tool id;
+    // -1, the record untouched, when the point is outside the control. By default the control
+    // is one tool with its tooltip.
+    virtual INT_PTR OnToolHitTest(CPoint point, tagTOOLINFOW* pTI) const;
+
     // The size the control needs on its bar.
     virtual CSize GetSize(CDC* pDC);
     virtual void Draw(CDC* pDC);
@@ -119,6 +126,8 @@ public:
     CWnd* GetSite() const;
 
 protected:
+    // Fills the record for one tool of this control (the text copied with malloc).
+    void FillToolInfo(tagTOOLINFOW* pTI, UINT_PTR id, const CRect& rect, const CString& text) const;
     // Fills empty texts from the string resource of the id.
     void LoadTextsFromId();
     virtual BOOL IsValueControl() const { return FALSE; }

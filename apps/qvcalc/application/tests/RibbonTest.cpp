@@ -20,7 +20,10 @@
 #include "apps/qvcalc/views/SView.h"
 #include "libs/qvcore/app/Settings.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
+#include "libs/qvcore/ribbon/CustomizeCategories.h"
 #include "libs/qvcore/ribbon/RibbonDefs.h"
+#include "platform/mfcui/Menu.h"
+#include "support/qvtool/images/ImageManager.h"
 #include "platform/com/ObjBase.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/CString.h"
@@ -962,6 +965,39 @@ TEST_F(ClassicBarsTest, TheCustomiseCommandsShowTheSheetInEitherStyle)
         HeadlessScriptSetForTesting({});
         Finish(*app);
     }
+}
+
+TEST_F(ClassicBarsTest, TheWorkbookMenuGivesTheCategoriesAndTheExtraImageLoads)
+{
+    std::unique_ptr<CSApp> menuStyle;
+    for (bool ribbon : {true, false}) {
+        auto app = StartIn(ribbon);
+        CSMainFrame* frame = GetSMainFrame();
+        ASSERT_NE(frame, nullptr);
+        CXTPImageManagerIcon* extra = frame->GetCommandBars()->GetImageManager()->GetImage(23162, 18);
+        ASSERT_NE(extra, nullptr) << "ribbon " << ribbon;
+        EXPECT_EQ(extra->GetWidth(), 18);
+        if (ribbon)
+            Finish(*app);
+        else
+            menuStyle = std::move(app);
+    }
+    CMenu menu;
+    const std::vector<CQVCustomizeCategory> categories = QVCustomizeCategories(menu, 11453);
+    std::vector<std::u16string> names;
+    for (const CQVCustomizeCategory& c : categories)
+        names.emplace_back(c.name.GetString());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"File", u"Edit", u"View", u"Insert", u"Format", u"Tools", u"Data",
+                                                   u"Window", u"Help"}));
+    ASSERT_EQ(categories.size(), 9u);
+    auto lastId = [](HMENU sub) { return ::GetMenuItemID(sub, ::GetMenuItemCount(sub) - 1); };
+    // The object verbs leave the edit category, the customise command and its separator the
+    // tools category.
+    EXPECT_EQ(lastId(categories[1].menu), 57857u);
+    EXPECT_EQ(lastId(categories[5].menu), 42187u);
+    EXPECT_EQ(lastId(categories[0].menu), 57665u);
+    menu.DestroyMenu();
+    Finish(*menuStyle);
 }
 
 TEST_F(ClassicBarsTest, TheBorderPresetsBarIsMadeOnlyForItsRequest)

@@ -307,6 +307,15 @@ TEST_F(OptionsSheet, ViewFlagsPrintOptionsAndTheDefaultsButton)
     EXPECT_FALSE(Stored(u"General", u"MaxCol"));
 }
 
+TEST_F(OptionsSheet, TheDefaultsButtonWritesTheDefaultTextColour)
+{
+    const DWORD standard = CSAppSettings().foregroundColor;
+    CSAppSettings::Get().SetForegroundColor(profile, BYTE(standard == 10 ? 12 : 10));
+    EXPECT_EQ(Run({{u"Options", CSIDC_OPT_DEFAULTS, {}}, {u"Options", IDCANCEL, {}}}), IDCANCEL);
+    EXPECT_EQ(CSAppSettings::Get().foregroundColor, standard);
+    EXPECT_EQ(profile.GetProfileInt(u"Default Format", u"Foreground Color", 999), standard);
+}
+
 TEST_F(OptionsSheet, TheViewPagesColourBoxCarriesTheGridlinesColour)
 {
     const struct {

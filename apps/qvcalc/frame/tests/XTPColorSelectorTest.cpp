@@ -7,12 +7,15 @@
 #include "apps/qvcalc/model/colors/Color.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Afx.h"
+#include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/user/UserTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -59,6 +62,22 @@ TEST_F(XTPColorSelector, SwatchesSitInTheGridOfTheSourcesColumns)
         EXPECT_EQ(control.HitTestSwatch(Centre(i)), i);
     EXPECT_EQ(control.HitTestSwatch(CPoint(11, 21)), -1) << "the margin";
     EXPECT_NE(control.GetFlags() & 16, 0u);
+}
+
+TEST_F(XTPColorSelector, EachSwatchIsATooltipToolOfItsOwn)
+{
+    for (int i : {0, 9, 39}) {
+        TOOLINFO info{};
+        EXPECT_EQ(control.OnToolHitTest(Centre(i), &info), 12);
+        EXPECT_EQ(CRect(info.rect), control.GetSwatchRect(i));
+        EXPECT_EQ(info.uId, UINT_PTR(12));
+        ASSERT_NE(info.lpszText, nullptr);
+        EXPECT_EQ(std::u16string(info.lpszText), u"no tooltip");
+        std::free(info.lpszText);
+    }
+    TOOLINFO none{};
+    EXPECT_EQ(control.OnToolHitTest(CPoint(11, 21), &none), -1) << "the margin";
+    EXPECT_EQ(none.lpszText, nullptr);
 }
 
 TEST_F(XTPColorSelector, KeysMoveTheFocusWithinTheCount)

@@ -370,6 +370,12 @@ void CSCellFormat::SetVAlign(int code)
     alignment = BYTE((alignment & ~0x0C) | ((code & 3) << 2));
 }
 
+BYTE CSCellFormat::SetBackColorRGB(COLORREF colour)
+{
+    SetBackground(NearestAppPaletteIndex(colour));
+    return background;
+}
+
 void CSCellFormat::SetWrap(bool on)
 {
     flags |= CSCF_WRAP;

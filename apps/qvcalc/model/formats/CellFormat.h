@@ -105,6 +105,8 @@ public:
         flags |= CSCF_BACKGROUND;
         background = index;
     }
+    // The current application palette's nearest entry to the colour; returns that index.
+    BYTE SetBackColorRGB(COLORREF colour);
     // Side 0 left, 1 top, 2 right, 3 bottom.
     int GetBorderStyle(int side) const { return int((borders >> (8 * side)) & 7); }
     int GetBorderColor(int side) const { return int((borders >> (8 * side + 3)) & 31); }

@@ -176,7 +176,7 @@ bool CSFormat::Unpack(std::span<const BYTE> in)
 
 CSTableFormat::CSTableFormat()
 {
-    m_record.SetBackground(NearestAppPaletteIndex(RGB(255, 255, 255)));
+    m_record.SetBackColorRGB(RGB(255, 255, 255));
 }
 
 CSTableFormat::CSTableFormat(const CSTableFormat& other)

@@ -168,6 +168,15 @@ TEST_F(InPlaceBoxes, TheApplicationsOwnFontsAreListedUntilASettingsChange)
     names.SetFrameData(frame);
     ASSERT_TRUE(names.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, CRect(0, 0, 160, 150), frame, 40032));
     EXPECT_GE(names.FindStringExact(-1, u"Raster Only Face"), 0);
+    names.DestroyWindow();
+    // Each face carries the kinds the list holds for it as its item data.
+    AddFontTypes(u"Raster Only Face", RASTER_FONTTYPE);
+    AddFontTypes(u"Two Kinds Face", TRUETYPE_FONTTYPE);
+    AddFontTypes(u"Two Kinds Face", DEVICE_FONTTYPE);
+    ASSERT_TRUE(names.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, CRect(0, 0, 160, 150), frame, 40032));
+    EXPECT_EQ(names.GetItemData(names.FindStringExact(-1, u"Raster Only Face")), DWORD_PTR(RASTER_FONTTYPE));
+    EXPECT_EQ(names.GetItemData(names.FindStringExact(-1, u"Two Kinds Face")),
+              DWORD_PTR(TRUETYPE_FONTTYPE | DEVICE_FONTTYPE));
     names.SendMessage(WM_SETTINGCHANGE, 0, 0);
     EXPECT_LT(names.FindStringExact(-1, u"Raster Only Face"), 0);
     EXPECT_GE(names.FindStringExact(-1, u"Arial"), 0);
