@@ -1,6 +1,7 @@
-// Cells on a workbook's sheet: what their changes tell the workbook.
+// Cells on a workbook's sheet: what editing them does to the workbook, its regions and undo steps.
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "support/qvcells/FindData.h"
 
 #include <string>
 
@@ -62,5 +63,76 @@ TEST_F(CellsOnASheet, ACopiedMergedRegionKeepsTheBordersAroundIt)
         cell->GetDisplayFormat(shown, false);
         EXPECT_EQ(shown.Record().GetBorderStyle(e.side), 1) << e.col << "," << e.row << " side " << e.side;
     }
+    Close(wb);
+}
+
+TEST_F(CellsOnASheet, AnAdvancedFilterCopyCanTakeTheListsFormats)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    Enter(s, 0, 0, u"name");
+    Enter(s, 1, 0, u"qty");
+    Enter(s, 0, 1, u"pear");
+    Enter(s, 1, 1, u"5");
+    Enter(s, 0, 2, u"fig");
+    Enter(s, 1, 2, u"1");
+    Enter(s, 3, 0, u"qty");
+    Enter(s, 3, 1, u">2");
+    CSFormat bold, italic;
+    bold.Record().SetBold(true);
+    italic.Record().SetItalic(true);
+    s.GetOrCreateCell(1, 0)->ApplyFormat(*s.ctx(), bold);
+    // Column B's look comes from its column record, not from its cells.
+    s.ApplyFormatToRange(CSRange{1, 0, 1, s.GetLastRow()}, italic, nullptr);
+    auto own = [&](int col, int row) {
+        CSFormat f;
+        if (CSCell* cell = s.FindCell(WORD(row), BYTE(col)))
+            cell->GetFormat(f);
+        return f.Record();
+    };
+
+    const CSRange plain{5, 9, 6, 9};
+    ASSERT_TRUE(s.AdvancedFilter(&plain, {0, 0, 1, 2}, {3, 0, 3, 1}));
+    EXPECT_EQ(Text(s, 5, 9), u"pear");
+    EXPECT_FALSE(own(5, 9).IsSet(CSCF_BOLD));
+
+    const CSRange styled{5, 19, 6, 19};
+    ASSERT_TRUE(s.AdvancedFilter(&styled, {0, 0, 1, 2}, {3, 0, 3, 1}, true));
+    EXPECT_EQ(Text(s, 5, 19), u"pear");
+    EXPECT_EQ(Text(s, 6, 19), u"5");
+    EXPECT_EQ(Text(s, 5, 20), u"");
+    EXPECT_TRUE(own(5, 19).IsSet(CSCF_BOLD) && own(5, 19).IsBold());
+    EXPECT_TRUE(own(6, 19).IsSet(CSCF_ITALIC));
+    EXPECT_FALSE(own(6, 19).IsSet(CSCF_BOLD));
+    Close(wb);
+}
+
+TEST_F(CellsOnASheet, EndingAReplaceRunStartsTheNextReplacementsOwnStep)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    for (int row = 0; row < 3; ++row)
+        Enter(s, 0, row, u"cat");
+    CCFindData f;
+    f.m_find = u"cat";
+    f.m_replace = u"dog";
+    auto replaceAt = [&](int row) {
+        f.m_curCol = 0;
+        f.m_curRow = row;
+        return s.ReplaceCurrentCell(f);
+    };
+    ASSERT_TRUE(replaceAt(0));
+    ASSERT_TRUE(replaceAt(1));
+    EXPECT_EQ(s.GetCurrentAction(), int(CSACT_REPLACE));
+    // A spelling correction ends the run: the replacements so far are one step, the next is new.
+    s.EndReplaceRun();
+    EXPECT_EQ(s.GetCurrentAction(), int(CSACT_NONE));
+    ASSERT_TRUE(replaceAt(2));
+    s.Undo();
+    EXPECT_EQ(Text(s, 0, 2), u"cat");
+    EXPECT_EQ(Text(s, 0, 1), u"dog");
+    s.Undo();
+    EXPECT_EQ(Text(s, 0, 0), u"cat");
+    EXPECT_EQ(Text(s, 0, 1), u"cat");
     Close(wb);
 }
