@@ -1,5 +1,6 @@
 #include "apps/qvcalc/model/formats/Format.h"
 
+#include "apps/qvcalc/exchange/excel/NumberFormatParser.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
@@ -120,6 +121,14 @@ std::u16string CSFormat::GetNumberFormatText(const cells::CTX& ctx) const
     if (text.size() > 4096)
         text.resize(4096);
     return text;
+}
+
+void CSFormatX::SetNumberFormatText(std::u16string_view text)
+{
+    (void)currencySymbol();
+    CSNumberFormatParser parser(text);
+    parser.SetTarget(this);
+    parser.ParseNumberFormat();
 }
 
 namespace {

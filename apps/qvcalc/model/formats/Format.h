@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cells {
@@ -62,6 +63,15 @@ protected:
     CCCellFormat m_engine;
     CSCellFormat m_record;
     std::optional<std::u16string> m_name;
+};
+
+// A format whose number format is set from its text, as the file exchange reads it.
+class CSFormatX : public CSFormat {
+public:
+    using CSFormat::CSFormat;
+    // "#,##0.00", "m/d/yy", "[Red]0.0": at most 4096 units are read; a colour the text names
+    // becomes the text colour.
+    void SetNumberFormatText(std::u16string_view text);
 };
 
 class CSTableFormat : public CSFormat {

@@ -303,6 +303,8 @@ void CSCellContainer::SwapCells(const CCRCRef& ra, const CCRCRef& rb)
         DeleteCellAndDependents(pa.GetCol(), pa.GetRow());
     if (b->IsEmpty())
         DeleteCellAndDependents(pb.GetCol(), pb.GetRow());
+    // The exchange changed the sheet's contents, however it was reached (a sort swaps cells).
+    SetDirty();
     EndSession();
 }
 

@@ -376,7 +376,7 @@ void CSDataTable::MoveBlock(const CSRange& range, int dx, int dy, int mode, bool
         const CSRange moved{old.left + dx, old.top + dy, old.right + dx, old.bottom + dy};
         NotifyRegionChanged(old);
         if (IsValidRange(moved))
-            MergeCells(moved, nullptr);
+            MergeCellsWithOutline(moved);
         NotifyRegionChanged(moved);
     }
     StepProgress(m_progressTotal);
@@ -758,7 +758,7 @@ int CSDataTable::FillCopyCell(const CSCell& source, int col, int row, const CSFi
     if (source.IsMerged()) {
         const CSRange region{col, row, col + source.GetMergeColumns(), row + source.GetMergeRows()};
         if (IsValidRange(region))
-            MergeCells(region, nullptr);
+            MergeCellsWithOutline(region);
     }
     if ((dest = FindCell(WORD(row), BYTE(col))) != nullptr && dest->IsEmpty() && !IsValidated(dest))
         DeleteCell(BYTE(col), WORD(row));

@@ -58,6 +58,9 @@ public:
     // The range (normalised by the caller) becomes one region shown with its anchor's format;
     // the outline, when given, is drawn around it.
     virtual void MergeCells(const CSRange& range, const CSFormat* outline);
+    // Merges a region that cells carried to a new place (moves, fills, pastes, undo), keeping
+    // the borders its edges already show; this level knows no edge formats and draws none.
+    virtual void MergeCellsWithOutline(const CSRange& range) { MergeCells(range, nullptr); }
     virtual void UnmergeRange(const CSRange& range);
     // Splits the region anchored at the point; nothing at a covered or plain cell.
     virtual void UnmergeAt(int col, int row);

@@ -388,7 +388,7 @@ BOOL CSDataTable::ReadRangeNative(CArchive& ar, CSCellTransfer& t)
         CSRange moved{t.target.left + std::min(l, r), t.target.top + std::min(tp, b), t.target.left + std::max(l, r),
                       t.target.top + std::max(tp, b)};
         if (IsValidRange(moved) && (moved.left != moved.right || moved.top != moved.bottom))
-            MergeCells(moved, nullptr);
+            MergeCellsWithOutline(moved);
     }
     return TRUE;
 }
@@ -474,7 +474,7 @@ void CSDataTable::RestoreRangeSnapshot(CArchive& ar, const CSRange& range, int a
     const int command = action < 0 ? -action : action;
     if (command == kMergeCommand || command == kSplitCommand) {
         if ((command == kMergeCommand) == (redo != FALSE))
-            MergeCells(range, nullptr);
+            MergeCellsWithOutline(range);
         else
             UnmergeRange(range);
     }

@@ -408,8 +408,10 @@ public:
                                         const CSRange& list);
     // Filters the list (header row first) by the criteria range (its header names list columns,
     // case ignored). Without an output the non-matching data rows are hidden in place; with one
-    // the matching rows' texts are copied there, packed. False when a header does not match.
-    bool AdvancedFilter(const CSRange* output, const CSRange& list, const CSRange& criteria);
+    // the matching rows' texts are copied there, packed, and with copyFormats each copy takes
+    // the look of the cell it copies. False when a header does not match.
+    bool AdvancedFilter(const CSRange* output, const CSRange& list, const CSRange& criteria,
+                        bool copyFormats = false);
     bool IsRowHidden(int row) const;
     // The auto-filter: its range (the header row first) and its criteria, created with the
     // first criterion.

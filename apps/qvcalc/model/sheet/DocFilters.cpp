@@ -92,7 +92,7 @@ std::u16string CSDoc::BuildCriteriaFormula(const CSRange& criteria, const std::v
     return u"=OR(" + rows + u")";
 }
 
-bool CSDoc::AdvancedFilter(const CSRange* output, const CSRange& list, const CSRange& criteria)
+bool CSDoc::AdvancedFilter(const CSRange* output, const CSRange& list, const CSRange& criteria, bool copyFormats)
 {
     // The criteria headers name list columns, case ignored.
     std::vector<int> listColumns;
@@ -134,9 +134,17 @@ bool CSDoc::AdvancedFilter(const CSRange* output, const CSRange& list, const CSR
         int target = output->top;
         for (int row : matching) {
             for (int col = list.left; col <= list.right; ++col) {
+                const int toCol = output->left + col - list.left;
                 const std::u16string text = GetCellDisplayText(col, row);
                 if (!text.empty())
-                    SetCellText(output->left + col - list.left, target, text);
+                    SetCellText(toCol, target, text);
+                // The copy looks as the list does: the cell's own format, or what its row and
+                // column give where there is no cell.
+                if (copyFormats && IsInBounds(toCol, target)) {
+                    CSFormat shown;
+                    GetDisplayFormatAt(shown, col, row);
+                    GetOrCreateCell(WORD(target), BYTE(toCol))->ApplyFormat(*ctx(), shown);
+                }
             }
             ++target;
         }

@@ -181,6 +181,7 @@ public:
     }
     // Merges keeping the borders every edge shares; the second also centres both ways.
     void MergeKeepingBorders(const CSRange& range);
+    void MergeCellsWithOutline(const CSRange& range) override { MergeKeepingBorders(range); }
     virtual void MergeAndCenterKeepingBorders(const CSRange& range);
 
     // ---- structural edits: the records follow their rows and columns ----

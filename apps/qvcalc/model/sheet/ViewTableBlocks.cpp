@@ -276,7 +276,7 @@ BOOL CSViewTable::ReadRangeNative(CArchive& ar, CSCellTransfer& t)
             if (now.left <= m.right && m.left <= now.right && now.top <= m.bottom && m.top <= now.bottom)
                 free = false;
         if (free)
-            MergeCells(m, nullptr);
+            MergeCellsWithOutline(m);
     }
     return placed;
 }

@@ -119,3 +119,28 @@ TEST(DisplayFormat, PackedStyleKeepsTheWholeName)
     EXPECT_FALSE(back.Unpack(std::span<const BYTE>(packed.data(), 15)));
     EXPECT_EQ(back.GetName(), std::u16string(u"No"));
 }
+
+TEST(DisplayFormat, ATextSetsTheNumberFormatWithItsPrecision)
+{
+    FormatTables tables;
+    const struct {
+        const char16_t* text;
+        int type, precision;
+        bool commas;
+    } cases[] = {{u"#,##0.00", NFT_FIXED, 2, true}, {u"0.000%", NFT_PERCENT, 3, false}, {u"0", NFT_FIXED, 0, false}};
+    for (const auto& c : cases) {
+        CSFormatX f;
+        f.Record().SetBold(true);
+        f.SetNumberFormatText(c.text);
+        const CCNumberFormat& nf = f.Engine().GetNumberFormat();
+        EXPECT_EQ(nf.GetType(), c.type) << int(c.precision);
+        EXPECT_EQ(nf.GetPrecision(), c.precision) << int(c.precision);
+        EXPECT_EQ(nf.GetCommas() != 0, c.commas) << int(c.precision);
+        EXPECT_TRUE(f.Record().IsSet(CSCF_BOLD));
+    }
+    // A colour the text names becomes the text colour; the rest of the record stays.
+    CSFormatX red;
+    red.SetNumberFormatText(u"[Red]0.0");
+    EXPECT_TRUE(red.Record().IsSet(CSCF_TEXTCOLOR));
+    EXPECT_EQ(red.Engine().GetNumberFormat().GetPrecision(), 1);
+}

@@ -1,0 +1,138 @@
+// Cells on a workbook's sheet: what editing them does to the workbook, its regions and undo steps.
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "support/qvcells/FindData.h"
+
+#include <string>
+
+using booktest::BookTest;
+
+namespace {
+
+class CellsOnASheet : public BookTest {};
+
+} // namespace
+
+TEST_F(CellsOnASheet, SwappingCellsMarksTheWorkbookModified)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    Enter(s, 0, 0, u"1");
+    Enter(s, 0, 1, u"2");
+    wb->SetModifiedFlag(FALSE);
+    s.SwapCells(CCRCRef(0, 0), CCRCRef(0, 1));
+    EXPECT_TRUE(wb->IsModified());
+    EXPECT_EQ(Text(s, 0, 0), u"2");
+    EXPECT_EQ(Text(s, 0, 1), u"1");
+    Close(wb);
+}
+
+TEST_F(CellsOnASheet, ACopiedMergedRegionKeepsTheBordersAroundIt)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    Enter(s, 1, 1, u"boxed");
+    // A region as a file gives it: each edge cell has its own side of the box, the anchor only
+    // its left and top.
+    const CSRange region{1, 1, 2, 2};
+    for (int col = 1; col <= 2; ++col)
+        for (int row = 1; row <= 2; ++row) {
+            CSFormat sides;
+            if (col == 1)
+                sides.Record().SetLeftBorder(1);
+            if (row == 1)
+                sides.Record().SetTopBorder(1);
+            if (col == 2)
+                sides.Record().SetRightBorder(1);
+            if (row == 2)
+                sides.Record().SetBottomBorder(1);
+            s.GetOrCreateCell(WORD(row), BYTE(col))->ApplyFormat(*s.ctx(), sides);
+        }
+    s.LoadMergedRegion(region);
+    // Copied three columns right: the region is merged again there with its whole outline.
+    s.MoveCells(region, 3, 0, 1, 0);
+    ASSERT_TRUE(s.IsMergedRegion(CSRange{4, 1, 5, 2}));
+    EXPECT_EQ(Text(s, 4, 1), u"boxed");
+    const struct {
+        int col, row, side;
+    } edges[] = {{4, 1, 0}, {4, 1, 1}, {5, 1, 1}, {5, 1, 2}, {5, 2, 2}, {5, 2, 3}, {4, 2, 3}, {4, 2, 0}};
+    for (const auto& e : edges) {
+        CSCell* cell = s.FindCell(WORD(e.row), BYTE(e.col));
+        ASSERT_NE(cell, nullptr) << e.col << "," << e.row;
+        CSFormat shown;
+        cell->GetDisplayFormat(shown, false);
+        EXPECT_EQ(shown.Record().GetBorderStyle(e.side), 1) << e.col << "," << e.row << " side " << e.side;
+    }
+    Close(wb);
+}
+
+TEST_F(CellsOnASheet, AnAdvancedFilterCopyCanTakeTheListsFormats)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    Enter(s, 0, 0, u"name");
+    Enter(s, 1, 0, u"qty");
+    Enter(s, 0, 1, u"pear");
+    Enter(s, 1, 1, u"5");
+    Enter(s, 0, 2, u"fig");
+    Enter(s, 1, 2, u"1");
+    Enter(s, 3, 0, u"qty");
+    Enter(s, 3, 1, u">2");
+    CSFormat bold, italic;
+    bold.Record().SetBold(true);
+    italic.Record().SetItalic(true);
+    s.GetOrCreateCell(1, 0)->ApplyFormat(*s.ctx(), bold);
+    // Column B's look comes from its column record, not from its cells.
+    s.ApplyFormatToRange(CSRange{1, 0, 1, s.GetLastRow()}, italic, nullptr);
+    auto own = [&](int col, int row) {
+        CSFormat f;
+        if (CSCell* cell = s.FindCell(WORD(row), BYTE(col)))
+            cell->GetFormat(f);
+        return f.Record();
+    };
+
+    const CSRange plain{5, 9, 6, 9};
+    ASSERT_TRUE(s.AdvancedFilter(&plain, {0, 0, 1, 2}, {3, 0, 3, 1}));
+    EXPECT_EQ(Text(s, 5, 9), u"pear");
+    EXPECT_FALSE(own(5, 9).IsSet(CSCF_BOLD));
+
+    const CSRange styled{5, 19, 6, 19};
+    ASSERT_TRUE(s.AdvancedFilter(&styled, {0, 0, 1, 2}, {3, 0, 3, 1}, true));
+    EXPECT_EQ(Text(s, 5, 19), u"pear");
+    EXPECT_EQ(Text(s, 6, 19), u"5");
+    EXPECT_EQ(Text(s, 5, 20), u"");
+    EXPECT_TRUE(own(5, 19).IsSet(CSCF_BOLD) && own(5, 19).IsBold());
+    EXPECT_TRUE(own(6, 19).IsSet(CSCF_ITALIC));
+    EXPECT_FALSE(own(6, 19).IsSet(CSCF_BOLD));
+    Close(wb);
+}
+
+TEST_F(CellsOnASheet, EndingAReplaceRunStartsTheNextReplacementsOwnStep)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    for (int row = 0; row < 3; ++row)
+        Enter(s, 0, row, u"cat");
+    CCFindData f;
+    f.m_find = u"cat";
+    f.m_replace = u"dog";
+    auto replaceAt = [&](int row) {
+        f.m_curCol = 0;
+        f.m_curRow = row;
+        return s.ReplaceCurrentCell(f);
+    };
+    ASSERT_TRUE(replaceAt(0));
+    ASSERT_TRUE(replaceAt(1));
+    EXPECT_EQ(s.GetCurrentAction(), int(CSACT_REPLACE));
+    // A spelling correction ends the run: the replacements so far are one step, the next is new.
+    s.EndReplaceRun();
+    EXPECT_EQ(s.GetCurrentAction(), int(CSACT_NONE));
+    ASSERT_TRUE(replaceAt(2));
+    s.Undo();
+    EXPECT_EQ(Text(s, 0, 2), u"cat");
+    EXPECT_EQ(Text(s, 0, 1), u"dog");
+    s.Undo();
+    EXPECT_EQ(Text(s, 0, 0), u"cat");
+    EXPECT_EQ(Text(s, 0, 1), u"cat");
+    Close(wb);
+}
