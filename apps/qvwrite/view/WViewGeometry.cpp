@@ -8,6 +8,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/FrameOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/ServerItem.h"
 
 #include "platform/gdi/Gdi.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
@@ -96,6 +97,111 @@ int CWView::PageFromOffset(int y) const
     const auto it = std::upper_bound(m_pageTops.begin(), m_pageTops.end(), y);
     const int page = int(it - m_pageTops.begin()) - 1;
     return std::clamp(page, 0, int(m_pageTops.size()) - 2);
+}
+
+void CWView::GetClientDocSize(int& height, int& width) const
+{
+    CRect client;
+    if (m_hWnd)
+        GetClientRect(&client);
+    height = FromDevice(client.Height(), FALSE);
+    width = FromDevice(client.Width(), TRUE);
+}
+
+BOOL CWView::IsPageVisible(int page) const
+{
+    if (page < 0 || page >= m_nPageCount)
+        return FALSE;
+    int height = 0, width = 0;
+    GetClientDocSize(height, width);
+    const int top = GetScrollY();
+    return page >= PageFromOffset(top) && page <= PageFromOffset(top + height);
+}
+
+int CWView::BodyYToViewY(int y, CTextBody* body, int page, int frame) const
+{
+    if (!body || !m_pDoc)
+        return y;
+    if (body == m_pDoc->GetMainBody())
+        return y + GetFrameOrigin(body, std::clamp(frame, 0, std::max(m_nPageCount - 1, 0))).y;
+    // The other bodies' frames have their place on the page the caller names.
+    return y + GetFrameOrigin(body, page).y;
+}
+
+void CWView::GetPositionInView(CTextBody* body, int pos, POINT& point) const
+{
+    point = POINT{0, 0};
+    if (!body || !m_pDoc || body->lines.GetCount() < 2)
+        return;
+    pos = std::clamp(pos, 0, std::max(body->GetTextLength() - 3, 0));
+    const int line = body->FindLineAt(pos);
+    const bool main = body == m_pDoc->GetMainBody();
+    const int frame = main ? std::max(body->FindFrameIndexAt(pos), 0) : 0;
+    const POINT origin = body->GetLineOriginInFrame(line, frame);
+    const int page = main ? frame : m_nCurPage;
+    int ascent = 0;
+    const SIZE extent = body->MeasureRange(pos, pos + 1, FALSE, &ascent, nullptr);
+    if (extent.cy <= 0)
+        ascent = body->lines[line].baseline;
+    const int lineStart = body->lines[line].start;
+    point.x = GetFrameOrigin(body, page).x + origin.x + body->MeasureRange(lineStart, pos, TRUE, nullptr, nullptr).cx +
+              m_nPageLeft - FromDevice(GetDeviceScrollPosition().x, TRUE);
+    point.y = BodyYToViewY(origin.y, body, page, frame) + body->lines[line].baseline - ascent - GetScrollY();
+}
+
+void CWView::GetBodyOrigin(CTextBody* body, int pos, POINT& origin, BOOL withText) const
+{
+    origin = POINT{0, 0};
+    if (!body || !m_pDoc || body->lines.GetCount() < 2)
+        return;
+    // Drawn into a container's picture, the document is not scrolled.
+    const bool embedded = m_pDoc->IsEmbedded() && CWServerItem::IsDrawingForContainer();
+    const int x0 = embedded ? 0 : FromDevice(GetDeviceScrollPosition().x, TRUE);
+    const int y0 = embedded ? 0 : GetScrollY();
+    pos = std::clamp(pos, 0, std::max(body->GetTextLength() - 3, 0));
+    const int line = body->FindLineAt(pos);
+    const bool main = body == m_pDoc->GetMainBody();
+    const int frame = main ? std::max(body->FindFrameIndexAt(pos), 0) : 0;
+    const POINT frameOrigin = GetFrameOrigin(body, main ? frame : m_nCurPage);
+    const POINT lineOrigin = body->GetLineOriginInFrame(line, frame);
+    int x = m_nPageLeft - x0 + frameOrigin.x + lineOrigin.x;
+    const int y = frameOrigin.y + lineOrigin.y - y0;
+    if (withText) {
+        const int lineStart = body->lines[line].start;
+        x += body->MeasureRange(lineStart, pos, TRUE, nullptr, nullptr).cx;
+        // At the line's start the origin stands a little left, so a mark drawn there shows.
+        if (pos == lineStart)
+            x -= 20;
+    }
+    origin = POINT{-x, -y};
+}
+
+UINT CWView::s_nReplacedTextAlign = TA_TOP | TA_LEFT | TA_NOUPDATECP;
+
+void CWView::PrepareMapping(HDC dc) const
+{
+    if (!dc)
+        return;
+    if (GetMapMode(dc) != MM_ANISOTROPIC)
+        SetMapMode(dc, MM_ANISOTROPIC);
+    const int k = ZoomScale();
+    SetWindowExtEx(dc, k, k, nullptr);
+    SetViewportExtEx(dc, DeviceScale(TRUE), DeviceScale(FALSE), nullptr);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    s_nReplacedTextAlign = SetTextAlign(dc, TA_BASELINE | TA_UPDATECP);
+    SetBkMode(dc, TRANSPARENT);
+}
+
+HDC CWView::GetMeasureIC()
+{
+    // Lives for the rest of the process.
+    static const HDC ic = [] {
+        HDC made = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
+        if (made)
+            SetMapMode(made, MM_ANISOTROPIC);
+        return made;
+    }();
+    return ic;
 }
 
 void CWView::SetZoomFactor(float factor)

@@ -761,6 +761,44 @@ TEST_F(ViewInsertCommands, PastedWordsAreCheckedForSpellingFromTheSelectionsStar
     CTextBody::SetSpellerForTesting(nullptr);
 }
 
+TEST_F(ViewInsertCommands, DeleteChecksTheWordsThatMeetAtTheCaret)
+{
+    if (access("/usr/share/hunspell/en_US.dic", R_OK) != 0)
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    CSpeller speller;
+    speller.setPrimarySpellLanguage(1);
+    CTextBody::SetSpellerForTesting(&speller);
+    CWOptions& options = CWOptions::Get();
+    const INT autoSpell = options.m_bAutoSpell;
+    const SHORT language = options.m_nSpellLanguage;
+    options.m_bAutoSpell = 1;
+    options.m_nSpellLanguage = 1;
+    auto marks = [&] {
+        std::string out;
+        for (int i = 0; i < body->GetTextLength() - 3; ++i)
+            out += (body->hyphenFlags[i] & 4) ? 'x' : '-';
+        return out;
+    };
+    // Two good words become one wrong one when Delete takes the space between them; Ctrl+Delete
+    // of the rest leaves a good word again.
+    SetText(u"fine word", 4);
+    EXPECT_EQ(marks(), "---------");
+    view->SetFocus();
+    TestInputKeyPress(VK_DELETE);
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"fineword");
+    EXPECT_EQ(marks(), "xxxxxxxx");
+    TestInputKey(VK_CONTROL, TRUE);
+    TestInputKeyPress(VK_DELETE);
+    TestInputKey(VK_CONTROL, FALSE);
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"fine");
+    EXPECT_EQ(marks(), "----");
+    options.m_bAutoSpell = autoSpell;
+    options.m_nSpellLanguage = language;
+    CTextBody::SetSpellerForTesting(nullptr);
+}
+
 TEST_F(ViewInsertCommands, PasteSpecialOffersTheStandardFormatsAndLinksOnlyWhereAllowed)
 {
     SetText(u"abc", 0);
