@@ -954,6 +954,9 @@ void CWView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
     }
     m_bScreenLayout = !paper;
     CQVScrollView::OnPrepareDC(pDC, pInfo);
+    // The vertical bar may be scaled: the origin follows the position in the document.
+    if (pDC && !pDC->IsPrinting())
+        pDC->SetViewportOrg(-GetDeviceScrollPosition());
     // The DC itself keeps the scroll view's pixels: the page painting maps each page itself,
     // with y growing upward as the pages draw. Text measured for the view matches its scale.
     PrepareMapping(GetMeasureIC());

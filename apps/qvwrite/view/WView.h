@@ -153,7 +153,19 @@ public:
     POINT GetPrintableOffset() const { return m_printableOffset; }
     // The scroll position in pixels; vertical position in document units.
     CPoint GetViewScrollPosition() const { return GetDeviceScrollPosition(); }
-    int GetScrollY() const { return FromDevice(GetDeviceScrollPosition().y, FALSE); }
+    int GetScrollY() const { return m_nScrollY; }
+    // The vertical position is kept in document units, so a document taller than a scroll
+    // bar's 16-bit range shows on the bar scaled; these stand in for the scroll view's own.
+    CPoint GetDeviceScrollPosition() const;
+    void ScrollToDevicePosition(POINT ptDev);
+    BOOL OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll = TRUE) override;
+    BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE) override;
+    // The vertical scroll range in pixels and the bar's limit in bar units (equal while the
+    // document fits the bar's range); bar values and pixels each way.
+    int GetVerticalPixelRange() const;
+    int GetVerticalBarLimit() const;
+    int BarToPixels(int bar) const;
+    int PixelsToBar(int pixels) const;
     int GetZoomPercent() const { return m_nZoomPercent; }
     int GetZoomMode() const { return m_nZoomMode; }
     int GetPageLeft() const { return m_nPageLeft; }
@@ -1232,6 +1244,8 @@ private:
     std::unique_ptr<CWQvoCmd> m_pQvoCmd;
     int m_nDpiX = 96;
     int m_nDpiY = 96;
+    // Top of the visible area in document units.
+    int m_nScrollY = 0;
     POINT m_printableOffset{0, 0};
     static UINT s_nReplacedTextAlign;
     BOOL m_bScreenLayout = TRUE;
