@@ -158,6 +158,8 @@ public:
     // bar's 16-bit range shows on the bar scaled; these stand in for the scroll view's own.
     CPoint GetDeviceScrollPosition() const;
     void ScrollToDevicePosition(POINT ptDev);
+    // The view maps pixels one to one (MM_TEXT): a position is a device position.
+    void ScrollToPosition(POINT pt) { ScrollToDevicePosition(pt); }
     BOOL OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll = TRUE) override;
     BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE) override;
     // The vertical scroll range in pixels and the bar's limit in bar units (equal while the

@@ -205,6 +205,39 @@ TEST_F(ViewInsertCommands, TheFootnoteIsOnlyForTheMainText)
     EXPECT_EQ(view->GetCaretBody()->fields.GetCount(), 0);
 }
 
+TEST_F(ViewInsertCommands, DeleteLeavesTheReferenceMarkAtTheHeadOfAFootnote)
+{
+    SetText(u"text", 4);
+    HeadlessScriptSetForTesting({{u"#14113", IDOK, {}}});
+    Command(38575);
+    HeadlessScriptSetForTesting({});
+    CTextBody* note = nullptr;
+    for (int i = 0; i < doc->GetBodyCount(); ++i)
+        if (doc->GetBody(i)->kind == CTextBody::FootnoteBody)
+            note = doc->GetBody(i);
+    ASSERT_NE(note, nullptr);
+    ASSERT_EQ(note->text[0], 1);
+    ASSERT_NE(note->GetFieldAt(0), nullptr);
+    ASSERT_EQ(note->GetFieldAt(0)->m_nKind, GField::FootNote);
+    view->SetActiveTextBody(note);
+    note->SetSelection(0, 0);
+    note->SetCaret(0);
+    const std::u16string before = note->GetTextRange(0, note->GetTextLength() - 3);
+    view->SetFocus();
+    TestInputKeyPress(VK_DELETE);
+    TestPumpMessages();
+    EXPECT_EQ(note->GetTextRange(0, note->GetTextLength() - 3), before);
+    // In the main text the same mark goes like any character.
+    view->SetActiveTextBody(body);
+    const int mark = int(body->GetText().find(char16_t(1)));
+    ASSERT_GE(mark, 0);
+    body->SetSelection(mark, mark);
+    body->SetCaret(mark);
+    TestInputKeyPress(VK_DELETE);
+    TestPumpMessages();
+    EXPECT_EQ(FieldsOfKind(GField::FootNote), 0);
+}
+
 TEST_F(ViewInsertCommands, ASymbolReplacesTheSelectionInItsFaceAndTheNextDialogStartsThere)
 {
     SetText(u"abc", 0);
