@@ -106,18 +106,23 @@ void CWHitTest::FindLine()
         nKind = nKind <= HitRightMargin ? BYTE(HitNothing) : nKind;
         return;
     }
-    // Lines of the column under x (every line in a single column).
+    // Lines of the column under x (every line in a single column). The gap between two
+    // columns belongs to the right-hand one, as its left margin.
     int chosen = -1, last = -1;
+    bool inGap = false;
     for (int a = first; a < end && a < body.lines.GetCount() - 1; ++a) {
         const POINT o = body.GetLineOriginInFrame(a, nFrame);
         const int c = body.FindColumnAt(body.lines[a].start);
         const ColumnBlock& b = body.columnBlocks[body.FindColumnBlockAt(body.lines[a].start)];
-        const int width = b.columns[c][0] + (c + 1 < b.Columns() ? b.columns[c][1] : NearText);
-        if (b.Columns() > 1 && !(x >= o.x - (c == 0 ? 1 << 20 : 0) && (x < o.x + width || c + 1 == b.Columns())))
+        const bool lastColumn = c + 1 >= b.Columns();
+        const int gapBefore = c > 0 ? b.columns[c - 1][1] : 0;
+        if (b.Columns() > 1 && !((c == 0 || x > o.x - gapBefore) && (lastColumn || x <= o.x + b.columns[c][0])))
             continue;
         last = a;
-        if (chosen < 0 && y < o.y + std::max(body.lines[a].height, 1))
+        if (chosen < 0 && y < o.y + std::max(body.lines[a].height, 1)) {
             chosen = a;
+            inGap = b.Columns() > 1 && c > 0 && x <= o.x;
+        }
     }
     if (last < 0)
         last = first;
@@ -132,6 +137,8 @@ void CWHitTest::FindLine()
         return;
     }
     nLine = chosen;
+    if (inGap && nKind == HitInText)
+        nKind = HitLeftMargin;
     nBlock = body.FindColumnBlockAt(body.lines[chosen].start);
     nColumn = body.FindColumnAt(body.lines[chosen].start);
 }

@@ -41,6 +41,7 @@
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Path.h"
 #include "platform/win/Process.h"
+#include "platform/win/WinBase.h"
 #include "platform/win/WString.h"
 
 #include <algorithm>
@@ -936,8 +937,34 @@ void CWView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
     int record = 0;
     if (printer && pInfo && m_pDoc)
         SetPrinterPageFormat(m_pDoc->FindPrintedPage(int(pInfo->m_nCurPage) - 1, record), pInfo, pDC);
-    m_bScreenLayout = !(printer || m_nPrinting > 0);
+    // The device's resolution, and on paper the unzoomed scale, only while this DC is prepared.
+    const int dpiX = m_nDpiX, dpiY = m_nDpiY;
+    const float zoom = m_fZoom;
+    const HDC dc = pDC ? pDC->GetSafeHdc() : nullptr;
+    if (dc) {
+        m_nDpiX = std::max(GetDeviceCaps(dc, LOGPIXELSX), 1);
+        m_nDpiY = std::max(GetDeviceCaps(dc, LOGPIXELSY), 1);
+    }
+    const bool paper = printer || m_nPrinting > 0;
+    if (paper) {
+        if (dc)
+            m_printableOffset = POINT{MulDiv(GetDeviceCaps(dc, PHYSICALOFFSETX), 254, m_nDpiX),
+                                      MulDiv(GetDeviceCaps(dc, PHYSICALOFFSETY), 254, m_nDpiY)};
+        m_fZoom = 1.0f;
+    }
+    m_bScreenLayout = !paper;
     CQVScrollView::OnPrepareDC(pDC, pInfo);
+    // The vertical bar may be scaled: the origin follows the position in the document.
+    if (pDC && !pDC->IsPrinting())
+        pDC->SetViewportOrg(-GetDeviceScrollPosition());
+    // The DC itself keeps the scroll view's pixels: the page painting maps each page itself,
+    // with y growing upward as the pages draw. Text measured for the view matches its scale.
+    PrepareMapping(GetMeasureIC());
+    if (paper) {
+        m_fZoom = zoom;
+        m_nDpiX = dpiX;
+        m_nDpiY = dpiY;
+    }
     // Pages past the last one end the job (a merge prints the pages once per record).
     if (pInfo && !pInfo->m_bPreview && m_pDoc &&
         pInfo->m_nCurPage > UINT(std::max(m_pDoc->GetPrintedPageCount(), std::max(m_nPageCount, 1))))
@@ -1403,6 +1430,22 @@ void CWView::AdjustPdfOptions(PDFOptions& options, BOOL xps, BOOL concatenate)
         CQVApp::SetPDFConcatOptions(options);
 }
 
+CWView::PdfPaper CWView::GetPdfPaper() const
+{
+    PdfPaper paper;
+    if (!m_pDoc || m_pDoc->GetSectionCount() == 0)
+        return paper;
+    PageFormat first = m_pDoc->GetSection(0).Effective();
+    const bool portrait = first.Orientation() != 0;
+    paper.orientation = portrait ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
+    // A landscape format is stored already turned; the driver turns the paper itself.
+    paper.width = portrait ? first.Width() : first.Height();
+    paper.height = portrait ? first.Height() : first.Width();
+    const int section = std::clamp(GetCurrentSection(), 0, m_pDoc->GetSectionCount() - 1);
+    paper.code = SectionPaperCode(m_pDoc->GetSection(section).Effective());
+    return paper;
+}
+
 BOOL CWView::WaitForPdf(const CString& path, long long since, DWORD timeoutMs)
 {
     return qvcore::print::WaitForFile(path, since, timeoutMs);
@@ -1414,7 +1457,7 @@ void CWView::ExportPdf(BOOL sendMail)
     if (!app || !m_pDoc)
         return;
     // The first section's page; each printed page then takes its own section's paper.
-    PageFormat first = m_pDoc->GetSection(0).Effective();
+    const PdfPaper paper = GetPdfPaper();
     CPrintInfo printInfo;
     if (!app->LoadPDFDriver()) {
         CString text;
@@ -1426,7 +1469,7 @@ void CWView::ExportPdf(BOOL sendMail)
         CQVApp* app;
         ~DriverSession() { app->UnloadPDFDriver(); }
     } session{app};
-    printInfo.m_pPD->m_pd.hDC = app->CreatePDFDC(DMORIENT_PORTRAIT, first.Width(), first.Height(), 0);
+    printInfo.m_pPD->m_pd.hDC = app->CreatePDFDC(paper.orientation, paper.width, paper.height, paper.code);
     if (!printInfo.m_pPD->m_pd.hDC)
         return;
     printInfo.m_bDirect = TRUE;
@@ -1461,7 +1504,7 @@ void CWView::ExportPdf(BOOL sendMail)
 
     app->ApplyPDFPrintOptions(options);
     // A second DC with the size given explicitly replaces the first.
-    HDC dc = app->CreatePDFDC(DMORIENT_PORTRAIT, first.Width(), first.Height(), 0);
+    HDC dc = app->CreatePDFDC(paper.orientation, paper.width, paper.height, 0);
     if (!dc)
         return;
     ::DeleteDC(printInfo.m_pPD->m_pd.hDC);

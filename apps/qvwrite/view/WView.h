@@ -102,6 +102,15 @@ public:
     // The export dialog's choices on its options: an XPS copy drops the multi-language flag,
     // concatenation sets its flags.
     static void AdjustPdfOptions(PDFOptions& options, BOOL xps, BOOL concatenate);
+    // The PDF DC's paper: the first section's orientation, its paper in portrait terms (the
+    // driver turns it for landscape) and the paper code of the current page's section.
+    struct PdfPaper {
+        int orientation = 1;
+        int width = 0;
+        int height = 0;
+        int code = 0;
+    };
+    PdfPaper GetPdfPaper() const;
     // Waits at most timeoutMs for the file to hold a complete PDF written at or after `since`
     // (seconds since the epoch); FALSE when none came.
     static BOOL WaitForPdf(const CString& path, long long since, DWORD timeoutMs);
@@ -120,9 +129,45 @@ public:
     // Document y of a page's top; the page whose band holds a document y (clamped).
     int GetPageOffset(int page) const;
     int PageFromOffset(int y) const;
+    // The client area's size in document units.
+    void GetClientDocSize(int& height, int& width) const;
+    // Whether any of a page's band lies in the visible area (FALSE past the last page).
+    BOOL IsPageVisible(int page) const;
+    // A y measured from the top of a body's frame (as its lines' origins are) as a document y;
+    // a frame past the body's chain counts as its last.
+    int BodyYToViewY(int y, CTextBody* body, int page, int frame) const;
+    // A text position's top-left (its character's ascent above the baseline) relative to the
+    // visible area's top-left, in document units.
+    void GetPositionInView(CTextBody* body, int pos, POINT& point) const;
+    // The window origin that a DC mapped with PrepareMapping needs so that (0, 0) of the line
+    // holding pos lands at that line's place in the window; withText adds the text before pos.
+    void GetBodyOrigin(CTextBody* body, int pos, POINT& origin, BOOL withText) const;
+    // Maps an anisotropic DC in document units at the view's scale, y downward: window extent
+    // K, viewport extent P, baseline text kept at the current point, transparent text.
+    void PrepareMapping(HDC dc) const;
+    // The process-wide "DISPLAY" information context, mapped as the last prepared DC was.
+    static HDC GetMeasureIC();
+    // The alignment PrepareMapping last replaced.
+    static UINT GetReplacedTextAlign() { return s_nReplacedTextAlign; }
+    // The printer's unprintable margins in document units, as the last printer DC gave them.
+    POINT GetPrintableOffset() const { return m_printableOffset; }
     // The scroll position in pixels; vertical position in document units.
     CPoint GetViewScrollPosition() const { return GetDeviceScrollPosition(); }
-    int GetScrollY() const { return FromDevice(GetDeviceScrollPosition().y, FALSE); }
+    int GetScrollY() const { return m_nScrollY; }
+    // The vertical position is kept in document units, so a document taller than a scroll
+    // bar's 16-bit range shows on the bar scaled; these stand in for the scroll view's own.
+    CPoint GetDeviceScrollPosition() const;
+    void ScrollToDevicePosition(POINT ptDev);
+    // The view maps pixels one to one (MM_TEXT): a position is a device position.
+    void ScrollToPosition(POINT pt) { ScrollToDevicePosition(pt); }
+    BOOL OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll = TRUE) override;
+    BOOL OnScrollBy(CSize sizeScroll, BOOL bDoScroll = TRUE) override;
+    // The vertical scroll range in pixels and the bar's limit in bar units (equal while the
+    // document fits the bar's range); bar values and pixels each way.
+    int GetVerticalPixelRange() const;
+    int GetVerticalBarLimit() const;
+    int BarToPixels(int bar) const;
+    int PixelsToBar(int pixels) const;
     int GetZoomPercent() const { return m_nZoomPercent; }
     int GetZoomMode() const { return m_nZoomMode; }
     int GetPageLeft() const { return m_nPageLeft; }
@@ -162,6 +207,9 @@ public:
     // Places the Windows caret and refreshes the panes; nothing while the layout is locked or
     // without the focus.
     void UpdateCaret(BOOL force = FALSE);
+    // The caret shows over an empty selection with no object selected or active in place, and
+    // always while something is dragged over the text or the caret is kept.
+    BOOL ShouldShowCaret() const;
     void ScrollCaretIntoView(BOOL force = FALSE);
     // Moves the caret (clamped, off page breaks), extending the selection with Shift or a drag.
     void MoveCaretTo(CTextBody* body, int pos);
@@ -524,6 +572,9 @@ public:
     // The frame under the point that the armed link mode would link; none outside the mode.
     CFrame* GetLinkTargetAt(CPoint point) const;
     CFrame* GetCurrentFrame() const;
+    // The frame the frame menu was shown for, while it is still a frame of the document; else
+    // the caret's frame.
+    CFrame* GetMenuFrame() const;
     static constexpr int FrameLinkMode = 1;
     int m_nFrameMode = 0;
     CFrame* m_pLinkFrame = nullptr;
@@ -865,7 +916,9 @@ public:
     // ---- tables: the current cell is the cell whose text holds the caret ----
     // Makes body the active body (its old selection collapses); a cell body makes its cell the
     // current one, the only selected cell with clear; any other body leaves the table.
-    void SetActiveTextBody(CTextBody* body, BOOL clear = TRUE);
+    // The section of the current page; a header or footer whose switch is off is refused
+    // (the section, 0 for a footer) and the caret stays where it was.
+    int SetActiveTextBody(CTextBody* body, BOOL clear = TRUE);
     // The cell holding the caret; null outside tables.
     CTableItemCell* GetCurrentCell() const;
     const TableTracker& GetTableTracker() const { return m_pCurCell; }
@@ -1170,6 +1223,7 @@ private:
     BOOL m_bCapture = FALSE;
     // The frame menu took the right press: the context menu that follows it stays away.
     BOOL m_bFrameMenuShown = FALSE;
+    CFrame* m_pMenuFrame = nullptr;
     BOOL m_bInsertMode = TRUE;
     BOOL m_bAutoScroll = TRUE;
     // Set by a press that closed an object active in place: that press selects nothing.
@@ -1192,6 +1246,10 @@ private:
     std::unique_ptr<CWQvoCmd> m_pQvoCmd;
     int m_nDpiX = 96;
     int m_nDpiY = 96;
+    // Top of the visible area in document units.
+    int m_nScrollY = 0;
+    POINT m_printableOffset{0, 0};
+    static UINT s_nReplacedTextAlign;
     BOOL m_bScreenLayout = TRUE;
     BOOL m_bPrintingPage = FALSE;
     // The label cell being printed (-1 outside label printing) and the running label number.

@@ -105,7 +105,7 @@ void CWView::UpdateCaret(BOOL force)
     DocToDevice(x, y);
     ::CreateCaret(m_hWnd, nullptr, std::max(ToDevice(size.cx, TRUE), 1), std::max(ToDevice(size.cy, FALSE), 1));
     ::SetCaretPos(x, y);
-    if (body->selStart == body->selEnd || m_bKeepCaret)
+    if (ShouldShowCaret())
         ::ShowCaret(m_hWnd);
     else
         ::HideCaret(m_hWnd);
@@ -114,6 +114,19 @@ void CWView::UpdateCaret(BOOL force)
         m_nLastRulerLine = m_nCurLine;
         UpdateRulers();
     }
+}
+
+BOOL CWView::ShouldShowCaret() const
+{
+    if (m_bKeepCaret || m_pDropBody)
+        return TRUE;
+    CTextBody* body = GetCaretBody();
+    if (!body || body->selStart != body->selEnd)
+        return FALSE;
+    for (ObjectSlot slot : {PictureSlot, PageEffectSlot, GraphicSlot})
+        if (GetSelectedObject(slot))
+            return FALSE;
+    return !(m_pDoc && m_pDoc->GetInPlaceActiveItem(const_cast<CWView*>(this)));
 }
 
 void CWView::SetPaneTexts()

@@ -119,12 +119,12 @@ void CWView::OnFormatFrame()
 
 void CWView::OnFrameDelete()
 {
-    CTextBody* body = GetCaretBody();
-    if (!m_pDoc || !body || body->kind != CTextBody::FrameBody || !body->firstFrame ||
-        !body->firstFrame->anchorBody)
+    CFrame* frame = GetMenuFrame();
+    m_pMenuFrame = nullptr;
+    CTextBody* body = frame ? frame->contentBody : nullptr;
+    if (!m_pDoc || !body || body->kind != CTextBody::FrameBody || !frame->anchorBody)
         return;
     const int pages = GetPageCount();
-    CFrame* frame = body->firstFrame;
     // The caret leaves the frame's text before that text goes with the frame.
     SetActiveTextBody(frame->anchorBody);
     m_pDoc->RemoveFrame(frame);

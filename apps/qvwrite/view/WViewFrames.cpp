@@ -233,6 +233,17 @@ CFrame* CWView::GetCurrentFrame() const
     return body->GetChainFrame(std::max(body->FindFrameIndexAt(body->caretPos), 0));
 }
 
+CFrame* CWView::GetMenuFrame() const
+{
+    if (m_pMenuFrame && m_pDoc)
+        for (CTextBody* b : m_pDoc->bodies)
+            if (b && b->kind == CTextBody::FrameBody)
+                for (CFrame* f = b->firstFrame; f; f = f->next)
+                    if (f == m_pMenuFrame)
+                        return f;
+    return GetCurrentFrame();
+}
+
 void CWView::OnFrameLinkMode()
 {
     CFrame* frame = GetCurrentFrame();
@@ -556,6 +567,7 @@ BOOL CWView::ShowFrameMenu(CPoint point)
         return FALSE;
     m_bCapture = FALSE;
     m_bFrameMenuShown = TRUE;
+    m_pMenuFrame = frame;
     HMENU loaded =
         ::LoadMenuW(AfxFindResourceHandle(MAKEINTRESOURCEW(FrameMenuId), RT_MENU), MAKEINTRESOURCEW(FrameMenuId));
     HMENU popup = loaded ? ::GetSubMenu(loaded, 0) : nullptr;
@@ -594,6 +606,7 @@ void CWView::OnRButtonDown(UINT nFlags, CPoint point)
     if (m_pTool && m_pTool->OnRButtonDown(nFlags, point.x, point.y) > 0)
         return;
     m_bFrameMenuShown = FALSE;
+    m_pMenuFrame = nullptr;
     if (ShowFrameMenu(point))
         return;
     // A right press in a table selects the cell under it (a selected one keeps the selection),

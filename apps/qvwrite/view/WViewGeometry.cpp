@@ -8,6 +8,8 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/FrameOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/RulerBar.h"
+#include "apps/qvwrite/view/ServerItem.h"
 
 #include "platform/gdi/Gdi.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
@@ -98,6 +100,111 @@ int CWView::PageFromOffset(int y) const
     return std::clamp(page, 0, int(m_pageTops.size()) - 2);
 }
 
+void CWView::GetClientDocSize(int& height, int& width) const
+{
+    CRect client;
+    if (m_hWnd)
+        GetClientRect(&client);
+    height = FromDevice(client.Height(), FALSE);
+    width = FromDevice(client.Width(), TRUE);
+}
+
+BOOL CWView::IsPageVisible(int page) const
+{
+    if (page < 0 || page >= m_nPageCount)
+        return FALSE;
+    int height = 0, width = 0;
+    GetClientDocSize(height, width);
+    const int top = GetScrollY();
+    return page >= PageFromOffset(top) && page <= PageFromOffset(top + height);
+}
+
+int CWView::BodyYToViewY(int y, CTextBody* body, int page, int frame) const
+{
+    if (!body || !m_pDoc)
+        return y;
+    if (body == m_pDoc->GetMainBody())
+        return y + GetFrameOrigin(body, std::clamp(frame, 0, std::max(m_nPageCount - 1, 0))).y;
+    // The other bodies' frames have their place on the page the caller names.
+    return y + GetFrameOrigin(body, page).y;
+}
+
+void CWView::GetPositionInView(CTextBody* body, int pos, POINT& point) const
+{
+    point = POINT{0, 0};
+    if (!body || !m_pDoc || body->lines.GetCount() < 2)
+        return;
+    pos = std::clamp(pos, 0, std::max(body->GetTextLength() - 3, 0));
+    const int line = body->FindLineAt(pos);
+    const bool main = body == m_pDoc->GetMainBody();
+    const int frame = main ? std::max(body->FindFrameIndexAt(pos), 0) : 0;
+    const POINT origin = body->GetLineOriginInFrame(line, frame);
+    const int page = main ? frame : m_nCurPage;
+    int ascent = 0;
+    const SIZE extent = body->MeasureRange(pos, pos + 1, FALSE, &ascent, nullptr);
+    if (extent.cy <= 0)
+        ascent = body->lines[line].baseline;
+    const int lineStart = body->lines[line].start;
+    point.x = GetFrameOrigin(body, page).x + origin.x + body->MeasureRange(lineStart, pos, TRUE, nullptr, nullptr).cx +
+              m_nPageLeft - FromDevice(GetDeviceScrollPosition().x, TRUE);
+    point.y = BodyYToViewY(origin.y, body, page, frame) + body->lines[line].baseline - ascent - GetScrollY();
+}
+
+void CWView::GetBodyOrigin(CTextBody* body, int pos, POINT& origin, BOOL withText) const
+{
+    origin = POINT{0, 0};
+    if (!body || !m_pDoc || body->lines.GetCount() < 2)
+        return;
+    // Drawn into a container's picture, the document is not scrolled.
+    const bool embedded = m_pDoc->IsEmbedded() && CWServerItem::IsDrawingForContainer();
+    const int x0 = embedded ? 0 : FromDevice(GetDeviceScrollPosition().x, TRUE);
+    const int y0 = embedded ? 0 : GetScrollY();
+    pos = std::clamp(pos, 0, std::max(body->GetTextLength() - 3, 0));
+    const int line = body->FindLineAt(pos);
+    const bool main = body == m_pDoc->GetMainBody();
+    const int frame = main ? std::max(body->FindFrameIndexAt(pos), 0) : 0;
+    const POINT frameOrigin = GetFrameOrigin(body, main ? frame : m_nCurPage);
+    const POINT lineOrigin = body->GetLineOriginInFrame(line, frame);
+    int x = m_nPageLeft - x0 + frameOrigin.x + lineOrigin.x;
+    const int y = frameOrigin.y + lineOrigin.y - y0;
+    if (withText) {
+        const int lineStart = body->lines[line].start;
+        x += body->MeasureRange(lineStart, pos, TRUE, nullptr, nullptr).cx;
+        // At the line's start the origin stands a little left, so a mark drawn there shows.
+        if (pos == lineStart)
+            x -= 20;
+    }
+    origin = POINT{-x, -y};
+}
+
+UINT CWView::s_nReplacedTextAlign = TA_TOP | TA_LEFT | TA_NOUPDATECP;
+
+void CWView::PrepareMapping(HDC dc) const
+{
+    if (!dc)
+        return;
+    if (GetMapMode(dc) != MM_ANISOTROPIC)
+        SetMapMode(dc, MM_ANISOTROPIC);
+    const int k = ZoomScale();
+    SetWindowExtEx(dc, k, k, nullptr);
+    SetViewportExtEx(dc, DeviceScale(TRUE), DeviceScale(FALSE), nullptr);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    s_nReplacedTextAlign = SetTextAlign(dc, TA_BASELINE | TA_UPDATECP);
+    SetBkMode(dc, TRANSPARENT);
+}
+
+HDC CWView::GetMeasureIC()
+{
+    // Lives for the rest of the process.
+    static const HDC ic = [] {
+        HDC made = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
+        if (made)
+            SetMapMode(made, MM_ANISOTROPIC);
+        return made;
+    }();
+    return ic;
+}
+
 void CWView::SetZoomFactor(float factor)
 {
     m_fZoom = factor;
@@ -113,6 +220,137 @@ void CWView::SetZoomFactor(float factor)
     RefreshPages();
 }
 
+namespace {
+
+// The largest value a scroll bar's messages carry.
+constexpr int BarRange = 32767;
+
+} // namespace
+
+CPoint CWView::GetDeviceScrollPosition() const
+{
+    if (!m_hWnd)
+        return CPoint(0, 0);
+    return CPoint(::GetScrollPos(m_hWnd, SB_HORZ), ToDevice(m_nScrollY, FALSE));
+}
+
+int CWView::GetVerticalPixelRange() const
+{
+    CRect client;
+    if (m_hWnd)
+        GetClientRect(&client);
+    return std::max(ToDevice(GetPageOffset(m_nPageCount), FALSE) - client.Height(), 0);
+}
+
+int CWView::GetVerticalBarLimit() const
+{
+    const int range = GetVerticalPixelRange();
+    if (range <= BarRange)
+        return range;
+    CRect client;
+    if (m_hWnd)
+        GetClientRect(&client);
+    // The bar's range less one page, in whole document units.
+    return std::max(ToDevice(FromDevice(BarRange - client.Height(), FALSE), FALSE), 1);
+}
+
+int CWView::BarToPixels(int bar) const
+{
+    const int range = GetVerticalPixelRange(), limit = GetVerticalBarLimit();
+    if (limit <= 0 || range <= limit)
+        return bar;
+    return ToDevice(FromDevice(int(double(range) / limit * bar), FALSE), FALSE);
+}
+
+int CWView::PixelsToBar(int pixels) const
+{
+    const int range = GetVerticalPixelRange(), limit = GetVerticalBarLimit();
+    if (limit <= 0 || range <= limit)
+        return pixels;
+    return int(double(limit) / range * pixels);
+}
+
+void CWView::ScrollToDevicePosition(POINT ptDev)
+{
+    if (!m_hWnd)
+        return;
+    const int oldX = ::GetScrollPos(m_hWnd, SB_HORZ), oldY = m_nScrollY;
+    const int x = std::clamp(int(ptDev.x), 0, GetScrollLimit(SB_HORZ));
+    const int y = std::clamp(int(ptDev.y), 0, GetVerticalPixelRange());
+    ::SetScrollPos(m_hWnd, SB_HORZ, x, TRUE);
+    m_nScrollY = FromDevice(y, FALSE);
+    ::SetScrollPos(m_hWnd, SB_VERT, PixelsToBar(ToDevice(m_nScrollY, FALSE)), TRUE);
+    if (::GetScrollPos(m_hWnd, SB_HORZ) == oldX && m_nScrollY == oldY)
+        return;
+    Invalidate(FALSE);
+    if (CWHRulerBar* ruler = GetHRuler(); ruler && ruler->m_hWnd)
+        ruler->Invalidate(TRUE);
+    if (CWVRulerBar* ruler = GetVRuler(); ruler && ruler->m_hWnd)
+        ruler->Invalidate(TRUE);
+    DrawingPagesChanged();
+}
+
+BOOL CWView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll)
+{
+    const CPoint orig = GetDeviceScrollPosition();
+    CRect client;
+    GetClientRect(&client);
+    int x = orig.x;
+    switch (LOBYTE(nScrollCode)) {
+    case SB_TOP: x = 0; break;
+    case SB_BOTTOM: x = INT_MAX / 2; break;
+    case SB_LINEUP: x -= m_lineDev.cx; break;
+    case SB_LINEDOWN: x += m_lineDev.cx; break;
+    case SB_PAGEUP: x -= m_pageDev.cx; break;
+    case SB_PAGEDOWN: x += m_pageDev.cx; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: x = int(nPos); break;
+    default: break;
+    }
+    x = std::clamp(x, 0, GetScrollLimit(SB_HORZ));
+    const int limit = GetVerticalPixelRange();
+    int y = orig.y;
+    switch (HIBYTE(nScrollCode)) {
+    case SB_TOP: y = -1; break;
+    case SB_BOTTOM: y = limit; break;
+    case SB_LINEUP: y -= std::max(ToDevice(LineStep, FALSE), 1); break;
+    case SB_LINEDOWN: y += std::max(ToDevice(LineStep, FALSE), 1); break;
+    case SB_PAGEUP: y -= client.Height(); break;
+    case SB_PAGEDOWN: y += client.Height(); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: y = BarToPixels(int(nPos)); break;
+    default: break;
+    }
+    y = std::clamp(y, 0, limit);
+    if (x == orig.x && y == orig.y)
+        return bDoScroll;
+    if (!bDoScroll)
+        return TRUE;
+    ScrollToDevicePosition(CPoint(x, y));
+    UpdateCaret(FALSE);
+    UpdateWindow();
+    return TRUE;
+}
+
+BOOL CWView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
+{
+    const DWORD style = GetStyle();
+    if (!(style & WS_VSCROLL))
+        sizeScroll.cy = 0;
+    if (!(style & WS_HSCROLL))
+        sizeScroll.cx = 0;
+    const CPoint orig = GetDeviceScrollPosition();
+    const int x = std::clamp(int(orig.x + sizeScroll.cx), 0, GetScrollLimit(SB_HORZ));
+    const int y = std::clamp(int(orig.y + sizeScroll.cy), 0, GetVerticalPixelRange());
+    if (x == orig.x && y == orig.y)
+        return FALSE;
+    if (bDoScroll) {
+        ScrollToDevicePosition(CPoint(x, y));
+        UpdateCaret(FALSE);
+    }
+    return TRUE;
+}
+
 void CWView::UpdateScrollSizes()
 {
     if (!m_hWnd)
@@ -122,17 +360,24 @@ void CWView::UpdateScrollSizes()
         pageWidth = PageFormat(PageFormatOfPage(*m_pDoc, std::clamp(m_nCurPage, 0, std::max(m_nPageCount - 1, 0)))).Width();
     for (int p = 0; m_pDoc && m_pDoc->GetMainBody() && p < m_nPageCount; ++p)
         pageWidth = std::max(pageWidth, PageFormat(PageFormatOfPage(*m_pDoc, p)).Width());
-    const CSize total(std::abs(ToDevice(pageWidth + 2 * m_nPageLeft, TRUE)),
-                      std::abs(ToDevice(GetPageOffset(m_nPageCount), FALSE)));
+    CSize total(std::abs(ToDevice(pageWidth + 2 * m_nPageLeft, TRUE)),
+                std::abs(ToDevice(GetPageOffset(m_nPageCount), FALSE)));
     CRect client;
     GetClientRect(&client);
     CSize page(client.Width(), client.Height());
+    // A taller document shows on a bar of at most its range, less one page.
+    if (total.cy > BarRange)
+        total.cy = ToDevice(FromDevice(BarRange - page.cy, FALSE), FALSE) + page.cy;
     if (page.cx == 0)
         page.cx = std::max<int>(total.cx / 10, 1);
     if (page.cy == 0)
         page.cy = std::max<int>(total.cy / 10, 1);
     const CSize line(std::max(ToDevice(LineStep, TRUE), 1), std::max(ToDevice(LineStep, FALSE), 1));
+    const int top = m_nScrollY;
     SetScrollSizes(MM_TEXT, total, page, line);
+    // The scroll view placed its bar in its own terms: the position in the document stays.
+    m_nScrollY = -1;
+    ScrollToDevicePosition(CPoint(::GetScrollPos(m_hWnd, SB_HORZ), ToDevice(top, FALSE)));
     Invalidate(FALSE);
 }
 

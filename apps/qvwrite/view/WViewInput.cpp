@@ -272,26 +272,40 @@ void CWView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         const int s = body->selStart;
         if (IsTableObjectAt(*body, s) && body->selStart == body->selEnd)
             return;
+        // A footnote's own reference mark heads its text and stays.
+        if (body != m_pDoc->GetMainBody() && s >= 0 && s < body->GetTextLength() && body->text[s] == 1)
+            if (GField* f = body->GetFieldAt(s); f && f->m_nKind == GField::FootNote)
+                return;
         if (!ctrl) {
             DeleteSelection();
-            return;
+        } else {
+            int e = caret;
+            if (body->text[e] == u' ')
+                while (e < last && body->text[e] == u' ')
+                    ++e;
+            else if (!IsWordChar(body->text[e]))
+                e = std::min(e + 1, last);
+            else
+                while (e < last && IsWordChar(body->text[e]))
+                    ++e;
+            if (e > caret) {
+                const INT recording = m_pDoc->recordUndo;
+                m_pDoc->recordUndo = 0;
+                body->SetSelection(caret, e);
+                m_pDoc->recordUndo = recording;
+                DeleteSelection();
+            }
         }
-        int e = caret;
-        if (body->text[e] == u' ')
-            while (e < last && body->text[e] == u' ')
-                ++e;
-        else if (!IsWordChar(body->text[e]))
-            e = std::min(e + 1, last);
-        else
-            while (e < last && IsWordChar(body->text[e]))
-                ++e;
-        if (e > caret) {
-            const INT recording = m_pDoc->recordUndo;
-            m_pDoc->recordUndo = 0;
-            body->SetSelection(caret, e);
-            m_pDoc->recordUndo = recording;
-            DeleteSelection();
+        // The words that now meet at the caret are checked again.
+        if (CTextBody* after = GetCaretBody()) {
+            const int at = std::clamp(after->caretPos, 0, std::max(after->GetTextLength() - 3, 0));
+            if (after->text[at] != 13)
+                after->CheckWordAt(at);
+            if (at > 1)
+                after->CheckWordAt(at - 1);
+            after->spellCheckPending = 1;
         }
+        UpdateCaret(FALSE);
         return;
     }
     default:
@@ -654,6 +668,8 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
         SetFocus();
     m_nDownX = point.x;
     m_nDownY = point.y;
+    // A press after the frame menu ends what the menu was shown for.
+    m_pMenuFrame = nullptr;
     if (!m_pDoc || !m_pDoc->GetMainBody())
         return;
     CWHitTest hit;

@@ -225,11 +225,10 @@ void CWView::OnEditFootnote()
 
 void CWView::OnFrameUnlink()
 {
-    CTextBody* body = GetCaretBody();
+    CFrame* frame = GetMenuFrame();
+    m_pMenuFrame = nullptr;
+    CTextBody* body = frame ? frame->contentBody : nullptr;
     if (!m_pDoc || !body || body->kind != CTextBody::FrameBody || body->GetChainFrameCount() < 2)
-        return;
-    CFrame* frame = body->GetChainFrame(std::max(body->FindFrameIndexAt(body->caretPos), 0));
-    if (!frame)
         return;
     const int pages = GetPageCount();
     // The caret leaves the chain's text, which the frame may take with it.

@@ -100,7 +100,7 @@ void CWView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
         // The page nearest to the window's middle as the thumb stands.
         CRect client;
         GetClientRect(&client);
-        const int middle = FromDevice(int(nPos), FALSE) + FromDevice(client.Height(), FALSE) / 2;
+        const int middle = FromDevice(BarToPixels(int(nPos)), FALSE) + FromDevice(client.Height(), FALSE) / 2;
         m_pPageCounter->ShowPage(PageNearestTo(middle) + 1);
     } else if (nSBCode == SB_ENDSCROLL) {
         if (m_pPageCounter && m_pPageCounter->m_hWnd)

@@ -334,10 +334,20 @@ CTableItemCell* CWView::GetCurrentCell() const
     return FindCellOfBody(active, &cell, nullptr) ? cell : nullptr;
 }
 
-void CWView::SetActiveTextBody(CTextBody* body, BOOL clear)
+int CWView::SetActiveTextBody(CTextBody* body, BOOL clear)
 {
     if (!m_pDoc || !body)
-        return;
+        return 0;
+    const int section = GetCurrentSection();
+    // A header or footer is entered only while its switch is on (an older format's single
+    // switch turns into both).
+    if (body->kind >= 1 && body->kind <= 6 && section >= 0 && section < m_pDoc->GetSectionCount()) {
+        PageFormat& f = m_pDoc->GetSection(section).Effective();
+        if (body->kind <= 3 && !f.HeaderOn())
+            return section;
+        if (body->kind >= 4 && !f.FooterOn())
+            return 0;
+    }
     CTextBody* old = GetCaretBody();
     CTableItemCell* cell = nullptr;
     GFieldTable* part = nullptr;
@@ -367,10 +377,15 @@ void CWView::SetActiveTextBody(CTextBody* body, BOOL clear)
             old->ClearSelection();
         m_pDoc->recordUndo = recording;
     }
+    // Leaving a header or footer places that kind again (its text may have grown or shrunk).
+    if (old && old != body && old->kind >= 1 && old->kind <= 6)
+        m_pDoc->LayoutHeadersFooters(old->kind);
     m_pDoc->activeBody = body;
     m_nCurLine = body->FindLineAt(body->caretPos);
+    ScrollCaretIntoView(FALSE);
     InvalidateView();
     UpdateCaret(TRUE);
+    return section;
 }
 
 BOOL CWView::TableKeyDown(UINT nChar)

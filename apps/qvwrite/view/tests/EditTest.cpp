@@ -137,6 +137,96 @@ TEST_F(ViewEdit, GeometryAtOneHundredPercentOnA96DpiScreen)
     EXPECT_EQ(view->GetPageLeft(), 30);
 }
 
+TEST_F(ViewEdit, PositionsInTheViewFollowTheCaretTheScrollAndTheZoom)
+{
+    std::u16string text;
+    for (int i = 0; i < 4; ++i)
+        text += u"page text\f";
+    text += u"last page";
+    body->InsertText(0, text, nullptr, TRUE);
+    doc->LayoutAllBodies();
+    view->OnUpdate(nullptr, 0, nullptr);
+    ASSERT_EQ(view->GetPageCount(), 5);
+    CRect client;
+    view->GetClientRect(&client);
+    int height = 0, width = 0;
+    view->GetClientDocSize(height, width);
+    EXPECT_EQ(height, view->FromDevice(client.Height(), FALSE));
+    EXPECT_EQ(width, view->FromDevice(client.Width(), TRUE));
+    // At the top only the first page shows; past the last page nothing does.
+    EXPECT_TRUE(view->IsPageVisible(0));
+    EXPECT_FALSE(view->IsPageVisible(2));
+    EXPECT_FALSE(view->IsPageVisible(5));
+    EXPECT_FALSE(view->IsPageVisible(-1));
+    PageFormat f(doc->GetSection(0).Effective());
+    EXPECT_EQ(view->BodyYToViewY(0, body, 0, 0), view->GetPageOffset(0) + f.TopMargin());
+    EXPECT_EQ(view->BodyYToViewY(7, body, 3, 3), view->GetPageOffset(3) + f.TopMargin() + 7);
+    // A frame past the chain is the last page's.
+    EXPECT_EQ(view->BodyYToViewY(0, body, 0, 99), view->GetPageOffset(4) + f.TopMargin());
+
+    // Where a position stands relative to the visible area agrees with the caret, scrolled or not.
+    auto check = [&](int pos) {
+        int x = 0, y = 0;
+        view->GetCaretRect(body, pos, x, y, nullptr);
+        view->DocToDevice(x, y);
+        POINT inView{};
+        view->GetPositionInView(body, pos, inView);
+        EXPECT_NEAR(view->ToDevice(inView.x, TRUE), x, 1) << pos;
+        EXPECT_NEAR(view->ToDevice(inView.y, FALSE), y, 1) << pos;
+        // A DC mapped in document units with the body's origin draws the line where it shows.
+        CClientDC dc(view);
+        SetMapMode(dc.GetSafeHdc(), MM_ANISOTROPIC);
+        view->PrepareMapping(dc.GetSafeHdc());
+        POINT origin{};
+        view->GetBodyOrigin(body, pos, origin, TRUE);
+        SetWindowOrgEx(dc.GetSafeHdc(), origin.x, origin.y, nullptr);
+        POINT zero{0, 0};
+        LPtoDP(dc.GetSafeHdc(), &zero, 1);
+        const int line = body->FindLineAt(pos);
+        const int atStart = pos == body->lines[line].start ? view->ToDevice(20, TRUE) : 0;
+        EXPECT_NEAR(zero.x, x - atStart, 1) << pos;
+        const int page = body->FindFrameIndexAt(pos);
+        int tx = 0, ty = view->GetPageOffset(page) + f.TopMargin() + body->GetLineOriginInFrame(line, page).y;
+        view->DocToDevice(tx, ty);
+        EXPECT_NEAR(zero.y, ty, 1) << pos;
+    };
+    check(2);
+    check(0);
+    const int onPage3 = int(text.find(u"page text", 30));
+    check(onPage3 + 4);
+    view->ScrollToDevicePosition(CPoint(0, view->ToDevice(view->GetPageOffset(3), FALSE)));
+    EXPECT_FALSE(view->IsPageVisible(0));
+    EXPECT_TRUE(view->IsPageVisible(3));
+    check(onPage3 + 4);
+    view->SetZoom(4, 200);
+    check(onPage3 + 4);
+}
+
+TEST_F(ViewEdit, PreparingADcMapsTheMeasuringContextAtTheViewsScale)
+{
+    view->SetZoom(4, 200);
+    CClientDC dc(view);
+    view->OnPrepareDC(&dc);
+    const HDC ic = CWView::GetMeasureIC();
+    ASSERT_NE(ic, nullptr);
+    EXPECT_EQ(GetMapMode(ic), MM_ANISOTROPIC);
+    // 200 %: 500 units make 100 mm on a 96-dpi screen.
+    POINT p{500, 1000};
+    LPtoDP(ic, &p, 1);
+    EXPECT_EQ(p.x, 378);
+    EXPECT_EQ(p.y, 756);
+    EXPECT_EQ(GetTextAlign(ic), UINT(TA_BASELINE | TA_UPDATECP));
+    EXPECT_EQ(GetBkMode(ic), TRANSPARENT);
+    // The screen's own DC keeps its pixels and the view its zoom and resolution.
+    EXPECT_EQ(view->ZoomScale(), 500);
+    EXPECT_EQ(view->DeviceScale(TRUE), 378);
+    view->SetZoom(4, 100);
+    view->OnPrepareDC(&dc);
+    p = POINT{1000, 1000};
+    LPtoDP(ic, &p, 1);
+    EXPECT_EQ(p.x, 378);
+}
+
 TEST_F(ViewEdit, ZoomStepsKeepTheirFloorAndChangeThePaintedSize)
 {
     // Narrow enough that no fit value lies between the steps.
@@ -586,6 +676,49 @@ TEST_F(ViewEdit, HitTestCases)
     EXPECT_EQ(below.GetPosition(), 20);
 }
 
+TEST_F(ViewEdit, ThePointsBetweenTwoColumnsAreTheLeftMarginOfTheRightHandColumn)
+{
+    Type(u"x");
+    PageFormat& f = doc->GetSection(0).Effective();
+    f.LeftMargin() = 250;
+    f.RightEdge() = 1850;
+    Command(38797);
+    body->InsertText(0, u"left words\r\b\rright words", nullptr, TRUE);
+    doc->LayoutAllBodies();
+    view->OnUpdate(nullptr, 0, nullptr);
+    const ColumnBlock& block = body->columnBlocks[body->FindColumnBlockAt(0)];
+    ASSERT_EQ(block.Columns(), 2);
+    const int gap = block.columns[0][1];
+    ASSERT_GT(gap, 20);
+    const int right = 13; // "r" after the column break
+    ASSERT_EQ(body->FindColumnAt(right), 1);
+    int rx = 0, ry = 0, lx = 0, ly = 0;
+    view->GetCaretRect(body, right, rx, ry, nullptr);
+    view->GetCaretRect(body, 0, lx, ly, nullptr);
+    const int columnRight = lx + block.columns[0][0];
+    struct Case {
+        const char* what;
+        int x;
+        BYTE kind;
+        int pos;
+    } const cases[] = {
+        {"just inside the left column", columnRight - 2, CWHitTest::HitInText, -1},
+        {"the gap's left end", columnRight + 2, CWHitTest::HitLeftMargin, right},
+        {"the gap's middle", columnRight + gap / 2, CWHitTest::HitLeftMargin, right},
+        {"the right column's first letter", rx + 3, CWHitTest::HitInText, right},
+    };
+    for (const Case& c : cases) {
+        CWHitTest hit;
+        hit.Init(POINT{c.x, ry + 10}, view, FALSE);
+        hit.FindChar(TRUE);
+        EXPECT_EQ(hit.nKind, c.kind) << c.what;
+        if (c.pos >= 0)
+            EXPECT_EQ(hit.GetPosition(), c.pos) << c.what;
+        else
+            EXPECT_LT(hit.GetPosition(), right) << c.what;
+    }
+}
+
 TEST_F(ViewEdit, CutCopyAndPasteThroughTheClipboard)
 {
     Type(u"cut and paste");
@@ -980,6 +1113,47 @@ TEST_F(ViewEdit, TheCursorIsAnArrowOverTheSelectionAndAnIBeamOverText)
 } // namespace
 
 namespace {
+
+TEST_F(ViewEdit, ATallDocumentScrollsOverTheWholeBarScaledToItsRange)
+{
+    std::u16string text;
+    for (int i = 0; i < 40; ++i)
+        text += u"page\f";
+    text += u"last";
+    body->InsertText(0, text, nullptr, TRUE);
+    doc->LayoutAllBodies();
+    view->OnUpdate(nullptr, 0, nullptr);
+    ASSERT_GE(view->GetPageCount(), 40);
+    const int range = view->GetVerticalPixelRange(), limit = view->GetVerticalBarLimit();
+    ASSERT_GT(range, 32767);
+    EXPECT_LT(limit, 32767);
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(::GetScrollInfo(view->m_hWnd, SB_VERT, &si));
+    EXPECT_LE(si.nMax, 32767);
+    EXPECT_NEAR(si.nMax - (int(si.nPage) - 1), limit, 1);
+    // The bottom reaches the last page with the bar at its end.
+    view->OnScroll(MAKEWORD(0xFF, SB_BOTTOM), 0);
+    EXPECT_EQ(view->GetDeviceScrollPosition().y, range);
+    EXPECT_TRUE(view->IsPageVisible(view->GetPageCount() - 1));
+    EXPECT_NEAR(::GetScrollPos(view->m_hWnd, SB_VERT), limit, 1);
+    // The thumb halfway down the bar shows the middle of the document.
+    view->OnScroll(MAKEWORD(0xFF, SB_THUMBPOSITION), UINT(limit / 2));
+    EXPECT_NEAR(view->GetDeviceScrollPosition().y, range / 2, range / limit + 2);
+    EXPECT_NEAR(::GetScrollPos(view->m_hWnd, SB_VERT), limit / 2, 1);
+    // What is painted follows the position in the document, not the bar's value.
+    CClientDC dc(view);
+    view->OnPrepareDC(&dc);
+    POINT origin{};
+    GetViewportOrgEx(dc.GetSafeHdc(), &origin);
+    EXPECT_EQ(origin.y, -view->GetDeviceScrollPosition().y);
+    // A line is 5 mm; the top is 0.
+    const int before = view->GetScrollY();
+    view->OnScroll(MAKEWORD(0xFF, SB_LINEDOWN), 0);
+    EXPECT_NEAR(view->GetScrollY() - before, 50, 2);
+    view->OnScroll(MAKEWORD(0xFF, SB_TOP), 0);
+    EXPECT_EQ(view->GetScrollY(), 0);
+    EXPECT_EQ(::GetScrollPos(view->m_hWnd, SB_VERT), 0);
+}
 
 TEST_F(ViewEdit, ScrollingReachesPagesPast32767Pixels)
 {

@@ -205,6 +205,39 @@ TEST_F(ViewInsertCommands, TheFootnoteIsOnlyForTheMainText)
     EXPECT_EQ(view->GetCaretBody()->fields.GetCount(), 0);
 }
 
+TEST_F(ViewInsertCommands, DeleteLeavesTheReferenceMarkAtTheHeadOfAFootnote)
+{
+    SetText(u"text", 4);
+    HeadlessScriptSetForTesting({{u"#14113", IDOK, {}}});
+    Command(38575);
+    HeadlessScriptSetForTesting({});
+    CTextBody* note = nullptr;
+    for (int i = 0; i < doc->GetBodyCount(); ++i)
+        if (doc->GetBody(i)->kind == CTextBody::FootnoteBody)
+            note = doc->GetBody(i);
+    ASSERT_NE(note, nullptr);
+    ASSERT_EQ(note->text[0], 1);
+    ASSERT_NE(note->GetFieldAt(0), nullptr);
+    ASSERT_EQ(note->GetFieldAt(0)->m_nKind, GField::FootNote);
+    view->SetActiveTextBody(note);
+    note->SetSelection(0, 0);
+    note->SetCaret(0);
+    const std::u16string before = note->GetTextRange(0, note->GetTextLength() - 3);
+    view->SetFocus();
+    TestInputKeyPress(VK_DELETE);
+    TestPumpMessages();
+    EXPECT_EQ(note->GetTextRange(0, note->GetTextLength() - 3), before);
+    // In the main text the same mark goes like any character.
+    view->SetActiveTextBody(body);
+    const int mark = int(body->GetText().find(char16_t(1)));
+    ASSERT_GE(mark, 0);
+    body->SetSelection(mark, mark);
+    body->SetCaret(mark);
+    TestInputKeyPress(VK_DELETE);
+    TestPumpMessages();
+    EXPECT_EQ(FieldsOfKind(GField::FootNote), 0);
+}
+
 TEST_F(ViewInsertCommands, ASymbolReplacesTheSelectionInItsFaceAndTheNextDialogStartsThere)
 {
     SetText(u"abc", 0);
@@ -816,6 +849,44 @@ TEST_F(ViewInsertCommands, PastedWordsAreCheckedForSpellingFromTheSelectionsStar
     EXPECT_EQ(after.substr(13, 5), "xxxxx") << after;
     // "zzkk" is not the paste's: no new mark.
     EXPECT_EQ(after.substr(26), "----") << after;
+    options.m_bAutoSpell = autoSpell;
+    options.m_nSpellLanguage = language;
+    CTextBody::SetSpellerForTesting(nullptr);
+}
+
+TEST_F(ViewInsertCommands, DeleteChecksTheWordsThatMeetAtTheCaret)
+{
+    if (access("/usr/share/hunspell/en_US.dic", R_OK) != 0)
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    CSpeller speller;
+    speller.setPrimarySpellLanguage(1);
+    CTextBody::SetSpellerForTesting(&speller);
+    CWOptions& options = CWOptions::Get();
+    const INT autoSpell = options.m_bAutoSpell;
+    const SHORT language = options.m_nSpellLanguage;
+    options.m_bAutoSpell = 1;
+    options.m_nSpellLanguage = 1;
+    auto marks = [&] {
+        std::string out;
+        for (int i = 0; i < body->GetTextLength() - 3; ++i)
+            out += (body->hyphenFlags[i] & 4) ? 'x' : '-';
+        return out;
+    };
+    // Two good words become one wrong one when Delete takes the space between them; Ctrl+Delete
+    // of the rest leaves a good word again.
+    SetText(u"fine word", 4);
+    EXPECT_EQ(marks(), "---------");
+    view->SetFocus();
+    TestInputKeyPress(VK_DELETE);
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"fineword");
+    EXPECT_EQ(marks(), "xxxxxxxx");
+    TestInputKey(VK_CONTROL, TRUE);
+    TestInputKeyPress(VK_DELETE);
+    TestInputKey(VK_CONTROL, FALSE);
+    TestPumpMessages();
+    EXPECT_EQ(Text(), u"fine");
+    EXPECT_EQ(marks(), "----");
     options.m_bAutoSpell = autoSpell;
     options.m_nSpellLanguage = language;
     CTextBody::SetSpellerForTesting(nullptr);

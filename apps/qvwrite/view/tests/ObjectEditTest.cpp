@@ -684,6 +684,45 @@ TEST_F(ViewObjectEdit, ARightPressOnTheFramesBandShowsTheFrameMenu)
     UserTestClockEnableForTesting(FALSE);
 }
 
+TEST_F(ViewObjectEdit, TheFrameMenuDeletesTheFrameItWasShownFor)
+{
+    TestInputText(u"anchor");
+    TestPumpMessages();
+    CFrame* a = doc->InsertTextFrame(body, 0, 1000, 500, 3000, 1000);
+    doc->LockLayout(1);
+    CFrame* b = doc->InsertTextFrame(body, 0, 1000, 1200, 3000, 2000);
+    doc->LockLayout(1);
+    doc->RecordFrameLink(a, b);
+    CTextBody* chain = a->contentBody;
+    ASSERT_EQ(b->contentBody, chain);
+    std::u16string text;
+    for (int i = 0; i < 30; ++i)
+        text += u"chain line\r";
+    text += u"end";
+    chain->InsertText(0, text, nullptr, FALSE);
+    doc->LayoutAllBodies();
+    view->SetActiveTextBody(chain);
+    const int last = chain->GetTextLength() - 3;
+    chain->SetSelection(last, last);
+    chain->SetCaret(last);
+    ASSERT_EQ(chain->FindFrameIndexAt(last), 1);
+    ASSERT_EQ(view->GetCurrentFrame(), b);
+    TestPumpMessages();
+    CWLimitedTracker* tracker = view->GetFrameTracker(b);
+    ASSERT_NE(tracker, nullptr);
+    const CRect box = tracker->m_rect;
+    const POINT band{box.left + box.Width() / 4, box.top - 2};
+    TestPopupMenuChoose(CmdFrameDelete);
+    TestInputMouseAt(view->m_hWnd, WM_RBUTTONDOWN, band.x, band.y);
+    TestInputMouseAt(view->m_hWnd, WM_RBUTTONUP, band.x, band.y);
+    TestPumpMessages();
+    // The second frame went; the first keeps its place and the start of the text.
+    ASSERT_EQ(body->anchoredFrames.GetCount(), 1);
+    EXPECT_EQ(body->anchoredFrames[0], a);
+    ASSERT_NE(a->contentBody, nullptr);
+    EXPECT_EQ(a->contentBody->GetTextRange(0, 10), u"chain line");
+}
+
 TEST_F(ViewObjectEdit, InsertFrameOverASelectionMovesItIntoANewFrame)
 {
     TestInputText(u"one two three");

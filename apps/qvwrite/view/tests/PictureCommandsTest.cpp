@@ -14,9 +14,14 @@
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/Dialog.h"
+#include "platform/mfcui/OleDataSource.h"
+#include "platform/mfcui/OleDropTarget.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/TestInput.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/win/Path.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -104,6 +109,34 @@ protected:
     static inline bool s_registered = false;
     static inline DWORD s_cookie = 0;
 };
+
+TEST_F(ViewPictureCommands, TheCaretHidesOverASelectionOrASelectedObjectAndShowsWhileDraggingOver)
+{
+    EXPECT_TRUE(view->ShouldShowCaret());
+    Select(0, 1);
+    EXPECT_FALSE(view->ShouldShowCaret());
+    Select(1, 1);
+    view->SelectPicture(picture);
+    EXPECT_FALSE(view->ShouldShowCaret());
+    // Text dragged over the view shows where it would drop, whatever is selected.
+    COleDataSource source;
+    const std::u16string words = u"dropped";
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (words.size() + 1) * 2);
+    memcpy(GlobalLock(h), words.c_str(), (words.size() + 1) * 2);
+    GlobalUnlock(h);
+    source.CacheGlobalData(CF_UNICODETEXT, h);
+    COleDataObject data;
+    data.Attach(source.GetDataObject(), TRUE);
+    int x = 0, y = 0;
+    view->GetCaretRect(body, 0, x, y, nullptr);
+    view->DocToDevice(x, y);
+    view->OnDragEnter(&data, MK_LBUTTON, CPoint(x + 1, y + 2));
+    EXPECT_TRUE(view->ShouldShowCaret());
+    view->OnDragLeave();
+    view->DeselectObjects();
+    Select(2, 2);
+    EXPECT_TRUE(view->ShouldShowCaret());
+}
 
 TEST_F(ViewPictureCommands, OnlyAPictureAtTheSelectionsStartIsReached)
 {

@@ -263,6 +263,40 @@ TEST_F(ViewPrint, ExportingToPdfWritesEveryPageAndTheXpsBeside)
     Finish(*app);
 }
 
+TEST_F(ViewPrint, ThePdfPaperTurnsALandscapeFirstSectionOnceAndTakesTheCurrentSectionsCode)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    CWDocument* doc = view->GetWDocument();
+    PageFormat& f = doc->GetSection(0).Effective();
+    struct Case {
+        const char* what;
+        INT width, height, index, code;
+        CWView::PdfPaper expected;
+    } const cases[] = {
+        {"A4 portrait", 2100, 2970, 8, 0, {DMORIENT_PORTRAIT, 2100, 2970, DMPAPER_A4}},
+        {"A4 landscape", 2970, 2100, 8, 0, {DMORIENT_LANDSCAPE, 2100, 2970, DMPAPER_A4}},
+        {"200 x 100 mm", 2000, 1000, PageFormat::NoPaper, 0, {DMORIENT_LANDSCAPE, 1000, 2000, DMPAPER_USER}},
+        {"an explicit code", 2159, 2794, 0, DMPAPER_LETTER, {DMORIENT_PORTRAIT, 2159, 2794, DMPAPER_LETTER}},
+    };
+    for (const Case& c : cases) {
+        SetPaper(f, c.width, c.height);
+        f.PaperIndex() = c.index;
+        f.w[24] = c.code;
+        if (c.index != PageFormat::NoPaper && c.code == 0)
+            f.SetPaperIndexFromSize();
+        const CWView::PdfPaper paper = view->GetPdfPaper();
+        EXPECT_EQ(paper.orientation, c.expected.orientation) << c.what;
+        EXPECT_EQ(paper.width, c.expected.width) << c.what;
+        EXPECT_EQ(paper.height, c.expected.height) << c.what;
+        EXPECT_EQ(paper.code, c.expected.code) << c.what;
+    }
+    Finish(*app);
+}
+
 } // namespace
 
 namespace {

@@ -662,6 +662,30 @@ TEST_F(ViewModes, HeaderAndFooterCommandsEnterToggleAndLeave)
     EXPECT_EQ(view->GetCaretBody(), body);
 }
 
+TEST_F(ViewModes, AHeaderOrFooterWhoseSwitchIsOffIsNotEnteredAndAnOldSingleSwitchOpensBoth)
+{
+    Type(u"main");
+    PageFormat& f = doc->GetSection(0).Effective();
+    Command(38617);
+    CTextBody* header = view->GetCaretBody();
+    ASSERT_TRUE(header->kind >= 1 && header->kind <= 3);
+    Command(38614);
+    ASSERT_EQ(view->GetCaretBody(), body);
+    CTextBody* footer = doc->GetPageFooterBody(0);
+    f.Switches() &= ~7;
+    EXPECT_EQ(view->SetActiveTextBody(header, TRUE), 0);
+    EXPECT_EQ(view->GetCaretBody(), body);
+    if (footer) {
+        EXPECT_EQ(view->SetActiveTextBody(footer, TRUE), 0);
+        EXPECT_EQ(view->GetCaretBody(), body);
+    }
+    // An older format's single switch stands for both.
+    f.Switches() |= 1;
+    view->SetActiveTextBody(header, TRUE);
+    EXPECT_EQ(view->GetCaretBody(), header);
+    EXPECT_EQ(f.Switches() & 7, 6);
+}
+
 TEST_F(ViewTable, InsertTableAtTheCaretAsOneStep)
 {
     Type(u"x");
