@@ -391,6 +391,7 @@ void CWView::OnInsertPageBreak()
     UpdateCaret(TRUE);
     ScrollCaretIntoView(FALSE);
 }
+
 void CWView::OnInsertSectionBreak() { InsertBreak(u"\r\b", 8); }
 
 void CWView::PrepareInputPos(CTextBody& body)

@@ -10,22 +10,9 @@
 
 namespace {
 
-class SheetValues : public booktest::BookTest {
+class SheetValues : public booktest::SheetTest {
 protected:
-    void SetUp() override
-    {
-        BookTest::SetUp();
-        CSAppSettings::Get().worksheetCount = 1;
-        m_wb = NewBook();
-        m_sheet = m_wb->GetSheet(0);
-    }
-    void TearDown() override
-    {
-        Close(m_wb);
-        BookTest::TearDown();
-    }
-    CSWorkbook* m_wb = nullptr;
-    CSDoc* m_sheet = nullptr;
+    SheetValues() : SheetTest(1) {}
 };
 
 } // namespace

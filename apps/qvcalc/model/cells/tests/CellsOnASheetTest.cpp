@@ -5,32 +5,27 @@
 
 #include <string>
 
-using booktest::BookTest;
-
 namespace {
 
-class CellsOnASheet : public BookTest {};
+class CellsOnASheet : public booktest::SheetTest {};
 
 } // namespace
 
 TEST_F(CellsOnASheet, SwappingCellsMarksTheWorkbookModified)
 {
-    CSWorkbook* wb = NewBook();
-    CSDoc& s = *wb->GetSheet(0);
+    CSDoc& s = *m_sheet;
     Enter(s, 0, 0, u"1");
     Enter(s, 0, 1, u"2");
-    wb->SetModifiedFlag(FALSE);
+    m_wb->SetModifiedFlag(FALSE);
     s.SwapCells(CCRCRef(0, 0), CCRCRef(0, 1));
-    EXPECT_TRUE(wb->IsModified());
+    EXPECT_TRUE(m_wb->IsModified());
     EXPECT_EQ(Text(s, 0, 0), u"2");
     EXPECT_EQ(Text(s, 0, 1), u"1");
-    Close(wb);
 }
 
 TEST_F(CellsOnASheet, ACopiedMergedRegionKeepsTheBordersAroundIt)
 {
-    CSWorkbook* wb = NewBook();
-    CSDoc& s = *wb->GetSheet(0);
+    CSDoc& s = *m_sheet;
     Enter(s, 1, 1, u"boxed");
     // A region as a file gives it: each edge cell has its own side of the box, the anchor only
     // its left and top.
@@ -63,13 +58,11 @@ TEST_F(CellsOnASheet, ACopiedMergedRegionKeepsTheBordersAroundIt)
         cell->GetDisplayFormat(shown, false);
         EXPECT_EQ(shown.Record().GetBorderStyle(e.side), 1) << e.col << "," << e.row << " side " << e.side;
     }
-    Close(wb);
 }
 
 TEST_F(CellsOnASheet, AnAdvancedFilterCopyCanTakeTheListsFormats)
 {
-    CSWorkbook* wb = NewBook();
-    CSDoc& s = *wb->GetSheet(0);
+    CSDoc& s = *m_sheet;
     Enter(s, 0, 0, u"name");
     Enter(s, 1, 0, u"qty");
     Enter(s, 0, 1, u"pear");
@@ -104,13 +97,11 @@ TEST_F(CellsOnASheet, AnAdvancedFilterCopyCanTakeTheListsFormats)
     EXPECT_TRUE(own(5, 19).IsSet(CSCF_BOLD) && own(5, 19).IsBold());
     EXPECT_TRUE(own(6, 19).IsSet(CSCF_ITALIC));
     EXPECT_FALSE(own(6, 19).IsSet(CSCF_BOLD));
-    Close(wb);
 }
 
 TEST_F(CellsOnASheet, EndingAReplaceRunStartsTheNextReplacementsOwnStep)
 {
-    CSWorkbook* wb = NewBook();
-    CSDoc& s = *wb->GetSheet(0);
+    CSDoc& s = *m_sheet;
     for (int row = 0; row < 3; ++row)
         Enter(s, 0, row, u"cat");
     CCFindData f;
@@ -134,5 +125,4 @@ TEST_F(CellsOnASheet, EndingAReplaceRunStartsTheNextReplacementsOwnStep)
     s.Undo();
     EXPECT_EQ(Text(s, 0, 0), u"cat");
     EXPECT_EQ(Text(s, 0, 1), u"cat");
-    Close(wb);
 }

@@ -14,26 +14,11 @@
 
 #include <string>
 
-using booktest::BookTest;
-
 namespace {
 
-class DocEditing : public BookTest {
+class DocEditing : public booktest::SheetTest {
 protected:
-    void SetUp() override
-    {
-        BookTest::SetUp();
-        CSAppSettings::Get().worksheetCount = 2;
-        m_wb = NewBook();
-        m_sheet = m_wb->GetSheet(0);
-    }
-    void TearDown() override
-    {
-        Close(m_wb);
-        BookTest::TearDown();
-    }
-    CSWorkbook* m_wb = nullptr;
-    CSDoc* m_sheet = nullptr;
+    DocEditing() : SheetTest(2) {}
 };
 
 // Edits mark the workbook modified (a copy does not), and those that change the pages bring

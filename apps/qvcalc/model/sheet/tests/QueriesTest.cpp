@@ -2,26 +2,11 @@
 #include "apps/qvcalc/model/sheet/CellLookup.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 
-using booktest::BookTest;
-
 namespace {
 
-class Queries : public BookTest {
+class Queries : public booktest::SheetTest {
 protected:
-    void SetUp() override
-    {
-        BookTest::SetUp();
-        CSAppSettings::Get().worksheetCount = 1;
-        m_wb = NewBook();
-        m_sheet = m_wb->GetSheet(0);
-    }
-    void TearDown() override
-    {
-        Close(m_wb);
-        BookTest::TearDown();
-    }
-    CSWorkbook* m_wb = nullptr;
-    CSDoc* m_sheet = nullptr;
+    Queries() : SheetTest(1) {}
 };
 
 } // namespace

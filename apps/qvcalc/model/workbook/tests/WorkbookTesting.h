@@ -207,4 +207,27 @@ private:
     std::vector<std::string> m_files;
 };
 
+// A new workbook of `sheets` sheets and its first sheet, closed after the test.
+class SheetTest : public BookTest {
+protected:
+    explicit SheetTest(int sheets = 3) : m_sheets(sheets) {}
+    void SetUp() override
+    {
+        BookTest::SetUp();
+        CSAppSettings::Get().worksheetCount = BYTE(m_sheets);
+        m_wb = NewBook();
+        m_sheet = m_wb->GetSheet(0);
+    }
+    void TearDown() override
+    {
+        Close(m_wb);
+        BookTest::TearDown();
+    }
+    CSWorkbook* m_wb = nullptr;
+    CSDoc* m_sheet = nullptr;
+
+private:
+    int m_sheets;
+};
+
 } // namespace booktest
