@@ -20,9 +20,72 @@
 
 // ---- CCRecalcList ----
 
+namespace {
+constexpr uint64_t kNoKey = ~uint64_t(0);
+
+uint64_t TagOf(const CCRef& ref)
+{
+    uint32_t k;
+    return cells::Recalculator::RefKey(ref, k) ? uint64_t(k) : kNoKey;
+}
+} // namespace
+
+// Every entry's key (kNoKey for regions and 3-D references) stands beside it, so finding a cell,
+// which happens for every cell a sheet drops while thousands wait, compares integers only.
 struct CCRecalcList::Impl {
     std::vector<std::unique_ptr<CCRef>> items;
+    std::vector<uint64_t> tags;
     std::set<uint64_t> keys; // cells and names already queued
+    size_t unkeyed = 0;
+
+    void Insert(size_t pos, const CCRef& ref, uint64_t tag)
+    {
+        items.emplace(items.begin() + long(pos), ref.Copy());
+        tags.insert(tags.begin() + long(pos), tag);
+        if (tag == kNoKey)
+            ++unkeyed;
+        else
+            keys.insert(tag);
+    }
+    // Drops the entries of one key: found among the integers, usually once.
+    void EraseKey(uint64_t tag)
+    {
+        if (!keys.erase(tag))
+            return;
+        for (auto it = tags.begin(); (it = std::find(it, tags.end(), tag)) != tags.end();) {
+            const long i = it - tags.begin();
+            items.erase(items.begin() + i);
+            it = tags.erase(it);
+        }
+    }
+    // Drops the entries the test picks; their keys leave the set.
+    template <class Pick> void EraseIf(Pick pick)
+    {
+        size_t out = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (pick(i)) {
+                if (tags[i] == kNoKey)
+                    --unkeyed;
+                else
+                    keys.erase(tags[i]);
+                continue;
+            }
+            if (out != i) {
+                items[out] = std::move(items[i]);
+                tags[out] = tags[i];
+            }
+            ++out;
+        }
+        items.resize(out);
+        tags.resize(out);
+    }
+    void Clear()
+    {
+        items.clear();
+        tags.clear();
+        keys.clear();
+        unkeyed = 0;
+    }
 };
 
 CCRecalcList::CCRecalcList() : m(std::make_unique<Impl>()) {}
@@ -30,37 +93,26 @@ CCRecalcList::~CCRecalcList() = default;
 
 void CCRecalcList::Add(const CCRef& ref)
 {
-    uint32_t k;
-    if (cells::Recalculator::RefKey(ref, k)) {
-        if (!m->keys.insert(k).second)
-            return;
-    } else {
-        for (auto& r : m->items)
-            if (r->IsEqual(&ref))
-                return;
-    }
-    m->items.emplace_back(ref.Copy());
+    const uint64_t tag = TagOf(ref);
+    if (tag != kNoKey ? m->keys.count(tag) != 0 : Contains(ref))
+        return;
+    m->Insert(m->items.size(), ref, tag);
 }
 
 void CCRecalcList::Remove(const CCRef& ref)
 {
-    auto& v = m->items;
-    for (size_t i = 0; i < v.size();) {
-        if (v[i]->IsEqual(&ref) || v[i]->IsInside(&ref)) {
-            uint32_t k;
-            if (cells::Recalculator::RefKey(*v[i], k))
-                m->keys.erase(k);
-            v.erase(v.begin() + long(i));
-        } else {
-            ++i;
-        }
+    // With only cells and names queued, nothing but the cell itself lies in a cell.
+    const uint64_t tag = TagOf(ref);
+    if (ref.GetType() == RK_CELL && m->unkeyed == 0) {
+        m->EraseKey(tag);
+        return;
     }
+    m->EraseIf([&](size_t i) { return m->items[i]->IsEqual(&ref) || m->items[i]->IsInside(&ref); });
 }
 
 void CCRecalcList::Empty()
 {
-    m->items.clear();
-    m->keys.clear();
+    m->Clear();
 }
 
 int CCRecalcList::GetCount() const
@@ -70,31 +122,26 @@ int CCRecalcList::GetCount() const
 
 bool CCRecalcList::Contains(const CCRef& ref) const
 {
-    for (auto& r : m->items)
-        if (r->IsEqual(&ref))
-            return true;
-    return false;
+    return Find(ref) >= 0;
 }
 
 std::vector<std::unique_ptr<CCRef>> CCRecalcList::Take()
 {
     std::vector<std::unique_ptr<CCRef>> out;
     out.swap(m->items);
-    m->keys.clear();
+    m->Clear();
     return out;
 }
 
 void CCRecalcList::Exclude(const CCRef& ref)
 {
-    uint32_t k;
-    const bool keyed = cells::Recalculator::RefKey(ref, k);
+    const uint64_t tag = TagOf(ref);
     // A keyed reference is found in the set first, so absent ones cost no walk.
-    if (keyed && !m->keys.count(k))
+    if (tag != kNoKey) {
+        m->EraseKey(tag);
         return;
-    auto& v = m->items;
-    v.erase(std::remove_if(v.begin(), v.end(), [&](const std::unique_ptr<CCRef>& r) { return r->IsEqual(&ref); }), v.end());
-    if (keyed)
-        m->keys.erase(k);
+    }
+    m->EraseIf([&](size_t i) { return m->tags[i] == kNoKey && m->items[i]->IsEqual(&ref); });
 }
 
 void CCRecalcList::AddLast(const CCRef& ref)
@@ -104,33 +151,34 @@ void CCRecalcList::AddLast(const CCRef& ref)
 
 void CCRecalcList::InsertAt(int at, const CCRef& ref)
 {
-    uint32_t k;
-    if (cells::Recalculator::RefKey(ref, k))
-        m->keys.insert(k);
-    auto& v = m->items;
-    const size_t pos = at < 0 ? 0 : std::min(size_t(at), v.size());
-    v.emplace(v.begin() + long(pos), ref.Copy());
+    const size_t pos = at < 0 ? 0 : std::min(size_t(at), m->items.size());
+    m->Insert(pos, ref, TagOf(ref));
 }
 
 void CCRecalcList::RemoveAt(int at)
 {
-    auto& v = m->items;
-    if (at < 0 || size_t(at) >= v.size())
+    if (at < 0 || size_t(at) >= m->items.size())
         return;
-    std::unique_ptr<CCRef> gone = std::move(v[size_t(at)]);
-    v.erase(v.begin() + at);
-    uint32_t k;
-    if (cells::Recalculator::RefKey(*gone, k) && Find(*gone) < 0)
-        m->keys.erase(k);
+    const uint64_t tag = m->tags[size_t(at)];
+    m->items.erase(m->items.begin() + at);
+    m->tags.erase(m->tags.begin() + at);
+    if (tag == kNoKey)
+        --m->unkeyed;
+    else if (std::find(m->tags.begin(), m->tags.end(), tag) == m->tags.end())
+        m->keys.erase(tag);
 }
 
 int CCRecalcList::Find(const CCRef& ref) const
 {
-    uint32_t k;
-    if (cells::Recalculator::RefKey(ref, k) && !m->keys.count(k))
-        return -1;
+    const uint64_t tag = TagOf(ref);
+    if (tag != kNoKey) {
+        if (!m->keys.count(tag))
+            return -1;
+        const auto it = std::find(m->tags.begin(), m->tags.end(), tag);
+        return it == m->tags.end() ? -1 : int(it - m->tags.begin());
+    }
     for (size_t i = 0; i < m->items.size(); ++i)
-        if (m->items[i]->IsEqual(&ref))
+        if (m->tags[i] == kNoKey && m->items[i]->IsEqual(&ref))
             return int(i);
     return -1;
 }

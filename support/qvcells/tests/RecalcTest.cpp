@@ -636,6 +636,41 @@ TEST(Recalc, TheRecalculationListsOperations)
     EXPECT_EQ(list.GetCount(), 3);
 }
 
+// Removing a dropped cell takes every entry lying in it, whichever way the other entries came and
+// went (the cells-only shortcut must not skip a queued one-cell region).
+TEST(Recalc, RemovingACellTakesTheEntriesInIt)
+{
+    const CCRCRef a1(0, 0), b2(1, 1), c3(2, 2);
+    const CCRegionRef atA1(0, 0, 0, 0), away(5, 5, 6, 6);
+    CCRecalcList list;
+    list.Add(atA1);
+    list.Add(away);
+    list.Exclude(away);
+    list.Add(b2);
+    list.Remove(c3); // never queued
+    EXPECT_EQ(list.GetCount(), 2);
+    list.Remove(a1);
+    EXPECT_EQ(Entries(list), (std::vector<std::string>{"B2"}));
+
+    list.InsertAt(0, away);
+    list.RemoveAt(0);
+    list.InsertAt(1, atA1);
+    list.Remove(c3);
+    EXPECT_EQ(list.Find(atA1), 1);
+    list.Remove(a1);
+    EXPECT_EQ(list.Find(atA1), -1);
+
+    list.Add(away);
+    (void)list.Take();
+    list.Add(atA1);
+    list.Remove(b2);
+    list.Remove(a1);
+    EXPECT_EQ(list.GetCount(), 0);
+    list.Add(b2);
+    list.Remove(b2);
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
 TEST(Recalc, ASheetsHookAddsDependentsTheGraphDoesNotKnow)
 {
     CCPlainWorkbook wb;
