@@ -14,8 +14,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <memory>
-#include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 // ---- CCRecalcList ----
@@ -31,58 +32,66 @@ uint64_t TagOf(const CCRef& ref)
 } // namespace
 
 // Every entry's key (kNoKey for regions and 3-D references) stands beside it, so finding a cell,
-// which happens for every cell a sheet drops while thousands wait, compares integers only.
+// which happens for every cell a sheet drops while thousands wait, compares integers only. A
+// deque, because cells made in a row and dropped in the same order leave from the front.
 struct CCRecalcList::Impl {
-    std::vector<std::unique_ptr<CCRef>> items;
-    std::vector<uint64_t> tags;
-    std::set<uint64_t> keys; // cells and names already queued
+    struct Entry {
+        std::unique_ptr<CCRef> ref;
+        uint64_t tag;
+    };
+    std::deque<Entry> items;
+    std::unordered_map<uint64_t, size_t> keys; // how often each cell or name is queued
     size_t unkeyed = 0;
 
     void Insert(size_t pos, const CCRef& ref, uint64_t tag)
     {
-        items.emplace(items.begin() + long(pos), ref.Copy());
-        tags.insert(tags.begin() + long(pos), tag);
+        items.insert(items.begin() + long(pos), Entry{std::unique_ptr<CCRef>(ref.Copy()), tag});
         if (tag == kNoKey)
             ++unkeyed;
         else
-            keys.insert(tag);
+            ++keys[tag];
     }
-    // Drops the entries of one key: found among the integers, usually once.
+    auto FindTag(std::deque<Entry>::const_iterator from, uint64_t tag) const
+    {
+        return std::find_if(from, items.cend(), [tag](const Entry& e) { return e.tag == tag; });
+    }
+    // Drops the entries of one key (usually one), found among the integers.
     void EraseKey(uint64_t tag)
     {
-        if (!keys.erase(tag))
+        const auto k = keys.find(tag);
+        if (k == keys.end())
             return;
-        for (auto it = tags.begin(); (it = std::find(it, tags.end(), tag)) != tags.end();) {
-            const long i = it - tags.begin();
-            items.erase(items.begin() + i);
-            it = tags.erase(it);
+        auto it = items.cbegin();
+        for (size_t left = k->second; left > 0; --left) {
+            it = FindTag(it, tag);
+            if (it == items.cend())
+                break;
+            it = items.erase(it);
+        }
+        keys.erase(k);
+    }
+    void Forget(uint64_t tag)
+    {
+        if (tag == kNoKey) {
+            --unkeyed;
+        } else if (const auto k = keys.find(tag); k != keys.end() && --k->second == 0) {
+            keys.erase(k);
         }
     }
-    // Drops the entries the test picks; their keys leave the set.
+    // Drops the entries the test picks.
     template <class Pick> void EraseIf(Pick pick)
     {
-        size_t out = 0;
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (pick(i)) {
-                if (tags[i] == kNoKey)
-                    --unkeyed;
-                else
-                    keys.erase(tags[i]);
-                continue;
-            }
-            if (out != i) {
-                items[out] = std::move(items[i]);
-                tags[out] = tags[i];
-            }
-            ++out;
-        }
-        items.resize(out);
-        tags.resize(out);
+        const auto end = std::remove_if(items.begin(), items.end(), [&](const Entry& e) {
+            if (!pick(e))
+                return false;
+            Forget(e.tag);
+            return true;
+        });
+        items.erase(end, items.end());
     }
     void Clear()
     {
         items.clear();
-        tags.clear();
         keys.clear();
         unkeyed = 0;
     }
@@ -102,12 +111,11 @@ void CCRecalcList::Add(const CCRef& ref)
 void CCRecalcList::Remove(const CCRef& ref)
 {
     // With only cells and names queued, nothing but the cell itself lies in a cell.
-    const uint64_t tag = TagOf(ref);
     if (ref.GetType() == RK_CELL && m->unkeyed == 0) {
-        m->EraseKey(tag);
+        m->EraseKey(TagOf(ref));
         return;
     }
-    m->EraseIf([&](size_t i) { return m->items[i]->IsEqual(&ref) || m->items[i]->IsInside(&ref); });
+    m->EraseIf([&](const Impl::Entry& e) { return e.ref->IsEqual(&ref) || e.ref->IsInside(&ref); });
 }
 
 void CCRecalcList::Empty()
@@ -128,7 +136,9 @@ bool CCRecalcList::Contains(const CCRef& ref) const
 std::vector<std::unique_ptr<CCRef>> CCRecalcList::Take()
 {
     std::vector<std::unique_ptr<CCRef>> out;
-    out.swap(m->items);
+    out.reserve(m->items.size());
+    for (auto& e : m->items)
+        out.push_back(std::move(e.ref));
     m->Clear();
     return out;
 }
@@ -141,7 +151,7 @@ void CCRecalcList::Exclude(const CCRef& ref)
         m->EraseKey(tag);
         return;
     }
-    m->EraseIf([&](size_t i) { return m->tags[i] == kNoKey && m->items[i]->IsEqual(&ref); });
+    m->EraseIf([&](const Impl::Entry& e) { return e.tag == kNoKey && e.ref->IsEqual(&ref); });
 }
 
 void CCRecalcList::AddLast(const CCRef& ref)
@@ -159,13 +169,8 @@ void CCRecalcList::RemoveAt(int at)
 {
     if (at < 0 || size_t(at) >= m->items.size())
         return;
-    const uint64_t tag = m->tags[size_t(at)];
+    m->Forget(m->items[size_t(at)].tag);
     m->items.erase(m->items.begin() + at);
-    m->tags.erase(m->tags.begin() + at);
-    if (tag == kNoKey)
-        --m->unkeyed;
-    else if (std::find(m->tags.begin(), m->tags.end(), tag) == m->tags.end())
-        m->keys.erase(tag);
 }
 
 int CCRecalcList::Find(const CCRef& ref) const
@@ -174,18 +179,18 @@ int CCRecalcList::Find(const CCRef& ref) const
     if (tag != kNoKey) {
         if (!m->keys.count(tag))
             return -1;
-        const auto it = std::find(m->tags.begin(), m->tags.end(), tag);
-        return it == m->tags.end() ? -1 : int(it - m->tags.begin());
+        const auto it = m->FindTag(m->items.cbegin(), tag);
+        return it == m->items.cend() ? -1 : int(it - m->items.cbegin());
     }
     for (size_t i = 0; i < m->items.size(); ++i)
-        if (m->tags[i] == kNoKey && m->items[i]->IsEqual(&ref))
+        if (m->items[i].tag == kNoKey && m->items[i].ref->IsEqual(&ref))
             return int(i);
     return -1;
 }
 
 const CCRef* CCRecalcList::GetAt(int at) const
 {
-    return at >= 0 && size_t(at) < m->items.size() ? m->items[size_t(at)].get() : nullptr;
+    return at >= 0 && size_t(at) < m->items.size() ? m->items[size_t(at)].ref.get() : nullptr;
 }
 
 // ---- CCCellManager ----
