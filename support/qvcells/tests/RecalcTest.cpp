@@ -667,8 +667,10 @@ TEST(Recalc, RemovingACellTakesTheEntriesInIt)
     list.Remove(a1);
     EXPECT_EQ(list.GetCount(), 0);
     list.Add(b2);
+    list.AddLast(c3);
+    list.AddLast(b2); // a second entry of one cell goes with it too
     list.Remove(b2);
-    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(Entries(list), (std::vector<std::string>{"C3"}));
 }
 
 TEST(Recalc, ASheetsHookAddsDependentsTheGraphDoesNotKnow)
