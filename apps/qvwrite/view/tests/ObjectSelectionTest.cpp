@@ -17,6 +17,11 @@
 #include "platform/user/Clipboard.h"
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
+#include "platform/win/Registry.h"
+#include "libs/qvcore/app/Settings.h"
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ToolBar.h"
 
 #include <algorithm>
 #include <memory>
@@ -319,3 +324,76 @@ TEST_F(ViewObjectSelection, ASelectedPictureIsCopiedFromTheContextMenuAndPastedE
 }
 
 } // namespace
+
+namespace {
+
+// The classic bars' frame, with a picture in the second paragraph.
+class ViewObjectSelectionClassic : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        TestInputResetForTesting();
+        CWView::ResetLastZoomForTesting();
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, qvcore::kCommonKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD classic = 7;
+        RegSetValueExW(key, u"tbStyle", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&classic), sizeof classic);
+        RegCloseKey(key);
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        body = view->GetWDocument()->GetMainBody();
+        body->InsertText(0, u"one\rtwo", nullptr, TRUE);
+        picture = new GImage(body->ParagraphStart(1) + 1, body);
+        picture->SetSize(200, 100);
+        body->InsertField(picture, TRUE);
+        view->AfterEdit(view->GetPageCount());
+    }
+    void TearDown() override
+    {
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+    CTextBody* body = nullptr;
+    GImage* picture = nullptr;
+};
+
+} // namespace
+
+// Without a ribbon the picture bar follows the picture where the user left it floating or
+// hidden; docked and shown it stays.
+TEST_F(ViewObjectSelectionClassic, ThePictureBarFollowsTheSelectedPictureWhenFloatingOrHidden)
+{
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_FALSE(frame->IsRibbonStyle());
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+    CXTPToolBar* bar = bars->GetToolBar(23178);
+    if (!bar) {
+        bar = bars->Add(u"Picture", xtpBarFloating);
+        ASSERT_NE(bar, nullptr);
+        bar->SetBarID(23178);
+    }
+    struct Case {
+        XTPBarPosition position;
+        BOOL visible, select, after;
+    } cases[] = {
+        {xtpBarFloating, FALSE, TRUE, TRUE}, {xtpBarFloating, TRUE, FALSE, FALSE}, {xtpBarTop, FALSE, TRUE, TRUE},
+        {xtpBarTop, TRUE, FALSE, TRUE},
+    };
+    for (const Case& k : cases) {
+        view->SelectPicture(k.select ? nullptr : picture);
+        bar->SetPosition(k.position);
+        bar->SetVisible(k.visible);
+        view->SelectPicture(k.select ? picture : nullptr);
+        EXPECT_EQ(bool(bar->IsVisible()), bool(k.after)) << k.position << " " << k.visible << " " << k.select;
+    }
+}
