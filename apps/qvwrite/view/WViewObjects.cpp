@@ -16,6 +16,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/FieldOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/DeviceRects.h"
 #include "apps/qvwrite/view/PictureRectItem.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfcui/WinApp.h"
@@ -256,8 +257,10 @@ BOOL CWView::TrackInlineObject(CTextBody* body, int pos, CPoint point)
             const int pageHeight =
                 m_pDoc->GetSectionCount() > 0 ? m_pDoc->GetSection(section).Effective().PrintableHeight() : 0;
             const bool graphic = object->m_nKind == GField::FieldMSG;
-            int width = std::max(FromDevice(r.Width(), TRUE), 1);
-            int height = std::max(FromDevice(r.Height(), FALSE), 1);
+            RECT units = r;
+            DPtoLPRect(this, units);
+            int width = std::max(int(units.right - units.left), 1);
+            int height = std::max(int(units.bottom - units.top), 1);
             if (paraWidth > 10)
                 width = std::min(width, paraWidth - 10);
             if (pageHeight > 10)

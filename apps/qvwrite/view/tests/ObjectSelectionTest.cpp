@@ -11,6 +11,7 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/DeviceRects.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
@@ -396,4 +397,32 @@ TEST_F(ViewObjectSelectionClassic, ThePictureBarFollowsTheSelectedPictureWhenFlo
         view->SelectPicture(k.select ? picture : nullptr);
         EXPECT_EQ(bool(bar->IsVisible()), bool(k.after)) << k.position << " " << k.visible << " " << k.select;
     }
+}
+
+// Client pixels and document units of the view convert both ways at its zoom and scrolling, and
+// rectangles come out normalised.
+TEST_F(ViewObjectSelection, ViewRectanglesConvertBetweenPixelsAndDocumentUnits)
+{
+    view->SetZoom(4, 200);
+    view->ScrollToPosition(CPoint(30, 200));
+    RECT r{300, 200, 100, 50}; // turned both ways
+    DPtoLPRect(view, r);
+    int left = 100, top = 50, right = 300, bottom = 200;
+    view->DeviceToDoc(left, top);
+    view->DeviceToDoc(right, bottom);
+    EXPECT_EQ(r.left, left);
+    EXPECT_EQ(r.top, top);
+    EXPECT_EQ(r.right, right);
+    EXPECT_EQ(r.bottom, bottom);
+    EXPECT_NEAR(r.right - r.left, view->FromDevice(200, TRUE), 1);
+    LPtoDPRect(view, r);
+    EXPECT_NEAR(r.left, 100, 1);
+    EXPECT_NEAR(r.bottom, 200, 1);
+    POINT p{100, 50};
+    DPtoLPPoint(view, p);
+    EXPECT_EQ(p.x, left);
+    EXPECT_EQ(p.y, top);
+    RECT same{1, 2, 3, 4};
+    DPtoLPRect(nullptr, same);
+    EXPECT_EQ(same.right, 3);
 }
