@@ -10,6 +10,7 @@
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Menu.h"
+#include "support/qvtool/look/SkinManager.h"
 
 #include <algorithm>
 
@@ -124,6 +125,11 @@ void CWRectItem::OnActivate()
         return;
     if (CQVMDIFrame* frame = MainFrame()) {
         frame->SetActiveOLEMode(TRUE);
+        // The object's server draws its own menus and bars over a frame without a skin.
+        if (frame->m_hWnd && XTPSkinManager()->IsApplied(frame->m_hWnd)) {
+            XTPSkinManager()->Remove(frame->m_hWnd);
+            m_bSkinRemoved = TRUE;
+        }
         frame->EnableFrameTheme(FALSE);
         frame->DelayRecalcLayout();
     }
@@ -135,6 +141,9 @@ void CWRectItem::OnDeactivateUI(BOOL)
         return;
     if (CQVMDIFrame* frame = MainFrame()) {
         frame->SetActiveOLEMode(FALSE);
+        if (m_bSkinRemoved && frame->m_hWnd)
+            XTPSkinManager()->ApplyWindow(frame->m_hWnd);
+        m_bSkinRemoved = FALSE;
         // The command bars are the frame's menu: the menu the object's session left goes.
         if (frame->m_hWnd && ::GetMenu(frame->m_hWnd))
             ::SetMenu(frame->m_hWnd, nullptr);

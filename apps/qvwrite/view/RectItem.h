@@ -46,4 +46,6 @@ private:
     void RelayoutOwner();
 
     GField* m_pOwner = nullptr; // not owned
+    // The activation took the main frame out of its skin; leaving the interface gives it back.
+    BOOL m_bSkinRemoved = FALSE;
 };

@@ -2,6 +2,9 @@
 
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/BitmapDC.h"
+#include "apps/qvwrite/frames/DrawHelpers.h"
+#include "apps/qvwrite/frames/RulerBitmaps.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/LayoutState.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -10,22 +13,31 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/user/WinUser.h"
+#include "support/qvtool/look/PaintManager.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
 constexpr int RulerHeight = 20;
 constexpr int RulerWidth = 16;
+// The horizontal ruler's rows above and below its 20: the two lines at the top, room for the
+// tab glyphs at the bottom.
+constexpr int HRulerBorder = 2;
+// Marker sizes while a glyph is missing from the language library.
 constexpr int IndentWidth = 9, IndentHeight = 6;
 constexpr int TabWidth = 16, TabHeight = 5;
 constexpr int MarginWidth = 16, MarginHeight = 8;
+constexpr int TabTop = 18;
 
-int RoundToInt(double v) { return int(std::floor(v + 0.5)); }
+COLORREF BarColour(UINT index) { return XTPPaintManager()->GetXtremeColor(index); }
 
 void Fill(HDC dc, const RECT& r, COLORREF colour)
 {
@@ -67,9 +79,11 @@ IMPLEMENT_DYNAMIC(CWVRulerBar, CWRulerBar)
 
 BEGIN_MESSAGE_MAP(CWRulerBar, CControlBar)
     ON_WM_SIZE()
+    ON_WM_SYSCOLORCHANGE()
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CWHRulerBar, CWRulerBar)
+    ON_WM_SETCURSOR()
     ON_WM_LBUTTONDOWN()
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
@@ -79,6 +93,7 @@ BEGIN_MESSAGE_MAP(CWHRulerBar, CWRulerBar)
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CWVRulerBar, CWRulerBar)
+    ON_WM_SETCURSOR()
     ON_WM_LBUTTONDOWN()
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
@@ -97,7 +112,8 @@ BOOL CWRulerBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
     m_bAutoDelete = TRUE;
     SetBorders(0, 0, 0, 0);
     const DWORD wndStyle = (dwStyle & ~DWORD(CBRS_ALL)) | WS_CHILD;
-    return CWnd::CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), nullptr, wndStyle, CRect(0, 0, 0, 0), pParentWnd, nID);
+    LPCTSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW), reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    return CWnd::CreateEx(0, cls, nullptr, wndStyle, CRect(0, 0, 0, 0), pParentWnd, nID);
 }
 
 CWView* CWRulerBar::GetView() const
@@ -116,9 +132,73 @@ int CWRulerBar::SnapToUnitGrid(int value)
 
 void CWRulerBar::OnSize(UINT, int, int) { Invalidate(TRUE); }
 
+void CWRulerBar::OnSysColorChange() { Invalidate(TRUE); }
+
 // ---- horizontal ----
 
+BOOL CWHRulerBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
+{
+    if (!CWRulerBar::Create(pParentWnd, dwStyle, nID))
+        return FALSE;
+    SetBorders(0, HRulerBorder, 0, HRulerBorder);
+    CWHRulersBarBitmaps& glyphs = RulersBarBitmaps();
+    glyphs.Load();
+    m_pGlyphs = &glyphs;
+    return TRUE;
+}
+
 CSize CWHRulerBar::CalcFixedLayout(BOOL, BOOL) { return CSize(32767, RulerHeight + m_cyTopBorder + m_cyBottomBorder); }
+
+BOOL CWHRulerBar::GetGlyph(int marker, BOOL mixed, CBitmap*& bitmap, COLORREF& key) const
+{
+    // Bitmaps: first-line, indent, then the tab kinds 0, 1, 3, 2; each normal then mixed. The
+    // keys repeat the indent's pair for the right indent.
+    int index = -1, keyIndex = -1;
+    if (marker == FirstIndent)
+        index = keyIndex = 0;
+    else if (marker == LeftIndent)
+        index = keyIndex = 2;
+    else if (marker == RightIndent)
+        index = 2, keyIndex = 4;
+    else if (marker >= 0 && marker < TabStops::Count && m_paraFormat.m_tabs[marker].pos != TabStops::Free) {
+        static constexpr int byKind[4] = {4, 6, 10, 8};
+        index = byKind[m_paraFormat.m_tabs[marker].kind & 3];
+        keyIndex = index + 2;
+    }
+    if (index < 0 || !m_pGlyphs)
+        return FALSE;
+    if (mixed)
+        ++index, ++keyIndex;
+    CBitmap& glyph = m_pGlyphs->m_bitmaps[index];
+    if (!glyph.GetSafeHandle())
+        return FALSE;
+    bitmap = &glyph;
+    key = m_pGlyphs->m_keys[keyIndex];
+    return TRUE;
+}
+
+BOOL CWHRulerBar::IsMixed(int marker) const
+{
+    if (marker == LeftIndent)
+        return !m_paraFormat.m_nLeftIndent.defined;
+    if (marker == RightIndent)
+        return !m_paraFormat.m_nRightIndent.defined;
+    if (marker == FirstIndent)
+        return !m_paraFormat.m_nFirstIndent.defined;
+    return marker >= 0 && marker < TabStops::Count && !m_paraFormat.m_tabs[marker].defined;
+}
+
+CSize CWHRulerBar::GlyphSize(int marker) const
+{
+    CBitmap* bitmap = nullptr;
+    COLORREF key = 0;
+    BITMAP info{};
+    if (GetGlyph(marker, FALSE, bitmap, key) && bitmap->GetBitmap(&info))
+        return CSize(info.bmWidth, info.bmHeight);
+    if (marker == LeftMargin || marker == RightMargin)
+        return CSize(MarginWidth, MarginHeight);
+    return marker >= LeftIndent ? CSize(IndentWidth, IndentHeight) : CSize(TabWidth, TabHeight);
+}
 
 void CWHRulerBar::SetParaFormat(const GParaStyle& format, const ColumnBlock& block, int column)
 {
@@ -156,7 +236,10 @@ void CWHRulerBar::Layout()
     view->DocToDevice(x1, y1);
     m_pageLeft = x0 + Shift();
     m_pageRight = x1 + Shift();
+    // Cells of 2.5 mm, or of a quarter inch.
     m_gridCells = RoundToInt(f.Width() / 25.0);
+    if (!CWOptions::Get().m_bMetric)
+        m_gridCells = RoundToInt(m_gridCells / 2.54);
     const int columns = std::max(m_columnBlock.Columns(), 1);
     int textLeft = f.LeftMargin(), textRight = f.RightEdge();
     // A text frame's or a note's text shows the edges of the frame holding the caret.
@@ -176,16 +259,21 @@ void CWHRulerBar::Layout()
         m_textRight = m_textLeft + view->ToDevice(columnWidth, TRUE);
     }
     auto px = [&](int v) { return view->ToDevice(v, TRUE); };
-    m_markers[LeftMargin] = CRect(CPoint(m_textLeft - MarginWidth / 2 - 4, 5), CSize(MarginWidth, MarginHeight));
-    m_markers[RightMargin] = CRect(CPoint(m_textRight - MarginWidth / 2 + 4, 5), CSize(MarginWidth, MarginHeight));
-    m_markers[LeftIndent] = CRect(CPoint(m_textLeft - 3 + px(m_paraFormat.m_nLeftIndent.value), 14), CSize(IndentWidth, IndentHeight));
-    m_markers[FirstIndent] = CRect(CPoint(m_textLeft - 3 + px(m_paraFormat.m_nFirstIndent.value), 2), CSize(IndentWidth, IndentHeight));
-    m_markers[RightIndent] = CRect(CPoint(m_textLeft + px(columnWidth) - IndentWidth / 2 - px(m_paraFormat.m_nRightIndent.value) + 3, 14),
-                                   CSize(IndentWidth, IndentHeight));
+    const CSize margin(MarginWidth, MarginHeight);
+    const CSize first = GlyphSize(FirstIndent), indent = GlyphSize(LeftIndent), right = GlyphSize(RightIndent);
+    m_markers[LeftMargin] = CRect(CPoint(m_textLeft - margin.cx / 2 - 4, 5), margin);
+    m_markers[RightMargin] = CRect(CPoint(m_textRight - margin.cx / 2 + 4, 5), margin);
+    m_markers[LeftIndent] = CRect(CPoint(m_textLeft - 3 + px(m_paraFormat.m_nLeftIndent.value), 14), indent);
+    m_markers[FirstIndent] = CRect(CPoint(m_textLeft - 3 + px(m_paraFormat.m_nFirstIndent.value), 2), first);
+    m_markers[RightIndent] = CRect(CPoint(m_textLeft + px(columnWidth) - right.cx / 2 - px(m_paraFormat.m_nRightIndent.value) + 3, 14), right);
+    // Every stop has the left tab's size, whatever its kind.
+    BITMAP info{};
+    const CSize tab = m_pGlyphs && m_pGlyphs->m_bitmaps[4].GetSafeHandle() && m_pGlyphs->m_bitmaps[4].GetBitmap(&info)
+                          ? CSize(info.bmWidth, info.bmHeight)
+                          : CSize(TabWidth, TabHeight);
     for (int k = 0; k < TabStops::Count; ++k) {
         const TabStop& t = m_paraFormat.m_tabs[k];
-        m_markers[size_t(k)] = t.pos == TabStops::Free ? CRect()
-                                                      : CRect(CPoint(m_textLeft + px(t.pos) - 8, 18 - TabHeight), CSize(TabWidth, TabHeight));
+        m_markers[size_t(k)] = t.pos == TabStops::Free ? CRect() : CRect(CPoint(m_textLeft + px(t.pos) - 8, TabTop), tab);
         m_refX[size_t(k)] = m_textLeft + 2 + px(t.pos);
     }
     m_textEdge = m_textLeft + 2;
@@ -197,20 +285,19 @@ void CWHRulerBar::Layout()
     m_refX[RightIndent] = m_columnRight - px(m_paraFormat.m_nRightIndent.value);
 }
 
-int CWHRulerBar::HitTest(CPoint point, BOOL remember)
+int CWHRulerBar::MarkerAt(CPoint point) const
 {
-    int hit = -1;
     for (int i : {FirstIndent, RightIndent, LeftIndent})
-        if (m_markers[size_t(i)].PtInRect(point)) {
-            hit = i;
-            break;
-        }
+        if (m_markers[size_t(i)].PtInRect(point))
+            return i;
+    int hit = -1;
     for (int i = RightMargin; hit < 0 && i >= 0; --i) {
         if (i >= LeftIndent && i <= FirstIndent)
             continue;
         const CRect& r = m_markers[size_t(i)];
         if (r.IsRectEmpty() || point.y < r.top || point.y >= r.bottom)
             continue;
+        // Tabs are hit on their stem and foot only.
         int from = r.left + 1, to = r.right - 1;
         if (i < TabStops::Count) {
             const BYTE kind = m_paraFormat.m_tabs[i].kind;
@@ -224,51 +311,139 @@ int CWHRulerBar::HitTest(CPoint point, BOOL remember)
     const int columns = m_columnBlock.Columns();
     if (columns > 1 && ((hit == RightMargin && m_currentColumn == columns - 1) || (hit == LeftMargin && m_currentColumn == 0)))
         hit = -1;
-    if (remember)
-        m_hitMarker = hit;
-    if (hit >= 0 && m_hWnd)
-        Invalidate(FALSE);
     return hit;
 }
 
-void CWHRulerBar::DoPaint(CDC* pDC)
+int CWHRulerBar::HitTest(CPoint point, BOOL remember)
 {
-    const HDC dc = pDC->GetSafeHdc();
+    const int hit = MarkerAt(point);
+    if (remember)
+        m_hitMarker = hit;
+    if (hit >= 0 && m_hWnd) {
+        Invalidate(FALSE);
+        UpdateWindow();
+    }
+    return hit;
+}
+
+BOOL CWHRulerBar::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
+{
+    if (nHitTest == HTCLIENT && GetView()) {
+        POINT p{};
+        ::GetCursorPos(&p);
+        ScreenToClient(&p);
+        const int hit = m_bDragging ? m_hitMarker : MarkerAt(p);
+        if (hit == LeftMargin || hit == RightMargin) {
+            ::SetCursor(::LoadCursorW(nullptr, IDC_SIZEWE));
+            return TRUE;
+        }
+        if (hit >= 0) {
+            // The marker cursor of the language library; the arrow while it is missing.
+            HCURSOR marker = ::LoadCursorW(AfxFindResourceHandle(MAKEINTRESOURCEW(14266), RT_GROUP_CURSOR), MAKEINTRESOURCEW(14266));
+            ::SetCursor(marker ? marker : ::LoadCursorW(nullptr, IDC_ARROW));
+            return TRUE;
+        }
+    }
+    return CWRulerBar::OnSetCursor(pWnd, nHitTest, message);
+}
+
+void CWHRulerBar::DoPaint(CDC*)
+{
     CRect client;
     GetClientRect(&client);
-    Fill(dc, client, GetSysColor(COLOR_BTNFACE));
-    if (!GetView())
+    CWBitmapDC dc(this, &client, BarColour(51));
+    CWView* view = GetView();
+    if (!view)
         return;
-    Fill(dc, CRect(m_textLeft, 6, m_textRight, 18), RGB(255, 255, 255));
-    // The scale: a number every 10 mm from the text's edge, ticks between.
-    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
-    HGDIOBJ old = SelectObject(dc, pen);
+    if (m_hitMarker < 0)
+        Layout();
+    const HDC hdc = dc.GetSafeHdc();
+    for (auto [y, colour] : {std::pair{0, 52u}, std::pair{1, 54u}}) {
+        CPen pen(PS_SOLID, 1, BarColour(colour));
+        CPen* old = dc.SelectObject(&pen);
+        dc.MoveTo(client.left, y);
+        dc.LineTo(client.right, y);
+        dc.SelectObject(old);
+    }
+    const COLORREF band[3] = {GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_WINDOW), BarColour(52)};
+    DrawFrame3D(&dc, m_textLeft, 6, m_textRight - m_textLeft, 12, band);
+    // The scale, counted from the text's edge both ways: a number every fourth step, a tick
+    // every second, short ticks between.
+    CPen pen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
+    CPen* oldPen = dc.SelectObject(&pen);
+    std::unique_ptr<CFont> font(CreateSmallFont());
+    CFont* oldFont = dc.SelectObject(font.get());
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
     const double step = m_gridCells > 0 ? double(m_pageRight - m_pageLeft) / m_gridCells : 0;
-    const int zoom = GetView()->GetZoomPercent();
+    const int zoom = view->GetZoomPercent();
     for (int dir : {1, -1}) {
         int count = 0;
         for (double x = m_textLeft; step > 0 && x >= m_pageLeft && x <= m_pageRight; x += dir * step, count += 25) {
             const int ix = int(x);
             if (count > 0 && count % 100 == 0) {
-                const std::u16string number = std::u16string(u"") + char16_t(u'0' + (count / 100) % 10);
-                SetBkMode(dc, TRANSPARENT);
-                TextOutW(dc, ix - 3, 6, number.c_str(), int(number.size()));
+                const int n = count / 100;
+                std::u16string number;
+                if (n >= 10)
+                    number += char16_t(u'0' + (n / 10) % 10);
+                number += char16_t(u'0' + n % 10);
+                SIZE size{};
+                GetTextExtentPoint32W(hdc, number.c_str(), int(number.size()), &size);
+                CRect text(ix - size.cx / 2, 6, ix - size.cx / 2 + size.cx, 12);
+                CRect covered;
+                if (!covered.IntersectRect(text, m_markers[RightMargin]))
+                    dc.TextOut(text.left, text.top, number.c_str(), int(number.size()));
             } else if (count % 50 == 0 && zoom > 39) {
-                Line(dc, ix, 10, ix, 14);
-            } else if (zoom > 49) {
-                Line(dc, ix, 11, ix, 13);
+                Line(hdc, ix, dir > 0 ? 10 : 6, ix, dir > 0 ? 14 : 12);
+            } else if (count % 50 != 0 && zoom > 49) {
+                Line(hdc, ix, 11, ix, 13);
             }
         }
     }
-    SelectObject(dc, old);
-    DeleteObject(pen);
+    dc.SelectObject(oldFont);
+    dc.SelectObject(oldPen);
+    const BOOL drag = m_bDragging && m_hitMarker >= 0 && m_pDragGlyph;
+    const auto draw = [&](int i) {
+        if (drag && i == m_hitMarker)
+            return;
+        const CRect& r = m_markers[size_t(i)];
+        CBitmap* glyph = nullptr;
+        COLORREF key = 0;
+        if (GetGlyph(i, IsMixed(i), glyph, key))
+            DrawTransparentBitmap(glyph, &dc, r.left, r.top, key);
+        else
+            Fill(hdc, r, IsMixed(i) ? BarColour(52) : GetSysColor(COLOR_3DDKSHADOW));
+    };
+    // Only the stops between the indents show.
+    const int from = std::min(m_refX[LeftIndent], m_refX[FirstIndent]), to = m_refX[RightIndent];
     for (int k = 0; k < TabStops::Count; ++k)
-        if (!m_markers[size_t(k)].IsRectEmpty())
-            Fill(dc, m_markers[size_t(k)], m_paraFormat.m_tabs[k].defined ? RGB(0, 0, 0) : RGB(128, 128, 128));
+        if (!m_markers[size_t(k)].IsRectEmpty() && m_refX[size_t(k)] >= from && m_refX[size_t(k)] <= to)
+            draw(k);
     for (int i : {LeftIndent, RightIndent, FirstIndent})
-        Fill(dc, m_markers[size_t(i)], RGB(64, 64, 64));
-    for (int i : {LeftMargin, RightMargin})
-        Fill(dc, m_markers[size_t(i)], RGB(160, 160, 160));
+        draw(i);
+    if (drag)
+        SaveBackgroundAndDrawGlyph(dc);
+}
+
+void CWHRulerBar::RestoreBackground(CDC& dc)
+{
+    if (!m_savedBackground.GetSafeHandle())
+        return;
+    BlitBitmap(&m_savedBackground, &dc, m_savedAt.x, m_savedAt.y);
+    m_savedBackground.DeleteObject();
+}
+
+void CWHRulerBar::SaveBackgroundAndDrawGlyph(CDC& dc)
+{
+    m_savedBackground.DeleteObject();
+    if (m_hitMarker < 0 || !m_pDragGlyph)
+        return;
+    const CRect& r = m_markers[size_t(m_hitMarker)];
+    if (HBITMAP saved = CaptureDCBitmap(&dc, r.left, r.top, r.Width(), r.Height())) {
+        m_savedBackground.Attach(saved);
+        m_savedAt = r.TopLeft();
+    }
+    DrawTransparentBitmap(m_pDragGlyph, &dc, r.left, r.top, m_dragKey);
 }
 
 int CWHRulerBar::HitColumnEdge(CPoint point) const
@@ -394,7 +569,13 @@ void CWHRulerBar::OnLButtonDown(UINT, CPoint point)
     m_dragOriginX = m_refX[size_t(m_hitMarker)];
     m_pressX = point.x;
     m_lastDragX = -1;
+    // The marker is dragged as its glyph in the normal form; the margins have none.
+    m_pDragGlyph = nullptr;
+    if (!GetGlyph(m_hitMarker, FALSE, m_pDragGlyph, m_dragKey))
+        m_pDragGlyph = nullptr;
     SetCapture();
+    Invalidate(FALSE);
+    UpdateWindow();
     m_guideX = GuideXOf(m_hitMarker);
     ToggleGuideLine(m_guideX);
 }
@@ -417,6 +598,8 @@ BOOL CWHRulerBar::MoveDrag(int x, BOOL ctrl, BOOL shift)
     };
     const int delta = pos - m_refX[size_t(marker)];
     move(marker, pos);
+    // Only the marker moved: its glyph moves over the ruler as it stands.
+    const BOOL alone = marker != LeftMargin && marker != RightMargin && !(shift && (marker == LeftIndent || marker == FirstIndent));
     if (shift && (marker == LeftIndent || marker == FirstIndent)) {
         const int other = marker == LeftIndent ? FirstIndent : LeftIndent;
         move(other, std::max(m_textEdge, std::min(m_refX[size_t(other)] + delta, m_refX[RightIndent] - 20)));
@@ -439,8 +622,17 @@ BOOL CWHRulerBar::MoveDrag(int x, BOOL ctrl, BOOL shift)
     ToggleGuideLine(m_guideX);
     m_guideX = GuideXOf(marker);
     ToggleGuideLine(m_guideX);
-    if (m_hWnd)
+    if (!m_hWnd)
+        return TRUE;
+    if (alone && m_pDragGlyph && m_savedBackground.GetSafeHandle()) {
+        CRect client;
+        GetClientRect(&client);
+        CWBitmapDC dc(this, &client, CWBitmapDC::NoBackground);
+        RestoreBackground(dc);
+        SaveBackgroundAndDrawGlyph(dc);
+    } else {
         Invalidate(FALSE);
+    }
     return TRUE;
 }
 
@@ -473,6 +665,8 @@ void CWHRulerBar::OnLButtonUp(UINT nFlags, CPoint point)
     m_hitMarker = -1;
     m_lastDragX = -1;
     m_dragOriginX = -1;
+    m_pDragGlyph = nullptr;
+    m_savedBackground.DeleteObject();
     if (CWView* view = GetView()) {
         view->UpdateRulers();
         view->Invalidate(FALSE);
@@ -723,7 +917,10 @@ void CWVRulerBar::Layout()
         ::MapWindowPoints(view->m_hWnd, m_hWnd, &origin, 1);
     m_pageTop = top + origin.y;
     m_pageBottom = m_pageTop + view->ToDevice(f.Height(), FALSE);
+    // Cells of 5 mm, or of half an inch.
     m_gridCells = RoundToInt(f.Height() / 50.0);
+    if (!CWOptions::Get().m_bMetric)
+        m_gridCells = RoundToInt(m_gridCells / 2.54);
     int textTop = f.TopMargin(), textBottom = f.BottomEdge();
     // In a header or footer the markers are the edges of its frame.
     CTextBody* body = view->GetCaretBody();
@@ -754,26 +951,65 @@ int CWVRulerBar::HitTest(CPoint point)
     return -1;
 }
 
-void CWVRulerBar::DoPaint(CDC* pDC)
+BOOL CWVRulerBar::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 {
-    const HDC dc = pDC->GetSafeHdc();
+    if (nHitTest == HTCLIENT && GetView()) {
+        POINT p{};
+        ::GetCursorPos(&p);
+        ScreenToClient(&p);
+        if (m_bDragging || HitTest(p) >= 0) {
+            ::SetCursor(::LoadCursorW(nullptr, IDC_SIZENS));
+            return TRUE;
+        }
+    }
+    return CWRulerBar::OnSetCursor(pWnd, nHitTest, message);
+}
+
+void CWVRulerBar::DoPaint(CDC*)
+{
     CRect client;
     GetClientRect(&client);
-    Fill(dc, client, GetSysColor(COLOR_BTNFACE));
-    if (!GetView())
+    CWBitmapDC dc(this, &client, BarColour(51));
+    CWView* view = GetView();
+    if (!view)
         return;
-    Fill(dc, CRect(4, m_textTop, 14, m_textBottom), RGB(255, 255, 255));
-    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
-    HGDIOBJ old = SelectObject(dc, pen);
+    if (m_hitMarker < 0)
+        Layout();
+    const HDC hdc = dc.GetSafeHdc();
+    const COLORREF band[3] = {GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_WINDOW), BarColour(52)};
+    DrawFrame3D(&dc, 4, m_textTop, 10, m_textBottom - m_textTop, band);
+    // The horizontal ruler's scale turned down the page: its cells are twice as tall, so each
+    // step counts twice; numbers every second step, ticks between.
+    CPen pen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
+    CPen* oldPen = dc.SelectObject(&pen);
+    std::unique_ptr<CFont> font(CreateSmallFont());
+    CFont* oldFont = dc.SelectObject(font.get());
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
     const double step = m_gridCells > 0 ? double(m_pageBottom - m_pageTop) / m_gridCells : 0;
-    for (double y = m_textTop; step > 0 && y <= m_pageBottom; y += step)
-        Line(dc, 6, int(y), 12, int(y));
-    for (double y = m_textTop; step > 0 && y >= m_pageTop; y -= step)
-        Line(dc, 6, int(y), 12, int(y));
-    SelectObject(dc, old);
-    DeleteObject(pen);
+    const int zoom = view->GetZoomPercent();
+    for (int dir : {1, -1}) {
+        int count = 0;
+        for (double y = m_textTop; step > 0 && y >= m_pageTop && y <= m_pageBottom; y += dir * step, count += 50) {
+            const int iy = RoundToInt(y);
+            if (count > 0 && count % 100 == 0) {
+                const int n = count / 100;
+                std::u16string number;
+                if (n >= 10)
+                    number += char16_t(u'0' + (n / 10) % 10);
+                number += char16_t(u'0' + n % 10);
+                SIZE size{};
+                GetTextExtentPoint32W(hdc, number.c_str(), int(number.size()), &size);
+                dc.TextOut(client.Width() / 2 - size.cx / 2, iy - size.cy / 2, number.c_str(), int(number.size()));
+            } else if (count % 50 == 0 && zoom > 39) {
+                Line(hdc, 6, iy, 12, iy);
+            }
+        }
+    }
+    dc.SelectObject(oldFont);
+    dc.SelectObject(oldPen);
     for (const CRect& r : m_markers)
-        Fill(dc, r, RGB(160, 160, 160));
+        Fill(hdc, r, BarColour(52));
 }
 
 void CWVRulerBar::OnLButtonDown(UINT, CPoint point)

@@ -8,10 +8,12 @@
 #include "apps/qvwrite/text/BodyRecords.h"
 
 #include "platform/mfcui/ControlBar.h"
+#include "platform/mfcui/GdiObject.h"
 
 #include <array>
 
 class CTextBody;
+class CWHRulersBarBitmaps;
 class CWDocument;
 class CWView;
 
@@ -30,6 +32,7 @@ public:
 
 protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnSysColorChange();
     DECLARE_MESSAGE_MAP()
 };
 
@@ -40,6 +43,9 @@ public:
     static constexpr UINT Id = 38618;
 
     ~CWHRulerBar() override;
+    using CWRulerBar::Create;
+    // Also takes the process's marker glyphs, loading them the first time.
+    BOOL Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) override;
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     // Nothing when all three equal the copies held; else copies them and repaints.
     void SetParaFormat(const GParaStyle& format, const ColumnBlock& block, int column);
@@ -59,9 +65,13 @@ public:
     // x of the guide line in the view while a marker is dragged, -1 otherwise.
     int GetGuideX() const { return m_guideX; }
     BOOL IsDragging() const { return m_bDragging; }
+    // The glyph a marker is drawn with and its key colour; FALSE (nothing set) for the margin
+    // markers, an unused tab stop or a glyph missing from the language library.
+    BOOL GetGlyph(int marker, BOOL mixed, CBitmap*& bitmap, COLORREF& key) const;
 
 protected:
     void DoPaint(CDC* pDC) override;
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
@@ -75,6 +85,16 @@ protected:
 private:
     // Pixels left of the view (the vertical ruler's width when it shows).
     int Shift() const;
+    // The marker under the point without remembering or repainting; -1 for none.
+    int MarkerAt(CPoint point) const;
+    // Whether the marker shows its second form (mixed indents, a stop not in use).
+    BOOL IsMixed(int marker) const;
+    // Size of a marker from its glyph, the built-in size while the glyph is missing.
+    CSize GlyphSize(int marker) const;
+    // Puts back what the dragged marker covered, then saves what it covers at its new place
+    // and draws the drag glyph there.
+    void RestoreBackground(CDC& dc);
+    void SaveBackgroundAndDrawGlyph(CDC& dc);
     // A drag position: limited to the page and, without Ctrl, to the unit grid.
     int Value(int x, int origin, BOOL snap) const;
     // The column edge under the point: the column in the low byte, 1 for its right edge; -1.
@@ -103,6 +123,12 @@ private:
     int m_guideX = -1;
     GParaStyle m_paraFormat;
     ColumnBlock m_columnBlock{};
+    // The shared glyph set (not owned).
+    CWHRulersBarBitmaps* m_pGlyphs = nullptr;
+    CBitmap* m_pDragGlyph = nullptr;
+    COLORREF m_dragKey = 0;
+    CBitmap m_savedBackground;
+    CPoint m_savedAt;
     std::array<CRect, MarkerCount> m_markers{};
 };
 
@@ -125,6 +151,7 @@ public:
 
 protected:
     void DoPaint(CDC* pDC) override;
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);

@@ -16,9 +16,13 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/FieldOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/DeviceRects.h"
 #include "apps/qvwrite/view/PictureRectItem.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfcui/WinApp.h"
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ToolBar.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,6 +32,7 @@ namespace {
 constexpr int MinimumObjectSide = 50; // 5 mm
 constexpr int ObjectHandleSide = 15;  // 1.5 mm
 constexpr int PictureTab = 38920, PictureTabBit = 2;
+constexpr UINT PictureBar = 23178;
 
 // The slot of an object's kind; -1 for kinds that are not selected as objects.
 int SlotOf(const GField* object)
@@ -128,8 +133,16 @@ void CWView::AnnouncePicture(GField* picture)
         return;
     g_announcedPicture = picture;
     auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
-    if (!frame || !frame->IsRibbonStyle())
+    if (!frame)
         return;
+    if (!frame->IsRibbonStyle()) {
+        // The picture bar follows the picture where the user left it floating or hidden.
+        CXTPCommandBars* bars = frame->GetCommandBars();
+        CXTPToolBar* bar = bars ? bars->GetToolBar(PictureBar) : nullptr;
+        if (bar && (bar->GetPosition() == xtpBarFloating || !bar->IsVisible()))
+            bar->SetVisible(picture != nullptr);
+        return;
+    }
     if (picture)
         frame->m_nContextualTabs |= PictureTabBit;
     else
@@ -154,11 +167,18 @@ BOOL CWView::SetupObjectTracker(CWLimitedTracker& tracker, CTextBody* body, int 
     tracker.m_sizeMin = CSize(ToDevice(MinimumObjectSide, TRUE), ToDevice(MinimumObjectSide, FALSE));
     tracker.m_nHandleSize = std::max(std::min(ToDevice(ObjectHandleSide, TRUE), ToDevice(ObjectHandleSide, FALSE)), 1);
     tracker.m_nStyle = 0;
+    auto* ole = slot == OleSlot ? dynamic_cast<GOle*>(object) : nullptr;
+    COleClientItem* item = ole ? static_cast<COleClientItem*>(ole->GetItem()) : nullptr;
     if (GetSelectedObject(ObjectSlot(slot)) == object) {
-        tracker.m_nStyle = (slot == OleSlot ? CRectTracker::solidLine : CRectTracker::dottedLine);
+        // An embedded object's frame is solid, a linked one's dotted as the other kinds'.
+        const bool solid = slot == OleSlot && !(item && item->GetType() == OT_LINK);
+        tracker.m_nStyle = solid ? CRectTracker::solidLine : CRectTracker::dottedLine;
         if (Resizable(object))
             tracker.m_nStyle |= CRectTracker::resizeInside;
     }
+    // An object open in its server, or edited in place, is hatched over.
+    if (item && (item->GetItemState() == COleClientItem::openState || item->GetItemState() == COleClientItem::activeUIState))
+        tracker.m_nStyle |= CRectTracker::hatchInside;
     return TRUE;
 }
 
@@ -237,8 +257,10 @@ BOOL CWView::TrackInlineObject(CTextBody* body, int pos, CPoint point)
             const int pageHeight =
                 m_pDoc->GetSectionCount() > 0 ? m_pDoc->GetSection(section).Effective().PrintableHeight() : 0;
             const bool graphic = object->m_nKind == GField::FieldMSG;
-            int width = std::max(FromDevice(r.Width(), TRUE), 1);
-            int height = std::max(FromDevice(r.Height(), FALSE), 1);
+            RECT units = r;
+            DPtoLPRect(this, units);
+            int width = std::max(int(units.right - units.left), 1);
+            int height = std::max(int(units.bottom - units.top), 1);
             if (paraWidth > 10)
                 width = std::min(width, paraWidth - 10);
             if (pageHeight > 10)

@@ -399,6 +399,15 @@ TEST_F(ViewObjectEdit, PasteLinkRecordsTheSourceAndAPictureWithoutServerGoesInAs
         linked->m_pItem->GetOleObject()->GetUserClassID(&recorded);
         EXPECT_EQ(recorded, sourceClass);
     }
+    // Selected, a linked object's frame is dotted.
+    const auto frameLine = [&](GOle* object) {
+        view->SetCurrentOleItem(object);
+        CWLimitedTracker tracker;
+        EXPECT_TRUE(view->SetupObjectTracker(tracker, body, object->m_nPos));
+        EXPECT_TRUE(tracker.m_nStyle & CRectTracker::resizeInside);
+        return tracker.m_nStyle & (CRectTracker::solidLine | CRectTracker::dottedLine);
+    };
+    EXPECT_EQ(frameLine(linked), UINT(CRectTracker::dottedLine));
     Command(CmdUndo);
     EXPECT_EQ(Text(), u"ab");
 
@@ -428,6 +437,7 @@ TEST_F(ViewObjectEdit, PasteLinkRecordsTheSourceAndAPictureWithoutServerGoesInAs
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(picture->m_pItem, nullptr);
     EXPECT_EQ(picture->m_pItem->GetType(), OT_STATIC);
+    EXPECT_EQ(frameLine(picture), UINT(CRectTracker::solidLine)) << "not linked: solid";
     // It draws its pixels, and a copy through its storage is the same picture.
     COleClientItem copy(doc);
     ASSERT_TRUE(copy.CreateCloneFrom(picture->m_pItem));

@@ -11,12 +11,18 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/DeviceRects.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
+#include "platform/win/Registry.h"
+#include "libs/qvcore/app/Settings.h"
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ToolBar.h"
 
 #include <algorithm>
 #include <memory>
@@ -319,3 +325,104 @@ TEST_F(ViewObjectSelection, ASelectedPictureIsCopiedFromTheContextMenuAndPastedE
 }
 
 } // namespace
+
+namespace {
+
+// The classic bars' frame, with a picture in the second paragraph.
+class ViewObjectSelectionClassic : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        TestInputResetForTesting();
+        CWView::ResetLastZoomForTesting();
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, qvcore::kCommonKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD classic = 7;
+        RegSetValueExW(key, u"tbStyle", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&classic), sizeof classic);
+        RegCloseKey(key);
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        body = view->GetWDocument()->GetMainBody();
+        body->InsertText(0, u"one\rtwo", nullptr, TRUE);
+        picture = new GImage(body->ParagraphStart(1) + 1, body);
+        picture->SetSize(200, 100);
+        body->InsertField(picture, TRUE);
+        view->AfterEdit(view->GetPageCount());
+    }
+    void TearDown() override
+    {
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+    CTextBody* body = nullptr;
+    GImage* picture = nullptr;
+};
+
+} // namespace
+
+// Without a ribbon the picture bar follows the picture where the user left it floating or
+// hidden; docked and shown it stays.
+TEST_F(ViewObjectSelectionClassic, ThePictureBarFollowsTheSelectedPictureWhenFloatingOrHidden)
+{
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_FALSE(frame->IsRibbonStyle());
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+    CXTPToolBar* bar = bars->GetToolBar(23178);
+    if (!bar) {
+        bar = bars->Add(u"Picture", xtpBarFloating);
+        ASSERT_NE(bar, nullptr);
+        bar->SetBarID(23178);
+    }
+    struct Case {
+        XTPBarPosition position;
+        BOOL visible, select, after;
+    } cases[] = {
+        {xtpBarFloating, FALSE, TRUE, TRUE}, {xtpBarFloating, TRUE, FALSE, FALSE}, {xtpBarTop, FALSE, TRUE, TRUE},
+        {xtpBarTop, TRUE, FALSE, TRUE},
+    };
+    for (const Case& k : cases) {
+        view->SelectPicture(k.select ? nullptr : picture);
+        bar->SetPosition(k.position);
+        bar->SetVisible(k.visible);
+        view->SelectPicture(k.select ? picture : nullptr);
+        EXPECT_EQ(bool(bar->IsVisible()), bool(k.after)) << k.position << " " << k.visible << " " << k.select;
+    }
+}
+
+// Client pixels and document units of the view convert both ways at its zoom and scrolling, and
+// rectangles come out normalised.
+TEST_F(ViewObjectSelection, ViewRectanglesConvertBetweenPixelsAndDocumentUnits)
+{
+    view->SetZoom(4, 200);
+    view->ScrollToPosition(CPoint(30, 200));
+    RECT r{300, 200, 100, 50}; // turned both ways
+    DPtoLPRect(view, r);
+    int left = 100, top = 50, right = 300, bottom = 200;
+    view->DeviceToDoc(left, top);
+    view->DeviceToDoc(right, bottom);
+    EXPECT_EQ(r.left, left);
+    EXPECT_EQ(r.top, top);
+    EXPECT_EQ(r.right, right);
+    EXPECT_EQ(r.bottom, bottom);
+    EXPECT_NEAR(r.right - r.left, view->FromDevice(200, TRUE), 1);
+    LPtoDPRect(view, r);
+    EXPECT_NEAR(r.left, 100, 1);
+    EXPECT_NEAR(r.bottom, 200, 1);
+    POINT p{100, 50};
+    DPtoLPPoint(view, p);
+    EXPECT_EQ(p.x, left);
+    EXPECT_EQ(p.y, top);
+    RECT same{1, 2, 3, 4};
+    DPtoLPRect(nullptr, same);
+    EXPECT_EQ(same.right, 3);
+}

@@ -16,6 +16,7 @@
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Utf.h"
+#include "support/qvtool/look/SkinManager.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,27 @@ TEST_F(RectItem, LeavingTheObjectsInterfaceRemovesTheFramesMenu)
     EXPECT_FALSE(frame->IsActiveOLEMode());
     EXPECT_EQ(::GetMenu(frame->m_hWnd), HMENU(nullptr));
     ::DestroyMenu(menu);
+}
+
+// While an object is edited in place the main frame wears no skin; leaving its interface puts the
+// skin back, and a frame that had none gets none.
+TEST_F(RectItem, AnActiveObjectTakesTheFrameOutOfItsSkinUntilItsInterfaceGoes)
+{
+    GOle* object = InsertObject(doc->CreateOleItem());
+    CWRectItem* companion = CompanionOf(object);
+    ASSERT_NE(companion, nullptr);
+    auto* frame = dynamic_cast<CQVMDIFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    CXTPSkinManager* skins = XTPSkinManager();
+    skins->ApplyWindow(frame->m_hWnd);
+    companion->OnActivate();
+    EXPECT_FALSE(skins->IsApplied(frame->m_hWnd));
+    companion->OnDeactivateUI(FALSE);
+    EXPECT_TRUE(skins->IsApplied(frame->m_hWnd));
+    skins->Remove(frame->m_hWnd);
+    companion->OnActivate();
+    companion->OnDeactivateUI(FALSE);
+    EXPECT_FALSE(skins->IsApplied(frame->m_hWnd));
 }
 
 TEST(RectItemSize, ServerSizesBecomeTenthsOfMillimetres)

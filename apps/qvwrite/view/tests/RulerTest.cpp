@@ -12,10 +12,15 @@
 #include "apps/qvwrite/view/RulerBar.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/GdiObject.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
+#include "support/qvtool/look/PaintManager.h"
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 namespace {
@@ -516,4 +521,189 @@ TEST_F(ViewRuler, TheVerticalMarkersOfAHeaderAreItsFramesEdges)
     EXPECT_GE(after.TopMargin(), frame->y + frame->GetHeight());
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(view->GetCaretBody(), header);
+}
+
+namespace {
+
+// The pixels of a rectangle of a window, row by row.
+std::vector<COLORREF> WindowPixels(HWND window, const RECT& r)
+{
+    HDC dc = ::GetDC(window);
+    std::vector<COLORREF> out;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            out.push_back(GetPixel(dc, x, y));
+    ::ReleaseDC(window, dc);
+    return out;
+}
+
+// Checks that the ruler shows the glyph at the rectangle's corner: its ink exactly, and what lies
+// beneath where the glyph has its key colour.
+void ExpectGlyphAt(HWND window, CBitmap* glyph, COLORREF key, const CRect& at, const char* what)
+{
+    BITMAP info{};
+    ASSERT_TRUE(glyph && glyph->GetBitmap(&info)) << what;
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    CBitmap* old = mem.SelectObject(glyph);
+    const std::vector<COLORREF> shown = WindowPixels(window, CRect(at.TopLeft(), CSize(info.bmWidth, info.bmHeight)));
+    int ink = 0;
+    for (int y = 0; y < info.bmHeight; ++y)
+        for (int x = 0; x < info.bmWidth; ++x) {
+            const COLORREF g = mem.GetPixel(x, y), s = shown[size_t(y * info.bmWidth + x)];
+            if (g == key) {
+                EXPECT_NE(s, key) << what << " at " << x << "," << y << ": the key colour is never drawn";
+            } else {
+                ++ink;
+                EXPECT_EQ(s, g) << what << " at " << x << "," << y;
+            }
+        }
+    EXPECT_GT(ink, 0) << what;
+    mem.SelectObject(old);
+}
+
+} // namespace
+
+// The markers are the language library's glyphs, drawn with their key colour transparent and
+// sized by them; indents that differ across the selection and stops not in use show the second
+// form.
+TEST_F(ViewRuler, MarkersAreTheGlyphsOfTheLanguageLibraryInTheirNormalOrMixedForm)
+{
+    body->InsertText(0, u"one\rtwo", nullptr, TRUE);
+    for (int k = 0; k < 4; ++k)
+        body->SetParaTabStop(TabStop{BYTE(k), SHORT(300 + 200 * k), 1}, 0, 0, k, 1);
+    body->caretPos = body->selStart = body->selEnd = 1;
+    view->UpdateRulers();
+    ruler->UpdateWindow();
+    CBitmap* glyph = nullptr;
+    COLORREF key = 0;
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_TRUE(ruler->GetGlyph(k, FALSE, glyph, key)) << k;
+        BITMAP info{};
+        glyph->GetBitmap(&info);
+        EXPECT_EQ(ruler->Marker(k).Size(), CSize(info.bmWidth, info.bmHeight)) << "a tab marker is as big as its glyph";
+        EXPECT_EQ(ruler->Marker(k).top, 18);
+        ExpectGlyphAt(ruler->m_hWnd, glyph, key, ruler->Marker(k), "tab");
+    }
+    CBitmap* kinds[4] = {};
+    for (int k = 0; k < 4; ++k)
+        ruler->GetGlyph(k, FALSE, kinds[k], key);
+    EXPECT_EQ(std::set<CBitmap*>(kinds, kinds + 4).size(), 4u) << "each kind has its own glyph";
+    for (int i : {CWHRulerBar::LeftIndent, CWHRulerBar::RightIndent, CWHRulerBar::FirstIndent}) {
+        ASSERT_TRUE(ruler->GetGlyph(i, FALSE, glyph, key)) << i;
+        ExpectGlyphAt(ruler->m_hWnd, glyph, key, ruler->Marker(i), "indent");
+    }
+    // The bar's own colours: the two lines on top, then the face.
+    const CRect client = [&] { CRect r; ruler->GetClientRect(&r); return r; }();
+    const std::vector<COLORREF> edge = WindowPixels(ruler->m_hWnd, CRect(client.right - 2, 0, client.right - 1, 3));
+    CXTPPaintManager* pm = XTPPaintManager();
+    EXPECT_EQ(edge, (std::vector<COLORREF>{pm->GetXtremeColor(52), pm->GetXtremeColor(54), pm->GetXtremeColor(51)}));
+
+    // Both paragraphs, the second indented: the left indent is mixed, the first-line one not.
+    body->SetParaLeftIndent(5, 5, 200);
+    body->selStart = 0;
+    body->selEnd = body->caretPos = 6;
+    view->UpdateRulers();
+    ruler->UpdateWindow();
+    ASSERT_TRUE(ruler->GetGlyph(CWHRulerBar::LeftIndent, TRUE, glyph, key));
+    CBitmap* normal = nullptr;
+    ruler->GetGlyph(CWHRulerBar::LeftIndent, FALSE, normal, key);
+    EXPECT_NE(glyph, normal);
+    ExpectGlyphAt(ruler->m_hWnd, glyph, key, ruler->Marker(CWHRulerBar::LeftIndent), "mixed left indent");
+    ASSERT_TRUE(ruler->GetGlyph(CWHRulerBar::FirstIndent, FALSE, glyph, key));
+    ExpectGlyphAt(ruler->m_hWnd, glyph, key, ruler->Marker(CWHRulerBar::FirstIndent), "first-line indent");
+}
+
+// A tab marker is hit on its glyph's stem and foot: the left tab's right-hand part, the right
+// tab's left-hand part, the others all but their outer columns.
+TEST_F(ViewRuler, TabMarkersAreHitOnTheirGlyphsStemAndFoot)
+{
+    body->InsertText(0, u"tabs", nullptr, TRUE);
+    struct Case {
+        BYTE kind;
+        int first, last; // the hit columns from the marker's left
+    } cases[] = {{0, 7, 13}, {1, 1, 15}, {2, 2, 9}, {3, 1, 15}};
+    for (const Case& c : cases) {
+        body->SetParaTabStop(TabStop{c.kind, 800, 1}, 0, 0, 0, 1);
+        view->UpdateRulers();
+        const CRect r = ruler->Marker(0);
+        const int y = r.top + 3;
+        EXPECT_EQ(ruler->HitTest(CPoint(r.left + c.first - 1, y), FALSE), -1) << int(c.kind);
+        EXPECT_EQ(ruler->HitTest(CPoint(r.left + c.first, y), FALSE), 0) << int(c.kind);
+        EXPECT_EQ(ruler->HitTest(CPoint(r.left + c.last, y), FALSE), 0) << int(c.kind);
+        EXPECT_EQ(ruler->HitTest(CPoint(r.left + c.last + 1, y), FALSE), -1) << int(c.kind);
+        EXPECT_EQ(ruler->HitTest(CPoint(r.left + c.first, r.bottom), FALSE), -1) << int(c.kind);
+    }
+}
+
+// While dragged, a marker moves as its glyph; where it stood the ruler shows again what it
+// covered, the same pixels the ruler paints there once the stop has gone.
+TEST_F(ViewRuler, ADraggedMarkerMovesAsItsGlyphAndGivesBackWhatItCovered)
+{
+    body->InsertText(0, u"tab", nullptr, TRUE);
+    body->SetParaTabStop(TabStop{2, 300, 1}, 0, 0, 0, 1);
+    view->UpdateRulers();
+    ruler->UpdateWindow();
+    const CRect from = ruler->Marker(0);
+    CBitmap* glyph = nullptr;
+    COLORREF key = 0;
+    ASSERT_TRUE(ruler->GetGlyph(0, FALSE, glyph, key));
+    Mouse(ruler->m_hWnd, WM_LBUTTONDOWN, from.left + 4, from.top + 2);
+    ExpectGlyphAt(ruler->m_hWnd, glyph, key, from, "pressed");
+    Mouse(ruler->m_hWnd, WM_MOUSEMOVE, TextX(600), from.top + 2);
+    const CRect to = ruler->Marker(0);
+    ASSERT_GT(to.left, from.right);
+    const std::vector<COLORREF> left = WindowPixels(ruler->m_hWnd, from);
+    ExpectGlyphAt(ruler->m_hWnd, glyph, key, to, "dragged");
+    Mouse(ruler->m_hWnd, WM_LBUTTONUP, TextX(600), from.top + 2);
+    ruler->UpdateWindow();
+    EXPECT_EQ(WindowPixels(ruler->m_hWnd, from), left);
+    EXPECT_EQ(Tabs(0), std::vector<int>{600});
+}
+
+// The cursor tells what a press would drag: the sizing arrows over the margins (and the
+// vertical markers), the marker cursor over the other markers, the arrow elsewhere.
+TEST_F(ViewRuler, TheCursorShowsWhatAPressWouldDrag)
+{
+    body->InsertText(0, u"tab", nullptr, TRUE);
+    view->UpdateRulers();
+    const auto cursorAt = [&](CWRulerBar* bar, POINT p) {
+        TestInputMouseAt(bar->m_hWnd, WM_MOUSEMOVE, p.x, p.y);
+        TestPumpMessages();
+        bar->SendMessage(WM_SETCURSOR, WPARAM(bar->m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return ::GetCursor();
+    };
+    const HCURSOR marker = ::LoadCursorW(AfxFindResourceHandle(MAKEINTRESOURCEW(14266), RT_GROUP_CURSOR), MAKEINTRESOURCEW(14266));
+    ASSERT_NE(marker, HCURSOR(nullptr));
+    const HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+    EXPECT_EQ(cursorAt(ruler, ruler->Marker(CWHRulerBar::LeftMargin).CenterPoint()), ::LoadCursorW(nullptr, IDC_SIZEWE));
+    EXPECT_EQ(cursorAt(ruler, ruler->Marker(CWHRulerBar::RightMargin).CenterPoint()), ::LoadCursorW(nullptr, IDC_SIZEWE));
+    EXPECT_EQ(cursorAt(ruler, ruler->Marker(CWHRulerBar::FirstIndent).CenterPoint()), marker);
+    EXPECT_EQ(cursorAt(ruler, POINT{(ruler->GetTextLeft() + ruler->GetTextRight()) / 2, 10}), arrow);
+    CWVRulerBar* vertical = view->GetVRuler();
+    vertical->Layout();
+    EXPECT_EQ(cursorAt(vertical, vertical->Marker(1).CenterPoint()), ::LoadCursorW(nullptr, IDC_SIZENS));
+    EXPECT_EQ(cursorAt(vertical, POINT{8, (vertical->GetTextTop() + vertical->GetTextBottom()) / 2}), arrow);
+}
+
+// The scale's ticks thin out with the zoom: quarter ticks above 49 %, half ticks above 39 %.
+TEST_F(ViewRuler, TheScaleShowsFewerTicksAtSmallZooms)
+{
+    struct Case {
+        int zoom;
+        bool half, quarter;
+    } cases[] = {{50, true, true}, {40, true, false}, {39, false, false}};
+    for (const Case& c : cases) {
+        view->SetZoom(4, c.zoom);
+        view->UpdateRulers();
+        ruler->UpdateWindow();
+        const double step = double(view->ToDevice(doc->GetSection(0).Effective().Width(), TRUE)) / ruler->GetGridCells();
+        const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+        const auto inked = [&](double x) {
+            return WindowPixels(ruler->m_hWnd, CRect(int(x), 12, int(x) + 1, 13))[0] == ink;
+        };
+        // Right of the text's edge: the first step a quarter, the second a half.
+        EXPECT_EQ(inked(ruler->GetTextLeft() + step), c.quarter) << c.zoom;
+        EXPECT_EQ(inked(ruler->GetTextLeft() + 2 * step), c.half) << c.zoom;
+    }
 }
