@@ -246,10 +246,24 @@ TEST_F(SheetDataCommands, TheSheetPointsForTheAdvancedFilterWhileItsDialogIsOpen
     EXPECT_EQ(grid().GetActiveCell().y, 2);
 }
 
+TEST_F(SheetDataCommands, AfterTheAdvancedFilterTheMouseIsFreeAndTheWindowIsPainted)
+{
+    // A press left a gesture under way when the dialog opened.
+    Click(WM_LBUTTONDOWN, CellCenter(1, 1));
+    TestPumpMessages();
+    ASSERT_NE(grid().GetCapturingTool(), nullptr);
+    ::InvalidateRect(hwnd(), nullptr, TRUE);
+    HeadlessScriptSetForTesting({{u"#11341", IDCANCEL, {}}});
+    Command(ID_S_DATA_ADVFILTER);
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(grid().GetCapturingTool(), nullptr);
+    EXPECT_FALSE(::GetUpdateRect(hwnd(), nullptr, FALSE)) << "painted at once, nothing left to paint";
+}
+
 TEST_F(SheetDataCommands, TheAdvancedFilterRunsOnTheDialogsRanges)
 {
     // The criteria formula names the sheet (the tests' string loader names it "#id").
-    sheet().SetSheetName(u"Data");
+    book->RenameSheetOf(&sheet(), u"Data");
     const char16_t* cells[][2] = {{u"Name", u"N"}, {u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}};
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 2; ++col)
