@@ -161,7 +161,7 @@ void CSObjectView::SetupTracker(WORD pane, CQVOleRectItem* item, CRectTracker& t
 {
     tracker.m_rect = CRect(ItemClientRect(item, pane));
     tracker.m_nHandleSize = 8;
-    tracker.m_nStyle = CRectTracker::solidLine;
+    tracker.m_nStyle = item->GetType() == OT_LINK ? CRectTracker::dottedLine : CRectTracker::solidLine;
     if (item == m_pSelectedItem)
         tracker.m_nStyle |= CRectTracker::resizeInside;
     const UINT state = item->GetItemState();
@@ -446,6 +446,17 @@ void CSObjectView::OnLButtonDblClk(UINT flags, int x, int y)
         return;
     }
     CWnd* host = CWnd::FromHandle(GetHostWindow());
+    CWinApp* app = AfxGetApp();
+    if (app)
+        app->BeginWaitCursor();
+    struct EndWait {
+        CWinApp* app;
+        ~EndWait()
+        {
+            if (app)
+                app->EndWaitCursor();
+        }
+    } endWait{app};
     // A chart is edited in place with its format sheet open on its first page.
     if (IsChartSelected()) {
         item->DoVerb(-1, dynamic_cast<CView*>(host));
@@ -488,6 +499,8 @@ bool CSObjectView::IsChartSelected() const
 void CSObjectView::OnRButtonDown(UINT flags, int x, int y)
 {
     HWND host = GetHostWindow();
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->ActivateFrame(SW_SHOW);
     CQVOleRectItem* hit = HitTestItem(POINT{x, y});
     if (hit != m_pSelectedItem)
         SelectItem(hit, false);
@@ -745,6 +758,13 @@ bool CSObjectView::CanMakeObjectFrom(COleDataObject& data)
     return COleClientItem::CanCreateFromData(&data) || calcdraw::OffersChartImage(data.m_lpDataObject);
 }
 
+bool CSObjectView::CanDropObjectFrom(COleDataObject& data)
+{
+    // Besides an object to embed: a link to make, or a picture to keep without its server.
+    return CanMakeObjectFrom(data) || COleClientItem::CanCreateLinkFromData(&data) ||
+           data.IsDataAvailable(CF_ENHMETAFILE) || data.IsDataAvailable(CF_DIB);
+}
+
 bool CSObjectView::CanPasteObject()
 {
     COleDataObject data;
@@ -755,11 +775,17 @@ bool CSObjectView::CreateItemFromData(COleDataObject& data, bool link, const POI
 {
     CSDoc* sheet = GetActiveSheet();
     CSCntrItem* container = ContainerOf(item);
-    if (link || !sheet || !container)
+    if (!sheet || !container)
         return false;
-    // A chart's own data make a chart over this workbook's cells; else the data's object.
-    if (!calcdraw::CreateChartFromData(*item, GetWorkbook(), data.m_lpDataObject) && !item->CreateFromData(&data))
+    if (link) {
+        if (!item->CreateLinkFromData(&data))
+            return false;
+    } else if (!calcdraw::CreateChartFromData(*item, GetWorkbook(), data.m_lpDataObject) &&
+               !item->CreateFromData(&data) && !item->CreateStaticFromData(&data)) {
+        // A chart's own data make a chart over this workbook's cells; else the data's object,
+        // else its picture.
         return false;
+    }
     // The icon picture that comes with the object is what it shows as an icon.
     if (IDataObject* source = data.m_lpDataObject) {
         FORMATETC icon{CF_METAFILEPICT, nullptr, DVASPECT_ICON, -1, TYMED_MFPICT};
@@ -949,7 +975,7 @@ DWORD CSObjectView::OnDragEnter(COleDataObject* data, DWORD keyState, POINT pt)
 {
     CSDoc* sheet = GetActiveSheet();
     // Data that make no object are not offered a drop.
-    m_dragRefused = !sheet || !data || (!m_dragSource && !CanMakeObjectFrom(*data));
+    m_dragRefused = !sheet || !data || (!m_dragSource && !CanDropObjectFrom(*data));
     if (m_dragRefused)
         return DROPEFFECT_NONE;
     const POINT a = GetActiveCell();
@@ -1062,7 +1088,7 @@ BOOL CSObjectView::OnDrop(COleDataObject* data, DWORD effect, POINT pt)
     }
     if (!data)
         return FALSE;
-    // A link cannot be made here: the object is embedded instead.
+    // A link that cannot be made is embedded instead.
     if ((effect & DROPEFFECT_LINK) && PasteItemFromData(data, true, &topLeft))
         return TRUE;
     return PasteItemFromData(data, false, &topLeft) != nullptr;
