@@ -257,7 +257,7 @@ void CSGridDataCommands::AdvancedFilter(CSSpreadView& view)
         output = destination->Range();
         sheet->NormalizeRange(output);
     }
-    sheet->AdvancedFilter(destination ? &output : nullptr, listRange, criteriaRange);
+    sheet->AdvancedFilter(destination ? &output : nullptr, listRange, criteriaRange, destination && dialog.copyFormats);
 }
 
 void CSGridDataCommands::SaveSelectionAsWorkbook(CSSpreadView& view)
