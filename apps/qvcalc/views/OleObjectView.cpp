@@ -262,7 +262,11 @@ void CSObjectView::SelectItem(CQVOleRectItem* item, bool keepActive)
         if (keepActive)
             return;
         NotifyPictureSelection(active, frameData, FALSE);
-        active->Close(OLECLOSE_SAVEIFDIRTY);
+        // A chart stays running for its next activation; any other object is closed.
+        if (calcdraw::IsChartObject(active->GetObjectUnknown()))
+            active->Deactivate();
+        else
+            active->Close(OLECLOSE_SAVEIFDIRTY);
     }
     // A picture that stops being the selection takes its bar away, whatever is selected next.
     if (m_pSelectedItem)
@@ -551,22 +555,28 @@ void CSObjectView::OnKeyDown(UINT key, UINT repeat, UINT flags)
     CSSpreadView::OnKeyDown(key, repeat, flags);
 }
 
-void CSObjectView::CloseObjectsOfOtherSheets()
+CQVOleRectItem* CSObjectView::CloseObjectsOfOtherSheets()
 {
     CSWorkbook* book = GetWorkbook();
     if (!book)
-        return;
+        return nullptr;
     const int active = book->GetActiveSheetIndex();
     std::vector<CQVOleRectItem*> open;
+    CQVOleRectItem* here = nullptr;
     POSITION pos = book->GetStartPosition();
     while (pos)
         if (auto* item = dynamic_cast<CQVOleRectItem*>(book->GetNextItem(pos)))
-            if (const CSCntrItem* c = ContainerOf(item); c && c->m_sheetIndex != active &&
-                                                        (item->GetItemState() == COleClientItem::activeState ||
-                                                         item->GetItemState() == COleClientItem::activeUIState))
-                open.push_back(item);
+            if (const CSCntrItem* c = ContainerOf(item);
+                c && (item->GetItemState() == COleClientItem::activeState ||
+                      item->GetItemState() == COleClientItem::activeUIState)) {
+                if (c->m_sheetIndex != active)
+                    open.push_back(item);
+                else
+                    here = item;
+            }
     for (CQVOleRectItem* item : open)
         item->Close(OLECLOSE_SAVEIFDIRTY);
+    return here;
 }
 
 void CSObjectView::ActivateSheet()
@@ -579,7 +589,12 @@ void CSObjectView::ActivateSheet()
 
 void CSObjectView::OnSetFocus()
 {
-    CloseObjectsOfOtherSheets();
+    // An object still active on this sheet keeps the focus in its own window.
+    if (CQVOleRectItem* active = CloseObjectsOfOtherSheets())
+        if (CWnd* window = active->GetInPlaceWindow(); window && window->m_hWnd) {
+            window->SetFocus();
+            return;
+        }
     CSSpreadView::OnSetFocus();
 }
 

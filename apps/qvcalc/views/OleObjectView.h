@@ -147,8 +147,9 @@ private:
     // The selection unselected, let go of by every view and deleted, with no undo step.
     void RemoveSelectedItem();
     void PaintObjects(HDC dc);
-    // Objects left open or active in place on other sheets are closed.
-    void CloseObjectsOfOtherSheets();
+    // Objects left open or active in place on other sheets are closed; the last one active on
+    // the active sheet (null: none).
+    CQVOleRectItem* CloseObjectsOfOtherSheets();
     // The paste-special entries and choice of objects (see CSSpreadView).
     void AddObjectPasteFormats(COlePasteSpecialDialog& dialog) override;
     bool PasteObjectFormat(const tagOLEUIPASTEENTRYW& entry) override;
