@@ -54,7 +54,7 @@ BOOL CSAdvancedFilterDialog::OnInitDialog()
 void CSAdvancedFilterDialog::OnCopyChanged()
 {
     const bool copy = IsDlgButtonChecked(CSIDC_ADV_COPY) == BST_CHECKED;
-    for (int id : {int(CSIDC_ADV_DESTINATION), int(CSIDC_ADV_PICK_DESTINATION), int(CSIDC_ADV_UNIQUE)})
+    for (int id : {int(CSIDC_ADV_DESTINATION), int(CSIDC_ADV_PICK_DESTINATION), int(CSIDC_ADV_COPY_FORMATS)})
         ::EnableWindow(::GetDlgItem(m_hWnd, id), copy);
 }
 
@@ -140,17 +140,17 @@ void CSAdvancedFilterDialog::OnOK()
     if (!criteria)
         return;
     std::unique_ptr<CCRef> target;
-    bool onlyUnique = false;
+    bool withFormats = false;
     if (IsDlgButtonChecked(CSIDC_ADV_COPY) == BST_CHECKED) {
         target = ReadRange(CSIDC_ADV_DESTINATION, CSMSG_ADV_DESTINATION, false);
         if (!target)
             return;
-        onlyUnique = IsDlgButtonChecked(CSIDC_ADV_UNIQUE) == BST_CHECKED;
+        withFormats = IsDlgButtonChecked(CSIDC_ADV_COPY_FORMATS) == BST_CHECKED;
     }
     listRange = std::move(list);
     criteriaRange = std::move(criteria);
     destination = std::move(target);
-    unique = onlyUnique;
+    copyFormats = withFormats;
     CXHelpDialog::OnOK();
 }
 

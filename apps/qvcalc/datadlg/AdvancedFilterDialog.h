@@ -19,7 +19,7 @@ enum : int {
     CSIDC_ADV_PICK_LIST = 1342,
     CSIDC_ADV_PICK_CRITERIA = 1343,
     CSIDC_ADV_PICK_DESTINATION = 1344,
-    CSIDC_ADV_UNIQUE = 1345,
+    CSIDC_ADV_COPY_FORMATS = 1345,
 };
 
 class CSAdvancedFilterDialog : public CXHelpDialog {
@@ -31,7 +31,8 @@ public:
     CString proposedList;
     // Results after OK (the caller's).
     std::unique_ptr<CCRef> listRange, criteriaRange, destination;
-    bool unique = false;
+    // The copies take the looks of the cells they copy (only with a destination).
+    bool copyFormats = false;
 
     void OnCopyChanged();
     // Collapses around the edit of a pick button (without caption; the frame sends the sheet's

@@ -1,6 +1,7 @@
 #include "apps/qvcalc/frame/SpellWalker.h"
 
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/DocumentLoops.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/GridView.h"
@@ -57,6 +58,7 @@ void CSSpellThes::InitSettings(POINT start, const RECT& range)
     m_lastRow = std::min(usedRow, m_rangeBottom);
     m_wrapped = m_changed = m_started = FALSE;
     m_cellText.clear();
+    m_currentText.clear();
     m_scan = m_wordStart = m_wordEnd = -1;
     m_contextEdit = nullptr;
     m_editOffset = 0;
@@ -134,6 +136,7 @@ BOOL CSSpellThes::NextWord(std::u16string& word)
             m_cellText = m_sheet->GetCellDisplayText(col, row);
             if (m_cellText.size() > size_t(kTextCapacity))
                 m_cellText.resize(size_t(kTextCapacity));
+            m_currentText = m_cellText;
             RestartCell();
             if (NextWordInCell(word)) {
                 m_column = col;
@@ -167,28 +170,38 @@ int CSSpellThes::GetNextSpellWord(std::u16string& text)
 
 void CSSpellThes::DoSpellAction(int action, const std::u16string& text, int, int)
 {
-    if ((action != 1 && action != 2) || m_wordStart < 0 || !m_sheet)
+    if (action != 3 && action != 8 && action != 4 && action != 7)
         return;
+    if (action == 7) {
+        // A word was added to the dictionary: the marks of the open sheets are checked again.
+        RefreshActiveSheets();
+        SelectCurrentWord();
+        return;
+    }
+    if (m_wordStart < 0 || !m_sheet)
+        return;
+    // The first change of this walk ends a replace step still open, so that it gets its own.
+    if (!m_changed)
+        m_sheet->EndReplaceRun();
+    m_changed = TRUE;
     const int oldLength = m_wordEnd - m_wordStart;
+    if (action == 4) {
+        const std::u16string word = m_cellText.substr(size_t(m_wordStart), size_t(oldLength));
+        m_sheet->ReplaceEverywhere(word, text);
+        SelectCurrentWord();
+        return;
+    }
+    const std::u16string& with = action == 3 ? text : std::u16string();
+    // Earlier changes of this cell are kept: the current text holds them, shifted by the offset.
+    const size_t at = size_t(std::clamp(m_editOffset + m_wordStart, 0, int(m_currentText.size())));
+    m_currentText.replace(at, std::min(size_t(oldLength), m_currentText.size() - at), with);
     if (m_contextEdit) {
         SelectCurrentWord();
-        ::SendMessageW(m_contextEdit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+        ::SendMessageW(m_contextEdit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(with.c_str()));
     }
-    // The cell gets the corrected text; its later words keep their places in m_cellText.
-    std::u16string now = m_cellText;
-    int shifted = 0;
-    if (m_contextEdit) {
-        std::u16string buffer(size_t(kTextCapacity) + 1, u'\0');
-        const int n = ::GetWindowTextW(m_contextEdit, buffer.data(), kTextCapacity + 1);
-        buffer.resize(size_t(std::max(n, 0)));
-        now = buffer;
-        shifted = 1;
-    }
-    if (!shifted)
-        now.replace(size_t(m_editOffset + m_wordStart), size_t(oldLength), text);
-    m_sheet->SetCellText(m_column, m_row, now);
-    m_changed = TRUE;
-    m_editOffset += int(text.size()) - oldLength;
+    m_editOffset += int(with.size()) - oldLength;
+    m_sheet->ReplaceCellText(m_column, m_row, m_currentText);
+    SelectCurrentWord();
 }
 
 void CSSpellThes::ShowPosition(POINT cell)

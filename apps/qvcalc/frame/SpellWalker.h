@@ -35,8 +35,9 @@ public:
     // At the end before the start cell the user is asked (10050) whether to go on from the
     // range's start.
     int GetNextSpellWord(std::u16string& text) override;
-    // 1 change, 2 change all: the replacement goes into the context edit (and the cell); the
-    // edit offset grows by the difference of the lengths.
+    // 3 change and 8 delete the current word in its cell (the edit offset grows by the change of
+    // length), 4 changes it everywhere in the sheet, 7 re-checks the open sheets' spelling
+    // marks; other codes, or no current word, do nothing.
     void DoSpellAction(int action, const std::u16string& text, int startOffset, int endOffset) override;
 
     void SetContextEdit(HWND edit) { m_contextEdit = edit; }
@@ -72,6 +73,7 @@ private:
     BOOL m_started = FALSE;
     BOOL m_singleCell = FALSE;
     std::u16string m_cellText;
+    std::u16string m_currentText; // the cell's text with this walk's changes
     // The scan position and the current word, as offsets into m_cellText (-1: none).
     int m_scan = -1;
     int m_wordStart = -1, m_wordEnd = -1;

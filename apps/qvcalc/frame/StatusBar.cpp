@@ -9,6 +9,7 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
+#include "apps/qvcalc/views/ZoomCommands.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfcui/FrameWnd.h"
@@ -20,6 +21,7 @@
 #include "support/qvcells/Ref.h"
 #include "support/qvcells/Text.h"
 #include "support/qvspell/Speller.h"
+#include "support/qvtool/statusbar/StatusBarSliderPane.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/WString.h"
@@ -344,8 +346,18 @@ BOOL CSStatusBar::CreateSheetBar(CFrameWnd* parent)
     SetPaneInfo(1, ID_S_INDICATOR_SPELLING, 0, 90);
     SetPaneInfo(2, ID_S_INDICATOR_FUNCBOX, 0, 180);
     SetPaneInfo(3, ID_S_INDICATOR_MODE, 0, 80);
-    if (m_mainBar)
-        AddZoomPane(ID_S_ZOOM_SLIDER, 25, 400);
+    if (m_mainBar) {
+        // The zoom percentage (a click opens the zoom dialog) and the toolkit's slider, which
+        // tells the active sheet view where it was moved.
+        CXTPStatusBarPane* percent = AddIndicator(ID_S_ZOOM_SLIDER);
+        percent->SetText(u"100%");
+        percent->SetBestFit(TRUE);
+        percent->SetButton(TRUE);
+        auto* slider = new CXTPStatusBarSliderPane;
+        slider->SetRange(25, 400);
+        slider->SetPos(100);
+        AddIndicator(slider, ID_ZOOM_SLIDER_PANE);
+    }
     return TRUE;
 }
 

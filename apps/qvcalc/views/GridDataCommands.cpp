@@ -14,6 +14,7 @@
 #include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvcore/files/FileDlgManager.h"
 #include "platform/mfc/CString.h"
+#include "platform/user/WinUser.h"
 #include "platform/win/WString.h"
 
 #include <algorithm>
@@ -233,7 +234,9 @@ void CSGridDataCommands::AdvancedFilter(CSSpreadView& view)
         {
             view.SetEditMode(0);
             view.SelectRangeWithActive(RECT{active.x, active.y, active.x, active.y}, active);
-            view.Invalidate(TRUE);
+            view.ResetTools();
+            if (HWND h = view.GetHostWindow())
+                ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         }
     } picking(view);
     HWND host = view.GetHostWindow();
@@ -254,8 +257,7 @@ void CSGridDataCommands::AdvancedFilter(CSSpreadView& view)
         output = destination->Range();
         sheet->NormalizeRange(output);
     }
-    sheet->AdvancedFilter(destination ? &output : nullptr, listRange, criteriaRange);
-    view.Invalidate(TRUE);
+    sheet->AdvancedFilter(destination ? &output : nullptr, listRange, criteriaRange, destination && dialog.copyFormats);
 }
 
 void CSGridDataCommands::SaveSelectionAsWorkbook(CSSpreadView& view)

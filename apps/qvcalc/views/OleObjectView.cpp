@@ -161,7 +161,7 @@ void CSObjectView::SetupTracker(WORD pane, CQVOleRectItem* item, CRectTracker& t
 {
     tracker.m_rect = CRect(ItemClientRect(item, pane));
     tracker.m_nHandleSize = 8;
-    tracker.m_nStyle = CRectTracker::solidLine;
+    tracker.m_nStyle = item->GetType() == OT_LINK ? CRectTracker::dottedLine : CRectTracker::solidLine;
     if (item == m_pSelectedItem)
         tracker.m_nStyle |= CRectTracker::resizeInside;
     const UINT state = item->GetItemState();
@@ -262,7 +262,11 @@ void CSObjectView::SelectItem(CQVOleRectItem* item, bool keepActive)
         if (keepActive)
             return;
         NotifyPictureSelection(active, frameData, FALSE);
-        active->Close(OLECLOSE_SAVEIFDIRTY);
+        // A chart stays running for its next activation; any other object is closed.
+        if (calcdraw::IsChartObject(active->GetObjectUnknown()))
+            active->Deactivate();
+        else
+            active->Close(OLECLOSE_SAVEIFDIRTY);
     }
     // A picture that stops being the selection takes its bar away, whatever is selected next.
     if (m_pSelectedItem)
@@ -446,6 +450,17 @@ void CSObjectView::OnLButtonDblClk(UINT flags, int x, int y)
         return;
     }
     CWnd* host = CWnd::FromHandle(GetHostWindow());
+    CWinApp* app = AfxGetApp();
+    if (app)
+        app->BeginWaitCursor();
+    struct EndWait {
+        CWinApp* app;
+        ~EndWait()
+        {
+            if (app)
+                app->EndWaitCursor();
+        }
+    } endWait{app};
     // A chart is edited in place with its format sheet open on its first page.
     if (IsChartSelected()) {
         item->DoVerb(-1, dynamic_cast<CView*>(host));
@@ -488,6 +503,8 @@ bool CSObjectView::IsChartSelected() const
 void CSObjectView::OnRButtonDown(UINT flags, int x, int y)
 {
     HWND host = GetHostWindow();
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->ActivateFrame(SW_SHOW);
     CQVOleRectItem* hit = HitTestItem(POINT{x, y});
     if (hit != m_pSelectedItem)
         SelectItem(hit, false);
@@ -538,22 +555,28 @@ void CSObjectView::OnKeyDown(UINT key, UINT repeat, UINT flags)
     CSSpreadView::OnKeyDown(key, repeat, flags);
 }
 
-void CSObjectView::CloseObjectsOfOtherSheets()
+CQVOleRectItem* CSObjectView::CloseObjectsOfOtherSheets()
 {
     CSWorkbook* book = GetWorkbook();
     if (!book)
-        return;
+        return nullptr;
     const int active = book->GetActiveSheetIndex();
     std::vector<CQVOleRectItem*> open;
+    CQVOleRectItem* here = nullptr;
     POSITION pos = book->GetStartPosition();
     while (pos)
         if (auto* item = dynamic_cast<CQVOleRectItem*>(book->GetNextItem(pos)))
-            if (const CSCntrItem* c = ContainerOf(item); c && c->m_sheetIndex != active &&
-                                                        (item->GetItemState() == COleClientItem::activeState ||
-                                                         item->GetItemState() == COleClientItem::activeUIState))
-                open.push_back(item);
+            if (const CSCntrItem* c = ContainerOf(item);
+                c && (item->GetItemState() == COleClientItem::activeState ||
+                      item->GetItemState() == COleClientItem::activeUIState)) {
+                if (c->m_sheetIndex != active)
+                    open.push_back(item);
+                else
+                    here = item;
+            }
     for (CQVOleRectItem* item : open)
         item->Close(OLECLOSE_SAVEIFDIRTY);
+    return here;
 }
 
 void CSObjectView::ActivateSheet()
@@ -566,7 +589,12 @@ void CSObjectView::ActivateSheet()
 
 void CSObjectView::OnSetFocus()
 {
-    CloseObjectsOfOtherSheets();
+    // An object still active on this sheet keeps the focus in its own window.
+    if (CQVOleRectItem* active = CloseObjectsOfOtherSheets())
+        if (CWnd* window = active->GetInPlaceWindow(); window && window->m_hWnd) {
+            window->SetFocus();
+            return;
+        }
     CSSpreadView::OnSetFocus();
 }
 
@@ -745,6 +773,13 @@ bool CSObjectView::CanMakeObjectFrom(COleDataObject& data)
     return COleClientItem::CanCreateFromData(&data) || calcdraw::OffersChartImage(data.m_lpDataObject);
 }
 
+bool CSObjectView::CanDropObjectFrom(COleDataObject& data)
+{
+    // Besides an object to embed: a link to make, or a picture to keep without its server.
+    return CanMakeObjectFrom(data) || COleClientItem::CanCreateLinkFromData(&data) ||
+           data.IsDataAvailable(CF_ENHMETAFILE) || data.IsDataAvailable(CF_DIB);
+}
+
 bool CSObjectView::CanPasteObject()
 {
     COleDataObject data;
@@ -755,11 +790,17 @@ bool CSObjectView::CreateItemFromData(COleDataObject& data, bool link, const POI
 {
     CSDoc* sheet = GetActiveSheet();
     CSCntrItem* container = ContainerOf(item);
-    if (link || !sheet || !container)
+    if (!sheet || !container)
         return false;
-    // A chart's own data make a chart over this workbook's cells; else the data's object.
-    if (!calcdraw::CreateChartFromData(*item, GetWorkbook(), data.m_lpDataObject) && !item->CreateFromData(&data))
+    if (link) {
+        if (!item->CreateLinkFromData(&data))
+            return false;
+    } else if (!calcdraw::CreateChartFromData(*item, GetWorkbook(), data.m_lpDataObject) &&
+               !item->CreateFromData(&data) && !item->CreateStaticFromData(&data)) {
+        // A chart's own data make a chart over this workbook's cells; else the data's object,
+        // else its picture.
         return false;
+    }
     // The icon picture that comes with the object is what it shows as an icon.
     if (IDataObject* source = data.m_lpDataObject) {
         FORMATETC icon{CF_METAFILEPICT, nullptr, DVASPECT_ICON, -1, TYMED_MFPICT};
@@ -949,7 +990,7 @@ DWORD CSObjectView::OnDragEnter(COleDataObject* data, DWORD keyState, POINT pt)
 {
     CSDoc* sheet = GetActiveSheet();
     // Data that make no object are not offered a drop.
-    m_dragRefused = !sheet || !data || (!m_dragSource && !CanMakeObjectFrom(*data));
+    m_dragRefused = !sheet || !data || (!m_dragSource && !CanDropObjectFrom(*data));
     if (m_dragRefused)
         return DROPEFFECT_NONE;
     const POINT a = GetActiveCell();
@@ -1062,7 +1103,7 @@ BOOL CSObjectView::OnDrop(COleDataObject* data, DWORD effect, POINT pt)
     }
     if (!data)
         return FALSE;
-    // A link cannot be made here: the object is embedded instead.
+    // A link that cannot be made is embedded instead.
     if ((effect & DROPEFFECT_LINK) && PasteItemFromData(data, true, &topLeft))
         return TRUE;
     return PasteItemFromData(data, false, &topLeft) != nullptr;

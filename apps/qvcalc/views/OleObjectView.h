@@ -83,14 +83,16 @@ public:
     // The data's object into the empty item (a chart's own data make a new chart over this
     // workbook's cells), drawn in the data's aspect, at the sheet point (the active cell's
     // top-left without one), sized by the data's descriptor, else the object's extent, else the
-    // default object size. False when the data holds no object to embed; links between
-    // programs do not exist here, so a link is never made.
+    // default object size. With link, a link to the source the data names; otherwise an embedded
+    // object, else a static picture of the data. False when none can be made.
     bool CreateItemFromData(COleDataObject& data, bool link, const POINT* sheetPoint, CQVOleRectItem* item);
     // A new object on the active sheet from the data (null: the clipboard), selected; null, with
     // nothing left behind, when none can be made.
     CQVOleRectItem* PasteItemFromData(COleDataObject* data, bool link, const POINT* sheetPoint);
     // The data hold an object to embed or a chart's own data.
     static bool CanMakeObjectFrom(COleDataObject& data);
+    // What a drop can make besides: a link, or a picture without its server.
+    static bool CanDropObjectFrom(COleDataObject& data);
     // The clipboard holds such data.
     static bool CanPasteObject();
     // Paste and Paste Special are also offered for an object on the clipboard, Paste Special
@@ -145,8 +147,9 @@ private:
     // The selection unselected, let go of by every view and deleted, with no undo step.
     void RemoveSelectedItem();
     void PaintObjects(HDC dc);
-    // Objects left open or active in place on other sheets are closed.
-    void CloseObjectsOfOtherSheets();
+    // Objects left open or active in place on other sheets are closed; the last one active on
+    // the active sheet (null: none).
+    CQVOleRectItem* CloseObjectsOfOtherSheets();
     // The paste-special entries and choice of objects (see CSSpreadView).
     void AddObjectPasteFormats(COlePasteSpecialDialog& dialog) override;
     bool PasteObjectFormat(const tagOLEUIPASTEENTRYW& entry) override;

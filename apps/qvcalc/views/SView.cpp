@@ -11,6 +11,7 @@
 #include "apps/qvcalc/views/CommentTool.h"
 #include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/RichEdit.h"
+#include "apps/qvcalc/views/ZoomCommands.h"
 #include "apps/qvcalc/printing/PrintPreviewView.h"
 #include "apps/qvcalc/printing/PrintingDialog.h"
 #include "libs/qvcore/app/QVApp.h"
@@ -28,6 +29,7 @@
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/statusbar/StatusBarSliderPane.h"
 #include "platform/win/File.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Process.h"
@@ -228,6 +230,17 @@ BOOL CSView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHa
         if (CSWorkbook* wb = GetWorkbook())
             wb->MakeFormatTablesCurrent();
         CSFormatCommands::ExecuteFontBox(m_spread, nID, header ? header->pControl : nullptr, notify->pResult);
+        return TRUE;
+    }
+    // The status bar's zoom slider moved.
+    if (HIWORD(nCode) == WM_NOTIFY && LOWORD(nCode) == XTP_SBN_SCROLL && nID == ID_ZOOM_SLIDER_PANE && pExtra &&
+        !pHandlerInfo && m_inner == &m_spread) {
+        auto* notify = static_cast<AFX_NOTIFY*>(pExtra);
+        if (const auto* scroll = reinterpret_cast<const NMXTPSCROLL*>(notify->pNMHDR)) {
+            CSZoomCommands::SliderMoved(m_spread, scroll->nPos);
+            if (notify->pResult)
+                *notify->pResult = 1;
+        }
         return TRUE;
     }
     // The bars and the menus the frames show ask the states of the commands handled here.

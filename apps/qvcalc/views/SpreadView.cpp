@@ -198,6 +198,18 @@ std::u16string CSSpreadView::GetActiveCellEditText() const
     return text;
 }
 
+void CSSpreadView::ResetTools()
+{
+    if (m_pCapture && m_pCapture != m_pPanTool.get())
+        m_pCapture->Cancel();
+    m_pCapture = nullptr;
+    m_bPanMode = false;
+    if (m_nScrollTimer) {
+        KillTimer(m_nScrollTimer);
+        m_nScrollTimer = 0;
+    }
+}
+
 void CSSpreadView::ParkTools(const CSCellEdit& editor, BOOL park)
 {
     const RECT range = editor.GetCellRange();

@@ -97,6 +97,9 @@ public:
     // the whole selection shows again, never collapsed to the active cell, and the editor's
     // area is repainted (in the unfocused look when the focus is elsewhere).
     void ParkTools(const CSCellEdit& editor, BOOL park);
+    // The mouse goes back to the default tools: a gesture under way is cancelled and pan mode
+    // ends, so the next press finds its tool afresh.
+    void ResetTools();
     // After an entry ends: the selection's marks repainted, then the focus look of the window.
     void RefreshToolFeedback();
     void OnChar(UINT ch, UINT repeat, UINT flags) override;

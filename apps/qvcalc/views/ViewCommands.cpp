@@ -307,13 +307,19 @@ BOOL CSViewCommands::Run(CSSpreadView& view, UINT id)
         Freeze(view, *sheet);
         break;
     case ID_S_FREEZE_TOP_ROW:
-        sheet->SetFrozenPanes(0, view.RowMap().m_nFirst + 1);
+    case ID_S_FREEZE_FIRST_COLUMN: {
+        // The first visible line alone is frozen. The sheet counts frozen lines from its first,
+        // so it keeps all up to that one; the view's frozen pane starts at it, and the lines
+        // above stay scrolled out as they were.
+        const bool rows = id == ID_S_FREEZE_TOP_ROW;
+        const int first = rows ? view.RowMap().m_nFirst : view.ColumnMap().m_nFirst;
+        sheet->SetFrozenPanes(rows ? 0 : first + 1, rows ? first + 1 : 0);
         view.OnUpdate(nullptr, 17, nullptr);
+        const int line[2] = {first, first};
+        view.SetFrozenPanes(nullptr, nullptr);
+        view.SetFrozenPanes(rows ? nullptr : line, rows ? line : nullptr);
         break;
-    case ID_S_FREEZE_FIRST_COLUMN:
-        sheet->SetFrozenPanes(view.ColumnMap().m_nFirst + 1, 0);
-        view.OnUpdate(nullptr, 17, nullptr);
-        break;
+    }
     case ID_EDIT_SELECT_ALL:
         view.ScrollCellIntoView(POINT{0, 0});
         view.UpdateWindow();

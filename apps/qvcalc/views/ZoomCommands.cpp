@@ -103,6 +103,12 @@ bool CSZoomCommands::Handles(UINT id)
            id == ID_S_VIEW_ZOOM || id == ID_S_ZOOM_DLG;
 }
 
+void CSZoomCommands::SliderMoved(CSSpreadView& view, int position)
+{
+    // A zoom outside the sheet's range would break its layout arithmetic (0 divides).
+    SetZoom(view, std::clamp(int(WORD(position)), kMinZoom, kMaxZoom));
+}
+
 BOOL CSZoomCommands::Run(CSSpreadView& view, UINT id)
 {
     const bool in = id == ID_ZOOM_IN || id == ID_S_VIEW_ZOOM_INCREASE;

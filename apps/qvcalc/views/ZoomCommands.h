@@ -13,6 +13,7 @@ enum : UINT {
     ID_S_VIEW_ZOOM_DECREASE = 37122,
     ID_S_VIEW_ZOOM = 37015,
     ID_S_ZOOM_DLG = 37431,
+    ID_ZOOM_SLIDER_PANE = 42389, // the status bar's zoom slider
 };
 
 // The dialog's five values (page width, whole page, two pages, printed page, current) and the
@@ -28,6 +29,9 @@ public:
     static bool Handles(UINT id);
     // TRUE when the id is a zoom command (it ran, or did nothing while editing).
     static BOOL Run(CSSpreadView& view, UINT id);
+    // The status bar's slider moved: its 16-bit position becomes the sheet's zoom, kept within
+    // 25 to 400; nothing without a sheet.
+    static void SliderMoved(CSSpreadView& view, int position);
     // The next step above (or below) the zoom; 0 when there is none.
     static int NextZoom(int current, bool larger);
     // The values the dialog offers for an available area of width x height (logical pixels).

@@ -6,6 +6,7 @@
 #include "support/qvtool/internal/Draw.h"
 #include "support/qvtool/look/PaintManager.h"
 #include "support/qvtool/look/ResourceManager.h"
+#include "support/qvtool/statusbar/StatusBarSliderPane.h"
 
 #include <algorithm>
 
@@ -390,6 +391,10 @@ void CXTPStatusBar::OnSize(UINT nType, int cx, int cy)
 
 void CXTPStatusBar::OnLButtonUp(UINT, CPoint point)
 {
+    for (const auto& p : m_panes)
+        if (auto* slider = dynamic_cast<CXTPStatusBarSliderPane*>(p.get());
+            slider != nullptr && slider->IsVisible() && slider->IsEnabled() && slider->OnClick(point))
+            return;
     for (const auto& p : m_panes)
         if (p->m_bButton && p->m_bVisible && p->IsEnabled() && p->m_rcPane.PtInRect(point)) {
             CWnd* owner = GetOwner();

@@ -47,14 +47,14 @@ TEST_F(AdvancedFilter, RangesAreCheckedOnOK)
         std::vector<std::pair<int, std::u16string>> values;
         INT_PTR result;
         std::string message; // the first message shown, "" for none
-        bool destination, unique;
+        bool destination, copyFormats;
     };
     const std::vector<Case> cases{
-        {{{CSIDC_ADV_LIST, u"A1..C9"}, {CSIDC_ADV_CRITERIA, u"E1..E2"}, {CSIDC_ADV_UNIQUE, u"1"}}, IDOK, "", false, false},
+        {{{CSIDC_ADV_LIST, u"A1..C9"}, {CSIDC_ADV_CRITERIA, u"E1..E2"}, {CSIDC_ADV_COPY_FORMATS, u"1"}}, IDOK, "", false, false},
         {{{CSIDC_ADV_LIST, u"A1"}, {CSIDC_ADV_CRITERIA, u"E1..E2"}}, IDCANCEL, "#10455", false, false},
         {{{CSIDC_ADV_LIST, u"A1..C9"}, {CSIDC_ADV_CRITERIA, u"E1..E2" + s + u"F1..F2"}}, IDCANCEL, "#10456", false, false},
         {{{CSIDC_ADV_LIST, u"A1..C9"}, {CSIDC_ADV_CRITERIA, u"E1..E2"}, {CSIDC_ADV_COPY, u"1"},
-          {CSIDC_ADV_DESTINATION, u"H1"}, {CSIDC_ADV_UNIQUE, u"1"}},
+          {CSIDC_ADV_DESTINATION, u"H1"}, {CSIDC_ADV_COPY_FORMATS, u"1"}},
          IDOK, "", true, true},
         {{{CSIDC_ADV_LIST, u"A1..C9"}, {CSIDC_ADV_CRITERIA, u"E1..E2"}, {CSIDC_ADV_COPY, u"1"}}, IDCANCEL, "#10457", false,
          false},
@@ -69,7 +69,7 @@ TEST_F(AdvancedFilter, RangesAreCheckedOnOK)
             EXPECT_NE(d.listRange, nullptr);
             EXPECT_NE(d.criteriaRange, nullptr);
             EXPECT_EQ(d.destination != nullptr, c.destination);
-            EXPECT_EQ(d.unique, c.unique);
+            EXPECT_EQ(d.copyFormats, c.copyFormats);
         }
     }
 }

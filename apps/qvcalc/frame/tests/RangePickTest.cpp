@@ -32,7 +32,7 @@ protected:
         for (Control c : {Control{CSIDC_ADV_LIST, 10, 10, false}, Control{CSIDC_ADV_PICK_LIST, 200, 10, true},
                           Control{CSIDC_ADV_CRITERIA, 10, 40, false}, Control{CSIDC_ADV_PICK_CRITERIA, 200, 40, true},
                           Control{CSIDC_ADV_DESTINATION, 10, 70, false}, Control{CSIDC_ADV_PICK_DESTINATION, 200, 70, true},
-                          Control{CSIDC_ADV_UNIQUE, 10, 100, true}}) {
+                          Control{CSIDC_ADV_COPY_FORMATS, 10, 100, true}}) {
             const RECT r{c.x, c.y, c.x + (c.button ? 20 : 180), c.y + 20};
             if (c.button) {
                 auto b = std::make_unique<CButton>();
@@ -126,7 +126,7 @@ TEST_F(RangePick, PickingTheDestinationRestoresItsOwnButton)
         return std::pair{p.x, p.y};
     };
     std::vector<std::pair<int, int>> before;
-    const int ids[] = {CSIDC_ADV_DESTINATION, CSIDC_ADV_PICK_DESTINATION, CSIDC_ADV_UNIQUE};
+    const int ids[] = {CSIDC_ADV_DESTINATION, CSIDC_ADV_PICK_DESTINATION, CSIDC_ADV_COPY_FORMATS};
     for (int id : ids)
         before.push_back(place(id));
     Click(CSIDC_ADV_PICK_DESTINATION);
@@ -141,11 +141,11 @@ TEST_F(RangePick, TheCopyToOptionEnablesItsControls)
 {
     ::SendMessageW(Item(CSIDC_ADV_COPY), BM_SETCHECK, BST_UNCHECKED, 0);
     Click(CSIDC_ADV_COPY);
-    for (int id : {CSIDC_ADV_DESTINATION, CSIDC_ADV_PICK_DESTINATION, CSIDC_ADV_UNIQUE})
+    for (int id : {CSIDC_ADV_DESTINATION, CSIDC_ADV_PICK_DESTINATION, CSIDC_ADV_COPY_FORMATS})
         EXPECT_FALSE(::IsWindowEnabled(Item(id))) << id;
     ::SendMessageW(Item(CSIDC_ADV_COPY), BM_SETCHECK, BST_CHECKED, 0);
     Click(CSIDC_ADV_COPY);
-    for (int id : {CSIDC_ADV_DESTINATION, CSIDC_ADV_PICK_DESTINATION, CSIDC_ADV_UNIQUE})
+    for (int id : {CSIDC_ADV_DESTINATION, CSIDC_ADV_PICK_DESTINATION, CSIDC_ADV_COPY_FORMATS})
         EXPECT_TRUE(::IsWindowEnabled(Item(id))) << id;
 }
 

@@ -1,5 +1,5 @@
 // The spelling walker over a sheet: words of a cell and their places in the context edit, the
-// offset after a longer replacement, the walk round from mid-sheet with one question, words
+// offset after a longer replacement, the dialog's actions on the current word, the walk round from mid-sheet with one question, words
 // split at punctuation, the code page of the language and long cell texts.
 #include "apps/qvcalc/frame/SpellWalker.h"
 #include "apps/qvcalc/views/RangeNameCombo.h"
@@ -75,7 +75,7 @@ TEST_F(SpellWalker, ALongerReplacementShiftsTheLaterWords)
     ShowCell(walker);
     ASSERT_TRUE(walker.NextWord(word));
     EXPECT_EQ(word, u"cat");
-    walker.DoSpellAction(1, u"catty", 4, 7);
+    walker.DoSpellAction(3, u"catty", 4, 7);
     EXPECT_EQ(walker.GetEditOffset(), 2);
     int kind = 0;
     EXPECT_EQ(sheet().GetCellEditText(0, 0, kind), u"the catty sat");
@@ -85,6 +85,52 @@ TEST_F(SpellWalker, ALongerReplacementShiftsTheLaterWords)
     ASSERT_TRUE(walker.NextWord(word));
     EXPECT_EQ(word, u"on");
     EXPECT_EQ(walker.GetEditOffset(), 0);
+}
+
+TEST_F(SpellWalker, TheDialogsActionsChangeDeleteAndChangeEverywhere)
+{
+    sheet().SetCellText(0, 0, u"teh cat teh dog");
+    sheet().SetCellText(0, 1, u"dog");
+    CSSpellThes walker(&sheet(), frame.m_hWnd);
+    walker.InitSettings(POINT{0, 0}, RECT{0, 0, 0, 1});
+    walker.SetContextEdit(edit.m_hWnd);
+    auto text = [&](int row) {
+        int kind = 0;
+        return sheet().GetCellEditText(0, row, kind);
+    };
+    struct Step {
+        const char16_t* word; // found next
+        int action;
+        const char16_t* with;
+        const char16_t* cell; // A1 afterwards
+        int offset;
+    };
+    const size_t steps = sheet().GetUndoStackSize();
+    std::u16string word;
+    ASSERT_TRUE(walker.NextWord(word));
+    ShowCell(walker);
+    bool first = true;
+    for (Step c : {Step{u"teh", 3, u"the", u"the cat teh dog", 0}, Step{u"cat", 8, u"", u"the  teh dog", -3},
+                   Step{u"teh", 1, u"x", u"the  teh dog", -3}, Step{u"teh", 3, u"thee", u"the  thee dog", -2}}) {
+        if (!first) {
+            ASSERT_TRUE(walker.NextWord(word));
+        }
+        first = c.action == 1; // an unknown action leaves the word current
+        EXPECT_EQ(word, c.word);
+        walker.DoSpellAction(c.action, c.with, 0, 0);
+        EXPECT_EQ(text(0), c.cell) << c.action;
+        EXPECT_EQ(walker.GetEditOffset(), c.offset) << c.action;
+    }
+    // Later words are found where the changes moved them.
+    ASSERT_TRUE(walker.NextWord(word));
+    EXPECT_EQ(word, u"dog");
+    EXPECT_EQ(Selected(), std::make_pair(10, 13));
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 3) << "each change of the cell is a step of its own";
+    // Re-checking the marks changes no text; a change everywhere reaches the other cells.
+    walker.DoSpellAction(7, u"", 0, 0);
+    EXPECT_EQ(text(0), u"the  thee dog");
+    walker.DoSpellAction(4, u"cow", 0, 0);
+    EXPECT_EQ(text(1), u"cow");
 }
 
 TEST_F(SpellWalker, AWalkFromMidSheetAsksOnceAndStopsAtTheStart)

@@ -528,6 +528,24 @@ TEST_F(ChartObjects, ARightPressOnTheChartShowsTheChartsMenu)
     EXPECT_EQ(g_sheetPages, std::vector<int>{2});
 }
 
+TEST_F(ChartObjects, ARightPressOnAnObjectActivatesItsFrameFirst)
+{
+    CFrameWnd other;
+    ASSERT_TRUE(other.CreateEx(0, nullptr, u"Other", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+    other.ShowWindow(SW_SHOW);
+    ::SetActiveWindow(other.m_hWnd);
+    ASSERT_EQ(::GetActiveWindow(), other.m_hWnd);
+    const RECT r = objects().ItemClientRect(chart, 0);
+    const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    TestPopupMenuChoose(0);
+    Click(WM_RBUTTONDOWN, centre);
+    Click(WM_RBUTTONUP, centre);
+    TestPumpMessages();
+    EXPECT_EQ(::GetActiveWindow(), frame.m_hWnd);
+    EXPECT_EQ(objects().GetSelectedItem(), chart);
+    other.DestroyWindow();
+}
+
 TEST_F(ChartObjects, ADeletedChartComesBackAsAChartWithUndo)
 {
     const DWORD handle = chart->GetHandle();

@@ -14,13 +14,16 @@
 #include "apps/qvcalc/views/OleObjectView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvcore/tests/FieldControlTesting.h"
+#include "platform/com/Moniker.h"
 #include "platform/com/ObjBase.h"
+#include "platform/com/StgApi.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/OleClientItem.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/OleDropTarget.h"
+#include "platform/mfcui/Tracker.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/GlobalMemory.h"
@@ -319,6 +322,63 @@ TEST_F(ObjectTransfer, DroppedDataBecomeAnObjectWhereTheyLandUnlessTheyLeaveTheS
     EXPECT_EQ(objects().OnDragOver(&textData, MK_CONTROL, CellCenter(2, 3)), DWORD(DROPEFFECT_NONE));
     objects().OnDragLeave();
     EXPECT_EQ(DropAt(text, CellCenter(2, 2), 0), DROPEFFECT_NONE);
+    EXPECT_EQ(objects().SheetItems().size(), 2u);
+}
+
+// A 2 x 2 picture as a packed DIB (owned by the caller).
+HGLOBAL SmallDib()
+{
+    const DWORD header[10] = {40, 2, 2, 1 | (32u << 16), 0, 16, 0, 0, 0, 0};
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(header) + 16);
+    auto* p = static_cast<BYTE*>(::GlobalLock(block));
+    for (size_t i = 0; i < 40; ++i)
+        p[i] = BYTE(header[i / 4] >> (8 * (i % 4)));
+    ::GlobalUnlock(block);
+    return block;
+}
+
+// Data naming a file of the class as their link source, as a server's document offers them.
+void OfferLinkTo(COleDataSource& data, const char16_t* path, REFCLSID clsid)
+{
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    IMoniker* moniker = nullptr;
+    ASSERT_EQ(CreateFileMoniker(path, &moniker), S_OK);
+    EXPECT_EQ(WriteClassStm(stream, CLSID_FileMoniker), S_OK);
+    EXPECT_EQ(moniker->Save(stream, FALSE), S_OK);
+    EXPECT_EQ(WriteClassStm(stream, clsid), S_OK);
+    moniker->Release();
+    FORMATETC fe{AfxGetLinkSourceFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM};
+    STGMEDIUM medium{};
+    medium.tymed = TYMED_ISTREAM;
+    medium.pstm = stream;
+    data.CacheData(fe.cfFormat, &medium, &fe);
+}
+
+TEST_F(ObjectTransfer, ADroppedPictureStaysAPictureAndDataNamingAFileAreLinked)
+{
+    // A picture without an object to embed stands on the sheet as a static picture.
+    COleDataSource picture;
+    picture.CacheGlobalData(CF_DIB, SmallDib());
+    EXPECT_NE(DropAt(picture, CellCenter(1, 1), 0), DROPEFFECT_NONE);
+    std::vector<CQVOleRectItem*> items = objects().SheetItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->GetType(), OT_STATIC);
+    // Ctrl+Shift links to the file the data name; the link's frame is dotted, an embedding's solid.
+    COleDataSource linked;
+    OfferLinkTo(linked, u"/tmp/Budget.qzs", CQVFieldItem::GetClsid());
+    EXPECT_NE(DropAt(linked, CellCenter(4, 6), MK_CONTROL | MK_SHIFT), DROPEFFECT_NONE);
+    items = objects().SheetItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1]->GetType(), OT_LINK);
+    CRectTracker tracker;
+    objects().SetupTracker(0, items[1], tracker);
+    EXPECT_NE(tracker.m_nStyle & CRectTracker::dottedLine, 0u);
+    EXPECT_EQ(tracker.m_nStyle & CRectTracker::solidLine, 0u);
+    objects().SetupTracker(0, items[0], tracker);
+    EXPECT_NE(tracker.m_nStyle & CRectTracker::solidLine, 0u);
+    // Without the keys the same data hold nothing to embed: nothing lands.
+    EXPECT_EQ(DropAt(linked, CellCenter(4, 10), 0), DROPEFFECT_NONE);
     EXPECT_EQ(objects().SheetItems().size(), 2u);
 }
 

@@ -4,6 +4,8 @@
 #include "apps/qvcalc/datadlg/AdvancedFilterDialog.h"
 #include "apps/qvcalc/datadlg/ValidationRule.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/GridDataCommands.h"
 #include "apps/qvcalc/views/RichEdit.h"
 #include "apps/qvcalc/views/SpreadView.h"
@@ -246,10 +248,24 @@ TEST_F(SheetDataCommands, TheSheetPointsForTheAdvancedFilterWhileItsDialogIsOpen
     EXPECT_EQ(grid().GetActiveCell().y, 2);
 }
 
+TEST_F(SheetDataCommands, AfterTheAdvancedFilterTheMouseIsFreeAndTheWindowIsPainted)
+{
+    // A press left a gesture under way when the dialog opened.
+    Click(WM_LBUTTONDOWN, CellCenter(1, 1));
+    TestPumpMessages();
+    ASSERT_NE(grid().GetCapturingTool(), nullptr);
+    ::InvalidateRect(hwnd(), nullptr, TRUE);
+    HeadlessScriptSetForTesting({{u"#11341", IDCANCEL, {}}});
+    Command(ID_S_DATA_ADVFILTER);
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(grid().GetCapturingTool(), nullptr);
+    EXPECT_FALSE(::GetUpdateRect(hwnd(), nullptr, FALSE)) << "painted at once, nothing left to paint";
+}
+
 TEST_F(SheetDataCommands, TheAdvancedFilterRunsOnTheDialogsRanges)
 {
     // The criteria formula names the sheet (the tests' string loader names it "#id").
-    sheet().SetSheetName(u"Data");
+    book->RenameSheetOf(&sheet(), u"Data");
     const char16_t* cells[][2] = {{u"Name", u"N"}, {u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}};
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 2; ++col)
@@ -269,6 +285,40 @@ TEST_F(SheetDataCommands, TheAdvancedFilterRunsOnTheDialogsRanges)
     EXPECT_TRUE(sheet().IsRowHidden(1));
     EXPECT_FALSE(sheet().IsRowHidden(2));
     EXPECT_TRUE(sheet().IsRowHidden(3));
+}
+
+TEST_F(SheetDataCommands, CopiesOfTheFilteredRowsTakeTheirLooksOnlyWhenAsked)
+{
+    book->RenameSheetOf(&sheet(), u"Data");
+    const char16_t* cells[][2] = {{u"Name", u"N"}, {u"a", u"1"}, {u"b", u"2"}};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 2; ++col)
+            sheet().SetCellText(col, row, cells[row][col]);
+    sheet().SetCellText(3, 0, u"Name");
+    sheet().SetCellText(3, 1, u"b");
+    grid().SelectRangeWithActive(RECT{0, 2, 0, 2}, POINT{0, 2});
+    Command(ID_S_FONT_BOLD);
+    auto bold = [&](int col, int row) {
+        CSFormat f;
+        grid().GetDisplayFormat(col, row, f);
+        return f.Record().IsBold();
+    };
+    ASSERT_TRUE(bold(0, 2));
+    struct Case {
+        const char16_t* formats; // the check box
+        const char16_t* to;
+        bool bold;
+    };
+    for (Case c : {Case{u"0", u"F1", false}, Case{u"1", u"H1", true}}) {
+        HeadlessScriptSetForTesting({{u"#11341", IDOK,
+                                      {{CSIDC_ADV_LIST, u"A1..B3"}, {CSIDC_ADV_CRITERIA, u"D1..D2"}, {CSIDC_ADV_COPY, u"1"},
+                                       {CSIDC_ADV_DESTINATION, c.to}, {CSIDC_ADV_COPY_FORMATS, c.formats}}}});
+        Command(ID_S_DATA_ADVFILTER);
+        HeadlessScriptSetForTesting({});
+        const int col = c.to[0] - u'A';
+        EXPECT_EQ(Text(col, 0), u"b") << "the matching row is copied to the destination";
+        EXPECT_EQ(bold(col, 0), c.bold) << col;
+    }
 }
 
 } // namespace

@@ -46,6 +46,26 @@ TEST_F(ViewCommand, FreezeVariants)
     Command(ID_S_FREEZE_TOP_ROW);
     EXPECT_EQ(sheet().GetFrozenRows(), 1);
     EXPECT_FALSE(sheet().HasFrozenColumns());
+    // Scrolled down (right), the first visible row (column) alone is frozen; the ones above
+    // (left) stay out of sight, and the scrolling pane goes on after it.
+    Command(ID_S_WINDOW_FREEZE);
+    grid().ScrollRows(5);
+    Command(ID_S_FREEZE_TOP_ROW);
+    EXPECT_FALSE(grid().HasFrozenColumns());
+    ASSERT_TRUE(grid().HasFrozenRows());
+    EXPECT_EQ(grid().FrozenRowMap().m_nFirst, 5);
+    EXPECT_EQ(grid().FrozenRowMap().m_nLast, 5);
+    EXPECT_EQ(grid().RowMap().m_nFirst, 6);
+    EXPECT_EQ(sheet().GetFrozenRows(), 6) << "the sheet counts from its first row";
+    Command(ID_S_WINDOW_FREEZE);
+    grid().ScrollColumns(3);
+    Command(ID_S_FREEZE_FIRST_COLUMN);
+    EXPECT_FALSE(grid().HasFrozenRows());
+    ASSERT_TRUE(grid().HasFrozenColumns());
+    EXPECT_EQ(grid().FrozenColumnMap().m_nFirst, 3);
+    EXPECT_EQ(grid().FrozenColumnMap().m_nLast, 3);
+    EXPECT_EQ(grid().ColumnMap().m_nFirst, 4);
+    EXPECT_EQ(sheet().GetFrozenColumns(), 4);
     // Not while a cell is edited.
     frame.BeginEdit(u"x", CSEDIT_ENTER);
     EXPECT_FALSE(CSViewCommands::IsEnabled(grid(), ID_S_WINDOW_FREEZE));

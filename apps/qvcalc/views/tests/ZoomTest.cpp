@@ -1,5 +1,5 @@
-// Zoom In and Zoom Out by the steps, beeping at the ends, and the zoom dialog's values; the
-// prefix-grouped string index.
+// Zoom In and Zoom Out by the steps, beeping at the ends, the zoom dialog's values and the status
+// bar's zoom slider; the prefix-grouped string index.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
 #include "apps/qvcalc/views/PrefixBuilder.h"
@@ -7,6 +7,7 @@
 #include "apps/qvcalc/model/formats/Format.h"
 #include "platform/mfc/Exceptions.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
+#include "support/qvtool/statusbar/StatusBarSliderPane.h"
 
 #include <string>
 #include <vector>
@@ -132,6 +133,48 @@ TEST_F(Zoom, InsertSymbolWritesTheCharactersInTheirFont)
     CSFormat shown;
     grid().GetDisplayFormat(1, 1, shown);
     EXPECT_EQ(GetFontNameByIndex(shown.Record().fontIndex), u"DejaVu Sans");
+}
+
+TEST_F(Zoom, TheStatusBarsSliderSetsTheSheetsZoom)
+{
+    CXTPStatusBar status;
+    ASSERT_TRUE(status.Create(&frame));
+    status.SetOwner(&frame);
+    auto* slider = new CXTPStatusBarSliderPane;
+    slider->SetRange(25, 400);
+    slider->SetPos(100);
+    status.AddIndicator(slider, ID_ZOOM_SLIDER_PANE);
+    frame.RecalcLayout();
+    status.RecalcLayout();
+    const CRect r = slider->GetRect();
+    ASSERT_GT(r.Width(), 40);
+    // A click on the bar moves the slider; the view hears where it went.
+    struct Click {
+        int x;
+        int zoom;
+    };
+    for (Click c : {Click{r.right - 2, 110}, Click{r.left + 2, 100}, Click{r.left + 14, 25}, Click{r.left + 2, 25},
+                    Click{r.right - 15, 400}, Click{r.right - 2, 400}}) {
+        TestInputMouseAt(status.m_hWnd, WM_LBUTTONUP, c.x, r.CenterPoint().y);
+        TestPumpMessages();
+        EXPECT_EQ(slider->GetPos(), c.zoom) << c.x;
+        EXPECT_EQ(sheet().GetZoom(), c.zoom) << c.x;
+        EXPECT_EQ(frame.m_zoom, DWORD(c.zoom)) << "the frame's zoom box follows";
+    }
+    // The position counts in 16 bits, and the sheet keeps to its range whatever comes.
+    auto notify = [&](int pos) {
+        NMXTPSCROLL scroll{};
+        scroll.hdr.hwndFrom = status.m_hWnd;
+        scroll.hdr.idFrom = ID_ZOOM_SLIDER_PANE;
+        scroll.hdr.code = XTP_SBN_SCROLL;
+        scroll.nSBCode = SB_THUMBPOSITION;
+        scroll.nPos = pos;
+        frame.SendMessage(WM_NOTIFY, ID_ZOOM_SLIDER_PANE, reinterpret_cast<LPARAM>(&scroll));
+        return sheet().GetZoom();
+    };
+    EXPECT_EQ(notify(0x10000 + 150), 150);
+    EXPECT_EQ(notify(0), 25);
+    EXPECT_EQ(notify(1000), 400);
 }
 
 } // namespace

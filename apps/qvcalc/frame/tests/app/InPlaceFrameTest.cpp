@@ -8,6 +8,7 @@
 #include "apps/qvcalc/frame/UITable.h"
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
 #include "apps/qvcalc/views/Edit.h"
+#include "apps/qvcalc/views/ZoomCommands.h"
 #include "platform/com/ComImpl.h"
 #include "platform/com/StgApi.h"
 #include "platform/mfc/CmdTarget.h"
@@ -232,8 +233,8 @@ TEST_F(InPlaceFrame, BuildsItsBarsInTheContainersFrame)
     EXPECT_EQ(ip->GetStatusBar().GetParent(), m_container);
     EXPECT_EQ(ip->GetStatusBar().Impl().GetFrameData(), static_cast<CSFrameData*>(ip))
         << "the bar's panes follow the sheet in place";
-    EXPECT_EQ(ip->GetStatusBar().GetZoomPane(), nullptr) << "no zoom slider in place";
-    EXPECT_NE(frame->GetSheetStatusBar().GetZoomPane(), nullptr) << "the main bar has one";
+    EXPECT_EQ(ip->GetStatusBar().FindPane(ID_ZOOM_SLIDER_PANE), nullptr) << "no zoom slider in place";
+    EXPECT_NE(frame->GetSheetStatusBar().FindPane(ID_ZOOM_SLIDER_PANE), nullptr) << "the main bar has one";
     EXPECT_GE(ip->GetStatusBar().CommandToIndex(ID_S_INDICATOR_SPELLING), 0);
 }
 

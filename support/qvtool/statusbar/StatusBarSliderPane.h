@@ -1,0 +1,47 @@
+// CXTPStatusBarSliderPane: a status-bar pane holding a slider over a range, with a minus button
+// at its left end and a plus button at its right end. A click moves the slider (a button by
+// one step, the track to the point clicked) and tells the bar's owner through WM_NOTIFY with
+// XTP_SBN_SCROLL and an NMXTPSCROLL carrying the new position.
+#pragma once
+
+#include "support/qvtool/statusbar/StatusBar.h"
+
+// The slider pane moved (WM_NOTIFY code; idFrom is the pane's id).
+#define XTP_SBN_SCROLL 2258
+
+class CXTPStatusBarSliderPane;
+
+typedef struct tagNMXTPSCROLL {
+    NMHDR hdr;
+    CXTPStatusBarSliderPane* pSender;
+    int nSBCode; // SB_LINELEFT, SB_LINERIGHT or SB_THUMBPOSITION
+    int nPos;    // the slider's new position
+} NMXTPSCROLL, *LPNMXTPSCROLL;
+
+class CXTPStatusBarSliderPane : public CXTPStatusBarPane {
+    DECLARE_DYNAMIC(CXTPStatusBarSliderPane)
+public:
+    // Range 0 to 100, position 0, 130 pixels wide.
+    CXTPStatusBarSliderPane();
+    ~CXTPStatusBarSliderPane() override;
+
+    // A reversed range is taken in order; the position is clamped into it.
+    void SetRange(int nMin, int nMax);
+    int GetRangeMin() const { return m_nMin; }
+    int GetRangeMax() const { return m_nMax; }
+    // Clamped into the range; tells nobody.
+    void SetPos(int nPos);
+    int GetPos() const { return m_nPos; }
+    // A button's step (at least 1).
+    void SetLineSize(int nSize);
+    int GetLineSize() const { return m_nLine; }
+
+    // A click at the bar's point inside the pane moves the slider and notifies the owner, also
+    // when the position stays. FALSE when the point is outside the pane.
+    BOOL OnClick(CPoint point);
+    void OnDraw(CDC* pDC, CRect rcItem) override;
+
+private:
+    int m_nMin = 0, m_nMax = 100, m_nPos = 0;
+    int m_nLine = 10;
+};
