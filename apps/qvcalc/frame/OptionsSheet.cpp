@@ -19,6 +19,7 @@
 #include "libs/inmsg/interface/XIPMCallback.h"
 #include "libs/inmsg/interface/XIPMImpl.h"
 #include "libs/qvcore/app/QVApp.h"
+#include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/Parse.h"
 #include "support/qvspell/Languages.h"
 #include "support/qvspell/Speller.h"
@@ -125,6 +126,14 @@ CSFillList LinesOf(const CString& text)
     return out;
 }
 
+// A text's lines (empty ones left out) joined again with the given line end.
+std::u16string JoinedLines(std::u16string_view text, std::u16string_view lineEnd)
+{
+    std::vector<std::u16string> lines;
+    SplitLines(lines, text);
+    return JoinStrings(lines, lineEnd);
+}
+
 // The view page's boxes: control, value bit, mask bit.
 struct ViewCheck {
     int id;
@@ -228,6 +237,7 @@ void CSGeneralPage::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, CSIDC_OPT_AUTOCALC, autoCalc);
     DDX_Check(pDX, CSIDC_OPT_UNDO, performUndo);
     DDX_Check(pDX, CSIDC_OPT_AUTO_CELL_SIZE, autoCellSize);
+    DDX_Text(pDX, CSIDC_OPT_LT_STRINGS, ltStrings);
     DDX_Text(pDX, CSIDC_OPT_TEMPLATES, templatePath);
 }
 
@@ -630,6 +640,7 @@ void CSOptionsPropertySheet::LoadSettingsIntoPages()
     general.worksheetCount = s.worksheetCount;
     general.undoSteps = s.undoSteps;
     general.templatePath = s.templatePath.c_str();
+    general.ltStrings = JoinedLines(GetDefaultLTStrings(), u"\r\n").c_str();
     LOGFONTW lf{};
     const size_t n = std::min<size_t>(s.fontName.size(), LF_FACESIZE - 1);
     s.fontName.copy(lf.lfFaceName, n);
@@ -732,6 +743,8 @@ void CSOptionsPropertySheet::ApplyChangedSettings(const qvmfc::AppProfile& profi
         s.SetFlag(profile, Flag::AutoCalc, DWORD(general.autoCalc != 0));
     if (DWORD(general.performUndo != 0) != s.performUndo)
         s.SetFlag(profile, Flag::PerformUndo, DWORD(general.performUndo != 0));
+    if (const std::u16string lt = JoinedLines(general.ltStrings.GetString(), u"\n"); lt != GetDefaultLTStrings())
+        SetDefaultLTStrings(lt);
     if (std::u16string(general.templatePath.GetString()) != s.templatePath)
         s.SetTemplatePath(profile, general.templatePath.GetString());
     if (general.worksheetCount != s.worksheetCount)
@@ -797,8 +810,13 @@ void CSOptionsPropertySheet::ApplyChangedSettings(const qvmfc::AppProfile& profi
         if (speller)
             speller->setUserDictionaryName(s.userDictionary.c_str());
     }
-    if (spelling.language != s.spellLanguage)
+    // The application hears of a new language while the old one is still stored (its
+    // AutoCorrect list follows the language).
+    if (spelling.language != s.spellLanguage) {
+        if (app)
+            app->OnSpellingChange(s.spellLanguage, spelling.language);
         s.SetSpellLanguage(profile, short(spelling.language));
+    }
     if (DWORD(spelling.autoRecognize != 0) != s.autoRecognize)
         s.SetFlag(profile, Flag::AutoRecognize, DWORD(spelling.autoRecognize != 0));
     if (spelling.color.selection != m_loadedSpellColor && spelling.color.selection >= 0)
@@ -806,6 +824,7 @@ void CSOptionsPropertySheet::ApplyChangedSettings(const qvmfc::AppProfile& profi
 
     if (lists.customListsText != s.customLists)
         s.SetCustomLists(profile, lists.customListsText);
+    LoadLTStrings();
     LoadCustomFillLists();
     ApplyAppSpellingSettings();
 
@@ -854,6 +873,7 @@ void CSOptionsPropertySheet::RestoreDefaults()
                    Flag::UseOnlyMainDictionary})
         s.ResetFlag(*profile, f);
     s.ResetMetric(*profile);
+    ClearDefaultLTStrings();
     s.ResetTemplatePath(*profile);
     s.ResetPageMargins(*profile);
     s.ResetHeaderDefaults(*profile);
@@ -863,6 +883,7 @@ void CSOptionsPropertySheet::RestoreDefaults()
     s.ResetCustomLists(*profile);
     s.ResetPrintOptions(*profile);
     s.ResetViewOptions(*profile);
+    LoadLTStrings();
     s.Load(*profile);
     LoadCustomFillLists();
     ApplyAppSpellingSettings();

@@ -50,6 +50,7 @@ enum : int {
     CSIDC_OPT_AUTOCALC = 1109,
     CSIDC_OPT_UNDO = 1110,
     CSIDC_OPT_TEMPLATES = 1188,
+    CSIDC_OPT_LT_STRINGS = 1111,
     CSIDC_OPT_SHEETS = 1112,
     CSIDC_OPT_SHEETS_SPIN = 1114,
     CSIDC_OPT_UNDO_STEPS = 1118,
@@ -80,6 +81,7 @@ public:
     UINT columnSize = 0, rowSize = 0, columnCount = 0, rowCount = 0;
     int unitIndex = 0; // 0 centimetres, 1 inches
     int autoCalc = 0, performUndo = 0;
+    CString ltStrings; // the engine's default lead/trail strings, one a line
     CString templatePath;
     int worksheetCount = 0, undoSteps = 0;
     int autoCellSize = 0;

@@ -8,6 +8,7 @@
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
 #include "apps/qvcalc/frame/FrameData.h"
+#include "libs/qvcore/app/QVApp.h"
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/Exceptions.h"
@@ -15,11 +16,15 @@
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Path.h"
+#include "platform/win/Registry.h"
+#include "platform/win/WinError.h"
 #include "platform/win/Utf.h"
 #include "platform/win/tests/RegistryTestDir.h"
+#include "support/qvcells/NumberFormat.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -112,7 +117,59 @@ TEST_F(OptionsSheet, OkWithoutChangesWritesOnlyThePrintOptions)
         EXPECT_FALSE(Stored(u.section, u.entry)) << qvwin::ToUtf8(u.entry);
     EXPECT_TRUE(profile.GetProfileString(u"General", u"Custom Lists", u"-").Compare(u"-") == 0);
     EXPECT_TRUE(Stored(u"Print options", u"Options"));
+    HKEY engine = nullptr;
+    EXPECT_NE(::RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Orvanta 5.0\\Cells", 0, KEY_READ, &engine), ERROR_SUCCESS)
+        << "the engine's currency texts are not written";
     EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(OptionsSheet, TheApplicationHearsOfANewSpellingLanguageBeforeItIsStored)
+{
+    struct LanguageApp : CQVApp {
+        LanguageApp() { m_pszAppName = u"QvCalcOptionsLanguageTest"; }
+        BOOL OnSpellingChange(int oldLanguage, int newLanguage) override
+        {
+            calls.push_back({oldLanguage, newLanguage, CSAppSettings::Get().spellLanguage});
+            return TRUE;
+        }
+        std::vector<std::array<int, 3>> calls; // old, new, stored at the call
+    } app;
+    CSAppSettings& s = CSAppSettings::Get();
+    const int before = s.spellLanguage;
+    const int chosen = before == 3 ? 4 : 3;
+    CSOptionsPropertySheet sheet(nullptr);
+    sheet.LoadSettingsIntoPages();
+    sheet.ApplyChangedSettings(profile);
+    EXPECT_TRUE(app.calls.empty()) << "an unchanged language says nothing";
+    sheet.spelling.language = chosen;
+    sheet.ApplyChangedSettings(profile);
+    ASSERT_EQ(app.calls.size(), 1u);
+    EXPECT_EQ(app.calls[0], (std::array<int, 3>{before, chosen, before}));
+    EXPECT_EQ(s.spellLanguage, chosen);
+    EXPECT_EQ(profile.GetProfileInt(u"Spelling", u"Language", 0), UINT(chosen));
+}
+
+TEST_F(OptionsSheet, TheCurrencyTextsAreTheEnginesDefaultsOneALine)
+{
+    const std::u16string builtIn = GetDefaultLTStrings();
+    ASSERT_EQ(builtIn.substr(0, 2), u"$\n");
+    {
+        CSOptionsPropertySheet sheet(nullptr);
+        sheet.LoadSettingsIntoPages();
+        EXPECT_EQ(std::u16string(sheet.general.ltStrings.GetString()).substr(0, 3), u"$\r\n");
+    }
+    ASSERT_EQ(Run({{u"Options", IDOK, {{CSIDC_OPT_LT_STRINGS, u"USD\r\n\r\nLEI"}}}}), IDOK);
+    EXPECT_EQ(GetDefaultLTStrings(), u"USD\nLEI");
+    EXPECT_GE(GetLTStringIndex(u"LEI"), 0) << "the engine took them in";
+    {
+        CSOptionsPropertySheet sheet(nullptr);
+        sheet.LoadSettingsIntoPages();
+        EXPECT_EQ(std::u16string(sheet.general.ltStrings.GetString()), u"USD\r\nLEI");
+    }
+    // The defaults button forgets them at once.
+    EXPECT_EQ(Run({{u"Options", CSIDC_OPT_DEFAULTS, {}}, {u"Options", IDCANCEL, {}}}), IDCANCEL);
+    EXPECT_EQ(GetDefaultLTStrings(), builtIn);
+    EXPECT_GE(GetLTStringIndex(u"LEI"), 0) << "formats may use it still";
 }
 
 TEST_F(OptionsSheet, ChangedValuesAreStoredAndBadOnesKeepTheSheet)
