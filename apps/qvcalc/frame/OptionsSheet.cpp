@@ -12,6 +12,8 @@
 #include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/FileDialog.h"
+#include "platform/mfcui/FolderBrowser.h"
+#include "platform/com/ObjBase.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
@@ -249,7 +251,46 @@ BOOL CSGeneralPage::OnCommand(WPARAM wParam, LPARAM lParam)
         EnableDependents();
         return TRUE;
     }
+    if (LOWORD(wParam) == CSIDC_OPT_TEMPLATES_BROWSE && HIWORD(wParam) == BN_CLICKED) {
+        OnBrowseTemplates();
+        return TRUE;
+    }
     return CXHelpPropertyPage::OnCommand(wParam, lParam);
+}
+
+int CALLBACK BrowseFolderCallback(HWND hwnd, UINT uMsg, LPARAM, LPARAM lpData)
+{
+    const auto* path = reinterpret_cast<LPCWSTR>(lpData);
+    if (uMsg == BFFM_INITIALIZED && path && std::char_traits<char16_t>::length(path) <= MAX_PATH)
+        ::PostMessageW(hwnd, BFFM_SETSELECTIONW, TRUE, lpData);
+    return 0;
+}
+
+void CSGeneralPage::OnBrowseTemplates()
+{
+    if (!UpdateData(TRUE))
+        return;
+    CString title;
+    title.LoadString(10249);
+    PIDLIST_ABSOLUTE drives = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(m_hWnd, CSIDL_DRIVES, &drives)) || !drives)
+        return;
+    WCHAR name[MAX_PATH] = {};
+    BROWSEINFOW bi = {};
+    bi.hwndOwner = m_hWnd;
+    bi.pidlRoot = drives;
+    bi.pszDisplayName = name;
+    bi.lpszTitle = title.GetString();
+    bi.ulFlags = BIF_RETURNONLYFSDIRS;
+    bi.lpfn = &BrowseFolderCallback;
+    bi.lParam = reinterpret_cast<LPARAM>(templatePath.GetString());
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&bi);
+    WCHAR path[MAX_PATH] = {};
+    if (chosen && SHGetPathFromIDListW(chosen, path))
+        templatePath = path;
+    UpdateData(FALSE);
+    CoTaskMemFree(chosen);
+    CoTaskMemFree(drives);
 }
 
 BOOL CSGeneralPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)

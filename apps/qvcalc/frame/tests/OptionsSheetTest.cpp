@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -312,6 +314,64 @@ TEST_F(OptionsSheet, TheBrowseButtonPutsTheChosenDictionaryInItsBox)
         else
             EXPECT_EQ(chosen, u"OLD.DIC") << "a cancelled dialog leaves the box";
     }
+}
+
+// A sheet that presses the general page's browse button for the template folder.
+class TemplateBrowsingSheet : public CSOptionsPropertySheet {
+public:
+    TemplateBrowsingSheet() : CSOptionsPropertySheet(nullptr) {}
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CSOptionsPropertySheet::OnInitDialog();
+        SetActivePage(&general);
+        if (general.m_hWnd)
+            general.SendMessage(WM_COMMAND, MAKEWPARAM(CSIDC_OPT_TEMPLATES_BROWSE, BN_CLICKED), 0);
+        return result;
+    }
+};
+
+TEST_F(OptionsSheet, TheTemplateFolderIsPickedFromTheFolderBrowser)
+{
+    constexpr int folderBox = 14148;
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "qvcalc-options-templates";
+    std::filesystem::create_directories(root / "mine");
+    std::ofstream(root / "book.qzt") << "x";
+    const std::u16string start = qvwin::FromLinuxPath(root.string());
+    const std::u16string mine = start + u"\\mine";
+    CString title;
+    ASSERT_TRUE(title.LoadString(10249) && !title.IsEmpty()) << "the browser's title is in the library";
+
+    const struct {
+        int button;
+        std::u16string typed; // empty: the preselected folder stands
+        std::u16string before, after;
+        bool chosen;
+    } cases[] = {
+        {IDOK, mine, start, mine + u"\\", true},        // stored with its closing backslash
+        {IDOK, u"", mine + u"\\", mine + u"\\", true}, // the current folder is preselected
+        {IDCANCEL, mine, start, start, false},             // cancelled: the box keeps its text
+        {IDOK, start + u"\\book.qzt", start, start, false}, // a file is refused, then nothing answers
+    };
+    for (const auto& c : cases) {
+        CSAppSettings::Get().templatePath = c.before;
+        HeadlessAnswer browse{title.GetString(), c.button, {}};
+        if (!c.typed.empty())
+            browse.values = {{folderBox, c.typed}};
+        TemplateBrowsingSheet sheet;
+        sheet.LoadSettingsIntoPages();
+        HeadlessScriptSetForTesting({browse, {u"Options", IDOK, {}}});
+        HeadlessLogTakeForTesting();
+        ASSERT_EQ(sheet.DoModal(), IDOK);
+        sheet.ApplyChangedSettings(profile);
+        EXPECT_EQ(CSAppSettings::Get().templatePath, c.after) << qvwin::ToUtf8(c.typed);
+        bool chose = false;
+        for (const auto& line : HeadlessLogTakeForTesting())
+            chose = chose || line.find(u"\" -> \"") != std::u16string::npos;
+        EXPECT_EQ(chose, c.chosen) << qvwin::ToUtf8(c.typed);
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(OptionsSheet, MarginsAreReadInTheUnitTheyWereShownIn)
