@@ -3,6 +3,7 @@
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/Functions.h"
 #include "support/qvcells/Init.h"
+#include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/internal/Eval.h"
 
 void CCFormula::Eval(cells::CTX& ctx, CCCellValue& out) const
@@ -29,6 +30,7 @@ void QVCellInit()
         CCNumberFormatTable::NumFormats = &CCNumberFormatTable::DefNumFormats;
     if (!CCCellFormatTable::CCellFormats)
         CCCellFormatTable::CCellFormats = &CCCellFormatTable::DefCellFormats;
+    LoadLTStrings();
 }
 
 void InitInternationalSettings()

@@ -2,9 +2,12 @@
 
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/win/Registry.h"
+#include "platform/win/WinError.h"
 #include "support/qvcells/internal/Decimal.h"
 #include "support/qvcells/internal/FormatCode.h"
 
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -12,11 +15,66 @@ namespace {
 
 std::mutex g_ltLock;
 
+// The built-in strings open the table in a fixed order: stored formats refer to them by index.
+constexpr const char16_t* kBuiltInLTStrings[] = {u"$", u"\u20AC", u"\u00A3", u"\u00A5", u"CHF", u"kr", u"z\u0142"};
+
 std::vector<std::u16string>& LTStrings()
 {
-    static std::vector<std::u16string> table = {u"$", u"\u20AC", u"\u00A3", u"\u00A5", u"CHF", u"kr", u"z\u0142"};
+    static std::vector<std::u16string> table(std::begin(kBuiltInLTStrings), std::end(kBuiltInLTStrings));
     return table;
 }
+
+constexpr const char16_t* kEngineKey = u"Software\\Orvanta 5.0\\Cells";
+constexpr const char16_t* kDefaultLTValue = u"Default LT Strings";
+// A stored list longer than this is taken as damaged.
+constexpr DWORD kMaxStoredBytes = 64 * 1024;
+
+// The lines of a text (CR, LF or both end a line), empty ones dropped.
+std::vector<std::u16string> Lines(std::u16string_view text)
+{
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        if (i > start)
+            lines.emplace_back(text.substr(start, i - start));
+        start = i + 1;
+    }
+    return lines;
+}
+
+std::u16string Joined(const std::vector<std::u16string>& lines)
+{
+    std::u16string out;
+    for (const std::u16string& line : lines) {
+        if (!out.empty())
+            out.push_back(u'\n');
+        out += line;
+    }
+    return out;
+}
+
+// The user's stored list; false when none is stored or the value is not a text of sane size.
+bool StoredDefaultLTStrings(std::u16string& text)
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kEngineKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD type = 0, size = 0;
+    bool ok = ::RegQueryValueExW(key, kDefaultLTValue, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+              type == REG_SZ && size <= kMaxStoredBytes;
+    if (ok) {
+        std::u16string buffer(size / sizeof(char16_t) + 1, u'\0');
+        ok = ::RegQueryValueExW(key, kDefaultLTValue, nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()), &size) ==
+             ERROR_SUCCESS;
+        if (ok)
+            text = buffer.c_str();
+    }
+    ::RegCloseKey(key);
+    return ok;
+}
+
 
 const cells::LCTX& Locale(const cells::LCTX* locale)
 {
@@ -77,6 +135,40 @@ int GetNumberLTStrings()
 {
     std::lock_guard<std::mutex> guard(g_ltLock);
     return int(LTStrings().size());
+}
+
+std::u16string GetDefaultLTStrings()
+{
+    std::u16string stored;
+    if (StoredDefaultLTStrings(stored))
+        return Joined(Lines(stored));
+    return Joined(std::vector<std::u16string>(std::begin(kBuiltInLTStrings), std::end(kBuiltInLTStrings)));
+}
+
+void SetDefaultLTStrings(std::u16string_view text)
+{
+    const std::u16string joined = Joined(Lines(text));
+    HKEY key = nullptr;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, kEngineKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    ::RegSetValueExW(key, kDefaultLTValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(joined.c_str()),
+                     DWORD((joined.size() + 1) * sizeof(char16_t)));
+    ::RegCloseKey(key);
+}
+
+void ClearDefaultLTStrings()
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kEngineKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+        return;
+    ::RegDeleteValueW(key, kDefaultLTValue);
+    ::RegCloseKey(key);
+}
+
+void LoadLTStrings()
+{
+    for (const std::u16string& line : Lines(GetDefaultLTStrings()))
+        AddLTString(line);
 }
 
 std::u16string GetCurrencyString()

@@ -189,6 +189,17 @@ int DoGetLTStringIndex(std::u16string_view text);
 std::u16string GetLTString(int index);
 // All strings of the table in order.
 int GetNumberLTStrings();
+// The strings the engine offers by default, one a line (line feeds): the user's stored list,
+// or the built-in currency strings when none is stored.
+std::u16string GetDefaultLTStrings();
+// Stores the user's list (lines separated by line feeds; empty lines are dropped). The table
+// takes it in on the next LoadLTStrings.
+void SetDefaultLTStrings(std::u16string_view text);
+// Forgets the user's list: the built-in strings are the defaults again.
+void ClearDefaultLTStrings();
+// Adds each default string missing from the table; strings already there keep their index,
+// since formats refer to them by it.
+void LoadLTStrings();
 // The user locale's currency symbol.
 std::u16string GetCurrencyString();
 // A piece of the user locale's information by its Windows type, as the engine writes it:

@@ -12,6 +12,8 @@
 #include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/FileDialog.h"
+#include "platform/mfcui/FolderBrowser.h"
+#include "platform/com/ObjBase.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
@@ -19,6 +21,7 @@
 #include "libs/inmsg/interface/XIPMCallback.h"
 #include "libs/inmsg/interface/XIPMImpl.h"
 #include "libs/qvcore/app/QVApp.h"
+#include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/Parse.h"
 #include "support/qvspell/Languages.h"
 #include "support/qvspell/Speller.h"
@@ -125,6 +128,14 @@ CSFillList LinesOf(const CString& text)
     return out;
 }
 
+// A text's lines (empty ones left out) joined again with the given line end.
+std::u16string JoinedLines(std::u16string_view text, std::u16string_view lineEnd)
+{
+    std::vector<std::u16string> lines;
+    SplitLines(lines, text);
+    return JoinStrings(lines, lineEnd);
+}
+
 // The view page's boxes: control, value bit, mask bit.
 struct ViewCheck {
     int id;
@@ -228,6 +239,7 @@ void CSGeneralPage::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, CSIDC_OPT_AUTOCALC, autoCalc);
     DDX_Check(pDX, CSIDC_OPT_UNDO, performUndo);
     DDX_Check(pDX, CSIDC_OPT_AUTO_CELL_SIZE, autoCellSize);
+    DDX_Text(pDX, CSIDC_OPT_LT_STRINGS, ltStrings);
     DDX_Text(pDX, CSIDC_OPT_TEMPLATES, templatePath);
 }
 
@@ -239,7 +251,46 @@ BOOL CSGeneralPage::OnCommand(WPARAM wParam, LPARAM lParam)
         EnableDependents();
         return TRUE;
     }
+    if (LOWORD(wParam) == CSIDC_OPT_TEMPLATES_BROWSE && HIWORD(wParam) == BN_CLICKED) {
+        OnBrowseTemplates();
+        return TRUE;
+    }
     return CXHelpPropertyPage::OnCommand(wParam, lParam);
+}
+
+int CALLBACK BrowseFolderCallback(HWND hwnd, UINT uMsg, LPARAM, LPARAM lpData)
+{
+    const auto* path = reinterpret_cast<LPCWSTR>(lpData);
+    if (uMsg == BFFM_INITIALIZED && path && std::char_traits<char16_t>::length(path) <= MAX_PATH)
+        ::PostMessageW(hwnd, BFFM_SETSELECTIONW, TRUE, lpData);
+    return 0;
+}
+
+void CSGeneralPage::OnBrowseTemplates()
+{
+    if (!UpdateData(TRUE))
+        return;
+    CString title;
+    title.LoadString(10249);
+    PIDLIST_ABSOLUTE drives = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(m_hWnd, CSIDL_DRIVES, &drives)) || !drives)
+        return;
+    WCHAR name[MAX_PATH] = {};
+    BROWSEINFOW bi = {};
+    bi.hwndOwner = m_hWnd;
+    bi.pidlRoot = drives;
+    bi.pszDisplayName = name;
+    bi.lpszTitle = title.GetString();
+    bi.ulFlags = BIF_RETURNONLYFSDIRS;
+    bi.lpfn = &BrowseFolderCallback;
+    bi.lParam = reinterpret_cast<LPARAM>(templatePath.GetString());
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&bi);
+    WCHAR path[MAX_PATH] = {};
+    if (chosen && SHGetPathFromIDListW(chosen, path))
+        templatePath = path;
+    UpdateData(FALSE);
+    CoTaskMemFree(chosen);
+    CoTaskMemFree(drives);
 }
 
 BOOL CSGeneralPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -630,6 +681,7 @@ void CSOptionsPropertySheet::LoadSettingsIntoPages()
     general.worksheetCount = s.worksheetCount;
     general.undoSteps = s.undoSteps;
     general.templatePath = s.templatePath.c_str();
+    general.ltStrings = JoinedLines(GetDefaultLTStrings(), u"\r\n").c_str();
     LOGFONTW lf{};
     const size_t n = std::min<size_t>(s.fontName.size(), LF_FACESIZE - 1);
     s.fontName.copy(lf.lfFaceName, n);
@@ -732,6 +784,8 @@ void CSOptionsPropertySheet::ApplyChangedSettings(const qvmfc::AppProfile& profi
         s.SetFlag(profile, Flag::AutoCalc, DWORD(general.autoCalc != 0));
     if (DWORD(general.performUndo != 0) != s.performUndo)
         s.SetFlag(profile, Flag::PerformUndo, DWORD(general.performUndo != 0));
+    if (const std::u16string lt = JoinedLines(general.ltStrings.GetString(), u"\n"); lt != GetDefaultLTStrings())
+        SetDefaultLTStrings(lt);
     if (std::u16string(general.templatePath.GetString()) != s.templatePath)
         s.SetTemplatePath(profile, general.templatePath.GetString());
     if (general.worksheetCount != s.worksheetCount)
@@ -797,8 +851,13 @@ void CSOptionsPropertySheet::ApplyChangedSettings(const qvmfc::AppProfile& profi
         if (speller)
             speller->setUserDictionaryName(s.userDictionary.c_str());
     }
-    if (spelling.language != s.spellLanguage)
+    // The application hears of a new language while the old one is still stored (its
+    // AutoCorrect list follows the language).
+    if (spelling.language != s.spellLanguage) {
+        if (app)
+            app->OnSpellingChange(s.spellLanguage, spelling.language);
         s.SetSpellLanguage(profile, short(spelling.language));
+    }
     if (DWORD(spelling.autoRecognize != 0) != s.autoRecognize)
         s.SetFlag(profile, Flag::AutoRecognize, DWORD(spelling.autoRecognize != 0));
     if (spelling.color.selection != m_loadedSpellColor && spelling.color.selection >= 0)
@@ -806,6 +865,7 @@ void CSOptionsPropertySheet::ApplyChangedSettings(const qvmfc::AppProfile& profi
 
     if (lists.customListsText != s.customLists)
         s.SetCustomLists(profile, lists.customListsText);
+    LoadLTStrings();
     LoadCustomFillLists();
     ApplyAppSpellingSettings();
 
@@ -854,6 +914,7 @@ void CSOptionsPropertySheet::RestoreDefaults()
                    Flag::UseOnlyMainDictionary})
         s.ResetFlag(*profile, f);
     s.ResetMetric(*profile);
+    ClearDefaultLTStrings();
     s.ResetTemplatePath(*profile);
     s.ResetPageMargins(*profile);
     s.ResetHeaderDefaults(*profile);
@@ -863,6 +924,7 @@ void CSOptionsPropertySheet::RestoreDefaults()
     s.ResetCustomLists(*profile);
     s.ResetPrintOptions(*profile);
     s.ResetViewOptions(*profile);
+    LoadLTStrings();
     s.Load(*profile);
     LoadCustomFillLists();
     ApplyAppSpellingSettings();

@@ -50,6 +50,8 @@ enum : int {
     CSIDC_OPT_AUTOCALC = 1109,
     CSIDC_OPT_UNDO = 1110,
     CSIDC_OPT_TEMPLATES = 1188,
+    CSIDC_OPT_TEMPLATES_BROWSE = 1189,
+    CSIDC_OPT_LT_STRINGS = 1111,
     CSIDC_OPT_SHEETS = 1112,
     CSIDC_OPT_SHEETS_SPIN = 1114,
     CSIDC_OPT_UNDO_STEPS = 1118,
@@ -80,6 +82,7 @@ public:
     UINT columnSize = 0, rowSize = 0, columnCount = 0, rowCount = 0;
     int unitIndex = 0; // 0 centimetres, 1 inches
     int autoCalc = 0, performUndo = 0;
+    CString ltStrings; // the engine's default lead/trail strings, one a line
     CString templatePath;
     int worksheetCount = 0, undoSteps = 0;
     int autoCellSize = 0;
@@ -96,7 +99,14 @@ protected:
 
 private:
     void EnableDependents();
+    // Picks the template folder from the computer's drives, file-system folders only, starting
+    // at the current one.
+    void OnBrowseTemplates();
 };
+
+// The folder browsers' start-up callback: preselects lpData's path (a null-terminated string)
+// when it is at most MAX_PATH characters.
+int CALLBACK BrowseFolderCallback(HWND hwnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
 
 // The default background colour: a colour grid on 1405 that the sheet reads directly.
 class CSColorPage : public CXHelpPropertyPage {

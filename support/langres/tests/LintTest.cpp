@@ -159,6 +159,23 @@ TEST(IdLint, ScriptsOfThisLibraryCoverTheirModulesWhetherBuiltOrNot)
     EXPECT_TRUE(failures.empty()) << all;
 }
 
+TEST(IdLint, TheSpreadsheetsMenusAndShortcutsAreInTheLibrary)
+{
+    // The program's module is not linted whole yet; its menus and shortcut tables are, since a
+    // missing one leaves the frame without its menu bar or keys.
+    const auto rows = langrestest::ReadIds(LANGRES_SOURCE_DIR "/ids.tsv");
+    size_t listed = 0;
+    for (const IdRow& row : rows)
+        listed += row.module == "qvcalc" && (row.type == "MENU" || row.type == "ACCELERATORS");
+    EXPECT_GE(listed, 15u);
+    Libraries libs({});
+    const std::vector<std::string> failures = Lint(rows, {"qvcalc"}, libs, {"MENU", "ACCELERATORS"});
+    std::string all;
+    for (const std::string& f : failures)
+        all += f + "\n";
+    EXPECT_TRUE(failures.empty()) << all;
+}
+
 TEST(IdLint, NamesWhatAScriptLost)
 {
     // The framework's script without one string, one menu item and one dialog control,

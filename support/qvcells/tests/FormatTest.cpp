@@ -6,6 +6,9 @@
 #include "support/qvcells/CellValue.h"
 #include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/internal/Entry.h"
+#include "platform/win/Registry.h"
+#include "platform/win/WinError.h"
+#include "platform/win/tests/RegistryTestDir.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,46 @@ TEST(NumberFormatBits, AccessorsFollowTheFieldLayout)
     EXPECT_EQ(back.getLTString(), 3);
     EXPECT_EQ(packed[3], 3);
     EXPECT_EQ(packed[4], 0);
+}
+
+TEST(LeadTrailStrings, TheDefaultListIsStoredAndJoinsTheTableWithoutRenumbering)
+{
+    TempConfigDir registry;
+    const std::u16string builtIn = u"$\n\u20AC\n\u00A3\n\u00A5\nCHF\nkr\nz\u0142";
+    EXPECT_EQ(GetDefaultLTStrings(), builtIn) << "nothing stored";
+    const int euro = GetLTStringIndex(u"\u20AC");
+    ASSERT_GE(euro, 0);
+
+    // Line ends of either kind, empty lines dropped; kept until cleared.
+    SetDefaultLTStrings(u"\u20AC\r\n\r\nUSD\rRON\n");
+    EXPECT_EQ(GetDefaultLTStrings(), u"\u20AC\nUSD\nRON");
+    const int before = GetNumberLTStrings();
+    LoadLTStrings();
+    LoadLTStrings();
+    EXPECT_EQ(GetLTStringIndex(u"\u20AC"), euro) << "a string in the table keeps its index";
+    const int usd = GetLTStringIndex(u"USD");
+    ASSERT_GE(usd, before);
+    EXPECT_EQ(GetLTStringIndex(u"RON"), usd + 1);
+    EXPECT_LE(GetNumberLTStrings(), before + 2) << "loading twice adds nothing";
+
+    // An empty list is a list; clearing brings back the built-in strings, and the table keeps
+    // what formats already use.
+    SetDefaultLTStrings(u"\r\n");
+    EXPECT_EQ(GetDefaultLTStrings(), u"");
+    ClearDefaultLTStrings();
+    EXPECT_EQ(GetDefaultLTStrings(), builtIn);
+    LoadLTStrings();
+    EXPECT_EQ(GetLTStringIndex(u"USD"), usd);
+
+    // A stored value of another type is no list.
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Orvanta 5.0\\Cells", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD number = 7;
+    ::RegSetValueExW(key, u"Default LT Strings", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    ::RegCloseKey(key);
+    EXPECT_EQ(GetDefaultLTStrings(), builtIn);
 }
 
 TEST(CellFormatBits, PackedFormAndAttributeTests)

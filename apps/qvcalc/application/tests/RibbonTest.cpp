@@ -268,6 +268,11 @@ TEST_F(RibbonTest, TheFrameBuildsTheTabsInOrderWithItsAdjustments)
     EXPECT_GE(frame->GetCommandHandlerCount(), 4u) << "the ribbon's handlers";
     ASSERT_NE(ribbon->GetSystemButton(), nullptr);
     EXPECT_EQ(ribbon->GetSystemButton()->GetIconId(), 41253);
+    CXTPCommandBar* application = ribbon->GetSystemButton()->GetCommandBar();
+    ASSERT_NE(application, nullptr) << "the application menu's popup";
+    ASSERT_GT(application->GetControls()->GetCount(), 0);
+    EXPECT_EQ(application->GetControls()->GetAt(0)->GetID(), 37166);
+    EXPECT_NE(application->GetControls()->FindControl(57665), nullptr);
     Finish(*app);
 }
 
@@ -831,6 +836,11 @@ TEST_F(ClassicBarsTest, MenuStyleMakesTheBarsInOrderWithOnlyTheFirstThreeShown)
     ASSERT_NE(bars, nullptr);
     ASSERT_NE(bars->GetMenuBar(), nullptr);
     EXPECT_TRUE(bars->GetMenuBar()->GetFlags() & 2048);
+    // The language library's menu without a workbook: File, View, Tools and Help.
+    CXTPControls* menus = bars->GetMenuBar()->GetControls();
+    ASSERT_EQ(menus->GetCount(), 4);
+    EXPECT_EQ(std::u16string(menus->GetAt(0)->GetCaption().GetString()), u"&File");
+    EXPECT_NE(menus->FindControl(xtpControlError, 42187, FALSE, TRUE), nullptr) << "Options, in Tools";
 
     std::vector<UINT> order;
     for (int i = 0; i < bars->GetCount(); ++i)

@@ -8,6 +8,7 @@
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
 #include "apps/qvcalc/frame/FrameData.h"
+#include "libs/qvcore/app/QVApp.h"
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/Exceptions.h"
@@ -15,11 +16,17 @@
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Path.h"
+#include "platform/win/Registry.h"
+#include "platform/win/WinError.h"
 #include "platform/win/Utf.h"
 #include "platform/win/tests/RegistryTestDir.h"
+#include "support/qvcells/NumberFormat.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -112,7 +119,59 @@ TEST_F(OptionsSheet, OkWithoutChangesWritesOnlyThePrintOptions)
         EXPECT_FALSE(Stored(u.section, u.entry)) << qvwin::ToUtf8(u.entry);
     EXPECT_TRUE(profile.GetProfileString(u"General", u"Custom Lists", u"-").Compare(u"-") == 0);
     EXPECT_TRUE(Stored(u"Print options", u"Options"));
+    HKEY engine = nullptr;
+    EXPECT_NE(::RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Orvanta 5.0\\Cells", 0, KEY_READ, &engine), ERROR_SUCCESS)
+        << "the engine's currency texts are not written";
     EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(OptionsSheet, TheApplicationHearsOfANewSpellingLanguageBeforeItIsStored)
+{
+    struct LanguageApp : CQVApp {
+        LanguageApp() { m_pszAppName = u"QvCalcOptionsLanguageTest"; }
+        BOOL OnSpellingChange(int oldLanguage, int newLanguage) override
+        {
+            calls.push_back({oldLanguage, newLanguage, CSAppSettings::Get().spellLanguage});
+            return TRUE;
+        }
+        std::vector<std::array<int, 3>> calls; // old, new, stored at the call
+    } app;
+    CSAppSettings& s = CSAppSettings::Get();
+    const int before = s.spellLanguage;
+    const int chosen = before == 3 ? 4 : 3;
+    CSOptionsPropertySheet sheet(nullptr);
+    sheet.LoadSettingsIntoPages();
+    sheet.ApplyChangedSettings(profile);
+    EXPECT_TRUE(app.calls.empty()) << "an unchanged language says nothing";
+    sheet.spelling.language = chosen;
+    sheet.ApplyChangedSettings(profile);
+    ASSERT_EQ(app.calls.size(), 1u);
+    EXPECT_EQ(app.calls[0], (std::array<int, 3>{before, chosen, before}));
+    EXPECT_EQ(s.spellLanguage, chosen);
+    EXPECT_EQ(profile.GetProfileInt(u"Spelling", u"Language", 0), UINT(chosen));
+}
+
+TEST_F(OptionsSheet, TheCurrencyTextsAreTheEnginesDefaultsOneALine)
+{
+    const std::u16string builtIn = GetDefaultLTStrings();
+    ASSERT_EQ(builtIn.substr(0, 2), u"$\n");
+    {
+        CSOptionsPropertySheet sheet(nullptr);
+        sheet.LoadSettingsIntoPages();
+        EXPECT_EQ(std::u16string(sheet.general.ltStrings.GetString()).substr(0, 3), u"$\r\n");
+    }
+    ASSERT_EQ(Run({{u"Options", IDOK, {{CSIDC_OPT_LT_STRINGS, u"USD\r\n\r\nLEI"}}}}), IDOK);
+    EXPECT_EQ(GetDefaultLTStrings(), u"USD\nLEI");
+    EXPECT_GE(GetLTStringIndex(u"LEI"), 0) << "the engine took them in";
+    {
+        CSOptionsPropertySheet sheet(nullptr);
+        sheet.LoadSettingsIntoPages();
+        EXPECT_EQ(std::u16string(sheet.general.ltStrings.GetString()), u"USD\r\nLEI");
+    }
+    // The defaults button forgets them at once.
+    EXPECT_EQ(Run({{u"Options", CSIDC_OPT_DEFAULTS, {}}, {u"Options", IDCANCEL, {}}}), IDCANCEL);
+    EXPECT_EQ(GetDefaultLTStrings(), builtIn);
+    EXPECT_GE(GetLTStringIndex(u"LEI"), 0) << "formats may use it still";
 }
 
 TEST_F(OptionsSheet, ChangedValuesAreStoredAndBadOnesKeepTheSheet)
@@ -255,6 +314,64 @@ TEST_F(OptionsSheet, TheBrowseButtonPutsTheChosenDictionaryInItsBox)
         else
             EXPECT_EQ(chosen, u"OLD.DIC") << "a cancelled dialog leaves the box";
     }
+}
+
+// A sheet that presses the general page's browse button for the template folder.
+class TemplateBrowsingSheet : public CSOptionsPropertySheet {
+public:
+    TemplateBrowsingSheet() : CSOptionsPropertySheet(nullptr) {}
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CSOptionsPropertySheet::OnInitDialog();
+        SetActivePage(&general);
+        if (general.m_hWnd)
+            general.SendMessage(WM_COMMAND, MAKEWPARAM(CSIDC_OPT_TEMPLATES_BROWSE, BN_CLICKED), 0);
+        return result;
+    }
+};
+
+TEST_F(OptionsSheet, TheTemplateFolderIsPickedFromTheFolderBrowser)
+{
+    constexpr int folderBox = 14148;
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "qvcalc-options-templates";
+    std::filesystem::create_directories(root / "mine");
+    std::ofstream(root / "book.qzt") << "x";
+    const std::u16string start = qvwin::FromLinuxPath(root.string());
+    const std::u16string mine = start + u"\\mine";
+    CString title;
+    ASSERT_TRUE(title.LoadString(10249) && !title.IsEmpty()) << "the browser's title is in the library";
+
+    const struct {
+        int button;
+        std::u16string typed; // empty: the preselected folder stands
+        std::u16string before, after;
+        bool chosen;
+    } cases[] = {
+        {IDOK, mine, start, mine + u"\\", true},        // stored with its closing backslash
+        {IDOK, u"", mine + u"\\", mine + u"\\", true}, // the current folder is preselected
+        {IDCANCEL, mine, start, start, false},             // cancelled: the box keeps its text
+        {IDOK, start + u"\\book.qzt", start, start, false}, // a file is refused, then nothing answers
+    };
+    for (const auto& c : cases) {
+        CSAppSettings::Get().templatePath = c.before;
+        HeadlessAnswer browse{title.GetString(), c.button, {}};
+        if (!c.typed.empty())
+            browse.values = {{folderBox, c.typed}};
+        TemplateBrowsingSheet sheet;
+        sheet.LoadSettingsIntoPages();
+        HeadlessScriptSetForTesting({browse, {u"Options", IDOK, {}}});
+        HeadlessLogTakeForTesting();
+        ASSERT_EQ(sheet.DoModal(), IDOK);
+        sheet.ApplyChangedSettings(profile);
+        EXPECT_EQ(CSAppSettings::Get().templatePath, c.after) << qvwin::ToUtf8(c.typed);
+        bool chose = false;
+        for (const auto& line : HeadlessLogTakeForTesting())
+            chose = chose || line.find(u"\" -> \"") != std::u16string::npos;
+        EXPECT_EQ(chose, c.chosen) << qvwin::ToUtf8(c.typed);
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(OptionsSheet, MarginsAreReadInTheUnitTheyWereShownIn)
