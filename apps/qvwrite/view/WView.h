@@ -37,6 +37,7 @@ struct _devicemodeW;
 class CWPageSetupDialog;
 class STUB_qvo_view;
 class CWQvoCmd;
+class CBitmap;
 class CWViewPageGeometry;
 class GParaStyle;
 class CWSpellTextProvider;
@@ -49,6 +50,13 @@ class CQVOleRectItem;
 namespace qvo::ctx {
 class c_ctx;
 }
+
+// The hint object of update hint 1: the zoom box's text for every view of the document.
+class CWZoomTextHint : public CObject {
+public:
+    explicit CWZoomTextHint(const CString& text) : m_text(text) {}
+    CString m_text;
+};
 
 class CWView : public CQVScrollView {
     DECLARE_DYNCREATE(CWView)
@@ -177,6 +185,11 @@ public:
     void ApplyZoom(BOOL erase);
     // Fixed percentage; below 15 becomes 15.
     void SetZoom(int mode, int percent);
+    // The zoom box's text: a mode's name, or a percentage kept within 50 … 400. The same text
+    // twice in a row is applied once.
+    void SetZoomByName(const CString& text);
+    // The zoom box's text for the current zoom, in a process-wide buffer.
+    const TCHAR* GetZoomName() const;
     void UpdateScrollSizes();
     // The zoom dialog (38622, 38904): its mode and percent on OK; Cancel changes nothing.
     afx_msg void OnViewZoom();
@@ -1147,6 +1160,8 @@ protected:
 
 private:
     void RefreshPages();
+    // The pages' tops in the document plane, for m_nPageCount pages.
+    void RebuildPageTops();
     // One sheet (0-based within its section) of a label section: each label cell past the skipped
     // ones shows the section's page of its label, with mail merge filled with its record.
     void PrintLabelSheet(HDC dc, int section, int sheet);
@@ -1201,6 +1216,8 @@ private:
     SHORT m_nZoomPercent = 100;
     float m_fZoom = 1.0f;
     std::vector<int> m_pageTops;
+    // The off-screen bitmap of the paint under way; null outside OnDraw.
+    CBitmap* m_pPaintBitmap = nullptr;
     int m_nGoalX = -1, m_nGoalY = -1;
     int m_nCurPage = 0;
     int m_nCurLine = 0;
