@@ -719,6 +719,36 @@ TEST_F(ViewEdit, ThePointsBetweenTwoColumnsAreTheLeftMarginOfTheRightHandColumn)
     }
 }
 
+TEST_F(ViewEdit, RightOfALineEndingInABreakIsAfterItsLastLetter)
+{
+    // The break commands end the paragraph before the break.
+    Type(u"one");
+    Press('\r', {VK_CONTROL});
+    Type(u"two");
+    Command(38797);
+    body->InsertText(body->GetTextLength() - 3, u"\r\bthree", nullptr, TRUE);
+    doc->LayoutAllBodies();
+    view->OnUpdate(nullptr, 0, nullptr);
+    ASSERT_EQ(Text().substr(0, 11), u"one\r\ftwo\r\bt");
+    struct Case {
+        const char* what;
+        int inLine, end;
+    } const cases[] = {{"a page break", 0, 3}, {"a column break", 5, 8}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(body->FindLineAt(c.inLine), body->FindLineAt(c.end)) << c.what;
+        body->SetCaret(c.inLine);
+        view->UpdateCaret(FALSE);
+        int x = 0, y = 0;
+        view->GetCaretRect(body, c.end, x, y, nullptr);
+        CWHitTest hit;
+        hit.Init(POINT{x + 60, y + 10}, view, FALSE);
+        hit.FindChar(TRUE);
+        EXPECT_EQ(hit.GetPosition(), c.end) << c.what;
+        Press(VK_END);
+        EXPECT_EQ(body->caretPos, c.end) << c.what;
+    }
+}
+
 TEST_F(ViewEdit, CutCopyAndPasteThroughTheClipboard)
 {
     Type(u"cut and paste");
