@@ -936,12 +936,12 @@ void CWView::PaintUnderlines(HDC dc, CTextBody* body, int frame, int page)
             const int x0 = line.x + body->MeasureRange(start, pos, TRUE, nullptr, nullptr).cx;
             const int x1 = line.x + body->MeasureRange(start, stop, TRUE, nullptr, nullptr).cx;
             if (misspelt) {
-                // A zigzag 5 units high, 10 units a wave, just below the baseline.
-                HPEN pen = CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
+                // A zigzag 0.2 mm thick from 0.3 to 0.8 mm below the baseline, 1 mm a wave.
+                HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 0, 0));
                 HGDIOBJ old = SelectObject(dc, pen);
-                MoveToEx(dc, x0, -(baseline + 15), nullptr);
+                MoveToEx(dc, x0, -(baseline + 3), nullptr);
                 for (int x = x0 + 5, k = 1; x <= x1; x += 5, ++k)
-                    LineTo(dc, x, -(baseline + (k % 2 ? 20 : 15)));
+                    LineTo(dc, x, -(baseline + (k % 2 ? 8 : 3)));
                 SelectObject(dc, old);
                 DeleteObject(pen);
             }

@@ -19,6 +19,7 @@
 #include "platform/user/TestInput.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -32,6 +33,7 @@ protected:
         CWView::ResetLastZoomForTesting();
         TestInputResetForTesting();
         saved = CWOptions::Get().m_colours;
+    savedAutoSpell = CWOptions::Get().m_bAutoSpell;
         BOOL started = FALSE;
         app = Start({}, &started);
         ASSERT_TRUE(started);
@@ -48,6 +50,7 @@ protected:
         HeadlessScriptSetForTesting({});
         TestInputResetForTesting();
         CWOptions::Get().m_colours = saved;
+        CWOptions::Get().m_bAutoSpell = savedAutoSpell;
         CWZoomCombo::SetPresets(CString());
         if (app)
             Finish(*app);
@@ -94,6 +97,7 @@ protected:
     CWDocument* doc = nullptr;
     CTextBody* body = nullptr;
     std::array<COLORREF, 10> saved{};
+    decltype(CWOptions::Get().m_bAutoSpell) savedAutoSpell{};
 };
 
 TEST_F(ViewPaint, APageTheTextGainedShowsBeforeTheViewIsToldAndTheWorkspaceFillsTheRest)
@@ -183,6 +187,34 @@ TEST_F(ViewPaint, APaintPutsTheCaretWhereTheTextHasIt)
     ASSERT_TRUE(GetCaretPos(&caret));
     EXPECT_EQ(caret.x, CaretPoint(body, 0).x);
     EXPECT_NE(caret.x, end.x);
+}
+
+TEST_F(ViewPaint, TheSpellingZigzagRunsJustBelowTheBaseline)
+{
+    CWOptions::Get().m_bAutoSpell = 1;
+    body->InsertText(0, u"mmmm nnnn", nullptr, FALSE);
+    body->ReformatAll();
+    for (int i = 0; i < 4; ++i)
+        body->hyphenFlags[i] |= 0x04;
+    Shot shot(Paint("zigzag.png"));
+    const POINT from = CaretPoint(body, 0), to = CaretPoint(body, 4);
+    // The letters have no descenders: their lowest dark row stands on the baseline.
+    int baseline = -1, lowestRed = -1, highestRed = 10000;
+    for (int y = from.y; y < from.y + 60; ++y)
+        for (int x = from.x + 1; x < to.x - 1; ++x) {
+            const COLORREF c = shot.At(x, y);
+            if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100)
+                baseline = std::max(baseline, y);
+            if (GetRValue(c) > 200 && GetGValue(c) < 100 && GetBValue(c) < 100) {
+                lowestRed = std::max(lowestRed, y);
+                highestRed = std::min(highestRed, y);
+            }
+        }
+    ASSERT_GE(baseline, 0);
+    ASSERT_GE(lowestRed, 0);
+    // 0.3 to 0.8 mm below the baseline: within about 4 pixels at 100 % and 96 dpi.
+    EXPECT_GE(highestRed, baseline);
+    EXPECT_LE(lowestRed, baseline + 4);
 }
 
 TEST_F(ViewPaint, TheZoomBoxTextSetsAModeOrAPercentageOnce)
