@@ -32,6 +32,8 @@ constexpr int LineStep = 50;
 
 SHORT g_lastZoomMode = 4;
 SHORT g_lastZoomPercent = 100;
+// The zoom box's text applied last.
+CString g_lastZoomText;
 
 int RoundToInt(double v) { return int(std::floor(v + 0.5)); }
 
@@ -41,6 +43,7 @@ void CWView::ResetLastZoomForTesting()
 {
     g_lastZoomMode = 4;
     g_lastZoomPercent = 100;
+    g_lastZoomText.Empty();
 }
 
 void CWView::TakeLastZoom()
@@ -454,10 +457,9 @@ constexpr ZoomModeName ZoomModeNames[] = {{4, 0}, {6, 1}, {5, 3}};
 
 void CWView::SetZoomByName(const CString& text)
 {
-    static CString last;
-    if (text == last)
+    if (text == g_lastZoomText)
         return;
-    last = text;
+    g_lastZoomText = text;
     if (CWZoomCombo::GetPreset(0).IsEmpty())
         if (CString presets; presets.LoadString(CWZoomCombo::IdZoomPresets))
             CWZoomCombo::SetPresets(presets);
