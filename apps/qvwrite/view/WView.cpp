@@ -750,8 +750,7 @@ void CWView::OnDraw(CDC* pDC)
             RECT around = paper;
             InflateRect(&around, 1, 1);
             DrawPageBackground(dc, around, DeviceScale(TRUE), ZoomScale());
-            if (!m_pageBackground.IsEmpty() && m_pageBackground.m_pImage)
-                covered = around;
+            covered = DrawPageFrame(dc, paper, top, f.Width(), f.Height());
         }
         const int saved = SaveDC(dc);
         POINT viewport{};
@@ -814,6 +813,27 @@ void CWView::OnDraw(CDC* pDC)
     // The caret follows what was painted, unless an object is being edited in place.
     if (!container && !(m_pDoc->GetInPlaceActiveItem(this)))
         UpdateCaret(FALSE);
+}
+
+RECT CWView::DrawPageFrame(HDC dc, const RECT& paper, int top, int width, int height)
+{
+    // A drop shadow 0.8 mm wide right of and below the page, the corners it leaves in the
+    // workspace colour, and a one-pixel outline around the paper.
+    const int right = ToDevice(m_nPageLeft + width + ShadowWidth, TRUE);
+    const int bottom = ToDevice(top + height + ShadowWidth, FALSE);
+    const int shadowLeft = ToDevice(m_nPageLeft + ShadowWidth, TRUE), shadowTop = ToDevice(top + ShadowWidth, FALSE);
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const RECT rightStrip{paper.right, shadowTop, right, bottom}, belowStrip{shadowLeft, paper.bottom, paper.right, bottom};
+    FillRect(dc, &rightStrip, black);
+    FillRect(dc, &belowStrip, black);
+    HBRUSH gap = CreateSolidBrush(CWOptions::Get().m_colours[1] & 0xFFFFFF);
+    const RECT rightCorner{paper.right, paper.top - 1, right, shadowTop}, belowCorner{paper.left - 1, paper.bottom, shadowLeft, bottom};
+    FillRect(dc, &rightCorner, gap);
+    FillRect(dc, &belowCorner, gap);
+    DeleteObject(gap);
+    const RECT outline{paper.left - 1, paper.top - 1, paper.right + 1, paper.bottom + 1};
+    FrameRect(dc, &outline, black);
+    return RECT{paper.left - 1, paper.top - 1, std::max(right, paper.right + 1), std::max(bottom, paper.bottom + 1)};
 }
 
 BOOL CWView::s_bShowMarks = FALSE;

@@ -180,6 +180,8 @@ public:
     int GetZoomMode() const { return m_nZoomMode; }
     int GetPageLeft() const { return m_nPageLeft; }
     int GetPageGap() const { return m_nPageGap; }
+    // The width of a page's drop shadow on the screen, in document units.
+    static constexpr int ShadowWidth = 8;
     void SetZoomFactor(float factor);
     // Recomputes the percentage for the zoom mode (at least 15) and applies it.
     void ApplyZoom(BOOL erase);
@@ -1200,6 +1202,9 @@ private:
     void PaintUnderlines(HDC dc, CTextBody* body, int frame, int page);
     // Lightens a rectangle of the paper (device units).
     static void GreyOut(HDC dc, const RECT& r);
+    // The page's drop shadow and outline on the screen around the paper (device units) of a page
+    // whose top and size are given in document units; returns all that the page covers.
+    RECT DrawPageFrame(HDC dc, const RECT& paper, int top, int width, int height);
     // Prints the pages in order, each with its own paper; FALSE when a page failed or the job
     // was aborted. copies: each page that often in a row; runs: the whole list that often.
     BOOL PrintPageList(CDC& printer, CPrintInfo& info, const std::vector<UINT>& pages, int runs, int copies);

@@ -7,6 +7,7 @@
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/frames/ZoomCombo.h"
 #include "apps/qvwrite/tables/CellContent.h"
@@ -124,9 +125,30 @@ TEST_F(ViewPaint, APageTheTextGainedShowsBeforeTheViewIsToldAndTheWorkspaceFills
     // Below the top margin and right of the text: the paper of each page.
     EXPECT_EQ(shot.At(left + 200, firstTop + 100), page);
     EXPECT_EQ(shot.At(left + 200, secondTop + 60), page);
-    // Left of the pages and in the gap between them: the workspace.
+    // Left of the pages: the workspace.
     EXPECT_EQ(shot.At(left - 5, firstTop + 100), workspace);
-    EXPECT_EQ(shot.At(left + 200, secondTop - 2), workspace);
+    EXPECT_EQ(shot.At(left - 5, secondTop + 60), workspace);
+}
+
+TEST_F(ViewPaint, APageHasAnOutlineAndADropShadowOnItsRightAndLowerSides)
+{
+    constexpr COLORREF workspace = RGB(20, 120, 40);
+    CWOptions::Get().m_colours[1] = workspace;
+    Shot shot(Paint("page-frame.png"));
+    const CPoint scroll = view->GetDeviceScrollPosition();
+    const PageFormat& f = CWView::PageFormatOfPage(*doc, 0);
+    const int left = view->ToDevice(view->GetPageLeft(), TRUE) - scroll.x;
+    const int right = view->ToDevice(view->GetPageLeft() + PageFormat(f).Width(), TRUE) - scroll.x;
+    const int top = view->ToDevice(view->GetPageOffset(0), FALSE) - scroll.y;
+    const int shadow = view->ToDevice(CWView::ShadowWidth, TRUE);
+    ASSERT_GE(shadow, 2);
+    const int y = top + 200;
+    EXPECT_EQ(shot.At(left - 1, y), RGB(0, 0, 0)) << "the outline";
+    EXPECT_EQ(shot.At(left - 3, y), workspace);
+    EXPECT_EQ(shot.At(right + shadow - 1, y), RGB(0, 0, 0)) << "the shadow";
+    EXPECT_EQ(shot.At(right + shadow + 2, y), workspace);
+    // The shadow starts 0.8 mm below the page's top: the corner above it is workspace.
+    EXPECT_EQ(shot.At(right + shadow - 1, top + 1), workspace);
 }
 
 TEST_F(ViewPaint, AHatchStaysFixedToTheDocumentWhileItScrolls)
