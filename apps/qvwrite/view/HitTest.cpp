@@ -1,6 +1,7 @@
 #include "apps/qvwrite/view/HitTest.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/WView.h"
 
@@ -61,6 +62,31 @@ void CWHitTest::FindBody()
     PageFormat f = CWView::PageFormatOfPage(*doc, nPage);
     const int top = f.TopMargin(), bottom = f.BottomEdge(), left = f.LeftMargin(), right = f.RightEdge();
     const int pageTop = pView->GetPageOffset(nPage);
+    // Text frames and notes lie over the page's text: the latest body first.
+    if (nKind <= HitRightMargin)
+        for (size_t i = doc->bodies.size(); i-- > 1;) {
+            CTextBody* b = doc->bodies[i];
+            if (!b || (b->kind != CTextBody::FrameBody && b->kind != CTextBody::FootnoteBody))
+                continue;
+            int index = 0;
+            for (CFrame* fr = b->firstFrame; fr; fr = fr->next, ++index) {
+                if (fr->rect.left == CFrame::NeverLaidOut || !fr->IsOnPage(nPage))
+                    continue;
+                RECT inner{};
+                fr->GetPageRect(nPage, inner, TRUE);
+                if (x < inner.left || x >= inner.right || y < inner.top || y >= inner.bottom)
+                    continue;
+                // A frame past the text of its chain stands below the text's last frame.
+                const int filled = std::max(b->frameStarts.GetCount() - 1, 1);
+                pBody = b;
+                nFrame = std::min(index, filled - 1);
+                nKind = index < filled ? HitInText : HitBelow;
+                // Frame lines are placed from the page's text area.
+                x -= left;
+                y -= top;
+                return;
+            }
+        }
     CTextBody* body = main;
     int frame = nPage;
     if (nKind == HitInText && y < top) {

@@ -602,13 +602,18 @@ void CWView::OnSize(UINT nType, int cx, int cy)
 
 BOOL CWView::OnEraseBkgnd(CDC*) { return TRUE; }
 
-void CWView::RefreshPages()
+void CWView::RebuildPageTops()
 {
-    m_nPageCount = m_pDoc && m_pDoc->GetMainBody() ? m_pDoc->GetPageCount() : 0;
     // Each page's top in the document plane: a gap above every page.
     m_pageTops.assign(1, m_nPageGap);
     for (int page = 0; m_pDoc && page < m_nPageCount; ++page)
         m_pageTops.push_back(m_pageTops.back() + PageFormat(PageFormatOfPage(*m_pDoc, page)).Height() + m_nPageGap);
+}
+
+void CWView::RefreshPages()
+{
+    m_nPageCount = m_pDoc && m_pDoc->GetMainBody() ? m_pDoc->GetPageCount() : 0;
+    RebuildPageTops();
     UpdateScrollSizes();
     DrawingPagesChanged();
 }
@@ -650,6 +655,11 @@ void CWView::OnInitialUpdate()
 
 void CWView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
 {
+    if (lHint == 1) {
+        if (const auto* zoom = dynamic_cast<const CWZoomTextHint*>(pHint))
+            SetZoomByName(zoom->m_text);
+        return;
+    }
     RefreshPages();
     CQVScrollView::OnUpdate(pSender, lHint, pHint);
 }
@@ -679,21 +689,49 @@ void CWView::OnDraw(CDC* pDC)
         return;
     if (!m_pDoc || !m_pDoc->GetMainBody())
         return;
+    // The pages as the text is laid out now, even before the view was told.
+    if (const int pages = m_pDoc->GetPageCount(); pages != m_nPageCount || m_pageTops.size() != size_t(pages) + 1) {
+        m_nPageCount = pages;
+        RebuildPageTops();
+    }
+    RECT clip{};
+    GetClipBox(pDC->GetSafeHdc(), &clip);
+    if (clip.left == 0 && clip.top == 0 && clip.right == 0 && clip.bottom == 0)
+        return;
     // The screen's decorations (workspace, marks, selection, greying) neither on paper nor in a
     // container's picture.
-    const bool screen = !pDC->IsPrinting() && !CWServerItem::IsDrawingForContainer();
-    const HDC dc = pDC->GetSafeHdc();
-    RECT clip{};
-    GetClipBox(dc, &clip);
+    const bool container = CWServerItem::IsDrawingForContainer() != FALSE;
+    const bool screen = !pDC->IsPrinting() && !container;
     if (screen)
         MakeFrameCurrentView();
-    const int k = ZoomScale();
-    // The workspace around the pages (the screen only).
-    if (screen) {
-        HBRUSH workspace = CreateSolidBrush(CWOptions::Get().m_colours[1] & 0xFFFFFF);
-        FillRect(dc, &clip, workspace);
-        DeleteObject(workspace);
+    CRect client;
+    if (m_hWnd)
+        GetClientRect(&client);
+    CRect logicalClient = client;
+    pDC->DPtoLP(&logicalClient);
+    const CPoint scroll(GetDeviceScrollPosition().x, ToDevice(m_nScrollY, FALSE));
+
+    // On the screen all layers go to one bitmap of the client's size, copied once: no flicker.
+    CDC memory;
+    CBitmap bitmap;
+    CBitmap* oldBitmap = nullptr;
+    CDC* draw = pDC;
+    if (screen && m_bScreenLayout && !client.IsRectEmpty() && memory.CreateCompatibleDC(pDC) &&
+        bitmap.CreateCompatibleBitmap(pDC, client.Width(), client.Height())) {
+        oldBitmap = memory.SelectObject(&bitmap);
+        m_pPaintBitmap = &bitmap;
+        OnPrepareDC(&memory);
+        IntersectClipRect(memory.GetSafeHdc(), clip.left, clip.top, clip.right, clip.bottom);
+        draw = &memory;
     }
+    const HDC dc = draw->GetSafeHdc();
+    // Pattern brushes stay fixed to the document while it scrolls.
+    auto mod8 = [](int v) { return ((v % 8) + 8) % 8; };
+    SetBrushOrgEx(dc, 7 - mod8(scroll.x), 7 - mod8(scroll.y), nullptr);
+
+    const int k = ZoomScale();
+    const int outerSaved = SaveDC(dc);
+    std::vector<RECT> painted;
     for (int page = 0; page < m_nPageCount; ++page) {
         PageFormat f = PageFormatOfPage(*m_pDoc, page);
         // The page's corners in unscrolled pixels; pages outside the clip are skipped.
@@ -707,10 +745,12 @@ void CWView::OnDraw(CDC* pDC)
         FillRect(dc, &paper, paperBrush ? paperBrush : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         if (paperBrush)
             DeleteObject(paperBrush);
+        RECT covered = paper;
         if (screen) {
             RECT around = paper;
             InflateRect(&around, 1, 1);
             DrawPageBackground(dc, around, DeviceScale(TRUE), ZoomScale());
+            covered = DrawPageFrame(dc, paper, top, f.Width(), f.Height());
         }
         const int saved = SaveDC(dc);
         POINT viewport{};
@@ -746,11 +786,54 @@ void CWView::OnDraw(CDC* pDC)
                 GreyOut(dc, RECT{paper.left, textBottom, paper.right, paper.bottom});
             }
         }
+        painted.push_back(covered);
     }
     if (!pDC->IsPrinting())
         PaintDrawingLayer(dc);
+    // The workspace fills what no page covers.
+    if (screen) {
+        for (const RECT& r : painted)
+            ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+        HBRUSH workspace = CreateSolidBrush(CWOptions::Get().m_colours[1] & 0xFFFFFF);
+        FillRect(dc, &logicalClient, workspace);
+        DeleteObject(workspace);
+    }
+    RestoreDC(dc, outerSaved);
     if (screen)
-        PaintObjectTrackers(pDC);
+        PaintObjectTrackers(draw);
+    if (draw == &memory) {
+        memory.SetWindowOrg(0, 0);
+        memory.SetViewportOrg(0, 0);
+        pDC->BitBlt(logicalClient.left, logicalClient.top, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
+        memory.SelectObject(oldBitmap);
+        m_pPaintBitmap = nullptr;
+        bitmap.DeleteObject();
+        memory.DeleteDC();
+    }
+    // The caret follows what was painted, unless an object is being edited in place.
+    if (!container && !(m_pDoc->GetInPlaceActiveItem(this)))
+        UpdateCaret(FALSE);
+}
+
+RECT CWView::DrawPageFrame(HDC dc, const RECT& paper, int top, int width, int height)
+{
+    // A drop shadow 0.8 mm wide right of and below the page, the corners it leaves in the
+    // workspace colour, and a one-pixel outline around the paper.
+    const int right = ToDevice(m_nPageLeft + width + ShadowWidth, TRUE);
+    const int bottom = ToDevice(top + height + ShadowWidth, FALSE);
+    const int shadowLeft = ToDevice(m_nPageLeft + ShadowWidth, TRUE), shadowTop = ToDevice(top + ShadowWidth, FALSE);
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const RECT rightStrip{paper.right, shadowTop, right, bottom}, belowStrip{shadowLeft, paper.bottom, paper.right, bottom};
+    FillRect(dc, &rightStrip, black);
+    FillRect(dc, &belowStrip, black);
+    HBRUSH gap = CreateSolidBrush(CWOptions::Get().m_colours[1] & 0xFFFFFF);
+    const RECT rightCorner{paper.right, paper.top - 1, right, shadowTop}, belowCorner{paper.left - 1, paper.bottom, shadowLeft, bottom};
+    FillRect(dc, &rightCorner, gap);
+    FillRect(dc, &belowCorner, gap);
+    DeleteObject(gap);
+    const RECT outline{paper.left - 1, paper.top - 1, paper.right + 1, paper.bottom + 1};
+    FrameRect(dc, &outline, black);
+    return RECT{paper.left - 1, paper.top - 1, std::max(right, paper.right + 1), std::max(bottom, paper.bottom + 1)};
 }
 
 BOOL CWView::s_bShowMarks = FALSE;
@@ -873,12 +956,12 @@ void CWView::PaintUnderlines(HDC dc, CTextBody* body, int frame, int page)
             const int x0 = line.x + body->MeasureRange(start, pos, TRUE, nullptr, nullptr).cx;
             const int x1 = line.x + body->MeasureRange(start, stop, TRUE, nullptr, nullptr).cx;
             if (misspelt) {
-                // A zigzag 5 units high, 10 units a wave, just below the baseline.
-                HPEN pen = CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
+                // A zigzag 0.2 mm thick from 0.3 to 0.8 mm below the baseline, 1 mm a wave.
+                HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 0, 0));
                 HGDIOBJ old = SelectObject(dc, pen);
-                MoveToEx(dc, x0, -(baseline + 15), nullptr);
+                MoveToEx(dc, x0, -(baseline + 3), nullptr);
                 for (int x = x0 + 5, k = 1; x <= x1; x += 5, ++k)
-                    LineTo(dc, x, -(baseline + (k % 2 ? 20 : 15)));
+                    LineTo(dc, x, -(baseline + (k % 2 ? 8 : 3)));
                 SelectObject(dc, old);
                 DeleteObject(pen);
             }

@@ -37,6 +37,7 @@ struct _devicemodeW;
 class CWPageSetupDialog;
 class STUB_qvo_view;
 class CWQvoCmd;
+class CBitmap;
 class CWViewPageGeometry;
 class GParaStyle;
 class CWSpellTextProvider;
@@ -49,6 +50,13 @@ class CQVOleRectItem;
 namespace qvo::ctx {
 class c_ctx;
 }
+
+// The hint object of update hint 1: the zoom box's text for every view of the document.
+class CWZoomTextHint : public CObject {
+public:
+    explicit CWZoomTextHint(const CString& text) : m_text(text) {}
+    CString m_text;
+};
 
 class CWView : public CQVScrollView {
     DECLARE_DYNCREATE(CWView)
@@ -172,11 +180,18 @@ public:
     int GetZoomMode() const { return m_nZoomMode; }
     int GetPageLeft() const { return m_nPageLeft; }
     int GetPageGap() const { return m_nPageGap; }
+    // The width of a page's drop shadow on the screen, in document units.
+    static constexpr int ShadowWidth = 8;
     void SetZoomFactor(float factor);
     // Recomputes the percentage for the zoom mode (at least 15) and applies it.
     void ApplyZoom(BOOL erase);
     // Fixed percentage; below 15 becomes 15.
     void SetZoom(int mode, int percent);
+    // The zoom box's text: a mode's name, or a percentage kept within 50 … 400. The same text
+    // twice in a row is applied once.
+    void SetZoomByName(const CString& text);
+    // The zoom box's text for the current zoom, in a process-wide buffer.
+    const TCHAR* GetZoomName() const;
     void UpdateScrollSizes();
     // The zoom dialog (38622, 38904): its mode and percent on OK; Cancel changes nothing.
     afx_msg void OnViewZoom();
@@ -1147,6 +1162,8 @@ protected:
 
 private:
     void RefreshPages();
+    // The pages' tops in the document plane, for m_nPageCount pages.
+    void RebuildPageTops();
     // One sheet (0-based within its section) of a label section: each label cell past the skipped
     // ones shows the section's page of its label, with mail merge filled with its record.
     void PrintLabelSheet(HDC dc, int section, int sheet);
@@ -1185,6 +1202,9 @@ private:
     void PaintUnderlines(HDC dc, CTextBody* body, int frame, int page);
     // Lightens a rectangle of the paper (device units).
     static void GreyOut(HDC dc, const RECT& r);
+    // The page's drop shadow and outline on the screen around the paper (device units) of a page
+    // whose top and size are given in document units; returns all that the page covers.
+    RECT DrawPageFrame(HDC dc, const RECT& paper, int top, int width, int height);
     // Prints the pages in order, each with its own paper; FALSE when a page failed or the job
     // was aborted. copies: each page that often in a row; runs: the whole list that often.
     BOOL PrintPageList(CDC& printer, CPrintInfo& info, const std::vector<UINT>& pages, int runs, int copies);
@@ -1201,6 +1221,8 @@ private:
     SHORT m_nZoomPercent = 100;
     float m_fZoom = 1.0f;
     std::vector<int> m_pageTops;
+    // The off-screen bitmap of the paint under way; null outside OnDraw.
+    CBitmap* m_pPaintBitmap = nullptr;
     int m_nGoalX = -1, m_nGoalY = -1;
     int m_nCurPage = 0;
     int m_nCurLine = 0;

@@ -5,6 +5,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/frames/CustomFrameData.h"
+#include "apps/qvwrite/frames/ZoomCombo.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/FrameOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -30,6 +32,8 @@ constexpr int LineStep = 50;
 
 SHORT g_lastZoomMode = 4;
 SHORT g_lastZoomPercent = 100;
+// The zoom box's text applied last.
+CString g_lastZoomText;
 
 int RoundToInt(double v) { return int(std::floor(v + 0.5)); }
 
@@ -39,6 +43,7 @@ void CWView::ResetLastZoomForTesting()
 {
     g_lastZoomMode = 4;
     g_lastZoomPercent = 100;
+    g_lastZoomText.Empty();
 }
 
 void CWView::TakeLastZoom()
@@ -438,6 +443,69 @@ void CWView::SetZoom(int mode, int percent)
     m_nZoomMode = SHORT(mode);
     m_nZoomPercent = SHORT(std::max(percent, ZoomFloor));
     ApplyZoom(TRUE);
+}
+
+namespace {
+
+// The zoom box's presets that name the zoom modes, by preset index.
+struct ZoomModeName {
+    int preset, mode;
+};
+constexpr ZoomModeName ZoomModeNames[] = {{4, 0}, {6, 1}, {5, 3}};
+
+} // namespace
+
+void CWView::SetZoomByName(const CString& text)
+{
+    if (text == g_lastZoomText)
+        return;
+    g_lastZoomText = text;
+    if (CWZoomCombo::GetPreset(0).IsEmpty())
+        if (CString presets; presets.LoadString(CWZoomCombo::IdZoomPresets))
+            CWZoomCombo::SetPresets(presets);
+    int mode = -1;
+    for (const ZoomModeName& n : ZoomModeNames)
+        if (const CString name = CWZoomCombo::GetPreset(n.preset); !name.IsEmpty() && name == text)
+            mode = n.mode;
+    if (mode >= 0) {
+        m_nZoomMode = SHORT(mode);
+    } else {
+        // The digits that are left once the signs and blanks are gone; none reads as 0.
+        long long value = 0;
+        bool negative = false, started = false;
+        for (const char16_t c : std::u16string_view(LPCTSTR(text), size_t(text.GetLength()))) {
+            if (c == u'%' || c == u' ' || c == u'\t')
+                continue;
+            if (!started && (c == u'-' || c == u'+')) {
+                negative = c == u'-';
+                started = true;
+                continue;
+            }
+            if (c < u'0' || c > u'9')
+                break;
+            started = true;
+            value = std::min(value * 10 + (c - u'0'), 100000LL);
+        }
+        m_nZoomMode = 4;
+        m_nZoomPercent = SHORT(std::clamp<long long>(negative ? -value : value, 50, 400));
+    }
+    g_lastZoomMode = m_nZoomMode;
+    g_lastZoomPercent = m_nZoomPercent;
+    ApplyZoom(TRUE);
+    UpdateScrollSizes();
+    if (m_hWnd)
+        SetFocus();
+    UpdateCaret(FALSE);
+}
+
+const TCHAR* CWView::GetZoomName() const
+{
+    static TCHAR buffer[30];
+    const CString name = CWZoomCombo::GetViewZoomText(*this);
+    const int n = std::min(name.GetLength(), 29);
+    std::copy_n(LPCTSTR(name), n, buffer);
+    buffer[n] = 0;
+    return buffer;
 }
 
 void CWView::OnZoomIn()

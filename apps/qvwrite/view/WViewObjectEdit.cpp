@@ -318,7 +318,7 @@ void CWView::OnEditObject()
             SelectObject(dc, old);
         }
         field->SetSize(CSize(extent.cx + FieldEditMargin, extent.cy + FieldEditMargin));
-        field->SetCFont(font, FALSE);
+        field->SetCFont(font, TRUE);
     }
     const UINT state = item->GetItemState();
     if (!m_pDoc->GetDesignMode() && item->IsControl() && state != COleClientItem::activeState &&

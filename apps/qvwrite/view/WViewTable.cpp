@@ -9,6 +9,7 @@
 #include "apps/qvwrite/dialogs/TableDialogs.h"
 #include "apps/qvwrite/dialogs/TablePropSheet.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/TableBorderSettings.h"
@@ -18,6 +19,7 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/HitTest.h"
 
+#include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvtool/commandbars/Control.h"
 #include "support/qvtool/commandbars/PopupBar.h"
@@ -25,6 +27,9 @@
 #include <algorithm>
 
 namespace {
+
+// The ribbon's contextual table tab and its bit in the frame's contextual tabs.
+constexpr int TableTab = 38921, TableTabBit = 1;
 
 bool KeyDown(int vk) { return ::GetKeyState(vk) < 0; }
 
@@ -369,6 +374,12 @@ int CWView::SetActiveTextBody(CTextBody* body, BOOL clear)
             table->m_selection.clear();
         std::erase(table->m_selection, static_cast<CTableItem*>(cell));
         table->m_selection.push_back(cell);
+        // The ribbon shows its table tools while a cell holds the caret.
+        if (auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd()); frame && frame->IsRibbonStyle()) {
+            frame->m_nContextualTabs |= TableTabBit;
+            frame->UpdateContextualTabs();
+            frame->SelectRibbonTab(TableTab);
+        }
     }
     if (body != old && old) {
         const INT recording = m_pDoc->recordUndo;
@@ -380,6 +391,12 @@ int CWView::SetActiveTextBody(CTextBody* body, BOOL clear)
     // Leaving a header or footer places that kind again (its text may have grown or shrunk).
     if (old && old != body && old->kind >= 1 && old->kind <= 6)
         m_pDoc->LayoutHeadersFooters(old->kind);
+    // What was edited elsewhere may move the main text's page breaks.
+    if (CTextBody* main = m_pDoc->GetMainBody(); old && old != body && old != main && main) {
+        main->Paginate(0);
+        if (m_pDoc->GetPageCount() != m_nPageCount)
+            RefreshPages();
+    }
     m_pDoc->activeBody = body;
     m_nCurLine = body->FindLineAt(body->caretPos);
     ScrollCaretIntoView(FALSE);

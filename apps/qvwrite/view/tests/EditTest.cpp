@@ -719,6 +719,79 @@ TEST_F(ViewEdit, ThePointsBetweenTwoColumnsAreTheLeftMarginOfTheRightHandColumn)
     }
 }
 
+TEST_F(ViewEdit, RightOfALineEndingInABreakIsAfterItsLastLetter)
+{
+    // The break commands end the paragraph before the break.
+    Type(u"one");
+    Press('\r', {VK_CONTROL});
+    Type(u"two");
+    Command(38797);
+    body->InsertText(body->GetTextLength() - 3, u"\r\bthree", nullptr, TRUE);
+    doc->LayoutAllBodies();
+    view->OnUpdate(nullptr, 0, nullptr);
+    ASSERT_EQ(Text().substr(0, 11), u"one\r\ftwo\r\bt");
+    struct Case {
+        const char* what;
+        int inLine, end;
+    } const cases[] = {{"a page break", 0, 3}, {"a column break", 5, 8}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(body->FindLineAt(c.inLine), body->FindLineAt(c.end)) << c.what;
+        body->SetCaret(c.inLine);
+        view->UpdateCaret(FALSE);
+        int x = 0, y = 0;
+        view->GetCaretRect(body, c.end, x, y, nullptr);
+        CWHitTest hit;
+        hit.Init(POINT{x + 60, y + 10}, view, FALSE);
+        hit.FindChar(TRUE);
+        EXPECT_EQ(hit.GetPosition(), c.end) << c.what;
+        Press(VK_END);
+        EXPECT_EQ(body->caretPos, c.end) << c.what;
+    }
+}
+
+TEST_F(ViewEdit, PressesInATextFrameFindItsText)
+{
+    Type(u"main text under the frame");
+    auto* content = new CTextBody(doc, CTextBody::FrameBody);
+    doc->bodies.push_back(content);
+    auto* frame = new CFrame(doc, body, content, 200, 0, 800, 400, 0, 0, 1, 1, 2, 1, 0, 0, 1);
+    content->firstFrame = frame;
+    body->anchoredFrames.Append(frame);
+    frame->UpdateRect(TRUE);
+    content->InsertText(0, u"framed words", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    view->SetActiveTextBody(content, TRUE);
+    ASSERT_EQ(view->GetCaretBody(), content);
+    auto pointIn = [&](int pos) {
+        int x = 0, y = 0;
+        SIZE size{};
+        view->GetCaretRect(content, pos, x, y, &size);
+        view->DocToDevice(x, y);
+        return POINT{x + 1, y + view->ToDevice(size.cy, FALSE) / 2};
+    };
+    // The hit test gives the frame's text, and a press there moves the caret in it.
+    const POINT at = pointIn(7);
+    CWHitTest hit;
+    hit.Init(at, view, TRUE);
+    hit.FindChar(TRUE);
+    EXPECT_EQ(hit.pBody, content);
+    EXPECT_EQ(hit.nKind, CWHitTest::HitInText);
+    EXPECT_EQ(hit.GetPosition(), 7);
+    Mouse(WM_LBUTTONDOWN, at);
+    Mouse(WM_LBUTTONUP, at);
+    TestPumpMessages();
+    EXPECT_EQ(view->GetCaretBody(), content);
+    EXPECT_EQ(content->caretPos, 7);
+    // Outside the frame the main text answers.
+    int mx = 0, my = 0;
+    view->GetCaretRect(body, 0, mx, my, nullptr);
+    view->DocToDevice(mx, my);
+    CWHitTest outside;
+    outside.Init(POINT{mx + 2, my + 5}, view, TRUE);
+    outside.FindChar(TRUE);
+    EXPECT_EQ(outside.pBody, body);
+}
+
 TEST_F(ViewEdit, CutCopyAndPasteThroughTheClipboard)
 {
     Type(u"cut and paste");

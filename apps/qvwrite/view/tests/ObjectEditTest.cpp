@@ -15,6 +15,7 @@
 #include "apps/qvwrite/fields/HyperlinkCell.h"
 #include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -1379,6 +1380,14 @@ TEST_F(ViewHyperlink, EditObjectSizesAFormFieldToItsFormulaAndActivatesIt)
         sizes[i] = item->GetSize();
         EXPECT_TRUE(item->IsInPlaceActive()) << "activated in place";
     }
+    // It shows the formula in the text's own font, at the text's size.
+    LOGFONTW shown{}, text{};
+    item->GetLogFont(&shown, TRUE);
+    GFontStyle format = body->GetFontStyleAt(1);
+    ASSERT_NE(format.GetDisplayFont(), nullptr);
+    format.GetDisplayFont()->GetLogFont(&text);
+    EXPECT_NEAR(std::abs(shown.lfHeight), std::abs(text.lfHeight), 1);
+    EXPECT_EQ(std::u16string(shown.lfFaceName), std::u16string(text.lfFaceName));
     // The text menu offers the same command on a form field.
     item->Close();
     caretAt(2);

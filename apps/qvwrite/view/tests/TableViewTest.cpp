@@ -38,6 +38,8 @@
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/internal/ControlCmdUI.h"
+#include "support/qvtool/ribbon/RibbonBar.h"
+#include "platform/win/Module.h"
 
 #include <algorithm>
 #include <array>
@@ -684,6 +686,83 @@ TEST_F(ViewModes, AHeaderOrFooterWhoseSwitchIsOffIsNotEnteredAndAnOldSingleSwitc
     view->SetActiveTextBody(header, TRUE);
     EXPECT_EQ(view->GetCaretBody(), header);
     EXPECT_EQ(f.Switches() & 7, 6);
+}
+
+TEST_F(ViewModes, LeavingAHeaderThatGrewMovesTheMainTextsPageBreaks)
+{
+    std::u16string lines;
+    for (int i = 0; i < 80; ++i)
+        lines += u"line\r";
+    body->InsertText(0, lines, nullptr, FALSE);
+    doc->LayoutAllBodies();
+    view->SendMessage(WM_COMMAND, 38617, 0);
+    CTextBody* header = view->GetCaretBody();
+    ASSERT_TRUE(header->kind >= 1 && header->kind <= 3);
+    int first = 0, end = 0;
+    ASSERT_TRUE(body->GetFrameLines(0, first, end));
+    const int before = end - first;
+    // Ten lines more in the header, laid out in the header alone.
+    header->InsertText(0, u"h\rh\rh\rh\rh\rh\rh\rh\rh\rh\r", nullptr, FALSE);
+    header->ReformatAll();
+    view->SetActiveTextBody(body, TRUE);
+    ASSERT_EQ(view->GetCaretBody(), body);
+    ASSERT_TRUE(body->GetFrameLines(0, first, end));
+    EXPECT_LT(end - first, before - 5);
+}
+
+namespace {
+// With the ribbon, whose definition the XML reader's COM class reads.
+class ViewTableRibbon : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        HMODULE reader = ::LoadLibraryW(u"msxml6");
+        auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
+        if (!reg || FAILED(reg()))
+            GTEST_SKIP() << "the XML reader is not built";
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        frame = GetWMainFrame();
+        ASSERT_NE(frame, nullptr);
+        if (!frame->IsRibbonStyle())
+            GTEST_SKIP() << "the classic bars are chosen";
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        body = view->GetWDocument()->GetMainBody();
+        view->SetFocus();
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        HeadlessScriptSetForTesting({});
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    std::unique_ptr<CWApp> app;
+    CWMainFrame* frame = nullptr;
+    CWView* view = nullptr;
+    CTextBody* body = nullptr;
+};
+} // namespace
+
+TEST_F(ViewTableRibbon, EnteringACellShowsAndSelectsTheTableTab)
+{
+    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+    ASSERT_NE(ribbon, nullptr);
+    frame->m_nContextualTabs = 0;
+    frame->UpdateContextualTabs();
+    ASSERT_FALSE(ribbon->FindTab(38921)->IsVisible());
+    HeadlessScriptSetForTesting({{u"Insert Table", IDOK, {{55294, u"2"}, {55291, u"2"}}}});
+    view->SendMessage(WM_COMMAND, 38639, 0);
+    TestPumpMessages();
+    ASSERT_NE(view->GetCaretBody(), body);
+    EXPECT_TRUE(frame->m_nContextualTabs & 1);
+    EXPECT_TRUE(ribbon->FindTab(38921)->IsVisible());
+    ASSERT_NE(ribbon->GetSelectedTab(), nullptr);
+    EXPECT_EQ(ribbon->GetSelectedTab()->GetID(), 38921);
 }
 
 TEST_F(ViewTable, InsertTableAtTheCaretAsOneStep)

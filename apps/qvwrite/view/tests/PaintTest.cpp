@@ -1,0 +1,280 @@
+// The view's painting and its update hints: the pages as laid out now, the workspace around
+// them, patterns fixed to the document, the caret after a paint and the zoom box's text.
+// The document's OLE classes come before the window headers, whose macros rename members.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/Section.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/frames/ZoomCombo.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+#include "platform/user/TestInput.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace {
+
+class ViewPaint : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        CWView::ResetLastZoomForTesting();
+        TestInputResetForTesting();
+        saved = CWOptions::Get().m_colours;
+    savedAutoSpell = CWOptions::Get().m_bAutoSpell;
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        doc = view->GetWDocument();
+        body = doc->GetMainBody();
+        view->GetParentFrame()->MoveWindow(0, 0, 1000, 700);
+        view->SetFocus();
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        HeadlessScriptSetForTesting({});
+        TestInputResetForTesting();
+        CWOptions::Get().m_colours = saved;
+        CWOptions::Get().m_bAutoSpell = savedAutoSpell;
+        CWZoomCombo::SetPresets(CString());
+        if (app)
+            Finish(*app);
+        CWView::ResetLastZoomForTesting();
+        AppFixture::TearDown();
+    }
+    // The window as painted now, for reading pixels.
+    struct Shot {
+        explicit Shot(const std::string& png)
+        {
+            bitmap = GdiLoadBitmapPng(png.c_str());
+            dc = CreateCompatibleDC(nullptr);
+            old = SelectObject(dc, bitmap);
+        }
+        ~Shot()
+        {
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            DeleteObject(bitmap);
+        }
+        COLORREF At(int x, int y) const { return GetPixel(dc, x, y) & 0xFFFFFF; }
+        HBITMAP bitmap;
+        HDC dc;
+        HGDIOBJ old;
+    };
+    std::string Paint(const char* name)
+    {
+        view->Invalidate(FALSE);
+        const std::string png = m_config.file(name);
+        EXPECT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+        return png;
+    }
+    POINT CaretPoint(CTextBody* in, int pos)
+    {
+        int x = 0, y = 0;
+        SIZE size{};
+        view->GetCaretRect(in, pos, x, y, &size);
+        view->DocToDevice(x, y);
+        return POINT{x, y};
+    }
+
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+    std::array<COLORREF, 10> saved{};
+    decltype(CWOptions::Get().m_bAutoSpell) savedAutoSpell{};
+};
+
+TEST_F(ViewPaint, APageTheTextGainedShowsBeforeTheViewIsToldAndTheWorkspaceFillsTheRest)
+{
+    constexpr COLORREF page = RGB(250, 250, 200), workspace = RGB(20, 120, 40);
+    CWOptions::Get().m_colours[0] = page;
+    CWOptions::Get().m_colours[1] = workspace;
+    view->SetZoom(4, 50);
+    TestPumpMessages();
+    ASSERT_EQ(view->GetPageCount(), 1);
+    // A second page laid out behind the view's back.
+    body->InsertText(0, u"a\x0c" u"b", nullptr, FALSE);
+    body->ReformatAll();
+    ASSERT_EQ(doc->GetPageCount(), 2);
+    Shot shot(Paint("two-pages.png"));
+    EXPECT_EQ(view->GetPageCount(), 2);
+    const CPoint scroll = view->GetDeviceScrollPosition();
+    const int left = view->ToDevice(view->GetPageLeft(), TRUE) - scroll.x;
+    const int firstTop = view->ToDevice(view->GetPageOffset(0), FALSE) - scroll.y;
+    const int secondTop = view->ToDevice(view->GetPageOffset(1), FALSE) - scroll.y;
+    CRect client;
+    view->GetClientRect(&client);
+    ASSERT_LT(secondTop + 60, client.bottom);
+    // Below the top margin and right of the text: the paper of each page.
+    EXPECT_EQ(shot.At(left + 200, firstTop + 100), page);
+    EXPECT_EQ(shot.At(left + 200, secondTop + 60), page);
+    // Left of the pages: the workspace.
+    EXPECT_EQ(shot.At(left - 5, firstTop + 100), workspace);
+    EXPECT_EQ(shot.At(left - 5, secondTop + 60), workspace);
+}
+
+TEST_F(ViewPaint, APageHasAnOutlineAndADropShadowOnItsRightAndLowerSides)
+{
+    constexpr COLORREF workspace = RGB(20, 120, 40);
+    CWOptions::Get().m_colours[1] = workspace;
+    Shot shot(Paint("page-frame.png"));
+    const CPoint scroll = view->GetDeviceScrollPosition();
+    const PageFormat& f = CWView::PageFormatOfPage(*doc, 0);
+    const int left = view->ToDevice(view->GetPageLeft(), TRUE) - scroll.x;
+    const int right = view->ToDevice(view->GetPageLeft() + PageFormat(f).Width(), TRUE) - scroll.x;
+    const int top = view->ToDevice(view->GetPageOffset(0), FALSE) - scroll.y;
+    const int shadow = view->ToDevice(CWView::ShadowWidth, TRUE);
+    ASSERT_GE(shadow, 2);
+    const int y = top + 200;
+    EXPECT_EQ(shot.At(left - 1, y), RGB(0, 0, 0)) << "the outline";
+    EXPECT_EQ(shot.At(left - 3, y), workspace);
+    EXPECT_EQ(shot.At(right + shadow - 1, y), RGB(0, 0, 0)) << "the shadow";
+    EXPECT_EQ(shot.At(right + shadow + 2, y), workspace);
+    // The shadow starts 0.8 mm below the page's top: the corner above it is workspace.
+    EXPECT_EQ(shot.At(right + shadow - 1, top + 1), workspace);
+}
+
+TEST_F(ViewPaint, AHatchStaysFixedToTheDocumentWhileItScrolls)
+{
+    HeadlessScriptSetForTesting({{u"Insert Table", IDOK, {{55294, u"2"}, {55291, u"2"}}}});
+    view->SendMessage(WM_COMMAND, 38639, 0);
+    HeadlessScriptSetForTesting({});
+    CTable* table = nullptr;
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        if (body->fields[i]->m_nKind == GField::Table)
+            table = static_cast<GFieldTable*>(body->fields[i])->m_pTable;
+    ASSERT_NE(table, nullptr);
+    table->m_selection.clear();
+    for (int r = 0; r < table->GetRowCount(); ++r)
+        for (const auto& item : table->GetRow(r)->m_items)
+            table->m_selection.push_back(item);
+    // Black horizontal hatch lines over white.
+    table->SetShadeBackground(RGB(255, 255, 255), RGB(0, 0, 0), 0, 2 + HS_HORIZONTAL);
+    CTextBody* cell = table->GetRow(0)->m_items[0]->GetCell()->GetContent()->GetBody();
+    view->SetFocus();
+
+    // The hatch rows of the first cell, as rows of the document (device rows plus the scroll).
+    auto hatchRows = [&](const char* name) {
+        std::set<int> phases;
+        const std::string png = Paint(name);
+        Shot shot(png);
+        const POINT at = CaretPoint(cell, 0);
+        const int scroll = view->GetDeviceScrollPosition().y;
+        int dark = 0;
+        for (int y = at.y + 2; y < at.y + 16; ++y)
+            if (GetRValue(shot.At(at.x + 20, y)) < 100) {
+                phases.insert(((y + scroll) % 8 + 8) % 8);
+                ++dark;
+            }
+        EXPECT_GE(dark, 1) << name;
+        return phases;
+    };
+    const std::set<int> before = hatchRows("hatch-top.png");
+    view->ScrollToDevicePosition(CPoint(0, 3));
+    TestPumpMessages();
+    ASSERT_NE(view->GetDeviceScrollPosition().y % 8, 0);
+    EXPECT_EQ(hatchRows("hatch-scrolled.png"), before);
+}
+
+TEST_F(ViewPaint, APaintPutsTheCaretWhereTheTextHasIt)
+{
+    body->InsertText(0, u"abcdef", nullptr, FALSE);
+    body->ReformatAll();
+    body->SetSelection(6, 6);
+    view->UpdateCaret(FALSE);
+    const POINT end = CaretPoint(body, 6);
+    POINT caret{};
+    ASSERT_TRUE(GetCaretPos(&caret));
+    ASSERT_EQ(caret.x, end.x);
+    // Moved without telling the view: the next paint places the caret.
+    body->SetSelection(0, 0);
+    Paint("caret.png");
+    ASSERT_TRUE(GetCaretPos(&caret));
+    EXPECT_EQ(caret.x, CaretPoint(body, 0).x);
+    EXPECT_NE(caret.x, end.x);
+}
+
+TEST_F(ViewPaint, TheSpellingZigzagRunsJustBelowTheBaseline)
+{
+    CWOptions::Get().m_bAutoSpell = 1;
+    body->InsertText(0, u"mmmm nnnn", nullptr, FALSE);
+    body->ReformatAll();
+    for (int i = 0; i < 4; ++i)
+        body->hyphenFlags[i] |= 0x04;
+    Shot shot(Paint("zigzag.png"));
+    const POINT from = CaretPoint(body, 0), to = CaretPoint(body, 4);
+    // The letters have no descenders: their lowest dark row stands on the baseline.
+    int baseline = -1, lowestRed = -1, highestRed = 10000;
+    for (int y = from.y; y < from.y + 60; ++y)
+        for (int x = from.x + 1; x < to.x - 1; ++x) {
+            const COLORREF c = shot.At(x, y);
+            if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100)
+                baseline = std::max(baseline, y);
+            if (GetRValue(c) > 200 && GetGValue(c) < 100 && GetBValue(c) < 100) {
+                lowestRed = std::max(lowestRed, y);
+                highestRed = std::min(highestRed, y);
+            }
+        }
+    ASSERT_GE(baseline, 0);
+    ASSERT_GE(lowestRed, 0);
+    // 0.3 to 0.8 mm below the baseline: within about 4 pixels at 100 % and 96 dpi.
+    EXPECT_GE(highestRed, baseline);
+    EXPECT_LE(lowestRed, baseline + 4);
+}
+
+TEST_F(ViewPaint, TheZoomBoxTextSetsAModeOrAPercentageOnce)
+{
+    CWZoomCombo::SetPresets(u"50%,75%,100%,200%,Page width,Text width,Whole page");
+    struct Case {
+        const char16_t* text;
+        int mode, percent;
+    } const cases[] = {
+        {u"250 %", 4, 250}, {u"20", 4, 50}, {u"900", 4, 400}, {u"%75", 4, 75}, {u"zoom", 4, 50},
+    };
+    for (const Case& c : cases) {
+        view->SetZoomByName(c.text);
+        EXPECT_EQ(view->GetZoomMode(), c.mode) << std::u16string(c.text).size();
+        EXPECT_EQ(view->GetZoomPercent(), c.percent);
+    }
+    struct Named {
+        const char16_t* text;
+        int mode;
+    } const named[] = {{u"Whole page", 1}, {u"Page width", 0}, {u"Text width", 3}};
+    for (const Named& n : named) {
+        view->SetZoomByName(n.text);
+        EXPECT_EQ(view->GetZoomMode(), n.mode);
+        EXPECT_EQ(CString(view->GetZoomName()), CString(n.text));
+    }
+    // The same text twice in a row is applied once, even after another change of zoom.
+    view->SetZoomByName(u"150%");
+    EXPECT_EQ(view->GetZoomPercent(), 150);
+    EXPECT_EQ(CString(view->GetZoomName()), CString(u"150%"));
+    view->SetZoom(4, 100);
+    view->SetZoomByName(u"150%");
+    EXPECT_EQ(view->GetZoomPercent(), 100);
+    // Update hint 1 carries the box's text to every view; it needs the text.
+    CWZoomTextHint hint(u"80%");
+    doc->UpdateAllViews(nullptr, 1, &hint);
+    EXPECT_EQ(view->GetZoomPercent(), 80);
+    doc->UpdateAllViews(nullptr, 1, nullptr);
+    EXPECT_EQ(view->GetZoomPercent(), 80);
+}
+
+} // namespace
