@@ -21,6 +21,7 @@
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
 #include "platform/win/WString.h"
+#include "support/qvshare/summary/SummInfo.h"
 
 #include <array>
 #include <atomic>
@@ -488,6 +489,9 @@ BOOL CSWorkbook::NewFromTemplate(LPCTSTR path)
         return OnNewDocument();
     }
     m_fileType = 0;
+    // The properties name the template the workbook came from.
+    if (CXSummInfo* info = GetSummInfo())
+        info->SetTemplate(path);
     SetModifiedFlag(FALSE);
     return TRUE;
 }

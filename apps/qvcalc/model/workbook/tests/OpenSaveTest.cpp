@@ -1,5 +1,6 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "platform/win/File.h"
+#include "support/qvshare/summary/SummInfo.h"
 
 #include <sys/stat.h>
 
@@ -115,6 +116,9 @@ TEST_F(OpenSave, ATemplateStartsAnUntitledWorkbookAndStaysUntouched)
     ASSERT_TRUE(wb->NewFromTemplate(booktest::Path16(templ)));
     EXPECT_EQ(Text(*wb->GetSheet(0), 0, 0), u"from template");
     EXPECT_TRUE(wb->GetPathName().IsEmpty());
+    ASSERT_NE(wb->GetSummInfo(), nullptr);
+    EXPECT_EQ(std::u16string(wb->GetSummInfo()->GetTemplate().GetString()),
+              std::u16string(booktest::Path16(templ).GetString()));
     Enter(*wb->GetSheet(0), 0, 1, u"more");
     bool asked = false;
     const std::string target = TempPath("fromtemplate.qzs");
