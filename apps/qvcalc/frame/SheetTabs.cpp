@@ -83,6 +83,19 @@ void CSSheetTabs::ActivateTab(int position)
     BringTabIntoView(position);
 }
 
+void CSSheetTabs::ActivateTabKeepingSelection(int position)
+{
+    if (position < 0 || position >= GetCount())
+        return;
+    if (!m_tabs[size_t(position)].selected) {
+        ActivateTab(position);
+        return;
+    }
+    m_active = position;
+    m_activeValid = true;
+    BringTabIntoView(position);
+}
+
 void CSSheetTabs::RecalcLayout()
 {
     ++m_layouts;

@@ -36,6 +36,9 @@ public:
     // The program's own switch (the workbook's active sheet): selects the tab alone and brings it
     // into view without telling the owner, who made the switch.
     void ActivateTab(int position);
+    // The same for a tab among the selected ones (a group of sheets printing one after another),
+    // except that the others stay selected.
+    void ActivateTabKeepingSelection(int position);
     int GetActiveTab() const { return m_active; }
     bool IsActiveValid() const { return m_activeValid; }
     // Recomputes the tabs' widths and the buttons; counted so that tests see the workbook ask.

@@ -317,7 +317,7 @@ void CSChartView::AddChartSheetPages(CSWorkbook& book, std::vector<DWORD>& pages
 {
     const int count = book.GetSheetCount();
     for (int i = 0; i < count; ++i) {
-        if (scope != 2 && i != book.GetActiveSheetIndex())
+        if (!book.IsSheetInPrintScope(i, scope))
             continue;
         CSDoc* sheet = book.GetSheet(i);
         if (!sheet || !ShowsSheet(*sheet))

@@ -766,8 +766,9 @@ void CSView::PrepareSheetPage(CDC& printer, CSPrintJob& job, UINT page)
     CSWorkbook* wb = GetWorkbook();
     if (!wb || page < 1 || page > job.pages.size())
         return;
-    if (job.scope == 2)
-        wb->SetActiveSheet(int(job.pages[page - 1] >> 24));
+    // Each page names its sheet: the workbook or several selected sheets print one after another.
+    if (const int own = int(job.pages[page - 1] >> 24); own != wb->GetActiveSheetIndex())
+        wb->SetActiveSheet(own);
     CSDoc* sheet = wb->GetActiveSheet();
     if (sheet && (sheet->GetPaperSize() != m_nLastPaper || sheet->GetOrientation() != m_nLastOrientation)) {
         DEVMODEW mode{};

@@ -598,33 +598,6 @@ void CSWorkbook::ShowSheet(int n)
     SetModifiedFlag();
 }
 
-void CSWorkbook::SaveFrameState(int) {}
-
-void CSWorkbook::RestoreFrameState(int) {}
-
-void CSWorkbook::SetActiveSheet(int n)
-{
-    if (n == m_active || n < 0 || n >= m_sheetCount)
-        return;
-    SaveFrameState(m_active);
-    m_active = BYTE(n);
-    GetSheet(n);
-    RestoreFrameState(n);
-    if (m_tabs)
-        m_tabs->ActivateTab(GetTabIndex(n));
-}
-
-void CSWorkbook::ActivateSheet(int n)
-{
-    if (n < 0 || n >= m_sheetCount)
-        return;
-    m_active = BYTE(n);
-    GetSheet(n);
-    RestoreFrameState(n);
-    if (m_tabs)
-        m_tabs->ActivateTab(GetTabIndex(n));
-}
-
 std::u16string CSWorkbook::MakeUniqueSheetName(std::u16string_view prefix) const
 {
     std::vector<int> values;

@@ -29,6 +29,7 @@ class CCmdUI;
 class COleIPFrameWnd;
 class CView;
 class CWnd;
+class CFrameWnd;
 
 class CSDoc;
 class CSDrawingContext;
@@ -100,7 +101,13 @@ public:
     BOOL RenameActiveSheet(std::u16string_view entered);
     void ShowSheet(int n);
     void HideActiveSheet();
+    // The sheet shown in the workbook's first sheet window: the old sheet's objects active in
+    // place close, its split and scroll positions are kept, the new sheet's come back (a sheet
+    // never shown starts at its first cell), the window adopts it and the frame's controls
+    // follow. Without a window only the index moves. Nothing for the active index or one
+    // outside the sheets.
     void SetActiveSheet(int n);
+    // The light form while sheets go: the window keeps one pane, the sheet's state comes back.
     void ActivateSheet(int n);
     std::u16string MakeUniqueSheetName(std::u16string_view prefix) const;
 
@@ -189,8 +196,11 @@ public:
     void SetViewChangeFlag(bool on) { m_viewChange = on; }
 
     // ---- workbook-wide commands ----
-    // Scope 2: every sheet that is not empty; otherwise the active sheet. The pages appended.
+    // The pages of every sheet of the scope that is not empty, in sheet order.
     int PaginateForPrint(std::vector<DWORD>& job, int scope, bool skipBlankPages = false);
+    // Scope 2: every sheet. Otherwise the sheets whose tabs are selected and the one of the
+    // current tab; without a tab strip the active sheet. A hidden sheet has no tab.
+    bool IsSheetInPrintScope(int n, int scope) const;
     int CountPages();
     // The active sheet laid out into pages again (its fit to pages applied); nothing during a
     // bulk operation.
@@ -243,6 +253,11 @@ public:
     // A cell entry in progress in the workbook's frame is committed first; a commit the sheet
     // refuses keeps the entry and the workbook open (FALSE).
     BOOL SaveModified() override;
+    // A cell entry in progress in the workbook's frame goes into its cell; FALSE when the sheet
+    // refuses it (the entry stays).
+    BOOL CommitCellEntry();
+    // Closing one of several windows of the workbook that shows a chart asks first (10033).
+    BOOL CanCloseFrame(CFrameWnd* pFrame) override;
     void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
     void UpdateAllViewsIfAllowed(LPARAM hint);
     // The server item a container embeds the workbook through.
@@ -281,6 +296,11 @@ public:
     // workbook's).
     BOOL SaveKeepingModified(LPCTSTR path, BOOL replace);
     int InternalDoSaveByType(CString path, int formatIndex, int copy) override;
+    // A copy under the path in the type its name gives; the workbook keeps its path, type and
+    // modified state. 0 when it was not written.
+    int SaveNative(LPCWSTR path) override;
+    // The Save command (57603): pages are counted as laid out while the file is written.
+    void OnSaveCommand();
     int GetFileType() const { return m_fileType; }
     // 0 an ordinary workbook, 2 a template.
     int GetDocumentKind() const { return m_docKind; }
@@ -317,6 +337,7 @@ private:
     void DefaultNames(int from, int to);
     void ShiftUp(int from);
     void ShiftDown(int from);
+    void SelectActiveTab();
     void SaveFrameState(int n);
     void RestoreFrameState(int n);
     bool IsNameRefused(std::u16string_view name) const;

@@ -31,9 +31,12 @@ int CSWorkbook::PaginateForPrint(std::vector<DWORD>& job, int scope, bool skipBl
     job.clear();
     MakeFormatTablesCurrent();
     int total = 0;
-    for (int i = 0; i < m_sheetCount; ++i) {
-        if (scope != 2 && i != m_active)
-            continue;
+    // The scope is read first: making a sheet active moves the current tab.
+    std::vector<int> sheets;
+    for (int i = 0; i < m_sheetCount; ++i)
+        if (IsSheetInPrintScope(i, scope))
+            sheets.push_back(i);
+    for (int i : sheets) {
         CSDoc* sheet = m_sheets[size_t(i)].get();
         if (!sheet || sheet->GetCellCount() == 0)
             continue;
@@ -41,6 +44,23 @@ int CSWorkbook::PaginateForPrint(std::vector<DWORD>& job, int scope, bool skipBl
         total += sheet->PaginateForPrint(job, skipBlankPages);
     }
     return total;
+}
+
+bool CSWorkbook::IsSheetInPrintScope(int n, int scope) const
+{
+    if (n < 0 || n >= m_sheetCount)
+        return false;
+    if (scope == 2)
+        return true;
+    if (!m_tabs)
+        return n == m_active;
+    // Tabs stand in sheet order without the hidden sheets, so a tab's position is not its
+    // sheet's index.
+    if (const CSDoc* sheet = m_sheets[size_t(n)].get(); sheet && !sheet->IsShown())
+        return false;
+    const int tab = GetTabIndex(n);
+    const CSSheetTabs::Tab* t = m_tabs->GetTab(tab);
+    return (t && t->selected) || (m_tabs->IsActiveValid() && m_tabs->GetActiveTab() == tab);
 }
 
 int CSWorkbook::CountPages()

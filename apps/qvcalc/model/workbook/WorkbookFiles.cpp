@@ -21,6 +21,7 @@
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
 #include "platform/win/WString.h"
+#include "support/qvshare/summary/SummInfo.h"
 
 #include <array>
 #include <atomic>
@@ -329,11 +330,21 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
     m_updateViews = updateViews;
     RefreshTabs();
     SetModifiedFlag(FALSE);
+    m_bulk = bulk;
+    ResetActivePagination();
+    if (m_saveInPlace && m_active != 0) {
+        // The stored active sheet is shown afresh: its window state and pages.
+        const int active = m_active;
+        m_active = 0;
+        SetActiveSheet(active);
+    }
     return TRUE;
 }
 
 BOOL CSWorkbook::OnSaveDocument(LPCTSTR lpszPathName)
 {
+    // What is being typed belongs in the file; a refused entry stays in its editor.
+    CommitCellEntry();
     MakeFormatTablesCurrent();
     m_loadPath = lpszPathName;
     if (m_fileType == 0 || m_typeFromName)
@@ -478,6 +489,9 @@ BOOL CSWorkbook::NewFromTemplate(LPCTSTR path)
         return OnNewDocument();
     }
     m_fileType = 0;
+    // The properties name the template the workbook came from.
+    if (CXSummInfo* info = GetSummInfo())
+        info->SetTemplate(path);
     SetModifiedFlag(FALSE);
     return TRUE;
 }
@@ -497,4 +511,24 @@ int CSWorkbook::InternalDoSaveByType(CString path, int formatIndex, int copy)
     m_typeFromName = true;
     (void)formatIndex;
     return SaveKeepingModified(path, copy == 0);
+}
+
+int CSWorkbook::SaveNative(LPCWSTR path)
+{
+    if (!path || !*path)
+        return 0;
+    m_typeFromName = true;
+    return SaveKeepingModified(path, FALSE);
+}
+
+void CSWorkbook::OnSaveCommand()
+{
+    const BOOL bulk = m_bulk;
+    m_bulk = TRUE;
+    struct Restore {
+        CSWorkbook* wb;
+        BOOL bulk;
+        ~Restore() { wb->m_bulk = bulk; }
+    } restore{this, bulk};
+    CDocument::OnFileSave();
 }

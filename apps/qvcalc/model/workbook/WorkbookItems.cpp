@@ -31,12 +31,14 @@ constexpr LPARAM kHintItemChanged = 11;
 constexpr LPARAM kHintObjectLook = 23;
 constexpr LPARAM kHintClosing = 24;
 constexpr UINT kCmdObjectsAsIcons = 37013, kCmdObjectFrames = 37050;
+constexpr UINT kCmdFileSave = 57603;
 constexpr UINT kCmdDocumentProperties = 42068, kCmdFormatDiagnostics = 37212, kCmdPageSetup = 57605;
 constexpr UINT kStrObjectFrames = 10158, kStrChartFrame = 10159;
 
 } // namespace
 
 BEGIN_MESSAGE_MAP(CSWorkbook, CQVDoc)
+    ON_COMMAND(kCmdFileSave, &CSWorkbook::OnSaveCommand)
     ON_COMMAND(kCmdObjectsAsIcons, &CSWorkbook::OnObjectsAsIcons)
     ON_UPDATE_COMMAND_UI(kCmdObjectsAsIcons, &CSWorkbook::OnUpdateObjectsAsIcons)
     ON_UPDATE_COMMAND_UI(kCmdObjectFrames, &CSWorkbook::OnUpdateObjectFrames)
@@ -46,17 +48,22 @@ BEGIN_MESSAGE_MAP(CSWorkbook, CQVDoc)
     ON_COMMAND(kCmdFormatDiagnostics, &CSWorkbook::OnFillFormatDiagnostics)
 END_MESSAGE_MAP()
 
-BOOL CSWorkbook::SaveModified()
+BOOL CSWorkbook::CommitCellEntry()
 {
     for (POSITION pos = GetFirstViewPosition(); pos;)
         if (auto* view = dynamic_cast<CSView*>(GetNextView(pos)))
             if (CSSpreadView* grid = view->GetSpreadView())
                 if (CSFrameData* data = grid->GetFrameData()) {
                     const int mode = data->GetEditMode();
-                    if ((mode == CSEDIT_ENTER || mode == CSEDIT_EDIT) && !data->EndEdit())
-                        return FALSE;
-                    break;
+                    return mode != CSEDIT_ENTER && mode != CSEDIT_EDIT ? TRUE : data->EndEdit();
                 }
+    return TRUE;
+}
+
+BOOL CSWorkbook::SaveModified()
+{
+    if (!CommitCellEntry())
+        return FALSE;
     return CQVDoc::SaveModified();
 }
 

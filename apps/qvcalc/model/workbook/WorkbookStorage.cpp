@@ -193,6 +193,12 @@ void CSWorkbook::LoadStreams()
     }
 
     GetSheet(0)->LoadSheetStream(m_lpRootStg);
+    // Shown breaks and page formulas read the layout at once; an embedded workbook prints
+    // through its container.
+    if (CSDoc* first = GetSheet(0); first->IsPaginationNeeded() && !IsEmbedded()) {
+        first->RecomputeAllBreaks();
+        first->GetAreaPageCount();
+    }
 
     // "Objects", second pass: the chart data-source runs name their sheets.
     if (hasObjects) {

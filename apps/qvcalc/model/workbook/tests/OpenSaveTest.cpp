@@ -1,5 +1,6 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "platform/win/File.h"
+#include "support/qvshare/summary/SummInfo.h"
 
 #include <sys/stat.h>
 
@@ -115,6 +116,9 @@ TEST_F(OpenSave, ATemplateStartsAnUntitledWorkbookAndStaysUntouched)
     ASSERT_TRUE(wb->NewFromTemplate(booktest::Path16(templ)));
     EXPECT_EQ(Text(*wb->GetSheet(0), 0, 0), u"from template");
     EXPECT_TRUE(wb->GetPathName().IsEmpty());
+    ASSERT_NE(wb->GetSummInfo(), nullptr);
+    EXPECT_EQ(std::u16string(wb->GetSummInfo()->GetTemplate().GetString()),
+              std::u16string(booktest::Path16(templ).GetString()));
     Enter(*wb->GetSheet(0), 0, 1, u"more");
     bool asked = false;
     const std::string target = TempPath("fromtemplate.qzs");
@@ -428,4 +432,64 @@ TEST_F(OpenSave, AProbeThatCannotWriteReportsAndSavesNothing)
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     Close(wb);
     ::rmdir(path.c_str());
+}
+
+TEST_F(OpenSave, TheFirstSheetsShownBreaksAreLaidOutAsItOpens)
+{
+    const std::string path = TempPath("breaks.qzs");
+    {
+        CSWorkbook* wb = NewBook();
+        CSDoc* first = wb->GetSheet(0);
+        for (int row = 0; row < 150; ++row)
+            Enter(*first, 0, row, u"x");
+        first->SetShowPageBreaks(TRUE);
+        // The active sheet's layout starts afresh after an open: the second one is active.
+        wb->SetActiveSheet(1);
+        ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+        Close(wb);
+    }
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(wb->GetActiveSheetIndex(), 1);
+    EXPECT_TRUE(wb->GetSheet(0)->AreBreaksValid());
+    int breaks = 0;
+    for (int row = 1; row < 150; ++row)
+        breaks += wb->GetSheet(0)->IsRowBreakBit(row);
+    EXPECT_GT(breaks, 0);
+    Close(wb);
+}
+
+TEST_F(OpenSave, ACopyByPathTakesItsNamesTypeAndLeavesTheWorkbookAsItWas)
+{
+    const std::string path = SavedFile("own.qzs", u"hello");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    wb->SetPathName(booktest::Path16(path), FALSE);
+    Enter(*wb->GetSheet(0), 1, 0, u"world");
+    ASSERT_TRUE(wb->IsModified());
+    const std::string copy = TempPath("copy.csv");
+    ASSERT_TRUE(wb->SaveNative(booktest::Path16(copy)));
+    const std::vector<BYTE> text = booktest::ReadFile(copy);
+    EXPECT_EQ(std::string(text.begin(), text.end()).substr(0, 11), "hello,world");
+    EXPECT_EQ(wb->GetFileType(), 1);
+    EXPECT_NE(std::u16string(wb->GetPathName().GetString()).find(u"own.qzs"), std::u16string::npos);
+    EXPECT_TRUE(wb->IsModified());
+    EXPECT_FALSE(wb->SaveNative(nullptr));
+    Close(wb);
+}
+
+TEST_F(OpenSave, TheSaveCommandRunsAsABulkOperation)
+{
+    CSWorkbook* wb = NewBook();
+    int asked = 0;
+    CSWorkbook::SetSaveAsPrompt([&](CString&, int&, BOOL) {
+        ++asked;
+        EXPECT_TRUE(wb->IsBulkOperation()) << "pages are counted as laid out during the save";
+        return FALSE;
+    });
+    EXPECT_TRUE(wb->OnCmdMsg(57603, CN_COMMAND, nullptr, nullptr));
+    CSWorkbook::SetSaveAsPrompt(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(wb->IsBulkOperation());
+    Close(wb);
 }

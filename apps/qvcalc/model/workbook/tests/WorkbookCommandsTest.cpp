@@ -157,4 +157,56 @@ TEST_F(WorkbookDocument, ThePageSetupCommandIsTheWorkbooksAndTheFileSizeComesFro
     EXPECT_GT(size, 0.0);
 }
 
+// Sheets of a print job, in sheet order.
+std::vector<int> PrintedSheets(CSWorkbook& wb, int scope)
+{
+    std::vector<DWORD> job;
+    wb.PaginateForPrint(job, scope);
+    std::vector<int> sheets;
+    for (DWORD page : job)
+        if (sheets.empty() || sheets.back() != int(page >> 24))
+            sheets.push_back(int(page >> 24));
+    return sheets;
+}
+
+TEST_F(WorkbookCommands, PrintingTheSheetsPrintsTheSelectedTabsAndTheCurrentOne)
+{
+    for (const char16_t* name : {u"B", u"C", u"D", u"E"})
+        ASSERT_GE(wb->FindOrMakeWorksheet(name), 0);
+    for (int i = 0; i < 4; ++i)
+        Enter(*wb->GetSheet(i), 0, 0, u"x");
+    wb->GetSheet(1)->SetShown(FALSE); // tabs: sheets 0, 2, 3 and 4 (empty)
+    EXPECT_EQ(PrintedSheets(*wb, 1), std::vector<int>{0}) << "no strip: the active sheet";
+    CSSheetTabs tabs;
+    wb->AttachTabs(&tabs);
+
+    const std::vector<int> none;
+    struct Case {
+        const char* clicks; // c: Ctrl-click, s: Shift-click, p: plain click, then the tab
+        std::vector<int> sheets;
+    } cases[] = {
+        {"", {0}},
+        {"c1", {0, 2}},       // the hidden sheet's index is not a tab's position
+        {"c2c0", {3}},        // the current tab unselected: only the selected ones
+        {"c3", {0}},          // an empty sheet prints nothing
+        {"p1s2", {2, 3}},     // a range from the current tab
+        {"c0c1c2", {2, 3}},   // the current tab (0) is still the active one
+        {"c1c0", {2}},
+        {"c0", none},         // nothing selected, no current tab
+    };
+    for (const Case& c : cases) {
+        wb->SetActiveSheet(0);
+        tabs.ActivateTab(0);
+        for (const char* p = c.clicks; *p; p += 2) {
+            const int tab = p[1] - '0';
+            tabs.Click(tab, p[0] == 'c', p[0] == 's');
+            if (p[0] != 'c')
+                wb->SetActiveSheet(wb->GetSheetForTab(tab)); // what the strip's owner does
+        }
+        EXPECT_EQ(PrintedSheets(*wb, 1), c.sheets) << c.clicks;
+        EXPECT_EQ(PrintedSheets(*wb, 2), (std::vector<int>{0, 1, 2, 3})) << c.clicks;
+    }
+    wb->AttachTabs(nullptr);
+}
+
 } // namespace
