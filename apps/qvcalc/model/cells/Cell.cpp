@@ -612,6 +612,10 @@ void CSCell::PasteFrom(cells::CTX& ctx, CCItem* sourceItem, const CSPasteOptions
                 changed = true;
             }
         }
+        // The source's readers are not listed on this cell: the engine keeps readers by
+        // position, so the target keeps its own, and a pasted formula registers what it reads
+        // (a reader pasted along reads this cell through its own copy). Listing the source's
+        // other readers here would make the recalculation see cycles that no formula has.
         pasteFormats();
         if ((o.parts & 2) && source && source->GetFormula()) {
             std::unique_ptr<CCFormula> copy(source->GetFormula()->Copy());

@@ -415,7 +415,7 @@ void CSDataTable::ApplyFormatToRange(const CSRange& range, const CSFormat& forma
     EndSession();
 }
 
-void CSDataTable::ApplyFormatToAllCells(const CSRange& range, const CSFormat& format, const CSFormat* outline)
+void CSDataTable::ApplyFormatToAllCells(const CSRange& range, CSFormat& format, const CSFormat* outline)
 {
     if (!IsValidRange(range))
         return;
@@ -427,6 +427,7 @@ void CSDataTable::ApplyFormatToAllCells(const CSRange& range, const CSFormat& fo
             GetOrCreateCell(WORD(row), BYTE(col))->ApplyFormat(c, format);
             StepProgress(++step);
         }
+    format.Record().flags &= ~DWORD(CSCF_NOFILL);
     if (outline)
         ApplyOutline(range, *outline, step);
     EndSession();
@@ -1012,6 +1013,7 @@ void CSDataTable::InsertEdgeFormulas(const CSRange& r, bool rowTotals, bool colu
         GetOrCreateCell(WORD(row), BYTE(col))->SetText(*ctx(), text.c_str());
     };
     SetProgressRange(0, (rowTotals ? B - r.top + 1 : 0) + (columnTotals ? T - r.left + 1 : 0));
+    BeginSession();
     int step = 0;
     if (rowTotals) {
         // The bottom row holds the column totals when they go into the block itself.
@@ -1026,6 +1028,7 @@ void CSDataTable::InsertEdgeFormulas(const CSRange& r, bool rowTotals, bool colu
     }
     if (rowTotals && columnTotals)
         put(T, B, r.left, r.top, T - 1, B - 1);
+    EndSession();
 }
 
 void CSDataTable::RecheckSpelling()

@@ -80,7 +80,9 @@ public:
 
     // ---- range primitives ----
     virtual void ApplyFormatToRange(const CSRange& range, const CSFormat& format, const CSFormat* outline);
-    virtual void ApplyFormatToAllCells(const CSRange& range, const CSFormat& format, const CSFormat* outline);
+    // Every position of the range gets a cell with the format; the format's no-fill request is
+    // spent then (cleared), so the format can go on into records without it.
+    virtual void ApplyFormatToAllCells(const CSRange& range, CSFormat& format, const CSFormat* outline);
     virtual void ApplyOutline(const CSRange& range, const CSFormat& outline, int firstStep);
     virtual void SetTextInRange(const CSRange& range, std::u16string_view text, const CSFormat& format);
 
@@ -138,13 +140,15 @@ public:
 
     // ---- progress ----
     virtual void BeginProgress(int span);
+    // Progress under the text of a string id; the sheet's stages then follow (NextProgressStage).
+    virtual void BeginProgressWithId(UINT, int span) { BeginProgress(span); }
     void SetProgressRange(int offset, int total)
     {
         m_progressOffset = offset;
         m_progressTotal = total;
     }
     void SetProgressForRange(const CSRange& range, int extra);
-    void NextProgressStage(int span);
+    virtual void NextProgressStage(int span);
     int ProgressPercent(int step) const;
     virtual void StepProgress(int) {}
     virtual void EndProgress() {}

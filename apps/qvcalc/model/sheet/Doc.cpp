@@ -588,6 +588,7 @@ void CSDoc::ComputeBreaks(bool rows, int start, int H, int end)
     // Fit-to-pages lays out by size alone: manual breaks do not count.
     auto manual = [&](int i) { return !fit && (rows ? GetRowPageBreak(i) : GetColumnPageBreak(i)) != 0; };
     const int limit = rows ? GetLastRow() : GetLastColumn();
+    SetProgressRange(start, rows ? end : L);
     int r = start;
     long long a = 0;
     while (r <= L && r < end) {
@@ -597,6 +598,7 @@ void CSDoc::ComputeBreaks(bool rows, int start, int H, int end)
             ++r;
             a += LineSize(rows, r);
         }
+        StepProgress(r);
         if (a < H) {
             if (r <= L && r < end && manual(r)) {
                 set(r);

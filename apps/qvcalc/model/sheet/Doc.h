@@ -4,6 +4,7 @@
 #pragma once
 
 #include "apps/qvcalc/datadlg/ValidationRule.h"
+#include "apps/qvcalc/model/cells/CalcContext.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/sheet/Table.h"
 
@@ -58,6 +59,8 @@ public:
     ~CSDoc() override;
 
     CCWorkbook* GetWorkbook() override;
+    // The sheet's own calculation context: every engine call of the sheet works in it.
+    cells::CTX* ctx() override { return &m_calc; }
     // Position of the sheet's name among the workbook's sheets, -1 without one.
     int GetSheetIndex() const;
     void SetSheetName(std::u16string_view name) { SetNameOnly(name); }
@@ -543,6 +546,7 @@ public:
     bool SaveRangesAsFile(std::u16string_view path, const std::vector<CSRange>& ranges);
 
 private:
+    spread::CTX m_calc{this};
     // The signed action a step records (0 for none), and the inserted or deleted lines kept on
     // the opposite step that playing a structural step recorded.
     static int StepAction(const SSUndoRedoBuff* step);

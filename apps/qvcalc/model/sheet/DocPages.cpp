@@ -151,6 +151,9 @@ void CSDoc::RepaginateAfterPageSetup()
         return;
     EnsureRowBreaks();
     EnsureColumnBreaks();
+    // New margins or paper move the pages that formulas read.
+    RecalcDocumentItem(10);
+    RecalcDocumentItem(15);
     if (GetShowPageBreaks())
         RepaintAll();
 }

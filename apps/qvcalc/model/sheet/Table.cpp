@@ -166,6 +166,36 @@ bool CSTable::IsRangeHidden(const CSRange& r) const
 
 // ---- the operation frame ----
 
+namespace {
+
+// The progress text of an operation and its span; 0 when it shows none (a single cell's text,
+// the structure steps, and fills, which report their own stages).
+UINT ProgressTextOf(int action, int& span)
+{
+    const int id = action < 0 ? -action : action;
+    span = id == CSACT_DELETE || id == CSACT_INSERT ? 0 : 100;
+    switch (id) {
+    case CSACT_CLEAR:
+    case CSACT_DELETE:
+    case CSACT_INSERT:
+    case CSACT_FORMAT:
+    case CSACT_SORT:
+    case CSACT_FILLSERIES:
+    case CSACT_FITCOLUMNS:
+    case CSACT_FITROWS:
+    case CSACT_TEXTINRANGE:
+    case CSACT_EDGETOTALS:
+        return UINT(id);
+    case CSACT_COLUMNWIDTH:
+    case CSACT_ROWHEIGHT:
+        return CSACT_FORMAT;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 template <class Work>
 void CSTable::RunOperation(const CSRange* undoRange, int action, Work&& work)
 {
@@ -174,6 +204,10 @@ void CSTable::RunOperation(const CSRange* undoRange, int action, Work&& work)
         --m_depth;
         return;
     }
+    int span = 100;
+    const UINT progress = ProgressTextOf(action, span);
+    if (progress)
+        BeginProgressWithId(progress, span);
     int col0 = 0, row0 = 0;
     GetLastCell(col0, row0);
     BeginSession();
@@ -190,6 +224,8 @@ void CSTable::RunOperation(const CSRange* undoRange, int action, Work&& work)
     GetLastCell(col1, row1);
     if (col0 != col1 || row0 != row1)
         OnExtentChanged();
+    if (progress)
+        EndProgress();
     --m_depth;
 }
 
@@ -363,7 +399,6 @@ void CSTable::SortRange(const CSRange& range, const CSSortRecord& record)
             order[size_t(i)] = first + i;
         // A stable order: rows that tie on every key stay as the user had them.
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return CompareLines(a, b, sort) < 0; });
-        BeginProgress(100);
         SetProgressRange(0, count);
         // at[p]: the original line now at position p; where[l]: the position of original line l.
         std::vector<int> at(static_cast<size_t>(count)), where(static_cast<size_t>(count));
@@ -398,7 +433,6 @@ void CSTable::SortRange(const CSRange& range, const CSSortRecord& record)
         }
     }
     NotifyRegionChanged(sort.range);
-    EndProgress();
     if (m_recording) {
         m_lastAction = CSACT_SORT;
         m_repeat->sort = record;
@@ -453,8 +487,12 @@ void CSTable::FillByDrag(const CSRange& source, const CSRange& target, int direc
 {
     if (IsRangeLocked(target))
         return Warn(CSMSG_LOCKED);
+    BeginProgressWithId(CSACT_FILL, 0);
     RunOperation(&target, CSACT_FILL, [&] {
+        NextProgressStage(1);
         CSViewTable::ClearRange(target, 3);
+        NextProgressStage(99);
+        CopyRecords(source, target);
         CSViewTable::FillByDrag(source, target, direction, reverse);
     });
     if (m_recording)
@@ -473,6 +511,7 @@ void CSTable::FillByDrag(const CSRange& source, const CSRange& target, int direc
         OnRowLayoutChanged();
         RepaintAll();
     }
+    EndProgress();
 }
 
 int CSTable::FindNext(CCFindData& search)
@@ -517,17 +556,36 @@ void CSTable::MoveCells(const CSRange& range, int dx, int dy, int mode, int inse
     GetLastCell(col0, row0);
     BeginSession();
     try {
-        if (insertKind == 1 || insertKind == 2)
+        if (insertKind == 1 || insertKind == 2) {
+            BeginProgressWithId(CSACT_INSERT, 0);
             CSViewTable::InsertCells(target, insertKind == 2);
+            EndProgress();
+        }
+        BeginProgressWithId(CSACT_MOVE, 100);
         CSViewTable::MoveCells(range, dx, dy, mode, insertKind);
     } catch (CException* e) {
         ReportException(e);
         e->Delete();
     }
+    EndProgress();
     EndSession();
-    if (insertKind != 0)
+    // Whole lines carry their widths or heights: views and page breaks follow them.
+    if (IsWholeSheet(range)) {
+        OnColumnWidthsChanged();
+        OnRowHeightsChanged();
+        RecomputeAllBreaks();
         RepaintAll();
-    else {
+    } else if (IsWholeColumns(range)) {
+        OnColumnWidthsChanged();
+        OnColumnLayoutChanged();
+        RepaintAll();
+    } else if (IsWholeRows(range)) {
+        OnRowHeightsChanged();
+        OnRowLayoutChanged();
+        RepaintAll();
+    } else if (insertKind != 0) {
+        RepaintAll();
+    } else {
         NotifyRegionChanged(target);
         if (mode == 0)
             NotifyRegionChanged(range);
@@ -1047,12 +1105,15 @@ void CSTable::Playback(Stack stack)
     std::vector<BYTE> block = frames.front()->data;
     const int savedDepth = m_depth;
     m_depth = stack == Stack::undo ? 2 : m_depth + 1;
+    bool progress = false;
     BeginSession();
     try {
         CMemFile file(block.data(), UINT(block.size()));
         CArchive ar(&file, CArchive::load);
         int action = 0, redoFlag = 0;
         ar >> action >> redoFlag;
+        BeginProgressWithId(redoFlag ? 10125 : 10124, 0);
+        progress = true;
         const int inverse = redoFlag ? 0 : 1;
         bool any = false;
         while (action == CSACT_MOVE && (file.GetPosition() < block.size() || !ar.IsBufferEmpty())) {
@@ -1123,6 +1184,8 @@ void CSTable::Playback(Stack stack)
     RecomputeAllBreaks();
     RepaintAll();
     OnExtentChanged();
+    if (progress)
+        EndProgress();
     if (stack == Stack::undo && m_stepCount > 0)
         --m_stepCount;
     m_depth = stack == Stack::undo ? 0 : savedDepth;

@@ -162,18 +162,30 @@ void CSTable::CutRange(const CSRange& range)
     CMemFile file(4096);
     int col0 = 0, row0 = 0;
     GetLastCell(col0, row0);
+    BeginProgressWithId(CSACT_CUT, 0);
     try {
         CArchive ar(&file, CArchive::store);
+        NextProgressStage(25);
         WriteRangeNative(ar, t);
         ar.Close();
+        NextProgressStage(75);
+        // Sessions end even when clearing fails part way (its own included): one left open
+        // holds back every later recalculation and notification of the sheet.
+        const int sessions = GetSessionCount();
         BeginSession();
-        CSViewTable::ClearRange(range, 7);
-        UnmergeRange(range);
+        try {
+            CSViewTable::ClearRange(range, 7);
+            UnmergeRange(range);
+        } catch (...) {
+            EndSession(sessions);
+            throw;
+        }
         EndSession();
     } catch (CException* e) {
         ReportException(e);
         e->Delete();
     }
+    EndProgress();
     const std::vector<BYTE> block = FileBytes(file);
     if (!block.empty())
         OfferBlock(*this, block);
@@ -195,6 +207,7 @@ void CSTable::CopyRange(const CSRange& range)
     t.source = range;
     t.sourceSheet = GetId();
     CMemFile file(4096);
+    BeginProgressWithId(CSACT_COPY, 100);
     try {
         CArchive ar(&file, CArchive::store);
         WriteRangeNative(ar, t);
@@ -202,8 +215,10 @@ void CSTable::CopyRange(const CSRange& range)
     } catch (CException* e) {
         ReportException(e);
         e->Delete();
+        EndProgress();
         return;
     }
+    EndProgress();
     OfferBlock(*this, FileBytes(file));
 }
 
@@ -240,6 +255,7 @@ void CSTable::PasteFromClipboard(const CSRange& target, CSCellTransfer& t)
     // Note identities name notes of the process that wrote the block: one another process (or
     // no known window) owns gives comments without notes.
     const CSNoteTable::BindScope notes(!ClipboardIsOurs());
+    BeginProgressWithId(CSACT_PASTE, 0);
     BeginSession();
     try {
         CMemFile file(block.data(), UINT(block.size()));
@@ -250,6 +266,7 @@ void CSTable::PasteFromClipboard(const CSRange& target, CSCellTransfer& t)
         e->Delete();
     }
     EndSession();
+    EndProgress();
     int col1 = 0, row1 = 0;
     GetLastCell(col1, row1);
     if (col0 != col1 || row0 != row1)
@@ -303,8 +320,13 @@ BOOL CSTable::ReadRangeNative(CArchive& ar, CSCellTransfer& t)
         return FALSE;
     RememberOwnPaste();
     t.target = target;
-    if (t.pasteKind == 0)
+    if (t.pasteKind == 0) {
+        NextProgressStage(25);
         CSViewTable::ClearRange(target, t.mask & 3);
+        NextProgressStage(75);
+    } else {
+        NextProgressStage(100);
+    }
     CSViewTable::ReadRangeNative(ar, t);
     if (IsWholeColumns(t.source)) {
         OnColumnWidthsChanged();
@@ -350,19 +372,18 @@ void CSTable::FillFromEdge(const CSRange& range, int direction)
     RememberShift(CSACT_FILL, direction);
     int col0 = 0, row0 = 0;
     GetLastCell(col0, row0);
+    BeginProgressWithId(CSACT_FILL, 0);
     BeginSession();
     try {
+        NextProgressStage(1);
         CSViewTable::ClearRange(rest, 7);
+        NextProgressStage(99);
         CopyRecords(edge, rest);
-        const bool sideways = direction == 1 || direction == 2;
-        for (int row = rest.top; row <= rest.bottom; ++row)
-            for (int col = rest.left; col <= rest.right; ++col) {
-                const int fromCol = sideways ? edge.left : col, fromRow = sideways ? row : edge.top;
-                if (CSCell* from = FindCell(WORD(fromRow), BYTE(fromCol))) {
-                    CSPasteOptions options;
-                    GetOrCreateCell(WORD(row), BYTE(col))->PasteFrom(*ctx(), from, options);
-                }
-            }
+        // Each edge cell tiles its line of the rest, with what it shows and its extras.
+        CSCellTransfer t;
+        t.source = edge;
+        t.target = rest;
+        PasteWithinSheet(t);
     } catch (CException* e) {
         ReportException(e);
         e->Delete();
@@ -372,6 +393,7 @@ void CSTable::FillFromEdge(const CSRange& range, int direction)
     GetLastCell(col1, row1);
     if (col0 != col1 || row0 != row1)
         OnExtentChanged();
+    EndProgress();
     --m_depth;
 }
 
@@ -401,8 +423,13 @@ void CSTable::CopyBlock(const CSRange& source, const CSRange& target, int mask, 
     GetLastCell(col0, row0);
     BeginSession();
     try {
-        if (insertKind == 1 || insertKind == 2)
+        if (insertKind == 1 || insertKind == 2) {
+            BeginProgressWithId(CSACT_INSERT, 0);
             CSViewTable::InsertCells(target, insertKind == 2);
+            EndProgress();
+        }
+        BeginProgressWithId(CSACT_FILL, 0);
+        NextProgressStage(1);
         // The block read beside the sheet first, so that an overlapping target reads the source
         // as it was.
         CSCellContainer block(u"");
@@ -424,9 +451,11 @@ void CSTable::CopyBlock(const CSRange& source, const CSRange& target, int mask, 
             while (CSCell* cell = block.ReadCellEntry(ar))
                 block.InsertCell(cell);
         }
-        // Only the parts being copied are cleared: a copy of formats keeps the target's contents.
-        if (mask & 3)
-            CSViewTable::ClearRange(target, mask & 3);
+        // The parts being copied are cleared first, so positions the block leaves empty show
+        // nothing of the target's old parts; a copy of formats keeps the target's contents.
+        if (mask & 15)
+            CSViewTable::ClearRange(target, mask & 15);
+        NextProgressStage(99);
         CopyRecords(source, target);
         CSCellTransfer t;
         t.mask = mask;
@@ -437,7 +466,20 @@ void CSTable::CopyBlock(const CSRange& source, const CSRange& target, int mask, 
         ReportException(e);
         e->Delete();
     }
+    EndProgress();
     EndSession();
+    if (IsWholeSheet(source) && IsWholeSheet(target)) {
+        OnColumnWidthsChanged();
+        OnRowHeightsChanged();
+        RecomputeAllBreaks();
+        RepaintAll();
+    } else if (IsWholeColumns(source) && IsWholeColumns(target)) {
+        OnColumnWidthsChanged();
+        OnColumnLayoutChanged();
+    } else if (IsWholeRows(source) && IsWholeRows(target)) {
+        OnRowHeightsChanged();
+        OnRowLayoutChanged();
+    }
     if (insertKind)
         RepaintAll();
     NotifyRegionChanged(target);

@@ -1,4 +1,5 @@
 // Cells on a workbook's sheet: what editing them does to the workbook, its regions and undo steps.
+#include "apps/qvcalc/model/cells/CalcContext.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "support/qvcells/FindData.h"
@@ -125,4 +126,58 @@ TEST_F(CellsOnASheet, EndingAReplaceRunStartsTheNextReplacementsOwnStep)
     s.Undo();
     EXPECT_EQ(Text(s, 0, 0), u"cat");
     EXPECT_EQ(Text(s, 0, 1), u"cat");
+}
+
+TEST_F(CellsOnASheet, APasteLeavesEachFormulaReadingWhatItNames)
+{
+    CSDoc& s = *m_sheet;
+    Enter(s, 0, 0, u"3");      // A1
+    Enter(s, 0, 4, u"=A1");    // A5, the source
+    Enter(s, 1, 0, u"=A5*2");  // B1 reads the source
+    Enter(s, 2, 8, u"=B5+1");  // C9 reads the target
+    Enter(s, 4, 0, u"=D1*10"); // E1 reads D1 of the block copied below
+    Enter(s, 3, 0, u"2");      // D1
+    // A5 pasted at B5 reads B1, which reads A5: no cycle, whatever the readers of A5.
+    s.CopyRange({0, 4, 0, 4});
+    CSCellTransfer t;
+    s.PasteFromClipboard({1, 4, 1, 4}, t);
+    ASSERT_EQ(s.FindCell(4, 1)->GetFormulaString(*s.ctx()), u"=B1");
+    // D1:E1 pasted at F1: the copy of E1 reads F1, not D1.
+    s.CopyRange({3, 0, 4, 0});
+    s.PasteFromClipboard({5, 0, 5, 0}, t);
+
+    Enter(s, 0, 0, u"7");
+    Enter(s, 5, 0, u"4");
+    const struct {
+        int col, row;
+        const char16_t* shown;
+    } cells[] = {{0, 4, u"7"}, {1, 0, u"14"}, {1, 4, u"14"}, {2, 8, u"15"}, {4, 0, u"20"}, {6, 0, u"40"}};
+    for (const auto& c : cells) {
+        EXPECT_EQ(Text(s, c.col, c.row), c.shown) << c.col << "," << c.row;
+        EXPECT_FALSE(s.FindCell(WORD(c.row), BYTE(c.col))->IsFormulaCirc()) << c.col << "," << c.row;
+    }
+}
+
+TEST_F(CellsOnASheet, EachSheetWorksInItsOwnContextAndLocale)
+{
+    CSDoc& s = *m_sheet;
+    auto* calc = dynamic_cast<spread::CTX*>(s.ctx());
+    ASSERT_NE(calc, nullptr);
+    EXPECT_EQ(calc->GetSheet(), &s);
+    EXPECT_EQ(calc->GetCellManager(), &s);
+    EXPECT_NE(m_wb->GetSheet(1)->ctx(), s.ctx());
+    // The sheet's own copy of the user's locale, not the shared one.
+    const cells::LCTX* own = calc->GetOwnLocale();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, &cells::user_LCTX());
+    EXPECT_TRUE(*own == cells::user_LCTX());
+    EXPECT_EQ(&calc->GetLCTX(), own);
+    {
+        // A switch hands the own locale back when it ends.
+        cells::CLCTXSwitch invariant(*calc, cells::invariant_LCTX);
+        EXPECT_EQ(&s.ctx()->GetLCTX(), &cells::invariant_LCTX);
+        Enter(s, 0, 0, u"=SUM(1,2)");
+    }
+    EXPECT_EQ(&calc->GetLCTX(), own);
+    EXPECT_EQ(Text(s, 0, 0), u"3");
 }

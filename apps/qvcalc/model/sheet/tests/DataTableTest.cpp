@@ -149,3 +149,54 @@ TEST(SheetDataLevel, ProgressAndArchive)
     ASSERT_EQ(t.GetMergedRegions().size(), 1u);
     EXPECT_EQ(t.GetMergedRegions()[0], (CSRange{0, 0, 1, 1}));
 }
+
+namespace {
+
+// Counts the engine sessions that end (each ends with a recalculation and its notices).
+class SessionSheet : public Sheet {
+public:
+    int ended = 0;
+
+protected:
+    void OnSessionEnd() override
+    {
+        ++ended;
+        Sheet::OnSessionEnd();
+    }
+};
+
+} // namespace
+
+TEST(SheetDataLevel, EdgeTotalsAreEnteredInOneSession)
+{
+    FormatTables tables;
+    SessionSheet s;
+    for (int c = 1; c <= 2; ++c)
+        for (int r = 1; r <= 2; ++r)
+            s.Enter(c, r, u"1");
+    s.ended = 0;
+    s.InsertEdgeFormulas({1, 1, 2, 2}, true, true, true, true, 13079);
+    EXPECT_EQ(s.Text(3, 3), u"4");
+    EXPECT_EQ(s.Text(1, 3), u"2");
+    EXPECT_EQ(s.ended, 1);
+    EXPECT_EQ(s.GetSessionCount(), 0);
+}
+
+TEST(SheetDataLevel, FormattingEveryCellSpendsTheNoFillRequest)
+{
+    FormatTables tables;
+    Sheet s;
+    CSFormat yellow;
+    yellow.Record().SetBackground(6);
+    s.GetOrCreateCell(0, 0)->ApplyFormat(*s.ctx(), yellow);
+    CSFormat noFill;
+    noFill.Record().SetBold(true);
+    noFill.Record().flags |= CSCF_NOFILL;
+    s.ApplyFormatToAllCells({0, 0, 1, 1}, noFill, nullptr);
+    const CSCellFormat& a1 = tables.records.GetAt(s.FindCell(0, 0)->GetRecordIndex());
+    EXPECT_FALSE(a1.IsSet(CSCF_BACKGROUND));
+    EXPECT_TRUE(a1.IsBold());
+    EXPECT_NE(s.FindCell(1, 1), nullptr);
+    EXPECT_FALSE(noFill.Record().IsSet(CSCF_NOFILL));
+    EXPECT_TRUE(noFill.Record().IsBold());
+}

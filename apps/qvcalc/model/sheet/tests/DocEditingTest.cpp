@@ -51,6 +51,23 @@ TEST_F(DocEditing, EditsMarkTheWorkbookAndRecalculateThePageItems)
     EXPECT_EQ(Text(*m_sheet, 2, 198), pageOf(199));
 }
 
+TEST_F(DocEditing, ANewPageSetupBringsThePageItemsUpToDate)
+{
+    Enter(*m_sheet, 0, 399, u"end");
+    Enter(*m_sheet, 2, 398, u"=PAGE(A400)");
+    m_sheet->DoNonIdleCalc();
+    auto pageOf = [&](int row) {
+        return qvwin::FromUtf8(std::to_string(m_sheet->GetRepaginator().PageOfCell(0, row)));
+    };
+    const std::u16string before = Text(*m_sheet, 2, 398);
+    ASSERT_EQ(before, pageOf(399));
+    // Margins that leave half the page: as the dialog's OK stores them.
+    m_sheet->SetMargins({96, 400, 96, 400});
+    m_sheet->RepaginateAfterPageSetup();
+    ASSERT_NE(pageOf(399), before);
+    EXPECT_EQ(Text(*m_sheet, 2, 398), pageOf(399));
+}
+
 // A sheet whose formulas read its pages keeps its break lines computed, as one showing them does.
 TEST_F(DocEditing, FormulasThatReadThePagesKeepTheBreaksComputed)
 {

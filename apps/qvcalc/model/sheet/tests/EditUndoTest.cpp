@@ -164,6 +164,38 @@ TEST_F(EditUndo, ANestedOperationRecordsNoStep)
     EXPECT_FALSE(s.CanUndo());
 }
 
+namespace {
+
+// Clears a cell from inside the operation that grows the used area.
+class NestedClearSheet : public CSDoc {
+public:
+    using CSDoc::CSDoc;
+    void OnExtentChanged() override
+    {
+        if (nest) {
+            nest = false;
+            ClearRange({5, 5, 5, 5}, 15);
+        }
+    }
+    bool nest = false;
+};
+
+} // namespace
+
+TEST_F(EditUndo, ANestedOperationLeavesNothingToRepeat)
+{
+    CSAppSettings::Get().worksheetCount = 1;
+    calctest::FormatTables tables;
+    NestedClearSheet s(nullptr, u"Nest");
+    s.SetCellText(5, 5, u"x");
+    s.ClearRepeat();
+    s.nest = true;
+    s.SetCellText(2, 9, u"outer");
+    EXPECT_EQ(Text(s, 5, 5), u"");
+    // The outer text entry repeats nothing, and the clear it ran inside is not its repeat.
+    EXPECT_FALSE(s.CanRepeat());
+}
+
 TEST_F(EditUndo, ReplaceAllIsUndoneInOneStep)
 {
     CSWorkbook* wb = NewBook();

@@ -6,6 +6,7 @@
 #include "platform/mfcui/View.h"
 #include "platform/win/GlobalMemory.h"
 
+#include <algorithm>
 #include <functional>
 
 using booktest::BookTest;
@@ -305,4 +306,62 @@ TEST_F(Transfer, CopyingABlockTilesTheTargetAndIsOneStep)
     m_sheet->CopyBlock({0, 0, 0, 1}, {2, 0, 2, 1}, 15, 1);
     EXPECT_EQ(Text(*m_sheet, 2, 2), u"kept");
     EXPECT_EQ(Text(*m_sheet, 2, 0), u"1");
+}
+
+TEST_F(Transfer, WholeLinesMovedOrCopiedRelayTheViews)
+{
+    const int lastRow = m_sheet->GetLastRow(), lastCol = m_sheet->GetLastColumn();
+    Enter(*m_sheet, 1, 0, u"b");
+    m_sheet->SetColumnWidth(1, 200);
+    HintView view;
+    m_wb->AddView(&view);
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        int hint;
+    } cases[] = {
+        {"moving column B", [&] { m_sheet->MoveCells({1, 0, 1, lastRow}, 2, 0, 0, 0); }, 7},
+        {"copying column D", [&] { m_sheet->CopyBlock({3, 0, 3, lastRow}, {5, 0, 5, lastRow}, 15, 0); }, 7},
+        {"moving row 1", [&] { m_sheet->MoveCells({0, 0, lastCol, 0}, 0, 4, 0, 0); }, 8},
+        {"copying row 5", [&] { m_sheet->CopyBlock({0, 4, lastCol, 4}, {0, 6, lastCol, 6}, 15, 0); }, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.hints.clear();
+        c.edit();
+        EXPECT_NE(std::find(view.hints.begin(), view.hints.end(), c.hint), view.hints.end());
+    }
+    EXPECT_EQ(m_sheet->GetColumnWidth(5), 200);
+    EXPECT_EQ(Text(*m_sheet, 5, 6), u"b");
+    const BOOL autoDelete = m_wb->m_bAutoDelete;
+    m_wb->m_bAutoDelete = FALSE;
+    m_wb->RemoveView(&view);
+    m_wb->m_bAutoDelete = autoDelete;
+}
+
+TEST_F(Transfer, ACopiedBlockClearsTheTargetPartsItCarries)
+{
+    Enter(*m_sheet, 0, 0, u"x");
+    CSFormat yellow;
+    yellow.Record().SetBackground(6);
+    Enter(*m_sheet, 4, 0, u"old");
+    m_sheet->ApplyFormatToRange({4, 0, 4, 0}, yellow, nullptr);
+    auto yellowAt = [&](int col) {
+        const CSCell* cell = m_sheet->FindCell(0, BYTE(col));
+        if (!cell)
+            return false;
+        CSFormat f;
+        cell->GetFormat(f);
+        return f.Record().IsSet(CSCF_BACKGROUND);
+    };
+    // Formats only: the target keeps its text and loses the background the block lacks.
+    m_sheet->CopyBlock({0, 0, 1, 0}, {3, 0, 4, 0}, 4, 0);
+    EXPECT_EQ(Text(*m_sheet, 4, 0), u"old");
+    EXPECT_FALSE(yellowAt(4));
+    m_sheet->Undo();
+    ASSERT_TRUE(yellowAt(4));
+    // Everything: B1 holds nothing, so E1 ends empty and plain.
+    m_sheet->CopyBlock({0, 0, 1, 0}, {3, 0, 4, 0}, 15, 0);
+    EXPECT_EQ(Cells(), "A1=x D1=x");
+    EXPECT_FALSE(yellowAt(4));
 }

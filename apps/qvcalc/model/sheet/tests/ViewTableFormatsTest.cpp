@@ -4,10 +4,13 @@
 #include "apps/qvcalc/model/sheet/Table.h"
 #include "apps/qvcalc/model/sheet/ViewTable.h"
 #include "apps/qvcalc/model/tests/ModelTesting.h"
+#include "platform/mfc/Exceptions.h"
 #include "support/qvcells/Ref.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 using calctest::FormatTables;
@@ -298,4 +301,88 @@ TEST(LineFormats, NewApplicationDefaultsLeaveTheRecordsWhatTheyRepeat)
     spelling.autoRecognize = 1;
     EXPECT_TRUE(s.ApplyApplicationDefaults(spelling));
     CSAppSettings::Get() = CSAppSettings();
+}
+
+namespace {
+
+// A sheet whose next cell change fails as memory running out would.
+class FailingSheet : public WarningSheet {
+public:
+    bool failNext = false;
+    void NotifyCellChanged(const CSCell& cell, const CCCellValue& oldShown, const CSFormat& oldFormat,
+                           const CCCellValue& newShown, const CSFormat& newFormat) override
+    {
+        if (failNext) {
+            failNext = false;
+            AfxThrowMemoryException();
+        }
+        WarningSheet::NotifyCellChanged(cell, oldShown, oldFormat, newShown, newFormat);
+    }
+};
+
+} // namespace
+
+TEST(SheetClipboard, ACutThatFailsWhileClearingLeavesNoSessionOpen)
+{
+    FormatTables tables;
+    FailingSheet s;
+    s.GetOrCreateCell(0, 0)->SetText(*s.ctx(), u"5");
+    s.failNext = true;
+    s.CutRange({0, 0, 0, 0});
+    EXPECT_EQ(s.warnings, std::vector<UINT>{CSMSG_NO_MEMORY});
+    // The clearing's own session too: none is left holding back recalculation.
+    EXPECT_EQ(s.GetSessionCount(), 0);
+}
+
+namespace {
+
+// Writes the progress a sheet reports as text: "id/span" to begin, "+n" a stage, "." the end.
+class ProgressSheet : public WarningSheet {
+public:
+    std::string log;
+    void BeginProgressWithId(UINT id, int span) override
+    {
+        log += (log.empty() ? "" : " ") + std::to_string(id) + "/" + std::to_string(span);
+        WarningSheet::BeginProgressWithId(id, span);
+    }
+    void NextProgressStage(int span) override
+    {
+        log += " +" + std::to_string(span);
+        WarningSheet::NextProgressStage(span);
+    }
+    void EndProgress() override { log += " ."; }
+};
+
+} // namespace
+
+TEST(SheetClipboard, BlockTransfersReportTheirProgressStages)
+{
+    FormatTables tables;
+    ProgressSheet s;
+    s.GetOrCreateCell(0, 0)->SetText(*s.ctx(), u"1");
+    s.GetOrCreateCell(1, 0)->SetText(*s.ctx(), u"2");
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        const char* log;
+    } cases[] = {
+        {"copy", [&] { s.CopyRange({0, 0, 0, 0}); }, "10101/100 ."},
+        {"paste", [&] { CSCellTransfer t; s.PasteFromClipboard({4, 4, 4, 4}, t); }, "10099/0 +25 +75 ."},
+        {"cut", [&] { s.CutRange({4, 4, 4, 4}); }, "10100/0 +25 +75 ."},
+        {"move", [&] { s.MoveCells({0, 0, 0, 0}, 0, 2, 0, 0); }, "10126/100 ."},
+        {"move inserting", [&] { s.MoveCells({0, 2, 0, 2}, 2, 0, 0, 1); }, "10096/0 +20 +80 . 10126/100 ."},
+        {"block copy", [&] { s.CopyBlock({1, 0, 1, 0}, {1, 1, 1, 1}, 15, 0); }, "10105/0 +1 +99 ."},
+        {"fill from an edge", [&] { s.FillFromEdge({1, 0, 1, 3}, 8); }, "10105/0 +1 +99 ."},
+        {"fill by dragging", [&] { s.FillByDrag({1, 0, 1, 0}, {1, 1, 1, 5}, CSFILL_DOWN, false); }, "10105/0 +1 +99 ."},
+        {"clear", [&] { s.ClearRange({1, 1, 1, 5}, 15); }, "10094/100 ."},
+        {"undo", [&] { s.Undo(); }, "10124/0 ."},
+        {"redo", [&] { s.Redo(); }, "10125/0 ."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.log.clear();
+        c.edit();
+        EXPECT_EQ(s.log, c.log);
+    }
+    EXPECT_TRUE(s.warnings.empty());
 }

@@ -266,6 +266,33 @@ TEST(Pages, RowBreaks)
     EXPECT_TRUE(m.IsRowBreakBit(9));
 }
 
+namespace {
+
+// Records the progress steps of the break computation.
+class ProgressSheet : public CSDoc {
+public:
+    using CSDoc::CSDoc;
+    void StepProgress(int step) override { steps.push_back(step); }
+    std::vector<int> steps;
+};
+
+} // namespace
+
+TEST(Pages, BreakComputationReportsTheRowEachPageEndsAt)
+{
+    calctest::FormatTables tables;
+    ProgressSheet s(nullptr, u"P");
+    const int h = s.GetDefaultRowHeight();
+    s.GetOrCreateCell(24, 0);
+    s.SetRowPageBreak(4, true);
+    s.ComputeRowBreaks(0, 10 * h, 100);
+    // Pages over the used rows 0..24: a manual break at row 4, then full pages of ten rows.
+    EXPECT_EQ(s.steps, (std::vector<int>{4, 14, 24}));
+    EXPECT_TRUE(s.IsRowBreakBit(4));
+    EXPECT_TRUE(s.IsRowBreakBit(14));
+    EXPECT_TRUE(s.IsRowBreakBit(24));
+}
+
 TEST_F(Names, ImportersDefineNamesOnTheSheetTheyName)
 {
     CSAppSettings::Get().worksheetCount = 2;
