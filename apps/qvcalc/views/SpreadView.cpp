@@ -312,8 +312,10 @@ void CSSpreadView::OnKeyDown(UINT key, UINT repeat, UINT flags)
         }
     }
     if (data && data->GetEditMode() == 0 && key == VK_F2 && GetActiveSheet()) {
-        const std::u16string text = GetActiveCellEditText();
-        data->BeginEdit(text, text.empty() ? CSEDIT_ENTER : CSEDIT_EDIT);
+        // A cell that exists is edited, even without text (formats only); an empty one is entered.
+        const POINT a = GetActiveCell();
+        const bool exists = GetActiveSheet()->FindCell(WORD(a.y), BYTE(a.x)) != nullptr;
+        data->BeginEdit(exists ? GetActiveCellEditText() : std::u16string(), exists ? CSEDIT_EDIT : CSEDIT_ENTER);
         return;
     }
     CSGridView::OnKeyDown(key, repeat, flags);

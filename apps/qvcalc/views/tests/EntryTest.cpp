@@ -339,6 +339,26 @@ TEST_F(Entry, DoubleClickAndF2EditTheStoredText)
     EXPECT_EQ(Cell(1, 1), u"=1+2+3");
 }
 
+// F2 edits a cell that exists, also one left with its formats only, and enters an empty one.
+TEST_F(Entry, F2EditsACellThatExistsAndEntersAnEmptyOne)
+{
+    sheet().SetCellText(1, 1, u"x");
+    CSFormat bold;
+    bold.Record().SetBold(true);
+    sheet().ApplyFormatToRange(CSRange{1, 1, 1, 1}, bold, nullptr);
+    sheet().ClearRange(CSRange{1, 1, 1, 1}, CSCLEAR_VALUES | CSCLEAR_FORMULAS);
+    ASSERT_NE(sheet().FindCell(1, 1), nullptr);
+    ASSERT_EQ(Cell(1, 1), u"");
+    for (const POINT cell : {POINT{1, 1}, POINT{3, 3}}) {
+        Select(cell.x, cell.y);
+        ::SetFocus(hwnd());
+        Key(VK_F2);
+        EXPECT_EQ(frame.GetEditMode(), cell.x == 1 ? CSEDIT_EDIT : CSEDIT_ENTER) << cell.x;
+        EXPECT_EQ(EditorText(), u"");
+        Key(VK_ESCAPE);
+    }
+}
+
 TEST_F(Entry, ADoubleClickPastTheLastShownCellsIsIgnored)
 {
     sheet().SetCellText(2, 0, u"kept");
