@@ -1,5 +1,8 @@
 #include "apps/qvcalc/views/DataView.h"
 
+#include "apps/qvcalc/frame/TextFitting.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "platform/user/UserTypes.h"
 
@@ -574,4 +577,64 @@ bool CSDataView::ReadState(const BYTE*& p, const BYTE* end)
     m_frozenRowMap.m_nFirst = v[8];
     m_frozenRowMap.m_nLast = v[9];
     return true;
+}
+
+// ---- what a changed cell repaints ----
+
+bool CSDataView::IsCellVisible(POINT cell) const
+{
+    const CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return false;
+    const bool inRows = m_rowMap.ContainsIndex(cell.y) || (m_bFrozenRows && m_frozenRowMap.ContainsIndex(cell.y));
+    if (!inRows)
+        return false;
+    // A text cell between the cell and the window stops its text (old or new) before the
+    // window; without one the text may run into it.
+    auto reachable = [&](const CSDataViewMap& map) {
+        if (map.ContainsIndex(cell.x))
+            return true;
+        if (cell.x < map.m_nFirst) {
+            const CSCell* right = sheet->FindTextCellRight(cell.x, cell.y);
+            return !right || right->GetCol() >= map.m_nFirst;
+        }
+        const CSCell* left = sheet->FindTextCellLeft(cell.x, cell.y);
+        return !left || left->GetCol() <= map.m_nLast;
+    };
+    return reachable(m_colMap) || (m_bFrozenCols && reachable(m_frozenColMap));
+}
+
+int CSDataView::MeasureTextWidth(const std::u16string& text, const CSFormat& format, int) const
+{
+    // Unwrapped: the whole text on one line.
+    SIZE size{0, 0};
+    CSFormat oneLine = format;
+    oneLine.Record().SetWrap(false);
+    MeasureCellText(text, oneLine, &size, 0);
+    return int(size.cx);
+}
+
+RECT CSDataView::ComputeSpillRect(const RECT& cell, int width, const CSFormat& format)
+{
+    RECT r = cell;
+    const CSCellFormat& f = format.Record();
+    if (cell.right - cell.left >= width || (f.alignment & 0x10))
+        return r;
+    switch (f.GetHAlign()) {
+    case 0:
+        r.right = r.left + width;
+        break;
+    case 1: {
+        const int grow = (width - (cell.right - cell.left)) / 2;
+        r.left -= grow;
+        r.right += grow;
+        break;
+    }
+    case 2:
+        r.left = r.right - width;
+        break;
+    default:
+        break;
+    }
+    return r;
 }

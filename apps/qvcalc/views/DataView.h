@@ -5,9 +5,11 @@
 
 #include "apps/qvcalc/views/BaseView.h"
 
+#include <string>
 #include <vector>
 
 class CSDataView;
+class CSFormat;
 
 // Pane codes: low byte the frozen-columns side, high byte the frozen-rows side.
 enum : WORD { CSPANE_SCROLL = 0, CSPANE_FROZEN_COLS = 0x1, CSPANE_FROZEN_ROWS = 0x100, CSPANE_CORNER = 0x101 };
@@ -113,6 +115,19 @@ public:
     void RecalcColumnMaps();
     void RecalcRowMaps();
     void RecalcAllMaps();
+
+    // ---- what a changed cell repaints ----
+    // Whether a change of the cell can alter what a pane shows: its row is in a row window and
+    // its column in a column window, or its text can spill into one (no text cell stands
+    // between it and the window). False without a sheet.
+    bool IsCellVisible(POINT cell) const;
+    // The text's width in the format's font at 100 %, in 96-per-inch pixels; 0 when the font
+    // cannot be made.
+    virtual int MeasureTextWidth(const std::u16string& text, const CSFormat& format, int columnWidth) const;
+    // Where a text `width` pixels wide shows from the cell's rectangle: the rectangle itself
+    // when it is wide enough or the format wraps; else grown to the right (general, left), to
+    // both sides (centre) or to the left (right); fill alignment keeps the rectangle.
+    static RECT ComputeSpillRect(const RECT& cell, int width, const CSFormat& format);
 
     // The 40-byte record: frozen flags, then {first, last} of the column, frozen column, row and
     // frozen row maps. Appended to out.

@@ -26,6 +26,8 @@
 #include "platform/user/WinUser.h"
 
 #include <algorithm>
+#include <functional>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -92,6 +94,27 @@ void CSGridView::GetDisplayFormat(int col, int row, CSFormat& out) const
         cell->ApplyValueDrivenFormat(out);
     else
         sheet->MergeInheritedFormat(out, col, row);
+}
+
+void CSGridView::BuildFormatCache(const RECT& range)
+{
+    const size_t columns = size_t(range.right - range.left + 1), rows = size_t(range.bottom - range.top + 1);
+    if (m_formatCache.size() < columns * rows)
+        m_formatCache.resize(columns * rows);
+    m_formatCacheRange = range;
+    for (int row = range.top; row <= range.bottom; ++row)
+        for (int col = range.left; col <= range.right; ++col)
+            GetDisplayFormat(col, row, m_formatCache[size_t(row - range.top) * columns + size_t(col - range.left)]);
+    m_formatCacheLive = true;
+}
+
+const CSFormat& CSGridView::PaintFormat(int col, int row, CSFormat& scratch) const
+{
+    const RECT& r = m_formatCacheRange;
+    if (m_formatCacheLive && col >= r.left && col <= r.right && row >= r.top && row <= r.bottom)
+        return m_formatCache[size_t(row - r.top) * size_t(r.right - r.left + 1) + size_t(col - r.left)];
+    GetDisplayFormat(col, row, scratch);
+    return scratch;
 }
 
 COLORREF CSGridView::DefaultCellColor() const
@@ -170,6 +193,26 @@ void CSGridView::PaintPanes(HDC dc, int path)
     if (path != kPrinter)
         PaintBackground(dc, path);
     const bool showHeaders = path != kMetafile;
+    // On screen only the cells under the clip box are painted.
+    RECT visible{0, 0, INT_MAX, INT_MAX};
+    bool clipMeetsCells = true;
+    if (path == kScreen) {
+        RECT clip{}, cut{};
+        GetClipBox(dc, &clip);
+        InflateRect(&clip, 2, 2);
+        const RECT area = GetCellAreaRect();
+        clipMeetsCells = IntersectRect(&cut, &clip, &area) != FALSE;
+        if (!clipMeetsCells)
+            cut = area;
+        if (cut.right > cut.left && cut.bottom > cut.top) {
+            --cut.right;
+            --cut.bottom;
+        }
+        const POINT first = CellAtClientPoint(POINT{cut.left, cut.top});
+        const POINT last = CellAtClientPoint(POINT{cut.right, cut.bottom});
+        visible = RECT{std::min(first.x, last.x), std::min(first.y, last.y), std::max(first.x, last.x),
+                       std::max(first.y, last.y)};
+    }
     std::vector<WORD> colSides{0};
     if (m_bFrozenCols)
         colSides.push_back(1);
@@ -184,6 +227,14 @@ void CSGridView::PaintPanes(HDC dc, int path)
             if (showHeaders)
                 PaintHeaders(dc, pane, lastCol, lastRow, lastCol && lastRow);
             RECT range = GetPaneCellRange(pane);
+            if (path == kScreen) {
+                range = RECT{std::max(range.left, visible.left), std::max(range.top, visible.top),
+                             std::min(range.right, visible.right), std::min(range.bottom, visible.bottom)};
+                if (!clipMeetsCells || range.right < range.left || range.bottom < range.top) {
+                    RestoreDC(dc, saved);
+                    continue;
+                }
+            }
             if (path == kPrinter && m_rcPageRange.left >= 0) {
                 range.right = std::min<int>(range.right, m_rcPageRange.right);
                 range.bottom = std::min<int>(range.bottom, m_rcPageRange.bottom);
@@ -207,7 +258,9 @@ void CSGridView::PaintPanes(HDC dc, int path)
                         if (r.right > r.left && r.bottom > r.top)
                             ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
                     }
-                IntersectClipRect(dc, paneRect.left, paneRect.top, paneRect.right + 1, paneRect.bottom + 1);
+                // A printed line at the right or bottom edge is three pixels wide.
+                const int reach = path == kPrinter ? 3 : 1;
+                IntersectClipRect(dc, paneRect.left, paneRect.top, paneRect.right + reach, paneRect.bottom + reach);
                 PaintGridlines(dc, range, pane, path);
                 RestoreDC(dc, g);
             }
@@ -215,10 +268,12 @@ void CSGridView::PaintPanes(HDC dc, int path)
                 IntersectClipRect(dc, paneRect.left, paneRect.top, paneRect.right + 1, paneRect.bottom + 1);
             else
                 IntersectClipRect(dc, paneRect.left - 8, paneRect.top - 8, paneRect.right + 8, paneRect.bottom + 8);
+            BuildFormatCache(range);
             PaintCellBackgrounds(dc, range, pane, path);
             PaintCellTexts(dc, range, pane, path);
             PaintBorders(dc, range, pane, path);
             PaintCellDecorators(dc, range, pane, path);
+            m_formatCacheLive = false;
             RestoreDC(dc, saved);
         }
     // The selection tool's outline around the current range.
@@ -419,8 +474,8 @@ void CSGridView::PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int 
             const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col));
             bool own = false;
             COLORREF ownColor = defaultColor;
-            CSFormat display;
-            GetDisplayFormat(col, row, display);
+            CSFormat scratch;
+            const CSFormat& display = PaintFormat(col, row, scratch);
             const bool locked = display.Engine().IsLocked(), hidden = display.Engine().IsHidden();
             if (path != kMetafile) {
                 CSFormat f;
@@ -504,6 +559,65 @@ void CSGridView::PaintCommentMark(HDC dc, const RECT& paneRect, int col, int row
 
 // ---- gridlines ----
 
+// What a gridline's look depends on besides its place.
+struct CSGridlineStyle {
+    COLORREF gridColor = 0;
+    COLORREF background = 0;
+    int lastColumn = 0;
+    int lastRow = 0;
+    HBRUSH pageBreakBrush = nullptr; // on screen in page-break view only
+    std::function<bool(int)> columnBreaks, rowBreaks;
+};
+
+void CSGridView::ClipOutMergedRegions(HDC dc, const RECT& range, WORD pane)
+{
+    // The outline of a merged cell stays; only its inside is left out.
+    for (const CSRange& m : GetActiveSheet()->GetMergedRegions()) {
+        const RECT mr{m.left, m.top, m.right, m.bottom};
+        if (mr.right < range.left || mr.left > range.right || mr.bottom < range.top || mr.top > range.bottom)
+            continue;
+        const RECT r = RangeToClientRect(mr, pane);
+        ExcludeClipRect(dc, r.left + 1, r.top + 1, r.right, r.bottom);
+    }
+}
+
+void CSGridView::PaintGridline(HDC dc, const RECT& rect, int index, bool vertical, bool paneEdge, HPEN pen,
+                               const CSGridlineStyle& style)
+{
+    if (pen) {
+        // Pens draw through the middle of the rectangle.
+        const HGDIOBJ old = SelectObject(dc, pen);
+        if (vertical) {
+            const int x = (rect.left + rect.right) / 2;
+            MoveToEx(dc, x, rect.top, nullptr);
+            LineTo(dc, x, rect.bottom);
+        } else {
+            const int y = (rect.top + rect.bottom) / 2;
+            MoveToEx(dc, rect.left, y, nullptr);
+            LineTo(dc, rect.right, y);
+        }
+        SelectObject(dc, old);
+        return;
+    }
+    const int last = vertical ? style.lastColumn : style.lastRow;
+    if (paneEdge || index == 0 || index == last + 1) {
+        Fill(dc, rect, PaletteIndexToRGB(16));
+        return;
+    }
+    const bool pageBreak = vertical ? style.columnBreaks && style.columnBreaks(index < 2 ? 0 : index - 1)
+                                    : style.rowBreaks && style.rowBreaks(index < 2 ? 0 : index - 1);
+    if (pageBreak && style.pageBreakBrush) {
+        const int saved = SaveDC(dc);
+        SetBkMode(dc, OPAQUE);
+        SetBkColor(dc, style.background);
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+        FillRect(dc, &rect, style.pageBreakBrush);
+        RestoreDC(dc, saved);
+        return;
+    }
+    Fill(dc, rect, style.gridColor);
+}
+
 void CSGridView::PaintGridlines(HDC dc, const RECT& range, WORD pane, int path)
 {
     if (!(m_optionValues & 0x1))
@@ -511,66 +625,82 @@ void CSGridView::PaintGridlines(HDC dc, const RECT& range, WORD pane, int path)
     const CSDoc* sheet = GetActiveSheet();
     const int saved = SaveDC(dc);
     // Gridlines never cross a merged cell.
-    for (const CSRange& m : sheet->GetMergedRegions()) {
-        const RECT mr{m.left, m.top, m.right, m.bottom};
-        if (mr.right < range.left || mr.left > range.right || mr.bottom < range.top || mr.top > range.bottom)
-            continue;
-        RECT r = RangeToClientRect(mr, pane);
-        ExcludeClipRect(dc, r.left + 1, r.top + 1, r.right, r.bottom);
+    ClipOutMergedRegions(dc, range, pane);
+    CSGridlineStyle style;
+    style.gridColor = PaletteIndexToRGB(int((m_optionValues >> 19) & 63));
+    style.background = DefaultCellColor();
+    style.lastColumn = sheet->GetLastColumn();
+    style.lastRow = sheet->GetLastRow();
+    // Printed lines are pens three printer pixels wide, metafile lines one-pixel pens; on screen
+    // one-pixel rectangles.
+    HPEN pen = nullptr;
+    int h = 1, v = 1;
+    if (path == kPrinter) {
+        pen = CreatePen(PS_SOLID, 3, style.gridColor);
+        h = v = 3;
+    } else if (path == kMetafile) {
+        pen = CreatePen(PS_SOLID, 0, style.gridColor);
+        h = v = 0;
     }
-    const COLORREF gridColor = PaletteIndexToRGB(int((m_optionValues >> 19) & 63));
-    const COLORREF edgeColor = PaletteIndexToRGB(16);
-    const int thick = path == kPrinter ? std::max(1, MulDiv(1, GetDeviceCaps(MeasureDC(dc), LOGPIXELSX), 300)) : 1;
-    const RECT r = RangeToClientRect(range, pane);
-    const int lastCol = sheet->GetLastColumn(), lastRow = sheet->GetLastRow();
     // Page breaks show on screen as dotted lines in the highlight colour.
-    const bool breaks = path == kScreen && sheet->GetShowPageBreaks() && sheet->AreBreaksValid();
-    HBRUSH dotted = nullptr;
     HBITMAP dots = nullptr;
-    if (breaks) {
+    if (path == kScreen && sheet->GetShowPageBreaks() && sheet->AreBreaksValid()) {
         // Rows of a monochrome bitmap are padded to 16 bits.
         static const BYTE checker[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
         dots = CreateBitmap(8, 8, 1, 1, checker);
-        dotted = CreatePatternBrush(dots);
+        style.pageBreakBrush = CreatePatternBrush(dots);
+        style.columnBreaks = [sheet](int n) { return sheet->IsColumnBreakBit(n); };
+        style.rowBreaks = [sheet](int n) { return sheet->IsRowBreakBit(n); };
     }
-    auto line = [&](const RECT& rect, bool edge, bool pageBreak) {
-        if (pageBreak && !edge) {
-            const int saved = SaveDC(dc);
-            SetBkMode(dc, OPAQUE);
-            SetBkColor(dc, DefaultCellColor());
-            SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHT));
-            FillRect(dc, &rect, dotted);
-            RestoreDC(dc, saved);
-        } else {
-            Fill(dc, rect, edge ? edgeColor : gridColor);
-        }
+    RECT r = RangeToClientRect(range, pane);
+    if (path == kMetafile) {
+        --r.right;
+        --r.bottom;
+    }
+    // Printed lines lie half their width inside the cells they bound.
+    const int dx = path == kPrinter ? v / 2 : 0, dy = path == kPrinter ? h / 2 : 0;
+    auto horizontal = [&](int y, int row, int thick, bool edge) {
+        PaintGridline(dc, RECT{r.left + dx, y, r.right + dx, y + thick}, row, false, edge, pen, style);
     };
-    for (int row = range.top; row <= range.bottom + 1; ++row) {
+    auto vertical = [&](int x, int col, int thick, bool edge) {
+        PaintGridline(dc, RECT{x, r.top + dy, x + thick, r.bottom + dy}, col, true, edge, pen, style);
+    };
+    auto rowTop = [&](int row) {
         int s = 0, e = 0;
         PaneRowMap(pane).GetSpan(row, &s, &e);
-        const int y = PaneToClientY(s, pane);
-        line(RECT{r.left, y, r.right + thick, y + thick}, row == 0 || row == lastRow + 1,
-             breaks && sheet->IsRowBreakBit(row < 2 ? 0 : row - 1) && row >= 1);
-    }
-    for (int col = range.left; col <= range.right + 1; ++col) {
+        return PaneToClientY(s, pane);
+    };
+    auto columnLeft = [&](int col) {
         int s = 0, e = 0;
         PaneColumnMap(pane).GetSpan(col, &s, &e);
-        const int x = PaneToClientX(s, pane);
-        line(RECT{x, r.top, x + thick, r.bottom + thick}, col == 0 || col == lastCol + 1,
-             breaks && sheet->IsColumnBreakBit(col < 2 ? 0 : col - 1) && col >= 1);
-    }
-    if (dotted) {
-        DeleteObject(dotted);
+        return PaneToClientX(s, pane);
+    };
+    // The lines between the cells first: the edges drawn over them stay unbroken.
+    for (int row = range.top + 1; row <= range.bottom; ++row)
+        horizontal(rowTop(row), row, 1, false);
+    for (int col = range.left + 1; col <= range.right; ++col)
+        vertical(columnLeft(col), col, 1, false);
+    // The range's edges.
+    horizontal(r.top, range.top, h, false);
+    horizontal(r.bottom, range.bottom + 1, h, false);
+    vertical(r.left, range.left, v, false);
+    vertical(r.right, range.right + 1, v, false);
+    // The pane's edges, dark where the range reaches them.
+    const RECT cells = GetPaneCellRange(pane), paneRect = GetPaneRect(pane);
+    if (cells.top >= range.top)
+        horizontal(paneRect.top, cells.top, h, true);
+    if (range.bottom >= cells.bottom)
+        horizontal(paneRect.bottom, cells.bottom + 1, h, true);
+    if (cells.left >= range.left)
+        vertical(paneRect.left, cells.left, v, true);
+    if (range.right >= cells.right)
+        vertical(paneRect.right, cells.right + 1, v, true);
+    if (style.pageBreakBrush) {
+        DeleteObject(style.pageBreakBrush);
         DeleteObject(dots);
     }
-    // Seams of frozen panes.
-    if (path == kScreen) {
-        const RECT p = GetPaneRect(pane);
-        if (m_bFrozenCols && (pane & 0xFF))
-            Fill(dc, RECT{p.right, p.top, p.right + 1, p.bottom}, edgeColor);
-        if (m_bFrozenRows && (pane >> 8))
-            Fill(dc, RECT{p.left, p.bottom, p.right, p.bottom + 1}, edgeColor);
-    }
+    if (pen)
+        DeleteObject(pen);
     RestoreDC(dc, saved);
 }
 
@@ -827,9 +957,8 @@ void CSGridView::PaintBorders(HDC dc, const RECT& range, WORD pane, int path)
         // the left and upper neighbours' borders print on the range's edges, the right one's not.
         if (printing && (col > range.right || (row > range.bottom && col < range.left)))
             return s;
-        CSFormat f;
-        GetDisplayFormat(col, row, f);
-        const CSCellFormat& r = f.Record();
+        CSFormat scratch;
+        const CSCellFormat& r = PaintFormat(col, row, scratch).Record();
         if (!r.IsSet(DWORD(CSCF_LEFTSTYLE) << which))
             return s;
         s.style = r.GetBorderStyle(which);

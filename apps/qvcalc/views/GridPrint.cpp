@@ -161,6 +161,9 @@ void CSGridView::EndPrintJob(CSPrintJob& job)
     if (CSWorkbook* wb = GetWorkbook())
         wb->SetModifiedFlag(m_bWasModified);
     SetupZoom(nullptr);
+    // Breaks shown on screen (or read by formulas) follow what the job left of the page set-up.
+    if (CSWorkbook* wb = GetWorkbook(); sheet && sheet->IsPaginationNeeded() && !(wb && wb->IsLoading()))
+        sheet->RepaginateAfterPageSetup();
     FreezeScreenImage(false);
     if (HWND host = GetHostWindow()) {
         SendMessageW(host, WM_SETREDRAW, TRUE, 0);

@@ -5,6 +5,8 @@
 #include "apps/qvcalc/datadlg/ValidationRule.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/TextFitting.h"
+#include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -648,8 +650,9 @@ void CSGridView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
     switch (hint) {
     case 1:
         if (object) {
-            const POINT cell = *static_cast<const POINT*>(object);
-            InvalidateRangeWithOverflow(RECT{cell.x, cell.y, cell.x, cell.y});
+            const auto& change = *static_cast<const CSCellChangeRecord*>(object);
+            if (IsCellVisible(change.cell))
+                InvalidateCellWithOverflow(change);
         }
         return;
     case 2:
@@ -814,6 +817,86 @@ void CSGridView::RepaintAfterScroll(int oldColumnOrigin, int oldRowOrigin, const
     if (m_nZoomPercent != 100)
         InvalidateRect(&r, TRUE);
     OnViewportChanged();
+}
+
+int CSGridView::MeasureTextWidth(const std::u16string& text, const CSFormat& format, int columnWidth) const
+{
+    SIZE size{0, 0};
+    MeasureCellText(text, format, &size, columnWidth);
+    return int(size.cx) + 2;
+}
+
+void CSGridView::InvalidateCellWithOverflow(const CSCellChangeRecord& change)
+{
+    const CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return;
+    const int col = change.cell.x, row = change.cell.y;
+    const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col));
+    RECT area = CellRangeToRect(RECT{col, row, col + (cell ? cell->GetMergeColumns() : 0),
+                                     row + (cell ? cell->GetMergeRows() : 0)});
+    const RECT cellRect = area;
+    int colLeft = 0, colRight = 0;
+    GetColumnExtent(col, &colLeft, &colRight);
+    const int columnWidth = colRight - colLeft;
+    const CSCell* textLeft = sheet->FindTextCellLeft(col, row);
+    const CSCell* textRight = sheet->FindTextCellRight(col, row);
+    auto add = [&](const RECT& r) {
+        if (r.right > r.left && r.bottom > r.top)
+            UnionRect(&area, &area, &r);
+    };
+    // The cell now, when the record does not say what it showed and shows.
+    CSFormat nowFormat;
+    GetDisplayFormat(col, row, nowFormat);
+    const CCCellValue nowValue = cell ? cell->GetValue() : CCCellValue();
+    const CCCellValue* values[2] = {change.oldShown ? change.oldShown : &nowValue,
+                                    change.newShown ? change.newShown : &nowValue};
+    const CSFormat* formats[2] = {change.oldFormat ? change.oldFormat : &nowFormat,
+                                  change.newFormat ? change.newFormat : &nowFormat};
+    for (int k = 0; k < 2; ++k) {
+        if (!values[k]->IsText())
+            continue;
+        const int width = MeasureTextWidth(values[k]->GetText().str(), *formats[k], columnWidth);
+        if (width <= columnWidth || (formats[k]->Record().alignment & 0x10))
+            continue;
+        RECT spill = ComputeSpillRect(cellRect, width, *formats[k]);
+        int edge = 0, dummy = 0;
+        if (textLeft) {
+            GetColumnExtent(textLeft->GetCol(), &dummy, &edge);
+            spill.left = std::max<int>(spill.left, edge);
+        }
+        if (textRight) {
+            GetColumnExtent(textRight->GetCol(), &edge, &dummy);
+            spill.right = std::min<int>(spill.right, edge);
+        }
+        add(spill);
+    }
+    const bool shown = m_colMap.ContainsIndex(col) || (m_bFrozenCols && m_frozenColMap.ContainsIndex(col));
+    // An emptied or filled cell lets its text neighbours spill further or less far.
+    if ((values[0]->IsEmpty() || values[1]->IsEmpty()) && shown) {
+        auto neighbourSpill = [&](const CSCell& n) {
+            CSFormat f;
+            GetDisplayFormat(n.GetCol(), n.GetRow(), f);
+            RECT r{};
+            GetColumnExtent(n.GetCol(), &r.left, &r.right);
+            r.top = cellRect.top;
+            r.bottom = cellRect.bottom;
+            const int width = MeasureTextWidth(n.GetValue().GetText().str(), f, r.right - r.left);
+            return std::pair{f, width > r.right - r.left ? ComputeSpillRect(r, width, f) : RECT{}};
+        };
+        if (textLeft) {
+            const auto [f, spill] = neighbourSpill(*textLeft);
+            if (f.Record().GetHAlign() != 2 && !(f.Record().alignment & 0x10))
+                add(RECT{cellRect.right, spill.top, spill.right, spill.bottom});
+        }
+        if (textRight) {
+            const auto [f, spill] = neighbourSpill(*textRight);
+            if (f.Record().GetHAlign() != 0 && !(f.Record().alignment & 0x10))
+                add(RECT{spill.left, spill.top, cellRect.left, spill.bottom});
+        }
+    }
+    const int m = shown ? 9 : 0;
+    InvalidateCells(area, RECT{m, m, m, m});
 }
 
 void CSGridView::InvalidateRangeWithOverflow(const RECT& range)

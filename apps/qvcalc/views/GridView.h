@@ -22,6 +22,8 @@ class CSPivotTool;
 class CSFilterTool;
 class CSFormat;
 struct CSRangeNode;
+struct CSGridlineStyle;
+struct CSCellChangeRecord;
 
 // A selected range: the first corner is the anchor; corners need not be ordered.
 struct CSRangeNodeView {
@@ -151,6 +153,13 @@ public:
     void OnUpdate(CSBaseView* sender, LPARAM hint, const void* object) override;
     // Repaints the range in every pane where it shows, text spilling into neighbours included.
     void InvalidateRangeWithOverflow(const RECT& range);
+    // Repaints a changed cell: its area, the spill of its old and new text (up to the nearest
+    // text cells), and when it emptied or filled, its neighbours' spill beyond it. A record
+    // without values repaints the cell as it is now.
+    void InvalidateCellWithOverflow(const CSCellChangeRecord& change);
+    // The text's extent in the format's font at 100 % (wrapped to the column when the format
+    // wraps), plus 2.
+    int MeasureTextWidth(const std::u16string& text, const CSFormat& format, int columnWidth) const override;
     // A sheet rectangle (sheet pixels) grown by the margins, invalidated in every pane.
     void InvalidateCells(const RECT& sheetRect, const RECT& margins);
     void InvalidateRangeInPane(const RECT& range, WORD pane, BOOL erase);
@@ -304,6 +313,8 @@ public:
     // The display format of any position (the sheet's default, row, column, then the cell's
     // own, with its conditional format).
     void GetDisplayFormat(int col, int row, CSFormat& out) const;
+    // The range whose display formats the last painted pane cached (empty before any paint).
+    RECT GetFormatCacheRange() const { return m_formatCacheRange; }
     // The sheet's default cell colour.
     COLORREF DefaultCellColor() const;
     bool IsPrintingDC() const { return m_bPrinting; }
@@ -345,7 +356,20 @@ protected:
     void PaintPanes(HDC dc, int path);
     void PaintBackground(HDC dc, int path);
     void PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int path);
+    // The display formats of the range's cells, computed once for the layers of one pane.
+    void BuildFormatCache(const RECT& range);
+    // The cell's cached display format while a pane paints; else computed into scratch.
+    const CSFormat& PaintFormat(int col, int row, CSFormat& scratch) const;
+    // The faint lines between cells, the dark sheet and pane edges and, on screen in page-break
+    // view, the page breaks; nothing with gridlines off.
     void PaintGridlines(HDC dc, const RECT& range, WORD pane, int path);
+    // The insides of the merged cells meeting the range leave the clip.
+    void ClipOutMergedRegions(HDC dc, const RECT& range, WORD pane);
+    // One gridline, the left of column (top of row) `index`: through the rectangle's middle
+    // with a pen, else the rectangle filled dark at a pane or sheet edge, dotted at a page
+    // break, in the gridline colour otherwise.
+    static void PaintGridline(HDC dc, const RECT& rect, int index, bool vertical, bool paneEdge, HPEN pen,
+                              const CSGridlineStyle& style);
     void PaintCellTexts(HDC dc, const RECT& range, WORD pane, int path);
     int PaintCellText(HDC dc, int row, int col, int prev, int next, const RECT& range, WORD pane, int path);
     void PaintBorders(HDC dc, const RECT& range, WORD pane, int path);
@@ -409,4 +433,8 @@ protected:
     std::vector<CSRangeNodeView> m_marksOnly;
     CSGridTool* m_pCapture = nullptr;
     std::unique_ptr<CSGridTool> m_pPanTool;
+    // Row by row; grows to the largest range painted, never shrinks.
+    std::vector<CSFormat> m_formatCache;
+    RECT m_formatCacheRange{0, 0, -1, -1};
+    bool m_formatCacheLive = false; // only while a pane paints
 };

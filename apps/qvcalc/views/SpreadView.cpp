@@ -54,6 +54,7 @@
 namespace {
 
 constexpr UINT kMsgOneRangeOnly = 10068;
+constexpr UINT kKeyApps = 0x5D; // VK_APPS
 constexpr UINT kCmdPasteSpecial = 57639;
 constexpr UINT kCmdSpelling = 37028;
 constexpr UINT kCmdCheckSpelling = 42055;
@@ -286,6 +287,12 @@ void CSSpreadView::OnKeyDown(UINT key, UINT repeat, UINT flags)
         SetFormatPainter(false);
         Invalidate(TRUE);
     }
+    // The menu key opens the selection's context menu and goes no further.
+    if (key == kKeyApps) {
+        if (CSGridSelTool* tool = GetSelectionTool())
+            tool->ShowContextMenu();
+        return;
+    }
     CSFrameData* data = GetFrameData();
     if (data && data->GetEditMode() != 0 && m_pointing == 1) {
         switch (key) {
@@ -299,7 +306,9 @@ void CSSpreadView::OnKeyDown(UINT key, UINT repeat, UINT flags)
             return;
         case VK_RETURN:
         case VK_TAB:
-            if (data->EndEdit())
+            // Enter leaves the cell cursor on the edited cell; Tab moves on from it.
+            SetEditMode(0);
+            if (data->EndEdit() && key == VK_TAB)
                 CSGridView::OnKeyDown(key, repeat, flags);
             return;
         case VK_ESCAPE:
@@ -315,8 +324,10 @@ void CSSpreadView::OnKeyDown(UINT key, UINT repeat, UINT flags)
         }
     }
     if (data && data->GetEditMode() == 0 && key == VK_F2 && GetActiveSheet()) {
-        const std::u16string text = GetActiveCellEditText();
-        data->BeginEdit(text, text.empty() ? CSEDIT_ENTER : CSEDIT_EDIT);
+        // A cell that exists is edited, even without text (formats only); an empty one is entered.
+        const POINT a = GetActiveCell();
+        const bool exists = GetActiveSheet()->FindCell(WORD(a.y), BYTE(a.x)) != nullptr;
+        data->BeginEdit(exists ? GetActiveCellEditText() : std::u16string(), exists ? CSEDIT_EDIT : CSEDIT_ENTER);
         return;
     }
     CSGridView::OnKeyDown(key, repeat, flags);
@@ -324,6 +335,13 @@ void CSSpreadView::OnKeyDown(UINT key, UINT repeat, UINT flags)
 
 void CSSpreadView::OnLButtonDown(UINT flags, int x, int y)
 {
+    const HWND host = GetHostWindow();
+    if (host && ::GetFocus() != host)
+        ::SetFocus(host);
+    // Past the last shown column or row there is nothing to press.
+    const RECT area = GetCellAreaRect();
+    if (x >= area.right || y >= area.bottom)
+        return;
     CSFrameData* data = GetFrameData();
     if (data && data->GetEditMode() != 0 && m_pointing == 0) {
         // A click into the grid while typing: a formula waiting for an operand points, any
@@ -341,14 +359,26 @@ void CSSpreadView::OnLButtonDown(UINT flags, int x, int y)
             point = before != 0 && !((before >= u'0' && before <= u'9') || (before >= u'A' && before <= u'Z') ||
                                      (before >= u'a' && before <= u'z') || before == u')' || before == u'"');
         }
-        if (point)
+        if (point) {
             SetEditMode(1);
-        else if (!data->EndEdit())
+            if (host)
+                ::SetFocus(host);
+            data->RefreshPrompt();
+        } else if (!data->EndEdit()) {
             return;
+        }
     }
     const RECT before = m_ranges.empty() ? RECT{} : m_ranges.back().range;
     const POINT active = GetActiveCell();
-    CSGridView::OnLButtonDown(flags, x, y);
+    if (m_formatPainter) {
+        // Only the selection drag paints: the header borders and the fill handle stay still.
+        const POINT pt{x, y};
+        CSGridSelTool* tool = GetSelectionTool();
+        if (!m_pCapture && tool && tool->HitTest(flags, pt, 1) && tool->OnLButtonDown(flags, pt))
+            m_pCapture = tool;
+    } else {
+        CSGridView::OnLButtonDown(flags, x, y);
+    }
     AfterSelectionMove(before, active);
 }
 
@@ -467,8 +497,15 @@ void CSSpreadView::OnActivateView(BOOL activate, CView*, CView*)
     OnActivateHost(activate != FALSE);
 }
 
+void CSSpreadView::BecomeActiveGrid()
+{
+    if (CSFrameData* data = GetFrameData(); data && GetHostView())
+        data->SetSheetView(GetHostView());
+}
+
 void CSSpreadView::OnSetFocus()
 {
+    BecomeActiveGrid();
     OnActivateHost(true);
     CSFrameData* data = GetFrameData();
     if (!data)
@@ -477,10 +514,46 @@ void CSSpreadView::OnSetFocus()
     UpdateFormatControls(255);
     m_presetFromCell = false;
     data->RefreshPrompt();
+    // An entry being typed keeps the keys while the window is back in front.
+    if (data->GetEditMode() != 0 && m_pointing == 0)
+        if (CSCellEdit* edit = data->GetCellEdit(); edit && edit->m_hWnd && data->GetActiveEditor() == edit)
+            edit->SetFocus();
+}
+
+void CSSpreadView::OnKillFocus(HWND)
+{
+    BecomeActiveGrid();
+}
+
+BOOL CSSpreadView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message != WM_IME_STARTCOMPOSITION && message != WM_IME_COMPOSITION)
+        return CSGridView::OnWndMsg(message, wParam, lParam, result);
+    CSFrameData* data = GetFrameData();
+    if (!data || !GetActiveSheet())
+        return CSGridView::OnWndMsg(message, wParam, lParam, result);
+    // While pointing the entry is open already: the composition goes on in its editor.
+    if (data->GetEditMode() == 0)
+        data->BeginEdit(std::u16string(), CSEDIT_ENTER);
+    CSEdit* editor = data->GetActiveEditor();
+    if (!editor || !editor->m_hWnd)
+        return CSGridView::OnWndMsg(message, wParam, lParam, result);
+    editor->SendMessage(message, wParam, lParam);
+    if (message == WM_IME_COMPOSITION && CSGridView::OnWndMsg(message, wParam, lParam, result))
+        return TRUE;
+    // The editor typed the result; the window's default handling must not type it again.
+    if (result)
+        *result = message == WM_IME_STARTCOMPOSITION ? 1 : 0;
+    return TRUE;
 }
 
 void CSSpreadView::OnDestroy()
 {
+    if (CSFrameData* data = GetFrameData()) {
+        if (GetHostView() && data->GetSheetView() == GetHostView())
+            data->SetSheetView(nullptr);
+        data->RefreshPrompt();
+    }
     if (m_pointing == 1 || m_pointing == 2)
         SetEditMode(0);
     // The spelling session would go on walking a sheet without its window.
@@ -775,6 +848,10 @@ void CSSpreadView::BroadcastSelection(bool allPanes, const RECT& range, POINT ac
 
 void CSSpreadView::ActivateSheet()
 {
+    // Every pane of a split window shows the new sheet; the one with the focus stays the
+    // frame's grid.
+    if (CSFrameData* data = GetFrameData(); data && (!data->GetSheetView() || ::GetFocus() == GetHostWindow()))
+        BecomeActiveGrid();
     CSGridView::ActivateSheet();
     auto* splitter = static_cast<CSplitterWnd*>(PaneSplitter());
     if (!splitter || !GetActiveSheet())

@@ -113,7 +113,13 @@ public:
     BOOL OnSetCursor(UINT hitTest) override;
     // The frame's controls show this view's active cell; the status bar its idle text. The
     // window taking the focus is the active one (OnActivateHost).
+    // When the frame is typing an entry (not pointing), the in-cell editor takes the focus on.
     void OnSetFocus() override;
+    // The frame's active grid stays this window while the focus is in the frame's controls.
+    void OnKillFocus(HWND next) override;
+    // An input method composing over the grid starts an entry: the composition goes to the
+    // in-cell editor.
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     // A sheet drawn into a metafile takes the entry being typed first.
     void OnDraw(HDC dc) override;
     // The host window became (or stopped being) the active pane: its selection shows in the
@@ -251,6 +257,9 @@ private:
     void AfterSelectionMove(const RECT& before, POINT activeBefore);
     // Runs a selection change, refreshing the controls (mask) once the outermost change ends.
     template <class Change> void Selecting(UINT mask, Change change);
+
+    // The frame's active grid becomes the host window.
+    void BecomeActiveGrid();
 
     std::unique_ptr<CSFormat> m_cellFormat;
     int m_selecting = 0;

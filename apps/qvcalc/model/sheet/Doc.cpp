@@ -216,7 +216,8 @@ void CSDoc::NotifyCellChanged(const CSCell& cell, const CCCellValue& oldShown, c
 {
     CSTable::NotifyCellChanged(cell, oldShown, oldFormat, newShown, newFormat);
     const POINT at{cell.GetCol(), cell.GetRow()};
-    UpdateViews(nullptr, 1, &at);
+    const CSCellChangeRecord change{at, &oldShown, &oldFormat, &newShown, &newFormat};
+    UpdateViews(nullptr, 1, &change);
     // Cells whose conditions name this one show again; an owner that went or holds another
     // format by now is passed over.
     if (m_watches.empty() || m_notifyingWatches)
@@ -229,8 +230,8 @@ void CSDoc::NotifyCellChanged(const CSCell& cell, const CCCellValue& oldShown, c
             continue;
         const CSCell* owner = FindCell(WORD(w.row), BYTE(w.col));
         if (owner && owner->GetConditionalFormat() == w.format) {
-            const POINT p{w.col, w.row};
-            UpdateViews(nullptr, 1, &p);
+            const CSCellChangeRecord look{POINT{w.col, w.row}};
+            UpdateViews(nullptr, 1, &look);
         }
     }
     m_notifyingWatches = false;

@@ -35,6 +35,17 @@ struct CSPageRect {
     int bottom = 0;
 };
 
+// What hint 1 carries: the changed cell first (a reader of the cell alone takes the record as
+// its POINT), then what the cell showed before and shows now; the values are null when only
+// its look may have changed (a condition naming another cell).
+struct CSCellChangeRecord {
+    POINT cell{0, 0};
+    const CCCellValue* oldShown = nullptr;
+    const CSFormat* oldFormat = nullptr;
+    const CCCellValue* newShown = nullptr;
+    const CSFormat* newFormat = nullptr;
+};
+
 // Print options of the current printer that take room on the page: bit 1 column headings,
 // bit 2 row headings (the heading strips are 16 px high and 48 px wide).
 enum : DWORD { CSPRINT_COLUMN_HEADINGS = 0x2, CSPRINT_ROW_HEADINGS = 0x4 };
@@ -122,7 +133,7 @@ public:
     // ---- what the views hear (nothing while view updates are off or without a workbook) ----
     // The workbook's views get the hint; object is the hint's record (a cell, a range, ...).
     void UpdateViews(CView* sender, LPARAM hint, const void* object);
-    // Hint 1 with the cell's position.
+    // Hint 1 with the cell's change record.
     void NotifyCellChanged(const CSCell& cell, const CCCellValue& oldShown, const CSFormat& oldFormat,
                            const CCCellValue& newShown, const CSFormat& newFormat) override;
     // Hint 2 with the range (left, top, right, bottom).

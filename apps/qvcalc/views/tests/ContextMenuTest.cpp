@@ -76,6 +76,22 @@ TEST_F(ContextMenu, APressOutsideSelectsTheCellFirst)
     EXPECT_EQ(Cell(1, 1), u"b2");
 }
 
+TEST_F(ContextMenu, TheMenuKeyShowsTheSelectionsMenuAndMovesNothing)
+{
+    for (int c = 0; c < 4; ++c)
+        sheet().SetCellText(c, 1, u"v");
+    grid().SelectRangeWithActive(RECT{1, 1, 2, 1}, POINT{2, 1});
+    ::SetFocus(hwnd());
+    TestPopupMenuChoose(ID_S_EDIT_CLEAR_CONTENTS);
+    TestInputKeyPress(0x5D); // the menu key
+    TestPumpMessages();
+    EXPECT_EQ(Cell(1, 1), u"");
+    EXPECT_EQ(Cell(2, 1), u"");
+    EXPECT_EQ(Cell(3, 1), u"v");
+    EXPECT_EQ(grid().GetActiveCell().x, 2);
+    EXPECT_EQ(grid().GetSelectionRange().left, 1);
+}
+
 TEST_F(ContextMenu, TheSelectionDecidesTheMenu)
 {
     // A comment on the far column of a merged active cell counts for the cell.

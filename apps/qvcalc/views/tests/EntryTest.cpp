@@ -187,6 +187,74 @@ TEST_F(Entry, NavigationKeysCommitOrPoint)
     }
 }
 
+// While pointing, Enter commits and stays on the edited cell; Tab commits and moves on.
+TEST_F(Entry, EnterAfterPointingStaysOnTheEditedCellAndTabMovesOn)
+{
+    struct Case {
+        UINT key;
+        POINT after;
+    };
+    for (const Case& c : {Case{VK_RETURN, POINT{2, 2}}, Case{VK_TAB, POINT{3, 2}}}) {
+        Select(2, 2);
+        ::SetFocus(hwnd());
+        Type(u"=A1+");
+        Key(VK_DOWN);
+        ASSERT_EQ(grid().GetEditMode(), 1);
+        Key(c.key);
+        EXPECT_EQ(Cell(2, 2), u"=A1+C4") << c.key;
+        EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE);
+        EXPECT_EQ(grid().GetEditMode(), 0);
+        EXPECT_EQ(Active().x, c.after.x) << c.key;
+        EXPECT_EQ(Active().y, c.after.y) << c.key;
+        const RECT sel = grid().GetSelectionRange();
+        EXPECT_EQ(sel.left, c.after.x);
+        EXPECT_EQ(sel.bottom, c.after.y);
+        sheet().SetCellText(2, 2, u"");
+    }
+}
+
+// The window back in front while an entry is typed hands the keys to the editor; the frame's
+// grid stays this window while the focus is in another control.
+TEST_F(Entry, TheFocusBackOnTheGridGoesToTheEntryAndTheFrameKeepsItsGrid)
+{
+    Select(1, 1);
+    Type(u"12");
+    ASSERT_EQ(::GetFocus(), InCell().m_hWnd);
+    ::SetFocus(hwnd());
+    TestPumpMessages();
+    EXPECT_EQ(::GetFocus(), InCell().m_hWnd);
+    Key(VK_DOWN);
+    EXPECT_EQ(Cell(1, 1), u"12");
+    EXPECT_EQ(Active().y, 2);
+
+    CEdit other;
+    ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 60, 20}, &frame, 4321));
+    ::SetFocus(hwnd());
+    other.SetFocus();
+    TestPumpMessages();
+    frame.SetActiveView(nullptr, FALSE);
+    EXPECT_EQ(frame.GetActiveGrid(), &grid());
+}
+
+// An input method composing over the grid opens the entry as the composition starts; its
+// result is typed once, into the cell's editor.
+TEST_F(Entry, AnInputMethodOverTheGridOpensTheEntryAsItStarts)
+{
+    Select(1, 1);
+    ASSERT_EQ(::GetFocus(), hwnd());
+    ASSERT_TRUE(TestImeStartComposition());
+    TestPumpMessages();
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_ENTER);
+    EXPECT_EQ(::GetFocus(), InCell().m_hWnd);
+    ASSERT_TRUE(TestImeUpdateComposition(u"\u306B\u307B", {}, {}, 2));
+    TestPumpMessages();
+    ASSERT_TRUE(TestImeCommit(u"\u65E5"));
+    TestPumpMessages();
+    EXPECT_EQ(EditorText(), u"\u65E5");
+    Key(VK_RETURN);
+    EXPECT_EQ(Cell(1, 1), u"\u65E5");
+}
+
 TEST_F(Entry, PointingMovesOnAndTypingResumes)
 {
     Select(1, 4);
@@ -269,6 +337,26 @@ TEST_F(Entry, DoubleClickAndF2EditTheStoredText)
     Type(u"+3");
     Key(VK_RETURN);
     EXPECT_EQ(Cell(1, 1), u"=1+2+3");
+}
+
+// F2 edits a cell that exists, also one left with its formats only, and enters an empty one.
+TEST_F(Entry, F2EditsACellThatExistsAndEntersAnEmptyOne)
+{
+    sheet().SetCellText(1, 1, u"x");
+    CSFormat bold;
+    bold.Record().SetBold(true);
+    sheet().ApplyFormatToRange(CSRange{1, 1, 1, 1}, bold, nullptr);
+    sheet().ClearRange(CSRange{1, 1, 1, 1}, CSCLEAR_VALUES | CSCLEAR_FORMULAS);
+    ASSERT_NE(sheet().FindCell(1, 1), nullptr);
+    ASSERT_EQ(Cell(1, 1), u"");
+    for (const POINT cell : {POINT{1, 1}, POINT{3, 3}}) {
+        Select(cell.x, cell.y);
+        ::SetFocus(hwnd());
+        Key(VK_F2);
+        EXPECT_EQ(frame.GetEditMode(), cell.x == 1 ? CSEDIT_EDIT : CSEDIT_ENTER) << cell.x;
+        EXPECT_EQ(EditorText(), u"");
+        Key(VK_ESCAPE);
+    }
 }
 
 TEST_F(Entry, ADoubleClickPastTheLastShownCellsIsIgnored)

@@ -138,4 +138,25 @@ TEST_F(FillCommand, FormatPainterCopiesFormatsOrRefusesAnOverlap)
     EXPECT_FALSE(grid().IsFormatPainterOn());
 }
 
+// With the painter on, a press on a row header's border selects rows to paint instead of resizing.
+TEST_F(FillCommand, ThePainterDragsTheSelectionEvenFromAHeaderBorder)
+{
+    CSFormat bold;
+    bold.Record().SetBold(true);
+    sheet().ApplyFormatToRange(CSRange{0, 0, 0, 0}, bold, nullptr);
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    Command(ID_S_FORMAT_PAINTER);
+    const int height = sheet().GetRowHeight(2);
+    const RECT r = grid().RangeToClientRect(RECT{0, 2, 0, 2}, 0);
+    Drag(WM_LBUTTONDOWN, WM_LBUTTONUP, POINT{10, r.bottom}, POINT{10, r.bottom + 30});
+    EXPECT_EQ(sheet().GetRowHeight(2), height);
+    EXPECT_FALSE(grid().IsFormatPainterOn());
+    EXPECT_TRUE(g_messages.empty());
+    const RECT target = grid().GetSelectionRange();
+    EXPECT_EQ(target.right - target.left, 255);
+    CSFormat shown;
+    grid().GetDisplayFormat(5, target.top, shown);
+    EXPECT_TRUE(shown.Record().IsBold());
+}
+
 } // namespace

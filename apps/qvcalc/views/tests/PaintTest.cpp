@@ -540,4 +540,30 @@ TEST(BorderKnot, APrintersDottedBorderKeepsItsScreenSpacing)
     DeleteDC(dc);
 }
 
+// A paint of part of the window visits only the cells under its clip box, and every layer of a
+// pane reads the display formats computed once for it.
+TEST_F(Paint, APartialPaintVisitsOnlyTheCellsUnderItsClip)
+{
+    CSGridView& g = grid();
+    ::InvalidateRect(hwnd(), nullptr, TRUE);
+    ::UpdateWindow(hwnd());
+    const RECT whole = g.GetFormatCacheRange(), pane = g.GetPaneCellRange(0);
+    EXPECT_TRUE(EqualRect(&whole, &pane));
+    const RECT c5 = g.RangeToClientRect(RECT{2, 4, 2, 4}, 0);
+    const RECT inside{c5.left + 4, c5.top + 4, c5.right - 4, c5.bottom - 4};
+    ::InvalidateRect(hwnd(), &inside, TRUE);
+    ::UpdateWindow(hwnd());
+    const RECT cached = g.GetFormatCacheRange();
+    EXPECT_EQ(cached.left, 2);
+    EXPECT_EQ(cached.right, 2);
+    EXPECT_EQ(cached.top, 4);
+    EXPECT_EQ(cached.bottom, 4);
+    // A paint of the headers alone paints no cells.
+    const RECT header{c5.left + 4, 2, c5.right - 4, 6};
+    ::InvalidateRect(hwnd(), &header, TRUE);
+    ::UpdateWindow(hwnd());
+    const RECT after = g.GetFormatCacheRange();
+    EXPECT_TRUE(EqualRect(&after, &cached));
+}
+
 } // namespace

@@ -250,4 +250,24 @@ TEST_F(PreviewPrint, ASheetFittedToOnePagePrintsItsLastColumnOnThePage)
     EXPECT_EQ(sheet().GetZoom(), 100) << "the sheet's zoom comes back";
 }
 
+// Breaks shown on screen are computed again when a job ends; a sheet that neither shows nor
+// reads them is left alone.
+TEST_F(PreviewPrint, AJobEndsWithTheShownPageBreaksComputedAgain)
+{
+    for (int r = 0; r < 80; ++r)
+        sheet().SetCellText(0, r, u"x");
+    for (const BOOL shown : {TRUE, FALSE}) {
+        sheet().SetShowPageBreaks(shown);
+        CSPrintJob job;
+        job.optionMask = SSPrintViewOptions::PrintDefaults().mask;
+        job.optionValues = SSPrintViewOptions::PrintDefaults().values;
+        ASSERT_GT(sheet().PaginateForPrint(job.pages, false), 1);
+        CSGridView& g = grid();
+        g.BeginPrintJob(printer, job);
+        sheet().InvalidateBreaks(); // as a page set-up changed while the job ran
+        g.EndPrintJob(job);
+        EXPECT_EQ(sheet().AreBreaksValid() != FALSE, shown != FALSE) << shown;
+    }
+}
+
 } // namespace

@@ -161,6 +161,25 @@ TEST_F(Selection, ADragOverTheHeadingsStopsAtTheCellsShown)
     EXPECT_TRUE(Same(grid().GetSelectionRange(), RECT{2, 10, 2, 13}));
 }
 
+TEST_F(Selection, APressPastTheLastShownCellsIsDropped)
+{
+    sheet().SetColumnWidths(CSRange{3, 0, 255, 0}, 0);
+    sheet().SetRowHeights(CSRange{0, 3, 0, 65535}, 0);
+    Resize();
+    grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    const RECT area = grid().GetCellAreaRect();
+    ASSERT_LT(area.right + 20, width);
+    ASSERT_LT(area.bottom + 20, height);
+    const POINT c = CellCenter(1, 1);
+    for (POINT p : {POINT{area.right + 10, c.y}, POINT{c.x, area.bottom + 10}}) {
+        Click(WM_LBUTTONDOWN, p);
+        Click(WM_LBUTTONUP, p);
+        TestPumpMessages();
+        EXPECT_TRUE(Same(Current(), RECT{1, 1, 1, 1})) << p.x << "," << p.y;
+        EXPECT_EQ(grid().GetCapturingTool(), nullptr);
+    }
+}
+
 TEST_F(Selection, ADragKeepsItsCornersAsMade)
 {
     Click(WM_LBUTTONDOWN, CellCenter(3, 3));

@@ -4,10 +4,13 @@
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
+#include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "platform/user/ScrollBar.h"
 #include "support/qvcells/FindData.h"
 #include "support/qvcells/Parse.h"
+
+#include <vector>
 
 namespace {
 
@@ -177,4 +180,76 @@ TEST_F(SheetHints, ASearchSelectsItsMatchInEveryViewOfTheSheet)
     EXPECT_EQ(grid().GetActiveCell().x, 1);
     EXPECT_EQ(other.GetActiveCell().y, 40);
     otherFrame.DestroyWindow();
+}
+
+TEST_F(SheetHints, AShortenedTextRepaintsWhereItRanAndNoFurther)
+{
+    sheet().SetCellText(1, 2, u"a long text that runs over a few columns");
+    ::UpdateWindow(hwnd());
+    ASSERT_TRUE(NothingPending());
+    sheet().SetCellText(1, 2, u"x");
+    const RECT c3 = grid().RangeToClientRect(RECT{2, 2, 2, 2}, 0);
+    const RECT f3 = grid().RangeToClientRect(RECT{5, 2, 5, 2}, 0);
+    ASSERT_LT(f3.left, width);
+    EXPECT_TRUE(Covers(Pending(), c3)) << "the old text's spill";
+    EXPECT_LT(Pending().right, f3.left) << "not the rest of the row";
+    ::UpdateWindow(hwnd());
+    // Emptying the cell between a long text and its stop lets the text run further.
+    sheet().SetCellText(0, 4, u"another long text, stopped by the text in B5 until that goes");
+    sheet().SetCellText(1, 4, u"b");
+    ::UpdateWindow(hwnd());
+    sheet().SetCellText(1, 4, u"");
+    EXPECT_TRUE(Covers(Pending(), grid().RangeToClientRect(RECT{1, 4, 2, 4}, 0)));
+}
+
+TEST_F(SheetHints, AChangedCellRepaintsWhereverItsTextCanReachAPane)
+{
+    grid().SetFirstColumn(5, 0);
+    const int last = grid().ColumnMap().m_nLast;
+    ASSERT_LT(last, 30);
+    struct Case {
+        POINT cell;
+        std::vector<int> textColumns; // text cells of the cell's row
+        bool visible;
+    };
+    const Case cases[] = {
+        {POINT{6, 1}, {}, true},              // in the window
+        {POINT{1, 1}, {}, true},              // left of it, nothing stops its text
+        {POINT{1, 1}, {3}, false},            // a text cell stops it before the window
+        {POINT{1, 1}, {6}, true},             // the stop is inside the window
+        {POINT{last + 5, 1}, {}, true},       // right of it, a right-aligned text can reach it
+        {POINT{last + 5, 1}, {last + 2}, false},
+        {POINT{6, 5000}, {}, false},          // a row out of the window
+    };
+    for (const Case& c : cases) {
+        for (int col : c.textColumns)
+            sheet().SetCellText(col, c.cell.y, u"t");
+        EXPECT_EQ(grid().IsCellVisible(c.cell), c.visible) << c.cell.x << "," << c.cell.y;
+        for (int col : c.textColumns)
+            sheet().SetCellText(col, c.cell.y, u"");
+    }
+}
+
+TEST(SpillRect, TheAlignmentDecidesWhereAWideTextRuns)
+{
+    const RECT cell{100, 0, 164, 20};
+    struct Case {
+        int align; // horizontal alignment, 4 for wrapped
+        int width;
+        RECT spill;
+    };
+    const Case cases[] = {
+        {0, 100, RECT{100, 0, 200, 20}}, {1, 100, RECT{82, 0, 182, 20}}, {2, 100, RECT{64, 0, 164, 20}},
+        {3, 100, cell},                  {4, 100, cell},                 {0, 64, cell},
+    };
+    for (const Case& c : cases) {
+        CSFormat f;
+        if (c.align == 4)
+            f.Record().SetWrap(true);
+        else
+            f.Record().SetHAlign(c.align);
+        const RECT r = CSDataView::ComputeSpillRect(cell, c.width, f);
+        EXPECT_TRUE(r.left == c.spill.left && r.right == c.spill.right && r.top == 0 && r.bottom == 20)
+            << c.align << " " << c.width << ": " << r.left << ".." << r.right;
+    }
 }

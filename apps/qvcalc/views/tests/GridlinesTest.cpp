@@ -1,0 +1,106 @@
+// The gridline layer: printed lines as pens three printer pixels wide lying half inside their
+// cells, and the dark lines at the edges of the panes on screen.
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using viewtest::ViewTest;
+
+// A white 32-bit bitmap standing in for a printer page or the window's picture.
+struct Bitmap {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bm = nullptr;
+    HGDIOBJ old = nullptr;
+    Bitmap(int w, int h)
+    {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bm = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = SelectObject(dc, bm);
+        const RECT all{0, 0, w, h};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    explicit Bitmap(HBITMAP loaded) : bm(loaded) { old = SelectObject(dc, bm); }
+    ~Bitmap()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bm);
+        DeleteDC(dc);
+    }
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+    COLORREF At(int x, int y) const { return GetPixel(dc, x, y) & 0xFFFFFF; }
+};
+
+class Gridlines : public ViewTest {
+protected:
+    COLORREF GridColour(DWORD values) const { return PaletteIndexToRGB(int((values >> 19) & 0x3F)) & 0xFFFFFF; }
+};
+
+TEST_F(Gridlines, PrintedLinesAreThreePixelsWideAndTheRangesEdgesLieInsideIt)
+{
+    CSPrintJob job;
+    job.optionMask = SSPrintViewOptions::PrintDefaults().mask | 0x7;
+    job.optionValues = (SSPrintViewOptions::PrintDefaults().values & ~DWORD(0x7)) | 0x1; // gridlines, no headers
+    sheet().SetCellText(3, 5, u"x");
+    ASSERT_GT(sheet().PaginateForPrint(job.pages, false), 0);
+    Bitmap page(1000, 1400);
+    CSGridView& g = grid();
+    g.BeginPrintJob(page.dc, job);
+    job.curPage = 1;
+    g.PrintPage(page.dc, job);
+    const RECT a1 = g.RangeToClientRect(RECT{0, 0, 0, 0}, 0), b2 = g.RangeToClientRect(RECT{1, 1, 1, 1}, 0);
+    g.OnDraw(page.dc);
+    g.EndPrintJob(job);
+    const COLORREF line = GridColour(job.optionValues), white = RGB(255, 255, 255);
+    const int x = (b2.left + b2.right) / 2, y = (b2.top + b2.bottom) / 2;
+    // A line between cells runs through the cells' border.
+    for (int d : {-1, 0, 1}) {
+        EXPECT_EQ(page.At(x, b2.top + d), line) << d;
+        EXPECT_EQ(page.At(b2.left + d, y), line) << d;
+    }
+    EXPECT_EQ(page.At(x, b2.top - 2), white);
+    EXPECT_EQ(page.At(x, b2.top + 2), white);
+    EXPECT_EQ(page.At(b2.left + 2, y), white);
+    // The printed range's top and left edges lie inside its first cells.
+    for (int d : {0, 1, 2}) {
+        EXPECT_EQ(page.At(x, a1.top + d), line) << d;
+        EXPECT_EQ(page.At(a1.left + d, y), line) << d;
+    }
+    EXPECT_EQ(page.At(x, a1.top + 3), white);
+    EXPECT_EQ(page.At(a1.left + 3, y), white);
+}
+
+TEST_F(Gridlines, AScrolledPaneStartsWithDarkLinesAtItsEdges)
+{
+    CSGridView& g = grid();
+    g.SetFirstRow(10, 0);
+    g.SetFirstColumn(3, 0);
+    const std::string path = TempPath("pane-edges.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Bitmap shot(GdiLoadBitmapPng(path.c_str()));
+    std::remove(path.c_str());
+    const RECT pane = g.GetPaneRect(0), e13 = g.RangeToClientRect(RECT{4, 12, 4, 12}, 0);
+    const int x = (e13.left + e13.right) / 2, y = (e13.top + e13.bottom) / 2;
+    const COLORREF dark = PaletteIndexToRGB(16) & 0xFFFFFF, line = GridColour(g.GetOptionValues());
+    ASSERT_NE(dark, line);
+    EXPECT_EQ(shot.At(x, pane.top), dark) << "row 11's top";
+    EXPECT_EQ(shot.At(pane.left, y), dark) << "column D's left";
+    EXPECT_EQ(shot.At(x, e13.top), line) << "row 13's top";
+    EXPECT_EQ(shot.At(e13.left, y), line) << "column E's left";
+}
+
+} // namespace
