@@ -72,6 +72,7 @@ CSMemDCImpl::CSMemDCImpl(CDC* pTarget) : m_pTarget(pTarget)
         if (GetSafeHdc())
             DeleteDC();
         Attach(pTarget->GetSafeHdc());
+        FillSolidRect(&m_rect, pTarget->GetBkColor());
         return;
     }
     m_bMemory = TRUE;
@@ -152,7 +153,7 @@ void CSIPColorPopup::Layout(CPoint p)
 {
     const int m = m_nMargin;
     CSize text(0, 0);
-    {
+    if (!m_defaultText.IsEmpty() || !m_customText.IsEmpty()) {
         CClientDC dc(this);
         CFont* old = dc.SelectObject(&m_font);
         for (const CString* s : {&m_defaultText, &m_customText})
@@ -162,14 +163,23 @@ void CSIPColorPopup::Layout(CPoint p)
                 text.cy = std::max(text.cy, e.cy);
             }
         dc.SelectObject(old);
+        text.cx += 2 * m;
+        text.cy += 4 * m + 2;
     }
-    m_nTextHeight = text.cy + 4 * m + 2;
-    int width = kColumns * m_nBox + 2 * m;
-    if (text.cx > 0)
-        width = std::max(width, text.cx + 4 * m);
-    m_nGridLeft = (width - kColumns * m_nBox) / 2;
-    m_nGridTop = m + (m_defaultText.IsEmpty() ? 0 : m_nTextHeight);
-    int height = m_nGridTop + kRows * m_nBox + m + (m_customText.IsEmpty() ? 0 : m_nTextHeight);
+    int width = kColumns * m_nBox + 2 * m, height = kRows * m_nBox + 2 * m;
+    m_defaultRect.SetRectEmpty();
+    m_customRect.SetRectEmpty();
+    if (!m_defaultText.IsEmpty()) {
+        width = std::max<int>(width, text.cx);
+        m_defaultRect.SetRect(m, m, width - m, 2 * m + text.cy);
+        height += 2 * m + m_defaultRect.Height();
+    }
+    if (!m_customText.IsEmpty()) {
+        width = std::max<int>(width, text.cx);
+        m_customRect.SetRect(m, height, width - m, height + m + text.cy);
+        height += m_customRect.Height() + m;
+    }
+    m_nGridTop = m + (m_defaultText.IsEmpty() ? 0 : m_defaultRect.Height() + m);
     m_windowRect.SetRect(p.x, p.y, p.x + width, p.y + height);
 
     RECT work{};
@@ -190,17 +200,13 @@ void CSIPColorPopup::Layout(CPoint p)
 
 CRect CSIPColorPopup::GetEntryRect(int index) const
 {
-    CRect client(0, 0, m_windowRect.Width(), m_windowRect.Height());
-    const int m = m_nMargin;
     if (index == kAutomatic)
-        return m_defaultText.IsEmpty() ? CRect() : CRect(m, m, client.right - m, m + m_nTextHeight);
-    if (index == kMore) {
-        const int top = m_nGridTop + kRows * m_nBox;
-        return m_customText.IsEmpty() ? CRect() : CRect(m, top, client.right - m, top + m_nTextHeight);
-    }
+        return m_defaultRect;
+    if (index == kMore)
+        return m_customRect;
     if (index < 0 || index >= kIPColorCount)
         return CRect();
-    const int x = m_nGridLeft + (index % kColumns) * m_nBox, y = m_nGridTop + (index / kColumns) * m_nBox;
+    const int x = m_nMargin + (index % kColumns) * m_nBox, y = m_nGridTop + (index / kColumns) * m_nBox;
     return CRect(x, y, x + m_nBox, y + m_nBox);
 }
 
@@ -232,7 +238,7 @@ void CSIPColorPopup::SetHot(int index)
     else if (index >= 0)
         m_colour = sent = IPColorTable()[index].colour;
     else if (index == kNone)
-        m_colour = 0xFFFFFFFF;
+        m_colour = m_initial; // over no box the popup would end with the colour it opened with
     if (m_pOwner)
         m_pOwner->SendMessage(PN_SELCHANGE, WPARAM(sent), 0);
 }
@@ -373,7 +379,7 @@ void CSIPColorPopup::End(BOOL bOk)
             custom[i] = m_section.IsEmpty() || !app ? RGB(255, 255, 255)
                                                     : COLORREF(app->GetProfileInt(m_section, name, int(RGB(255, 255, 255))));
         }
-        CColorDialog dlg(m_colour == PICKER_AUTOMATIC ? m_initial : m_colour, CC_FULLOPEN, this);
+        CColorDialog dlg(m_colour == PICKER_AUTOMATIC ? m_initial : m_colour, CC_FULLOPEN | CC_ANYCOLOR, this);
         dlg.m_cc.lpCustColors = custom;
         m_bDialogOpen = TRUE;
         const INT_PTR answer = dlg.DoModal();

@@ -439,3 +439,44 @@ TEST_F(InPlacePickers, ColourPopupTakesTheMouseBack)
     EXPECT_EQ(Captured<CSIPColorPopup>(), nullptr);
     EXPECT_EQ(picker.GetStoredColor(), PICKER_AUTOMATIC);
 }
+
+// With both text boxes the boxes stack one margin apart from the window's left margin down, a
+// text wider than the grid widening the window; leaving the boxes for the margin and releasing
+// there keeps the colour the popup opened with.
+TEST_F(InPlacePickers, ColourPopupBoxesStackOnItsMarginAndNoBoxKeepsTheColour)
+{
+    CSIPColorPicker picker;
+    Make(picker, CSIPColorPicker::IdFillColor, RGB(255, 255, 255));
+    picker.SetDefaultText(u"Automatic colour, as the sheet's own style gives it");
+    picker.SetCustomText(u"More Colors...");
+    const COLORREF green = RGB(0, 128, 0);
+    picker.SetColor(green);
+    Release(picker, picker.GetArrowBoundary() + 1);
+    auto* popup = Captured<CSIPColorPopup>();
+    ASSERT_NE(popup, nullptr);
+
+    const int m = GetSystemMetrics(SM_CXEDGE);
+    CRect client;
+    popup->GetClientRect(&client);
+    const CRect automatic = popup->GetEntryRect(CSIPColorPopup::kAutomatic);
+    const CRect custom = popup->GetEntryRect(CSIPColorPopup::kMore);
+    const CRect first = popup->GetEntryRect(0), last = popup->GetEntryRect(39);
+    EXPECT_GT(client.Width(), 8 * first.Width() + 2 * m) << "the long text widens the window";
+    EXPECT_EQ(automatic, CRect(m, m, client.right - m, automatic.bottom));
+    EXPECT_EQ(first.left, m) << "the grid keeps to the left margin";
+    EXPECT_EQ(first.top, automatic.bottom + m);
+    EXPECT_EQ(custom.left, m);
+    EXPECT_EQ(custom.right, client.right - m);
+    EXPECT_EQ(custom.top, last.bottom + 2 * m);
+    EXPECT_EQ(client.bottom, custom.bottom + m);
+    EXPECT_EQ(custom.Height(), automatic.Height());
+
+    // Over a box, then off every box: the release there is a choice of the opening colour.
+    MoveTo(popup, popup->GetEntryRect(5).CenterPoint());
+    const CPoint margin(client.right - 1, first.CenterPoint().y);
+    g_sent.clear();
+    ClickAt(popup, margin);
+    EXPECT_EQ(Captured<CSIPColorPopup>(), nullptr);
+    EXPECT_EQ(picker.GetStoredColor(), green);
+    EXPECT_TRUE((std::find(g_sent.begin(), g_sent.end(), Sent{PN_SELENDOK, green, 40208}) != g_sent.end()));
+}
