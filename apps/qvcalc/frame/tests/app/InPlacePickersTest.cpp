@@ -6,10 +6,17 @@
 #include "apps/qvcalc/frame/IPPickers.h"
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/user/Display.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/UserResource.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -479,4 +486,141 @@ TEST_F(InPlacePickers, ColourPopupBoxesStackOnItsMarginAndNoBoxKeepsTheColour)
     EXPECT_EQ(Captured<CSIPColorPopup>(), nullptr);
     EXPECT_EQ(picker.GetStoredColor(), green);
     EXPECT_TRUE((std::find(g_sent.begin(), g_sent.end(), Sent{PN_SELENDOK, green, 40208}) != g_sent.end()));
+}
+
+namespace {
+
+// A bitmap of its own pixels, read back for them.
+struct Pixels {
+    CDC dc;
+    CBitmap bits;
+    CBitmap* old = nullptr;
+    Pixels(int cx, int cy, COLORREF fill)
+    {
+        CClientDC screen(nullptr);
+        dc.CreateCompatibleDC(&screen);
+        bits.CreateCompatibleBitmap(&screen, cx, cy);
+        old = dc.SelectObject(&bits);
+        dc.FillSolidRect(0, 0, cx, cy, fill);
+    }
+    // A window's picture as it was last painted.
+    explicit Pixels(HWND window)
+    {
+        const std::string path = std::string(::testing::TempDir()) + "qvcalc-picker-" + std::to_string(getpid()) + ".png";
+        dc.CreateCompatibleDC(nullptr);
+        if (UserSaveWindowPng(window, path.c_str()) && bits.Attach(GdiLoadBitmapPng(path.c_str())))
+            old = dc.SelectObject(&bits);
+        std::remove(path.c_str());
+    }
+    ~Pixels()
+    {
+        if (old)
+            dc.SelectObject(old);
+    }
+    int Count(const CRect& r, COLORREF c)
+    {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += (dc.GetPixel(x, y) & 0xFFFFFF) == c ? 1 : 0;
+        return n;
+    }
+};
+
+// Two 16 x 15 toolbar images on the bars' grey: a red square, then a blue one (10 x 9 each).
+HBITMAP TwoImages()
+{
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = 32;
+    bmi.bmiHeader.biHeight = -15;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bm = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* p = static_cast<DWORD*>(bits);
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool inside = x % 16 >= 3 && x % 16 < 13 && y >= 3 && y < 12;
+            p[y * 32 + x] = !inside ? 0xC0C0C0 : x < 16 ? 0xFF0000 : 0x0000FF;
+        }
+    return bm;
+}
+
+} // namespace
+
+// The toolbar images become icons whose grey lets the face through; the border picker shows
+// the current preset's icon, the popup each cell's, and a colour picker its own icon.
+TEST_F(InPlacePickers, TheIconsOfTheImagesShowOnThePickersAndInThePopup)
+{
+    constexpr COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 255, 0);
+    HBITMAP well = TwoImages();
+    HICON redIcon = CreateToolBarImageIcon(well, 0, SIZE{16, 15});
+    HICON blueIcon = CreateToolBarImageIcon(well, 1, SIZE{16, 15});
+    ASSERT_NE(redIcon, nullptr);
+    ASSERT_NE(blueIcon, nullptr);
+    EXPECT_EQ(CreateToolBarImageIcon(well, 2, SIZE{16, 15}), nullptr) << "beyond the bitmap";
+    EXPECT_EQ(CreateToolBarImageIcon(well, 0, SIZE{0, 15}), nullptr);
+    DeleteObject(well);
+    {
+        Pixels on(16, 15, green);
+        ASSERT_TRUE(DrawIcon(on.dc.GetSafeHdc(), 0, 0, redIcon));
+        EXPECT_EQ(on.Count(CRect(0, 0, 16, 15), red), 90);
+        EXPECT_EQ(on.Count(CRect(0, 0, 16, 15), green), 16 * 15 - 90) << "the grey is transparent";
+    }
+
+    CSIPBorderPicker borders;
+    ASSERT_TRUE(borders.Create(u"", WS_CHILD | WS_VISIBLE | BS_FLAT, CRect(60, 5, 95, 27), &m_parent,
+                               CSIPBorderPicker::IdBorders));
+    borders.SetFrameData(frame);
+    borders.Icons() = {redIcon, blueIcon};
+    auto face = [](auto& button) {
+        CRect client;
+        button.GetClientRect(&client);
+        auto picture = std::make_unique<Pixels>(client.Width(), client.Height(), RGB(1, 2, 3));
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_BUTTON;
+        item.hDC = picture->dc.GetSafeHdc();
+        item.rcItem = client;
+        button.DrawItem(&item);
+        return picture;
+    };
+    const CRect whole(0, 0, 100, 100);
+    borders.SetPreset(1);
+    auto shown = face(borders);
+    EXPECT_EQ(shown->Count(whole, blue), 90);
+    EXPECT_EQ(shown->Count(whole, red), 0);
+    borders.SetPreset(0);
+    shown = face(borders);
+    EXPECT_EQ(shown->Count(whole, red), 90);
+    borders.SetPreset(5);
+    EXPECT_EQ(face(borders)->Count(whole, red), 0) << "a preset without an icon draws none";
+
+    borders.SetPreset(0);
+    Release(borders, borders.GetArrowBoundary() + 1);
+    auto* popup = Captured<CSIPBorderPopup>();
+    ASSERT_NE(popup, nullptr);
+    ::UpdateWindow(popup->GetSafeHwnd());
+    {
+        Pixels cells(popup->GetSafeHwnd());
+        EXPECT_EQ(cells.Count(popup->GetCellRect(0), red), 90);
+        EXPECT_EQ(cells.Count(popup->GetCellRect(1), blue), 90);
+        // Drawn at the cell's centre less (8, 7): the square's first row is 3 rows below that.
+        const CRect cell = popup->GetCellRect(1);
+        EXPECT_EQ(cells.dc.GetPixel(cell.CenterPoint().x - 8 + 3, cell.CenterPoint().y - 7 + 3) & 0xFFFFFF, blue);
+    }
+    popup->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+    TestPumpMessages();
+
+    CSIPColorPicker colour;
+    Make(colour, CSIPColorPicker::IdFontColor, RGB(0, 0, 0));
+    EXPECT_EQ(face(colour)->Count(whole, red), 0);
+    colour.SetIcon(redIcon);
+    EXPECT_EQ(face(colour)->Count(whole, red), 90) << "the icon above the colour bar";
+
+    borders.DestroyWindow();
+    colour.DestroyWindow();
+    DestroyIcon(redIcon);
+    DestroyIcon(blueIcon);
 }
