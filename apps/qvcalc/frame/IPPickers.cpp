@@ -45,6 +45,17 @@ void DrawButtonFace(CDC& dc, CRect& r, bool pressed, bool hot)
         r.OffsetRect(1, 1);
 }
 
+// The work area of the monitor nearest the window (a popup stays on its picker's monitor); the
+// screen when no monitor answers.
+RECT NearestWorkArea(HWND window)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST); monitor && GetMonitorInfoW(monitor, &info))
+        return info.rcWork;
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
 int ArrowBoundary(const CWnd& button)
 {
     CRect client;
@@ -638,9 +649,7 @@ CSIPBorderPopup::~CSIPBorderPopup() = default;
 void CSIPBorderPopup::Layout(CPoint p)
 {
     m_windowRect.SetRect(p.x, p.y, p.x + 2 * m_margin + kColumns * m_cell, p.y + 2 * m_margin + GetRows() * m_cell);
-    RECT work{};
-    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
-        work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const RECT work = NearestWorkArea(GetSafeHwnd());
     if (m_windowRect.right > work.right)
         m_windowRect.OffsetRect(work.right - m_windowRect.right, 0);
     if (m_windowRect.left < work.left)

@@ -33,6 +33,17 @@ constexpr BuiltIn kBuiltIn[kIPColorCount] = {
     {RGB(255, 255, 255), u"White"},
 };
 
+// The work area of the monitor nearest the window (a popup stays on its picker's monitor); the
+// screen when no monitor answers.
+RECT NearestWorkArea(HWND window)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST); monitor && GetMonitorInfoW(monitor, &info))
+        return info.rcWork;
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
 constexpr int kColumns = 8;
 constexpr int kRows = (kIPColorCount + kColumns - 1) / kColumns;
 
@@ -182,9 +193,7 @@ void CSIPColorPopup::Layout(CPoint p)
     m_nGridTop = m + (m_defaultText.IsEmpty() ? 0 : m_defaultRect.Height() + m);
     m_windowRect.SetRect(p.x, p.y, p.x + width, p.y + height);
 
-    RECT work{};
-    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
-        work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const RECT work = NearestWorkArea(GetSafeHwnd());
     if (m_windowRect.right > work.right)
         m_windowRect.OffsetRect(work.right - m_windowRect.right, 0);
     if (m_windowRect.left < work.left)

@@ -624,3 +624,42 @@ TEST_F(InPlacePickers, TheIconsOfTheImagesShowOnThePickersAndInThePopup)
     DestroyIcon(redIcon);
     DestroyIcon(blueIcon);
 }
+
+// Beside a second monitor's bottom right the popups keep to that monitor's work area: moved
+// left and opened above the picker, never back onto the first monitor.
+TEST_F(InPlacePickers, PopupsStayOnTheMonitorOfTheirPicker)
+{
+    const RECT monitors[] = {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}};
+    DisplaySetMonitorsForTesting(monitors, 2);
+    struct OneScreenAgain {
+        ~OneScreenAgain() { DisplaySetMonitorsForTesting(nullptr, 0); }
+    } again;
+    CWnd corner;
+    ASSERT_TRUE(corner.CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP | WS_VISIBLE, 3200 - 60, 1024 - 40, 60, 40,
+                                nullptr, nullptr));
+    CSIPColorPicker colour;
+    ASSERT_TRUE(colour.Create(u"", WS_CHILD | WS_VISIBLE | BS_FLAT, CRect(10, 5, 45, 27), &corner,
+                              CSIPColorPicker::IdFontColor));
+    CSIPBorderPicker borders;
+    ASSERT_TRUE(borders.Create(u"", WS_CHILD | WS_VISIBLE | BS_FLAT, CRect(10, 5, 45, 27), &corner,
+                               CSIPBorderPicker::IdBorders));
+    for (int i = 0; i < 12; ++i)
+        borders.Icons().push_back(nullptr);
+    CRect button;
+    colour.GetWindowRect(&button);
+    for (CButton* picker : {static_cast<CButton*>(&colour), static_cast<CButton*>(&borders)}) {
+        Release(*picker, button.Width() - 1);
+        CWnd* popup = CWnd::GetCapture();
+        ASSERT_NE(popup, nullptr);
+        CRect window;
+        popup->GetWindowRect(&window);
+        EXPECT_LE(window.right, 3200);
+        EXPECT_GE(window.left, 1920) << "on the picker's monitor";
+        EXPECT_EQ(window.bottom, button.top) << "opened above the picker";
+        popup->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+        TestPumpMessages();
+    }
+    colour.DestroyWindow();
+    borders.DestroyWindow();
+    corner.DestroyWindow();
+}
