@@ -258,23 +258,25 @@ void CSIPColorPopup::DrawEntry(CDC* pDC, int index)
     if (r.IsRectEmpty())
         return;
     const bool hot = index == m_nCurrent, chosen = index == m_nChosen;
-    pDC->FillSolidRect(&r, GetSysColor(COLOR_MENU));
-    if (hot)
-        pDC->DrawEdge(CRect(r), BDR_RAISEDINNER, BF_RECT);
-    else if (chosen)
-        pDC->DrawEdge(CRect(r), BDR_SUNKENOUTER, BF_RECT);
+    const COLORREF menu = GetSysColor(COLOR_MENU), light = GetSysColor(COLOR_BTNHIGHLIGHT),
+                   shadow = GetSysColor(COLOR_BTNSHADOW);
+    // Colour boxes frame their own edge; the text boxes sit 2 pixels in, their text 3 more.
+    const int outside = index < 0 ? 2 : 0, inside = index < 0 ? 3 : 2;
+    CRect box = r;
+    pDC->FillSolidRect(&box, menu);
+    box.DeflateRect(outside, outside);
+    if (hot || chosen)
+        pDC->Draw3dRect(&box, hot ? light : shadow, hot ? shadow : light);
+    box.DeflateRect(inside, inside);
     if (index < 0) {
-        // The separator between the text row and the grid.
-        CRect line(r.left + m_nMargin, 0, r.right - m_nMargin, 0);
-        line.top = line.bottom = index == kAutomatic ? r.bottom - 1 : r.top;
-        line.bottom += 2;
-        pDC->DrawEdge(&line, EDGE_ETCHED, BF_TOP);
         CFont* old = pDC->SelectObject(&m_font);
         pDC->SetBkMode(TRANSPARENT);
         pDC->SetTextColor(GetSysColor(COLOR_MENUTEXT));
-        CRect inner = r;
-        pDC->DrawText(index == kAutomatic ? m_defaultText : m_customText, &inner, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        pDC->DrawText(index == kAutomatic ? m_defaultText : m_customText, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         pDC->SelectObject(old);
+        // The separator from the grid: below the automatic box, above the custom box.
+        CRect line(r.left + 2, r.top - 1, r.right - 2, r.bottom + 1);
+        pDC->DrawEdge(&line, EDGE_ETCHED, index == kAutomatic ? BF_BOTTOM : BF_TOP);
         return;
     }
     const COLORREF c = IPColorTable()[index].colour;
@@ -283,8 +285,8 @@ void CSIPColorPopup::DrawEntry(CDC* pDC, int index)
     CPen pen(PS_SOLID, 1, GetSysColor(COLOR_3DSHADOW));
     CBrush* oldBrush = pDC->SelectObject(&brush);
     CPen* oldPen = pDC->SelectObject(&pen);
-    CRect cell = r;
-    cell.DeflateRect(m_nMargin + 1, m_nMargin + 1);
+    CRect cell = box;
+    cell.DeflateRect(1, 1);
     pDC->Rectangle(&cell);
     pDC->SelectObject(oldBrush);
     pDC->SelectObject(oldPen);

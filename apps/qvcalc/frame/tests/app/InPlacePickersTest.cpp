@@ -663,3 +663,34 @@ TEST_F(InPlacePickers, PopupsStayOnTheMonitorOfTheirPicker)
     borders.DestroyWindow();
     corner.DestroyWindow();
 }
+
+// The text boxes draw their frame two pixels inside their rectangle, and the custom box's
+// separator runs along its top edge, one row above it.
+TEST_F(InPlacePickers, TheTextBoxesAreFramedInsideTheirRectangles)
+{
+    CSIPColorPicker picker;
+    Make(picker, CSIPColorPicker::IdFillColor, RGB(255, 255, 255));
+    picker.SetCustomText(u"More Colors...");
+    Release(picker, picker.GetArrowBoundary() + 1);
+    auto* popup = Captured<CSIPColorPopup>();
+    ASSERT_NE(popup, nullptr);
+    const COLORREF menu = GetSysColor(COLOR_MENU) & 0xFFFFFF, light = GetSysColor(COLOR_BTNHIGHLIGHT) & 0xFFFFFF,
+                   shadow = GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF;
+    ASSERT_NE(menu, light);
+    ASSERT_NE(menu, shadow);
+    const CRect automatic = popup->GetEntryRect(CSIPColorPopup::kAutomatic);
+    const CRect custom = popup->GetEntryRect(CSIPColorPopup::kMore);
+    MoveTo(popup, automatic.CenterPoint());
+    ::UpdateWindow(popup->GetSafeHwnd());
+    {
+        Pixels shown(popup->GetSafeHwnd());
+        auto at = [&](int x, int y) { return shown.dc.GetPixel(x, y) & 0xFFFFFF; };
+        EXPECT_EQ(at(automatic.left, automatic.top + 5), menu) << "the box's margin";
+        EXPECT_EQ(at(automatic.left + 2, automatic.top + 5), light) << "the raised frame";
+        EXPECT_EQ(at(automatic.right - 3, automatic.top + 5), shadow);
+        EXPECT_EQ(at(custom.CenterPoint().x, custom.top - 1), shadow) << "the etched line's dark row";
+        EXPECT_EQ(at(custom.CenterPoint().x, custom.top), light);
+    }
+    popup->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+    TestPumpMessages();
+}
