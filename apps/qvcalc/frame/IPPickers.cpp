@@ -605,6 +605,8 @@ void CSIPBorderPicker::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 
 BEGIN_MESSAGE_MAP(CSIPBorderPopup, CWnd)
     ON_WM_PAINT()
+    ON_WM_QUERYNEWPALETTE()
+    ON_WM_PALETTECHANGED()
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
     ON_WM_KEYDOWN()
@@ -767,6 +769,20 @@ void CSIPBorderPopup::OnKillFocus(CWnd* pNewWnd)
 {
     CWnd::OnKillFocus(pNewWnd);
     ReleaseCapture();
+}
+
+// The boxes are drawn in palette colours: a new palette redraws them.
+BOOL CSIPBorderPopup::OnQueryNewPalette()
+{
+    Invalidate();
+    return CWnd::OnQueryNewPalette();
+}
+
+void CSIPBorderPopup::OnPaletteChanged(CWnd* pFocusWnd)
+{
+    CWnd::OnPaletteChanged(pFocusWnd);
+    if (pFocusWnd && pFocusWnd->GetSafeHwnd() != GetSafeHwnd())
+        Invalidate();
 }
 
 void CSIPBorderPopup::PostNcDestroy() { delete this; }

@@ -105,6 +105,8 @@ CSMemDCImpl::~CSMemDCImpl()
 
 BEGIN_MESSAGE_MAP(CSIPColorPopup, CWnd)
     ON_WM_PAINT()
+    ON_WM_QUERYNEWPALETTE()
+    ON_WM_PALETTECHANGED()
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
     ON_WM_KEYDOWN()
@@ -431,6 +433,20 @@ void CSIPColorPopup::OnKillFocus(CWnd* pNewWnd)
 {
     CWnd::OnKillFocus(pNewWnd);
     ReleaseCapture();
+}
+
+// The boxes are drawn in palette colours: a new palette redraws them.
+BOOL CSIPColorPopup::OnQueryNewPalette()
+{
+    Invalidate();
+    return CWnd::OnQueryNewPalette();
+}
+
+void CSIPColorPopup::OnPaletteChanged(CWnd* pFocusWnd)
+{
+    CWnd::OnPaletteChanged(pFocusWnd);
+    if (pFocusWnd && pFocusWnd->GetSafeHwnd() != GetSafeHwnd())
+        Invalidate();
 }
 
 void CSIPColorPopup::PostNcDestroy() { delete this; }

@@ -694,3 +694,37 @@ TEST_F(InPlacePickers, TheTextBoxesAreFramedInsideTheirRectangles)
     popup->SendMessage(WM_KEYDOWN, VK_ESCAPE);
     TestPumpMessages();
 }
+
+// A palette changed by another window, or a new palette, repaints an open popup; its own
+// change does not.
+TEST_F(InPlacePickers, APaletteChangeElsewhereRepaintsThePopups)
+{
+    CSIPColorPicker colour;
+    Make(colour, CSIPColorPicker::IdFillColor, RGB(255, 255, 255));
+    CSIPBorderPicker borders;
+    ASSERT_TRUE(borders.Create(u"", WS_CHILD | WS_VISIBLE | BS_FLAT, CRect(60, 5, 95, 27), &m_parent,
+                               CSIPBorderPicker::IdBorders));
+    borders.Icons().assign(4, nullptr);
+    for (CButton* picker : {static_cast<CButton*>(&colour), static_cast<CButton*>(&borders)}) {
+        Release(*picker, picker == &colour ? colour.GetArrowBoundary() + 1 : borders.GetArrowBoundary() + 1);
+        CWnd* popup = CWnd::GetCapture();
+        ASSERT_NE(popup, nullptr);
+        const HWND h = popup->GetSafeHwnd();
+        auto pending = [h] {
+            RECT r{};
+            return ::GetUpdateRect(h, &r, FALSE) != FALSE;
+        };
+        ::UpdateWindow(h);
+        ASSERT_FALSE(pending());
+        popup->SendMessage(WM_PALETTECHANGED, WPARAM(h));
+        EXPECT_FALSE(pending()) << "its own change";
+        popup->SendMessage(WM_PALETTECHANGED, WPARAM(m_parent.GetSafeHwnd()));
+        EXPECT_TRUE(pending()) << "another window's change";
+        ::UpdateWindow(h);
+        popup->SendMessage(WM_QUERYNEWPALETTE);
+        EXPECT_TRUE(pending()) << "a new palette";
+        popup->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+        TestPumpMessages();
+    }
+    borders.DestroyWindow();
+}
