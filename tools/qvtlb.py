@@ -9,7 +9,7 @@ that carries its type library (qv_add_resources).
 The description, one statement a line ('#' starts a comment; strings in double quotes; GUIDs
 in braces; numbers decimal or 0x hex, optionally negative):
 
-    library <name> <guid> <major>.<minor> ["doc"] [lcid <n>] [helpfile "<file>"]
+    library <name> <guid> <major>.<minor> ["doc"] [lcid <n>] [helpfile "<file>"] [memberhelp]
     enum <name> [<guid>] ["doc"]
         <NAME> = <number>
     end
@@ -31,6 +31,8 @@ Types: void short long hyper int uint ulong byte bool double float BSTR VARIANT 
 HRESULT IDispatch* IUnknown*, an enum, alias or interface of the library (interfaces as
 <Name>*), T* (a reference).
 Attributes: hidden restricted nonextensible oleautomation appobject control.
+memberhelp gives every member of a dual interface the help string "property <Name>" or
+"method <Name>".
 
 The layout written is described in platform/com/internal/TypeLibData.h. Errors name the line
 and exit with status 1, leaving no output behind.
@@ -134,7 +136,7 @@ def parse(text):
                 raise Error(f"line {lineno}: library <name> <guid> <major>.<minor>")
             major, _, minor = toks[3][1].partition(".")
             h = {"name": toks[1][1], "guid": toks[2][1], "major": int(major), "minor": int(minor or 0), "doc": "",
-                 "lcid": 0, "helpfile": ""}
+                 "lcid": 0, "helpfile": "", "memberhelp": False}
             rest = toks[4:]
             i = 0
             while i < len(rest):
@@ -144,6 +146,8 @@ def parse(text):
                 elif t == "lcid" and i + 1 < len(rest):
                     h["lcid"] = number(rest[i + 1][1], lineno)
                     i += 1
+                elif t == "memberhelp":
+                    h["memberhelp"] = True
                 elif t == "helpfile" and i + 1 < len(rest):
                     h["helpfile"] = rest[i + 1][1]
                     i += 1
@@ -409,7 +413,10 @@ def compile_lib(lib):
                     res = ([VT["HRESULT"]], 0)
                     if m["result"] and m["result"] != "void":
                         params.append(("retval", [VT_PTR] + result[0], result[1], PARAMFLAG["out"] | RETVAL, None))
-                funcs.append((dispid, INVOKE[m["kind"]], funckind, slot, m["flags"], m["name"], res, params))
+                doc = ""
+                if kw == "dual" and lib.header.get("memberhelp"):
+                    doc = ("method " if m["kind"] == "method" else "property ") + m["name"]
+                funcs.append((dispid, INVOKE[m["kind"]], funckind, slot, m["flags"], m["name"], doc, res, params))
             slots[t["name"]] = vtable
         elif kw == "coclass":
             for name, iflags, lineno in t["impls"]:
@@ -437,14 +444,14 @@ def compile_lib(lib):
             w.u32(ref)
             w.u32(iflags)
         w.u16(len(funcs))
-        for dispid, inv, funckind, slot, fflags, name, res, params in funcs:
+        for dispid, inv, funckind, slot, fflags, name, doc, res, params in funcs:
             w.u32(dispid)
             w.u8(inv)
             w.u8(funckind)
             w.u16(slot)
             w.u16(fflags)
             w.str(name)
-            w.str("")
+            w.str(doc)
             w.u32(0)
             write_desc(w, *res)
             w.u16(len(params))

@@ -163,7 +163,6 @@ HICON LoadIconW(HINSTANCE inst, LPCWSTR name)
     return slot;
 }
 
-BOOL DestroyIcon(HICON h) { return h != nullptr; }
 BOOL DestroyCursor(HCURSOR h) { return h != nullptr; }
 
 HANDLE LoadImageW(HINSTANCE inst, LPCWSTR name, UINT type, int, int, UINT load)

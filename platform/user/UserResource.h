@@ -1,5 +1,6 @@
 // Accelerator tables, bitmaps, icons and images loaded from a module's compiled resources.
-// Icons and cursors carry no pixels: a handle stands for the resource it was loaded from.
+// Icons and cursors loaded from resources carry no pixels: a handle stands for the resource it
+// was loaded from. Icons made from bitmaps (CreateIconIndirect) hold their pixels and draw.
 #pragma once
 
 #include "platform/user/UserTypes.h"
@@ -45,7 +46,24 @@ int TranslateAcceleratorW(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
 HBITMAP LoadBitmapW(HINSTANCE hInstance, LPCWSTR lpBitmapName);
 // Module icons must exist as RT_GROUP_ICON; a null module gives the system icons (IDI_*).
 HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
+// Frees an icon made from bitmaps; loaded icons stay with their module.
 BOOL DestroyIcon(HICON hIcon);
+
+typedef struct _ICONINFO {
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;
+    HBITMAP hbmColor;
+} ICONINFO, *PICONINFO;
+// An icon of the colour bitmap's size holding a copy of its pixels: a colour bitmap with alpha
+// keeps it, else the mask's set (non-black) pixels are transparent. Null with
+// ERROR_INVALID_PARAMETER without a mask or a colour bitmap, or for a bad bitmap; the bitmaps
+// stay the caller's.
+HICON CreateIconIndirect(PICONINFO piconinfo);
+// Blends an icon made from bitmaps onto the DC in its own size with its top-left at (X, Y);
+// FALSE for a null DC or any other icon.
+BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 BOOL DestroyCursor(HCURSOR hCursor);
 // IMAGE_BITMAP, IMAGE_ICON or IMAGE_CURSOR from a module; LR_LOADFROMFILE is not supported
 // (ERROR_NOT_SUPPORTED).

@@ -5,6 +5,7 @@
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/ranges/RangeMap.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/automation/AutoObject.h"
 #include "apps/qvcalc/automation/EventPoint.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/com/ObjBase.h"
@@ -65,12 +66,14 @@ class CSDataSource final : public IQVDataSource,
                            public ISpecifyPropertyPages,
                            public IQVAttrSupport {
 public:
-    explicit CSDataSource(CSWorkbook* workbook) : m_workbook(workbook) {}
+    // Like every COM object of the program, a living source keeps the program running.
+    explicit CSDataSource(CSWorkbook* workbook) : m_workbook(workbook) { calcauto::LockModule(); }
     ~CSDataSource()
     {
         Unregister();
         for (const Sink& s : m_sinks)
             s.sink->Release();
+        calcauto::UnlockModule();
     }
 
     // ---- IUnknown ----

@@ -5,6 +5,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/user/Display.h"
+#include "platform/user/UserResource.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/WFormat.h"
 
@@ -44,6 +45,17 @@ void DrawButtonFace(CDC& dc, CRect& r, bool pressed, bool hot)
         r.OffsetRect(1, 1);
 }
 
+// The work area of the monitor nearest the window (a popup stays on its picker's monitor); the
+// screen when no monitor answers.
+RECT NearestWorkArea(HWND window)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST); monitor && GetMonitorInfoW(monitor, &info))
+        return info.rcWork;
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
 int ArrowBoundary(const CWnd& button)
 {
     CRect client;
@@ -58,6 +70,53 @@ void TrackLeave(CWnd& button)
 }
 
 } // namespace
+
+HICON CreateToolBarImageIcon(HBITMAP well, int image, SIZE size)
+{
+    BITMAP bm{};
+    if (!well || image < 0 || size.cx <= 0 || size.cy <= 0 || ::GetObjectW(well, sizeof bm, &bm) != int(sizeof bm) ||
+        ((long long)image + 1) * size.cx > bm.bmWidth || size.cy > bm.bmHeight)
+        return nullptr;
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = bm.bmWidth;
+    bmi.bmiHeader.biHeight = -bm.bmHeight;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    std::vector<DWORD> rows(size_t(bm.bmWidth) * size_t(bm.bmHeight));
+    HDC screen = ::CreateCompatibleDC(nullptr);
+    const int lines = ::GetDIBits(screen, well, 0, UINT(bm.bmHeight), rows.data(), &bmi, DIB_RGB_COLORS);
+    ::DeleteDC(screen);
+    if (lines <= 0)
+        return nullptr;
+    // The image with alpha: the toolbar's grey background shows through.
+    bmi.bmiHeader.biWidth = size.cx;
+    bmi.bmiHeader.biHeight = -size.cy;
+    void* colourBits = nullptr;
+    void* maskBits = nullptr;
+    HBITMAP colour = ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &colourBits, nullptr, 0);
+    HBITMAP mask = ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &maskBits, nullptr, 0);
+    HICON icon = nullptr;
+    if (colour && mask && colourBits && maskBits) {
+        auto* out = static_cast<DWORD*>(colourBits);
+        auto* hole = static_cast<DWORD*>(maskBits);
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x) {
+                const DWORD p = rows[size_t(y) * size_t(bm.bmWidth) + size_t(image * size.cx + x)] & 0xFFFFFF;
+                const bool clear = p == 0xC0C0C0;
+                out[y * size.cx + x] = clear ? 0 : 0xFF000000 | p;
+                hole[y * size.cx + x] = clear ? 0xFFFFFF : 0;
+            }
+        ICONINFO info{TRUE, 0, 0, mask, colour};
+        icon = ::CreateIconIndirect(&info);
+    }
+    if (colour)
+        ::DeleteObject(colour);
+    if (mask)
+        ::DeleteObject(mask);
+    return icon;
+}
 
 // ---- colour picker ----
 
@@ -358,10 +417,12 @@ void CSIPColorPicker::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
             if (m_bComboStyle) {
                 swatch.right = swatch.left + swatch.Height();
             } else {
-                // A bar three pixels high under the icon's place, one pixel in on every side.
+                // A bar three pixels high under the icon, one pixel in on every side.
                 swatch.SetRect(r.left + 1, r.bottom - 4, r.right - 1, r.bottom - 1);
             }
             dc.FillSolidRect(&swatch, GetColor(TRUE));
+            if (!m_bComboStyle && m_hIcon)
+                ::DrawIcon(dc.GetSafeHdc(), r.left + 1, r.top + 2, m_hIcon);
         }
         if (m_bComboStyle && !disabled) {
             CRect text(swatch.right + 2, r.top - 1, r.right, r.bottom + 1);
@@ -533,8 +594,10 @@ void CSIPBorderPicker::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
     r.DeflateRect(GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE));
     r.right -= 1;
     DrawArrowPart(dc, r, disabled, pressed || m_bHot);
-    // The preset's icon goes at the content's centre less (8, 8); the stand-in's icons carry no
-    // pixels, so its place stays empty.
+    if (!disabled && m_preset >= 0 && m_preset < int(m_icons.size())) {
+        const CPoint centre = r.CenterPoint();
+        ::DrawIcon(dc.GetSafeHdc(), centre.x - 8, centre.y - 8, m_icons[size_t(m_preset)]);
+    }
     dc.Detach();
 }
 
@@ -542,6 +605,8 @@ void CSIPBorderPicker::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 
 BEGIN_MESSAGE_MAP(CSIPBorderPopup, CWnd)
     ON_WM_PAINT()
+    ON_WM_QUERYNEWPALETTE()
+    ON_WM_PALETTECHANGED()
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
     ON_WM_KEYDOWN()
@@ -549,7 +614,7 @@ BEGIN_MESSAGE_MAP(CSIPBorderPopup, CWnd)
 END_MESSAGE_MAP()
 
 CSIPBorderPopup::CSIPBorderPopup(CWnd* pOwner, int initial, const std::vector<HICON>* icons, CPoint p)
-    : m_pOwner(pOwner), m_chosenIndex(initial), m_initialPreset(initial), m_chosenPreset(initial)
+    : m_pOwner(pOwner), m_icons(icons), m_chosenIndex(initial), m_initialPreset(initial), m_chosenPreset(initial)
 {
     m_count = icons ? std::min(int(icons->size()), kMaxCells) : 0;
     m_margin = GetSystemMetrics(SM_CXEDGE) + 1;
@@ -586,9 +651,7 @@ CSIPBorderPopup::~CSIPBorderPopup() = default;
 void CSIPBorderPopup::Layout(CPoint p)
 {
     m_windowRect.SetRect(p.x, p.y, p.x + 2 * m_margin + kColumns * m_cell, p.y + 2 * m_margin + GetRows() * m_cell);
-    RECT work{};
-    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
-        work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const RECT work = NearestWorkArea(GetSafeHwnd());
     if (m_windowRect.right > work.right)
         m_windowRect.OffsetRect(work.right - m_windowRect.right, 0);
     if (m_windowRect.left < work.left)
@@ -621,7 +684,8 @@ void CSIPBorderPopup::DrawCell(CDC* pDC, int index)
         pDC->DrawEdge(CRect(r), BDR_RAISEDINNER, BF_RECT);
     else if (index == m_chosenIndex)
         pDC->DrawEdge(CRect(r), BDR_SUNKENOUTER, BF_RECT);
-    // The preset's icon at the centre less (8, 7): no pixels in the stand-in's icons.
+    const CPoint centre = r.CenterPoint();
+    ::DrawIcon(pDC->GetSafeHdc(), centre.x - 8, centre.y - 7, (*m_icons)[size_t(index)]);
 }
 
 void CSIPBorderPopup::OnPaint()
@@ -705,6 +769,20 @@ void CSIPBorderPopup::OnKillFocus(CWnd* pNewWnd)
 {
     CWnd::OnKillFocus(pNewWnd);
     ReleaseCapture();
+}
+
+// The boxes are drawn in palette colours: a new palette redraws them.
+BOOL CSIPBorderPopup::OnQueryNewPalette()
+{
+    Invalidate();
+    return CWnd::OnQueryNewPalette();
+}
+
+void CSIPBorderPopup::OnPaletteChanged(CWnd* pFocusWnd)
+{
+    CWnd::OnPaletteChanged(pFocusWnd);
+    if (pFocusWnd && pFocusWnd->GetSafeHwnd() != GetSafeHwnd())
+        Invalidate();
 }
 
 void CSIPBorderPopup::PostNcDestroy() { delete this; }

@@ -11,6 +11,11 @@
 
 class CSFrameData;
 
+// An icon of image `image` of a toolbar bitmap whose images are `size` each, its grey
+// (192, 192, 192) background transparent; the caller frees it. Null for an image outside the
+// bitmap or an empty size.
+HICON CreateToolBarImageIcon(HBITMAP well, int image, SIZE size);
+
 class CSIPColorPicker : public CButton {
     DECLARE_DYNCREATE(CSIPColorPicker)
 public:
@@ -178,6 +183,8 @@ public:
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
+    afx_msg BOOL OnQueryNewPalette();
+    afx_msg void OnPaletteChanged(CWnd* pFocusWnd);
 
 protected:
     void PostNcDestroy() override;
@@ -190,9 +197,9 @@ private:
     using CWnd::Create;
 
     CWnd* m_pOwner;
-    // The presets shown: the picker's icons, at most 12 (the platform draws no icon pixels, so
-    // the cells keep the icons' places empty).
+    // The presets shown: the picker's icons, at most 12.
     int m_count = 0;
+    const std::vector<HICON>* m_icons;
     int m_cell = 23, m_margin = 3;
     int m_current = -1, m_chosenIndex = -1;
     int m_initialPreset, m_chosenPreset;

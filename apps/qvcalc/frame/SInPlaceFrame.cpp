@@ -7,6 +7,7 @@
 #include "apps/qvcalc/frame/OptionsSheet.h"
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/user/WinUser.h"
 #include "support/qvshare/shell/Shell.h"
@@ -50,6 +51,18 @@ std::vector<UINT> ToolBarIds(UINT id)
     for (size_t i = 0; i < count; ++i)
         ids[i] = word(8 + 2 * i);
     return ids;
+}
+
+// The image size a TOOLBAR resource gives its bitmap; empty when it is missing or damaged.
+CSize ToolBarImageSize(UINT id)
+{
+    const LPCWSTR name = MAKEINTRESOURCEW(id);
+    HINSTANCE module = AfxFindResourceHandle(name, RT_TOOLBAR);
+    HRSRC res = ::FindResourceW(module, name, RT_TOOLBAR);
+    const auto* data = res ? static_cast<const BYTE*>(::LockResource(::LoadResource(module, res))) : nullptr;
+    if (!data || ::SizeofResource(module, res) < 8)
+        return CSize(0, 0);
+    return CSize(data[2] | (data[3] << 8), data[4] | (data[5] << 8));
 }
 
 CFont* GuiFont() { return CFont::FromHandle(HFONT(::GetStockObject(DEFAULT_GUI_FONT))); }
@@ -141,6 +154,8 @@ CSInPlaceFrame::~CSInPlaceFrame()
             bar->DestroyWindow();
     if (m_statusBar.GetSafeHwnd())
         m_statusBar.DestroyWindow();
+    for (HICON icon : m_pickerIcons)
+        ::DestroyIcon(icon);
 }
 
 int CSInPlaceFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
@@ -311,6 +326,9 @@ void CSInPlaceFrame::BuildFormattingBar(CFrameWnd*)
             return;
         CRect r;
         bar.GetItemRect(index, &r);
+        UINT buttonId = 0, style = 0;
+        int image = -1;
+        bar.GetButtonInfo(index, buttonId, style, image);
         r.right += 11;
         bar.SetButtonInfo(index, id, TBBS_SEPARATOR, r.Width());
         bar.CalcFixedLayout(FALSE, TRUE);
@@ -320,6 +338,11 @@ void CSInPlaceFrame::BuildFormattingBar(CFrameWnd*)
         picker->SetCustomText(u"");
         picker->SetDefaultColor(defaultColour);
         picker->SetTrackSelection(FALSE);
+        // The button's own image above the colour bar.
+        if (HICON icon = CreateToolBarImageIcon(bar.m_hbmImageWell, image, ToolBarImageSize(FormattingBarId))) {
+            m_pickerIcons.push_back(icon);
+            picker->SetIcon(icon);
+        }
         slot = std::move(picker);
     };
     makeColour(m_fontColorPicker, CSIPColorPicker::IdFontColor, RGB(0, 0, 0));
@@ -338,12 +361,19 @@ void CSInPlaceFrame::BuildFormattingBar(CFrameWnd*)
     auto picker = std::make_unique<CSIPBorderPicker>();
     if (!picker->Create(u"", WS_CHILD | WS_VISIBLE | BS_FLAT, r, &bar, CSIPBorderPicker::IdBorders))
         return;
-    // The preset icons: one a button of the presets' bar, in button order (the icon of the
-    // button's command).
-    for (UINT id : ToolBarIds(BorderPresetsId))
-        if (id != 0)
-            picker->Icons().push_back(::LoadIconW(AfxFindResourceHandle(MAKEINTRESOURCEW(id), RT_GROUP_ICON),
-                                                  MAKEINTRESOURCEW(id)));
+    // The preset icons: the images of the presets' bar, one a button in button order.
+    const LPCWSTR presets = MAKEINTRESOURCEW(BorderPresetsId);
+    if (HBITMAP well = ::LoadBitmapW(AfxFindResourceHandle(presets, RT_BITMAP), presets)) {
+        const CSize size = ToolBarImageSize(BorderPresetsId);
+        int image = 0;
+        for (UINT id : ToolBarIds(BorderPresetsId))
+            if (id != 0)
+                if (HICON icon = CreateToolBarImageIcon(well, image++, size)) {
+                    m_pickerIcons.push_back(icon);
+                    picker->Icons().push_back(icon);
+                }
+        ::DeleteObject(well);
+    }
     picker->SetPreset(int(picker->Icons().size()) - 1);
     m_borderPicker = std::move(picker);
 }

@@ -11,6 +11,7 @@
 #include "platform/mfcui/ToolBar.h"
 
 #include <memory>
+#include <vector>
 
 class CSIPBorderPicker;
 class CSIPColorPicker;
@@ -98,4 +99,6 @@ private:
     CToolBar m_standardBar, m_formattingBar, m_formulaBar;
     BOOL m_bStandardBar = FALSE, m_bFormattingBar = FALSE, m_bFormulaBar = FALSE;
     CEdit m_auxBox, m_referenceBox;
+    // The pickers' icons (the colour pickers' and the border presets'), freed with the frame.
+    std::vector<HICON> m_pickerIcons;
 };

@@ -33,6 +33,17 @@ constexpr BuiltIn kBuiltIn[kIPColorCount] = {
     {RGB(255, 255, 255), u"White"},
 };
 
+// The work area of the monitor nearest the window (a popup stays on its picker's monitor); the
+// screen when no monitor answers.
+RECT NearestWorkArea(HWND window)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST); monitor && GetMonitorInfoW(monitor, &info))
+        return info.rcWork;
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
 constexpr int kColumns = 8;
 constexpr int kRows = (kIPColorCount + kColumns - 1) / kColumns;
 
@@ -72,6 +83,7 @@ CSMemDCImpl::CSMemDCImpl(CDC* pTarget) : m_pTarget(pTarget)
         if (GetSafeHdc())
             DeleteDC();
         Attach(pTarget->GetSafeHdc());
+        FillSolidRect(&m_rect, pTarget->GetBkColor());
         return;
     }
     m_bMemory = TRUE;
@@ -93,6 +105,8 @@ CSMemDCImpl::~CSMemDCImpl()
 
 BEGIN_MESSAGE_MAP(CSIPColorPopup, CWnd)
     ON_WM_PAINT()
+    ON_WM_QUERYNEWPALETTE()
+    ON_WM_PALETTECHANGED()
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
     ON_WM_KEYDOWN()
@@ -152,7 +166,7 @@ void CSIPColorPopup::Layout(CPoint p)
 {
     const int m = m_nMargin;
     CSize text(0, 0);
-    {
+    if (!m_defaultText.IsEmpty() || !m_customText.IsEmpty()) {
         CClientDC dc(this);
         CFont* old = dc.SelectObject(&m_font);
         for (const CString* s : {&m_defaultText, &m_customText})
@@ -162,19 +176,26 @@ void CSIPColorPopup::Layout(CPoint p)
                 text.cy = std::max(text.cy, e.cy);
             }
         dc.SelectObject(old);
+        text.cx += 2 * m;
+        text.cy += 4 * m + 2;
     }
-    m_nTextHeight = text.cy + 4 * m + 2;
-    int width = kColumns * m_nBox + 2 * m;
-    if (text.cx > 0)
-        width = std::max(width, text.cx + 4 * m);
-    m_nGridLeft = (width - kColumns * m_nBox) / 2;
-    m_nGridTop = m + (m_defaultText.IsEmpty() ? 0 : m_nTextHeight);
-    int height = m_nGridTop + kRows * m_nBox + m + (m_customText.IsEmpty() ? 0 : m_nTextHeight);
+    int width = kColumns * m_nBox + 2 * m, height = kRows * m_nBox + 2 * m;
+    m_defaultRect.SetRectEmpty();
+    m_customRect.SetRectEmpty();
+    if (!m_defaultText.IsEmpty()) {
+        width = std::max<int>(width, text.cx);
+        m_defaultRect.SetRect(m, m, width - m, 2 * m + text.cy);
+        height += 2 * m + m_defaultRect.Height();
+    }
+    if (!m_customText.IsEmpty()) {
+        width = std::max<int>(width, text.cx);
+        m_customRect.SetRect(m, height, width - m, height + m + text.cy);
+        height += m_customRect.Height() + m;
+    }
+    m_nGridTop = m + (m_defaultText.IsEmpty() ? 0 : m_defaultRect.Height() + m);
     m_windowRect.SetRect(p.x, p.y, p.x + width, p.y + height);
 
-    RECT work{};
-    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
-        work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const RECT work = NearestWorkArea(GetSafeHwnd());
     if (m_windowRect.right > work.right)
         m_windowRect.OffsetRect(work.right - m_windowRect.right, 0);
     if (m_windowRect.left < work.left)
@@ -190,17 +211,13 @@ void CSIPColorPopup::Layout(CPoint p)
 
 CRect CSIPColorPopup::GetEntryRect(int index) const
 {
-    CRect client(0, 0, m_windowRect.Width(), m_windowRect.Height());
-    const int m = m_nMargin;
     if (index == kAutomatic)
-        return m_defaultText.IsEmpty() ? CRect() : CRect(m, m, client.right - m, m + m_nTextHeight);
-    if (index == kMore) {
-        const int top = m_nGridTop + kRows * m_nBox;
-        return m_customText.IsEmpty() ? CRect() : CRect(m, top, client.right - m, top + m_nTextHeight);
-    }
+        return m_defaultRect;
+    if (index == kMore)
+        return m_customRect;
     if (index < 0 || index >= kIPColorCount)
         return CRect();
-    const int x = m_nGridLeft + (index % kColumns) * m_nBox, y = m_nGridTop + (index / kColumns) * m_nBox;
+    const int x = m_nMargin + (index % kColumns) * m_nBox, y = m_nGridTop + (index / kColumns) * m_nBox;
     return CRect(x, y, x + m_nBox, y + m_nBox);
 }
 
@@ -232,7 +249,7 @@ void CSIPColorPopup::SetHot(int index)
     else if (index >= 0)
         m_colour = sent = IPColorTable()[index].colour;
     else if (index == kNone)
-        m_colour = 0xFFFFFFFF;
+        m_colour = m_initial; // over no box the popup would end with the colour it opened with
     if (m_pOwner)
         m_pOwner->SendMessage(PN_SELCHANGE, WPARAM(sent), 0);
 }
@@ -243,23 +260,25 @@ void CSIPColorPopup::DrawEntry(CDC* pDC, int index)
     if (r.IsRectEmpty())
         return;
     const bool hot = index == m_nCurrent, chosen = index == m_nChosen;
-    pDC->FillSolidRect(&r, GetSysColor(COLOR_MENU));
-    if (hot)
-        pDC->DrawEdge(CRect(r), BDR_RAISEDINNER, BF_RECT);
-    else if (chosen)
-        pDC->DrawEdge(CRect(r), BDR_SUNKENOUTER, BF_RECT);
+    const COLORREF menu = GetSysColor(COLOR_MENU), light = GetSysColor(COLOR_BTNHIGHLIGHT),
+                   shadow = GetSysColor(COLOR_BTNSHADOW);
+    // Colour boxes frame their own edge; the text boxes sit 2 pixels in, their text 3 more.
+    const int outside = index < 0 ? 2 : 0, inside = index < 0 ? 3 : 2;
+    CRect box = r;
+    pDC->FillSolidRect(&box, menu);
+    box.DeflateRect(outside, outside);
+    if (hot || chosen)
+        pDC->Draw3dRect(&box, hot ? light : shadow, hot ? shadow : light);
+    box.DeflateRect(inside, inside);
     if (index < 0) {
-        // The separator between the text row and the grid.
-        CRect line(r.left + m_nMargin, 0, r.right - m_nMargin, 0);
-        line.top = line.bottom = index == kAutomatic ? r.bottom - 1 : r.top;
-        line.bottom += 2;
-        pDC->DrawEdge(&line, EDGE_ETCHED, BF_TOP);
         CFont* old = pDC->SelectObject(&m_font);
         pDC->SetBkMode(TRANSPARENT);
         pDC->SetTextColor(GetSysColor(COLOR_MENUTEXT));
-        CRect inner = r;
-        pDC->DrawText(index == kAutomatic ? m_defaultText : m_customText, &inner, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        pDC->DrawText(index == kAutomatic ? m_defaultText : m_customText, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         pDC->SelectObject(old);
+        // The separator from the grid: below the automatic box, above the custom box.
+        CRect line(r.left + 2, r.top - 1, r.right - 2, r.bottom + 1);
+        pDC->DrawEdge(&line, EDGE_ETCHED, index == kAutomatic ? BF_BOTTOM : BF_TOP);
         return;
     }
     const COLORREF c = IPColorTable()[index].colour;
@@ -268,8 +287,8 @@ void CSIPColorPopup::DrawEntry(CDC* pDC, int index)
     CPen pen(PS_SOLID, 1, GetSysColor(COLOR_3DSHADOW));
     CBrush* oldBrush = pDC->SelectObject(&brush);
     CPen* oldPen = pDC->SelectObject(&pen);
-    CRect cell = r;
-    cell.DeflateRect(m_nMargin + 1, m_nMargin + 1);
+    CRect cell = box;
+    cell.DeflateRect(1, 1);
     pDC->Rectangle(&cell);
     pDC->SelectObject(oldBrush);
     pDC->SelectObject(oldPen);
@@ -373,7 +392,7 @@ void CSIPColorPopup::End(BOOL bOk)
             custom[i] = m_section.IsEmpty() || !app ? RGB(255, 255, 255)
                                                     : COLORREF(app->GetProfileInt(m_section, name, int(RGB(255, 255, 255))));
         }
-        CColorDialog dlg(m_colour == PICKER_AUTOMATIC ? m_initial : m_colour, CC_FULLOPEN, this);
+        CColorDialog dlg(m_colour == PICKER_AUTOMATIC ? m_initial : m_colour, CC_FULLOPEN | CC_ANYCOLOR, this);
         dlg.m_cc.lpCustColors = custom;
         m_bDialogOpen = TRUE;
         const INT_PTR answer = dlg.DoModal();
@@ -414,6 +433,20 @@ void CSIPColorPopup::OnKillFocus(CWnd* pNewWnd)
 {
     CWnd::OnKillFocus(pNewWnd);
     ReleaseCapture();
+}
+
+// The boxes are drawn in palette colours: a new palette redraws them.
+BOOL CSIPColorPopup::OnQueryNewPalette()
+{
+    Invalidate();
+    return CWnd::OnQueryNewPalette();
+}
+
+void CSIPColorPopup::OnPaletteChanged(CWnd* pFocusWnd)
+{
+    CWnd::OnPaletteChanged(pFocusWnd);
+    if (pFocusWnd && pFocusWnd->GetSafeHwnd() != GetSafeHwnd())
+        Invalidate();
 }
 
 void CSIPColorPopup::PostNcDestroy() { delete this; }

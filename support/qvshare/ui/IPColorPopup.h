@@ -68,6 +68,8 @@ public:
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnKillFocus(CWnd* pNewWnd);
+    afx_msg BOOL OnQueryNewPalette();
+    afx_msg void OnPaletteChanged(CWnd* pFocusWnd);
 
 protected:
     void PostNcDestroy() override;
@@ -86,7 +88,9 @@ private:
     COLORREF m_initial;
     COLORREF m_colour;
     CString m_defaultText, m_customText, m_section;
-    int m_nBox = 18, m_nMargin = 2, m_nTextHeight = 0, m_nGridLeft = 0, m_nGridTop = 0;
+    int m_nBox = 18, m_nMargin = 2, m_nGridTop = 0;
+    // The automatic and custom boxes (client coordinates); empty without their texts.
+    CRect m_defaultRect, m_customRect;
     int m_nCurrent = kNone, m_nChosen = kNone;
     BOOL m_bDialogOpen = FALSE;
     BOOL m_bEnded = FALSE;

@@ -1,6 +1,7 @@
 // The chart data source over a workbook's cells: orientation and labels from the bound ranges,
 // the table's counts and values, its text, its events and its stream.
 #include "apps/qvcalc/drawing/ChartDataSource.h"
+#include "apps/qvcalc/automation/AutoModule.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 
 #include "platform/com/ObjBase.h"
@@ -394,4 +395,24 @@ TEST_F(DataSourceTest, TheContainerListsItsOneConnectionPoint)
     EXPECT_EQ(fetched, 0u);
     points->Release();
     container->Release();
+}
+
+TEST_F(DataSourceTest, ALivingSourceHoldsTheProgramsLock)
+{
+    // The fixture's source holds one; a second (and the sub-range it hands out) holds its own
+    // until its last release.
+    calcauto::CSModule& module = calcauto::CSModule::Get();
+    const LONG before = module.GetLockCount();
+    EXPECT_GE(before, 1);
+    IQVDataSource* other = calcdraw::CreateSheetDataSource(wb);
+    EXPECT_EQ(module.GetLockCount(), before + 1);
+    Fill(0, 0, 1, 1);
+    ASSERT_TRUE(calcdraw::SetSourceRange(other, 0, 0, 0, 1, 1));
+    IQVDataSource* sub = nullptr;
+    ASSERT_EQ(other->SubRange(0, 0, 1, 1, &sub), S_OK);
+    EXPECT_EQ(module.GetLockCount(), before + 2);
+    other->Release();
+    EXPECT_EQ(module.GetLockCount(), before + 1);
+    sub->Release();
+    EXPECT_EQ(module.GetLockCount(), before);
 }

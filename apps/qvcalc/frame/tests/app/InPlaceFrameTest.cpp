@@ -14,6 +14,8 @@
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfcui/OleApp.h"
 #include "platform/mfcui/OleServer.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/UserResource.h"
 
 #include <string>
 #include <vector>
@@ -222,6 +224,34 @@ TEST_F(InPlaceFrame, BuildsItsBarsInTheContainersFrame)
     // The presets' bar has 12 buttons: 12 icons, the last shown first.
     EXPECT_EQ(ip->GetBorderPicker()->Icons().size(), 12u);
     EXPECT_EQ(ip->GetBorderPicker()->GetPreset(), 11);
+    // The icons are the bars' images: each draws its picture, never the bars' grey.
+    {
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        HBITMAP canvas = ::CreateCompatibleBitmap(dc, 16, 15);
+        HGDIOBJ old = ::SelectObject(dc, canvas);
+        std::vector<HICON> icons = ip->GetBorderPicker()->Icons();
+        icons.push_back(ip->GetFontColorPicker()->GetIcon());
+        icons.push_back(ip->GetFillColorPicker()->GetIcon());
+        for (size_t i = 0; i < icons.size(); ++i) {
+            const RECT all{0, 0, 16, 15};
+            HBRUSH paper = ::CreateSolidBrush(RGB(1, 2, 3));
+            ::FillRect(dc, &all, paper);
+            ::DeleteObject(paper);
+            ASSERT_TRUE(::DrawIcon(dc, 0, 0, icons[i])) << i;
+            int drawn = 0, grey = 0;
+            for (int y = 0; y < 15; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    const COLORREF c = ::GetPixel(dc, x, y) & 0xFFFFFF;
+                    drawn += c != RGB(1, 2, 3) ? 1 : 0;
+                    grey += c == RGB(192, 192, 192) ? 1 : 0;
+                }
+            EXPECT_GT(drawn, 10) << i;
+            EXPECT_EQ(grey, 0) << i;
+        }
+        ::SelectObject(dc, old);
+        ::DeleteObject(canvas);
+        ::DeleteDC(dc);
+    }
     EXPECT_EQ(ip->GetFontColorPicker()->GetCustomText(), CString(u""));
     EXPECT_EQ(ip->GetFillColorPicker()->GetDefaultColor(), RGB(255, 255, 255));
     // Buttons the standard list does not name are hidden.

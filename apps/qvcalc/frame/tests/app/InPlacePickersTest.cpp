@@ -6,10 +6,17 @@
 #include "apps/qvcalc/frame/IPPickers.h"
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/user/Display.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/UserResource.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -438,4 +445,286 @@ TEST_F(InPlacePickers, ColourPopupTakesTheMouseBack)
     TestPumpMessages();
     EXPECT_EQ(Captured<CSIPColorPopup>(), nullptr);
     EXPECT_EQ(picker.GetStoredColor(), PICKER_AUTOMATIC);
+}
+
+// With both text boxes the boxes stack one margin apart from the window's left margin down, a
+// text wider than the grid widening the window; leaving the boxes for the margin and releasing
+// there keeps the colour the popup opened with.
+TEST_F(InPlacePickers, ColourPopupBoxesStackOnItsMarginAndNoBoxKeepsTheColour)
+{
+    CSIPColorPicker picker;
+    Make(picker, CSIPColorPicker::IdFillColor, RGB(255, 255, 255));
+    picker.SetDefaultText(u"Automatic colour, as the sheet's own style gives it");
+    picker.SetCustomText(u"More Colors...");
+    const COLORREF green = RGB(0, 128, 0);
+    picker.SetColor(green);
+    Release(picker, picker.GetArrowBoundary() + 1);
+    auto* popup = Captured<CSIPColorPopup>();
+    ASSERT_NE(popup, nullptr);
+
+    const int m = GetSystemMetrics(SM_CXEDGE);
+    CRect client;
+    popup->GetClientRect(&client);
+    const CRect automatic = popup->GetEntryRect(CSIPColorPopup::kAutomatic);
+    const CRect custom = popup->GetEntryRect(CSIPColorPopup::kMore);
+    const CRect first = popup->GetEntryRect(0), last = popup->GetEntryRect(39);
+    EXPECT_GT(client.Width(), 8 * first.Width() + 2 * m) << "the long text widens the window";
+    EXPECT_EQ(automatic, CRect(m, m, client.right - m, automatic.bottom));
+    EXPECT_EQ(first.left, m) << "the grid keeps to the left margin";
+    EXPECT_EQ(first.top, automatic.bottom + m);
+    EXPECT_EQ(custom.left, m);
+    EXPECT_EQ(custom.right, client.right - m);
+    EXPECT_EQ(custom.top, last.bottom + 2 * m);
+    EXPECT_EQ(client.bottom, custom.bottom + m);
+    EXPECT_EQ(custom.Height(), automatic.Height());
+
+    // Over a box, then off every box: the release there is a choice of the opening colour.
+    MoveTo(popup, popup->GetEntryRect(5).CenterPoint());
+    const CPoint margin(client.right - 1, first.CenterPoint().y);
+    g_sent.clear();
+    ClickAt(popup, margin);
+    EXPECT_EQ(Captured<CSIPColorPopup>(), nullptr);
+    EXPECT_EQ(picker.GetStoredColor(), green);
+    EXPECT_TRUE((std::find(g_sent.begin(), g_sent.end(), Sent{PN_SELENDOK, green, 40208}) != g_sent.end()));
+}
+
+namespace {
+
+// A bitmap of its own pixels, read back for them.
+struct Pixels {
+    CDC dc;
+    CBitmap bits;
+    CBitmap* old = nullptr;
+    Pixels(int cx, int cy, COLORREF fill)
+    {
+        CClientDC screen(nullptr);
+        dc.CreateCompatibleDC(&screen);
+        bits.CreateCompatibleBitmap(&screen, cx, cy);
+        old = dc.SelectObject(&bits);
+        dc.FillSolidRect(0, 0, cx, cy, fill);
+    }
+    // A window's picture as it was last painted.
+    explicit Pixels(HWND window)
+    {
+        const std::string path = std::string(::testing::TempDir()) + "qvcalc-picker-" + std::to_string(getpid()) + ".png";
+        dc.CreateCompatibleDC(nullptr);
+        if (UserSaveWindowPng(window, path.c_str()) && bits.Attach(GdiLoadBitmapPng(path.c_str())))
+            old = dc.SelectObject(&bits);
+        std::remove(path.c_str());
+    }
+    ~Pixels()
+    {
+        if (old)
+            dc.SelectObject(old);
+    }
+    int Count(const CRect& r, COLORREF c)
+    {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += (dc.GetPixel(x, y) & 0xFFFFFF) == c ? 1 : 0;
+        return n;
+    }
+};
+
+// Two 16 x 15 toolbar images on the bars' grey: a red square, then a blue one (10 x 9 each).
+HBITMAP TwoImages()
+{
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = 32;
+    bmi.bmiHeader.biHeight = -15;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bm = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* p = static_cast<DWORD*>(bits);
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool inside = x % 16 >= 3 && x % 16 < 13 && y >= 3 && y < 12;
+            p[y * 32 + x] = !inside ? 0xC0C0C0 : x < 16 ? 0xFF0000 : 0x0000FF;
+        }
+    return bm;
+}
+
+} // namespace
+
+// The toolbar images become icons whose grey lets the face through; the border picker shows
+// the current preset's icon, the popup each cell's, and a colour picker its own icon.
+TEST_F(InPlacePickers, TheIconsOfTheImagesShowOnThePickersAndInThePopup)
+{
+    constexpr COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 255, 0);
+    HBITMAP well = TwoImages();
+    HICON redIcon = CreateToolBarImageIcon(well, 0, SIZE{16, 15});
+    HICON blueIcon = CreateToolBarImageIcon(well, 1, SIZE{16, 15});
+    ASSERT_NE(redIcon, nullptr);
+    ASSERT_NE(blueIcon, nullptr);
+    EXPECT_EQ(CreateToolBarImageIcon(well, 2, SIZE{16, 15}), nullptr) << "beyond the bitmap";
+    EXPECT_EQ(CreateToolBarImageIcon(well, 0, SIZE{0, 15}), nullptr);
+    DeleteObject(well);
+    {
+        Pixels on(16, 15, green);
+        ASSERT_TRUE(DrawIcon(on.dc.GetSafeHdc(), 0, 0, redIcon));
+        EXPECT_EQ(on.Count(CRect(0, 0, 16, 15), red), 90);
+        EXPECT_EQ(on.Count(CRect(0, 0, 16, 15), green), 16 * 15 - 90) << "the grey is transparent";
+    }
+
+    CSIPBorderPicker borders;
+    ASSERT_TRUE(borders.Create(u"", WS_CHILD | WS_VISIBLE | BS_FLAT, CRect(60, 5, 95, 27), &m_parent,
+                               CSIPBorderPicker::IdBorders));
+    borders.SetFrameData(frame);
+    borders.Icons() = {redIcon, blueIcon};
+    auto face = [](auto& button) {
+        CRect client;
+        button.GetClientRect(&client);
+        auto picture = std::make_unique<Pixels>(client.Width(), client.Height(), RGB(1, 2, 3));
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_BUTTON;
+        item.hDC = picture->dc.GetSafeHdc();
+        item.rcItem = client;
+        button.DrawItem(&item);
+        return picture;
+    };
+    const CRect whole(0, 0, 100, 100);
+    borders.SetPreset(1);
+    auto shown = face(borders);
+    EXPECT_EQ(shown->Count(whole, blue), 90);
+    EXPECT_EQ(shown->Count(whole, red), 0);
+    borders.SetPreset(0);
+    shown = face(borders);
+    EXPECT_EQ(shown->Count(whole, red), 90);
+    borders.SetPreset(5);
+    EXPECT_EQ(face(borders)->Count(whole, red), 0) << "a preset without an icon draws none";
+
+    borders.SetPreset(0);
+    Release(borders, borders.GetArrowBoundary() + 1);
+    auto* popup = Captured<CSIPBorderPopup>();
+    ASSERT_NE(popup, nullptr);
+    ::UpdateWindow(popup->GetSafeHwnd());
+    {
+        Pixels cells(popup->GetSafeHwnd());
+        EXPECT_EQ(cells.Count(popup->GetCellRect(0), red), 90);
+        EXPECT_EQ(cells.Count(popup->GetCellRect(1), blue), 90);
+        // Drawn at the cell's centre less (8, 7): the square's first row is 3 rows below that.
+        const CRect cell = popup->GetCellRect(1);
+        EXPECT_EQ(cells.dc.GetPixel(cell.CenterPoint().x - 8 + 3, cell.CenterPoint().y - 7 + 3) & 0xFFFFFF, blue);
+    }
+    popup->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+    TestPumpMessages();
+
+    CSIPColorPicker colour;
+    Make(colour, CSIPColorPicker::IdFontColor, RGB(0, 0, 0));
+    EXPECT_EQ(face(colour)->Count(whole, red), 0);
+    colour.SetIcon(redIcon);
+    EXPECT_EQ(face(colour)->Count(whole, red), 90) << "the icon above the colour bar";
+
+    borders.DestroyWindow();
+    colour.DestroyWindow();
+    DestroyIcon(redIcon);
+    DestroyIcon(blueIcon);
+}
+
+// Beside a second monitor's bottom right the popups keep to that monitor's work area: moved
+// left and opened above the picker, never back onto the first monitor.
+TEST_F(InPlacePickers, PopupsStayOnTheMonitorOfTheirPicker)
+{
+    const RECT monitors[] = {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}};
+    DisplaySetMonitorsForTesting(monitors, 2);
+    struct OneScreenAgain {
+        ~OneScreenAgain() { DisplaySetMonitorsForTesting(nullptr, 0); }
+    } again;
+    CWnd corner;
+    ASSERT_TRUE(corner.CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP | WS_VISIBLE, 3200 - 60, 1024 - 40, 60, 40,
+                                nullptr, nullptr));
+    CSIPColorPicker colour;
+    ASSERT_TRUE(colour.Create(u"", WS_CHILD | WS_VISIBLE | BS_FLAT, CRect(10, 5, 45, 27), &corner,
+                              CSIPColorPicker::IdFontColor));
+    CSIPBorderPicker borders;
+    ASSERT_TRUE(borders.Create(u"", WS_CHILD | WS_VISIBLE | BS_FLAT, CRect(10, 5, 45, 27), &corner,
+                               CSIPBorderPicker::IdBorders));
+    for (int i = 0; i < 12; ++i)
+        borders.Icons().push_back(nullptr);
+    CRect button;
+    colour.GetWindowRect(&button);
+    for (CButton* picker : {static_cast<CButton*>(&colour), static_cast<CButton*>(&borders)}) {
+        Release(*picker, button.Width() - 1);
+        CWnd* popup = CWnd::GetCapture();
+        ASSERT_NE(popup, nullptr);
+        CRect window;
+        popup->GetWindowRect(&window);
+        EXPECT_LE(window.right, 3200);
+        EXPECT_GE(window.left, 1920) << "on the picker's monitor";
+        EXPECT_EQ(window.bottom, button.top) << "opened above the picker";
+        popup->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+        TestPumpMessages();
+    }
+    colour.DestroyWindow();
+    borders.DestroyWindow();
+    corner.DestroyWindow();
+}
+
+// The text boxes draw their frame two pixels inside their rectangle, and the custom box's
+// separator runs along its top edge, one row above it.
+TEST_F(InPlacePickers, TheTextBoxesAreFramedInsideTheirRectangles)
+{
+    CSIPColorPicker picker;
+    Make(picker, CSIPColorPicker::IdFillColor, RGB(255, 255, 255));
+    picker.SetCustomText(u"More Colors...");
+    Release(picker, picker.GetArrowBoundary() + 1);
+    auto* popup = Captured<CSIPColorPopup>();
+    ASSERT_NE(popup, nullptr);
+    const COLORREF menu = GetSysColor(COLOR_MENU) & 0xFFFFFF, light = GetSysColor(COLOR_BTNHIGHLIGHT) & 0xFFFFFF,
+                   shadow = GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF;
+    ASSERT_NE(menu, light);
+    ASSERT_NE(menu, shadow);
+    const CRect automatic = popup->GetEntryRect(CSIPColorPopup::kAutomatic);
+    const CRect custom = popup->GetEntryRect(CSIPColorPopup::kMore);
+    MoveTo(popup, automatic.CenterPoint());
+    ::UpdateWindow(popup->GetSafeHwnd());
+    {
+        Pixels shown(popup->GetSafeHwnd());
+        auto at = [&](int x, int y) { return shown.dc.GetPixel(x, y) & 0xFFFFFF; };
+        EXPECT_EQ(at(automatic.left, automatic.top + 5), menu) << "the box's margin";
+        EXPECT_EQ(at(automatic.left + 2, automatic.top + 5), light) << "the raised frame";
+        EXPECT_EQ(at(automatic.right - 3, automatic.top + 5), shadow);
+        EXPECT_EQ(at(custom.CenterPoint().x, custom.top - 1), shadow) << "the etched line's dark row";
+        EXPECT_EQ(at(custom.CenterPoint().x, custom.top), light);
+    }
+    popup->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+    TestPumpMessages();
+}
+
+// A palette changed by another window, or a new palette, repaints an open popup; its own
+// change does not.
+TEST_F(InPlacePickers, APaletteChangeElsewhereRepaintsThePopups)
+{
+    CSIPColorPicker colour;
+    Make(colour, CSIPColorPicker::IdFillColor, RGB(255, 255, 255));
+    CSIPBorderPicker borders;
+    ASSERT_TRUE(borders.Create(u"", WS_CHILD | WS_VISIBLE | BS_FLAT, CRect(60, 5, 95, 27), &m_parent,
+                               CSIPBorderPicker::IdBorders));
+    borders.Icons().assign(4, nullptr);
+    for (CButton* picker : {static_cast<CButton*>(&colour), static_cast<CButton*>(&borders)}) {
+        Release(*picker, picker == &colour ? colour.GetArrowBoundary() + 1 : borders.GetArrowBoundary() + 1);
+        CWnd* popup = CWnd::GetCapture();
+        ASSERT_NE(popup, nullptr);
+        const HWND h = popup->GetSafeHwnd();
+        auto pending = [h] {
+            RECT r{};
+            return ::GetUpdateRect(h, &r, FALSE) != FALSE;
+        };
+        ::UpdateWindow(h);
+        ASSERT_FALSE(pending());
+        popup->SendMessage(WM_PALETTECHANGED, WPARAM(h));
+        EXPECT_FALSE(pending()) << "its own change";
+        popup->SendMessage(WM_PALETTECHANGED, WPARAM(m_parent.GetSafeHwnd()));
+        EXPECT_TRUE(pending()) << "another window's change";
+        ::UpdateWindow(h);
+        popup->SendMessage(WM_QUERYNEWPALETTE);
+        EXPECT_TRUE(pending()) << "a new palette";
+        popup->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+        TestPumpMessages();
+    }
+    borders.DestroyWindow();
 }
