@@ -851,6 +851,8 @@ void CWView::DrawColumnLines(HDC dc, int page)
         {f.FooterOn() ? m_pDoc->GetPageFooterBody(page) : nullptr, 0},
     };
     const int saved = SaveDC(dc);
+    // Page coordinates from the page's corner, as the frames draw.
+    SetWindowOrgEx(dc, 0, 0, nullptr);
     HPEN pen = CreatePen(PS_SOLID, 0, CWOptions::Get().m_colours[8] & 0xFFFFFF);
     SelectObject(dc, pen);
     for (const auto& [body, frame] : bodies) {
