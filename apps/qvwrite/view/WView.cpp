@@ -46,9 +46,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <ctime>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <exception>
 #include <vector>
 
@@ -761,6 +763,7 @@ void CWView::OnDraw(CDC* pDC)
         SetViewportExtEx(dc, DeviceScale(TRUE), -DeviceScale(FALSE), nullptr);
         SetViewportOrgEx(dc, viewport.x + origin.x, viewport.y + origin.y, nullptr);
         m_pDoc->DrawPage(dc, page);
+        DrawColumnLines(dc, page);
         if (screen)
             PaintUnderlines(dc, m_pDoc->GetMainBody(), page, page);
         if (s_bShowMarks && screen) {
@@ -834,6 +837,59 @@ RECT CWView::DrawPageFrame(HDC dc, const RECT& paper, int top, int width, int he
     const RECT outline{paper.left - 1, paper.top - 1, paper.right + 1, paper.bottom + 1};
     FrameRect(dc, &outline, black);
     return RECT{paper.left - 1, paper.top - 1, std::max(right, paper.right + 1), std::max(bottom, paper.bottom + 1)};
+}
+
+void CWView::DrawColumnLines(HDC dc, int page)
+{
+    if (!m_pDoc)
+        return;
+    PageFormat f = PageFormatOfPage(*m_pDoc, page);
+    CTextBody* main = m_pDoc->GetMainBody();
+    const std::pair<CTextBody*, int> bodies[] = {
+        {main, page},
+        {f.HeaderOn() ? m_pDoc->GetPageHeaderBody(page) : nullptr, 0},
+        {f.FooterOn() ? m_pDoc->GetPageFooterBody(page) : nullptr, 0},
+    };
+    const int saved = SaveDC(dc);
+    // Page coordinates from the page's corner, as the frames draw.
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    HPEN pen = CreatePen(PS_SOLID, 0, CWOptions::Get().m_colours[8] & 0xFFFFFF);
+    SelectObject(dc, pen);
+    for (const auto& [body, frame] : bodies) {
+        int first = 0, end = 0;
+        if (!body || !body->GetFrameLines(frame, first, end))
+            continue;
+        const POINT origin = GetFrameOrigin(body, page);
+        const int x0 = origin.x, y0 = origin.y - GetPageOffset(page);
+        const int blocks = body->columnBlocks.GetCount() - 1;
+        const int frameBlock = body->frameStarts[frame];
+        const int nextFrameBlock = std::min(body->frameStarts[frame + 1], blocks);
+        for (int k = std::max(frameBlock, 0); k < nextFrameBlock; ++k) {
+            const ColumnBlock& b = body->columnBlocks[k];
+            const int columns = std::min(b.Columns(), 6);
+            if (columns < 2 || !b.separator || b.firstLine[0] < 0)
+                continue;
+            // The block reaches as low as its longest column.
+            const int from = std::max<int>(b.firstLine[0], first);
+            const int to = std::min<int>(k + 1 < blocks ? body->columnBlocks[k + 1].firstLine[0] : end, end);
+            if (from >= to)
+                continue;
+            const int top = body->GetLineOriginInFrame(from, frame).y;
+            int bottom = top;
+            for (int a = from; a < to; ++a)
+                bottom = std::max<int>(bottom, body->GetLineOriginInFrame(a, frame).y + body->lines[a].height);
+            LONGLONG x = x0;
+            for (int c = 0; c + 1 < columns; ++c) {
+                x += b.columns[c][0];
+                const int middle = int(std::clamp<LONGLONG>(x + b.columns[c][1] / 2, INT_MIN, INT_MAX));
+                MoveToEx(dc, middle, -(y0 + top), nullptr);
+                LineTo(dc, middle, -(y0 + bottom));
+                x += b.columns[c][1];
+            }
+        }
+    }
+    RestoreDC(dc, saved);
+    DeleteObject(pen);
 }
 
 BOOL CWView::s_bShowMarks = FALSE;
@@ -1270,6 +1326,7 @@ void CWView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
             m_pDoc->LayoutAllBodies();
         }
         m_pDoc->DrawPage(dc, page);
+        DrawColumnLines(dc, page);
     } catch (const std::exception&) {
         AfxMessageBox(IdsPagePrintFailed);
     } catch (CException* e) {

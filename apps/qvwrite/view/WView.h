@@ -1205,6 +1205,9 @@ private:
     // The page's drop shadow and outline on the screen around the paper (device units) of a page
     // whose top and size are given in document units; returns all that the page covers.
     RECT DrawPageFrame(HDC dc, const RECT& paper, int top, int width, int height);
+    // The lines between the columns of the page's main text, header and footer, for the blocks
+    // of several columns that ask for them; on a DC in the page's document units, y upward.
+    void DrawColumnLines(HDC dc, int page);
     // Prints the pages in order, each with its own paper; FALSE when a page failed or the job
     // was aborted. copies: each page that often in a row; runs: the whole list that often.
     BOOL PrintPageList(CDC& printer, CPrintInfo& info, const std::vector<UINT>& pages, int runs, int copies);

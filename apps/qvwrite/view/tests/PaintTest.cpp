@@ -151,6 +151,52 @@ TEST_F(ViewPaint, APageHasAnOutlineAndADropShadowOnItsRightAndLowerSides)
     EXPECT_EQ(shot.At(right + shadow - 1, top + 1), workspace);
 }
 
+TEST_F(ViewPaint, ALineRunsInTheMiddleOfEachColumnGapOnlyWhereTheBlockAsksForIt)
+{
+    constexpr COLORREF line = RGB(200, 0, 200);
+    CWOptions::Get().m_colours[8] = line;
+    body->InsertText(0, u"before\rone\rtwo\rthree\rfour\rafter", nullptr, FALSE);
+    const INT pairs[12] = {500, 100, 500, 100, 500, 0};
+    for (const bool separator : {true, false}) {
+        SCOPED_TRACE(separator);
+        // The middle four paragraphs in three columns; the rest keeps one.
+        body->FormatColumns(3, 7, 25, pairs, FALSE, separator ? TRUE : FALSE);
+        body->ReformatAll();
+        view->SetZoom(4, 100);
+        TestPumpMessages();
+        const int k = body->FindColumnBlockAt(7);
+        const ColumnBlock& b = body->columnBlocks[k];
+        ASSERT_EQ(b.Columns(), 3);
+        Shot shot(Paint(separator ? "column-lines.png" : "no-column-lines.png"));
+        const CPoint scroll = view->GetDeviceScrollPosition();
+        const PageFormat& f = CWView::PageFormatOfPage(*doc, 0);
+        const int origin = view->GetPageLeft() + PageFormat(f).LeftMargin();
+        const int pageTop = view->GetPageOffset(0) + PageFormat(f).TopMargin();
+        const int blockTop = pageTop + body->GetLineOriginInFrame(b.firstLine[0], 0).y;
+        const int blockBottom = pageTop + body->GetLineOriginInFrame(b.firstLine[0] + 3, 0).y +
+                                body->lines[b.firstLine[0] + 3].height;
+        const int aboveTop = pageTop + body->GetLineOriginInFrame(0, 0).y;
+        // The gaps' middles, and the rows of the block, the line above it and below it.
+        const int gaps[] = {origin + b.columns[0][0] + b.columns[0][1] / 2,
+                            origin + b.columns[0][0] + b.columns[0][1] + b.columns[1][0] + b.columns[1][1] / 2};
+        auto inked = [&](int gap, int y) {
+            const int dx = view->ToDevice(gap, TRUE) - scroll.x, dy = view->ToDevice(y, FALSE) - scroll.y;
+            for (int x = dx - 1; x <= dx + 1; ++x)
+                if (shot.At(x, dy) == line)
+                    return true;
+            return false;
+        };
+        for (const int gap : gaps) {
+            EXPECT_EQ(inked(gap, (blockTop + blockBottom) / 2), separator) << gap;
+            EXPECT_EQ(inked(gap, blockTop + 5), separator) << gap;
+            EXPECT_FALSE(inked(gap, aboveTop + 5)) << "the one-column paragraph above";
+            EXPECT_FALSE(inked(gap, blockBottom + 30)) << "the one-column paragraph below";
+        }
+        // Nowhere else in the block's rows: in the middle of a column.
+        EXPECT_FALSE(inked(origin + b.columns[0][0] / 2, (blockTop + blockBottom) / 2));
+    }
+}
+
 TEST_F(ViewPaint, AHatchStaysFixedToTheDocumentWhileItScrolls)
 {
     HeadlessScriptSetForTesting({{u"Insert Table", IDOK, {{55294, u"2"}, {55291, u"2"}}}});
