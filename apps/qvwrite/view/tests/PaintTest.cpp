@@ -106,7 +106,8 @@ TEST_F(ViewPaint, APageTheTextGainedShowsBeforeTheViewIsToldAndTheWorkspaceFills
     constexpr COLORREF page = RGB(250, 250, 200), workspace = RGB(20, 120, 40);
     CWOptions::Get().m_colours[0] = page;
     CWOptions::Get().m_colours[1] = workspace;
-    view->SetZoom(4, 50);
+    // Small enough that the second page's top shows below the first, whatever the bars take.
+    view->SetZoom(4, 40);
     TestPumpMessages();
     ASSERT_EQ(view->GetPageCount(), 1);
     // A second page laid out behind the view's back.
