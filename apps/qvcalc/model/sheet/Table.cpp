@@ -1,6 +1,7 @@
 #include "apps/qvcalc/model/sheet/Table.h"
 
 #include "apps/qvcalc/model/sheet/ActionNames.h"
+#include "apps/qvcalc/model/sheet/WholeLineNotices.h"
 
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
@@ -497,20 +498,8 @@ void CSTable::FillByDrag(const CSRange& source, const CSRange& target, int direc
     });
     if (m_recording)
         m_lastAction = CSACT_NOREPEAT;
-    if (IsWholeSheet(source) && IsWholeSheet(target)) {
-        OnColumnWidthsChanged();
-        OnRowHeightsChanged();
-        RecomputeAllBreaks();
+    if (sheetnotices::TellWholeLinesChanged(*this, source, target) != sheetnotices::WholeLines::None)
         RepaintAll();
-    } else if (IsWholeColumns(source) && IsWholeColumns(target)) {
-        OnColumnWidthsChanged();
-        OnColumnLayoutChanged();
-        RepaintAll();
-    } else if (IsWholeRows(source) && IsWholeRows(target)) {
-        OnRowHeightsChanged();
-        OnRowLayoutChanged();
-        RepaintAll();
-    }
     EndProgress();
 }
 

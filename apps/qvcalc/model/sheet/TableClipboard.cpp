@@ -4,6 +4,7 @@
 #include "apps/qvcalc/exchange/text/TextExchange.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/cells/NoteTable.h"
+#include "apps/qvcalc/model/sheet/WholeLineNotices.h"
 #include "platform/com/OleIdl.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/CString.h"
@@ -468,19 +469,7 @@ void CSTable::CopyBlock(const CSRange& source, const CSRange& target, int mask, 
     }
     EndProgress();
     EndSession();
-    if (IsWholeSheet(source) && IsWholeSheet(target)) {
-        OnColumnWidthsChanged();
-        OnRowHeightsChanged();
-        RecomputeAllBreaks();
-        RepaintAll();
-    } else if (IsWholeColumns(source) && IsWholeColumns(target)) {
-        OnColumnWidthsChanged();
-        OnColumnLayoutChanged();
-    } else if (IsWholeRows(source) && IsWholeRows(target)) {
-        OnRowHeightsChanged();
-        OnRowLayoutChanged();
-    }
-    if (insertKind)
+    if (sheetnotices::TellWholeLinesChanged(*this, source, target) == sheetnotices::WholeLines::Sheet || insertKind)
         RepaintAll();
     NotifyRegionChanged(target);
     int col1 = 0, row1 = 0;
