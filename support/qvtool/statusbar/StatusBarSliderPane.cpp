@@ -10,6 +10,7 @@ IMPLEMENT_DYNAMIC(CXTPStatusBarSliderPane, CXTPStatusBarPane)
 
 namespace {
 constexpr int kButton = 14; // each end's button, in pixels
+constexpr int kLine = 10;   // a button's step
 } // namespace
 
 CXTPStatusBarSliderPane::CXTPStatusBarSliderPane() { SetWidth(130); }
@@ -32,8 +33,6 @@ void CXTPStatusBarSliderPane::SetPos(int nPos)
     Redraw();
 }
 
-void CXTPStatusBarSliderPane::SetLineSize(int nSize) { m_nLine = std::max(1, nSize); }
-
 BOOL CXTPStatusBarSliderPane::OnClick(CPoint point)
 {
     const CRect rc = GetRect();
@@ -42,10 +41,10 @@ BOOL CXTPStatusBarSliderPane::OnClick(CPoint point)
     int code = SB_THUMBPOSITION;
     if (point.x < rc.left + kButton) {
         code = SB_LINELEFT;
-        SetPos(m_nPos - m_nLine);
+        SetPos(m_nPos - kLine);
     } else if (point.x >= rc.right - kButton) {
         code = SB_LINERIGHT;
-        SetPos(m_nPos + m_nLine);
+        SetPos(m_nPos + kLine);
     } else {
         const int track = std::max(1, rc.Width() - 2 * kButton - 1);
         SetPos(m_nMin + MulDiv(point.x - rc.left - kButton, m_nMax - m_nMin, track));

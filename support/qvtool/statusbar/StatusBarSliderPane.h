@@ -27,14 +27,9 @@ public:
 
     // A reversed range is taken in order; the position is clamped into it.
     void SetRange(int nMin, int nMax);
-    int GetRangeMin() const { return m_nMin; }
-    int GetRangeMax() const { return m_nMax; }
     // Clamped into the range; tells nobody.
     void SetPos(int nPos);
     int GetPos() const { return m_nPos; }
-    // A button's step (at least 1).
-    void SetLineSize(int nSize);
-    int GetLineSize() const { return m_nLine; }
 
     // A click at the bar's point inside the pane moves the slider and notifies the owner, also
     // when the position stays. FALSE when the point is outside the pane.
@@ -43,5 +38,4 @@ public:
 
 private:
     int m_nMin = 0, m_nMax = 100, m_nPos = 0;
-    int m_nLine = 10;
 };
