@@ -185,7 +185,8 @@ std::vector<uint32_t> brushPixels(const Dc& dc, const Brush& b, int x, int y, in
 Painter::Painter(Dc& dc, bool useRop2) : dc_(dc)
 {
     cairo_surface_t* t = dc.target();
-    if (!t)
+    // A failed surface takes no drawing; a context made on it would only report the failure.
+    if (!t || cairo_surface_status(t) != CAIRO_STATUS_SUCCESS)
         return;
     if (Bitmap* bm = dc.bitmap(); bm && bm->dib)
         bm->pullFromBits();

@@ -512,6 +512,9 @@ std::u16string_view view(LPCWSTR s, int c)
     return std::u16string_view(s, static_cast<size_t>(c));
 }
 
+// Widths beyond this many times the normal one are drawn as filled outlines.
+constexpr double kMaxRasterStretch = 8.0;
+
 void setFont(cairo_t* cr, const TextFont& tf, FaceEntry* face)
 {
     cairo_set_font_face(cr, face->cairo);
@@ -556,7 +559,19 @@ void drawText(Dc& dc, const TextFont& tf, const Laid& l, double ox, double oy, b
             run.push_back(cairo_glyph_t{index, l.x[i], 0});
         }
         setFont(cr, tf, face);
-        cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
+        if (tf.xscale > kMaxRasterStretch) {
+            // FreeType fails to rasterise glyphs stretched this far, and cairo then marks the
+            // whole target surface as failed, losing everything drawn on it afterwards. Filled
+            // outlines keep any failure within this context.
+            cairo_save(cr);
+            cairo_set_antialias(cr, tf.lf.lfQuality == NONANTIALIASED_QUALITY ? CAIRO_ANTIALIAS_NONE
+                                                                             : CAIRO_ANTIALIAS_GRAY);
+            cairo_glyph_path(cr, run.data(), static_cast<int>(run.size()));
+            cairo_fill(cr);
+            cairo_restore(cr);
+        } else {
+            cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
+        }
     }
     FaceEntry* f = s.face;
     if (tf.lf.lfUnderline) {

@@ -172,6 +172,32 @@ TEST(Text, TextOutDrawsInkWithAlignment)
     EXPECT_LE(c.inkColumns(0, 60), 15);
 }
 
+// Text stretched far beyond its normal width still draws, and the bitmap still takes the
+// drawing that follows it (a glyph rasteriser failure must not cost the whole surface).
+TEST(Text, FarStretchedTextLeavesTheBitmapUsable)
+{
+    for (int width : {200, 2000, 40000}) {
+        SCOPED_TRACE(width);
+        TextCanvas c(u"Arial", -20);
+        HFONT wide = CreateFont(-20, width, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+        HGDIOBJ old = SelectObject(c.dc, wide);
+        SetBkMode(c.dc, TRANSPARENT);
+        TextOut(c.dc, -100, 5, u"ABCD", 4);
+        if (width <= 2000) {
+            EXPECT_GT(c.inkColumns(5, 30), 100);
+        }
+        SelectObject(c.dc, old);
+        DeleteObject(wide);
+        RECT r{150, 40, 160, 50};
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(c.dc, &r, red);
+        DeleteObject(red);
+        EXPECT_EQ(GetPixel(c.dc, 155, 45), RGB(255, 0, 0));
+        TextOut(c.dc, 5, 35, u"x", 1);
+        EXPECT_GT(c.inkColumns(35, 60), 1);
+    }
+}
+
 // The ink's bounding box of a white canvas.
 RECT inkBox(HDC dc, int w, int h)
 {
