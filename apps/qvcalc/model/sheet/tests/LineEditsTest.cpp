@@ -1,6 +1,7 @@
 // Whole-line edits of a worksheet: hiding and showing rows and columns, heights set without a
 // step, manual page breaks and separated text, each with its undo step and the notices the
 // views and the pagination follow.
+#include "apps/qvcalc/datadlg/DataFilter.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 
@@ -203,4 +204,20 @@ TEST_F(LineEdits, SeparatedTextIsOnePasteStepFromTheGivenCellToTheSheetsEnd)
     EXPECT_TRUE(s.ImportTabText({1, 1, 1, 1}, bytes(tab)).stopped);
     EXPECT_EQ(Shown(), std::vector<std::u16string>{u"#10041"});
     EXPECT_EQ(Text(s, 1, 1), u"");
+}
+
+// Taking the auto-filter away shows the rows it hid, and the views and pages hear of it.
+TEST_F(LineEdits, RemovingTheAutoFilterTellsTheLayoutOfTheRowsItShows)
+{
+    NoticeSheet s(nullptr, u"Filter");
+    const CSRange list{0, 0, 1, 5};
+    s.LoadAutoFilter(list, std::make_unique<CSDataFilter>(0, 0, 1, 5));
+    s.CSViewTable::HideRows(CSRangeNode(&s, {0, 2, s.GetLastColumn(), 3}));
+    ASSERT_EQ(s.GetRowHeight(2), 0);
+    s.log.clear();
+    s.RemoveAutoFilter();
+    EXPECT_FALSE(s.HasAutoFilter());
+    EXPECT_EQ(s.GetRowHeight(2), 20);
+    EXPECT_EQ(s.GetRowHeight(3), 20);
+    EXPECT_EQ(s.log, "hrp");
 }
