@@ -1198,9 +1198,9 @@ STDMETHODIMP CSAutoRange::put_Hidden(VARIANT newVal)
         return E_FAIL;
     m_workbook->MakeFormatTablesCurrent();
     if (std::all_of(ranges.begin(), ranges.end(), [&](const CSRange& r) { return m_sheet->IsWholeRows(r); }))
-        on ? m_sheet->HideRows(*nodes) : m_sheet->ShowRows(*nodes);
+        on ? m_sheet->HideRows(*nodes) : m_sheet->UnhideRows(*nodes);
     else if (std::all_of(ranges.begin(), ranges.end(), [&](const CSRange& r) { return m_sheet->IsWholeColumns(r); }))
-        on ? m_sheet->HideColumns(*nodes) : m_sheet->ShowColumns(*nodes);
+        on ? m_sheet->HideColumns(*nodes) : m_sheet->UnhideColumns(*nodes);
     else
         return E_FAIL;
     return S_OK;

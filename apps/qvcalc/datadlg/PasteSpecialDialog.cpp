@@ -1,11 +1,7 @@
 #include "apps/qvcalc/datadlg/PasteSpecialDialog.h"
 
-#include "apps/qvcalc/model/sheet/Table.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/user/WinUser.h"
-#include "platform/win/GlobalMemory.h"
-
-#include <cstring>
 
 namespace {
 
@@ -80,30 +76,4 @@ BOOL CSPasteSpecialDialog::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
     }
     return CXHelpDialog::OnCommand(wParam, lParam);
-}
-
-CSOleDataSource::CSOleDataSource(CSDoc* sheet, std::vector<BYTE> native) : m_sheet(sheet), m_native(std::move(native)) {}
-
-CSOleDataSource::~CSOleDataSource() = default;
-
-BOOL CSOleDataSource::OnRenderGlobalData(LPFORMATETC lpFormatEtc, HGLOBAL* phGlobal)
-{
-    if (!lpFormatEtc || !phGlobal || lpFormatEtc->cfFormat != CLIPFORMAT(CSTable::NativeClipboardFormat()))
-        return FALSE;
-    HGLOBAL target = *phGlobal;
-    if (target) {
-        if (GlobalSize(target) < m_native.size())
-            return FALSE;
-    } else {
-        target = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, m_native.size());
-        if (!target)
-            return FALSE;
-    }
-    if (void* p = GlobalLock(target)) {
-        if (!m_native.empty())
-            std::memcpy(p, m_native.data(), m_native.size());
-        GlobalUnlock(target);
-    }
-    *phGlobal = target;
-    return TRUE;
 }

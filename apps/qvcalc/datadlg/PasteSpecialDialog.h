@@ -1,14 +1,10 @@
 // CSPasteSpecialDialog: which parts of the copied cells are pasted, the option box and the
-// operation combining them with the target. CSOleDataSource: copied cells in the native form,
-// handed to a consumer on demand.
+// operation combining them with the target. The data source it pastes from is the model's
+// CSOleDataSource.
 #pragma once
 
-#include "platform/mfcui/OleDataSource.h"
+#include "apps/qvcalc/model/clipboard/OleDataSource.h"
 #include "support/qvshare/dialogs/HelpDialogs.h"
-
-#include <vector>
-
-class CSDoc;
 
 enum : int {
     CSIDD_PASTE_SPECIAL = 11308,
@@ -40,18 +36,4 @@ protected:
 
 private:
     void Enable();
-};
-
-class CSOleDataSource : public COleDataSource {
-public:
-    // The sheet is not owned; the native block is copied.
-    CSOleDataSource(CSDoc* sheet, std::vector<BYTE> native);
-    ~CSOleDataSource() override;
-    // The native format: into a given block at least as large (FALSE when smaller), or a new
-    // block of exactly the native size. Other formats are not rendered here.
-    BOOL OnRenderGlobalData(LPFORMATETC lpFormatEtc, HGLOBAL* phGlobal) override;
-
-private:
-    CSDoc* m_sheet;
-    std::vector<BYTE> m_native;
 };

@@ -302,11 +302,11 @@ BOOL CSGridCommands::Run(CSSpreadView& view, UINT id)
         if (id == ID_S_HIDE_COLUMNS)
             sheet->HideColumns(*list);
         else if (id == ID_S_UNHIDE_COLUMNS)
-            sheet->ShowColumns(*list);
+            sheet->UnhideColumns(*list);
         else if (id == ID_S_HIDE_ROWS)
             sheet->HideRows(*list);
         else
-            sheet->ShowRows(*list);
+            sheet->UnhideRows(*list);
         sheet->SetDirty();
         if (id == ID_S_HIDE_COLUMNS || id == ID_S_UNHIDE_COLUMNS)
             view.RecalcColumnMaps();

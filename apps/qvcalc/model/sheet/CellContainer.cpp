@@ -124,6 +124,7 @@ void CSCellContainer::CountNewCell(BYTE col, WORD row)
     ++m_count;
     ++m_colCounts[col];
     ++m_rowCounts[row];
+    ++m_rowBlockCounts[row >> kRowBlockBits];
     m_highCol = std::max(m_highCol, int(col));
     m_highRow = std::max(m_highRow, int(row));
     if (m_count > m_mask && m_bits < kMaxBits)
@@ -136,9 +137,27 @@ void CSCellContainer::DecrementCounters(BYTE col, WORD row)
     if (col < m_colCounts.size() && m_colCounts[col] > 0 && --m_colCounts[col] == 0 && col == m_highCol)
         while (m_highCol > 0 && (size_t(m_highCol) >= m_colCounts.size() || m_colCounts[size_t(m_highCol)] == 0))
             --m_highCol;
-    if (row < m_rowCounts.size() && m_rowCounts[row] > 0 && --m_rowCounts[row] == 0 && row == m_highRow)
-        while (m_highRow > 0 && (size_t(m_highRow) >= m_rowCounts.size() || m_rowCounts[size_t(m_highRow)] == 0))
-            --m_highRow;
+    if (row < m_rowCounts.size() && m_rowCounts[row] > 0) {
+        --m_rowBlockCounts[row >> kRowBlockBits];
+        if (--m_rowCounts[row] == 0 && row == m_highRow)
+            m_highRow = HighestUsedRowBelow(row);
+    }
+}
+
+// Whole blocks without cells are passed over at once: a cell far below the rest that comes and
+// goes would otherwise walk every empty row each time it goes.
+int CSCellContainer::HighestUsedRowBelow(int row) const
+{
+    const int blockSize = 1 << kRowBlockBits;
+    for (int block = row >> kRowBlockBits; block >= 0; --block) {
+        if (m_rowBlockCounts[size_t(block)] == 0)
+            continue;
+        const int top = std::min({row - 1, block * blockSize + blockSize - 1, int(m_rowCounts.size()) - 1});
+        for (int r = top; r >= block * blockSize; --r)
+            if (m_rowCounts[size_t(r)] != 0)
+                return r;
+    }
+    return 0;
 }
 
 void CSCellContainer::OnRemoveCell(BYTE col, WORD row, CSCell* cell)
@@ -322,6 +341,7 @@ void CSCellContainer::FreeAllCells()
     std::fill(m_buckets.begin(), m_buckets.end(), nullptr);
     std::fill(m_colCounts.begin(), m_colCounts.end(), 0);
     std::fill(m_rowCounts.begin(), m_rowCounts.end(), 0);
+    m_rowBlockCounts.fill(0);
     m_count = 0;
     m_highCol = m_highRow = 0;
 }
@@ -343,6 +363,7 @@ void CSCellContainer::Init(int hashBits, int columnBits, int rowBits)
     m_buckets.assign(size_t(m_mask) + 1, nullptr);
     m_colCounts.assign(size_t(1) << std::clamp(columnBits, 0, 8), 0);
     m_rowCounts.assign(size_t(1) << std::clamp(rowBits, 0, 16), 0);
+    m_rowBlockCounts.fill(0);
     m_count = 0;
     m_highCol = m_highRow = 0;
 }

@@ -5,6 +5,7 @@
 
 #include "support/qvcells/Sheet.h"
 
+#include <array>
 #include <vector>
 
 class CSCell;
@@ -136,6 +137,8 @@ private:
     void CountNewCell(BYTE col, WORD row);
     void Grow();
     void DecrementCounters(BYTE col, WORD row);
+    // The highest row below the given one that holds a cell; 0 when none does.
+    int HighestUsedRowBelow(int row) const;
     void Link(Node* node);
     CSCell* Unlink(Node** link);
 
@@ -147,6 +150,9 @@ private:
     DWORD m_count = 0;
     std::vector<DWORD> m_colCounts;
     std::vector<WORD> m_rowCounts;
+    // Cells in each run of 256 rows, so that finding the highest used row skips empty runs.
+    static constexpr int kRowBlockBits = 8;
+    std::array<DWORD, 256> m_rowBlockCounts{};
     int m_highCol = 0;
     int m_highRow = 0;
 };

@@ -8,6 +8,7 @@
 #include "apps/qvcalc/formatdlg/SheetRefs.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
+#include "apps/qvcalc/model/clipboard/OleDataSource.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/objects/SpecialOleClientItem.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
@@ -40,7 +41,11 @@ CSDoc::CSDoc(CSWorkbook* workbook, std::u16string_view name) : CSTable(name, wor
     m_repaginator->Invalidate();
 }
 
-CSDoc::~CSDoc() = default;
+CSDoc::~CSDoc()
+{
+    // Before the worksheet's own parts (its context) go: the clipboard's texts of its blocks.
+    CSOleDataSource::ReleaseSheet(this);
+}
 
 CCWorkbook* CSDoc::GetWorkbook()
 {
@@ -646,8 +651,18 @@ void CSDoc::ComputeColumnBreaks(int start, int pageWidth, int end)
     ComputeBreaks(false, start, pageWidth, end);
 }
 
+bool CSDoc::IsWorkbookPaginatingAll() const
+{
+    const CSWorkbook* book = GetWorkbookDocument();
+    return book && book->IsPaginatingAllSheets();
+}
+
+// While the workbook lays out every sheet for print, nobody looks at the screen's break lines:
+// each sheet would walk all its rows for nothing.
 void CSDoc::EnsureRowBreaks()
 {
+    if (IsWorkbookPaginatingAll())
+        return;
     CSPageRect page;
     GetPrintableRect(page);
     ComputeRowBreaks(0, page.bottom - page.top, GetLastRow());
@@ -656,6 +671,8 @@ void CSDoc::EnsureRowBreaks()
 
 void CSDoc::EnsureColumnBreaks()
 {
+    if (IsWorkbookPaginatingAll())
+        return;
     CSPageRect page;
     GetPrintableRect(page);
     ComputeColumnBreaks(0, page.right - page.left, GetLastColumn());
@@ -852,12 +869,12 @@ void CSDoc::RemovePageBreaksAt(int col, int row, bool rows, bool columns)
 {
     CSRepaginator& pages = GetRepaginator();
     if (columns) {
-        SetColumnPageBreak(col, false);
+        CSViewTable::SetColumnPageBreak(col, false);
         if (pages.AreAreasInForce())
             pages.RemoveManualColumnBreakAt(col, row);
     }
     if (rows) {
-        SetRowPageBreak(row, false);
+        CSViewTable::SetRowPageBreak(row, false);
         if (pages.AreAreasInForce())
             pages.RemoveManualRowBreakAt(col, row);
     }
@@ -873,12 +890,12 @@ void CSDoc::MovePageBreaks(POINT from, POINT to, bool rows, bool columns)
     RemovePageBreaksAt(int(from.x), int(from.y), rows, columns);
     CSRepaginator& pages = GetRepaginator();
     if (columns) {
-        SetColumnPageBreak(int(to.x), true);
+        CSViewTable::SetColumnPageBreak(int(to.x), true);
         if (pages.AreAreasInForce())
             pages.AddManualColumnBreakAt(int(to.x), int(to.y));
     }
     if (rows) {
-        SetRowPageBreak(int(to.y), true);
+        CSViewTable::SetRowPageBreak(int(to.y), true);
         if (pages.AreAreasInForce())
             pages.AddManualRowBreakAt(int(to.x), int(to.y));
     }

@@ -238,8 +238,10 @@ public:
     {
         return GetShowPageBreaks() != 0 || GetDocumentItem(10) || GetDocumentItem(15);
     }
+    // The break lines computed afresh; nothing while the workbook paginates all its sheets.
     void EnsureRowBreaks();
     void EnsureColumnBreaks();
+    bool IsWorkbookPaginatingAll() const;
     // The sheet's pagination for printing: its range follows the sheet's limits, its scaling
     // the sheet's scaling group and its manual breaks the row and column records, each time
     // pages are counted or looked up.

@@ -187,12 +187,19 @@ void CSDoc::LoadAutoFilter(const CSRange& range, std::unique_ptr<CSDataFilter> f
 
 void CSDoc::RemoveAutoFilter()
 {
-    if (m_filterPresent && m_dataFilter) {
+    const bool shown = m_filterPresent && m_dataFilter;
+    if (shown) {
         CSRangeNode rows(this, {0, m_filterRange.top + 1, GetLastColumn(), m_filterRange.bottom});
         CSViewTable::ShowRows(rows);
     }
     m_dataFilter.reset();
     m_filterPresent = false;
+    // The rows that come back must show in the views and count in the pages.
+    if (shown) {
+        OnRowHeightsChanged();
+        OnRowLayoutChanged();
+        RepaintAll();
+    }
 }
 
 bool CSDoc::ApplyFilterCriterion(int column, const CCFormula* criterion)

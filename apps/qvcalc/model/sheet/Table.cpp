@@ -5,6 +5,7 @@
 
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/clipboard/OleDataSource.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
@@ -32,9 +33,20 @@ struct CSTable::RepeatRecord {
     CSSortRecord sort;
     bool foreignPaste = false;
     WORD foreignFormat = 0;
+    int pasteText = 0; // 1 after separated text, 0 after a block
 };
 
 CSTable::SSUndoRedoBuff::~SSUndoRedoBuff() = default;
+
+namespace {
+
+CSRange Normalized(const CSRange& r)
+{
+    return CSRange{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                   std::max(r.top, r.bottom)};
+}
+
+} // namespace
 
 CSTable::CSTable(std::u16string_view name, CSWorkbook* workbook)
     : CSViewTable(name, workbook), m_repeat(std::make_unique<RepeatRecord>())
@@ -48,7 +60,11 @@ CSTable::CSTable(std::u16string_view name, CSWorkbook* workbook)
     InitUndoState();
 }
 
-CSTable::~CSTable() = default;
+CSTable::~CSTable()
+{
+    // A block on the clipboard still names this sheet: its texts are made while it works.
+    CSOleDataSource::ReleaseSheet(this);
+}
 
 // ---- reports ----
 
@@ -186,6 +202,7 @@ UINT ProgressTextOf(int action, int& span)
     case CSACT_FITROWS:
     case CSACT_TEXTINRANGE:
     case CSACT_EDGETOTALS:
+    case CSACT_PASTE:
         return UINT(id);
     case CSACT_COLUMNWIDTH:
     case CSACT_ROWHEIGHT:
@@ -465,6 +482,7 @@ void CSTable::RememberOwnPaste()
         return;
     m_lastAction = CSACT_PASTE;
     m_repeat->foreignPaste = false;
+    m_repeat->pasteText = 0;
 }
 
 bool CSTable::LastWasForeignPaste(WORD& format) const
@@ -708,6 +726,142 @@ void CSTable::AutoFitRowsInList(const CSRangeNode& list)
     });
 }
 
+// Hiding and showing: the step keeps the listed lines' records whole (the snapshot widens each
+// range to its full rows or columns), so that undo gives back the sizes they had.
+template <class Work>
+void CSTable::ChangeLines(bool rows, const CSRangeNode& list, int action, Work&& work)
+{
+    if (IsProtected())
+        return Warn(CSMSG_STRUCTURE);
+    ++m_depth;
+    const int goOn = SaveUndoList(list, action, 0, true);
+    --m_depth;
+    if (!goOn)
+        return;
+    RunOperation(nullptr, action, std::forward<Work>(work));
+    if (rows) {
+        OnRowHeightsChanged();
+        OnRowLayoutChanged();
+    } else {
+        OnColumnWidthsChanged();
+        OnColumnLayoutChanged();
+    }
+    RepaintAll();
+}
+
+void CSTable::HideRows(const CSRangeNode& list)
+{
+    ChangeLines(true, list, CSACT_HIDEROWS, [&] { CSViewTable::HideRows(list); });
+}
+
+void CSTable::UnhideRows(const CSRangeNode& list)
+{
+    ChangeLines(true, list, CSACT_SHOWROWS, [&] { CSViewTable::ShowRows(list); });
+}
+
+void CSTable::HideColumns(const CSRangeNode& list)
+{
+    ChangeLines(false, list, CSACT_HIDECOLUMNS, [&] { CSViewTable::HideColumns(list); });
+}
+
+void CSTable::UnhideColumns(const CSRangeNode& list)
+{
+    ChangeLines(false, list, CSACT_SHOWCOLUMNS, [&] { CSViewTable::ShowColumns(list); });
+}
+
+void CSTable::SetRowHeightNoUndo(int row, int height)
+{
+    try {
+        CSViewTable::SetRowHeight(row, height);
+    } catch (CException* e) {
+        ReportException(e);
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+        Warn(CSMSG_NO_MEMORY);
+    }
+    OnRowHeightsChanged();
+    OnRowLayoutChanged();
+    RepaintAll();
+}
+
+// ---- manual page breaks ----
+
+void CSTable::SetColumnPageBreak(int col, bool on)
+{
+    CSViewTable::SetColumnPageBreak(col, on);
+    OnColumnLayoutChanged();
+    if (m_showPageBreaks)
+        RepaintAll();
+}
+
+void CSTable::SetRowPageBreak(int row, bool on)
+{
+    CSViewTable::SetRowPageBreak(row, on);
+    OnRowLayoutChanged();
+    if (m_showPageBreaks)
+        RepaintAll();
+}
+
+void CSTable::SetPageBreaksAt(int col, int row, bool columnOn, bool rowOn)
+{
+    const bool columnChanged = (GetColumnPageBreak(col) != 0) != columnOn;
+    const bool rowChanged = (GetRowPageBreak(row) != 0) != rowOn;
+    CSViewTable::SetColumnPageBreak(col, columnOn);
+    CSViewTable::SetRowPageBreak(row, rowOn);
+    if (columnChanged && rowChanged)
+        RecomputeAllBreaks();
+    else if (columnChanged)
+        OnColumnLayoutChanged();
+    else if (rowChanged)
+        OnRowLayoutChanged();
+    if (m_showPageBreaks)
+        RepaintAll();
+}
+
+// ---- separated text ----
+
+CSTextImportResult CSTable::ImportText(const CSRange& given, std::span<const BYTE> data, bool tab)
+{
+    const CSTextImportResult nothing{true, 0, 0};
+    const CSRange range = Normalized(given);
+    if (!IsValidRange(range))
+        return nothing;
+    if (IsRangeLocked(range)) {
+        Warn(CSMSG_LOCKED);
+        return nothing;
+    }
+    // From one cell the text may run to the sheet's end; locked cells there keep their contents.
+    CSRange target = range;
+    if (range.left == range.right && range.top == range.bottom)
+        target.right = GetLastColumn(), target.bottom = GetLastRow();
+    ++m_depth;
+    const int goOn = SaveUndo(target, CSACT_PASTE, 0, true);
+    --m_depth;
+    if (!goOn)
+        return nothing;
+    if (m_recording) {
+        m_lastAction = CSACT_PASTE;
+        m_repeat->foreignPaste = false;
+        m_repeat->pasteText = 1;
+    }
+    CSTextImportResult result;
+    RunOperation(nullptr, CSACT_PASTE, [&] {
+        result = tab ? CSViewTable::ImportTabText(target, data) : CSViewTable::ImportCommaText(target, data);
+    });
+    RepaintAll();
+    return result;
+}
+
+CSTextImportResult CSTable::ImportTabText(const CSRange& range, std::span<const BYTE> data)
+{
+    return ImportText(range, data, true);
+}
+
+CSTextImportResult CSTable::ImportCommaText(const CSRange& range, std::span<const BYTE> data)
+{
+    return ImportText(range, data, false);
+}
+
 // ---- undo state ----
 
 void CSTable::InitUndoState()
@@ -791,16 +945,6 @@ void CSTable::PushUndo(std::unique_ptr<SSUndoRedoBuff> step)
         ++m_stepCount;
     }
 }
-
-namespace {
-
-CSRange Normalized(const CSRange& r)
-{
-    return CSRange{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-                   std::max(r.top, r.bottom)};
-}
-
-} // namespace
 
 bool CSTable::IsListRecordable(const CSRangeNode& list) const
 {
@@ -1287,9 +1431,11 @@ void CSTable::RepeatLastAction(const CSRange& target, int activeCol, int activeR
         CSFillSeries series = r.fill;
         series.startCol = activeCol;
         series.startRow = activeRow;
-        // The series starts at the active cell's value.
-        if (CSCell* cell = FindCell(WORD(activeRow), BYTE(activeCol)))
-            series.start = cell->GetValue();
+        // The series starts at the active cell's value. Without one (an empty cell, or a locked
+        // one on a protected sheet) it starts where the repeated fill did: an empty start would
+        // write empty cells over the whole target.
+        if (CCCellValue start = GetCellValueForRepeat(activeCol, activeRow); !start.IsEmpty())
+            series.start = start;
         FillSeries(target, series);
         break;
     }

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class CException;
@@ -145,6 +146,24 @@ public:
     virtual void AutoFitColumnsInList(const CSRangeNode& list);
     virtual void AutoFitRows(const CSRange& range);
     virtual void AutoFitRowsInList(const CSRangeNode& list);
+    // The rows (columns) of every listed range hidden or shown again as one undo step (10450 to
+    // 10453); any protection refuses (10043). An empty list records nothing.
+    void HideRows(const CSRangeNode& list) override;
+    virtual void UnhideRows(const CSRangeNode& list);
+    void HideColumns(const CSRangeNode& list) override;
+    virtual void UnhideColumns(const CSRangeNode& list);
+    // A row's height that no step records (a fit the sheet makes itself); a failure is reported.
+    virtual void SetRowHeightNoUndo(int row, int height);
+    // Manual breaks: each one repaginates its direction, and repaints while breaks are shown.
+    void SetColumnPageBreak(int col, bool on) override;
+    void SetRowPageBreak(int row, bool on) override;
+    // Both breaks at a cell; only a direction whose break changed is repaginated.
+    void SetPageBreaksAt(int col, int row, bool columnOn, bool rowOn) override;
+    // Separated text from the range's top-left cell on, as one paste step (10099); a single cell
+    // takes fields up to the sheet's last column and row. A range off the sheet, a locked one
+    // (10041) or a step that could not be saved reads nothing: stopped at offset 0, line 0.
+    CSTextImportResult ImportTabText(const CSRange& range, std::span<const BYTE> data);
+    CSTextImportResult ImportCommaText(const CSRange& range, std::span<const BYTE> data);
 
     // ---- find and replace with confirmation, counts and undo ----
     // 0 found (the cell selected), 1 the user declined to wrap, 2 nothing more to find.
@@ -325,6 +344,9 @@ protected:
     void ResizeRows(int top, int bottom, int height, Work&& work);
     template <class Work>
     void FitLines(bool rows, const CSRangeNode& list, Work&& work);
+    template <class Work>
+    void ChangeLines(bool rows, const CSRangeNode& list, int action, Work&& work);
+    CSTextImportResult ImportText(const CSRange& range, std::span<const BYTE> data, bool tab);
     BOOL m_showGrid = TRUE;
     BOOL m_showPageBreaks = TRUE;
     short m_zoom = 100;

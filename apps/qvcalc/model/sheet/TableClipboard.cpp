@@ -2,6 +2,7 @@
 #include "apps/qvcalc/model/sheet/Table.h"
 
 #include "apps/qvcalc/exchange/text/TextExchange.h"
+#include "apps/qvcalc/model/clipboard/OleDataSource.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/cells/NoteTable.h"
 #include "apps/qvcalc/model/sheet/WholeLineNotices.h"
@@ -46,35 +47,21 @@ std::vector<BYTE> FileBytes(CMemFile& file)
 
 namespace {
 
-// The three formats of a block on the clipboard: native, Unicode tab text and ANSI comma
-// text, both texts made from the block itself.
-void OfferBlock(CSTable& sheet, const std::vector<BYTE>& block)
+// The three formats of a block on the clipboard, in the order they are offered: native,
+// Unicode tab text and ANSI comma text. The texts are made from the block when a consumer asks;
+// a cut hands over the native block at once (its cells are gone from the sheet), a copy only
+// promises it too.
+void OfferBlock(CSTable& sheet, std::vector<BYTE> block, bool cut)
 {
-    auto text = [&](bool tab) {
-        CMemFile out(4096);
-        try {
-            CMemFile in(const_cast<BYTE*>(block.data()), UINT(block.size()));
-            CArchive source(&in, CArchive::load);
-            CArchive target(&out, CArchive::store);
-            CSCellTransfer t;
-            t.clipboardFormat = tab ? 13 : 0;
-            tab ? sheet.ExportTabText(source, target, t) : sheet.ExportCommaText(source, target, t);
-            target.Close();
-        } catch (CException* e) {
-            e->Delete();
-            return std::vector<BYTE>(tab ? 2 : 1, 0);
-        }
-        std::vector<BYTE> bytes = FileBytes(out);
-        // Nothing written leaves no terminator; the clipboard still gets an empty text.
-        if (bytes.empty())
-            bytes.assign(tab ? 2 : 1, 0);
-        return bytes;
-    };
-    const std::vector<BYTE> tabText = text(true), commaText = text(false);
-    auto* source = new COleDataSource;
-    source->CacheGlobalData(CLIPFORMAT(CSTable::NativeClipboardFormat()), ToGlobal(block.data(), block.size()));
-    source->CacheGlobalData(13, ToGlobal(tabText.data(), tabText.size()));
-    source->CacheGlobalData(CLIPFORMAT(CSTable::CommaClipboardFormat()), ToGlobal(commaText.data(), commaText.size()));
+    const auto native = CLIPFORMAT(CSTable::NativeClipboardFormat());
+    HGLOBAL now = cut ? ToGlobal(block.data(), block.size()) : nullptr;
+    auto* source = new CSOleDataSource(&sheet, std::move(block));
+    if (now)
+        source->CacheGlobalData(native, now);
+    else
+        source->DelayRenderData(native);
+    source->DelayRenderData(13);
+    source->DelayRenderData(CLIPFORMAT(CSTable::CommaClipboardFormat()));
     source->SetClipboard();
 }
 
@@ -189,7 +176,7 @@ void CSTable::CutRange(const CSRange& range)
     EndProgress();
     const std::vector<BYTE> block = FileBytes(file);
     if (!block.empty())
-        OfferBlock(*this, block);
+        OfferBlock(*this, block, true);
     int col1 = 0, row1 = 0;
     GetLastCell(col1, row1);
     if (col0 != col1 || row0 != row1)
@@ -220,7 +207,7 @@ void CSTable::CopyRange(const CSRange& range)
         return;
     }
     EndProgress();
-    OfferBlock(*this, FileBytes(file));
+    OfferBlock(*this, FileBytes(file), false);
 }
 
 bool CSTable::ClipboardIsOurs()

@@ -196,8 +196,10 @@ public:
     void SetViewChangeFlag(bool on) { m_viewChange = on; }
 
     // ---- workbook-wide commands ----
-    // The pages of every sheet of the scope that is not empty, in sheet order.
+    // The pages of every sheet of the scope that is not empty, in sheet order. Meanwhile the
+    // sheets leave their screen break lines alone (IsPaginatingAllSheets).
     int PaginateForPrint(std::vector<DWORD>& job, int scope, bool skipBlankPages = false);
+    BOOL IsPaginatingAllSheets() const { return m_paginatingAll; }
     // Scope 2: every sheet. Otherwise the sheets whose tabs are selected and the one of the
     // current tab; without a tab strip the active sheet. A hidden sheet has no tab.
     bool IsSheetInPrintScope(int n, int scope) const;
@@ -384,6 +386,7 @@ private:
     CString m_loadPath;
     BOOL m_updateViews = TRUE;
     BOOL m_bulk = FALSE;
+    BOOL m_paginatingAll = FALSE;
     BOOL m_objectsAsIcons = FALSE;
     CQVOleRectItem* m_framingItem = nullptr; // not owned
     BOOL m_framing = FALSE;

@@ -36,6 +36,12 @@ int CSWorkbook::PaginateForPrint(std::vector<DWORD>& job, int scope, bool skipBl
     for (int i = 0; i < m_sheetCount; ++i)
         if (IsSheetInPrintScope(i, scope))
             sheets.push_back(i);
+    struct Flag {
+        BOOL& on;
+        BOOL was;
+        ~Flag() { on = was; }
+    } paginating{m_paginatingAll, m_paginatingAll};
+    m_paginatingAll = TRUE;
     for (int i : sheets) {
         CSDoc* sheet = m_sheets[size_t(i)].get();
         if (!sheet || sheet->GetCellCount() == 0)

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
 #include <optional>
+#include <string>
 
 using calctest::FormatTables;
 
@@ -91,6 +94,56 @@ TEST(CellStorage, LookupCreationAndHighestUsed)
     s.GetLastCell(col, row);
     EXPECT_EQ(row, 0);
     EXPECT_EQ(s.GetCellCount(), 0u);
+}
+
+// The highest used row and column and the counts per line stay what the cells say while cells
+// come and go anywhere: far apart, in the same run of rows, at run edges, in any order.
+TEST(CellStorage, CountsAndHighestUsedFollowEveryCreationAndRemoval)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    std::map<std::pair<int, int>, bool> cells; // (row, column)
+    auto check = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        int highRow = 0, highCol = 0;
+        std::map<int, int> perRow, perCol;
+        for (const auto& [at, present] : cells) {
+            highRow = std::max(highRow, at.first);
+            highCol = std::max(highCol, at.second);
+            ++perRow[at.first];
+            ++perCol[at.second];
+        }
+        int col = -1, row = -1;
+        s.GetLastCell(col, row);
+        EXPECT_EQ(row, highRow);
+        EXPECT_EQ(col, highCol);
+        EXPECT_EQ(s.GetCellCount(), DWORD(cells.size()));
+        for (int r : {0, 1, 255, 256, 257, 511, 512, 40000, 65279, 65280, 65535})
+            EXPECT_EQ(s.GetRowCount(r), perRow[r]) << "row " << r;
+        for (int c : {0, 7, 254, 255})
+            EXPECT_EQ(s.GetColumnCount(c), perCol[c]) << "column " << c;
+    };
+    const int rows[] = {0, 1, 255, 256, 257, 511, 512, 40000, 65279, 65280, 65535};
+    const int cols[] = {0, 7, 255};
+    // A fixed shuffle of creations and removals (a linear congruential walk).
+    unsigned x = 12345;
+    for (int step = 0; step < 600; ++step) {
+        x = x * 1103515245u + 12345u;
+        const int row = rows[(x >> 8) % std::size(rows)], col = cols[(x >> 20) % std::size(cols)];
+        if (cells.count({row, col})) {
+            s.DeleteCell(BYTE(col), WORD(row));
+            cells.erase({row, col});
+        } else {
+            s.GetOrCreateCell(WORD(row), BYTE(col));
+            cells[{row, col}] = true;
+        }
+        check("step " + std::to_string(step));
+    }
+    // Emptying from the top down walks past every empty run.
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it)
+        s.DeleteCell(BYTE(it->first.second), WORD(it->first.first));
+    cells.clear();
+    check("emptied");
 }
 
 TEST(CellStorage, RangesAndBounds)

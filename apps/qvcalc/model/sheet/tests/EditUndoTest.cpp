@@ -275,6 +275,32 @@ TEST_F(EditUndo, RepeatAfterAFillStartsAtTheActiveCell)
     Close(wb);
 }
 
+// An active cell that shows no value (empty, or locked on a protected sheet) leaves the series
+// starting where the repeated fill did, instead of writing empty cells over the target.
+TEST_F(EditUndo, RepeatingASeriesStartsAtTheActiveCellsValueOnlyWhenItShowsOne)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    CSFillSeries series;
+    series.start.Set(1.0);
+    series.step.Set(2.0);
+    s.FillSeries({0, 0, 0, 2}, series);
+    Enter(s, 2, 0, u"old");
+    s.RepeatLastAction({2, 0, 2, 2}, 2, 5);
+    EXPECT_EQ(Cells(s), "A1=1 C1=1 A2=3 C2=3 A3=5 C3=5") << "an empty active cell";
+
+    Enter(s, 4, 9, u"100");
+    CSFormat locked;
+    locked.Engine().SetLock(TRUE);
+    s.ApplyFormatToRange({4, 9, 4, 9}, locked, nullptr);
+    s.FillSeries({0, 0, 0, 2}, series);
+    s.Protect(u"");
+    s.RepeatLastAction({3, 0, 3, 1}, 4, 9);
+    EXPECT_EQ(Text(s, 3, 0), u"1") << "a locked active cell's value stays out of it";
+    EXPECT_EQ(Text(s, 3, 1), u"3");
+    Close(wb);
+}
+
 TEST_F(EditUndo, RemovingCellsRunsTheLowerLevelsBookkeeping)
 {
     CSWorkbook* wb = NewBook();

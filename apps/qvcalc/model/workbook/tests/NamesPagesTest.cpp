@@ -285,6 +285,7 @@ TEST(Pages, BreakComputationReportsTheRowEachPageEndsAt)
     const int h = s.GetDefaultRowHeight();
     s.GetOrCreateCell(24, 0);
     s.SetRowPageBreak(4, true);
+    s.steps.clear(); // the new break has laid out the shown breaks once already
     s.ComputeRowBreaks(0, 10 * h, 100);
     // Pages over the used rows 0..24: a manual break at row 4, then full pages of ten rows.
     EXPECT_EQ(s.steps, (std::vector<int>{4, 14, 24}));

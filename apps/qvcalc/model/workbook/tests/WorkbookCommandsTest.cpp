@@ -45,6 +45,37 @@ TEST_F(WorkbookCommands, ABulkOperationCountsThePagesAsTheyWereLaidOut)
     EXPECT_EQ(wb->CountPages(), 1);
 }
 
+// Printing the workbook counts every sheet's pages without rebuilding the break lines each
+// sheet shows; they are laid out again when a sheet itself needs them.
+TEST_F(WorkbookCommands, PaginatingTheWholeWorkbookLeavesTheScreensBreakLinesAlone)
+{
+    wb->InsertSheetNamed(u"Second");
+    std::vector<int> pages;
+    for (int i = 0; i < 2; ++i) {
+        CSDoc* s = wb->GetSheet(i);
+        ASSERT_TRUE(s->GetShowPageBreaks());
+        Enter(*s, 0, 0, u"top");
+        Enter(*s, 0, 150 * (i + 1), u"bottom");
+        pages.push_back(s->GetAreaPageCount());
+        ASSERT_GT(pages.back(), 1);
+        s->InvalidateBreaks();
+    }
+    std::vector<DWORD> job;
+    EXPECT_EQ(wb->PaginateForPrint(job, 2), pages[0] + pages[1]);
+    EXPECT_FALSE(wb->IsPaginatingAllSheets());
+    ASSERT_EQ(job.size(), size_t(pages[0] + pages[1]));
+    EXPECT_EQ(job.back() >> 24, 1u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        CSDoc* s = wb->GetSheet(i);
+        EXPECT_FALSE(s->AreBreaksValid());
+        // The sheet's own pagination (a layout change, its preview) does lay them out.
+        s->OnRowLayoutChanged();
+        EXPECT_TRUE(s->AreBreaksValid());
+        EXPECT_TRUE(s->IsRowBreakBit(s->GetPrintPageRange(1).bottom));
+    }
+}
+
 TEST_F(WorkbookCommands, OptionsReachTheSheetsTheirTabsAndTheItems)
 {
     wb->InsertSheetNamed(u"Second");
