@@ -508,6 +508,8 @@ void CSSpreadView::BecomeActiveGrid()
 void CSSpreadView::OnSetFocus()
 {
     BecomeActiveGrid();
+    if (CSWorkbook* book = GetWorkbook())
+        book->SetLastActiveView(GetHostWindow());
     OnActivateHost(true);
     CSFrameData* data = GetFrameData();
     if (!data)
@@ -551,6 +553,8 @@ BOOL CSSpreadView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
 
 void CSSpreadView::OnDestroy()
 {
+    if (CSWorkbook* book = GetWorkbook(); book && book->GetLastActiveView() == GetHostWindow())
+        book->SetLastActiveView(nullptr);
     if (CSFrameData* data = GetFrameData()) {
         if (GetHostView() && data->GetSheetView() == GetHostView())
             data->SetSheetView(nullptr);
@@ -865,8 +869,11 @@ void CSSpreadView::ActivateSheet()
 {
     // Every pane of a split window shows the new sheet; the one with the focus stays the
     // frame's grid.
-    if (CSFrameData* data = GetFrameData(); data && (!data->GetSheetView() || ::GetFocus() == GetHostWindow()))
+    if (CSFrameData* data = GetFrameData(); data && (!data->GetSheetView() || ::GetFocus() == GetHostWindow())) {
         BecomeActiveGrid();
+        if (CSWorkbook* book = GetWorkbook())
+            book->SetLastActiveView(GetHostWindow());
+    }
     CSGridView::ActivateSheet();
     auto* splitter = static_cast<CSplitterWnd*>(PaneSplitter());
     if (!splitter || !GetActiveSheet())

@@ -474,6 +474,28 @@ TEST_F(TwoWindows, TheWindowInFrontOwnsBothEditorsButAnOpenEntryKeepsItsCell)
     EXPECT_EQ(Cell(3, 3), u"");
 }
 
+TEST_F(TwoWindows, TheWorkbookRemembersTheWindowLastInFrontUntilItGoes)
+{
+    ::SetFocus(second->m_hWnd);
+    TestPumpMessages();
+    EXPECT_EQ(book->GetLastActiveView(), second->m_hWnd);
+    ::SetFocus(hwnd());
+    TestPumpMessages();
+    EXPECT_EQ(book->GetLastActiveView(), hwnd());
+    // A sheet shown in the window with the focus; then the window goes.
+    ::SetFocus(second->m_hWnd);
+    TestPumpMessages();
+    book->SetLastActiveView(nullptr);
+    Second().ActivateSheet();
+    EXPECT_EQ(book->GetLastActiveView(), second->m_hWnd);
+    ::SetFocus(hwnd());
+    TestPumpMessages();
+    book->SetLastActiveView(second->m_hWnd);
+    second->DestroyWindow();
+    second = nullptr;
+    EXPECT_EQ(book->GetLastActiveView(), nullptr);
+}
+
 TEST_F(TwoWindows, AWindowMadeCurrentBehindAnotherBecomesTheFramesGrid)
 {
     ::SetFocus(hwnd());
