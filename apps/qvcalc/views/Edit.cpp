@@ -368,6 +368,16 @@ BOOL CSEdit::IsFormulaText() const
     return _IsFormulaPrefix(*sheet->ctx(), text.c_str());
 }
 
+BOOL CSEdit::WaitsForReference() const
+{
+    if (!IsFormulaText())
+        return FALSE;
+    int a = 0, b = 0;
+    GetSelection(a, b);
+    const char16_t before = NonWhiteBefore(GetText(), a);
+    return before != 0 && !IsLetterOrDigit(before);
+}
+
 // ---- messages ----
 
 BOOL CSEdit::PreTranslateMessage(MSG* pMsg)
@@ -423,10 +433,7 @@ BOOL CSEdit::HandleKeyDown(UINT key, UINT, UINT)
     CSSpreadView* view = m_view;
     const bool formula = IsFormulaText() != FALSE;
     if (formula && view) {
-        int a = 0, b = 0;
-        GetSelection(a, b);
-        const char16_t before = NonWhiteBefore(GetText(), a);
-        if (before != 0 && !IsLetterOrDigit(before)) {
+        if (WaitsForReference()) {
             view->SetEditMode(1);
             if (CSFrameData* data = GetFrameData())
                 data->RefreshPrompt();

@@ -60,6 +60,10 @@ public:
     BOOL EditFunctionArguments(UINT stringId);
     // Whether the text starts a formula in the active sheet's locale.
     BOOL IsFormulaText() const;
+    // A formula waiting for an operand: the nearest character before the selection that is no
+    // white space is neither a letter nor a digit. An arrow key or a click on the grid then
+    // points at a cell; FALSE for any other text and for a caret at the start.
+    BOOL WaitsForReference() const;
 
     // ---- text helpers ----
     std::u16string GetText() const;

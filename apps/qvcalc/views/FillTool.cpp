@@ -306,6 +306,9 @@ void CSGridFCTool::PaintOverlay(HDC dc)
 {
     if (!m_nDragState || !m_shown)
         return;
+    // A picture of the sheet is no repaint of the window: the skip stays for the next one.
+    if (GetObjectType(dc) == OBJ_ENHMETADC || GetObjectType(dc) == OBJ_METADC)
+        return;
     if (m_skipPaint) {
         m_skipPaint = false;
         return;

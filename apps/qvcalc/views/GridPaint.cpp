@@ -243,12 +243,7 @@ void CSGridView::PaintPanes(HDC dc, int path)
                     continue;
                 }
             }
-            RECT paneRect = GetPaneRect(pane);
-            if (path == kPrinter) {
-                const RECT used = RangeToClientRect(range, pane);
-                paneRect.right = std::min(paneRect.right, used.right);
-                paneRect.bottom = std::min(paneRect.bottom, used.bottom);
-            }
+            const RECT paneRect = GetPaneRect(pane);
             {
                 const int g = SaveDC(dc);
                 if (path == kScreen && !IsPointing())
@@ -258,16 +253,13 @@ void CSGridView::PaintPanes(HDC dc, int path)
                         if (r.right > r.left && r.bottom > r.top)
                             ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
                     }
-                // A printed line at the right or bottom edge is three pixels wide.
-                const int reach = path == kPrinter ? 3 : 1;
-                IntersectClipRect(dc, paneRect.left, paneRect.top, paneRect.right + reach, paneRect.bottom + reach);
+                if (path != kPrinter)
+                    IntersectClipRect(dc, paneRect.left, paneRect.top, paneRect.right + 1, paneRect.bottom + 1);
                 PaintGridlines(dc, range, pane, path);
                 RestoreDC(dc, g);
             }
             if (path != kPrinter)
                 IntersectClipRect(dc, paneRect.left, paneRect.top, paneRect.right + 1, paneRect.bottom + 1);
-            else
-                IntersectClipRect(dc, paneRect.left - 8, paneRect.top - 8, paneRect.right + 8, paneRect.bottom + 8);
             BuildFormatCache(range);
             PaintCellBackgrounds(dc, range, pane, path);
             PaintCellTexts(dc, range, pane, path);
@@ -313,6 +305,14 @@ void CSGridView::PaintPanes(HDC dc, int path)
         SetMapMode(dc, oldMode);
     if (path == kScreen && m_pCapture)
         m_pCapture->PaintOverlay(dc);
+    // A picture asks the running tool, then the selection tool, for their feedback as a repaint
+    // does; every tool draws nothing on a metafile, so the picture shows the cells alone.
+    if (path == kMetafile) {
+        if (m_pCapture)
+            m_pCapture->PaintOverlay(dc);
+        if (m_pSelTool && m_pSelTool != m_pCapture)
+            m_pSelTool->DrawFocusFeedback(dc);
+    }
 }
 
 void CSGridView::PaintBackground(HDC dc, int path)
@@ -735,6 +735,18 @@ int FitNumber(HDC dc, std::u16string& text, int width, double value)
 void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path)
 {
     const CSDoc* sheet = GetActiveSheet();
+    // A printed pane is not clipped: its texts are, to the page's cells (a merged cell or a
+    // spill reaching past them would print over the margins or the title rows).
+    const int saved = path == kPrinter ? SaveDC(dc) : 0;
+    if (path == kPrinter) {
+        const RECT r = RangeToClientRect(inRange, pane);
+        POINT corners[2] = {{r.left, r.top}, {r.right + 1, r.bottom + 1}};
+        LPtoDP(dc, corners, 2);
+        HRGN clip = CreateRectRgn(std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+                                  std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y));
+        SelectClipRgn(dc, clip);
+        DeleteObject(clip);
+    }
     const RECT range = ExtendOverMergedCells(inRange);
     SetBkMode(dc, TRANSPARENT);
     SetTextAlign(dc, TA_LEFT | TA_TOP);
@@ -770,6 +782,8 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
             }
         }
     }
+    if (path == kPrinter)
+        RestoreDC(dc, saved);
 }
 
 int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, const RECT& range, WORD pane, int path)

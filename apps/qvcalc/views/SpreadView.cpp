@@ -327,7 +327,8 @@ void CSSpreadView::OnKeyDown(UINT key, UINT repeat, UINT flags)
         // A cell that exists is edited, even without text (formats only); an empty one is entered.
         const POINT a = GetActiveCell();
         const bool exists = GetActiveSheet()->FindCell(WORD(a.y), BYTE(a.x)) != nullptr;
-        data->BeginEdit(exists ? GetActiveCellEditText() : std::u16string(), exists ? CSEDIT_EDIT : CSEDIT_ENTER);
+        int kind = 0;
+        data->BeginEdit(exists ? NumberOrEditText(kind) : std::u16string(), exists ? CSEDIT_EDIT : CSEDIT_ENTER);
         return;
     }
     CSGridView::OnKeyDown(key, repeat, flags);
@@ -347,18 +348,7 @@ void CSSpreadView::OnLButtonDown(UINT flags, int x, int y)
         // A click into the grid while typing: a formula waiting for an operand points, any
         // other entry is committed first.
         CSEdit* editor = data->GetActiveEditor();
-        bool point = false;
-        if (editor && editor->m_hWnd && editor->IsFormulaText()) {
-            int a = 0, b = 0;
-            editor->GetSelection(a, b);
-            const std::u16string text = editor->GetText();
-            int i = a - 1;
-            while (i >= 0 && (text[size_t(i)] == u' ' || text[size_t(i)] == u'\t'))
-                --i;
-            const char16_t before = i >= 0 ? text[size_t(i)] : 0;
-            point = before != 0 && !((before >= u'0' && before <= u'9') || (before >= u'A' && before <= u'Z') ||
-                                     (before >= u'a' && before <= u'z') || before == u')' || before == u'"');
-        }
+        const bool point = editor && editor->m_hWnd && editor->WaitsForReference();
         if (point) {
             SetEditMode(1);
             if (host)
@@ -480,6 +470,14 @@ void CSSpreadView::ShowSelectionFocus(bool focused)
 
 void CSSpreadView::OnActivateHost(bool activate)
 {
+    // Both editors of the frame work for the window in front; an entry already open stays with
+    // the window and cell it began in, so that it is stored where it was typed.
+    if (CSFrameData* data = activate ? GetFrameData() : nullptr; data && data->GetEditMode() == CSEDIT_NONE) {
+        if (CSCellEdit* edit = data->GetCellEdit())
+            edit->SetView(this);
+        if (CSFormulaEdit* bar = data->GetFormulaEdit())
+            bar->SetView(this);
+    }
     ShowSelectionFocus(activate);
     CSDoc* sheet = GetActiveSheet();
     if (!activate || !sheet || !PaneSplitter() || sheet->PaneBroadcastGuard())
@@ -493,6 +491,10 @@ void CSSpreadView::OnActivateHost(bool activate)
 
 void CSSpreadView::OnActivateView(BOOL activate, CView*, CView*)
 {
+    // The frame's current view changes also where the focus stays (a frame behind another
+    // window): the frame's controls follow this grid from now on.
+    if (activate)
+        BecomeActiveGrid();
     RebuildViewOptions();
     OnActivateHost(activate != FALSE);
 }
@@ -506,6 +508,8 @@ void CSSpreadView::BecomeActiveGrid()
 void CSSpreadView::OnSetFocus()
 {
     BecomeActiveGrid();
+    if (CSWorkbook* book = GetWorkbook())
+        book->SetLastActiveView(GetHostWindow());
     OnActivateHost(true);
     CSFrameData* data = GetFrameData();
     if (!data)
@@ -549,6 +553,8 @@ BOOL CSSpreadView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
 
 void CSSpreadView::OnDestroy()
 {
+    if (CSWorkbook* book = GetWorkbook(); book && book->GetLastActiveView() == GetHostWindow())
+        book->SetLastActiveView(nullptr);
     if (CSFrameData* data = GetFrameData()) {
         if (GetHostView() && data->GetSheetView() == GetHostView())
             data->SetSheetView(nullptr);
@@ -632,6 +638,24 @@ void CSSpreadView::GetSelectionFormat(CSFormat& format) const
         }
 }
 
+std::u16string CSSpreadView::NumberOrEditText(int& kind) const
+{
+    const CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return {};
+    const POINT a = GetActiveCell();
+    std::u16string text = sheet->GetCellEditText(a.x, a.y, kind);
+    const CSCell* cell = sheet->FindCell(WORD(a.y), BYTE(a.x));
+    if (cell && kind == 7 && !_IsFormulaPrefix(*const_cast<CSDoc*>(sheet)->ctx(), text.c_str())) {
+        char digits[64];
+        std::snprintf(digits, sizeof digits, "%.*G", 15, cell->GetValue().GetDouble());
+        text.assign(digits, digits + std::strlen(digits));
+    }
+    if (text.size() > size_t(CSEdit::kMaxText))
+        text.resize(size_t(CSEdit::kMaxText));
+    return text;
+}
+
 std::u16string CSSpreadView::GetFormulaBarText() const
 {
     const CSDoc* sheet = GetActiveSheet();
@@ -639,13 +663,8 @@ std::u16string CSSpreadView::GetFormulaBarText() const
         return {};
     const POINT a = GetActiveCell();
     int kind = 0;
-    std::u16string text = sheet->GetCellEditText(a.x, a.y, kind);
-    const CSCell* cell = sheet->FindCell(WORD(a.y), BYTE(a.x));
-    if (cell && kind == 7 && !_IsFormulaPrefix(*const_cast<CSDoc*>(sheet)->ctx(), text.c_str())) {
-        char digits[64];
-        std::snprintf(digits, sizeof digits, "%.*G", 15, cell->GetValue().GetDouble());
-        text.assign(digits, digits + std::strlen(digits));
-    } else if (kind == 12 || kind == 14) {
+    std::u16string text = NumberOrEditText(kind);
+    if (kind == 12 || kind == 14) {
         // A hidden formula shows its value only.
         text = sheet->GetCellValueText(a.x, a.y);
         if (text.size() > 4095)
@@ -850,8 +869,11 @@ void CSSpreadView::ActivateSheet()
 {
     // Every pane of a split window shows the new sheet; the one with the focus stays the
     // frame's grid.
-    if (CSFrameData* data = GetFrameData(); data && (!data->GetSheetView() || ::GetFocus() == GetHostWindow()))
+    if (CSFrameData* data = GetFrameData(); data && (!data->GetSheetView() || ::GetFocus() == GetHostWindow())) {
         BecomeActiveGrid();
+        if (CSWorkbook* book = GetWorkbook())
+            book->SetLastActiveView(GetHostWindow());
+    }
     CSGridView::ActivateSheet();
     auto* splitter = static_cast<CSplitterWnd*>(PaneSplitter());
     if (!splitter || !GetActiveSheet())

@@ -152,6 +152,10 @@ public:
     void GetSelectionFormat(CSFormat& format) const;
     // The text the formula bar shows for the active cell when nothing is edited.
     std::u16string GetFormulaBarText() const;
+    // The active cell's edit text and kind, but a number of kind 7 (a fraction) that is no
+    // formula as its 15 significant digits, so that editing keeps the value; at most 4096
+    // characters, empty without a sheet.
+    std::u16string NumberOrEditText(int& kind) const;
 
     // ---- selection: the frame's controls and the other panes of a split window follow ----
     void SetCurrentRange(const RECT& range, POINT active) override;

@@ -262,6 +262,10 @@ public:
     BOOL CanCloseFrame(CFrameWnd* pFrame) override;
     void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
     void UpdateAllViewsIfAllowed(LPARAM hint);
+    // The window of the sheet view that last took the focus or showed a sheet; null when none
+    // (a window going away clears itself).
+    HWND GetLastActiveView() const { return m_lastActiveView; }
+    void SetLastActiveView(HWND window) { m_lastActiveView = window; }
     // The server item a container embeds the workbook through.
     COleServerItem* OnGetEmbeddedItem() override;
     // In-place editing ends: the views hear hint 24 first. The frame goes after the
@@ -328,6 +332,7 @@ public:
     std::map<std::u16string, std::unique_ptr<CSConditionalFormat>>& NamedConditionalFormats() { return m_namedConditional; }
 
 private:
+    HWND m_lastActiveView = nullptr;
     static SaveAsPrompt& SaveAsPromptSlot();
     static SheetNamePrompt& SheetNamePromptSlot();
     static XlsxOpen& XlsxOpenSlot();

@@ -359,6 +359,161 @@ TEST_F(Entry, F2EditsACellThatExistsAndEntersAnEmptyOne)
     }
 }
 
+// A number shown as a fraction is edited as its value, not as the fraction it shows (which
+// would round it on commit); a formula giving such a number keeps its formula text.
+TEST_F(Entry, F2EditsAFractionAsItsFifteenDigits)
+{
+    CCNumberFormat fraction;
+    fraction.SetDefault(4, &sheet().ctx()->GetLCTX());
+    CSFormat f;
+    f.Engine().SetNumberFormat(fraction);
+    sheet().ApplyFormatToRange(CSRange{1, 1, 1, 2}, f, nullptr);
+    sheet().SetCellText(1, 1, u"0 1/3");
+    sheet().SetCellText(1, 2, u"=1/3");
+    int kind = 0;
+    const std::u16string stored = sheet().GetCellEditText(1, 1, kind);
+    ASSERT_EQ(kind, 7) << U8(stored);
+    ASSERT_NE(stored, u"0.333333333333333");
+    struct Case {
+        int row;
+        std::u16string text;
+    };
+    for (const Case& c : {Case{1, u"0.333333333333333"}, Case{2, u"=1/3"}}) {
+        Select(1, c.row);
+        ::SetFocus(hwnd());
+        Key(VK_F2);
+        EXPECT_EQ(frame.GetEditMode(), CSEDIT_EDIT);
+        EXPECT_EQ(U8(EditorText()), U8(c.text)) << c.row;
+        Key(VK_ESCAPE);
+        EXPECT_EQ(U8(grid().GetFormulaBarText()), U8(c.text)) << c.row;
+    }
+}
+
+// A click on another cell and an arrow key decide alike whether a typed formula points at a
+// cell: only a letter or a digit before the caret (white space skipped) ends the entry.
+TEST_F(Entry, AClickAndAnArrowKeyAgreeWhetherTheEntryPoints)
+{
+    struct Case {
+        const char16_t* typed;
+        bool points;
+    };
+    const Case cases[] = {
+        {u"=A1+", true}, {u"=SUM(A1)", true}, {u"=\"a\"", true}, {u"=A1", false}, {u"=1+2 ", false}, {u"abc", false},
+    };
+    int row = 4; // each click on another cell, so that no two make a double click
+    for (const Case& c : cases)
+        for (const bool click : {false, true}) {
+            SCOPED_TRACE(U8(c.typed) + (click ? " click" : " key"));
+            const POINT target = CellCenter(4, row);
+            Select(2, 2);
+            ::SetFocus(hwnd());
+            Type(c.typed);
+            ASSERT_EQ(frame.GetEditMode(), CSEDIT_ENTER);
+            if (click) {
+                Click(WM_LBUTTONDOWN, target);
+                Click(WM_LBUTTONUP, target);
+                TestPumpMessages();
+                ++row;
+            } else {
+                Key(VK_DOWN);
+            }
+            EXPECT_EQ(grid().GetEditMode() == 1, c.points);
+            if (grid().GetEditMode() == 1) {
+                EXPECT_EQ(frame.GetEditMode(), CSEDIT_ENTER);
+                Key(VK_ESCAPE);
+                EXPECT_EQ(Cell(2, 2), u"");
+            } else {
+                EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE);
+                EXPECT_NE(Cell(2, 2), u"");
+            }
+            ASSERT_EQ(frame.GetEditMode(), CSEDIT_NONE);
+            sheet().SetCellText(2, 2, u"");
+        }
+}
+
+// A second window on the workbook in the same frame.
+class TwoWindows : public Entry {
+protected:
+    void SetUp() override
+    {
+        Entry::SetUp();
+        second = dynamic_cast<CSView*>(frame.CreateView(&context, AFX_IDW_PANE_FIRST + 1));
+        ASSERT_NE(second, nullptr);
+        second->MoveWindow(0, 0, width, height, FALSE);
+        second->ShowWindow(SW_SHOW);
+        second->OnInitialUpdate();
+        RECT r{};
+        ::GetClientRect(second->m_hWnd, &r);
+        Second().OnSize(0, r.right, r.bottom);
+    }
+    CSSpreadView& Second() { return *second->GetSpreadView(); }
+    CSView* second = nullptr;
+};
+
+TEST_F(TwoWindows, TheWindowInFrontOwnsBothEditorsButAnOpenEntryKeepsItsCell)
+{
+    Select(1, 1);
+    Second().SelectRangeWithActive(RECT{3, 3, 3, 3}, POINT{3, 3});
+    ::SetFocus(second->m_hWnd);
+    TestPumpMessages();
+    EXPECT_EQ(frame.GetCellEdit()->GetView(), &Second());
+    EXPECT_EQ(frame.GetFormulaEdit()->GetView(), &Second());
+    ::SetFocus(hwnd());
+    TestPumpMessages();
+    EXPECT_EQ(frame.GetCellEdit()->GetView(), &grid());
+    EXPECT_EQ(frame.GetFormulaEdit()->GetView(), &grid());
+
+    // The other window comes in front while an entry is typed here: the entry is stored where
+    // it was typed.
+    Type(u"abc");
+    ASSERT_EQ(frame.GetEditMode(), CSEDIT_ENTER);
+    second->OnActivateView(TRUE, second, view);
+    EXPECT_EQ(frame.GetCellEdit()->GetView(), &grid());
+    Key(VK_RETURN);
+    EXPECT_EQ(Cell(1, 1), u"abc");
+    EXPECT_EQ(Cell(3, 3), u"");
+}
+
+TEST_F(TwoWindows, TheWorkbookRemembersTheWindowLastInFrontUntilItGoes)
+{
+    ::SetFocus(second->m_hWnd);
+    TestPumpMessages();
+    EXPECT_EQ(book->GetLastActiveView(), second->m_hWnd);
+    ::SetFocus(hwnd());
+    TestPumpMessages();
+    EXPECT_EQ(book->GetLastActiveView(), hwnd());
+    // A sheet shown in the window with the focus; then the window goes.
+    ::SetFocus(second->m_hWnd);
+    TestPumpMessages();
+    book->SetLastActiveView(nullptr);
+    Second().ActivateSheet();
+    EXPECT_EQ(book->GetLastActiveView(), second->m_hWnd);
+    ::SetFocus(hwnd());
+    TestPumpMessages();
+    book->SetLastActiveView(second->m_hWnd);
+    second->DestroyWindow();
+    second = nullptr;
+    EXPECT_EQ(book->GetLastActiveView(), nullptr);
+}
+
+TEST_F(TwoWindows, AWindowMadeCurrentBehindAnotherBecomesTheFramesGrid)
+{
+    ::SetFocus(hwnd());
+    TestPumpMessages();
+    ASSERT_EQ(frame.GetActiveGrid(), &grid());
+    viewtest::TestFrame other;
+    ASSERT_TRUE(other.CreateEx(0, nullptr, u"Other", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr));
+    other.ShowWindow(SW_SHOW);
+    ::SetActiveWindow(other.m_hWnd);
+    ::SetFocus(other.m_hWnd);
+    TestPumpMessages();
+    frame.SetActiveView(second, TRUE);
+    TestPumpMessages();
+    EXPECT_NE(::GetFocus(), second->m_hWnd);
+    EXPECT_EQ(frame.GetActiveGrid(), &Second());
+    other.DestroyWindow();
+}
+
 TEST_F(Entry, ADoubleClickPastTheLastShownCellsIsIgnored)
 {
     sheet().SetCellText(2, 0, u"kept");

@@ -4,9 +4,11 @@
 
 #include "apps/qvcalc/datadlg/CellsDialogs.h"
 #include "apps/qvcalc/views/FillTool.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/user/TestInput.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -187,6 +189,46 @@ TEST_F(FillHandle, CtrlShrinkingOverTheWholeSourceAsksWhichWayCellsShift)
         b += 4;
     }
     HeadlessScriptSetForTesting({});
+}
+
+// A picture of the sheet taken while the handle is dragged asks the tools for their feedback
+// as a repaint does, yet holds only the cells: nothing inverted, no raster operation; the
+// drag goes on as before.
+TEST_F(FillHandle, APictureTakenDuringADragHoldsNoFeedback)
+{
+    sheet().SetCellText(0, 0, u"1");
+    sheet().SetCellText(0, 1, u"2");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 1}, POINT{0, 0});
+    Press(Handle());
+    ASSERT_NE(Tool(), nullptr);
+    Move(CellCenter(0, 4));
+    ASSERT_EQ(Tool()->GetMode(), 1);
+    HDC emf = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(emf, nullptr);
+    grid().OnDraw(emf);
+    HENHMETAFILE picture = CloseEnhMetaFile(emf);
+    ASSERT_NE(picture, nullptr);
+    std::vector<BYTE> bytes(GetEnhMetaFileBits(picture, 0, nullptr));
+    GetEnhMetaFileBits(picture, UINT(bytes.size()), bytes.data());
+    DeleteEnhMetaFile(picture);
+    auto u32 = [&](size_t at) {
+        return DWORD(bytes[at]) | DWORD(bytes[at + 1]) << 8 | DWORD(bytes[at + 2]) << 16 | DWORD(bytes[at + 3]) << 24;
+    };
+    int texts = 0;
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        const DWORD type = u32(at), size = u32(at + 4);
+        if (size < 8 || size > bytes.size() - at)
+            break;
+        EXPECT_NE(type, DWORD(EMR_INVERTRGN));
+        if (type == EMR_SETROP2 && size >= 12) {
+            EXPECT_EQ(u32(at + 8), DWORD(R2_COPYPEN));
+        }
+        texts += type == EMR_EXTTEXTOUTW;
+        at += size;
+    }
+    EXPECT_EQ(texts, 2);
+    Release(CellCenter(0, 4));
+    EXPECT_EQ(Cell(0, 4), u"5");
 }
 
 TEST_F(FillHandle, NoHandleForTwoRangesOrWhileEditing)

@@ -285,6 +285,66 @@ TEST_F(Printing, BlackAndWhitePrintingUsesTheGreyPalette)
     std::remove((png + ".png").c_str());
 }
 
+// A merged cell across a page break: each page prints the part of its text that lies on the
+// page's own cells, never over the title rows repeated above them.
+TEST_F(Printing, AMergedCellAcrossAPageBreakPrintsOnlyOnEachPagesCells)
+{
+    if (!HavePoppler() || access("/usr/bin/pdftoppm", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils is missing";
+    CSDoc& s = sheet();
+    for (int r = 0; r < 60; ++r)
+        s.SetCellText(1, r, u"Row " + qvwin::FromUtf8(std::to_string(r + 1)));
+    s.SetPrintTitles(std::nullopt, std::make_pair(0, 1));
+    std::string pdf = Print("break-probe.pdf");
+    const std::string second = PageText(pdf, 2);
+    std::remove(pdf.c_str());
+    int first = -1; // the first row of page 2 below the titles
+    for (int r = 3; r <= 60 && first < 0; ++r)
+        if (second.find("Row " + std::to_string(r) + "\n") != std::string::npos)
+            first = r - 1;
+    ASSERT_GT(first, 5) << second;
+    // Rows first-2 to first+1 merged, the text centred on the break.
+    const CSRange merged{0, first - 2, 0, first + 1};
+    s.MergeCells(merged, nullptr);
+    s.SetCellText(0, first - 2, u"Wg Wg");
+    CSFormat centre;
+    centre.Record().SetVAlign(1);
+    s.ApplyFormatToRange(merged, centre, nullptr);
+    pdf = Print("break.pdf");
+    ASSERT_EQ(PageSizes(pdf).size(), 2u);
+    const std::array<int, 4> m = s.GetMargins();
+    // Dark pixels inside column A between two heights of a page (at 96 dpi a pixel is a sheet
+    // pixel; rows are 20 pixels high).
+    auto dark = [&](int page, int top, int bottom) {
+        const std::string png = TempPath("break-" + std::to_string(page));
+        const std::string n = std::to_string(page);
+        if (std::system(("/usr/bin/pdftoppm -r 96 -f " + n + " -l " + n + " -png -singlefile '" + pdf + "' '" + png + "'").c_str()) != 0)
+            return -1;
+        HBITMAP bm = GdiLoadBitmapPng((png + ".png").c_str());
+        std::remove((png + ".png").c_str());
+        if (!bm)
+            return -1;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bm);
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = m[0] + 2; x < m[0] + 60; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                count += GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
+            }
+        SelectObject(dc, old);
+        DeleteObject(bm);
+        DeleteDC(dc);
+        return count;
+    };
+    const int pageEnd = m[1] + 20 * first, cellsTop = m[1] + 40;
+    EXPECT_GT(dark(1, pageEnd - 10, pageEnd), 0);
+    EXPECT_GT(dark(2, cellsTop, cellsTop + 10), 0);
+    // Title row 2 on page 2 stays empty in column A.
+    EXPECT_EQ(dark(2, m[1] + 22, cellsTop - 1), 0);
+    std::remove(pdf.c_str());
+}
+
 // A workbook in mail-merge mode: its three records print two pages each, the data source
 // following the pages, and the preview shows the six pages with the record of each.
 TEST_F(Printing, AMailMergeOfThreeRecordsPrintsAndPreviewsSixPages)
