@@ -1487,6 +1487,7 @@ void CWView::PrintLabelSheet(HDC dc, int section, int sheet)
                 OffsetViewportOrgEx(dc, cell[1].x - cell[0].x, cell[1].y - cell[0].y, nullptr);
                 IntersectClipRect(dc, 0, -label.w[3], label.w[2], 0);
                 m_pDoc->DrawPage(dc, page);
+                DrawColumnLines(dc, page);
                 RestoreDC(dc, saved);
                 if (filled) {
                     main->RestoreMergeFields();
