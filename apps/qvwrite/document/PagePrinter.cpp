@@ -167,7 +167,9 @@ int CWDocument::GetPageCount() const
     return main ? std::max(main->frameStarts.GetCount() - 1, 1) : 0;
 }
 
-void CWDocument::DrawPage(HDC dc, int page)
+CPagePaintHooks::~CPagePaintHooks() = default;
+
+void CWDocument::DrawPage(HDC dc, int page, CPagePaintHooks* hooks)
 {
     CTextBody* main = GetMainBody();
     if (!main)
@@ -177,27 +179,33 @@ void CWDocument::DrawPage(HDC dc, int page)
     if (GetMapMode(dc) != MM_ANISOTROPIC)
         SetMapMode(dc, MM_LOMETRIC);
     wdraw::BeginPageDrawing(*this, dc, page, f.Width(), f.Height(), f.HeaderOn(), f.FooterOn());
-    // Frame by frame, each with its own objects over its text: the header, the main text, the
-    // text frames, the notes and the footer.
+    // Frame by frame, each with its own objects over its text.
     CDC* cdc = CDC::FromHandle(dc);
+    auto paint = [&](CFrame* frame) {
+        if (frame && frame->Paint(cdc, nullptr, nullptr, page) && hooks)
+            hooks->AfterPageFrame(dc, page);
+    };
+    // The header and footer lie below everything else, so a frame over them hides them.
     if (f.HeaderOn())
-        if (CTextBody* header = GetPageHeaderBody(page); header && header->firstFrame)
-            header->firstFrame->Paint(cdc, nullptr, nullptr, page);
-    if (CFrame* frame = PageFrameOf(*main, page))
-        frame->Paint(cdc, nullptr, nullptr, page);
-    // Text frames on the page, each frame of a chain with its own lines; a frame anchored in
-    // a page-level text frame is painted by that frame.
+        if (CTextBody* header = GetPageHeaderBody(page); header)
+            paint(header->firstFrame);
+    if (f.FooterOn())
+        if (CTextBody* footer = GetPageFooterBody(page); footer)
+            paint(footer->firstFrame);
+    paint(PageFrameOf(*main, page));
+    // A body painted by the frame that shows it: a header's, a footer's or a page-level text
+    // frame's paint takes the frames anchored in it along.
+    auto paintedByItsAnchor = [&](const CTextBody* in) {
+        return in && in != main && in->firstFrame && !in->firstFrame->anchorBody;
+    };
+    auto onPage = [&](CFrame* frame) { return frame->rect.left != CFrame::NeverLaidOut && frame->IsOnPage(page); };
+    // Page-level text frames, each frame of a chain with its own lines.
     for (CTextBody* b : bodies) {
         if (!b || b->kind != CTextBody::FrameBody)
             continue;
-        for (CFrame* frame = b->firstFrame; frame; frame = frame->next) {
-            if (frame->rect.left == CFrame::NeverLaidOut || !frame->IsOnPage(page))
-                continue;
-            const CTextBody* in = frame->anchorBody;
-            if (in && in->kind == CTextBody::FrameBody && in->firstFrame && !in->firstFrame->anchorBody)
-                continue;
-            frame->Paint(cdc, nullptr, nullptr, page);
-        }
+        for (CFrame* frame = b->firstFrame; frame; frame = frame->next)
+            if (!frame->anchorBody && onPage(frame))
+                paint(frame);
     }
     // The notes of the page's references, at the foot of its text, under a short rule.
     std::optional<POINT> firstNote;
@@ -206,7 +214,7 @@ void CWDocument::DrawPage(HDC dc, int page)
         CTextBody* text = note->GetNoteBody();
         if (!frame || !text || CFrame::FirstPage(frame->GetPageRange(TRUE)) != page)
             continue;
-        frame->Paint(cdc, nullptr, nullptr, page);
+        paint(frame);
         RECT outer{};
         frame->GetPageRect(page, outer, FALSE);
         if (!firstNote || outer.top < firstNote->y)
@@ -214,9 +222,25 @@ void CWDocument::DrawPage(HDC dc, int page)
     }
     if (firstNote)
         DrawNoteSeparator(dc, firstNote->x, firstNote->y, f.PrintableWidth() / 3);
-    if (f.FooterOn())
-        if (CTextBody* footer = GetPageFooterBody(page); footer && footer->firstFrame)
-            footer->firstFrame->Paint(cdc, nullptr, nullptr, page);
+    // The frames anchored in the main text, in their drawing order, each over a backdrop
+    // cleared of what lies under it.
+    for (int i = 0; i < main->anchoredFrames.GetCount(); ++i) {
+        CFrame* frame = main->anchoredFrames[i];
+        if (!frame || !frame->contentBody || frame->contentBody->kind != CTextBody::FrameBody || !onPage(frame))
+            continue;
+        if (hooks)
+            hooks->ClearUnderFrame(dc, page, *frame);
+        frame->Paint(cdc, nullptr, nullptr, page);
+    }
+    // Frames anchored elsewhere (in a table's cell, or in another anchored frame).
+    for (CTextBody* b : bodies) {
+        if (!b || b->kind != CTextBody::FrameBody)
+            continue;
+        for (CFrame* frame = b->firstFrame; frame; frame = frame->next)
+            if (frame->anchorBody && frame->anchorBody != main && !paintedByItsAnchor(frame->anchorBody) &&
+                onPage(frame))
+                frame->Paint(cdc, nullptr, nullptr, page);
+    }
 }
 
 namespace {

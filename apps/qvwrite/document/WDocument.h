@@ -29,6 +29,16 @@ class STUB_qvo_view;
 struct IDataObject;
 struct PDFOptions;
 
+// What a view adds to a page while the document paints it (the DC in the page's mapping).
+class CPagePaintHooks {
+public:
+    virtual ~CPagePaintHooks();
+    // After each header, footer, main text page, page-level frame or note that painted.
+    virtual void AfterPageFrame(HDC dc, int page) = 0;
+    // Before a frame anchored in the main text paints: what the layers below left under it goes.
+    virtual void ClearUnderFrame(HDC dc, int page, CFrame& frame) = 0;
+};
+
 class CWDocument : public CQVDoc {
     DECLARE_DYNCREATE(CWDocument)
 public:
@@ -230,8 +240,10 @@ public:
     // from the first one concerned are paginated over the room the notes leave (a few rounds).
     void SettleFootNotes();
     int GetPageCount() const;
-    // Draws page `page` (header, main text, footer) on a DC whose origin is the page's top-left.
-    void DrawPage(HDC dc, int page);
+    // Draws page `page` on a DC whose origin is the page's top-left, bottom to top: its header
+    // and footer, the main text, the page-level frames and notes, then the frames anchored in
+    // the main text in their drawing order. hooks (may be null) add the view's layers.
+    void DrawPage(HDC dc, int page, CPagePaintHooks* hooks = nullptr);
     // Prints every page through the framework's PDF driver into target (a relative target goes
     // to the open/save options' folder), through the active view when it shows this document;
     // options: the export's (null: the defaults). FALSE with a message when the driver is

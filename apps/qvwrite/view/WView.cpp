@@ -6,12 +6,14 @@
 #include "apps/qvwrite/drawing/QvoCmd.h"
 #include "apps/qvwrite/drawing/ViewPageGeometry.h"
 #include "apps/qvwrite/drawing/ViewStub.h"
+#include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/frames/SpellWalk.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/application/WApp.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/formats/ScriptFontSwitcher.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/HitTest.h"
@@ -679,6 +681,27 @@ int SectionOfPage(CWDocument& doc, int page)
 
 } // namespace
 
+// The view's layers inside a page: the column lines over each of the page's own frames and, on
+// the screen, the paper again under each frame anchored in the main text, which so hides what
+// lies beneath it.
+class CWView::PageLayers final : public CPagePaintHooks {
+public:
+    PageLayers(CWView& view, bool screen) : m_view(view), m_screen(screen) {}
+    ~PageLayers() override;
+    void AfterPageFrame(HDC dc, int page) override { m_view.DrawColumnLines(dc, page); }
+    void ClearUnderFrame(HDC dc, int page, CFrame& frame) override
+    {
+        if (m_screen)
+            m_view.ClearUnderFrame(dc, page, frame);
+    }
+
+private:
+    CWView& m_view;
+    bool m_screen;
+};
+
+CWView::PageLayers::~PageLayers() = default;
+
 const PageFormat& CWView::PageFormatOfPage(CWDocument& doc, int page)
 {
     return doc.GetSection(SectionOfPage(doc, page)).Effective();
@@ -742,18 +765,7 @@ void CWView::OnDraw(CDC* pDC)
         const RECT paper{origin.x, origin.y, ToDevice(m_nPageLeft + right, TRUE), ToDevice(bottom, FALSE)};
         if (paper.bottom < clip.top || paper.top > clip.bottom)
             continue;
-        // The page colour of the options on the screen; white paper on a printer.
-        HBRUSH paperBrush = !screen ? nullptr : CreateSolidBrush(CWOptions::Get().m_colours[0] & 0xFFFFFF);
-        FillRect(dc, &paper, paperBrush ? paperBrush : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        if (paperBrush)
-            DeleteObject(paperBrush);
-        RECT covered = paper;
-        if (screen) {
-            RECT around = paper;
-            InflateRect(&around, 1, 1);
-            DrawPageBackground(dc, around, DeviceScale(TRUE), ZoomScale());
-            covered = DrawPageFrame(dc, paper, top, f.Width(), f.Height());
-        }
+        const RECT covered = PaintPaper(dc, paper, top, f.Width(), f.Height(), screen);
         const int saved = SaveDC(dc);
         POINT viewport{};
         GetViewportOrgEx(dc, &viewport);
@@ -762,8 +774,8 @@ void CWView::OnDraw(CDC* pDC)
         SetWindowExtEx(dc, k, k, nullptr);
         SetViewportExtEx(dc, DeviceScale(TRUE), -DeviceScale(FALSE), nullptr);
         SetViewportOrgEx(dc, viewport.x + origin.x, viewport.y + origin.y, nullptr);
-        m_pDoc->DrawPage(dc, page);
-        DrawColumnLines(dc, page);
+        PageLayers layers(*this, screen);
+        m_pDoc->DrawPage(dc, page, &layers);
         if (screen)
             PaintUnderlines(dc, m_pDoc->GetMainBody(), page, page);
         if (s_bShowMarks && screen) {
@@ -818,6 +830,50 @@ void CWView::OnDraw(CDC* pDC)
         UpdateCaret(FALSE);
 }
 
+RECT CWView::PaintPaper(HDC dc, const RECT& paper, int top, int width, int height, bool screen)
+{
+    // The page colour of the options on the screen; white paper on a printer.
+    HBRUSH paperBrush = !screen ? nullptr : CreateSolidBrush(CWOptions::Get().m_colours[0] & 0xFFFFFF);
+    FillRect(dc, &paper, paperBrush ? paperBrush : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    if (paperBrush)
+        DeleteObject(paperBrush);
+    if (!screen)
+        return paper;
+    RECT around = paper;
+    InflateRect(&around, 1, 1);
+    DrawPageBackground(dc, around, DeviceScale(TRUE), ZoomScale());
+    return DrawPageFrame(dc, paper, top, width, height);
+}
+
+void CWView::ClearUnderFrame(HDC dc, int page, CFrame& frame)
+{
+    if (!m_pDoc)
+        return;
+    const int saved = SaveDC(dc);
+    // The frame's and the page's corners in device pixels, through the page's own mapping.
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    RECT r{};
+    frame.GetPageRect(page, r, FALSE);
+    POINT p[3] = {{r.left, -r.top}, {r.right, -r.bottom}, {0, 0}};
+    LPtoDP(dc, p, 3);
+    RECT box{std::min(p[0].x, p[1].x), std::min(p[0].y, p[1].y), std::max(p[0].x, p[1].x), std::max(p[0].y, p[1].y)};
+    // A frame whose tracker shows is cleared out to the tracker's handles.
+    const int grow = frame.trackerShown && m_pDoc->GetActiveBody() == frame.contentBody ? 8 : 1;
+    InflateRect(&box, grow, grow);
+    PageFormat f = PageFormatOfPage(*m_pDoc, page);
+    const int top = GetPageOffset(page);
+    const RECT paper{ToDevice(m_nPageLeft, TRUE), ToDevice(top, FALSE), ToDevice(m_nPageLeft + f.Width(), TRUE),
+                     ToDevice(top + f.Height(), FALSE)};
+    // Back in the view's unscrolled pixels, with the page's corner where the page's mapping
+    // puts it.
+    const POINT shift{p[2].x - paper.left, p[2].y - paper.top};
+    SetMapMode(dc, MM_TEXT);
+    SetViewportOrgEx(dc, shift.x, shift.y, nullptr);
+    IntersectClipRect(dc, box.left - shift.x, box.top - shift.y, box.right - shift.x, box.bottom - shift.y);
+    PaintPaper(dc, paper, top, f.Width(), f.Height(), true);
+    RestoreDC(dc, saved);
+}
+
 RECT CWView::DrawPageFrame(HDC dc, const RECT& paper, int top, int width, int height)
 {
     // A drop shadow 0.8 mm wide right of and below the page, the corners it leaves in the
@@ -838,6 +894,34 @@ RECT CWView::DrawPageFrame(HDC dc, const RECT& paper, int top, int width, int he
     FrameRect(dc, &outline, black);
     return RECT{paper.left - 1, paper.top - 1, std::max(right, paper.right + 1), std::max(bottom, paper.bottom + 1)};
 }
+
+namespace {
+
+// The column lines stop short of a block's bottom by 2.5 mm and the height of the tallest object
+// standing in the first line of one of its columns; 0 without such objects.
+int ColumnLineShortening(CTextBody& body, const ColumnBlock& block, int columns, int page)
+{
+    int tallest = -1;
+    for (int c = 0; c < columns; ++c) {
+        const int line = block.firstLine[c];
+        if (line < 0 || line + 1 >= body.lines.GetCount())
+            continue;
+        const int start = body.lines[line].start, next = body.lines[line + 1].start;
+        for (int i = body.LowerBoundField(start); i < body.fields.GetCount() && body.fields[i]->GetPos() < next; ++i) {
+            GField* field = body.fields[i];
+            const BYTE kind = field->m_nKind;
+            if (kind != GField::Ole && kind != GField::Image && kind != GField::PageFX && kind != GField::FieldMSG)
+                continue;
+            SIZE size{};
+            int ascent = 0;
+            field->Measure(size, nullptr, ascent, page);
+            tallest = std::max<int>(tallest, size.cy);
+        }
+    }
+    return tallest < 0 ? 0 : 25 + tallest;
+}
+
+} // namespace
 
 void CWView::DrawColumnLines(HDC dc, int page)
 {
@@ -878,6 +962,9 @@ void CWView::DrawColumnLines(HDC dc, int page)
             int bottom = top;
             for (int a = from; a < to; ++a)
                 bottom = std::max<int>(bottom, body->GetLineOriginInFrame(a, frame).y + body->lines[a].height);
+            bottom -= ColumnLineShortening(*body, b, columns, page);
+            if (bottom <= top)
+                continue;
             LONGLONG x = x0;
             for (int c = 0; c + 1 < columns; ++c) {
                 x += b.columns[c][0];
@@ -1400,6 +1487,7 @@ void CWView::PrintLabelSheet(HDC dc, int section, int sheet)
                 OffsetViewportOrgEx(dc, cell[1].x - cell[0].x, cell[1].y - cell[0].y, nullptr);
                 IntersectClipRect(dc, 0, -label.w[3], label.w[2], 0);
                 m_pDoc->DrawPage(dc, page);
+                DrawColumnLines(dc, page);
                 RestoreDC(dc, saved);
                 if (filled) {
                     main->RestoreMergeFields();

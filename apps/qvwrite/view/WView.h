@@ -1205,6 +1205,14 @@ private:
     // The page's drop shadow and outline on the screen around the paper (device units) of a page
     // whose top and size are given in document units; returns all that the page covers.
     RECT DrawPageFrame(HDC dc, const RECT& paper, int top, int width, int height);
+    // The view's layers that the document's page painting calls back for.
+    class PageLayers;
+    // The paper of a page (device units, as DrawPageFrame): on the screen the page colour, the
+    // background picture, the shadow and the outline; else white. Returns all the page covers.
+    RECT PaintPaper(HDC dc, const RECT& paper, int top, int width, int height, bool screen);
+    // The paper again under a frame anchored in the main text (out to its tracker's handles
+    // while they show), on a DC in the page's document units; nothing without a document.
+    void ClearUnderFrame(HDC dc, int page, CFrame& frame);
     // The lines between the columns of the page's main text, header and footer, for the blocks
     // of several columns that ask for them; on a DC in the page's document units, y upward.
     void DrawColumnLines(HDC dc, int page);

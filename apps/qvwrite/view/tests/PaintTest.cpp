@@ -9,10 +9,12 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/frames/ZoomCombo.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/gdi/Gdi.h"
@@ -91,6 +93,63 @@ protected:
         view->GetCaretRect(in, pos, x, y, &size);
         view->DocToDevice(x, y);
         return POINT{x, y};
+    }
+
+    // A rectangle of page units of page 0 in client pixels.
+    RECT PageToClient(const RECT& r)
+    {
+        const CPoint scroll = view->GetDeviceScrollPosition();
+        const int left = view->GetPageLeft(), top = view->GetPageOffset(0);
+        return RECT{view->ToDevice(left + r.left, TRUE) - scroll.x, view->ToDevice(top + r.top, FALSE) - scroll.y,
+                    view->ToDevice(left + r.right, TRUE) - scroll.x, view->ToDevice(top + r.bottom, FALSE) - scroll.y};
+    }
+    // Pixels of grey or black ink (letters, greyed or not) inside a client rectangle.
+    static int Ink(const Shot& shot, const RECT& r)
+    {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const COLORREF c = shot.At(x, y);
+                const int red = GetRValue(c), green = GetGValue(c), blue = GetBValue(c);
+                if (red < 200 && std::abs(red - green) < 25 && std::abs(green - blue) < 25)
+                    ++n;
+            }
+        return n;
+    }
+    // A text frame of the page itself (anchored in no body) moved so that its corner lies at
+    // (left, top) of page 0.
+    CFrame* PageLevelFrame(INT left, INT top, INT width, INT height)
+    {
+        auto* b = new CTextBody(doc, CTextBody::FrameBody);
+        doc->bodies.push_back(b);
+        auto* frame = new CFrame(doc, nullptr, b, 0, 0, width, height, 0, 0, 1, 1, 2, 1, 0, 0, 0);
+        b->firstFrame = frame;
+        doc->frames.push_back(frame);
+        frame->UpdateRect(TRUE);
+        RECT r{};
+        frame->GetPageRect(0, r, FALSE);
+        frame->x += left - r.left;
+        frame->y += top - r.top;
+        frame->UpdateRect(TRUE);
+        frame->SyncContentWidth();
+        return frame;
+    }
+    // A frame anchored in the main text's first paragraph, in front of the text (no wrapping),
+    // its corner at (left, top) of page 0.
+    CFrame* FrameInFrontOfText(INT left, INT top, INT width, INT height)
+    {
+        CFrame* frame = doc->InsertTextFrame(body, 0, 0, 0, width, height);
+        doc->LockLayout(1);
+        frame->wrapAround = 0;
+        frame->UpdateRect(TRUE);
+        RECT r{};
+        frame->GetPageRect(0, r, FALSE);
+        frame->x += left - r.left;
+        frame->y += top - r.top;
+        frame->UpdateRect(TRUE);
+        body->MarkAllForLayout();
+        body->ReformatAll();
+        return frame;
     }
 
     std::unique_ptr<CWApp> app;
@@ -322,6 +381,164 @@ TEST_F(ViewPaint, TheZoomBoxTextSetsAModeOrAPercentageOnce)
     EXPECT_EQ(view->GetZoomPercent(), 80);
     doc->UpdateAllViews(nullptr, 1, nullptr);
     EXPECT_EQ(view->GetZoomPercent(), 80);
+}
+
+TEST_F(ViewPaint, AFilledFrameOverTheFooterHidesIt)
+{
+    CWOptions::Get().m_colours[0] = RGB(255, 255, 255);
+    ASSERT_TRUE(PageFormat(CWView::PageFormatOfPage(*doc, 0)).FooterOn());
+    CTextBody* footer = doc->GetPageFooterBody(0);
+    ASSERT_NE(footer, nullptr);
+    footer->InsertText(0, u"MMMMMMMMMMMMMMMM", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    view->SetZoom(4, 100);
+    TestPumpMessages();
+    // The footer's first letters.
+    RECT foot{};
+    footer->firstFrame->GetPageRect(0, foot, TRUE);
+    const int lineTop = foot.top + footer->GetLineOriginInFrame(0, 0).y;
+    const RECT letters{foot.left, lineTop, foot.left + 300, lineTop + footer->lines[0].height};
+    view->ScrollToDevicePosition(CPoint(0, view->ToDevice(view->GetPageOffset(0) + lineTop - 800, FALSE)));
+    TestPumpMessages();
+    {
+        Shot shot(Paint("footer.png"));
+        ASSERT_GT(Ink(shot, PageToClient(letters)), 20) << "the footer shows";
+    }
+    // A frame of the page filled green, lying over them.
+    CFrame* frame = PageLevelFrame(letters.left - 50, letters.top - 60, 500, 400);
+    ASSERT_TRUE(frame->IsOnPage(0));
+    CTextBody* framed = frame->contentBody;
+    framed->InsertText(0, u"a\rb\rc\rd\re\rf", nullptr, FALSE);
+    const INT green[4] = {INT(RGB(0, 200, 0)), 0xFFFFFF, 100, 1};
+    framed->SetParaShading(0, framed->GetTextLength() - 3, green, FALSE);
+    framed->ReformatAll();
+    RECT inner{};
+    frame->GetPageRect(0, inner, TRUE);
+    ASSERT_LT(inner.top + framed->GetLineOriginInFrame(1, 0).y, letters.top);
+    ASSERT_GT(inner.top + framed->GetLineOriginInFrame(4, 0).y, letters.bottom);
+    Shot shot(Paint("footer-under-frame.png"));
+    EXPECT_EQ(Ink(shot, PageToClient(RECT{letters.left + 100, letters.top, letters.right, letters.bottom})), 0);
+}
+
+TEST_F(ViewPaint, AFrameInFrontOfTheTextHidesTheLettersUnderIt)
+{
+    CWOptions::Get().m_colours[0] = RGB(255, 255, 255);
+    body->InsertText(0, std::u16string(40, u'M').c_str(), nullptr, FALSE);
+    body->ReformatAll();
+    view->SetZoom(4, 100);
+    const PageFormat& f = CWView::PageFormatOfPage(*doc, 0);
+    const int lineTop = PageFormat(f).TopMargin() + body->GetLineOriginInFrame(0, 0).y;
+    const int left = PageFormat(f).LeftMargin();
+    // An empty frame over the middle of the first line, reaching above and below it.
+    CFrame* frame = FrameInFrontOfText(left + 400, lineTop - 50, 400, body->lines[0].height + 100);
+    ASSERT_GE(body->lines[1].start - body->lines[0].start, 40) << "the text runs on under the frame";
+    TestPumpMessages();
+    Shot shot(Paint("frame-over-text.png"));
+    const RECT line{left, lineTop, left + 1200, lineTop + body->lines[0].height};
+    RECT r{};
+    frame->GetPageRect(0, r, FALSE);
+    EXPECT_GT(Ink(shot, PageToClient(RECT{line.left, line.top, r.left - 20, line.bottom})), 20) << "left of the frame";
+    EXPECT_GT(Ink(shot, PageToClient(RECT{r.right + 20, line.top, line.right, line.bottom})), 20) << "right of it";
+    EXPECT_EQ(Ink(shot, PageToClient(RECT{r.left + 5, line.top, r.right - 5, line.bottom})), 0) << "under it";
+}
+
+// 36 one-letter paragraphs in three columns with lines between them, below "before" and above
+// "after": the block starts at 7 and ends at 78.
+class ViewColumnLines : public ViewPaint {
+protected:
+    static constexpr COLORREF line = RGB(200, 0, 200);
+    void SetUp() override
+    {
+        ViewPaint::SetUp();
+        CWOptions::Get().m_colours[8] = line;
+        CWOptions::Get().m_colours[0] = RGB(255, 255, 255);
+        std::u16string text = u"before\r";
+        for (int i = 0; i < 36; ++i)
+            text += u"x\r";
+        body->InsertText(0, (text + u"after").c_str(), nullptr, FALSE);
+    }
+    // end: 78, or one more after an object was put in the block.
+    void Columns(int end = 78)
+    {
+        m_end = end;
+        const INT pairs[12] = {500, 100, 500, 100, 500, 0};
+        body->FormatColumns(3, 7, end, pairs, FALSE, TRUE);
+        body->ReformatAll();
+        view->SetZoom(4, 100);
+        TestPumpMessages();
+    }
+    struct Block {
+        int top, bottom, gap; // page units; the middle of the first gap
+    };
+    Block TheBlock()
+    {
+        const PageFormat& f = CWView::PageFormatOfPage(*doc, 0);
+        const int textTop = PageFormat(f).TopMargin();
+        const ColumnBlock& b = body->columnBlocks[body->FindColumnBlockAt(7)];
+        EXPECT_EQ(b.Columns(), 3);
+        int bottom = 0;
+        for (int a = b.firstLine[0]; a <= body->FindLineAt(m_end); ++a)
+            bottom = std::max<int>(bottom, body->GetLineOriginInFrame(a, 0).y + body->lines[a].height);
+        return Block{textTop + body->GetLineOriginInFrame(b.firstLine[0], 0).y, textTop + bottom,
+                     PageFormat(f).LeftMargin() + b.columns[0][0] + b.columns[0][1] / 2};
+    }
+    // Whether the line's colour shows within a pixel of (x, y) of the page.
+    bool Inked(const Shot& shot, int x, int y)
+    {
+        const RECT r = PageToClient(RECT{x, y, x, y});
+        for (int dx = r.left - 1; dx <= r.left + 1; ++dx)
+            if (shot.At(dx, r.top) == line)
+                return true;
+        return false;
+    }
+    int m_end = 78;
+};
+
+TEST_F(ViewColumnLines, AFrameInFrontOfTheGapHidesItsLine)
+{
+    Columns();
+    const Block b = TheBlock();
+    ASSERT_GT(b.bottom - b.top, 300);
+    const int third = (b.bottom - b.top) / 3;
+    CFrame* frame = FrameInFrontOfText(b.gap - 100, b.top + third, 200, third);
+    TestPumpMessages();
+    RECT r{};
+    frame->GetPageRect(0, r, FALSE);
+    ASSERT_LT(r.left, b.gap);
+    ASSERT_GT(r.right, b.gap);
+    Shot shot(Paint("column-line-under-frame.png"));
+    EXPECT_TRUE(Inked(shot, b.gap, b.top + third / 2)) << "above the frame";
+    EXPECT_FALSE(Inked(shot, b.gap, (r.top + r.bottom) / 2)) << "under the frame";
+    EXPECT_TRUE(Inked(shot, b.gap, b.bottom - third / 2)) << "below the frame";
+}
+
+TEST_F(ViewColumnLines, TheLinesStopShortOfTheTallestObjectOnAColumnsFirstLine)
+{
+    struct Case {
+        int column;      // the column whose first line takes a picture; -1 for none
+        bool inSecondLine; // the picture on the column's second line instead
+        int shortening;
+    } const cases[] = {{-1, false, 0}, {0, false, 25 + 150}, {0, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.column << " " << c.inSecondLine);
+        TearDown();
+        SetUp();
+        if (c.column >= 0) {
+            auto* picture = new GImage(c.inSecondLine ? 9 : 7, body);
+            picture->SetSize(200, 150);
+            body->InsertField(picture, FALSE);
+        }
+        Columns(c.column >= 0 ? 79 : 78);
+        const Block b = TheBlock();
+        ASSERT_GT(b.bottom - b.top, 500);
+        Shot shot(Paint("column-line-shortened.png"));
+        EXPECT_TRUE(Inked(shot, b.gap, b.top + 10));
+        const int end = b.bottom - c.shortening;
+        EXPECT_TRUE(Inked(shot, b.gap, end - 15)) << "just above the line's end";
+        if (c.shortening > 0) {
+            EXPECT_FALSE(Inked(shot, b.gap, end + 15)) << "just below it";
+        }
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "apps/qvwrite/dialogs/PrnDlg.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/mfcui/Print.h"
 #include "support/qvshare/pdf/PrintToPdf.h"
 #include "platform/mfcui/View.h"
@@ -364,6 +366,59 @@ TEST_F(ViewPrint, WhiteNormalTextPrintsBlackWhenThePageColourIsBlack)
         EXPECT_EQ(*colour, COLORREF(0xFFFFFF));
     }
     CWOptions::Get().m_colours[0] = page;
+    Finish(*app);
+}
+
+TEST_F(ViewPrint, ALabelShowsTheLinesBetweenItsColumns)
+{
+    if (access("/usr/bin/pdftoppm", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils is missing";
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    CWDocument* doc = view->GetWDocument();
+    const auto colours = CWOptions::Get().m_colours;
+    CWOptions::Get().m_colours[8] = RGB(255, 0, 255);
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"a\rb\rc\rd\re\rf", nullptr, FALSE);
+    const INT pairs[12] = {300, 100, 300, 0};
+    body->FormatColumns(2, 0, 10, pairs, FALSE, TRUE);
+    // One label of 87.5 x 55 mm on an A4 sheet.
+    SectionRecord& section = doc->GetSection(0);
+    section.alternative = 1;
+    SetPaper(section.format, 2100, 2970);
+    section.LabelColumns() = 1;
+    section.LabelRows() = 1;
+    doc->SetSectionPageSetup(0, RECT{25, 25, 25, 25}, SIZE{875, 550}, TRUE, TRUE);
+    doc->LayoutAllBodies();
+    ASSERT_EQ(body->columnBlocks[body->FindColumnBlockAt(0)].Columns(), 2);
+
+    const std::string pdf = m_config.file("label-columns.pdf"), png = m_config.file("label-columns");
+    HeadlessScriptSetForTesting({{u"#14139", IDOK, {{QV_PD_TOFILE, u"1"}}},
+                                 {u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
+    view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    HeadlessScriptSetForTesting({});
+    CWOptions::Get().m_colours = colours;
+    Output("/usr/bin/pdftoppm -r 50 -f 1 -l 1 -singlefile -png '" + pdf + "' '" + png + "'");
+    HBITMAP bitmap = GdiLoadBitmapPng((png + ".png").c_str());
+    ASSERT_NE(bitmap, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    BITMAP size{};
+    GetObjectW(bitmap, sizeof size, &size);
+    int line = 0;
+    for (int y = 0; y < size.bmHeight; ++y)
+        for (int x = 0; x < size.bmWidth; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            if (GetRValue(c) > 150 && GetGValue(c) < 120 && GetBValue(c) > 150)
+                ++line;
+        }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    EXPECT_GT(line, 3) << "the line in the label's column gap";
     Finish(*app);
 }
 
