@@ -255,6 +255,8 @@ public:
     void SetUndoDepth(int depth);
     void ClearRedo();
     void ClearUndoAndRedo();
+    // A running replacement step (10113) is renamed to no step (10123, its text with it), so the
+    // next replacement starts a step of its own; any other pending step is left alone.
     void EndReplaceRun();
     bool CanRepeat() const { return m_lastAction != CSACT_NOREPEAT; }
     UINT GetRepeatTextId() const { return UINT(m_lastAction); }
