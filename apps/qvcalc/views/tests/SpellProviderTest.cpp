@@ -80,6 +80,39 @@ TEST_F(SpellProvider, WalksTheSheetAndWritesCorrections)
     frame.CancelEdit();
 }
 
+TEST_F(SpellProvider, TheEditorsApostropheShiftsTheWordAndFormulasTakeNoCorrection)
+{
+    sheet().SetCellText(0, 0, u"'=teh cat");
+    sheet().SetCellText(1, 0, u"teh");
+    sheet().SetCellText(0, 1, u"=B1");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 1}, POINT{0, 0});
+    frame.BeginEdit(Cell(0, 0), CSEDIT_SPELL);
+    CSSpellTextProvider provider(&sheet(), POINT{0, 0}, RECT{0, 0, 0, 1});
+    provider.SetContextEditor(frame.GetActiveEditor());
+    ASSERT_TRUE(provider.StartCheck());
+    SpellItem item;
+    ASSERT_EQ(provider.GetNextWord(item), 0);
+    EXPECT_EQ(std::u16string(item.text), u"teh");
+    ASSERT_EQ(frame.GetActiveEditor()->GetText(), u"'=teh cat");
+    EXPECT_EQ(Selected(), std::make_pair(2, 5));
+    SpellItem fix;
+    fix.text = u"thee";
+    ASSERT_TRUE(provider.ReplaceWord(fix));
+    EXPECT_EQ(Cell(0, 0), u"'=thee cat");
+    ASSERT_EQ(provider.GetNextWord(item), 0);
+    EXPECT_EQ(std::u16string(item.text), u"cat");
+    EXPECT_EQ(Selected(), std::make_pair(7, 10));
+    // A2 shows B1's text: the formula stays.
+    ASSERT_EQ(provider.GetNextWord(item), 0);
+    ASSERT_EQ(provider.GetCell().y, 1);
+    EXPECT_EQ(std::u16string(item.text), u"teh");
+    EXPECT_FALSE(provider.ReplaceWord(fix));
+    EXPECT_FALSE(provider.DeleteWord(item));
+    EXPECT_EQ(Cell(0, 1), u"=B1");
+    EXPECT_EQ(Cell(1, 0), u"teh");
+    frame.CancelEdit();
+}
+
 TEST_F(SpellProvider, TheFirstCorrectionEndsARunningReplacementStep)
 {
     sheet().SetCellText(0, 0, u"teh cat");
