@@ -187,6 +187,8 @@ void CSTable::ReplaceEverywhere(std::u16string_view find, std::u16string_view re
     // The spell checker's change-all: the word wherever it stands as a word, in the same case,
     // inside any cell's text; a cell holding only the word is just one case of it. Formulas
     // keep their text (the word was read from their results).
+    // A replacement run still open (a find-and-replace before) keeps its own step.
+    EndReplaceRun();
     int col0 = 0, row0 = 0;
     GetLastCell(col0, row0);
     BeginSession();

@@ -246,6 +246,13 @@ TEST_F(EditUndo, ChangingAWordEverywhereReachesItInsideTextsAsOneStep)
     CSFormat locked;
     locked.Engine().SetLock(TRUE);
     s.ApplyFormatToRange({0, 0, 0, 0}, locked, nullptr);
+    // A find-and-replace run before keeps its own step.
+    Enter(s, 2, 0, u"cat");
+    CCFindData find;
+    find.m_find = u"cat";
+    find.m_replace = u"dog";
+    find.m_curCol = 2;
+    ASSERT_TRUE(s.ReplaceCurrentCell(find));
     s.ReplaceEverywhere(u"teh", u"the");
     for (int row = 0; row < int(std::size(cases)); ++row)
         EXPECT_EQ(Text(s, 0, row), cases[row].after) << row;
@@ -257,6 +264,7 @@ TEST_F(EditUndo, ChangingAWordEverywhereReachesItInsideTextsAsOneStep)
     EXPECT_EQ(Text(s, 0, 0), u"teh");
     EXPECT_EQ(Text(s, 0, 1), u"teh cat, teh dog");
     EXPECT_EQ(s.GetCellEditText(1, 0, kind), u"'=teh");
+    EXPECT_EQ(Text(s, 2, 0), u"dog");
     // A locked cell anywhere refuses the whole pass.
     ASSERT_TRUE(s.Protect(u""));
     s.ReplaceEverywhere(u"teh", u"the");
