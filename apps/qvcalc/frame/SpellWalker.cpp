@@ -76,7 +76,21 @@ void CSSpellThes::SelectCurrentWord()
 {
     if (!m_contextEdit || m_wordStart < 0)
         return;
-    ::SendMessageW(m_contextEdit, EM_SETSEL, WPARAM(m_editOffset + m_wordStart), LPARAM(m_editOffset + m_wordEnd));
+    const int shift = m_contextShift + m_editOffset;
+    ::SendMessageW(m_contextEdit, EM_SETSEL, WPARAM(shift + m_wordStart), LPARAM(shift + m_wordEnd));
+}
+
+int CSSpellThes::ShownTextStart() const
+{
+    if (!m_sheet)
+        return -1;
+    int kind = 0;
+    const std::u16string held = m_sheet->GetCellEditText(m_column, m_row, kind);
+    if (held == m_currentText)
+        return 0;
+    if (held.size() == m_currentText.size() + 1 && held[0] == u'\'' && held.compare(1, std::u16string::npos, m_currentText) == 0)
+        return 1;
+    return -1;
 }
 
 BOOL CSSpellThes::NextWordInCell(std::u16string& word)
@@ -137,6 +151,7 @@ BOOL CSSpellThes::NextWord(std::u16string& word)
             if (m_cellText.size() > size_t(kTextCapacity))
                 m_cellText.resize(size_t(kTextCapacity));
             m_currentText = m_cellText;
+            m_contextShift = 0;
             RestartCell();
             if (NextWordInCell(word)) {
                 m_column = col;
@@ -180,6 +195,14 @@ void CSSpellThes::DoSpellAction(int action, const std::u16string& text, int, int
     }
     if (m_wordStart < 0 || !m_sheet)
         return;
+    // The shown text stands for the cell only where it is what the cell holds: writing it into
+    // a formula's cell would replace the formula by its result.
+    const int held = action == 4 ? 0 : ShownTextStart();
+    if (held < 0) {
+        ::MessageBeep(MB_ICONWARNING);
+        SelectCurrentWord();
+        return;
+    }
     // The first change of this walk ends a replace step still open, so that it gets its own.
     if (!m_changed)
         m_sheet->EndReplaceRun();
@@ -200,7 +223,7 @@ void CSSpellThes::DoSpellAction(int action, const std::u16string& text, int, int
         ::SendMessageW(m_contextEdit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(with.c_str()));
     }
     m_editOffset += int(with.size()) - oldLength;
-    m_sheet->ReplaceCellText(m_column, m_row, m_currentText);
+    m_sheet->ReplaceCellText(m_column, m_row, held ? u"'" + m_currentText : m_currentText);
     SelectCurrentWord();
 }
 

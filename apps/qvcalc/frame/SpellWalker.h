@@ -30,6 +30,14 @@ public:
     void RestartCell();
     // The current word selected in the context edit, shifted by the edit offset.
     void SelectCurrentWord();
+    // Where the walked text (with this walk's changes) starts in the current cell's edit text:
+    // 0, or 1 after a leading apostrophe; -1 when the cell holds something else than it shows
+    // (a formula, a formatted number, a text cut at the buffer), which a correction must not
+    // overwrite.
+    int ShownTextStart() const;
+    // Characters the context edit shows before the walked text (an editor showing the cell's
+    // edit text); 0 for each new cell.
+    void SetContextShift(int shift) { m_contextShift = shift; }
 
     // ---- the dialog engine's hooks ----
     // At the end before the start cell the user is asked (10050) whether to go on from the
@@ -37,7 +45,8 @@ public:
     int GetNextSpellWord(std::u16string& text) override;
     // 3 change and 8 delete the current word in its cell (the edit offset grows by the change of
     // length), 4 changes it everywhere in the sheet, 7 re-checks the open sheets' spelling
-    // marks; other codes, or no current word, do nothing.
+    // marks; other codes, or no current word, do nothing, and so do 3 and 8 in a cell whose
+    // shown text is not what it holds.
     void DoSpellAction(int action, const std::u16string& text, int startOffset, int endOffset) override;
 
     void SetContextEdit(HWND edit) { m_contextEdit = edit; }
@@ -57,6 +66,7 @@ public:
 
 private:
     int m_editOffset = 0;
+    int m_contextShift = 0;
     HWND m_contextEdit = nullptr;
     CSDoc* m_sheet;
     int m_alwaysSuggest = 0;

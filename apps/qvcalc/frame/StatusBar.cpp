@@ -34,6 +34,7 @@ namespace {
 constexpr const char16_t* kSection = u"Function Box";
 constexpr const char16_t* kEntry = u"Function Name";
 constexpr UINT IdsIndicatorFirst = 10231;
+constexpr UINT kZoomFormatString = 10602; // "%d%%"
 
 struct FunctionCommand {
     UINT id;
@@ -327,6 +328,23 @@ void CSStatusBarImpl::ForwardSpellingCommand()
 }
 
 // ---- the main frame's bar ----
+
+void ShowZoomInStatusBar(CFrameWnd* frame, int zoom)
+{
+    CWnd* bar = frame ? frame->GetMessageBar() : nullptr;
+    auto* status = dynamic_cast<CXTPStatusBar*>(bar);
+    if (!status)
+        return;
+    if (auto* slider = dynamic_cast<CXTPStatusBarSliderPane*>(status->FindPane(ID_ZOOM_SLIDER_PANE)))
+        slider->SetPos(zoom);
+    if (CXTPStatusBarPane* text = status->FindPane(ID_S_ZOOM_SLIDER)) {
+        CString format, shown;
+        if (!format.LoadString(kZoomFormatString) || format.IsEmpty())
+            format = u"%d%%";
+        shown.Format(format.GetString(), zoom);
+        text->SetText(shown);
+    }
+}
 
 BEGIN_MESSAGE_MAP(CSStatusBar, CXProgressStatusBar)
     ON_WM_RBUTTONDOWN()

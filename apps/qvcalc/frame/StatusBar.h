@@ -37,6 +37,11 @@ enum : UINT {
 
 class CSSimpleTextProvider;
 
+// The frame's status bar shows a sheet's zoom: its slider pane (42389) moves to the zoom and its
+// zoom text pane (37431) reads string 10602 with the zoom. Nothing for a frame without a bar or
+// a bar without those panes (the in-place bar).
+void ShowZoomInStatusBar(CFrameWnd* frame, int zoom);
+
 class CSStatusBarImpl : public CSpellUIProviderBase {
 public:
     // Picks the function named in "Function Box"/"Function Name" (none when empty or unknown).

@@ -3,6 +3,8 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/Edit.h"
 
+#include <algorithm>
+
 CSSpellTextProvider::CSSpellTextProvider(CSDoc* sheet, POINT start, const RECT& range)
     : m_sheet(sheet), m_walk(sheet, nullptr)
 {
@@ -27,6 +29,10 @@ int CSSpellTextProvider::GetNextWord(SpellItem& item)
 {
     if (m_walk.GetNextSpellWord(m_word)) {
         if (m_walk.EnteredNewCell()) {
+            // The editor shows the cell's edit text, which may hold an apostrophe before the
+            // shown text; a cell that shows what it does not hold takes no correction.
+            m_held = m_walk.ShownTextStart();
+            m_walk.SetContextShift(std::max(m_held, 0));
             // The views select the new cell; the editor then shows its text.
             m_walk.ShowPosition(m_walk.GetCell());
             if (m_editor)
@@ -51,12 +57,12 @@ void CSSpellTextProvider::BeforeChange()
 
 bool CSSpellTextProvider::StoreReplacement(std::u16string_view with, int offsetDelta)
 {
-    if (!m_sheet || m_walk.GetWordStart() < 0)
+    if (!m_sheet || m_walk.GetWordStart() < 0 || m_held < 0)
         return false;
     const POINT cell = m_walk.GetCell();
     int kind = 0;
     std::u16string text = m_sheet->GetCellEditText(cell.x, cell.y, kind);
-    const size_t start = size_t(m_walk.GetEditOffset() + m_walk.GetWordStart());
+    const size_t start = size_t(m_held + m_walk.GetEditOffset() + m_walk.GetWordStart());
     const size_t length = size_t(m_walk.GetWordEnd() - m_walk.GetWordStart());
     if (start + length > text.size())
         return false;

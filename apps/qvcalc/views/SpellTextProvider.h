@@ -33,7 +33,7 @@ public:
 
 private:
     // The cell's text with the current word replaced (the cell's own text, earlier corrections
-    // included).
+    // included); false in a cell whose shown text is not what it holds.
     bool StoreReplacement(std::u16string_view with, int offsetDelta);
     void BeforeChange();
 
@@ -42,4 +42,5 @@ private:
     CSSpellThes m_walk;
     std::u16string m_word;
     bool m_changed = false;
+    int m_held = 0; // where the shown text starts in the cell's edit text; -1: not there
 };

@@ -133,6 +133,41 @@ TEST_F(SpellWalker, TheDialogsActionsChangeDeleteAndChangeEverywhere)
     EXPECT_EQ(text(1), u"cow");
 }
 
+TEST_F(SpellWalker, ACorrectionKeepsALeadingApostropheAndLeavesFormulasAlone)
+{
+    // The apostrophe keeps a text that would read as a formula.
+    sheet().SetCellText(0, 0, u"'=teh cat");
+    sheet().SetCellText(1, 0, u"teh");
+    sheet().SetCellText(0, 1, u"=B1");
+    CSSpellThes walker(&sheet(), frame.m_hWnd);
+    walker.InitSettings(POINT{0, 0}, RECT{0, 0, 0, 1});
+    walker.SetContextEdit(edit.m_hWnd);
+    auto text = [&](int col, int row) {
+        int kind = 0;
+        return sheet().GetCellEditText(col, row, kind);
+    };
+    std::u16string word;
+    ASSERT_TRUE(walker.NextWord(word));
+    ShowCell(walker);
+    EXPECT_EQ(word, u"teh");
+    walker.DoSpellAction(3, u"the", 0, 0);
+    EXPECT_EQ(text(0, 0), u"'=the cat");
+    ASSERT_TRUE(walker.NextWord(word));
+    EXPECT_EQ(word, u"cat");
+    walker.DoSpellAction(8, u"", 0, 0);
+    EXPECT_EQ(text(0, 0), u"'=the ");
+    // A2 shows B1's text; the formula is not replaced by a corrected copy of it.
+    ASSERT_TRUE(walker.NextWord(word));
+    ASSERT_EQ(walker.GetCell().y, 1);
+    EXPECT_EQ(word, u"teh");
+    const size_t steps = sheet().GetUndoStackSize();
+    walker.DoSpellAction(3, u"the", 0, 0);
+    walker.DoSpellAction(8, u"", 0, 0);
+    EXPECT_EQ(text(0, 1), u"=B1");
+    EXPECT_EQ(text(1, 0), u"teh");
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps);
+}
+
 TEST_F(SpellWalker, AWalkFromMidSheetAsksOnceAndStopsAtTheStart)
 {
     sheet().SetCellText(0, 0, u"one");

@@ -4,6 +4,8 @@
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/SChildFrame.h"
+#include "apps/qvcalc/frame/StatusBar.h"
 #include "apps/qvcalc/frame/SheetTabs.h"
 #include "apps/qvcalc/formatdlg/SheetRefs.h"
 #include "apps/qvcalc/model/cells/Cell.h"
@@ -14,6 +16,8 @@
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/Repaginator.h"
+#include "apps/qvcalc/views/SView.h"
+#include "apps/qvcalc/views/SpreadView.h"
 #include "support/qvcells/Ref.h"
 #include "apps/qvcalc/datadlg/DataFilter.h"
 #include "apps/qvcalc/exchange/native/RWExchange.h"
@@ -330,6 +334,23 @@ void CSDoc::NotifyDefaultFormatChanged()
 void CSDoc::OnZoomChanged(int zoom)
 {
     UpdateViews(nullptr, 5, &zoom);
+    CSWorkbook* wb = GetWorkbookDocument();
+    if (!wb)
+        return;
+    // Only the windows showing this sheet follow; the status bar only for the active one, so a
+    // sheet in the background (the options reach every sheet) leaves it alone.
+    for (POSITION pos = wb->GetFirstViewPosition(); pos;) {
+        auto* view = dynamic_cast<CSView*>(wb->GetNextView(pos));
+        CSSpreadView* grid = view ? view->GetSpreadView() : nullptr;
+        if (!grid || grid->GetActiveSheet() != this)
+            continue;
+        if (auto* child = dynamic_cast<CSChildFrame*>(view->GetParentFrame()))
+            child->GetSplitter().SetZoom(zoom);
+        auto* top = dynamic_cast<CFrameWnd*>(view->GetTopLevelParent());
+        CFrameWnd* active = top ? top->GetActiveFrame() : nullptr;
+        if (active && active->GetActiveView() == view)
+            ShowZoomInStatusBar(top, zoom);
+    }
 }
 
 void CSDoc::OnColumnWidthsChanged()

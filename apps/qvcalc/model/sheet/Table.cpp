@@ -1193,8 +1193,11 @@ void CSTable::ClearUndoAndRedo()
 
 void CSTable::EndReplaceRun()
 {
+    // The run's buffer stays on the stack (an undo after the next step reaches it); only the
+    // pending step's label and the append state go.
     if (m_currentAction == CSACT_REPLACE) {
         m_currentAction = CSACT_NONE;
+        m_undoText.LoadString(CSACT_NONE);
         m_outOfMemory = FALSE;
     }
 }

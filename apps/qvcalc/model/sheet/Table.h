@@ -174,6 +174,9 @@ public:
     int ReplaceAndFindNext(bool confirm, CCFindData& search);
     // 0 when a replacement was refused or cancelled, else 1.
     int ReplaceAllMatches(CCFindData& search);
+    // The word, wherever it stands as a whole word in the same case, is replaced in every cell
+    // but formulas, as one undo step 10113; nothing for an empty word, 10041 when any cell is
+    // locked on a protected sheet.
     void ReplaceEverywhere(std::u16string_view find, std::u16string_view replace);
     void ReplaceCellText(int col, int row, std::u16string_view text);
     // 10045 after matches, else 10048; the match count rises by one.
@@ -274,6 +277,8 @@ public:
     void SetUndoDepth(int depth);
     void ClearRedo();
     void ClearUndoAndRedo();
+    // A running replacement step (10113) is renamed to no step (10123, its text with it), so the
+    // next replacement starts a step of its own; any other pending step is left alone.
     void EndReplaceRun();
     bool CanRepeat() const { return m_lastAction != CSACT_NOREPEAT; }
     UINT GetRepeatTextId() const { return UINT(m_lastAction); }

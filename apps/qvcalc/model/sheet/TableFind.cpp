@@ -7,12 +7,46 @@
 #include "platform/user/WinUser.h"
 #include "support/qvcells/FindData.h"
 
+#include <cwctype>
+
 namespace {
 
 // A search over less than the whole sheet searches the selection.
 bool InSelection(const CCFindData& f)
 {
     return !(f.m_left <= 0 && f.m_top <= 0 && f.m_right >= CC_MAXCOL && f.m_bottom >= CC_MAXROW);
+}
+
+// Punctuation and white space end words, as the spelling walk splits them.
+bool IsWordBreak(char16_t c)
+{
+    return std::iswpunct(wint_t(c)) || std::iswspace(wint_t(c));
+}
+
+// Every occurrence of the word that stands as a whole word in the text is replaced; false when
+// there is none.
+bool ReplaceWholeWords(std::u16string& text, std::u16string_view word, std::u16string_view with)
+{
+    std::u16string out;
+    size_t at = 0;
+    bool any = false;
+    for (size_t pos = text.find(word); pos != std::u16string::npos;) {
+        const size_t end = pos + word.size();
+        if ((pos > 0 && !IsWordBreak(text[pos - 1])) || (end < text.size() && !IsWordBreak(text[end]))) {
+            pos = text.find(word, pos + 1);
+            continue;
+        }
+        out.append(text, at, pos - at);
+        out += with;
+        at = end;
+        any = true;
+        pos = text.find(word, end);
+    }
+    if (!any)
+        return false;
+    out.append(text, at, std::u16string::npos);
+    text = std::move(out);
+    return true;
 }
 
 } // namespace
@@ -144,25 +178,53 @@ int CSTable::ReplaceAllMatches(CCFindData& f)
 
 void CSTable::ReplaceEverywhere(std::u16string_view find, std::u16string_view replace)
 {
-    CCFindData f;
-    f.m_find = std::u16string(find);
-    f.m_replace = std::u16string(replace);
-    f.m_options = CCFindData::FD_MATCHCASE | CCFindData::FD_WHOLECELL;
-    f.m_left = 0, f.m_top = 0, f.m_right = GetLastColumn(), f.m_bottom = GetLastRow();
-    f.m_mode = 2;
+    if (find.empty())
+        return;
     if (IsRangeLocked({0, 0, GetLastColumn(), GetLastRow()})) {
         Warn(CSMSG_LOCKED);
         return;
     }
+    // The spell checker's change-all: the word wherever it stands as a word, in the same case,
+    // inside any cell's text; a cell holding only the word is just one case of it. Formulas
+    // keep their text (the word was read from their results).
+    // A replacement run still open (a find-and-replace before) keeps its own step.
+    EndReplaceRun();
+    int col0 = 0, row0 = 0;
+    GetLastCell(col0, row0);
     BeginSession();
-    try {
-        for (int guard = 0; guard < 256 * 65536 && ReplaceAndFindNext(false, f); ++guard) {
+    bool go = true;
+    for (int row = 0; go && row <= row0; ++row) {
+        if (!HasCellsInRow(row))
+            continue;
+        for (int col = 0; go && col <= col0; ++col) {
+            const CSCell* c = FindCell(WORD(row), BYTE(col));
+            if (!c || c->GetFormula())
+                continue;
+            int kind = 0;
+            std::u16string text = GetCellEditText(col, row, kind);
+            if (!ReplaceWholeWords(text, find, replace))
+                continue;
+            // One step 10113 for the whole pass, as replacements of a run are.
+            if (!AppendUndo(CSRange{col, row, col, row}, CSACT_REPLACE)) {
+                go = false;
+                break;
+            }
+            ++m_depth;
+            try {
+                SetCellText(col, row, text);
+            } catch (CException* e) {
+                ReportException(e);
+                e->Delete();
+                go = false;
+            }
+            --m_depth;
         }
-    } catch (CException* e) {
-        ReportException(e);
-        e->Delete();
     }
     EndSession();
+    int col1 = 0, row1 = 0;
+    GetLastCell(col1, row1);
+    if (col0 != col1 || row0 != row1)
+        OnExtentChanged();
 }
 
 void CSTable::ReplaceCellText(int col, int row, std::u16string_view text)

@@ -3,8 +3,10 @@
 // removed word, and the end of the walk.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
+#include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/views/CellEdit.h"
 #include "apps/qvcalc/views/SpellTextProvider.h"
+#include "support/qvcells/FindData.h"
 
 #include <string>
 #include <vector>
@@ -12,6 +14,13 @@
 namespace {
 
 using viewtest::ViewTest;
+
+std::vector<std::u16string> g_messages;
+int Record(LPCWSTR text, UINT, UINT)
+{
+    g_messages.emplace_back(text ? text : u"");
+    return IDOK;
+}
 
 class SpellProvider : public ViewTest {
 protected:
@@ -68,6 +77,81 @@ TEST_F(SpellProvider, WalksTheSheetAndWritesCorrections)
     EXPECT_EQ(Cell(2, 3), u"");
     // The end: started at the range's first cell, nothing is asked.
     EXPECT_EQ(provider.GetNextWord(item), 1);
+    frame.CancelEdit();
+}
+
+TEST_F(SpellProvider, TheEditorsApostropheShiftsTheWordAndFormulasTakeNoCorrection)
+{
+    sheet().SetCellText(0, 0, u"'=teh cat");
+    sheet().SetCellText(1, 0, u"teh");
+    sheet().SetCellText(0, 1, u"=B1");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 1}, POINT{0, 0});
+    frame.BeginEdit(Cell(0, 0), CSEDIT_SPELL);
+    CSSpellTextProvider provider(&sheet(), POINT{0, 0}, RECT{0, 0, 0, 1});
+    provider.SetContextEditor(frame.GetActiveEditor());
+    ASSERT_TRUE(provider.StartCheck());
+    SpellItem item;
+    ASSERT_EQ(provider.GetNextWord(item), 0);
+    EXPECT_EQ(std::u16string(item.text), u"teh");
+    ASSERT_EQ(frame.GetActiveEditor()->GetText(), u"'=teh cat");
+    EXPECT_EQ(Selected(), std::make_pair(2, 5));
+    SpellItem fix;
+    fix.text = u"thee";
+    ASSERT_TRUE(provider.ReplaceWord(fix));
+    EXPECT_EQ(Cell(0, 0), u"'=thee cat");
+    ASSERT_EQ(provider.GetNextWord(item), 0);
+    EXPECT_EQ(std::u16string(item.text), u"cat");
+    EXPECT_EQ(Selected(), std::make_pair(7, 10));
+    // A2 shows B1's text: the formula stays.
+    ASSERT_EQ(provider.GetNextWord(item), 0);
+    ASSERT_EQ(provider.GetCell().y, 1);
+    EXPECT_EQ(std::u16string(item.text), u"teh");
+    EXPECT_FALSE(provider.ReplaceWord(fix));
+    EXPECT_FALSE(provider.DeleteWord(item));
+    EXPECT_EQ(Cell(0, 1), u"=B1");
+    EXPECT_EQ(Cell(1, 0), u"teh");
+    frame.CancelEdit();
+}
+
+TEST_F(SpellProvider, TheFirstCorrectionEndsARunningReplacementStep)
+{
+    sheet().SetCellText(0, 0, u"teh cat");
+    sheet().SetCellText(0, 5, u"cat");
+    CSFormat locked;
+    locked.Engine().SetLock(TRUE);
+    sheet().ApplyFormatToRange({0, 0, 0, 0}, locked, nullptr);
+    CCFindData find;
+    find.m_find = u"cat";
+    find.m_replace = u"dog";
+    find.m_curCol = 0;
+    find.m_curRow = 5;
+    ASSERT_TRUE(sheet().ReplaceCurrentCell(find));
+    ASSERT_EQ(sheet().GetCurrentAction(), int(CSACT_REPLACE));
+    ASSERT_EQ(sheet().GetUndoText(), CString(u"#10127 #10113"));
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    frame.BeginEdit(Cell(0, 0), CSEDIT_SPELL);
+    CSSpellTextProvider provider(&sheet(), POINT{0, 0}, RECT{0, 0, 0, 0});
+    provider.SetContextEditor(frame.GetActiveEditor());
+    ASSERT_TRUE(provider.StartCheck());
+    SpellItem item;
+    ASSERT_EQ(provider.GetNextWord(item), 0);
+    // The correction is refused in the locked cell, so nothing but the ended run names the step.
+    ASSERT_TRUE(sheet().Protect(u""));
+    g_messages.clear();
+    qvmfc::SetMessageBoxHook(Record);
+    SpellItem fix;
+    fix.text = u"the";
+    provider.ReplaceWord(fix);
+    qvmfc::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(g_messages, std::vector<std::u16string>{u"#10041"});
+    EXPECT_EQ(Cell(0, 0), u"teh cat");
+    EXPECT_EQ(sheet().GetCurrentAction(), int(CSACT_NONE));
+    EXPECT_EQ(sheet().GetUndoText(), CString(u"#10123"));
+    sheet().UnProtect(u"");
+    // Unlocked, the correction is a step of its own.
+    provider.ReplaceWord(fix);
+    EXPECT_EQ(Cell(0, 0), u"the cat");
+    EXPECT_NE(sheet().GetUndoText(), CString(u"#10123"));
     frame.CancelEdit();
 }
 

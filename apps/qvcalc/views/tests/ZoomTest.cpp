@@ -22,6 +22,10 @@ BOOL ZoomStrings(HINSTANCE h, UINT id, std::u16string& out)
         out = u"25\n50\n75\n100\n150\n200\n400";
         return TRUE;
     }
+    if (id == 10602) {
+        out = u"%d%%";
+        return TRUE;
+    }
     return viewtest::Strings(h, id, out);
 }
 
@@ -175,6 +179,35 @@ TEST_F(Zoom, TheStatusBarsSliderSetsTheSheetsZoom)
     EXPECT_EQ(notify(0x10000 + 150), 150);
     EXPECT_EQ(notify(0), 25);
     EXPECT_EQ(notify(1000), 400);
+}
+
+TEST_F(Zoom, TheStatusBarShowsTheZoomOfTheSheetOnShow)
+{
+    CXTPStatusBar status;
+    ASSERT_TRUE(status.Create(&frame));
+    CXTPStatusBarPane* percent = status.AddIndicator(ID_S_ZOOM_DLG);
+    percent->SetText(u"100%");
+    auto* slider = new CXTPStatusBarSliderPane;
+    slider->SetRange(25, 400);
+    slider->SetPos(100);
+    status.AddIndicator(slider, ID_ZOOM_SLIDER_PANE);
+    sheet().SetZoom(100);
+    Command(ID_ZOOM_IN);
+    ASSERT_EQ(sheet().GetZoom(), 150);
+    EXPECT_EQ(slider->GetPos(), 150);
+    EXPECT_EQ(percent->GetText(), CString(u"150%"));
+    Command(ID_S_VIEW_ZOOM_DECREASE);
+    EXPECT_EQ(slider->GetPos(), 100);
+    EXPECT_EQ(percent->GetText(), CString(u"100%"));
+    // A sheet in the background keeps its zoom to itself.
+    ASSERT_TRUE(book->InsertSheetNamed(u"Second"));
+    book->SetActiveSheet(0);
+    grid().ActivateSheet();
+    CSDoc* other = book->GetSheet(1);
+    ASSERT_TRUE(other && other != &sheet());
+    other->SetZoom(200);
+    EXPECT_EQ(slider->GetPos(), 100);
+    EXPECT_EQ(percent->GetText(), CString(u"100%"));
 }
 
 } // namespace

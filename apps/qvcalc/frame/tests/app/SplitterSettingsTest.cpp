@@ -4,11 +4,14 @@
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SChildFrame.h"
 #include "apps/qvcalc/frame/SSplitterWnd.h"
+#include "apps/qvcalc/frame/StatusBar.h"
+#include "apps/qvcalc/views/ZoomCommands.h"
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/GdiObject.h"
 #include "support/qvtool/look/PaintManager.h"
+#include "support/qvtool/statusbar/StatusBarSliderPane.h"
 
 #include <algorithm>
 
@@ -167,6 +170,28 @@ TEST_F(SplitterSettings, TheFirstRowAndColumnFollowTheZoom)
     splitter.SetZoom(200); // unchanged: nothing moves
     splitter.GetColumnInfo(0, width, minimum);
     EXPECT_EQ(width, wider);
+}
+
+TEST_F(SplitterSettings, ASheetsZoomReachesItsWindowAndTheMainBar)
+{
+    auto* child = dynamic_cast<CSChildFrame*>(view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    CSSplitterWnd& splitter = child->GetSplitter();
+    sheet->SetZoom(100);
+    ASSERT_EQ(splitter.GetZoom(), 100);
+    CSStatusBar& bar = frame->GetSheetStatusBar();
+    auto* slider = dynamic_cast<CXTPStatusBarSliderPane*>(bar.FindPane(ID_ZOOM_SLIDER_PANE));
+    CXTPStatusBarPane* percent = bar.FindPane(ID_S_ZOOM_SLIDER);
+    ASSERT_TRUE(slider && percent);
+    // Ctrl and the wheel zoom the sheet from its view.
+    ::SendMessageW(view->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WORD(short(120))), 0);
+    ASSERT_EQ(sheet->GetZoom(), 110);
+    EXPECT_EQ(splitter.GetZoom(), 110);
+    EXPECT_EQ(slider->GetPos(), 110);
+    EXPECT_EQ(percent->GetText(), CString(u"110%"));
+    sheet->SetZoom(100);
+    EXPECT_EQ(slider->GetPos(), 100);
+    EXPECT_EQ(percent->GetText(), CString(u"100%"));
 }
 
 TEST_F(SplitterSettings, AHeldNextButtonRepeatsUntilReleased)

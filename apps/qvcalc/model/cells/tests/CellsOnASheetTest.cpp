@@ -116,9 +116,13 @@ TEST_F(CellsOnASheet, EndingAReplaceRunStartsTheNextReplacementsOwnStep)
     ASSERT_TRUE(replaceAt(0));
     ASSERT_TRUE(replaceAt(1));
     EXPECT_EQ(s.GetCurrentAction(), int(CSACT_REPLACE));
+    CString none;
+    none.LoadString(CSACT_NONE);
+    EXPECT_NE(s.GetUndoText(), none);
     // A spelling correction ends the run: the replacements so far are one step, the next is new.
     s.EndReplaceRun();
     EXPECT_EQ(s.GetCurrentAction(), int(CSACT_NONE));
+    EXPECT_EQ(s.GetUndoText(), none) << "the menu no longer offers the ended run";
     ASSERT_TRUE(replaceAt(2));
     s.Undo();
     EXPECT_EQ(Text(s, 0, 2), u"cat");

@@ -2,6 +2,8 @@
 #include "platform/user/Clipboard.h"
 #include "support/qvcells/FindData.h"
 
+#include <iterator>
+
 using booktest::BookTest;
 using booktest::Shown;
 
@@ -219,6 +221,57 @@ TEST_F(EditUndo, ReplaceAllIsUndoneInOneStep)
     EXPECT_EQ(s.ReplaceAllMatches(none), 1);
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0], u"#10048");
+    Close(wb);
+}
+
+TEST_F(EditUndo, ChangingAWordEverywhereReachesItInsideTextsAsOneStep)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    struct Case {
+        const char16_t* before;
+        const char16_t* after;
+    };
+    const Case cases[] = {
+        {u"teh", u"the"},                           // the whole cell
+        {u"teh cat, teh dog", u"the cat, the dog"}, // every occurrence among other words
+        {u"tehran tehteh", u"tehran tehteh"},       // inside longer words: not the word
+        {u"Teh", u"Teh"},                           // another case
+        {u"(teh)", u"(the)"},                       // punctuation ends words
+        {u"=\"teh\"", u"teh"},                       // a formula keeps its text (its result is shown)
+    };
+    for (int row = 0; row < int(std::size(cases)); ++row)
+        Enter(s, 0, row, cases[row].before);
+    Enter(s, 1, 0, u"'=teh"); // a text that would read as a formula
+    CSFormat locked;
+    locked.Engine().SetLock(TRUE);
+    s.ApplyFormatToRange({0, 0, 0, 0}, locked, nullptr);
+    // A find-and-replace run before keeps its own step.
+    Enter(s, 2, 0, u"cat");
+    CCFindData find;
+    find.m_find = u"cat";
+    find.m_replace = u"dog";
+    find.m_curCol = 2;
+    ASSERT_TRUE(s.ReplaceCurrentCell(find));
+    s.ReplaceEverywhere(u"teh", u"the");
+    for (int row = 0; row < int(std::size(cases)); ++row)
+        EXPECT_EQ(Text(s, 0, row), cases[row].after) << row;
+    int kind = 0;
+    EXPECT_EQ(s.GetCellEditText(1, 0, kind), u"'=the") << "a leading apostrophe stays";
+    EXPECT_EQ(s.GetCellEditText(0, 5, kind), u"=\"teh\"");
+    EXPECT_TRUE(Shown().empty());
+    s.Undo();
+    EXPECT_EQ(Text(s, 0, 0), u"teh");
+    EXPECT_EQ(Text(s, 0, 1), u"teh cat, teh dog");
+    EXPECT_EQ(s.GetCellEditText(1, 0, kind), u"'=teh");
+    EXPECT_EQ(Text(s, 2, 0), u"dog");
+    // A locked cell anywhere refuses the whole pass.
+    ASSERT_TRUE(s.Protect(u""));
+    s.ReplaceEverywhere(u"teh", u"the");
+    EXPECT_EQ(Text(s, 0, 0), u"teh");
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], u"#10041");
+    s.UnProtect(u"");
     Close(wb);
 }
 
