@@ -24,6 +24,8 @@
 
 namespace {
 
+constexpr UINT IdsPageBreakLabel = 14982, IdsColumnBreakLabel = 15024;
+
 bool IsPageEdgeKind(INT kind) { return kind >= CTextBody::FirstHeader && kind <= CTextBody::EvenFooter; }
 
 // The body that holds a footnote's reference; any other body holds itself (and so does a note
@@ -170,10 +172,11 @@ void CWView::DrawTextRun(int from, int to, CWView* view, HDC dc, INT bodyKind, C
         MoveToEx(dc, end, at.y, nullptr);
         return;
     }
-    // Raised and lowered text moves off the baseline; the run still ends on it.
+    // Raised and lowered text moves off the baseline (the offset counts downward: raised text
+    // has a negative one); the run still ends on it.
     int y = at.y;
     if (raised)
-        y -= YDirection(dc) * format.m_nBaselineOffset;
+        y += YDirection(dc) * format.m_nBaselineOffset;
     int end = at.x;
     if (widths) {
         DrawTextWithWidths(from, from + int(text.size()), view, dc, widths, body, *drawn, page, at.x, y);
@@ -298,7 +301,7 @@ void CWView::DrawTextWithWidths(int from, int to, CWView* view, HDC dc, const IN
         if (line >= 0 && line < body->lines.GetCount() - 1) {
             const int left = x - body->MeasureRange(body->lines[line].start, from, TRUE, nullptr, nullptr).cx;
             PaintBreakLabel(dc, left, body->GetLineWidth(line, -1), y,
-                            body->text[to] == 12 ? 14982u : 15024u);
+                            body->text[to] == 12 ? IdsPageBreakLabel : IdsColumnBreakLabel);
         }
     }
     long long sum = 0;
