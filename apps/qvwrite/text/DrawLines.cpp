@@ -8,6 +8,7 @@
 #include "apps/qvwrite/formats/LineBreak.h"
 #include "apps/qvwrite/text/BorderSides.h"
 #include "apps/qvwrite/text/LayoutState.h"
+#include "apps/qvwrite/view/ServerItem.h"
 #include "apps/qvwrite/view/WView.h"
 
 #include "platform/gdi/Gdi.h"
@@ -167,7 +168,8 @@ void CTextBody::DrawLine(HDC dc, int a, int frame, int page)
             --drawnEnd;
     // The paragraph end runs with its line only where its mark shows.
     const bool pageEdge = (kind >= FirstHeader && kind <= EvenFooter) || kind == FootnoteBody;
-    const bool markShown = CWView::s_bShowMarks && !pageEdge && GetDeviceCaps(dc, TECHNOLOGY) != DT_RASPRINTER;
+    const bool markShown = CWView::s_bShowMarks && !pageEdge && GetDeviceCaps(dc, TECHNOLOGY) != DT_RASPRINTER &&
+                           !CWServerItem::IsDrawingForContainer();
     if (drawnEnd > line.start && text[drawnEnd - 1] == 13 && !markShown)
         --drawnEnd;
 
