@@ -21,7 +21,6 @@ std::array<CString, CWZoomCombo::MaxPresets + 1>& Presets()
 
 // The presets that name the view's zoom modes: page width (0), text width (3), whole page (1).
 constexpr int PresetPageWidth = 4, PresetTextWidth = 5, PresetWholePage = 6;
-constexpr int ZoomPercentMin = 50, ZoomPercentMax = 400;
 } // namespace
 
 CWZoomCombo::CWZoomCombo()
@@ -121,41 +120,7 @@ CString CWZoomCombo::GetViewZoomText(const CWView& view)
     }
 }
 
-void CWZoomCombo::SetViewZoomText(CWView& view, const CString& text)
-{
-    CString& last = CWCustomFrameData::LastZoomText();
-    if (text == last)
-        return;
-    last = text;
-    struct Named {
-        int preset, mode;
-    };
-    for (const Named n : {Named{PresetPageWidth, 0}, Named{PresetTextWidth, 3}, Named{PresetWholePage, 1}}) {
-        const CString name = GetPreset(n.preset);
-        if (!name.IsEmpty() && name == text) {
-            view.SetZoom(n.mode, view.GetZoomPercent());
-            if (view.m_hWnd)
-                view.SetFocus();
-            return;
-        }
-    }
-    std::u16string digits;
-    for (const char16_t c : std::u16string_view(LPCTSTR(text), size_t(text.GetLength())))
-        if (c != u'%' && c != u' ' && c != u'\t')
-            digits += c;
-    // Read as an integer: leading digits count, anything else reads as 0 and becomes the minimum.
-    long long value = 0;
-    size_t i = 0;
-    bool negative = false;
-    if (i < digits.size() && (digits[i] == u'-' || digits[i] == u'+'))
-        negative = digits[i++] == u'-';
-    for (; i < digits.size() && digits[i] >= u'0' && digits[i] <= u'9' && value < 100000; ++i)
-        value = value * 10 + (digits[i] - u'0');
-    const int percent = int(std::clamp<long long>(negative ? -value : value, ZoomPercentMin, ZoomPercentMax));
-    view.SetZoom(4, percent);
-    if (view.m_hWnd)
-        view.SetFocus();
-}
+void CWZoomCombo::SetViewZoomText(CWView& view, const CString& text) { view.SetZoomByName(text); }
 
 CWStyleNameComboBoxBtn::CWStyleNameComboBoxBtn()
 {

@@ -33,8 +33,8 @@ public:
 
     // The view's zoom as text: the named mode's preset, else "n%" ("%n" in Turkish).
     static CString GetViewZoomText(const CWView& view);
-    // Applies a zoom text unless it equals the last one applied: a named mode's preset selects
-    // that mode; any other text is read as a percentage (blanks and "%" dropped, 50..400).
+    // The view's zoom from a text (CWView::SetZoomByName): nothing when it equals the last text
+    // applied; a named mode's preset selects that mode; any other text is a percentage (50..400).
     static void SetViewZoomText(CWView& view, const CString& text);
 };
 

@@ -8,6 +8,8 @@
 #include "apps/qvwrite/formats/LineBreak.h"
 #include "apps/qvwrite/text/BorderSides.h"
 #include "apps/qvwrite/text/LayoutState.h"
+#include "apps/qvwrite/view/ServerItem.h"
+#include "apps/qvwrite/view/WView.h"
 
 #include "platform/gdi/Gdi.h"
 
@@ -158,11 +160,17 @@ void CTextBody::DrawLine(HDC dc, int a, int frame, int page)
     const GParaStyle& P = GetParaStyle(para);
     const int place = GetLinePlace(a) & 0xFF;
     const int rightLimit = colWidth - P.m_nRightIndent.value;
+    // The view draws the runs: its scale, greying and the screen's marks.
+    CWView* view = document ? document->GetActiveView() : nullptr;
     int drawnEnd = lines[a + 1].start;
     for (char16_t ch : {u'\b', u'\f'})
         if (drawnEnd > line.start && text[drawnEnd - 1] == ch)
             --drawnEnd;
-    if (drawnEnd > line.start && text[drawnEnd - 1] == 13)
+    // The paragraph end runs with its line only where its mark shows.
+    const bool pageEdge = (kind >= FirstHeader && kind <= EvenFooter) || kind == FootnoteBody;
+    const bool markShown = CWView::s_bShowMarks && !pageEdge && GetDeviceCaps(dc, TECHNOLOGY) != DT_RASPRINTER &&
+                           !CWServerItem::IsDrawingForContainer();
+    if (drawnEnd > line.start && text[drawnEnd - 1] == 13 && !markShown)
         --drawnEnd;
 
     SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
@@ -212,7 +220,7 @@ void CTextBody::DrawLine(HDC dc, int a, int frame, int page)
             const int run = FindCharRunAt(p);
             int q = std::min(to, charRuns[run + 1].start);
             for (int i = p; i < q; ++i)
-                if (text[i] == 9 || text[i] == 1 || text[i] == 10) {
+                if (text[i] == 9 || text[i] == 1) {
                     q = i == p ? p + 1 : i;
                     break;
                 }
@@ -220,31 +228,18 @@ void CTextBody::DrawLine(HDC dc, int a, int frame, int page)
             const int px = x0 + x + int(sum / 10);
             GFontStyle& f = const_cast<GFontStyle&>(GetRunFontStyle(run));
             const char16_t ch = text[p];
-            const COLORREF ink =
-                f.m_crColor == GFontStyle::AutoColour || f.m_crColor == COLORREF(-1) ? RGB(0, 0, 0) : f.m_crColor;
             if (ch == 9) {
                 // Left and justified paragraphs end the gap where the tab's layout put it.
                 const int t = FindTabIndexAt(p);
                 const int gapEnd = P.m_nAlign != 2 && P.m_nAlign != 3 && t >= 0 ? x0 + tabs[t].x + tabs[t].width
                                                                                    : px + (adv ? adv[p - from] / 10 : 0);
-                DrawTabLeader(dc, f, ink, px, gapEnd, baseline);
-            }
-            if (ch != 9 && ch != 1 && ch != 10) {
-                SelectRunFont(dc, f);
-                SetTextColor(dc, ink);
-                std::vector<INT> dx(size_t(q - p));
-                long long run10 = sum;
-                for (int i = p; i < q; ++i) {
-                    const long long next = run10 + (adv ? adv[i - from] : 0);
-                    dx[size_t(i - p)] = int(next / 10 - run10 / 10);
-                    run10 = next;
-                }
-                HFONT plain = adv ? SelectWithoutUnderline(dc) : nullptr;
-                ExtTextOutW(dc, px, DevY(baseline), 0, nullptr, &text[p], UINT(q - p), adv ? dx.data() : nullptr);
-                if (plain) {
-                    SelectRunFont(dc, f);
-                    DeleteObject(plain);
-                }
+                DrawTabLeader(dc, f, InkOf(f), px, gapEnd, baseline);
+                MoveToEx(dc, px, DevY(baseline), nullptr);
+                CWView::DrawTabMark(kind, view, dc, f, page, gapEnd);
+            } else if (ch != 1) {
+                // Its underline came with the underline pass; the run draws without one.
+                MoveToEx(dc, px, DevY(baseline), nullptr);
+                CWView::DrawTextRun(p, q, view, dc, kind, this, f, page, adv ? adv + (p - from) : nullptr);
             }
             if (ch == 1)
                 if (GField* field = GetFieldAt(p)) {

@@ -4,6 +4,8 @@
 
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/text/LayoutState.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/view/WView.h"
 
 #include "platform/gdi/Gdi.h"
 
@@ -67,11 +69,12 @@ using namespace wlayout;
 
 namespace {
 
-// Dots, dashes and the heavy line are kinds of their own; every other value is the plain line.
+// Dashed, dotted, dash-dotted and dash-dot-dotted lines are kinds of their own; every other
+// value, unset included, is the plain line.
 int LineKind(const GFontStyle& f)
 {
     const int kind = f.m_nUnderlineKind;
-    return kind == 2 || kind == 3 || kind == 4 ? kind : 0;
+    return kind >= 1 && kind <= 4 ? kind : 0;
 }
 
 } // namespace
@@ -81,6 +84,7 @@ void CTextBody::DrawUnderlineSpans(HDC dc, const INT* advances, int from, int to
     if (!advances || to <= from)
         return;
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    CWView* view = document ? document->GetActiveView() : nullptr;
     // Device x of each character's left edge, from the advances (hundredths of a millimetre).
     std::vector<int> xAt(size_t(to - from + 1));
     long long sum = 0;
@@ -128,13 +132,16 @@ void CTextBody::DrawUnderlineSpans(HDC dc, const INT* advances, int from, int to
             total += length;
         }
         const int thickness = int(std::sqrt(weighted / double(total))) + 1;
-        // Each stretch of one kind in one stroke, in the colour its first piece has.
+        // Each stretch of one kind in one stroke, in the colour its first piece has, drawn by
+        // the view to its device's pixels.
         for (size_t s = g; s < e;) {
             size_t t = s + 1;
             while (t < e && LineKind(*pieces[t].format) == LineKind(*pieces[s].format))
                 ++t;
-            DrawUnderline(dc, LineKind(*pieces[s].format), thickness, InkOf(*pieces[s].format),
-                          xAt[size_t(pieces[s].from - from)], xAt[size_t(pieces[t - 1].to - from)], start.y);
+            const GFontStyle& first = *pieces[s].format;
+            const CWView::UnderlineStretch stretch{view, pieces[s].from, pieces[t - 1].to, advances, thickness, from,
+                                                   LineKind(first), &first, start.x, -start.y};
+            CWView::DrawUnderline(stretch, this, InkOf(first), dc);
             s = t;
         }
         g = e;

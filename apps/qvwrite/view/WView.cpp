@@ -60,7 +60,6 @@
 namespace {
 
 constexpr UINT IdsNothingToPrint = 14808;
-constexpr UINT IdsPageBreakLabel = 14982, IdsColumnBreakLabel = 15024;
 // Break labels are 2.8 mm high.
 constexpr int BreakLabelHeight = 28;
 constexpr UINT IdsPagePrintFailed = 14848;
@@ -777,15 +776,6 @@ void CWView::OnDraw(CDC* pDC)
         PageLayers layers(*this, screen);
         m_pDoc->DrawPage(dc, page, &layers);
         if (screen)
-            PaintUnderlines(dc, m_pDoc->GetMainBody(), page, page);
-        if (s_bShowMarks && screen) {
-            PaintMarks(dc, m_pDoc->GetMainBody(), page, page);
-            if (f.HeaderOn())
-                PaintMarks(dc, m_pDoc->GetPageHeaderBody(page), 0, page);
-            if (f.FooterOn())
-                PaintMarks(dc, m_pDoc->GetPageFooterBody(page), 0, page);
-        }
-        if (screen)
             PaintSelection(dc, page);
         RestoreDC(dc, saved);
         // The part not being edited is shown greyed: the headers and footers while the main
@@ -1014,43 +1004,6 @@ void CWView::SetDCOrigin(CTextBody* body, HDC dc, int position, int page, int li
     SetWindowOrgEx(dc, -x, y, nullptr);
 }
 
-void CWView::PaintMarks(HDC dc, CTextBody* body, int frame, int page)
-{
-    int first = 0, end = 0;
-    if (!body || !body->GetFrameLines(frame, first, end))
-        return;
-    const int saved = SaveDC(dc);
-    SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(0, 0, 160));
-    for (int a = first; a < end && a < body->lines.GetCount() - 1; ++a) {
-        SetDCOrigin(body, dc, body->lines[a].start, page, a, frame);
-        const POINT line{0, 0};
-        const int start = body->lines[a].start, next = body->lines[a + 1].start;
-        // The marks take the line's height: a font of two thirds of it.
-        const int height = std::max(body->lines[a].height * 2 / 3, 20);
-        HFONT font = CreateFontW(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
-        HGDIOBJ old = SelectObject(dc, font);
-        const int baseline = -(line.y + body->lines[a].baseline);
-        // The text's own final paragraph end shows too.
-        for (int pos = start; pos < next && pos < body->GetTextLength() - 2; ++pos) {
-            const char16_t c = body->text[pos];
-            if ((c == 12 || c == 8) && pos < body->GetTextLength() - 3) {
-                PaintBreakLabel(dc, line.x, body->GetLineWidth(a, -1), baseline, c == 12 ? IdsPageBreakLabel : IdsColumnBreakLabel);
-                continue;
-            }
-            const char16_t* mark = c == u' ' ? u"\u00B7" : c == 13 ? u"\u00B6" : c == 10 ? u"\u21B5" : c == 9 ? u"\u2192" : nullptr;
-            if (!mark)
-                continue;
-            const int x = line.x + body->MeasureRange(start, pos, TRUE, nullptr, nullptr).cx;
-            TextOutW(dc, x, baseline, mark, 1);
-        }
-        SelectObject(dc, old);
-        DeleteObject(font);
-    }
-    RestoreDC(dc, saved);
-}
-
 void CWView::PaintBreakLabel(HDC dc, int left, int width, int baseline, UINT label)
 {
     CString text;
@@ -1070,58 +1023,6 @@ void CWView::PaintBreakLabel(HDC dc, int left, int width, int baseline, UINT lab
     TextOutW(dc, left + std::max((width - shownSize.cx) / 2, 0), baseline, shown.c_str(), int(shown.size()));
     SelectObject(dc, old);
     DeleteObject(font);
-}
-
-void CWView::PaintUnderlines(HDC dc, CTextBody* body, int frame, int page)
-{
-    int first = 0, end = 0;
-    if (!body || !body->GetFrameLines(frame, first, end))
-        return;
-    const bool spelling = CWOptions::Get().m_bAutoSpell != 0;
-    const int saved = SaveDC(dc);
-    for (int a = first; a < end && a < body->lines.GetCount() - 1; ++a) {
-        SetDCOrigin(body, dc, body->lines[a].start, page, a, frame);
-        const POINT line{0, 0};
-        const int start = body->lines[a].start, next = std::min(body->lines[a + 1].start, body->GetTextLength() - 3);
-        const int baseline = line.y + body->lines[a].baseline;
-        for (int pos = start; pos < next;) {
-            const BYTE flags = body->hyphenFlags[pos];
-            const bool misspelt = spelling && (flags & 0x04);
-            const BYTE composed = flags & 0x78;
-            if (!misspelt && !composed) {
-                ++pos;
-                continue;
-            }
-            // One stretch of equally marked characters.
-            int stop = pos + 1;
-            while (stop < next && body->hyphenFlags[stop] == flags)
-                ++stop;
-            const int x0 = line.x + body->MeasureRange(start, pos, TRUE, nullptr, nullptr).cx;
-            const int x1 = line.x + body->MeasureRange(start, stop, TRUE, nullptr, nullptr).cx;
-            if (misspelt) {
-                // A zigzag 0.2 mm thick from 0.3 to 0.8 mm below the baseline, 1 mm a wave.
-                HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 0, 0));
-                HGDIOBJ old = SelectObject(dc, pen);
-                MoveToEx(dc, x0, -(baseline + 3), nullptr);
-                for (int x = x0 + 5, k = 1; x <= x1; x += 5, ++k)
-                    LineTo(dc, x, -(baseline + (k % 2 ? 8 : 3)));
-                SelectObject(dc, old);
-                DeleteObject(pen);
-            }
-            if (composed) {
-                // Composition lines as a run draws them, one per character.
-                std::vector<INT> widths;
-                for (int k = pos, left = x0; k < stop; ++k) {
-                    const int right = line.x + body->MeasureRange(start, k + 1, TRUE, nullptr, nullptr).cx;
-                    widths.push_back(right - left);
-                    left = right;
-                }
-                DrawImeUnderline(pos, dc, stop, widths.data(), body, x0, -baseline);
-            }
-            pos = stop;
-        }
-    }
-    RestoreDC(dc, saved);
 }
 
 void CWView::GreyOut(HDC dc, const RECT& r)

@@ -1193,13 +1193,9 @@ private:
     BOOL DropNative(COleDataObject& data, CTextBody& body, int pos);
     void SetPaneTexts();
     void PaintSelection(HDC dc, int page);
-    // Dots for spaces, pilcrows, line-break and tab arrows over the body's lines on a page.
-    void PaintMarks(HDC dc, CTextBody* body, int frame, int page);
     // A break's label (string id) centred between rows of dots over [left, left + width) on the
     // baseline (document units); an empty string leaves only the dots.
     static void PaintBreakLabel(HDC dc, int left, int width, int baseline, UINT label);
-    // Red squiggles under characters marked misspelt and blue lines under composed characters.
-    void PaintUnderlines(HDC dc, CTextBody* body, int frame, int page);
     // Lightens a rectangle of the paper (device units).
     static void GreyOut(HDC dc, const RECT& r);
     // The page's drop shadow and outline on the screen around the paper (device units) of a page

@@ -32,8 +32,6 @@ constexpr int LineStep = 50;
 
 SHORT g_lastZoomMode = 4;
 SHORT g_lastZoomPercent = 100;
-// The zoom box's text applied last.
-CString g_lastZoomText;
 
 int RoundToInt(double v) { return int(std::floor(v + 0.5)); }
 
@@ -43,7 +41,7 @@ void CWView::ResetLastZoomForTesting()
 {
     g_lastZoomMode = 4;
     g_lastZoomPercent = 100;
-    g_lastZoomText.Empty();
+    CWCustomFrameData::LastZoomText() = u"GGG";
 }
 
 void CWView::TakeLastZoom()
@@ -457,9 +455,11 @@ constexpr ZoomModeName ZoomModeNames[] = {{4, 0}, {6, 1}, {5, 3}};
 
 void CWView::SetZoomByName(const CString& text)
 {
-    if (text == g_lastZoomText)
+    // The zoom boxes' last text, which a change of the frame's current view resets.
+    CString& last = CWCustomFrameData::LastZoomText();
+    if (text == last)
         return;
-    g_lastZoomText = text;
+    last = text;
     if (CWZoomCombo::GetPreset(0).IsEmpty())
         if (CString presets; presets.LoadString(CWZoomCombo::IdZoomPresets))
             CWZoomCombo::SetPresets(presets);

@@ -12,6 +12,7 @@
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/ImeManager.h"
+#include "apps/qvwrite/view/ServerItem.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/GdiObject.h"
 #include "support/qvshare/ui/EnumFont.h"
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace {
+
+constexpr UINT IdsPageBreakLabel = 14982, IdsColumnBreakLabel = 15024;
 
 bool IsPageEdgeKind(INT kind) { return kind >= CTextBody::FirstHeader && kind <= CTextBody::EvenFooter; }
 
@@ -68,6 +71,9 @@ int YDirection(HDC dc)
 }
 
 bool IsPrinterDc(HDC dc) { return GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER; }
+
+// The screen's marks neither on paper nor in the picture a container keeps of the document.
+bool ShowsMarks(HDC dc) { return CWView::s_bShowMarks && !IsPrinterDc(dc) && !CWServerItem::IsDrawingForContainer(); }
 
 // A measure of the marks, given in tenths of document units, at the current drawing scale.
 int Fine(int tenths) { return (tenths * GFontStyle::GetDrawingScale() + 5) / 10; }
@@ -138,7 +144,7 @@ void CWView::DrawTextRun(int from, int to, CWView* view, HDC dc, INT bodyKind, C
     // reverse, and the notes of another text) is shown grey on the screen; paper shows
     // everything in its colours.
     bool hidden = false;
-    if (view && view->m_bScreenLayout && view->m_pDoc && !IsPrinterDc(dc)) {
+    if (view && view->m_bScreenLayout && view->m_pDoc && !IsPrinterDc(dc) && !CWServerItem::IsDrawingForContainer()) {
         if (CTextBody* active = view->m_pDoc->GetActiveBody()) {
             const bool edge = IsPageEdgeKind(ComparedKind(body, bodyKind));
             if (edge != IsPageEdgeKind(ComparedKind(active, active->kind)))
@@ -170,10 +176,11 @@ void CWView::DrawTextRun(int from, int to, CWView* view, HDC dc, INT bodyKind, C
         MoveToEx(dc, end, at.y, nullptr);
         return;
     }
-    // Raised and lowered text moves off the baseline; the run still ends on it.
+    // Raised and lowered text moves off the baseline (the offset counts downward: raised text
+    // has a negative one); the run still ends on it.
     int y = at.y;
     if (raised)
-        y -= YDirection(dc) * format.m_nBaselineOffset;
+        y += YDirection(dc) * format.m_nBaselineOffset;
     int end = at.x;
     if (widths) {
         DrawTextWithWidths(from, from + int(text.size()), view, dc, widths, body, *drawn, page, at.x, y);
@@ -254,7 +261,7 @@ void CWView::DrawTextWithWidths(int from, int to, CWView* view, HDC dc, const IN
 
     const char16_t last = text[size_t(count - 1)];
     const int shown = last == 13 || last == 10 ? count - 1 : count;
-    const bool marks = s_bShowMarks && !IsPrinterDc(dc);
+    const bool marks = ShowsMarks(dc);
     if (marks)
         for (int i = 0; i < shown; ++i) {
             char16_t& c = text[size_t(i)];
@@ -298,7 +305,7 @@ void CWView::DrawTextWithWidths(int from, int to, CWView* view, HDC dc, const IN
         if (line >= 0 && line < body->lines.GetCount() - 1) {
             const int left = x - body->MeasureRange(body->lines[line].start, from, TRUE, nullptr, nullptr).cx;
             PaintBreakLabel(dc, left, body->GetLineWidth(line, -1), y,
-                            body->text[to] == 12 ? 14982u : 15024u);
+                            body->text[to] == 12 ? IdsPageBreakLabel : IdsColumnBreakLabel);
         }
     }
     long long sum = 0;
@@ -315,7 +322,7 @@ void CWView::DrawTabMark(INT bodyKind, CWView* view, HDC dc, const GFontStyle& f
     GetCurrentPositionEx(dc, &at);
     if (view && SectionLacksIt(view->m_pDoc, bodyKind, page))
         return;
-    if (s_bShowMarks && !IsPrinterDc(dc) && at.x < tabEnd) {
+    if (ShowsMarks(dc) && at.x < tabEnd) {
         // Pixels in logical units, from the DC's size of 100 pixels.
         POINT hundred[2]{{0, 0}, {100, 0}};
         DPtoLP(dc, hundred, 2);

@@ -19,6 +19,11 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/HitTest.h"
 #include "apps/qvwrite/view/TextRtf.h"
+#include "libs/qvcore/macros/GlobalMacros.h"
+#include "libs/qvcore/macros/MacroMenuMgr.h"
+#include "libs/qvcore/macros/MacroServices.h"
+#include "libs/qvmcommon/macros/MacroModule.h"
+#include "libs/qvmcommon/macros/MacroModuleCollection.h"
 
 #include "platform/com/OleIdl.h"
 #include "support/qvtool/commandbars/CommandBars.h"
@@ -30,6 +35,7 @@
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/Module.h"
 #include "platform/win/Utf.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
 
@@ -1124,6 +1130,41 @@ TEST_F(ViewEdit, ContextMenusGrayCopyWithoutASelectionAndOfferFiveSuggestions)
     CWContextMenuManager::SetSuggestionsForTesting(nullptr);
     EXPECT_EQ(view->m_arrChoices.size(), 7u);
     EXPECT_EQ(Text(), u"teh-5 word");
+}
+
+// A quick macro is offered by the text's context menu and runs from it on the document.
+TEST_F(ViewEdit, TheTextsContextMenuRunsAQuickMacro)
+{
+    // The script engines are a server of their own, registered as set-up does.
+    HMODULE engines = LoadLibraryW(u"platform_activescript");
+    auto reg = engines ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(engines, "DllRegisterServer")) : nullptr;
+    ASSERT_NE(reg, nullptr);
+    ASSERT_EQ(reg(), S_OK);
+    CQVGlobalMacros* global = qvcore::macros::GetGlobalMacros();
+    ASSERT_NE(global, nullptr);
+    ASSERT_GT(global->GetMacroModules()->GetModuleCount(), 0);
+    CMFMacroModule* module = global->GetMacroModules()->GetModule(0);
+    module->SetScriptLanguage(QVMACRO_VBSCRIPT);
+    int found = 0, pos = 0;
+    CString error;
+    ASSERT_TRUE(module->ImportFromText(u"Sub Quick()\r\n Application.ActiveDocument.Text.Insert 0, \"run \"\r\nEnd Sub\r\n",
+                                       1, 0, 1, found, error, pos));
+    Type(u"text");
+    POINT p = PointOf(2);
+    ::ClientToScreen(view->m_hWnd, &p);
+    const auto menuAt = [&] {
+        TestPopupMenuChoose(CMacroMenuMgr::kFirstQuick);
+        view->SendMessage(WM_CONTEXTMENU, WPARAM(view->m_hWnd), MAKELPARAM(p.x, p.y));
+        TestPumpMessages();
+    };
+    // Not yet a quick macro: the menu has no such entry.
+    menuAt();
+    EXPECT_EQ(Text(), u"text");
+    ASSERT_TRUE(module->SetQuickMacro(u"Quick", 1));
+    menuAt();
+    EXPECT_EQ(Text(), u"run text");
+    module->SetQuickMacro(u"Quick", 0);
+    module->RemoveMacro(u"Quick");
 }
 
 // The context menu of an embedded object is about that object: it is selected first.

@@ -542,3 +542,73 @@ TEST_F(ViewColumnLines, TheLinesStopShortOfTheTallestObjectOnAColumnsFirstLine)
 }
 
 } // namespace
+
+// The page's text is drawn run by run by the view: a tab shows the view's black arrow in its gap
+// and no mark is drawn over the text in a colour of its own; an underline lies a twelfth of the
+// text's size below the baseline and is an eighteenth of it thick; raised text stands above the
+// baseline.
+TEST_F(ViewPaint, ThePagesRunsShowTheViewsMarksUnderlinesAndRaisedText)
+{
+    const auto dark = [](COLORREF c) { return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100; };
+    const auto tinted = [](COLORREF c) { return GetBValue(c) > GetRValue(c) + 40; };
+    // Rows [top, bottom) of the columns [x0, x1) that hold dark ink.
+    const auto darkRows = [&](const Shot& shot, int x0, int x1, int top, int bottom) {
+        std::set<int> rows;
+        for (int y = top; y < bottom; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (dark(shot.At(x, y)))
+                    rows.insert(y);
+        return rows;
+    };
+
+    // The tab arrow: a shaft of at least five pixels in one row of the gap; nothing blue.
+    body->InsertText(0, u"mm\tmm", nullptr, FALSE);
+    body->ReformatAll();
+    CWView::s_bShowMarks = TRUE;
+    {
+        Shot shot(Paint("tab-mark.png"));
+        const POINT gapFrom = CaretPoint(body, 2), gapTo = CaretPoint(body, 3);
+        ASSERT_GT(gapTo.x - gapFrom.x, 12);
+        int longest = 0, tint = 0;
+        for (int y = gapFrom.y; y < gapFrom.y + 25; ++y) {
+            int run = 0;
+            for (int x = gapFrom.x + 1; x < gapTo.x - 1; ++x) {
+                run = dark(shot.At(x, y)) ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            for (int x = gapFrom.x - 20; x < gapTo.x + 20; ++x)
+                tint += tinted(shot.At(x, y));
+        }
+        EXPECT_GE(longest, 5);
+        EXPECT_EQ(tint, 0);
+    }
+    CWView::s_bShowMarks = FALSE;
+
+    // 18 mm letters: the line starts 1.5 mm (6 pixels) below the baseline and is 1 mm thick.
+    body->DeleteRange(0, body->GetTextLength() - 3, FALSE);
+    body->InsertText(0, u"mmmm", nullptr, FALSE);
+    body->SetFontSize(0, 4, 180);
+    body->ReformatAll();
+    const POINT from = CaretPoint(body, 0), to = CaretPoint(body, 4);
+    const std::set<int> plain = darkRows(Shot(Paint("plain.png")), from.x + 2, to.x - 2, from.y, from.y + 150);
+    ASSERT_FALSE(plain.empty());
+    const int baseline = *plain.rbegin();
+    body->SetFontEffects(0, 4, GFontStyle::Underline);
+    body->ReformatAll();
+    std::set<int> line = darkRows(Shot(Paint("underlined.png")), from.x + 2, to.x - 2, baseline + 1, baseline + 30);
+    ASSERT_FALSE(line.empty());
+    EXPECT_NEAR(*line.begin(), baseline + 6, 1);
+    EXPECT_NEAR(int(line.size()), 4, 1);
+
+    // The second half raised: its lowest ink is well above the first half's baseline.
+    body->SetFontEffects(0, 4, 0);
+    body->SetFontEffects(2, 4, GFontStyle::Superscript);
+    body->ReformatAll();
+    Shot raised(Paint("raised.png"));
+    const POINT half = CaretPoint(body, 2), end = CaretPoint(body, 4);
+    const std::set<int> low = darkRows(raised, from.x + 2, half.x - 2, from.y, from.y + 150);
+    const std::set<int> high = darkRows(raised, half.x + 2, end.x - 2, from.y, from.y + 150);
+    ASSERT_FALSE(low.empty());
+    ASSERT_FALSE(high.empty());
+    EXPECT_LT(*high.rbegin(), *low.rbegin() - 5);
+}

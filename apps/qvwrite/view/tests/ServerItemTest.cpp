@@ -156,6 +156,18 @@ TEST_F(ServerItem, ThePictureIsTheTextAndTheViewKeepsItsZoom)
             light += GetRValue(c) > 240 && GetGValue(c) > 240 && GetBValue(c) > 240;
         }
     EXPECT_GT(light, samples * 98 / 100);
+    // Formatting marks are the screen's: the picture is the same with them on.
+    CWView::s_bShowMarks = TRUE;
+    ::FillRect(mem, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    dc.Attach(mem);
+    ASSERT_TRUE(item.OnDraw(&dc, size));
+    dc.Detach();
+    CWView::s_bShowMarks = FALSE;
+    int marked = 0;
+    for (int y = 0; y < 900; y += 2)
+        for (int x = 0; x < 1400; x += 2)
+            marked += GetRValue(::GetPixel(mem, x, y)) < 100;
+    EXPECT_EQ(marked, dark);
     ::SelectObject(mem, old);
     ::DeleteObject(bitmap);
     ::DeleteDC(mem);

@@ -78,7 +78,7 @@ TEST_F(TextRun, ARunTakesItsAdvancesAndRaisedTextStandsHigher)
 
     // Raised text stands above the baseline and the run still ends on it.
     format.m_wEffects |= GFontStyle::Superscript;
-    format.m_nBaselineOffset = 20;
+    format.m_nBaselineOffset = -20;
     MoveToEx(dc, 10, 80, nullptr);
     CWView::DrawTextRun(0, 3, nullptr, dc, CTextBody::MainText, body, format, 0, widths);
     GetCurrentPositionEx(dc, &at);
