@@ -142,6 +142,7 @@ void CSWorkbook::LoadStreams()
     if (hasWorkbook) {
         ReadWorkbookHeader(ar);
         CreateSheetAt(0);
+        UpdateProgressRange();
     }
     for (int b = 1; b < m_sheetCount; ++b)
         if (!m_sheets[size_t(b)])
@@ -183,6 +184,8 @@ void CSWorkbook::LoadStreams()
                 ReadSheetCommandStream(ar, *sheet);
             else
                 sheet->Read(ar);
+            // Sheet 0 is read last, from its own stream: the display grows one slice a sheet.
+            SetSheetProgress(b - 1, 100);
         }
         readAttributes(GetSheet(m_sheetCount - 1));
         if (m_tabs)
@@ -193,6 +196,7 @@ void CSWorkbook::LoadStreams()
     }
 
     GetSheet(0)->LoadSheetStream(m_lpRootStg);
+    SetSheetProgress(m_sheetCount - 1, 100);
     // Shown breaks and page formulas read the layout at once; an embedded workbook prints
     // through its container.
     if (CSDoc* first = GetSheet(0); first->IsPaginationNeeded() && !IsEmbedded()) {
@@ -299,6 +303,7 @@ void CSWorkbook::SaveWorkbookStream()
         for (int b = 1; b < m_sheetCount; ++b) {
             WriteAttributes(ar, m_sheets[size_t(b) - 1].get());
             WriteSheetCommandStream(ar, *GetSheet(b), 0);
+            SetSheetProgress(b, 100);
         }
         WriteAttributes(ar, m_sheets[size_t(m_sheetCount) - 1].get());
         ar.Close();
@@ -315,6 +320,7 @@ void CSWorkbook::SaveToStorage(CObject* pObject)
     MakeFormatTablesCurrent();
     CQVDoc::SaveToStorage(pObject);
     GetSheet(0)->SaveSheetStream(m_lpRootStg, 0);
+    SetSheetProgress(0, 100);
     SaveWorkbookStream();
     std::vector<int> existing;
     for (int i = 0; i < m_sheetCount; ++i)
