@@ -163,6 +163,9 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
             ReapplyChartTypes();
         return ok;
     }
+    // Relative links of the workbook's formulas resolve from this file's folder, whichever
+    // reader takes it.
+    m_strLastPath = lpszPathName;
     const BOOL bulk = m_bulk;
     const BOOL updateViews = m_updateViews;
     m_bulk = TRUE;
@@ -404,6 +407,7 @@ BOOL CSWorkbook::OnSaveDocument(LPCTSTR lpszPathName)
     }
     m_saveInPlace = TRUE;
     SetModifiedFlag(FALSE);
+    m_strLastPath = lpszPathName;
     return TRUE;
 }
 

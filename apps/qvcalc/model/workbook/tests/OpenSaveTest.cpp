@@ -506,6 +506,20 @@ TEST_F(OpenSave, ACopyByPathTakesItsNamesTypeAndLeavesTheWorkbookAsItWas)
     Close(wb);
 }
 
+TEST_F(OpenSave, AnImportedOrExportedFileIsTheOneRelativeLinksStartFrom)
+{
+    const std::string text = TempPath("linked.csv");
+    booktest::WriteFile(text, {'1', ',', '2', '\n'});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(text)));
+    EXPECT_EQ(wb->GetFileType(), 11);
+    EXPECT_EQ(booktest::U8(wb->GetDocumentName().GetString()), text);
+    const std::string other = TempPath("elsewhere.csv");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(other)));
+    EXPECT_EQ(booktest::U8(wb->GetDocumentName().GetString()), other);
+    Close(wb);
+}
+
 TEST_F(OpenSave, TheSaveCommandRunsAsABulkOperation)
 {
     CSWorkbook* wb = NewBook();
