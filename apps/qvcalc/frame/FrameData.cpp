@@ -5,6 +5,8 @@
 #include "apps/qvcalc/frame/SSplitterWnd.h"
 
 #include "apps/qvcalc/frame/OptionsSheet.h"
+#include "apps/qvcalc/frame/SInPlaceFrame.h"
+#include "apps/qvcalc/frame/SMainFrame.h"
 #include "platform/mfc/AppProfile.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
@@ -99,6 +101,79 @@ CSFrameData* CSFrameData::FromWindow(HWND hwnd)
             return data;
     }
     return nullptr;
+}
+
+// ---- progress ----
+
+void CSFrameData::EnableProgress(BOOL on)
+{
+    if (!on)
+        ++m_progressOff;
+    else if (m_progressOff > 0)
+        --m_progressOff;
+}
+
+void CSFrameData::BeginProgress(std::u16string_view text)
+{
+    if (m_progressOff > 0)
+        return;
+    if (m_progressDepth++ == 0)
+        ShowProgress(text);
+}
+
+void CSFrameData::SetProgressRange(int total)
+{
+    if (m_progressOff == 0 && m_progressDepth == 1)
+        ShowProgressRange(total);
+}
+
+void CSFrameData::SetProgressPos(int value)
+{
+    if (m_progressOff == 0 && m_progressDepth == 1)
+        ShowProgressPos(value);
+}
+
+void CSFrameData::EndProgress()
+{
+    if (m_progressOff > 0 || m_progressDepth == 0)
+        return;
+    if (--m_progressDepth == 0)
+        CloseProgress();
+}
+
+CXProgressStatusBar* CSFrameData::GetProgressBar()
+{
+    CXProgressStatusBar* bar = nullptr;
+    if (auto* main = dynamic_cast<CSMainFrame*>(this))
+        bar = &main->GetSheetStatusBar();
+    else if (auto* inPlace = dynamic_cast<CSInPlaceFrame*>(this))
+        bar = &inPlace->GetStatusBar();
+    return bar && bar->m_hWnd ? bar : nullptr;
+}
+
+void CSFrameData::ShowProgress(std::u16string_view text)
+{
+    if (CXProgressStatusBar* bar = GetProgressBar())
+        bar->BeginProgress(std::u16string(text).c_str());
+}
+
+void CSFrameData::ShowProgressRange(int total)
+{
+    if (CXProgressStatusBar* bar = GetProgressBar())
+        bar->SetProgressRange(total);
+}
+
+void CSFrameData::ShowProgressPos(int value)
+{
+    if (CXProgressStatusBar* bar = GetProgressBar())
+        bar->SetProgressPos(value);
+}
+
+void CSFrameData::CloseProgress()
+{
+    // The bar counts its own begins: a bar that never got one is left alone.
+    if (CXProgressStatusBar* bar = GetProgressBar(); bar && bar->IsProgressShown())
+        bar->EndProgress();
 }
 
 CSSpreadView* CSFrameData::GetActiveGrid() const

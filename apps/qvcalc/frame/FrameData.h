@@ -20,6 +20,7 @@ class CSEdit;
 class CSFormulaEdit;
 class CSSpreadView;
 class CView;
+class CXProgressStatusBar;
 
 // Edit modes of cell entry.
 enum : int { CSEDIT_NONE = 0, CSEDIT_ENTER = 1, CSEDIT_EDIT = 2, CSEDIT_SPELL = 3 };
@@ -108,6 +109,19 @@ public:
     // settings, and an active grid shows its cell's values in the boxes again.
     void OnSettingChange();
 
+    // ---- progress on the frame's status bar ----
+    // Nested begins are counted: only the outermost shows its text and only the last end
+    // closes the display; range and position pass while one level runs. All four do nothing
+    // while the progress is switched off (a begin then does not count either).
+    void BeginProgress(std::u16string_view text);
+    void SetProgressRange(int total);
+    void SetProgressPos(int value);
+    void EndProgress();
+    // Switching off nests too: it is on again after as many switches on.
+    void EnableProgress(BOOL on);
+    BOOL IsProgressEnabled() const { return m_progressOff == 0; }
+    int GetProgressDepth() const { return m_progressDepth; }
+
     // ---- accessors ----
     // The sheet view of the frame's active window when that shows a worksheet; null otherwise.
     CSSpreadView* GetActiveGrid() const;
@@ -142,6 +156,14 @@ public:
     WINDOWPLACEMENT m_placement{};
     CStringList m_strings{10};
 
+protected:
+    // What the status bar shows: the frame's own bar (nothing while it has no window).
+    virtual CXProgressStatusBar* GetProgressBar();
+    virtual void ShowProgress(std::u16string_view text);
+    virtual void ShowProgressRange(int total);
+    virtual void ShowProgressPos(int value);
+    virtual void CloseProgress();
+
 private:
     CView* m_activeView = nullptr;
     std::unique_ptr<CSBrowseForArgs> m_functionArgsDialog;
@@ -153,4 +175,6 @@ private:
     std::unique_ptr<CSCellEdit> m_inCellEdit;
     CSEdit* m_activeEditor = nullptr;
     int m_editMode = CSEDIT_NONE;
+    int m_progressDepth = 0;
+    int m_progressOff = 0;
 };

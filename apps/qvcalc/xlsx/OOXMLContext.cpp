@@ -1613,7 +1613,11 @@ struct Writer {
     {
         r.package->content_types().add_default(u"rels", u"application/vnd.openxmlformats-package.relationships+xml");
         r.package->content_types().add_default(u"xml", u"application/xml");
-        r.workbookPart = r.package->create_part(u"/xl/workbook.xml", kType + u"spreadsheetml.sheet.main+xml");
+        // A macro-enabled workbook (type 15) differs only in its main part's type: it holds no macros.
+        const bool macroEnabled = r.workbook && r.workbook->GetFileType() == 15;
+        r.workbookPart = r.package->create_part(
+            u"/xl/workbook.xml", macroEnabled ? std::u16string(u"application/vnd.ms-excel.sheet.macroEnabled.main+xml")
+                                              : kType + u"spreadsheetml.sheet.main+xml");
         if (!r.workbookPart)
             return false;
         pkgzip::Part* stylesPart = AddPart(u"/xl/styles.xml", kType + u"spreadsheetml.styles+xml", u"styles");

@@ -1353,3 +1353,41 @@ bool CSDoc::SaveRangesAsFile(std::u16string_view path, const std::vector<CSRange
         DeleteFileW(temp.c_str());
     return ok;
 }
+
+// ---- progress ----
+
+void CSDoc::BeginProgress(int span)
+{
+    BeginProgressWithId(0, span);
+}
+
+void CSDoc::BeginProgressWithId(UINT textId, int span)
+{
+    CSDataTable::BeginProgress(span);
+    m_progressPercent = -1;
+    CString text;
+    if (textId)
+        text.LoadString(textId);
+    ++m_progressShown;
+    if (CSWorkbook* workbook = GetWorkbookDocument())
+        workbook->BeginSheetProgress(std::u16string_view(text.GetString(), size_t(text.GetLength())));
+}
+
+void CSDoc::StepProgress(int step)
+{
+    const int percent = ProgressPercent(step);
+    if (percent == m_progressPercent)
+        return;
+    m_progressPercent = percent;
+    if (CSWorkbook* workbook = GetWorkbookDocument())
+        workbook->SetSheetProgress(workbook->GetSheetIndexOf(this), percent);
+}
+
+void CSDoc::EndProgress()
+{
+    if (m_progressShown == 0)
+        return;
+    --m_progressShown;
+    if (CSWorkbook* workbook = GetWorkbookDocument())
+        workbook->EndSheetProgress();
+}

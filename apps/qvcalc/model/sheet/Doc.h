@@ -349,6 +349,14 @@ public:
     void OnUpdateIdleRecalc() override;
     BOOL IsRemoteDocumentOpen(const CCRef* ref) override;
 
+    // ---- progress on the status bar, through the workbook ----
+    // Each step shows in the sheet's slice while the workbook shows one display for all its
+    // sheets; an end without a begin of this sheet ends nothing.
+    void BeginProgress(int span) override;
+    void BeginProgressWithId(UINT textId, int span) override;
+    void StepProgress(int step) override;
+    void EndProgress() override;
+
     // ---- the workbook's services for the sheet ----
     std::u16string GetWorkbookTitle() const;
     // A solid brush of the sheet's default background (GetTabColor); the caller deletes it.
@@ -559,6 +567,9 @@ public:
     bool SaveRangesAsFile(std::u16string_view path, const std::vector<CSRange>& ranges);
 
 private:
+    int m_progressShown = 0;
+    // The last percentage passed on: the display moves only when it changes.
+    int m_progressPercent = -1;
     spread::CTX m_calc{this};
     // The signed action a step records (0 for none), and the inserted or deleted lines kept on
     // the opposite step that playing a structural step recorded.

@@ -33,6 +33,7 @@ class CFrameWnd;
 
 class CSDoc;
 class CSDrawingContext;
+class CSFrameData;
 class CSSpreadView;
 class CSSheetTabs;
 class CMemFile;
@@ -51,6 +52,8 @@ enum : UINT {
     CSMSG_FILE_NOT_FOUND = 61696,
     CSMSG_WRITE_FAILED = 61698,
     CSSTR_SHEET_STEM = 10308,
+    CSSTR_OPENING = 10092,
+    CSSTR_SAVING = 10093,
 };
 
 class CSWorkbook : public CQVDoc, public CCWorkbook {
@@ -242,6 +245,24 @@ public:
     // Open and close run as bulk operations: pages are then counted as they were paginated.
     BOOL IsBulkOperation() const { return m_bulk; }
     void SetBulkOperationForTesting(BOOL on) { m_bulk = on; }
+    // ---- progress on the hosting frame's status bar ----
+    // The in-place frame's frame data while the workbook is edited in place, else the main
+    // window's; null when neither carries one.
+    CSFrameData* GetHostFrameData() const;
+    // A workbook operation under the string's text (10092 open, 10093 save). During a bulk
+    // operation one display covers every sheet, 100 positions a sheet.
+    void BeginProgress(UINT textId);
+    // The sheet count changed while one display covers the sheets: the range follows it.
+    void UpdateProgressRange();
+    // Position 100 (2000 during a bulk operation), then the display ends.
+    void EndProgress();
+    // A sheet's own operation: its begin and end are ignored during a bulk operation.
+    void BeginSheetProgress(std::u16string_view text);
+    void EndSheetProgress();
+    // Sheet n's progress (0 to 100), in its slice while one display covers the sheets (a
+    // sheet outside the workbook has the first slice).
+    void SetSheetProgress(int n, int percent);
+
     // What the colour dialog answers: FALSE cancels; index in (the preselection) and out.
     using TabColorPrompt = std::function<BOOL(int& paletteIndex)>;
     static void SetTabColorPrompt(TabColorPrompt prompt);
@@ -392,6 +413,8 @@ private:
     BOOL m_updateViews = TRUE;
     BOOL m_bulk = FALSE;
     BOOL m_paginatingAll = FALSE;
+    // 1 while one progress display covers every sheet.
+    int m_progressStep = 0;
     BOOL m_objectsAsIcons = FALSE;
     CQVOleRectItem* m_framingItem = nullptr; // not owned
     BOOL m_framing = FALSE;

@@ -11,6 +11,7 @@
 #include "apps/qvcalc/exchange/text/TextExchange.h"
 #include "apps/qvcalc/exchange/text/TextFileRoute.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/frame/SheetTabs.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "platform/com/ObjIdl.h"
@@ -162,14 +163,21 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
             ReapplyChartTypes();
         return ok;
     }
+    // Relative links of the workbook's formulas resolve from this file's folder, whichever
+    // reader takes it.
+    m_strLastPath = lpszPathName;
     const BOOL bulk = m_bulk;
     const BOOL updateViews = m_updateViews;
     m_bulk = TRUE;
+    BeginProgress(CSSTR_OPENING);
     struct Restore {
         CSWorkbook* wb;
         BOOL bulk, updateViews;
+        bool progress = true;
         ~Restore()
         {
+            if (progress)
+                wb->EndProgress();
             wb->m_bulk = bulk;
             wb->m_updateViews = updateViews;
             wb->m_loadPath.Empty();
@@ -197,10 +205,19 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
         m_fileType = GetFileTypeOfPath(lpszPathName);
 
     if (m_fileType == 1 && size.QuadPart == 0) {
-        // An empty workbook file: a new workbook bound to it.
+        // An empty workbook file: a new workbook bound to it, in a window of its own. Its root
+        // storage is made on the file now, transacted: the file is written on the first save.
         const BOOL ok = OnNewDocument();
         SetPathName(lpszPathName, FALSE);
         m_saveInPlace = TRUE;
+        OpenImportFrames();
+        IStorage* root = nullptr;
+        if (SUCCEEDED(StgCreateDocfile(lpszPathName, STGM_TRANSACTED | STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE,
+                                       0, &root))) {
+            if (m_lpRootStg)
+                m_lpRootStg->Release();
+            m_lpRootStg = root;
+        }
         return ok;
     }
 
@@ -330,6 +347,8 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
     m_updateViews = updateViews;
     RefreshTabs();
     SetModifiedFlag(FALSE);
+    EndProgress();
+    restore.progress = false;
     m_bulk = bulk;
     ResetActivePagination();
     if (m_saveInPlace && m_active != 0) {
@@ -353,7 +372,7 @@ BOOL CSWorkbook::OnSaveDocument(LPCTSTR lpszPathName)
     BOOL ok = FALSE;
     if (m_fileType >= 11 && m_fileType <= 13) {
         ok = SaveTextFile(*this, lpszPathName ? lpszPathName : u"");
-    } else if (m_fileType == 14 && XlsxSaveSlot()) {
+    } else if ((m_fileType == 14 || m_fileType == 15) && XlsxSaveSlot()) {
         ok = XlsxSaveSlot()(*this, lpszPathName);
     } else if (m_fileType == 6) {
         CSExcelExchange exchange(lpszPathName ? lpszPathName : u"", *this);
@@ -388,6 +407,7 @@ BOOL CSWorkbook::OnSaveDocument(LPCTSTR lpszPathName)
     }
     m_saveInPlace = TRUE;
     SetModifiedFlag(FALSE);
+    m_strLastPath = lpszPathName;
     return TRUE;
 }
 
@@ -466,14 +486,44 @@ BOOL CSWorkbook::NewFromTemplate(LPCTSTR path)
     const BOOL saveInPlace = m_saveInPlace;
     MakeFormatTablesCurrent();
     m_saveInPlace = TRUE;
+    CSFrameData* frameData = GetHostFrameData();
+    if (frameData)
+        frameData->EnableProgress(FALSE);
+    struct Restore {
+        CSWorkbook* wb;
+        CSFrameData* frameData;
+        BOOL saveInPlace;
+        ~Restore()
+        {
+            if (frameData)
+                frameData->EnableProgress(TRUE);
+            wb->m_saveInPlace = saveInPlace;
+        }
+    } restore{this, frameData, saveInPlace};
+    // The workbook works on a private copy of the template, removed when the workbook lets it
+    // go: its objects' storages stay readable, and nothing ever writes to the template.
     IStorage* templ = nullptr;
-    if (FAILED(StgOpenStorage(path, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &templ))) {
-        m_saveInPlace = saveInPlace;
+    IStorage* copy = nullptr;
+    HRESULT hr = StgOpenStorage(path, nullptr, STGM_TRANSACTED | STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &templ);
+    if (SUCCEEDED(hr))
+        hr = StgCreateDocfile(nullptr,
+                              STGM_DELETEONRELEASE | STGM_TRANSACTED | STGM_CREATE | STGM_SHARE_DENY_WRITE |
+                                  STGM_READWRITE,
+                              0, &copy);
+    if (SUCCEEDED(hr))
+        hr = templ->CopyTo(0, nullptr, nullptr, copy);
+    if (SUCCEEDED(hr))
+        hr = copy->Commit(STGC_DEFAULT);
+    if (templ)
+        templ->Release();
+    if (FAILED(hr)) {
+        if (copy)
+            copy->Release();
         return OnNewDocument();
     }
-    // The template is only read: the workbook starts untitled and never writes to it.
-    IStorage* previous = m_lpRootStg;
-    m_lpRootStg = templ;
+    if (m_lpRootStg)
+        m_lpRootStg->Release();
+    m_lpRootStg = copy;
     BOOL ok = TRUE;
     try {
         LoadFromStorage();
@@ -481,9 +531,6 @@ BOOL CSWorkbook::NewFromTemplate(LPCTSTR path)
         e->Delete();
         ok = FALSE;
     }
-    m_lpRootStg = previous;
-    templ->Release();
-    m_saveInPlace = saveInPlace;
     if (!ok) {
         ResetToNew();
         return OnNewDocument();
@@ -528,7 +575,12 @@ void CSWorkbook::OnSaveCommand()
     struct Restore {
         CSWorkbook* wb;
         BOOL bulk;
-        ~Restore() { wb->m_bulk = bulk; }
+        ~Restore()
+        {
+            wb->EndProgress();
+            wb->m_bulk = bulk;
+        }
     } restore{this, bulk};
+    BeginProgress(CSSTR_SAVING);
     CDocument::OnFileSave();
 }

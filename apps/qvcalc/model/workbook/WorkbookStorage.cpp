@@ -8,7 +8,13 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/ObjectsSection.h"
 #include "apps/qvcalc/model/workbook/ObjectsStream.h"
+#include "apps/qvcalc/drawing/DrawingContext.h"
 #include "apps/qvcalc/drawing/DrawingStorage.h"
+#include "apps/qvcalc/drawing/SheetStub.h"
+#include "apps/qvcalc/model/objects/CntrItem.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvom/item/ClientItem.h"
+#include "libs/qvow/zoo/OleObject.h"
 #include "apps/qvcalc/exchange/native/RWExchange.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/mfc/Archive.h"
@@ -112,6 +118,52 @@ void CSWorkbook::ReadWorkbookHeader(CArchive& ar)
     RegisterEngineSheets();
 }
 
+namespace {
+
+// Each item of the older form (a CSCntrItem) becomes a drawing object of its sheet at its
+// rectangle and leaves the document. An item that cannot be copied or drawn (a class not
+// installed here) stays as it was, so a later save still holds it. Drawing objects keep only
+// the rectangle: the item's cell anchors and placement mode are not carried over.
+int ConvertOlderItems(CSWorkbook& workbook)
+{
+    std::vector<CQVOleRectItem*> converted;
+    for (POSITION pos = workbook.GetStartPosition(); pos;) {
+        auto* rect = dynamic_cast<CQVOleRectItem*>(workbook.GetNextItem(pos));
+        auto* container = rect ? dynamic_cast<CSCntrItem*>(rect->GetOleItem()) : nullptr;
+        if (!container || container->m_sheetIndex >= workbook.GetSheetCount())
+            continue;
+        CSDoc* sheet = workbook.GetSheet(container->m_sheetIndex);
+        STUB_sheet* stub = sheet ? calcdraw::GetSheetStub(*sheet) : nullptr;
+        if (!stub)
+            continue;
+        const qvo::ctx::c_ctx& c = stub->Context();
+        auto* item = static_cast<qvo::zoo::ole::IMP_client_item*>(calcdraw::CreateWorkbookClientItem(c));
+        if (!item->CreateCloneFrom(rect) || !item->com_object()) {
+            calcdraw::DiscardWorkbookClientItem(c, item);
+            continue;
+        }
+        const CRect& r = container->m_rect;
+        const qvo::DRect at{double(r.left), double(r.top), double(r.right), double(r.bottom)};
+        qvo::TPtr<qvo::I_the_object> object = qvo::zoo::create_ole(c, at, item);
+        if (!object) {
+            calcdraw::DiscardWorkbookClientItem(c, item);
+            continue;
+        }
+        // A refused object still owns its item (the context destroys both); the older one stays.
+        if (stub->insert(c, qvo::query<qvo::I_base_object>(object), -1).is_failure())
+            continue;
+        converted.push_back(rect);
+    }
+    for (CQVOleRectItem* rect : converted) {
+        if (workbook.GetFramingItem() == rect)
+            workbook.SetFramingItem(nullptr);
+        rect->Delete();
+    }
+    return int(converted.size());
+}
+
+} // namespace
+
 void CSWorkbook::LoadFromStorage()
 {
     try {
@@ -142,6 +194,7 @@ void CSWorkbook::LoadStreams()
     if (hasWorkbook) {
         ReadWorkbookHeader(ar);
         CreateSheetAt(0);
+        UpdateProgressRange();
     }
     for (int b = 1; b < m_sheetCount; ++b)
         if (!m_sheets[size_t(b)])
@@ -183,6 +236,8 @@ void CSWorkbook::LoadStreams()
                 ReadSheetCommandStream(ar, *sheet);
             else
                 sheet->Read(ar);
+            // Sheet 0 is read last, from its own stream: the display grows one slice a sheet.
+            SetSheetProgress(b - 1, 100);
         }
         readAttributes(GetSheet(m_sheetCount - 1));
         if (m_tabs)
@@ -193,6 +248,7 @@ void CSWorkbook::LoadStreams()
     }
 
     GetSheet(0)->LoadSheetStream(m_lpRootStg);
+    SetSheetProgress(m_sheetCount - 1, 100);
     // Shown breaks and page formulas read the layout at once; an embedded workbook prints
     // through its container.
     if (CSDoc* first = GetSheet(0); first->IsPaginationNeeded() && !IsEmbedded()) {
@@ -235,6 +291,7 @@ void CSWorkbook::LoadStreams()
         for (auto& t : read)
             m_pivots.push_back(std::move(t));
     }
+    ConvertOlderItems(*this);
     // The sheets' drawings; the chart records read above bind to their charts here.
     std::vector<BYTE> drawings;
     ReadWholeStream(m_lpRootStg, u"DGS", drawings);
@@ -299,6 +356,7 @@ void CSWorkbook::SaveWorkbookStream()
         for (int b = 1; b < m_sheetCount; ++b) {
             WriteAttributes(ar, m_sheets[size_t(b) - 1].get());
             WriteSheetCommandStream(ar, *GetSheet(b), 0);
+            SetSheetProgress(b, 100);
         }
         WriteAttributes(ar, m_sheets[size_t(m_sheetCount) - 1].get());
         ar.Close();
@@ -315,6 +373,7 @@ void CSWorkbook::SaveToStorage(CObject* pObject)
     MakeFormatTablesCurrent();
     CQVDoc::SaveToStorage(pObject);
     GetSheet(0)->SaveSheetStream(m_lpRootStg, 0);
+    SetSheetProgress(0, 100);
     SaveWorkbookStream();
     std::vector<int> existing;
     for (int i = 0; i < m_sheetCount; ++i)

@@ -13,6 +13,8 @@
 #include "apps/qvcalc/views/ObjectData.h"
 #include "apps/qvcalc/views/OleObjectView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvo/objects/OleItem.h"
+#include "libs/qvow/zoo/OleObject.h"
 #include "libs/qvcore/tests/FieldControlTesting.h"
 #include "platform/com/Moniker.h"
 #include "platform/com/ObjBase.h"
@@ -514,7 +516,6 @@ TEST_F(ObjectTransfer, TheIconPictureIsSavedWithTheWorkbook)
     ASSERT_EQ(objects().SheetItems().size(), 2u);
     CQVOleRectItem* dropped = objects().SheetItems()[1];
     ASSERT_TRUE(dropped->HasIconicMetafile());
-    const DWORD number = dropped->GetItemNumber();
     const std::string folder = TempPath("icon-save");
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -525,24 +526,37 @@ TEST_F(ObjectTransfer, TheIconPictureIsSavedWithTheWorkbook)
         EXPECT_TRUE(back->OnOpenDocument(qvwin::FromLinuxPath(path).c_str()));
         return back;
     };
+    // Reopened, the objects are drawing objects of their sheet, each with an item of its own.
+    auto drawnItems = [](CSWorkbook& wb) {
+        std::vector<COleClientItem*> out;
+        STUB_sheet* stub = calcdraw::GetSheetStub(*wb.GetSheet(0));
+        for (const qvo::TPtr<qvo::I_base_object>& o : stub->Objects().items())
+            if (auto ole = qvo::query<qvo::zoo::ole::I_ole_object>(calcdraw::GetDrawingOleObject(o, stub->Context())))
+                if (auto* item = dynamic_cast<COleClientItem*>(ole->client_item()))
+                    out.push_back(item);
+        return out;
+    };
     CSWorkbook* back = reopen("icon.qzs");
+    EXPECT_TRUE(ItemsOf(*back).empty()) << "the older items went";
+    std::vector<COleClientItem*> reopened = drawnItems(*back);
+    ASSERT_EQ(reopened.size(), 2u);
     COleClientItem* again = nullptr;
-    for (COleClientItem* item : ItemsOf(*back)) {
-        if (item->GetItemNumber() == number)
+    for (COleClientItem* item : reopened)
+        if (item->HasIconicMetafile()) {
+            EXPECT_EQ(again, nullptr) << "the object without a picture gains none";
             again = item;
-        else
-            EXPECT_FALSE(item->HasIconicMetafile()) << "the object without a picture gains none";
-    }
+        }
     ASSERT_NE(again, nullptr);
-    EXPECT_TRUE(again->HasIconicMetafile());
     EXPECT_EQ(IconColour(again), RGB(0, 0, 255));
     back->OnCloseDocument();
 
     // The picture dropped: saved again, the object opens with its own icon.
     ASSERT_TRUE(dropped->SetIconicMetafile(nullptr));
     back = reopen("plain.qzs");
-    for (COleClientItem* item : ItemsOf(*back))
-        EXPECT_FALSE(item->HasIconicMetafile()) << item->GetItemNumber();
+    reopened = drawnItems(*back);
+    EXPECT_EQ(reopened.size(), 2u);
+    for (COleClientItem* item : reopened)
+        EXPECT_FALSE(item->HasIconicMetafile());
     back->OnCloseDocument();
     std::filesystem::remove_all(folder);
 }

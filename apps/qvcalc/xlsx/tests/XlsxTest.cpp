@@ -462,6 +462,32 @@ TEST_F(Xlsx, OurPackageReadsBackInOurs)
     Close(macro);
 }
 
+TEST_F(Xlsx, AMacroEnabledNameWritesAMacroEnabledWorkbook)
+{
+    CSWorkbook* wb = SampleBook();
+    const std::string path = TempPath("macro.xlsm");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    EXPECT_EQ(wb->GetFileType(), 15);
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    EXPECT_EQ(back->GetSheetCount(), 2);
+    EXPECT_EQ(back->GetFileType(), 15);
+    Close(back);
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    // The package says what it is: a peer refuses an .xlsm whose main part is a plain workbook's.
+    int status = 0;
+    const std::string out = Python("import zipfile, openpyxl\n"
+                                   "types = zipfile.ZipFile('" + path + "').read('[Content_Types].xml').decode()\n"
+                                   "print('macro' if 'sheet.macroEnabled.main+xml' in types else 'plain')\n"
+                                   "wb = openpyxl.load_workbook('" + path + "', keep_vba=True)\n"
+                                   "print(wb.sheetnames)\n",
+                                   &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("macro\n['Sheet1', 'My Data']"), std::string::npos) << out;
+}
+
 TEST_F(Xlsx, ARereadPackageWritesTheSameBytes)
 {
     // Names the import keeps as they are ("My Data" would come back as "My_Data").

@@ -2,6 +2,9 @@
 // items stand on the active sheet, an inserted object is placed at the current cell, closing as
 // a server closes the objects active in place, and the older chart sheets take their item and
 // give it back.
+#include "apps/qvcalc/drawing/Comments.h"
+#include "apps/qvcalc/drawing/DrawingContext.h"
+#include "apps/qvcalc/drawing/SheetStub.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/objects/SpecialOleClientItem.h"
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
@@ -153,6 +156,67 @@ TEST_F(EmbeddedItems, AnOlderChartSheetTakesItsItemAndGivesItBack)
     EXPECT_EQ(Container(onSheet)->m_sheetIndex, 1);
     EXPECT_EQ(book->GetActiveSheetIndex(), third);
     EXPECT_FALSE(book->GetSheet(0)->IsChartSheet());
+}
+
+// Opened, each object of the older form is a drawing object of its sheet at its rectangle, and
+// its item is gone; an item whose object cannot be copied (no server for it) stays as it was.
+// Saved and opened again, the drawing object comes back once, from the sheet's drawings.
+TEST_F(EmbeddedItems, OlderObjectsOpenAsDrawingObjectsOfTheirSheets)
+{
+    ASSERT_TRUE(book->InsertSheetNamed(u"Second"));
+    // The chart server's class (its header clashes with the framework's item headers).
+    constexpr CLSID chartClass = qvcom::ParseGuidLiteral("5BB9831C-F0A8-4AFE-9110-AC802D69949B");
+    ASSERT_TRUE(calcdraw::RegisterDrawingServersIfMissing());
+    auto* chart = new CSSpecialOleClientItem(book, new CSCntrItem(1));
+    ASSERT_TRUE(chart->CreateNewItem(chartClass));
+    Container(chart)->m_rect = CRect(30, 40, 330, 240);
+    auto* bare = new CSSpecialOleClientItem(book, new CSCntrItem(0));
+    Container(bare)->m_rect = CRect(5, 6, 50, 60);
+    // A drawing object already on the sheet stays beside the converted one.
+    ASSERT_TRUE(calcdraw::CreateImportedAutoShape(*calcdraw::GetSheetStub(*book->GetSheet(1)), {400, 10, 450, 60}));
+    const std::string folder = TempPath("older-items");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    auto reopen = [&](CSWorkbook& from, const std::string& name) {
+        const CString path = qvwin::FromUtf8(folder + "/" + name).c_str();
+        EXPECT_TRUE(from.OnSaveDocument(path));
+        auto* back = new CSWorkbook;
+        EXPECT_TRUE(back->OnOpenDocument(path));
+        return back;
+    };
+    auto olderItems = [](CSWorkbook& wb) {
+        std::vector<CSCntrItem*> out;
+        for (POSITION pos = wb.GetStartPosition(); pos;)
+            if (auto* item = dynamic_cast<CQVOleRectItem*>(wb.GetNextItem(pos)))
+                if (CSCntrItem* c = Container(item))
+                    out.push_back(c);
+        return out;
+    };
+    auto expectConverted = [&](CSWorkbook& wb) {
+        const std::vector<CSCntrItem*> kept = olderItems(wb);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0]->m_sheetIndex, 0);
+        EXPECT_EQ(kept[0]->m_rect, CRect(5, 6, 50, 60));
+        EXPECT_EQ(calcdraw::GetSheetStub(*wb.GetSheet(0))->count(), 0);
+        STUB_sheet* second = calcdraw::GetSheetStub(*wb.GetSheet(1));
+        ASSERT_EQ(second->count(), 2);
+        const qvo::TPtr<qvo::I_base_object> object = second->Objects().at(0);
+        EXPECT_NE(calcdraw::GetObjectKind(second->Objects().at(1), second->Context()), calcdraw::kind_chart);
+        EXPECT_EQ(calcdraw::GetObjectKind(object, second->Context()), calcdraw::kind_chart);
+        const qvo::DRect r = qvo::query<qvo::I_anchor>(object)->get_rect(second->Context());
+        // The drawings' stream keeps positions to a few ten-thousandths.
+        EXPECT_NEAR(r.x0, 30, 0.01);
+        EXPECT_NEAR(r.y0, 40, 0.01);
+        EXPECT_NEAR(r.x1, 330, 0.01);
+        EXPECT_NEAR(r.y1, 240, 0.01);
+    };
+    CSWorkbook* back = reopen(*book, "older.qzs");
+    expectConverted(*back);
+    CSWorkbook* again = reopen(*back, "again.qzs");
+    expectConverted(*again);
+    back->OnCloseDocument();
+    again->OnCloseDocument();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(EmbeddedItems, AnItemFrameOfAnEmbeddedWorkbookIsItsLastView)

@@ -1,4 +1,5 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "platform/com/ObjBase.h"
 #include "platform/win/File.h"
 #include "support/qvshare/summary/SummInfo.h"
 
@@ -132,6 +133,33 @@ TEST_F(OpenSave, ATemplateStartsAnUntitledWorkbookAndStaysUntouched)
     EXPECT_TRUE(asked);
     Close(wb);
     EXPECT_EQ(booktest::ReadFile(templ), before);
+}
+
+TEST_F(OpenSave, ATemplateIsReadFromAPrivateCopyGoneWithTheWorkbook)
+{
+    const std::string templ = SavedFile("private.qxt", u"kept");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->NewFromTemplate(booktest::Path16(templ)));
+    ASSERT_NE(wb->m_lpRootStg, nullptr) << "the objects' storages stay readable";
+    STATSTG st{};
+    ASSERT_TRUE(SUCCEEDED(wb->m_lpRootStg->Stat(&st, STATFLAG_DEFAULT)));
+    const std::string copy = booktest::U8(st.pwcsName ? st.pwcsName : u"");
+    CoTaskMemFree(st.pwcsName);
+    EXPECT_NE(copy, templ);
+    struct stat info {};
+    ASSERT_EQ(stat(copy.c_str(), &info), 0) << copy;
+    EXPECT_EQ(info.st_mode & 077, 0u) << "only its owner reads the copy";
+    EXPECT_EQ(Text(*wb->GetSheet(0), 0, 0), u"kept");
+    Close(wb);
+    EXPECT_NE(stat(copy.c_str(), &info), 0) << "the copy goes with the workbook";
+
+    // A template that is not a compound file starts an empty workbook.
+    const std::string broken = TempPath("broken.qxt");
+    booktest::WriteFile(broken, {'n', 'o', 't'});
+    wb = NewBook();
+    ASSERT_TRUE(wb->NewFromTemplate(booktest::Path16(broken)));
+    EXPECT_EQ(Text(*wb->GetSheet(0), 0, 0), u"");
+    Close(wb);
 }
 
 TEST_F(OpenSave, SaveAsACopyKeepsTheWorkbooksTypeAndPath)
@@ -475,6 +503,20 @@ TEST_F(OpenSave, ACopyByPathTakesItsNamesTypeAndLeavesTheWorkbookAsItWas)
     EXPECT_NE(std::u16string(wb->GetPathName().GetString()).find(u"own.qzs"), std::u16string::npos);
     EXPECT_TRUE(wb->IsModified());
     EXPECT_FALSE(wb->SaveNative(nullptr));
+    Close(wb);
+}
+
+TEST_F(OpenSave, AnImportedOrExportedFileIsTheOneRelativeLinksStartFrom)
+{
+    const std::string text = TempPath("linked.csv");
+    booktest::WriteFile(text, {'1', ',', '2', '\n'});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(text)));
+    EXPECT_EQ(wb->GetFileType(), 11);
+    EXPECT_EQ(booktest::U8(wb->GetDocumentName().GetString()), text);
+    const std::string other = TempPath("elsewhere.csv");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(other)));
+    EXPECT_EQ(booktest::U8(wb->GetDocumentName().GetString()), other);
     Close(wb);
 }
 

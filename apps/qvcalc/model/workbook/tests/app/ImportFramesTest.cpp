@@ -10,6 +10,8 @@
 #include "platform/win/Utf.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -50,6 +52,32 @@ TEST_F(ImportFrames, AnObjectOffTheSheetsGetsASheetWindowOfItsOwn)
     wb->SetModifiedFlag(FALSE);
     wb->OnCloseDocument();
     TestPumpMessages();
+}
+
+TEST_F(ImportFrames, AnEmptyWorkbookFileOpensInAWindowOfItsOwn)
+{
+    const std::string file = m_config.file("empty.qzs");
+    std::FILE* empty = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(empty, nullptr);
+    std::fclose(empty);
+    auto* wb = dynamic_cast<CSWorkbook*>(app->GetSTemplate()->CreateNewDocument());
+    ASSERT_NE(wb, nullptr);
+    ASSERT_TRUE(wb->OnOpenDocument(qvwin::FromUtf8(file).c_str()));
+    int views = 0;
+    for (POSITION pos = wb->GetFirstViewPosition(); pos;) {
+        auto* child = dynamic_cast<CSChildFrame*>(wb->GetNextView(pos)->GetParentFrame());
+        ASSERT_NE(child, nullptr);
+        EXPECT_TRUE(child->IsWindowVisible());
+        ++views;
+    }
+    EXPECT_EQ(views, 1);
+    EXPECT_NE(wb->m_lpRootStg, nullptr) << "the workbook's storage is on its file";
+    EXPECT_EQ(std::filesystem::file_size(file), 0u) << "opening writes nothing";
+    EXPECT_TRUE(wb->GetSaveInPlace());
+    wb->SetModifiedFlag(FALSE);
+    wb->OnCloseDocument();
+    TestPumpMessages();
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
 }
 
 TEST_F(ImportFrames, EditingInPlaceBorrowsTheSplittersPaneAndGivesItBack)
