@@ -1477,6 +1477,133 @@ def word_processor_art(out, lines):
     for cid, (rows, hot) in sorted(bar_cursors().items()):
         write(os.path.join(out, "%d.cur" % cid), cursor_file(rows, hot))
         lines.append('CURSOR %d "%d.cur"' % (cid, cid))
+# ---- the spreadsheet's grid brushes, cursors and icons ----
+
+def grid_brushes():
+    """The grid's 8 x 8 line patterns: a set bit shows the background colour, a clear one the
+    line's colour."""
+    checker = [0xAA, 0x55] * 4
+    return {
+        10001: [0x1B] * 8,  # columns 3, 4, 6 and 7: two vertical stripes
+        10002: [0xFF if y in (3, 4, 6, 7) else 0 for y in range(8)],  # two horizontal stripes
+        10003: [0x0F] * 8,  # the right half of each row
+        10004: [0 if y < 4 else 0xFF for y in range(8)],  # the bottom four rows
+        10005: [0x03] * 8,  # the two rightmost columns
+        10006: [0 if y < 6 else 0xFF for y in range(8)],  # the two bottom rows
+        10007: checker, 10008: [0] * 8, 10009: checker, 10013: checker, 10014: checker,
+    }
+
+
+def fat_cross(arm, width):
+    """The grid's cell pointer: a broad white plus with a black edge, centred at (15, 15)."""
+    inside = {(x, y) for x in range(32) for y in range(32)
+              if (abs(x - 15) <= width and abs(y - 15) <= arm) or (abs(y - 15) <= width and abs(x - 15) <= arm)}
+    rows = [["."] * 32 for _ in range(32)]
+    for x, y in inside:
+        edge = any((x + dx, y + dy) not in inside for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+        rows[y][x] = "X" if edge else "o"
+    return ["".join(r) for r in rows]
+
+
+def merged(*layers):
+    """Cursor rows laid over each other; a later layer's pixels win where it is not clear."""
+    out = [list(r) for r in layers[0]]
+    for layer in layers[1:]:
+        for y, row in enumerate(layer):
+            for x, ch in enumerate(row):
+                if ch != ".":
+                    out[y][x] = ch
+    return ["".join(r) for r in out]
+
+
+def sheet_cursors():
+    arrow = arrow_pointer()
+    plus = line_pixels(17, 20, 23, 20) | line_pixels(20, 17, 20, 23)
+    thin = line_pixels(9, 15, 21, 15) | line_pixels(15, 9, 15, 21) | line_pixels(9, 16, 21, 16) | line_pixels(16, 9, 16, 21)
+    small_plus = line_pixels(22, 25, 28, 25) | line_pixels(25, 22, 25, 28)
+    series = line_pixels(22, 29, 28, 29)
+    four = double_arrow(16, 22, 28, 22, 3) | double_arrow(22, 16, 22, 28, 3)
+    column = double_arrow(4, 15, 26, 15) | line_pixels(14, 6, 14, 24) | line_pixels(16, 6, 16, 24)
+    row = double_arrow(15, 4, 15, 26) | line_pixels(6, 14, 24, 14) | line_pixels(6, 16, 24, 16)
+    both = double_arrow(4, 15, 26, 15) | double_arrow(15, 4, 15, 26) | line_pixels(13, 6, 13, 24) | line_pixels(6, 13, 24, 13)
+    brush = {(x, y) for x in range(21, 29) for y in range(21, 25)} | line_pixels(25, 25, 25, 30)
+    glass = {(x, y) for x in range(32) for y in range(32) if 4.5 <= math.hypot(x - 11, y - 11) <= 6.5}
+    glass |= {(x + d, y) for x, y in line_pixels(16, 16, 25, 25) for d in (0, 1)}
+    return {
+        10003: (outlined(both), (15, 15)),  # a column and a row page break at once
+        10023: (outlined(arrow | four), (0, 0)),  # moving the selection by its edge
+        10024: (outlined(thin | small_plus | series), (15, 15)),  # filling a series with Ctrl
+        10025: (outlined(thin | small_plus), (15, 15)),  # copying by the fill handle with Ctrl
+        10026: (outlined(thin), (15, 15)),  # the fill handle
+        10027: (merged(fat_cross(7, 2), outlined(brush)), (15, 15)),  # the format painter
+        10028: (outlined(column), (15, 15)),
+        10029: (outlined(row), (15, 15)),
+        10030: (fat_cross(9, 2), (15, 15)),
+        10031: (fat_cross(6, 1), (15, 15)),  # the cross at small zoom
+        30978: (outlined(glass), (11, 11)),  # the magnifying glass
+    }
+
+
+def sheet_grid(c, box, header=FILL):
+    """A small sheet: a header row and column over white cells with grey lines."""
+    p = unit([(.08, .1), (.92, .1), (.92, .9), (.08, .9)], box)
+    c.fill([p], WHITE)
+    c.fill([unit([(.08, .1), (.92, .1), (.92, .28), (.08, .28)], box)], header)
+    w = max(1, (box[2] - box[0]) / 24)
+    for v in (.28, .48, .69):
+        c.stroke(unit([(.08, v), (.92, v)], box), GREY, w)
+    for u in (.36, .64):
+        c.stroke(unit([(u, .1), (u, .9)], box), GREY, w)
+    c.stroke(p, INK, max(1, (box[2] - box[0]) / 20), closed=True)
+
+
+def full_screen(c, box):
+    p = unit([(.1, .2), (.9, .2), (.9, .8), (.1, .8)], box)
+    c.fill([p], WHITE)
+    c.stroke(p, INK, max(1, (box[2] - box[0]) / 16), closed=True)
+    w = max(1, (box[2] - box[0]) / 14)
+    for (u, v, du, dv) in ((.18, .28, 1, 1), (.82, .28, -1, 1), (.18, .72, 1, -1), (.82, .72, -1, -1)):
+        c.stroke(unit([(u, v), (u + du * .22, v + dv * .16)], box), FILL, w)
+        c.fill([unit([(u, v), (u + du * .14, v), (u, v + dv * .12)], box)], FILL)
+
+
+def function_sign(c, box):
+    """The insert-function picture: a slanted f beside a small x."""
+    w = max(1, (box[2] - box[0]) / 9)
+    c.stroke(unit([(.58, .12), (.48, .1), (.4, .2), (.28, .9)], box), INK, w)
+    c.stroke(unit([(.2, .42), (.55, .42)], box), INK, w)
+    c.stroke(unit([(.6, .55), (.88, .9)], box), RED, w * .8)
+    c.stroke(unit([(.88, .55), (.6, .9)], box), RED, w * .8)
+
+
+# The program's grid window and the frame's full-screen, insert-function and border commands.
+COMMANDS[11453] = lambda c, b: sheet_grid(c, b)
+COMMANDS[37038] = full_screen
+COMMANDS[37046] = function_sign
+COMMANDS[42121] = lambda c, b: (border_sides(c, b, "lrtb"), c.stroke(unit([(.5, .1), (.5, .9)], b), GREY, 1), c.stroke(unit([(.1, .5), (.9, .5)], b), GREY, 1))
+
+
+SHEET_ICONS = (11453, 37038, 37046, 42121)
+
+
+def spreadsheet_art(out, lines):
+    for i in SHEET_ICONS:
+        write(os.path.join(out, "%d.ico" % i), ico([render(i, w, h) for w, h in sizes(i)]))
+        lines.append('ICON %d "%d.ico"' % (i, i))
+    for pid, rows in sorted(grid_brushes().items()):
+        write(os.path.join(out, "%d.bmp" % pid), mono_bmp(rows))
+        lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
+    # The ribbon's application button and the big New command, as 32-pixel bitmaps.
+    for pid, paint in ((41253, lambda c, b: sheet_grid(c, b, GREEN)), (42063, lambda c, b: document(c, b))):
+        c = Canvas(32, 32)
+        paint(c, (1.0, 1.0, 31.0, 31.0))
+        write(os.path.join(out, "%d.bmp" % pid), bmp(c))
+        lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
+    for cid, (rows, hot) in sorted(sheet_cursors().items()):
+        write(os.path.join(out, "%d.cur" % cid), cursor_file(rows, hot))
+        lines.append('CURSOR %d "%d.cur"' % (cid, cid))
+
+
 def main(argv):
     if len(argv) < 1:
         print("usage: art.py OUTDIR SCRIPT...", file=sys.stderr)
@@ -1546,6 +1673,7 @@ def main(argv):
         write(os.path.join(out, "%d.cur" % cid), cursor_file(rows, hot))
         lines.append('CURSOR %d "%d.cur"' % (cid, cid))
     word_processor_art(out, lines)
+    spreadsheet_art(out, lines)
     # Always written, so that the build sees the pictures as made.
     with open(os.path.join(out, "art.qvrc"), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
