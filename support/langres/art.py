@@ -1477,6 +1477,272 @@ def word_processor_art(out, lines):
     for cid, (rows, hot) in sorted(bar_cursors().items()):
         write(os.path.join(out, "%d.cur" % cid), cursor_file(rows, hot))
         lines.append('CURSOR %d "%d.cur"' % (cid, cid))
+# ---- the spreadsheet's grid brushes, cursors and icons ----
+
+def grid_brushes():
+    """The grid's 8 x 8 line patterns: a set bit shows the background colour, a clear one the
+    line's colour."""
+    checker = [0xAA, 0x55] * 4
+    return {
+        10001: [0x1B] * 8,  # columns 3, 4, 6 and 7: two vertical stripes
+        10002: [0xFF if y in (3, 4, 6, 7) else 0 for y in range(8)],  # two horizontal stripes
+        10003: [0x0F] * 8,  # the right half of each row
+        10004: [0 if y < 4 else 0xFF for y in range(8)],  # the bottom four rows
+        10005: [0x03] * 8,  # the two rightmost columns
+        10006: [0 if y < 6 else 0xFF for y in range(8)],  # the two bottom rows
+        10007: checker, 10008: [0] * 8, 10009: checker, 10013: checker, 10014: checker,
+    }
+
+
+def fat_cross(arm, width):
+    """The grid's cell pointer: a broad white plus with a black edge, centred at (15, 15)."""
+    inside = {(x, y) for x in range(32) for y in range(32)
+              if (abs(x - 15) <= width and abs(y - 15) <= arm) or (abs(y - 15) <= width and abs(x - 15) <= arm)}
+    rows = [["."] * 32 for _ in range(32)]
+    for x, y in inside:
+        edge = any((x + dx, y + dy) not in inside for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+        rows[y][x] = "X" if edge else "o"
+    return ["".join(r) for r in rows]
+
+
+def merged(*layers):
+    """Cursor rows laid over each other; a later layer's pixels win where it is not clear."""
+    out = [list(r) for r in layers[0]]
+    for layer in layers[1:]:
+        for y, row in enumerate(layer):
+            for x, ch in enumerate(row):
+                if ch != ".":
+                    out[y][x] = ch
+    return ["".join(r) for r in out]
+
+
+def sheet_cursors():
+    arrow = arrow_pointer()
+    plus = line_pixels(17, 20, 23, 20) | line_pixels(20, 17, 20, 23)
+    thin = line_pixels(9, 15, 21, 15) | line_pixels(15, 9, 15, 21) | line_pixels(9, 16, 21, 16) | line_pixels(16, 9, 16, 21)
+    small_plus = line_pixels(22, 25, 28, 25) | line_pixels(25, 22, 25, 28)
+    series = line_pixels(22, 29, 28, 29)
+    four = double_arrow(16, 22, 28, 22, 3) | double_arrow(22, 16, 22, 28, 3)
+    column = double_arrow(4, 15, 26, 15) | line_pixels(14, 6, 14, 24) | line_pixels(16, 6, 16, 24)
+    row = double_arrow(15, 4, 15, 26) | line_pixels(6, 14, 24, 14) | line_pixels(6, 16, 24, 16)
+    both = double_arrow(4, 15, 26, 15) | double_arrow(15, 4, 15, 26) | line_pixels(13, 6, 13, 24) | line_pixels(6, 13, 24, 13)
+    brush = {(x, y) for x in range(21, 29) for y in range(21, 25)} | line_pixels(25, 25, 25, 30)
+    glass = {(x, y) for x in range(32) for y in range(32) if 4.5 <= math.hypot(x - 11, y - 11) <= 6.5}
+    glass |= {(x + d, y) for x, y in line_pixels(16, 16, 25, 25) for d in (0, 1)}
+    return {
+        10003: (outlined(both), (15, 15)),  # a column and a row page break at once
+        10023: (outlined(arrow | four), (0, 0)),  # moving the selection by its edge
+        10024: (outlined(thin | small_plus | series), (15, 15)),  # filling a series with Ctrl
+        10025: (outlined(thin | small_plus), (15, 15)),  # copying by the fill handle with Ctrl
+        10026: (outlined(thin), (15, 15)),  # the fill handle
+        10027: (merged(fat_cross(7, 2), outlined(brush)), (15, 15)),  # the format painter
+        10028: (outlined(column), (15, 15)),
+        10029: (outlined(row), (15, 15)),
+        10030: (fat_cross(9, 2), (15, 15)),
+        10031: (fat_cross(6, 1), (15, 15)),  # the cross at small zoom
+        30978: (outlined(glass), (11, 11)),  # the magnifying glass
+    }
+
+
+def sheet_grid(c, box, header=FILL):
+    """A small sheet: a header row and column over white cells with grey lines."""
+    p = unit([(.08, .1), (.92, .1), (.92, .9), (.08, .9)], box)
+    c.fill([p], WHITE)
+    c.fill([unit([(.08, .1), (.92, .1), (.92, .28), (.08, .28)], box)], header)
+    w = max(1, (box[2] - box[0]) / 24)
+    for v in (.28, .48, .69):
+        c.stroke(unit([(.08, v), (.92, v)], box), GREY, w)
+    for u in (.36, .64):
+        c.stroke(unit([(u, .1), (u, .9)], box), GREY, w)
+    c.stroke(p, INK, max(1, (box[2] - box[0]) / 20), closed=True)
+
+
+def full_screen(c, box):
+    p = unit([(.1, .2), (.9, .2), (.9, .8), (.1, .8)], box)
+    c.fill([p], WHITE)
+    c.stroke(p, INK, max(1, (box[2] - box[0]) / 16), closed=True)
+    w = max(1, (box[2] - box[0]) / 14)
+    for (u, v, du, dv) in ((.18, .28, 1, 1), (.82, .28, -1, 1), (.18, .72, 1, -1), (.82, .72, -1, -1)):
+        c.stroke(unit([(u, v), (u + du * .22, v + dv * .16)], box), FILL, w)
+        c.fill([unit([(u, v), (u + du * .14, v), (u, v + dv * .12)], box)], FILL)
+
+
+def function_sign(c, box):
+    """The insert-function picture: a slanted f beside a small x."""
+    w = max(1, (box[2] - box[0]) / 9)
+    c.stroke(unit([(.58, .12), (.48, .1), (.4, .2), (.28, .9)], box), INK, w)
+    c.stroke(unit([(.2, .42), (.55, .42)], box), INK, w)
+    c.stroke(unit([(.6, .55), (.88, .9)], box), RED, w * .8)
+    c.stroke(unit([(.88, .55), (.6, .9)], box), RED, w * .8)
+
+
+# The program's grid window and the frame's full-screen, insert-function and border commands.
+COMMANDS[11453] = lambda c, b: sheet_grid(c, b)
+COMMANDS[37038] = full_screen
+COMMANDS[37046] = function_sign
+COMMANDS[42121] = lambda c, b: (border_sides(c, b, "lrtb"), c.stroke(unit([(.5, .1), (.5, .9)], b), GREY, 1), c.stroke(unit([(.1, .5), (.9, .5)], b), GREY, 1))
+
+
+SHEET_ICONS = (11453, 37038, 37046, 42121)
+
+
+def spreadsheet_art(out, lines):
+    for i in SHEET_ICONS:
+        write(os.path.join(out, "%d.ico" % i), ico([render(i, w, h) for w, h in sizes(i)]))
+        lines.append('ICON %d "%d.ico"' % (i, i))
+    for pid, rows in sorted(grid_brushes().items()):
+        write(os.path.join(out, "%d.bmp" % pid), mono_bmp(rows))
+        lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
+    # The ribbon's application button and the big New command, as 32-pixel bitmaps.
+    for pid, paint in ((41253, lambda c, b: sheet_grid(c, b, GREEN)), (42063, lambda c, b: document(c, b))):
+        c = Canvas(32, 32)
+        paint(c, (1.0, 1.0, 31.0, 31.0))
+        write(os.path.join(out, "%d.bmp" % pid), bmp(c))
+        lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
+    for cid, (rows, hot) in sorted(sheet_cursors().items()):
+        write(os.path.join(out, "%d.cur" % cid), cursor_file(rows, hot))
+        lines.append('CURSOR %d "%d.cur"' % (cid, cid))
+
+
+# ---- the presentation program's pictures ----
+
+def indexed_bmp(rows, palette):
+    """A 4-bit BMP whose colour table holds exactly the palette's entries (rows of indexes), so
+    that a caller can swap the entries for other colours."""
+    w, h = len(rows[0]), len(rows)
+    stride = ((w * 4 + 31) // 32) * 4
+    data = b""
+    for row in reversed(rows):
+        cells = list(row) + ([0] if w % 2 else [])
+        line = bytes((cells[i] << 4) | cells[i + 1] for i in range(0, len(cells), 2))
+        data += line + b"\0" * (stride - len(line))
+    pal = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+    header = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 4, 0, len(data), 2835, 2835, len(palette), 0)
+    return struct.pack("<2sIHHI", b"BM", 14 + 40 + len(pal) + len(data), 0, 0, 54 + len(pal)) + header + pal + data
+
+
+def scheme_preview(w, h):
+    """A slide drawn in the eight colours of a colour scheme, by their indexes: background 0,
+    text and lines 1, shadows 2, title text 3, fills 4 and the three accents 5 to 7."""
+    rows = [[0] * w for _ in range(h)]
+
+    def box(x0, y0, x1, y1, v):
+        for y in range(max(0, int(y0 * h)), min(h, int(y1 * h))):
+            for x in range(max(0, int(x0 * w)), min(w, int(x1 * w))):
+                rows[y][x] = v
+    box(.1, .08, .75, .2, 3)  # the title
+    for n in range(3):  # three text lines with their bullets
+        y = .3 + n * .12
+        box(.1, y, .13, y + .05, 1)
+        box(.16, y, .5 - n * .06, y + .05, 1)
+    box(.16, .72, .46, .92, 2)  # a filled shape over its shadow
+    box(.13, .68, .43, .88, 4)
+    for n, v in enumerate((5, 6, 7)):  # the accents as a bar chart
+        top = .5 - n * .12
+        box(.58 + n * .12, top, .66 + n * .12, .92, v)
+    box(.56, .92, .95, .94, 1)
+    return rows
+
+
+# A white, black-text scheme with a blue fill and three accents, as the bitmaps show before any
+# scheme is put into them.
+SCHEME_DEFAULT = [(255, 255, 255), (0, 0, 0), (128, 128, 128), (0, 0, 0), (0, 204, 153), (51, 51, 204),
+                  (0, 102, 204), (175, 175, 175)]
+
+
+def html_preview(w, h):
+    """A web page in the five colours of the HTML export, by their indexes: background 0, text 1,
+    and the three link colours 2 to 4; entries 5 to 7 stay white, grey and black."""
+    rows = [[0] * w for _ in range(h)]
+    for n in range(6):
+        y = int(h * (.12 + n * .13))
+        colour = (1, 1, 2, 1, 3, 4)[n]
+        length = (.8, .6, .4, .7, .45, .5)[n]
+        for yy in range(y, min(h, y + max(2, h // 24))):
+            for x in range(int(w * .1), int(w * (.1 + length))):
+                rows[yy][x] = colour
+    return rows
+
+
+HTML_DEFAULT = [(255, 255, 255), (0, 0, 0), (0, 0, 255), (128, 0, 128), (255, 0, 0), (255, 255, 255),
+                (128, 128, 128), (0, 0, 0)]
+
+
+def photo(kind):
+    """The transition preview's two sample pictures, 100 x 75: hills under a sun, a boat at sea."""
+    c = Canvas(100, 75, (150, 200, 240, 1.0))
+    if kind == 0:
+        c.fill([ellipse(75, 18, 9, 9, 24)], (250, 210, 60))
+        c.fill([[(0, 75), (0, 48)] + [(x, 48 - 14 * math.sin(x / 100 * math.pi)) for x in range(0, 101, 5)] + [(100, 75)]], (80, 160, 70))
+        c.fill([[(0, 75), (0, 60)] + [(x, 58 - 8 * math.sin(x / 60 * math.pi + 1)) for x in range(0, 101, 5)] + [(100, 75)]], (50, 120, 50))
+    else:
+        c.fill([[(0, 45), (100, 45), (100, 75), (0, 75)]], (40, 90, 160))
+        c.fill([[(30, 42), (70, 42), (62, 50), (38, 50)]], (120, 70, 40))
+        c.fill([[(50, 12), (50, 40), (68, 40)]], WHITE)
+        c.stroke([(50, 10), (50, 42)], INK, 1.5)
+        for y in (56, 64, 70):
+            c.stroke([(10, y), (30, y)], (200, 220, 240), 1)
+            c.stroke([(60, y + 3), (85, y + 3)], (200, 220, 240), 1)
+    return c
+
+
+def outline_item(selected):
+    """The outline's tree images: a slide, and the slide under the selection colour."""
+    c = Canvas(16, 16)
+    if selected:
+        c.fill([[(0, 1), (16, 1), (16, 15), (0, 15)]], (60, 110, 200))
+    slide_face(c, (1.0, 1.0, 15.0, 15.0))
+    c.fill([[(4, 5), (12, 5), (12, 7), (4, 7)]], ACCENT)
+    return c
+
+
+def orientation_page(landscape):
+    """Page setup's orientation pictures: a page with a letter, lying or standing."""
+    c = Canvas(32, 32)
+    box = (2.0, 7.0, 30.0, 25.0) if landscape else (7.0, 2.0, 25.0, 30.0)
+    p = [(box[0], box[1]), (box[2], box[1]), (box[2], box[3]), (box[0], box[3])]
+    c.fill([p], WHITE)
+    c.stroke(p, INK, 1, closed=True)
+    cx, cy = (box[0] + box[2]) / 2, (box[1] + box[3]) / 2
+    letter(c, (cx - 7, cy - 6, cx + 7, cy + 10))
+    return c
+
+
+def show_cursors_more():
+    # The rotation handle: a three-quarter circle with an arrowhead; an adjust handle: the pointer
+    # with a small diamond.
+    ring = {(x, y) for x in range(32) for y in range(32)
+            if 6.5 <= math.hypot(x - 15, y - 15) <= 8 and not (x > 15 and y < 15)}
+    ring |= line_pixels(15, 7, 19, 3) | line_pixels(15, 7, 19, 11)
+    diamond = {(x, y) for x in range(32) for y in range(32) if abs(x - 22) + abs(y - 22) in (4, 5)}
+    return {18018: (outlined(ring), (15, 15)), 18019: (outlined(arrow_pointer() | diamond), (0, 0))}
+
+
+# The presentation program's own icon (the application button and the frame).
+COMMANDS[17101] = lambda c, b: (slide_face(c, b), c.fill([unit([(.15, .25), (.85, .25), (.85, .38), (.15, .38)], b)], ACCENT),
+                                c.fill([unit(ellipse(.5, .62, .17, .17, 16), b)], RED),
+                                c.fill([unit([(.5, .62), (.5, .45)] + [(.5 + .17 * math.sin(a / 10 * math.pi / 2), .62 - .17 * math.cos(a / 10 * math.pi / 2)) for a in range(11)], b)], FILL))
+SHOW_ICONS = (17101,)
+
+
+def presentation_art(out, lines):
+    for i in SHOW_ICONS:
+        write(os.path.join(out, "%d.ico" % i), ico([render(i, w, h) for w, h in sizes(i)]))
+        lines.append('ICON %d "%d.ico"' % (i, i))
+    pictures = {17004: indexed_bmp(scheme_preview(160, 120), SCHEME_DEFAULT),
+                17005: indexed_bmp(scheme_preview(60, 44), SCHEME_DEFAULT),
+                17014: indexed_bmp(html_preview(160, 120), HTML_DEFAULT),
+                17006: bmp(outline_item(False), (255, 255, 255)), 17007: bmp(outline_item(True), (255, 255, 255)),
+                18041: bmp(photo(0)), 18042: bmp(photo(1)),
+                42124: bmp(orientation_page(True)), 42125: bmp(orientation_page(False))}
+    for pid, data in sorted(pictures.items()):
+        write(os.path.join(out, "%d.bmp" % pid), data)
+        lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
+    for cid, (rows, hot) in sorted(show_cursors_more().items()):
+        write(os.path.join(out, "%d.cur" % cid), cursor_file(rows, hot))
+        lines.append('CURSOR %d "%d.cur"' % (cid, cid))
+
+
 def main(argv):
     if len(argv) < 1:
         print("usage: art.py OUTDIR SCRIPT...", file=sys.stderr)
@@ -1546,6 +1812,8 @@ def main(argv):
         write(os.path.join(out, "%d.cur" % cid), cursor_file(rows, hot))
         lines.append('CURSOR %d "%d.cur"' % (cid, cid))
     word_processor_art(out, lines)
+    spreadsheet_art(out, lines)
+    presentation_art(out, lines)
     # Always written, so that the build sees the pictures as made.
     with open(os.path.join(out, "art.qvrc"), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")

@@ -121,20 +121,41 @@ std::map<std::string, std::string> BuiltModules()
     return out;
 }
 
+// The rows still to land, each as the lint names it ("qvcalc STRING 100", "qvshow CONTROL 55000
+// in 17180"); a tab and the reason may follow.
+std::set<std::string> PendingRows()
+{
+    std::set<std::string> out;
+    std::ifstream in(LANGRES_SOURCE_DIR "/pending.tsv");
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] != '#')
+            out.insert(line.substr(0, line.find('\t')));
+    return out;
+}
+
 TEST(IdLint, ModulesTheBuildMakesHaveTheirResources)
 {
     const auto rows = langrestest::ReadIds(LANGRES_SOURCE_DIR "/ids.tsv");
     ASSERT_GT(rows.size(), 1000u);
     const auto built = BuiltModules();
+    ASSERT_TRUE(built.count("qvwrite")) << "the programs are linted as well";
     std::set<std::string> modules;
     for (const auto& [name, path] : built)
         modules.insert(name);
     Libraries libs(built);
-    const std::vector<std::string> failures = Lint(rows, modules, libs);
+    std::set<std::string> pending = PendingRows();
     std::string all;
-    for (const std::string& f : failures)
-        all += f + "\n";
-    EXPECT_TRUE(failures.empty()) << all;
+    for (const std::string& f : Lint(rows, modules, libs)) {
+        const std::string what = f.substr(0, f.find(": "));
+        if (!pending.erase(what))
+            all += f + "\n";
+    }
+    // A pending row that is there now comes off the list, so that the list only shrinks.
+    for (const std::string& what : pending)
+        if (modules.count(what.substr(0, what.find(' '))))
+            all += what + ": is there now, or not in the table; take it off pending.tsv\n";
+    EXPECT_TRUE(all.empty()) << all;
 }
 
 TEST(IdLint, ScriptsOfThisLibraryCoverTheirModulesWhetherBuiltOrNot)
