@@ -130,6 +130,16 @@ void CSView::SyncWithActiveSheet()
     if (wb)
         wb->MakeFormatTablesCurrent();
     m_inner->ActivateSheet();
+    ShowSheetZoom();
+}
+
+void CSView::ShowSheetZoom()
+{
+    // The bar and the splitter keep the zoom of the sheet shown last until this sheet's shows.
+    CSWorkbook* wb = GetWorkbook();
+    CSDoc* sheet = wb ? wb->GetActiveSheet() : nullptr;
+    if (m_inner == &m_spread && sheet)
+        sheet->ShowZoomInWindows(sheet->GetZoom());
 }
 
 void CSView::FollowActiveSheet()
@@ -147,6 +157,8 @@ void CSView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeacti
     CQVView::OnActivateView(bActivate, pActivateView, pDeactiveView);
     if (m_inner)
         m_inner->OnActivateView(bActivate, pActivateView, pDeactiveView);
+    if (bActivate && pActivateView == this)
+        ShowSheetZoom();
 }
 
 void CSView::OnInitialUpdate()

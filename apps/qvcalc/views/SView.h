@@ -74,6 +74,8 @@ public:
     void SyncWithActiveSheet();
     // The same after a command, when the active sheet now asks for the other view.
     void FollowActiveSheet();
+    // The status bar and the splitter show the zoom of the sheet in this window.
+    void ShowSheetZoom();
 
     // While the workbook opens a window for an object off the sheets, the object's sheet is made
     // active first; then the inner view follows the active sheet.

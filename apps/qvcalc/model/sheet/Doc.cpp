@@ -334,6 +334,11 @@ void CSDoc::NotifyDefaultFormatChanged()
 void CSDoc::OnZoomChanged(int zoom)
 {
     UpdateViews(nullptr, 5, &zoom);
+    ShowZoomInWindows(zoom);
+}
+
+void CSDoc::ShowZoomInWindows(int zoom)
+{
     CSWorkbook* wb = GetWorkbookDocument();
     if (!wb)
         return;

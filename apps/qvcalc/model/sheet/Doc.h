@@ -141,6 +141,9 @@ public:
     void RepaintAll() override;                // hint 3
     void NotifyDefaultFormatChanged() override; // hint 4
     void OnZoomChanged(int zoom) override;      // hint 5 with the zoom
+    // The splitters of the windows showing this sheet take the zoom, and the status bar when
+    // one of them is the active view: also when the sheet is shown, as its zoom may differ.
+    void ShowZoomInWindows(int zoom);
     void OnColumnWidthsChanged() override;      // hint 7
     void OnRowHeightsChanged() override;        // hint 8
     // Hint 6: the sheet's views select the range (the one cell) with that cell active.

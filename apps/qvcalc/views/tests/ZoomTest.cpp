@@ -210,4 +210,33 @@ TEST_F(Zoom, TheStatusBarShowsTheZoomOfTheSheetOnShow)
     EXPECT_EQ(percent->GetText(), CString(u"100%"));
 }
 
+TEST_F(Zoom, TheStatusBarFollowsTheShownSheetsZoomAcrossASheetSwitch)
+{
+    CXTPStatusBar status;
+    ASSERT_TRUE(status.Create(&frame));
+    CXTPStatusBarPane* percent = status.AddIndicator(ID_S_ZOOM_DLG);
+    auto* slider = new CXTPStatusBarSliderPane;
+    slider->SetRange(25, 400);
+    slider->SetPos(100);
+    status.AddIndicator(slider, ID_ZOOM_SLIDER_PANE);
+    ASSERT_TRUE(book->InsertSheetNamed(u"Second"));
+    book->SetActiveSheet(0);
+    sheet().SetZoom(75);
+    CSDoc* other = book->GetSheet(1);
+    ASSERT_TRUE(other && other != &sheet());
+    other->SetZoom(200);
+    ASSERT_EQ(slider->GetPos(), 75);
+    // Each sheet shown brings its own zoom, with no zoom change on the way.
+    struct Step {
+        int sheet, zoom;
+        const char16_t* text;
+    };
+    for (Step s : {Step{1, 200, u"200%"}, Step{0, 75, u"75%"}, Step{1, 200, u"200%"}}) {
+        book->SetActiveSheet(s.sheet);
+        ASSERT_EQ(book->GetActiveSheet(), book->GetSheet(s.sheet));
+        EXPECT_EQ(slider->GetPos(), s.zoom) << s.sheet;
+        EXPECT_EQ(percent->GetText(), CString(s.text)) << s.sheet;
+    }
+}
+
 } // namespace
