@@ -778,19 +778,6 @@ void CWView::OnDraw(CDC* pDC)
         if (screen)
             PaintSelection(dc, page);
         RestoreDC(dc, saved);
-        // The part not being edited is shown greyed: the headers and footers while the main
-        // text is edited, the main text while a header or footer is.
-        if (screen) {
-            CTextBody* active = GetCaretBody();
-            const bool editingHeader = active && active->kind >= 1 && active->kind <= 6;
-            const int textTop = ToDevice(top + f.TopMargin(), FALSE), textBottom = ToDevice(top + f.BottomEdge(), FALSE);
-            if (editingHeader) {
-                GreyOut(dc, RECT{paper.left, textTop, paper.right, textBottom});
-            } else {
-                GreyOut(dc, RECT{paper.left, paper.top, paper.right, textTop});
-                GreyOut(dc, RECT{paper.left, textBottom, paper.right, paper.bottom});
-            }
-        }
         painted.push_back(covered);
     }
     if (!pDC->IsPrinting())
@@ -1023,21 +1010,6 @@ void CWView::PaintBreakLabel(HDC dc, int left, int width, int baseline, UINT lab
     TextOutW(dc, left + std::max((width - shownSize.cx) / 2, 0), baseline, shown.c_str(), int(shown.size()));
     SelectObject(dc, old);
     DeleteObject(font);
-}
-
-void CWView::GreyOut(HDC dc, const RECT& r)
-{
-    if (r.right <= r.left || r.bottom <= r.top)
-        return;
-    HDC white = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, 1, 1);
-    HGDIOBJ old = SelectObject(white, bitmap);
-    SetPixel(white, 0, 0, RGB(255, 255, 255));
-    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 140, 0};
-    AlphaBlend(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, white, 0, 0, 1, 1, blend);
-    SelectObject(white, old);
-    DeleteObject(bitmap);
-    DeleteDC(white);
 }
 
 void CWView::PaintSelection(HDC dc, int page)

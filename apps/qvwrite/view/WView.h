@@ -1196,8 +1196,6 @@ private:
     // A break's label (string id) centred between rows of dots over [left, left + width) on the
     // baseline (document units); an empty string leaves only the dots.
     static void PaintBreakLabel(HDC dc, int left, int width, int baseline, UINT label);
-    // Lightens a rectangle of the paper (device units).
-    static void GreyOut(HDC dc, const RECT& r);
     // The page's drop shadow and outline on the screen around the paper (device units) of a page
     // whose top and size are given in document units; returns all that the page covers.
     RECT DrawPageFrame(HDC dc, const RECT& paper, int top, int width, int height);

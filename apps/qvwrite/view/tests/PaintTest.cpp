@@ -420,6 +420,30 @@ TEST_F(ViewPaint, AFilledFrameOverTheFooterHidesIt)
     EXPECT_EQ(Ink(shot, PageToClient(RECT{letters.left + 100, letters.top, letters.right, letters.bottom})), 0);
 }
 
+// The text not being edited is drawn in the inactive grey itself; nothing lightens it further.
+TEST_F(ViewPaint, TheFooterWhileTheMainTextIsEditedIsInTheInactiveGrey)
+{
+    CWOptions::Get().m_colours[0] = RGB(255, 255, 255);
+    CTextBody* footer = doc->GetPageFooterBody(0);
+    ASSERT_NE(footer, nullptr);
+    footer->InsertText(0, u"MMMMMMMMMMMMMMMM", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    view->SetZoom(4, 100);
+    RECT foot{};
+    footer->firstFrame->GetPageRect(0, foot, TRUE);
+    const int lineTop = foot.top + footer->GetLineOriginInFrame(0, 0).y;
+    const RECT letters{foot.left, lineTop, foot.left + 300, lineTop + footer->lines[0].height};
+    view->ScrollToDevicePosition(CPoint(0, view->ToDevice(view->GetPageOffset(0) + lineTop - 800, FALSE)));
+    TestPumpMessages();
+    Shot shot(Paint("footer-grey.png"));
+    const RECT r = PageToClient(letters);
+    int darkest = 255;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            darkest = std::min(darkest, int(GetRValue(shot.At(x, y))));
+    EXPECT_EQ(darkest, 128);
+}
+
 TEST_F(ViewPaint, AFrameInFrontOfTheTextHidesTheLettersUnderIt)
 {
     CWOptions::Get().m_colours[0] = RGB(255, 255, 255);
