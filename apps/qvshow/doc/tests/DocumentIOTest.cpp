@@ -6,8 +6,10 @@
 #include "apps/qvshow/doc/SlideObject.h"
 #include "platform/mfc/Exceptions.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -42,6 +44,10 @@ protected:
             std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                          std::filesystem::perm_options::add);
         std::filesystem::remove_all(dir);
+        if (!m_config.empty()) {
+            m_oldConfig ? ::setenv("QV_CONFIG_DIR", m_oldConfig->c_str(), 1) : ::unsetenv("QV_CONFIG_DIR");
+            std::filesystem::remove_all(m_config);
+        }
         ShowTest::TearDown();
     }
     std::filesystem::path File(const std::string& name, const std::string& bytes)
@@ -50,12 +56,25 @@ protected:
         std::ofstream(p, std::ios::binary) << bytes;
         return p;
     }
+    // Other tests register the presentation filter in the registry they share; these cases need
+    // a registry without it, so they get one of their own (the folder is not counted as a file).
+    void WithoutTheFilter()
+    {
+        const std::filesystem::path config = dir.parent_path() / (dir.filename().string() + "-config");
+        std::filesystem::remove_all(config);
+        if (const char* old = std::getenv("QV_CONFIG_DIR"))
+            m_oldConfig = old;
+        ::setenv("QV_CONFIG_DIR", config.c_str(), 1);
+        m_config = config;
+    }
     static std::string Read(const std::filesystem::path& p)
     {
         std::ifstream in(p, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
     std::filesystem::path dir;
+    std::filesystem::path m_config;
+    std::optional<std::string> m_oldConfig;
 };
 
 } // namespace
@@ -107,6 +126,7 @@ TEST_F(DocumentFiles, FailedOpensNameTheFile)
 
 TEST_F(DocumentFiles, ACompoundFileWithoutTheFilterFailsTheOpen)
 {
+    WithoutTheFilter();
     std::filesystem::path p = File("made.ppt", "");
     {
         Doc doc(new CPDoc);
@@ -121,6 +141,7 @@ TEST_F(DocumentFiles, ACompoundFileWithoutTheFilterFailsTheOpen)
 
 TEST_F(DocumentFiles, ASaveThatCannotWriteLeavesTheFileAlone)
 {
+    WithoutTheFilter();
     std::filesystem::path p = File("keep.ppt", "precious bytes");
     Doc doc = NewDoc();
     EXPECT_FALSE(doc->OnSaveDocument(U16(p.string()).c_str()));
