@@ -673,6 +673,18 @@ CSRange RowBand(const CSTable& t, const CSRange& r)
 
 } // namespace
 
+void CSTable::TellLinesResized(bool rows)
+{
+    if (rows) {
+        OnRowHeightsChanged();
+        OnRowLayoutChanged();
+    } else {
+        OnColumnWidthsChanged();
+        OnColumnLayoutChanged();
+    }
+    RepaintAll();
+}
+
 template <class Work>
 void CSTable::FitLines(bool rows, const CSRangeNode& list, Work&& work)
 {
@@ -688,14 +700,7 @@ void CSTable::FitLines(bool rows, const CSRangeNode& list, Work&& work)
     });
     if (m_recording)
         m_lastAction = action;
-    if (rows) {
-        OnRowHeightsChanged();
-        OnRowLayoutChanged();
-    } else {
-        OnColumnWidthsChanged();
-        OnColumnLayoutChanged();
-    }
-    RepaintAll();
+    TellLinesResized(rows);
 }
 
 void CSTable::AutoFitColumns(const CSRange& range)
@@ -739,14 +744,7 @@ void CSTable::ChangeLines(bool rows, const CSRangeNode& list, int action, Work&&
     if (!goOn)
         return;
     RunOperation(nullptr, action, std::forward<Work>(work));
-    if (rows) {
-        OnRowHeightsChanged();
-        OnRowLayoutChanged();
-    } else {
-        OnColumnWidthsChanged();
-        OnColumnLayoutChanged();
-    }
-    RepaintAll();
+    TellLinesResized(rows);
 }
 
 void CSTable::HideRows(const CSRangeNode& list)

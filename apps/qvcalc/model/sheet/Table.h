@@ -351,6 +351,8 @@ protected:
     void FitLines(bool rows, const CSRangeNode& list, Work&& work);
     template <class Work>
     void ChangeLines(bool rows, const CSRangeNode& list, int action, Work&& work);
+    // Rows' heights or columns' widths changed: the views and the page breaks follow, the sheet repaints.
+    void TellLinesResized(bool rows);
     CSTextImportResult ImportText(const CSRange& range, std::span<const BYTE> data, bool tab);
     BOOL m_showGrid = TRUE;
     BOOL m_showPageBreaks = TRUE;
