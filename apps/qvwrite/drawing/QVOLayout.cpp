@@ -6,6 +6,7 @@
 #include "libs/qvo/layers/LayerInterfaces.h"
 #include "libs/qvo/layout/LayoutArea.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace qvo;
@@ -137,8 +138,9 @@ void CWQVOLayout::PlacePageArea(ctx::c_ctx c, const TPtr<I_layout_area_site>& ar
     area->set_rects(c, DRect{double(w.left), double(w.top), double(w.right), double(w.bottom)},
                     DRect{0, 0, double(size.cx), double(size.cy)});
     const RECT client = m_geometry->ClientRect();
+    // While headers and footers are edited the pages' own objects stay out.
     const bool visible = n < m_geometry->PageCount() && w.bottom > client.top && w.top < client.bottom;
-    if (visible)
+    if (visible && !m_headerFooterMode)
         area->install(c);
     else
         area->uninstall(c);
@@ -249,8 +251,17 @@ TPtr<I_layout_area_site> CWQVOLayout::Take(ctx::c_ctx c, IndexedPairList& previo
     if (!previous.Empty()) {
         pair = previous.TakeFirst();
     } else {
-        pair = MakeSitePagePair(CreatePageArea(c, {}));
-        all.Append(pair);
+        // A pass that drew no header leaves the previous list empty; the areas made before are
+        // taken again rather than new ones, so that repaints add none.
+        for (const SitePagePair& made : all.Pairs())
+            if (!current.Contains(made)) {
+                pair = made;
+                break;
+            }
+        if (!pair.site) {
+            pair = MakeSitePagePair(CreatePageArea(c, {}));
+            all.Append(pair);
+        }
     }
     current.Append(pair);
     return pair.site;
@@ -264,6 +275,18 @@ TPtr<I_layout_area_site> CWQVOLayout::take_header_area(ctx::c_ctx c, TPtr<IMP_pa
 TPtr<I_layout_area_site> CWQVOLayout::take_footer_area(ctx::c_ctx c, TPtr<IMP_page_group>)
 {
     return Take(c, m_footersBefore, m_footersAll, m_footersNow);
+}
+
+void CWQVOLayout::keep_frame_areas(ctx::c_ctx, const RECT& page)
+{
+    for (const SitePagePair& pair : m_framesShown.Pairs()) {
+        const DRect r = pair.site->view_rect();
+        if (std::max(r.x0, r.x1) < page.left || std::min(r.x0, r.x1) > page.right ||
+            std::max(r.y0, r.y1) < page.top || std::min(r.y0, r.y1) > page.bottom)
+            continue;
+        m_framesNow.Append(pair);
+        m_framesBefore.Remove(pair);
+    }
 }
 
 TPtr<I_layout_area_site> CWQVOLayout::header_area(ctx::c_ctx)

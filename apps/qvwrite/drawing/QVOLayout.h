@@ -75,6 +75,8 @@ public:
     // The area to use for a header (footer) in this pass: one left from the last pass, else new.
     virtual qvo::TPtr<qvo::I_layout_area_site> take_header_area(qvo::ctx::c_ctx c, qvo::TPtr<IMP_page_group> group);
     virtual qvo::TPtr<qvo::I_layout_area_site> take_footer_area(qvo::ctx::c_ctx c, qvo::TPtr<IMP_page_group> group);
+    // The shown frame areas that lie on a drawn page (window pixels) stay live in this pass.
+    virtual void keep_frame_areas(qvo::ctx::c_ctx c, const RECT& page);
     // The area last taken in this pass; empty when none.
     virtual qvo::TPtr<qvo::I_layout_area_site> header_area(qvo::ctx::c_ctx c);
     virtual qvo::TPtr<qvo::I_layout_area_site> footer_area(qvo::ctx::c_ctx c);
@@ -98,6 +100,11 @@ public:
     void SetHeaderFooterMode(qvo::ctx::c_ctx c, bool on);
     bool HeaderFooterMode() const { return m_headerFooterMode; }
     size_t PageAreaCount() const { return m_pageAreas.size(); }
+    // Every area the layout holds: pages, shown frames, headers and footers.
+    size_t AreaCount() const
+    {
+        return m_pageAreas.size() + m_framesShown.Size() + m_headersAll.Size() + m_footersAll.Size();
+    }
 
 private:
     qvo::TPtr<qvo::I_layout_area_site> CreatePageArea(qvo::ctx::c_ctx c, qvo::TPtr<IMP_page_group> group);

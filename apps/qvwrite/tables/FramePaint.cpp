@@ -115,7 +115,7 @@ int CFrame::Paint(CDC* dc, CWView* view, const RECT* clip, int page)
     const int saved = SaveDC(hdc);
     SetWindowOrgEx(hdc, -origin.x, origin.y, nullptr);
     if (hasLines && end > first)
-        body->DrawLines(end, first, hdc, frameIndex, page);
+        body->DrawLines(end, first, hdc, view ? view : CWView::PaintingView(document), frameIndex, page);
     if (paintsSelection && hasLines) {
         int s = std::min(body->selStart, body->selEnd), e = std::max(body->selStart, body->selEnd);
         if (s == e)

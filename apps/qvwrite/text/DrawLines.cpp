@@ -125,13 +125,13 @@ POINT CTextBody::GetLineOriginInFrame(int a, int frame) const
     return POINT{GetLineColumnOffset(a), y0};
 }
 
-void CTextBody::DrawLines(int end, int first, HDC dc, int frame, int page)
+void CTextBody::DrawLines(int end, int first, HDC dc, CWView* view, int frame, int page)
 {
     for (int a = first; a < end && a < lines.GetCount() - 1; ++a)
-        DrawLine(dc, a, frame, page);
+        DrawLine(dc, view, a, frame, page);
 }
 
-void CTextBody::DrawLine(HDC dc, int a, int frame, int page)
+void CTextBody::DrawLine(HDC dc, CWView* view, int a, int frame, int page)
 {
     GetMeasureDC(FALSE);
     SetTextJustification(dc, 0, 0);
@@ -160,8 +160,6 @@ void CTextBody::DrawLine(HDC dc, int a, int frame, int page)
     const GParaStyle& P = GetParaStyle(para);
     const int place = GetLinePlace(a) & 0xFF;
     const int rightLimit = colWidth - P.m_nRightIndent.value;
-    // The view draws the runs: its scale, greying and the screen's marks.
-    CWView* view = document ? document->GetActiveView() : nullptr;
     int drawnEnd = lines[a + 1].start;
     for (char16_t ch : {u'\b', u'\f'})
         if (drawnEnd > line.start && text[drawnEnd - 1] == ch)
@@ -212,7 +210,7 @@ void CTextBody::DrawLine(HDC dc, int a, int frame, int page)
         ResetJustification();
         const INT* adv = (*segs)[k].advances;
         // Underlines first, whole across format changes; the text then draws without its own.
-        DrawUnderlineSpans(dc, adv, from, to, POINT{x0 + x, baseline});
+        DrawUnderlineSpans(dc, view, adv, from, to, POINT{x0 + x, baseline});
         // Pieces at format changes, placed by the summed advances.
         long long sum = 0;
         int p = from;

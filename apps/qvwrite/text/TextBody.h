@@ -457,12 +457,13 @@ public:
     CFrame* GetChainFrame(int i) const;
     int GetChainFrameCount() const;
     // Lines [first, end) laid out in chain frame `frame`, drawn on a DC whose origin is the
-    // frame's text area (MM_LOMETRIC, y upward).
-    void DrawLines(int end, int first, HDC dc, int frame, int page);
-    void DrawLine(HDC dc, int line, int frame, int page);
+    // frame's text area (MM_LOMETRIC, y upward), for the view that paints them (its zoom, its
+    // screen's greying and marks, its composition); null draws them as on paper.
+    void DrawLines(int end, int first, HDC dc, CWView* view, int frame, int page);
+    void DrawLine(HDC dc, CWView* view, int line, int frame, int page);
     // Continuous underlines over [from, to), placed by the stretch's advances from start (x in
     // device units, y the baseline in the flow); nothing without advances.
-    void DrawUnderlineSpans(HDC dc, const INT* advances, int from, int to, POINT start);
+    void DrawUnderlineSpans(HDC dc, CWView* view, const INT* advances, int from, int to, POINT start);
     // Word-count statistics of the selection (or the whole text), or of text when given;
     // separator is the caller's state between words (1 before the first call).
     void CountWords(int& characters, int& eastAsian, int& spaces, int& lineCount, int& paragraphCount, int& pages,

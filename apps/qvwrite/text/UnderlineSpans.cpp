@@ -79,12 +79,11 @@ int LineKind(const GFontStyle& f)
 
 } // namespace
 
-void CTextBody::DrawUnderlineSpans(HDC dc, const INT* advances, int from, int to, POINT start)
+void CTextBody::DrawUnderlineSpans(HDC dc, CWView* view, const INT* advances, int from, int to, POINT start)
 {
     if (!advances || to <= from)
         return;
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
-    CWView* view = document ? document->GetActiveView() : nullptr;
     // Device x of each character's left edge, from the advances (hundredths of a millimetre).
     std::vector<int> xAt(size_t(to - from + 1));
     long long sum = 0;

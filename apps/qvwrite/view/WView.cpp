@@ -706,6 +706,17 @@ const PageFormat& CWView::PageFormatOfPage(CWDocument& doc, int page)
     return doc.GetSection(SectionOfPage(doc, page)).Effective();
 }
 
+namespace {
+
+CWView* g_paintingView = nullptr;
+
+} // namespace
+
+CWView* CWView::PaintingView(const CWDocument* doc)
+{
+    return g_paintingView && doc && g_paintingView->m_pDoc == doc ? g_paintingView : nullptr;
+}
+
 void CWView::OnDraw(CDC* pDC)
 {
     // No repaint of the screen while this view prints.
@@ -734,6 +745,15 @@ void CWView::OnDraw(CDC* pDC)
     CRect logicalClient = client;
     pDC->DPtoLP(&logicalClient);
     const CPoint scroll(GetDeviceScrollPosition().x, ToDevice(m_nScrollY, FALSE));
+    const bool drawingPass = !pDC->IsPrinting();
+    // The pages' text draws for this view: its zoom, its composition, its screen.
+    struct Painting {
+        CWView* before = g_paintingView;
+        explicit Painting(CWView* view) { g_paintingView = view; }
+        ~Painting() { g_paintingView = before; }
+    } painting(this);
+    if (drawingPass)
+        BeginDrawingPass();
 
     // On the screen all layers go to one bitmap of the client's size, copied once: no flicker.
     CDC memory;
@@ -778,10 +798,14 @@ void CWView::OnDraw(CDC* pDC)
         if (screen)
             PaintSelection(dc, page);
         RestoreDC(dc, saved);
+        if (drawingPass)
+            ReportDrawingAreas(page);
         painted.push_back(covered);
     }
-    if (!pDC->IsPrinting())
+    if (drawingPass) {
+        EndDrawingPass();
         PaintDrawingLayer(dc);
+    }
     // The workspace fills what no page covers.
     if (screen) {
         for (const RECT& r : painted)

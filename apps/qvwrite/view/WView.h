@@ -811,6 +811,9 @@ public:
     afx_msg void OnUpdateShowMarks(CCmdUI* pCmdUI);
     // Formatting marks on screen (process-wide, off at start).
     static BOOL s_bShowMarks;
+    // The view whose OnDraw is painting pages of doc now; null outside such a paint (paper and
+    // the document's own page drawing). Frames hand it to their bodies' lines.
+    static CWView* PaintingView(const CWDocument* doc);
     // The border colour and line style (0..9) the borders page starts from and keeps, and the
     // pen style of the border commands (0 solid, 1 dash, 2 dot, 3 dash-dot, 5 no line).
     COLORREF m_crBorder = RGB(0, 0, 0);
@@ -1178,6 +1181,11 @@ private:
     bool RouteToDrawingLayer(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     void PaintDrawingLayer(HDC dc);
     void DrawingPagesChanged();
+    // One paint is one pass of the drawing layer's layout: the areas that the drawn pages'
+    // headers, footers and frames report in it stay live, the others leave at its end.
+    void BeginDrawingPass();
+    void ReportDrawingAreas(int page);
+    void EndDrawingPass();
     // The drawing layer's objects of headers and footers (on) or of the pages and frames (off)
     // are the live ones.
     void SetDrawingHeaderFooterMode(bool on);

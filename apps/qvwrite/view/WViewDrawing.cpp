@@ -4,13 +4,18 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/FrameStub.h"
+#include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/drawing/QVOLayout.h"
 #include "apps/qvwrite/drawing/QvoCmd.h"
 #include "apps/qvwrite/drawing/ViewPageGeometry.h"
 #include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/frames/SpellWalk.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/HitTest.h"
 #include "apps/qvwrite/view/ImeManager.h"
 #include "apps/qvwrite/view/PictureRectItem.h"
@@ -96,6 +101,51 @@ void CWView::PaintDrawingLayer(HDC dc)
     // Scrolling and zoom move the pages: the areas follow before the layer paints.
     m_pStub->layout()->OnPagesChanged(m_pStub->context(), CWQVOLayout::PagesMoved, {});
     m_pStub->PaintLayer(dc, false);
+}
+
+void CWView::BeginDrawingPass()
+{
+    if (CWQVOLayout* layout = m_pStub ? m_pStub->layout() : nullptr)
+        layout->begin_pass(m_pStub->context());
+}
+
+void CWView::ReportDrawingAreas(int page)
+{
+    CWQVOLayout* layout = m_pStub ? m_pStub->layout() : nullptr;
+    if (!layout || !m_pDoc)
+        return;
+    const qvo::ctx::c_ctx& c = m_pStub->context();
+    const RECT window = m_pPageGeometry->PageWindowRect(page);
+    const SIZE size = m_pPageGeometry->PageSize(page);
+    const qvo::DRect shown{double(window.left), double(window.top), double(window.right), double(window.bottom)};
+    const qvo::DRect units{0, 0, double(size.cx), double(size.cy)};
+    // A header's or footer's objects are placed on the whole page, as the page draws them.
+    PageFormat f = PageFormatOfPage(*m_pDoc, page);
+    for (const bool footer : {false, true}) {
+        if (!(footer ? f.FooterOn() : f.HeaderOn()))
+            continue;
+        CTextBody* edge = footer ? m_pDoc->GetPageFooterBody(page) : m_pDoc->GetPageHeaderBody(page);
+        if (!edge || !edge->firstFrame || !edge->firstFrame->stub)
+            continue;
+        qvo::TPtr<IMP_page_group> group = edge->firstFrame->stub->get_page_group();
+        if (!group)
+            continue;
+        qvo::TPtr<qvo::I_layout_area_site> area =
+            footer ? layout->take_footer_area(c, group) : layout->take_header_area(c, group);
+        if (!area)
+            continue;
+        // A new group drops the area's trackers: only when the area showed another one.
+        if (qvo::query<IMP_page_group>(area->root_group()).get() != group.get())
+            area->set_root_group(c, qvo::TPtr<qvo::I_root_group>(group.get()));
+        area->set_rects(c, shown, units);
+    }
+    layout->keep_frame_areas(c, window);
+}
+
+void CWView::EndDrawingPass()
+{
+    if (CWQVOLayout* layout = m_pStub ? m_pStub->layout() : nullptr)
+        layout->end_pass(m_pStub->context());
 }
 
 void CWView::DrawingPagesChanged()

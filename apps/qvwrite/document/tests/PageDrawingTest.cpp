@@ -214,7 +214,7 @@ TEST_F(PageDrawing, EachLineDrawsFromItsOwnPlaceAndTheFramesOriginComesBack)
     SetMapMode(page.dc, MM_LOMETRIC);
     SetWindowOrgEx(page.dc, -f.LeftMargin(), f.TopMargin(), nullptr);
     // The second line alone, its text and then its selection.
-    body->DrawLines(2, 1, page.dc, 0, 0);
+    body->DrawLines(2, 1, page.dc, nullptr, 0, 0);
     POINT after{};
     GetWindowOrgEx(page.dc, &after);
     EXPECT_EQ(after.x, -f.LeftMargin());

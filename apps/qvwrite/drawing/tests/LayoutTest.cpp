@@ -177,6 +177,25 @@ TEST_F(PageLayout, HeaderAreasAreReusedAcrossPassesAndLeftOversLeaveTheLayers)
     EXPECT_FALSE(Shown(TPtr<I_layout_area>(first.get())));
 }
 
+TEST_F(PageLayout, APassWithoutHeadersMakesTheNextPassMakeNoNewArea)
+{
+    layout->SetHeaderFooterMode(view, true);
+    layout->begin_pass(view);
+    TPtr<I_layout_area_site> first = layout->take_header_area(view, {});
+    layout->end_pass(view);
+    const size_t areas = layout->AreaCount();
+    for (int round = 0; round < 3; ++round) {
+        layout->begin_pass(view);
+        layout->end_pass(view);
+        EXPECT_FALSE(Shown(TPtr<I_layout_area>(first.get())));
+        layout->begin_pass(view);
+        EXPECT_EQ(layout->take_header_area(view, {}).get(), first.get());
+        layout->end_pass(view);
+        EXPECT_TRUE(Shown(TPtr<I_layout_area>(first.get())));
+        EXPECT_EQ(layout->AreaCount(), areas);
+    }
+}
+
 TEST_F(PageLayout, AShownFrameAreaIsFoundByItsFramesKey)
 {
     CFrame* frame = doc->GetBody(2)->firstFrame; // a header's frame: not a page of the main text
@@ -189,6 +208,34 @@ TEST_F(PageLayout, AShownFrameAreaIsFoundByItsFramesKey)
     EXPECT_EQ(layout->FindArea(frame->serial).get(), static_cast<I_layout_area*>(area.get()));
     layout->remove_area(view, area);
     EXPECT_FALSE(layout->FindArea(frame->serial));
+}
+
+TEST_F(PageLayout, AShownFrameAreaStaysLiveWhileAPassDrawsItsPageAndLeavesWithIt)
+{
+    CFrame* frame = doc->GetBody(2)->firstFrame;
+    ASSERT_TRUE(frame);
+    TPtr<IMP_page_group> group = IMP_page_group::Create(0, frame, doc->context);
+    TPtr<I_layout_area_site> area = create_layout_area(view, TPtr<I_layout_site>(layout.get()), false);
+    area->set_layers(view, create_content_area_layer(view, TPtr<I_layout_area>(area.get())),
+                     create_handles_area_layer(view, TPtr<I_layout_area>(area.get())));
+    area->set_root_group(view, TPtr<I_root_group>(group.get()));
+    area->set_rects(view, DRect{20, 30, 60, 80}, DRect{0, 0, 400, 500});
+    layout->add_area(view, area);
+    area->install(view);
+    const TPtr<I_layout_area> shown(area.get());
+    // Pass by pass: page 0 drawn, only page 1 drawn, page 0 again.
+    const struct {
+        int page;
+        bool live;
+    } passes[] = {{0, true}, {0, true}, {1, false}, {0, true}};
+    for (const auto& pass : passes) {
+        layout->begin_pass(view);
+        layout->keep_frame_areas(view, geometry.PageWindowRect(pass.page));
+        layout->end_pass(view);
+        EXPECT_EQ(Shown(shown), pass.live) << pass.page;
+        EXPECT_EQ(layout->FindArea(frame->serial).get(), shown.get());
+        EXPECT_EQ(layout->AreaCount(), 1u);
+    }
 }
 
 } // namespace

@@ -8,6 +8,12 @@
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/Section.h"
+#include "apps/qvwrite/drawing/DocumentDrawings.h"
+#include "apps/qvwrite/drawing/FrameStub.h"
+#include "apps/qvwrite/drawing/PageGroup.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
+#include "apps/qvwrite/drawing/QVOLayout.h"
+#include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/frames/ZoomCombo.h"
@@ -17,8 +23,12 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "libs/qvo/layout/LayoutInterfaces.h"
+#include "libs/qvow/zoo/Creators.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/MdiFrameWnd.h"
 #include "platform/user/TestInput.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
 
@@ -563,6 +573,127 @@ TEST_F(ViewColumnLines, TheLinesStopShortOfTheTallestObjectOnAColumnsFirstLine)
             EXPECT_FALSE(Inked(shot, b.gap, end + 15)) << "just below it";
         }
     }
+}
+
+// A shape over the main text and one in the header paint after every repaint and scroll; while
+// the header is edited its shape lies in a live area of the layout; the layout holds as many
+// areas after the last paint as after the first.
+TEST_F(ViewPaint, DrawingObjectsOfTheTextAndTheHeaderStayLiveAcrossPaintsAndScrolls)
+{
+    using namespace qvo;
+    std::u16string text;
+    for (int i = 0; i < 120; ++i)
+        text += u"Lines enough to fill several pages of the document.\r";
+    body->InsertText(0, text, nullptr, FALSE);
+    doc->GetSection(0).format.Switches() |= 2;
+    CTextBody* header = doc->GetPageHeaderBody(0);
+    ASSERT_TRUE(header && header->firstFrame && header->firstFrame->stub);
+    header->InsertText(0, u"Header", nullptr, FALSE);
+    const RECT inText{100, 600, 600, 1000}, inHeader{1200, 60, 1700, 200};
+    auto shape = [&](const RECT& r) {
+        return query<I_entity>(zoo::create_autoshape(
+            doc->context, DRect{double(r.left), double(r.top), double(r.right), double(r.bottom)}, 1, {}));
+    };
+    ASSERT_TRUE(wdraw::InsertDrawingObject(*body, 0, shape(inText), CWPlaceHolder::Floating));
+    ASSERT_TRUE(wdraw::InsertDrawingObject(*header, 2, shape(inHeader), CWPlaceHolder::Floating));
+    doc->LayoutAllBodies();
+    view->AfterEdit(0);
+    TestPumpMessages();
+    ASSERT_GE(view->GetPageCount(), 3);
+    CWQVOLayout* layout = view->GetDrawingStub() ? view->GetDrawingStub()->layout() : nullptr;
+    ASSERT_NE(layout, nullptr);
+    // The shape style's light blue inside a rectangle of page 0.
+    auto blue = [&](const Shot& shot, const RECT& r) {
+        RECT c = PageToClient(r);
+        InflateRect(&c, -3, -3);
+        int n = 0;
+        for (int y = std::max<int>(c.top, 0); y < c.bottom; ++y)
+            for (int x = std::max<int>(c.left, 0); x < c.right; ++x)
+                n += shot.At(x, y) == RGB(153, 204, 255);
+        return n;
+    };
+    auto scrollAway = [&] {
+        view->ScrollToDevicePosition(CPoint(0, 2000));
+        TestPumpMessages();
+        Paint("objects-scrolled.png");
+        view->ScrollToDevicePosition(CPoint(0, 0));
+        TestPumpMessages();
+    };
+    size_t areas = 0;
+    for (int round = 0; round < 3; ++round) {
+        Shot shot(Paint("objects.png"));
+        EXPECT_GT(blue(shot, inText), 1000) << round;
+        EXPECT_GT(blue(shot, inHeader), 200) << round;
+        scrollAway();
+        // A page's areas, its header's and its footer's, each made once.
+        EXPECT_LE(layout->AreaCount(), 3u * size_t(view->GetPageCount())) << round;
+        if (round == 0)
+            areas = layout->AreaCount();
+        EXPECT_EQ(layout->AreaCount(), areas) << round;
+    }
+
+    view->SendMessage(WM_COMMAND, 38617, 0); // the header is edited
+    ASSERT_TRUE(layout->HeaderFooterMode());
+    TPtr<IMP_page_group> group = header->firstFrame->stub->get_page_group();
+    const RECT at = PageToClient(inHeader);
+    const DPoint centre{(at.left + at.right) / 2.0, (at.top + at.bottom) / 2.0};
+    for (int round = 0; round < 3; ++round) {
+        Shot shot(Paint("objects-header.png"));
+        EXPECT_GT(blue(shot, inHeader), 200) << round;
+        TPtr<I_layout_area> area = layout->area_at(view->GetStubContext(), centre);
+        ASSERT_TRUE(area) << round;
+        EXPECT_EQ(query<IMP_page_group>(area->root_group()).get(), group.get());
+        scrollAway();
+        if (round == 0)
+            areas = layout->AreaCount();
+        EXPECT_EQ(layout->AreaCount(), areas) << round;
+    }
+}
+
+// Two windows of one document at 100 % and 200 %: each paints its underline as long as its own
+// text, whichever window has the focus.
+TEST_F(ViewPaint, EachWindowDrawsTheTextAtItsOwnZoom)
+{
+    // Letters without strokes across: the underline is the only long dark row.
+    body->InsertText(0, u"iiiiiiii", nullptr, FALSE);
+    body->SetFontSize(0, 8, 120);
+    body->SetFontEffects(0, 8, GFontStyle::Underline);
+    body->ReformatAll();
+    view->SetZoom(4, 200);
+    CWView* first = view;
+    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    ASSERT_NE(main, nullptr);
+    main->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
+    TestPumpMessages();
+    CWView* second = GetActiveWView();
+    ASSERT_TRUE(second && second != first && second->GetWDocument() == doc);
+    second->GetParentFrame()->MoveWindow(0, 0, 1000, 700);
+    second->SetZoom(4, 100);
+    second->SetFocus();
+    TestPumpMessages();
+    ASSERT_EQ(doc->GetActiveView(), second);
+
+    // The longest run of dark pixels in one row below the letters' baseline.
+    auto underline = [&](CWView* v, const char* name) {
+        view = v;
+        Shot shot(Paint(name));
+        const POINT from = CaretPoint(body, 0), to = CaretPoint(body, 8);
+        int longest = 0;
+        for (int y = std::max<int>(from.y, 0); y < from.y + 250 && y < 650; ++y) {
+            int run = 0;
+            for (int x = std::max<int>(from.x - 20, 0); x < to.x + 20; ++x) {
+                const COLORREF c = shot.At(x, y);
+                run = GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        }
+        return std::pair<int, int>{longest, int(to.x - from.x)};
+    };
+    for (CWView* v : {first, second}) {
+        const auto [line, width] = underline(v, v == first ? "zoom-200.png" : "zoom-100.png");
+        EXPECT_NEAR(line, width, 4) << (v == first ? 200 : 100);
+    }
+    view = first;
 }
 
 } // namespace
