@@ -68,8 +68,11 @@ void ActivateCurrentCell()
         return;
     CTableItemCell* cell = current->m_selection.back()->GetCell();
     CTableCellContent* content = cell ? cell->GetContent() : nullptr;
-    if (CTextBody* body = content ? content->GetBody() : nullptr)
+    if (CTextBody* body = content ? content->GetBody() : nullptr) {
         view->SetActiveTextBody(body, FALSE);
+        // The caret may have stayed in that cell, whose row may have moved.
+        view->SetCurrentCellByBody(body, TRUE);
+    }
 }
 
 } // namespace

@@ -236,6 +236,8 @@ public:
     int GetCurrentLine() const { return m_nCurLine; }
     // Hands the selection's paragraph format and column to the rulers and repaints them.
     void UpdateRulers();
+    // UpdateRulers, with the visible rulers repainted at once.
+    void RepaintRulers();
     // The rulers of the view's frame; null when it has none.
     CWHRulerBar* GetHRuler() const;
     CWVRulerBar* GetVRuler() const;
@@ -936,7 +938,14 @@ public:
     // current one, the only selected cell with clear; any other body leaves the table.
     // The section of the current page; a header or footer whose switch is off is refused
     // (the section, 0 for a footer) and the caret stays where it was.
+    // The active body again changes nothing.
     int SetActiveTextBody(CTextBody* body, BOOL clear = TRUE);
+    // The cell of part becomes the caret cell of the table tracker (none: the tracker leaves
+    // its table); the table left loses its selected cells unless keepSelection.
+    void SetCurrentCell(CTableItemCell* cell, GFieldTable* part, BOOL keepSelection);
+    // The cell whose text is body becomes current and, unless keepSelection, the only selected
+    // cell of its table; any other body leaves the table. Its table, null outside tables.
+    CTable* SetCurrentCellByBody(CTextBody* body, BOOL keepSelection);
     // The cell holding the caret; null outside tables.
     CTableItemCell* GetCurrentCell() const;
     const TableTracker& GetTableTracker() const { return m_pCurCell; }

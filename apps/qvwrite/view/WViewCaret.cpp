@@ -319,6 +319,16 @@ void CWView::DeleteSelection()
     UpdateCaret(TRUE);
 }
 
+void CWView::RepaintRulers()
+{
+    m_nLastRulerLine = m_nCurLine;
+    UpdateRulers();
+    if (HasVisibleSplitPane())
+        GetHRuler()->UpdateWindow();
+    if (HasVisibleVSplitPane())
+        GetVRuler()->UpdateWindow();
+}
+
 CWHRulerBar* CWView::GetHRuler() const
 {
     CFrameWnd* frame = m_hWnd ? GetParentFrame() : nullptr;

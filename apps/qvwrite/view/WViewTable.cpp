@@ -339,11 +339,54 @@ CTableItemCell* CWView::GetCurrentCell() const
     return FindCellOfBody(active, &cell, nullptr) ? cell : nullptr;
 }
 
+void CWView::SetCurrentCell(CTableItemCell* cell, GFieldTable* part, BOOL keepSelection)
+{
+    CTable* previous = m_pCurCell.m_pCurTable;
+    CTable* table = cell && part ? part->m_pTable : nullptr;
+    if (!table) {
+        if (previous && !keepSelection)
+            previous->m_selection.clear();
+        m_pCurCell.m_pCurTable = nullptr;
+        m_pCurCell.m_pField = nullptr;
+        return;
+    }
+    const POINT at = table->FindItem(cell);
+    if (table == previous && part == m_pCurCell.m_pField && at.x == m_pCurCell.m_nCurCol && at.y == m_pCurCell.m_nCurRow)
+        return;
+    // Another table's cells stop being selected once the caret leaves it.
+    if (previous && previous != table && !keepSelection)
+        previous->m_selection.clear();
+    m_pCurCell.m_pCurTable = table;
+    m_pCurCell.m_pField = part;
+    m_pCurCell.m_pWnd = this;
+    m_pCurCell.m_nFirstRow = part->m_nFirstRow;
+    m_pCurCell.m_nLastRow = part->m_nLastRow;
+    m_pCurCell.m_nCurCol = m_pCurCell.m_nAnchorCol = at.x;
+    m_pCurCell.m_nCurRow = m_pCurCell.m_nAnchorRow = at.y;
+}
+
+CTable* CWView::SetCurrentCellByBody(CTextBody* body, BOOL keepSelection)
+{
+    CTableItemCell* cell = nullptr;
+    GFieldTable* part = nullptr;
+    FindCellOfBody(body, &cell, &part);
+    CTable* table = part ? part->m_pTable : nullptr;
+    SetCurrentCell(table ? cell : nullptr, part, keepSelection);
+    if (table && !keepSelection) {
+        table->m_selection.clear();
+        table->SelectCell(cell, FALSE);
+    }
+    return table;
+}
+
 int CWView::SetActiveTextBody(CTextBody* body, BOOL clear)
 {
     if (!m_pDoc || !body)
         return 0;
     const int section = GetCurrentSection();
+    CTextBody* old = GetCaretBody();
+    if (body == old)
+        return section;
     // A header or footer is entered only while its switch is on (an older format's single
     // switch turns into both).
     if (body->kind >= 1 && body->kind <= 6 && section >= 0 && section < m_pDoc->GetSectionCount()) {
@@ -353,23 +396,34 @@ int CWView::SetActiveTextBody(CTextBody* body, BOOL clear)
         if (body->kind >= 4 && !f.FooterOn())
             return 0;
     }
-    CTextBody* old = GetCaretBody();
+    if (old) {
+        const INT recording = m_pDoc->recordUndo;
+        m_pDoc->recordUndo = 0;
+        if (!KeyDown(VK_SHIFT))
+            old->ClearSelection();
+        m_pDoc->recordUndo = recording;
+        // Leaving a header or footer places that kind again (its text may have grown or shrunk).
+        if (old->kind >= 1 && old->kind <= 6)
+            m_pDoc->LayoutHeadersFooters(old->kind);
+        // What was edited elsewhere may move the main text's page breaks.
+        if (CTextBody* main = m_pDoc->GetMainBody(); main && old != main) {
+            main->Paginate(0);
+            if (m_pDoc->GetPageCount() != m_nPageCount)
+                RefreshPages();
+        }
+    }
+    m_pDoc->activeBody = body;
+    m_nCurLine = body->FindLineAt(body->caretPos);
+    ScrollCaretIntoView(FALSE);
+    RepaintRulers();
     CTableItemCell* cell = nullptr;
     GFieldTable* part = nullptr;
     FindCellOfBody(body, &cell, &part);
     CTable* table = part ? part->m_pTable : nullptr;
-    // Leaving a table, or changing tables, empties the old table's selection.
-    if (m_pCurCell.m_pCurTable && m_pCurCell.m_pCurTable != table && FindCellOfBody(old, nullptr, nullptr))
-        m_pCurCell.m_pCurTable->m_selection.clear();
-    m_pCurCell.m_pCurTable = table;
-    m_pCurCell.m_pField = part;
-    m_pCurCell.m_pWnd = this;
+    // Leaving a table ends its cell selection; entering a cell makes it the caret cell, the last
+    // of the selected ones (the only one with clear).
+    SetCurrentCell(table ? cell : nullptr, part, !(old && FindCellOfBody(old, nullptr, nullptr)));
     if (table) {
-        m_pCurCell.m_nFirstRow = part->m_nFirstRow;
-        m_pCurCell.m_nLastRow = part->m_nLastRow;
-        const POINT at = table->FindItem(cell);
-        m_pCurCell.m_nCurCol = m_pCurCell.m_nAnchorCol = at.x;
-        m_pCurCell.m_nCurRow = m_pCurCell.m_nAnchorRow = at.y;
         if (clear)
             table->m_selection.clear();
         std::erase(table->m_selection, static_cast<CTableItem*>(cell));
@@ -381,25 +435,6 @@ int CWView::SetActiveTextBody(CTextBody* body, BOOL clear)
             frame->SelectRibbonTab(TableTab);
         }
     }
-    if (body != old && old) {
-        const INT recording = m_pDoc->recordUndo;
-        m_pDoc->recordUndo = 0;
-        if (!KeyDown(VK_SHIFT))
-            old->ClearSelection();
-        m_pDoc->recordUndo = recording;
-    }
-    // Leaving a header or footer places that kind again (its text may have grown or shrunk).
-    if (old && old != body && old->kind >= 1 && old->kind <= 6)
-        m_pDoc->LayoutHeadersFooters(old->kind);
-    // What was edited elsewhere may move the main text's page breaks.
-    if (CTextBody* main = m_pDoc->GetMainBody(); old && old != body && old != main && main) {
-        main->Paginate(0);
-        if (m_pDoc->GetPageCount() != m_nPageCount)
-            RefreshPages();
-    }
-    m_pDoc->activeBody = body;
-    m_nCurLine = body->FindLineAt(body->caretPos);
-    ScrollCaretIntoView(FALSE);
     InvalidateView();
     UpdateCaret(TRUE);
     return section;
@@ -416,7 +451,7 @@ BOOL CWView::TableKeyDown(UINT nChar)
     if (!outer || !part || !part->m_pTable)
         return FALSE;
     CTable* table = part->m_pTable;
-    SetActiveTextBody(body, FALSE);
+    SetCurrentCell(cell, part, TRUE);
     // The keys move from the caret cell; a selection of several cells comes back when the
     // table leaves the key to the view.
     std::vector<CTableItem*> selection = table->m_selection;

@@ -334,8 +334,9 @@ BOOL CWView::JoinNextTable()
         outer->ReformatRange(head->m_nPos, std::min(otherPos + 1, outer->GetTextLength() - 3), TRUE, FALSE, TRUE);
     }
     m_pDoc->SetModifiedFlag(TRUE);
+    // The caret stays in its cell, whose table part may have changed.
     if (caretBody && FindCellOfBody(caretBody, nullptr, nullptr))
-        SetActiveTextBody(caretBody, TRUE);
+        SetCurrentCellByBody(caretBody, FALSE);
     table->Release();
     m_pDoc->LockLayout(1);
     AfterEdit(pages);
@@ -353,8 +354,9 @@ BOOL CWView::SelectTableCellAt(CTextBody* outer, int position, int row, int colu
     CTextBody* cellBody = BodyOfItem(table->GetRow(row)->m_items[size_t(column)]);
     if (!cellBody)
         return FALSE;
-    table->m_selection.clear();
     SetActiveTextBody(cellBody, TRUE);
+    // The cell may already hold the caret: it is made current and the only selected cell.
+    SetCurrentCellByBody(cellBody, FALSE);
     return TRUE;
 }
 

@@ -22,6 +22,7 @@
 #include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/view/PageCounter.h"
+#include "apps/qvwrite/view/RulerBar.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
@@ -1733,4 +1734,67 @@ TEST_F(ViewTable, DisabledTableCommandsLeaveTheContextMenu)
     body->SetCaret(0);
     view->SetActiveTextBody(body, TRUE);
     EXPECT_EQ(shown({38639}), u"|9");
+}
+
+TEST_F(ViewTable, SelectingTheActiveBodyAgainChangesNothing)
+{
+    AddTable(2);
+    ClickCell(1, 0);
+    ASSERT_EQ(view->GetCaretBody(), CellBody(1, 0));
+    CWHRulerBar* ruler = view->GetHRuler();
+    ASSERT_NE(ruler, nullptr);
+    for (bool inCell : {true, false}) {
+        CTextBody* active = inCell ? CellBody(1, 0) : body;
+        if (!inCell) {
+            view->SetActiveTextBody(body, TRUE);
+            view->MoveCaretTo(body, 0);
+        } else {
+            // Two selected cells, the caret's last.
+            table->m_selection = {Cell(0, 1), Cell(1, 0)};
+        }
+        ASSERT_EQ(view->GetCaretBody(), active);
+        // The caret goes out of sight; nothing waits to be painted.
+        view->ScrollToDevicePosition(CPoint(0, 600));
+        TestPumpMessages();
+        const CPoint scrolled = view->GetDeviceScrollPosition();
+        ASSERT_GT(scrolled.y, 0);
+        ::ValidateRect(ruler->m_hWnd, nullptr);
+        ::ValidateRect(view->m_hWnd, nullptr);
+        EXPECT_EQ(view->SetActiveTextBody(active, TRUE), 0) << inCell;
+        EXPECT_EQ(view->GetDeviceScrollPosition(), scrolled) << inCell;
+        EXPECT_FALSE(::GetUpdateRect(ruler->m_hWnd, nullptr, FALSE)) << inCell;
+        EXPECT_FALSE(::GetUpdateRect(view->m_hWnd, nullptr, FALSE)) << inCell;
+        EXPECT_EQ(view->GetCaretBody(), active);
+        if (inCell) {
+            EXPECT_EQ(Selected(), Items({{0, 1}, {1, 0}}));
+            EXPECT_EQ(view->GetTableTracker().m_pCurTable, table);
+        } else {
+            EXPECT_EQ(view->GetTableTracker().m_pCurTable, nullptr);
+        }
+    }
+}
+
+TEST_F(ViewTable, ACellMoveWithinTheSameBodyMakesTheNewCellCurrent)
+{
+    AddTable(2);
+    ClickCell(0, 0);
+    // Tab and Down move to cells of the same table.
+    Press(VK_TAB);
+    EXPECT_EQ(view->GetCurrentCell(), Cell(0, 1));
+    EXPECT_EQ(view->GetTableTracker().m_nCurCol, 1);
+    EXPECT_EQ(view->GetTableTracker().m_nCurRow, 0);
+    EXPECT_EQ(Selected(), Items({{0, 1}}));
+    Press(VK_DOWN);
+    EXPECT_EQ(view->GetCurrentCell(), Cell(1, 1));
+    EXPECT_EQ(view->GetTableTracker().m_nCurRow, 1);
+    EXPECT_EQ(Selected(), Items({{1, 1}}));
+    // The cell that holds the caret, chosen again over a selection of several, becomes the only
+    // selected one and stays current.
+    table->m_selection = {Cell(0, 0), Cell(1, 1)};
+    ASSERT_TRUE(view->SelectTableCellAt(body, part->m_nPos, 1, 1));
+    EXPECT_EQ(view->GetCaretBody(), CellBody(1, 1));
+    EXPECT_EQ(Selected(), Items({{1, 1}}));
+    EXPECT_EQ(view->GetTableTracker().m_pCurTable, table);
+    EXPECT_EQ(view->GetTableTracker().m_nCurRow, 1);
+    EXPECT_EQ(view->GetTableTracker().m_nCurCol, 1);
 }
