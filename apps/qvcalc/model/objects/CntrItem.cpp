@@ -9,6 +9,7 @@
 #include "platform/mfc/Archive.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/win/WinBase.h"
+#include "support/qvcells/Types.h"
 
 #include <algorithm>
 
@@ -40,7 +41,10 @@ CSObjectView* SheetViewOf(CView* view)
     return host ? dynamic_cast<CSObjectView*>(host->GetSpreadView()) : nullptr;
 }
 
-CSObjectView* SheetViewOf(CSBaseView* view) { return view && view->GetViewKind() == 1 ? dynamic_cast<CSObjectView*>(view) : nullptr; }
+CSObjectView* SheetViewOf(CSBaseView* view)
+{
+    return view && view->GetViewKind() == 1 ? dynamic_cast<CSObjectView*>(view) : nullptr;
+}
 
 // Window pixels to 96-dpi pixels at the resolution of the window's DC.
 CSize DeviceTo96(CWnd& window, CSize size)
@@ -76,9 +80,9 @@ void CSCntrItem::PlaceAtRect(const CSViewTable* sheet, const CRect& rect, CSBase
     CQVDoc* doc = GetDocument();
     if (!doc)
         return;
-    // A field's items (its place among them) follow the field.
+    // A field that moves may stand on another page.
     if (dynamic_cast<CQVCell*>(m_pRectItem))
-        doc->OnRecalcDocumentItems(15);
+        doc->OnRecalcDocumentItems(DRT_PAGE);
     doc->SetModifiedFlag(TRUE);
 }
 

@@ -901,8 +901,8 @@ TEST_F(ZoomedObjects, AnObjectTheServerResizesTakesTheSizeWithoutAStepAndItsWind
     const CString undo = sheet().GetUndoText();
     OpenInPlace(item);
     item->OnChange(OLE_CHANGED, 0);
-    EXPECT_EQ(Edges(c->m_rect), (std::vector<int>{int(before.left), int(before.top), int(before.left) + 120, int(before.top) + 60}));
-    EXPECT_EQ(Edges(item->GetRect()), (std::vector<int>{int(client.left), int(client.top), int(client.left) + 240, int(client.top) + 120}));
+    EXPECT_EQ(Edges(c->m_rect), Edges(CRect(before.TopLeft(), CSize(120, 60))));
+    EXPECT_EQ(Edges(item->GetRect()), Edges(CRect(CPoint(client.left, client.top), CSize(240, 120))));
     EXPECT_EQ(sheet().GetUndoText(), undo);
     EXPECT_TRUE(book->IsModified());
 }
