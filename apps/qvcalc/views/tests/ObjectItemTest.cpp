@@ -944,3 +944,16 @@ TEST_F(ZoomedObjects, AControlPlacedThroughTheWindowTakesItsSizeAtTheZoomAsItsEx
     ASSERT_TRUE(c->MoveToRect(CRect(moved.TopLeft(), CSize(48, 48)), objects(), false));
     EXPECT_EQ(control->given.size(), 1u);
 }
+
+TEST_F(ObjectItems, AnObjectActivatedInAWindowClosesTheOneOpenThereBefore)
+{
+    CQVOleRectItem* first = AddObject(RECT{1, 1, 2, 3});
+    CQVOleRectItem* second = AddObject(RECT{4, 1, 5, 3});
+    for (CQVOleRectItem* item : {first, second}) {
+        item->m_pView = view;
+        item->SetItemStateForTesting(COleClientItem::activeUIState);
+    }
+    CSObjectView::ContainerOf(second)->OnActivate();
+    EXPECT_EQ(first->GetItemState(), UINT(COleClientItem::loadedState));
+    EXPECT_EQ(second->GetItemState(), UINT(COleClientItem::activeUIState)) << "itself it leaves open";
+}
