@@ -157,6 +157,18 @@ RECT CSObjectView::ItemClientRect(const CQVOleRectItem* item, WORD pane) const
                 SheetToClientX(c->m_rect.right, pane), SheetToClientY(c->m_rect.bottom, pane)};
 }
 
+RECT CSObjectView::SheetRectToClient(const RECT& rect) const
+{
+    // A frozen band shows the sheet from its origin to its end; the rest scrolls.
+    WORD pane = 0;
+    if (HasFrozenColumns() && rect.left < FrozenColumnMap().m_nOrigin + FrozenColumnMap().Span())
+        pane |= 0x1;
+    if (HasFrozenRows() && rect.top < FrozenRowMap().m_nOrigin + FrozenRowMap().Span())
+        pane |= 0x100;
+    return RECT{SheetToClientX(rect.left, pane), SheetToClientY(rect.top, pane), SheetToClientX(rect.right, pane),
+                SheetToClientY(rect.bottom, pane)};
+}
+
 void CSObjectView::SetupTracker(WORD pane, CQVOleRectItem* item, CRectTracker& tracker) const
 {
     tracker.m_rect = CRect(ItemClientRect(item, pane));
@@ -310,9 +322,7 @@ void CSObjectView::RemoveSelectedItem()
     InvalidateItem(item);
     m_pSelectedItem = nullptr;
     // Every view of the workbook lets the item go before it is deleted.
-    book->UpdateAllViews(nullptr, kHintItemChanged, item);
-    item->Delete(TRUE);
-    book->SetModifiedFlag(TRUE);
+    book->DeleteItem(item);
 }
 
 bool CSObjectView::CopyItem(bool cut)
@@ -376,7 +386,7 @@ void CSObjectView::PaintObjects(HDC dc)
         for (CQVOleRectItem* item : items) {
             CSCntrItem* c = ContainerOf(item);
             if (c->m_positionPending)
-                c->UpdatePosition(sheet);
+                c->UpdatePosition(sheet, this);
             const RECT r = ItemClientRect(item, pane);
             if (!Meets(r, paneRect))
                 continue;
@@ -604,12 +614,14 @@ void CSObjectView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
     if (hint == kHintWidths || hint == kHintHeights) {
         if (CSDoc* sheet = GetActiveSheet())
             for (CQVOleRectItem* item : SheetItems())
-                ContainerOf(item)->UpdatePosition(sheet);
+                ContainerOf(item)->UpdatePosition(sheet, this);
     } else if (hint == kHintItemChanged && object) {
+        const CSWorkbook* book = GetWorkbook();
         for (CQVOleRectItem* item : SheetItems())
             if (static_cast<const void*>(static_cast<const CObject*>(item)) == object) {
                 InvalidateItem(item);
-                if (item == m_pSelectedItem) {
+                // A changed object stays selected; one that leaves the workbook does not.
+                if (item == m_pSelectedItem && book && book->GetLeavingItem() == item) {
                     NotifyPictureSelection(item, GetFrameData(), FALSE);
                     m_pSelectedItem = nullptr;
                 }

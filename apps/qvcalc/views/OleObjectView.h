@@ -48,6 +48,8 @@ public:
     std::vector<CQVOleRectItem*> SheetItems() const;
     // The item's sheet rectangle in a pane's client coordinates.
     RECT ItemClientRect(const CQVOleRectItem* item, WORD pane) const;
+    // A sheet rectangle in client coordinates through the pane that shows its top-left corner.
+    RECT SheetRectToClient(const RECT& rect) const;
     // The tracker of the item in the pane: resize handles for the selection, hatched while the
     // object is open or active in place.
     void SetupTracker(WORD pane, CQVOleRectItem* item, CRectTracker& tracker) const;

@@ -5,6 +5,7 @@
 
 #include "libs/qvcore/items/QVOleItem.h"
 
+class CSBaseView;
 class CSObjectView;
 class CSViewTable;
 
@@ -17,18 +18,35 @@ public:
     explicit CSCntrItem(BYTE sheetIndex = 0);
     ~CSCntrItem() override;
 
-    // The rectangle (sheet pixels) and, with a sheet, the anchors derived from it.
-    void PlaceAtRect(const CSViewTable* sheet, const CRect& rect);
-    // The rectangle again from the anchors by the placement mode; without a sheet the
-    // derivation waits (position pending).
-    void UpdatePosition(const CSViewTable* sheet);
+    // The rectangle (sheet pixels) and, with a sheet, the anchors derived from it; the workbook
+    // is modified and recalculates its fields' items when the object is a field. Placed through
+    // a sheet view, a control not open in place takes the rectangle's size at the view's zoom as
+    // its extent.
+    void PlaceAtRect(const CSViewTable* sheet, const CRect& rect, CSBaseView* view = nullptr);
+    // The rectangle again from the anchors by the placement mode, repainted in every view;
+    // without a sheet the derivation waits (position pending).
+    void UpdatePosition(const CSViewTable* sheet, CSBaseView* view = nullptr);
     void ResizeTo(const CSViewTable* sheet, CSize size);
     void MoveTo(const CSViewTable* sheet, CPoint point);
     // Moves or resizes the object on the view's active sheet: with recordUndo as an undo step
     // (a refused step keeps it where it is), repainted where it was and where it goes, its
-    // in-place window following, the workbook modified. False when the rectangle is the
-    // object's already, the object is not one of the workbook's or the step was refused.
-    bool MoveToRect(const CRect& rect, CSObjectView& view, bool recordUndo);
+    // in-place window following in a sheet view, the workbook modified. False when the
+    // rectangle is the object's already, the object is not one of the workbook's or the step
+    // was refused.
+    bool MoveToRect(const CRect& rect, CSBaseView& view, bool recordUndo);
+    // The sheet views of the workbook's active sheet repaint the object (hint 11).
+    void Invalidate(CView* pNotThis) override;
+    // Closes another object active in place in this object's view.
+    void OnActivate() override;
+    // After the base: a changed object placed on its sheet and shown in a sheet window takes
+    // the server's new size (no undo step); otherwise changes only repaint it.
+    void OnChange(int nCode, DWORD dwParam) override;
+    // The object active in place asks for a new place (client pixels of its view): the sheet
+    // records it. False only without a rectangle item.
+    BOOL OnChangeItemPosition(const CRect& rectPos) override;
+    // In a sheet window the object's place at the view's zoom and scroll; in another window
+    // its client area; (0, 0, 288, 192) without a window.
+    void OnGetItemPosition(CRect& rPosition) override;
     // 3 x 2 inches without a sheet; with one, the cells (col, row)..(col + 4, row + 9) moved
     // to fit, inset by one pixel at the top left.
     static CRect DefaultRect(const CSViewTable* sheet, int activeCol, int activeRow);

@@ -147,6 +147,8 @@ public:
     // The item leaves the workbook: modified, the views told (hint 11 with the item), then
     // deleted. A null item changes nothing; an exception on the way is swallowed.
     void DeleteItem(CQVOleRectItem* item) override;
+    // The item whose leaving the views are being told of (hint 11 also tells of a change).
+    const CQVOleRectItem* GetLeavingItem() const { return m_leavingItem; }
     // The framework's companion of a new item: a container item for the active sheet.
     CQVOleItem* CreateOleItem() override;
     // A new client item of the workbook for an inserted or pasted object, its container item
@@ -411,6 +413,7 @@ private:
     BOOL m_errorReported = FALSE;
     CString m_loadPath;
     BOOL m_updateViews = TRUE;
+    const CQVOleRectItem* m_leavingItem = nullptr;
     BOOL m_bulk = FALSE;
     BOOL m_paginatingAll = FALSE;
     // 1 while one progress display covers every sheet.

@@ -127,12 +127,15 @@ void CSWorkbook::DeleteItem(CQVOleRectItem* item)
     try {
         SetModifiedFlag(TRUE);
         // Every view lets the item go before it is deleted.
-        if (m_updateViews)
+        if (m_updateViews) {
+            m_leavingItem = item;
             UpdateAllViews(nullptr, kHintItemChanged, item);
+        }
         item->Delete(TRUE);
     } catch (CException* e) {
         e->Delete();
     }
+    m_leavingItem = nullptr;
 }
 
 void CSWorkbook::ReapplyChartTypes()

@@ -1,6 +1,6 @@
 // Embedded objects on the sheet through the real window: drawn over the cells, selected by a
-// first press, moved by a press on the selection, deleted by the clear command, and kept to the
-// sheet they stand on.
+// first press, moved by a press on the selection, deleted by the clear command, kept to the
+// sheet they stand on, and placed in place at the sheet's zoom and scroll.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
 #include "apps/qvcalc/drawing/FontHandler.h"
@@ -11,6 +11,7 @@
 #include "apps/qvcalc/views/OleObjectView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvcore/view/QVView.h"
+#include "platform/com/InertOleObject.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/mfc/Exceptions.h"
@@ -756,4 +757,203 @@ TEST_F(ObjectItems, ATrackerPressThatMovesNothingRecordsNoStep)
     EXPECT_EQ(CSObjectView::ContainerOf(item)->m_rect, before);
     EXPECT_EQ(sheet().GetUndoText(), undo);
     EXPECT_FALSE(book->IsModified());
+}
+
+namespace {
+
+// An object in this process that reports the extent it is given (HIMETRIC) and, as a control,
+// records the extents the container sets.
+class SizedObject final : public qvcom::InertOleObject, public IOleControl {
+public:
+    explicit SizedObject(bool control) : m_control(control) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return InertOleObject::QueryInterface(riid, ppv); }
+    STDMETHODIMP_(ULONG) AddRef() override { return InertOleObject::AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return InertOleObject::Release(); }
+    STDMETHODIMP DoVerb(LONG, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override { return S_OK; }
+    STDMETHODIMP Update() override { return S_OK; }
+    STDMETHODIMP IsUpToDate() override { return S_OK; }
+    STDMETHODIMP SetExtent(DWORD aspect, SIZEL* size) override
+    {
+        if (aspect == DVASPECT_CONTENT && size)
+            given.push_back(*size);
+        return S_OK;
+    }
+    STDMETHODIMP GetClassID(CLSID* out) override
+    {
+        *out = m_class;
+        return S_OK;
+    }
+    STDMETHODIMP Load(IStorage*) override { return S_OK; }
+    STDMETHODIMP Save(IStorage*, BOOL) override { return S_OK; }
+    STDMETHODIMP Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC, LPCRECTL, LPCRECTL,
+                      BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override
+    {
+        return S_OK;
+    }
+    STDMETHODIMP GetControlInfo(CONTROLINFO*) override { return E_NOTIMPL; }
+    STDMETHODIMP OnMnemonic(LPMSG) override { return E_NOTIMPL; }
+    STDMETHODIMP OnAmbientPropertyChange(DISPID) override { return S_OK; }
+    STDMETHODIMP FreezeEvents(BOOL) override { return S_OK; }
+    void SetReportedExtent(SIZEL size) { m_extent = size; }
+    std::vector<SIZEL> given;
+
+private:
+    void* OtherInterface(REFIID riid) override
+    {
+        return m_control && riid == IID_IOleControl ? static_cast<IOleControl*>(this) : nullptr;
+    }
+    bool m_control;
+};
+
+// The sheet shown at 200 % and scrolled, objects placed over its cells.
+class ZoomedObjects : public ObjectItems {
+protected:
+    void SetUp() override
+    {
+        ObjectItems::SetUp();
+        sheet().SetZoom(200);
+        grid().SetupZoom(nullptr);
+        grid().RecalcAllMaps();
+        grid().ScrollColumns(1);
+        grid().ScrollRows(2);
+    }
+    // An object over the cells, with an object of its own when given one (the item owns it).
+    CQVOleRectItem* Place(const RECT& cells, SizedObject* object = nullptr)
+    {
+        CQVOleRectItem* item = AddObject(cells);
+        item->m_lpObject = object;
+        return item;
+    }
+    // Open in place in the test's window.
+    void OpenInPlace(CQVOleRectItem* item)
+    {
+        item->m_pView = view;
+        item->SetItemStateForTesting(COleClientItem::activeUIState);
+    }
+    RECT Pending()
+    {
+        RECT r{};
+        ::GetUpdateRect(hwnd(), &r, FALSE);
+        return r;
+    }
+    static std::vector<int> Edges(const RECT& r) { return {int(r.left), int(r.top), int(r.right), int(r.bottom)}; }
+};
+
+} // namespace
+
+TEST_F(ZoomedObjects, AnObjectAskedForItsPlaceAnswersItsCellsAtTheZoomAndScroll)
+{
+    CQVOleRectItem* item = Place(RECT{3, 4, 4, 6});
+    const CRect own = item->GetRect();
+    CRect asked;
+    item->OnGetItemPosition(asked);
+    EXPECT_EQ(Edges(asked), (std::vector<int>{0, 0, 288, 192})) << "open in no window";
+    EXPECT_EQ(Edges(item->GetRect()), Edges(own)) << "and the item keeps its own rectangle";
+    OpenInPlace(item);
+    item->OnGetItemPosition(asked);
+    EXPECT_EQ(Edges(asked), Edges(grid().RangeToClientRect(RECT{3, 4, 4, 6}, 0)));
+    EXPECT_EQ(Edges(item->GetRect()), Edges(asked));
+    // In frozen rows the object is where the frozen band shows it, whatever the scroll.
+    const int rows[2] = {0, 1};
+    grid().SetFrozenPanes(nullptr, rows);
+    grid().SetFirstRow(8, 0);
+    CQVOleRectItem* top = Place(RECT{3, 0, 4, 1});
+    OpenInPlace(top);
+    top->OnGetItemPosition(asked);
+    EXPECT_EQ(Edges(asked), Edges(grid().RangeToClientRect(RECT{3, 0, 4, 1}, 0x100)));
+}
+
+TEST_F(ZoomedObjects, AnObjectMovedInPlaceIsRecordedOnTheSheetAtItsNewCells)
+{
+    CQVOleRectItem* item = Place(RECT{3, 4, 4, 6});
+    CSCntrItem* c = CSObjectView::ContainerOf(item);
+    OpenInPlace(item);
+    book->SetModifiedFlag(FALSE);
+    // Two window pixels inside the cells' corner: one sheet pixel at 200 %.
+    RECT target = grid().RangeToClientRect(RECT{1, 2, 2, 3}, 0);
+    target.left += 2;
+    target.top += 2;
+    item->OnChangeItemPosition(CRect(target));
+    RECT cells = grid().CellRangeToRect(RECT{1, 2, 2, 3});
+    cells.left += 1;
+    cells.top += 1;
+    EXPECT_EQ(Edges(c->m_rect), Edges(cells));
+    EXPECT_EQ(c->m_startCell, CPoint(1, 2));
+    EXPECT_EQ(c->m_startOffset, CPoint(1, 1));
+    EXPECT_EQ(c->m_size, c->m_rect.Size());
+    EXPECT_TRUE(book->IsModified());
+    EXPECT_EQ(objects().HitTestItem(CellCenter(1, 2)), item);
+    // The place it has already changes nothing.
+    book->SetModifiedFlag(FALSE);
+    item->OnChangeItemPosition(CRect(target));
+    EXPECT_FALSE(book->IsModified());
+}
+
+TEST_F(ZoomedObjects, AnObjectTheServerResizesTakesTheSizeWithoutAStepAndItsWindowFollows)
+{
+    auto* object = new SizedObject(false);
+    // 240 x 120 window pixels: 120 x 60 sheet pixels at 200 %.
+    object->SetReportedExtent(SIZEL{6350, 3175});
+    CQVOleRectItem* item = Place(RECT{3, 4, 4, 6}, object);
+    CSCntrItem* c = CSObjectView::ContainerOf(item);
+    const CRect before = c->m_rect;
+    const RECT client = grid().RangeToClientRect(RECT{3, 4, 4, 6}, 0);
+    const CString undo = sheet().GetUndoText();
+    OpenInPlace(item);
+    item->OnChange(OLE_CHANGED, 0);
+    EXPECT_EQ(Edges(c->m_rect), Edges(CRect(before.TopLeft(), CSize(120, 60))));
+    EXPECT_EQ(Edges(item->GetRect()), Edges(CRect(CPoint(client.left, client.top), CSize(240, 120))));
+    EXPECT_EQ(sheet().GetUndoText(), undo);
+    EXPECT_TRUE(book->IsModified());
+}
+
+TEST_F(ZoomedObjects, AChangedObjectRepaintsItsPlaceAndStaysSelected)
+{
+    CQVOleRectItem* item = Place(RECT{1, 2, 2, 3});
+    objects().SelectItem(item, false);
+    const RECT place = objects().ItemClientRect(item, 0);
+    const struct {
+        OLE_NOTIFICATION code;
+        bool repaints;
+    } cases[] = {{OLE_CHANGED, true}, {OLE_CHANGED_STATE, true}, {OLE_CHANGED_ASPECT, true},
+                 {OLE_SAVED, false},  {OLE_CLOSED, false},        {OLE_RENAMED, false}};
+    for (const auto& t : cases) {
+        ::UpdateWindow(hwnd());
+        item->OnChange(t.code, 0);
+        const RECT dirty = Pending();
+        RECT both{};
+        EXPECT_EQ(IntersectRect(&both, &dirty, &place) && EqualRect(&both, &place), t.repaints) << t.code;
+        EXPECT_FALSE(::PtInRect(&dirty, POINT{width - 4, height - 4})) << t.code << ": only the object's place";
+        EXPECT_EQ(objects().GetSelectedItem(), item) << t.code;
+    }
+}
+
+TEST_F(ZoomedObjects, AControlPlacedThroughTheWindowTakesItsSizeAtTheZoomAsItsExtent)
+{
+    auto* control = new SizedObject(true);
+    CQVOleRectItem* item = Place(RECT{3, 4, 4, 6}, control);
+    CSCntrItem* c = CSObjectView::ContainerOf(item);
+    // 96 x 48 sheet pixels are 192 x 96 window pixels: two inches by one.
+    const CRect moved(c->m_rect.left, c->m_rect.top, c->m_rect.left + 96, c->m_rect.top + 48);
+    ASSERT_TRUE(c->MoveToRect(moved, objects(), false));
+    ASSERT_EQ(control->given.size(), 1u);
+    EXPECT_EQ(control->given[0].cx, 5080);
+    EXPECT_EQ(control->given[0].cy, 2540);
+    // Open in place, the control keeps the extent it has.
+    OpenInPlace(item);
+    ASSERT_TRUE(c->MoveToRect(CRect(moved.TopLeft(), CSize(48, 48)), objects(), false));
+    EXPECT_EQ(control->given.size(), 1u);
+}
+
+TEST_F(ObjectItems, AnObjectActivatedInAWindowClosesTheOneOpenThereBefore)
+{
+    CQVOleRectItem* first = AddObject(RECT{1, 1, 2, 3});
+    CQVOleRectItem* second = AddObject(RECT{4, 1, 5, 3});
+    for (CQVOleRectItem* item : {first, second}) {
+        item->m_pView = view;
+        item->SetItemStateForTesting(COleClientItem::activeUIState);
+    }
+    CSObjectView::ContainerOf(second)->OnActivate();
+    EXPECT_EQ(first->GetItemState(), UINT(COleClientItem::loadedState));
+    EXPECT_EQ(second->GetItemState(), UINT(COleClientItem::activeUIState)) << "itself it leaves open";
 }
