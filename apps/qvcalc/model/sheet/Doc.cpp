@@ -444,8 +444,9 @@ void CSDoc::SetFrozenPanes(int cols, int rows)
     m_frozenRowLast = std::max(0, std::min(rows, 65536) - 1);
     InvalidateBreaks();
     SetDirty();
+    CSWorkbook* wb = GetWorkbookDocument();
     // Only the windows of this sheet take its panes: another sheet's would lose its scroll place.
-    if (CSWorkbook* wb = GetWorkbookDocument(); wb && m_viewUpdate)
+    if (wb && m_viewUpdate)
         for (POSITION pos = wb->GetFirstViewPosition(); pos;) {
             auto* view = dynamic_cast<CSView*>(wb->GetNextView(pos));
             CSSpreadView* grid = view ? view->GetSpreadView() : nullptr;
@@ -455,8 +456,7 @@ void CSDoc::SetFrozenPanes(int cols, int rows)
     // The frozen lines repeat on every page: the pages are laid out again where they show.
     if (m_repaginator)
         m_repaginator->Invalidate();
-    const CSWorkbook* book = GetWorkbookDocument();
-    if (IsPaginationNeeded() && !(book && book->IsLoading())) {
+    if (IsPaginationNeeded() && !(wb && wb->IsLoading())) {
         EnsureColumnBreaks();
         EnsureRowBreaks();
     }
