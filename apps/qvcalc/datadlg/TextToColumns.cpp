@@ -96,6 +96,9 @@ BOOL RunTextToColumns(CSDoc& sheet, const CSRange* ranges, int count)
     CSRange range = ranges[0];
     if (range.top > range.bottom)
         std::swap(range.top, range.bottom);
+    // A column without texts has nothing to split: no wizard.
+    if (sheet.IsRangeBlank(range))
+        return FALSE;
     if (sheet.IsRangeLocked(range)) {
         sheet.Warn(CSMSG_LOCKED);
         return FALSE;

@@ -42,7 +42,7 @@ CST2CResources SpreadsheetTextToColumnsIds();
 CST2CMemory SpreadsheetTextToColumnsMemory();
 void ResetTextToColumnsChoicesForTesting();
 
-// The command over the selection: nothing unless it is one range one column wide and open to
-// edits; the wizard runs over its texts and on Finish each row's fields go into the cells from
+// The command over the selection: nothing unless it is one range one column wide, holding a
+// text and open to edits; the wizard runs over its texts and on Finish each row's fields go into the cells from
 // its column rightwards, as typed, one undo step. FALSE when nothing was written.
 BOOL RunTextToColumns(CSDoc& sheet, const CSRange* ranges, int count);

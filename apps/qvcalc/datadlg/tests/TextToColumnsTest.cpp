@@ -123,6 +123,11 @@ TEST_F(TextToColumns, OnlyOneOpenColumnIsSplit)
     EXPECT_FALSE(RunTextToColumns(*m_sheet, two, 2));
     EXPECT_FALSE(Run(CSRange{0, 0, 1, 0}));
     EXPECT_EQ(Row(0, 2), u"a;b|c;d");
+    // Nor for a column without texts: the script's answer stays unused.
+    HeadlessScriptSetForTesting({{kTitle, IDCANCEL, {}}});
+    EXPECT_FALSE(Run(CSRange{3, 0, 3, 5}));
+    HeadlessAnswer unused;
+    EXPECT_TRUE(HeadlessScriptTake(kTitle, u"", &unused));
     // Cancel writes nothing.
     HeadlessScriptSetForTesting({{kTitle, IDCANCEL, {}}});
     EXPECT_FALSE(Run(CSRange{0, 0, 0, 0}));

@@ -173,7 +173,9 @@ void CSDoc::GetContentExtent(int& col, int& row)
 
 void CSDoc::Warn(UINT messageId)
 {
-    AfxMessageBox(messageId, MB_OK | MB_ICONWARNING);
+    // A caller that turned the engine's notifications off works unattended.
+    if (GetNotifyEnable())
+        AfxMessageBox(messageId, MB_OK | MB_ICONWARNING);
 }
 
 int CSDoc::SetCellText(int col, int row, std::u16string_view text)
@@ -209,6 +211,9 @@ void CSDoc::OnExtentChanged()
     GetLastCell(col, row);
     const POINT last{col, row};
     UpdateViews(nullptr, 9, &last);
+    // More cells may make more pages.
+    RecalcDocumentItem(10);
+    RecalcDocumentItem(15);
 }
 
 void CSDoc::UpdateViews(CView* sender, LPARAM hint, const void* object)
@@ -439,6 +444,22 @@ void CSDoc::SetFrozenPanes(int cols, int rows)
     m_frozenRowLast = std::max(0, std::min(rows, 65536) - 1);
     InvalidateBreaks();
     SetDirty();
+    CSWorkbook* wb = GetWorkbookDocument();
+    // Only the windows of this sheet take its panes: another sheet's would lose its scroll place.
+    if (wb && m_viewUpdate)
+        for (POSITION pos = wb->GetFirstViewPosition(); pos;) {
+            auto* view = dynamic_cast<CSView*>(wb->GetNextView(pos));
+            CSSpreadView* grid = view ? view->GetSpreadView() : nullptr;
+            if (grid && grid->GetActiveSheet() == this)
+                grid->OnUpdate(nullptr, 17, nullptr);
+        }
+    // The frozen lines repeat on every page: the pages are laid out again where they show.
+    if (m_repaginator)
+        m_repaginator->Invalidate();
+    if (IsPaginationNeeded() && !(wb && wb->IsLoading())) {
+        EnsureColumnBreaks();
+        EnsureRowBreaks();
+    }
 }
 
 std::optional<std::pair<int, int>> CSDoc::GetPrintTitlesFirst() const
@@ -460,9 +481,6 @@ void CSDoc::SetPrintTitles(std::optional<std::pair<int, int>> columns, std::opti
     // Frozen panes always start at the first line.
     SetFrozenPanes(columns ? std::max(columns->first, columns->second) + 1 : 0,
                    rows ? std::max(rows->first, rows->second) + 1 : 0);
-    if (m_repaginator)
-        m_repaginator->Invalidate();
-    UpdateViews(nullptr, 17, nullptr);
 }
 
 int CSDoc::GetPrintTitleExtent(bool rows) const
@@ -1214,6 +1232,13 @@ void CSDoc::AdjustNamesForDelete(const CSRange& range, bool shiftLeft)
     if (const int n = GetSheetIndex(); wb && n >= 0)
         wb->GetNameManager().ItemsAfterDelete(n, range, shiftLeft);
     ProcessDependentRefreshes();
+}
+
+void CSDoc::MoveNamedArea(const CSRange& range, int dx, int dy)
+{
+    CSWorkbook* wb = GetWorkbookDocument();
+    if (const int n = GetSheetIndex(); wb && n >= 0)
+        wb->GetNameManager().MoveItemsInRange(n, range, dx, dy);
 }
 
 void CSDoc::LoadSheetStream(IStorage* storage)

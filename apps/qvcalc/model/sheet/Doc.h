@@ -335,6 +335,8 @@ public:
     void InsertCells(const CSRange& range, bool shiftRight) override;
     void MoveCells(const CSRange& range, int dx, int dy, int mode, int insertKind) override;
     void SortRange(const CSRange& range, const CSSortRecord& sort) override;
+    // The views hear of the filled range once, at the end; the page items follow.
+    void FillFromEdge(const CSRange& range, int direction) override;
     // With automatic calculation on for the run; every document item recalculated, and the
     // pending recalculation settled when it was off.
     void RecalculateAll();
@@ -553,6 +555,8 @@ public:
     // then the queued dependents are refreshed.
     void AdjustNamesForInsert(const CSRange& range, bool shiftRight) override;
     void AdjustNamesForDelete(const CSRange& range, bool shiftLeft) override;
+    // The workbook's names and range items of exactly the moved range go with its cells.
+    void MoveNamedArea(const CSRange& range, int dx, int dy) override;
     // The sheet's data kept in a storage's "Spreadsheet" stream; loading a storage without it
     // reads an empty sheet and creates nothing. Damage raises the archive exception and
     // reverts the sheet.

@@ -200,6 +200,24 @@ void CSDoc::SortRange(const CSRange& range, const CSSortRecord& sort)
     RunEdit(kModified | kPages | kLines | kSettle, [&] { CSTable::SortRange(range, sort); });
 }
 
+void CSDoc::FillFromEdge(const CSRange& range, int direction)
+{
+    const BOOL update = m_viewUpdate;
+    m_viewUpdate = FALSE;
+    try {
+        const WaitScope wait(GetWorkbookDocument());
+        CSTable::FillFromEdge(range, direction);
+    } catch (...) {
+        m_viewUpdate = update;
+        throw;
+    }
+    m_viewUpdate = update;
+    const RECT filled{range.left, range.top, range.right, range.bottom};
+    UpdateViews(nullptr, 21, &filled);
+    // After the views listen again: cells the page items change repaint themselves.
+    AfterEdit(kModified | kPages);
+}
+
 void CSDoc::RecalculateAll()
 {
     const BOOL wasOn = GetAutoCalc();

@@ -90,18 +90,21 @@ void CSTable::ReportException(CException* e)
 
 // ---- view flags ----
 
+// The view flags are kept in the file: each change is one of the workbook.
 void CSTable::SetShowFormulasFlag(bool on)
 {
     SetShowFormulas(on);
     OnColumnWidthsChanged();
     OnColumnLayoutChanged();
     RepaintAll();
+    SetDirty();
 }
 
 void CSTable::SetShowGrid(BOOL on)
 {
     m_showGrid = on != 0;
     RepaintAll();
+    SetDirty();
 }
 
 void CSTable::SetShowPageBreaks(BOOL on)
@@ -109,6 +112,7 @@ void CSTable::SetShowPageBreaks(BOOL on)
     m_showPageBreaks = on != 0;
     RecomputeAllBreaks();
     RepaintAll();
+    SetDirty();
 }
 
 void CSTable::SetPageBreakPreview(BOOL on)
@@ -124,6 +128,7 @@ void CSTable::SetZoom(int zoom)
     m_ownZoom = zoom != CSAppSettings::Get().zoom;
     OnZoomChanged(zoom);
     RepaintAll();
+    SetDirty();
 }
 
 // ---- protection ----
@@ -1256,6 +1261,9 @@ void CSTable::Playback(Stack stack)
             ar >> r.left >> r.top >> r.right >> r.bottom >> dx >> dy >> flags;
             if (!IsValidRange(r))
                 AfxThrowArchiveException(CArchiveException::badIndex);
+            // A moved range's names go back (and forth) with its cells, as the move took them.
+            if (flags == 0)
+                MoveNamedArea(r, dx, dy);
             MoveBlock(r, dx, dy, flags, false);
             const CSRange back{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
             const int goOn = stack == Stack::undo ? SaveRedoRaw(back, -dx, -dy, flags, inverse)

@@ -65,6 +65,20 @@ TEST_F(SheetHints, AnEditedCellRepaintsItself)
     sheet().EnableViewUpdate(TRUE);
 }
 
+// The sheet's frozen panes reach the window showing it, and another sheet's do not.
+TEST_F(SheetHints, FrozenPanesReachTheWindowOfTheirSheet)
+{
+    sheet().SetFrozenPanes(2, 3);
+    EXPECT_TRUE(grid().HasFrozenColumns());
+    EXPECT_TRUE(grid().HasFrozenRows());
+    sheet().SetFrozenPanes(0, 0);
+    EXPECT_FALSE(grid().HasFrozenColumns());
+    EXPECT_FALSE(grid().HasFrozenRows());
+    ASSERT_GT(book->GetSheetCount(), 1);
+    book->GetSheet(1)->SetFrozenPanes(1, 1);
+    EXPECT_FALSE(grid().HasFrozenRows());
+}
+
 TEST_F(SheetHints, WidthsAndHeightsMoveTheGrid)
 {
     sheet().SetColumnWidth(1, 150);

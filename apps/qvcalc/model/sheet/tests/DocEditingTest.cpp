@@ -8,17 +8,50 @@
 #include "apps/qvcalc/printing/Repaginator.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/MemFile.h"
+#include "platform/mfcui/View.h"
 #include "platform/win/Utf.h"
 #include "support/qvcells/Parse.h"
 #include "support/qvcells/Ref.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
 class DocEditing : public booktest::SheetTest {
 protected:
     DocEditing() : SheetTest(2) {}
+};
+
+// A view of the workbook that records the hints it hears, with the rectangle of a range hint.
+class HintView : public CView {
+public:
+    explicit HintView(CSWorkbook& wb) : m_wb(wb) { m_wb.AddView(this); }
+    ~HintView() override
+    {
+        // Its only view going would close the workbook.
+        const BOOL autoDelete = m_wb.m_bAutoDelete;
+        m_wb.m_bAutoDelete = FALSE;
+        m_wb.RemoveView(this);
+        m_wb.m_bAutoDelete = autoDelete;
+    }
+    void OnDraw(CDC*) override {}
+    void OnUpdate(CView*, LPARAM hint, CObject* object) override
+    {
+        hints.push_back(int(hint));
+        if (hint == 21 && object) {
+            const RECT& r = *reinterpret_cast<const RECT*>(object);
+            lastRect = std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                       std::to_string(r.bottom);
+        }
+    }
+    std::vector<int> hints;
+    std::string lastRect;
+
+private:
+    CSWorkbook& m_wb;
 };
 
 // Edits mark the workbook modified (a copy does not), and those that change the pages bring
@@ -284,6 +317,130 @@ TEST_F(DocEditing, AMergedFirstAreaPrintsAsItsAnchor)
     CSRangeNode second(m_sheet, CSRange{4, 4, 5, 5});
     second.Append(m_sheet, CSRange{1, 1, 2, 2});
     EXPECT_EQ(PrintRangeList(0, second, m_sheet), u"E5..F6" + sep + u"B2..C3") << "only the first area";
+}
+
+// A range moved by dragging takes the name that covers exactly it along; undo and redo move the
+// name with the cells; a copy leaves it where it is.
+TEST_F(DocEditing, ANameFollowsItsMovedRange)
+{
+    CSNameManager& names = m_wb->GetNameManager();
+    ASSERT_TRUE(names.DefineNameForRange({1, 1, 2, 2}, u"Box", *m_sheet->ctx(), 0, m_sheet));
+    auto text = [&] { return booktest::U8(CSNameManager::GetNameAreasText(*names.FindName(u"Box"), m_sheet)); };
+    Enter(*m_sheet, 1, 1, u"4");
+    Enter(*m_sheet, 2, 2, u"5");
+    Enter(*m_sheet, 0, 9, u"=SUM(Box)");
+    m_sheet->MoveCells({1, 1, 2, 2}, 2, 1, 0, 0);
+    EXPECT_EQ(text(), "=$D$3..$E$4");
+    m_sheet->RecalculateAll();
+    EXPECT_EQ(Text(*m_sheet, 0, 9), u"9") << "the formula still sums the moved cells";
+    m_sheet->Undo();
+    EXPECT_EQ(text(), "=$B$2..$C$3");
+    m_sheet->Redo();
+    EXPECT_EQ(text(), "=$D$3..$E$4");
+    m_sheet->MoveCells({3, 2, 4, 3}, 0, 5, 15, 0);
+    EXPECT_EQ(text(), "=$D$3..$E$4") << "a copy";
+}
+
+// Filling from an edge is one change for the views (their updates held, then the filled range
+// once), marks the workbook modified and brings the page items up to date.
+TEST_F(DocEditing, FillingFromAnEdgeIsOneChangeOfTheWorkbook)
+{
+    const int lastCol = m_sheet->GetLastColumn();
+    Enter(*m_sheet, 0, 399, u"end");
+    Enter(*m_sheet, 2, 398, u"=PAGE(A400)");
+    Enter(*m_sheet, 1, 0, u"x");
+    m_sheet->SetRowHeight(0, 80);
+    m_sheet->DoNonIdleCalc();
+    const std::u16string before = Text(*m_sheet, 2, 398);
+    m_wb->SetModifiedFlag(FALSE);
+    {
+        HintView view(*m_wb);
+        m_sheet->FillFromEdge({0, 0, lastCol, 99}, CSFILL_DOWN);
+        // After it only the cells the page items change repaint themselves.
+        ASSERT_FALSE(view.hints.empty());
+        EXPECT_EQ(view.hints.front(), 21) << "nothing while filling";
+        EXPECT_EQ(std::count(view.hints.begin(), view.hints.end(), 21), 1);
+        EXPECT_EQ(view.lastRect, "0,0," + std::to_string(lastCol) + ",99");
+    }
+    EXPECT_TRUE(m_wb->IsModified());
+    EXPECT_EQ(Text(*m_sheet, 1, 99), u"x");
+    EXPECT_EQ(m_sheet->GetRowHeight(99), m_sheet->GetRowHeight(0)) << "whole rows take the edge's height";
+    const std::u16string page = qvwin::FromUtf8(std::to_string(m_sheet->GetRepaginator().PageOfCell(0, 399)));
+    ASSERT_NE(page, before);
+    EXPECT_EQ(Text(*m_sheet, 2, 398), page);
+}
+
+// What the sheet shows and keeps in its file (grid, page breaks, zoom, formulas) marks the
+// workbook modified; a workbook opened with them is not.
+TEST_F(DocEditing, ViewChoicesMarkTheWorkbookModified)
+{
+    const struct {
+        const char* what;
+        std::function<void(CSDoc&)> change;
+    } cases[] = {
+        {"grid", [](CSDoc& s) { s.SetShowGrid(FALSE); }},
+        {"page breaks", [](CSDoc& s) { s.SetShowPageBreaks(!s.GetShowPageBreaks()); }},
+        {"zoom", [](CSDoc& s) { s.SetZoom(150); }},
+        {"formulas", [](CSDoc& s) { s.SetShowFormulasFlag(true); }},
+    };
+    for (const auto& c : cases) {
+        m_wb->SetModifiedFlag(FALSE);
+        c.change(*m_sheet);
+        EXPECT_TRUE(m_wb->IsModified()) << c.what;
+    }
+    const std::string path = TempPath("view.qzs");
+    ASSERT_TRUE(m_wb->OnSaveDocument(booktest::Path16(path)));
+    CSWorkbook* again = NewBook();
+    ASSERT_TRUE(again->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(again->GetSheet(0)->GetZoom(), 150);
+    EXPECT_FALSE(again->GetSheet(0)->GetShowGrid());
+    EXPECT_FALSE(again->IsModified());
+    Close(again);
+}
+
+// Cells reaching further right number the pages again: the page items follow.
+TEST_F(DocEditing, AWiderExtentBringsThePageItemsUpToDate)
+{
+    Enter(*m_sheet, 0, 0, u"=PAGE(A100)");
+    Enter(*m_sheet, 0, 99, u"end");
+    m_sheet->DoNonIdleCalc();
+    auto pageOf = [&] { return qvwin::FromUtf8(std::to_string(m_sheet->GetRepaginator().PageOfCell(0, 99))); };
+    const std::u16string before = Text(*m_sheet, 0, 0);
+    ASSERT_EQ(before, pageOf());
+    Enter(*m_sheet, 40, 0, u"far right");
+    ASSERT_NE(pageOf(), before);
+    EXPECT_EQ(Text(*m_sheet, 0, 0), pageOf());
+}
+
+// Freezing or unfreezing a sheet whose breaks are shown lays them out again at once.
+TEST_F(DocEditing, FreezingLaysOutTheShownBreaksAgain)
+{
+    m_sheet->SetShowPageBreaks(TRUE);
+    Enter(*m_sheet, 0, 199, u"end");
+    for (const auto& [cols, rows] : {std::pair{1, 2}, {0, 0}}) {
+        m_sheet->InvalidateBreaks();
+        m_sheet->SetFrozenPanes(cols, rows);
+        EXPECT_EQ(m_sheet->GetFrozenRows(), rows);
+        EXPECT_TRUE(m_sheet->AreBreaksValid()) << cols;
+    }
+}
+
+// A sheet whose engine notifications are off shows no message: a refused edit stays silent.
+TEST_F(DocEditing, NoMessageWhileNotificationsAreOff)
+{
+    Enter(*m_sheet, 0, 0, u"kept");
+    CSFormat locked;
+    locked.Engine().SetLock(TRUE);
+    m_sheet->ApplyFormatToRange({0, 0, 0, 0}, locked, nullptr);
+    ASSERT_TRUE(m_sheet->Protect(u""));
+    m_sheet->SetNotifyEnable(FALSE);
+    Enter(*m_sheet, 0, 0, u"lost");
+    EXPECT_EQ(Text(*m_sheet, 0, 0), u"kept");
+    EXPECT_TRUE(booktest::Shown().empty());
+    m_sheet->SetNotifyEnable(TRUE);
+    Enter(*m_sheet, 0, 0, u"lost");
+    EXPECT_EQ(booktest::Shown().size(), 1u);
+    EXPECT_EQ(Text(*m_sheet, 0, 0), u"kept");
 }
 
 using SheetIteration = DocEditing;
