@@ -205,8 +205,9 @@ void CTextBody::DrawLine(HDC dc, CWView* view, int a, int frame, int page)
                 JustifyState() = Justification{T, blanks, std::max(0, pieceRight - before - part - startX)};
             }
         }
-        if (!seg.advances)
-            ComputeAdvances(k, a);
+        // Measured for each paint: an edit that leaves the line's segments standing (an insert
+        // through automation) would leave advances for fewer characters than the segment holds.
+        ComputeAdvances(k, a);
         ResetJustification();
         const INT* adv = (*segs)[k].advances;
         // Underlines first, whole across format changes; the text then draws without its own.
