@@ -47,7 +47,9 @@ for t in "${selected[@]}"; do
 done
 cmake --build build-san -j "$QV_JOBS" --target "${exes[@]}"
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+# Freed blocks the sanitizer holds back count towards the memory limit; a smaller hold keeps the
+# limit about the reader's own memory (a long run otherwise fills the default 256 MB with them).
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=32
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 findings_dir=$(cd .. && pwd)/shared/fuzz-findings

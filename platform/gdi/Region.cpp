@@ -43,15 +43,32 @@ struct BandBuilder {
     }
 };
 
-Spans spansAt(const Region& r, LONG y)
-{
-    Spans s;
-    for (const RECT& rc : r.rects)
-        if (rc.top <= y && y < rc.bottom)
+// The spans of a region's rectangles at rising y: each rectangle enters once its top is reached
+// and leaves past its bottom, so a walk over every band costs the rectangles once, not once a band.
+class SpanSweep {
+public:
+    explicit SpanSweep(const Region& r) : m_byTop(r.rects)
+    {
+        std::sort(m_byTop.begin(), m_byTop.end(), [](const RECT& a, const RECT& b) { return a.top < b.top; });
+    }
+    // y must not fall between calls.
+    Spans at(LONG y)
+    {
+        while (m_next < m_byTop.size() && m_byTop[m_next].top <= y)
+            m_active.push_back(m_byTop[m_next++]);
+        std::erase_if(m_active, [y](const RECT& rc) { return rc.bottom <= y; });
+        Spans s;
+        for (const RECT& rc : m_active)
             s.push_back({rc.left, rc.right});
-    std::sort(s.begin(), s.end());
-    return s;
-}
+        std::sort(s.begin(), s.end());
+        return s;
+    }
+
+private:
+    std::vector<RECT> m_byTop;
+    size_t m_next = 0;
+    std::vector<RECT> m_active;
+};
 
 Spans combineSpans(const Spans& a, const Spans& b, int mode)
 {
@@ -116,8 +133,9 @@ Region Region::combine(const Region& a, const Region& b, int mode)
     std::sort(ys.begin(), ys.end());
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     BandBuilder bb;
+    SpanSweep sa(a), sb(b);
     for (size_t i = 0; i + 1 < ys.size(); ++i) {
-        Spans s = combineSpans(spansAt(a, ys[i]), spansAt(b, ys[i]), mode);
+        Spans s = combineSpans(sa.at(ys[i]), sb.at(ys[i]), mode);
         if (s.empty()) {
             bb.flush();
             continue;
