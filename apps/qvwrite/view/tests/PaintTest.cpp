@@ -556,6 +556,7 @@ TEST_F(ViewColumnLines, TheLinesStopShortOfTheTallestObjectOnAColumnsFirstLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.column << " " << c.inSecondLine);
         TearDown();
+        app.reset(); // one program at a time: the next start would share its globals
         SetUp();
         if (c.column >= 0) {
             auto* picture = new GImage(c.inSecondLine ? 9 : 7, body);
