@@ -72,33 +72,42 @@ private:
 
 Spans combineSpans(const Spans& a, const Spans& b, int mode)
 {
-    std::vector<LONG> xs;
+    // One walk over both sides' span edges, counting how many spans of each cover the walk
+    // (a band's spans may overlap), so a band costs its edges once, not once per edge.
+    struct Edge {
+        LONG x;
+        int da, db;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(2 * (a.size() + b.size()));
     for (auto& [l, r] : a) {
-        xs.push_back(l);
-        xs.push_back(r);
+        edges.push_back({l, 1, 0});
+        edges.push_back({r, -1, 0});
     }
     for (auto& [l, r] : b) {
-        xs.push_back(l);
-        xs.push_back(r);
+        edges.push_back({l, 0, 1});
+        edges.push_back({r, 0, -1});
     }
-    std::sort(xs.begin(), xs.end());
-    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-    auto in = [](const Spans& s, LONG x) {
-        for (auto& [l, r] : s)
-            if (l <= x && x < r)
-                return true;
-        return false;
-    };
+    std::sort(edges.begin(), edges.end(), [](const Edge& p, const Edge& q) { return p.x < q.x; });
     Spans out;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
-        bool ia = in(a, xs[i]), ib = in(b, xs[i]);
-        bool v = mode == RGN_AND ? ia && ib : mode == RGN_OR ? ia || ib : mode == RGN_XOR ? ia != ib : ia && !ib;
+    int ca = 0, cb = 0;
+    for (size_t i = 0; i < edges.size();) {
+        const LONG x = edges[i].x;
+        for (; i < edges.size() && edges[i].x == x; ++i) {
+            ca += edges[i].da;
+            cb += edges[i].db;
+        }
+        if (i == edges.size())
+            break;
+        const bool ia = ca > 0, ib = cb > 0;
+        const bool v = mode == RGN_AND ? ia && ib : mode == RGN_OR ? ia || ib : mode == RGN_XOR ? ia != ib : ia && !ib;
         if (!v)
             continue;
-        if (!out.empty() && out.back().second == xs[i])
-            out.back().second = xs[i + 1];
+        const LONG next = edges[i].x;
+        if (!out.empty() && out.back().second == x)
+            out.back().second = next;
         else
-            out.push_back({xs[i], xs[i + 1]});
+            out.push_back({x, next});
     }
     return out;
 }
@@ -348,7 +357,7 @@ HRGN WINAPI ExtCreateRegion(const XFORM* lpx, DWORD nCount, const RGNDATA* lpDat
     DWORD n = lpData->rdh.nCount;
     if (n > (nCount - sizeof(RGNDATAHEADER)) / sizeof(RECT) || n > 65536)
         return nullptr;
-    Region r;
+    Region raw;
     const RECT* rects = reinterpret_cast<const RECT*>(lpData->Buffer);
     for (DWORD i = 0; i < n; ++i) {
         RECT rc = rects[i];
@@ -360,9 +369,12 @@ HRGN WINAPI ExtCreateRegion(const XFORM* lpx, DWORD nCount, const RGNDATA* lpDat
             rc = RECT{dround((x1)), dround((y1)),
                       dround((x2)), dround((y2))};
         }
-        r = Region::combine(r, Region::fromRect(rc.left, rc.top, rc.right, rc.bottom), RGN_OR);
+        const Region one = Region::fromRect(rc.left, rc.top, rc.right, rc.bottom);
+        raw.rects.insert(raw.rects.end(), one.rects.begin(), one.rects.end());
     }
-    return newRegion(std::move(r));
+    // The rectangles may overlap or come in any order: one union makes them bands, at the cost of
+    // one sweep rather than one per rectangle.
+    return newRegion(Region::combine(raw, Region{}, RGN_OR));
 }
 
 int WINAPI CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode)

@@ -452,6 +452,42 @@ TEST(Regions, CombineTestAndDescribe)
         DeleteObject(h);
 }
 
+// A band of many spans, some of them overlapping (a region made from overlapping rectangles),
+// combined every way: each pixel of the band is in the result exactly when the mode says.
+TEST(Regions, ABandOfManyOverlappingSpansCombinesPixelByPixel)
+{
+    // Stripes [4i, 4i + 3) with a second run of rectangles overlapping each stripe's right end.
+    std::vector<BYTE> data(sizeof(RGNDATAHEADER) + 80 * sizeof(RECT));
+    auto* rd = reinterpret_cast<RGNDATA*>(data.data());
+    rd->rdh = RGNDATAHEADER{sizeof(RGNDATAHEADER), RDH_RECTANGLES, 80, 0, RECT{0, 0, 160, 4}};
+    auto* rc = reinterpret_cast<RECT*>(rd->Buffer);
+    for (int i = 0; i < 40; ++i) {
+        rc[2 * i] = RECT{4 * i, 0, 4 * i + 3, 4};
+        rc[2 * i + 1] = RECT{4 * i + 2, 0, 4 * i + 3, 4};
+    }
+    HRGN stripes = ExtCreateRegion(nullptr, DWORD(data.size()), rd);
+    HRGN block = CreateRectRgn(10, 0, 50, 4);
+    HRGN r = CreateRectRgn(0, 0, 0, 0);
+    const struct {
+        int mode;
+        bool (*in)(bool, bool);
+    } modes[] = {
+        {RGN_AND, [](bool s, bool b) { return s && b; }},
+        {RGN_OR, [](bool s, bool b) { return s || b; }},
+        {RGN_XOR, [](bool s, bool b) { return s != b; }},
+        {RGN_DIFF, [](bool s, bool b) { return s && !b; }},
+    };
+    for (const auto& m : modes) {
+        CombineRgn(r, stripes, block, m.mode);
+        for (int x = 0; x < 170; ++x) {
+            const bool s = x < 160 && x % 4 < 3, b = x >= 10 && x < 50;
+            EXPECT_EQ(bool(PtInRegion(r, x, 1)), m.in(s, b)) << "mode " << m.mode << " x " << x;
+        }
+    }
+    for (HRGN h : {stripes, block, r})
+        DeleteObject(h);
+}
+
 TEST(Regions, ClipLimitsDrawing)
 {
     Canvas c;
