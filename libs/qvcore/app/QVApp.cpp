@@ -47,9 +47,6 @@ public:
     }
 };
 
-CQVGetCurrentLanguage* g_shareLanguage = nullptr;
-CQVGetCurrentLanguageSpell* g_spellLanguage = nullptr;
-
 CString RunningProgram()
 {
     char16_t path[MAX_PATH * 2] = {};
@@ -117,10 +114,10 @@ CQVApp::CQVApp()
     m_pAppUI = std::make_unique<CXAppUI>();
     m_pAutoDeleteManager = std::make_unique<CQVAutoDeleteManager>();
     m_pRunApp = std::make_unique<CXRunApplication>();
-    g_shareLanguage = new CQVGetCurrentLanguage;
-    g_spellLanguage = new CQVGetCurrentLanguageSpell;
-    share_langid = g_shareLanguage;
-    spell_langid = g_spellLanguage;
+    m_pShareLanguage = std::make_unique<CQVGetCurrentLanguage>();
+    m_pSpellLanguage = std::make_unique<CQVGetCurrentLanguageSpell>();
+    share_langid = m_pShareLanguage.get();
+    spell_langid = m_pSpellLanguage.get();
 }
 
 CQVApp::~CQVApp()
@@ -128,14 +125,11 @@ CQVApp::~CQVApp()
     DestroyFileDialog();
     // MFC must not see the help path after the text that holds it is gone.
     m_pszHelpFilePath = nullptr;
-    if (share_langid == g_shareLanguage)
+    // A program started after this one keeps the hooks it installed.
+    if (share_langid == m_pShareLanguage.get())
         share_langid = nullptr;
-    if (spell_langid == g_spellLanguage)
+    if (spell_langid == m_pSpellLanguage.get())
         spell_langid = nullptr;
-    delete g_shareLanguage;
-    delete g_spellLanguage;
-    g_shareLanguage = nullptr;
-    g_spellLanguage = nullptr;
     delete m_pRecentFolders;
     delete m_pRecentFiles;
     if (m_pAppTypeInfo)

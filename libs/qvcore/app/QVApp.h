@@ -52,6 +52,8 @@ struct QVRecentListNotice {
 #define WM_QV_RECENTLISTCHANGED 2038
 
 class CQVAutoDeleteManager;
+class CXLanguageProvider;
+class CSpellCurrentLanguage;
 class CQVApp : public CWinApp {
     DECLARE_DYNCREATE(CQVApp)
 public:
@@ -258,6 +260,10 @@ private:
     std::unique_ptr<CQVAutoDeleteManager> m_pAutoDeleteManager;
     CQVFileDialog* m_pFileDialog = nullptr; // owned
     std::unique_ptr<CXRunApplication> m_pRunApp;
+    // What the shared and spelling libraries ask for the current language; installed for them
+    // by the newest program, each program's own.
+    std::unique_ptr<CXLanguageProvider> m_pShareLanguage;
+    std::unique_ptr<CSpellCurrentLanguage> m_pSpellLanguage;
     std::unique_ptr<CSpeller> m_pSpeller;
     std::unique_ptr<qvcore::seams::DdeHandler> m_pDdeHandler;
     CQVRecentFileList* m_pRecentFolders = nullptr; // owned

@@ -8,11 +8,14 @@
 #include "platform/mfcui/MultiDocTemplate.h"
 #include "platform/win/Registry.h"
 #include "platform/win/tests/RegistryTestDir.h"
+#include "support/qvshare/shell/Shell.h"
+#include "support/qvspell/Languages.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -152,6 +155,27 @@ public:
 private:
     std::filesystem::path m_old;
 };
+
+// The shared and spelling libraries ask the newest program for the language: a program closed
+// after a newer one started leaves the newer one's hooks in place.
+TEST(LanguageHooks, AnOlderProgramClosingLeavesTheNewerOnesHooks)
+{
+    auto older = std::make_unique<TestApp>();
+    auto newer = std::make_unique<TestApp>();
+    CXLanguageProvider* share = share_langid;
+    CSpellCurrentLanguage* spell = spell_langid;
+    ASSERT_NE(share, nullptr);
+    ASSERT_NE(spell, nullptr);
+    older.reset();
+    EXPECT_EQ(share_langid, share);
+    EXPECT_EQ(spell_langid, spell);
+    // Still alive: asking them reads the newer program.
+    share_langid->GetLanguageID();
+    spell_langid->GetCurrentLanguage();
+    newer.reset();
+    EXPECT_EQ(share_langid, nullptr);
+    EXPECT_EQ(spell_langid, nullptr);
+}
 
 TEST(PortableSettings, NumbersAreWrittenAsHexTextThatConfigparserReads)
 {
