@@ -46,12 +46,17 @@ CSObjectView* SheetViewOf(CSBaseView* view)
     return view && view->GetViewKind() == 1 ? dynamic_cast<CSObjectView*>(view) : nullptr;
 }
 
-// Window pixels to 96-dpi pixels at the resolution of the window's DC.
+// Device pixels to 96-dpi pixels at the resolution of the DC.
+CSize DeviceTo96(CDC& dc, CSize size)
+{
+    const int dpiX = dc.GetDeviceCaps(LOGPIXELSX), dpiY = dc.GetDeviceCaps(LOGPIXELSY);
+    return CSize(MulDiv(size.cx, 96, dpiX > 0 ? dpiX : 96), MulDiv(size.cy, 96, dpiY > 0 ? dpiY : 96));
+}
+
 CSize DeviceTo96(CWnd& window, CSize size)
 {
     CClientDC dc(&window);
-    const int dpiX = dc.GetDeviceCaps(LOGPIXELSX), dpiY = dc.GetDeviceCaps(LOGPIXELSY);
-    return CSize(MulDiv(size.cx, 96, dpiX > 0 ? dpiX : 96), MulDiv(size.cy, 96, dpiY > 0 ? dpiY : 96));
+    return DeviceTo96(dc, size);
 }
 
 } // namespace
@@ -245,6 +250,20 @@ CRect CSCntrItem::DefaultRect(const CSViewTable* sheet, int col, int row)
     r.left += 1;
     r.top += 1;
     return r;
+}
+
+CRect CSCntrItem::DefaultRect(CView* view, CDC* dc)
+{
+    if (CSObjectView* grid = SheetViewOf(view)) {
+        const POINT a = grid->GetActiveCell();
+        return DefaultRect(grid->GetActiveSheet(), a.x, a.y);
+    }
+    if (!view || !view->m_hWnd)
+        return DefaultRect(nullptr, 0, 0);
+    CRect client;
+    view->GetClientRect(&client);
+    const CSize size = dc ? DeviceTo96(*dc, client.Size()) : DeviceTo96(*view, client.Size());
+    return CRect(CPoint(0, 0), size);
 }
 
 void CSCntrItem::Serialize(CArchive& ar)

@@ -5,6 +5,7 @@
 
 #include "libs/qvcore/items/QVOleItem.h"
 
+class CDC;
 class CSBaseView;
 class CSObjectView;
 class CSViewTable;
@@ -50,6 +51,10 @@ public:
     // 3 x 2 inches without a sheet; with one, the cells (col, row)..(col + 4, row + 9) moved
     // to fit, inset by one pixel at the top left.
     static CRect DefaultRect(const CSViewTable* sheet, int activeCol, int activeRow);
+    // The same for a window: in a sheet window from its active cell on its active sheet; in
+    // another window its client area in 96-dpi pixels (at the resolution of dc, the window's
+    // own when null); 3 x 2 inches without a window.
+    static CRect DefaultRect(CView* view, CDC* dc = nullptr);
     void Serialize(CArchive& ar) override;
 
     int m_placement = CSPLACE_START;

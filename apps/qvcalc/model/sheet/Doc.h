@@ -341,8 +341,11 @@ public:
     // pending recalculation settled when it was off.
     void RecalculateAll();
     // The engine's document item (0 create date ... 19 row) calculated again in the formulas
-    // that read it.
+    // that read it, in the sheet's cells and then in the workbook's fields.
     void RecalcDocumentItem(int item);
+    // The data level's split of the region anchored at the cell; a region split marks the
+    // workbook modified.
+    void UnmergeAt(int col, int row) override;
     // The merge or split as one undo step (when record is set) and the workbook modified.
     void MergeWithUndo(const CSRange& range, bool record);
     void UnmergeWithUndo(const CSRange& range, bool record);

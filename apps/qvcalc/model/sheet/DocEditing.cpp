@@ -4,6 +4,7 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/NameManager.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -237,6 +238,22 @@ void CSDoc::RecalculateAll()
 void CSDoc::RecalcDocumentItem(int item)
 {
     RecalcDocumentItems(item);
+    // The workbook's form and merge fields read the same items.
+    if (CSWorkbook* book = GetWorkbookDocument())
+        book->OnRecalcDocumentItems(item);
+}
+
+void CSDoc::UnmergeAt(int col, int row)
+{
+    // Every removed cell asks here: only a region actually split changes the workbook.
+    const CSCell* cell = IsInBounds(col, row) ? FindCell(WORD(row), BYTE(col)) : nullptr;
+    const auto& merged = GetMergedRegions();
+    const bool split = (cell && cell->IsMerged()) ||
+                       std::any_of(merged.begin(), merged.end(),
+                                   [&](const CSRange& r) { return r.left == col && r.top == row; });
+    CSTable::UnmergeAt(col, row);
+    if (split)
+        SetDirty();
 }
 
 void CSDoc::MergeWithUndo(const CSRange& range, bool record)

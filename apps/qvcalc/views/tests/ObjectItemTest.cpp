@@ -15,6 +15,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Splitter.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/Menu.h"
@@ -956,4 +957,33 @@ TEST_F(ObjectItems, AnObjectActivatedInAWindowClosesTheOneOpenThereBefore)
     CSObjectView::ContainerOf(second)->OnActivate();
     EXPECT_EQ(first->GetItemState(), UINT(COleClientItem::loadedState));
     EXPECT_EQ(second->GetItemState(), UINT(COleClientItem::activeUIState)) << "itself it leaves open";
+}
+
+namespace {
+
+// A window that is not a sheet window, owned by the test.
+class PlainView : public CView {
+public:
+    void OnDraw(CDC*) override {}
+    void PostNcDestroy() override {}
+};
+
+} // namespace
+
+// A new object takes the block at the sheet window's active cell; in another window its
+// client area in 96-dpi pixels at the resolution of the device; 3 x 2 inches without a window.
+TEST_F(ObjectItems, ANewObjectTakesTheCellsAtTheActiveCellOrTheClientAreaOfAnotherWindow)
+{
+    grid().MoveToCell(POINT{2, 3});
+    EXPECT_EQ(CSCntrItem::DefaultRect(view), CSCntrItem::DefaultRect(&sheet(), 2, 3));
+    PlainView plain;
+    EXPECT_EQ(CSCntrItem::DefaultRect(&plain), CRect(0, 0, 288, 192)) << "no window yet";
+    EXPECT_EQ(CSCntrItem::DefaultRect(nullptr), CRect(0, 0, 288, 192));
+    ASSERT_TRUE(plain.Create(nullptr, u"plain", WS_CHILD | WS_VISIBLE, CRect(0, 0, 480, 240), &frame, 7));
+    EXPECT_EQ(CSCntrItem::DefaultRect(&plain), CRect(0, 0, 480, 240)) << "a 96-dpi screen";
+    CDC printer;
+    ASSERT_TRUE(printer.Attach(CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr)));
+    ASSERT_EQ(printer.GetDeviceCaps(LOGPIXELSX), 600);
+    EXPECT_EQ(CSCntrItem::DefaultRect(&plain, &printer), CRect(0, 0, 77, 38)) << "480 and 240 of 600 dpi";
+    plain.DestroyWindow();
 }

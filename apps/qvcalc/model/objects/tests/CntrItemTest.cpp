@@ -2,8 +2,14 @@
 
 #include "apps/qvcalc/model/sheet/ViewTable.h"
 #include "apps/qvcalc/model/tests/ModelTesting.h"
+#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "support/qvcells/Types.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -77,4 +83,35 @@ TEST(CntrItem, DefaultRectangleFitsTheBlockOnTheSheet)
     const CRect last = CSCntrItem::DefaultRect(&sheet, 254, 65534);
     EXPECT_EQ(last.left, LONG(251 * w + 1));
     EXPECT_EQ(last.top, LONG(65526 * h + 1));
+}
+
+using ContainerPlacing = booktest::BookTest;
+
+// A field placed on a sheet may stand on another page: the workbook recalculates its page
+// items; any other object only marks the workbook modified.
+TEST_F(ContainerPlacing, APlacedFieldBringsTheWorkbooksPageItemsUpToDate)
+{
+    auto* book = new booktest::ItemsBook;
+    CSDoc* sheet = book->GetSheet(0);
+    auto* field = new CQVCell(book, new CSCntrItem(0), u"Field1");
+    auto* plain = new CQVOleRectItem(book, new CSCntrItem(0));
+    const struct {
+        const char* what;
+        CQVOleRectItem* item;
+        bool pageItems;
+    } cases[] = {{"a field", field, true}, {"an object", plain, false}};
+    for (const auto& c : cases) {
+        auto* container = dynamic_cast<CSCntrItem*>(c.item->GetOleItem());
+        ASSERT_NE(container, nullptr) << c.what;
+        book->heard.clear();
+        book->SetModifiedFlag(FALSE);
+        container->PlaceAtRect(sheet, CRect(10, 20, 110, 60));
+        EXPECT_EQ(std::count(book->heard.begin(), book->heard.end(), DRT_PAGE), c.pageItems ? 1 : 0) << c.what;
+        EXPECT_EQ(book->heard.size(), c.pageItems ? 1u : 0u) << c.what;
+        EXPECT_TRUE(book->IsModified()) << c.what;
+        EXPECT_EQ(Rect(container->m_rect), (std::vector<int>{10, 20, 110, 60})) << c.what;
+    }
+    field->Delete(TRUE);
+    plain->Delete(TRUE);
+    Close(book);
 }

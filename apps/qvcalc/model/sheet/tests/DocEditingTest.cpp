@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -410,6 +412,53 @@ TEST_F(DocEditing, AWiderExtentBringsThePageItemsUpToDate)
     Enter(*m_sheet, 40, 0, u"far right");
     ASSERT_NE(pageOf(), before);
     EXPECT_EQ(Text(*m_sheet, 0, 0), pageOf());
+}
+
+// The workbook's fields hear every document item the sheet recalculates, after its cells.
+TEST_F(DocEditing, TheWorkbooksFieldsHearTheItemsTheSheetRecalculates)
+{
+    auto* book = new booktest::ItemsBook;
+    CSDoc& sheet = *book->GetSheet(0);
+    const int lastCol = sheet.GetLastColumn();
+    std::vector<int> all(20);
+    std::iota(all.begin(), all.end(), 0);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<int> items;
+    } cases[] = {
+        {"a wider extent", [&] { Enter(sheet, 40, 0, u"far right"); }, {10, 15}},
+        {"a row height", [&] { sheet.SetRowHeight(3, 40); }, {10, 15}},
+        {"whole rows inserted", [&] { sheet.InsertCells({0, 2, lastCol, 3}, false); }, {10, 15, 18, 19}},
+        {"recalculate all", [&] { sheet.RecalculateAll(); }, all},
+    };
+    for (const auto& c : cases) {
+        book->heard.clear();
+        c.change();
+        const std::set<int> heard(book->heard.begin(), book->heard.end());
+        EXPECT_EQ(heard, std::set<int>(c.items.begin(), c.items.end())) << c.what;
+    }
+    Close(book);
+}
+
+// Splitting a merged region marks the workbook modified; asking at a cell that anchors no
+// region (as every removed cell does) changes nothing.
+TEST_F(DocEditing, SplittingARegionMarksTheWorkbookModified)
+{
+    Enter(*m_sheet, 5, 5, u"plain");
+    m_sheet->MergeWithUndo({1, 1, 2, 3}, false);
+    ASSERT_EQ(m_sheet->GetMergedRegions().size(), 1u);
+    const struct {
+        int col, row;
+        bool modified;
+    } cases[] = {{5, 5, false}, {2, 2, false}, {1, 1, true}, {1, 1, false}, {-1, 0, false}};
+    for (const auto& c : cases) {
+        m_wb->SetModifiedFlag(FALSE);
+        m_sheet->UnmergeAt(c.col, c.row);
+        EXPECT_EQ(bool(m_wb->IsModified()), c.modified) << c.col << "," << c.row;
+    }
+    EXPECT_TRUE(m_sheet->GetMergedRegions().empty());
+    EXPECT_EQ(Text(*m_sheet, 5, 5), u"plain");
 }
 
 // Freezing or unfreezing a sheet whose breaks are shown lays them out again at once.

@@ -158,6 +158,17 @@ struct Bytes {
     }
 };
 
+// A workbook that records the document items its fields are asked to recalculate.
+class ItemsBook : public CSWorkbook {
+public:
+    void OnRecalcDocumentItems(int refType) override
+    {
+        heard.push_back(refType);
+        CSWorkbook::OnRecalcDocumentItems(refType);
+    }
+    std::vector<int> heard;
+};
+
 class BookTest : public ::testing::Test {
 protected:
     void SetUp() override
