@@ -4,7 +4,6 @@
 #include "apps/qvcalc/formatdlg/SizeDialog.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/cells/Cell.h"
-#include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/SpreadView.h"
@@ -256,10 +255,7 @@ BOOL CSGridCommands::Run(CSSpreadView& view, UINT id)
     }
     switch (id) {
     case ID_S_VIEW_GRIDLINES: {
-        // The sheet's own option flips; without one it takes the opposite of the default.
-        SSPrintViewOptions& own = sheet->ViewOptions();
-        const DWORD shown = (own.mask & 1) ? own.Get(0) : SSPrintViewOptions::ViewDefaults().Get(0);
-        own.Set(0, shown ? 0 : 1);
+        sheet->ToggleGridlines();
         view.SetViewOptions(view.GetOptionMask() | 1, view.GetOptionValues() ^ 1);
         view.Invalidate(TRUE);
         view.UpdateWindow();

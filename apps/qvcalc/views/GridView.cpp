@@ -281,9 +281,9 @@ void CSGridView::SetViewOptions(DWORD mask, DWORD values)
 
 void CSGridView::ReloadViewOptions()
 {
-    SSPrintViewOptions o = SSPrintViewOptions::ViewDefaults();
-    if (CSDoc* sheet = GetActiveSheet())
-        o.Merge(sheet->ViewOptions());
+    // The application's options reach the sheet through its workbook's copy of them.
+    const CSDoc* sheet = GetActiveSheet();
+    const SSPrintViewOptions o = sheet ? sheet->GetEffectiveOptions(true) : SSPrintViewOptions::ViewDefaults();
     SetViewOptions(o.mask, o.values);
 }
 
@@ -703,7 +703,9 @@ void CSGridView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
         }
         return;
     case 17:
-        if (sheet) {
+        // Another sheet's panes are not this window's; without a sheet named the view's own
+        // command asks.
+        if (sheet && (!object || object == static_cast<const void*>(sheet))) {
             const int cols[2] = {0, sheet->GetFrozenColumns() - 1};
             const int rows[2] = {0, sheet->GetFrozenRows() - 1};
             SetFrozenPanes(nullptr, nullptr);

@@ -643,7 +643,7 @@ struct Writer {
         view->set_workbookViewId(xmlbind::opt_u32(0u));
         if (index == r.workbook->GetActiveSheetIndex())
             view->set_tabSelected(xmlbind::opt_bool(true));
-        const SSPrintViewOptions options = sheet.GetEffectiveOptions(nullptr);
+        const SSPrintViewOptions options = sheet.GetEffectiveOptions(false);
         if (sheet.IsShowingFormulas())
             view->set_showFormulas(xmlbind::opt_bool(true));
         if (!sheet.GetShowGrid())

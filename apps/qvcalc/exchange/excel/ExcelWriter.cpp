@@ -627,7 +627,7 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     if (sheet.IsShowingFormulas())
         options |= 0x1;
     // Headings are hidden when the sheet's own options hide both.
-    const SSPrintViewOptions own = sheet.GetEffectiveOptions(nullptr);
+    const SSPrintViewOptions own = sheet.GetEffectiveOptions(false);
     if ((own.mask & 6) == 6 && own.Get(SSOPT_COLUMN_HEADINGS) == 0 && own.Get(SSOPT_ROW_HEADINGS) == 0)
         options &= WORD(~0x4);
     if (n == m_wb.GetActiveSheetIndex())

@@ -1,5 +1,9 @@
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 
+#include "platform/mfcui/Print.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/win/GlobalMemory.h"
+
 #include <cstring>
 
 namespace {
@@ -13,6 +17,28 @@ constexpr Field kFields[] = {{0, 1},  {1, 1},  {2, 1},  {3, 2},  {5, 2},  {7, 2}
                              {11, 1}, {12, 1}, {13, 1}, {14, 1}, {15, 1}, {16, 1}, {17, 1},
                              {18, 1}, {19, 6}, {25, 1}, {26, 1}, {27, 1}};
 constexpr int kOptions = int(sizeof kFields / sizeof kFields[0]);
+
+// The device name of the application's printer selection; empty without one.
+std::u16string SelectedPrinterName()
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return {};
+    app->UpdatePrinterSelection(FALSE);
+    HGLOBAL block = app->m_hDevNames;
+    const SIZE_T chars = block ? GlobalSize(block) / sizeof(char16_t) : 0;
+    const auto* names = chars * sizeof(char16_t) >= sizeof(DEVNAMES) ? static_cast<const DEVNAMES*>(GlobalLock(block))
+                                                                      : nullptr;
+    if (!names)
+        return {};
+    std::u16string name;
+    const auto* text = reinterpret_cast<const char16_t*>(names);
+    if (names->wDeviceOffset >= sizeof(DEVNAMES) / sizeof(char16_t))
+        for (SIZE_T i = names->wDeviceOffset; i < chars && text[i]; ++i)
+            name += text[i];
+    GlobalUnlock(block);
+    return name;
+}
 
 } // namespace
 
@@ -92,6 +118,11 @@ const SSPrintViewOptions& CSPrinterOptions::For(const std::u16string& name) cons
 {
     auto it = m_printers.find(name);
     return it != m_printers.end() ? it->second : m_printers.at(u"NOPRINTERS");
+}
+
+const SSPrintViewOptions& CSPrinterOptions::Current() const
+{
+    return For(m_current.empty() ? SelectedPrinterName() : m_current);
 }
 
 std::vector<std::u16string> CSPrinterOptions::Names() const

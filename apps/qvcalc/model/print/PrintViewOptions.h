@@ -63,9 +63,11 @@ public:
     void SetOptions(const std::u16string& name, const SSPrintViewOptions& options);
     // The printer's options, or "NOPRINTERS"'s for a printer the map does not know.
     const SSPrintViewOptions& For(const std::u16string& name) const;
-    // The current printer's (an empty name: none selected).
-    const SSPrintViewOptions& Current() const { return For(m_current); }
-    void SelectPrinter(const std::u16string& name) { m_current = name; }
+    // The options of the application's printer selection, made from the default printer on first
+    // use; "NOPRINTERS"'s without an application or a printer.
+    const SSPrintViewOptions& Current() const;
+    // A printer named here stands in for the application's selection.
+    void SelectPrinterForTesting(const std::u16string& name) { m_current = name; }
     // The printers the map knows, "NOPRINTERS" among them, in name order.
     std::vector<std::u16string> Names() const;
 

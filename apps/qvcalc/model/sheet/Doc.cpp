@@ -445,14 +445,8 @@ void CSDoc::SetFrozenPanes(int cols, int rows)
     InvalidateBreaks();
     SetDirty();
     CSWorkbook* wb = GetWorkbookDocument();
-    // Only the windows of this sheet take its panes: another sheet's would lose its scroll place.
-    if (wb && m_viewUpdate)
-        for (POSITION pos = wb->GetFirstViewPosition(); pos;) {
-            auto* view = dynamic_cast<CSView*>(wb->GetNextView(pos));
-            CSSpreadView* grid = view ? view->GetSpreadView() : nullptr;
-            if (grid && grid->GetActiveSheet() == this)
-                grid->OnUpdate(nullptr, 17, nullptr);
-        }
+    // The hint names the sheet: only its own windows take its panes.
+    UpdateViews(nullptr, 17, this);
     // The frozen lines repeat on every page: the pages are laid out again where they show.
     if (m_repaginator)
         m_repaginator->Invalidate();
@@ -532,9 +526,10 @@ void CSDoc::GetPrintableRect(CSPageRect& rect) const
     GetPrintableRect(rect, CSPrinterOptions::Get().Current().values);
 }
 
-SSPrintViewOptions CSDoc::GetEffectiveOptions(const SSPrintViewOptions* workbookOptions) const
+SSPrintViewOptions CSDoc::GetEffectiveOptions(bool withWorkbook) const
 {
-    SSPrintViewOptions out = workbookOptions ? *workbookOptions : SSPrintViewOptions();
+    const CSWorkbook* book = withWorkbook ? GetWorkbookDocument() : nullptr;
+    SSPrintViewOptions out = book ? book->GetViewOptions() : SSPrintViewOptions();
     out.Merge(m_viewOptions);
     return out;
 }

@@ -220,9 +220,10 @@ public:
     void SetFooter(const CSHeaderFooterData& footer) { m_footer = footer; }
     CSHeaderFooterData* GetHeaderRecord() { return &m_header; }
     CSHeaderFooterData* GetFooterRecord() { return &m_footer; }
-    // The sheet's own display options, and the workbook's record merged with them.
+    // The sheet's own display options, and the workbook's record (an empty one without the flag
+    // or a workbook) merged with them.
     SSPrintViewOptions& ViewOptions() { return m_viewOptions; }
-    SSPrintViewOptions GetEffectiveOptions(const SSPrintViewOptions* workbookOptions) const;
+    SSPrintViewOptions GetEffectiveOptions(bool withWorkbook) const;
     // A margin in the page-setup dialog's units (hundredths of a millimetre when metric, else
     // thousandths of an inch), rounded to the nearest ten, and back to px.
     static int MarginToDialog(int px, bool metric);
@@ -369,10 +370,12 @@ public:
     std::u16string GetWorkbookTitle() const;
     // A solid brush of the sheet's default background (GetTabColor); the caller deletes it.
     HBRUSH CreateDefaultCellBrush() const;
+    // The formula-marks option the sheet shows: its own, else the workbook's. Setting it makes it
+    // the sheet's own and marks the workbook modified.
     BOOL GetShowFormulaMarks() const;
     void SetShowFormulaMarks(BOOL on);
     // The sheet's own gridline option flips; without one it becomes the opposite of the
-    // workbook's default.
+    // workbook's. The workbook is marked modified.
     void ToggleGridlines();
     // The size of the workbook's file; false without one or when it cannot be examined.
     bool GetFileSize(double& size);

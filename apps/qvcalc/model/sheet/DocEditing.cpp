@@ -325,20 +325,23 @@ HBRUSH CSDoc::CreateDefaultCellBrush() const
 
 BOOL CSDoc::GetShowFormulaMarks() const
 {
-    return m_viewOptions.Get(SSOPT_FORMULA_MARKS) ? TRUE : FALSE;
+    return GetEffectiveOptions(true).Get(SSOPT_FORMULA_MARKS) ? TRUE : FALSE;
 }
 
+// Both options are saved with the sheet: a change is one of the workbook's.
 void CSDoc::SetShowFormulaMarks(BOOL on)
 {
     m_viewOptions.Set(SSOPT_FORMULA_MARKS, on ? 1 : 0);
+    SetDirty();
 }
 
 void CSDoc::ToggleGridlines()
 {
-    const DWORD shown = (m_viewOptions.mask & SSPrintViewOptions::FieldMask(SSOPT_GRID))
-                            ? m_viewOptions.Get(SSOPT_GRID)
-                            : SSPrintViewOptions::ViewDefaults().Get(SSOPT_GRID);
-    m_viewOptions.Set(SSOPT_GRID, shown ? 0 : 1);
+    const CSWorkbook* book = GetWorkbookDocument();
+    SSPrintViewOptions shown = book ? book->GetViewOptions() : SSPrintViewOptions::ViewDefaults();
+    shown.Merge(m_viewOptions);
+    m_viewOptions.Set(SSOPT_GRID, shown.Get(SSOPT_GRID) ? 0 : 1);
+    SetDirty();
 }
 
 bool CSDoc::GetFileSize(double& size)

@@ -75,6 +75,7 @@ void CSWorkbook::SetSheetNamePrompt(SheetNamePrompt prompt)
 CSWorkbook::CSWorkbook() : m_nameManager(this)
 {
     MakeFormatTablesCurrent();
+    m_viewOptions = CSAppSettings::Get().viewOptions;
     m_initialCount = BYTE(std::clamp<int>(CSAppSettings::Get().worksheetCount, 1, kMaxSheets));
     m_sheets.resize(256);
     for (int i = 0; i < m_initialCount; ++i) {

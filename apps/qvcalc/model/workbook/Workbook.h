@@ -8,6 +8,7 @@
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/formats/FormatTable.h"
 #include "apps/qvcalc/model/pivot/PivotTable.h"
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/workbook/NameManager.h"
 #include "libs/qvcore/doc/QVDoc.h"
 #include "support/qvcells/CellFormat.h"
@@ -199,6 +200,9 @@ public:
     // Set: selection, scrolling and size changes in the workbook's windows mark it modified.
     bool GetViewChangeFlag() const { return m_viewChange; }
     void SetViewChangeFlag(bool on) { m_viewChange = on; }
+    // The view options its sheets start from: the application's, taken when the workbook is made
+    // and again when the application's options change (ApplyOptions).
+    const SSPrintViewOptions& GetViewOptions() const { return m_viewOptions; }
 
     // ---- workbook-wide commands ----
     // The pages of every sheet of the scope that is not empty, in sheet order. Meanwhile the
@@ -227,8 +231,8 @@ public:
     // Scope 2 searches every sheet from the last to the first; TRUE on a hit (or another scope).
     BOOL SearchAllSheets(CCFindData& search, int scope);
     // The application options changed (the format tables of this workbook current): the
-    // drawing layer's units, every sheet's options and tab colour, the views (hints 20 and 23),
-    // the sheet window's layout and the objects' ambient background.
+    // workbook's view options, the drawing layer's units, every sheet's options and tab colour,
+    // the views (hints 20 and 23), the sheet window's layout and the objects' ambient background.
     void ApplyOptions();
     // The spelling command over the selection from the view's active cell; a running session
     // ends instead. Nothing without the application's speller.
@@ -395,6 +399,7 @@ private:
     BYTE m_initialCount = 1;
     bool m_loading = false;
     bool m_viewChange = false;
+    SSPrintViewOptions m_viewOptions;
     bool m_pendingProtect = false;
     std::u16string m_pendingPassword;
     bool m_typeFromName = false;

@@ -113,6 +113,7 @@ void CSWorkbook::OnFileProperties()
 void CSWorkbook::ApplyOptions()
 {
     const CSAppSettings& options = CSAppSettings::Get();
+    m_viewOptions = options.viewOptions;
     // The drawing layer is not made for this: one made later takes the units itself.
     if (m_drawing) {
         const bool inches = options.metric != 0;

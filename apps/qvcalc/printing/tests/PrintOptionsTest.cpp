@@ -63,9 +63,9 @@ TEST_F(PrintOptions, AnOverrideClearsColumnHeadingsOnOnePrinterOnly)
     calctest::FormatTables tables;
     CSDoc sheet(nullptr, u"S");
     CSPageRect laser, inkjet;
-    CSPrinterOptions::Get().SelectPrinter(u"Laser");
+    CSPrinterOptions::Get().SelectPrinterForTesting(u"Laser");
     sheet.GetPrintableRect(laser);
-    CSPrinterOptions::Get().SelectPrinter(u"Inkjet");
+    CSPrinterOptions::Get().SelectPrinterForTesting(u"Inkjet");
     sheet.GetPrintableRect(inkjet);
     EXPECT_EQ((laser.bottom - laser.top) - (inkjet.bottom - inkjet.top), 16);
 }

@@ -8,6 +8,7 @@
 #include "apps/qvcalc/formatdlg/SizeDialog.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/views/GridCommands.h"
 #include "platform/user/TestInput.h"
 #include "support/qvcells/Parse.h"
@@ -133,6 +134,37 @@ TEST_F(GridCommand, OneDataRowGetsASummaryAndTheTotal)
     EXPECT_EQ(Cell(0, 2), u"=SUM(A2..A2)");
     EXPECT_EQ(Cell(1, 2), u"=SUM(B2..B2)");
     EXPECT_EQ(Cell(1, 3), u"=SUM(B2..B2)");
+}
+
+// The application shows no gridlines: a new workbook's sheet shows none until the command gives
+// it its own, which the application's later choices leave alone.
+class GridCommandWithoutGridlines : public GridCommand {
+protected:
+    void BeforeWorkbook() override { CSAppSettings::Get().viewOptions.Set(SSOPT_GRID, 0); }
+    DWORD Shown() { return grid().GetOptionValues() & 1; }
+};
+
+TEST_F(GridCommandWithoutGridlines, TheCommandGivesTheSheetGridlinesOfItsOwn)
+{
+    EXPECT_EQ(Shown(), 0u);
+    EXPECT_EQ(grid().GetCommandState(ID_S_VIEW_GRIDLINES)->check, 0);
+    book->SetModifiedFlag(FALSE);
+    Command(ID_S_VIEW_GRIDLINES);
+    EXPECT_EQ(Shown(), 1u);
+    EXPECT_EQ(grid().GetCommandState(ID_S_VIEW_GRIDLINES)->check, 1);
+    EXPECT_NE(sheet().ViewOptions().mask & 1u, 0u);
+    EXPECT_EQ(sheet().ViewOptions().Get(SSOPT_GRID), 1u);
+    EXPECT_TRUE(book->IsModified()) << "the sheet's option is saved with it";
+    book->ApplyOptions();
+    EXPECT_EQ(Shown(), 1u) << "the options applied again";
+
+    Command(ID_S_VIEW_GRIDLINES);
+    CSAppSettings::Get().viewOptions.Set(SSOPT_GRID, 1);
+    book->ApplyOptions();
+    EXPECT_EQ(Shown(), 0u) << "the sheet's own over the application's";
+    sheet().ViewOptions() = SSPrintViewOptions();
+    book->ApplyOptions();
+    EXPECT_EQ(Shown(), 1u) << "the application's once the sheet has none";
 }
 
 TEST_F(GridCommand, GridlinesHidingAndTheEditState)

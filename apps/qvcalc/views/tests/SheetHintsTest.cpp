@@ -79,6 +79,42 @@ TEST_F(SheetHints, FrozenPanesReachTheWindowOfTheirSheet)
     EXPECT_FALSE(grid().HasFrozenRows());
 }
 
+// A second window on the workbook: the active sheet's panes reach both, another sheet's change
+// neither the panes nor the scroll place.
+TEST_F(SheetHints, AnotherSheetsPanesLeaveEveryWindowAsItWas)
+{
+    viewtest::TestFrame second;
+    ASSERT_TRUE(second.CreateEx(0, nullptr, u"Sheet:2", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr));
+    auto* other = dynamic_cast<CSView*>(second.CreateView(&context, AFX_IDW_PANE_FIRST));
+    ASSERT_NE(other, nullptr);
+    other->MoveWindow(0, 0, width, height, FALSE);
+    other->OnInitialUpdate();
+    RECT client{};
+    ::GetClientRect(other->m_hWnd, &client);
+    CSSpreadView& otherGrid = *other->GetSpreadView();
+    otherGrid.OnSize(0, client.right, client.bottom);
+
+    sheet().SetFrozenPanes(2, 3);
+    for (CSSpreadView* g : {&grid(), &otherGrid}) {
+        EXPECT_TRUE(g->HasFrozenColumns());
+        EXPECT_TRUE(g->HasFrozenRows());
+    }
+    otherGrid.SetFirstRow(40, 0);
+    ASSERT_EQ(otherGrid.RowMap().m_nFirst, 40);
+    ASSERT_GT(book->GetSheetCount(), 1);
+    book->GetSheet(1)->SetFrozenPanes(0, 5);
+    EXPECT_EQ(otherGrid.RowMap().m_nFirst, 40) << "the scroll place stays";
+    EXPECT_EQ(otherGrid.FrozenRowMap().m_nLast, 2);
+    EXPECT_EQ(grid().FrozenRowMap().m_nLast, 2);
+    EXPECT_TRUE(grid().HasFrozenColumns());
+
+    sheet().SetFrozenPanes(0, 0);
+    EXPECT_FALSE(otherGrid.HasFrozenRows());
+    EXPECT_FALSE(grid().HasFrozenColumns());
+    second.SetActiveView(nullptr);
+    second.DestroyWindow();
+}
+
 TEST_F(SheetHints, WidthsAndHeightsMoveTheGrid)
 {
     sheet().SetColumnWidth(1, 150);

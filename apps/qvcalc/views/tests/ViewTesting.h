@@ -48,6 +48,7 @@ protected:
         CSAppSettings::Get().fontSize = 10;
         CSGridView::ResetPendingThumbsForTesting();
         TestInputResetForTesting();
+        BeforeWorkbook();
         book = new CSWorkbook;
         book->SetTitle(u"Book");
         context.m_pCurrentDoc = book;
@@ -74,6 +75,8 @@ protected:
         CSAppSettings::Get() = CSAppSettings();
         qvmfc::SetStringLoader(nullptr);
     }
+    // Settings the workbook is to start from.
+    virtual void BeforeWorkbook() {}
     // Gives the client area its size (no scroll bars take room here) and refills the maps.
     void Resize()
     {

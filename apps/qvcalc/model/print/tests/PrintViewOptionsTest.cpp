@@ -1,5 +1,8 @@
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 
+#include "platform/mfcui/Print.h"
+#include "platform/mfcui/WinApp.h"
+
 #include <gtest/gtest.h>
 
 TEST(PrintViewOptions, DefaultsDecodeAsTheTableSays)
@@ -37,7 +40,7 @@ TEST(PrintViewOptions, UnknownPrintersUseTheNoPrintersEntry)
     p.SetOptions(u"NOPRINTERS", none);
     p.AddPrinter(u"Office");
     EXPECT_EQ(p.For(u"Office"), SSPrintViewOptions::PrintDefaults());
-    p.SelectPrinter(u"Added later");
+    p.SelectPrinterForTesting(u"Added later");
     EXPECT_EQ(p.Current().Get(SSOPT_ROW_HEADINGS), 1u);
     p.Reset();
     EXPECT_EQ(CSHeaderFooterData::DeviceHeight(8, 96), -11);
@@ -47,4 +50,24 @@ TEST(PrintViewOptions, UnknownPrintersUseTheNoPrintersEntry)
     copy = h;
     EXPECT_EQ(copy.text[1], CString(u"centre"));
     EXPECT_EQ(copy.offset, 48);
+}
+
+// Printing takes the options of the printer the application has selected, its default printer
+// until another is chosen; one the map does not know, or no application, takes "NOPRINTERS"'s.
+TEST(PrintViewOptions, TheCurrentOptionsAreThoseOfTheApplicationsPrinter)
+{
+    CSPrinterOptions& p = CSPrinterOptions::Get();
+    p.Reset();
+    SSPrintViewOptions own = SSPrintViewOptions::PrintDefaults();
+    own.Set(SSOPT_ROW_HEADINGS, 1);
+    p.SetOptions(QV_PRINTER_DEVICE, own);
+    EXPECT_EQ(p.Current(), SSPrintViewOptions::PrintDefaults()) << "no application";
+    {
+        CWinApp app(u"calcprint-test");
+        EXPECT_EQ(p.Current(), own) << "the default printer, selected on first use";
+        EXPECT_NE(app.m_hDevNames, nullptr);
+        p.Reset();
+        EXPECT_EQ(p.Current(), SSPrintViewOptions::PrintDefaults()) << "a printer the map does not know";
+    }
+    p.Reset();
 }

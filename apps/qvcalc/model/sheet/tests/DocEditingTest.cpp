@@ -384,6 +384,8 @@ TEST_F(DocEditing, ViewChoicesMarkTheWorkbookModified)
         {"page breaks", [](CSDoc& s) { s.SetShowPageBreaks(!s.GetShowPageBreaks()); }},
         {"zoom", [](CSDoc& s) { s.SetZoom(150); }},
         {"formulas", [](CSDoc& s) { s.SetShowFormulasFlag(true); }},
+        {"gridlines of its own", [](CSDoc& s) { s.ToggleGridlines(); }},
+        {"formula marks", [](CSDoc& s) { s.SetShowFormulaMarks(TRUE); }},
     };
     for (const auto& c : cases) {
         m_wb->SetModifiedFlag(FALSE);
@@ -396,8 +398,58 @@ TEST_F(DocEditing, ViewChoicesMarkTheWorkbookModified)
     ASSERT_TRUE(again->OnOpenDocument(booktest::Path16(path)));
     EXPECT_EQ(again->GetSheet(0)->GetZoom(), 150);
     EXPECT_FALSE(again->GetSheet(0)->GetShowGrid());
+    EXPECT_EQ(again->GetSheet(0)->GetEffectiveOptions(false).Get(SSOPT_GRID), 0u);
+    EXPECT_TRUE(again->GetSheet(0)->GetShowFormulaMarks());
     EXPECT_FALSE(again->IsModified());
     Close(again);
+}
+
+// The application's view options reach every sheet through its workbook, taken when the workbook
+// is made and when the options change; a sheet's own option wins, and toggling the gridlines
+// gives a sheet without one the opposite of what it showed.
+TEST_F(DocEditing, SheetsShowTheApplicationsViewOptionsUnlessTheyHaveTheirOwn)
+{
+    m_sheet->ViewOptions().Set(SSOPT_GRID, 1);
+    CSAppSettings::Get().viewOptions.Set(SSOPT_GRID, 0);
+    m_wb->ApplyOptions();
+    CSWorkbook* fresh = NewBook();
+    const struct {
+        const char* what;
+        CSDoc* sheet;
+        DWORD shown, afterToggle;
+    } cases[] = {
+        {"a sheet with its own gridlines", m_sheet, 1, 0},
+        {"a sheet of the workbook without", m_wb->GetSheet(1), 0, 1},
+        {"a new workbook's sheet", fresh->GetSheet(0), 0, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.sheet->GetEffectiveOptions(true).Get(SSOPT_GRID), c.shown) << c.what;
+        c.sheet->ToggleGridlines();
+        EXPECT_NE(c.sheet->GetEffectiveOptions(false).mask & 1u, 0u) << c.what << ": its own now";
+        EXPECT_EQ(c.sheet->GetEffectiveOptions(true).Get(SSOPT_GRID), c.afterToggle) << c.what;
+    }
+    // The application's option changes back: a sheet without its own follows, the others stay.
+    CSAppSettings::Get().viewOptions.Set(SSOPT_GRID, 1);
+    m_wb->ApplyOptions();
+    fresh->ApplyOptions();
+    EXPECT_EQ(m_sheet->GetEffectiveOptions(true).Get(SSOPT_GRID), 0u);
+    ASSERT_EQ(fresh->GetSheet(1)->GetEffectiveOptions(false), SSPrintViewOptions());
+    EXPECT_EQ(fresh->GetSheet(1)->GetEffectiveOptions(true).Get(SSOPT_GRID), 1u);
+    Close(fresh);
+}
+
+// The formula-marks command flips what the sheet shows, the application's choice until the sheet
+// has its own.
+TEST_F(DocEditing, FormulaMarksShowTheApplicationsChoiceUntilTheSheetMakesItsOwn)
+{
+    CSAppSettings::Get().viewOptions.Set(SSOPT_FORMULA_MARKS, 1);
+    CSWorkbook* fresh = NewBook();
+    CSDoc& s = *fresh->GetSheet(0);
+    EXPECT_TRUE(s.GetShowFormulaMarks());
+    s.SetShowFormulaMarks(!s.GetShowFormulaMarks());
+    EXPECT_FALSE(s.GetShowFormulaMarks());
+    EXPECT_TRUE(fresh->GetSheet(1)->GetShowFormulaMarks());
+    Close(fresh);
 }
 
 // Cells reaching further right number the pages again: the page items follow.
