@@ -106,6 +106,8 @@ void CTextBody::ShiftForInsert(int p, int n, const char16_t* chars)
     for (int i = firstMoved; i < charRuns.GetCount(); ++i)
         charRuns[i].start += n;
     const int line = FindLineAt(p);
+    // The line that takes the text is not broken again yet: its widths are measured anew.
+    DropLineAdvances(line, line);
     for (int i = line + 1; i < lines.GetCount(); ++i) {
         lines[i].start += n;
         if (SegmentTable* segs = lines[i].segments)
@@ -489,6 +491,8 @@ void CTextBody::RemoveRange(int a, int b, BOOL keep, BOOL redrawFlag)
                     if ((*segs)[s].end != -1)
                         (*segs)[s].end = std::max((*segs)[s].end - d, a);
         }
+        // The lines around the gap lost text without being broken again.
+        DropLineAdvances(g, g + 1);
     }
     // Runs wholly inside the range; one real run and the sentinel always stay.
     for (int i = charRuns.GetCount() - 2; i >= 0 && charRuns.GetCount() > 2; --i) {

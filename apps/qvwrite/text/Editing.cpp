@@ -253,8 +253,10 @@ void CTextBody::InsertChar(int pos, char16_t c, BOOL refresh)
         InsertColumnBlock(block, b + 1);
         const int frame = FindFrameIndexAt(pos);
         frameStarts.InsertAt(frame + 1, b + 1);
-        if (!inParagraph)
+        if (!inParagraph) {
             ++lines[line].start;
+            DropLineAdvances(line - 1, line);
+        }
         blockAdded = true;
         if (c == 8 && document) {
             const int s = FindSectionAt(pos);
@@ -315,6 +317,7 @@ void CTextBody::OverwriteChar(int pos, char16_t c)
         tabs.RemoveAt(FindTabIndexAt(pos));
     text[pos] = c;
     hyphenFlags[pos] = 0;
+    DropLineAdvances(FindLineAt(pos), FindLineAt(pos));
     if (c == 9)
         InsertTabRecord(pos);
     if (pendingActive) {
