@@ -108,6 +108,11 @@ void CTextBody::ShiftForInsert(int p, int n, const char16_t* chars)
     const int line = FindLineAt(p);
     // The line that takes the text is not broken again yet: its widths are measured anew.
     DropLineAdvances(line, line);
+    // Its stretches beyond an obstacle start later by as much.
+    if (SegmentTable* segs = lines[line].segments)
+        for (int s = 1; s < segs->GetCount(); ++s)
+            if ((*segs)[s].end > p)
+                (*segs)[s].end += n;
     for (int i = line + 1; i < lines.GetCount(); ++i) {
         lines[i].start += n;
         if (SegmentTable* segs = lines[i].segments)
@@ -482,6 +487,12 @@ void CTextBody::RemoveRange(int a, int b, BOOL keep, BOOL redrawFlag)
         const BOOL lineRedraw = redrawFlag && !IsClipboardDocument(document) ? TRUE : FALSE;
         for (int k = j; k > g; --k)
             RemoveLineRecord(k, lineRedraw);
+        // The line that keeps a: its stretches beyond an obstacle start earlier by as much.
+        if (g >= 0 && g < lines.GetCount())
+            if (SegmentTable* segs = lines[g].segments)
+                for (int s = 1; s < segs->GetCount(); ++s)
+                    if ((*segs)[s].end > a)
+                        (*segs)[s].end = std::max((*segs)[s].end - d, a);
         for (int i = 0; i < lines.GetCount(); ++i) {
             if (lines[i].start <= a)
                 continue;
