@@ -106,6 +106,13 @@ void CTextBody::ShiftForInsert(int p, int n, const char16_t* chars)
     for (int i = firstMoved; i < charRuns.GetCount(); ++i)
         charRuns[i].start += n;
     const int line = FindLineAt(p);
+    // The line that takes the text is not broken again yet: its widths are measured anew.
+    DropLineAdvances(line, line);
+    // Its stretches beyond an obstacle start later by as much.
+    if (SegmentTable* segs = lines[line].segments)
+        for (int s = 1; s < segs->GetCount(); ++s)
+            if ((*segs)[s].end > p)
+                (*segs)[s].end += n;
     for (int i = line + 1; i < lines.GetCount(); ++i) {
         lines[i].start += n;
         if (SegmentTable* segs = lines[i].segments)
@@ -480,6 +487,12 @@ void CTextBody::RemoveRange(int a, int b, BOOL keep, BOOL redrawFlag)
         const BOOL lineRedraw = redrawFlag && !IsClipboardDocument(document) ? TRUE : FALSE;
         for (int k = j; k > g; --k)
             RemoveLineRecord(k, lineRedraw);
+        // The line that keeps a: its stretches beyond an obstacle start earlier by as much.
+        if (g >= 0 && g < lines.GetCount())
+            if (SegmentTable* segs = lines[g].segments)
+                for (int s = 1; s < segs->GetCount(); ++s)
+                    if ((*segs)[s].end > a)
+                        (*segs)[s].end = std::max((*segs)[s].end - d, a);
         for (int i = 0; i < lines.GetCount(); ++i) {
             if (lines[i].start <= a)
                 continue;
@@ -489,6 +502,8 @@ void CTextBody::RemoveRange(int a, int b, BOOL keep, BOOL redrawFlag)
                     if ((*segs)[s].end != -1)
                         (*segs)[s].end = std::max((*segs)[s].end - d, a);
         }
+        // The lines around the gap lost text without being broken again.
+        DropLineAdvances(g, g + 1);
     }
     // Runs wholly inside the range; one real run and the sentinel always stay.
     for (int i = charRuns.GetCount() - 2; i >= 0 && charRuns.GetCount() > 2; --i) {

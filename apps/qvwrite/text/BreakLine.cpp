@@ -112,7 +112,8 @@ int CTextBody::BreakLine(HDC dc, int a)
     int E = a + 1 < lines.GetCount() ? lines[a + 1].start : GetTextLength() - 1;
     const int limit = E;
     for (int k = s; k < E; ++k) {
-        if (text[k] == 10) {
+        // A line feed ends the line, and so does a page or column break inside a paragraph.
+        if (text[k] == 10 || text[k] == 12 || text[k] == 8) {
             E = k + 1;
             break;
         }

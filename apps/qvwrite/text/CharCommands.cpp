@@ -108,6 +108,7 @@ void CTextBody::ChangeCase(void (*convert)(char16_t*, int, int))
         return;
     const std::u16string old = GetTextRange(s, e);
     convert(text.GetData(), s, e - 1);
+    DropLineAdvances(FindLineAt(s), FindLineAt(e));
     const std::u16string now = GetTextRange(s, e);
     if (Recording())
         Record(document, new CWChangeCaseText(this, s, now, old));

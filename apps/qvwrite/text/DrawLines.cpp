@@ -113,6 +113,18 @@ void CTextBody::ComputeAdvances(int k, int a)
     seg.advances = adv;
 }
 
+void CTextBody::DropLineAdvances(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, lines.GetCount() - 1);
+    for (int a = first; a <= last; ++a)
+        if (SegmentTable* segs = lines[a].segments)
+            for (int k = 0; k < segs->GetCount(); ++k) {
+                delete[] (*segs)[k].advances;
+                (*segs)[k].advances = nullptr;
+            }
+}
+
 POINT CTextBody::GetLineOriginInFrame(int a, int frame) const
 {
     const int block = FindColumnBlockAt(lines[a].start);
@@ -205,9 +217,8 @@ void CTextBody::DrawLine(HDC dc, CWView* view, int a, int frame, int page)
                 JustifyState() = Justification{T, blanks, std::max(0, pieceRight - before - part - startX)};
             }
         }
-        // Measured for each paint: an edit that leaves the line's segments standing (an insert
-        // through automation) would leave advances for fewer characters than the segment holds.
-        ComputeAdvances(k, a);
+        if (!seg.advances)
+            ComputeAdvances(k, a);
         ResetJustification();
         const INT* adv = (*segs)[k].advances;
         // Underlines first, whole across format changes; the text then draws without its own.

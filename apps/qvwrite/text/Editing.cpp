@@ -231,16 +231,32 @@ void CTextBody::InsertChar(int pos, char16_t c, BOOL refresh)
     case 12: {
         if (c == 8 && kind != MainText)
             break;
+        // After a paragraph end the break closes that paragraph's line, and the line that held
+        // the position starts after it. A break inside a paragraph ends its line, and the text
+        // after it starts a line of its own.
+        const bool inParagraph = pos > 0 && text[pos - 1] != 13 && pos != lines[line].start;
+        int first = line;
+        if (inParagraph) {
+            LineRecord added = NewLine(pos + 1);
+            added.top = lines[line + 1].top;
+            added.baseline = lines[line].baseline;
+            added.height = lines[line].height;
+            InsertLineRecord(line + 1, added);
+            first = line + 1;
+        }
         const int b = FindColumnBlockAt(pos);
         ColumnBlock block = columnBlocks[b];
         block.start = pos + 1;
-        for (INT& first : block.firstLine)
-            first = -1;
-        block.firstLine[0] = line;
+        for (INT& f : block.firstLine)
+            f = -1;
+        block.firstLine[0] = first;
         InsertColumnBlock(block, b + 1);
         const int frame = FindFrameIndexAt(pos);
         frameStarts.InsertAt(frame + 1, b + 1);
-        ++lines[line].start;
+        if (!inParagraph) {
+            ++lines[line].start;
+            DropLineAdvances(line - 1, line);
+        }
         blockAdded = true;
         if (c == 8 && document) {
             const int s = FindSectionAt(pos);
@@ -301,6 +317,7 @@ void CTextBody::OverwriteChar(int pos, char16_t c)
         tabs.RemoveAt(FindTabIndexAt(pos));
     text[pos] = c;
     hyphenFlags[pos] = 0;
+    DropLineAdvances(FindLineAt(pos), FindLineAt(pos));
     if (c == 9)
         InsertTabRecord(pos);
     if (pendingActive) {

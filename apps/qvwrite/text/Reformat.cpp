@@ -177,6 +177,18 @@ void CTextBody::ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit
         }
     }
     wlayout::LineBreaking() = 0;
+    // A block that a break inside the paragraph starts begins with the line after the break,
+    // wherever the lines before it now end.
+    {
+        const int from = lines[fromLine].start, to = lines[lastLine].start;
+        const int last = columnBlocks.GetCount() - 1;
+        for (int b = FindColumnBlockAt(from) + 1; b < last && columnBlocks[b].start < to; ++b)
+            for (int k = fromLine + 1; k < lastLine; ++k)
+                if (lines[k].start == columnBlocks[b].start) {
+                    columnBlocks[b].firstLine[0] = k;
+                    break;
+                }
+    }
     if (retopToEnd)
         UpdateLineTops(g, TRUE, anchorLimit);
     AddRedrawLines(std::max(g, fromLine + 1), fromLine);

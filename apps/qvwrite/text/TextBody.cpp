@@ -145,6 +145,8 @@ void CTextBody::MarkAllForLayout()
 {
     redraw.first = 0;
     redraw.end = lines.GetCount() - 1;
+    // Formats or letters changed in place: the widths are measured again at the next paint.
+    DropLineAdvances(0, lines.GetCount() - 1);
 }
 
 void CTextBody::RemapStyleIndices(const std::vector<int>& font, const std::vector<int>& para,

@@ -479,6 +479,9 @@ public:
     // only the document's active body shows its selection.
     void DrawSelection(HDC dc, int first, int end, int selStart, int selEnd, int frame, int page);
     void ComputeAdvances(int segment, int line);
+    // Forgets the measured advances of lines [first, last]: their text or its widths changed
+    // while their segments stay; the next paint measures them again.
+    void DropLineAdvances(int first, int last);
     // The line's horizontal extent on its page (left, right) and its full height (top 0,
     // bottom); an empty rectangle without frames. Lines past the table count as the last.
     void GetLineRect(int line, RECT& out, ChainLineCache* cache = nullptr) const;

@@ -119,3 +119,47 @@ TEST_F(DrawingWrap, AnObjectAnchoredOnAnotherPageLeavesThisPageAlone)
     ASSERT_TRUE(body->GetFrameLines(body->FindFrameIndexAt(end), first, stop));
     EXPECT_EQ(Obstacles(first), 1);
 }
+
+// An edit in a line split by an object, before the line is broken again, keeps the text beyond
+// the object starting where it did: the stretch's start moves with the text before it.
+TEST_F(DrawingWrap, TheTextBeyondAnObjectMovesWithAnEditBeforeTheLineBreaksAgain)
+{
+    const LONG third = (area.right - area.left) / 3;
+    const DRect r{double(area.left + third), double(area.top), double(area.left + 2 * third), double(area.top + 300)};
+    TPtr<I_the_object> shape = zoo::create_autoshape(doc->context, r, 1, {});
+    ASSERT_NE(wdraw::InsertDrawingObject(*body, 0, query<I_entity>(shape), CWPlaceHolder::FloatingWrapped), nullptr);
+    Layout();
+    ASSERT_EQ(Obstacles(0), 1);
+    const int beyond = (*body->lines[0].segments)[1].end;
+    ASSERT_GT(beyond, body->lines[0].start + 5);
+    struct Case {
+        bool insert;
+        int at; // from the text beyond the object
+        int length;
+        int moved; // of that text's start
+    } const cases[] = {
+        {true, -5, 3, 3},  // before the object
+        {true, 0, 3, 0},   // where the text beyond it starts: it begins with the new text
+        {true, 2, 3, 0},   // beyond it
+        {false, -5, 3, -3},
+        {false, -2, 4, -2}, // across its start: that text starts where the deletion did
+        {false, 1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(&c - cases));
+        const int at = beyond + c.at;
+        const std::u16string taken = body->GetTextRange(at, at + c.length);
+        if (c.insert)
+            body->InsertText(at, std::u16string(size_t(c.length), u'z'), nullptr, FALSE);
+        else
+            body->DeleteRange(at, at + c.length, FALSE);
+        EXPECT_EQ((*body->lines[0].segments)[1].end, beyond + c.moved);
+        // Back as it was for the next case.
+        if (c.insert)
+            body->DeleteRange(at, at + c.length, FALSE);
+        else
+            body->InsertText(at, taken, nullptr, FALSE);
+        Layout();
+        ASSERT_EQ((*body->lines[0].segments)[1].end, beyond);
+    }
+}

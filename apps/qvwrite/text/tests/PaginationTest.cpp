@@ -77,6 +77,36 @@ TEST_F(Pagination, PageBreakStartsANewPage)
     EXPECT_EQ(body->columnBlocks.GetCount(), 2);
 }
 
+// A page or column break inside a paragraph ends its line there: the text after it starts the
+// next page, also when the text before it wraps onto more lines, and goes back when it goes.
+TEST_F(Pagination, ABreakInsideAParagraphEndsItsLineAndStartsTheNextPage)
+{
+    for (char16_t mark : {u'\b', u'\f'}) {
+        SCOPED_TRACE(int(mark));
+        body->Reset();
+        Put(u"abcd");
+        body->InsertChar(2, mark, TRUE);
+        body->ReformatAll();
+        ASSERT_EQ(body->GetTextRange(0, 5), std::u16string(u"ab") + mark + u"cd");
+        ASSERT_EQ(Pages(), 2);
+        EXPECT_EQ(body->lines[0].start, 0);
+        EXPECT_EQ(body->lines[1].start, 3);
+        EXPECT_EQ(FirstLineOfPage(1), 1);
+        // Words before the break wrap onto three lines; the page still turns after the break.
+        body->InsertText(0, u"wrap wrap wrap wrap wrap wrap wrap wrap wrap ", nullptr, FALSE);
+        body->ReformatAll();
+        const int after = int(body->GetText().find(mark)) + 1;
+        ASSERT_EQ(Pages(), 2);
+        ASSERT_GT(FirstLineOfPage(1), 1);
+        EXPECT_EQ(body->lines[FirstLineOfPage(1)].start, after);
+        EXPECT_EQ(body->lines[FirstLineOfPage(1) - 1].start + 1 < after, true);
+        body->DeleteRange(after - 1, after, FALSE);
+        body->ReformatAll();
+        EXPECT_EQ(Pages(), 1);
+        EXPECT_EQ(body->GetTextRange(after - 3, after + 1), u"abcd");
+    }
+}
+
 TEST_F(Pagination, TwoColumnsBalance)
 {
     Paragraphs(10, 5000);
