@@ -143,6 +143,7 @@ void GFieldAnchor::IMPL::attach_to_page_group(ctx::c_ctx ctx, int frameIndex)
     if (frameIndex < 0 && body == field->m_pBody)
         frameIndex = body->FindFrameIndexAt(field->m_nPos);
     TPtr<IMP_page_group> group;
+    attached = {};
     if (body->kind != CTextBody::MainText) {
         if (body->firstFrame && body->firstFrame->stub)
             group = body->firstFrame->stub->get_page_group();
@@ -152,10 +153,38 @@ void GFieldAnchor::IMPL::attach_to_page_group(ctx::c_ctx ctx, int frameIndex)
         if (auto it = doc->pageGroups.find(frame->serial); it != doc->pageGroups.end())
             group = it->second;
     }
-    if (group && group->AdoptObject(ctx, obj, -1)) {
+    if (!group)
+        return;
+    if (group->AdoptObject(ctx, obj, -1)) {
         PutRefresh(ctx);
         PutRefresh(doc->context);
     }
+    attached = {body, field->m_nPos, body->kind == CTextBody::MainText ? std::max(0, frameIndex) : -1, group};
+}
+
+bool GFieldAnchor::IMPL::attached_in_place() const
+{
+    if (!attached.group || !field->m_pBody || field->m_nPos != attached.pos)
+        return false;
+    CTextBody* body = PageBody(field->m_pBody);
+    CWDocument* doc = document();
+    if (!body || !doc || body != attached.body)
+        return false;
+    TPtr<I_base_object> obj = query<I_base_object>(object());
+    if (!obj || attached.group->index_of(get_context(), obj) < 0)
+        return false;
+    if (body->kind != CTextBody::MainText)
+        return body->firstFrame && body->firstFrame->stub &&
+               body->firstFrame->stub->get_page_group().get() == attached.group.get();
+    // A cell's page is known only while its row draws: its attach happens there.
+    if (body != field->m_pBody)
+        return true;
+    // The text may have flowed onto another page, or the pages been made anew.
+    const int page = std::max(0, body->FindFrameIndexAt(field->m_nPos));
+    if (page != attached.page || attached.group->pageIndex != page)
+        return false;
+    auto it = doc->pageGroups.find(attached.group->pageKey);
+    return it != doc->pageGroups.end() && it->second.get() == attached.group.get();
 }
 
 void GFieldAnchor::IMPL::detach_from_group()

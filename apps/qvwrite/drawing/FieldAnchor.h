@@ -44,6 +44,10 @@ public:
         void remove_placeholder_char();
         // frameIndex: the page being drawn, for a cell whose table may stand on any page.
         void attach_to_page_group(qvo::ctx::c_ctx ctx, int frameIndex = -1);
+        // Whether the object still lies in the group that the last attach found for the anchor's
+        // place, and the anchor is still there (body, position, page): a new attach would change
+        // nothing.
+        bool attached_in_place() const;
         void detach_from_group();
         // Inserts the field into its body and registers the object; one anchor change.
         bool attach_object(qvo::ctx::c_ctx ctx);
@@ -78,6 +82,14 @@ public:
         double offset_x = 0;
         double offset_y = 0;
         INT state;
+        // Where the last attach found the object's group: the body holding the page, the anchor's
+        // position, the page of the main text (-1 for other bodies) and the group.
+        struct Attachment {
+            CTextBody* body = nullptr;
+            int pos = -1;
+            int page = -1;
+            qvo::TPtr<IMP_page_group> group;
+        } attached;
         // Pending while state is 2: a loaded record, or a copied node.
         struct PendingRecord {
             INT mode = 0;

@@ -3,11 +3,14 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvo/layers/LayerInterfaces.h"
 #include "libs/qvo/layout/LayoutArea.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <set>
 
 using namespace qvo;
 
@@ -207,6 +210,8 @@ TPtr<I_layout_area> CWQVOLayout::FindArea(INT key)
         return TPtr<I_layout_area>(it->second.get());
     if (auto it = m_framesByKey.find(key); it != m_framesByKey.end())
         return TPtr<I_layout_area>(it->second.site.get());
+    if (auto it = m_frameAreas.lower_bound({key, INT_MIN}); it != m_frameAreas.end() && it->first.first == key)
+        return TPtr<I_layout_area>(it->second.get());
     for (const IndexedPairList* list : {&m_headersAll, &m_footersAll})
         for (const SitePagePair& p : list->Pairs()) {
             TPtr<IMP_page_group> g = query<IMP_page_group>(p.site->root_group());
@@ -241,6 +246,35 @@ void CWQVOLayout::end_pass(ctx::c_ctx c)
         Install(c, m_framesNow);
         Uninstall(c, m_footersAll);
         Uninstall(c, m_headersAll);
+    }
+    DropLostFrameAreas(c);
+}
+
+void CWQVOLayout::DropLostFrameAreas(ctx::c_ctx c)
+{
+    std::set<INT> frames;
+    bool gathered = false;
+    const int pages = m_geometry ? m_geometry->PageCount() : 0;
+    for (auto it = m_frameAreas.begin(); it != m_frameAreas.end();) {
+        if (m_framesNow.Contains(SitePagePair{it->second, {}})) {
+            ++it;
+            continue;
+        }
+        // The frames still in the document, gathered once and only when an area was left out.
+        if (!gathered && m_document) {
+            for (CTextBody* body : m_document->bodies)
+                if (body && body->kind != CTextBody::MainText)
+                    for (CFrame* frame = body->firstFrame; frame; frame = frame->next)
+                        frames.insert(frame->serial);
+            gathered = true;
+        }
+        if (it->first.second < pages && frames.count(it->first.first)) {
+            ++it;
+            continue;
+        }
+        it->second->clear_trackers(c);
+        it->second->uninstall(c);
+        it = m_frameAreas.erase(it);
     }
 }
 
@@ -289,6 +323,21 @@ void CWQVOLayout::keep_frame_areas(ctx::c_ctx, const RECT& page)
     }
 }
 
+TPtr<I_layout_area_site> CWQVOLayout::take_frame_area(ctx::c_ctx c, INT key, int page)
+{
+    TPtr<I_layout_area_site>& area = m_frameAreas[{key, page}];
+    if (!area)
+        area = CreatePageArea(c, {});
+    if (!area) {
+        m_frameAreas.erase({key, page});
+        return {};
+    }
+    const SitePagePair pair{area, {}};
+    m_framesNow.Append(MakeSitePagePair(area));
+    m_framesBefore.Remove(pair);
+    return area;
+}
+
 TPtr<I_layout_area_site> CWQVOLayout::header_area(ctx::c_ctx)
 {
     return m_headersNow.Empty() ? TPtr<I_layout_area_site>() : m_headersNow.Pairs().back().site;
@@ -323,6 +372,8 @@ result32 CWQVOLayout::install(ctx::c_ctx c)
 {
     for (auto& [key, area] : m_pageAreas)
         area->rebuild(c);
+    for (auto& [key, area] : m_frameAreas)
+        area->rebuild(c);
     for (const IndexedPairList* list : {&m_framesShown, &m_footersAll, &m_headersAll})
         for (const SitePagePair& p : list->Pairs())
             p.site->rebuild(c);
@@ -333,10 +384,13 @@ result32 CWQVOLayout::uninstall(ctx::c_ctx c)
 {
     for (auto& [key, area] : m_pageAreas)
         area->clear_trackers(c);
+    for (auto& [key, area] : m_frameAreas)
+        area->clear_trackers(c);
     for (const IndexedPairList* list : {&m_framesShown, &m_footersAll, &m_headersAll})
         for (const SitePagePair& p : list->Pairs())
             p.site->clear_trackers(c);
     m_pageAreas.clear();
+    m_frameAreas.clear();
     m_framesShown.Clear();
     m_footersAll.Clear();
     m_headersAll.Clear();
@@ -378,6 +432,8 @@ void CWQVOLayout::SetHeaderFooterMode(ctx::c_ctx c, bool on)
     // The newly live areas come back at the next pass's end or placement.
     if (on) {
         Uninstall(c, m_framesShown);
+        for (auto& [key, area] : m_frameAreas)
+            area->uninstall(c);
         for (auto& [key, area] : m_pageAreas)
             area->uninstall(c);
     } else {

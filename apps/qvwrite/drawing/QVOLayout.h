@@ -1,7 +1,7 @@
 // CWQVOLayout: the word processor's layout site, one per view. It keeps a layout area for each
-// page (whose root group is the page's group), the areas of text frames, and the header and
-// footer areas handed out afresh in each drawing pass; it decides which areas have their layers
-// in the view's layers manager.
+// page (whose root group is the page's group), the areas of text frames (attached, or reported
+// by the drawing passes), and the header and footer areas handed out afresh in each drawing
+// pass; it decides which areas have their layers in the view's layers manager.
 #pragma once
 
 #include "apps/qvwrite/drawing/PageGroup.h"
@@ -77,6 +77,10 @@ public:
     virtual qvo::TPtr<qvo::I_layout_area_site> take_footer_area(qvo::ctx::c_ctx c, qvo::TPtr<IMP_page_group> group);
     // The shown frame areas that lie on a drawn page (window pixels) stay live in this pass.
     virtual void keep_frame_areas(qvo::ctx::c_ctx c, const RECT& page);
+    // The area of a text frame (key: its serial) on a drawn page in this pass: the one it had
+    // there before, so that its trackers survive, else new. Live while passes report it; at a
+    // pass's end the area of a frame or page that is gone is dropped.
+    virtual qvo::TPtr<qvo::I_layout_area_site> take_frame_area(qvo::ctx::c_ctx c, INT key, int page);
     // The area last taken in this pass; empty when none.
     virtual qvo::TPtr<qvo::I_layout_area_site> header_area(qvo::ctx::c_ctx c);
     virtual qvo::TPtr<qvo::I_layout_area_site> footer_area(qvo::ctx::c_ctx c);
@@ -100,10 +104,11 @@ public:
     void SetHeaderFooterMode(qvo::ctx::c_ctx c, bool on);
     bool HeaderFooterMode() const { return m_headerFooterMode; }
     size_t PageAreaCount() const { return m_pageAreas.size(); }
-    // Every area the layout holds: pages, shown frames, headers and footers.
+    // Every area the layout holds: pages, shown and reported frames, headers and footers.
     size_t AreaCount() const
     {
-        return m_pageAreas.size() + m_framesShown.Size() + m_headersAll.Size() + m_footersAll.Size();
+        return m_pageAreas.size() + m_framesShown.Size() + m_frameAreas.size() + m_headersAll.Size() +
+               m_footersAll.Size();
     }
 
 private:
@@ -114,12 +119,16 @@ private:
                                             IndexedPairList& current);
     static void Install(qvo::ctx::c_ctx c, const IndexedPairList& list);
     static void Uninstall(qvo::ctx::c_ctx c, const IndexedPairList& list);
+    // Drops the reported frame areas this pass left out whose frame or page is gone.
+    void DropLostFrameAreas(qvo::ctx::c_ctx c);
 
     CWDocument* m_document = nullptr;
     CWPageGeometry* m_geometry = nullptr;
     std::map<INT, qvo::TPtr<qvo::I_layout_area_site>> m_pageAreas;
     IndexedPairList m_framesNow, m_framesBefore, m_framesShown;
     std::map<INT, SitePagePair> m_framesByKey;
+    // Reported frame areas by frame serial and page (a frame repeated on every page has one a page).
+    std::map<std::pair<INT, int>, qvo::TPtr<qvo::I_layout_area_site>> m_frameAreas;
     IndexedPairList m_headersNow, m_headersBefore, m_headersAll;
     IndexedPairList m_footersNow, m_footersBefore, m_footersAll;
     bool m_headerFooterMode = false;

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/frames/WMultiDocTemplate.h"
 #include "apps/qvwrite/view/RulerBar.h"
+#include "apps/qvwrite/view/WView.h"
 
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfcui/ControlBar.h"
@@ -105,6 +106,14 @@ void CWChildFrame::OnBothRulers()
     options.m_bHorizontalRuler = options.m_bVerticalRuler = 1;
     ShowControlBar(m_pHRuler, TRUE, FALSE);
     ShowControlBar(m_pVRuler, TRUE, FALSE);
+    RefreshRulers();
+}
+
+void CWChildFrame::RefreshRulers()
+{
+    // The view leaves hidden rulers alone: one shown again takes the caret's paragraph.
+    if (auto* view = dynamic_cast<CWView*>(GetActiveView()))
+        view->UpdateRulers();
 }
 
 void CWChildFrame::OnHorizontalRuler()
@@ -113,6 +122,7 @@ void CWChildFrame::OnHorizontalRuler()
     flag = !flag;
     if (m_pHRuler)
         ShowControlBar(m_pHRuler, flag, FALSE);
+    RefreshRulers();
 }
 
 void CWChildFrame::OnVerticalRuler()
@@ -121,6 +131,7 @@ void CWChildFrame::OnVerticalRuler()
     flag = !flag;
     if (m_pVRuler)
         ShowControlBar(m_pVRuler, flag, FALSE);
+    RefreshRulers();
 }
 
 void CWChildFrame::OnUpdateBothRulers(CCmdUI* pCmdUI)

@@ -36,6 +36,9 @@ protected:
     afx_msg void OnUpdateHorizontalRuler(CCmdUI* pCmdUI);
     afx_msg void OnUpdateVerticalRuler(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
+
+private:
+    void RefreshRulers();
 };
 
 // CWClipboardFrame: the invisible frame of the clipboard document, a child of the main window.

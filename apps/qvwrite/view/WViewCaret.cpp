@@ -361,7 +361,8 @@ void CWView::UpdateRulers()
     int start = body->selStart, end = body->selEnd;
     if (start == end)
         start = end = body->caretPos;
-    if (CWHRulerBar* ruler = GetHRuler()) {
+    // A hidden ruler is left alone: it takes the caret's paragraph when it shows again.
+    if (CWHRulerBar* ruler = HasVisibleSplitPane() ? GetHRuler() : nullptr) {
         SHORT style = 0;
         BYTE named = 0;
         GParaStyle format(1);
@@ -371,7 +372,7 @@ void CWView::UpdateRulers()
         ruler->Layout();
         ruler->Invalidate(FALSE);
     }
-    if (CWVRulerBar* ruler = GetVRuler()) {
+    if (CWVRulerBar* ruler = HasVisibleVSplitPane() ? GetVRuler() : nullptr) {
         ruler->Layout();
         ruler->Invalidate(TRUE);
     }

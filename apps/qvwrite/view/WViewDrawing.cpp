@@ -119,6 +119,15 @@ void CWView::ReportDrawingAreas(int page)
     const SIZE size = m_pPageGeometry->PageSize(page);
     const qvo::DRect shown{double(window.left), double(window.top), double(window.right), double(window.bottom)};
     const qvo::DRect units{0, 0, double(size.cx), double(size.cy)};
+    // A new group drops the area's trackers: it is set only when the area showed another one.
+    auto place = [&](const qvo::TPtr<qvo::I_layout_area_site>& area, const qvo::TPtr<IMP_page_group>& group,
+                     const qvo::DRect& view, const qvo::DRect& drawing) {
+        if (!area)
+            return;
+        if (qvo::query<IMP_page_group>(area->root_group()).get() != group.get())
+            area->set_root_group(c, qvo::TPtr<qvo::I_root_group>(group.get()));
+        area->set_rects(c, view, drawing);
+    };
     // A header's or footer's objects are placed on the whole page, as the page draws them.
     PageFormat f = PageFormatOfPage(*m_pDoc, page);
     for (const bool footer : {false, true}) {
@@ -130,14 +139,26 @@ void CWView::ReportDrawingAreas(int page)
         qvo::TPtr<IMP_page_group> group = edge->firstFrame->stub->get_page_group();
         if (!group)
             continue;
-        qvo::TPtr<qvo::I_layout_area_site> area =
-            footer ? layout->take_footer_area(c, group) : layout->take_header_area(c, group);
-        if (!area)
+        place(footer ? layout->take_footer_area(c, group) : layout->take_header_area(c, group), group, shown, units);
+    }
+    // A text frame's or note's objects lie in its own group, in 0.1 mm from the frame's corner,
+    // over the frame's place on the page: the frames the page draws, each with its area.
+    const RectMapping toWindow(units, shown);
+    for (CTextBody* b : m_pDoc->bodies) {
+        if (!b || (b->kind != CTextBody::FrameBody && b->kind != CTextBody::FootnoteBody))
             continue;
-        // A new group drops the area's trackers: only when the area showed another one.
-        if (qvo::query<IMP_page_group>(area->root_group()).get() != group.get())
-            area->set_root_group(c, qvo::TPtr<qvo::I_root_group>(group.get()));
-        area->set_rects(c, shown, units);
+        for (CFrame* frame = b->firstFrame; frame; frame = frame->next) {
+            if (!frame->stub || frame->rect.left == CFrame::NeverLaidOut || !frame->IsOnPage(page))
+                continue;
+            qvo::TPtr<IMP_page_group> group = frame->stub->get_page_group();
+            if (!group)
+                continue;
+            RECT r{};
+            frame->GetPageRect(page, r, FALSE);
+            const qvo::DRect onPage{double(r.left), double(r.top), double(r.right), double(r.bottom)};
+            place(layout->take_frame_area(c, frame->serial, page), group, toWindow.MapRect(onPage),
+                  qvo::DRect{0, 0, onPage.x1 - onPage.x0, onPage.y1 - onPage.y0});
+        }
     }
     layout->keep_frame_areas(c, window);
 }

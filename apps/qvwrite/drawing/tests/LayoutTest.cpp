@@ -10,6 +10,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -236,6 +237,49 @@ TEST_F(PageLayout, AShownFrameAreaStaysLiveWhileAPassDrawsItsPageAndLeavesWithIt
         EXPECT_EQ(layout->FindArea(frame->serial).get(), shown.get());
         EXPECT_EQ(layout->AreaCount(), 1u);
     }
+}
+
+// Areas the passes report for a text frame: one for each page it is drawn on, the same from pass
+// to pass; a pass that leaves one out takes it out of the layers; it goes for good with its page
+// or its frame.
+TEST_F(PageLayout, AReportedFrameAreaIsKeptForEachPageUntilItsPageOrFrameGoes)
+{
+    CFrame* frame = doc->InsertTextFrame(doc->GetMainBody(), 0, 0, 0, 500, 400);
+    ASSERT_TRUE(frame);
+    const INT key = frame->serial;
+    layout->begin_pass(view);
+    const TPtr<I_layout_area_site> onPage[2] = {layout->take_frame_area(view, key, 0),
+                                                layout->take_frame_area(view, key, 1)};
+    layout->end_pass(view);
+    ASSERT_TRUE(onPage[0] && onPage[1]);
+    EXPECT_NE(onPage[0].get(), onPage[1].get());
+    const size_t areas = layout->AreaCount();
+    const struct {
+        std::vector<int> drawn;
+        bool live0, live1;
+    } passes[] = {{{0, 1}, true, true}, {{1}, false, true}, {{}, false, false}, {{0}, true, false}, {{1, 0}, true, true}};
+    for (const auto& pass : passes) {
+        layout->begin_pass(view);
+        for (int page : pass.drawn)
+            EXPECT_EQ(layout->take_frame_area(view, key, page).get(), onPage[page].get()) << page;
+        layout->end_pass(view);
+        EXPECT_EQ(Shown(TPtr<I_layout_area>(onPage[0].get())), pass.live0) << pass.drawn.size();
+        EXPECT_EQ(Shown(TPtr<I_layout_area>(onPage[1].get())), pass.live1) << pass.drawn.size();
+        EXPECT_EQ(layout->AreaCount(), areas);
+    }
+    EXPECT_TRUE(layout->FindArea(key));
+    // The second page goes: its area with it, at the end of the next pass that leaves it out.
+    geometry.pages = 1;
+    layout->begin_pass(view);
+    layout->take_frame_area(view, key, 0);
+    layout->end_pass(view);
+    EXPECT_EQ(layout->AreaCount(), areas - 1);
+    // The frame goes.
+    frame->Destroy();
+    layout->begin_pass(view);
+    layout->end_pass(view);
+    EXPECT_EQ(layout->AreaCount(), areas - 2);
+    EXPECT_FALSE(layout->FindArea(key));
 }
 
 } // namespace

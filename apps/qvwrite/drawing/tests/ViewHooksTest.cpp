@@ -4,6 +4,8 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/drawing/DocumentDrawings.h"
+#include "apps/qvwrite/drawing/FrameStub.h"
 #include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/drawing/QVOLayout.h"
@@ -16,6 +18,7 @@
 #include "libs/qvo/layout/LayoutInterfaces.h"
 #include "libs/qvo/layout/Selection.h"
 #include "libs/qvo/objects/ObjectInterfaces.h"
+#include "libs/qvow/zoo/Creators.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/mfcui/OleClientItem.h"
@@ -99,6 +102,17 @@ protected:
         TestPumpMessages();
     }
     DRect RectOf(const TPtr<I_entity>& o) { return query<I_anchor>(o)->get_rect(doc->context); }
+    // The object the view's drawing selection picked last; empty without one.
+    TPtr<I_entity> Selected()
+    {
+        const ctx::c_ctx c = view->GetStubContext();
+        TPtr<I_selection> sel = c.entity<I_selection>(ctx::keys::selection);
+        if (!sel || sel->is_empty(c))
+            return {};
+        TPtr<I_entity> picked = sel->last_object(c);
+        TPtr<I_tracker> tracker = query<I_tracker>(picked);
+        return tracker ? query<I_entity>(tracker->trackable(c)) : picked;
+    }
     TPtr<I_entity> Object(size_t i) { return query<I_entity>(page->Objects().at(i)); }
 
     std::unique_ptr<CWApp> app;
@@ -183,6 +197,101 @@ TEST_F(ViewHooks, ShapesAreDrawnSelectedMovedAndUndoneThroughTheView)
 // A shape's outline is as wide on screen as its width in points at the view's zoom (6 pt are
 // 8 pixels at 100 %), as it prints: the view's drawing takes 254/72 units a point for the layer's
 // 0.1 mm, which its viewport carries to the window's pixels.
+// A shape inside a text frame on the first page: a click on it selects it, and it stays selected
+// through repaints and a short scroll while the layout holds as many areas as after the first
+// paint; a drag moves it within the frame; once the page is scrolled away nothing is hit there.
+TEST_F(ViewHooks, AShapeInATextFrameIsHitSelectedAndDraggedUntilItsPageIsScrolledAway)
+{
+    CTextBody* main = doc->GetMainBody();
+    std::u16string text;
+    for (int i = 0; i < 120; ++i)
+        text += u"Lines enough to fill several pages of the document.\r";
+    main->InsertText(0, text, nullptr, FALSE);
+    CFrame* frame = doc->InsertTextFrame(main, 0, 0, 0, 900, 700);
+    ASSERT_TRUE(frame && frame->contentBody && frame->stub);
+    const DRect inFrame{200, 150, 600, 450};
+    TPtr<I_entity> shape = query<I_entity>(zoo::create_autoshape(doc->context, inFrame, 1, {}));
+    ASSERT_TRUE(wdraw::InsertDrawingObject(*frame->contentBody, 0, shape, CWPlaceHolder::Floating));
+    ASSERT_EQ(frame->stub->get_page_group()->count(), 1);
+    doc->LayoutAllBodies();
+    view->AfterEdit(0);
+    view->Invalidate(FALSE);
+    TestPumpMessages();
+    ASSERT_GE(view->GetPageCount(), 3);
+    CWQVOLayout* layout = view->GetDrawingStub()->layout();
+    ASSERT_NE(layout, nullptr);
+    // A point of the frame's drawing units in client pixels, as the view now stands.
+    auto pixel = [&](double x, double y) {
+        RECT r{};
+        frame->GetPageRect(0, r, FALSE);
+        int px = r.left + int(x), py = view->GetPageOffset(0) + r.top + int(y);
+        view->DocToDevice(px, py);
+        return POINT{px, py};
+    };
+    auto click = [&](POINT p) {
+        TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, p.x, p.y);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, p.x, p.y);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, p.x, p.y);
+        TestPumpMessages();
+    };
+    auto repaint = [&] {
+        view->Invalidate(FALSE);
+        TestPumpMessages();
+    };
+    const POINT centre = pixel(400, 300);
+    click(centre);
+    ASSERT_TRUE(Selected());
+    EXPECT_EQ(Selected()->identity(), shape->identity());
+    const TPtr<I_layout_area> area = layout->FindArea(frame->serial);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(query<IMP_page_group>(area->root_group()).get(), frame->stub->get_page_group().get());
+    const size_t areas = layout->AreaCount();
+    for (int round = 0; round < 3; ++round) {
+        repaint();
+        view->ScrollToDevicePosition(CPoint(0, 20 * (round + 1)));
+        repaint();
+        ASSERT_TRUE(Selected()) << round;
+        EXPECT_EQ(Selected()->identity(), shape->identity()) << round;
+        EXPECT_EQ(layout->FindArea(frame->serial).get(), area.get()) << round;
+        const POINT p = pixel(400, 300);
+        EXPECT_EQ(layout->area_at(view->GetStubContext(), DPoint{double(p.x), double(p.y)}).get(), area.get()) << round;
+        EXPECT_EQ(layout->AreaCount(), areas) << round;
+    }
+
+    // Dragged from inside by 40 x 30 pixels: the shape moves as far in the frame's units.
+    const POINT from = pixel(300, 250), to{from.x + 40, from.y + 30};
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, from.x, from.y);
+    TestPumpMessages();
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, from.x + 20, from.y + 15);
+    TestPumpMessages();
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, to.x, to.y);
+    TestPumpMessages();
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, to.x, to.y);
+    TestPumpMessages();
+    const DRect moved = RectOf(shape);
+    EXPECT_EQ(frame->stub->get_page_group()->count(), 1);
+    const double perUnit = (pixel(1000, 0).x - pixel(0, 0).x) / 1000.0;
+    EXPECT_NEAR(moved.x0 - inFrame.x0, 40 / perUnit, 5);
+    EXPECT_NEAR(moved.x1 - moved.x0, inFrame.x1 - inFrame.x0, 1e-6);
+    EXPECT_GT(moved.y0, inFrame.y0 + 20);
+
+    // Scrolled far down: the first page is not drawn, and its frame's shape is not hit where it
+    // stood in the window.
+    click(pixel(50, 650)); // the frame's text, away from the shape: nothing selected
+    ASSERT_FALSE(Selected());
+    const POINT before = pixel(400, 330);
+    view->ScrollToDevicePosition(CPoint(0, 2500));
+    repaint();
+    int y = view->GetPageOffset(0) + 3000;
+    int x = 0;
+    view->DocToDevice(x, y);
+    ASSERT_LT(y, 0) << "the first page lies above the window";
+    EXPECT_NE(layout->area_at(view->GetStubContext(), DPoint{double(before.x), double(before.y)}).get(), area.get());
+    click(before);
+    EXPECT_FALSE(Selected());
+    EXPECT_LE(layout->AreaCount(), areas);
+}
+
 TEST_F(ViewHooks, AnOutlineIsAsWideOnScreenAsItsPointsAtTheZoom)
 {
     GalleryNotify pick{{view->m_hWnd, CmdGallery, GalleryPick}, 1, 0, nullptr};

@@ -340,6 +340,63 @@ TEST_F(ViewStub, OnePaintConsumesTheRefreshFlagsOfTwoUndoSteps)
     EXPECT_EQ(dynamic_cast<ChangeCounter*>(counter.get())->changes, afterFirst); // nothing left to update
 }
 
+// A paint puts an anchored object into the group of its anchor's page only when the anchor is
+// new or its text moved it: the text flowing it onto a later page, or its object taken out of the
+// group; an anchor still in place is left where it is.
+TEST_F(ViewStub, APaintAttachesOnlyTheAnchorsThatAreNewOrMoved)
+{
+    CTextBody* main = a.doc->GetMainBody();
+    std::u16string text;
+    for (int i = 0; i < 40; ++i)
+        text += u"A paragraph of the page.\r";
+    main->InsertText(0, text, nullptr, FALSE);
+    main->ReformatAll();
+    const int pos = 30 * 25;
+    TPtr<I_the_object> shape = a.Shape({100, 100, 400, 300});
+    GFieldAnchor* anchor = wdraw::InsertDrawingObject(*main, pos, query<I_entity>(shape), CWPlaceHolder::Floating);
+    ASSERT_TRUE(anchor);
+    auto groupOf = [&](int page) {
+        for (auto& [key, group] : a.doc->pageGroups)
+            if (group->pageIndex == page)
+                return group;
+        return TPtr<IMP_page_group>();
+    };
+    auto in = [&](int page) {
+        TPtr<IMP_page_group> g = groupOf(page);
+        return g && g->index_of(a.Ctx(), query<I_base_object>(shape)) >= 0;
+    };
+    auto paint = [&] {
+        HDC dc = GetDC(a.window.m_hWnd);
+        a.stub->PaintLayer(dc);
+        ReleaseDC(a.window.m_hWnd, dc);
+    };
+    ASSERT_EQ(main->FindFrameIndexAt(anchor->m_nPos), 0);
+    ASSERT_TRUE(in(0));
+    paint();
+    EXPECT_TRUE(anchor->impl->attached_in_place());
+    EXPECT_TRUE(in(0));
+
+    // Taken out of its group by other code: the paint brings it back.
+    groupOf(0)->DropObject(query<I_base_object>(shape));
+    EXPECT_FALSE(anchor->impl->attached_in_place());
+    paint();
+    EXPECT_TRUE(in(0));
+    EXPECT_TRUE(anchor->impl->attached_in_place());
+
+    // Larger letters before it push the anchor onto a later page at the same position.
+    main->SetFontSize(0, pos, 480);
+    main->ReformatAll();
+    a.doc->LayoutAllBodies();
+    ASSERT_EQ(anchor->m_nPos, pos);
+    const int page = main->FindFrameIndexAt(pos);
+    ASSERT_GT(page, 0);
+    EXPECT_FALSE(anchor->impl->attached_in_place());
+    paint();
+    EXPECT_TRUE(in(page));
+    EXPECT_FALSE(in(0));
+    EXPECT_TRUE(anchor->impl->attached_in_place());
+}
+
 } // namespace
 
 namespace {

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/frames/WChildFrame.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -178,6 +179,31 @@ TEST_F(ViewRuler, TheLeftIndentWithShiftTakesTheFirstLineIndentAlong)
     const GParaStyle& f = body->GetParaFormatAt(0);
     EXPECT_EQ(f.m_nLeftIndent.value, 200);
     EXPECT_EQ(f.m_nFirstIndent.value, 200);
+}
+
+// While the horizontal ruler is hidden the caret's moves leave it as it was; shown again through
+// its command, it shows the caret's paragraph.
+TEST_F(ViewRuler, AHiddenRulerIsLeftAloneAndShowsTheCaretsParagraphWhenShownAgain)
+{
+    body->InsertText(0, u"First\rIndented", nullptr, TRUE);
+    GParaStyle indented(1);
+    indented.m_nLeftIndent = ParaValue{300, 1};
+    body->SetParaFormat(6, 6, indented);
+    body->SetCaret(0);
+    view->UpdateRulers();
+    ruler->Layout();
+    const int plain = ruler->Marker(CWHRulerBar::LeftIndent).left;
+    CFrameWnd* frame = view->GetParentFrame();
+    frame->SendMessage(WM_COMMAND, CWChildFrame::IdHorizontalRuler, 0);
+    TestPumpMessages();
+    ASSERT_FALSE(view->HasVisibleSplitPane());
+    body->SetCaret(8);
+    view->UpdateRulers();
+    EXPECT_EQ(ruler->Marker(CWHRulerBar::LeftIndent).left, plain) << "hidden: not laid out";
+    frame->SendMessage(WM_COMMAND, CWChildFrame::IdHorizontalRuler, 0);
+    TestPumpMessages();
+    ASSERT_TRUE(view->HasVisibleSplitPane());
+    EXPECT_EQ(ruler->Marker(CWHRulerBar::LeftIndent).left, plain + view->ToDevice(300, TRUE));
 }
 
 TEST_F(ViewRuler, TheTopMarginMarkerMovesTheTextArea)
