@@ -126,6 +126,21 @@ protected:
             }
         return n;
     }
+    // Pixels in which two shots differ, inside r, or with outside set everywhere else in the
+    // client area.
+    int Differing(const Shot& a, const Shot& b, const RECT& r, bool outside = false)
+    {
+        CRect client;
+        view->GetClientRect(&client);
+        int n = 0;
+        for (int y = client.top; y < client.bottom; ++y)
+            for (int x = client.left; x < client.right; ++x) {
+                const bool in = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                if (in != outside && a.At(x, y) != b.At(x, y))
+                    ++n;
+            }
+        return n;
+    }
     // A text frame of the page itself (anchored in no body) moved so that its corner lies at
     // (left, top) of page 0.
     CFrame* PageLevelFrame(INT left, INT top, INT width, INT height)
@@ -474,6 +489,76 @@ TEST_F(ViewPaint, AFrameInFrontOfTheTextHidesTheLettersUnderIt)
     EXPECT_GT(Ink(shot, PageToClient(RECT{line.left, line.top, r.left - 20, line.bottom})), 20) << "left of the frame";
     EXPECT_GT(Ink(shot, PageToClient(RECT{r.right + 20, line.top, line.right, line.bottom})), 20) << "right of it";
     EXPECT_EQ(Ink(shot, PageToClient(RECT{r.left + 5, line.top, r.right - 5, line.bottom})), 0) << "under it";
+}
+
+TEST_F(ViewPaint, ARepaintOfPartOfAPageDrawsWhatAWholePaintDrawsThere)
+{
+    CWOptions::Get().m_colours[0] = RGB(255, 255, 255);
+    std::u16string text;
+    for (int i = 0; i < 30; ++i)
+        text += u"Mmmm mmmm nnnn Mmmm\r";
+    body->InsertText(0, text.c_str(), nullptr, FALSE);
+    body->ReformatAll();
+    view->SetZoom(4, 100);
+    TestPumpMessages();
+    const PageFormat& f = CWView::PageFormatOfPage(*doc, 0);
+    const int left = PageFormat(f).LeftMargin(), top = PageFormat(f).TopMargin();
+    auto lineMiddle = [&](int line) { return top + body->GetLineOriginInFrame(line, 0).y + body->lines[line].height / 2; };
+    // A frame of the page at the right of the text, with text of its own.
+    CFrame* frame = PageLevelFrame(left + 1000, lineMiddle(2), 500, 600);
+    frame->contentBody->InsertText(0, u"Mmmm\rMmmm\rMmmm\rMmmm", nullptr, FALSE);
+    frame->contentBody->ReformatAll();
+    Shot before(Paint("part-before.png"));
+    // New letters in the text and in the frame, behind the window's back.
+    body->InsertText(0, u"Wwww wwww\r", nullptr, FALSE);
+    body->ReformatAll();
+    frame->contentBody->InsertText(0, u"Wwww\r", nullptr, FALSE);
+    frame->contentBody->ReformatAll();
+    // A box cutting through lines of the text and through the frame.
+    const RECT box = PageToClient(RECT{left + 300, lineMiddle(3), left + 1200, lineMiddle(9)});
+    view->InvalidateRect(&box, FALSE);
+    const std::string png = m_config.file("part.png");
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+    Shot part(png);
+    Shot after(Paint("part-after.png"));
+    ASSERT_GT(Differing(before, after, box), 100) << "the box shows the change";
+    EXPECT_EQ(Differing(part, after, box), 0) << "inside the box: as a whole paint";
+    EXPECT_EQ(Differing(part, before, box, true), 0) << "outside it: untouched";
+}
+
+TEST_F(ViewPaint, AScrollRepaintsTheStripThatCameInAsAWholePaintWould)
+{
+    CWOptions::Get().m_colours[0] = RGB(255, 255, 255);
+    std::u16string text;
+    for (int i = 0; i < 80; ++i)
+        text += u"Mmmm mmmm nnnn Mmmm\r";
+    body->InsertText(0, text.c_str(), nullptr, FALSE);
+    body->ReformatAll();
+    view->SetZoom(4, 100);
+    const int start = view->ToDevice(view->GetPageOffset(0) + 600, FALSE);
+    view->ScrollToDevicePosition(CPoint(0, start));
+    TestPumpMessages();
+    const int from = view->GetDeviceScrollPosition().y;
+    Paint("scroll-before.png");
+    // As the scroll bar scrolls back: the window's pixels move down, only the strip that comes
+    // in at the top is redrawn.
+    view->ScrollToDevicePosition(CPoint(0, from - 37));
+    const int by = from - view->GetDeviceScrollPosition().y;
+    ASSERT_GT(by, 30);
+    ::ValidateRect(view->m_hWnd, nullptr);
+    ::ScrollWindow(view->m_hWnd, 0, by, nullptr, nullptr);
+    CRect client, update;
+    view->GetClientRect(&client);
+    ASSERT_TRUE(::GetUpdateRect(view->m_hWnd, &update, FALSE));
+    ASSERT_EQ(update.bottom, client.top + by) << "only the strip";
+    const std::string png = m_config.file("scrolled.png");
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+    Shot scrolled(png);
+    Shot whole(Paint("scrolled-whole.png"));
+    // Letters in the strip, not only the page's outline and shadow.
+    const RECT strip = PageToClient(RECT{PageFormat(CWView::PageFormatOfPage(*doc, 0)).LeftMargin(), 0, 1000, 0});
+    EXPECT_GT(Ink(whole, RECT{strip.left, client.top, strip.right, client.top + by}), 100) << "text in the strip";
+    EXPECT_EQ(Differing(scrolled, whole, client), 0);
 }
 
 // 36 one-letter paragraphs in three columns with lines between them, below "before" and above
