@@ -726,8 +726,12 @@ void CWView::OnDraw(CDC* pDC)
     // container's picture.
     const bool container = CWServerItem::IsDrawingForContainer() != FALSE;
     const bool screen = !pDC->IsPrinting() && !container;
-    if (screen)
+    // The view being painted is the one the frame's panes and commands without an active
+    // window follow.
+    if (screen) {
         MakeFrameCurrentView();
+        g_lastActivated = this;
+    }
     CRect client;
     if (m_hWnd)
         GetClientRect(&client);

@@ -16,6 +16,7 @@
 #include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/Image.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/frames/ZoomCombo.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -734,6 +735,23 @@ TEST_F(ViewPaint, DrawingObjectsOfTheTextAndTheHeaderStayLiveAcrossPaintsAndScro
             areas = layout->AreaCount();
         EXPECT_EQ(layout->AreaCount(), areas) << round;
     }
+}
+
+// A paint of a window that is not the active one makes it the view that the frame follows.
+TEST_F(ViewPaint, APaintMakesTheViewTheLastActivatedOneAndTheFramesCurrentView)
+{
+    CWView* first = view;
+    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    ASSERT_NE(main, nullptr);
+    main->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
+    TestPumpMessages();
+    CWView* second = GetActiveWView();
+    ASSERT_TRUE(second && second != first);
+    ASSERT_EQ(CWView::GetLastActivatedView(), second);
+    CWCustomFrameData::LastZoomText() = u"100%";
+    Paint("first-again.png");
+    EXPECT_EQ(CWView::GetLastActivatedView(), first);
+    EXPECT_EQ(CWCustomFrameData::LastZoomText(), CString(u"GGG"));
 }
 
 // Two windows of one document at 100 % and 200 %: each paints its underline as long as its own
