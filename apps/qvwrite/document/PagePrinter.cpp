@@ -169,7 +169,7 @@ int CWDocument::GetPageCount() const
 
 CPagePaintHooks::~CPagePaintHooks() = default;
 
-void CWDocument::DrawPage(HDC dc, int page, CPagePaintHooks* hooks)
+void CWDocument::DrawPage(HDC dc, int page, CPagePaintHooks* hooks, CWView* view, const RECT* clip)
 {
     CTextBody* main = GetMainBody();
     if (!main)
@@ -182,7 +182,7 @@ void CWDocument::DrawPage(HDC dc, int page, CPagePaintHooks* hooks)
     // Frame by frame, each with its own objects over its text.
     CDC* cdc = CDC::FromHandle(dc);
     auto paint = [&](CFrame* frame) {
-        if (frame && frame->Paint(cdc, nullptr, nullptr, page) && hooks)
+        if (frame && frame->Paint(cdc, view, clip, page) && hooks)
             hooks->AfterPageFrame(dc, page);
     };
     // The header and footer lie below everything else, so a frame over them hides them.
@@ -230,7 +230,7 @@ void CWDocument::DrawPage(HDC dc, int page, CPagePaintHooks* hooks)
             continue;
         if (hooks)
             hooks->ClearUnderFrame(dc, page, *frame);
-        frame->Paint(cdc, nullptr, nullptr, page);
+        frame->Paint(cdc, view, clip, page);
     }
     // Frames anchored elsewhere (in a table's cell, or in another anchored frame).
     for (CTextBody* b : bodies) {
@@ -239,7 +239,7 @@ void CWDocument::DrawPage(HDC dc, int page, CPagePaintHooks* hooks)
         for (CFrame* frame = b->firstFrame; frame; frame = frame->next)
             if (frame->anchorBody && frame->anchorBody != main && !paintedByItsAnchor(frame->anchorBody) &&
                 onPage(frame))
-                frame->Paint(cdc, nullptr, nullptr, page);
+                frame->Paint(cdc, view, clip, page);
     }
 }
 

@@ -242,8 +242,12 @@ public:
     int GetPageCount() const;
     // Draws page `page` on a DC whose origin is the page's top-left, bottom to top: its header
     // and footer, the main text, the page-level frames and notes, then the frames anchored in
-    // the main text in their drawing order. hooks (may be null) add the view's layers.
-    void DrawPage(HDC dc, int page, CPagePaintHooks* hooks = nullptr);
+    // the main text in their drawing order. hooks (may be null) add the view's layers. view: the
+    // view whose screen shows the page (null on paper); clip: the part of the page to repaint in
+    // page units, 0.1 mm from its top-left corner (null for all): a frame wholly outside it is
+    // left out, with the column lines that would follow it, and only its lines that meet it draw.
+    void DrawPage(HDC dc, int page, CPagePaintHooks* hooks = nullptr, CWView* view = nullptr,
+                  const RECT* clip = nullptr);
     // Prints every page through the framework's PDF driver into target (a relative target goes
     // to the open/save options' folder), through the active view when it shows this document;
     // options: the export's (null: the defaults). FALSE with a message when the driver is

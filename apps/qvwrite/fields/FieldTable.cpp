@@ -154,7 +154,7 @@ const char16_t* GFieldTable::GetText(int)
     return m_text.c_str();
 }
 
-void GFieldTable::Draw(HDC dc, BOOL, int page, CWView*)
+void GFieldTable::Draw(HDC dc, BOOL, int page, CWView* view)
 {
     if (!m_pTable || m_pTable->GetRowCount() == 0)
         return;
@@ -166,7 +166,7 @@ void GFieldTable::Draw(HDC dc, BOOL, int page, CWView*)
     // The flow runs downward and MM_LOMETRIC's y upward: the box's bottom is the current point.
     const int left = at.x;
     const int top = -at.y - int(size.cy);
-    m_pTable->Draw(dc, m_nFirstRow, GetLastShownRow(), left, top, std::max(page - 1, 0));
+    m_pTable->Draw(dc, m_nFirstRow, GetLastShownRow(), left, top, std::max(page - 1, 0), view);
     MoveToEx(dc, at.x + int(size.cx), at.y, nullptr);
 }
 

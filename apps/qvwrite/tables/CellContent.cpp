@@ -125,7 +125,7 @@ void CWTableCellContent::UpdateSize()
     UpdateWidth();
 }
 
-void CWTableCellContent::Paint(HDC dc, int x, int y, int page)
+void CWTableCellContent::Paint(HDC dc, int x, int y, int page, CWView* view)
 {
     if (!dc || !m_pFrame)
         return;
@@ -147,7 +147,7 @@ void CWTableCellContent::Paint(HDC dc, int x, int y, int page)
     const RECT keptRect = f.rect, keptPageRect = f.lastPageRect;
     Layout(anchorFrame, page, -org.x - area.left + x + in.left, org.y - area.top + y + in.top);
     const int saved = SaveDC(dc);
-    f.Paint(CDC::FromHandle(dc), nullptr, nullptr, page);
+    f.Paint(CDC::FromHandle(dc), view, nullptr, page);
     RestoreDC(dc, saved);
     f.x = keptX;
     f.y = keptY;

@@ -8,6 +8,7 @@
 class CTableItemCell;
 class CTextBody;
 class CFrame;
+class CWView;
 namespace qvo::ctx {
 class c_ctx;
 }
@@ -91,8 +92,9 @@ public:
     void SplitAtHeight(int height, CWTableCellContent* other);
 
     // The cell's text and its frame's own objects through the frame, placed on page where the
-    // table draws the cell's corner (x, y in the DC's flow units); nothing without a DC.
-    void Paint(HDC dc, int x, int y, int page);
+    // table draws the cell's corner (x, y in the DC's flow units), for view's screen (null on
+    // paper); nothing without a DC.
+    void Paint(HDC dc, int x, int y, int page, CWView* view = nullptr);
     // Places the frame on page at (x, y) from the text area of the anchor body's chain frame
     // anchorFrame, the cell's size less its insets; the frame's stub follows with the cell's
     // rectangle. No anchor frame: from the page's corner.

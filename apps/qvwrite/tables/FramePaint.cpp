@@ -1,13 +1,11 @@
-// A frame's part of a page: its lines, the selection and its tracker, the frames anchored in a
+// A frame's part of a page: its lines that meet the area to repaint, the frames anchored in a
 // text frame and its drawing objects.
 #include "apps/qvwrite/text/Frame.h"
 
 #include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/FrameStub.h"
-#include "apps/qvwrite/frames/Trackers.h"
 #include "apps/qvwrite/text/TextBody.h"
-#include "apps/qvwrite/view/WView.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Dc.h"
@@ -78,7 +76,6 @@ int CFrame::Paint(CDC* dc, CWView* view, const RECT* clip, int page)
     if (!dc || !dc->GetSafeHdc())
         return 1;
     const HDC hdc = dc->GetSafeHdc();
-    const BOOL printing = dc->IsPrinting();
     const INT kind = body->kind;
 
     // The drawing layer keeps no objects behind the text: every object of the frame is drawn
@@ -101,48 +98,26 @@ int CFrame::Paint(CDC* dc, CWView* view, const RECT* clip, int page)
     GetPageRect(page, inner, TRUE);
     POINT origin{inner.left, inner.top};
     PageTextOrigin(*this, origin);
-    // On the screen a view paints the selection; paper and a view-less paint never do.
-    const bool paintsSelection = view != nullptr && !printing;
-    if (hasLines && clip && paintsSelection) {
+    // Only the lines that meet the area to repaint. A line's letters may reach into the boxes of
+    // its neighbours (exact line spacing, tall italics), so one line either side is kept.
+    if (hasLines && clip) {
         const int clipTop = clip->top - origin.y, clipBottom = clip->bottom - origin.y;
-        while (end > first && body->GetLineOriginInFrame(end - 1, frameIndex).y > clipBottom)
-            --end;
-        while (first < end &&
-               body->GetLineOriginInFrame(first, frameIndex).y + body->lines[first].height < clipTop)
-            ++first;
+        int from = first, to = end;
+        while (to > from && body->GetLineOriginInFrame(to - 1, frameIndex).y > clipBottom)
+            --to;
+        while (from < to && body->GetLineOriginInFrame(from, frameIndex).y + body->lines[from].height < clipTop)
+            ++from;
+        first = std::max(first, from - 1);
+        end = std::min(end, to + 1);
     }
 
+    // The view paints the selection and the frame trackers over the whole page itself
+    // (CWView::PaintSelection, PaintObjectTrackers), so a frame draws only its text.
     const int saved = SaveDC(hdc);
     SetWindowOrgEx(hdc, -origin.x, origin.y, nullptr);
     if (hasLines && end > first)
-        body->DrawLines(end, first, hdc, view ? view : CWView::PaintingView(document), frameIndex, page);
-    if (paintsSelection && hasLines) {
-        int s = std::min(body->selStart, body->selEnd), e = std::max(body->selStart, body->selEnd);
-        if (s == e)
-            s = e = body->caretPos;
-        const int frameFirstChar = body->lines[std::max(first, 0)].start;
-        const int frameEndChar = body->lines[std::min(end, body->lines.GetCount() - 1)].start;
-        s = std::max(s, frameFirstChar);
-        e = std::min(e, frameEndChar);
-        if (s < e && end > first)
-            body->DrawSelection(hdc, first, end, s, e, frameIndex, page);
-    }
+        body->DrawLines(end, first, hdc, view, frameIndex, page);
     RestoreDC(hdc, saved);
-
-    if (paintsSelection) {
-        const bool active = document && document->GetActiveBody() == body;
-        if (active && trackerShown) {
-            UpdateAttachedObjectRect(page, view);
-            if (attachedObject) {
-                const int t = SaveDC(hdc);
-                attachedObject->DrawDeviceUnits(dc);
-                RestoreDC(hdc, t);
-            }
-        } else {
-            calloutTracker.reset();
-            attachedObject.reset();
-        }
-    }
 
     // The frames anchored in a text frame's body.
     if (!anchorBody && document && body != document->GetMainBody())

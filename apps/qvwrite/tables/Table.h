@@ -14,6 +14,7 @@ class CTableItemCell;
 class CTableCellContent;
 class CTextBody;
 class CWChartSrc;
+class CWView;
 class CWTableCellBackground;
 class CWTableCellContentOption;
 class GField;
@@ -47,6 +48,7 @@ struct TableDrawPass {
         const TableBorderLine* line;
     };
     CTable* table = nullptr;
+    CWView* view = nullptr;
     int first = 0, last = 0, page = 0;
     bool printing = false;
     std::vector<CTableItem*> selection;
@@ -251,8 +253,9 @@ public:
 
     // Draws rows [first, last] (last -1: to the end) with the table's top-left at (left, top)
     // in flow units (y downward; the DC is MM_LOMETRIC): backgrounds, the cells' texts, then
-    // their border lines. page is the cells' page context.
-    void Draw(HDC dc, int first, int last, int left, int top, int page);
+    // their border lines. page is the cells' page context; view: the view whose screen shows
+    // them (null on paper), for the cells' texts.
+    void Draw(HDC dc, int first, int last, int left, int top, int page, CWView* view = nullptr);
 
     // ---- storage: one table record; template content gives the cells' contents when
     // reading (none when writing); old is the 281 form ----

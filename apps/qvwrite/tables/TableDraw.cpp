@@ -214,12 +214,13 @@ bool CTable::SharedEdgeDrawnBefore(CTableItemCell* cell, int side, int first, in
     return covered == right - left;
 }
 
-void CTable::Draw(HDC dc, int first, int last, int left, int top, int page)
+void CTable::Draw(HDC dc, int first, int last, int left, int top, int page, CWView* view)
 {
     if (!dc || m_rows.empty() || (m_rows.size() == 1 && m_rows[0]->m_items.empty()))
         return;
     TableDrawPass pass;
     pass.table = this;
+    pass.view = view;
     pass.first = std::max(first, 0);
     pass.last = last < 0 || last >= GetRowCount() ? GetRowCount() - 1 : last;
     pass.page = page;
@@ -274,7 +275,7 @@ void CTableItemCell::Draw(HDC dc, int x, int y, TableDrawPass& pass)
     if (auto* content = dynamic_cast<CWTableCellContent*>(GetContent())) {
         const int saved = SaveDC(dc);
         IntersectClipRect(dc, x + 1, DevY(y + h), x + w, DevY(y + 1));
-        content->Paint(dc, x, y, pass.page);
+        content->Paint(dc, x, y, pass.page, pass.view);
         RestoreDC(dc, saved);
     }
     // Sides in the order top, right, bottom, left; flags run left, top, right, bottom and lines

@@ -255,7 +255,7 @@ void CTextBody::DrawLine(HDC dc, CWView* view, int a, int frame, int page)
                 if (GField* field = GetFieldAt(p)) {
                     // Fields take a 1-based page context.
                     MoveToEx(dc, px, DevY(baseline), nullptr);
-                    field->Draw(dc, FALSE, page + 1, nullptr);
+                    field->Draw(dc, FALSE, page + 1, view);
                 }
             for (int i = p; i < q; ++i)
                 sum += adv ? adv[i - from] : 0;

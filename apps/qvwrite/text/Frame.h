@@ -127,9 +127,9 @@ public:
     // not a page, header or footer, and only when a tracker exists.
     void UpdateAttachedObjectRect(int page, CWView* view);
 
-    // Draws the frame's part of a page (its lines, the selection and tracker on screen, the
-    // frames anchored in a text frame, then its drawing objects); clip (page units) may be null.
-    // 0 when the frame lies wholly outside clip, else 1.
+    // Draws the frame's part of a page (its lines, the frames anchored in a text frame, then its
+    // drawing objects) for view's screen (null on paper); clip (page units) may be null, else
+    // only the lines that meet it draw. 0 when the frame lies wholly outside clip, else 1.
     int Paint(CDC* dc, CWView* view, const RECT* clip, int page);
 
     // "Frame %d" with the smallest number no other frame of the same list uses.

@@ -706,17 +706,6 @@ const PageFormat& CWView::PageFormatOfPage(CWDocument& doc, int page)
     return doc.GetSection(SectionOfPage(doc, page)).Effective();
 }
 
-namespace {
-
-CWView* g_paintingView = nullptr;
-
-} // namespace
-
-CWView* CWView::PaintingView(const CWDocument* doc)
-{
-    return g_paintingView && doc && g_paintingView->m_pDoc == doc ? g_paintingView : nullptr;
-}
-
 void CWView::OnDraw(CDC* pDC)
 {
     // No repaint of the screen while this view prints.
@@ -737,8 +726,12 @@ void CWView::OnDraw(CDC* pDC)
     // container's picture.
     const bool container = CWServerItem::IsDrawingForContainer() != FALSE;
     const bool screen = !pDC->IsPrinting() && !container;
-    if (screen)
+    // The view being painted is the one the frame's panes and commands without an active
+    // window follow.
+    if (screen) {
         MakeFrameCurrentView();
+        g_lastActivated = this;
+    }
     CRect client;
     if (m_hWnd)
         GetClientRect(&client);
@@ -746,12 +739,6 @@ void CWView::OnDraw(CDC* pDC)
     pDC->DPtoLP(&logicalClient);
     const CPoint scroll(GetDeviceScrollPosition().x, ToDevice(m_nScrollY, FALSE));
     const bool drawingPass = !pDC->IsPrinting();
-    // The pages' text draws for this view: its zoom, its composition, its screen.
-    struct Painting {
-        CWView* before = g_paintingView;
-        explicit Painting(CWView* view) { g_paintingView = view; }
-        ~Painting() { g_paintingView = before; }
-    } painting(this);
     if (drawingPass)
         BeginDrawingPass();
 
@@ -793,8 +780,13 @@ void CWView::OnDraw(CDC* pDC)
         SetWindowExtEx(dc, k, k, nullptr);
         SetViewportExtEx(dc, DeviceScale(TRUE), -DeviceScale(FALSE), nullptr);
         SetViewportOrgEx(dc, viewport.x + origin.x, viewport.y + origin.y, nullptr);
+        // The part of the page to repaint, in page units: a pixel more on each side for the
+        // rounding.
+        const RECT repaint{FromDevice(clip.left - 1 - origin.x, TRUE), FromDevice(clip.top - 1 - origin.y, FALSE),
+                           FromDevice(clip.right + 1 - origin.x, TRUE), FromDevice(clip.bottom + 1 - origin.y, FALSE)};
         PageLayers layers(*this, screen);
-        m_pDoc->DrawPage(dc, page, &layers);
+        // The pages' text draws for this view: its zoom, its composition, its screen.
+        m_pDoc->DrawPage(dc, page, &layers, this, screen ? &repaint : nullptr);
         if (screen)
             PaintSelection(dc, page);
         RestoreDC(dc, saved);

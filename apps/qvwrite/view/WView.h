@@ -813,9 +813,6 @@ public:
     afx_msg void OnUpdateShowMarks(CCmdUI* pCmdUI);
     // Formatting marks on screen (process-wide, off at start).
     static BOOL s_bShowMarks;
-    // The view whose OnDraw is painting pages of doc now; null outside such a paint (paper and
-    // the document's own page drawing). Frames hand it to their bodies' lines.
-    static CWView* PaintingView(const CWDocument* doc);
     // The border colour and line style (0..9) the borders page starts from and keeps, and the
     // pen style of the border commands (0 solid, 1 dash, 2 dot, 3 dash-dot, 5 no line).
     COLORREF m_crBorder = RGB(0, 0, 0);

@@ -215,3 +215,102 @@ TEST_F(FramePaint, TheHeaderMainTextAndFooterPaintThroughTheirFramesEachWithItsO
     doc->DrawPage(screen, 5);
     EXPECT_EQ(pageStub->drawn, 0);
 }
+
+namespace {
+
+// Counts the layers a page hands to the view's hooks.
+class CountingHooks : public CPagePaintHooks {
+public:
+    void AfterPageFrame(HDC, int) override { ++afterFrames; }
+    void ClearUnderFrame(HDC, int, CFrame&) override {}
+    int afterFrames = 0;
+};
+
+} // namespace
+
+TEST_F(FramePaint, AClippedPageLeavesOutTheFramesOutsideTheClipAndTheColumnLinesAfterThem)
+{
+    if (IsSkipped())
+        GTEST_SKIP();
+    Put(u"Hello");
+    doc->LayoutAllBodies();
+    CFrame* text = TextFrame(1000, 1500, 400, 300);
+    text->contentBody->InsertText(0, u"framed", nullptr, FALSE);
+    text->contentBody->ReformatAll();
+    ASSERT_TRUE(text->IsOnPage(0));
+    RecordingStub* textStub = Record(text);
+    RECT r{};
+    text->GetPageRect(0, r, FALSE);
+    CountingHooks whole;
+    doc->DrawPage(screen, 0, &whole);
+    ASSERT_EQ(textStub->drawn, 1);
+    // Each clip meets the page's main text; only some meet the frame.
+    struct Case {
+        const char* name;
+        RECT clip;
+        bool painted;
+    } const cases[] = {
+        {"above it", {0, 0, 2000, r.top - 10}, false},
+        {"left of it", {0, r.top, r.left - 10, r.bottom}, false},
+        {"over its top edge", {0, r.top - 10, 2000, r.top + 10}, true},
+        {"inside it", {r.left + 10, r.top + 10, r.left + 20, r.top + 20}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        textStub->drawn = 0;
+        CountingHooks hooks;
+        doc->DrawPage(screen, 0, &hooks, nullptr, &c.clip);
+        EXPECT_EQ(textStub->drawn, c.painted ? 1 : 0);
+        EXPECT_EQ(hooks.afterFrames, whole.afterFrames - (c.painted ? 0 : 1));
+    }
+}
+
+TEST_F(FramePaint, AClippedFrameDrawsOnlyTheLinesNearTheClip)
+{
+    if (IsSkipped())
+        GTEST_SKIP();
+    std::u16string text;
+    for (int i = 0; i < 14; ++i)
+        text += u"MMMM\r";
+    Put(text);
+    body->SetFontSize(0, body->GetTextLength() - 1, 40);
+    doc->LayoutAllBodies();
+    CFrame* page = body->firstFrame;
+    ASSERT_NE(page, nullptr);
+    int first = 0, end = 0;
+    ASSERT_TRUE(body->GetFrameLines(0, first, end));
+    ASSERT_GE(end - first, 14);
+    const PageFormat& f = doc->GetSection(0).Effective();
+    const int top = PageFormat(f).TopMargin();
+    // The rows of a line on the page in device pixels.
+    auto rows = [&](int line) {
+        const int y0 = top + body->GetLineOriginInFrame(line, 0).y;
+        POINT p[2]{{0, -y0}, {0, -(y0 + body->lines[line].height)}};
+        ::LPtoDP(screen, p, 2);
+        return std::pair{std::min(p[0].y, p[1].y), std::max(p[0].y, p[1].y)};
+    };
+    ASSERT_LT(rows(13).second, kHeight);
+    auto inked = [&](int line) {
+        const auto [from, to] = rows(line);
+        const int saved = ::SaveDC(screen);
+        ::SetMapMode(screen, MM_TEXT);
+        int n = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if ((::GetPixel(screen, x, y) & 0xFFFFFF) != 0xFFFFFF)
+                    ++n;
+        ::RestoreDC(screen, saved);
+        return n;
+    };
+    // A clip through the middle of line 6 only.
+    const int y6 = top + body->GetLineOriginInFrame(6, 0).y + body->lines[6].height / 2;
+    const RECT clip{0, y6 - 2, 2000, y6 + 2};
+    EXPECT_EQ(page->Paint(&dc, nullptr, &clip, 0), 1);
+    EXPECT_GT(inked(6), 0);
+    for (const int line : {0, 1, 2, 3, 9, 10, 11, 12, 13})
+        EXPECT_EQ(inked(line), 0) << line;
+    // Without a clip every line draws.
+    page->Paint(&dc, nullptr, nullptr, 0);
+    for (const int line : {0, 13})
+        EXPECT_GT(inked(line), 0) << line;
+}

@@ -16,6 +16,7 @@
 #include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/Image.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/frames/ZoomCombo.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -122,6 +123,21 @@ protected:
                 const COLORREF c = shot.At(x, y);
                 const int red = GetRValue(c), green = GetGValue(c), blue = GetBValue(c);
                 if (red < 200 && std::abs(red - green) < 25 && std::abs(green - blue) < 25)
+                    ++n;
+            }
+        return n;
+    }
+    // Pixels in which two shots differ, inside r, or with outside set everywhere else in the
+    // client area.
+    int Differing(const Shot& a, const Shot& b, const RECT& r, bool outside = false)
+    {
+        CRect client;
+        view->GetClientRect(&client);
+        int n = 0;
+        for (int y = client.top; y < client.bottom; ++y)
+            for (int x = client.left; x < client.right; ++x) {
+                const bool in = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                if (in != outside && a.At(x, y) != b.At(x, y))
                     ++n;
             }
         return n;
@@ -476,6 +492,76 @@ TEST_F(ViewPaint, AFrameInFrontOfTheTextHidesTheLettersUnderIt)
     EXPECT_EQ(Ink(shot, PageToClient(RECT{r.left + 5, line.top, r.right - 5, line.bottom})), 0) << "under it";
 }
 
+TEST_F(ViewPaint, ARepaintOfPartOfAPageDrawsWhatAWholePaintDrawsThere)
+{
+    CWOptions::Get().m_colours[0] = RGB(255, 255, 255);
+    std::u16string text;
+    for (int i = 0; i < 30; ++i)
+        text += u"Mmmm mmmm nnnn Mmmm\r";
+    body->InsertText(0, text.c_str(), nullptr, FALSE);
+    body->ReformatAll();
+    view->SetZoom(4, 100);
+    TestPumpMessages();
+    const PageFormat& f = CWView::PageFormatOfPage(*doc, 0);
+    const int left = PageFormat(f).LeftMargin(), top = PageFormat(f).TopMargin();
+    auto lineMiddle = [&](int line) { return top + body->GetLineOriginInFrame(line, 0).y + body->lines[line].height / 2; };
+    // A frame of the page at the right of the text, with text of its own.
+    CFrame* frame = PageLevelFrame(left + 1000, lineMiddle(2), 500, 600);
+    frame->contentBody->InsertText(0, u"Mmmm\rMmmm\rMmmm\rMmmm", nullptr, FALSE);
+    frame->contentBody->ReformatAll();
+    Shot before(Paint("part-before.png"));
+    // New letters in the text and in the frame, behind the window's back.
+    body->InsertText(0, u"Wwww wwww\r", nullptr, FALSE);
+    body->ReformatAll();
+    frame->contentBody->InsertText(0, u"Wwww\r", nullptr, FALSE);
+    frame->contentBody->ReformatAll();
+    // A box cutting through lines of the text and through the frame.
+    const RECT box = PageToClient(RECT{left + 300, lineMiddle(3), left + 1200, lineMiddle(9)});
+    view->InvalidateRect(&box, FALSE);
+    const std::string png = m_config.file("part.png");
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+    Shot part(png);
+    Shot after(Paint("part-after.png"));
+    ASSERT_GT(Differing(before, after, box), 100) << "the box shows the change";
+    EXPECT_EQ(Differing(part, after, box), 0) << "inside the box: as a whole paint";
+    EXPECT_EQ(Differing(part, before, box, true), 0) << "outside it: untouched";
+}
+
+TEST_F(ViewPaint, AScrollRepaintsTheStripThatCameInAsAWholePaintWould)
+{
+    CWOptions::Get().m_colours[0] = RGB(255, 255, 255);
+    std::u16string text;
+    for (int i = 0; i < 80; ++i)
+        text += u"Mmmm mmmm nnnn Mmmm\r";
+    body->InsertText(0, text.c_str(), nullptr, FALSE);
+    body->ReformatAll();
+    view->SetZoom(4, 100);
+    const int start = view->ToDevice(view->GetPageOffset(0) + 600, FALSE);
+    view->ScrollToDevicePosition(CPoint(0, start));
+    TestPumpMessages();
+    const int from = view->GetDeviceScrollPosition().y;
+    Paint("scroll-before.png");
+    // As the scroll bar scrolls back: the window's pixels move down, only the strip that comes
+    // in at the top is redrawn.
+    view->ScrollToDevicePosition(CPoint(0, from - 37));
+    const int by = from - view->GetDeviceScrollPosition().y;
+    ASSERT_GT(by, 30);
+    ::ValidateRect(view->m_hWnd, nullptr);
+    ::ScrollWindow(view->m_hWnd, 0, by, nullptr, nullptr);
+    CRect client, update;
+    view->GetClientRect(&client);
+    ASSERT_TRUE(::GetUpdateRect(view->m_hWnd, &update, FALSE));
+    ASSERT_EQ(update.bottom, client.top + by) << "only the strip";
+    const std::string png = m_config.file("scrolled.png");
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+    Shot scrolled(png);
+    Shot whole(Paint("scrolled-whole.png"));
+    // Letters in the strip, not only the page's outline and shadow.
+    const RECT strip = PageToClient(RECT{PageFormat(CWView::PageFormatOfPage(*doc, 0)).LeftMargin(), 0, 1000, 0});
+    EXPECT_GT(Ink(whole, RECT{strip.left, client.top, strip.right, client.top + by}), 100) << "text in the strip";
+    EXPECT_EQ(Differing(scrolled, whole, client), 0);
+}
+
 // 36 one-letter paragraphs in three columns with lines between them, below "before" and above
 // "after": the block starts at 7 and ends at 78.
 class ViewColumnLines : public ViewPaint {
@@ -649,6 +735,23 @@ TEST_F(ViewPaint, DrawingObjectsOfTheTextAndTheHeaderStayLiveAcrossPaintsAndScro
             areas = layout->AreaCount();
         EXPECT_EQ(layout->AreaCount(), areas) << round;
     }
+}
+
+// A paint of a window that is not the active one makes it the view that the frame follows.
+TEST_F(ViewPaint, APaintMakesTheViewTheLastActivatedOneAndTheFramesCurrentView)
+{
+    CWView* first = view;
+    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    ASSERT_NE(main, nullptr);
+    main->SendMessage(WM_COMMAND, ID_WINDOW_NEW, 0);
+    TestPumpMessages();
+    CWView* second = GetActiveWView();
+    ASSERT_TRUE(second && second != first);
+    ASSERT_EQ(CWView::GetLastActivatedView(), second);
+    CWCustomFrameData::LastZoomText() = u"100%";
+    Paint("first-again.png");
+    EXPECT_EQ(CWView::GetLastActivatedView(), first);
+    EXPECT_EQ(CWCustomFrameData::LastZoomText(), CString(u"GGG"));
 }
 
 // Two windows of one document at 100 % and 200 %: each paints its underline as long as its own
