@@ -643,10 +643,15 @@ struct Writer {
         view->set_workbookViewId(xmlbind::opt_u32(0u));
         if (index == r.workbook->GetActiveSheetIndex())
             view->set_tabSelected(xmlbind::opt_bool(true));
-        const SSPrintViewOptions options = sheet.GetEffectiveOptions(false);
+        // The workbook's view options with the sheet's own over them; the gridlines command
+        // sets the sheet's option, a file without one leaves only the table's flag.
+        const SSPrintViewOptions options = sheet.GetEffectiveOptions(true);
+        const bool ownGrid = sheet.ViewOptions().mask & (DWORD(1) << SSOPT_GRID);
+        const bool gridOff = ((options.mask & (DWORD(1) << SSOPT_GRID)) && options.Get(SSOPT_GRID) == 0) ||
+                             (!ownGrid && !sheet.GetShowGrid());
         if (sheet.IsShowingFormulas())
             view->set_showFormulas(xmlbind::opt_bool(true));
-        if (!sheet.GetShowGrid())
+        if (gridOff)
             view->set_showGridLines(xmlbind::opt_bool(false));
         if ((options.mask & 6) == 6 && options.Get(SSOPT_COLUMN_HEADINGS) == 0 && options.Get(SSOPT_ROW_HEADINGS) == 0)
             view->set_showRowColHeaders(xmlbind::opt_bool(false));

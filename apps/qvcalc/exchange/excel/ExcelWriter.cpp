@@ -621,14 +621,17 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     m_drawings.WriteSheetDrawing(out, n, *this);
 
     // WINDOW2 and PANE.
+    // The workbook's view options with the sheet's own over them; the gridlines command sets the
+    // sheet's option, a file without one leaves only the table's flag.
+    const SSPrintViewOptions view = sheet.GetEffectiveOptions(true);
+    const bool ownGrid = sheet.ViewOptions().mask & (DWORD(1) << SSOPT_GRID);
     WORD options = 0x06B6;
-    if (!sheet.GetShowGrid())
+    if (((view.mask & (DWORD(1) << SSOPT_GRID)) && view.Get(SSOPT_GRID) == 0) || (!ownGrid && !sheet.GetShowGrid()))
         options &= WORD(~0x2);
     if (sheet.IsShowingFormulas())
         options |= 0x1;
-    // Headings are hidden when the sheet's own options hide both.
-    const SSPrintViewOptions own = sheet.GetEffectiveOptions(false);
-    if ((own.mask & 6) == 6 && own.Get(SSOPT_COLUMN_HEADINGS) == 0 && own.Get(SSOPT_ROW_HEADINGS) == 0)
+    // Headings are hidden when the options hide both.
+    if ((view.mask & 6) == 6 && view.Get(SSOPT_COLUMN_HEADINGS) == 0 && view.Get(SSOPT_ROW_HEADINGS) == 0)
         options &= WORD(~0x4);
     if (n == m_wb.GetActiveSheetIndex())
         options |= 0x0600;

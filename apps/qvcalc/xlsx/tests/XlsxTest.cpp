@@ -2245,3 +2245,51 @@ TEST_F(Xlsx, WeReadOpenpyxlsThemeColoursErrorsDatesWidthsAndPrintSettings)
 }
 
 } // namespace
+
+// Gridlines are written as the sheet shows them: the application's option through the workbook,
+// the gridlines command's override of it, and both read back by us and by openpyxl.
+TEST_F(Xlsx, GridlinesAreWrittenAsTheSheetShowsThem)
+{
+    const struct {
+        DWORD appGrid;
+        int toggles[3];
+        bool off[3];
+    } cases[] = {
+        {1, {0, 1, 2}, {false, true, false}},
+        {0, {0, 1, 2}, {true, false, true}},
+    };
+    for (const auto& c : cases) {
+        CSAppSettings::Get().worksheetCount = 3;
+        CSAppSettings::Get().viewOptions.Set(SSOPT_GRID, c.appGrid);
+        CSWorkbook* wb = NewBook();
+        for (int n = 0; n < 3; ++n) {
+            Enter(*wb->GetSheet(n), 0, 0, u"1");
+            for (int t = 0; t < c.toggles[n]; ++t)
+                wb->GetSheet(n)->ToggleGridlines();
+        }
+        const std::string path = TempPath("grid" + std::to_string(c.appGrid) + ".xlsx");
+        ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+        Close(wb);
+        std::string peer;
+        for (int n = 0; n < 3; ++n) {
+            const std::string ws = PartText(path, u"/xl/worksheets/sheet" + qvwin::FromUtf8(std::to_string(n + 1)) + u".xml");
+            EXPECT_EQ(ws.find("showGridLines=\"0\"") != std::string::npos, c.off[n]) << c.appGrid << " " << n << ws;
+            peer += c.off[n] ? "False " : "True ";
+        }
+        // Read back under the default options, a sheet written without gridlines keeps them off.
+        CSAppSettings::Get().viewOptions.Set(SSOPT_GRID, 1);
+        CSWorkbook* back = NewBook();
+        ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+        for (int n = 0; n < 3; ++n)
+            EXPECT_EQ(back->GetSheet(n)->GetEffectiveOptions(true).Get(SSOPT_GRID), c.off[n] ? 0u : 1u)
+                << c.appGrid << " " << n;
+        Close(back);
+        if (HasOpenpyxl()) {
+            // openpyxl gives None for an absent attribute, which means shown.
+            const std::string out = Python("import openpyxl\n"
+                                           "wb = openpyxl.load_workbook('" + path + "')\n"
+                                           "print(' '.join(str(s.sheet_view.showGridLines is not False) for s in wb.worksheets) + ' ')\n");
+            EXPECT_EQ(out, peer + "\n") << c.appGrid;
+        }
+    }
+}

@@ -1632,3 +1632,56 @@ print(sorted((n.name[:4], len(n.name)) for n in b.name_obj_list))
     EXPECT_EQ(names, (std::vector<std::u16string>{u"Good", std::u16string(255, u'M')}));
     Close(wb);
 }
+
+// Each sheet's WINDOW2 shows gridlines as the sheet does: the application's option through the
+// workbook and the gridlines command's override of it; read back by us and by xlrd.
+TEST_F(Excel, GridlinesAreWrittenAsTheSheetShowsThem)
+{
+    const struct {
+        DWORD appGrid;
+        int toggles[3];
+        bool off[3];
+    } cases[] = {
+        {1, {0, 1, 2}, {false, true, false}},
+        {0, {0, 1, 2}, {true, false, true}},
+    };
+    for (const auto& c : cases) {
+        CSAppSettings::Get().worksheetCount = 3;
+        CSAppSettings::Get().viewOptions.Set(SSOPT_GRID, c.appGrid);
+        CSWorkbook* wb = NewBook();
+        for (int n = 0; n < 3; ++n) {
+            wb->GetSheet(n)->SetCellText(0, 0, u"1");
+            for (int t = 0; t < c.toggles[n]; ++t)
+                wb->GetSheet(n)->ToggleGridlines();
+        }
+        const std::string path = TempPath("grid" + std::to_string(c.appGrid) + ".xls");
+        ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+        Close(wb);
+        const auto streams = booktest::ReadStreams(path, {u"Workbook"});
+        ASSERT_EQ(streams.count(u"Workbook"), 1u);
+        biff::RecordWalker walk(streams.at(u"Workbook"), 0);
+        biff::Record r;
+        std::vector<bool> off;
+        while (walk.Next(r))
+            if (r.id == 0x023E)
+                off.push_back((biff::Cursor(r.data).U16() & 0x2) == 0);
+        EXPECT_EQ(off, std::vector<bool>(std::begin(c.off), std::end(c.off))) << c.appGrid;
+        // Read back under the default options, a sheet written without gridlines keeps them off.
+        CSAppSettings::Get().viewOptions.Set(SSOPT_GRID, 1);
+        wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+        for (int n = 0; n < 3; ++n)
+            EXPECT_EQ(wb->GetSheet(n)->GetEffectiveOptions(true).Get(SSOPT_GRID), c.off[n] ? 0u : 1u)
+                << c.appGrid << " " << n;
+        Close(wb);
+        if (HavePython("xlrd")) {
+            const std::string out = Python(R"(import sys, xlrd
+print(' '.join(str(s.show_grid_lines) for s in xlrd.open_workbook(sys.argv[1]).sheets()))
+)", "'" + path + "'");
+            std::string want;
+            for (bool o : c.off)
+                want += std::string(want.empty() ? "" : " ") + (o ? "0" : "1");
+            EXPECT_EQ(out, want + "\n") << c.appGrid;
+        }
+    }
+}
