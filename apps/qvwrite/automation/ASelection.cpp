@@ -28,6 +28,15 @@ int TextEnd(const CTextBody* body) { return std::max(0, body->GetTextLength() - 
 
 int ClampPos(const CTextBody* body, LONG pos) { return int(std::clamp<LONG>(pos, 0, TextEnd(body))); }
 
+// A script's edit has no view pass after it: lay the touched lines out again at once, so that
+// inserted text wraps at the margin and the lines after a deletion close up.
+void Relayout(CTextBody* body, int start, int end)
+{
+    body->AddRedrawLines(body->FindLineAt(std::max(start, end)) + 1, body->FindLineAt(start));
+    body->ReformatRange(start, end + 1, FALSE, FALSE, TRUE);
+    body->UpdateLayout(TRUE);
+}
+
 // The named style of that name (the table keeps a four-character kind prefix); -1 for none.
 int NamedStyleByName(const CWDocument* document, std::u16string_view name)
 {
@@ -194,7 +203,9 @@ void CASelection::InsertBefore(LPCTSTR text)
     if (!m_pBody)
         return;
     const std::u16string s = text ? std::u16string(text) : std::u16string();
-    m_pBody->InsertText(m_pBody->selStart, s, nullptr, TRUE);
+    const int at = m_pBody->selStart, before = m_pBody->GetTextLength();
+    m_pBody->InsertText(at, s, nullptr, TRUE);
+    Relayout(m_pBody, at, at + m_pBody->GetTextLength() - before);
     m_pBody->SetSelection(m_pBody->selStart, m_pBody->selEnd + int(s.size()));
 }
 
@@ -203,7 +214,9 @@ void CASelection::InsertAfter(LPCTSTR text)
     if (!m_pBody)
         return;
     const std::u16string s = text ? std::u16string(text) : std::u16string();
-    m_pBody->InsertText(m_pBody->selEnd, s, nullptr, TRUE);
+    const int at = m_pBody->selEnd, before = m_pBody->GetTextLength();
+    m_pBody->InsertText(at, s, nullptr, TRUE);
+    Relayout(m_pBody, at, at + m_pBody->GetTextLength() - before);
     m_pBody->SetSelection(m_pBody->selStart, m_pBody->selEnd + int(s.size()));
 }
 
@@ -268,8 +281,11 @@ VARIANT CAText::Item(LONG pos)
 
 void CAText::Insert(LONG pos, LPCTSTR text)
 {
-    if (m_pBody && text)
-        m_pBody->InsertText(ClampPos(m_pBody, pos), text, nullptr, TRUE);
+    if (!m_pBody || !text)
+        return;
+    const int at = ClampPos(m_pBody, pos), before = m_pBody->GetTextLength();
+    m_pBody->InsertText(at, text, nullptr, TRUE);
+    Relayout(m_pBody, at, at + m_pBody->GetTextLength() - before);
 }
 
 void CAText::Delete(LONG pos, LONG length)
@@ -279,8 +295,10 @@ void CAText::Delete(LONG pos, LONG length)
         return;
     const int start = ClampPos(m_pBody, pos);
     const int end = ClampPos(m_pBody, LONG(std::min<long long>(LONG_MAX, (long long)pos + length)));
-    if (end > start)
+    if (end > start) {
         m_pBody->DeleteRange(start, end, TRUE);
+        Relayout(m_pBody, start, start);
+    }
 }
 
 BSTR CAText::Mid(LONG pos, LONG length)

@@ -209,12 +209,14 @@ void CWView::MoveCaretTo(CTextBody* body, int pos)
             p = left && p < body->selStart && p > 0 ? p - 1 : p + 1;
         }
     p = std::clamp(p, 0, length - 3);
-    // The caret never rests on a page break.
+    // The caret never rests between a paragraph end and its page break; before a break that
+    // follows a letter it ends that letter's line.
+    const auto betweenEndAndBreak = [&](int q) { return q > 0 && body->text[q] == 12 && body->text[q - 1] == 13; };
     if (p > body->caretPos)
-        while (p < length - 3 && body->text[p] == 12)
+        while (p < length - 3 && betweenEndAndBreak(p))
             ++p;
     else
-        while (p > 0 && body->text[p] == 12)
+        while (betweenEndAndBreak(p))
             --p;
     m_pDoc->LockLayout(0);
     const int oldStart = body->selStart, oldEnd = body->selEnd;
@@ -299,9 +301,10 @@ void CWView::DeleteSelection()
     } else {
         const int c = body->caretPos;
         int end = c + 1;
-        if (end < body->GetTextLength() && body->text[end] == 12)
+        // A paragraph end takes its breaks along; a letter before a bare break goes alone.
+        if (body->text[c] == 13 && end < body->GetTextLength() && body->text[end] == 12)
             ++end;
-        if (end < body->GetTextLength() && body->text[end] == 8)
+        if (body->text[c] == 13 && end < body->GetTextLength() && body->text[end] == 8)
             ++end;
         if (end < body->GetTextLength() && body->text[end] == 1)
             if (GField* f = body->GetFieldAt(end); f && f->m_nKind == GField::List && c != body->ParagraphStart(body->FindParagraphAt(c)))

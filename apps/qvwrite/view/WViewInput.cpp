@@ -103,14 +103,23 @@ GImage* PictureAt(const CTextBody& body, int pos)
     return f && f->m_nKind == GField::Image ? static_cast<GImage*>(f) : nullptr;
 }
 
+// Start of the paragraph end and the breaks that follow it when pos holds the last of those
+// breaks; pos itself for a break with no paragraph end before it (one read from a file), which
+// stands alone. Nothing before floor is taken.
+int BreakRunStart(const CTextBody& body, int pos, int floor)
+{
+    int s = pos;
+    if (s > floor && body.text[s] == 8)
+        --s;
+    if (s > floor && body.text[s] == 12)
+        --s;
+    return s < pos && body.text[s] == 13 ? s : pos;
+}
+
 // End of a line for the caret: before its paragraph end, column break and page break.
 int LineEndPos(const CTextBody& body, int line)
 {
-    int e = body.lines[line + 1].start - 1;
-    if (e > body.lines[line].start && body.text[e] == 8)
-        --e;
-    if (e > body.lines[line].start && body.text[e] == 12)
-        --e;
+    const int e = BreakRunStart(body, body.lines[line + 1].start - 1, body.lines[line].start);
     return std::max(e, body.lines[line].start);
 }
 
@@ -586,10 +595,7 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
             int s = caret - 1;
             if (body->kind == CTextBody::FootnoteBody)
                 s = std::max(s, 1);
-            if (s > 0 && body->text[s] == 8)
-                --s;
-            if (s > 0 && body->text[s] == 12)
-                --s;
+            s = BreakRunStart(*body, s, 0);
             if (s < caret && !IsTableObjectAt(*body, s)) {
                 body->DeleteRange(s, caret, TRUE);
                 body->SetCaret(std::min(s, body->GetTextLength() - 3));

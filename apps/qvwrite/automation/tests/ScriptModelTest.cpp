@@ -37,7 +37,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -251,6 +253,40 @@ TEST_F(ScriptModel, SelectionMovesCollapsesAndInsertsAroundItself)
     EXPECT_EQ(owner.d, document);
     s.Get(u"Delete");
     EXPECT_EQ(Text(), u"01456789");
+}
+
+// A script's edit is laid out at once: its lines are those a fresh layout gives.
+TEST_F(ScriptModel, TextEditsWrapAtTheMarginAtOnce)
+{
+    const auto starts = [&] {
+        std::vector<int> v;
+        for (int i = 0; i < body->lines.GetCount(); ++i)
+            v.push_back(body->lines[i].start);
+        return v;
+    };
+    Caller c(document);
+    Held text(c.Get(u"Text"));
+    Caller t(text.d);
+    std::u16string words;
+    for (int i = 0; i < 40; ++i)
+        words += u"wrapping ";
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+        size_t minLines;
+    } const steps[] = {
+        {"a long insert", [&] { t.Get(u"Insert", {I4(0), Str(words.c_str())}); }, 4},
+        {"an insert in the middle", [&] { t.Get(u"Insert", {I4(20), Str(words.substr(0, 90).c_str())}); }, 5},
+        {"a deletion", [&] { t.Get(u"Delete", {I4(10), I4(300)}); }, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.edit();
+        const std::vector<int> now = starts();
+        EXPECT_GE(now.size(), step.minLines);
+        body->ReformatAll();
+        EXPECT_EQ(now, starts());
+    }
 }
 
 TEST_F(ScriptModel, UndoGroupsTakeBackEveryEditAtOnceAndNestedGroupsClose)

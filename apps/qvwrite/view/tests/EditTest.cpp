@@ -755,6 +755,44 @@ TEST_F(ViewEdit, RightOfALineEndingInABreakIsAfterItsLastLetter)
     }
 }
 
+// A break read from a file may follow a letter: End, Backspace and Delete treat it as a
+// character of its own, and take it with the paragraph end only when one comes before it.
+TEST_F(ViewEdit, KeysAtAPageBreakWithAndWithoutAParagraphEndBeforeIt)
+{
+    struct Case {
+        const char16_t* text;
+        UINT key;
+        int caret;
+        const char16_t* after;
+        int caretAfter;
+    } const cases[] = {
+        {u"ab\fcd", VK_END, 0, u"ab\fcd", 2},      {u"ab\r\fcd", VK_END, 0, u"ab\r\fcd", 2},
+        {u"ab\fcd", VK_BACK, 3, u"abcd", 2},        {u"ab\r\fcd", VK_BACK, 4, u"abcd", 2},
+        {u"ab\fcd", VK_DELETE, 1, u"a\fcd", 1},    {u"ab\r\fcd", VK_DELETE, 2, u"abcd", 2},
+        {u"ab\r\fcd", VK_DELETE, 1, u"a\r\fcd", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        body->DeleteRange(0, body->GetTextLength() - 3, TRUE);
+        const std::u16string text(c.text);
+        const size_t brk = text.find(u'\f');
+        if (text[brk - 1] == 13) {
+            body->InsertText(0, text, nullptr, TRUE);
+        } else {
+            body->InsertText(0, text.substr(0, brk) + text.substr(brk + 1), nullptr, TRUE);
+            body->InsertChar(int(brk), u'\f', TRUE);
+        }
+        doc->LayoutAllBodies();
+        view->OnUpdate(nullptr, 0, nullptr);
+        ASSERT_EQ(Text(), text);
+        Caret(c.caret);
+        view->UpdateCaret(FALSE);
+        Press(c.key);
+        EXPECT_EQ(Text(), c.after);
+        EXPECT_EQ(body->caretPos, c.caretAfter);
+    }
+}
+
 TEST_F(ViewEdit, PressesInATextFrameFindItsText)
 {
     Type(u"main text under the frame");
