@@ -643,12 +643,9 @@ struct Writer {
         view->set_workbookViewId(xmlbind::opt_u32(0u));
         if (index == r.workbook->GetActiveSheetIndex())
             view->set_tabSelected(xmlbind::opt_bool(true));
-        // The workbook's view options with the sheet's own over them; the gridlines command
-        // sets the sheet's option, a file without one leaves only the table's flag.
+        // The workbook's view options with the sheet's own over them.
         const SSPrintViewOptions options = sheet.GetEffectiveOptions(true);
-        const bool ownGrid = sheet.ViewOptions().mask & (DWORD(1) << SSOPT_GRID);
-        const bool gridOff = ((options.mask & (DWORD(1) << SSOPT_GRID)) && options.Get(SSOPT_GRID) == 0) ||
-                             (!ownGrid && !sheet.GetShowGrid());
+        const bool gridOff = !sheet.GridlinesShownForExport();
         if (sheet.IsShowingFormulas())
             view->set_showFormulas(xmlbind::opt_bool(true));
         if (gridOff)

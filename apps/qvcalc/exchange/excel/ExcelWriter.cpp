@@ -621,12 +621,10 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     m_drawings.WriteSheetDrawing(out, n, *this);
 
     // WINDOW2 and PANE.
-    // The workbook's view options with the sheet's own over them; the gridlines command sets the
-    // sheet's option, a file without one leaves only the table's flag.
+    // The workbook's view options with the sheet's own over them.
     const SSPrintViewOptions view = sheet.GetEffectiveOptions(true);
-    const bool ownGrid = sheet.ViewOptions().mask & (DWORD(1) << SSOPT_GRID);
     WORD options = 0x06B6;
-    if (((view.mask & (DWORD(1) << SSOPT_GRID)) && view.Get(SSOPT_GRID) == 0) || (!ownGrid && !sheet.GetShowGrid()))
+    if (!sheet.GridlinesShownForExport())
         options &= WORD(~0x2);
     if (sheet.IsShowingFormulas())
         options |= 0x1;

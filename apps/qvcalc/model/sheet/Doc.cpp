@@ -534,6 +534,15 @@ SSPrintViewOptions CSDoc::GetEffectiveOptions(bool withWorkbook) const
     return out;
 }
 
+bool CSDoc::GridlinesShownForExport() const
+{
+    const DWORD grid = DWORD(1) << SSOPT_GRID;
+    const SSPrintViewOptions view = GetEffectiveOptions(true);
+    if ((view.mask & grid) && view.Get(SSOPT_GRID) == 0)
+        return false;
+    return (m_viewOptions.mask & grid) || GetShowGrid();
+}
+
 void CSDoc::SetFileMarginInches(int slot, double inches)
 {
     if (slot < 0 || slot > 3)

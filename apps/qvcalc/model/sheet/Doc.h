@@ -224,6 +224,9 @@ public:
     // or a workbook) merged with them.
     SSPrintViewOptions& ViewOptions() { return m_viewOptions; }
     SSPrintViewOptions GetEffectiveOptions(bool withWorkbook) const;
+    // Whether the sheet's gridlines are shown as files record them: the effective gridlines
+    // option, else (no option of the sheet's own) also the table's flag older files set.
+    bool GridlinesShownForExport() const;
     // A margin in the page-setup dialog's units (hundredths of a millimetre when metric, else
     // thousandths of an inch), rounded to the nearest ten, and back to px.
     static int MarginToDialog(int px, bool metric);
