@@ -163,13 +163,22 @@ function(qv_add_tests target)
   else()
     set(linked ${target})
   endif()
-  target_link_libraries(${exe} PRIVATE ${linked} ${A_LINKS} ${A_SYSTEM} GTest::gtest GTest::gtest_main
-                        Threads::Threads)
+  target_link_libraries(${exe} PRIVATE ${linked} ${A_LINKS} ${A_SYSTEM} qv_test_main Threads::Threads)
   _qv_add_paths(${exe})
-  # Tests never touch the real user's configuration (the registry store lives under it).
+  # Each test process makes a fresh profile of its own (tools/testmain), so tests never touch
+  # the real user's configuration nor each other's.
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${target}."
-    PROPERTIES ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/config"
-      LABELS ${target} TIMEOUT 600)
+    PROPERTIES LABELS ${target} TIMEOUT 600)
+endfunction()
+
+# The main of every test program: GoogleTest on a fresh profile of its own.
+function(qv_test_main_library)
+  if(TARGET qv_test_main)
+    return()
+  endif()
+  add_library(qv_test_main STATIC ${QV_ROOT}/tools/testmain/TestMain.cpp)
+  qv_project_options(qv_test_main)
+  target_link_libraries(qv_test_main PUBLIC GTest::gtest)
 endfunction()
 
 function(qv_add_fuzzer name)

@@ -110,6 +110,9 @@ HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpD
         }
         info->Release();
     }
+    // A registration that did not reach the store is no registration.
+    if (ok && RegFlushKey(HKEY_CLASSES_ROOT) != ERROR_SUCCESS)
+        ok = false;
     return ok ? S_OK : TYPE_E_REGISTRYACCESS;
 }
 

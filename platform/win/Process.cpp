@@ -3,6 +3,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Path.h"
+#include "platform/win/RegistryFile.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Thread.h"
 #include "platform/win/Utf.h"
@@ -279,6 +280,7 @@ struct SpawnRequest {
 // posix_spawn without a shell; returns the process object or sets the error.
 std::shared_ptr<ProcessObject> Spawn(const SpawnRequest& req, DWORD& error)
 {
+    qvreg::WritePendingChanges(); // the child reads the registry from the store's files
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!req.directory.empty())

@@ -5,14 +5,17 @@
 #include "platform/win/WinError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <random>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,12 +34,16 @@ constexpr RootInfo kRoots[] = {
 };
 constexpr size_t kRootCount = sizeof kRoots / sizeof kRoots[0];
 
-// The cached tree of one root; reloaded whenever the file's nonce differs from the cache's.
+// The cached tree of one root. Changes are made in the tree and written back in one batch (see
+// writeBack); the tree is reloaded whenever the file's nonce differs from the cache's, and this
+// process's pending changes are then laid over what the others wrote.
 struct RootStore {
     std::mutex mutex;
-    std::string dir;
+    std::string dir; // the folder whose file the tree mirrors
     bool loaded = false;
     bool reported = false; // a damaged file is named on stderr once
+    bool dirty = false;    // the tree holds changes that are not in the file yet
+    std::string baseText;  // the file as last read or written: what the pending changes started from
     std::unique_ptr<RegTree> tree = std::make_unique<RegTree>();
 };
 RootStore g_roots[kRootCount];
@@ -51,6 +58,7 @@ struct OpenKey {
 std::mutex g_handleMutex;
 std::unordered_map<ULONG_PTR, OpenKey> g_handles;
 ULONG_PTR g_nextHandle = 0x1000;
+std::atomic<int> g_storeWrites{0};
 
 int predefinedRoot(HKEY key)
 {
@@ -106,23 +114,156 @@ std::string newNonce()
     return out;
 }
 
-// Brings the cache up to date with the file; ERROR_REGISTRY_CORRUPT for a damaged file.
-DWORD refresh(RootStore& store, size_t root)
-{
-    std::string dir = ConfigDir();
-    if (dir != store.dir) {
-        store.dir = dir;
-        store.loaded = false;
+// The merge of pending changes into a tree another process wrote: every change that turned
+// `base` into `mine` is made again in `fresh`. Another process's deletion of a key this process
+// only had (and did not create) wins; values this process set or deleted win over theirs.
+class Merger {
+public:
+    Merger(RegTree& fresh, const RegTree& mine) : m_fresh(fresh)
+    {
+        collectIds(fresh.root);
+        m_fresh.nextId = std::max(fresh.nextId, mine.nextId);
     }
-    std::string path = storePath(dir, root);
+
+    void merge(const RegKeyNode* base, const RegKeyNode& mine, RegKeyNode& fresh)
+    {
+        bool touched = false;
+        for (const RegValue& v : mine.values) {
+            const RegValue* was = base ? base->findValue(v.name) : nullptr;
+            if (was && was->type == v.type && was->data == v.data)
+                continue;
+            if (RegValue* there = fresh.findValue(v.name)) {
+                there->type = v.type;
+                there->data = v.data;
+            } else {
+                fresh.values.push_back(v);
+            }
+            touched = true;
+        }
+        if (base) {
+            for (const RegValue& v : base->values) {
+                if (mine.findValue(v.name))
+                    continue;
+                if (RegValue* there = fresh.findValue(v.name)) {
+                    fresh.values.erase(fresh.values.begin() + (there - fresh.values.data()));
+                    touched = true;
+                }
+            }
+        }
+        for (const auto& [folded, child] : mine.subkeys) {
+            const RegKeyNode* inBase = base ? base->findSubkey(child->name) : nullptr;
+            bool remade = inBase && inBase->id != child->id; // deleted and made again here
+            const RegKeyNode* was = remade ? nullptr : inBase;
+            auto it = fresh.subkeys.find(folded);
+            if (remade && it != fresh.subkeys.end()) {
+                fresh.subkeys.erase(it); // nothing of the old key is kept
+                it = fresh.subkeys.end();
+            }
+            if (it == fresh.subkeys.end()) {
+                if (was)
+                    continue; // another process deleted the key
+                fresh.subkeys.emplace(folded, copy(*child, &fresh));
+                touched = true;
+                continue;
+            }
+            // Made here and by another process meanwhile: one key, which keeps the file's id.
+            if (!was && it->second->id != child->id)
+                m_renumbered[child->id] = it->second->id;
+            merge(was, *child, *it->second);
+        }
+        if (base) {
+            for (const auto& [folded, child] : base->subkeys) {
+                if (mine.subkeys.count(folded))
+                    continue;
+                auto it = fresh.subkeys.find(folded);
+                if (it != fresh.subkeys.end() && it->second->id == child->id) {
+                    fresh.subkeys.erase(it);
+                    touched = true;
+                }
+            }
+        }
+        if (touched)
+            fresh.lastWrite = std::max(fresh.lastWrite, mine.lastWrite);
+    }
+
+    // Old id -> new id of the keys made here whose id another process's keys took meanwhile.
+    const std::unordered_map<uint64_t, uint64_t>& renumbered() const { return m_renumbered; }
+
+private:
+    void collectIds(const RegKeyNode& node)
+    {
+        m_ids.insert(node.id);
+        for (const auto& [folded, child] : node.subkeys)
+            collectIds(*child);
+    }
+
+    std::unique_ptr<RegKeyNode> copy(const RegKeyNode& from, RegKeyNode* parent)
+    {
+        auto node = std::make_unique<RegKeyNode>();
+        node->name = from.name;
+        node->lastWrite = from.lastWrite;
+        node->values = from.values;
+        node->parent = parent;
+        node->id = from.id;
+        if (!m_ids.insert(node->id).second) {
+            while (m_ids.count(m_fresh.nextId))
+                ++m_fresh.nextId;
+            node->id = m_fresh.nextId++;
+            m_ids.insert(node->id);
+            m_renumbered[from.id] = node->id;
+        }
+        for (const auto& [folded, child] : from.subkeys)
+            node->subkeys.emplace(folded, copy(*child, node.get()));
+        return node;
+    }
+
+    RegTree& m_fresh;
+    std::unordered_set<uint64_t> m_ids;
+    std::unordered_map<uint64_t, uint64_t> m_renumbered;
+};
+
+// Whether two trees hold the same keys and values, whatever their ids and times: a batch that
+// deleted keys and made them again as they were changes nothing worth a write.
+bool sameContent(const RegKeyNode& a, const RegKeyNode& b)
+{
+    if (a.name != b.name || a.values.size() != b.values.size() || a.subkeys.size() != b.subkeys.size())
+        return false;
+    for (size_t i = 0; i < a.values.size(); ++i)
+        if (a.values[i].name != b.values[i].name || a.values[i].type != b.values[i].type ||
+            a.values[i].data != b.values[i].data)
+            return false;
+    for (auto ia = a.subkeys.begin(), ib = b.subkeys.begin(); ia != a.subkeys.end(); ++ia, ++ib)
+        if (ia->first != ib->first || !sameContent(*ia->second, *ib->second))
+            return false;
+    return true;
+}
+
+bool matchesBase(const RootStore& store)
+{
+    RegTree base;
+    if (!store.baseText.empty() &&
+        !ParseRegistryStore(std::span<const BYTE>(reinterpret_cast<const BYTE*>(store.baseText.data()),
+                                                  store.baseText.size()),
+                            base)
+             .ok)
+        return false;
+    return sameContent(base.root, store.tree->root);
+}
+
+// Brings the cache up to date with the file of store.dir; ERROR_REGISTRY_CORRUPT for a damaged
+// file. Pending changes survive: they are merged into what another process wrote.
+DWORD sync(RootStore& store, size_t root)
+{
+    std::string path = storePath(store.dir, root);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT)
             return ERROR_REGISTRY_IO_FAILED;
-        if (!store.loaded || !store.tree->nonce.empty()) {
+        if (!store.dirty && (!store.loaded || !store.tree->nonce.empty())) {
             store.tree = std::make_unique<RegTree>();
-            store.loaded = true;
+            store.baseText.clear();
         }
+        store.loaded = true;
         return ERROR_SUCCESS;
     }
     BYTE head[64];
@@ -135,11 +276,13 @@ DWORD refresh(RootStore& store, size_t root)
     std::vector<BYTE> bytes;
     DWORD err = ReadWholeFile(path, bytes, kMaxStoreBytes);
     if (err == ERROR_FILE_NOT_FOUND) {
-        store.tree = std::make_unique<RegTree>();
+        if (!store.dirty) {
+            store.tree = std::make_unique<RegTree>();
+            store.baseText.clear();
+        }
         store.loaded = true;
         return ERROR_SUCCESS;
     }
-    store.loaded = false;
     if (err == ERROR_FILE_INVALID)
         return ERROR_REGISTRY_CORRUPT;
     if (err != ERROR_SUCCESS)
@@ -151,11 +294,94 @@ DWORD refresh(RootStore& store, size_t root)
             std::fprintf(stderr, "registry: %s is damaged (line %zu: %s); it is left as it is\n", path.c_str(),
                          parsed.line, parsed.reason.c_str());
         store.reported = true;
+        if (!store.dirty)
+            store.loaded = false;
         return ERROR_REGISTRY_CORRUPT;
     }
+    if (store.dirty) {
+        RegTree base;
+        if (!store.baseText.empty() &&
+            !ParseRegistryStore(std::span<const BYTE>(reinterpret_cast<const BYTE*>(store.baseText.data()),
+                                                      store.baseText.size()),
+                                base)
+                 .ok)
+            base = RegTree{};
+        Merger merger(*fresh, *store.tree);
+        merger.merge(store.baseText.empty() ? nullptr : &base.root, store.tree->root, fresh->root);
+        if (!merger.renumbered().empty()) {
+            std::lock_guard lock(g_handleMutex);
+            for (auto& [value, key] : g_handles)
+                if (key.root == root)
+                    if (auto it = merger.renumbered().find(key.id); it != merger.renumbered().end())
+                        key.id = it->second;
+        }
+    }
     store.tree = std::move(fresh);
+    store.baseText.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     store.loaded = true;
     return ERROR_SUCCESS;
+}
+
+// Writes the pending changes of the root to its file under the store's lock file, merged with
+// what other processes wrote meanwhile; each write replaces the file atomically (temporary file,
+// flush to disk, rename). A failed write keeps the changes pending.
+DWORD writeBack(RootStore& store, size_t root)
+{
+    if (!store.dirty)
+        return ERROR_SUCCESS;
+    const std::string& dir = store.dir;
+    if (MakeDirs(dir) != ERROR_SUCCESS)
+        return ERROR_REGISTRY_IO_FAILED;
+    FileLock fileLock;
+    if (fileLock.acquire(lockPath(dir, root)) != ERROR_SUCCESS)
+        return ERROR_REGISTRY_IO_FAILED;
+    if (DWORD err = sync(store, root))
+        return err;
+    if (matchesBase(store)) {
+        store.dirty = false;
+        return ERROR_SUCCESS;
+    }
+    store.tree->nonce = newNonce();
+    std::string text = SerializeRegistryStore(*store.tree);
+    ++g_storeWrites;
+    DWORD err = WriteFileAtomically(storePath(dir, root),
+                                    std::span<const BYTE>(reinterpret_cast<const BYTE*>(text.data()), text.size()),
+                                    0600);
+    if (err != ERROR_SUCCESS)
+        return ERROR_REGISTRY_IO_FAILED;
+    store.baseText = std::move(text);
+    store.dirty = false;
+    return ERROR_SUCCESS;
+}
+
+// Brings the cache up to date with the file of the current configuration folder. When the folder
+// changed, changes pending for the old one go to its file first, unless the folder is gone.
+DWORD refresh(RootStore& store, size_t root)
+{
+    std::string dir = ConfigDir();
+    if (dir != store.dir) {
+        struct stat st;
+        if (store.dirty && ::stat(store.dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            writeBack(store, root) != ERROR_SUCCESS)
+            std::fprintf(stderr, "registry: the changes to %s could not be written\n",
+                         storePath(store.dir, root).c_str());
+        store.dir = dir;
+        store.loaded = false;
+        store.dirty = false;
+        store.baseText.clear();
+    }
+    return sync(store, root);
+}
+
+void writeAllAtExit()
+{
+    for (size_t root = 0; root < kRootCount; ++root) {
+        RootStore& store = g_roots[root];
+        std::lock_guard lock(store.mutex);
+        if (store.dirty && writeBack(store, root) != ERROR_SUCCESS)
+            std::fprintf(stderr, "registry: the changes to %s could not be written\n",
+                         storePath(store.dir, root).c_str());
+    }
 }
 
 template <typename F>
@@ -168,35 +394,36 @@ DWORD readOp(size_t root, F&& f)
     return f(*store.tree);
 }
 
-// Read-modify-write under the store's lock file, so that writers in other processes are
-// neither lost nor overwritten. f sets `changed` only when it succeeds.
+// A change is made in the cached tree only; the file gets it with the batch (writeBack) when a
+// key of the root is flushed, before a child process starts and when the process ends. Writing
+// at each close would put the half-done states of a registration on disk (classes are deleted
+// and written again key by key). f sets `changed` only when it succeeds.
 template <typename F>
 DWORD writeOp(size_t root, F&& f)
 {
     RootStore& store = g_roots[root];
     std::lock_guard lock(store.mutex);
-    std::string dir = ConfigDir();
-    if (MakeDirs(dir) != ERROR_SUCCESS)
-        return ERROR_REGISTRY_IO_FAILED;
-    FileLock fileLock;
-    if (fileLock.acquire(lockPath(dir, root)) != ERROR_SUCCESS)
-        return ERROR_REGISTRY_IO_FAILED;
     if (DWORD err = refresh(store, root))
         return err;
     bool changed = false;
     DWORD result = f(*store.tree, changed);
     if (!changed)
         return result;
-    store.tree->nonce = newNonce();
-    std::string text = SerializeRegistryStore(*store.tree);
-    DWORD err = WriteFileAtomically(storePath(dir, root),
-                                    std::span<const BYTE>(reinterpret_cast<const BYTE*>(text.data()), text.size()),
-                                    0600);
-    if (err != ERROR_SUCCESS) {
-        store.loaded = false; // the cache holds the change that did not reach the disk
-        return ERROR_REGISTRY_IO_FAILED;
-    }
+    store.dirty = true;
+    static std::once_flag s_atExit;
+    std::call_once(s_atExit, [] { std::atexit(writeAllAtExit); });
     return result;
+}
+
+DWORD writeRoot(size_t root)
+{
+    RootStore& store = g_roots[root];
+    std::lock_guard lock(store.mutex);
+    if (!store.dirty)
+        return ERROR_SUCCESS;
+    if (DWORD err = refresh(store, root))
+        return err;
+    return writeBack(store, root);
 }
 
 DWORD locate(RegTree& tree, const OpenKey& key, RegKeyNode*& out)
@@ -663,8 +890,24 @@ LSTATUS RegFlushKey(HKEY hKey)
     OpenKey key;
     if (!resolveHandle(hKey, key))
         return ERROR_INVALID_HANDLE;
-    return static_cast<LSTATUS>(readOp(key.root, [&](RegTree& tree) -> DWORD {
-        RegKeyNode* node;
-        return locate(tree, key, node);
-    }));
+    RootStore& store = g_roots[key.root];
+    std::lock_guard lock(store.mutex);
+    if (DWORD err = refresh(store, key.root))
+        return static_cast<LSTATUS>(err);
+    RegKeyNode* node;
+    if (DWORD err = locate(*store.tree, key, node))
+        return static_cast<LSTATUS>(err);
+    return static_cast<LSTATUS>(writeBack(store, key.root));
 }
+
+namespace qvreg {
+
+void WritePendingChanges()
+{
+    for (size_t root = 0; root < kRootCount; ++root)
+        (void)writeRoot(root);
+}
+
+} // namespace qvreg
+
+int RegistryStoreWritesForTesting() { return g_storeWrites.load(); }

@@ -1,6 +1,7 @@
 // The registry: predefined roots, keys and typed values, kept in a file-backed store under the
 // user's configuration folder (one file per root, see RegistryStore.h), shared safely between
-// processes. Functions return Win32 error codes as Windows does.
+// processes: each process's batched changes are merged with the others' when it writes. Functions
+// return Win32 error codes as Windows does.
 #pragma once
 
 #include "platform/win/Handle.h"
@@ -87,5 +88,6 @@ LSTATUS RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD 
                          LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
                          LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                          PFILETIME lpftLastWriteTime);
-// Every change is already on disk when its call returns; this only checks the handle.
+// Writes the root's pending changes to disk. Changes are otherwise written in one batch when the
+// process starts a child process or ends.
 LSTATUS RegFlushKey(HKEY hKey);

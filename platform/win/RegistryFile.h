@@ -56,9 +56,15 @@ bool EqualNoCase(std::u16string_view a, std::u16string_view b);
 // Now as FILETIME ticks (100 ns since 1601-01-01 UTC).
 uint64_t FileTimeNow();
 
+// Writes the registry changes this process still holds in memory (before a child process starts,
+// so that it sees them).
+void WritePendingChanges();
+
 } // namespace qvreg
 
 // Test-only: the Nth write, flush or rename made by WriteFileAtomically from now on fails
 // (n = 0 turns it off); RegistryFileStepsForTesting counts the steps taken since then.
 void RegistryFailNthFileStepForTesting(int n);
 int RegistryFileStepsForTesting();
+// Test-only: how many times this process has written a registry store file.
+int RegistryStoreWritesForTesting();

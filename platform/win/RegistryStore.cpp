@@ -23,6 +23,11 @@ RegValue* RegKeyNode::findValue(std::u16string_view key)
     return nullptr;
 }
 
+const RegValue* RegKeyNode::findValue(std::u16string_view key) const
+{
+    return const_cast<RegKeyNode*>(this)->findValue(key);
+}
+
 namespace {
 
 constexpr std::string_view kMagic = "QVREG";

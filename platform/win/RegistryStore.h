@@ -41,6 +41,7 @@ struct RegKeyNode {
 
     RegKeyNode* findSubkey(std::u16string_view name) const;
     RegValue* findValue(std::u16string_view name);
+    const RegValue* findValue(std::u16string_view name) const;
 };
 
 struct RegTree {

@@ -50,6 +50,8 @@ std::vector<std::string> RunLauncher(const Case& c)
         SetDword(key, u"MatchOSLang", *c.matchOsLang);
         if (c.newLangId)
             SetDword(key, u"NewLangID", *c.newLangId);
+        // The launcher reads the store's file: the batch goes there before it starts.
+        EXPECT_EQ(RegFlushKey(key), ERROR_SUCCESS);
         RegCloseKey(key);
     }
     fs::path folder = fs::path(config.path()) / "launcher";

@@ -159,6 +159,10 @@ TEST(RegistryChild, Run)
         EXPECT_EQ(queryString(key, u"FromParent"), u"written by the parent");
         EXPECT_EQ(queryDword(key, u"ParentCount"), 7u);
         RegCloseKey(key);
+    } else if (parts[0] == "pending") {
+        // Ends with its key still open: the batch is written as the process exits.
+        HKEY key = createKey(HKEY_CURRENT_USER, kCommon);
+        EXPECT_EQ(setString(key, u"AtExit", u"written at exit"), ERROR_SUCCESS);
     } else if (parts[0] == "many") {
         // many:<prefix>:<count>: one value per call, each its own read-modify-write
         int count = std::stoi(parts[2]);
@@ -436,17 +440,25 @@ TEST(Registry, SettingTheSameValueAgainLeavesTheStoreAlone)
     ASSERT_EQ(setString(key, u"Name", u"Orvanta"), ERROR_SUCCESS);
     ASSERT_EQ(setDword(key, u"Count", 1), ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExW(key, u"Empty", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    // Each flush that writes changes the header's nonce; the counter sees every write.
     auto header = [&] {
         std::ifstream in(dir.file("registry-hkcu.dat"));
         std::string line;
         std::getline(in, line);
-        return line; // holds the nonce each write changes
+        return line;
     };
     const std::string before = header();
     ASSERT_FALSE(before.empty());
+    const int writes = RegistryStoreWritesForTesting();
     EXPECT_EQ(setString(key, u"NAME", u"Orvanta"), ERROR_SUCCESS);
     EXPECT_EQ(setDword(key, u"Count", 1), ERROR_SUCCESS);
     EXPECT_EQ(RegSetValueExW(key, u"Empty", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+    DWORD disposition = 0;
+    RegCloseKey(createKey(HKEY_CURRENT_USER, kCommon, KEY_ALL_ACCESS, &disposition));
+    EXPECT_EQ(disposition, DWORD(REG_OPENED_EXISTING_KEY));
+    EXPECT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegistryStoreWritesForTesting(), writes);
     EXPECT_EQ(header(), before);
     struct Change {
         const char16_t* name;
@@ -464,6 +476,7 @@ TEST(Registry, SettingTheSameValueAgainLeavesTheStoreAlone)
     for (const Change& c : changes) {
         EXPECT_EQ(RegSetValueExW(key, c.name, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())),
                   ERROR_SUCCESS);
+        EXPECT_EQ(RegFlushKey(key), ERROR_SUCCESS);
         const std::string now = header();
         EXPECT_NE(now, last) << "no write for a change of " << c.type;
         last = now;
@@ -472,6 +485,36 @@ TEST(Registry, SettingTheSameValueAgainLeavesTheStoreAlone)
     EXPECT_EQ(RegQueryValueExW(key, u"Count", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
     EXPECT_EQ(type, DWORD(REG_BINARY));
     RegCloseKey(key);
+}
+
+// Changes stay in memory until they are flushed (or the process starts a child or ends): one
+// write for a whole batch, none for a batch that changed nothing, and none as keys close.
+TEST(Registry, ChangesAreWrittenInOneBatchAndOnlyWhenTheyChangeSomething)
+{
+    TempConfigDir dir;
+    const int start = RegistryStoreWritesForTesting();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const int writes = RegistryStoreWritesForTesting();
+        HKEY outer = createKey(HKEY_CURRENT_USER, u"Software\\Orvanta 5.0");
+        // As a class registration does it: the key goes, then comes back key by key.
+        EXPECT_EQ(RegDeleteTreeW(outer, u"Classes"), round == 0 ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS);
+        for (int i = 0; i < 30; ++i) {
+            HKEY key = createKey(outer, u16("Classes\\Item" + std::to_string(i)).c_str());
+            ASSERT_EQ(setString(key, nullptr, u"an item"), ERROR_SUCCESS);
+            ASSERT_EQ(setDword(key, u"Index", static_cast<DWORD>(i + (round == 2 ? 1 : 0))), ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
+        RegCloseKey(outer);
+        EXPECT_EQ(RegistryStoreWritesForTesting(), writes) << "written before a flush";
+        EXPECT_EQ(std::filesystem::exists(dir.file("registry-hkcu.dat")), round > 0);
+        EXPECT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+        // The first round made everything, the second changed nothing, the third one value each.
+        EXPECT_EQ(RegistryStoreWritesForTesting(), writes + (round == 1 ? 0 : 1));
+    }
+    EXPECT_EQ(RegistryStoreWritesForTesting(), start + 2);
+    const std::string text = ReadBytes(dir.file("registry-hkcu.dat"));
+    EXPECT_NE(text.find("\\Software\\Orvanta%00205.0\\Classes\\Item29"), std::string::npos) << text;
 }
 
 TEST(Registry, RootsAreSeparateStores)
@@ -483,6 +526,8 @@ TEST(Registry, RootsAreSeparateStores)
     HKEY user = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kCommon, 0, KEY_READ, &user), ERROR_FILE_NOT_FOUND);
     RegCloseKey(createKey(HKEY_CURRENT_CONFIG, u"Software\\Morvo Driver"));
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, HKEY_CURRENT_CONFIG})
+        EXPECT_EQ(RegFlushKey(root), ERROR_SUCCESS);
     EXPECT_FALSE(ReadBytes(dir.file("registry-hklm.dat")).empty());
     EXPECT_FALSE(ReadBytes(dir.file("registry-hkcc.dat")).empty());
     EXPECT_FALSE(std::filesystem::exists(dir.file("registry-hkcu.dat")));
@@ -501,6 +546,7 @@ TEST(Registry, StoreLivesInTheConfigurationFolder)
     ::setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
     EXPECT_EQ(qvreg::ConfigDir(), dir.path() + "/orvanta");
     RegCloseKey(createKey(HKEY_CURRENT_USER, kCommon));
+    EXPECT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
     EXPECT_TRUE(std::filesystem::exists(dir.file("orvanta/registry-hkcu.dat")));
     if (oldXdg.empty())
         ::unsetenv("XDG_CONFIG_HOME");
@@ -514,6 +560,8 @@ TEST(Registry, ValuesCrossBetweenProcesses)
     HKEY key = createKey(HKEY_CURRENT_USER, kCommon);
     ASSERT_EQ(setString(key, u"FromParent", u"written by the parent"), ERROR_SUCCESS);
     ASSERT_EQ(setDword(key, u"ParentCount", 7), ERROR_SUCCESS);
+    // The key stays open, so the batch is written only when asked for.
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
     EXPECT_EQ(waitChild(spawnChild("read")), 0);
 
     // The parent has the store cached; the child's write must still be seen.
@@ -524,6 +572,46 @@ TEST(Registry, ValuesCrossBetweenProcesses)
     EXPECT_EQ(queryString(key, u"FromChild"), u"written by the child");
     EXPECT_EQ(queryDword(key, u"ChildCount"), 42u);
     EXPECT_EQ(queryDword(key, u"ParentCount"), 7u);
+    RegCloseKey(key);
+}
+
+// A batch still in memory when another process writes the store is laid over what that process
+// wrote: both processes' changes survive, deletions included.
+TEST(Registry, PendingChangesAreMergedWithAnotherProcesssWrite)
+{
+    TempConfigDir dir;
+    HKEY key = createKey(HKEY_CURRENT_USER, kCommon);
+    ASSERT_EQ(setDword(key, u"Gone", 1), ERROR_SUCCESS);
+    ASSERT_EQ(setDword(key, u"Kept", 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteValueW(key, u"Gone"), ERROR_SUCCESS);
+    ASSERT_EQ(setDword(key, u"Kept", 2), ERROR_SUCCESS);
+    HKEY mine = createKey(key, u"MadeHere");
+    ASSERT_EQ(setDword(mine, u"Mine", 3), ERROR_SUCCESS);
+    EXPECT_EQ(waitChild(spawnChild("write")), 0);
+    // The child's values are seen at once, beside this process's pending ones.
+    EXPECT_EQ(queryString(key, u"FromChild"), u"written by the child");
+    EXPECT_EQ(queryDword(key, u"Kept"), 2u);
+    EXPECT_EQ(queryDword(mine, u"Mine"), 3u);
+    LSTATUS err = 0;
+    queryDword(key, u"Gone", &err);
+    EXPECT_EQ(err, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    RegCloseKey(mine);
+    RegCloseKey(key);
+    const std::string text = ReadBytes(dir.file("registry-hkcu.dat"));
+    for (const char* part : {":FromChild ", ":ChildCount :2a000000", ":Kept :02000000", "\\MadeHere\n", ":Mine :03000000"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
+    EXPECT_EQ(text.find(":Gone "), std::string::npos) << text;
+}
+
+TEST(Registry, ChangesStillPendingAtExitAreWritten)
+{
+    TempConfigDir dir;
+    EXPECT_EQ(waitChild(spawnChild("pending")), 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kCommon, 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(queryString(key, u"AtExit"), u"written at exit");
     RegCloseKey(key);
 }
 
@@ -562,14 +650,16 @@ TEST(Registry, InterruptedWriteKeepsThePreviousStore)
     ASSERT_EQ(RegSetValueExW(key, u"Blob", 0, REG_BINARY, blob.data(), static_cast<DWORD>(blob.size())),
               ERROR_SUCCESS);
     ASSERT_EQ(setDword(key, u"Old", 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
     const std::string before = ReadBytes(dir.file("registry-hkcu.dat"));
 
     bool completed = false;
     int faults = 0;
+    ASSERT_EQ(setDword(key, u"New", 2), ERROR_SUCCESS);
     for (int n = 1; n < 100 && !completed; ++n) {
         SCOPED_TRACE(n);
         RegistryFailNthFileStepForTesting(n);
-        LSTATUS err = setDword(key, u"New", 2);
+        LSTATUS err = RegFlushKey(key);
         int steps = RegistryFileStepsForTesting();
         RegistryFailNthFileStepForTesting(0);
         if (err == ERROR_SUCCESS) {
@@ -580,17 +670,21 @@ TEST(Registry, InterruptedWriteKeepsThePreviousStore)
         ++faults;
         EXPECT_EQ(err, ERROR_REGISTRY_IO_FAILED);
         EXPECT_EQ(ReadBytes(dir.file("registry-hkcu.dat")), before);
+        // The change stays pending for the next write.
         EXPECT_EQ(queryDword(key, u"Old"), 1u);
-        LSTATUS missing = 0;
-        queryDword(key, u"New", &missing);
-        EXPECT_EQ(missing, ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(queryDword(key, u"New"), 2u);
         for (auto& entry : std::filesystem::directory_iterator(dir.path()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
     EXPECT_TRUE(completed);
     EXPECT_GT(faults, 4); // several chunk writes, the flush and the rename
-    EXPECT_EQ(queryDword(key, u"New"), 2u);
+    EXPECT_NE(ReadBytes(dir.file("registry-hkcu.dat")), before);
     RegCloseKey(key);
+    // What reached the disk is what the process had.
+    qvreg::RegTree tree;
+    const std::string after = ReadBytes(dir.file("registry-hkcu.dat"));
+    ASSERT_TRUE(qvreg::ParseRegistryStore(std::span<const BYTE>(reinterpret_cast<const BYTE*>(after.data()), after.size()), tree).ok);
+    EXPECT_NE(after.find(":New :02000000"), std::string::npos);
 }
 
 namespace {
@@ -702,6 +796,7 @@ TEST(RegistryStore, WritesTheDocumentedFormat)
     HKEY key = createKey(HKEY_CURRENT_USER, u"Software\\Orvanta 5.0");
     ASSERT_EQ(setDword(key, u"Flag", 1), ERROR_SUCCESS);
     ASSERT_EQ(setString(key, u"", u"a"), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
     RegCloseKey(key);
     std::string text = ReadBytes(dir.file("registry-hkcu.dat"));
     // Nonce and times vary; blank them out field by field.

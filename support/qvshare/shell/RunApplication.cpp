@@ -1,5 +1,6 @@
 #include "support/qvshare/shell/RunApplication.h"
 
+#include "platform/win/Registry.h"
 #include "platform/win/Utf.h"
 #include "support/qvshare/shell/Shell.h"
 
@@ -66,6 +67,9 @@ int CXRunApplication::RunApplication(LPCTSTR lpszName, LPCTSTR lpszArgument)
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The program reads the registry from the store's files: this process's changes go there first.
+    for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        (void)RegFlushKey(root);
     pid_t pid = 0;
     if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
         return 0;

@@ -4,6 +4,7 @@
 // inside its own view moves. The object descriptor's reading as a table of records.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
+#include "apps/qvcalc/drawing/DrawingContext.h"
 #include "apps/qvcalc/drawing/SheetGeometry.h"
 #include "apps/qvcalc/drawing/SheetStub.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
@@ -113,6 +114,9 @@ protected:
     {
         CoInitialize(nullptr);
         s_fields = qvcoretest::RegisterFieldControl(s_cookie);
+        // Reopened workbooks make drawing objects of their embedded objects, as the program does
+        // once it has registered its drawing servers.
+        calcdraw::RegisterDrawingServersIfMissing();
     }
     static void TearDownTestSuite()
     {
