@@ -50,6 +50,9 @@ TEST(RecordWalk, TableOfCases)
     auto secondBad = Cat({Atom(4085, U32({7})).Bytes(), WithLength(Atom(6002, {}), 9).Bytes()});
     auto deep = Nest(kMaxRecordDepth + 2).Bytes();
     auto typeZeroStops = Cat({Atom(4085, U32({7})).Bytes(), Atom(0, {}).Bytes(), Atom(6002, {}).Bytes()});
+    // A round-trip record (table styles as package bytes) written with version 0xF: its bytes
+    // are no records.
+    auto roundTrip = Box(1000, {Atom(1001, U32({1})), Atom(0x0428, {3, 4, 0xB5, 4, 0x14, 0, 6, 0}, 0, 0xF)}).Bytes();
 
     const WalkCase cases[] = {
         {"first 8 bytes zero", zeros, 0, false},
@@ -62,6 +65,7 @@ TEST(RecordWalk, TableOfCases)
         {"second record damaged keeps the first", secondBad, 1, true},
         {"nesting too deep", deep, 1, true},
         {"type 0 ends the walk", typeZeroStops, 1, false},
+        {"round-trip record of version 0xF is an atom", roundTrip, 1, false},
     };
     for (const WalkCase& c : cases) {
         std::vector<std::unique_ptr<CPPTBaseObj>> records;
