@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 using namespace gfx_test;
@@ -434,6 +435,56 @@ TEST_F(Graphics, PictureFillsComeFromThePool)
     auto frame = TestAttributes::Make({{260, id}, {443, 0}, {508, 0}});
     DrawShape(g, frame, Identity(), [](IGraphics* p) { Rect(p, 110, 20, 190, 80); });
     EXPECT_EQ(c.at(150, 50), RGB(0, 0xC0, 0));
+    std::filesystem::remove_all(dir);
+}
+
+// A picture printed large keeps its own pixels: resampled to the printer's first, an 8-pixel
+// picture filling a page became thousands of pixels a side on every page (a deck of such slides
+// wrote a PDF of most of a gigabyte, and took minutes).
+TEST_F(Graphics, PrintedPicturesKeepTheirOwnPixels)
+{
+    if (::access("/usr/bin/pdfimages", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils not installed";
+    auto dir = MakeTempDir("printpic");
+    WriteFile(dir / "green.png", SolidPng(8, 6, 0x00C000));
+    auto pool = Create<IImageSource>(CLSID_QVImageSource);
+    LONG id = 0;
+    ASSERT_EQ(pool->AddFileImage(CComBSTR(U16((dir / "green.png").string()).c_str()), 0, &id), S_OK);
+    std::string out = (dir / "pictures.pdf").string();
+    HDC dc = CreateDCW(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::u16string output = U16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"pictures", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_GT(StartPage(dc), 0);
+        g->SetHDC(dc);
+        RECT device{0, 0, 4000, 3000};
+        _tagAARect_i logical{0, 0, float(W), float(H)};
+        g->SetupViewportEx(&device, &logical);
+        g->LoadIdentity();
+        auto fill = TestAttributes::Make({{384, 3}, {390, id}, {508, 0}});
+        DrawShape(g, fill, Identity(), [](IGraphics* p) { Rect(p, 0, 0, float(W), float(H)); });
+        g->SetHDC(nullptr);
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    std::string list;
+    if (FILE* p = ::popen(("/usr/bin/pdfimages -list " + out).c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p))
+            list += buf;
+        ::pclose(p);
+    }
+    // One row a page drawing the image, of 8 x 6 pixels.
+    std::vector<std::string> rows;
+    for (size_t at = 0, end; (end = list.find('\n', at)) != std::string::npos; at = end + 1)
+        if (list.compare(at, 4, "   1") == 0 || list.compare(at, 4, "   2") == 0)
+            rows.push_back(list.substr(at, end - at));
+    ASSERT_EQ(rows.size(), 2u) << list;
+    for (const std::string& row : rows)
+        EXPECT_NE(row.find(" image       8     6 "), std::string::npos) << list;
     std::filesystem::remove_all(dir);
 }
 
