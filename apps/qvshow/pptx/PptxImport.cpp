@@ -371,6 +371,9 @@ Result Importer::Run()
                     ImportSlide(e->get_id().value, part);
     if (props)
         ApplyShowProperties(props->get_showPr(), doc->SlideShowSettings());
+    // Counted before loading ends, which drops the masters no slide uses: a presentation of
+    // masters and layouts alone (a template) is a presentation all the same.
+    const bool imported = !doc->Slides()->IsEmpty() || !doc->Masters()->IsEmpty();
     const bool finished = doc->FinishLoading();
     if (const auto* sz = pres->get_sldSz(); sz && sz->get_cx().has() && sz->get_cy().has()) {
         CPPageSetupSettings& ps = doc->Settings().pageSetup;
@@ -391,7 +394,7 @@ Result Importer::Run()
         r.reason = "finish loading failed!";
         return r;
     }
-    if (doc->Slides()->IsEmpty() && doc->Masters()->IsEmpty()) {
+    if (!imported) {
         r.reason = "the package holds no slide and no master";
         return r;
     }

@@ -1577,6 +1577,14 @@ TEST_F(Pptx, SlideListEdgeCases)
         EXPECT_EQ(doc->Settings().pageSetup.width, s.width) << s.xml;
         EXPECT_EQ(doc->Settings().pageSetup.height, s.height) << s.xml;
     }
+    // A master and its layout without slides (a template) open as a presentation of no slides:
+    // the masters no slide uses go as loading ends, which is no reason to refuse the file.
+    pptxtest::DeckSpec none;
+    none.masterTree = text("Master words");
+    msoxie::Result r;
+    Doc empty = Load(none, &r);
+    EXPECT_TRUE(r.ok) << r.reason;
+    EXPECT_TRUE(empty->Slides()->IsEmpty());
 }
 
 TEST_F(Pptx, GroupChildrenKeepTheirBoxes)
