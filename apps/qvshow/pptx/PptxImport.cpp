@@ -37,6 +37,7 @@
 #include <utility>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -740,6 +741,14 @@ CPSlideObject* Importer::ImportChart(CPSlide* slide, const ch::C_CT_RelId* ref, 
         float width = rect.right - rect.left, height = rect.bottom - rect.top;
         chart->SetWidth(TWIPS, &width);
         chart->SetHeight(TWIPS, &height);
+        // The picture is drawn at the object's extent: left at the control's default, a chart
+        // of another shape was drawn squeezed into it and its text spread apart.
+        IOleObject* ole = nullptr;
+        if (SUCCEEDED(chart->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole))) && ole) {
+            SIZEL extent{LONG(std::lround(double(width) * 2540.0 / 72.0)), LONG(std::lround(double(height) * 2540.0 / 72.0))};
+            ole->SetExtent(DVASPECT_CONTENT, &extent);
+            ole->Release();
+        }
     }
     CPOOXMLChart bridge(space, io);
     if (!chart || !bridge.Import(chart)) {

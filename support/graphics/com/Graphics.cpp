@@ -275,6 +275,10 @@ RenderContext CGraphics::context(const Affine& toTarget) const
         // printer fill every page with a picture of thousands of pixels a side.
         return p ? (p->isMetafile() ? p->raster(w, h) : p->raster()) : nullptr;
     };
+    ctx.metafile = [](LONG id) -> std::shared_ptr<const Picture> {
+        std::shared_ptr<const Picture> p = ImageStore::instance().picture(id);
+        return p && p->isMetafile() ? p : nullptr;
+    };
     ctx.pictureSize = [](LONG id, int& w, int& h) {
         std::shared_ptr<const Picture> p = ImageStore::instance().picture(id);
         if (!p)

@@ -582,9 +582,15 @@ void RenderPath(Canvas& canvas, const std::vector<Subpath>& subpaths, const Shap
         double scale = ctx.toTarget.scale();
         int tw = std::clamp(int(std::ceil(std::fabs(r - l) * scale)), 1, kMaxPictureSide);
         int th = std::clamp(int(std::ceil(std::fabs(b - t) * scale)), 1, kMaxPictureSide);
-        if (std::shared_ptr<const Raster> img = ctx.picture(style.picture, tw, th)) {
+        std::shared_ptr<const Picture> records = ctx.metafile ? ctx.metafile(style.picture) : nullptr;
+        // A metafile the canvas plays needs no raster, except for a shadow of its pixels.
+        std::shared_ptr<const Raster> img;
+        if (!records || !canvas.playsMetafiles() || style.shadow.on)
+            img = ctx.picture(style.picture, tw, th);
+        if (img || (records && canvas.playsMetafiles())) {
             picture.kind = Paint::Kind::Image;
             picture.image = std::move(img);
+            picture.metafile = std::move(records);
             picture.toTarget = ctx.toTarget;
             picture.outer[0] = l;
             picture.outer[1] = t;
@@ -612,7 +618,7 @@ void RenderPath(Canvas& canvas, const std::vector<Subpath>& subpaths, const Shap
         if (FillPaint(style.fill, l, t, r, b, ctx, paint))
             canvas.fill(fill, style.evenOdd, paint);
     }
-    if (picture.image)
+    if (picture.image || picture.metafile)
         canvas.fill(pictureArea, style.evenOdd, picture);
     if (style.line.on && pen.width > 0) {
         canvas.stroke(stroke, pen);

@@ -31,6 +31,9 @@ struct RenderContext {
     // A picture of the pool, or null: a raster at its own pixels (the paint scales it), a
     // metafile drawn at the size in pixels asked for (0, 0: its natural size).
     std::function<std::shared_ptr<const Raster>(LONG id, int width, int height)> picture;
+    // The pool picture when it is a metafile (drawn from its records where the canvas can);
+    // null for a raster picture or none.
+    std::function<std::shared_ptr<const Picture>(LONG id)> metafile;
     // The natural pixel size of a pool picture; false when there is none.
     std::function<bool(LONG id, int& width, int& height)> pictureSize;
 };

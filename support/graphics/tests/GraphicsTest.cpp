@@ -488,6 +488,75 @@ TEST_F(Graphics, PrintedPicturesKeepTheirOwnPixels)
     std::filesystem::remove_all(dir);
 }
 
+// A metafile picture (a chart's, an imported WMF) prints as its records: its words stay words in
+// the PDF, and its lines stay lines, clipped by the frame. Drawn as a raster first, a chart's
+// labels were pixels nobody could read out or search.
+TEST_F(Graphics, PrintedMetafilePicturesKeepTheirWords)
+{
+    if (::access("/usr/bin/pdftotext", X_OK) != 0 || ::access("/usr/bin/pdfimages", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils not installed";
+    RECT frame{0, 0, 5292, 2646}; // 200 x 100 pixels
+    HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+    HBRUSH green = CreateSolidBrush(RGB(0, 0xC0, 0));
+    SelectObject(rec, green);
+    Rectangle(rec, 0, 0, 200, 100);
+    LOGFONTW lf{};
+    lf.lfHeight = -20;
+    std::u16string face = u"Arial";
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    SelectObject(rec, font);
+    SetBkMode(rec, TRANSPARENT);
+    const std::u16string words = u"Quarterly sales";
+    TextOutW(rec, 10, 40, words.c_str(), int(words.size()));
+    // Far outside the frame the picture is clipped to.
+    TextOutW(rec, 10, 2000, u"Outside", 7);
+    HENHMETAFILE emf = CloseEnhMetaFile(rec);
+    DeleteObject(green);
+    DeleteObject(font);
+    auto mf = Create<IMetaFile>(CLSID_QVMetaFile);
+    ASSERT_EQ(mf->AttachHandle(emf), S_OK);
+    DeleteEnhMetaFile(emf);
+    auto pool = Create<IImageSource>(CLSID_QVImageSource);
+    LONG id = 0;
+    ASSERT_EQ(pool->AddMetaFileImage(nullptr, mf, &id), S_OK);
+    auto dir = MakeTempDir("printmeta");
+    std::string out = (dir / "chart.pdf").string();
+    HDC dc = CreateDCW(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::u16string output = U16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"chart", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    g->SetHDC(dc);
+    RECT device{600, 600, 600 + 2000, 600 + 1500};
+    _tagAARect_i logical{0, 0, float(W), float(H)};
+    g->SetupViewportEx(&device, &logical);
+    g->LoadIdentity();
+    auto picture = TestAttributes::Make({{260, id}, {443, 0}, {508, 0}});
+    DrawShape(g, picture, Identity(), [](IGraphics* p) { Rect(p, 0, 0, 200, 100); });
+    g->SetHDC(nullptr);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    auto run = [](const std::string& command) {
+        std::string text;
+        if (FILE* p = ::popen(command.c_str(), "r")) {
+            char buf[512];
+            while (std::fgets(buf, sizeof buf, p))
+                text += buf;
+            ::pclose(p);
+        }
+        return text;
+    };
+    const std::string text = run("/usr/bin/pdftotext " + out + " -");
+    EXPECT_NE(text.find("Quarterly sales"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Outside"), std::string::npos) << text;
+    const std::string images = run("/usr/bin/pdfimages -list " + out);
+    EXPECT_EQ(images.find(" image "), std::string::npos) << images;
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(Graphics, DashedLinesLeaveGaps)
 {
     Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);

@@ -324,6 +324,15 @@ TEST_F(PptxCharts, ChartPartsFillTheChartAndItsDataSheet)
         ASSERT_EQ(chart->get_Data(&sheet), S_OK);
         EXPECT_EQ(Cells(sheet, c.columns, c.rows), c.sheet);
         sheet->Release();
+        // The chart draws its picture at the frame's size (200 x 100 points in hundredths of a
+        // millimetre), not at the control's default extent.
+        IOleObject* ole = nullptr;
+        ASSERT_EQ(chart->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole)), S_OK);
+        SIZEL extent{};
+        ole->GetExtent(DVASPECT_CONTENT, &extent);
+        ole->Release();
+        EXPECT_EQ(extent.cx, 7056);
+        EXPECT_EQ(extent.cy, 3528);
         // The picture frame shows the chart's own picture.
         LONG_PTR picture = 0;
         if (IAttributeSet* set = objects[0]->GetAttributeSet()) {
