@@ -9,6 +9,7 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PackageParts.h"
+#include "apps/qvshow/pptx/PartColours.h"
 #include "apps/qvshow/pptx/ShapeGeometry.h"
 #include "apps/qvshow/pptx/ShapeProperties.h"
 #include "apps/qvshow/pptx/ShowProperties.h"
@@ -193,6 +194,7 @@ private:
     struct MasterInfo {
         CPMasterSlide* slide = nullptr;
         const pml::C_CT_SlideMaster* element = nullptr;
+        std::unique_ptr<PartColours> colours; // its theme through its colour map
     };
 
     void ImportMaster(pkgzip::Part* part);
@@ -203,7 +205,8 @@ private:
     CPSlideObject* ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, const GroupMap& map,
                                const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
     CPSlideObject* MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
-                             const Box& box, bool textBox, const InheritedStyles& styles);
+                             const Box& box, bool textBox, const InheritedStyles& styles,
+                             const dml::C_CT_ShapeStyle* style = nullptr);
     CPSlideObject* ImportFrame(CPSlide* slide, const pml::C_CT_GraphicalObjectFrame* frame, const GroupMap& map);
     CPSlideObject* ImportTable(CPSlide* slide, const dml::C_CT_Table* table, Box box, const GroupMap& map);
     CPSlideObject* ImportDiagram(CPSlide* slide, Box box, const GroupMap& map);
@@ -240,6 +243,8 @@ private:
     std::map<pkgzip::Part*, MasterInfo> masters;
     std::map<pkgzip::Part*, const pml::C_CT_SlideLayout*> layouts;
     std::map<pkgzip::Part*, CPMasterSlide*> layoutMasters;
+    std::map<pkgzip::Part*, std::unique_ptr<PartColours>> layoutColours; // layouts with a map of their own
+    const PartColours* currentColours = nullptr; // what the part being read resolves its colours against
     std::map<std::u16string, const dml::C_CT_TableStyle*> tableStyles; // by style id
     std::set<std::uint32_t> slideIds;
     pkgzip::Part* currentPart = nullptr; // the slide part whose tree is read
@@ -411,9 +416,13 @@ void Importer::ImportMaster(pkgzip::Part* part)
     CPMasterSlide* master = doc->AppendImportedMaster(-1, 0);
     if (!master)
         return;
-    masters[part] = {master, element};
     const auto* theme = static_cast<const dml::C_CT_OfficeStyleSheet*>(
         ParsePart(io, FirstTarget(part->relationships(), u"theme"), dml::C_CT_OfficeStyleSheet::k_type_id));
+    MasterInfo& info = masters[part];
+    info.slide = master;
+    info.element = element;
+    info.colours = std::make_unique<PartColours>(theme, element->get_clrMap());
+    currentColours = info.colours.get();
     ReadTheme(theme, element->get_clrMap(), *master);
     ThemeFonts& fonts = masterFonts[element];
     if (const auto* scheme = theme && theme->get_themeElements() ? theme->get_themeElements()->get_fontScheme() : nullptr) {
@@ -424,6 +433,7 @@ void Importer::ImportMaster(pkgzip::Part* part)
         fonts.major = latin(scheme->get_majorFont());
         fonts.minor = latin(scheme->get_minorFont());
     }
+    fonts.colours = info.colours.get();
     currentFonts = &fonts;
     ReadPartBackground(element->get_cSld(), *master, part);
     // The master's own drawings show on its slides; its placeholders become the master's.
@@ -453,6 +463,7 @@ void Importer::ImportMaster(pkgzip::Part* part)
         ApplyListStyle(doc, tx->get_otherStyle(), master->GetTextStyle(4), &fonts);
     }
     currentFonts = nullptr;
+    currentColours = nullptr;
 }
 
 void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
@@ -475,11 +486,22 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     // A repeated identifier takes the next free one, so that every slide is kept once.
     while (!slideIds.insert(id).second)
         ++id;
+    // A layout or slide with a colour map of its own resolves its colours through it.
+    const PartColours* masterColours = master->second.colours.get();
+    const PartColours* layoutColoursOf = masterColours;
+    if (layout && masterColours) {
+        auto& own = layoutColours[layoutPart];
+        if (!own && layout->get_clrMapOvr())
+            own = masterColours->WithMap(layout->get_clrMapOvr()->get_overrideClrMapping());
+        if (own)
+            layoutColoursOf = own.get();
+    }
     // Each layout becomes a master of its own that follows the slide master.
     CPMasterSlide*& child = layoutMasters[layoutPart];
     if (!child && (child = doc->AppendImportedMaster(master->second.slide->GetId(), 7)) != nullptr && layout) {
         skipPlaceholders = true;
         currentPart = layoutPart;
+        currentColours = layoutColoursOf;
         // A layout's own background replaces its master's.
         ReadPartBackground(layout->get_cSld(), *child, layoutPart);
         ImportTree(child, TreeOf(layout->get_cSld()), GroupMap{}, nullptr, nullptr, nullptr);
@@ -502,6 +524,10 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     ApplyTransition(element->get_transition(), show, anim);
     const pml::C_CT_GroupShape* layoutTree = layout ? TreeOf(layout->get_cSld()) : nullptr;
     const pml::C_CT_GroupShape* masterTree = TreeOf(master->second.element->get_cSld());
+    std::unique_ptr<PartColours> slideColours;
+    if (masterColours && element->get_clrMapOvr())
+        slideColours = masterColours->WithMap(element->get_clrMapOvr()->get_overrideClrMapping());
+    currentColours = slideColours ? slideColours.get() : layoutColoursOf;
     ReadPartBackground(element->get_cSld(), *slide, part);
     currentPart = part;
     diagramsSeen = 0;
@@ -511,6 +537,7 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     GlueConnectors();
     currentMaster = nullptr;
     currentFonts = nullptr;
+    currentColours = nullptr;
     ImportNotes(slide, part);
 }
 
@@ -605,7 +632,7 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
                                : type <= kPhSubTitle                     ? tx->get_bodyStyle()
                                                                          : tx->get_otherStyle()};
         map.Apply(box.x, box.y, box.w, box.h);
-        CPSlideObject* object = MakeShape(slide, spPr, sp->get_txBody(), box, true, styles);
+        CPSlideObject* object = MakeShape(slide, spPr, sp->get_txBody(), box, true, styles, sp->get_style());
         if (object && !placeholderMaster->SetPlaceholder(object, kKinds[type])) {
             object->RemoveWithUndo();
             return nullptr;
@@ -632,11 +659,12 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
     map.Apply(box.x, box.y, box.w, box.h);
     const auto* nv = sp->get_nvSpPr();
     const bool textBox = nv && nv->get_cNvSpPr() && nv->get_cNvSpPr()->get_txBox().has() && nv->get_cNvSpPr()->get_txBox().value;
-    return MakeShape(slide, spPr, sp->get_txBody(), box, ph || textBox, styles);
+    return MakeShape(slide, spPr, sp->get_txBody(), box, ph || textBox, styles, sp->get_style());
 }
 
 CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
-                                   const Box& box, bool textBox, const InheritedStyles& styles)
+                                   const Box& box, bool textBox, const InheritedStyles& styles,
+                                   const dml::C_CT_ShapeStyle* style)
 {
     // Text boxes, and shapes of no geometry, are text objects.
     const bool geometry = spPr && ((spPr->get_prstGeom() && spPr->get_prstGeom()->get_prst().has()) || spPr->get_custGeom());
@@ -644,12 +672,15 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
     CPSlideObject* object = textBox || !geometry ? slide->NewObject(202, &rect) : shapes->MakeObject(slide, spPr, rect);
     if (!object)
         return nullptr;
-    ReadShapeProperties(spPr, *object);
+    ReadShapeProperties(spPr, *object, currentColours, style);
     ReadPictureFill(spPr, *object);
     ReadFlips(spPr ? spPr->get_xfrm() : nullptr, *object);
     ReadRotation(spPr ? spPr->get_xfrm() : nullptr, *object);
-    if (body && (object->GetText() || object->EnsureText()) && object->GetText())
-        ReadTextBody(doc, body, *object->GetText(), styles, currentFonts);
+    if (body && (object->GetText() || object->EnsureText()) && object->GetText()) {
+        ThemeFonts fonts = currentFonts ? *currentFonts : ThemeFonts{};
+        fonts.colours = currentColours;
+        ReadTextBody(doc, body, *object->GetText(), styles, &fonts, style ? style->get_fontRef() : nullptr);
+    }
     if (body && body->get_bodyPr() && body->get_bodyPr()->get_anchor().has())
         object->SetAttribute(0x0087, AnchorTextOf(body->get_bodyPr()));
     if (body)
@@ -810,7 +841,7 @@ void Importer::ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tre
             continue;
         box.x += frame.x;
         box.y += frame.y;
-        if (CPSlideObject* o = MakeShape(slide, sp->get_spPr(), sp->get_txBody(), box, false, {}))
+        if (CPSlideObject* o = MakeShape(slide, sp->get_spPr(), sp->get_txBody(), box, false, {}, sp->get_style()))
             made.push_back(o);
     }
 }
@@ -869,6 +900,8 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
         return parts;
     };
     std::vector<CPSlideObject*> cells;
+    ThemeFonts cellFonts = currentFonts ? *currentFonts : ThemeFonts{};
+    cellFonts.colours = currentColours;
     // The grid position's origin cell (the cell a span or merge covers it with), as (row, column).
     std::vector<std::pair<size_t, size_t>> origin(rows * cols, {SIZE_MAX, SIZE_MAX});
     for (size_t r = 0; r < rows; ++r) {
@@ -890,8 +923,8 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
             if (!object)
                 continue;
             if (tc->get_txBody() && (object->GetText() || object->EnsureText()) && object->GetText())
-                ReadTextBody(doc, tc->get_txBody(), *object->GetText(), {}, currentFonts);
-            ReadCellProperties(tc->get_tcPr(), partsOf(r, c), *object);
+                ReadTextBody(doc, tc->get_txBody(), *object->GetText(), {}, &cellFonts);
+            ReadCellProperties(tc->get_tcPr(), partsOf(r, c), *object, currentColours);
             ReadCellInsets(tc->get_tcPr(), *object);
             cells.push_back(object);
         }
@@ -903,7 +936,7 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
         if (orow == SIZE_MAX)
             return;
         const auto* tc = table->tr_at(std::uint32_t(orow)) ? table->tr_at(std::uint32_t(orow))->tc_at(std::uint32_t(ocol)) : nullptr;
-        ReadCellBorder(tc ? tc->get_tcPr() : nullptr, partsOf(orow, ocol), number, border);
+        ReadCellBorder(tc ? tc->get_tcPr() : nullptr, partsOf(orow, ocol), number, border, currentColours);
     };
     std::vector<CPSlideObject*> borders;
     auto segment = [&](const CellBorder& border, double x1, double y1, double x2, double y2) {
@@ -978,7 +1011,7 @@ CPSlideObject* Importer::ImportConnector(CPSlide* slide, const pml::C_CT_Connect
     CPSlideObject* object = slide->NewObject(int(kind), &rect);
     if (!object)
         return nullptr;
-    ReadShapeProperties(spPr, *object);
+    ReadShapeProperties(spPr, *object, currentColours, c->get_style());
     IConnector* connector = nullptr;
     if (object->Drawing() &&
         SUCCEEDED(object->Drawing()->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&connector))) &&
@@ -1114,7 +1147,7 @@ void Importer::ReadPictureFill(const dml::C_CT_ShapeProperties* spPr, CPSlideObj
 void Importer::ReadPartBackground(const pml::C_CT_CommonSlideData* cSld, CPSlide& slide, pkgzip::Part* part)
 {
     const pml::C_CT_Background* bg = cSld ? cSld->get_bg() : nullptr;
-    ReadBackground(bg, slide);
+    ReadBackground(bg, slide, currentColours);
     const auto* fill = bg && bg->get_bgPr() ? bg->get_bgPr()->get_blipFill() : nullptr;
     const auto* blip = fill ? fill->get_blip() : nullptr;
     if (!blip || !blip->get_embed().has())

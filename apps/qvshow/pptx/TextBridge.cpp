@@ -1,5 +1,7 @@
 #include "apps/qvshow/pptx/TextBridge.h"
 
+#include "apps/qvshow/pptx/PartColours.h"
+
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextStyle.h"
@@ -22,21 +24,13 @@ constexpr DWORD kExplicitColour = 0xFE000000u;
 
 // ST_TextUnderlineType: 1 none, 3 sng. Every other line style reads as single.
 constexpr std::uint32_t kUnderlineNone = 1, kUnderlineSingle = 3;
-// ST_SchemeColorVal: bg1 1, tx1 2, bg2 3, tx2 4, accent1 5 ... dk1 14, lt1 15, dk2 16, lt2 17.
-// The document's scheme: 0 background, 1 text, 2 shadow, 3 title, 4 fill, 5-7 accents.
-int SchemeSlot(std::uint32_t v)
+// A text or bullet colour: a slot of the document's scheme in the top byte, or an explicit RGB.
+std::optional<DWORD> TextColour(const xmlbind::impl::A_CT_base* fill, const PartColours* colours)
 {
-    switch (v) {
-    case 1: case 15: return 0;
-    case 2: case 14: return 1;
-    case 3: case 17: return 2;
-    case 4: case 16: return 3;
-    case 5: return 4;
-    case 6: return 5;
-    case 7: case 11: return 6;
-    case 8: case 12: return 7;
-    default: return -1;
-    }
+    const std::optional<DrawingColour> c = ReadDrawingColour(fill, colours);
+    if (!c)
+        return std::nullopt;
+    return c->scheme ? DWORD(c->slot) << 24 : kExplicitColour | (c->rgb & 0xFFFFFF);
 }
 
 void SetStyle(CPCharFormat& f, WORD bit, bool on)
@@ -80,17 +74,14 @@ CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperti
             f.mask |= kCharFont;
         }
     }
-    if (const auto* fill = rPr->get_solidFill()) {
-        if (const auto* rgb = fill->get_srgbClr(); rgb && rgb->get_val().has()) {
-            const std::uint32_t v = rgb->get_val().value;
-            f.color = kExplicitColour | ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
-            f.mask |= kCharColor;
-        } else if (const auto* scheme = fill->get_schemeClr(); scheme && scheme->get_val().has()) {
-            if (const int slot = SchemeSlot(scheme->get_val().value); slot >= 0) {
-                f.color = DWORD(slot) << 24;
-                f.mask |= kCharColor;
-            }
-        }
+    const PartColours* colours = fonts ? fonts->colours : nullptr;
+    const xmlbind::impl::A_CT_base* fill = rPr->get_solidFill();
+    if (!fill)
+        if (const auto* grad = rPr->get_gradFill(); grad && grad->get_gsLst() && grad->get_gsLst()->gs_count())
+            fill = grad->get_gsLst()->gs_at(0);
+    if (const std::optional<DWORD> c = TextColour(fill, colours)) {
+        f.color = *c;
+        f.mask |= kCharColor;
     }
     return f;
 }
@@ -125,7 +116,8 @@ void WriteSpacing(SHORT v, dml::C_CT_TextSpacing* sp)
         sp->new_spcPts()->set_val(xmlbind::opt_i32(-int(v) * 100 / 8));
 }
 
-void ReadParagraphProperties(CPDoc* doc, const dml::C_CT_TextParagraphProperties* pPr, CPParaFormat& f)
+void ReadParagraphProperties(CPDoc* doc, const dml::C_CT_TextParagraphProperties* pPr, CPParaFormat& f,
+                             const ThemeFonts* fonts)
 {
     f.mask |= kParaDepth;
     if (!pPr)
@@ -174,12 +166,10 @@ void ReadParagraphProperties(CPDoc* doc, const dml::C_CT_TextParagraphProperties
         f.mask |= kParaBulletSize;
         f.bulletSize = SHORT(-std::clamp(pts->get_val().value / 100, 0, 32767));
     }
-    if (const auto* clr = pPr->get_buClr())
-        if (const auto* rgb = clr->get_srgbClr(); rgb && rgb->get_val().has()) {
-            const std::uint32_t v = rgb->get_val().value;
-            f.mask |= kParaBulletColor;
-            f.bulletColor = kExplicitColour | ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
-        }
+    if (const std::optional<DWORD> c = TextColour(pPr->get_buClr(), fonts ? fonts->colours : nullptr)) {
+        f.mask |= kParaBulletColor;
+        f.bulletColor = *c;
+    }
     if (const auto* font = pPr->get_buFont(); font && font->get_typeface().has() && doc && doc->FontTable()) {
         const std::u16string& face = font->get_typeface().value;
         if (!face.empty() && face[0] != u'+') {
@@ -379,23 +369,43 @@ const dml::C_CT_TextParagraphProperties* LevelOf(const dml::C_CT_TextListStyle* 
 } // namespace
 
 void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, const InheritedStyles& inheritedIn,
-                  const ThemeFonts* fonts)
+                  const ThemeFonts* fonts, const dml::C_CT_FontReference* fontRef)
 {
     if (!body)
         return;
+    // The shape style's font: its colour, and the theme's major or minor face.
+    CPCharFormat styleFont;
+    if (fontRef) {
+        if (const std::optional<DWORD> c = TextColour(fontRef, fonts ? fonts->colours : nullptr)) {
+            styleFont.color = *c;
+            styleFont.mask |= kCharColor;
+        }
+        // ST_FontCollectionIndex positions: major 1, minor 2, none 3.
+        const std::u16string* face = !fonts || !fontRef->get_idx().has() ? nullptr
+                                     : fontRef->get_idx().value == 1     ? &fonts->major
+                                     : fontRef->get_idx().value == 2     ? &fonts->minor
+                                                                         : nullptr;
+        if (face && !face->empty() && doc && doc->FontTable()) {
+            styleFont.font = SHORT(doc->FontTable()->FindOrAddFont(*face));
+            styleFont.mask |= kCharFont;
+        }
+    }
     InheritedStyles inherited = inheritedIn;
     inherited.push_back(body->get_lstStyle());
     // The defaults of each level, built once.
     CPCharFormat levelChars[9];
     CPParaFormat levelParas[9];
     for (int level = 0; level < 9; ++level)
-        for (const dml::C_CT_TextListStyle* style : inherited)
-            if (const auto* pPr = LevelOf(style, level)) {
+        for (size_t i = 0; i < inherited.size(); ++i) {
+            if (i + 1 == inherited.size())
+                Overlay(levelChars[level], styleFont);
+            if (const auto* pPr = LevelOf(inherited[i], level)) {
                 CPParaFormat f;
-                ReadParagraphProperties(doc, pPr, f);
+                ReadParagraphProperties(doc, pPr, f, fonts);
                 Overlay(levelParas[level], f);
                 Overlay(levelChars[level], ReadRunProperties(doc, pPr->get_defRPr(), fonts));
             }
+        }
     std::u16string all;
     std::vector<CharRun> chars;
     std::vector<ParaRun> paras;
@@ -407,7 +417,7 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
         ParaRun para;
         para.start = paraStart;
         CPParaFormat own;
-        ReadParagraphProperties(doc, p ? p->get_pPr() : nullptr, own);
+        ReadParagraphProperties(doc, p ? p->get_pPr() : nullptr, own, fonts);
         const int level = std::clamp<int>(own.depth, 0, 8);
         para.format = levelParas[level];
         Overlay(para.format, own);
@@ -590,7 +600,7 @@ void ApplyListStyle(CPDoc* doc, const dml::C_CT_TextListStyle* list, CPTextStyle
     for (int level = 0; level < 9; ++level)
         if (const auto* pPr = LevelOf(list, level)) {
             CPParaFormat para;
-            ReadParagraphProperties(doc, pPr, para);
+            ReadParagraphProperties(doc, pPr, para, fonts);
             para.mask &= ~DWORD(kParaDepth);
             const CPCharFormat chars = ReadRunProperties(doc, pPr->get_defRPr(), fonts);
             if (para.mask)

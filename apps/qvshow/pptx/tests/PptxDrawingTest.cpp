@@ -1,0 +1,164 @@
+// Packages drawn as their authors made them: decks built here, read, and their slides' drawing
+// compared as text dumps of the recorded drawing calls (fills, lines, text with its font and
+// colour).
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/doc/tests/ShowTestEnv.h"
+#include "apps/qvshow/pptx/PptxPackage.h"
+#include "apps/qvshow/pptx/tests/PackageBuilder.h"
+#include "apps/qvshow/pptx/tests/SlideDump.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using qvshowtest::ShowTest;
+using pptxtest::SlideSpec;
+
+// A theme with the usual Office colours and format scheme: fill styles solid, a gradient and a
+// darker solid of phClr; lines of 0.75, 2 and 3 points; a shadowed third effect style; solid
+// background styles.
+std::string Theme()
+{
+    return std::string("<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\">"
+                       "<a:themeElements><a:clrScheme name=\"C\">"
+                       "<a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1>"
+                       "<a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1>"
+                       "<a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2>"
+                       "<a:accent1><a:srgbClr val=\"4F81BD\"/></a:accent1><a:accent2><a:srgbClr val=\"C0504D\"/></a:accent2>"
+                       "<a:accent3><a:srgbClr val=\"9BBB59\"/></a:accent3><a:accent4><a:srgbClr val=\"8064A2\"/></a:accent4>"
+                       "<a:accent5><a:srgbClr val=\"4BACC6\"/></a:accent5><a:accent6><a:srgbClr val=\"F79646\"/></a:accent6>"
+                       "<a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink><a:folHlink><a:srgbClr val=\"800080\"/></a:folHlink>"
+                       "</a:clrScheme><a:fontScheme name=\"F\"><a:majorFont><a:latin typeface=\"DejaVu Serif\"/>"
+                       "<a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"DejaVu Sans\"/>"
+                       "<a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont></a:fontScheme>"
+                       "<a:fmtScheme name=\"S\"><a:fillStyleLst>"
+                       "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+                       "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"/></a:gs>"
+                       "<a:gs pos=\"100000\"><a:srgbClr val=\"FFFFFF\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"/></a:gradFill>"
+                       "<a:solidFill><a:schemeClr val=\"phClr\"><a:lumMod val=\"50000\"/></a:schemeClr></a:solidFill>"
+                       "</a:fillStyleLst><a:lnStyleLst>"
+                       "<a:ln w=\"9525\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+                       "<a:ln w=\"25400\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+                       "<a:ln w=\"38100\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+                       "</a:lnStyleLst><a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle>"
+                       "<a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst>"
+                       "<a:outerShdw dist=\"38100\" dir=\"5400000\"><a:srgbClr val=\"000000\"/></a:outerShdw>"
+                       "</a:effectLst></a:effectStyle></a:effectStyleLst><a:bgFillStyleLst>"
+                       "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+                       "<a:solidFill><a:schemeClr val=\"phClr\"><a:lumMod val=\"50000\"/></a:schemeClr></a:solidFill>"
+                       "<a:solidFill><a:srgbClr val=\"102030\"/></a:solidFill>"
+                       "</a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>");
+}
+
+// A rectangle in EMU (12700 a point) with the given properties, style and text body.
+std::string Rect(int id, int x, int y, int cx, int cy, const std::string& props, const std::string& style = {},
+                 const std::string& paras = {})
+{
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"r\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+           "<p:spPr><a:xfrm><a:off x=\"" + std::to_string(x * 12700) + "\" y=\"" + std::to_string(y * 12700) +
+           "\"/><a:ext cx=\"" + std::to_string(cx * 12700) + "\" cy=\"" + std::to_string(cy * 12700) +
+           "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>" + props + "</p:spPr>" + style +
+           (paras.empty() ? std::string() : "<p:txBody><a:bodyPr/><a:lstStyle/>" + paras + "</p:txBody>") + "</p:sp>";
+}
+
+class PptxDrawing : public ShowTest {
+protected:
+    void SetUp() override
+    {
+        ShowTest::SetUp();
+        if (!classes.ready())
+            GTEST_SKIP() << "the graphics component is not built";
+        msoxie::InstallPackageRoute();
+        dir = std::filesystem::temp_directory_path() /
+              ("qvshow-pptxdraw-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        if (!dir.empty())
+            std::filesystem::remove_all(dir);
+        ShowTest::TearDown();
+    }
+    Doc Load(const pptxtest::DeckSpec& deck)
+    {
+        const std::u16string p = (dir / "in.pptx").u16string();
+        std::filesystem::remove(dir / "in.pptx");
+        EXPECT_TRUE(pptxtest::WriteDeck(p, deck));
+        Doc doc(new CPDoc);
+        const msoxie::Result r = msoxie::load_presentation(doc.get(), p);
+        EXPECT_TRUE(r.ok) << r.reason;
+        return doc;
+    }
+    // The first slide's drawing.
+    std::string Drawn(const pptxtest::DeckSpec& deck)
+    {
+        Doc doc = Load(deck);
+        CPSlide* slide = doc->Slides()->GetFirst().get();
+        return slide ? pptxtest::DumpSlideDrawing(slide) : "(no slide)\n";
+    }
+    pptxtest::DrawingClasses classes;
+    std::filesystem::path dir;
+};
+
+// Shapes take the theme's fill, line and effect styles their style names (phClr in the
+// reference's colour) where their own properties say nothing, and the font reference's colour
+// for their text: a default PowerPoint shape is a blue box with a darker outline and white words.
+TEST_F(PptxDrawing, ShapeStylesNameTheThemesFillLineAndFont)
+{
+    pptxtest::DeckSpec deck;
+    deck.theme = Theme();
+    const std::string style = "<p:style><a:lnRef idx=\"2\"><a:schemeClr val=\"accent1\"><a:shade val=\"50000\"/></a:schemeClr>"
+                              "</a:lnRef><a:fillRef idx=\"3\"><a:schemeClr val=\"accent2\"/></a:fillRef><a:effectRef idx=\"0\">"
+                              "<a:schemeClr val=\"accent1\"/></a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/>"
+                              "</a:fontRef></p:style>";
+    deck.slides.push_back({Rect(2, 100, 100, 200, 100, "", style, "<a:p><a:r><a:rPr sz=\"2000\"/><a:t>Styled</a:t></a:r></a:p>")});
+    // The third fill style (phClr darkened to half its lightness) in accent2; the second line
+    // style (2 points) in accent1 shaded by half; the minor face in lt1. Index 0 names nothing:
+    // the second shape's own line stays, its fill is none.
+    const std::string none = "<p:style><a:lnRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:lnRef><a:fillRef idx=\"0\">"
+                             "<a:schemeClr val=\"accent1\"/></a:fillRef><a:effectRef idx=\"0\"><a:schemeClr val=\"accent1\"/>"
+                             "</a:effectRef><a:fontRef idx=\"major\"><a:schemeClr val=\"dk2\"/></a:fontRef></p:style>";
+    deck.slides[0].tree += Rect(3, 400, 100, 200, 100, "<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln>",
+                                none, "<a:p><a:r><a:rPr sz=\"1000\"/><a:t>Plain</a:t></a:r></a:p>");
+    EXPECT_EQ(Drawn(deck), "fill #FFFFFF 0,0,720,540\n"
+                           "fill #632423 100,100,300,200\n"
+                           "line #27405E 2 100,100,300,200\n"
+                           "text \"Styled\" DejaVu Sans 20 #FFFFFF 107,129\n"
+                           "line #00FF00 1 400,100,600,200\n"
+                           "text \"Plain\" DejaVu Serif 10 #1F497D 407,116\n");
+}
+
+// Colours with their transforms (lumMod and lumOff, shade, tint), the theme's fifth and sixth
+// accents, and backgrounds that name the theme's background styles: each as its theme and the
+// transforms make it, where the scheme's slots alone gave black, the wrong accent or the
+// untransformed colour.
+TEST_F(PptxDrawing, ColoursTakeTheirTransformsAndTheWholeTheme)
+{
+    pptxtest::DeckSpec deck;
+    deck.theme = Theme();
+    auto solid = [](const std::string& colour) { return "<a:solidFill>" + colour + "</a:solidFill><a:ln><a:noFill/></a:ln>"; };
+    SlideSpec slide(Rect(2, 10, 10, 100, 50, solid("<a:schemeClr val=\"accent5\"/>")) +
+                    Rect(3, 10, 70, 100, 50, solid("<a:schemeClr val=\"accent6\"/>")) +
+                    Rect(4, 10, 130, 100, 50,
+                         solid("<a:schemeClr val=\"accent2\"><a:lumMod val=\"60000\"/><a:lumOff val=\"40000\"/></a:schemeClr>")) +
+                    Rect(5, 10, 190, 100, 50, solid("<a:schemeClr val=\"accent1\"><a:shade val=\"50000\"/></a:schemeClr>")) +
+                    Rect(6, 10, 250, 100, 50, solid("<a:srgbClr val=\"000000\"><a:tint val=\"50000\"/></a:srgbClr>")) +
+                    Rect(7, 10, 310, 100, 50, solid("<a:schemeClr val=\"tx2\"/>")));
+    slide.background = "<p:bg><p:bgRef idx=\"1002\"><a:schemeClr val=\"accent3\"/></p:bgRef></p:bg>";
+    deck.slides.push_back(slide);
+    EXPECT_EQ(Drawn(deck), "fill #4F6128 0,0,720,540\n"
+                           "fill #4BACC6 10,10,110,60\n"
+                           "fill #F79646 10,70,110,120\n"
+                           "fill #D99694 10,130,110,180\n"
+                           "fill #27405E 10,190,110,240\n"
+                           "fill #7F7F7F 10,250,110,300\n"
+                           "fill #1F497D 10,310,110,360\n");
+}
+
+} // namespace
