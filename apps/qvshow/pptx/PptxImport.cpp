@@ -61,7 +61,7 @@ namespace {
 constexpr std::uint32_t kPrstStraightConnector = 96;
 
 // ST_PlaceholderType positions.
-enum : std::uint32_t { kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4 };
+enum : std::uint32_t { kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4, kPhDate = 5, kPhHeader = 8 };
 
 // A child box in its group's coordinates mapped to the slide's.
 struct GroupMap {
@@ -649,10 +649,12 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
     // placeholder list styles.
     InheritedStyles styles;
     if (const auto* tx = currentMaster ? currentMaster->get_txStyles() : nullptr) {
+        // The date, slide number, footer and header placeholders take the other style, not the
+        // body's (whose bullets they would show).
         const std::uint32_t type = ph ? (ph->get_type().has() ? ph->get_type().value : kPhBody) : 0;
-        styles.push_back(!ph                                         ? tx->get_otherStyle()
-                         : type == kPhTitle || type == kPhCtrTitle ? tx->get_titleStyle()
-                                                                   : tx->get_bodyStyle());
+        styles.push_back(!ph || (type >= kPhDate && type <= kPhHeader) ? tx->get_otherStyle()
+                         : type == kPhTitle || type == kPhCtrTitle       ? tx->get_titleStyle()
+                                                                         : tx->get_bodyStyle());
     }
     styles.push_back(ListStyleOf(masterPh));
     styles.push_back(ListStyleOf(layoutPh));

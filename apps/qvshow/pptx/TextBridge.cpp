@@ -11,6 +11,8 @@
 #include "oxcomplex/dml_ct.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 namespace dml = msox::ooxml::dml::_2006::main;
 
@@ -409,6 +411,11 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
     std::u16string all;
     std::vector<CharRun> chars;
     std::vector<ParaRun> paras;
+    struct {
+        int position = -1;
+        bool date = false;
+        int format = 0;
+    } field;
     for (std::uint32_t n = 0; n < body->p_count(); ++n) {
         const auto* p = body->p_at(n);
         if (n)
@@ -424,7 +431,18 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
         para.format.depth = own.depth;
         para.format.mask |= kParaDepth;
         for (std::uint32_t i = 0; p && i < p->count(); ++i) {
-            const std::u16string piece = ItemText(p, i);
+            std::u16string piece = ItemText(p, i);
+            // The text's (first) slide number or date field keeps one placeholder character,
+            // which the drawing replaces by the slide's number or today's date.
+            if (const auto* fld = p->kind(i) == 2 ? p->fld_at(i) : nullptr; fld && field.position < 0 && fld->get_type().has()) {
+                const std::u16string& type = fld->get_type().value;
+                if (type == u"slidenum" || type.rfind(u"datetime", 0) == 0) {
+                    field.position = int(all.size());
+                    field.date = type != u"slidenum";
+                    field.format = field.date && type.size() > 8 ? std::atoi(std::string(type.begin() + 8, type.end()).c_str()) : 0;
+                    piece = u"*";
+                }
+            }
             if (piece.empty())
                 continue;
             CharRun run;
@@ -458,6 +476,11 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
         whole.back().end = end;
     text.StoreText(all);
     text.ReplaceRunsForImport(std::move(whole), std::move(paras));
+    text.SetFieldPosition(field.position);
+    text.SetFieldKind(field.position < 0 ? CPText::FieldKind::Unknown
+                      : field.date       ? CPText::FieldKind::Date
+                                         : CPText::FieldKind::SlideNumber);
+    text.SetFieldFormat(field.format);
     // Shrink-on-overflow with the scale the file gives (100 % when it gives none).
     if (const auto* fit = body->get_bodyPr() ? body->get_bodyPr()->get_normAutofit() : nullptr) {
         const xmlbind::opt_percent scale = fit->get_fontScale();
@@ -544,7 +567,9 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body)
                 WriteParagraphProperties(doc, r.format, p);
                 break;
             }
-        // One run per stretch of one format, a break element per line break.
+        // One run per stretch of one format, a break element per line break, the field (its
+        // placeholder character) as a field element.
+        const size_t fieldAt = text.FieldPosition() >= 0 ? size_t(text.FieldPosition()) : std::u16string::npos;
         size_t i = start;
         while (i < end) {
             if (all[i] == kLineBreak) {
@@ -553,9 +578,22 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body)
                 ++i;
                 continue;
             }
+            if (i == fieldAt) {
+                if (auto* fld = p->append_fld()) {
+                    const bool date = text.GetFieldKind() == CPText::FieldKind::Date;
+                    fld->set_id(xmlbind::opt_string(date ? u"{B5A7E6F4-0D8E-4E7B-9C1A-3F6D2A1B0C01}"
+                                                         : u"{B5A7E6F4-0D8E-4E7B-9C1A-3F6D2A1B0C02}"));
+                    fld->set_type(xmlbind::opt_string(date ? u"datetime1" : u"slidenum"));
+                    WriteRunProperties(doc, formatAt(LONG(i)), fld->new_rPr());
+                    // The readers show the field's value; the text kept is the usual placeholder.
+                    fld->new_t()->set_value(xmlbind::opt_string(date ? u"" : u"\u2039#\u203A"));
+                }
+                ++i;
+                continue;
+            }
             const CPCharFormat f = formatAt(LONG(i));
             size_t j = i + 1;
-            while (j < end && all[j] != kLineBreak && formatAt(LONG(j)) == f)
+            while (j < end && all[j] != kLineBreak && j != fieldAt && formatAt(LONG(j)) == f)
                 ++j;
             if (auto* r = p->append_r()) {
                 WriteRunProperties(doc, f, r->new_rPr());

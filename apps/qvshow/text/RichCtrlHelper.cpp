@@ -126,6 +126,53 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
     return true;
 }
 
+void CPRichCtrlHelper::ReplaceCharacter(LONG position, std::u16string_view value)
+{
+    const std::u16string text = GetServicesText();
+    if (!m_services || position < 0 || position >= LONG(text.size()))
+        return;
+    CHARRANGE range{position, position + 1};
+    Send(EM_EXSETSEL, 0, LPARAM(&range));
+    const std::u16string with(value.empty() ? std::u16string_view(u" ") : value);
+    Send(EM_REPLACESEL, FALSE, LPARAM(with.c_str()));
+}
+
+void CPRichCtrlHelper::ReplaceAll(const std::u16string& text)
+{
+    if (!m_services)
+        return;
+    const LONG length = LONG(GetServicesText().size());
+    CHARRANGE range{0, length};
+    Send(EM_EXSETSEL, 0, LPARAM(&range));
+    Send(EM_REPLACESEL, FALSE, LPARAM(text.c_str()));
+}
+
+void CPRichCtrlHelper::DropBulletsOfEmptyParagraphs()
+{
+    if (!m_services)
+        return;
+    const std::u16string text = GetServicesText();
+    LONG start = 0;
+    for (LONG i = 0; i <= LONG(text.size()); ++i) {
+        if (i < LONG(text.size()) && text[size_t(i)] != u'\r')
+            continue;
+        if (i == start) {
+            CHARRANGE range{start, start};
+            Send(EM_EXSETSEL, 0, LPARAM(&range));
+            PARAFORMAT2 pf{};
+            pf.cbSize = sizeof pf;
+            pf.dwMask = PFM_NUMBERING;
+            Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
+            if (pf.wNumbering) {
+                pf.dwMask = PFM_NUMBERING;
+                pf.wNumbering = 0;
+                Send(EM_SETPARAFORMAT, 0, LPARAM(&pf));
+            }
+        }
+        start = i + 1;
+    }
+}
+
 CPCharFormat CPRichCtrlHelper::CharFormat2ToRun(const CHARFORMAT2W& cf, int textType) const
 {
     CPCharFormat f = CPCharFormat::FromCharFormat2(cf);

@@ -30,6 +30,13 @@ public:
     void GetCharFormat2(LONG start, LONG end, CHARFORMAT2W& cf) const;
     // The text and the formats it shows over the styles.
     bool PushFormats(const CPText& text, const qvshow::formats::StylePair& styles);
+    // The services' one character at `position` replaced by `value` in that character's format;
+    // nothing outside the text.
+    void ReplaceCharacter(LONG position, std::u16string_view value);
+    // The services' whole text replaced by `text` in the format of its first character.
+    void ReplaceAll(const std::u16string& text);
+    // Paragraphs of the services' text that hold no character lose their bullet.
+    void DropBulletsOfEmptyParagraphs();
     // A Rich Edit format as a run format: faces become font-table indexes, the default text
     // colour is dropped, other colours kept as explicit ones.
     CPCharFormat CharFormat2ToRun(const CHARFORMAT2W& cf, int textType) const;

@@ -71,6 +71,14 @@ public:
     void InsertFieldText(std::u16string_view value);
     void SetFieldPosition(int position) { m_fieldPosition = position; }
     int FieldPosition() const { return m_fieldPosition; }
+    // What the field at the field position shows: unknown (a slide number, or a date in a date
+    // placeholder), the slide's number, or the date.
+    enum class FieldKind { Unknown, SlideNumber, Date };
+    void SetFieldKind(FieldKind kind) { m_fieldKind = kind; }
+    FieldKind GetFieldKind() const { return m_fieldKind; }
+    // The file's format of a date field (a package's datetime number); 0 when none is known.
+    void SetFieldFormat(int format) { m_fieldFormat = format; }
+    int FieldFormat() const { return m_fieldFormat; }
     void SetRichStream(std::span<const BYTE> bytes);
     int CountParagraphs() const;
     std::vector<std::pair<int, int>> GetParagraphRanges() const;
@@ -167,6 +175,8 @@ private:
 
     std::u16string m_text;
     int m_fieldPosition = -1;
+    FieldKind m_fieldKind = FieldKind::Unknown;
+    int m_fieldFormat = 0;
     std::u16string m_copy;
     int m_textType = 4;
     DWORD m_flags = 0x15;

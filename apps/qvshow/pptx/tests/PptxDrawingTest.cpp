@@ -1,6 +1,7 @@
 // Packages drawn as their authors made them: decks built here, read, and their slides' drawing
 // compared as text dumps of the recorded drawing calls (fills, lines, text with its font and
 // colour).
+#include "apps/qvshow/doc/ShowSettings.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/tests/ShowTestEnv.h"
@@ -159,6 +160,72 @@ TEST_F(PptxDrawing, ColoursTakeTheirTransformsAndTheWholeTheme)
                            "fill #27405E 10,190,110,240\n"
                            "fill #7F7F7F 10,250,110,300\n"
                            "fill #1F497D 10,310,110,360\n");
+}
+
+// Slide number fields show the number of the slide they are drawn on (a master's under every
+// slide, a slide's own whatever number it stored), not "\u2039#\u203A" or the stored number; an
+// empty paragraph shows no bullet; a footer placeholder takes the master's other style, not the
+// body's bullets.
+TEST_F(PptxDrawing, FieldsShowTheSlidesNumberAndFootersNoBullets)
+{
+    pptxtest::DeckSpec deck;
+    deck.theme = Theme();
+    deck.masterTree = pptxtest::Shape(9, "", 12700 * 600, 12700 * 500, 12700 * 100, 12700 * 30,
+                                      "<a:p><a:fld id=\"{1}\" type=\"slidenum\"><a:rPr sz=\"1200\"/><a:t>\u2039#\u203A</a:t></a:fld></a:p>");
+    deck.masterAfter = "<p:txStyles><p:bodyStyle><a:lvl1pPr marL=\"342900\" indent=\"-342900\"><a:buChar char=\"\u2022\"/>"
+                       "<a:defRPr sz=\"2000\"/></a:lvl1pPr></p:bodyStyle><p:otherStyle><a:lvl1pPr><a:defRPr sz=\"1000\"/>"
+                       "</a:lvl1pPr></p:otherStyle></p:txStyles>";
+    deck.slides.push_back({});
+    deck.slides.push_back({pptxtest::Shape(2, "<p:ph type=\"body\" idx=\"1\"/>", 12700 * 50, 12700 * 50, 12700 * 400, 12700 * 200,
+                                           "<a:p><a:r><a:t>First</a:t></a:r></a:p><a:p><a:endParaRPr/></a:p>") +
+                           pptxtest::Shape(3, "<p:ph type=\"ftr\" idx=\"11\"/>", 12700 * 50, 12700 * 500, 12700 * 300, 12700 * 30,
+                                           "<a:p><a:r><a:t>Footer words</a:t></a:r></a:p>") +
+                           pptxtest::Shape(4, "<p:ph type=\"sldNum\" idx=\"12\"/>", 12700 * 400, 12700 * 500, 12700 * 100,
+                                           12700 * 30, "<a:p><a:fld id=\"{2}\" type=\"slidenum\"><a:t>7</a:t></a:fld></a:p>")});
+    Doc doc = Load(deck);
+    EXPECT_EQ(pptxtest::DumpSlideDrawing(doc->Slides()->GetAt(1).get()),
+              "fill #FFFFFF 0,0,720,540\n"
+              "text \"2\" Arial 12 #000000 607,519\n"
+              "text \"\\u2022\" Arial 20 #000000 57,78\n"
+              "text \"First\" Arial 20 #000000 93,78\n"
+              "text \"Footer words\" Arial 10 #000000 57,516\n"
+              "text \"2\" Arial 10 #000000 407,516\n");
+    EXPECT_NE(pptxtest::DumpSlideDrawing(doc->Slides()->GetAt(0).get()).find("text \"1\" Arial 12"), std::string::npos);
+}
+
+// Beneath a slide, a master's footer, date and slide number placeholders show as its header and
+// footer settings say (the footer's and the user's date texts, the slide's number); the others,
+// and every one whose flag is off, stay hidden.
+TEST_F(PptxDrawing, MastersShowTheirHeaderAndFooterPlaceholdersAsTheSettingsSay)
+{
+    pptxtest::DeckSpec deck;
+    auto ph = [](int id, const char* type, int x, const std::string& paras) {
+        return pptxtest::Shape(id, std::string("<p:ph type=\"") + type + "\"/>", 12700 * x, 12700 * 500, 12700 * 150, 12700 * 30,
+                               paras);
+    };
+    deck.masterTree = ph(2, "dt", 10, "<a:p><a:r><a:t>Master date</a:t></a:r></a:p>") +
+                      ph(3, "ftr", 200, "<a:p><a:r><a:t>Master footer</a:t></a:r></a:p>") +
+                      ph(4, "sldNum", 400, "<a:p><a:fld id=\"{3}\" type=\"slidenum\"><a:t>\u2039#\u203A</a:t></a:fld></a:p>") +
+                      ph(5, "title", 10, "<a:p><a:r><a:t>Master title</a:t></a:r></a:p>");
+    deck.slides.push_back({});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    EXPECT_EQ(pptxtest::DumpSlideDrawing(slide), "fill #FFFFFF 0,0,720,540\n");
+    CPHeaderFooterSettings settings;
+    settings.flags = 0x20 | 0x08 | 0x01 | 0x04;
+    settings.footer = u"Company";
+    settings.userDate = u"Spring";
+    doc->SetSlideHeadersFooters(&settings);
+    const std::string drawn = pptxtest::DumpSlideDrawing(slide);
+    for (const char* want : {"text \"Spring\"", "text \"Company\"", "text \"1\""})
+        EXPECT_NE(drawn.find(want), std::string::npos) << want << " in\n" << drawn;
+    for (const char* not_ : {"Master", "\\u2039"})
+        EXPECT_EQ(drawn.find(not_), std::string::npos) << not_ << " in\n" << drawn;
+    settings.flags = 0x08;
+    doc->SetSlideHeadersFooters(&settings);
+    const std::string numberOnly = pptxtest::DumpSlideDrawing(slide);
+    EXPECT_EQ(numberOnly.find("Company"), std::string::npos) << numberOnly;
+    EXPECT_NE(numberOnly.find("text \"1\""), std::string::npos) << numberOnly;
 }
 
 } // namespace

@@ -85,11 +85,19 @@ inline std::string Box(const BYTE* bounds)
            "," + std::to_string(I32(bounds + 12));
 }
 
+// ASCII as itself, other units as \uXXXX.
 inline std::string Narrow(const char16_t* s, size_t n)
 {
     std::string out;
-    for (size_t i = 0; i < n; ++i)
-        out += s[i] < 0x80 ? char(s[i]) : '?';
+    for (size_t i = 0; i < n; ++i) {
+        if (s[i] >= 0x20 && s[i] < 0x80) {
+            out += char(s[i]);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04X", unsigned(s[i]));
+            out += buf;
+        }
+    }
     return out;
 }
 
