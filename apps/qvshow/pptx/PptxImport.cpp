@@ -21,6 +21,9 @@
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "ooxml/oxscopes/Scopes.h"
+#include "shared/dgxio/images/Images.h"
+#include "shared/dgxio/legacy/Legacy.h"
+#include "support/xmlbind/Stream.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/win/Thread.h"
@@ -33,6 +36,7 @@
 #include "oxcomplex/dml_ct.h"
 #include "oxcomplex/ofddia_ct.h"
 #include "oxcomplex/pml_ct.h"
+#include "oxcomplex/vml_ct.h"
 
 #include <algorithm>
 #include <utility>
@@ -221,6 +225,9 @@ private:
     // The background of a master, layout or slide read from its part: a colour, a linear
     // gradient or a picture.
     void ReadPartBackground(const pml::C_CT_CommonSlideData* cSld, CPSlide& slide, pkgzip::Part* part);
+    // The VML drawing part of the part being read and the relationship id of the picture its
+    // shape of that spid shows; no part when there is none.
+    std::pair<pkgzip::Part*, std::u16string> VmlPicture(std::u16string_view spid);
     // A shape's picture fill, stretched or tiled, from the part being read.
     void ReadPictureFill(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& object);
     void ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tree, const Box& frame,
@@ -256,6 +263,9 @@ private:
     std::map<std::uint32_t, CPSlideObject*> elementIds; // the objects of the tree being read, by element id
     std::vector<std::pair<CPSlideObject*, const pml::C_CT_Connector*>> connectors; // to glue after the tree
     const pml::C_CT_SlideMaster* currentMaster = nullptr; // whose text styles slide text takes
+    dgxio::ScopeRef vmlScope;              // the VML drawing last read, for objects' pictures
+    pkgzip::Part* vmlScopePart = nullptr;
+    dgxio::VML* vml = nullptr;
 };
 
 // DrawingML turns clockwise in 60000ths of a degree, as the drawing server does in degrees.
@@ -725,6 +735,21 @@ CPSlideObject* Importer::ImportObject(CPSlide* slide, const pml::C_CT_OleObject*
                 object = PictureFromPart(slide, blip->get_embed().value, box, map);
         }
     }
+    // Without a picture of its own (the Choice of an AlternateContent, PowerPoint's usual form),
+    // the object shows the picture of its VML shape.
+    if (!object && ole->get_spid().has())
+        if (const auto [vmlPart, relId] = VmlPicture(ole->get_spid().value); vmlPart) {
+            LONG w = 0, h = 0;
+            if (const LONG id = PoolPicture(vmlPart, relId, &w, &h)) {
+                CPSlideObject* picture = slide->InsertPicture(id, w, h, false);
+                if (picture) {
+                    Box placed = box;
+                    map.Apply(placed.x, placed.y, placed.w, placed.h);
+                    picture->SetBox(ToPoints(placed));
+                    object = picture;
+                }
+            }
+        }
     CLSID clsid{};
     pkgzip::Part* data = !linked && ole->get_id().has() ? TargetById(currentPart, ole->get_id().value) : nullptr;
     xmlbind::stream_ptr stream = data ? data->stream() : nullptr;
@@ -1130,6 +1155,33 @@ CPSlideObject* Importer::PictureFromPart(CPSlide* slide, std::u16string_view rel
     object->SetBox(ToPoints(box));
     ReadRotation(rotation, *object);
     return object;
+}
+
+std::pair<pkgzip::Part*, std::u16string> Importer::VmlPicture(std::u16string_view spid)
+{
+    pkgzip::Part* part = currentPart ? FirstTarget(currentPart->relationships(), u"vmlDrawing") : nullptr;
+    xmlbind::stream_ptr in = part ? part->stream() : nullptr;
+    if (!in)
+        return {};
+    if (!vmlScope || vmlScopePart != part) {
+        vmlScope = dgxio::create_scope(part, io, dgxio::ImagesRef());
+        vmlScopePart = part;
+        vml = vmlScope ? new dgxio::VML(vmlScope.get()) : nullptr; // the scope's collector owns it
+        xmlbind::Stream copy(std::vector<std::uint8_t>(in->content().begin(), in->content().end()));
+        if (vml && !vml->load(copy))
+            vml = nullptr;
+    }
+    for (const msox::vml::C_CT_Shape* shape : vml ? vml->shapes : std::vector<msox::vml::C_CT_Shape*>{}) {
+        const bool named = (shape->get_spid().has() && shape->get_spid().value == spid) ||
+                           (shape->get_id().has() && shape->get_id().value == spid);
+        for (std::uint32_t i = 0; named && i < shape->count(); ++i)
+            if (const auto* image = shape->kind(i) == 8 ? shape->imagedata_at(i) : nullptr) {
+                const xmlbind::opt_string rel = image->get_relid().has() ? image->get_relid() : image->get_rel_id();
+                if (rel.has() && !rel.value.empty())
+                    return {part, rel.value};
+            }
+    }
+    return {};
 }
 
 void Importer::ReadPictureFill(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& object)

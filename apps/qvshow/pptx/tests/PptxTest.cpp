@@ -1963,6 +1963,29 @@ TEST_F(Pptx, ForeignObjectsShowTheirPicture)
     CPRectF box;
     ASSERT_TRUE(objects[0]->GetBoundingRect(box));
     EXPECT_EQ(box, (CPRectF{20, 10, 120, 60}));
+    // PowerPoint's own form: the object's picture is that of its shape in the slide's VML
+    // drawing (the picture element stands only in the AlternateContent's fallback).
+    pptxtest::DeckSpec vml;
+    vml.slides.push_back({"<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"o\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+                          "</p:nvGraphicFramePr><p:xfrm><a:off x=\"254000\" y=\"127000\"/><a:ext cx=\"1270000\" cy=\"635000\"/>"
+                          "</p:xfrm><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\">"
+                          "<p:oleObj spid=\"_x0000_s1026\" name=\"Thing\" progId=\"Foreign.Thing.1\" r:id=\"rId99\"><p:embed/>"
+                          "</p:oleObj></a:graphicData></a:graphic></p:graphicFrame>"});
+    vml.extras.push_back({u"/ppt/drawings/vmlDrawing1.vml", u"application/vnd.openxmlformats-officedocument.vmlDrawing",
+                          u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing",
+                          "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
+                          "<v:shape id=\"_x0000_s1026\" style=\"position:absolute;width:100pt;height:50pt\">"
+                          "<v:imagedata o:relid=\"rId1\" o:title=\"\"/></v:shape></xml>",
+                          0});
+    vml.extras.push_back({u"/ppt/media/image1.png", u"image/png",
+                          u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kPng, 0,
+                          u"/ppt/drawings/vmlDrawing1.vml"});
+    Doc fromVml = Load(vml);
+    const auto shown = fromVml->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->GetShapeType(), 75);
+    ASSERT_TRUE(shown[0]->GetBoundingRect(box));
+    EXPECT_EQ(box, (CPRectF{20, 10, 120, 60}));
 }
 
 // A picture background (a slide's own) and a layout's own colour show, and both come back from
