@@ -697,6 +697,9 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
         object->SetAttribute(0x0087, AnchorTextOf(body->get_bodyPr()));
     if (body)
         ReadTextInsets(body->get_bodyPr(), *object);
+    // ST_TextWrappingType: none 1, square 2; the drawing's text wrap 2 is none.
+    if (const auto* bodyPr = body ? body->get_bodyPr() : nullptr; bodyPr && bodyPr->get_wrap().has() && bodyPr->get_wrap().value == 1)
+        object->SetAttribute(0x85, 2);
     return object;
 }
 

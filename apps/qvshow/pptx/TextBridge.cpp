@@ -6,11 +6,13 @@
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "platform/richedit/public/RichEdit.h"
+#include "platform/win/WString.h"
 #include "support/xmlbind/DataObject.h"
 
 #include "oxcomplex/dml_ct.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstdlib>
 #include <string>
 
@@ -33,6 +35,14 @@ std::optional<DWORD> TextColour(const xmlbind::impl::A_CT_base* fill, const Part
     if (!c)
         return std::nullopt;
     return c->scheme ? DWORD(c->slot) << 24 : kExplicitColour | (c->rgb & 0xFFFFFF);
+}
+
+// A letter's capital as the platform's case mapping gives it; others unchanged.
+char16_t UpperCase(char16_t c)
+{
+    WCHAR buf[2] = {c, 0};
+    CharUpperBuffW(buf, 1);
+    return char16_t(buf[0]);
 }
 
 void SetStyle(CPCharFormat& f, WORD bit, bool on)
@@ -86,6 +96,16 @@ CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperti
         f.mask |= kCharColor;
     }
     return f;
+}
+
+// Whether the run properties ask for capitals (cap all), none when they say nothing; small
+// capitals show as the letters as written.
+std::optional<bool> CapsOf(const dml::C_CT_TextCharacterProperties* rPr)
+{
+    // ST_TextCapsType: none 1, small 2, all 3.
+    if (!rPr || !rPr->get_cap().has())
+        return std::nullopt;
+    return rPr->get_cap().value == 3;
 }
 
 constexpr DWORD kParaBulletSize = 0x10;
@@ -396,6 +416,7 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
     inherited.push_back(body->get_lstStyle());
     // The defaults of each level, built once.
     CPCharFormat levelChars[9];
+    std::optional<bool> levelCaps[9];
     CPParaFormat levelParas[9];
     for (int level = 0; level < 9; ++level)
         for (size_t i = 0; i < inherited.size(); ++i) {
@@ -406,6 +427,8 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
                 ReadParagraphProperties(doc, pPr, f, fonts);
                 Overlay(levelParas[level], f);
                 Overlay(levelChars[level], ReadRunProperties(doc, pPr->get_defRPr(), fonts));
+                if (const std::optional<bool> caps = CapsOf(pPr->get_defRPr()))
+                    levelCaps[level] = caps;
             }
         }
     std::u16string all;
@@ -445,6 +468,11 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
             }
             if (piece.empty())
                 continue;
+            // Capitals show as the text's own capitals: the model keeps no such effect.
+            const std::optional<bool> caps = CapsOf(RunProperties(p, i));
+            if (caps.value_or(levelCaps[level].value_or(false)))
+                for (char16_t& ch : piece)
+                    ch = UpperCase(ch);
             CharRun run;
             run.start = LONG(all.size());
             all += piece;

@@ -2,6 +2,7 @@
 
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/text/Text.h"
 #include "platform/com/OleIdl.h"
@@ -63,6 +64,14 @@ LONG CPTextDraw::Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& b
     else if (!shown.field.empty() && text.FieldPosition() >= 0 && text.FieldPosition() < text.Length())
         m_helper->ReplaceCharacter(text.FieldPosition(), shown.field);
     m_helper->DropBulletsOfEmptyParagraphs();
+    // Text that does not wrap (the drawing's wrap attribute 0x85 at 2, none) lays out each line
+    // whole, past the box's sides as its alignment puts it.
+    LONG_PTR wrap = 0;
+    if (IAttributeSet* set = object->GetAttributeSet()) {
+        set->GetAttribute(0x85, 1, &wrap);
+        set->Release();
+    }
+    m_host.SetWordWrap(wrap != 2);
     const LONG width = box.right - box.left;
     // Measured on the target itself: a metafile DC lays text out at its own resolution, not the
     // printer's, so a height measured there put anchored text off centre in prints.

@@ -228,4 +228,25 @@ TEST_F(PptxDrawing, MastersShowTheirHeaderAndFooterPlaceholdersAsTheSettingsSay)
     EXPECT_NE(numberOnly.find("text \"1\""), std::string::npos) << numberOnly;
 }
 
+// Capitals as the file asks (a run's cap="all", or its level's in a list style) show as
+// capitals; a body that does not wrap lays its line out whole.
+TEST_F(PptxDrawing, CapitalsShowAndUnwrappedTextKeepsItsLine)
+{
+    pptxtest::DeckSpec deck;
+    deck.masterAfter = "<p:txStyles><p:titleStyle><a:lvl1pPr><a:defRPr sz=\"2000\" cap=\"all\"/></a:lvl1pPr></p:titleStyle>"
+                       "<p:otherStyle><a:lvl1pPr><a:defRPr sz=\"1000\"/></a:lvl1pPr></p:otherStyle></p:txStyles>";
+    const std::string unwrapped =
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+        "<a:off x=\"127000\" y=\"2540000\"/><a:ext cx=\"635000\" cy=\"254000\"/></a:xfrm></p:spPr><p:txBody>"
+        "<a:bodyPr wrap=\"none\"/><a:lstStyle/><a:p><a:r><a:t>One long line of words</a:t></a:r></a:p></p:txBody></p:sp>";
+    deck.slides.push_back({pptxtest::Shape(2, "<p:ph type=\"title\"/>", 12700 * 50, 12700 * 20, 12700 * 400, 12700 * 50,
+                                           "<a:p><a:r><a:t>Quiet title</a:t></a:r></a:p>") +
+                           pptxtest::Shape(3, "", 12700 * 50, 12700 * 100, 12700 * 400, 12700 * 50,
+                                           "<a:p><a:r><a:rPr cap=\"all\"/><a:t>loud</a:t></a:r><a:r><a:t> and calm</a:t></a:r></a:p>") +
+                           unwrapped});
+    const std::string drawn = Drawn(deck);
+    for (const char* want : {"text \"QUIET TITLE\"", "text \"LOUD and calm\"", "text \"One long line of words\""})
+        EXPECT_NE(drawn.find(want), std::string::npos) << want << " in\n" << drawn;
+}
+
 } // namespace
