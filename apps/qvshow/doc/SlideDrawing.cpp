@@ -72,15 +72,30 @@ std::optional<int> SlideNumber(const CPSlide* slide)
 
 std::u16string Narrowed(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// Today's date as a date field shows it: month, day and year (two digits, or four for the
-// packages' datetime1).
-std::u16string Today(bool fourDigitYear)
+// Now as a date field shows it: month, day and year (two digits; four for a package's
+// datetime1), or for a date and time field's time formats (9 to 12 past 100) the time in hours
+// and minutes, with seconds, on the 24- or 12-hour clock.
+std::u16string FieldNow(int format)
 {
     SYSTEMTIME t{};
     GetLocalTime(&t);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%u/%u/%0*u", unsigned(t.wMonth), unsigned(t.wDay), fourDigitYear ? 4 : 2,
-                  unsigned(fourDigitYear ? t.wYear : t.wYear % 100));
+    const int time = format >= 109 && format <= 112 ? format - 100 : 0;
+    if (time == 9 || time == 10) {
+        std::snprintf(buf, sizeof buf, time == 9 ? "%u:%02u" : "%u:%02u:%02u", unsigned(t.wHour), unsigned(t.wMinute),
+                      unsigned(t.wSecond));
+    } else if (time) {
+        const unsigned h = t.wHour % 12 == 0 ? 12u : unsigned(t.wHour % 12);
+        const char* half = t.wHour < 12 ? "AM" : "PM";
+        if (time == 11)
+            std::snprintf(buf, sizeof buf, "%u:%02u %s", h, unsigned(t.wMinute), half);
+        else
+            std::snprintf(buf, sizeof buf, "%u:%02u:%02u %s", h, unsigned(t.wMinute), unsigned(t.wSecond), half);
+    } else {
+        const bool fourDigitYear = format == 1;
+        std::snprintf(buf, sizeof buf, "%u/%u/%0*u", unsigned(t.wMonth), unsigned(t.wDay), fourDigitYear ? 4 : 2,
+                      unsigned(fourDigitYear ? t.wYear : t.wYear % 100));
+    }
     return Narrowed(buf);
 }
 
@@ -91,8 +106,14 @@ std::u16string FieldValue(const CPSlideObject* o, const CPText& text, const CPSl
     if (text.FieldPosition() < 0)
         return {};
     const CPText::FieldKind kind = text.GetFieldKind();
-    if (kind == CPText::FieldKind::Date || (kind == CPText::FieldKind::Unknown && o->GetPlaceholderKind() == 7))
-        return Today(text.FieldFormat() == 1);
+    if (kind == CPText::FieldKind::Date || (kind == CPText::FieldKind::Unknown && o->GetPlaceholderKind() == 7)) {
+        // A generic date, or a date placeholder's, takes the header and footer settings' format.
+        int format = text.FieldFormat();
+        if (format == -1 || (kind == CPText::FieldKind::Unknown && format == 0))
+            if (const CPHeaderFooterSettings* hf = drawn ? drawn->GetHeadersFooters() : nullptr)
+                format = 100 + int(hf->dateFormat);
+        return FieldNow(format);
+    }
     const std::optional<int> n = SlideNumber(drawn);
     return n ? Narrowed(std::to_string(*n)) : std::u16string();
 }

@@ -76,7 +76,8 @@ public:
     enum class FieldKind { Unknown, SlideNumber, Date };
     void SetFieldKind(FieldKind kind) { m_fieldKind = kind; }
     FieldKind GetFieldKind() const { return m_fieldKind; }
-    // The file's format of a date field (a package's datetime number); 0 when none is known.
+    // The file's format of a date field: a package's datetime number, 100 + a date and time
+    // field's format index, -1 for the header and footer settings' format; 0 when none is known.
     void SetFieldFormat(int format) { m_fieldFormat = format; }
     int FieldFormat() const { return m_fieldFormat; }
     void SetRichStream(std::span<const BYTE> bytes);

@@ -112,8 +112,13 @@ void CPPTText::Load(std::span<const CPPTBaseObj* const> records, size_t& pos,
         } else if (IsFieldAtom(t)) {
             ByteCursor c(rec.Body());
             LONG at = c.I32();
-            if (!c.Failed())
+            // A date and time field carries its format index after the position.
+            const LONG format = t == 4087 && rec.Body().size() >= 5 ? LONG(rec.Body()[4]) : 0;
+            if (!c.Failed()) {
                 fieldPosition = at;
+                fieldType = t;
+                fieldFormat = format;
+            }
         }
     }
     if (style)
@@ -283,8 +288,14 @@ void CPPTText::HandOver(IQVPPTText* text) const
         }
         text->SetCharformats(static_cast<LONG>(charRuns.size()), TaskCopy<CharFormatChunk>(block));
     }
-    if (fieldPosition != -1)
+    if (fieldPosition != -1) {
         text->SetFieldPosition(fieldPosition);
+        IQVPPTTextField* field = nullptr;
+        if (SUCCEEDED(text->QueryInterface(qvcom::uuid_of<IQVPPTTextField>(), reinterpret_cast<void**>(&field))) && field) {
+            field->SetFieldKind(LONG(fieldType), fieldFormat);
+            field->Release();
+        }
+    }
     if (!specRuns.empty()) {
         auto* block = static_cast<SpecInfoChunk*>(CoTaskMemAlloc(sizeof(SpecInfoChunk) * specRuns.size()));
         if (block) {

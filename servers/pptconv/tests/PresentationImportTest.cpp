@@ -276,6 +276,30 @@ TEST(SlideText, RecordsBecomeTheHostsTextAndChunks)
     }
 }
 
+// A field atom gives the host its position and, where the host asks, its kind: the record type
+// and a date and time field's format index (here 12, hours to seconds with AM/PM); a later field
+// replaces an earlier one.
+TEST(SlideText, FieldsGiveTheirPositionAndKind)
+{
+    const struct {
+        std::vector<Rec> records;
+        LONG position, type, format;
+    } cases[] = {
+        {{Atom(3999, U32({4})), TextChars(u"Page *"), Atom(4056, U32({5}))}, 5, 4056, 0},
+        {{Atom(3999, U32({4})), TextChars(u"*"), Atom(4087, Cat({U32({0}), {12, 0, 0, 0}}))}, 0, 4087, 12},
+        {{Atom(3999, U32({4})), TextChars(u"* *"), Atom(4088, U32({0})), Atom(4090, U32({2}))}, 2, 4090, 0},
+    };
+    for (const auto& c : cases) {
+        CPPTText t = LoadText(c.records);
+        auto* host = new TestText;
+        t.HandOver(host);
+        EXPECT_EQ(host->fieldPosition, c.position) << c.type;
+        EXPECT_EQ(host->fieldType, c.type);
+        EXPECT_EQ(host->fieldFormat, c.format) << c.type;
+        host->Release();
+    }
+}
+
 TEST(SlideText, RulerFieldsFollowTheirMask)
 {
     struct Case {
