@@ -170,8 +170,17 @@ void CPPTText::DecodeStyle(const CPPTBaseObj& record)
         run.end = static_cast<LONG>(std::min<long long>(end, 0x7FFFFFFF));
         paraRuns.push_back(run);
         at = end;
-        if (at >= n)
+        // The runs cover the text and its closing paragraph mark: the last one is one longer,
+        // or the mark has a run of its own.
+        if (at > n)
             break;
+    }
+    // A run of the closing mark alone formats no paragraph of its own: the last paragraph keeps
+    // the format of the run it starts in.
+    if (paraRuns.size() > 1 && paraRuns.back().start >= n) {
+        const LONG end = paraRuns.back().end;
+        paraRuns.pop_back();
+        paraRuns.back().end = end;
     }
     if (masterRuns)
         return;
@@ -187,7 +196,7 @@ void CPPTText::DecodeStyle(const CPPTBaseObj& record)
         run.end = static_cast<LONG>(std::min<long long>(end, 0x7FFFFFFF));
         charRuns.push_back(run);
         at = end;
-        if (at >= n)
+        if (at > n)
             break;
     }
 }

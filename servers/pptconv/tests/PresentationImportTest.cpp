@@ -263,6 +263,14 @@ TEST(SlideText, RecordsBecomeTheHostsTextAndChunks)
          "type=0 text=\"0123456789\" para=[0-11 d1] char=[0-11 m800 f0 s24 c0]"},
         {"text bytes widened", {Atom(3999, U32({4})), Atom(4008, {0x41, 0x42})}, "type=4 text=\"AB\" para=[] char=[]"},
         {"a string in place of characters", {Atom(3999, U32({2})), String(0, u"xy")}, "type=2 text=\"xy\" para=[] char=[]"},
+        // The closing mark in runs of its own (as PowerPoint writes some texts): the runs are read
+        // to the end, and the mark's paragraph run joins the last paragraph.
+        {"the closing mark in runs of its own",
+         {Atom(3999, U32({1})), TextChars(u"ab\rcd"),
+          Atom(4001, Cat({U32({3}), U16({0}), U32({0}), U32({2}), U16({1}), U32({0}), U32({1}), U16({0}), U32({0}),
+                          U32({3}), U32({0x20000}), U16({24}), U32({2}), U32({0x20000}), U16({12}), U32({1}), U32({0x20000}),
+                          U16({20})}))},
+         "type=1 text=\"ab\rcd\" para=[0-3 d0 3-6 d1] char=[0-3 m800 f0 s24 c0 3-5 m800 f0 s12 c0 5-6 m800 f0 s20 c0]"},
         {"master runs carry levels only",
          {Atom(3999, U32({1})), TextChars(u"ab\rcd"), Atom(4002, Cat({U32({3}), U16({0}), U32({3}), U16({2})}))},
          "type=1 text=\"ab\rcd\" para=[0-3 d0 3-6 d2] char=[]"},
