@@ -212,6 +212,9 @@ ShownText ShowFormats(const CPText& text, const StylePair& styles)
         }
         if (at < pr.end)
             show(at, pr.end, CPCharFormat{});
+        for (auto r = shown.runs.rbegin(); r != shown.runs.rend() && r->start >= pr.start; ++r)
+            if ((r->cf.mask & kCharSize) && r->start < pr.end)
+                shown.paragraphs.back().fontSize = r->cf.size;
     }
     // Character runs outside every paragraph run still show over level 0.
     if (paras.empty())

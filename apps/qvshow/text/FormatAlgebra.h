@@ -47,6 +47,7 @@ struct ShownRun {
 struct ShownParagraph {
     LONG start = 0, end = 0;
     CPParaFormat pf;
+    int fontSize = 0; // points of the paragraph's first shown run; 0 when none gives one
 };
 struct ShownText {
     std::vector<ShownParagraph> paragraphs;

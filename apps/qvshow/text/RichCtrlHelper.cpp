@@ -1,5 +1,7 @@
 #include "apps/qvshow/text/RichCtrlHelper.h"
 
+#include <cmath>
+
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/text/Text.h"
@@ -85,12 +87,17 @@ void CPRichCtrlHelper::SetCharFormatRange(LONG start, LONG end, const CPCharForm
     Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
 }
 
-void CPRichCtrlHelper::SetParaFormatRange(LONG start, LONG end, const CPParaFormat& f)
+void CPRichCtrlHelper::SetParaFormatRange(LONG start, LONG end, const CPParaFormat& f, int fontSize)
 {
     CHARRANGE range{start, end};
     Send(EM_EXSETSEL, 0, LPARAM(&range));
     PARAFORMAT2 pf;
     f.ToParaFormat2(pf);
+    auto lines = [&](SHORT percent) { return LONG(std::lround(double(percent) / 100.0 * fontSize * 1.2 * 20.0)); };
+    if (fontSize > 0 && (f.mask & kParaSpaceBefore) && f.spaceBefore > 0)
+        pf.dySpaceBefore = start > 0 ? lines(f.spaceBefore) : 0;
+    if (fontSize > 0 && (f.mask & kParaSpaceAfter) && f.spaceAfter > 0)
+        pf.dySpaceAfter = lines(f.spaceAfter);
     Send(EM_SETPARAFORMAT, 0, LPARAM(&pf));
 }
 
@@ -110,7 +117,7 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
         return false;
     const qvshow::formats::ShownText shown = qvshow::formats::ShowFormats(text, styles);
     for (const auto& p : shown.paragraphs)
-        SetParaFormatRange(p.start, p.end, p.pf);
+        SetParaFormatRange(p.start, p.end, p.pf, p.fontSize);
     for (const auto& r : shown.runs)
         SetCharFormatRange(r.start, r.end, r.cf);
     for (const LanguageRun& l : text.LanguageRuns())

@@ -25,7 +25,10 @@ public:
     // The record in Rich Edit's form: faces from the font table, scheme colours resolved.
     void FormatToCharFormat2(const CPCharFormat& f, CHARFORMAT2W& cf) const;
     void SetCharFormatRange(LONG start, LONG end, const CPCharFormat& f);
-    void SetParaFormatRange(LONG start, LONG end, const CPParaFormat& f);
+    // Spacing in percent of a line (which Rich Edit has not) becomes points of a line of the
+    // paragraph's font size (`fontSize` points, 1.2 lines an em); a text's first paragraph keeps
+    // no space before, as slides show it.
+    void SetParaFormatRange(LONG start, LONG end, const CPParaFormat& f, int fontSize = 0);
     // The selection's format over [start, end).
     void GetCharFormat2(LONG start, LONG end, CHARFORMAT2W& cf) const;
     // The text and the formats it shows over the styles.

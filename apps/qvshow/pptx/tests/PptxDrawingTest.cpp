@@ -249,4 +249,34 @@ TEST_F(PptxDrawing, CapitalsShowAndUnwrappedTextKeepsItsLine)
         EXPECT_NE(drawn.find(want), std::string::npos) << want << " in\n" << drawn;
 }
 
+// Space before and after a paragraph given in percent of a line shows as that share of a line of
+// the paragraph's size (the first paragraph of a text keeps none); it used to show no space.
+TEST_F(PptxDrawing, PercentSpacingSeparatesParagraphs)
+{
+    auto paragraph = [](const char* words, const char* space) {
+        return std::string("<a:p><a:pPr>") + space + "</a:pPr><a:r><a:rPr sz=\"2000\"/><a:t>" + words + "</a:t></a:r></a:p>";
+    };
+    auto lines = [&](const char* space) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({pptxtest::Shape(2, "", 12700 * 50, 12700 * 50, 12700 * 400, 12700 * 300,
+                                               paragraph("First", space) + paragraph("Second", space))});
+        const std::string drawn = Drawn(deck);
+        auto y = [&](const char* word) {
+            const size_t at = drawn.find(std::string("text \"") + word + "\"");
+            const size_t comma = at == std::string::npos ? at : drawn.find(',', drawn.find(' ', drawn.find("#", at)));
+            return comma == std::string::npos ? -1 : std::atoi(drawn.c_str() + comma + 1);
+        };
+        return std::pair<int, int>(y("First"), y("Second"));
+    };
+    const auto [plainFirst, plainSecond] = lines("");
+    const auto [spacedFirst, spacedSecond] = lines("<a:spcBef><a:spcPct val=\"100000\"/></a:spcBef>");
+    const auto [pointsFirst, pointsSecond] = lines("<a:spcBef><a:spcPts val=\"2400\"/></a:spcBef>");
+    ASSERT_GT(plainFirst, 0);
+    // The first paragraph keeps no space before it; the second is a line of 20 points, 24
+    // points, lower: as far as a space of 24 points puts it.
+    EXPECT_EQ(spacedFirst, plainFirst);
+    EXPECT_GT(spacedSecond - spacedFirst, plainSecond - plainFirst);
+    EXPECT_EQ(spacedSecond - spacedFirst, pointsSecond - pointsFirst);
+}
+
 } // namespace
