@@ -39,6 +39,7 @@
 #include "oxcomplex/vml_ct.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <atomic>
 #include <cctype>
@@ -176,6 +177,27 @@ LONG AnchorTextOf(const dml::C_CT_TextBodyProperties* bodyPr)
     return v + (bodyPr->get_anchorCtr().has() && bodyPr->get_anchorCtr().value ? 3 : 0);
 }
 
+using Inherited = std::array<const pml::C_CT_Shape*, 2>;
+
+const dml::C_CT_TextBodyProperties* BodyPropertiesOf(const pml::C_CT_Shape* sp)
+{
+    return sp && sp->get_txBody() ? sp->get_txBody()->get_bodyPr() : nullptr;
+}
+
+// The nearest of a shape's own body properties and its placeholders' that gives what `gives`
+// asks; null when none does.
+template <class Gives>
+const dml::C_CT_TextBodyProperties* NearestBodyProperties(const dml::C_CT_TextBody* body, const Inherited& inherited,
+                                                          Gives&& gives)
+{
+    if (const auto* own = body ? body->get_bodyPr() : nullptr; own && gives(*own))
+        return own;
+    for (const pml::C_CT_Shape* sp : inherited)
+        if (const auto* bodyPr = BodyPropertiesOf(sp); bodyPr && gives(*bodyPr))
+            return bodyPr;
+    return nullptr;
+}
+
 class Importer {
 public:
     Importer(CPDoc* doc, pkgzip::PackagePtr package)
@@ -208,9 +230,11 @@ private:
                     std::vector<CPSlideObject*>* made);
     CPSlideObject* ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, const GroupMap& map,
                                const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
+    // `inherited`: the placeholders of the layout and the master a slide's placeholder inherits
+    // its shape and body properties from, nearest first (either may be null).
     CPSlideObject* MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
                              const Box& box, bool textBox, const InheritedStyles& styles,
-                             const dml::C_CT_ShapeStyle* style = nullptr);
+                             const dml::C_CT_ShapeStyle* style = nullptr, const Inherited& inherited = {});
     CPSlideObject* ImportFrame(CPSlide* slide, const pml::C_CT_GraphicalObjectFrame* frame, const GroupMap& map);
     CPSlideObject* ImportTable(CPSlide* slide, const dml::C_CT_Table* table, Box box, const GroupMap& map);
     CPSlideObject* ImportDiagram(CPSlide* slide, Box box, const GroupMap& map);
@@ -671,12 +695,12 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
     map.Apply(box.x, box.y, box.w, box.h);
     const auto* nv = sp->get_nvSpPr();
     const bool textBox = nv && nv->get_cNvSpPr() && nv->get_cNvSpPr()->get_txBox().has() && nv->get_cNvSpPr()->get_txBox().value;
-    return MakeShape(slide, spPr, sp->get_txBody(), box, ph || textBox, styles, sp->get_style());
+    return MakeShape(slide, spPr, sp->get_txBody(), box, ph || textBox, styles, sp->get_style(), {layoutPh, masterPh});
 }
 
 CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
                                    const Box& box, bool textBox, const InheritedStyles& styles,
-                                   const dml::C_CT_ShapeStyle* style)
+                                   const dml::C_CT_ShapeStyle* style, const Inherited& inherited)
 {
     // Text boxes, and shapes of no geometry, are text objects.
     const bool geometry = spPr && ((spPr->get_prstGeom() && spPr->get_prstGeom()->get_prst().has()) || spPr->get_custGeom());
@@ -684,6 +708,18 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
     CPSlideObject* object = textBox || !geometry ? slide->NewObject(202, &rect) : shapes->MakeObject(slide, spPr, rect);
     if (!object)
         return nullptr;
+    // What nothing gives is neither filled nor outlined (DrawingML's default, not the document's);
+    // a placeholder takes its master's and then its layout's properties beneath its own.
+    object->SetAttribute(DRAWATTR_FILLED, 0);
+    object->SetAttribute(DRAWATTR_LINE_ON, 0);
+    const dml::C_CT_ShapeStyle* fontStyle = style;
+    for (auto at = inherited.rbegin(); at != inherited.rend(); ++at)
+        if (const pml::C_CT_Shape* sp = *at) {
+            ReadShapeProperties(sp->get_spPr(), *object, currentColours, sp->get_style());
+            ReadTextInsets(BodyPropertiesOf(sp), *object);
+            if (!style && sp->get_style())
+                fontStyle = sp->get_style();
+        }
     ReadShapeProperties(spPr, *object, currentColours, style);
     ReadPictureFill(spPr, *object);
     ReadFlips(spPr ? spPr->get_xfrm() : nullptr, *object);
@@ -691,14 +727,15 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
     if (body && (object->GetText() || object->EnsureText()) && object->GetText()) {
         ThemeFonts fonts = currentFonts ? *currentFonts : ThemeFonts{};
         fonts.colours = currentColours;
-        ReadTextBody(doc, body, *object->GetText(), styles, &fonts, style ? style->get_fontRef() : nullptr);
+        ReadTextBody(doc, body, *object->GetText(), styles, &fonts, fontStyle ? fontStyle->get_fontRef() : nullptr);
     }
-    if (body && body->get_bodyPr() && body->get_bodyPr()->get_anchor().has())
-        object->SetAttribute(0x0087, AnchorTextOf(body->get_bodyPr()));
+    if (const auto* bodyPr = NearestBodyProperties(body, inherited, [](const auto& b) { return b.get_anchor().has(); }))
+        object->SetAttribute(0x0087, AnchorTextOf(bodyPr));
     if (body)
         ReadTextInsets(body->get_bodyPr(), *object);
     // ST_TextWrappingType: none 1, square 2; the drawing's text wrap 2 is none.
-    if (const auto* bodyPr = body ? body->get_bodyPr() : nullptr; bodyPr && bodyPr->get_wrap().has() && bodyPr->get_wrap().value == 1)
+    if (const auto* bodyPr = NearestBodyProperties(body, inherited, [](const auto& b) { return b.get_wrap().has(); });
+        bodyPr && bodyPr->get_wrap().value == 1)
         object->SetAttribute(0x85, 2);
     return object;
 }

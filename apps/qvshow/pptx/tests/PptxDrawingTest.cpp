@@ -280,3 +280,63 @@ TEST_F(PptxDrawing, PercentSpacingSeparatesParagraphs)
 }
 
 } // namespace
+
+namespace {
+
+// The drawn y of the first line of `word` in a dump (-1 when it is not drawn).
+int TextY(const std::string& drawn, const std::string& word)
+{
+    const size_t at = drawn.find("text \"" + word + "\"");
+    if (at == std::string::npos)
+        return -1;
+    const size_t comma = drawn.find(',', drawn.find(' ', drawn.find('#', at)));
+    return comma == std::string::npos ? -1 : std::atoi(drawn.c_str() + comma + 1);
+}
+
+// A slide's placeholder whose own body properties say nothing takes the anchor and the insets of
+// its layout's placeholder, and without one there, of its master's: a title the layout anchors
+// at the bottom sits at the bottom of its box, a body the master anchors in the middle in the
+// middle. Text used to sit at the top of every such box.
+TEST_F(PptxDrawing, PlaceholdersTakeTheirLayoutsAndMastersBodyProperties)
+{
+    pptxtest::DeckSpec deck;
+    auto ph = [](int id, const char* type, int y, const std::string& bodyPr, const std::string& paras) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"p\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"" + type +
+               "\"/></p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"635000\" y=\"" + std::to_string(y * 12700) +
+               "\"/><a:ext cx=\"5080000\" cy=\"2540000\"/></a:xfrm></p:spPr><p:txBody>" + bodyPr + "<a:lstStyle/>" + paras +
+               "</p:txBody></p:sp>";
+    };
+    const std::string words = "<a:p><a:r><a:rPr sz=\"2000\"/><a:t>Words</a:t></a:r></a:p>";
+    deck.masterTree = ph(2, "title", 20, "<a:bodyPr anchor=\"t\"/>", words) + ph(3, "body", 250, "<a:bodyPr anchor=\"ctr\"/>", words);
+    deck.layoutTree = ph(4, "title", 20, "<a:bodyPr anchor=\"b\" tIns=\"0\" bIns=\"0\"/>", words);
+    auto slide = [&](const std::string& titleBodyPr) {
+        pptxtest::DeckSpec d = deck;
+        d.slides.push_back({ph(5, "title", 20, titleBodyPr, "<a:p><a:r><a:rPr sz=\"2000\"/><a:t>Title</a:t></a:r></a:p>") +
+                            ph(6, "body", 250, "<a:bodyPr/>", "<a:p><a:r><a:rPr sz=\"2000\"/><a:t>Body</a:t></a:r></a:p>")});
+        return Drawn(d);
+    };
+    const std::string inherited = slide("<a:bodyPr/>"), own = slide("<a:bodyPr anchor=\"t\" tIns=\"0\" bIns=\"0\"/>");
+    const int top = TextY(own, "Title"), bottom = TextY(inherited, "Title");
+    ASSERT_GT(top, 0) << own;
+    // The box is 200 points high; a line of 20 points at its bottom starts some 175 points lower
+    // than at its top.
+    EXPECT_GT(bottom - top, 160) << inherited;
+    EXPECT_LT(bottom - top, 200) << inherited;
+    const int body = TextY(inherited, "Body");
+    EXPECT_GT(body, 250 + 80) << inherited;
+    EXPECT_LT(body, 250 + 110) << inherited;
+}
+
+// A shape of a preset geometry with no fill, no line and no style draws neither (DrawingML's
+// default), where it drew the document's default black outline.
+TEST_F(PptxDrawing, ShapesWithoutFillLineOrStyleDrawNone)
+{
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({Rect(2, 100, 100, 200, 100, "", "", "<a:p><a:r><a:rPr sz=\"2000\"/><a:t>Bare</a:t></a:r></a:p>")});
+    const std::string drawn = Drawn(deck);
+    EXPECT_EQ(drawn.find("line "), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("fill #", drawn.find('\n')), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("text \"Bare\""), std::string::npos) << drawn;
+}
+
+} // namespace
