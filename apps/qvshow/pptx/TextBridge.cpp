@@ -511,8 +511,9 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
     text.SetFieldFormat(field.format);
     // Shrink-on-overflow with the scale the file gives (100 % when it gives none).
     if (const auto* fit = body->get_bodyPr() ? body->get_bodyPr()->get_normAutofit() : nullptr) {
-        const xmlbind::opt_percent scale = fit->get_fontScale();
-        text.SetAutofit(float(scale.has() ? std::clamp(scale.value.fraction, 0.01, 1.0) : 1.0));
+        const xmlbind::opt_percent scale = fit->get_fontScale(), reduction = fit->get_lnSpcReduction();
+        text.SetAutofit(float(scale.has() ? std::clamp(scale.value.fraction, 0.01, 1.0) : 1.0),
+                        float(reduction.has() ? std::clamp(reduction.value.fraction, 0.0, 0.9) : 0.0));
     }
 }
 
@@ -570,6 +571,9 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body)
             const double scale = std::clamp(double(text.GetFontScale()), 0.01, 1.0);
             if (scale < 1.0)
                 fit->set_fontScale(xmlbind::opt_percent(xmlbind::percent_value{scale, false}));
+            const double reduction = std::clamp(double(text.GetLineReduction()), 0.0, 0.9);
+            if (reduction > 0.0)
+                fit->set_lnSpcReduction(xmlbind::opt_percent(xmlbind::percent_value{reduction, false}));
         }
     }
     body->new_lstStyle();

@@ -134,14 +134,17 @@ public:
         m_textType = type;
         m_flags |= kTypeSet;
     }
-    void SetAutofit(float scale)
+    // Shrink-on-overflow: the font scale and the share (0 to 1) the line spacing is reduced by.
+    void SetAutofit(float scale, float lineReduction = 0.f)
     {
         m_autofit = 1;
         m_fontScale = scale;
+        m_lineReduction = lineReduction;
     }
     void ClearAutofit() { m_autofit = 0; }
     int GetAutofit() const { return m_autofit; }
     float GetFontScale() const { return m_fontScale; }
+    float GetLineReduction() const { return m_lineReduction; }
     CPRulerInfo& GetRuler() { return m_ruler; }
     const CPRulerInfo& Ruler() const { return m_ruler; }
 
@@ -189,4 +192,5 @@ private:
     CPRulerInfo m_ruler;
     int m_autofit = 0;
     float m_fontScale = 1.f;
+    float m_lineReduction = 0.f;
 };

@@ -339,4 +339,28 @@ TEST_F(PptxDrawing, ShapesWithoutFillLineOrStyleDrawNone)
     EXPECT_NE(drawn.find("text \"Bare\""), std::string::npos) << drawn;
 }
 
+// Text the file shrinks to fit (normAutofit) shows at the font scale it gives, its lines closer
+// by the line spacing reduction it gives.
+TEST_F(PptxDrawing, AutofitTextShowsAtItsScaleAndLineSpacing)
+{
+    auto drawn = [&](const char* fit) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({"<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"b\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"body\" idx=\"1\"/>"
+                               "</p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"635000\" y=\"635000\"/><a:ext cx=\"5080000\" "
+                               "cy=\"2540000\"/></a:xfrm></p:spPr><p:txBody><a:bodyPr>" +
+                               std::string(fit) +
+                               "</a:bodyPr><a:lstStyle/><a:p><a:r><a:rPr sz=\"4000\"/><a:t>One</a:t></a:r></a:p>"
+                               "<a:p><a:r><a:rPr sz=\"4000\"/><a:t>Two</a:t></a:r></a:p></p:txBody></p:sp>"});
+        return Drawn(deck);
+    };
+    const std::string plain = drawn(""), scaled = drawn("<a:normAutofit fontScale=\"50000\"/>"),
+                      closer = drawn("<a:normAutofit lnSpcReduction=\"20000\"/>");
+    EXPECT_NE(plain.find("text \"One\" Arial 40"), std::string::npos) << plain;
+    EXPECT_NE(scaled.find("text \"One\" Arial 20"), std::string::npos) << scaled;
+    const int line = TextY(plain, "Two") - TextY(plain, "One");
+    ASSERT_GT(line, 0) << plain;
+    EXPECT_NEAR(TextY(scaled, "Two") - TextY(scaled, "One"), line / 2, 2) << scaled;
+    EXPECT_NEAR(TextY(closer, "Two") - TextY(closer, "One"), line * 8 / 10, 2) << closer;
+}
+
 } // namespace
