@@ -1147,7 +1147,24 @@ CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* 
     const auto* blip = pic && pic->get_blipFill() ? pic->get_blipFill()->get_blip() : nullptr;
     if (!blip || !blip->get_embed().has() || !pic->get_spPr() || !ReadXfrm(pic->get_spPr()->get_xfrm(), box))
         return nullptr;
-    return PictureFromPart(slide, blip->get_embed().value, box, map, pic->get_spPr()->get_xfrm());
+    CPSlideObject* object = PictureFromPart(slide, blip->get_embed().value, box, map, pic->get_spPr()->get_xfrm());
+    if (!object)
+        return nullptr;
+    // The crop (srcRect, shares of the picture) as the drawing's cropFromTop to cropFromRight
+    // (16.16); the frame's outline and effects as its shape properties give them.
+    if (const auto* crop = pic->get_blipFill()->get_srcRect()) {
+        auto put = [&](LONG id, const xmlbind::opt_percent& share) {
+            if (share.has() && share.value.fraction != 0)
+                object->SetAttribute(id, LONG_PTR(std::int32_t(std::lround(std::clamp(share.value.fraction, -10.0, 1.0) * 65536.0))));
+        };
+        put(256, crop->get_t());
+        put(257, crop->get_b());
+        put(258, crop->get_l());
+        put(259, crop->get_r());
+    }
+    object->SetAttribute(DRAWATTR_LINE_ON, 0);
+    ReadShapeProperties(pic->get_spPr(), *object, currentColours, pic->get_style());
+    return object;
 }
 
 LONG Importer::PoolPicture(pkgzip::Part* from, std::u16string_view relId, LONG* width, LONG* height)

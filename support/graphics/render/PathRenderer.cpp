@@ -592,10 +592,14 @@ void RenderPath(Canvas& canvas, const std::vector<Subpath>& subpaths, const Shap
             picture.image = std::move(img);
             picture.metafile = std::move(records);
             picture.toTarget = ctx.toTarget;
-            picture.outer[0] = l;
-            picture.outer[1] = t;
-            picture.outer[2] = r;
-            picture.outer[3] = b;
+            // A cropped picture spreads over a larger box, of which the shape's box shows the
+            // part the crop leaves.
+            const double w = (r - l) / (1 - style.cropLeft - style.cropRight);
+            const double h = (b - t) / (1 - style.cropTop - style.cropBottom);
+            picture.outer[0] = l - style.cropLeft * w;
+            picture.outer[1] = t - style.cropTop * h;
+            picture.outer[2] = r + style.cropRight * w;
+            picture.outer[3] = b + style.cropBottom * h;
             pictureArea = fill;
             if (pictureArea.empty()) {
                 double x[4] = {l, r, r, l}, y[4] = {t, t, b, b};

@@ -438,6 +438,37 @@ TEST_F(Graphics, PictureFillsComeFromThePool)
     std::filesystem::remove_all(dir);
 }
 
+// A picture frame with crops (cropFromTop to cropFromRight, 16.16 shares of the picture) shows
+// the part they leave, stretched over the frame; the picture used to show whole.
+TEST_F(Graphics, CroppedPicturesShowThePartTheCropLeaves)
+{
+    auto dir = MakeTempDir("crop");
+    auto bands = qvgfx::Raster::make(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            bands->px[size_t(y * 64 + x)] = 0xFF000000u | (y < 32 ? (x < 32 ? 0xFF0000u : 0x0000FFu) : 0x00C000u);
+    int size = 0;
+    WriteFile(dir / "bands.png", qvgfx::Picture::fromRaster(bands)->encode(QVIMAGE_PNG, &size));
+    auto pool = Create<IImageSource>(CLSID_QVImageSource);
+    LONG id = 0;
+    ASSERT_EQ(pool->AddFileImage(CComBSTR(U16((dir / "bands.png").string()).c_str()), 0, &id), S_OK);
+    Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);
+    g->SetHDC(c.dc);
+    Viewport();
+    // The bottom half alone: green over the whole frame.
+    auto bottom = TestAttributes::Make({{260, id}, {443, 0}, {508, 0}, {256, 0x8000}});
+    DrawShape(g, bottom, Identity(), [](IGraphics* p) { Rect(p, 10, 20, 90, 80); });
+    EXPECT_EQ(c.at(20, 30), RGB(0, 0xC0, 0));
+    EXPECT_EQ(c.at(80, 70), RGB(0, 0xC0, 0));
+    // The top left quarter alone: red over the whole frame.
+    auto corner = TestAttributes::Make({{260, id}, {443, 0}, {508, 0}, {257, 0x8000}, {259, 0x8000}});
+    DrawShape(g, corner, Identity(), [](IGraphics* p) { Rect(p, 110, 20, 190, 80); });
+    EXPECT_EQ(c.at(120, 30), RGB(0xFF, 0, 0));
+    EXPECT_EQ(c.at(180, 70), RGB(0xFF, 0, 0));
+    EXPECT_EQ(c.at(150, 85), RGB(255, 255, 255)); // nothing outside the frame
+    std::filesystem::remove_all(dir);
+}
+
 // A picture printed large keeps its own pixels: resampled to the printer's first, an 8-pixel
 // picture filling a page became thousands of pixels a side on every page (a deck of such slides
 // wrote a PDF of most of a gigabyte, and took minutes).

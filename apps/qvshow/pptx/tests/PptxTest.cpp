@@ -157,6 +157,13 @@ const std::string kPng("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48
                        "\x16\x00\x41\xd2\x05\xfb\x87\xf0\xb9\x48\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
                        73);
 
+// A 2 x 16 PNG: eight red rows over eight green ones.
+const std::string kRedOverGreenPng("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x10"
+                                   "\x08\x02\x00\x00\x00\xb3\xca\x39\xe3\x00\x00\x00\x14\x49\x44\x41\x54\x78\xda\x63\xf8\xcf\xc0\x00"
+                                   "\x44\x0c\x24\x53\x0c\xe4\x69\x04\x00\x09\xc9\x1f\xe1\x84\x76\x26\x7f\x00\x00\x00\x00\x49\x45\x4e"
+                                   "\x44\xae\x42\x60\x82",
+                                   77);
+
 class Pptx : public ShowTest {
 protected:
     void SetUp() override
@@ -2083,6 +2090,48 @@ TEST_F(Pptx, PictureFilledShapesBothWays)
     Doc back(new CPDoc);
     ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
     check(back.get(), "written and read again");
+}
+
+// A picture's crop (srcRect) shows the part it leaves over the picture's frame, and is written
+// back; the picture used to show whole. Its outline shows as its shape properties give it.
+TEST_F(Pptx, CroppedPicturesShowThePartTheyKeepBothWays)
+{
+    const PicturePool pool;
+    GraphicsClasses graphics;
+    if (!pool.ready() || !graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    const std::string pic =
+        "<p:pic><p:nvPicPr><p:cNvPr id=\"2\" name=\"p\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"rId2\"/>"
+        "<a:srcRect t=\"50000\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm><a:off x=\"1270000\" "
+        "y=\"1270000\"/><a:ext cx=\"3810000\" cy=\"2540000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+        "<a:ln w=\"50800\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln></p:spPr></p:pic>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({pic});
+    deck.extras.push_back({u"/ppt/media/image1.png", u"image/png",
+                           u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kRedOverGreenPng, 0});
+    auto check = [&](CPDoc* doc, const char* when) {
+        CPSaveToImageManager manager(720, 540);
+        ASSERT_TRUE(manager.IsReady());
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get())) << when;
+        // The frame is 100 to 400 points across, 100 to 300 down: its top quarter shows the
+        // green bottom row, not the red top one; its outline is blue.
+        EXPECT_EQ(manager.PixelAt(250, 125) & 0xFFFFFFu, 0x00FF00u) << when;
+        EXPECT_EQ(manager.PixelAt(250, 275) & 0xFFFFFFu, 0x00FF00u) << when;
+        EXPECT_EQ(manager.PixelAt(100, 200) & 0xFFFFFFu, 0x0000FFu) << when;
+        EXPECT_EQ(manager.PixelAt(50, 50) & 0xFFFFFFu, 0xFFFFFFu) << when;
+    };
+    Doc doc = Load(deck);
+    check(doc.get(), "read");
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    std::string xml;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str() == u"/ppt/slides/slide1.xml") {
+            const auto bytes = part->stream()->content();
+            xml.assign(bytes.begin(), bytes.end());
+        }
+    EXPECT_NE(xml.find("<a:srcRect t=\"50000\"/>"), std::string::npos) << xml;
 }
 
 TEST_F(Pptx, DamagedPackagesFailWithAReason)
