@@ -5,7 +5,9 @@
 #include "apps/qvshow/text/FormatAlgebra.h"
 #include "apps/qvshow/text/TextFormats.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 struct ITextServices;
 struct CHARFORMAT2W;
@@ -40,6 +42,12 @@ public:
     void ReplaceAll(const std::u16string& text);
     // Paragraphs of the services' text that hold no character lose their bullet.
     void DropBulletsOfEmptyParagraphs();
+    // Bullets as characters of their own, for drawing: each paragraph of the services' text that
+    // still has Rich Edit's bullet starts instead with its bullet character in the bullet's font,
+    // size and colour (those of its text where its format gives none) and a tab to where its
+    // text starts; Rich Edit's bullet is only "\u2022" in the text's format. The paragraphs'
+    // bullets are those the last PushFormats showed, taken in paragraph order.
+    void ShowBulletsAsCharacters();
     // A Rich Edit format as a run format: faces become font-table indexes, the default text
     // colour is dropped, other colours kept as explicit ones.
     CPCharFormat CharFormat2ToRun(const CHARFORMAT2W& cf, int textType) const;
@@ -53,9 +61,16 @@ public:
     // Whether the selection takes what the clipboard holds (any format); false without services.
     bool CanPaste() const;
 
+    // A paragraph's bullet as it shows.
+    struct BulletShown {
+        char16_t character = 0;
+        CPCharFormat format;
+    };
+
 private:
     LRESULT Send(UINT msg, WPARAM w, LPARAM l) const;
     ITextServices* m_services;
+    std::vector<std::optional<BulletShown>> m_bullets;
     CPFontTable* m_fonts = nullptr;
     CPSlide* m_slide = nullptr;
 };

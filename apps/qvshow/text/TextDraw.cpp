@@ -64,6 +64,7 @@ LONG CPTextDraw::Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& b
     else if (!shown.field.empty() && text.FieldPosition() >= 0 && text.FieldPosition() < text.Length())
         m_helper->ReplaceCharacter(text.FieldPosition(), shown.field);
     m_helper->DropBulletsOfEmptyParagraphs();
+    m_helper->ShowBulletsAsCharacters();
     // Text that does not wrap (the drawing's wrap attribute 0x85 at 2, none) lays out each line
     // whole, past the box's sides as its alignment puts it.
     LONG_PTR wrap = 0;

@@ -8,6 +8,7 @@
 #include "apps/qvshow/pptx/PptxPackage.h"
 #include "apps/qvshow/pptx/tests/PackageBuilder.h"
 #include "apps/qvshow/pptx/tests/SlideDump.h"
+#include "apps/qvshow/text/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -361,6 +362,46 @@ TEST_F(PptxDrawing, AutofitTextShowsAtItsScaleAndLineSpacing)
     ASSERT_GT(line, 0) << plain;
     EXPECT_NEAR(TextY(scaled, "Two") - TextY(scaled, "One"), line / 2, 2) << scaled;
     EXPECT_NEAR(TextY(closer, "Two") - TextY(closer, "One"), line * 8 / 10, 2) << closer;
+}
+
+} // namespace
+
+namespace {
+
+// Bullets show as their level says: the master's character in its font, colour and size (a
+// share of the text's size), the text after it where it started before; where the level gives
+// no font or colour, the text's. Every bullet used to show as "\u2022" in the text's format.
+TEST_F(PptxDrawing, BulletsShowTheirCharacterFontColourAndSize)
+{
+    pptxtest::DeckSpec deck;
+    deck.theme = Theme();
+    deck.masterAfter = "<p:txStyles><p:bodyStyle><a:lvl1pPr marL=\"342900\" indent=\"-342900\"><a:buClr><a:schemeClr "
+                       "val=\"accent2\"/></a:buClr><a:buSzPct val=\"50000\"/><a:buFont typeface=\"Wingdings\"/>"
+                       "<a:buChar char=\"\u00A7\"/><a:defRPr sz=\"2000\"/></a:lvl1pPr><a:lvl2pPr marL=\"742950\" "
+                       "indent=\"-285750\"><a:buChar char=\"\u2013\"/><a:defRPr sz=\"1600\"/></a:lvl2pPr></p:bodyStyle>"
+                       "</p:txStyles>";
+    deck.slides.push_back({pptxtest::Shape(2, "<p:ph type=\"body\" idx=\"1\"/>", 12700 * 50, 12700 * 50, 12700 * 400,
+                                           12700 * 200,
+                                           "<a:p><a:r><a:t>First</a:t></a:r></a:p><a:p><a:pPr lvl=\"1\"/><a:r><a:rPr>"
+                                           "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:rPr><a:t>Second</a:t>"
+                                           "</a:r></a:p>")});
+    EXPECT_EQ(Drawn(deck), "fill #FFFFFF 0,0,720,540\n"
+                           "text \"\\u00A7\" Wingdings 10 #C0504D 57,78\n"
+                           "text \"First\" Arial 20 #000000 93,78\n"
+                           "text \"\\u2013\" Arial 16 #00FF00 105,103\n"
+                           "text \"Second\" Arial 16 #00FF00 135,103\n");
+    // One paragraph run over both paragraphs (as PowerPoint 97-2003 texts hold them): each
+    // paragraph shows the run's bullet.
+    Doc doc = Load(deck);
+    CPSlideObject* body = doc->Slides()->GetFirst()->ObjectsInZOrder().front();
+    ASSERT_NE(body->GetText(), nullptr);
+    CPText& text = *body->GetText();
+    std::vector<ParaRun> one{text.ParaRuns().front()};
+    one.front().end = text.ParaRuns().back().end;
+    text.ReplaceRunsForImport(text.CharRuns(), one);
+    const std::string shared = pptxtest::DumpSlideDrawing(doc->Slides()->GetFirst().get());
+    EXPECT_EQ(shared.find("\\u2013"), std::string::npos) << shared;
+    EXPECT_NE(shared.find("text \"\\u00A7\" Wingdings 8 #C0504D 57,103"), std::string::npos) << shared;
 }
 
 } // namespace
