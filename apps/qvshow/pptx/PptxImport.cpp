@@ -113,14 +113,15 @@ std::uint32_t FallbackType(std::uint32_t type)
 
 const pml::C_CT_GroupShape* TreeOf(const pml::C_CT_CommonSlideData* c) { return c ? c->get_spTree() : nullptr; }
 
-// The placeholder matching ph in a layout's or master's tree: by index first, then by type, then
-// by the fallback type; null when none matches.
-const pml::C_CT_Shape* FindPlaceholder(const pml::C_CT_GroupShape* tree, const pml::C_CT_Placeholder* ph)
+// The placeholder matching ph in a layout's or master's tree: by index first (a layout's only),
+// then by type, then by the fallback type; null when none matches.
+const pml::C_CT_Shape* FindPlaceholder(const pml::C_CT_GroupShape* tree, const pml::C_CT_Placeholder* ph,
+                                       bool byIndex = true)
 {
     if (!tree || !ph)
         return nullptr;
     const std::uint32_t type = ph->get_type().has() ? ph->get_type().value : kPhBody;
-    for (int pass = 0; pass < 3; ++pass)
+    for (int pass = byIndex ? 0 : 1; pass < 3; ++pass)
         for (std::uint32_t i = 0; i < tree->count(); ++i) {
             const auto* sp = tree->sp_at(i);
             const auto* other = PlaceholderOf(sp);
@@ -673,8 +674,11 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
         }
         return object;
     }
+    // The slide asks its layout, by index and then by type; the master is asked by type, for the
+    // layout's placeholder when there is one (the master's indexes number other placeholders).
     const pml::C_CT_Shape* layoutPh = FindPlaceholder(layoutTree, ph);
-    const pml::C_CT_Shape* masterPh = FindPlaceholder(masterTree, ph);
+    const pml::C_CT_Placeholder* asked = layoutPh ? PlaceholderOf(layoutPh) : ph;
+    const pml::C_CT_Shape* masterPh = FindPlaceholder(masterTree, asked ? asked : ph, false);
     Box box;
     const bool placed = (spPr && ReadXfrm(spPr->get_xfrm(), box)) || BoxOf(layoutPh, box) || BoxOf(masterPh, box);
     if (!placed)

@@ -405,3 +405,29 @@ TEST_F(PptxDrawing, BulletsShowTheirCharacterFontColourAndSize)
 }
 
 } // namespace
+
+namespace {
+
+// A slide's placeholder finds its master's by type, through its layout's placeholder: a body of
+// index 2 takes the master's body, not the master's date placeholder that happens to have index
+// 2 (whose grey words it used to show).
+TEST_F(PptxDrawing, MastersPlaceholdersAreFoundByTypeNotIndex)
+{
+    pptxtest::DeckSpec deck;
+    auto ph = [](int id, const std::string& attrs, const std::string& lstStyle, const std::string& paras) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"p\"/><p:cNvSpPr/><p:nvPr><p:ph " + attrs +
+               "/></p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"635000\" y=\"635000\"/><a:ext cx=\"5080000\" "
+               "cy=\"2540000\"/></a:xfrm></p:spPr><p:txBody><a:bodyPr/><a:lstStyle>" + lstStyle + "</a:lstStyle>" + paras +
+               "</p:txBody></p:sp>";
+    };
+    const std::string words = "<a:p><a:r><a:t>Words</a:t></a:r></a:p>";
+    deck.masterTree = ph(2, "type=\"body\" idx=\"1\"", "", words) +
+                      ph(3, "type=\"dt\" idx=\"2\"",
+                         "<a:lvl1pPr><a:defRPr><a:solidFill><a:srgbClr val=\"898989\"/></a:solidFill></a:defRPr></a:lvl1pPr>", words);
+    deck.layoutTree = ph(4, "sz=\"half\" idx=\"2\"", "", words);
+    deck.slides.push_back({ph(5, "sz=\"half\" idx=\"2\"", "", "<a:p><a:r><a:rPr sz=\"2000\"/><a:t>Right</a:t></a:r></a:p>")});
+    const std::string drawn = Drawn(deck);
+    EXPECT_NE(drawn.find("text \"Right\" Arial 20 #000000"), std::string::npos) << drawn;
+}
+
+} // namespace
