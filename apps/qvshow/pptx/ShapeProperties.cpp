@@ -446,10 +446,10 @@ void ReadShapeProperties(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& o
 {
     const dml::C_CT_StyleMatrix* formats = colours ? colours->Formats() : nullptr;
     auto put = [&](LONG id, LONG_PTR value) { object.SetAttribute(id, value); };
-    // The fill: the shape's own, else the one its style names in the theme (index 0: none).
+    // The fill: the shape's own, else the one its style names in the theme (index 0: none). A
+    // fill of its own that gives nothing to draw (a gradient without stops) leaves the style's.
     const FillChoice own = FillOf(spPr);
-    if (own.given()) {
-        ApplyFill(own, colours, nullptr, put);
+    if (own.given() && (own.other || ApplyFill(own, colours, nullptr, put))) {
     } else if (const auto* ref = style ? style->get_fillRef() : nullptr; ref && ref->get_idx().has()) {
         const std::uint32_t idx = ref->get_idx().value;
         const std::optional<ResolvedColour> ph = Placeholder(ref, colours);

@@ -431,3 +431,23 @@ TEST_F(PptxDrawing, MastersPlaceholdersAreFoundByTypeNotIndex)
 }
 
 } // namespace
+
+namespace {
+
+// A fill of the shape's own that gives nothing to draw (a gradient without stops) leaves the
+// fill its style names, where the shape used to show no fill at all.
+TEST_F(PptxDrawing, GradientsWithoutStopsLeaveTheStylesFill)
+{
+    pptxtest::DeckSpec deck;
+    deck.theme = Theme();
+    const std::string style = "<p:style><a:lnRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:lnRef><a:fillRef idx=\"1\">"
+                              "<a:schemeClr val=\"accent2\"/></a:fillRef><a:effectRef idx=\"0\"><a:schemeClr val=\"accent1\"/>"
+                              "</a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/></a:fontRef></p:style>";
+    deck.slides.push_back({Rect(2, 100, 100, 200, 100, "<a:gradFill rotWithShape=\"1\"><a:lin ang=\"2700000\" scaled=\"1\"/>"
+                                                       "</a:gradFill>",
+                                style)});
+    EXPECT_EQ(Drawn(deck), "fill #FFFFFF 0,0,720,540\n"
+                           "fill #C0504D 100,100,300,200\n");
+}
+
+} // namespace
