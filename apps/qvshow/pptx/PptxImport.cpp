@@ -265,7 +265,8 @@ private:
         if (c && c->get_id().has())
             elementIds.emplace(c->get_id().value, o);
     }
-    CPSlideObject* ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map);
+    CPSlideObject* ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map,
+                                 const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
     void ImportNotes(CPSlide* slide, pkgzip::Part* slidePart);
 
     CPDoc* doc;
@@ -624,7 +625,7 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
             }
             break;
         case 4: // pic
-            if (CPSlideObject* o = ImportPicture(slide, tree->pic_at(i), map)) {
+            if (CPSlideObject* o = ImportPicture(slide, tree->pic_at(i), map, layoutTree, masterTree)) {
                 const auto* nv = tree->pic_at(i)->get_nvPicPr();
                 Remember(nv ? nv->get_cNvPr() : nullptr, o);
                 if (made)
@@ -1145,11 +1146,21 @@ void Importer::GlueConnectors()
     elementIds.clear();
 }
 
-CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map)
+CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map,
+                                       const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree)
 {
     Box box;
     const auto* blip = pic && pic->get_blipFill() ? pic->get_blipFill()->get_blip() : nullptr;
-    if (!blip || !blip->get_embed().has() || !pic->get_spPr() || !ReadXfrm(pic->get_spPr()->get_xfrm(), box))
+    if (!blip || !blip->get_embed().has() || !pic->get_spPr())
+        return nullptr;
+    // A picture placeholder without a place of its own sits where its layout's (or master's)
+    // placeholder is.
+    const auto* nv = pic->get_nvPicPr();
+    const pml::C_CT_Placeholder* ph = nv && nv->get_nvPr() ? nv->get_nvPr()->get_ph() : nullptr;
+    const pml::C_CT_Shape* layoutPh = ph ? FindPlaceholder(layoutTree, ph) : nullptr;
+    const pml::C_CT_Placeholder* asked = layoutPh ? PlaceholderOf(layoutPh) : ph;
+    if (!ReadXfrm(pic->get_spPr()->get_xfrm(), box) && !BoxOf(layoutPh, box) &&
+        !BoxOf(ph ? FindPlaceholder(masterTree, asked ? asked : ph, false) : nullptr, box))
         return nullptr;
     CPSlideObject* object = PictureFromPart(slide, blip->get_embed().value, box, map, pic->get_spPr()->get_xfrm());
     if (!object)

@@ -2134,6 +2134,32 @@ TEST_F(Pptx, CroppedPicturesShowThePartTheyKeepBothWays)
     EXPECT_NE(xml.find("<a:srcRect t=\"50000\"/>"), std::string::npos) << xml;
 }
 
+// A picture placeholder without a place of its own sits where its layout's placeholder is; it
+// used to be dropped.
+TEST_F(Pptx, PicturePlaceholdersSitWhereTheirLayoutSays)
+{
+    const PicturePool pool;
+    GraphicsClasses graphics;
+    if (!pool.ready() || !graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    pptxtest::DeckSpec deck;
+    deck.layoutTree = pptxtest::Shape(4, "<p:ph type=\"pic\" idx=\"10\"/>", 1270000, 1270000, 3810000, 2540000,
+                                      "<a:p><a:endParaRPr/></a:p>");
+    deck.slides.push_back({"<p:pic><p:nvPicPr><p:cNvPr id=\"2\" name=\"p\"/><p:cNvPicPr/><p:nvPr><p:ph type=\"pic\" "
+                           "idx=\"10\"/></p:nvPr></p:nvPicPr><p:blipFill><a:blip r:embed=\"rId2\"/><a:stretch><a:fillRect/>"
+                           "</a:stretch></p:blipFill><p:spPr/></p:pic>"});
+    deck.extras.push_back({u"/ppt/media/image1.png", u"image/png",
+                           u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kRedOverGreenPng, 0});
+    Doc doc = Load(deck);
+    CPSaveToImageManager manager(720, 540);
+    ASSERT_TRUE(manager.IsReady());
+    ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get()));
+    // The layout's box is 100 to 400 points across, 100 to 300 down.
+    EXPECT_EQ(manager.PixelAt(250, 125) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(manager.PixelAt(250, 275) & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(manager.PixelAt(50, 50) & 0xFFFFFFu, 0xFFFFFFu);
+}
+
 TEST_F(Pptx, DamagedPackagesFailWithAReason)
 {
     struct Case {
