@@ -128,6 +128,18 @@ std::optional<ResolvedColour> PartColours::ResolveChoice(const xmlbind::impl::A_
 
 const dml::C_CT_StyleMatrix* PartColours::Formats() const { return m_shared->formats; }
 
+std::optional<ResolvedColour> PartColours::Slot(int index) const
+{
+    const Context& c = *m_shared;
+    if (!c.manager || !c.scheme || !m_mapping || !m_mapping->mapping || index < 0 || index > 16)
+        return std::nullopt;
+    const auto slot = dgxio::color::SchemeIndex(index);
+    if (index >= 4 && !c.scheme->GetValue(slot))
+        return std::nullopt;
+    const dgxio::color::RGBA rgba = m_mapping->mapping->GetColor(slot);
+    return ResolvedColour{DWORD(dgxio::colour_value(rgba)), double(rgba.a)};
+}
+
 namespace {
 
 // Whether a colour element carries changes other than its alpha.

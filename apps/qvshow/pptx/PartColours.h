@@ -71,6 +71,9 @@ public:
     // reference, buClr); none when it holds none.
     std::optional<ResolvedColour> ResolveChoice(const xmlbind::impl::A_CT_base* parent,
                                                 const ResolvedColour* placeholder = nullptr) const;
+    // A slot of the theme's scheme through the map in force (0 bg1, 1 tx1, 2 bg2, 3 tx2, 4-9
+    // accent1-6, 10 hlink, 11 folHlink, 13 dk1, 14 lt1, 15 dk2, 16 lt2); none without a theme.
+    std::optional<ResolvedColour> Slot(int index) const;
     // The theme's fill, line, effect and background fill styles; null without a theme.
     const msox::ooxml::dml::_2006::main::C_CT_StyleMatrix* Formats() const;
 

@@ -853,7 +853,7 @@ CPSlideObject* Importer::ImportChart(CPSlide* slide, const ch::C_CT_RelId* ref, 
             ole->Release();
         }
     }
-    CPOOXMLChart bridge(space, io);
+    CPOOXMLChart bridge(space, io, currentColours);
     if (!chart || !bridge.Import(chart)) {
         holder->RemoveWithUndo();
         return nullptr;
