@@ -338,6 +338,14 @@ function(qv_finish)
            COMMAND ${QV_PYTHON} ${QV_ROOT}/tools/check_includes.py ${QV_ROOT}
                    ${CMAKE_BINARY_DIR}/qv_links.txt)
   set_tests_properties(check_includes PROPERTIES LABELS tools)
+  # The fidelity harness on documents LibreOffice writes in the test (skips without LibreOffice
+  # or poppler).
+  if(TARGET qvwrite_program AND TARGET qvcalc_program AND TARGET qvshow_program)
+    add_test(NAME fidelity_harness
+             COMMAND bash ${QV_ROOT}/tools/fidelity-test.sh ${CMAKE_BINARY_DIR}/bin)
+    set_tests_properties(fidelity_harness PROPERTIES LABELS tools TIMEOUT 900
+                         SKIP_REGULAR_EXPRESSION "^SKIP: ")
+  endif()
 
   get_property(fuzzers GLOBAL PROPERTY QV_FUZZERS)
   string(REPLACE ";" "\n" fuzzers "${fuzzers}")

@@ -66,7 +66,7 @@ PROGRAMS = {
     ".xlsx": "qvcalc", ".xls": "qvcalc", ".csv": "qvcalc",
     ".pptx": "qvshow", ".ppt": "qvshow", ".ppsx": "qvshow",
 }
-SHEET_TRANSFORM_VERSION = 1   # bump when the active-sheet copy changes: new cache keys
+SHEET_TRANSFORM_VERSION = 2   # bump when the active-sheet copy changes: new cache keys
 RENDER_DPI = 48               # pictures for the score and for looking at
 # Tolerances of the page likeness, in millimetres, and the faint ink dropped (per channel).
 LIKENESS_RADII_MM = (1.0, 3.0, 6.0)
@@ -312,7 +312,7 @@ def xls_active_only(src, dst):
             rlen = int.from_bytes(data[pos + 2:pos + 4], "little")
             body = pos + 4
             if body + rlen > len(data):
-                raise TransformError("a record runs past the stream's end")
+                break   # damaged or padded after the globals: what was read decides
             if rtype == 0x002F:
                 raise TransformError("encrypted")
             if rtype == 0x0085 and rlen >= 6:
@@ -768,7 +768,7 @@ def side_by_side(pairs, path):
 # ----------------------------------------------------------------------------- one file
 
 def compare(path, ours, ref, args, out_dir, label):
-    row = {"file": label, "program": PROGRAMS[os.path.splitext(path)[1].lower()],
+    row = {"file": label, "program": PROGRAMS.get(os.path.splitext(path)[1].lower(), ""),
            "status": "", "reason": "", "words_lo": "", "words_ours": "", "word_share": "",
            "extra_share": "", "pages_lo": "", "pages_ours": "", "likeness": "", "ink_recall": "",
            "ink_precision": "", "our_seconds": ours.get("seconds", ""),
@@ -786,7 +786,7 @@ def compare(path, ours, ref, args, out_dir, label):
         reasons.append("reference of all sheets: " + ref["note"])
     row["reason"] = "; ".join(r for r in reasons if r)
     safe = re.sub(r"[^\w.+-]+", "_", label)
-    if ours["status"] == "ok":
+    if ours["status"] == "ok" and ours.get("keep", True):
         keep = os.path.join(out_dir, "ours", safe + ".pdf")
         os.makedirs(os.path.dirname(keep), exist_ok=True)
         shutil.copyfile(ours["pdf"], keep)
@@ -903,6 +903,28 @@ def fmt(v, digits=2):
     return ("%." + str(digits) + "f") % float(v)
 
 
+def score_pair(args):
+    """--score: the figures of one pair of PDFs (the first taken as ours)."""
+    ours_pdf, theirs_pdf = (os.path.abspath(p) for p in args.score)
+    for p in (ours_pdf, theirs_pdf):
+        if not os.path.isfile(p):
+            log("fidelity: %s is missing" % p)
+            return 2
+    box = tempfile.mkdtemp(prefix="qv-fidelity-score-")
+    try:
+        out_dir = os.path.abspath(args.out) if args.out else box
+        row = compare(ours_pdf, {"status": "ok", "pdf": ours_pdf, "box": box, "keep": False},
+                      {"status": "ok", "pdf": theirs_pdf, "ref": "doc"}, args, out_dir,
+                      os.path.basename(ours_pdf))
+        for c in ("words_lo", "words_ours", "word_share", "extra_share", "pages_lo", "pages_ours",
+                  "likeness", "ink_recall", "ink_precision", "distance", "pages_png"):
+            if args.out or c != "pages_png":
+                print("%s\t%s" % (c, row[c]))
+        return 0
+    finally:
+        shutil.rmtree(box, ignore_errors=True)
+
+
 # ----------------------------------------------------------------------------- main
 
 def collect(paths, match):
@@ -938,7 +960,9 @@ def labels_for(files):
 
 def main():
     ap = argparse.ArgumentParser(prog="fidelity.sh", description=__doc__.split("\n")[0])
-    ap.add_argument("paths", nargs="+", help="files or folders of outside files")
+    ap.add_argument("paths", nargs="*", help="files or folders of outside files")
+    ap.add_argument("--score", nargs=2, metavar=("OURS_PDF", "THEIRS_PDF"),
+                    help="only compare two PDFs: prints the row's figures (picture with --out)")
     ap.add_argument("--bin", default=None, help="folder of qvwrite, qvcalc, qvshow (default build/bin)")
     ap.add_argument("--out", default=None, help="report folder (default: a new one under /tmp)")
     ap.add_argument("-j", "--jobs", type=int, default=4, help="files at a time (default 4)")
@@ -967,6 +991,10 @@ def main():
     except ImportError:
         log("fidelity: python3-pil is missing")
         return 3
+    if args.score:
+        return score_pair(args)
+    if not args.paths:
+        ap.error("no files or folders given")
     if args.register_servers:
         register = '"$QV_BIN/qvshow_make_sample" registered.pptx registered.txt >/dev/null'
         args.prepare = register + ("; " + args.prepare if args.prepare else "")
