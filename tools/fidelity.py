@@ -66,6 +66,7 @@ PROGRAMS = {
     ".xlsx": "qvcalc", ".xls": "qvcalc", ".csv": "qvcalc",
     ".pptx": "qvshow", ".ppt": "qvshow", ".ppsx": "qvshow",
 }
+REFERENCE_VERSION = 2        # bump when the references change: new cache keys
 SHEET_TRANSFORM_VERSION = 2   # bump when the active-sheet copy changes: new cache keys
 RENDER_DPI = 48               # pictures for the score and for looking at
 # Tolerances of the page likeness, in millimetres, and the faint ink dropped (per channel).
@@ -344,11 +345,13 @@ def xls_active_only(src, dst):
     return active
 
 
+DOC_VARIANT = "doc%d" % REFERENCE_VERSION                                  # the file as it is
+SHEET_VARIANT = "active%d.%d" % (SHEET_TRANSFORM_VERSION, REFERENCE_VERSION)  # its active sheet
+
+
 def reference_variant(path):
     ext = os.path.splitext(path)[1].lower()
-    if ext in (".xlsx", ".xls"):
-        return "active%d" % SHEET_TRANSFORM_VERSION
-    return "doc"
+    return SHEET_VARIANT if ext in (".xlsx", ".xls") else DOC_VARIANT
 
 
 # ----------------------------------------------------------------------------- LibreOffice
@@ -392,7 +395,7 @@ class Office:
             self.slots.append(slot)
 
     def convert(self, items, timeout):
-        """items: list of (key, input path). Converts them in one soffice call, with the time
+        """items: list of (key, input path, name to print it under; stems distinct). Converts them in one soffice call, with the time
         limit applying to each file (no progress for `timeout` seconds ends the call).
         Returns {key: meta} for the files it settled; the others are left for another call."""
         slot = self.profile()
@@ -404,9 +407,9 @@ class Office:
     def _convert(self, slot, items, timeout):
         batch = tempfile.mkdtemp(dir=self.work, prefix="lo-batch-")
         inputs = []
-        for key, path in items:
-            ext = os.path.splitext(path)[1].lower()
-            staged = os.path.join(batch, key + ext)
+        for key, path, name in items:
+            # under its own name: a FILENAME field or a "&F" header prints it
+            staged = os.path.join(batch, name)
             shutil.copyfile(path, staged)
             inputs.append((key, staged))
         outdir = os.path.join(batch, "out")
@@ -462,7 +465,7 @@ class Office:
             ev = events.get(i)
             later = [events[j][1] for j in range(i + 1, len(inputs)) if j in events]
             done = later[0] if later else end
-            pdf = os.path.join(outdir, key + ".pdf")
+            pdf = os.path.join(outdir, os.path.splitext(os.path.basename(staged))[0] + ".pdf")
             if ev is None:
                 if later:
                     results[key] = {"status": "failed", "message": "LibreOffice skipped the file"}
@@ -503,18 +506,18 @@ def make_references(files, cache, work, jobs, timeout, batch_size, quiet=False):
         variant = reference_variant(path)
         key = sha + "-" + variant
         meta = cache.get(key, timeout)
-        if meta is None and variant != "doc":
+        if meta is None and variant != DOC_VARIANT:
             # a workbook whose active-sheet copy could not be made uses the whole print
-            fallback = cache.get(sha + "-doc", timeout)
+            fallback = cache.get(sha + "-" + DOC_VARIANT, timeout)
             note = cache.get(key + "-note", 0) if cache.enabled else None
             if fallback is not None and note is not None:
                 meta = dict(fallback, ref="all-sheets", note=note.get("message"))
         if meta is not None:
-            meta.setdefault("ref", "doc" if variant == "doc" else "active-sheet")
+            meta.setdefault("ref", "doc" if variant == DOC_VARIANT else "active-sheet")
             refs[path] = meta
             continue
         source, ref = path, "doc"
-        if variant != "doc":
+        if variant != DOC_VARIANT:
             copy = os.path.join(stage, key + os.path.splitext(path)[1].lower())
             try:
                 (xlsx_active_only if path.lower().endswith(".xlsx") else xls_active_only)(path, copy)
@@ -522,7 +525,7 @@ def make_references(files, cache, work, jobs, timeout, batch_size, quiet=False):
             except TransformError as e:
                 # remember why, and make (or reuse) the whole workbook's print
                 cache.put(key + "-note", {"status": "note", "message": str(e)})
-                key = sha + "-doc"
+                key = sha + "-" + DOC_VARIANT
                 ref = "all-sheets"
                 meta = cache.get(key, timeout)
                 if meta is not None:
@@ -548,9 +551,18 @@ def make_references(files, cache, work, jobs, timeout, batch_size, quiet=False):
             with lock:
                 if not pending:
                     return
-                chunk = pending[:batch_size]
-                del pending[:batch_size]
-            results, batch = office.convert([(k, by_key[k][0]) for k in chunk], timeout)
+                # one file a stem in each call: soffice names its PDFs after the stems
+                chunk, stems = [], set()
+                for k in list(pending):
+                    stem = os.path.splitext(os.path.basename(by_key[k][1][0][0]))[0].lower()
+                    if stem not in stems:
+                        stems.add(stem)
+                        chunk.append(k)
+                        pending.remove(k)
+                        if len(chunk) == batch_size:
+                            break
+            results, batch = office.convert([(k, by_key[k][0], os.path.basename(by_key[k][1][0][0]))
+                                             for k in chunk], timeout)
             for k in chunk:
                 r = results.get(k)
                 if r is None:
