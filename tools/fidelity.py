@@ -36,6 +36,8 @@ Columns of results.tsv (one row a file, ranked by distance, worst first):
                 print nothing that LibreOffice prints; empty when LibreOffice prints nothing
   ref           doc | active-sheet | all-sheets: what LibreOffice's reference shows
   pages_png     side-by-side pictures of the first pages (ours left, LibreOffice's right)
+  note          from tools/fidelity-notes.tsv (or --notes): e.g. where LibreOffice's print is
+                wrong and the file says otherwise
 """
 
 import argparse
@@ -846,7 +848,22 @@ def compare(path, ours, ref, args, out_dir, label):
 
 COLUMNS = ["rank", "file", "program", "status", "reason", "words_lo", "words_ours", "word_share",
            "extra_share", "pages_lo", "pages_ours", "likeness", "ink_recall", "ink_precision",
-           "our_seconds", "lo_seconds", "distance", "ref", "pages_png"]
+           "our_seconds", "lo_seconds", "distance", "ref", "pages_png", "note"]
+
+
+def read_notes(path):
+    """File name -> note (tab-separated lines; '#' starts a comment): where LibreOffice's print
+    is wrong and the file says otherwise, the row says so."""
+    notes = {}
+    try:
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                if line.strip() and not line.startswith("#") and "\t" in line:
+                    name, note = line.rstrip("\n").split("\t", 1)
+                    notes[name.strip()] = note.strip()
+    except OSError:
+        pass
+    return notes
 
 
 def summarise(rows):
@@ -906,6 +923,8 @@ def write_reports(rows, out_dir, title):
                 fmt(r["likeness"]), fmt(r["our_seconds"], 1), r["file"]))
             if r["reason"]:
                 f.write("%50s %s\n" % ("", r["reason"][:200]))
+            if r.get("note"):
+                f.write("%50s note: %s\n" % ("", r["note"][:200]))
     return summary
 
 
@@ -987,6 +1006,8 @@ def main():
     ap.add_argument("--match", default=None, help="only files whose name matches this expression")
     ap.add_argument("--title", default=None, help="report title")
     ap.add_argument("--keep-work", action="store_true", help="keep the temporary folder")
+    ap.add_argument("--notes", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "fidelity-notes.tsv"),
+                    help="notes on files by name (default tools/fidelity-notes.tsv)")
     ap.add_argument("--prepare", default=None, metavar="COMMAND",
                     help="bash command run in each fresh profile before the print ($QV_BIN: the programs)")
     ap.add_argument("--register-servers", action="store_true",
@@ -1045,18 +1066,24 @@ def main():
         ref_thread.join()
         rows = []
         os.makedirs(os.path.join(out_dir, "logs"), exist_ok=True)
-        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        # the comparisons are mostly picture work: processes, not threads
+        with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
             futures = {pool.submit(compare, f, ours[f], refs_box.get(f, {"status": "failed", "message": "no reference"}),
                                    args, out_dir, labels[f]): f for f in files}
-            for fut in concurrent.futures.as_completed(futures):
+            for n, fut in enumerate(concurrent.futures.as_completed(futures), 1):
                 f = futures[fut]
                 rows.append(fut.result())
+                if n % 25 == 0 or n == len(files):
+                    log("compared %d/%d" % (n, len(files)))
                 err = ours[f].get("stderr", "")
                 if err.strip():
                     with open(os.path.join(out_dir, "logs", re.sub(r"[^\w.+-]+", "_", labels[f]) + ".stderr"),
                               "w", encoding="utf-8") as lf:
                         lf.write(err)
                 shutil.rmtree(ours[f].get("box", ""), ignore_errors=True)
+        notes = read_notes(args.notes)
+        for r in rows:
+            r["note"] = notes.get(os.path.basename(r["file"]), "")
         summary = write_reports(rows, out_dir, args.title or " ".join(args.paths))
         for k, v in summary:
             print("%-86s %s" % (k, v))
