@@ -82,12 +82,18 @@ def log(*args):
 
 # ----------------------------------------------------------------------------- processes
 
-def run_limited(cmd, timeout, cwd=None, env=None, stdin=subprocess.DEVNULL):
-    """Runs cmd in its own process group; kills the whole group at the time limit.
+def run_limited(cmd, timeout, cwd=None, env=None, stdin=subprocess.DEVNULL, memory_mb=0):
+    """Runs cmd in its own process group; kills the whole group at the time limit. memory_mb
+    caps its address space (0: no cap).
     Returns (returncode or None on time-out, stdout bytes, stderr bytes, seconds)."""
+    def limit():
+        if memory_mb:
+            import resource
+            resource.setrlimit(resource.RLIMIT_AS, (memory_mb << 20, memory_mb << 20))
     start = time.monotonic()
     proc = subprocess.Popen(cmd, cwd=cwd, env=env, stdin=stdin, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, start_new_session=True)
+                            stderr=subprocess.PIPE, start_new_session=True,
+                            preexec_fn=limit if memory_mb else None)
     try:
         out, err = proc.communicate(timeout=timeout)
         code = proc.returncode
@@ -601,7 +607,16 @@ def make_references(files, cache, work, jobs, timeout, batch_size, quiet=False):
 
 # ----------------------------------------------------------------------------- our programs
 
-def run_ours(path, bin_dir, work, timeout, prepare=None):
+def exit_text(code):
+    if code < 0:
+        try:
+            return "killed by %s" % signal.Signals(-code).name
+        except ValueError:
+            return "killed by signal %d" % -code
+    return "exit %d" % code
+
+
+def run_ours(path, bin_dir, work, timeout, prepare=None, memory_mb=0):
     ext = os.path.splitext(path)[1].lower()
     program = PROGRAMS[ext]
     exe = os.path.join(bin_dir, program)
@@ -641,18 +656,19 @@ def run_ours(path, bin_dir, work, timeout, prepare=None):
             return {"status": "fail", "seconds": 0, "box": box, "program": program,
                     "reason": "the profile's preparation failed (%s)%s" % (
                         "time-out" if code is None else "exit %d" % code, (": " + first) if first else "")}
-    code, out, err, seconds = run_limited([exe, "/p", name], timeout, cwd=doc_dir, env=env)
+    code, out, err, seconds = run_limited([exe, "/p", name], timeout, cwd=doc_dir, env=env,
+                                          memory_mb=memory_mb)
     first_err = next((l.strip() for l in err.decode("utf-8", "replace").splitlines() if l.strip()), "")
     pdfs = [f for f in os.listdir(doc_dir) if f.lower().endswith(".pdf") and f != name]
     result = {"seconds": round(seconds, 2), "box": box, "program": program}
     if code is None:
         result.update(status="timeout", reason="did not finish in %d s" % timeout)
     elif not pdfs:
-        result.update(status="fail", reason="exit %d, no PDF%s" % (code, (": " + first_err) if first_err else ""))
+        result.update(status="fail", reason="%s, no PDF%s" % (exit_text(code), (": " + first_err) if first_err else ""))
     else:
         pdfs.sort(key=lambda f: os.path.getmtime(os.path.join(doc_dir, f)))
         result.update(status="ok", pdf=os.path.join(doc_dir, pdfs[-1]),
-                      reason=("exit %d" % code if code else "") + ((": " + first_err) if first_err else ""))
+                      reason=(exit_text(code) if code else "") + ((": " + first_err) if first_err else ""))
     result["stderr"] = err.decode("utf-8", "replace")[-4000:]
     return result
 
@@ -1006,6 +1022,8 @@ def main():
     ap.add_argument("--match", default=None, help="only files whose name matches this expression")
     ap.add_argument("--title", default=None, help="report title")
     ap.add_argument("--keep-work", action="store_true", help="keep the temporary folder")
+    ap.add_argument("--memory", type=int, default=8192, metavar="MB",
+                    help="address-space cap of our programs (default 8192; 0 for none, e.g. sanitizer builds)")
     ap.add_argument("--notes", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "fidelity-notes.tsv"),
                     help="notes on files by name (default tools/fidelity-notes.tsv)")
     ap.add_argument("--prepare", default=None, metavar="COMMAND",
@@ -1058,7 +1076,7 @@ def main():
         ref_thread.start()
         ours = {}
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            futures = {pool.submit(run_ours, f, bin_dir, work, args.timeout, args.prepare): f for f in files}
+            futures = {pool.submit(run_ours, f, bin_dir, work, args.timeout, args.prepare, args.memory): f for f in files}
             for n, fut in enumerate(concurrent.futures.as_completed(futures), 1):
                 f = futures[fut]
                 ours[f] = fut.result()
