@@ -950,6 +950,67 @@ def fmt(v, digits=2):
     return ("%." + str(digits) + "f") % float(v)
 
 
+def read_rows(report_dir):
+    import csv
+    with open(os.path.join(report_dir, "results.tsv"), encoding="utf-8") as f:
+        return {r["file"]: r for r in csv.DictReader(f, delimiter="\t")}
+
+
+def read_classes(path):
+    """Fault classes: lines of <class><TAB><file names, separated by white space>; '#' comments."""
+    classes = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.strip() and not line.startswith("#") and "\t" in line:
+                name, files = line.rstrip("\n").split("\t", 1)
+                classes.append((name.strip(), files.split()))
+    return classes
+
+
+def diff_reports(args):
+    """--diff OLD NEW: per file and per fault class, the figures before and after."""
+    old, new = (read_rows(d) for d in args.diff)
+
+    def num(r, c):
+        v = r.get(c, "") if r else ""
+        return float(v) if v not in ("", None) else None
+
+    def mean(rows, c):
+        xs = [num(r, c) for r in rows]
+        xs = [0.0 if x is None else x for x, r in zip(xs, rows) if r and r.get("pages_lo", "") != ""]
+        return statistics.mean(xs) if xs else float("nan")
+    files = sorted(set(old) | set(new))
+    changed = []
+    for f in files:
+        a, b = old.get(f), new.get(f)
+        da, db = num(a, "distance"), num(b, "distance")
+        sa, sb = (a or {}).get("status", "-"), (b or {}).get("status", "-")
+        if da != db or sa != sb:
+            changed.append((f, a, b, da, db, sa, sb))
+    changed.sort(key=lambda x: ((x[4] if x[4] is not None else 1) - (x[3] if x[3] is not None else 1)))
+    print("%-8s %-8s %6s %6s  %6s %6s  %6s %6s  %s" % ("before", "after", "words", "", "like", "", "dist", "", "file"))
+    for f, a, b, da, db, sa, sb in changed:
+        def g(r, c):
+            v = num(r, c)
+            return "-" if v is None else "%.2f" % v
+        print("%-8s %-8s %6s %6s  %6s %6s  %6s %6s  %s" % (sa, sb, g(a, "word_share"), g(b, "word_share"),
+                                                         g(a, "likeness"), g(b, "likeness"), g(a, "distance"),
+                                                         g(b, "distance"), f))
+    groups = [("all files", files)]
+    if args.classes:
+        groups += read_classes(args.classes)
+    print("\n%-44s %5s  %-13s  %-13s  %-13s" % ("class", "files", "words", "likeness", "printed"))
+    for name, members in groups:
+        ra = [old.get(m) for m in members if m in old or m in new]
+        rb = [new.get(m) for m in members if m in old or m in new]
+        pa = sum(1 for r in ra if r and r["status"] in ("ok", "lo-fail", "lo-timeout"))
+        pb = sum(1 for r in rb if r and r["status"] in ("ok", "lo-fail", "lo-timeout"))
+        print("%-44s %5d  %.3f -> %.3f  %.3f -> %.3f  %4d -> %4d" % (name[:44], len(ra), mean(ra, "word_share"),
+                                                                  mean(rb, "word_share"), mean(ra, "likeness"),
+                                                                  mean(rb, "likeness"), pa, pb))
+    return 0
+
+
 def score_pair(args):
     """--score: the figures of one pair of PDFs (the first taken as ours)."""
     ours_pdf, theirs_pdf = (os.path.abspath(p) for p in args.score)
@@ -1008,6 +1069,9 @@ def labels_for(files):
 def main():
     ap = argparse.ArgumentParser(prog="fidelity.sh", description=__doc__.split("\n")[0])
     ap.add_argument("paths", nargs="*", help="files or folders of outside files")
+    ap.add_argument("--diff", nargs=2, metavar=("OLD_REPORT", "NEW_REPORT"),
+                    help="only compare two report folders: files that changed, and each class's means")
+    ap.add_argument("--classes", default=None, help="with --diff: fault classes (<class><TAB><files>)")
     ap.add_argument("--score", nargs=2, metavar=("OURS_PDF", "THEIRS_PDF"),
                     help="only compare two PDFs: prints the row's figures (picture with --out)")
     ap.add_argument("--bin", default=None, help="folder of qvwrite, qvcalc, qvshow (default build/bin)")
@@ -1044,6 +1108,8 @@ def main():
         return 3
     if args.score:
         return score_pair(args)
+    if args.diff:
+        return diff_reports(args)
     if not args.paths:
         ap.error("no files or folders given")
     if args.register_servers:

@@ -17,6 +17,9 @@
 #     --notes FILE     notes on files by name (default tools/fidelity-notes.tsv)
 #   bash tools/fidelity.sh --score OURS.pdf THEIRS.pdf [--out DIR]
 #                      the figures of one pair of PDFs (and their picture under DIR/pages)
+#   bash tools/fidelity.sh --diff OLD_REPORT NEW_REPORT [--classes FILE]
+#                      files whose figures changed, and before/after means per fault class
+#                      (FILE: lines of <class><TAB><file names>)
 #   /usr/bin/python3 tools/fidelity-values.py --ours REPORT/ours FOLDER   (or --bin DIR)
 #                      workbooks' cell values: cached, Gnumeric's recalculation, our print
 #
@@ -27,7 +30,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 args=()
 have_bin=0
 for a in "$@"; do
-  case "$a" in --bin | --score) have_bin=1 ;; esac
+  case "$a" in --bin | --score | --diff) have_bin=1 ;; esac
   args+=("$a")
 done
 if [ "$have_bin" = 0 ]; then
