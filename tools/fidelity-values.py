@@ -27,6 +27,7 @@ Columns of values.tsv (one row a sheet):
 
 import argparse
 import bisect
+import warnings
 import concurrent.futures
 import csv
 import datetime
@@ -136,11 +137,14 @@ def cached_sheets(path):
     """[(name, {(row, col): value})] from the file's stored values, or raises."""
     if path.lower().endswith(".xlsx"):
         import openpyxl
+        warnings.simplefilter("ignore")   # its notes on unsupported extensions are not ours
         book = openpyxl.load_workbook(path, data_only=True, read_only=True)
         epoch1904 = bool(getattr(book, "epoch", None) and book.epoch.year == 1904)
         sheets = []
         for ws in book.worksheets:
             cells = {}
+            if hasattr(ws, "reset_dimensions"):
+                ws.reset_dimensions()   # a stored A1:XFD1048576 would pad every row
             for row in ws.iter_rows():
                 for cell in row:
                     v = getattr(cell, "value", None)
