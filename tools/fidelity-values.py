@@ -18,9 +18,11 @@ Columns of values.tsv (one row a sheet):
                   a relative 1e-9, text exactly, TRUE/FALSE as booleans); no_cached counts
                   formula cells without a stored value
   shown_found     active sheet: share of cells whose shown text (Gnumeric's, as formatted) is in
-                  our print, every word of it (word multiset as the harness's, each use consumed)
-  numbers_found   active sheet: share of numeric cells whose value is among our printed numbers
-                  at the precision printed (1,234.5 / (12) / 45% / 1.2E+03 forms; each use consumed)
+                  our print, every word of it (word multiset as the harness's, each use consumed);
+                  a number Gnumeric writes as ##### or in E form for want of width is left out
+  numbers_found   active sheet: share of numeric cells whose value (stored or recalculated) is
+                  among our printed numbers at the precision printed (1,234.5 / (12) / 45% /
+                  1.2E+03 forms; each printed number used once)
   missing         a few cells not found in our print, as A1=shown text
   differ          a few cells whose cached and recalculated values differ
 """
@@ -199,6 +201,34 @@ def same_value(cached, recalc_text):
     return str(cached).strip() == recalc_text.strip()
 
 
+def origin(raw, cached):
+    """Where Gnumeric's CSV starts: the offset that matches the most stored values, of the
+    used range's corner and A1."""
+    if not cached or not raw:
+        return 0, 0
+    r0 = min(r for r, _ in cached)
+    c0 = min(c for _, c in cached)
+    best, best_hits = (0, 0), -1
+    for dr, dc in ((r0, c0), (0, 0), (r0, 0), (0, c0)):
+        hits = sum(1 for (r, c), v in raw.items() if (r + dr, c + dc) in cached
+                   and same_value(cached[(r + dr, c + dc)], v))
+        if hits > best_hits:
+            best, best_hits = (dr, dc), hits
+    return best
+
+
+_E_FORM = re.compile(r"^[-\u2212]?\d(\.\d+)?E[-+\u2212]\d+$")
+
+
+def narrow_artefact(shown_text, value):
+    """Gnumeric writes a number that does not fit its idea of the column's width as ##### or in
+    E form: no reference for what a printed sheet shows."""
+    t = shown_text.strip()
+    if t and set(t) == {"#"}:
+        return True
+    return bool(_E_FORM.match(t)) and isinstance(value, (int, float)) and 1e-4 <= abs(value) < 1e11
+
+
 # ----------------------------------------------------------------------------- our print
 
 _NUMBER = re.compile(r"^\(?[-+\u2212]?[$€£¥]?[-+\u2212]?(\d{1,3}(?:,\d{3})+|\d+)?(\.\d+)?([eE][-+]?\d+)?%?\)?$")
@@ -231,20 +261,24 @@ def printed_numbers(text):
     return out
 
 
-def find_numbers(values, printed):
-    """How many of the values are among the printed numbers (each used once)."""
+def find_numbers(cells, printed):
+    """How many cells (each a tuple of acceptable values: stored, recalculated) are among the
+    printed numbers, each printed number used once."""
     keys = [p[0] for p in printed]
     used = [False] * len(printed)
     widest = max((p[1] for p in printed), default=0)
     found = 0
-    for v in values:
-        i = bisect.bisect_left(keys, v - widest)
+    for values in cells:
         hit = None
-        while i < len(keys) and keys[i] <= v + widest:
-            if not used[i] and abs(keys[i] - v) <= printed[i][1]:
-                hit = i
+        for v in values:
+            i = bisect.bisect_left(keys, v - widest)
+            while i < len(keys) and keys[i] <= v + widest:
+                if not used[i] and abs(keys[i] - v) <= printed[i][1]:
+                    hit = i
+                    break
+                i += 1
+            if hit is not None:
                 break
-            i += 1
         if hit is not None:
             used[hit] = True
             found += 1
@@ -295,6 +329,11 @@ def compare_book(path, label, args, work):
             name, cvals = cached[i] if cached and i < len(cached) else ("#%d" % (i + 1), None)
             sheet = recalc["sheets"].get(i, {})
             raw, shown = grid(sheet.get("raw", [])), grid(sheet.get("shown", []))
+            # Gnumeric writes the sheet from its used range's top-left cell, not from A1
+            dr, dc = origin(raw, cvals)
+            if dr or dc:
+                raw = {(r + dr, c + dc): v for (r, c), v in raw.items()}
+                shown = {(r + dr, c + dc): v for (r, c), v in shown.items()}
             row = {"file": label, "sheet": i + 1, "name": name, "active": "yes" if i == active else "",
                    "cells": "", "cached_equal": "", "no_cached": "", "shown_found": "",
                    "numbers_found": "", "missing": "", "differ": ""}
@@ -322,6 +361,9 @@ def compare_book(path, label, args, work):
                     ws = fidelity.words(texts[k])
                     if not ws:
                         continue
+                    value = as_number(raw.get(k)) if k in raw else (cvals or {}).get(k)
+                    if narrow_artefact(texts[k], value):
+                        continue
                     worded += 1
                     if all(have.get(w, 0) >= n for w, n in ws.items()):
                         for w, n in ws.items():
@@ -332,15 +374,19 @@ def compare_book(path, label, args, work):
                 row["shown_found"] = round(found / worded, 4) if worded else ""
                 row["missing"] = " ".join(missing[:5])
                 numbers = []
-                source = raw if raw else {k: v for k, v in (cvals or {}).items()}
-                for k, v in source.items():
+                for k in set(raw) | set(cvals or {}):
                     shown_text = texts.get(k, "")
-                    n = as_number(v) if isinstance(v, str) else (v if isinstance(v, (int, float))
-                                                                  and not isinstance(v, bool) else None)
                     # dates and times print as words, not numbers
-                    if n is None or not math.isfinite(n) or not printed_numbers(shown_text):
+                    if not printed_numbers(shown_text):
                         continue
-                    numbers.append(n)
+                    values = []
+                    for v in ((cvals or {}).get(k), raw.get(k)):
+                        n = as_number(v) if isinstance(v, str) else (
+                            v if isinstance(v, (int, float)) and not isinstance(v, bool) else None)
+                        if n is not None and math.isfinite(n):
+                            values.append(n)
+                    if values:
+                        numbers.append(tuple(values))
                 if numbers:
                     row["numbers_found"] = round(find_numbers(numbers, printed_numbers(ours_text)) / len(numbers), 4)
             rows.append(row)
