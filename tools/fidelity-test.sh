@@ -4,7 +4,7 @@
 # truncated .docx. Checks that every file gets a sane row (the program by extension, a reason for
 # a failure, figures in range, LibreOffice's reference of the active sheet only, side-by-side
 # pictures, worst first), that a second run reuses the reference cache, and that the page
-# likeness falls for a missing block and hardly for a shifted one.
+# likeness falls for a missing or moved block and hardly for a shifted page.
 #
 #   bash tools/fidelity-test.sh <bin folder>
 set -euo pipefail
@@ -35,6 +35,7 @@ write_text() {
  <office:automatic-styles>
   <style:page-layout style:name="PL"><style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm" fo:margin-top="$2" fo:margin-bottom="2cm" fo:margin-left="2cm" fo:margin-right="2cm"/></style:page-layout>
   <style:style style:name="Break" style:family="paragraph"><style:paragraph-properties fo:break-before="page"/></style:style>
+  <style:style style:name="Right" style:family="paragraph"><style:paragraph-properties fo:margin-left="9cm"/></style:style>
   <style:style style:name="Big" style:family="paragraph"><style:text-properties fo:font-size="20pt" fo:font-weight="bold"/></style:style>
   <style:style style:name="gr1" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#1F4E79" svg:stroke-color="#1F4E79"/></style:style>
  </office:automatic-styles>
@@ -52,7 +53,9 @@ FODT
 write_text report 2cm ""
 # The same text 2 mm lower, and the same with a large filled block above the second paragraph.
 write_text shifted 2.2cm ""
-write_text block 2cm '<text:p><draw:rect text:anchor-type="as-char" svg:width="12cm" svg:height="6cm" draw:style-name="gr1"/></text:p>'
+write_text block 2cm '<text:p><draw:rect text:anchor-type="as-char" svg:width="6cm" svg:height="6cm" draw:style-name="gr1"/></text:p>'
+# The block 9 cm to the right.
+write_text moved 2cm '<text:p text:style-name="Right"><draw:rect text:anchor-type="as-char" svg:width="6cm" svg:height="6cm" draw:style-name="gr1"/></text:p>'
 
 cat >book.fods <<'FODS'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -92,8 +95,8 @@ office=(/usr/bin/timeout 300 /usr/bin/soffice "-env:UserInstallation=file://$wor
 "${office[@]}" --convert-to docx --outdir "$work/docs" report.fodt >/dev/null 2>&1 || true
 "${office[@]}" --convert-to xlsx --outdir "$work/docs" book.fods >/dev/null 2>&1 || true
 "${office[@]}" --convert-to pptx --outdir "$work/docs" talk.fodp >/dev/null 2>&1 || true
-"${office[@]}" --convert-to pdf --outdir "$work/score" report.fodt shifted.fodt block.fodt >/dev/null 2>&1 || true
-for f in docs/report.docx docs/book.xlsx docs/talk.pptx score/report.pdf score/shifted.pdf score/block.pdf; do
+"${office[@]}" --convert-to pdf --outdir "$work/score" report.fodt shifted.fodt block.fodt moved.fodt >/dev/null 2>&1 || true
+for f in docs/report.docx docs/book.xlsx docs/talk.pptx score/report.pdf score/shifted.pdf score/block.pdf score/moved.pdf; do
   if [ ! -s "$work/$f" ]; then
     echo "FAIL: LibreOffice did not write $f" >&2
     exit 1
@@ -206,17 +209,20 @@ for f in failures:
 sys.exit(1 if failures else 0)
 PY
 
-# The score: a page equals itself; a 2 mm shift costs little; a missing block costs much more.
+# The score: a page equals itself; a 2 mm shift costs little; a missing or moved block costs
+# much more.
 score() { bash "$root/tools/fidelity.sh" --score "$1" "$2" | awk -F'\t' -v k="$3" '$1 == k { print $2 }'; }
 self=$(score "$work/score/report.pdf" "$work/score/report.pdf" likeness)
 shift=$(score "$work/score/shifted.pdf" "$work/score/report.pdf" likeness)
 block=$(score "$work/score/report.pdf" "$work/score/block.pdf" likeness)
 recall=$(score "$work/score/report.pdf" "$work/score/block.pdf" ink_recall)
 precision=$(score "$work/score/report.pdf" "$work/score/block.pdf" ink_precision)
-echo "likeness: itself $self, shifted 2 mm $shift, without the block $block (recall $recall, precision $precision)"
-/usr/bin/python3 - "$self" "$shift" "$block" "$recall" "$precision" <<'PY'
+moved=$(score "$work/score/moved.pdf" "$work/score/block.pdf" likeness)
+echo "likeness: itself $self, shifted 2 mm $shift, without the block $block (recall $recall," \
+  "precision $precision), the block moved 9 cm $moved"
+/usr/bin/python3 - "$self" "$shift" "$block" "$recall" "$precision" "$moved" <<'PY'
 import sys
-same, shifted, block, recall, precision = map(float, sys.argv[1:])
+same, shifted, block, recall, precision, moved = map(float, sys.argv[1:])
 problems = []
 if same != 1.0:
     problems.append("a page against itself scores %s" % same)
@@ -224,6 +230,8 @@ if not 0.8 <= shifted < 1.0:
     problems.append("a 2 mm shift scores %s (expected 0.8 to 1)" % shifted)
 if not block < shifted - 0.2:
     problems.append("a missing block scores %s, not well below the shift's %s" % (block, shifted))
+if not moved < shifted - 0.2:
+    problems.append("a block moved 9 cm scores %s, not well below the shift's %s" % (moved, shifted))
 if not recall < precision:
     problems.append("the missing block should lower the recall (%s) below the precision (%s)" % (recall, precision))
 for p in problems:

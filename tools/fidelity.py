@@ -31,6 +31,7 @@ Columns of results.tsv (one row a file, ranked by distance, worst first):
   likeness      page likeness in [0, 1], see page_likeness()
   ink_recall, ink_precision
                 its two halves: LibreOffice's ink found near ours, and ours found near its
+  shift_mm      the mean shift of our pages' content that lays them best on LibreOffice's
   our_seconds, lo_seconds
   distance      1 - (0.4 word_share + 0.4 likeness + 0.2 min(pages)/max(pages)); 1 when we
                 print nothing that LibreOffice prints; empty when LibreOffice prints nothing
@@ -74,6 +75,8 @@ RENDER_DPI = 48               # pictures for the score and for looking at
 # Tolerances of the page likeness, in millimetres, and the faint ink dropped (per channel).
 LIKENESS_RADII_MM = (1.0, 3.0, 6.0)
 FAINT_INK = 16
+ALIGN_MM = 16.0     # the farthest a whole page's content is moved to lay it on the other's
+SHIFT_COST = 0.01   # what that move costs the score, a millimetre
 
 
 def log(*args):
@@ -729,23 +732,58 @@ def _mass(img):
     return sum(ImageStat.Stat(img).sum)
 
 
+def _shifted(img, dx, dy):
+    """The picture moved by (dx, dy) pixels on a canvas of its size, no ink entering."""
+    from PIL import Image
+    if not dx and not dy:
+        return img
+    out = Image.new(img.mode, img.size, (0,) * len(img.getbands()))
+    out.paste(img, (dx, dy))
+    return out
+
+
+def best_offset(a, b, dpi):
+    """The shift of a (at most ALIGN_MM each way) that lays the most of its ink on b's, searched
+    on pictures reduced to about 2 mm a pixel; the smaller shift wins a tie."""
+    from PIL import ImageChops, ImageFilter
+    step = max(1, round(2.0 / 25.4 * dpi))
+    reach = max(1, round(ALIGN_MM / 25.4 * dpi / step))
+    sa = a.reduce(step).filter(ImageFilter.BoxBlur(1))
+    sb = b.reduce(step).filter(ImageFilter.BoxBlur(1))
+    best, best_mass = (0, 0), _mass(ImageChops.darker(sb, sa))
+    for dy in range(-reach, reach + 1):
+        for dx in range(-reach, reach + 1):
+            if not dx and not dy:
+                continue
+            m = _mass(ImageChops.darker(sb, _shifted(sa, dx, dy)))
+            if m > best_mass * 1.001 or (m >= best_mass * 0.999 and
+                                         dx * dx + dy * dy < best[0] ** 2 + best[1] ** 2 and m > best_mass):
+                best, best_mass = (dx, dy), m
+    return best[0] * step, best[1] * step
+
+
 def page_likeness(ours, theirs, dpi=RENDER_DPI):
-    """Likeness of two rendered pages, in [0, 1], with its recall and precision.
+    """Likeness of two rendered pages, in [0, 1], with its recall, precision and the shift (mm)
+    of our page's content that lays it best on theirs.
 
     Both pages are laid top-left on a white canvas of the larger size and inverted, so that
-    every channel holds ink (0 = white); ink fainter than FAINT_INK is dropped. For each
-    tolerance r of LIKENESS_RADII_MM:
+    every channel holds ink (0 = white); ink fainter than FAINT_INK is dropped. Our page is
+    first moved as a whole by the offset (up to ALIGN_MM each way, found on 2 mm pixels) that
+    lays the most of its ink on theirs: other margins or a header a few millimetres lower move
+    everything, and should not cost as much as missing content. Then for each tolerance r of
+    LIKENESS_RADII_MM:
       recall_r    = sum(min(theirs, dilate_r(ours))) / sum(theirs)
       precision_r = sum(min(ours, dilate_r(theirs))) / sum(ours)
       F_r         = 2 recall_r precision_r / (recall_r + precision_r)
     where dilate_r is a square maximum filter of radius r: ink counts as found where the other
     page has at least as much ink (per colour channel) within r. Missing text, pictures, fills
-    and blocks moved further than r lose their whole mass; a line moved by 2 mm loses only at
-    the smallest tolerance; a fill in another colour loses the channels that differ. The score
-    is the mean of F_r over the tolerances. A page with no ink matches a page with no ink."""
+    and blocks moved further than r (against the rest of the page) lose their whole mass; a
+    line moved by 2 mm loses only at the smallest tolerance; a fill in another colour loses the
+    channels that differ. The score is the mean of F_r over the tolerances, less SHIFT_COST a
+    millimetre of the page's shift. A page with no ink matches a page with no ink."""
     from PIL import ImageChops
     if ours is None and theirs is None:
-        return 1.0, 1.0, 1.0
+        return 1.0, 1.0, 1.0, 0.0
     size = (max(i.size[0] for i in (ours, theirs) if i is not None),
             max(i.size[1] for i in (ours, theirs) if i is not None))
     from PIL import Image
@@ -753,9 +791,16 @@ def page_likeness(ours, theirs, dpi=RENDER_DPI):
     b = _ink(theirs if theirs is not None else Image.new("RGB", size, "white"), size)
     ma, mb = _mass(a), _mass(b)
     if ma == 0 and mb == 0:
-        return 1.0, 1.0, 1.0
+        return 1.0, 1.0, 1.0, 0.0
     if ma == 0 or mb == 0:
-        return 0.0, (1.0 if mb == 0 else 0.0), (1.0 if ma == 0 else 0.0)
+        return 0.0, (1.0 if mb == 0 else 0.0), (1.0 if ma == 0 else 0.0), 0.0
+    dx, dy = best_offset(a, b, dpi)
+    shift_mm = (dx * dx + dy * dy) ** 0.5 * 25.4 / dpi
+    if dx or dy:
+        a = _shifted(a, dx, dy)
+        ma = _mass(a)
+        if ma == 0:
+            return 0.0, 0.0, 0.0, shift_mm
     fs, rs, ps = [], [], []
     for mm in LIKENESS_RADII_MM:
         r = max(1, round(mm / 25.4 * dpi))
@@ -765,7 +810,8 @@ def page_likeness(ours, theirs, dpi=RENDER_DPI):
         fs.append(f)
         rs.append(recall)
         ps.append(precision)
-    return statistics.mean(fs), statistics.mean(rs), statistics.mean(ps)
+    score = max(0.0, statistics.mean(fs) - SHIFT_COST * shift_mm)
+    return score, statistics.mean(rs), statistics.mean(ps), shift_mm
 
 
 def side_by_side(pairs, path):
@@ -801,7 +847,7 @@ def compare(path, ours, ref, args, out_dir, label):
     row = {"file": label, "program": PROGRAMS.get(os.path.splitext(path)[1].lower(), ""),
            "status": "", "reason": "", "words_lo": "", "words_ours": "", "word_share": "",
            "extra_share": "", "pages_lo": "", "pages_ours": "", "likeness": "", "ink_recall": "",
-           "ink_precision": "", "our_seconds": ours.get("seconds", ""),
+           "ink_precision": "", "shift_mm": "", "our_seconds": ours.get("seconds", ""),
            "lo_seconds": ref.get("seconds", ""), "distance": "", "ref": ref.get("ref", ""),
            "pages_png": ""}
     lo_ok = ref.get("status") == "ok"
@@ -848,6 +894,7 @@ def compare(path, ours, ref, args, out_dir, label):
     theirs = render(ref["pdf"], 1, n, os.path.join(tmp, "lo"), RENDER_DPI) if n else {}
     scores = [page_likeness(mine.get(i), theirs.get(i)) for i in range(1, n + 1)]
     like = statistics.mean(s[0] for s in scores) if scores else 1.0
+    row["shift_mm"] = round(statistics.mean(s[3] for s in scores), 1) if scores else 0.0
     row["likeness"] = round(like, 4)
     row["ink_recall"] = round(statistics.mean(s[1] for s in scores), 4) if scores else 1.0
     row["ink_precision"] = round(statistics.mean(s[2] for s in scores), 4) if scores else 1.0
@@ -864,7 +911,7 @@ def compare(path, ours, ref, args, out_dir, label):
 
 COLUMNS = ["rank", "file", "program", "status", "reason", "words_lo", "words_ours", "word_share",
            "extra_share", "pages_lo", "pages_ours", "likeness", "ink_recall", "ink_precision",
-           "our_seconds", "lo_seconds", "distance", "ref", "pages_png", "note"]
+           "shift_mm", "our_seconds", "lo_seconds", "distance", "ref", "pages_png", "note"]
 
 
 def read_notes(path):
@@ -1025,7 +1072,7 @@ def score_pair(args):
                       {"status": "ok", "pdf": theirs_pdf, "ref": "doc"}, args, out_dir,
                       os.path.basename(ours_pdf))
         for c in ("words_lo", "words_ours", "word_share", "extra_share", "pages_lo", "pages_ours",
-                  "likeness", "ink_recall", "ink_precision", "distance", "pages_png"):
+                  "likeness", "ink_recall", "ink_precision", "shift_mm", "distance", "pages_png"):
             if args.out or c != "pages_png":
                 print("%s\t%s" % (c, row[c]))
         return 0
