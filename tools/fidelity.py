@@ -1046,15 +1046,21 @@ def diff_reports(args):
     groups = [("all files", files)]
     if args.classes:
         groups += read_classes(args.classes)
-    print("\n%-44s %5s  %-13s  %-13s  %-13s" % ("class", "files", "words", "likeness", "printed"))
+    def pages_close(rows):
+        rows = [r for r in rows if r and r.get("pages_lo", "") != ""]
+        ok = [r for r in rows if r.get("pages_ours", "") != "" and
+              abs(float(r["pages_ours"]) - float(r["pages_lo"])) <= 0.1 * float(r["pages_lo"])]
+        return len(ok) / len(rows) if rows else float("nan")
+    print("\n%-44s %5s  %-13s  %-13s  %-13s  %-11s" % ("class", "files", "words", "likeness", "pages +-10%",
+                                                       "printed"))
     for name, members in groups:
         ra = [old.get(m) for m in members if m in old or m in new]
         rb = [new.get(m) for m in members if m in old or m in new]
         pa = sum(1 for r in ra if r and r["status"] in ("ok", "lo-fail", "lo-timeout"))
         pb = sum(1 for r in rb if r and r["status"] in ("ok", "lo-fail", "lo-timeout"))
-        print("%-44s %5d  %.3f -> %.3f  %.3f -> %.3f  %4d -> %4d" % (name[:44], len(ra), mean(ra, "word_share"),
-                                                                  mean(rb, "word_share"), mean(ra, "likeness"),
-                                                                  mean(rb, "likeness"), pa, pb))
+        print("%-44s %5d  %.3f -> %.3f  %.3f -> %.3f  %.3f -> %.3f  %4d -> %4d" % (
+            name[:44], len(ra), mean(ra, "word_share"), mean(rb, "word_share"), mean(ra, "likeness"),
+            mean(rb, "likeness"), pages_close(ra), pages_close(rb), pa, pb))
     return 0
 
 
