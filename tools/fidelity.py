@@ -435,6 +435,9 @@ class Office:
         lock = threading.Lock()
         paths = [p for _, p in inputs]
 
+        progress = threading.Event()   # an event line, or the end of the output
+        ended = threading.Event()
+
         def reader():
             for raw in proc.stdout:
                 line = raw.decode("utf-8", "replace").rstrip()
@@ -444,28 +447,33 @@ class Office:
                         k = next((i for i, p in enumerate(paths) if ("convert " + p + " ") in line), None)
                         if k is not None:
                             events[k] = ("loaded", now, line)
+                            progress.set()
                     elif line.startswith("Error"):
                         last = max(events) if events else -1
                         if "could not be loaded" not in line and last >= 0:
                             events[last] = ("error", now, line)     # storing failed
                         elif last + 1 < len(paths):
                             events[last + 1] = ("error", now, line)
+                        progress.set()
+            ended.set()
+            progress.set()
         t = threading.Thread(target=reader, daemon=True)
         t.start()
-        start = last = time.monotonic()
-        seen = 0
+        start = time.monotonic()
         killed = False
-        while proc.poll() is None:
-            time.sleep(0.2)
-            now = time.monotonic()
-            with lock:
-                n = len(events)
-            if n != seen:
-                seen, last = n, now
-            elif now - last > timeout:
+        # the time limit applies to each file: no event for that long ends the call
+        while not ended.is_set():
+            if not progress.wait(timeout):
                 kill_group(proc)
                 killed = True
                 break
+            progress.clear()
+        if not killed:
+            try:
+                proc.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                kill_group(proc)
+                killed = True
         proc.wait()
         t.join(timeout=10)
         end = time.monotonic()
