@@ -26,9 +26,12 @@ Columns of results.tsv (one row a file, ranked by distance, worst first):
                 words (pdftotext, NFKC, split on white space, punctuation trimmed from both
                 ends, tokens without a letter or digit dropped; case kept) in each PDF
   word_share    share of LibreOffice's word multiset found in ours: sum min(n_lo, n_ours) / n_lo
+                (a print without words: 1 when ours has none either)
   extra_share   share of our words that LibreOffice's print does not have (same multiset rule)
   pages_lo, pages_ours
-  likeness      page likeness in [0, 1], see page_likeness()
+  likeness      mean page likeness in [0, 1] of the first --pages pages (default 3) at 48 dpi,
+                page i against page i, see page_likeness(); a page only one side has scores 0
+                (1 when it is blank)
   ink_recall, ink_precision
                 its two halves: LibreOffice's ink found near ours, and ours found near its
   shift_mm      the mean shift of our pages' content that lays them best on LibreOffice's
