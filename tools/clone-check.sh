@@ -43,7 +43,9 @@ if [ -n "$missing" ]; then
   exit 1
 fi
 # Tests and scripts read nothing beside the checkout but the optional outside corpus.
-if beside=$(git -C "$root" grep -n -I -e '\.\./shared/' -- ':!*.md' ':!tools/clone-check.sh' | grep -v '\.\./shared/corpus'); then
+# Paths written whole ("../shared/data") or in parts (".." / "shared" / "data", "..", "shared").
+if beside=$(git -C "$root" grep -n -I -E -e '\.\./shared/' -e '"\.\."[[:space:]]*[/,][[:space:]]*"shared"' \
+              -- ':!*.md' ':!tools/clone-check.sh' | grep -v '\.\./shared/corpus'); then
   echo "clone-check: files of the tree read from ../shared (only ../shared/corpus, skipped when absent, may):" >&2
   echo "$beside" >&2
   exit 1
