@@ -8,10 +8,11 @@
 #     GoogleTest executable <target>_tests from tests/*.cpp (default); its tests reach CTest.
 #     A program's tests are built after it and run it; they do not link it.
 #   qv_add_fuzzer(<name> SOURCE f [LINKS t...] [FINDINGS glob...])
-#     libFuzzer target with QV_FUZZ, else a replay driver; either way CTest replays
-#     tests/data/fuzz/<name>-*, the seeds in tests/data/fuzz/<name>/ and the inputs of long fuzz
-#     runs kept in ../shared/fuzz-findings/ (FINDINGS, default <name>-*). Under libFuzzer it then
-#     mutates for QV_FUZZ_SECONDS, with memory limits; tools/fuzz.sh runs every target longer.
+#     libFuzzer target with QV_FUZZ, else a replay driver; either way CTest replays the kept
+#     inputs tests/data/fuzz/<name>-*, the seeds in tests/data/fuzz/<name>/ and the files FINDINGS
+#     names (globs, relative to tests/data/fuzz/ unless absolute: another target's kept inputs).
+#     Under libFuzzer it then mutates for QV_FUZZ_SECONDS, with memory limits; tools/fuzz.sh runs
+#     every target longer.
 #   qv_add_benchmark(<name> SOURCES f... [LINKS t...])
 #     Google Benchmark executable, built only in optimised builds (QV_BENCHMARKS) and never run
 #     by CTest: tools/bench.sh runs them.
@@ -30,8 +31,11 @@ set(QV_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 get_filename_component(QV_ROOT ${QV_ROOT} ABSOLUTE)
 set(QV_CORPUS_DIR ${QV_ROOT}/../shared/corpus)
 get_filename_component(QV_CORPUS_DIR ${QV_CORPUS_DIR} ABSOLUTE)
-set(QV_FINDINGS_DIR ${QV_ROOT}/../shared/fuzz-findings)
-get_filename_component(QV_FINDINGS_DIR ${QV_FINDINGS_DIR} ABSOLUTE)
+# The public reference data the generators and tests read (schemas, preset geometry).
+set(QV_OOXML_DATA_DIR ${QV_ROOT}/data/ooxml)
+if(NOT EXISTS ${QV_OOXML_DATA_DIR}/presetShapeDefinitions.xml OR NOT EXISTS ${QV_OOXML_DATA_DIR}/sml.xsd)
+  message(FATAL_ERROR "The OOXML reference data is missing from ${QV_OOXML_DATA_DIR}")
+endif()
 
 option(QV_HEADER_CHECK "Compile each public header on its own" ON)
 if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
@@ -183,9 +187,6 @@ endfunction()
 
 function(qv_add_fuzzer name)
   cmake_parse_arguments(A "" "SOURCE" "LINKS;SYSTEM;FINDINGS" ${ARGN})
-  if(NOT A_FINDINGS)
-    set(A_FINDINGS "${name}-*")
-  endif()
   set(exe fuzz_${name})
   if(QV_FUZZ)
     add_executable(${exe} ${A_SOURCE})
@@ -199,7 +200,10 @@ function(qv_add_fuzzer name)
   set(crashes ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/fuzz)
   set(findings)
   foreach(glob ${A_FINDINGS})
-    list(APPEND findings ${QV_FINDINGS_DIR}/${glob})
+    if(NOT IS_ABSOLUTE ${glob})
+      set(glob ${crashes}/${glob})
+    endif()
+    list(APPEND findings ${glob})
   endforeach()
   string(REPLACE ";" "|" findings "${findings}")
   # Replays the seeds and every kept input; with libFuzzer also mutates briefly.
@@ -346,6 +350,9 @@ function(qv_finish)
     set_tests_properties(fidelity_harness PROPERTIES LABELS tools TIMEOUT 900
                          SKIP_REGULAR_EXPRESSION "^SKIP: ")
   endif()
+  # A clone with nothing beside it (no ../shared) configures and has every input of its build.
+  add_test(NAME clone_builds_alone COMMAND bash ${QV_ROOT}/tools/clone-check.sh ${QV_ROOT})
+  set_tests_properties(clone_builds_alone PROPERTIES LABELS tools SKIP_RETURN_CODE 77 TIMEOUT 300)
 
   get_property(fuzzers GLOBAL PROPERTY QV_FUZZERS)
   string(REPLACE ";" "\n" fuzzers "${fuzzers}")

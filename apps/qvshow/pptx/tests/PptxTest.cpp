@@ -708,7 +708,7 @@ TEST_F(Pptx, PresetsAndOutlinesBothWays)
         EXPECT_NEAR(box.bottom - box.top, 50, 0.5) << i;
     }
     if (Have("/usr/bin/unzip") && Have("/usr/bin/xmllint")) {
-        const std::string root = std::string(qv_source_root) + "/../shared/data/ooxml/";
+        const std::string root = std::string(qv_source_root) + "/data/ooxml/";
         if (std::filesystem::exists(root + "pml.xsd")) {
             const std::filesystem::path x = dir / "x";
             Shell("/usr/bin/unzip -o -q '" + Narrow(out) + "' -d '" + x.string() + "'");
@@ -1992,7 +1992,7 @@ TEST_F(Pptx, PictureAndLayoutBackgroundsBothWays)
     ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
     check(back.get(), "written and read again");
     if (Have("/usr/bin/unzip") && Have("/usr/bin/xmllint")) {
-        const std::string root = std::string(qv_source_root) + "/../shared/data/ooxml/";
+        const std::string root = std::string(qv_source_root) + "/data/ooxml/";
         if (std::filesystem::exists(root + "pml.xsd")) {
             const std::filesystem::path x = dir / "x";
             Shell("/usr/bin/unzip -o -q '" + Narrow(out) + "' -d '" + x.string() + "'");
@@ -2216,7 +2216,7 @@ TEST_F(Pptx, ExportValidatesAndOpensInLibreOffice)
         const std::filesystem::path x = dir / "x";
         Shell("/usr/bin/unzip -o -q '" + file.string() + "' -d '" + x.string() + "'");
         // The schemas sit beside the checkout.
-        const std::string root = std::string(qv_source_root) + "/../shared/data/ooxml/";
+        const std::string root = std::string(qv_source_root) + "/data/ooxml/";
         if (std::filesystem::exists(root + "pml.xsd")) {
             int parts = 0;
             for (auto& e : std::filesystem::recursive_directory_iterator(x)) {

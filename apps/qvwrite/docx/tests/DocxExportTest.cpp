@@ -188,7 +188,7 @@ std::string SchemaFailures(const std::filesystem::path& file, const std::filesys
     if (!Have("/usr/bin/xmllint"))
         return {};
     namespace fs = std::filesystem;
-    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / "data" / "ooxml");
     const fs::path driver = work / "driver.xsd";
     // The driver brings in xml.xsd, which the namespace schemas use without importing it.
     std::ofstream(driver) << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"

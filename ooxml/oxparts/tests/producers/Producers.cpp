@@ -437,7 +437,7 @@ namespace {
 
 fs::path schema_driver(const fs::path& dir, const std::string& uri)
 {
-    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / "data" / "ooxml");
     const std::string& schema = k_schema_of.at(uri);
     // A driver schema brings in xml.xsd, which the namespace schemas use without importing.
     fs::path driver = dir / ("driver-" + schema);
