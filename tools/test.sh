@@ -21,21 +21,36 @@ qv_install_missing "${QV_BUILD_PACKAGES[@]}" "${QV_PEER_PACKAGES[@]}"
 qv_cache_setup
 
 start=$SECONDS
+times_file=$(mktemp "${TMPDIR:-/tmp}/qv-times.XXXXXX")
+scratch=("$times_file")
+trap 'rm -f "${scratch[@]}"' EXIT
 # The compilations of this run, for its hit rate (a caller may name the log).
 if [ -z "${CCACHE_STATSLOG:-}" ]; then
   CCACHE_STATSLOG=$(mktemp "${TMPDIR:-/tmp}/qv-ccache-stats.XXXXXX")
-  trap 'rm -f "$CCACHE_STATSLOG"' EXIT
+  scratch+=("$CCACHE_STATSLOG")
 fi
 export CCACHE_STATSLOG
 summary=()
 
-# step <title> <command...>: runs one step and notes its wall-clock time.
+# User + system time of every program this shell has waited for, in hundredths of a second.
+# (`times` must run in this shell: a subshell starts its children's account at zero.)
+cpu_so_far() {
+  awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, a, "m"); t += a[1] * 60 + a[2] }
+                 printf "%d\n", t * 100 }' "$times_file"
+}
+
+# step <title> <command...>: runs one step and notes its wall-clock and CPU time.
 step() {
-  local title=$1 t=$SECONDS
+  local title=$1 t=$SECONDS before after
   shift
   echo "== $title"
+  times >"$times_file"
+  before=$(cpu_so_far)
   "$@"
-  summary+=("$(printf '  %-44s %5d s' "$title" $((SECONDS - t)))")
+  times >"$times_file"
+  after=$(cpu_so_far)
+  summary+=("$(printf '  %-44s %5d s wall %7.1f CPU-min' "$title" $((SECONDS - t)) \
+                 "$(awk -v c=$((after - before)) 'BEGIN { print c / 6000 }')")")
 }
 
 quiet() { "$@" >/dev/null; }
@@ -72,7 +87,5 @@ if [ $((hits + misses)) -gt 0 ]; then
   echo "  compiler cache: $hits hits, $misses misses ($((100 * hits / (hits + misses)))% hits)"
 fi
 # The second line of `times`: user and system time of every program the command ran.
-cpu=$(mktemp)
-times >"$cpu"
-echo "  CPU time (user, system): $(tail -n 1 "$cpu")"
-rm -f "$cpu"
+times >"$times_file"
+echo "  CPU time (user, system): $(tail -n 1 "$times_file")"
