@@ -9,7 +9,9 @@
 #      limits (tools/fuzz.sh runs them for longer).
 # The passes share one compiler cache with every other checkout (tools/common.sh).
 #
-# QV_JOBS=<n>             parallel jobs (default: every core)
+# QV_JOBS=<n>             parallel build jobs (default: every core)
+# QV_TEST_JOBS=<n>        parallel tests (default: twice QV_JOBS: many tests spend most of their
+#                         time waiting for a peer program to start, which a second test fills)
 # QV_SKIP_OPTIMISED=1     skips pass 2;  QV_SKIP_SANITIZERS=1 skips pass 3
 # QV_BUILD_ONLY=1         builds the passes and runs no test (tools/cache-check.sh)
 # QV_FUZZ_SECONDS=<n>     mutation time of each fuzz target in pass 3 (default 5)
@@ -59,7 +61,10 @@ run_tests() {
   [ "${QV_BUILD_ONLY:-0}" = "1" ] && return 0
   # A test that fails once and then passes is reported by CTest and named in its log; it does
   # not fail the run on its own.
-  ctest --test-dir "$1" -j "$QV_JOBS" --output-on-failure --timeout 900 --repeat until-pass:2
+  local dir=$1
+  shift
+  ctest --test-dir "$dir" -j "${QV_TEST_JOBS:-$((2 * QV_JOBS))}" --output-on-failure --timeout 900 \
+    --repeat until-pass:2 "$@"
 }
 
 step "configure (gcc, debug)" quiet qv_configure debug
