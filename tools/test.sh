@@ -4,9 +4,10 @@
 #      seeds and kept inputs);
 #   2. GCC, RelWithDebInfo, -Werror: builds everything optimised and runs nothing, for the
 #      warnings only the optimiser finds (the benchmarks are built here; tools/bench.sh runs them);
-#   3. clang with AddressSanitizer and UndefinedBehaviorSanitizer: builds and runs every test;
-#      each libFuzzer target replays its inputs, then mutates for a few seconds under memory
-#      limits (tools/fuzz.sh runs them for longer).
+#   3. clang with AddressSanitizer and UndefinedBehaviorSanitizer: builds everything and runs the
+#      tests where outside bytes come in or go out (the rule is below, at the pass); each
+#      libFuzzer target replays its inputs, then mutates for a few seconds under memory limits
+#      (tools/fuzz.sh runs them for longer).
 # The passes share one compiler cache with every other checkout (tools/common.sh).
 #
 # QV_JOBS=<n>             parallel build jobs (default: every core)
@@ -15,6 +16,7 @@
 # QV_SKIP_OPTIMISED=1     skips pass 2;  QV_SKIP_SANITIZERS=1 skips pass 3
 # QV_BUILD_ONLY=1         builds the passes and runs no test (tools/cache-check.sh)
 # QV_FUZZ_SECONDS=<n>     mutation time of each fuzz target in pass 3 (default 5)
+# QV_SANITIZE_ALL=1       pass 3 runs every test, also those of the user interface
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
@@ -82,7 +84,27 @@ if [ "${QV_SKIP_SANITIZERS:-0}" != "1" ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
   export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  step "tests (clang, sanitizers, libFuzzer)" run_tests build-san
+  # The sanitizers watch where bytes from outside come in and where files go out. The pass runs
+  # every fuzz target and every test except those of the user interface, which the Debug pass
+  # runs alone: a test written below one of the folders of windows, views and dialogs that
+  # follow, whose name speaks of no file, stream, clipboard, drop, picture, print or peer
+  # (tools/sanitizer_tests.py). Under the sanitizers a test costs two to three times its Debug
+  # CPU time; these were 1,260 of the 6,550 tests, and the code that reads what a user opens,
+  # pastes or drops keeps its sanitizer runs, as do the readers' fuzz targets.
+  ui_folders="apps/qvwrite/view|apps/qvwrite/dialogs|apps/qvcalc/views|apps/qvcalc/frame"
+  ui_folders+="|apps/qvcalc/datadlg|apps/qvcalc/formatdlg|apps/qvshow/ui|libs/qvdialogs|libs/qvctrls"
+  ui_folders+="|platform/mfcui|platform/user|support/qvtool|support/gridctrl|support/crystaledit"
+  outside_bytes="Open|Save|Load|Read|Writ|Import|Export|File|Stream|Storag|Paste|Clipboard|Drop"
+  outside_bytes+="|Drag|Transfer|Print|Pdf|Peer|LibreOffice|Html|Rtf|Docx|Xlsx|Pptx|Xls|Round|Pictur"
+  outside_bytes+="|Image|Bitmap|Metafile|Emf|Wmf|Png|Jpeg|Ole|Embed|Link|Url"
+  chosen=()
+  if [ "${QV_SANITIZE_ALL:-0}" != "1" ] && [ "${QV_BUILD_ONLY:-0}" != "1" ]; then
+    spec=$(mktemp "${TMPDIR:-/tmp}/qv-san-tests.XXXXXX")
+    scratch+=("$spec")
+    /usr/bin/python3 tools/sanitizer_tests.py build-san "$ui_folders" "$outside_bytes" "$spec"
+    chosen=(-I "$spec")
+  fi
+  step "tests (clang, sanitizers, libFuzzer)" run_tests build-san "${chosen[@]}"
 fi
 
 read -r hits misses < <(qv_cache_counts "$CCACHE_STATSLOG")
