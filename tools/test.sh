@@ -43,18 +43,37 @@ cpu_so_far() {
                  printf "%d\n", t * 100 }' "$times_file"
 }
 
-# step <title> <command...>: runs one step and notes its wall-clock and CPU time.
+# The timings of the steps so far, and the CPU time of the whole command.
+report() {
+  echo "== $1 in $((SECONDS - start)) s"
+  printf '%s\n' "${summary[@]}"
+  read -r hits misses < <(qv_cache_counts "$CCACHE_STATSLOG")
+  if [ $((hits + misses)) -gt 0 ]; then
+    echo "  compiler cache: $hits hits, $misses misses ($((100 * hits / (hits + misses)))% hits)"
+  fi
+  # The second line of `times`: user and system time of every program the command ran.
+  times >"$times_file"
+  echo "  CPU time (user, system): $(tail -n 1 "$times_file")"
+}
+
+# step <title> <command...>: runs one step and notes its wall-clock and CPU time; a step that
+# fails ends the command, after the timings so far.
 step() {
-  local title=$1 t=$SECONDS before after
+  local title=$1 t=$SECONDS before after rc=0
   shift
   echo "== $title"
   times >"$times_file"
   before=$(cpu_so_far)
-  "$@"
+  "$@" || rc=$?
   times >"$times_file"
   after=$(cpu_so_far)
-  summary+=("$(printf '  %-44s %5d s wall %7.1f CPU-min' "$title" $((SECONDS - t)) \
-                 "$(awk -v c=$((after - before)) 'BEGIN { print c / 6000 }')")")
+  summary+=("$(printf '  %-44s %5d s wall %7.1f CPU-min%s' "$title" $((SECONDS - t)) \
+                 "$(awk -v c=$((after - before)) 'BEGIN { print c / 6000 }')" \
+                 "$([ $rc -eq 0 ] || echo ", failed ($rc)")")")
+  if [ $rc -ne 0 ]; then
+    report "failed"
+    exit $rc
+  fi
 }
 
 quiet() { "$@" >/dev/null; }
@@ -107,12 +126,4 @@ if [ "${QV_SKIP_SANITIZERS:-0}" != "1" ]; then
   step "tests (clang, sanitizers, libFuzzer)" run_tests build-san "${chosen[@]}"
 fi
 
-read -r hits misses < <(qv_cache_counts "$CCACHE_STATSLOG")
-echo "== all done in $((SECONDS - start)) s"
-printf '%s\n' "${summary[@]}"
-if [ $((hits + misses)) -gt 0 ]; then
-  echo "  compiler cache: $hits hits, $misses misses ($((100 * hits / (hits + misses)))% hits)"
-fi
-# The second line of `times`: user and system time of every program the command ran.
-times >"$times_file"
-echo "  CPU time (user, system): $(tail -n 1 "$times_file")"
+report "all done"
