@@ -107,9 +107,9 @@ if [ "${QV_SKIP_SANITIZERS:-0}" != "1" ]; then
   # every fuzz target and every test except those of the user interface, which the Debug pass
   # runs alone: a test written below one of the folders of windows, views and dialogs that
   # follow, whose name speaks of no file, stream, clipboard, drop, picture, print or peer
-  # (tools/sanitizer_tests.py). Under the sanitizers a test costs two to three times its Debug
-  # CPU time; these were 1,260 of the 6,550 tests, and the code that reads what a user opens,
-  # pastes or drops keeps its sanitizer runs, as do the readers' fuzz targets.
+  # (tools/sanitizer_tests.py). These were 1,262 of the 6,556 tests: 3.6 CPU-minutes in Debug,
+  # 14 under the sanitizers (start-up and exit dominate such short tests there). The code that
+  # reads what a user opens, pastes or drops keeps its sanitizer runs, as do the fuzz targets.
   ui_folders="apps/qvwrite/view|apps/qvwrite/dialogs|apps/qvcalc/views|apps/qvcalc/frame"
   ui_folders+="|apps/qvcalc/datadlg|apps/qvcalc/formatdlg|apps/qvshow/ui|libs/qvdialogs|libs/qvctrls"
   ui_folders+="|platform/mfcui|platform/user|support/qvtool|support/gridctrl|support/crystaledit"
