@@ -39,7 +39,7 @@ const std::set<std::string>& schema_namespaces()
 {
     static const std::set<std::string> uris = [] {
         std::set<std::string> s{"", k_xml_ns};
-        std::istringstream table(oxparts_test::read_file(QV_SOURCE_ROOT "/ooxml/tables/namespaces.tsv"));
+        std::istringstream table(oxparts_test::read_file(std::string(QV_SOURCE_ROOT) + "/ooxml/tables/namespaces.tsv"));
         for (std::string line; std::getline(table, line);) {
             if (line.empty() || line[0] == '#')
                 continue;
