@@ -91,22 +91,18 @@ void drawText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
             cairo_fill(cr);
             cairo_restore(cr);
         } else if (r.shaped && !text.empty()) {
-            // Shaped glyphs are not the characters' own: the PDF is told which text each shows.
-            // Clusters go in text order; a right-to-left run's glyphs map to them from the end.
+            // Shaped glyphs are not the characters' own: the PDF is told which text each cluster
+            // shows. The clusters go in glyph (visual) order, as text extraction reads a page and
+            // as other programs' PDFs give right-to-left words.
             std::vector<cairo_text_cluster_t> clusters;
             std::string utf8;
-            auto add = [&](const LaidRun::Cluster& c) {
+            for (const LaidRun::Cluster& c : r.clusters) {
                 const std::string part = qvwin::ToUtf8(text.substr(c.unit0, c.unit1 - c.unit0));
                 clusters.push_back(cairo_text_cluster_t{int(part.size()), c.glyphs});
                 utf8 += part;
-            };
-            if (r.rtl)
-                std::for_each(r.clusters.rbegin(), r.clusters.rend(), add);
-            else
-                std::for_each(r.clusters.begin(), r.clusters.end(), add);
+            }
             cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), run.data(), int(run.size()), clusters.data(),
-                                   int(clusters.size()),
-                                   r.rtl ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t(0));
+                                   int(clusters.size()), cairo_text_cluster_flags_t(0));
         } else {
             cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
         }
