@@ -179,7 +179,8 @@ struct Builder {
                     adv += breakEach;
             }
             l.adv[i] = adv;
-            l.exactAdv[i] = g.em * tf.ppem * tf.xscale + extra;
+            if (!l.exactAdv.empty())
+                l.exactAdv[i] = g.em * tf.ppem * tf.xscale + extra;
             pen += adv;
             addRun(g0, g.face, false, false);
             i += units;
@@ -252,7 +253,8 @@ struct Builder {
             for (size_t u = c0; u < c1; ++u)
                 if (!isLow(s[u]) || u == c0) {
                     l.adv[u] = width / double(chars);
-                    l.exactAdv[u] = exact / double(chars);
+                    if (!l.exactAdv.empty())
+                        l.exactAdv[u] = exact / double(chars);
                 }
             run.clusters.push_back(LaidRun::Cluster{c0, c1, int(ge - g)});
             pen += width;
@@ -356,7 +358,9 @@ Laid layoutText(const Dc& dc, const TextFont& tf, std::u16string_view s, const I
 {
     Laid l;
     l.adv.assign(s.size(), 0);
-    l.exactAdv.assign(s.size(), 0);
+    if (dc.emf)
+        l.exactAdv.assign(s.size(), 0);
+    l.glyphs.reserve(s.size());
     Builder b{tf, s, dx, pdy, l};
     b.extra = dc.st.charExtra * tf.sx;
     if (dc.st.breakCount > 0)

@@ -50,7 +50,7 @@ struct Laid {
     std::vector<LaidGlyph> glyphs; // in visual order, left to right
     std::vector<LaidRun> runs;
     std::vector<double> adv;      // per UTF-16 unit in logical order: its share of the width
-    std::vector<double> exactAdv; // the same from unhinted advances at the exact size
+    std::vector<double> exactAdv; // the same from unhinted advances at the exact size (a DC that records)
     std::vector<int> visual;      // per unit: its place in visual order; empty: logical order
     std::vector<uint8_t> levels;  // per unit: its bidirectional level; empty: all 0
     double width = 0;
