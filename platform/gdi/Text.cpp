@@ -129,7 +129,10 @@ using namespace qv::gdi;
 BOOL GdiAddFontFileForTesting(const char* utf8Path)
 {
     std::lock_guard g(lock());
-    return utf8Path && addApplicationFont(utf8Path) ? TRUE : FALSE;
+    if (!utf8Path || !addApplicationFont(utf8Path))
+        return FALSE;
+    forgetTextLayouts();
+    return TRUE;
 }
 
 HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf)

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace qv::gdi {
 
@@ -131,6 +133,70 @@ bool needsOrdering(std::u16string_view s)
     return false;
 }
 
+struct ShapedGlyph {
+    FT_UInt glyph;
+    size_t cluster; // the unit of the text it starts at
+    int32_t xAdvance, xOffset, yOffset; // 1/64 pixel
+};
+
+// Text is measured again and again (line breaking, alignment, drawing): each item is shaped
+// once. HarfBuzz reads at most a few characters either side of an item as its context, so the
+// item with that much context is the key.
+struct ShapeKey {
+    hb_font_t* font;
+    bool rtl;
+    size_t before; // context units before the item
+    size_t length; // the item's units
+    std::u16string text;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+struct ShapeKeyHash {
+    size_t operator()(const ShapeKey& k) const
+    {
+        return std::hash<std::u16string>()(k.text) ^ (std::hash<const void*>()(k.font) << 1) ^ (k.before << 7) ^
+               (k.length << 13) ^ size_t(k.rtl);
+    }
+};
+
+constexpr size_t kShapeContext = 8;
+constexpr size_t kShapeCacheSize = 16384;
+
+std::unordered_map<ShapeKey, std::vector<ShapedGlyph>, ShapeKeyHash>& shapeCache()
+{
+    static auto* cache = new std::unordered_map<ShapeKey, std::vector<ShapedGlyph>, ShapeKeyHash>;
+    return *cache;
+}
+
+const std::vector<ShapedGlyph>& shapeCached(hb_font_t* font, std::u16string_view s, size_t a, size_t b, bool rtl)
+{
+    auto& cache = shapeCache();
+    const size_t from = a > kShapeContext ? a - kShapeContext : 0;
+    const size_t to = std::min(s.size(), b + kShapeContext);
+    ShapeKey key{font, rtl, a - from, b - a, std::u16string(s.substr(from, to - from))};
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    if (cache.size() >= kShapeCacheSize)
+        cache.clear();
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(key.text.data()), int(key.text.size()),
+                        unsigned(key.before), int(key.length));
+    hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(font, buf, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+    std::vector<ShapedGlyph> out;
+    out.reserve(count);
+    for (unsigned g = 0; g < count; ++g)
+        out.push_back(ShapedGlyph{info[g].codepoint, info[g].cluster - key.before, pos[g].x_advance, pos[g].x_offset,
+                                  pos[g].y_offset});
+    hb_buffer_destroy(buf);
+    // The glyphs' clusters count from the item's start; the caller adds where it stands.
+    return cache.emplace(std::move(key), std::move(out)).first->second;
+}
+
 struct Builder {
     const TextFont& tf;
     std::u16string_view s;
@@ -195,20 +261,14 @@ struct Builder {
             simple(a, b, false);
             return;
         }
-        hb_buffer_t* buf = hb_buffer_create();
-        hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(s.data()), int(s.size()), unsigned(a),
-                            int(b - a));
-        hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-        hb_buffer_guess_segment_properties(buf);
-        hb_shape(font, buf, nullptr, 0);
-        unsigned count = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+        const std::vector<ShapedGlyph>& glyphs = shapeCached(font, s, a, b, rtl);
+        const ShapedGlyph* info = glyphs.data();
+        const unsigned count = unsigned(glyphs.size());
         // Cluster values are the first unit of each cluster; a cluster ends where the next
         // larger one starts.
         std::vector<size_t> starts;
         for (unsigned g = 0; g < count; ++g)
-            starts.push_back(info[g].cluster);
+            starts.push_back(a + info[g].cluster);
         std::sort(starts.begin(), starts.end());
         starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
         auto endOf = [&](size_t c) {
@@ -222,11 +282,11 @@ struct Builder {
         run.rtl = rtl;
         const double toPx = tf.xscale / 64.0;
         for (unsigned g = 0; g < count;) {
-            const size_t c0 = info[g].cluster, c1 = endOf(c0);
+            const size_t c0 = a + info[g].cluster, c1 = endOf(c0);
             unsigned ge = g;
             double exactWidth = 0;
-            while (ge < count && info[ge].cluster == c0)
-                exactWidth += pos[ge++].x_advance * toPx;
+            while (ge < count && a + info[ge].cluster == c0)
+                exactWidth += info[ge++].xAdvance * toPx;
             // Whole device pixels a cluster, as GDI advances glyphs: text drawn with the
             // advances it measured lands where it was measured.
             const double natural = std::round(exactWidth);
@@ -244,9 +304,9 @@ struct Builder {
             }
             double at = 0;
             for (unsigned k = g; k < ge; ++k) {
-                l.glyphs.push_back(LaidGlyph{info[k].codepoint, face, pen + at + pos[k].x_offset * toPx,
-                                             -pos[k].y_offset / 64.0});
-                at += pos[k].x_advance * toPx;
+                l.glyphs.push_back(LaidGlyph{info[k].glyph, face, pen + at + info[k].xOffset * toPx,
+                                             -info[k].yOffset / 64.0});
+                at += info[k].xAdvance * toPx;
             }
             // The cluster's width goes to its characters in equal shares, as caret stops.
             const double exact = exactWidth * exactScale + extra * double(chars);
@@ -263,7 +323,6 @@ struct Builder {
         run.glyph1 = l.glyphs.size();
         if (run.glyph1 > run.glyph0)
             l.runs.push_back(std::move(run));
-        hb_buffer_destroy(buf);
     }
 
     struct Item {
@@ -351,10 +410,8 @@ struct Builder {
     }
 };
 
-} // namespace
-
-Laid layoutText(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* dx, bool pdy, bool glyphIndex,
-                bool rtl)
+Laid compute(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* dx, bool pdy, bool glyphIndex,
+             bool rtl, bool ordered)
 {
     Laid l;
     l.adv.assign(s.size(), 0);
@@ -366,8 +423,7 @@ Laid layoutText(const Dc& dc, const TextFont& tf, std::u16string_view s, const I
     if (dc.st.breakCount > 0)
         b.breakEach = double(dc.st.breakExtra) * tf.sx / dc.st.breakCount;
     b.exactScale = tf.ppem / tf.sized->ppem;
-    const bool symbol = tf.symbols != SymbolMap::None || tf.sized->face->symbol;
-    if (glyphIndex || symbol || s.empty() || (!rtl && !needsOrdering(s))) {
+    if (!ordered) {
         b.simple(0, s.size(), glyphIndex);
         l.width = b.pen;
         return l;
@@ -398,6 +454,57 @@ Laid layoutText(const Dc& dc, const TextFont& tf, std::u16string_view s, const I
     }
     l.width = b.pen;
     return l;
+}
+
+// Ordered text measured with the font's own advances, by font and reading direction: a layout
+// measures the same runs many times over.
+struct LaidKey {
+    const Sized* sized;
+    double xscale;
+    bool rtl;
+    std::u16string text;
+    bool operator==(const LaidKey&) const = default;
+};
+
+struct LaidKeyHash {
+    size_t operator()(const LaidKey& k) const
+    {
+        return std::hash<std::u16string>()(k.text) ^ (std::hash<const void*>()(k.sized) << 1) ^
+               std::hash<double>()(k.xscale) ^ size_t(k.rtl);
+    }
+};
+
+constexpr size_t kLaidCacheSize = 8192;
+
+std::unordered_map<LaidKey, Laid, LaidKeyHash>& laidCache()
+{
+    static auto* cache = new std::unordered_map<LaidKey, Laid, LaidKeyHash>;
+    return *cache;
+}
+
+} // namespace
+
+Laid layoutText(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* dx, bool pdy, bool glyphIndex,
+                bool rtl)
+{
+    const bool symbol = tf.symbols != SymbolMap::None || tf.sized->face->symbol;
+    const bool ordered = !glyphIndex && !symbol && !s.empty() && (rtl || needsOrdering(s));
+    // Given advances, spacing and justification vary from call to call; the font's own do not.
+    if (!ordered || dx || dc.emf || dc.st.charExtra != 0 || dc.st.breakCount > 0)
+        return compute(dc, tf, s, dx, pdy, glyphIndex, rtl, ordered);
+    auto& cache = laidCache();
+    LaidKey key{tf.sized, tf.xscale, rtl, std::u16string(s)};
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    if (cache.size() >= kLaidCacheSize)
+        cache.clear();
+    return cache.emplace(std::move(key), compute(dc, tf, s, dx, pdy, glyphIndex, rtl, ordered)).first->second;
+}
+
+void forgetTextLayouts()
+{
+    laidCache().clear();
+    shapeCache().clear();
 }
 
 } // namespace qv::gdi

@@ -61,5 +61,7 @@ struct Laid {
 // (ETO_GLYPH_INDEX) and symbol fonts are neither ordered nor shaped.
 Laid layoutText(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* dx, bool pdy, bool glyphIndex,
                 bool rtl);
+// Drops the layouts kept for text measured again (the fonts changed).
+void forgetTextLayouts();
 
 } // namespace qv::gdi
