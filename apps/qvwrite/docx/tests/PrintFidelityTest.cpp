@@ -257,3 +257,21 @@ TEST_F(PrintFidelity, RightToLeftParagraphsAndTablesStandFromTheRight)
     EXPECT_GT(first.left, second.left + 100);
     EXPECT_GT(first.left, (plain.left + edge.right) / 2);
 }
+
+// Text in a font the machine lacks, of a script the stand-in fonts lack (ideographs), prints in
+// a font that has it: the PDF holds the words; ruby prints its base text.
+TEST_F(PrintFidelity, IdeographsPrintInAFontThatHasThem)
+{
+    Make("cjk", "p = d.add_paragraph()\n"
+                "r = p.add_run('\\u6771\\u4eac \\u4e2d\\u6587')\n"
+                "r.font.name = 'MS Mincho'\n"
+                "ruby = OxmlElement('w:ruby')\n"
+                "for part, text in (('w:rt', '\\u3068\\u3046'), ('w:rubyBase', '\\u5927\\u962a')):\n"
+                "    e = OxmlElement(part); run = OxmlElement('w:r'); t = OxmlElement('w:t'); t.text = text\n"
+                "    run.append(t); e.append(run); ruby.append(e)\n"
+                "r = OxmlElement('w:r'); r.append(ruby); p._p.append(r)\n");
+    Print("cjk");
+    const std::vector<std::string> pages = Pages("cjk");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], "\xE6\x9D\xB1\xE4\xBA\xAC \xE4\xB8\xAD\xE6\x96\x87\xE5\xA4\xA7\xE9\x98\xAA");
+}
