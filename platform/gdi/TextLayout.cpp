@@ -135,7 +135,7 @@ bool needsOrdering(std::u16string_view s)
 
 struct ShapedGlyph {
     FT_UInt glyph;
-    size_t cluster; // the unit of the text it starts at
+    size_t cluster; // its first unit, from the item's start
     int32_t xAdvance, xOffset, yOffset; // 1/64 pixel
 };
 
