@@ -162,6 +162,22 @@ TEST_F(PresentationImport, SchemesTransitionAndOwnFootersOfSlidesAndMasters)
     EXPECT_FALSE(Has(log, "slide " + std::to_string(s) + " SetColorScheme 0x21"));
 }
 
+// A master without a scheme of its own hands its first alternative scheme, else the first of the
+// default ones, as its scheme: its slides showed black backgrounds and text.
+TEST_F(PresentationImport, MastersWithoutASchemeOfTheirOwnShowTheirFirstAlternative)
+{
+    for (const bool alternatives : {true, false}) {
+        SCOPED_TRACE(alternatives);
+        Rec master = alternatives ? Box(1016, {SlideAtom(1, 0, 0, 0), Scheme(6, 0xA), Scheme(6, 0xB)})
+                                  : Box(1016, {SlideAtom(1, 0, 0, 0)});
+        TestPresentation host;
+        auto log = Import(BuildPresentation(MasterAndSlide({}, master, Box(1006, {SlideAtom(2, kMaster, 0, 0)}))), host);
+        ASSERT_EQ(host.masters.size(), 1u);
+        const std::string m = std::to_string(host.masters[0]->id);
+        EXPECT_TRUE(Has(log, "slide " + m + (alternatives ? " SetColorScheme 0xa" : " SetColorScheme 0xffffff"))) << m;
+    }
+}
+
 TEST_F(PresentationImport, ShapeClientDataAndTextReachTheHostInRecordOrder)
 {
     Rec slide = Box(1006, {SlideAtom(1, kMaster, 0, 0),
