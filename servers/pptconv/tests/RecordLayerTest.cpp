@@ -243,6 +243,42 @@ TEST(UserEdits, WalkNewestFirstAndRefuseLoopsAndOffsetsOutside)
     }
 }
 
+// A chain of edits broken behind the newest one (a loop, an offset into nothing) leaves the
+// objects only older edits named: the stream's own directories place them, the walked ones
+// still winning. Such a deck printed on a black master before.
+TEST(UserEdits, RecoverTheDirectoriesABrokenChainLost)
+{
+    auto doc = Box(1000, {Atom(1001, U32({0}))}).Bytes();
+    std::vector<BYTE> s = doc;
+    auto append = [&s](const std::vector<BYTE>& bytes) {
+        const DWORD at = static_cast<DWORD>(s.size());
+        s.insert(s.end(), bytes.begin(), bytes.end());
+        return at;
+    };
+    // The oldest edit places the document (id 1) and the master (id 2).
+    const DWORD pd1 = append(Atom(kRecPersistDirectoryAtom, U32({2u << 20 | 1, 0, 111})).Bytes());
+    const DWORD ue1 = append(UserEdit(0, pd1, 1));
+    // The middle edit moves the master; the newest moves the document and points at itself.
+    const DWORD pd2 = append(Atom(kRecPersistDirectoryAtom, U32({1u << 20 | 2, 222})).Bytes());
+    append(UserEdit(ue1, pd2, 1));
+    const DWORD pd3 = append(Atom(kRecPersistDirectoryAtom, U32({1u << 20 | 1, 333})).Bytes());
+    const DWORD ue3 = static_cast<DWORD>(s.size());
+    append(UserEdit(ue3, pd3, 1));
+
+    // The middle edit is never reached: the newest points back at itself.
+    PersistDirectory dir;
+    std::optional<UserEditAtom> newest;
+    EXPECT_FALSE(WalkUserEdits(s, ue3, dir, newest).ok());
+    EXPECT_EQ(dir.Lookup(2), 0xFFFFFFFFu);
+    EXPECT_EQ(RecoverPersistDirectories(s, dir), 3u);
+    EXPECT_EQ(dir.Lookup(1), 333u);
+    EXPECT_EQ(dir.Lookup(2), 222u);
+    // Records cut by the stream's end are left alone.
+    PersistDirectory cut;
+    EXPECT_EQ(RecoverPersistDirectories(std::span<const BYTE>(s).first(pd1 + 10), cut), 0u);
+    EXPECT_EQ(cut.Lookup(1), 0xFFFFFFFFu);
+}
+
 TEST(CurrentUser, FiveWordsBehindTheHeader)
 {
     auto bytes = Atom(kRecCurrentUserAtom, U32({0x14, 0xE391C05F, 1234, 0x03F40000, 3, 8})).Bytes();
