@@ -600,7 +600,7 @@ TEST_F(Pptx, RightToLeftParagraphsBothWays)
         at[text] = {x, flag == "rtl"};
     }
     const std::string hebrew = "<1513><1500><1493><1501>";
-    const std::string bullet = "<8226>";
+    const std::string bullet = "*"; // the character the paragraph asks for
     ASSERT_TRUE(at.count(bullet) && at.count(hebrew) && at.count("abc") && at.count("left")) << records;
     EXPECT_GT(at[bullet].first, 225) << records;
     EXPECT_GT(at[bullet].first, at[hebrew].first) << records;
