@@ -763,4 +763,48 @@ TEST_F(PptxCharts, PartsLeftUnsaidShowAsDrawingMLSays)
     plot->Release();
 }
 
+// DrawingML shows an axis's labels whatever its tick marks (tickLblPos, nextTo unless told); the
+// chart control draws labels beside major ticks only, so an axis whose part asks for labels but
+// no major ticks keeps short ticks inside. Its labels were lost (no numbers, no categories).
+TEST_F(PptxCharts, AxesWithoutTicksKeepTheirLabels)
+{
+    struct Case {
+        const char* axis; // the value axis's tick mark and label elements
+        LONG values, categories;
+    } const cases[] = {
+        {"<c:majorTickMark val=\"none\"/>", QVTickMarkInside, QVTickMarkOutside},
+        {"<c:majorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>", QVTickMarkInside, QVTickMarkOutside},
+        {"<c:majorTickMark val=\"none\"/><c:tickLblPos val=\"none\"/>", QVTickMarkNone, QVTickMarkOutside},
+        {"<c:majorTickMark val=\"cross\"/>", QVTickMarkCross, QVTickMarkOutside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axis);
+        const std::string part =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace xmlns:c=\"" + kC +
+            "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:plotArea><c:layout/>"
+            "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+            BarSeries(0, "Sales", {"1", "2", "3"}) +
+            "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/>"
+            "<c:axPos val=\"b\"/><c:majorTickMark val=\"out\"/><c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId "
+            "val=\"2\"/><c:scaling/><c:axPos val=\"l\"/>" + c.axis +
+            "<c:crossAx val=\"1\"/></c:valAx></c:plotArea></c:chart></c:chartSpace>";
+        Doc doc = LoadChart(part);
+        const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+        ASSERT_EQ(objects.size(), 1u);
+        IQVChart* chart = ChartOf(objects[0]);
+        ASSERT_TRUE(chart);
+        IQVChartAxis* values = nullptr;
+        IQVChartAxis* categories = nullptr;
+        ASSERT_EQ(chart->get_ValueAxis(&values), S_OK);
+        ASSERT_EQ(chart->get_CategoryAxis(&categories), S_OK);
+        LONG mark = 0;
+        values->get_MajorTickMarks(&mark);
+        EXPECT_EQ(mark, c.values);
+        categories->get_MajorTickMarks(&mark);
+        EXPECT_EQ(mark, c.categories);
+        values->Release();
+        categories->Release();
+    }
+}
+
 } // namespace
