@@ -472,7 +472,7 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
                     field.position = int(all.size());
                     field.date = type != u"slidenum";
                     field.format = field.date && type.size() > 8 ? std::atoi(std::string(type.begin() + 8, type.end()).c_str()) : 0;
-                    piece = u"*";
+                    piece.assign(1, u'*');
                 }
             }
             if (piece.empty())
