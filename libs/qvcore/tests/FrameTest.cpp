@@ -193,8 +193,8 @@ TEST_F(MainFrame, DdeCommandsUnderAModalDialogWaitForTheFlush)
     EXPECT_EQ(frame->FlushDdeCmdCache(), 0);
     EXPECT_EQ(frame->GetDdeCmdCache().GetSize(), 0);
     EXPECT_FALSE(frame->IsDdeCaching());
+    app.m_pMainWnd = nullptr; // the test ends, not the program: no quit message for later tests
     frame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
 }
 
 TEST_F(MainFrame, FullScreenAndPreviewHideTheBarsAndShowThemAgain)
