@@ -15,6 +15,7 @@
 #include "platform/win/tests/RegistryTestDir.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/look/PaintManager.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,7 @@ protected:
     }
     void TearDown() override
     {
+        CXTPPaintManager::SetTheme(0); // a frame chose its look: the other tests draw with the first
         AfxSetResourceHandle(m_oldResource);
         ::FreeLibrary(m_language);
     }
