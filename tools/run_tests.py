@@ -4,9 +4,11 @@
 process's start-up and static set-up cost more than most tests, so one process for many tests
 is most of the saving. Every test still runs in the environment and folder CTest gives it.
 
-  run_tests.py <build folder> [--jobs N] [--programs RE] [--ui-folders F --ui-words W] [--rest FILE]
+  run_tests.py <build folder> [--jobs N] [--programs RE] [--slowest N] [--ui-folders F --ui-words W]
+               [--rest FILE]
 
 --programs RE: only the test programs whose file name matches (e.g. "qvcore_tests$").
+--slowest N: lists the N slowest tests at the end (30).
 
 --ui-folders, --ui-words: a test written in a file below one of the folders ("|"-separated
   paths from the source root) whose full name (Suite.Test) does not match the words (a regular
@@ -37,8 +39,10 @@ SHARD_SECONDS = 20.0
 SHARD_TIMEOUT = 1800
 ALONE_TIMEOUT = 600
 
+# Seconds each test took, by (program, test), for the list of the slowest.
+TIMES, TIMES_LOCK = {}, threading.Lock()
 RUN = re.compile(r"^\[ RUN      \] (\S+)")
-END = re.compile(r"^\[ +(OK|FAILED|SKIPPED) +\] ([^ ,]+)(, where .*)? \(\d+ ms\)$")
+END = re.compile(r"^\[ +(OK|FAILED|SKIPPED) +\] ([^ ,]+)(, where .*)? \((\d+) ms\)$")
 
 
 def ctest_tests(build):
@@ -154,6 +158,8 @@ def run(program, tests, timeout):
         m = END.match(line)
         if m and m.group(2) not in results:
             results[m.group(2)] = m.group(1)
+            with TIMES_LOCK:
+                TIMES[(os.path.basename(program.exe), m.group(2))] = int(m.group(4)) / 1000.0
             outputs[m.group(2)] = lines
             if m.group(2) == running:
                 running, lines = None, []
@@ -245,6 +251,7 @@ def main():
     parser.add_argument("--ui-folders", default="")
     parser.add_argument("--ui-words", default="")
     parser.add_argument("--programs")
+    parser.add_argument("--slowest", type=int, default=30, help="how many of the slowest tests to list")
     parser.add_argument("--rest")
     args = parser.parse_args()
 
@@ -297,7 +304,11 @@ def main():
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for future in as_completed([pool.submit(run_shard, p, g, report, len(work)) for p, g in work]):
             future.result()
-    print("%d tests passed, %d failed, in %.0f s" % (report.passed, len(report.failures), time.monotonic() - start))
+    print("%d tests passed, %d failed, in %.0f s; the tests' own times add up to %.0f s"
+          % (report.passed, len(report.failures), time.monotonic() - start, sum(TIMES.values())))
+    print("The slowest tests:")
+    for (exe, name), seconds in sorted(TIMES.items(), key=lambda item: -item[1])[:args.slowest]:
+        print("  %7.1f s  %s %s" % (seconds, exe, name))
     if report.alone_only:
         print("Passed only when run alone (they depend on what an earlier test of their process left):")
         for name in sorted(report.alone_only):
