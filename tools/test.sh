@@ -90,7 +90,22 @@ run_tests() {
 
 step "configure (gcc, debug)" quiet qv_configure debug
 step "build (gcc, debug)" cmake --build build -j "$QV_JOBS"
-step "tests (gcc, debug)" run_tests build
+# Both test passes run the unit tests in shards, each test program once for a group of its
+# tests (tools/run_tests.py): a process's start-up and static set-up cost more than most tests
+# (in Debug the shards take half the CPU time of one process per test). Each shard has a fresh
+# profile of its own; a test that fails in its shard runs again alone. CTest then runs the rest
+# (fuzz replays, program runs, scripts).
+shards() {
+  [ "${QV_BUILD_ONLY:-0}" = "1" ] && return 0
+  local dir=$1 rest=$2
+  shift 2
+  /usr/bin/python3 tools/run_tests.py "$dir" --jobs "${QV_TEST_JOBS:-$((2 * QV_JOBS))}" \
+    --rest "$rest" "$@"
+}
+rest_debug=$(mktemp "${TMPDIR:-/tmp}/qv-debug-rest.XXXXXX")
+scratch+=("$rest_debug")
+step "tests (gcc, debug: unit tests in shards)" shards build "$rest_debug"
+step "tests (gcc, debug: fuzz replays, programs)" run_tests build -I "$rest_debug"
 
 if [ "${QV_SKIP_OPTIMISED:-0}" != "1" ]; then
   step "configure (gcc, optimised)" quiet qv_configure optimised
@@ -120,17 +135,10 @@ if [ "${QV_SKIP_SANITIZERS:-0}" != "1" ]; then
   if [ "${QV_SANITIZE_ALL:-0}" != "1" ]; then
     chosen=(--ui-folders "$ui_folders" --ui-words "$outside_bytes")
   fi
-  # The unit tests run in shards, each test program once for a group of its tests
-  # (tools/run_tests.py): under the sanitizers a process's start-up costs more than most tests.
-  # CTest then runs the rest (fuzz targets, program runs, scripts).
+  # In shards as in Debug: under the sanitizers a process's start-up costs more still.
   rest=$(mktemp "${TMPDIR:-/tmp}/qv-san-rest.XXXXXX")
   scratch+=("$rest")
-  shards() {
-    [ "${QV_BUILD_ONLY:-0}" = "1" ] && return 0
-    /usr/bin/python3 tools/run_tests.py build-san --jobs "${QV_TEST_JOBS:-$((2 * QV_JOBS))}" \
-      --rest "$rest" "${chosen[@]}"
-  }
-  step "tests (clang, sanitizers: unit tests in shards)" shards
+  step "tests (clang, sanitizers: unit tests in shards)" shards build-san "$rest" "${chosen[@]}"
   step "tests (clang, sanitizers: fuzz targets, programs)" run_tests build-san -I "$rest"
 fi
 
