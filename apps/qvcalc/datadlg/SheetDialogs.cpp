@@ -1,6 +1,7 @@
 #include "apps/qvcalc/datadlg/SheetDialogs.h"
 
 #include "apps/qvcalc/datadlg/CellsDialogs.h"
+#include "apps/qvcalc/frame/DocumentLoops.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/mfc/CString.h"
@@ -81,8 +82,10 @@ void CSRenSheetDlg::OnOK()
 CSMoveSheetDlg::CSMoveSheetDlg(CSWorkbook* source, CWnd* parent)
     : CXHelpDialog(CSIDD_MOVE_SHEET, parent), m_source(source)
 {
-    if (source)
-        workbooks.push_back(source);
+    ForEachOpenWorkbook([this](CSWorkbook& book) { workbooks.push_back(&book); });
+    // Without an application (or before the source is listed with it) the source still is one.
+    if (source && std::find(workbooks.begin(), workbooks.end(), source) == workbooks.end())
+        workbooks.insert(workbooks.begin(), source);
 }
 
 CSMoveSheetDlg::~CSMoveSheetDlg() = default;
@@ -91,7 +94,11 @@ BOOL CSMoveSheetDlg::OnInitDialog()
 {
     CXHelpDialog::OnInitDialog();
     HWND books = ::GetDlgItem(m_hWnd, CSIDC_MOVE_BOOK);
+    std::vector<CSWorkbook*> listed;
     for (CSWorkbook* book : workbooks) {
+        if (std::find(listed.begin(), listed.end(), book) != listed.end())
+            continue;
+        listed.push_back(book);
         const CString title = book->GetTitle();
         const int at = int(::SendMessageW(books, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.GetString())));
         ::SendMessageW(books, CB_SETITEMDATA, WPARAM(at), reinterpret_cast<LPARAM>(book));
