@@ -1,6 +1,7 @@
 // The sheet commands of the program's menus open their dialogs: move or copy offers every open
 // workbook, unhide offers the hidden sheets, the active-sheet dialog and the tab colour.
 #include "apps/qvcalc/datadlg/SheetDialogs.h"
+#include "apps/qvcalc/views/GridCommands.h"
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
 #include "platform/win/Utf.h"
 
@@ -83,4 +84,25 @@ TEST_F(SheetCommands, TabColourCommandAsksForTheColour)
     EXPECT_EQ(Enabled(37173), TRUE);
     Command(37173);
     EXPECT_FALSE(HeadlessScriptTake(u"#11346", u"", nullptr)) << "the colour dialog was asked";
+}
+
+TEST_F(SheetCommands, SubtotalsAskTheirDialogAndInsertTheSummaries)
+{
+    const char16_t* rows[3][2] = {{u"Key", u"Value"}, {u"a", u"5"}, {u"a", u"7"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            sheet->SetCellText(c, r, rows[r][c]);
+    grid().SelectRangeWithActive(RECT{0, 0, 1, 2}, POINT{0, 0});
+    // Cancel: nothing changes.
+    HeadlessScriptSetForTesting({{u"#11360", IDCANCEL, {}}});
+    Command(ID_S_SUBTOTALS);
+    EXPECT_FALSE(HeadlessScriptTake(u"#11360", u"", nullptr)) << "the command shows the dialog";
+    EXPECT_EQ(sheet->FindCell(3, 1), nullptr);
+    // OK as it opens: grouped by the first column, the second totalled below each group.
+    HeadlessScriptSetForTesting({{u"#11360", IDOK, {}}});
+    Command(ID_S_SUBTOTALS);
+    const CSCell* summary = sheet->FindCell(3, 1);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_NE(summary->GetFormula(), nullptr);
+    EXPECT_EQ(Text(1, 3), u"12");
 }
