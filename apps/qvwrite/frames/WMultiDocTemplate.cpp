@@ -1,8 +1,10 @@
 #include "apps/qvwrite/frames/WMultiDocTemplate.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/frames/WChildFrame.h"
 
+#include "libs/qvcore/macros/DocForMacros.h"
 #include "platform/com/Moniker.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/FrameWnd.h"
@@ -117,6 +119,9 @@ CDocument* CWMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMake
         }
     }
     InitialUpdateFrame(frame, document, bMakeVisible);
+    if (auto* wdoc = dynamic_cast<CWDocument*>(document))
+        if (CWCustomFrameData* data = GetCustomFrameData())
+            data->SetDocumentTypePane(wdoc->typeCode);
     return document;
 }
 
@@ -153,6 +158,7 @@ CWDocument* CWMultiDocTemplate::CreateClipboardDocument()
     } while (NameIsRunning(title));
     document->SetTitle(title);
     frame->ShowWindow(SW_HIDE);
+    document->GetMacroPart()->SetVisibleFlag(FALSE);
     document->m_bEmbedded = FALSE;
     if (!document->OnNewDocument()) {
         frame->DestroyWindow();
