@@ -4,8 +4,10 @@
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
 
 #include "platform/mfcui/WinApp.h"
+#include "platform/win/Utf.h"
 
 #include <new>
+#include <string>
 
 HRESULT OpenXlsxWorkbook(CSWorkbook& workbook, LPCTSTR path)
 {
@@ -16,6 +18,10 @@ HRESULT OpenXlsxWorkbook(CSWorkbook& workbook, LPCTSTR path)
         const HRESULT hr = context.ImportWorkbook(path);
         if (SUCCEEDED(hr) && context.SheetsLeftOut())
             AfxMessageBox(u"The file holds more sheets than a workbook can; the first 255 were opened.",
+                          MB_ICONEXCLAMATION);
+        if (SUCCEEDED(hr) && context.RowsLeftOut() > 0)
+            AfxMessageBox(u"The file holds rows past the last row of a sheet (65,536); " +
+                              qvwin::FromUtf8(std::to_string(context.RowsLeftOut())) + u" rows were not opened.",
                           MB_ICONEXCLAMATION);
         return hr;
     } catch (const std::bad_alloc&) {
