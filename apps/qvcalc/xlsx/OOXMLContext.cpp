@@ -1606,8 +1606,14 @@ struct Writer {
                 std::u16string areas;
                 for (int k = 0; k < pages.GetFragmentCount(); ++k) {
                     const CSPrintRect a = pages.GetFragment(k)->GetRange();
-                    areas += (areas.empty() ? u"" : u",") +
-                             PrintSheetQualified(name, abs(a.left, a.top) + u":" + abs(a.right, a.bottom));
+                    // Whole columns and rows keep their short forms ("$F:$G", "$1:$5").
+                    const std::u16string cells =
+                        a.top == 0 && a.bottom >= sheet->GetLastRow()
+                            ? u"$" + ColumnLetters(a.left) + u":$" + ColumnLetters(a.right)
+                        : a.left == 0 && a.right >= sheet->GetLastColumn()
+                            ? u"$" + Decimal(a.top + 1) + u":$" + Decimal(a.bottom + 1)
+                            : abs(a.left, a.top) + u":" + abs(a.right, a.bottom);
+                    areas += (areas.empty() ? u"" : u",") + PrintSheetQualified(name, cells);
                 }
                 auto* entry = names->append_definedName();
                 entry->set_name(xmlbind::opt_string(u"_xlnm.Print_Area"));

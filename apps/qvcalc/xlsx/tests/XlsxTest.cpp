@@ -1888,7 +1888,11 @@ TEST_F(Xlsx, PrintAreasAreThePagesAndTravel)
                                      "wb = openpyxl.load_workbook('" + again + "')\n"
                                      "for s in wb.worksheets:\n"
                                      "    print(s.print_area)\n");
-    EXPECT_EQ(check, "'Sheet'!$A$1:$C$40\n'T'!$B$2:$D$5,'T'!$F$1:$G$65536\nNone\n");
+    EXPECT_EQ(check, "['$A$1:$C$40']\n['$B$2:$D$5', '$F:$G']\nNone\n");
+    EXPECT_NE(PartText(again, u"/xl/workbook.xml")
+                  .find("<definedName name=\"_xlnm.Print_Area\" localSheetId=\"1\">'T'!$B$2:$D$5,'T'!$F:$G</definedName>"),
+              std::string::npos)
+        << PartText(again, u"/xl/workbook.xml");
 }
 
 TEST_F(Xlsx, RowsPastTheLastRowAreCountedAndTheUserIsTold)
