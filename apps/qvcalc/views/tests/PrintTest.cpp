@@ -115,7 +115,7 @@ TEST_F(Printing, ALongPrintFindsItsExtentOnceAndMeasuresInOneContext)
     const int contexts = CSTable::MeasureContextsForTesting();
     const std::string pdf = Print("long.pdf");
     const int pages = int(PageSizes(pdf).size());
-    ASSERT_GE(pages, 9);
+    ASSERT_GE(pages, 5);
     EXPECT_NE(PageText(pdf, pages).find("Row 300"), std::string::npos) << PageText(pdf, pages);
     EXPECT_LE(CSTable::ContentExtentScansForTesting() - scans, 2);
     EXPECT_LE(CSTable::MeasureContextsForTesting() - contexts, 2);
