@@ -41,9 +41,10 @@ size_t CSCellContainer::BucketOf(BYTE col, WORD row) const
     DWORD c = col;
     DWORD mix = (c << 4) | (((c >> 4) & 3) << 2) | (c >> 6);
     WORD shifted = WORD(mix << (std::min(m_bits, 16) - 8));
-    // Past 16 bits the row's high byte fills the bits above: at 24 bits every position has a
-    // bucket of its own, so a sheet of a million cells keeps chains of one.
-    const DWORD high = m_bits > 16 ? DWORD(row >> 8) << 16 : 0;
+    // Past 16 bits the row's highest bits fill the bits above (the ones the low part mixes with
+    // the column): a long sheet of few columns keeps chains of one, and at 24 bits every
+    // position has a bucket of its own.
+    const DWORD high = m_bits > 16 ? DWORD(row >> (32 - m_bits)) << 16 : 0;
     return size_t((DWORD(WORD(shifted ^ row)) | high) & m_mask);
 }
 

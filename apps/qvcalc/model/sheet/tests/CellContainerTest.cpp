@@ -73,6 +73,20 @@ TEST(CellStorage, EveryPositionOfAFullTableHasABucketOfItsOwn)
     EXPECT_EQ(s.FindCell(1, 0), nullptr);
 }
 
+TEST(CellStorage, ALongSheetOfFewColumnsKeepsShortChains)
+{
+    // 62,500 rows of 16 columns grow the table to 2^20 buckets; the row's top bits above the
+    // low 16 keep the cells apart (they once shared chains of 16).
+    FormatTables tables;
+    CSCellContainer s;
+    for (int row = 0; row < 62500; ++row)
+        for (int col = 0; col < 16; ++col)
+            s.GetOrCreateCell(WORD(row), BYTE(col));
+    EXPECT_EQ(s.GetBucketCount(), 1 << 20);
+    EXPECT_EQ(s.LongestChainForTesting(), 1);
+    EXPECT_NE(s.FindCell(62499, 15), nullptr);
+}
+
 TEST(CellStorage, CountersGrowByDoubling)
 {
     FormatTables tables;
