@@ -1515,6 +1515,79 @@ struct Reader {
         }
     }
 
+    // Rows come in ascending order: those past the sheet's last row are at the end.
+    void CountRowsPastTheSheet(sml::C_CT_Worksheet* ws)
+    {
+        auto* data = ws->get_sheetData();
+        for (std::uint32_t i = data ? data->row_count() : 0; i > 0; --i) {
+            auto* row = data->row_at(i - 1);
+            if (!row->get_r().has() || row->get_r().value <= 65536)
+                break;
+            ++r.rowsLeftOut;
+        }
+    }
+
+    // A print area ("Sheet1!$A$1:$D$50", areas apart by commas; whole columns "$A:$D" or rows
+    // "$1:$50" too) becomes the sheet's print ranges, which the pages come from.
+    void ReadPrintArea(std::u16string_view text, int n)
+    {
+        CSDoc* sheet = r.workbook->PeekSheet(n);
+        if (!sheet)
+            return;
+        auto corner = [](std::u16string_view s, bool end, int& col, int& row) {
+            if (ParseCellName(s, col, row))
+                return col <= 255 && row <= 65535;
+            std::u16string plain;
+            for (char16_t c : s)
+                if (c != u'$')
+                    plain += c;
+            if (plain.empty() || plain.size() > 7)
+                return false;
+            int v = 0;
+            const bool letters = plain[0] > u'9';
+            for (char16_t c : plain) {
+                const int digit = letters ? ((c | 0x20) >= u'a' && (c | 0x20) <= u'z' ? (c | 0x20) - u'a' + 1 : -1)
+                                          : (c >= u'0' && c <= u'9' ? c - u'0' : -1);
+                if (digit < 0)
+                    return false;
+                v = v * (letters ? 26 : 10) + digit;
+            }
+            if (v < 1 || v > (letters ? 256 : 65536))
+                return false;
+            col = letters ? v - 1 : (end ? 255 : 0);
+            row = letters ? (end ? 65535 : 0) : v - 1;
+            return true;
+        };
+        CSRangeNode list;
+        bool any = false;
+        size_t start = 0;
+        bool quoted = false;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && text[i] == u'\'')
+                quoted = !quoted;
+            if (i < text.size() && (quoted || text[i] != u','))
+                continue;
+            std::u16string_view piece = text.substr(start, i - start);
+            start = i + 1;
+            if (const size_t bang = piece.rfind(u'!'); bang != std::u16string_view::npos)
+                piece.remove_prefix(bang + 1);
+            const size_t colon = piece.find(u':');
+            int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+            if (colon == std::u16string_view::npos ? !corner(piece, false, c1, r1) || !ParseCellName(piece, c2, r2)
+                                                   : !corner(piece.substr(0, colon), false, c1, r1) ||
+                                                         !corner(piece.substr(colon + 1), true, c2, r2))
+                continue;
+            const CSRange area{std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2)};
+            if (any)
+                list.Append(sheet, area);
+            else
+                list = CSRangeNode(sheet, area);
+            any = true;
+        }
+        if (any)
+            sheet->SetPrintRangesFromList(list);
+    }
+
     void ImportSheet(sml::C_CT_Worksheet* ws, int n, pkgzip::Part* sheetPart)
     {
         CSDoc* sheet = r.workbook->GetSheet(n);
@@ -1525,6 +1598,7 @@ struct Reader {
         // A package's tab colour is not read: the program keeps a tab's colour as the sheet's
         // default background, which would fill every cell of the sheet with it.
         ReadColumns(ws, *sheet);
+        CountRowsPastTheSheet(ws);
         sheet->BeginSession();
         try {
             ReadRows(ws, *sheet);
@@ -1665,6 +1739,11 @@ struct Reader {
                 auto* name = names->definedName_at(i);
                 if (name->get_function().value || name->get_vbProcedure().value || !name->get_name().has())
                     continue;
+                if (name->get_name().value == u"_xlnm.Print_Area") {
+                    if (name->get_localSheetId().has() && name->get_localSheetId().value < std::uint32_t(count))
+                        ReadPrintArea(name->get_text().value, int(name->get_localSheetId().value));
+                    continue;
+                }
                 if (name->get_name().value == u"_xlnm.Print_Titles") {
                     if (name->get_localSheetId().has() && name->get_localSheetId().value < std::uint32_t(count))
                         ReadPrintTitles(name->get_text().value, int(name->get_localSheetId().value));
