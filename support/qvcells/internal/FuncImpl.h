@@ -39,6 +39,8 @@ public:
 private:
     int m_op = 5; // 1 <, 2 <=, 3 >, 4 >=, 5 =, 6 <>
     Operand m_value;
+    // A number given as text ("2"): equal texts match too, as the peers count them.
+    Operand m_numberText;
     bool m_wild = false;
 };
 // Wildcard match without case: "*" any run, "?" one unit, "~" escapes.

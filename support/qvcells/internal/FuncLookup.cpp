@@ -36,6 +36,7 @@ Criterion::Criterion(eval::Evaluator& ev, const Operand& spec)
     int err = 0;
     if (!s.empty() && ev.ToNumber(text, d, err)) {
         m_value = Operand::Num(d);
+        m_numberText = text;
     } else if (s == u"TRUE" || s == u"FALSE" || s == u"true" || s == u"false") {
         m_value = Operand::Boolean(s[0] == u'T' || s[0] == u't');
     } else {
@@ -59,6 +60,10 @@ bool Criterion::Matches(const Operand& v) const
             return m_op == 5 ? eq : !eq;
         }
     } else if (c.kind == Operand::Number) {
+        if (v.kind == Operand::Text && m_numberText.kind == Operand::Text && (m_op == 5 || m_op == 6)) {
+            bool eq = eval::CompareValues(v, m_numberText) == 0;
+            return m_op == 5 ? eq : !eq;
+        }
         if (v.kind != Operand::Number)
             return m_op == 6;
     } else if (c.kind == Operand::Bool) {
@@ -714,9 +719,16 @@ void ADDRESS(Call& c)
     if (c.Count() > 4 && !c.Omitted(4) && !c.Str(4, sheet))
         return;
     bool absRow = abs == 1 || abs == 2, absCol = abs == 1 || abs == 3;
+    // The sheet as formulas write it: quoted with quotes doubled unless a plain name.
     std::u16string s;
-    if (!sheet.empty())
+    if (!sheet.empty() && _IsPlainSheetName(sheet)) {
         s = sheet + u"!";
+    } else if (!sheet.empty()) {
+        s = u"'";
+        for (char16_t ch : sheet)
+            s += ch == u'\'' ? std::u16string(u"''") : std::u16string(1, ch);
+        s += u"'!";
+    }
     auto num = [](double v) {
         std::u16string t;
         for (char ch : std::to_string((long long)v))
