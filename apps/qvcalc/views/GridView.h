@@ -42,6 +42,9 @@ struct CSPrintJob {
     // The cells of each page of a selection job (page n is ranges[n - 1]); empty otherwise.
     std::vector<RECT> ranges;
     std::vector<BYTE> savedState;
+    // The used extent of the sheet printed last, found once for all of its pages.
+    CSDoc* extentSheet = nullptr;
+    int extentCol = 0, extentRow = 0;
 };
 
 enum : UINT_PTR { CSTIMER_AUTOSCROLL = 101 };

@@ -45,6 +45,9 @@ private:
 };
 // Wildcard match without case: "*" any run, "?" one unit, "~" escapes.
 bool WildMatch(std::u16string_view pattern, std::u16string_view text);
+// Whether exact lookups may use the run's index of their keys (see eval::RunScope); `reset`
+// drops what it holds.
+void AllowLookupIndex(bool allowed, bool reset);
 
 #define QV_FN(name) void name(Call& c)
 // operators
