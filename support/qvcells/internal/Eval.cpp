@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace cells::eval {
 
@@ -339,6 +340,7 @@ struct RunState {
     int depth = 0;
     size_t slots = 0;
     std::unordered_map<uint64_t, Column> columns; // (manager id << 8 | column)
+    std::unordered_set<uint64_t> refused;         // columns past the limit, read from the sheet
 };
 
 RunState& State()
@@ -367,43 +369,45 @@ void Fill(CCCellManager* mgr, int col, int r1, int r2, Column& into)
     });
 }
 
-// The run's column over rows [r1, r2] at least; null when it would pass the limit.
+// The run's column over rows [r1, r2] at least, grown in place (growing ranges such as
+// SUM($A$1..A<n>) read only the rows they add); null when it would pass the limit, and then for
+// the rest of the run.
 const Column* KeptColumn(CCCellManager* mgr, int col, int r1, int r2)
 {
     RunState& st = State();
     uint64_t key = (uint64_t(mgr->GetId()) << 8) | uint64_t(col);
-    auto it = st.columns.find(key);
-    if (it != st.columns.end() && it->second.r1 <= r1 && it->second.r2 >= r2)
-        return &it->second;
-    Column old;
-    if (it != st.columns.end())
-        old = std::move(it->second);
-    const bool had = old.r2 >= old.r1;
-    Column c;
-    c.r1 = had ? std::min(old.r1, r1) : r1;
-    c.r2 = had ? std::max(old.r2, r2) : r2;
-    if (had) {
-        // Growing ranges (SUM($A$1..A<n>)) read only the rows they add.
-        if (!old.values.empty()) {
-            c.values.resize(size_t(old.LastRow() - c.r1 + 1));
-            std::copy(old.values.begin(), old.values.end(), c.values.begin() + (old.r1 - c.r1));
-        }
-        if (c.r1 < old.r1)
-            Fill(mgr, col, c.r1, old.r1 - 1, c);
-        if (c.r2 > old.r2)
-            Fill(mgr, col, old.r2 + 1, c.r2, c);
+    if (st.refused.count(key))
+        return nullptr;
+    auto [it, added] = st.columns.try_emplace(key);
+    Column& c = it->second;
+    if (!added && c.r1 <= r1 && c.r2 >= r2)
+        return &c;
+    const size_t before = c.values.size();
+    if (added) {
+        c.r1 = r1, c.r2 = r2;
+        Fill(mgr, col, r1, r2, c);
     } else {
-        Fill(mgr, col, c.r1, c.r2, c);
+        if (r1 < c.r1) {
+            const int old = c.r1;
+            if (!c.values.empty())
+                c.values.insert(c.values.begin(), size_t(old - r1), Stored());
+            c.r1 = r1;
+            Fill(mgr, col, r1, old - 1, c);
+        }
+        if (r2 > c.r2) {
+            const int old = c.r2;
+            c.r2 = r2;
+            Fill(mgr, col, old + 1, r2, c);
+        }
     }
-    if (st.slots - old.values.size() + c.values.size() > kColumnSlots) {
-        if (it != st.columns.end())
-            it->second = std::move(old);
+    st.slots += c.values.size() - before;
+    if (st.slots > kColumnSlots) {
+        st.slots -= c.values.size();
+        st.columns.erase(it);
+        st.refused.insert(key);
         return nullptr;
     }
-    st.slots = st.slots - old.values.size() + c.values.size();
-    Column& kept = st.columns[key];
-    kept = std::move(c);
-    return &kept;
+    return &c;
 }
 
 } // namespace
@@ -452,6 +456,7 @@ RunScope::RunScope()
     RunState& st = State();
     ++st.depth;
     st.columns.clear();
+    st.refused.clear();
     st.slots = 0;
     fn::AllowLookupIndex(false, true);
 }
@@ -461,6 +466,7 @@ RunScope::~RunScope()
     RunState& st = State();
     --st.depth;
     st.columns.clear();
+    st.refused.clear();
     st.slots = 0;
     fn::AllowLookupIndex(false, true);
 }
