@@ -5,6 +5,9 @@
 # (QV_BENCH_FULL=1). Other arguments go to every benchmark (e.g. --benchmark_filter=Png).
 # A benchmark that fails or reports an error (a job that did not print, a peer that failed)
 # is named at the end and the command ends with status 1.
+# Then the spreadsheet opens and prints a book of formulas without cached values beside
+# LibreOffice and Gnumeric, with each one's time and peak memory (support/qvcells/bench/book.py;
+# QV_BOOK_FORMULAS sets its sizes, default 10000,100000; empty skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 args=()
@@ -17,7 +20,7 @@ for a in "$@"; do
 done
 source tools/deps.sh
 source tools/common.sh
-qv_install_missing "${QV_BUILD_PACKAGES[@]}" "${QV_PEER_PACKAGES[@]}"
+qv_install_missing "${QV_BUILD_PACKAGES[@]}" "${QV_PEER_PACKAGES[@]}" time
 qv_cache_setup
 
 qv_configure optimised >/dev/null
@@ -26,7 +29,10 @@ if [ ${#benches[@]} -eq 0 ]; then
   echo "There is no benchmark to build (is libbenchmark-dev installed?)." >&2
   exit 1
 fi
-cmake --build build-opt -j "$QV_JOBS" --target "${benches[@]}"
+book_sizes=${QV_BOOK_FORMULAS-10000,100000}
+targets=("${benches[@]}")
+[ -n "$book_sizes" ] && targets+=(qvcalc)
+cmake --build build-opt -j "$QV_JOBS" --target "${targets[@]}"
 failed=()
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
@@ -42,6 +48,11 @@ for b in "${benches[@]}"; do
   fi
   echo "-- $b took $((SECONDS - start)) s"
 done
+if [ -n "$book_sizes" ]; then
+  echo "== recalculation of a book (open and print)"
+  /usr/bin/python3 support/qvcells/bench/book.py --formulas "$book_sizes" --qvcalc build-opt/bin/qvcalc \
+    || failed+=("recalculation of a book")
+fi
 if [ ${#failed[@]} -ne 0 ]; then
   echo "Benchmarks that failed:" >&2
   printf '  %s\n' "${failed[@]}" >&2

@@ -1599,15 +1599,21 @@ struct Reader {
         // default background, which would fill every cell of the sheet with it.
         ReadColumns(ws, *sheet);
         CountRowsPastTheSheet(ws);
+        // The formulas are calculated once, when every sheet and name is read (ImportWorkbook),
+        // not also at the end of each sheet's batch.
+        const BOOL autoCalc = sheet->CCCellManager::IsAutoCalc();
+        sheet->CCCellManager::SetAutoCalc(FALSE);
         sheet->BeginSession();
         try {
             ReadRows(ws, *sheet);
             ReadHyperlinks(ws, *sheet, sheetPart);
         } catch (...) {
             sheet->EndSession();
+            sheet->CCCellManager::SetAutoCalc(autoCalc);
             throw;
         }
         sheet->EndSession();
+        sheet->CCCellManager::SetAutoCalc(autoCalc);
         ReadMerges(ws, *sheet);
         ReadAutoFilter(ws, *sheet);
         ReadConditionalFormats(ws, *sheet);

@@ -2066,6 +2066,43 @@ TEST_F(Xlsx, BuiltInAndTextFormatsShowTheirValues)
 
 namespace {
 
+// A workbook whose formulas have no cached values calculates them as it opens, after every
+// sheet is read (a sheet's formulas may read the sheets after it), not also as each sheet's
+// cells arrive.
+TEST_F(Xlsx, FormulasWithoutCachedValuesAreCalculatedOnceOnOpening)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("calc-once.xlsx");
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "s = wb.active\n"
+                                   "s.title = 'One'\n"
+                                   "t = wb.create_sheet('Two')\n"
+                                   "for i in range(1, 41):\n"
+                                   "    s.cell(i, 1, i)\n"
+                                   "    s.cell(i, 2, '=A%d*2' % i)\n"
+                                   "    s.cell(i, 3, '=SUM($B$1:B%d)' % i)\n"
+                                   "s['D1'] = '=Two!A1+1'\n"
+                                   "t['A1'] = '=One!C40/10'\n"
+                                   "wb.save('" + path + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* one = wb->GetSheet(0);
+    CSDoc* two = wb->GetSheet(1);
+    EXPECT_EQ(one->FindCell(39, 2)->GetValue().GetDouble(), 40 * 41);
+    EXPECT_EQ(two->FindCell(0, 0)->GetValue().GetDouble(), 164);
+    EXPECT_EQ(one->FindCell(0, 3)->GetValue().GetDouble(), 165);
+    // 81 formulas on the first sheet, one on the second; each sheet's calculation also takes
+    // the other's formulas that read it (D1, Two!A1) once more.
+    EXPECT_LE(one->GetEvaluationCount(), 82);
+    EXPECT_LE(two->GetEvaluationCount(), 2);
+    Close(wb);
+}
+
 // A workbook of the 1904 date system (as Excel for the Mac wrote them) shows its dates; times
 // and plain numbers keep their values.
 TEST_F(Xlsx, DatesOfThe1904SystemKeepTheirDays)
