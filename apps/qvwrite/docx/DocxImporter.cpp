@@ -497,6 +497,11 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     auto* tbl = e->as<wml::C_CT_Tbl>();
     if (!tbl)
         return -1;
+    // A table of the main text that comes before any paragraph opens the first section, as a
+    // paragraph would: a section opened after it would break the page below it.
+    if (!state.table && state.body == document->GetMainBody())
+        if (A_CT_base* sectPr = NextSection())
+            ImportSectionHeaders(sectPr);
     auto* tblPr = tbl->get_tblPr();
     if (tblPr)
         if (auto* s = tblPr->get_tblStyle(); s && s->get_val().has() && !s->get_val().value.empty())
