@@ -65,6 +65,24 @@ std::u16string toUtf16(const std::string& s)
     return out;
 }
 
+std::u16string lowerAscii(std::u16string_view s)
+{
+    std::u16string out(s);
+    for (char16_t& c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    return out;
+}
+
+// The Windows name a Liberation family answers to; null for others.
+const char16_t* windowsAlias(std::u16string_view family)
+{
+    return family == u"Liberation Sans"    ? u"Arial"
+           : family == u"Liberation Serif" ? u"Times New Roman"
+           : family == u"Liberation Mono"  ? u"Courier New"
+                                           : nullptr;
+}
+
 bool equalsNoCase(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size())
@@ -120,6 +138,24 @@ struct FontSystem {
     std::map<std::tuple<FaceEntry*, int>, std::unique_ptr<Sized>> sized;
     std::unordered_map<uint32_t, FaceEntry*> fallback;
     std::map<std::tuple<std::string, LONG, bool>, FaceEntry*> matches;
+    // The installed scalable faces as the font enumeration lists them, read from fontconfig
+    // on first use: listing them again for every enumeration (a document asks for each face
+    // it names, often many times) cost more than laying the text out.
+    struct Listed {
+        std::u16string family, style;
+        int weight = 0;
+        bool italic = false, mono = false;
+        FcCharSet* chars = nullptr; // owned by `listed`
+    };
+    std::vector<Listed> listed;
+    // The listed faces by family name (ASCII letters in lower case), the Windows names of the
+    // Liberation families among them.
+    std::unordered_map<std::u16string, std::vector<size_t>> listedByName;
+    // Counts the fonts added while the program runs: answers kept before are asked again.
+    unsigned generation = 1;
+    int listings = 0;
+    FcFontSet* listedSet = nullptr;
+    bool listedRead = false;
     FontSystem()
     {
 #ifdef QV_LSAN_SCOPE
@@ -420,7 +456,13 @@ bool textFont(const Dc& dc, TextFont& tf)
     if (!font)
         return false;
     tf.lf = font->lf;
-    FaceEntry* f = matchFace(tf.lf);
+    FontSystem& fs = fonts();
+    if (!font->matched || font->matchedFonts != fs.generation) {
+        font->matched = matchFace(tf.lf);
+        font->symbols = symbolMapOf(faceName(tf.lf));
+        font->matchedFonts = fs.generation;
+    }
+    auto* f = static_cast<FaceEntry*>(font->matched);
     if (!f)
         return false;
     Affine a = toDevice(dc.st);
@@ -436,7 +478,7 @@ bool textFont(const Dc& dc, TextFont& tf)
     int ip = std::clamp(dround((ppem)), 1, 2048);
     tf.ppem = std::clamp(ppem, 1e-3, 2048.0);
     tf.sized = sizedFace(f, ip);
-    tf.symbols = symbolMapOf(faceName(tf.lf));
+    tf.symbols = font->symbols;
     if (tf.lf.lfWidth > 0 && tf.sized->ave > 0)
         tf.xscale = std::clamp(tf.lf.lfWidth * tf.sx / tf.sized->ave, 1.0 / 64, 2048.0 / ip);
     tf.escapement = tf.lf.lfEscapement / 10.0 * M_PI / 180.0;
@@ -610,7 +652,20 @@ BOOL GdiAddFontFileForTesting(const char* utf8Path)
     // Earlier answers may have fallen back to another family.
     fs.matches.clear();
     fs.fallback.clear();
+    fs.listed.clear();
+    fs.listedByName.clear();
+    if (fs.listedSet)
+        FcFontSetDestroy(fs.listedSet);
+    fs.listedSet = nullptr;
+    fs.listedRead = false;
+    ++fs.generation;
     return TRUE;
+}
+
+int GdiFontListingsForTesting()
+{
+    std::lock_guard g(lock());
+    return fonts().listings;
 }
 
 HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf)
@@ -1483,11 +1538,44 @@ int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpPr
             return 0;
         fonts();
         std::u16string_view want = faceName(*lpLogfont);
-        FcPattern* pat = FcPatternCreate();
-        FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-        FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_SPACING, FC_CHARSET, nullptr);
+        FontSystem& fs = fonts();
+        if (!fs.listedRead) {
+            fs.listedRead = true;
+            ++fs.listings;
+            FcPattern* pat = FcPatternCreate();
+            FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+            FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_SPACING, FC_CHARSET, nullptr);
+            FcFontSet* set = FcFontList(nullptr, pat, os);
+            for (int i = 0; set && i < set->nfont; ++i) {
+                FcChar8* fam = nullptr;
+                FcChar8* sty = nullptr;
+                int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, spacing = FC_PROPORTIONAL;
+                if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &fam) != FcResultMatch)
+                    continue;
+                FcPatternGetString(set->fonts[i], FC_STYLE, 0, &sty);
+                FcPatternGetInteger(set->fonts[i], FC_WEIGHT, 0, &weight);
+                FcPatternGetInteger(set->fonts[i], FC_SLANT, 0, &slant);
+                FcPatternGetInteger(set->fonts[i], FC_SPACING, 0, &spacing);
+                FontSystem::Listed l;
+                l.family = toUtf16(reinterpret_cast<const char*>(fam));
+                l.style = sty ? toUtf16(reinterpret_cast<const char*>(sty)) : u"Regular";
+                l.weight = static_cast<int>(FcWeightToOpenType(weight));
+                l.italic = slant != FC_SLANT_ROMAN;
+                l.mono = spacing == FC_MONO;
+                FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &l.chars);
+                fs.listed.push_back(std::move(l));
+            }
+            fs.listedSet = set;
+            for (size_t i = 0; i < fs.listed.size(); ++i) {
+                const std::u16string& family = fs.listed[i].family;
+                fs.listedByName[lowerAscii(family)].push_back(i);
+                if (const char16_t* alias = windowsAlias(family))
+                    fs.listedByName[lowerAscii(alias)].push_back(i);
+            }
+            FcObjectSetDestroy(os);
+            FcPatternDestroy(pat);
+        }
         const BYTE wantCharset = lpLogfont->lfCharSet;
-        FcFontSet* set = FcFontList(nullptr, pat, os);
         std::map<std::u16string, bool> seen;
         auto add = [&](const std::u16string& family, const std::u16string& style, int weight, bool italic, bool mono,
                        const std::vector<const CharsetProbe*>& covered) {
@@ -1538,37 +1626,37 @@ int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpPr
                 items.push_back({e, t});
             }
         };
-        for (int i = 0; set && i < set->nfont; ++i) {
-            FcChar8* fam = nullptr;
-            FcChar8* sty = nullptr;
-            int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, spacing = FC_PROPORTIONAL;
-            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &fam) != FcResultMatch)
-                continue;
-            FcPatternGetString(set->fonts[i], FC_STYLE, 0, &sty);
-            FcPatternGetInteger(set->fonts[i], FC_WEIGHT, 0, &weight);
-            FcPatternGetInteger(set->fonts[i], FC_SLANT, 0, &slant);
-            FcPatternGetInteger(set->fonts[i], FC_SPACING, 0, &spacing);
-            std::u16string family = toUtf16(reinterpret_cast<const char*>(fam));
-            std::u16string style = sty ? toUtf16(reinterpret_cast<const char*>(sty)) : u"Regular";
-            int w = static_cast<int>(FcWeightToOpenType(weight));
-            bool it = slant != FC_SLANT_ROMAN;
-            bool mono = spacing == FC_MONO;
-            FcCharSet* chars = nullptr;
-            FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars);
-            const std::vector<const CharsetProbe*> covered = charsetsCovered(chars);
-            add(family, style, w, it, mono, covered);
-            // The Windows names the suite asks for by name.
-            if (family == u"Liberation Sans")
-                add(u"Arial", style, w, it, mono, covered);
-            else if (family == u"Liberation Serif")
-                add(u"Times New Roman", style, w, it, mono, covered);
-            else if (family == u"Liberation Mono")
-                add(u"Courier New", style, w, it, mono, covered);
+        auto named = [&](const std::u16string& family) { return want.empty() || equalsNoCase(want, family); };
+        // The character sets each listed face covers, probed once for the listing.
+        static struct {
+            unsigned generation = 0;
+            std::vector<std::vector<const CharsetProbe*>> sets;
+        } covers;
+        if (covers.generation != fs.generation || covers.sets.size() != fs.listed.size()) {
+            covers.sets.clear();
+            for (const FontSystem::Listed& l : fs.listed)
+                covers.sets.push_back(charsetsCovered(l.chars));
+            covers.generation = fs.generation;
         }
-        if (set)
-            FcFontSetDestroy(set);
-        FcObjectSetDestroy(os);
-        FcPatternDestroy(pat);
+        static const std::vector<size_t> none;
+        std::vector<size_t> all;
+        if (want.empty())
+            for (size_t i = 0; i < fs.listed.size(); ++i)
+                all.push_back(i);
+        const auto found = want.empty() ? fs.listedByName.end() : fs.listedByName.find(lowerAscii(want));
+        const std::vector<size_t>& candidates = want.empty() ? all : found != fs.listedByName.end() ? found->second : none;
+        for (size_t i : candidates) {
+            const FontSystem::Listed& l = fs.listed[i];
+            const std::u16string& family = l.family;
+            // The Windows names the suite asks for by name.
+            const char16_t* alias = windowsAlias(family);
+            if (!named(family) && !(alias && named(alias)))
+                continue;
+            const std::vector<const CharsetProbe*>& covered = covers.sets[i];
+            add(family, l.style, l.weight, l.italic, l.mono, covered);
+            if (alias)
+                add(alias, l.style, l.weight, l.italic, l.mono, covered);
+        }
     }
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
         return std::u16string_view(a.first.elfLogFont.lfFaceName) < std::u16string_view(b.first.elfLogFont.lfFaceName);

@@ -77,3 +77,26 @@ TEST_F(Fidelity, ATableBeforeTheFirstParagraphBreaksNoPage)
                                      "  0 254-1846 [table]\n"
                                      "  47 254-1846 after\n");
 }
+
+// Printing lays a document out as a whole; one just opened (and laid out by its view) is not
+// laid out again as long as nothing marked it modified: the second whole layout doubled the time
+// long documents took to print.
+TEST_F(Fidelity, AWholeLayoutOfAnUnchangedDocumentIsNotRepeated)
+{
+    if (!HavePythonDocx())
+        GTEST_SKIP() << "python3-docx is missing";
+    Doc doc = OpenLaidOut(Make("once", "for i in range(3):\n"
+                                       "    d.add_paragraph('paragraph %d' % i)\n"));
+    doc->LayoutAllBodies();
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_GE(main->lines.GetCount(), 3);
+    // A mark the next whole layout would undo.
+    const INT top = main->lines[1].top;
+    main->lines[1].top = top + 1000;
+    doc->LayoutAllBodiesUnlessCurrent();
+    EXPECT_EQ(main->lines[1].top, top + 1000);
+    doc->SetModifiedFlag(TRUE);
+    doc->LayoutAllBodiesUnlessCurrent();
+    EXPECT_EQ(main->lines[1].top, top);
+}
+
