@@ -295,7 +295,9 @@ TEST_F(Import, ParagraphFormats)
         {"at least 240", "<w:spacing w:line=\"240\" w:lineRule=\"atLeast\"/>", 0, 0, 0, 1.0f, 42, 0, 0, 1},
         {"one and a half", "<w:spacing w:line=\"360\"/>", 0, 0, 0, 1.5f, 0, 0, 0, 1},
         {"before and after", "<w:spacing w:before=\"240\" w:after=\"120\"/>", 0, 0, 0, 1.0f, 0, 42, 21, 1},
-        {"auto spacing before wins", "<w:spacing w:before=\"240\" w:beforeAutospacing=\"1\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 1},
+        // Automatic spacing is Word's 14 points (49), whatever the spacing the element gives.
+        {"auto spacing before wins", "<w:spacing w:before=\"240\" w:beforeAutospacing=\"1\"/>", 0, 0, 0, 1.0f, 0, 49, 0, 1},
+        {"auto spacing after", "<w:spacing w:after=\"120\" w:afterAutospacing=\"1\"/>", 0, 0, 0, 1.0f, 0, 0, 49, 1},
         {"centre", "<w:jc w:val=\"center\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 2},
         {"both", "<w:jc w:val=\"both\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 4},
         {"right", "<w:jc w:val=\"right\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 3},
@@ -787,8 +789,9 @@ TEST(DocxBorders, LineStylesAndSpacing)
         int sz;
         std::array<INT, 3> line;
     };
+    // A double line (3) of 3 points stands as a solid line of its whole width, not a hairline.
     const Case cases[] = {
-        {1, 4, {0, 0, 0}}, {1, 8, {0, 0, 1}}, {1, 24, {0, 0, 5}}, {2, 12, {0, 0, 2}}, {3, 24, {0, 0, 0}},
+        {1, 4, {0, 0, 0}}, {1, 8, {0, 0, 1}}, {1, 24, {0, 0, 5}}, {2, 12, {0, 0, 2}}, {3, 24, {0, 0, 5}},
         {4, 4, {0, 2, 7}}, {5, 4, {0, 1, 6}}, {6, 4, {0, 3, 8}},  {9, 4, {0, 0, 0}},
     };
     for (const Case& c : cases) {

@@ -181,7 +181,7 @@ TEST_F(TableBuild, BordersMarginsAndShading)
     EXPECT_EQ(c->GetBorderLinePtr(0)->colour, RGB(0, 0, 255));
     EXPECT_GT(c->GetBorderLinePtr(0)->width, 0);
     EXPECT_EQ(c->GetBorderLinePtr(2)->type, 1);
-    EXPECT_EQ(c->GetContentOption().top, 100);
+    EXPECT_EQ(c->GetContentOption().top, 100 - DocxTableBuilder::OwnVerticalSpace);
     EXPECT_EQ(c->GetContentOption().left, 0);
     CWTableCellBackground* back = *c->GetBackgroundPtr();
     ASSERT_NE(back, nullptr);
@@ -322,7 +322,9 @@ TEST_F(TableBuild, TableAndCellMarginsReachEveryCell)
         for (int i = 0; i < 2; ++i) {
             const CWTableCellContentOption m = CellAt(t, 0, i)->GetContentOption();
             const std::array<INT, 4>& want = i == 0 ? c.first : c.second;
-            EXPECT_EQ((std::array<INT, 4>{m.top, m.left, m.right, m.bottom}), want) << "cell " << i;
+            // The cell's own space above and below its text comes off its top and bottom margins.
+            const INT own = DocxTableBuilder::OwnVerticalSpace;
+            EXPECT_EQ((std::array<INT, 4>{m.top + own, m.left, m.right, m.bottom + own}), want) << "cell " << i;
         }
     }
 }
