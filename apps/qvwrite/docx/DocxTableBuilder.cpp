@@ -125,7 +125,9 @@ void DocxTableBuilder::BuildRow(size_t index)
     remainingWidth = tableWidth;
     autoCells.clear();
     if (const auto& h = entry.props.trHeight) {
-        const std::int32_t rule = h->hRule.value_or(0);
+        // A height without a rule is the row's least height, as Word and LibreOffice lay it out
+        // (the row kept the height of its text alone).
+        const std::int32_t rule = h->hRule.value_or(2);
         row->m_nRule = rule == 1 ? TableRow::Exact : rule == 2 ? TableRow::AtLeast : TableRow::Auto;
         if (h->val) {
             const INT height = TwipsToMm10(*h->val);

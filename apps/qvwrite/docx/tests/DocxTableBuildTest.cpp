@@ -92,6 +92,35 @@ TEST_F(TableBuild, RowsCellsMergesAndText)
     EXPECT_EQ(std::u16string(main->fields[0]->GetText(0)), u"a\tb\rd\r");
 }
 
+// A row height keeps its rule; one without a rule is a least height, as Word and LibreOffice lay
+// it out: such rows (1340 twips is 236) were as high as their text alone.
+TEST_F(TableBuild, RowHeightsWithoutARuleAreLeastHeights)
+{
+    struct Case {
+        const char* trHeight;
+        TableRow::Rule rule;
+        INT least;
+    } cases[] = {
+        {"<w:trHeight w:val=\"1340\"/>", TableRow::AtLeast, 236},
+        {"<w:trHeight w:val=\"1340\" w:hRule=\"atLeast\"/>", TableRow::AtLeast, 236},
+        {"<w:trHeight w:val=\"567\" w:hRule=\"exact\"/>", TableRow::Exact, 100},
+        {"<w:trHeight w:val=\"1340\" w:hRule=\"auto\"/>", TableRow::Auto, 236},
+    };
+    for (const Case& c : cases) {
+        CTable* t = Build("<w:tbl>" + Grid({1500}) + "<w:tr><w:trPr>" + c.trHeight + "</w:trPr>" + Cell("a") +
+                          "</w:tr></w:tbl><w:p/>");
+        ASSERT_NE(t, nullptr) << c.trHeight;
+        const TableRow* row = t->GetRow(0);
+        EXPECT_EQ(row->m_nRule, c.rule) << c.trHeight;
+        EXPECT_EQ(row->m_nMinHeight, c.least) << c.trHeight;
+        if (c.rule != TableRow::Auto) {
+            EXPECT_GE(row->m_nHeight, c.least) << c.trHeight;
+        }
+        t->Release();
+        table = nullptr;
+    }
+}
+
 TEST_F(TableBuild, Widths)
 {
     struct Case {
