@@ -2142,12 +2142,13 @@ int DocxImporter::HeaderFooterKind(A_CT_base* e, std::u16string_view local) cons
     auto* ref = e ? e->as<wml::C_CT_HdrFtrRef>() : nullptr;
     if (!ref || !ref->get_id().has())
         return 0;
-    // even 1, default 2, first 3.
+    // even 1, default 2, first 3. A first-page part is read whether or not its section shows it
+    // (titlePg): a later section that does and names none of its own shows it, as Word does.
     const std::uint32_t type = ref->get_type().has() ? ref->get_type().value : 2;
     int kind = 0;
     if (type == 2)
         kind = 2;
-    else if (type == 3 && titlePage)
+    else if (type == 3)
         kind = 1;
     else if (type == 1 && evenAndOddHeaders)
         kind = 3;
