@@ -366,6 +366,11 @@ void CTextBody::MoveBlockTop(int t, int b)
 
 int CTextBody::GetSpaceOnPage(int i, int j)
 {
+    // Only the main text and text frames break at their frames' ends (FitLinesInBlock): a cell,
+    // header, footer or note takes the room its lines need, so its frame's page need not be
+    // looked for (finding it walks the pages, for every cell of every table).
+    if (kind != MainText && kind != FrameBody)
+        return INT_MAX;
     CFrame* F = GetChainFrame(i);
     if (!F)
         return INT_MAX;
