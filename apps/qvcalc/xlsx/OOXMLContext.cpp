@@ -255,6 +255,11 @@ const std::string& CSOOXMLContext::Error() const
     return m->error;
 }
 
+bool CSOOXMLContext::TooLarge() const
+{
+    return m->tooLarge;
+}
+
 bool CSOOXMLContext::SheetsLeftOut() const
 {
     return m->sheetsLeftOut;

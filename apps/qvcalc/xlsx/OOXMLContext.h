@@ -49,6 +49,9 @@ public:
                                                                   CSDoc& sheet, int index);
 
     const std::string& Error() const;
+    // Set when the import was refused because a part or table passes a limit no real workbook
+    // reaches (Error() names it).
+    bool TooLarge() const;
     // Set when the package held more sheets than a workbook can (the first ones were read).
     bool SheetsLeftOut() const;
 

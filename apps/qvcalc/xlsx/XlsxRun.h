@@ -43,6 +43,7 @@ struct CSOOXMLRun {
     pkgzip::PackagePtr package;
     pkgzip::Part* workbookPart = nullptr;
     std::string error;
+    bool tooLarge = false; // refused at a limit of the package or of a table (error says which)
     int dpi = 96;
     int digitWidth = 0;
     bool sheetsLeftOut = false;
