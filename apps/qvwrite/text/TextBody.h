@@ -437,6 +437,8 @@ public:
     // The whole text, then pagination.
     void ReformatAll();
     int Paginate(int block);
+    // Passes Paginate has made over the blocks since the process began.
+    static int& PaginationPassesForTesting();
     int GetSpaceOnPage(int frame, int block);
     int BalanceColumns(int block, int height);
     int FitLinesInBlock(int block, int height, int frame, BOOL stopAtFrame, BYTE* columnsUsed = nullptr,
