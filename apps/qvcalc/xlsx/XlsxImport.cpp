@@ -1161,9 +1161,14 @@ struct Reader {
             if (cf->GetConditionCount() == 0)
                 continue;
             // Whole lines keep the format as written; other areas get a copy per cell, moved
-            // from the first area's top left cell (as for validation, reaching a little past the
-            // last used row).
-            const int anchorCol = areas->left, anchorRow = areas->top;
+            // from the top left cell of all the areas (the rule's formulas are written for it,
+            // whatever area the list names first), reaching a little past the last used row as
+            // for validation.
+            int anchorCol = areas->left, anchorRow = areas->top;
+            for (const CSRangeNode* n = areas.get(); n; n = n->next.get()) {
+                anchorCol = std::min(anchorCol, n->Range().left);
+                anchorRow = std::min(anchorRow, n->Range().top);
+            }
             int budget = std::min(kMaxCells, sheetBudget);
             for (const CSRangeNode* n = areas.get(); n; n = n->next.get()) {
                 const CSRange area = n->Range();
