@@ -213,6 +213,8 @@ public:
     // ---- queries of the views and the printing ----
     // The last column and row that show something, spilling text included.
     virtual void GetContentExtent(int& col, int& row);
+    // How many times GetContentExtent has looked over a sheet since the process began.
+    static int& ContentExtentsForTesting();
     // 1 when nothing shows in the range (text spilling in from outside counts).
     virtual int IsRangeBlankShown(const CSRange& range);
     // The block of touching cells around the start; header: whether its top row holds cells at an

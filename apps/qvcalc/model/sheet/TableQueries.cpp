@@ -52,8 +52,15 @@ int CSTable::MeasureValueText(const CSCell& cell) const
     return int(size.cx);
 }
 
+int& CSTable::ContentExtentsForTesting()
+{
+    static int count = 0;
+    return count;
+}
+
 void CSTable::GetContentExtent(int& outCol, int& outRow)
 {
+    ++ContentExtentsForTesting();
     outCol = outRow = 0;
     int usedCol = 0, usedRow = 0;
     GetLastCell(usedCol, usedRow);

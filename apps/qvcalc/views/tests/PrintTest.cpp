@@ -133,6 +133,21 @@ TEST_F(Printing, TitleRowsRepeatFromPageTwoAndNoRowIsLost)
     std::remove(pdf.c_str());
 }
 
+TEST_F(Printing, ASheetsUsedCellsAreLookedForOnceForAllItsPages)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    // Looking for them (each long text of the last column measured) on every page made a long
+    // sheet's print quadratic.
+    FillRows(sheet(), 400);
+    const int before = CSTable::ContentExtentsForTesting();
+    const std::string pdf = Print("extent.pdf");
+    const int looks = CSTable::ContentExtentsForTesting() - before;
+    ASSERT_GE(PageSizes(pdf).size(), 6u);
+    EXPECT_LE(looks, 2);
+    std::remove(pdf.c_str());
+}
+
 TEST_F(Printing, AnEmptySheetPrintsNothing)
 {
     const int jobs = CSView::s_nJobsPrinted;
