@@ -94,10 +94,13 @@ void CSGridView::PrintPage(CDC* dc, CSPrintJob& job)
     if (job.scope == 0) {
         m_rcPrintRange = GetSelectionRange();
     } else {
-        // The pagination's cached extent: scanning the cells for every page made a long print
-        // quadratic.
-        CSRepaginator& pages = sheet->GetRepaginator();
-        m_rcPrintRange = RECT{0, 0, pages.LastColumn(), pages.LastRow()};
+        // Every page of the sheet prints within the same used cells: measuring them (each long
+        // text of the last column) once per page made a long sheet's print quadratic.
+        if (job.extentSheet != sheet) {
+            sheet->GetContentExtent(job.extentCol, job.extentRow);
+            job.extentSheet = sheet;
+        }
+        m_rcPrintRange = RECT{0, 0, job.extentCol, job.extentRow};
     }
     const DWORD entry = job.pages[job.curPage - 1];
     const size_t page = entry & 0xFFFFFF;

@@ -837,6 +837,7 @@ BOOL CSView::PrintPages(CDC& printer, CSPrintJob& job, const std::vector<std::pa
         if (pageRecord != record && wb) {
             record = pageRecord;
             wb->ActiveDataSourceDoRecord(record);
+            job.extentSheet = nullptr;
         }
         job.curPage = page;
         PrepareSheetPage(printer, job, page);
@@ -1158,8 +1159,11 @@ UINT CSView::PreviewSheetPage(UINT page)
         return 0; // past the last record's pages
     if (CSWorkbook* wb = GetWorkbook()) {
         const DWORD record = DWORD((page - 1) / m_nPagesPerRecord + 1);
-        if (wb->GetActiveDataSourcePosition() != record)
+        if (wb->GetActiveDataSourcePosition() != record) {
             wb->ActiveDataSourceDoRecord(record);
+            if (m_previewJob)
+                m_previewJob->extentSheet = nullptr;
+        }
     }
     return (page - 1) % m_nPagesPerRecord + 1;
 }

@@ -261,6 +261,11 @@ long long CSOOXMLContext::RowsLeftOut() const
     return m->rowsLeftOut;
 }
 
+bool CSOOXMLContext::TooLarge() const
+{
+    return m->tooLarge;
+}
+
 bool CSOOXMLContext::SheetsLeftOut() const
 {
     return m->sheetsLeftOut;

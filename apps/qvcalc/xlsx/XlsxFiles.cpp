@@ -16,6 +16,10 @@ HRESULT OpenXlsxWorkbook(CSWorkbook& workbook, LPCTSTR path)
     try {
         CSOOXMLContext context(workbook);
         const HRESULT hr = context.ImportWorkbook(path);
+        if (FAILED(hr) && context.TooLarge()) {
+            const std::u16string text = u"The workbook is too large to open: " + qvwin::FromUtf8(context.Error()) + u".";
+            AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
+        }
         if (SUCCEEDED(hr) && context.SheetsLeftOut())
             AfxMessageBox(u"The file holds more sheets than a workbook can; the first 255 were opened.",
                           MB_ICONEXCLAMATION);

@@ -16,6 +16,7 @@
 #include "apps/qvcalc/xlsx/CommentRuns.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "apps/qvcalc/xlsx/HlsColor.h"
+#include "apps/qvcalc/xlsx/SharedStrings.h"
 #include "apps/qvcalc/xlsx/SheetDrawings.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
@@ -28,6 +29,7 @@
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/Utf.h"
 #include "platform/win/WinBase.h"
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/NumberFormat.h"
@@ -333,7 +335,8 @@ struct Reader {
     CSOOXMLRun& r;
     sml::C_CT_Stylesheet* styles = nullptr;
     dml::C_CT_OfficeStyleSheet* theme = nullptr;
-    sml::C_CT_Sst* sst = nullptr;
+    // The shared strings, read into plain texts as the part streams by.
+    std::vector<std::u16string> sharedTexts = {};
     // Sheets whose protection is switched on once the whole workbook is read.
     std::vector<int> protectedSheets = {};
     // The lock of each cellXfs entry.
@@ -346,8 +349,14 @@ struct Reader {
         if (!part)
             return nullptr;
         xmlbind::stream_ptr stream = part->stream();
-        if (!stream)
+        if (!stream) {
+            // A part past the package's limits refuses the workbook; it is not passed over.
+            if (r.package && r.package->refused_too_large()) {
+                r.error = r.package->error();
+                r.tooLarge = true;
+            }
             return nullptr;
+        }
         stream->seek(0);
         xmlbind::impl::IOCONTEXT ctx;
         xmlbind::impl::A_CT_base* root = r.io->ct_scope()->create_object(typeId);
@@ -355,6 +364,26 @@ struct Reader {
         if (root)
             (void)xmlbind::sax::load_element_here(r.io, &ctx, *stream, root);
         return root;
+    }
+
+    // A table past the limits refuses the workbook; one whose XML fails keeps what was read of
+    // it, as the other parts do. Its bytes go once it is read.
+    bool ReadSharedTexts()
+    {
+        auto* rel = FirstOfSuffix(r.workbookPart->relationships(), u"sharedStrings");
+        pkgzip::Part* part = rel ? rel->target_part() : nullptr;
+        xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
+        if (!stream)
+            return true;
+        CSSharedStrings table = ReadSharedStrings(stream->content(), qvwin::ToUtf8(part->name().str()));
+        (void)stream->take();
+        if (table.tooLarge) {
+            r.error = table.error;
+            r.tooLarge = true;
+            return false;
+        }
+        sharedTexts = std::move(table.texts);
+        return true;
     }
 
     xmlbind::impl::A_CT_base* LoadByType(std::u16string_view suffix, std::uint32_t typeId)
@@ -793,9 +822,9 @@ struct Reader {
             const std::string n = Narrow(Trim(v));
             char* end = nullptr;
             const long index = std::strtol(n.c_str(), &end, 10);
-            if (!sst || n.empty() || *end || index < 0 || std::uint32_t(index) >= sst->si_count())
+            if (n.empty() || *end || index < 0 || std::size_t(index) >= sharedTexts.size())
                 return false;
-            value.SetText(RichText(sst->si_at(std::uint32_t(index))));
+            value.SetText(sharedTexts[std::size_t(index)]);
             return true;
         }
         case kCellStr:
@@ -1132,9 +1161,14 @@ struct Reader {
             if (cf->GetConditionCount() == 0)
                 continue;
             // Whole lines keep the format as written; other areas get a copy per cell, moved
-            // from the first area's top left cell (as for validation, reaching a little past the
-            // last used row).
-            const int anchorCol = areas->left, anchorRow = areas->top;
+            // from the top left cell of all the areas (the rule's formulas are written for it,
+            // whatever area the list names first), reaching a little past the last used row as
+            // for validation.
+            int anchorCol = areas->left, anchorRow = areas->top;
+            for (const CSRangeNode* n = areas.get(); n; n = n->next.get()) {
+                anchorCol = std::min(anchorCol, n->Range().left);
+                anchorRow = std::min(anchorRow, n->Range().top);
+            }
             int budget = std::min(kMaxCells, sheetBudget);
             for (const CSRangeNode* n = areas.get(); n; n = n->next.get()) {
                 const CSRange area = n->Range();
@@ -1702,6 +1736,8 @@ struct Reader {
             r.dpi = 96;
         r.digitWidth = MeasureDigitWidth(r.dpi);
         auto* book = static_cast<sml::C_CT_Workbook*>(Load(r.workbookPart, msox::ids::sml::CT_Workbook));
+        if (r.tooLarge)
+            return E_FAIL;
         auto* sheets = book ? book->get_sheets() : nullptr;
         if (!sheets || sheets->sheet_count() == 0)
             return S_OK;
@@ -1724,7 +1760,8 @@ struct Reader {
         }
         styles = static_cast<sml::C_CT_Stylesheet*>(LoadByType(u"styles", msox::ids::sml::CT_Stylesheet));
         theme = static_cast<dml::C_CT_OfficeStyleSheet*>(LoadByType(u"theme", msox::ids::dml::CT_OfficeStyleSheet));
-        sst = static_cast<sml::C_CT_Sst*>(LoadByType(u"sharedStrings", msox::ids::sml::CT_Sst));
+        if (r.tooLarge || !ReadSharedTexts())
+            return E_FAIL;
         ReadFonts();
         ReadCellFormats();
         for (int i = 0; i < count; ++i) {
@@ -1735,9 +1772,15 @@ struct Reader {
             if (!sheetRel || sheetRel->mode() != pkgzip::target_mode::internal || !sheetRel->target_part())
                 continue;
             auto* ws = static_cast<sml::C_CT_Worksheet*>(Load(sheetRel->target_part(), msox::ids::sml::CT_Worksheet));
+            if (r.tooLarge)
+                return E_FAIL;
             if (ws)
                 ImportSheet(ws, i, sheetRel->target_part());
             r.ResetSheetState();
+            // The sheet's XML is read: its bytes need not wait for the other sheets' (parts of
+            // several hundred MB each added up).
+            if (xmlbind::stream_ptr read = sheetRel->target_part()->stream())
+                (void)read->take();
         }
         // Names after the sheets, so that their references find the sheets they name.
         if (auto* names = book->get_definedNames())

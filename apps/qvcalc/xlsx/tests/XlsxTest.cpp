@@ -1524,6 +1524,29 @@ TEST_F(Xlsx, RulesOverHugeAreasAreCut)
     Close(wb);
 }
 
+TEST_F(Xlsx, ConditionalFormulasMoveFromTheTopLeftCellOfAllTheirAreas)
+{
+    // The areas may be listed lowest first (as in a real workbook with many table references):
+    // the formulas are written for the top left cell of them all. A reference that a cell's copy
+    // moves off the sheet is #REF! there, and the sheet opens.
+    const std::string path = TempPath("rule-areas.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"3\"><c r=\"A3\"><v>3</v></c>"
+                       "</row></sheetData>"
+                       "<conditionalFormatting sqref=\"A3 A1:A2\"><cfRule type=\"expression\" priority=\"1\">"
+                       "<formula>B1=1</formula></cfRule></conditionalFormatting>"
+                       "<conditionalFormatting sqref=\"C1:C3\"><cfRule type=\"expression\" priority=\"2\">"
+                       "<formula>C65536=1</formula></cfRule></conditionalFormatting>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(Conditions(*s, 0, 0), "0 B1=1");
+    EXPECT_EQ(Conditions(*s, 0, 1), "0 B2=1");
+    EXPECT_EQ(Conditions(*s, 0, 2), "0 B3=1");
+    EXPECT_EQ(Conditions(*s, 2, 0), "0 C65536=1");
+    EXPECT_EQ(Conditions(*s, 2, 1), "0 #REF!=1");
+    Close(wb);
+}
+
 TEST_F(Xlsx, LibreOfficeConvertsOurPackage)
 {
     if (!Has("/usr/bin/soffice"))
