@@ -93,4 +93,10 @@ void WidenByDrawings(CSDoc& sheet, int& col, int& row)
     row = std::max(row, int(covered.bottom));
 }
 
+bool HasDrawings(CSDoc& sheet)
+{
+    STUB_sheet* stub = FindSheetStub(sheet);
+    return stub && stub->count() != 0 && !stub->Scene().is_empty(stub->Context());
+}
+
 } // namespace calcdraw

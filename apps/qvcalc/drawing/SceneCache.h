@@ -61,5 +61,7 @@ namespace calcdraw {
 // Widens the last column and row over the cells the sheet's objects cover (nothing without a
 // stub or objects).
 void WidenByDrawings(CSDoc& sheet, int& col, int& row);
+// Whether the sheet's drawing layer holds an object (false without a stub).
+bool HasDrawings(CSDoc& sheet);
 
 } // namespace calcdraw

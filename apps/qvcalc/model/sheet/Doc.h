@@ -478,6 +478,8 @@ public:
     CSRange GetPrintPageRange(int page);
     // False when the sheet has no used extent and no cell at A1, or the used extent shows nothing.
     bool IsSheetBlankForPrint();
+    // Whether the sheet has a used extent: a cell or a drawing object.
+    bool HasUsedExtent();
     // Appends (page | sheet << 24) for each page (blank pages skipped when asked); the count.
     int PaginateForPrint(std::vector<DWORD>& job, bool skipBlankPages);
 
