@@ -733,10 +733,14 @@ struct Reader {
         if (!data)
             return;
         cells::CTX& ctx = *sheet.ctx();
+        // A row or cell without its r follows the one before it (the first one starts at 1 or
+        // A), as the format allows.
+        std::int64_t previousRow = -1;
         for (std::uint32_t i = 0; i < data->row_count(); ++i) {
             auto* row = data->row_at(i);
-            const std::uint32_t rowIndex = row->get_r().has() ? row->get_r().value - 1 : i;
-            if (rowIndex > 65535)
+            const std::int64_t rowIndex = row->get_r().has() ? std::int64_t(row->get_r().value) - 1 : previousRow + 1;
+            previousRow = rowIndex;
+            if (rowIndex < 0 || rowIndex > 65535)
                 continue;
             auto rec = std::make_unique<CSRCFormat>();
             if (row->get_customFormat().value)
@@ -755,8 +759,9 @@ struct Reader {
             }
             if (rec->Record().HasAttributes() || rec->IsHidden() || rec->Engine().IsLock())
                 sheet.SetRowFormat(int(rowIndex), std::move(rec));
+            int previousCol = -1;
             for (std::uint32_t k = 0; k < row->c_count(); ++k)
-                ReadCell(row->c_at(k), sheet, ctx);
+                previousCol = ReadCell(row->c_at(k), sheet, ctx, int(rowIndex), previousCol);
         }
     }
 
@@ -829,11 +834,21 @@ struct Reader {
         return text;
     }
 
-    void ReadCell(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx)
+    // Reads one cell of the row; the column it took (the one after the previous cell's when it
+    // has no reference), or the previous column when its reference does not read.
+    int ReadCell(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int rowIndex, int previousCol)
     {
-        int col = 0, row = 0;
-        if (!c->get_r().has() || !ParseCellName(c->get_r().value, col, row) || col > 255 || row > 65535)
-            return;
+        int col = previousCol + 1, row = rowIndex;
+        if (c->get_r().has() && !ParseCellName(c->get_r().value, col, row))
+            return previousCol;
+        if (col > 255 || row > 65535)
+            return col;
+        ReadCellAt(c, sheet, ctx, col, row);
+        return col;
+    }
+
+    void ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int col, int row)
+    {
         CSFormat format;
         if (const CSFormat* f = FormatAt(c->get_s()))
             format = *f;

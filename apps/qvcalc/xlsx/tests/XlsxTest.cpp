@@ -2293,3 +2293,27 @@ TEST_F(Xlsx, GridlinesAreWrittenAsTheSheetShowsThem)
         }
     }
 }
+
+// Rows and cells without their r attribute follow the one before them (writers such as
+// generators of reports leave it out); one with its r goes where it says.
+TEST_F(Xlsx, CellsAndRowsWithoutAReferenceFollowThePreviousOne)
+{
+    const std::string path = TempPath("no-refs.xlsx");
+    MakePackage(path, {"<sheetData>"
+                       "<row><c t=\"inlineStr\"><is><t>a</t></is></c><c><v>2</v></c><c r=\"E1\"><v>5</v></c><c><v>6</v></c></row>"
+                       "<row><c><v>7</v></c></row>"
+                       "<row r=\"5\"><c><v>8</v></c><c r=\"bad\"><v>0</v></c><c><v>9</v></c></row>"
+                       "<row><c r=\"B6\"><v>10</v></c></row>"
+                       "</sheetData>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    std::string dump;
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 8; ++col)
+            if (const std::u16string text = Text(s, col, row); !text.empty())
+                dump += booktest::U8(u"" + std::u16string(1, char16_t(u'A' + col))) + std::to_string(row + 1) + "=" +
+                        booktest::U8(text) + " ";
+    EXPECT_EQ(dump, "A1=a B1=2 E1=5 F1=6 A2=7 A5=8 B5=9 B6=10 ");
+    Close(wb);
+}
