@@ -96,7 +96,9 @@ void WidenByDrawings(CSDoc& sheet, int& col, int& row)
 bool HasDrawings(CSDoc& sheet)
 {
     STUB_sheet* stub = FindSheetStub(sheet);
-    return stub && stub->count() != 0 && !stub->Scene().is_empty(stub->Context());
+    if (!stub || stub->count() == 0 || (sheet.IsChartSheet() && stub->ChartSheetChart(stub->Context())))
+        return false;
+    return !stub->Scene().is_empty(stub->Context());
 }
 
 } // namespace calcdraw
