@@ -2317,3 +2317,21 @@ TEST_F(Xlsx, CellsAndRowsWithoutAReferenceFollowThePreviousOne)
     EXPECT_EQ(dump, "A1=a B1=2 E1=5 F1=6 A2=7 A5=8 B5=9 B6=10 ");
     Close(wb);
 }
+
+// A conditional format whose formula, moved to another area of its range, points above the
+// first row loses that reference (the engine's #REF!) and the workbook still opens.
+TEST_F(Xlsx, AConditionMovedOffTheSheetOpens)
+{
+    const std::string path = TempPath("cf-off-sheet.xlsx");
+    MakePackage(path,
+                {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"5\"><c r=\"A5\"><v>5</v></c></row></sheetData>"
+                 "<conditionalFormatting sqref=\"A5 A1\"><cfRule type=\"expression\" dxfId=\"0\" priority=\"1\">"
+                 "<formula>LEN(A4)&gt;1</formula></cfRule></conditionalFormatting>"},
+                "<dxfs count=\"1\"><dxf><font><b/></font></dxf></dxfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    EXPECT_EQ(Text(s, 0, 0), u"1");
+    EXPECT_EQ(Text(s, 0, 4), u"5");
+    Close(wb);
+}
