@@ -910,8 +910,10 @@ void CSView::BuildJob(int scope, CSPrintJob& job, const RECT* range)
         return;
     if (scope == 0 && m_inner == &m_spread) {
         // The selection prints as pages of its own.
+        const CSDoc* sheet = wb->GetActiveSheet();
         job.ranges = m_spread.PaginateRange(range ? *range : m_spread.GetSelectionRange(),
-                                            CSPrinterOptions::Get().Current().values);
+                                            sheet ? sheet->GetPrintOptions().values
+                                                  : CSPrinterOptions::Get().Current().values);
         for (size_t i = 0; i < job.ranges.size(); ++i)
             job.pages.push_back(DWORD(i + 1) | DWORD(wb->GetActiveSheetIndex()) << 24);
     } else {

@@ -57,6 +57,8 @@ const std::u16string kType = u"application/vnd.openxmlformats-officedocument.";
 // Enumeration values: 1-based positions of their literals.
 constexpr std::uint32_t kCellBool = 1, kCellError = 4, kCellShared = 5, kCellStr = 6;
 constexpr std::uint32_t kSheetHidden = 2, kPaneFrozen = 2, kPortrait = 2, kLandscape = 3;
+// pageSetup errors: displayed 1, blank 2.
+constexpr std::uint32_t kErrorsBlank = 2;
 constexpr std::uint32_t kPatternNone = 1, kPatternSolid = 2, kPatternGray125 = 18;
 constexpr std::uint32_t kUnderlineSingle = 1, kUnderlineNone = 5, kSchemeMinor = 3;
 constexpr std::uint32_t kCfExpression = 1, kCfCellIs = 2;
@@ -1184,6 +1186,16 @@ struct Writer {
         WriteConditionalFormats(ws, sheet);
         conditional.clear();
         WriteDataValidations(ws, sheet);
+        // The page as the sheet prints it: gridlines and headings, error values.
+        const SSPrintViewOptions printed = sheet.GetPrintOptions();
+        const bool headings = printed.Get(SSOPT_COLUMN_HEADINGS) || printed.Get(SSOPT_ROW_HEADINGS);
+        if (printed.Get(SSOPT_GRID) || headings) {
+            auto* po = ws->new_printOptions();
+            if (printed.Get(SSOPT_GRID))
+                po->set_gridLines(xmlbind::opt_bool(true));
+            if (headings)
+                po->set_headings(xmlbind::opt_bool(true));
+        }
         const auto margins = sheet.GetMargins();
         auto* pm = ws->new_pageMargins();
         pm->set_left(xmlbind::opt_double(margins[0] / 96.0));
@@ -1208,6 +1220,8 @@ struct Writer {
         // Without useFirstPageNumber readers number pages from 1.
         if (sheet.GetFirstPageNumber() != 1)
             setup->set_useFirstPageNumber(xmlbind::opt_bool(true));
+        if (!printed.Get(SSOPT_ERRORS))
+            setup->set_errors(xmlbind::opt_u32(kErrorsBlank));
         WritePageBreaks(ws, sheet);
         auto* hf = ws->new_headerFooter();
         hf->new_oddHeader()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetHeader())));

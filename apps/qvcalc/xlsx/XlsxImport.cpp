@@ -1288,8 +1288,25 @@ struct Reader {
         }
     }
 
+    // What the file asks of the printed page: gridlines and headings only where printOptions
+    // gives them (printing shows neither unless asked, whatever the screen shows), error values
+    // as shown unless pageSetup says blank.
+    static void ReadPrintOptions(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        constexpr std::uint32_t kErrorsBlank = 2;
+        const auto* po = ws->get_printOptions();
+        const auto* setup = ws->get_pageSetup();
+        SSPrintViewOptions& own = sheet.OwnPrintOptions();
+        own.Set(SSOPT_GRID, po && po->get_gridLines().value ? 1 : 0);
+        const DWORD headings = po && po->get_headings().value ? 1 : 0;
+        own.Set(SSOPT_COLUMN_HEADINGS, headings);
+        own.Set(SSOPT_ROW_HEADINGS, headings);
+        own.Set(SSOPT_ERRORS, setup && setup->get_errors().has() && setup->get_errors().value == kErrorsBlank ? 0 : 1);
+    }
+
     void ReadPage(sml::C_CT_Worksheet* ws, CSDoc& sheet)
     {
+        ReadPrintOptions(ws, sheet);
         if (auto* pm = ws->get_pageMargins()) {
             auto margins = sheet.GetMargins();
             auto px = [](xmlbind::opt_double inches, int& out) {

@@ -925,6 +925,13 @@ bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
     if (kind != 0x0010)
         return true;
     GatherMerges(entry.offset);
+    // The printed page shows gridlines and headings only where PRINTGRIDLINES and
+    // PRINTHEADERS ask for them, and error values unless SETUP says blank.
+    SSPrintViewOptions& printed = sheet->OwnPrintOptions();
+    printed.Set(SSOPT_GRID, 0);
+    printed.Set(SSOPT_COLUMN_HEADINGS, 0);
+    printed.Set(SSOPT_ROW_HEADINGS, 0);
+    printed.Set(SSOPT_ERRORS, 1);
     sheet->BeginSession();
     drawings.BeginSheet(sheet);
     bool ended = false;
@@ -1341,6 +1348,19 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         sheet->SetFileMarginInches(slot, inches);
         break;
     }
+    case 0x002A:   // PRINTHEADERS
+    case 0x002B: { // PRINTGRIDLINES
+        const DWORD on = in.U16() != 0 ? 1 : 0;
+        if (in.Failed())
+            return false;
+        if (rec.id == 0x002B) {
+            sheet->OwnPrintOptions().Set(SSOPT_GRID, on);
+        } else {
+            sheet->OwnPrintOptions().Set(SSOPT_COLUMN_HEADINGS, on);
+            sheet->OwnPrintOptions().Set(SSOPT_ROW_HEADINGS, on);
+        }
+        break;
+    }
     case 0x00A1: { // SETUP
         const WORD paper = in.U16();
         const WORD scale = in.U16();
@@ -1350,6 +1370,9 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         const WORD options = in.U16();
         if (in.Failed())
             return false;
+        // Bits 10 and 11: error values as shown (0), blank (1), dashes or #N/A (shown here).
+        if (biff8)
+            sheet->OwnPrintOptions().Set(SSOPT_ERRORS, ((options >> 10) & 3) == 1 ? 0 : 1);
         // The header and footer distances from the page edge follow the printer resolutions;
         // a record too short for them keeps the sheet's.
         if (in.Remaining() >= 20) {

@@ -523,7 +523,19 @@ void CSDoc::GetPaperPixels(int paper, int& width, int& height)
 
 void CSDoc::GetPrintableRect(CSPageRect& rect) const
 {
-    GetPrintableRect(rect, CSPrinterOptions::Get().Current().values);
+    GetPrintableRect(rect, GetPrintOptions().values);
+}
+
+SSPrintViewOptions CSDoc::PrintOptionsOver(const SSPrintViewOptions& printer) const
+{
+    SSPrintViewOptions out = printer;
+    out.Merge(m_printOptions);
+    return out;
+}
+
+SSPrintViewOptions CSDoc::GetPrintOptions() const
+{
+    return PrintOptionsOver(CSPrinterOptions::Get().Current());
 }
 
 SSPrintViewOptions CSDoc::GetEffectiveOptions(bool withWorkbook) const

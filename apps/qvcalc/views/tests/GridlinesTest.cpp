@@ -103,4 +103,39 @@ TEST_F(Gridlines, AScrolledPaneStartsWithDarkLinesAtItsEdges)
     EXPECT_EQ(shot.At(e13.left, y), line) << "column E's left";
 }
 
+// A file's print options are the sheet's own: over a job that prints gridlines, a sheet whose
+// file asks for none prints none, and its error values print when the file asks for them.
+TEST_F(Gridlines, TheSheetsOwnPrintOptionsGoOverTheJobs)
+{
+    CSPrintJob job;
+    job.optionMask = SSPrintViewOptions::PrintDefaults().mask | 0x7;
+    job.optionValues = (SSPrintViewOptions::PrintDefaults().values & ~DWORD(0x7)) | 0x1; // gridlines, no headers
+    sheet().SetCellText(3, 5, u"x");
+    SSPrintViewOptions& own = sheet().OwnPrintOptions();
+    own.Set(SSOPT_GRID, 0);
+    own.Set(SSOPT_ERRORS, 1);
+    ASSERT_GT(sheet().PaginateForPrint(job.pages, false), 0);
+    Bitmap page(1000, 1400);
+    CSGridView& g = grid();
+    g.BeginPrintJob(page.dc, job);
+    job.curPage = 1;
+    g.PrintPage(page.dc, job);
+    const DWORD printed = g.GetOptionValues();
+    const RECT b2 = g.RangeToClientRect(RECT{1, 1, 1, 1}, 0);
+    g.OnDraw(page.dc);
+    g.EndPrintJob(job);
+    EXPECT_EQ(printed & 1u, 0u) << "no gridlines";
+    EXPECT_NE(printed & (1u << 16), 0u) << "error values printed";
+    const COLORREF white = RGB(255, 255, 255);
+    const int x = (b2.left + b2.right) / 2, y = (b2.top + b2.bottom) / 2;
+    EXPECT_EQ(page.At(x, b2.top), white);
+    EXPECT_EQ(page.At(b2.left, y), white);
+    // Without options of its own the job's stand.
+    own = SSPrintViewOptions();
+    g.BeginPrintJob(page.dc, job);
+    g.PrintPage(page.dc, job);
+    EXPECT_EQ(g.GetOptionValues() & 1u, 1u);
+    g.EndPrintJob(job);
+}
+
 } // namespace

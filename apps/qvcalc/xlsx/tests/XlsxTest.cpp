@@ -2335,3 +2335,43 @@ TEST_F(Xlsx, AConditionMovedOffTheSheetOpens)
     EXPECT_EQ(Text(s, 0, 4), u"5");
     Close(wb);
 }
+
+// What a package asks of the printed page becomes the sheet's own print options: gridlines and
+// headings only where printOptions gives them, error values unless pageSetup says blank. Our
+// package carries them again, as openpyxl reads it.
+TEST_F(Xlsx, PrintedGridlinesHeadingsAndErrorsAreThePackagesAndTravel)
+{
+    const std::string path = TempPath("print-options.xlsx");
+    MakePackage(path, {"<sheetData/><printOptions gridLines=\"1\" headings=\"1\"/>",
+                       "<sheetViews><sheetView showGridLines=\"1\" workbookViewId=\"0\"/></sheetViews><sheetData/>",
+                       "<sheetData/><pageSetup errors=\"blank\"/>"});
+    struct Expect {
+        DWORD grid, headings, errors;
+    } expect[] = {{1, 1, 1}, {0, 0, 1}, {0, 0, 0}};
+    auto check = [&](CSWorkbook& wb, const char* what) {
+        for (int i = 0; i < 3; ++i) {
+            const SSPrintViewOptions printed = wb.GetSheet(i)->GetPrintOptions();
+            EXPECT_EQ(printed.Get(SSOPT_GRID), expect[i].grid) << what << " " << i;
+            EXPECT_EQ(printed.Get(SSOPT_COLUMN_HEADINGS), expect[i].headings) << what << " " << i;
+            EXPECT_EQ(printed.Get(SSOPT_ROW_HEADINGS), expect[i].headings) << what << " " << i;
+            EXPECT_EQ(printed.Get(SSOPT_ERRORS), expect[i].errors) << what << " " << i;
+        }
+    };
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    check(*wb, "built");
+    const std::string ours = TempPath("print-options-ours.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(ours)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(ours)));
+    check(*back, "ours");
+    Close(back);
+    if (HasOpenpyxl()) {
+        const std::string out = Python("import openpyxl\n"
+                                       "wb = openpyxl.load_workbook('" + ours + "')\n"
+                                       "for s in wb.worksheets:\n"
+                                       "    print(bool(s.print_options.gridLines), bool(s.print_options.headings), s.page_setup.errors)\n");
+        EXPECT_EQ(out, "True True None\nFalse False None\nFalse False blank\n");
+    }
+}

@@ -1685,3 +1685,54 @@ print(' '.join(str(s.show_grid_lines) for s in xlrd.open_workbook(sys.argv[1]).s
         }
     }
 }
+
+// What a file asks of the printed page becomes the sheet's own print options: gridlines and
+// headings only where PRINTGRIDLINES and PRINTHEADERS say so, error values unless SETUP says
+// blank; xlwt's file reads so, and ours carries them again.
+TEST_F(Excel, PrintedGridlinesHeadingsAndErrorsAreTheFilesAndTravel)
+{
+    const std::string path = TempPath("print-options.xls");
+    auto setup = [](unsigned options) {
+        return Body().U16(9).U16(100).U16(1).U16(1).U16(1).U16(options).U16(600).U16(600).F64(0.5).F64(0.5).U16(1).b;
+    };
+    StreamBuilder book;
+    book.sheets.push_back({u"Grid", 0, {{0x002A, Body().U16(1).b}, {0x002B, Body().U16(1).b}, {0x00A1, setup(0x2)}}});
+    book.sheets.push_back({u"Plain", 0, {{0x002A, Body().U16(0).b}, {0x002B, Body().U16(0).b}}});
+    book.sheets.push_back({u"Blank", 0, {{0x00A1, setup(0x2 | 0x400)}}});
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    struct Expect {
+        DWORD grid, headings, errors;
+    } expect[] = {{1, 1, 1}, {0, 0, 1}, {0, 0, 0}};
+    auto check = [&](CSWorkbook& wb, const char* what) {
+        for (int i = 0; i < 3; ++i) {
+            const SSPrintViewOptions& own = wb.GetSheet(i)->OwnPrintOptions();
+            EXPECT_EQ(own.Get(SSOPT_GRID), expect[i].grid) << what << " " << i;
+            EXPECT_EQ(own.Get(SSOPT_COLUMN_HEADINGS), expect[i].headings) << what << " " << i;
+            EXPECT_EQ(own.Get(SSOPT_ROW_HEADINGS), expect[i].headings) << what << " " << i;
+            EXPECT_EQ(own.Get(SSOPT_ERRORS), expect[i].errors) << what << " " << i;
+        }
+    };
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    check(*wb, "built");
+    const std::string ours = TempPath("print-options-ours.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(ours)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(ours)));
+    check(*back, "ours");
+    Close(back);
+    if (!HavePython("xlwt"))
+        return;
+    const std::string peer = TempPath("print-options-xlwt.xls");
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import xlwt; b = xlwt.Workbook(); s = b.add_sheet('Grid'); "
+                           "s.print_grid = True; s.print_headers = True; s.write(0, 0, 1); "
+                           "b.add_sheet('Plain').write(0, 0, 2); b.save('" + peer + "')\"").c_str()),
+              0);
+    CSWorkbook* x = NewBook();
+    ASSERT_TRUE(x->OnOpenDocument(booktest::Path16(peer)));
+    EXPECT_EQ(x->GetSheet(0)->OwnPrintOptions().Get(SSOPT_GRID), 1u);
+    EXPECT_EQ(x->GetSheet(0)->OwnPrintOptions().Get(SSOPT_COLUMN_HEADINGS), 1u);
+    EXPECT_EQ(x->GetSheet(1)->OwnPrintOptions().Get(SSOPT_GRID), 0u);
+    Close(x);
+}
