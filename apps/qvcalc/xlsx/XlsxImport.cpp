@@ -884,9 +884,13 @@ struct Reader {
                 return;
             }
         }
-        // No formula, or one the engine cannot take: the cached value stays.
+        // No formula, or one the engine cannot take: the cached value stays; without one, a
+        // formula the engine cannot take shows #NAME?, as a program that lacks a function does.
         CCCellValue value;
-        if (ReadValue(c, value)) {
+        const bool untaken = c->get_f() && c->get_f()->get_text().has() && !Trim(c->get_f()->get_text().value).empty();
+        if (!ReadValue(c, value) && untaken)
+            value.SetError(BYTE(ErrorKindOfLiteral(u"#NAME?")));
+        if (!value.IsEmpty()) {
             // The engine counts days as the 1900 system does: a date of the 1904 system is
             // 1462 days later there. Other numbers, times among them, stay.
             if (date1904 && value.IsNumber() && !value.IsLogical() && format.Engine().GetNFType() == NFT_DATE &&

@@ -316,7 +316,11 @@ TEST(XlsxFormula, TranslatesSpreadsheetMLToTheEngine)
         {u"PMT(0.05,10,A1)", u"=PMT(-A1,0.05,10)"},
         {u"PMT(0.05,10,A1+B1)", u"=PMT(-(A1+B1),0.05,10)"},
         {u"PMT(0.05,10,A1,0,0)", u"=PMT(-A1,0.05,10)"},
-        {u"PMT(0.05,10,A1,5)", u""},
+        {u"PMT(0.05,10,A1,5)", u"=(PMT(-(A1+5/(1+0.05)^10),0.05,10))"},
+        {u"FV(B1,C1,A1,,1)", u"=(FV(-(A1*(1+B1)),B1,C1))"},
+        {u"PV(B1,C1,A1,D1,E1)", u"=(PV(-(A1*IF(E1,1+B1,1)),B1,C1)-D1/(1+B1)^C1)"},
+        {u"_xlfn.CONCAT(\"a\",A1)", u"=CONCAT(\"a\",A1)"},
+        {u"_xlfn.STDEV.S(A1:A9)", u"=STD(A1..A9)"},
         {u"LARGE(A1:A9,2)", u"=LARGE(2,A1..A9)"},
         {u"NORMDIST(1,0,1,TRUE)", u"=NORMDIST(1,0,1,TRUE)"},
         {u"SUMPRODUCT(A1:A3,B1:B3)", u"=SUMTIMES(A1..A3,B1..B3)"},
@@ -706,7 +710,7 @@ TEST_F(Xlsx, SharedFormulasAndCachedValues)
         sheet->stream()->write(std::string_view(
             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
             "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1*2</f><v>2</v></c></row>"
-            "<row r=\"2\"><c r=\"A2\"><v>5</v></c><c r=\"C2\"><f>_xlfn.STDEV.S(A1:A2)</f><v>2.8</v></c>"
+            "<row r=\"2\"><c r=\"A2\"><v>5</v></c><c r=\"C2\"><f>_xlfn.XLOOKUP(5,A1:A2,A1:A2)</f><v>2.8</v></c>"
             "<c r=\"D2\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c></row>"
             "<row r=\"3\"><c r=\"A3\"><v>7</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>14</v></c>"
             "<c r=\"C3\" t=\"e\"><v>#div/0!</v></c><c r=\"D3\" t=\"d\"><v>2024-03-01T12:00:00Z</v></c>"
@@ -2374,4 +2378,70 @@ TEST_F(Xlsx, PrintedGridlinesHeadingsAndErrorsAreThePackagesAndTravel)
                                        "    print(bool(s.print_options.gridLines), bool(s.print_options.headings), s.page_setup.errors)\n");
         EXPECT_EQ(out, "True True None\nFalse False None\nFalse False blank\n");
     }
+}
+
+// Functions reach the engine under every name and argument count SpreadsheetML stores them
+// with: the prefixed later functions, later names of older ones, PMT, PV and FV with a future
+// value and a payment timing. A formula the engine cannot take keeps the file's cached value,
+// or shows #NAME? without one; never a blank cell.
+TEST_F(Xlsx, FunctionsArriveUnderEveryNameTheFormatStoresThemWith)
+{
+    struct Case {
+        const char* formula;
+        const char* cached; // the v element, or null for none
+        const char* type;   // the t attribute, or null
+        bool kept;          // the formula is the cell's
+        const char* shown;  // the value as shown
+        double number;      // when shown is null: the number (1e-9 relative)
+    } cases[] = {
+        {"_xlfn.CONCAT(\"a\",\"b\")", "ab", "str", true, "ab", 0},
+        {"_xlfn.DAYS(DATE(2020,1,10),DATE(2020,1,1))", "9", nullptr, true, nullptr, 9},
+        {"_xlfn.ISOWEEKNUM(DATE(2020,1,10))", "2", nullptr, true, nullptr, 2},
+        {"_xlfn.STDEV.S(A1:A2)", "70.7", nullptr, true, nullptr, 70.71067811865476},
+        {"STDEV(A1:A2)", "70.7", nullptr, true, nullptr, 70.71067811865476},
+        {"_xlfn.PERCENTILE.INC(A1:A2,0.5)", "150", nullptr, true, nullptr, 150},
+        {"PMT(0.05,10,A1*10,A1)", "-130", nullptr, true, nullptr, -137.4550324620023},
+        {"PMT(0.05,10,1000,100,1)", "-130", nullptr, true, nullptr, -130.90955472571645},
+        {"PMT(0.05,10,1000,,A1)", "-123", nullptr, true, nullptr, -123.337690443292},
+        {"PV(0.05,10,A1,1000)", "-1386", nullptr, true, nullptr, -1386.0867464592409},
+        {"PV(0.05,10,100,0,1)", "-810", nullptr, true, nullptr, -810.7821675644058},
+        {"FV(0.05,10,100,1000,1)", "-2949", nullptr, true, nullptr, -2949.57334301007},
+        {"NOSUCHFUNCTION(A1)", "42", nullptr, false, nullptr, 42},
+        {"NOSUCHFUNCTION(A1)", nullptr, nullptr, false, "#NAME?", 0},
+        {"_xlfn.XLOOKUP(1,A1:A2,A1:A2)", "7", nullptr, false, nullptr, 7},
+        {"SUM(tblIncome[Amount])", "300", nullptr, false, nullptr, 300},
+        {"A1:A2 A1", "100", nullptr, false, nullptr, 100},
+    };
+    std::string rows = "<row r=\"1\"><c r=\"A1\"><v>100</v></c></row><row r=\"2\"><c r=\"A2\"><v>200</v></c></row>";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        std::string f = k.formula;
+        for (size_t at = 0; (at = f.find('"', at)) != std::string::npos; at += 6)
+            f.replace(at, 1, "&quot;");
+        rows += "<row r=\"" + std::to_string(i + 3) + "\"><c r=\"" + "B" + std::to_string(i + 3) + "\"" +
+                (k.type ? std::string(" t=\"") + k.type + "\"" : "") + "><f>" + f + "</f>" +
+                (k.cached ? std::string("<v>") + k.cached + "</v>" : "") + "</c></row>";
+    }
+    const std::string path = TempPath("functions.xlsx");
+    MakePackage(path, {"<sheetData>" + rows + "</sheetData>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        CSCell* cell = s.FindCell(WORD(i + 2), 1);
+        ASSERT_TRUE(cell) << k.formula;
+        EXPECT_EQ(cell->GetFormula() != nullptr, k.kept) << k.formula << " " << booktest::U8(Formula(s, 1, int(i + 2)));
+        if (k.shown)
+            EXPECT_EQ(booktest::U8(Text(s, 1, int(i + 2))), k.shown) << k.formula;
+        else
+            EXPECT_NEAR(cell->GetValue().GetDouble(), k.number, std::abs(k.number) * 1e-9) << k.formula;
+    }
+    // Written back, the later functions carry their prefix again.
+    const std::string ours = TempPath("functions-ours.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(ours)));
+    Close(wb);
+    const std::string ws = PartText(ours, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(ws.find("_xlfn.CONCAT("), std::string::npos) << ws;
+    EXPECT_NE(ws.find("_xlfn.ISOWEEKNUM("), std::string::npos) << ws;
 }
