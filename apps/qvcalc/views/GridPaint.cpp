@@ -839,8 +839,12 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     }
     box.right += 1;
     box.bottom += 1;
+    // The text keeps off the grid lines: 2 pixels left and right and 1 top and bottom at 96
+    // dpi, on paper as on screen (a right-aligned number ran into the next cell's text).
     if (path == kScreen)
         InflateRect(&box, -2, -1);
+    else if (path == kPrinter)
+        InflateRect(&box, -std::max(1, MulDiv(2, m_nScaleX, 96)), -std::max(1, MulDiv(1, m_nScaleY, 96)));
     if (m_optionValues & (1u << 12))
         SetTextColor(dc, PaletteIndexToRGB(rec.GetTextColor()));
     HFONT font = CSCreateCellFont(MeasureDC(dc), format, m_nZoomPercent);

@@ -6,7 +6,9 @@
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/win/WinBase.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -136,6 +138,41 @@ TEST_F(Gridlines, TheSheetsOwnPrintOptionsGoOverTheJobs)
     g.PrintPage(page.dc, job);
     EXPECT_EQ(g.GetOptionValues() & 1u, 1u);
     g.EndPrintJob(job);
+}
+
+// Printed text keeps off the grid lines as on screen: a right-aligned number ends short of its
+// cell's right edge and the text of the next cell starts after it ("9000July" ran together).
+TEST_F(Gridlines, PrintedTextKeepsOffTheGridLines)
+{
+    CSPrintJob job;
+    job.optionMask = SSPrintViewOptions::PrintDefaults().mask | 0x7;
+    job.optionValues = SSPrintViewOptions::PrintDefaults().values & ~DWORD(0x7); // no gridlines, no headers
+    sheet().SetCellText(0, 0, u"9000");
+    sheet().SetCellText(1, 0, u"July");
+    ASSERT_GT(sheet().PaginateForPrint(job.pages, false), 0);
+    Bitmap page(1000, 1400);
+    CSGridView& g = grid();
+    g.BeginPrintJob(page.dc, job);
+    job.curPage = 1;
+    g.PrintPage(page.dc, job);
+    const RECT a1 = g.RangeToClientRect(RECT{0, 0, 0, 0}, 0), b1 = g.RangeToClientRect(RECT{1, 0, 1, 0}, 0);
+    g.OnDraw(page.dc);
+    g.EndPrintJob(job);
+    const int margin = std::max(1, MulDiv(2, GetDeviceCaps(page.dc, LOGPIXELSX), 96));
+    int numberEnd = -1, textStart = -1;
+    for (int x = a1.left; x < b1.right; ++x)
+        for (int y = a1.top; y <= a1.bottom; ++y)
+            if (page.At(x, y) != RGB(255, 255, 255)) {
+                if (x < b1.left)
+                    numberEnd = x;
+                else if (textStart < 0)
+                    textStart = x;
+                break;
+            }
+    ASSERT_GE(numberEnd, 0);
+    ASSERT_GE(textStart, 0);
+    EXPECT_LE(numberEnd, b1.left - margin) << "the number ends inside its margin";
+    EXPECT_GE(textStart, b1.left + margin) << "the text starts after its margin";
 }
 
 } // namespace
