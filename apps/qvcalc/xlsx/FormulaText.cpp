@@ -1,5 +1,7 @@
 #include "apps/qvcalc/xlsx/FormulaText.h"
 
+#include "apps/qvcalc/exchange/excel/LaterFunctions.h"
+
 #include "support/qvcells/CellValue.h"
 #include "support/qvcells/CellManager.h"
 #include "support/qvcells/Formula.h"
@@ -843,75 +845,21 @@ struct Translator {
         return term ? t.out : u"(" + t.out + u")";
     }
 
-    // The name a call goes under: the prefixes SpreadsheetML stores later functions under are
-    // dropped, and a later name of an older function becomes the older one (same arguments,
-    // same meaning).
-    static std::u16string CallName(std::u16string_view name)
-    {
-        for (std::u16string_view prefix : {u"_xlfn._xlws.", u"_xlfn.", u"_xlws."})
-            if (name.substr(0, prefix.size()) == prefix) {
-                name.remove_prefix(prefix.size());
-                break;
-            }
-        static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 25> kLater{{
-            {u"STDEV.S", u"STDEV"},           {u"STDEV.P", u"STDEVP"},         {u"VAR.S", u"VAR"},
-            {u"VAR.P", u"VARP"},              {u"NORM.INV", u"NORMINV"},       {u"NORM.S.INV", u"NORMSINV"},
-            {u"NORM.DIST", u"NORMDIST"},      {u"MODE.SNGL", u"MODE"},         {u"RANK.EQ", u"RANK"},
-            {u"BINOM.DIST", u"BINOMDIST"},    {u"CHISQ.DIST.RT", u"CHIDIST"},  {u"CHISQ.INV.RT", u"CHIINV"},
-            {u"EXPON.DIST", u"EXPONDIST"},    {u"F.DIST.RT", u"FDIST"},        {u"F.INV.RT", u"FINV"},
-            {u"GAMMA.DIST", u"GAMMADIST"},    {u"GAMMA.INV", u"GAMMAINV"},     {u"LOGNORM.INV", u"LOGINV"},
-            {u"POISSON.DIST", u"POISSON"},    {u"T.INV.2T", u"TINV"},          {u"WEIBULL.DIST", u"WEIBULL"},
-            {u"CONFIDENCE.NORM", u"CONFIDENCE"}, {u"COVARIANCE.P", u"COVAR"}, {u"PERCENTILE.INC", u"PERCENTILE"},
-            {u"QUARTILE.INC", u"QUARTILE"},
-        }};
-        for (const auto& [later, older] : kLater)
-            if (name == later)
-                return std::u16string(older);
-        if (name == u"PERCENTRANK.INC")
-            return u"PERCENTRANK";
-        if (name == u"GAMMALN.PRECISE")
-            return u"GAMMALN";
-        return std::u16string(name);
-    }
-
     // PMT, PV and FV with a future value or a payment timing other than the implied 0: the
-    // engine's functions take neither, so the call becomes the same value in their terms
-    // (a timing other than 0 counts as 1, as peers take it).
+    // engine's functions take neither, so the call becomes the same value in their terms.
     void FinanceWithFutureValue(std::u16string_view name, const Node& n)
     {
-        const std::u16string r = Group(n.kids[0].get()), periods = Group(n.kids[1].get()), third = Group(n.kids[2].get());
         const Node* fourth = n.kids.size() > 3 ? n.kids[3].get() : nullptr;
         const Node* timing = n.kids.size() > 4 ? n.kids[4].get() : nullptr;
-        const bool hasFourth = fourth && !IsZeroConstant(fourth);
-        const std::u16string growth = u"(1+" + r + u")^" + periods;
-        std::u16string due; // the factor of payments at the start of each period
-        if (timing && !IsZeroConstant(timing))
-            due = timing->kind == Node::Constant && timing->constant == Tok::Number ? u"(1+" + r + u")"
-                                                                                    : u"IF(" + Group(timing) + u",1+" + r + u",1)";
-        out += u'(';
-        if (name == u"PMT") {
-            // The payment of the present value with the future value discounted to it.
-            std::u16string present = third;
-            if (hasFourth)
-                present = u"(" + third + u"+" + Group(fourth) + u"/" + growth + u")";
-            out += u"PMT(-" + present + u"," + r + u"," + periods + u")";
-            if (!due.empty())
-                out += u"/" + due;
-        } else {
-            std::u16string payment = third;
-            if (!due.empty())
-                payment = u"(" + third + u"*" + due + u")";
-            out += name;
-            out += u"(-" + payment + u"," + r + u"," + periods + u")";
-            if (hasFourth)
-                out += name == u"PV" ? u"-" + Group(fourth) + u"/" + growth : u"-" + Group(fourth) + u"*" + growth;
-        }
-        out += u')';
+        const bool hasFourth = fourth && !IsZeroConstant(fourth), hasTiming = timing && !IsZeroConstant(timing);
+        out += FinanceInEngineTerms(name, Group(n.kids[0].get()), Group(n.kids[1].get()), Group(n.kids[2].get()),
+                                    hasFourth ? Group(fourth) : std::u16string(), hasTiming ? Group(timing) : std::u16string(),
+                                    hasTiming && timing->kind == Node::Constant && timing->constant == Tok::Number);
     }
 
     void Call(const Node& n)
     {
-        const std::u16string name = CallName(n.text);
+        const std::u16string name = OlderFunctionName(n.text);
         const size_t count = n.kids.size();
         auto args = [&](std::initializer_list<int> order) {
             out += u'(';
