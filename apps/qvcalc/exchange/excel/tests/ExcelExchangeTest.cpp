@@ -1736,3 +1736,33 @@ TEST_F(Excel, PrintedGridlinesHeadingsAndErrorsAreTheFilesAndTravel)
     EXPECT_EQ(x->GetSheet(1)->OwnPrintOptions().Get(SSOPT_GRID), 0u);
     Close(x);
 }
+
+// A merged region prints whole: its text sits at the region's bottom, so the printed rows reach
+// its last row even when no cell below its anchor holds anything (merges after the first row
+// printed nothing).
+TEST_F(Excel, MergedRegionsBelowTheFirstRowArePrintedWhole)
+{
+    if (!HavePython("xlwt"))
+        GTEST_SKIP() << "python3-xlwt is missing";
+    const std::string path = TempPath("merges.xls");
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import xlwt; b = xlwt.Workbook(); s = b.add_sheet('M'); "
+                           "s.write_merge(0, 0, 0, 1, 'Row Merge'); s.write(0, 2, 'Not Merged'); "
+                           "s.write_merge(1, 3, 0, 0, 'Column Merge'); s.write_merge(1, 3, 1, 3, 'Chunk Merged'); "
+                           "b.save('" + path + "')\"").c_str()),
+              0);
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    EXPECT_TRUE(s.IsMergedRegion({0, 1, 0, 3}));
+    EXPECT_TRUE(s.IsMergedRegion({1, 1, 3, 3}));
+    int col = 0, row = 0;
+    s.GetContentExtent(col, row);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(col, 3);
+    std::vector<DWORD> job;
+    ASSERT_EQ(s.PaginateForPrint(job, false), 1);
+    const CSRange page = s.GetPrintPageRange(1);
+    EXPECT_EQ(page.bottom, 3);
+    EXPECT_EQ(page.right, 3);
+    Close(wb);
+}
