@@ -257,6 +257,11 @@ const std::string& CSOOXMLContext::Error() const
     return m->error;
 }
 
+bool CSOOXMLContext::IsStrictPackage() const
+{
+    return m->strict;
+}
+
 bool CSOOXMLContext::SheetsLeftOut() const
 {
     return m->sheetsLeftOut;

@@ -4,6 +4,7 @@
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
 
 #include "platform/mfcui/WinApp.h"
+#include "platform/win/Utf.h"
 
 #include <new>
 
@@ -14,6 +15,10 @@ HRESULT OpenXlsxWorkbook(CSWorkbook& workbook, LPCTSTR path)
     try {
         CSOOXMLContext context(workbook);
         const HRESULT hr = context.ImportWorkbook(path);
+        if (FAILED(hr) && context.IsStrictPackage())
+            workbook.SetOpenFailureReason(u"it is a workbook of the Strict form of the format, which this program does not read");
+        else if (FAILED(hr) && !context.Error().empty())
+            workbook.SetOpenFailureReason(u"the package is damaged (" + qvwin::FromUtf8(context.Error()) + u")");
         if (SUCCEEDED(hr) && context.SheetsLeftOut())
             AfxMessageBox(u"The file holds more sheets than a workbook can; the first 255 were opened.",
                           MB_ICONEXCLAMATION);

@@ -46,6 +46,8 @@ struct CSOOXMLRun {
     int dpi = 96;
     int digitWidth = 0;
     bool sheetsLeftOut = false;
+    // The package is of the format's Strict form (its relationships in the purl.oclc.org names).
+    bool strict = false;
 
     // ---- writing ----
     xmlbind::impl::A_CT_base* workbookData = nullptr;

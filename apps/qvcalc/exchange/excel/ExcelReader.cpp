@@ -327,15 +327,26 @@ int CSExcelExchange::Read()
     bool biff8 = true;
     {
         IStorage* stg = nullptr;
-        if (FAILED(StgOpenStorage(m_path.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &stg)) || !stg)
+        const HRESULT opened = StgOpenStorage(m_path.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &stg);
+        if (FAILED(opened) || !stg) {
+            // A compound file's header whose structure does not read is a damaged file, not one
+            // of another kind.
+            if (opened != STG_E_FILEALREADYEXISTS && StgIsStorageFile(m_path.c_str()) == S_OK)
+                m_workbook.SetOpenFailureReason(u"its compound file is damaged");
             return 0;
+        }
         IStream* stream = nullptr;
-        if (SUCCEEDED(stg->OpenStream(u"Workbook", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream)) && stream) {
+        HRESULT found = stg->OpenStream(u"Workbook", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream);
+        if (SUCCEEDED(found) && stream) {
             biff8 = true;
-        } else if (SUCCEEDED(stg->OpenStream(u"Book", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream)) &&
-                   stream) {
+        } else if (const HRESULT book = stg->OpenStream(u"Book", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream);
+                   SUCCEEDED(book) && stream) {
             biff8 = false;
         } else {
+            // A stream that is there but does not read (its sectors run off the file).
+            if ((found != STG_E_FILENOTFOUND && found != STG_E_PATHNOTFOUND) ||
+                (book != STG_E_FILENOTFOUND && book != STG_E_PATHNOTFOUND))
+                m_workbook.SetOpenFailureReason(u"its workbook stream is damaged");
             stg->Release();
             return 0;
         }
@@ -350,8 +361,10 @@ int CSExcelExchange::Read()
         }
         stream->Release();
         stg->Release();
-        if (!sized)
+        if (!sized || (image.empty() && st.cbSize.QuadPart != 0)) {
+            m_workbook.SetOpenFailureReason(u"its workbook stream is damaged");
             return 0;
+        }
     }
     return ReadImage(std::move(image), biff8);
 }
@@ -388,8 +401,10 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
                 return -1;
             }
     }
-    if (!c.ReadGlobals())
+    if (!c.ReadGlobals()) {
+        m_workbook.SetOpenFailureReason(u"its workbook records are damaged");
         return 0;
+    }
 
     // The worksheets and chart sheets become the program's sheets; names the workbook cannot
     // take are made valid, and a name taken twice gets the renaming too.
@@ -437,8 +452,10 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     c.DefineNames(m_workbook);
     for (SheetEntry* e : worksheets) {
         c.sheet = m_workbook.GetSheet(e->program);
-        if (!c.ReadSheet(*e))
+        if (!c.ReadSheet(*e)) {
+            m_workbook.SetOpenFailureReason(u"the records of sheet " + e->name + u" are damaged or cut short");
             return 0;
+        }
     }
     // The drawings go into their sheets once every cell (and comment) is there.
     c.drawings.Load(m_workbook, c.fonts, [&c](int index) { return c.ColourOf(index); });

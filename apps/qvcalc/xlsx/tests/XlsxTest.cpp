@@ -2445,3 +2445,41 @@ TEST_F(Xlsx, FunctionsArriveUnderEveryNameTheFormatStoresThemWith)
     EXPECT_NE(ws.find("_xlfn.CONCAT("), std::string::npos) << ws;
     EXPECT_NE(ws.find("_xlfn.ISOWEEKNUM("), std::string::npos) << ws;
 }
+
+// A package no reader takes says why: one without its content types is damaged, one of the
+// format's Strict form is not read.
+TEST_F(Xlsx, RefusedPackagesSayWhy)
+{
+    if (!Has("/usr/bin/python3"))
+        GTEST_SKIP() << "/usr/bin/python3 is missing";
+    const std::string loose = TempPath("no-types.xlsx"), strict = TempPath("strict.xlsx");
+    int status = 0;
+    const std::string out = Python(
+        "import zipfile\n"
+        "rels = '<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"%s/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>'\n"
+        "types = '<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>'\n"
+        "for path, base, with_types in (('" + loose + "', 'http://schemas.openxmlformats.org/officeDocument/2006/relationships', False),\n"
+        "                              ('" + strict + "', 'http://purl.oclc.org/ooxml/officeDocument/relationships', True)):\n"
+        "    z = zipfile.ZipFile(path, 'w')\n"
+        "    if with_types: z.writestr('[Content_Types].xml', types)\n"
+        "    z.writestr('_rels/.rels', rels % base)\n"
+        "    z.writestr('xl/workbook.xml', '<workbook xmlns=\"http://purl.oclc.org/ooxml/spreadsheetml/main\"/>')\n"
+        "    z.close()\n",
+        &status);
+    ASSERT_EQ(status, 0) << out;
+    const std::pair<std::string, const char16_t*> cases[] = {
+        {loose, u"the package is damaged (no [Content_Types].xml)"},
+        {strict, u"Strict form of the format, which this program does not read"},
+    };
+    for (const auto& [path, says] : cases) {
+        Shown().clear();
+        CSWorkbook* wb = NewBook();
+        EXPECT_FALSE(wb->OnOpenDocument(Path16(path))) << path;
+        ASSERT_EQ(Shown().size(), 1u) << path;
+        EXPECT_NE(Shown()[0].find(says), std::u16string::npos) << booktest::U8(Shown()[0]);
+        Close(wb);
+    }
+}

@@ -569,7 +569,9 @@ TEST_F(Excel, EncryptedAndCutWorkbooksAreRefused)
     booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
     EXPECT_FALSE(wb->OnOpenDocument(booktest::Path16(path)));
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_EQ(Shown()[0].substr(0, 6), u"#15108");
+    // The message says why: the cut sheet, not a format the program does not know.
+    EXPECT_NE(Shown()[0].find(u"cannot be opened: the records of sheet One are damaged"), std::u16string::npos)
+        << booktest::U8(Shown()[0]);
     EXPECT_EQ(Dump(*wb), "Sheet1\n");
     Close(wb);
 }
@@ -1765,4 +1767,38 @@ TEST_F(Excel, MergedRegionsBelowTheFirstRowArePrintedWhole)
     EXPECT_EQ(page.bottom, 3);
     EXPECT_EQ(page.right, 3);
     Close(wb);
+}
+
+// A file no reader takes says why: an empty file, a worksheet of an Excel version before 5.0, a
+// compound file whose structure does not read.
+TEST_F(Excel, RefusedFilesSayWhy)
+{
+    const std::string good = TempPath("good.xls");
+    StreamBuilder book;
+    book.sheets.push_back({u"One", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    booktest::WriteStreams(good, {{u"Workbook", book.Build()}});
+    std::vector<BYTE> damaged = booktest::ReadFile(good);
+    ASSERT_GT(damaged.size(), 0x50u);
+    // The first sector of the allocation table named as a sector id no file has.
+    for (size_t i = 0x4C; i < 0x50; ++i)
+        damaged[i] = i == 0x4C ? 0xF8 : 0xFF;
+    const struct {
+        const char* name;
+        std::vector<BYTE> bytes;
+        const char16_t* says;
+    } cases[] = {
+        {"empty.xls", {}, u"is empty"},
+        {"biff4.xls", Body().U16(0x0409).U16(6).U16(0).U16(0x0010).U16(0).U16(0x000A).U16(0).b, u"Excel 2.1 to 4.0"},
+        {"damaged.xls", damaged, u"cannot be opened: its compound file is damaged"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = TempPath(c.name);
+        booktest::WriteFile(path, c.bytes);
+        Shown().clear();
+        CSWorkbook* wb = NewBook();
+        EXPECT_FALSE(wb->OnOpenDocument(booktest::Path16(path))) << c.name;
+        ASSERT_EQ(Shown().size(), 1u) << c.name;
+        EXPECT_NE(Shown()[0].find(c.says), std::u16string::npos) << c.name << ": " << booktest::U8(Shown()[0]);
+        Close(wb);
+    }
 }
