@@ -22,7 +22,7 @@ ALLOWED_OUTSIDE = {
 LINUX_HEADER = re.compile(
     r"^(cairo|libxml/|zip\.h|zipconf\.h|iconv\.h|png\.h|jpeglib\.h|jerror\.h|zlib\.h|sqlite3\.h|"
     r"ft2build\.h|freetype/|fontconfig/|pango|glib|tiff|unistd\.h|dlfcn\.h|pthread\.h|fcntl\.h|"
-    r"dirent\.h|sys/|spawn\.h|semaphore\.h|poll\.h|signal\.h)")
+    r"dirent\.h|sys/|spawn\.h|semaphore\.h|poll\.h|signal\.h|hb\.h|hb-|harfbuzz/|unicode/)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SKIP_DIRS = {"tests", "bench", "fuzz", "generated_tests"}
 

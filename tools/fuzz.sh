@@ -52,7 +52,6 @@ cmake --build build-san -j "$QV_JOBS" --target "${exes[@]}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=32
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-findings_dir=$(cd .. && pwd)/shared/fuzz-findings
 
 fuzz_one() {
   local name exe seeds
@@ -63,7 +62,7 @@ fuzz_one() {
   [ -d "$seeds" ] && inputs+=("$seeds")
   # The kept inputs start the corpus too: their neighbourhood is where faults were.
   local kept
-  for kept in "$(dirname "$seeds")/$name"-* "$findings_dir/$name"-*; do
+  for kept in "$(dirname "$seeds")/$name"-*; do
     [ -f "$kept" ] && cp -n "$kept" "$dir/corpus/" 2>/dev/null || true
   done
   if "$exe" -max_total_time="$seconds" -timeout=30 -rss_limit_mb="$memory_mb" \
@@ -76,7 +75,7 @@ fuzz_one() {
   fi
 }
 export -f fuzz_one
-export root run seconds memory_mb findings_dir
+export root run seconds memory_mb
 
 echo "Fuzzing ${#selected[@]} targets for $seconds s each, $QV_JOBS at a time; corpora in $root"
 printf '%s\n' "${selected[@]}" | xargs -d '\n' -P "$QV_JOBS" -I{} bash -c 'fuzz_one "$1"' _ {}

@@ -54,10 +54,17 @@ built_programs() {
 # temporary folder, so that the job neither reads nor changes the user's own.
 work=$(mktemp -d "${TMPDIR:-/tmp}/qv-main-job.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/config" "$work/data" "$work/run"
-chmod 700 "$work/run"
-export QV_CONFIG_DIR="$work/config" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
-  XDG_RUNTIME_DIR="$work/run"
+unset QV_CONFIG_DIR QV_TEST_PROFILE
+# fresh_profile <name>: the following runs use a user profile nothing has prepared (no installer,
+# no sample writer, no earlier run), as a user's first run of a program meets it.
+fresh_profile() {
+  local p="$work/profiles/$1"
+  rm -rf "$p"
+  mkdir -p "$p/config" "$p/data" "$p/cache" "$p/run"
+  chmod 700 "$p/run"
+  export XDG_CONFIG_HOME="$p/config" XDG_DATA_HOME="$p/data" XDG_CACHE_HOME="$p/cache" XDG_RUNTIME_DIR="$p/run"
+}
+fresh_profile start
 
 # check <name> <pdf> <expected text file>: pages and text of the PDF.
 check() {
@@ -86,11 +93,13 @@ check() {
 cd "$work"
 if wanted qvwrite && built_programs qvwrite qvwrite_make_sample; then
 # A native document that the suite writes through the document's own save.
+fresh_profile native
 "$bin/qvwrite_make_sample" sample.qzw sample.txt
 "$bin/qvwrite" /p sample.qzw
 check native "$work/sample.qzw.pdf" sample.txt 2
-# The same text as a .docx that python-docx writes.
+# The same text as a .docx that python-docx writes, printed on a profile of its own.
 if /usr/bin/python3 -c 'import docx' 2>/dev/null; then
+  fresh_profile docx
   /usr/bin/python3 - sample.txt sample.docx <<'PY'
 import sys
 import docx
@@ -108,6 +117,7 @@ fi
 # PDF shows the picture at its size (120 x 80 pixels at 96 dpi) and holds the body's and the
 # box's texts; the native file keeps the objects in its "DGS" stream.
 if [ -x "$bin/qvwrite_make_drawing_sample" ] && [ -x /usr/bin/convert ] && [ -x /usr/bin/pdfimages ]; then
+  fresh_profile drawing
   /usr/bin/convert -size 120x80 gradient:'#2050c0-#f0d020' picture.png
   "$bin/qvwrite_make_drawing_sample" drawing.qzw drawing.txt picture.png
   "$bin/qvwrite" /p drawing.qzw
@@ -176,6 +186,7 @@ check_sheet() {
 
 if wanted qvcalc && built_programs qvcalc qvcalc_make_sample; then
 # A native workbook that the suite writes through the workbook's own save.
+fresh_profile book
 "$bin/qvcalc_make_sample" book.qzs book.txt
 "$bin/qvcalc" /p book.qzs
 check_sheet book "$work/book.qzs.pdf" book.txt
@@ -183,6 +194,7 @@ check_sheet book "$work/book.qzs.pdf" book.txt
 # date and a formula without a stored value (qvcalc computes it).
 printf '%s\n' "Item Amount" "Apples 1,234.50" "Pears 25%" "Delivered 2025-03-14" "Total 2469" >book-peer.txt
 if /usr/bin/python3 -c 'import openpyxl' 2>/dev/null; then
+  fresh_profile xlsx
   /usr/bin/python3 - book.xlsx <<'PY'
 import datetime
 import sys
@@ -204,6 +216,7 @@ else
   echo "SKIP (xlsx): python3-openpyxl is missing, so no .xlsx sample is written"
 fi
 if /usr/bin/python3 -c 'import xlwt' 2>/dev/null; then
+  fresh_profile xls
   /usr/bin/python3 - book.xls <<'PY'
 import datetime
 import sys
@@ -226,6 +239,7 @@ else
   echo "SKIP (xls): python3-xlwt is missing, so no .xls sample is written"
 fi
 # A workbook that does not open prints nothing and ends with 1.
+fresh_profile missing-book
 status=0
 "$bin/qvcalc" /p missing.qzs >/dev/null 2>&1 || status=$?
 if [ "$status" != 1 ]; then
@@ -269,8 +283,9 @@ check_slides() {
 }
 
 if wanted qvshow && built_programs qvshow qvshow_make_sample; then
-# The sample writer registers the program's in-process servers in the job's registry store and
-# writes a presentation of four slides (the third hidden) through the model's own save.
+# The sample writer writes a presentation of four slides (the third hidden) through the model's
+# own save (registering the program's in-process servers in its profile's store to do so).
+fresh_profile deck
 "$bin/qvshow_make_sample" deck.pptx deck.txt
 "$bin/qvshow" /p deck.pptx
 check_slides native "$work/deck.pptx.pdf" deck.txt 3 720 540
@@ -319,6 +334,7 @@ ODP
     peer_pages=$(awk '/^Pages:/ { print $2 }' <<<"$peer_info")
     read -r peer_width peer_height < <(awk '/^Page size:/ { print $3, $5 }' <<<"$peer_info")
     /usr/bin/pdftotext peer/talk.pdf - | tr -s ' \f' '\n\n' >talk.txt
+    fresh_profile pptx
     "$bin/qvshow" /p talk.pptx
     check_slides pptx "$work/talk.pptx.pdf" talk.txt "$peer_pages" "$peer_width" "$peer_height"
   else
@@ -329,6 +345,7 @@ else
   echo "SKIP (pptx): /usr/bin/soffice is missing, so no peer presentation is written"
 fi
 # A presentation that does not open prints nothing and ends with 1.
+fresh_profile missing-deck
 status=0
 "$bin/qvshow" /p missing.pptx >/dev/null 2>&1 || status=$?
 if [ "$status" != 1 ]; then

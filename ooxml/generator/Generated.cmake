@@ -2,8 +2,6 @@
 # ${QV_OOXML_GEN_DIR}. Libraries call qv_ooxml_sources(<var> <part>) for their share (simple, complex,
 # handlers) and link the target ooxml_generated for the order.
 set(QV_OOXML_GEN_DIR ${CMAKE_BINARY_DIR}/ooxml/generated)
-set(QV_OOXML_DATA_DIR ${QV_ROOT}/../shared/data/ooxml)
-get_filename_component(QV_OOXML_DATA_DIR ${QV_OOXML_DATA_DIR} ABSOLUTE)
 
 function(_qv_ooxml_outputs)
   file(STRINGS ${QV_ROOT}/ooxml/tables/namespaces.tsv rows REGEX "^[0-9]")

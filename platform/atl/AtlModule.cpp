@@ -56,8 +56,26 @@ HRESULT CComModule::GetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv)
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
+namespace {
+
+// Classes that register through the module of the process (DECLARE_REGISTRY) register through
+// the module that registers them: each server is a module of its own, whichever was loaded last.
+class RegisteringModule {
+public:
+    explicit RegisteringModule(CAtlModule* module) : m_saved(_pAtlModule) { _pAtlModule = module; }
+    ~RegisteringModule() { _pAtlModule = m_saved; }
+    RegisteringModule(const RegisteringModule&) = delete;
+    RegisteringModule& operator=(const RegisteringModule&) = delete;
+
+private:
+    CAtlModule* m_saved;
+};
+
+} // namespace
+
 HRESULT CComModule::RegisterServer(BOOL, const CLSID* pCLSID)
 {
+    RegisteringModule registering(this);
     for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && e->pclsid; ++e) {
         if (pCLSID && *pCLSID != *e->pclsid)
             continue;
@@ -70,6 +88,7 @@ HRESULT CComModule::RegisterServer(BOOL, const CLSID* pCLSID)
 
 HRESULT CComModule::UnregisterServer(BOOL, const CLSID* pCLSID)
 {
+    RegisteringModule registering(this);
     for (_ATL_OBJMAP_ENTRY* e = m_pObjMap; e && e->pclsid; ++e) {
         if (pCLSID && *pCLSID != *e->pclsid)
             continue;

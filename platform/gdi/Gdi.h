@@ -287,6 +287,15 @@ UINT WINAPI GetOutlineTextMetricsW(HDC hdc, UINT cjCopy, LPOUTLINETEXTMETRICW po
 DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pgi, DWORD fl);
 #define GetGlyphIndices GetGlyphIndicesW
 #define GetOutlineTextMetrics GetOutlineTextMetricsW
+// The text as drawn: with GCP_REORDER in the order the bidirectional algorithm shows it (right to
+// left when the DC's alignment has TA_RTLREADING), else in logical order. lpOrder gives each
+// unit's place in that order, lpDx the advances in it, lpCaretPos each unit's leading edge (its
+// right side where it reads right to left) from the text's left end, lpGlyphs the glyphs drawn
+// (nGlyphs in: room; out: count), lpOutString the units in display order. lpClass is not
+// filled. Returns the extent (low word) and height (high word); 0 on bad arguments.
+DWORD WINAPI GetCharacterPlacementW(HDC hdc, LPCWSTR lpString, int nCount, int nMexExtent,
+                                    LPGCP_RESULTSW lpResults, DWORD dwFlags);
+#define GetCharacterPlacement GetCharacterPlacementW
 BOOL WINAPI GetCharWidth32W(HDC hdc, UINT iFirst, UINT iLast, LPINT lpBuffer);
 BOOL WINAPI GetCharABCWidthsW(HDC hdc, UINT wFirst, UINT wLast, LPABC lpABC);
 #define GetCharWidth32 GetCharWidth32W

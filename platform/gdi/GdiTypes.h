@@ -740,6 +740,29 @@ typedef struct tagXFORM {
 #define ETO_IGNORELANGUAGE 0x1000
 #define ETO_PDY 0x2000
 
+// GetCharacterPlacement
+#define GCP_REORDER 0x0002
+#define GCP_USEKERNING 0x0008
+#define GCP_GLYPHSHAPE 0x0010
+#define GCP_LIGATE 0x0020
+#define GCP_DIACRITIC 0x0100
+#define GCP_KASHIDA 0x0400
+#define GCP_ERROR 0x8000
+#define GCP_JUSTIFY 0x00010000
+#define GCP_CLASSIN 0x00080000
+#define GCP_MAXEXTENT 0x00100000
+typedef struct tagGCP_RESULTSW {
+    DWORD lStructSize;
+    LPWSTR lpOutString;
+    UINT* lpOrder;
+    int* lpDx;
+    int* lpCaretPos;
+    LPSTR lpClass;
+    LPWSTR lpGlyphs;
+    UINT nGlyphs;
+    int nMaxFit;
+} GCP_RESULTSW, *LPGCP_RESULTSW;
+
 // DrawText
 #define DT_TOP 0x00000000
 #define DT_LEFT 0x00000000

@@ -10,6 +10,11 @@
 
 #include <cairo-pdf.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -79,13 +84,128 @@ bool paperSize(short paper, int& w, int& h)
     return false;
 }
 
+std::string parentOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// A name beside `target` that no one else uses: the target's name with a random suffix.
+std::string siblingName(const std::string& target)
+{
+    static std::mt19937 rng{std::random_device{}()};
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%d-%08x.part", static_cast<int>(::getpid()), static_cast<unsigned>(rng()));
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
+    return dir + "." + leaf + suffix;
+}
+
 } // namespace
+
+// The file a job is written to until it is finished. Where the file system allows it has no name
+// at all while it is written (a job killed midway leaves nothing behind); otherwise it is a new
+// name created exclusively beside the target. Neither way follows a name planted beside the
+// target, and only the finished job replaces the target, by a rename.
+class PrintFile {
+public:
+    PrintFile() = default;
+    PrintFile(const PrintFile&) = delete;
+    PrintFile& operator=(const PrintFile&) = delete;
+    ~PrintFile() { discard(); }
+
+    bool open(const std::string& target)
+    {
+        discard();
+        target_ = target;
+        // Naming an unnamed file later goes through /proc.
+        if (::access("/proc/self/fd", X_OK) == 0) {
+            fd_ = ::open(parentOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            if (fd_ >= 0)
+                return true;
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                return false; // no such folder, no permission
+        }
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const std::string name = siblingName(target);
+            fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd_ >= 0) {
+                temp_ = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+        }
+        return false;
+    }
+
+    static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length)
+    {
+        auto* file = static_cast<PrintFile*>(closure);
+        while (length > 0 && !file->failed_) {
+            const ssize_t n = ::write(file->fd_, data, length);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                file->failed_ = true;
+                break;
+            }
+            data += n;
+            length -= static_cast<unsigned int>(n);
+        }
+        return file->failed_ ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
+    }
+
+    // The finished bytes on disk under a name of their own beside the target; empty on failure.
+    std::string finish()
+    {
+        if (fd_ < 0 || failed_ || ::fsync(fd_) != 0)
+            return {};
+        if (temp_.empty()) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+            for (int attempt = 0; attempt < 16 && temp_.empty(); ++attempt) {
+                const std::string name = siblingName(target_);
+                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                    temp_ = name;
+                else if (errno != EEXIST)
+                    break;
+            }
+        }
+        ::close(fd_);
+        fd_ = -1;
+        return temp_;
+    }
+
+    // After the rename: the temporary name is the target's now.
+    void placed() { temp_.clear(); }
+
+    void discard()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        if (!temp_.empty())
+            ::unlink(temp_.c_str());
+        temp_.clear();
+        failed_ = false;
+    }
+
+private:
+    std::string target_;
+    std::string temp_; // the file's name beside the target, when it has one
+    int fd_ = -1;
+    bool failed_ = false;
+};
 
 struct PrintJob {
     DEVMODEW dm{};
     std::string outPath;
-    std::string tmpPath;
-    SurfacePtr pdf;
+    std::u16string sourceDocument; // the file the printed document was read from
+    PrintFile file;
+    SurfacePtr pdf; // after `file`: the surface writes into it until destroyed
     bool inPage = false;
     ABORTPROC abortProc = nullptr;
     std::shared_ptr<PrintJobHook> hook; // the driver's, when it made the DC
@@ -114,6 +234,16 @@ void PrintJobHook::OnPageEnd(HDC) {}
 bool PrintJobHook::FinishDocument(const std::string& finishedPath, const std::string& outPath)
 {
     return std::rename(finishedPath.c_str(), outPath.c_str()) == 0;
+}
+
+BOOL SetPrintJobDocument(HDC hdc, LPCWSTR path)
+{
+    std::lock_guard g(lock());
+    Dc* dc = dcOf(hdc);
+    if (!dc || !dc->print || dc->print->pdf)
+        return FALSE;
+    dc->print->sourceDocument = path ? path : u"";
+    return TRUE;
 }
 
 BOOL SetPrintJobHook(HDC hdc, std::shared_ptr<PrintJobHook> hook)
@@ -210,6 +340,12 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
     // File names are Windows-style like every other name the program hands the stand-ins.
     if (lpdi->lpszOutput != nullptr && *lpdi->lpszOutput != 0) {
         j.outPath = qvwin::ToLinuxPath(lpdi->lpszOutput);
+    } else if (!j.sourceDocument.empty()) {
+        // The whole file name of the document, whatever title the job shows: two documents whose
+        // names start alike, or one named "x.pdf.docx", never print into one file or another's.
+        const size_t cut = j.sourceDocument.find_last_of(u"\\/");
+        const std::u16string leaf = cut == std::u16string::npos ? j.sourceDocument : j.sourceDocument.substr(cut + 1);
+        j.outPath = leaf.empty() ? std::string() : qvwin::ToLinuxPath(leaf + u".pdf");
     } else {
         std::u16string name = lpdi->lpszDocName != nullptr ? lpdi->lpszDocName : u"";
         if (name.empty())
@@ -221,12 +357,13 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
     }
     if (j.outPath.empty())
         return SP_ERROR; // a name with no file behind it (a UNC name, say)
-    j.tmpPath = j.outPath + ".part";
-    j.pdf.reset(cairo_pdf_surface_create(j.tmpPath.c_str(), j.widthPx * 72.0 / kPrinterDpi,
-                                         j.heightPx * 72.0 / kPrinterDpi));
+    if (!j.file.open(j.outPath))
+        return SP_ERROR;
+    j.pdf.reset(cairo_pdf_surface_create_for_stream(&PrintFile::write, &j.file, j.widthPx * 72.0 / kPrinterDpi,
+                                                    j.heightPx * 72.0 / kPrinterDpi));
     if (cairo_surface_status(j.pdf.get()) != CAIRO_STATUS_SUCCESS) {
         j.pdf.reset();
-        std::remove(j.tmpPath.c_str());
+        j.file.discard();
         return SP_ERROR;
     }
     cairo_surface_set_device_scale(j.pdf.get(), 72.0 / kPrinterDpi, 72.0 / kPrinterDpi);
@@ -276,15 +413,20 @@ int WINAPI EndDoc(HDC hdc)
     if (j.inPage)
         EndPage(hdc);
     cairo_surface_finish(j.pdf.get());
-    bool ok = cairo_surface_status(j.pdf.get()) == CAIRO_STATUS_SUCCESS;
+    const bool ok = cairo_surface_status(j.pdf.get()) == CAIRO_STATUS_SUCCESS;
     j.pdf.reset();
     bool placed = false;
-    if (ok) {
+    const std::string finished = ok ? j.file.finish() : std::string();
+    if (!finished.empty()) {
         std::shared_ptr<PrintJobHook> hook = j.hook;
-        placed = hook ? hook->FinishDocument(j.tmpPath, j.outPath)
-                      : std::rename(j.tmpPath.c_str(), j.outPath.c_str()) == 0;
+        if (hook) {
+            placed = hook->FinishDocument(finished, j.outPath);
+        } else if (::rename(finished.c_str(), j.outPath.c_str()) == 0) {
+            placed = true;
+            j.file.placed();
+        }
     }
-    std::remove(j.tmpPath.c_str());
+    j.file.discard();
     return placed ? 1 : SP_ERROR;
 }
 
@@ -298,7 +440,7 @@ int WINAPI AbortDoc(HDC hdc)
     if (j.pdf) {
         cairo_surface_finish(j.pdf.get());
         j.pdf.reset();
-        std::remove(j.tmpPath.c_str());
+        j.file.discard();
     }
     j.inPage = false;
     return 1;

@@ -23,6 +23,12 @@ public:
     virtual bool FinishDocument(const std::string& finishedPath, const std::string& outPath);
 };
 
+// Names the file the document printed on this printer DC was read from (null or empty: none).
+// A job on the PDF printer that names no output file then goes to that file's whole name with
+// ".pdf" added, in the current folder, whatever the job's title. FALSE for a DC that is not a
+// printer's or is inside a job.
+BOOL SetPrintJobDocument(HDC hdc, LPCWSTR path);
+
 // Attaches a hook to a printer DC for its following jobs (null detaches); FALSE for a DC that
 // is not a printer's or is inside a job.
 BOOL SetPrintJobHook(HDC hdc, std::shared_ptr<PrintJobHook> hook);

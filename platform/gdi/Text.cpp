@@ -1,23 +1,13 @@
 // Fonts through fontconfig and FreeType, text drawn with cairo; GDI's metrics and layout rules.
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
-#include "platform/gdi/GdiObjects.inl"
 #include "platform/gdi/ShapePath.inl"
+#include "platform/gdi/TextLayout.inl"
 #include "platform/win/Utf.h"
 
-#include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_DRIVER_H
-#include FT_MODULE_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
-
-#if defined(QV_SANITIZE) && __has_include(<sanitizer/lsan_interface.h>)
-#include <sanitizer/lsan_interface.h>
-#define QV_LSAN_SCOPE 1
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -30,474 +20,6 @@
 namespace qv::gdi {
 
 namespace {
-
-std::u16string toUtf16(const std::string& s)
-{
-    std::u16string out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char b = static_cast<unsigned char>(s[i]);
-        uint32_t c;
-        int n;
-        if (b < 0x80) {
-            c = b;
-            n = 1;
-        } else if ((b >> 5) == 6) {
-            c = b & 0x1F;
-            n = 2;
-        } else if ((b >> 4) == 14) {
-            c = b & 0x0F;
-            n = 3;
-        } else {
-            c = b & 0x07;
-            n = 4;
-        }
-        for (int k = 1; k < n && i + size_t(k) < s.size(); ++k)
-            c = (c << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3F);
-        i += size_t(n);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += char16_t(0xD800 + (c >> 10));
-            out += char16_t(0xDC00 + (c & 0x3FF));
-        } else {
-            out += char16_t(c);
-        }
-    }
-    return out;
-}
-
-bool equalsNoCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x < 128)
-            x = static_cast<char16_t>(std::tolower(x));
-        if (y < 128)
-            y = static_cast<char16_t>(std::tolower(y));
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-struct FaceEntry {
-    std::string file;
-    int index = 0;
-    FT_Face ft = nullptr;          // metrics and outlines
-    cairo_font_face_t* cairo = nullptr; // drawing (its own FT_Face)
-    std::u16string family;
-    std::u16string style;
-    int upem = 2048;
-    int winAscent = 0, winDescent = 0, avgWidth = 0;
-    int hheaAscent = 0, hheaDescent = 0, lineGap = 0;
-    int strikePos = 0, strikeSize = 0, underPos = 0, underSize = 0;
-    int weight = FW_NORMAL;
-    bool italic = false;
-    bool fixed = false;
-    bool symbol = false;
-    PANOSE panose{};
-};
-
-struct Glyph {
-    FT_UInt index = 0;
-    FaceEntry* face = nullptr;
-    int advance = 0;   // device pixels, hinted
-    double em = 0;     // unhinted advance in ems, for layouts that must scale
-    int a = 0, b = 0;  // ABC widths
-};
-
-struct Sized {
-    FaceEntry* face = nullptr;
-    int ppem = 0;
-    int ascent = 0, descent = 0, height = 0, intLead = 0, extLead = 0, ave = 0, maxw = 0;
-    std::unordered_map<uint32_t, Glyph> glyphs;
-};
-
-struct FontSystem {
-    FT_Library lib = nullptr;
-    std::map<std::pair<std::string, int>, std::unique_ptr<FaceEntry>> faces;
-    std::map<std::tuple<FaceEntry*, int>, std::unique_ptr<Sized>> sized;
-    std::unordered_map<uint32_t, FaceEntry*> fallback;
-    std::map<std::tuple<std::string, LONG, bool>, FaceEntry*> matches;
-    FontSystem()
-    {
-#ifdef QV_LSAN_SCOPE
-        // fontconfig's configuration parser loses a few bytes it never frees; not ours to report.
-        __lsan_disable();
-#endif
-        FcInit();
-#ifdef QV_LSAN_SCOPE
-        __lsan_enable();
-#endif
-        if (FT_Init_FreeType(&lib) == 0) {
-            // The classic interpreter hints advance widths as GDI does.
-            FT_UInt v = TT_INTERPRETER_VERSION_35;
-            FT_Property_Set(lib, "truetype", "interpreter-version", &v);
-        }
-    }
-};
-
-FontSystem& fonts()
-{
-    static FontSystem* f = new FontSystem;
-    return *f;
-}
-
-void doneFace(void* p) { FT_Done_Face(static_cast<FT_Face>(p)); }
-
-FaceEntry* openFace(const std::string& file, int index)
-{
-    FontSystem& fs = fonts();
-    auto key = std::make_pair(file, index);
-    auto it = fs.faces.find(key);
-    if (it != fs.faces.end())
-        return it->second.get();
-    auto e = std::make_unique<FaceEntry>();
-    FT_Face draw = nullptr;
-    if (!fs.lib || FT_New_Face(fs.lib, file.c_str(), index, &e->ft) != 0)
-        return nullptr;
-    if (FT_New_Face(fs.lib, file.c_str(), index, &draw) != 0) {
-        FT_Done_Face(e->ft);
-        return nullptr;
-    }
-    e->cairo = cairo_ft_font_face_create_for_ft_face(draw, 0);
-    static cairo_user_data_key_t faceKey;
-    cairo_font_face_set_user_data(e->cairo, &faceKey, draw, doneFace);
-    e->file = file;
-    e->index = index;
-    FT_Face f = e->ft;
-    e->upem = f->units_per_EM ? f->units_per_EM : 2048;
-    e->family = toUtf16(f->family_name ? f->family_name : "");
-    e->style = toUtf16(f->style_name ? f->style_name : "");
-    e->hheaAscent = f->ascender;
-    e->hheaDescent = f->descender;
-    e->lineGap = f->height - (f->ascender - f->descender);
-    e->underPos = f->underline_position;
-    e->underSize = f->underline_thickness;
-    e->fixed = FT_IS_FIXED_WIDTH(f);
-    e->italic = f->style_flags & FT_STYLE_FLAG_ITALIC;
-    e->weight = (f->style_flags & FT_STYLE_FLAG_BOLD) ? FW_BOLD : FW_NORMAL;
-    e->winAscent = f->ascender;
-    e->winDescent = -f->descender;
-    e->avgWidth = f->max_advance_width / 2;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2))) {
-        if (os2->usWinAscent || os2->usWinDescent) {
-            e->winAscent = os2->usWinAscent;
-            e->winDescent = os2->usWinDescent;
-        }
-        e->avgWidth = os2->xAvgCharWidth;
-        e->weight = os2->usWeightClass;
-        e->strikePos = os2->yStrikeoutPosition;
-        e->strikeSize = os2->yStrikeoutSize;
-        std::memcpy(&e->panose, os2->panose, 10);
-    }
-    if (!e->strikeSize) {
-        e->strikeSize = e->underSize;
-        e->strikePos = e->winAscent / 3;
-    }
-    for (int i = 0; i < f->num_charmaps; ++i)
-        if (f->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL)
-            e->symbol = true;
-    // The average width GDI reports is the weighted average of the lower-case letters and the
-    // space (the classic OS/2 definition); newer tables average all glyphs instead.
-    static const int weights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56,
-                                     56, 17, 4,  49, 56, 71,  31, 10, 18, 3,  18, 2, 166};
-    long sum = 0;
-    bool all = true;
-    for (int i = 0; i < 27 && all; ++i) {
-        FT_UInt idx = FT_Get_Char_Index(f, i < 26 ? FT_ULong('a' + i) : FT_ULong(' '));
-        if (!idx || FT_Load_Glyph(f, idx, FT_LOAD_NO_SCALE) != 0)
-            all = false;
-        else
-            sum += long(f->glyph->advance.x) * weights[i];
-    }
-    if (all)
-        e->avgWidth = static_cast<int>(sum / 1000);
-    FaceEntry* raw = e.get();
-    fs.faces.emplace(key, std::move(e));
-    return raw;
-}
-
-std::u16string_view faceName(const LOGFONTW& lf)
-{
-    size_t n = 0;
-    while (n < LF_FACESIZE && lf.lfFaceName[n])
-        ++n;
-    return std::u16string_view(lf.lfFaceName, n);
-}
-
-// The family fontconfig is asked for.
-std::string mappedFamily(const LOGFONTW& lf)
-{
-    std::u16string_view name = faceName(lf);
-    static const std::pair<const char16_t*, const char*> aliases[] = {
-        {u"Arial", "Liberation Sans"},           {u"Helvetica", "Liberation Sans"},
-        {u"MS Shell Dlg", "Liberation Sans"},    {u"MS Shell Dlg 2", "Liberation Sans"},
-        {u"MS Sans Serif", "Liberation Sans"},   {u"Microsoft Sans Serif", "Liberation Sans"},
-        {u"System", "Liberation Sans"},          {u"Arial Narrow", "Liberation Sans Narrow"},
-        {u"Times New Roman", "Liberation Serif"}, {u"Times", "Liberation Serif"},
-        {u"MS Serif", "Liberation Serif"},       {u"Courier New", "Liberation Mono"},
-        {u"Courier", "Liberation Mono"},
-    };
-    for (auto& [win, lin] : aliases)
-        if (equalsNoCase(name, win))
-            return lin;
-    if (!name.empty())
-        return qvwin::ToUtf8(name);
-    BYTE family = lf.lfPitchAndFamily & 0xF0;
-    if ((lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || family == FF_MODERN)
-        return "Liberation Mono";
-    if (family == FF_ROMAN)
-        return "Liberation Serif";
-    return "Liberation Sans";
-}
-
-FaceEntry* matchFace(const LOGFONTW& lf)
-{
-    FontSystem& fs = fonts(); // loads the fontconfig configuration first
-    std::string family = mappedFamily(lf);
-    auto key = std::make_tuple(family, lf.lfWeight, lf.lfItalic != 0);
-    if (auto it = fs.matches.find(key); it != fs.matches.end())
-        return it->second;
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    int w = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
-    FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(std::clamp(w, 1, 1000)));
-    FcPatternAddInteger(pat, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    FcPattern* m = FcFontMatch(nullptr, pat, &res);
-    FaceEntry* e = nullptr;
-    if (m) {
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) {
-            FcPatternGetInteger(m, FC_INDEX, 0, &index);
-            e = openFace(reinterpret_cast<const char*>(file), index);
-        }
-        FcPatternDestroy(m);
-    }
-    FcPatternDestroy(pat);
-    if (e)
-        fs.matches.emplace(key, e);
-    return e;
-}
-
-FaceEntry* fallbackFor(uint32_t cp)
-{
-    FontSystem& fs = fonts(); // loads the fontconfig configuration first
-    auto it = fs.fallback.find(cp);
-    if (it != fs.fallback.end())
-        return it->second;
-    FcPattern* pat = FcPatternCreate();
-    FcCharSet* cs = FcCharSetCreate();
-    FcCharSetAddChar(cs, cp);
-    FcPatternAddCharSet(pat, FC_CHARSET, cs);
-    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    FcPattern* m = FcFontMatch(nullptr, pat, &res);
-    FaceEntry* e = nullptr;
-    if (m) {
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) {
-            FcPatternGetInteger(m, FC_INDEX, 0, &index);
-            e = openFace(reinterpret_cast<const char*>(file), index);
-            if (e && FT_Get_Char_Index(e->ft, cp) == 0)
-                e = nullptr;
-        }
-        FcPatternDestroy(m);
-    }
-    FcCharSetDestroy(cs);
-    FcPatternDestroy(pat);
-    fs.fallback.emplace(cp, e);
-    return e;
-}
-
-int scaled(int units, int ppem, int upem) { return dround((double(units) * ppem / upem)); }
-
-Sized* sizedFace(FaceEntry* f, int ppem)
-{
-    FontSystem& fs = fonts();
-    auto key = std::make_tuple(f, ppem);
-    auto it = fs.sized.find(key);
-    if (it != fs.sized.end())
-        return it->second.get();
-    auto s = std::make_unique<Sized>();
-    s->face = f;
-    s->ppem = ppem;
-    s->height = scaled(f->winAscent + f->winDescent, ppem, f->upem);
-    s->descent = scaled(f->winDescent, ppem, f->upem);
-    s->ascent = s->height - s->descent;
-    s->intLead = s->height - ppem;
-    s->extLead = std::max(0, scaled(f->lineGap + f->hheaAscent - f->hheaDescent - (f->winAscent + f->winDescent), ppem,
-                                     f->upem));
-    s->ave = scaled(f->avgWidth, ppem, f->upem);
-    s->maxw = scaled(f->ft->max_advance_width, ppem, f->upem);
-    Sized* raw = s.get();
-    fs.sized.emplace(key, std::move(s));
-    return raw;
-}
-
-// A byte of a symbol font through the font's own symbol character map (U+F000 + byte).
-FT_UInt symbolIndex(FaceEntry* f, uint32_t byte)
-{
-    FT_CharMap active = f->ft->charmap;
-    FT_UInt idx = 0;
-    for (int i = 0; i < f->ft->num_charmaps && !idx; ++i)
-        if (f->ft->charmaps[i]->encoding == FT_ENCODING_MS_SYMBOL && FT_Set_Charmap(f->ft, f->ft->charmaps[i]) == 0)
-            idx = FT_Get_Char_Index(f->ft, 0xF000 | byte);
-    if (active)
-        FT_Set_Charmap(f->ft, active);
-    return idx;
-}
-
-// The glyph of a code point; `map` is the symbol map of the font asked for, whose bytes and
-// U+F0xx codes are found through the font's symbol character map or, in a stand-in font without
-// one, as the Unicode characters they show.
-const Glyph& glyphOf(Sized& s, uint32_t cp, SymbolMap map)
-{
-    const uint32_t key = cp | (uint32_t(map) << 22);
-    auto it = s.glyphs.find(key);
-    if (it != s.glyphs.end())
-        return it->second;
-    Glyph g;
-    FaceEntry* f = s.face;
-    const bool coded = cp < 0x100 || (cp >= 0xF020 && cp <= 0xF0FF);
-    uint32_t look = cp;
-    if (coded && !f->symbol)
-        look = mapSymbol(map, cp);
-    FT_UInt idx = FT_Get_Char_Index(f->ft, look);
-    if (!idx && coded && f->symbol) {
-        idx = symbolIndex(f, cp & 0xFF);
-        if (!idx) {
-            look = mapSymbol(map, cp);
-            idx = look != cp ? FT_Get_Char_Index(f->ft, look) : 0;
-        }
-    }
-    if (!idx && look >= 0x20) {
-        if (FaceEntry* fb = fallbackFor(look)) {
-            f = fb;
-            idx = FT_Get_Char_Index(fb->ft, look);
-        }
-    }
-    g.index = idx;
-    g.face = f;
-    FT_Set_Pixel_Sizes(f->ft, 0, static_cast<FT_UInt>(s.ppem));
-    if (FT_Load_Glyph(f->ft, idx, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
-        FT_GlyphSlot gs = f->ft->glyph;
-        g.advance = static_cast<int>((gs->advance.x + 32) >> 6);
-        g.em = gs->linearHoriAdvance / 65536.0 / s.ppem;
-        g.a = static_cast<int>(gs->metrics.horiBearingX >> 6);
-        g.b = static_cast<int>((gs->metrics.width + 63) >> 6);
-    }
-    return s.glyphs.emplace(key, g).first->second;
-}
-
-} // namespace
-
-// The font of a DC, sized for its device, with the factors back to logical units.
-struct TextFont {
-    Sized* sized = nullptr;
-    double sx = 1, sy = 1;   // device units per logical unit
-    double xscale = 1;       // lfWidth stretch
-    double escapement = 0;   // radians, counter-clockwise
-    double ppem = 0;         // the size asked for, before rounding to whole pixels
-    SymbolMap symbols = SymbolMap::None; // the symbol font asked for
-    LOGFONTW lf{};
-    int toLogX(double v) const { return dround((v / sx)); }
-    int toLogY(double v) const { return dround((v / sy)); }
-};
-
-bool textFont(const Dc& dc, TextFont& tf)
-{
-    Font* font = fontOf(dc.st.font);
-    if (!font)
-        return false;
-    tf.lf = font->lf;
-    FaceEntry* f = matchFace(tf.lf);
-    if (!f)
-        return false;
-    Affine a = toDevice(dc.st);
-    tf.sx = std::max(1e-6, std::hypot(a.xx, a.yx));
-    tf.sy = std::max(1e-6, std::hypot(a.xy, a.yy));
-    double ppem;
-    if (tf.lf.lfHeight < 0)
-        ppem = -double(tf.lf.lfHeight) * tf.sy;
-    else if (tf.lf.lfHeight > 0)
-        ppem = double(tf.lf.lfHeight) * tf.sy * f->upem / std::max(1, f->winAscent + f->winDescent);
-    else
-        ppem = 16.0 * f->upem / std::max(1, f->winAscent + f->winDescent) * dc.dpiY / 96.0;
-    int ip = std::clamp(dround((ppem)), 1, 2048);
-    tf.ppem = std::clamp(ppem, 1e-3, 2048.0);
-    tf.sized = sizedFace(f, ip);
-    tf.symbols = symbolMapOf(faceName(tf.lf));
-    if (tf.lf.lfWidth > 0 && tf.sized->ave > 0)
-        tf.xscale = std::clamp(tf.lf.lfWidth * tf.sx / tf.sized->ave, 1.0 / 64, 2048.0 / ip);
-    tf.escapement = tf.lf.lfEscapement / 10.0 * M_PI / 180.0;
-    return true;
-}
-
-namespace {
-
-struct Laid {
-    std::vector<const Glyph*> glyphs;
-    std::vector<double> x;  // device position of each glyph along the baseline
-    double width = 0;
-};
-
-// Lays out UTF-16 text: advances from the font (or lpDx, in logical units) in device pixels.
-Laid layout(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* dx, bool pdy, bool glyphIndex)
-{
-    Laid l;
-    double pos = 0;
-    double extra = dc.st.charExtra * tf.sx;
-    for (size_t i = 0; i < s.size(); ++i) {
-        uint32_t cp = s[i];
-        size_t units = 1;
-        if (!glyphIndex && cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (uint32_t(s[i + 1]) - 0xDC00);
-            units = 2;
-        }
-        const Glyph* g;
-        static Glyph byIndex;
-        if (glyphIndex) {
-            byIndex = Glyph{};
-            byIndex.index = cp;
-            byIndex.face = tf.sized->face;
-            FT_Set_Pixel_Sizes(byIndex.face->ft, 0, static_cast<FT_UInt>(tf.sized->ppem));
-            if (FT_Load_Glyph(byIndex.face->ft, cp, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
-                byIndex.advance = static_cast<int>((byIndex.face->ft->glyph->advance.x + 32) >> 6);
-                byIndex.em = byIndex.face->ft->glyph->linearHoriAdvance / 65536.0 / tf.sized->ppem;
-            }
-            auto& cache = tf.sized->glyphs;
-            uint32_t key = 0x80000000u | cp;
-            g = &cache.emplace(key, byIndex).first->second;
-        } else {
-            g = &glyphOf(*tf.sized, cp, tf.symbols);
-        }
-        l.glyphs.push_back(g);
-        l.x.push_back(pos);
-        double adv = 0;
-        if (dx) {
-            for (size_t k = 0; k < units; ++k)
-                adv += dx[(i + k) * (pdy ? 2 : 1)] * tf.sx;
-        } else {
-            adv = std::round(g->advance * tf.xscale) + extra;
-            if (cp == 0x20 && dc.st.breakCount > 0)
-                adv += double(dc.st.breakExtra) * tf.sx / dc.st.breakCount;
-        }
-        pos += adv;
-        i += units - 1;
-    }
-    l.width = pos;
-    return l;
-}
 
 std::u16string_view view(LPCWSTR s, int c)
 {
@@ -533,7 +55,8 @@ void setFont(cairo_t* cr, const TextFont& tf, FaceEntry* face)
 } // namespace
 
 // Draws laid-out text with its baseline start at device (ox, oy).
-void drawText(Dc& dc, const TextFont& tf, const Laid& l, double ox, double oy, bool opaqueCell)
+void drawText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view text, double ox, double oy,
+              bool opaqueCell)
 {
     Painter p(dc, false);
     if (!p)
@@ -548,15 +71,13 @@ void drawText(Dc& dc, const TextFont& tf, const Laid& l, double ox, double oy, b
         cairo_fill(cr);
     }
     setSource(cr, resolveColor(dc, dc.st.textColor));
-    // One run per face (fallback glyphs come from other fonts).
-    size_t i = 0;
-    while (i < l.glyphs.size()) {
-        FaceEntry* face = l.glyphs[i]->face;
+    for (const LaidRun& r : l.runs) {
+        FaceEntry* face = r.face;
         std::vector<cairo_glyph_t> run;
         // Glyph indices past the font's end (from ETO_GLYPH_INDEX callers) draw as the missing glyph.
-        for (; i < l.glyphs.size() && l.glyphs[i]->face == face; ++i) {
-            FT_UInt index = l.glyphs[i]->index < FT_UInt(face->ft->num_glyphs) ? l.glyphs[i]->index : 0;
-            run.push_back(cairo_glyph_t{index, l.x[i], 0});
+        for (size_t i = r.glyph0; i < r.glyph1; ++i) {
+            FT_UInt index = l.glyphs[i].index < FT_UInt(face->ft->num_glyphs) ? l.glyphs[i].index : 0;
+            run.push_back(cairo_glyph_t{index, l.glyphs[i].x, l.glyphs[i].y});
         }
         setFont(cr, tf, face);
         if (tf.xscale > kMaxRasterStretch) {
@@ -569,6 +90,19 @@ void drawText(Dc& dc, const TextFont& tf, const Laid& l, double ox, double oy, b
             cairo_glyph_path(cr, run.data(), static_cast<int>(run.size()));
             cairo_fill(cr);
             cairo_restore(cr);
+        } else if (r.shaped && !text.empty()) {
+            // Shaped glyphs are not the characters' own: the PDF is told which text each cluster
+            // shows. The clusters go in glyph (visual) order, as text extraction reads a page and
+            // as other programs' PDFs give right-to-left words.
+            std::vector<cairo_text_cluster_t> clusters;
+            std::string utf8;
+            for (const LaidRun::Cluster& c : r.clusters) {
+                const std::string part = qvwin::ToUtf8(text.substr(c.unit0, c.unit1 - c.unit0));
+                clusters.push_back(cairo_text_cluster_t{int(part.size()), c.glyphs});
+                utf8 += part;
+            }
+            cairo_show_text_glyphs(cr, utf8.data(), int(utf8.size()), run.data(), int(run.size()), clusters.data(),
+                                   int(clusters.size()), cairo_text_cluster_flags_t(0));
         } else {
             cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
         }
@@ -594,22 +128,10 @@ using namespace qv::gdi;
 
 BOOL GdiAddFontFileForTesting(const char* utf8Path)
 {
-    FontSystem& fs = fonts(); // loads the fontconfig configuration first
-    if (!utf8Path)
+    std::lock_guard g(lock());
+    if (!utf8Path || !addApplicationFont(utf8Path))
         return FALSE;
-#ifdef QV_LSAN_SCOPE
-    // fontconfig keeps what it parses for the life of its configuration.
-    __lsan_disable();
-#endif
-    const FcBool added = FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(utf8Path));
-#ifdef QV_LSAN_SCOPE
-    __lsan_enable();
-#endif
-    if (!added)
-        return FALSE;
-    // Earlier answers may have fallen back to another family.
-    fs.matches.clear();
-    fs.fallback.clear();
+    forgetTextLayouts();
     return TRUE;
 }
 
@@ -657,29 +179,19 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     if (!textFont(*dc, tf))
         return FALSE;
     std::u16string_view s(lpString ? lpString : u"", c);
-    Laid l = layout(*dc, tf, s, lpDx, options & ETO_PDY, options & ETO_GLYPH_INDEX);
+    const bool rtl = (options & ETO_RTLREADING) || (dc->st.textAlign & TA_RTLREADING);
+    Laid l = layoutText(*dc, tf, s, lpDx, options & ETO_PDY, options & ETO_GLYPH_INDEX, rtl);
     if (dc->emf) {
         // Recorded with explicit advances so that playback lays the text out the same way. They
         // are the font's unhinted ones at the exact size: advances hinted at the recording
         // device's resolution would spread or squeeze the text played at another size.
         std::vector<INT> dx;
         if (!lpDx) {
-            std::vector<double> at;
-            double pos = 0, extra = dc->st.charExtra * tf.sx;
-            for (const Glyph* g : l.glyphs) {
-                at.push_back(pos);
-                pos += g->em * tf.ppem * tf.xscale + extra;
-            }
-            size_t gi = 0;
-            for (size_t i = 0; i < s.size(); ++i, ++gi) {
-                double end = gi + 1 < at.size() ? at[gi + 1] : pos;
-                dx.push_back(tf.toLogX(end) - tf.toLogX(gi < at.size() ? at[gi] : pos));
-                bool pair = !(options & ETO_GLYPH_INDEX) && s[i] >= 0xD800 && s[i] < 0xDC00 && i + 1 < s.size() &&
-                            s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000;
-                if (pair) {
-                    dx.push_back(0);
-                    ++i;
-                }
+            double pos = 0;
+            for (size_t i = 0; i < s.size(); ++i) {
+                const double end = pos + l.exactAdv[i];
+                dx.push_back(tf.toLogX(end) - tf.toLogX(pos));
+                pos = end;
             }
         }
         // The record is bounded by the text's cell, as GDI bounds the text it records: the
@@ -737,10 +249,10 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
         std::optional<Region> saved = dc->st.clip;
         Region r = Region::fromRect(d.left, d.top, d.right, d.bottom);
         dc->st.clip = saved ? Region::combine(*saved, r, RGN_AND) : r;
-        drawText(*dc, tf, l, ox, oy, dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE));
+        drawText(*dc, tf, l, s, ox, oy, dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE));
         dc->st.clip = saved;
     } else {
-        drawText(*dc, tf, l, ox, oy, dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE));
+        drawText(*dc, tf, l, s, ox, oy, dc->st.bkMode == OPAQUE && !(options & ETO_OPAQUE));
     }
     if (update) {
         double w = l.width / tf.sx;
@@ -763,7 +275,8 @@ BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl
     TextFont tf;
     if (!dc || !psizl || c < 0 || (c && !lpString) || !textFont(*dc, tf))
         return FALSE;
-    Laid l = layout(*dc, tf, std::u16string_view(lpString ? lpString : u"", size_t(c)), nullptr, false, false);
+    Laid l = layoutText(*dc, tf, std::u16string_view(lpString ? lpString : u"", size_t(c)), nullptr, false, false,
+                        dc->st.textAlign & TA_RTLREADING);
     psizl->cx = tf.toLogX(l.width);
     psizl->cy = tf.toLogY(tf.sized->height);
     return TRUE;
@@ -778,19 +291,14 @@ BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR lpszString, int cchString, in
     if (!dc || !lpSize || cchString < 0 || (cchString && !lpszString) || !textFont(*dc, tf))
         return FALSE;
     std::u16string_view s(lpszString ? lpszString : u"", size_t(cchString));
-    Laid l = layout(*dc, tf, s, nullptr, false, false);
-    // Partial extents per UTF-16 unit.
+    Laid l = layoutText(*dc, tf, s, nullptr, false, false, dc->st.textAlign & TA_RTLREADING);
+    // Partial extents per UTF-16 unit in logical order: a shaped cluster's width is shared by
+    // its characters, the second unit of a surrogate pair ends where the first does.
     std::vector<int> ext;
-    size_t gi = 0;
+    double end = 0;
     for (size_t i = 0; i < s.size(); ++i) {
-        bool pairStart = s[i] >= 0xD800 && s[i] < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000;
-        double end = gi + 1 < l.x.size() ? l.x[gi + 1] : l.width;
+        end += l.adv[i];
         ext.push_back(tf.toLogX(end));
-        if (pairStart) {
-            ext.push_back(tf.toLogX(end));
-            ++i;
-        }
-        ++gi;
     }
     int fit = 0;
     for (int e : ext) {
@@ -806,6 +314,62 @@ BOOL WINAPI GetTextExtentExPointW(HDC hdc, LPCWSTR lpszString, int cchString, in
     lpSize->cx = tf.toLogX(l.width);
     lpSize->cy = tf.toLogY(tf.sized->height);
     return TRUE;
+}
+
+DWORD WINAPI GetCharacterPlacementW(HDC hdc, LPCWSTR lpString, int nCount, int nMexExtent, LPGCP_RESULTSW lpResults,
+                                    DWORD dwFlags)
+{
+    std::lock_guard g(lock());
+    Dc* dc = dcOf(hdc);
+    TextFont tf;
+    if (!dc || nCount < 0 || (nCount && !lpString) || !textFont(*dc, tf))
+        return 0;
+    std::u16string_view s(lpString ? lpString : u"", size_t(nCount));
+    Laid l = layoutText(*dc, tf, s, nullptr, false, false, dc->st.textAlign & TA_RTLREADING);
+    const size_t n = s.size();
+    const bool reorder = (dwFlags & GCP_REORDER) && !l.visual.empty();
+    std::vector<size_t> logicalAt(n); // visual place -> unit
+    for (size_t i = 0; i < n; ++i)
+        logicalAt[reorder ? size_t(l.visual[i]) : i] = i;
+    std::vector<double> left(n);
+    double x = 0;
+    for (size_t k = 0; k < n; ++k) {
+        left[logicalAt[k]] = x;
+        x += l.adv[logicalAt[k]];
+    }
+    if (lpResults) {
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = logicalAt[k];
+            if (lpResults->lpOrder)
+                lpResults->lpOrder[i] = UINT(k);
+            if (lpResults->lpDx)
+                lpResults->lpDx[k] = tf.toLogX(left[i] + l.adv[i]) - tf.toLogX(left[i]);
+            if (lpResults->lpCaretPos) {
+                const bool rtl = reorder && !l.levels.empty() && (l.levels[i] & 1);
+                lpResults->lpCaretPos[i] = tf.toLogX(rtl ? left[i] + l.adv[i] : left[i]);
+            }
+            if (lpResults->lpOutString)
+                lpResults->lpOutString[k] = s[i];
+        }
+        if (lpResults->lpGlyphs) {
+            const UINT room = lpResults->nGlyphs;
+            UINT count = 0;
+            for (; count < room && count < l.glyphs.size(); ++count)
+                lpResults->lpGlyphs[count] = WCHAR(l.glyphs[count].index);
+            lpResults->nGlyphs = count;
+        }
+        int fit = 0;
+        double end = 0;
+        for (size_t i = 0; i < n; ++i) {
+            end += l.adv[i];
+            if ((dwFlags & GCP_MAXEXTENT) && tf.toLogX(end) > nMexExtent)
+                break;
+            ++fit;
+        }
+        lpResults->nMaxFit = fit;
+    }
+    const int width = std::clamp(tf.toLogX(l.width), 0, 0xFFFF), height = std::clamp(tf.toLogY(tf.sized->height), 0, 0xFFFF);
+    return DWORD(width) | (DWORD(height) << 16);
 }
 
 BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm)
@@ -1481,7 +1045,7 @@ int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpPr
         std::lock_guard g(lock());
         if (!dcOf(hdc))
             return 0;
-        fonts();
+        loadFontConfiguration();
         std::u16string_view want = faceName(*lpLogfont);
         FcPattern* pat = FcPatternCreate();
         FcPatternAddBool(pat, FC_SCALABLE, FcTrue);

@@ -891,11 +891,19 @@ BOOL AFXAPI AfxExtractSubString(CString& rString, LPCTSTR lpszFullString, int iS
 void AFXAPI AfxFormatStrings(CString& rString, LPCTSTR lpszFormat, LPCTSTR const* rglpsz, int nString)
 {
     std::u16string out;
+    int next = 0; // the argument the next "%s" takes
     for (const char16_t* p = lpszFormat ? lpszFormat : u""; *p; ++p) {
         if (*p == u'%' && ((p[1] >= u'1' && p[1] <= u'9') || (p[1] >= u'A' && p[1] <= u'Z'))) {
             int i = p[1] <= u'9' ? int(p[1] - u'1') : int(p[1] - u'A') + 9;
             if (i < nString && rglpsz && rglpsz[i])
                 out += rglpsz[i];
+            ++p;
+        } else if (*p == u'%' && p[1] == u's' && next < nString) {
+            // The language library's messages written for CString::Format take their texts in
+            // order; left raw they would show "%s" where the caller gave a name.
+            if (rglpsz && rglpsz[next])
+                out += rglpsz[next];
+            ++next;
             ++p;
         } else {
             out.push_back(*p);

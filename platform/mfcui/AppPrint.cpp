@@ -6,7 +6,35 @@
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/View.h"
 #include "platform/user/TestInput.h"
+#include "platform/win/File.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/Handle.h"
+#include "platform/win/LastError.h"
+#include "platform/win/WinError.h"
+
+namespace {
+
+// Why a file named on the command line did not open, as far as the file itself tells.
+std::u16string WhyNotOpened(LPCWSTR path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_ACCESS_DENIED)
+            return u"it cannot be read (access denied)";
+        return u"there is no such file";
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return u"it is a folder";
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return u"it cannot be read (access denied)";
+    ::CloseHandle(file);
+    return u"it is damaged or not in a format the program reads";
+}
+
+} // namespace
 
 CWinApp::PrinterOwner::~PrinterOwner()
 {
@@ -85,8 +113,13 @@ BOOL CWinApp::PrintFileFromCommandLine(CCommandLineInfo& rCmdInfo)
 {
     m_nCmdShow = 0; // SW_HIDE: nothing is shown while printing
     CDocument* pDoc = OpenDocumentFile(rCmdInfo.m_strFileName);
-    if (pDoc == nullptr)
+    if (pDoc == nullptr) {
+        // Said on standard error whatever the document said before: a print from the command
+        // line that ends with nothing printed names the file and why.
+        HeadlessLog(std::u16string(u"\"") + rCmdInfo.m_strFileName.GetString() +
+                    u"\" was not printed: it could not be opened: " + WhyNotOpened(rCmdInfo.m_strFileName) + u".");
         return FALSE;
+    }
     POSITION pos = pDoc->GetFirstViewPosition();
     CView* pView = pos != nullptr ? pDoc->GetNextView(pos) : nullptr;
     BOOL sent = FALSE;

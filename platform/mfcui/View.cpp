@@ -6,6 +6,7 @@
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/gdi/PrintHook.h"
 #include "platform/user/TestInput.h"
 
 #include <algorithm>
@@ -146,6 +147,9 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
         if (result != IDOK)
             return FALSE;
     }
+    // The PDF printer names a job after the document's file, not after its (shortened) title.
+    if (pd.hDC != nullptr && m_pDocument != nullptr)
+        qv::gdi::SetPrintJobDocument(pd.hDC, m_pDocument->GetPathName());
     return pd.hDC != nullptr;
 }
 

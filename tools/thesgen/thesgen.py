@@ -557,8 +557,8 @@ def from_mythes(idx_path, dat_path, out, report_path=None, words_path=None, lang
             for m in members:
                 named_by.setdefault(m, []).append((key, g))
 
-    def build(limit):
-        """The words of the first `limit` candidates that keep a synonym among themselves."""
+    def survivors(limit):
+        """The first `limit` candidates that keep a synonym among themselves."""
         kept = set(ranked[:limit])
         alive = {}
         for key in kept:
@@ -574,6 +574,11 @@ def from_mythes(idx_path, dat_path, out, report_path=None, words_path=None, lang
                         dead.add(key)
                         queue.append(key)
         kept -= dead
+        return kept
+
+    def build(limit):
+        """The groups of the words of survivors(limit), only their members among those words."""
+        kept = survivors(limit)
         groups = {}
         for key in kept:
             gs = [(letter, [m for m in members if m in kept]) for letter, members in lowered[key]]
@@ -633,7 +638,7 @@ def from_mythes(idx_path, dat_path, out, report_path=None, words_path=None, lang
     lo, hi = 1, len(ranked)
     while lo < hi:
         mid = (lo + hi + 1) // 2
-        if len(build(mid)) <= MAX_WORDS:
+        if len(survivors(mid)) <= MAX_WORDS:
             lo = mid
         else:
             hi = mid - 1

@@ -167,11 +167,9 @@ void MarkAllScenesChanged(CSWorkbook& workbook, const qvo::ctx::c_ctx& ctx)
 
 bool RegisterDrawingServersIfMissing()
 {
-    // The attribute sets of shapes, the pictures' surfaces and the charts.
-    return QVRegisterServersIfMissing({u"CLSID\\{F823B88D-822C-4650-A166-D8585249F72A}\\InprocServer32",
-                                       u"CLSID\\{E7E79430-BD08-4305-AC3F-A44124AA758D}\\InprocServer32",
-                                       u"CLSID\\{5BB9831C-F0A8-4AFE-9110-AC802D69949B}\\InprocServer32"},
-                                      {u"qvdraw", u"pptconv", u"msxml6", u"support_graphics", u"qvchart"});
+    // Shapes and their attribute sets, pictures and their surfaces, charts, and every other
+    // class the framework makes.
+    return QVRegisterServersIfMissing(QVCommonServerClasses());
 }
 
 } // namespace calcdraw

@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -59,10 +63,16 @@ std::vector<std::string> RunLauncher(const Case& c)
     fs::copy_file(ProgramFolder() / "qvlaunch", folder / "qvlaunch");
     if (c.withSetupXml)
         fs::copy_file(QVLAUNCH_DOUBLE, folder / "SetupXML.so");
+    // The double writes its arguments into a FIFO that the test holds open for reading, so the
+    // test reads them as soon as they are written (the launcher does not wait for the program it
+    // starts).
     fs::path args = folder / "args.txt";
+    EXPECT_EQ(::mkfifo(args.c_str(), 0600), 0);
+    const int reader = ::open(args.c_str(), O_RDONLY | O_NONBLOCK);
+    EXPECT_GE(reader, 0);
     {
         std::ofstream script(folder / "MorvoLauncher.exe");
-        script << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > args.tmp && mv args.tmp args.txt\n";
+        script << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > args.txt\n";
     }
     fs::permissions(folder / "MorvoLauncher.exe", fs::perms::owner_all);
 
@@ -87,11 +97,27 @@ std::vector<std::string> RunLauncher(const Case& c)
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status)) << c.name;
 
-    // The launcher does not wait for the program it starts.
-    for (int i = 0; i < 200 && !fs::exists(args); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Everything the double wrote, once it has closed the FIFO; nothing when it has not run
+    // within ten seconds. (Until a writer opens it, the FIFO reports no event.)
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (bool open = reader >= 0; open;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{reader, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) <= 0)
+            break;
+        char buffer[512];
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n > 0)
+            text.append(buffer, size_t(n));
+        else
+            open = n < 0 && (errno == EAGAIN || errno == EINTR);
+    }
+    if (reader >= 0)
+        ::close(reader);
     std::vector<std::string> lines;
-    std::ifstream in(args);
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;

@@ -9,6 +9,7 @@
 #include "apps/qvshow/ui/SlideView.h"
 #include "libs/qvdialogs/setup/QvDialogsDll.h"
 #include "libs/qvcore/app/Formats.h"
+#include "libs/qvcore/app/ServerRegistration.h"
 #include "libs/qvcore/app/XAppUI.h"
 #include "libs/qvcore/files/FileDlgManager.h"
 #include "libs/qvcore/frame/QVMultiDocTemplate.h"
@@ -68,6 +69,20 @@ std::u16string Field(const std::u16string& s, int n)
     }
     const size_t end = s.find(u'\n', start);
     return s.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+}
+
+// Slides, their shapes, pictures and charts, and the presentation files themselves come from
+// in-process servers that set-up registers. A configuration no installer has run on gets them
+// from the modules beside the program; without them no presentation opens.
+bool RegisterServersIfMissing()
+{
+    static constexpr QVServerClass Own[] = {
+        {u"{C67C6C46-58B8-441B-BA06-4BB172712D90}", u"pptconv"},            // .ppt import
+        {u"{DA885EA1-8E82-4415-875F-AB744F208518}", u"pptconv"},            // .ppt export
+        {u"{9F27A4CA-1A48-44C5-9126-527ADF530195}", u"support_htmlexport"}, // the web page export
+    };
+    const bool common = QVRegisterServersIfMissing(QVCommonServerClasses());
+    return QVRegisterServersIfMissing(Own) && common;
 }
 
 BOOL CopyTree(HKEY destination, HKEY source)
@@ -270,6 +285,7 @@ BOOL CPApp::InitInstance()
     // Only as the first argument, in exactly this case.
     m_bRegisterOnly = !args.empty() && args[0] == u"/registeronly";
     Step(m_bRegisterOnly ? "register only" : "ordinary start");
+    Step(RegisterServersIfMissing() ? "drawing servers" : "no drawing servers");
     if (!AfxOleInit()) {
         AfxMessageBox(IdsOleFailed, MB_OK, UINT(-1));
         return FALSE;

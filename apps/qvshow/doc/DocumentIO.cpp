@@ -160,8 +160,15 @@ BOOL CPDoc::OnOpenDocument(LPCTSTR lpszPathName)
     m_documentName = lpszPathName ? lpszPathName : u"";
     const int type = GetFormatType(lpszPathName);
     if (IsPackageExtension(LowerExtension(lpszPathName))) {
-        if (!g_packageRoute || !g_packageRoute(this, lpszPathName, false)) {
-            ShowMessage(19158, u"The presentation could not be opened.");
+        CString reason;
+        if (!g_packageRoute || !g_packageRoute(this, lpszPathName, false, &reason)) {
+            // The file and why, after the general text.
+            CString text;
+            if (!text.LoadString(19158) || text.IsEmpty())
+                text = u"The presentation could not be opened.";
+            text += CString(u" (") + NameWithExtension(lpszPathName).c_str() +
+                    (reason.IsEmpty() ? CString() : CString(u": ") + reason) + u")";
+            AfxMessageBox(text, MB_OK);
             return FALSE;
         }
         // As after any open, the first slide is the current one.
@@ -310,7 +317,7 @@ BOOL CPDoc::OnSaveDocument(LPCTSTR lpszPathName)
     UpdateSummaryInfo();
     const int type = GetFormatType(lpszPathName);
     if (type >= 3 && type <= 6) {
-        if (!g_packageRoute || !g_packageRoute(this, lpszPathName, true)) {
+        if (!g_packageRoute || !g_packageRoute(this, lpszPathName, true, nullptr)) {
             COleException e(E_FAIL);
             ReportSaveLoadException(lpszPathName, &e, TRUE, 19158);
             return FALSE;
@@ -340,7 +347,18 @@ void CPDoc::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bS
         CQVDoc::ReportSaveLoadException(lpszPathName, e, bSaving, nIDPDefault);
         return;
     }
-    // Every failed open names the file.
+    // Every failed open names the file; one that could not be reached at all says why (other
+    // causes are the content's, whose format is then not known).
+    auto* file = dynamic_cast<CFileException*>(e);
+    if (file && (file->m_cause == CFileException::fileNotFound || file->m_cause == CFileException::badPath ||
+                 file->m_cause == CFileException::accessDenied || file->m_cause == CFileException::sharingViolation ||
+                 file->m_cause == CFileException::lockViolation)) {
+        TCHAR why[512] = {};
+        if (file->GetErrorMessage(why, 512) && why[0]) {
+            AfxMessageBox(why, MB_OK);
+            return;
+        }
+    }
     const std::u16string name = NameWithExtension(lpszPathName);
     CString text;
     AfxFormatString1(text, 15108, name.c_str());

@@ -74,8 +74,9 @@ public:
     SummaryCounts CountSummary();
     // Counts and the presentation format into the summary information (before a save).
     void UpdateSummaryInfo();
-    // The package route (set by the package library); null: packages do not open.
-    using PackageRoute = BOOL (*)(CPDoc* doc, LPCWSTR path, bool saving);
+    // The package route (set by the package library); null: packages do not open. On failure it
+    // says why in `reason` (when given).
+    using PackageRoute = BOOL (*)(CPDoc* doc, LPCWSTR path, bool saving, CString* reason);
     static void SetPackageRoute(PackageRoute route);
     // The program runs only to show presentations: a show file (.pps, .ppsx) opened then starts
     // its show at once, and the end of a ".pps" show ends the program. Start-up never sets it.

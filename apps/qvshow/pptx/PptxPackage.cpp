@@ -1,17 +1,23 @@
 #include "apps/qvshow/pptx/PptxPackage.h"
 
 #include "apps/qvshow/doc/PDoc.h"
+#include "platform/win/Utf.h"
 
 namespace msoxie {
 
 namespace {
 
-BOOL PackageRoute(CPDoc* doc, LPCWSTR path, bool saving)
+BOOL PackageRoute(CPDoc* doc, LPCWSTR path, bool saving, CString* reason)
 {
     const std::u16string_view p = path ? std::u16string_view(path) : std::u16string_view();
     const Result r = saving ? save_presentation(doc, p) : load_presentation(doc, p);
     if (r.ok && doc)
         doc->SetModifiedFlag(FALSE);
+    if (!r.ok && reason) {
+        *reason = qvwin::FromUtf8(r.reason).c_str();
+        if (!r.part.empty())
+            *reason += CString(u" (") + r.part.c_str() + u")";
+    }
     return r.ok ? TRUE : FALSE;
 }
 

@@ -132,6 +132,10 @@ void ReadParagraphProperties(CPDoc* doc, const dml::C_CT_TextParagraphProperties
         return;
     if (pPr->get_lvl().has())
         f.depth = SHORT(std::clamp(pPr->get_lvl().value, 0, 8));
+    if (pPr->get_rtl().has()) {
+        f.mask |= kParaReadingOrder;
+        f.mask = pPr->get_rtl().value ? f.mask | kParaRightToLeft : f.mask & ~DWORD(kParaRightToLeft);
+    }
     if (pPr->get_algn().has()) {
         f.mask |= kParaAlignment;
         f.alignment = SHORT(std::min<std::uint32_t>(pPr->get_algn().value, 4) - 1); // l ctr r, the rest justified
@@ -204,6 +208,8 @@ void FillParagraphProperties(CPDoc* doc, const CPParaFormat& f, dml::C_CT_TextPa
 {
     if ((f.mask & kParaAlignment) && f.alignment >= 0 && f.alignment <= 3)
         pPr->set_algn(xmlbind::opt_u32(std::uint32_t(f.alignment) + 1));
+    if (f.mask & kParaReadingOrder)
+        pPr->set_rtl(xmlbind::opt_bool((f.mask & kParaRightToLeft) != 0));
     if (f.mask & kParaLeftMargin)
         pPr->set_marL(xmlbind::opt_i32(std::max(0, MasterToEmu(f.leftMargin))));
     if (f.mask & kParaIndent)
@@ -251,7 +257,8 @@ void WriteParagraphProperties(CPDoc* doc, const CPParaFormat& f, dml::C_CT_TextP
 {
     const bool any = ((f.mask & kParaDepth) && f.depth > 0) ||
                      (f.mask & (kParaAlignment | kParaLeftMargin | kParaIndent | kParaBulletSize | kParaBullet |
-                                kParaLineSpacing | kParaSpaceBefore | kParaSpaceAfter | kParaDefaultTab)) ||
+                                kParaLineSpacing | kParaSpaceBefore | kParaSpaceAfter | kParaDefaultTab |
+                                kParaReadingOrder)) ||
                      ((f.mask & kParaTabs) && f.tabCount > 0);
     if (!any)
         return;
@@ -357,6 +364,8 @@ void Overlay(CPParaFormat& base, const CPParaFormat& over)
     if (over.mask & kParaBulletFont)
         base.bulletFont = over.bulletFont;
     base.mask |= over.mask & ~DWORD(kParaDepth);
+    if (over.mask & kParaReadingOrder)
+        base.mask = (base.mask & ~DWORD(kParaRightToLeft)) | (over.mask & kParaRightToLeft);
 }
 
 const dml::C_CT_TextParagraphProperties* LevelOf(const dml::C_CT_TextListStyle* style, int level)

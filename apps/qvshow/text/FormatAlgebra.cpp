@@ -52,6 +52,9 @@ DWORD RemoveEqualParaFields(const CPParaFormat& base, CPParaFormat& f)
     drop(kParaOverflow, f.overflow == base.overflow);
     drop(kParaDefaultTab, f.defaultTab == base.defaultTab);
     drop(kParaDirection, f.direction == base.direction);
+    if ((f.mask & kParaReadingOrder) && (base.mask & kParaReadingOrder) &&
+        !((f.mask ^ base.mask) & kParaRightToLeft))
+        f.mask &= ~DWORD(kParaReadingOrder | kParaRightToLeft);
     return f.mask;
 }
 

@@ -238,6 +238,10 @@ void CPParaFormat::ToParaFormat2(PARAFORMAT2& pf) const
         pf.dwMask |= PFM_SPACEAFTER;
         pf.dySpaceAfter = spaceAfter < 0 ? 20 * (-spaceAfter / 8) : 0;
     }
+    if (mask & kParaReadingOrder) {
+        pf.dwMask |= PFM_RTLPARA;
+        pf.wEffects |= (mask & kParaRightToLeft) ? PFE_RTLPARA : 0;
+    }
     if (mask & kParaAlignment) {
         pf.dwMask |= PFM_ALIGNMENT;
         static constexpr WORD kAlign[4] = {PFA_LEFT, PFA_CENTER, PFA_RIGHT, PFA_JUSTIFY};
@@ -303,6 +307,8 @@ CPParaFormat CPParaFormat::FromParaFormat2(const PARAFORMAT2& pf)
         default: f.alignment = 0; break;
         }
     }
+    if (pf.dwMask & PFM_RTLPARA)
+        f.mask |= DWORD(kParaReadingOrder) | ((pf.wEffects & PFE_RTLPARA) ? DWORD(kParaRightToLeft) : 0u);
     return f;
 }
 
@@ -710,6 +716,8 @@ CPParaFormat MergeParaFormat(const CPParaFormat& base, const CPParaFormat& given
     if (m & kParaOverflow) f.overflow = given.overflow;
     if (m & kParaDirection) f.direction = given.direction;
     f.mask |= m;
+    if (m & kParaReadingOrder)
+        f.mask = (f.mask & ~DWORD(kParaRightToLeft)) | (m & kParaRightToLeft);
     return f;
 }
 

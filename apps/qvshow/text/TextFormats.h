@@ -54,6 +54,10 @@ enum : DWORD {
     kParaWordWrap = 0x10000,
     kParaOverflow = 0x20000,
     kParaDirection = 0x40000,
+    // The reading order is given, and it is right to left: the bits are the value (no field
+    // holds it), so that every record form carries them.
+    kParaReadingOrder = 0x80000,
+    kParaRightToLeft = 0x100000,
 };
 
 inline constexpr int kMaxTabs = 32;

@@ -66,14 +66,10 @@ constexpr int CaptionValuesCleared = 40;
 constexpr const char16_t* BarsKey = u"Software\\Orvanta 5.0\\Orvanta Write\\EN_Bars-Controls\\";
 constexpr const char16_t* ProgId = u"OrvantaWrite.Document";
 
-// Shapes and their pictures come from in-process servers that set-up registers. A configuration
-// no installer has run on gets them from the modules beside the program; without them documents
-// open and print with their drawings left out.
-bool RegisterDrawingServersIfMissing()
-{
-    return QVRegisterServersIfMissing({u"CLSID\\{F823B88D-822C-4650-A166-D8585249F72A}\\InprocServer32"},
-                                      {u"qvdraw", u"pptconv", u"msxml6", u"support_graphics"});
-}
+// Shapes, pictures, charts and the other objects come from in-process servers that set-up
+// registers. A configuration no installer has run on gets them from the modules beside the
+// program; without them documents open and print with those objects left out.
+bool RegisterDrawingServersIfMissing() { return QVRegisterServersIfMissing(QVCommonServerClasses()); }
 // OAT_DOC_OBJECT_SERVER
 constexpr int DocObjectServer = 4;
 

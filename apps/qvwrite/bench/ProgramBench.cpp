@@ -1,9 +1,14 @@
 // The program end to end: qvwrite started on a 50-page document with /p, printing it to PDF and
-// ending; beside it LibreOffice's headless converter turns the same text into PDF.
+// ending; beside it LibreOffice's headless converter turns the same text into PDF. And as a user
+// prints a letter again and again: qvwrite /p of a one-page .docx (python-docx writes it) on a
+// warm profile (an earlier start registered the servers) beside LibreOffice's converter on the
+// same file (its profile made before the timing).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <unistd.h>
 
@@ -66,8 +71,99 @@ void LibreOfficeConvertsFiftyPages(benchmark::State& state)
         std::system(command.c_str());
 }
 
+// A one-page letter that python-docx writes, in a folder with a profile of its own.
+struct Letter {
+    std::filesystem::path dir;
+    bool ok = false;
+    Letter()
+    {
+        dir = std::filesystem::temp_directory_path() / ("qvw-bench-letter-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        for (const char* sub : {"config", "data", "cache", "run"})
+            std::filesystem::create_directories(dir / sub);
+        std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+        const std::string make = "cd '" + dir.string() +
+                                 "' && /usr/bin/python3 - letter.docx >/dev/null 2>&1 <<'PY'\n"
+                                 "import sys\n"
+                                 "import docx\n"
+                                 "document = docx.Document()\n"
+                                 "document.add_heading('A letter', 1)\n"
+                                 "for i in range(12):\n"
+                                 "    document.add_paragraph('Paragraph %d of a one-page letter, long enough to wrap "
+                                 "onto a second line at the page margins.' % (i + 1))\n"
+                                 "document.save(sys.argv[1])\n"
+                                 "PY";
+        ok = access("/usr/bin/python3", X_OK) == 0 && std::system(make.c_str()) == 0 &&
+             std::filesystem::exists(dir / "letter.docx");
+    }
+    ~Letter() { std::filesystem::remove_all(dir); }
+    std::string Environment() const
+    {
+        return "cd '" + dir.string() + "' && env -u QV_CONFIG_DIR -u QV_TEST_PROFILE XDG_CONFIG_HOME='" +
+               (dir / "config").string() + "' XDG_DATA_HOME='" + (dir / "data").string() + "' XDG_CACHE_HOME='" +
+               (dir / "cache").string() + "' XDG_RUNTIME_DIR='" + (dir / "run").string() + "' ";
+    }
+    // pdfinfo's page count of a PDF; 0 without one.
+    static int Pages(const std::filesystem::path& pdf)
+    {
+        std::string out;
+        if (FILE* p = popen(("/usr/bin/pdfinfo '" + pdf.string() + "' 2>/dev/null").c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+                out.append(buf, n);
+            pclose(p);
+        }
+        std::smatch m;
+        return std::regex_search(out, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m[1]) : 0;
+    }
+};
+
+void QvwritePrintsOnePageOnAWarmProfile(benchmark::State& state)
+{
+    Letter letter;
+    if (!letter.ok) {
+        state.SkipWithError("the letter could not be written (python3-docx)");
+        return;
+    }
+    const std::string command =
+        letter.Environment() + "'" + std::string(qv_bin_dir) + "/qvwrite' /p letter.docx >/dev/null 2>&1";
+    // The first start on the profile registers the servers; the timed ones find them.
+    if (std::system(command.c_str()) != 0) {
+        state.SkipWithError("qvwrite /p failed");
+        return;
+    }
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("qvwrite /p failed");
+    state.counters["pages"] = Letter::Pages(letter.dir / "letter.docx.pdf");
+}
+
+void LibreOfficeConvertsOnePage(benchmark::State& state)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0) {
+        state.SkipWithError("LibreOffice is missing (/usr/bin/soffice)");
+        return;
+    }
+    Letter letter;
+    if (!letter.ok) {
+        state.SkipWithError("the letter could not be written (python3-docx)");
+        return;
+    }
+    const std::string command = "cd '" + letter.dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
+                                (letter.dir / "office").string() +
+                                " --headless --norestore --convert-to pdf --outdir out letter.docx >/dev/null 2>&1";
+    // LibreOffice's first start makes its profile; the timed ones find it made.
+    std::system(command.c_str());
+    for (auto _ : state)
+        std::system(command.c_str());
+    state.counters["pages"] = Letter::Pages(letter.dir / "out" / "letter.pdf");
+}
+
 } // namespace
 
+BENCHMARK(QvwritePrintsOnePageOnAWarmProfile)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(LibreOfficeConvertsOnePage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(QvwritePrintsFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(LibreOfficeConvertsFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

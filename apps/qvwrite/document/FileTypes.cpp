@@ -140,10 +140,12 @@ std::u16string WithExtension(const std::u16string& path, std::u16string_view ext
     return base + u"." + std::u16string(extension);
 }
 
+// A message that names the file ("%s"), or its English text when the table lacks it.
 void ShowWithPath(UINT id, const CString& path)
 {
     CString format, text;
-    format.LoadString(id);
+    if (!format.LoadString(id) || format.IsEmpty())
+        format = id == IdsLocked ? u"The file %s is in use by another program." : u"The file %s could not be read.";
     text.Format(format.GetString(), path.GetString());
     AfxMessageBox(text.GetString(), MB_ICONEXCLAMATION);
 }

@@ -104,10 +104,13 @@ std::u16string DocxFontResolver::ResolveThemeFont(std::uint32_t code) const
 }
 
 bool DocxFontResolver::SplitRunFonts(const DocxFontRefs* fonts, std::u16string_view text,
-                                     std::vector<std::u16string>& faces, std::vector<int>& starts) const
+                                     std::vector<std::u16string>& faces, std::vector<int>& starts,
+                                     std::vector<bool>* complex, bool rightToLeft) const
 {
     faces.clear();
     starts.clear();
+    if (complex)
+        complex->clear();
     if (!fonts)
         return false;
     auto pick = [&](const std::optional<std::uint32_t>& themeCode, const std::optional<std::u16string>& name) {
@@ -119,10 +122,15 @@ bool DocxFontResolver::SplitRunFonts(const DocxFontRefs* fonts, std::u16string_v
         return name ? *name : std::u16string();
     };
     std::u16string previous;
+    bool previousComplex = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         std::u16string face;
-        if (c < 0x7F || (c >= 0x2000 && c <= 0x206F)) {
+        // A right-to-left run is complex-script text throughout, its digits and spaces too.
+        const bool isComplex = rightToLeft || ScriptClass(c) == 6;
+        if (rightToLeft) {
+            face = pick(fonts->csTheme, fonts->cs);
+        } else if (c < 0x7F || (c >= 0x2000 && c <= 0x206F)) {
             face = pick(fonts->asciiTheme, fonts->ascii);
         } else {
             switch (ScriptClass(c)) {
@@ -137,8 +145,11 @@ bool DocxFontResolver::SplitRunFonts(const DocxFontRefs* fonts, std::u16string_v
                 break;
             }
         }
-        if (face != previous) {
+        if (face != previous || (complex && !faces.empty() && isComplex != previousComplex)) {
             previous = face;
+            previousComplex = isComplex;
+            if (complex)
+                complex->push_back(isComplex);
             auto it = normalized.find(face);
             if (it == normalized.end())
                 it = normalized.emplace(face, NormalizeFaceName(face)).first;
@@ -216,6 +227,8 @@ bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32
         if (*props.jc < std::size(kAlign) && kAlign[*props.jc])
             format.m_nAlign = kAlign[*props.jc];
     }
+    if (props.bidi)
+        format.m_nDirection = props.bidi->On() ? 2 : 1;
     if (props.tabs) {
         format.m_tabs.Clear();
         for (const DocxTabStop& t : *props.tabs) {
@@ -237,14 +250,16 @@ bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32
 }
 
 bool ConvertRunProps(std::vector<GFontStyle>& out, const DocxRunProps& props, const ThemeColorMap& theme,
-                     const std::vector<std::u16string>& faces)
+                     const std::vector<std::u16string>& faces, const std::vector<bool>* complexSegments)
 {
     out.clear();
-    for (const std::u16string& face : faces) {
+    for (size_t k = 0; k < faces.size(); ++k) {
+        const std::u16string& face = faces[k];
         GFontStyle f;
         f.Reset();
         SetFace(f, face);
-        const bool complex = props.cs && *props.cs;
+        const bool flagged = complexSegments && k < complexSegments->size() && (*complexSegments)[k];
+        const bool complex = (props.cs && *props.cs) || flagged;
         const auto& bold = complex ? props.bCs : props.b;
         const auto& italic = complex ? props.iCs : props.i;
         const auto& size = complex ? props.szCs : props.sz;

@@ -64,9 +64,12 @@ public:
     ThemeFonts theme;
     // The typeface for a theme code 0..7; "Arial" without a theme.
     std::u16string ResolveThemeFont(std::uint32_t code) const;
-    // Cuts text into segments of one face each; false when fonts is null.
+    // Cuts text into segments of one face each; false when fonts is null. complex, when given,
+    // receives per segment whether it is complex-script text (takes the cs font and the
+    // complex-script size and style); a right-to-left run is complex script throughout.
     bool SplitRunFonts(const DocxFontRefs* fonts, std::u16string_view text, std::vector<std::u16string>& faces,
-                       std::vector<int>& starts) const;
+                       std::vector<int>& starts, std::vector<bool>* complex = nullptr,
+                       bool rightToLeft = false) const;
 
 private:
     // Names already looked up in the installed families.
@@ -78,9 +81,9 @@ std::u16string NormalizeFaceName(std::u16string_view name);
 
 // Indents, spacing, alignment and tabs into format; defaultTab in twips or -1.
 bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32_t defaultTab);
-// One format per face name.
+// One format per face name; a segment flagged complex takes bCs, iCs and szCs.
 bool ConvertRunProps(std::vector<GFontStyle>& out, const DocxRunProps& props, const ThemeColorMap& theme,
-                     const std::vector<std::u16string>& faces);
+                     const std::vector<std::u16string>& faces, const std::vector<bool>* complex = nullptr);
 
 // A border side for the body's border record: {colour, pen style, line style index}.
 std::array<INT, 3> ConvertBorderLine(const DocxBorderLine& line, const ThemeColorMap& theme);

@@ -218,6 +218,7 @@ void DocxImporter::RegisterHandlers()
         {ids::CT_SmartTagRun, &DocxImporter::WalkThrough},
         {ids::CT_DirContentRun, &DocxImporter::WalkThrough},
         {ids::CT_BdoContentRun, &DocxImporter::WalkThrough},
+        {wml::C_CT_Ruby::k_type_id, &DocxImporter::ImportRuby},
         // A drawing's charts become chart objects and its pictures drawings; VML pictures too.
         {ids::CT_Drawing, &DocxImporter::ImportDrawingCharts},
         {wml::C_CT_Picture::k_type_id, &DocxImporter::ImportDrawingElement},
@@ -483,6 +484,15 @@ void DocxImporter::ImportChild(A_CT_base* child, std::u16string_view local)
     state = std::move(saved);
 }
 
+int DocxImporter::ImportRuby(A_CT_base* e, std::u16string_view)
+{
+    auto* ruby = e->as<wml::C_CT_Ruby>();
+    if (!ruby || !ruby->get_rubyBase())
+        return -1;
+    ImportChildren(ruby->get_rubyBase());
+    return 0;
+}
+
 int DocxImporter::WalkThrough(A_CT_base* e, std::u16string_view local)
 {
     // Deleted and moved-away text stays out: tracked changes arrive accepted.
@@ -539,6 +549,7 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     ImportChildren(tbl);
     CTable* table = new CTable;
     DocxTableBuilder(table, *record, themeColours).BuildTable(AvailableWidth(body));
+    table->m_bRightToLeft = record->props.bidiVisual.value_or(false);
     // A nested or floating table stands in its frame as a table (it goes out again as a floating
     // table), a table among a text box's paragraphs among them (the box goes out as a text box).
     const int at = body->GetTextLength() - 3;
@@ -547,6 +558,12 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
         frame->UpdateRect(TRUE);
     else
         IndentTable(body, at, record->props, table);
+    if (table->m_bRightToLeft && !frame && at >= 0 && at < body->GetTextLength()) {
+        // A right-to-left table stands from the right edge, as its paragraph does.
+        GParaStyle direction(1);
+        direction.m_nDirection = 2;
+        body->SetParaFormat(at, at, direction);
+    }
     if (lastBuiltTable)
         lastBuiltTable->Release();
     lastBuiltTable = table;
@@ -1324,13 +1341,17 @@ void DocxImporter::FormatRange(int from, std::u16string_view text, const DocxRun
 {
     std::vector<std::u16string> faces;
     std::vector<int> starts;
-    if (!fonts.SplitRunFonts(props.fonts ? &*props.fonts : nullptr, text, faces, starts) && !text.empty()) {
+    std::vector<bool> complex;
+    const bool rightToLeft = props.rtl && props.rtl->On();
+    if (!fonts.SplitRunFonts(props.fonts ? &*props.fonts : nullptr, text, faces, starts, &complex, rightToLeft) &&
+        !text.empty()) {
         // Without any font names the run still keeps its other formats, in the body's face.
         faces.assign(1, from == afterSymbol ? faceBeforeSymbol : std::u16string());
         starts.assign(1, 0);
+        complex.assign(1, rightToLeft);
     }
     std::vector<GFontStyle> formats;
-    docx::ConvertRunProps(formats, props, themeColours, faces);
+    docx::ConvertRunProps(formats, props, themeColours, faces, &complex);
     for (size_t i = 0; i < formats.size(); ++i) {
         const int a = from + starts[i];
         const int b = i + 1 < starts.size() ? from + starts[i + 1] : from + int(text.size());

@@ -157,6 +157,8 @@ private:
     // Containers whose content arrives as if they were not there (content controls, inserted
     // text, smart tags, custom XML, simple fields and hyperlinks).
     int WalkThrough(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // Ruby: the base text as text of its own; the guide text over it is left out.
+    int ImportRuby(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // Tables: the records are read, the cells' content goes into bodies of their own and the
     // table is built from them.
     int ImportTable(xmlbind::impl::A_CT_base* e, std::u16string_view local);

@@ -38,8 +38,15 @@ BOOL ReadDocx(CWDocument& document, const CString& path)
         unread = importer.UnreadParts();
     }
     if (result < 0) {
-        AfxMessageBox(result == DocxImporter::NoDocument ? DocxImporter::NoDocumentMessage
-                                                          : DocxImporter::NoPackageMessage);
+        // The table's text, else an English one that names the file and why.
+        const bool noDocument = result == DocxImporter::NoDocument;
+        const UINT id = noDocument ? DocxImporter::NoDocumentMessage : DocxImporter::NoPackageMessage;
+        CString text;
+        if (!text.LoadString(id) || text.IsEmpty())
+            text = CString(u"The file ") + path +
+                   (noDocument ? u" could not be opened: its package holds no readable document."
+                               : u" could not be opened: it is not a readable .docx package.");
+        AfxMessageBox(text, MB_OK, id);
         return FALSE;
     }
     if (!unread.empty()) {

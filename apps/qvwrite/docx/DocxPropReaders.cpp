@@ -152,6 +152,7 @@ void ReadRunPropsOf(const R* r, DocxRunProps& out)
     ReadOnOff(r->get_caps(), out.caps);
     ReadOnOff(r->get_smallCaps(), out.smallCaps);
     ReadOnOff(r->get_vanish(), out.vanish);
+    ReadOnOff(r->get_rtl(), out.rtl);
     if (auto* c = r->get_cs(); c)
         out.cs = !c->get_val().has() || c->get_val().value;
     ReadColor(r->get_color(), out.color);
@@ -217,6 +218,7 @@ void ReadParaProps(const A_CT_base* pPr, DocxParaProps& out)
     ReadOnOff(p->get_keepLines(), out.keepLines);
     ReadOnOff(p->get_pageBreakBefore(), out.pageBreakBefore);
     ReadOnOff(p->get_mirrorIndents(), out.mirrorIndents);
+    ReadOnOff(p->get_bidi(), out.bidi);
     if (auto* n = p->get_numPr()) {
         DocxNumRef ref{-1, -1};
         if (auto* l = n->get_ilvl(); l && l->get_val().has())

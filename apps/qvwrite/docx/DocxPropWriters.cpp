@@ -199,6 +199,11 @@ bool WritePara(PPr* p, const GParaStyle& f, const GParaStyle* base)
         }
         wrote = true;
     }
+    // The paragraph's direction, as it was read.
+    if (f.m_nDirection && (!base || base->m_nDirection != f.m_nDirection)) {
+        p->new_bidi()->set_val(xmlbind::opt_bool(f.m_nDirection == 2));
+        wrote = true;
+    }
     if (f.m_nAlign && (!base || base->m_nAlign != f.m_nAlign)) {
         static constexpr std::uint32_t kJc[] = {0, kJcLeft, kJcCenter, kJcRight, kJcBoth};
         if (f.m_nAlign < std::size(kJc)) {

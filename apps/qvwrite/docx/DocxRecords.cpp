@@ -71,6 +71,7 @@ void MergeRunProps(DocxRunProps& target, const DocxRunProps& source, bool toggle
     Take(target.position, source.position);
     Take(target.vertAlign, source.vertAlign);
     Take(target.vanish, source.vanish);
+    Take(target.rtl, source.rtl);
 }
 
 void MergeParaProps(DocxParaProps& target, const DocxParaProps& source)
@@ -116,6 +117,7 @@ void MergeParaProps(DocxParaProps& target, const DocxParaProps& source)
         }
     }
     Take(target.mirrorIndents, source.mirrorIndents);
+    Take(target.bidi, source.bidi);
     Take(target.keepNext, source.keepNext);
     Take(target.keepLines, source.keepLines);
     Take(target.pageBreakBefore, source.pageBreakBefore);

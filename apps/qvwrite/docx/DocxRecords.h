@@ -55,6 +55,7 @@ struct DocxRunProps {
     std::optional<std::int32_t> spacing, w, kern, position;
     std::optional<std::int32_t> vertAlign; // 0 baseline, 1 superscript, 2 subscript
     std::optional<DocxOnOff> vanish;
+    std::optional<DocxOnOff> rtl; // the run reads right to left, in its complex-script format
     bool operator==(const DocxRunProps&) const = default;
 };
 
@@ -155,6 +156,7 @@ struct DocxParaProps {
     std::optional<std::uint32_t> jc;
     std::optional<std::vector<DocxTabStop>> tabs;
     std::optional<DocxOnOff> mirrorIndents;
+    std::optional<DocxOnOff> bidi; // the paragraph reads right to left
     std::optional<DocxOnOff> keepNext, keepLines, pageBreakBefore;
     std::optional<DocxNumRef> numPr;
     std::optional<DocxParaBorders> pBdr;

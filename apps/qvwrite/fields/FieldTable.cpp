@@ -164,7 +164,11 @@ void GFieldTable::Draw(HDC dc, BOOL, int page, CWView* view)
     POINT at{};
     GetCurrentPositionEx(dc, &at);
     // The flow runs downward and MM_LOMETRIC's y upward: the box's bottom is the current point.
-    const int left = at.x;
+    int left = at.x;
+    // A right-to-left table ends at the right of its place: what the column cannot hold stands
+    // out at the left.
+    if (m_pTable->m_bRightToLeft)
+        left += int(size.cx) - int(m_pTable->GetWidestRow(0, m_pTable->GetRowCount() - 1).cx);
     const int top = -at.y - int(size.cy);
     m_pTable->Draw(dc, m_nFirstRow, GetLastShownRow(), left, top, std::max(page - 1, 0), view);
     MoveToEx(dc, at.x + int(size.cx), at.y, nullptr);

@@ -46,5 +46,10 @@ public:
     ParaValue m_nSpaceBefore;
     ParaValue m_nSpaceAfter;
     BYTE m_nAlign = 0; // 0 unset, 1 left, 2 centre, 3 right, 4 justify
+    // 0 unset, 1 left to right, 2 right to left. A right-to-left paragraph is laid out from the
+    // right: its left indent, left alignment and first tab stops are at the right. Not stored
+    // in the 132-byte record.
+    BYTE m_nDirection = 0;
     TabStops m_tabs;
+    bool IsRightToLeft() const { return m_nDirection == 2; }
 };

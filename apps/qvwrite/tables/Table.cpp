@@ -77,6 +77,7 @@ CTable* CTable::Clone(CTextBody* anchor)
 {
     auto* copy = new CTable;
     copy->m_bWholeRows = m_bWholeRows;
+    copy->m_bRightToLeft = m_bRightToLeft;
     CopyRows(this, 0, GetRowCount(), copy, nullptr, anchor);
     return copy;
 }

@@ -72,6 +72,8 @@ struct TableRow {
     // Each real cell at its place from (x, y) in the DC's flow units (y downward); references
     // only take their width.
     void Draw(HDC dc, int x, int y, TableDrawPass& pass);
+    // The same from right to left: the first item ends at right.
+    void DrawMirrored(HDC dc, int right, int y, TableDrawPass& pass);
     // x from the row's left, y from its top (0.1 mm): the item under the point and whether the
     // point is inside it or within 2 pixels of its right or bottom edge; HitNothing past the row.
     int HitTest(CTableItem*& item, int x, int y, const TableHitScale& scale) const;
@@ -269,6 +271,9 @@ public:
 
     INT m_nRefs = 1;
     BYTE m_bWholeRows = 0;
+    // The columns stand right to left (the first cell of a row at the right); not stored in the
+    // table record.
+    bool m_bRightToLeft = false;
     std::vector<TableRow*> m_rows;
     std::vector<CTableItem*> m_selection;
     std::vector<CTableItem*> m_detached;

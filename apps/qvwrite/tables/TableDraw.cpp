@@ -226,9 +226,17 @@ void CTable::Draw(HDC dc, int first, int last, int left, int top, int page, CWVi
     pass.page = page;
     pass.printing = GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER;
     pass.selection = m_selection;
+    // A right-to-left table is its left-to-right layout mirrored: rows end at its right edge.
+    int widest = 0;
+    if (m_bRightToLeft)
+        for (const TableRow* row : m_rows)
+            widest = std::max(widest, row->GetWidth());
     int y = top;
     for (int r = pass.first; r <= pass.last; ++r) {
-        m_rows[size_t(r)]->Draw(dc, left, y, pass);
+        if (m_bRightToLeft)
+            m_rows[size_t(r)]->DrawMirrored(dc, left + widest, y, pass);
+        else
+            m_rows[size_t(r)]->Draw(dc, left, y, pass);
         y += m_rows[size_t(r)]->m_nHeight;
     }
     DrawSegments(dc, pass.segments);
@@ -240,6 +248,15 @@ void TableRow::Draw(HDC dc, int x, int y, TableDrawPass& pass)
         if (item->m_nKind == CTableItem::RealCell)
             static_cast<CTableItemCell*>(item)->Draw(dc, x, y, pass);
         x += item->GetWidth();
+    }
+}
+
+void TableRow::DrawMirrored(HDC dc, int right, int y, TableDrawPass& pass)
+{
+    for (CTableItem* item : m_items) {
+        right -= item->GetWidth();
+        if (item->m_nKind == CTableItem::RealCell)
+            static_cast<CTableItemCell*>(item)->Draw(dc, right, y, pass);
     }
 }
 

@@ -260,6 +260,8 @@ BOOL ParaFormatMatchesPattern(const GParaStyle& pattern, const GParaStyle& candi
         return FALSE;
     if (pattern.m_nAlign && pattern.m_nAlign != candidate.m_nAlign)
         return FALSE;
+    if (pattern.m_nDirection && pattern.m_nDirection != candidate.m_nDirection)
+        return FALSE;
     for (int i = 0; i < TabStops::Count; ++i) {
         const TabStop& p = pattern.m_tabs[i];
         const TabStop& c = candidate.m_tabs[i];

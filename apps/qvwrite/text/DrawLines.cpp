@@ -8,6 +8,7 @@
 #include "apps/qvwrite/formats/LineBreak.h"
 #include "apps/qvwrite/text/BorderSides.h"
 #include "apps/qvwrite/text/LayoutState.h"
+#include "apps/qvwrite/text/VisualOrder.h"
 #include "apps/qvwrite/view/ServerItem.h"
 #include "apps/qvwrite/view/WView.h"
 
@@ -137,6 +138,50 @@ POINT CTextBody::GetLineOriginInFrame(int a, int frame) const
     return POINT{GetLineColumnOffset(a), y0};
 }
 
+void CTextBody::DrawVisualPieces(HDC dc, CWView* view, const CVisualOrder& order, const INT* adv, int from, int to,
+                                 int left, int baseline, int page)
+{
+    // Pieces of one format that stand side by side and read one way, each at its visual place;
+    // a right-to-left piece is drawn reading right to left.
+    const UINT align = GetTextAlign(dc);
+    for (int p = from; p < to;) {
+        const int run = FindCharRunAt(p);
+        int q = std::min(to, charRuns[run + 1].start);
+        for (int i = p; i < q; ++i)
+            if (text[i] == 9 || text[i] == 1) {
+                q = i == p ? p + 1 : i;
+                break;
+            }
+        GFontStyle& f = const_cast<GFontStyle&>(GetRunFontStyle(run));
+        for (const auto& [a, b] : order.Pieces(p - from, q - from)) {
+            long long at = order.LeftOf(a);
+            long long width = 0;
+            for (int i = a; i < b; ++i) {
+                at = std::min(at, order.LeftOf(i));
+                width += adv[i];
+            }
+            const int px = left + int(at / 10);
+            const int sp = from + a, sq = from + b;
+            const char16_t ch = text[sp];
+            if (ch == 9) {
+                DrawTabLeader(dc, f, InkOf(f), px, px + int(width / 10), baseline);
+            } else if (ch == 1) {
+                if (GField* field = GetFieldAt(sp)) {
+                    MoveToEx(dc, px, DevY(baseline), nullptr);
+                    field->Draw(dc, FALSE, page + 1, view);
+                }
+            } else {
+                DrawUnderlineSpans(dc, view, adv + a, sp, sq, POINT{px, baseline});
+                SetTextAlign(dc, (align & ~UINT(TA_RTLREADING)) | (order.ReadsRightToLeft(a) ? TA_RTLREADING : 0));
+                MoveToEx(dc, px, DevY(baseline), nullptr);
+                CWView::DrawTextRun(sp, sq, view, dc, kind, this, f, page, adv + a);
+                SetTextAlign(dc, align);
+            }
+        }
+        p = q;
+    }
+}
+
 void CTextBody::DrawLines(int end, int first, HDC dc, CWView* view, int frame, int page)
 {
     for (int a = first; a < end && a < lines.GetCount() - 1; ++a)
@@ -170,6 +215,7 @@ void CTextBody::DrawLine(HDC dc, CWView* view, int a, int frame, int page)
 
     const int para = FindParagraphOfLine(a);
     const GParaStyle& P = GetParaStyle(para);
+    const bool rtl = P.IsRightToLeft();
     const int place = GetLinePlace(a) & 0xFF;
     const int rightLimit = colWidth - P.m_nRightIndent.value;
     int drawnEnd = lines[a + 1].start;
@@ -221,6 +267,17 @@ void CTextBody::DrawLine(HDC dc, CWView* view, int a, int frame, int page)
             ComputeAdvances(k, a);
         ResetJustification();
         const INT* adv = (*segs)[k].advances;
+        long long total = 0;
+        for (int i = from; i < to && adv; ++i)
+            total += adv[i - from];
+        // Right-to-left text stands in the bidirectional order, and a right-to-left paragraph
+        // is the mirror image of its logical layout in the column.
+        const CVisualOrder order(dc, std::u16string_view(&text[from], size_t(to - from)), adv, rtl);
+        if (adv && (rtl || !order.IsLogical())) {
+            const int left = rtl ? colWidth - (x + int(total / 10)) : x;
+            DrawVisualPieces(dc, view, order, adv, from, to, x0 + left, baseline, page);
+            continue;
+        }
         // Underlines first, whole across format changes; the text then draws without its own.
         DrawUnderlineSpans(dc, view, adv, from, to, POINT{x0 + x, baseline});
         // Pieces at format changes, placed by the summed advances.

@@ -31,6 +31,7 @@ class GListFormat;
 class CQVOleRectItem;
 struct ChainLineCache;
 class CWView;
+class CVisualOrder;
 class LayoutSpanList;
 class CSpeller;
 class CQVAutoCorrectItem;
@@ -461,6 +462,10 @@ public:
     // screen's greying and marks, its composition); null draws them as on paper.
     void DrawLines(int end, int first, HDC dc, CWView* view, int frame, int page);
     void DrawLine(HDC dc, CWView* view, int line, int frame, int page);
+    // Units [from, to) of a line in the visual order given, left edge at left (device x in the
+    // flow) with the stretch's advances (tenths); underlines, tab leaders and fields with them.
+    void DrawVisualPieces(HDC dc, CWView* view, const CVisualOrder& order, const INT* advances, int from, int to,
+                          int left, int baseline, int page);
     // Continuous underlines over [from, to), placed by the stretch's advances from start (x in
     // device units, y the baseline in the flow); nothing without advances.
     void DrawUnderlineSpans(HDC dc, CWView* view, const INT* advances, int from, int to, POINT start);

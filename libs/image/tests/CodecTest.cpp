@@ -343,9 +343,8 @@ TEST_F(Codecs, PngChunkLengthsNeverSizeAnAllocation)
     GTEST_SKIP() << "the sanitizers map memory of their own; the fuzz replay limits allocations there";
 #else
     // A 1 KB file whose text chunk claims 1,987,474,973 bytes, found by a long fuzz run.
-    fs::path finding = fs::path(QV_CORPUS_DIR).parent_path() / "fuzz-findings" / "png-text-chunk-claims-2gb.png";
-    if (!fs::exists(finding))
-        GTEST_SKIP() << finding << " is not there";
+    fs::path finding = fs::path(QV_TEST_DATA_DIR) / "fuzz" / "image_png-text-chunk-claims-2gb.png";
+    ASSERT_TRUE(fs::exists(finding)) << finding;
     const auto bytes = ReadFile(finding);
     // In a child, whose peak starts at the current size.
     pid_t child = ::fork();

@@ -100,6 +100,9 @@ inline const std::string& RegistryTemplate()
             if (auto reg = module ? reinterpret_cast<Register>(GetProcAddress(module, "DllRegisterServer")) : nullptr)
                 reg();
         }
+        // Into this folder's store now: the registry writes its changes in one batch later, when
+        // the variable names another folder.
+        RegFlushKey(HKEY_CLASSES_ROOT);
         if (old)
             ::setenv("QV_CONFIG_DIR", saved.c_str(), 1);
         else

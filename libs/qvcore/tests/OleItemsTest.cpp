@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <unistd.h>
@@ -609,7 +610,7 @@ TEST_F(OleItems, TheEventCatalogueLogsSwitchedEventsWithTheirArguments)
     EXPECT_EQ(g_lastControl->Fire(7), S_OK);
 
     ITypeLib* lib = nullptr;
-    ASSERT_EQ(LoadTypeLib(u"" QV_CONTROL_TLB, &lib), S_OK);
+    ASSERT_EQ(LoadTypeLib(std::filesystem::path(QV_CONTROL_TLB).u16string().c_str(), &lib), S_OK);
     ASSERT_EQ(lib->GetTypeInfoOfGuid(kControlClsid, &g_classInfo), S_OK);
     auto* item = new CQVOleRectItem(doc, nullptr);
     ASSERT_TRUE(item->CreateOleObject(kControlClsid));

@@ -12,7 +12,7 @@ import tempfile
 import unittest
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "..")
-XSD = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "..", "shared", "data", "ooxml")
+XSD = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "data", "ooxml")
 GENERATOR = os.path.join(ROOT, "ooxml", "generator", "ooxmlgen.py")
 
 

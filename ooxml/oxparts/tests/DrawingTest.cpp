@@ -65,7 +65,7 @@ std::string schema_errors(const std::string& xml, const std::string& schema, con
 {
     if (!fs::exists("/usr/bin/xmllint"))
         return {};
-    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / "data" / "ooxml");
     const fs::path dir = fs::temp_directory_path() / ("oxparts-drawing-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::string target;

@@ -81,7 +81,7 @@ TEST(SchemaProperty, EveryComplexTypeRoundTripsAndValidates)
 {
     if (!fs::exists("/usr/bin/python3") || !fs::exists("/usr/bin/xmllint"))
         GTEST_SKIP() << "needs /usr/bin/python3 and /usr/bin/xmllint";
-    fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+    fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / "data" / "ooxml");
     fs::path work = fs::weakly_canonical(fs::path(QV_BIN_DIR) / ".." / "oxparts-property");
     fs::remove_all(work);
     fs::create_directories(work / "out");

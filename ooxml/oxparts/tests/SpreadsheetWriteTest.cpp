@@ -223,7 +223,7 @@ TEST(SpreadsheetWrite, WorkbookBuiltThroughTheAccessorsOpensInOpenpyxlAndValidat
         return;
 
     if (fs::exists("/usr/bin/xmllint")) {
-        const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+        const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / "data" / "ooxml");
         fs::path driver = dir / "driver.xsd";
         std::ofstream(driver) << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'><xs:import namespace="
                                  "'http://schemas.openxmlformats.org/spreadsheetml/2006/main' schemaLocation='"

@@ -58,7 +58,7 @@ TEST_F(SimpleTypes, LiteralTablesAgreeWithTheSchemas)
         {0x61, "dml-wordprocessingDrawing.xsd"}, {0x62, "pml.xsd"}, {0x63, "wml.xsd"}, {0x65, "vml-main.xsd"},
         {0x66, "vml-officeDrawing.xsd"}, {0x67, "vml-wordprocessingDrawing.xsd"}, {0x68, "vml-spreadsheetDrawing.xsd"},
     };
-    std::filesystem::path data = std::filesystem::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml";
+    std::filesystem::path data = std::filesystem::path(QV_SOURCE_ROOT) / "data" / "ooxml";
     int enumerations = 0;
     for (const auto& e : oxsimple::k_exports) {
         ASSERT_TRUE(files.count(e.namespace_id));

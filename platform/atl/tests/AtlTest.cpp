@@ -1,6 +1,9 @@
 #include "server/AtlTestServer.h"
 
 #include "platform/atl/AtlCom.h"
+#include "platform/com/Guid.h"
+#include "platform/win/Registry.h"
+#include "platform/win/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,25 @@ TEST_F(AtlServer, RegistersAndServesThroughCoCreateInstance)
 
     ASSERT_EQ(Call("DllUnregisterServer"), S_OK);
     EXPECT_EQ(greeter.CoCreateInstance(CLSID_Greeter), REGDB_E_CLASSNOTREG);
+}
+
+// A server registers its classes as its own whatever module the process loaded after it: the
+// server module here, then a module of the test program's own.
+TEST_F(AtlServer, AServerRegistersItsClassesAsItsOwnWhateverModuleCameLast)
+{
+    static ATL::_ATL_OBJMAP_ENTRY noClasses[] = {{nullptr, nullptr, nullptr, nullptr, nullptr}};
+    {
+        ATL::CComModule later;
+        later.Init(noClasses);
+        ASSERT_EQ(Call("DllRegisterServer"), S_OK);
+    }
+    const std::u16string key = u"CLSID\\" + qvcom::GuidToString(CLSID_Greeter) + u"\\InprocServer32";
+    WCHAR server[1024] = {};
+    LONG size = sizeof server;
+    ASSERT_EQ(RegQueryValueW(HKEY_CLASSES_ROOT, key.c_str(), server, &size), ERROR_SUCCESS);
+    const std::u16string path(server);
+    EXPECT_NE(path.find(u"libqvatltestsrv.so"), std::u16string::npos) << qvwin::ToUtf8(path);
+    EXPECT_EQ(Call("DllUnregisterServer"), S_OK);
 }
 
 } // namespace

@@ -1,6 +1,14 @@
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/PrintHook.h"
+#include "platform/win/Utf.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -157,6 +165,140 @@ TEST(Print, OutputNamesAreWindowsStyle)
         ::setenv("QV_DRIVE_ROOT", saved.c_str(), 1);
     else
         ::unsetenv("QV_DRIVE_ROOT");
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The current folder for a scope: the PDF printer names its jobs there.
+struct InFolder {
+    std::filesystem::path old = std::filesystem::current_path();
+    explicit InFolder(const std::filesystem::path& folder) { std::filesystem::current_path(folder); }
+    ~InFolder() { std::filesystem::current_path(old); }
+};
+
+// One page with one line on the PDF printer: `document` read from the file named (none when
+// null), under the title given, to `output` (the printer's choice when null).
+int printOnePage(const char16_t* document, const char16_t* title, const char16_t* output = nullptr)
+{
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    if (!dc)
+        return SP_ERROR;
+    if (document)
+        qv::gdi::SetPrintJobDocument(dc, document);
+    DOCINFOW di{sizeof(DOCINFOW), title, output, nullptr, 0};
+    int result = StartDoc(dc, &di);
+    if (result > 0) {
+        StartPage(dc);
+        const std::u16string line = u"One page";
+        TextOut(dc, 600, 600, line.c_str(), int(line.size()));
+        EndPage(dc);
+        result = EndDoc(dc);
+    }
+    DeleteDC(dc);
+    return result;
+}
+
+bool isPdf(const std::filesystem::path& path) { return readFile(path).rfind("%PDF-", 0) == 0; }
+
+// A job on the PDF printer that names no output goes to the whole file name of the document it
+// was printed from, with ".pdf" added, in the current folder: however long (the job's title is
+// cut to 31 characters), with spaces or letters beyond ASCII, and never onto another file whose
+// name the document's starts with.
+TEST(Print, PdfPrinterNamesTheJobAfterTheDocumentsWholeFileName)
+{
+    TempDir dir;
+    InFolder in(dir.path);
+    std::ofstream(dir.path / "Report.pdf") << "not a print";
+    struct Case {
+        const char16_t* document; // the file printed from
+        const char16_t* title;    // the job's (shortened) title
+        const char* expected;     // in the current folder
+    } cases[] = {
+        {u"C:\\docs\\a rather long document file name, first.docx", u"a rather long document file nam",
+         "a rather long document file name, first.docx.pdf"},
+        {u"C:\\docs\\a rather long document file name, second.docx", u"a rather long document file nam",
+         "a rather long document file name, second.docx.pdf"},
+        {u"/home/user/Grüße aus Köln – Übersicht.xlsx", u"Übersicht", "Grüße aus Köln – Übersicht.xlsx.pdf"},
+        {u"Report.pdf.docx", u"Report.pdf", "Report.pdf.docx.pdf"},
+        {u"notes.pdf", u"notes.pdf", "notes.pdf.pdf"},
+        {nullptr, u"report", "report.pdf"}, // no file: the title names it, as before
+    };
+    std::vector<std::string> expected = {"Report.pdf"};
+    for (const Case& c : cases) {
+        ASSERT_GT(printOnePage(c.document, c.title), 0) << c.expected;
+        EXPECT_TRUE(isPdf(dir.path / c.expected)) << c.expected;
+        expected.push_back(c.expected);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(dir.path), expected);
+    EXPECT_EQ(readFile(dir.path / "Report.pdf"), "not a print");
+}
+
+// Links planted under the PDF's name, or under the name the job's temporary file once had, are
+// never followed: the files they point at keep their bytes and the PDF replaces the link.
+TEST(Print, PlantedLinksAreNeverFollowed)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.path / "out");
+    std::ofstream(dir.path / "victim") << "kept";
+    std::ofstream(dir.path / "other") << "kept too";
+    std::filesystem::create_symlink(dir.path / "victim", dir.path / "out" / "memo.pdf");
+    std::filesystem::create_symlink(dir.path / "other", dir.path / "out" / "memo.pdf.part");
+    const std::u16string output = u16((dir.path / "out" / "memo.pdf").string());
+    ASSERT_GT(printOnePage(nullptr, u"memo", output.c_str()), 0);
+    EXPECT_EQ(readFile(dir.path / "victim"), "kept");
+    EXPECT_EQ(readFile(dir.path / "other"), "kept too");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path / "out" / "memo.pdf"));
+    EXPECT_TRUE(isPdf(dir.path / "out" / "memo.pdf"));
+    EXPECT_EQ(namesIn(dir.path / "out"), (std::vector<std::string>{"memo.pdf", "memo.pdf.part"}));
+}
+
+// While a job is written, nothing of it has a name beside its target where the file system can
+// keep a file without one: a print killed midway leaves nothing behind, and the target keeps the
+// last finished job until the next one is finished.
+TEST(Print, AJobKilledMidwayLeavesNothingBehind)
+{
+    TempDir dir;
+    const int probe = ::open(dir.path.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "the temporary folder's file system keeps no unnamed files";
+    ::close(probe);
+    const std::u16string output = u16((dir.path / "job.pdf").string());
+    ASSERT_GT(printOnePage(nullptr, u"job", output.c_str()), 0);
+    const std::string finished = readFile(dir.path / "job.pdf");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+        DOCINFOW di{sizeof(DOCINFOW), u"job", output.c_str(), nullptr, 0};
+        if (StartDoc(dc, &di) <= 0 || StartPage(dc) <= 0)
+            ::_exit(2);
+        Rectangle(dc, 100, 100, 2000, 2000);
+        EndPage(dc);
+        // Killed here: no EndDoc, no AbortDoc, no exit handler.
+        ::_exit(namesIn(dir.path) == std::vector<std::string>{"job.pdf"} ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the job in progress had a name in the folder";
+    EXPECT_EQ(namesIn(dir.path), std::vector<std::string>{"job.pdf"});
+    EXPECT_EQ(readFile(dir.path / "job.pdf"), finished);
 }
 
 TEST(Print, EscapesAndCapabilitiesDescribeThePaper)

@@ -17,6 +17,18 @@ constexpr double kScriptScale = 2.0 / 3.0;
 bool IsSpace(WCHAR c) { return c == u' ' || c == u'\u3000'; }
 bool BreaksAnywhere(WCHAR c) { return c >= 0x2E80 && c < 0xA000; }
 
+// Units of the scripts that read right to left, and the marks that change direction: a line
+// without any keeps its logical order in a left-to-right paragraph.
+bool MayReorder(std::u16string_view text)
+{
+    for (WCHAR c : text)
+        if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+            (c >= 0x200E && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+            (c >= 0xD802 && c <= 0xD803) || c == 0xD83A || c == 0xD83B)
+            return true;
+    return false;
+}
+
 LONG Twips(LONG twips, double lpi) { return LONG(std::lround(double(twips) * lpi / 1440.0)); }
 
 // One unit of the paragraph as the line breaker sees it.
@@ -286,7 +298,15 @@ struct Builder {
         }
         LONG slack = std::max<LONG>(0, avail - used);
         LONG shift = 0;
-        switch (pp.alignment) {
+        // Alignment names the side of the box; a right-to-left line is laid out from its start
+        // (the right) and mirrored below, so its sides swap here.
+        const bool rtl = (pp.effects & PFE_RTLPARA) != 0;
+        WORD align = pp.alignment;
+        if (rtl && align == PFA_RIGHT)
+            align = PFA_LEFT;
+        else if (rtl && align != PFA_CENTER && align != PFA_JUSTIFY)
+            align = PFA_RIGHT;
+        switch (align) {
         case PFA_CENTER: shift = slack / 2; break;
         case PFA_RIGHT: shift = slack; break;
         case PFA_JUSTIFY:
@@ -301,6 +321,9 @@ struct Builder {
         line.left = startX + shift;
         line.width = used - startX;
         widest = std::max(widest, used + shift);
+        line.rtl = rtl;
+        if (!params.password)
+            Order(line, rtl, marker, markerFont);
 
         LONG h = ascent + descent;
         LONG extra = 0;
@@ -317,6 +340,107 @@ struct Builder {
         line.height = std::max<LONG>(1, h + extra);
         y += line.height;
         lines.push_back(std::move(line));
+    }
+
+    // Puts a laid-out line's units in the bidirectional order that text output gives them
+    // (GDI's character placement); a right-to-left line is mirrored in the layout width, its
+    // marker too. Lines that need neither keep their segments.
+    void Order(Line& line, bool rtl, const std::u16string& marker, const FontCache::Entry* markerFont)
+    {
+        if (line.segments.empty())
+            return;
+        std::u16string units;
+        std::vector<INT> adv;
+        for (const Segment& s : line.segments) {
+            // A tab separates the line's stretches as the bidirectional algorithm sees them.
+            const bool tab = s.cpLim - s.cpFirst == 1 && store.Text()[size_t(s.cpFirst)] == u'\t';
+            units += tab ? std::u16string(u"\t") : s.text;
+            adv.insert(adv.end(), s.dx.begin(), s.dx.end());
+        }
+        if (!rtl && !MayReorder(units))
+            return;
+        const size_t n = units.size();
+        std::vector<UINT> order(n, 0);
+        std::vector<int> dx(n, 0), caret(n, 0);
+        GCP_RESULTSW r{};
+        r.lStructSize = sizeof r;
+        r.lpOrder = order.data();
+        r.lpDx = dx.data();
+        r.lpCaretPos = caret.data();
+        HGDIOBJ old = SelectObject(dc, line.segments.front().font->font);
+        const UINT align = GetTextAlign(dc);
+        SetTextAlign(dc, (align & ~UINT(TA_RTLREADING)) | (rtl ? TA_RTLREADING : 0));
+        const DWORD placed = GetCharacterPlacementW(dc, units.data(), int(n), 0, &r, GCP_REORDER);
+        SetTextAlign(dc, align);
+        SelectObject(dc, old);
+        if (!placed)
+            return;
+        std::vector<size_t> at(n, 0);
+        for (size_t i = 0; i < n; ++i)
+            at[std::min<size_t>(order[i], n - 1)] = i;
+        // GDI's caret stands on a unit's leading edge: its right side where it reads right to left.
+        std::vector<int> gdiLeft(n, 0);
+        std::vector<LONG> left(n, 0);
+        int gx = 0;
+        LONG x = 0;
+        for (size_t k = 0; k < n; ++k) {
+            gdiLeft[at[k]] = gx;
+            left[at[k]] = x;
+            gx += dx[k];
+            x += adv[at[k]];
+        }
+        std::vector<bool> backward(n, rtl);
+        for (size_t i = 0; i < n; ++i)
+            if (dx[std::min<size_t>(order[i], n - 1)] > 0)
+                backward[i] = caret[i] > gdiLeft[i];
+            else if (i > 0)
+                backward[i] = backward[i - 1];
+        LONG total = 0;
+        for (INT d : adv)
+            total += d;
+        // Mirrored in the box, unless the box has no right edge to mirror in.
+        const LONG start = line.segments.front().x;
+        const bool mirror = rtl && params.width < 0x3FFFFFFF;
+        const LONG base = mirror ? params.width - (start + total) : start;
+        std::vector<Segment> out;
+        size_t u = 0;
+        for (const Segment& s : line.segments) {
+            const size_t count = s.dx.size();
+            for (size_t k = 0; k < count;) {
+                size_t e = k + 1;
+                const bool back = backward[u + k];
+                while (e < count && backward[u + e] == back &&
+                       order[u + e] == UINT(int(order[u + e - 1]) + (back ? -1 : 1)))
+                    ++e;
+                Segment piece = s;
+                piece.cpFirst = s.cpFirst + LONG(k);
+                piece.cpLim = e == count ? s.cpLim : s.cpFirst + LONG(e);
+                piece.text = s.text.substr(k, e - k);
+                piece.dx.assign(s.dx.begin() + ptrdiff_t(k), s.dx.begin() + ptrdiff_t(e));
+                piece.width = 0;
+                LONG x = left[u + k];
+                for (size_t i = k; i < e; ++i) {
+                    piece.width += s.dx[i];
+                    x = std::min(x, left[u + i]);
+                }
+                piece.x = base + x;
+                piece.rtl = back;
+                out.push_back(std::move(piece));
+                k = e;
+            }
+            u += count;
+        }
+        line.segments = std::move(out);
+        line.reordered = true;
+        if (mirror) {
+            line.left = params.width - (line.left + line.width);
+            if (!marker.empty() && markerFont) {
+                LONG w = 0;
+                for (INT d : Advances(marker, *markerFont, 0))
+                    w += d;
+                line.markerX = params.width - line.markerX - w;
+            }
+        }
     }
 
     // Spreads the slack over the spaces inside the line.
@@ -432,11 +556,61 @@ size_t Layout::LineOf(LONG cp) const
     return it == lines_.begin() ? 0 : size_t(it - lines_.begin()) - 1;
 }
 
+namespace {
+
+// The caret before cp on a line whose segments stand in the bidirectional order: the leading
+// edge of cp's unit, or past the trailing edge of the line's last unit.
+LONG OrderedXOf(const Line& l, LONG cp)
+{
+    const Segment* last = nullptr;
+    for (const Segment& s : l.segments) {
+        if (cp >= s.cpFirst && cp < s.cpLim) {
+            LONG before = 0;
+            for (LONG i = 0; i < cp - s.cpFirst && size_t(i) < s.dx.size(); ++i)
+                before += s.dx[size_t(i)];
+            return s.rtl ? s.x + s.width - before : s.x + before;
+        }
+        if (!last || s.cpLim > last->cpLim)
+            last = &s;
+    }
+    if (!last || cp < l.segments.front().cpFirst)
+        return l.rtl ? l.left + l.width : l.left;
+    return last->rtl ? last->x : last->x + last->width;
+}
+
+LONG OrderedCpAt(const Line& l, LONG x)
+{
+    // The segment under x, else the nearest one.
+    const Segment* best = nullptr;
+    LONG distance = 0;
+    for (const Segment& s : l.segments) {
+        const LONG d = x < s.x ? s.x - x : x >= s.x + s.width ? x - (s.x + s.width) + 1 : 0;
+        if (!best || d < distance) {
+            best = &s;
+            distance = d;
+        }
+    }
+    if (!best)
+        return l.cpFirst;
+    LONG at = best->rtl ? best->x + best->width : best->x;
+    for (size_t i = 0; i < best->dx.size(); ++i) {
+        const LONG w = best->dx[i];
+        if (best->rtl ? x > at - w / 2 : x < at + w / 2)
+            return best->cpFirst + LONG(i);
+        at += best->rtl ? -w : w;
+    }
+    return best->cpLim;
+}
+
+} // namespace
+
 LONG Layout::XOf(LONG cp, size_t line) const
 {
     if (line >= lines_.size())
         return 0;
     const Line& l = lines_[line];
+    if (l.reordered)
+        return OrderedXOf(l, cp);
     LONG x = l.left;
     for (const Segment& s : l.segments) {
         if (cp < s.cpFirst)
@@ -456,6 +630,8 @@ LONG Layout::CpInLine(size_t line, LONG x) const
     if (line >= lines_.size())
         return 0;
     const Line& l = lines_[line];
+    if (l.reordered)
+        return OrderedCpAt(l, x);
     LONG best = l.cpFirst;
     for (const Segment& s : l.segments) {
         LONG at = s.x;

@@ -56,6 +56,7 @@ struct Segment {
     CharProps props;
     std::u16string text;     // as drawn
     std::vector<INT> dx;     // advance of each unit
+    bool rtl = false;        // reads right to left: the first unit at the right
 };
 
 struct Line {
@@ -68,6 +69,8 @@ struct Line {
     LONG width = 0;  // of the text, without trailing spaces
     bool paraFirst = false;
     bool paraLast = false;
+    bool rtl = false;       // of a right-to-left paragraph: mirrored in the layout width
+    bool reordered = false; // segments in the bidirectional order, no longer by position
     std::u16string marker; // bullet or number on a list paragraph's first line
     LONG markerX = 0;
     const FontCache::Entry* markerFont = nullptr;

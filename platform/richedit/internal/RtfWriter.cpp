@@ -140,6 +140,8 @@ struct WriterContext {
         case PFA_JUSTIFY: Word("\\qj"); break;
         default: Word("\\ql"); break;
         }
+        if (p.effects & PFE_RTLPARA)
+            Word("\\rtlpar");
         Word("\\li", p.startIndent + p.offset);
         Word("\\ri", p.rightIndent);
         Word("\\fi", -p.offset);

@@ -582,7 +582,7 @@ LRESULT TextServices::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, HRES
         return old;
     }
     case EM_SETTYPOGRAPHYOPTIONS:
-        // Advanced typography (complex scripts, bidirectional text) is accepted but not used.
+        // Kept only: text is always shaped and ordered, as GDI's text output does it.
         typography_ = (typography_ & ~DWORD(lparam)) | (DWORD(wparam) & DWORD(lparam));
         return TRUE;
     case EM_GETTYPOGRAPHYOPTIONS:

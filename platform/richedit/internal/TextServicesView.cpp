@@ -169,8 +169,8 @@ HRESULT TextServices::Draw(HDC dc, const RECT& bounds, bool activeView, const RE
         if (!line.marker.empty() && line.markerFont) {
             SelectObject(dc, line.markerFont->font);
             SetTextColor(dc, (line.markerProps.effects & CFE_AUTOCOLOR) ? text : line.markerProps.color);
-            ExtTextOutW(dc, ox + line.markerX, baseline, 0, nullptr, line.marker.data(), UINT(line.marker.size()),
-                        nullptr);
+            ExtTextOutW(dc, ox + line.markerX, baseline, line.rtl ? ETO_RTLREADING : 0, nullptr, line.marker.data(),
+                        UINT(line.marker.size()), nullptr);
         }
         for (const Segment& s : line.segments) {
             if (s.props.effects & CFE_HIDDEN)
@@ -184,25 +184,28 @@ HRESULT TextServices::Draw(HDC dc, const RECT& bounds, bool activeView, const RE
             // The selected part of the segment is drawn on the highlight in its own colour.
             LONG a = showSel ? std::clamp(selA, s.cpFirst, s.cpLim) : s.cpLim;
             LONG b = showSel ? std::clamp(selB, s.cpFirst, s.cpLim) : s.cpLim;
-            LONG pos = x;
+            // A right-to-left segment's first unit is at its right: its parts go leftward.
+            LONG pos = s.rtl ? x + s.width : x;
             const LONG cuts[4] = {s.cpFirst, a, b, s.cpLim};
             for (int part = 0; part < 3; ++part) {
                 LONG from = cuts[part], to = cuts[part + 1];
                 if (from >= to)
                     continue;
-                size_t i0 = size_t(from - s.cpFirst), n = size_t(to - from);
+                size_t i0 = size_t(from - s.cpFirst), n = std::min(size_t(to - from), s.dx.size() - i0);
                 LONG w = 0;
                 for (size_t k = 0; k < n; ++k)
                     w += s.dx[i0 + k];
+                const LONG left = s.rtl ? pos - w : pos;
                 bool selected = part == 1;
                 if (selected)
-                    fill(pos, top, pos + w, bottom, highlight);
+                    fill(left, top, left + w, bottom, highlight);
                 SetTextColor(dc, selected ? highlightText : color);
                 bool blank = s.text.size() == 1 && s.text[0] == u' ' && s.cpLim - s.cpFirst == 1 &&
                              doc_->store.At(s.cpFirst) == u'\t';
                 if (!blank)
-                    ExtTextOutW(dc, pos, y, 0, nullptr, s.text.data() + i0, UINT(n), s.dx.data() + i0);
-                pos += w;
+                    ExtTextOutW(dc, left, y, s.rtl ? ETO_RTLREADING : 0, nullptr, s.text.data() + i0, UINT(n),
+                                s.dx.data() + i0);
+                pos = s.rtl ? pos - w : pos + w;
             }
         }
     }

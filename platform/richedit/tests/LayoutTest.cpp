@@ -76,7 +76,9 @@ std::string DumpText(HENHMETAFILE emf)
             }
             char buf[64];
             std::snprintf(buf, sizeof buf, "%4d,%4d %06x ", int(x), int(y), unsigned(color));
-            out += buf + font + " " + text + "\n";
+            // Text drawn reading right to left says so.
+            const bool rtl = Le32(b, at + 52) & ETO_RTLREADING;
+            out += buf + font + " " + text + (rtl ? " rtl" : "") + "\n";
         }
         if (type == 14)
             break;
@@ -193,6 +195,62 @@ TEST(Layout, ParagraphFormatsAsDrawn)
                            " 106, 212 000000 Arial/13 b\n"
                            " 243, 212 000000 Arial/13 c\n";
     EXPECT_EQ(dump, expected);
+}
+
+// A right-to-left paragraph stands from the right: its bullet at the right, its runs in the
+// bidirectional order, each drawn reading its own way; alignment names the box's side. Hebrew
+// inside a left-to-right line reads right to left in its place.
+TEST(Layout, RightToLeftParagraphsStandFromTheRight)
+{
+    TestHost host;
+    Services s(host);
+    // A bullet paragraph: alef bet, a bold gimel dalet, "abc"; a right-aligned one; a
+    // left-to-right line with he vav in it.
+    s.ts->TxSetText(u"\u05D0\u05D1 \u05D2\u05D3 abc\r\u05D4\u05D5\rx \u05D4\u05D5 y");
+    CHARFORMAT2W bold{};
+    bold.cbSize = sizeof bold;
+    bold.dwMask = CFM_BOLD;
+    bold.dwEffects = CFE_BOLD;
+    s.Select(3, 5);
+    s.Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&bold));
+    auto para = [&](LONG a, LONG b, WORD align, bool bullet) {
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        pf.dwMask = PFM_RTLPARA | PFM_ALIGNMENT | PFM_NUMBERING | PFM_OFFSET;
+        pf.wEffects = PFE_RTLPARA;
+        pf.wAlignment = align;
+        pf.wNumbering = bullet ? PFN_BULLET : 0;
+        pf.dxOffset = bullet ? 360 : 0;
+        s.Select(a, b);
+        s.Send(EM_SETPARAFORMAT, 0, LPARAM(&pf));
+    };
+    para(0, 0, PFA_RIGHT, true);
+    para(10, 10, PFA_LEFT, false);
+    Recorded r;
+    Record(s, {10, 20, 310, 10000}, r);
+    // The bullet ends at the box's right edge, the text 24 pixels (the offset) left of it.
+    const char* expected = " 305,  32 000000 Arial/13 <8226> rtl\n"
+                           " 266,  32 000000 Arial/13 <1488><1489>  rtl\n"
+                           " 252,  32 000000 Arial/13b <1490><1491> rtl\n"
+                           " 248,  32 000000 Arial/13   rtl\n"
+                           " 227,  32 000000 Arial/13 abc\n"
+                           "  10,  47 000000 Arial/13 <1492><1493> rtl\n"
+                           "  10,  62 000000 Arial/13 x \n"
+                           "  21,  62 000000 Arial/13 <1492><1493> rtl\n"
+                           "  32,  62 000000 Arial/13  y\n";
+    EXPECT_EQ(DumpText(r.emf), expected);
+    // The caret before the first letter of a right-to-left line stands at its right; in the
+    // left-to-right line, the caret before he (its first Hebrew letter) stands at the word's right.
+    host.client = RECT{10, 20, 310, 10000};
+    auto caret = [&](LONG cp) {
+        POINTL at{};
+        s.Send(EM_POSFROMCHAR, WPARAM(&at), cp);
+        return at.x;
+    };
+    EXPECT_EQ(caret(0), 286);
+    EXPECT_LT(caret(1), caret(0));
+    EXPECT_GT(caret(15), caret(16));
+    EXPECT_GT(caret(15), caret(14));
 }
 
 TEST(Layout, BackStyleAndInsets)

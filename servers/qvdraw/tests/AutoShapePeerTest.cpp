@@ -161,7 +161,7 @@ protected:
 
 TEST_F(AutoShapePeer, ShapeTypesDrawAsLibreOfficeDrawsTheirPresets)
 {
-    const std::filesystem::path dir = QVDRAW_PEER_DIR "-autoshapes";
+    const std::filesystem::path dir = std::string(QVDRAW_PEER_DIR) + "-autoshapes";
     std::filesystem::create_directories(dir / "ours");
     std::ofstream list(dir / "shapes.tsv");
     int number = 0;
@@ -259,7 +259,7 @@ TEST_F(AutoShapePeer, ShapeTypesDrawAsLibreOfficeDrawsTheirPresets)
     const std::string tools = std::string(QV_SOURCE_ROOT) + "/tools/presets/";
     int status = 0;
     std::string text = run("/usr/bin/python3 " + tools + "make_deck.py --render --autoshapes " +
-                               (dir / "shapes.tsv").string() + " --shapes " QVDRAW_GEN_DIR "/SHAPES.xml --out " +
+                               (dir / "shapes.tsv").string() + " --shapes " + std::string(QVDRAW_GEN_DIR) + "/SHAPES.xml --out " +
                                dir.string() + " 2>&1",
                            status);
     if (status == 2)
@@ -315,7 +315,7 @@ bool MakeTextArt(LONG kind, const _tagAARect_i& box, Ref<IDrawing>& art)
 // quarter of the ink may lie apart), the differences listed with their reasons.
 TEST_F(AutoShapePeer, TextWarpsOnASheetAndBesideLibreOffice)
 {
-    const std::filesystem::path dir = QVDRAW_PEER_DIR "-warps";
+    const std::filesystem::path dir = std::string(QVDRAW_PEER_DIR) + "-warps";
     std::filesystem::create_directories(dir / "ours");
     {
         constexpr int kCellW = 216, kCellH = 108, kColumns = 5;
@@ -370,7 +370,7 @@ TEST_F(AutoShapePeer, TextWarpsOnASheetAndBesideLibreOffice)
     const std::string tools = std::string(QV_SOURCE_ROOT) + "/tools/presets/";
     int status = 0;
     std::string text = run("/usr/bin/python3 " + tools + "make_deck.py --render --warps " + (dir / "warps.tsv").string() +
-                               " --shapes " QVDRAW_GEN_DIR "/SHAPES.xml --out " + dir.string() + " 2>&1",
+                               " --shapes " + std::string(QVDRAW_GEN_DIR) + "/SHAPES.xml --out " + dir.string() + " 2>&1",
                            status);
     if (status == 2)
         GTEST_SKIP() << text;

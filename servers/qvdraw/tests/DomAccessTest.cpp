@@ -103,7 +103,7 @@ TEST_F(DomAccess, MalformedAndMissingInput)
 
 TEST_F(DomAccess, GeneratedPresetsLoadThroughTheDocumentObjectModel)
 {
-    std::ifstream in(QVDRAW_GEN_DIR "/SHAPES.xml", std::ios::binary);
+    std::ifstream in(std::string(QVDRAW_GEN_DIR) + "/SHAPES.xml", std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     TPtr<I_node> root = root_of(load_text(ss.str()), u"presetShapeDefinitons");

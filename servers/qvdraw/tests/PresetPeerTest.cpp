@@ -88,7 +88,7 @@ std::map<std::string, TPtr<qvo::xml::dom::I_node>> definitions()
 {
     std::map<std::string, TPtr<qvo::xml::dom::I_node>> out;
     TPtr<qvo::xml::dom::I_node> root =
-        qvdraw_test::child_named(qvdraw_test::parse_xml_file(QVDRAW_GEN_DIR "/SHAPES.xml"), u"presetShapeDefinitons");
+        qvdraw_test::child_named(qvdraw_test::parse_xml_file(std::string(QVDRAW_GEN_DIR) + "/SHAPES.xml"), u"presetShapeDefinitons");
     for (TPtr<qvo::xml::dom::I_node> e = root ? root->first_child() : TPtr<qvo::xml::dom::I_node>(); e;
          e = e->next_sibling())
         if (e->node_type() == qvo::xml::dom::element_node)
@@ -136,7 +136,7 @@ TEST(PresetPeer, PresetsDrawAsLibreOfficeDrawsThem)
     const std::filesystem::path dir = QVDRAW_PEER_DIR;
     const std::string tools = std::string(QV_SOURCE_ROOT) + "/tools/presets/";
     int status = 0;
-    std::string out = run("/usr/bin/python3 " + tools + "make_deck.py --render --shapes " QVDRAW_GEN_DIR
+    std::string out = run("/usr/bin/python3 " + tools + "make_deck.py --render --shapes " + std::string(QVDRAW_GEN_DIR) +
                           "/SHAPES.xml --out " + dir.string() + " 2>&1",
                           status);
     if (status == 2)

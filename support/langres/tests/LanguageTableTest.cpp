@@ -155,7 +155,7 @@ TEST_F(LanguageTable, TheEnglishRowNamesTheBundleBesideTheProgram)
 {
     // The language is available when its library opens for reading in the program's folder,
     // and that file carries the same name.
-    std::ifstream in(QV_BIN_DIR "/QVEnu.dll", std::ios::binary);
+    std::ifstream in(std::string(QV_BIN_DIR) + "/QVEnu.dll", std::ios::binary);
     ASSERT_TRUE(in);
     std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GE(b.size(), 32u);

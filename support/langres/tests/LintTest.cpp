@@ -126,7 +126,7 @@ std::map<std::string, std::string> BuiltModules()
 std::set<std::string> PendingRows()
 {
     std::set<std::string> out;
-    std::ifstream in(LANGRES_SOURCE_DIR "/pending.tsv");
+    std::ifstream in(std::string(LANGRES_SOURCE_DIR) + "/pending.tsv");
     std::string line;
     while (std::getline(in, line))
         if (!line.empty() && line[0] != '#')
@@ -136,7 +136,7 @@ std::set<std::string> PendingRows()
 
 TEST(IdLint, ModulesTheBuildMakesHaveTheirResources)
 {
-    const auto rows = langrestest::ReadIds(LANGRES_SOURCE_DIR "/ids.tsv");
+    const auto rows = langrestest::ReadIds(std::string(LANGRES_SOURCE_DIR) + "/ids.tsv");
     ASSERT_GT(rows.size(), 1000u);
     const auto built = BuiltModules();
     ASSERT_TRUE(built.count("qvwrite")) << "the programs are linted as well";
@@ -162,7 +162,7 @@ TEST(IdLint, ScriptsOfThisLibraryCoverTheirModulesWhetherBuiltOrNot)
 {
     // What the English library already carries for modules still to come is checked as well,
     // so that they find it when they land.
-    const auto rows = langrestest::ReadIds(LANGRES_SOURCE_DIR "/ids.tsv");
+    const auto rows = langrestest::ReadIds(std::string(LANGRES_SOURCE_DIR) + "/ids.tsv");
     std::set<std::string> modules;
     for (const auto& entry : std::filesystem::directory_iterator(LANGRES_SOURCE_DIR))
         if (entry.path().extension() == ".qvrc")
@@ -184,7 +184,7 @@ TEST(IdLint, TheSpreadsheetsMenusAndShortcutsAreInTheLibrary)
 {
     // The program's module is not linted whole yet; its menus and shortcut tables are, since a
     // missing one leaves the frame without its menu bar or keys.
-    const auto rows = langrestest::ReadIds(LANGRES_SOURCE_DIR "/ids.tsv");
+    const auto rows = langrestest::ReadIds(std::string(LANGRES_SOURCE_DIR) + "/ids.tsv");
     size_t listed = 0;
     for (const IdRow& row : rows)
         listed += row.module == "qvcalc" && (row.type == "MENU" || row.type == "ACCELERATORS");
@@ -203,8 +203,8 @@ TEST(IdLint, NamesWhatAScriptLost)
     // compiled into a library of its own.
     const auto dir = std::filesystem::temp_directory_path() / ("langres-lint-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::filesystem::copy(LANGRES_SOURCE_DIR "/qvcore", dir / "qvcore", std::filesystem::copy_options::recursive);
-    std::ifstream in(LANGRES_SOURCE_DIR "/qvcore.qvrc");
+    std::filesystem::copy(std::string(LANGRES_SOURCE_DIR) + "/qvcore", dir / "qvcore", std::filesystem::copy_options::recursive);
+    std::ifstream in(std::string(LANGRES_SOURCE_DIR) + "/qvcore.qvrc");
     std::ofstream out(dir / "qvcore.qvrc");
     std::string line;
     int dropped = 0;
@@ -220,13 +220,13 @@ TEST(IdLint, NamesWhatAScriptLost)
     ASSERT_EQ(dropped, 4); // the control is in two templates
     const std::string bundle = (dir / "Lost.dll").string();
     std::string errors;
-    ASSERT_EQ(langrestest::Run("/usr/bin/python3 " QV_SOURCE_ROOT "/tools/qvrc.py '" + (dir / "qvcore.qvrc").string() +
+    ASSERT_EQ(langrestest::Run("/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/tools/qvrc.py '" + (dir / "qvcore.qvrc").string() +
                                    "' --bundle '" + bundle + "'",
                                &errors),
               0)
         << errors;
 
-    const auto rows = langrestest::ReadIds(LANGRES_SOURCE_DIR "/ids.tsv");
+    const auto rows = langrestest::ReadIds(std::string(LANGRES_SOURCE_DIR) + "/ids.tsv");
     Libraries libs({}, {{"QVEnu.dll", bundle}});
     const std::vector<std::string> failures = Lint(rows, {"qvcore"}, libs, {"STRING", "MENUITEM", "CONTROL"});
     std::filesystem::remove_all(dir);

@@ -24,6 +24,7 @@
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
+#include "libs/qvcore/app/ServerRegistration.h"
 #include "libs/qvcore/macros/GlobalMacros.h"
 #include "support/qvcells/CTX.h"
 #include "support/qvcells/Functions.h"
@@ -168,6 +169,17 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
                             "default printer", "settings", "main frame", "placement", "shell command", "started"}));
     EXPECT_NE(::GetWindowLongPtrW(app->m_pMainWnd->m_hWnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0)
         << "the main window takes dropped files";
+    // On a configuration no installer has run on, the program registers every in-process server
+    // whose class it makes (the browser control of messages and the page effects among them).
+    for (const QVServerClass& c : QVCommonServerClasses()) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, (u"CLSID\\" + std::u16string(c.clsid) + u"\\InprocServer32").c_str(), 0,
+                                KEY_READ, &key),
+                  ERROR_SUCCESS)
+            << qvwin::ToUtf8(c.clsid);
+        if (key)
+            RegCloseKey(key);
+    }
     // The process-wide parts of the start: the four paste formats, the pivot library's
     // resource module (the language library the framework chose), the screen's resolution for
     // fonts made without a DC, and the dialogs library's own templates in the resource chain.

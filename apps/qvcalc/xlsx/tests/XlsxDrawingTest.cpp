@@ -496,7 +496,7 @@ TEST_F(XlsxDrawings, ChartsOfPeersReadTheirCells)
 
 TEST_F(XlsxDrawings, DrawingAndChartPartsValidate)
 {
-    const std::string data = std::string(qv_source_root) + "/../shared/data/ooxml/";
+    const std::string data = std::string(qv_source_root) + "/data/ooxml/";
     if (!Has("/usr/bin/xmllint") || access((data + "dml-spreadsheetDrawing.xsd").c_str(), R_OK) != 0)
         GTEST_SKIP() << "/usr/bin/xmllint or the schemas are not there";
     FillSheet();

@@ -116,7 +116,7 @@ protected:
     // there).
     bool ValidSml(const std::string& text)
     {
-        const std::string schema = std::string(qv_source_root) + "/../shared/data/ooxml/sml.xsd";
+        const std::string schema = std::string(qv_source_root) + "/data/ooxml/sml.xsd";
         if (!Has("/usr/bin/xmllint") || access(schema.c_str(), R_OK) != 0)
             return true;
         const std::string file = TempPath("part.xml");
@@ -1099,7 +1099,7 @@ TEST_F(Xlsx, MoreSheetsThanAWorkbookHoldsOpenTheFirst255)
 
 TEST_F(Xlsx, PartsValidateAgainstTheSchema)
 {
-    const std::string schema = std::string(qv_source_root) + "/../shared/data/ooxml/sml.xsd";
+    const std::string schema = std::string(qv_source_root) + "/data/ooxml/sml.xsd";
     if (!Has("/usr/bin/xmllint") || access(schema.c_str(), R_OK) != 0 || !HasOpenpyxl())
         GTEST_SKIP() << "/usr/bin/xmllint or the schemas are not there";
     CSWorkbook* wb = SampleBook();
@@ -2095,7 +2095,7 @@ TEST_F(Xlsx, OurPackagePassesThePeersChecks)
     // The notes' drawing validates shape by shape (its <xml> root has no schema). The note's
     // empty <div> that Excel, openpyxl and LibreOffice all write in the textbox is taken out: the
     // schema's textbox holds WordprocessingML content only.
-    const std::string data = std::filesystem::weakly_canonical(std::string(qv_source_root) + "/../shared/data/ooxml").string();
+    const std::string data = std::filesystem::weakly_canonical(std::string(qv_source_root) + "/data/ooxml").string();
     if (HasOpenpyxl() && Has("/usr/bin/xmllint") && access((data + "/vml-main.xsd").c_str(), R_OK) == 0) {
         const std::string dir = TempPath("vml.d");
         const std::string out = Python("import zipfile, subprocess, os, xml.dom.minidom as m\n"

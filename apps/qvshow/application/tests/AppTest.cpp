@@ -228,8 +228,8 @@ TEST_F(AppTest, StartsInOrderWithANewPresentationMaximisedAndEnds)
     BOOL started = FALSE;
     auto app = Start({}, &started);
     ASSERT_TRUE(started);
-    EXPECT_EQ(steps, (Steps{"ordinary start", "ole", "framework started", "settings", "template", "main frame",
-                            "placement", "shell command", "started"}));
+    EXPECT_EQ(steps, (Steps{"ordinary start", "drawing servers", "ole", "framework started", "settings", "template",
+                            "main frame", "placement", "shell command", "started"}));
     ASSERT_NE(app->m_pMainWnd, nullptr);
     EXPECT_TRUE(::IsZoomed(app->m_pMainWnd->m_hWnd)) << "no stored placement: maximised";
     EXPECT_NE(app->GetWheelMessage(), 0u);

@@ -386,7 +386,7 @@ TEST_F(PptxCharts, ChartsWriteChartPartsThatReadBackAndValidate)
         EXPECT_NE(xml.find("<c:barDir val=\"col\"/>"), std::string::npos) << xml;
     }
     if (Have("/usr/bin/unzip") && Have("/usr/bin/xmllint")) {
-        const std::string root = std::string(qv_source_root) + "/../shared/data/ooxml/";
+        const std::string root = std::string(qv_source_root) + "/data/ooxml/";
         if (std::filesystem::exists(root + "dml-chart.xsd")) {
             Shell("/usr/bin/unzip -o -q '" + file.string() + "' -d '" + (dir / "x").string() + "'");
             const std::string chart = Shell("/usr/bin/xmllint --noout --schema '" + root + "dml-chart.xsd' '" +
@@ -644,7 +644,7 @@ TEST_F(PptxCharts, ObjectsWriteEmbeddingPartsThatRunAgain)
     }
     if (Have("/usr/bin/unzip") && Have("/usr/bin/xmllint")) {
         Shell("/usr/bin/unzip -o -q '" + file.string() + "' -d '" + (dir / "x").string() + "'");
-        const std::string root = std::string(qv_source_root) + "/../shared/data/ooxml/";
+        const std::string root = std::string(qv_source_root) + "/data/ooxml/";
         if (std::filesystem::exists(root + "pml.xsd")) {
             const std::string out = Shell("/usr/bin/xmllint --noout --schema '" + root + "pml.xsd' '" +
                                           (dir / "x").string() + slideName + "'");

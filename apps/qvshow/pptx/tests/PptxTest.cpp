@@ -10,6 +10,8 @@
 #include "apps/qvshow/pptx/Transition.h"
 #include "apps/qvshow/pptx/tests/PackageBuilder.h"
 #include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextDraw.h"
+#include "platform/gdi/Gdi.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "ooxml/oxscopes/Scopes.h"
 #include "platform/richedit/public/RichEdit.h"
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <filesystem>
 #include <fstream>
@@ -519,6 +522,99 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
         EXPECT_NE(xml.find(want), std::string::npos) << want << " in " << xml;
 }
 
+// The text records a drawing made: x, text (non-ASCII as <code>) and "rtl" where it reads right
+// to left, one line each.
+std::string TextRecords(HENHMETAFILE emf)
+{
+    const UINT n = GetEnhMetaFileBits(emf, 0, nullptr);
+    std::vector<BYTE> b(n);
+    GetEnhMetaFileBits(emf, n, b.data());
+    auto le32 = [&](size_t at) {
+        return LONG(DWORD(b[at]) | DWORD(b[at + 1]) << 8 | DWORD(b[at + 2]) << 16 | DWORD(b[at + 3]) << 24);
+    };
+    std::string out;
+    for (size_t at = 0; at + 8 <= b.size();) {
+        const DWORD type = DWORD(le32(at)), size = DWORD(le32(at + 4));
+        if (size < 8 || at + size > b.size())
+            break;
+        if (type == 84) { // EMR_EXTTEXTOUTW
+            const LONG chars = le32(at + 44), off = le32(at + 48);
+            std::string text;
+            for (LONG i = 0; i < chars; ++i) {
+                const unsigned c = b[at + size_t(off) + 2 * size_t(i)] | b[at + size_t(off) + 2 * size_t(i) + 1] << 8;
+                text += c < 0x80 ? std::string(1, char(c)) : "<" + std::to_string(c) + ">";
+            }
+            out += std::to_string(le32(at + 36)) + " " + text + ((le32(at + 52) & ETO_RTLREADING) ? " rtl" : "") + "\n";
+        }
+        at += size;
+    }
+    return out;
+}
+
+// rtl="1" makes a right-to-left paragraph: laid out from the right, its bullet at the right,
+// its words in reading order; it is written back. A paragraph without it keeps its order.
+TEST_F(Pptx, RightToLeftParagraphsBothWays)
+{
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({pptxtest::Shape(
+        2, "", 0, 0, 3048000, 762000,
+        "<a:p><a:pPr marL=\"228600\" indent=\"-228600\" algn=\"r\" rtl=\"1\"><a:buChar char=\"*\"/></a:pPr>"
+        "<a:r><a:t>\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D abc</a:t></a:r></a:p>"
+        "<a:p><a:pPr><a:buNone/></a:pPr><a:r><a:t>left</a:t></a:r></a:p>")});
+    Doc doc = Load(deck);
+    CPSlideObject* object = doc->Slides()->GetFirst()->ObjectsInZOrder()[0];
+    const CPText* t = object->GetText();
+    ASSERT_EQ(t->ParaRuns().size(), 2u);
+    EXPECT_EQ(t->ParaRuns()[0].format.mask & (kParaReadingOrder | kParaRightToLeft), DWORD(kParaReadingOrder | kParaRightToLeft));
+    EXPECT_EQ(t->ParaRuns()[1].format.mask & kParaRightToLeft, 0u);
+    PARAFORMAT2 pf{};
+    t->ParaRuns()[0].format.ToParaFormat2(pf);
+    EXPECT_TRUE(pf.dwMask & PFM_RTLPARA);
+    EXPECT_EQ(pf.wEffects & PFE_RTLPARA, PFE_RTLPARA);
+
+    // Drawn into a 240-point box at a pixel a point: the bullet at the box's right edge, the
+    // text its 18-point indent left of it, the Hebrew word first from the right, then "abc";
+    // "left" at the left.
+    CPTextDraw draw;
+    ASSERT_TRUE(draw.IsReady());
+    HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(dc);
+    ASSERT_GT(draw.DrawObjectText(object, dc, RECT{0, 0, 240, 60}, 1.0f), 0);
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    const std::string records = TextRecords(emf);
+    DeleteEnhMetaFile(emf);
+    std::istringstream lines(records);
+    std::map<std::string, std::pair<int, bool>> at; // text -> x, reads right to left
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        int x = 0;
+        std::string text, flag;
+        fields >> x >> text >> flag;
+        at[text] = {x, flag == "rtl"};
+    }
+    const std::string hebrew = "<1513><1500><1493><1501>";
+    const std::string bullet = "<8226>";
+    ASSERT_TRUE(at.count(bullet) && at.count(hebrew) && at.count("abc") && at.count("left")) << records;
+    EXPECT_GT(at[bullet].first, 225) << records;
+    EXPECT_GT(at[bullet].first, at[hebrew].first) << records;
+    EXPECT_GT(at[hebrew].first, at["abc"].first) << records;
+    EXPECT_GT(at["abc"].first, 100) << records;
+    EXPECT_TRUE(at[hebrew].second) << records;
+    EXPECT_LT(at["left"].first, 20) << records;
+    EXPECT_FALSE(at["left"].second) << records;
+
+    const std::u16string out = Path("rtl.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    std::string xml;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str().find(u"/ppt/slides/slide") == 0) {
+            const auto bytes = part->stream()->content();
+            xml.assign(bytes.begin(), bytes.end());
+        }
+    EXPECT_NE(xml.find("rtl=\"1\""), std::string::npos) << xml;
+}
+
 // The connector's ends as "shape id/site" (or "free"), start then end.
 std::string Glue(CPSlideObject* connector)
 {
@@ -708,7 +804,7 @@ TEST_F(Pptx, PresetsAndOutlinesBothWays)
         EXPECT_NEAR(box.bottom - box.top, 50, 0.5) << i;
     }
     if (Have("/usr/bin/unzip") && Have("/usr/bin/xmllint")) {
-        const std::string root = std::string(qv_source_root) + "/../shared/data/ooxml/";
+        const std::string root = std::string(qv_source_root) + "/data/ooxml/";
         if (std::filesystem::exists(root + "pml.xsd")) {
             const std::filesystem::path x = dir / "x";
             Shell("/usr/bin/unzip -o -q '" + Narrow(out) + "' -d '" + x.string() + "'");
@@ -1992,7 +2088,7 @@ TEST_F(Pptx, PictureAndLayoutBackgroundsBothWays)
     ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
     check(back.get(), "written and read again");
     if (Have("/usr/bin/unzip") && Have("/usr/bin/xmllint")) {
-        const std::string root = std::string(qv_source_root) + "/../shared/data/ooxml/";
+        const std::string root = std::string(qv_source_root) + "/data/ooxml/";
         if (std::filesystem::exists(root + "pml.xsd")) {
             const std::filesystem::path x = dir / "x";
             Shell("/usr/bin/unzip -o -q '" + Narrow(out) + "' -d '" + x.string() + "'");
@@ -2216,7 +2312,7 @@ TEST_F(Pptx, ExportValidatesAndOpensInLibreOffice)
         const std::filesystem::path x = dir / "x";
         Shell("/usr/bin/unzip -o -q '" + file.string() + "' -d '" + x.string() + "'");
         // The schemas sit beside the checkout.
-        const std::string root = std::string(qv_source_root) + "/../shared/data/ooxml/";
+        const std::string root = std::string(qv_source_root) + "/data/ooxml/";
         if (std::filesystem::exists(root + "pml.xsd")) {
             int parts = 0;
             for (auto& e : std::filesystem::recursive_directory_iterator(x)) {

@@ -20,6 +20,7 @@
 #include "platform/win/Utf.h"
 #include "platform/win/tests/RegistryTestDir.h"
 
+#include "libs/qvcore/app/ServerRegistration.h"
 #include "libs/qvow/session/Session.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,14 @@ TEST_F(AppTest, StartsInOrderOpensANewDocumentMaximisedAndEnds)
     // So do the drawing servers, so that shapes open and print.
     EXPECT_FALSE(ReadValue(HKEY_CLASSES_ROOT, u"CLSID\\{F823B88D-822C-4650-A166-D8585249F72A}\\InprocServer32", u"")
                      .IsEmpty());
+    // And the chart server, so that a .docx chart prints, with every other server whose class
+    // the program makes.
+    EXPECT_FALSE(ReadValue(HKEY_CLASSES_ROOT, u"CLSID\\{5BB9831C-F0A8-4AFE-9110-AC802D69949B}\\InprocServer32", u"")
+                     .IsEmpty());
+    for (const QVServerClass& c : QVCommonServerClasses())
+        EXPECT_FALSE(ReadValue(HKEY_CLASSES_ROOT, (u"CLSID\\" + std::u16string(c.clsid) + u"\\InprocServer32").c_str(), u"")
+                         .IsEmpty())
+            << qvwin::ToUtf8(c.clsid);
     // The type library is registered under its id and version.
     EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, u"TypeLib\\{274A8366-85E7-11D2-818E-0080AD4012CB}\\5.0", u""),
               CString(u"QVWrite 5.0 Type Library"));

@@ -563,7 +563,7 @@ std::string SchemaFailures(const std::string& xml, const std::filesystem::path& 
     if (!std::filesystem::exists("/usr/bin/xmllint"))
         return {};
     const std::filesystem::path data =
-        std::filesystem::weakly_canonical(std::filesystem::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+        std::filesystem::weakly_canonical(std::filesystem::path(QV_SOURCE_ROOT) / "data" / "ooxml");
     const std::filesystem::path driver = work / "driver.xsd", part = work / "part.xml";
     std::ofstream d(driver);
     d << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"

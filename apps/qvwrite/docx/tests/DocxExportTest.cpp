@@ -85,7 +85,8 @@ void DumpBody(std::ostringstream& out, CTextBody* b, const char* name)
         docx::KeepExplicitTabs(f, TabStops::DefaultInterval);
         out << "  para@" << start << " L" << f.m_nLeftIndent.value << " R" << f.m_nRightIndent.value << " F"
             << f.m_nFirstIndent.value << " B" << f.m_nSpaceBefore.value << " A" << f.m_nSpaceAfter.value << " S"
-            << f.m_fLineSpacing << "/" << f.m_nLineHeight.value << " J" << int(f.m_nAlign) << " T";
+            << f.m_fLineSpacing << "/" << f.m_nLineHeight.value << " J" << int(f.m_nAlign) << " D"
+            << int(f.m_nDirection) << " T";
         for (int i = 0; i < TabStops::Count; ++i)
             if (f.m_tabs[i].defined && f.m_tabs[i].pos != TabStops::Free)
                 out << f.m_tabs[i].pos << ":" << int(f.m_tabs[i].kind) << ",";
@@ -188,7 +189,7 @@ std::string SchemaFailures(const std::filesystem::path& file, const std::filesys
     if (!Have("/usr/bin/xmllint"))
         return {};
     namespace fs = std::filesystem;
-    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / "data" / "ooxml");
     const fs::path driver = work / "driver.xsd";
     // The driver brings in xml.xsd, which the namespace schemas use without importing it.
     std::ofstream(driver) << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>"
@@ -280,6 +281,9 @@ TEST_F(Export, RoundTripKeepsTheModel)
                               "<w:tab w:val=\"right\" w:pos=\"8640\"/><w:tab w:val=\"decimal\" w:pos=\"6000\"/></w:tabs>"),
           {},
           {}}, {"J2", "J3", "J4", "S1.5", "T254:0"}},
+        {"paragraph directions",
+         {P(R("right to left"), "<w:bidi/>") + P(R("left to right"), "<w:bidi w:val=\"0\"/>") + P(R("plain")), {}, {}},
+         {"D2", "D1"}},
         {"breaks",
          // The centred paragraph before the page break keeps its format when the break is read.
          {P(R("line") + "<w:r><w:br/></w:r>" + R("next"), "<w:jc w:val=\"center\"/>") +

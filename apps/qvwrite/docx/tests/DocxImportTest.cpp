@@ -316,6 +316,56 @@ TEST_F(Import, ParagraphFormats)
     }
 }
 
+// The directions the file gives: a paragraph's (bidi), a table's (bidiVisual, whose paragraph
+// then stands from the right too); a right-to-left run (rtl) is complex-script text throughout,
+// and complex-script characters take the complex-script size wherever they stand.
+TEST_F(Import, RightToLeftParagraphsRunsAndTables)
+{
+    const std::string fonts = "<w:rFonts w:ascii=\"Liberation Sans\" w:hAnsi=\"Liberation Sans\" "
+                              "w:cs=\"DejaVu Sans\"/><w:sz w:val=\"20\"/><w:szCs w:val=\"40\"/>";
+    const std::string body = P(R("a"), "<w:bidi/>") + P(R("b"), "<w:bidi w:val=\"0\"/>") + P(R("c")) +
+                             P(R("12 \xD8\xA7", "<w:rtl/>" + fonts)) + P(R("12 \xD8\xA7", fonts)) +
+                             "<w:tbl><w:tblPr><w:bidiVisual/></w:tblPr><w:tblGrid><w:gridCol w:w=\"1500\"/>"
+                             "<w:gridCol w:w=\"1500\"/></w:tblGrid><w:tr><w:tc>" + P(R("one")) + "</w:tc><w:tc>" +
+                             P(R("two")) + "</w:tc></w:tr></w:tbl>" + P(R("after"));
+    Doc doc = OpenParts(PackageParts{body, {}, {}});
+    CTextBody* b = doc->GetMainBody();
+    EXPECT_EQ(b->GetParaFormatAt(0).m_nDirection, 2);
+    EXPECT_TRUE(b->GetParaFormatAt(0).IsRightToLeft());
+    EXPECT_EQ(b->GetParaFormatAt(2).m_nDirection, 1);
+    EXPECT_EQ(b->GetParaFormatAt(4).m_nDirection, 0);
+    // "12 " and alef: in the right-to-left run all in the complex-script face and size (20 pt),
+    // in the plain run only the alef.
+    struct Char {
+        int at;
+        const char16_t* face;
+        INT size;
+    };
+    const int rtlRun = 6, plainRun = 11;
+    for (const Char& c : {Char{rtlRun, u"DejaVu Sans", 71}, Char{rtlRun + 3, u"DejaVu Sans", 71},
+                          Char{plainRun, u"Liberation Sans", 35}, Char{plainRun + 3, u"DejaVu Sans", 71}}) {
+        const GFontStyle& f = b->GetFontStyleAt(c.at);
+        EXPECT_EQ(std::u16string(f.GetFaceName()), c.face) << c.at;
+        EXPECT_EQ(f.m_nSize, c.size) << c.at;
+    }
+    GField* field = nullptr;
+    int at = 0;
+    for (; at < b->GetTextLength() && !field; ++at)
+        field = b->GetTableFieldAt(at);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(static_cast<GFieldTable*>(field)->m_pTable->m_bRightToLeft);
+    EXPECT_TRUE(b->GetParaFormatAt(at - 1).IsRightToLeft());
+}
+
+// Ruby (phonetic guide text over its base) keeps its base text; the guide is left out.
+TEST_F(Import, RubyKeepsItsBaseText)
+{
+    const std::string ruby = "<w:r><w:ruby><w:rubyPr><w:hps w:val=\"11\"/></w:rubyPr><w:rt>" + R("guide") +
+                             "</w:rt><w:rubyBase>" + R("base") + "</w:rubyBase></w:ruby></w:r>";
+    Doc doc = OpenParts(PackageParts{P(R("a") + ruby + R("z")), {}, {}});
+    EXPECT_EQ(FlowText(doc->GetMainBody()).text, u"abasez\r\f");
+}
+
 TEST_F(Import, TabStops)
 {
     Doc doc = OpenParts(PackageParts{P(R("x"), "<w:tabs><w:tab w:val=\"decimal\" w:leader=\"dot\" w:pos=\"2880\"/>"

@@ -356,7 +356,7 @@ TEST_F(DocxOle, EmbeddedObjectsGoOutWithTheirStorageAndComeBack)
 
     if (Have("test -x /usr/bin/xmllint")) {
         namespace fs = std::filesystem;
-        const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+        const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / "data" / "ooxml");
         std::ofstream driver(dir / "driver.xsd");
         driver << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>";
         for (const auto& [ns, schema] : std::vector<std::pair<std::string, std::string>>{

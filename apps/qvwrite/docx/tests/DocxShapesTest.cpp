@@ -67,7 +67,7 @@ std::string DocumentSchemaFailures(const std::filesystem::path& file, const std:
     if (!Have("test -x /usr/bin/xmllint && test -x /usr/bin/unzip"))
         return {};
     namespace fs = std::filesystem;
-    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / "data" / "ooxml");
     const fs::path driver = work / "driver.xsd";
     std::ofstream out(driver);
     out << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>";

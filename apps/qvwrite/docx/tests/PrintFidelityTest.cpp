@@ -198,3 +198,80 @@ TEST_F(PrintFidelity, TableCellTextLinesUpWithTheMarginAndTheIndent)
     EXPECT_NEAR(left("Plain"), 90.1, 0.5);
     EXPECT_NEAR(left("Indented"), 126.1, 0.5);
 }
+
+// A right-to-left paragraph prints from the right margin (where a right-aligned paragraph ends)
+// with its words in reading order (the Hebrew word written after "Alpha" stands left of it), and
+// a right-to-left table with its first column at the right, as LibreOffice prints them; a plain
+// paragraph stays at the left.
+TEST_F(PrintFidelity, RightToLeftParagraphsAndTablesStandFromTheRight)
+{
+    Make("rtl", "p = d.add_paragraph('Alpha ')\n"
+                "p.add_run('\\u05e9\\u05dc\\u05d5\\u05dd')\n"
+                "p._p.get_or_add_pPr().append(OxmlElement('w:bidi'))\n"
+                "d.add_paragraph('Plain')\n"
+                "d.add_paragraph('Edge').alignment = 2\n"
+                "t = d.add_table(rows=1, cols=2)\n"
+                "t.cell(0, 0).text = 'First'\n"
+                "t.cell(0, 1).text = 'Second'\n"
+                "pr = t._tbl.tblPr\n"
+                "w = pr.find(qn('w:tblW'))\n"
+                "(w.addprevious if w is not None else pr.append)(OxmlElement('w:bidiVisual'))\n");
+    Print("rtl");
+    const std::filesystem::path box = dir / "rtl.html";
+    ASSERT_TRUE(Have("/usr/bin/pdftotext -bbox '" + (dir / "rtl.docx.pdf").string() + "' '" + box.string() + "'"));
+    std::ifstream boxIn(box);
+    const std::string html((std::istreambuf_iterator<char>(boxIn)), std::istreambuf_iterator<char>());
+    struct Word {
+        std::string text;
+        double left, right;
+    };
+    std::vector<Word> words;
+    for (size_t at = html.find("<word"); at != std::string::npos; at = html.find("<word", at + 1)) {
+        auto number = [&](const char* name) {
+            const size_t v = html.find(std::string(name) + "=\"", at);
+            return std::stod(html.substr(v + std::string(name).size() + 2));
+        };
+        const size_t text = html.find('>', at) + 1;
+        words.push_back({html.substr(text, html.find("</word>", text) - text), number("xMin"), number("xMax")});
+    }
+    auto find = [&](auto&& match) {
+        for (const Word& w : words)
+            if (match(w.text))
+                return w;
+        return Word{"", -1, -1};
+    };
+    auto named = [&](const char* name) { return find([&](const std::string& t) { return t == name; }); };
+    const Word alpha = named("Alpha"), plain = named("Plain"), edge = named("Edge"), first = named("First"),
+               second = named("Second");
+    const Word hebrew = find([](const std::string& t) { return !t.empty() && static_cast<unsigned char>(t[0]) == 0xD7; });
+    ASSERT_GE(alpha.left, 0) << html;
+    ASSERT_GE(hebrew.left, 0) << html;
+    // The right-to-left paragraph ends where a right-aligned one does.
+    ASSERT_GE(edge.left, 0) << html;
+    EXPECT_NEAR(alpha.right, edge.right, 1.5);
+    EXPECT_LT(hebrew.right, alpha.left);
+    EXPECT_NEAR(plain.left, 90.1, 0.5);
+    ASSERT_GE(first.left, 0) << html;
+    ASSERT_GE(second.left, 0) << html;
+    // Two equal columns across the text area: the first in its right half.
+    EXPECT_GT(first.left, second.left + 100);
+    EXPECT_GT(first.left, (plain.left + edge.right) / 2);
+}
+
+// Text in a font the machine lacks, of a script the stand-in fonts lack (ideographs), prints in
+// a font that has it: the PDF holds the words; ruby prints its base text.
+TEST_F(PrintFidelity, IdeographsPrintInAFontThatHasThem)
+{
+    Make("cjk", "p = d.add_paragraph()\n"
+                "r = p.add_run('\\u6771\\u4eac \\u4e2d\\u6587')\n"
+                "r.font.name = 'MS Mincho'\n"
+                "ruby = OxmlElement('w:ruby')\n"
+                "for part, text in (('w:rt', '\\u3068\\u3046'), ('w:rubyBase', '\\u5927\\u962a')):\n"
+                "    e = OxmlElement(part); run = OxmlElement('w:r'); t = OxmlElement('w:t'); t.text = text\n"
+                "    run.append(t); e.append(run); ruby.append(e)\n"
+                "r = OxmlElement('w:r'); r.append(ruby); p._p.append(r)\n");
+    Print("cjk");
+    const std::vector<std::string> pages = Pages("cjk");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], "\xE6\x9D\xB1\xE4\xBA\xAC \xE4\xB8\xAD\xE6\x96\x87\xE5\xA4\xA7\xE9\x98\xAA");
+}

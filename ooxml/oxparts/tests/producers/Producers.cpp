@@ -39,7 +39,7 @@ const std::set<std::string>& schema_namespaces()
 {
     static const std::set<std::string> uris = [] {
         std::set<std::string> s{"", k_xml_ns};
-        std::istringstream table(oxparts_test::read_file(QV_SOURCE_ROOT "/ooxml/tables/namespaces.tsv"));
+        std::istringstream table(oxparts_test::read_file(std::string(QV_SOURCE_ROOT) + "/ooxml/tables/namespaces.tsv"));
         for (std::string line; std::getline(table, line);) {
             if (line.empty() || line[0] == '#')
                 continue;
@@ -437,7 +437,7 @@ namespace {
 
 fs::path schema_driver(const fs::path& dir, const std::string& uri)
 {
-    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / "data" / "ooxml");
     const std::string& schema = k_schema_of.at(uri);
     // A driver schema brings in xml.xsd, which the namespace schemas use without importing.
     fs::path driver = dir / ("driver-" + schema);

@@ -39,7 +39,7 @@ inline std::string schema_errors(const std::filesystem::path& dir, const std::st
                                  const std::string& declarations = {}, const std::string& namespaces = {})
 {
     const std::string data =
-        std::filesystem::weakly_canonical(std::string(QV_SOURCE_ROOT) + "/../shared/data/ooxml").string();
+        std::filesystem::weakly_canonical(std::string(QV_SOURCE_ROOT) + "/data/ooxml").string();
     std::filesystem::create_directories(dir);
     {
         std::ofstream xsd(dir / "part.xsd");

@@ -213,7 +213,7 @@ TEST(Shapetypes, ValidateAgainstTheVmlSchemas)
     if (access("/usr/bin/xmllint", X_OK) != 0)
         GTEST_SKIP() << "/usr/bin/xmllint is not installed";
     Session s;
-    std::string data = std::filesystem::weakly_canonical(std::string(QV_SOURCE_ROOT) + "/../shared/data/ooxml").string();
+    std::string data = std::filesystem::weakly_canonical(std::string(QV_SOURCE_ROOT) + "/data/ooxml").string();
     auto dir = std::filesystem::temp_directory_path() / ("dgxio-xsd-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     {

@@ -66,7 +66,7 @@ inline const std::map<std::string, std::map<std::string, std::int32_t>>& preset_
 {
     static const auto lists = [] {
         std::map<std::string, std::map<std::string, std::int32_t>> out;
-        std::string xml = read_text(std::string(QV_SOURCE_ROOT) + "/../shared/data/ooxml/presetShapeDefinitions.xml");
+        std::string xml = read_text(std::string(QV_SOURCE_ROOT) + "/data/ooxml/presetShapeDefinitions.xml");
         std::size_t pos = 0;
         while ((pos = xml.find("<avLst", pos)) != std::string::npos) {
             std::size_t open = xml.rfind("\n  <", pos);

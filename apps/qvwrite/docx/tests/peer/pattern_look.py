@@ -11,15 +11,23 @@ import tempfile
 
 from PIL import Image
 
+scale = 600 / 72
+boxes = [box.split(",") for box in sys.argv[2:]]
+# Only the part of the page the boxes cover is rendered (a whole page at 600 dpi is 33 million
+# pixels), uncompressed: the same pixels, a fraction of the time.
+left_edge = int(min(float(b[0]) for b in boxes) * scale)
+top_edge = int(min(float(b[1]) for b in boxes) * scale)
+width = int(max((float(b[0]) + float(b[2])) for b in boxes) * scale) + 1 - left_edge
+height = int(max((float(b[1]) + float(b[3])) for b in boxes) * scale) + 1 - top_edge
 with tempfile.TemporaryDirectory() as work:
     base = os.path.join(work, "page")
-    subprocess.run(["/usr/bin/pdftoppm", "-r", "600", "-png", "-singlefile", "-f", "1", "-l", "1", sys.argv[1], base],
-                   check=True)
-    page = Image.open(base + ".png").convert("RGB")
-    scale = 600 / 72
-    for box in sys.argv[2:]:
-        x, y, w, h, colour, back = box.split(",")
+    subprocess.run(["/usr/bin/pdftoppm", "-r", "600", "-singlefile", "-f", "1", "-l", "1",
+                    "-x", str(left_edge), "-y", str(top_edge), "-W", str(width), "-H", str(height),
+                    sys.argv[1], base], check=True)
+    page = Image.open(base + ".ppm").convert("RGB")
+    for x, y, w, h, colour, back in boxes:
         x, y, w, h = (float(v) * scale for v in (x, y, w, h))
+        x, y = x - left_edge, y - top_edge
         c = tuple(int(colour[i:i + 2], 16) for i in (0, 2, 4))
         b = tuple(int(back[i:i + 2], 16) for i in (0, 2, 4))
 

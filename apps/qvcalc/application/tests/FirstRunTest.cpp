@@ -1,0 +1,162 @@
+// A user's first runs of the spreadsheet: the built program, started as a user starts it
+// (build/bin/qvcalc /p FILE), on workbooks other programs wrote, on a profile that no installer,
+// sample writer or earlier run prepared; then a second start on the same profile.
+#include "libs/qvcore/tests/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace qvtest;
+
+namespace {
+
+class FirstRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("qvcalc-firstrun-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "work");
+        if (!fs::exists(program))
+            GTEST_SKIP() << program << " is not built";
+        if (!HaveProgram("/usr/bin/pdftotext"))
+            GTEST_SKIP() << "/usr/bin/pdftotext is missing (poppler-utils)";
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    ProgramRun Print(const std::string& file, const Profile& profile)
+    {
+        return RunProgram(program, {"/p", file}, dir / "work", profile);
+    }
+    // A workbook whose first column holds `cells`, written by openpyxl (.xlsx) or xlwt (.xls).
+    bool PeerWorkbook(const fs::path& path, const std::vector<std::string>& cells)
+    {
+        std::vector<std::string> args{path.string()};
+        args.insert(args.end(), cells.begin(), cells.end());
+        if (path.extension() == ".xls")
+            return RunPython("import sys, xlwt\n"
+                             "b = xlwt.Workbook()\n"
+                             "s = b.add_sheet('Sheet1')\n"
+                             "s.header_str = b''\n"
+                             "s.footer_str = b''\n"
+                             "for i, c in enumerate(sys.argv[2:]):\n"
+                             "    s.write(i, 0, c)\n"
+                             "b.save(sys.argv[1])\n",
+                             args);
+        return RunPython("import sys, openpyxl\n"
+                         "b = openpyxl.Workbook()\n"
+                         "for i, c in enumerate(sys.argv[2:]):\n"
+                         "    b.active.cell(row=i + 1, column=1, value=c)\n"
+                         "b.save(sys.argv[1])\n",
+                         args);
+    }
+
+    const std::string program = std::string(QV_BIN_DIR) + "/qvcalc";
+    fs::path dir;
+};
+
+// The first start prints the peer's workbook; the second start, which changes nothing the
+// first did not, moves each registry store file into place at most once.
+TEST_F(FirstRun, PeerWorkbookPrintsOnAFreshProfileAndTheSecondStartWritesTheStoreAtMostOnce)
+{
+    struct Case {
+        const char* file;
+        const char* module; // the peer's Python module
+    } cases[] = {{"budget.xlsx", "openpyxl"}, {"budget.xls", "xlwt"}};
+    const std::vector<std::string> cells = {"Budget", "for", "the", "first", "run"};
+    for (const Case& c : cases) {
+        if (!HavePythonModules(c.module)) {
+            std::printf("%s: python3-%s is missing, not checked\n", c.file, c.module);
+            continue;
+        }
+        ASSERT_TRUE(PeerWorkbook(dir / "work" / c.file, cells)) << c.file;
+        const Profile profile(dir / (std::string("profile-") + c.file));
+        const ProgramRun first = Print(c.file, profile);
+        EXPECT_EQ(first.status, 0) << c.file << ": " << first.err;
+        const fs::path pdf = dir / "work" / (std::string(c.file) + ".pdf");
+        EXPECT_EQ(Joined(PdfWords(pdf)), "Budget for the first run") << c.file;
+        fs::remove(pdf);
+
+        const ProgramRun second = Print(c.file, profile);
+        EXPECT_EQ(second.status, 0) << c.file << ": " << second.err;
+        EXPECT_EQ(Joined(PdfWords(pdf)), "Budget for the first run") << c.file;
+        int writes = 0;
+        for (const auto& [file, n] : second.storeWrites) {
+            EXPECT_LE(n, 1) << c.file << ": " << file << " written " << n << " times by the second start";
+            writes += n;
+        }
+        RecordProperty(std::string("second_start_store_writes_") + c.module, writes);
+    }
+}
+
+// An open that fails says why on standard error, names the file and ends with status 1; the
+// file is left as it was and no PDF is written.
+TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
+{
+    const Profile profile(dir / "profile");
+    struct Case {
+        const char* name;
+        std::string bytes; // empty: no such file
+    } cases[] = {
+        {"missing.xlsx", ""},
+        {"damaged.xlsx", std::string("PK\x03\x04", 4) + "not a package at all"},
+        {"damaged.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\x01')},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = dir / "work" / c.name;
+        if (!c.bytes.empty())
+            std::ofstream(file, std::ios::binary) << c.bytes;
+        const ProgramRun run = Print(c.name, profile);
+        EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.name), std::string::npos) << c.name << " is not named in: " << run.err;
+        EXPECT_TRUE(NoRawPlaceholder(run.err)) << run.err;
+        EXPECT_FALSE(fs::exists(file.string() + ".pdf")) << c.name;
+        if (!c.bytes.empty()) {
+            EXPECT_EQ(ReadAll(file), c.bytes) << c.name << " was changed";
+        }
+    }
+}
+
+// The PDF is named after the workbook's whole file name, however long, with spaces and letters
+// beyond ASCII; two names that start alike print to two files, and a workbook named like
+// another's PDF leaves that file alone.
+TEST_F(FirstRun, ThePdfTakesTheWorkbooksWholeName)
+{
+    if (!HavePythonModules("openpyxl"))
+        GTEST_SKIP() << "python3-openpyxl is missing";
+    const std::string unrelated = "a PDF that no print made";
+    std::ofstream(dir / "work" / "Report.pdf") << unrelated;
+    const Profile profile(dir / "profile");
+    const std::vector<std::string> names = {
+        "a rather long workbook file name, first.xlsx",
+        "a rather long workbook file name, second.xlsx",
+        "Grüße aus Köln – Übersicht.xlsx",
+        "Report.pdf.xlsx",
+    };
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_TRUE(PeerWorkbook(dir / "work" / names[i], {"Sheet", "number", std::to_string(i + 1)}));
+        const ProgramRun run = Print(names[i], profile);
+        EXPECT_EQ(run.status, 0) << names[i] << ": " << run.err;
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(Joined(PdfWords(dir / "work" / (names[i] + ".pdf"))), "Sheet number " + std::to_string(i + 1))
+            << names[i];
+    EXPECT_EQ(ReadAll(dir / "work" / "Report.pdf"), unrelated);
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "work"))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, names.size() * 2 + 1);
+}
+
+} // namespace

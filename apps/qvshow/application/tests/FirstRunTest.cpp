@@ -1,0 +1,160 @@
+// A user's first runs of the presentation program: the built program, started as a user starts
+// it (build/bin/qvshow /p FILE), on presentations LibreOffice wrote, on a profile that no
+// installer, sample writer or earlier run prepared; then a second start on the same profile.
+#include "libs/qvcore/tests/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace qvtest;
+
+namespace {
+
+// One slide of a title and a rectangle, as a flat ODF presentation LibreOffice converts.
+std::string FlatPresentation(const std::string& words)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:automatic-styles><style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="21cm" style:print-orientation="landscape"/></style:page-layout></office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+ <office:body><office:presentation><draw:page draw:name="one" draw:master-page-name="Default">
+  <draw:frame svg:x="2cm" svg:y="1cm" svg:width="24cm" svg:height="3cm"><draw:text-box><text:p>)" +
+           words + R"(</text:p></draw:text-box></draw:frame>
+  <draw:rect svg:x="2cm" svg:y="12cm" svg:width="6cm" svg:height="3cm"/>
+ </draw:page></office:presentation></office:body></office:document>
+)";
+}
+
+class FirstRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("qvshow-firstrun-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "work");
+        if (!fs::exists(program))
+            GTEST_SKIP() << program << " is not built";
+        if (!HaveProgram("/usr/bin/pdftotext"))
+            GTEST_SKIP() << "/usr/bin/pdftotext is missing (poppler-utils)";
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    ProgramRun Print(const std::string& file, const Profile& profile)
+    {
+        return RunProgram(program, {"/p", file}, dir / "work", profile);
+    }
+    // LibreOffice's .pptx or .ppt of a one-slide presentation showing `words`, named `name`.
+    bool PeerPresentation(const std::string& name, const std::string& words)
+    {
+        const fs::path source = dir / "lo" / "talk.fodp";
+        fs::create_directories(source.parent_path());
+        std::ofstream(source) << FlatPresentation(words);
+        const std::string format = fs::path(name).extension().string().substr(1);
+        if (!LibreOfficeConvert(source, format, dir / "lo-profile"))
+            return false;
+        fs::copy_file(dir / "lo" / ("talk." + format), dir / "work" / name, fs::copy_options::overwrite_existing);
+        return true;
+    }
+
+    const std::string program = std::string(QV_BIN_DIR) + "/qvshow";
+    fs::path dir;
+};
+
+// The first start prints the peer's presentation (its in-process servers registered by the
+// program); the second start, which changes nothing the first did not, moves each registry
+// store file into place at most once.
+TEST_F(FirstRun, PeerPresentationPrintsOnAFreshProfileAndTheSecondStartWritesTheStoreAtMostOnce)
+{
+    if (!HaveProgram("/usr/bin/soffice"))
+        GTEST_SKIP() << "/usr/bin/soffice is missing: no peer presentation";
+    for (const char* file : {"talk.pptx", "talk.ppt"}) {
+        ASSERT_TRUE(PeerPresentation(file, "Annual review")) << file;
+        const Profile profile(dir / (std::string("profile-") + file));
+        const ProgramRun first = Print(file, profile);
+        EXPECT_EQ(first.status, 0) << file << ": " << first.err;
+        const fs::path pdf = dir / "work" / (std::string(file) + ".pdf");
+        EXPECT_EQ(Joined(PdfWords(pdf)), "Annual review") << file;
+        fs::remove(pdf);
+
+        const ProgramRun second = Print(file, profile);
+        EXPECT_EQ(second.status, 0) << file << ": " << second.err;
+        EXPECT_EQ(Joined(PdfWords(pdf)), "Annual review") << file;
+        int writes = 0;
+        for (const auto& [store, n] : second.storeWrites) {
+            EXPECT_LE(n, 1) << file << ": " << store << " written " << n << " times by the second start";
+            writes += n;
+        }
+        RecordProperty(std::string("second_start_store_writes_") + fs::path(file).extension().string().substr(1),
+                       writes);
+    }
+}
+
+// An open that fails says why on standard error, names the file and ends with status 1; the
+// file is left as it was and no PDF is written.
+TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
+{
+    const Profile profile(dir / "profile");
+    struct Case {
+        const char* name;
+        std::string bytes; // empty: no such file
+    } cases[] = {
+        {"missing.pptx", ""},
+        {"damaged.pptx", std::string("PK\x03\x04", 4) + "not a package at all"},
+        {"damaged.ppt", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\x01')},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = dir / "work" / c.name;
+        if (!c.bytes.empty())
+            std::ofstream(file, std::ios::binary) << c.bytes;
+        const ProgramRun run = Print(c.name, profile);
+        EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.name), std::string::npos) << c.name << " is not named in: " << run.err;
+        EXPECT_TRUE(NoRawPlaceholder(run.err)) << run.err;
+        EXPECT_FALSE(fs::exists(file.string() + ".pdf")) << c.name;
+        if (!c.bytes.empty()) {
+            EXPECT_EQ(ReadAll(file), c.bytes) << c.name << " was changed";
+        }
+    }
+}
+
+// The PDF is named after the presentation's whole file name, however long, with spaces and
+// letters beyond ASCII; two names that start alike print to two files, and a presentation named
+// like another's PDF leaves that file alone.
+TEST_F(FirstRun, ThePdfTakesThePresentationsWholeName)
+{
+    if (!HaveProgram("/usr/bin/soffice"))
+        GTEST_SKIP() << "/usr/bin/soffice is missing: no peer presentation";
+    ASSERT_TRUE(PeerPresentation("talk.pptx", "Quarterly talk"));
+    const std::string unrelated = "a PDF that no print made";
+    std::ofstream(dir / "work" / "Report.pdf") << unrelated;
+    const Profile profile(dir / "profile");
+    const std::vector<std::string> names = {
+        "a rather long presentation file name, first.pptx",
+        "a rather long presentation file name, second.pptx",
+        "Grüße aus Köln – Übersicht.pptx",
+        "Report.pdf.pptx",
+    };
+    for (const std::string& name : names) {
+        fs::copy_file(dir / "work" / "talk.pptx", dir / "work" / name);
+        const ProgramRun run = Print(name, profile);
+        EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+        EXPECT_EQ(Joined(PdfWords(dir / "work" / (name + ".pdf"))), "Quarterly talk") << name;
+    }
+    EXPECT_EQ(ReadAll(dir / "work" / "Report.pdf"), unrelated);
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "work"))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, names.size() * 2 + 2); // and talk.pptx
+}
+
+} // namespace

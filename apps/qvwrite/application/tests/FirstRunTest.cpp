@@ -1,0 +1,179 @@
+// A user's first runs of the word processor: the built program, started as a user starts it
+// (build/bin/qvwrite /p FILE), on a document another program wrote, on a profile that no
+// installer, sample writer or earlier run prepared; then a second start on the same profile.
+#include "libs/qvcore/tests/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace qvtest;
+
+namespace {
+
+class FirstRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("qvwrite-firstrun-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "work");
+        if (!fs::exists(program))
+            GTEST_SKIP() << program << " is not built";
+        if (!HaveProgram("/usr/bin/pdftotext"))
+            GTEST_SKIP() << "/usr/bin/pdftotext is missing (poppler-utils)";
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    ProgramRun Print(const std::string& file, const Profile& profile)
+    {
+        return RunProgram(program, {"/p", file}, dir / "work", profile);
+    }
+    // Paragraphs in a .docx that python-docx writes.
+    bool PeerDocument(const fs::path& path, const std::vector<std::string>& paragraphs)
+    {
+        std::vector<std::string> args{path.string()};
+        args.insert(args.end(), paragraphs.begin(), paragraphs.end());
+        return RunPython("import sys, docx\n"
+                         "d = docx.Document()\n"
+                         "for p in sys.argv[2:]:\n"
+                         "    d.add_paragraph(p)\n"
+                         "d.save(sys.argv[1])\n",
+                         args);
+    }
+
+    const std::string program = std::string(QV_BIN_DIR) + "/qvwrite";
+    fs::path dir;
+};
+
+// The first start prints the peer's document; the second start, which changes nothing the
+// first did not, moves each registry store file into place at most once.
+TEST_F(FirstRun, PeerDocumentPrintsOnAFreshProfileAndTheSecondStartWritesTheStoreAtMostOnce)
+{
+    if (!HavePythonModules("docx"))
+        GTEST_SKIP() << "python3-docx is missing";
+    ASSERT_TRUE(PeerDocument(dir / "work" / "letter.docx", {"Dear reader,", "the first run prints this letter."}));
+    const Profile profile(dir / "profile");
+    const ProgramRun first = Print("letter.docx", profile);
+    EXPECT_EQ(first.status, 0) << first.err;
+    const fs::path pdf = dir / "work" / "letter.docx.pdf";
+    EXPECT_EQ(Joined(PdfWords(pdf)), "Dear reader, the first run prints this letter.");
+    fs::remove(pdf);
+
+    const ProgramRun second = Print("letter.docx", profile);
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(Joined(PdfWords(pdf)), "Dear reader, the first run prints this letter.");
+    int writes = 0;
+    for (const auto& [file, n] : second.storeWrites) {
+        EXPECT_LE(n, 1) << file << " written " << n << " times by the second start";
+        writes += n;
+    }
+    RecordProperty("second_start_store_writes", writes);
+}
+
+// A chart in a document python-docx and openpyxl wrote prints on a fresh profile: the program
+// registers the chart server with the others (page 1 at 30 dpi: the three charts' fills and
+// lines, where text alone leaves the page nearly white).
+TEST_F(FirstRun, DocumentChartsPrintOnAFreshProfile)
+{
+    if (!HavePythonModules("docx openpyxl") || !HaveProgram("/usr/bin/pdftoppm"))
+        GTEST_SKIP() << "python3-docx, python3-openpyxl or /usr/bin/pdftoppm is missing";
+    const std::string script = std::string(QV_SOURCE_ROOT) + "/apps/qvwrite/docx/tests/peer/make_chart_docx.py";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + (dir / "work").string() + "'").c_str()), 0);
+    const Profile profile(dir / "profile");
+    const ProgramRun run = Print("chart_peer.docx", profile);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_GT(InkedPixels(dir / "work" / "chart_peer.docx.pdf", dir / "page"), 5000) << "the charts are not drawn";
+}
+
+// An open that fails says why on standard error, names the file and ends with status 1; the
+// file is left as it was and no PDF is written.
+TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
+{
+    const Profile profile(dir / "profile");
+    struct Case {
+        const char* name;
+        std::string bytes; // empty: no such file
+    } cases[] = {
+        {"missing.docx", ""},
+        {"damaged.docx", std::string("PK\x03\x04", 4) + "not a package at all"},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = dir / "work" / c.name;
+        if (!c.bytes.empty())
+            std::ofstream(file, std::ios::binary) << c.bytes;
+        const ProgramRun run = Print(c.name, profile);
+        EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.name), std::string::npos) << c.name << " is not named in: " << run.err;
+        EXPECT_TRUE(NoRawPlaceholder(run.err)) << run.err;
+        EXPECT_FALSE(fs::exists(file.string() + ".pdf")) << c.name;
+        if (!c.bytes.empty()) {
+            EXPECT_EQ(ReadAll(file), c.bytes) << c.name << " was changed";
+        }
+    }
+}
+
+// The PDF is named after the document's whole file name, however long, with spaces and letters
+// beyond ASCII; two names that start alike print to two files, and a document named like
+// another's PDF leaves that file alone.
+TEST_F(FirstRun, ThePdfTakesTheDocumentsWholeName)
+{
+    if (!HavePythonModules("docx"))
+        GTEST_SKIP() << "python3-docx is missing";
+    const std::string unrelated = "a PDF that no print made";
+    std::ofstream(dir / "work" / "Report.pdf") << unrelated;
+    const Profile profile(dir / "profile");
+    const std::vector<std::string> names = {
+        "a rather long document file name, first.docx",
+        "a rather long document file name, second.docx",
+        "Grüße aus Köln – Übersicht.docx",
+        "Report.pdf.docx",
+    };
+    for (const std::string& name : names) {
+        ASSERT_TRUE(PeerDocument(dir / "work" / name, {"Words of " + name.substr(0, name.size() - 5)}));
+        const ProgramRun run = Print(name, profile);
+        EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+    }
+    for (const std::string& name : names)
+        EXPECT_EQ(Joined(PdfWords(dir / "work" / (name + ".pdf"))), "Words of " + name.substr(0, name.size() - 5))
+            << name;
+    EXPECT_EQ(ReadAll(dir / "work" / "Report.pdf"), unrelated);
+    // Nothing else: no PDF under a shortened name, no temporary file left.
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "work"))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, names.size() * 2 + 1);
+}
+
+// Links planted under the PDF's name and under the name a print's temporary file had are never
+// followed: the files they point at stay as they were, and the PDF replaces the link itself.
+TEST_F(FirstRun, APrintNeverWritesThroughAPlantedLink)
+{
+    if (!HavePythonModules("docx"))
+        GTEST_SKIP() << "python3-docx is missing";
+    ASSERT_TRUE(PeerDocument(dir / "work" / "memo.docx", {"A short memo."}));
+    const std::string kept = "a file the print must not touch";
+    std::ofstream(dir / "victim") << kept;
+    std::ofstream(dir / "other victim") << kept;
+    fs::create_symlink(dir / "victim", dir / "work" / "memo.docx.pdf");
+    fs::create_symlink(dir / "other victim", dir / "work" / "memo.docx.pdf.part");
+    const Profile profile(dir / "profile");
+    const ProgramRun run = Print("memo.docx", profile);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadAll(dir / "victim"), kept);
+    EXPECT_EQ(ReadAll(dir / "other victim"), kept);
+    EXPECT_FALSE(fs::is_symlink(dir / "work" / "memo.docx.pdf"));
+    EXPECT_EQ(Joined(PdfWords(dir / "work" / "memo.docx.pdf")), "A short memo.");
+}
+
+} // namespace

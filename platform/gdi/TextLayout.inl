@@ -1,0 +1,67 @@
+// Text laid out for drawing and measuring alike: the DC's font sized for its device, the text
+// ordered by the bidirectional algorithm and shaped where its script needs it. Included only by
+// the library's own .cpp files; everything here runs under the GDI lock.
+#pragma once
+
+#include "platform/gdi/FontFaces.inl"
+
+#include <string_view>
+#include <vector>
+
+namespace qv::gdi {
+
+// The font of a DC, sized for its device, with the factors back to logical units.
+struct TextFont {
+    Sized* sized = nullptr;
+    double sx = 1, sy = 1;   // device units per logical unit
+    double xscale = 1;       // lfWidth stretch
+    double escapement = 0;   // radians, counter-clockwise
+    double ppem = 0;         // the size asked for, before rounding to whole pixels
+    SymbolMap symbols = SymbolMap::None; // the symbol font asked for
+    LOGFONTW lf{};
+    int toLogX(double v) const { return dround((v / sx)); }
+    int toLogY(double v) const { return dround((v / sy)); }
+};
+
+// False when the DC has no font or no installed face matches it.
+bool textFont(const Dc& dc, TextFont& tf);
+
+struct LaidGlyph {
+    FT_UInt index = 0;
+    FaceEntry* face = nullptr;
+    double x = 0, y = 0; // device offsets from the text's left end on the baseline (y down)
+};
+
+// Glyphs drawn with one face. A shaped run also says which text its glyphs show, cluster by
+// cluster in glyph order, so that a PDF keeps the words.
+struct LaidRun {
+    size_t glyph0 = 0, glyph1 = 0;
+    FaceEntry* face = nullptr;
+    bool shaped = false;
+    bool rtl = false;
+    struct Cluster {
+        size_t unit0, unit1; // the UTF-16 units it shows
+        int glyphs;
+    };
+    std::vector<Cluster> clusters;
+};
+
+struct Laid {
+    std::vector<LaidGlyph> glyphs; // in visual order, left to right
+    std::vector<LaidRun> runs;
+    std::vector<double> adv;      // per UTF-16 unit in logical order: its share of the width
+    std::vector<double> exactAdv; // the same from unhinted advances at the exact size (a DC that records)
+    std::vector<int> visual;      // per unit: its place in visual order; empty: logical order
+    std::vector<uint8_t> levels;  // per unit: its bidirectional level; empty: all 0
+    double width = 0;
+};
+
+// Lays out UTF-16 text: advances from the font (or lpDx, per unit in logical units) in device
+// pixels. `rtl` reads the text right to left (ETO_RTLREADING, TA_RTLREADING). Glyph indices
+// (ETO_GLYPH_INDEX) and symbol fonts are neither ordered nor shaped.
+Laid layoutText(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* dx, bool pdy, bool glyphIndex,
+                bool rtl);
+// Drops the layouts kept for text measured again (the fonts changed).
+void forgetTextLayouts();
+
+} // namespace qv::gdi

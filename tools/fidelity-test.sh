@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# Test of the fidelity harness (tools/fidelity.sh) on documents LibreOffice writes here: a
+# two-page .docx, a workbook of two sheets whose second is active, a two-slide .pptx and a
+# truncated .docx. Checks that every file gets a sane row (the program by extension, a reason for
+# a failure, figures in range, LibreOffice's reference of the active sheet only, side-by-side
+# pictures, worst first), that a second run reuses the reference cache, and that the page
+# likeness falls for a missing or moved block and hardly for a shifted page.
+#
+#   bash tools/fidelity-test.sh <bin folder>
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=$(cd "${1:?usage: fidelity-test.sh <bin folder>}" && pwd)
+
+for tool in /usr/bin/soffice /usr/bin/pdftoppm /usr/bin/pdftotext /usr/bin/pdfinfo /usr/bin/python3; do
+  if [ ! -x "$tool" ]; then
+    echo "SKIP: $tool is missing (libreoffice / poppler-utils): the harness cannot run"
+    exit 0
+  fi
+done
+if ! /usr/bin/python3 -c 'import PIL' 2>/dev/null; then
+  echo "SKIP: python3-pil is missing: the harness cannot compare pages"
+  exit 0
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qv-fidelity-test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/src" "$work/docs" "$work/score"
+cd "$work/src"
+
+# write_text <name> <top margin> <extra body>: a flat text document of two pages.
+write_text() {
+  cat >"$1.fodt" <<FODT
+<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:automatic-styles>
+  <style:page-layout style:name="PL"><style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm" fo:margin-top="$2" fo:margin-bottom="2cm" fo:margin-left="2cm" fo:margin-right="2cm"/></style:page-layout>
+  <style:style style:name="Break" style:family="paragraph"><style:paragraph-properties fo:break-before="page"/></style:style>
+  <style:style style:name="Right" style:family="paragraph"><style:paragraph-properties fo:margin-left="9cm"/></style:style>
+  <style:style style:name="Big" style:family="paragraph"><style:text-properties fo:font-size="20pt" fo:font-weight="bold"/></style:style>
+  <style:style style:name="gr1" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#1F4E79" svg:stroke-color="#1F4E79"/></style:style>
+ </office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Standard" style:page-layout-name="PL"/></office:master-styles>
+ <office:body><office:text>
+  <text:p text:style-name="Big">Quarterly report of the northern region</text:p>
+  <text:p>Sales grew in every month of the quarter, and the new office opened on time.</text:p>
+  <text:p>The team hired four engineers and two designers; the budget held.</text:p>
+  $3
+  <text:p text:style-name="Break">Outlook</text:p>
+  <text:p>Next quarter the region expects steady growth and a second office.</text:p>
+ </office:text></office:body></office:document>
+FODT
+}
+write_text report 2cm ""
+# The same text 2 mm lower, and the same with a large filled block above the second paragraph.
+write_text shifted 2.2cm ""
+write_text block 2cm '<text:p><draw:rect text:anchor-type="as-char" svg:width="6cm" svg:height="6cm" draw:style-name="gr1"/></text:p>'
+# The block 9 cm to the right.
+write_text moved 2cm '<text:p text:style-name="Right"><draw:rect text:anchor-type="as-char" svg:width="6cm" svg:height="6cm" draw:style-name="gr1"/></text:p>'
+
+cat >book.fods <<'FODS'
+<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+ <office:body><office:spreadsheet>
+  <table:table table:name="First">
+   <table:table-row><table:table-cell><text:p>alpha</text:p></table:table-cell><table:table-cell><text:p>bravo</text:p></table:table-cell></table:table-row>
+   <table:table-row><table:table-cell><text:p>charlie</text:p></table:table-cell><table:table-cell><text:p>delta</text:p></table:table-cell></table:table-row>
+  </table:table>
+  <table:table table:name="Second">
+   <table:table-row><table:table-cell><text:p>Region</text:p></table:table-cell><table:table-cell><text:p>Sales</text:p></table:table-cell></table:table-row>
+   <table:table-row><table:table-cell><text:p>North</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="1250"><text:p>1250</text:p></table:table-cell></table:table-row>
+   <table:table-row><table:table-cell><text:p>South</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="980"><text:p>980</text:p></table:table-cell></table:table-row>
+  </table:table>
+ </office:spreadsheet></office:body></office:document>
+FODS
+
+cat >talk.fodp <<'FODP'
+<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:automatic-styles>
+  <style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="21cm" style:print-orientation="landscape"/></style:page-layout>
+ </office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+ <office:body><office:presentation>
+  <draw:page draw:name="one" draw:master-page-name="Default">
+   <draw:frame svg:x="2cm" svg:y="1cm" svg:width="24cm" svg:height="3cm"><draw:text-box><text:p>Annual review</text:p></draw:text-box></draw:frame>
+   <draw:rect svg:x="2cm" svg:y="8cm" svg:width="8cm" svg:height="5cm"/>
+  </draw:page>
+  <draw:page draw:name="two" draw:master-page-name="Default">
+   <draw:frame svg:x="2cm" svg:y="1cm" svg:width="24cm" svg:height="3cm"><draw:text-box><text:p>Next steps ahead</text:p></draw:text-box></draw:frame>
+  </draw:page>
+ </office:presentation></office:body></office:document>
+FODP
+
+office=(/usr/bin/timeout 300 /usr/bin/soffice "-env:UserInstallation=file://$work/office" --headless --norestore)
+"${office[@]}" --convert-to docx --outdir "$work/docs" report.fodt >/dev/null 2>&1 || true
+"${office[@]}" --convert-to xlsx --outdir "$work/docs" book.fods >/dev/null 2>&1 || true
+"${office[@]}" --convert-to pptx --outdir "$work/docs" talk.fodp >/dev/null 2>&1 || true
+"${office[@]}" --convert-to pdf --outdir "$work/score" report.fodt shifted.fodt block.fodt moved.fodt >/dev/null 2>&1 || true
+for f in docs/report.docx docs/book.xlsx docs/talk.pptx score/report.pdf score/shifted.pdf score/block.pdf score/moved.pdf; do
+  if [ ! -s "$work/$f" ]; then
+    echo "FAIL: LibreOffice did not write $f" >&2
+    exit 1
+  fi
+done
+# The workbook's second sheet becomes the active one (LibreOffice keeps the first when it
+# converts without a view).
+/usr/bin/python3 - "$work/docs/book.xlsx" <<'PY'
+import re, sys, zipfile
+path = sys.argv[1]
+with zipfile.ZipFile(path) as z:
+    entries = [(i, z.read(i.filename)) for i in z.infolist()]
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    for info, data in entries:
+        if info.filename == "xl/workbook.xml":
+            data, n = re.subn(rb'activeTab="\d+"', b'activeTab="1"', data)
+            if n == 0:
+                data = data.replace(b"<workbookView ", b'<workbookView activeTab="1" ')
+        z.writestr(info, data)
+PY
+# A damaged document: the first 300 bytes of the package.
+head -c 300 "$work/docs/report.docx" >"$work/docs/truncated.docx"
+
+export ORVANTA_FIDELITY_CACHE="$work/cache"
+harness=(bash "$root/tools/fidelity.sh" --bin "$bin" -j 2)
+"${harness[@]}" --out "$work/out1" "$work/docs" >"$work/run1.log" 2>&1 || {
+  echo "FAIL: the harness ended with an error" >&2
+  cat "$work/run1.log" >&2
+  exit 1
+}
+references=$(ls "$work/cache/lo" | wc -l)
+"${harness[@]}" --out "$work/out2" "$work/docs" >"$work/run2.log" 2>&1 || {
+  echo "FAIL: the harness's second run ended with an error" >&2
+  cat "$work/run2.log" >&2
+  exit 1
+}
+
+/usr/bin/python3 - "$work" "$references" <<'PY'
+import csv, os, sys
+work, references = sys.argv[1], int(sys.argv[2])
+failures = []
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+
+def rows(out):
+    with open(os.path.join(work, out, "results.tsv"), encoding="utf-8") as f:
+        return {r["file"]: r for r in csv.DictReader(f, delimiter="\t")}
+
+first, second = rows("out1"), rows("out2")
+check(sorted(first) == ["book.xlsx", "report.docx", "talk.pptx", "truncated.docx"],
+      "rows: %s" % sorted(first))
+programs = {"book.xlsx": "qvcalc", "report.docx": "qvwrite", "talk.pptx": "qvshow", "truncated.docx": "qvwrite"}
+for name, row in first.items():
+    check(row["program"] == programs.get(name), "%s: program %s" % (name, row["program"]))
+    check(row["status"] in ("ok", "fail", "timeout", "lo-fail", "lo-timeout"), "%s: status %s" % (name, row["status"]))
+    if row["status"] != "ok":
+        check(row["reason"] != "", "%s: a failure without a reason" % name)
+    for col in ("word_share", "extra_share", "likeness", "ink_recall", "ink_precision", "distance"):
+        if row[col] != "":
+            check(0.0 <= float(row[col]) <= 1.0, "%s: %s %s out of range" % (name, col, row[col]))
+    if row["status"] == "ok":
+        check(int(row["pages_ours"]) > 0 and row["likeness"] != "", "%s: no pages or likeness" % name)
+        png = os.path.join(work, "out1", row["pages_png"])
+        check(row["pages_png"] != "" and os.path.isfile(png), "%s: no side-by-side picture" % name)
+        if os.path.isfile(png):
+            from PIL import Image
+            with Image.open(png) as im:
+                check(im.format == "PNG" and im.size[0] > im.size[1] // 2, "%s: picture %s" % (name, im.size))
+        check(os.path.isfile(os.path.join(work, "out1", "ours", name + ".pdf")), "%s: our PDF not kept" % name)
+    elif row["pages_lo"] != "":
+        check(row["distance"] == "1.0", "%s: unprinted but distance %s" % (name, row["distance"]))
+
+# LibreOffice's side, whatever our programs do.
+report = first.get("report.docx", {})
+check(report.get("pages_lo") == "2" and report.get("ref") == "doc", "report.docx: LibreOffice %s page(s), ref %s"
+      % (report.get("pages_lo"), report.get("ref")))
+book = first.get("book.xlsx", {})
+check(book.get("ref") == "active-sheet", "book.xlsx: reference %s" % book.get("ref"))
+import glob, subprocess
+sheet_refs = glob.glob(os.path.join(work, "cache", "lo", "*-active*.pdf"))
+text = subprocess.run(["/usr/bin/pdftotext", sheet_refs[0], "-"], capture_output=True).stdout.decode() \
+    if len(sheet_refs) == 1 else ""
+check("North" in text and "alpha" not in text, "book.xlsx: LibreOffice's reference is not the active sheet "
+      "alone (%d references): %r" % (len(sheet_refs), text[:200]))
+talk = first.get("talk.pptx", {})
+check(talk.get("pages_lo") == "2", "talk.pptx: LibreOffice %s page(s)" % talk.get("pages_lo"))
+trunc = first.get("truncated.docx", {})
+check(trunc.get("status") in ("fail", "lo-fail") and trunc.get("distance") == "",
+      "truncated.docx: status %s, distance %s" % (trunc.get("status"), trunc.get("distance")))
+check("LibreOffice" in trunc.get("reason", ""), "truncated.docx: reason %r" % trunc.get("reason"))
+
+# Ranked worst first; the unscored (LibreOffice prints nothing) last.
+with open(os.path.join(work, "out1", "results.tsv"), encoding="utf-8") as f:
+    ranked = list(csv.DictReader(f, delimiter="\t"))
+scored = [float(r["distance"]) for r in ranked if r["distance"] != ""]
+check(scored == sorted(scored, reverse=True), "not ranked worst first: %s" % scored)
+check(all(r["distance"] == "" for r in ranked[len(scored):]), "unscored rows before scored ones")
+check(os.path.getsize(os.path.join(work, "out1", "report.txt")) > 0, "no report.txt")
+
+# The second run took LibreOffice's side from the cache: no new entries, the same figures.
+check(len(os.listdir(os.path.join(work, "cache", "lo"))) == references, "the second run added references")
+for name in first:
+    for col in ("words_lo", "pages_lo", "ref"):
+        check(first[name][col] == second.get(name, {}).get(col), "%s: %s differs between runs" % (name, col))
+
+for f in failures:
+    print("FAIL: " + f, file=sys.stderr)
+sys.exit(1 if failures else 0)
+PY
+
+# The score: a page equals itself; a 2 mm shift costs little; a missing or moved block costs
+# much more.
+score() { bash "$root/tools/fidelity.sh" --score "$1" "$2" | awk -F'\t' -v k="$3" '$1 == k { print $2 }'; }
+self=$(score "$work/score/report.pdf" "$work/score/report.pdf" likeness)
+shift=$(score "$work/score/shifted.pdf" "$work/score/report.pdf" likeness)
+block=$(score "$work/score/report.pdf" "$work/score/block.pdf" likeness)
+recall=$(score "$work/score/report.pdf" "$work/score/block.pdf" ink_recall)
+precision=$(score "$work/score/report.pdf" "$work/score/block.pdf" ink_precision)
+moved=$(score "$work/score/moved.pdf" "$work/score/block.pdf" likeness)
+echo "likeness: itself $self, shifted 2 mm $shift, without the block $block (recall $recall," \
+  "precision $precision), the block moved 9 cm $moved"
+/usr/bin/python3 - "$self" "$shift" "$block" "$recall" "$precision" "$moved" <<'PY'
+import sys
+same, shifted, block, recall, precision, moved = map(float, sys.argv[1:])
+problems = []
+if same != 1.0:
+    problems.append("a page against itself scores %s" % same)
+if not 0.8 <= shifted < 1.0:
+    problems.append("a 2 mm shift scores %s (expected 0.8 to 1)" % shifted)
+if not block < shifted - 0.2:
+    problems.append("a missing block scores %s, not well below the shift's %s" % (block, shifted))
+if not moved < shifted - 0.2:
+    problems.append("a block moved 9 cm scores %s, not well below the shift's %s" % (moved, shifted))
+if not recall < precision:
+    problems.append("the missing block should lower the recall (%s) below the precision (%s)" % (recall, precision))
+for p in problems:
+    print("FAIL: " + p, file=sys.stderr)
+sys.exit(1 if problems else 0)
+PY
+echo "The fidelity harness gave sane rows for $(ls "$work/docs" | wc -l) documents."

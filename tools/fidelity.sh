@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Fidelity harness: prints outside files with our programs and with LibreOffice, and ranks them by
+# how far our print is from LibreOffice's (words, page counts, page likeness); keeps the pages
+# side by side for looking at. The comparison and the scores are described in tools/fidelity.py.
+#
+#   bash tools/fidelity.sh [options] FILE|FOLDER...
+#     --bin DIR        qvwrite, qvcalc and qvshow (default: build/bin of this checkout)
+#     --out DIR        report folder: report.txt (ranked, worst first), results.tsv, summary.tsv,
+#                      pages/*.png (ours | LibreOffice's), ours/*.pdf, logs/*.stderr
+#     -j N             files at a time (default 4); --timeout S a file, each side (default 120)
+#     --memory MB      address-space cap of our programs (default 8192; 0 for sanitizer builds)
+#     --register-servers  register the in-process servers in each fresh profile first (as an
+#                      installation does); --prepare CMD runs any bash command there instead
+#     --pages N        pages compared (3); --png-pages N pages in each picture (2)
+#     --refs-only      only make LibreOffice's PDFs (the shared cache), e.g. to prime it
+#     --match REGEX    only files whose name matches; --no-cache, --batch N, --keep-work
+#     --notes FILE     notes on files by name (default tools/fidelity-notes.tsv)
+#   bash tools/fidelity.sh --score OURS.pdf THEIRS.pdf [--out DIR]
+#                      the figures of one pair of PDFs (and their picture under DIR/pages)
+#   bash tools/fidelity.sh --diff OLD_REPORT NEW_REPORT [--classes FILE]
+#                      files whose figures changed, and before/after means per fault class
+#                      (FILE: lines of <class><TAB><file names>)
+#   /usr/bin/python3 tools/fidelity-values.py --ours REPORT/ours FOLDER   (or --bin DIR)
+#                      workbooks' cell values: cached, Gnumeric's recalculation, our print
+#
+# LibreOffice's PDFs are cached by the input's SHA-256 in ~/.cache/orvanta-fidelity/
+# (ORVANTA_FIDELITY_CACHE moves it). Exit status: 0 done, 2 no files, 3 a tool is missing.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+args=()
+have_bin=0
+for a in "$@"; do
+  case "$a" in --bin | --score | --diff) have_bin=1 ;; esac
+  args+=("$a")
+done
+if [ "$have_bin" = 0 ]; then
+  args=(--bin "$root/build/bin" "${args[@]}")
+fi
+exec /usr/bin/python3 "$root/tools/fidelity.py" "${args[@]}"
