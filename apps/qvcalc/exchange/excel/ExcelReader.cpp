@@ -3,6 +3,7 @@
 
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/exchange/excel/ChartImport.h"
+#include "apps/qvcalc/exchange/excel/ExcelDecryption.h"
 #include "apps/qvcalc/exchange/excel/ExcelDrawingImport.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
 #include "apps/qvcalc/exchange/excel/ExcelObjects.h"
@@ -387,13 +388,16 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
         c.biff8 = (c.image[4] | (c.image[5] << 8)) == 0x0600;
     c.tables.biff8 = c.biff8;
 
-    // FILEPASS is found before anything reaches the model.
+    // FILEPASS is found before anything reaches the model; a stream encrypted under the default
+    // password is decrypted in place and reads as any other.
     {
         biff::RecordWalker w(c.image, 0);
         biff::Record rec;
         w.Next(rec);
         while (w.Next(rec) && rec.id != biff::kEof)
             if (rec.id == kFilePass) {
+                if (c.biff8 && biff::DecryptWithDefaultPassword(c.image, rec.offset))
+                    break;
                 CString text;
                 if (!text.LoadString(CSMSG_EXCEL_ENCRYPTED) || text.IsEmpty())
                     text = u"This workbook is protected by a password and cannot be opened.";

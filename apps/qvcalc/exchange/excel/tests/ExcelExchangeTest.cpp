@@ -576,6 +576,96 @@ TEST_F(Excel, EncryptedAndCutWorkbooksAreRefused)
     Close(wb);
 }
 
+// RC4 encryption of a workbook stream as Excel writes it, done by the script: the FILEPASS
+// placeholder gets a salt and the password's verifier, every record after it its body encrypted
+// (BOF and BOUNDSHEET's stream offset in the clear), a fresh key each 1024 bytes of the stream.
+const char kEncryptRc4[] = R"(
+import hashlib, struct, sys
+def rc4(key):
+    s = list(range(256)); j = 0
+    for i in range(256):
+        j = (j + s[i] + key[i % len(key)]) & 255; s[i], s[j] = s[j], s[i]
+    i = j = 0
+    while True:
+        i = (i + 1) & 255; j = (j + s[i]) & 255; s[i], s[j] = s[j], s[i]
+        yield s[(s[i] + s[j]) & 255]
+def key(password, salt, block):
+    h0 = hashlib.md5(password.encode('utf-16le')).digest()[:5]
+    h1 = hashlib.md5((h0 + salt) * 16).digest()[:5]
+    return hashlib.md5(h1 + struct.pack('<I', block)).digest()
+data = bytearray(open(sys.argv[1], 'rb').read())
+password = sys.argv[3]
+salt = bytes(range(3, 19))
+verifier = bytes(range(40, 56))
+pos = 0
+while True:
+    rid, size = struct.unpack_from('<HH', data, pos)
+    if rid == 0x2F:
+        break
+    pos += 4 + size
+ks = rc4(key(password, salt, 0))
+sealed = bytes(b ^ next(ks) for b in verifier + hashlib.md5(verifier).digest())
+data[pos + 4:pos + 4 + 54] = struct.pack('<HHH', 1, 1, 1) + salt + sealed
+pos += 4 + size
+stream = bytearray()
+for block in range(len(data) // 1024 + 1):
+    ks = rc4(key(password, salt, block))
+    stream += bytes(next(ks) for _ in range(1024))
+while pos + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, pos)
+    start = pos + 4 + (4 if rid == 0x85 else 0)
+    if rid != 0x809:
+        for i in range(start, pos + 4 + size):
+            data[i] ^= stream[i]
+    pos += 4 + size
+open(sys.argv[2], 'wb').write(data)
+)";
+
+// A workbook encrypted under the password Excel gives a workbook with none to open it opens
+// without asking, as in other programs; under any other password it stays refused.
+TEST_F(Excel, AWorkbookEncryptedUnderTheDefaultPasswordOpens)
+{
+    if (access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/python3";
+    StreamBuilder book;
+    std::vector<std::pair<WORD, std::vector<BYTE>>> cells;
+    // Enough cells that the stream runs over several key blocks.
+    for (int row = 0; row < 300; ++row)
+        cells.push_back({0x0203, Body().Raw(Cell(row, 0, 0)).F64(row * 1.5).b});
+    book.sheets.push_back({u"Sums", 0, cells});
+    book.globals.emplace_back(0x002F, std::vector<BYTE>(54, 0));
+    const std::string plain = TempPath("plain.bin"), sealed = TempPath("sealed.bin");
+    const std::vector<BYTE> bytes = book.Build();
+    ASSERT_GT(bytes.size(), 3000u);
+    std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const struct {
+        const char* password;
+        bool opens;
+    } cases[] = {{"VelvetSweatshop", true}, {"secret", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        Python(kEncryptRc4, "'" + plain + "' '" + sealed + "' " + c.password);
+        std::ifstream in(sealed, std::ios::binary);
+        const std::vector<BYTE> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(stream.size(), bytes.size());
+        const std::string path = TempPath("sealed.xls");
+        booktest::WriteStreams(path, {{u"Workbook", stream}});
+        Shown().clear();
+        CSWorkbook* wb = NewBook();
+        EXPECT_EQ(wb->OnOpenDocument(booktest::Path16(path)) != FALSE, c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(Shown().empty());
+            EXPECT_EQ(booktest::U8(wb->GetSheet(0)->GetSheetName()), "Sums");
+            EXPECT_EQ(Text8(*wb->GetSheet(0), 0, 1), "1.5");
+            EXPECT_EQ(Text8(*wb->GetSheet(0), 0, 299), "448.5");
+        } else {
+            ASSERT_EQ(Shown().size(), 1u);
+            EXPECT_EQ(Shown()[0], u"#10526");
+        }
+        Close(wb);
+    }
+}
+
 TEST_F(Excel, TheFirstRecordIsABofOrABofsSixteenBytes)
 {
     StreamBuilder book;
