@@ -641,6 +641,24 @@ struct Reader {
         return p && p->get_sheet().value;
     }
 
+    // A cell's style gives its whole number format: General where the style names none, not the
+    // number format of the column or row the cell stands in (a percent column's General cell
+    // shows 28, not 2800%).
+    static void KeepGeneralOverLine(CSDoc& sheet, CSFormat& format, int col, int row)
+    {
+        if (format.Engine().IsNumberFormat())
+            return;
+        CSFormat inherited;
+        sheet.MergeInheritedFormat(inherited, col, row);
+        if (!inherited.Engine().IsNumberFormat())
+            return;
+        CSFormat defaults;
+        defaults.SetDefaults();
+        const CCNumberFormat& general = defaults.Engine().GetNumberFormatW();
+        if (!(inherited.Engine().GetNumberFormatW() == general))
+            format.Engine().SetNumberFormat(general);
+    }
+
     const CSFormat* FormatAt(xmlbind::opt_u32 s) const
     {
         return s.has() && s.value < r.cellFormats.size() ? &r.cellFormats[s.value] : nullptr;
@@ -857,6 +875,7 @@ struct Reader {
             return;
         if (!xfLocked.empty())
             SetLockWhereInherited(format.Engine(), LockedAt(c->get_s()), cell->IsLocked() != 0);
+        KeepGeneralOverLine(sheet, format, col, row);
         if (auto* f = c->get_f()) {
             CCFormula* formula = nullptr;
             const bool isShared = f->get_t().has() && f->get_t().value == kFormulaShared;

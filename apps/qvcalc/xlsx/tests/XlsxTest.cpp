@@ -998,6 +998,42 @@ TEST_F(Xlsx, EmbeddedObjectsBecomeEmbeddingParts)
     EXPECT_NE(out.find("[['Contents']] b'hello'"), std::string::npos) << out;
 }
 
+// A cell's style is its whole number format: a General cell in a percent column or row shows
+// its number as it is, whether it names a style of its own or none.
+TEST_F(Xlsx, AGeneralCellDoesNotTakeItsLinesNumberFormat)
+{
+    const std::string path = TempPath("general.xlsx");
+    MakePackage(path,
+                {"<cols><col min=\"2\" max=\"2\" width=\"12\" style=\"1\" customWidth=\"1\"/></cols><sheetData>"
+                 "<row r=\"1\"><c r=\"B1\"><v>28</v></c><c r=\"C1\"><v>28</v></c></row>"
+                 "<row r=\"2\"><c r=\"B2\" s=\"2\"><v>5</v></c></row>"
+                 "<row r=\"3\"><c r=\"B3\" s=\"1\"><v>0.5</v></c></row>"
+                 "<row r=\"4\" s=\"1\" customFormat=\"1\"><c r=\"C4\" s=\"2\"><v>7</v></c><c r=\"D4\" s=\"1\"><v>0.25</v></c></row>"
+                 "</sheetData>"},
+                "<numFmts count=\"1\"><numFmt numFmtId=\"166\" formatCode=\"0.0%\"/></numFmts>"
+                "<fonts count=\"2\"><font><sz val=\"10\"/><name val=\"Arial\"/></font>"
+                "<font><b/><sz val=\"10\"/><name val=\"Arial\"/></font></fonts>"
+                "<cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\"/><xf numFmtId=\"166\" fontId=\"0\" applyNumberFormat=\"1\"/>"
+                "<xf numFmtId=\"0\" fontId=\"1\" applyNumberFormat=\"1\" applyFont=\"1\"/></cellXfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    const struct {
+        int col, row;
+        const char16_t* shown;
+    } cases[] = {
+        {1, 0, u"28"},    // no style of its own in the percent column
+        {2, 0, u"28"},    // outside it
+        {1, 1, u"5"},     // a bold General style in the percent column
+        {1, 2, u"50.0%"}, // its own percent style
+        {2, 3, u"7"},     // a General style in a percent row
+        {3, 3, u"25.0%"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text(*s, c.col, c.row), c.shown) << c.col << "," << c.row;
+    Close(wb);
+}
+
 TEST_F(Xlsx, ImportEdgeCases)
 {
     const std::string path = TempPath("edges.xlsx");
