@@ -2506,9 +2506,15 @@ TEST_F(Xlsx, RefusedPackagesSayWhy)
         "    z.close()\n",
         &status);
     ASSERT_EQ(status, 0) << out;
+    // A package encrypted with a password to open: a compound file of the encryption's
+    // description and the encrypted bytes, not a damaged zip.
+    const std::string encrypted = TempPath("encrypted.xlsx");
+    booktest::WriteStreams(encrypted, {{u"EncryptionInfo", std::vector<BYTE>(200, 4)},
+                                       {u"EncryptedPackage", std::vector<BYTE>(5000, 0x5A)}});
     const std::pair<std::string, const char16_t*> cases[] = {
         {loose, u"the package is damaged (no [Content_Types].xml)"},
         {strict, u"Strict form of the format, which this program does not read"},
+        {encrypted, u"cannot be opened: it is protected by a password"},
     };
     for (const auto& [path, says] : cases) {
         Shown().clear();
