@@ -200,13 +200,13 @@ T* Create(xmlbind::impl::IOSCOPE* io)
 
 } // namespace
 
-int MeasureDigitWidth(int dpi)
+int MeasureDigitWidth(int dpi, std::u16string_view face, int points)
 {
     LOGFONTW lf{};
-    lf.lfHeight = -MulDiv(11, dpi, 72);
+    lf.lfHeight = -MulDiv(points > 0 ? points : 11, dpi, 72);
     lf.lfWeight = FW_NORMAL;
-    const char16_t face[] = u"Calibri";
-    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+    face = face.substr(0, std::size(lf.lfFaceName) - 1);
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
     HDC dc = GetDC(nullptr);
     HFONT font = CreateFontIndirectW(&lf);
     HGDIOBJ old = dc && font ? SelectObject(dc, font) : nullptr;

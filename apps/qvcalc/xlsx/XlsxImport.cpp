@@ -1710,6 +1710,9 @@ struct Reader {
         theme = static_cast<dml::C_CT_OfficeStyleSheet*>(LoadByType(u"theme", msox::ids::dml::CT_OfficeStyleSheet));
         sst = static_cast<sml::C_CT_Sst*>(LoadByType(u"sharedStrings", msox::ids::sml::CT_Sst));
         ReadFonts();
+        // Column widths count the widest digit of the styles' first font.
+        if (!r.fontList.empty() && !r.fontList[0].face.empty())
+            r.digitWidth = MeasureDigitWidth(r.dpi, r.fontList[0].face, r.fontList[0].points > 0 ? r.fontList[0].points : 11);
         ReadCellFormats();
         for (int i = 0; i < count; ++i) {
             auto* entry = sheets->sheet_at(std::uint32_t(i));

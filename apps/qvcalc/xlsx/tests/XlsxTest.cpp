@@ -11,6 +11,7 @@
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 #include "apps/qvcalc/frame/AppPalette.h"
+#include "platform/gdi/Gdi.h"
 #include "support/pkgzip/Package.h"
 #include "support/qvcells/Parse.h"
 
@@ -1032,6 +1033,36 @@ TEST_F(Xlsx, AGeneralCellDoesNotTakeItsLinesNumberFormat)
     for (const auto& c : cases)
         EXPECT_EQ(Text(*s, c.col, c.row), c.shown) << c.col << "," << c.row;
     Close(wb);
+}
+
+// Column widths count characters of the widest digit of the styles' first font: the same width
+// in characters is wider under a first font of larger digits.
+TEST_F(Xlsx, ColumnWidthsCountTheFirstFontsDigits)
+{
+    const std::string sheet = "<cols><col min=\"1\" max=\"1\" width=\"10\" customWidth=\"1\"/></cols>"
+                              "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>";
+    const struct {
+        const char* face;
+        int points;
+    } cases[] = {{"Calibri", 11}, {"Arial", 16}, {"Arial", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        const std::string path = TempPath(std::string("widths-") + c.face + std::to_string(c.points) + ".xlsx");
+        MakePackage(path, {sheet},
+                    "<fonts count=\"1\"><font><sz val=\"" + std::to_string(c.points) + "\"/><name val=\"" + c.face +
+                        "\"/></font></fonts><cellXfs count=\"1\"><xf fontId=\"0\"/></cellXfs>");
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+        HDC dc = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+        ReleaseDC(nullptr, dc);
+        const int mdw = MeasureDigitWidth(dpi, qvwin::FromUtf8(c.face), c.points);
+        EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), int(mdw * (10 + double(128 / mdw) / 256)));
+        if (c.points == 16) {
+            EXPECT_GT(mdw, MeasureDigitWidth(dpi));
+        }
+        Close(wb);
+    }
 }
 
 TEST_F(Xlsx, ImportEdgeCases)
