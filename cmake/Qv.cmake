@@ -291,7 +291,6 @@ endfunction()
 
 function(_qv_compile_resources target)
   get_target_property(scripts ${target} QV_RESOURCE_SCRIPTS)
-  find_program(QV_PYTHON NAMES python3 REQUIRED)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_res.cpp)
   add_custom_command(OUTPUT ${out}
     COMMAND ${QV_PYTHON} ${QV_ROOT}/tools/qvrc.py ${scripts} -o ${out} --depfile ${out}.d
@@ -304,7 +303,6 @@ endfunction()
 function(qv_add_typelib target description)
   get_filename_component(description ${description} ABSOLUTE)
   get_filename_component(name ${description} NAME_WE)
-  find_program(QV_PYTHON NAMES python3 REQUIRED)
   set(tlb ${CMAKE_CURRENT_BINARY_DIR}/${name}.tlb)
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_typelib.qvrc)
   add_custom_command(OUTPUT ${tlb} ${script}
@@ -320,7 +318,6 @@ function(qv_add_bundle target file)
     get_filename_component(script ${script} ABSOLUTE)
     list(APPEND scripts ${script})
   endforeach()
-  find_program(QV_PYTHON NAMES python3 REQUIRED)
   set(out ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/${file})
   set(dep ${CMAKE_CURRENT_BINARY_DIR}/${target}.d)
   add_custom_command(OUTPUT ${out}
@@ -360,7 +357,6 @@ function(qv_finish)
     string(APPEND out "${entry}\n")
   endforeach()
   file(WRITE ${CMAKE_BINARY_DIR}/qv_links.txt "${out}")
-  find_program(QV_PYTHON NAMES python3 REQUIRED)
   add_test(NAME check_includes
            COMMAND ${QV_PYTHON} ${QV_ROOT}/tools/check_includes.py ${QV_ROOT}
                    ${CMAKE_BINARY_DIR}/qv_links.txt)

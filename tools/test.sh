@@ -90,7 +90,22 @@ run_tests() {
 
 step "configure (gcc, debug)" quiet qv_configure debug
 step "build (gcc, debug)" cmake --build build -j "$QV_JOBS"
-step "tests (gcc, debug)" run_tests build
+# Both test passes run the unit tests in shards, each test program once for a group of its
+# tests (tools/run_tests.py): a process's start-up and static set-up cost more than most tests
+# (in Debug the shards take half the CPU time of one process per test). Each shard has a fresh
+# profile of its own; a test that fails in its shard runs again alone. CTest then runs the rest
+# (fuzz replays, program runs, scripts).
+shards() {
+  [ "${QV_BUILD_ONLY:-0}" = "1" ] && return 0
+  local dir=$1 rest=$2
+  shift 2
+  /usr/bin/python3 tools/run_tests.py "$dir" --jobs "${QV_TEST_JOBS:-$((2 * QV_JOBS))}" \
+    --rest "$rest" "$@"
+}
+rest_debug=$(mktemp "${TMPDIR:-/tmp}/qv-debug-rest.XXXXXX")
+scratch+=("$rest_debug")
+step "tests (gcc, debug: unit tests in shards)" shards build "$rest_debug"
+step "tests (gcc, debug: fuzz replays, programs)" run_tests build -I "$rest_debug"
 
 if [ "${QV_SKIP_OPTIMISED:-0}" != "1" ]; then
   step "configure (gcc, optimised)" quiet qv_configure optimised
@@ -106,10 +121,10 @@ if [ "${QV_SKIP_SANITIZERS:-0}" != "1" ]; then
   # The sanitizers watch where bytes from outside come in and where files go out. The pass runs
   # every fuzz target and every test except those of the user interface, which the Debug pass
   # runs alone: a test written below one of the folders of windows, views and dialogs that
-  # follow, whose name speaks of no file, stream, clipboard, drop, picture, print or peer
-  # (tools/sanitizer_tests.py). These were 1,262 of the 6,556 tests: 3.6 CPU-minutes in Debug,
-  # 14 under the sanitizers (start-up and exit dominate such short tests there). The code that
-  # reads what a user opens, pastes or drops keeps its sanitizer runs, as do the fuzz targets.
+  # follow, whose name speaks of no file, stream, clipboard, drop, picture, print or peer.
+  # These were 1,262 of the 6,556 tests: 3.6 CPU-minutes in Debug, 14 under the sanitizers
+  # (start-up and exit dominate such short tests there). The code that reads what a user opens,
+  # pastes or drops keeps its sanitizer runs, as do the fuzz targets.
   ui_folders="apps/qvwrite/view|apps/qvwrite/dialogs|apps/qvcalc/views|apps/qvcalc/frame"
   ui_folders+="|apps/qvcalc/datadlg|apps/qvcalc/formatdlg|apps/qvshow/ui|libs/qvdialogs|libs/qvctrls"
   ui_folders+="|platform/mfcui|platform/user|support/qvtool|support/gridctrl|support/crystaledit"
@@ -117,13 +132,14 @@ if [ "${QV_SKIP_SANITIZERS:-0}" != "1" ]; then
   outside_bytes+="|Drag|Transfer|Print|Pdf|Peer|LibreOffice|Html|Rtf|Docx|Xlsx|Pptx|Xls|Round|Pictur"
   outside_bytes+="|Image|Bitmap|Metafile|Emf|Wmf|Png|Jpeg|Ole|Embed|Link|Url"
   chosen=()
-  if [ "${QV_SANITIZE_ALL:-0}" != "1" ] && [ "${QV_BUILD_ONLY:-0}" != "1" ]; then
-    spec=$(mktemp "${TMPDIR:-/tmp}/qv-san-tests.XXXXXX")
-    scratch+=("$spec")
-    /usr/bin/python3 tools/sanitizer_tests.py build-san "$ui_folders" "$outside_bytes" "$spec"
-    chosen=(-I "$spec")
+  if [ "${QV_SANITIZE_ALL:-0}" != "1" ]; then
+    chosen=(--ui-folders "$ui_folders" --ui-words "$outside_bytes")
   fi
-  step "tests (clang, sanitizers, libFuzzer)" run_tests build-san "${chosen[@]}"
+  # In shards as in Debug: under the sanitizers a process's start-up costs more still.
+  rest=$(mktemp "${TMPDIR:-/tmp}/qv-san-rest.XXXXXX")
+  scratch+=("$rest")
+  step "tests (clang, sanitizers: unit tests in shards)" shards build-san "$rest" "${chosen[@]}"
+  step "tests (clang, sanitizers: fuzz targets, programs)" run_tests build-san -I "$rest"
 fi
 
 report "all done"

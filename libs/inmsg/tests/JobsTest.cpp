@@ -4,11 +4,58 @@
 
 #include "InmsgTestSupport.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+
 using namespace inmsgtest;
 
 namespace {
 
 const std::u16string kKey = u"Software\\Orvanta 5.0\\Morvo";
+
+// What a writer puts into the pipe until it closes its end (its process ended), or "" when no
+// writer came within a minute.
+std::string ReadPipe(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return "";
+    std::string text;
+    bool opened = false;
+    for (;;) {
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, 60000) <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, size_t(n));
+            opened = true;
+        } else if (n == 0 && (opened || (wait.revents & POLLHUP))) {
+            break; // the writer closed its end
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            break;
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+// The processes whose command line names the text.
+int ProcessesRunning(const std::string& text)
+{
+    int count = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (line.find(text) != std::string::npos)
+            ++count;
+    }
+    return count;
+}
 
 TEST(JobParams, AFragmentBecomesAParametersFileThatReadsBack)
 {
@@ -103,8 +150,11 @@ TEST(PendingJobs, AJobDueAtLaunchStartsTheDownloadManager)
     Profile profile;
     Profile::SetString(HKEY_LOCAL_MACHINE, kKey, u"LicenseID", u"LIC1");
     Profile::SetString(HKEY_LOCAL_MACHINE, kKey, u"SourceID", u"SRC");
-    // A stand-in download manager in the program folder that notes its arguments.
-    WriteFile(profile.Path("install/DIM.exe"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args.txt\"\n");
+    // A stand-in download manager in the program folder that hands its arguments to the test
+    // through a pipe: it waits until the test reads them, and its end ends the reading.
+    WriteFile(profile.Path("install/DIM.exe"), "#!/bin/sh\nexec printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n");
+    const fs::path pipe = profile.Path("install/args");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     fs::permissions(profile.Path("install/DIM.exe"), fs::perms::owner_all, fs::perm_options::replace);
     // The update message of the job in the current cache, its parameters and its record.
     WriteFile(profile.Path("data/Morvo/Messages/LIC1_SRC/EN/MessageCache2/Messages/Messages.xml"),
@@ -121,16 +171,16 @@ TEST(PendingJobs, AJobDueAtLaunchStartsTheDownloadManager)
               nullptr);
     EXPECT_EQ(system->RefreshMessages(0, 1), 0);
     EXPECT_EQ(system->ProcessPendingJobs(0), 0);
-    for (int i = 0; i < 100 && !fs::exists(profile.Path("install/args.txt")); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(ReadFile(profile.Path("install/args.txt")),
+    // Started (a started program has its command line at once), it waits for the reader.
+    EXPECT_EQ(ProcessesRunning(profile.Path("install/DIM.exe").string()), 1);
+    EXPECT_EQ(ReadPipe(pipe),
               "-file=" + U8(profile.Win("common/Morvo/Downloads/LIC1_SRC/job7/dim_params.xml")) + "\n-launch=0\n");
-    // At exit the job is not an update due then: nothing is started.
-    fs::remove(profile.Path("install/args.txt"));
+    // At exit the job is not an update due then: nothing is started. (A download manager
+    // started would still wait to hand over its arguments, as nobody reads them now.)
     EXPECT_EQ(system->ProcessPendingJobs(1), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(fs::exists(profile.Path("install/args.txt")));
+    EXPECT_EQ(ProcessesRunning(profile.Path("install/DIM.exe").string()), 0);
+    if (const int unblock = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK); unblock >= 0)
+        ::close(unblock);
     system->Release(0);
 }
 

@@ -71,8 +71,8 @@ protected:
     void TearDown() override
     {
         CXTPPaintManager::SetTheme(0); // the look the other tests draw with
+        app.m_pMainWnd = nullptr; // the test ends, not the program: no quit message for later tests
         frame->DestroyWindow();
-        app.m_pMainWnd = nullptr;
         AfxSetResourceHandle(m_oldResource);
         ::FreeLibrary(m_language);
     }

@@ -15,6 +15,7 @@
 #include "platform/win/tests/RegistryTestDir.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/look/PaintManager.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,7 @@ protected:
     }
     void TearDown() override
     {
+        CXTPPaintManager::SetTheme(0); // a frame chose its look: the other tests draw with the first
         AfxSetResourceHandle(m_oldResource);
         ::FreeLibrary(m_language);
     }
@@ -193,8 +195,8 @@ TEST_F(MainFrame, DdeCommandsUnderAModalDialogWaitForTheFlush)
     EXPECT_EQ(frame->FlushDdeCmdCache(), 0);
     EXPECT_EQ(frame->GetDdeCmdCache().GetSize(), 0);
     EXPECT_FALSE(frame->IsDdeCaching());
+    app.m_pMainWnd = nullptr; // the test ends, not the program: no quit message for later tests
     frame->DestroyWindow();
-    app.m_pMainWnd = nullptr;
 }
 
 TEST_F(MainFrame, FullScreenAndPreviewHideTheBarsAndShowThemAgain)

@@ -62,8 +62,8 @@ protected:
     }
     void TearDown() override
     {
+        app.m_pMainWnd = nullptr; // the test ends, not the program: no quit message for later tests
         frame->DestroyWindow();
-        app.m_pMainWnd = nullptr;
         AfxSetResourceHandle(m_oldResource);
         ::FreeLibrary(m_language);
     }

@@ -86,11 +86,11 @@ protected:
     }
     void CloseFrame()
     {
+        app.m_pMainWnd = nullptr; // the test ends, not the program: no quit message for later tests
         if (frame != nullptr)
             frame->DestroyWindow();
         frame = nullptr;
         manager = nullptr;
-        app.m_pMainWnd = nullptr;
     }
     CQVRecentFFPane* Recent() { return dynamic_cast<CQVRecentFFPane*>(manager->activatePane(RecentName()) ? manager->getActivePane() : nullptr); }
     CString RecentName()

@@ -240,8 +240,14 @@ TEST(Program, TwoTemplatesStartAndEndInTheFrameworksOrder)
         g_log.push_back("closing");
         app.CloseAllDocuments(TRUE);
         app.m_pMainWnd->DestroyWindow();
-        app.m_pMainWnd = nullptr;
+        // The main window gone ends the program: its quit message is taken here, not left to
+        // the next test of the process.
+        EXPECT_EQ(app.m_pMainWnd, nullptr);
+        MSG quit{};
+        EXPECT_TRUE(::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
         app.ExitInstance();
+        // OLE stays initialised until the program ends (AfxOleInit); here the test ends it.
+        OleUninitialize();
         DWORD lang = 0;
         EXPECT_TRUE(qvcore::ReadUserOrMachineDword(qvcore::kCommonKey, u"LangID", lang));
         EXPECT_EQ(lang, qvcore::kEnglishLanguageId);

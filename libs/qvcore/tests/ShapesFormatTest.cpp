@@ -221,8 +221,8 @@ protected:
     {
         if (gallery)
             gallery->InternalRelease();
+        app.m_pMainWnd = nullptr; // the test ends, not the program: no quit message for later tests
         frame->DestroyWindow();
-        app.m_pMainWnd = nullptr;
         AfxSetResourceHandle(m_oldResource);
         ::FreeLibrary(m_language);
         if (m_cookie)

@@ -402,7 +402,9 @@ private:
 
 RecordingServer::RecordingServer(const CLSID* failing)
 {
+    // Each test's objects are named from #1, whatever earlier tests of the process made.
     g_log.clear();
+    g_serial = 0;
     const std::pair<const CLSID*, Kind> classes[] = {{&CLSID_AutoShape, Kind::Shape},
                                                      {&CLSID_Curve, Kind::Curve},
                                                      {&CLSID_Group, Kind::Group},

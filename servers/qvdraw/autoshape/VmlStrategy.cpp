@@ -54,7 +54,7 @@ LONG Calc(double x, double scale, double offset, double minimum, double maximum)
     return LONG(v);
 }
 
-// The preset document of the module, read once; its definition elements by name.
+// The preset document of the module, read once it can be; its definition elements by name.
 class PresetLibrary {
 public:
     static PresetLibrary& Get()
@@ -64,7 +64,11 @@ public:
     }
     TPtr<qvo::xml::dom::I_node> Find(const std::u16string& name)
     {
-        std::call_once(m_once, [this] { Load(); });
+        // A read that found nothing (the XML reader's class not registered yet) is tried again
+        // at the next use, rather than leaving every shape of the process without its definition.
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_elements.empty())
+            Load();
         auto it = m_elements.find(name);
         return it == m_elements.end() ? TPtr<qvo::xml::dom::I_node>() : it->second;
     }
@@ -98,7 +102,7 @@ private:
         }
     }
 
-    std::once_flag m_once;
+    std::mutex m_lock;
     std::map<std::u16string, TPtr<qvo::xml::dom::I_node>> m_elements;
 };
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,34 @@ TEST_F(AutoShapes, PresetTypesDrawTheirDefinitions)
         shape->SetBox(&box);
         EXPECT_EQ(Outline(shape), r.outline) << "type " << r.type;
     }
+}
+
+// The definitions are read through the XML reader's class. A shape drawn while that class is not
+// registered (a store before its first registration) finds none, and the next shape, drawn once
+// it is registered, finds them.
+TEST_F(AutoShapes, PresetsAreReadAgainAfterAReadWithoutTheXmlReader)
+{
+    const std::string registered = std::getenv("QV_CONFIG_DIR");
+    const std::filesystem::path bare = s_dir.string() + "-bare";
+    std::filesystem::create_directories(bare);
+    ::setenv("QV_CONFIG_DIR", bare.c_str(), 1);
+    auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(s_module, "DllRegisterServer"));
+    ASSERT_EQ(reg(), S_OK); // the drawing server only
+    _tagAARect_i box{0, 0, 30, 20};
+    {
+        Ref<IDrawing> early;
+        ASSERT_EQ(Create(CLSID_AutoShape, &early), S_OK);
+        ASSERT_EQ(early->put_ShapeType(5), S_OK);
+        early->SetBox(&box);
+        Outline(early);
+    }
+    ::setenv("QV_CONFIG_DIR", registered.c_str(), 1);
+    std::filesystem::remove_all(bare);
+    Ref<IDrawing> shape;
+    ASSERT_EQ(Create(CLSID_AutoShape, &shape), S_OK);
+    ASSERT_EQ(shape->put_ShapeType(5), S_OK);
+    shape->SetBox(&box);
+    EXPECT_EQ(Outline(shape), (std::vector<std::string>{"M 0,20", "L 15,0 1", "L 30,20 1", "L 0,20 1", "Z"}));
 }
 
 TEST_F(AutoShapes, PresetAdjustValuesCrossThroughTheRows)

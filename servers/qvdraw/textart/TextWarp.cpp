@@ -40,7 +40,7 @@ constexpr WarpName kWarps[] = {
     {u"textWave2", 157}, {u"textWave4", 159},
 };
 
-// The warp definitions of the module, by kind; read once per process.
+// The warp definitions of the module, by kind; read once per process, when first found.
 class WarpDefinitions {
 public:
     static WarpDefinitions& Get()
@@ -50,7 +50,11 @@ public:
     }
     TPtr<qvo::xml::dom::I_node> Find(LONG kind)
     {
-        std::call_once(m_once, [this] { Load(); });
+        // A read that found nothing (the XML reader's class not registered yet) is tried again
+        // at the next use, rather than leaving every shape of the process without its definition.
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_elements.empty())
+            Load();
         auto it = m_elements.find(kind);
         return it == m_elements.end() ? TPtr<qvo::xml::dom::I_node>() : it->second;
     }
@@ -89,7 +93,7 @@ private:
         DebugOutput(u"}END\n");
     }
 
-    std::once_flag m_once;
+    std::mutex m_lock;
     std::map<LONG, TPtr<qvo::xml::dom::I_node>> m_elements;
 };
 

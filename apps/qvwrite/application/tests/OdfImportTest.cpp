@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +69,20 @@ bool LogHas(const std::u16string& text)
 
 fs::path LinuxPath(const CString& path) { return fs::path(qvwin::ToLinuxPath(LPCTSTR(path))); }
 
+// The processes whose command line names the text (an ended one that was waited for is gone).
+int ProcessesRunning(const std::string& text)
+{
+    int count = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (line.find(text) != std::string::npos && entry.path().filename() != std::to_string(::getpid()))
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 TEST(OdfImport, ConvertsAPathWithBlanksIntoAPrivateTarget)
@@ -121,11 +135,20 @@ TEST(OdfImport, FailuresOpenNothingAndSayWhy)
 
 TEST(OdfImport, AHangingConverterIsEndedAndWritesNothingLater)
 {
-    StubConverter stub("sleep 1; echo late > \"$4\"; echo late > \"$(dirname \"$0\")/late\"");
+    // The stand-in hangs on a pipe nobody writes (a shell built-in: no child of its own), and
+    // would write the target once the pipe spoke.
+    StubConverter stub("read line < \"$(dirname \"$0\")/never\"; echo late > \"$4\"; echo late > \"$(dirname \"$0\")/late\"");
+    ASSERT_EQ(::mkfifo((stub.Folder() / "never").c_str(), 0600), 0);
     CWOdfImport import;
     EXPECT_EQ(import.Convert(u"/tmp/none.odt", 200), CWOdfImport::Outcome::TimedOut);
     EXPECT_TRUE(import.GetTarget().IsEmpty());
     EXPECT_TRUE(LogHas(u"Odf to ooxml conversion did not respond in 30 sec."));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_FALSE(fs::exists(stub.Folder() / "late")) << "the converter was ended";
+    // Convert returns once the converter has ended: no process of the stand-in is left to write.
+    EXPECT_EQ(ProcessesRunning(stub.Folder().string()), 0) << "the converter was ended";
+    // Were it still waiting on the pipe, opening the pipe's other end would wake it.
+    const int pipe = ::open((stub.Folder() / "never").c_str(), O_WRONLY | O_NONBLOCK);
+    EXPECT_EQ(pipe, -1) << "the converter still waits to write";
+    if (pipe >= 0)
+        ::close(pipe);
+    EXPECT_FALSE(fs::exists(stub.Folder() / "late"));
 }
