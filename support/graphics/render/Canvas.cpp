@@ -262,6 +262,23 @@ void SetCairoPaint(cairo_t* cr, const Paint& paint)
         cairo_matrix_t m;
         cairo_matrix_multiply(&m, &fromTarget, &own);
         cairo_pattern_set_matrix(pat, &m);
+        cairo_matrix_t toUser = m;
+        if (paint.kind == Paint::Kind::Image && !paint.tile &&
+            cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE &&
+            cairo_matrix_invert(&toUser) == CAIRO_STATUS_SUCCESS) {
+            // On a page (a PDF) the picture stands in its box alone: padded, the page would carry
+            // a larger picture, padded out to the whole operation.
+            cairo_pattern_set_extend(pat, CAIRO_EXTEND_NONE);
+            // A picture of few pixels spread over many of the page's shows its pixels as they
+            // are, as other programs print it, not smoothed into one another.
+            double ax = 1, ay = 0, bx = 0, by = 1;
+            cairo_matrix_transform_distance(&toUser, &ax, &ay);
+            cairo_matrix_transform_distance(&toUser, &bx, &by);
+            cairo_user_to_device_distance(cr, &ax, &ay);
+            cairo_user_to_device_distance(cr, &bx, &by);
+            if (std::min(std::hypot(ax, ay), std::hypot(bx, by)) > 4)
+                cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+        }
     }
     cairo_set_source(cr, pat);
     cairo_pattern_destroy(pat);

@@ -636,7 +636,9 @@ TEST_F(AppTest, PrintingALibreOfficeWorkbookShowsItsShape)
     int ink = 0;
     for (int y = top; y <= bottom; ++y)
         for (int x = right + 3; x < w; ++x)
-            if (const unsigned char* c = at(x, y); c[0] < 128 && c[1] < 128 && c[2] < 128)
+            // Text 5 pixels high is mostly grey at this resolution: any pixel well off the paper's
+            // white counts.
+            if (const unsigned char* c = at(x, y); c[0] < 160 && c[1] < 160 && c[2] < 160)
                 ++ink;
     EXPECT_GT(ink, 20) << "the cells beside the shape are printed " << pdf;
     Finish(*app);

@@ -485,9 +485,8 @@ TEST_F(DocxChart, LibreOfficeChartsComeBackAndPrint)
                            "' '" + (dir / "lo.txt").string() + "'")
                               .c_str()),
               0);
-    // The charts draw their texts as outlines here: LibreOffice's words less the charts' own.
-    const std::vector<std::string> ours = Words(ReadText(dir / "ours.txt"));
-    std::vector<std::string> theirs;
+    // The charts' texts (titles, legends, axes) are words in both prints: the paragraphs' words
+    // come in LibreOffice's order between them, and every word of LibreOffice's charts is ours too.
     const std::set<std::string> chartWords = {"Sales", "bar", "circle", "line", "North", "South", "Q1", "Q2", "Q3"};
     auto axisNumber = [](const std::string& w) {
         size_t digits = 0, i = 0;
@@ -496,9 +495,18 @@ TEST_F(DocxChart, LibreOfficeChartsComeBackAndPrint)
             for (++i; i < w.size() && std::isdigit(static_cast<unsigned char>(w[i])); ++i) {}
         return digits > 0 && i == w.size() && std::isdigit(static_cast<unsigned char>(w.back()));
     };
-    for (const std::string& w : Words(ReadText(dir / "lo.txt")))
-        if (!chartWords.count(w) && !axisNumber(w))
-            theirs.push_back(w);
+    std::vector<std::string> ours, theirs;
+    std::set<std::string> ourChartWords, theirChartWords;
+    auto split = [&](const std::vector<std::string>& words, std::vector<std::string>& text, std::set<std::string>& chart) {
+        for (const std::string& w : words)
+            if (chartWords.count(w))
+                chart.insert(w);
+            else if (!axisNumber(w))
+                text.push_back(w);
+    };
+    split(Words(ReadText(dir / "ours.txt")), ours, ourChartWords);
+    split(Words(ReadText(dir / "lo.txt")), theirs, theirChartWords);
+    EXPECT_EQ(ourChartWords, theirChartWords);
     EXPECT_EQ(ours, theirs) << ReadText(dir / "ours.txt") << "\n---\n" << ReadText(dir / "lo.txt");
 }
 
