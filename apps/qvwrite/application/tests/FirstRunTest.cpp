@@ -123,6 +123,43 @@ TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
     }
 }
 
+// Printing reads the document and nothing more: whether the open succeeds or fails, every kind of
+// file the program opens keeps its bytes and its time.
+TEST_F(FirstRun, PrintingAndFailedOpensLeaveTheFileAsItWas)
+{
+    const Profile profile(dir / "profile");
+    struct Case {
+        std::string name, bytes;
+    };
+    std::vector<Case> cases = {
+        {"letter.txt", "Dear reader,\nthis is plain text.\n"},
+        {"empty.txt", ""},
+        {"letter.rtf", "{\\rtf1\\ansi Dear reader.\\par}"},
+        {"cut.rtf", "{\\rtf1\\ansi {\\b Dear"},
+        {"empty.rtf", ""},
+        {"page.html", "<html><body><p>Dear reader.</p></body></html>"},
+        {"page.htm", "<p>Dear <b>reader"},
+        {"empty.html", ""},
+    };
+    for (const char* ext : {"qzw"}) {
+        cases.push_back({std::string("empty.") + ext, ""});
+        cases.push_back({std::string("damaged.") + ext, DamagedCompoundFile()});
+        cases.push_back({std::string("half.") + ext, DamagedCompoundFile().substr(0, 300)});
+    }
+    for (const char* ext : {"docx"}) {
+        cases.push_back({std::string("empty.") + ext, ""});
+        cases.push_back({std::string("damaged.") + ext, DamagedPackage()});
+    }
+    for (const Case& c : cases) {
+        const fs::path file = dir / "work" / c.name;
+        const FileState before = WriteDatedBack(file, c.bytes);
+        const ProgramRun run = Print(c.name, profile);
+        EXPECT_TRUE(StateOf(file) == before) << c.name << " was changed (status " << run.status << ")";
+        std::error_code ec;
+        fs::remove(file.string() + ".pdf", ec);
+    }
+}
+
 // The PDF is named after the document's whole file name, however long, with spaces and letters
 // beyond ASCII; two names that start alike print to two files, and a document named like
 // another's PDF leaves that file alone.
