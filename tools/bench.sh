@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
 # The benchmark command: builds the optimised configuration (build-opt/, shared with the
 # test command) and runs every benchmark; each prints the outside peer's figure for the same
-# work beside its own. Arguments go to every benchmark (e.g. --benchmark_filter=Png).
+# work beside its own. The default run takes the small sizes; --full adds the large ones
+# (QV_BENCH_FULL=1). Other arguments go to every benchmark (e.g. --benchmark_filter=Png).
+# A benchmark that fails or reports an error (a job that did not print, a peer that failed)
+# is named at the end and the command ends with status 1.
+# Then the spreadsheet opens and prints a book of formulas without cached values beside
+# LibreOffice and Gnumeric, with each one's time and peak memory (support/qvcells/bench/book.py;
+# QV_BOOK_FORMULAS sets its sizes, default 10000,100000; empty skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+args=()
+for a in "$@"; do
+  if [ "$a" = "--full" ]; then
+    export QV_BENCH_FULL=1
+  else
+    args+=("$a")
+  fi
+done
 source tools/deps.sh
 source tools/common.sh
-qv_install_missing "${QV_BUILD_PACKAGES[@]}" "${QV_PEER_PACKAGES[@]}"
+qv_install_missing "${QV_BUILD_PACKAGES[@]}" "${QV_PEER_PACKAGES[@]}" time
 qv_cache_setup
 
 qv_configure optimised >/dev/null
@@ -15,10 +29,32 @@ if [ ${#benches[@]} -eq 0 ]; then
   echo "There is no benchmark to build (is libbenchmark-dev installed?)." >&2
   exit 1
 fi
-cmake --build build-opt -j "$QV_JOBS" --target "${benches[@]}"
-status=0
+book_sizes=${QV_BOOK_FORMULAS-10000,100000}
+targets=("${benches[@]}")
+[ -n "$book_sizes" ] && targets+=(qvcalc)
+cmake --build build-opt -j "$QV_JOBS" --target "${targets[@]}"
+failed=()
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 for b in "${benches[@]}"; do
   echo "== $b"
-  "build-opt/bin/$b" "$@" || status=1
+  start=$SECONDS
+  rc=0
+  "build-opt/bin/$b" ${args[@]+"${args[@]}"} 2>&1 | tee "$log" || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    failed+=("$b (status $rc)")
+  elif grep -q "ERROR OCCURRED" "$log"; then
+    failed+=("$b: $(grep -o '[A-Za-z0-9_/]*[[:space:]]*ERROR OCCURRED: .*' "$log" | tr '\n' ';')")
+  fi
+  echo "-- $b took $((SECONDS - start)) s"
 done
-exit $status
+if [ -n "$book_sizes" ]; then
+  echo "== recalculation of a book (open and print)"
+  /usr/bin/python3 support/qvcells/bench/book.py --formulas "$book_sizes" --qvcalc build-opt/bin/qvcalc \
+    || failed+=("recalculation of a book")
+fi
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "Benchmarks that failed:" >&2
+  printf '  %s\n' "${failed[@]}" >&2
+  exit 1
+fi

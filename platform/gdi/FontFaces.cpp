@@ -478,8 +478,15 @@ hb_font_t* shapingFont(const Sized& s, FaceEntry* face)
 
 void loadFontConfiguration() { fonts(); }
 
+namespace {
+unsigned installedFaces = 1;
+}
+
+unsigned fontGeneration() { return installedFaces; }
+
 void forgetFontMatches()
 {
+    ++installedFaces;
     FontSystem& fs = fonts();
     fs.matches.clear();
     fs.fallback.clear();

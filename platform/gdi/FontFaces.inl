@@ -74,6 +74,9 @@ hb_font_t* shapingFont(const Sized& s, FaceEntry* face);
 void loadFontConfiguration();
 // Forgets the matches and fallbacks found so far (a font was added).
 void forgetFontMatches();
+// Counts the times the installed faces changed (from 1): what was kept from them before is
+// asked again.
+unsigned fontGeneration();
 // Adds a font file to fontconfig's application fonts.
 bool addApplicationFont(const char* utf8Path);
 

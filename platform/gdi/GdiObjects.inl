@@ -78,10 +78,16 @@ struct Brush : Object {
 };
 
 struct FontFace;
+enum class SymbolMap;
 struct Font : Object {
     Font() : Object(OBJ_FONT) {}
     ~Font() override;
     LOGFONTW lf{};
+    // The face lf matched and its symbol map, kept for the font's life while the installed
+    // faces stay the same (matchedFonts is the font set's generation they were found in).
+    void* matched = nullptr; // the text layer's face entry
+    SymbolMap symbols{};
+    unsigned matchedFonts = 0;
 };
 
 struct Palette : Object {

@@ -27,3 +27,6 @@ void GdiSetScreenBitsPerPixelForTesting(int bitsPerPixel);
 // Makes the fonts of a font file known to every later font match (layout tests add a font with
 // fixed advances). FALSE when the file is missing or not a font.
 BOOL GdiAddFontFileForTesting(const char* utf8Path);
+// How many times the installed faces were read from fontconfig: once, and again after each
+// font added.
+int GdiFontListingsForTesting();

@@ -1034,6 +1034,86 @@ std::vector<const CharsetProbe*> charsetsCovered(FcCharSet* chars)
     return out;
 }
 
+std::u16string lowerAscii(std::u16string_view s)
+{
+    std::u16string out(s);
+    for (char16_t& c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    return out;
+}
+
+// The Windows name a Liberation family answers to; null for others.
+const char16_t* windowsAlias(std::u16string_view family)
+{
+    return family == u"Liberation Sans"    ? u"Arial"
+           : family == u"Liberation Serif" ? u"Times New Roman"
+           : family == u"Liberation Mono"  ? u"Courier New"
+                                           : nullptr;
+}
+
+// The installed scalable faces as the font enumeration lists them, read from fontconfig once
+// for each set of installed faces: listing them again for every enumeration (a document asks
+// for each face it names, often many times) cost more than laying its text out.
+struct InstalledFaces {
+    struct Face {
+        std::u16string family, style;
+        int weight = 0;
+        bool italic = false, mono = false;
+        std::vector<const CharsetProbe*> covered;
+    };
+    std::vector<Face> faces;
+    // The faces by family name (ASCII letters in lower case), and the Liberation families by
+    // the Windows names they answer to.
+    std::unordered_map<std::u16string, std::vector<size_t>> byName;
+    unsigned generation = 0;
+};
+
+int fontListings = 0;
+
+const InstalledFaces& installedFaces()
+{
+    static InstalledFaces installed;
+    if (installed.generation == fontGeneration())
+        return installed;
+    installed = InstalledFaces{};
+    installed.generation = fontGeneration();
+    ++fontListings;
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_SPACING, FC_CHARSET, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pat, os);
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcChar8* fam = nullptr;
+        FcChar8* sty = nullptr;
+        int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, spacing = FC_PROPORTIONAL;
+        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &fam) != FcResultMatch)
+            continue;
+        FcPatternGetString(set->fonts[i], FC_STYLE, 0, &sty);
+        FcPatternGetInteger(set->fonts[i], FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(set->fonts[i], FC_SLANT, 0, &slant);
+        FcPatternGetInteger(set->fonts[i], FC_SPACING, 0, &spacing);
+        InstalledFaces::Face face;
+        face.family = toUtf16(reinterpret_cast<const char*>(fam));
+        face.style = sty ? toUtf16(reinterpret_cast<const char*>(sty)) : u"Regular";
+        face.weight = static_cast<int>(FcWeightToOpenType(weight));
+        face.italic = slant != FC_SLANT_ROMAN;
+        face.mono = spacing == FC_MONO;
+        FcCharSet* chars = nullptr;
+        FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars);
+        face.covered = charsetsCovered(chars);
+        installed.byName[lowerAscii(face.family)].push_back(installed.faces.size());
+        if (const char16_t* alias = windowsAlias(face.family))
+            installed.byName[lowerAscii(alias)].push_back(installed.faces.size());
+        installed.faces.push_back(std::move(face));
+    }
+    if (set)
+        FcFontSetDestroy(set);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+    return installed;
+}
+
 } // namespace
 
 int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam, DWORD)
@@ -1047,11 +1127,8 @@ int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpPr
             return 0;
         loadFontConfiguration();
         std::u16string_view want = faceName(*lpLogfont);
-        FcPattern* pat = FcPatternCreate();
-        FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-        FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_SPACING, FC_CHARSET, nullptr);
+        const InstalledFaces& installed = installedFaces();
         const BYTE wantCharset = lpLogfont->lfCharSet;
-        FcFontSet* set = FcFontList(nullptr, pat, os);
         std::map<std::u16string, bool> seen;
         auto add = [&](const std::u16string& family, const std::u16string& style, int weight, bool italic, bool mono,
                        const std::vector<const CharsetProbe*>& covered) {
@@ -1102,37 +1179,20 @@ int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpPr
                 items.push_back({e, t});
             }
         };
-        for (int i = 0; set && i < set->nfont; ++i) {
-            FcChar8* fam = nullptr;
-            FcChar8* sty = nullptr;
-            int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, spacing = FC_PROPORTIONAL;
-            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &fam) != FcResultMatch)
-                continue;
-            FcPatternGetString(set->fonts[i], FC_STYLE, 0, &sty);
-            FcPatternGetInteger(set->fonts[i], FC_WEIGHT, 0, &weight);
-            FcPatternGetInteger(set->fonts[i], FC_SLANT, 0, &slant);
-            FcPatternGetInteger(set->fonts[i], FC_SPACING, 0, &spacing);
-            std::u16string family = toUtf16(reinterpret_cast<const char*>(fam));
-            std::u16string style = sty ? toUtf16(reinterpret_cast<const char*>(sty)) : u"Regular";
-            int w = static_cast<int>(FcWeightToOpenType(weight));
-            bool it = slant != FC_SLANT_ROMAN;
-            bool mono = spacing == FC_MONO;
-            FcCharSet* chars = nullptr;
-            FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &chars);
-            const std::vector<const CharsetProbe*> covered = charsetsCovered(chars);
-            add(family, style, w, it, mono, covered);
+        static const std::vector<size_t> none;
+        std::vector<size_t> all;
+        if (want.empty())
+            for (size_t i = 0; i < installed.faces.size(); ++i)
+                all.push_back(i);
+        const auto found = want.empty() ? installed.byName.end() : installed.byName.find(lowerAscii(want));
+        const std::vector<size_t>& candidates = want.empty() ? all : found != installed.byName.end() ? found->second : none;
+        for (size_t i : candidates) {
+            const InstalledFaces::Face& l = installed.faces[i];
+            add(l.family, l.style, l.weight, l.italic, l.mono, l.covered);
             // The Windows names the suite asks for by name.
-            if (family == u"Liberation Sans")
-                add(u"Arial", style, w, it, mono, covered);
-            else if (family == u"Liberation Serif")
-                add(u"Times New Roman", style, w, it, mono, covered);
-            else if (family == u"Liberation Mono")
-                add(u"Courier New", style, w, it, mono, covered);
+            if (const char16_t* alias = windowsAlias(l.family))
+                add(alias, l.style, l.weight, l.italic, l.mono, l.covered);
         }
-        if (set)
-            FcFontSetDestroy(set);
-        FcObjectSetDestroy(os);
-        FcPatternDestroy(pat);
     }
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
         return std::u16string_view(a.first.elfLogFont.lfFaceName) < std::u16string_view(b.first.elfLogFont.lfFaceName);
@@ -1163,6 +1223,12 @@ DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pgi, DWORD f
         pgi[i] = idx && idx < 0xFFFF ? WORD(idx) : missing;
     }
     return DWORD(c);
+}
+
+int GdiFontListingsForTesting()
+{
+    std::lock_guard g(lock());
+    return fontListings;
 }
 
 int WINAPI EnumFontFamiliesW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam)

@@ -20,7 +20,14 @@ bool textFont(const Dc& dc, TextFont& tf)
     if (!font)
         return false;
     tf.lf = font->lf;
-    FaceEntry* f = matchFace(tf.lf);
+    // A font keeps the face it matched while the installed faces stay the same (a document's
+    // text asks for the same few fonts very many times).
+    if (!font->matched || font->matchedFonts != fontGeneration()) {
+        font->matched = matchFace(tf.lf);
+        font->symbols = symbolMapOf(faceName(tf.lf));
+        font->matchedFonts = fontGeneration();
+    }
+    auto* f = static_cast<FaceEntry*>(font->matched);
     if (!f)
         return false;
     Affine a = toDevice(dc.st);
@@ -36,7 +43,7 @@ bool textFont(const Dc& dc, TextFont& tf)
     int ip = std::clamp(dround((ppem)), 1, 2048);
     tf.ppem = std::clamp(ppem, 1e-3, 2048.0);
     tf.sized = sizedFace(f, ip);
-    tf.symbols = symbolMapOf(faceName(tf.lf));
+    tf.symbols = font->symbols;
     if (tf.lf.lfWidth > 0 && tf.sized->ave > 0)
         tf.xscale = std::clamp(tf.lf.lfWidth * tf.sx / tf.sized->ave, 1.0 / 64, 2048.0 / ip);
     tf.escapement = tf.lf.lfEscapement / 10.0 * M_PI / 180.0;

@@ -375,6 +375,20 @@ Part* Package::create_raw_part(const URI& name, const URI& type)
     return p;
 }
 
+namespace {
+
+// Why a part is refused at the limits, naming the one it passed.
+std::string beyond_limits(const std::string& name, const limits& lim, bool ratio, bool total)
+{
+    if (ratio)
+        return name + " inflates to more than " + std::to_string(lim.max_ratio) + " times its stored size";
+    if (total)
+        return name + " takes the parts read past " + std::to_string(lim.max_total_bytes >> 20) + " MiB in all";
+    return name + " inflates to more than the " + std::to_string(lim.max_part_bytes >> 20) + " MiB a part may hold";
+}
+
+} // namespace
+
 xmlbind::stream_ptr Package::load_entry(std::int64_t entry, const std::u16string& name)
 {
     const limits& lim = default_limits();
@@ -382,6 +396,7 @@ xmlbind::stream_ptr Package::load_entry(std::int64_t entry, const std::u16string
     zip_stat_init(&st);
     if (zip_stat_index(archive(zip_), static_cast<zip_uint64_t>(entry), 0, &st) != 0)
         return nullptr;
+    too_large_ = false;
     zip_file_t* f = zip_fopen_index(archive(zip_), static_cast<zip_uint64_t>(entry), 0);
     if (!f) {
         error_ = "cannot read " + utf8(name);
@@ -390,7 +405,21 @@ xmlbind::stream_ptr Package::load_entry(std::int64_t entry, const std::u16string
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[1 << 16];
     std::uint64_t stored = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
-    // Sizes are counted while inflating: the sizes in the headers are not trusted.
+    // A part whose header already claims more than the limits allow is refused before anything
+    // is inflated; one within them gets its room at once (growing by doubling held up to three
+    // halves of it twice over).
+    if (st.valid & ZIP_STAT_SIZE) {
+        const bool ratio = st.size > (1u << 20) && stored && st.size / lim.max_ratio > stored;
+        const bool total = st.size > lim.max_total_bytes - std::min(inflated_, lim.max_total_bytes);
+        if (st.size > lim.max_part_bytes || total || ratio) {
+            error_ = beyond_limits(utf8(name), lim, ratio, total && st.size <= lim.max_part_bytes);
+            too_large_ = true;
+            zip_fclose(f);
+            return nullptr;
+        }
+        bytes.reserve(static_cast<std::size_t>(st.size));
+    }
+    // Sizes are counted while inflating as well: the sizes in the headers are not trusted.
     for (;;) {
         zip_int64_t n = zip_fread(f, buffer, sizeof buffer);
         if (n < 0) {
@@ -406,7 +435,8 @@ xmlbind::stream_ptr Package::load_entry(std::int64_t entry, const std::u16string
         bool too_big = bytes.size() > lim.max_part_bytes || inflated_ > lim.max_total_bytes;
         bool ratio = bytes.size() > (1u << 20) && bytes.size() > stored * lim.max_ratio;
         if (too_big || ratio) {
-            error_ = utf8(name) + (ratio ? " inflates beyond the allowed ratio" : " is larger than allowed");
+            error_ = beyond_limits(utf8(name), lim, ratio, bytes.size() <= lim.max_part_bytes);
+            too_large_ = true;
             zip_fclose(f);
             return nullptr;
         }

@@ -143,6 +143,8 @@ public:
     // False when the file exists but is no usable package; error() says why.
     bool is_open() const { return open_; }
     const std::string& error() const { return error_; }
+    // Whether the last part read was refused at the limits; error() names the limit.
+    bool refused_too_large() const { return too_large_; }
 
     ContentTypes& content_types() { return types_; }
     Relationships& relationships() { return rels_; }
@@ -170,6 +172,7 @@ private:
     std::string path_;
     bool open_ = false;
     std::string error_;
+    bool too_large_ = false;
     std::uint32_t status_ = 0;
     void* zip_ = nullptr; // the archive read, kept open for lazy reads
     std::uint64_t inflated_ = 0;

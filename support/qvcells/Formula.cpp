@@ -501,7 +501,8 @@ bool IsSheetQualified(const CCFormulaList& args)
 {
     if (args.GetCount() != 2 || args.GetAt(1)->GetType() != FK_REF)
         return false;
-    int type = static_cast<const CCRefFormula*>(args.GetAt(1))->GetRef()->GetType();
+    const CCRef* ref = static_cast<const CCRefFormula*>(args.GetAt(1))->GetRef();
+    const int type = ref ? ref->GetType() : 0; // #REF!
     if (type != RK_CELL && type != RK_REGION)
         return false;
     auto sheet = static_cast<const CCOpFormula*>(args.GetAt(0));

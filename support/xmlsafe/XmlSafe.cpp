@@ -317,6 +317,49 @@ XmlResult ParseSax(std::span<const uint8_t> bytes, std::string_view name,
     return Run(bytes, name, handler, guard, ctxt);
 }
 
+EventHandler::~EventHandler() = default;
+
+namespace {
+
+void EventStart(void* ctx, const xmlChar* local, const xmlChar*, const xmlChar* uri, int, const xmlChar**, int, int,
+                const xmlChar**)
+{
+    auto* h = static_cast<EventHandler*>(UserData(ctx));
+    auto view = [](const xmlChar* p) {
+        return p ? std::string_view(reinterpret_cast<const char*>(p)) : std::string_view();
+    };
+    if (!h->Start(view(uri), view(local)))
+        Abort(ctx, h->reason);
+}
+
+void EventEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    auto* h = static_cast<EventHandler*>(UserData(ctx));
+    if (!h->End())
+        Abort(ctx, h->reason);
+}
+
+void EventText(void* ctx, const xmlChar* text, int length)
+{
+    auto* h = static_cast<EventHandler*>(UserData(ctx));
+    if (length > 0 && !h->Text(std::string_view(reinterpret_cast<const char*>(text), size_t(length))))
+        Abort(ctx, h->reason);
+}
+
+} // namespace
+
+XmlResult ParseEvents(std::span<const uint8_t> bytes, std::string_view name, EventHandler& handler,
+                      const Options& options)
+{
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = EventStart;
+    sax.endElementNs = EventEnd;
+    sax.characters = EventText;
+    sax.cdataBlock = EventText;
+    return ParseSax(bytes, name, sax, &handler, options);
+}
+
 void* UserData(void* ctx)
 {
     return GuardOf(ctx)->userData;

@@ -61,6 +61,23 @@ ParsedDocument ReadDocument(std::span<const uint8_t> bytes, std::string_view nam
 XmlResult ParseSax(std::span<const uint8_t> bytes, std::string_view name,
                    const _xmlSAXHandler& handler, void* userData, const Options& options = {});
 
+// What ParseEvents reports, in document order: element starts and ends (namespace URI and
+// local name in UTF-8) and character data (UTF-8, possibly in several pieces). A handler that
+// returns false stops the parse, which then fails with `reason`.
+class EventHandler {
+public:
+    virtual ~EventHandler();
+    virtual bool Start(std::string_view uri, std::string_view local) = 0;
+    virtual bool End() = 0;
+    virtual bool Text(std::string_view utf8) = 0;
+    std::string reason = "the reader stopped";
+};
+
+// Streams `bytes` to the handler under the same guards, building no tree: for readers of long
+// lists that keep only what they need of each item.
+XmlResult ParseEvents(std::span<const uint8_t> bytes, std::string_view name, EventHandler& handler,
+                      const Options& options = {});
+
 // The `userData` given to ParseSax, from a callback's context argument.
 void* UserData(void* ctx);
 

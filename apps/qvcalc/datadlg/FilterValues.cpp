@@ -1,6 +1,7 @@
 #include "apps/qvcalc/datadlg/FilterValues.h"
 
 #include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/views/PrefixBuilder.h"
 #include "platform/mfc/CString.h"
 #include "support/qvcells/CellValue.h"
 #include "support/qvcells/Formula.h"
@@ -63,12 +64,33 @@ CSFilterListEntries CollectFilterListEntries(CSDoc& sheet, int column, int heade
     return out;
 }
 
+CSFilterMenuGroups::CSFilterMenuGroups(int prefixLength)
+    : m_index(std::make_unique<CSStaticPrefixBuilder>(prefixLength, 17))
+{
+}
+
+CSFilterMenuGroups::CSFilterMenuGroups(CSFilterMenuGroups&&) noexcept = default;
+CSFilterMenuGroups& CSFilterMenuGroups::operator=(CSFilterMenuGroups&&) noexcept = default;
+CSFilterMenuGroups::~CSFilterMenuGroups() = default;
+
 void CSFilterMenuGroups::Add(std::u16string_view text)
 {
-    std::vector<std::u16string>& group = m_groups[std::u16string(text.substr(0, m_length))];
-    const auto it = std::lower_bound(group.begin(), group.end(), text);
-    if (it == group.end() || *it != text)
-        group.insert(it, std::u16string(text));
+    // The index reads a terminated string: a text is cut at an embedded zero.
+    m_texts.emplace_back(text);
+    m_index->AddString(m_texts.back().c_str());
+}
+
+std::map<std::u16string, std::vector<std::u16string>> CSFilterMenuGroups::Groups() const
+{
+    std::map<std::u16string, std::vector<std::u16string>> out;
+    if (!m_index)
+        return out;
+    for (const auto& [prefix, group] : m_index->Groups()) {
+        std::vector<std::u16string>& texts = out[prefix];
+        for (int i = 0; group && i < group->GetCount(); ++i)
+            texts.emplace_back(group->GetAt(i));
+    }
+    return out;
 }
 
 CSFilterMenuGroups CollectFilterMenuGroups(CSDoc& sheet, int column)

@@ -5,14 +5,17 @@
 
 #include "platform/win/WinDef.h"
 
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class CCFormula;
 class CSDoc;
+class CSStaticPrefixBuilder;
 namespace cells {
 class CTX;
 }
@@ -39,16 +42,21 @@ CSFilterListEntries CollectFilterListEntries(CSDoc& sheet, int column, int heade
 
 // A map from a prefix of fixed length to the sorted, unique strings that start with it; a
 // shorter string is its own prefix.
+// The value menu's texts in the sheet's prefix index (4 characters, 17 hash slots).
 class CSFilterMenuGroups {
 public:
-    explicit CSFilterMenuGroups(size_t prefixLength = 4) : m_length(prefixLength) {}
+    explicit CSFilterMenuGroups(int prefixLength = 4);
+    CSFilterMenuGroups(CSFilterMenuGroups&&) noexcept;
+    CSFilterMenuGroups& operator=(CSFilterMenuGroups&&) noexcept;
+    ~CSFilterMenuGroups();
     void Add(std::u16string_view text);
     // Prefixes in code-unit order, each with its strings in order.
-    const std::map<std::u16string, std::vector<std::u16string>>& Groups() const { return m_groups; }
+    std::map<std::u16string, std::vector<std::u16string>> Groups() const;
 
 private:
-    size_t m_length;
-    std::map<std::u16string, std::vector<std::u16string>> m_groups;
+    // The index holds pointers to these texts (a deque keeps them in place as it grows).
+    std::deque<std::u16string> m_texts;
+    std::unique_ptr<CSStaticPrefixBuilder> m_index;
 };
 
 // The texts of rows 1 to 65535 of the column, grouped for the value menu; empty for a column

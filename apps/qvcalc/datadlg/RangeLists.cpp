@@ -104,8 +104,10 @@ CCRef* CSRangeList::RefOfFormula(const CCFormula* formula, CSDoc& sheet)
 {
     if (!formula)
         return nullptr;
-    if (formula->GetType() == FK_REF)
-        return static_cast<const CCRefFormula*>(formula)->GetRef()->Copy();
+    if (formula->GetType() == FK_REF) {
+        const CCRef* ref = static_cast<const CCRefFormula*>(formula)->GetRef();
+        return ref ? ref->Copy() : nullptr; // #REF!
+    }
     if (formula->GetType() == FK_REFOP) {
         CCCellValue value;
         formula->Eval(*sheet.ctx(), value);

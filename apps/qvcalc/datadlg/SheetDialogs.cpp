@@ -1,10 +1,13 @@
 #include "apps/qvcalc/datadlg/SheetDialogs.h"
 
 #include "apps/qvcalc/datadlg/CellsDialogs.h"
+#include "apps/qvcalc/datadlg/SubtotalsDialog.h"
+#include "apps/qvcalc/frame/DocumentLoops.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/MemFile.h"
+#include "apps/qvcalc/views/GridCommands.h"
 #include "apps/qvcalc/views/InsertDeleteCommands.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/FrameWnd.h"
@@ -81,8 +84,10 @@ void CSRenSheetDlg::OnOK()
 CSMoveSheetDlg::CSMoveSheetDlg(CSWorkbook* source, CWnd* parent)
     : CXHelpDialog(CSIDD_MOVE_SHEET, parent), m_source(source)
 {
-    if (source)
-        workbooks.push_back(source);
+    ForEachOpenWorkbook([this](CSWorkbook& book) { workbooks.push_back(&book); });
+    // Without an application (or before the source is listed with it) the source still is one.
+    if (source && std::find(workbooks.begin(), workbooks.end(), source) == workbooks.end())
+        workbooks.insert(workbooks.begin(), source);
 }
 
 CSMoveSheetDlg::~CSMoveSheetDlg() = default;
@@ -91,7 +96,11 @@ BOOL CSMoveSheetDlg::OnInitDialog()
 {
     CXHelpDialog::OnInitDialog();
     HWND books = ::GetDlgItem(m_hWnd, CSIDC_MOVE_BOOK);
+    std::vector<CSWorkbook*> listed;
     for (CSWorkbook* book : workbooks) {
+        if (std::find(listed.begin(), listed.end(), book) != listed.end())
+            continue;
+        listed.push_back(book);
         const CString title = book->GetTitle();
         const int at = int(::SendMessageW(books, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.GetString())));
         ::SendMessageW(books, CB_SETITEMDATA, WPARAM(at), reinterpret_cast<LPARAM>(book));
@@ -424,6 +433,20 @@ void InstallSheetDialogPrompts()
         return CSShiftCellsDialog::Ask(deleting, direction);
     });
     CSWorkbook::SetTabColorPrompt([](int& index) { return CSSheetColorDialog::Ask(index); });
+    CSGridCommands::SetSubtotalsDialog([](const std::vector<std::u16string>& titles, CSSubtotalsChoice& choice) -> BOOL {
+        CSSubtotalsDlg dialog(AfxGetMainWnd());
+        dialog.columnNames = &titles;
+        if (dialog.DoModal() != IDOK || dialog.changeColumn < 0)
+            return FALSE;
+        choice.groupColumn = dialog.changeColumn;
+        choice.function = dialog.functionName;
+        choice.summaryColumns.clear();
+        for (size_t i = 0; i < dialog.subtotalColumns.size(); ++i)
+            if (dialog.subtotalColumns[i])
+                choice.summaryColumns.insert(int(i));
+        choice.below = dialog.summaryBelow != FALSE;
+        return TRUE;
+    });
     CSWorkbook::SetSheetNamePrompt([](UINT caption, CString& name) -> BOOL {
         CSWorkbook* book = ActiveWorkbook();
         // Renaming edits the active sheet's name; a new sheet's name belongs to no sheet yet.

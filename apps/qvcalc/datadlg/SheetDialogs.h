@@ -59,7 +59,8 @@ class CSMoveSheetDlg : public CXHelpDialog {
 public:
     explicit CSMoveSheetDlg(CSWorkbook* source, CWnd* parent = nullptr);
     ~CSMoveSheetDlg() override;
-    // The open workbooks offered as destinations, in order (the source among them).
+    // The open workbooks offered as destinations: every open workbook of every template, in
+    // template and document order (the source first when the application does not list it).
     std::vector<CSWorkbook*> workbooks;
 
     void Copy();

@@ -1,4 +1,5 @@
 #include "apps/qvcalc/drawing/ChartImage.h"
+#include "apps/qvcalc/views/DrawingUtilities.h"
 
 #include "apps/qvcalc/drawing/ChartDataSource.h"
 #include "platform/com/ObjBase.h"
@@ -317,10 +318,8 @@ bool LoadChartStream(CSWorkbook* workbook, IQVChart* chart, IStorage* storage, b
             SUCCEEDED(persist->Load(stream.p))) {
             if (clsid == CLSID_CSDataSourceOld)
                 SetStreamVersion(main.p, 5);
-            LONG t = 0, m = 0;
-            main->get_Transpose(&t);
-            main->get_MergeVertical(&m);
-            flags = (t == 1 ? 1u : 0u) | (m == 1 ? 0x100u : 0u);
+            const calcviews::DataSourceLayout layout = calcviews::ReadDataSourceLayoutFlags(main.p);
+            flags = (layout.transpose ? 1u : 0u) | (layout.mergeVertical ? 0x100u : 0u);
         } else {
             main.reset();
         }

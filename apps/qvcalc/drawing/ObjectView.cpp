@@ -1,4 +1,5 @@
 #include "apps/qvcalc/drawing/ObjectView.h"
+#include "apps/qvcalc/views/DrawingUtilities.h"
 
 #include "apps/qvcalc/drawing/CommentNotes.h"
 #include "apps/qvcalc/drawing/DrawingContext.h"
@@ -459,10 +460,9 @@ bool CSQVObjectView::RenderData(const SIZE* size, const tagFORMATETC* format, ta
         return false;
     HDC screen = ::GetDC(nullptr);
     const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    const RECT frame{0, 0, LONG(size->cx + 5.0 / (dpi / 2540.0)), size->cy};
-    HDC dc = ::CreateEnhMetaFileW(screen, nullptr, &frame, nullptr);
     if (screen)
         ::ReleaseDC(nullptr, screen);
+    HDC dc = calcviews::CreateScreenMetafileDC(int(size->cx + 5.0 / (dpi / 2540.0)), int(size->cy));
     if (!dc)
         return false;
     const std::vector<BYTE> state = SaveRenderState(dc);

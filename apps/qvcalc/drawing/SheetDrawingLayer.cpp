@@ -1,4 +1,5 @@
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
+#include "apps/qvcalc/views/DrawingUtilities.h"
 
 #include "apps/qvcalc/drawing/DrawingContext.h"
 #include "apps/qvcalc/drawing/FontHandler.h"
@@ -179,7 +180,7 @@ void SetDialogsLanguage()
 
 CSSheetDrawingLayer::CSSheetDrawingLayer(CSWorkbook& workbook, HWND window, CView* hostView)
 {
-    m_ctx = ctx::c_ctx::sub_of(calcdraw::GetDrawingContext(workbook), ctx::level_view);
+    calcviews::GetLevel6Context(calcdraw::GetDrawingContext(workbook), m_ctx);
     // An embedded object opened for editing reads its view from here and parents to it: only
     // the window's real view object will do.
     m_ctx.put_value_at<void*>(ctx::level_view, key_view_window, static_cast<void*>(hostView));

@@ -1,4 +1,5 @@
 #include "apps/qvcalc/formatdlg/FormatAndStyleDialog.h"
+#include "apps/qvcalc/views/StyleNameBox.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
@@ -270,31 +271,6 @@ void CSFormatAndStyleDialog::LoadSelectedStyle()
     }
 }
 
-void CSFormatAndStyleDialog::OnNameSelected()
-{
-    Enable(CSIDC_STYLE_DEFINE, false);
-    Enable(CSIDC_STYLE_DELETE, true);
-    Enable(CSIDC_STYLE_LOAD, true);
-}
-
-void CSFormatAndStyleDialog::OnNameEdit()
-{
-    CString text;
-    GetDlgItemText(CSIDC_STYLE_NAME, text);
-    HWND names = ::GetDlgItem(m_hWnd, CSIDC_STYLE_NAME);
-    const LRESULT found =
-        text.IsEmpty() ? -1 : ::SendMessageW(names, CB_FINDSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(text.GetString()));
-    if (found >= 0) {
-        OnNameSelected();
-        ::SendMessageW(names, CB_SETCURSEL, WPARAM(found), 0);
-        ::SendMessageW(names, CB_SETEDITSEL, 0, MAKELPARAM(text.GetLength(), -1));
-    } else {
-        Enable(CSIDC_STYLE_DEFINE, !text.IsEmpty());
-        Enable(CSIDC_STYLE_DELETE, false);
-        Enable(CSIDC_STYLE_LOAD, false);
-    }
-}
-
 void CSFormatAndStyleDialog::OnOK()
 {
     CSCellFormatDialog::LastPageIndex() = m_sheet.GetActiveIndex();
@@ -321,12 +297,11 @@ BOOL CSFormatAndStyleDialog::OnCommand(WPARAM wParam, LPARAM lParam)
         Toggle();
         return TRUE;
     case CSIDC_STYLE_NAME:
-        if (code == CBN_SELCHANGE)
-            OnNameSelected();
-        else if (code == CBN_EDITCHANGE)
-            OnNameEdit();
-        else if (code == CBN_DBLCLK)
+        // The box's choice and its typed (completed) text set the buttons; a double click loads.
+        if (code == CBN_DBLCLK)
             LoadSelectedStyle();
+        else
+            CSStyleNameBox::OnCommand(m_hWnd, wParam);
         return TRUE;
     default:
         return CXHelpDialog::OnCommand(wParam, lParam);

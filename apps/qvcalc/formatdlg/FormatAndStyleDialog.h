@@ -33,8 +33,6 @@ public:
     void DefineStyle();
     void DeleteStyle();
     void LoadSelectedStyle();
-    void OnNameEdit();
-    void OnNameSelected();
     void Toggle();
     void SetExpanded(bool expanded);
 

@@ -140,7 +140,9 @@ CCRefList* CollectFormulaRefs(const CCFormula* formula, cells::CTX& ctx)
         queue.pop_front();
         const int type = f->GetType();
         if (type == FK_REF) {
-            prepend(*static_cast<const CCRefFormula*>(f)->GetRef());
+            // A reference moved off the sheet is #REF!: it has no cells to listen to.
+            if (const CCRef* ref = static_cast<const CCRefFormula*>(f)->GetRef())
+                prepend(*ref);
         } else if (type == FK_REFOP) {
             CCCellValue value;
             f->Eval(ctx, value);

@@ -1,4 +1,5 @@
 #include "apps/qvcalc/views/ChartView.h"
+#include "apps/qvcalc/views/DrawingUtilities.h"
 
 #include "apps/qvcalc/drawing/DrawingContext.h"
 #include "apps/qvcalc/drawing/FontHandler.h"
@@ -140,7 +141,7 @@ bool CSChartView::EnsureGraphics()
     if (!wb)
         return false;
     const HWND host = GetHostWindow();
-    m_ctx = ctx::c_ctx::sub_of(calcdraw::GetDrawingContext(*wb), ctx::level_view);
+    calcviews::GetLevel6Context(calcdraw::GetDrawingContext(*wb), m_ctx);
     if (auto* create = late_bind_as<gfx::create_old_gfx_fn>(m_ctx, names::shared_create_old_gfx))
         m_gfx = create(m_ctx);
     if (!m_gfx)
@@ -345,7 +346,9 @@ void CSChartView::PrintSheetPage(CDC* dc, const CSPrintJob& job)
     }
     // A sheet not shown: its chart under a context of its own, so the view's stays with the
     // sheet it shows. Its page is the one the chart fills at 90 %.
-    ctx::c_ctx context = ctx::c_ctx::sub_of(calcdraw::GetDrawingContext(*wb), ctx::level_view);
+    const ctx::c_ctx drawing = calcdraw::GetDrawingContext(*wb);
+    ctx::c_ctx context = drawing;
+    calcviews::GetLevel6Context(drawing, context);
     STUB_sheet* stub = calcdraw::GetSheetStub(*sheet);
     if (!stub || !stub->PublishToView(context))
         return;

@@ -6,6 +6,7 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/printing/Repaginator.h"
 #include "apps/qvcalc/views/HeaderFooter.h"
 #include "platform/win/WinBase.h"
 #include "platform/gdi/Gdi.h"
@@ -93,9 +94,13 @@ void CSGridView::PrintPage(CDC* dc, CSPrintJob& job)
     if (job.scope == 0) {
         m_rcPrintRange = GetSelectionRange();
     } else {
-        int usedCol = 0, usedRow = 0;
-        sheet->GetContentExtent(usedCol, usedRow);
-        m_rcPrintRange = RECT{0, 0, usedCol, usedRow};
+        // Every page of the sheet prints within the same used cells: measuring them (each long
+        // text of the last column) once per page made a long sheet's print quadratic.
+        if (job.extentSheet != sheet) {
+            sheet->GetContentExtent(job.extentCol, job.extentRow);
+            job.extentSheet = sheet;
+        }
+        m_rcPrintRange = RECT{0, 0, job.extentCol, job.extentRow};
     }
     const DWORD entry = job.pages[job.curPage - 1];
     const size_t page = entry & 0xFFFFFF;

@@ -42,6 +42,10 @@ struct CSPrintJob {
     // The cells of each page of a selection job (page n is ranges[n - 1]); empty otherwise.
     std::vector<RECT> ranges;
     std::vector<BYTE> savedState;
+    // The used cells of the sheet printed last, looked for once for all its pages (none: not
+    // yet, or a merge record changed the cells).
+    const CSDoc* extentSheet = nullptr;
+    int extentCol = 0, extentRow = 0;
 };
 
 enum : UINT_PTR { CSTIMER_AUTOSCROLL = 101 };

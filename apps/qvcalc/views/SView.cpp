@@ -1,5 +1,6 @@
 #include "apps/qvcalc/views/SView.h"
 
+#include "apps/qvcalc/datadlg/SheetDialogs.h"
 #include "apps/qvcalc/exchange/html/HtmlExport.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
@@ -568,12 +569,21 @@ int CSView::OnSheetCommandState(UINT id)
     case 37162:
     case 37163:
     case 37164:
+    case 37165:
     case 37167:
+    case 37168:
+    case 37213:
         return 1;
     case 37169:
     case 37170:
     case 37171:
+    case 37173:
         return editing ? 0 : 1;
+    case 37172:
+        for (int i = 0; i < wb->GetSheetCount(); ++i)
+            if (!wb->GetSheet(i)->IsShown())
+                return editing ? 0 : 1;
+        return 0;
     default:
         return id >= 37602 && id <= 37722 ? 1 : -1;
     }
@@ -601,6 +611,23 @@ BOOL CSView::OnSheetCommand(UINT id)
     case 37171:
         wb->HideActiveSheet();
         break;
+    case 37165:
+    case 37168: {
+        CSMoveSheetDlg dialog(wb, this);
+        dialog.DoModal();
+        break;
+    }
+    case 37172:
+        CSSelectSheet::ShowHiddenSheet(*wb, this);
+        break;
+    case 37173:
+        wb->OnSheetTabColor();
+        break;
+    case 37213: {
+        CSChangeActiveSheetDlg dialog(wb, this);
+        dialog.DoModal();
+        break;
+    }
     default:
         if (id >= 37602 && id <= 37722) {
             if (CSDoc* sheet = wb->GetActiveSheet()) {
@@ -810,6 +837,7 @@ BOOL CSView::PrintPages(CDC& printer, CSPrintJob& job, const std::vector<std::pa
         if (pageRecord != record && wb) {
             record = pageRecord;
             wb->ActiveDataSourceDoRecord(record);
+            job.extentSheet = nullptr;
         }
         job.curPage = page;
         PrepareSheetPage(printer, job, page);
@@ -1131,8 +1159,11 @@ UINT CSView::PreviewSheetPage(UINT page)
         return 0; // past the last record's pages
     if (CSWorkbook* wb = GetWorkbook()) {
         const DWORD record = DWORD((page - 1) / m_nPagesPerRecord + 1);
-        if (wb->GetActiveDataSourcePosition() != record)
+        if (wb->GetActiveDataSourcePosition() != record) {
             wb->ActiveDataSourceDoRecord(record);
+            if (m_previewJob)
+                m_previewJob->extentSheet = nullptr;
+        }
     }
     return (page - 1) % m_nPagesPerRecord + 1;
 }

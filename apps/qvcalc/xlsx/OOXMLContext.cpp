@@ -8,6 +8,7 @@
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/printing/Repaginator.h"
 #include "apps/qvcalc/drawing/SheetStub.h"
 #include "apps/qvcalc/xlsx/CommentRuns.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
@@ -253,6 +254,16 @@ CSOOXMLContext::~CSOOXMLContext() = default;
 const std::string& CSOOXMLContext::Error() const
 {
     return m->error;
+}
+
+long long CSOOXMLContext::RowsLeftOut() const
+{
+    return m->rowsLeftOut;
+}
+
+bool CSOOXMLContext::TooLarge() const
+{
+    return m->tooLarge;
 }
 
 bool CSOOXMLContext::SheetsLeftOut() const
@@ -1593,6 +1604,26 @@ struct Writer {
                 entry->set_localSheetId(xmlbind::opt_u32(std::uint32_t(i)));
                 entry->set_hidden(xmlbind::opt_bool(true));
                 entry->set_text(xmlbind::opt_string(PrintSheetQualified(name, abs(f.left, f.top) + u":" + abs(f.right, f.bottom))));
+            }
+            // The print ranges the pages come from (peers print the same pages).
+            if (CSRepaginator& pages = sheet->GetRepaginator(); sheet->ArePagesFromList() && pages.GetFragmentCount() > 0) {
+                auto abs = [](int col, int row) { return u"$" + ColumnLetters(col) + u"$" + Decimal(row + 1); };
+                std::u16string areas;
+                for (int k = 0; k < pages.GetFragmentCount(); ++k) {
+                    const CSPrintRect a = pages.GetFragment(k)->GetRange();
+                    // Whole columns and rows keep their short forms ("$F:$G", "$1:$5").
+                    const std::u16string cells =
+                        a.top == 0 && a.bottom >= sheet->GetLastRow()
+                            ? u"$" + ColumnLetters(a.left) + u":$" + ColumnLetters(a.right)
+                        : a.left == 0 && a.right >= sheet->GetLastColumn()
+                            ? u"$" + Decimal(a.top + 1) + u":$" + Decimal(a.bottom + 1)
+                            : abs(a.left, a.top) + u":" + abs(a.right, a.bottom);
+                    areas += (areas.empty() ? u"" : u",") + PrintSheetQualified(name, cells);
+                }
+                auto* entry = names->append_definedName();
+                entry->set_name(xmlbind::opt_string(u"_xlnm.Print_Area"));
+                entry->set_localSheetId(xmlbind::opt_u32(std::uint32_t(i)));
+                entry->set_text(xmlbind::opt_string(areas));
             }
             const auto columns = sheet->GetPrintTitlesFirst();
             const auto rows = sheet->GetPrintTitlesSecond();

@@ -48,7 +48,12 @@ public:
                                                                   pkgzip::Part& worksheetPart, CSOOXMLRun& run,
                                                                   CSDoc& sheet, int index);
 
+    // Rows the import left out because they lie past the sheet's last row.
+    long long RowsLeftOut() const;
     const std::string& Error() const;
+    // Set when the import was refused because a part or table passes a limit no real workbook
+    // reaches (Error() names it).
+    bool TooLarge() const;
     // Set when the package held more sheets than a workbook can (the first ones were read).
     bool SheetsLeftOut() const;
 

@@ -4,8 +4,10 @@
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
 
 #include "platform/mfcui/WinApp.h"
+#include "platform/win/Utf.h"
 
 #include <new>
+#include <string>
 
 HRESULT OpenXlsxWorkbook(CSWorkbook& workbook, LPCTSTR path)
 {
@@ -14,9 +16,19 @@ HRESULT OpenXlsxWorkbook(CSWorkbook& workbook, LPCTSTR path)
     try {
         CSOOXMLContext context(workbook);
         const HRESULT hr = context.ImportWorkbook(path);
+        if (FAILED(hr) && context.TooLarge()) {
+            const std::u16string text = u"The workbook is too large to open: " + qvwin::FromUtf8(context.Error()) + u".";
+            AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
+        }
         if (SUCCEEDED(hr) && context.SheetsLeftOut())
             AfxMessageBox(u"The file holds more sheets than a workbook can; the first 255 were opened.",
                           MB_ICONEXCLAMATION);
+        if (SUCCEEDED(hr) && context.RowsLeftOut() > 0) {
+            const std::u16string text = u"The file holds rows past the last row of a sheet (65,536); " +
+                                        qvwin::FromUtf8(std::to_string(context.RowsLeftOut())) +
+                                        u" rows were not opened.";
+            AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
+        }
         return hr;
     } catch (const std::bad_alloc&) {
         return E_FAIL;

@@ -16,6 +16,7 @@
 #include "apps/qvcalc/xlsx/CommentRuns.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "apps/qvcalc/xlsx/HlsColor.h"
+#include "apps/qvcalc/xlsx/SharedStrings.h"
 #include "apps/qvcalc/xlsx/SheetDrawings.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
@@ -28,6 +29,7 @@
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/Utf.h"
 #include "platform/win/WinBase.h"
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/NumberFormat.h"
@@ -333,7 +335,8 @@ struct Reader {
     CSOOXMLRun& r;
     sml::C_CT_Stylesheet* styles = nullptr;
     dml::C_CT_OfficeStyleSheet* theme = nullptr;
-    sml::C_CT_Sst* sst = nullptr;
+    // The shared strings, read into plain texts as the part streams by.
+    std::vector<std::u16string> sharedTexts = {};
     // Sheets whose protection is switched on once the whole workbook is read.
     std::vector<int> protectedSheets = {};
     // The lock of each cellXfs entry.
@@ -346,8 +349,14 @@ struct Reader {
         if (!part)
             return nullptr;
         xmlbind::stream_ptr stream = part->stream();
-        if (!stream)
+        if (!stream) {
+            // A part past the package's limits refuses the workbook; it is not passed over.
+            if (r.package && r.package->refused_too_large()) {
+                r.error = r.package->error();
+                r.tooLarge = true;
+            }
             return nullptr;
+        }
         stream->seek(0);
         xmlbind::impl::IOCONTEXT ctx;
         xmlbind::impl::A_CT_base* root = r.io->ct_scope()->create_object(typeId);
@@ -355,6 +364,26 @@ struct Reader {
         if (root)
             (void)xmlbind::sax::load_element_here(r.io, &ctx, *stream, root);
         return root;
+    }
+
+    // A table past the limits refuses the workbook; one whose XML fails keeps what was read of
+    // it, as the other parts do. Its bytes go once it is read.
+    bool ReadSharedTexts()
+    {
+        auto* rel = FirstOfSuffix(r.workbookPart->relationships(), u"sharedStrings");
+        pkgzip::Part* part = rel ? rel->target_part() : nullptr;
+        xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
+        if (!stream)
+            return true;
+        CSSharedStrings table = ReadSharedStrings(stream->content(), qvwin::ToUtf8(part->name().str()));
+        (void)stream->take();
+        if (table.tooLarge) {
+            r.error = table.error;
+            r.tooLarge = true;
+            return false;
+        }
+        sharedTexts = std::move(table.texts);
+        return true;
     }
 
     xmlbind::impl::A_CT_base* LoadByType(std::u16string_view suffix, std::uint32_t typeId)
@@ -793,9 +822,9 @@ struct Reader {
             const std::string n = Narrow(Trim(v));
             char* end = nullptr;
             const long index = std::strtol(n.c_str(), &end, 10);
-            if (!sst || n.empty() || *end || index < 0 || std::uint32_t(index) >= sst->si_count())
+            if (n.empty() || *end || index < 0 || std::size_t(index) >= sharedTexts.size())
                 return false;
-            value.SetText(RichText(sst->si_at(std::uint32_t(index))));
+            value.SetText(sharedTexts[std::size_t(index)]);
             return true;
         }
         case kCellStr:
@@ -1132,9 +1161,14 @@ struct Reader {
             if (cf->GetConditionCount() == 0)
                 continue;
             // Whole lines keep the format as written; other areas get a copy per cell, moved
-            // from the first area's top left cell (as for validation, reaching a little past the
-            // last used row).
-            const int anchorCol = areas->left, anchorRow = areas->top;
+            // from the top left cell of all the areas (the rule's formulas are written for it,
+            // whatever area the list names first), reaching a little past the last used row as
+            // for validation.
+            int anchorCol = areas->left, anchorRow = areas->top;
+            for (const CSRangeNode* n = areas.get(); n; n = n->next.get()) {
+                anchorCol = std::min(anchorCol, n->Range().left);
+                anchorRow = std::min(anchorRow, n->Range().top);
+            }
             int budget = std::min(kMaxCells, sheetBudget);
             for (const CSRangeNode* n = areas.get(); n; n = n->next.get()) {
                 const CSRange area = n->Range();
@@ -1515,6 +1549,79 @@ struct Reader {
         }
     }
 
+    // Rows come in ascending order: those past the sheet's last row are at the end.
+    void CountRowsPastTheSheet(sml::C_CT_Worksheet* ws)
+    {
+        auto* data = ws->get_sheetData();
+        for (std::uint32_t i = data ? data->row_count() : 0; i > 0; --i) {
+            auto* row = data->row_at(i - 1);
+            if (!row->get_r().has() || row->get_r().value <= 65536)
+                break;
+            ++r.rowsLeftOut;
+        }
+    }
+
+    // A print area ("Sheet1!$A$1:$D$50", areas apart by commas; whole columns "$A:$D" or rows
+    // "$1:$50" too) becomes the sheet's print ranges, which the pages come from.
+    void ReadPrintArea(std::u16string_view text, int n)
+    {
+        CSDoc* sheet = r.workbook->PeekSheet(n);
+        if (!sheet)
+            return;
+        auto corner = [](std::u16string_view s, bool end, int& col, int& row) {
+            if (ParseCellName(s, col, row))
+                return col <= 255 && row <= 65535;
+            std::u16string plain;
+            for (char16_t c : s)
+                if (c != u'$')
+                    plain += c;
+            if (plain.empty() || plain.size() > 7)
+                return false;
+            int v = 0;
+            const bool letters = plain[0] > u'9';
+            for (char16_t c : plain) {
+                const int digit = letters ? ((c | 0x20) >= u'a' && (c | 0x20) <= u'z' ? (c | 0x20) - u'a' + 1 : -1)
+                                          : (c >= u'0' && c <= u'9' ? c - u'0' : -1);
+                if (digit < 0)
+                    return false;
+                v = v * (letters ? 26 : 10) + digit;
+            }
+            if (v < 1 || v > (letters ? 256 : 65536))
+                return false;
+            col = letters ? v - 1 : (end ? 255 : 0);
+            row = letters ? (end ? 65535 : 0) : v - 1;
+            return true;
+        };
+        CSRangeNode list;
+        bool any = false;
+        size_t start = 0;
+        bool quoted = false;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && text[i] == u'\'')
+                quoted = !quoted;
+            if (i < text.size() && (quoted || text[i] != u','))
+                continue;
+            std::u16string_view piece = text.substr(start, i - start);
+            start = i + 1;
+            if (const size_t bang = piece.rfind(u'!'); bang != std::u16string_view::npos)
+                piece.remove_prefix(bang + 1);
+            const size_t colon = piece.find(u':');
+            int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+            if (colon == std::u16string_view::npos ? !corner(piece, false, c1, r1) || !ParseCellName(piece, c2, r2)
+                                                   : !corner(piece.substr(0, colon), false, c1, r1) ||
+                                                         !corner(piece.substr(colon + 1), true, c2, r2))
+                continue;
+            const CSRange area{std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2)};
+            if (any)
+                list.Append(sheet, area);
+            else
+                list = CSRangeNode(sheet, area);
+            any = true;
+        }
+        if (any)
+            sheet->SetPrintRangesFromList(list);
+    }
+
     void ImportSheet(sml::C_CT_Worksheet* ws, int n, pkgzip::Part* sheetPart)
     {
         CSDoc* sheet = r.workbook->GetSheet(n);
@@ -1525,15 +1632,22 @@ struct Reader {
         // A package's tab colour is not read: the program keeps a tab's colour as the sheet's
         // default background, which would fill every cell of the sheet with it.
         ReadColumns(ws, *sheet);
+        CountRowsPastTheSheet(ws);
+        // The formulas are calculated once, when every sheet and name is read (ImportWorkbook),
+        // not also at the end of each sheet's batch.
+        const BOOL autoCalc = sheet->CCCellManager::IsAutoCalc();
+        sheet->CCCellManager::SetAutoCalc(FALSE);
         sheet->BeginSession();
         try {
             ReadRows(ws, *sheet);
             ReadHyperlinks(ws, *sheet, sheetPart);
         } catch (...) {
             sheet->EndSession();
+            sheet->CCCellManager::SetAutoCalc(autoCalc);
             throw;
         }
         sheet->EndSession();
+        sheet->CCCellManager::SetAutoCalc(autoCalc);
         ReadMerges(ws, *sheet);
         ReadAutoFilter(ws, *sheet);
         ReadConditionalFormats(ws, *sheet);
@@ -1622,6 +1736,8 @@ struct Reader {
             r.dpi = 96;
         r.digitWidth = MeasureDigitWidth(r.dpi);
         auto* book = static_cast<sml::C_CT_Workbook*>(Load(r.workbookPart, msox::ids::sml::CT_Workbook));
+        if (r.tooLarge)
+            return E_FAIL;
         auto* sheets = book ? book->get_sheets() : nullptr;
         if (!sheets || sheets->sheet_count() == 0)
             return S_OK;
@@ -1644,7 +1760,8 @@ struct Reader {
         }
         styles = static_cast<sml::C_CT_Stylesheet*>(LoadByType(u"styles", msox::ids::sml::CT_Stylesheet));
         theme = static_cast<dml::C_CT_OfficeStyleSheet*>(LoadByType(u"theme", msox::ids::dml::CT_OfficeStyleSheet));
-        sst = static_cast<sml::C_CT_Sst*>(LoadByType(u"sharedStrings", msox::ids::sml::CT_Sst));
+        if (r.tooLarge || !ReadSharedTexts())
+            return E_FAIL;
         ReadFonts();
         ReadCellFormats();
         for (int i = 0; i < count; ++i) {
@@ -1655,9 +1772,15 @@ struct Reader {
             if (!sheetRel || sheetRel->mode() != pkgzip::target_mode::internal || !sheetRel->target_part())
                 continue;
             auto* ws = static_cast<sml::C_CT_Worksheet*>(Load(sheetRel->target_part(), msox::ids::sml::CT_Worksheet));
+            if (r.tooLarge)
+                return E_FAIL;
             if (ws)
                 ImportSheet(ws, i, sheetRel->target_part());
             r.ResetSheetState();
+            // The sheet's XML is read: its bytes need not wait for the other sheets' (parts of
+            // several hundred MB each added up).
+            if (xmlbind::stream_ptr read = sheetRel->target_part()->stream())
+                (void)read->take();
         }
         // Names after the sheets, so that their references find the sheets they name.
         if (auto* names = book->get_definedNames())
@@ -1665,6 +1788,11 @@ struct Reader {
                 auto* name = names->definedName_at(i);
                 if (name->get_function().value || name->get_vbProcedure().value || !name->get_name().has())
                     continue;
+                if (name->get_name().value == u"_xlnm.Print_Area") {
+                    if (name->get_localSheetId().has() && name->get_localSheetId().value < std::uint32_t(count))
+                        ReadPrintArea(name->get_text().value, int(name->get_localSheetId().value));
+                    continue;
+                }
                 if (name->get_name().value == u"_xlnm.Print_Titles") {
                     if (name->get_localSheetId().has() && name->get_localSheetId().value < std::uint32_t(count))
                         ReadPrintTitles(name->get_text().value, int(name->get_localSheetId().value));

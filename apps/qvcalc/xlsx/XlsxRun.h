@@ -43,6 +43,9 @@ struct CSOOXMLRun {
     pkgzip::PackagePtr package;
     pkgzip::Part* workbookPart = nullptr;
     std::string error;
+    // Rows of the sheets past the sheet's last row (65,536), which are not read.
+    long long rowsLeftOut = 0;
+    bool tooLarge = false; // refused at a limit of the package or of a table (error says which)
     int dpi = 96;
     int digitWidth = 0;
     bool sheetsLeftOut = false;

@@ -1,4 +1,5 @@
 #include "apps/qvshow/doc/ObjectFactory.h"
+#include "apps/qvshow/ui/PresentationUtils.h"
 
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/OleObject.h"
@@ -23,7 +24,7 @@ IAttributeSet* NewAttributeSet(std::initializer_list<std::pair<LONG, LONG_PTR>> 
     return set;
 }
 
-bool IsTextArt(int t) { return (t >= 24 && t <= 31) || (t >= 136 && t <= 175); }
+bool IsTextArt(int t) { return qvshow::util::IsTextArtShapeType(t); }
 
 // Undo stays off while a holder is made: its creation is one step of the caller's.
 class SuspendedUndo {

@@ -8,9 +8,11 @@
 #include "apps/qvshow/doc/UpdateCommand.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "apps/qvshow/ui/CommandHandlers.h"
+#include "apps/qvshow/ui/SlideLayouts.h"
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
+#include "platform/mfcui/WinApp.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <utility>
@@ -424,16 +426,24 @@ CPUndoCommandData* CPDoc::AddUndoCommand(IPUndoCommandProvider* provider, int ar
 
 CPSlide* CPDoc::NewSlideCommand()
 {
-    bool suspend = m_slides->IsEmpty();
-    if (suspend)
-        SuspendUndo();
     int layout = 2;
-    if (auto* current = dynamic_cast<CPNormalSlide*>(m_selection->GetCurrentSlide())) {
+    auto* current = dynamic_cast<CPNormalSlide*>(m_selection->GetCurrentSlide());
+    if (CPGlobalSettings::Instance().newSlideDialog) {
+        // The dialog preselects the current slide's layout (a layout chosen but not yet drawn
+        // counts); its OK gives the layout.
+        CPNewSlideDlg dialog(current ? current->ChosenLayout() : 0, AfxGetMainWnd());
+        if (dialog.DoModal() != IDOK)
+            return nullptr;
+        layout = dialog.GetLayout();
+    } else if (current) {
         // A layout chosen but not yet drawn counts as the slide's layout.
         layout = current->ChosenLayout();
         if (layout == 2)
             layout = 3;
     }
+    bool suspend = m_slides->IsEmpty();
+    if (suspend)
+        SuspendUndo();
     CPSlide* slide = InsertNewSlide(layout, true, true);
     if (suspend)
         ResumeUndo();

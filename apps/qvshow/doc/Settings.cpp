@@ -1,4 +1,5 @@
 #include "apps/qvshow/doc/Settings.h"
+#include "apps/qvshow/ui/PresentationUtils.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/user/WinUser.h"
@@ -143,17 +144,9 @@ CPDocSettings::~CPDocSettings() = default;
 
 namespace {
 
-struct SizeRow {
-    int width, height;
-    UINT nameId;
-};
-
-// Kinds 4, 6 and 9 have no size.
-constexpr SizeRow kSizes[14] = {
-    {810, 540, 17376}, {1008, 756, 17372}, {779, 540, 17373}, {852, 639, 17374}, {0, 0, 0},
-    {564, 423, 17375}, {0, 0, 0},          {576, 72, 17378},  {720, 540, 17379}, {0, 0, 0},
-    {1224, 792, 17371}, {720, 540, 17370}, {720, 540, 17369}, {720, 540, 17377},
-};
+// The names of the standard slide sizes (their sizes are the shared table's); kinds 4, 6 and 9
+// have none.
+constexpr UINT kSizeNames[14] = {17376, 17372, 17373, 17374, 0, 17375, 0, 17378, 17379, 0, 17371, 17370, 17369, 17377};
 
 constexpr SlideLayoutRecord kLayouts[qvshow::layouts::kLayoutCount] = {
     {2, {1, 2, 7, 9, 8}}, {2, {3, 4, 7, 9, 8}}, {0, {15, 16}},         {1, {13, 14}},
@@ -180,11 +173,12 @@ constexpr int kMasterType[26] = {2, 1, 2, 3, 4, 2, 2, 7, 8, 9, 2, 5, 6, 1, 2, 3,
 
 void CPPageSetupSettings::SetSizeKind(int kind)
 {
-    if (kind < 0 || kind >= 14 || kSizes[kind].width == 0)
+    const int w = qvshow::util::GetStandardSlideWidth(kind), h = qvshow::util::GetStandardSlideHeight(kind);
+    if (w == 0)
         return;
     sizeKind = kind;
-    width = kSizes[kind].width;
-    height = kSizes[kind].height;
+    width = w;
+    height = h;
     if (orientation == 2)
         std::swap(width, height);
 }
@@ -208,7 +202,7 @@ void CPPageSetupSettings::SetStandardSize(int kind, int w, int h)
 
 UINT CPPageSetupSettings::GetSizeKindNameId(int kind)
 {
-    return kind >= 0 && kind < 14 ? kSizes[kind].nameId : 0;
+    return kind >= 0 && kind < 14 ? kSizeNames[kind] : 0;
 }
 
 bool CPColorScheme::Equals(const CPColorScheme& other) const

@@ -369,10 +369,13 @@ Result Importer::Run()
             if (const auto* e = list->sldMasterId_at(i); e && e->get_rel_id().has())
                 if (pkgzip::Part* part = TargetById(main, e->get_rel_id().value); part && !masters.count(part))
                     ImportMaster(part);
+    // A slide part listed again is read once, at its first place (each listing decoded and
+    // wrote its pictures anew).
+    std::set<pkgzip::Part*> listedSlides;
     if (const auto* list = pres->get_sldIdLst())
         for (std::uint32_t i = 0; i < list->sldId_count(); ++i)
             if (const auto* e = list->sldId_at(i); e && e->get_rel_id().has())
-                if (pkgzip::Part* part = TargetById(main, e->get_rel_id().value))
+                if (pkgzip::Part* part = TargetById(main, e->get_rel_id().value); part && listedSlides.insert(part).second)
                     ImportSlide(e->get_id().value, part);
     if (props)
         ApplyShowProperties(props->get_showPr(), doc->SlideShowSettings());

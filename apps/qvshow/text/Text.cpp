@@ -1,4 +1,5 @@
 #include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/ui/PresentationUtils.h"
 
 #include "apps/qvshow/doc/PDoc.h"
 #include "platform/mfc/CString.h"
@@ -491,21 +492,9 @@ void CPText::ApplyCharFormat(int first, int last, const CPCharFormat& format, bo
     RecordCharRuns(before);
 }
 
-int CPText::GrowStep(int size)
-{
-    if (size < 10) return size + 1;
-    if (size < 20) return size + 2;
-    if (size < 48) return size + 4;
-    if (size < 72) return size + 6;
-    if (size < 100) return size + 9;
-    return size + 15;
-}
+int CPText::GrowStep(int size) { return qvshow::util::NextLargerFontSize(size); }
 
-int CPText::ShrinkStep(int size)
-{
-    int step = size <= 11 ? 1 : size <= 22 ? 2 : size <= 51 ? 4 : size <= 77 ? 6 : size <= 108 ? 9 : 15;
-    return std::max(1, size - step);
-}
+int CPText::ShrinkStep(int size) { return qvshow::util::NextSmallerFontSize(size); }
 
 bool CPText::StepFont(int first, int last, int defaultSize, bool grow)
 {

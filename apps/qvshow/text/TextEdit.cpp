@@ -1,4 +1,5 @@
 #include "apps/qvshow/text/TextEdit.h"
+#include "apps/qvshow/ui/PresentationUtils.h"
 
 #include "apps/qvshow/ui/MainFrame.h"
 #include "support/qvtool/commandbars/PopupBar.h"
@@ -547,8 +548,10 @@ COLORREF CPTextEdit::BackColor()
     cf.dwMask = CFM_COLOR;
     if (m_host.Services()) {
         m_host.Send(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
-        if ((cf.dwMask & CFM_COLOR) && !(cf.dwEffects & CFE_AUTOCOLOR) && (cf.crTextColor & 0xFFFFFF) == back)
-            back = ~back & 0xFFFFFF;
+        // A text colour close to the background gets the inverted background, to stay legible.
+        if ((cf.dwMask & CFM_COLOR) && !(cf.dwEffects & CFE_AUTOCOLOR) &&
+            qvshow::util::AreColorsClose(cf.crTextColor & 0xFFFFFF, back))
+            qvshow::util::InvertColor(back);
     }
     return back;
 }

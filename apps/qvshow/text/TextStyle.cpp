@@ -1,4 +1,5 @@
 #include "apps/qvshow/text/TextStyle.h"
+#include "apps/qvshow/ui/PresentationUtils.h"
 
 #include "apps/qvshow/doc/PDoc.h"
 #include "platform/richedit/public/RichEdit.h"
@@ -51,6 +52,11 @@ CPFontEntry CPFontEntry::Make(std::u16string_view face, BYTE charset, BYTE pitch
 // ---- font table ----
 
 CPFontTable::~CPFontTable() = default;
+
+bool CPFontTable::NameLess::operator()(const std::u16string& a, const std::u16string& b) const
+{
+    return qvshow::util::WideStringLess(a, b);
+}
 
 int CPFontTable::FindOrAddFont(std::u16string_view face, BYTE charset, BYTE pitchAndFamily)
 {

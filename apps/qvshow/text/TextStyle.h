@@ -55,7 +55,11 @@ private:
         CPFontEntry entry;
         int uses = 0;
     };
-    std::map<std::u16string, int> m_index;
+    // Font names ordered by their code units as unsigned numbers.
+    struct NameLess {
+        bool operator()(const std::u16string& a, const std::u16string& b) const;
+    };
+    std::map<std::u16string, int, NameLess> m_index;
     std::vector<Slot> m_slots;
 };
 

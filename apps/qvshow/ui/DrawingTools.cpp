@@ -8,6 +8,7 @@
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/ui/PresentationUtils.h"
 #include "apps/qvshow/ui/Tool.h"
 #include "platform/com/ObjBase.h"
 #include "platform/gdi/Gdi.h"
@@ -621,16 +622,19 @@ void PlaceConnectorEnd(CPTool& tool, CPSlideObject* object, LONG end, CPPointF p
     bool attached = false;
     if (IConnectionSites* sites = tool.FindConnectionTarget(p.x, p.y)) {
         LONG count = 0, best = -1;
-        float bestDistance = 0;
         sites->Count(&count);
+        // The sites that answer their point, by site number.
+        std::vector<CPPointF> points;
+        std::vector<LONG> numbers;
         for (LONG i = 0; i < count; ++i) {
             _tagPoint_i at{};
             if (FAILED(sites->GetSitePoint(i, &at)))
                 continue;
-            const float d = std::hypot(at.x - p.x, at.y - p.y);
-            if (best < 0 || d < bestDistance)
-                best = i, bestDistance = d;
+            points.push_back(CPPointF{float(at.x), float(at.y)});
+            numbers.push_back(i);
         }
+        if (const int nearest = qvshow::util::FindNearestPoint(points, p); nearest >= 0)
+            best = numbers[size_t(nearest)];
         DWORD cookie = 0;
         if (best >= 0 && advise && SUCCEEDED(sites->Connect(best, advise, &cookie))) {
             connector->Connect(end, best, sites, cookie);

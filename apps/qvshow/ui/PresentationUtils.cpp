@@ -1,36 +1,21 @@
 #include "apps/qvshow/ui/PresentationUtils.h"
 
-#include "apps/qvshow/doc/Settings.h"
-
 #include <cmath>
 #include <cstdlib>
 
 namespace qvshow::util {
 
 namespace {
-// The page setup's own table: a type without a size leaves its kind unchanged.
-bool Standard(int type, CPPageSetupSettings& out)
-{
-    if (type < 0 || type > 13)
-        return false;
-    out.orientation = 0;
-    out.sizeKind = -1;
-    out.SetSizeKind(type);
-    return out.sizeKind == type;
-}
+// Width and height in points, landscape; types 4, 6 and 9 have no size.
+constexpr int kSlideSizes[14][2] = {
+    {810, 540}, {1008, 756}, {779, 540}, {852, 639}, {0, 0},    {564, 423}, {0, 0},
+    {576, 72},  {720, 540},  {0, 0},     {1224, 792}, {720, 540}, {720, 540}, {720, 540},
+};
 } // namespace
 
-int GetStandardSlideWidth(int type)
-{
-    CPPageSetupSettings s;
-    return Standard(type, s) ? s.width : 0;
-}
+int GetStandardSlideWidth(int type) { return type >= 0 && type < 14 ? kSlideSizes[type][0] : 0; }
 
-int GetStandardSlideHeight(int type)
-{
-    CPPageSetupSettings s;
-    return Standard(type, s) ? s.height : 0;
-}
+int GetStandardSlideHeight(int type) { return type >= 0 && type < 14 ? kSlideSizes[type][1] : 0; }
 
 int NextLargerFontSize(int size)
 {

@@ -1,4 +1,5 @@
 #include "apps/qvshow/ui/SelectionCommands.h"
+#include "apps/qvshow/ui/PresentationUtils.h"
 
 #include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/PDoc.h"
@@ -109,7 +110,7 @@ void IMP_commands_selection::OnUpdateEditText(CCmdUI* pCmdUI)
         CPSlideObject* first = objects.front();
         const LONG type = first->GetShapeType();
         // Text-effect shapes edit their text too.
-        enable = first->GetText() != nullptr || (type >= 24 && type <= 31) || (type >= 136 && type <= 175);
+        enable = first->GetText() != nullptr || qvshow::util::IsTextArtShapeType(type);
     }
     pCmdUI->Enable(enable);
 }

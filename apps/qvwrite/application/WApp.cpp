@@ -1,4 +1,5 @@
 #include "apps/qvwrite/application/WApp.h"
+#include "apps/qvwrite/dialogs/NewFileDlg.h"
 
 #include "apps/qvwrite/application/OdfImport.h"
 #include "apps/qvwrite/automation/AApplication.h"
@@ -195,6 +196,7 @@ IMPLEMENT_DYNAMIC(CWApp, CQVApp)
 BEGIN_MESSAGE_MAP(CWApp, CQVApp)
     ON_COMMAND(ID_FILE_NEW, &CWApp::OnFileNewDefault)
     ON_COMMAND(38527, &CWApp::OnFileNewDefault)
+    ON_COMMAND(38528, &CWApp::OnFileNewDialog)
     ON_COMMAND(38610, &CWApp::OnOptions)
     ON_COMMAND(42187, &CWApp::OnOptions)
     ON_COMMAND(45039, &CWApp::OnAutoCorrectOptions)
@@ -565,6 +567,14 @@ void CWApp::OnFileNewDefault()
     CString name;
     name.LoadString(IdsDefaultTemplateName);
     NewFromTemplate(path + name + u".qzp", FALSE);
+}
+
+void CWApp::OnFileNewDialog()
+{
+    CWNewFileDlg dialog;
+    if (dialog.DoModal() != IDOK)
+        return;
+    NewFromTemplate(dialog.GetResultPath(), dialog.m_nAsTemplate ? TRUE : FALSE);
 }
 
 void CWApp::RegisterFileTypes()

@@ -83,6 +83,9 @@ public:
 
     // New document from the default template (its file missing: an empty document).
     afx_msg void OnFileNewDefault();
+    // The New dialog (38528): a new document from the chosen template (or a blank one), as a
+    // template when the dialog says so; nothing when cancelled.
+    afx_msg void OnFileNewDialog();
     // The options sheet from its commands; after OK the options are applied and saved.
     afx_msg void OnOptions();
     afx_msg void OnAutoCorrectOptions();

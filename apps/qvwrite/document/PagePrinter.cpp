@@ -86,10 +86,13 @@ void CWDocument::LayoutAllBodies()
 {
     // The whole layout settles the notes itself, once, after every body is laid out.
     ++m_settleSuspended;
-    for (CTextBody* b : bodies) {
+    // A cell's text is laid out by its table, as part of the body the table stands in: laying
+    // it out on its own as well doubled the work of every table.
+    for (CTextBody* b : bodies)
         b->MarkAllForLayout();
-        b->ReformatAll();
-    }
+    for (CTextBody* b : bodies)
+        if (b->kind != CTextBody::CellBody || !b->firstFrame || !b->firstFrame->anchorBody)
+            b->ReformatAll();
     CTextBody* main = GetMainBody();
     const std::vector<GFootNote*> notes = main ? FootNotesOf(*main) : std::vector<GFootNote*>();
     // The notes take room from their pages, which may push references onto later pages: a
@@ -110,6 +113,20 @@ void CWDocument::LayoutAllBodies()
     GFootNote::PlaceAll(notes);
     --m_settleSuspended;
     m_settledNotes = NoteLayoutSnapshot();
+    m_layoutCurrent = !IsModified();
+}
+
+void CWDocument::LayoutAllBodiesUnlessCurrent()
+{
+    if (!m_layoutCurrent || IsModified())
+        LayoutAllBodies();
+}
+
+void CWDocument::SetModifiedFlag(BOOL modified)
+{
+    if (modified)
+        m_layoutCurrent = false;
+    CQVDoc::SetModifiedFlag(modified);
 }
 
 std::vector<std::array<INT, 3>> CWDocument::NoteLayoutSnapshot()

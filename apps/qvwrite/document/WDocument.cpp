@@ -235,11 +235,13 @@ void CWDocument::CommitItemsQuietly(BOOL storage)
 
 int CWDocument::FindSectionAt(int pos) const
 {
-    int found = 0;
-    for (size_t i = 1; i < sections.size(); ++i)
-        if (sections[i].start <= pos)
-            found = int(i);
-    return found;
+    // The sections follow one another through the text: the last that starts at or before pos,
+    // found by halving (every page asks, and a break per page makes as many sections).
+    if (sections.size() < 2)
+        return 0;
+    const auto after = std::upper_bound(sections.begin() + 1, sections.end(), pos,
+                                        [](int p, const SectionRecord& s) { return p < s.start; });
+    return int(after - sections.begin()) - 1;
 }
 
 std::vector<CFrame*> CWDocument::PageFrames() const

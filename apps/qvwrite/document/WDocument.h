@@ -235,6 +235,11 @@ public:
     // ---- layout and printing ----
     // Lays out every body and paginates the main text.
     void LayoutAllBodies();
+    // The same, unless the last whole layout was of the document as it is now: nothing marked
+    // it modified since (printing a document just opened lays it out once, not twice).
+    void LayoutAllBodiesUnlessCurrent();
+    // Marking the document modified makes its next whole layout happen.
+    void SetModifiedFlag(BOOL modified = TRUE) override;
     // After a layout of the main text or of a note: when a footnote's page or height changed
     // since the last time, the notes are placed on their references' pages again and the pages
     // from the first one concerned are paginated over the room the notes leave (a few rounds).
@@ -491,6 +496,9 @@ private:
     // Per footnote of the main text as last settled: reference page, note page, note height.
     std::vector<std::array<INT, 3>> m_settledNotes;
     INT m_settleSuspended = 0;
+    // Set by a whole layout of the document while it is unmodified; cleared when it is marked
+    // modified.
+    bool m_layoutCurrent = false;
     std::vector<std::array<INT, 3>> NoteLayoutSnapshot();
 
     DECLARE_MESSAGE_MAP()

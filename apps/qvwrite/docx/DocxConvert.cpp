@@ -212,12 +212,14 @@ bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32
             format.m_nLineHeight = {0, 1};
         }
         format.m_bLineSpacingDefined = 1;
+        // Automatic spacing is the 14 points Word gives paragraphs of web pages (the importer
+        // drops it at the top and foot of a table cell, as Word does).
         if (sp.beforeAutospacing && *sp.beforeAutospacing)
-            format.m_nSpaceBefore = {0, 1};
+            format.m_nSpaceBefore = {TwipsToMm10(kAutoSpacingTwips), 1};
         else
             format.m_nSpaceBefore = {TwipsToMm10(sp.before.value_or(0)), 1};
         if (sp.afterAutospacing && *sp.afterAutospacing)
-            format.m_nSpaceAfter = {0, 1};
+            format.m_nSpaceAfter = {TwipsToMm10(kAutoSpacingTwips), 1};
         else
             format.m_nSpaceAfter = {TwipsToMm10(sp.after.value_or(0)), 1};
     }
@@ -284,12 +286,6 @@ std::array<INT, 3> ConvertBorderLine(const DocxBorderLine& line, const ThemeColo
 {
     std::array<INT, 3> out{INT(line.color ? ConvertColor(*line.color, theme) : 0), 0, 0};
     switch (line.style.value_or(0)) {
-    case 1:
-    case 2: {
-        const std::uint64_t sz = line.sz.value_or(0);
-        out[2] = sz >= 22 ? 5 : sz >= 18 ? 4 : sz >= 14 ? 3 : sz >= 10 ? 2 : sz >= 6 ? 1 : 0;
-        break;
-    }
     case 4:
         out = {out[0], 2, 7};
         break;
@@ -299,8 +295,14 @@ std::array<INT, 3> ConvertBorderLine(const DocxBorderLine& line, const ThemeColo
     case 6:
         out = {out[0], 3, 8};
         break;
-    default:
+    default: {
+        // Single and thick lines by their width; a double or other compound line (thin-thick,
+        // triple, the art borders) as a solid line of its whole width, which the paragraph's
+        // lines have no other form for (a hairline hid a 3 point rule).
+        const std::uint64_t sz = line.sz.value_or(0);
+        out[2] = sz >= 22 ? 5 : sz >= 18 ? 4 : sz >= 14 ? 3 : sz >= 10 ? 2 : sz >= 6 ? 1 : 0;
         break;
+    }
     }
     return out;
 }

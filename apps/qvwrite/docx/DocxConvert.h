@@ -19,6 +19,8 @@ namespace docx {
 // Twips to 0.1 mm, truncated after adding 0.5 (-360 gives -62, 360 gives 63).
 SHORT TwipsToMm10(std::int32_t twips);
 INT TwipsToMm10Int(std::int64_t twips);
+// The space a paragraph's automatic spacing before or after stands for (14 points).
+inline constexpr std::int32_t kAutoSpacingTwips = 280;
 // Half-points to 0.1 mm (24 gives 42).
 INT HalfPointsToMm10(std::int32_t halfPoints);
 // EMU to 0.1 mm (3600000 gives 1000).

@@ -1830,6 +1830,109 @@ std::unique_ptr<FileWrap> KeptVmlPlacementOf(A_CT_base* element)
     return nullptr;
 }
 
+void ResolveVmlPercents(A_CT_base* element, const VmlPageBoxes& boxes)
+{
+    auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
+    auto* object = element && !pict ? element->as<wml::C_CT_Object>() : nullptr;
+    const std::uint32_t count = pict ? pict->any_count() : object ? object->any_count() : 0;
+    // A box along one axis: where it starts on the page and how long it is (twips).
+    struct Span {
+        double start = 0, length = 0;
+    };
+    auto across = [&](const std::u16string& base) {
+        if (base == u"margin" || base == u"text")
+            return Span{boxes.left, boxes.width - boxes.left - boxes.right};
+        if (base == u"left-margin-area" || base == u"inner-margin-area")
+            return Span{0, boxes.left};
+        if (base == u"right-margin-area" || base == u"outer-margin-area")
+            return Span{boxes.width - boxes.right, boxes.right};
+        return Span{0, boxes.width};
+    };
+    auto down = [&](const std::u16string& base) {
+        if (base == u"margin" || base == u"text")
+            return Span{boxes.top, boxes.height - boxes.top - boxes.bottom};
+        if (base == u"top-margin-area" || base == u"inner-margin-area")
+            return Span{0, boxes.top};
+        if (base == u"bottom-margin-area" || base == u"outer-margin-area")
+            return Span{boxes.height - boxes.bottom, boxes.bottom};
+        return Span{0, boxes.height};
+    };
+    auto thousandths = [](const std::u16string& value) -> std::optional<double> {
+        const std::optional<double> v = dgxio::read_leading_number(value);
+        return v && std::isfinite(*v) && std::fabs(*v) <= 100000 ? v : std::nullopt;
+    };
+    auto points = [](double twips) { return dgxio::format_number(std::round(twips) / 20) + u"pt"; };
+    for (std::uint32_t i = 0; i < count; ++i) {
+        A_CT_base* any = pict ? pict->any_at(i) : object->any_at(i);
+        std::u16string style;
+        auto get = [&](auto* x) {
+            if (x && x->get_style().has())
+                style = x->get_style().value;
+            return x != nullptr;
+        };
+        if (!any || !(get(any->as<vml::C_CT_Group>()) || get(any->as<vml::C_CT_Shape>()) || get(any->as<vml::C_CT_Rect>()) ||
+                      get(any->as<vml::C_CT_RoundRect>()) || get(any->as<vml::C_CT_Oval>())))
+            continue;
+        if (style.find(u"-percent") == std::u16string::npos)
+            continue;
+        std::vector<std::pair<std::u16string, std::u16string>> items = VmlStyle(style);
+        auto find = [&](std::u16string_view name) -> std::u16string* {
+            for (auto& [n, v] : items)
+                if (n == name)
+                    return &v;
+            return nullptr;
+        };
+        auto text = [&](std::u16string_view name, std::u16string_view fallback) {
+            const std::u16string* v = find(name);
+            return v ? *v : std::u16string(fallback);
+        };
+        auto set = [&](std::u16string_view name, const std::u16string& value) {
+            if (std::u16string* v = find(name))
+                *v = value;
+            else
+                items.emplace_back(std::u16string(name), value);
+        };
+        // Sizes first: a width or height in thousandths of its box (the page unless said).
+        if (const std::u16string* w = find(u"mso-width-percent"))
+            if (const auto n = thousandths(*w); n && *n > 0)
+                set(u"width", points(*n / 1000 * across(text(u"mso-width-relative", u"page")).length));
+        if (const std::u16string* h = find(u"mso-height-percent"))
+            if (const auto n = thousandths(*h); n && *n > 0)
+                set(u"height", points(*n / 1000 * down(text(u"mso-height-relative", u"page")).length));
+        // Places in thousandths of the box the position is measured from; an alignment, which
+        // wins over an offset, keeps its own. Boxes the importers have no base for are placed
+        // from the page.
+        auto place = [&](bool horizontal) {
+            const std::u16string* pct = find(horizontal ? u"mso-left-percent" : u"mso-top-percent");
+            const std::optional<double> n = pct ? thousandths(*pct) : std::nullopt;
+            const std::u16string* align = find(horizontal ? u"mso-position-horizontal" : u"mso-position-vertical");
+            if (!n || (align && *align != u"absolute"))
+                return;
+            const std::u16string relative = horizontal ? u"mso-position-horizontal-relative" : u"mso-position-vertical-relative";
+            const std::u16string base = text(relative, horizontal ? u"text" : u"text");
+            const Span box = horizontal ? across(base) : down(base);
+            double at = *n / 1000 * box.length;
+            if (base != u"margin" && base != u"page" && base != u"text") {
+                at += box.start;
+                set(relative, u"page");
+            }
+            set(horizontal ? u"margin-left" : u"margin-top", points(at));
+        };
+        place(true);
+        place(false);
+        std::u16string rewritten;
+        for (const auto& [n, v] : items)
+            rewritten += (rewritten.empty() ? u"" : u";") + n + u":" + v;
+        auto put = [&](auto* x) {
+            if (x)
+                x->set_style(xmlbind::opt_string(rewritten));
+            return x != nullptr;
+        };
+        put(any->as<vml::C_CT_Group>()) || put(any->as<vml::C_CT_Shape>()) || put(any->as<vml::C_CT_Rect>()) ||
+            put(any->as<vml::C_CT_RoundRect>()) || put(any->as<vml::C_CT_Oval>());
+    }
+}
+
 std::vector<A_CT_base*> VmlElements(A_CT_base* element, std::vector<VmlSpan>* nested)
 {
     std::vector<A_CT_base*> out;

@@ -60,6 +60,18 @@ struct VmlSpan {
 };
 std::vector<xmlbind::impl::A_CT_base*> VmlElements(xmlbind::impl::A_CT_base* pict, std::vector<VmlSpan>* nested = nullptr);
 
+// The boxes of the page a VML shape's per-mille places and sizes are measured in (twips): the
+// page's size and its four margins.
+struct VmlPageBoxes {
+    double width = 0, height = 0;
+    double left = 0, right = 0, top = 0, bottom = 0;
+};
+// The top VML elements of a w:pict or w:object that place or size themselves in thousandths of
+// a box (mso-left-percent, mso-top-percent, mso-width-percent, mso-height-percent) get those as
+// lengths in their styles, measured from a base the importers know (page or margin). Others are
+// left as they are. Call before VmlElements.
+void ResolveVmlPercents(xmlbind::impl::A_CT_base* element, const VmlPageBoxes& boxes);
+
 // A w:pict's one v:group when it holds nothing else (shape types aside); null otherwise.
 xmlbind::impl::A_CT_base* LoneVmlGroup(xmlbind::impl::A_CT_base* pict);
 

@@ -211,6 +211,12 @@ bool DescribeField(const FieldInstruction& f, LCID locale, char16_t listSeparato
     }
     if (n == u"INDEX")
         return false;
+    // The document's file name, its folder only with \p: the title field shows the name (the
+    // file name cell would show the whole path).
+    if (n == u"FILENAME" && !Contains(f.switches, u"\\p")) {
+        out.kind = DocxFieldRequest::FileName;
+        return true;
+    }
     if (n == u"HYPERLINK") {
         // \l names a bookmark: alone a link within the document, after an address a place in it.
         std::u16string location;

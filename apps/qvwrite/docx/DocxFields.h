@@ -26,7 +26,7 @@ struct FieldInstruction {
 
 // What a field asks of the document, by kind.
 struct DocxFieldRequest {
-    enum Kind { DateTime, Page, Toc, PageRef, Seq, IndexEntry, Hyperlink, Formula };
+    enum Kind { DateTime, Page, Toc, PageRef, Seq, IndexEntry, Hyperlink, Formula, FileName };
     Kind kind = Formula;
     std::u16string formatCode; // DateTime: "#lcid..#calid1#df..#tf.."
     int pageStyle = 0;         // Page: 0 plain, 1 between dashes

@@ -15,6 +15,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/DocTitle.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/HyperlinkCell.h"
@@ -37,6 +38,7 @@
 #include "libs/qvo/core/Anchor.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/Locale.h"
+#include "platform/win/WString.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "support/xmlbind/DataObject.h"
 
@@ -195,6 +197,7 @@ void DocxImporter::RegisterHandlers()
         {ids::CT_Hyperlink, &DocxImporter::ImportHyperlink},
         {ids::CT_Empty, &DocxImporter::ImportEmpty},
         {wml::C_CT_Sym::k_type_id, &DocxImporter::ImportSymbol},
+        {wml::C_CT_PTab::k_type_id, &DocxImporter::ImportPositionalTab},
         {ids::CT_Tbl, &DocxImporter::ImportTable},
         {ids::CT_Row, &DocxImporter::ImportTableRow},
         {ids::CT_Tc, &DocxImporter::ImportTableCell},
@@ -293,6 +296,10 @@ void DocxImporter::ReadSettings(A_CT_base* root)
             compatibilityMode = mode;
         }
     ReadFootnoteProps(s->get_footnotePr(), documentNotes);
+    // Endnotes number in lower-case roman numerals unless the settings say otherwise.
+    if (auto* pr = s->get_endnotePr())
+        if (auto* f = pr->get_numFmt(); f && f->get_val().has())
+            endnotes.format = f->get_val().value;
     ReadZoom(s->get_zoom());
 }
 
@@ -449,6 +456,7 @@ int DocxImporter::ImportDocument(A_CT_base* root)
     ImportChildren(body);
     PlacePendingLink(); // a link field the file never ends
     FinishPendingFrame();
+    ImportEndnotes();
     ResolveTocTargets();
     SortStackedDrawings();
     // The labels count once every list is in place.
@@ -507,6 +515,11 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     auto* tbl = e->as<wml::C_CT_Tbl>();
     if (!tbl)
         return -1;
+    // A table of the main text that comes before any paragraph opens the first section, as a
+    // paragraph would: a section opened after it would break the page below it.
+    if (!state.table && state.body == document->GetMainBody())
+        if (A_CT_base* sectPr = NextSection())
+            ImportSectionHeaders(sectPr);
     auto* tblPr = tbl->get_tblPr();
     if (tblPr)
         if (auto* s = tblPr->get_tblStyle(); s && s->get_val().has() && !s->get_val().value.empty())
@@ -554,10 +567,22 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     // table), a table among a text box's paragraphs among them (the box goes out as a text box).
     const int at = body->GetTextLength() - 3;
     PlaceTable(body, table);
-    if (frame)
+    lastParagraph = {};
+    if (frame) {
         frame->UpdateRect(TRUE);
-    else
+    } else {
         IndentTable(body, at, record->props, table);
+        // A centred or right-aligned table (by the table, else by its first row) stands so in
+        // its line.
+        std::optional<std::int32_t> jc = record->props.jc;
+        if (!jc && !record->rows.empty())
+            jc = record->rows.front().props.jc;
+        if (jc && (*jc == 0 || *jc == 1 || *jc == 3) && at >= 0 && at < body->GetTextLength() - 2) {
+            GParaStyle format = body->GetParaFormatAt(at);
+            format.m_nAlign = *jc == 0 ? 2 : 3;
+            body->SetParaFormat(at, at, format);
+        }
+    }
     if (table->m_bRightToLeft && !frame && at >= 0 && at < body->GetTextLength()) {
         // A right-to-left table stands from the right edge, as its paragraph does.
         GParaStyle direction(1);
@@ -694,15 +719,87 @@ int DocxImporter::ImportTableCell(A_CT_base* e, std::u16string_view)
     state.body = cell.content->GetBody();
     ImportChildren(tc);
     state.body->RemoveTrailingParagraphMark();
+    // The cell's last paragraph keeps no automatic spacing after it.
+    if (autoSpacedLast.first == state.body &&
+        state.body->FindParagraphAt(autoSpacedLast.second) == state.body->FindParagraphAt(state.body->GetTextLength() - 3)) {
+        GParaStyle last = state.body->GetParaFormatAt(autoSpacedLast.second);
+        last.m_nSpaceAfter = {0, 1};
+        state.body->SetParaFormat(autoSpacedLast.second, autoSpacedLast.second, last);
+    }
+    autoSpacedLast = {};
     if (!table->rows.empty())
         table->rows.back().cells.push_back(std::move(cell));
     return 0;
 }
 
+std::u16string DocxImporter::NoteMark(int number, std::uint32_t format)
+{
+    // Number formats by their literal positions: decimal 1, upperRoman 2, lowerRoman 3,
+    // upperLetter 4, lowerLetter 5; others are decimal.
+    if (number <= 0)
+        return {};
+    std::string out;
+    if (format == 2 || format == 3) {
+        static constexpr std::pair<int, const char*> kRoman[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                                 {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                                 {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
+                                                                 {1, "i"}};
+        int n = std::min(number, 3999);
+        for (const auto& [value, letters] : kRoman)
+            for (; n >= value; n -= value)
+                out += letters;
+    } else if (format == 4 || format == 5) {
+        // a .. z, then aa .. zz and so on, as Word counts.
+        const int letter = (number - 1) % 26, times = std::min((number - 1) / 26 + 1, 10);
+        out.assign(size_t(times), char('a' + letter));
+    } else {
+        out = std::to_string(number);
+    }
+    if (format == 2 || format == 4)
+        for (char& c : out)
+            c = char(c - 'a' + 'A');
+    return std::u16string(out.begin(), out.end());
+}
+
+void DocxImporter::ImportEndnotes()
+{
+    // The notes follow the text, in the order of their references, each opening with its mark
+    // (where its text holds endnoteRef), in the document's default formats.
+    CTextBody* main = document->GetMainBody();
+    for (const auto& [number, note] : endnotes.due) {
+        state.body = main;
+        state.table = nullptr;
+        state.numRef.reset();
+        SeedDefaultFormats();
+        endnotes.reading = number;
+        ImportChildren(note);
+        endnotes.reading = 0;
+    }
+    endnotes.due.clear();
+}
+
 int DocxImporter::ImportFootnote(A_CT_base* e, std::u16string_view local)
 {
-    // Endnotes, and footnotes anywhere but in the main text, are not imported.
     auto* ref = e->as<wml::C_CT_FtnEdnRef>();
+    // An endnote reference shows the note's number; the note's text follows the document's text
+    // (the text model has footnotes only). A note read while another is read adds no note.
+    if (ref && local == u"endnoteReference" && ref->get_id().has() && endnotes.reading == 0) {
+        auto* all = package->LoadEndnotes() ? package->LoadEndnotes()->as<wml::C_CT_Endnotes>() : nullptr;
+        wml::C_CT_FtnEdn* note = nullptr;
+        for (std::uint32_t i = 0; all && i < all->count() && !note; ++i)
+            if (auto* n = all->endnote_at<wml::C_CT_FtnEdn>(i); n && n->get_id().has() && n->get_id().value == ref->get_id().value)
+                note = n;
+        if (!note || endnotes.due.size() >= 100000)
+            return -1;
+        const int number = int(endnotes.due.size()) + 1;
+        const std::u16string mark = NoteMark(number, endnotes.format);
+        const int at = End();
+        InsertString(mark);
+        FormatRange(at, mark, state.formats.run);
+        endnotes.due.emplace_back(number, note);
+        return 0;
+    }
+    // Footnotes anywhere but in the main text are not imported.
     if (!ref || local != u"footnoteReference" || !ref->get_id().has() || state.body != document->GetMainBody())
         return -1;
     auto* notes = package->LoadFootnotes();
@@ -755,6 +852,9 @@ bool DocxImporter::CreateField(const DocxFieldRequest& request)
     case DocxFieldRequest::Page:
         field = new GPageNum(state.body, at, BYTE(request.pageStyle));
         break;
+    case DocxFieldRequest::FileName:
+        field = new GDocTitle(state.body, at);
+        break;
     case DocxFieldRequest::Toc: {
         auto* contents = new GFieldTOC(at, state.body);
         contents->m_nLevels = BYTE(request.tocLevels);
@@ -777,16 +877,10 @@ bool DocxImporter::CreateField(const DocxFieldRequest& request)
         // Inside a contents field (which makes its own lines) links to bookmarks add no cells.
         if (toc.contents && request.text.starts_with(u'#'))
             return false;
-        if (request.text.starts_with(u'#')) {
-            PlacePendingLink();
-            pendingLink = PendingLink{state.body, fields.Depth(), at, request.text, {}, state.formats.run, false};
-            return true;
-        }
-        // The target shows as the link's text; the cached result is not read.
-        GCell* cell = hyperlinkcell::Insert(*state.body, at, request.text, request.text);
-        if (!cell)
-            return false;
-        FormatRange(at, u"\x01", state.formats.run);
+        // The link shows its result's words, as Word and LibreOffice print it (the target
+        // shows only where the field has none): the cell is placed at the field's end.
+        PlacePendingLink();
+        pendingLink = PendingLink{state.body, fields.Depth(), at, request.text, {}, state.formats.run, false};
         return true;
     }
     case DocxFieldRequest::Formula: {
@@ -1370,6 +1464,7 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     int start0 = End();
     auto* pPr = p->get_pPr();
     std::optional<DocxNumRef> listRef;
+    positionalStops.clear();
     if (pPr) {
         if (auto* s = pPr->get_pStyle(); s && s->get_val().has() && !s->get_val().value.empty())
             ApplyParagraphStyle(*styles, s->get_val().value, state.formats);
@@ -1418,8 +1513,49 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
         ++start0;
     GParaStyle format(0);
     format.m_nFirstIndent = {0, 1};
-    if (docx::ConvertParaProps(format, state.formats.para, defaultTabStop))
+    if (docx::ConvertParaProps(format, state.formats.para, defaultTabStop)) {
+        // Word keeps no automatic spacing at the top of a table cell nor at its foot.
+        const auto& spacing = state.formats.para.spacing;
+        if (body->kind == CTextBody::CellBody && spacing) {
+            if (spacing->beforeAutospacing && *spacing->beforeAutospacing && start0 == 0)
+                format.m_nSpaceBefore = {0, 1};
+            if (spacing->afterAutospacing && *spacing->afterAutospacing)
+                autoSpacedLast = {body, start0};
+        }
+        // Between paragraphs of one style, a paragraph with contextual spacing keeps no space
+        // on that side (Word's "don't add space between paragraphs of the same style").
+        const std::u16string style = pPr && pPr->get_pStyle() && pPr->get_pStyle()->get_val().has()
+                                         ? pPr->get_pStyle()->get_val().value
+                                         : std::u16string();
+        const bool contextual = state.formats.para.contextualSpacing && state.formats.para.contextualSpacing->On();
+        const bool numbered = listRef.has_value();
+        const bool autoBefore = spacing && spacing->beforeAutospacing && *spacing->beforeAutospacing;
+        const bool autoAfter = spacing && spacing->afterAutospacing && *spacing->afterAutospacing;
+        auto dropAfterOfLast = [&] {
+            GParaStyle before = body->GetParaFormatAt(lastParagraph.start);
+            before.m_nSpaceAfter = {0, 1};
+            body->SetParaFormat(lastParagraph.start, lastParagraph.start, before);
+        };
+        if (lastParagraph.body == body && start0 > 0) {
+            if (lastParagraph.style == style) {
+                if (contextual)
+                    format.m_nSpaceBefore = {0, 1};
+                if (lastParagraph.contextual)
+                    dropAfterOfLast();
+            }
+            // Automatic spacing leaves none between the items of a list.
+            if (numbered && lastParagraph.numbered) {
+                if (autoBefore)
+                    format.m_nSpaceBefore = {0, 1};
+                if (lastParagraph.autoAfter)
+                    dropAfterOfLast();
+            }
+        }
+        lastParagraph = {body, start0, style, contextual, numbered, autoAfter};
+        for (const TabStop& stop : positionalStops)
+            format.m_tabs.FindOrAdd(stop);
         body->SetParaFormat(start0, start0, format);
+    }
     if (!state.formats.para.framePr)
         ApplyParagraphBorders(start0, End());
     ApplyParagraphShading(start0, End());
@@ -1635,9 +1771,42 @@ int DocxImporter::ImportText(A_CT_base* e, std::u16string_view local)
     clean.reserve(text.value.size());
     for (char16_t c : text.value)
         clean.push_back(c < 0x20 && c != 9 ? u' ' : c);
+    // Capitals and small capitals show the letters in upper case, small capitals those written
+    // in lower case smaller; the character format has no such effect, so the text takes it.
+    const DocxRunProps& run = state.formats.run;
+    const bool caps = run.caps && run.caps->On();
+    const bool smallCaps = !caps && run.smallCaps && run.smallCaps->On();
+    std::vector<bool> lower;
+    if (caps || smallCaps) {
+        lower.resize(clean.size());
+        for (size_t i = 0; i < clean.size(); ++i) {
+            const char16_t c = clean[i];
+            CharUpperBuffW(&clean[i], 1);
+            lower[i] = clean[i] != c;
+        }
+    }
     const int pos = End();
     InsertString(clean);
-    FormatRange(pos, clean, state.formats.run);
+    FormatRange(pos, clean, run);
+    if (smallCaps) {
+        // The small capitals stand at four fifths of the size (rounded to half points).
+        DocxRunProps small = run;
+        const std::int32_t size = run.sz ? std::clamp<std::int32_t>(*run.sz, 2, 3276) : 22;
+        small.sz = std::max<std::int32_t>(2, (size * 4 + 2) / 5);
+        if (run.szCs)
+            small.szCs = std::max<std::int32_t>(2, (std::clamp<std::int32_t>(*run.szCs, 2, 3276) * 4 + 2) / 5);
+        for (size_t i = 0; i < clean.size();) {
+            if (!lower[i]) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < clean.size() && lower[j])
+                ++j;
+            FormatRange(pos + int(i), std::u16string_view(clean).substr(i, j - i), small);
+            i = j;
+        }
+    }
     return 0;
 }
 
@@ -1655,7 +1824,34 @@ int DocxImporter::ImportEmpty(A_CT_base* e, std::u16string_view local)
     } else if (local == u"noBreakHyphen") {
         InsertString(u"-");
         FormatRange(pos, u"-", state.formats.run);
+    } else if (local == u"endnoteRef" && endnotes.reading > 0) {
+        // The note's own mark, in its run's format (the note reference's, raised).
+        const std::u16string mark = NoteMark(endnotes.reading, endnotes.format);
+        InsertString(mark);
+        FormatRange(pos, mark, state.formats.run);
     }
+    return 0;
+}
+
+// A positional tab aligns what follows at the left, the middle or the right of the text area
+// (margin) or of the paragraph (indent), wherever the paragraph's own stops are: a tab, with a
+// stop of its own at that place when the paragraph ends. It was left out, so footers' page
+// numbers ran on from the words before them.
+int DocxImporter::ImportPositionalTab(A_CT_base* e, std::u16string_view)
+{
+    auto* tab = e->as<wml::C_CT_PTab>();
+    if (!tab || fields.SuppressText())
+        return tab ? 0 : -1;
+    const std::uint32_t alignment = tab->get_alignment().has() ? tab->get_alignment().value : 1;
+    const int section = std::max(0, document->FindSectionAt(End()));
+    const int width = document->GetSection(section).Effective().PrintableWidth();
+    TabStop stop;
+    stop.defined = 1;
+    stop.kind = alignment == 2 ? 1 : alignment == 3 ? 2 : 0;
+    stop.pos = SHORT(std::clamp(alignment == 2 ? width / 2 : alignment == 3 ? width : 0, 0, 32000));
+    if (alignment == 2 || alignment == 3)
+        positionalStops.push_back(stop);
+    InsertSpecial(9);
     return 0;
 }
 
@@ -1776,6 +1972,20 @@ int DocxImporter::PlaceDrawingElement(A_CT_base* e)
         drawingSite->SetWDocument(document);
     }
     drawingSite->SetCurrentBody(state.body);
+    // Shapes placed or sized in thousandths of the page or its margins take lengths of this
+    // section's page.
+    {
+        PageFormat& f = document->GetSection(std::max(0, document->FindSectionAt(End()))).Effective();
+        const double twips = 1440.0 / 254.0;
+        docx::VmlPageBoxes boxes;
+        boxes.width = f.Width() * twips;
+        boxes.height = f.Height() * twips;
+        boxes.left = f.LeftMargin() * twips;
+        boxes.right = (f.Width() - f.RightEdge()) * twips;
+        boxes.top = f.TopMargin() * twips;
+        boxes.bottom = (f.Height() - f.BottomEdge()) * twips;
+        docx::ResolveVmlPercents(e, boxes);
+    }
     if (e->type_id() == wml::C_CT_Object::k_type_id) {
         // An object's shape types serve its own shape and the pictures after it.
         docx::ApplyVmlShapetypes(e, docx::VmlElements(e), vmlShapetypes);
@@ -1874,7 +2084,20 @@ int DocxImporter::ImportVmlTextBoxes(const std::vector<A_CT_base*>& elements)
     if (std::find(document->bodies.begin(), document->bodies.end(), owner) == document->bodies.end())
         return 0;
     int made = 0;
+    // A box's text starts from the document's default formats, not from those of the run or
+    // paragraph the box is anchored in (nor of a table around it), as a header's does.
+    const ImportState outerState = state;
+    struct Restore {
+        ImportState& state;
+        const ImportState& saved;
+        ~Restore() { state = saved; }
+    } restore{state, outerState};
+    SeedDefaultFormats();
+    state.numRef.reset();
+    state.table = nullptr;
+    const ImportState boxState = state;
     for (A_CT_base* element : elements) {
+        state = boxState;
         // A drawn shape (an oval, a coloured rectangle ...) keeps its text as its own rich text
         // when the text is only paragraphs; anything more goes into a frame as a text box does.
         if (A_CT_base* text = docx::DrawnShapeText(element); text && IsPlainTextContent(text)) {
@@ -1919,12 +2142,13 @@ int DocxImporter::HeaderFooterKind(A_CT_base* e, std::u16string_view local) cons
     auto* ref = e ? e->as<wml::C_CT_HdrFtrRef>() : nullptr;
     if (!ref || !ref->get_id().has())
         return 0;
-    // even 1, default 2, first 3.
+    // even 1, default 2, first 3. A first-page part is read whether or not its section shows it
+    // (titlePg): a later section that does and names none of its own shows it, as Word does.
     const std::uint32_t type = ref->get_type().has() ? ref->get_type().value : 2;
     int kind = 0;
     if (type == 2)
         kind = 2;
-    else if (type == 3 && titlePage)
+    else if (type == 3)
         kind = 1;
     else if (type == 1 && evenAndOddHeaders)
         kind = 3;
@@ -2073,9 +2297,10 @@ A_CT_base* DocxImporter::NextSection()
         ReadFootnoteProps(sp->get_footnotePr(), sectionNotes);
     if (document->GetMainBody()->GetTextLength() > 3)
         ApplyBreak(entry.props, sectionIndex > 0 ? &sections[size_t(sectionIndex - 1)].props : nullptr);
+    // The page first: the columns share its text width.
+    ApplyPageSetup(entry.props);
     ApplyColumns(entry.props);
     titlePage = entry.props.titlePg;
-    ApplyPageSetup(entry.props);
     SectionRecord& record = document->GetSection(document->GetSectionCount() - 1);
     record.format.FirstPageDiffers() = titlePage;
     record.format.OddEvenDiffers() = evenAndOddHeaders;
@@ -2147,8 +2372,13 @@ void DocxImporter::ApplyColumns(const DocxSectionProps& record)
     if (blockIndex < 0)
         return;
     ColumnBlock& block = main->columnBlocks[blockIndex];
-    if (n == 1 && block.Columns() < 2)
+    // One column spans the section's text width (the page's size and margins may have changed).
+    // A page whose text the damaged-file limits left at their least (10 mm) keeps the width it had.
+    if (n == 1 && block.Columns() < 2) {
+        if (textWidth > 100)
+            block.columns[0][0] = textWidth;
         return;
+    }
     // A section that goes on on the same page (a continuous break) starts a block of its own;
     // the text before it keeps its columns.
     if (end > 0 && block.start < end) {

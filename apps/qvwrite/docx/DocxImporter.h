@@ -117,6 +117,7 @@ private:
     int ImportEmpty(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportBreak(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportSymbol(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    int ImportPositionalTab(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportFieldChar(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportSimpleField(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int ImportBookmark(xmlbind::impl::A_CT_base* e, std::u16string_view local);
@@ -130,8 +131,14 @@ private:
     void ImportSectionHeaders(xmlbind::impl::A_CT_base* sectPr);
     // Gives a later section six header and footer bodies of its own, framed as the earlier ones.
     void OwnHeaderFooters(int section);
-    // A footnote reference of the main text: a footnote object whose body receives the note.
+    // A footnote reference of the main text: a footnote object whose body receives the note. An
+    // endnote reference: the note's mark, its text due after the document's text.
     int ImportFootnote(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // The endnotes referred to, after the main text in their references' order.
+    void ImportEndnotes();
+    // A note's mark: number in the literal position of its format (decimal, upper and lower
+    // roman, upper and lower letters; other formats decimal); empty below 1.
+    static std::u16string NoteMark(int number, std::uint32_t format);
     // Pictures go to the drawing layer through the filter site, at the end of the current body.
     int ImportDrawingElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     int PlaceDrawingElement(xmlbind::impl::A_CT_base* e);
@@ -243,6 +250,13 @@ private:
         INT restartEachPage = 0;
         std::optional<INT> start;
     };
+    // Endnotes: those referred to (their numbers and elements), the number of the note being
+    // read (0 outside a note) and the format of their numbers.
+    struct Endnotes {
+        std::vector<std::pair<int, xmlbind::impl::A_CT_base*>> due;
+        int reading = 0;
+        std::uint32_t format = 3; // lowerRoman
+    } endnotes;
     // The last section whose first note took the start number.
     int startTakenSection = -1;
     // A footnotePr of the settings or of a section into out; a missing one changes nothing.
@@ -289,6 +303,20 @@ private:
     int compatibilityMode = 0;
     std::optional<Zoom> zoom;
     bool stackedDrawings = false;
+    // The last paragraph read: its body, start, style id (empty for the default) and what of
+    // its spacing depends on the paragraph after it.
+    struct LastParagraph {
+        CTextBody* body = nullptr;
+        int start = 0;
+        std::u16string style;
+        bool contextual = false;
+        bool numbered = false;  // a list item
+        bool autoAfter = false; // its spacing after is automatic
+    } lastParagraph;
+    // The stops the positional tabs of the paragraph being read ask for.
+    std::vector<TabStop> positionalStops;
+    // The cell body and start of the last paragraph read whose automatic spacing after is on.
+    std::pair<CTextBody*, int> autoSpacedLast{};
     bool prevParaHadBorders = false;
     bool prevParaHadShading = false;
 

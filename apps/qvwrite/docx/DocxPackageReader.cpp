@@ -134,6 +134,15 @@ xmlbind::impl::A_CT_base* DocxPackageReader::LoadFootnotes()
     return footnotes;
 }
 
+xmlbind::impl::A_CT_base* DocxPackageReader::LoadEndnotes()
+{
+    if (!endnotesTried) {
+        endnotesTried = true;
+        endnotes = LoadByType(u"endnotes", msox::ids::wml::CT_Endnotes);
+    }
+    return endnotes;
+}
+
 xmlbind::impl::A_CT_base* DocxPackageReader::LoadRelated(pkgzip::Part* source, std::u16string_view id,
                                                          std::uint32_t typeId, pkgzip::Part** target)
 {

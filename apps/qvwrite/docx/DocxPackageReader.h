@@ -33,6 +33,7 @@ public:
     xmlbind::impl::A_CT_base* LoadStyles();
     xmlbind::impl::A_CT_base* LoadNumbering();
     xmlbind::impl::A_CT_base* LoadFootnotes();
+    xmlbind::impl::A_CT_base* LoadEndnotes();
     // The target of relationship id of source, loaded as typeId; null when it is missing, external
     // or does not parse. target receives the part.
     xmlbind::impl::A_CT_base* LoadRelated(pkgzip::Part* source, std::u16string_view id, std::uint32_t typeId,
@@ -52,5 +53,7 @@ private:
     xmlbind::impl::IOSCOPE* scope = nullptr;
     xmlbind::impl::A_CT_base* footnotes = nullptr;
     bool footnotesTried = false;
+    xmlbind::impl::A_CT_base* endnotes = nullptr;
+    bool endnotesTried = false;
     std::vector<std::u16string> failed;
 };

@@ -125,7 +125,9 @@ void DocxTableBuilder::BuildRow(size_t index)
     remainingWidth = tableWidth;
     autoCells.clear();
     if (const auto& h = entry.props.trHeight) {
-        const std::int32_t rule = h->hRule.value_or(0);
+        // A height without a rule is the row's least height, as Word and LibreOffice lay it out
+        // (the row kept the height of its text alone).
+        const std::int32_t rule = h->hRule.value_or(2);
         row->m_nRule = rule == 1 ? TableRow::Exact : rule == 2 ? TableRow::AtLeast : TableRow::Auto;
         if (h->val) {
             const INT height = TwipsToMm10(*h->val);
@@ -180,10 +182,15 @@ void DocxTableBuilder::BuildCell(DocxTableImport::Cell& entry, TableRow* row, si
             grid += ClampTwips(*w);
     grid = ClampTwips(grid);
     twipsWidth[cell] = grid > 0 ? grid : 1000;
-    if (!entry.props.tcW && grid > 0)
+    // An automatic width (or none, or 0) takes the grid's columns as Word and LibreOffice lay the
+    // table out; only without a grid do automatic cells share what the others leave.
+    DocxCellProps props = entry.props;
+    if (props.tcW && grid > 0 && (props.tcW->type == 3 || props.tcW->type == 0 || props.tcW->w <= 0))
+        props.tcW.reset();
+    if (!props.tcW && grid > 0)
         remainingWidth -= grid;
     cell->SetContentOption(CWTableCellContentOption());
-    ApplyCellProps(cell, entry.props);
+    ApplyCellProps(cell, props);
     if (entry.content) {
         entry.content->m_pCell = cell;
         cell->SetContent(entry.content.release());
@@ -195,6 +202,8 @@ void DocxTableBuilder::BuildCell(DocxTableImport::Cell& entry, TableRow* row, si
         mergeMemory[column] = cell;
     }
 }
+
+static_assert(DocxTableBuilder::OwnVerticalSpace == CWTableCellContent::FrameVMargin + 5);
 
 void DocxTableBuilder::ApplyCellProps(CTableItemCell* cell, const DocxCellProps& props)
 {
@@ -256,7 +265,6 @@ void DocxTableBuilder::ApplyCellProps(CTableItemCell* cell, const DocxCellProps&
     // The cell's margins side by side over the table's (its own or its style's tblCellMar); left
     // and right stand for start and end. A side neither gives keeps the cell's default.
     CWTableCellContentOption option = cell->GetContentOption();
-    bool margins = false;
     const std::optional<DocxCellMargins>* levels[] = {&source.props.tblCellMar, &props.tcMar};
     for (const std::optional<DocxCellMargins>* level : levels) {
         if (!*level)
@@ -267,15 +275,18 @@ void DocxTableBuilder::ApplyCellProps(CTableItemCell* cell, const DocxCellProps&
             if (!v)
                 return;
             to = v->type == 2 ? std::max(TwipsToMm10(v->w / kWidthScale), 0) : 0;
-            margins = true;
         };
         take(option.top, m.top, m.top);
         take(option.left, m.left, m.start);
         take(option.right, m.right, m.end);
         take(option.bottom, m.bottom, m.bottom);
     }
-    if (margins)
-        cell->SetContentOption(option);
+    // A cell keeps 1.5 mm of its own above its text and as much below it (its frame's margin and
+    // its inset); a Word cell's text stands its top and bottom margins (none by default) from
+    // its edges: those millimetres come off the margins, so rows are as high as Word's.
+    option.top -= OwnVerticalSpace;
+    option.bottom -= OwnVerticalSpace;
+    cell->SetContentOption(option);
     cell->MatchLineTypes();
 }
 

@@ -47,6 +47,10 @@ public:
     // cells take the contents over from the record.
     bool BuildTable(int width);
 
+    // What a cell of the table model adds above its text and below it besides its top and
+    // bottom margins (its frame's margin and its inset's fixed part, 0.1 mm); a Word cell adds
+    // nothing, so the import takes it off the margins and the export adds it back.
+    static constexpr INT OwnVerticalSpace = 10;
     // The line type of a border style code (the file's position less two); 0 for the plain ones.
     static int LineTypeOf(std::int32_t style);
     // How far the first cell's text stands from the table's left edge (0.1 mm); -1 for a table

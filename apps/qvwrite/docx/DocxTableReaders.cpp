@@ -130,7 +130,9 @@ void ReadShadingOf(const wml::C_CT_Shd* e, std::optional<DocxShading>& cell)
     DocxShading& s = cell ? *cell : cell.emplace();
     if (auto v = Code(e->get_val()))
         s.pattern = std::uint32_t(*v);
-    auto color = [](const xmlbind::opt_hexcolor& v, const xmlbind::opt_u32& theme, std::optional<DocxColorRef>& to) {
+    // A theme colour keeps its tint and shade (banded table styles tint their accent colour).
+    auto color = [](const xmlbind::opt_hexcolor& v, const xmlbind::opt_u32& theme, const xmlbind::opt_u32& tint,
+                    const xmlbind::opt_u32& shade, std::optional<DocxColorRef>& to) {
         if (!v.has() && !theme.has())
             return;
         DocxColorRef& c = to ? *to : to.emplace();
@@ -140,9 +142,13 @@ void ReadShadingOf(const wml::C_CT_Shd* e, std::optional<DocxShading>& cell)
         }
         if (theme.has() && theme.value > 0)
             c.themeColor = theme.value - 1;
+        if (tint.has())
+            c.themeTint = tint.value;
+        if (shade.has())
+            c.themeShade = shade.value;
     };
-    color(e->get_color(), e->get_themeColor(), s.color);
-    color(e->get_fill(), e->get_themeFill(), s.fill);
+    color(e->get_color(), e->get_themeColor(), e->get_themeTint(), e->get_themeShade(), s.color);
+    color(e->get_fill(), e->get_themeFill(), e->get_themeFillTint(), e->get_themeFillShade(), s.fill);
 }
 
 template <class Former>

@@ -492,7 +492,9 @@ void GFieldAnchor::OnPosChanged(int)
 
 void GFieldAnchor::Release()
 {
-    if (impl->state == HolderGone) {
+    // The body's field list owns an anchor it holds unless a placeholder still does (states 0
+    // and 1): one whose placeholder is gone, or that was never bound to one, goes with the list.
+    if (impl->state == HolderGone || impl->state == Pending) {
         delete this;
         return;
     }
@@ -513,7 +515,10 @@ void GFieldAnchor::Load(CArchive& ar)
     BYTE bytes[wdraw::AnchorRecordSize];
     ar.EnsureRead(bytes, sizeof bytes);
     wdraw::AnchorRecord record;
-    if (!wdraw::ReadAnchorRecord(bytes, record))
+    // Anchors are read from a body's field list, so each stands at its placeholder in the text:
+    // a record saying it is out of the text would leave the field with two owners, the list and
+    // its placeholder.
+    if (!wdraw::ReadAnchorRecord(bytes, record) || record.outOfText)
         AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
     impl->state = Pending;
     impl->holder = nullptr;
@@ -528,7 +533,9 @@ void GFieldAnchor::Store(CArchive& ar)
     GField::Store(ar);
     wdraw::AnchorRecord record;
     record.mode = impl->mode();
-    record.outOfText = impl->state == InText ? 0 : 1;
+    // Only fields of a body's list are written, all in its text (an anchor whose object is
+    // missing too).
+    record.outOfText = impl->state == OutOfText ? 1 : 0;
     if (impl->state == Pending && impl->pending)
         record.nodeId = impl->pending->node ? impex::identity_of(query<I_entity>(impl->pending->node))
                                             : impl->pending->nodeId;

@@ -104,10 +104,10 @@ public:
     ~GFieldAnchor() override;
 
     void OnPosChanged(int previous) override;
-    // State 4 deletes the field; state 0 records the removal and takes the object off its
-    // page; other states do nothing.
+    // States 4 and 2 delete the field (no placeholder owns it); state 0 records the removal and
+    // takes the object off its page; state 1 does nothing (its placeholder owns it).
     void Release() override;
-    // Throws CArchiveException for a short or damaged record.
+    // Throws CArchiveException for a short or damaged record, or one out of the text.
     void Load(CArchive& ar) override;
     // Throws CArchiveException when the record cannot be built.
     void Store(CArchive& ar) override;

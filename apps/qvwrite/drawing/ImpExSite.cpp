@@ -315,16 +315,8 @@ HRESULT CQVWordImpExSite::AddDrItem(const CQVDrItem* item)
         return E_UNEXPECTED;
     CWDocument& doc = *m_document;
     CTextBody& body = *m_body;
-    // Positions come from the laid-out text: the body is laid out with the load's lock lifted.
-    const INT lock = doc.layoutLock;
-    doc.layoutLock = 0;
-    body.MarkAllForLayout();
-    body.ReformatAll();
-    struct Relock {
-        CWDocument& doc;
-        INT lock;
-        ~Relock() { doc.layoutLock = lock; }
-    } relock{doc, lock};
+    // Positions come from the laid-out text.
+    LayOutToEnd(body);
 
     INT nodeLength = 0, anchorIndex = 0, page = 0, wrap = 5, type = 0;
     item->GetNodeLen(&nodeLength);
@@ -391,9 +383,33 @@ HRESULT CQVWordImpExSite::AddDrItem(const CQVDrItem* item)
                                  : CWPlaceHolder::Floating;
     if (!wdraw::InsertDrawingObject(body, pos, query<I_entity>(object), mode))
         return E_FAIL;
-    body.MarkAllForLayout();
-    body.ReformatAll();
+    LayOutToEnd(body, pos);
     return S_OK;
+}
+
+void CQVWordImpExSite::LayOutToEnd(CTextBody& body, int from)
+{
+    CWDocument* doc = body.document;
+    const int end = std::max(0, body.GetTextLength() - 3);
+    auto [start, length] = m_laidOut.count(&body) ? m_laidOut[&body] : std::pair<int, int>{0, 0};
+    // A body that shrank since (another body at the same address) starts again from its start.
+    if (length > body.GetTextLength())
+        start = 0;
+    if (from >= 0)
+        start = std::min(start, from);
+    start = std::clamp(start, 0, end);
+    const INT lock = doc ? doc->layoutLock : 0;
+    if (doc)
+        doc->layoutLock = 0;
+    if (start == 0) {
+        body.MarkAllForLayout();
+        body.ReformatAll();
+    } else {
+        body.ReformatRange(ParagraphStart(body, start), end, TRUE, FALSE, TRUE);
+    }
+    if (doc)
+        doc->layoutLock = lock;
+    m_laidOut[&body] = {ParagraphStart(body, end), body.GetTextLength()};
 }
 
 HRESULT CQVWordImpExSite::GetDrawingCount(INT* count) const

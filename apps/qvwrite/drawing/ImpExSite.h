@@ -10,8 +10,10 @@
 #include "platform/com/OaIdl.h"
 #include "platform/win/WinDef.h"
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CQVDrItem;
@@ -41,6 +43,12 @@ public:
     void SetCurrentBody(CTextBody* body) { m_body = body; }
     CTextBody* CurrentBody() const { return m_body; }
 
+    // Lays body out from the paragraph that held its end at the last call for it (from the
+    // start for the first, or from `from` when earlier) to its end, with the load's layout lock
+    // lifted: the positions of what is placed next come from the laid-out text, and text an
+    // import appended goes through the line breaking once rather than once for every later
+    // object.
+    void LayOutToEnd(CTextBody& body, int from = -1);
     // Creates the item's drawing object and anchors it at the end of the current body (minus the
     // item's node length, plus its anchor index). E_INVALIDARG for null, E_UNEXPECTED without a
     // document or body, E_FAIL when the object cannot be made (a picture file that does not load).
@@ -218,6 +226,8 @@ private:
     INT m_nTabInterval = 127;
     INT m_nTocPos = -1;
     INT m_nLaidOutEnd = 0;
+    // Per body, where LayOutToEnd starts next and the length the body had then.
+    std::map<const CTextBody*, std::pair<int, int>> m_laidOut;
     INT m_counter = 0;
     std::u16string m_folder;
 };

@@ -112,8 +112,9 @@ void CWPlaceHolder::SetAnchoringMode(ctx::c_ctx ctx, INT newMode)
 void CWPlaceHolder::Release()
 {
     if (anchor) {
+        // One owner: the body's field list holds an anchor in the text and frees it in state 4;
+        // an anchor out of the text belongs to its placeholder alone.
         if (anchor->impl->state == GFieldAnchor::InText) {
-            // The body's field list still holds the field and frees it in state 4.
             anchor->impl->state = GFieldAnchor::HolderGone;
             anchor->impl->holder = nullptr;
         } else {

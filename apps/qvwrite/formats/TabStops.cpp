@@ -23,6 +23,13 @@ void TabStops::Clear()
 
 void TabStops::Sort()
 {
+    // Sorted already (the usual case, for every line laid out): the passes below would swap
+    // nothing.
+    bool sorted = true;
+    for (int i = 0; i + 1 < Count && sorted; ++i)
+        sorted = m_stops[size_t(i)].pos <= m_stops[size_t(i + 1)].pos;
+    if (sorted)
+        return;
     for (int i = 0; i < Count - 1; ++i) {
         int least = i;
         for (int j = i + 1; j < Count; ++j)

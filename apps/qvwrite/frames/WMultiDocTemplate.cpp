@@ -1,12 +1,18 @@
 #include "apps/qvwrite/frames/WMultiDocTemplate.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/frames/WChildFrame.h"
 
+#include "libs/qvcore/macros/DocForMacros.h"
 #include "platform/com/Moniker.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/WinApp.h"
+
+#include <new>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -41,6 +47,7 @@ bool NameIsRunning(const CString& name)
 BOOL CWMultiDocTemplate::s_bNewAsTemplate = FALSE;
 int CWMultiDocTemplate::s_nClipboardCounter = 0;
 BOOL CWMultiDocTemplate::s_bMakeVisible = TRUE;
+int CWMultiDocTemplate::s_nOutOfMemoryForTesting = 0;
 
 IMPLEMENT_DYNAMIC(CWMultiDocTemplate, CQVMultiDocTemplate)
 
@@ -61,27 +68,58 @@ void CWMultiDocTemplate::LoadTemplate()
 
 CDocument* CWMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible)
 {
+    // A document too large for the memory there is fails to open with a word, whatever step ran
+    // out: reading, laying out or showing it.
+    CDocument* document = nullptr;
+    CFrameWnd* frame = nullptr;
+    try {
+        return OpenOrCreate(lpszPathName, bMakeVisible, document, frame);
+    } catch (const std::bad_alloc&) {
+        if (document && frame) {
+            qvmfc::DestroyFrameAndDocument(this, frame, document);
+        } else if (document) {
+            RemoveDocument(document);
+            delete document;
+        }
+        const std::u16string_view path(lpszPathName ? lpszPathName : u"");
+        const size_t slash = path.find_last_of(u"/\\");
+        const std::u16string name(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+        const std::u16string text = (name.empty() ? std::u16string(u"The document") : name) +
+                                    u" is too large to open: there is not enough memory for it.";
+        AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+}
+
+CDocument* CWMultiDocTemplate::OpenOrCreate(LPCTSTR lpszPathName, BOOL bMakeVisible, CDocument*& document,
+                                            CFrameWnd*& frame)
+{
     s_bMakeVisible = bMakeVisible;
-    CDocument* document = CreateNewDocument();
+    document = CreateNewDocument();
     if (!document) {
         AfxMessageBox(IdsFailedToCreateDocument);
         return nullptr;
     }
     const BOOL autoDelete = document->m_bAutoDelete;
     document->m_bAutoDelete = FALSE;
-    CFrameWnd* frame = CreateNewFrame(document, nullptr);
+    frame = CreateNewFrame(document, nullptr);
     document->m_bAutoDelete = autoDelete;
     if (!frame) {
         AfxMessageBox(IdsFailedToCreateDocument);
         RemoveDocument(document);
         delete document;
+        document = nullptr;
         return nullptr;
     }
     if (lpszPathName) {
         if (!document->OnOpenDocument(lpszPathName)) {
             qvmfc::DestroyFrameAndDocument(this, frame, document);
+            document = nullptr;
+            frame = nullptr;
             return nullptr;
         }
+        if (s_nOutOfMemoryForTesting == 1 && std::exchange(s_nOutOfMemoryForTesting, 0) == 1)
+            throw std::bad_alloc();
         document->SetPathName(lpszPathName);
     } else {
         auto* wdoc = dynamic_cast<CWDocument*>(document);
@@ -113,10 +151,17 @@ CDocument* CWMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMake
         }
         if (!filled) {
             qvmfc::DestroyFrameAndDocument(this, frame, document);
+            document = nullptr;
+            frame = nullptr;
             return nullptr;
         }
     }
+    if (lpszPathName && s_nOutOfMemoryForTesting == 2 && std::exchange(s_nOutOfMemoryForTesting, 0) == 2)
+        throw std::bad_alloc();
     InitialUpdateFrame(frame, document, bMakeVisible);
+    if (auto* wdoc = dynamic_cast<CWDocument*>(document))
+        if (CWCustomFrameData* data = GetCustomFrameData())
+            data->SetDocumentTypePane(wdoc->typeCode);
     return document;
 }
 
@@ -153,6 +198,7 @@ CWDocument* CWMultiDocTemplate::CreateClipboardDocument()
     } while (NameIsRunning(title));
     document->SetTitle(title);
     frame->ShowWindow(SW_HIDE);
+    document->GetMacroPart()->SetVisibleFlag(FALSE);
     document->m_bEmbedded = FALSE;
     if (!document->OnNewDocument()) {
         frame->DestroyWindow();

@@ -18,6 +18,8 @@ public:
 
     // The strings come from the program's own resources when the language library lacks them.
     void LoadTemplate() override;
+    // Null with a message when the document cannot be made, read or shown; one that runs out of
+    // memory is "too large to open".
     CDocument* OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible = TRUE) override;
     // A document of the template's class that no window list shows, in an invisible frame,
     // titled "<string 38509> <n>" with the first n no running object answers to; null (message
@@ -34,4 +36,12 @@ public:
     static int s_nClipboardCounter;
     // The make-visible value of the OpenDocumentFile being run.
     static BOOL s_bMakeVisible;
+    // Tests run out of memory in the next opening of a file: 1 once it is read, 2 while it is
+    // shown; 0 never.
+    static int s_nOutOfMemoryForTesting;
+
+private:
+    // The steps of OpenDocumentFile; document and frame tell the caller what to take down when
+    // one of them throws.
+    CDocument* OpenOrCreate(LPCTSTR lpszPathName, BOOL bMakeVisible, CDocument*& document, CFrameWnd*& frame);
 };

@@ -6,6 +6,8 @@
 #include "platform/mfc/Forward.h"
 #include "platform/win/WinDef.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class CTable;
@@ -53,6 +55,7 @@ struct TableDrawPass {
     bool printing = false;
     std::vector<CTableItem*> selection;
     std::vector<Segment> segments;
+    size_t item = 0; // the index in its row of the item being drawn
 };
 
 struct TableRow {
@@ -120,7 +123,8 @@ public:
     void ResolveSharedBorders();
     // The cell's left (side 0) or top (1) edge is drawn already by the cells before it (those
     // of rows first to last are drawn), which draw their facing sides along the whole edge.
-    bool SharedEdgeDrawnBefore(CTableItemCell* cell, int side, int first, int last) const;
+    // at: where the cell stands among its own row's items, when the caller knows (else found).
+    bool SharedEdgeDrawnBefore(CTableItemCell* cell, int side, int first, int last, size_t at = SIZE_MAX) const;
     // One new shading shared by the selected cells; nothing without a selection.
     void SetShadeBackground(COLORREF back, COLORREF fore, int percent, int shading);
     // The back colour of the selected cells' backgrounds, in place (shared ones change with them).

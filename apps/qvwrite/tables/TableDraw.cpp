@@ -11,6 +11,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/tables/TableBorderLine.h"
+#include "apps/qvwrite/tables/TableDrawCount.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/GdiObject.h"
 
@@ -169,7 +170,13 @@ bool DrawsSide(CTableItemCell* cell, size_t flag, size_t line)
 
 } // namespace
 
-bool CTable::SharedEdgeDrawnBefore(CTableItemCell* cell, int side, int first, int last) const
+long long& wtables::EdgeLookupsForTesting()
+{
+    static long long lookups = 0;
+    return lookups;
+}
+
+bool CTable::SharedEdgeDrawnBefore(CTableItemCell* cell, int side, int first, int last, size_t hint) const
 {
     if (!cell || !cell->m_pRow)
         return false;
@@ -186,7 +193,14 @@ bool CTable::SharedEdgeDrawnBefore(CTableItemCell* cell, int side, int first, in
             if (IndexOfRow(row) > last)
                 continue;
             const auto& items = row->m_items;
-            const auto at = std::find_if(items.begin(), items.end(), [&](CTableItem* i) { return i->GetCell() == cell; });
+            // The cell's own row, drawn left to right, says where it stands: looking for it made
+            // a row of many cells quadratic to draw.
+            const auto at = row == cell->m_pRow && hint < items.size() && items[hint]->GetCell() == cell
+                                ? items.begin() + std::ptrdiff_t(hint)
+                                : std::find_if(items.begin(), items.end(), [&](CTableItem* i) {
+                                      ++wtables::EdgeLookupsForTesting();
+                                      return i->GetCell() == cell;
+                                  });
             if (at == items.end() || at == items.begin())
                 return false;
             CTableItemCell* before = (*(at - 1))->GetCell();
@@ -244,7 +258,9 @@ void CTable::Draw(HDC dc, int first, int last, int left, int top, int page, CWVi
 
 void TableRow::Draw(HDC dc, int x, int y, TableDrawPass& pass)
 {
-    for (CTableItem* item : m_items) {
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        CTableItem* item = m_items[i];
+        pass.item = i;
         if (item->m_nKind == CTableItem::RealCell)
             static_cast<CTableItemCell*>(item)->Draw(dc, x, y, pass);
         x += item->GetWidth();
@@ -299,7 +315,7 @@ void CTableItemCell::Draw(HDC dc, int x, int y, TableDrawPass& pass)
     // left, right, top, bottom. An edge two cells share is drawn once, by the cell left of it or
     // above it: each side is drawn inside its own cell, so both would double its width.
     auto flags = GetSideFlags();
-    if (flags[0] && table->SharedEdgeDrawnBefore(this, 0, pass.first, pass.last))
+    if (flags[0] && table->SharedEdgeDrawnBefore(this, 0, pass.first, pass.last, pass.item))
         flags[0] = 0;
     if (flags[1] && table->SharedEdgeDrawnBefore(this, 1, pass.first, pass.last))
         flags[1] = 0;

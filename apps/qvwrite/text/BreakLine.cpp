@@ -39,7 +39,30 @@ GField* SplittableFieldAt(const CTextBody& b, int pos)
     return f && f->CanSplit() ? f : nullptr;
 }
 
+// The last search for a line's own end: the first such character in [from, to) of the body's
+// text (-1: none).
+struct LineEndScan {
+    const CTextBody* body = nullptr;
+    int from = -1;
+    int to = -1;
+    int found = -1;
+};
+
+LineEndScan& LastLineEndScan()
+{
+    static LineEndScan scan;
+    return scan;
+}
+
+bool EndsLineOnItsOwn(const CTextBody& b, int k)
+{
+    const char16_t c = b.text[k];
+    return c == 10 || c == 12 || c == 8 || (c == 1 && b.GetTableFieldAt(k));
+}
+
 } // namespace
+
+void wlayout::ForgetLineEndScan() { LastLineEndScan() = LineEndScan{}; }
 
 void CTextBody::PrepareLineSegments(int a, int left, int right)
 {
@@ -111,24 +134,32 @@ int CTextBody::BreakLine(HDC dc, int a)
     const int s = lines[a].start;
     int E = a + 1 < lines.GetCount() ? lines[a + 1].start : GetTextLength() - 1;
     const int limit = E;
-    for (int k = s; k < E; ++k) {
-        // A line feed ends the line, and so does a page or column break inside a paragraph.
-        if (text[k] == 10 || text[k] == 12 || text[k] == 8) {
-            E = k + 1;
-            break;
+    // The next line of the same paragraph goes on from where the last search stopped.
+    LineEndScan& scan = LastLineEndScan();
+    int k = -1;
+    if (scan.body == this && scan.to == E && scan.from <= s && (scan.found < 0 || scan.found >= s)) {
+        k = scan.found;
+    } else {
+        for (int p = s; p < E && k < 0; ++p) {
+            ++LayoutUnitsForTesting();
+            if (EndsLineOnItsOwn(*this, p))
+                k = p;
         }
-        // A table object stands on a line of its own, with the marks that end its paragraph.
-        if (text[k] == 1 && GetTableFieldAt(k)) {
-            if (k > s) {
-                E = k;
-            } else {
-                E = k + 1;
-                if (E < limit && text[E] == 13)
-                    ++E;
-                if (E < limit && text[E] == 12 && E + 2 == GetTextLength())
-                    ++E;
-            }
-            break;
+        scan = LineEndScan{this, s, E, k};
+    }
+    if (k >= 0) {
+        if (text[k] != 1) {
+            // A line feed ends the line, and so does a page or column break inside a paragraph.
+            E = k + 1;
+        } else if (k > s) {
+            // A table object stands on a line of its own, with the marks that end its paragraph.
+            E = k;
+        } else {
+            E = k + 1;
+            if (E < limit && text[E] == 13)
+                ++E;
+            if (E < limit && text[E] == 12 && E + 2 == GetTextLength())
+                ++E;
         }
     }
     const int para = FindParagraphOfLine(a);
@@ -184,12 +215,20 @@ int CTextBody::BreakLine(HDC dc, int a)
             segs[finished].end = t;
             ReleaseAdvances(segs[finished]);
         }
+        // Only as much text as fills the space is measured: prefixes of growing length until
+        // one is too wide or the paragraph's text ends (a long paragraph is not measured to its
+        // end for each of its lines).
         int asc = 0;
-        SIZE m = MeasureSpan(t, M, FALSE, &asc, dc, -1);
+        int probe = std::min(M, t + 64);
+        SIZE m = MeasureSpan(t, probe, FALSE, &asc, dc, -1);
+        while (m.cx <= W && probe < M) {
+            probe = int(std::min<long long>(M, t + 2LL * (probe - t)));
+            m = MeasureSpan(t, probe, FALSE, &asc, dc, -1);
+        }
         int C = M;
         bool forced = false;
         if (m.cx > W) {
-            int lo = t, hi = M, wlo = 0, whi = m.cx;
+            int lo = t, hi = probe, wlo = 0, whi = m.cx;
             while (true) {
                 double f = whi == wlo ? 0.5 : double(W - wlo) / double(whi - wlo);
                 f = std::clamp(f, 0.05, 0.95);

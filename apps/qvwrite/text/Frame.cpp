@@ -211,24 +211,40 @@ void CFrame::Destroy()
 
 CString CFrame::MakeUniqueName() const
 {
-    auto used = [&](const CString& candidate) {
-        if (anchorBody) {
-            for (int i = 0; i < anchorBody->anchoredFrames.GetCount(); ++i)
-                if (anchorBody->anchoredFrames[i] != this && anchorBody->anchoredFrames[i]->name == candidate)
-                    return true;
-        } else if (document) {
-            for (CFrame* f : document->PageFrames())
-                if (f != this && f->name == candidate)
-                    return true;
-        }
-        return false;
-    };
-    CString candidate;
-    for (int i = 1; i < 0x7ffffffe; ++i) {
-        candidate.Format(u"Frame %d", i);
-        if (!used(candidate))
-            break;
+    // The first "Frame n" no other frame of the same list has: the numbers in use are gathered
+    // in one pass (looking each candidate up in the whole list made a chain of many pages cubic).
+    std::vector<const CFrame*> others;
+    if (anchorBody) {
+        for (int i = 0; i < anchorBody->anchoredFrames.GetCount(); ++i)
+            others.push_back(anchorBody->anchoredFrames[i]);
+    } else if (document) {
+        for (CFrame* f : document->frames)
+            if (!f->anchorBody)
+                others.push_back(f);
     }
+    // n names cannot take all of 1 .. n + 1.
+    std::vector<bool> taken(others.size() + 2, false);
+    const std::u16string_view prefix = u"Frame ";
+    for (const CFrame* f : others) {
+        if (f == this)
+            continue;
+        const std::u16string_view name(f->name.GetString(), size_t(f->name.GetLength()));
+        if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix || name[prefix.size()] == u'0')
+            continue;
+        size_t number = 0;
+        bool digits = true;
+        for (char16_t c : name.substr(prefix.size())) {
+            digits = digits && c >= u'0' && c <= u'9' && number < taken.size();
+            number = number * 10 + size_t(c - u'0');
+        }
+        if (digits && number < taken.size())
+            taken[number] = true;
+    }
+    size_t i = 1;
+    while (taken[i])
+        ++i;
+    CString candidate;
+    candidate.Format(u"Frame %d", int(i));
     return candidate;
 }
 

@@ -21,6 +21,10 @@ void ResetJustification();
 INT& AlignmentOffset();
 // Set while paragraphs are re-laid out: a hyphenation point at a span's end adds a hyphen.
 INT& LineBreaking();
+// Line breaking remembers how far it looked for a character that ends a line on its own (line
+// feed, page or column break, table), so that the lines of one long paragraph do not each look
+// to its end; each paragraph's breaking starts afresh.
+void ForgetLineEndScan();
 // While pagination re-lays out a paragraph: drawing objects anchored at or after this position
 // (-1: none) have no page yet, so no line wraps around them.
 INT& AnchorLimit();

@@ -152,6 +152,12 @@ int CTextBody::LastTabBefore(int pos, int lower) const
     return lower;
 }
 
+long long& CTextBody::LayoutUnitsForTesting()
+{
+    static long long units = 0;
+    return units;
+}
+
 SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC dc, int tabBoundary)
 {
     const int last = GetTextLength() - 3;
@@ -266,6 +272,7 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
         } else {
             SIZE s{};
             GetTextExtentPoint32W(dc, &text[p], q - p, &s);
+            LayoutUnitsForTesting() += q - p;
             w = s.cx;
             // A hyphenation point at the span's end shows a hyphen when the line breaks there.
             if (q == end && end > 0 && (hyphenFlags[end - 1] & 2) &&

@@ -364,9 +364,32 @@ void CTextBody::MoveBlockTop(int t, int b)
         columnBlocks[k].top += d;
 }
 
+namespace {
+
+// The frame of page i. Past the main text's chain the last frame stands for the pages still to
+// come, so that one pass finds them all: taking them as unlimited found one page a pass, and a
+// long text was laid out again for every page.
+CFrame* RoomFrame(const CTextBody& b, int i)
+{
+    if (i < 0)
+        return nullptr;
+    CFrame* f = b.firstFrame;
+    int k = 0;
+    for (; f && f->next && k < i; ++k)
+        f = f->next;
+    return k == i || b.kind == CTextBody::MainText ? f : nullptr;
+}
+
+} // namespace
+
 int CTextBody::GetSpaceOnPage(int i, int j)
 {
-    CFrame* F = GetChainFrame(i);
+    // Only the main text and text frames break at their frames' ends (FitLinesInBlock): a cell,
+    // header, footer or note takes the room its lines need, so its frame's page need not be
+    // looked for (finding it walks the pages, for every cell of every table).
+    if (kind != MainText && kind != FrameBody)
+        return INT_MAX;
+    CFrame* F = RoomFrame(*this, i);
     if (!F)
         return INT_MAX;
     // A page's footnotes are taken from its room line by line, as their references join it.
@@ -400,7 +423,7 @@ int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* colu
             borderSpace = BorderSideWidth(borderGroups[g], 4) + 25;
         break;
     }
-    CFrame* F = GetChainFrame(i);
+    CFrame* F = RoomFrame(*this, i);
     // The notes of the page's earlier blocks, then of each line taken, leave less room.
     const bool withNotes = stopAtFrame && kind == MainText && document && fields.GetCount() && frameStarts.GetCount();
     const int pageBlock = withNotes ? frameStarts[std::clamp(i, 0, frameStarts.GetCount() - 1)] : 0;
@@ -537,13 +560,20 @@ void CTextBody::FitBlockToChainFrame(int block, int frame, int endLine)
     ReformatRange(lines[first].start, lines[end].start + 1, TRUE, FALSE, FALSE);
 }
 
+int& CTextBody::PaginationPassesForTesting()
+{
+    static int passes = 0;
+    return passes;
+}
+
 int CTextBody::Paginate(int a)
 {
     if (document && document->loadDepth > 0)
         return a;
     a = std::clamp(a, 0, std::max(columnBlocks.GetCount() - 2, 0));
-    // One frame is added per pass until the frames suffice.
+    // Frames are added after a pass until they suffice.
     for (int pass = 0; pass < 100000; ++pass) {
+        ++PaginationPassesForTesting();
         const int framesBefore = frameStarts.GetCount();
         const ColumnBlock saved = columnBlocks[a];
         int from = a > 0 ? a - 1 : a;
@@ -614,7 +644,12 @@ int CTextBody::Paginate(int a)
         const int n = GetChainFrameCount();
         const int pages = frameStarts.GetCount() - 1;
         if (n < pages && firstFrame) {
-            if (!firstFrame->AppendChainFrame())
+            // Every page this pass found gets its frame before the next pass (one frame a pass
+            // laid the whole text out again for each page).
+            int made = 0;
+            for (int k = n; k < pages && firstFrame->AppendChainFrame(); ++k)
+                ++made;
+            if (made == 0)
                 return a;
             if (document)
                 document->LayoutHeadersFooters(0);

@@ -136,6 +136,7 @@ void CTextBody::ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit
     HDC dc = GetMeasureDC(FALSE);
     int g = fromLine;
     wlayout::LineBreaking() = 1;
+    wlayout::ForgetLineEndScan();
     struct LimitScope {
         INT saved = wlayout::AnchorLimit();
         ~LimitScope() { wlayout::AnchorLimit() = saved; }
@@ -167,8 +168,10 @@ void CTextBody::ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit
                 LineRecord added = NewLine(lineEnd);
                 added.top = lines[g].top;
                 InsertLineRecord(g, added);
+                // A first height until the line is broken in the next pass: a line's worth of
+                // the text after it, not the whole rest of the paragraph.
                 int asc = 0;
-                const SIZE s = MeasureSpan(lineEnd, paraEnd, FALSE, &asc, dc, -1);
+                const SIZE s = MeasureSpan(lineEnd, std::min(paraEnd, lineEnd + 64), FALSE, &asc, dc, -1);
                 lines[g].height = s.cy;
                 lines[g].baseline = asc;
                 UpdateLineTops(g - 1, FALSE, anchorLimit);
@@ -177,6 +180,7 @@ void CTextBody::ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit
         }
     }
     wlayout::LineBreaking() = 0;
+    wlayout::ForgetLineEndScan();
     // A block that a break inside the paragraph starts begins with the line after the break,
     // wherever the lines before it now end.
     {

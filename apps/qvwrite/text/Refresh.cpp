@@ -80,9 +80,13 @@ void CTextBody::UpdateLayout(BOOL force)
         const bool nothingPending = (redraw.first < 0 || redraw.IsEmpty()) &&
                                     drawnSelStart == pendingSelStart && drawnSelEnd == pendingSelEnd &&
                                     caretToDraw == -1 && redrawPending == 0;
-        if ((document && document->layoutLock != 0) || nothingPending) {
+        // While the layout is locked a cell's refresh stops here too: walking every cell of
+        // every table for each change made the load of a long document quadratic.
+        if (document && document->layoutLock != 0)
+            return;
+        if (nothingPending) {
             // Cells keep their own redraw ranges: they are shown even while the text around
-            // them waits for the lock to be released.
+            // them needs no repaint.
             for (int k = 0; k < fields.GetCount(); ++k) {
                 if (fields[k]->m_nKind != GField::Table)
                     continue;

@@ -396,6 +396,8 @@ public:
     static HDC GetMeasureDC(BOOL renew);
     // Width and height of [start, end) inside one line piece; dc null: the measuring context.
     SIZE MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC dc, int tabBoundary);
+    // Letters that measuring and line breaking have looked at since the process began.
+    static long long& LayoutUnitsForTesting();
     // The range as laid out on its lines, alignment and obstacles included.
     SIZE MeasureRange(int start, int end, BOOL trailing, int* ascent, HDC dc);
     // The last tab in [lower, pos), else lower.
@@ -435,6 +437,8 @@ public:
     // The whole text, then pagination.
     void ReformatAll();
     int Paginate(int block);
+    // Passes Paginate has made over the blocks since the process began.
+    static int& PaginationPassesForTesting();
     int GetSpaceOnPage(int frame, int block);
     int BalanceColumns(int block, int height);
     int FitLinesInBlock(int block, int height, int frame, BOOL stopAtFrame, BYTE* columnsUsed = nullptr,

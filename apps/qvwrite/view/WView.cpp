@@ -1145,7 +1145,7 @@ BOOL CWView::OnPreparePrinting(CPrintInfo* pInfo)
             AfxMessageBox(IdsMergeSourceFailed, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    m_pDoc->LayoutAllBodies();
+    m_pDoc->LayoutAllBodiesUnlessCurrent();
     RefreshPages();
     // Every section's pages, once per merge record.
     const UINT total = UINT(std::max(m_pDoc->GetPrintedPageCount(), 1));

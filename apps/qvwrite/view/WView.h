@@ -445,6 +445,9 @@ public:
     afx_msg void OnEditDateTimeField();
     afx_msg void OnEditPageNumField();
     afx_msg void OnEditCaption();
+    // The index-entry dialog on the entry at the caret (a double click on it): on OK a changed
+    // text or hidden flag replaces the entry as one undo step; nothing without an entry there.
+    void EditIndexEntry();
     // The footnote dialog on the footnote at the caret (38518): style and numbering kept on the
     // note, which is renumbered and placed again.
     afx_msg void OnEditFootnote();

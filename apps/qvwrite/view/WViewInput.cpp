@@ -95,6 +95,14 @@ UINT EditCommandOfObjectAt(const CTextBody& body, int pos)
     }
 }
 
+bool IsIndexEntryAt(const CTextBody& body, int pos)
+{
+    if (pos < 0 || pos >= body.GetTextLength() - 3 || body.text[pos] != 1)
+        return false;
+    GField* f = body.GetFieldAt(pos);
+    return f && f->m_nKind == GField::IndexEntry;
+}
+
 GImage* PictureAt(const CTextBody& body, int pos)
 {
     if (pos < 0 || pos >= body.GetTextLength() - 3 || body.text[pos] != 1)
@@ -953,6 +961,13 @@ void CWView::OnLButtonDblClk(UINT flags, CPoint point)
         m_pDoc->recordUndo = recording;
         UpdateCaret(FALSE);
         picture->Edit(this);
+        return;
+    } else if (hit.nKind == CWHitTest::HitInText && IsIndexEntryAt(*active, hit.GetPosition())) {
+        // An index entry opens its dialog on the entry.
+        active->SetCaret(hit.GetPosition());
+        m_pDoc->recordUndo = recording;
+        UpdateCaret(FALSE);
+        EditIndexEntry();
         return;
     } else if (UINT command = hit.nKind == CWHitTest::HitInText ? EditCommandOfObjectAt(*active, hit.GetPosition()) : 0) {
         // An object with an editing command: the caret before it, then its command.

@@ -10,6 +10,7 @@
 #include "apps/qvwrite/dialogs/CaseFootnoteDlgs.h"
 #include "apps/qvwrite/dialogs/CountDialogs.h"
 #include "apps/qvwrite/dialogs/DateTimeDlg.h"
+#include "apps/qvwrite/dialogs/InputDialogs.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
@@ -19,6 +20,7 @@
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -44,6 +46,7 @@ namespace {
 
 // A form field edited in place is its text's extent larger by this much each way (0.1 mm).
 constexpr int FieldEditMargin = 45;
+constexpr UINT IdsEditIndexEntry = 38692;
 constexpr UINT IdsEditCaption = 14657, IdsEditDateTime = 14658, IdsEditFootnote = 14659, IdsEditPageNumber = 14660;
 // The effect's name ("Page Effects") describes both steps.
 constexpr UINT IdsEditPageEffect = 38585, IdsInsertPageEffect = 38585;
@@ -185,6 +188,22 @@ void CWView::OnEditCaption()
     edited->m_strLabel = dialog.m_strLabel;
     edited->Update();
     ReplaceFieldAtCaret(IdsEditCaption, caption, std::move(edited), {});
+}
+
+void CWView::EditIndexEntry()
+{
+    auto* entry = static_cast<GFieldIndexEntry*>(FieldAtCaret(GField::IndexEntry));
+    CTextBody* body = GetCaretBody();
+    if (!entry || !body)
+        return;
+    CWIndexEntryDlg dialog(entry->m_strText, entry->m_bHidden ? TRUE : FALSE, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    const BOOL hidden = dialog.m_bHidden ? TRUE : FALSE;
+    if (dialog.m_strEntry == entry->m_strText && hidden == (entry->m_bHidden ? TRUE : FALSE))
+        return;
+    ReplaceFieldAtCaret(IdsEditIndexEntry, entry,
+                        std::make_unique<GFieldIndexEntry>(entry->m_nPos, body, dialog.m_strEntry, hidden), {});
 }
 
 void CWView::OnEditFootnote()

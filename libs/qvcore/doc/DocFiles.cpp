@@ -257,6 +257,10 @@ BOOL CQVDoc::GetQVDocumentFileName(CString& text)
 {
     CCalcEngine guard(this);
     text = GetDocumentName();
+    // A document its program read through a reader of its own (not the framework's open) has
+    // only its path name.
+    if (text.IsEmpty())
+        text = GetPathName();
     return 1;
 }
 

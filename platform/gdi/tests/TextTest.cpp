@@ -1,9 +1,11 @@
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 #include <string>
@@ -398,6 +400,48 @@ TEST(Text, EnumeratesTheCharacterSetsAFaceCovers)
     EXPECT_EQ(charsets(u"DejaVu Sans", RUSSIAN_CHARSET), std::set<int>{RUSSIAN_CHARSET});
     EXPECT_TRUE(charsets(u"DejaVu Sans", HANGUL_CHARSET).empty());
     EXPECT_EQ(charsets(u"Arial", EASTEUROPE_CHARSET), std::set<int>{EASTEUROPE_CHARSET});
+    DeleteDC(ic);
+}
+
+// A document asks for each face it names, often many times: the installed faces are read from
+// fontconfig once, not for every enumeration. A font added later is listed from then on, and a
+// font object made before it takes the new face.
+TEST(Text, FacesAreReadOnceUntilAFontIsAdded)
+{
+    const std::string file = std::string(qv_bin_dir) + "/qv-gdi-added-font.ttf";
+    const std::string make = "/usr/bin/python3 '" + std::string(qv_source_root) + "/tools/make_test_font.py' '" + file +
+                             "' 2>/dev/null";
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "python3-fonttools is missing: no test font";
+    HDC ic = CreateIC(u"DISPLAY", nullptr, nullptr, nullptr);
+    auto faces = [&](const std::u16string& face) {
+        LOGFONTW lf{};
+        lf.lfCharSet = DEFAULT_CHARSET;
+        std::copy(face.begin(), face.end(), lf.lfFaceName);
+        std::vector<std::u16string> names;
+        EnumFontFamiliesEx(ic, &lf, collect, reinterpret_cast<LPARAM>(&names), 0);
+        return names.size();
+    };
+    HFONT font = CreateFontW(-100, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, u"QV Layout Test");
+    HGDIOBJ old = SelectObject(ic, font);
+    SIZE before{};
+    GetTextExtentPoint32W(ic, u"AA", 2, &before);
+    faces(u"Arial");
+    const int listings = GdiFontListingsForTesting();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_GE(faces(u"Arial"), 4u);
+    EXPECT_EQ(faces(u"QV Layout Test"), 0u);
+    EXPECT_EQ(GdiFontListingsForTesting(), listings);
+    ASSERT_TRUE(GdiAddFontFileForTesting(file.c_str()));
+    EXPECT_GE(faces(u"QV Layout Test"), 1u);
+    EXPECT_EQ(GdiFontListingsForTesting(), listings + 1);
+    // The test font's letters advance half the size: 2 x 50 pixels.
+    SIZE after{};
+    GetTextExtentPoint32W(ic, u"AA", 2, &after);
+    EXPECT_NE(before.cx, 100);
+    EXPECT_EQ(after.cx, 100);
+    SelectObject(ic, old);
+    DeleteObject(font);
     DeleteDC(ic);
 }
 

@@ -76,6 +76,7 @@ bool CPPTDocument::Parse(const CPPTBaseObj& container, PersistLookup lookup, IQV
         notesMaster = std::make_unique<CPPTNotesSlide>(m_ctx);
         notesMaster->SetUpAsNotesMaster(m_ctx.lookup ? m_ctx.lookup(notesMasterId) : nullptr);
     }
+    std::set<DWORD> listed;
     for (size_t i = 1; i < children.size(); ++i) {
         const CPPTBaseObj& child = *children[i];
         switch (child.Type()) {
@@ -113,7 +114,7 @@ bool CPPTDocument::Parse(const CPPTBaseObj& container, PersistLookup lookup, IQV
             break;
         }
         case kRecSlideListWithText:
-            ReadSlideList(child);
+            ReadSlideList(child, listed);
             break;
         default:
             break;
@@ -173,7 +174,7 @@ bool CPPTDocument::Parse(const CPPTBaseObj& container, PersistLookup lookup, IQV
     return true;
 }
 
-void CPPTDocument::ReadSlideList(const CPPTBaseObj& list)
+void CPPTDocument::ReadSlideList(const CPPTBaseObj& list, std::set<DWORD>& listed)
 {
     WORD kind = list.Instance();
     if (kind > 2)
@@ -185,6 +186,14 @@ void CPPTDocument::ReadSlideList(const CPPTBaseObj& list)
     while (pos < entries.size()) {
         if (entries[pos]->Type() != kRecSlidePersistAtom) {
             ++pos; // records before the first persist atom belong to no slide
+            continue;
+        }
+        // A slide named again is read once, at its first place: each naming made a slide of the
+        // same records, and read its drawings, again.
+        if (ByteCursor c(entries[pos]->Body()); !listed.insert(c.U32()).second) {
+            ++pos;
+            while (pos < entries.size() && entries[pos]->Type() != kRecSlidePersistAtom)
+                ++pos; // its texts
             continue;
         }
         std::unique_ptr<CPPTSlide> slide;

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -71,7 +72,9 @@ public:
     std::vector<DWORD> PersistIds() const;
 
 private:
-    void ReadSlideList(const CPPTBaseObj& list);
+    // listed: the persist ids the document's slide lists named so far; an entry naming one again
+    // is left out.
+    void ReadSlideList(const CPPTBaseObj& list, std::set<DWORD>& listed);
     void WriteSlideList(RecordOutStream& out, int kind, const std::vector<DWORD>& ids) const;
     void SetDocumentAtomField(size_t at, DWORD value, size_t width);
     DWORD DocumentAtomField(size_t at) const;

@@ -322,6 +322,7 @@ std::vector<uint8_t> EmfBytes(HENHMETAFILE emf)
 // what it leaves undrawn stays transparent.
 std::shared_ptr<Raster> RenderMetafile(HENHMETAFILE emf, int width, int height)
 {
+    ++Picture::MetafileRendersForTesting();
     auto out = Raster::make(width, height);
     if (!out)
         return nullptr;
@@ -675,7 +676,20 @@ std::shared_ptr<const Raster> Picture::raster(int width, int height) const
         out->opaque = pixels->opaque;
         return out;
     }
-    return RenderMetafile(m_emf, width, height);
+    std::lock_guard g(m_mutex);
+    std::shared_ptr<const Raster> sized = m_sized.lock();
+    if (!sized || sized->width != width || sized->height != height) {
+        sized = RenderMetafile(m_emf, width, height);
+        m_sized = sized;
+    }
+    Cache().keep(sized);
+    return sized;
+}
+
+std::atomic<int>& Picture::MetafileRendersForTesting()
+{
+    static std::atomic<int> renders{0};
+    return renders;
 }
 
 std::vector<uint8_t> Picture::encode(int requested, int* actual, bool keepPackageTypes) const

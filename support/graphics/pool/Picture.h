@@ -4,6 +4,7 @@
 
 #include "platform/win/WinDef.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,8 @@ public:
     // The raster itself, or a metafile drawn at that size (0, 0: the natural size); transparent
     // where a metafile draws nothing.
     std::shared_ptr<const Raster> raster(int width = 0, int height = 0) const;
+    // Metafiles drawn into pixels since the process began.
+    static std::atomic<int>& MetafileRendersForTesting();
 
     // The picture's bytes in a pool type; QVIMAGE_ASSTORED gives the stored bytes. Conversions
     // write PNG, JPEG, BMP and EMF; GIF, TIFF, PCX, TGA and WMF come only as stored. With
@@ -70,6 +73,9 @@ private:
     // Decoded pixels are kept only in a cache of bounded size, and decoded again when needed.
     mutable std::mutex m_mutex;
     mutable std::weak_ptr<const Raster> m_decoded;
+    // A metafile's pixels at the size last asked for other than its own (every page of a
+    // print asks again).
+    mutable std::weak_ptr<const Raster> m_sized;
     HENHMETAFILE m_emf = nullptr;
     int m_width = 0;
     int m_height = 0;

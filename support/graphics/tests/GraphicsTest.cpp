@@ -437,6 +437,37 @@ TEST_F(Graphics, PictureFillsComeFromThePool)
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(Graphics, AMetafilePictureIsDrawnIntoPixelsOnceForManyPages)
+{
+    // A sheet's metafile picture printed on every page of a long print: the same picture at the
+    // same size each time.
+    auto dir = MakeTempDir("metafile");
+    const std::u16string file = U16((dir / "box.emf").string());
+    RECT frame{0, 0, 2646, 2646}; // 100 x 100 pixels at 96 dpi
+    HDC rec = CreateEnhMetaFileW(nullptr, file.c_str(), &frame, nullptr);
+    ASSERT_TRUE(rec);
+    RECT box{0, 0, 100, 100};
+    HBRUSH green = CreateSolidBrush(RGB(0, 0xC0, 0));
+    FillRect(rec, &box, green);
+    DeleteObject(green);
+    DeleteEnhMetaFile(CloseEnhMetaFile(rec));
+    auto pool = Create<IImageSource>(CLSID_QVImageSource);
+    LONG id = 0;
+    ASSERT_EQ(pool->AddFileImage(CComBSTR(file.c_str()), 0, &id), S_OK);
+    const int before = qvgfx::Picture::MetafileRendersForTesting();
+    for (int page = 0; page < 20; ++page) {
+        Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);
+        g->SetHDC(c.dc);
+        Viewport();
+        auto picture = TestAttributes::Make({{260, id}, {443, 0}, {508, 0}});
+        DrawShape(g, picture, Identity(), [](IGraphics* p) { Rect(p, 20, 20, 100, 100); });
+        g->SetHDC(nullptr);
+        ASSERT_EQ(c.at(60, 60), RGB(0, 0xC0, 0)) << page;
+    }
+    EXPECT_LE(qvgfx::Picture::MetafileRendersForTesting() - before, 2);
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(Graphics, DashedLinesLeaveGaps)
 {
     Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);

@@ -156,17 +156,24 @@ TEST(Package, StopsInflatingAtTheLimits)
     PackagePtr p = zip_package(qvwin::FromUtf8(file.string()));
     ASSERT_TRUE(p->is_open()) << p->error();
     EXPECT_EQ(p->part(u"/big.xml")->stream(), nullptr) << "8 MiB of blanks in a few kilobytes";
-    EXPECT_NE(p->error().find("ratio"), std::string::npos) << p->error();
+    // Each refusal names the limit it met.
+    EXPECT_TRUE(p->refused_too_large());
+    EXPECT_NE(p->error().find("more than 1000 times its stored size"), std::string::npos) << p->error();
     default_limits().max_ratio = 1u << 30;
     default_limits().max_part_bytes = 4u << 20;
     p = zip_package(qvwin::FromUtf8(file.string()));
     EXPECT_EQ(p->part(u"/big.xml")->stream(), nullptr);
-    EXPECT_NE(p->error().find("larger"), std::string::npos) << p->error();
+    EXPECT_TRUE(p->refused_too_large());
+    EXPECT_NE(p->error().find("more than the 4 MiB a part may hold"), std::string::npos) << p->error();
     default_limits().max_part_bytes = 16u << 20;
     default_limits().max_total_bytes = 10u << 20;
     p = zip_package(qvwin::FromUtf8(file.string()));
     EXPECT_NE(p->part(u"/big.xml")->stream(), nullptr);
+    EXPECT_FALSE(p->refused_too_large());
+    EXPECT_EQ(p->part(u"/big.xml")->stream()->size(), 8u << 20);
     EXPECT_EQ(p->part(u"/b2.xml")->stream(), nullptr) << "the total counts too";
+    EXPECT_TRUE(p->refused_too_large());
+    EXPECT_NE(p->error().find("past 10 MiB in all"), std::string::npos) << p->error();
     default_limits().max_entries = 1;
     EXPECT_FALSE(zip_package(qvwin::FromUtf8(file.string()))->is_open());
     default_limits() = saved;

@@ -88,44 +88,44 @@ uint64_t DepGraph::RectKey(int c1, int r1, int c2, int r2)
            uint64_t(uint16_t(r2));
 }
 
-bool DepGraph::Small(const Range& r)
+void DepGraph::IndexRange(uint32_t id)
 {
-    return r.c2 - r.c1 < 8 && r.r2 - r.r1 < 256;
+    // The rows split into the segments of a tree over 65,536 rows: a range of any height lands
+    // in at most 32 of them per column, and the segments above a row are the 17 on its path.
+    const Range& r = m_ranges[id];
+    for (int c = r.c1; c <= r.c2; ++c) {
+        uint32_t lo = kRows + uint32_t(r.r1), hi = kRows + uint32_t(r.r2) + 1;
+        for (; lo < hi; lo >>= 1, hi >>= 1) {
+            if (lo & 1)
+                m_segments[SegmentKey(c, lo++)].ids.push_back(id);
+            if (hi & 1)
+                m_segments[SegmentKey(c, --hi)].ids.push_back(id);
+        }
+    }
 }
 
-void DepGraph::IndexRange(uint32_t id, bool add)
+void DepGraph::Compact()
 {
-    const Range& r = m_ranges[id];
-    auto touch = [&](std::unordered_map<uint32_t, std::vector<uint32_t>>& index, uint32_t block) {
-        if (add) {
-            index[block].push_back(id);
-        } else {
-            auto it = index.find(block);
-            if (it == index.end())
-                return;
-            auto& v = it->second;
-            auto pos = std::find(v.begin(), v.end(), id);
-            if (pos != v.end()) {
-                *pos = v.back();
-                v.pop_back();
-            }
-            if (v.empty())
-                index.erase(it);
-        }
-    };
-    if (Small(r)) {
-        for (int c = r.c1; c <= r.c2; ++c)
-            for (int b = r.r1 >> 5; b <= r.r2 >> 5; ++b)
-                touch(m_fine, (uint32_t(c) << 16) | uint32_t(b));
-    } else {
-        for (int c = r.c1 >> 4; c <= r.c2 >> 4; ++c)
-            for (int b = r.r1 >> 10; b <= r.r2 >> 10; ++b)
-                touch(m_coarse, (uint32_t(c) << 16) | uint32_t(b));
+    // Gone ranges leave the index at once here, and only then may their ids serve again.
+    m_segments.clear();
+    m_freeRanges.clear();
+    for (uint32_t id = 0; id < m_ranges.size(); ++id) {
+        if (m_ranges[id].live)
+            IndexRange(id);
+        else
+            m_freeRanges.push_back(id);
     }
+    m_deadRanges = 0;
 }
 
 uint32_t DepGraph::AddRangeDep(int c1, int r1, int c2, int r2, DepKey dependent)
 {
+    if (c1 > c2)
+        std::swap(c1, c2);
+    if (r1 > r2)
+        std::swap(r1, r2);
+    c1 = std::clamp(c1, 0, 255), c2 = std::clamp(c2, 0, 255);
+    r1 = std::clamp(r1, 0, int(kRows) - 1), r2 = std::clamp(r2, 0, int(kRows) - 1);
     uint64_t key = RectKey(c1, r1, c2, r2);
     auto it = m_rangeByRect.find(key);
     uint32_t id;
@@ -143,8 +143,9 @@ uint32_t DepGraph::AddRangeDep(int c1, int r1, int c2, int r2, DepKey dependent)
         r.c1 = c1, r.r1 = r1, r.c2 = c2, r.r2 = r2;
         r.deps.clear();
         r.live = true;
+        r.stamp = 0;
         m_rangeByRect.emplace(key, id);
-        IndexRange(id, true);
+        IndexRange(id);
     }
     auto& deps = m_ranges[id].deps;
     if (std::find(deps.begin(), deps.end(), dependent) == deps.end())
@@ -159,11 +160,12 @@ void DepGraph::RemoveRangeDep(uint32_t id, DepKey dependent)
     Range& r = m_ranges[id];
     EraseOne(r.deps, dependent);
     if (r.deps.empty()) {
-        IndexRange(id, false);
         m_rangeByRect.erase(RectKey(r.c1, r.r1, r.c2, r.r2));
         r.live = false;
         r.deps.shrink_to_fit();
-        m_freeRanges.push_back(id);
+        // The index keeps listing it (queries skip it) until most of what it lists is gone.
+        if (++m_deadRanges > 1024 && m_deadRanges > m_rangeByRect.size())
+            Compact();
     }
 }
 
@@ -220,20 +222,25 @@ const std::vector<DepKey>* DepGraph::CellDependents(uint32_t cellKey) const
 void DepGraph::RangesAt(int col, int row, std::vector<uint32_t>& out) const
 {
     out.clear();
-    auto scan = [&](const std::unordered_map<uint32_t, std::vector<uint32_t>>& index, uint32_t block) {
-        auto it = index.find(block);
-        if (it == index.end())
-            return;
-        for (uint32_t id : it->second) {
-            const Range& r = m_ranges[id];
-            if (col >= r.c1 && col <= r.c2 && row >= r.r1 && row <= r.r2)
+    if (m_segments.empty() || col < 0 || col > 255 || row < 0 || uint32_t(row) >= kRows)
+        return;
+    for (uint32_t node = kRows + uint32_t(row); node; node >>= 1) {
+        auto it = m_segments.find(SegmentKey(col, node));
+        if (it == m_segments.end())
+            continue;
+        for (uint32_t id : it->second.ids)
+            if (m_ranges[id].live)
                 out.push_back(id);
-        }
-    };
-    if (!m_fine.empty())
-        scan(m_fine, (uint32_t(col) << 16) | uint32_t(row >> 5));
-    if (!m_coarse.empty())
-        scan(m_coarse, (uint32_t(col >> 4) << 16) | uint32_t(row >> 10));
+    }
+}
+
+bool DepGraph::RangeRect(uint32_t id, int& c1, int& r1, int& c2, int& r2) const
+{
+    if (id >= m_ranges.size() || !m_ranges[id].live)
+        return false;
+    const Range& r = m_ranges[id];
+    c1 = r.c1, r1 = r.r1, c2 = r.c2, r2 = r.r2;
+    return true;
 }
 
 const std::vector<DepKey>* DepGraph::RangeDependents(uint32_t id) const
@@ -273,8 +280,8 @@ void DepGraph::Clear()
     m_ranges.clear();
     m_freeRanges.clear();
     m_rangeByRect.clear();
-    m_fine.clear();
-    m_coarse.clear();
+    m_segments.clear();
+    m_deadRanges = 0;
     m_remoteIds.clear();
     m_remotes.clear();
     m_docs.clear();
@@ -286,6 +293,14 @@ void DepGraph::Clear()
 size_t DepGraph::RangeCount() const
 {
     return m_rangeByRect.size();
+}
+
+size_t DepGraph::RangeIndexEntriesForTesting() const
+{
+    size_t n = 0;
+    for (const auto& [key, segment] : m_segments)
+        n += segment.ids.size();
+    return n;
 }
 
 } // namespace cells

@@ -66,6 +66,12 @@ public:
 
     // The registrations a formula cell of this manager made (anywhere).
     std::vector<Entry>& Registrations(uint32_t ownKey) { return m_regs[ownKey]; }
+    // The same without making an empty list; null when the cell registered nothing.
+    const std::vector<Entry>* FindRegistrations(uint32_t ownKey) const
+    {
+        auto it = m_regs.find(ownKey);
+        return it != m_regs.end() ? &it->second : nullptr;
+    }
     void DropRegistrations(uint32_t ownKey) { m_regs.erase(ownKey); }
     bool HasRegistrations(uint32_t ownKey) const { return m_regs.count(ownKey) != 0; }
 
@@ -77,7 +83,14 @@ public:
     const std::vector<DepKey>* CellDependents(uint32_t cellKey) const;
     // Ranges holding the position (with dependents).
     void RangesAt(int col, int row, std::vector<uint32_t>& out) const;
+    // Calls `fn` with each range holding the position that no earlier call with the same
+    // `stamp` handed out: one recalculation meets each range once, however many of its cells
+    // changed.
+    template <typename F>
+    void ForEachNewRangeAt(int col, int row, uint32_t stamp, F&& fn);
     const std::vector<DepKey>* RangeDependents(uint32_t rangeId) const;
+    // The cells of a range; false when the id is not a live range.
+    bool RangeRect(uint32_t rangeId, int& c1, int& r1, int& c2, int& r2) const;
     const std::vector<DepKey>* RemoteDependents(uint32_t remoteId) const;
     uint32_t RemoteId(std::u16string_view item) const;
     const std::unordered_set<DepKey>* DocDependents(int type) const;
@@ -90,22 +103,34 @@ public:
     void Clear();
     size_t RangeCount() const;
 
+    // Entries of the range index, for tests: each range is listed in a few segments per
+    // column (twice the bits of a row at most), not once per cell.
+    size_t RangeIndexEntriesForTesting() const;
+
 private:
     struct Range {
         int c1, r1, c2, r2;
         std::vector<DepKey> deps;
         bool live = false;
+        uint32_t stamp = 0;
     };
+    // The ranges of one segment of one column's rows (a node of a segment tree over the rows).
+    struct Segment {
+        std::vector<uint32_t> ids;
+        uint32_t stamp = 0;
+    };
+    static constexpr uint32_t kRows = 65536;
     static uint64_t RectKey(int c1, int r1, int c2, int r2);
-    static bool Small(const Range& r);
-    void IndexRange(uint32_t id, bool add);
+    static uint32_t SegmentKey(int col, uint32_t node) { return (uint32_t(col) << 17) | node; }
+    void IndexRange(uint32_t id);
+    void Compact();
 
     std::unordered_map<uint32_t, std::vector<DepKey>> m_cells;
     std::vector<Range> m_ranges;
     std::vector<uint32_t> m_freeRanges;
+    size_t m_deadRanges = 0; // gone, but still listed in the index until it is compacted
     std::unordered_map<uint64_t, uint32_t> m_rangeByRect;
-    std::unordered_map<uint32_t, std::vector<uint32_t>> m_fine;   // (col, row>>5)
-    std::unordered_map<uint32_t, std::vector<uint32_t>> m_coarse; // (col>>4, row>>10)
+    std::unordered_map<uint32_t, Segment> m_segments;
     std::unordered_map<std::u16string, uint32_t> m_remoteIds;
     std::unordered_map<uint32_t, std::vector<DepKey>> m_remotes;
     std::unordered_map<int, std::unordered_set<DepKey>> m_docs;
@@ -113,5 +138,25 @@ private:
     std::unordered_set<uint32_t> m_formulas;
     std::unordered_set<uint32_t> m_volatiles;
 };
+
+template <typename F>
+void DepGraph::ForEachNewRangeAt(int col, int row, uint32_t stamp, F&& fn)
+{
+    if (m_segments.empty() || col < 0 || col > 255 || row < 0 || uint32_t(row) >= kRows)
+        return;
+    for (uint32_t node = kRows + uint32_t(row); node; node >>= 1) {
+        auto it = m_segments.find(SegmentKey(col, node));
+        if (it == m_segments.end() || it->second.stamp == stamp)
+            continue;
+        it->second.stamp = stamp;
+        for (uint32_t id : it->second.ids) {
+            Range& r = m_ranges[id];
+            if (r.live && r.stamp != stamp) {
+                r.stamp = stamp;
+                fn(id);
+            }
+        }
+    }
+}
 
 } // namespace cells

@@ -6,9 +6,12 @@
 #include "support/qvcells/Parse.h"
 #include "support/qvcells/internal/Decimal.h"
 #include "support/qvcells/internal/Entry.h"
+#include "support/qvcells/internal/FuncImpl.h"
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace cells::eval {
 
@@ -138,12 +141,25 @@ void Evaluator::Eval(const CCFormula& f, Operand& out)
     --depth;
 }
 
+namespace {
+unsigned long long g_cellsRead = 0;
+} // namespace
+
+unsigned long long CellsReadForTesting()
+{
+    return g_cellsRead;
+}
+
 Operand Evaluator::CellValue(CCCellManager* mgr, int col, int row)
 {
     CCCell* cell = mgr ? mgr->GetCellAt(BYTE(col), WORD(row)) : nullptr;
-    if (!cell)
-        return Operand();
-    const CCCellValue& v = cell->GetValue();
+    return cell ? ValueOf(*cell) : Operand();
+}
+
+Operand Evaluator::ValueOf(const CCCell& cell)
+{
+    ++g_cellsRead;
+    const CCCellValue& v = cell.GetValue();
     Operand o;
     switch (v.GetKind()) {
     case VK_NUMBER:
@@ -263,19 +279,23 @@ void Evaluator::ForEachCell(const Area& a, bool skipEmpty, const std::function<b
     if (!a.mgr)
         return;
     if (skipEmpty) {
-        // Cells in row-major order, as users read a region.
+        // Cells in row-major order, as users read a region; each read once, from the cell the
+        // manager handed out.
         std::vector<std::pair<long long, CCCell*>> cells;
         a.mgr->EnumCells(a.c1, a.r1, a.c2, a.r2, [&](CCCell* cell, int c, int r) {
             cells.emplace_back((long long)r * 256 + c, cell);
             return true;
         });
-        std::sort(cells.begin(), cells.end(), [](auto& x, auto& y) { return x.first < y.first; });
+        auto byKey = [](auto& x, auto& y) { return x.first < y.first; };
+        if (!std::is_sorted(cells.begin(), cells.end(), byKey))
+            std::sort(cells.begin(), cells.end(), byKey);
         for (auto& [key, cell] : cells) {
-            int r = int(key / 256), c = int(key % 256);
-            Operand v = CellValue(a.mgr, c, r);
+            if (!cell)
+                continue;
+            Operand v = ValueOf(*cell);
             if (v.kind == Operand::Empty)
                 continue;
-            if (!fn(c, r, v))
+            if (!fn(int(key % 256), int(key / 256), v))
                 return;
         }
         return;
@@ -284,6 +304,193 @@ void Evaluator::ForEachCell(const Area& a, bool skipEmpty, const std::function<b
         for (int c = a.c1; c <= a.c2; ++c)
             if (!fn(c, r, CellValue(a.mgr, c, r)))
                 return;
+}
+
+namespace {
+
+Stored StoredOf(const CCCellValue& v)
+{
+    Stored s;
+    switch (v.GetKind()) {
+    case VK_NUMBER:
+        if (!std::isfinite(v.GetDouble())) {
+            s.kind = Stored::Error, s.err = EK_NUM;
+        } else {
+            s.kind = v.IsLogical() ? Stored::Logical : Stored::Number;
+            s.num = v.IsLogical() ? (v.GetDouble() != 0 ? 1 : 0) : v.GetDouble();
+        }
+        break;
+    case VK_TEXT: s.kind = Stored::Text; break;
+    case VK_ERROR: s.kind = Stored::Error, s.err = v.GetError(); break;
+    case VK_CIRCULAR: s.kind = Stored::Error, s.err = EK_VALUE; break;
+    default: break;
+    }
+    return s;
+}
+
+// One column's stored values over rows [r1, r2] during a run: values[i] is row r1 + i; the rows
+// past the last cell the sheet has there are empty and take no room.
+struct Column {
+    int r1 = 0, r2 = -1;
+    std::vector<Stored> values;
+    int LastRow() const { return r1 + int(values.size()) - 1; }
+};
+
+struct RunState {
+    int depth = 0;
+    size_t slots = 0;
+    std::unordered_map<uint64_t, Column> columns; // (manager id << 8 | column)
+    std::unordered_set<uint64_t> refused;         // columns past the limit, read from the sheet
+};
+
+RunState& State()
+{
+    static RunState state;
+    return state;
+}
+
+// Columns are kept for ranges of this height and up, up to this many values in all (16 bytes
+// each); other ranges are read from the sheet.
+constexpr int kColumnMinRows = 32;
+constexpr size_t kColumnSlots = size_t(1) << 22;
+
+// The sheet's cells of rows [r1, r2] into the column (the manager's enumeration visits only the
+// cells it has: no question about the sheet's extent, which a sheet may answer slowly).
+void Fill(CCCellManager* mgr, int col, int r1, int r2, Column& into)
+{
+    mgr->EnumCells(col, r1, col, r2, [&](CCCell* cell, int, int row) {
+        if (cell && row >= r1 && row <= r2) {
+            size_t at = size_t(row - into.r1);
+            if (at >= into.values.size())
+                into.values.resize(at + 1);
+            into.values[at] = StoredOf(cell->GetValue());
+        }
+        return true;
+    });
+}
+
+// The run's column over rows [r1, r2] at least, grown in place (growing ranges such as
+// SUM($A$1..A<n>) read only the rows they add); null when it would pass the limit, and then for
+// the rest of the run.
+const Column* KeptColumn(CCCellManager* mgr, int col, int r1, int r2)
+{
+    RunState& st = State();
+    uint64_t key = (uint64_t(mgr->GetId()) << 8) | uint64_t(col);
+    if (st.refused.count(key))
+        return nullptr;
+    auto [it, added] = st.columns.try_emplace(key);
+    Column& c = it->second;
+    if (!added && c.r1 <= r1 && c.r2 >= r2)
+        return &c;
+    const size_t before = c.values.size();
+    if (added) {
+        c.r1 = r1, c.r2 = r2;
+        Fill(mgr, col, r1, r2, c);
+    } else {
+        if (r1 < c.r1) {
+            const int old = c.r1;
+            if (!c.values.empty())
+                c.values.insert(c.values.begin(), size_t(old - r1), Stored());
+            c.r1 = r1;
+            Fill(mgr, col, r1, old - 1, c);
+        }
+        if (r2 > c.r2) {
+            const int old = c.r2;
+            c.r2 = r2;
+            Fill(mgr, col, old + 1, r2, c);
+        }
+    }
+    st.slots += c.values.size() - before;
+    if (st.slots > kColumnSlots) {
+        st.slots -= c.values.size();
+        st.columns.erase(it);
+        st.refused.insert(key);
+        return nullptr;
+    }
+    return &c;
+}
+
+} // namespace
+
+void Evaluator::ForEachStored(const Area& a, const std::function<bool(const Stored&)>& fn)
+{
+    if (!a.mgr)
+        return;
+    int c1 = a.c1, r1 = a.r1, c2 = a.c2, r2 = a.r2;
+    if (State().depth > 0 && r2 - r1 + 1 >= kColumnMinRows && c2 - c1 < 16) {
+        const Column* cols[16] = {};
+        bool kept = true;
+        int last = -1; // the last row holding a cell in any of the columns
+        for (int c = c1; kept && c <= c2; ++c)
+            if ((kept = (cols[c - c1] = KeptColumn(a.mgr, c, r1, r2)) != nullptr))
+                last = std::max(last, cols[c - c1]->LastRow());
+        if (kept) {
+            const Stored empty;
+            for (int r = r1; r <= std::min(r2, last); ++r)
+                for (int c = c1; c <= c2; ++c) {
+                    const Column& col = *cols[c - c1];
+                    ++g_cellsRead;
+                    if (!fn(r <= col.LastRow() ? col.values[size_t(r - col.r1)] : empty))
+                        return;
+                }
+            return;
+        }
+    }
+    std::vector<std::pair<long long, const CCCell*>> cells;
+    a.mgr->EnumCells(c1, r1, c2, r2, [&](CCCell* cell, int c, int r) {
+        if (cell)
+            cells.emplace_back((long long)r * 256 + c, cell);
+        return true;
+    });
+    auto byKey = [](auto& x, auto& y) { return x.first < y.first; };
+    if (!std::is_sorted(cells.begin(), cells.end(), byKey))
+        std::sort(cells.begin(), cells.end(), byKey);
+    g_cellsRead += cells.size();
+    for (auto& [key, cell] : cells)
+        if (!fn(StoredOf(cell->GetValue())))
+            return;
+}
+
+RunScope::RunScope()
+{
+    RunState& st = State();
+    ++st.depth;
+    st.columns.clear();
+    st.refused.clear();
+    st.slots = 0;
+    fn::AllowLookupIndex(false, true);
+}
+
+RunScope::~RunScope()
+{
+    RunState& st = State();
+    --st.depth;
+    st.columns.clear();
+    st.refused.clear();
+    st.slots = 0;
+    fn::AllowLookupIndex(false, true);
+}
+
+void RunScope::Allow(bool allowed)
+{
+    fn::AllowLookupIndex(allowed, false);
+}
+
+void RunScope::CellChanged(CCCellManager* mgr, int col, int row, const CCCellValue& value)
+{
+    RunState& st = State();
+    if (st.columns.empty() || !mgr)
+        return;
+    auto it = st.columns.find((uint64_t(mgr->GetId()) << 8) | uint64_t(col));
+    if (it == st.columns.end() || row < it->second.r1 || row > it->second.r2)
+        return;
+    Column& c = it->second;
+    const size_t at = size_t(row - c.r1);
+    if (at >= c.values.size()) {
+        st.slots += at + 1 - c.values.size();
+        c.values.resize(at + 1);
+    }
+    c.values[at] = StoredOf(value);
 }
 
 void Evaluator::ForEachArea(const Operand& ref, bool skipEmpty, const std::function<bool(int, int, const Operand&)>& fn)
@@ -309,8 +516,9 @@ std::shared_ptr<Array> Evaluator::ToArray(const Operand& op)
             return nullptr;
         auto arr = std::make_shared<Array>(a.Rows(), a.Cols());
         if (a.mgr)
-            a.mgr->EnumCells(a.c1, a.r1, a.c2, a.r2, [&](CCCell*, int c, int r) {
-                arr->at(r - a.r1, c - a.c1) = CellValue(a.mgr, c, r);
+            a.mgr->EnumCells(a.c1, a.r1, a.c2, a.r2, [&](CCCell* cell, int c, int r) {
+                if (cell)
+                    arr->at(r - a.r1, c - a.c1) = ValueOf(*cell);
                 return true;
             });
         return arr;
@@ -584,7 +792,22 @@ bool Call::CollectNumbers(std::vector<double>& values, int first, int last, bool
                 return true;
             };
             if (raw.kind == Operand::Ref) {
-                ev.ForEachArea(raw, true, [&](int, int, const Operand& v) { return visit(v); });
+                auto stored = [&](const Stored& v) {
+                    switch (v.kind) {
+                    case Stored::Number: values.push_back(v.num); return true;
+                    case Stored::Logical:
+                    case Stored::Text:
+                        if (countLogicalsInRefs)
+                            values.push_back(v.num);
+                        return true;
+                    case Stored::Error: err = v.err; return false;
+                    default: return true;
+                    }
+                };
+                ev.ForEachStored(raw.area, stored);
+                if (raw.more)
+                    for (size_t k = 0; !err && k < raw.more->size(); ++k)
+                        ev.ForEachStored((*raw.more)[k], stored);
             } else if (raw.arr) {
                 for (const Operand& v : raw.arr->v)
                     if (!visit(v))

@@ -18,6 +18,14 @@ namespace cells::eval {
 
 struct Array;
 
+// A cell's stored value as the aggregates take it.
+struct Stored {
+    enum Kind : unsigned char { Empty, Number, Logical, Text, Error };
+    Kind kind = Empty;
+    unsigned char err = 0;
+    double num = 0;
+};
+
 // An area of one sheet (cells [c1..c2] x [r1..r2]).
 struct Area {
     CCCellManager* mgr = nullptr;
@@ -74,6 +82,7 @@ public:
     void Eval(const CCFormula& f, Operand& out);
     // The value of a cell of a sheet (empty when none).
     Operand CellValue(CCCellManager* mgr, int col, int row);
+    Operand ValueOf(const CCCell& cell);
     // A reference as an area: cells and regions of the context's sheet, sheet links, names.
     // False (and `err` set) when it cannot be resolved.
     bool ResolveRef(const CCRef* ref, const CCRefFormula* holder, Area& out, int& err);
@@ -82,6 +91,10 @@ public:
     Operand Deref(const Operand& op);
     // Visits every cell value of an area (existing cells only when `skipEmpty`).
     void ForEachCell(const Area& a, bool skipEmpty, const std::function<bool(int col, int row, const Operand&)>& fn);
+    // The stored values of the cells of an area, row by row (empty ones too when they come
+    // from a run's columns), without making operands of them: the aggregates' path. Stops
+    // when `fn` answers false.
+    void ForEachStored(const Area& a, const std::function<bool(const Stored&)>& fn);
     // Every area of a reference operand in turn, as ForEachCell does.
     void ForEachArea(const Operand& ref, bool skipEmpty, const std::function<bool(int col, int row, const Operand&)>& fn);
     // An area as an array of values.
@@ -134,6 +147,31 @@ private:
     std::vector<Operand> m_args;
     std::vector<bool> m_done;
 };
+
+// What one recalculation keeps while it runs (the innermost of nested runs; each starts and
+// ends empty, since an inner run changes cells an outer one kept):
+// - the stored values of the columns aggregates read, so that a column is read from the
+//   sheet once per run and every later range of it from an array; the run writes each value
+//   it calculates into them (CellChanged);
+// - an index of each vector of keys an exact lookup (VLOOKUP, HLOOKUP, MATCH, FINDEX)
+//   searches: only the run's evaluations change cells between two of its evaluations, and
+//   the formulas inside a lookup's table come before it. Formulas in a cycle may not use it
+//   (Allow).
+class RunScope {
+public:
+    RunScope();
+    ~RunScope();
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+    // Whether the formula evaluated next may use the lookup index.
+    void Allow(bool allowed);
+    // A cell of the run got a new value.
+    void CellChanged(CCCellManager* mgr, int col, int row, const CCCellValue& value);
+};
+
+// Cell values the evaluators of this process have read, for tests: a range is read once per
+// formula that reads it.
+unsigned long long CellsReadForTesting();
 
 // Compares two single values as "=" and sorting do: numbers (equal within 2^-48 relative) <
 // texts (without case) < logicals; empty is 0 or "" as the other side needs. Answers

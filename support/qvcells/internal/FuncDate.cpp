@@ -13,6 +13,9 @@ namespace cells::fn {
 
 namespace {
 
+// 1 January of year 1.
+constexpr double kFirstSerial = -693593;
+
 // A date argument: a number, or a text read as a date.
 bool DateArg(Call& c, int i, double& serial)
 {
@@ -27,7 +30,8 @@ bool DateArg(Call& c, int i, double& serial)
     } else if (!c.Num(i, serial)) {
         return false;
     }
-    if (serial < 0 || serial > 2958465.99999) {
+    // Days before 30 December 1899 count back (day -1 is 29 December); up to 31 December 9999.
+    if (serial < kFirstSerial || serial > 2958465.99999) {
         c.SetErr(EK_NUM);
         return false;
     }
@@ -145,14 +149,16 @@ void DATE(Call& c)
     if (!c.Num(0, y) || !c.Num(1, m) || !c.Num(2, d))
         return;
     y = std::trunc(y), m = std::trunc(m), d = std::trunc(d);
-    if (y >= 0 && y < 1900)
+    // Years below 1000 are of the 1900s and later (99 is 1999, 150 is 2050); from 1000 on a
+    // year is itself, so 1899 is 1899 and its last days count back from day 0.
+    if (y >= 0 && y < 1000)
         y += 1900;
     if (y < 0 || y >= 10000 || std::fabs(m) > 1e6 || std::fabs(d) > 1e8) {
         c.SetErr(EK_NUM);
         return;
     }
     double s = DateSerial(int(y), int(m), int(d));
-    if (s < 0 || s > 2958465) {
+    if (s < kFirstSerial || s > 2958465) {
         c.SetErr(EK_NUM);
         return;
     }
@@ -252,8 +258,9 @@ void TIME(Call& c)
     double h, m, s;
     if (!c.Num(0, h) || !c.Num(1, m) || !c.Num(2, s))
         return;
-    double total = std::trunc(h) * 3600 + std::trunc(m) * 60 + std::trunc(s);
-    if (total < 0 || std::trunc(h) > 32767) {
+    // Fractions count (1.5 seconds, half an hour); a negative total is no time.
+    double total = h * 3600 + m * 60 + s;
+    if (total < 0 || !std::isfinite(total)) {
         c.SetErr(EK_NUM);
         return;
     }

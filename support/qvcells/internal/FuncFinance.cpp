@@ -395,7 +395,8 @@ void SYD(Call& c)
     double cost, salvage, life, per;
     if (!c.Num(0, cost) || !c.Num(1, salvage) || !c.Num(2, life) || !c.Num(3, per))
         return;
-    if (life <= 0 || per <= 0 || per > life) {
+    // The period after the life depreciates nothing.
+    if (life <= 0 || per <= 0 || per > life + 1) {
         c.SetErr(EK_NUM);
         return;
     }
@@ -431,7 +432,8 @@ void DB(Call& c)
     if (!c.Num(0, cost) || !c.Num(1, salvage) || !c.Num(2, life) || !c.Num(3, per) || !c.NumOr(4, 12, month))
         return;
     life = std::trunc(life), per = std::trunc(per), month = std::trunc(month);
-    if (cost < 0 || salvage < 0 || life <= 0 || per <= 0 || month < 1 || month > 12 || per > life + (month < 12) ||
+    // The period after the life takes the months the first year left (none with 12).
+    if (cost < 0 || salvage < 0 || life <= 0 || per <= 0 || month < 1 || month > 12 || per > life + 1 ||
         per > kMaxPeriods) {
         c.SetErr(EK_NUM);
         return;

@@ -39,10 +39,15 @@ public:
 private:
     int m_op = 5; // 1 <, 2 <=, 3 >, 4 >=, 5 =, 6 <>
     Operand m_value;
+    // A number given as text ("2"): equal texts match too, as the peers count them.
+    Operand m_numberText;
     bool m_wild = false;
 };
 // Wildcard match without case: "*" any run, "?" one unit, "~" escapes.
 bool WildMatch(std::u16string_view pattern, std::u16string_view text);
+// Whether exact lookups may use the run's index of their keys (see eval::RunScope); `reset`
+// drops what it holds.
+void AllowLookupIndex(bool allowed, bool reset);
 
 #define QV_FN(name) void name(Call& c)
 // operators

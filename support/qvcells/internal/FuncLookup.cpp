@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <unordered_map>
 
 namespace cells::fn {
 
@@ -36,6 +40,7 @@ Criterion::Criterion(eval::Evaluator& ev, const Operand& spec)
     int err = 0;
     if (!s.empty() && ev.ToNumber(text, d, err)) {
         m_value = Operand::Num(d);
+        m_numberText = text;
     } else if (s == u"TRUE" || s == u"FALSE" || s == u"true" || s == u"false") {
         m_value = Operand::Boolean(s[0] == u'T' || s[0] == u't');
     } else {
@@ -59,6 +64,10 @@ bool Criterion::Matches(const Operand& v) const
             return m_op == 5 ? eq : !eq;
         }
     } else if (c.kind == Operand::Number) {
+        if (v.kind == Operand::Text && m_numberText.kind == Operand::Text && (m_op == 5 || m_op == 6)) {
+            bool eq = eval::CompareValues(v, m_numberText) == 0;
+            return m_op == 5 ? eq : !eq;
+        }
         if (v.kind != Operand::Number)
             return m_op == 6;
     } else if (c.kind == Operand::Bool) {
@@ -176,6 +185,85 @@ int Approximate(int n, const Key& key, const Operand& x, bool desc)
     return found;
 }
 
+// The keys of one vector of cells indexed for exact matches: the first position of each
+// number (in value order, for the tolerance of "="), text (without case), logical, error and
+// empty cell.
+struct KeyIndex {
+    std::vector<std::pair<double, int>> numbers;
+    std::unordered_map<std::u16string, int> texts;
+    int logicals[2] = {-1, -1};
+    int error = -1, empty = -1;
+
+    static std::u16string Fold(std::u16string_view s)
+    {
+        std::u16string f(s);
+        for (char16_t& ch : f)
+            if (ch >= u'A' && ch <= u'Z')
+                ch = char16_t(ch + 32);
+        return f;
+    }
+    template <class Key>
+    KeyIndex(int n, const Key& key)
+    {
+        for (int i = 0; i < n; ++i) {
+            Operand e = key(i);
+            switch (e.kind) {
+            case Operand::Number: numbers.emplace_back(e.num, i); break;
+            case Operand::Text: texts.emplace(Fold(e.text.view()), i); break;
+            case Operand::Bool: {
+                int& at = logicals[e.num != 0];
+                if (at < 0)
+                    at = i;
+                break;
+            }
+            case Operand::Error:
+                if (error < 0)
+                    error = i;
+                break;
+            case Operand::Empty:
+                if (empty < 0)
+                    empty = i;
+                break;
+            default: break;
+            }
+        }
+        std::sort(numbers.begin(), numbers.end());
+    }
+    int Find(const Operand& x) const
+    {
+        switch (x.kind) {
+        case Operand::Number: {
+            // Numbers "=" holds equal lie within 2^-48 of x; the first of them counts.
+            double d = std::fabs(x.num) * 7.105427357601002e-15;
+            auto it = std::lower_bound(numbers.begin(), numbers.end(), std::make_pair(x.num - d, -1));
+            int found = -1;
+            for (; it != numbers.end() && it->first <= x.num + d; ++it)
+                if (eval::NearlyEqual(it->first, x.num) && (found < 0 || it->second < found))
+                    found = it->second;
+            return found;
+        }
+        case Operand::Text: {
+            auto it = texts.find(Fold(x.text.view()));
+            return it != texts.end() ? it->second : -1;
+        }
+        case Operand::Bool: return logicals[x.num != 0];
+        case Operand::Empty: return empty;
+        default: return -1;
+        }
+    }
+};
+
+struct LookupCache {
+    bool allowed = false;
+    std::map<std::tuple<CCCellManager*, int, int, int, int>, std::unique_ptr<KeyIndex>> vectors;
+};
+
+LookupCache& Cache()
+{
+    static LookupCache cache;
+    return cache;
+}
+
 template <class Key>
 int Exact(int n, const Key& key, const Operand& x)
 {
@@ -192,6 +280,24 @@ int Exact(int n, const Key& key, const Operand& x)
         }
     }
     return -1;
+}
+
+// An exact match in the vector of keys from the table's top-left cell to (c2, r2): indexed once
+// per recalculation when one runs (see RunScope), else searched cell by cell.
+// A table a volatile function (OFFSET, INDIRECT) made is not among the formula's registered
+// ranges, so the run does not order its cells first: it is searched.
+template <class Key>
+int ExactIn(const Table& t, int c2, int r2, int n, const Key& key, const Operand& x)
+{
+    LookupCache& cache = Cache();
+    bool wild = x.kind == Operand::Text && x.text.view().find_first_of(u"*?~") != std::u16string_view::npos;
+    if (!cache.allowed || t.arr || !t.area.mgr || t.ev->sawVolatile || wild ||
+        x.kind == Operand::Error || n < 16)
+        return Exact(n, key, x);
+    auto& index = cache.vectors[std::make_tuple(t.area.mgr, t.area.c1, t.area.r1, c2, r2)];
+    if (!index)
+        index = std::make_unique<KeyIndex>(n, key);
+    return index->Find(x);
 }
 
 void Lookup(Call& c, bool vertical)
@@ -219,7 +325,8 @@ void Lookup(Call& c, bool vertical)
     }
     int n = vertical ? t.rows : t.cols;
     auto key = [&](int i) { return vertical ? t.at(i, 0) : t.at(0, i); };
-    int pos = approx ? Approximate(n, key, x, false) : Exact(n, key, x);
+    int pos = approx ? Approximate(n, key, x, false)
+                     : ExactIn(t, vertical ? t.area.c1 : t.area.c2, vertical ? t.area.r2 : t.area.r1, n, key, x);
     if (pos < 0) {
         c.SetErr(EK_NA);
         return;
@@ -231,6 +338,14 @@ void Lookup(Call& c, bool vertical)
 }
 
 } // namespace
+
+void AllowLookupIndex(bool allowed, bool reset)
+{
+    LookupCache& cache = Cache();
+    if (reset)
+        cache.vectors.clear();
+    cache.allowed = allowed;
+}
 
 // ---- logical ----
 
@@ -537,7 +652,7 @@ void MATCH(Call& c)
     else if (!c.NumOr(2, 1, type))
         return;
     auto key = [&](int i) { return t.linear(i); };
-    int pos = type == 0 ? Exact(t.size(), key, x) : Approximate(t.size(), key, x, type < 0);
+    int pos = type == 0 ? ExactIn(t, t.area.c2, t.area.r2, t.size(), key, x) : Approximate(t.size(), key, x, type < 0);
     if (pos < 0)
         c.SetErr(EK_NA);
     else
@@ -714,9 +829,16 @@ void ADDRESS(Call& c)
     if (c.Count() > 4 && !c.Omitted(4) && !c.Str(4, sheet))
         return;
     bool absRow = abs == 1 || abs == 2, absCol = abs == 1 || abs == 3;
+    // The sheet as formulas write it: quoted with quotes doubled unless a plain name.
     std::u16string s;
-    if (!sheet.empty())
+    if (!sheet.empty() && _IsPlainSheetName(sheet)) {
         s = sheet + u"!";
+    } else if (!sheet.empty()) {
+        s = u"'";
+        for (char16_t ch : sheet)
+            s += ch == u'\'' ? std::u16string(u"''") : std::u16string(1, ch);
+        s += u"'!";
+    }
     auto num = [](double v) {
         std::u16string t;
         for (char ch : std::to_string((long long)v))

@@ -513,8 +513,9 @@ void SQUARE(Call& c)
 
 static double Sum(const std::vector<double>& v)
 {
-    // Neumaier's compensated sum: long columns keep their last digits.
-    double s = 0, comp = 0;
+    // Neumaier's compensated sum: long columns keep their last digits. Terms that cancel
+    // to within the precision "=" allows (2^-48 of the largest) leave no dust behind.
+    double s = 0, comp = 0, largest = 0;
     for (double x : v) {
         double t = s + x;
         if (std::fabs(s) >= std::fabs(x))
@@ -522,8 +523,10 @@ static double Sum(const std::vector<double>& v)
         else
             comp += (x - t) + s;
         s = t;
+        largest = std::max(largest, std::fabs(x));
     }
-    return s + comp;
+    double r = s + comp;
+    return std::fabs(r) <= largest * 3.552713678800501e-15 ? 0.0 : r;
 }
 
 void SUM(Call& c)

@@ -433,18 +433,12 @@ void RANK(Call& c)
     double order = 0;
     if (!c.NumOr(2, 0, order))
         return;
+    // A number not in the list ranks where it would stand among them.
     double rank = 1;
-    bool found = false;
-    for (double y : v) {
-        if (y == x)
-            found = true;
-        else if (order == 0 ? y > x : y < x)
+    for (double y : v)
+        if (y != x && (order == 0 ? y > x : y < x))
             ++rank;
-    }
-    if (!found)
-        c.SetErr(EK_NA);
-    else
-        c.SetNum(rank);
+    c.SetNum(rank);
 }
 
 static void Variance(Call& c, bool sample, bool root, bool logicals)
@@ -1027,11 +1021,12 @@ void CHIDIST(Call& c)
     if (!c.Num(0, x) || !c.Num(1, df))
         return;
     df = std::trunc(df);
-    if (x < 0 || df < 1) {
+    if (df < 1) {
         c.SetErr(EK_NUM);
         return;
     }
-    c.SetNum(sf::GammaQ(df / 2, x / 2));
+    // The right tail: all of the distribution lies above a negative x.
+    c.SetNum(x <= 0 ? 1.0 : sf::GammaQ(df / 2, x / 2));
 }
 
 void CHIINV(Call& c)

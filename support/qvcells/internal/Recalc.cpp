@@ -6,6 +6,7 @@
 #include "support/qvcells/Functions.h"
 #include "support/qvcells/Parse.h"
 #include "support/qvcells/Sheet.h"
+#include "support/qvcells/internal/Eval.h"
 
 #include <algorithm>
 #include <memory>
@@ -14,8 +15,6 @@
 namespace cells {
 
 namespace {
-
-constexpr uint64_t kRangeBit = 1ull << 63;
 
 // Node numbers by key for one run: open addressing with linear probing (a run touches up to
 // every formula of a workbook, so node-per-entry maps cost more than the evaluation).
@@ -49,6 +48,16 @@ public:
         return next;
     }
 
+    // The node of `key`; kNone when it has none.
+    uint32_t Find(uint64_t key) const
+    {
+        for (size_t i = Slot(key); m_keys[i] != kEmpty; i = (i + 1) & (m_keys.size() - 1))
+            if (m_keys[i] == key)
+                return m_values[i];
+        return kNone;
+    }
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
 private:
     static constexpr uint64_t kEmpty = ~0ull;
     size_t Slot(uint64_t key) const
@@ -74,6 +83,209 @@ private:
     std::vector<uint64_t> m_keys;
     std::vector<uint32_t> m_values;
     size_t m_count = 0;
+};
+
+// One cell a run reaches: a formula to evaluate, or a changed cell whose readers follow.
+struct Node {
+    uint64_t key;
+    bool eval;
+};
+
+uint32_t NextStamp()
+{
+    static uint32_t stamp = 0;
+    if (++stamp == 0)
+        ++stamp;
+    return stamp;
+}
+
+size_t g_lastRunNodes = 0;
+
+// The order of evaluation: the strongly connected components (Tarjan's, without recursion)
+// of the formulas to evaluate, each pointing at its precedents (the formulas among its cells
+// and inside its ranges), so that precedents come first and a cycle is one component. The
+// formulas inside a range are found in a sorted list of the positions to evaluate, from which
+// finished ones drop out: a range costs the open formulas it holds, not its cells, and the
+// graph keeps no edge per cell of a range.
+class Orderer {
+public:
+    Orderer(const std::vector<Node>& nodes, const NodeIndex& index) : m_nodes(nodes), m_index(index)
+    {
+        const uint32_t n = uint32_t(nodes.size());
+        m_posOf.assign(n, kNone);
+        for (uint32_t i = 0; i < n; ++i)
+            if (nodes[i].eval && IsPosKey(KeyCell(nodes[i].key)))
+                m_positions.emplace_back(nodes[i].key, i);
+        std::sort(m_positions.begin(), m_positions.end());
+        for (uint32_t p = 0; p < m_positions.size(); ++p)
+            m_posOf[m_positions[p].second] = p;
+        m_next.resize(m_positions.size() + 1);
+        for (uint32_t p = 0; p <= m_positions.size(); ++p)
+            m_next[p] = p;
+    }
+
+    // The nodes to evaluate in order, and whether each is in a cycle.
+    void Run(std::vector<uint32_t>& order, std::vector<bool>& cycle)
+    {
+        const uint32_t n = uint32_t(m_nodes.size());
+        std::vector<uint32_t> roots;
+        for (uint32_t i = 0; i < n; ++i)
+            if (m_nodes[i].eval)
+                roots.push_back(i);
+        std::sort(roots.begin(), roots.end(), [&](uint32_t a, uint32_t b) { return m_nodes[a].key < m_nodes[b].key; });
+        m_visit.assign(n, kNone);
+        m_low.assign(n, 0);
+        m_done.assign(n, false);
+        m_self.assign(n, false);
+        order.clear();
+        cycle.clear();
+        std::vector<uint32_t> stack;
+        uint32_t counter = 0;
+        for (uint32_t root : roots) {
+            if (m_visit[root] != kNone)
+                continue;
+            Open(root, counter, stack);
+            while (!m_frames.empty()) {
+                const uint32_t v = m_frames.back().v;
+                const uint32_t w = Successor(m_frames.back());
+                if (w != kNone) {
+                    if (w == v)
+                        m_self[v] = true;
+                    else if (m_visit[w] == kNone)
+                        Open(w, counter, stack);
+                    else if (!m_done[w])
+                        m_low[v] = std::min(m_low[v], m_visit[w]);
+                    continue;
+                }
+                m_frames.pop_back();
+                if (m_low[v] == m_visit[v]) {
+                    size_t first = order.size();
+                    uint32_t x;
+                    do {
+                        x = stack.back();
+                        stack.pop_back();
+                        m_done[x] = true;
+                        if (m_posOf[x] != kNone)
+                            m_next[m_posOf[x]] = m_posOf[x] + 1;
+                        order.push_back(x);
+                    } while (x != v);
+                    std::sort(order.begin() + long(first), order.end(),
+                              [&](uint32_t a, uint32_t b) { return m_nodes[a].key < m_nodes[b].key; });
+                    bool inCycle = order.size() - first > 1 || m_self[v];
+                    cycle.resize(order.size(), inCycle);
+                }
+                if (!m_frames.empty()) {
+                    uint32_t parent = m_frames.back().v;
+                    m_low[parent] = std::min(m_low[parent], m_low[v]);
+                }
+            }
+        }
+    }
+
+private:
+    static constexpr uint32_t kNone = NodeIndex::kNone;
+    struct Frame {
+        uint32_t v;
+        uint32_t reg = 0; // the registration being walked
+        int col = -1;     // within a range: the column, and where its search goes on
+        uint32_t pos = 0;
+        int c2 = 0, r1 = 0, r2 = 0;
+        DWORD mgr = 0;
+    };
+
+    void Open(uint32_t v, uint32_t& counter, std::vector<uint32_t>& stack)
+    {
+        m_visit[v] = m_low[v] = counter++;
+        stack.push_back(v);
+        m_frames.push_back(Frame{v});
+    }
+
+    // The first position at or after p that is not finished.
+    uint32_t NextOpen(uint32_t p)
+    {
+        uint32_t r = p;
+        while (m_next[r] != r)
+            r = m_next[r];
+        while (m_next[p] != r) {
+            uint32_t up = m_next[p];
+            m_next[p] = r;
+            p = up;
+        }
+        return r;
+    }
+
+    uint32_t LowerBound(uint64_t key) const
+    {
+        return uint32_t(std::lower_bound(m_positions.begin(), m_positions.end(), std::make_pair(key, 0u)) -
+                        m_positions.begin());
+    }
+
+    // The next precedent of the frame's formula that is to be evaluated; kNone at the end.
+    uint32_t Successor(Frame& f)
+    {
+        const uint64_t key = m_nodes[f.v].key;
+        CCCellManager* m = CCCellManager::FromId(KeyManager(key));
+        const std::vector<DepGraph::Entry>* regs = m ? m->Graph().FindRegistrations(KeyCell(key)) : nullptr;
+        while (regs && f.reg < regs->size()) {
+            const DepGraph::Entry& e = (*regs)[f.reg];
+            if (e.kind == 1) {
+                ++f.reg;
+                uint32_t n = m_index.Find(MakeKey(e.mgr, e.key));
+                if (n != kNone && m_nodes[n].eval)
+                    return n;
+                continue;
+            }
+            if (e.kind != 2) {
+                ++f.reg;
+                continue;
+            }
+            if (f.col < 0) {
+                CCCellManager* rm = e.mgr == m->GetId() ? m : CCCellManager::FromId(e.mgr);
+                int c1, r1, c2, r2;
+                if (!rm || !rm->Graph().RangeRect(e.key, c1, r1, c2, r2)) {
+                    ++f.reg;
+                    continue;
+                }
+                f.col = c1, f.c2 = c2, f.r1 = r1, f.r2 = r2, f.mgr = e.mgr;
+                f.pos = LowerBound(MakeKey(f.mgr, PosKey(f.col, f.r1)));
+            }
+            for (;;) {
+                uint32_t p = NextOpen(f.pos);
+                if (p < m_positions.size()) {
+                    uint64_t at = m_positions[p].first;
+                    int col = int(KeyCell(at) >> 16), row = int(KeyCell(at) & 0xFFFF);
+                    if (KeyManager(at) == f.mgr && col == f.col && row <= f.r2) {
+                        f.pos = p + 1;
+                        return m_positions[p].second;
+                    }
+                    // Straight to the next column holding a formula to evaluate.
+                    if (KeyManager(at) == f.mgr && col > f.col && col <= f.c2) {
+                        f.col = col;
+                        f.pos = LowerBound(MakeKey(f.mgr, PosKey(f.col, f.r1)));
+                        continue;
+                    }
+                    if (KeyManager(at) == f.mgr && col == f.col && f.col < f.c2) {
+                        ++f.col;
+                        f.pos = LowerBound(MakeKey(f.mgr, PosKey(f.col, f.r1)));
+                        continue;
+                    }
+                }
+                f.col = -1;
+                ++f.reg;
+                break;
+            }
+        }
+        return kNone;
+    }
+
+    const std::vector<Node>& m_nodes;
+    const NodeIndex& m_index;
+    std::vector<std::pair<uint64_t, uint32_t>> m_positions; // sorted keys of positions to evaluate
+    std::vector<uint32_t> m_posOf;                          // node -> its position, or kNone
+    std::vector<uint32_t> m_next;                           // finished positions skip to the next
+    std::vector<uint32_t> m_visit, m_low;
+    std::vector<bool> m_done, m_self;
+    std::vector<Frame> m_frames;
 };
 
 // Walks a formula for document functions and volatile functions.
@@ -299,20 +511,14 @@ void Recalculator::QueueDocItems(CCCellManager& mgr, int type)
 
 long long Recalculator::Run(const std::vector<CCCellManager*>& scope, bool all)
 {
-    struct Node {
-        uint64_t key;
-        bool eval;
-    };
     size_t expected = 0;
     for (CCCellManager* m : scope)
-        expected += all ? m->Graph().Formulas().size() + m->Graph().RangeCount() : 0;
+        expected += all ? m->Graph().Formulas().size() : 0;
     std::vector<Node> nodes;
     NodeIndex index(expected);
-    std::vector<std::pair<uint32_t, uint32_t>> edges;
     std::vector<uint32_t> work;
     nodes.reserve(expected);
     work.reserve(expected);
-    edges.reserve(expected * 2);
     auto add = [&](uint64_t key, bool eval) -> uint32_t {
         bool inserted;
         uint32_t n = index.FindOrAdd(key, uint32_t(nodes.size()), inserted);
@@ -389,131 +595,65 @@ long long Recalculator::Run(const std::vector<CCCellManager*>& scope, bool all)
     }
     if (nodes.empty())
         return 0;
-    // Everything downstream.
-    std::vector<uint32_t> ranges;
+    // Everything downstream: the formulas reading a changed cell, directly or through a range.
+    // Each range is met once per run (stamped), however many of its cells changed.
+    const uint32_t stamp = NextStamp();
     for (size_t w = 0; w < work.size(); ++w) {
-        uint32_t i = work[w];
-        uint64_t key = nodes[i].key;
-        if (key & kRangeBit) {
-            CCCellManager* m = CCCellManager::FromId(DWORD((key & ~kRangeBit) >> 32));
-            if (!m)
-                continue;
-            if (const auto* deps = m->Graph().RangeDependents(uint32_t(key)))
-                for (DepKey d : *deps)
-                    edges.emplace_back(i, add(d, true));
-            continue;
-        }
+        uint64_t key = nodes[work[w]].key;
         CCCellManager* m = CCCellManager::FromId(KeyManager(key));
         if (!m)
             continue;
         uint32_t cell = KeyCell(key);
         if (const auto* deps = m->Graph().CellDependents(cell))
             for (DepKey d : *deps)
-                edges.emplace_back(i, add(d, true));
-        if (IsPosKey(cell)) {
-            m->Graph().RangesAt(int(cell >> 16), int(cell & 0xFFFF), ranges);
-            for (uint32_t rid : ranges)
-                edges.emplace_back(i, add(kRangeBit | (uint64_t(m->GetId()) << 32) | rid, false));
-        }
+                add(d, true);
+        if (IsPosKey(cell))
+            m->Graph().ForEachNewRangeAt(int(cell >> 16), int(cell & 0xFFFF), stamp, [&](uint32_t rid) {
+                if (const auto* deps = m->Graph().RangeDependents(rid))
+                    for (DepKey d : *deps)
+                        add(d, true);
+            });
     }
-    // Adjacency (compressed rows).
-    const uint32_t n = uint32_t(nodes.size());
-    std::vector<uint32_t> start(n + 1, 0), adj(edges.size());
-    for (auto& e : edges)
-        ++start[e.first + 1];
-    for (uint32_t i = 0; i < n; ++i)
-        start[i + 1] += start[i];
-    {
-        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-        for (auto& e : edges)
-            adj[fill[e.first]++] = e.second;
-    }
-    edges.clear();
-    edges.shrink_to_fit();
-    // Strongly connected components, iteratively (Tarjan); found sinks first.
-    const uint32_t unvisited = 0xFFFFFFFFu;
-    std::vector<uint32_t> order(n, unvisited), low(n, 0), comp(n, unvisited);
-    std::vector<uint32_t> stack, callStack, edgePos;
-    // Components as runs of one array, in the order they were found.
-    std::vector<uint32_t> compNodes, compStart;
-    compNodes.reserve(n);
-    uint32_t counter = 0;
-    for (uint32_t root = 0; root < n; ++root) {
-        if (order[root] != unvisited)
-            continue;
-        callStack.push_back(root);
-        edgePos.push_back(start[root]);
-        order[root] = low[root] = counter++;
-        stack.push_back(root);
-        while (!callStack.empty()) {
-            uint32_t v = callStack.back();
-            uint32_t& pos = edgePos.back();
-            if (pos < start[v + 1]) {
-                uint32_t w = adj[pos++];
-                if (order[w] == unvisited) {
-                    order[w] = low[w] = counter++;
-                    stack.push_back(w);
-                    callStack.push_back(w);
-                    edgePos.push_back(start[w]);
-                } else if (comp[w] == unvisited) {
-                    low[v] = std::min(low[v], order[w]);
-                }
-                continue;
-            }
-            if (low[v] == order[v]) {
-                compStart.push_back(uint32_t(compNodes.size()));
-                uint32_t w;
-                do {
-                    w = stack.back();
-                    stack.pop_back();
-                    comp[w] = uint32_t(compStart.size() - 1);
-                    compNodes.push_back(w);
-                } while (w != v);
-            }
-            callStack.pop_back();
-            edgePos.pop_back();
-            if (!callStack.empty()) {
-                uint32_t parent = callStack.back();
-                low[parent] = std::min(low[parent], low[v]);
-            }
-        }
-    }
-    // Evaluate in topological order: the components in reverse of how they were found.
+    work.clear();
+    work.shrink_to_fit();
+    g_lastRunNodes = nodes.size();
+    std::vector<uint32_t> order;
+    std::vector<bool> inCycle;
+    Orderer(nodes, index).Run(order, inCycle);
+    // Evaluate, precedents first.
     long long evaluated = 0;
     std::vector<CCCellManager*> touched;
-    compStart.push_back(uint32_t(compNodes.size()));
-    for (size_t ci = compStart.size() - 1; ci-- > 0;) {
-        uint32_t* first = compNodes.data() + compStart[ci];
-        uint32_t* last = compNodes.data() + compStart[ci + 1];
-        bool cycle = last - first > 1;
-        if (!cycle)
-            for (uint32_t e = start[*first]; e < start[*first + 1]; ++e)
-                cycle = cycle || adj[e] == *first;
-        std::sort(first, last);
-        for (const uint32_t* it = first; it != last; ++it) {
-            uint32_t v = *it;
-            if (!nodes[v].eval || (nodes[v].key & kRangeBit))
-                continue;
-            CCCellManager* m = CCCellManager::FromId(KeyManager(nodes[v].key));
-            if (!m)
-                continue;
-            CCCell* cell = FindCell(*m, KeyCell(nodes[v].key));
-            if (!cell || !cell->GetFormula())
-                continue;
-            if (cycle || cell->IsFormulaCirc())
-                cell->SetFormulaCirc(cycle);
-            if (!m->RecalcCell(cell->GetRef(), cell))
-                continue;
-            ++m->m_evaluations;
-            ++evaluated;
-            if (std::find(touched.begin(), touched.end(), m) == touched.end())
-                touched.push_back(m);
-        }
+    eval::RunScope kept;
+    for (size_t k = 0; k < order.size(); ++k) {
+        uint32_t v = order[k];
+        CCCellManager* m = CCCellManager::FromId(KeyManager(nodes[v].key));
+        if (!m)
+            continue;
+        CCCell* cell = FindCell(*m, KeyCell(nodes[v].key));
+        if (!cell || !cell->GetFormula())
+            continue;
+        bool cycle = inCycle[k];
+        if (cycle || cell->IsFormulaCirc())
+            cell->SetFormulaCirc(cycle);
+        kept.Allow(!cycle);
+        if (!m->RecalcCell(cell->GetRef(), cell))
+            continue;
+        if (IsPosKey(KeyCell(nodes[v].key)))
+            kept.CellChanged(m, int(KeyCell(nodes[v].key) >> 16), int(KeyCell(nodes[v].key) & 0xFFFF), cell->GetValue());
+        ++m->m_evaluations;
+        ++evaluated;
+        if (std::find(touched.begin(), touched.end(), m) == touched.end())
+            touched.push_back(m);
     }
     for (CCCellManager* m : touched)
         if (CCCellManager::FromId(m->GetId()) == m && m->GetNotifyEnable())
             m->OnUpdateIdleRecalc();
     return evaluated;
+}
+
+size_t Recalculator::LastRunNodesForTesting()
+{
+    return g_lastRunNodes;
 }
 
 } // namespace cells

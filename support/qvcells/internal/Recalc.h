@@ -29,6 +29,8 @@ public:
     static void QueueDocItems(CCCellManager& mgr, int type);
     // The formula cell found by key (null when gone).
     static CCCell* FindCell(CCCellManager& mgr, uint32_t key);
+    // The cells the last run reached (formulas and changed cells; never the cells of a range).
+    static size_t LastRunNodesForTesting();
 };
 
 } // namespace cells

@@ -207,3 +207,77 @@ TEST(Functions, HugeArgumentsAnswerAtOnce)
     b.Set(u"B1", u"=CRITBINOM(1E+9,0.3,0.5)");
     EXPECT_NEAR(b.Num(u"B1"), 3e8, 1);
 }
+
+TEST(Functions, ResultsOtherSpreadsheetsGive)
+{
+    // Where the older engine answered an error or kept binary dust, other spreadsheets agree
+    // on a value.
+    Book b;
+    b.Set(u"A1", u"2");
+    b.Set(u"A2", u"'2");
+    b.Set(u"A3", u"3");
+    b.Set(u"A4", u"x2");
+    for (int i = 1; i <= 10; ++i)
+        b.Set(U16("B" + std::to_string(i)), U16(std::to_string(i)));
+    struct Case {
+        const char* formula;
+        double value;
+    } cases[] = {
+        // A number given as text matches equal texts too; a number only numbers.
+        {"=COUNTIF(A1..A4,\"2\")", 2},
+        {"=COUNTIF(A1..A4,\"=2\")", 2},
+        {"=COUNTIF(A1..A4,\"<>2\")", 2},
+        {"=COUNTIF(A1..A4,2)", 1},
+        {"=COUNTIF(A1..A4,\">1\")", 2},
+        // Fractions of seconds, minutes and hours stay.
+        {"=TIME(0,0,1.5)*86400", 1.5},
+        {"=TIME(1.5,0,0)*24", 1.5},
+        {"=TIME(32768,0,0)*3", 1},
+        // Days before day 0 count back.
+        {"=HOUR(-0.5)", 12},
+        {"=MINUTE(-0.25)", 0},
+        {"=YEAR(-1)", 1899},
+        {"=DAY(-1)", 29},
+        {"=DATE(1899,12,31)", 1},
+        {"=DATE(1899,12,29)", -1},
+        {"=DATE(150,1,1)", 54789},
+        // A number not in the list ranks where it would stand.
+        {"=RANK(3.5,B1..B10)", 7 + 1},
+        {"=RANK(3.5,B1..B10,1)", 4},
+        {"=RANK(11,B1..B10)", 1},
+        // The period after the life depreciates nothing.
+        {"=DB(1000,100,5,6)", 0},
+        {"=SYD(1000,100,5,6)", 0},
+        {"=CHIDIST(-1,10)", 1},
+        // Numbers that "=" holds equal cancel to 0.
+        {"=0.1+0.2-0.3", 0},
+        {"=4.35*100-435", 0},
+        {"=SUM(0.1,0.2,-0.3)", 0},
+        {"=1+3E-15-1", 0},
+    };
+    for (const Case& c : cases) {
+        b.Set(u"Z7", U16(c.formula));
+        EXPECT_DOUBLE_EQ(b.Num(u"Z7"), c.value) << c.formula;
+    }
+    // Differences beyond that precision stay.
+    b.Set(u"Z7", u"=1+5E-15-1");
+    EXPECT_GT(b.Num(u"Z7"), 4e-15);
+    b.Set(u"Z7", u"=SUM(1,5E-15,-1)");
+    EXPECT_DOUBLE_EQ(b.Num(u"Z7"), 5e-15);
+    struct Shown {
+        const char* formula;
+        const char* shown;
+    } texts[] = {
+        {"=ADDRESS(1,27,1,TRUE,\"My Sheet\")", "'My Sheet'!$AA$1"},
+        {"=ADDRESS(3,2,4,TRUE,\"Bob's\")", "'Bob''s'!B3"},
+        {"=ADDRESS(3,2,4,TRUE,\"2024\")", "'2024'!B3"},
+        {"=ADDRESS(1,1,1,TRUE,\"Data_1\")", "Data_1!$A$1"},
+        {"=ADDRESS(1,1,1,FALSE,\"Q1 2024\")", "'Q1 2024'!R1C1"},
+        {"=DB(1000,100,5,7)", "#NUM!"},
+        {"=TIME(0,0,-1)", "#NUM!"},
+    };
+    for (const Shown& c : texts) {
+        b.Set(u"Z7", U16(c.formula));
+        EXPECT_EQ(b.Shown(u"Z7"), c.shown) << c.formula;
+    }
+}

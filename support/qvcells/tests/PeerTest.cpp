@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -204,6 +205,13 @@ bool ParseNumber(const std::string& s, double& v)
     return end && *end == 0;
 }
 
+// LibreOffice shows the errors that have no spreadsheet-wide name by its own codes (Err:502
+// invalid argument, Err:504 a wrong parameter, ...); any error of ours agrees with one.
+bool LibreOfficeError(const std::string& peer)
+{
+    return peer.size() == 7 && peer.rfind("Err:", 0) == 0;
+}
+
 // Why the engine's value differs from a peer's text; empty when they agree.
 std::string Differs(const CCCellValue& ours, const std::string& peer, double tol)
 {
@@ -224,12 +232,29 @@ std::string Differs(const CCCellValue& ours, const std::string& peer, double tol
     if (ours.IsText())
         return mine == peer ? "" : "text \"" + mine + "\"";
     if (ours.IsError())
-        return mine == peer ? "" : "error " + mine;
+        return mine == peer || LibreOfficeError(peer) ? "" : "error " + mine;
     return peer.empty() ? "" : "empty";
 }
 
 } // namespace
 
+// Whether two peers' texts of one cell agree (numbers within the digits both print).
+bool PeersAgree(const std::string& a, const std::string& b)
+{
+    double x, y;
+    if (ParseNumber(a, x) && ParseNumber(b, y))
+        return std::fabs(x - y) <= 1e-12 * std::max(std::fabs(x), std::fabs(y)) ||
+               std::max(std::fabs(x), std::fabs(y)) < 1e-300;
+    if ((LibreOfficeError(a) && b.rfind('#', 0) == 0) || (LibreOfficeError(b) && a.rfind('#', 0) == 0))
+        return true;
+    return a == b;
+}
+
+// Every case of formulas.tsv: without options the engine agrees with both peers; with
+// follows=<peer> with that one; with differs=<reason> the engine keeps a result of its own
+// that neither peer gives (the reason says why), and the case must still differ from both, so
+// that no stale reason stays. The figures of agreement are printed, and at least 97% of the
+// cases agree with one peer or more.
 TEST_F(PeerTest, FormulasAgree)
 {
     Peers& peers = Converted();
@@ -238,7 +263,7 @@ TEST_F(PeerTest, FormulasAgree)
     qvtest::Book b;
     LoadGrid(b);
     auto cases = ReadTsv(fs::path(QV_TEST_DATA_DIR) / "peer" / "formulas.tsv");
-    ASSERT_GT(cases.size(), 300u);
+    ASSERT_GT(cases.size(), 600u);
     int row = 30;
     std::vector<std::u16string> cells;
     for (auto& c : cases) {
@@ -247,31 +272,57 @@ TEST_F(PeerTest, FormulasAgree)
         cells.push_back(at);
     }
     b.Calc();
-    int compared = 0;
+    int withGn = 0, withLo = 0, withOne = 0, peersAgree = 0, compared = 0;
+    std::string listed;
     for (size_t k = 0; k < cases.size(); ++k) {
         auto& c = cases[k];
         double tol = 1e-12;
-        std::string follows;
+        std::string follows, differs;
         for (size_t i = 3; i < c.size(); ++i) {
             if (c[i].rfind("tol=", 0) == 0)
                 tol = std::stod(c[i].substr(4));
             if (c[i].rfind("follows=", 0) == 0)
                 follows = c[i].substr(8);
+            if (c[i].rfind("differs=", 0) == 0)
+                differs = c[i].substr(8);
         }
         const CCCellValue& ours = *b.sheet->ValueAt(cells[k]);
         size_t csvRow = 29 + k;
+        std::string gn = peers.haveGnumeric ? Cell(peers.gn, csvRow, 7) : "";
+        std::string lo = peers.haveLibre ? Cell(peers.lo, csvRow, 7) : "";
+        bool gnOk = peers.haveGnumeric && Differs(ours, gn, tol).empty();
+        bool loOk = peers.haveLibre && Differs(ours, lo, tol).empty();
+        ++compared;
+        withGn += gnOk;
+        withLo += loOk;
+        withOne += gnOk || loOk;
+        peersAgree += peers.haveGnumeric && peers.haveLibre && PeersAgree(gn, lo);
+        std::string ourText = U8(ours.PrintText(cells::invariant_LCTX, 1));
+        std::string seen = c[0] + ": " + c[1] + " = " + ourText + "; Gnumeric " + (peers.haveGnumeric ? gn : "-") +
+                           ", LibreOffice " + (peers.haveLibre ? lo : "-");
+        if (!gnOk && !loOk)
+            listed += "  " + seen + (differs.empty() ? "" : " (" + differs + ")") + "\n";
+        if (!differs.empty()) {
+            EXPECT_FALSE(gnOk || loOk) << seen << ": agrees with a peer now, so differs= is stale";
+            continue;
+        }
         if (peers.haveGnumeric && follows != "lo") {
-            std::string why = Differs(ours, Cell(peers.gn, csvRow, 7), tol);
-            EXPECT_EQ(why, "") << c[0] << ": " << c[1] << " vs Gnumeric's " << c[2] << " = " << Cell(peers.gn, csvRow, 7);
-            ++compared;
+            EXPECT_TRUE(gnOk) << seen << " (as Gnumeric " << c[2] << ")";
         }
         if (peers.haveLibre && follows != "gn") {
-            std::string why = Differs(ours, Cell(peers.lo, csvRow, 7), tol);
-            EXPECT_EQ(why, "") << c[0] << ": " << c[1] << " vs LibreOffice's " << c[2] << " = " << Cell(peers.lo, csvRow, 7);
-            ++compared;
+            EXPECT_TRUE(loOk) << seen << " (as LibreOffice " << c[2] << ")";
         }
     }
-    EXPECT_GT(compared, 300);
+    auto pct = [&](int n) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%.1f%%", 100.0 * n / compared);
+        return std::string(buf);
+    };
+    std::printf("Engine table: %d cases; agree with Gnumeric %d (%s), with LibreOffice %d (%s), with one "
+                "or both %d (%s); the peers agree with each other on %d (%s)\nDiffering from every peer:\n%s",
+                compared, withGn, pct(withGn).c_str(), withLo, pct(withLo).c_str(), withOne, pct(withOne).c_str(),
+                peersAgree, pct(peersAgree).c_str(), listed.c_str());
+    EXPECT_GE(withOne * 100, compared * 97) << "agreement with one peer or more below 97%";
 }
 
 TEST_F(PeerTest, FormatsShowTheSameText)

@@ -4,6 +4,8 @@
 #include "platform/mfc/MemFile.h"
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/Parse.h"
+#include "support/qvcells/internal/Eval.h"
+#include "support/qvcells/internal/Recalc.h"
 
 #include <gtest/gtest.h>
 
@@ -729,5 +731,182 @@ TEST(Recalc, ASheetsHookAddsDependentsTheGraphDoesNotKnow)
     EXPECT_EQ(U8(s->Shown(u"B1")), "12");
     EXPECT_EQ(U8(s->Shown(u"C8")), "13");
     EXPECT_EQ(U8(s->Shown(u"C9")), "1");
+    wb.RemoveSheet(s);
+}
+
+// Growing sums (B<k> = SUM($A$1..A<k>)) over a column of formulas: every formula is evaluated
+// once, after the cells it reads, each range is read once per formula that reads it, and
+// neither the graph nor a run holds an entry per cell of every range.
+TEST(Recalc, GrowingSumsReadEachRangeOnce)
+{
+    Book b;
+    const int n = 2000;
+    b.Set(u"C1", u"1");
+    for (int r = 0; r < n; ++r) {
+        b.Set(Name(0, r), u"=$C$1*" + U16(std::to_string(r + 1)));
+        b.Set(Name(1, r), u"=SUM($A$1.." + Name(0, r) + u")");
+    }
+    b.Calc();
+    const double total = double(n) * (n + 1) / 2;
+    EXPECT_EQ(b.Num(Name(1, n - 1)), total);
+    EXPECT_EQ(b.Num(Name(1, 9)), 55);
+    EXPECT_LE(b.sheet->Graph().RangeIndexEntriesForTesting(), size_t(n) * 32);
+    long long evaluations = b.sheet->GetEvaluationCount();
+    unsigned long long read = cells::eval::CellsReadForTesting();
+    b.Set(u"C1", u"2");
+    b.Calc();
+    EXPECT_EQ(b.sheet->GetEvaluationCount() - evaluations, 2 * n);
+    // $C$1 once per A cell and each SUM's cells once (B1's one cell once more, for its format).
+    EXPECT_EQ(cells::eval::CellsReadForTesting() - read, (unsigned long long)n + (unsigned long long)total + 1);
+    EXPECT_LE(cells::Recalculator::LastRunNodesForTesting(), size_t(2 * n + 1));
+    EXPECT_EQ(b.Num(Name(1, n - 1)), 2 * total);
+    // One cell at the top: every sum follows, the other A cells stay.
+    evaluations = b.sheet->GetEvaluationCount();
+    b.Set(u"A1", u"1000");
+    b.Calc();
+    EXPECT_EQ(b.sheet->GetEvaluationCount() - evaluations, n);
+    EXPECT_EQ(b.Num(Name(1, n - 1)), 2 * total - 2 + 1000);
+    // The same through a full recalculation.
+    evaluations = b.sheet->GetEvaluationCount();
+    b.sheet->RecalcAll();
+    EXPECT_EQ(b.sheet->GetEvaluationCount() - evaluations, 2 * n - 1);
+    EXPECT_EQ(b.Num(Name(1, n - 1)), 2 * total - 2 + 1000);
+}
+
+// Ranges that overlap, share cells with cycles and lie on other sheets keep their order.
+TEST(Recalc, RangesOrderTheirFormulas)
+{
+    Book b;
+    CCPlainSheet* other = b.Add(u"Other");
+    b.Set(u"A1", u"=Other!B1*2");
+    b.Set(u"B1", u"3", other);
+    b.Set(u"A2", u"=SUM(A1..A1)+1");
+    b.Set(u"A3", u"=SUM(A1..A2)+SUM(C1..C2)");
+    b.Set(u"C2", u"=A2*10");
+    b.Set(u"D1", u"=SUM(A1..C3)");
+    b.Set(u"A1", u"=SUM(Other!B1..B3)", other);
+    b.Calc();
+    EXPECT_EQ(b.Num(u"A1"), 6);
+    EXPECT_EQ(b.Num(u"A2"), 7);
+    EXPECT_EQ(b.Num(u"A3"), 83);
+    EXPECT_EQ(b.Num(u"D1"), 6 + 7 + 83 + 70);
+    b.Set(u"B2", u"4", other);
+    b.Set(u"B1", u"5", other);
+    b.Calc(other);
+    b.Calc();
+    EXPECT_EQ(b.Num(u"A1"), 10);
+    EXPECT_EQ(b.Num(u"A3"), 10 + 11 + 110);
+    EXPECT_EQ(b.Num(u"D1"), 10 + 11 + 131 + 110);
+}
+
+// Exact lookups of one run index their key column once: formulas that change the keys come
+// first, the first of equal keys wins, texts match without case and numbers as "=" holds them.
+TEST(Recalc, ExactLookupsOfOneRunIndexTheirKeysOnce)
+{
+    Book b;
+    const int rows = 200, lookups = 160;
+    b.Set(u"X1", u"1");
+    for (int r = 0; r < rows; ++r) {
+        b.Set(Name(24, r), u"=" + U16(std::to_string(r % 150)) + u"*$X$1");
+        b.Set(Name(25, r), U16(std::to_string(r)));
+    }
+    b.Set(Name(24, rows - 1), u"'Key");
+    for (int i = 0; i < lookups; ++i)
+        b.Set(Name(0, i), u"=VLOOKUP(" + U16(std::to_string(i % 160)) + u"*$X$1,$Y$1..$Z$" +
+                              U16(std::to_string(rows)) + u",2,FALSE)");
+    b.Set(u"B1", u"=MATCH(\"key\",Y1..Y" + U16(std::to_string(rows)) + u",0)");
+    b.Set(u"B2", u"=VLOOKUP(0.1+0.2,{0.3,\"near\"},2,FALSE)");
+    b.Set(u"B3", u"=MATCH(0.30000000000000004*$X$1,C1..C20,0)");
+    b.Set(u"C7", u"=0.3*$X$1");
+    b.Calc();
+    EXPECT_EQ(b.Num(u"A1"), 0);
+    EXPECT_EQ(b.Num(u"A21"), 20);
+    EXPECT_EQ(b.Shown(u"A156"), "#N/A");
+    EXPECT_EQ(b.Num(u"B1"), rows);
+    EXPECT_EQ(b.Shown(u"B2"), "near");
+    EXPECT_EQ(b.Num(u"B3"), 7);
+    unsigned long long read = cells::eval::CellsReadForTesting();
+    b.Set(u"X1", u"2");
+    b.Calc();
+    // Keys 0, 2, 4 ... now: key 2*i is row i again; 150..159 (and odd keys past 149) are gone.
+    EXPECT_EQ(b.Num(u"A11"), 10);
+    EXPECT_EQ(b.Num(u"A100"), 99);
+    EXPECT_EQ(b.Num(u"B3"), 7);
+    // The keys once, not once per lookup.
+    EXPECT_LT(cells::eval::CellsReadForTesting() - read, (unsigned long long)(rows * 4 + lookups * 4));
+    // In a cycle a lookup searches as before.
+    b.Set(u"Y1", u"=A1*0");
+    b.Calc();
+    EXPECT_EQ(b.Num(u"A21"), 20);
+}
+
+// Sums that come before the cells they add in the sheet's order, over columns that change in
+// the same run, see every new value.
+TEST(Recalc, SumsOverCellsTheRunChangesSeeTheirNewValues)
+{
+    Book b;
+    const int n = 300;
+    b.Set(u"D1", u"1");
+    for (int r = 0; r < n; ++r) {
+        b.Set(Name(0, r), u"=SUM($B$1.." + Name(1, r) + u")+SUM(" + Name(2, 0) + u".." + Name(2, n - 1 - r) + u")");
+        b.Set(Name(1, r), u"=$D$1*" + U16(std::to_string(r + 1)));
+        b.Set(Name(2, r), u"=" + Name(1, r) + u"*2");
+    }
+    auto expect = [&](double d) {
+        for (int r : {0, 31, 32, 150, n - 1}) {
+            double k = r + 1, m = n - r;
+            EXPECT_EQ(b.Num(Name(0, r)), d * (k * (k + 1) / 2 + m * (m + 1))) << r;
+        }
+    };
+    b.Calc();
+    expect(1);
+    b.Set(u"D1", u"3");
+    b.Calc();
+    expect(3);
+    b.Set(Name(1, 40), u"0");
+    b.Calc();
+    EXPECT_EQ(b.Num(Name(0, n - 1)), 3 * (double(n) * (n + 1) / 2 - 41) + 3 * 2);
+}
+
+namespace {
+// A sheet that counts the engine's questions about its extent: a program's sheet may answer
+// them by looking at every cell (the content and formatting it shows).
+class ExtentCountingSheet : public CCPlainSheet {
+public:
+    using CCPlainSheet::CCPlainSheet;
+    void GetUsedExtent(int& lastCol, int& lastRow) override
+    {
+        ++asked;
+        CCPlainSheet::GetUsedExtent(lastCol, lastRow);
+    }
+    int asked = 0;
+};
+} // namespace
+
+// Aggregates over tall ranges read the run's columns without asking the sheet for its extent
+// once per formula; rows past a column's last cell are empty, however tall the range.
+TEST(Recalc, TallRangesDoNotAskForTheExtentPerFormula)
+{
+    CCPlainWorkbook wb;
+    auto* s = new ExtentCountingSheet(u"Sheet1");
+    std::unique_ptr<ExtentCountingSheet> own(s);
+    wb.AddSheet(s);
+    s->ctx()->SetLCTX(&cells::invariant_LCTX);
+    const int n = 500;
+    s->Enter(u"D1", u"1");
+    for (int r = 0; r < n; ++r) {
+        s->Enter(Name(0, r), u"=$D$1*" + U16(std::to_string(r + 1)));
+        s->Enter(Name(1, r), u"=SUM($A$1.." + Name(0, r) + u")");
+        s->Enter(Name(2, r), u"=SUM(A1..A65536)-" + Name(1, n - 1));
+    }
+    s->DoIdle(TRUE);
+    s->asked = 0;
+    s->Enter(u"D1", u"2");
+    s->DoIdle(TRUE);
+    EXPECT_LT(s->asked, 10);
+    const double total = double(n) * (n + 1);
+    EXPECT_EQ(s->ValueAt(Name(1, n - 1))->GetDouble(), total);
+    EXPECT_EQ(s->ValueAt(Name(2, 7))->GetDouble(), 0);
+    EXPECT_EQ(U8(s->Shown(Name(1, 1))), "6");
     wb.RemoveSheet(s);
 }

@@ -13,42 +13,79 @@ namespace {
 
 constexpr char16_t kQuote = u'"';
 
-// The text as UTF-16 code units, with each unit's byte offset in the source.
-struct DecodedText {
-    std::u16string text;
-    std::vector<size_t> offsets;
-};
-
-DecodedText Decode(std::span<const BYTE> bytes, bool unicode)
-{
-    DecodedText out;
-    size_t start = 0;
-    if (unicode) {
-        if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
-            start = 2;
-        for (size_t i = start; i + 1 < bytes.size(); i += 2) {
-            out.text += char16_t(bytes[i] | (bytes[i + 1] << 8));
-            out.offsets.push_back(i);
+// The text's UTF-16 code units, decoded as they are read (a copy of the whole text held
+// twice the file's size again); a unit's byte offset in the source follows from its index.
+class DecodedText {
+public:
+    DecodedText(std::span<const BYTE> bytes, bool unicode) : m_bytes(bytes), m_unicode(unicode)
+    {
+        if (unicode) {
+            if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
+                m_start = 2;
+            m_size = (bytes.size() - m_start) / 2;
+            return;
         }
-        return out;
+        // One code page for 8-bit text (the ANSI page, as on export), never the C library's
+        // locale. The page is single-byte, so each byte is one unit and keeps its offset.
+        m_size = bytes.size();
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            WCHAR unit = 0;
+            m_page[size_t(b)] = MultiByteToWideChar(CP_ACP, 0, &byte, 1, &unit, 1) == 1 ? unit : u'?';
+        }
     }
-    // One code page for 8-bit text (the ANSI page, as on export), never the C library's locale.
-    // The page is single-byte, so each byte is one unit and keeps its offset.
-    const int count = int(std::min<size_t>(bytes.size(), 0x7FFFFFFF));
-    out.text.resize(size_t(count));
-    const int got = count ? MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCSTR>(bytes.data()), count,
-                                                reinterpret_cast<LPWSTR>(out.text.data()), count)
-                          : 0;
-    out.text.resize(size_t(std::max(got, 0)));
-    out.offsets.resize(out.text.size());
-    for (size_t i = 0; i < out.offsets.size(); ++i)
-        out.offsets[i] = std::min(i, bytes.size());
-    return out;
-}
+    size_t size() const { return m_size; }
+    char16_t operator[](size_t i) const
+    {
+        if (m_unicode)
+            return char16_t(m_bytes[m_start + 2 * i] | (m_bytes[m_start + 2 * i + 1] << 8));
+        return m_page[m_bytes[i]];
+    }
+    size_t Offset(size_t i) const { return m_start + i * (m_unicode ? 2 : 1); }
+
+private:
+    std::span<const BYTE> m_bytes;
+    bool m_unicode;
+    size_t m_start = 0; // bytes before the first unit (a byte order mark)
+    size_t m_size = 0;
+    char16_t m_page[256] = {};
+};
 
 bool IsStopControl(char16_t c)
 {
     return (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') || c == 0x7F;
+}
+
+// The length of the row that starts at pos, read as the import reads it (a quoted run holds
+// line breaks), looking no further than limit + 1 units.
+size_t RowLength(const DecodedText& t, size_t pos, char16_t separator, size_t limit)
+{
+    size_t i = pos;
+    bool fieldStart = true;
+    while (i < t.size() && i - pos <= limit) {
+        const char16_t c = t[i];
+        if (fieldStart && c == kQuote) {
+            for (++i; i < t.size() && i - pos <= limit; ++i) {
+                if (IsStopControl(t[i]))
+                    return i - pos;
+                if (t[i] == kQuote) {
+                    if (i + 1 < t.size() && t[i + 1] == kQuote) {
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+            }
+            fieldStart = false;
+            continue;
+        }
+        if (c == u'\r' || c == u'\n' || IsStopControl(c))
+            return i - pos;
+        fieldStart = c == separator;
+        ++i;
+    }
+    return i - pos;
 }
 
 bool NeedsQuotes(std::u16string_view text, char16_t separator)
@@ -119,13 +156,14 @@ void CSTextExchange::EndProgress() {}
 CSTextImportResult CSTextExchange::ImportText(std::span<const BYTE> bytes)
 {
     CSTextImportResult result;
-    const DecodedText decoded = Decode(bytes, m_unicode);
-    const std::u16string& t = decoded.text;
+    const DecodedText decoded(bytes, m_unicode);
+    const DecodedText& t = decoded;
     const size_t n = t.size();
     int col = m_startCol;
     int row = m_startRow;
     int line = 1;
     size_t pos = 0;
+    size_t rowStart = 0;
     std::u16string field;
     BeginProgress(0, int(std::min<size_t>(bytes.size(), 0x7FFFFFFF)));
     struct End {
@@ -134,6 +172,13 @@ CSTextImportResult CSTextExchange::ImportText(std::span<const BYTE> bytes)
     } end{this};
     while (pos < n) {
         field.clear();
+        // A row longer than any a sheet holds stops the import before any of it is gathered.
+        if (pos == rowStart && RowLength(t, pos, m_columnSeparator, m_maxRowUnits) > m_maxRowUnits) {
+            result.stopped = result.tooLong = true;
+            result.offset = decoded.Offset(pos);
+            result.line = line;
+            return result;
+        }
         if (t[pos] == kQuote) {
             // A quoted run: separators and line breaks inside are text; "" is one quote.
             ++pos;
@@ -165,7 +210,7 @@ CSTextImportResult CSTextExchange::ImportText(std::span<const BYTE> bytes)
         }
         if (!field.empty()) {
             StoreField(col, row, field);
-            StepProgress(int(std::min<size_t>(decoded.offsets[std::min(pos, n - 1)], 0x7FFFFFFF)));
+            StepProgress(int(std::min<size_t>(decoded.Offset(std::min(pos, n - 1)), 0x7FFFFFFF)));
         }
         if (pos >= n)
             break;
@@ -178,9 +223,10 @@ CSTextImportResult CSTextExchange::ImportText(std::span<const BYTE> bytes)
             row = std::min(row + 1, 0x7FFFFFF);
             col = m_startCol;
             ++line;
+            rowStart = pos + 1;
         } else {
             result.stopped = true;
-            result.offset = decoded.offsets[pos];
+            result.offset = decoded.Offset(pos);
             result.line = line;
             return result;
         }
@@ -306,6 +352,10 @@ bool CSTextExchange95::ImportTextFile(int mode, bool unicode, std::u16string_vie
     if (h == INVALID_HANDLE_VALUE)
         return false;
     std::vector<BYTE> bytes;
+    // The file's size up front: the bytes are held once, not grown into twice their size.
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(h, &size) && size.QuadPart > 0 && ULONGLONG(size.QuadPart) <= ULONGLONG(0x7FFFFFFF))
+        bytes.reserve(size_t(size.QuadPart));
     BYTE buffer[4096];
     DWORD got = 0;
     bool ok = true;

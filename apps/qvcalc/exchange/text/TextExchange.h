@@ -14,12 +14,17 @@
 class CSTable;
 
 // How an import ended: the whole text read, or stopped at a control character that is no
-// separator (everything before it is stored).
+// separator, or at a row longer than kMaxRowUnits (everything before it is stored).
 struct [[nodiscard]] CSTextImportResult {
     bool stopped = false;
-    size_t offset = 0; // in bytes, of the stopping character
-    int line = 0;      // 1-based line of the stopping character
+    bool tooLong = false; // stopped at a row that is too long (offset: the row's start)
+    size_t offset = 0;    // in bytes, of the stopping character
+    int line = 0;         // 1-based line of the stopping character
 };
+
+// The longest row of text read (UTF-16 units, separators and quotes included): more than the
+// 256 columns of a sheet hold at 32,767 characters each, every one of them quoted.
+inline constexpr size_t kMaxRowUnits = size_t(1) << 25;
 
 class CSTextExchange {
 public:
@@ -40,6 +45,8 @@ public:
 
     // Stores the fields of the text from the start cell on; empty fields store nothing.
     CSTextImportResult ImportText(std::span<const BYTE> bytes);
+    // Tests stop at shorter rows than kMaxRowUnits.
+    void SetMaxRowUnitsForTesting(size_t units) { m_maxRowUnits = units; }
     // The used part of the sheet as text: CR LF line ends, a BOM before UTF-16.
     std::string ExportText();
     // Appends the field, in double quotes (inner ones doubled) when it holds the separator, a
@@ -62,6 +69,7 @@ protected:
     char16_t m_columnSeparator = u'\t';
     int m_startCol = 0;
     int m_startRow = 0;
+    size_t m_maxRowUnits = kMaxRowUnits;
 };
 
 // The text exchange of one sheet: fields are entered as if typed (numbers, dates and formulas

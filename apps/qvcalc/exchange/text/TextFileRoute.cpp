@@ -36,9 +36,13 @@ void ReportTextStop(std::u16string_view path, const CSTextImportResult& r)
     const std::u16string name(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
     const std::string line = std::to_string(r.line);
     const std::string offset = std::to_string(r.offset);
+    const std::string limit = std::to_string(kMaxRowUnits);
+    const std::u16string why = r.tooLong ? u"), at a row longer than " + std::u16string(limit.begin(), limit.end()) +
+                                               u" characters, more than a sheet's row holds."
+                                         : u"), at a character that is not text.";
     const std::u16string text = name + u": reading stopped at line " + std::u16string(line.begin(), line.end()) +
-                                u" (byte " + std::u16string(offset.begin(), offset.end()) +
-                                u"), at a character that is not text. The cells before it were read.";
+                                u" (byte " + std::u16string(offset.begin(), offset.end()) + why +
+                                u" The cells before it were read.";
     AfxMessageBox(text.c_str(), MB_OK);
 }
 

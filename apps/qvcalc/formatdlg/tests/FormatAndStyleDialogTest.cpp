@@ -39,8 +39,10 @@ protected:
     }
     static void Name(CSFormatAndStyleDialog& d, const char16_t* text)
     {
+        // As typing does: the box tells the dialog its text changed.
         d.SetDlgItemText(CSIDC_STYLE_NAME, text);
-        d.OnNameEdit();
+        ::SendMessageW(d.m_hWnd, WM_COMMAND, MAKEWPARAM(CSIDC_STYLE_NAME, CBN_EDITCHANGE),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(d.m_hWnd, CSIDC_STYLE_NAME)));
     }
     static int Entries(CSFormatAndStyleDialog& d)
     {

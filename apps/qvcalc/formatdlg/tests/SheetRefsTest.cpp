@@ -95,3 +95,18 @@ TEST_F(SheetRefs, FormulaReferencesAndMovingThem)
     EXPECT_FALSE(OffsetRefList(nullptr, 1, 1));
     EXPECT_EQ(CollectFormulaRefs(nullptr, *m_sheet->ctx()), nullptr);
 }
+
+TEST_F(SheetRefs, AReferenceMovedOffTheSheetGivesNoCells)
+{
+    // A conditional format's copy for a cell far enough up moves A1 off the sheet: #REF!.
+    std::unique_ptr<CCFormula> f(ParseFormula(*m_sheet->ctx(), u"=A1+B2"));
+    ASSERT_NE(f, nullptr);
+    (void)f->UpdateInPaste(0, -1);
+    ASSERT_EQ(booktest::U8(f->PrintText(*m_sheet->ctx())), "#REF!+B1");
+    CCRefList* refs = CollectFormulaRefs(f.get(), *m_sheet->ctx());
+    ASSERT_EQ(RefListCount(refs), 1);
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    refs->ref->GetRect(c1, r1, c2, r2);
+    EXPECT_EQ((std::vector<int>{c1, r1, c2, r2}), (std::vector<int>{1, 0, 1, 0}));
+    RefListFree(refs);
+}

@@ -15,7 +15,8 @@
 #include <new>
 
 namespace {
-constexpr int kMaxBits = 16;
+// The table grows with the cells up to one bucket for each position of the sheet (2^24).
+constexpr int kMaxBits = 24;
 }
 
 CSCellContainer::CSCellContainer(std::u16string_view name) : CCSheet(name)
@@ -39,8 +40,12 @@ size_t CSCellContainer::BucketOf(BYTE col, WORD row) const
 {
     DWORD c = col;
     DWORD mix = (c << 4) | (((c >> 4) & 3) << 2) | (c >> 6);
-    WORD shifted = WORD(mix << (m_bits - 8));
-    return size_t((shifted ^ row) & m_mask);
+    WORD shifted = WORD(mix << (std::min(m_bits, 16) - 8));
+    // Past 16 bits the row's highest bits fill the bits above (the ones the low part mixes with
+    // the column): a long sheet of few columns keeps chains of one, and at 24 bits every
+    // position has a bucket of its own.
+    const DWORD high = m_bits > 16 ? DWORD(row >> (32 - m_bits)) << 16 : 0;
+    return size_t((DWORD(WORD(shifted ^ row)) | high) & m_mask);
 }
 
 CSCellContainer::Node** CSCellContainer::FindLink(BYTE col, WORD row)
@@ -105,6 +110,18 @@ void CSCellContainer::Grow()
     m_buckets.swap(buckets);
     for (Node* n : all)
         Link(n);
+}
+
+int CSCellContainer::LongestChainForTesting() const
+{
+    int longest = 0;
+    for (const Node* head : m_buckets) {
+        int n = 0;
+        for (const Node* node = head; node; node = node->next)
+            ++n;
+        longest = std::max(longest, n);
+    }
+    return longest;
 }
 
 // ---- counters ----

@@ -74,6 +74,7 @@ public:
     bool IsRangeBlank(const CSRange& range) const;
     DWORD GetCellCount() const { return m_count; }
     int GetBucketCount() const { return int(m_buckets.size()); }
+    int LongestChainForTesting() const;
     int GetColumnCounterSize() const { return int(m_colCounts.size()); }
     int GetRowCounterSize() const { return int(m_rowCounts.size()); }
 

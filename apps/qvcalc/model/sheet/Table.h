@@ -15,6 +15,7 @@
 #include <vector>
 
 class CException;
+class CSTextMeasure;
 class CCFindData;
 
 // Action ids of the recorded steps (also the string ids of their names).
@@ -250,8 +251,13 @@ public:
     // The value Repeat enters again: the cell's, or an empty one for no cell or a locked cell of
     // a protected sheet.
     CCCellValue GetCellValueForRepeat(int col, int row) const;
-    // Width in px of a cell's value text in its font; 0 for an empty cell.
-    int MeasureValueText(const CSCell& cell) const;
+    // Width in px of a cell's value text in its font; 0 for an empty cell. A scan of many cells
+    // passes one measure, which keeps its device context and the fonts it made.
+    int MeasureValueText(const CSCell& cell, CSTextMeasure* measure = nullptr) const;
+    // Scans of the cells for the content extent and device contexts made to measure text, in
+    // this process.
+    static int ContentExtentScansForTesting();
+    static int MeasureContextsForTesting();
 
     // ---- undo, redo, repeat ----
     // 1 to go on, 0 when memory ran out and the user declined.

@@ -23,7 +23,63 @@ bool Wraps(const CSFormat& f)
 
 } // namespace
 
-int CSTable::MeasureValueText(const CSCell& cell) const
+// One display context for a scan and the last font it made: the cells of a column mostly
+// share their font, and a context and a font for each cell cost more than the measuring.
+class CSTextMeasure {
+public:
+    CSTextMeasure() = default;
+    CSTextMeasure(const CSTextMeasure&) = delete;
+    CSTextMeasure& operator=(const CSTextMeasure&) = delete;
+    ~CSTextMeasure()
+    {
+        if (m_dc) {
+            SelectObject(m_dc, m_old);
+            DeleteDC(m_dc);
+        }
+        if (m_font)
+            DeleteObject(m_font);
+    }
+    // The context with the font selected; null when no context can be made.
+    HDC With(const LOGFONTW& lf)
+    {
+        if (!m_dc) {
+            m_dc = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
+            if (!m_dc)
+                return nullptr;
+            ++g_measureContexts;
+        }
+        if (!m_font || lf.lfHeight != m_lf.lfHeight || lf.lfWeight != m_lf.lfWeight ||
+            std::u16string_view(lf.lfFaceName) != std::u16string_view(m_lf.lfFaceName)) {
+            HFONT font = CreateFontIndirectW(&lf);
+            HGDIOBJ old = SelectObject(m_dc, font);
+            if (!m_font)
+                m_old = old;
+            else
+                DeleteObject(m_font);
+            m_font = font;
+            m_lf = lf;
+        }
+        return m_dc;
+    }
+
+    static inline int g_measureContexts = 0;
+
+private:
+    HDC m_dc = nullptr;
+    HFONT m_font = nullptr;
+    HGDIOBJ m_old = nullptr;
+    LOGFONTW m_lf{};
+};
+
+namespace {
+int g_extentScans = 0;
+} // namespace
+
+int CSTable::ContentExtentScansForTesting() { return g_extentScans; }
+
+int CSTable::MeasureContextsForTesting() { return CSTextMeasure::g_measureContexts; }
+
+int CSTable::MeasureValueText(const CSCell& cell, CSTextMeasure* measure) const
 {
     std::u16string text = cell.GetValueString(*const_cast<CSTable*>(this)->ctx());
     if (text.empty())
@@ -39,21 +95,18 @@ int CSTable::MeasureValueText(const CSCell& cell) const
     const std::u16string face = f.Record().IsSet(CSCF_FONT) ? GetFontNameByIndex(f.Record().fontIndex)
                                                              : GetDefaultFontName();
     std::copy_n(face.begin(), std::min<size_t>(face.size(), 31), lf.lfFaceName);
-    HDC dc = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
+    CSTextMeasure own;
+    HDC dc = (measure ? *measure : own).With(lf);
     if (!dc)
         return int(text.size()) * 7;
-    HFONT font = CreateFontIndirectW(&lf);
-    HGDIOBJ old = SelectObject(dc, font);
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    DeleteDC(dc);
     return int(size.cx);
 }
 
 void CSTable::GetContentExtent(int& outCol, int& outRow)
 {
+    ++g_extentScans;
     outCol = outRow = 0;
     int usedCol = 0, usedRow = 0;
     GetLastCell(usedCol, usedRow);
@@ -94,6 +147,7 @@ void CSTable::GetContentExtent(int& outCol, int& outRow)
     if (outCol >= GetLastColumn())
         return;
     // Text that spills to the right of the last column found widens it.
+    CSTextMeasure measure;
     for (int row = 0; row <= outRow; ++row) {
         if (!HasCellsInRow(row))
             continue;
@@ -110,7 +164,7 @@ void CSTable::GetContentExtent(int& outCol, int& outRow)
             (IsShowingFormulas() && cell->GetFormula()))
             continue;
         const int width = GetColumnWidth(cell->GetCol());
-        const int text = MeasureValueText(*cell);
+        const int text = MeasureValueText(*cell, &measure);
         if (text <= width)
             continue;
         int need = align == 1 ? (width + text) / 2 : text;
@@ -125,6 +179,7 @@ int CSTable::IsRangeBlankShown(const CSRange& r)
 {
     if (!IsRangeBlank(r))
         return 0;
+    CSTextMeasure measure;
     for (int row = r.top; row <= r.bottom; ++row) {
         if (!HasCellsInRow(row))
             continue;
@@ -139,7 +194,7 @@ int CSTable::IsRangeBlankShown(const CSRange& r)
                 CSFormat f;
                 c->GetDisplayFormat(f, false);
                 if (Alignment(f) != 2 && !excluded(*c, f)) {
-                    const int text = MeasureValueText(*c);
+                    const int text = MeasureValueText(*c, &measure);
                     if (int(ColumnSpanWidth(r.left, col, false)) < text)
                         return 0;
                 }
@@ -155,7 +210,7 @@ int CSTable::IsRangeBlankShown(const CSRange& r)
                 c->GetDisplayFormat(f, false);
                 const int align = Alignment(f);
                 if ((align == 1 || align == 2) && !excluded(*c, f)) {
-                    const int text = MeasureValueText(*c);
+                    const int text = MeasureValueText(*c, &measure);
                     const int width = GetColumnWidth(col);
                     const int spill = align == 1 ? (text - width) / 2 : text - width;
                     if (spill > int(ColumnSpanWidth(col, r.right + 1, false)))

@@ -369,14 +369,26 @@ void CSViewTable::SetSizes(Axis& a, int first, int last, int size, bool whole, b
         def = short(s);
         NotifyDefaultFormatChanged();
     }
+    // One progress step per row or column (the whole-sheet sizes visit every row).
     if (s == WORD(def)) {
-        for (int i = first; i <= std::min(last, a.last); ++i)
-            if (Get(a, i))
+        const int end = std::min(last, a.last);
+        BeginProgress(100);
+        SetProgressRange(0, std::max(0, end - first + 1));
+        for (int i = first; i <= end; ++i)
+            if (Get(a, i)) {
                 SetSize(a, i, MulDiv(s, a.num, a.den), WORD(def));
+                StepProgress(i - first + 1);
+            }
+        EndProgress();
         return;
     }
-    for (int i = first; i <= last; ++i)
+    BeginProgress(100);
+    SetProgressRange(0, last - first + 1);
+    for (int i = first; i <= last; ++i) {
         SetSize(a, i, size, WORD(def));
+        StepProgress(i - first + 1);
+    }
+    EndProgress();
 }
 
 void CSViewTable::SetColumnWidths(const CSRange& range, int width)

@@ -106,6 +106,10 @@ void CSViewTable::FitColumnWidths(const CSRange& range)
     top = std::max(top, 0);
     bottom = std::min(bottom, highRow);
     FitMeasure m;
+    // One step per cell looked at.
+    BeginProgress(100);
+    SetProgressRange(0, int(std::min<long long>((long long)std::max(0, bottom - top + 1) * std::max(0, right - left + 1), 0x7FFFFFFF)));
+    int step = 0;
     for (int col = left; col <= right; ++col) {
         if (GetColumnCount(col) == 0)
             continue;
@@ -114,10 +118,12 @@ void CSViewTable::FitColumnWidths(const CSRange& range)
             SIZE s{};
             if (MeasureForFit(m, FindCell(WORD(row), BYTE(col)), col, row, s))
                 best = std::max<int>(best, s.cx);
+            StepProgress(++step);
         }
         if (best >= 0)
             CSViewTable::SetColumnWidth(col, Clamped(best + 4));
     }
+    EndProgress();
 }
 
 void CSViewTable::FitRowHeights(const CSRange& range)
@@ -129,6 +135,10 @@ void CSViewTable::FitRowHeights(const CSRange& range)
     // Rows past the last used one and the last record already have the default height.
     const int bottom = std::min({std::max(range.top, range.bottom), GetLastRow(), std::max(any ? highRow : 0, m_rows.last)});
     FitMeasure m;
+    // One step per cell looked at.
+    BeginProgress(100);
+    SetProgressRange(0, int(std::min<long long>((long long)std::max(0, bottom - top + 1) * (highCol + 1), 0x7FFFFFFF)));
+    int step = 0;
     for (int row = top; row <= bottom; ++row) {
         int best = -1;
         if (any && HasCellsInRow(row))
@@ -136,9 +146,11 @@ void CSViewTable::FitRowHeights(const CSRange& range)
                 SIZE s{};
                 if (MeasureForFit(m, FindCell(WORD(row), BYTE(col)), col, row, s))
                     best = std::max<int>(best, s.cy);
+                StepProgress(++step);
             }
         CSViewTable::SetRowHeight(row, best >= 0 ? Clamped(best + 2) : GetDefaultRowHeight());
     }
+    EndProgress();
 }
 
 void CSViewTable::FitColumnWidthsInSelection(const CSRangeNode& list)

@@ -1,6 +1,7 @@
 // Paginating 65,536 rows of 10 columns into the page list and looking every page up, printing
-// them to PDF through the print dialog beside LibreOffice's headless conversion of the same cells
-// (an .xlsx written by python3-openpyxl), and the auto-filter's value list over 65,536 rows.
+// 6,554 and 65,536 of them (QV_BENCH_FULL) to PDF through the print dialog beside LibreOffice's
+// headless conversion of the same cells (an .xlsx written by python3-openpyxl, its profile made
+// before the measuring), and the auto-filter's value list over 65,536 rows.
 #include "apps/qvcalc/datadlg/FilterValues.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -23,9 +24,9 @@
 
 namespace {
 
-void Fill(CSDoc& sheet)
+void Fill(CSDoc& sheet, int rows = 65536)
 {
-    for (int r = 0; r < 65536; ++r)
+    for (int r = 0; r < rows; ++r)
         for (int c = 0; c < 10; ++c)
             sheet.SetCellText(c, r, qvwin::FromUtf8(c == 0 ? "City " + std::to_string(r % 500) : std::to_string(r + c)));
 }
@@ -73,11 +74,12 @@ std::filesystem::path Folder()
     return dir;
 }
 
-void QvcalcPrints65536RowsToPdf(benchmark::State& state)
+void QvcalcPrintsRowsToPdf(benchmark::State& state)
 {
+    const int rows = int(state.range(0));
     CSAppSettings::Get().fontName = u"Liberation Sans";
     auto* book = new CSWorkbook; // closes with its window
-    Fill(*book->GetActiveSheet());
+    Fill(*book->GetActiveSheet(), rows);
     CCreateContext context;
     context.m_pCurrentDoc = book;
     context.m_pNewViewClass = RUNTIME_CLASS(CSView);
@@ -90,21 +92,26 @@ void QvcalcPrints65536RowsToPdf(benchmark::State& state)
     const int before = CSView::s_nJobsPrinted;
     for (auto _ : state) {
         book->GetActiveSheet()->GetRepaginator().Invalidate();
+        // The print-to-file prompt takes the name in its edit control (0x480).
         HeadlessScriptSetForTesting({{u"Print", IDOK, {{QV_PD_TOFILE, u"1"}}},
-                                     {u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
+                                     {u"Print to File", IDOK, {{0x480, qvwin::FromUtf8(pdf)}}}});
         ::SendMessageW(view->m_hWnd, WM_COMMAND, 57607, 0);
     }
     HeadlessScriptSetForTesting({});
-    if (CSView::s_nJobsPrinted == before)
+    if (CSView::s_nJobsPrinted == before || !std::filesystem::exists(pdf))
         state.SkipWithError("the job did not print");
+    state.counters["rows"] = rows;
     state.counters["pdf bytes"] = double(std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0);
+    state.counters["per 1000 rows"] = benchmark::Counter(double(rows) / 1000 * double(state.iterations()),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     frame.SetActiveView(nullptr);
     frame.DestroyWindow();
     std::filesystem::remove_all(dir);
 }
 
-void LibreOfficeConverts65536RowsToPdf(benchmark::State& state)
+void LibreOfficeConvertsRowsToPdf(benchmark::State& state)
 {
+    const int rows = int(state.range(0));
     if (access("/usr/bin/soffice", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0) {
         state.SkipWithError("LibreOffice or python3 is missing");
         return;
@@ -112,7 +119,7 @@ void LibreOfficeConverts65536RowsToPdf(benchmark::State& state)
     const auto dir = Folder();
     const std::string make = "cd '" + dir.string() +
                              "' && /usr/bin/python3 -c \"import openpyxl; wb = openpyxl.Workbook(); ws = wb.active\n"
-                             "for r in range(65536):\n"
+                             "for r in range(" + std::to_string(rows) + "):\n"
                              "    ws.append(['City %d' % (r % 500)] + [r + c for c in range(1, 10)])\n"
                              "wb.save('sheet.xlsx')\"";
     if (std::system(make.c_str()) != 0) {
@@ -123,15 +130,33 @@ void LibreOfficeConverts65536RowsToPdf(benchmark::State& state)
     const std::string command = "cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
                                 (dir / "profile").string() +
                                 " --headless --convert-to pdf --outdir out sheet.xlsx >/dev/null 2>&1";
+    // The first conversion makes the profile; only later ones are measured.
+    if (std::system(command.c_str()) != 0) {
+        state.SkipWithError("LibreOffice could not convert the workbook");
+        std::filesystem::remove_all(dir);
+        return;
+    }
     for (auto _ : state)
-        std::system(command.c_str());
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("LibreOffice could not convert the workbook");
+    state.counters["rows"] = rows;
+    state.counters["per 1000 rows"] = benchmark::Counter(double(rows) / 1000 * double(state.iterations()),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     std::filesystem::remove_all(dir);
+}
+
+// The small size always, the large one with QV_BENCH_FULL (tools/bench.sh --full).
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(6554);
+    if (const char* full = std::getenv("QV_BENCH_FULL"); full && *full == '1')
+        b->Arg(65536);
 }
 
 } // namespace
 
-BENCHMARK(QvcalcPrints65536RowsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(LibreOfficeConverts65536RowsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(QvcalcPrintsRowsToPdf)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(LibreOfficeConvertsRowsToPdf)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PaginateAndLookUpEveryPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(FilterValueListOf65536Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

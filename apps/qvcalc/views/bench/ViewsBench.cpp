@@ -94,10 +94,15 @@ void QvcalcPrintsFiftyPages(benchmark::State& state)
     const std::string pdf = (dir / "sheet.pdf").string();
     for (auto _ : state) {
         HeadlessScriptSetForTesting({{u"Print", IDOK, {{QV_PD_TOFILE, u"1"}}},
-                                     {u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
+                                     {u"Print to File", IDOK, {{0x480, qvwin::FromUtf8(pdf)}}}});
         ::SendMessageW(shown.view->m_hWnd, WM_COMMAND, 57607, 0);
     }
     HeadlessScriptSetForTesting({});
+    // The file name goes in the prompt's edit control (0x480); without a PDF nothing was measured.
+    if (!std::filesystem::exists(pdf) || std::filesystem::file_size(pdf) == 0)
+        state.SkipWithError("the job wrote no PDF");
+    else
+        state.counters["pdf bytes"] = double(std::filesystem::file_size(pdf));
     std::filesystem::remove_all(dir);
 }
 
@@ -122,8 +127,15 @@ void LibreOfficeConvertsFiftyPages(benchmark::State& state)
     const std::string command = "cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
                                 (dir / "profile").string() +
                                 " --headless --convert-to pdf --outdir out sheet.xlsx >/dev/null 2>&1";
+    // The first conversion makes the profile; only later ones are measured.
+    if (std::system(command.c_str()) != 0) {
+        state.SkipWithError("LibreOffice could not convert the workbook");
+        std::filesystem::remove_all(dir);
+        return;
+    }
     for (auto _ : state)
-        std::system(command.c_str());
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("LibreOffice could not convert the workbook");
     std::filesystem::remove_all(dir);
 }
 

@@ -105,6 +105,23 @@ TEST_F(Printing, PagesCountingDownPrintInThatOrder)
     std::remove(pdf.c_str());
 }
 
+TEST_F(Printing, ALongPrintFindsItsExtentOnceAndMeasuresInOneContext)
+{
+    // Each page once looked at every row again, measuring each text in a new device context.
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    FillRows(sheet(), 300);
+    const int scans = CSTable::ContentExtentScansForTesting();
+    const int contexts = CSTable::MeasureContextsForTesting();
+    const std::string pdf = Print("long.pdf");
+    const int pages = int(PageSizes(pdf).size());
+    ASSERT_GE(pages, 5);
+    EXPECT_NE(PageText(pdf, pages).find("Row 300"), std::string::npos) << PageText(pdf, pages);
+    EXPECT_LE(CSTable::ContentExtentScansForTesting() - scans, 2);
+    EXPECT_LE(CSTable::MeasureContextsForTesting() - contexts, 2);
+    std::remove(pdf.c_str());
+}
+
 TEST_F(Printing, TitleRowsRepeatFromPageTwoAndNoRowIsLost)
 {
     if (!HavePoppler())

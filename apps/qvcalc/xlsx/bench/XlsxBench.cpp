@@ -1,7 +1,8 @@
-// Writing and reading QV_BENCH_CELLS cells (default 1,000,000: numbers, shared strings, formulas,
+// Writing and reading QV_BENCH_CELLS cells (100,000, with QV_BENCH_FULL 1,000,000: numbers, shared strings, formulas,
 // about 100 styles) through the xlsx route, and beside it python3-openpyxl writing (write-only)
 // and reading (read-only) and libxlsxwriter writing the same shape in the same run. Peak memory
-// is the process's.
+// is the process's. Rows of 10 columns, or as many more columns as the sheet's 65,536 rows need
+// (every tenth column a formula, as the first ten go).
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -28,7 +29,19 @@ namespace {
 int Cells()
 {
     const char* n = std::getenv("QV_BENCH_CELLS");
-    return n ? std::max(100, std::atoi(n)) : 1000000;
+    const char* full = std::getenv("QV_BENCH_FULL");
+    return n ? std::max(100, std::atoi(n)) : full && *full == '1' ? 1000000 : 100000;
+}
+
+// Columns a row: 10, or more where 65,536 rows of 10 would not hold the cells.
+int Columns()
+{
+    return std::max(10, (Cells() + 65535) / 65536);
+}
+
+int Rows()
+{
+    return Cells() / Columns();
 }
 
 std::string Path(const char* name)
@@ -41,16 +54,16 @@ CSWorkbook* Book()
     CSAppSettings::Get().worksheetCount = 1;
     auto* wb = new CSWorkbook;
     CSDoc* s = wb->GetSheet(0);
-    const int rows = Cells() / 10;
+    const int rows = Rows(), columns = Columns();
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < 10; ++c) {
+        for (int c = 0; c < columns; ++c) {
             CSCell* cell = s->GetOrCreateCell(WORD(r), BYTE(c));
             CCCellValue v;
-            if (c < 6)
+            if (c % 10 < 6)
                 v.Set(r * 0.5 + c);
-            else if (c < 9)
+            else if (c % 10 < 9)
                 v.SetText(u"label " + qvwin::FromUtf8(std::to_string((r * 7 + c) % 5000)));
-            if (c == 9) {
+            if (c % 10 == 9) {
                 cell->SetText(*s->ctx(), (u"=A" + qvwin::FromUtf8(std::to_string(r + 1)) + u"*2").c_str());
                 continue;
             }
@@ -78,7 +91,7 @@ void WriteOurs(benchmark::State& state)
         if (context.SaveWorkbook(qvwin::FromUtf8(path)))
             state.SkipWithError("the save failed");
     }
-    state.counters["cells"] = Cells();
+    state.counters["cells"] = double(Rows()) * Columns();
     state.counters["peak_kb"] = double(PeakKb());
     wb->OnCloseDocument();
 }
@@ -100,7 +113,7 @@ void ReadOurs(benchmark::State& state)
 void Peer(benchmark::State& state, const std::string& body)
 {
     const std::string script = Path("qv_xlsx_bench.py");
-    std::ofstream(script) << "import openpyxl, sys\nn = " << Cells() / 10 << "\n" << body;
+    std::ofstream(script) << "import openpyxl, sys\nn = " << Rows() << "\ncols = " << Columns() << "\n" << body;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (std::system(("/usr/bin/python3 " + script).c_str()) != 0)
@@ -113,8 +126,8 @@ void WriteOpenpyxl(benchmark::State& state)
 {
     Peer(state, "wb = openpyxl.Workbook(write_only=True)\ns = wb.create_sheet()\n"
                 "for r in range(n):\n"
-                "    s.append([r * 0.5 + c for c in range(6)] + ['label %d' % ((r * 7 + c) % 5000) for c in range(6, 9)]"
-                " + ['=A%d*2' % (r + 1)])\n"
+                "    s.append([r * 0.5 + c if c % 10 < 6 else 'label %d' % ((r * 7 + c) % 5000) if c % 10 < 9"
+                " else '=A%d*2' % (r + 1) for c in range(cols)])\n"
                 "wb.save('" + Path("qv_xlsx_bench_peer.xlsx") + "')\n");
 }
 
@@ -130,7 +143,7 @@ void ReadOpenpyxl(benchmark::State& state)
 void WriteXlsxwriter(benchmark::State& state)
 {
     const std::string path = Path("qv_xlsx_bench_lxw.xlsx");
-    const int rows = Cells() / 10;
+    const int rows = Rows(), columns = Columns();
     for (auto _ : state) {
         lxw_workbook* wb = workbook_new(path.c_str());
         if (!wb) {
@@ -150,11 +163,11 @@ void WriteXlsxwriter(benchmark::State& state)
             }
         std::string text, formula;
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < 10; ++c) {
+            for (int c = 0; c < columns; ++c) {
                 lxw_format* f = formats[(r + c) % 50][r & 1];
-                if (c < 6) {
+                if (c % 10 < 6) {
                     worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), r * 0.5 + c, f);
-                } else if (c < 9) {
+                } else if (c % 10 < 9) {
                     text = "label " + std::to_string((r * 7 + c) % 5000);
                     worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), text.c_str(), f);
                 } else {
@@ -165,7 +178,7 @@ void WriteXlsxwriter(benchmark::State& state)
         if (workbook_close(wb) != LXW_NO_ERROR)
             state.SkipWithError("libxlsxwriter failed to write the workbook");
     }
-    state.counters["cells"] = Cells();
+    state.counters["cells"] = double(rows) * columns;
     state.counters["peak_kb"] = double(PeakKb());
 }
 #endif

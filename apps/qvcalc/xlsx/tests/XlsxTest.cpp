@@ -3,6 +3,7 @@
 #include "apps/qvcalc/datadlg/ValidationRule.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
+#include "apps/qvcalc/printing/Repaginator.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
@@ -1523,6 +1524,29 @@ TEST_F(Xlsx, RulesOverHugeAreasAreCut)
     Close(wb);
 }
 
+TEST_F(Xlsx, ConditionalFormulasMoveFromTheTopLeftCellOfAllTheirAreas)
+{
+    // The areas may be listed lowest first (as in a real workbook with many table references):
+    // the formulas are written for the top left cell of them all. A reference that a cell's copy
+    // moves off the sheet is #REF! there, and the sheet opens.
+    const std::string path = TempPath("rule-areas.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"3\"><c r=\"A3\"><v>3</v></c>"
+                       "</row></sheetData>"
+                       "<conditionalFormatting sqref=\"A3 A1:A2\"><cfRule type=\"expression\" priority=\"1\">"
+                       "<formula>B1=1</formula></cfRule></conditionalFormatting>"
+                       "<conditionalFormatting sqref=\"C1:C3\"><cfRule type=\"expression\" priority=\"2\">"
+                       "<formula>C65536=1</formula></cfRule></conditionalFormatting>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(Conditions(*s, 0, 0), "0 B1=1");
+    EXPECT_EQ(Conditions(*s, 0, 1), "0 B2=1");
+    EXPECT_EQ(Conditions(*s, 0, 2), "0 B3=1");
+    EXPECT_EQ(Conditions(*s, 2, 0), "0 C65536=1");
+    EXPECT_EQ(Conditions(*s, 2, 1), "0 #REF!=1");
+    Close(wb);
+}
+
 TEST_F(Xlsx, LibreOfficeConvertsOurPackage)
 {
     if (!Has("/usr/bin/soffice"))
@@ -1841,6 +1865,88 @@ TEST_F(Xlsx, PrintTitlesAreTheFrozenLines)
     EXPECT_EQ(check, "$A:$B $1:$2\n$A:$B $1:$4\nNone None\n");
 }
 
+TEST_F(Xlsx, PrintAreasAreThePagesAndTravel)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("areas.xlsx");
+    int status = 0;
+    // 2,000 rows of 8 columns, of which the area prints A1:C40 (one page) and the second sheet
+    // two areas, whole columns among them.
+    const std::string out = Python("import openpyxl\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "s = wb.active\n"
+                                   "for r in range(2000):\n"
+                                   "    s.append([r * 8 + c for c in range(8)])\n"
+                                   "s.print_area = 'A1:C40'\n"
+                                   "t = wb.create_sheet('T')\n"
+                                   "t['A1'] = 1\n"
+                                   "t.print_area = ['B2:D5', 'F:G']\n"
+                                   "u = wb.create_sheet('U')\n"
+                                   "u['A1'] = 1\n"
+                                   "wb.save('" + path + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    ASSERT_EQ(wb->GetSheetCount(), 3);
+    auto areas = [&](int sheet) {
+        std::string text;
+        CSRepaginator& pages = wb->GetSheet(sheet)->GetRepaginator();
+        for (int k = 0; k < pages.GetFragmentCount(); ++k) {
+            const CSPrintRect& a = pages.GetFragment(k)->GetRange();
+            text += std::to_string(a.left) + "," + std::to_string(a.top) + "," + std::to_string(a.right) + "," +
+                    std::to_string(a.bottom) + ";";
+        }
+        return text;
+    };
+    EXPECT_EQ(areas(0), "0,0,2,39;");
+    EXPECT_EQ(areas(1), "1,1,3,4;5,0,6,65535;");
+    EXPECT_EQ(areas(2), "");
+    EXPECT_EQ(wb->GetSheet(0)->GetAreaPageCount(), 1);
+    const std::string again = TempPath("areas-again.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(again)));
+    Close(wb);
+    const std::string check = Python("import openpyxl\n"
+                                     "wb = openpyxl.load_workbook('" + again + "')\n"
+                                     "for s in wb.worksheets:\n"
+                                     "    print(s.print_area)\n");
+    EXPECT_EQ(check, "['$A$1:$C$40']\n['$B$2:$D$5', '$F:$G']\nNone\n");
+    EXPECT_NE(PartText(again, u"/xl/workbook.xml")
+                  .find("<definedName name=\"_xlnm.Print_Area\" localSheetId=\"1\">'T'!$B$2:$D$5,'T'!$F:$G</definedName>"),
+              std::string::npos)
+        << PartText(again, u"/xl/workbook.xml");
+}
+
+TEST_F(Xlsx, RowsPastTheLastRowAreCountedAndTheUserIsTold)
+{
+    // Rows 65,537 and later cannot be kept; the open says how many were left out (on standard
+    // error when headless).
+    std::string rows;
+    for (int r : {1, 65536, 65537, 70000, 1048576})
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) +
+                "</v></c></row>";
+    const std::string path = TempPath("long.xlsx");
+    MakePackage(path, {"<sheetData>" + rows + "</sheetData>"});
+    CSWorkbook* wb = NewBook();
+    Shown().clear();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(s->GetCellCount(), 2u);
+    EXPECT_NE(s->FindCell(65535, 0), nullptr);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find(u"(65,536); 3 rows were not opened"), std::u16string::npos) << qvwin::ToUtf8(Shown()[0]);
+    Close(wb);
+    // A sheet within the limit says nothing.
+    const std::string fits = TempPath("fits.xlsx");
+    MakePackage(fits, {"<sheetData><row r=\"65536\"><c r=\"A65536\"><v>1</v></c></row></sheetData>"});
+    CSWorkbook* other = NewBook();
+    Shown().clear();
+    ASSERT_TRUE(other->OnOpenDocument(Path16(fits)));
+    EXPECT_TRUE(Shown().empty());
+    Close(other);
+}
+
 TEST_F(Xlsx, TheAutoFilterRangeTravels)
 {
     CSWorkbook* wb = NewBook();
@@ -1982,6 +2088,43 @@ TEST_F(Xlsx, BuiltInAndTextFormatsShowTheirValues)
 } // namespace
 
 namespace {
+
+// A workbook whose formulas have no cached values calculates them as it opens, after every
+// sheet is read (a sheet's formulas may read the sheets after it), not also as each sheet's
+// cells arrive.
+TEST_F(Xlsx, FormulasWithoutCachedValuesAreCalculatedOnceOnOpening)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("calc-once.xlsx");
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "s = wb.active\n"
+                                   "s.title = 'One'\n"
+                                   "t = wb.create_sheet('Two')\n"
+                                   "for i in range(1, 41):\n"
+                                   "    s.cell(i, 1, i)\n"
+                                   "    s.cell(i, 2, '=A%d*2' % i)\n"
+                                   "    s.cell(i, 3, '=SUM($B$1:B%d)' % i)\n"
+                                   "s['D1'] = '=Two!A1+1'\n"
+                                   "t['A1'] = '=One!C40/10'\n"
+                                   "wb.save('" + path + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* one = wb->GetSheet(0);
+    CSDoc* two = wb->GetSheet(1);
+    EXPECT_EQ(one->FindCell(39, 2)->GetValue().GetDouble(), 40 * 41);
+    EXPECT_EQ(two->FindCell(0, 0)->GetValue().GetDouble(), 164);
+    EXPECT_EQ(one->FindCell(0, 3)->GetValue().GetDouble(), 165);
+    // 81 formulas on the first sheet, one on the second; each sheet's calculation also takes
+    // the other's formulas that read it (D1, Two!A1) once more.
+    EXPECT_LE(one->GetEvaluationCount(), 82);
+    EXPECT_LE(two->GetEvaluationCount(), 2);
+    Close(wb);
+}
 
 // A workbook of the 1904 date system (as Excel for the Mac wrote them) shows its dates; times
 // and plain numbers keep their values.

@@ -657,3 +657,36 @@ TEST_F(Document, SlidesUseTheirOwnHeadersAndFootersElseTheDocuments)
     slide->SetHeadersFooters(nullptr);
     EXPECT_EQ(slide->GetHeadersFooters()->footer, u"shared");
 }
+
+#include "platform/user/TestInput.h"
+
+namespace {
+
+TEST_F(Document, TheNewSlideCommandAsksForTheLayoutWhileTheSettingIsOn)
+{
+    CPGlobalSettings& settings = CPGlobalSettings::Instance();
+    settings.ResetForTesting();
+    ASSERT_EQ(settings.newSlideDialog, 1);
+    Doc doc = NewDoc();
+    const int before = doc->Slides()->GetCount();
+    // Cancel inserts nothing.
+    HeadlessScriptSetForTesting({{u"#17180", IDCANCEL, {}}});
+    EXPECT_EQ(doc->NewSlideCommand(), nullptr);
+    EXPECT_EQ(doc->Slides()->GetCount(), before);
+    // OK inserts the preselected layout (after the title slide, the next one: 3); the check box
+    // turns the dialog off.
+    HeadlessScriptSetForTesting({{u"#17180", IDOK, {{55000, u"1"}}}});
+    CPSlide* slide = doc->NewSlideCommand();
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(LayoutOf(slide), 3);
+    EXPECT_EQ(settings.newSlideDialog, 0);
+    // Off: no dialog, the current slide's layout at once.
+    HeadlessScriptSetForTesting({{u"#17180", IDCANCEL, {}}});
+    ASSERT_NE(doc->NewSlideCommand(), nullptr);
+    EXPECT_TRUE(HeadlessScriptTake(u"#17180", u"", nullptr)) << "the dialog was not shown";
+    EXPECT_EQ(doc->Slides()->GetCount(), before + 2);
+    HeadlessScriptSetForTesting({});
+    settings.ResetForTesting();
+}
+
+} // namespace

@@ -1677,6 +1677,21 @@ TEST_F(Pptx, SlideListEdgeCases)
     }
 }
 
+TEST_F(Pptx, ASlideListedAgainIsReadOnceAtItsFirstPlace)
+{
+    auto text = [](const char* s) {
+        return pptxtest::Shape(2, "", 0, 0, 12700, 12700, std::string("<a:p><a:r><a:t>") + s + "</a:t></a:r></a:p>");
+    };
+    pptxtest::DeckSpec deck;
+    deck.slides = {{text("A")}, {text("B")}};
+    // The first slide's part (rId2) listed 2,000 times under ids of its own, the second once.
+    for (int i = 0; i < 2000; ++i)
+        deck.sldIdList += "<p:sldId id=\"" + std::to_string(256 + i) + "\" r:id=\"rId2\"/>";
+    deck.sldIdList += "<p:sldId id=\"3000\" r:id=\"rId3\"/><p:sldId id=\"3001\" r:id=\"rId2\"/>";
+    Doc doc = Load(deck);
+    EXPECT_EQ(Dump(doc.get()), "A\nB\n");
+}
+
 TEST_F(Pptx, GroupChildrenKeepTheirBoxes)
 {
     // A group at (1000000, 1000000) twice the size of its child space.

@@ -143,6 +143,8 @@ void BM_Thumbnails(benchmark::State& state)
         state.SkipWithError("no document");
         return;
     }
+    // The slides are the set-up, not what is measured: no new-slide dialog for each.
+    CPGlobalSettings::Instance().newSlideDialog = 0;
     while (doc->Slides()->GetCount() < slides)
         doc->NewSlideCommand();
     for (int n = 0; n < slides; ++n) {

@@ -692,6 +692,10 @@ TEST_F(EditorCommands, TextTheColourOfItsFillIsEditedOnTheInverse)
     } cases[] = {
         {RGB(0, 0, 200), RGB(255, 255, 255), RGB(0, 0, 200)},
         {RGB(0, 0, 200), RGB(0, 0, 200), RGB(255, 255, 55)},
+        // Close to the fill (differences adding up to 19) counts as the same.
+        {RGB(0, 0, 200), RGB(9, 0, 190), RGB(255, 255, 55)},
+        // 20 apart is far enough.
+        {RGB(0, 0, 200), RGB(10, 0, 190), RGB(0, 0, 200)},
     };
     for (const auto& c : cases) {
         shape->SetAttribute(0x181, LONG_PTR(c.fill));

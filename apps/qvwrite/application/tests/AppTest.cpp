@@ -14,6 +14,7 @@
 #include "platform/com/Moniker.h"
 #include "platform/com/OleIdl.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Sync.h"
@@ -27,6 +28,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -308,6 +311,45 @@ TEST_F(AppTest, NewTemplatesAreNumberedApartFromUntitledDocuments)
     EXPECT_EQ(first->typeCode, 201);
     EXPECT_NE(dynamic_cast<CWDocument*>(plain)->typeCode, 201);
     Finish(*app);
+}
+
+TEST_F(AppTest, ADocumentTooLargeForTheMemoryFailsToOpenWithAWord)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    const std::string dir = ::testing::TempDir() + "qvw-oom-" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "/big.txt";
+    FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("Some text.", f);
+    std::fclose(f);
+    auto count = [&] {
+        int n = 0;
+        for (POSITION pos = app->GetWTemplate()->GetFirstDocPosition(); pos; ++n)
+            app->GetWTemplate()->GetNextDoc(pos);
+        return n;
+    };
+    const int before = count();
+    // Memory running out once the file is read, and while its window is shown.
+    for (int step : {1, 2}) {
+        SCOPED_TRACE(step);
+        (void)HeadlessLogTakeForTesting();
+        CWMultiDocTemplate::s_nOutOfMemoryForTesting = step;
+        EXPECT_EQ(app->GetWTemplate()->OpenDocumentFile(qvwin::FromUtf8(file).c_str(), TRUE), nullptr);
+        EXPECT_EQ(CWMultiDocTemplate::s_nOutOfMemoryForTesting, 0);
+        EXPECT_EQ(count(), before);
+        bool said = false;
+        for (const std::u16string& line : HeadlessLogTakeForTesting())
+            said = said || line.find(u"big.txt is too large to open") != std::u16string::npos;
+        EXPECT_TRUE(said);
+    }
+    // The same file opens when there is memory for it.
+    EXPECT_NE(app->GetWTemplate()->OpenDocumentFile(qvwin::FromUtf8(file).c_str(), TRUE), nullptr);
+    EXPECT_EQ(count(), before + 1);
+    Finish(*app);
+    std::filesystem::remove_all(dir);
 }
 
 // Something running under a name.

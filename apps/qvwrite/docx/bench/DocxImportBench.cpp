@@ -1,6 +1,8 @@
 // The DOCX import of a long document written by python3-docx (QV_BENCH_PAGES pages, default a
 // thousand), alone and with printing it to PDF, and beside them LibreOffice converting the same
-// file to PDF in the same run.
+// file to PDF in the same run. A busier document (a table and a floating shape on each of 300
+// pages) is opened and printed too: such files took minutes while each shape laid the whole text
+// out again and each table walked every page.
 #include "apps/qvwrite/docx/DocxImporter.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -25,18 +27,28 @@ std::filesystem::path Dir()
     return dir;
 }
 
+std::filesystem::path MakeDocument(const std::string& name, const std::string& arguments)
+{
+    const std::filesystem::path f = Dir() / name;
+    const std::string cmd = "/usr/bin/python3 '" + std::string(QV_SOURCE_ROOT) +
+                            "/apps/qvwrite/docx/bench/make_bench_docx.py' '" + f.string() + "' " + arguments;
+    if (std::system(cmd.c_str()) != 0)
+        return std::filesystem::path();
+    return f;
+}
+
 const std::filesystem::path& Document()
 {
     static const std::filesystem::path file = [] {
         const char* pages = std::getenv("QV_BENCH_PAGES");
-        const std::filesystem::path f = Dir() / "bench.docx";
-        const std::string cmd = "/usr/bin/python3 '" + std::string(QV_SOURCE_ROOT) +
-                                "/apps/qvwrite/docx/bench/make_bench_docx.py' '" + f.string() + "' " +
-                                (pages ? pages : "1000");
-        if (std::system(cmd.c_str()) != 0)
-            return std::filesystem::path();
-        return f;
+        return MakeDocument("bench.docx", pages ? pages : "1000");
     }();
+    return file;
+}
+
+const std::filesystem::path& BusyDocument()
+{
+    static const std::filesystem::path file = MakeDocument("busy.docx", "300 --busy");
     return file;
 }
 
@@ -69,9 +81,8 @@ void BM_ImportDocx(benchmark::State& state)
 BENCHMARK(BM_ImportDocx)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // Open and print: the import, then the whole document laid out and printed to a PDF file.
-void BM_OpenAndPrintDocx(benchmark::State& state)
+void OpenAndPrint(benchmark::State& state, const std::filesystem::path& file)
 {
-    const std::filesystem::path& file = Document();
     if (file.empty()) {
         state.SkipWithError("python3-docx could not write the document");
         return;
@@ -96,7 +107,12 @@ void BM_OpenAndPrintDocx(benchmark::State& state)
     std::error_code ec;
     state.counters["pdf_bytes"] = double(std::filesystem::file_size(pdf, ec));
 }
+
+void BM_OpenAndPrintDocx(benchmark::State& state) { OpenAndPrint(state, Document()); }
 BENCHMARK(BM_OpenAndPrintDocx)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OpenAndPrintBusyDocx(benchmark::State& state) { OpenAndPrint(state, BusyDocument()); }
+BENCHMARK(BM_OpenAndPrintBusyDocx)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -166,13 +166,13 @@ TEST_F(CellFields, FieldsWithFormulasBecomeCells)
         const char16_t* link; // the link cell's address, or null for a formula cell / no cell
         const char16_t* value;
     } cases[] = {
-        // A HYPERLINK field shows its target; the cached result is not read.
+        // A HYPERLINK field shows its result's words, as Word and LibreOffice print it.
         {"<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> HYPERLINK "
          "\"http://example.com/q\" </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
          "<w:r><w:t>shown</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
-         u"\x01", u"http://example.com/q", u"http://example.com/q"},
+         u"\x01", u"http://example.com/q", u"shown"},
         {"<w:fldSimple w:instr=\"HYPERLINK &quot;http://example.com/s&quot;\"><w:r><w:t>s</w:t></w:r></w:fldSimple>",
-         u"\x01", u"http://example.com/s", u"http://example.com/s"},
+         u"\x01", u"http://example.com/s", u"s"},
         // A formula field is a cell with the formula's value.
         {"<w:fldSimple w:instr=\"=2*3\"><w:r><w:t>6</w:t></w:r></w:fldSimple>", u"\x01", nullptr, u"6"},
         // A formula the engine refuses, or one reaching into another document, keeps the result as text.
@@ -198,7 +198,7 @@ TEST_F(CellFields, FieldsWithFormulasBecomeCells)
         {"<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> HYPERLINK "
          "\"http://example.com/p\" \\l \"part2\" </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/>"
          "</w:r><w:r><w:t>p</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
-         u"\x01", u"http://example.com/p#part2", u"http://example.com/p#part2"},
+         u"\x01", u"http://example.com/p#part2", u"p"},
         {"<w:fldSimple w:instr=\"HYPERLINK \\l\"><w:r><w:t>none</w:t></w:r></w:fldSimple>", u"none", nullptr, nullptr},
         // Inside a contents field, which makes its own lines, they add no cells.
         {"<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> TOC \\o \"1-3\" </w:instrText></w:r>"

@@ -978,10 +978,11 @@ TEST_F(Export, CellBordersHatchesAndMarginsComeBack)
                 EXPECT_EQ(q.backColour, p.backColour);
             }
         }
-    // The features reached the model: a double line, a hatch and a margin of 1 cm.
+    // The features reached the model: a double line, a hatch and a margin of 1 cm (the cell
+    // keeps 1 mm of its own above its text).
     CTableItemCell* a = before->GetRow(0)->m_items[0]->GetCell();
     EXPECT_EQ(a->GetBorderLinePtr(0)->type, 5);
-    EXPECT_EQ(a->GetContentOption().top, 100);
+    EXPECT_EQ(a->GetContentOption().top, 100 - DocxTableBuilder::OwnVerticalSpace);
     int cls = -1;
     EXPECT_EQ(static_cast<const CWTableCellBackgroundShadeStyle::Values*>(a->m_pBackground->GetData(cls))->shading, 7);
 }

@@ -295,7 +295,9 @@ TEST_F(Import, ParagraphFormats)
         {"at least 240", "<w:spacing w:line=\"240\" w:lineRule=\"atLeast\"/>", 0, 0, 0, 1.0f, 42, 0, 0, 1},
         {"one and a half", "<w:spacing w:line=\"360\"/>", 0, 0, 0, 1.5f, 0, 0, 0, 1},
         {"before and after", "<w:spacing w:before=\"240\" w:after=\"120\"/>", 0, 0, 0, 1.0f, 0, 42, 21, 1},
-        {"auto spacing before wins", "<w:spacing w:before=\"240\" w:beforeAutospacing=\"1\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 1},
+        // Automatic spacing is Word's 14 points (49), whatever the spacing the element gives.
+        {"auto spacing before wins", "<w:spacing w:before=\"240\" w:beforeAutospacing=\"1\"/>", 0, 0, 0, 1.0f, 0, 49, 0, 1},
+        {"auto spacing after", "<w:spacing w:after=\"120\" w:afterAutospacing=\"1\"/>", 0, 0, 0, 1.0f, 0, 0, 49, 1},
         {"centre", "<w:jc w:val=\"center\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 2},
         {"both", "<w:jc w:val=\"both\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 4},
         {"right", "<w:jc w:val=\"right\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 3},
@@ -550,12 +552,16 @@ TEST_F(Import, HeadersAndFootersByKind)
     EXPECT_EQ(s.format.FirstPageDiffers(), 1);
     EXPECT_EQ(MainText(doc.get()), u"body\r\f");
 
-    // Without titlePg the first-page header is skipped; with evenAndOddHeaders the even footer comes.
+    // Without titlePg the first-page header is read but not shown; with evenAndOddHeaders the
+    // even footer comes.
     parts.document = P(R("body")) + "<w:sectPr>" + refs + "</w:sectPr>";
     parts.related = {{"settings", Wrap("settings", "<w:evenAndOddHeaders/>")}};
     Doc second = OpenParts(parts);
     SectionRecord& t = second->GetSection(0);
-    EXPECT_EQ(t.headerFooter[0]->GetText(), u"\r\f");
+    EXPECT_EQ(t.headerFooter[0]->GetText(), u"first header\r\f");
+    EXPECT_EQ(t.format.FirstPageDiffers(), 0);
+    ASSERT_NE(t.headerFooter[0]->firstFrame, nullptr);
+    EXPECT_FALSE(t.headerFooter[0]->firstFrame->IsOnPage(0));
     EXPECT_EQ(t.headerFooter[5]->GetText(), u"even footer\r\f");
     EXPECT_EQ(t.format.OddEvenDiffers(), 1);
 }
@@ -787,8 +793,9 @@ TEST(DocxBorders, LineStylesAndSpacing)
         int sz;
         std::array<INT, 3> line;
     };
+    // A double line (3) of 3 points stands as a solid line of its whole width, not a hairline.
     const Case cases[] = {
-        {1, 4, {0, 0, 0}}, {1, 8, {0, 0, 1}}, {1, 24, {0, 0, 5}}, {2, 12, {0, 0, 2}}, {3, 24, {0, 0, 0}},
+        {1, 4, {0, 0, 0}}, {1, 8, {0, 0, 1}}, {1, 24, {0, 0, 5}}, {2, 12, {0, 0, 2}}, {3, 24, {0, 0, 5}},
         {4, 4, {0, 2, 7}}, {5, 4, {0, 1, 6}}, {6, 4, {0, 3, 8}},  {9, 4, {0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -1227,6 +1234,35 @@ TEST_F(Import, LaterSectionsTakeTheirOwnHeadersAndInheritTheRest)
     EXPECT_EQ(c.headerFooter[1], b.headerFooter[1]);
     EXPECT_FALSE(doc->OwnsHeaderFooters(1)) << "the third section still shares the second's";
     EXPECT_TRUE(doc->OwnsHeaderFooters(0));
+}
+
+// A section that shows a first-page header (titlePg) and names none of its own shows the one the
+// section before named, even where that section does not show it: it was not read, so the
+// second section's first page had no header.
+TEST_F(Import, AFirstPageHeaderNotShownIsInheritedByALaterSection)
+{
+    auto part = [](const char* root, const char* text) { return Wrap(root, P(R(text))); };
+    const std::string first = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{hd}\"/>"
+                              "<w:headerReference w:type=\"first\" r:id=\"{hf}\"/></w:sectPr>";
+    PackageParts parts{P(R("one"), first) + P(R("two")) + "<w:sectPr><w:titlePg/></w:sectPr>",
+                       {},
+                       {{"hd", part("hdr", "default header")}, {"hf", part("hdr", "first page")}}};
+    Doc doc = OpenParts(parts);
+    ASSERT_EQ(doc->GetSectionCount(), 2);
+    ASSERT_EQ(doc->GetPageCount(), 2);
+    const SectionRecord& b = doc->GetSection(1);
+    EXPECT_EQ(b.sharesHeaders, 1);
+    ASSERT_NE(b.headerFooter[0], nullptr);
+    EXPECT_EQ(b.headerFooter[0]->GetText(), u"first page\r\f");
+    CFrame* firstPage = b.headerFooter[0]->firstFrame;
+    CFrame* other = b.headerFooter[1]->firstFrame;
+    ASSERT_NE(firstPage, nullptr);
+    ASSERT_NE(other, nullptr);
+    // Page 1 (the first section's) shows the default header, page 2 the first-page one.
+    EXPECT_FALSE(firstPage->IsOnPage(0));
+    EXPECT_TRUE(other->IsOnPage(0));
+    EXPECT_TRUE(firstPage->IsOnPage(1));
+    EXPECT_FALSE(other->IsOnPage(1));
 }
 
 // Footnote marks number as the settings say, and a section's own footnotePr wins in it.

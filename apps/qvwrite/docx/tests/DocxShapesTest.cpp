@@ -308,6 +308,41 @@ TEST_F(DocxShapes, DrawnShapesKeepTheirTextAndTextBoxesStayFrames)
     EXPECT_EQ(MainText(doc.get()).find(u"Oval"), std::u16string::npos);
 }
 
+// Shapes placed and sized in thousandths of the page or of its margins (Word's relative
+// positions, in a group's style or a shape's) take those lengths of the section's page: they
+// stood at the page's corner, sized by the fallback length their style gave.
+TEST_F(DocxShapes, PlacesAndSizesInThousandthsOfThePageOrMargins)
+{
+    // A4 with 2 inch margins: 210 mm wide, 159.2 mm of text between margins of 25.4 mm.
+    const std::string section = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" "
+                                "w:right=\"1440\" w:bottom=\"1440\"/></w:sectPr>";
+    auto rect = [](const std::string& style) {
+        return "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" fillcolor=\"red\" style=\"position:absolute;" + style +
+               "\"/></w:pict></w:r>";
+    };
+    const std::string body =
+        Para(TextRun("Relative") +
+             // A tenth of the page across, a fifth of it down; a quarter of the text width wide.
+             rect("margin-left:0;margin-top:0;width:10pt;height:36pt;mso-left-percent:100;mso-top-percent:200;"
+                  "mso-position-horizontal-relative:page;mso-position-vertical-relative:page;mso-width-percent:250;"
+                  "mso-width-relative:margin") +
+             // Half of the right margin in; as high as half the page.
+             rect("margin-left:0;margin-top:0;width:20pt;height:10pt;mso-left-percent:500;"
+                  "mso-position-horizontal-relative:right-margin-area;mso-position-vertical-relative:page;"
+                  "mso-height-percent:500;mso-height-relative:page")) +
+        section;
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_NEAR(shapes[0].rect.x0, 210, 3);
+    EXPECT_NEAR(shapes[0].rect.y0, 594, 3);
+    EXPECT_NEAR(shapes[0].rect.x1 - shapes[0].rect.x0, 398, 3);
+    EXPECT_NEAR(shapes[0].rect.y1 - shapes[0].rect.y0, 127, 3);
+    EXPECT_NEAR(shapes[1].rect.x0, 2100 - 254 + 127, 3);
+    EXPECT_NEAR(shapes[1].rect.y1 - shapes[1].rect.y0, 1485, 3);
+}
+
 // A VML line spans its two ends, moved by its style: from 0,0 to 100 pt is 352 (0.1 mm) wide.
 TEST_F(DocxShapes, VmlLinesSpanTheirEnds)
 {

@@ -92,6 +92,35 @@ TEST_F(TableBuild, RowsCellsMergesAndText)
     EXPECT_EQ(std::u16string(main->fields[0]->GetText(0)), u"a\tb\rd\r");
 }
 
+// A row height keeps its rule; one without a rule is a least height, as Word and LibreOffice lay
+// it out: such rows (1340 twips is 236) were as high as their text alone.
+TEST_F(TableBuild, RowHeightsWithoutARuleAreLeastHeights)
+{
+    struct Case {
+        const char* trHeight;
+        TableRow::Rule rule;
+        INT least;
+    } cases[] = {
+        {"<w:trHeight w:val=\"1340\"/>", TableRow::AtLeast, 236},
+        {"<w:trHeight w:val=\"1340\" w:hRule=\"atLeast\"/>", TableRow::AtLeast, 236},
+        {"<w:trHeight w:val=\"567\" w:hRule=\"exact\"/>", TableRow::Exact, 100},
+        {"<w:trHeight w:val=\"1340\" w:hRule=\"auto\"/>", TableRow::Auto, 236},
+    };
+    for (const Case& c : cases) {
+        CTable* t = Build("<w:tbl>" + Grid({1500}) + "<w:tr><w:trPr>" + c.trHeight + "</w:trPr>" + Cell("a") +
+                          "</w:tr></w:tbl><w:p/>");
+        ASSERT_NE(t, nullptr) << c.trHeight;
+        const TableRow* row = t->GetRow(0);
+        EXPECT_EQ(row->m_nRule, c.rule) << c.trHeight;
+        EXPECT_EQ(row->m_nMinHeight, c.least) << c.trHeight;
+        if (c.rule != TableRow::Auto) {
+            EXPECT_GE(row->m_nHeight, c.least) << c.trHeight;
+        }
+        t->Release();
+        table = nullptr;
+    }
+}
+
 TEST_F(TableBuild, Widths)
 {
     struct Case {
@@ -181,7 +210,7 @@ TEST_F(TableBuild, BordersMarginsAndShading)
     EXPECT_EQ(c->GetBorderLinePtr(0)->colour, RGB(0, 0, 255));
     EXPECT_GT(c->GetBorderLinePtr(0)->width, 0);
     EXPECT_EQ(c->GetBorderLinePtr(2)->type, 1);
-    EXPECT_EQ(c->GetContentOption().top, 100);
+    EXPECT_EQ(c->GetContentOption().top, 100 - DocxTableBuilder::OwnVerticalSpace);
     EXPECT_EQ(c->GetContentOption().left, 0);
     CWTableCellBackground* back = *c->GetBackgroundPtr();
     ASSERT_NE(back, nullptr);
@@ -322,7 +351,9 @@ TEST_F(TableBuild, TableAndCellMarginsReachEveryCell)
         for (int i = 0; i < 2; ++i) {
             const CWTableCellContentOption m = CellAt(t, 0, i)->GetContentOption();
             const std::array<INT, 4>& want = i == 0 ? c.first : c.second;
-            EXPECT_EQ((std::array<INT, 4>{m.top, m.left, m.right, m.bottom}), want) << "cell " << i;
+            // The cell's own space above and below its text comes off its top and bottom margins.
+            const INT own = DocxTableBuilder::OwnVerticalSpace;
+            EXPECT_EQ((std::array<INT, 4>{m.top + own, m.left, m.right, m.bottom + own}), want) << "cell " << i;
         }
     }
 }

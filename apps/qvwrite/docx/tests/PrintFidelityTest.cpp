@@ -275,3 +275,41 @@ TEST_F(PrintFidelity, IdeographsPrintInAFontThatHasThem)
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0], "\xE6\x9D\xB1\xE4\xBA\xAC \xE4\xB8\xAD\xE6\x96\x87\xE5\xA4\xA7\xE9\x98\xAA");
 }
+
+// FILENAME shows the name of the file printed (with its folder only under \p), as other programs
+// print it, not the name the file saved: it became a cell asking the framework for the file
+// name, which knows none for a document the DOCX reader read, and printed nothing.
+TEST_F(PrintFidelity, FileNameFieldsPrintTheNameOfTheFilePrinted)
+{
+    Make("named", "p = d.add_paragraph('Simple ')\n"
+                  "f = OxmlElement('w:fldSimple')\n"
+                  "f.set(qn('w:instr'), ' FILENAME \\\\* MERGEFORMAT ')\n"
+                  "r = OxmlElement('w:r'); t = OxmlElement('w:t'); t.text = 'saved.docx'; r.append(t); f.append(r)\n"
+                  "p._p.append(f)\n"
+                  "field(d.add_paragraph('Complex '), 'FILENAME')\n");
+    Print("named");
+    const std::vector<std::string> pages = Pages("named");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], "Simple named.docxComplex named.docx");
+}
+
+// A HYPERLINK field prints the words of its result, as Word and LibreOffice print it; it printed
+// its target (an address in place of the link's words).
+TEST_F(PrintFidelity, HyperlinkFieldsPrintTheirWords)
+{
+    Make("link", "p = d.add_paragraph('See ')\n"
+                 "for kind in ('begin', 'instr', 'separate', 'text', 'end'):\n"
+                 "    r = p.add_run()\n"
+                 "    if kind == 'instr':\n"
+                 "        e = OxmlElement('w:instrText'); e.text = ' HYPERLINK \"http://example.com/page\" '\n"
+                 "    elif kind == 'text':\n"
+                 "        e = OxmlElement('w:t'); e.text = 'the site'\n"
+                 "    else:\n"
+                 "        e = OxmlElement('w:fldChar'); e.set(qn('w:fldCharType'), kind)\n"
+                 "    r._r.append(e)\n"
+                 "p.add_run(' today')\n");
+    Print("link");
+    const std::vector<std::string> pages = Pages("link");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], "See the site today");
+}

@@ -23,8 +23,11 @@
 #include "libs/qvow/zoo/PictureImport.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/com/ObjIdl.h"
+#include "platform/com/StgApi.h"
 #include "platform/win/Utf.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -395,6 +398,104 @@ TEST_F(Drawings, TheNativeFileKeepsAnchorsObjectsAndStackingOrder)
         GTEST_SKIP() << "python3-olefile is missing";
     EXPECT_NE(listing.find("'DGS'"), std::string::npos) << listing;
     EXPECT_NE(listing.find("'Contents'"), std::string::npos) << listing;
+}
+
+// The document stream of a native file, read whole or written over.
+std::vector<BYTE> ContentsOf(const std::string& path)
+{
+    std::vector<BYTE> out;
+    IStorage* root = nullptr;
+    if (FAILED(StgOpenStorage(qvwin::FromUtf8(path).c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0,
+                              &root)))
+        return out;
+    IStream* stream = nullptr;
+    if (SUCCEEDED(root->OpenStream(u"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream))) {
+        BYTE buf[4096];
+        ULONG got = 0;
+        while (SUCCEEDED(stream->Read(buf, sizeof buf, &got)) && got > 0)
+            out.insert(out.end(), buf, buf + got);
+        stream->Release();
+    }
+    root->Release();
+    return out;
+}
+
+void WriteContents(const std::string& path, const std::vector<BYTE>& bytes)
+{
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgOpenStorage(qvwin::FromUtf8(path).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                             &root),
+              S_OK);
+    IStream* stream = nullptr;
+    ASSERT_EQ(root->CreateStream(u"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream), S_OK);
+    ULONG written = 0;
+    stream->Write(bytes.data(), ULONG(bytes.size()), &written);
+    stream->Release();
+    root->Commit(0);
+    root->Release();
+}
+
+// Where a stored anchor field begins: its kind byte (22) and position, then the anchor record's
+// header (type 0x8000, length 16) and its 0 word; the placement mode follows, then the
+// out-of-text flag, 21 bytes after the kind byte. npos when there is no such field.
+size_t FindStoredAnchor(const std::vector<BYTE>& contents, INT pos)
+{
+    std::vector<BYTE> field{BYTE(GField::Anchor)};
+    for (DWORD v : {DWORD(pos), 0x80000000u, 16u, 0u})
+        for (int k = 0; k < 4; ++k)
+            field.push_back(BYTE(v >> (8 * k)));
+    const auto at = std::search(contents.begin(), contents.end(), field.begin(), field.end());
+    return at == contents.end() ? std::string::npos : size_t(at - contents.begin());
+}
+
+TEST_F(Drawings, ANativeAnchorOutOfTheTextThatTheBodyHoldsIsRefused)
+{
+    // The body's field list holds the anchor at its placeholder; a record flagged "out of the
+    // text" gave the field two owners (the list and the placeholder), freed by both at close.
+    TPtr<I_the_object> shape = Shape({0, 0, 100, 100});
+    ASSERT_TRUE(wdraw::InsertDrawingObject(*body, 3, query<I_entity>(shape), CWPlaceHolder::Floating));
+    const std::string path = TempPath("outoftext.qzw");
+    ASSERT_TRUE(doc->OnSaveDocument(CString(qvwin::FromUtf8(path).c_str())));
+    std::vector<BYTE> contents = ContentsOf(path);
+    const size_t field = FindStoredAnchor(contents, 3);
+    ASSERT_NE(field, std::string::npos);
+    ASSERT_EQ(contents[field + 17], CWPlaceHolder::Floating);
+    ASSERT_EQ(contents[field + 21], 0); // saved in the text
+
+    auto* intact = new CWDocument;
+    EXPECT_TRUE(intact->OnOpenDocument(CString(qvwin::FromUtf8(path).c_str())));
+    intact->OnCloseDocument();
+
+    contents[field + 21] = 1;
+    WriteContents(path, contents);
+    auto* flagged = new CWDocument;
+    EXPECT_FALSE(flagged->OnOpenDocument(CString(qvwin::FromUtf8(path).c_str())));
+    flagged->OnCloseDocument();
+    std::remove(path.c_str());
+}
+
+TEST_F(Drawings, AnAnchorWhoseObjectIsMissingIsSavedInTheTextAndReopens)
+{
+    auto* field = new GFieldAnchor(2, GFieldAnchor::Pending, nullptr, body);
+    field->impl->pending = std::make_unique<GFieldAnchor::IMPL::PendingRecord>();
+    field->impl->pending->mode = CWPlaceHolder::Floating;
+    field->impl->pending->nodeId = 4242;
+    body->InsertField(field, FALSE);
+    int unbound = 0;
+    bool any = false;
+    ASSERT_TRUE(wdraw::LoadDrawings(*doc, nullptr, unbound, any));
+    ASSERT_EQ(field->impl->state, GFieldAnchor::HolderGone);
+    const std::string path = TempPath("unbound.qzw");
+    ASSERT_TRUE(doc->OnSaveDocument(CString(qvwin::FromUtf8(path).c_str())));
+    const std::vector<BYTE> contents = ContentsOf(path);
+    const size_t stored = FindStoredAnchor(contents, 2);
+    ASSERT_NE(stored, std::string::npos);
+    EXPECT_EQ(contents[stored + 21], 0);
+    auto* copy = new CWDocument;
+    EXPECT_TRUE(copy->OnOpenDocument(CString(qvwin::FromUtf8(path).c_str())));
+    EXPECT_EQ(copy->unboundAnchors, 1);
+    copy->OnCloseDocument();
+    std::remove(path.c_str());
 }
 
 TEST_F(Drawings, ADocumentWithoutObjectsWritesNoDrawingStream)

@@ -1,8 +1,11 @@
 // The main frame's status bar: its panes in order, the page and line panes following the caret,
-// the document type, the zoom display and the progress display in the message pane.
+// the document type (shown for each document the template opens), the zoom display and the
+// progress display in the message pane; the hidden clipboard document keeps its macros hidden;
+// File > New... opens the New dialog.
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/frames/CustomFrameData.h"
+#include "libs/qvcore/macros/DocForMacros.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
@@ -94,6 +97,46 @@ TEST_F(StatusPanes, DocumentTypesZoomAndProgress)
     data->EndProgress();
     EXPECT_FALSE(data->IsProgressShown());
     EXPECT_EQ(data->m_pStatusBar->GetPaneText(0), CString(u"Ready"));
+}
+
+TEST_F(StatusPanes, EachOpenedDocumentShowsItsType)
+{
+    EXPECT_EQ(Text(14969), CString(u"Morvo Write Document")) << "the first document";
+    data->SetDocumentTypePane(9999);
+    ASSERT_EQ(Text(14969), CString());
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+    TestPumpMessages();
+    EXPECT_EQ(Text(14969), CString(u"Morvo Write Document")) << "a new document from the File menu";
+}
+
+TEST_F(StatusPanes, TheNewDialogOpensADocumentThatShowsItsType)
+{
+    ASSERT_NE(GetActiveWView(), nullptr);
+    CWDocument* const first = GetActiveWView()->GetWDocument();
+    HeadlessScriptSetForTesting({{u"#14111", IDCANCEL, {}}});
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, 38528, 0);
+    TestPumpMessages();
+    EXPECT_FALSE(HeadlessScriptTake(u"#14111", u"", nullptr)) << "File > New... shows the New dialog";
+    EXPECT_EQ(GetActiveWView()->GetWDocument(), first) << "cancelled: no document";
+    data->SetDocumentTypePane(9999);
+    // OK on the blank entry: a new document, its type in the status bar.
+    HeadlessScriptSetForTesting({{u"#14111", IDOK, {}}});
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, 38528, 0);
+    TestPumpMessages();
+    ASSERT_NE(GetActiveWView(), nullptr);
+    EXPECT_NE(GetActiveWView()->GetWDocument(), first);
+    EXPECT_EQ(Text(14969), CString(u"Morvo Write Document"));
+    HeadlessScriptSetForTesting({});
+}
+
+TEST_F(StatusPanes, TheClipboardDocumentHidesItsMacros)
+{
+    CWDocument* clipboard = app->GetClipboardDocument();
+    ASSERT_NE(clipboard, nullptr);
+    EXPECT_FALSE(clipboard->GetMacroPart()->IsVisible());
+    CWDocument* document = GetActiveWView() ? GetActiveWView()->GetWDocument() : nullptr;
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(document->GetMacroPart()->IsVisible()) << "a document of a window shows its macros";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "apps/qvwrite/tables/FrameLine.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableBorderLine.h"
+#include "apps/qvwrite/tables/TableDrawCount.h"
 #include "apps/qvwrite/tables/TableItem.h"
 
 #include "apps/qvwrite/document/WDocument.h"
@@ -222,6 +223,36 @@ TEST_F(TableDraw, AnEdgeTwoCellsShareIsDrawnOnceAsWideAsAnOuterOne)
         ASSERT_EQ(across.size(), 3u);
         EXPECT_EQ(across[1], across[0]);
     }
+    table->Release();
+    doc->OnCloseDocument();
+}
+
+TEST_F(TableDraw, ARowOfManyCellsFindsEachCellsNeighbourAtOnce)
+{
+    // Each cell's left edge asks whether the cell before it drew it: looking for the cell in its
+    // row made a row of many cells quadratic to draw.
+    CWDocument* doc = new CWDocument;
+    doc->recordUndo = 0;
+    CTextBody* anchor = doc->GetMainBody();
+    auto* table = new CTable;
+    auto* row = new TableRow(table, 200);
+    row->m_nRule = TableRow::Exact;
+    table->m_rows.push_back(row);
+    constexpr int cells = 2000;
+    for (int c = 0; c < cells; ++c) {
+        auto* cell = new CTableItemCell(row, 20);
+        row->AddItem(cell);
+        for (int side = 0; side < 4; ++side) {
+            cell->m_lines[side].colour = Red;
+            cell->m_lines[side].width = 2;
+        }
+        cell->SetContent(new CWTableCellContent(anchor, cell, 20, 200));
+    }
+    Canvas canvas(500, 300);
+    SetMapMode(canvas.dc, MM_LOMETRIC);
+    const long long before = wtables::EdgeLookupsForTesting();
+    table->Draw(canvas.dc, 0, -1, 100, 100, 0);
+    EXPECT_LT(wtables::EdgeLookupsForTesting() - before, 4LL * cells);
     table->Release();
     doc->OnCloseDocument();
 }

@@ -288,6 +288,24 @@ TEST_F(Layout, ALongParagraphInANarrowColumnFillsEachLine)
     EXPECT_EQ(body->lines[2].start, 18);
 }
 
+TEST_F(Layout, ALongParagraphIsMeasuredOnlyAsFarAsEachLineNeeds)
+{
+    // 4,000 words of 225 (four letters and a space) in a column of 1000: four words a line.
+    std::u16string s;
+    for (int i = 0; i < 4000; ++i)
+        s += u"word ";
+    Put(s);
+    const long long before = CTextBody::LayoutUnitsForTesting();
+    body->ReformatAll();
+    const long long measured = CTextBody::LayoutUnitsForTesting() - before;
+    ASSERT_EQ(body->lines.GetCount(), 1000 + 1);
+    for (int k = 0; k < 1000; ++k)
+        ASSERT_EQ(body->lines[k].start, 20 * k) << k;
+    // Each line measures a few prefixes of about its own length and looks for a line feed once,
+    // not to the end of the paragraph for every line (some 500 times the text).
+    EXPECT_LT(measured, 20LL * LONGLONG(s.size()));
+}
+
 TEST_F(Layout, MovingAFloatingFrameReflowsTheTextOfItsPage)
 {
     std::u16string s;

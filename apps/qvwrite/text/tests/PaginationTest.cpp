@@ -4,6 +4,7 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/tests/LayoutTestFont.h"
 
+#include <set>
 #include <string>
 
 // Rectangles compare field by field.
@@ -104,6 +105,49 @@ TEST_F(Pagination, ABreakInsideAParagraphEndsItsLineAndStartsTheNextPage)
         body->ReformatAll();
         EXPECT_EQ(Pages(), 1);
         EXPECT_EQ(body->GetTextRange(after - 3, after + 1), u"abcd");
+    }
+}
+
+TEST_F(Pagination, ALongTextMakesItsPagesInAFewPasses)
+{
+    // Pages past the frames made so far were taken as unlimited, so each pass found one more.
+    const int before = CTextBody::PaginationPassesForTesting();
+    Paragraphs(3000, 1000);
+    EXPECT_LE(CTextBody::PaginationPassesForTesting() - before, 4);
+    ASSERT_EQ(Pages(), 300);
+    EXPECT_EQ(body->GetChainFrameCount(), 300);
+    for (int page = 0; page < 300; ++page)
+        ASSERT_EQ(FirstLineOfPage(page), 10 * page) << page;
+}
+
+TEST_F(Pagination, ManyBreaksMakeTheirPagesInAFewPasses)
+{
+    // A page (or, in one column, a column) break per page: each pass over the text used to add
+    // one page, so the text was laid out again for every page.
+    for (char16_t mark : {u'\f', u'\b'}) {
+        SCOPED_TRACE(int(mark));
+        body->Reset();
+        std::u16string s;
+        for (int i = 0; i < 300; ++i)
+            s += std::u16string(u"a") + mark;
+        Put(s + u"z");
+        const int before = CTextBody::PaginationPassesForTesting();
+        body->ReformatAll();
+        ASSERT_EQ(Pages(), 301);
+        EXPECT_EQ(body->GetChainFrameCount(), 301);
+        // Each page opens with the letter after a break.
+        const std::u16string text = body->GetText();
+        for (int page = 1; page < 301; ++page) {
+            const int start = body->lines[FirstLineOfPage(page)].start;
+            ASSERT_EQ(text[size_t(start - 1)], mark) << page;
+            ASSERT_EQ(text[size_t(start)], page == 300 ? u'z' : u'a') << page;
+        }
+        EXPECT_LE(CTextBody::PaginationPassesForTesting() - before, 4);
+        // Every page's frame has a name of its own.
+        std::set<std::u16string> names;
+        for (CFrame* f = body->firstFrame; f; f = f->next)
+            names.insert(std::u16string(f->name.GetString()));
+        EXPECT_EQ(names.size(), 301u);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "apps/qvwrite/fields/HyperlinkCell.h"
 #include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -1328,6 +1329,38 @@ TEST_F(ViewObjectEdit, ADoubleClickOnAnObjectRunsItsEditingCommand)
     ASSERT_NE(FieldAt0(), nullptr);
     ASSERT_EQ(FieldAt0()->m_nKind, GField::DateTime);
     EXPECT_TRUE(Str(static_cast<GDateTime*>(FieldAt0())->m_strSwitches).ends_with(u"HH:mm"));
+}
+
+TEST_F(ViewObjectEdit, ADoubleClickOnAnIndexEntryEditsItAsOneStep)
+{
+    Place(new GFieldIndexEntry(0, body, CString(u"Term"), FALSE));
+    auto dblClick = [&] {
+        int x = 0, y = 0;
+        SIZE size{};
+        view->GetCaretRect(body, 0, x, y, &size);
+        view->DocToDevice(x, y);
+        view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x + 1, y + view->ToDevice(size.cy, FALSE) / 2));
+        TestPumpMessages();
+    };
+    auto entry = [&] { return FieldAt0() && FieldAt0()->m_nKind == GField::IndexEntry ? static_cast<GFieldIndexEntry*>(FieldAt0()) : nullptr; };
+    // The dialog opens on the entry's values; OK unchanged keeps the entry itself.
+    HeadlessScriptSetForTesting({{u"#14145", IDOK, {}}});
+    GFieldIndexEntry* const before = entry();
+    dblClick();
+    EXPECT_FALSE(HeadlessScriptTake(u"#14145", u"", nullptr)) << "the dialog opened";
+    EXPECT_EQ(entry(), before);
+    ASSERT_NE(entry(), nullptr);
+    EXPECT_EQ(Str(entry()->m_strText), u"Term");
+
+    HeadlessScriptSetForTesting({{u"#14145", IDOK, {{55451, u"Other term"}, {55452, u"1"}}}});
+    dblClick();
+    ASSERT_NE(entry(), nullptr);
+    EXPECT_EQ(Str(entry()->m_strText), u"Other term");
+    EXPECT_TRUE(entry()->m_bHidden);
+    Command(CmdUndo);
+    ASSERT_NE(entry(), nullptr);
+    EXPECT_EQ(Str(entry()->m_strText), u"Term") << "one undo step brings the old entry back";
+    EXPECT_FALSE(entry()->m_bHidden);
 }
 
 TEST_F(ViewHyperlink, EditObjectSizesAFormFieldToItsFormulaAndActivatesIt)

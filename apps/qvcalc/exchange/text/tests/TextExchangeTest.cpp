@@ -74,6 +74,35 @@ TEST(TextImport, SplitsFieldsRowsAndQuotedRuns)
     }
 }
 
+TEST(TextImport, ARowLongerThanASheetHoldsStopsBeforeItsTextIsGathered)
+{
+    // Rows of 20 units at most here (a sheet's row holds kMaxRowUnits): the second row is 60
+    // long, the quoted field of the first runs over two lines but the row stays short.
+    std::string text = "\"ab\r\ncd\",e\r\n";
+    for (int i = 0; i < 30; ++i)
+        text += "x,";
+    text += "\r\nlast";
+    for (bool unicode : {false, true}) {
+        SCOPED_TRACE(unicode);
+        std::vector<BYTE> bytes;
+        for (char c : text) {
+            bytes.push_back(BYTE(c));
+            if (unicode)
+                bytes.push_back(0);
+        }
+        Recorder r;
+        r.SetMode(CSTextExchange::kComma, unicode);
+        r.SetMaxRowUnitsForTesting(20);
+        const CSTextImportResult result = r.ImportText(bytes);
+        EXPECT_TRUE(result.stopped);
+        EXPECT_TRUE(result.tooLong);
+        EXPECT_EQ(result.line, 3);
+        EXPECT_EQ(result.offset, (unicode ? 2u : 1u) * 12u);
+        // Nothing of the long row is gathered, nor anything after it.
+        EXPECT_EQ(Dump(r.cells), u"A1=ab\r\ncd;B1=e;");
+    }
+}
+
 TEST(TextImport, UnicodeTextSkipsItsByteOrderMarkAndStartsAtTheTarget)
 {
     Recorder r;

@@ -130,10 +130,11 @@ void FillSeriesRows(benchmark::State& state)
     wb->OnCloseDocument();
 }
 
-// python3-openpyxl building the same cells (write_only mode, saved to a file).
+// python3-openpyxl building the same cells (write_only mode, saved to a file). The script is not
+// named after the module: Python would find the script first and import it.
 void OpenpyxlBuild(benchmark::State& state)
 {
-    const std::string script = calcbench::Path("openpyxl.py"), out = calcbench::Path("openpyxl.xlsx");
+    const std::string script = calcbench::Path("qv_sheet_bench_peer.py"), out = calcbench::Path("qv_sheet_bench_peer.xlsx");
     std::ofstream(script) << calcbench::kPythonGridValue
                           << "import sys, openpyxl\n"
                              "wb = openpyxl.Workbook(write_only=True)\n"

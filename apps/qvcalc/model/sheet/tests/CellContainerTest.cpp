@@ -28,7 +28,7 @@ double Number(CSCellContainer& s, BYTE col, WORD row)
 
 } // namespace
 
-TEST(CellStorage, HashTableGrowsWithTheCellCountUpTo65536Buckets)
+TEST(CellStorage, HashTableGrowsWithTheCellCountPast65536Buckets)
 {
     FormatTables tables;
     CSCellContainer s;
@@ -42,14 +42,49 @@ TEST(CellStorage, HashTableGrowsWithTheCellCountUpTo65536Buckets)
     EXPECT_EQ(s.GetBucketCount(), 8192);
     make(8192);
     EXPECT_EQ(s.GetBucketCount(), 16384);
-    make(65537);
+    make(65535);
     EXPECT_EQ(s.GetBucketCount(), 65536);
+    // A long sheet keeps growing the table (chains stay short past 65,536 cells).
+    make(65537);
+    EXPECT_EQ(s.GetBucketCount(), 131072);
     EXPECT_EQ(s.GetCellCount(), 65537u);
     // Every cell is still found after the rehashing.
     for (int i = 0; i < 65537; i += 97)
         ASSERT_NE(s.FindCell(WORD(i / 256), BYTE(i % 256)), nullptr) << i;
     EXPECT_EQ(s.GetRowCount(10), 256);
     EXPECT_EQ(s.GetColumnCount(0), 257);
+}
+
+TEST(CellStorage, EveryPositionOfAFullTableHasABucketOfItsOwn)
+{
+    // 2^24 buckets hold each (row, column) alone: a column of 65,536 rows and a row of 256
+    // columns land in distinct buckets at the largest size as at 2^17.
+    FormatTables tables;
+    CSCellContainer s;
+    s.Init(24, 8, 16);
+    ASSERT_EQ(s.GetBucketCount(), 1 << 24);
+    for (int row = 0; row < 65536; row += 251)
+        for (int col = 0; col < 256; col += 17)
+            s.GetOrCreateCell(WORD(row), BYTE(col));
+    EXPECT_EQ(s.LongestChainForTesting(), 1);
+    for (int row = 0; row < 65536; row += 251)
+        for (int col = 0; col < 256; col += 17)
+            ASSERT_NE(s.FindCell(WORD(row), BYTE(col)), nullptr) << row << "," << col;
+    EXPECT_EQ(s.FindCell(1, 0), nullptr);
+}
+
+TEST(CellStorage, ALongSheetOfFewColumnsKeepsShortChains)
+{
+    // 62,500 rows of 16 columns grow the table to 2^20 buckets; the row's top bits above the
+    // low 16 keep the cells apart (they once shared chains of 16).
+    FormatTables tables;
+    CSCellContainer s;
+    for (int row = 0; row < 62500; ++row)
+        for (int col = 0; col < 16; ++col)
+            s.GetOrCreateCell(WORD(row), BYTE(col));
+    EXPECT_EQ(s.GetBucketCount(), 1 << 20);
+    EXPECT_EQ(s.LongestChainForTesting(), 1);
+    EXPECT_NE(s.FindCell(62499, 15), nullptr);
 }
 
 TEST(CellStorage, CountersGrowByDoubling)

@@ -386,3 +386,54 @@ TEST(SheetClipboard, BlockTransfersReportTheirProgressStages)
     }
     EXPECT_TRUE(s.warnings.empty());
 }
+
+namespace {
+
+// Counts the progress a sizing loop reports: its begin and end, its steps and the last percent.
+class StepSheet : public WarningSheet {
+public:
+    int begun = 0, ended = 0, steps = 0, percent = -1;
+    void BeginProgress(int span) override
+    {
+        ++begun;
+        WarningSheet::BeginProgress(span);
+    }
+    void StepProgress(int step) override
+    {
+        ++steps;
+        percent = ProgressPercent(step);
+    }
+    void EndProgress() override { ++ended; }
+};
+
+} // namespace
+
+TEST(LineSizes, SizingAndBestFitReportProgressPerLineOrCell)
+{
+    FormatTables tables;
+    StepSheet s;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 3; ++col)
+            s.GetOrCreateCell(WORD(row), BYTE(col))->SetText(*s.ctx(), u"wide text here");
+    const struct {
+        const char* what;
+        std::function<void()> size;
+        int steps;
+    } cases[] = {
+        {"row heights", [&] { s.CSViewTable::SetRowHeights({0, 2, 0, 11}, 40); }, 10},
+        {"column widths", [&] { s.CSViewTable::SetColumnWidths({1, 0, 4, 0}, 90); }, 4},
+        {"rows back to the default", [&] { s.CSViewTable::SetRowHeights({0, 0, 0, 20}, s.GetDefaultRowHeight()); }, 10},
+        {"best-fit rows", [&] { s.CSViewTable::FitRowHeights({0, 0, 0, 3}); }, 12},
+        {"best-fit columns", [&] { s.CSViewTable::FitColumnWidths({0, 0, 1, -1}); }, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.begun = s.ended = s.steps = 0;
+        s.percent = -1;
+        c.size();
+        EXPECT_EQ(s.begun, 1);
+        EXPECT_EQ(s.ended, 1);
+        EXPECT_EQ(s.steps, c.steps);
+        EXPECT_EQ(s.percent, 100) << "the last step is the whole";
+    }
+}

@@ -66,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const int count = 1 + in.Byte() % 5;
+    // Slides straight in, without the new-slide dialog.
+    CPGlobalSettings::Instance().newSlideDialog = 0;
     while (doc->Slides()->GetCount() < count)
         doc->NewSlideCommand();
     for (int n = 0; n < doc->Slides()->GetCount(); ++n) {

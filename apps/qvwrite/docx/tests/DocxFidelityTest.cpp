@@ -1,0 +1,327 @@
+// Documents other programs write (python-docx here, or a package written by hand), opened as the
+// program opens them and compared as a dump of their layout: each test shows one way real files
+// printed otherwise than their XML says.
+#include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/LayoutDump.h"
+
+#include "apps/qvwrite/docx/DocxOpen.h"
+#include "apps/qvwrite/tables/CellBackground.h"
+#include "apps/qvwrite/text/tests/LayoutTestFont.h"
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace docxtest;
+
+namespace {
+
+class Fidelity : public Import {
+protected:
+    void SetUp() override
+    {
+        Import::SetUp();
+        if (!qvwtest::AddLayoutTestFont())
+            GTEST_SKIP() << "python3-fonttools is missing: no test font";
+        InstallDocxReader();
+    }
+    void TearDown() override
+    {
+        CWDocument::docxReader = nullptr;
+        Import::TearDown();
+    }
+
+    static bool HavePythonDocx()
+    {
+        return std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0;
+    }
+
+    // name.docx as the python lines make it from `d`, a docx.Document whose Normal style uses
+    // the layout test font at 10 pt.
+    std::filesystem::path Make(const std::string& name, const std::string& lines)
+    {
+        const std::filesystem::path file = dir / (name + ".docx");
+        std::ofstream(dir / "make.py") << "import sys, docx\n"
+                                          "from docx.shared import Pt, Mm\n"
+                                       << kPythonField
+                                       << "d = docx.Document()\n"
+                                          "d.styles['Normal'].font.name = 'QV Layout Test'\n"
+                                          "d.styles['Normal'].font.size = Pt(10)\n"
+                                       << lines << "d.save(sys.argv[1])\n";
+        const std::string command =
+            "/usr/bin/python3 '" + (dir / "make.py").string() + "' '" + file.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << lines;
+        return file;
+    }
+
+    // Opened through the document's own open, as the program opens it (laid out and paginated).
+    Doc OpenLaidOut(const std::filesystem::path& file)
+    {
+        Doc doc(new CWDocument);
+        EXPECT_TRUE(doc->OnOpenDocument(file.u16string().c_str()));
+        return doc;
+    }
+};
+
+} // namespace
+
+// A table before the first paragraph opens the first section: the section used to open at the
+// paragraph after the table, which broke the page there and printed that paragraph on a page of
+// its own (the blank second page of many small files).
+TEST_F(Fidelity, ATableBeforeTheFirstParagraphBreaksNoPage)
+{
+    if (!HavePythonDocx())
+        GTEST_SKIP() << "python3-docx is missing";
+    Doc doc = OpenLaidOut(Make("first", "t = d.add_table(rows=1, cols=2)\n"
+                                        "t.cell(0, 0).text = 'cell'\n"
+                                        "d.add_paragraph('after')\n"));
+    EXPECT_EQ(LayoutDump(doc.get()), "page 1\n"
+                                     "  0 254-1779 [table]\n"
+                                     "  47 254-1779 after\n");
+}
+
+// Printing lays a document out as a whole; one just opened (and laid out by its view) is not
+// laid out again as long as nothing marked it modified: the second whole layout doubled the time
+// long documents took to print.
+TEST_F(Fidelity, AWholeLayoutOfAnUnchangedDocumentIsNotRepeated)
+{
+    if (!HavePythonDocx())
+        GTEST_SKIP() << "python3-docx is missing";
+    Doc doc = OpenLaidOut(Make("once", "for i in range(3):\n"
+                                       "    d.add_paragraph('paragraph %d' % i)\n"));
+    doc->LayoutAllBodies();
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_GE(main->lines.GetCount(), 3);
+    // A mark the next whole layout would undo.
+    const INT top = main->lines[1].top;
+    main->lines[1].top = top + 1000;
+    doc->LayoutAllBodiesUnlessCurrent();
+    EXPECT_EQ(main->lines[1].top, top + 1000);
+    doc->SetModifiedFlag(TRUE);
+    doc->LayoutAllBodiesUnlessCurrent();
+    EXPECT_EQ(main->lines[1].top, top);
+}
+
+// Capitals show the letters in upper case; small capitals show those written in lower case as
+// capitals at four fifths of the size. Both were dropped, so headings that Word and LibreOffice
+// print in capitals printed as written.
+TEST_F(Fidelity, CapitalsAndSmallCapitalsShowTheLettersInUpperCase)
+{
+    if (!HavePythonDocx())
+        GTEST_SKIP() << "python3-docx is missing";
+    Doc doc = OpenLaidOut(Make("caps", "p = d.add_paragraph()\n"
+                                       "r = p.add_run('Objective '); r.font.all_caps = True\n"
+                                       "r = p.add_run('Small Caps'); r.font.small_caps = True\n"
+                                       "p.add_run(' plain')\n"));
+    EXPECT_EQ(MainText(doc.get()), u"OBJECTIVE SMALL CAPS plain\r\f");
+    // 10 pt is 35 (0.1 mm); the small capitals 8 pt, 28.
+    CTextBody* main = doc->GetMainBody();
+    const std::u16string text = MainText(doc.get());
+    EXPECT_EQ(main->GetFontStyleAt(int(text.find(u"SMALL"))).m_nSize, 35) << "a capital stays";
+    EXPECT_EQ(main->GetFontStyleAt(int(text.find(u"MALL"))).m_nSize, 28) << "a small capital";
+    EXPECT_EQ(main->GetFontStyleAt(int(text.find(u"plain"))).m_nSize, 35);
+}
+
+// The text of a page whose size or margins the section sets (python-docx's Letter page with
+// 1.25 inch margins, 152.4 mm of text) is broken at that page's text width: one column kept the
+// default page's (159.2 mm), so the lines ran past the right margin and off the page.
+TEST_F(Fidelity, LinesBreakAtTheTextWidthTheSectionGives)
+{
+    if (!HavePythonDocx())
+        GTEST_SKIP() << "python3-docx is missing";
+    Doc doc = OpenLaidOut(Make("width", "d.add_paragraph('word ' * 60)\n"));
+    const std::string dump = LayoutDump(doc.get());
+    // The test font's "word " is 2.25 em, 79 at 10 pt: 19 of them take 1508 of the 1524.
+    // The lines' left and right edges on the page as the layout keeps them: 152.5 mm apart.
+    const std::string line = "word word word word word word word word word word word word word word word word word word word ";
+    EXPECT_EQ(dump, "page 1\n"
+                    "  0 254-1779 " + line + "\n"
+                    "  41 254-1779 " + line + "\n"
+                    "  82 254-1779 " + line + "\n"
+                    "  123 254-1779 word word word \n");
+}
+
+namespace {
+
+std::string Para(const std::string& runs, const std::string& pPr = "")
+{
+    return "<w:p>" + (pPr.empty() ? "" : "<w:pPr>" + pPr + "</w:pPr>") + runs + "</w:p>";
+}
+std::string TextRunOf(const std::string& text, const std::string& rPr = "")
+{
+    return "<w:r>" + (rPr.empty() ? "" : "<w:rPr>" + rPr + "</w:rPr>") + "<w:t xml:space=\"preserve\">" + text +
+           "</w:t></w:r>";
+}
+
+} // namespace
+
+// Spacing that depends on the paragraphs around: automatic spacing is 14 points (49), none at
+// the top and foot of a table cell and none between the items of a list; contextual spacing
+// keeps none between paragraphs of one style. Automatic spacing was none at all, contextual
+// spacing was not read (lists stood apart by their style's spacing).
+TEST_F(Fidelity, SpacingFollowsTheParagraphsAround)
+{
+    if (!HavePythonDocx())
+        GTEST_SKIP() << "python3-docx is missing";
+    Doc doc = OpenLaidOut(Make("spacing", "def spacing(p, **values):\n"
+                                          "    e = OxmlElement('w:spacing')\n"
+                                          "    for k, v in values.items():\n"
+                                          "        e.set(qn('w:' + k), v)\n"
+                                          "    p._p.get_or_add_pPr().append(e)\n"
+                                          "    return p\n"
+                                          "def contextual(p):\n"
+                                          "    p._p.get_or_add_pPr().append(OxmlElement('w:contextualSpacing'))\n"
+                                          "    return p\n"
+                                          "spacing(d.add_paragraph('auto'), beforeAutospacing='1', afterAutospacing='1')\n"
+                                          "for i in range(2):\n"
+                                          "    spacing(d.add_paragraph('item', style='List Bullet'), beforeAutospacing='1', afterAutospacing='1')\n"
+                                          "for i in range(2):\n"
+                                          "    spacing(contextual(d.add_paragraph('same')), before='200', after='200')\n"
+                                          "spacing(d.add_paragraph('other', style='Title'), before='0', after='0')\n"
+                                          "c = d.add_table(rows=1, cols=1).cell(0, 0)\n"
+                                          "spacing(c.paragraphs[0], beforeAutospacing='1', afterAutospacing='1').add_run('cell')\n"
+                                          "spacing(c.add_paragraph('cell end'), beforeAutospacing='1', afterAutospacing='1')\n"));
+    CTextBody* main = doc->GetMainBody();
+    const std::u16string text = MainText(doc.get());
+    auto format = [&](CTextBody* body, const std::u16string& in, const std::u16string& word, size_t nth = 0) {
+        size_t at = in.find(word);
+        for (size_t i = 0; i < nth; ++i)
+            at = in.find(word, at + 1);
+        const GParaStyle& f = body->GetParaFormatAt(int(at));
+        return std::make_pair(f.m_nSpaceBefore.value, f.m_nSpaceAfter.value);
+    };
+    EXPECT_EQ(format(main, text, u"auto"), std::make_pair(SHORT(49), SHORT(49)));
+    // The list's items: automatic spacing stands before the first and after the last only.
+    EXPECT_EQ(format(main, text, u"item", 0), std::make_pair(SHORT(49), SHORT(0)));
+    EXPECT_EQ(format(main, text, u"item", 1), std::make_pair(SHORT(0), SHORT(49)));
+    // 200 twips is 35; contextual spacing drops the sides between the two.
+    EXPECT_EQ(format(main, text, u"same", 0), std::make_pair(SHORT(35), SHORT(0)));
+    EXPECT_EQ(format(main, text, u"same", 1), std::make_pair(SHORT(0), SHORT(35)));
+    // The cell's first paragraph keeps no space above, its last none below.
+    CTableItemCell* cell = nullptr;
+    for (int i = 0; i < main->fields.GetCount() && !cell; ++i)
+        if (main->fields[i]->m_nKind == GField::Table)
+            cell = static_cast<GFieldTable*>(main->fields[i])->m_pTable->GetRow(0)->m_items[0]->GetCell();
+    ASSERT_NE(cell, nullptr);
+    CTextBody* body = cell->GetContent()->GetBody();
+    const std::u16string inCell = body->GetText();
+    EXPECT_EQ(format(body, inCell, u"cell"), std::make_pair(SHORT(0), SHORT(49)));
+    EXPECT_EQ(format(body, inCell, u"cell end"), std::make_pair(SHORT(49), SHORT(0)));
+}
+
+// A cell's shading in a tint of a theme colour (banded table styles shade their rows so) takes
+// the tint: its tint was dropped, so banded rows printed in the full accent colour, hiding
+// their text.
+TEST_F(Fidelity, ThemeFillsKeepTheirTint)
+{
+    const std::string theme =
+        "<?xml version=\"1.0\"?><a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\">"
+        "<a:themeElements><a:clrScheme name=\"c\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1>"
+        "<a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1><a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2>"
+        "<a:accent1><a:srgbClr val=\"4F81BD\"/></a:accent1><a:accent2><a:srgbClr val=\"C0504D\"/></a:accent2>"
+        "<a:accent3><a:srgbClr val=\"9BBB59\"/></a:accent3><a:accent4><a:srgbClr val=\"8064A2\"/></a:accent4>"
+        "<a:accent5><a:srgbClr val=\"4BACC6\"/></a:accent5><a:accent6><a:srgbClr val=\"F79646\"/></a:accent6>"
+        "<a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink><a:folHlink><a:srgbClr val=\"800080\"/></a:folHlink></a:clrScheme>"
+        "</a:themeElements></a:theme>";
+    auto cell = [](const std::string& shd) {
+        return "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/>" + shd + "</w:tcPr>" + Para(TextRunOf("x")) + "</w:tc>";
+    };
+    const std::string table =
+        "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>" +
+        cell("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"D3DFEE\" w:themeFill=\"accent1\" w:themeFillTint=\"3F\"/>") +
+        cell("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"365F91\" w:themeFill=\"accent1\" w:themeFillShade=\"BF\"/>") +
+        cell("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"4F81BD\" w:themeFill=\"accent1\"/>") + "</w:tr></w:tbl>" +
+        Para("");
+    const std::filesystem::path file = WritePackage(dir / "tints.docx", PackageParts{table, {{"theme", theme}}, {}});
+    Doc doc(new CWDocument);
+    DocxImporter importer(doc.get(), file.u16string());
+    ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+    CTable* built = importer.LastBuiltTableForTesting();
+    ASSERT_NE(built, nullptr);
+    auto fill = [&](int item) {
+        CWTableCellBackground* back = *built->GetRow(0)->m_items[size_t(item)]->GetCell()->GetBackgroundPtr();
+        return back ? back->GetForeColor() : COLORREF(-1);
+    };
+    // accent1 4F81BD: a quarter of it over white, three quarters of it, itself.
+    EXPECT_EQ(fill(0), RGB(212, 224, 239));
+    EXPECT_EQ(fill(1), RGB(59, 97, 142));
+    EXPECT_EQ(fill(2), RGB(79, 129, 189));
+}
+
+// A text box's paragraphs start from the document's default formats, not from the run or the
+// paragraph the box is anchored in: their text took the anchor's bold red capitals.
+TEST_F(Fidelity, TextBoxesStartFromTheDefaultFormats)
+{
+    const std::string box = "<w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+                            "style=\"position:absolute;margin-left:0;margin-top:0;width:100pt;height:40pt;"
+                            "mso-position-horizontal-relative:margin;mso-position-vertical-relative:paragraph\">"
+                            "<v:textbox><w:txbxContent>" +
+                            Para(TextRunOf("inside")) + "</w:txbxContent></v:textbox></v:shape></w:pict>";
+    const std::string body = Para("<w:r><w:rPr><w:b/><w:caps/><w:color w:val=\"FF0000\"/></w:rPr><w:t>anchor</w:t>" +
+                                  box + "</w:r>");
+    Doc doc = OpenParts(PackageParts{body, {}, {}});
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_EQ(main->anchoredFrames.GetCount(), 1);
+    CTextBody* inside = main->anchoredFrames[0]->contentBody;
+    EXPECT_EQ(inside->GetText(), u"inside\r\f");
+    const GFontStyle& f = inside->GetFontStyleAt(0);
+    EXPECT_FALSE(f.m_wEffects & GFontStyle::Bold);
+    EXPECT_NE(f.m_crColor, RGB(255, 0, 0));
+    EXPECT_EQ(MainText(doc.get()).substr(0, 6), u"ANCHOR");
+}
+
+// Endnotes print: the reference shows the note's number (lower-case roman numerals unless the
+// settings say otherwise) and the notes follow the document's text, each opening with its mark.
+// They were dropped, their references' marks too.
+TEST_F(Fidelity, EndnotesFollowTheTextWithTheirMarks)
+{
+    const std::string raised = "<w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr>";
+    auto note = [&](int id, const std::string& text) {
+        return "<w:endnote w:id=\"" + std::to_string(id) + "\"><w:p><w:r>" + raised + "<w:endnoteRef/></w:r>" +
+               TextRunOf(" " + text) + "</w:p></w:endnote>";
+    };
+    const std::string notes = Wrap("endnotes", "<w:endnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r>"
+                                               "</w:p></w:endnote>" +
+                                                   note(1, "First note.") + note(2, "Second note."));
+    const std::string body = Para(TextRunOf("One") + "<w:r>" + raised + "<w:endnoteReference w:id=\"2\"/></w:r>" +
+                                  TextRunOf(" two") + "<w:r>" + raised + "<w:endnoteReference w:id=\"1\"/></w:r>") +
+                             Para(TextRunOf("Last words."));
+    Doc doc = OpenParts(PackageParts{body, {{"endnotes", notes}}, {}});
+    // Numbered in the order of their references.
+    EXPECT_EQ(MainText(doc.get()), u"Onei twoii\rLast words.\ri Second note.\rii First note.\r\f");
+    const std::u16string text = MainText(doc.get());
+    EXPECT_TRUE(doc->GetMainBody()->GetFontStyleAt(int(text.find(u"ii\r"))).m_wEffects & GFontStyle::Superscript);
+}
+
+// A table's cells are as wide as its grid's columns when their own widths are automatic, a
+// centred table stands in the middle of its line, and a row is as high as its text and its
+// margins (none by default): the cells shared the table's width equally, the table stood at the
+// left margin and every row was 2 mm higher than Word's.
+TEST_F(Fidelity, TablesTakeTheirGridTheirPlaceAndTheirRowsHeight)
+{
+    auto cell = [](const std::string& text) {
+        return "<w:tc><w:tcPr><w:tcW w:w=\"0\" w:type=\"auto\"/></w:tcPr>" + Para(TextRunOf(text)) + "</w:tc>";
+    };
+    const std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:jc w:val=\"center\"/></w:tblPr>"
+                              "<w:tblGrid><w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"2880\"/></w:tblGrid>"
+                              "<w:tr>" + cell("a") + cell("b") + "</w:tr><w:tr>" + cell("c") + cell("d") +
+                              "</w:tr></w:tbl>";
+    const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>"
+                            "<w:sz w:val=\"20\"/></w:rPr>";
+    const std::string styles = Wrap("styles", "<w:docDefaults><w:rPrDefault>" + rPr + "</w:rPrDefault></w:docDefaults>");
+    const std::filesystem::path file =
+        WritePackage(dir / "grid.docx", PackageParts{table + Para(TextRunOf("after")), {{"styles", styles}}, {}});
+    Doc doc = OpenLaidOut(file);
+    CTextBody* main = doc->GetMainBody();
+    CTable* built = nullptr;
+    for (int i = 0; i < main->fields.GetCount() && !built; ++i)
+        if (main->fields[i]->m_nKind == GField::Table)
+            built = static_cast<GFieldTable*>(main->fields[i])->m_pTable;
+    ASSERT_NE(built, nullptr);
+    // One inch and two inches.
+    EXPECT_EQ(built->GetRow(0)->m_items[0]->GetWidth(), 254);
+    EXPECT_EQ(built->GetRow(0)->m_items[1]->GetWidth(), 508);
+    EXPECT_EQ(main->GetParaFormatAt(0).m_nAlign, 2);
+    // A row of one 10 pt line (the test font's 35) is 35 high.
+    EXPECT_EQ(built->GetRow(0)->m_nHeight, 35);
+    EXPECT_EQ(built->GetRow(1)->m_nHeight, 35);
+}

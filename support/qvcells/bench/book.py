@@ -1,0 +1,190 @@
+#!/usr/bin/python3
+"""Opens and prints a book of formulas without cached values in the spreadsheet and, beside it,
+in LibreOffice and Gnumeric: wall time and peak memory (/usr/bin/time -v) of each.
+
+The book (written with python3-openpyxl), for F formulas in R = F / 4 rows:
+  A      inputs: A(i) = i mod 97
+  B      arithmetic: A(i) * 2 + 1
+  C      growing sums: SUM($B$1:B(i))
+  D      exact lookups over a table of 10,000 rows: VLOOKUP(MOD(i*7919,10000)+1,$K$1:$L$10000,2,FALSE)
+  E      arithmetic on both: C(i) - D(i) / 2
+  K, L   the table: K(k) = k, L(k) = k mod 89 + 0.5
+
+  support/qvcells/bench/book.py [--formulas 10000,100000] [--qvcalc build-opt/bin/qvcalc]
+
+Each program opens the book, calculates every formula and prints it to PDF: ours with
+"qvcalc /p" on a profile of its own, LibreOffice with --convert-to pdf on a profile of its own,
+Gnumeric with ssconvert --recalc. The last row's sum is checked in each PDF's text.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+TIME = '/usr/bin/time'
+SOFFICE = '/usr/bin/soffice'
+SSCONVERT = '/usr/bin/ssconvert'
+PDFTOTEXT = '/usr/bin/pdftotext'
+TABLE = 10000
+
+
+def write_book(path, formulas):
+    import openpyxl
+    rows = max(1, formulas // 4)
+    wb = openpyxl.Workbook(write_only=True)
+    ws = wb.create_sheet('Sheet1')
+    for i in range(1, max(rows, TABLE) + 1):
+        line = [None] * 12
+        if i <= rows:
+            line[0] = i % 97
+            line[1] = '=A%d*2+1' % i
+            line[2] = '=SUM($B$1:B%d)' % i
+            line[3] = '=VLOOKUP(MOD(%d*7919,%d)+1,$K$1:$L$%d,2,FALSE)' % (i, TABLE, TABLE)
+            line[4] = '=C%d-D%d/2' % (i, i)
+        if i <= TABLE:
+            line[10] = i
+            line[11] = i % 89 + 0.5
+        ws.append(line)
+    wb.save(path)
+    return rows
+
+
+def last_sum(rows):
+    return sum((i % 97) * 2 + 1 for i in range(1, rows + 1))
+
+
+def run_timed(cmd, cwd, env, timeout):
+    """(seconds, peak MB, exit status) of cmd under /usr/bin/time -v; None figures when unknown."""
+    log = os.path.join(cwd, 'time.log')
+    try:
+        r = subprocess.run([TIME, '-v', '-o', log] + cmd, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout)
+        status = r.returncode
+    except subprocess.TimeoutExpired:
+        return None, None, 'time-out after %d s' % timeout
+    seconds = peak = None
+    try:
+        with open(log) as f:
+            text = f.read()
+        m = re.search(r'Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (?:(\d+):)?(\d+):([\d.]+)', text)
+        if m:
+            seconds = int(m.group(1) or 0) * 3600 + int(m.group(2)) * 60 + float(m.group(3))
+        m = re.search(r'Maximum resident set size \(kbytes\): (\d+)', text)
+        if m:
+            peak = int(m.group(1)) / 1024.0
+    except OSError:
+        pass
+    return seconds, peak, status
+
+
+def pdf_holds(pdf, value):
+    """Whether the PDF's text shows the number (with or without thousands separators)."""
+    if not pdf or not os.path.exists(pdf) or not os.path.exists(PDFTOTEXT):
+        return False
+    text = subprocess.run([PDFTOTEXT, pdf, '-'], capture_output=True).stdout.decode('utf-8', 'replace')
+    return str(value) in text.replace(',', '').replace('\u00a0', '')
+
+
+def fresh_env(box):
+    env = {k: v for k, v in os.environ.items() if not k.startswith('QV_TEST_')}
+    for d in ('config', 'data', 'cache', 'run', 'home'):
+        os.makedirs(os.path.join(box, d), exist_ok=True)
+    os.chmod(os.path.join(box, 'run'), 0o700)
+    env.update(QV_CONFIG_DIR=os.path.join(box, 'config'), XDG_CONFIG_HOME=os.path.join(box, 'config'),
+               XDG_DATA_HOME=os.path.join(box, 'data'), XDG_CACHE_HOME=os.path.join(box, 'cache'),
+               XDG_RUNTIME_DIR=os.path.join(box, 'run'), HOME=os.path.join(box, 'home'), TMPDIR=box)
+    return env
+
+
+def ours(qvcalc, book, work, timeout):
+    if not os.path.exists(qvcalc):
+        return None, 'no %s (build it optimised first)' % qvcalc
+    box = tempfile.mkdtemp(dir=work, prefix='ours-')
+    doc = os.path.join(box, 'doc')
+    os.makedirs(doc)
+    shutil.copyfile(book, os.path.join(doc, 'book.xlsx'))
+    seconds, peak, status = run_timed([os.path.abspath(qvcalc), '/p', 'book.xlsx'], doc, fresh_env(box), timeout)
+    pdfs = [f for f in os.listdir(doc) if f.lower().endswith('.pdf')]
+    return (seconds, peak, status, os.path.join(doc, pdfs[0]) if pdfs else None), None
+
+
+def libreoffice(book, work, timeout):
+    if not os.path.exists(SOFFICE):
+        return None, '%s is not installed' % SOFFICE
+    box = tempfile.mkdtemp(dir=work, prefix='lo-')
+    env = fresh_env(box)
+    out = os.path.join(box, 'out')
+    seconds, peak, status = run_timed(
+        [SOFFICE, '-env:UserInstallation=file://%s' % os.path.join(box, 'profile'), '--headless',
+         '--convert-to', 'pdf', '--outdir', out, book], box, env, timeout)
+    pdf = os.path.join(out, 'book.pdf')
+    return (seconds, peak, status, pdf if os.path.exists(pdf) else None), None
+
+
+def gnumeric(book, work, timeout):
+    if not os.path.exists(SSCONVERT):
+        return None, '%s is not installed' % SSCONVERT
+    box = tempfile.mkdtemp(dir=work, prefix='gn-')
+    pdf = os.path.join(box, 'book.pdf')
+    seconds, peak, status = run_timed([SSCONVERT, '--recalc', book, pdf], box, fresh_env(box), timeout)
+    return (seconds, peak, status, pdf if os.path.exists(pdf) else None), None
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+    ap.add_argument('--formulas', default='10000,100000')
+    ap.add_argument('--qvcalc', default=os.path.join(root, 'build-opt', 'bin', 'qvcalc'))
+    ap.add_argument('--timeout', type=int, default=900)
+    ap.add_argument('--programs', default='ours,LibreOffice,Gnumeric', help='which of them to run')
+    ap.add_argument('--keep', action='store_true', help='keep the work folder')
+    args = ap.parse_args()
+    programs = [p.strip().lower() for p in args.programs.split(',')]
+    try:
+        import openpyxl  # noqa: F401
+    except ImportError:
+        print('python3-openpyxl is not installed: no book to open')
+        return 0
+    work = tempfile.mkdtemp(prefix='qvcells-book-')
+    status = 0
+    try:
+        print('%-10s %-12s %10s %10s  %s' % ('formulas', 'program', 'seconds', 'peak MB', 'result'))
+        for formulas in (int(x) for x in args.formulas.split(',') if x.strip()):
+            book = os.path.join(work, 'f%d' % formulas, 'book.xlsx')
+            os.makedirs(os.path.dirname(book))
+            rows = write_book(book, formulas)
+            expect = last_sum(rows)
+            for name, fn in (('ours', lambda: ours(args.qvcalc, book, work, args.timeout)),
+                             ('LibreOffice', lambda: libreoffice(book, work, args.timeout)),
+                             ('Gnumeric', lambda: gnumeric(book, work, args.timeout))):
+                if name.lower() not in programs:
+                    continue
+                result, missing = fn()
+                if missing:
+                    print('%-10d %-12s %10s %10s  %s' % (formulas, name, '-', '-', missing))
+                    continue
+                seconds, peak, code, pdf = result
+                if code != 0:
+                    note = 'exit %s' % code
+                elif not pdf:
+                    note = 'no PDF'
+                else:
+                    note = 'last sum %d shown' % expect if pdf_holds(pdf, expect) else 'last sum %d NOT shown' % expect
+                if name == 'ours' and note.find('NOT') >= 0 or name == 'ours' and not pdf:
+                    status = 1
+                print('%-10d %-12s %10s %10s  %s' % (formulas, name, '%.2f' % seconds if seconds is not None else '?',
+                                                     '%.0f' % peak if peak is not None else '?', note))
+                sys.stdout.flush()
+    finally:
+        if args.keep:
+            print('kept', work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    return status
+
+
+if __name__ == '__main__':
+    sys.exit(main())
