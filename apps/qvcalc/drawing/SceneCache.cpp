@@ -93,4 +93,12 @@ void WidenByDrawings(CSDoc& sheet, int& col, int& row)
     row = std::max(row, int(covered.bottom));
 }
 
+bool HasDrawings(CSDoc& sheet)
+{
+    STUB_sheet* stub = FindSheetStub(sheet);
+    if (!stub || stub->count() == 0 || (sheet.IsChartSheet() && stub->ChartSheetChart(stub->Context())))
+        return false;
+    return !stub->Scene().is_empty(stub->Context());
+}
+
 } // namespace calcdraw

@@ -61,5 +61,8 @@ namespace calcdraw {
 // Widens the last column and row over the cells the sheet's objects cover (nothing without a
 // stub or objects).
 void WidenByDrawings(CSDoc& sheet, int& col, int& row);
+// Whether the sheet's drawing layer holds an object that prints on its pages (false without a
+// stub, and for a chart sheet showing its chart: that prints as a page of its own).
+bool HasDrawings(CSDoc& sheet);
 
 } // namespace calcdraw

@@ -140,7 +140,8 @@ CCRefList* CollectFormulaRefs(const CCFormula* formula, cells::CTX& ctx)
         queue.pop_front();
         const int type = f->GetType();
         if (type == FK_REF) {
-            // A reference moved off the sheet is #REF!: it has no cells to listen to.
+            // A reference moved off the sheet (#REF!) or a node without its reference (a name not
+            // defined yet) names no cells to listen to.
             if (const CCRef* ref = static_cast<const CCRefFormula*>(f)->GetRef())
                 prepend(*ref);
         } else if (type == FK_REFOP) {

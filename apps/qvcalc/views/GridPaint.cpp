@@ -839,8 +839,13 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     }
     box.right += 1;
     box.bottom += 1;
+    const RECT whole = box;
+    // The text keeps off the grid lines: 2 pixels left and right and 1 top and bottom at 96
+    // dpi, on paper as on screen (a right-aligned number ran into the next cell's text).
     if (path == kScreen)
         InflateRect(&box, -2, -1);
+    else if (path == kPrinter)
+        InflateRect(&box, -std::max(1, MulDiv(2, m_nScaleX, 96)), -std::max(1, MulDiv(1, m_nScaleY, 96)));
     if (m_optionValues & (1u << 12))
         SetTextColor(dc, PaletteIndexToRGB(rec.GetTextColor()));
     HFONT font = CSCreateCellFont(MeasureDC(dc), format, m_nZoomPercent);
@@ -849,6 +854,12 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
         text.erase(0, 1);
     SIZE size{};
     GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &size);
+    // A value that fits its cell only without the inner margin prints in the whole cell: the
+    // margin spaces text out and never turns a value that fits into ### or an exponent.
+    if (path == kPrinter && !value.IsText() && size.cx > box.right - box.left && size.cx <= whole.right - whole.left) {
+        box.left = whole.left;
+        box.right = whole.right;
+    }
     const int boxWidth = box.right - box.left;
     int width = size.cx;
     if (width > boxWidth && !value.IsText()) {

@@ -46,7 +46,7 @@ void CSGridView::BeginPrintJob(HDC printer, CSPrintJob& job)
     m_bWasShowingFormulas = sheet->IsShowingFormulas();
     m_savedOptionMask = m_optionMask;
     m_savedOptionValues = m_optionValues;
-    SetViewOptions(job.optionMask, job.optionValues);
+    SetSheetPrintOptions(*sheet, job);
     const bool formulas = (job.optionValues & (1u << 15)) != 0;
     if (formulas != (sheet->IsShowingFormulas() != 0))
         sheet->SetShowFormulasFlag(formulas);
@@ -63,6 +63,12 @@ void CSGridView::BeginPrintJob(HDC printer, CSPrintJob& job)
     m_bPrinting = true;
     CSBaseView::BeginPrinting();
     PreparePrintSheet(printer);
+}
+
+void CSGridView::SetSheetPrintOptions(const CSDoc& sheet, const CSPrintJob& job)
+{
+    const SSPrintViewOptions o = sheet.PrintOptionsOver({job.optionMask, job.optionValues});
+    SetViewOptions(o.mask, o.values);
 }
 
 void CSGridView::PreparePrintSheet(HDC printer)
@@ -90,6 +96,8 @@ void CSGridView::PrintPage(CDC* dc, CSPrintJob& job)
     HDC printer = dc->m_hAttribDC ? dc->m_hAttribDC : dc->m_hDC;
     m_hPrintMeasureDC = printer;
     m_hPrintOutputDC = dc->m_hDC;
+    // The pages of a job may come from several sheets, each with the options its file gave.
+    SetSheetPrintOptions(*sheet, job);
     PreparePrintSheet(printer);
     if (job.scope == 0) {
         m_rcPrintRange = GetSelectionRange();

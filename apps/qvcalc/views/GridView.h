@@ -400,6 +400,8 @@ protected:
     void AutoScrollAxes(POINT pt, int axes);
     void MoveCorner(POINT p, bool extend);
     void PreparePrintSheet(HDC printer);
+    // The job's print options with the sheet's own over them become the view's.
+    void SetSheetPrintOptions(const CSDoc& sheet, const CSPrintJob& job);
     void SetFrozenPanesQuietly(const int* columns, const int* rows);
 
     std::vector<CSRangeNodeView> m_ranges;

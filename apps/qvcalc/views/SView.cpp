@@ -919,6 +919,15 @@ BOOL CSView::RunJob(CDC& printer, CSPrintJob& job, const std::vector<std::pair<D
     return complete;
 }
 
+void CSView::ReportNothingToPrint()
+{
+    CSWorkbook* wb = GetWorkbook();
+    CString text;
+    text.Format(u"There is nothing to print: %s holds no cell or object to print.",
+                wb ? wb->GetTitle().GetString() : u"the workbook");
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
 void CSView::BuildJob(int scope, CSPrintJob& job, const RECT* range)
 {
     CSWorkbook* wb = GetWorkbook();
@@ -929,8 +938,10 @@ void CSView::BuildJob(int scope, CSPrintJob& job, const RECT* range)
         return;
     if (scope == 0 && m_inner == &m_spread) {
         // The selection prints as pages of its own.
+        const CSDoc* sheet = wb->GetActiveSheet();
         job.ranges = m_spread.PaginateRange(range ? *range : m_spread.GetSelectionRange(),
-                                            CSPrinterOptions::Get().Current().values);
+                                            sheet ? sheet->GetPrintOptions().values
+                                                  : CSPrinterOptions::Get().Current().values);
         for (size_t i = 0; i < job.ranges.size(); ++i)
             job.pages.push_back(DWORD(i + 1) | DWORD(wb->GetActiveSheetIndex()) << 24);
     } else {
@@ -980,8 +991,10 @@ void CSView::OnFilePrint(BOOL direct)
         dialog->m_nPrintScope = 0;
     }
     BuildJob(dialog->m_nPrintScope, job, range);
-    if (job.pages.empty() && printInfo->m_bDirect)
-        return; // an empty sheet or selection has no page to print
+    if (job.pages.empty() && printInfo->m_bDirect) {
+        ReportNothingToPrint(); // an empty sheet or selection has no page to print
+        return;
+    }
     // The dialog offers "selection" only for a single range of a worksheet.
     if (m_inner == &m_spread && m_spread.CountRanges() == 1)
         dialog->m_pd.Flags &= ~DWORD(PD_NOSELECTION);
@@ -1306,8 +1319,10 @@ void CSView::OnCreatePdf(BOOL sendMail)
     CSPrintJob job;
     job.scope = m_nPrintScope;
     job.pages = PaginateJob(job.scope);
-    if (job.pages.empty())
+    if (job.pages.empty()) {
+        ReportNothingToPrint();
         return;
+    }
 
     const CString title = wb->GetTitle();
     CString filter, caption;

@@ -201,6 +201,8 @@ private:
                 const CString& device = CString(), const CString& port = CString());
     // The job's pages for a scope (the selection's own pages for scope 0).
     void BuildJob(int scope, CSPrintJob& job, const RECT* range = nullptr); // range: printed in place of the selection
+    // Says that a print found no page (an empty sheet or selection).
+    void ReportNothingToPrint();
 
     CSSpreadViewConnector m_spread;
     CSOleViewConnector m_ole;

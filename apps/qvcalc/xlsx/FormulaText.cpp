@@ -1,5 +1,7 @@
 #include "apps/qvcalc/xlsx/FormulaText.h"
 
+#include "apps/qvcalc/exchange/excel/LaterFunctions.h"
+
 #include "support/qvcells/CellValue.h"
 #include "support/qvcells/CellManager.h"
 #include "support/qvcells/Formula.h"
@@ -255,6 +257,9 @@ struct Printer {
         if (kind == FNK_FUNCTION) {
             if (Mapped(text, args))
                 return;
+            // Functions later than the format's first version are stored under their prefix.
+            if (text == u"CONCAT" || text == u"DAYS" || text == u"ISOWEEKNUM")
+                out += u"_xlfn.";
             out += text;
             out += u'(';
             for (int i = 0; i < args.GetCount(); ++i) {
@@ -828,9 +833,33 @@ struct Translator {
 
     void Arg(const Node* n) { Print(n); }
 
+    // A node's engine text on its own, in parentheses unless it is one term; the translation
+    // fails with it.
+    std::u16string Group(const Node* n)
+    {
+        Translator t;
+        t.Print(n);
+        ok = ok && t.ok;
+        const bool term = n->paren || n->kind == Node::Call ||
+                          (n->kind == Node::Constant && n->constant != Tok::String && !t.out.empty() && t.out[0] != u'-');
+        return term ? t.out : u"(" + t.out + u")";
+    }
+
+    // PMT, PV and FV with a future value or a payment timing other than the implied 0: the
+    // engine's functions take neither, so the call becomes the same value in their terms.
+    void FinanceWithFutureValue(std::u16string_view name, const Node& n)
+    {
+        const Node* fourth = n.kids.size() > 3 ? n.kids[3].get() : nullptr;
+        const Node* timing = n.kids.size() > 4 ? n.kids[4].get() : nullptr;
+        const bool hasFourth = fourth && !IsZeroConstant(fourth), hasTiming = timing && !IsZeroConstant(timing);
+        out += FinanceInEngineTerms(name, Group(n.kids[0].get()), Group(n.kids[1].get()), Group(n.kids[2].get()),
+                                    hasFourth ? Group(fourth) : std::u16string(), hasTiming ? Group(timing) : std::u16string(),
+                                    hasTiming && timing->kind == Node::Constant && timing->constant == Tok::Number);
+    }
+
     void Call(const Node& n)
     {
-        const std::u16string& name = n.text;
+        const std::u16string name = OlderFunctionName(n.text);
         const size_t count = n.kids.size();
         auto args = [&](std::initializer_list<int> order) {
             out += u'(';
@@ -866,10 +895,11 @@ struct Translator {
             return;
         }
         if ((name == u"PMT" || name == u"PV" || name == u"FV") && count >= 3 && count <= 5) {
-            // The engine knows no future value or payment timing: only their implied 0 drops.
+            // The engine knows no future value or payment timing: their implied 0 drops, any
+            // other value is written out in the engine's terms.
             for (size_t i = 3; i < count; ++i)
                 if (!IsZeroConstant(n.kids[i].get()))
-                    ok = false;
+                    return FinanceWithFutureValue(name, n);
             out += name + u"(";
             // -c: a constant's sign folds ("-1000" becomes "1000"); anything else is negated
             // as one operand.
@@ -892,9 +922,10 @@ struct Translator {
             out += u')';
             return;
         }
-        static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 6> kRenamed{{
+        static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 7> kRenamed{{
             {u"FIND", u"FINDTEXT"},
             {u"SEARCH", u"SEARCHTEXT"},
+            {u"STDEV", u"STD"},
             {u"PERMUT", u"PERM"},
             {u"COMBIN", u"COMB"},
             {u"SUMPRODUCT", u"SUMTIMES"},

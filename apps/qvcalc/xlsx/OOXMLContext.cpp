@@ -58,6 +58,8 @@ const std::u16string kType = u"application/vnd.openxmlformats-officedocument.";
 // Enumeration values: 1-based positions of their literals.
 constexpr std::uint32_t kCellBool = 1, kCellError = 4, kCellShared = 5, kCellStr = 6;
 constexpr std::uint32_t kSheetHidden = 2, kPaneFrozen = 2, kPortrait = 2, kLandscape = 3;
+// pageSetup errors: displayed 1, blank 2.
+constexpr std::uint32_t kErrorsBlank = 2;
 constexpr std::uint32_t kPatternNone = 1, kPatternSolid = 2, kPatternGray125 = 18;
 constexpr std::uint32_t kUnderlineSingle = 1, kUnderlineNone = 5, kSchemeMinor = 3;
 constexpr std::uint32_t kCfExpression = 1, kCfCellIs = 2;
@@ -199,13 +201,13 @@ T* Create(xmlbind::impl::IOSCOPE* io)
 
 } // namespace
 
-int MeasureDigitWidth(int dpi)
+int MeasureDigitWidth(int dpi, std::u16string_view face, int points)
 {
     LOGFONTW lf{};
-    lf.lfHeight = -MulDiv(11, dpi, 72);
+    lf.lfHeight = -MulDiv(points > 0 ? points : 11, dpi, 72);
     lf.lfWeight = FW_NORMAL;
-    const char16_t face[] = u"Calibri";
-    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+    face = face.substr(0, std::size(lf.lfFaceName) - 1);
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
     HDC dc = GetDC(nullptr);
     HFONT font = CreateFontIndirectW(&lf);
     HGDIOBJ old = dc && font ? SelectObject(dc, font) : nullptr;
@@ -264,6 +266,11 @@ long long CSOOXMLContext::RowsLeftOut() const
 bool CSOOXMLContext::TooLarge() const
 {
     return m->tooLarge;
+}
+
+bool CSOOXMLContext::IsStrictPackage() const
+{
+    return m->strict;
 }
 
 bool CSOOXMLContext::SheetsLeftOut() const
@@ -1195,6 +1202,16 @@ struct Writer {
         WriteConditionalFormats(ws, sheet);
         conditional.clear();
         WriteDataValidations(ws, sheet);
+        // The page as the sheet prints it: gridlines and headings, error values.
+        const SSPrintViewOptions printed = sheet.GetPrintOptions();
+        const bool headings = printed.Get(SSOPT_COLUMN_HEADINGS) || printed.Get(SSOPT_ROW_HEADINGS);
+        if (printed.Get(SSOPT_GRID) || headings) {
+            auto* po = ws->new_printOptions();
+            if (printed.Get(SSOPT_GRID))
+                po->set_gridLines(xmlbind::opt_bool(true));
+            if (headings)
+                po->set_headings(xmlbind::opt_bool(true));
+        }
         const auto margins = sheet.GetMargins();
         auto* pm = ws->new_pageMargins();
         pm->set_left(xmlbind::opt_double(margins[0] / 96.0));
@@ -1219,6 +1236,8 @@ struct Writer {
         // Without useFirstPageNumber readers number pages from 1.
         if (sheet.GetFirstPageNumber() != 1)
             setup->set_useFirstPageNumber(xmlbind::opt_bool(true));
+        if (!printed.Get(SSOPT_ERRORS))
+            setup->set_errors(xmlbind::opt_u32(kErrorsBlank));
         WritePageBreaks(ws, sheet);
         auto* hf = ws->new_headerFooter();
         hf->new_oddHeader()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetHeader())));

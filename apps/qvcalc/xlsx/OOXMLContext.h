@@ -56,6 +56,8 @@ public:
     bool TooLarge() const;
     // Set when the package held more sheets than a workbook can (the first ones were read).
     bool SheetsLeftOut() const;
+    // Whether a refused package is of the format's Strict form, which the import does not read.
+    bool IsStrictPackage() const;
 
 private:
     std::unique_ptr<CSOOXMLRun> m;

@@ -670,6 +670,24 @@ struct Reader {
         return p && p->get_sheet().value;
     }
 
+    // A cell's style gives its whole number format: General where the style names none, not the
+    // number format of the column or row the cell stands in (a percent column's General cell
+    // shows 28, not 2800%).
+    static void KeepGeneralOverLine(CSDoc& sheet, CSFormat& format, int col, int row)
+    {
+        if (format.Engine().IsNumberFormat())
+            return;
+        CSFormat inherited;
+        sheet.MergeInheritedFormat(inherited, col, row);
+        if (!inherited.Engine().IsNumberFormat())
+            return;
+        CSFormat defaults;
+        defaults.SetDefaults();
+        const CCNumberFormat& general = defaults.Engine().GetNumberFormatW();
+        if (!(inherited.Engine().GetNumberFormatW() == general))
+            format.Engine().SetNumberFormat(general);
+    }
+
     const CSFormat* FormatAt(xmlbind::opt_u32 s) const
     {
         return s.has() && s.value < r.cellFormats.size() ? &r.cellFormats[s.value] : nullptr;
@@ -762,10 +780,14 @@ struct Reader {
         if (!data)
             return;
         cells::CTX& ctx = *sheet.ctx();
+        // A row or cell without its r follows the one before it (the first one starts at 1 or
+        // A), as the format allows.
+        std::int64_t previousRow = -1;
         for (std::uint32_t i = 0; i < data->row_count(); ++i) {
             auto* row = data->row_at(i);
-            const std::uint32_t rowIndex = row->get_r().has() ? row->get_r().value - 1 : i;
-            if (rowIndex > 65535)
+            const std::int64_t rowIndex = row->get_r().has() ? std::int64_t(row->get_r().value) - 1 : previousRow + 1;
+            previousRow = rowIndex;
+            if (rowIndex < 0 || rowIndex > 65535)
                 continue;
             auto rec = std::make_unique<CSRCFormat>();
             if (row->get_customFormat().value)
@@ -784,8 +806,9 @@ struct Reader {
             }
             if (rec->Record().HasAttributes() || rec->IsHidden() || rec->Engine().IsLock())
                 sheet.SetRowFormat(int(rowIndex), std::move(rec));
+            int previousCol = -1;
             for (std::uint32_t k = 0; k < row->c_count(); ++k)
-                ReadCell(row->c_at(k), sheet, ctx);
+                previousCol = ReadCell(row->c_at(k), sheet, ctx, int(rowIndex), previousCol);
         }
     }
 
@@ -858,11 +881,21 @@ struct Reader {
         return text;
     }
 
-    void ReadCell(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx)
+    // Reads one cell of the row; the column it took (the one after the previous cell's when it
+    // has no reference), or the previous column when its reference does not read.
+    int ReadCell(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int rowIndex, int previousCol)
     {
-        int col = 0, row = 0;
-        if (!c->get_r().has() || !ParseCellName(c->get_r().value, col, row) || col > 255 || row > 65535)
-            return;
+        int col = previousCol + 1, row = rowIndex;
+        if (c->get_r().has() && !ParseCellName(c->get_r().value, col, row))
+            return previousCol;
+        if (col > 255 || row > 65535)
+            return col;
+        ReadCellAt(c, sheet, ctx, col, row);
+        return col;
+    }
+
+    void ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int col, int row)
+    {
         CSFormat format;
         if (const CSFormat* f = FormatAt(c->get_s()))
             format = *f;
@@ -871,6 +904,7 @@ struct Reader {
             return;
         if (!xfLocked.empty())
             SetLockWhereInherited(format.Engine(), LockedAt(c->get_s()), cell->IsLocked() != 0);
+        KeepGeneralOverLine(sheet, format, col, row);
         if (auto* f = c->get_f()) {
             CCFormula* formula = nullptr;
             const bool isShared = f->get_t().has() && f->get_t().value == kFormulaShared;
@@ -898,9 +932,13 @@ struct Reader {
                 return;
             }
         }
-        // No formula, or one the engine cannot take: the cached value stays.
+        // No formula, or one the engine cannot take: the cached value stays; without one, a
+        // formula the engine cannot take shows #NAME?, as a program that lacks a function does.
         CCCellValue value;
-        if (ReadValue(c, value)) {
+        const bool untaken = c->get_f() && c->get_f()->get_text().has() && !Trim(c->get_f()->get_text().value).empty();
+        if (!ReadValue(c, value) && untaken)
+            value.SetError(BYTE(ErrorKindOfLiteral(u"#NAME?")));
+        if (!value.IsEmpty()) {
             // The engine counts days as the 1900 system does: a date of the 1904 system is
             // 1462 days later there. Other numbers, times among them, stay.
             if (date1904 && value.IsNumber() && !value.IsLogical() && format.Engine().GetNFType() == NFT_DATE &&
@@ -1307,8 +1345,25 @@ struct Reader {
         }
     }
 
+    // What the file asks of the printed page: gridlines and headings only where printOptions
+    // gives them (printing shows neither unless asked, whatever the screen shows), error values
+    // as shown unless pageSetup says blank.
+    static void ReadPrintOptions(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        constexpr std::uint32_t kErrorsBlank = 2;
+        const auto* po = ws->get_printOptions();
+        const auto* setup = ws->get_pageSetup();
+        SSPrintViewOptions& own = sheet.OwnPrintOptions();
+        own.Set(SSOPT_GRID, po && po->get_gridLines().value ? 1 : 0);
+        const DWORD headings = po && po->get_headings().value ? 1 : 0;
+        own.Set(SSOPT_COLUMN_HEADINGS, headings);
+        own.Set(SSOPT_ROW_HEADINGS, headings);
+        own.Set(SSOPT_ERRORS, setup && setup->get_errors().has() && setup->get_errors().value == kErrorsBlank ? 0 : 1);
+    }
+
     void ReadPage(sml::C_CT_Worksheet* ws, CSDoc& sheet)
     {
+        ReadPrintOptions(ws, sheet);
         if (auto* pm = ws->get_pageMargins()) {
             auto margins = sheet.GetMargins();
             auto px = [](xmlbind::opt_double inches, int& out) {
@@ -1723,6 +1778,15 @@ struct Reader {
             return E_FAIL;
         }
         auto* rel = FirstOfSuffix(r.package->relationships(), u"officeDocument");
+        // The Strict form names its parts' relationships and elements anew; the import reads
+        // the transitional form only.
+        for (std::size_t i = 0; !rel && i < r.package->relationships().count(); ++i)
+            if (auto* any = r.package->relationships().at(i);
+                any && any->type().str() == u"http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument") {
+                r.strict = true;
+                r.error = "a workbook of the format's Strict form";
+                return E_FAIL;
+            }
         if (!rel || !rel->target_part()) {
             r.error = "the package holds no workbook";
             return E_FAIL;
@@ -1763,6 +1827,9 @@ struct Reader {
         if (r.tooLarge || !ReadSharedTexts())
             return E_FAIL;
         ReadFonts();
+        // Column widths count the widest digit of the styles' first font.
+        if (!r.fontList.empty() && !r.fontList[0].face.empty())
+            r.digitWidth = MeasureDigitWidth(r.dpi, r.fontList[0].face, r.fontList[0].points > 0 ? r.fontList[0].points : 11);
         ReadCellFormats();
         for (int i = 0; i < count; ++i) {
             auto* entry = sheets->sheet_at(std::uint32_t(i));

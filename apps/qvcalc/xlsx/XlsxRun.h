@@ -20,9 +20,9 @@ class IOSCOPE;
 class A_CT_base;
 } // namespace xmlbind::impl
 
-// The widest digit of Calibri 11 (Carlito where installed) in pixels at a resolution; 7 when no
-// font answers.
-int MeasureDigitWidth(int dpi);
+// The widest digit of a font (Calibri 11, Carlito where installed, unless named) in pixels at a
+// resolution; 7 when no font answers. Column widths count characters of this width.
+int MeasureDigitWidth(int dpi, std::u16string_view face = u"Calibri", int points = 11);
 
 // The conditions' relative references moved by the offset, absolute ones kept (a conditional
 // format over a range is written once for its top left cell). A reference moved off the sheet
@@ -49,6 +49,8 @@ struct CSOOXMLRun {
     int dpi = 96;
     int digitWidth = 0;
     bool sheetsLeftOut = false;
+    // The package is of the format's Strict form (its relationships in the purl.oclc.org names).
+    bool strict = false;
 
     // ---- writing ----
     xmlbind::impl::A_CT_base* workbookData = nullptr;

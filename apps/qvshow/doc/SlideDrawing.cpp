@@ -5,17 +5,24 @@
 
 #include "apps/qvshow/doc/DrawingHost.h"
 #include "apps/qvshow/doc/DrawingServer.h"
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/ShowSettings.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextDraw.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/CString.h"
+#include "platform/win/Time.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
 
 #include <mutex>
 
@@ -33,6 +40,84 @@ std::recursive_mutex& MasterSlideLock()
     static std::recursive_mutex lock;
     return lock;
 }
+// The normal slide being drawn, whose number and header and footer settings the master layer
+// beneath it shows.
+thread_local const CPSlide* t_drawnSlide = nullptr;
+
+class DrawnSlide {
+public:
+    explicit DrawnSlide(const CPSlide* slide) : m_before(t_drawnSlide) { t_drawnSlide = slide; }
+    ~DrawnSlide() { t_drawnSlide = m_before; }
+    DrawnSlide(const DrawnSlide&) = delete;
+    DrawnSlide& operator=(const DrawnSlide&) = delete;
+
+private:
+    const CPSlide* m_before;
+};
+
+// The slide's number in its presentation, from 1; none for a slide of no presentation's list.
+std::optional<int> SlideNumber(const CPSlide* slide)
+{
+    CPDoc* doc = slide ? slide->GetDocument() : nullptr;
+    if (!doc || !doc->Slides())
+        return std::nullopt;
+    int n = 0;
+    for (const auto& s : doc->Slides()->Elements()) {
+        ++n;
+        if (s.get() == slide)
+            return n;
+    }
+    return std::nullopt;
+}
+
+std::u16string Narrowed(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// Now as a date field shows it: month, day and year (two digits; four for a package's
+// datetime1), or for a date and time field's time formats (9 to 12 past 100) the time in hours
+// and minutes, with seconds, on the 24- or 12-hour clock.
+std::u16string FieldNow(int format)
+{
+    SYSTEMTIME t{};
+    GetLocalTime(&t);
+    char buf[32];
+    const int time = format >= 109 && format <= 112 ? format - 100 : 0;
+    if (time == 9 || time == 10) {
+        std::snprintf(buf, sizeof buf, time == 9 ? "%u:%02u" : "%u:%02u:%02u", unsigned(t.wHour), unsigned(t.wMinute),
+                      unsigned(t.wSecond));
+    } else if (time) {
+        const unsigned h = t.wHour % 12 == 0 ? 12u : unsigned(t.wHour % 12);
+        const char* half = t.wHour < 12 ? "AM" : "PM";
+        if (time == 11)
+            std::snprintf(buf, sizeof buf, "%u:%02u %s", h, unsigned(t.wMinute), half);
+        else
+            std::snprintf(buf, sizeof buf, "%u:%02u:%02u %s", h, unsigned(t.wMinute), unsigned(t.wSecond), half);
+    } else {
+        const bool fourDigitYear = format == 1;
+        std::snprintf(buf, sizeof buf, "%u/%u/%0*u", unsigned(t.wMonth), unsigned(t.wDay), fourDigitYear ? 4 : 2,
+                      unsigned(fourDigitYear ? t.wYear : t.wYear % 100));
+    }
+    return Narrowed(buf);
+}
+
+// What a text's field shows on the slide being drawn: its number, or today's date (in a date
+// placeholder, or a date field); empty when there is no field or no slide to number.
+std::u16string FieldValue(const CPSlideObject* o, const CPText& text, const CPSlide* drawn)
+{
+    if (text.FieldPosition() < 0)
+        return {};
+    const CPText::FieldKind kind = text.GetFieldKind();
+    if (kind == CPText::FieldKind::Date || (kind == CPText::FieldKind::Unknown && o->GetPlaceholderKind() == 7)) {
+        // A generic date, or a date placeholder's, takes the header and footer settings' format.
+        int format = text.FieldFormat();
+        if (format == -1 || (kind == CPText::FieldKind::Unknown && format == 0))
+            if (const CPHeaderFooterSettings* hf = drawn ? drawn->GetHeadersFooters() : nullptr)
+                format = 100 + int(hf->dateFormat);
+        return FieldNow(format);
+    }
+    const std::optional<int> n = SlideNumber(drawn);
+    return n ? Narrowed(std::to_string(*n)) : std::u16string();
+}
+
 // A group's members, or null for any other object; the caller releases it.
 IDrawingGroup* DrawingGroupOf(CPSlideObject* o)
 {
@@ -112,6 +197,8 @@ void CPSlide::DrawObjects(IGraphics* g, bool skipPlaceholders) const
     const bool screen = host && host->GetTargetKind() == 1;
     _tagMatrix_i view{};
     const bool mapped = textDraw && SUCCEEDED(g->GetViewportScale(&view));
+    // The header or footer text a master placeholder shows in place of its own (null: its own).
+    const std::u16string* shownText = nullptr;
     // The text of an object and, inside a group, of its members: the group's drawing draws their
     // shapes, the texts are ours. A member's box is in its group's space, mapped by the group's
     // transform.
@@ -189,13 +276,39 @@ void CPSlide::DrawObjects(IGraphics* g, bool skipPlaceholders) const
                 textDraw->DrawPrompt(o, std::u16string_view(text.GetString(), size_t(text.GetLength())), dc, box,
                                      kind == 1 || kind == 13 || kind == 15);
         } else {
-            textDraw->DrawObjectText(o, dc, box, view.M[0][0]);
+            const CPSlide* drawn = t_drawnSlide ? t_drawnSlide : this;
+            const std::u16string field = o->GetText() ? FieldValue(o, *o->GetText(), drawn) : std::u16string();
+            CPShownText shown;
+            shown.field = field;
+            shown.whole = group ? nullptr : shownText;
+            textDraw->DrawObjectText(o, dc, box, view.M[0][0], shown);
         }
         g->ReleaseDC(dc);
     };
+    // Beneath a slide the master's placeholders stay hidden, except the header and footer ones
+    // its header and footer settings show: the footer and header with the settings' texts, the
+    // date with the user's text or today's, the slide number with the slide's.
+    const CPSlide* drawn = t_drawnSlide ? t_drawnSlide : this;
+    const CPHeaderFooterSettings* hf = skipPlaceholders ? drawn->GetHeadersFooters() : nullptr;
     for (CPSlideObject* o : ObjectsInZOrder()) {
-        if (!o->Drawing() || (skipPlaceholders && o->GetPlaceholderKind() > 0))
+        if (!o->Drawing())
             continue;
+        shownText = nullptr;
+        if (skipPlaceholders && o->GetPlaceholderKind() > 0) {
+            const int kind = o->GetPlaceholderKind();
+            const bool show = hf && o->GetText() &&
+                              ((kind == 9 && hf->ShowsFooter()) || (kind == 10 && hf->ShowsHeader()) ||
+                               (kind == 7 && hf->ShowsDate()) || (kind == 8 && hf->ShowsSlideNumber()));
+            if (!show)
+                continue;
+            // A date that follows today wins over a user's text kept beside it.
+            shownText = kind == 9    ? &hf->footer
+                        : kind == 10 ? &hf->header
+                        : kind == 7 && hf->IsUserDate() && !hf->IsTodaysDate() ? &hf->userDate
+                                                                                 : nullptr;
+            if (shownText && shownText->empty())
+                continue;
+        }
         o->Drawing()->Draw(g);
         if (mapped)
             drawText(drawText, o, nullptr, 0);
@@ -207,6 +320,7 @@ void CPNormalSlide::Draw(IGraphics* g)
     if (!g)
         return;
     std::lock_guard<std::recursive_mutex> guard(NormalSlideLock());
+    DrawnSlide drawing(this);
     RefreshLayout();
     const bool followBoth = m_followMasterBackground && m_followMasterScheme;
     if (!followBoth)

@@ -662,6 +662,19 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 nv->new_nvPr();
                 auto* fill = pic->new_blipFill();
                 fill->new_blip()->set_embed(xmlbind::opt_string(rel));
+                // The drawing's crops (cropFromTop to cropFromRight, 16.16) as the source rectangle.
+                if (IAttributeSet* set = o->GetAttributeSet()) {
+                    dml::C_CT_RelativeRect* crop = nullptr;
+                    for (LONG id = 256; id <= 259; ++id) {
+                        LONG_PTR v = 0;
+                        if (set->GetAttribute(id, 0, &v) != S_OK || std::int32_t(v) == 0)
+                            continue;
+                        crop = crop ? crop : fill->new_srcRect();
+                        const xmlbind::opt_percent share(xmlbind::percent_value{double(std::int32_t(v)) / 65536.0, false});
+                        id == 256 ? crop->set_t(share) : id == 257 ? crop->set_b(share) : id == 258 ? crop->set_l(share) : crop->set_r(share);
+                    }
+                    set->Release();
+                }
                 fill->new_stretch()->new_fillRect();
                 auto* spPr = pic->new_spPr();
                 setBox(spPr->new_xfrm());

@@ -9,6 +9,7 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PackageParts.h"
+#include "apps/qvshow/pptx/PartColours.h"
 #include "apps/qvshow/pptx/ShapeGeometry.h"
 #include "apps/qvshow/pptx/ShapeProperties.h"
 #include "apps/qvshow/pptx/ShowProperties.h"
@@ -20,6 +21,9 @@
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "ooxml/oxscopes/Scopes.h"
+#include "shared/dgxio/images/Images.h"
+#include "shared/dgxio/legacy/Legacy.h"
+#include "support/xmlbind/Stream.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/win/Path.h"
@@ -34,12 +38,15 @@
 #include "oxcomplex/dml_ct.h"
 #include "oxcomplex/ofddia_ct.h"
 #include "oxcomplex/pml_ct.h"
+#include "oxcomplex/vml_ct.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -64,7 +71,7 @@ namespace {
 constexpr std::uint32_t kPrstStraightConnector = 96;
 
 // ST_PlaceholderType positions.
-enum : std::uint32_t { kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4 };
+enum : std::uint32_t { kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4, kPhDate = 5, kPhHeader = 8 };
 
 // A child box in its group's coordinates mapped to the slide's.
 struct GroupMap {
@@ -111,14 +118,15 @@ std::uint32_t FallbackType(std::uint32_t type)
 
 const pml::C_CT_GroupShape* TreeOf(const pml::C_CT_CommonSlideData* c) { return c ? c->get_spTree() : nullptr; }
 
-// The placeholder matching ph in a layout's or master's tree: by index first, then by type, then
-// by the fallback type; null when none matches.
-const pml::C_CT_Shape* FindPlaceholder(const pml::C_CT_GroupShape* tree, const pml::C_CT_Placeholder* ph)
+// The placeholder matching ph in a layout's or master's tree: by index first (a layout's only),
+// then by type, then by the fallback type; null when none matches.
+const pml::C_CT_Shape* FindPlaceholder(const pml::C_CT_GroupShape* tree, const pml::C_CT_Placeholder* ph,
+                                       bool byIndex = true)
 {
     if (!tree || !ph)
         return nullptr;
     const std::uint32_t type = ph->get_type().has() ? ph->get_type().value : kPhBody;
-    for (int pass = 0; pass < 3; ++pass)
+    for (int pass = byIndex ? 0 : 1; pass < 3; ++pass)
         for (std::uint32_t i = 0; i < tree->count(); ++i) {
             const auto* sp = tree->sp_at(i);
             const auto* other = PlaceholderOf(sp);
@@ -175,6 +183,27 @@ LONG AnchorTextOf(const dml::C_CT_TextBodyProperties* bodyPr)
     return v + (bodyPr->get_anchorCtr().has() && bodyPr->get_anchorCtr().value ? 3 : 0);
 }
 
+using Inherited = std::array<const pml::C_CT_Shape*, 2>;
+
+const dml::C_CT_TextBodyProperties* BodyPropertiesOf(const pml::C_CT_Shape* sp)
+{
+    return sp && sp->get_txBody() ? sp->get_txBody()->get_bodyPr() : nullptr;
+}
+
+// The nearest of a shape's own body properties and its placeholders' that gives what `gives`
+// asks; null when none does.
+template <class Gives>
+const dml::C_CT_TextBodyProperties* NearestBodyProperties(const dml::C_CT_TextBody* body, const Inherited& inherited,
+                                                          Gives&& gives)
+{
+    if (const auto* own = body ? body->get_bodyPr() : nullptr; own && gives(*own))
+        return own;
+    for (const pml::C_CT_Shape* sp : inherited)
+        if (const auto* bodyPr = BodyPropertiesOf(sp); bodyPr && gives(*bodyPr))
+            return bodyPr;
+    return nullptr;
+}
+
 class Importer {
 public:
     Importer(CPDoc* doc, pkgzip::PackagePtr package)
@@ -197,6 +226,7 @@ private:
     struct MasterInfo {
         CPMasterSlide* slide = nullptr;
         const pml::C_CT_SlideMaster* element = nullptr;
+        std::unique_ptr<PartColours> colours; // its theme through its colour map
     };
 
     void ImportMaster(pkgzip::Part* part);
@@ -206,8 +236,11 @@ private:
                     std::vector<CPSlideObject*>* made);
     CPSlideObject* ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, const GroupMap& map,
                                const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
+    // `inherited`: the placeholders of the layout and the master a slide's placeholder inherits
+    // its shape and body properties from, nearest first (either may be null).
     CPSlideObject* MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
-                             const Box& box, bool textBox, const InheritedStyles& styles);
+                             const Box& box, bool textBox, const InheritedStyles& styles,
+                             const dml::C_CT_ShapeStyle* style = nullptr, const Inherited& inherited = {});
     CPSlideObject* ImportFrame(CPSlide* slide, const pml::C_CT_GraphicalObjectFrame* frame, const GroupMap& map);
     CPSlideObject* ImportTable(CPSlide* slide, const dml::C_CT_Table* table, Box box, const GroupMap& map);
     CPSlideObject* ImportDiagram(CPSlide* slide, Box box, const GroupMap& map);
@@ -222,6 +255,9 @@ private:
     // The background of a master, layout or slide read from its part: a colour, a linear
     // gradient or a picture.
     void ReadPartBackground(const pml::C_CT_CommonSlideData* cSld, CPSlide& slide, pkgzip::Part* part);
+    // The VML drawing part of the part being read and the relationship id of the picture its
+    // shape of that spid shows; no part when there is none.
+    std::pair<pkgzip::Part*, std::u16string> VmlPicture(std::u16string_view spid);
     // A shape's picture fill, stretched or tiled, from the part being read.
     void ReadPictureFill(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& object);
     void ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tree, const Box& frame,
@@ -234,7 +270,8 @@ private:
         if (c && c->get_id().has())
             elementIds.emplace(c->get_id().value, o);
     }
-    CPSlideObject* ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map);
+    CPSlideObject* ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map,
+                                 const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
     void ImportNotes(CPSlide* slide, pkgzip::Part* slidePart);
 
     CPDoc* doc;
@@ -244,6 +281,8 @@ private:
     std::map<pkgzip::Part*, MasterInfo> masters;
     std::map<pkgzip::Part*, const pml::C_CT_SlideLayout*> layouts;
     std::map<pkgzip::Part*, CPMasterSlide*> layoutMasters;
+    std::map<pkgzip::Part*, std::unique_ptr<PartColours>> layoutColours; // layouts with a map of their own
+    const PartColours* currentColours = nullptr; // what the part being read resolves its colours against
     std::map<std::u16string, const dml::C_CT_TableStyle*> tableStyles; // by style id
     std::set<std::uint32_t> slideIds;
     pkgzip::Part* currentPart = nullptr; // the slide part whose tree is read
@@ -255,6 +294,9 @@ private:
     std::map<std::uint32_t, CPSlideObject*> elementIds; // the objects of the tree being read, by element id
     std::vector<std::pair<CPSlideObject*, const pml::C_CT_Connector*>> connectors; // to glue after the tree
     const pml::C_CT_SlideMaster* currentMaster = nullptr; // whose text styles slide text takes
+    dgxio::ScopeRef vmlScope;              // the VML drawing last read, for objects' pictures
+    pkgzip::Part* vmlScopePart = nullptr;
+    dgxio::VML* vml = nullptr;
 };
 
 // DrawingML turns clockwise in 60000ths of a degree, as the drawing server does in degrees.
@@ -379,6 +421,9 @@ Result Importer::Run()
                     ImportSlide(e->get_id().value, part);
     if (props)
         ApplyShowProperties(props->get_showPr(), doc->SlideShowSettings());
+    // Counted before loading ends, which drops the masters no slide uses: a presentation of
+    // masters and layouts alone (a template) is a presentation all the same.
+    const bool imported = !doc->Slides()->IsEmpty() || !doc->Masters()->IsEmpty();
     const bool finished = doc->FinishLoading();
     if (const auto* sz = pres->get_sldSz(); sz && sz->get_cx().has() && sz->get_cy().has()) {
         CPPageSetupSettings& ps = doc->Settings().pageSetup;
@@ -399,7 +444,7 @@ Result Importer::Run()
         r.reason = "finish loading failed!";
         return r;
     }
-    if (doc->Slides()->IsEmpty() && doc->Masters()->IsEmpty()) {
+    if (!imported) {
         r.reason = "the package holds no slide and no master";
         return r;
     }
@@ -415,9 +460,13 @@ void Importer::ImportMaster(pkgzip::Part* part)
     CPMasterSlide* master = doc->AppendImportedMaster(-1, 0);
     if (!master)
         return;
-    masters[part] = {master, element};
     const auto* theme = static_cast<const dml::C_CT_OfficeStyleSheet*>(
         ParsePart(io, FirstTarget(part->relationships(), u"theme"), dml::C_CT_OfficeStyleSheet::k_type_id));
+    MasterInfo& info = masters[part];
+    info.slide = master;
+    info.element = element;
+    info.colours = std::make_unique<PartColours>(theme, element->get_clrMap());
+    currentColours = info.colours.get();
     ReadTheme(theme, element->get_clrMap(), *master);
     ThemeFonts& fonts = masterFonts[element];
     if (const auto* scheme = theme && theme->get_themeElements() ? theme->get_themeElements()->get_fontScheme() : nullptr) {
@@ -428,6 +477,7 @@ void Importer::ImportMaster(pkgzip::Part* part)
         fonts.major = latin(scheme->get_majorFont());
         fonts.minor = latin(scheme->get_minorFont());
     }
+    fonts.colours = info.colours.get();
     currentFonts = &fonts;
     ReadPartBackground(element->get_cSld(), *master, part);
     // The master's own drawings show on its slides; its placeholders become the master's.
@@ -457,6 +507,7 @@ void Importer::ImportMaster(pkgzip::Part* part)
         ApplyListStyle(doc, tx->get_otherStyle(), master->GetTextStyle(4), &fonts);
     }
     currentFonts = nullptr;
+    currentColours = nullptr;
 }
 
 void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
@@ -479,11 +530,22 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     // A repeated identifier takes the next free one, so that every slide is kept once.
     while (!slideIds.insert(id).second)
         ++id;
+    // A layout or slide with a colour map of its own resolves its colours through it.
+    const PartColours* masterColours = master->second.colours.get();
+    const PartColours* layoutColoursOf = masterColours;
+    if (layout && masterColours) {
+        auto& own = layoutColours[layoutPart];
+        if (!own && layout->get_clrMapOvr())
+            own = masterColours->WithMap(layout->get_clrMapOvr()->get_overrideClrMapping());
+        if (own)
+            layoutColoursOf = own.get();
+    }
     // Each layout becomes a master of its own that follows the slide master.
     CPMasterSlide*& child = layoutMasters[layoutPart];
     if (!child && (child = doc->AppendImportedMaster(master->second.slide->GetId(), 7)) != nullptr && layout) {
         skipPlaceholders = true;
         currentPart = layoutPart;
+        currentColours = layoutColoursOf;
         // A layout's own background replaces its master's.
         ReadPartBackground(layout->get_cSld(), *child, layoutPart);
         ImportTree(child, TreeOf(layout->get_cSld()), GroupMap{}, nullptr, nullptr, nullptr);
@@ -506,6 +568,10 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     ApplyTransition(element->get_transition(), show, anim);
     const pml::C_CT_GroupShape* layoutTree = layout ? TreeOf(layout->get_cSld()) : nullptr;
     const pml::C_CT_GroupShape* masterTree = TreeOf(master->second.element->get_cSld());
+    std::unique_ptr<PartColours> slideColours;
+    if (masterColours && element->get_clrMapOvr())
+        slideColours = masterColours->WithMap(element->get_clrMapOvr()->get_overrideClrMapping());
+    currentColours = slideColours ? slideColours.get() : layoutColoursOf;
     ReadPartBackground(element->get_cSld(), *slide, part);
     currentPart = part;
     diagramsSeen = 0;
@@ -515,6 +581,7 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     GlueConnectors();
     currentMaster = nullptr;
     currentFonts = nullptr;
+    currentColours = nullptr;
     ImportNotes(slide, part);
 }
 
@@ -566,7 +633,7 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
             }
             break;
         case 4: // pic
-            if (CPSlideObject* o = ImportPicture(slide, tree->pic_at(i), map)) {
+            if (CPSlideObject* o = ImportPicture(slide, tree->pic_at(i), map, layoutTree, masterTree)) {
                 const auto* nv = tree->pic_at(i)->get_nvPicPr();
                 Remember(nv ? nv->get_cNvPr() : nullptr, o);
                 if (made)
@@ -609,15 +676,18 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
                                : type <= kPhSubTitle                     ? tx->get_bodyStyle()
                                                                          : tx->get_otherStyle()};
         map.Apply(box.x, box.y, box.w, box.h);
-        CPSlideObject* object = MakeShape(slide, spPr, sp->get_txBody(), box, true, styles);
+        CPSlideObject* object = MakeShape(slide, spPr, sp->get_txBody(), box, true, styles, sp->get_style());
         if (object && !placeholderMaster->SetPlaceholder(object, kKinds[type])) {
             object->RemoveWithUndo();
             return nullptr;
         }
         return object;
     }
+    // The slide asks its layout, by index and then by type; the master is asked by type, for the
+    // layout's placeholder when there is one (the master's indexes number other placeholders).
     const pml::C_CT_Shape* layoutPh = FindPlaceholder(layoutTree, ph);
-    const pml::C_CT_Shape* masterPh = FindPlaceholder(masterTree, ph);
+    const pml::C_CT_Placeholder* asked = layoutPh ? PlaceholderOf(layoutPh) : ph;
+    const pml::C_CT_Shape* masterPh = FindPlaceholder(masterTree, asked ? asked : ph, false);
     Box box;
     const bool placed = (spPr && ReadXfrm(spPr->get_xfrm(), box)) || BoxOf(layoutPh, box) || BoxOf(masterPh, box);
     if (!placed)
@@ -626,21 +696,24 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
     // placeholder list styles.
     InheritedStyles styles;
     if (const auto* tx = currentMaster ? currentMaster->get_txStyles() : nullptr) {
+        // The date, slide number, footer and header placeholders take the other style, not the
+        // body's (whose bullets they would show).
         const std::uint32_t type = ph ? (ph->get_type().has() ? ph->get_type().value : kPhBody) : 0;
-        styles.push_back(!ph                                         ? tx->get_otherStyle()
-                         : type == kPhTitle || type == kPhCtrTitle ? tx->get_titleStyle()
-                                                                   : tx->get_bodyStyle());
+        styles.push_back(!ph || (type >= kPhDate && type <= kPhHeader) ? tx->get_otherStyle()
+                         : type == kPhTitle || type == kPhCtrTitle       ? tx->get_titleStyle()
+                                                                         : tx->get_bodyStyle());
     }
     styles.push_back(ListStyleOf(masterPh));
     styles.push_back(ListStyleOf(layoutPh));
     map.Apply(box.x, box.y, box.w, box.h);
     const auto* nv = sp->get_nvSpPr();
     const bool textBox = nv && nv->get_cNvSpPr() && nv->get_cNvSpPr()->get_txBox().has() && nv->get_cNvSpPr()->get_txBox().value;
-    return MakeShape(slide, spPr, sp->get_txBody(), box, ph || textBox, styles);
+    return MakeShape(slide, spPr, sp->get_txBody(), box, ph || textBox, styles, sp->get_style(), {layoutPh, masterPh});
 }
 
 CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
-                                   const Box& box, bool textBox, const InheritedStyles& styles)
+                                   const Box& box, bool textBox, const InheritedStyles& styles,
+                                   const dml::C_CT_ShapeStyle* style, const Inherited& inherited)
 {
     // Text boxes, and shapes of no geometry, are text objects.
     const bool geometry = spPr && ((spPr->get_prstGeom() && spPr->get_prstGeom()->get_prst().has()) || spPr->get_custGeom());
@@ -648,16 +721,35 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
     CPSlideObject* object = textBox || !geometry ? slide->NewObject(202, &rect) : shapes->MakeObject(slide, spPr, rect);
     if (!object)
         return nullptr;
-    ReadShapeProperties(spPr, *object);
+    // What nothing gives is neither filled nor outlined (DrawingML's default, not the document's);
+    // a placeholder takes its master's and then its layout's properties beneath its own.
+    object->SetAttribute(DRAWATTR_FILLED, 0);
+    object->SetAttribute(DRAWATTR_LINE_ON, 0);
+    const dml::C_CT_ShapeStyle* fontStyle = style;
+    for (auto at = inherited.rbegin(); at != inherited.rend(); ++at)
+        if (const pml::C_CT_Shape* sp = *at) {
+            ReadShapeProperties(sp->get_spPr(), *object, currentColours, sp->get_style());
+            ReadTextInsets(BodyPropertiesOf(sp), *object);
+            if (!style && sp->get_style())
+                fontStyle = sp->get_style();
+        }
+    ReadShapeProperties(spPr, *object, currentColours, style);
     ReadPictureFill(spPr, *object);
     ReadFlips(spPr ? spPr->get_xfrm() : nullptr, *object);
     ReadRotation(spPr ? spPr->get_xfrm() : nullptr, *object);
-    if (body && (object->GetText() || object->EnsureText()) && object->GetText())
-        ReadTextBody(doc, body, *object->GetText(), styles, currentFonts);
-    if (body && body->get_bodyPr() && body->get_bodyPr()->get_anchor().has())
-        object->SetAttribute(0x0087, AnchorTextOf(body->get_bodyPr()));
+    if (body && (object->GetText() || object->EnsureText()) && object->GetText()) {
+        ThemeFonts fonts = currentFonts ? *currentFonts : ThemeFonts{};
+        fonts.colours = currentColours;
+        ReadTextBody(doc, body, *object->GetText(), styles, &fonts, fontStyle ? fontStyle->get_fontRef() : nullptr);
+    }
+    if (const auto* bodyPr = NearestBodyProperties(body, inherited, [](const auto& b) { return b.get_anchor().has(); }))
+        object->SetAttribute(0x0087, AnchorTextOf(bodyPr));
     if (body)
         ReadTextInsets(body->get_bodyPr(), *object);
+    // ST_TextWrappingType: none 1, square 2; the drawing's text wrap 2 is none.
+    if (const auto* bodyPr = NearestBodyProperties(body, inherited, [](const auto& b) { return b.get_wrap().has(); });
+        bodyPr && bodyPr->get_wrap().value == 1)
+        object->SetAttribute(0x85, 2);
     return object;
 }
 
@@ -696,6 +788,21 @@ CPSlideObject* Importer::ImportObject(CPSlide* slide, const pml::C_CT_OleObject*
                 object = PictureFromPart(slide, blip->get_embed().value, box, map);
         }
     }
+    // Without a picture of its own (the Choice of an AlternateContent, PowerPoint's usual form),
+    // the object shows the picture of its VML shape.
+    if (!object && ole->get_spid().has())
+        if (const auto [vmlPart, relId] = VmlPicture(ole->get_spid().value); vmlPart) {
+            LONG w = 0, h = 0;
+            if (const LONG id = PoolPicture(vmlPart, relId, &w, &h)) {
+                CPSlideObject* picture = slide->InsertPicture(id, w, h, false);
+                if (picture) {
+                    Box placed = box;
+                    map.Apply(placed.x, placed.y, placed.w, placed.h);
+                    picture->SetBox(ToPoints(placed));
+                    object = picture;
+                }
+            }
+        }
     CLSID clsid{};
     pkgzip::Part* data = !linked && ole->get_id().has() ? TargetById(currentPart, ole->get_id().value) : nullptr;
     xmlbind::stream_ptr stream = data ? data->stream() : nullptr;
@@ -745,8 +852,16 @@ CPSlideObject* Importer::ImportChart(CPSlide* slide, const ch::C_CT_RelId* ref, 
         float width = rect.right - rect.left, height = rect.bottom - rect.top;
         chart->SetWidth(TWIPS, &width);
         chart->SetHeight(TWIPS, &height);
+        // The picture is drawn at the object's extent: left at the control's default, a chart
+        // of another shape was drawn squeezed into it and its text spread apart.
+        IOleObject* ole = nullptr;
+        if (SUCCEEDED(chart->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole))) && ole) {
+            SIZEL extent{LONG(std::lround(double(width) * 2540.0 / 72.0)), LONG(std::lround(double(height) * 2540.0 / 72.0))};
+            ole->SetExtent(DVASPECT_CONTENT, &extent);
+            ole->Release();
+        }
     }
-    CPOOXMLChart bridge(space, io);
+    CPOOXMLChart bridge(space, io, currentColours);
     if (!chart || !bridge.Import(chart)) {
         holder->RemoveWithUndo();
         return nullptr;
@@ -806,7 +921,7 @@ void Importer::ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tre
             continue;
         box.x += frame.x;
         box.y += frame.y;
-        if (CPSlideObject* o = MakeShape(slide, sp->get_spPr(), sp->get_txBody(), box, false, {}))
+        if (CPSlideObject* o = MakeShape(slide, sp->get_spPr(), sp->get_txBody(), box, false, {}, sp->get_style()))
             made.push_back(o);
     }
 }
@@ -865,6 +980,8 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
         return parts;
     };
     std::vector<CPSlideObject*> cells;
+    ThemeFonts cellFonts = currentFonts ? *currentFonts : ThemeFonts{};
+    cellFonts.colours = currentColours;
     // The grid position's origin cell (the cell a span or merge covers it with), as (row, column).
     std::vector<std::pair<size_t, size_t>> origin(rows * cols, {SIZE_MAX, SIZE_MAX});
     for (size_t r = 0; r < rows; ++r) {
@@ -886,8 +1003,8 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
             if (!object)
                 continue;
             if (tc->get_txBody() && (object->GetText() || object->EnsureText()) && object->GetText())
-                ReadTextBody(doc, tc->get_txBody(), *object->GetText(), {}, currentFonts);
-            ReadCellProperties(tc->get_tcPr(), partsOf(r, c), *object);
+                ReadTextBody(doc, tc->get_txBody(), *object->GetText(), {}, &cellFonts);
+            ReadCellProperties(tc->get_tcPr(), partsOf(r, c), *object, currentColours);
             ReadCellInsets(tc->get_tcPr(), *object);
             cells.push_back(object);
         }
@@ -899,7 +1016,7 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
         if (orow == SIZE_MAX)
             return;
         const auto* tc = table->tr_at(std::uint32_t(orow)) ? table->tr_at(std::uint32_t(orow))->tc_at(std::uint32_t(ocol)) : nullptr;
-        ReadCellBorder(tc ? tc->get_tcPr() : nullptr, partsOf(orow, ocol), number, border);
+        ReadCellBorder(tc ? tc->get_tcPr() : nullptr, partsOf(orow, ocol), number, border, currentColours);
     };
     std::vector<CPSlideObject*> borders;
     auto segment = [&](const CellBorder& border, double x1, double y1, double x2, double y2) {
@@ -974,7 +1091,7 @@ CPSlideObject* Importer::ImportConnector(CPSlide* slide, const pml::C_CT_Connect
     CPSlideObject* object = slide->NewObject(int(kind), &rect);
     if (!object)
         return nullptr;
-    ReadShapeProperties(spPr, *object);
+    ReadShapeProperties(spPr, *object, currentColours, c->get_style());
     IConnector* connector = nullptr;
     if (object->Drawing() &&
         SUCCEEDED(object->Drawing()->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&connector))) &&
@@ -1037,13 +1154,40 @@ void Importer::GlueConnectors()
     elementIds.clear();
 }
 
-CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map)
+CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map,
+                                       const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree)
 {
     Box box;
     const auto* blip = pic && pic->get_blipFill() ? pic->get_blipFill()->get_blip() : nullptr;
-    if (!blip || !blip->get_embed().has() || !pic->get_spPr() || !ReadXfrm(pic->get_spPr()->get_xfrm(), box))
+    if (!blip || !blip->get_embed().has() || !pic->get_spPr())
         return nullptr;
-    return PictureFromPart(slide, blip->get_embed().value, box, map, pic->get_spPr()->get_xfrm());
+    // A picture placeholder without a place of its own sits where its layout's (or master's)
+    // placeholder is.
+    const auto* nv = pic->get_nvPicPr();
+    const pml::C_CT_Placeholder* ph = nv && nv->get_nvPr() ? nv->get_nvPr()->get_ph() : nullptr;
+    const pml::C_CT_Shape* layoutPh = ph ? FindPlaceholder(layoutTree, ph) : nullptr;
+    const pml::C_CT_Placeholder* asked = layoutPh ? PlaceholderOf(layoutPh) : ph;
+    if (!ReadXfrm(pic->get_spPr()->get_xfrm(), box) && !BoxOf(layoutPh, box) &&
+        !BoxOf(ph ? FindPlaceholder(masterTree, asked ? asked : ph, false) : nullptr, box))
+        return nullptr;
+    CPSlideObject* object = PictureFromPart(slide, blip->get_embed().value, box, map, pic->get_spPr()->get_xfrm());
+    if (!object)
+        return nullptr;
+    // The crop (srcRect, shares of the picture) as the drawing's cropFromTop to cropFromRight
+    // (16.16); the frame's outline and effects as its shape properties give them.
+    if (const auto* crop = pic->get_blipFill()->get_srcRect()) {
+        auto put = [&](LONG id, const xmlbind::opt_percent& share) {
+            if (share.has() && share.value.fraction != 0)
+                object->SetAttribute(id, LONG_PTR(std::int32_t(std::lround(std::clamp(share.value.fraction, -10.0, 1.0) * 65536.0))));
+        };
+        put(256, crop->get_t());
+        put(257, crop->get_b());
+        put(258, crop->get_l());
+        put(259, crop->get_r());
+    }
+    object->SetAttribute(DRAWATTR_LINE_ON, 0);
+    ReadShapeProperties(pic->get_spPr(), *object, currentColours, pic->get_style());
+    return object;
 }
 
 LONG Importer::PoolPicture(pkgzip::Part* from, std::u16string_view relId, LONG* width, LONG* height)
@@ -1102,6 +1246,33 @@ CPSlideObject* Importer::PictureFromPart(CPSlide* slide, std::u16string_view rel
     return object;
 }
 
+std::pair<pkgzip::Part*, std::u16string> Importer::VmlPicture(std::u16string_view spid)
+{
+    pkgzip::Part* part = currentPart ? FirstTarget(currentPart->relationships(), u"vmlDrawing") : nullptr;
+    xmlbind::stream_ptr in = part ? part->stream() : nullptr;
+    if (!in)
+        return {};
+    if (!vmlScope || vmlScopePart != part) {
+        vmlScope = dgxio::create_scope(part, io, dgxio::ImagesRef());
+        vmlScopePart = part;
+        vml = vmlScope ? new dgxio::VML(vmlScope.get()) : nullptr; // the scope's collector owns it
+        xmlbind::Stream copy(std::vector<std::uint8_t>(in->content().begin(), in->content().end()));
+        if (vml && !vml->load(copy))
+            vml = nullptr;
+    }
+    for (const msox::vml::C_CT_Shape* shape : vml ? vml->shapes : std::vector<msox::vml::C_CT_Shape*>{}) {
+        const bool named = (shape->get_spid().has() && shape->get_spid().value == spid) ||
+                           (shape->get_id().has() && shape->get_id().value == spid);
+        for (std::uint32_t i = 0; named && i < shape->count(); ++i)
+            if (const auto* image = shape->kind(i) == 8 ? shape->imagedata_at(i) : nullptr) {
+                const xmlbind::opt_string rel = image->get_relid().has() ? image->get_relid() : image->get_rel_id();
+                if (rel.has() && !rel.value.empty())
+                    return {part, rel.value};
+            }
+    }
+    return {};
+}
+
 void Importer::ReadPictureFill(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& object)
 {
     const auto* fill = spPr ? spPr->get_blipFill() : nullptr;
@@ -1119,7 +1290,7 @@ void Importer::ReadPictureFill(const dml::C_CT_ShapeProperties* spPr, CPSlideObj
 void Importer::ReadPartBackground(const pml::C_CT_CommonSlideData* cSld, CPSlide& slide, pkgzip::Part* part)
 {
     const pml::C_CT_Background* bg = cSld ? cSld->get_bg() : nullptr;
-    ReadBackground(bg, slide);
+    ReadBackground(bg, slide, currentColours);
     const auto* fill = bg && bg->get_bgPr() ? bg->get_bgPr()->get_blipFill() : nullptr;
     const auto* blip = fill ? fill->get_blip() : nullptr;
     if (!blip || !blip->get_embed().has())

@@ -3,7 +3,11 @@
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/pptx/PartColours.h"
 #include "apps/qvshow/pptx/SlideSize.h"
+#include "shared/dgxio/props/PropsBase.h"
+#include "shared/dgxio/tables/Tables.h"
+#include "support/xmlbind/Dispatch.h"
 #include "support/xmlbind/DataObject.h"
 
 #include "oxcomplex/dml_ct.h"
@@ -26,18 +30,21 @@ namespace msoxie {
 namespace {
 
 constexpr LONG kLineStartArrowhead = 464, kLineEndArrowhead = 465;
-constexpr LONG kShadowColour = 513, kShadowOffsetX = 517, kShadowOffsetY = 518, kShadowOn = 574;
+constexpr LONG kShadowColour = 513, kShadowOpacity = 516, kShadowOffsetX = 517, kShadowOffsetY = 518, kShadowOn = 574;
 constexpr double kPi = 3.14159265358979323846;
 // The drawing's shaded fill: type 7 runs from the fill colour to the back colour; with focus 100
 // its angle (16.16 degrees) is the file's linear angle less 90 degrees.
 constexpr LONG kFillType = 384, kFillBackColour = 387, kFillAngle = 395, kFillFocus = 396, kShadeFill = 7;
+// A path gradient: from the focus box (its sides as fractions of the shape, 16.16) outwards.
+constexpr LONG kShadeCentre = 5, kFillToLeft = 397, kFillToTop = 398, kFillToRight = 399, kFillToBottom = 400;
+constexpr LONG kFillOpacity = 386, kFillBackOpacity = 388, kLineOpacity = 449, kLineDash = 462, kLineCap = 471,
+               kLineJoin = 470;
 // A picture fill's picture: its id in the document's picture pool.
 constexpr LONG kFillBlip = 390;
 
 LONG_PTR FloatValue(float f) { return LONG_PTR(std::bit_cast<std::uint32_t>(f)); }
 
-// A file's RRGGBB against the drawing's 0x00BBGGRR.
-LONG_PTR ColourRef(std::uint32_t rgb) { return LONG_PTR(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16)); }
+// The drawing's 0x00BBGGRR against a file's RRGGBB.
 std::uint32_t Rgb(LONG_PTR ref)
 {
     const auto v = std::uint32_t(ref);
@@ -48,20 +55,24 @@ std::uint32_t Rgb(LONG_PTR ref)
 // 0-7 as bg1 tx1 bg2 tx2 accent1-4 (ST_SchemeColorVal positions 1-8, and dk1/lt1/dk2/lt2 alike).
 constexpr std::uint32_t kSchemeRef = 0x08000000u;
 
-template <class T>
-std::optional<LONG_PTR> ColourOf(const T* fill)
+// A colour read from a file, as the drawing keeps it: a scheme reference (0x08000000 | slot) or
+// RGB, with its opacity (16.16) when below full.
+struct ReadColour {
+    LONG_PTR value = 0;
+    std::optional<LONG_PTR> alpha;
+};
+
+std::optional<ReadColour> ColourOf(const xmlbind::impl::A_CT_base* parent, const PartColours* colours,
+                                   const ResolvedColour* placeholder = nullptr)
 {
-    if (!fill)
+    const std::optional<DrawingColour> c = ReadDrawingColour(parent, colours, placeholder);
+    if (!c)
         return std::nullopt;
-    if (const auto* rgb = fill->get_srgbClr(); rgb && rgb->get_val().has())
-        return ColourRef(rgb->get_val().value);
-    if (const auto* scheme = fill->get_schemeClr(); scheme && scheme->get_val().has()) {
-        static constexpr int kSlots[] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 7, -1, 1, 0, 3, 2}; // bg1 ... lt2
-        const std::uint32_t v = scheme->get_val().value;
-        if (v >= 1 && v <= std::size(kSlots) && kSlots[v - 1] >= 0)
-            return LONG_PTR(kSchemeRef | std::uint32_t(kSlots[v - 1]));
-    }
-    return std::nullopt;
+    ReadColour out;
+    out.value = c->scheme ? LONG_PTR(kSchemeRef | c->slot) : LONG_PTR(c->rgb);
+    if (c->alpha < 0.9995)
+        out.alpha = LONG_PTR(std::lround(std::clamp(c->alpha, 0.0, 1.0) * 65536.0));
+    return out;
 }
 
 // A colour as written: a slot of the scheme (0-7), or RGB as the drawing keeps it (0x00BBGGRR).
@@ -192,47 +203,68 @@ std::optional<double> Opacity(const CPSlideObject& object, LONG id)
     return std::abs(o - 1.0) > 0.001 ? std::optional<double>(o) : std::nullopt;
 }
 
-// The alpha a fill's colour carries, as 16.16.
-template <class T>
-std::optional<LONG_PTR> AlphaOf(const T* fill)
-{
-    const dml::C_CT_PositiveFixedPercentage* alpha = nullptr;
-    if (const auto* rgb = fill ? fill->get_srgbClr() : nullptr)
-        alpha = rgb->alpha_at(0);
-    else if (const auto* sch = fill ? fill->get_schemeClr() : nullptr)
-        alpha = sch->alpha_at(0);
-    if (!alpha || !alpha->get_val().has())
-        return std::nullopt;
-    return LONG_PTR(std::lround(std::clamp(alpha->get_val().value.fraction, 0.0, 1.0) * 65536.0));
-}
-
-// A linear gradient as the drawing's shaded fill, from its first stop's colour to its last's
-// (stops between are not kept); nothing for a path gradient or fewer than two stops.
-template <class Gradient>
-std::vector<std::pair<LONG, LONG_PTR>> LinearShade(const Gradient* grad)
+// A gradient as the drawing's shaded fills: linear from the first stop's colour to the last's at
+// the file's angle less 90 degrees (three stops whose ends agree keep the middle one as the
+// focus); a path gradient from its first stop, on the focus box, out to its last at the shape's
+// edge. Stops between are not kept. Nothing for fewer than two stops.
+std::vector<std::pair<LONG, LONG_PTR>> Shade(const dml::C_CT_GradientFillProperties* grad, const PartColours* colours,
+                                            const ResolvedColour* placeholder)
 {
     const auto* stops = grad ? grad->get_gsLst() : nullptr;
-    if (!stops || stops->gs_count() < 2 || grad->get_path())
+    if (!stops || stops->gs_count() < 2)
         return {};
-    const dml::C_CT_GradientStop *first = nullptr, *last = nullptr;
-    for (std::uint32_t i = 0; i < stops->gs_count(); ++i) {
-        const auto* gs = stops->gs_at(i);
-        const double pos = gs && gs->get_pos().has() ? gs->get_pos().value.fraction : 0;
-        if (gs && (!first || pos < first->get_pos().value.fraction))
-            first = gs;
-        if (gs && (!last || pos >= last->get_pos().value.fraction))
-            last = gs;
+    struct Stop {
+        double pos;
+        ReadColour colour;
+    };
+    std::vector<Stop> list;
+    for (std::uint32_t i = 0; i < stops->gs_count(); ++i)
+        if (const auto* gs = stops->gs_at(i))
+            if (const std::optional<ReadColour> c = ColourOf(gs, colours, placeholder))
+                list.push_back({gs->get_pos().has() ? gs->get_pos().value.fraction : 0.0, *c});
+    if (list.size() < 2)
+        return {};
+    std::stable_sort(list.begin(), list.end(), [](const Stop& x, const Stop& y) { return x.pos < y.pos; });
+    const Stop& first = list.front();
+    const Stop& last = list.back();
+    std::vector<std::pair<LONG, LONG_PTR>> out;
+    LONG_PTR focus = 100;
+    LONG_PTR back = last.colour.value;
+    std::optional<LONG_PTR> backAlpha = last.colour.alpha;
+    if (list.size() == 3 && first.colour.value == last.colour.value && list[1].pos > 0 && list[1].pos < 1) {
+        focus = LONG_PTR(std::lround(list[1].pos * 100));
+        back = list[1].colour.value;
+        backAlpha = list[1].colour.alpha;
     }
-    const std::optional<LONG_PTR> from = ColourOf(first), to = ColourOf(last);
-    if (!from || !to)
-        return {};
-    const double ang = grad->get_lin() && grad->get_lin()->get_ang().has() ? grad->get_lin()->get_ang().value / 60000.0 : 0.0;
-    return {{kFillType, kShadeFill},
-            {DRAWATTR_FILL_COLOR, *from},
-            {kFillBackColour, *to},
-            {kFillAngle, LONG_PTR(std::uint32_t(std::int32_t(std::lround((ang - 90.0) * 65536.0))))},
-            {kFillFocus, 100},
-            {DRAWATTR_FILLED, 1}};
+    if (const auto* path = grad->get_path()) {
+        // The focus box as its distances from the shape's sides (fractions of the shape).
+        double l = 0.5, t = 0.5, r = 0.5, b = 0.5;
+        if (const auto* rect = path->get_fillToRect()) {
+            l = rect->get_l().has() ? rect->get_l().value.fraction : 0.0;
+            t = rect->get_t().has() ? rect->get_t().value.fraction : 0.0;
+            r = rect->get_r().has() ? rect->get_r().value.fraction : 0.0;
+            b = rect->get_b().has() ? rect->get_b().value.fraction : 0.0;
+        }
+        auto fixed = [](double v) { return LONG_PTR(std::lround(std::clamp(v, 0.0, 1.0) * 65536.0)); };
+        out = {{kFillType, kShadeCentre},
+               {kFillToLeft, fixed(l)},
+               {kFillToTop, fixed(t)},
+               {kFillToRight, fixed(1 - r)},
+               {kFillToBottom, fixed(1 - b)}};
+    } else {
+        const double ang = grad->get_lin() && grad->get_lin()->get_ang().has() ? grad->get_lin()->get_ang().value / 60000.0 : 0.0;
+        out = {{kFillType, kShadeFill},
+               {kFillAngle, LONG_PTR(std::uint32_t(std::int32_t(std::lround((ang - 90.0) * 65536.0))))}};
+    }
+    out.push_back({DRAWATTR_FILL_COLOR, first.colour.value});
+    out.push_back({kFillBackColour, back});
+    out.push_back({kFillFocus, focus});
+    out.push_back({DRAWATTR_FILLED, 1});
+    if (first.colour.alpha)
+        out.push_back({kFillOpacity, *first.colour.alpha});
+    if (backAlpha)
+        out.push_back({kFillBackOpacity, *backAlpha});
+    return out;
 }
 
 // A shaded fill (colours resolved, angle in 16.16 degrees, reversed for focus below 50) written as
@@ -256,54 +288,212 @@ void PutLinearShade(Gradient* grad, const OutColour& fill, const OutColour& back
 
 } // namespace
 
-void ReadShapeProperties(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& object)
+namespace {
+
+// A fill element of a shape, a theme's fill style list or a background.
+struct FillChoice {
+    const dml::C_CT_NoFillProperties* none = nullptr;
+    const dml::C_CT_SolidColorFillProperties* solid = nullptr;
+    const dml::C_CT_GradientFillProperties* gradient = nullptr;
+    const dml::C_CT_PatternFillProperties* pattern = nullptr;
+    bool other = false; // a picture or group fill: the importer's, or the group's
+    bool given() const { return none || solid || gradient || pattern || other; }
+};
+
+template <class List>
+FillChoice FillAt(const List* list, std::uint32_t i)
 {
-    if (!spPr)
-        return;
-    if (spPr->get_noFill()) {
-        object.SetAttribute(DRAWATTR_FILLED, 0);
-    } else if (const auto shade = LinearShade(spPr->get_gradFill()); !shade.empty()) {
+    FillChoice f;
+    if (!list || i >= list->count())
+        return f;
+    switch (list->kind(i)) {
+    case 0: f.none = list->noFill_at(i); break;
+    case 1: f.solid = list->solidFill_at(i); break;
+    case 2: f.gradient = list->gradFill_at(i); break;
+    case 4: f.pattern = list->pattFill_at(i); break;
+    default: f.other = true; break;
+    }
+    return f;
+}
+
+template <class Owner>
+FillChoice FillOf(const Owner* owner)
+{
+    FillChoice f;
+    if (!owner)
+        return f;
+    f.none = owner->get_noFill();
+    f.solid = owner->get_solidFill();
+    f.gradient = owner->get_gradFill();
+    f.pattern = owner->get_pattFill();
+    f.other = owner->get_blipFill() || owner->get_grpFill();
+    return f;
+}
+
+// Sets a fill; false when the choice gives none the drawing keeps (nothing is set then).
+template <class Put>
+bool ApplyFill(const FillChoice& fill, const PartColours* colours, const ResolvedColour* placeholder, Put&& put)
+{
+    if (fill.none) {
+        put(DRAWATTR_FILLED, 0);
+        return true;
+    }
+    if (fill.gradient) {
+        const auto shade = Shade(fill.gradient, colours, placeholder);
         for (const auto& [id, value] : shade)
-            object.SetAttribute(id, value);
-    } else if (const std::optional<LONG_PTR> c = ColourOf(spPr->get_solidFill())) {
-        object.SetAttribute(DRAWATTR_FILL_COLOR, *c);
-        object.SetAttribute(DRAWATTR_FILLED, 1);
-        if (const std::optional<LONG_PTR> a = AlphaOf(spPr->get_solidFill()))
-            object.SetAttribute(386, *a);
+            put(id, value);
+        return !shade.empty();
     }
-    // An outer shadow: its colour and its distance along its direction (clockwise from the x axis)
-    // as the drawing's offsets in points.
-    if (const auto* shadow = spPr->get_effectLst() ? spPr->get_effectLst()->get_outerShdw() : nullptr) {
-        object.SetAttribute(kShadowOn, 1);
-        if (const std::optional<LONG_PTR> c = ColourOf(shadow))
-            object.SetAttribute(kShadowColour, *c);
-        const double dist = shadow->get_dist().has() ? double(shadow->get_dist().value) / double(kEmuPerPoint) : 0.0;
-        const double dir = shadow->get_dir().has() ? double(shadow->get_dir().value) / 60000.0 * kPi / 180.0 : 0.0;
-        if (std::isfinite(dist) && dist >= 0 && dist <= 1584) {
-            object.SetAttribute(kShadowOffsetX, FloatValue(float(dist * std::cos(dir))));
-            object.SetAttribute(kShadowOffsetY, FloatValue(float(dist * std::sin(dir))));
+    std::optional<ReadColour> c;
+    if (fill.solid)
+        c = ColourOf(fill.solid, colours, placeholder);
+    else if (fill.pattern) {
+        // A pattern shows as its two colours mixed (the drawing's patterns are pictures of their own).
+        const std::optional<ReadColour> fg = ColourOf(fill.pattern->get_fgClr(), colours, placeholder);
+        const std::optional<ReadColour> bg = ColourOf(fill.pattern->get_bgClr(), colours, placeholder);
+        const auto rgb = [&](const std::optional<ReadColour>& x) -> std::optional<std::uint32_t> {
+            if (!x)
+                return std::nullopt;
+            if ((std::uint32_t(x->value) & 0xFF000000u) == 0)
+                return std::uint32_t(x->value);
+            return std::nullopt;
+        };
+        if (rgb(fg) && rgb(bg)) {
+            std::uint32_t mixed = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                mixed |= ((((*rgb(fg) >> shift) & 0xFF) + ((*rgb(bg) >> shift) & 0xFF)) / 2) << shift;
+            c = ReadColour{LONG_PTR(mixed), std::nullopt};
+        } else {
+            c = fg ? fg : bg;
         }
     }
-    if (const auto* ln = spPr->get_ln()) {
-        if (ln->get_noFill()) {
+    if (!c)
+        return false;
+    put(kFillType, 0);
+    put(DRAWATTR_FILL_COLOR, c->value);
+    put(DRAWATTR_FILLED, 1);
+    put(kFillOpacity, c->alpha.value_or(0x10000));
+    return true;
+}
+
+void ApplyLine(const dml::C_CT_LineProperties* ln, CPSlideObject& object, const PartColours* colours,
+               const ResolvedColour* placeholder)
+{
+    if (!ln)
+        return;
+    std::optional<ReadColour> c;
+    if (ln->get_noFill()) {
+        object.SetAttribute(DRAWATTR_LINE_ON, 0);
+    } else if (ln->get_solidFill()) {
+        c = ColourOf(ln->get_solidFill(), colours, placeholder);
+    } else if (const auto* grad = ln->get_gradFill(); grad && grad->get_gsLst() && grad->get_gsLst()->gs_count()) {
+        c = ColourOf(grad->get_gsLst()->gs_at(0), colours, placeholder);
+    } else if (const auto* patt = ln->get_pattFill()) {
+        c = ColourOf(patt->get_fgClr(), colours, placeholder);
+    }
+    if (c) {
+        object.SetAttribute(DRAWATTR_LINE_COLOR, c->value);
+        object.SetAttribute(DRAWATTR_LINE_ON, 1);
+        object.SetAttribute(kLineOpacity, c->alpha.value_or(0x10000));
+    }
+    if (ln->get_w().has() && ln->get_w().value >= 0) {
+        const float points = float(ln->get_w().value) / float(kEmuPerPoint);
+        object.SetAttribute(DRAWATTR_LINE_WIDTH, LONG_PTR(std::bit_cast<std::uint32_t>(points)));
+    }
+    if (const auto* dash = ln->get_prstDash(); dash && dash->get_val().has())
+        if (const std::optional<std::int32_t> d = dgxio::dml_dash_codes.forward(std::int32_t(dash->get_val().value)))
+            object.SetAttribute(kLineDash, *d);
+    // Arrowheads: the line end types (none, triangle, stealth, diamond, oval, arrow; positions
+    // 1 to 6) are the drawing's arrowheads 0 to 5, the head at the line's start.
+    const std::pair<const dml::C_CT_LineEndProperties*, LONG> ends[] = {{ln->get_headEnd(), kLineStartArrowhead},
+                                                                      {ln->get_tailEnd(), kLineEndArrowhead}};
+    for (const auto& [end, id] : ends)
+        if (end && end->get_type().has() && end->get_type().value >= 1 && end->get_type().value <= 6)
+            object.SetAttribute(id, LONG_PTR(end->get_type().value - 1));
+}
+
+// An outer shadow: its colour and its distance along its direction (clockwise from the x axis)
+// as the drawing's offsets in points.
+void ApplyShadow(const dml::C_CT_EffectList* effects, CPSlideObject& object, const PartColours* colours,
+                 const ResolvedColour* placeholder)
+{
+    const auto* shadow = effects ? effects->get_outerShdw() : nullptr;
+    if (!shadow)
+        return;
+    object.SetAttribute(kShadowOn, 1);
+    if (const std::optional<ReadColour> c = ColourOf(shadow, colours, placeholder)) {
+        object.SetAttribute(kShadowColour, c->value);
+        object.SetAttribute(kShadowOpacity, c->alpha.value_or(0x10000));
+    }
+    const double dist = shadow->get_dist().has() ? double(shadow->get_dist().value) / double(kEmuPerPoint) : 0.0;
+    const double dir = shadow->get_dir().has() ? double(shadow->get_dir().value) / 60000.0 * kPi / 180.0 : 0.0;
+    if (std::isfinite(dist) && dist >= 0 && dist <= 1584) {
+        object.SetAttribute(kShadowOffsetX, FloatValue(float(dist * std::cos(dir))));
+        object.SetAttribute(kShadowOffsetY, FloatValue(float(dist * std::sin(dir))));
+    }
+}
+
+// The colour a style reference gives its theme style for phClr; none without a theme.
+std::optional<ResolvedColour> Placeholder(const xmlbind::impl::A_CT_base* reference, const PartColours* colours)
+{
+    return colours ? colours->ResolveChoice(reference) : std::nullopt;
+}
+
+} // namespace
+
+void ReadShapeProperties(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& object, const PartColours* colours,
+                         const dml::C_CT_ShapeStyle* style)
+{
+    const dml::C_CT_StyleMatrix* formats = colours ? colours->Formats() : nullptr;
+    auto put = [&](LONG id, LONG_PTR value) { object.SetAttribute(id, value); };
+    // The fill: the shape's own, else the one its style names in the theme (index 0: none). A
+    // fill of its own that gives nothing to draw (a gradient without stops) leaves the style's.
+    const FillChoice own = FillOf(spPr);
+    if (own.given() && (own.other || ApplyFill(own, colours, nullptr, put))) {
+    } else if (const auto* ref = style ? style->get_fillRef() : nullptr; ref && ref->get_idx().has()) {
+        const std::uint32_t idx = ref->get_idx().value;
+        const std::optional<ResolvedColour> ph = Placeholder(ref, colours);
+        const FillChoice themed = idx >= 1001 ? FillAt(formats ? formats->get_bgFillStyleLst() : nullptr, idx - 1001)
+                                  : idx >= 1  ? FillAt(formats ? formats->get_fillStyleLst() : nullptr, idx - 1)
+                                              : FillChoice{};
+        if (idx == 0) {
+            put(DRAWATTR_FILLED, 0);
+        } else if (!ApplyFill(themed, colours, ph ? &*ph : nullptr, put)) {
+            // Without the theme's style: a plain fill of the reference's colour.
+            if (const std::optional<ReadColour> c = ColourOf(ref, colours)) {
+                put(kFillType, 0);
+                put(DRAWATTR_FILL_COLOR, c->value);
+                put(DRAWATTR_FILLED, 1);
+            }
+        }
+    }
+    // The line: the style's, then what the shape's own line says over it.
+    if (const auto* ref = style ? style->get_lnRef() : nullptr; ref && ref->get_idx().has() && !(spPr && spPr->get_ln() &&
+                                                                                                 spPr->get_ln()->get_noFill())) {
+        const std::uint32_t idx = ref->get_idx().value;
+        const auto* lines = formats ? formats->get_lnStyleLst() : nullptr;
+        const std::optional<ResolvedColour> ph = Placeholder(ref, colours);
+        if (idx == 0)
             object.SetAttribute(DRAWATTR_LINE_ON, 0);
-        } else if (const std::optional<LONG_PTR> c = ColourOf(ln->get_solidFill())) {
-            object.SetAttribute(DRAWATTR_LINE_COLOR, *c);
+        else if (lines && idx - 1 < lines->ln_count())
+            ApplyLine(lines->ln_at(idx - 1), object, colours, ph ? &*ph : nullptr);
+        else if (const std::optional<ReadColour> c = ColourOf(ref, colours)) {
+            object.SetAttribute(DRAWATTR_LINE_COLOR, c->value);
             object.SetAttribute(DRAWATTR_LINE_ON, 1);
-            if (const std::optional<LONG_PTR> a = AlphaOf(ln->get_solidFill()))
-                object.SetAttribute(449, *a);
         }
-        if (ln->get_w().has() && ln->get_w().value >= 0) {
-            const float points = float(ln->get_w().value) / float(kEmuPerPoint);
-            object.SetAttribute(DRAWATTR_LINE_WIDTH, LONG_PTR(std::bit_cast<std::uint32_t>(points)));
-        }
-        // Arrowheads: the line end types (none, triangle, stealth, diamond, oval, arrow; positions
-        // 1 to 6) are the drawing's arrowheads 0 to 5, the head at the line's start.
-        const std::pair<const dml::C_CT_LineEndProperties*, LONG> ends[] = {{ln->get_headEnd(), kLineStartArrowhead},
-                                                                          {ln->get_tailEnd(), kLineEndArrowhead}};
-        for (const auto& [end, id] : ends)
-            if (end && end->get_type().has() && end->get_type().value >= 1 && end->get_type().value <= 6)
-                object.SetAttribute(id, LONG_PTR(end->get_type().value - 1));
+    }
+    if (spPr)
+        ApplyLine(spPr->get_ln(), object, colours, nullptr);
+    // Effects: the shape's own list, else its style's.
+    if (spPr && (spPr->get_effectLst() || spPr->get_effectDag())) {
+        ApplyShadow(spPr->get_effectLst(), object, colours, nullptr);
+    } else if (const auto* ref = style ? style->get_effectRef() : nullptr; ref && ref->get_idx().has() && ref->get_idx().value >= 1) {
+        const auto* list = formats ? formats->get_effectStyleLst() : nullptr;
+        const std::uint32_t i = ref->get_idx().value - 1;
+        const std::optional<ResolvedColour> ph = Placeholder(ref, colours);
+        if (list && i < list->effectStyle_count())
+            if (const auto* effect = list->effectStyle_at(i))
+                ApplyShadow(effect->get_effectLst(), object, colours, ph ? &*ph : nullptr);
     }
 }
 
@@ -380,9 +570,9 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
 }
 
 void ReadCellProperties(const dml::C_CT_TableCellProperties* tcPr, const std::vector<const dml::C_CT_TablePartStyle*>& parts,
-                        CPSlideObject& object)
+                        CPSlideObject& object, const PartColours* colours)
 {
-    std::optional<LONG_PTR> colour = tcPr ? ColourOf(tcPr->get_solidFill()) : std::nullopt;
+    std::optional<ReadColour> colour = tcPr ? ColourOf(tcPr->get_solidFill(), colours) : std::nullopt;
     if (!colour && !(tcPr && tcPr->get_noFill()))
         for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
             const auto* style = *it && (*it)->get_tcStyle() ? (*it)->get_tcStyle() : nullptr;
@@ -391,16 +581,18 @@ void ReadCellProperties(const dml::C_CT_TableCellProperties* tcPr, const std::ve
             if (const auto* fill = style->get_fill()) {
                 if (fill->get_noFill())
                     break;
-                if ((colour = ColourOf(fill->get_solidFill())))
+                if ((colour = ColourOf(fill->get_solidFill(), colours)))
                     break;
             } else if (const auto* ref = style->get_fillRef()) {
-                if ((colour = ColourOf(ref)))
+                if ((colour = ColourOf(ref, colours)))
                     break;
             }
         }
     if (colour) {
-        object.SetAttribute(DRAWATTR_FILL_COLOR, *colour);
+        object.SetAttribute(DRAWATTR_FILL_COLOR, colour->value);
         object.SetAttribute(DRAWATTR_FILLED, 1);
+        if (colour->alpha)
+            object.SetAttribute(kFillOpacity, *colour->alpha);
     } else {
         object.SetAttribute(DRAWATTR_FILLED, 0);
     }
@@ -468,15 +660,15 @@ void WriteTextInsets(const CPSlideObject& object, dml::C_CT_TextBodyProperties* 
 
 namespace {
 
-void ApplyLine(const dml::C_CT_LineProperties* ln, CellBorder& border)
+void ApplyLine(const dml::C_CT_LineProperties* ln, CellBorder& border, const PartColours* colours)
 {
     if (!ln)
         return;
     if (ln->get_noFill()) {
         border.on = false;
-    } else if (const std::optional<LONG_PTR> c = ColourOf(ln->get_solidFill())) {
+    } else if (const std::optional<ReadColour> c = ColourOf(ln->get_solidFill(), colours)) {
         border.on = true;
-        border.colour = c;
+        border.colour = c->value;
     }
     if (ln->get_w().has() && ln->get_w().value >= 0)
         border.width = float(ln->get_w().value) / float(kEmuPerPoint);
@@ -485,7 +677,7 @@ void ApplyLine(const dml::C_CT_LineProperties* ln, CellBorder& border)
 } // namespace
 
 void ReadCellBorder(const dml::C_CT_TableCellProperties* tcPr, const std::vector<const dml::C_CT_TablePartStyle*>& parts,
-                    int number, CellBorder& border)
+                    int number, CellBorder& border, const PartColours* colours)
 {
     for (const dml::C_CT_TablePartStyle* part : parts) {
         const auto* borders = part && part->get_tcStyle() ? part->get_tcStyle()->get_tcBdr() : nullptr;
@@ -497,12 +689,12 @@ void ReadCellBorder(const dml::C_CT_TableCellProperties* tcPr, const std::vector
         if (!side)
             continue;
         if (side->get_ln()) {
-            ApplyLine(side->get_ln(), border);
+            ApplyLine(side->get_ln(), border, colours);
         } else if (const auto* ref = side->get_lnRef()) {
             // A line of the theme's styles in the colour the reference gives.
-            if (const std::optional<LONG_PTR> c = ColourOf(ref)) {
+            if (const std::optional<ReadColour> c = ColourOf(ref, colours)) {
                 border.on = true;
-                border.colour = c;
+                border.colour = c->value;
             }
         }
     }
@@ -511,7 +703,7 @@ void ReadCellBorder(const dml::C_CT_TableCellProperties* tcPr, const std::vector
                   : number == 1 ? tcPr->get_lnR()
                   : number == 2 ? tcPr->get_lnT()
                                 : tcPr->get_lnB(),
-                  border);
+                  border, colours);
 }
 
 void ApplyCellBorder(const CellBorder& border, CPSlideObject& line)
@@ -523,22 +715,33 @@ void ApplyCellBorder(const CellBorder& border, CPSlideObject& line)
         line.SetAttribute(DRAWATTR_LINE_WIDTH, LONG_PTR(std::bit_cast<std::uint32_t>(*border.width)));
 }
 
-void ReadBackground(const pml::C_CT_Background* bg, CPSlide& slide)
+void ReadBackground(const pml::C_CT_Background* bg, CPSlide& slide, const PartColours* colours)
 {
     if (!bg)
         return;
-    std::optional<LONG_PTR> colour;
+    std::vector<std::pair<LONG, LONG_PTR>> fill;
+    auto put = [&](LONG id, LONG_PTR value) { fill.emplace_back(id, value); };
     if (const auto* pr = bg->get_bgPr()) {
-        if (auto shade = LinearShade(pr->get_gradFill()); !shade.empty()) {
-            slide.SetBackground(shade, false);
-            return;
-        }
-        colour = ColourOf(pr->get_solidFill());
+        ApplyFill(FillOf(pr), colours, nullptr, put);
+    } else if (const auto* ref = bg->get_bgRef(); ref && ref->get_idx().has()) {
+        // A background style of the theme (1001 on), its phClr the reference's colour; without
+        // the theme, the reference's colour.
+        const std::uint32_t idx = ref->get_idx().value;
+        const dml::C_CT_StyleMatrix* formats = colours ? colours->Formats() : nullptr;
+        const std::optional<ResolvedColour> ph = Placeholder(ref, colours);
+        const FillChoice themed = idx >= 1001 ? FillAt(formats ? formats->get_bgFillStyleLst() : nullptr, idx - 1001)
+                                  : idx >= 1  ? FillAt(formats ? formats->get_fillStyleLst() : nullptr, idx - 1)
+                                              : FillChoice{};
+        if (!ApplyFill(themed, colours, ph ? &*ph : nullptr, put))
+            if (const std::optional<ReadColour> c = ColourOf(ref, colours)) {
+                put(kFillType, 0);
+                put(DRAWATTR_FILL_COLOR, c->value);
+                put(DRAWATTR_FILLED, 1);
+            }
     }
-    else if (const auto* ref = bg->get_bgRef())
-        colour = ColourOf(ref);
-    if (colour)
-        slide.SetBackground({{DRAWATTR_FILL_TYPE, 0}, {DRAWATTR_FILL_COLOR, *colour}, {DRAWATTR_FILLED, 1}}, false);
+    const bool filled = std::any_of(fill.begin(), fill.end(), [](const auto& a) { return a.first == DRAWATTR_FILLED && a.second; });
+    if (filled)
+        slide.SetBackground(fill, false);
 }
 
 void WriteBackground(CPSlide& slide, bool isMaster, pml::C_CT_CommonSlideData* cSld,

@@ -10,10 +10,14 @@
 #include <vector>
 
 class CPColorScheme;
+namespace msoxie {
+class PartColours;
+}
 class CPSlide;
 class CPSlideObject;
 namespace msox::ooxml::dml::_2006::main {
 class C_CT_ShapeProperties;
+class C_CT_ShapeStyle;
 class C_CT_TableCellProperties;
 class C_CT_TablePartStyle;
 class C_CT_TextBodyProperties;
@@ -25,8 +29,14 @@ class C_CT_CommonSlideData;
 
 namespace msoxie {
 
-// Sets what the properties give; other fills (gradients, pictures, patterns) leave the drawing's.
-void ReadShapeProperties(const msox::ooxml::dml::_2006::main::C_CT_ShapeProperties* spPr, CPSlideObject& object);
+// Sets what the properties give: no fill, a solid colour, a gradient's shaded fill (its first and
+// last stops), a pattern as its colours mixed; the line; an outer shadow. Where the properties say
+// nothing, the shape style's references name the theme's fill, line and effect styles (their phClr
+// in the reference's colour). Colours resolve through `colours` (scheme colours with transforms,
+// the theme's other slots); without it, plain values only. Picture fills are the importer's.
+void ReadShapeProperties(const msox::ooxml::dml::_2006::main::C_CT_ShapeProperties* spPr, CPSlideObject& object,
+                         const PartColours* colours = nullptr,
+                         const msox::ooxml::dml::_2006::main::C_CT_ShapeStyle* style = nullptr);
 // Writes the fill and outline as RGB or scheme colours, with their opacity; colours of the same
 // shape resolve to RGB (scheme colours through the given scheme, black without one). A drawing
 // that is not filled writes noFill, one without a line an ln with noFill.
@@ -39,7 +49,7 @@ void WriteShapeProperties(const CPSlideObject& object, msox::ooxml::dml::_2006::
 // last of its table style's parts (weakest first) that has one; otherwise it shows none.
 void ReadCellProperties(const msox::ooxml::dml::_2006::main::C_CT_TableCellProperties* tcPr,
                         const std::vector<const msox::ooxml::dml::_2006::main::C_CT_TablePartStyle*>& parts,
-                        CPSlideObject& object);
+                        CPSlideObject& object, const PartColours* colours = nullptr);
 
 // Text insets (EMU) as the drawing's inset attributes 0x81 to 0x84 (left, top, right, bottom; float
 // points); an inset not given, or negative, stays unset (the default applies).
@@ -58,14 +68,15 @@ struct CellBorder {
 // then the cell's own line, each over what is there.
 void ReadCellBorder(const msox::ooxml::dml::_2006::main::C_CT_TableCellProperties* tcPr,
                     const std::vector<const msox::ooxml::dml::_2006::main::C_CT_TablePartStyle*>& parts, int number,
-                    CellBorder& border);
+                    CellBorder& border, const PartColours* colours = nullptr);
 // A line object drawn as the border.
 void ApplyCellBorder(const CellBorder& border, CPSlideObject& line);
 
-// A solid background (its own colour, or the colour of a style reference) or a linear gradient
-// becomes the slide's own background; other fills leave the slide following its master (the
-// importer reads picture backgrounds itself).
-void ReadBackground(const msox::ooxml::pml::_2006::main::C_CT_Background* bg, CPSlide& slide);
+// A background's fill (its own, or the theme's background style a reference names, in the
+// reference's colour) becomes the slide's own background; none, or a picture (the importer reads
+// picture backgrounds itself), leaves the slide following its master.
+void ReadBackground(const msox::ooxml::pml::_2006::main::C_CT_Background* bg, CPSlide& slide,
+                    const PartColours* colours = nullptr);
 // Writes the slide's own background (a colour, a linear gradient, or a picture through
 // `picture`, which puts the pool's picture in the package and answers its relationship id, empty
 // when it cannot); nothing for a slide that follows its master's (isMaster: the slide is a

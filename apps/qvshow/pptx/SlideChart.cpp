@@ -3,28 +3,42 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/OcIdl.h"
 #include "platform/com/OleAuto.h"
+#include "apps/qvshow/pptx/PartColours.h"
+#include "servers/qvchart/public/QVChart.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
+#include "shared/dgxio/color/Scheme.h"
 
 #include "oxcomplex/ch_ct.h"
+#include "oxcomplex/dml_ct.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace ch = msox::ooxml::dml::_2006::ch;
+namespace dml = msox::ooxml::dml::_2006::main;
 
 namespace msoxie {
 
 
 
-// Colours of a chart part resolve against the default scheme: the deck's theme is ours and
-// fixed, so scheme colours take the scheme's defaults.
-CPOOXMLChart::CPOOXMLChart(ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io) : COOXMLChart(space)
+// Colours of a chart part resolve against the deck's theme through the slide's map when it is
+// given, else against the default scheme.
+CPOOXMLChart::CPOOXMLChart(ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io, const PartColours* colours)
+    : COOXMLChart(space), m_colours(colours)
 {
     if (io)
         m_formatting = std::make_unique<dgxio::ChartPartFormatting>(io);
     if (m_formatting && !m_formatting->Ready())
         m_formatting.reset();
+    if (m_formatting && m_formatting->schemes && colours)
+        for (int slot = 0; slot <= 16; ++slot)
+            if (const std::optional<ResolvedColour> c = colours->Slot(slot)) {
+                const dgxio::color::RGBA rgba{float(c->rgb & 0xFF) / 255.0f, float((c->rgb >> 8) & 0xFF) / 255.0f,
+                                              float((c->rgb >> 16) & 0xFF) / 255.0f, float(c->alpha)};
+                m_formatting->schemes->SetValue(dgxio::color::SchemeIndex(slot), m_formatting->manager->CreateRGB(rgba));
+            }
 }
 
 CPOOXMLChart::~CPOOXMLChart()
@@ -47,6 +61,7 @@ bool CPOOXMLChart::Import(IQVChart* chart)
     m_control = chart;
     if (!import_chart())
         return false;
+    ApplyDefaults(chart);
     FillChartDataSheet(chart);
     // A chart just read is not a change of the document.
     IPersistStreamInit* persist = nullptr;
@@ -55,6 +70,184 @@ bool CPOOXMLChart::Import(IQVChart* chart)
         persist->Release();
     }
     return true;
+}
+
+namespace {
+
+// The attribute set of a chart element (counted; null without one).
+IAttributeSet* AttributesOf(IUnknown* element)
+{
+    IQVAttrSupport* support = nullptr;
+    if (!element || FAILED(element->QueryInterface(qvcom::uuid_of<IQVAttrSupport>(), reinterpret_cast<void**>(&support))) ||
+        !support)
+        return nullptr;
+    IUnknown* unknown = nullptr;
+    IAttributeSet* set = nullptr;
+    if (SUCCEEDED(support->GetAttributtes(&unknown)) && unknown) {
+        unknown->QueryInterface(qvcom::uuid_of<IAttributeSet>(), reinterpret_cast<void**>(&set));
+        unknown->Release();
+    }
+    support->Release();
+    return set;
+}
+
+// Whether a shape properties element gives a fill, or a line.
+bool GivesFill(const dml::C_CT_ShapeProperties* spPr)
+{
+    return spPr && (spPr->get_noFill() || spPr->get_solidFill() || spPr->get_gradFill() || spPr->get_pattFill() ||
+                    spPr->get_blipFill() || spPr->get_grpFill());
+}
+
+// The series elements of a plot area's chart types: index (idx), order and shape properties;
+// lines tells whether the type draws its series as lines.
+struct SeriesFacts {
+    std::uint32_t idx = 0, order = 0;
+    const dml::C_CT_ShapeProperties* spPr = nullptr;
+    const ch::C_CT_SerTx* tx = nullptr;
+    bool lines = false, perPoint = false;
+};
+
+template <class Type>
+void CollectSeries(const Type* type, bool lines, bool perPoint, std::vector<SeriesFacts>& out)
+{
+    for (std::uint32_t i = 0; type && i < type->ser_count(); ++i)
+        if (const auto* ser = type->ser_at(i)) {
+            SeriesFacts f;
+            f.idx = ser->get_idx() && ser->get_idx()->get_val().has() ? ser->get_idx()->get_val().value : std::uint32_t(out.size());
+            f.order = ser->get_order() && ser->get_order()->get_val().has() ? ser->get_order()->get_val().value : f.idx;
+            f.spPr = ser->get_spPr();
+            f.tx = ser->get_tx();
+            f.lines = lines;
+            f.perPoint = perPoint;
+            out.push_back(f);
+        }
+}
+
+std::u16string SeriesName(const ch::C_CT_SerTx* tx)
+{
+    if (!tx)
+        return {};
+    if (tx->get_v())
+        return tx->get_v()->get_value().has() ? tx->get_v()->get_value().value : std::u16string();
+    const auto* ref = tx->get_strRef();
+    const auto* cache = ref ? ref->get_strCache() : nullptr;
+    const auto* pt = cache && cache->pt_count() ? cache->pt_at(0) : nullptr;
+    return pt && pt->get_v() && pt->get_v()->get_value().has() ? pt->get_v()->get_value().value : std::u16string();
+}
+
+// An axis element's labels show unless its tick label position is none (ST_TickLblPos counts
+// high, low, nextTo, none from 1).
+template <class Axis>
+bool LabelsShow(const Axis* axis)
+{
+    const ch::C_CT_TickLblPos* pos = axis ? axis->get_tickLblPos() : nullptr;
+    return !pos || !pos->get_val().has() || pos->get_val().value != 4;
+}
+
+template <class Axis>
+bool MajorTicksNone(const Axis* axis)
+{
+    const ch::C_CT_TickMark* mark = axis ? axis->get_majorTickMark() : nullptr;
+    return mark && mark->get_val().has() && mark->get_val().value == 3; // cross, in, none, out
+}
+
+// The chart control puts an axis's labels beside its major ticks only: labels the part shows on
+// an axis without major ticks keep the shortest ticks, inside, rather than being lost.
+void KeepLabelsWithoutTicks(IQVChart* chart, const ch::C_CT_PlotArea* plot)
+{
+    for (std::uint32_t i = 0; plot && i < plot->count2(); ++i) {
+        IQVChartAxis* axis = nullptr;
+        if (const ch::C_CT_ValAx* v = plot->valAx_at(i)) {
+            if (MajorTicksNone(v) && LabelsShow(v))
+                chart->get_ValueAxis(&axis);
+        } else if (const ch::C_CT_CatAx* c = plot->catAx_at(i)) {
+            if (MajorTicksNone(c) && LabelsShow(c))
+                chart->get_CategoryAxis(&axis);
+        }
+        if (axis) {
+            axis->put_MajorTickMarks(QVTickMarkInside);
+            axis->Release();
+        }
+    }
+}
+
+} // namespace
+
+void CPOOXMLChart::ApplyDefaults(IQVChart* chart)
+{
+    ch::C_CT_ChartSpace* space = chart_space();
+    const ch::C_CT_Chart* part = space ? space->get_chart() : nullptr;
+    if (!chart || !part)
+        return;
+    const ch::C_CT_Title* title = part->get_title();
+    // Series.
+    std::vector<SeriesFacts> series;
+    const ch::C_CT_PlotArea* plot = part->get_plotArea();
+    KeepLabelsWithoutTicks(chart, plot);
+    for (std::uint32_t i = 0; plot && i < plot->count(); ++i) {
+        CollectSeries(plot->barChart_at(i), false, false, series);
+        CollectSeries(plot->bar3DChart_at(i), false, false, series);
+        CollectSeries(plot->lineChart_at(i), true, false, series);
+        CollectSeries(plot->line3DChart_at(i), true, false, series);
+        CollectSeries(plot->areaChart_at(i), false, false, series);
+        CollectSeries(plot->area3DChart_at(i), false, false, series);
+        CollectSeries(plot->scatterChart_at(i), true, false, series);
+        CollectSeries(plot->bubbleChart_at(i), false, false, series);
+        CollectSeries(plot->pieChart_at(i), false, true, series);
+        CollectSeries(plot->pie3DChart_at(i), false, true, series);
+        CollectSeries(plot->doughnutChart_at(i), false, true, series);
+    }
+    // A title element without text: its one series' name, or "Chart Title".
+    const bool titleDeleted = part->get_autoTitleDeleted() && part->get_autoTitleDeleted()->get_val().has() &&
+                              part->get_autoTitleDeleted()->get_val().value;
+    if (title && !title->get_tx() && !titleDeleted)
+        if (IQVChartTitle* t = nullptr; SUCCEEDED(chart->get_ChartTitle(&t)) && t) {
+            std::u16string text = series.size() == 1 ? SeriesName(series.front().tx) : std::u16string();
+            if (text.empty())
+                text = u"Chart Title";
+            BSTR b = SysAllocString(text.c_str());
+            t->put_Text(b);
+            SysFreeString(b);
+            t->Release();
+        }
+    IQVChartSeriesCollection* all = nullptr;
+    if (m_colours && SUCCEEDED(chart->get_Series(&all)) && all) {
+        for (const SeriesFacts& f : series) {
+            // Pies colour their points; a series of its own fill keeps it.
+            if (f.perPoint || (!f.lines && GivesFill(f.spPr)) || (f.lines && f.spPr && f.spPr->get_ln()))
+                continue;
+            const std::optional<ResolvedColour> accent = m_colours->Slot(4 + int(f.idx % 6));
+            VARIANT index;
+            VariantInit(&index);
+            index.vt = VT_I4;
+            index.lVal = LONG(f.order);
+            IQVChartSeries* one = nullptr;
+            if (!accent || FAILED(all->get_Item(index, &one)) || !one)
+                continue;
+            if (IAttributeSet* set = AttributesOf(one)) {
+                set->SetAttribute(DRAWATTR_FILL_COLOR, LONG_PTR(accent->rgb));
+                set->SetAttribute(DRAWATTR_FILLED, 1);
+                set->SetAttribute(DRAWATTR_LINE_COLOR, LONG_PTR(accent->rgb));
+                if (!f.lines)
+                    set->SetAttribute(DRAWATTR_LINE_ON, 0);
+                set->Release();
+            }
+            one->Release();
+        }
+        all->Release();
+    }
+    // A plot area without fill or line of its own.
+    if (const auto* spPr = plot ? plot->get_spPr() : nullptr; !GivesFill(spPr) || !(spPr && spPr->get_ln()))
+        if (IQVPlotArea* area = nullptr; SUCCEEDED(chart->get_PlotArea(&area)) && area) {
+            if (IAttributeSet* set = AttributesOf(area)) {
+                if (!GivesFill(spPr))
+                    set->SetAttribute(DRAWATTR_FILLED, 0);
+                if (!(spPr && spPr->get_ln()))
+                    set->SetAttribute(DRAWATTR_LINE_ON, 0);
+                set->Release();
+            }
+            area->Release();
+        }
 }
 
 bool CPOOXMLChart::export_chart(IQVChart* chart)

@@ -1,14 +1,20 @@
 #include "apps/qvshow/pptx/TextBridge.h"
 
+#include "apps/qvshow/pptx/PartColours.h"
+
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "platform/richedit/public/RichEdit.h"
+#include "platform/win/WString.h"
 #include "support/xmlbind/DataObject.h"
 
 #include "oxcomplex/dml_ct.h"
 
 #include <algorithm>
+#include <optional>
+#include <cstdlib>
+#include <string>
 
 namespace dml = msox::ooxml::dml::_2006::main;
 
@@ -22,21 +28,21 @@ constexpr DWORD kExplicitColour = 0xFE000000u;
 
 // ST_TextUnderlineType: 1 none, 3 sng. Every other line style reads as single.
 constexpr std::uint32_t kUnderlineNone = 1, kUnderlineSingle = 3;
-// ST_SchemeColorVal: bg1 1, tx1 2, bg2 3, tx2 4, accent1 5 ... dk1 14, lt1 15, dk2 16, lt2 17.
-// The document's scheme: 0 background, 1 text, 2 shadow, 3 title, 4 fill, 5-7 accents.
-int SchemeSlot(std::uint32_t v)
+// A text or bullet colour: a slot of the document's scheme in the top byte, or an explicit RGB.
+std::optional<DWORD> TextColour(const xmlbind::impl::A_CT_base* fill, const PartColours* colours)
 {
-    switch (v) {
-    case 1: case 15: return 0;
-    case 2: case 14: return 1;
-    case 3: case 17: return 2;
-    case 4: case 16: return 3;
-    case 5: return 4;
-    case 6: return 5;
-    case 7: case 11: return 6;
-    case 8: case 12: return 7;
-    default: return -1;
-    }
+    const std::optional<DrawingColour> c = ReadDrawingColour(fill, colours);
+    if (!c)
+        return std::nullopt;
+    return c->scheme ? DWORD(c->slot) << 24 : kExplicitColour | (c->rgb & 0xFFFFFF);
+}
+
+// A letter's capital as the platform's case mapping gives it; others unchanged.
+char16_t UpperCase(char16_t c)
+{
+    WCHAR buf[2] = {c, 0};
+    CharUpperBuffW(buf, 1);
+    return char16_t(buf[0]);
 }
 
 void SetStyle(CPCharFormat& f, WORD bit, bool on)
@@ -80,19 +86,26 @@ CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperti
             f.mask |= kCharFont;
         }
     }
-    if (const auto* fill = rPr->get_solidFill()) {
-        if (const auto* rgb = fill->get_srgbClr(); rgb && rgb->get_val().has()) {
-            const std::uint32_t v = rgb->get_val().value;
-            f.color = kExplicitColour | ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
-            f.mask |= kCharColor;
-        } else if (const auto* scheme = fill->get_schemeClr(); scheme && scheme->get_val().has()) {
-            if (const int slot = SchemeSlot(scheme->get_val().value); slot >= 0) {
-                f.color = DWORD(slot) << 24;
-                f.mask |= kCharColor;
-            }
-        }
+    const PartColours* colours = fonts ? fonts->colours : nullptr;
+    const xmlbind::impl::A_CT_base* fill = rPr->get_solidFill();
+    if (!fill)
+        if (const auto* grad = rPr->get_gradFill(); grad && grad->get_gsLst() && grad->get_gsLst()->gs_count())
+            fill = grad->get_gsLst()->gs_at(0);
+    if (const std::optional<DWORD> c = TextColour(fill, colours)) {
+        f.color = *c;
+        f.mask |= kCharColor;
     }
     return f;
+}
+
+// Whether the run properties ask for capitals (cap all), none when they say nothing; small
+// capitals show as the letters as written.
+std::optional<bool> CapsOf(const dml::C_CT_TextCharacterProperties* rPr)
+{
+    // ST_TextCapsType: none 1, small 2, all 3.
+    if (!rPr || !rPr->get_cap().has())
+        return std::nullopt;
+    return rPr->get_cap().value == 3;
 }
 
 constexpr DWORD kParaBulletSize = 0x10;
@@ -125,7 +138,8 @@ void WriteSpacing(SHORT v, dml::C_CT_TextSpacing* sp)
         sp->new_spcPts()->set_val(xmlbind::opt_i32(-int(v) * 100 / 8));
 }
 
-void ReadParagraphProperties(CPDoc* doc, const dml::C_CT_TextParagraphProperties* pPr, CPParaFormat& f)
+void ReadParagraphProperties(CPDoc* doc, const dml::C_CT_TextParagraphProperties* pPr, CPParaFormat& f,
+                             const ThemeFonts* fonts)
 {
     f.mask |= kParaDepth;
     if (!pPr)
@@ -178,12 +192,10 @@ void ReadParagraphProperties(CPDoc* doc, const dml::C_CT_TextParagraphProperties
         f.mask |= kParaBulletSize;
         f.bulletSize = SHORT(-std::clamp(pts->get_val().value / 100, 0, 32767));
     }
-    if (const auto* clr = pPr->get_buClr())
-        if (const auto* rgb = clr->get_srgbClr(); rgb && rgb->get_val().has()) {
-            const std::uint32_t v = rgb->get_val().value;
-            f.mask |= kParaBulletColor;
-            f.bulletColor = kExplicitColour | ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
-        }
+    if (const std::optional<DWORD> c = TextColour(pPr->get_buClr(), fonts ? fonts->colours : nullptr)) {
+        f.mask |= kParaBulletColor;
+        f.bulletColor = *c;
+    }
     if (const auto* font = pPr->get_buFont(); font && font->get_typeface().has() && doc && doc->FontTable()) {
         const std::u16string& face = font->get_typeface().value;
         if (!face.empty() && face[0] != u'+') {
@@ -388,26 +400,54 @@ const dml::C_CT_TextParagraphProperties* LevelOf(const dml::C_CT_TextListStyle* 
 } // namespace
 
 void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, const InheritedStyles& inheritedIn,
-                  const ThemeFonts* fonts)
+                  const ThemeFonts* fonts, const dml::C_CT_FontReference* fontRef)
 {
     if (!body)
         return;
+    // The shape style's font: its colour, and the theme's major or minor face.
+    CPCharFormat styleFont;
+    if (fontRef) {
+        if (const std::optional<DWORD> c = TextColour(fontRef, fonts ? fonts->colours : nullptr)) {
+            styleFont.color = *c;
+            styleFont.mask |= kCharColor;
+        }
+        // ST_FontCollectionIndex positions: major 1, minor 2, none 3.
+        const std::u16string* face = !fonts || !fontRef->get_idx().has() ? nullptr
+                                     : fontRef->get_idx().value == 1     ? &fonts->major
+                                     : fontRef->get_idx().value == 2     ? &fonts->minor
+                                                                         : nullptr;
+        if (face && !face->empty() && doc && doc->FontTable()) {
+            styleFont.font = SHORT(doc->FontTable()->FindOrAddFont(*face));
+            styleFont.mask |= kCharFont;
+        }
+    }
     InheritedStyles inherited = inheritedIn;
     inherited.push_back(body->get_lstStyle());
     // The defaults of each level, built once.
     CPCharFormat levelChars[9];
+    std::optional<bool> levelCaps[9];
     CPParaFormat levelParas[9];
     for (int level = 0; level < 9; ++level)
-        for (const dml::C_CT_TextListStyle* style : inherited)
-            if (const auto* pPr = LevelOf(style, level)) {
+        for (size_t i = 0; i < inherited.size(); ++i) {
+            if (i + 1 == inherited.size())
+                Overlay(levelChars[level], styleFont);
+            if (const auto* pPr = LevelOf(inherited[i], level)) {
                 CPParaFormat f;
-                ReadParagraphProperties(doc, pPr, f);
+                ReadParagraphProperties(doc, pPr, f, fonts);
                 Overlay(levelParas[level], f);
                 Overlay(levelChars[level], ReadRunProperties(doc, pPr->get_defRPr(), fonts));
+                if (const std::optional<bool> caps = CapsOf(pPr->get_defRPr()))
+                    levelCaps[level] = caps;
             }
+        }
     std::u16string all;
     std::vector<CharRun> chars;
     std::vector<ParaRun> paras;
+    struct {
+        int position = -1;
+        bool date = false;
+        int format = 0;
+    } field;
     for (std::uint32_t n = 0; n < body->p_count(); ++n) {
         const auto* p = body->p_at(n);
         if (n)
@@ -416,16 +456,32 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
         ParaRun para;
         para.start = paraStart;
         CPParaFormat own;
-        ReadParagraphProperties(doc, p ? p->get_pPr() : nullptr, own);
+        ReadParagraphProperties(doc, p ? p->get_pPr() : nullptr, own, fonts);
         const int level = std::clamp<int>(own.depth, 0, 8);
         para.format = levelParas[level];
         Overlay(para.format, own);
         para.format.depth = own.depth;
         para.format.mask |= kParaDepth;
         for (std::uint32_t i = 0; p && i < p->count(); ++i) {
-            const std::u16string piece = ItemText(p, i);
+            std::u16string piece = ItemText(p, i);
+            // The text's (first) slide number or date field keeps one placeholder character,
+            // which the drawing replaces by the slide's number or today's date.
+            if (const auto* fld = p->kind(i) == 2 ? p->fld_at(i) : nullptr; fld && field.position < 0 && fld->get_type().has()) {
+                const std::u16string& type = fld->get_type().value;
+                if (type == u"slidenum" || type.rfind(u"datetime", 0) == 0) {
+                    field.position = int(all.size());
+                    field.date = type != u"slidenum";
+                    field.format = field.date && type.size() > 8 ? std::atoi(std::string(type.begin() + 8, type.end()).c_str()) : 0;
+                    piece.assign(1, u'*');
+                }
+            }
             if (piece.empty())
                 continue;
+            // Capitals show as the text's own capitals: the model keeps no such effect.
+            const std::optional<bool> caps = CapsOf(RunProperties(p, i));
+            if (caps.value_or(levelCaps[level].value_or(false)))
+                for (char16_t& ch : piece)
+                    ch = UpperCase(ch);
             CharRun run;
             run.start = LONG(all.size());
             all += piece;
@@ -457,10 +513,16 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
         whole.back().end = end;
     text.StoreText(all);
     text.ReplaceRunsForImport(std::move(whole), std::move(paras));
+    text.SetFieldPosition(field.position);
+    text.SetFieldKind(field.position < 0 ? CPText::FieldKind::Unknown
+                      : field.date       ? CPText::FieldKind::Date
+                                         : CPText::FieldKind::SlideNumber);
+    text.SetFieldFormat(field.format);
     // Shrink-on-overflow with the scale the file gives (100 % when it gives none).
     if (const auto* fit = body->get_bodyPr() ? body->get_bodyPr()->get_normAutofit() : nullptr) {
-        const xmlbind::opt_percent scale = fit->get_fontScale();
-        text.SetAutofit(float(scale.has() ? std::clamp(scale.value.fraction, 0.01, 1.0) : 1.0));
+        const xmlbind::opt_percent scale = fit->get_fontScale(), reduction = fit->get_lnSpcReduction();
+        text.SetAutofit(float(scale.has() ? std::clamp(scale.value.fraction, 0.01, 1.0) : 1.0),
+                        float(reduction.has() ? std::clamp(reduction.value.fraction, 0.0, 0.9) : 0.0));
     }
 }
 
@@ -518,6 +580,9 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body)
             const double scale = std::clamp(double(text.GetFontScale()), 0.01, 1.0);
             if (scale < 1.0)
                 fit->set_fontScale(xmlbind::opt_percent(xmlbind::percent_value{scale, false}));
+            const double reduction = std::clamp(double(text.GetLineReduction()), 0.0, 0.9);
+            if (reduction > 0.0)
+                fit->set_lnSpcReduction(xmlbind::opt_percent(xmlbind::percent_value{reduction, false}));
         }
     }
     body->new_lstStyle();
@@ -543,7 +608,9 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body)
                 WriteParagraphProperties(doc, r.format, p);
                 break;
             }
-        // One run per stretch of one format, a break element per line break.
+        // One run per stretch of one format, a break element per line break, the field (its
+        // placeholder character) as a field element.
+        const size_t fieldAt = text.FieldPosition() >= 0 ? size_t(text.FieldPosition()) : std::u16string::npos;
         size_t i = start;
         while (i < end) {
             if (all[i] == kLineBreak) {
@@ -552,9 +619,22 @@ void WriteTextBody(CPDoc* doc, const CPText& text, dml::C_CT_TextBody* body)
                 ++i;
                 continue;
             }
+            if (i == fieldAt) {
+                if (auto* fld = p->append_fld()) {
+                    const bool date = text.GetFieldKind() == CPText::FieldKind::Date;
+                    fld->set_id(xmlbind::opt_string(date ? u"{B5A7E6F4-0D8E-4E7B-9C1A-3F6D2A1B0C01}"
+                                                         : u"{B5A7E6F4-0D8E-4E7B-9C1A-3F6D2A1B0C02}"));
+                    fld->set_type(xmlbind::opt_string(date ? u"datetime1" : u"slidenum"));
+                    WriteRunProperties(doc, formatAt(LONG(i)), fld->new_rPr());
+                    // The readers show the field's value; the text kept is the usual placeholder.
+                    fld->new_t()->set_value(xmlbind::opt_string(date ? u"" : u"\u2039#\u203A"));
+                }
+                ++i;
+                continue;
+            }
             const CPCharFormat f = formatAt(LONG(i));
             size_t j = i + 1;
-            while (j < end && all[j] != kLineBreak && formatAt(LONG(j)) == f)
+            while (j < end && all[j] != kLineBreak && j != fieldAt && formatAt(LONG(j)) == f)
                 ++j;
             if (auto* r = p->append_r()) {
                 WriteRunProperties(doc, f, r->new_rPr());
@@ -599,7 +679,7 @@ void ApplyListStyle(CPDoc* doc, const dml::C_CT_TextListStyle* list, CPTextStyle
     for (int level = 0; level < 9; ++level)
         if (const auto* pPr = LevelOf(list, level)) {
             CPParaFormat para;
-            ReadParagraphProperties(doc, pPr, para);
+            ReadParagraphProperties(doc, pPr, para, fonts);
             para.mask &= ~DWORD(kParaDepth);
             const CPCharFormat chars = ReadRunProperties(doc, pPr->get_defRPr(), fonts);
             if (para.mask)

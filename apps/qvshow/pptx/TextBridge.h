@@ -9,6 +9,7 @@ class CPDoc;
 class CPText;
 class CPTextStyle;
 namespace msox::ooxml::dml::_2006::main {
+class C_CT_FontReference;
 class C_CT_TextBody;
 class C_CT_TextListStyle;
 } // namespace msox::ooxml::dml::_2006::main
@@ -21,16 +22,22 @@ std::u16string PlainText(const msox::ooxml::dml::_2006::main::C_CT_TextBody* bod
 // layout's placeholder, the body's own list style is added by the reader).
 using InheritedStyles = std::vector<const msox::ooxml::dml::_2006::main::C_CT_TextListStyle*>;
 
+class PartColours;
+
 // The theme's latin faces that "+mj-lt" (major) and "+mn-lt" (minor) name; empty: left to the
-// style.
+// style. Text colours resolve through `colours` (none: plain values only).
 struct ThemeFonts {
     std::u16string major, minor;
+    const PartColours* colours = nullptr;
 };
 
 // Replaces the text's content with the body's; a null body leaves it alone. Runs and paragraphs
-// take what the inherited styles give for their level where they say nothing themselves.
+// take what the inherited styles give for their level where they say nothing themselves; a shape
+// style's font reference (its colour and theme face) lies over the inherited styles and under the
+// body's own list style.
 void ReadTextBody(CPDoc* doc, const msox::ooxml::dml::_2006::main::C_CT_TextBody* body, CPText& text,
-                  const InheritedStyles& inherited = {}, const ThemeFonts* fonts = nullptr);
+                  const InheritedStyles& inherited = {}, const ThemeFonts* fonts = nullptr,
+                  const msox::ooxml::dml::_2006::main::C_CT_FontReference* fontRef = nullptr);
 // Fills an empty body (bodyPr, lstStyle, at least one paragraph) from the text.
 void WriteTextBody(CPDoc* doc, const CPText& text, msox::ooxml::dml::_2006::main::C_CT_TextBody* body);
 

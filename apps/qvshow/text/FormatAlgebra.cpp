@@ -86,6 +86,17 @@ bool ScaleCharSize(float factor, CPCharFormat& f)
     return true;
 }
 
+void ReduceLineSpacing(float reduction, CPParaFormat& f)
+{
+    if (!std::isfinite(reduction) || reduction <= 0)
+        return;
+    const double keep = 1.0 - std::fmin(double(reduction), 0.9);
+    const int spacing = (f.mask & kParaLineSpacing) && f.lineSpacing != 0 ? f.lineSpacing : 100;
+    f.lineSpacing = spacing > 0 ? SHORT(std::lround(std::fmax(10.0, spacing - double(reduction) * 100.0)))
+                                : SHORT(std::lround(spacing * keep));
+    f.mask |= kParaLineSpacing;
+}
+
 int TwipsToMaster(LONG twips) { return int(std::floor(double(twips) / 1440.0 * 576.0 + 0.5)); }
 
 std::vector<LONG> BuildTabStops(const CPParaFormat* paragraph, const CPRulerInfo& ruler, const CPParaFormat& style)
@@ -195,6 +206,8 @@ ShownText ShowFormats(const CPText& text, const StylePair& styles)
             styles.ParaFormat(depth, stylePara, &ruler);
             p.pf = MergeParaFormat(stylePara, pr.format);
         }
+        if (text.GetAutofit())
+            ReduceLineSpacing(text.GetLineReduction(), p.pf);
         shown.paragraphs.push_back(p);
         // Stretches no character run covers show the style alone.
         LONG at = pr.start;
@@ -215,6 +228,9 @@ ShownText ShowFormats(const CPText& text, const StylePair& styles)
         }
         if (at < pr.end)
             show(at, pr.end, CPCharFormat{});
+        for (auto r = shown.runs.rbegin(); r != shown.runs.rend() && r->start >= pr.start; ++r)
+            if ((r->cf.mask & kCharSize) && r->start < pr.end)
+                shown.paragraphs.back().fontSize = r->cf.size;
     }
     // Character runs outside every paragraph run still show over level 0.
     if (paras.empty())

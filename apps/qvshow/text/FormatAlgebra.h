@@ -22,6 +22,9 @@ DWORD RemoveEqualParaFields(const CPParaFormat& base, CPParaFormat& format);
 bool CommonCharFormat(const CPCharFormat& a, const CPCharFormat& b, CPCharFormat& out);
 // Size × factor (integer part); false without a size.
 bool ScaleCharSize(float factor, CPCharFormat& format);
+// Shrink-on-overflow's line spacing reduction (a share, 0 to 0.9): a spacing in percent of a line
+// (single when none is given) loses that share of a line, a spacing in points that share of itself.
+void ReduceLineSpacing(float reduction, CPParaFormat& format);
 
 inline LONG MasterToTwips(int v) { return LONG(double(v) / 576.0 * 1440.0); }
 int TwipsToMaster(LONG twips);
@@ -47,6 +50,7 @@ struct ShownRun {
 struct ShownParagraph {
     LONG start = 0, end = 0;
     CPParaFormat pf;
+    int fontSize = 0; // points of the paragraph's first shown run; 0 when none gives one
 };
 struct ShownText {
     std::vector<ShownParagraph> paragraphs;

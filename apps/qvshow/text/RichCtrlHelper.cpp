@@ -1,5 +1,7 @@
 #include "apps/qvshow/text/RichCtrlHelper.h"
 
+#include <cmath>
+
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/text/Text.h"
@@ -10,6 +12,7 @@
 #include "platform/richedit/public/Tom.h"
 #include "platform/mfcui/OleDropTarget.h"
 
+#include <algorithm>
 #include <cstring>
 
 LRESULT CPRichCtrlHelper::Send(UINT msg, WPARAM w, LPARAM l) const
@@ -85,12 +88,17 @@ void CPRichCtrlHelper::SetCharFormatRange(LONG start, LONG end, const CPCharForm
     Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
 }
 
-void CPRichCtrlHelper::SetParaFormatRange(LONG start, LONG end, const CPParaFormat& f)
+void CPRichCtrlHelper::SetParaFormatRange(LONG start, LONG end, const CPParaFormat& f, int fontSize)
 {
     CHARRANGE range{start, end};
     Send(EM_EXSETSEL, 0, LPARAM(&range));
     PARAFORMAT2 pf;
     f.ToParaFormat2(pf);
+    auto lines = [&](SHORT percent) { return LONG(std::lround(double(percent) / 100.0 * fontSize * 1.2 * 20.0)); };
+    if (fontSize > 0 && (f.mask & kParaSpaceBefore) && f.spaceBefore > 0)
+        pf.dySpaceBefore = start > 0 ? lines(f.spaceBefore) : 0;
+    if (fontSize > 0 && (f.mask & kParaSpaceAfter) && f.spaceAfter > 0)
+        pf.dySpaceAfter = lines(f.spaceAfter);
     Send(EM_SETPARAFORMAT, 0, LPARAM(&pf));
 }
 
@@ -104,13 +112,63 @@ void CPRichCtrlHelper::GetCharFormat2(LONG start, LONG end, CHARFORMAT2W& cf) co
     Send(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
 }
 
+namespace {
+
+// The bullet of the paragraph at `start` of a shown paragraph run: its character (U+2022 when
+// none is given) in the format of the paragraph's first character, with the bullet's own font, colour and size where the format gives
+// them. A PowerPoint 97-2003 format says by its flags (2 font, 4 colour, 8 size) whether they
+// apply; a format whose flags say only "bullet" takes every one it gives.
+std::optional<CPRichCtrlHelper::BulletShown> BulletOf(const qvshow::formats::ShownParagraph& p, LONG start,
+                                                      const std::vector<qvshow::formats::ShownRun>& runs)
+{
+    const CPParaFormat& f = p.pf;
+    if (!(f.mask & kParaBullet) || !(f.bulletFlags & 1))
+        return std::nullopt;
+    CPRichCtrlHelper::BulletShown b;
+    b.character = (f.mask & kParaBulletChar) && f.bulletChar ? char16_t(f.bulletChar) : u'\u2022';
+    for (const auto& r : runs)
+        if (r.end > start && r.start <= start) {
+            b.format = r.cf;
+            break;
+        }
+    b.format.style &= WORD(~(kStyleUnderline | kStyleStrike));
+    const bool all = !(f.bulletFlags & 0x0E);
+    if ((f.mask & kParaBulletFont) && f.bulletFont >= 0 && (all || (f.bulletFlags & 2))) {
+        b.format.font = f.bulletFont;
+        b.format.mask |= kCharFont;
+    }
+    if ((f.mask & kParaBulletColor) && (f.bulletColor >> 24) != 0xFF && (all || (f.bulletFlags & 4))) {
+        b.format.color = f.bulletColor;
+        b.format.mask |= kCharColor;
+    }
+    if (f.bulletSize != 0 && (all || (f.bulletFlags & 8)) && (b.format.mask & kCharSize)) {
+        const double size = f.bulletSize > 0 ? b.format.size * (f.bulletSize / 100.0) : -f.bulletSize;
+        b.format.size = WORD(std::clamp(std::lround(size), 1L, 4000L));
+    }
+    return b;
+}
+
+} // namespace
+
 bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::StylePair& styles)
 {
     if (!m_services || !SetServicesText(text.GetString()))
         return false;
     const qvshow::formats::ShownText shown = qvshow::formats::ShowFormats(text, styles);
     for (const auto& p : shown.paragraphs)
-        SetParaFormatRange(p.start, p.end, p.pf);
+        SetParaFormatRange(p.start, p.end, p.pf, p.fontSize);
+    // Each paragraph's bullet, from the shown paragraph run it starts in.
+    m_bullets.clear();
+    const std::u16string& all = text.GetString();
+    for (LONG start = 0; start <= LONG(all.size());) {
+        const auto p = std::find_if(shown.paragraphs.begin(), shown.paragraphs.end(),
+                                    [&](const auto& q) { return q.start <= start && start < q.end; });
+        m_bullets.push_back(p == shown.paragraphs.end() ? std::nullopt : BulletOf(*p, start, shown.runs));
+        const size_t mark = all.find(u'\r', size_t(start));
+        if (mark == std::u16string::npos)
+            break;
+        start = LONG(mark) + 1;
+    }
     for (const auto& r : shown.runs)
         SetCharFormatRange(r.start, r.end, r.cf);
     for (const LanguageRun& l : text.LanguageRuns())
@@ -124,6 +182,96 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
             Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
         }
     return true;
+}
+
+void CPRichCtrlHelper::ReplaceCharacter(LONG position, std::u16string_view value)
+{
+    const std::u16string text = GetServicesText();
+    if (!m_services || position < 0 || position >= LONG(text.size()))
+        return;
+    CHARRANGE range{position, position + 1};
+    Send(EM_EXSETSEL, 0, LPARAM(&range));
+    const std::u16string with(value.empty() ? std::u16string_view(u" ") : value);
+    Send(EM_REPLACESEL, FALSE, LPARAM(with.c_str()));
+}
+
+void CPRichCtrlHelper::ReplaceAll(const std::u16string& text)
+{
+    if (!m_services)
+        return;
+    const LONG length = LONG(GetServicesText().size());
+    CHARRANGE range{0, length};
+    Send(EM_EXSETSEL, 0, LPARAM(&range));
+    Send(EM_REPLACESEL, FALSE, LPARAM(text.c_str()));
+}
+
+void CPRichCtrlHelper::DropBulletsOfEmptyParagraphs()
+{
+    if (!m_services)
+        return;
+    const std::u16string text = GetServicesText();
+    LONG start = 0;
+    for (LONG i = 0; i <= LONG(text.size()); ++i) {
+        if (i < LONG(text.size()) && text[size_t(i)] != u'\r')
+            continue;
+        if (i == start) {
+            CHARRANGE range{start, start};
+            Send(EM_EXSETSEL, 0, LPARAM(&range));
+            PARAFORMAT2 pf{};
+            pf.cbSize = sizeof pf;
+            pf.dwMask = PFM_NUMBERING;
+            Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
+            if (pf.wNumbering) {
+                pf.dwMask = PFM_NUMBERING;
+                pf.wNumbering = 0;
+                Send(EM_SETPARAFORMAT, 0, LPARAM(&pf));
+            }
+        }
+        start = i + 1;
+    }
+}
+
+void CPRichCtrlHelper::ShowBulletsAsCharacters()
+{
+    if (!m_services)
+        return;
+    const std::u16string text = GetServicesText();
+    std::vector<LONG> starts{0};
+    for (LONG i = 0; i < LONG(text.size()); ++i)
+        if (text[size_t(i)] == u'\r')
+            starts.push_back(i + 1);
+    // From the last paragraph back, so that the earlier ones keep their positions.
+    for (size_t k = std::min(starts.size(), m_bullets.size()); k-- > 0;) {
+        if (!m_bullets[k])
+            continue;
+        const LONG start = starts[k];
+        CHARRANGE at{start, start};
+        Send(EM_EXSETSEL, 0, LPARAM(&at));
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        pf.dwMask = PFM_NUMBERING | PFM_NUMBERINGTAB | PFM_STARTINDENT | PFM_OFFSET | PFM_TABSTOPS;
+        Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
+        if (!pf.wNumbering)
+            continue;
+        // Where Rich Edit would put the text after its bullet.
+        const LONG textAt = std::max<LONG>(pf.dxStartIndent + pf.dxOffset, pf.dxStartIndent + pf.wNumberingTab);
+        const char16_t mark[3] = {m_bullets[k]->character, u'\t', 0};
+        Send(EM_REPLACESEL, FALSE, LPARAM(mark));
+        SetCharFormatRange(start, start + 2, m_bullets[k]->format);
+        CHARRANGE paragraph{start, start};
+        Send(EM_EXSETSEL, 0, LPARAM(&paragraph));
+        PARAFORMAT2 np{};
+        np.cbSize = sizeof np;
+        np.dwMask = PFM_NUMBERING | PFM_NUMBERINGTAB | PFM_TABSTOPS;
+        np.wNumbering = 0;
+        np.wNumberingTab = 0;
+        // A stop where the text starts, ahead of the paragraph's own later stops.
+        np.rgxTabs[np.cTabCount++] = textAt;
+        for (int i = 0; i < pf.cTabCount && i < MAX_TAB_STOPS && np.cTabCount < MAX_TAB_STOPS; ++i)
+            if ((pf.rgxTabs[i] & 0xFFFFFF) > textAt)
+                np.rgxTabs[np.cTabCount++] = pf.rgxTabs[i];
+        Send(EM_SETPARAFORMAT, 0, LPARAM(&np));
+    }
 }
 
 CPCharFormat CPRichCtrlHelper::CharFormat2ToRun(const CHARFORMAT2W& cf, int textType) const

@@ -5,7 +5,9 @@
 #include "apps/qvshow/text/FormatAlgebra.h"
 #include "apps/qvshow/text/TextFormats.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 struct ITextServices;
 struct CHARFORMAT2W;
@@ -25,11 +27,27 @@ public:
     // The record in Rich Edit's form: faces from the font table, scheme colours resolved.
     void FormatToCharFormat2(const CPCharFormat& f, CHARFORMAT2W& cf) const;
     void SetCharFormatRange(LONG start, LONG end, const CPCharFormat& f);
-    void SetParaFormatRange(LONG start, LONG end, const CPParaFormat& f);
+    // Spacing in percent of a line (which Rich Edit has not) becomes points of a line of the
+    // paragraph's font size (`fontSize` points, 1.2 lines an em); a text's first paragraph keeps
+    // no space before, as slides show it.
+    void SetParaFormatRange(LONG start, LONG end, const CPParaFormat& f, int fontSize = 0);
     // The selection's format over [start, end).
     void GetCharFormat2(LONG start, LONG end, CHARFORMAT2W& cf) const;
     // The text and the formats it shows over the styles.
     bool PushFormats(const CPText& text, const qvshow::formats::StylePair& styles);
+    // The services' one character at `position` replaced by `value` in that character's format;
+    // nothing outside the text.
+    void ReplaceCharacter(LONG position, std::u16string_view value);
+    // The services' whole text replaced by `text` in the format of its first character.
+    void ReplaceAll(const std::u16string& text);
+    // Paragraphs of the services' text that hold no character lose their bullet.
+    void DropBulletsOfEmptyParagraphs();
+    // Bullets as characters of their own, for drawing: each paragraph of the services' text that
+    // still has Rich Edit's bullet starts instead with its bullet character in the bullet's font,
+    // size and colour (those of its text where its format gives none) and a tab to where its
+    // text starts; Rich Edit's bullet is only "\u2022" in the text's format. The paragraphs'
+    // bullets are those the last PushFormats showed, taken in paragraph order.
+    void ShowBulletsAsCharacters();
     // A Rich Edit format as a run format: faces become font-table indexes, the default text
     // colour is dropped, other colours kept as explicit ones.
     CPCharFormat CharFormat2ToRun(const CHARFORMAT2W& cf, int textType) const;
@@ -43,9 +61,16 @@ public:
     // Whether the selection takes what the clipboard holds (any format); false without services.
     bool CanPaste() const;
 
+    // A paragraph's bullet as it shows.
+    struct BulletShown {
+        char16_t character = 0;
+        CPCharFormat format;
+    };
+
 private:
     LRESULT Send(UINT msg, WPARAM w, LPARAM l) const;
     ITextServices* m_services;
+    std::vector<std::optional<BulletShown>> m_bullets;
     CPFontTable* m_fonts = nullptr;
     CPSlide* m_slide = nullptr;
 };

@@ -71,6 +71,15 @@ public:
     void InsertFieldText(std::u16string_view value);
     void SetFieldPosition(int position) { m_fieldPosition = position; }
     int FieldPosition() const { return m_fieldPosition; }
+    // What the field at the field position shows: unknown (a slide number, or a date in a date
+    // placeholder), the slide's number, or the date.
+    enum class FieldKind { Unknown, SlideNumber, Date };
+    void SetFieldKind(FieldKind kind) { m_fieldKind = kind; }
+    FieldKind GetFieldKind() const { return m_fieldKind; }
+    // The file's format of a date field: a package's datetime number, 100 + a date and time
+    // field's format index, -1 for the header and footer settings' format; 0 when none is known.
+    void SetFieldFormat(int format) { m_fieldFormat = format; }
+    int FieldFormat() const { return m_fieldFormat; }
     void SetRichStream(std::span<const BYTE> bytes);
     int CountParagraphs() const;
     std::vector<std::pair<int, int>> GetParagraphRanges() const;
@@ -125,14 +134,17 @@ public:
         m_textType = type;
         m_flags |= kTypeSet;
     }
-    void SetAutofit(float scale)
+    // Shrink-on-overflow: the font scale and the share (0 to 1) the line spacing is reduced by.
+    void SetAutofit(float scale, float lineReduction = 0.f)
     {
         m_autofit = 1;
         m_fontScale = scale;
+        m_lineReduction = lineReduction;
     }
     void ClearAutofit() { m_autofit = 0; }
     int GetAutofit() const { return m_autofit; }
     float GetFontScale() const { return m_fontScale; }
+    float GetLineReduction() const { return m_lineReduction; }
     CPRulerInfo& GetRuler() { return m_ruler; }
     const CPRulerInfo& Ruler() const { return m_ruler; }
 
@@ -167,6 +179,8 @@ private:
 
     std::u16string m_text;
     int m_fieldPosition = -1;
+    FieldKind m_fieldKind = FieldKind::Unknown;
+    int m_fieldFormat = 0;
     std::u16string m_copy;
     int m_textType = 4;
     DWORD m_flags = 0x15;
@@ -178,4 +192,5 @@ private:
     CPRulerInfo m_ruler;
     int m_autofit = 0;
     float m_fontScale = 1.f;
+    float m_lineReduction = 0.f;
 };

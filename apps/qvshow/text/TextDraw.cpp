@@ -2,6 +2,7 @@
 
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/text/Text.h"
 #include "platform/com/OleIdl.h"
@@ -25,12 +26,12 @@ LONG CPTextDraw::AnchoredTop(LONG top, LONG bottom, LONG h, int anchor)
     return top;
 }
 
-LONG CPTextDraw::DrawObjectText(CPSlideObject* object, HDC dc, const RECT& box, float scale)
+LONG CPTextDraw::DrawObjectText(CPSlideObject* object, HDC dc, const RECT& box, float scale, const CPShownText& shown)
 {
     CPText* text = object ? object->GetText() : nullptr;
-    if (!m_ready || !text || !dc || text->GetString().empty())
+    if (!m_ready || !text || !dc || (text->GetString().empty() && !(shown.whole && !shown.whole->empty())))
         return 0;
-    const LONG h = Draw(*text, object, dc, box, object->GetVerticalAnchor());
+    const LONG h = Draw(*text, object, dc, box, object->GetVerticalAnchor(), shown);
     if (scale > 0) {
         text->measuredWidth = float(box.right - box.left) / scale;
         text->measuredHeight = float(h) / scale;
@@ -50,12 +51,28 @@ LONG CPTextDraw::DrawPrompt(CPSlideObject* object, std::u16string_view prompt, H
     return h;
 }
 
-LONG CPTextDraw::Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& box, int anchor)
+LONG CPTextDraw::Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& box, int anchor, const CPShownText& shown)
 {
     CPSlide* slide = object->GetSlide();
     CPDoc* doc = slide ? slide->GetDocument() : nullptr;
     m_helper->SetContext(doc ? doc->FontTable() : nullptr, slide);
     m_helper->PushFormats(text, qvshow::formats::SelectTextStyles(slide, doc, text.GetTextType()));
+    // The field's value, or the whole shown text, goes in after the formats, so that it takes
+    // the placeholder's.
+    if (shown.whole)
+        m_helper->ReplaceAll(*shown.whole);
+    else if (!shown.field.empty() && text.FieldPosition() >= 0 && text.FieldPosition() < text.Length())
+        m_helper->ReplaceCharacter(text.FieldPosition(), shown.field);
+    m_helper->DropBulletsOfEmptyParagraphs();
+    m_helper->ShowBulletsAsCharacters();
+    // Text that does not wrap (the drawing's wrap attribute 0x85 at 2, none) lays out each line
+    // whole, past the box's sides as its alignment puts it.
+    LONG_PTR wrap = 0;
+    if (IAttributeSet* set = object->GetAttributeSet()) {
+        set->GetAttribute(0x85, 1, &wrap);
+        set->Release();
+    }
+    m_host.SetWordWrap(wrap != 2);
     const LONG width = box.right - box.left;
     // Measured on the target itself: a metafile DC lays text out at its own resolution, not the
     // printer's, so a height measured there put anchored text off centre in prints.

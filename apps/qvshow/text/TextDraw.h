@@ -6,10 +6,18 @@
 #include "apps/qvshow/text/TextHost.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 class CPSlideObject;
 class CPText;
+
+// What a drawing shows in place of the stored text: the field's value (none: the stored
+// placeholder), or a whole text of its own in the format of the text's start (a footer's).
+struct CPShownText {
+    std::u16string_view field;
+    const std::u16string* whole = nullptr;
+};
 
 class CPTextDraw {
 public:
@@ -23,14 +31,15 @@ public:
     // The top of the laid-out text: anchor 0 top, 1 middle, 2 bottom of the box.
     static LONG AnchoredTop(LONG top, LONG bottom, LONG textHeight, int anchor);
     // Draws the object's text into `dc` within `box` (device units); `scale` is device units
-    // per point. Answers the laid-out height in device units (0 when nothing was drawn).
-    LONG DrawObjectText(CPSlideObject* object, HDC dc, const RECT& box, float scale);
+    // per point; empty paragraphs show no bullet. Answers the laid-out height in device units
+    // (0 when nothing was drawn).
+    LONG DrawObjectText(CPSlideObject* object, HDC dc, const RECT& box, float scale, const CPShownText& shown = {});
     // An empty placeholder's prompt in the style of the placeholder's text, centred vertically
     // for titles, else from the top; nothing for an empty prompt.
     LONG DrawPrompt(CPSlideObject* object, std::u16string_view prompt, HDC dc, const RECT& box, bool title);
 
 private:
-    LONG Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& box, int anchor);
+    LONG Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& box, int anchor, const CPShownText& shown = {});
 
     CPTextHost m_host;
     std::unique_ptr<CPRichCtrlHelper> m_helper;

@@ -57,7 +57,7 @@ struct TaskBlock {
     ~TaskBlock() { CoTaskMemFree(p); }
 };
 
-class TextHost final : public TearOff<CPText, IQVPPTText> {
+class TextHost final : public TearOff<CPText, IQVPPTText>, public IQVPPTTextField {
 public:
     using TearOff::TearOff;
 
@@ -132,6 +132,30 @@ public:
         m_owner->SetFieldPosition(int(position));
         return S_OK;
     }
+    // The kind of field: a slide number, or a date (the format index of a date and time field
+    // as the text's field format, past 100; a generic date's -1).
+    STDMETHODIMP SetFieldKind(LONG recordType, LONG format) override
+    {
+        if (recordType == 4056) {
+            m_owner->SetFieldKind(CPText::FieldKind::SlideNumber);
+        } else if (recordType == 4087 || recordType == 4088) {
+            m_owner->SetFieldKind(CPText::FieldKind::Date);
+            // A generic date takes the header and footer settings' format (-1).
+            m_owner->SetFieldFormat(recordType == 4087 ? 100 + int(std::clamp<LONG>(format, 0, 255)) : -1);
+        }
+        return S_OK;
+    }
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (ppv && riid == qvcom::uuid_of<IQVPPTTextField>()) {
+            *ppv = static_cast<IQVPPTTextField*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return TearOff::QueryInterface(riid, ppv);
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return TearOff::AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return TearOff::Release(); }
     STDMETHODIMP SetSpecInfo(LONG count, SpecInfoChunk* sic) override
     {
         if (count == 0)

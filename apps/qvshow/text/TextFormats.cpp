@@ -692,7 +692,10 @@ CPParaFormat MergeParaFormat(const CPParaFormat& base, const CPParaFormat& given
     if (m & kParaDepth) f.depth = given.depth;
     if (m & kParaBullet) {
         f.bulletFlags = given.bulletFlags;
-        f.bulletChar = given.bulletChar;
+        // A zero character names none: a format that only turns the bullet on (a PowerPoint
+        // 97-2003 paragraph whose flags alone are given) keeps the character beneath it.
+        if (given.bulletChar != 0)
+            f.bulletChar = given.bulletChar;
     }
     if (given.bulletSize != 0)
         f.bulletSize = given.bulletSize;

@@ -39,6 +39,15 @@ bool CPTextHost::Create()
     return true;
 }
 
+void CPTextHost::SetWordWrap(bool on)
+{
+    if (on == m_wordWrap)
+        return;
+    m_wordWrap = on;
+    if (m_services)
+        m_services->OnTxPropertyBitsChange(TXTBIT_WORDWRAP, on ? TXTBIT_WORDWRAP : 0);
+}
+
 LRESULT CPTextHost::Send(UINT msg, WPARAM w, LPARAM l)
 {
     LRESULT r = 0;
@@ -127,7 +136,7 @@ STDMETHODIMP CPTextHost::TxGetExtent(SIZEL*) { return E_NOTIMPL; }
 
 STDMETHODIMP CPTextHost::TxGetPropertyBits(DWORD dwMask, DWORD* pdwBits)
 {
-    *pdwBits = dwMask & DWORD(TXTBIT_RICHTEXT | TXTBIT_MULTILINE | TXTBIT_WORDWRAP);
+    *pdwBits = dwMask & DWORD(TXTBIT_RICHTEXT | TXTBIT_MULTILINE | (m_wordWrap ? TXTBIT_WORDWRAP : 0));
     return S_OK;
 }
 

@@ -20,6 +20,8 @@ public:
     ITextServices* Services() const { return m_services; }
     ITextDocument* Document() const { return m_document; }
     LRESULT Send(UINT msg, WPARAM w = 0, LPARAM l = 0);
+    // Lines break at the box's width (the default) or only at paragraph and line breaks.
+    void SetWordWrap(bool on);
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
     // The host lives with its owner; counting is nominal.
@@ -80,4 +82,5 @@ private:
     PARAFORMAT2 m_paraFormat{};
     ITextServices* m_services = nullptr;
     ITextDocument* m_document = nullptr;
+    bool m_wordWrap = true;
 };

@@ -12,23 +12,60 @@ using namespace qvtest;
 
 namespace {
 
-void ExpectSameAsOlefile(const std::string& file)
+// Our listing of a compound file, with streams we refuse to open (olefile returns the readable
+// part of a stream whose sector chain breaks off) in olefile's form; empty with the open's
+// result when the file does not open.
+std::vector<std::string> OurListing(const std::string& file, HRESULT& hr)
 {
     IStorage* root = nullptr;
     std::u16string wide = Wide(file);
-    ASSERT_EQ(StgOpenStorage(wide.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &root), S_OK)
-        << file;
+    hr = StgOpenStorage(wide.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &root);
+    if (hr != S_OK || !root)
+        return {};
     auto ours = ListStorage(root);
     root->Release();
-    auto theirs = ListWithOlefile(file);
-    // olefile returns the readable part of a stream whose sector chain breaks off; we refuse
-    // to open such a stream. Everything else must be the same.
     for (auto& line : ours)
         if (line.rfind("! open stream ", 0) == 0)
             line = "T " + line.substr(14);
     std::sort(ours.begin(), ours.end());
-    EXPECT_EQ(ours, theirs) << file;
+    return ours;
+}
+
+void ExpectSameAsOlefile(const std::string& file)
+{
+    HRESULT hr = E_FAIL;
+    const auto ours = OurListing(file, hr);
+    ASSERT_EQ(hr, S_OK) << file;
+    EXPECT_EQ(ours, ListWithOlefile(file)) << file;
     EXPECT_GT(ours.size(), 1u) << file;
+}
+
+// A corpus file by what it is: one damaged on purpose (its name says so) is refused cleanly or
+// opens with nothing olefile does not read the same; a file olefile refuses (an empty file, an
+// Excel 2.1 to 4.0 worksheet, which are no compound files) is refused; any other opens as
+// olefile reads it.
+void ExpectAsTheFileIs(const std::string& file)
+{
+    const std::string name = std::filesystem::path(file).filename().string();
+    const bool damaged = name.find("clusterfuzz") != std::string::npos || name.find("crash") != std::string::npos ||
+                         name.find("truncated") != std::string::npos || name.find("OOM_alloc") != std::string::npos;
+    const auto theirs = ListWithOlefile(file);
+    const bool theyRefuse = theirs == std::vector<std::string>{"! olefile failed"};
+    HRESULT hr = E_FAIL;
+    const auto ours = OurListing(file, hr);
+    if (damaged) {
+        if (hr != S_OK)
+            return;
+        for (const auto& line : ours)
+            EXPECT_TRUE(!theyRefuse && std::find(theirs.begin(), theirs.end(), line) != theirs.end())
+                << file << ": " << line;
+        return;
+    }
+    if (theyRefuse) {
+        EXPECT_NE(hr, S_OK) << file << " is no compound file olefile reads";
+        return;
+    }
+    ExpectSameAsOlefile(file);
 }
 
 TEST(PeerFiles, XlwtWorkbook)
@@ -147,7 +184,7 @@ TEST(PeerFiles, CorpusWorkbooks)
         if (entry.path().extension() != ".xls")
             continue;
         ++files;
-        ExpectSameAsOlefile(entry.path().string());
+        ExpectAsTheFileIs(entry.path().string());
     }
     EXPECT_GT(files, 0);
 }

@@ -96,8 +96,15 @@ HRESULT CQVPPTImport::Parse(CPPTReader& reader, bool fromStorage)
     if (!m_currentUser)
         return hr;
     ReadResult walk = WalkUserEdits(reader.Document(), (*m_currentUser)[2], m_persist, m_newestEdit);
-    if (!walk.ok() && m_diag.ok())
-        m_diag = walk;
+    if (!walk.ok()) {
+        if (m_diag.ok())
+            m_diag = walk;
+        // A chain of edits broken behind the newest (a loop, an offset into nothing) loses the
+        // directories of the edits behind the break: the stream's own directories still place
+        // the objects they named.
+        if (m_newestEdit)
+            (void)RecoverPersistDirectories(reader.Document(), m_persist);
+    }
     if (!m_newestEdit)
         return hr;
     DWORD offset = m_persist.Lookup(m_newestEdit->docPersistIdRef);

@@ -112,8 +112,13 @@ void CPPTText::Load(std::span<const CPPTBaseObj* const> records, size_t& pos,
         } else if (IsFieldAtom(t)) {
             ByteCursor c(rec.Body());
             LONG at = c.I32();
-            if (!c.Failed())
+            // A date and time field carries its format index after the position.
+            const LONG format = t == 4087 && rec.Body().size() >= 5 ? LONG(rec.Body()[4]) : 0;
+            if (!c.Failed()) {
                 fieldPosition = at;
+                fieldType = t;
+                fieldFormat = format;
+            }
         }
     }
     if (style)
@@ -165,8 +170,17 @@ void CPPTText::DecodeStyle(const CPPTBaseObj& record)
         run.end = static_cast<LONG>(std::min<long long>(end, 0x7FFFFFFF));
         paraRuns.push_back(run);
         at = end;
-        if (at >= n)
+        // The runs cover the text and its closing paragraph mark: the last one is one longer,
+        // or the mark has a run of its own.
+        if (at > n)
             break;
+    }
+    // A run of the closing mark alone formats no paragraph of its own: the last paragraph keeps
+    // the format of the run it starts in.
+    if (paraRuns.size() > 1 && paraRuns.back().start >= n) {
+        const LONG end = paraRuns.back().end;
+        paraRuns.pop_back();
+        paraRuns.back().end = end;
     }
     if (masterRuns)
         return;
@@ -182,7 +196,7 @@ void CPPTText::DecodeStyle(const CPPTBaseObj& record)
         run.end = static_cast<LONG>(std::min<long long>(end, 0x7FFFFFFF));
         charRuns.push_back(run);
         at = end;
-        if (at >= n)
+        if (at > n)
             break;
     }
 }
@@ -283,8 +297,14 @@ void CPPTText::HandOver(IQVPPTText* text) const
         }
         text->SetCharformats(static_cast<LONG>(charRuns.size()), TaskCopy<CharFormatChunk>(block));
     }
-    if (fieldPosition != -1)
+    if (fieldPosition != -1) {
         text->SetFieldPosition(fieldPosition);
+        IQVPPTTextField* field = nullptr;
+        if (SUCCEEDED(text->QueryInterface(qvcom::uuid_of<IQVPPTTextField>(), reinterpret_cast<void**>(&field))) && field) {
+            field->SetFieldKind(LONG(fieldType), fieldFormat);
+            field->Release();
+        }
+    }
     if (!specRuns.empty()) {
         auto* block = static_cast<SpecInfoChunk*>(CoTaskMemAlloc(sizeof(SpecInfoChunk) * specRuns.size()));
         if (block) {

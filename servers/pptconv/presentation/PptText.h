@@ -65,6 +65,8 @@ public:
     DWORD type = 0;
     std::optional<std::u16string> chars;
     LONG fieldPosition = -1;
+    WORD fieldType = 0;  // the field atom's record type
+    LONG fieldFormat = 0; // a date and time field's format index
     bool ownsChars = false;
     bool placeholder = false;
     // Runs from a master text property atom carry only their indent level.

@@ -387,7 +387,15 @@ void CPPTMasterSlide::HandOver()
     if (!host)
         return;
     host->SetLayout(static_cast<LONG>(layout), placeholders.data());
-    SetScheme(host.Get(), schemes);
+    // A master without a scheme of its own (damaged or cut short) shows its first alternative
+    // scheme, else the first default one, not a scheme of black.
+    if (!schemes.schemes.empty()) {
+        SetScheme(host.Get(), schemes);
+    } else {
+        CPPTColorScheme fallback;
+        fallback.schemes.push_back(!altSchemes.schemes.empty() ? altSchemes.schemes.front() : kDefaultSchemes.front());
+        SetScheme(host.Get(), fallback);
+    }
     if (!altSchemes.schemes.empty()) {
         size_t n = altSchemes.schemes.size();
         auto* block = static_cast<ColorScheme*>(CoTaskMemAlloc(sizeof(ColorScheme) * n));

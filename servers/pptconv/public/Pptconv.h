@@ -169,6 +169,14 @@ struct IQVPPTText : IUnknown {
 };
 QV_DECLARE_INTERFACE_IID(IQVPPTText, "CB45BF45-A935-446B-8B4B-4023D83D38F8");
 
+// What the field at a text's field position is, offered by hosts that show field values: the
+// field atom's record type (4056 slide number, 4087 date and time with its format index, 4088
+// generic date, 4089 header, 4090 footer). The filter asks for it after SetFieldPosition.
+struct IQVPPTTextField : IUnknown {
+    STDMETHOD(SetFieldKind)(LONG recordType, LONG format) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVPPTTextField, "6C1B4B12-7D2E-4F51-9A0C-3B8E5D7F6A16");
+
 // One drawing exchanged through a stream (the clipboard).
 struct IDrawingsImpEx : IUnknown {
     // E_INVALIDARG for a null argument; a stream without drawing records loads nothing.

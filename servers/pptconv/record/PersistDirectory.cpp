@@ -71,6 +71,28 @@ ReadResult WalkUserEdits(std::span<const BYTE> stream, DWORD current, PersistDir
     return ReadResult::Ok();
 }
 
+size_t RecoverPersistDirectories(std::span<const BYTE> stream, PersistDirectory& dir)
+{
+    std::vector<std::span<const BYTE>> directories;
+    size_t at = 0;
+    while (auto header = ParseRecordHeader(stream.subspan(at))) {
+        if (header->length > stream.size() - at - kRecordHeaderSize)
+            break;
+        const auto body = stream.subspan(at + kRecordHeaderSize, header->length);
+        if (header->type == kRecPersistDirectoryAtom && !header->IsContainer())
+            directories.push_back(body);
+        at += kRecordHeaderSize + header->length;
+    }
+    for (auto it = directories.rbegin(); it != directories.rend(); ++it) {
+        ByteCursor c(*it);
+        std::vector<DWORD> words(it->size() / 4);
+        for (DWORD& w : words)
+            w = c.U32();
+        dir.AddBlock(words);
+    }
+    return directories.size();
+}
+
 std::optional<std::array<DWORD, 5>> ParseCurrentUser(std::span<const BYTE> bytes)
 {
     auto header = ParseRecordHeader(bytes);

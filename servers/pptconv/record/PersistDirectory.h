@@ -52,6 +52,12 @@ private:
 ReadResult WalkUserEdits(std::span<const BYTE> stream, DWORD current, PersistDirectory& dir,
                          std::optional<UserEditAtom>& newest);
 
+// After a walk that ended early behind the newest edit: adds, newest (furthest into the stream)
+// first, the persist directories among the stream's top-level records that lie whole in it, so
+// that the objects only the lost edits named are found where their last directory puts them.
+// Returns the directories added.
+size_t RecoverPersistDirectories(std::span<const BYTE> stream, PersistDirectory& dir);
+
 // The five 32-bit words behind the current user atom's header: size, header token, offset of
 // the current edit, user-name length with file version, major/minor version.
 std::optional<std::array<DWORD, 5>> ParseCurrentUser(std::span<const BYTE> currentUserStream);

@@ -3,6 +3,7 @@
 #include "platform/com/StgApi.h"
 #include "platform/user/WinUser.h"
 
+#include <algorithm>
 #include <new>
 
 namespace pptconv {
@@ -30,7 +31,20 @@ CPPTReader::~CPPTReader()
 const CPPTBaseObj* CPPTReader::RecordAt(DWORD offset) const
 {
     auto it = m_byOffset.find(offset);
-    return it == m_byOffset.end() ? nullptr : it->second;
+    if (it != m_byOffset.end())
+        return it->second;
+    // Past a run of zeros that ended the walk (files saved in place pad the stream to the next
+    // 4 KiB before an edit's records), the records the persist directory names are read where
+    // it names them. Inside what the walk covered, an offset that starts no record names none.
+    if (offset < m_walkEnd || offset >= m_document.size())
+        return nullptr;
+    auto record = MakeRecord(std::span<const BYTE>(m_document).subspan(offset));
+    if (!record || record->Type() == 0 || !record->Parse(0, offset).ok())
+        return nullptr;
+    const CPPTBaseObj* found = record.get();
+    m_byOffset[offset] = found;
+    m_lateRecords.push_back(std::move(record));
+    return found;
 }
 
 HRESULT CPPTReader::ReadStream(IStorage* stg, const char16_t* name, std::vector<BYTE>& out)
@@ -117,6 +131,7 @@ HRESULT CPPTReader::Read()
     }
     ReadResult walk = WalkRecords(m_document, "PowerPoint Document", [&](size_t at, std::unique_ptr<CPPTBaseObj> r) {
         m_byOffset[static_cast<DWORD>(at)] = r.get();
+        m_walkEnd = std::max<size_t>(m_walkEnd, at + kRecordHeaderSize + r->Length());
         m_docRecords.push_back(std::move(r));
     });
     if (SUCCEEDED(ReadStream(stg, u"Pictures", m_pictures)) && !m_pictures.empty()) {

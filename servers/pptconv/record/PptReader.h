@@ -35,7 +35,9 @@ public:
     std::span<const BYTE> CurrentUser() const { return m_currentUser; }
     const std::vector<std::unique_ptr<CPPTBaseObj>>& DocumentRecords() const { return m_docRecords; }
     const std::vector<std::unique_ptr<CPPTBaseObj>>& PictureRecords() const { return m_picRecords; }
-    // The top-level document record at exactly that offset; null when none.
+    // The top-level document record at exactly that offset; null when none. Beyond the records
+    // the walk reached (it ends at a record of type 0), the record at the offset is read on
+    // request.
     const CPPTBaseObj* RecordAt(DWORD offset) const;
 
     // Makes the next buffer allocation fail.
@@ -48,7 +50,10 @@ private:
     std::u16string m_fileName;
     std::vector<BYTE> m_document, m_pictures, m_currentUser;
     std::vector<std::unique_ptr<CPPTBaseObj>> m_docRecords, m_picRecords;
-    std::map<DWORD, const CPPTBaseObj*> m_byOffset;
+    // Records read on request are kept for the reader's life (callers hold views into them).
+    mutable std::map<DWORD, const CPPTBaseObj*> m_byOffset;
+    mutable std::vector<std::unique_ptr<CPPTBaseObj>> m_lateRecords;
+    size_t m_walkEnd = 0;
     ReadResult m_diag;
     bool m_failAlloc = false;
 };

@@ -9,13 +9,25 @@ CPPTContainer::~CPPTContainer() = default;
 
 ReadResult CPPTBaseObj::Parse(int, size_t) { return ReadResult::Ok(); }
 
+namespace {
+
+// The round-trip records PowerPoint 2007 and later keep for themselves (themes, colour mappings,
+// layouts, table styles as package bytes) are atoms; some writers give them version 0xF, and
+// walking their bytes as records would find damage where there is none.
+bool IsRoundTripAtom(WORD type)
+{
+    return type == 0x040E || type == 0x040F || (type >= 0x041E && type <= 0x0428);
+}
+
+} // namespace
+
 std::unique_ptr<CPPTBaseObj> MakeRecord(std::span<const BYTE> bytes)
 {
     auto header = ParseRecordHeader(bytes);
     if (!header || header->length > bytes.size() - kRecordHeaderSize)
         return nullptr;
     auto record = bytes.first(kRecordHeaderSize + header->length);
-    if (header->IsContainer())
+    if (header->IsContainer() && !IsRoundTripAtom(header->type))
         return std::make_unique<CPPTContainer>(record);
     return std::make_unique<CPPTAtom>(record);
 }

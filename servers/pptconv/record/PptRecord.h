@@ -51,8 +51,9 @@ private:
     std::vector<std::unique_ptr<CPPTBaseObj>> m_children;
 };
 
-// The record at the start of bytes: a container for version 0xF, else an atom. None when the
-// header or its body does not fit in bytes.
+// The record at the start of bytes: a container for version 0xF, else an atom (the round-trip
+// records of later versions are atoms whatever their version). None when the header or its body
+// does not fit in bytes.
 std::unique_ptr<CPPTBaseObj> MakeRecord(std::span<const BYTE> bytes);
 
 // Walks a sequence of top-level records from offset 0, stopping at a record of type 0 or at

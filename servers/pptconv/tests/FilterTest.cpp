@@ -245,6 +245,17 @@ TEST_F(Filter, DamagedAndForeignStoragesAreRefusedWithTheirError)
     auto loop = Cat({goodDoc, persist, edit(editAt, static_cast<DWORD>(goodDoc.size()))});
     DWORD shortEditAt = static_cast<DWORD>(shortAtomDoc.size() + persist.size());
     auto shortAtom = Cat({shortAtomDoc, persist, edit(0, static_cast<DWORD>(shortAtomDoc.size()))});
+    // Saved in place: an older edit, zeros to the next 4 KiB, then the newer edit's records.
+    std::vector<BYTE> padded = Cat({Atom(4085, U32({7})).Bytes(), std::vector<BYTE>(4096 - 12, 0)});
+    const auto padAt = static_cast<DWORD>(padded.size());
+    auto padPersist = Atom(0x1772, U32({1u << 20 | 1, padAt})).Bytes();
+    padded = Cat({padded, goodDoc, padPersist, edit(0, padAt + static_cast<DWORD>(goodDoc.size()))});
+    const auto paddedEditAt = static_cast<DWORD>(padded.size() - 36);
+    // The newest edit places only a later object and points back at itself: the document is
+    // where the older edit, never reached, put it.
+    auto newer = Atom(0x1772, U32({1u << 20 | 2, 0})).Bytes();
+    const auto brokenEditAt = static_cast<DWORD>(stream.size() + newer.size());
+    auto broken = Cat({stream, newer, edit(brokenEditAt, static_cast<DWORD>(stream.size()))});
 
     const Case cases[] = {
         {"PowerPoint 95 (Text_Content)", {{u"Text_Content", {1}}, {u"PowerPoint Document", stream}}, static_cast<HRESULT>(0x8007000B), false},
@@ -254,6 +265,8 @@ TEST_F(Filter, DamagedAndForeignStoragesAreRefusedWithTheirError)
         {"no current user", {{u"PowerPoint Document", stream}}, S_OK, false},
         {"current edit outside", {{u"PowerPoint Document", stream}, {u"Current User", user(1u << 30)}}, S_OK, false},
         {"looping edits still find the document", {{u"PowerPoint Document", loop}, {u"Current User", user(editAt)}}, S_OK, true},
+        {"edits broken behind the newest still find the document", {{u"PowerPoint Document", broken}, {u"Current User", user(brokenEditAt)}}, S_OK, true},
+        {"records after zero padding", {{u"PowerPoint Document", padded}, {u"Current User", user(paddedEditAt)}}, S_OK, true},
         {"damaged tail", {{u"PowerPoint Document", damaged}, {u"Current User", user(editAt)}}, STG_E_DOCFILECORRUPT, true},
         {"document atom shorter than 40 bytes", {{u"PowerPoint Document", shortAtom}, {u"Current User", user(shortEditAt)}}, STG_E_DOCFILECORRUPT, true},
     };

@@ -173,6 +173,8 @@ STDMETHODIMP TestText::QueryInterface(REFIID riid, void** ppv)
 {
     if (riid == IID_IUnknown || riid == IID_IQVPPTText)
         return Answer(static_cast<IQVPPTText*>(this), ppv);
+    if (riid == qvcom::uuid_of<IQVPPTTextField>())
+        return Answer(static_cast<IQVPPTTextField*>(this), ppv);
     *ppv = nullptr;
     return E_NOINTERFACE;
 }

@@ -65,7 +65,7 @@ public:
     std::map<LONG, std::vector<BYTE>> blocks;        // 0x145, 0x146: {u32 length, bytes}
 };
 
-class TestText final : public Counted, public IQVPPTText {
+class TestText final : public Counted, public IQVPPTText, public IQVPPTTextField {
 public:
     TestText();
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
@@ -85,6 +85,12 @@ public:
     STDMETHODIMP GetParaformats(LONG* n, ParaFormatChunk** pf) override;
     STDMETHODIMP GetCharformats(LONG* n, CharFormatChunk** cf) override;
     STDMETHODIMP SetFieldPosition(LONG p) override { fieldPosition = p; return S_OK; }
+    STDMETHODIMP SetFieldKind(LONG type, LONG format) override
+    {
+        fieldType = type;
+        fieldFormat = format;
+        return S_OK;
+    }
     STDMETHODIMP SetSpecInfo(LONG n, SpecInfoChunk* sic) override;
     STDMETHODIMP GetSpecInfo(LONG* n, SpecInfoChunk** sic) override;
     STDMETHODIMP SetRulerInfo(RulerInfo* ri) override;
@@ -95,7 +101,7 @@ public:
 
     std::u16string text;
     LONG type = 4;
-    LONG fieldPosition = -1;
+    LONG fieldPosition = -1, fieldType = 0, fieldFormat = 0;
     // The packed chunk blocks as received (paragraph chunks 56 bytes plus 4 per tab stop).
     LONG paraCount = 0, charCount = 0, specCount = 0;
     std::vector<BYTE> para, chars, specInfo;

@@ -170,6 +170,22 @@ TEST_F(PresentationImport, SchemesTransitionAndOwnFootersOfSlidesAndMasters)
     EXPECT_FALSE(Has(log, "slide " + std::to_string(s) + " SetColorScheme 0x21"));
 }
 
+// A master without a scheme of its own hands its first alternative scheme, else the first of the
+// default ones, as its scheme: its slides showed black backgrounds and text.
+TEST_F(PresentationImport, MastersWithoutASchemeOfTheirOwnShowTheirFirstAlternative)
+{
+    for (const bool alternatives : {true, false}) {
+        SCOPED_TRACE(alternatives);
+        Rec master = alternatives ? Box(1016, {SlideAtom(1, 0, 0, 0), Scheme(6, 0xA), Scheme(6, 0xB)})
+                                  : Box(1016, {SlideAtom(1, 0, 0, 0)});
+        TestPresentation host;
+        auto log = Import(BuildPresentation(MasterAndSlide({}, master, Box(1006, {SlideAtom(2, kMaster, 0, 0)}))), host);
+        ASSERT_EQ(host.masters.size(), 1u);
+        const std::string m = std::to_string(host.masters[0]->id);
+        EXPECT_TRUE(Has(log, "slide " + m + (alternatives ? " SetColorScheme 0xa" : " SetColorScheme 0xffffff"))) << m;
+    }
+}
+
 TEST_F(PresentationImport, ShapeClientDataAndTextReachTheHostInRecordOrder)
 {
     Rec slide = Box(1006, {SlideAtom(1, kMaster, 0, 0),
@@ -271,6 +287,14 @@ TEST(SlideText, RecordsBecomeTheHostsTextAndChunks)
          "type=0 text=\"0123456789\" para=[0-11 d1] char=[0-11 m800 f0 s24 c0]"},
         {"text bytes widened", {Atom(3999, U32({4})), Atom(4008, {0x41, 0x42})}, "type=4 text=\"AB\" para=[] char=[]"},
         {"a string in place of characters", {Atom(3999, U32({2})), String(0, u"xy")}, "type=2 text=\"xy\" para=[] char=[]"},
+        // The closing mark in runs of its own (as PowerPoint writes some texts): the runs are read
+        // to the end, and the mark's paragraph run joins the last paragraph.
+        {"the closing mark in runs of its own",
+         {Atom(3999, U32({1})), TextChars(u"ab\rcd"),
+          Atom(4001, Cat({U32({3}), U16({0}), U32({0}), U32({2}), U16({1}), U32({0}), U32({1}), U16({0}), U32({0}),
+                          U32({3}), U32({0x20000}), U16({24}), U32({2}), U32({0x20000}), U16({12}), U32({1}), U32({0x20000}),
+                          U16({20})}))},
+         "type=1 text=\"ab\rcd\" para=[0-3 d0 3-6 d1] char=[0-3 m800 f0 s24 c0 3-5 m800 f0 s12 c0 5-6 m800 f0 s20 c0]"},
         {"master runs carry levels only",
          {Atom(3999, U32({1})), TextChars(u"ab\rcd"), Atom(4002, Cat({U32({3}), U16({0}), U32({3}), U16({2})}))},
          "type=1 text=\"ab\rcd\" para=[0-3 d0 3-6 d2] char=[]"},
@@ -280,6 +304,30 @@ TEST(SlideText, RecordsBecomeTheHostsTextAndChunks)
         auto* host = new TestText;
         t.HandOver(host);
         EXPECT_EQ(host->Dump(), c.dump) << c.name;
+        host->Release();
+    }
+}
+
+// A field atom gives the host its position and, where the host asks, its kind: the record type
+// and a date and time field's format index (here 12, hours to seconds with AM/PM); a later field
+// replaces an earlier one.
+TEST(SlideText, FieldsGiveTheirPositionAndKind)
+{
+    const struct {
+        std::vector<Rec> records;
+        LONG position, type, format;
+    } cases[] = {
+        {{Atom(3999, U32({4})), TextChars(u"Page *"), Atom(4056, U32({5}))}, 5, 4056, 0},
+        {{Atom(3999, U32({4})), TextChars(u"*"), Atom(4087, Cat({U32({0}), {12, 0, 0, 0}}))}, 0, 4087, 12},
+        {{Atom(3999, U32({4})), TextChars(u"* *"), Atom(4088, U32({0})), Atom(4090, U32({2}))}, 2, 4090, 0},
+    };
+    for (const auto& c : cases) {
+        CPPTText t = LoadText(c.records);
+        auto* host = new TestText;
+        t.HandOver(host);
+        EXPECT_EQ(host->fieldPosition, c.position) << c.type;
+        EXPECT_EQ(host->fieldType, c.type);
+        EXPECT_EQ(host->fieldFormat, c.format) << c.type;
         host->Release();
     }
 }

@@ -50,6 +50,9 @@ TEST(RecordWalk, TableOfCases)
     auto secondBad = Cat({Atom(4085, U32({7})).Bytes(), WithLength(Atom(6002, {}), 9).Bytes()});
     auto deep = Nest(kMaxRecordDepth + 2).Bytes();
     auto typeZeroStops = Cat({Atom(4085, U32({7})).Bytes(), Atom(0, {}).Bytes(), Atom(6002, {}).Bytes()});
+    // A round-trip record (table styles as package bytes) written with version 0xF: its bytes
+    // are no records.
+    auto roundTrip = Box(1000, {Atom(1001, U32({1})), Atom(0x0428, {3, 4, 0xB5, 4, 0x14, 0, 6, 0}, 0, 0xF)}).Bytes();
 
     const WalkCase cases[] = {
         {"first 8 bytes zero", zeros, 0, false},
@@ -62,6 +65,7 @@ TEST(RecordWalk, TableOfCases)
         {"second record damaged keeps the first", secondBad, 1, true},
         {"nesting too deep", deep, 1, true},
         {"type 0 ends the walk", typeZeroStops, 1, false},
+        {"round-trip record of version 0xF is an atom", roundTrip, 1, false},
     };
     for (const WalkCase& c : cases) {
         std::vector<std::unique_ptr<CPPTBaseObj>> records;
@@ -237,6 +241,42 @@ TEST(UserEdits, WalkNewestFirstAndRefuseLoopsAndOffsetsOutside)
         EXPECT_FALSE(r.ok()) << k.name;
         EXPECT_EQ(d2.BlockCount(), k.blocks) << k.name;
     }
+}
+
+// A chain of edits broken behind the newest one (a loop, an offset into nothing) leaves the
+// objects only older edits named: the stream's own directories place them, the walked ones
+// still winning. Such a deck printed on a black master before.
+TEST(UserEdits, RecoverTheDirectoriesABrokenChainLost)
+{
+    auto doc = Box(1000, {Atom(1001, U32({0}))}).Bytes();
+    std::vector<BYTE> s = doc;
+    auto append = [&s](const std::vector<BYTE>& bytes) {
+        const DWORD at = static_cast<DWORD>(s.size());
+        s.insert(s.end(), bytes.begin(), bytes.end());
+        return at;
+    };
+    // The oldest edit places the document (id 1) and the master (id 2).
+    const DWORD pd1 = append(Atom(kRecPersistDirectoryAtom, U32({2u << 20 | 1, 0, 111})).Bytes());
+    const DWORD ue1 = append(UserEdit(0, pd1, 1));
+    // The middle edit moves the master; the newest moves the document and points at itself.
+    const DWORD pd2 = append(Atom(kRecPersistDirectoryAtom, U32({1u << 20 | 2, 222})).Bytes());
+    append(UserEdit(ue1, pd2, 1));
+    const DWORD pd3 = append(Atom(kRecPersistDirectoryAtom, U32({1u << 20 | 1, 333})).Bytes());
+    const DWORD ue3 = static_cast<DWORD>(s.size());
+    append(UserEdit(ue3, pd3, 1));
+
+    // The middle edit is never reached: the newest points back at itself.
+    PersistDirectory dir;
+    std::optional<UserEditAtom> newest;
+    EXPECT_FALSE(WalkUserEdits(s, ue3, dir, newest).ok());
+    EXPECT_EQ(dir.Lookup(2), 0xFFFFFFFFu);
+    EXPECT_EQ(RecoverPersistDirectories(s, dir), 3u);
+    EXPECT_EQ(dir.Lookup(1), 333u);
+    EXPECT_EQ(dir.Lookup(2), 222u);
+    // Records cut by the stream's end are left alone.
+    PersistDirectory cut;
+    EXPECT_EQ(RecoverPersistDirectories(std::span<const BYTE>(s).first(pd1 + 10), cut), 0u);
+    EXPECT_EQ(cut.Lookup(1), 0xFFFFFFFFu);
 }
 
 TEST(CurrentUser, FiveWordsBehindTheHeader)

@@ -271,7 +271,13 @@ RenderContext CGraphics::context(const Affine& toTarget) const
     ctx.logicalToTarget = m_viewport;
     ctx.picture = [](LONG id, int w, int h) -> std::shared_ptr<const Raster> {
         std::shared_ptr<const Picture> p = ImageStore::instance().picture(id);
-        return p ? p->raster(w, h) : nullptr;
+        // A raster resampled to the device's pixels first would be scaled twice, and on a
+        // printer fill every page with a picture of thousands of pixels a side.
+        return p ? (p->isMetafile() ? p->raster(w, h) : p->raster()) : nullptr;
+    };
+    ctx.metafile = [](LONG id) -> std::shared_ptr<const Picture> {
+        std::shared_ptr<const Picture> p = ImageStore::instance().picture(id);
+        return p && p->isMetafile() ? p : nullptr;
     };
     ctx.pictureSize = [](LONG id, int& w, int& h) {
         std::shared_ptr<const Picture> p = ImageStore::instance().picture(id);

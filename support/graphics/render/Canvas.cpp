@@ -364,6 +364,11 @@ void DcCanvas::fill(const DevPath& path, bool evenOdd, const Paint& paint)
 {
     if (path.empty())
         return;
+    if (paint.kind == Paint::Kind::Image && paint.metafile && paint.metafile->emf() && !paint.tile &&
+        paint.opacity >= 1) {
+        playMetafile(path, evenOdd, paint);
+        return;
+    }
     if (!m_metafile) {
         cairoStep(path, evenOdd, &paint, nullptr);
         return;
@@ -386,6 +391,39 @@ void DcCanvas::stroke(const DevPath& path, const Pen& pen)
         gdiStroke(path, pen);
     else
         rasterPlace(path, false, path, nullptr, &pen);
+}
+
+void DcCanvas::playMetafile(const DevPath& clip, bool evenOdd, const Paint& paint)
+{
+    // The metafile's frame lands on a square of kUnits logical units, which the world transform
+    // carries onto the paint's box in target units.
+    constexpr double kUnits = 16384;
+    const double w = paint.outer[2] - paint.outer[0], h = paint.outer[3] - paint.outer[1];
+    if (!(std::fabs(w) > 1e-9) || !(std::fabs(h) > 1e-9))
+        return;
+    const Affine place = Affine::then(
+        Affine::then(Affine::scaling(w / kUnits, h / kUnits), Affine::translate(paint.outer[0], paint.outer[1])),
+        paint.toTarget);
+    if (!place.finite() || !place.invertible())
+        return;
+    const int saved = SaveDC(m_dc);
+    if (!saved)
+        return;
+    SetGraphicsMode(m_dc, GM_ADVANCED);
+    XFORM before{};
+    GetWorldTransform(m_dc, &before);
+    const XFORM sub{float(1 / kSubUnits), 0, 0, float(1 / kSubUnits), 0, 0};
+    ModifyWorldTransform(m_dc, &sub, MWT_LEFTMULTIPLY);
+    SetPolyFillMode(m_dc, evenOdd ? ALTERNATE : WINDING);
+    emitPath(clip);
+    SelectClipPath(m_dc, RGN_AND);
+    SetWorldTransform(m_dc, &before);
+    const XFORM x{float(place.a), float(place.b), float(place.c), float(place.d), float(place.e), float(place.f)};
+    ModifyWorldTransform(m_dc, &x, MWT_LEFTMULTIPLY);
+    const RECT frame{0, 0, LONG(kUnits), LONG(kUnits)};
+    PlayEnhMetaFile(m_dc, paint.metafile->emf(), &frame);
+    // Relative: a metafile being recorded keeps only restores relative to the latest save.
+    RestoreDC(m_dc, -1);
 }
 
 void DcCanvas::emitPath(const DevPath& path)

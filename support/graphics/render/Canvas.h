@@ -47,6 +47,9 @@ struct Paint {
     double inner[4] = {0, 0, 0, 0};   // RectGradient: t = 0 on this box...
     double outer[4] = {0, 0, 0, 0};   // ...t = 1 on this one (left, top, right, bottom)
     std::shared_ptr<const Raster> image; // Image: drawn over `outer` (or tiled from it)
+    // Image: the metafile the raster was drawn from, which a canvas that can play records draws
+    // as them (lines, fills and text stay vectors and words); null for raster pictures.
+    std::shared_ptr<const Picture> metafile;
     bool tile = false;
     double tileWidth = 0, tileHeight = 0;
     double opacity = 1;               // Image
@@ -71,6 +74,9 @@ public:
     virtual ~Canvas();
     virtual void fill(const DevPath& path, bool evenOdd, const Paint& paint) = 0;
     virtual void stroke(const DevPath& path, const Pen& pen) = 0;
+    // Whether an untiled, opaque image paint with a metafile is drawn from its records (its
+    // raster is then not needed).
+    virtual bool playsMetafiles() const { return false; }
 };
 
 // Sets a paint as the source of a cairo context whose user space is the target units.
@@ -96,8 +102,11 @@ public:
     ~DcCanvas() override;
     void fill(const DevPath& path, bool evenOdd, const Paint& paint) override;
     void stroke(const DevPath& path, const Pen& pen) override;
+    bool playsMetafiles() const override { return true; }
 
 private:
+    // Plays the paint's metafile over its box, clipped by the path.
+    void playMetafile(const DevPath& clip, bool evenOdd, const Paint& paint);
     bool cairoStep(const DevPath& path, bool evenOdd, const Paint* paint, const Pen* pen);
     void gdiFill(const DevPath& path, bool evenOdd, const Paint& paint);
     void gdiStroke(const DevPath& path, const Pen& pen);

@@ -582,14 +582,24 @@ void RenderPath(Canvas& canvas, const std::vector<Subpath>& subpaths, const Shap
         double scale = ctx.toTarget.scale();
         int tw = std::clamp(int(std::ceil(std::fabs(r - l) * scale)), 1, kMaxPictureSide);
         int th = std::clamp(int(std::ceil(std::fabs(b - t) * scale)), 1, kMaxPictureSide);
-        if (std::shared_ptr<const Raster> img = ctx.picture(style.picture, tw, th)) {
+        std::shared_ptr<const Picture> records = ctx.metafile ? ctx.metafile(style.picture) : nullptr;
+        // A metafile the canvas plays needs no raster, except for a shadow of its pixels.
+        std::shared_ptr<const Raster> img;
+        if (!records || !canvas.playsMetafiles() || style.shadow.on)
+            img = ctx.picture(style.picture, tw, th);
+        if (img || (records && canvas.playsMetafiles())) {
             picture.kind = Paint::Kind::Image;
             picture.image = std::move(img);
+            picture.metafile = std::move(records);
             picture.toTarget = ctx.toTarget;
-            picture.outer[0] = l;
-            picture.outer[1] = t;
-            picture.outer[2] = r;
-            picture.outer[3] = b;
+            // A cropped picture spreads over a larger box, of which the shape's box shows the
+            // part the crop leaves.
+            const double w = (r - l) / (1 - style.cropLeft - style.cropRight);
+            const double h = (b - t) / (1 - style.cropTop - style.cropBottom);
+            picture.outer[0] = l - style.cropLeft * w;
+            picture.outer[1] = t - style.cropTop * h;
+            picture.outer[2] = r + style.cropRight * w;
+            picture.outer[3] = b + style.cropBottom * h;
             pictureArea = fill;
             if (pictureArea.empty()) {
                 double x[4] = {l, r, r, l}, y[4] = {t, t, b, b};
@@ -612,7 +622,7 @@ void RenderPath(Canvas& canvas, const std::vector<Subpath>& subpaths, const Shap
         if (FillPaint(style.fill, l, t, r, b, ctx, paint))
             canvas.fill(fill, style.evenOdd, paint);
     }
-    if (picture.image)
+    if (picture.image || picture.metafile)
         canvas.fill(pictureArea, style.evenOdd, picture);
     if (style.line.on && pen.width > 0) {
         canvas.stroke(stroke, pen);

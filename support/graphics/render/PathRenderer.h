@@ -28,8 +28,12 @@ struct RenderContext {
     double targetPerPoint = 1; // target units a point (line widths, shadow offsets, tiles)
     Affine logicalToTarget;    // the viewport: direction of shadow offsets
     double logicalPerPoint = 1;
-    // A picture of the pool at a size in pixels (0, 0: natural), or null.
+    // A picture of the pool, or null: a raster at its own pixels (the paint scales it), a
+    // metafile drawn at the size in pixels asked for (0, 0: its natural size).
     std::function<std::shared_ptr<const Raster>(LONG id, int width, int height)> picture;
+    // The pool picture when it is a metafile (drawn from its records where the canvas can);
+    // null for a raster picture or none.
+    std::function<std::shared_ptr<const Picture>(LONG id)> metafile;
     // The natural pixel size of a pool picture; false when there is none.
     std::function<bool(LONG id, int& width, int& height)> pictureSize;
 };

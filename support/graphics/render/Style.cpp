@@ -242,6 +242,19 @@ ShapeStyle ReadStyle(const AttributeLookup& lookup, const ColorScheme& scheme)
     s.shadow.skewY = skew(kShadowScaleYToX);
 
     s.picture = LONG(integer(kPicture, 0));
+    auto crop = [&](LONG id) {
+        std::optional<LONG_PTR> v = get(id);
+        return v ? std::clamp(Fixed(*v), -10.0, 0.99) : 0.0;
+    };
+    s.cropTop = crop(kCropFromTop);
+    s.cropBottom = crop(kCropFromBottom);
+    s.cropLeft = crop(kCropFromLeft);
+    s.cropRight = crop(kCropFromRight);
+    // Crops that leave nothing of the picture are none.
+    if (s.cropTop + s.cropBottom >= 0.99)
+        s.cropTop = s.cropBottom = 0;
+    if (s.cropLeft + s.cropRight >= 0.99)
+        s.cropLeft = s.cropRight = 0;
     s.background = (integer(kShapeFlags, 0) & 1) != 0;
     s.evenOdd = integer(kFillRule, 2) == 1;
     return s;

@@ -54,6 +54,10 @@ enum AttrId : LONG {
     kShadowScaleXToY = 523,
     kShadowScaleYToY = 524,
     kShadowOn = 574,
+    kCropFromTop = 256,
+    kCropFromBottom = 257,
+    kCropFromLeft = 258,
+    kCropFromRight = 259,
     kPicture = 260,
     kShapeFlags = 831,
     kFillRule = 1000,
@@ -105,6 +109,9 @@ struct ShapeStyle {
     LineStyle line;
     ShadowStyle shadow;
     LONG picture = 0;
+    // The shares of the picture cut away at its top, bottom, left and right (negative: space
+    // added there); the rest fills the box.
+    double cropTop = 0, cropBottom = 0, cropLeft = 0, cropRight = 0;
     bool background = false;
     bool evenOdd = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 using namespace gfx_test;
@@ -434,6 +435,156 @@ TEST_F(Graphics, PictureFillsComeFromThePool)
     auto frame = TestAttributes::Make({{260, id}, {443, 0}, {508, 0}});
     DrawShape(g, frame, Identity(), [](IGraphics* p) { Rect(p, 110, 20, 190, 80); });
     EXPECT_EQ(c.at(150, 50), RGB(0, 0xC0, 0));
+    std::filesystem::remove_all(dir);
+}
+
+// A picture frame with crops (cropFromTop to cropFromRight, 16.16 shares of the picture) shows
+// the part they leave, stretched over the frame; the picture used to show whole.
+TEST_F(Graphics, CroppedPicturesShowThePartTheCropLeaves)
+{
+    auto dir = MakeTempDir("crop");
+    auto bands = qvgfx::Raster::make(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            bands->px[size_t(y * 64 + x)] = 0xFF000000u | (y < 32 ? (x < 32 ? 0xFF0000u : 0x0000FFu) : 0x00C000u);
+    int size = 0;
+    WriteFile(dir / "bands.png", qvgfx::Picture::fromRaster(bands)->encode(QVIMAGE_PNG, &size));
+    auto pool = Create<IImageSource>(CLSID_QVImageSource);
+    LONG id = 0;
+    ASSERT_EQ(pool->AddFileImage(CComBSTR(U16((dir / "bands.png").string()).c_str()), 0, &id), S_OK);
+    Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);
+    g->SetHDC(c.dc);
+    Viewport();
+    // The bottom half alone: green over the whole frame.
+    auto bottom = TestAttributes::Make({{260, id}, {443, 0}, {508, 0}, {256, 0x8000}});
+    DrawShape(g, bottom, Identity(), [](IGraphics* p) { Rect(p, 10, 20, 90, 80); });
+    EXPECT_EQ(c.at(20, 30), RGB(0, 0xC0, 0));
+    EXPECT_EQ(c.at(80, 70), RGB(0, 0xC0, 0));
+    // The top left quarter alone: red over the whole frame.
+    auto corner = TestAttributes::Make({{260, id}, {443, 0}, {508, 0}, {257, 0x8000}, {259, 0x8000}});
+    DrawShape(g, corner, Identity(), [](IGraphics* p) { Rect(p, 110, 20, 190, 80); });
+    EXPECT_EQ(c.at(120, 30), RGB(0xFF, 0, 0));
+    EXPECT_EQ(c.at(180, 70), RGB(0xFF, 0, 0));
+    EXPECT_EQ(c.at(150, 85), RGB(255, 255, 255)); // nothing outside the frame
+    std::filesystem::remove_all(dir);
+}
+
+// A picture printed large keeps its own pixels: resampled to the printer's first, an 8-pixel
+// picture filling a page became thousands of pixels a side on every page (a deck of such slides
+// wrote a PDF of most of a gigabyte, and took minutes).
+TEST_F(Graphics, PrintedPicturesKeepTheirOwnPixels)
+{
+    if (::access("/usr/bin/pdfimages", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils not installed";
+    auto dir = MakeTempDir("printpic");
+    WriteFile(dir / "green.png", SolidPng(8, 6, 0x00C000));
+    auto pool = Create<IImageSource>(CLSID_QVImageSource);
+    LONG id = 0;
+    ASSERT_EQ(pool->AddFileImage(CComBSTR(U16((dir / "green.png").string()).c_str()), 0, &id), S_OK);
+    std::string out = (dir / "pictures.pdf").string();
+    HDC dc = CreateDCW(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::u16string output = U16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"pictures", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_GT(StartPage(dc), 0);
+        g->SetHDC(dc);
+        RECT device{0, 0, 4000, 3000};
+        _tagAARect_i logical{0, 0, float(W), float(H)};
+        g->SetupViewportEx(&device, &logical);
+        g->LoadIdentity();
+        auto fill = TestAttributes::Make({{384, 3}, {390, id}, {508, 0}});
+        DrawShape(g, fill, Identity(), [](IGraphics* p) { Rect(p, 0, 0, float(W), float(H)); });
+        g->SetHDC(nullptr);
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    std::string list;
+    if (FILE* p = ::popen(("/usr/bin/pdfimages -list " + out).c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p))
+            list += buf;
+        ::pclose(p);
+    }
+    // One row a page drawing the image, of 8 x 6 pixels.
+    std::vector<std::string> rows;
+    for (size_t at = 0, end; (end = list.find('\n', at)) != std::string::npos; at = end + 1)
+        if (list.compare(at, 4, "   1") == 0 || list.compare(at, 4, "   2") == 0)
+            rows.push_back(list.substr(at, end - at));
+    ASSERT_EQ(rows.size(), 2u) << list;
+    for (const std::string& row : rows)
+        EXPECT_NE(row.find(" image       8     6 "), std::string::npos) << list;
+    std::filesystem::remove_all(dir);
+}
+
+// A metafile picture (a chart's, an imported WMF) prints as its records: its words stay words in
+// the PDF, and its lines stay lines, clipped by the frame. Drawn as a raster first, a chart's
+// labels were pixels nobody could read out or search.
+TEST_F(Graphics, PrintedMetafilePicturesKeepTheirWords)
+{
+    if (::access("/usr/bin/pdftotext", X_OK) != 0 || ::access("/usr/bin/pdfimages", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils not installed";
+    RECT frame{0, 0, 5292, 2646}; // 200 x 100 pixels
+    HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+    HBRUSH green = CreateSolidBrush(RGB(0, 0xC0, 0));
+    SelectObject(rec, green);
+    Rectangle(rec, 0, 0, 200, 100);
+    LOGFONTW lf{};
+    lf.lfHeight = -20;
+    std::u16string face = u"Arial";
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    SelectObject(rec, font);
+    SetBkMode(rec, TRANSPARENT);
+    const std::u16string words = u"Quarterly sales";
+    TextOutW(rec, 10, 40, words.c_str(), int(words.size()));
+    // Far outside the frame the picture is clipped to.
+    TextOutW(rec, 10, 2000, u"Outside", 7);
+    HENHMETAFILE emf = CloseEnhMetaFile(rec);
+    DeleteObject(green);
+    DeleteObject(font);
+    auto mf = Create<IMetaFile>(CLSID_QVMetaFile);
+    ASSERT_EQ(mf->AttachHandle(emf), S_OK);
+    DeleteEnhMetaFile(emf);
+    auto pool = Create<IImageSource>(CLSID_QVImageSource);
+    LONG id = 0;
+    ASSERT_EQ(pool->AddMetaFileImage(nullptr, mf, &id), S_OK);
+    auto dir = MakeTempDir("printmeta");
+    std::string out = (dir / "chart.pdf").string();
+    HDC dc = CreateDCW(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::u16string output = U16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"chart", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    g->SetHDC(dc);
+    RECT device{600, 600, 600 + 2000, 600 + 1500};
+    _tagAARect_i logical{0, 0, float(W), float(H)};
+    g->SetupViewportEx(&device, &logical);
+    g->LoadIdentity();
+    auto picture = TestAttributes::Make({{260, id}, {443, 0}, {508, 0}});
+    DrawShape(g, picture, Identity(), [](IGraphics* p) { Rect(p, 0, 0, 200, 100); });
+    g->SetHDC(nullptr);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    auto run = [](const std::string& command) {
+        std::string text;
+        if (FILE* p = ::popen(command.c_str(), "r")) {
+            char buf[512];
+            while (std::fgets(buf, sizeof buf, p))
+                text += buf;
+            ::pclose(p);
+        }
+        return text;
+    };
+    const std::string text = run("/usr/bin/pdftotext " + out + " -");
+    EXPECT_NE(text.find("Quarterly sales"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Outside"), std::string::npos) << text;
+    const std::string images = run("/usr/bin/pdfimages -list " + out);
+    EXPECT_EQ(images.find(" image "), std::string::npos) << images;
     std::filesystem::remove_all(dir);
 }
 

@@ -1,5 +1,7 @@
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
 
+#include "apps/qvcalc/exchange/excel/LaterFunctions.h"
+
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/exchange/excel/ExcelFunctionTable.h"
 #include "support/qvcells/CTX.h"
@@ -83,6 +85,28 @@ std::u16string Negated(std::u16string_view s)
 bool IsImpliedZero(std::u16string_view s)
 {
     return s.empty() || s == u"0" || s == u"FALSE";
+}
+
+// An operand as one term: in parentheses unless it is a number, a name or a reference.
+std::u16string Term(const std::u16string& s)
+{
+    bool plain = !s.empty();
+    for (char16_t c : s)
+        plain = plain && ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                          c == u'.' || c == u'$' || c == u'_' || c == u'!');
+    return plain ? s : u"(" + s + u")";
+}
+
+bool IsNumberText(std::u16string_view s)
+{
+    bool digit = false;
+    for (char16_t c : s) {
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c != u'.')
+            return false;
+    }
+    return digit;
 }
 
 } // namespace
@@ -206,10 +230,15 @@ bool CSExcelFormulaDecoder::Function(Context& c, int number, int count)
     case 59: // PMT(rate, nper, pv [, fv, type]) -> PMT(principal; rate; periods)
         if (count < 3)
             return false;
-        for (int i = 3; i < count; ++i)
-            if (!IsImpliedZero(p[size_t(i)]))
-                return false;
         name = number == 56 ? u"PV" : number == 57 ? u"FV" : u"PMT";
+        // A future value or a timing other than the implied 0 is written out in the terms of
+        // the engine's functions, which take neither.
+        if ((count > 3 && !IsImpliedZero(p[3])) || (count > 4 && !IsImpliedZero(p[4]))) {
+            const std::u16string fourth = count > 3 && !IsImpliedZero(p[3]) ? Term(p[3]) : std::u16string();
+            const std::u16string timing = count > 4 && !IsImpliedZero(p[4]) ? Term(p[4]) : std::u16string();
+            return Push(c, FinanceInEngineTerms(name, Term(p[0]), Term(p[1]), Term(p[2]), fourth, timing,
+                                                !timing.empty() && IsNumberText(p[4])));
+        }
         args = {Negated(p[2]), p[0], p[1]};
         break;
     case 61: // MIRR(values, finance, reinvest)
@@ -232,14 +261,21 @@ bool CSExcelFormulaDecoder::Function(Context& c, int number, int count)
         args = p;
         std::swap(args[0], args[1]);
         break;
-    case 255: { // an add-in: the first operand names the function
+    case 255: { // an add-in, or a later function under its prefix: the first operand names it
         if (count < 1)
             return false;
-        const CCFunc* f = FindBuiltInFunc(p[0]);
+        std::u16string older = OlderFunctionName(p[0]);
+        if (older == u"STDEV")
+            older = u"STD";
+        const CCFunc* f = FindBuiltInFunc(older);
         if (!f || f->GetKind() != FNK_FUNCTION)
             return false;
         name = f->GetText();
         args.assign(p.begin() + 1, p.end());
+        // The engine takes the percentile and quartile functions' two first arguments the other
+        // way round, as for their built-in numbers.
+        if ((older == u"PERCENTILE" || older == u"QUARTILE" || older == u"PERCENTRANK") && args.size() >= 2)
+            std::swap(args[0], args[1]);
         break;
     }
     default:

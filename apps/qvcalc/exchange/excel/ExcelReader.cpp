@@ -3,6 +3,7 @@
 
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/exchange/excel/ChartImport.h"
+#include "apps/qvcalc/exchange/excel/ExcelDecryption.h"
 #include "apps/qvcalc/exchange/excel/ExcelDrawingImport.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
 #include "apps/qvcalc/exchange/excel/ExcelObjects.h"
@@ -327,15 +328,26 @@ int CSExcelExchange::Read()
     bool biff8 = true;
     {
         IStorage* stg = nullptr;
-        if (FAILED(StgOpenStorage(m_path.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &stg)) || !stg)
+        const HRESULT opened = StgOpenStorage(m_path.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &stg);
+        if (FAILED(opened) || !stg) {
+            // A compound file's header whose structure does not read is a damaged file, not one
+            // of another kind.
+            if (opened != STG_E_FILEALREADYEXISTS && StgIsStorageFile(m_path.c_str()) == S_OK)
+                m_workbook.SetOpenFailureReason(u"its compound file is damaged");
             return 0;
+        }
         IStream* stream = nullptr;
-        if (SUCCEEDED(stg->OpenStream(u"Workbook", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream)) && stream) {
+        HRESULT found = stg->OpenStream(u"Workbook", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream);
+        if (SUCCEEDED(found) && stream) {
             biff8 = true;
-        } else if (SUCCEEDED(stg->OpenStream(u"Book", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream)) &&
-                   stream) {
+        } else if (const HRESULT book = stg->OpenStream(u"Book", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream);
+                   SUCCEEDED(book) && stream) {
             biff8 = false;
         } else {
+            // A stream that is there but does not read (its sectors run off the file).
+            if ((found != STG_E_FILENOTFOUND && found != STG_E_PATHNOTFOUND) ||
+                (book != STG_E_FILENOTFOUND && book != STG_E_PATHNOTFOUND))
+                m_workbook.SetOpenFailureReason(u"its workbook stream is damaged");
             stg->Release();
             return 0;
         }
@@ -350,8 +362,10 @@ int CSExcelExchange::Read()
         }
         stream->Release();
         stg->Release();
-        if (!sized)
+        if (!sized || (image.empty() && st.cbSize.QuadPart != 0)) {
+            m_workbook.SetOpenFailureReason(u"its workbook stream is damaged");
             return 0;
+        }
     }
     return ReadImage(std::move(image), biff8);
 }
@@ -374,13 +388,16 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
         c.biff8 = (c.image[4] | (c.image[5] << 8)) == 0x0600;
     c.tables.biff8 = c.biff8;
 
-    // FILEPASS is found before anything reaches the model.
+    // FILEPASS is found before anything reaches the model; a stream encrypted under the default
+    // password is decrypted in place and reads as any other.
     {
         biff::RecordWalker w(c.image, 0);
         biff::Record rec;
         w.Next(rec);
         while (w.Next(rec) && rec.id != biff::kEof)
             if (rec.id == kFilePass) {
+                if (c.biff8 && biff::DecryptWithDefaultPassword(c.image, rec.offset))
+                    break;
                 CString text;
                 if (!text.LoadString(CSMSG_EXCEL_ENCRYPTED) || text.IsEmpty())
                     text = u"This workbook is protected by a password and cannot be opened.";
@@ -388,8 +405,10 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
                 return -1;
             }
     }
-    if (!c.ReadGlobals())
+    if (!c.ReadGlobals()) {
+        m_workbook.SetOpenFailureReason(u"its workbook records are damaged");
         return 0;
+    }
 
     // The worksheets and chart sheets become the program's sheets; names the workbook cannot
     // take are made valid, and a name taken twice gets the renaming too.
@@ -437,8 +456,10 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     c.DefineNames(m_workbook);
     for (SheetEntry* e : worksheets) {
         c.sheet = m_workbook.GetSheet(e->program);
-        if (!c.ReadSheet(*e))
+        if (!c.ReadSheet(*e)) {
+            m_workbook.SetOpenFailureReason(u"the records of sheet " + e->name + u" are damaged or cut short");
             return 0;
+        }
     }
     // The drawings go into their sheets once every cell (and comment) is there.
     c.drawings.Load(m_workbook, c.fonts, [&c](int index) { return c.ColourOf(index); });
@@ -925,6 +946,13 @@ bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
     if (kind != 0x0010)
         return true;
     GatherMerges(entry.offset);
+    // The printed page shows gridlines and headings only where PRINTGRIDLINES and
+    // PRINTHEADERS ask for them, and error values unless SETUP says blank.
+    SSPrintViewOptions& printed = sheet->OwnPrintOptions();
+    printed.Set(SSOPT_GRID, 0);
+    printed.Set(SSOPT_COLUMN_HEADINGS, 0);
+    printed.Set(SSOPT_ROW_HEADINGS, 0);
+    printed.Set(SSOPT_ERRORS, 1);
     sheet->BeginSession();
     drawings.BeginSheet(sheet);
     bool ended = false;
@@ -1341,6 +1369,19 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         sheet->SetFileMarginInches(slot, inches);
         break;
     }
+    case 0x002A:   // PRINTHEADERS
+    case 0x002B: { // PRINTGRIDLINES
+        const DWORD on = in.U16() != 0 ? 1 : 0;
+        if (in.Failed())
+            return false;
+        if (rec.id == 0x002B) {
+            sheet->OwnPrintOptions().Set(SSOPT_GRID, on);
+        } else {
+            sheet->OwnPrintOptions().Set(SSOPT_COLUMN_HEADINGS, on);
+            sheet->OwnPrintOptions().Set(SSOPT_ROW_HEADINGS, on);
+        }
+        break;
+    }
     case 0x00A1: { // SETUP
         const WORD paper = in.U16();
         const WORD scale = in.U16();
@@ -1350,6 +1391,9 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         const WORD options = in.U16();
         if (in.Failed())
             return false;
+        // Bits 10 and 11: error values as shown (0), blank (1), dashes or #N/A (shown here).
+        if (biff8)
+            sheet->OwnPrintOptions().Set(SSOPT_ERRORS, ((options >> 10) & 3) == 1 ? 0 : 1);
         // The header and footer distances from the page edge follow the printer resolutions;
         // a record too short for them keeps the sheet's.
         if (in.Remaining() >= 20) {

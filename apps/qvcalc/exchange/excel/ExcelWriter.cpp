@@ -429,6 +429,10 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
         }
         return s.substr(0, 254) + u" ";
     };
+    // The page as the sheet prints it: headings, gridlines and (in SETUP) error values.
+    const SSPrintViewOptions printed = sheet.GetPrintOptions();
+    out.Record(0x002A, U16Body(printed.Get(SSOPT_COLUMN_HEADINGS) || printed.Get(SSOPT_ROW_HEADINGS) ? 1 : 0));
+    out.Record(0x002B, U16Body(printed.Get(SSOPT_GRID) ? 1 : 0));
     out.Record(0x0081, U16Body(sheet.GetScaling()[1] == 2 ? 0x05C1 : 0x04C1)); // WSBOOL
     out.Record(0x0014, Body().Str16(headerText(sheet.GetHeader())).b);
     out.Record(0x0015, Body().Str16(headerText(sheet.GetFooter())).b);
@@ -442,7 +446,7 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
         .U16(1)
         .U16(unsigned(scaling[3]))
         .U16(unsigned(scaling[4]))
-        .U16(sheet.GetOrientation() == 2 ? 0 : 0x2)
+        .U16((sheet.GetOrientation() == 2 ? 0 : 0x2) | (printed.Get(SSOPT_ERRORS) ? 0 : 0x400))
         .U16(600)
         .U16(600)
         .F64(std::max(sheet.GetHeader().offset, 0) / 96.0)

@@ -42,6 +42,7 @@ public:
     DWORD U8() { return Take(1); }
     DWORD U16() { return Take(2); }
     DWORD U32() { return Take(4); }
+    size_t Left() const { return m_n - at; }
     bool ok = true;
     size_t at = 0;
 
@@ -262,6 +263,9 @@ void CSRWExchange::Write(CSDoc& sheet, const std::vector<CSRange>* ranges)
     Put(CSCMD_AUTOCALC, b);
     b.clear();
     Put32(b, sheet.ViewOptions().mask), Put32(b, sheet.ViewOptions().values);
+    // The print options a file gave the sheet follow; builds that read two words skip them.
+    if (sheet.OwnPrintOptions().mask)
+        Put32(b, sheet.OwnPrintOptions().mask), Put32(b, sheet.OwnPrintOptions().values);
     Put(CSCMD_VIEW_OPTIONS, b);
 
     // The default format, then every column and row record that is not empty.
@@ -902,6 +906,10 @@ void CSRWExchange::OnCommand(WORD code, void* data, WORD length)
         const DWORD mask = in.U32(), values = in.U32();
         if (in.ok && sheet)
             sheet->ViewOptions() = SSPrintViewOptions{mask, values};
+        if (in.ok && sheet && in.Left() >= 8) {
+            const DWORD printMask = in.U32(), printValues = in.U32();
+            sheet->OwnPrintOptions() = SSPrintViewOptions{printMask, printValues};
+        }
         return;
     }
     case 306:

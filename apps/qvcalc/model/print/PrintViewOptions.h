@@ -28,13 +28,15 @@ struct SSPrintViewOptions {
 };
 
 // Options of the table: gridlines 0, headings 1 (columns) and 2 (rows), embedded objects 6,
-// formulas 11, gridline colour 15, skip blank pages 16, formula marks 17.
+// formulas 11, error values printed 12, gridline colour 15, skip blank pages 16, formula
+// marks 17.
 enum : int {
     SSOPT_GRID = 0,
     SSOPT_COLUMN_HEADINGS = 1,
     SSOPT_ROW_HEADINGS = 2,
     SSOPT_OLE_OBJECTS = 6,
     SSOPT_FORMULAS = 11,
+    SSOPT_ERRORS = 12,
     SSOPT_GRID_COLOR = 15,
     SSOPT_SKIP_BLANK_PAGES = 16,
     SSOPT_FORMULA_MARKS = 17,

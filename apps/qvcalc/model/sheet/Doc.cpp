@@ -523,7 +523,19 @@ void CSDoc::GetPaperPixels(int paper, int& width, int& height)
 
 void CSDoc::GetPrintableRect(CSPageRect& rect) const
 {
-    GetPrintableRect(rect, CSPrinterOptions::Get().Current().values);
+    GetPrintableRect(rect, GetPrintOptions().values);
+}
+
+SSPrintViewOptions CSDoc::PrintOptionsOver(const SSPrintViewOptions& printer) const
+{
+    SSPrintViewOptions out = printer;
+    out.Merge(m_printOptions);
+    return out;
+}
+
+SSPrintViewOptions CSDoc::GetPrintOptions() const
+{
+    return PrintOptionsOver(CSPrinterOptions::Get().Current());
 }
 
 SSPrintViewOptions CSDoc::GetEffectiveOptions(bool withWorkbook) const
@@ -1067,11 +1079,15 @@ CSRange CSDoc::GetPrintPageRange(int page)
     return {out.left, out.top, out.right, out.bottom};
 }
 
+bool CSDoc::HasUsedExtent()
+{
+    return GetCellCount() != 0 || calcdraw::HasDrawings(*this);
+}
+
 bool CSDoc::IsSheetBlankForPrint()
 {
     int col = 0, row = 0;
-    GetLastCell(col, row);
-    if (GetCellCount() == 0)
+    if (!HasUsedExtent())
         return true;
     GetContentExtent(col, row);
     return IsRangeBlankShown({0, 0, std::min(col + 1, GetLastColumn()), std::min(row + 1, GetLastRow())}) != 0;
@@ -1079,7 +1095,8 @@ bool CSDoc::IsSheetBlankForPrint()
 
 int CSDoc::PaginateForPrint(std::vector<DWORD>& job, bool skipBlankPages)
 {
-    if (GetCellCount() == 0)
+    // Drawing objects are a used extent of their own: a sheet of pictures alone prints.
+    if (!HasUsedExtent())
         return 0;
     const int sheet = std::max(GetSheetIndex(), 0);
     const int pages = GetAreaPageCount();

@@ -224,6 +224,13 @@ public:
     // or a workbook) merged with them.
     SSPrintViewOptions& ViewOptions() { return m_viewOptions; }
     SSPrintViewOptions GetEffectiveOptions(bool withWorkbook) const;
+    // The print options the sheet's file gave (gridlines, headings, error values printed), over
+    // the printer's; a mask of 0 leaves the printer's in force.
+    SSPrintViewOptions& OwnPrintOptions() { return m_printOptions; }
+    const SSPrintViewOptions& OwnPrintOptions() const { return m_printOptions; }
+    // The printer's options with the sheet's own over them (the current printer's by default).
+    SSPrintViewOptions PrintOptionsOver(const SSPrintViewOptions& printer) const;
+    SSPrintViewOptions GetPrintOptions() const;
     // Whether the sheet's gridlines are shown as files record them: the effective gridlines
     // option, else (no option of the sheet's own) also the table's flag older files set.
     bool GridlinesShownForExport() const;
@@ -478,6 +485,8 @@ public:
     CSRange GetPrintPageRange(int page);
     // False when the sheet has no used extent and no cell at A1, or the used extent shows nothing.
     bool IsSheetBlankForPrint();
+    // Whether the sheet has a used extent: a cell or a drawing object.
+    bool HasUsedExtent();
     // Appends (page | sheet << 24) for each page (blank pages skipped when asked); the count.
     int PaginateForPrint(std::vector<DWORD>& job, bool skipBlankPages);
 
@@ -636,6 +645,7 @@ private:
     CSHeaderFooterData m_header;
     CSHeaderFooterData m_footer;
     SSPrintViewOptions m_viewOptions;
+    SSPrintViewOptions m_printOptions;
     bool m_filterPresent = false;
     std::map<DWORD, std::unique_ptr<CSValidationRule>> m_validation; // keyed by column << 16 | row
     CSRange m_filterRange;

@@ -144,6 +144,12 @@ void CSTable::GetContentExtent(int& outCol, int& outRow)
                 break;
             }
     }
+    // A merged region prints whole: its anchor's text may sit at its bottom or right.
+    for (const CSRange& m : GetMergedRegions())
+        if (const CSCell* anchor = FindCell(WORD(m.top), BYTE(m.left)); anchor && shows(*anchor)) {
+            outCol = std::max(outCol, m.right);
+            outRow = std::max(outRow, m.bottom);
+        }
     if (outCol >= GetLastColumn())
         return;
     // Text that spills to the right of the last column found widens it.

@@ -354,6 +354,9 @@ public:
     using XlsxOpen = HRESULT (*)(CSWorkbook& workbook, LPCTSTR path);
     using XlsxSave = BOOL (*)(CSWorkbook& workbook, LPCTSTR path);
     static void SetXlsxRoute(XlsxOpen open, XlsxSave save);
+    // Why the reader of the file being opened refused it (a damaged package or stream); the
+    // open's failure message says it. Each open starts without one.
+    void SetOpenFailureReason(std::u16string_view reason) { m_openFailure = reason; }
 
     // The named conditional formats of the workbook (the conditional format dialog's library).
     std::map<std::u16string, std::unique_ptr<CSConditionalFormat>>& NamedConditionalFormats() { return m_namedConditional; }
@@ -385,6 +388,9 @@ private:
     void LoadWorkbookStream(COleStreamFile& file);
     void SaveWorkbookStream();
     BOOL OpenNative(LPCTSTR path);
+    // The message of a file no reader took: why it was refused where a reader said so, an
+    // empty file, a workbook of an Excel version before 5.0, else the unknown format.
+    CString OpenFailureText(LPCTSTR path) const;
     void ApplyPendingProtection();
     void ResetToNew();
     void LoadStreams();
@@ -415,6 +421,7 @@ private:
     int m_fileType = 0;
     BOOL m_saveInPlace = TRUE;
     BOOL m_reportErrors = TRUE;
+    std::u16string m_openFailure;
     BOOL m_errorReported = FALSE;
     CString m_loadPath;
     BOOL m_updateViews = TRUE;

@@ -44,7 +44,7 @@ int CSWorkbook::PaginateForPrint(std::vector<DWORD>& job, int scope, bool skipBl
     m_paginatingAll = TRUE;
     for (int i : sheets) {
         CSDoc* sheet = m_sheets[size_t(i)].get();
-        if (!sheet || sheet->GetCellCount() == 0)
+        if (!sheet || !sheet->HasUsedExtent())
             continue;
         SetActiveSheet(i);
         total += sheet->PaginateForPrint(job, skipBlankPages);

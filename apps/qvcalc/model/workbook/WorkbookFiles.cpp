@@ -201,6 +201,7 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
     DeleteContents();
     m_updateViews = FALSE;
     m_loadPath = lpszPathName;
+    m_openFailure.clear();
     if (m_fileType == 0)
         m_fileType = GetFileTypeOfPath(lpszPathName);
 
@@ -331,15 +332,11 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
         ok = detect(m_fileType == 7 || m_fileType == 8) || native();
     }
     if (!ok) {
-        CString format, text;
-        const std::u16string name = FileNameOf(lpszPathName);
-        if (format.LoadString(CSMSG_NO_READER) && !format.IsEmpty() && format.Find(u"%s") >= 0)
-            text.Format(format.GetString(), name.c_str());
-        else
-            text = format + u" " + CString(name.c_str());
-        AfxMessageBox(text, MB_OK);
+        AfxMessageBox(OpenFailureText(lpszPathName), MB_OK);
+        m_openFailure.clear();
         return FALSE;
     }
+    m_openFailure.clear();
     if (!m_saveInPlace && !OpenImportFrames())
         return FALSE;
     ReapplyChartTypes();
@@ -358,6 +355,42 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
         SetActiveSheet(active);
     }
     return TRUE;
+}
+
+CString CSWorkbook::OpenFailureText(LPCTSTR path) const
+{
+    const std::u16string name = FileNameOf(path);
+    CString text;
+    if (!m_openFailure.empty()) {
+        text.Format(u"The file %s cannot be opened: %s.", name.c_str(), m_openFailure.c_str());
+        return text;
+    }
+    // The first bytes tell an empty file and the worksheets of Excel 2.1 to 4.0 (a BOF record
+    // of their versions, outside a compound file) from a format the program does not know.
+    BYTE head[8] = {};
+    DWORD got = 0;
+    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        if (!ReadFile(h, head, sizeof head, &got, nullptr))
+            got = 0;
+        CloseHandle(h);
+    }
+    if (got == 0) {
+        text.Format(u"The file %s is empty.", name.c_str());
+        return text;
+    }
+    const int id = head[0] | head[1] << 8;
+    if (got >= 4 && (id == 0x0009 || id == 0x0209 || id == 0x0409 || (id == 0x0809 && got >= 6 && head[4] == 0 &&
+                                                                       (head[5] == 0x02 || head[5] == 0x03 || head[5] == 0x04)))) {
+        text.Format(u"The file %s is a worksheet of Excel 2.1 to 4.0, which this program does not read.", name.c_str());
+        return text;
+    }
+    CString format;
+    if (format.LoadString(CSMSG_NO_READER) && !format.IsEmpty() && format.Find(u"%s") >= 0)
+        text.Format(format.GetString(), name.c_str());
+    else
+        text = format + u" " + CString(name.c_str());
+    return text;
 }
 
 BOOL CSWorkbook::OnSaveDocument(LPCTSTR lpszPathName)

@@ -6,7 +6,9 @@
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/win/WinBase.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -101,6 +103,76 @@ TEST_F(Gridlines, AScrolledPaneStartsWithDarkLinesAtItsEdges)
     EXPECT_EQ(shot.At(pane.left, y), dark) << "column D's left";
     EXPECT_EQ(shot.At(x, e13.top), line) << "row 13's top";
     EXPECT_EQ(shot.At(e13.left, y), line) << "column E's left";
+}
+
+// A file's print options are the sheet's own: over a job that prints gridlines, a sheet whose
+// file asks for none prints none, and its error values print when the file asks for them.
+TEST_F(Gridlines, TheSheetsOwnPrintOptionsGoOverTheJobs)
+{
+    CSPrintJob job;
+    job.optionMask = SSPrintViewOptions::PrintDefaults().mask | 0x7;
+    job.optionValues = (SSPrintViewOptions::PrintDefaults().values & ~DWORD(0x7)) | 0x1; // gridlines, no headers
+    sheet().SetCellText(3, 5, u"x");
+    SSPrintViewOptions& own = sheet().OwnPrintOptions();
+    own.Set(SSOPT_GRID, 0);
+    own.Set(SSOPT_ERRORS, 1);
+    ASSERT_GT(sheet().PaginateForPrint(job.pages, false), 0);
+    Bitmap page(1000, 1400);
+    CSGridView& g = grid();
+    g.BeginPrintJob(page.dc, job);
+    job.curPage = 1;
+    g.PrintPage(page.dc, job);
+    const DWORD printed = g.GetOptionValues();
+    const RECT b2 = g.RangeToClientRect(RECT{1, 1, 1, 1}, 0);
+    g.OnDraw(page.dc);
+    g.EndPrintJob(job);
+    EXPECT_EQ(printed & 1u, 0u) << "no gridlines";
+    EXPECT_NE(printed & (1u << 16), 0u) << "error values printed";
+    const COLORREF white = RGB(255, 255, 255);
+    const int x = (b2.left + b2.right) / 2, y = (b2.top + b2.bottom) / 2;
+    EXPECT_EQ(page.At(x, b2.top), white);
+    EXPECT_EQ(page.At(b2.left, y), white);
+    // Without options of its own the job's stand.
+    own = SSPrintViewOptions();
+    g.BeginPrintJob(page.dc, job);
+    g.PrintPage(page.dc, job);
+    EXPECT_EQ(g.GetOptionValues() & 1u, 1u);
+    g.EndPrintJob(job);
+}
+
+// Printed text keeps off the grid lines as on screen: a right-aligned number ends short of its
+// cell's right edge and the text of the next cell starts after it ("9000July" ran together).
+TEST_F(Gridlines, PrintedTextKeepsOffTheGridLines)
+{
+    CSPrintJob job;
+    job.optionMask = SSPrintViewOptions::PrintDefaults().mask | 0x7;
+    job.optionValues = SSPrintViewOptions::PrintDefaults().values & ~DWORD(0x7); // no gridlines, no headers
+    sheet().SetCellText(0, 0, u"9000");
+    sheet().SetCellText(1, 0, u"July");
+    ASSERT_GT(sheet().PaginateForPrint(job.pages, false), 0);
+    Bitmap page(1000, 1400);
+    CSGridView& g = grid();
+    g.BeginPrintJob(page.dc, job);
+    job.curPage = 1;
+    g.PrintPage(page.dc, job);
+    const RECT a1 = g.RangeToClientRect(RECT{0, 0, 0, 0}, 0), b1 = g.RangeToClientRect(RECT{1, 0, 1, 0}, 0);
+    g.OnDraw(page.dc);
+    g.EndPrintJob(job);
+    const int margin = std::max(1, MulDiv(2, GetDeviceCaps(page.dc, LOGPIXELSX), 96));
+    int numberEnd = -1, textStart = -1;
+    for (int x = a1.left; x < b1.right; ++x)
+        for (int y = a1.top; y <= a1.bottom; ++y)
+            if (page.At(x, y) != RGB(255, 255, 255)) {
+                if (x < b1.left)
+                    numberEnd = x;
+                else if (textStart < 0)
+                    textStart = x;
+                break;
+            }
+    ASSERT_GE(numberEnd, 0);
+    ASSERT_GE(textStart, 0);
+    EXPECT_LE(numberEnd, b1.left - margin) << "the number ends inside its margin";
+    EXPECT_GE(textStart, b1.left + margin) << "the text starts after its margin";
 }
 
 } // namespace

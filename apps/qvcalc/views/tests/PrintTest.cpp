@@ -188,6 +188,23 @@ TEST_F(Printing, AWorkbookWithALandscapeSheetMixesPageSizes)
     std::remove(pdf.c_str());
 }
 
+// A number that fits its column only without the cell's inner margin prints whole, not in
+// exponent form or as ###: ten digits of Arial 10 (about 74 pixels) in a column of 77.
+TEST_F(Printing, ANumberThatFitsItsColumnPrintsWhole)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    sheet().SetCellText(0, 0, u"5555555555");
+    sheet().SetCellText(0, 1, u"1234567890123456");
+    sheet().SetColumnWidth(0, 77);
+    const std::string pdf = Print("fits.pdf");
+    const std::string text = PageText(pdf, 1);
+    EXPECT_NE(text.find("5555555555"), std::string::npos) << text;
+    // One that does not fit still takes the exponent form.
+    EXPECT_NE(text.find("E+"), std::string::npos) << text;
+    std::remove(pdf.c_str());
+}
+
 TEST_F(Printing, AScaledSheetPrintsAtItsScaleAndLeavesZoomAndModifiedFlag)
 {
     if (!HavePoppler())

@@ -756,4 +756,39 @@ TEST_F(XlsxDrawings, ShapesTakeTheWorkbookThemeAndTheirTransformsFlips)
     Close(book);
 }
 
+// A sheet holding pictures and no cell prints its pictures; a sheet holding nothing has no page.
+TEST_F(XlsxDrawings, ASheetOfPicturesAlonePrints)
+{
+    if (!HasOpenpyxl() || std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-openpyxl or python3-pil is not installed";
+    const std::string pictures = TempPath("pictures.xlsx"), empty = TempPath("empty.xlsx");
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "from PIL import Image as P\n"
+                                   "from openpyxl.drawing.image import Image\n"
+                                   "P.new('RGB', (40, 30), 'blue').save('" + pictures + ".png')\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "wb.active.add_image(Image('" + pictures + ".png'), 'C4')\n"
+                                   "wb.save('" + pictures + "')\n"
+                                   "openpyxl.Workbook().save('" + empty + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    const struct {
+        const std::string& path;
+        bool pages;
+    } cases[] = {{pictures, true}, {empty, false}};
+    for (const auto& k : cases) {
+        CSWorkbook* book = NewBook();
+        ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(k.path))) << k.path;
+        CSDoc* sheet = book->GetActiveSheet();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->GetCellCount(), 0) << k.path;
+        EXPECT_EQ(sheet->HasUsedExtent(), k.pages) << k.path;
+        std::vector<DWORD> job;
+        EXPECT_EQ(book->PaginateForPrint(job, 1) > 0, k.pages) << k.path;
+        EXPECT_EQ(job.empty(), !k.pages) << k.path;
+        Close(book);
+    }
+}
+
 } // namespace

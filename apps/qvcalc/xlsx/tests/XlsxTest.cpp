@@ -12,6 +12,7 @@
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 #include "apps/qvcalc/frame/AppPalette.h"
+#include "platform/gdi/Gdi.h"
 #include "support/pkgzip/Package.h"
 #include "support/qvcells/Parse.h"
 
@@ -317,7 +318,11 @@ TEST(XlsxFormula, TranslatesSpreadsheetMLToTheEngine)
         {u"PMT(0.05,10,A1)", u"=PMT(-A1,0.05,10)"},
         {u"PMT(0.05,10,A1+B1)", u"=PMT(-(A1+B1),0.05,10)"},
         {u"PMT(0.05,10,A1,0,0)", u"=PMT(-A1,0.05,10)"},
-        {u"PMT(0.05,10,A1,5)", u""},
+        {u"PMT(0.05,10,A1,5)", u"=(PMT(-(A1+5/(1+0.05)^10),0.05,10))"},
+        {u"FV(B1,C1,A1,,1)", u"=(FV(-(A1*(1+B1)),B1,C1))"},
+        {u"PV(B1,C1,A1,D1,E1)", u"=(PV(-(A1*IF(E1,1+B1,1)),B1,C1)-D1/(1+B1)^C1)"},
+        {u"_xlfn.CONCAT(\"a\",A1)", u"=CONCAT(\"a\",A1)"},
+        {u"_xlfn.STDEV.S(A1:A9)", u"=STD(A1..A9)"},
         {u"LARGE(A1:A9,2)", u"=LARGE(2,A1..A9)"},
         {u"NORMDIST(1,0,1,TRUE)", u"=NORMDIST(1,0,1,TRUE)"},
         {u"SUMPRODUCT(A1:A3,B1:B3)", u"=SUMTIMES(A1..A3,B1..B3)"},
@@ -707,7 +712,7 @@ TEST_F(Xlsx, SharedFormulasAndCachedValues)
         sheet->stream()->write(std::string_view(
             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
             "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1*2</f><v>2</v></c></row>"
-            "<row r=\"2\"><c r=\"A2\"><v>5</v></c><c r=\"C2\"><f>_xlfn.STDEV.S(A1:A2)</f><v>2.8</v></c>"
+            "<row r=\"2\"><c r=\"A2\"><v>5</v></c><c r=\"C2\"><f>_xlfn.XLOOKUP(5,A1:A2,A1:A2)</f><v>2.8</v></c>"
             "<c r=\"D2\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c></row>"
             "<row r=\"3\"><c r=\"A3\"><v>7</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>14</v></c>"
             "<c r=\"C3\" t=\"e\"><v>#div/0!</v></c><c r=\"D3\" t=\"d\"><v>2024-03-01T12:00:00Z</v></c>"
@@ -993,6 +998,72 @@ TEST_F(Xlsx, EmbeddedObjectsBecomeEmbeddingParts)
                                    "print(f.listdir(), f.openstream('Contents').read())\n",
                                    &status);
     EXPECT_NE(out.find("[['Contents']] b'hello'"), std::string::npos) << out;
+}
+
+// A cell's style is its whole number format: a General cell in a percent column or row shows
+// its number as it is, whether it names a style of its own or none.
+TEST_F(Xlsx, AGeneralCellDoesNotTakeItsLinesNumberFormat)
+{
+    const std::string path = TempPath("general.xlsx");
+    MakePackage(path,
+                {"<cols><col min=\"2\" max=\"2\" width=\"12\" style=\"1\" customWidth=\"1\"/></cols><sheetData>"
+                 "<row r=\"1\"><c r=\"B1\"><v>28</v></c><c r=\"C1\"><v>28</v></c></row>"
+                 "<row r=\"2\"><c r=\"B2\" s=\"2\"><v>5</v></c></row>"
+                 "<row r=\"3\"><c r=\"B3\" s=\"1\"><v>0.5</v></c></row>"
+                 "<row r=\"4\" s=\"1\" customFormat=\"1\"><c r=\"C4\" s=\"2\"><v>7</v></c><c r=\"D4\" s=\"1\"><v>0.25</v></c></row>"
+                 "</sheetData>"},
+                "<numFmts count=\"1\"><numFmt numFmtId=\"166\" formatCode=\"0.0%\"/></numFmts>"
+                "<fonts count=\"2\"><font><sz val=\"10\"/><name val=\"Arial\"/></font>"
+                "<font><b/><sz val=\"10\"/><name val=\"Arial\"/></font></fonts>"
+                "<cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\"/><xf numFmtId=\"166\" fontId=\"0\" applyNumberFormat=\"1\"/>"
+                "<xf numFmtId=\"0\" fontId=\"1\" applyNumberFormat=\"1\" applyFont=\"1\"/></cellXfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    const struct {
+        int col, row;
+        const char16_t* shown;
+    } cases[] = {
+        {1, 0, u"28"},    // no style of its own in the percent column
+        {2, 0, u"28"},    // outside it
+        {1, 1, u"5"},     // a bold General style in the percent column
+        {1, 2, u"50.0%"}, // its own percent style
+        {2, 3, u"7"},     // a General style in a percent row
+        {3, 3, u"25.0%"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text(*s, c.col, c.row), c.shown) << c.col << "," << c.row;
+    Close(wb);
+}
+
+// Column widths count characters of the widest digit of the styles' first font: the same width
+// in characters is wider under a first font of larger digits.
+TEST_F(Xlsx, ColumnWidthsCountTheFirstFontsDigits)
+{
+    const std::string sheet = "<cols><col min=\"1\" max=\"1\" width=\"10\" customWidth=\"1\"/></cols>"
+                              "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>";
+    const struct {
+        const char* face;
+        int points;
+    } cases[] = {{"Calibri", 11}, {"Arial", 16}, {"Arial", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        const std::string path = TempPath(std::string("widths-") + c.face + std::to_string(c.points) + ".xlsx");
+        MakePackage(path, {sheet},
+                    "<fonts count=\"1\"><font><sz val=\"" + std::to_string(c.points) + "\"/><name val=\"" + c.face +
+                        "\"/></font></fonts><cellXfs count=\"1\"><xf fontId=\"0\"/></cellXfs>");
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+        HDC dc = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+        ReleaseDC(nullptr, dc);
+        const int mdw = MeasureDigitWidth(dpi, qvwin::FromUtf8(c.face), c.points);
+        EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), int(mdw * (10 + double(128 / mdw) / 256)));
+        if (c.points == 16) {
+            EXPECT_GT(mdw, MeasureDigitWidth(dpi));
+        }
+        Close(wb);
+    }
 }
 
 TEST_F(Xlsx, ImportEdgeCases)
@@ -2434,5 +2505,197 @@ TEST_F(Xlsx, GridlinesAreWrittenAsTheSheetShowsThem)
                                            "print(' '.join(str(s.sheet_view.showGridLines is not False) for s in wb.worksheets) + ' ')\n");
             EXPECT_EQ(out, peer + "\n") << c.appGrid;
         }
+    }
+}
+
+// Rows and cells without their r attribute follow the one before them (writers such as
+// generators of reports leave it out); one with its r goes where it says.
+TEST_F(Xlsx, CellsAndRowsWithoutAReferenceFollowThePreviousOne)
+{
+    const std::string path = TempPath("no-refs.xlsx");
+    MakePackage(path, {"<sheetData>"
+                       "<row><c t=\"inlineStr\"><is><t>a</t></is></c><c><v>2</v></c><c r=\"E1\"><v>5</v></c><c><v>6</v></c></row>"
+                       "<row><c><v>7</v></c></row>"
+                       "<row r=\"5\"><c><v>8</v></c><c r=\"bad\"><v>0</v></c><c><v>9</v></c></row>"
+                       "<row><c r=\"B6\"><v>10</v></c></row>"
+                       "</sheetData>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    std::string dump;
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 8; ++col)
+            if (const std::u16string text = Text(s, col, row); !text.empty())
+                dump += booktest::U8(u"" + std::u16string(1, char16_t(u'A' + col))) + std::to_string(row + 1) + "=" +
+                        booktest::U8(text) + " ";
+    EXPECT_EQ(dump, "A1=a B1=2 E1=5 F1=6 A2=7 A5=8 B5=9 B6=10 ");
+    Close(wb);
+}
+
+// A conditional format whose formula, moved to another area of its range, points above the
+// first row loses that reference (the engine's #REF!) and the workbook still opens.
+TEST_F(Xlsx, AConditionMovedOffTheSheetOpens)
+{
+    const std::string path = TempPath("cf-off-sheet.xlsx");
+    MakePackage(path,
+                {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"5\"><c r=\"A5\"><v>5</v></c></row></sheetData>"
+                 "<conditionalFormatting sqref=\"A5 A1\"><cfRule type=\"expression\" dxfId=\"0\" priority=\"1\">"
+                 "<formula>LEN(A4)&gt;1</formula></cfRule></conditionalFormatting>"},
+                "<dxfs count=\"1\"><dxf><font><b/></font></dxf></dxfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    EXPECT_EQ(Text(s, 0, 0), u"1");
+    EXPECT_EQ(Text(s, 0, 4), u"5");
+    Close(wb);
+}
+
+// What a package asks of the printed page becomes the sheet's own print options: gridlines and
+// headings only where printOptions gives them, error values unless pageSetup says blank. Our
+// package carries them again, as openpyxl reads it.
+TEST_F(Xlsx, PrintedGridlinesHeadingsAndErrorsAreThePackagesAndTravel)
+{
+    const std::string path = TempPath("print-options.xlsx");
+    MakePackage(path, {"<sheetData/><printOptions gridLines=\"1\" headings=\"1\"/>",
+                       "<sheetViews><sheetView showGridLines=\"1\" workbookViewId=\"0\"/></sheetViews><sheetData/>",
+                       "<sheetData/><pageSetup errors=\"blank\"/>"});
+    struct Expect {
+        DWORD grid, headings, errors;
+    } expect[] = {{1, 1, 1}, {0, 0, 1}, {0, 0, 0}};
+    auto check = [&](CSWorkbook& wb, const char* what) {
+        for (int i = 0; i < 3; ++i) {
+            const SSPrintViewOptions printed = wb.GetSheet(i)->GetPrintOptions();
+            EXPECT_EQ(printed.Get(SSOPT_GRID), expect[i].grid) << what << " " << i;
+            EXPECT_EQ(printed.Get(SSOPT_COLUMN_HEADINGS), expect[i].headings) << what << " " << i;
+            EXPECT_EQ(printed.Get(SSOPT_ROW_HEADINGS), expect[i].headings) << what << " " << i;
+            EXPECT_EQ(printed.Get(SSOPT_ERRORS), expect[i].errors) << what << " " << i;
+        }
+    };
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    check(*wb, "built");
+    const std::string ours = TempPath("print-options-ours.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(ours)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(ours)));
+    check(*back, "ours");
+    Close(back);
+    if (HasOpenpyxl()) {
+        const std::string out = Python("import openpyxl\n"
+                                       "wb = openpyxl.load_workbook('" + ours + "')\n"
+                                       "for s in wb.worksheets:\n"
+                                       "    print(bool(s.print_options.gridLines), bool(s.print_options.headings), s.page_setup.errors)\n");
+        EXPECT_EQ(out, "True True None\nFalse False None\nFalse False blank\n");
+    }
+}
+
+// Functions reach the engine under every name and argument count SpreadsheetML stores them
+// with: the prefixed later functions, later names of older ones, PMT, PV and FV with a future
+// value and a payment timing. A formula the engine cannot take keeps the file's cached value,
+// or shows #NAME? without one; never a blank cell.
+TEST_F(Xlsx, FunctionsArriveUnderEveryNameTheFormatStoresThemWith)
+{
+    struct Case {
+        const char* formula;
+        const char* cached; // the v element, or null for none
+        const char* type;   // the t attribute, or null
+        bool kept;          // the formula is the cell's
+        const char* shown;  // the value as shown
+        double number;      // when shown is null: the number (1e-9 relative)
+    } cases[] = {
+        {"_xlfn.CONCAT(\"a\",\"b\")", "ab", "str", true, "ab", 0},
+        {"_xlfn.DAYS(DATE(2020,1,10),DATE(2020,1,1))", "9", nullptr, true, nullptr, 9},
+        {"_xlfn.ISOWEEKNUM(DATE(2020,1,10))", "2", nullptr, true, nullptr, 2},
+        {"_xlfn.STDEV.S(A1:A2)", "70.7", nullptr, true, nullptr, 70.71067811865476},
+        {"STDEV(A1:A2)", "70.7", nullptr, true, nullptr, 70.71067811865476},
+        {"_xlfn.PERCENTILE.INC(A1:A2,0.5)", "150", nullptr, true, nullptr, 150},
+        {"PMT(0.05,10,A1*10,A1)", "-130", nullptr, true, nullptr, -137.4550324620023},
+        {"PMT(0.05,10,1000,100,1)", "-130", nullptr, true, nullptr, -130.90955472571645},
+        {"PMT(0.05,10,1000,,A1)", "-123", nullptr, true, nullptr, -123.337690443292},
+        {"PV(0.05,10,A1,1000)", "-1386", nullptr, true, nullptr, -1386.0867464592409},
+        {"PV(0.05,10,100,0,1)", "-810", nullptr, true, nullptr, -810.7821675644058},
+        {"FV(0.05,10,100,1000,1)", "-2949", nullptr, true, nullptr, -2949.57334301007},
+        {"NOSUCHFUNCTION(A1)", "42", nullptr, false, nullptr, 42},
+        {"NOSUCHFUNCTION(A1)", nullptr, nullptr, false, "#NAME?", 0},
+        {"_xlfn.XLOOKUP(1,A1:A2,A1:A2)", "7", nullptr, false, nullptr, 7},
+        {"SUM(tblIncome[Amount])", "300", nullptr, false, nullptr, 300},
+        {"A1:A2 A1", "100", nullptr, false, nullptr, 100},
+    };
+    std::string rows = "<row r=\"1\"><c r=\"A1\"><v>100</v></c></row><row r=\"2\"><c r=\"A2\"><v>200</v></c></row>";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        std::string f = k.formula;
+        for (size_t at = 0; (at = f.find('"', at)) != std::string::npos; at += 6)
+            f.replace(at, 1, "&quot;");
+        rows += "<row r=\"" + std::to_string(i + 3) + "\"><c r=\"" + "B" + std::to_string(i + 3) + "\"" +
+                (k.type ? std::string(" t=\"") + k.type + "\"" : "") + "><f>" + f + "</f>" +
+                (k.cached ? std::string("<v>") + k.cached + "</v>" : "") + "</c></row>";
+    }
+    const std::string path = TempPath("functions.xlsx");
+    MakePackage(path, {"<sheetData>" + rows + "</sheetData>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        CSCell* cell = s.FindCell(WORD(i + 2), 1);
+        ASSERT_TRUE(cell) << k.formula;
+        EXPECT_EQ(cell->GetFormula() != nullptr, k.kept) << k.formula << " " << booktest::U8(Formula(s, 1, int(i + 2)));
+        if (k.shown)
+            EXPECT_EQ(booktest::U8(Text(s, 1, int(i + 2))), k.shown) << k.formula;
+        else
+            EXPECT_NEAR(cell->GetValue().GetDouble(), k.number, std::abs(k.number) * 1e-9) << k.formula;
+    }
+    // Written back, the later functions carry their prefix again.
+    const std::string ours = TempPath("functions-ours.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(ours)));
+    Close(wb);
+    const std::string ws = PartText(ours, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(ws.find("_xlfn.CONCAT("), std::string::npos) << ws;
+    EXPECT_NE(ws.find("_xlfn.ISOWEEKNUM("), std::string::npos) << ws;
+}
+
+// A package no reader takes says why: one without its content types is damaged, one of the
+// format's Strict form is not read.
+TEST_F(Xlsx, RefusedPackagesSayWhy)
+{
+    if (!Has("/usr/bin/python3"))
+        GTEST_SKIP() << "/usr/bin/python3 is missing";
+    const std::string loose = TempPath("no-types.xlsx"), strict = TempPath("strict.xlsx");
+    int status = 0;
+    const std::string out = Python(
+        "import zipfile\n"
+        "rels = '<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"%s/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>'\n"
+        "types = '<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>'\n"
+        "for path, base, with_types in (('" + loose + "', 'http://schemas.openxmlformats.org/officeDocument/2006/relationships', False),\n"
+        "                              ('" + strict + "', 'http://purl.oclc.org/ooxml/officeDocument/relationships', True)):\n"
+        "    z = zipfile.ZipFile(path, 'w')\n"
+        "    if with_types: z.writestr('[Content_Types].xml', types)\n"
+        "    z.writestr('_rels/.rels', rels % base)\n"
+        "    z.writestr('xl/workbook.xml', '<workbook xmlns=\"http://purl.oclc.org/ooxml/spreadsheetml/main\"/>')\n"
+        "    z.close()\n",
+        &status);
+    ASSERT_EQ(status, 0) << out;
+    // A package encrypted with a password to open: a compound file of the encryption's
+    // description and the encrypted bytes, not a damaged zip.
+    const std::string encrypted = TempPath("encrypted.xlsx");
+    booktest::WriteStreams(encrypted, {{u"EncryptionInfo", std::vector<BYTE>(200, 4)},
+                                       {u"EncryptedPackage", std::vector<BYTE>(5000, 0x5A)}});
+    const std::pair<std::string, const char16_t*> cases[] = {
+        {loose, u"the package is damaged (no [Content_Types].xml)"},
+        {strict, u"Strict form of the format, which this program does not read"},
+        {encrypted, u"cannot be opened: it is protected by a password"},
+    };
+    for (const auto& [path, says] : cases) {
+        Shown().clear();
+        CSWorkbook* wb = NewBook();
+        EXPECT_FALSE(wb->OnOpenDocument(Path16(path))) << path;
+        ASSERT_EQ(Shown().size(), 1u) << path;
+        EXPECT_NE(Shown()[0].find(says), std::u16string::npos) << booktest::U8(Shown()[0]);
+        Close(wb);
     }
 }

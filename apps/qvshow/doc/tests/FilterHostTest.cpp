@@ -536,6 +536,35 @@ TEST_F(FilterHost, ConnectorRulesJoinAndReadBack)
     EXPECT_EQ(group->GetSolverRule(from->GetId(), 0, &type, &cb, &data), E_INVALIDARG);
 }
 
+// The filter's field kinds become the text's: slide numbers, dates with their format index, and
+// generic dates that take the header and footer settings' format.
+TEST_F(FilterHost, TextFieldsKeepTheirKind)
+{
+    Doc doc = NewDoc();
+    CPSlideObject* box = doc->Slides()->GetFirst()->NewObject(202, nullptr);
+    CPText* text = box->GetText();
+    Ref<IQVPPTText> host(qvshow::filterhost::TextInterface(text));
+    IQVPPTTextField* field = nullptr;
+    ASSERT_EQ(host->QueryInterface(qvcom::uuid_of<IQVPPTTextField>(), reinterpret_cast<void**>(&field)), S_OK);
+    const struct {
+        LONG type, format;
+        CPText::FieldKind kind;
+        int kept;
+    } cases[] = {
+        {4056, 0, CPText::FieldKind::SlideNumber, 0},
+        {4087, 12, CPText::FieldKind::Date, 112},
+        {4088, 0, CPText::FieldKind::Date, -1},
+    };
+    for (const auto& c : cases) {
+        text->SetFieldKind(CPText::FieldKind::Unknown);
+        text->SetFieldFormat(0);
+        EXPECT_EQ(field->SetFieldKind(c.type, c.format), S_OK);
+        EXPECT_EQ(text->GetFieldKind(), c.kind) << c.type;
+        EXPECT_EQ(text->FieldFormat(), c.kept) << c.type;
+    }
+    field->Release();
+}
+
 TEST_F(FilterHost, TextSlotsOwnWhatTheyAreHanded)
 {
     Doc doc = NewDoc();

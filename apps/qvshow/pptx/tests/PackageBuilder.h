@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pptxtest {
@@ -47,11 +48,18 @@ struct SlideSpec {
     size_t layout = 0;        // 0 the first layout, n the deck's further layout n
 };
 
-// A further part related from one slide.
+// A further part related from one slide, or from an earlier further part when `from` names one.
 struct ExtraPart {
+    ExtraPart(std::u16string name, std::u16string type, std::u16string relType, std::string xml, size_t slide = 0,
+              std::u16string from = {})
+        : name(std::move(name)), type(std::move(type)), relType(std::move(relType)), xml(std::move(xml)), slide(slide),
+          from(std::move(from))
+    {
+    }
     std::u16string name, type, relType;
     std::string xml;
     size_t slide = 0;
+    std::u16string from;
 };
 
 struct DeckSpec {
@@ -157,7 +165,8 @@ inline bool WriteDeck(const std::u16string& path, const DeckSpec& d)
     for (const ExtraPart& e : d.extras) {
         pkgzip::Part* part = pkg->create_part(e.name, e.type);
         const std::string number = std::to_string(e.slide + 1);
-        pkgzip::Part* slide = pkg->part(u"/ppt/slides/slide" + std::u16string(number.begin(), number.end()) + u".xml");
+        pkgzip::Part* slide = e.from.empty() ? pkg->part(u"/ppt/slides/slide" + std::u16string(number.begin(), number.end()) + u".xml")
+                                             : pkg->part(e.from);
         if (!part || !slide)
             return false;
         slide->relationships().add(part, e.relType);

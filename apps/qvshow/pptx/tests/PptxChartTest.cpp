@@ -15,6 +15,7 @@
 #include "platform/com/OleAuto.h"
 #include "platform/com/StgApi.h"
 #include "platform/win/Utf.h"
+#include "servers/qvchart/public/QVChart.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
@@ -249,9 +250,10 @@ protected:
     }
 
     // A document read from a deck of one slide holding kChartFrame over the chart part.
-    Doc LoadChart(const std::string& part, msoxie::Result* result = nullptr)
+    Doc LoadChart(const std::string& part, msoxie::Result* result = nullptr, const std::string& theme = {})
     {
         pptxtest::DeckSpec deck;
+        deck.theme = theme;
         deck.slides.push_back({kChartFrame});
         deck.extras.push_back({u"/ppt/charts/chart1.xml", kChartType, kChartRel, part, 0});
         const std::u16string p = (dir / "in.pptx").u16string();
@@ -324,6 +326,15 @@ TEST_F(PptxCharts, ChartPartsFillTheChartAndItsDataSheet)
         ASSERT_EQ(chart->get_Data(&sheet), S_OK);
         EXPECT_EQ(Cells(sheet, c.columns, c.rows), c.sheet);
         sheet->Release();
+        // The chart draws its picture at the frame's size (200 x 100 points in hundredths of a
+        // millimetre), not at the control's default extent.
+        IOleObject* ole = nullptr;
+        ASSERT_EQ(chart->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole)), S_OK);
+        SIZEL extent{};
+        ole->GetExtent(DVASPECT_CONTENT, &extent);
+        ole->Release();
+        EXPECT_EQ(extent.cx, 7056);
+        EXPECT_EQ(extent.cy, 3528);
         // The picture frame shows the chart's own picture.
         LONG_PTR picture = 0;
         if (IAttributeSet* set = objects[0]->GetAttributeSet()) {
@@ -674,6 +685,126 @@ TEST_F(PptxCharts, ObjectsWriteEmbeddingPartsThatRunAgain)
     CPRectF read;
     ASSERT_TRUE(objects[0]->GetBoundingRect(read));
     EXPECT_EQ(read, box);
+}
+
+} // namespace
+
+namespace {
+
+// What a chart part leaves unsaid shows as DrawingML says: a title element without text titles
+// the chart with its one series' name; a series without a fill of its own takes the theme's
+// accent of its index; a plot area without fill of its own has none. The chart server's own
+// defaults (no title, its palette, a grey plot area) showed instead.
+TEST_F(PptxCharts, PartsLeftUnsaidShowAsDrawingMLSays)
+{
+    const std::string theme =
+        "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\"><a:themeElements>"
+        "<a:clrScheme name=\"C\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>"
+        "<a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2>"
+        "<a:accent1><a:srgbClr val=\"4F81BD\"/></a:accent1><a:accent2><a:srgbClr val=\"C0504D\"/></a:accent2>"
+        "<a:accent3><a:srgbClr val=\"9BBB59\"/></a:accent3><a:accent4><a:srgbClr val=\"8064A2\"/></a:accent4>"
+        "<a:accent5><a:srgbClr val=\"4BACC6\"/></a:accent5><a:accent6><a:srgbClr val=\"F79646\"/></a:accent6>"
+        "<a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink><a:folHlink><a:srgbClr val=\"800080\"/></a:folHlink></a:clrScheme>"
+        "<a:fontScheme name=\"F\"><a:majorFont><a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/>"
+        "</a:majorFont><a:minorFont><a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont>"
+        "</a:fontScheme><a:fmtScheme name=\"S\"><a:fillStyleLst/><a:lnStyleLst/><a:effectStyleLst/><a:bgFillStyleLst/>"
+        "</a:fmtScheme></a:themeElements></a:theme>";
+    const std::string part =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace xmlns:c=\"" + kC +
+        "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><c:chart><c:title><c:overlay "
+        "val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/><c:plotArea><c:layout/><c:barChart><c:barDir val=\"col\"/>"
+        "<c:grouping val=\"clustered\"/>" +
+        BarSeries(0, "Sales", {"1", "2", "3"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart></c:plotArea></c:chart>"
+        "</c:chartSpace>";
+    Doc doc = LoadChart(part, nullptr, theme);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 1u);
+    IQVChart* chart = ChartOf(objects[0]);
+    ASSERT_TRUE(chart);
+    IQVChartTitle* title = nullptr;
+    ASSERT_EQ(chart->get_ChartTitle(&title), S_OK);
+    BSTR text = nullptr;
+    title->get_Text(&text);
+    EXPECT_EQ(text ? std::u16string(text, SysStringLen(text)) : std::u16string(), u"Sales");
+    SysFreeString(text);
+    title->Release();
+    auto attribute = [](IUnknown* element, LONG id) {
+        LONG_PTR v = -1;
+        IQVAttrSupport* support = nullptr;
+        if (element && SUCCEEDED(element->QueryInterface(qvcom::uuid_of<IQVAttrSupport>(), reinterpret_cast<void**>(&support)))) {
+            IUnknown* unknown = nullptr;
+            IAttributeSet* set = nullptr;
+            if (SUCCEEDED(support->GetAttributtes(&unknown)) && unknown &&
+                SUCCEEDED(unknown->QueryInterface(qvcom::uuid_of<IAttributeSet>(), reinterpret_cast<void**>(&set))) && set) {
+                set->GetAttribute1(id, &v);
+                set->Release();
+            }
+            if (unknown)
+                unknown->Release();
+            support->Release();
+        }
+        return v;
+    };
+    IQVChartSeriesCollection* all = nullptr;
+    ASSERT_EQ(chart->get_Series(&all), S_OK);
+    VARIANT first;
+    VariantInit(&first);
+    first.vt = VT_I4;
+    first.lVal = 0;
+    IQVChartSeries* series = nullptr;
+    ASSERT_EQ(all->get_Item(first, &series), S_OK);
+    EXPECT_EQ(attribute(series, 385), LONG_PTR(0xBD814F)); // accent1, as 0x00BBGGRR
+    series->Release();
+    all->Release();
+    IQVPlotArea* plot = nullptr;
+    ASSERT_EQ(chart->get_PlotArea(&plot), S_OK);
+    EXPECT_EQ(attribute(plot, 443), 0);
+    plot->Release();
+}
+
+// DrawingML shows an axis's labels whatever its tick marks (tickLblPos, nextTo unless told); the
+// chart control draws labels beside major ticks only, so an axis whose part asks for labels but
+// no major ticks keeps short ticks inside. Its labels were lost (no numbers, no categories).
+TEST_F(PptxCharts, AxesWithoutTicksKeepTheirLabels)
+{
+    struct Case {
+        const char* axis; // the value axis's tick mark and label elements
+        LONG values, categories;
+    } const cases[] = {
+        {"<c:majorTickMark val=\"none\"/>", QVTickMarkInside, QVTickMarkOutside},
+        {"<c:majorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>", QVTickMarkInside, QVTickMarkOutside},
+        {"<c:majorTickMark val=\"none\"/><c:tickLblPos val=\"none\"/>", QVTickMarkNone, QVTickMarkOutside},
+        {"<c:majorTickMark val=\"cross\"/>", QVTickMarkCross, QVTickMarkOutside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axis);
+        const std::string part =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace xmlns:c=\"" + kC +
+            "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:plotArea><c:layout/>"
+            "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+            BarSeries(0, "Sales", {"1", "2", "3"}) +
+            "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/>"
+            "<c:axPos val=\"b\"/><c:majorTickMark val=\"out\"/><c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId "
+            "val=\"2\"/><c:scaling/><c:axPos val=\"l\"/>" + c.axis +
+            "<c:crossAx val=\"1\"/></c:valAx></c:plotArea></c:chart></c:chartSpace>";
+        Doc doc = LoadChart(part);
+        const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+        ASSERT_EQ(objects.size(), 1u);
+        IQVChart* chart = ChartOf(objects[0]);
+        ASSERT_TRUE(chart);
+        IQVChartAxis* values = nullptr;
+        IQVChartAxis* categories = nullptr;
+        ASSERT_EQ(chart->get_ValueAxis(&values), S_OK);
+        ASSERT_EQ(chart->get_CategoryAxis(&categories), S_OK);
+        LONG mark = 0;
+        values->get_MajorTickMarks(&mark);
+        EXPECT_EQ(mark, c.values);
+        categories->get_MajorTickMarks(&mark);
+        EXPECT_EQ(mark, c.categories);
+        values->Release();
+        categories->Release();
+    }
 }
 
 } // namespace

@@ -162,6 +162,13 @@ const std::string kPng("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48
                        "\x16\x00\x41\xd2\x05\xfb\x87\xf0\xb9\x48\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
                        73);
 
+// A 2 x 16 PNG: eight red rows over eight green ones.
+const std::string kRedOverGreenPng("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x10"
+                                   "\x08\x02\x00\x00\x00\xb3\xca\x39\xe3\x00\x00\x00\x14\x49\x44\x41\x54\x78\xda\x63\xf8\xcf\xc0\x00"
+                                   "\x44\x0c\x24\x53\x0c\xe4\x69\x04\x00\x09\xc9\x1f\xe1\x84\x76\x26\x7f\x00\x00\x00\x00\x49\x45\x4e"
+                                   "\x44\xae\x42\x60\x82",
+                                   77);
+
 class Pptx : public ShowTest {
 protected:
     void SetUp() override
@@ -595,7 +602,7 @@ TEST_F(Pptx, RightToLeftParagraphsBothWays)
         at[text] = {x, flag == "rtl"};
     }
     const std::string hebrew = "<1513><1500><1493><1501>";
-    const std::string bullet = "<8226>";
+    const std::string bullet = "*"; // the character the paragraph asks for
     ASSERT_TRUE(at.count(bullet) && at.count(hebrew) && at.count("abc") && at.count("left")) << records;
     EXPECT_GT(at[bullet].first, 225) << records;
     EXPECT_GT(at[bullet].first, at[hebrew].first) << records;
@@ -1675,6 +1682,14 @@ TEST_F(Pptx, SlideListEdgeCases)
         EXPECT_EQ(doc->Settings().pageSetup.width, s.width) << s.xml;
         EXPECT_EQ(doc->Settings().pageSetup.height, s.height) << s.xml;
     }
+    // A master and its layout without slides (a template) open as a presentation of no slides:
+    // the masters no slide uses go as loading ends, which is no reason to refuse the file.
+    pptxtest::DeckSpec none;
+    none.masterTree = text("Master words");
+    msoxie::Result r;
+    Doc empty = Load(none, &r);
+    EXPECT_TRUE(r.ok) << r.reason;
+    EXPECT_TRUE(empty->Slides()->IsEmpty());
 }
 
 TEST_F(Pptx, ASlideListedAgainIsReadOnceAtItsFirstPlace)
@@ -2068,6 +2083,29 @@ TEST_F(Pptx, ForeignObjectsShowTheirPicture)
     CPRectF box;
     ASSERT_TRUE(objects[0]->GetBoundingRect(box));
     EXPECT_EQ(box, (CPRectF{20, 10, 120, 60}));
+    // PowerPoint's own form: the object's picture is that of its shape in the slide's VML
+    // drawing (the picture element stands only in the AlternateContent's fallback).
+    pptxtest::DeckSpec vml;
+    vml.slides.push_back({"<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"o\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+                          "</p:nvGraphicFramePr><p:xfrm><a:off x=\"254000\" y=\"127000\"/><a:ext cx=\"1270000\" cy=\"635000\"/>"
+                          "</p:xfrm><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\">"
+                          "<p:oleObj spid=\"_x0000_s1026\" name=\"Thing\" progId=\"Foreign.Thing.1\" r:id=\"rId99\"><p:embed/>"
+                          "</p:oleObj></a:graphicData></a:graphic></p:graphicFrame>"});
+    vml.extras.push_back({u"/ppt/drawings/vmlDrawing1.vml", u"application/vnd.openxmlformats-officedocument.vmlDrawing",
+                          u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing",
+                          "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\">"
+                          "<v:shape id=\"_x0000_s1026\" style=\"position:absolute;width:100pt;height:50pt\">"
+                          "<v:imagedata o:relid=\"rId1\" o:title=\"\"/></v:shape></xml>",
+                          0});
+    vml.extras.push_back({u"/ppt/media/image1.png", u"image/png",
+                          u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kPng, 0,
+                          u"/ppt/drawings/vmlDrawing1.vml"});
+    Doc fromVml = Load(vml);
+    const auto shown = fromVml->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->GetShapeType(), 75);
+    ASSERT_TRUE(shown[0]->GetBoundingRect(box));
+    EXPECT_EQ(box, (CPRectF{20, 10, 120, 60}));
 }
 
 // A slide's picture reaches the picture pool through a file made exclusively in a fresh private
@@ -2204,6 +2242,74 @@ TEST_F(Pptx, PictureFilledShapesBothWays)
     Doc back(new CPDoc);
     ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
     check(back.get(), "written and read again");
+}
+
+// A picture's crop (srcRect) shows the part it leaves over the picture's frame, and is written
+// back; the picture used to show whole. Its outline shows as its shape properties give it.
+TEST_F(Pptx, CroppedPicturesShowThePartTheyKeepBothWays)
+{
+    const PicturePool pool;
+    GraphicsClasses graphics;
+    if (!pool.ready() || !graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    const std::string pic =
+        "<p:pic><p:nvPicPr><p:cNvPr id=\"2\" name=\"p\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"rId2\"/>"
+        "<a:srcRect t=\"50000\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr><a:xfrm><a:off x=\"1270000\" "
+        "y=\"1270000\"/><a:ext cx=\"3810000\" cy=\"2540000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+        "<a:ln w=\"50800\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln></p:spPr></p:pic>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({pic});
+    deck.extras.push_back({u"/ppt/media/image1.png", u"image/png",
+                           u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kRedOverGreenPng, 0});
+    auto check = [&](CPDoc* doc, const char* when) {
+        CPSaveToImageManager manager(720, 540);
+        ASSERT_TRUE(manager.IsReady());
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get())) << when;
+        // The frame is 100 to 400 points across, 100 to 300 down: its top quarter shows the
+        // green bottom row, not the red top one; its outline is blue.
+        EXPECT_EQ(manager.PixelAt(250, 125) & 0xFFFFFFu, 0x00FF00u) << when;
+        EXPECT_EQ(manager.PixelAt(250, 275) & 0xFFFFFFu, 0x00FF00u) << when;
+        EXPECT_EQ(manager.PixelAt(100, 200) & 0xFFFFFFu, 0x0000FFu) << when;
+        EXPECT_EQ(manager.PixelAt(50, 50) & 0xFFFFFFu, 0xFFFFFFu) << when;
+    };
+    Doc doc = Load(deck);
+    check(doc.get(), "read");
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    std::string xml;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str() == u"/ppt/slides/slide1.xml") {
+            const auto bytes = part->stream()->content();
+            xml.assign(bytes.begin(), bytes.end());
+        }
+    EXPECT_NE(xml.find("<a:srcRect t=\"50000\"/>"), std::string::npos) << xml;
+}
+
+// A picture placeholder without a place of its own sits where its layout's placeholder is; it
+// used to be dropped.
+TEST_F(Pptx, PicturePlaceholdersSitWhereTheirLayoutSays)
+{
+    const PicturePool pool;
+    GraphicsClasses graphics;
+    if (!pool.ready() || !graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    pptxtest::DeckSpec deck;
+    deck.layoutTree = pptxtest::Shape(4, "<p:ph type=\"pic\" idx=\"10\"/>", 1270000, 1270000, 3810000, 2540000,
+                                      "<a:p><a:endParaRPr/></a:p>");
+    deck.slides.push_back({"<p:pic><p:nvPicPr><p:cNvPr id=\"2\" name=\"p\"/><p:cNvPicPr/><p:nvPr><p:ph type=\"pic\" "
+                           "idx=\"10\"/></p:nvPr></p:nvPicPr><p:blipFill><a:blip r:embed=\"rId2\"/><a:stretch><a:fillRect/>"
+                           "</a:stretch></p:blipFill><p:spPr/></p:pic>"});
+    deck.extras.push_back({u"/ppt/media/image1.png", u"image/png",
+                           u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kRedOverGreenPng, 0});
+    Doc doc = Load(deck);
+    CPSaveToImageManager manager(720, 540);
+    ASSERT_TRUE(manager.IsReady());
+    ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get()));
+    // The layout's box is 100 to 400 points across, 100 to 300 down.
+    EXPECT_EQ(manager.PixelAt(250, 125) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(manager.PixelAt(250, 275) & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(manager.PixelAt(50, 50) & 0xFFFFFFu, 0xFFFFFFu);
 }
 
 TEST_F(Pptx, DamagedPackagesFailWithAReason)

@@ -261,6 +261,27 @@ TEST(ParaFormatConversion, FromRichEditBulletsAndAlignment)
     EXPECT_EQ(f.mask & kParaBulletChar, 0u);
 }
 
+// A format that turns the bullet on without a character keeps the character beneath it (the
+// master's), where the merge used to leave none, which showed as "\u2022"; one that gives a
+// character replaces it.
+TEST(ParaFormatMerge, BulletFlagsWithoutACharacterKeepTheCharacterBeneath)
+{
+    CPParaFormat master;
+    master.mask = kParaBullet | kParaBulletChar | kParaBulletFont;
+    master.bulletFlags = 0x0F;
+    master.bulletChar = 0x6E;
+    master.bulletFont = 3;
+    CPParaFormat on;
+    on.mask = kParaBullet;
+    on.bulletFlags = 1;
+    CPParaFormat merged = MergeParaFormat(master, on);
+    EXPECT_EQ(merged.bulletFlags, 1);
+    EXPECT_EQ(merged.bulletChar, 0x6E);
+    EXPECT_EQ(merged.bulletFont, 3);
+    on.bulletChar = 0x2013;
+    EXPECT_EQ(MergeParaFormat(master, on).bulletChar, 0x2013);
+}
+
 TEST(Ruler, LevelQueries)
 {
     CPRulerInfo r;

@@ -377,4 +377,25 @@ TEST_F(ExcelDrawingPeer, SelectionsJoinTheDrawingDataWithoutMakingASheetADrawing
     EXPECT_EQ(picked, plain);
 }
 
+// A sheet that holds shapes and no cell prints its shapes.
+TEST_F(ExcelDrawingPeer, ASheetOfShapesAlonePrints)
+{
+    const std::string xls = ToXls("shapes-only", std::string(kHead) + R"xml(<table:table table:name="Shapes"><table:shapes>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="2cm"><text:p>Boxed words</text:p></draw:rect>
+</table:shapes><table:table-row><table:table-cell/></table:table-row></table:table>
+</office:spreadsheet></office:body></office:document>
+)xml");
+    if (xls.empty())
+        GTEST_SKIP() << "/usr/bin/soffice did not convert";
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(xls)));
+    CSDoc* sheet = wb->GetActiveSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_NE(Describe(*calcdraw::GetSheetStub(*sheet)), "");
+    EXPECT_TRUE(sheet->HasUsedExtent());
+    std::vector<DWORD> job;
+    EXPECT_GT(wb->PaginateForPrint(job, 1), 0);
+    Close(wb);
+}
+
 } // namespace

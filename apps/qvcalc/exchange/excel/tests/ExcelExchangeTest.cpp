@@ -569,9 +569,101 @@ TEST_F(Excel, EncryptedAndCutWorkbooksAreRefused)
     booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
     EXPECT_FALSE(wb->OnOpenDocument(booktest::Path16(path)));
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_EQ(Shown()[0].substr(0, 6), u"#15108");
+    // The message says why: the cut sheet, not a format the program does not know.
+    EXPECT_NE(Shown()[0].find(u"cannot be opened: the records of sheet One are damaged"), std::u16string::npos)
+        << booktest::U8(Shown()[0]);
     EXPECT_EQ(Dump(*wb), "Sheet1\n");
     Close(wb);
+}
+
+// RC4 encryption of a workbook stream as Excel writes it, done by the script: the FILEPASS
+// placeholder gets a salt and the password's verifier, every record after it its body encrypted
+// (BOF and BOUNDSHEET's stream offset in the clear), a fresh key each 1024 bytes of the stream.
+const char kEncryptRc4[] = R"(
+import hashlib, struct, sys
+def rc4(key):
+    s = list(range(256)); j = 0
+    for i in range(256):
+        j = (j + s[i] + key[i % len(key)]) & 255; s[i], s[j] = s[j], s[i]
+    i = j = 0
+    while True:
+        i = (i + 1) & 255; j = (j + s[i]) & 255; s[i], s[j] = s[j], s[i]
+        yield s[(s[i] + s[j]) & 255]
+def key(password, salt, block):
+    h0 = hashlib.md5(password.encode('utf-16le')).digest()[:5]
+    h1 = hashlib.md5((h0 + salt) * 16).digest()[:5]
+    return hashlib.md5(h1 + struct.pack('<I', block)).digest()
+data = bytearray(open(sys.argv[1], 'rb').read())
+password = sys.argv[3]
+salt = bytes(range(3, 19))
+verifier = bytes(range(40, 56))
+pos = 0
+while True:
+    rid, size = struct.unpack_from('<HH', data, pos)
+    if rid == 0x2F:
+        break
+    pos += 4 + size
+ks = rc4(key(password, salt, 0))
+sealed = bytes(b ^ next(ks) for b in verifier + hashlib.md5(verifier).digest())
+data[pos + 4:pos + 4 + 54] = struct.pack('<HHH', 1, 1, 1) + salt + sealed
+pos += 4 + size
+stream = bytearray()
+for block in range(len(data) // 1024 + 1):
+    ks = rc4(key(password, salt, block))
+    stream += bytes(next(ks) for _ in range(1024))
+while pos + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, pos)
+    start = pos + 4 + (4 if rid == 0x85 else 0)
+    if rid != 0x809:
+        for i in range(start, pos + 4 + size):
+            data[i] ^= stream[i]
+    pos += 4 + size
+open(sys.argv[2], 'wb').write(data)
+)";
+
+// A workbook encrypted under the password Excel gives a workbook with none to open it opens
+// without asking, as in other programs; under any other password it stays refused.
+TEST_F(Excel, AWorkbookEncryptedUnderTheDefaultPasswordOpens)
+{
+    if (access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/python3";
+    StreamBuilder book;
+    std::vector<std::pair<WORD, std::vector<BYTE>>> cells;
+    // Enough cells that the stream runs over several key blocks.
+    for (int row = 0; row < 300; ++row)
+        cells.push_back({0x0203, Body().Raw(Cell(row, 0, 0)).F64(row * 1.5).b});
+    book.sheets.push_back({u"Sums", 0, cells});
+    book.globals.emplace_back(0x002F, std::vector<BYTE>(54, 0));
+    const std::string plain = TempPath("plain.bin"), sealed = TempPath("sealed.bin");
+    const std::vector<BYTE> bytes = book.Build();
+    ASSERT_GT(bytes.size(), 3000u);
+    std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const struct {
+        const char* password;
+        bool opens;
+    } cases[] = {{"VelvetSweatshop", true}, {"secret", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        Python(kEncryptRc4, "'" + plain + "' '" + sealed + "' " + c.password);
+        std::ifstream in(sealed, std::ios::binary);
+        const std::vector<BYTE> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(stream.size(), bytes.size());
+        const std::string path = TempPath("sealed.xls");
+        booktest::WriteStreams(path, {{u"Workbook", stream}});
+        Shown().clear();
+        CSWorkbook* wb = NewBook();
+        EXPECT_EQ(wb->OnOpenDocument(booktest::Path16(path)) != FALSE, c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(Shown().empty());
+            EXPECT_EQ(booktest::U8(wb->GetSheet(0)->GetSheetName()), "Sums");
+            EXPECT_EQ(Text8(*wb->GetSheet(0), 0, 1), "1.5");
+            EXPECT_EQ(Text8(*wb->GetSheet(0), 0, 299), "448.5");
+        } else {
+            ASSERT_EQ(Shown().size(), 1u);
+            EXPECT_EQ(Shown()[0], u"#10526");
+        }
+        Close(wb);
+    }
 }
 
 TEST_F(Excel, TheFirstRecordIsABofOrABofsSixteenBytes)
@@ -1683,5 +1775,120 @@ print(' '.join(str(s.show_grid_lines) for s in xlrd.open_workbook(sys.argv[1]).s
                 want += std::string(want.empty() ? "" : " ") + (o ? "0" : "1");
             EXPECT_EQ(out, want + "\n") << c.appGrid;
         }
+    }
+}
+
+// What a file asks of the printed page becomes the sheet's own print options: gridlines and
+// headings only where PRINTGRIDLINES and PRINTHEADERS say so, error values unless SETUP says
+// blank; xlwt's file reads so, and ours carries them again.
+TEST_F(Excel, PrintedGridlinesHeadingsAndErrorsAreTheFilesAndTravel)
+{
+    const std::string path = TempPath("print-options.xls");
+    auto setup = [](unsigned options) {
+        return Body().U16(9).U16(100).U16(1).U16(1).U16(1).U16(options).U16(600).U16(600).F64(0.5).F64(0.5).U16(1).b;
+    };
+    StreamBuilder book;
+    book.sheets.push_back({u"Grid", 0, {{0x002A, Body().U16(1).b}, {0x002B, Body().U16(1).b}, {0x00A1, setup(0x2)}}});
+    book.sheets.push_back({u"Plain", 0, {{0x002A, Body().U16(0).b}, {0x002B, Body().U16(0).b}}});
+    book.sheets.push_back({u"Blank", 0, {{0x00A1, setup(0x2 | 0x400)}}});
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    struct Expect {
+        DWORD grid, headings, errors;
+    } expect[] = {{1, 1, 1}, {0, 0, 1}, {0, 0, 0}};
+    auto check = [&](CSWorkbook& wb, const char* what) {
+        for (int i = 0; i < 3; ++i) {
+            const SSPrintViewOptions& own = wb.GetSheet(i)->OwnPrintOptions();
+            EXPECT_EQ(own.Get(SSOPT_GRID), expect[i].grid) << what << " " << i;
+            EXPECT_EQ(own.Get(SSOPT_COLUMN_HEADINGS), expect[i].headings) << what << " " << i;
+            EXPECT_EQ(own.Get(SSOPT_ROW_HEADINGS), expect[i].headings) << what << " " << i;
+            EXPECT_EQ(own.Get(SSOPT_ERRORS), expect[i].errors) << what << " " << i;
+        }
+    };
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    check(*wb, "built");
+    const std::string ours = TempPath("print-options-ours.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(ours)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(ours)));
+    check(*back, "ours");
+    Close(back);
+    if (!HavePython("xlwt"))
+        return;
+    const std::string peer = TempPath("print-options-xlwt.xls");
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import xlwt; b = xlwt.Workbook(); s = b.add_sheet('Grid'); "
+                           "s.print_grid = True; s.print_headers = True; s.write(0, 0, 1); "
+                           "b.add_sheet('Plain').write(0, 0, 2); b.save('" + peer + "')\"").c_str()),
+              0);
+    CSWorkbook* x = NewBook();
+    ASSERT_TRUE(x->OnOpenDocument(booktest::Path16(peer)));
+    EXPECT_EQ(x->GetSheet(0)->OwnPrintOptions().Get(SSOPT_GRID), 1u);
+    EXPECT_EQ(x->GetSheet(0)->OwnPrintOptions().Get(SSOPT_COLUMN_HEADINGS), 1u);
+    EXPECT_EQ(x->GetSheet(1)->OwnPrintOptions().Get(SSOPT_GRID), 0u);
+    Close(x);
+}
+
+// A merged region prints whole: its text sits at the region's bottom, so the printed rows reach
+// its last row even when no cell below its anchor holds anything (merges after the first row
+// printed nothing).
+TEST_F(Excel, MergedRegionsBelowTheFirstRowArePrintedWhole)
+{
+    if (!HavePython("xlwt"))
+        GTEST_SKIP() << "python3-xlwt is missing";
+    const std::string path = TempPath("merges.xls");
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import xlwt; b = xlwt.Workbook(); s = b.add_sheet('M'); "
+                           "s.write_merge(0, 0, 0, 1, 'Row Merge'); s.write(0, 2, 'Not Merged'); "
+                           "s.write_merge(1, 3, 0, 0, 'Column Merge'); s.write_merge(1, 3, 1, 3, 'Chunk Merged'); "
+                           "b.save('" + path + "')\"").c_str()),
+              0);
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    EXPECT_TRUE(s.IsMergedRegion({0, 1, 0, 3}));
+    EXPECT_TRUE(s.IsMergedRegion({1, 1, 3, 3}));
+    int col = 0, row = 0;
+    s.GetContentExtent(col, row);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(col, 3);
+    std::vector<DWORD> job;
+    ASSERT_EQ(s.PaginateForPrint(job, false), 1);
+    const CSRange page = s.GetPrintPageRange(1);
+    EXPECT_EQ(page.bottom, 3);
+    EXPECT_EQ(page.right, 3);
+    Close(wb);
+}
+
+// A file no reader takes says why: an empty file, a worksheet of an Excel version before 5.0, a
+// compound file whose structure does not read.
+TEST_F(Excel, RefusedFilesSayWhy)
+{
+    const std::string good = TempPath("good.xls");
+    StreamBuilder book;
+    book.sheets.push_back({u"One", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    booktest::WriteStreams(good, {{u"Workbook", book.Build()}});
+    std::vector<BYTE> damaged = booktest::ReadFile(good);
+    ASSERT_GT(damaged.size(), 0x50u);
+    // The first sector of the allocation table named as a sector id no file has.
+    for (size_t i = 0x4C; i < 0x50; ++i)
+        damaged[i] = i == 0x4C ? 0xF8 : 0xFF;
+    const struct {
+        const char* name;
+        std::vector<BYTE> bytes;
+        const char16_t* says;
+    } cases[] = {
+        {"empty.xls", {}, u"is empty"},
+        {"biff4.xls", Body().U16(0x0409).U16(6).U16(0).U16(0x0010).U16(0).U16(0x000A).U16(0).b, u"Excel 2.1 to 4.0"},
+        {"damaged.xls", damaged, u"cannot be opened: its compound file is damaged"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = TempPath(c.name);
+        booktest::WriteFile(path, c.bytes);
+        Shown().clear();
+        CSWorkbook* wb = NewBook();
+        EXPECT_FALSE(wb->OnOpenDocument(booktest::Path16(path))) << c.name;
+        ASSERT_EQ(Shown().size(), 1u) << c.name;
+        EXPECT_NE(Shown()[0].find(c.says), std::u16string::npos) << c.name << ": " << booktest::U8(Shown()[0]);
+        Close(wb);
     }
 }

@@ -71,7 +71,8 @@ TEST(ExcelFormulaDecoder, TokensBecomeEngineText)
         {"1F9A9999999999A93F" "1E0A00" "1EE80313" "42033B00", "PMT(1000,0.05,10)"},
         {"1F9A9999999999A93F" "1E0A00" + a1 + a1 + "03" "42033B00", "PMT(-(A1+A1),0.05,10)"},
         {"1E0100" "1E0200" "1E0300" "1E0000" "16" "42053B00", "PMT(-3,1,2)"}, // fv 0 and no type are implied
-        {"1E0100" "1E0200" "1E0300" "1E0100" "42043B00", "<fail>"},   // an fv the engine cannot take
+        // An fv the engine's PMT does not take: discounted to the present value.
+        {"1E0100" "1E0200" "1E0300" "1E0100" "42043B00", "(PMT(-(3+1/(1+1)^2),1,2))"},
         {"250000020000C000C0" "1E0200" "214501", "LARGE(2,A1..A3)"},
         {"1E0100" "1E0200" "4202DB00", "ADDRESS(1,2)"},
         {a1 + "16" "1E0200" "42030100", "IF(A1,,2)"},
@@ -201,9 +202,9 @@ TEST(ExcelFormulaDecoder, ArrayConstantsStayInsideTheTrailingData)
 }
 
 // The functions whose Excel forms take arguments the engine's forms lack: the engine keeps
-// every argument it takes; an argument it cannot take leaves the formula untranslated (the
-// cell keeps its cached value), and only a value the engine's form implies is dropped.
-TEST(ExcelFormulaDecoder, ArgumentsTheEngineLacksAreDroppedOnlyWhenImplied)
+// every argument it takes; a value the engine's form implies is dropped, and PMT, PV and FV's
+// other future values and timings are written out in the terms of the engine's functions.
+TEST(ExcelFormulaDecoder, ArgumentsTheEngineLacksAreDroppedOnlyWhenImpliedOrWrittenOut)
 {
     const std::string a1 = "24000000C0", area = "250000010000C001C0";
     const struct {
@@ -217,8 +218,9 @@ TEST(ExcelFormulaDecoder, ArgumentsTheEngineLacksAreDroppedOnlyWhenImplied)
         {"1E0100" "1E0000" "1E0100" "1D01" "42042501", "NORMDIST(1,0,1,TRUE)"},
         {"1F9A9999999999A93F" "1E0A00" "1E6400" "42033900", "FV(-100,0.05,10)"},
         {"1F9A9999999999A93F" "1E0A00" "1E6400" "1E0000" "1E0000" "42053900", "FV(-100,0.05,10)"},
-        {"1F9A9999999999A93F" "1E0A00" "1E6400" "1EE803" "42043900", "<fail>"}, // a present value
-        {"1F9A9999999999A93F" "1E0A00" "1E6400" "1E0000" "1E0100" "42053800", "<fail>"}, // paid at the start
+        // A present value and payments at the start, in the terms of the engine's functions.
+        {"1F9A9999999999A93F" "1E0A00" "1E6400" "1EE803" "42043900", "(FV(-100,0.05,10)-1000*(1+0.05)^10)"},
+        {"1F9A9999999999A93F" "1E0A00" "1E6400" "1E0000" "1E0100" "42053800", "(PV(-(100*(1+0.05)),0.05,10))"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Decode(c.hex), c.text) << c.hex;

@@ -41,6 +41,10 @@ const PeerFormula kFormulas[] = {
     {"FV(0.05,10,-100)"},
     {"PMT(0.05,10,1000)"},
     {"PMT(0.05,10,1000,0,0)", nullptr, "PMT(0.05,10,1000)"},
+    // A future value or a timing: the same value in the engine's three-argument functions.
+    {"PMT(0.05,10,1000,100,1)", nullptr, "PMT(0.05,10,1000+100/(1+0.05)^10)/(1+0.05)"},
+    {"PV(0.05,A2,-100,A4)", nullptr, "PV(0.05,A2,-100)-A4/(1+0.05)^A2"},
+    {"FV(0.05,10,-100,1000,A2)", nullptr, "FV(0.05,10,-100*IF(A2,1+0.05,1))-1000*(1+0.05)^10"},
     {"MIRR(A1:A6,0.1,0.12)"},
     {"LARGE(A1:A6,2)"},
     {"SMALL(A1:A6,2)"},

@@ -287,3 +287,22 @@ TEST_F(NativeStream, AnOlderStreamsNamesDefineTheirRectangles)
     ASSERT_TRUE(budget->areas.GetAt(0)->GetRect(c1, r1, c2, r2));
     EXPECT_EQ((std::vector<int>{c1, r1, c2, r2}), (std::vector<int>{1, 4, 3, 9}));
 }
+
+// The print options a file gave a sheet follow its view options in their command; a command of
+// the two view words alone (earlier builds) leaves the sheet without any.
+TEST_F(NativeStream, ASheetsOwnPrintOptionsTravelAfterItsViewOptions)
+{
+    Enter(*sheet, 0, 0, u"1");
+    sheet->ViewOptions().Set(SSOPT_GRID, 1);
+    sheet->OwnPrintOptions().Set(SSOPT_GRID, 0);
+    sheet->OwnPrintOptions().Set(SSOPT_ERRORS, 1);
+    const std::vector<BYTE> bytes = Write(*sheet);
+    CSWorkbook* other = NewBook();
+    CSDoc* back = other->GetSheet(0);
+    calctest::Load(bytes, [&](CArchive& ar) { ReadSheetCommandStream(ar, *back); });
+    EXPECT_EQ(back->OwnPrintOptions(), sheet->OwnPrintOptions());
+    EXPECT_EQ(back->ViewOptions().Get(SSOPT_GRID), 1u);
+    Close(other);
+    ASSERT_EQ(Read(Stream().start().cmd(CSCMD_VIEW_OPTIONS, booktest::Bytes().u32(1).u32(1).b).end().b), -1);
+    EXPECT_EQ(sheet->OwnPrintOptions().mask, DWORD(1) | DWORD(1) << SSOPT_ERRORS) << "left as it was";
+}

@@ -1,0 +1,453 @@
+// Packages drawn as their authors made them: decks built here, read, and their slides' drawing
+// compared as text dumps of the recorded drawing calls (fills, lines, text with its font and
+// colour).
+#include "apps/qvshow/doc/ShowSettings.h"
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/doc/tests/ShowTestEnv.h"
+#include "apps/qvshow/pptx/PptxPackage.h"
+#include "apps/qvshow/pptx/tests/PackageBuilder.h"
+#include "apps/qvshow/pptx/tests/SlideDump.h"
+#include "apps/qvshow/text/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using qvshowtest::ShowTest;
+using pptxtest::SlideSpec;
+
+// A theme with the usual Office colours and format scheme: fill styles solid, a gradient and a
+// darker solid of phClr; lines of 0.75, 2 and 3 points; a shadowed third effect style; solid
+// background styles.
+std::string Theme()
+{
+    return std::string("<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\">"
+                       "<a:themeElements><a:clrScheme name=\"C\">"
+                       "<a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1>"
+                       "<a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1>"
+                       "<a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2>"
+                       "<a:accent1><a:srgbClr val=\"4F81BD\"/></a:accent1><a:accent2><a:srgbClr val=\"C0504D\"/></a:accent2>"
+                       "<a:accent3><a:srgbClr val=\"9BBB59\"/></a:accent3><a:accent4><a:srgbClr val=\"8064A2\"/></a:accent4>"
+                       "<a:accent5><a:srgbClr val=\"4BACC6\"/></a:accent5><a:accent6><a:srgbClr val=\"F79646\"/></a:accent6>"
+                       "<a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink><a:folHlink><a:srgbClr val=\"800080\"/></a:folHlink>"
+                       "</a:clrScheme><a:fontScheme name=\"F\"><a:majorFont><a:latin typeface=\"DejaVu Serif\"/>"
+                       "<a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"DejaVu Sans\"/>"
+                       "<a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont></a:fontScheme>"
+                       "<a:fmtScheme name=\"S\"><a:fillStyleLst>"
+                       "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+                       "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"/></a:gs>"
+                       "<a:gs pos=\"100000\"><a:srgbClr val=\"FFFFFF\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"/></a:gradFill>"
+                       "<a:solidFill><a:schemeClr val=\"phClr\"><a:lumMod val=\"50000\"/></a:schemeClr></a:solidFill>"
+                       "</a:fillStyleLst><a:lnStyleLst>"
+                       "<a:ln w=\"9525\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+                       "<a:ln w=\"25400\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+                       "<a:ln w=\"38100\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+                       "</a:lnStyleLst><a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle>"
+                       "<a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst>"
+                       "<a:outerShdw dist=\"38100\" dir=\"5400000\"><a:srgbClr val=\"000000\"/></a:outerShdw>"
+                       "</a:effectLst></a:effectStyle></a:effectStyleLst><a:bgFillStyleLst>"
+                       "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+                       "<a:solidFill><a:schemeClr val=\"phClr\"><a:lumMod val=\"50000\"/></a:schemeClr></a:solidFill>"
+                       "<a:solidFill><a:srgbClr val=\"102030\"/></a:solidFill>"
+                       "</a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>");
+}
+
+// A rectangle in EMU (12700 a point) with the given properties, style and text body.
+std::string Rect(int id, int x, int y, int cx, int cy, const std::string& props, const std::string& style = {},
+                 const std::string& paras = {})
+{
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"r\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+           "<p:spPr><a:xfrm><a:off x=\"" + std::to_string(x * 12700) + "\" y=\"" + std::to_string(y * 12700) +
+           "\"/><a:ext cx=\"" + std::to_string(cx * 12700) + "\" cy=\"" + std::to_string(cy * 12700) +
+           "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>" + props + "</p:spPr>" + style +
+           (paras.empty() ? std::string() : "<p:txBody><a:bodyPr/><a:lstStyle/>" + paras + "</p:txBody>") + "</p:sp>";
+}
+
+class PptxDrawing : public ShowTest {
+protected:
+    void SetUp() override
+    {
+        ShowTest::SetUp();
+        if (!classes.ready())
+            GTEST_SKIP() << "the graphics component is not built";
+        msoxie::InstallPackageRoute();
+        dir = std::filesystem::temp_directory_path() /
+              ("qvshow-pptxdraw-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        if (!dir.empty())
+            std::filesystem::remove_all(dir);
+        ShowTest::TearDown();
+    }
+    Doc Load(const pptxtest::DeckSpec& deck)
+    {
+        const std::u16string p = (dir / "in.pptx").u16string();
+        std::filesystem::remove(dir / "in.pptx");
+        EXPECT_TRUE(pptxtest::WriteDeck(p, deck));
+        Doc doc(new CPDoc);
+        const msoxie::Result r = msoxie::load_presentation(doc.get(), p);
+        EXPECT_TRUE(r.ok) << r.reason;
+        return doc;
+    }
+    // The first slide's drawing.
+    std::string Drawn(const pptxtest::DeckSpec& deck)
+    {
+        Doc doc = Load(deck);
+        CPSlide* slide = doc->Slides()->GetFirst().get();
+        return slide ? pptxtest::DumpSlideDrawing(slide) : "(no slide)\n";
+    }
+    pptxtest::DrawingClasses classes;
+    std::filesystem::path dir;
+};
+
+// Shapes take the theme's fill, line and effect styles their style names (phClr in the
+// reference's colour) where their own properties say nothing, and the font reference's colour
+// for their text: a default PowerPoint shape is a blue box with a darker outline and white words.
+TEST_F(PptxDrawing, ShapeStylesNameTheThemesFillLineAndFont)
+{
+    pptxtest::DeckSpec deck;
+    deck.theme = Theme();
+    const std::string style = "<p:style><a:lnRef idx=\"2\"><a:schemeClr val=\"accent1\"><a:shade val=\"50000\"/></a:schemeClr>"
+                              "</a:lnRef><a:fillRef idx=\"3\"><a:schemeClr val=\"accent2\"/></a:fillRef><a:effectRef idx=\"0\">"
+                              "<a:schemeClr val=\"accent1\"/></a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/>"
+                              "</a:fontRef></p:style>";
+    deck.slides.push_back({Rect(2, 100, 100, 200, 100, "", style, "<a:p><a:r><a:rPr sz=\"2000\"/><a:t>Styled</a:t></a:r></a:p>")});
+    // The third fill style (phClr darkened to half its lightness) in accent2; the second line
+    // style (2 points) in accent1 shaded by half; the minor face in lt1. Index 0 names nothing:
+    // the second shape's own line stays, its fill is none.
+    const std::string none = "<p:style><a:lnRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:lnRef><a:fillRef idx=\"0\">"
+                             "<a:schemeClr val=\"accent1\"/></a:fillRef><a:effectRef idx=\"0\"><a:schemeClr val=\"accent1\"/>"
+                             "</a:effectRef><a:fontRef idx=\"major\"><a:schemeClr val=\"dk2\"/></a:fontRef></p:style>";
+    deck.slides[0].tree += Rect(3, 400, 100, 200, 100, "<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln>",
+                                none, "<a:p><a:r><a:rPr sz=\"1000\"/><a:t>Plain</a:t></a:r></a:p>");
+    EXPECT_EQ(Drawn(deck), "fill #FFFFFF 0,0,720,540\n"
+                           "fill #632423 100,100,300,200\n"
+                           "line #27405E 2 100,100,300,200\n"
+                           "text \"Styled\" DejaVu Sans 20 #FFFFFF 107,129\n"
+                           "line #00FF00 1 400,100,600,200\n"
+                           "text \"Plain\" DejaVu Serif 10 #1F497D 407,116\n");
+}
+
+// Colours with their transforms (lumMod and lumOff, shade, tint), the theme's fifth and sixth
+// accents, and backgrounds that name the theme's background styles: each as its theme and the
+// transforms make it, where the scheme's slots alone gave black, the wrong accent or the
+// untransformed colour.
+TEST_F(PptxDrawing, ColoursTakeTheirTransformsAndTheWholeTheme)
+{
+    pptxtest::DeckSpec deck;
+    deck.theme = Theme();
+    auto solid = [](const std::string& colour) { return "<a:solidFill>" + colour + "</a:solidFill><a:ln><a:noFill/></a:ln>"; };
+    SlideSpec slide(Rect(2, 10, 10, 100, 50, solid("<a:schemeClr val=\"accent5\"/>")) +
+                    Rect(3, 10, 70, 100, 50, solid("<a:schemeClr val=\"accent6\"/>")) +
+                    Rect(4, 10, 130, 100, 50,
+                         solid("<a:schemeClr val=\"accent2\"><a:lumMod val=\"60000\"/><a:lumOff val=\"40000\"/></a:schemeClr>")) +
+                    Rect(5, 10, 190, 100, 50, solid("<a:schemeClr val=\"accent1\"><a:shade val=\"50000\"/></a:schemeClr>")) +
+                    Rect(6, 10, 250, 100, 50, solid("<a:srgbClr val=\"000000\"><a:tint val=\"50000\"/></a:srgbClr>")) +
+                    Rect(7, 10, 310, 100, 50, solid("<a:schemeClr val=\"tx2\"/>")));
+    slide.background = "<p:bg><p:bgRef idx=\"1002\"><a:schemeClr val=\"accent3\"/></p:bgRef></p:bg>";
+    deck.slides.push_back(slide);
+    EXPECT_EQ(Drawn(deck), "fill #4F6128 0,0,720,540\n"
+                           "fill #4BACC6 10,10,110,60\n"
+                           "fill #F79646 10,70,110,120\n"
+                           "fill #D99694 10,130,110,180\n"
+                           "fill #27405E 10,190,110,240\n"
+                           "fill #7F7F7F 10,250,110,300\n"
+                           "fill #1F497D 10,310,110,360\n");
+}
+
+// Slide number fields show the number of the slide they are drawn on (a master's under every
+// slide, a slide's own whatever number it stored), not "\u2039#\u203A" or the stored number; an
+// empty paragraph shows no bullet; a footer placeholder takes the master's other style, not the
+// body's bullets.
+TEST_F(PptxDrawing, FieldsShowTheSlidesNumberAndFootersNoBullets)
+{
+    pptxtest::DeckSpec deck;
+    deck.theme = Theme();
+    deck.masterTree = pptxtest::Shape(9, "", 12700 * 600, 12700 * 500, 12700 * 100, 12700 * 30,
+                                      "<a:p><a:fld id=\"{1}\" type=\"slidenum\"><a:rPr sz=\"1200\"/><a:t>\u2039#\u203A</a:t></a:fld></a:p>");
+    deck.masterAfter = "<p:txStyles><p:bodyStyle><a:lvl1pPr marL=\"342900\" indent=\"-342900\"><a:buChar char=\"\u2022\"/>"
+                       "<a:defRPr sz=\"2000\"/></a:lvl1pPr></p:bodyStyle><p:otherStyle><a:lvl1pPr><a:defRPr sz=\"1000\"/>"
+                       "</a:lvl1pPr></p:otherStyle></p:txStyles>";
+    deck.slides.push_back({});
+    deck.slides.push_back({pptxtest::Shape(2, "<p:ph type=\"body\" idx=\"1\"/>", 12700 * 50, 12700 * 50, 12700 * 400, 12700 * 200,
+                                           "<a:p><a:r><a:t>First</a:t></a:r></a:p><a:p><a:endParaRPr/></a:p>") +
+                           pptxtest::Shape(3, "<p:ph type=\"ftr\" idx=\"11\"/>", 12700 * 50, 12700 * 500, 12700 * 300, 12700 * 30,
+                                           "<a:p><a:r><a:t>Footer words</a:t></a:r></a:p>") +
+                           pptxtest::Shape(4, "<p:ph type=\"sldNum\" idx=\"12\"/>", 12700 * 400, 12700 * 500, 12700 * 100,
+                                           12700 * 30, "<a:p><a:fld id=\"{2}\" type=\"slidenum\"><a:t>7</a:t></a:fld></a:p>")});
+    Doc doc = Load(deck);
+    EXPECT_EQ(pptxtest::DumpSlideDrawing(doc->Slides()->GetAt(1).get()),
+              "fill #FFFFFF 0,0,720,540\n"
+              "text \"2\" Arial 12 #000000 607,519\n"
+              "text \"\\u2022\" Arial 20 #000000 57,78\n"
+              "text \"First\" Arial 20 #000000 93,78\n"
+              "text \"Footer words\" Arial 10 #000000 57,516\n"
+              "text \"2\" Arial 10 #000000 407,516\n");
+    EXPECT_NE(pptxtest::DumpSlideDrawing(doc->Slides()->GetAt(0).get()).find("text \"1\" Arial 12"), std::string::npos);
+}
+
+// Beneath a slide, a master's footer, date and slide number placeholders show as its header and
+// footer settings say (the footer's and the user's date texts, the slide's number); the others,
+// and every one whose flag is off, stay hidden.
+TEST_F(PptxDrawing, MastersShowTheirHeaderAndFooterPlaceholdersAsTheSettingsSay)
+{
+    pptxtest::DeckSpec deck;
+    auto ph = [](int id, const char* type, int x, const std::string& paras) {
+        return pptxtest::Shape(id, std::string("<p:ph type=\"") + type + "\"/>", 12700 * x, 12700 * 500, 12700 * 150, 12700 * 30,
+                               paras);
+    };
+    deck.masterTree = ph(2, "dt", 10, "<a:p><a:r><a:t>Master date</a:t></a:r></a:p>") +
+                      ph(3, "ftr", 200, "<a:p><a:r><a:t>Master footer</a:t></a:r></a:p>") +
+                      ph(4, "sldNum", 400, "<a:p><a:fld id=\"{3}\" type=\"slidenum\"><a:t>\u2039#\u203A</a:t></a:fld></a:p>") +
+                      ph(5, "title", 10, "<a:p><a:r><a:t>Master title</a:t></a:r></a:p>");
+    deck.slides.push_back({});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    EXPECT_EQ(pptxtest::DumpSlideDrawing(slide), "fill #FFFFFF 0,0,720,540\n");
+    CPHeaderFooterSettings settings;
+    settings.flags = 0x20 | 0x08 | 0x01 | 0x04;
+    settings.footer = u"Company";
+    settings.userDate = u"Spring";
+    doc->SetSlideHeadersFooters(&settings);
+    const std::string drawn = pptxtest::DumpSlideDrawing(slide);
+    for (const char* want : {"text \"Spring\"", "text \"Company\"", "text \"1\""})
+        EXPECT_NE(drawn.find(want), std::string::npos) << want << " in\n" << drawn;
+    for (const char* not_ : {"Master", "\\u2039"})
+        EXPECT_EQ(drawn.find(not_), std::string::npos) << not_ << " in\n" << drawn;
+    settings.flags = 0x08;
+    doc->SetSlideHeadersFooters(&settings);
+    const std::string numberOnly = pptxtest::DumpSlideDrawing(slide);
+    EXPECT_EQ(numberOnly.find("Company"), std::string::npos) << numberOnly;
+    EXPECT_NE(numberOnly.find("text \"1\""), std::string::npos) << numberOnly;
+}
+
+// Capitals as the file asks (a run's cap="all", or its level's in a list style) show as
+// capitals; a body that does not wrap lays its line out whole.
+TEST_F(PptxDrawing, CapitalsShowAndUnwrappedTextKeepsItsLine)
+{
+    pptxtest::DeckSpec deck;
+    deck.masterAfter = "<p:txStyles><p:titleStyle><a:lvl1pPr><a:defRPr sz=\"2000\" cap=\"all\"/></a:lvl1pPr></p:titleStyle>"
+                       "<p:otherStyle><a:lvl1pPr><a:defRPr sz=\"1000\"/></a:lvl1pPr></p:otherStyle></p:txStyles>";
+    const std::string unwrapped =
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+        "<a:off x=\"127000\" y=\"2540000\"/><a:ext cx=\"635000\" cy=\"254000\"/></a:xfrm></p:spPr><p:txBody>"
+        "<a:bodyPr wrap=\"none\"/><a:lstStyle/><a:p><a:r><a:t>One long line of words</a:t></a:r></a:p></p:txBody></p:sp>";
+    deck.slides.push_back({pptxtest::Shape(2, "<p:ph type=\"title\"/>", 12700 * 50, 12700 * 20, 12700 * 400, 12700 * 50,
+                                           "<a:p><a:r><a:t>Quiet title</a:t></a:r></a:p>") +
+                           pptxtest::Shape(3, "", 12700 * 50, 12700 * 100, 12700 * 400, 12700 * 50,
+                                           "<a:p><a:r><a:rPr cap=\"all\"/><a:t>loud</a:t></a:r><a:r><a:t> and calm</a:t></a:r></a:p>") +
+                           unwrapped});
+    const std::string drawn = Drawn(deck);
+    for (const char* want : {"text \"QUIET TITLE\"", "text \"LOUD and calm\"", "text \"One long line of words\""})
+        EXPECT_NE(drawn.find(want), std::string::npos) << want << " in\n" << drawn;
+}
+
+// Space before and after a paragraph given in percent of a line shows as that share of a line of
+// the paragraph's size (the first paragraph of a text keeps none); it used to show no space.
+TEST_F(PptxDrawing, PercentSpacingSeparatesParagraphs)
+{
+    auto paragraph = [](const char* words, const char* space) {
+        return std::string("<a:p><a:pPr>") + space + "</a:pPr><a:r><a:rPr sz=\"2000\"/><a:t>" + words + "</a:t></a:r></a:p>";
+    };
+    auto lines = [&](const char* space) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({pptxtest::Shape(2, "", 12700 * 50, 12700 * 50, 12700 * 400, 12700 * 300,
+                                               paragraph("First", space) + paragraph("Second", space))});
+        const std::string drawn = Drawn(deck);
+        auto y = [&](const char* word) {
+            const size_t at = drawn.find(std::string("text \"") + word + "\"");
+            const size_t comma = at == std::string::npos ? at : drawn.find(',', drawn.find(' ', drawn.find("#", at)));
+            return comma == std::string::npos ? -1 : std::atoi(drawn.c_str() + comma + 1);
+        };
+        return std::pair<int, int>(y("First"), y("Second"));
+    };
+    const auto [plainFirst, plainSecond] = lines("");
+    const auto [spacedFirst, spacedSecond] = lines("<a:spcBef><a:spcPct val=\"100000\"/></a:spcBef>");
+    const auto [pointsFirst, pointsSecond] = lines("<a:spcBef><a:spcPts val=\"2400\"/></a:spcBef>");
+    ASSERT_GT(plainFirst, 0);
+    // The first paragraph keeps no space before it; the second is a line of 20 points, 24
+    // points, lower: as far as a space of 24 points puts it.
+    EXPECT_EQ(spacedFirst, plainFirst);
+    EXPECT_GT(spacedSecond - spacedFirst, plainSecond - plainFirst);
+    EXPECT_EQ(spacedSecond - spacedFirst, pointsSecond - pointsFirst);
+}
+
+} // namespace
+
+namespace {
+
+// The drawn y of the first line of `word` in a dump (-1 when it is not drawn).
+int TextY(const std::string& drawn, const std::string& word)
+{
+    const size_t at = drawn.find("text \"" + word + "\"");
+    if (at == std::string::npos)
+        return -1;
+    const size_t comma = drawn.find(',', drawn.find(' ', drawn.find('#', at)));
+    return comma == std::string::npos ? -1 : std::atoi(drawn.c_str() + comma + 1);
+}
+
+// A slide's placeholder whose own body properties say nothing takes the anchor and the insets of
+// its layout's placeholder, and without one there, of its master's: a title the layout anchors
+// at the bottom sits at the bottom of its box, a body the master anchors in the middle in the
+// middle. Text used to sit at the top of every such box.
+TEST_F(PptxDrawing, PlaceholdersTakeTheirLayoutsAndMastersBodyProperties)
+{
+    pptxtest::DeckSpec deck;
+    auto ph = [](int id, const char* type, int y, const std::string& bodyPr, const std::string& paras) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"p\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"" + type +
+               "\"/></p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"635000\" y=\"" + std::to_string(y * 12700) +
+               "\"/><a:ext cx=\"5080000\" cy=\"2540000\"/></a:xfrm></p:spPr><p:txBody>" + bodyPr + "<a:lstStyle/>" + paras +
+               "</p:txBody></p:sp>";
+    };
+    const std::string words = "<a:p><a:r><a:rPr sz=\"2000\"/><a:t>Words</a:t></a:r></a:p>";
+    deck.masterTree = ph(2, "title", 20, "<a:bodyPr anchor=\"t\"/>", words) + ph(3, "body", 250, "<a:bodyPr anchor=\"ctr\"/>", words);
+    deck.layoutTree = ph(4, "title", 20, "<a:bodyPr anchor=\"b\" tIns=\"0\" bIns=\"0\"/>", words);
+    auto slide = [&](const std::string& titleBodyPr) {
+        pptxtest::DeckSpec d = deck;
+        d.slides.push_back({ph(5, "title", 20, titleBodyPr, "<a:p><a:r><a:rPr sz=\"2000\"/><a:t>Title</a:t></a:r></a:p>") +
+                            ph(6, "body", 250, "<a:bodyPr/>", "<a:p><a:r><a:rPr sz=\"2000\"/><a:t>Body</a:t></a:r></a:p>")});
+        return Drawn(d);
+    };
+    const std::string inherited = slide("<a:bodyPr/>"), own = slide("<a:bodyPr anchor=\"t\" tIns=\"0\" bIns=\"0\"/>");
+    const int top = TextY(own, "Title"), bottom = TextY(inherited, "Title");
+    ASSERT_GT(top, 0) << own;
+    // The box is 200 points high; a line of 20 points at its bottom starts some 175 points lower
+    // than at its top.
+    EXPECT_GT(bottom - top, 160) << inherited;
+    EXPECT_LT(bottom - top, 200) << inherited;
+    const int body = TextY(inherited, "Body");
+    EXPECT_GT(body, 250 + 80) << inherited;
+    EXPECT_LT(body, 250 + 110) << inherited;
+}
+
+// A shape of a preset geometry with no fill, no line and no style draws neither (DrawingML's
+// default), where it drew the document's default black outline.
+TEST_F(PptxDrawing, ShapesWithoutFillLineOrStyleDrawNone)
+{
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({Rect(2, 100, 100, 200, 100, "", "", "<a:p><a:r><a:rPr sz=\"2000\"/><a:t>Bare</a:t></a:r></a:p>")});
+    const std::string drawn = Drawn(deck);
+    EXPECT_EQ(drawn.find("line "), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("fill #", drawn.find('\n')), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("text \"Bare\""), std::string::npos) << drawn;
+}
+
+// Text the file shrinks to fit (normAutofit) shows at the font scale it gives, its lines closer
+// by the line spacing reduction it gives.
+TEST_F(PptxDrawing, AutofitTextShowsAtItsScaleAndLineSpacing)
+{
+    auto drawn = [&](const char* fit) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({"<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"b\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"body\" idx=\"1\"/>"
+                               "</p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"635000\" y=\"635000\"/><a:ext cx=\"5080000\" "
+                               "cy=\"2540000\"/></a:xfrm></p:spPr><p:txBody><a:bodyPr>" +
+                               std::string(fit) +
+                               "</a:bodyPr><a:lstStyle/><a:p><a:r><a:rPr sz=\"4000\"/><a:t>One</a:t></a:r></a:p>"
+                               "<a:p><a:r><a:rPr sz=\"4000\"/><a:t>Two</a:t></a:r></a:p></p:txBody></p:sp>"});
+        return Drawn(deck);
+    };
+    const std::string plain = drawn(""), scaled = drawn("<a:normAutofit fontScale=\"50000\"/>"),
+                      closer = drawn("<a:normAutofit lnSpcReduction=\"20000\"/>");
+    EXPECT_NE(plain.find("text \"One\" Arial 40"), std::string::npos) << plain;
+    EXPECT_NE(scaled.find("text \"One\" Arial 20"), std::string::npos) << scaled;
+    const int line = TextY(plain, "Two") - TextY(plain, "One");
+    ASSERT_GT(line, 0) << plain;
+    EXPECT_NEAR(TextY(scaled, "Two") - TextY(scaled, "One"), line / 2, 2) << scaled;
+    EXPECT_NEAR(TextY(closer, "Two") - TextY(closer, "One"), line * 8 / 10, 2) << closer;
+}
+
+} // namespace
+
+namespace {
+
+// Bullets show as their level says: the master's character in its font, colour and size (a
+// share of the text's size), the text after it where it started before; where the level gives
+// no font or colour, the text's. Every bullet used to show as "\u2022" in the text's format.
+TEST_F(PptxDrawing, BulletsShowTheirCharacterFontColourAndSize)
+{
+    pptxtest::DeckSpec deck;
+    deck.theme = Theme();
+    deck.masterAfter = "<p:txStyles><p:bodyStyle><a:lvl1pPr marL=\"342900\" indent=\"-342900\"><a:buClr><a:schemeClr "
+                       "val=\"accent2\"/></a:buClr><a:buSzPct val=\"50000\"/><a:buFont typeface=\"Wingdings\"/>"
+                       "<a:buChar char=\"\u00A7\"/><a:defRPr sz=\"2000\"/></a:lvl1pPr><a:lvl2pPr marL=\"742950\" "
+                       "indent=\"-285750\"><a:buChar char=\"\u2013\"/><a:defRPr sz=\"1600\"/></a:lvl2pPr></p:bodyStyle>"
+                       "</p:txStyles>";
+    deck.slides.push_back({pptxtest::Shape(2, "<p:ph type=\"body\" idx=\"1\"/>", 12700 * 50, 12700 * 50, 12700 * 400,
+                                           12700 * 200,
+                                           "<a:p><a:r><a:t>First</a:t></a:r></a:p><a:p><a:pPr lvl=\"1\"/><a:r><a:rPr>"
+                                           "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:rPr><a:t>Second</a:t>"
+                                           "</a:r></a:p>")});
+    EXPECT_EQ(Drawn(deck), "fill #FFFFFF 0,0,720,540\n"
+                           "text \"\\u00A7\" Wingdings 10 #C0504D 57,78\n"
+                           "text \"First\" Arial 20 #000000 93,78\n"
+                           "text \"\\u2013\" Arial 16 #00FF00 105,103\n"
+                           "text \"Second\" Arial 16 #00FF00 135,103\n");
+    // One paragraph run over both paragraphs (as PowerPoint 97-2003 texts hold them): each
+    // paragraph shows the run's bullet.
+    Doc doc = Load(deck);
+    CPSlideObject* body = doc->Slides()->GetFirst()->ObjectsInZOrder().front();
+    ASSERT_NE(body->GetText(), nullptr);
+    CPText& text = *body->GetText();
+    std::vector<ParaRun> one{text.ParaRuns().front()};
+    one.front().end = text.ParaRuns().back().end;
+    text.ReplaceRunsForImport(text.CharRuns(), one);
+    const std::string shared = pptxtest::DumpSlideDrawing(doc->Slides()->GetFirst().get());
+    EXPECT_EQ(shared.find("\\u2013"), std::string::npos) << shared;
+    EXPECT_NE(shared.find("text \"\\u00A7\" Wingdings 8 #C0504D 57,103"), std::string::npos) << shared;
+}
+
+} // namespace
+
+namespace {
+
+// A slide's placeholder finds its master's by type, through its layout's placeholder: a body of
+// index 2 takes the master's body, not the master's date placeholder that happens to have index
+// 2 (whose grey words it used to show).
+TEST_F(PptxDrawing, MastersPlaceholdersAreFoundByTypeNotIndex)
+{
+    pptxtest::DeckSpec deck;
+    auto ph = [](int id, const std::string& attrs, const std::string& lstStyle, const std::string& paras) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"p\"/><p:cNvSpPr/><p:nvPr><p:ph " + attrs +
+               "/></p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"635000\" y=\"635000\"/><a:ext cx=\"5080000\" "
+               "cy=\"2540000\"/></a:xfrm></p:spPr><p:txBody><a:bodyPr/><a:lstStyle>" + lstStyle + "</a:lstStyle>" + paras +
+               "</p:txBody></p:sp>";
+    };
+    const std::string words = "<a:p><a:r><a:t>Words</a:t></a:r></a:p>";
+    deck.masterTree = ph(2, "type=\"body\" idx=\"1\"", "", words) +
+                      ph(3, "type=\"dt\" idx=\"2\"",
+                         "<a:lvl1pPr><a:defRPr><a:solidFill><a:srgbClr val=\"898989\"/></a:solidFill></a:defRPr></a:lvl1pPr>", words);
+    deck.layoutTree = ph(4, "sz=\"half\" idx=\"2\"", "", words);
+    deck.slides.push_back({ph(5, "sz=\"half\" idx=\"2\"", "", "<a:p><a:r><a:rPr sz=\"2000\"/><a:t>Right</a:t></a:r></a:p>")});
+    const std::string drawn = Drawn(deck);
+    EXPECT_NE(drawn.find("text \"Right\" Arial 20 #000000"), std::string::npos) << drawn;
+}
+
+} // namespace
+
+namespace {
+
+// A fill of the shape's own that gives nothing to draw (a gradient without stops) leaves the
+// fill its style names, where the shape used to show no fill at all.
+TEST_F(PptxDrawing, GradientsWithoutStopsLeaveTheStylesFill)
+{
+    pptxtest::DeckSpec deck;
+    deck.theme = Theme();
+    const std::string style = "<p:style><a:lnRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:lnRef><a:fillRef idx=\"1\">"
+                              "<a:schemeClr val=\"accent2\"/></a:fillRef><a:effectRef idx=\"0\"><a:schemeClr val=\"accent1\"/>"
+                              "</a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/></a:fontRef></p:style>";
+    deck.slides.push_back({Rect(2, 100, 100, 200, 100, "<a:gradFill rotWithShape=\"1\"><a:lin ang=\"2700000\" scaled=\"1\"/>"
+                                                       "</a:gradFill>",
+                                style)});
+    EXPECT_EQ(Drawn(deck), "fill #FFFFFF 0,0,720,540\n"
+                           "fill #C0504D 100,100,300,200\n");
+}
+
+} // namespace
