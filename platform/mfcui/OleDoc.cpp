@@ -287,11 +287,18 @@ BOOL COleDocument::OnOpenDocument(LPCTSTR lpszPathName)
     IStorage* stg = nullptr;
     HRESULT hr = StgOpenStorage(lpszPathName, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &stg);
     if (FAILED(hr)) {
-        int cause = hr == STG_E_FILENOTFOUND ? CFileException::fileNotFound
-                    : hr == HRESULT(0x80030020L) ? CFileException::sharingViolation // STG_E_SHAREVIOLATION
-                                                 : CFileException::invalidFile;
-        CFileException e(cause, LONG(hr), lpszPathName);
-        ReportSaveLoadException(lpszPathName, &e, FALSE, 0);
+        const bool missing = hr == STG_E_FILENOTFOUND, shared = hr == HRESULT(0x80030020L); // STG_E_SHAREVIOLATION
+        if (missing || shared || hr == STG_E_ACCESSDENIED) {
+            CFileException e(missing  ? CFileException::fileNotFound
+                             : shared ? CFileException::sharingViolation
+                                      : CFileException::accessDenied,
+                             LONG(hr), lpszPathName);
+            ReportSaveLoadException(lpszPathName, &e, FALSE, 0);
+        } else {
+            // A file that is there and readable but no sound compound file: damaged.
+            CArchiveException e(CArchiveException::badIndex, lpszPathName);
+            ReportSaveLoadException(lpszPathName, &e, FALSE, 0);
+        }
         return FALSE;
     }
     DeleteContents();

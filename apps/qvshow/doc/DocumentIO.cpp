@@ -186,23 +186,16 @@ BOOL CPDoc::OnOpenDocument(LPCTSTR lpszPathName)
         WIN32_FILE_ATTRIBUTE_DATA data{};
         if (type == 1 && GetFileAttributesExW(lpszPathName, GetFileExInfoStandard, &data) &&
             !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && data.nFileSizeLow == 0 && data.nFileSizeHigh == 0) {
-            // An empty .ppt becomes a new presentation written into it.
+            // An empty .ppt opens as a new presentation; the file itself is written only when the
+            // user saves, so that opening or printing it leaves it as it was.
             BOOL made = OnNewDocument();
             IStorage* stg = nullptr;
-            if (made && SUCCEEDED(StgCreateDocfile(lpszPathName, STGM_TRANSACTED | STGM_CREATE | STGM_SHARE_EXCLUSIVE |
-                                                                     STGM_READWRITE,
+            if (made && SUCCEEDED(StgCreateDocfile(nullptr, STGM_DELETEONRELEASE | STGM_TRANSACTED | STGM_CREATE |
+                                                                STGM_SHARE_EXCLUSIVE | STGM_READWRITE,
                                                    0, &stg))) {
                 if (m_lpRootStg)
                     m_lpRootStg->Release();
                 m_lpRootStg = stg;
-                try {
-                    SaveToStorage();
-                } catch (CException* e) {
-                    // Without the filter the file stays an empty compound file; the
-                    // presentation is open all the same.
-                    e->Delete();
-                }
-                m_lpRootStg->Commit(STGC_DEFAULT);
                 SetModifiedFlag(FALSE);
             }
             return made;

@@ -26,7 +26,9 @@
 #include "support/xmlbind/Stream.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/ObjIdl.h"
+#include "platform/win/Path.h"
 #include "platform/win/Thread.h"
+#include "support/qvshare/shell/Shell.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Scopes.h"
@@ -43,6 +45,7 @@
 #include <utility>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -51,6 +54,8 @@
 #include <optional>
 #include <memory>
 #include <set>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace pml = msox::ooxml::pml::_2006::main;
 namespace dml = msox::ooxml::dml::_2006::main;
@@ -1198,23 +1203,32 @@ LONG Importer::PoolPicture(pkgzip::Part* from, std::u16string_view relId, LONG* 
     for (char& c : ext)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.')
             c = '_';
-    static std::atomic<unsigned> serial{0};
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-        ("qvshow-picture-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial) + ext);
-    {
-        std::ofstream out(file, std::ios::binary);
+    // A fresh private folder (0700, under TMPDIR) holds the file, made exclusively: nothing
+    // planted under a guessable name is followed, and the folder goes with the file.
+    CString windowsFolder;
+    if (!CreateTempDir(windowsFolder))
+        return 0;
+    const std::filesystem::path folder = qvwin::ToLinuxPath(std::u16string_view(windowsFolder.GetString()));
+    if (folder.empty())
+        return 0;
+    const std::filesystem::path file = folder / ("picture" + ext);
+    bool written = false;
+    if (const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); fd >= 0) {
         const auto bytes = stream->content();
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(file, ec);
-            return 0;
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += size_t(n);
         }
+        written = ::close(fd) == 0 && done == bytes.size();
     }
-    const LONG id = doc->AddPictureFile(file.u16string(), width, height);
+    const LONG id = written ? doc->AddPictureFile(file.u16string(), width, height) : 0;
     std::error_code ec;
-    std::filesystem::remove(file, ec);
+    std::filesystem::remove_all(folder, ec);
     return id > 0 ? id : 0;
 }
 

@@ -134,6 +134,16 @@ void RefreshFirstView(CWDocument& doc)
     }
 }
 
+// Whether the file has a "UserStorage", where some files keep their document stream.
+bool HasUserStorage(IStorage* root)
+{
+    IStorage* user = nullptr;
+    if (FAILED(root->OpenStorage(u"UserStorage", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &user)) || !user)
+        return false;
+    user->Release();
+    return true;
+}
+
 // The document stream in "UserStorage" / "QZ", when that stream is there and not empty.
 void LoadUserStorage(CWDocument& doc)
 {
@@ -476,6 +486,11 @@ void CWDocument::LoadFromStorage()
         if (file.OpenStream(m_lpRootStg, u"Contents", STGM_READ | STGM_SHARE_EXCLUSIVE, &fe)) {
             contents = file.GetLength() > 0;
             file.Close();
+        } else if (!HasUserStorage(m_lpRootStg)) {
+            // A compound file holding neither is no document (or its directory is damaged):
+            // refused, rather than shown or printed as an empty one.
+            AfxThrowArchiveException(CArchiveException::badIndex, GetPathName().IsEmpty() ? CString(sourcePath)
+                                                                                        : GetPathName());
         }
     }
     if (contents)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -140,6 +141,36 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
         ::close(watch);
     }
     return run;
+}
+
+// A file's bytes and modification time: what a run that only reads the file leaves as it was.
+struct FileState {
+    std::string bytes;
+    std::filesystem::file_time_type modified;
+    bool operator==(const FileState&) const = default;
+};
+
+// Writes `bytes` to `path` dated a day back, so that a rewrite shows in its time however soon it
+// comes; returns what the file is now.
+inline FileState WriteDatedBack(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+    return {ReadAll(path), std::filesystem::last_write_time(path)};
+}
+
+inline FileState StateOf(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    return {ReadAll(path), std::filesystem::last_write_time(path, ec)};
+}
+
+// Bytes of a damaged package (a zip's first header, then junk) and of a damaged compound file
+// (its signature, then a header of junk).
+inline std::string DamagedPackage() { return std::string("PK\x03\x04", 4) + "not a package at all"; }
+inline std::string DamagedCompoundFile()
+{
+    return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\x01');
 }
 
 // The words of a PDF's text, in order (pdftotext); empty when it has none or is not there.

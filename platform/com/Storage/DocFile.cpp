@@ -945,16 +945,16 @@ HRESULT CreateOnFile(const WCHAR* name, DWORD mode, WORD major, IStorage** ppstg
     ctx->deleteOnRelease = (mode & STGM_DELETEONRELEASE) != 0;
     bool exists = false;
     if (!name) {
-        // A scratch file of its own, gone on release.
+        // A scratch file of its own, unlinked at once: it goes with its last handle even when the
+        // process is killed, and nobody else reaches it by name.
         const char* tmp = std::getenv("TMPDIR");
-        std::string temp = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvstg.XXXXXX";
-        int fd = ::mkstemp(temp.data());
+        std::string temp = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/qvstg.XXXXXX";
+        int fd = ::mkostemp(temp.data(), O_CLOEXEC);
         if (fd < 0)
             return FileError(errno);
-        ::close(fd);
-        ctx->path = temp;
+        ::unlink(temp.c_str());
+        ctx->bytes = NewFileLockBytes(fd, true);
         ctx->displayName = AsciiToUtf16(temp);
-        ctx->deleteOnRelease = true;
     } else {
         ctx->path = PathToUtf8(name);
         ctx->displayName = name;
@@ -969,11 +969,8 @@ HRESULT CreateOnFile(const WCHAR* name, DWORD mode, WORD major, IStorage** ppstg
     // A new file exists from the start; an existing one stays untouched until the first save.
     if (!exists) {
         HRESULT hr = ctx->Save();
-        if (FAILED(hr)) {
-            if (!name)
-                ::unlink(ctx->path.c_str());
+        if (FAILED(hr))
             return hr;
-        }
     } else {
         ctx->dirty = true;
     }

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string>
+#include <unistd.h>
 
 using namespace qvtest;
 
@@ -440,20 +443,33 @@ TEST(Storage, OpenErrors)
               STG_E_FILEALREADYEXISTS);
 }
 
-TEST(Storage, TemporaryDocfileIsRemovedOnRelease)
+// A scratch storage (no name given) keeps its bytes in a file under TMPDIR that has no name there
+// from the start: however the process ends, nothing is left behind, and it reads back what was
+// written, direct or transacted.
+TEST(Storage, ScratchDocfileHasNoNameToLeaveBehind)
 {
-    IStorage* root = nullptr;
-    ASSERT_EQ(StgCreateDocfile(nullptr, kCreate | STGM_DELETEONRELEASE, 0, &root), S_OK);
-    STATSTG st;
-    ASSERT_EQ(root->Stat(&st, STATFLAG_DEFAULT), S_OK);
-    std::u16string name = st.pwcsName;
-    CoTaskMemFree(st.pwcsName);
-    std::string path(name.begin(), name.end());
-    EXPECT_TRUE(std::filesystem::exists(path));
-    PutStream(root, u"x", Pattern(10000, 1));
-    EXPECT_EQ(root->Commit(STGC_DEFAULT), S_OK);
-    root->Release();
-    EXPECT_FALSE(std::filesystem::exists(path));
+    const std::filesystem::path tmp =
+        std::filesystem::temp_directory_path() / ("qv-scratch-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(tmp);
+    std::filesystem::create_directories(tmp);
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    for (DWORD mode : {kCreate | STGM_DELETEONRELEASE, kCreate | STGM_DELETEONRELEASE | STGM_TRANSACTED}) {
+        IStorage* root = nullptr;
+        ASSERT_EQ(StgCreateDocfile(nullptr, mode, 0, &root), S_OK);
+        PutStream(root, u"x", Pattern(10000, 1));
+        EXPECT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+        EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "mode " << mode;
+        EXPECT_EQ(GetStream(root, u"x"), Pattern(10000, 1)) << "mode " << mode;
+        root->Release();
+        EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "mode " << mode;
+    }
+    if (before)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    std::filesystem::remove_all(tmp);
 }
 
 // Every failing write, sync or rename of a save leaves the previous file as it was.

@@ -128,6 +128,42 @@ TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
     }
 }
 
+// Printing reads the workbook and nothing more: whether the open succeeds or fails, every kind of
+// file the program opens keeps its bytes and its time.
+TEST_F(FirstRun, PrintingAndFailedOpensLeaveTheFileAsItWas)
+{
+    const Profile profile(dir / "profile");
+    struct Case {
+        std::string name, bytes;
+    };
+    std::vector<Case> cases = {
+        {"sums.csv", "a,b\n1,2\n=A2+B2,3\n"},
+        {"empty.csv", ""},
+        {"sums.txt", "a\tb\n1\t2\n"},
+        {"sums.prn", "a   b\n1   2\n"},
+        {"empty.wk1", ""},
+        {"damaged.wk1", std::string("\x00\x00\x02\x00\x06\x04\xff\xff", 8)},
+        {"empty.wb3", ""},
+    };
+    for (const char* ext : {"qzs", "qxt", "qvw", "qv2", "xls"}) {
+        cases.push_back({std::string("empty.") + ext, ""});
+        cases.push_back({std::string("damaged.") + ext, DamagedCompoundFile()});
+        cases.push_back({std::string("half.") + ext, DamagedCompoundFile().substr(0, 300)});
+    }
+    for (const char* ext : {"xlsx", "xlsm"}) {
+        cases.push_back({std::string("empty.") + ext, ""});
+        cases.push_back({std::string("damaged.") + ext, DamagedPackage()});
+    }
+    for (const Case& c : cases) {
+        const fs::path file = dir / "work" / c.name;
+        const FileState before = WriteDatedBack(file, c.bytes);
+        const ProgramRun run = Print(c.name, profile);
+        EXPECT_TRUE(StateOf(file) == before) << c.name << " was changed (status " << run.status << ")";
+        std::error_code ec;
+        fs::remove(file.string() + ".pdf", ec);
+    }
+}
+
 // The PDF is named after the workbook's whole file name, however long, with spaces and letters
 // beyond ASCII; two names that start alike print to two files, and a workbook named like
 // another's PDF leaves that file alone.

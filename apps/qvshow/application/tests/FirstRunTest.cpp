@@ -127,6 +127,34 @@ TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
     }
 }
 
+// Printing reads the presentation and nothing more: whether the open succeeds (an empty .ppt is a
+// new presentation) or fails, every kind of file the program opens keeps its bytes and its time.
+TEST_F(FirstRun, PrintingAndFailedOpensLeaveTheFileAsItWas)
+{
+    const Profile profile(dir / "profile");
+    struct Case {
+        std::string name, bytes;
+    };
+    std::vector<Case> cases;
+    for (const char* ext : {"ppt", "pot", "pps"}) {
+        cases.push_back({std::string("empty.") + ext, ""});
+        cases.push_back({std::string("damaged.") + ext, DamagedCompoundFile()});
+        cases.push_back({std::string("text.") + ext, "just some text"});
+    }
+    for (const char* ext : {"pptx", "ppsx", "potx", "pptm", "ppsm", "potm"}) {
+        cases.push_back({std::string("empty.") + ext, ""});
+        cases.push_back({std::string("damaged.") + ext, DamagedPackage()});
+    }
+    for (const Case& c : cases) {
+        const fs::path file = dir / "work" / c.name;
+        const FileState before = WriteDatedBack(file, c.bytes);
+        const ProgramRun run = Print(c.name, profile);
+        EXPECT_TRUE(StateOf(file) == before) << c.name << " was changed (status " << run.status << ")";
+        std::error_code ec;
+        fs::remove(file.string() + ".pdf", ec);
+    }
+}
+
 // The PDF is named after the presentation's whole file name, however long, with spaces and
 // letters beyond ASCII; two names that start alike print to two files, and a presentation named
 // like another's PDF leaves that file alone.

@@ -4,6 +4,8 @@
 
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/ObjIdl.h"
 #include "platform/mfc/Exceptions.h"
 
 #include <cstdlib>
@@ -99,9 +101,8 @@ TEST_F(DocumentFiles, AnEmptyPptOpensAsNew)
     EXPECT_EQ(doc->Masters()->GetCount(), 1);
     EXPECT_EQ(doc->Slides()->GetCount(), 1);
     EXPECT_FALSE(doc->IsModified());
-    // The file is a compound file now.
-    std::string head = Read(p).substr(0, 8);
-    EXPECT_EQ(head, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    // Opening writes nothing into the file: it stays empty until the user saves.
+    EXPECT_EQ(Read(p), "");
 }
 
 TEST_F(DocumentFiles, FailedOpensNameTheFile)
@@ -127,11 +128,13 @@ TEST_F(DocumentFiles, FailedOpensNameTheFile)
 TEST_F(DocumentFiles, ACompoundFileWithoutTheFilterFailsTheOpen)
 {
     WithoutTheFilter();
+    // A compound file of no streams.
     std::filesystem::path p = File("made.ppt", "");
-    {
-        Doc doc(new CPDoc);
-        ASSERT_TRUE(doc->OnOpenDocument(U16(p.string()).c_str()));
-    }
+    IStorage* stg = nullptr;
+    ASSERT_EQ(StgCreateDocfile(U16(p.string()).c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg),
+              S_OK);
+    stg->Commit(0);
+    stg->Release();
     g_messages.clear();
     Doc doc(new CPDoc);
     EXPECT_FALSE(doc->OnOpenDocument(U16(p.string()).c_str()));

@@ -697,19 +697,27 @@ TEST_F(FilterHost, AnOpenedPptSavesInPlace)
     EXPECT_NE(Dump(again.get()).find("Added later"), std::string::npos);
 }
 
-TEST_F(FilterHost, AnEmptyPptBecomesAPresentationFileThatOpens)
+TEST_F(FilterHost, AnEmptyPptOpensAsANewPresentationAndStaysEmptyUntilSaved)
 {
     if (!HaveFilter())
         GTEST_SKIP() << "the filter module pptconv is not built";
     const std::u16string path = Path("new.ppt");
-    std::ofstream(std::filesystem::path(Narrow(path)), std::ios::binary).flush();
+    const std::filesystem::path file(Narrow(path));
+    std::ofstream(file, std::ios::binary).flush();
     {
         Doc doc(new CPDoc);
         ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+        EXPECT_EQ(doc->Slides()->GetCount(), 1);
     }
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
     Doc doc(new CPDoc);
     ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
-    EXPECT_EQ(doc->Slides()->GetCount(), 1);
+    doc->SetPathName(path.c_str(), FALSE);
+    ASSERT_TRUE(doc->DoFileSave());
+    Doc again(new CPDoc);
+    ASSERT_TRUE(again->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(again->Slides()->GetCount(), 1);
+    EXPECT_GT(std::filesystem::file_size(file), 0u);
 }
 
 TEST_F(FilterHost, ADamagedPptFailsNamingTheFile)

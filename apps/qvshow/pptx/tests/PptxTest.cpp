@@ -35,7 +35,9 @@
 #include <optional>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <unistd.h>
 
 namespace pml = msox::ooxml::pml::_2006::main;
 using qvshowtest::ShowTest;
@@ -2104,6 +2106,45 @@ TEST_F(Pptx, ForeignObjectsShowTheirPicture)
     EXPECT_EQ(shown[0]->GetShapeType(), 75);
     ASSERT_TRUE(shown[0]->GetBoundingRect(box));
     EXPECT_EQ(box, (CPRectF{20, 10, 120, 60}));
+}
+
+// A slide's picture reaches the picture pool through a file made exclusively in a fresh private
+// folder under TMPDIR, which goes with it: links planted under the names the pictures were once
+// written to (qvshow-picture-<pid>-<n>.png) are not followed, and nothing is left behind.
+TEST_F(Pptx, PicturesPassThroughAPrivateFolderAndFollowNoPlantedLink)
+{
+    const PicturePool pool;
+    if (!pool.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    const std::filesystem::path tmp = dir / "tmp", victim = dir / "victim";
+    std::filesystem::create_directories(tmp);
+    std::ofstream(victim) << "keep";
+    for (int n = 1; n <= 500; ++n)
+        std::filesystem::create_symlink(victim, tmp / ("qvshow-picture-" + std::to_string(::getpid()) + "-" +
+                                                       std::to_string(n) + ".png"));
+    const char* before = ::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    const std::string pic = "<p:pic><p:nvPicPr><p:cNvPr id=\"4\" name=\"p\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+                            "<p:blipFill><a:blip r:embed=\"rId2\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill>"
+                            "<p:spPr><a:xfrm><a:off x=\"254000\" y=\"127000\"/><a:ext cx=\"1270000\" cy=\"635000\"/>"
+                            "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({pic});
+    deck.extras.push_back({u"/ppt/media/image1.png", u"image/png",
+                           u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kPng, 0});
+    Doc doc = Load(deck);
+    if (before)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(doc->Slides()->GetFirst()->ObjectsInZOrder().size(), 1u);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+    size_t left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp))
+        left += entry.is_symlink() ? 0 : 1;
+    EXPECT_EQ(left, 0u);
 }
 
 // A picture background (a slide's own) and a layout's own colour show, and both come back from

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,40 @@ TEST_F(FirstRun, DocumentChartsPrintOnAFreshProfile)
     EXPECT_GT(InkedPixels(dir / "work" / "chart_peer.docx.pdf", dir / "page"), 5000) << "the charts are not drawn";
 }
 
+// A compound file of 512-byte sectors: the header, one FAT sector (sector 0) and one directory
+// sector (sector 1) holding only the root entry: a file of no streams. With `loop` the
+// directory's chain points back at itself.
+std::string CompoundFileOfNoStreams(bool loop)
+{
+    std::string file(3 * 512, '\0');
+    auto put16 = [&](size_t at, unsigned v) { file[at] = char(v & 0xFF), file[at + 1] = char(v >> 8); };
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    };
+    file.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    put16(24, 0x3E), put16(26, 3), put16(28, 0xFFFE), put16(30, 9), put16(32, 6); // version 3, 512-byte sectors
+    put32(44, 1), put32(48, 1), put32(56, 4096);                                 // 1 FAT sector, directory at 1
+    put32(60, 0xFFFFFFFE), put32(68, 0xFFFFFFFE), put32(76, 0);                  // no mini FAT, no DIFAT; FAT at 0
+    for (size_t i = 1; i < 109; ++i)
+        put32(76 + 4 * i, 0xFFFFFFFF);
+    for (size_t i = 0; i < 128; ++i)
+        put32(512 + 4 * i, 0xFFFFFFFF);
+    put32(512, 0xFFFFFFFD);                     // sector 0: the FAT itself
+    put32(516, loop ? 1 : 0xFFFFFFFE);          // sector 1: the directory, ending or pointing at itself
+    const std::u16string root = u"Root Entry";
+    for (size_t i = 0; i < root.size(); ++i)
+        put16(1024 + 2 * i, root[i]);
+    put16(1024 + 64, unsigned(2 * root.size() + 2));
+    file[1024 + 66] = 5; // root storage
+    file[1024 + 67] = 1; // black
+    for (size_t e = 0; e < 4; ++e)
+        put32(1024 + 128 * e + 68, 0xFFFFFFFF), put32(1024 + 128 * e + 72, 0xFFFFFFFF),
+            put32(1024 + 128 * e + 76, 0xFFFFFFFF);
+    put32(1024 + 116, 0xFFFFFFFE);
+    return file;
+}
+
 // An open that fails says why on standard error, names the file and ends with status 1; the
 // file is left as it was and no PDF is written.
 TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
@@ -107,6 +142,11 @@ TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
     } cases[] = {
         {"missing.docx", ""},
         {"damaged.docx", std::string("PK\x03\x04", 4) + "not a package at all"},
+        // Compound files that hold no document: printed as a blank page with status 0 before.
+        {"hollow.qzw", CompoundFileOfNoStreams(false)},
+        {"loop.qzw", CompoundFileOfNoStreams(true)},
+        {"damaged.qzw", DamagedCompoundFile()},
+        {"half.qzw", CompoundFileOfNoStreams(false).substr(0, 700)},
     };
     for (const Case& c : cases) {
         const fs::path file = dir / "work" / c.name;
@@ -116,10 +156,48 @@ TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
         EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
         EXPECT_NE(run.err.find(c.name), std::string::npos) << c.name << " is not named in: " << run.err;
         EXPECT_TRUE(NoRawPlaceholder(run.err)) << run.err;
+        EXPECT_EQ(run.err.find("invalid file handle"), std::string::npos) << c.name << ": " << run.err;
         EXPECT_FALSE(fs::exists(file.string() + ".pdf")) << c.name;
         if (!c.bytes.empty()) {
             EXPECT_EQ(ReadAll(file), c.bytes) << c.name << " was changed";
         }
+    }
+}
+
+// Printing reads the document and nothing more: whether the open succeeds or fails, every kind of
+// file the program opens keeps its bytes and its time.
+TEST_F(FirstRun, PrintingAndFailedOpensLeaveTheFileAsItWas)
+{
+    const Profile profile(dir / "profile");
+    struct Case {
+        std::string name, bytes;
+    };
+    std::vector<Case> cases = {
+        {"letter.txt", "Dear reader,\nthis is plain text.\n"},
+        {"empty.txt", ""},
+        {"letter.rtf", "{\\rtf1\\ansi Dear reader.\\par}"},
+        {"cut.rtf", "{\\rtf1\\ansi {\\b Dear"},
+        {"empty.rtf", ""},
+        {"page.html", "<html><body><p>Dear reader.</p></body></html>"},
+        {"page.htm", "<p>Dear <b>reader"},
+        {"empty.html", ""},
+    };
+    for (const char* ext : {"qzw"}) {
+        cases.push_back({std::string("empty.") + ext, ""});
+        cases.push_back({std::string("damaged.") + ext, DamagedCompoundFile()});
+        cases.push_back({std::string("half.") + ext, DamagedCompoundFile().substr(0, 300)});
+    }
+    for (const char* ext : {"docx"}) {
+        cases.push_back({std::string("empty.") + ext, ""});
+        cases.push_back({std::string("damaged.") + ext, DamagedPackage()});
+    }
+    for (const Case& c : cases) {
+        const fs::path file = dir / "work" / c.name;
+        const FileState before = WriteDatedBack(file, c.bytes);
+        const ProgramRun run = Print(c.name, profile);
+        EXPECT_TRUE(StateOf(file) == before) << c.name << " was changed (status " << run.status << ")";
+        std::error_code ec;
+        fs::remove(file.string() + ".pdf", ec);
     }
 }
 

@@ -147,8 +147,8 @@ TEST_F(OpenSave, ATemplateIsReadFromAPrivateCopyGoneWithTheWorkbook)
     CoTaskMemFree(st.pwcsName);
     EXPECT_NE(copy, templ);
     struct stat info {};
-    ASSERT_EQ(stat(copy.c_str(), &info), 0) << copy;
-    EXPECT_EQ(info.st_mode & 077, 0u) << "only its owner reads the copy";
+    // The copy has no name anyone else could open, and none a killed run could leave behind.
+    EXPECT_NE(stat(copy.c_str(), &info), 0) << copy;
     EXPECT_EQ(Text(*wb->GetSheet(0), 0, 0), u"kept");
     Close(wb);
     EXPECT_NE(stat(copy.c_str(), &info), 0) << "the copy goes with the workbook";
