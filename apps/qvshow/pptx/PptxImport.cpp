@@ -26,6 +26,7 @@
 #include "support/xmlbind/Stream.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/ObjIdl.h"
+#include "platform/win/File.h"
 #include "platform/win/Path.h"
 #include "platform/win/Thread.h"
 #include "support/qvshare/shell/Shell.h"
@@ -45,7 +46,6 @@
 #include <utility>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -54,8 +54,6 @@
 #include <optional>
 #include <memory>
 #include <set>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace pml = msox::ooxml::pml::_2006::main;
 namespace dml = msox::ooxml::dml::_2006::main;
@@ -1212,19 +1210,21 @@ LONG Importer::PoolPicture(pkgzip::Part* from, std::u16string_view relId, LONG* 
     if (folder.empty())
         return 0;
     const std::filesystem::path file = folder / ("picture" + ext);
+    // Made new (never an existing name or a link), and written whole or not used.
     bool written = false;
-    if (const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); fd >= 0) {
+    const CString windowsFile = windowsFolder + u"\\picture" + CString(std::u16string(ext.begin(), ext.end()).c_str());
+    if (HANDLE h = CreateFileW(windowsFile, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        h != INVALID_HANDLE_VALUE) {
         const auto bytes = stream->content();
         size_t done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
+            DWORD n = 0;
+            const DWORD ask = DWORD(std::min<size_t>(bytes.size() - done, 1u << 30));
+            if (!WriteFile(h, bytes.data() + done, ask, &n, nullptr) || n == 0)
                 break;
-            done += size_t(n);
+            done += n;
         }
-        written = ::close(fd) == 0 && done == bytes.size();
+        written = CloseHandle(h) && done == bytes.size();
     }
     const LONG id = written ? doc->AddPictureFile(file.u16string(), width, height) : 0;
     std::error_code ec;
