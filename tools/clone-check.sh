@@ -43,7 +43,7 @@ if [ -n "$missing" ]; then
   exit 1
 fi
 # Tests and scripts read nothing beside the checkout but the optional outside corpus.
-# Paths written whole ("../shared/data") or in parts (".." / "shared" / "data", "..", "shared").
+# A sibling folder named in a path, written whole or in parts joined by the build or a test.
 if beside=$(git -C "$root" grep -n -I -E -e '\.\./shared/' -e '"\.\."[[:space:]]*[/,][[:space:]]*"shared"' \
               -- ':!*.md' ':!tools/clone-check.sh' | grep -v '\.\./shared/corpus'); then
   echo "clone-check: files of the tree read from ../shared (only ../shared/corpus, skipped when absent, may):" >&2
