@@ -37,6 +37,8 @@ from concurrent.futures import ThreadPoolExecutor, as_completed
 # A shard's tests take about this many seconds (by the last run's costs): long enough that a
 # process's start-up is small beside it, short enough that the jobs stay balanced at the end.
 SHARD_SECONDS = 20.0
+# A shard that runs longer hangs: the longest took 128 s in Debug (20 peer tests of qvwrite_docx
+# on a loaded machine), a few times that under the sanitizers; CTest's limit per test is the same.
 SHARD_TIMEOUT = 900
 ALONE_TIMEOUT = 600
 
