@@ -11,6 +11,7 @@
 #include "oxcomplex/ch_ct.h"
 #include "oxcomplex/dml_ct.h"
 
+#include <algorithm>
 #include <clocale>
 #include <string>
 #include <utility>
@@ -298,6 +299,59 @@ struct COOXMLChart::Context {
             set->SetAttribute(id, value);
     }
 
+    // ---- text properties ----
+
+    // Size in whole points (0: not given) and weight (-1: not given) that a text body's first
+    // paragraph gives its text: its default run properties, else its first run's.
+    struct TextLook {
+        int size = 0, bold = -1;
+    };
+    static TextLook LookOf(const dml::C_CT_TextBody* body)
+    {
+        TextLook look;
+        const dml::C_CT_TextParagraph* p = body && body->p_count() ? body->p_at(0) : nullptr;
+        if (!p)
+            return look;
+        const dml::C_CT_TextParagraphProperties* pPr = p->get_pPr();
+        const dml::C_CT_TextCharacterProperties* props[2] = {pPr ? pPr->get_defRPr() : nullptr, nullptr};
+        for (std::uint32_t r = 0; r < p->count() && !props[1]; ++r)
+            if (const dml::C_CT_RegularTextRun* run = p->r_at(r))
+                props[1] = run->get_rPr();
+        for (const dml::C_CT_TextCharacterProperties* rPr : props) {
+            if (!rPr)
+                continue;
+            // Hundredths of a point, 1 to 4000 points.
+            if (!look.size && rPr->get_sz().has() && rPr->get_sz().value >= 100)
+                look.size = std::min(rPr->get_sz().value / 100, 4000);
+            if (look.bold < 0 && rPr->get_b().has())
+                look.bold = rPr->get_b().value ? 1 : 0;
+        }
+        return look;
+    }
+    // The chart's text size; a text of its own element's properties overrides it.
+    TextLook base;
+    static constexpr LONG kFontSize = 1100, kFontWeight = 1104, kLargestFontSize = 20003;
+    void TextIn(IUnknown* part, TextLook look)
+    {
+        if (!look.size)
+            look.size = base.size;
+        if (look.bold < 0)
+            look.bold = base.bold;
+        if (!look.size && look.bold < 0)
+            return;
+        Ref<IAttributeSet> set;
+        set.p = AttributesOf(part);
+        if (!set)
+            return;
+        // Texts fitted to their boxes start from the largest size.
+        if (look.size) {
+            set->SetAttribute(kFontSize, look.size);
+            set->SetAttribute(kLargestFontSize, look.size);
+        }
+        if (look.bold >= 0)
+            set->SetAttribute(kFontWeight, look.bold ? 700 : 400);
+    }
+
     // ---- reading ----
 
     // Series formats waiting for their chart type (counted series).
@@ -492,6 +546,7 @@ struct COOXMLChart::Context {
             axis->put_MajorTickMarks(tick(t));
         if (const ch::C_CT_TickMark* t = e->get_minorTickMark())
             axis->put_MinorTickMarks(tick(t));
+        TextIn(axis, LookOf(e->get_txPr()));
     }
 
     bool ReadPlotArea(const ch::C_CT_PlotArea* plot)
@@ -546,12 +601,32 @@ struct COOXMLChart::Context {
             FormatIn(t.p, title->get_spPr());
         }
     }
+    // A title's text is bold and a fifth larger than the chart's unless its own properties say.
+    void ReadTitleText(const ch::C_CT_Title* title)
+    {
+        Ref<IQVChartTitle> t;
+        if (!title || FAILED(bridge.m_chart->get_ChartTitle(t.put())) || !t)
+            return;
+        TextLook look = LookOf(title->get_txPr());
+        if (const ch::C_CT_Tx* tx = title->get_tx()) {
+            const TextLook rich = LookOf(tx->get_rich());
+            look.size = look.size ? look.size : rich.size;
+            look.bold = look.bold >= 0 ? look.bold : rich.bold;
+        }
+        if (!look.size && base.size)
+            look.size = (base.size * 6 + 2) / 5;
+        if (look.bold < 0)
+            look.bold = 1;
+        TextIn(t.p, look);
+    }
 
     void ReadLegend(const ch::C_CT_Legend* legend)
     {
         Ref<IQVChartLegend> l;
-        if (legend && SUCCEEDED(bridge.m_chart->get_ChartLegend(l.put())))
+        if (legend && SUCCEEDED(bridge.m_chart->get_ChartLegend(l.put()))) {
             FormatIn(l.p, legend->get_spPr());
+            TextIn(l.p, LookOf(legend->get_txPr()));
+        }
     }
 
     // ---- writing ----
@@ -768,13 +843,16 @@ bool COOXMLChart::import_chart()
     if (m_chart)
         m_chart->Release();
     m_chart = chart;
-    Context c{*this, {}};
+    Context c{*this, {}, {}};
+    c.base = Context::LookOf(m_space->get_txPr());
     bool read = false;
     if (const ch::C_CT_Chart* e = m_space->get_chart()) {
         c.ReadTitle(e->get_title());
         read = c.ReadPlotArea(e->get_plotArea());
-        if (read)
+        if (read) {
             c.ReadLegend(e->get_legend());
+            c.ReadTitleText(e->get_title());
+        }
     }
     Ref<IChartArea> area;
     if (m_space->get_spPr() && SUCCEEDED(chart->get_ChartArea(area.put())))
@@ -791,7 +869,7 @@ bool COOXMLChart::export_chart(IQVChart* chart)
     if (m_chart)
         m_chart->Release();
     m_chart = chart;
-    Context c{*this, {}};
+    Context c{*this, {}, {}};
     // The debug channel has no reader here: a chart that cannot be cleared is written all the same.
     c.ClearModified();
     ch::C_CT_Chart* e = m_space->new_chart();
