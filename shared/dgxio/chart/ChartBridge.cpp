@@ -232,6 +232,20 @@ struct COOXMLChart::Context {
             return FromStrData(ax->get_strLit());
         return nullptr; // multi-level references give none
     }
+    // X values given as text place their points at 1, 2, 3 ... as the text's points are counted.
+    IQVDataSource* XValuesFrom(const ch::C_CT_AxDataSource* ax)
+    {
+        const ch::C_CT_StrData* text = !ax ? nullptr : ax->get_strRef() ? ax->get_strRef()->get_strCache() : ax->get_strLit();
+        if (!text)
+            return From(ax);
+        std::vector<VARIANT> values(PointCount(text->get_ptCount()));
+        for (size_t i = 0; i < values.size(); ++i) {
+            VariantInit(&values[i]);
+            values[i].vt = VT_R8;
+            values[i].dblVal = double(i + 1);
+        }
+        return Hand(values);
+    }
     IQVDataSource* From(const ch::C_CT_NumDataSource* num)
     {
         if (!num)
@@ -421,7 +435,7 @@ struct COOXMLChart::Context {
         if (!series)
             return;
         PutData(series.p, 0, From(ser->get_tx()));
-        PutData(series.p, 2, From(ser->get_xVal()));
+        PutData(series.p, 2, XValuesFrom(ser->get_xVal()));
         PutData(series.p, 1, From(ser->get_yVal()));
         if constexpr (requires { ser->get_bubbleSize(); })
             if (sizes)

@@ -932,4 +932,18 @@ TEST_F(PptxCharts, TextsTakeThePartsSizes)
     }
 }
 
+// A scatter series whose X values are text places its points at 1, 2, 3 ...; the text as X values
+// placed no point at all and left the X axis without numbers.
+TEST_F(PptxCharts, ScatterXValuesOfTextCountFromOne)
+{
+    const std::string plot = "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:ser>" + Named(0, "Sales") +
+                             "<c:xVal>" + Lit("strLit", {"1st Qtr", "2nd Qtr", "3rd Qtr"}) + "</c:xVal><c:yVal>" +
+                             Lit("numLit", {"8.2", "3.2", "1.4"}) +
+                             "</c:yVal></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:scatterChart>";
+    Doc doc = LoadChart(ChartPart(plot));
+    IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(SeriesDump(chart), "Sales; 8.2,3.2,1.4; / 1,2,3;\n");
+}
+
 } // namespace
