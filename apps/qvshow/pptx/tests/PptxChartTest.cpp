@@ -715,8 +715,8 @@ TEST_F(PptxCharts, PartsLeftUnsaidShowAsDrawingMLSays)
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><c:chart><c:title><c:overlay "
         "val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/><c:plotArea><c:layout/><c:barChart><c:barDir val=\"col\"/>"
         "<c:grouping val=\"clustered\"/>" +
-        BarSeries(0, "Sales", {"1", "2", "3"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart></c:plotArea></c:chart>"
-        "</c:chartSpace>";
+        BarSeries(0, "Sales", {"1", "2", "3"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart></c:plotArea>"
+        "<c:legend><c:legendPos val=\"r\"/></c:legend></c:chart></c:chartSpace>";
     Doc doc = LoadChart(part, nullptr, theme);
     const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
     ASSERT_EQ(objects.size(), 1u);
@@ -761,6 +761,11 @@ TEST_F(PptxCharts, PartsLeftUnsaidShowAsDrawingMLSays)
     ASSERT_EQ(chart->get_PlotArea(&plot), S_OK);
     EXPECT_EQ(attribute(plot, 443), 0);
     plot->Release();
+    // A legend without a line of its own has no frame.
+    IQVChartLegend* legend = nullptr;
+    ASSERT_EQ(chart->get_ChartLegend(&legend), S_OK);
+    EXPECT_EQ(attribute(legend, 508), 0);
+    legend->Release();
 }
 
 // DrawingML shows an axis's labels whatever its tick marks (tickLblPos, nextTo unless told); the
