@@ -28,6 +28,7 @@
 #include "support/qvcells/Sheet.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -953,6 +954,15 @@ bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
     printed.Set(SSOPT_COLUMN_HEADINGS, 0);
     printed.Set(SSOPT_ROW_HEADINGS, 0);
     printed.Set(SSOPT_ERRORS, 1);
+    // A sheet without margin records has the format's margins (3/4 inch at the sides, 1 inch
+    // above and below), not a new sheet's.
+    static constexpr double kDefaultMargins[4] = {0.75, 1.0, 0.75, 1.0};
+    std::array<int, 4> margins{};
+    for (size_t i = 0; i < margins.size(); ++i) {
+        margins[i] = int(std::lround(kDefaultMargins[i] * 96));
+        sheet->SetFileMarginInches(int(i), kDefaultMargins[i]);
+    }
+    sheet->SetMargins(margins);
     sheet->BeginSession();
     drawings.BeginSheet(sheet);
     bool ended = false;

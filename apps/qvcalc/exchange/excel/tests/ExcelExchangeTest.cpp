@@ -1374,6 +1374,23 @@ TEST_F(Excel, AMultipleBlankLeavesItsFormatEntryAsItWas)
     Close(wb);
 }
 
+// A margin the sheet has no record for is the format's (3/4 inch at the sides, 1 inch above and
+// below), one it has is its own.
+TEST_F(Excel, MarginsWithoutRecordsAreTheFormatsDefaults)
+{
+    StreamBuilder book;
+    book.sheets.push_back({u"None", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    book.sheets.push_back({u"Left", 0, {{0x0026, Body().F64(0.5).b}, {0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    const std::string path = TempPath("margins.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(wb->GetSheet(0)->GetMargins(), (std::array<int, 4>{72, 96, 72, 96}));
+    EXPECT_EQ(wb->GetSheet(1)->GetMargins(), (std::array<int, 4>{48, 96, 72, 96}));
+    EXPECT_DOUBLE_EQ(wb->GetSheet(0)->GetMarginInches(0), 0.75);
+    Close(wb);
+}
+
 // Over 1027 merged areas go in several MERGEDCELLS records; every sheet has its DIMENSIONS.
 TEST_F(Excel, ManyMergesSplitAndEverySheetHasItsDimensions)
 {
