@@ -1375,6 +1375,10 @@ struct Reader {
             px(pm->get_right(), margins[2]);
             px(pm->get_bottom(), margins[3]);
             sheet.SetMargins(margins);
+        } else {
+            // Without pageMargins the sheet has the workbook formats' margins (3/4 inch at the
+            // sides, 1 inch above and below), as the binary format's sheets without records.
+            sheet.SetMargins({72, 96, 72, 96});
         }
         if (auto* setup = ws->get_pageSetup()) {
             if (setup->get_orientation().has() && setup->get_orientation().value >= kPortrait)

@@ -1118,6 +1118,7 @@ TEST_F(Xlsx, ImportEdgeCases)
     EXPECT_FALSE(b.Record().IsSet(CSCF_BOLD));
     EXPECT_EQ(wb->GetSheet(1)->GetZoom(), 11);
     EXPECT_EQ(wb->GetSheet(1)->GetFrozenRows(), 3);
+    EXPECT_EQ(wb->GetSheet(1)->GetMargins(), (std::array<int, 4>{72, 96, 72, 96})) << "no pageMargins";
     EXPECT_EQ(wb->GetActiveSheetIndex(), 1);
     Close(wb);
 }
