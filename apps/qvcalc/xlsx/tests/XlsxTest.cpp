@@ -1066,6 +1066,31 @@ TEST_F(Xlsx, ColumnWidthsCountTheFirstFontsDigits)
     }
 }
 
+// Empty cells of a plain style (locked, as every SpreadsheetML style is by default) are not
+// printed content: a sheet fitted to a page wide is fitted by its text and filled cells.
+TEST_F(Xlsx, FitToPageCountsCellsThatShowSomething)
+{
+    const std::string path = TempPath("fit.xlsx");
+    MakePackage(path,
+                {"<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>"
+                 "<cols><col min=\"1\" max=\"3\" width=\"30\" customWidth=\"1\"/></cols><sheetData><row r=\"1\">"
+                 "<c r=\"A1\"><v>1</v></c><c r=\"B1\" s=\"1\"/><c r=\"C1\" s=\"1\"/><c r=\"K1\" s=\"1\"/></row>"
+                 "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"K1:L1\"/></mergeCells>"
+                 "<pageSetup scale=\"59\" fitToHeight=\"0\"/>"},
+                "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>"
+                "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/></patternFill></fill></fills>"
+                "<cellXfs count=\"3\"><xf/><xf/><xf fillId=\"2\" applyFill=\"1\"/></cellXfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    int col = -1, row = -1;
+    s.GetUsedExtent(col, row);
+    EXPECT_EQ(std::make_pair(col, row), std::make_pair(0, 0)) << "B1, C1 and the merge K1:L1 show nothing";
+    EXPECT_EQ(s.GetScaling()[1], 2);
+    EXPECT_EQ(s.GetPrintedScale(), 100) << "one column fits a page";
+    Close(wb);
+}
+
 TEST_F(Xlsx, ImportEdgeCases)
 {
     const std::string path = TempPath("edges.xlsx");
