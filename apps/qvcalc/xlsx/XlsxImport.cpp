@@ -1387,23 +1387,23 @@ struct Reader {
                 sheet.SetPaperSize(int(std::min<std::uint32_t>(setup->get_paperSize().value, 255)));
             if (setup->get_firstPageNumber().has() && setup->get_useFirstPageNumber().value)
                 sheet.SetFirstPageNumber(int(std::min<std::uint32_t>(setup->get_firstPageNumber().value, 32767)));
-            // The scale or the page counts; the sheet's fitToPage prints by the counts (1 each
-            // unless given), a scale alone by the scale, neither leaves the sheet's way.
+            // The scale or the page counts: the sheet's fitToPage prints by the counts (1 each
+            // unless given), without it the counts are kept but the scale prints (writers give
+            // fitToWidth and fitToHeight beside a scale that is in force); neither leaves the
+            // sheet's way.
             auto scaling = sheet.GetScaling();
             auto* pr = ws->get_sheetPr() ? ws->get_sheetPr()->get_pageSetUpPr() : nullptr;
             const bool fit = pr && pr->get_fitToPage().has() && pr->get_fitToPage().value;
-            if (!fit && !setup->get_fitToWidth().has() && !setup->get_fitToHeight().has()) {
-                scaling[2] = setup->get_scale().has() ? int(std::clamp<std::uint32_t>(setup->get_scale().value, 10, 400)) : 100;
-                if (setup->get_scale().has())
-                    scaling[1] = 1;
-            } else {
+            if (fit || setup->get_fitToWidth().has() || setup->get_fitToHeight().has()) {
                 const std::uint32_t absent = fit ? 1 : 0;
-                scaling[2] = 100;
                 scaling[3] = int(std::min<std::uint32_t>(setup->get_fitToWidth().has() ? setup->get_fitToWidth().value : absent, 32767));
                 scaling[4] = int(std::min<std::uint32_t>(setup->get_fitToHeight().has() ? setup->get_fitToHeight().value : absent, 32767));
-                if (fit)
-                    scaling[1] = 2;
             }
+            scaling[2] = setup->get_scale().has() ? int(std::clamp<std::uint32_t>(setup->get_scale().value, 10, 400)) : 100;
+            if (fit)
+                scaling[1] = 2;
+            else if (setup->get_scale().has())
+                scaling[1] = 1;
             sheet.SetScaling(scaling);
         }
         if (auto* hf = ws->get_headerFooter()) {

@@ -1067,7 +1067,8 @@ TEST_F(Xlsx, ColumnWidthsCountTheFirstFontsDigits)
 }
 
 // Empty cells of a plain style (locked, as every SpreadsheetML style is by default) are not
-// printed content: a sheet fitted to a page wide is fitted by its text and filled cells.
+// printed content: a sheet fitted to a page wide is fitted by its text and filled cells. A scale
+// without fitToPage prints though page counts stand beside it.
 TEST_F(Xlsx, FitToPageCountsCellsThatShowSomething)
 {
     const std::string path = TempPath("fit.xlsx");
@@ -1076,7 +1077,8 @@ TEST_F(Xlsx, FitToPageCountsCellsThatShowSomething)
                  "<cols><col min=\"1\" max=\"3\" width=\"30\" customWidth=\"1\"/></cols><sheetData><row r=\"1\">"
                  "<c r=\"A1\"><v>1</v></c><c r=\"B1\" s=\"1\"/><c r=\"C1\" s=\"1\"/><c r=\"K1\" s=\"1\"/></row>"
                  "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"K1:L1\"/></mergeCells>"
-                 "<pageSetup scale=\"59\" fitToHeight=\"0\"/>"},
+                 "<pageSetup scale=\"59\" fitToHeight=\"0\"/>",
+                 "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><pageSetup scale=\"59\" fitToHeight=\"0\"/>"},
                 "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>"
                 "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/></patternFill></fill></fills>"
                 "<cellXfs count=\"3\"><xf/><xf/><xf fillId=\"2\" applyFill=\"1\"/></cellXfs>");
@@ -1088,6 +1090,9 @@ TEST_F(Xlsx, FitToPageCountsCellsThatShowSomething)
     EXPECT_EQ(std::make_pair(col, row), std::make_pair(0, 0)) << "B1, C1 and the merge K1:L1 show nothing";
     EXPECT_EQ(s.GetScaling()[1], 2);
     EXPECT_EQ(s.GetPrintedScale(), 100) << "one column fits a page";
+    CSDoc& scaled = *wb->GetSheet(1);
+    EXPECT_EQ(scaled.GetScaling()[1], 1) << "without fitToPage the scale prints, page counts or not";
+    EXPECT_EQ(scaled.GetPrintedScale(), 59);
     Close(wb);
 }
 
