@@ -1430,6 +1430,9 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         }
         scaling[3] = wide;
         scaling[4] = tall;
+        // A scale prints unless WSBOOL fits the sheet to its page counts.
+        if (scaling[1] != 2 && scaling[2] != 100)
+            scaling[1] = 1;
         sheet->SetScaling(scaling);
         break;
     }

@@ -1391,6 +1391,29 @@ TEST_F(Excel, MarginsWithoutRecordsAreTheFormatsDefaults)
     Close(wb);
 }
 
+// SETUP's scale prints; WSBOOL's fit to pages goes before it, whichever record comes first.
+TEST_F(Excel, ThePageScalePrintsUnlessTheSheetFitsItsPages)
+{
+    auto setup = [](unsigned scale) {
+        return Body().U16(9).U16(scale).U16(1).U16(1).U16(0).U16(0x0002).U16(600).U16(600).F64(0.5).F64(0.5).U16(1).b;
+    };
+    const std::vector<BYTE> cell = Body().Raw(Cell(0, 0, 0)).F64(1).b;
+    StreamBuilder book;
+    book.sheets.push_back({u"Scaled", 0, {{0x00A1, setup(59)}, {0x0203, cell}}});
+    book.sheets.push_back({u"Fitted", 0, {{0x0081, Body().U16(0x05C1).b}, {0x00A1, setup(59)}, {0x0203, cell}}});
+    book.sheets.push_back({u"Whole", 0, {{0x00A1, setup(100)}, {0x0203, cell}}});
+    const std::string path = TempPath("scale.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(wb->GetSheet(0)->GetScaling()[1], 1);
+    EXPECT_EQ(wb->GetSheet(0)->GetPrintedScale(), 59);
+    EXPECT_EQ(wb->GetSheet(1)->GetScaling()[1], 2);
+    EXPECT_EQ(wb->GetSheet(1)->GetPrintedScale(), 100) << "one cell fits its page";
+    EXPECT_EQ(wb->GetSheet(2)->GetScaling()[1], 0);
+    Close(wb);
+}
+
 // Over 1027 merged areas go in several MERGEDCELLS records; every sheet has its DIMENSIONS.
 TEST_F(Excel, ManyMergesSplitAndEverySheetHasItsDimensions)
 {
