@@ -660,6 +660,16 @@ struct Reader {
     {
         if (!xfLocked.empty())
             SetLockWhereInherited(sheet.GetDefaultRecord().Engine(), xfLocked[0], SheetLock(sheet));
+        // So do its font and size: a cell without a style shows in xf 0's font (the one the
+        // column widths count digits of), not in the program's default.
+        if (!r.cellFormats.empty()) {
+            const CSCellFormat& first = r.cellFormats[0].Record();
+            CSCellFormat& own = sheet.GetDefaultRecord().Record();
+            if (first.IsSet(CSCF_FONT))
+                own.flags |= CSCF_FONT, own.fontIndex = first.fontIndex;
+            if (first.IsSet(CSCF_SIZE))
+                own.flags |= CSCF_SIZE, own.size = first.size;
+        }
     }
 
     // Whether the sheet is protected; a password's hash cannot give the password back, so the

@@ -1059,6 +1059,12 @@ TEST_F(Xlsx, ColumnWidthsCountTheFirstFontsDigits)
         ReleaseDC(nullptr, dc);
         const int mdw = MeasureDigitWidth(dpi, qvwin::FromUtf8(c.face), c.points);
         EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), int(mdw * (10 + double(128 / mdw) / 256)));
+        // A1 has no style: it shows in xf 0's font, whose digits the widths count.
+        CSFormat shown;
+        wb->GetSheet(0)->FindCell(0, 0)->GetDisplayFormat(shown, false);
+        EXPECT_TRUE(shown.Record().IsSet(CSCF_FONT));
+        EXPECT_EQ(booktest::U8(GetFontNameByIndex(shown.Record().fontIndex)), c.face);
+        EXPECT_EQ(shown.Record().size, c.points);
         if (c.points == 16) {
             EXPECT_GT(mdw, MeasureDigitWidth(dpi));
         }
