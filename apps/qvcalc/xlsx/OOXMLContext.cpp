@@ -203,8 +203,12 @@ T* Create(xmlbind::impl::IOSCOPE* io)
 
 int MeasureDigitWidth(int dpi, std::u16string_view face, int points)
 {
+    // The widest digit's advance in whole pixels, its fraction cut: Calibri 11 at 96 dpi is
+    // 7.6 px wide, 7 in the format's column widths (a default column of 64 px), not 8. The
+    // advance is measured at 64 times the size so that its fraction is kept.
+    constexpr int kFine = 64;
     LOGFONTW lf{};
-    lf.lfHeight = -MulDiv(points > 0 ? points : 11, dpi, 72);
+    lf.lfHeight = -MulDiv(points > 0 ? points : 11, dpi, 72) * kFine;
     lf.lfWeight = FW_NORMAL;
     face = face.substr(0, std::size(lf.lfFaceName) - 1);
     std::copy(face.begin(), face.end(), lf.lfFaceName);
@@ -222,7 +226,7 @@ int MeasureDigitWidth(int dpi, std::u16string_view face, int points)
         DeleteObject(font);
     if (dc)
         ReleaseDC(nullptr, dc);
-    return widest > 0 ? widest : 7;
+    return widest >= kFine ? widest / kFine : 7;
 }
 
 void MoveConditions(CSConditionalFormat& format, int columns, int rows)

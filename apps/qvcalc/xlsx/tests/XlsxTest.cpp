@@ -1102,6 +1102,33 @@ TEST_F(Xlsx, FitToPageCountsCellsThatShowSomething)
     Close(wb);
 }
 
+// The digit widths the format's column widths count, at 96 dpi: whole pixels of the widest
+// digit, its fraction cut (Calibri 11's 7.6 px digit counts 7, so a default column is 64 px).
+TEST_F(Xlsx, DigitWidthsCutTheirFraction)
+{
+    const struct {
+        const char16_t* face;
+        int points;
+        int pixels;
+    } cases[] = {{u"Calibri", 11, 7}, {u"Arial", 10, 7}, {u"Calibri", 12, 8}, {u"Arial", 16, 11}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(booktest::U8(c.face) + " " + std::to_string(c.points));
+        EXPECT_EQ(MeasureDigitWidth(96, c.face, c.points), c.pixels);
+    }
+    const std::string path = TempPath("default-width.xlsx");
+    MakePackage(path, {"<sheetFormatPr baseColWidth=\"8\" defaultRowHeight=\"15\"/><sheetData/>"},
+                "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><cellXfs count=\"1\"><xf/></cellXfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    if (dpi == 96) {
+        EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), 64);
+    }
+    Close(wb);
+}
+
 TEST_F(Xlsx, ImportEdgeCases)
 {
     const std::string path = TempPath("edges.xlsx");
@@ -2486,8 +2513,9 @@ TEST_F(Xlsx, WeReadOpenpyxlsThemeColoursErrorsDatesWidthsAndPrintSettings)
     // openpyxl's theme: accent1 4F81BD; index 1 is dark 1, black.
     EXPECT_EQ(f.Record().GetTextColor(), NearestAppPaletteIndex(TintColor(RGB(0x4F, 0x81, 0xBD), -0.5)));
     EXPECT_EQ(f.Record().background, NearestAppPaletteIndex(RGB(127, 127, 127)));
-    // 20 characters of 8-pixel digits and their padding, as our own widths are written.
-    EXPECT_EQ(s->GetColumnWidth(1), 160);
+    // 20 characters of Calibri 11's 7-pixel digits, as Excel counts them and our own widths are
+    // written.
+    EXPECT_EQ(s->GetColumnWidth(1), 140);
     EXPECT_EQ(s->GetOrientation(), 2);
     EXPECT_EQ(s->GetScaling()[2], 80);
     EXPECT_EQ(s->GetMargins()[0], 48);
