@@ -47,6 +47,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <string>
 
@@ -1864,7 +1865,9 @@ struct Reader {
                 (void)read->take();
         }
         // Names after the sheets, so that their references find the sheets they name.
-        if (auto* names = book->get_definedNames())
+        if (auto* names = book->get_definedNames()) {
+            std::vector<const sml::C_CT_DefinedName*> local;
+            std::set<std::u16string> global;
             for (std::uint32_t i = 0; i < names->definedName_count(); ++i) {
                 auto* name = names->definedName_at(i);
                 if (name->get_function().value || name->get_vbProcedure().value || !name->get_name().has())
@@ -1879,10 +1882,26 @@ struct Reader {
                         ReadPrintTitles(name->get_text().value, int(name->get_localSheetId().value));
                     continue;
                 }
+                // The workbook's names have one scope: a name of the workbook goes before a
+                // sheet's own name of the same spelling, which fills in only where the workbook
+                // has none.
+                if (name->get_localSheetId().has()) {
+                    local.push_back(name);
+                    continue;
+                }
+                global.insert(name->get_name().value);
                 const std::u16string text = TranslateFormula(name->get_text().value, true);
                 if (!text.empty())
-                    (void)r.workbook->AddDefinedName(name->get_name().value, text);
+                    r.workbook->AddNameForReference(name->get_name().value, text);
             }
+            for (auto* name : local) {
+                if (!global.insert(name->get_name().value).second)
+                    continue;
+                const std::u16string text = TranslateFormula(name->get_text().value, true);
+                if (!text.empty())
+                    r.workbook->AddNameForReference(name->get_name().value, text);
+            }
+        }
         for (int i = 0; i < count; ++i)
             if (CSDoc* sheet = r.workbook->PeekSheet(i))
                 sheet->RecalcAll();

@@ -56,9 +56,11 @@ protected:
     {
         return access("/usr/bin/python3", X_OK) == 0 && std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") == 0;
     }
-    // A package with one workbook part naming the sheets, their parts and optional styles.
+    // A package with one workbook part naming the sheets, their parts, optional styles, theme
+    // and workbook elements after the sheets (definedNames).
     static void MakePackage(const std::string& path, const std::vector<std::string>& sheets,
-                            const std::string& styles = {}, const std::string& theme = {})
+                            const std::string& styles = {}, const std::string& theme = {},
+                            const std::string& afterSheets = {})
     {
         pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
         const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
@@ -88,7 +90,7 @@ protected:
         }
         book->stream()->write("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                              "<sheets>" + entries + "</sheets></workbook>");
+                              "<sheets>" + entries + "</sheets>" + afterSheets + "</workbook>");
         ASSERT_TRUE(p->commit() & 1);
     }
     // The text of a part of a package, empty when absent.
@@ -1126,6 +1128,27 @@ TEST_F(Xlsx, DigitWidthsCutTheirFraction)
     if (dpi == 96) {
         EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), 64);
     }
+    Close(wb);
+}
+
+// A workbook's name of a range on another sheet finds that range; a sheet's own name of the
+// same spelling (here an outside workbook's) does not take its place.
+TEST_F(Xlsx, NamesOfOtherSheetsRangesFindThem)
+{
+    const std::string path = TempPath("names.xlsx");
+    MakePackage(path,
+                {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><f>VLOOKUP(\"b\",Codes,2,FALSE)</f></c>"
+                 "<c r=\"B1\"><f>ROWS(Codes)</f></c></row></sheetData>",
+                 "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>one</t></is></c></row>"
+                 "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>b</t></is></c><c r=\"B2\" t=\"inlineStr\"><is><t>two</t></is></c></row></sheetData>"},
+                {}, {},
+                "<definedNames><definedName name=\"Codes\" localSheetId=\"0\">[1]List!$A$2:$A$9</definedName>"
+                "<definedName name=\"Codes\">S2!$A$1:$B$2</definedName></definedNames>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    EXPECT_EQ(booktest::U8(s.GetCellDisplayText(0, 0)), "two");
+    EXPECT_EQ(booktest::U8(s.GetCellDisplayText(1, 0)), "2");
     Close(wb);
 }
 
