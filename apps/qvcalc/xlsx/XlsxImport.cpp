@@ -771,7 +771,9 @@ struct Reader {
                     continue;
                 const int to = std::min(last, 255);
                 for (int c = first; c <= to; ++c) {
-                    if (col->get_width().has() && col->get_customWidth().has())
+                    // The width holds with or without customWidth, which says only that it was
+                    // set by hand (generated workbooks give widths without it).
+                    if (col->get_width().has())
                         sheet.SetColumnWidth(c, Pixels(col->get_width().value));
                     if (const CSFormat* f = FormatAt(col->get_style()); f && col->get_style().value != 0) {
                         CSRCFormat* rec = sheet.GetOrCreateColumnRecord(c);

@@ -1042,7 +1042,7 @@ TEST_F(Xlsx, AGeneralCellDoesNotTakeItsLinesNumberFormat)
 // in characters is wider under a first font of larger digits.
 TEST_F(Xlsx, ColumnWidthsCountTheFirstFontsDigits)
 {
-    const std::string sheet = "<cols><col min=\"1\" max=\"1\" width=\"10\" customWidth=\"1\"/></cols>"
+    const std::string sheet = "<cols><col min=\"1\" max=\"1\" width=\"10\" customWidth=\"1\"/><col min=\"2\" max=\"2\" width=\"10\"/></cols>"
                               "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>";
     const struct {
         const char* face;
@@ -1061,6 +1061,7 @@ TEST_F(Xlsx, ColumnWidthsCountTheFirstFontsDigits)
         ReleaseDC(nullptr, dc);
         const int mdw = MeasureDigitWidth(dpi, qvwin::FromUtf8(c.face), c.points);
         EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), int(mdw * (10 + double(128 / mdw) / 256)));
+        EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(1), wb->GetSheet(0)->GetColumnWidth(0)) << "a width without customWidth";
         // A1 has no style: it shows in xf 0's font, whose digits the widths count.
         CSFormat shown;
         wb->GetSheet(0)->FindCell(0, 0)->GetDisplayFormat(shown, false);
