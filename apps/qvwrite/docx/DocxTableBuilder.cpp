@@ -130,10 +130,12 @@ void DocxTableBuilder::BuildRow(size_t index)
         const std::int32_t rule = h->hRule.value_or(2);
         row->m_nRule = rule == 1 ? TableRow::Exact : rule == 2 ? TableRow::AtLeast : TableRow::Auto;
         if (h->val) {
+            // The least height first: a row fitted while it still had the new row's 10 mm as its
+            // least kept those 10 mm (rows of one line printed two lines high).
             const INT height = TwipsToMm10(*h->val);
+            row->m_nMinHeight = height;
             if (height >= 0)
                 row->FitHeight(height);
-            row->m_nMinHeight = height;
         }
     }
     table->m_rows.push_back(row);

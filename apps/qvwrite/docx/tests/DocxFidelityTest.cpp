@@ -325,3 +325,37 @@ TEST_F(Fidelity, TablesTakeTheirGridTheirPlaceAndTheirRowsHeight)
     EXPECT_EQ(built->GetRow(0)->m_nHeight, 35);
     EXPECT_EQ(built->GetRow(1)->m_nHeight, 35);
 }
+
+// A row's least height lower than a new row's 10 mm holds as its least: rows of one line with a
+// least height of 13.3 pt (the many-row estimate tables of bug65649) kept the 10 mm, two lines
+// high, and the document printed 252 pages where Word's has 180. Each row: its trHeight, then
+// the height it is laid out with (a 10 pt line of the test font is 35).
+TEST_F(Fidelity, RowsLowerThanTenMillimetresKeepTheirHeight)
+{
+    const std::string rows[] = {
+        "<w:trHeight w:val=\"266\"/>",                      // 47: the least, over the line's 35
+        "<w:trHeight w:val=\"100\" w:hRule=\"atLeast\"/>",  // 35: the line, over the least 18
+        "<w:trHeight w:val=\"170\" w:hRule=\"exact\"/>",    // 30: exactly, though the line is 35
+        "",                                                 // 35: the line alone
+    };
+    const INT expected[] = {47, 35, 30, 35};
+    std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>"
+                        "<w:tblGrid><w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"1440\"/></w:tblGrid>";
+    for (const std::string& height : rows)
+        table += "<w:tr><w:trPr>" + height + "</w:trPr><w:tc>" + Para(TextRunOf("a")) + "</w:tc><w:tc>" +
+                 Para(TextRunOf("b")) + "</w:tc></w:tr>";
+    table += "</w:tbl>";
+    const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>"
+                            "<w:sz w:val=\"20\"/></w:rPr>";
+    const std::string styles = Wrap("styles", "<w:docDefaults><w:rPrDefault>" + rPr + "</w:rPrDefault></w:docDefaults>");
+    Doc doc = OpenLaidOut(WritePackage(dir / "rows.docx", PackageParts{table + Para(TextRunOf("after")), {{"styles", styles}}, {}}));
+    CTextBody* main = doc->GetMainBody();
+    CTable* built = nullptr;
+    for (int i = 0; i < main->fields.GetCount() && !built; ++i)
+        if (main->fields[i]->m_nKind == GField::Table)
+            built = static_cast<GFieldTable*>(main->fields[i])->m_pTable;
+    ASSERT_NE(built, nullptr);
+    ASSERT_EQ(built->GetRowCount(), 4);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(built->GetRow(r)->m_nHeight, expected[r]) << "row " << r << " " << rows[r];
+}
