@@ -206,6 +206,8 @@ void DocxTableBuilder::BuildCell(DocxTableImport::Cell& entry, TableRow* row, si
 }
 
 static_assert(DocxTableBuilder::OwnVerticalSpace == CWTableCellContent::FrameVMargin + 5);
+static_assert(DocxTableBuilder::OwnLeftSpace == CWTableCellContent::LeftInsetSpace);
+static_assert(DocxTableBuilder::OwnRightSpace == CWTableCellContent::RightInsetSpace);
 
 void DocxTableBuilder::ApplyCellProps(CTableItemCell* cell, const DocxCellProps& props)
 {
@@ -288,6 +290,10 @@ void DocxTableBuilder::ApplyCellProps(CTableItemCell* cell, const DocxCellProps&
     // its edges: those millimetres come off the margins, so rows are as high as Word's.
     option.top -= OwnVerticalSpace;
     option.bottom -= OwnVerticalSpace;
+    // Across, the text stands its left and right margins from the cell's edges as well (the
+    // model adds its insets' fixed parts).
+    option.left -= OwnLeftSpace;
+    option.right -= OwnRightSpace;
     cell->SetContentOption(option);
     cell->MatchLineTypes();
 }

@@ -359,3 +359,46 @@ TEST_F(Fidelity, RowsLowerThanTenMillimetresKeepTheirHeight)
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ(built->GetRow(r)->m_nHeight, expected[r]) << "row " << r << " " << rows[r];
 }
+
+// A cell's lines are as wide as Word's: the cell's width less its left and right margins. They
+// were the width less 2 mm whatever the margins, so text stood 2 mm in from a cell without
+// margins, and ran over the right border of a cell with wide ones (the figures of bug65649's
+// narrow columns broke in two where Word's fit). Each case: the cell's width and margins (twips),
+// the letters of "a a a ..." on its first line (the test font's 10 pt: a letter 17.6, a space
+// 8.8 in 0.1 mm).
+TEST_F(Fidelity, CellLinesStandBetweenTheMargins)
+{
+    struct Case {
+        int width, margins;
+        size_t letters;
+    } cases[] = {
+        {2880, 400, 14}, // 367 of 508: over the right border before, 18 letters
+        {1440, 108, 8},  // 216, Word's default margins
+        {2000, 0, 13},   // 353
+    };
+    std::string letters;
+    for (int i = 0; i < 30; ++i)
+        letters += i ? " a" : "a";
+    const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>"
+                            "<w:sz w:val=\"20\"/></w:rPr>";
+    const std::string styles = Wrap("styles", "<w:docDefaults><w:rPrDefault>" + rPr + "</w:rPrDefault></w:docDefaults>");
+    for (const Case& c : cases) {
+        const std::string w = std::to_string(c.width), m = std::to_string(c.margins);
+        const std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"" + w + "\" w:type=\"dxa\"/><w:tblCellMar><w:left w:w=\"" + m +
+                                  "\" w:type=\"dxa\"/><w:right w:w=\"" + m + "\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr>"
+                                  "<w:tblGrid><w:gridCol w:w=\"" + w + "\"/></w:tblGrid><w:tr><w:tc>" + Para(TextRunOf(letters)) +
+                                  "</w:tc></w:tr></w:tbl>";
+        Doc doc = OpenLaidOut(WritePackage(dir / "margins.docx", PackageParts{table + Para(TextRunOf("after")), {{"styles", styles}}, {}}));
+        CTextBody* main = doc->GetMainBody();
+        CTable* built = nullptr;
+        for (int i = 0; i < main->fields.GetCount() && !built; ++i)
+            if (main->fields[i]->m_nKind == GField::Table)
+                built = static_cast<GFieldTable*>(main->fields[i])->m_pTable;
+        ASSERT_NE(built, nullptr);
+        CTextBody* cell = built->GetRow(0)->m_items[0]->GetCell()->GetContent()->GetBody();
+        ASSERT_GE(cell->lines.GetCount(), 2);
+        const std::string first = DumpChars(cell, cell->lines[0].start, cell->lines[1].start);
+        EXPECT_EQ(size_t(std::count(first.begin(), first.end(), 'a')), c.letters)
+            << c.width << " wide, margins " << c.margins << ": " << first;
+    }
+}
