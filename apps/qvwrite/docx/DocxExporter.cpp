@@ -1300,7 +1300,8 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
                 // The model's own space around the text counts as margin in the file.
                 put(mar->new_top(), margins.top + DocxTableBuilder::OwnVerticalSpace);
                 put(mar->new_left(), margins.left + DocxTableBuilder::OwnLeftSpace);
-                put(mar->new_bottom(), margins.bottom + DocxTableBuilder::OwnVerticalSpace);
+                put(mar->new_bottom(), margins.bottom + DocxTableBuilder::OwnVerticalSpace +
+                                           DocxTableBuilder::SharedBottomLine(cell, row == table->m_rows.back()));
                 put(mar->new_right(), margins.right + DocxTableBuilder::OwnRightSpace);
             }
             CTableCellContent* content = cell->GetContent();

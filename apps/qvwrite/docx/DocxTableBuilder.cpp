@@ -69,6 +69,12 @@ int DocxTableBuilder::FirstTextInset(CTable* table)
     return content ? int(content->GetInsets().left) : -1;
 }
 
+INT DocxTableBuilder::SharedBottomLine(CTableItemCell* cell, bool lastRow)
+{
+    const TableBorderLine* under = cell ? cell->GetBorderLinePtr(kSlotOfSide[Bottom]) : nullptr;
+    return !lastRow && under && under->visible ? std::max<INT>(under->width, 0) : 0;
+}
+
 TableBorderLine DocxTableBuilder::ConvertBorder(const DocxBorderLine* border, int sideCode,
                                                 const docx::ThemeColorMap& colours)
 {
@@ -294,6 +300,10 @@ void DocxTableBuilder::ApplyCellProps(CTableItemCell* cell, const DocxCellProps&
     // model adds its insets' fixed parts).
     option.left -= OwnLeftSpace;
     option.right -= OwnRightSpace;
+    // A line between two rows takes its room once, as Word and LibreOffice lay the rows out:
+    // the row below keeps its top line's, so a cell above the last row gives up its bottom
+    // line's (rows with 3 pt borders grew 3 pt each).
+    option.bottom -= SharedBottomLine(cell, lastRow);
     cell->SetContentOption(option);
     cell->MatchLineTypes();
 }

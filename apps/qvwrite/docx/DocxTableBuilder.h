@@ -57,6 +57,9 @@ public:
     static constexpr INT OwnRightSpace = 5;
     // The line type of a border style code (the file's position less two); 0 for the plain ones.
     static int LineTypeOf(std::int32_t style);
+    // The room of a cell's bottom line that the row below shares (its top line takes it): the
+    // line's width above the last row, else 0.
+    static INT SharedBottomLine(CTableItemCell* cell, bool lastRow);
     // How far the first cell's text stands from the table's left edge (0.1 mm); -1 for a table
     // without rows or whose first item is no cell with content.
     static int FirstTextInset(CTable* table);

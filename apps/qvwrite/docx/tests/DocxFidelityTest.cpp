@@ -402,3 +402,33 @@ TEST_F(Fidelity, CellLinesStandBetweenTheMargins)
             << c.width << " wide, margins " << c.margins << ": " << first;
     }
 }
+
+// A line between two rows takes its room once, as Word and LibreOffice lay the rows out: every
+// row with 3 pt borders was as high as its text and both its lines (bug59058's tables, 57 pages
+// where LibreOffice prints 53); now a row above the last is its text and its top line high.
+TEST_F(Fidelity, ALineBetweenRowsTakesItsRoomOnce)
+{
+    const std::string sides = "<w:tblBorders><w:top w:val=\"single\" w:sz=\"24\"/><w:bottom w:val=\"single\" "
+                              "w:sz=\"24\"/><w:insideH w:val=\"single\" w:sz=\"24\"/></w:tblBorders>";
+    std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/>" + sides +
+                        "</w:tblPr><w:tblGrid><w:gridCol w:w=\"1440\"/></w:tblGrid>";
+    for (const char* text : {"a", "b", "c"})
+        table += std::string("<w:tr><w:tc>") + Para(TextRunOf(text)) + "</w:tc></w:tr>";
+    table += "</w:tbl>";
+    const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>"
+                            "<w:sz w:val=\"20\"/></w:rPr>";
+    const std::string styles = Wrap("styles", "<w:docDefaults><w:rPrDefault>" + rPr + "</w:rPrDefault></w:docDefaults>");
+    Doc doc = OpenLaidOut(WritePackage(dir / "lines.docx", PackageParts{table + Para(TextRunOf("after")), {{"styles", styles}}, {}}));
+    CTextBody* main = doc->GetMainBody();
+    CTable* built = nullptr;
+    for (int i = 0; i < main->fields.GetCount() && !built; ++i)
+        if (main->fields[i]->m_nKind == GField::Table)
+            built = static_cast<GFieldTable*>(main->fields[i])->m_pTable;
+    ASSERT_NE(built, nullptr);
+    ASSERT_EQ(built->GetRowCount(), 3);
+    const int line = built->GetRow(0)->m_items[0]->GetCell()->GetBorderLinePtr(2)->width;
+    ASSERT_GT(line, 5); // 3 pt
+    EXPECT_EQ(built->GetRow(0)->m_nHeight, 35 + line);
+    EXPECT_EQ(built->GetRow(1)->m_nHeight, 35 + line);
+    EXPECT_EQ(built->GetRow(2)->m_nHeight, 35 + 2 * line);
+}
