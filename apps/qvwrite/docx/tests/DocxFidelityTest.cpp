@@ -432,3 +432,34 @@ TEST_F(Fidelity, ALineBetweenRowsTakesItsRoomOnce)
     EXPECT_EQ(built->GetRow(1)->m_nHeight, 35 + line);
     EXPECT_EQ(built->GetRow(2)->m_nHeight, 35 + 2 * line);
 }
+
+// A header's paragraphs are laid out in their own formats, the first as well, so a header
+// taller than the top margin pushes the text down as Word does: the first paragraph kept the
+// lines it had before its format came, without its spacing after (SimpleHeadThreeColFoot's
+// header stood within the margin, the text not pushed down).
+TEST_F(Fidelity, AHeaderTallerThanTheTopMarginPushesTheTextDown)
+{
+    const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>"
+                            "<w:sz w:val=\"20\"/></w:rPr>";
+    // 10 pt lines (35) with 200 twips (35) after each paragraph.
+    const std::string styles = Wrap("styles", "<w:docDefaults><w:rPrDefault>" + rPr + "</w:rPrDefault><w:pPrDefault><w:pPr>"
+                                              "<w:spacing w:after=\"200\"/></w:pPr></w:pPrDefault></w:docDefaults>");
+    const std::string header = Wrap("hdr", Para(TextRunOf("one")) + Para(TextRunOf("two")));
+    // The header 12.5 mm from the top, the text 25.4 mm.
+    const std::string body = Para(TextRunOf("text")) +
+                             "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{hd}\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+                             "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" "
+                             "w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>";
+    Doc doc = OpenLaidOut(WritePackage(dir / "header.docx", PackageParts{body, {{"styles", styles}}, {{"hd", header}}}));
+    CTextBody* head = doc->GetSection(0).headerFooter[1];
+    ASSERT_NE(head, nullptr);
+    ASSERT_GE(head->lines.GetCount(), 3);
+    EXPECT_EQ(head->lines[0].height, 70);
+    EXPECT_EQ(head->lines[1].height, 70);
+    ASSERT_NE(head->firstFrame, nullptr);
+    RECT h{}, text{};
+    head->firstFrame->GetPageRect(0, h, FALSE);
+    doc->GetMainBody()->firstFrame->GetPageRect(0, text, FALSE);
+    EXPECT_GE(h.bottom, 125 + 140);
+    EXPECT_GE(text.top, h.bottom);
+}
