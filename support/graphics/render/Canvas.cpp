@@ -72,8 +72,9 @@ void AddRing(cairo_pattern_t* mesh, const double* in, const double* out, const R
     patch(ol, ob, ol, ot, il, it, il, ib);      // left
 }
 
-// Whether `bytes` are a JPEG whose pixels a PDF reader decodes as our decoder does: 8-bit grey or
-// colour (not CMYK, whose inversion readers disagree on) of the raster's size.
+// Whether `bytes` are a JPEG whose pixels a PDF reader decodes as our decoder does: baseline,
+// extended or progressive Huffman coding (what a PDF's DCT filter takes), 8-bit grey or colour
+// (not CMYK, whose inversion readers disagree on), of the raster's size.
 bool PlainJpegOf(std::span<const uint8_t> bytes, const Raster& raster)
 {
     size_t i = 2;
@@ -89,7 +90,7 @@ bool PlainJpegOf(std::span<const uint8_t> bytes, const Raster& raster)
         if (length < 2 || i + 2 + length > bytes.size())
             return false;
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            if (length < 8)
+            if (marker > 0xC2 || length < 8)
                 return false;
             const uint8_t* f = bytes.data() + i + 4;
             const int height = f[1] << 8 | f[2], width = f[3] << 8 | f[4], components = f[5];
