@@ -23,19 +23,25 @@ extern char** environ;
 
 namespace {
 
+// The run's folder, made when first asked for (no static: the clean-up at exit asks too).
 std::filesystem::path Folder()
 {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("qvshow-bench-print-" + std::to_string(getpid()));
-        std::filesystem::create_directories(d / "run");
-        std::filesystem::permissions(d / "run", std::filesystem::perms::owner_all);
-        return d;
-    }();
+    const auto dir = std::filesystem::temp_directory_path() / ("qvshow-bench-print-" + std::to_string(getpid()));
+    if (!std::filesystem::exists(dir / "run")) {
+        std::filesystem::create_directories(dir / "run");
+        std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    }
     return dir;
 }
 
 struct Cleanup {
-    ~Cleanup() { std::filesystem::remove_all(Folder()); }
+    ~Cleanup()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                        ("qvshow-bench-print-" + std::to_string(getpid())),
+                                    ec);
+    }
 } g_cleanup;
 
 // A 640 x 480 photograph-like JPEG (python3-pil), read back as bytes; empty when it fails.
