@@ -1,7 +1,8 @@
 // Opening a thesaurus data file: the header and the small tables stay in memory, checked
-// against the fixed tables they fill; everything else is read on demand.
+// against the fixed tables they fill, and the areas lookups read are read once.
 #include "libs/thesaurus/internal/Engine.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace thes {
@@ -18,6 +19,9 @@ uint32_t U32(const uint8_t* p)
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
 }
+
+// The most of the file a lookup reads that is kept in memory (the English data is about 1 MB).
+constexpr uint64_t kMaxBodyBytes = 64u << 20;
 
 bool ReadExactly(State& s, void* buffer, UINT size)
 {
@@ -89,6 +93,7 @@ int OpenTables(State& s)
         return -13;
     for (int i = 0; i < n; ++i)
         s.first[i] = U16(buffer + 2 * i);
+    s.firstAscending = std::is_sorted(s.first, s.first + n);
     if (!ReadExactly(s, buffer, static_cast<UINT>(4 * n)))
         return -14;
     for (int i = 0; i < n; ++i)
@@ -117,6 +122,13 @@ int OpenTables(State& s)
         return -17;
     if (!ReadExactly(s, s.lang, kLanguageTableSize) || !LanguageValid(s))
         return -18;
+    // The areas lookups read, in memory. A file too large for that (or cut short) is still read
+    // on demand, each read bounded as before.
+    if (tables > 256 && tables - 256 <= kMaxBodyBytes && _llseek(s.file, 256, 0) == 256) {
+        s.body.resize(static_cast<size_t>(tables - 256));
+        if (!ReadExactly(s, s.body.data(), static_cast<UINT>(s.body.size())))
+            s.body.clear();
+    }
     return 0;
 }
 
@@ -155,6 +167,10 @@ void Close()
     if (s.file)
         _lclose(s.file);
     s.file = 0;
+    s.body.clear();
+    s.body.shrink_to_fit();
+    s.blockWords.clear();
+    s.firstAscending = false;
     s.h = Header();
     s.groupCount = 0;
 }

@@ -44,6 +44,16 @@ struct BitReader {
 bool ReadAt(State& s, uint64_t offset, void* buffer, size_t size, size_t* got)
 {
     *got = 0;
+    if (!s.body.empty()) {
+        if (offset < 256)
+            return false;
+        const uint64_t at = offset - 256;
+        const size_t n = at < s.body.size() ? static_cast<size_t>(std::min<uint64_t>(size, s.body.size() - at)) : 0;
+        if (n)
+            std::memcpy(buffer, s.body.data() + at, n);
+        *got = n;
+        return true;
+    }
     if (offset > 0x7FFFFFFF || _llseek(s.file, static_cast<LONG>(offset), 0) != static_cast<LONG>(offset))
         return false;
     const UINT n = _lread(s.file, buffer, static_cast<UINT>(size));
@@ -198,6 +208,23 @@ struct Place {
     Word word;
 };
 
+// The words of a block in order, decoded once for the file's life; a block of none holds one
+// empty entry.
+const std::vector<std::pair<Codes, int>>& BlockWords(State& s, int block)
+{
+    if (s.blockWords.size() != static_cast<size_t>(s.h.blockCount))
+        s.blockWords.assign(static_cast<size_t>(s.h.blockCount), {});
+    auto& words = s.blockWords[static_cast<size_t>(block)];
+    if (words.empty()) {
+        BlockWalker walker(s, block);
+        for (Word w; walker.Next(w);)
+            words.emplace_back(w.codes, w.caseCode);
+        if (words.empty())
+            words.emplace_back();
+    }
+    return words;
+}
+
 Place Find(State& s, const Codes& q)
 {
     Place place;
@@ -221,20 +248,18 @@ Place Find(State& s, const Codes& q)
     while (block > 0 && !(s.key1[block] < k1 || (s.key1[block] == k1 && s.key2[block] < k2)))
         --block;
     for (; block < last; ++block) {
-        BlockWalker walker(s, block);
-        Word w;
-        int position = 0;
-        while (walker.Next(w)) {
-            const int cmp = Compare(w.codes, q);
+        const auto& words = BlockWords(s, block);
+        for (size_t position = 0; position < words.size() && !words[position].first.empty(); ++position) {
+            const int cmp = Compare(words[position].first, q);
             if (cmp >= 0) {
                 place.found = cmp == 0;
                 place.block = block;
-                place.position = position;
-                place.number = s.first[block] + position;
-                place.word = w;
+                place.position = static_cast<int>(position);
+                place.number = s.first[block] + static_cast<int>(position);
+                place.word.codes = words[position].first;
+                place.word.caseCode = words[position].second;
                 return place;
             }
-            ++position;
         }
     }
     place.number = last >= 0 ? s.first[last] : 1;
@@ -248,9 +273,14 @@ bool Locate(const State& s, int number, int& block, int& position)
     if (number < 1 || number > WordCount(s))
         return false;
     block = -1;
-    for (int b = 0; b < last; ++b)
-        if (s.first[b] <= number)
-            block = b;
+    if (s.firstAscending) {
+        // The last of the blocks before the last whose first word is at or before the number.
+        block = static_cast<int>(std::upper_bound(s.first, s.first + last, number) - s.first) - 1;
+    } else {
+        for (int b = 0; b < last; ++b)
+            if (s.first[b] <= number)
+                block = b;
+    }
     if (block < 0)
         return false;
     position = number - s.first[block];
@@ -262,11 +292,12 @@ bool FetchWord(State& s, int number, Word& out)
     int block = 0, position = 0;
     if (!Locate(s, number, block, position))
         return false;
-    BlockWalker walker(s, block);
-    for (int i = 0; walker.Next(out); ++i)
-        if (i == position)
-            return true;
-    return false;
+    const auto& words = BlockWords(s, block);
+    if (static_cast<size_t>(position) >= words.size() || words[static_cast<size_t>(position)].first.empty())
+        return false;
+    out.codes = words[static_cast<size_t>(position)].first;
+    out.caseCode = words[static_cast<size_t>(position)].second;
+    return true;
 }
 
 // ---- letters and display ------------------------------------------------------------------

@@ -601,11 +601,17 @@ int Package::commit()
     bool ok = true;
     auto add = [&](const std::string& name, const void* data, std::size_t size) {
         zip_source_t* src = zip_source_buffer(out, data, size, 0);
-        if (!src || zip_file_add(out, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = src ? zip_file_add(out, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
             if (src)
                 zip_source_free(src);
             ok = false;
+            return;
         }
+        // zlib's default level, as the peers write packages: the library's own default (the
+        // strongest) took three times as long for a few per cent less.
+        if (zip_set_file_compression(out, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) < 0)
+            ok = false;
     };
     auto rels_xml = [&](const Relationships& rels) {
         std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Relationships xmlns=\"";

@@ -283,6 +283,9 @@ private:
     const PartColours* currentColours = nullptr; // what the part being read resolves its colours against
     std::map<std::u16string, const dml::C_CT_TableStyle*> tableStyles; // by style id
     std::set<std::uint32_t> slideIds;
+    // Media parts already in the picture pool: their id, width and height. A picture used on
+    // many slides is read, decoded and held once (and printed once).
+    std::map<pkgzip::Part*, std::array<LONG, 3>> pooledMedia;
     pkgzip::Part* currentPart = nullptr; // the slide part whose tree is read
     std::uint32_t diagramsSeen = 0;      // diagram frames of that part so far
     bool skipPlaceholders = false;
@@ -1193,6 +1196,13 @@ CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* 
 LONG Importer::PoolPicture(pkgzip::Part* from, std::u16string_view relId, LONG* width, LONG* height)
 {
     pkgzip::Part* media = from ? TargetById(from, relId) : nullptr;
+    if (const auto known = media ? pooledMedia.find(media) : pooledMedia.end(); known != pooledMedia.end()) {
+        if (width)
+            *width = known->second[1];
+        if (height)
+            *height = known->second[2];
+        return known->second[0];
+    }
     xmlbind::stream_ptr stream = media ? media->stream() : nullptr;
     if (!stream)
         return 0;
@@ -1228,10 +1238,18 @@ LONG Importer::PoolPicture(pkgzip::Part* from, std::u16string_view relId, LONG* 
         }
         written = CloseHandle(h) && done == bytes.size();
     }
-    const LONG id = written ? doc->AddPictureFile(file.u16string(), width, height) : 0;
+    LONG pw = 0, ph = 0;
+    const LONG id = written ? doc->AddPictureFile(file.u16string(), &pw, &ph) : 0;
+    if (width)
+        *width = pw;
+    if (height)
+        *height = ph;
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-    return id > 0 ? id : 0;
+    if (id <= 0)
+        return 0;
+    pooledMedia[media] = {id, pw, ph};
+    return id;
 }
 
 CPSlideObject* Importer::PictureFromPart(CPSlide* slide, std::u16string_view relId, Box box, const GroupMap& map,

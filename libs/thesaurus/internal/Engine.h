@@ -59,6 +59,14 @@ struct State {
     char groupLetter[kMaxGroups + 1] = {};
     int groupEntries[kMaxGroups + 1] = {};
     uint64_t bytesRead = 0; // for the benchmark
+    // The word blocks, groups and synonyms (the file from byte 256 up to the tables), read once
+    // at the open: a lookup reads them from here instead of seeking and reading the file.
+    std::vector<uint8_t> body;
+    // The first word numbers of the blocks never fall: a word's block is found by halving.
+    bool firstAscending = false;
+    // Each block's words (codes and case code) as decoded, filled as lookups need them: a
+    // lookup fetches each synonym by its number from its block.
+    std::vector<std::vector<std::pair<Codes, int>>> blockWords;
 };
 
 State& Engine();

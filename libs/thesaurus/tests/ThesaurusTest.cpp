@@ -105,6 +105,18 @@ TEST_F(Thesaurus, SynonymsComeGroupedWithTheirCapitalisation)
     EXPECT_EQ(Ask("PARIS").strings, (std::vector<std::string>{"big"}));
 }
 
+// The areas lookups read are read with the tables at the open: a lookup had sought and read
+// the file for its block, its groups and its synonyms each time (14 times MyThes's time).
+TEST_F(Thesaurus, LookupsReadNothingMoreOfTheFile)
+{
+    Open(MakeFile("small", kSmall));
+    const uint64_t opened = thes::Engine().bytesRead;
+    for (const char* q : {"big", "huge", "bigger", "q", "NASA", "Paris"})
+        Ask(q);
+    EXPECT_EQ(Ask("great").strings, (std::vector<std::string>{"big", "large", "huge"}));
+    EXPECT_EQ(thes::Engine().bytesRead, opened);
+}
+
 TEST_F(Thesaurus, ReservedAndInvalidQueries)
 {
     Open(MakeFile("small", kSmall));

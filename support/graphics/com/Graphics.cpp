@@ -279,6 +279,10 @@ RenderContext CGraphics::context(const Affine& toTarget) const
         std::shared_ptr<const Picture> p = ImageStore::instance().picture(id);
         return p && p->isMetafile() ? p : nullptr;
     };
+    ctx.jpeg = [](LONG id) -> std::shared_ptr<const Picture> {
+        std::shared_ptr<const Picture> p = ImageStore::instance().picture(id);
+        return p && p->type() == QVIMAGE_JPEG ? p : nullptr;
+    };
     ctx.pictureSize = [](LONG id, int& w, int& h) {
         std::shared_ptr<const Picture> p = ImageStore::instance().picture(id);
         if (!p)

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <span>
+#include <string>
 
 namespace qvgfx {
 
@@ -69,7 +72,69 @@ void AddRing(cairo_pattern_t* mesh, const double* in, const double* out, const R
     patch(ol, ob, ol, ot, il, it, il, ib);      // left
 }
 
-cairo_pattern_t* MakePattern(const Paint& p)
+// Whether `bytes` are a JPEG whose pixels a PDF reader decodes as our decoder does: baseline,
+// extended or progressive Huffman coding (what a PDF's DCT filter takes), 8-bit grey or colour
+// (not CMYK, whose inversion readers disagree on), of the raster's size.
+bool PlainJpegOf(std::span<const uint8_t> bytes, const Raster& raster)
+{
+    size_t i = 2;
+    while (i + 4 <= bytes.size()) {
+        if (bytes[i] != 0xFF)
+            return false;
+        const uint8_t marker = bytes[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        const size_t length = size_t(bytes[i + 2]) << 8 | bytes[i + 3];
+        if (length < 2 || i + 2 + length > bytes.size())
+            return false;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (marker > 0xC2 || length < 8)
+                return false;
+            const uint8_t* f = bytes.data() + i + 4;
+            const int height = f[1] << 8 | f[2], width = f[3] << 8 | f[4], components = f[5];
+            return f[0] == 8 && (components == 1 || components == 3) && width == raster.width &&
+                   height == raster.height;
+        }
+        if (marker == 0xDA || marker == 0xD9)
+            return false; // the scan before any frame header
+        i += 2 + length;
+    }
+    return false;
+}
+
+void DeleteBytes(void* data) { delete static_cast<std::string*>(data); }
+void ReleasePicture(void* data) { delete static_cast<std::shared_ptr<const Picture>*>(data); }
+
+// Marks an image surface that goes onto a page with its pixels' identity, so that a PDF holds a
+// picture drawn on many pages (or many times on one) once; and gives it the JPEG it came from,
+// which the PDF then takes as it stands instead of deflating the pixels.
+void MarkPageImage(cairo_surface_t* img, const Paint& p)
+{
+    uint64_t a = 0xcbf29ce484222325ull, b = 0x9e3779b97f4a7c15ull;
+    for (uint32_t v : p.image->px) {
+        a = (a ^ v) * 0x100000001b3ull;
+        b = (b + v * 0xc2b2ae3d27d4eb4full);
+        b = (b << 31 | b >> 33) * 0x9e3779b97f4a7c15ull;
+    }
+    char key[80];
+    std::snprintf(key, sizeof key, "qvgfx-%dx%d-%016llx%016llx", p.image->width, p.image->height,
+                  static_cast<unsigned long long>(a), static_cast<unsigned long long>(b));
+    auto* id = new std::string(key);
+    if (cairo_surface_set_mime_data(img, CAIRO_MIME_TYPE_UNIQUE_ID, reinterpret_cast<const unsigned char*>(id->data()),
+                                    id->size(), DeleteBytes, id) != CAIRO_STATUS_SUCCESS)
+        delete id;
+    if (p.jpeg && p.image->opaque && PlainJpegOf(p.jpeg->bytes(), *p.image)) {
+        auto* keep = new std::shared_ptr<const Picture>(p.jpeg);
+        const std::vector<uint8_t>& bytes = (*keep)->bytes();
+        if (cairo_surface_set_mime_data(img, CAIRO_MIME_TYPE_JPEG, bytes.data(), bytes.size(), ReleasePicture, keep) !=
+            CAIRO_STATUS_SUCCESS)
+            delete keep;
+    }
+}
+
+cairo_pattern_t* MakePattern(const Paint& p, bool page)
 {
     switch (p.kind) {
     case Paint::Kind::Solid:
@@ -133,6 +198,8 @@ cairo_pattern_t* MakePattern(const Paint& p)
         std::memcpy(data + size_t(y) * size_t(stride), p.image->px.data() + size_t(y) * size_t(p.image->width),
                     size_t(p.image->width) * 4);
     cairo_surface_mark_dirty(img);
+    if (page)
+        MarkPageImage(img, p);
     cairo_pattern_t* pat = cairo_pattern_create_for_surface(img);
     cairo_surface_destroy(img); // the pattern holds it
     // Image pixels from paint space: the box `outer` holds the whole image, or one tile of it.
@@ -253,7 +320,8 @@ void AppendCairoPath(cairo_t* cr, const DevPath& path)
 
 void SetCairoPaint(cairo_t* cr, const Paint& paint)
 {
-    cairo_pattern_t* pat = MakePattern(paint);
+    const bool page = cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE;
+    cairo_pattern_t* pat = MakePattern(paint, page);
     if (paint.kind != Paint::Kind::Solid && paint.toTarget.invertible()) {
         // The pattern's own matrix maps paint space to its space; cairo wants target to pattern.
         cairo_matrix_t own;
@@ -263,8 +331,7 @@ void SetCairoPaint(cairo_t* cr, const Paint& paint)
         cairo_matrix_multiply(&m, &fromTarget, &own);
         cairo_pattern_set_matrix(pat, &m);
         cairo_matrix_t toUser = m;
-        if (paint.kind == Paint::Kind::Image && !paint.tile &&
-            cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE &&
+        if (paint.kind == Paint::Kind::Image && !paint.tile && page &&
             cairo_matrix_invert(&toUser) == CAIRO_STATUS_SUCCESS) {
             // On a page (a PDF) the picture stands in its box alone: padded, the page would carry
             // a larger picture, padded out to the whole operation.

@@ -50,6 +50,9 @@ struct Paint {
     // Image: the metafile the raster was drawn from, which a canvas that can play records draws
     // as them (lines, fills and text stay vectors and words); null for raster pictures.
     std::shared_ptr<const Picture> metafile;
+    // Image: the JPEG picture `image` is the whole decoded pixels of, whose bytes a PDF page
+    // takes as they stand; null for any other raster (resized, recoloured, a silhouette).
+    std::shared_ptr<const Picture> jpeg;
     bool tile = false;
     double tileWidth = 0, tileHeight = 0;
     double opacity = 1;               // Image

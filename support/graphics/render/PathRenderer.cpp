@@ -248,6 +248,8 @@ bool FillPaint(const FillStyle& f, double l, double t, double r, double b, const
         }
         if (!img)
             return true;
+        if (f.type == 3 && ctx.jpeg)
+            p.jpeg = ctx.jpeg(f.blip);
         p.kind = Paint::Kind::Image;
         p.image = std::move(img);
         p.opacity = f.type == 1 ? 1.0 : f.color.a;
@@ -502,6 +504,7 @@ void Shadow(Canvas& canvas, const DevPath& fill, const DevPath& stroke, const st
         } else if (picture) {
             Paint shape = *picture;
             shape.image = Silhouette(*picture->image, color);
+            shape.jpeg = nullptr;
             shape.opacity = color.a;
             shape.toTarget = Affine::then(picture->toTarget, to);
             if (shape.image)
@@ -591,6 +594,8 @@ void RenderPath(Canvas& canvas, const std::vector<Subpath>& subpaths, const Shap
             picture.kind = Paint::Kind::Image;
             picture.image = std::move(img);
             picture.metafile = std::move(records);
+            if (ctx.jpeg)
+                picture.jpeg = ctx.jpeg(style.picture);
             picture.toTarget = ctx.toTarget;
             // A cropped picture spreads over a larger box, of which the shape's box shows the
             // part the crop leaves.

@@ -34,6 +34,8 @@ struct RenderContext {
     // The pool picture when it is a metafile (drawn from its records where the canvas can);
     // null for a raster picture or none.
     std::function<std::shared_ptr<const Picture>(LONG id)> metafile;
+    // The pool picture when it is stored as JPEG (a PDF page takes its bytes); null otherwise.
+    std::function<std::shared_ptr<const Picture>(LONG id)> jpeg;
     // The natural pixel size of a pool picture; false when there is none.
     std::function<bool(LONG id, int& width, int& height)> pictureSize;
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <set>
+#include <sstream>
 
 using namespace gfx_test;
 
@@ -516,6 +518,78 @@ TEST_F(Graphics, PrintedPicturesKeepTheirOwnPixels)
     ASSERT_EQ(rows.size(), 2u) << list;
     for (const std::string& row : rows)
         EXPECT_NE(row.find(" image       8     6 "), std::string::npos) << list;
+    std::filesystem::remove_all(dir);
+}
+
+// A picture printed on many pages (and twice on a page) is stored in the PDF once, and a JPEG
+// as its own bytes: each page had carried a deflated copy of its pixels (a 200-slide deck with a
+// logo wrote 144 MB, most of the time spent compressing).
+TEST_F(Graphics, APicturePrintedOnManyPagesIsStoredOnce)
+{
+    if (::access("/usr/bin/pdfimages", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils not installed";
+    auto dir = MakeTempDir("printonce");
+    auto stripes = qvgfx::Raster::make(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            stripes->px[size_t(y * 40 + x)] = 0xFF000000u | (x < 20 ? 0x2060C0u : 0xE0A020u);
+    const struct {
+        const char* file;
+        int type;
+        const char* encoding; // pdfimages' name of the stored form
+    } cases[] = {{"stripes.png", QVIMAGE_PNG, "image"}, {"stripes.jpg", QVIMAGE_JPEG, "jpeg"}};
+    for (const auto& c : cases) {
+        int actual = 0;
+        WriteFile(dir / c.file, qvgfx::Picture::fromRaster(stripes)->encode(c.type, &actual));
+        ASSERT_EQ(actual, c.type) << c.file;
+        auto pool = Create<IImageSource>(CLSID_QVImageSource);
+        LONG id = 0;
+        ASSERT_EQ(pool->AddFileImage(CComBSTR(U16((dir / c.file).string()).c_str()), 0, &id), S_OK);
+        std::string out = (dir / (std::string(c.file) + ".pdf")).string();
+        HDC dc = CreateDCW(nullptr, u"Orvanta PDF", nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+        std::u16string output = U16(out);
+        DOCINFOW di{sizeof(DOCINFOW), u"pictures", output.c_str(), nullptr, 0};
+        ASSERT_GT(StartDoc(dc, &di), 0);
+        for (int page = 0; page < 3; ++page) {
+            ASSERT_GT(StartPage(dc), 0);
+            g->SetHDC(dc);
+            RECT device{0, 0, 4000, 3000};
+            _tagAARect_i logical{0, 0, float(W), float(H)};
+            g->SetupViewportEx(&device, &logical);
+            g->LoadIdentity();
+            auto picture = TestAttributes::Make({{260, id}, {443, 0}, {508, 0}});
+            DrawShape(g, picture, Identity(), [](IGraphics* p) { Rect(p, 10, 10, 50, 40); });
+            DrawShape(g, picture, Identity(), [](IGraphics* p) { Rect(p, 100, 10, 180, 70); });
+            g->SetHDC(nullptr);
+            ASSERT_GT(EndPage(dc), 0);
+        }
+        ASSERT_GT(EndDoc(dc), 0);
+        DeleteDC(dc);
+        std::string list;
+        if (FILE* p = ::popen(("/usr/bin/pdfimages -list " + out).c_str(), "r")) {
+            char buf[512];
+            while (std::fgets(buf, sizeof buf, p))
+                list += buf;
+            ::pclose(p);
+        }
+        // Rows: page num type width height color comp bpc enc interp object ...
+        std::set<std::string> objects;
+        int rows = 0;
+        for (size_t at = 0, end; (end = list.find('\n', at)) != std::string::npos; at = end + 1) {
+            std::istringstream row(list.substr(at, end - at));
+            std::string page, num, type, width, height, color, comp, bpc, enc, interp, object;
+            if (!(row >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >> interp >> object) ||
+                page.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            ++rows;
+            EXPECT_EQ(width + "x" + height, "40x30") << c.file << "\n" << list;
+            EXPECT_EQ(enc, c.encoding) << c.file << "\n" << list;
+            objects.insert(object);
+        }
+        EXPECT_EQ(rows, 6) << c.file << "\n" << list;
+        EXPECT_EQ(objects.size(), 1u) << c.file << "\n" << list;
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -372,7 +372,10 @@ bool CSTextExchange95::ImportTextFile(int mode, bool unicode, std::u16string_vie
     if (!ok)
         return false;
     SetMode(mode, unicode);
-    result = ImportText(bytes);
+    // One operation around the whole import: the fields' own edits record no undo step each,
+    // and the engine recalculates and notifies once, at its end (each field had been an
+    // operation of its own, with its step, its session and its recalculation).
+    m_sheet.RunAsOneStep(CSRange{0, 0, 0, 0}, CSACT_CELLTEXT, [&] { result = ImportText(bytes); });
     // A file opened is not an edit: no undo step of the import remains.
     m_sheet.ClearUndoAndRedo();
     return true;

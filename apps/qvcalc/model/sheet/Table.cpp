@@ -1,6 +1,7 @@
 #include "apps/qvcalc/model/sheet/Table.h"
 
 #include "apps/qvcalc/model/sheet/ActionNames.h"
+#include "apps/qvcalc/model/sheet/OperationCount.h"
 #include "apps/qvcalc/model/sheet/WholeLineNotices.h"
 
 #include "apps/qvcalc/frame/AppSettings.h"
@@ -219,9 +220,17 @@ UINT ProgressTextOf(int action, int& span)
 
 } // namespace
 
+namespace {
+int g_outerOperations = 0;
+} // namespace
+
+int SheetOuterOperationsForTesting() { return g_outerOperations; }
+
 template <class Work>
 void CSTable::RunOperation(const CSRange* undoRange, int action, Work&& work)
 {
+    if (m_depth == 0)
+        ++g_outerOperations;
     ++m_depth;
     if (undoRange && !SaveUndo(*undoRange, action, 0, true)) {
         --m_depth;

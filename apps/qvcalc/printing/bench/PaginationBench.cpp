@@ -155,8 +155,8 @@ void Sizes(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK(QvcalcPrintsRowsToPdf)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(LibreOfficeConvertsRowsToPdf)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(QvcalcPrintsRowsToPdf)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(LibreOfficeConvertsRowsToPdf)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(PaginateAndLookUpEveryPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(FilterValueListOf65536Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

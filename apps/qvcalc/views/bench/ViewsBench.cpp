@@ -142,6 +142,6 @@ void LibreOfficeConvertsFiftyPages(benchmark::State& state)
 } // namespace
 
 BENCHMARK(PaintWhileScrolling)->Unit(benchmark::kMillisecond);
-BENCHMARK(QvcalcPrintsFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(LibreOfficeConvertsFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(QvcalcPrintsFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(LibreOfficeConvertsFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_MAIN();

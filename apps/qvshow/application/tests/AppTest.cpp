@@ -11,6 +11,7 @@
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/CntrItem.h"
 #include "apps/qvshow/pptx/PptxPackage.h"
+#include "apps/qvshow/pptx/tests/PackageBuilder.h"
 #include "apps/qvshow/pptx/ViewNotifications.h"
 #include "apps/qvshow/text/TextEdit.h"
 #include "apps/qvshow/ui/SlideLayouts.h"
@@ -53,6 +54,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -299,6 +301,67 @@ TEST_F(AppTest, PrintsAPptLibreOfficeWrites)
     EXPECT_NE(text.find("Printed opening words"), std::string::npos) << text;
     EXPECT_NE(text.find("Closing remarks"), std::string::npos) << text;
     EXPECT_EQ(text.find("Secret slide"), std::string::npos) << text;
+}
+
+// Slides print as drawing and words, their pictures as themselves, each stored once however many
+// slides show it: a slide had been a page-sized picture, and each page had carried its own copy
+// of every picture (a 200-slide deck wrote 21 MB). Two parts of the same pixels count as one.
+TEST_F(AppTest, PrintsSlidesAsWordsWithEachPictureStoredOnce)
+{
+    if (::access("/usr/bin/pdftotext", X_OK) != 0 || ::access("/usr/bin/pdfimages", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/pdftotext or /usr/bin/pdfimages is missing";
+    // A 3 x 2 PNG of one colour.
+    const std::string png("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x03\x00\x00\x00"
+                          "\x02\x08\x02\x00\x00\x00\x12\x16\xf1\x4d\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf"
+                          "\xc0\x00\x41\x0c\x70\x16\x00\x41\xd2\x05\xfb\x87\xf0\xb9\x48\x00\x00\x00\x00\x49\x45\x4e\x44"
+                          "\xae\x42\x60\x82",
+                          73);
+    auto picture = [](int id, const char* rel, long x) {
+        return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"p\"/><p:cNvPicPr/><p:nvPr/>"
+               "</p:nvPicPr><p:blipFill><a:blip r:embed=\"" + rel + "\"/><a:stretch><a:fillRect/></a:stretch>"
+               "</p:blipFill><p:spPr><a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"3000000\"/><a:ext cx=\"2000000\" "
+               "cy=\"1333333\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
+    };
+    const std::u16string image = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+    pptxtest::DeckSpec spec;
+    const int slides = 4;
+    for (int i = 0; i < slides; ++i) {
+        // Every slide shows image1 (rId2); the even ones image2 as well, the same pixels again.
+        std::string tree = pptxtest::Shape(2, "", 457200, 457200, 8000000, 1000000,
+                                           "<a:p><a:r><a:t>Quarterly figures page " + std::to_string(i + 1) +
+                                               "</a:t></a:r></a:p>") +
+                           picture(3, "rId2", 457200);
+        if (i % 2 == 0)
+            tree += picture(4, "rId3", 4000000);
+        spec.slides.push_back({tree});
+        spec.extras.push_back({u"/ppt/media/image1.png", u"image/png", image, png, size_t(i)});
+        if (i % 2 == 0)
+            spec.extras.push_back({u"/ppt/media/image2.png", u"image/png", image, png, size_t(i)});
+    }
+    const std::u16string deck = qvwin::FromUtf8(m_config.file("pictures.pptx"));
+    ASSERT_TRUE(pptxtest::WriteDeck(deck, spec));
+    auto app = Start({u"/p", deck});
+    EXPECT_EQ(Finish(*app), 0);
+    const std::string pdf = m_config.file("work/pictures.pptx.pdf");
+    ASSERT_EQ(PdfPages(pdf), slides);
+    const std::string text = Output("/usr/bin/pdftotext -raw '" + pdf + "' -");
+    for (int i = 1; i <= slides; ++i)
+        EXPECT_NE(text.find("Quarterly figures page " + std::to_string(i)), std::string::npos) << text;
+    // pdfimages -list: page, num, type, width, height, ..., object id; one row a drawing.
+    std::vector<std::string> objects;
+    const std::string list = Output("/usr/bin/pdfimages -list '" + pdf + "'");
+    for (size_t at = 0, end; (end = list.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::istringstream row(list.substr(at, end - at));
+        std::string page, num, type, width, height, color, comp, bpc, enc, interp, object;
+        if (!(row >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >> interp >> object) ||
+            page.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        EXPECT_EQ(width + "x" + height, "3x2") << list; // no page-sized picture of the slide
+        objects.push_back(object);
+    }
+    EXPECT_EQ(objects.size(), size_t(slides + slides / 2)) << list;
+    EXPECT_EQ(std::count(objects.begin(), objects.end(), objects.empty() ? "" : objects.front()), long(objects.size()))
+        << list;
 }
 
 TEST_F(AppTest, RegisterOnlyIsTheFirstArgumentInItsOwnCase)

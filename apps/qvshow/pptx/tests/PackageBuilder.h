@@ -163,14 +163,17 @@ inline bool WriteDeck(const std::u16string& path, const DeckSpec& d)
         put(styles, d.tableStyles);
     }
     for (const ExtraPart& e : d.extras) {
-        pkgzip::Part* part = pkg->create_part(e.name, e.type);
+        // A name given again is the same part, related once more (a picture on many slides).
+        pkgzip::Part* known = pkg->part(e.name);
+        pkgzip::Part* part = known ? known : pkg->create_part(e.name, e.type);
         const std::string number = std::to_string(e.slide + 1);
         pkgzip::Part* slide = e.from.empty() ? pkg->part(u"/ppt/slides/slide" + std::u16string(number.begin(), number.end()) + u".xml")
                                              : pkg->part(e.from);
         if (!part || !slide)
             return false;
         slide->relationships().add(part, e.relType);
-        put(part, e.xml);
+        if (!known)
+            put(part, e.xml);
     }
     put(main, std::string("<p:presentation ") + kNs + "><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"" +
                   std::string(mrel->id().begin(), mrel->id().end()) + "\"/></p:sldMasterIdLst><p:sldIdLst>" +

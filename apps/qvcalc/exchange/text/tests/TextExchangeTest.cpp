@@ -1,5 +1,6 @@
 #include "apps/qvcalc/exchange/text/TextExchange.h"
 #include "apps/qvcalc/exchange/text/TextPaste.h"
+#include "apps/qvcalc/model/sheet/OperationCount.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "platform/user/Clipboard.h"
 
@@ -200,6 +201,28 @@ TEST_F(TextBook, TextFilesOpenAndSaveThroughTheWorkbook)
         Close(back);
     }
     EXPECT_TRUE(Shown().empty());
+}
+
+// A text file opened is read as one operation: each field had been an operation of its own,
+// with its undo step, its session and its recalculation (a million cells took seconds more).
+TEST_F(TextBook, AnOpenedTextFileIsReadAsOneOperation)
+{
+    const std::string path = TempPath("one.csv");
+    booktest::WriteFile(path, Bytes("1,2,=A1+B1\n4,5,=A2*B2\nx,y,=C1+C2\n"));
+    CSWorkbook* wb = NewBook();
+    CSDoc& sheet = *wb->GetSheet(0);
+    const int before = SheetOuterOperationsForTesting();
+    CSTextExchange95 x(sheet);
+    CSTextImportResult result;
+    ASSERT_TRUE(x.ImportTextFile(CSTextExchange::kComma, false, booktest::Path16(path).GetString(), result));
+    EXPECT_EQ(SheetOuterOperationsForTesting() - before, 1);
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(Text(sheet, 2, 0), u"3");
+    EXPECT_EQ(Text(sheet, 2, 1), u"20");
+    EXPECT_EQ(Text(sheet, 2, 2), u"23");
+    EXPECT_EQ(Text(sheet, 1, 2), u"y");
+    EXPECT_FALSE(sheet.CanUndo());
+    Close(wb);
 }
 
 TEST_F(TextBook, AStoppedImportKeepsWhatWasReadAndReportsIt)
