@@ -70,6 +70,8 @@ public:
     virtual bool ApplyLayout(int) { return false; }
     virtual void SetLayoutId(int) {}
     virtual int RefreshLayout() { return 0; }
+    // The slide kind's layout dialog (normal slides and masters have one); nothing elsewhere.
+    virtual void ChooseLayout() {}
     virtual void ApplyUpdate(CPUpdateCommand*) {}
     virtual bool IsMaster() const { return false; }
     // The name lists show for the slide; kinds without one leave name as it is.

@@ -464,7 +464,17 @@ void IMP_commands_mainframe::OnOptions(UINT nID)
 
 void IMP_commands_mainframe::OnLayoutPane()
 {
-    if (auto* frame = dynamic_cast<CMainFrame*>(m_frame))
+    auto* frame = dynamic_cast<CMainFrame*>(m_frame);
+    CFrameWnd* active = m_frame ? m_frame->GetActiveFrame() : nullptr;
+    auto* doc = dynamic_cast<CPDoc*>(active ? active->GetActiveDocument() : nullptr);
+    CPSlide* current = doc ? doc->GetSelection()->GetCurrentSlide() : nullptr;
+    // The pane's layouts are slides' layouts: a master chooses its placeholders in its own
+    // dialog, and without the pane a slide's layout is chosen in the new-slide dialog.
+    if (current && (doc->CurrentCollection() == doc->Masters() || !frame || !frame->SlidePane())) {
+        current->ChooseLayout();
+        return;
+    }
+    if (frame)
         frame->ShowSlideLayoutPane();
 }
 

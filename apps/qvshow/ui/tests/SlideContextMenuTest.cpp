@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -388,6 +389,64 @@ TEST_F(SlideContextMenu, AChartPlaceholderFillsOnADoubleClickOnly)
     EXPECT_TRUE(Saw(0x10000, 0));
     // A master's placeholder or a filled one is not filled again.
     EXPECT_FALSE(slide->ActivatePlaceholder(chart));
+}
+
+TEST_F(SlideContextMenu, AnObjectPlaceholderTakesTheContentChosenInTheSelectContentDialog)
+{
+    auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+    ASSERT_TRUE(slide && slide->ApplyLayout(8)); // title and object
+    slide->RefreshLayout();
+    CPSlideObject* holder = slide->FindPlaceholder(19);
+    ASSERT_TRUE(holder);
+    CPRectF area{};
+    ASSERT_TRUE(holder->GetBoundingRect(area));
+    const POINT middle = Client((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    auto doubleClick = [&] {
+        Click(middle);
+        Mouse(WM_LBUTTONDOWN, middle);
+        Mouse(WM_LBUTTONUP, middle);
+    };
+
+    // Cancel leaves the placeholder empty.
+    HeadlessScriptSetForTesting({{u"#17191", IDCANCEL, {}}});
+    doubleClick();
+    EXPECT_TRUE(holder->IsEmptyPlaceholder());
+    EXPECT_FALSE(Saw(0x10000, 0));
+
+    // A picture: its file is chosen, and it is fitted into the placeholder and centred.
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("qvshow-content-" + std::to_string(::getpid()) + ".png");
+    const std::u16string path = qvwin::FromUtf8(file.string());
+    {
+        CPSaveToImageManager maker(300, 200);
+        ASSERT_TRUE(maker.SaveSlideToFile(m_slide, path));
+    }
+    HeadlessScriptSetForTesting({{u"#17191", IDOK, {{55042, u"1"}}}, {u"#32320", IDOK, {{32321, path}}}});
+    doubleClick();
+    HeadlessScriptSetForTesting({});
+    std::filesystem::remove(file);
+    EXPECT_FALSE(holder->IsOriginalImpl());
+    CPRectF got{};
+    holder->GetBoundingRect(got);
+    EXPECT_EQ(got, CPSlide::FitPicture(area, 300, 200));
+    EXPECT_TRUE(Saw(0x10000, 0));
+}
+
+TEST_F(SlideContextMenu, AnObjectPlaceholderCanTakeAChart)
+{
+    if (!s_chart)
+        GTEST_SKIP() << "the chart server is not built";
+    auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+    ASSERT_TRUE(slide && slide->ApplyLayout(8));
+    slide->RefreshLayout();
+    CPSlideObject* holder = slide->FindPlaceholder(19);
+    ASSERT_TRUE(holder);
+    HeadlessScriptSetForTesting({{u"#17191", IDOK, {{55043, u"1"}}}});
+    EXPECT_TRUE(slide->ActivatePlaceholder(holder));
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(holder->Current(), CPImplKind::Chart);
+    EXPECT_TRUE(m_doc->GetSelection()->IsObjectIdSelected(holder->GetId()));
+    EXPECT_TRUE(Saw(0x10000, 0));
 }
 
 TEST_F(SlideContextMenu, AChartOffersItsDataAndFormatSheets)
