@@ -14,6 +14,7 @@
 #include "apps/qvshow/ui/CommandHandlers.h"
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/SlideCommands.h"
+#include "apps/qvshow/ui/SlideDesignDlg.h"
 #include "apps/qvshow/ui/SlideLayouts.h"
 #include "apps/qvshow/ui/SlidePane.h"
 #include "apps/qvshow/ui/SlideView.h"
@@ -298,6 +299,41 @@ TEST_F(RibbonApp, TheTaskPanesHoldTheSpellingAndSlideLayoutPanes)
     // Closing the presentation detaches it.
     app->CloseAllDocuments(TRUE);
     EXPECT_FALSE(frame->SlidePane()->Dialog()->m_enabled);
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, TheSlideLayoutCommandLaysOutSlidesInThePaneAndMastersInTheirDialog)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    if (!frame->SlidePane()) {
+        Finish(*app);
+        GTEST_SKIP() << "no task-pane area";
+    }
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    // The pane's dialog is a window of the language library's template, its grid named from it.
+    CPSlideDesignDlg* design = frame->SlidePane()->Dialog();
+    ASSERT_TRUE(design->m_hWnd);
+    EXPECT_EQ(::GetParent(design->m_hWnd), frame->SlidePane()->m_hWnd);
+    ASSERT_TRUE(design->GetGrid().m_hWnd);
+    char16_t name[64] = {};
+    ::GetWindowTextW(::GetDlgItem(design->m_hWnd, 55200), name, 64);
+    EXPECT_EQ(std::u16string(name), u"Title Slide");
+    EXPECT_TRUE(::IsWindowEnabled(design->GetGrid().m_hWnd));
+    // Format > Slide Layout... in master view: the master's placeholders, in their dialog.
+    frame->SendMessage(WM_COMMAND, 40203, 0);
+    ASSERT_EQ(doc->CurrentCollection(), doc->Masters());
+    CPSlide* master = doc->GetSelection()->GetCurrentSlide();
+    ASSERT_TRUE(master && master->IsMaster());
+    CPSlideObject* body = master->FindPlaceholder(2);
+    ASSERT_TRUE(body && master->LookupObject(body->GetId()) == body);
+    HeadlessScriptSetForTesting({{u"#17192", IDOK, {{55049, u"0"}}}});
+    frame->SendMessage(WM_COMMAND, 40475, 0);
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(master->LookupObject(body->GetId()), nullptr);
     Finish(*app);
 }
 
