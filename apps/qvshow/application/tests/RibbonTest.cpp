@@ -7,6 +7,7 @@
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Settings.h"
 #include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/SpellTextProvider.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PptxPackage.h"
 #include "apps/qvshow/text/Text.h"
@@ -910,5 +911,47 @@ TEST_F(RibbonApp, TheSpellingOptionsReachTheSpellerAsTheyLoadAndChange)
     EXPECT_EQ(int(speller->getSpellLanguage()), other);
     EXPECT_EQ(int(app->GetProfileInt(u"Options", u"Language", -1)), other);
     settings.SetLanguage(started);
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, ToolsSpellingChecksTheSlidesWordsInTheSpellPane)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    CSpeller* speller = app->GetSpeller();
+    ASSERT_NE(speller, nullptr);
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    CPSlide* slide = doc->GetSelection()->GetCurrentSlide();
+    ASSERT_NE(slide, nullptr);
+    CPRectF box{50, 50, 300, 100};
+    CPSlideObject* words = slide->NewObject(202, &box);
+    ASSERT_TRUE(words && words->GetText());
+    words->GetText()->StoreText(u"Teh qiuck");
+    doc->GetSelection()->DeselectObjects(0xF0000000);
+    auto* manager = dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager());
+    if (manager)
+        manager->showPanes(FALSE);
+
+    // Tools > Spelling: the spell pane comes up and the check stops at the first unknown word,
+    // whose text box it selects.
+    frame->SendMessage(WM_COMMAND, 42055, 0);
+    if (manager && frame->SpellPane()) {
+        EXPECT_FALSE(manager->isPaneClosed());
+        EXPECT_EQ(manager->getActivePane(), frame->SpellPane());
+    }
+    ASSERT_NE(dynamic_cast<CPSpellTextProvider*>(speller->getTextProvider()), nullptr);
+    EXPECT_TRUE(speller->isInSpell());
+    ASSERT_EQ(doc->GetSelection()->GetObjectCount(), 1);
+    EXPECT_EQ(doc->GetSelection()->Objects().front(), words);
+    // Again: the check ends.
+    frame->SendMessage(WM_COMMAND, 42055, 0);
+    EXPECT_FALSE(speller->isInSpell());
+    // Closing the presentation takes its words from the speller.
+    frame->SendMessage(WM_COMMAND, 42055, 0);
+    app->CloseAllDocuments(TRUE);
+    EXPECT_EQ(speller->getTextProvider(), nullptr);
     Finish(*app);
 }
