@@ -389,6 +389,13 @@ TEST_F(SlideContextMenu, AChartPlaceholderFillsOnADoubleClickOnly)
     EXPECT_TRUE(Saw(0x10000, 0));
     // A master's placeholder or a filled one is not filled again.
     EXPECT_FALSE(slide->ActivatePlaceholder(chart));
+    // A double click on the chart now runs the chart in place.
+    EXPECT_FALSE(chart->GetOleObject()->IsEditing());
+    Click(middle);
+    Mouse(WM_LBUTTONDOWN, middle);
+    Mouse(WM_LBUTTONUP, middle);
+    EXPECT_TRUE(chart->GetOleObject()->IsEditing());
+    EXPECT_EQ(m_view->TextEditor(), nullptr);
 }
 
 TEST_F(SlideContextMenu, AnObjectPlaceholderTakesTheContentChosenInTheSelectContentDialog)
