@@ -324,6 +324,17 @@ TEST_F(RibbonApp, TheSlideLayoutCommandLaysOutSlidesInThePaneAndMastersInTheirDi
     ::GetWindowTextW(::GetDlgItem(design->m_hWnd, 55200), name, 64);
     EXPECT_EQ(std::u16string(name), u"Title Slide");
     EXPECT_TRUE(::IsWindowEnabled(design->GetGrid().m_hWnd));
+    // Shown, its cells hold the layouts' thumbnails: the title slide's dark title bar in cell 0.
+    frame->SendMessage(WM_COMMAND, 40475, 0);
+    CPSlidesGrid& grid = design->GetGrid();
+    ::InvalidateRect(grid.m_hWnd, nullptr, TRUE);
+    ::UpdateWindow(grid.m_hWnd);
+    const CRect cell = grid.CellRect(0, 0);
+    HDC dc = ::GetDC(grid.m_hWnd);
+    const int left = cell.left + grid.GetOptions().padLeft + 1, top = cell.top + grid.GetOptions().padTop + 1;
+    EXPECT_EQ(::GetPixel(dc, left + 30, top + 20), RGB(40, 52, 80)) << "the title bar";
+    EXPECT_EQ(::GetPixel(dc, left + 30, top + 44), RGB(255, 255, 255)) << "the slide below its text";
+    ::ReleaseDC(grid.m_hWnd, dc);
     // Format > Slide Layout... in master view: the master's placeholders, in their dialog.
     frame->SendMessage(WM_COMMAND, 40203, 0);
     ASSERT_EQ(doc->CurrentCollection(), doc->Masters());
