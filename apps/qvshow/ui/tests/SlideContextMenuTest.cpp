@@ -26,6 +26,7 @@
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/Registry.h"
 #include "platform/win/Utf.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
@@ -454,6 +455,38 @@ TEST_F(SlideContextMenu, AnObjectPlaceholderCanTakeAChart)
     EXPECT_EQ(holder->Current(), CPImplKind::Chart);
     EXPECT_TRUE(m_doc->GetSelection()->IsObjectIdSelected(holder->GetId()));
     EXPECT_TRUE(Saw(0x10000, 0));
+}
+
+TEST_F(SlideContextMenu, AnObjectPlaceholderCanTakeAnEmbeddedObjectRunningInPlace)
+{
+    if (!s_chart)
+        GTEST_SKIP() << "the chart server is not built";
+    // The chart's class offered as insertable, as its installation registers it.
+    char16_t chart[40] = {};
+    StringFromGUID2(CLSID_QVChart, chart, 40);
+    const std::u16string insertable = std::u16string(u"CLSID\\") + chart + u"\\Insertable";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, insertable.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+    ASSERT_TRUE(slide && slide->ApplyLayout(8));
+    slide->RefreshLayout();
+    CPSlideObject* holder = slide->FindPlaceholder(19);
+    ASSERT_TRUE(holder);
+    // The insert-object dialog cancelled: the placeholder stays empty.
+    HeadlessScriptSetForTesting({{u"#17191", IDOK, {{55044, u"1"}}}, {u"Insert Object", IDCANCEL, {}}});
+    EXPECT_FALSE(slide->ActivatePlaceholder(holder));
+    EXPECT_TRUE(holder->IsEmptyPlaceholder());
+    // Chosen: the object takes the placeholder and runs in the slide view.
+    HeadlessScriptSetForTesting({{u"#17191", IDOK, {{55044, u"1"}}}, {u"Insert Object", IDOK, {{0, chart}}}});
+    EXPECT_TRUE(slide->ActivatePlaceholder(holder));
+    HeadlessScriptSetForTesting({});
+    EXPECT_FALSE(holder->IsOriginalImpl());
+    ASSERT_TRUE(holder->GetOleObject());
+    EXPECT_TRUE(holder->GetOleObject()->IsEditing());
+    EXPECT_TRUE(Saw(0x10000, 0));
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, insertable.c_str());
 }
 
 TEST_F(SlideContextMenu, AChartOffersItsDataAndFormatSheets)
