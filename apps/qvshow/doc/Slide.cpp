@@ -8,6 +8,9 @@
 #include "apps/qvshow/doc/SlideShowObject.h"
 #include "apps/qvshow/doc/SlideSite.h"
 #include "apps/qvshow/doc/DrawingServer.h"
+#include "apps/qvshow/doc/Selection.h"
+#include "platform/mfcui/WinApp.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
 
 #include <algorithm>
 #include <array>
@@ -79,7 +82,27 @@ BEGIN_MESSAGE_MAP(CPSlide, CCmdTarget)
     ON_UPDATE_COMMAND_UI(57637, &CPSlide::OnUpdateEditPaste)
     ON_COMMAND(57639, &CPSlide::OnEditPasteSpecial)
     ON_UPDATE_COMMAND_UI(57639, &CPSlide::OnUpdateEditPaste)
+    ON_COMMAND(42020, &CPSlide::OnInsertPicture)
+    ON_UPDATE_COMMAND_UI(42020, &CPSlide::OnUpdateAlways)
 END_MESSAGE_MAP()
+
+void CPSlide::OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
+
+void CPSlide::OnInsertPicture()
+{
+    CPDoc* doc = GetDocument();
+    CString path;
+    if (!doc || !OrvantaGetImageName(path, AfxGetMainWnd(), u"dsd", nullptr) || path.IsEmpty())
+        return;
+    CPSlideObject* placed = InsertPictureFile(std::u16string(path.GetString()), true);
+    if (!placed) {
+        // The framework's prompt that the object could not be created.
+        AfxMessageBox(61839);
+        return;
+    }
+    doc->GetSelection()->SelectObject(placed, 0xF0000004);
+    doc->Notify(0x10000, LPARAM(placed));
+}
 
 void CPSlide::OnEditCopy()
 {

@@ -218,6 +218,10 @@ protected:
     void OnEditCut();
     void OnEditPaste();
     void OnEditPasteSpecial();
+    // Insert > Picture (42020): a chosen picture file into the empty object placeholder, else on
+    // top, selected alone; a file that cannot be read is reported.
+    void OnInsertPicture();
+    void OnUpdateAlways(CCmdUI* ui);
     void OnUpdateEditCopy(CCmdUI* ui);
     void OnUpdateEditPaste(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()

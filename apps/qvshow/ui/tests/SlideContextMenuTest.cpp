@@ -440,6 +440,55 @@ TEST_F(SlideContextMenu, AnObjectPlaceholderTakesTheContentChosenInTheSelectCont
     EXPECT_TRUE(Saw(0x10000, 0));
 }
 
+TEST_F(SlideContextMenu, InsertPictureFillsTheObjectPlaceholderOrGoesOnTop)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("qvshow-insert-" + std::to_string(::getpid()) + ".png");
+    const std::u16string path = qvwin::FromUtf8(file.string());
+    {
+        CPSaveToImageManager maker(300, 200);
+        ASSERT_TRUE(maker.SaveSlideToFile(m_slide, path));
+    }
+    auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+    ASSERT_TRUE(slide && slide->ApplyLayout(8));
+    slide->RefreshLayout();
+    CPSlideObject* holder = slide->FindPlaceholder(19);
+    ASSERT_TRUE(holder);
+    // Insert > Picture...: into the empty object placeholder, selected alone.
+    HeadlessScriptSetForTesting({{u"#32320", IDOK, {{32321, path}}}});
+    m_frame->SendMessage(WM_COMMAND, 42020, 0);
+    EXPECT_FALSE(holder->IsOriginalImpl());
+    EXPECT_TRUE(Saw(0x10000, LPARAM(holder)));
+    EXPECT_EQ(m_doc->GetSelection()->Objects(), std::vector<CPSlideObject*>{holder});
+    // With the placeholder filled: a picture frame on top, at (100, 100).
+    HeadlessScriptSetForTesting({{u"#32320", IDOK, {{32321, path}}}});
+    m_frame->SendMessage(WM_COMMAND, 42020, 0);
+    const std::vector<CPSlideObject*> objects = m_slide->ObjectsInZOrder();
+    ASSERT_FALSE(objects.empty());
+    CPSlideObject* top = objects.back();
+    EXPECT_EQ(top->GetShapeType(), 75);
+    CPRectF box{};
+    top->GetBoundingRect(box);
+    EXPECT_EQ(box, (CPRectF{100, 100, 400, 300}));
+    EXPECT_EQ(m_doc->GetSelection()->Objects(), std::vector<CPSlideObject*>{top});
+    // A file that is no picture is reported, and nothing is placed.
+    std::filesystem::resize_file(file, 10);
+    const size_t count = m_slide->ObjectsInZOrder().size();
+    static std::vector<UINT> shown;
+    shown.clear();
+    qvmfc::SetMessageBoxHook([](LPCWSTR, UINT, UINT id) {
+        shown.push_back(id);
+        return IDOK;
+    });
+    HeadlessScriptSetForTesting({{u"#32320", IDOK, {{32321, path}}}});
+    m_frame->SendMessage(WM_COMMAND, 42020, 0);
+    qvmfc::SetMessageBoxHook(nullptr);
+    HeadlessScriptSetForTesting({});
+    std::filesystem::remove(file);
+    EXPECT_EQ(m_slide->ObjectsInZOrder().size(), count);
+    EXPECT_EQ(shown.size(), 1u);
+}
+
 TEST_F(SlideContextMenu, AnObjectPlaceholderCanTakeAChart)
 {
     if (!s_chart)
