@@ -221,6 +221,10 @@ protected:
     // Insert > Picture (42020): a chosen picture file into the empty object placeholder, else on
     // top, selected alone; a file that cannot be read is reported.
     void OnInsertPicture();
+    // Insert > Chart (42045): a new chart in the empty chart placeholder, else the empty object
+    // placeholder, else in a frame of its own on top (one undo step); selected alone, run once
+    // in the slide view. A chart that cannot be made is reported.
+    void OnInsertChart();
     void OnUpdateAlways(CCmdUI* ui);
     void OnUpdateEditCopy(CCmdUI* ui);
     void OnUpdateEditPaste(CCmdUI* ui);

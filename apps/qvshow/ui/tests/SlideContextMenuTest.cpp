@@ -489,6 +489,35 @@ TEST_F(SlideContextMenu, InsertPictureFillsTheObjectPlaceholderOrGoesOnTop)
     EXPECT_EQ(shown.size(), 1u);
 }
 
+TEST_F(SlideContextMenu, InsertChartFillsAChartOrObjectPlaceholderOrGoesOnTopAsOneStep)
+{
+    if (!s_chart)
+        GTEST_SKIP() << "the chart server is not built";
+    auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+    ASSERT_TRUE(slide && slide->ApplyLayout(22)); // title, text and chart
+    slide->RefreshLayout();
+    CPSlideObject* chart = slide->FindPlaceholder(20);
+    ASSERT_TRUE(chart);
+    m_frame->SendMessage(WM_COMMAND, 42045, 0);
+    EXPECT_EQ(chart->Current(), CPImplKind::Chart);
+    EXPECT_TRUE(Saw(0x10000, LPARAM(chart)));
+    EXPECT_EQ(m_doc->GetSelection()->Objects(), std::vector<CPSlideObject*>{chart});
+    EXPECT_FALSE(chart->GetOleObject()->IsEditing()) << "run once, then deactivated";
+    // No empty placeholder left: a chart of its own on top, as one undo step.
+    m_doc->UndoStack().Clear();
+    m_frame->SendMessage(WM_COMMAND, 42045, 0);
+    CPSlideObject* top = m_slide->ObjectsInZOrder().back();
+    ASSERT_NE(top, chart);
+    EXPECT_EQ(top->Current(), CPImplKind::Chart);
+    CPRectF box{};
+    top->GetBoundingRect(box);
+    EXPECT_EQ(box, (CPRectF{100, 100, 300, 300}));
+    EXPECT_EQ(m_doc->UndoStack().UndoCount(), 1u);
+    const int id = top->GetId();
+    EXPECT_TRUE(m_doc->Undo());
+    EXPECT_EQ(m_slide->LookupObject(id), nullptr);
+}
+
 TEST_F(SlideContextMenu, AnObjectPlaceholderCanTakeAChart)
 {
     if (!s_chart)
