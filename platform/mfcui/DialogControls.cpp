@@ -641,6 +641,10 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
             SetCapture(hWnd);
             SetFocus(hWnd);
             SendMessageW(hWnd, BM_SETSTATE, TRUE, 0);
+            if (msg == WM_LBUTTONDBLCLK &&
+                (isRadio(hWnd) || type == BS_OWNERDRAW || (GetWindowLongW(hWnd, GWL_STYLE) & BS_NOTIFY)))
+                SendMessageW(GetParent(hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hWnd), BN_DOUBLECLICKED),
+                             reinterpret_cast<LPARAM>(hWnd));
             return 0;
         case WM_MOUSEMOVE:
             if (s->tracking) {
@@ -696,6 +700,12 @@ LRESULT CALLBACK ControlProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         default:
             break;
         }
+    } else if (s->kind == Kind::Static && (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK)) {
+        if (GetWindowLongW(hWnd, GWL_STYLE) & SS_NOTIFY)
+            SendMessageW(GetParent(hWnd), WM_COMMAND,
+                         MAKEWPARAM(GetDlgCtrlID(hWnd), msg == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK),
+                         reinterpret_cast<LPARAM>(hWnd));
+        return 0;
     } else if (s->kind == Kind::ComboBox && (msg == WM_CREATE || msg == WM_PAINT || msg == CB_SETITEMHEIGHT ||
                                              msg == CB_GETITEMHEIGHT || msg == CB_SETDROPPEDWIDTH ||
                                              msg == CB_GETDROPPEDWIDTH || msg == CB_SHOWDROPDOWN ||

@@ -6,7 +6,9 @@
 // parent through WM_DRAWITEM; a combo without CBS_HASSTRINGS keeps the lParam of
 // CB_ADDSTRING/CB_INSERTSTRING as its item's data. Buttons are pressed with the left mouse
 // button (captured) and click when it is released over them. A combo's list is never drawn:
-// CB_SHOWDROPDOWN only reports CBN_DROPDOWN and CBN_CLOSEUP.
+// CB_SHOWDROPDOWN only reports CBN_DROPDOWN and CBN_CLOSEUP. Radio, owner-drawn and BS_NOTIFY
+// buttons report a double click (BN_DOUBLECLICKED); SS_NOTIFY statics report clicks and double
+// clicks (STN_CLICKED, STN_DBLCLK).
 #pragma once
 
 #include "platform/user/WinUser.h"
@@ -23,6 +25,9 @@
 #define BST_UNCHECKED 0x0000
 #define BST_CHECKED 0x0001
 #define BN_CLICKED 0
+#define BN_DOUBLECLICKED 5
+#define STN_CLICKED 0
+#define STN_DBLCLK 1
 
 #define BS_TYPEMASK 0x0000000FL
 #define BS_PUSHBUTTON 0x00000000L
@@ -36,6 +41,7 @@
 #define BS_GROUPBOX 0x00000007L
 #define BS_OWNERDRAW 0x0000000BL
 #define BS_FLAT 0x00008000L
+#define BS_NOTIFY 0x00004000L
 
 #define SS_LEFT 0x00000000L
 #define SS_CENTER 0x00000001L

@@ -1725,7 +1725,64 @@ COMMANDS[17101] = lambda c, b: (slide_face(c, b), c.fill([unit([(.15, .25), (.85
 SHOW_ICONS = (17101,)
 
 
+# The slide layouts' thumbnails of the layout grids (59 x 52): what each layout's placeholders
+# hold and where, in the areas below the title ("F" the whole area, "L"/"R" its halves side by
+# side, "T"/"B" above and below, "TL" ... "BR" its quarters).
+LAYOUT_THUMBNAILS = {
+    17270: ("title slide", []), 17271: ("title", [("text", "F")]), 17280: ("title", []),
+    17272: ("title", [("text", "L"), ("text", "R")]), 17281: (None, []), 17284: (None, [("object", "ALL")]),
+    17285: ("title", [("object", "F")]), 17287: ("title", [("object", "L"), ("object", "R")]),
+    17357: ("title", [("object", "L"), ("object", "TR"), ("object", "BR")]),
+    17358: ("title", [("object", "TL"), ("object", "BL"), ("object", "R")]),
+    17293: ("title", [("object", "TL"), ("object", "TR"), ("object", "BL"), ("object", "BR")]),
+    17282: ("title", [("text", "L"), ("object", "R")]), 17283: ("title", [("object", "L"), ("text", "R")]),
+    17290: ("title", [("text", "L"), ("object", "TR"), ("object", "BR")]),
+    17291: ("title", [("object", "TL"), ("object", "BL"), ("text", "R")]),
+    17289: ("title", [("text", "T"), ("object", "B")]), 17288: ("title", [("object", "T"), ("text", "B")]),
+    17292: ("title", [("object", "TL"), ("object", "TR"), ("text", "B")]),
+    17274: ("title", [("text", "L"), ("chart", "R")]), 17277: ("title", [("chart", "F")]),
+}
+
+
+def layout_thumbnail(title, parts, w=59, h=52):
+    c = Canvas(w, h, WHITE + (1.0,))
+    c.stroke([(0.5, 0.5), (w - 0.5, 0.5), (w - 0.5, h - 0.5), (0.5, h - 0.5)], GREY, 1, closed=True)
+    if title == "title slide":
+        c.fill([[(8, 16), (w - 8, 16), (w - 8, 24), (8, 24)]], INK)
+        for y in (31, 36):
+            c.stroke([(14, y), (w - 14, y)], GREY, 1.5)
+    elif title:
+        c.fill([[(6, 4), (w - 6, 4), (w - 6, 10), (6, 10)]], INK)
+    x0, y0, x1, y1 = 5, 14, w - 5, h - 5
+    xm, ym = (x0 + x1) / 2, (y0 + y1) / 2
+    areas = {"F": (x0, y0, x1, y1), "ALL": (5, 5, w - 5, h - 5), "L": (x0, y0, xm - 1, y1), "R": (xm + 1, y0, x1, y1),
+             "T": (x0, y0, x1, ym - 1), "B": (x0, ym + 1, x1, y1), "TL": (x0, y0, xm - 1, ym - 1),
+             "TR": (xm + 1, y0, x1, ym - 1), "BL": (x0, ym + 1, xm - 1, y1), "BR": (xm + 1, ym + 1, x1, y1)}
+    for kind, where in parts:
+        l, t, r, b = areas[where]
+        if kind == "text":
+            y = t + 2
+            while y <= b - 1:
+                c.fill([[(l + 1, y), (l + 2.5, y), (l + 2.5, y + 1.5), (l + 1, y + 1.5)]], INK)
+                c.stroke([(l + 4, y + 0.75), (r - 1, y + 0.75)], GREY, 1)
+                y += 4
+        elif kind == "object":
+            c.stroke([(l + 0.5, t + 0.5), (r - 0.5, t + 0.5), (r - 0.5, b - 0.5), (l + 0.5, b - 0.5)], FILL, 1, closed=True)
+            cx, cy, s = (l + r) / 2, (t + b) / 2, min(r - l, b - t) / 4
+            c.fill([[(cx - s, cy + s * 0.8), (cx, cy - s), (cx + s, cy + s * 0.8)]], FILL)
+        else:
+            n, bw = 3, (r - l - 4) / 3
+            for i, v in enumerate((0.45, 0.8, 0.6)):
+                bl = l + 2 + i * bw
+                c.fill([[(bl + 1, b - 1), (bl + bw - 1, b - 1), (bl + bw - 1, b - 1 - v * (b - t - 3)), (bl + 1, b - 1 - v * (b - t - 3))]],
+                       (FILL, ACCENT, GREEN)[i % n])
+    return c
+
+
 def presentation_art(out, lines):
+    for pid, (title, parts) in sorted(LAYOUT_THUMBNAILS.items()):
+        write(os.path.join(out, "%d.bmp" % pid), bmp(layout_thumbnail(title, parts), (255, 255, 255)))
+        lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
     for i in SHOW_ICONS:
         write(os.path.join(out, "%d.ico" % i), ico([render(i, w, h) for w, h in sizes(i)]))
         lines.append('ICON %d "%d.ico"' % (i, i))

@@ -5,6 +5,7 @@
 #include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SpellTextProvider.h"
 #include "apps/qvshow/doc/UpdateCommand.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "apps/qvshow/ui/CommandHandlers.h"
@@ -12,7 +13,9 @@
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
+#include "libs/qvcore/app/QVApp.h"
 #include "platform/mfcui/WinApp.h"
+#include "support/qvspell/Speller.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <utility>
@@ -371,6 +374,11 @@ BOOL CPDoc::OnNewDocument()
 void CPDoc::OnCloseDocument()
 {
     Notify(kHintClosing, 0);
+    // A check of this presentation's words ends with it: the speller must not read it later.
+    auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
+    if (CSpeller* speller = app ? app->GetSpeller() : nullptr)
+        if (auto* words = dynamic_cast<CPSpellTextProvider*>(speller->getTextProvider()); words && words->GetDocument() == this)
+            speller->setTextProvider(nullptr);
     CQVDoc::OnCloseDocument();
 }
 

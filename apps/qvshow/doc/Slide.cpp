@@ -8,6 +8,11 @@
 #include "apps/qvshow/doc/SlideShowObject.h"
 #include "apps/qvshow/doc/SlideSite.h"
 #include "apps/qvshow/doc/DrawingServer.h"
+#include "apps/qvshow/doc/OleObject.h"
+#include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/ui/SlideView.h"
+#include "platform/mfcui/WinApp.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
 
 #include <algorithm>
 #include <array>
@@ -79,7 +84,71 @@ BEGIN_MESSAGE_MAP(CPSlide, CCmdTarget)
     ON_UPDATE_COMMAND_UI(57637, &CPSlide::OnUpdateEditPaste)
     ON_COMMAND(57639, &CPSlide::OnEditPasteSpecial)
     ON_UPDATE_COMMAND_UI(57639, &CPSlide::OnUpdateEditPaste)
+    ON_COMMAND(42020, &CPSlide::OnInsertPicture)
+    ON_UPDATE_COMMAND_UI(42020, &CPSlide::OnUpdateAlways)
+    ON_COMMAND(42045, &CPSlide::OnInsertChart)
 END_MESSAGE_MAP()
+
+void CPSlide::OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
+
+void CPSlide::OnInsertPicture()
+{
+    CPDoc* doc = GetDocument();
+    CString path;
+    if (!doc || !OrvantaGetImageName(path, AfxGetMainWnd(), u"dsd", nullptr) || path.IsEmpty())
+        return;
+    CPSlideObject* placed = InsertPictureFile(std::u16string(path.GetString()), true);
+    if (!placed) {
+        // The framework's prompt that the object could not be created.
+        AfxMessageBox(61839);
+        return;
+    }
+    doc->GetSelection()->SelectObject(placed, 0xF0000004);
+    doc->Notify(0x10000, LPARAM(placed));
+}
+
+void CPSlide::OnInsertChart()
+{
+    CPDoc* doc = GetDocument();
+    if (!doc || !m_factory)
+        return;
+    BeginWaitCursor();
+    CPSlideObject* holder = nullptr;
+    bool made = false;
+    if (auto* normal = dynamic_cast<CPNormalSlide*>(this)) {
+        holder = normal->FindEmptyPlaceholder(20);
+        if (!holder)
+            holder = normal->FindEmptyPlaceholder(19);
+        made = holder && m_factory->MakeChartObject(holder, nullptr);
+    }
+    if (!holder) {
+        if (CPSlideObject* frame = m_factory->CreateSlideObject(this, 75, int(0x80000002u), -1)) {
+            frame->SetBox({100, 100, 300, 300});
+            // The new frame's content is part of the step that inserts it.
+            doc->SuspendUndo();
+            made = m_factory->MakeChartObject(frame, nullptr);
+            doc->ResumeUndo();
+            made = made && AddObjectWithUndo(frame);
+            holder = made ? frame : nullptr;
+            frame->ExternalRelease();
+        }
+    }
+    EndWaitCursor();
+    if (!made || !holder) {
+        AfxMessageBox(61839);
+        return;
+    }
+    doc->GetSelection()->SelectObject(holder, 0xF0000004);
+    doc->Notify(0x10000, LPARAM(holder));
+    // Run once in the view, so that the new chart starts up as it does when edited.
+    if (CPOleObject* chart = holder->GetOleObject())
+        for (POSITION pos = doc->GetFirstViewPosition(); pos;)
+            if (auto* view = dynamic_cast<CPSlideView*>(doc->GetNextView(pos))) {
+                chart->Activate(view, nullptr);
+                chart->Deactivate();
+                break;
+            }
+}
 
 void CPSlide::OnEditCopy()
 {

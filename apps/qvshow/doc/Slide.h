@@ -70,6 +70,8 @@ public:
     virtual bool ApplyLayout(int) { return false; }
     virtual void SetLayoutId(int) {}
     virtual int RefreshLayout() { return 0; }
+    // The slide kind's layout dialog (normal slides and masters have one); nothing elsewhere.
+    virtual void ChooseLayout() {}
     virtual void ApplyUpdate(CPUpdateCommand*) {}
     virtual bool IsMaster() const { return false; }
     // The name lists show for the slide; kinds without one leave name as it is.
@@ -216,6 +218,14 @@ protected:
     void OnEditCut();
     void OnEditPaste();
     void OnEditPasteSpecial();
+    // Insert > Picture (42020): a chosen picture file into the empty object placeholder, else on
+    // top, selected alone; a file that cannot be read is reported.
+    void OnInsertPicture();
+    // Insert > Chart (42045): a new chart in the empty chart placeholder, else the empty object
+    // placeholder, else in a frame of its own on top (one undo step); selected alone, run once
+    // in the slide view. A chart that cannot be made is reported.
+    void OnInsertChart();
+    void OnUpdateAlways(CCmdUI* ui);
     void OnUpdateEditCopy(CCmdUI* ui);
     void OnUpdateEditPaste(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()

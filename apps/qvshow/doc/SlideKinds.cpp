@@ -11,13 +11,22 @@
 #include "apps/qvshow/doc/UpdateCommand.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "apps/qvshow/doc/DrawingServer.h"
+#include "apps/qvshow/doc/CntrItem.h"
+#include "apps/qvshow/doc/OleObject.h"
+#include "apps/qvshow/ui/SlideLayouts.h"
+#include "apps/qvshow/ui/SlideView.h"
+#include "platform/com/ObjBase.h"
+#include "platform/mfcui/OleInsertDialog.h"
 #include "platform/mfcui/WinApp.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
 
 #include <algorithm>
 
 namespace {
 // The framework's prompt that an object could not be created.
 constexpr UINT kIdpFailedToCreate = 61839;
+// The presentation document's own class {9B40D409-5DF2-434A-95F7-B7E81B369B65}.
+constexpr CLSID kPresentationClass = {0x9B40D409, 0x5DF2, 0x434A, {0x95, 0xF7, 0xB7, 0xE8, 0x1B, 0x36, 0x9B, 0x65}};
 } // namespace
 
 CPNormalSlide::~CPNormalSlide() = default;
@@ -82,6 +91,36 @@ bool CPMasterSlide::BuildLayoutPlaceholders(int layout)
         ++i;
     }
     return true;
+}
+
+void CPMasterSlide::ChooseLayout()
+{
+    if (m_layoutDirty)
+        BuildLayoutPlaceholders(0);
+    auto placeholder = [this](int kind) {
+        auto it = m_allPlaceholders.find(kind);
+        return it == m_allPlaceholders.end() ? nullptr : it->second;
+    };
+    auto shown = [this](CPSlideObject* o) { return o && LookupObject(o->GetId()) == o; };
+    CPMasterLayoutDlg dialog;
+    dialog.m_title = shown(placeholder(1)) ? 1 : 0;
+    dialog.m_body = shown(placeholder(2)) ? 1 : 0;
+    if (dialog.DoModal() != IDOK)
+        return;
+    for (const auto& [kind, on] : {std::pair{2, dialog.m_body != 0}, std::pair{1, dialog.m_title != 0}}) {
+        CPSlideObject* o = placeholder(kind);
+        if (!o || shown(o) == on)
+            continue;
+        // A placeholder taken away stays among all placeholders, text and all, to come back.
+        if (on) {
+            InsertObjectAt(o, -1);
+            m_shown[kind] = o;
+        } else {
+            RemoveObject(o);
+            m_shown.erase(kind);
+        }
+    }
+    NotifyDocument(65539, LPARAM(this));
 }
 
 void CPMasterSlide::SetLayout(int geometry, const BYTE kinds[8])
@@ -564,21 +603,135 @@ bool CPNormalSlide::ActivatePlaceholder(CPSlideObject* object)
             doc->ResumeUndo();
         return made;
     }
+    bool made = false;
     if (kind == 20) {
-        BeginWaitCursor();
-        const bool made = m_factory->MakeChartObject(object, nullptr);
-        EndWaitCursor();
-        if (!made) {
-            AfxMessageBox(kIdpFailedToCreate);
+        made = InsertChartInto(object);
+    } else if (kind == 19) {
+        CPSelectContentDlg dialog;
+        if (dialog.DoModal() != IDOK)
             return false;
+        switch (dialog.m_choice) {
+        case 0:
+            made = InsertPictureInto(object);
+            break;
+        case 1:
+            made = InsertChartInto(object);
+            break;
+        case 2:
+            made = InsertOleObjectInto(object);
+            break;
+        case 3:
+            made = InsertPageEffectInto(object);
+            break;
+        default:
+            break;
         }
-        if (doc) {
-            doc->GetSelection()->SelectObject(object, 0xF0000004);
-            doc->Notify(0x10000, 0);
-        }
-        return true;
     }
-    return false;
+    if (made && doc)
+        doc->Notify(0x10000, 0);
+    return made;
+}
+
+bool CPNormalSlide::InsertPictureInto(CPSlideObject* object)
+{
+    CPDoc* doc = GetDocument();
+    CString path;
+    if (!doc || !OrvantaGetImageName(path, AfxGetMainWnd(), u"dsd", nullptr) || path.IsEmpty())
+        return false;
+    LONG width = 0, height = 0;
+    const LONG id = doc->AddPictureFile(std::u16string(path.GetString()), &width, &height);
+    if (id <= 0)
+        return false;
+    CPRectF box;
+    object->GetBoundingRect(box);
+    if (!m_factory->MakePictureObject(object, id))
+        return false;
+    object->SetBox(FitPicture(box, float(std::max<LONG>(width, 1)), float(std::max<LONG>(height, 1))));
+    return true;
+}
+
+bool CPNormalSlide::InsertChartInto(CPSlideObject* object)
+{
+    BeginWaitCursor();
+    const bool made = m_factory->MakeChartObject(object, nullptr);
+    EndWaitCursor();
+    if (!made) {
+        AfxMessageBox(kIdpFailedToCreate);
+        return false;
+    }
+    if (CPDoc* doc = GetDocument())
+        doc->GetSelection()->SelectObject(object, 0xF0000004);
+    return true;
+}
+
+bool CPNormalSlide::InsertOleObjectInto(CPSlideObject* object)
+{
+    CPDoc* doc = GetDocument();
+    if (!doc)
+        return false;
+    COleInsertDialog dialog(IOF_SELECTCREATENEW, AfxGetMainWnd());
+    // Neither a presentation nor the outside PDF document is embedded in a slide.
+    CLSID excluded[2] = {kPresentationClass};
+    UINT count = 1;
+    if (CLSID pdf{}; SUCCEEDED(CLSIDFromProgID(u"pdfcie.TPdfActiveDoc", &pdf)))
+        excluded[count++] = pdf;
+    dialog.m_io.lpClsidExclude = excluded;
+    dialog.m_io.cClsidExclude = count;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    BeginWaitCursor();
+    auto* item = new CPCntrItem(doc);
+    if (!item->CreateNewItem(dialog.GetClassID())) {
+        item->Delete();
+        EndWaitCursor();
+        AfxMessageBox(kIdpFailedToCreate);
+        return false;
+    }
+    // An object smaller than the placeholder keeps its own size, centred in it.
+    SIZE extent{};
+    CPRectF box;
+    if (item->GetExtent(&extent) && object->GetBoundingRect(box)) {
+        const float w = float(extent.cx) * 0.001f * 72.f / 2.54f, h = float(extent.cy) * 0.001f * 72.f / 2.54f;
+        if (w > 0 && h > 0 && w < box.right - box.left && h < box.bottom - box.top) {
+            const float left = box.left + (box.right - box.left - w) / 2, top = box.top + (box.bottom - box.top - h) / 2;
+            object->SetBox({left, top, left + w, top + h});
+        }
+    }
+    const bool made = m_factory->MakeOleObject(object, item); // deletes the item when it fails
+    EndWaitCursor();
+    if (!made) {
+        AfxMessageBox(kIdpFailedToCreate);
+        return false;
+    }
+    if (CPOleObject* ole = object->GetOleObject())
+        for (POSITION pos = doc->GetFirstViewPosition(); pos;)
+            if (auto* view = dynamic_cast<CPSlideView*>(doc->GetNextView(pos))) {
+                ole->Activate(view, nullptr);
+                break;
+            }
+    return true;
+}
+
+bool CPNormalSlide::InsertPageEffectInto(CPSlideObject* object)
+{
+    if (!m_factory->MakePageFXObject(object, nullptr)) {
+        AfxMessageBox(kIdpFailedToCreate);
+        return false;
+    }
+    if (CPDoc* doc = GetDocument())
+        doc->GetSelection()->SelectObject(object, 0xF0000004);
+    return true;
+}
+
+void CPNormalSlide::ChooseLayout()
+{
+    CPDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    CPNewSlideDlg dialog(1, ChosenLayout(), AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return;
+    doc->GetSelection()->SetSlidesLayout(dialog.GetLayout());
 }
 
 bool CPNormalSlide::BuildLayoutPlaceholders(int layout)

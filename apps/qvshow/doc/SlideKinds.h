@@ -61,10 +61,14 @@ public:
     // The placeholder of a kind that still shows its prompt.
     CPSlideObject* FindEmptyPlaceholder(int kind);
     // Fills an empty placeholder with the content its kind asks for: a text placeholder gets
-    // its text object, a chart placeholder a new chart (then selected alone). False for other
-    // kinds, a filled placeholder or when the content cannot be made (a chart's failure is
-    // reported).
+    // its text object, a chart placeholder a new chart (then selected alone), an object
+    // placeholder the content chosen in the select-content dialog (a picture file, a chart, an
+    // embedded object or a page effect). False for other kinds, a filled placeholder, a
+    // cancelled choice or when the content cannot be made (an object's failure is reported).
     bool ActivatePlaceholder(CPSlideObject* object);
+    // The new-slide dialog in its change mode, preset with this slide's layout; OK gives the
+    // chosen layout to the selected slides as one step.
+    void ChooseLayout() override;
     const std::vector<CPSlideObject*>& PlaceholdersByKind() const { return m_byKind; }
 
     bool Undo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
@@ -76,6 +80,11 @@ protected:
 
 private:
     void SortLayoutOrder();
+    // The kinds of content of an object placeholder; each false when nothing was placed.
+    bool InsertPictureInto(CPSlideObject* object);
+    bool InsertChartInto(CPSlideObject* object);
+    bool InsertOleObjectInto(CPSlideObject* object);
+    bool InsertPageEffectInto(CPSlideObject* object);
     // Connectors of the copies join the copies of the shapes their originals join.
     void GlueCopiedConnectors(CPSlide* target, const std::map<int, int>& newIds);
     CPSlide* m_master = nullptr; // not counted
@@ -111,6 +120,9 @@ public:
     // Builds a dirty layout (layout 0 at first) before the look-up.
     CPSlideObject* FindPlaceholder(int kind) override;
     bool BuildLayoutPlaceholders(int layout);
+    // The master-layout dialog: the title and body placeholders shown or taken away (they are
+    // kept, text and all, to come back). Cancel changes nothing.
+    void ChooseLayout() override;
     // A file's layout record (geometry and eight placeholder kinds), kept at once.
     void SetLayout(int geometry, const BYTE kinds[8]);
     void GetLayout(int* geometry, BYTE kinds[8]) const;

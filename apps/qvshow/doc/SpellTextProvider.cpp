@@ -9,6 +9,8 @@
 
 CPSpellTextProvider::~CPSpellTextProvider() = default;
 
+CPSpellTextProvider* CPSpellTextProvider::Create(CPDoc* doc) { return doc ? new CPSpellTextProvider(doc) : nullptr; }
+
 CPSlide* CPSpellTextProvider::SlideAt(int index) const
 {
     CPSlideCollection* c = m_doc ? m_doc->CurrentCollection() : nullptr;

@@ -15,6 +15,10 @@ class CPSpellTextProvider final : public CSpellTextProviderBase {
 public:
     explicit CPSpellTextProvider(CPDoc* doc) : m_doc(doc) {}
     ~CPSpellTextProvider() override;
+    // A provider of the document's words for the speller (which destroys it); null without a
+    // document.
+    static CPSpellTextProvider* Create(CPDoc* doc);
+    CPDoc* GetDocument() const { return m_doc; }
 
     // False when no slide from the current one round to it holds a word.
     bool StartCheck() override;

@@ -5,6 +5,9 @@
 #include "apps/qvshow/doc/Settings.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SpellTextProvider.h"
+#include "libs/qvcore/app/QVApp.h"
+#include "support/qvspell/Speller.h"
 #include "apps/qvshow/ui/GridDlg.h"
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/OptionsSheet.h"
@@ -61,6 +64,7 @@ BEGIN_MESSAGE_MAP(IMP_commands_document, IMP_commands_base)
     ON_COMMAND(IMP_commands_document::kCmdSavePictures, &IMP_commands_document::OnSavePictures)
     ON_COMMAND(IMP_commands_document::kCmdExportHtml, &IMP_commands_document::OnExportHtml)
     ON_COMMAND(IMP_commands_document::kCmdOptions, &IMP_commands_document::OnOptions)
+    ON_COMMAND(IMP_commands_document::kCmdSpelling, &IMP_commands_document::OnSpelling)
     ON_COMMAND(IMP_commands_document::kCmdShowFromFirst, &IMP_commands_document::OnShowFromFirst)
     ON_COMMAND(IMP_commands_document::kCmdShowFromCurrent, &IMP_commands_document::OnShowFromCurrent)
     ON_UPDATE_COMMAND_UI(IMP_commands_document::kCmdShowFromFirst, &IMP_commands_document::OnUpdateShow)
@@ -74,6 +78,34 @@ BEGIN_MESSAGE_MAP(IMP_commands_document, IMP_commands_base)
 END_MESSAGE_MAP()
 
 IMP_commands_document::~IMP_commands_document() = default;
+
+namespace {
+// The spelling session's message that the check is complete (nothing, or nothing more, to check).
+constexpr UINT kIdsSpellDone = 1634;
+} // namespace
+
+void IMP_commands_document::OnSpelling()
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->ShowSpellPane();
+    auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
+    CSpeller* speller = app ? app->GetSpeller() : nullptr;
+    if (!speller)
+        return;
+    if (speller->isInSpell()) {
+        speller->endSpell();
+        return;
+    }
+    CPSpellTextProvider* words = CPSpellTextProvider::Create(m_doc);
+    if (!words)
+        return;
+    speller->setTextProvider(words); // the speller destroys it
+    if (!speller->beginSpell()) {
+        AfxMessageBox(kIdsSpellDone, MB_OK);
+        return;
+    }
+    speller->doSpell();
+}
 
 void IMP_commands_document::OnGridDialog()
 {
@@ -464,7 +496,17 @@ void IMP_commands_mainframe::OnOptions(UINT nID)
 
 void IMP_commands_mainframe::OnLayoutPane()
 {
-    if (auto* frame = dynamic_cast<CMainFrame*>(m_frame))
+    auto* frame = dynamic_cast<CMainFrame*>(m_frame);
+    CFrameWnd* active = m_frame ? m_frame->GetActiveFrame() : nullptr;
+    auto* doc = dynamic_cast<CPDoc*>(active ? active->GetActiveDocument() : nullptr);
+    CPSlide* current = doc ? doc->GetSelection()->GetCurrentSlide() : nullptr;
+    // The pane's layouts are slides' layouts: a master chooses its placeholders in its own
+    // dialog, and without the pane a slide's layout is chosen in the new-slide dialog.
+    if (current && (doc->CurrentCollection() == doc->Masters() || !frame || !frame->SlidePane())) {
+        current->ChooseLayout();
+        return;
+    }
+    if (frame)
         frame->ShowSlideLayoutPane();
 }
 

@@ -42,6 +42,7 @@ public:
         kCmdGridDialog = 40263, kCmdSavePictures = 40264, kCmdShowFromFirst = 40202, kCmdShowFromCurrent = 40345,
         kCmdShowGrid = 42024, kCmdShowGuides = 40388, kCmdSnapToGrid = 42028, kCmdPageSetup = 57605,
         kCmdShowSetup = 40212, kCmdSummary = 42068, kCmdExportHtml = 40255, kCmdOptions = 42187,
+        kCmdSpelling = 42055,
     };
     enum : LPARAM { kHintGridChanged = 0x10005 };
     explicit IMP_commands_document(CPDoc* doc) : m_doc(doc) {}
@@ -58,6 +59,9 @@ protected:
     afx_msg void OnExportHtml();
     // The options sheet at its view page (the document's route comes before the frame's).
     afx_msg void OnOptions();
+    // The spell-check pane shown; a running check ends, else the presentation's words are
+    // checked from the current slide on (message 1634 when there is none).
+    afx_msg void OnSpelling();
     // The slide show from the first or from the current slide.
     afx_msg void OnShowFromFirst();
     afx_msg void OnShowFromCurrent();

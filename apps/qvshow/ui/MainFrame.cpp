@@ -162,6 +162,17 @@ void CMainFrame::ShowSlideLayoutPane()
     manager->activatePane(m_slidePane);
 }
 
+void CMainFrame::ShowSpellPane()
+{
+    auto* manager = dynamic_cast<COrvantaPanesManager*>(GetPanesManager());
+    if (!manager || !m_spellPane)
+        return;
+    if (manager->isPaneClosed())
+        manager->showPanes(TRUE);
+    if (manager->getActivePane() != m_spellPane)
+        manager->activatePane(m_spellPane);
+}
+
 void CMainFrame::AttachSlidePane(CPDoc* doc)
 {
     if (!m_slidePane || !doc)

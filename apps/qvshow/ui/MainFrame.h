@@ -74,6 +74,8 @@ public:
     CPSpellPane* SpellPane() const { return m_spellPane; }
     // The task panes shown (when closed) with the slide-layout pane active.
     void ShowSlideLayoutPane();
+    // The same with the spell-check pane active.
+    void ShowSpellPane();
     // The slide-layout pane follows the active presentation; detaching a document that is not
     // attached changes nothing.
     void AttachSlidePane(CPDoc* doc);

@@ -12,6 +12,9 @@
 #include "apps/qvshow/doc/ShowSettings.h"
 #include "platform/user/WinUser.h"
 #include "platform/user/TestInput.h"
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/Control.h"
+#include "support/qvtool/commandbars/ControlEdit.h"
 
 #include <algorithm>
 
@@ -168,6 +171,14 @@ BEGIN_MESSAGE_MAP(IMP_commands_selection_transition, IMP_commands_base)
                          &IMP_commands_selection_transition::OnUpdateAutomatic)
     ON_COMMAND(IMP_commands_selection_transition::kCmdHide, &IMP_commands_selection_transition::OnHide)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection_transition::kCmdHide, &IMP_commands_selection_transition::OnUpdateHide)
+    ON_NOTIFY(IMP_commands_selection_transition::kEditEntered, IMP_commands_selection_transition::kCmdTimeEdit,
+              &IMP_commands_selection_transition::OnTimeEntered)
+    ON_NOTIFY(IMP_commands_selection_transition::kSpinUp, IMP_commands_selection_transition::kCmdTimeEdit,
+              &IMP_commands_selection_transition::OnTimeStepped)
+    ON_NOTIFY(IMP_commands_selection_transition::kSpinDown, IMP_commands_selection_transition::kCmdTimeEdit,
+              &IMP_commands_selection_transition::OnTimeStepped)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection_transition::kCmdTimeEdit,
+                         &IMP_commands_selection_transition::OnUpdateTimeEdit)
 END_MESSAGE_MAP()
 
 IMP_commands_selection_transition::~IMP_commands_selection_transition() = default;
@@ -353,6 +364,45 @@ void IMP_commands_selection_transition::StepTime(bool up)
     m_time = int(CPMinuteEdit::Step(std::max(m_time, 0), up));
     m_automatic = true;
     ForSelected([&](CPAnimationSettings& a) { SetTime(a, m_time); });
+}
+
+namespace {
+CXTPControlEdit* EditOf(tagNMHDR* pNotify)
+{
+    return pNotify ? dynamic_cast<CXTPControlEdit*>(reinterpret_cast<NMXTPCONTROL*>(pNotify)->pControl) : nullptr;
+}
+} // namespace
+
+void IMP_commands_selection_transition::OnTimeEntered(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    CXTPControlEdit* edit = EditOf(pNotify);
+    if (pResult)
+        *pResult = 1;
+    if (!edit)
+        return;
+    EnterTime(std::u16string_view(edit->GetEditText().GetString()));
+    edit->SetEditText(CPMinuteEdit::Format(m_time).c_str());
+}
+
+void IMP_commands_selection_transition::OnTimeStepped(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    if (pResult)
+        *pResult = 1;
+    if (!pNotify)
+        return;
+    StepTime(pNotify->code == kSpinUp);
+    if (CXTPControlEdit* edit = EditOf(pNotify))
+        edit->SetEditText(CPMinuteEdit::Format(m_time).c_str());
+}
+
+void IMP_commands_selection_transition::OnUpdateTimeEdit(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_selection->GetSlideCount() > 0);
+    auto* edit = dynamic_cast<CXTPControlEdit*>(CXTPControl::FromUI(pCmdUI));
+    if (!edit || edit->HasFocus())
+        return;
+    RefreshShown();
+    edit->SetEditText(m_time < 0 ? CString(u"") : CString(CPMinuteEdit::Format(m_time).c_str()));
 }
 
 void IMP_commands_selection_transition::OnHide()

@@ -68,6 +68,12 @@ protected:
     afx_msg void OnClick();
     afx_msg void OnUpdateClick(CCmdUI* pCmdUI);
     afx_msg void OnAutomatic();
+    // The ribbon's time edit: text entered (parsed as EnterTime) or its spin stepped; each is
+    // shown formatted in the edit and answers 1. Its update shows the time while it has no
+    // focus (nothing for mixed times).
+    afx_msg void OnTimeEntered(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnTimeStepped(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnUpdateTimeEdit(CCmdUI* pCmdUI);
     afx_msg void OnUpdateAutomatic(CCmdUI* pCmdUI);
     afx_msg void OnHide();
     afx_msg void OnUpdateHide(CCmdUI* pCmdUI);

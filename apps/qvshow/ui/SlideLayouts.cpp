@@ -158,8 +158,69 @@ void CPNewSlideDlg::OnSelectCell(int cell)
 
 void CPNewSlideDlg::OnOK()
 {
-    if (m_hWnd && ::GetDlgItem(m_hWnd, kCheckDontShow))
-        m_dontShow = IsDlgButtonChecked(kCheckDontShow) == BST_CHECKED;
-    CPGlobalSettings::Instance().SetNewSlideDialog(m_dontShow ? 0 : 1);
+    // Changing a slide's layout hides the check box: the setting a user chose stays.
+    if (!(m_mode & 1)) {
+        if (m_hWnd && ::GetDlgItem(m_hWnd, kCheckDontShow))
+            m_dontShow = IsDlgButtonChecked(kCheckDontShow) == BST_CHECKED;
+        CPGlobalSettings::Instance().SetNewSlideDialog(m_dontShow ? 0 : 1);
+    }
     CXHelpDialog::OnOK();
+}
+
+// ---- the master's placeholders ----
+
+CPMasterLayoutDlg::CPMasterLayoutDlg(CWnd* parent) : CXHelpDialog(IDD, parent) {}
+
+CPMasterLayoutDlg::~CPMasterLayoutDlg() = default;
+
+void CPMasterLayoutDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CXHelpDialog::DoDataExchange(pDX);
+    DDX_Check(pDX, 55048, m_title);
+    DDX_Check(pDX, 55049, m_body);
+}
+
+// ---- the content of an object placeholder ----
+
+namespace {
+constexpr int kContentRadios[] = {55042, 55043, 55044, 55075};
+constexpr int kContentPictures[] = {55045, 55046, 55047, 55076};
+} // namespace
+
+CPSelectContentDlg::CPSelectContentDlg(CWnd* parent) : CXHelpDialog(IDD, parent) {}
+
+CPSelectContentDlg::~CPSelectContentDlg() = default;
+
+BOOL CPSelectContentDlg::OnInitDialog()
+{
+    CXHelpDialog::OnInitDialog();
+    for (int id : {kContentRadios[3], kContentPictures[3]})
+        if (HWND control = ::GetDlgItem(m_hWnd, id)) {
+            ::EnableWindow(control, FALSE);
+            ::ShowWindow(control, SW_HIDE);
+        }
+    return TRUE;
+}
+
+void CPSelectContentDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CXHelpDialog::DoDataExchange(pDX);
+    DDX_Radio(pDX, kContentRadios[0], m_choice);
+}
+
+BOOL CPSelectContentDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam), code = HIWORD(wParam);
+    for (int choice = 0; choice < 4; ++choice) {
+        if (id == kContentPictures[choice] && code == STN_CLICKED) {
+            m_choice = choice;
+            UpdateData(FALSE);
+            return TRUE;
+        }
+        if (id == kContentRadios[choice] && code == BN_DOUBLECLICKED) {
+            OnOK();
+            return TRUE;
+        }
+    }
+    return CXHelpDialog::OnCommand(wParam, lParam);
 }

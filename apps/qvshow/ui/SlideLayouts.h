@@ -1,5 +1,6 @@
 // The twenty layouts users choose from (grid cell = row): each row's picture and name resource
-// and its layout code; the grid that shows them and the new-slide dialog.
+// and its layout code; the grid that shows them, the new-slide dialog, and the small dialogs of
+// the same area: the master's placeholders and the kind of content for an object placeholder.
 #pragma once
 
 #include "libs/qvctrls/grid/StaticGrid.h"
@@ -43,7 +44,8 @@ public:
     ~CPNewSlideDlg() override;
     // A grid cell chosen (a double click also ends the dialog); other cells are ignored.
     void OnSelectCell(int cell);
-    // OK: "NewSlideDlg" becomes the opposite of the check box.
+    // OK: "NewSlideDlg" becomes the opposite of the check box (not in the change mode, which
+    // hides it).
     void OnOK() override;
     int GetLayout() const { return qvshow::layoutgrid::CodeOfRow(m_row); }
     CPSlidesGrid& GetGrid() { return m_grid; }
@@ -59,4 +61,37 @@ protected:
 private:
     void ShowName();
     CPSlidesGrid m_grid;
+};
+
+// CPMasterLayoutDlg (template 17192): which of the master's title (check box 55048) and body
+// (55049) placeholders it shows; the caller sets both before DoModal and reads them after IDOK.
+class CPMasterLayoutDlg : public CXHelpDialog {
+public:
+    enum : UINT { IDD = 17192 };
+    explicit CPMasterLayoutDlg(CWnd* parent = nullptr);
+    ~CPMasterLayoutDlg() override;
+
+    int m_title = 0;
+    int m_body = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+};
+
+// CPSelectContentDlg (template 17191): the kind of content for an object placeholder, 0 picture,
+// 1 chart, 2 embedded object, 3 page effect (radios 55042, 55043, 55044, 55075 as one group; the
+// pictures 55045, 55046, 55047, 55076 beside them choose too). The page-effect choice is hidden.
+// A double click on a radio ends the dialog as OK.
+class CPSelectContentDlg : public CXHelpDialog {
+public:
+    enum : UINT { IDD = 17191 };
+    explicit CPSelectContentDlg(CWnd* parent = nullptr);
+    ~CPSelectContentDlg() override;
+
+    int m_choice = 0;
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void DoDataExchange(CDataExchange* pDX) override;
 };

@@ -19,9 +19,22 @@ int CPSlidePane::Create(DWORD dwStyle, const RECT& rect, CWnd* mainFrame, void*)
         caption = u"Slide Layout";
     if (!CreateEx(0, cls, caption, dwStyle, rect, mainFrame, 0))
         return 0;
-    // The dialog has no window of its own here: its state follows the attached presentation.
+    // Without its template the dialog still follows the attached presentation, unseen.
     m_dialog = std::make_unique<CPSlideDesignDlg>();
+    if (m_dialog->Create(CPSlideDesignDlg::IDD, this)) {
+        RECT client{};
+        GetClientRect(&client);
+        m_dialog->MoveWindow(0, 0, client.right, client.bottom);
+        m_dialog->ShowWindow(SW_SHOW);
+    }
     return 1;
+}
+
+LRESULT CPSlidePane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SIZE && m_dialog && m_dialog->m_hWnd)
+        m_dialog->MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam));
+    return COrvantaPaneBase::WindowProc(message, wParam, lParam);
 }
 
 void CPSlidePane::AttachDocument(CPDoc* doc)

@@ -1,5 +1,5 @@
-// The task pane of slide layouts: hosts the slide-design dialog's state for the active
-// presentation.
+// The task pane of slide layouts: hosts the slide-design dialog for the active presentation,
+// the dialog's window filling the pane.
 #pragma once
 
 #include "apps/qvshow/ui/SlideDesignDlg.h"
@@ -25,6 +25,9 @@ public:
     void notify(CXTPMDIFrameWnd*, int, void*) override {}
     void onActivate() override {}
     void onDeactivate() override {}
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     std::unique_ptr<CPSlideDesignDlg> m_dialog;

@@ -1,5 +1,6 @@
 #include "apps/qvshow/ui/SlideTextEditing.h"
 
+#include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/SlideKinds.h"
@@ -53,6 +54,9 @@ int ActivateSlideText(CPSlideView& view, CPSlideObject* object, const tagMSG* ms
         if (slide)
             slide->ActivatePlaceholder(object);
     }
+    // An embedded object, chart or page effect runs its own verb on a double click.
+    if (CPOleObject* ole = object->GetOleObject(); ole && msg && msg->message == WM_LBUTTONDBLCLK)
+        return ole->OnClick(2, 9, &view) == 0 ? 0 : -1;
     if (!TakesText(*object))
         return -1;
     if (CPDoc* doc = view.GetPDoc())

@@ -283,4 +283,49 @@ TEST(DialogControls, RadioGroupsAndScriptValues)
     DestroyWindow(parent);
 }
 
+TEST(DialogControls, DoubleClicksAndStaticClicksAreReportedByStyle)
+{
+    ASSERT_TRUE(AfxRegisterControlClasses());
+    struct Parent : CWnd {
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_COMMAND)
+                seen.emplace_back(LOWORD(wParam), HIWORD(wParam));
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+        std::vector<std::pair<int, int>> seen;
+    } parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), u"", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr));
+    auto make = [&](DWORD style, int id, const char16_t* cls) {
+        return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent.m_hWnd,
+                               reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(id)), nullptr, nullptr);
+    };
+    const struct {
+        DWORD style;
+        const char16_t* cls;
+        std::vector<std::pair<int, int>> down, dblclk; // what a press and a double click report
+    } cases[] = {
+        {BS_AUTORADIOBUTTON, u"Button", {}, {{1, BN_DOUBLECLICKED}}},
+        {BS_PUSHBUTTON | BS_NOTIFY, u"Button", {}, {{1, BN_DOUBLECLICKED}}},
+        {BS_PUSHBUTTON, u"Button", {}, {}},
+        {SS_ICON | SS_NOTIFY, u"Static", {{1, STN_CLICKED}}, {{1, STN_DBLCLK}}},
+        {SS_ICON, u"Static", {}, {}},
+    };
+    for (const auto& c : cases) {
+        HWND h = make(c.style, 1, c.cls);
+        parent.seen.clear();
+        SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        EXPECT_EQ(parent.seen, c.down) << c.style;
+        if (GetCapture() == h)
+            ReleaseCapture();
+        parent.seen.clear();
+        SendMessageW(h, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
+        EXPECT_EQ(parent.seen, c.dblclk) << c.style;
+        if (GetCapture() == h)
+            ReleaseCapture();
+        DestroyWindow(h);
+    }
+    parent.DestroyWindow();
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Settings.h"
 #include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/SpellTextProvider.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PptxPackage.h"
 #include "apps/qvshow/text/Text.h"
@@ -14,6 +15,7 @@
 #include "apps/qvshow/ui/CommandHandlers.h"
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/SlideCommands.h"
+#include "apps/qvshow/ui/SlideDesignDlg.h"
 #include "apps/qvshow/ui/SlideLayouts.h"
 #include "apps/qvshow/ui/SlidePane.h"
 #include "apps/qvshow/ui/SlideView.h"
@@ -298,6 +300,52 @@ TEST_F(RibbonApp, TheTaskPanesHoldTheSpellingAndSlideLayoutPanes)
     // Closing the presentation detaches it.
     app->CloseAllDocuments(TRUE);
     EXPECT_FALSE(frame->SlidePane()->Dialog()->m_enabled);
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, TheSlideLayoutCommandLaysOutSlidesInThePaneAndMastersInTheirDialog)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    if (!frame->SlidePane()) {
+        Finish(*app);
+        GTEST_SKIP() << "no task-pane area";
+    }
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    // The pane's dialog is a window of the language library's template, its grid named from it.
+    CPSlideDesignDlg* design = frame->SlidePane()->Dialog();
+    ASSERT_TRUE(design->m_hWnd);
+    EXPECT_EQ(::GetParent(design->m_hWnd), frame->SlidePane()->m_hWnd);
+    ASSERT_TRUE(design->GetGrid().m_hWnd);
+    char16_t name[64] = {};
+    ::GetWindowTextW(::GetDlgItem(design->m_hWnd, 55200), name, 64);
+    EXPECT_EQ(std::u16string(name), u"Title Slide");
+    EXPECT_TRUE(::IsWindowEnabled(design->GetGrid().m_hWnd));
+    // Shown, its cells hold the layouts' thumbnails: the title slide's dark title bar in cell 0.
+    frame->SendMessage(WM_COMMAND, 40475, 0);
+    CPSlidesGrid& grid = design->GetGrid();
+    ::InvalidateRect(grid.m_hWnd, nullptr, TRUE);
+    ::UpdateWindow(grid.m_hWnd);
+    const CRect cell = grid.CellRect(0, 0);
+    HDC dc = ::GetDC(grid.m_hWnd);
+    const int left = cell.left + grid.GetOptions().padLeft + 1, top = cell.top + grid.GetOptions().padTop + 1;
+    EXPECT_EQ(::GetPixel(dc, left + 30, top + 20), RGB(40, 52, 80)) << "the title bar";
+    EXPECT_EQ(::GetPixel(dc, left + 30, top + 44), RGB(255, 255, 255)) << "the slide below its text";
+    ::ReleaseDC(grid.m_hWnd, dc);
+    // Format > Slide Layout... in master view: the master's placeholders, in their dialog.
+    frame->SendMessage(WM_COMMAND, 40203, 0);
+    ASSERT_EQ(doc->CurrentCollection(), doc->Masters());
+    CPSlide* master = doc->GetSelection()->GetCurrentSlide();
+    ASSERT_TRUE(master && master->IsMaster());
+    CPSlideObject* body = master->FindPlaceholder(2);
+    ASSERT_TRUE(body && master->LookupObject(body->GetId()) == body);
+    HeadlessScriptSetForTesting({{u"#17192", IDOK, {{55049, u"0"}}}});
+    frame->SendMessage(WM_COMMAND, 40475, 0);
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(master->LookupObject(body->GetId()), nullptr);
     Finish(*app);
 }
 
@@ -874,5 +922,47 @@ TEST_F(RibbonApp, TheSpellingOptionsReachTheSpellerAsTheyLoadAndChange)
     EXPECT_EQ(int(speller->getSpellLanguage()), other);
     EXPECT_EQ(int(app->GetProfileInt(u"Options", u"Language", -1)), other);
     settings.SetLanguage(started);
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, ToolsSpellingChecksTheSlidesWordsInTheSpellPane)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    CSpeller* speller = app->GetSpeller();
+    ASSERT_NE(speller, nullptr);
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    CPSlide* slide = doc->GetSelection()->GetCurrentSlide();
+    ASSERT_NE(slide, nullptr);
+    CPRectF box{50, 50, 300, 100};
+    CPSlideObject* words = slide->NewObject(202, &box);
+    ASSERT_TRUE(words && words->GetText());
+    words->GetText()->StoreText(u"Teh qiuck");
+    doc->GetSelection()->DeselectObjects(0xF0000000);
+    auto* manager = dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager());
+    if (manager)
+        manager->showPanes(FALSE);
+
+    // Tools > Spelling: the spell pane comes up and the check stops at the first unknown word,
+    // whose text box it selects.
+    frame->SendMessage(WM_COMMAND, 42055, 0);
+    if (manager && frame->SpellPane()) {
+        EXPECT_FALSE(manager->isPaneClosed());
+        EXPECT_EQ(manager->getActivePane(), frame->SpellPane());
+    }
+    ASSERT_NE(dynamic_cast<CPSpellTextProvider*>(speller->getTextProvider()), nullptr);
+    EXPECT_TRUE(speller->isInSpell());
+    ASSERT_EQ(doc->GetSelection()->GetObjectCount(), 1);
+    EXPECT_EQ(doc->GetSelection()->Objects().front(), words);
+    // Again: the check ends.
+    frame->SendMessage(WM_COMMAND, 42055, 0);
+    EXPECT_FALSE(speller->isInSpell());
+    // Closing the presentation takes its words from the speller.
+    frame->SendMessage(WM_COMMAND, 42055, 0);
+    app->CloseAllDocuments(TRUE);
+    EXPECT_EQ(speller->getTextProvider(), nullptr);
     Finish(*app);
 }

@@ -1,6 +1,8 @@
 // The selection's command topics routed through the document: distribute with gaps or overlaps,
 // the align and distribute updates, nudging and deleting as steps of their own.
 #include "apps/qvshow/ui/SelectionCommands.h"
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/ControlEdit.h"
 
 #include "../../doc/tests/ShowTestEnv.h"
 
@@ -254,6 +256,40 @@ TEST_F(SlideCommands, TimesAndShownValues)
         EXPECT_EQ(Animation(doc.get(), i).advanceTime, 5) << i;
     }
     EXPECT_EQ(doc->Slides()->GetAt(0)->GetMaster()->Animation().effect, 7);
+}
+
+TEST_F(SlideCommands, TheRibbonsTimeEditSetsTheSelectedSlidesAdvanceTime)
+{
+    Doc doc = NewDoc();
+    SelectTwo(doc.get());
+    CXTPControlEdit edit;
+    auto send = [&](UINT code, int delta = 0) {
+        NMXTPUPDOWN n{};
+        n.hdr.idFrom = IMP_commands_selection_transition::kCmdTimeEdit;
+        n.hdr.code = code;
+        n.pControl = &edit;
+        n.iDelta = delta;
+        LRESULT result = 0;
+        AFX_NOTIFY notify{&result, &n.hdr};
+        EXPECT_TRUE(doc->OnCmdMsg(IMP_commands_selection_transition::kCmdTimeEdit, int(MAKELONG(code, WM_NOTIFY)),
+                                  &notify, nullptr));
+        EXPECT_EQ(result, 1);
+    };
+    // Typed: "1:30" is 90 seconds for both selected slides, shown formatted.
+    edit.SetEditText(u"1:30");
+    send(IMP_commands_selection_transition::kEditEntered);
+    EXPECT_EQ(Animation(doc.get(), 0).advanceTime, 90);
+    EXPECT_EQ(Animation(doc.get(), 1).advanceTime, 90);
+    EXPECT_TRUE(Animation(doc.get(), 1).flags & 0x0400);
+    EXPECT_NE(Animation(doc.get(), 2).advanceTime, 90) << "not selected";
+    EXPECT_EQ(std::u16string(edit.GetEditText().GetString()), u"01:30");
+    // The spin steps a second up and down.
+    send(IMP_commands_selection_transition::kSpinUp, 1);
+    EXPECT_EQ(Animation(doc.get(), 0).advanceTime, 91);
+    EXPECT_EQ(std::u16string(edit.GetEditText().GetString()), u"01:31");
+    send(IMP_commands_selection_transition::kSpinDown, -1);
+    send(IMP_commands_selection_transition::kSpinDown, -1);
+    EXPECT_EQ(Animation(doc.get(), 1).advanceTime, 89);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/Registry.h"
 #include "platform/win/Utf.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -388,6 +390,181 @@ TEST_F(SlideContextMenu, AChartPlaceholderFillsOnADoubleClickOnly)
     EXPECT_TRUE(Saw(0x10000, 0));
     // A master's placeholder or a filled one is not filled again.
     EXPECT_FALSE(slide->ActivatePlaceholder(chart));
+    // A double click on the chart now runs the chart in place.
+    EXPECT_FALSE(chart->GetOleObject()->IsEditing());
+    Click(middle);
+    Mouse(WM_LBUTTONDOWN, middle);
+    Mouse(WM_LBUTTONUP, middle);
+    EXPECT_TRUE(chart->GetOleObject()->IsEditing());
+    EXPECT_EQ(m_view->TextEditor(), nullptr);
+}
+
+TEST_F(SlideContextMenu, AnObjectPlaceholderTakesTheContentChosenInTheSelectContentDialog)
+{
+    auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+    ASSERT_TRUE(slide && slide->ApplyLayout(8)); // title and object
+    slide->RefreshLayout();
+    CPSlideObject* holder = slide->FindPlaceholder(19);
+    ASSERT_TRUE(holder);
+    CPRectF area{};
+    ASSERT_TRUE(holder->GetBoundingRect(area));
+    const POINT middle = Client((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+    auto doubleClick = [&] {
+        Click(middle);
+        Mouse(WM_LBUTTONDOWN, middle);
+        Mouse(WM_LBUTTONUP, middle);
+    };
+
+    // Cancel leaves the placeholder empty.
+    HeadlessScriptSetForTesting({{u"#17191", IDCANCEL, {}}});
+    doubleClick();
+    EXPECT_TRUE(holder->IsEmptyPlaceholder());
+    EXPECT_FALSE(Saw(0x10000, 0));
+
+    // A picture: its file is chosen, and it is fitted into the placeholder and centred.
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("qvshow-content-" + std::to_string(::getpid()) + ".png");
+    const std::u16string path = qvwin::FromUtf8(file.string());
+    {
+        CPSaveToImageManager maker(300, 200);
+        ASSERT_TRUE(maker.SaveSlideToFile(m_slide, path));
+    }
+    HeadlessScriptSetForTesting({{u"#17191", IDOK, {{55042, u"1"}}}, {u"#32320", IDOK, {{32321, path}}}});
+    doubleClick();
+    HeadlessScriptSetForTesting({});
+    std::filesystem::remove(file);
+    EXPECT_FALSE(holder->IsOriginalImpl());
+    CPRectF got{};
+    holder->GetBoundingRect(got);
+    EXPECT_EQ(got, CPSlide::FitPicture(area, 300, 200));
+    EXPECT_TRUE(Saw(0x10000, 0));
+}
+
+TEST_F(SlideContextMenu, InsertPictureFillsTheObjectPlaceholderOrGoesOnTop)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("qvshow-insert-" + std::to_string(::getpid()) + ".png");
+    const std::u16string path = qvwin::FromUtf8(file.string());
+    {
+        CPSaveToImageManager maker(300, 200);
+        ASSERT_TRUE(maker.SaveSlideToFile(m_slide, path));
+    }
+    auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+    ASSERT_TRUE(slide && slide->ApplyLayout(8));
+    slide->RefreshLayout();
+    CPSlideObject* holder = slide->FindPlaceholder(19);
+    ASSERT_TRUE(holder);
+    // Insert > Picture...: into the empty object placeholder, selected alone.
+    HeadlessScriptSetForTesting({{u"#32320", IDOK, {{32321, path}}}});
+    m_frame->SendMessage(WM_COMMAND, 42020, 0);
+    EXPECT_FALSE(holder->IsOriginalImpl());
+    EXPECT_TRUE(Saw(0x10000, LPARAM(holder)));
+    EXPECT_EQ(m_doc->GetSelection()->Objects(), std::vector<CPSlideObject*>{holder});
+    // With the placeholder filled: a picture frame on top, at (100, 100).
+    HeadlessScriptSetForTesting({{u"#32320", IDOK, {{32321, path}}}});
+    m_frame->SendMessage(WM_COMMAND, 42020, 0);
+    const std::vector<CPSlideObject*> objects = m_slide->ObjectsInZOrder();
+    ASSERT_FALSE(objects.empty());
+    CPSlideObject* top = objects.back();
+    EXPECT_EQ(top->GetShapeType(), 75);
+    CPRectF box{};
+    top->GetBoundingRect(box);
+    EXPECT_EQ(box, (CPRectF{100, 100, 400, 300}));
+    EXPECT_EQ(m_doc->GetSelection()->Objects(), std::vector<CPSlideObject*>{top});
+    // A file that is no picture is reported, and nothing is placed.
+    std::filesystem::resize_file(file, 10);
+    const size_t count = m_slide->ObjectsInZOrder().size();
+    static std::vector<UINT> shown;
+    shown.clear();
+    qvmfc::SetMessageBoxHook([](LPCWSTR, UINT, UINT id) {
+        shown.push_back(id);
+        return IDOK;
+    });
+    HeadlessScriptSetForTesting({{u"#32320", IDOK, {{32321, path}}}});
+    m_frame->SendMessage(WM_COMMAND, 42020, 0);
+    qvmfc::SetMessageBoxHook(nullptr);
+    HeadlessScriptSetForTesting({});
+    std::filesystem::remove(file);
+    EXPECT_EQ(m_slide->ObjectsInZOrder().size(), count);
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(SlideContextMenu, InsertChartFillsAChartOrObjectPlaceholderOrGoesOnTopAsOneStep)
+{
+    if (!s_chart)
+        GTEST_SKIP() << "the chart server is not built";
+    auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+    ASSERT_TRUE(slide && slide->ApplyLayout(22)); // title, text and chart
+    slide->RefreshLayout();
+    CPSlideObject* chart = slide->FindPlaceholder(20);
+    ASSERT_TRUE(chart);
+    m_frame->SendMessage(WM_COMMAND, 42045, 0);
+    EXPECT_EQ(chart->Current(), CPImplKind::Chart);
+    EXPECT_TRUE(Saw(0x10000, LPARAM(chart)));
+    EXPECT_EQ(m_doc->GetSelection()->Objects(), std::vector<CPSlideObject*>{chart});
+    EXPECT_FALSE(chart->GetOleObject()->IsEditing()) << "run once, then deactivated";
+    // No empty placeholder left: a chart of its own on top, as one undo step.
+    m_doc->UndoStack().Clear();
+    m_frame->SendMessage(WM_COMMAND, 42045, 0);
+    CPSlideObject* top = m_slide->ObjectsInZOrder().back();
+    ASSERT_NE(top, chart);
+    EXPECT_EQ(top->Current(), CPImplKind::Chart);
+    CPRectF box{};
+    top->GetBoundingRect(box);
+    EXPECT_EQ(box, (CPRectF{100, 100, 300, 300}));
+    EXPECT_EQ(m_doc->UndoStack().UndoCount(), 1u);
+    const int id = top->GetId();
+    EXPECT_TRUE(m_doc->Undo());
+    EXPECT_EQ(m_slide->LookupObject(id), nullptr);
+}
+
+TEST_F(SlideContextMenu, AnObjectPlaceholderCanTakeAChart)
+{
+    if (!s_chart)
+        GTEST_SKIP() << "the chart server is not built";
+    auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+    ASSERT_TRUE(slide && slide->ApplyLayout(8));
+    slide->RefreshLayout();
+    CPSlideObject* holder = slide->FindPlaceholder(19);
+    ASSERT_TRUE(holder);
+    HeadlessScriptSetForTesting({{u"#17191", IDOK, {{55043, u"1"}}}});
+    EXPECT_TRUE(slide->ActivatePlaceholder(holder));
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(holder->Current(), CPImplKind::Chart);
+    EXPECT_TRUE(m_doc->GetSelection()->IsObjectIdSelected(holder->GetId()));
+    EXPECT_TRUE(Saw(0x10000, 0));
+}
+
+TEST_F(SlideContextMenu, AnObjectPlaceholderCanTakeAnEmbeddedObjectRunningInPlace)
+{
+    if (!s_chart)
+        GTEST_SKIP() << "the chart server is not built";
+    // The chart's class offered as insertable, as its installation registers it.
+    char16_t chart[40] = {};
+    StringFromGUID2(CLSID_QVChart, chart, 40);
+    const std::u16string insertable = std::u16string(u"CLSID\\") + chart + u"\\Insertable";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, insertable.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+    ASSERT_TRUE(slide && slide->ApplyLayout(8));
+    slide->RefreshLayout();
+    CPSlideObject* holder = slide->FindPlaceholder(19);
+    ASSERT_TRUE(holder);
+    // The insert-object dialog cancelled: the placeholder stays empty.
+    HeadlessScriptSetForTesting({{u"#17191", IDOK, {{55044, u"1"}}}, {u"Insert Object", IDCANCEL, {}}});
+    EXPECT_FALSE(slide->ActivatePlaceholder(holder));
+    EXPECT_TRUE(holder->IsEmptyPlaceholder());
+    // Chosen: the object takes the placeholder and runs in the slide view.
+    HeadlessScriptSetForTesting({{u"#17191", IDOK, {{55044, u"1"}}}, {u"Insert Object", IDOK, {{0, chart}}}});
+    EXPECT_TRUE(slide->ActivatePlaceholder(holder));
+    HeadlessScriptSetForTesting({});
+    EXPECT_FALSE(holder->IsOriginalImpl());
+    ASSERT_TRUE(holder->GetOleObject());
+    EXPECT_TRUE(holder->GetOleObject()->IsEditing());
+    EXPECT_TRUE(Saw(0x10000, 0));
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, insertable.c_str());
 }
 
 TEST_F(SlideContextMenu, AChartOffersItsDataAndFormatSheets)
