@@ -172,6 +172,10 @@ void CTextBody::ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit
         } else if (lineEnd < t) {
             if (g < lastLine) {
                 lines[g].start = lineEnd;
+            } else if (lineEnd <= lines[g - 1].start) {
+                // A line that took nothing would be broken again without end: the rest of the
+                // paragraph stays on it.
+                break;
             } else {
                 LineRecord added = NewLine(lineEnd);
                 added.top = lines[g].top;
