@@ -8,7 +8,13 @@
 #include "platform/win/LastError.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <random>
+#include <string>
+
+#include <unistd.h>
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
@@ -217,8 +223,18 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
     if (lpszPathName == nullptr || *lpszPathName == 0)
         return FALSE;
     // Written beside the target first: the old file stays intact until the new one is complete.
+    // The name is the save's own (the process and a random number) and nothing stands under it
+    // yet: a name planted beside the target (a link to another file) is never written through.
     CString target = FullPath(lpszPathName);
-    CString temp = target + u".~qvsave";
+    static std::mt19937 rng{std::random_device{}()};
+    CString temp;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[40];
+        std::snprintf(suffix, sizeof suffix, ".~%d-%08x.qvsave", int(::getpid()), unsigned(rng()));
+        temp = target + CString(std::u16string(suffix, suffix + std::strlen(suffix)).c_str());
+        if (GetFileAttributesW(temp) == INVALID_FILE_ATTRIBUTES)
+            break;
+    }
     CFileException fe;
     CFile* pFile = GetFile(temp, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe);
     if (pFile == nullptr) {

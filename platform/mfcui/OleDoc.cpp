@@ -9,9 +9,14 @@
 #include "platform/win/File.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Path.h"
+#include "platform/win/Utf.h"
 #include "platform/win/WinError.h"
 
+#include <cstdio>
+#include <random>
 #include <string>
+
+#include <unistd.h>
 
 // ---- COleStreamFile ----
 
@@ -323,11 +328,22 @@ BOOL COleDocument::OnSaveDocument(LPCTSTR lpszPathName)
 {
     if (!m_bCompoundFile)
         return CDocument::OnSaveDocument(lpszPathName);
-    // A new compound file beside the target, renamed over it only when complete.
+    // A new compound file beside the target, renamed over it only when complete. Its name is
+    // its own (the process and a random number) and made new: a file or link already there under
+    // it is neither replaced nor followed, and two saves of one file do not share it.
     std::u16string target = lpszPathName ? lpszPathName : u"";
-    std::u16string temp = target + u".qvsave.tmp";
+    const size_t slash = target.find_last_of(u"\\/");
+    const size_t leaf = slash == std::u16string::npos ? 0 : slash + 1;
+    static std::mt19937 rng{std::random_device{}()};
+    std::u16string temp;
     IStorage* stg = nullptr;
-    HRESULT hr = StgCreateDocfile(temp.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg);
+    HRESULT hr = STG_E_FILEALREADYEXISTS;
+    for (int attempt = 0; attempt < 16 && hr == STG_E_FILEALREADYEXISTS; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%d-%08x.qvsave", int(::getpid()), unsigned(rng()));
+        temp = target.substr(0, leaf) + u".~" + target.substr(leaf) + qvwin::FromUtf8(suffix);
+        hr = StgCreateDocfile(temp.c_str(), STGM_FAILIFTHERE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg);
+    }
     if (FAILED(hr)) {
         CFileException e(hr == STG_E_ACCESSDENIED ? CFileException::accessDenied : CFileException::genericException,
                          LONG(hr), lpszPathName);

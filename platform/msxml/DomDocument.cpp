@@ -11,7 +11,12 @@
 
 #include <libxml/tree.h>
 
+#include <cstdio>
+#include <cstring>
 #include <new>
+#include <random>
+
+#include <unistd.h>
 
 namespace qvmsxml::dom {
 
@@ -158,8 +163,19 @@ bool WriteWholeFile(const std::u16string& path, const std::string& bytes)
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return false;
-    const std::u16string temp = path + u".qvsave";
-    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Under a name of its own, made new: a name planted beside the target (a link to another
+    // file) is never written through.
+    static std::mt19937 rng{std::random_device{}()};
+    std::u16string temp;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        char suffix[40];
+        std::snprintf(suffix, sizeof suffix, ".~%d-%08x.qvsave", int(::getpid()), unsigned(rng()));
+        temp = path + std::u16string(suffix, suffix + std::strlen(suffix));
+        file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            return false;
+    }
     if (file == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;

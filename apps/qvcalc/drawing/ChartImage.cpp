@@ -241,7 +241,9 @@ IQVDataSource* ReadSeriesDataSource(IStream* s, ULONGLONG end, CSWorkbook* workb
         !ds)
         return nullptr;
     const ULONGLONG recordEnd = body + h.length;
-    for (DWORD c = 0; c < dims[0] && !damaged; ++c)
+    // A table of no rows (or no columns) holds no cells, however many of the other it names:
+    // walking its four billion empty columns kept a drop or an open busy for minutes.
+    for (DWORD c = 0; cells > 0 && c < dims[0] && !damaged; ++c)
         for (DWORD r = 0; r < dims[1] && !damaged; ++r) {
             DWORD kind = 0;
             if (!ReadAll(s, &kind, 4)) {

@@ -29,6 +29,7 @@
 #include "platform/win/File.h"
 #include "platform/win/Path.h"
 #include "platform/win/Thread.h"
+#include "platform/win/Utf.h"
 #include "support/qvshare/shell/Shell.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/xmlbind/DataObject.h"
@@ -228,7 +229,8 @@ private:
     };
 
     void ImportMaster(pkgzip::Part* part);
-    void ImportSlide(std::uint32_t id, pkgzip::Part* part);
+    // Why the slide was left out (null: it was read).
+    const char* ImportSlide(std::uint32_t id, pkgzip::Part* part);
     void ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, const GroupMap& map,
                     const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree,
                     std::vector<CPSlideObject*>* made);
@@ -415,11 +417,23 @@ Result Importer::Run()
     // A slide part listed again is read once, at its first place (each listing decoded and
     // wrote its pictures anew).
     std::set<pkgzip::Part*> listedSlides;
+    // A slide left out is named with its place in the list and why, so that the user learns
+    // that what is shown or printed is not the whole presentation.
     if (const auto* list = pres->get_sldIdLst())
-        for (std::uint32_t i = 0; i < list->sldId_count(); ++i)
-            if (const auto* e = list->sldId_at(i); e && e->get_rel_id().has())
-                if (pkgzip::Part* part = TargetById(main, e->get_rel_id().value); part && listedSlides.insert(part).second)
-                    ImportSlide(e->get_id().value, part);
+        for (std::uint32_t i = 0; i < list->sldId_count(); ++i) {
+            const auto* e = list->sldId_at(i);
+            if (!e || !e->get_rel_id().has())
+                continue;
+            pkgzip::Part* part = TargetById(main, e->get_rel_id().value);
+            const char* why = part ? nullptr : "its relationship names no part of the package";
+            if (part && !listedSlides.insert(part).second)
+                continue;
+            if (part)
+                why = ImportSlide(e->get_id().value, part);
+            if (why)
+                r.leftOut.push_back("slide " + std::to_string(i + 1) +
+                                    (part ? " (" + qvwin::ToUtf8(part->name().str()) + ")" : std::string()) + ": " + why);
+        }
     if (props)
         ApplyShowProperties(props->get_showPr(), doc->SlideShowSettings());
     // Counted before loading ends, which drops the masters no slide uses: a presentation of
@@ -511,17 +525,17 @@ void Importer::ImportMaster(pkgzip::Part* part)
     currentColours = nullptr;
 }
 
-void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
+const char* Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
 {
     // A slide that cannot be placed under an imported master is skipped like an unresolved id.
     pkgzip::Part* layoutPart = FirstTarget(part->relationships(), u"slideLayout");
     pkgzip::Part* masterPart = layoutPart ? FirstTarget(layoutPart->relationships(), u"slideMaster") : nullptr;
     auto master = masters.find(masterPart);
     if (master == masters.end())
-        return;
+        return layoutPart ? "its layout's master could not be read" : "it names no layout";
     const auto* element = static_cast<const pml::C_CT_Slide*>(ParsePart(io, part, pml::C_CT_Slide::k_type_id));
     if (!element)
-        return;
+        return "its XML could not be read (damaged, or refused as too large or too deep)";
     auto layoutIt = layouts.find(layoutPart);
     if (layoutIt == layouts.end())
         layoutIt = layouts.emplace(layoutPart, static_cast<const pml::C_CT_SlideLayout*>(
@@ -560,7 +574,7 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     const bool showMaster = !element->get_showMasterSp().has() || element->get_showMasterSp().value;
     CPNormalSlide* slide = doc->AppendImportedSlide(masterNumber, showMaster ? 7 : 6);
     if (!slide)
-        return;
+        return "the presentation has no room for it";
     CPAnimationSettings& anim = slide->Animation();
     anim.flags |= 0x0001;
     anim.speed = 2;
@@ -584,6 +598,7 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     currentFonts = nullptr;
     currentColours = nullptr;
     ImportNotes(slide, part);
+    return nullptr;
 }
 
 void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, const GroupMap& map,

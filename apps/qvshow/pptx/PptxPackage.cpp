@@ -1,6 +1,7 @@
 #include "apps/qvshow/pptx/PptxPackage.h"
 
 #include "apps/qvshow/doc/PDoc.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/win/Utf.h"
 
 namespace msoxie {
@@ -13,6 +14,14 @@ BOOL PackageRoute(CPDoc* doc, LPCWSTR path, bool saving, CString* reason)
     const Result r = saving ? save_presentation(doc, p) : load_presentation(doc, p);
     if (r.ok && doc)
         doc->SetModifiedFlag(FALSE);
+    // An open that left slides out says which and why: what is shown or printed is incomplete.
+    if (r.ok && !r.leftOut.empty()) {
+        std::string text = "These slides of the presentation could not be read and were left out; "
+                           "what is shown or printed is incomplete:";
+        for (const std::string& slide : r.leftOut)
+            text += "\n" + slide;
+        AfxMessageBox(qvwin::FromUtf8(text).c_str(), MB_ICONEXCLAMATION);
+    }
     if (!r.ok && reason) {
         *reason = qvwin::FromUtf8(r.reason).c_str();
         if (!r.part.empty())

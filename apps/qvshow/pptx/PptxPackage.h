@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CPDoc;
 
@@ -16,6 +17,7 @@ struct [[nodiscard]] Result {
     std::string reason;
     std::u16string part;
     std::uint32_t status = 0; // the package's status code after a save, E_FAIL for our own failures
+    std::vector<std::string> leftOut; // after an open: the slides not read, each with where and why
     explicit operator bool() const { return ok; }
 };
 

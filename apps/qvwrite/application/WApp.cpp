@@ -340,6 +340,16 @@ BOOL CWApp::InitInstance()
     if (splash)
         m_pSplash->EndLogo();
     const bool print = shell == CCommandLineInfo::FilePrint || shell == CCommandLineInfo::FilePrintTo;
+    // A native file of no bytes opens as a new document of its name, but it holds no document to
+    // print: its print is refused rather than a blank page reported as printed.
+    constexpr INT EmptyNativeFile = 20004; // as CWDocument::DetectFileType names it
+    if (print && CWDocument::DetectFileType(cmdInfo.m_strFileName) == EmptyNativeFile) {
+        HeadlessLog(std::u16string(u"\"") + cmdInfo.m_strFileName.GetString() +
+                    u"\" was not printed: the file is empty (0 bytes) and holds no document.");
+        endOfInitInstance();
+        m_nCommandLinePrint = 1;
+        return FALSE;
+    }
     const int jobsBefore = CWView::s_nJobsPrinted;
     ProcessShellCommand(cmdInfo);
     endOfInitInstance();

@@ -27,6 +27,7 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/Path.h"
+#include "platform/win/Utf.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +37,24 @@
 namespace {
 
 constexpr UINT FailedToOpenMessage = 61697;
+
+// A page's pictures come from its own folder and below: an absolute path, a file address, ".."
+// or a link that leads out of the folder is not followed, so that a page cannot carry any file
+// the user can read into its print. The picture's path with every link resolved (empty: none).
+std::string PictureBesidePage(const std::string& picture, const std::string& page)
+{
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::canonical(picture, ec);
+    if (ec)
+        return {};
+    const std::filesystem::path folder = std::filesystem::canonical(std::filesystem::absolute(page, ec).parent_path(), ec);
+    if (ec)
+        return {};
+    const auto [f, p] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    if (f != folder.end() || p == file.end())
+        return {};
+    return std::filesystem::is_regular_file(file, ec) ? file.string() : std::string();
+}
 // "Converting...", the status bar's caption while the page is read.
 constexpr UINT ConvertingCaption = 14740;
 // The list styles of a new document: 0 bullets, 6 numbers.
@@ -728,12 +747,14 @@ bool CWHtmlImport::OnImage(CQVHTMLNode* node)
     if (!found || source.IsEmpty())
         return false;
     // Only a regular file of the local file system: no address of another scheme, no device.
-    const CString file = m_helper->get_local_file(m_helper->get_abs_url(m_path, source));
-    if (file.IsEmpty())
+    const CString address = m_helper->get_local_file(m_helper->get_abs_url(m_path, source));
+    if (address.IsEmpty())
         return false;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(qvwin::ToLinuxPath(file.GetString()), ec))
+    const std::string beside = PictureBesidePage(qvwin::ToLinuxPath(address.GetString()),
+                                                 qvwin::ToLinuxPath(m_path.GetString()));
+    if (beside.empty())
         return false;
+    const CString file(qvwin::FromLinuxPath(beside).c_str());
     Image* read = nullptr;
     if (!ReadImage(file.GetString(), &read) || !read)
         return false;
@@ -947,18 +968,25 @@ BOOL OpenHtmlDocument(CWDocument& document, const CString& path)
     document.OnNewDocument();
     document.ResetContents();
     bool ok = false;
+    std::string why;
     try {
         // A page's pixels are CSS pixels, 96 an inch, whatever the text engine measures with.
         CWHtmlImport importer(path, &document, nullptr);
         ok = importer.Import();
+        why = importer.Error();
     } catch (CException* e) {
         e->Delete();
+        why = "the file could not be read";
     }
     document.SetModifiedFlag(FALSE);
     document.LockLayout(1);
     if (!ok) {
-        // "Failed to open document."
-        AfxMessageBox(FailedToOpenMessage);
+        // "Failed to open document.", and what failed in which file.
+        CString text;
+        if (!text.LoadString(FailedToOpenMessage) || text.IsEmpty())
+            text = u"The document could not be opened.";
+        text += CString(u"\n") + path + u": " + qvwin::FromUtf8(why.empty() ? "the page could not be read" : why).c_str() + u".";
+        AfxMessageBox(text, MB_OK, FailedToOpenMessage);
         return FALSE;
     }
     return TRUE;

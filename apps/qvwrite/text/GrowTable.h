@@ -23,6 +23,8 @@ public:
     int GetCount() const { return m_count; }
     int GetCapacity() const { return m_capacity; }
     int GetGrowBy() const { return m_growBy; }
+    // A new step for the growth to come; what is held stays.
+    void SetGrowBy(int growBy) { m_growBy = growBy > 0 ? growBy : 1; }
     // Bytes of the block: capacity records plus one spare byte.
     size_t GetBlockSize() const { return size_t(m_capacity) * sizeof(T) + 1; }
     T* GetData() { return reinterpret_cast<T*>(m_data); }

@@ -19,8 +19,6 @@ struct BusyScope {
     ~BusyScope() { g_reformatBusy = 0; }
 };
 
-constexpr int MaxLinesPerPass = 5000;
-
 } // namespace
 
 void CTextBody::ReformatRange(int start, int end, BOOL, BOOL skipObjects, BOOL paginate)
@@ -142,10 +140,21 @@ void CTextBody::ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit
         ~LimitScope() { wlayout::AnchorLimit() = saved; }
     } limitScope;
     wlayout::AnchorLimit() = anchorLimit;
-    for (int pass = 0; pass < MaxLinesPerPass && g < lastLine; ++pass) {
-        for (int k = g + 1; k < lastLine; ++k)
-            lines[k].start = paraEnd;
+    // The whole paragraph is broken, however many lines it takes (lines left with their earlier
+    // breaks held the rest of a long paragraph on one line, which printing cut off). The lines
+    // after the one being broken start at the paragraph's end: once set they stay so from line
+    // to line, and only a change of the text while a line is broken (a field split into the
+    // paragraph) sets them again, so that a paragraph of many lines is not walked for each.
+    bool settled = false;
+    while (g < lastLine) {
+        if (!settled)
+            for (int k = g + 1; k < lastLine; ++k) {
+                ++LayoutUnitsForTesting();
+                lines[k].start = paraEnd;
+            }
+        const int textBefore = GetTextLength(), linesBefore = lines.GetCount();
         const int lineEnd = BreakLine(dc, g);
+        settled = GetTextLength() == textBefore && lines.GetCount() == linesBefore;
         // A field split on the line put its tail into the paragraph.
         paraEnd = lines[lastLine].start;
         UpdateLineTops(g, FALSE, anchorLimit);
@@ -153,17 +162,20 @@ void CTextBody::ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit
         const int t = g < lastLine ? paraEnd : lines[lastLine].start;
         if (lineEnd == t) {
             if (g != lastLine && lineEnd == paraEnd) {
-                // The paragraph needs fewer lines than before.
-                while (g < lastLine) {
-                    --lines[g].start;
-                    RemoveLineRecord(g, TRUE);
-                    --lastLine;
-                }
+                // The paragraph needs fewer lines than before: they go from the last, so that
+                // each removal moves only the lines after the paragraph.
+                for (int k = lastLine - 1; k >= g; --k)
+                    RemoveLineRecord(k, TRUE);
+                lastLine = g;
                 break;
             }
         } else if (lineEnd < t) {
             if (g < lastLine) {
                 lines[g].start = lineEnd;
+            } else if (lineEnd <= lines[g - 1].start) {
+                // A line that took nothing would be broken again without end: the rest of the
+                // paragraph stays on it.
+                break;
             } else {
                 LineRecord added = NewLine(lineEnd);
                 added.top = lines[g].top;
@@ -184,14 +196,16 @@ void CTextBody::ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit
     // A block that a break inside the paragraph starts begins with the line after the break,
     // wherever the lines before it now end.
     {
+        // Blocks and lines both rise with their starts: one walk over the lines finds them all.
         const int from = lines[fromLine].start, to = lines[lastLine].start;
         const int last = columnBlocks.GetCount() - 1;
-        for (int b = FindColumnBlockAt(from) + 1; b < last && columnBlocks[b].start < to; ++b)
-            for (int k = fromLine + 1; k < lastLine; ++k)
-                if (lines[k].start == columnBlocks[b].start) {
-                    columnBlocks[b].firstLine[0] = k;
-                    break;
-                }
+        int k = fromLine + 1;
+        for (int b = FindColumnBlockAt(from) + 1; b < last && columnBlocks[b].start < to; ++b) {
+            while (k < lastLine && lines[k].start < columnBlocks[b].start)
+                ++k;
+            if (k < lastLine && lines[k].start == columnBlocks[b].start)
+                columnBlocks[b].firstLine[0] = k;
+        }
     }
     if (retopToEnd)
         UpdateLineTops(g, TRUE, anchorLimit);

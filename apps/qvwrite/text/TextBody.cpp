@@ -35,6 +35,23 @@ CTextBody::CTextBody(CWDocument* doc, INT k) : document(doc), kind(k)
         const int s = doc->GetBodyCount() ? doc->FindSectionAt(doc->GetBody(0)->caretPos) : 0;
         width = doc->GetSection(s).Effective().PrintableWidth();
     }
+    // A table cell's text is mostly a few words: its tables grow from a few records, not from
+    // the main text's steps (some 11 KB a cell, 1.4 GB for a row of 100,000 cells).
+    if (kind == CellBody) {
+        text.SetGrowBy(16);
+        hyphenFlags.SetGrowBy(16);
+        tabs.SetGrowBy(2);
+        fields.SetGrowBy(2);
+        charRuns.SetGrowBy(2);
+        lines.SetGrowBy(2);
+        paragraphs.SetGrowBy(2);
+        borderGroups.SetGrowBy(1);
+        shadeGroups.SetGrowBy(1);
+        columnBlocks.SetGrowBy(2);
+        frameStarts.SetGrowBy(2);
+        anchoredFrames.SetGrowBy(1);
+        scriptRuns.SetGrowBy(2);
+    }
     InitTables(width);
     scriptRules = std::make_unique<ScriptFontSwitcher>(this);
 }

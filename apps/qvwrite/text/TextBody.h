@@ -396,7 +396,8 @@ public:
     static HDC GetMeasureDC(BOOL renew);
     // Width and height of [start, end) inside one line piece; dc null: the measuring context.
     SIZE MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC dc, int tabBoundary);
-    // Letters that measuring and line breaking have looked at since the process began.
+    // Letters and line records that measuring and line breaking have looked at since the
+    // process began.
     static long long& LayoutUnitsForTesting();
     // The range as laid out on its lines, alignment and obstacles included.
     SIZE MeasureRange(int start, int end, BOOL trailing, int* ascent, HDC dc);

@@ -17,9 +17,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -214,10 +216,23 @@ HRESULT DocContext::SaveToFile(ILockBytes*& written)
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = dir + (dir.back() == '/' ? "" : "/") + ".~" + leaf + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return errno == ENOSPC ? STG_E_MEDIUMFULL : STG_E_ACCESSDENIED;
+    const std::string stem = dir + (dir.back() == '/' ? "" : "/") + ".~" + leaf + ".";
+    // The new bytes have no name while they are written where the file system allows it (a save
+    // killed midway leaves nothing behind), else a new one made exclusively beside the target;
+    // only the finished file takes the target's place, by a rename.
+    std::string temp;
+    int fd = -1;
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return errno == ENOSPC ? STG_E_MEDIUMFULL : STG_E_ACCESSDENIED;
+    }
+    if (fd < 0) {
+        temp = stem + "XXXXXX";
+        fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0)
+            return errno == ENOSPC ? STG_E_MEDIUMFULL : STG_E_ACCESSDENIED;
+    }
     struct stat old;
     ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
     FileSink sink(fd);
@@ -226,11 +241,31 @@ HRESULT DocContext::SaveToFile(ILockBytes*& written)
         hr = sink.Flush();
     if (SUCCEEDED(hr) && (FileOperationFailsForTesting() || ::fsync(fd) != 0))
         hr = STG_E_WRITEFAULT;
+    if (SUCCEEDED(hr))
+        SaveWrittenForTesting();
+    // The unnamed file gets a name of its own beside the target only to be renamed over it.
+    if (SUCCEEDED(hr) && temp.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        hr = STG_E_WRITEFAULT;
+        static std::mt19937 rng{std::random_device{}()};
+        for (int attempt = 0; attempt < 16 && FAILED(hr); ++attempt) {
+            char suffix[32];
+            std::snprintf(suffix, sizeof suffix, "%d-%08x", int(::getpid()), unsigned(rng()));
+            const std::string name = stem + suffix;
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temp = name;
+                hr = S_OK;
+            } else if (errno != EEXIST) {
+                break;
+            }
+        }
+    }
     if (SUCCEEDED(hr) && (FileOperationFailsForTesting() || ::rename(temp.c_str(), path.c_str()) != 0))
         hr = STG_E_WRITEFAULT;
     if (FAILED(hr)) {
         ::close(fd);
-        ::unlink(temp.c_str());
+        if (!temp.empty())
+            ::unlink(temp.c_str());
         return hr;
     }
     written = NewFileLockBytes(fd, true);

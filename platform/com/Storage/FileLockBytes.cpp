@@ -104,4 +104,16 @@ bool FileOperationFailsForTesting()
     return at > 0 && ++g_operations == at;
 }
 
+namespace {
+std::atomic<void (*)()> g_saveWritten{nullptr};
+} // namespace
+
+void SetSaveWrittenHookForTesting(void (*hook)()) { g_saveWritten = hook; }
+
+void SaveWrittenForTesting()
+{
+    if (void (*hook)() = g_saveWritten.load())
+        hook();
+}
+
 } // namespace qvcom::storage

@@ -14,5 +14,9 @@ ILockBytes* NewFileLockBytes(int fd, bool writable);
 void FailNthFileOperationForTesting(int n);
 // True when the hook says the current operation fails (counts the operation).
 bool FileOperationFailsForTesting();
+// Test hook: called when a save's bytes are written and synced, before they take the target's
+// name (what a save killed at that moment leaves behind); null turns it off.
+void SetSaveWrittenHookForTesting(void (*hook)());
+void SaveWrittenForTesting();
 
 } // namespace qvcom::storage

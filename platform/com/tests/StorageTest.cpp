@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 using namespace qvtest;
@@ -502,6 +503,41 @@ TEST(Storage, FailedSaveLeavesOldFile)
     ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, kOpenRead, nullptr, 0, &root), S_OK);
     EXPECT_EQ(GetStream(root, u"new"), Pattern(2 << 20, 2));
     EXPECT_EQ(GetStream(root, u"old"), Pattern(3 << 20, 1));
+    root->Release();
+}
+
+namespace {
+std::filesystem::path g_savedFolder;
+std::vector<std::string> g_namesWhileSaving;
+void ListFolderWhileSaving()
+{
+    for (const auto& entry : std::filesystem::directory_iterator(g_savedFolder))
+        g_namesWhileSaving.push_back(entry.path().filename().string());
+}
+} // namespace
+
+// A save's new bytes have no name beside the file until they replace it, so that a save killed
+// midway leaves nothing behind: a new file's first save, and a later one over it.
+TEST(Storage, ASaveBeingWrittenHasNoNameBesideTheFile)
+{
+    TempDir dir;
+    g_savedFolder = dir.path;
+    qvcom::storage::SetSaveWrittenHookForTesting(&ListFolderWhileSaving);
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgCreateDocfile(dir.File("f.stg").c_str(), kCreate | STGM_TRANSACTED, 0, &root), S_OK);
+    EXPECT_EQ(g_namesWhileSaving, std::vector<std::string>{});
+    g_namesWhileSaving.clear();
+    PutStream(root, u"x", Pattern(1 << 20, 1));
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    EXPECT_EQ(g_namesWhileSaving, std::vector<std::string>{"f.stg"});
+    qvcom::storage::SetSaveWrittenHookForTesting(nullptr);
+    root->Release();
+    size_t files = 0;
+    for (auto& entry : std::filesystem::directory_iterator(dir.path))
+        (void)entry, ++files;
+    EXPECT_EQ(files, 1u);
+    ASSERT_EQ(StgOpenStorage(dir.File("f.stg").c_str(), nullptr, kOpenRead, nullptr, 0, &root), S_OK);
+    EXPECT_EQ(GetStream(root, u"x"), Pattern(1 << 20, 1));
     root->Release();
 }
 

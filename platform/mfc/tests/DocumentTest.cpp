@@ -179,6 +179,27 @@ TEST_F(DocumentTest, SaveAndReopenRoundTripThroughSerialize)
     EXPECT_TRUE(g_prompts.empty());
 }
 
+// A save writes under a name of its own: a link planted under the name a save once wrote through
+// leads nowhere, the file it names keeps its bytes and the target is a file of its own.
+TEST_F(DocumentTest, ASaveNeverWritesThroughALinkPlantedBesideTheFile)
+{
+    CTestTemplate tmpl;
+    auto* doc = static_cast<CNoteDoc*>(tmpl.OpenDocumentFile(nullptr));
+    doc->m_text = u"saved";
+    std::ofstream(dir / "victim", std::ios::binary) << "keep";
+    fs::create_symlink(dir / "victim", dir / "d.qvn.~qvsave");
+    ASSERT_TRUE(doc->OnSaveDocument(Path("d.qvn")));
+    EXPECT_EQ(Read(Path("victim")), "keep");
+    EXPECT_FALSE(fs::is_symlink(dir / "d.qvn"));
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(dir))
+        (void)entry, ++entries;
+    EXPECT_EQ(entries, 3u); // the target, the link and the file it names
+    auto* reopened = static_cast<CNoteDoc*>(tmpl.OpenDocumentFile(Path("d.qvn")));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->m_text, CString(u"saved"));
+}
+
 TEST_F(DocumentTest, FailedSaveKeepsThePreviousFileAndReports)
 {
     CTestTemplate tmpl;

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 using namespace frametest;
@@ -268,6 +269,32 @@ TEST_F(OleFixture, CompoundFileDocumentsSaveTheirContentsAndItems)
     std::ofstream(dir.file("bad.qzx")) << "not a compound file";
     HeadlessScriptSetForTesting({{u"", 1, {}}});
     EXPECT_FALSE(doc->OnOpenDocument(File("bad.qzx").c_str()));
+}
+
+// A save's compound file is made under a new name of its own beside the target: what stands
+// under the name a save once took (here a folder) neither stops it nor is touched, and nothing
+// of the save stays beside the file.
+TEST_F(OleFixture, ASaveMakesItsCompoundFileUnderANewNameOfItsOwn)
+{
+    CServerDoc* doc = NewDoc();
+    ASSERT_TRUE(doc);
+    doc->text = u"hello";
+    const std::filesystem::path folder = std::filesystem::path(dir.file("note.qzx")).parent_path();
+    std::filesystem::create_directory(folder / "note.qzx.qvsave.tmp");
+    const std::u16string path = File("note.qzx");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(doc->OnSaveDocument(path.c_str())) << round;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().find("note.qzx") != std::string::npos)
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"note.qzx", "note.qzx.qvsave.tmp"})) << round;
+        EXPECT_TRUE(std::filesystem::is_directory(folder / "note.qzx.qvsave.tmp"));
+    }
+    doc->text = u"";
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(doc->text, u"hello");
 }
 
 TEST_F(OleFixture, TheTemplateServerMakesDocumentsThatMonikersReach)

@@ -238,6 +238,18 @@ TEST_F(Dom, SavesWithTheDeclarationInstructionAndXmllintAcceptsIt)
     VARIANT_BOOL ok = VARIANT_FALSE;
     ASSERT_EQ(back->load(CComVariant(path.c_str()), &ok), S_OK);
     EXPECT_EQ(Select1(back, u"/policylist/policy/@value"), "\xc3\xa9<\"");
+    // A link planted under the name a save once wrote through leads nowhere: the file it names
+    // keeps its bytes, the target is a file of its own again, nothing of the save is left.
+    std::ofstream(m_dir / "victim", std::ios::binary) << "keep";
+    fs::create_symlink(m_dir / "victim", m_dir / "Message.policy.qvsave");
+    ASSERT_EQ(doc->save(CComVariant(path.c_str())), S_OK);
+    EXPECT_EQ(Slurp(m_dir / "victim"), "keep");
+    EXPECT_FALSE(fs::is_symlink(m_dir / "Message.policy"));
+    EXPECT_EQ(Slurp(m_dir / "Message.policy"), bytes);
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(m_dir))
+        (void)entry, ++entries;
+    EXPECT_EQ(entries, 3u); // the target, the link and the file it names
     // A read-only target is refused and left as it was.
     fs::permissions(m_dir / "Message.policy", fs::perms::owner_read);
     EXPECT_NE(doc->save(CComVariant(path.c_str())), S_OK);

@@ -11,6 +11,8 @@
 #include "apps/qvshow/pptx/tests/PackageBuilder.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextDraw.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/win/Utf.h"
 #include "platform/gdi/Gdi.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "ooxml/oxscopes/Scopes.h"
@@ -1705,6 +1707,47 @@ TEST_F(Pptx, ASlideListedAgainIsReadOnceAtItsFirstPlace)
     deck.sldIdList += "<p:sldId id=\"3000\" r:id=\"rId3\"/><p:sldId id=\"3001\" r:id=\"rId2\"/>";
     Doc doc = Load(deck);
     EXPECT_EQ(Dump(doc.get()), "A\nB\n");
+}
+
+// A slide that cannot be read is left out with its place, its part and why, so that the open can
+// say that what it shows or prints is incomplete; the other slides are read.
+TEST_F(Pptx, ASlideLeftOutIsNamedWithWhy)
+{
+    auto text = [](const char* s) {
+        return pptxtest::Shape(2, "", 0, 0, 12700, 12700, std::string("<a:p><a:r><a:t>") + s + "</a:t></a:r></a:p>");
+    };
+    pptxtest::DeckSpec deck;
+    deck.slides = {{text("A")}, {text("B")}, {text("C")}};
+    deck.brokenPart = "/ppt/slides/slide2.xml";
+    deck.brokenXml = "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld>";
+    deck.sldIdList = "<p:sldId id=\"256\" r:id=\"rId2\"/><p:sldId id=\"257\" r:id=\"rId3\"/>"
+                     "<p:sldId id=\"258\" r:id=\"rId4\"/><p:sldId id=\"259\" r:id=\"rId99\"/>";
+    msoxie::Result r;
+    Doc doc = Load(deck, &r);
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(Dump(doc.get()), "A\nC\n");
+    ASSERT_EQ(r.leftOut.size(), 2u);
+    EXPECT_EQ(r.leftOut[0].rfind("slide 2 (/ppt/slides/slide2.xml): its XML could not be read", 0), 0u) << r.leftOut[0];
+    EXPECT_EQ(r.leftOut[1], "slide 4: its relationship names no part of the package");
+    // The open of the document says so (on standard error when nobody answers).
+    static std::vector<std::u16string> shown;
+    shown.clear();
+    qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+        shown.emplace_back(text);
+        return IDOK;
+    });
+    Doc opened(new CPDoc);
+    const BOOL ok = opened->OnOpenDocument(Path("in.pptx").c_str());
+    qvmfc::SetMessageBoxHook(nullptr);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(shown.size(), 1u);
+    for (const char16_t* part : {u"left out", u"incomplete", u"\nslide 2 (/ppt/slides/slide2.xml): its XML", u"\nslide 4: "})
+        EXPECT_NE(shown[0].find(part), std::u16string::npos) << qvwin::ToUtf8(shown[0]);
+    // Read whole, nothing is left out.
+    deck.brokenPart.clear();
+    deck.sldIdList.clear();
+    Doc whole = Load(deck, &r);
+    EXPECT_TRUE(r.leftOut.empty());
 }
 
 TEST_F(Pptx, GroupChildrenKeepTheirBoxes)

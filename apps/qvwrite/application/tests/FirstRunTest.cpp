@@ -136,9 +136,14 @@ std::string CompoundFileOfNoStreams(bool loop)
 TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
 {
     const Profile profile(dir / "profile");
+    std::string deepPage;
+    for (int i = 0; i < 3000; ++i)
+        deepPage += "<div>";
     struct Case {
         const char* name;
-        std::string bytes; // empty: no such file
+        std::string bytes; // empty: no such file, unless written
+        const char* why = ""; // said on standard error
+        bool written = false;
     } cases[] = {
         {"missing.docx", ""},
         {"damaged.docx", std::string("PK\x03\x04", 4) + "not a package at all"},
@@ -147,14 +152,18 @@ TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
         {"loop.qzw", CompoundFileOfNoStreams(true)},
         {"damaged.qzw", DamagedCompoundFile()},
         {"half.qzw", CompoundFileOfNoStreams(false).substr(0, 700)},
+        {"empty.qzw", "", "the file is empty", true},
+        // A page the reader refuses says why (it said nothing of its own before).
+        {"deep.html", deepPage, "nested deeper than"},
     };
     for (const Case& c : cases) {
         const fs::path file = dir / "work" / c.name;
-        if (!c.bytes.empty())
+        if (!c.bytes.empty() || c.written)
             std::ofstream(file, std::ios::binary) << c.bytes;
         const ProgramRun run = Print(c.name, profile);
         EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
         EXPECT_NE(run.err.find(c.name), std::string::npos) << c.name << " is not named in: " << run.err;
+        EXPECT_NE(run.err.find(c.why), std::string::npos) << c.name << ": " << run.err;
         EXPECT_TRUE(NoRawPlaceholder(run.err)) << run.err;
         EXPECT_EQ(run.err.find("invalid file handle"), std::string::npos) << c.name << ": " << run.err;
         EXPECT_FALSE(fs::exists(file.string() + ".pdf")) << c.name;
@@ -162,6 +171,24 @@ TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
             EXPECT_EQ(ReadAll(file), c.bytes) << c.name << " was changed";
         }
     }
+}
+
+// A paragraph of more lines than a page holds many times over prints whole: one line of text of
+// 80,000 numbered words (some 7,500 printed lines; the first 5,000 alone printed before).
+TEST_F(FirstRun, AParagraphOfThousandsOfLinesPrintsToItsLastWord)
+{
+    std::string text;
+    for (int i = 1; i <= 80000; ++i)
+        text += "w" + std::to_string(i) + " ";
+    text += "end";
+    std::ofstream(dir / "work" / "long.txt", std::ios::binary) << text;
+    const ProgramRun run = Print("long.txt", Profile(dir / "profile"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> words = PdfWords(dir / "work" / "long.txt.pdf");
+    ASSERT_EQ(words.size(), 80001u);
+    EXPECT_EQ(words[39999], "w40000");
+    EXPECT_EQ(words[79999], "w80000");
+    EXPECT_EQ(words.back(), "end");
 }
 
 // Printing reads the document and nothing more: whether the open succeeds or fails, every kind of

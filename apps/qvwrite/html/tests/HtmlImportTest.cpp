@@ -268,6 +268,45 @@ protected:
     static inline LONG s_session = 0;
 };
 
+// A page's pictures come from its folder and below; no way of naming a file leads out of it.
+TEST_F(HtmlPictureImport, PicturesComeOnlyFromThePagesFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path site = dir / "site";
+    fs::create_directories(site / "sub");
+    std::ofstream(site / "in.bmp", std::ios::binary) << Bitmap(40, 20);
+    std::ofstream(site / "sub" / "in.bmp", std::ios::binary) << Bitmap(40, 20);
+    std::ofstream(dir / "secret.bmp", std::ios::binary) << Bitmap(40, 20);
+    fs::create_symlink("../secret.bmp", site / "link.bmp");
+    fs::create_directory_symlink("..", site / "up");
+    const std::string secret = (dir / "secret.bmp").string();
+    struct Case {
+        std::string src;
+        size_t pictures;
+    } cases[] = {
+        {"in.bmp", 1},
+        {"sub/in.bmp", 1},
+        {"./sub/../in.bmp", 1},
+        {(site / "in.bmp").string(), 1},
+        {"file://" + (site / "sub" / "in.bmp").string(), 1},
+        {"../secret.bmp", 0},
+        {"sub/../../secret.bmp", 0},
+        {secret, 0},
+        {"file://" + secret, 0},
+        {"link.bmp", 0},
+        {"up/secret.bmp", 0},
+        {"/etc/passwd", 0},
+    };
+    for (const Case& c : cases) {
+        const fs::path page = site / "page.htm";
+        std::ofstream(page, std::ios::binary) << "<p>a<img src='" << c.src << "' width='20mm'>b</p>";
+        Doc doc(new CWDocument);
+        ASSERT_TRUE(OpenHtmlDocument(*doc, CString(page.u16string().c_str()))) << c.src;
+        EXPECT_EQ(Text(doc.get()).substr(0, 1), u"a") << c.src;
+        EXPECT_EQ(Pictures(doc.get()).size(), c.pictures) << c.src;
+    }
+}
+
 TEST_F(HtmlPictureImport, ImagesTakeTheirSizeAndAspect)
 {
     std::ofstream(dir / "wide.bmp", std::ios::binary) << Bitmap(40, 20);

@@ -306,6 +306,31 @@ TEST_F(Layout, ALongParagraphIsMeasuredOnlyAsFarAsEachLineNeeds)
     EXPECT_LT(measured, 20LL * LONGLONG(s.size()));
 }
 
+TEST_F(Layout, AParagraphOfManyLinesIsBrokenToItsEndAndAgainInStepsOfItsLines)
+{
+    // 30,000 words of 225 (four letters and a space): four words a line in a column of 1000,
+    // five in one of 1300, past the 5,000 lines a paragraph was once broken for. The breaks are
+    // made anew after each change of the width, to the last line.
+    std::u16string s;
+    for (int i = 0; i < 30000; ++i)
+        s += u"word ";
+    Put(s);
+    const long long before = CTextBody::LayoutUnitsForTesting();
+    for (const int perLine : {4, 5, 4}) {
+        SCOPED_TRACE(perLine);
+        for (int b = 0; b < body->columnBlocks.GetCount(); ++b)
+            body->columnBlocks[b].columns[0][0] = perLine == 4 ? 1000 : 1300;
+        body->ReformatAll();
+        const int count = 30000 / perLine;
+        ASSERT_EQ(body->lines.GetCount(), count + 1);
+        for (int k = 0; k < count; ++k)
+            ASSERT_EQ(body->lines[k].start, 5 * perLine * k) << k;
+    }
+    // Each breaking looks at each line a few times, not at every line after it as well (some
+    // 3,000 times the text).
+    EXPECT_LT(CTextBody::LayoutUnitsForTesting() - before, 3 * 20LL * LONGLONG(s.size()));
+}
+
 TEST_F(Layout, MovingAFloatingFrameReflowsTheTextOfItsPage)
 {
     std::u16string s;

@@ -72,6 +72,33 @@ TEST_F(TextBody, NewBodyHoldsTerminatorsAndSentinels)
     doc->OnCloseDocument();
 }
 
+// A table cell's body starts small: a row of many cells is not many main texts' worth of tables.
+TEST_F(TextBody, ACellsBodyStartsWithSmallTables)
+{
+    CWDocument* doc = new CWDocument;
+    auto bytes = [](const CTextBody& b) {
+        return b.text.GetBlockSize() + b.hyphenFlags.GetBlockSize() + b.tabs.GetBlockSize() + b.fields.GetBlockSize() +
+               b.charRuns.GetBlockSize() + b.lines.GetBlockSize() + b.paragraphs.GetBlockSize() +
+               b.borderGroups.GetBlockSize() + b.shadeGroups.GetBlockSize() + b.columnBlocks.GetBlockSize() +
+               b.frameStarts.GetBlockSize() + b.anchoredFrames.GetBlockSize() + b.scriptRuns.GetBlockSize();
+    };
+    {
+        CTextBody cell(doc, CTextBody::CellBody);
+        EXPECT_LT(bytes(cell), 640u);
+        EXPECT_EQ(cell.lines.GetCount(), 2);
+        EXPECT_EQ(cell.columnBlocks.GetCount(), 2);
+        // It grows as any body does.
+        std::u16string words;
+        for (int i = 0; i < 200; ++i)
+            words += u"word ";
+        cell.InsertText(0, words, nullptr, FALSE);
+        EXPECT_EQ(cell.GetTextRange(0, 1000), words);
+    }
+    // The main text keeps its steps.
+    EXPECT_GT(bytes(*doc->GetMainBody()), 8000u);
+    doc->OnCloseDocument();
+}
+
 TEST_F(TextBody, FieldSearchesAsOneTable)
 {
     CWDocument* doc = new CWDocument;
