@@ -259,6 +259,8 @@ int DocxImporter::Import()
     document->recordUndo = 0;
     ++document->layoutLock;
     CWOptions::Get().m_bUseSmartQuotes = 0;
+    // Word's first-page, odd and even headers and footers each take the height they need.
+    document->ownHeaderHeights = 1;
     const int result = ImportDocument(root);
     SetProgress(100);
     if (result == Imported)
