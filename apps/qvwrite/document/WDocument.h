@@ -374,6 +374,10 @@ public:
     std::vector<CTextBody*> bodies;
     CTextBody* activeBody = nullptr;
     INT layoutLock = 0;
+    // Set for files whose first-page, odd and even headers (and footers) keep heights of their
+    // own, each page's text standing below its own header and above its own footer (Word's
+    // files); the program's own share one height per section.
+    BYTE ownHeaderHeights = 0;
     INT loadDepth = 0;
     INT typeCode = NativeType;
     BYTE typeKnown = 0;

@@ -259,6 +259,8 @@ int DocxImporter::Import()
     document->recordUndo = 0;
     ++document->layoutLock;
     CWOptions::Get().m_bUseSmartQuotes = 0;
+    // Word's first-page, odd and even headers and footers each take the height they need.
+    document->ownHeaderHeights = 1;
     const int result = ImportDocument(root);
     SetProgress(100);
     if (result == Imported)
@@ -2303,13 +2305,19 @@ A_CT_base* DocxImporter::NextSection()
     sectionNotes = documentNotes;
     if (auto* sp = entry.sectPr ? entry.sectPr->as<wml::C_CT_SectPr>() : nullptr)
         ReadFootnoteProps(sp->get_footnotePr(), sectionNotes);
+    const int before = document->GetSectionCount();
     if (document->GetMainBody()->GetTextLength() > 3)
         ApplyBreak(entry.props, sectionIndex > 0 ? &sections[size_t(sectionIndex - 1)].props : nullptr);
+    // A continuous break on the same page size starts no section here: the pages stay the
+    // earlier section's, and so do their first-page switch and headers (a closing section that
+    // names no titlePg took the first page's header away).
+    const bool merged = sectionIndex > 0 && document->GetSectionCount() == before;
     // The page first: the columns share its text width.
     ApplyPageSetup(entry.props);
     ApplyColumns(entry.props);
-    titlePage = entry.props.titlePg;
     SectionRecord& record = document->GetSection(document->GetSectionCount() - 1);
+    if (!merged)
+        titlePage = entry.props.titlePg;
     record.format.FirstPageDiffers() = titlePage;
     record.format.OddEvenDiffers() = evenAndOddHeaders;
     return entry.sectPr;

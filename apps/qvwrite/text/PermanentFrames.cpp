@@ -131,8 +131,8 @@ void CWDocument::LayoutHeadersFooters(int kind)
                                                   : main->frameStarts.GetCount();
         if (first >= chainCount)
             continue;
-        // Header frames share one height, and so do footer frames.
-        for (int group = 0; group < 2; ++group) {
+        // Header frames share one height, and so do footer frames (unless they keep their own).
+        for (int group = 0; group < 2 && !ownHeaderHeights; ++group) {
             const int base = group ? 4 : 1;
             CFrame* source = nullptr;
             if (kind >= base && kind < base + 3)
@@ -171,11 +171,18 @@ void CWDocument::LayoutHeadersFooters(int kind)
             if (ff->height < 15)
                 ff->height = 15;
         }
-        const INT hfHeight = hf ? hf->GetHeight() : 0;
-        const INT ffHeight = ff ? ff->GetHeight() : 0;
-        const INT b = hfHeight ? hf->GetTop() + hfHeight : 0;
-        const INT r = ffHeight ? ff->height + ff->y + 20 : 0;
         PageFormat& format = section.Effective();
+        // Headers of their own heights: the odd page's frames give the section's text area, and
+        // each page's text stands between the header and the footer it shows.
+        auto headerExtent = [](CFrame* h) -> INT { return h && h->GetHeight() ? h->GetTop() + h->GetHeight() : 0; };
+        auto footerReserve = [](CFrame* f) -> INT { return f && f->GetHeight() ? f->height + f->y + 20 : 0; };
+        auto shown = [&](int p, int base) -> CFrame* {
+            if (format.FirstPageDiffers() && p == first)
+                return frameOf(section, base);
+            return frameOf(section, format.OddEvenDiffers() && (p + 1) % 2 == 0 ? base + 2 : base + 1);
+        };
+        const INT b = headerExtent(hf);
+        const INT r = footerReserve(ownHeaderHeights ? frameOf(section, 5) : ff);
         INT g = kind == 0 ? format.TopMargin() - b : (u ? u->y : 0);
         // At least 200 units of text: the gap below the header gives way first.
         const INT A = format.Height() - format.TopMargin() - r;
@@ -203,17 +210,25 @@ void CWDocument::LayoutHeadersFooters(int kind)
         // The other page-level frames follow the pages once, after the last of them.
         CFrame::DeferPageFrameUpdates(TRUE);
         for (int p = first; u && p < end; ++p, u = u->next) {
-            if (u->y != g) {
-                u->y = g;
+            // What the page's own header and footer take beyond the section's text area.
+            INT down = 0, up = 0;
+            if (ownHeaderHeights) {
+                down = std::max<INT>(0, headerExtent(shown(p, 1)) - format.TopMargin());
+                up = std::max<INT>(0, footerReserve(shown(p, 4)) - (format.Height() - format.BottomEdge()));
+                down = std::min<INT>(down, std::max<INT>(0, t - 50));
+                up = std::min<INT>(up, std::max<INT>(0, t - 50 - down));
+            }
+            if (u->y != g + down) {
+                u->y = g + down;
                 changed = true;
             }
             u->noteSpace = GetFootnoteSpace(p);
-            const INT limit = c - u->noteSpace;
+            const INT limit = c - down - up - u->noteSpace;
             if (u->maxHeight != limit) {
                 u->maxHeight = limit;
                 changed = true;
             }
-            u->SetHeight(std::min(u->maxHeight, t));
+            u->SetHeight(std::min(u->maxHeight, t - down - up));
             u->UpdateRect(FALSE);
         }
         CFrame::DeferPageFrameUpdates(FALSE);

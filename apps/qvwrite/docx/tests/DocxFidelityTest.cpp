@@ -463,3 +463,72 @@ TEST_F(Fidelity, AHeaderTallerThanTheTopMarginPushesTheTextDown)
     EXPECT_GE(h.bottom, 125 + 140);
     EXPECT_GE(text.top, h.bottom);
 }
+
+// A section's first-page, even and odd headers each print on their own pages, each in a frame
+// of its own height, and each page's text stands below the header it shows: a tall first-page
+// header pushes only the first page's text down. All three frames took the tallest one's
+// height, so the later pages' text stood as low as the first's. And Word files often close with
+// a continuous section break that names neither headers nor titlePg, as stress010 does; it starts
+// no section of its own here, and it turned the first-page switch off, so page 1 printed the
+// odd header.
+TEST_F(Fidelity, FirstEvenAndOddHeadersKeepTheirOwnHeightsAndPages)
+{
+    const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>"
+                            "<w:sz w:val=\"20\"/></w:rPr>";
+    // 10 pt lines (35) with 200 twips (35) after each paragraph: 70 a paragraph.
+    const std::string styles = Wrap("styles", "<w:docDefaults><w:rPrDefault>" + rPr + "</w:rPrDefault><w:pPrDefault><w:pPr>"
+                                              "<w:spacing w:after=\"200\"/></w:pPr></w:pPrDefault></w:docDefaults>");
+    const std::string pageBreak = "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
+    // The headers 12.5 mm from the top, the text 25.4 mm.
+    const std::string page = "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+                             "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>";
+    const std::string body =
+        Para(TextRunOf("one")) + pageBreak + Para(TextRunOf("two")) + pageBreak +
+        "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"even\" r:id=\"{even}\"/>"
+        "<w:headerReference w:type=\"default\" r:id=\"{odd}\"/><w:headerReference w:type=\"first\" r:id=\"{first}\"/>"
+        "<w:type w:val=\"continuous\"/>" + page + "<w:titlePg/></w:sectPr></w:pPr>" + TextRunOf("three") + "</w:p>" +
+        Para(TextRunOf("end")) + "<w:sectPr><w:type w:val=\"continuous\"/>" + page + "</w:sectPr>";
+    // The first-page header five paragraphs (350), taller than the 12.9 mm to the text's top;
+    // the others one each (70), within it.
+    std::string tall;
+    for (const char* line : {"F1", "F2", "F3", "F4", "F5"})
+        tall += Para(TextRunOf(line));
+    Doc doc = OpenLaidOut(WritePackage(dir / "headers.docx",
+                                       PackageParts{body,
+                                                    {{"styles", styles}, {"settings", Wrap("settings", "<w:evenAndOddHeaders/>")}},
+                                                    {{"first", Wrap("hdr", tall)},
+                                                     {"odd", Wrap("hdr", Para(TextRunOf("odd")))},
+                                                     {"even", Wrap("hdr", Para(TextRunOf("even")))}}}));
+    ASSERT_EQ(doc->GetSectionCount(), 1);
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_GE(main->frameStarts.GetCount() - 1, 3);
+    SectionRecord& section = doc->GetSection(0);
+    EXPECT_TRUE(section.Effective().FirstPageDiffers());
+    struct Case {
+        int kind;
+        const char16_t* text;
+        INT height; // what its paragraphs take
+        int page;
+    };
+    const Case cases[] = {{CTextBody::FirstHeader, u"F1", 350, 0}, {CTextBody::EvenHeader, u"even", 70, 1},
+                          {CTextBody::Header, u"odd", 70, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CTextBody* head = section.headerFooter[size_t(c.kind - 1)];
+        ASSERT_NE(head, nullptr);
+        ASSERT_NE(head->firstFrame, nullptr);
+        EXPECT_EQ(head->GetText().substr(0, std::u16string(c.text).size()), c.text);
+        EXPECT_GE(head->firstFrame->GetHeight(), c.height);
+        EXPECT_LT(head->firstFrame->GetHeight(), c.height + 35);
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ(bool(head->firstFrame->IsOnPage(p)), p == c.page) << "page " << p;
+        // The page's text stands below its header, at the top margin when the header fits.
+        RECT h{}, text{};
+        head->firstFrame->GetPageRect(c.page, h, FALSE);
+        main->GetChainFrame(c.page)->GetPageRect(c.page, text, FALSE);
+        EXPECT_GE(text.top, h.bottom) << "page " << c.page;
+        if (c.kind != CTextBody::FirstHeader) {
+            EXPECT_EQ(text.top, 254) << "page " << c.page;
+        }
+    }
+}
