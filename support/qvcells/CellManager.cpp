@@ -28,9 +28,20 @@ constexpr uint64_t kNoKey = ~uint64_t(0);
 // Entries the lists have stepped over, for the tests of their cost.
 size_t visited = 0;
 
+constexpr uint64_t k3D = uint64_t(1) << 63;
+
+// A cell's or name's key; a 3-D reference to one carries its sheet above it (a sheet's hooks
+// queue the users of names on other sheets so).
 uint64_t TagOf(const CCRef& ref)
 {
     uint32_t k;
+    if (ref.GetType() == RK_3D) {
+        const auto& r3 = static_cast<const CCRef3D&>(ref);
+        const CCRef* inner = r3.GetRef();
+        if (!inner || r3.GetSheetId() >= 0x7FFFFFFF || !cells::Recalculator::RefKey(*inner, k))
+            return kNoKey;
+        return k3D | uint64_t(r3.GetSheetId()) << 32 | k;
+    }
     return cells::Recalculator::RefKey(ref, k) ? uint64_t(k) : kNoKey;
 }
 } // namespace
@@ -39,7 +50,7 @@ uint64_t TagOf(const CCRef& ref)
 // every cell's or name's entries are indexed by its key: finding, inserting and removing an
 // entry cost a walk from the root, not from the front, however many thousands wait. A sheet's
 // hooks find and move one dependent after another, so a walk from the front made a
-// recalculation quadratic. Regions and 3-D references keep no key and are compared in order.
+// recalculation quadratic. Regions keep no key and are compared in order.
 struct CCRecalcList::Impl {
     struct Node {
         std::unique_ptr<CCRef> ref;
@@ -53,6 +64,7 @@ struct CCRecalcList::Impl {
     Node* root = nullptr;
     std::unordered_map<uint64_t, std::vector<Node*>> keys; // each cell's or name's entries
     size_t unkeyed = 0;
+    size_t threeD = 0; // keyed 3-D references, which a cell's removal must still compare
     uint32_t seed = 0x9E3779B9u;
 
     Impl() = default;
@@ -177,10 +189,13 @@ struct CCRecalcList::Impl {
         Node *a, *b;
         Split(root, pos, a, b);
         SetRoot(Merge(Merge(a, n), b));
-        if (tag == kNoKey)
+        if (tag == kNoKey) {
             ++unkeyed;
-        else
-            keys[tag].push_back(n);
+            return;
+        }
+        keys[tag].push_back(n);
+        if (tag & k3D)
+            ++threeD;
     }
     // Takes an entry out of the order (its key's index is the caller's) and frees it.
     void Unlink(Node* n)
@@ -197,6 +212,8 @@ struct CCRecalcList::Impl {
             --unkeyed;
             return;
         }
+        if (n->tag & k3D)
+            --threeD;
         const auto k = keys.find(n->tag);
         auto& list = k->second;
         list.erase(std::find(list.begin(), list.end(), n));
@@ -224,6 +241,8 @@ struct CCRecalcList::Impl {
             return;
         const std::vector<Node*> doomed = std::move(k->second);
         keys.erase(k);
+        if (tag & k3D)
+            threeD -= doomed.size();
         for (Node* n : doomed)
             Unlink(n);
     }
@@ -277,6 +296,7 @@ struct CCRecalcList::Impl {
         root = nullptr;
         keys.clear();
         unkeyed = 0;
+        threeD = 0;
     }
 };
 
@@ -294,7 +314,7 @@ void CCRecalcList::Add(const CCRef& ref)
 void CCRecalcList::Remove(const CCRef& ref)
 {
     // With only cells and names queued, nothing but the cell itself lies in a cell.
-    if (ref.GetType() == RK_CELL && m->unkeyed == 0) {
+    if (ref.GetType() == RK_CELL && m->unkeyed == 0 && m->threeD == 0) {
         m->EraseKey(TagOf(ref));
         return;
     }

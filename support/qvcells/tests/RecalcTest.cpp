@@ -722,6 +722,11 @@ TEST(Recalc, TheRecalculationListsFollowTheirRulesThroughManyChanges)
     pool.push_back(std::make_unique<CCRegionRef>(0, 0, 1, 1));
     pool.push_back(std::make_unique<CCRegionRef>(3, 3, 3, 3));
     pool.push_back(std::make_unique<CCRegionRef>(2, 0, 4, 7));
+    // Other sheets' cells and regions, as a sheet's hooks queue the users of its names.
+    pool.push_back(std::make_unique<CCRef3D>(DWORD(7), CCRCRef(0, 0)));
+    pool.push_back(std::make_unique<CCRef3D>(DWORD(7), CCRCRef(1, 1)));
+    pool.push_back(std::make_unique<CCRef3D>(DWORD(8), CCRCRef(0, 0)));
+    pool.push_back(std::make_unique<CCRef3D>(DWORD(7), CCRegionRef(0, 0, 1, 1)));
 
     CCRecalcList list;
     ListModel model;
