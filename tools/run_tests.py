@@ -4,11 +4,12 @@
 process's start-up and static set-up cost more than most tests, so one process for many tests
 is most of the saving. Every test still runs in the environment and folder CTest gives it.
 
-  run_tests.py <build folder> [--jobs N] [--programs RE] [--slowest N] [--ui-folders F --ui-words W]
-               [--rest FILE]
+  run_tests.py <build folder> [--jobs N] [--programs RE] [--slowest N] [--times FILE]
+               [--ui-folders F --ui-words W] [--rest FILE]
 
 --programs RE: only the test programs whose file name matches (e.g. "qvcore_tests$").
---slowest N: lists the N slowest tests at the end (30).
+--slowest N: lists the N slowest tests at the end (30), then each program's test-seconds and
+  CPU-seconds. --times FILE writes them as JSON, to compare two runs.
 
 --ui-folders, --ui-words: a test written in a file below one of the folders ("|"-separated
   paths from the source root) whose full name (Suite.Test) does not match the words (a regular
@@ -36,11 +37,14 @@ from concurrent.futures import ThreadPoolExecutor, as_completed
 # A shard's tests take about this many seconds (by the last run's costs): long enough that a
 # process's start-up is small beside it, short enough that the jobs stay balanced at the end.
 SHARD_SECONDS = 20.0
-SHARD_TIMEOUT = 1800
+# A shard that runs longer hangs: the longest took 128 s in Debug (20 peer tests of qvwrite_docx
+# on a loaded machine), a few times that under the sanitizers; CTest's limit per test is the same.
+SHARD_TIMEOUT = 900
 ALONE_TIMEOUT = 600
 
-# Seconds each test took, by (program, test), for the list of the slowest.
-TIMES, TIMES_LOCK = {}, threading.Lock()
+# Seconds each test took, by (program, test), for the list of the slowest; CPU-seconds (user and
+# system) of each program's processes, by program.
+TIMES, CPU, TIMES_LOCK = {}, {}, threading.Lock()
 RUN = re.compile(r"^\[ RUN      \] (\S+)")
 END = re.compile(r"^\[ +(OK|FAILED|SKIPPED) +\] ([^ ,]+)(, where .*)? \((\d+) ms\)$")
 
@@ -133,17 +137,30 @@ def run(program, tests, timeout):
         f.write("--gtest_filter=" + ":".join(names) + "\n")
         flags = f.name
     start = time.monotonic()
+    timed_out = threading.Event()
     try:
         proc = subprocess.Popen([program.exe, "--gtest_flagfile=" + flags, "--gtest_also_run_disabled_tests"],
                                 cwd=program.cwd or None, env=environment(program),
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
-        try:
-            output, _ = proc.communicate(timeout=timeout)
-            status = proc.returncode
-        except subprocess.TimeoutExpired:
+
+        def expire():
+            timed_out.set()
             os.killpg(proc.pid, signal.SIGKILL)
-            output, _ = proc.communicate()
-            status = "timeout after %d s" % timeout
+        timer = threading.Timer(timeout, expire)
+        timer.start()
+        try:
+            output = proc.stdout.read()
+            proc.stdout.close()
+            # wait4 rather than wait: the process's CPU time (user + system, with the children
+            # it waited for, such as a peer program) is what a loaded or small machine pays.
+            _, raw, usage = os.wait4(proc.pid, 0)
+            proc.returncode = os.waitstatus_to_exitcode(raw)
+        finally:
+            timer.cancel()
+        status = "timeout after %d s" % timeout if timed_out.is_set() else proc.returncode
+        with TIMES_LOCK:
+            label = os.path.basename(program.exe)
+            CPU[label] = CPU.get(label, 0.0) + usage.ru_utime + usage.ru_stime
     finally:
         os.unlink(flags)
     text = output.decode("utf-8", "replace")
@@ -253,6 +270,7 @@ def main():
     parser.add_argument("--programs")
     parser.add_argument("--slowest", type=int, default=30, help="how many of the slowest tests to list")
     parser.add_argument("--rest")
+    parser.add_argument("--times", help="writes each test's seconds and each program's CPU-seconds (JSON)")
     args = parser.parse_args()
 
     folders = [f.strip("/") for f in args.ui_folders.split("|") if f]
@@ -309,6 +327,19 @@ def main():
     print("The slowest tests:")
     for (exe, name), seconds in sorted(TIMES.items(), key=lambda item: -item[1])[:args.slowest]:
         print("  %7.1f s  %s %s" % (seconds, exe, name))
+    per = {}
+    for (exe, name), seconds in TIMES.items():
+        count, total = per.get(exe, (0, 0.0))
+        per[exe] = (count + 1, total + seconds)
+    print("Each program: its tests' own seconds and its processes' CPU-seconds (user and system, "
+          "%.0f in all):" % sum(CPU.values()))
+    for exe in sorted(set(per) | set(CPU), key=lambda e: -CPU.get(e, 0.0)):
+        count, total = per.get(exe, (0, 0.0))
+        print("  %7.1f test-s %7.1f CPU-s %5d tests  %s" % (total, CPU.get(exe, 0.0), count, exe))
+    if args.times:
+        with open(args.times, "w", encoding="utf-8") as f:
+            json.dump({"tests": {exe + " " + name: s for (exe, name), s in TIMES.items()},
+                       "cpu": CPU}, f, indent=0, sort_keys=True)
     if report.alone_only:
         print("Passed only when run alone (they depend on what an earlier test of their process left):")
         for name in sorted(report.alone_only):

@@ -255,7 +255,19 @@ struct Builder {
             if (!l.exactAdv.empty())
                 l.exactAdv[i] = g.em * tf.ppem * tf.xscale + extra;
             pen += adv;
-            addRun(g0, g.face, false, false);
+            if (!glyphIndex && g.index == 0) {
+                // A character no font has draws as the missing glyph; the run of its own says
+                // which character it stands for, so the PDF's text keeps it.
+                LaidRun r;
+                r.glyph0 = g0;
+                r.glyph1 = l.glyphs.size();
+                r.face = g.face;
+                r.shaped = true;
+                r.clusters.push_back(LaidRun::Cluster{i, i + units, 1});
+                l.runs.push_back(std::move(r));
+            } else {
+                addRun(g0, g.face, false, false);
+            }
             i += units;
         }
     }

@@ -1,6 +1,7 @@
 // Per-thread message queues, sent and posted messages, timers and the window layer's clock.
 #include "platform/user/WinUser.h"
 
+#include "platform/user/TestIdle.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/internal/UserState.h"
 #include "platform/win/LastError.h"
@@ -52,6 +53,48 @@ void wakeAllLocked()
     for (auto& [id, q] : state().queues)
         q->cv.notify_all();
 }
+
+namespace {
+
+// Nothing the thread could take now: no sent or posted message, no quit, no timer due.
+bool nothingDueLocked(const ThreadQueue& q)
+{
+    if (!q.sent.empty() || !q.posted.empty() || q.quit)
+        return false;
+    const ULONGLONG now = nowLocked();
+    for (const Timer& t : state().timers)
+        if (t.thread == q.thread && t.due <= now)
+            return false;
+    return true;
+}
+
+// Marks the thread's queue ended when the thread exits, for a test waiting for it to be idle.
+struct QueueOwner {
+    DWORD thread = 0;
+    ~QueueOwner()
+    {
+        if (!thread)
+            return;
+        State& s = state();
+        std::lock_guard g(s.mu);
+        if (auto it = s.queues.find(thread); it != s.queues.end())
+            it->second->ended = true;
+        s.idleCv.notify_all();
+    }
+};
+thread_local QueueOwner t_queueOwner;
+
+// The calling thread is about to wait for messages with none to take.
+void beginIdleLocked(ThreadQueue& q)
+{
+    State& s = state();
+    t_queueOwner.thread = q.thread;
+    q.idle = true;
+    q.idleEpoch = s.clockEpoch;
+    s.idleCv.notify_all();
+}
+
+} // namespace
 
 void setKeyLocked(BYTE* keys, UINT vk, bool down)
 {
@@ -213,6 +256,8 @@ bool nextMessage(LPMSG out, HWND filter, UINT lo, UINT hi, UINT remove, bool wai
             for (const Timer& t : s.timers)
                 if (t.thread == tid)
                     next = std::min(next, t.due);
+        if (nothingDueLocked(q))
+            beginIdleLocked(q);
         if (next == ~0ull) {
             q.cv.wait(lk);
         } else {
@@ -220,6 +265,7 @@ bool nextMessage(LPMSG out, HWND filter, UINT lo, UINT hi, UINT remove, bool wai
             if (next > now)
                 q.cv.wait_for(lk, std::chrono::milliseconds(next - now));
         }
+        q.idle = false;
     }
 }
 
@@ -382,8 +428,12 @@ BOOL WaitMessage()
     State& s = state();
     std::unique_lock lk(s.mu);
     ThreadQueue& q = queueOf(GetCurrentThreadId());
-    if (q.posted.empty() && q.sent.empty() && !q.quit)
+    // A due timer is input too: the caller's next peek takes it.
+    if (nothingDueLocked(q)) {
+        beginIdleLocked(q);
         q.cv.wait_for(lk, std::chrono::milliseconds(s.testClock ? 10 : 100));
+        q.idle = false;
+    }
     return TRUE;
 }
 
@@ -573,6 +623,7 @@ void UserTestClockEnableForTesting(BOOL on)
     if (on && !s.testClock)
         s.testNow = GetTickCount64();
     s.testClock = on != FALSE;
+    ++s.clockEpoch;
     wakeAllLocked();
 }
 
@@ -581,7 +632,23 @@ void UserTestClockAdvanceForTesting(DWORD ms)
     State& s = state();
     std::lock_guard g(s.mu);
     s.testNow += ms;
+    ++s.clockEpoch;
     wakeAllLocked();
+}
+
+BOOL UserWaitIdleForTesting(DWORD thread, DWORD timeoutMs)
+{
+    State& s = state();
+    std::unique_lock lk(s.mu);
+    return s.idleCv.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] {
+        auto it = s.queues.find(thread);
+        if (it == s.queues.end())
+            return false;
+        const ThreadQueue& q = *it->second;
+        return q.ended || (q.idle && q.idleEpoch == s.clockEpoch && nothingDueLocked(q));
+    })
+               ? TRUE
+               : FALSE;
 }
 
 DWORD UserTickCount()

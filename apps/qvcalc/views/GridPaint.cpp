@@ -31,6 +31,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -57,6 +59,32 @@ void Fill(HDC dc, const RECT& r, COLORREF c)
 }
 
 } // namespace
+
+// The characters of a one-line text drawn at x that show between its neighbours' edges (the
+// left and right of bounds), x moved to the first of them: the clipped rest would still be text
+// on paper, where a cut label ran into its neighbour's words. Text of combining marks,
+// surrogates or right-to-left scripts is drawn whole, its clusters unsplit.
+static std::u16string_view VisibleText(HDC dc, std::u16string_view text, int& x, const RECT& bounds)
+{
+    if (text.empty() || std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x0300; }))
+        return text;
+    std::vector<INT> ends(text.size());
+    SIZE size{};
+    if (!GetTextExtentExPointW(dc, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), -1, nullptr, ends.data(), &size))
+        return text;
+    if (x >= bounds.left && x + size.cx <= bounds.right)
+        return text;
+    size_t first = 0;
+    while (first < text.size() && x + ends[first] <= bounds.left)
+        ++first;
+    size_t last = first;
+    while (last < text.size() && x + (last ? ends[last - 1] : 0) < bounds.right)
+        ++last;
+    if (first >= last)
+        return {};
+    x += first ? ends[first - 1] : 0;
+    return text.substr(first, last - first);
+}
 
 // ---- fonts ----
 
@@ -817,16 +845,19 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     const RECT painted = RangeToClientRect(range, pane);
     RECT box = RangeToClientRect(cellRange, pane);
     RECT clip{};
+    // Where a neighbour's cell bounds the text (the page's or pane's edge does not: the text goes
+    // on beyond it).
+    RECT neighbours{INT_MIN, 0, INT_MAX, 0};
     int s = 0, e = 0;
     if (prev >= 0) {
         PaneColumnMap(pane).GetSpan(prev, &s, &e);
-        clip.left = PaneToClientX(e, pane);
+        clip.left = neighbours.left = PaneToClientX(e, pane);
     } else {
         clip.left = painted.left;
     }
     if (next > 0) {
         PaneColumnMap(pane).GetSpan(next, &s, &e);
-        clip.right = PaneToClientX(s, pane);
+        clip.right = neighbours.right = PaneToClientX(s, pane);
     } else {
         clip.right = painted.right;
     }
@@ -904,7 +935,9 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
             RestoreDC(dc, saved);
         }
     } else {
-        ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, reinterpret_cast<LPCWSTR>(text.c_str()), UINT(text.size()), nullptr);
+        int left = x;
+        const std::u16string_view shown = VisibleText(dc, text, left, neighbours);
+        ExtTextOutW(dc, left, y, ETO_CLIPPED, &clip, reinterpret_cast<LPCWSTR>(shown.data()), UINT(shown.size()), nullptr);
     }
     SelectObject(dc, oldFont);
     DeleteObject(font);

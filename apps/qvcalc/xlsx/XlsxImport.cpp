@@ -47,6 +47,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <string>
 
@@ -660,6 +661,16 @@ struct Reader {
     {
         if (!xfLocked.empty())
             SetLockWhereInherited(sheet.GetDefaultRecord().Engine(), xfLocked[0], SheetLock(sheet));
+        // So do its font and size: a cell without a style shows in xf 0's font (the one the
+        // column widths count digits of), not in the program's default.
+        if (!r.cellFormats.empty()) {
+            const CSCellFormat& first = r.cellFormats[0].Record();
+            CSCellFormat& own = sheet.GetDefaultRecord().Record();
+            if (first.IsSet(CSCF_FONT))
+                own.flags |= CSCF_FONT, own.fontIndex = first.fontIndex;
+            if (first.IsSet(CSCF_SIZE))
+                own.flags |= CSCF_SIZE, own.size = first.size;
+        }
     }
 
     // Whether the sheet is protected; a password's hash cannot give the password back, so the
@@ -760,7 +771,9 @@ struct Reader {
                     continue;
                 const int to = std::min(last, 255);
                 for (int c = first; c <= to; ++c) {
-                    if (col->get_width().has() && col->get_customWidth().has())
+                    // The width holds with or without customWidth, which says only that it was
+                    // set by hand (generated workbooks give widths without it).
+                    if (col->get_width().has())
                         sheet.SetColumnWidth(c, Pixels(col->get_width().value));
                     if (const CSFormat* f = FormatAt(col->get_style()); f && col->get_style().value != 0) {
                         CSRCFormat* rec = sheet.GetOrCreateColumnRecord(c);
@@ -1375,6 +1388,10 @@ struct Reader {
             px(pm->get_right(), margins[2]);
             px(pm->get_bottom(), margins[3]);
             sheet.SetMargins(margins);
+        } else {
+            // Without pageMargins the sheet has the workbook formats' margins (3/4 inch at the
+            // sides, 1 inch above and below), as the binary format's sheets without records.
+            sheet.SetMargins({72, 96, 72, 96});
         }
         if (auto* setup = ws->get_pageSetup()) {
             if (setup->get_orientation().has() && setup->get_orientation().value >= kPortrait)
@@ -1383,23 +1400,23 @@ struct Reader {
                 sheet.SetPaperSize(int(std::min<std::uint32_t>(setup->get_paperSize().value, 255)));
             if (setup->get_firstPageNumber().has() && setup->get_useFirstPageNumber().value)
                 sheet.SetFirstPageNumber(int(std::min<std::uint32_t>(setup->get_firstPageNumber().value, 32767)));
-            // The scale or the page counts; the sheet's fitToPage prints by the counts (1 each
-            // unless given), a scale alone by the scale, neither leaves the sheet's way.
+            // The scale or the page counts: the sheet's fitToPage prints by the counts (1 each
+            // unless given), without it the counts are kept but the scale prints (writers give
+            // fitToWidth and fitToHeight beside a scale that is in force); neither leaves the
+            // sheet's way.
             auto scaling = sheet.GetScaling();
             auto* pr = ws->get_sheetPr() ? ws->get_sheetPr()->get_pageSetUpPr() : nullptr;
             const bool fit = pr && pr->get_fitToPage().has() && pr->get_fitToPage().value;
-            if (!fit && !setup->get_fitToWidth().has() && !setup->get_fitToHeight().has()) {
-                scaling[2] = setup->get_scale().has() ? int(std::clamp<std::uint32_t>(setup->get_scale().value, 10, 400)) : 100;
-                if (setup->get_scale().has())
-                    scaling[1] = 1;
-            } else {
+            if (fit || setup->get_fitToWidth().has() || setup->get_fitToHeight().has()) {
                 const std::uint32_t absent = fit ? 1 : 0;
-                scaling[2] = 100;
                 scaling[3] = int(std::min<std::uint32_t>(setup->get_fitToWidth().has() ? setup->get_fitToWidth().value : absent, 32767));
                 scaling[4] = int(std::min<std::uint32_t>(setup->get_fitToHeight().has() ? setup->get_fitToHeight().value : absent, 32767));
-                if (fit)
-                    scaling[1] = 2;
             }
+            scaling[2] = setup->get_scale().has() ? int(std::clamp<std::uint32_t>(setup->get_scale().value, 10, 400)) : 100;
+            if (fit)
+                scaling[1] = 2;
+            else if (setup->get_scale().has())
+                scaling[1] = 1;
             sheet.SetScaling(scaling);
         }
         if (auto* hf = ws->get_headerFooter()) {
@@ -1850,7 +1867,9 @@ struct Reader {
                 (void)read->take();
         }
         // Names after the sheets, so that their references find the sheets they name.
-        if (auto* names = book->get_definedNames())
+        if (auto* names = book->get_definedNames()) {
+            std::vector<const sml::C_CT_DefinedName*> local;
+            std::set<std::u16string> global;
             for (std::uint32_t i = 0; i < names->definedName_count(); ++i) {
                 auto* name = names->definedName_at(i);
                 if (name->get_function().value || name->get_vbProcedure().value || !name->get_name().has())
@@ -1865,10 +1884,26 @@ struct Reader {
                         ReadPrintTitles(name->get_text().value, int(name->get_localSheetId().value));
                     continue;
                 }
+                // The workbook's names have one scope: a name of the workbook goes before a
+                // sheet's own name of the same spelling, which fills in only where the workbook
+                // has none.
+                if (name->get_localSheetId().has()) {
+                    local.push_back(name);
+                    continue;
+                }
+                global.insert(name->get_name().value);
                 const std::u16string text = TranslateFormula(name->get_text().value, true);
                 if (!text.empty())
-                    (void)r.workbook->AddDefinedName(name->get_name().value, text);
+                    r.workbook->AddNameForReference(name->get_name().value, text);
             }
+            for (auto* name : local) {
+                if (!global.insert(name->get_name().value).second)
+                    continue;
+                const std::u16string text = TranslateFormula(name->get_text().value, true);
+                if (!text.empty())
+                    r.workbook->AddNameForReference(name->get_name().value, text);
+            }
+        }
         for (int i = 0; i < count; ++i)
             if (CSDoc* sheet = r.workbook->PeekSheet(i))
                 sheet->RecalcAll();

@@ -1,6 +1,7 @@
 // The state of one xlsx run, shared by the writer and the reader of CSOOXMLContext.
 #pragma once
 
+#include "apps/qvcalc/exchange/excel/ExchangeSupport.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "support/pkgzip/Package.h"
 
@@ -20,9 +21,6 @@ class IOSCOPE;
 class A_CT_base;
 } // namespace xmlbind::impl
 
-// The widest digit of a font (Calibri 11, Carlito where installed, unless named) in pixels at a
-// resolution; 7 when no font answers. Column widths count characters of this width.
-int MeasureDigitWidth(int dpi, std::u16string_view face = u"Calibri", int points = 11);
 
 // The conditions' relative references moved by the offset, absolute ones kept (a conditional
 // format over a range is written once for its top left cell). A reference moved off the sheet

@@ -846,7 +846,14 @@ CPSlideObject* Importer::ImportChart(CPSlide* slide, const ch::C_CT_RelId* ref, 
                        ? dynamic_cast<CPChartObject*>(holder->GetOleObject())
                        : nullptr;
     IQVChart* chart = object ? object->Chart() : nullptr;
-    if (chart) {
+    CPOOXMLChart bridge(space, io, currentColours);
+    if (!chart || !bridge.Import(chart)) {
+        holder->RemoveWithUndo();
+        return nullptr;
+    }
+    // Sized after the part is read: the chart lays itself out anew for its size, with the
+    // part's text sizes known (laid out before, its labels' room was that of the default size).
+    {
         float width = rect.right - rect.left, height = rect.bottom - rect.top;
         chart->SetWidth(TWIPS, &width);
         chart->SetHeight(TWIPS, &height);
@@ -858,11 +865,6 @@ CPSlideObject* Importer::ImportChart(CPSlide* slide, const ch::C_CT_RelId* ref, 
             ole->SetExtent(DVASPECT_CONTENT, &extent);
             ole->Release();
         }
-    }
-    CPOOXMLChart bridge(space, io, currentColours);
-    if (!chart || !bridge.Import(chart)) {
-        holder->RemoveWithUndo();
-        return nullptr;
     }
     // The item's storage takes the chart as read, so that copies and other formats carry it.
     object->Item()->SaveIfDirty();

@@ -171,6 +171,36 @@ void KeepLabelsWithoutTicks(IQVChart* chart, const ch::C_CT_PlotArea* plot)
     }
 }
 
+// The axes' attributes, and through them their gridlines', inherit the plot area's: a plot area
+// drawn without its outline would take the axis lines and gridlines with it. An axis whose part
+// gives no line of its own keeps its line on.
+void KeepAxisLines(IQVChart* chart, const ch::C_CT_PlotArea* plot)
+{
+    bool valuesOwn = false, categoriesOwn = false;
+    for (std::uint32_t i = 0; plot && i < plot->count2(); ++i) {
+        if (const ch::C_CT_ValAx* v = plot->valAx_at(i); v && v->get_spPr() && v->get_spPr()->get_ln())
+            valuesOwn = true;
+        else if (const ch::C_CT_CatAx* c = plot->catAx_at(i); c && c->get_spPr() && c->get_spPr()->get_ln())
+            categoriesOwn = true;
+    }
+    auto keep = [](IQVChartAxis* axis) {
+        if (!axis)
+            return;
+        if (IAttributeSet* set = AttributesOf(axis)) {
+            if (LONG_PTR own = 0; set->GetAttribute1(DRAWATTR_LINE_ON, &own) != S_OK)
+                set->SetAttribute(DRAWATTR_LINE_ON, 1);
+            set->Release();
+        }
+        axis->Release();
+    };
+    IQVChartAxis* axis = nullptr;
+    if (!valuesOwn && SUCCEEDED(chart->get_ValueAxis(&axis)))
+        keep(axis);
+    axis = nullptr;
+    if (!categoriesOwn && SUCCEEDED(chart->get_CategoryAxis(&axis)))
+        keep(axis);
+}
+
 } // namespace
 
 void CPOOXMLChart::ApplyDefaults(IQVChart* chart)
@@ -237,16 +267,31 @@ void CPOOXMLChart::ApplyDefaults(IQVChart* chart)
         all->Release();
     }
     // A plot area without fill or line of its own.
-    if (const auto* spPr = plot ? plot->get_spPr() : nullptr; !GivesFill(spPr) || !(spPr && spPr->get_ln()))
+    if (const auto* spPr = plot ? plot->get_spPr() : nullptr; !GivesFill(spPr) || !(spPr && spPr->get_ln())) {
+        bool lineOff = false;
         if (IQVPlotArea* area = nullptr; SUCCEEDED(chart->get_PlotArea(&area)) && area) {
             if (IAttributeSet* set = AttributesOf(area)) {
                 if (!GivesFill(spPr))
                     set->SetAttribute(DRAWATTR_FILLED, 0);
-                if (!(spPr && spPr->get_ln()))
+                if (!(spPr && spPr->get_ln())) {
                     set->SetAttribute(DRAWATTR_LINE_ON, 0);
+                    lineOff = true;
+                }
                 set->Release();
             }
             area->Release();
+        }
+        if (lineOff)
+            KeepAxisLines(chart, plot);
+    }
+    // A legend without a line of its own has no frame.
+    if (const ch::C_CT_Legend* legend = part->get_legend(); legend && !(legend->get_spPr() && legend->get_spPr()->get_ln()))
+        if (IQVChartLegend* l = nullptr; SUCCEEDED(chart->get_ChartLegend(&l)) && l) {
+            if (IAttributeSet* set = AttributesOf(l)) {
+                set->SetAttribute(DRAWATTR_LINE_ON, 0);
+                set->Release();
+            }
+            l->Release();
         }
 }
 

@@ -1297,11 +1297,12 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
                 auto put = [&](auto* side, INT tenths) {
                     docx::WriteTblWidth(docx::TwipsWidth(twips(std::max<INT>(tenths, 0))), side);
                 };
-                // The model's own space above and below the text counts as margin in the file.
+                // The model's own space around the text counts as margin in the file.
                 put(mar->new_top(), margins.top + DocxTableBuilder::OwnVerticalSpace);
-                put(mar->new_left(), margins.left);
-                put(mar->new_bottom(), margins.bottom + DocxTableBuilder::OwnVerticalSpace);
-                put(mar->new_right(), margins.right);
+                put(mar->new_left(), margins.left + DocxTableBuilder::OwnLeftSpace);
+                put(mar->new_bottom(), margins.bottom + DocxTableBuilder::OwnVerticalSpace +
+                                           DocxTableBuilder::SharedBottomLine(cell, row == table->m_rows.back()));
+                put(mar->new_right(), margins.right + DocxTableBuilder::OwnRightSpace);
             }
             CTableCellContent* content = cell->GetContent();
             if (content && content->GetBody())

@@ -2190,6 +2190,14 @@ bool DocxImporter::ImportHeaderFooterPart(A_CT_base* e, CTextBody* body, bool fo
     SeedDefaultFormats();
     ImportChildren(root);
     body->RemoveTrailingParagraphMark();
+    // Every paragraph is measured again in its own format: the first kept the lines it was
+    // measured with before its format came (the spacing of a header's first paragraph was
+    // lost, so a header taller than the top margin with it did not push the text down).
+    const INT lock = document->layoutLock;
+    document->layoutLock = 0;
+    body->MarkAllForLayout();
+    body->ReformatAll();
+    document->layoutLock = lock;
     state = std::move(saved);
     SectionRecord& record = document->GetSection(document->GetSectionCount() - 1);
     record.format.Switches() |= footer ? 4 : 2;

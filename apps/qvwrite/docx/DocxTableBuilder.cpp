@@ -69,6 +69,12 @@ int DocxTableBuilder::FirstTextInset(CTable* table)
     return content ? int(content->GetInsets().left) : -1;
 }
 
+INT DocxTableBuilder::SharedBottomLine(CTableItemCell* cell, bool lastRow)
+{
+    const TableBorderLine* under = cell ? cell->GetBorderLinePtr(kSlotOfSide[Bottom]) : nullptr;
+    return !lastRow && under && under->visible ? std::max<INT>(under->width, 0) : 0;
+}
+
 TableBorderLine DocxTableBuilder::ConvertBorder(const DocxBorderLine* border, int sideCode,
                                                 const docx::ThemeColorMap& colours)
 {
@@ -130,10 +136,12 @@ void DocxTableBuilder::BuildRow(size_t index)
         const std::int32_t rule = h->hRule.value_or(2);
         row->m_nRule = rule == 1 ? TableRow::Exact : rule == 2 ? TableRow::AtLeast : TableRow::Auto;
         if (h->val) {
+            // The least height first: a row fitted while it still had the new row's 10 mm as its
+            // least kept those 10 mm (rows of one line printed two lines high).
             const INT height = TwipsToMm10(*h->val);
+            row->m_nMinHeight = height;
             if (height >= 0)
                 row->FitHeight(height);
-            row->m_nMinHeight = height;
         }
     }
     table->m_rows.push_back(row);
@@ -204,6 +212,8 @@ void DocxTableBuilder::BuildCell(DocxTableImport::Cell& entry, TableRow* row, si
 }
 
 static_assert(DocxTableBuilder::OwnVerticalSpace == CWTableCellContent::FrameVMargin + 5);
+static_assert(DocxTableBuilder::OwnLeftSpace == CWTableCellContent::LeftInsetSpace);
+static_assert(DocxTableBuilder::OwnRightSpace == CWTableCellContent::RightInsetSpace);
 
 void DocxTableBuilder::ApplyCellProps(CTableItemCell* cell, const DocxCellProps& props)
 {
@@ -286,6 +296,14 @@ void DocxTableBuilder::ApplyCellProps(CTableItemCell* cell, const DocxCellProps&
     // its edges: those millimetres come off the margins, so rows are as high as Word's.
     option.top -= OwnVerticalSpace;
     option.bottom -= OwnVerticalSpace;
+    // Across, the text stands its left and right margins from the cell's edges as well (the
+    // model adds its insets' fixed parts).
+    option.left -= OwnLeftSpace;
+    option.right -= OwnRightSpace;
+    // A line between two rows takes its room once, as Word and LibreOffice lay the rows out:
+    // the row below keeps its top line's, so a cell above the last row gives up its bottom
+    // line's (rows with 3 pt borders grew 3 pt each).
+    option.bottom -= SharedBottomLine(cell, lastRow);
     cell->SetContentOption(option);
     cell->MatchLineTypes();
 }

@@ -51,8 +51,15 @@ public:
     // bottom margins (its frame's margin and its inset's fixed part, 0.1 mm); a Word cell adds
     // nothing, so the import takes it off the margins and the export adds it back.
     static constexpr INT OwnVerticalSpace = 10;
+    // Likewise left and right of the text: a Word cell's text stands its margins from the
+    // cell's edges, the model's its margins and these.
+    static constexpr INT OwnLeftSpace = 10;
+    static constexpr INT OwnRightSpace = 5;
     // The line type of a border style code (the file's position less two); 0 for the plain ones.
     static int LineTypeOf(std::int32_t style);
+    // The room of a cell's bottom line that the row below shares (its top line takes it): the
+    // line's width above the last row, else 0.
+    static INT SharedBottomLine(CTableItemCell* cell, bool lastRow);
     // How far the first cell's text stands from the table's left edge (0.1 mm); -1 for a table
     // without rows or whose first item is no cell with content.
     static int FirstTextInset(CTable* table);

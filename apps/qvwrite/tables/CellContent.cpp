@@ -29,7 +29,7 @@ CWTableCellContent::CWTableCellContent(CTextBody* anchor, CTableItemCell* cell, 
     m_pBody = new CTextBody(doc, CTextBody::CellBody);
     m_pFrame = new CFrame(doc, anchor, m_pBody, 0, 0, width, height, 0, 0, 1, 1, 2, 1, FrameHMargin, FrameVMargin, 1);
     m_pBody->firstFrame = m_pFrame;
-    m_pBody->SetColumnWidth(-1, width - 2 * FrameHMargin, 0);
+    m_pBody->SetColumnWidth(-1, LineWidth(width), 0);
     m_pBody->InsertText(0, u"", nullptr, FALSE);
 }
 
@@ -115,7 +115,7 @@ void CWTableCellContent::UpdateWidth()
     if (!m_pCell)
         return;
     m_pFrame->width = m_pCell->GetWidth();
-    m_pBody->SetColumnWidth(-1, m_pFrame->width - 2 * FrameHMargin, 0);
+    m_pBody->SetColumnWidth(-1, LineWidth(m_pFrame->width), 0);
     m_pBody->MarkAllForLayout();
 }
 
@@ -217,10 +217,20 @@ RECT CWTableCellContent::GetInsets() const
     const CWTableCellContentOption& o = m_pCell->m_option;
     const auto& flags = m_pCell->m_drawSide;
     // Lines are stored left, right, top, bottom; the draw flags run left, top, right, bottom.
-    return RECT{o.left + 10 + (flags[0] ? m_pCell->m_lines[0].width : 0),
+    return RECT{o.left + LeftInsetSpace + (flags[0] ? m_pCell->m_lines[0].width : 0),
                 o.top + 5 + (flags[1] ? m_pCell->m_lines[2].width : 0),
-                o.right + 5 + (flags[2] ? m_pCell->m_lines[1].width : 0),
+                o.right + RightInsetSpace + (flags[2] ? m_pCell->m_lines[1].width : 0),
                 o.bottom + 5 + (flags[3] ? m_pCell->m_lines[3].width : 0)};
+}
+
+int CWTableCellContent::LineWidth(int width) const
+{
+    // The text stands between the insets: lines as wide as the cell less the frame's margins
+    // ran past the cell's right edge by its margins (a 7 mm margin's text over the border).
+    if (!m_pCell)
+        return width - 2 * FrameHMargin;
+    const CWTableCellContentOption& o = m_pCell->m_option;
+    return std::max(width - o.left - LeftInsetSpace - o.right - RightInsetSpace, 10);
 }
 
 int CWTableCellContent::GetMinWidth()

@@ -54,6 +54,9 @@ class CWTableCellContent : public CTableCellContent {
 public:
     static constexpr int FrameHMargin = 10;
     static constexpr int FrameVMargin = 5;
+    // The fixed parts of the left and right insets, beside the margins and the border lines.
+    static constexpr int LeftInsetSpace = 10;
+    static constexpr int RightInsetSpace = 5;
 
     // A cell body with its initial paragraph and a frame of the given size; cell may be null
     // (the template content of a reader).
@@ -108,6 +111,9 @@ public:
 
     // Insets between the cell's edge and the frame: left, top, right, bottom.
     RECT GetInsets() const;
+    // The width of the text's lines in a cell width wide: what the cell's side margins and
+    // the insets' fixed parts leave (at least 10); the text starts at the left inset.
+    int LineWidth(int width) const;
 
     CTableItemCell* m_pCell;
     CTextBody* m_pBody;

@@ -14,10 +14,6 @@
 
 namespace {
 
-// The header's text stands this far above the top margin, the footer's (less 5 mm) below the
-// bottom edge.
-constexpr INT HeaderDistance = 127;
-
 bool IsHeaderOrFooter(INT kind)
 {
     return kind == CTextBody::Header || kind == CTextBody::EvenHeader || kind == CTextBody::Footer ||
@@ -57,12 +53,11 @@ bool PageTextOrigin(CFrame& frame, POINT& out)
     if (!f)
         return false;
     out.x = f->LeftMargin();
+    // A header's or footer's text stands where its frame does (the file's distance from the
+    // page edge, a footer growing upwards): it stood 12.7 mm from the text area whatever the
+    // distance, so a footer's text ran below its frame's bottom.
     if (kind == CTextBody::MainText)
         out.y = f->TopMargin();
-    else if (kind <= CTextBody::EvenHeader)
-        out.y = f->TopMargin() - HeaderDistance;
-    else
-        out.y = f->BottomEdge() + HeaderDistance - 50;
     return true;
 }
 

@@ -128,8 +128,13 @@ void CTableItemCell::SetBorder(int mask, const TableBorderLine& line, BOOL keepV
 
 void CTableItemCell::SetContentOption(const CWTableCellContentOption& option)
 {
-    if (&option != &m_option)
-        m_option = option;
+    if (&option == &m_option)
+        return;
+    const bool sides = option.left != m_option.left || option.right != m_option.right;
+    m_option = option;
+    // The side margins narrow or widen the text's lines.
+    if (sides && m_pContent)
+        m_pContent->UpdateWidth();
 }
 
 void CTableItemCell::GetBorderLine(TableBorderLine& out, int index)

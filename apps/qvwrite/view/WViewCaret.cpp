@@ -6,6 +6,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/ImeManager.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-// Distance of the header and footer frames from the text area (as the pages draw them).
-constexpr int HeaderDistance = 127;
 // Width of the insert caret: 0.5 mm.
 constexpr int InsertCaretWidth = 5;
 
@@ -45,10 +44,12 @@ POINT CWView::GetFrameOrigin(CTextBody* body, int frame) const
     const int page = body && body != m_pDoc->GetMainBody() && !IsHeaderFooter(body) ? m_nCurPage : frame;
     PageFormat f = PageFormatOfPage(*m_pDoc, std::clamp(page, 0, std::max(m_nPageCount - 1, 0)));
     const int top = GetPageOffset(page);
-    if (body && body->kind >= 1 && body->kind <= 3)
-        return POINT{f.LeftMargin(), top + f.TopMargin() - HeaderDistance};
-    if (body && body->kind >= 4 && body->kind <= 6)
-        return POINT{f.LeftMargin(), top + f.BottomEdge() + HeaderDistance - 50};
+    // A header's or footer's text stands where its frame does, as the pages draw it.
+    if (IsHeaderFooter(body) && body->firstFrame) {
+        RECT r{};
+        body->firstFrame->GetPageRect(std::max(page, 0), r, TRUE);
+        return POINT{f.LeftMargin(), top + r.top};
+    }
     return POINT{f.LeftMargin(), top + f.TopMargin()};
 }
 

@@ -18,8 +18,10 @@
 #include "platform/gdi/GdiSurface.h"
 #include "platform/mshtml/public/MsHtml.h"
 #include "platform/user/Display.h"
+#include "platform/user/TestIdle.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Path.h"
+#include "platform/win/Thread.h"
 
 using namespace inmsgtest;
 
@@ -204,7 +206,9 @@ TEST_F(Windows, TheBubbleSitsInTheCornerAndClosesAfterItsTime)
     ASSERT_NE(bubble, nullptr);
     for (int i = 0; i < 500 && !(bubble->m_hWnd && bubble->IsDocumentComplete()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The bubble's thread has placed its window once it waits for the clock.
+    const DWORD thread = GetWindowThreadProcessId(bubble->m_hWnd, nullptr);
+    ASSERT_TRUE(UserWaitIdleForTesting(thread));
     RECT r{};
     ASSERT_TRUE(GetWindowRect(bubble->m_hWnd, &r));
     EXPECT_EQ(1280 - r.right, 64);
@@ -213,10 +217,11 @@ TEST_F(Windows, TheBubbleSitsInTheCornerAndClosesAfterItsTime)
     GetClientRect(bubble->m_hWnd, &client);
     EXPECT_EQ(client.right, 300);
     EXPECT_EQ(client.bottom, 170);
+    // After each move of the clock the bubble's thread has taken its timers once it waits again
+    // (or has ended, with the bubble).
     for (int step = 1; step <= 3; ++step) {
         UserTestClockAdvanceForTesting(500);
-        for (int i = 0; i < 50 && (step < 3 || system->BubbleRunning()); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(UserWaitIdleForTesting(thread));
         EXPECT_EQ(system->BubbleRunning(), step < 3) << "after " << step * 500 << " ms";
     }
 }
@@ -568,10 +573,12 @@ TEST_F(Dialogs, CheckForUpdatesClosesOnTheFirstTickAfterTheRetrieval)
     UserTestClockEnableForTesting(TRUE);
     CCheckForUpdatesDlg dialog(system->GetCoreMap(), 138, nullptr, system, store->GetUIService()->GetResourceModule());
     std::atomic<bool> done{false};
+    // The dialog's loop (this thread) waits for the clock; each move is taken once it waits again.
+    const DWORD self = GetCurrentThreadId();
     std::thread clock([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(UserWaitIdleForTesting(self));
         UserTestClockAdvanceForTesting(900);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(UserWaitIdleForTesting(self));
         EXPECT_FALSE(done.load()) << "closed before its first tick";
         UserTestClockAdvanceForTesting(100);
     });

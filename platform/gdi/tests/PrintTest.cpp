@@ -331,3 +331,36 @@ TEST(Print, EscapesAndCapabilitiesDescribeThePaper)
 }
 
 } // namespace
+
+namespace {
+
+// A character no installed font has draws as the missing glyph and stays that character in the
+// PDF's text (it was the replacement character: 𠮟 of a Japanese deck printed as U+FFFD).
+TEST(Print, CharactersNoFontHasKeepTheirTextInThePdf)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    TempDir dir;
+    const std::string out = (dir.path / "missing.pdf").string();
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const std::u16string name = u"Missing", output = u16(out);
+    DOCINFOW di{sizeof(DOCINFOW), name.c_str(), output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    HFONT f = CreateFont(-100, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
+    HGDIOBJ old = SelectObject(dc, f);
+    ASSERT_GT(StartPage(dc), 0);
+    // U+20B9F, then a character of the last private plane that no font gives a glyph.
+    const std::u16string line = u"Mix \U00020B9F and \U0010FFFD end";
+    TextOut(dc, 600, 600, line.c_str(), static_cast<int>(line.size()));
+    ASSERT_GT(EndPage(dc), 0);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    const std::string text = run("/usr/bin/pdftotext '" + out + "' -");
+    EXPECT_NE(text.find("Mix \xF0\xA0\xAE\x9F and \xF4\x8F\xBF\xBD end"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << "no replacement character: " << text;
+}
+
+} // namespace

@@ -78,6 +78,11 @@ struct ThreadQueue {
     int inSend = 0;
     LONG lastTime = 0;
     DWORD lastPos = 0;
+    // The thread waits for messages with none to take (since the clock's move idleEpoch), or
+    // has ended: what UserWaitIdleForTesting waits for.
+    bool idle = false;
+    ULONGLONG idleEpoch = 0;
+    bool ended = false;
 };
 
 struct Timer {
@@ -112,6 +117,8 @@ struct State {
     // test clock
     bool testClock = false;
     ULONGLONG testNow = 0;
+    ULONGLONG clockEpoch = 0;         // counts the test clock's moves
+    std::condition_variable idleCv;   // a thread began to wait for messages, or ended
 };
 
 State& state();

@@ -141,7 +141,10 @@ HRESULT CPPTReader::Read()
     }
     if (FAILED(ReadStream(stg, u"Current User", m_currentUser)))
         m_currentUser.clear();
-    if (!walk.ok()) {
+    // A record damaged within (a child running past its container, as fuzzed and cut files
+    // have) keeps what it holds before the damage; a record whose own length runs past the
+    // stream leaves the stream's end unknown and the file is refused.
+    if (!walk.ok() && !walk.within) {
         m_diag = walk;
         return done(walk.hr);
     }

@@ -7,6 +7,7 @@ template <class OnRecord>
 ReadResult WalkRecords(std::span<const BYTE> stream, const char* name, OnRecord&& onRecord)
 {
     size_t at = 0;
+    ReadResult first = ReadResult::Ok();
     while (stream.size() - at >= kRecordHeaderSize) {
         auto header = ParseRecordHeader(stream.subspan(at));
         if (header->type == 0)
@@ -17,14 +18,17 @@ ReadResult WalkRecords(std::span<const BYTE> stream, const char* name, OnRecord&
         ReadResult r = record->Parse(0, at);
         size_t next = at + kRecordHeaderSize + record->Length();
         onRecord(at, std::move(record));
-        if (!r.ok()) {
-            r.stream = name;
-            return r;
+        // Damage inside a record of sound length ends only that record's children: the walk
+        // goes on to the next record and reports the first such damage.
+        if (!r.ok() && first.ok()) {
+            first = std::move(r);
+            first.stream = name;
+            first.within = true;
         }
         at = next;
     }
     // Fewer than 8 trailing bytes cannot hold a record: padding, not damage.
-    return ReadResult::Ok();
+    return first;
 }
 
 } // namespace pptconv

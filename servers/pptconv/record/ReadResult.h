@@ -14,6 +14,9 @@ struct [[nodiscard]] ReadResult {
     std::string reason;   // empty on success
     std::string stream;   // the stream or record being read
     size_t offset = 0;    // byte offset of the damage within that stream
+    // The damage lies inside a record whose own length fits its stream: the records before and
+    // after it, and its children before the damage, are read.
+    bool within = false;
 
     bool ok() const { return SUCCEEDED(hr); }
     static ReadResult Ok() { return {}; }

@@ -242,6 +242,13 @@ TEST_F(Filter, DamagedAndForeignStoragesAreRefusedWithTheirError)
     auto user = [&](DWORD at) { return Atom(0x0FF6, U32({0x14, 0xE391C05F, at, 0x03F40000, 3, 8})).Bytes(); };
     DWORD editAt = static_cast<DWORD>(goodDoc.size() + persist.size());
     auto damaged = Cat({stream, WithLength(Atom(1, {}), 77).Bytes()});
+    // The document container's last child claims more bytes than the container holds (a fuzzed
+    // file LibreOffice opens): the children before it are the document.
+    auto cutDoc = Box(1000, {Atom(1001, Cat({U32({5760, 4320, 4320, 5760, 1, 2, 0, 0}), U16({1, 0}), {0, 0, 0, 1}})),
+                             WithLength(Atom(0, {}), 65536)})
+                      .Bytes();
+    auto cut = Cat({cutDoc, persist, edit(0, static_cast<DWORD>(cutDoc.size()))});
+    const auto cutEditAt = static_cast<DWORD>(cutDoc.size() + persist.size());
     auto loop = Cat({goodDoc, persist, edit(editAt, static_cast<DWORD>(goodDoc.size()))});
     DWORD shortEditAt = static_cast<DWORD>(shortAtomDoc.size() + persist.size());
     auto shortAtom = Cat({shortAtomDoc, persist, edit(0, static_cast<DWORD>(shortAtomDoc.size()))});
@@ -268,6 +275,7 @@ TEST_F(Filter, DamagedAndForeignStoragesAreRefusedWithTheirError)
         {"edits broken behind the newest still find the document", {{u"PowerPoint Document", broken}, {u"Current User", user(brokenEditAt)}}, S_OK, true},
         {"records after zero padding", {{u"PowerPoint Document", padded}, {u"Current User", user(paddedEditAt)}}, S_OK, true},
         {"damaged tail", {{u"PowerPoint Document", damaged}, {u"Current User", user(editAt)}}, STG_E_DOCFILECORRUPT, true},
+        {"a child running past its container", {{u"PowerPoint Document", cut}, {u"Current User", user(cutEditAt)}}, S_OK, true},
         {"document atom shorter than 40 bytes", {{u"PowerPoint Document", shortAtom}, {u"Current User", user(shortEditAt)}}, STG_E_DOCFILECORRUPT, true},
     };
     for (const Case& c : cases) {

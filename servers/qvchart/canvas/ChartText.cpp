@@ -10,6 +10,7 @@
 #include "servers/qvchart/public/QVChart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace qvchart {
@@ -153,9 +154,26 @@ public:
         SetBkMode(dc, TRANSPARENT);
         if (m_format.dwMask & CFM_COLOR)
             SetTextColor(dc, m_format.crTextColor);
-        RECT r{LONG(box.x0 + inset), LONG(box.y0 + inset), LONG(box.x1 - inset), LONG(box.y1 - inset)};
+        // Text is laid out in sixteenths of the box's units: advances rounded to whole chart
+        // points spread small text letter by letter (and text extraction split its words).
+        constexpr double kSub = 16;
+        const int saved = SaveDC(dc);
+        SetGraphicsMode(dc, GM_ADVANCED);
+        const XFORM sub{float(1 / kSub), 0, 0, float(1 / kSub), 0, 0};
+        ModifyWorldTransform(dc, &sub, MWT_LEFTMULTIPLY);
+        RECT r{LONG(std::lround((box.x0 + inset) * kSub)), LONG(std::lround((box.y0 + inset) * kSub)),
+               LONG(std::lround((box.x1 - inset) * kSub)), LONG(std::lround((box.y1 - inset) * kSub))};
         LOGFONTW font = m_font;
-        font.lfHeight = -MulDiv(m_format.yHeight, GetDeviceCaps(dc, LOGPIXELSY), 1440);
+        // The height is in the DC's logical units: under the renderer's transform from chart
+        // points to pixels a logical unit is no pixel, and the device's pixels per inch alone
+        // made every text that much larger than its size (18-point labels printed at 24).
+        XFORM x{1, 0, 0, 1, 0, 0};
+        double unit = 1.0 / kSub;
+        if (GetWorldTransform(dc, &x))
+            unit = std::hypot(double(x.eM21), double(x.eM22));
+        if (!(unit > 1e-9) || !std::isfinite(unit))
+            unit = 1.0 / kSub;
+        font.lfHeight = -LONG(std::lround(double(m_format.yHeight) * GetDeviceCaps(dc, LOGPIXELSY) / 1440.0 / unit));
         HFONT made = CreateFontIndirectW(&font);
         HGDIOBJ previous = SelectObject(dc, made);
         static constexpr UINT horizontal[3] = {DT_LEFT, DT_CENTER, DT_RIGHT};
@@ -177,6 +195,8 @@ public:
         }
         SelectObject(dc, previous);
         DeleteObject(made);
+        if (saved)
+            RestoreDC(dc, -1);
         gfx->release_dc(held);
         return qvo::ok;
     }

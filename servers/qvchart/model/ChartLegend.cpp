@@ -3,6 +3,9 @@
 #include "servers/qvchart/model/ChartCore.h"
 #include "servers/qvchart/model/ChartGroup.h"
 #include "servers/qvchart/model/ChartPlotArea.h"
+#include "servers/qvchart/model/VariantHelpers.h"
+
+#include "platform/com/OleAuto.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +122,17 @@ std::unique_ptr<CChartTextObject> CChartLegend::NewEntry()
 
 std::u16string CChartLegend::Label(int row, bool perPoint) const
 {
+    // A point's entry names its category where the data labels its categories: a pie of
+    // quarters lists "1st Qtr", not "1".
+    if (IQVDataSource* categories = perPoint && m_chart ? m_chart->Table().LabelPair().Values() : nullptr) {
+        VARIANT v;
+        VariantInit(&v);
+        std::u16string text;
+        const bool named = SUCCEEDED(categories->ValueOf(row, 0, &v)) && VariantToText(v, text) && !text.empty();
+        VariantClear(&v);
+        if (named)
+            return text.substr(0, 4095);
+    }
     const CChartPlotArea* plot = m_chart ? m_chart->PlotArea() : nullptr;
     return SeriesName(plot ? plot->Series(row) : nullptr, row, perPoint);
 }

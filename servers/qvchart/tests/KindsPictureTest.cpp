@@ -273,3 +273,72 @@ TEST_F(KindsPicture, EachKindMatchesItsReferenceAndPlaysBackTheSameFromAMetafile
 }
 
 } // namespace
+
+#include "platform/user/Clipboard.h"
+
+#include <cstdio>
+
+namespace {
+
+// A chart's metafile draws its texts in chart points under the transform to pixels: printed at
+// the metafile's frame, a title of 10 points is 10 points high. Its height was taken in pixels
+// inside that transform, and every text printed a third larger than its size.
+TEST_F(KindsPicture, TextsPrintAtTheirSizeFromTheMetafile)
+{
+    if (!std::filesystem::exists("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "/usr/bin/pdftotext is missing";
+    IQVChart* chart = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_QVChart, nullptr, CLSCTX_INPROC_SERVER, IID_IQVChart, reinterpret_cast<void**>(&chart)),
+              S_OK);
+    Fill(chart, 0);
+    ASSERT_EQ(chart->Type(qvColumn, 0), S_OK);
+    IQVChartTitle* title = nullptr;
+    ASSERT_EQ(chart->get_ChartTitle(&title), S_OK);
+    BSTR text = SysAllocString(u"Sales");
+    title->put_Text(text);
+    SysFreeString(text);
+    title->Release();
+    chart->Type(qvColumn, 0);
+    IDataObject* data = nullptr;
+    ASSERT_EQ(chart->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data)), S_OK);
+    FORMATETC fe{CF_ENHMETAFILE, nullptr, DVASPECT_CONTENT, -1, TYMED_ENHMF};
+    STGMEDIUM medium{};
+    ASSERT_EQ(data->GetData(&fe, &medium), S_OK);
+    data->Release();
+    chart->Release();
+    ENHMETAHEADER header{};
+    ASSERT_GT(GetEnhMetaFileHeader(medium.hEnhMetaFile, sizeof header, &header), 0u);
+
+    const std::string pdf = (dir / "chart.pdf").string();
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const std::u16string name = u"Chart", output(pdf.begin(), pdf.end());
+    DOCINFOW di{sizeof(DOCINFOW), name.c_str(), output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    const RECT frame{0, 0, LONG(double(header.rclFrame.right - header.rclFrame.left) * dpi / 2540.0),
+                     LONG(double(header.rclFrame.bottom - header.rclFrame.top) * dpi / 2540.0)};
+    EXPECT_TRUE(PlayEnhMetaFile(dc, medium.hEnhMetaFile, &frame));
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    ReleaseStgMedium(&medium);
+
+    std::string words;
+    if (FILE* p = popen(("/usr/bin/pdftotext -bbox '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        while (size_t n = fread(buffer, 1, sizeof buffer, p))
+            words.append(buffer, n);
+        pclose(p);
+    }
+    const size_t at = words.find(">Sales<");
+    ASSERT_NE(at, std::string::npos) << words;
+    const size_t line = words.rfind("<word", at);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_EQ(std::sscanf(words.c_str() + line, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x0, &y0, &x1, &y1), 4);
+    // Arial's line is 1.12 of its size: 11.2 points for the title's 10.
+    EXPECT_NEAR(y1 - y0, 11.2, 1.0);
+}
+
+} // namespace

@@ -138,3 +138,45 @@ TEST_F(Legend, UpdateReusesEntriesWithFractionalRows)
 }
 
 } // namespace
+
+namespace {
+
+// A pie's entries name their points' categories where the data labels them (the point number
+// stands where it does not): the legend of a pie of quarters listed 1, 2, 3, 4.
+TEST_F(Legend, PieEntriesNameTheirCategories)
+{
+    IClassFactory* factory = NewClassFactory(&CDataSource::Create);
+    DWORD cookie = 0;
+    CoRegisterClassObject(CLSID_QVDataSource, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+    IQVDataSource* data = nullptr;
+    CDataSource::Create(nullptr, IID_IQVDataSource, reinterpret_cast<void**>(&data));
+    data->FreezeEvents(1);
+    data->put_LabelColumns(1);
+    data->put_LabelRows(1);
+    const char16_t* const names[] = {u"1st Qtr", u"2nd Qtr", u"", u"4th Qtr"};
+    for (LONG r = 0; r < 4; ++r) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocString(names[r]);
+        data->SetValue(0, r + 1, v);
+        VariantClear(&v);
+        v.vt = VT_R8;
+        v.dblVal = 8.0 - r;
+        data->SetValue(1, r + 1, v);
+    }
+    data->FreezeEvents(0);
+    chart.Table().BuildFromDataSource(data);
+    chart.SetChartTypeFields(kPie, 0);
+    Rebuild(1);
+    ASSERT_EQ(legend->Entries().size(), 4u);
+    const char16_t* const expected[] = {u"1st Qtr", u"2nd Qtr", u"3", u"4th Qtr"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(std::u16string(legend->Entries()[i]->Text()), expected[i]) << i;
+    chart.Table().Clear();
+    data->Release();
+    CoRevokeClassObject(cookie);
+    factory->Release();
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include "oxcomplex/ch_ct.h"
 #include "oxcomplex/dml_ct.h"
 
+#include <algorithm>
 #include <clocale>
 #include <string>
 #include <utility>
@@ -231,6 +232,20 @@ struct COOXMLChart::Context {
             return FromStrData(ax->get_strLit());
         return nullptr; // multi-level references give none
     }
+    // X values given as text place their points at 1, 2, 3 ... as the text's points are counted.
+    IQVDataSource* XValuesFrom(const ch::C_CT_AxDataSource* ax)
+    {
+        const ch::C_CT_StrData* text = !ax ? nullptr : ax->get_strRef() ? ax->get_strRef()->get_strCache() : ax->get_strLit();
+        if (!text)
+            return From(ax);
+        std::vector<VARIANT> values(PointCount(text->get_ptCount()));
+        for (size_t i = 0; i < values.size(); ++i) {
+            VariantInit(&values[i]);
+            values[i].vt = VT_R8;
+            values[i].dblVal = double(i + 1);
+        }
+        return Hand(values);
+    }
     IQVDataSource* From(const ch::C_CT_NumDataSource* num)
     {
         if (!num)
@@ -296,6 +311,59 @@ struct COOXMLChart::Context {
         shape->apply(*ctx, &read);
         for (const auto& [id, value] : read.values)
             set->SetAttribute(id, value);
+    }
+
+    // ---- text properties ----
+
+    // Size in whole points (0: not given) and weight (-1: not given) that a text body's first
+    // paragraph gives its text: its default run properties, else its first run's.
+    struct TextLook {
+        int size = 0, bold = -1;
+    };
+    static TextLook LookOf(const dml::C_CT_TextBody* body)
+    {
+        TextLook look;
+        const dml::C_CT_TextParagraph* p = body && body->p_count() ? body->p_at(0) : nullptr;
+        if (!p)
+            return look;
+        const dml::C_CT_TextParagraphProperties* pPr = p->get_pPr();
+        const dml::C_CT_TextCharacterProperties* props[2] = {pPr ? pPr->get_defRPr() : nullptr, nullptr};
+        for (std::uint32_t r = 0; r < p->count() && !props[1]; ++r)
+            if (const dml::C_CT_RegularTextRun* run = p->r_at(r))
+                props[1] = run->get_rPr();
+        for (const dml::C_CT_TextCharacterProperties* rPr : props) {
+            if (!rPr)
+                continue;
+            // Hundredths of a point, 1 to 4000 points.
+            if (!look.size && rPr->get_sz().has() && rPr->get_sz().value >= 100)
+                look.size = std::min(rPr->get_sz().value / 100, 4000);
+            if (look.bold < 0 && rPr->get_b().has())
+                look.bold = rPr->get_b().value ? 1 : 0;
+        }
+        return look;
+    }
+    // The chart's text size; a text of its own element's properties overrides it.
+    TextLook base;
+    static constexpr LONG kFontSize = 1100, kFontWeight = 1104, kLargestFontSize = 20003;
+    void TextIn(IUnknown* part, TextLook look)
+    {
+        if (!look.size)
+            look.size = base.size;
+        if (look.bold < 0)
+            look.bold = base.bold;
+        if (!look.size && look.bold < 0)
+            return;
+        Ref<IAttributeSet> set;
+        set.p = AttributesOf(part);
+        if (!set)
+            return;
+        // Texts fitted to their boxes start from the largest size.
+        if (look.size) {
+            set->SetAttribute(kFontSize, look.size);
+            set->SetAttribute(kLargestFontSize, look.size);
+        }
+        if (look.bold >= 0)
+            set->SetAttribute(kFontWeight, look.bold ? 700 : 400);
     }
 
     // ---- reading ----
@@ -367,7 +435,7 @@ struct COOXMLChart::Context {
         if (!series)
             return;
         PutData(series.p, 0, From(ser->get_tx()));
-        PutData(series.p, 2, From(ser->get_xVal()));
+        PutData(series.p, 2, XValuesFrom(ser->get_xVal()));
         PutData(series.p, 1, From(ser->get_yVal()));
         if constexpr (requires { ser->get_bubbleSize(); })
             if (sizes)
@@ -492,6 +560,7 @@ struct COOXMLChart::Context {
             axis->put_MajorTickMarks(tick(t));
         if (const ch::C_CT_TickMark* t = e->get_minorTickMark())
             axis->put_MinorTickMarks(tick(t));
+        TextIn(axis, LookOf(e->get_txPr()));
     }
 
     bool ReadPlotArea(const ch::C_CT_PlotArea* plot)
@@ -546,12 +615,32 @@ struct COOXMLChart::Context {
             FormatIn(t.p, title->get_spPr());
         }
     }
+    // A title's text is bold and a fifth larger than the chart's unless its own properties say.
+    void ReadTitleText(const ch::C_CT_Title* title)
+    {
+        Ref<IQVChartTitle> t;
+        if (!title || FAILED(bridge.m_chart->get_ChartTitle(t.put())) || !t)
+            return;
+        TextLook look = LookOf(title->get_txPr());
+        if (const ch::C_CT_Tx* tx = title->get_tx()) {
+            const TextLook rich = LookOf(tx->get_rich());
+            look.size = look.size ? look.size : rich.size;
+            look.bold = look.bold >= 0 ? look.bold : rich.bold;
+        }
+        if (!look.size && base.size)
+            look.size = (base.size * 6 + 2) / 5;
+        if (look.bold < 0)
+            look.bold = 1;
+        TextIn(t.p, look);
+    }
 
     void ReadLegend(const ch::C_CT_Legend* legend)
     {
         Ref<IQVChartLegend> l;
-        if (legend && SUCCEEDED(bridge.m_chart->get_ChartLegend(l.put())))
+        if (legend && SUCCEEDED(bridge.m_chart->get_ChartLegend(l.put()))) {
             FormatIn(l.p, legend->get_spPr());
+            TextIn(l.p, LookOf(legend->get_txPr()));
+        }
     }
 
     // ---- writing ----
@@ -768,13 +857,16 @@ bool COOXMLChart::import_chart()
     if (m_chart)
         m_chart->Release();
     m_chart = chart;
-    Context c{*this, {}};
+    Context c{*this, {}, {}};
+    c.base = Context::LookOf(m_space->get_txPr());
     bool read = false;
     if (const ch::C_CT_Chart* e = m_space->get_chart()) {
         c.ReadTitle(e->get_title());
         read = c.ReadPlotArea(e->get_plotArea());
-        if (read)
+        if (read) {
             c.ReadLegend(e->get_legend());
+            c.ReadTitleText(e->get_title());
+        }
     }
     Ref<IChartArea> area;
     if (m_space->get_spPr() && SUCCEEDED(chart->get_ChartArea(area.put())))
@@ -791,7 +883,7 @@ bool COOXMLChart::export_chart(IQVChart* chart)
     if (m_chart)
         m_chart->Release();
     m_chart = chart;
-    Context c{*this, {}};
+    Context c{*this, {}, {}};
     // The debug channel has no reader here: a chart that cannot be cleared is written all the same.
     c.ClearModified();
     ch::C_CT_Chart* e = m_space->new_chart();

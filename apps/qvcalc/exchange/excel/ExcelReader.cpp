@@ -7,6 +7,7 @@
 #include "apps/qvcalc/exchange/excel/ExcelDrawingImport.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
 #include "apps/qvcalc/exchange/excel/ExcelObjects.h"
+#include "apps/qvcalc/exchange/excel/ExchangeSupport.h"
 #include "apps/qvcalc/exchange/excel/NumberFormatParser.h"
 #include "apps/qvcalc/exchange/excel/ExcelPalette.h"
 #include "apps/qvcalc/frame/AppPalette.h"
@@ -17,6 +18,7 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/win/WString.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfcui/WinApp.h"
@@ -28,6 +30,7 @@
 #include "support/qvcells/Sheet.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -215,6 +218,8 @@ struct CSExcelExchange::ReadContext {
     bool date1904 = false;
     WORD activeTab = 0;
     std::vector<FontEntry> fonts;
+    // The widest digit of the first font in pixels, which column widths count.
+    int digitWidth = 7;
     std::map<int, std::u16string> formats;
     std::vector<std::span<const BYTE>> xfRecords;
     std::vector<CSFormat> xfs;
@@ -408,6 +413,14 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     if (!c.ReadGlobals()) {
         m_workbook.SetOpenFailureReason(u"its workbook records are damaged");
         return 0;
+    }
+    // Column widths count the first font's digits (Arial 10 and Calibri 11: 7 px at 96 dpi).
+    if (!c.fonts.empty() && !c.fonts[0].name.empty() && c.fonts[0].height >= 20) {
+        HDC dc = GetDC(nullptr);
+        const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+        if (dc)
+            ReleaseDC(nullptr, dc);
+        c.digitWidth = MeasureDigitWidth(dpi, c.fonts[0].name, (c.fonts[0].height + 10) / 20);
     }
 
     // The worksheets and chart sheets become the program's sheets; names the workbook cannot
@@ -953,6 +966,15 @@ bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
     printed.Set(SSOPT_COLUMN_HEADINGS, 0);
     printed.Set(SSOPT_ROW_HEADINGS, 0);
     printed.Set(SSOPT_ERRORS, 1);
+    // A sheet without margin records has the format's margins (3/4 inch at the sides, 1 inch
+    // above and below), not a new sheet's.
+    static constexpr double kDefaultMargins[4] = {0.75, 1.0, 0.75, 1.0};
+    std::array<int, 4> margins{};
+    for (size_t i = 0; i < margins.size(); ++i) {
+        margins[i] = int(std::lround(kDefaultMargins[i] * 96));
+        sheet->SetFileMarginInches(int(i), kDefaultMargins[i]);
+    }
+    sheet->SetMargins(margins);
     sheet->BeginSession();
     drawings.BeginSheet(sheet);
     bool ended = false;
@@ -1184,7 +1206,7 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         if (xfIndex != 15 && xfIndex != 0 && Xf(size_t(xfIndex)))
             for (int col = first; col <= end; ++col)
                 LineFormat(*sheet->GetOrCreateColumnRecord(col), size_t(xfIndex));
-        const int px = std::clamp((width * 7 + 128) / 256, 0, 2000);
+        const int px = std::clamp((width * digitWidth + 128) / 256, 0, 2000);
         if (px > 0)
             for (int col = first; col <= end; ++col)
                 sheet->CSViewTable::SetColumnWidth(col, px);
@@ -1420,6 +1442,9 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         }
         scaling[3] = wide;
         scaling[4] = tall;
+        // A scale prints unless WSBOOL fits the sheet to its page counts.
+        if (scaling[1] != 2 && scaling[2] != 100)
+            scaling[1] = 1;
         sheet->SetScaling(scaling);
         break;
     }
@@ -1437,10 +1462,10 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         sheet->SetZoom(std::clamp(num * 100 / den, 10, 400));
         break;
     }
-    case 0x0055: { // DEFCOLWIDTH: characters of the digit width (7 px) and one
+    case 0x0055: { // DEFCOLWIDTH: characters of the digit width and one
         const int count = in.U16();
         if (!in.Failed() && count > 0 && count < 256)
-            sheet->GetDefaultRecord().columnWidth = short(count * 8);
+            sheet->GetDefaultRecord().columnWidth = short(count * (digitWidth + 1));
         break;
     }
     case 0x0225: { // DEFAULTROWHEIGHT

@@ -4,9 +4,41 @@
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/WinBase.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+
+int MeasureDigitWidth(int dpi, std::u16string_view face, int points)
+{
+    // The widest digit's advance in whole pixels, its fraction cut: Calibri 11 at 96 dpi is
+    // 7.6 px wide, 7 in the format's column widths (a default column of 64 px), not 8. The
+    // advance is measured at 64 times the size so that its fraction is kept.
+    constexpr int kFine = 64;
+    LOGFONTW lf{};
+    lf.lfHeight = -MulDiv(points > 0 ? points : 11, dpi, 72) * kFine;
+    lf.lfWeight = FW_NORMAL;
+    face = face.substr(0, std::size(lf.lfFaceName) - 1);
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    HDC dc = GetDC(nullptr);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = dc && font ? SelectObject(dc, font) : nullptr;
+    int widest = 0;
+    INT widths[10]{};
+    if (dc && font && GetCharWidth32W(dc, u'0', u'9', widths))
+        for (int w : widths)
+            widest = std::max(widest, w);
+    if (old)
+        SelectObject(dc, old);
+    if (font)
+        DeleteObject(font);
+    if (dc)
+        ReleaseDC(nullptr, dc);
+    return widest >= kFine ? widest / kFine : 7;
+}
 
 namespace calcxls {
 

@@ -1,14 +1,20 @@
-// Small services of the exchange writers: a drawing object's anchor rectangle in exchange units,
-// the default colour list and colour values of the workbook writers, and a compound file over
-// bytes held in memory.
+// Small services of the exchanges: a drawing object's anchor rectangle in exchange units, the
+// default colour list and colour values of the workbook writers, a compound file over bytes held
+// in memory, and the digit width that column widths count.
 #pragma once
 
 #include "platform/win/WinDef.h"
 
 #include <array>
 #include <span>
+#include <string_view>
 
 struct IStorage;
+
+// The widest digit of a font (Calibri 11, Carlito where installed, unless named) in pixels at a
+// resolution, its fraction cut; 7 when no font answers. Column widths of both workbook formats
+// count characters of this width.
+int MeasureDigitWidth(int dpi, std::u16string_view face = u"Calibri", int points = 11);
 
 namespace calcxls {
 

@@ -120,7 +120,14 @@ void CSTable::GetContentExtent(int& outCol, int& outRow)
         if ((r.IsSet(CSCF_BORDERS) && (r.borders & 0x07070707)) ||
             (r.IsSet(CSCF_BACKGROUND) && r.background != def.Record().background))
             return true;
-        return (f.Engine().IsLock() && cell.IsLocked()) || (f.Engine().IsHide() && cell.IsHidden());
+        // A lock or hiding counts where the cell has it over the sheet's default: a workbook
+        // whose formats lock every place by default (xlsx, xls) keeps it in that default, and
+        // every empty cell of such a sheet would count.
+        const CCCellFormat& base = def.Engine();
+        const bool lockedByDefault = base.IsLock() && base.IsLocked();
+        const bool hiddenByDefault = base.IsHide() && base.IsHidden();
+        return (f.Engine().IsLock() && cell.IsLocked() && !lockedByDefault) ||
+               (f.Engine().IsHide() && cell.IsHidden() && !hiddenByDefault);
     };
     bool found = false;
     for (int col = usedCol; col >= 0 && !found; --col) {

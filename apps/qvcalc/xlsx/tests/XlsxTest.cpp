@@ -56,9 +56,11 @@ protected:
     {
         return access("/usr/bin/python3", X_OK) == 0 && std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") == 0;
     }
-    // A package with one workbook part naming the sheets, their parts and optional styles.
+    // A package with one workbook part naming the sheets, their parts, optional styles, theme
+    // and workbook elements after the sheets (definedNames).
     static void MakePackage(const std::string& path, const std::vector<std::string>& sheets,
-                            const std::string& styles = {}, const std::string& theme = {})
+                            const std::string& styles = {}, const std::string& theme = {},
+                            const std::string& afterSheets = {})
     {
         pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
         const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
@@ -88,7 +90,7 @@ protected:
         }
         book->stream()->write("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                              "<sheets>" + entries + "</sheets></workbook>");
+                              "<sheets>" + entries + "</sheets>" + afterSheets + "</workbook>");
         ASSERT_TRUE(p->commit() & 1);
     }
     // The text of a part of a package, empty when absent.
@@ -1040,7 +1042,7 @@ TEST_F(Xlsx, AGeneralCellDoesNotTakeItsLinesNumberFormat)
 // in characters is wider under a first font of larger digits.
 TEST_F(Xlsx, ColumnWidthsCountTheFirstFontsDigits)
 {
-    const std::string sheet = "<cols><col min=\"1\" max=\"1\" width=\"10\" customWidth=\"1\"/></cols>"
+    const std::string sheet = "<cols><col min=\"1\" max=\"1\" width=\"10\" customWidth=\"1\"/><col min=\"2\" max=\"2\" width=\"10\"/></cols>"
                               "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>";
     const struct {
         const char* face;
@@ -1059,11 +1061,96 @@ TEST_F(Xlsx, ColumnWidthsCountTheFirstFontsDigits)
         ReleaseDC(nullptr, dc);
         const int mdw = MeasureDigitWidth(dpi, qvwin::FromUtf8(c.face), c.points);
         EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), int(mdw * (10 + double(128 / mdw) / 256)));
+        EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(1), wb->GetSheet(0)->GetColumnWidth(0)) << "a width without customWidth";
+        // A1 has no style: it shows in xf 0's font, whose digits the widths count.
+        CSFormat shown;
+        wb->GetSheet(0)->FindCell(0, 0)->GetDisplayFormat(shown, false);
+        EXPECT_TRUE(shown.Record().IsSet(CSCF_FONT));
+        EXPECT_EQ(booktest::U8(GetFontNameByIndex(shown.Record().fontIndex)), c.face);
+        EXPECT_EQ(shown.Record().size, c.points);
         if (c.points == 16) {
             EXPECT_GT(mdw, MeasureDigitWidth(dpi));
         }
         Close(wb);
     }
+}
+
+// Empty cells of a plain style (locked, as every SpreadsheetML style is by default) are not
+// printed content: a sheet fitted to a page wide is fitted by its text and filled cells. A scale
+// without fitToPage prints though page counts stand beside it.
+TEST_F(Xlsx, FitToPageCountsCellsThatShowSomething)
+{
+    const std::string path = TempPath("fit.xlsx");
+    MakePackage(path,
+                {"<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>"
+                 "<cols><col min=\"1\" max=\"3\" width=\"30\" customWidth=\"1\"/></cols><sheetData><row r=\"1\">"
+                 "<c r=\"A1\"><v>1</v></c><c r=\"B1\" s=\"1\"/><c r=\"C1\" s=\"1\"/><c r=\"K1\" s=\"1\"/></row>"
+                 "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"K1:L1\"/></mergeCells>"
+                 "<pageSetup scale=\"59\" fitToHeight=\"0\"/>",
+                 "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><pageSetup scale=\"59\" fitToHeight=\"0\"/>"},
+                "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>"
+                "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/></patternFill></fill></fills>"
+                "<cellXfs count=\"3\"><xf/><xf/><xf fillId=\"2\" applyFill=\"1\"/></cellXfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    int col = -1, row = -1;
+    s.GetUsedExtent(col, row);
+    EXPECT_EQ(std::make_pair(col, row), std::make_pair(0, 0)) << "B1, C1 and the merge K1:L1 show nothing";
+    EXPECT_EQ(s.GetScaling()[1], 2);
+    EXPECT_EQ(s.GetPrintedScale(), 100) << "one column fits a page";
+    CSDoc& scaled = *wb->GetSheet(1);
+    EXPECT_EQ(scaled.GetScaling()[1], 1) << "without fitToPage the scale prints, page counts or not";
+    EXPECT_EQ(scaled.GetPrintedScale(), 59);
+    Close(wb);
+}
+
+// The digit widths the format's column widths count, at 96 dpi: whole pixels of the widest
+// digit, its fraction cut (Calibri 11's 7.6 px digit counts 7, so a default column is 64 px).
+TEST_F(Xlsx, DigitWidthsCutTheirFraction)
+{
+    const struct {
+        const char16_t* face;
+        int points;
+        int pixels;
+    } cases[] = {{u"Calibri", 11, 7}, {u"Arial", 10, 7}, {u"Calibri", 12, 8}, {u"Arial", 16, 11}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(booktest::U8(c.face) + " " + std::to_string(c.points));
+        EXPECT_EQ(MeasureDigitWidth(96, c.face, c.points), c.pixels);
+    }
+    const std::string path = TempPath("default-width.xlsx");
+    MakePackage(path, {"<sheetFormatPr baseColWidth=\"8\" defaultRowHeight=\"15\"/><sheetData/>"},
+                "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><cellXfs count=\"1\"><xf/></cellXfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    if (dpi == 96) {
+        EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), 64);
+    }
+    Close(wb);
+}
+
+// A workbook's name of a range on another sheet finds that range; a sheet's own name of the
+// same spelling (here an outside workbook's) does not take its place.
+TEST_F(Xlsx, NamesOfOtherSheetsRangesFindThem)
+{
+    const std::string path = TempPath("names.xlsx");
+    MakePackage(path,
+                {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><f>VLOOKUP(\"b\",Codes,2,FALSE)</f></c>"
+                 "<c r=\"B1\"><f>ROWS(Codes)</f></c></row></sheetData>",
+                 "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>one</t></is></c></row>"
+                 "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>b</t></is></c><c r=\"B2\" t=\"inlineStr\"><is><t>two</t></is></c></row></sheetData>"},
+                {}, {},
+                "<definedNames><definedName name=\"Codes\" localSheetId=\"0\">[1]List!$A$2:$A$9</definedName>"
+                "<definedName name=\"Codes\">S2!$A$1:$B$2</definedName></definedNames>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    EXPECT_EQ(booktest::U8(s.GetCellDisplayText(0, 0)), "two");
+    EXPECT_EQ(booktest::U8(s.GetCellDisplayText(1, 0)), "2");
+    Close(wb);
 }
 
 TEST_F(Xlsx, ImportEdgeCases)
@@ -1118,6 +1205,7 @@ TEST_F(Xlsx, ImportEdgeCases)
     EXPECT_FALSE(b.Record().IsSet(CSCF_BOLD));
     EXPECT_EQ(wb->GetSheet(1)->GetZoom(), 11);
     EXPECT_EQ(wb->GetSheet(1)->GetFrozenRows(), 3);
+    EXPECT_EQ(wb->GetSheet(1)->GetMargins(), (std::array<int, 4>{72, 96, 72, 96})) << "no pageMargins";
     EXPECT_EQ(wb->GetActiveSheetIndex(), 1);
     Close(wb);
 }
@@ -2449,8 +2537,9 @@ TEST_F(Xlsx, WeReadOpenpyxlsThemeColoursErrorsDatesWidthsAndPrintSettings)
     // openpyxl's theme: accent1 4F81BD; index 1 is dark 1, black.
     EXPECT_EQ(f.Record().GetTextColor(), NearestAppPaletteIndex(TintColor(RGB(0x4F, 0x81, 0xBD), -0.5)));
     EXPECT_EQ(f.Record().background, NearestAppPaletteIndex(RGB(127, 127, 127)));
-    // 20 characters of 8-pixel digits and their padding, as our own widths are written.
-    EXPECT_EQ(s->GetColumnWidth(1), 160);
+    // 20 characters of Calibri 11's 7-pixel digits, as Excel counts them and our own widths are
+    // written.
+    EXPECT_EQ(s->GetColumnWidth(1), 140);
     EXPECT_EQ(s->GetOrientation(), 2);
     EXPECT_EQ(s->GetScaling()[2], 80);
     EXPECT_EQ(s->GetMargins()[0], 48);

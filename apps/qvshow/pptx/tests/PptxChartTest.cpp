@@ -715,8 +715,8 @@ TEST_F(PptxCharts, PartsLeftUnsaidShowAsDrawingMLSays)
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><c:chart><c:title><c:overlay "
         "val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/><c:plotArea><c:layout/><c:barChart><c:barDir val=\"col\"/>"
         "<c:grouping val=\"clustered\"/>" +
-        BarSeries(0, "Sales", {"1", "2", "3"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart></c:plotArea></c:chart>"
-        "</c:chartSpace>";
+        BarSeries(0, "Sales", {"1", "2", "3"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart></c:plotArea>"
+        "<c:legend><c:legendPos val=\"r\"/></c:legend></c:chart></c:chartSpace>";
     Doc doc = LoadChart(part, nullptr, theme);
     const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
     ASSERT_EQ(objects.size(), 1u);
@@ -761,6 +761,11 @@ TEST_F(PptxCharts, PartsLeftUnsaidShowAsDrawingMLSays)
     ASSERT_EQ(chart->get_PlotArea(&plot), S_OK);
     EXPECT_EQ(attribute(plot, 443), 0);
     plot->Release();
+    // A legend without a line of its own has no frame.
+    IQVChartLegend* legend = nullptr;
+    ASSERT_EQ(chart->get_ChartLegend(&legend), S_OK);
+    EXPECT_EQ(attribute(legend, 508), 0);
+    legend->Release();
 }
 
 // DrawingML shows an axis's labels whatever its tick marks (tickLblPos, nextTo unless told); the
@@ -805,6 +810,145 @@ TEST_F(PptxCharts, AxesWithoutTicksKeepTheirLabels)
         values->Release();
         categories->Release();
     }
+}
+
+// The axes' attributes inherit the plot area's: a plot area drawn without its outline (the part
+// gives it none) took the axis lines and gridlines with it, and no chart on a slide showed them.
+TEST_F(PptxCharts, PlotAreaWithoutOutlineKeepsAxisLines)
+{
+    struct Case {
+        const char* valueAxisLine; // the value axis's own spPr
+        LONG expected;
+    } const cases[] = {
+        {"", 1},
+        {"<c:spPr><a:ln><a:noFill/></a:ln></c:spPr>", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.valueAxisLine);
+        const std::string part =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace xmlns:c=\"" + kC +
+            "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:plotArea><c:layout/>"
+            "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+            BarSeries(0, "Sales", {"1", "2", "3"}) +
+            "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/>"
+            "<c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/>"
+            "<c:axPos val=\"l\"/><c:majorGridlines/>" + c.valueAxisLine +
+            "<c:crossAx val=\"1\"/></c:valAx></c:plotArea></c:chart></c:chartSpace>";
+        Doc doc = LoadChart(part);
+        IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+        ASSERT_TRUE(chart);
+        auto lineOn = [](IUnknown* element) {
+            LONG_PTR v = -1;
+            IQVAttrSupport* support = nullptr;
+            IUnknown* unknown = nullptr;
+            IAttributeSet* set = nullptr;
+            if (element && SUCCEEDED(element->QueryInterface(qvcom::uuid_of<IQVAttrSupport>(), reinterpret_cast<void**>(&support))) &&
+                SUCCEEDED(support->GetAttributtes(&unknown)) && unknown &&
+                SUCCEEDED(unknown->QueryInterface(qvcom::uuid_of<IAttributeSet>(), reinterpret_cast<void**>(&set)))) {
+                set->GetAttribute2(508, &v); // the line's on flag, through the parents
+                set->Release();
+            }
+            if (unknown)
+                unknown->Release();
+            if (support)
+                support->Release();
+            return v;
+        };
+        IQVPlotArea* plot = nullptr;
+        IQVChartAxis* values = nullptr;
+        IQVChartAxis* categories = nullptr;
+        ASSERT_EQ(chart->get_PlotArea(&plot), S_OK);
+        ASSERT_EQ(chart->get_ValueAxis(&values), S_OK);
+        ASSERT_EQ(chart->get_CategoryAxis(&categories), S_OK);
+        EXPECT_EQ(lineOn(plot), 0);
+        EXPECT_EQ(lineOn(values), c.expected);
+        EXPECT_EQ(lineOn(categories), 1);
+        LONG grid = 0;
+        values->get_HasMajorGridlines(&grid);
+        EXPECT_EQ(grid, 1);
+        plot->Release();
+        values->Release();
+        categories->Release();
+    }
+}
+
+// Text sizes come from the part's text properties: the chart space's for every text, an
+// element's own over them, the title a fifth larger and bold unless its own say otherwise. The
+// chart server's 10-point texts showed instead (18-point labels of a slide's chart printed small).
+TEST_F(PptxCharts, TextsTakeThePartsSizes)
+{
+    auto body = [](const std::string& attributes) {
+        return "<a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr " + attributes + "/></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p>";
+    };
+    struct Case {
+        const char* name;
+        std::string space, title, legend, valueAxis; // txPr contents ("" none)
+        LONG titleSize, titleBold, legendSize, valueSize, categorySize;
+    } const cases[] = {
+        {"chart space only", body("sz=\"1800\""), "", "", "", 22, 1, 18, 18, 18},
+        {"elements' own", body("sz=\"1800\""), body("sz=\"1400\" b=\"0\""), body("sz=\"900\""), body("sz=\"1200\""), 14, 0,
+         9, 12, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto txPr = [](const std::string& inner) { return inner.empty() ? std::string() : "<c:txPr>" + inner + "</c:txPr>"; };
+        const std::string part =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace xmlns:c=\"" + kC +
+            "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:title><c:overlay val=\"0\"/>" +
+            txPr(c.title) + "</c:title><c:plotArea><c:layout/><c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+            BarSeries(0, "Sales", {"1", "2", "3"}) +
+            "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/>"
+            "<c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/>"
+            "<c:axPos val=\"l\"/>" + txPr(c.valueAxis) +
+            "<c:crossAx val=\"1\"/></c:valAx></c:plotArea><c:legend><c:legendPos val=\"r\"/>" + txPr(c.legend) +
+            "</c:legend></c:chart>" + txPr(c.space) + "</c:chartSpace>";
+        Doc doc = LoadChart(part);
+        IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+        ASSERT_TRUE(chart);
+        auto font = [](auto* element, LONG& size, LONG& bold) {
+            IQVFont* f = nullptr;
+            size = bold = -1;
+            if (element && SUCCEEDED(element->get_Font(&f)) && f) {
+                f->get_Size(&size);
+                f->get_Bold(&bold);
+                f->Release();
+            }
+            if (element)
+                element->Release();
+        };
+        IQVChartTitle* title = nullptr;
+        IQVChartLegend* legend = nullptr;
+        IQVChartAxis* values = nullptr;
+        IQVChartAxis* categories = nullptr;
+        chart->get_ChartTitle(&title);
+        chart->get_ChartLegend(&legend);
+        chart->get_ValueAxis(&values);
+        chart->get_CategoryAxis(&categories);
+        LONG size = 0, bold = 0;
+        font(title, size, bold);
+        EXPECT_EQ(size, c.titleSize);
+        EXPECT_EQ(bold, c.titleBold);
+        font(legend, size, bold);
+        EXPECT_EQ(size, c.legendSize);
+        font(values, size, bold);
+        EXPECT_EQ(size, c.valueSize);
+        font(categories, size, bold);
+        EXPECT_EQ(size, c.categorySize);
+    }
+}
+
+// A scatter series whose X values are text places its points at 1, 2, 3 ...; the text as X values
+// placed no point at all and left the X axis without numbers.
+TEST_F(PptxCharts, ScatterXValuesOfTextCountFromOne)
+{
+    const std::string plot = "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:ser>" + Named(0, "Sales") +
+                             "<c:xVal>" + Lit("strLit", {"1st Qtr", "2nd Qtr", "3rd Qtr"}) + "</c:xVal><c:yVal>" +
+                             Lit("numLit", {"8.2", "3.2", "1.4"}) +
+                             "</c:yVal></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:scatterChart>";
+    Doc doc = LoadChart(ChartPart(plot));
+    IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(SeriesDump(chart), "Sales; 8.2,3.2,1.4; / 1,2,3;\n");
 }
 
 } // namespace

@@ -1316,7 +1316,7 @@ TEST_F(Export, TableIndentsComeBack)
     Doc doc = OpenParts({body, {}, {}});
     ASSERT_TRUE(doc);
     const std::vector<int> first = indents(doc.get());
-    EXPECT_EQ(first, (std::vector<int>{127 - 13, -13}));
+    EXPECT_EQ(first, (std::vector<int>{127 - 3, -3}));
     const std::filesystem::path file = Save(doc.get(), "indents.docx");
     const std::string xml = ReadPart(file, u"/word/document.xml");
     const size_t at = xml.find("<w:tblInd w:w=\"720\" w:type=\"dxa\"/>");

@@ -325,3 +325,141 @@ TEST_F(Fidelity, TablesTakeTheirGridTheirPlaceAndTheirRowsHeight)
     EXPECT_EQ(built->GetRow(0)->m_nHeight, 35);
     EXPECT_EQ(built->GetRow(1)->m_nHeight, 35);
 }
+
+// A row's least height lower than a new row's 10 mm holds as its least: rows of one line with a
+// least height of 13.3 pt (the many-row estimate tables of bug65649) kept the 10 mm, two lines
+// high, and the document printed 252 pages where Word's has 180. Each row: its trHeight, then
+// the height it is laid out with (a 10 pt line of the test font is 35).
+TEST_F(Fidelity, RowsLowerThanTenMillimetresKeepTheirHeight)
+{
+    const std::string rows[] = {
+        "<w:trHeight w:val=\"266\"/>",                      // 47: the least, over the line's 35
+        "<w:trHeight w:val=\"100\" w:hRule=\"atLeast\"/>",  // 35: the line, over the least 18
+        "<w:trHeight w:val=\"170\" w:hRule=\"exact\"/>",    // 30: exactly, though the line is 35
+        "",                                                 // 35: the line alone
+    };
+    const INT expected[] = {47, 35, 30, 35};
+    std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>"
+                        "<w:tblGrid><w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"1440\"/></w:tblGrid>";
+    for (const std::string& height : rows)
+        table += "<w:tr><w:trPr>" + height + "</w:trPr><w:tc>" + Para(TextRunOf("a")) + "</w:tc><w:tc>" +
+                 Para(TextRunOf("b")) + "</w:tc></w:tr>";
+    table += "</w:tbl>";
+    const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>"
+                            "<w:sz w:val=\"20\"/></w:rPr>";
+    const std::string styles = Wrap("styles", "<w:docDefaults><w:rPrDefault>" + rPr + "</w:rPrDefault></w:docDefaults>");
+    Doc doc = OpenLaidOut(WritePackage(dir / "rows.docx", PackageParts{table + Para(TextRunOf("after")), {{"styles", styles}}, {}}));
+    CTextBody* main = doc->GetMainBody();
+    CTable* built = nullptr;
+    for (int i = 0; i < main->fields.GetCount() && !built; ++i)
+        if (main->fields[i]->m_nKind == GField::Table)
+            built = static_cast<GFieldTable*>(main->fields[i])->m_pTable;
+    ASSERT_NE(built, nullptr);
+    ASSERT_EQ(built->GetRowCount(), 4);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(built->GetRow(r)->m_nHeight, expected[r]) << "row " << r << " " << rows[r];
+}
+
+// A cell's lines are as wide as Word's: the cell's width less its left and right margins. They
+// were the width less 2 mm whatever the margins, so text stood 2 mm in from a cell without
+// margins, and ran over the right border of a cell with wide ones (the figures of bug65649's
+// narrow columns broke in two where Word's fit). Each case: the cell's width and margins (twips),
+// the letters of "a a a ..." on its first line (the test font's 10 pt: a letter 17.6, a space
+// 8.8 in 0.1 mm).
+TEST_F(Fidelity, CellLinesStandBetweenTheMargins)
+{
+    struct Case {
+        int width, margins;
+        size_t letters;
+    } cases[] = {
+        {2880, 400, 14}, // 367 of 508: over the right border before, 18 letters
+        {1440, 108, 8},  // 216, Word's default margins
+        {2000, 0, 13},   // 353
+    };
+    std::string letters;
+    for (int i = 0; i < 30; ++i)
+        letters += i ? " a" : "a";
+    const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>"
+                            "<w:sz w:val=\"20\"/></w:rPr>";
+    const std::string styles = Wrap("styles", "<w:docDefaults><w:rPrDefault>" + rPr + "</w:rPrDefault></w:docDefaults>");
+    for (const Case& c : cases) {
+        const std::string w = std::to_string(c.width), m = std::to_string(c.margins);
+        const std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"" + w + "\" w:type=\"dxa\"/><w:tblCellMar><w:left w:w=\"" + m +
+                                  "\" w:type=\"dxa\"/><w:right w:w=\"" + m + "\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr>"
+                                  "<w:tblGrid><w:gridCol w:w=\"" + w + "\"/></w:tblGrid><w:tr><w:tc>" + Para(TextRunOf(letters)) +
+                                  "</w:tc></w:tr></w:tbl>";
+        Doc doc = OpenLaidOut(WritePackage(dir / "margins.docx", PackageParts{table + Para(TextRunOf("after")), {{"styles", styles}}, {}}));
+        CTextBody* main = doc->GetMainBody();
+        CTable* built = nullptr;
+        for (int i = 0; i < main->fields.GetCount() && !built; ++i)
+            if (main->fields[i]->m_nKind == GField::Table)
+                built = static_cast<GFieldTable*>(main->fields[i])->m_pTable;
+        ASSERT_NE(built, nullptr);
+        CTextBody* cell = built->GetRow(0)->m_items[0]->GetCell()->GetContent()->GetBody();
+        ASSERT_GE(cell->lines.GetCount(), 2);
+        const std::string first = DumpChars(cell, cell->lines[0].start, cell->lines[1].start);
+        EXPECT_EQ(size_t(std::count(first.begin(), first.end(), 'a')), c.letters)
+            << c.width << " wide, margins " << c.margins << ": " << first;
+    }
+}
+
+// A line between two rows takes its room once, as Word and LibreOffice lay the rows out: every
+// row with 3 pt borders was as high as its text and both its lines (bug59058's tables, 57 pages
+// where LibreOffice prints 53); now a row above the last is its text and its top line high.
+TEST_F(Fidelity, ALineBetweenRowsTakesItsRoomOnce)
+{
+    const std::string sides = "<w:tblBorders><w:top w:val=\"single\" w:sz=\"24\"/><w:bottom w:val=\"single\" "
+                              "w:sz=\"24\"/><w:insideH w:val=\"single\" w:sz=\"24\"/></w:tblBorders>";
+    std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/>" + sides +
+                        "</w:tblPr><w:tblGrid><w:gridCol w:w=\"1440\"/></w:tblGrid>";
+    for (const char* text : {"a", "b", "c"})
+        table += std::string("<w:tr><w:tc>") + Para(TextRunOf(text)) + "</w:tc></w:tr>";
+    table += "</w:tbl>";
+    const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>"
+                            "<w:sz w:val=\"20\"/></w:rPr>";
+    const std::string styles = Wrap("styles", "<w:docDefaults><w:rPrDefault>" + rPr + "</w:rPrDefault></w:docDefaults>");
+    Doc doc = OpenLaidOut(WritePackage(dir / "lines.docx", PackageParts{table + Para(TextRunOf("after")), {{"styles", styles}}, {}}));
+    CTextBody* main = doc->GetMainBody();
+    CTable* built = nullptr;
+    for (int i = 0; i < main->fields.GetCount() && !built; ++i)
+        if (main->fields[i]->m_nKind == GField::Table)
+            built = static_cast<GFieldTable*>(main->fields[i])->m_pTable;
+    ASSERT_NE(built, nullptr);
+    ASSERT_EQ(built->GetRowCount(), 3);
+    const int line = built->GetRow(0)->m_items[0]->GetCell()->GetBorderLinePtr(2)->width;
+    ASSERT_GT(line, 5); // 3 pt
+    EXPECT_EQ(built->GetRow(0)->m_nHeight, 35 + line);
+    EXPECT_EQ(built->GetRow(1)->m_nHeight, 35 + line);
+    EXPECT_EQ(built->GetRow(2)->m_nHeight, 35 + 2 * line);
+}
+
+// A header's paragraphs are laid out in their own formats, the first as well, so a header
+// taller than the top margin pushes the text down as Word does: the first paragraph kept the
+// lines it had before its format came, without its spacing after (SimpleHeadThreeColFoot's
+// header stood within the margin, the text not pushed down).
+TEST_F(Fidelity, AHeaderTallerThanTheTopMarginPushesTheTextDown)
+{
+    const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>"
+                            "<w:sz w:val=\"20\"/></w:rPr>";
+    // 10 pt lines (35) with 200 twips (35) after each paragraph.
+    const std::string styles = Wrap("styles", "<w:docDefaults><w:rPrDefault>" + rPr + "</w:rPrDefault><w:pPrDefault><w:pPr>"
+                                              "<w:spacing w:after=\"200\"/></w:pPr></w:pPrDefault></w:docDefaults>");
+    const std::string header = Wrap("hdr", Para(TextRunOf("one")) + Para(TextRunOf("two")));
+    // The header 12.5 mm from the top, the text 25.4 mm.
+    const std::string body = Para(TextRunOf("text")) +
+                             "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{hd}\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+                             "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" "
+                             "w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>";
+    Doc doc = OpenLaidOut(WritePackage(dir / "header.docx", PackageParts{body, {{"styles", styles}}, {{"hd", header}}}));
+    CTextBody* head = doc->GetSection(0).headerFooter[1];
+    ASSERT_NE(head, nullptr);
+    ASSERT_GE(head->lines.GetCount(), 3);
+    EXPECT_EQ(head->lines[0].height, 70);
+    EXPECT_EQ(head->lines[1].height, 70);
+    ASSERT_NE(head->firstFrame, nullptr);
+    RECT h{}, text{};
+    head->firstFrame->GetPageRect(0, h, FALSE);
+    doc->GetMainBody()->firstFrame->GetPageRect(0, text, FALSE);
+    EXPECT_GE(h.bottom, 125 + 140);
+    EXPECT_GE(text.top, h.bottom);
+}

@@ -211,7 +211,7 @@ TEST_F(TableBuild, BordersMarginsAndShading)
     EXPECT_GT(c->GetBorderLinePtr(0)->width, 0);
     EXPECT_EQ(c->GetBorderLinePtr(2)->type, 1);
     EXPECT_EQ(c->GetContentOption().top, 100 - DocxTableBuilder::OwnVerticalSpace);
-    EXPECT_EQ(c->GetContentOption().left, 0);
+    EXPECT_EQ(c->GetContentOption().left, 0 - DocxTableBuilder::OwnLeftSpace);
     CWTableCellBackground* back = *c->GetBackgroundPtr();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetForeColor(), RGB(0, 255, 0));
@@ -351,9 +351,12 @@ TEST_F(TableBuild, TableAndCellMarginsReachEveryCell)
         for (int i = 0; i < 2; ++i) {
             const CWTableCellContentOption m = CellAt(t, 0, i)->GetContentOption();
             const std::array<INT, 4>& want = i == 0 ? c.first : c.second;
-            // The cell's own space above and below its text comes off its top and bottom margins.
+            // The cell's own space around its text comes off its margins.
             const INT own = DocxTableBuilder::OwnVerticalSpace;
-            EXPECT_EQ((std::array<INT, 4>{m.top + own, m.left, m.right, m.bottom + own}), want) << "cell " << i;
+            EXPECT_EQ((std::array<INT, 4>{m.top + own, m.left + DocxTableBuilder::OwnLeftSpace,
+                                          m.right + DocxTableBuilder::OwnRightSpace, m.bottom + own}),
+                      want)
+                << "cell " << i;
         }
     }
 }
@@ -369,14 +372,14 @@ TEST_F(TableBuild, TablesLineTheirCellTextUpWithTheirIndent)
         int indent; // 0.1 mm
     };
     const Case cases[] = {
-        {"plain", "", "", -10},
-        {"1 pt line", lines, "", -(10 + 3)},
-        {"tblInd 720", "<w:tblInd w:w=\"720\" w:type=\"dxa\"/>" + lines, "", 127 - 13},
-        {"negative tblInd", "<w:tblInd w:w=\"-288\" w:type=\"dxa\"/>", "", -50 - 10},
-        {"tblInd in percent", "<w:tblInd w:w=\"720\" w:type=\"pct\"/>", "", -10},
-        {"cell margin", "", "<w:tcMar><w:left w:w=\"216\" w:type=\"dxa\"/></w:tcMar>", -(38 + 10)},
-        {"table margin", "<w:tblCellMar><w:left w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar>", "", -(19 + 10)},
-        {"left aligned", "<w:jc w:val=\"left\"/>", "", -10},
+        {"plain", "", "", 0},
+        {"1 pt line", lines, "", -3},
+        {"tblInd 720", "<w:tblInd w:w=\"720\" w:type=\"dxa\"/>" + lines, "", 127 - 3},
+        {"negative tblInd", "<w:tblInd w:w=\"-288\" w:type=\"dxa\"/>", "", -50},
+        {"tblInd in percent", "<w:tblInd w:w=\"720\" w:type=\"pct\"/>", "", 0},
+        {"cell margin", "", "<w:tcMar><w:left w:w=\"216\" w:type=\"dxa\"/></w:tcMar>", -38},
+        {"table margin", "<w:tblCellMar><w:left w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar>", "", -19},
+        {"left aligned", "<w:jc w:val=\"left\"/>", "", 0},
         {"centred", "<w:jc w:val=\"center\"/>", "", 0},
     };
     for (const Case& c : cases) {

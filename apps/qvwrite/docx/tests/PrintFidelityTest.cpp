@@ -313,3 +313,36 @@ TEST_F(PrintFidelity, HyperlinkFieldsPrintTheirWords)
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0], "See the site today");
 }
+
+// A header's and a footer's text stand at the distances the section gives from the page's
+// edges, the footer's last line ending there, as Word and LibreOffice print them: both stood
+// 12.7 mm from the text area whatever the distances, so this footer's text printed below its
+// own frame, near the paper's edge.
+TEST_F(PrintFidelity, HeadersAndFootersStandAtTheirDistancesFromTheEdges)
+{
+    Make("edges", "from docx.shared import Mm\n"
+                  "s = d.sections[0]\n"
+                  "s.page_height = Mm(297); s.top_margin = Mm(40); s.bottom_margin = Mm(40)\n"
+                  "s.header_distance = Mm(20); s.footer_distance = Mm(30)\n"
+                  "s.header.paragraphs[0].text = 'Head'\n"
+                  "s.footer.paragraphs[0].text = 'Foot'\n"
+                  "d.add_paragraph('Body')\n");
+    Print("edges");
+    const std::filesystem::path box = dir / "edges.html";
+    ASSERT_TRUE(Have("/usr/bin/pdftotext -bbox '" + (dir / "edges.docx.pdf").string() + "' '" + box.string() + "'"));
+    std::ifstream boxIn(box);
+    const std::string html((std::istreambuf_iterator<char>(boxIn)), std::istreambuf_iterator<char>());
+    auto edge = [&](const std::string& text, const char* name) {
+        const size_t word = html.find(">" + text + "</word>");
+        if (word == std::string::npos)
+            return -1.0;
+        const size_t at = html.find(std::string(name) + "=\"", html.rfind("<word", word));
+        return std::stod(html.substr(at + std::string(name).size() + 2));
+    };
+    constexpr double mm = 72 / 25.4;
+    // The header's first line a little below 20 mm, the footer's last line ending a little
+    // above 277 mm (the words' boxes hold their ascent and descent).
+    EXPECT_NEAR(edge("Head", "yMin"), 20 * mm + 1, 2.5);
+    EXPECT_NEAR(edge("Foot", "yMax"), (297 - 30) * mm - 1, 2.5);
+    EXPECT_LT(edge("Foot", "yMax"), (297 - 30) * mm);
+}

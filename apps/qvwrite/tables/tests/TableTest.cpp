@@ -342,7 +342,9 @@ TEST_F(Tables, CellContentFollowsItsCell)
     TablePtr t = Build({{500}}, 100);
     CTableItemCell* cell = CellAt(t.get(), 0, 0);
     auto* content = new CWTableCellContent(doc->GetMainBody(), cell, 500, 100);
-    EXPECT_EQ(content->GetBody()->columnBlocks[0].columns[0][0], 480);
+    // The lines stand between the side margins (20 each by default) and the insets' fixed parts
+    // (10 left, 5 right): lines of the cell's width less 20 ran past its right border.
+    EXPECT_EQ(content->GetBody()->columnBlocks[0].columns[0][0], 500 - 20 - 10 - 20 - 5);
     EXPECT_EQ(content->GetBody()->kind, CTextBody::CellBody);
     cell->SetContent(content);
     EXPECT_EQ(content->GetFrame()->width, 500);
@@ -356,7 +358,15 @@ TEST_F(Tables, CellContentFollowsItsCell)
     EXPECT_TRUE(content->IsCaretInFirstLine());
     EXPECT_TRUE(content->IsCaretInLastLine());
     cell->SetWidth(300);
-    EXPECT_EQ(content->GetBody()->columnBlocks[0].columns[0][0], 280);
+    EXPECT_EQ(content->GetBody()->columnBlocks[0].columns[0][0], 300 - 55);
+    // New side margins narrow or widen the lines at once.
+    CWTableCellContentOption wider = cell->GetContentOption();
+    wider.left += 40;
+    cell->SetContentOption(wider);
+    EXPECT_EQ(content->GetBody()->columnBlocks[0].columns[0][0], 300 - 95);
+    wider.left -= 40;
+    cell->SetContentOption(wider);
+    EXPECT_EQ(content->GetBody()->columnBlocks[0].columns[0][0], 300 - 55);
     // The smallest width holds both margins and 40 more.
     EXPECT_GT(content->GetMinWidth(), 40);
     cell->SetWidth(1);

@@ -1,11 +1,13 @@
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
+#include "apps/qvcalc/exchange/excel/ExchangeSupport.h"
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
 #include "apps/qvcalc/views/ChartView.h"
+#include "platform/gdi/Gdi.h"
 #include "support/qvcells/CTX.h"
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/NumberFormat.h"
@@ -404,6 +406,7 @@ struct StreamBuilder {
     bool cut = false; // the last sheet loses its end
     // FONT records after the first, XF records after the two.
     std::vector<std::vector<BYTE>> fonts, xfs;
+    WORD firstFontHeight = 200; // Arial 10
 
     std::vector<BYTE> Build() const
     {
@@ -411,7 +414,7 @@ struct StreamBuilder {
         w.Record(0x0809, Body().U16(0x0600).U16(0x0005).U32(0).U32(0).U32(0).b);
         for (const auto& [id, data] : globals)
             w.Record(id, data);
-        w.Record(0x0031, Body().U16(200).U16(0).U16(0x7FFF).U16(400).U16(0).U8(0).U8(0).U8(0).U8(0).Str8(u"Arial").b);
+        w.Record(0x0031, Body().U16(firstFontHeight).U16(0).U16(0x7FFF).U16(400).U16(0).U8(0).U8(0).U8(0).U8(0).Str8(u"Arial").b);
         for (const auto& font : fonts)
             w.Record(0x0031, font);
         w.Record(0x00E0, Xf(0));
@@ -1371,6 +1374,73 @@ TEST_F(Excel, AMultipleBlankLeavesItsFormatEntryAsItWas)
     EXPECT_EQ(Number(s, 0, 0), 7);
     EXPECT_EQ(Text8(s, 2, 0), "3/15/2023");
     EXPECT_EQ(Text8(s, 3, 0), "45000");
+    Close(wb);
+}
+
+// A margin the sheet has no record for is the format's (3/4 inch at the sides, 1 inch above and
+// below), one it has is its own.
+TEST_F(Excel, MarginsWithoutRecordsAreTheFormatsDefaults)
+{
+    StreamBuilder book;
+    book.sheets.push_back({u"None", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    book.sheets.push_back({u"Left", 0, {{0x0026, Body().F64(0.5).b}, {0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    const std::string path = TempPath("margins.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(wb->GetSheet(0)->GetMargins(), (std::array<int, 4>{72, 96, 72, 96}));
+    EXPECT_EQ(wb->GetSheet(1)->GetMargins(), (std::array<int, 4>{48, 96, 72, 96}));
+    EXPECT_DOUBLE_EQ(wb->GetSheet(0)->GetMarginInches(0), 0.75);
+    Close(wb);
+}
+
+// Column widths count the first font's digits: Arial 10's 7 pixels, Arial 16's more.
+TEST_F(Excel, ColumnWidthsCountTheFirstFontsDigits)
+{
+    for (const WORD twips : {200, 320}) {
+        SCOPED_TRACE(twips);
+        StreamBuilder book;
+        book.firstFontHeight = twips;
+        book.sheets.push_back({u"One", 0, {{0x0055, Body().U16(8).b},
+                                           {0x007D, Body().U16(0).U16(0).U16(10 * 256).U16(15).U16(0).U16(0).b},
+                                           {0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+        const std::string path = TempPath("widths.xls");
+        booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+        HDC dc = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+        ReleaseDC(nullptr, dc);
+        const int mdw = MeasureDigitWidth(dpi, u"Arial", twips / 20);
+        EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), (10 * 256 * mdw + 128) / 256);
+        EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), 8 * (mdw + 1));
+        if (twips == 200 && dpi == 96) {
+            EXPECT_EQ(mdw, 7);
+        }
+        Close(wb);
+    }
+}
+
+// SETUP's scale prints; WSBOOL's fit to pages goes before it, whichever record comes first.
+TEST_F(Excel, ThePageScalePrintsUnlessTheSheetFitsItsPages)
+{
+    auto setup = [](unsigned scale) {
+        return Body().U16(9).U16(scale).U16(1).U16(1).U16(0).U16(0x0002).U16(600).U16(600).F64(0.5).F64(0.5).U16(1).b;
+    };
+    const std::vector<BYTE> cell = Body().Raw(Cell(0, 0, 0)).F64(1).b;
+    StreamBuilder book;
+    book.sheets.push_back({u"Scaled", 0, {{0x00A1, setup(59)}, {0x0203, cell}}});
+    book.sheets.push_back({u"Fitted", 0, {{0x0081, Body().U16(0x05C1).b}, {0x00A1, setup(59)}, {0x0203, cell}}});
+    book.sheets.push_back({u"Whole", 0, {{0x00A1, setup(100)}, {0x0203, cell}}});
+    const std::string path = TempPath("scale.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(wb->GetSheet(0)->GetScaling()[1], 1);
+    EXPECT_EQ(wb->GetSheet(0)->GetPrintedScale(), 59);
+    EXPECT_EQ(wb->GetSheet(1)->GetScaling()[1], 2);
+    EXPECT_EQ(wb->GetSheet(1)->GetPrintedScale(), 100) << "one cell fits its page";
+    EXPECT_EQ(wb->GetSheet(2)->GetScaling()[1], 0);
     Close(wb);
 }
 

@@ -36,6 +36,25 @@ TEST_F(Queries, ContentExtentCountsSpillingTextAndBordersButNotNumberFormats)
     EXPECT_EQ(std::make_pair(col, row), std::make_pair(5, 9));
 }
 
+// A sheet whose default locks every place (as the exchange formats' defaults do) counts an empty
+// cell by its borders and fill, not by the lock it shares with every other place; a lock of the
+// cell's own still counts.
+TEST_F(Queries, ContentExtentLeavesOutTheSheetDefaultsLock)
+{
+    m_sheet->GetDefaultRecord().Engine().SetLock(TRUE);
+    Enter(*m_sheet, 0, 0, u"x");
+    m_sheet->GetOrCreateCell(0, 9);
+    int col = -1, row = -1;
+    m_sheet->GetContentExtent(col, row);
+    EXPECT_EQ(std::make_pair(col, row), std::make_pair(0, 0));
+    m_sheet->GetDefaultRecord().Engine().ClearLock();
+    CSFormat locked;
+    locked.Engine().SetLock(TRUE);
+    m_sheet->GetOrCreateCell(3, 4)->ApplyFormat(*m_sheet->ctx(), locked);
+    m_sheet->GetContentExtent(col, row);
+    EXPECT_EQ(std::make_pair(col, row), std::make_pair(4, 3));
+}
+
 TEST_F(Queries, EditTextKindsOnAProtectedSheet)
 {
     CSFormat locked;
