@@ -9,6 +9,7 @@
 #include "support/qvcells/Sheet.h"
 #include "support/qvcells/internal/DepGraph.h"
 #include "support/qvcells/internal/Recalc.h"
+#include "support/qvcells/internal/RecalcList.h"
 #include "support/qvcells/internal/Registry.h"
 
 #include <algorithm>
@@ -24,76 +25,278 @@
 namespace {
 constexpr uint64_t kNoKey = ~uint64_t(0);
 
+// Entries the lists have stepped over, for the tests of their cost.
+size_t visited = 0;
+
+constexpr uint64_t k3D = uint64_t(1) << 63;
+
+// A cell's or name's key; a 3-D reference to one carries its sheet above it (a sheet's hooks
+// queue the users of names on other sheets so).
 uint64_t TagOf(const CCRef& ref)
 {
     uint32_t k;
+    if (ref.GetType() == RK_3D) {
+        const auto& r3 = static_cast<const CCRef3D&>(ref);
+        const CCRef* inner = r3.GetRef();
+        if (!inner || r3.GetSheetId() >= 0x7FFFFFFF || !cells::Recalculator::RefKey(*inner, k))
+            return kNoKey;
+        return k3D | uint64_t(r3.GetSheetId()) << 32 | k;
+    }
     return cells::Recalculator::RefKey(ref, k) ? uint64_t(k) : kNoKey;
 }
 } // namespace
 
-// Every entry's key (kNoKey for regions and 3-D references) stands beside it, so finding a cell,
-// which happens for every cell a sheet drops while thousands wait, compares integers only. A
-// deque, because cells made in a row and dropped in the same order leave from the front.
+// The entries form a tree ordered by position (a treap counting each subtree's entries), and
+// every cell's or name's entries are indexed by its key: finding, inserting and removing an
+// entry cost a walk from the root, not from the front, however many thousands wait. A sheet's
+// hooks find and move one dependent after another, so a walk from the front made a
+// recalculation quadratic. Regions keep no key and are compared in order.
 struct CCRecalcList::Impl {
-    struct Entry {
+    struct Node {
         std::unique_ptr<CCRef> ref;
         uint64_t tag;
+        uint32_t prio;
+        size_t size = 1;
+        Node* left = nullptr;
+        Node* right = nullptr;
+        Node* up = nullptr;
     };
-    std::deque<Entry> items;
-    std::unordered_map<uint64_t, size_t> keys; // how often each cell or name is queued
+    Node* root = nullptr;
+    std::unordered_map<uint64_t, std::vector<Node*>> keys; // each cell's or name's entries
     size_t unkeyed = 0;
+    size_t threeD = 0; // keyed 3-D references, which a cell's removal must still compare
+    uint32_t seed = 0x9E3779B9u;
+
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl() { Clear(); }
+
+    static size_t Size(const Node* n) { return n ? n->size : 0; }
+    static void Fix(Node* n)
+    {
+        n->size = 1 + Size(n->left) + Size(n->right);
+        if (n->left)
+            n->left->up = n;
+        if (n->right)
+            n->right->up = n;
+    }
+    uint32_t NextPrio()
+    {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    }
+    Node* Merge(Node* a, Node* b)
+    {
+        if (!a)
+            return b;
+        if (!b)
+            return a;
+        ++visited;
+        if (a->prio > b->prio) {
+            a->right = Merge(a->right, b);
+            Fix(a);
+            return a;
+        }
+        b->left = Merge(a, b->left);
+        Fix(b);
+        return b;
+    }
+    // The first n entries of t go to a, the others to b.
+    void Split(Node* t, size_t n, Node*& a, Node*& b)
+    {
+        if (!t) {
+            a = b = nullptr;
+            return;
+        }
+        ++visited;
+        if (Size(t->left) < n) {
+            Split(t->right, n - Size(t->left) - 1, t->right, b);
+            a = t;
+            Fix(a);
+        } else {
+            Split(t->left, n, a, t->left);
+            b = t;
+            Fix(b);
+        }
+    }
+    void SetRoot(Node* n)
+    {
+        root = n;
+        if (root)
+            root->up = nullptr;
+    }
+    size_t Rank(const Node* n) const
+    {
+        size_t r = Size(n->left);
+        for (; n->up; n = n->up) {
+            ++visited;
+            if (n == n->up->right)
+                r += Size(n->up->left) + 1;
+        }
+        return r;
+    }
+    Node* At(size_t i) const
+    {
+        for (Node* t = root; t;) {
+            ++visited;
+            const size_t l = Size(t->left);
+            if (i == l)
+                return t;
+            if (i < l) {
+                t = t->left;
+            } else {
+                i -= l + 1;
+                t = t->right;
+            }
+        }
+        return nullptr;
+    }
+    // Visits the entries in order until fn answers false.
+    template <class Fn> void Walk(Fn fn) const
+    {
+        std::vector<Node*> stack;
+        for (Node* t = root; t || !stack.empty();) {
+            if (t) {
+                stack.push_back(t);
+                t = t->left;
+                continue;
+            }
+            t = stack.back();
+            stack.pop_back();
+            ++visited;
+            if (!fn(t))
+                return;
+            t = t->right;
+        }
+    }
+    std::vector<Node*> Nodes() const
+    {
+        std::vector<Node*> out;
+        out.reserve(Size(root));
+        Walk([&](Node* n) {
+            out.push_back(n);
+            return true;
+        });
+        return out;
+    }
 
     void Insert(size_t pos, const CCRef& ref, uint64_t tag)
     {
-        items.insert(items.begin() + long(pos), Entry{std::unique_ptr<CCRef>(ref.Copy()), tag});
-        if (tag == kNoKey)
+        Node* n = new Node{std::unique_ptr<CCRef>(ref.Copy()), tag, NextPrio()};
+        Node *a, *b;
+        Split(root, pos, a, b);
+        SetRoot(Merge(Merge(a, n), b));
+        if (tag == kNoKey) {
             ++unkeyed;
-        else
-            ++keys[tag];
+            return;
+        }
+        keys[tag].push_back(n);
+        if (tag & k3D)
+            ++threeD;
     }
-    auto FindTag(std::deque<Entry>::const_iterator from, uint64_t tag) const
+    // Takes an entry out of the order (its key's index is the caller's) and frees it.
+    void Unlink(Node* n)
     {
-        return std::find_if(from, items.cend(), [tag](const Entry& e) { return e.tag == tag; });
+        Node *a, *b, *mid, *c;
+        Split(root, Rank(n), a, b);
+        Split(b, 1, mid, c);
+        SetRoot(Merge(a, c));
+        delete mid;
     }
-    // Drops the entries of one key (usually one), found among the integers.
+    void Forget(Node* n)
+    {
+        if (n->tag == kNoKey) {
+            --unkeyed;
+            return;
+        }
+        if (n->tag & k3D)
+            --threeD;
+        const auto k = keys.find(n->tag);
+        auto& list = k->second;
+        list.erase(std::find(list.begin(), list.end(), n));
+        if (list.empty())
+            keys.erase(k);
+    }
+    // The first entry of a key and its position; null when none is queued.
+    Node* First(uint64_t tag, size_t& pos) const
+    {
+        const auto k = keys.find(tag);
+        if (k == keys.end())
+            return nullptr;
+        Node* first = nullptr;
+        for (Node* n : k->second)
+            if (const size_t r = Rank(n); !first || r < pos) {
+                first = n;
+                pos = r;
+            }
+        return first;
+    }
     void EraseKey(uint64_t tag)
     {
         const auto k = keys.find(tag);
         if (k == keys.end())
             return;
-        auto it = items.cbegin();
-        for (size_t left = k->second; left > 0; --left) {
-            it = FindTag(it, tag);
-            if (it == items.cend())
-                break;
-            it = items.erase(it);
-        }
+        const std::vector<Node*> doomed = std::move(k->second);
         keys.erase(k);
+        if (tag & k3D)
+            threeD -= doomed.size();
+        for (Node* n : doomed)
+            Unlink(n);
     }
-    void Forget(uint64_t tag)
-    {
-        if (tag == kNoKey) {
-            --unkeyed;
-        } else if (const auto k = keys.find(tag); k != keys.end() && --k->second == 0) {
-            keys.erase(k);
-        }
-    }
-    // Drops the entries the test picks.
+    // Drops the entries the test picks; the others keep their order.
     template <class Pick> void EraseIf(Pick pick)
     {
-        const auto end = std::remove_if(items.begin(), items.end(), [&](const Entry& e) {
-            if (!pick(e))
-                return false;
-            Forget(e.tag);
-            return true;
-        });
-        items.erase(end, items.end());
+        std::vector<Node*> kept;
+        for (Node* n : Nodes()) {
+            if (pick(*n)) {
+                Forget(n);
+                delete n;
+            } else {
+                kept.push_back(n);
+            }
+        }
+        // The kept entries rebuilt in one pass, each keeping its priority.
+        std::vector<Node*> spine;
+        for (Node* n : kept) {
+            Node* last = nullptr;
+            n->left = n->right = nullptr;
+            while (!spine.empty() && spine.back()->prio < n->prio) {
+                last = spine.back();
+                spine.pop_back();
+            }
+            n->left = last;
+            if (!spine.empty())
+                spine.back()->right = n;
+            spine.push_back(n);
+        }
+        SetRoot(spine.empty() ? nullptr : spine.front());
+        // Sizes and parents from the leaves up: each entry follows its children.
+        std::vector<Node*> order, stack;
+        if (root)
+            stack.push_back(root);
+        while (!stack.empty()) {
+            Node* t = stack.back();
+            stack.pop_back();
+            order.push_back(t);
+            if (t->left)
+                stack.push_back(t->left);
+            if (t->right)
+                stack.push_back(t->right);
+        }
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            Fix(*it);
     }
     void Clear()
     {
-        items.clear();
+        for (Node* n : Nodes())
+            delete n;
+        root = nullptr;
         keys.clear();
         unkeyed = 0;
+        threeD = 0;
     }
 };
 
@@ -105,17 +308,17 @@ void CCRecalcList::Add(const CCRef& ref)
     const uint64_t tag = TagOf(ref);
     if (tag != kNoKey ? m->keys.count(tag) != 0 : Contains(ref))
         return;
-    m->Insert(m->items.size(), ref, tag);
+    m->Insert(Impl::Size(m->root), ref, tag);
 }
 
 void CCRecalcList::Remove(const CCRef& ref)
 {
     // With only cells and names queued, nothing but the cell itself lies in a cell.
-    if (ref.GetType() == RK_CELL && m->unkeyed == 0) {
+    if (ref.GetType() == RK_CELL && m->unkeyed == 0 && m->threeD == 0) {
         m->EraseKey(TagOf(ref));
         return;
     }
-    m->EraseIf([&](const Impl::Entry& e) { return e.ref->IsEqual(&ref) || e.ref->IsInside(&ref); });
+    m->EraseIf([&](const Impl::Node& e) { return e.ref->IsEqual(&ref) || e.ref->IsInside(&ref); });
 }
 
 void CCRecalcList::Empty()
@@ -125,20 +328,20 @@ void CCRecalcList::Empty()
 
 int CCRecalcList::GetCount() const
 {
-    return int(m->items.size());
+    return int(Impl::Size(m->root));
 }
 
 bool CCRecalcList::Contains(const CCRef& ref) const
 {
-    return Find(ref) >= 0;
+    const uint64_t tag = TagOf(ref);
+    return tag != kNoKey ? m->keys.count(tag) != 0 : Find(ref) >= 0;
 }
 
 std::vector<std::unique_ptr<CCRef>> CCRecalcList::Take()
 {
     std::vector<std::unique_ptr<CCRef>> out;
-    out.reserve(m->items.size());
-    for (auto& e : m->items)
-        out.push_back(std::move(e.ref));
+    for (Impl::Node* n : m->Nodes())
+        out.push_back(std::move(n->ref));
     m->Clear();
     return out;
 }
@@ -146,12 +349,13 @@ std::vector<std::unique_ptr<CCRef>> CCRecalcList::Take()
 void CCRecalcList::Exclude(const CCRef& ref)
 {
     const uint64_t tag = TagOf(ref);
-    // A keyed reference is found in the set first, so absent ones cost no walk.
+    // A keyed reference is found in the index, so absent ones cost no walk.
     if (tag != kNoKey) {
         m->EraseKey(tag);
         return;
     }
-    m->EraseIf([&](const Impl::Entry& e) { return e.tag == kNoKey && e.ref->IsEqual(&ref); });
+    if (m->unkeyed != 0)
+        m->EraseIf([&](const Impl::Node& e) { return e.tag == kNoKey && e.ref->IsEqual(&ref); });
 }
 
 void CCRecalcList::AddLast(const CCRef& ref)
@@ -161,36 +365,52 @@ void CCRecalcList::AddLast(const CCRef& ref)
 
 void CCRecalcList::InsertAt(int at, const CCRef& ref)
 {
-    const size_t pos = at < 0 ? 0 : std::min(size_t(at), m->items.size());
+    const size_t pos = at < 0 ? 0 : std::min(size_t(at), Impl::Size(m->root));
     m->Insert(pos, ref, TagOf(ref));
 }
 
 void CCRecalcList::RemoveAt(int at)
 {
-    if (at < 0 || size_t(at) >= m->items.size())
+    if (at < 0)
         return;
-    m->Forget(m->items[size_t(at)].tag);
-    m->items.erase(m->items.begin() + at);
+    Impl::Node* n = m->At(size_t(at));
+    if (!n)
+        return;
+    m->Forget(n);
+    m->Unlink(n);
 }
 
 int CCRecalcList::Find(const CCRef& ref) const
 {
     const uint64_t tag = TagOf(ref);
     if (tag != kNoKey) {
-        if (!m->keys.count(tag))
-            return -1;
-        const auto it = m->FindTag(m->items.cbegin(), tag);
-        return it == m->items.cend() ? -1 : int(it - m->items.cbegin());
+        size_t pos = 0;
+        return m->First(tag, pos) ? int(pos) : -1;
     }
-    for (size_t i = 0; i < m->items.size(); ++i)
-        if (m->items[i].tag == kNoKey && m->items[i].ref->IsEqual(&ref))
-            return int(i);
-    return -1;
+    int found = -1;
+    if (m->unkeyed != 0) {
+        int i = 0;
+        m->Walk([&](const Impl::Node* n) {
+            if (n->tag == kNoKey && n->ref->IsEqual(&ref)) {
+                found = i;
+                return false;
+            }
+            ++i;
+            return true;
+        });
+    }
+    return found;
 }
 
 const CCRef* CCRecalcList::GetAt(int at) const
 {
-    return at >= 0 && size_t(at) < m->items.size() ? m->items[size_t(at)].ref.get() : nullptr;
+    const Impl::Node* n = at >= 0 ? m->At(size_t(at)) : nullptr;
+    return n ? n->ref.get() : nullptr;
+}
+
+size_t cells::RecalcListVisitsForTesting()
+{
+    return visited;
 }
 
 // ---- CCCellManager ----

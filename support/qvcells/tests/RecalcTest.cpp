@@ -6,11 +6,13 @@
 #include "support/qvcells/Parse.h"
 #include "support/qvcells/internal/Eval.h"
 #include "support/qvcells/internal/Recalc.h"
+#include "support/qvcells/internal/RecalcList.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -673,6 +675,162 @@ TEST(Recalc, RemovingACellTakesTheEntriesInIt)
     list.AddLast(b2); // a second entry of one cell goes with it too
     list.Remove(b2);
     EXPECT_EQ(Entries(list), (std::vector<std::string>{"C3"}));
+}
+
+namespace {
+
+// The lists' documented rules on a plain vector, to hold the list against.
+struct ListModel {
+    std::vector<std::unique_ptr<CCRef>> items;
+    int Find(const CCRef& ref) const
+    {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i]->IsEqual(&ref))
+                return int(i);
+        return -1;
+    }
+    template <class Pick> void EraseIf(Pick pick)
+    {
+        items.erase(std::remove_if(items.begin(), items.end(), [&](const auto& e) { return pick(*e); }), items.end());
+    }
+    void InsertAt(int at, const CCRef& ref)
+    {
+        const size_t pos = at < 0 ? 0 : std::min(size_t(at), items.size());
+        items.insert(items.begin() + long(pos), std::unique_ptr<CCRef>(ref.Copy()));
+    }
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> out;
+        for (const auto& r : items)
+            out.push_back(U8(r->PrintText(nullptr)));
+        return out;
+    }
+};
+
+} // namespace
+
+// Every operation, mixed at random over cells, names and regions queued more than once, keeps
+// the order and the answers the rules give.
+TEST(Recalc, TheRecalculationListsFollowTheirRulesThroughManyChanges)
+{
+    std::vector<std::unique_ptr<CCRef>> pool;
+    for (int c = 0; c < 5; ++c)
+        for (int r = 0; r < 8; ++r)
+            pool.push_back(std::make_unique<CCRCRef>(c, r));
+    pool.push_back(std::make_unique<CCNameRef>(u"Income"));
+    pool.push_back(std::make_unique<CCNameRef>(u"Rates"));
+    pool.push_back(std::make_unique<CCRegionRef>(0, 0, 1, 1));
+    pool.push_back(std::make_unique<CCRegionRef>(3, 3, 3, 3));
+    pool.push_back(std::make_unique<CCRegionRef>(2, 0, 4, 7));
+    // Other sheets' cells and regions, as a sheet's hooks queue the users of its names.
+    pool.push_back(std::make_unique<CCRef3D>(DWORD(7), CCRCRef(0, 0)));
+    pool.push_back(std::make_unique<CCRef3D>(DWORD(7), CCRCRef(1, 1)));
+    pool.push_back(std::make_unique<CCRef3D>(DWORD(8), CCRCRef(0, 0)));
+    pool.push_back(std::make_unique<CCRef3D>(DWORD(7), CCRegionRef(0, 0, 1, 1)));
+
+    CCRecalcList list;
+    ListModel model;
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const CCRef& ref = *pool[next(uint32_t(pool.size()))];
+        const int at = int(next(uint32_t(model.items.size() + 3))) - 1;
+        switch (next(8)) {
+        case 0:
+            list.Add(ref);
+            if (model.Find(ref) < 0)
+                model.InsertAt(int(model.items.size()), ref);
+            break;
+        case 1:
+        case 2:
+            list.AddLast(ref);
+            model.InsertAt(int(model.items.size()), ref);
+            break;
+        case 3:
+            list.InsertAt(at, ref);
+            model.InsertAt(at, ref);
+            break;
+        case 4:
+            list.RemoveAt(at);
+            if (at >= 0 && size_t(at) < model.items.size())
+                model.items.erase(model.items.begin() + at);
+            break;
+        case 5:
+            list.Exclude(ref);
+            model.EraseIf([&](const CCRef& e) { return e.IsEqual(&ref); });
+            break;
+        case 6:
+            list.Remove(ref);
+            model.EraseIf([&](const CCRef& e) { return e.IsEqual(&ref) || e.IsInside(&ref); });
+            break;
+        default:
+            // A sheet's hook: the dependent right behind its reference when it stood earlier.
+            if (const int own = list.Find(ref), dep = list.Find(*pool[0]); own >= 0 && dep >= 0 && dep < own) {
+                list.RemoveAt(dep);
+                list.InsertAt(own, *pool[0]);
+                model.items.erase(model.items.begin() + dep);
+                model.InsertAt(own, *pool[0]);
+            }
+            break;
+        }
+        ASSERT_EQ(list.GetCount(), int(model.items.size())) << "step " << step;
+        ASSERT_EQ(list.Find(ref), model.Find(ref)) << "step " << step;
+        ASSERT_EQ(list.Contains(ref), model.Find(ref) >= 0) << "step " << step;
+        if (step % 50 == 0) {
+            ASSERT_EQ(Entries(list), model.Entries()) << "step " << step;
+        }
+    }
+    EXPECT_EQ(Entries(list), model.Entries());
+    std::vector<std::string> taken;
+    for (const auto& r : list.Take())
+        taken.push_back(U8(r->PrintText(nullptr)));
+    EXPECT_EQ(taken, model.Entries());
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.Find(*pool[0]), -1);
+}
+
+// A sheet's hooks find, move and re-append queued dependents one after another while thousands
+// wait: each step walks from the root, not over the entries in front of it (a walk from the front
+// visits half the list, thousands of entries, each time).
+TEST(Recalc, FindingAndMovingQueuedCellsStepsOverFewEntries)
+{
+    constexpr int kCells = 4000;
+    CCRecalcList list;
+    for (int i = 0; i < kCells; ++i)
+        list.AddLast(CCRCRef(i % 200, i / 200));
+    const size_t before = cells::RecalcListVisitsForTesting();
+    int operations = 0;
+    for (int i = kCells - 1; i >= 0; i -= 2) {
+        const CCRCRef cell(i % 200, i / 200);
+        ASSERT_EQ(list.Find(cell), i);
+        ASSERT_TRUE(list.Contains(cell));
+        operations += 2;
+    }
+    // Every other cell re-appended (as a name's users are), then each moved back behind the
+    // cell that stood before it.
+    for (int i = 1; i < kCells; i += 2) {
+        const CCRCRef cell(i % 200, i / 200);
+        list.Exclude(cell);
+        list.AddLast(cell);
+        operations += 2;
+    }
+    for (int i = 1; i < kCells; i += 2) {
+        const CCRCRef cell(i % 200, i / 200), own((i - 1) % 200, (i - 1) / 200);
+        const int at = list.Find(cell), behind = list.Find(own);
+        ASSERT_GT(at, behind);
+        list.RemoveAt(at);
+        list.InsertAt(behind + 1, cell);
+        operations += 4;
+    }
+    const size_t perOperation = (cells::RecalcListVisitsForTesting() - before) / size_t(operations);
+    EXPECT_LT(perOperation, 100u) << "a walk over the entries in front";
+    for (int i = 0; i < kCells; i += 397) {
+        EXPECT_EQ(list.Find(CCRCRef(i % 200, i / 200)), i);
+    }
+    EXPECT_EQ(list.GetCount(), kCells);
 }
 
 TEST(Recalc, ASheetsHookAddsDependentsTheGraphDoesNotKnow)
