@@ -25,8 +25,8 @@
 namespace {
 constexpr uint64_t kNoKey = ~uint64_t(0);
 
-// Entries the lists have stepped over, for the tests of their cost.
-size_t visited = 0;
+// Entries the lists of this thread have stepped over, for the tests of their cost.
+thread_local size_t visited = 0;
 
 constexpr uint64_t k3D = uint64_t(1) << 63;
 

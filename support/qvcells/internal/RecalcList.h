@@ -4,7 +4,7 @@
 #include <cstddef>
 
 namespace cells {
-// How many entries every CCRecalcList of the process has stepped over so far (tree nodes on
-// the way to an entry, entries passed in order).
+// How many entries the CCRecalcLists of the calling thread have stepped over so far (tree
+// nodes on the way to an entry, entries passed in order).
 size_t RecalcListVisitsForTesting();
 } // namespace cells
