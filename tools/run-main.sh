@@ -208,6 +208,8 @@ for row in [("Item", "Amount"), ("Apples", 1234.5), ("Pears", 0.25),
 sheet["B2"].number_format = "#,##0.00"
 sheet["B3"].number_format = "0%"
 sheet["B4"].number_format = "yyyy-mm-dd"
+# Wide enough for the date: in the default width it shows as #, as in other spreadsheets.
+sheet.column_dimensions["B"].width = 12
 book.save(sys.argv[1])
 PY
   "$bin/qvcalc" /p book.xlsx
