@@ -27,7 +27,11 @@ qv_cache_setup
 start=$SECONDS
 times_file=$(mktemp "${TMPDIR:-/tmp}/qv-times.XXXXXX")
 scratch=("$times_file")
-trap 'rm -f "${scratch[@]}"' EXIT
+# Everything the run's builds, tests and programs put in the temporary folder goes in one of its
+# own, removed at the end: a test killed by its time limit leaves nothing in the machine's /tmp.
+run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/qv-test-run.XXXXXX")
+trap 'rm -f "${scratch[@]}"; rm -rf "$run_tmp"' EXIT
+export TMPDIR=$run_tmp
 # The compilations of this run, for its hit rate (a caller may name the log).
 if [ -z "${CCACHE_STATSLOG:-}" ]; then
   CCACHE_STATSLOG=$(mktemp "${TMPDIR:-/tmp}/qv-ccache-stats.XXXXXX")
