@@ -1282,7 +1282,7 @@ void DocxImporter::ImportChartsOf(A_CT_base* e)
             if (!ref || !ref->get_id().has())
                 continue;
             if (GFieldAnchor* anchor = ooxml::ImportDocxChart(*document, *state.body, End(), *package, state.part,
-                                                              ref->get_id().value, placement)) {
+                                                              ref->get_id().value, placement, themeColours)) {
                 chartAnchors.push_back(anchor);
                 if (anchor->impl && anchor->impl->holder && !anchor->impl->holder->wrap)
                     anchor->impl->holder->wrap = docx::KeptPlacementOf(item);
