@@ -482,6 +482,10 @@ namespace {
 // Frame anchors: text 0, margin 1, page 2.
 std::uint32_t VmlFrameAnchor(const std::u16string& v)
 {
+    if (v == u"top-margin-area" || v == u"left-margin-area")
+        return 3;
+    if (v == u"bottom-margin-area" || v == u"right-margin-area")
+        return 4;
     return v == u"page" ? 2 : v == u"margin" ? 1 : 0;
 }
 

@@ -1,0 +1,91 @@
+// Floating objects of a DOCX (frames of framed paragraphs, text boxes) placed as the file says,
+// compared as a dump of the laid-out document.
+#include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/LayoutDump.h"
+
+#include "apps/qvwrite/docx/DocxOpen.h"
+#include "apps/qvwrite/text/tests/LayoutTestFont.h"
+
+using namespace docxtest;
+
+namespace {
+
+class Floating : public Import {
+protected:
+    void SetUp() override
+    {
+        Import::SetUp();
+        if (!qvwtest::AddLayoutTestFont())
+            GTEST_SKIP() << "python3-fonttools is missing: no test font";
+        InstallDocxReader();
+    }
+    void TearDown() override
+    {
+        CWDocument::docxReader = nullptr;
+        Import::TearDown();
+    }
+
+    // Opened through the document's own open, as the program opens it (laid out and paginated).
+    Doc OpenLaidOut(const PackageParts& parts)
+    {
+        const std::filesystem::path file = WritePackage(dir / "floating.docx", parts);
+        Doc doc(new CWDocument);
+        EXPECT_TRUE(doc->OnOpenDocument(file.u16string().c_str()));
+        return doc;
+    }
+};
+
+std::string Para(const std::string& text, const std::string& pPr = "")
+{
+    return "<w:p><w:pPr>" + pPr + "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/><w:sz w:val=\"20\"/>"
+           "</w:rPr></w:pPr><w:r><w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/><w:sz w:val=\"20\"/>"
+           "</w:rPr><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
+}
+
+// A 210 x 297 mm page with 25.4 mm margins all round, its header 12.5 mm from the top edge.
+const std::string kSection = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{h1}\"/>"
+                             "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+                             "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\"/></w:sectPr>";
+
+} // namespace
+
+// The frames anchored in body, each "frame left,top,right,bottom" on its first page with its lines.
+std::string FrameDump(CTextBody* body)
+{
+    std::string out;
+    for (int i = 0; body && i < body->anchoredFrames.GetCount(); ++i) {
+        CFrame* f = body->anchoredFrames[i];
+        RECT r{};
+        f->GetPageRect(0, r, FALSE);
+        out += "frame " + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom) + "\n" + DumpFrameLines(f->contentBody, 0, "  ");
+    }
+    return out;
+}
+
+// A page number in a header frame that gives no width (as word processors write one): the frame
+// is as wide as its text, stands at the right margin beside the header's first line (12.5 mm
+// from the top edge), the header's line and the body's text keep clear of it. The frame took
+// the text area's width and stood a top margin lower, over the body, whose text then wrapped
+// round it. A frame in the body anchored to its paragraph stands at that paragraph's top (it too
+// stood a top margin lower).
+TEST_F(Floating, AHeaderFrameWithoutAWidthFitsItsTextBesideTheHeader)
+{
+    const std::string frame = "<w:framePr w:wrap=\"around\" w:vAnchor=\"text\" w:hAnchor=\"margin\" w:xAlign=\"right\" w:y=\"1\"/>";
+    const std::string header = Wrap("hdr", Para("7", frame) + Para("Header"));
+    const std::string boxed = "<w:framePr w:w=\"1440\" w:vAnchor=\"text\" w:hAnchor=\"margin\" w:xAlign=\"right\" w:y=\"1\"/>";
+    Doc doc = OpenLaidOut({Para("Box", boxed) + Para("after") + kSection, {}, {{"h1", header}}});
+    CTextBody* head = doc->GetSection(0).headerFooter[1];
+    ASSERT_TRUE(head);
+    EXPECT_EQ(LayoutDump(doc.get()) + "header\n" + DumpFrameLines(head, 0, "  ") + FrameDump(head) + "main\n" +
+                  FrameDump(doc->GetMainBody()),
+              "page 1\n"
+              "  0 254-1846 (0+0) (1338+254) after\n"
+              "header\n"
+              "  0 254-1846 (0+0) (1501+91) Header\n"
+              "frame 1755,125,1846,196\n"
+              "  0 1791-1810 7\n"
+              "main\n"
+              "frame 1592,254,1846,325\n"
+              "  0 1628-1810 Box\n");
+}
