@@ -89,3 +89,24 @@ TEST_F(Floating, AHeaderFrameWithoutAWidthFitsItsTextBesideTheHeader)
               "frame 1592,254,1846,325\n"
               "  0 1628-1810 Box\n");
 }
+
+// A page number in a VML text box centred in the bottom margin's band (mso-position-vertical-
+// relative:bottom-margin-area), as report templates put one in the footer: the box stands in the
+// middle of the 25.4 mm below the text area, centred across the text area. The band was read as
+// the footer's paragraph, so the box stood half its height above the footer's line.
+TEST_F(Floating, ATextBoxInTheBottomMarginBandStandsInThatBand)
+{
+    const std::string box =
+        "<w:p><w:r><w:pict><v:rect xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"position:absolute;margin-left:0;"
+        "margin-top:0;width:36pt;height:36pt;mso-position-horizontal:center;mso-position-horizontal-relative:margin;"
+        "mso-position-vertical:center;mso-position-vertical-relative:bottom-margin-area\"><v:textbox><w:txbxContent>" +
+        Para("9") + "</w:txbxContent></v:textbox></v:rect></w:pict></w:r></w:p>";
+    std::string section = kSection;
+    section.replace(section.find("<w:headerReference"), 0, "<w:footerReference w:type=\"default\" r:id=\"{f1}\"/>");
+    Doc doc = OpenLaidOut({Para("Body") + section, {}, {{"h1", Wrap("hdr", Para("Header"))}, {"f1", Wrap("ftr", box)}}});
+    CTextBody* foot = doc->GetSection(0).headerFooter[4];
+    ASSERT_TRUE(foot);
+    // 36 pt is 127; the band runs from 2716 to 2970, its middle 2843.
+    EXPECT_EQ(FrameDump(foot), "frame 987,2780,1114,2907\n"
+                               "  0 1012-1089 9\n");
+}
