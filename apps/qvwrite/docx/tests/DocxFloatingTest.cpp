@@ -110,3 +110,21 @@ TEST_F(Floating, ATextBoxInTheBottomMarginBandStandsInThatBand)
     EXPECT_EQ(FrameDump(foot), "frame 987,2780,1114,2907\n"
                                "  0 1012-1089 9\n");
 }
+
+// A text box in the line (no absolute position; here a member of a drawing canvas in the line, as
+// older word processors write one) stands at its line's start, at its offset in the canvas: from
+// the text area's left edge and its paragraph's top. It stood at the page's top-left corner.
+// Text does not flow round it (the line does not yet keep the canvas's height).
+TEST_F(Floating, ATextBoxInTheLineStandsAtItsParagraph)
+{
+    const std::string canvas =
+        "<w:p><w:r><w:pict><v:group xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:144pt;height:72pt;"
+        "mso-position-horizontal-relative:char;mso-position-vertical-relative:line\" coordorigin=\"1000,1000\" "
+        "coordsize=\"2000,1000\"><v:shape style=\"position:absolute;left:1500;top:1500;width:1000;height:500\">"
+        "<v:textbox><w:txbxContent>" + Para("Boxed") + "</w:txbxContent></v:textbox></v:shape></v:group></w:pict></w:r></w:p>";
+    Doc doc = OpenLaidOut({Para("First") + canvas + kSection, {}, {{"h1", Wrap("hdr", Para("Header"))}}});
+    // 36 pt (127) in and down in the canvas; 72 x 36 pt (254 x 127); the second paragraph's top
+    // is one line (35) below the first's.
+    EXPECT_EQ(FrameDump(doc->GetMainBody()), "frame 381,416,635,543\n"
+                                             "  0 406-610 Boxed\n");
+}
