@@ -1699,7 +1699,9 @@ DocxFrameGeometry DocxImporter::PlaceFrame(const DocxFrameProps& props, CTextBod
         g.y += marginBottom;
         boxHeight = page.Height() - marginBottom;
     }
-    if (props.yAlign) {
+    // An alignment against the text is ignored (Word and LibreOffice place such a frame, or a
+    // floating table, at its paragraph).
+    if (props.yAlign && g.vReference != 2) {
         if (*props.yAlign == 2)
             g.y += boxHeight / 2 - g.height / 2;
         else if (*props.yAlign == 3)
