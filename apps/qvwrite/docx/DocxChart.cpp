@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/docx/DocxPackageReader.h"
+#include "apps/qvwrite/docx/DocxWps.h"
 #include "apps/qvwrite/drawing/DocumentDrawings.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
@@ -31,14 +32,17 @@ namespace ooxml {
 
 
 
-// Colours of a chart part resolve against the default scheme: the document's theme is not
-// consulted, so scheme colours take the scheme's defaults.
-CWOOXMLChart::CWOOXMLChart(ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io) : COOXMLChart(space)
+// An empty scheme resolves every slot to black (a chart space filled with bg1 would print as a black
+// box), so the scheme always holds the theme's colours, the Office theme's by default.
+CWOOXMLChart::CWOOXMLChart(ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io, const docx::ThemeColorMap* theme)
+    : COOXMLChart(space)
 {
     if (io)
         formatting = std::make_unique<dgxio::ChartPartFormatting>(io);
     if (formatting && !formatting->Ready())
         formatting.reset();
+    if (formatting && formatting->schemes)
+        docx::SetThemeColours(*formatting->schemes, *formatting->manager, theme ? *theme : docx::ThemeColorMap{});
 }
 
 CWOOXMLChart::~CWOOXMLChart()
@@ -122,7 +126,8 @@ ch::C_CT_NumDataSource* CWOOXMLChart::series_sizes(IQVChartSeries* series)
 }
 
 GFieldAnchor* ImportDocxChart(CWDocument& document, CTextBody& body, int pos, DocxPackageReader& package,
-                              pkgzip::Part* part, std::u16string_view id, const DocxChartPlacement& placement)
+                              pkgzip::Part* part, std::u16string_view id, const DocxChartPlacement& placement,
+                              const docx::ThemeColorMap& theme)
 {
     pkgzip::Part* target = nullptr;
     auto* space = static_cast<ch::C_CT_ChartSpace*>(
@@ -146,7 +151,7 @@ GFieldAnchor* ImportDocxChart(CWDocument& document, CTextBody& body, int pos, Do
         chart->SetHeight(TWIPS, &height);
     }
     chart->SetLocaleID(GetUserDefaultLCID());
-    CWOOXMLChart bridge(space, package.Scope());
+    CWOOXMLChart bridge(space, package.Scope(), &theme);
     const bool loaded = bridge.LoadChart(chart);
     chart->GetWidth(TWIPS, &width);
     chart->GetHeight(TWIPS, &height);

@@ -3,6 +3,7 @@
 // graphic as an embedded chart object in the text.
 #pragma once
 
+#include "apps/qvwrite/docx/DocxConvert.h"
 #include "shared/dgxio/chart/ChartBridge.h"
 #include "shared/dgxio/chart/ChartData.h"
 
@@ -23,8 +24,10 @@ namespace ooxml {
 class CWOOXMLChart : public dgxio::COOXMLChart {
 public:
     // io: the io scope the chart space lives in; the fills and lines of the chart's parts are
-    // made there. Null reads and writes no formatting.
-    CWOOXMLChart(msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io);
+    // made there. Null reads and writes no formatting. Scheme colours resolve against theme (the
+    // Office theme's colours where it lacks one or is null).
+    CWOOXMLChart(msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io,
+                 const docx::ThemeColorMap* theme = nullptr);
     ~CWOOXMLChart() override;
 
     // Takes the chart (one reference) and reads the part into it; false for a null chart or when
@@ -61,9 +64,10 @@ struct DocxChartPlacement {
 // Loads the chart part that relationship id of part names, makes an embedded chart object of that
 // size and places it at pos of body. Null when the relationship or part is missing, the part does
 // not load, the chart server is not there or the part holds no chart it can show; nothing is
-// placed then.
+// placed then. The part's scheme colours take the document theme's colours.
 GFieldAnchor* ImportDocxChart(CWDocument& document, CTextBody& body, int pos, DocxPackageReader& package,
-                              pkgzip::Part* part, std::u16string_view id, const DocxChartPlacement& placement);
+                              pkgzip::Part* part, std::u16string_view id, const DocxChartPlacement& placement,
+                              const docx::ThemeColorMap& theme);
 
 // The chart of an anchored drawing object, with a reference; null when it embeds none.
 IQVChart* DocxChartOf(CWDocument& document, const GFieldAnchor* anchor);

@@ -482,6 +482,10 @@ namespace {
 // Frame anchors: text 0, margin 1, page 2.
 std::uint32_t VmlFrameAnchor(const std::u16string& v)
 {
+    if (v == u"top-margin-area" || v == u"left-margin-area")
+        return 3;
+    if (v == u"bottom-margin-area" || v == u"right-margin-area")
+        return 4;
     return v == u"page" ? 2 : v == u"margin" ? 1 : 0;
 }
 
@@ -1573,8 +1577,14 @@ A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
         if (!frame.vAnchor)
             frame.vAnchor = 0;
     } else {
+        // A box in the line (alone, or a member of a group in the line) stands where its line
+        // starts: from the text area's left edge and its paragraph's top, at its offsets.
         frame.xAlign.reset();
         frame.yAlign.reset();
+        frame.hAnchor = 0;
+        frame.vAnchor = 0;
+        frame.x = std::int32_t(std::clamp(left, -kMaxTwips, kMaxTwips));
+        frame.y = std::int32_t(std::clamp(top, -kMaxTwips, kMaxTwips));
     }
     // The model keeps one distance a side for the text's inset and the surrounding text: the
     // inset it takes (VML's 0.1 and 0.05 inch where the box names none), each pair's mean.
@@ -1583,6 +1593,8 @@ A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
     frame.vSpace = std::int32_t(std::lround((sides[1] + sides[3]) / 2));
     // Wrap literals: topAndBottom 1, square 2, none 3, tight 4, through 5.
     frame.wrap = !wrap ? 2 : *wrap == 1 ? 1 : *wrap == 3 ? 5 : *wrap == 4 ? 3 : *wrap == 5 ? 4 : 2;
+    if (!absolute)
+        frame.wrap = 5;
     return content;
 }
 

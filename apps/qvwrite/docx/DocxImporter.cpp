@@ -28,6 +28,7 @@
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/LayoutState.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/TextRtf.h"
 #include "apps/qvwrite/view/WView.h"
@@ -36,6 +37,7 @@
 #include "libs/qvo/layout/Iterators.h"
 #include "libs/qvo/objects/Group.h"
 #include "libs/qvo/core/Anchor.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/Locale.h"
 #include "platform/win/WString.h"
@@ -1282,7 +1284,7 @@ void DocxImporter::ImportChartsOf(A_CT_base* e)
             if (!ref || !ref->get_id().has())
                 continue;
             if (GFieldAnchor* anchor = ooxml::ImportDocxChart(*document, *state.body, End(), *package, state.part,
-                                                              ref->get_id().value, placement)) {
+                                                              ref->get_id().value, placement, themeColours)) {
                 chartAnchors.push_back(anchor);
                 if (anchor->impl && anchor->impl->holder && !anchor->impl->holder->wrap)
                     anchor->impl->holder->wrap = docx::KeptPlacementOf(item);
@@ -1590,13 +1592,63 @@ bool DocxImporter::ApplyFrameProps(const std::optional<DocxFrameProps>& props)
     return true;
 }
 
+namespace {
+
+// The width of body's longest line as its text stands, unbroken (fields as they show, tabs as a
+// space), in layout units; 0 for a body without text.
+INT NaturalTextWidth(CTextBody& body)
+{
+    HDC dc = CTextBody::GetMeasureDC(FALSE);
+    const int end = body.GetTextLength() - 2;
+    INT widest = 0, line = 0;
+    for (int pos = 0; pos < end; ++pos) {
+        const char16_t c = body.GetCharAt(pos);
+        if (c == 13 || c == 10 || c == 12 || c == 8) {
+            widest = std::max(widest, line);
+            line = 0;
+            continue;
+        }
+        std::u16string shown(1, c == 9 ? u' ' : c);
+        if (c == 1) {
+            GField* field = body.GetFieldAt(pos);
+            const CString text = field ? field->GetString() : CString();
+            shown.assign(text.GetString(), size_t(text.GetLength()));
+        } else if (c < 32) {
+            continue;
+        }
+        if (shown.empty())
+            continue;
+        wlayout::SelectRunFont(dc, const_cast<GFontStyle&>(body.GetFontStyleAt(pos)));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, shown.c_str(), int(shown.size()), &size);
+        line += size.cx;
+    }
+    return std::max(widest, line);
+}
+
+} // namespace
+
 void DocxImporter::FinishPendingFrame()
 {
     if (!pendingFrame.body)
         return;
     // The frame holds its paragraphs and no empty one after them.
     pendingFrame.body->RemoveTrailingParagraphMark();
-    if (CFrame* frame = pendingFrame.body->firstFrame)
+    CFrame* frame = pendingFrame.body->firstFrame;
+    // A frame that gives no width is as wide as its longest line (up to the text area's width),
+    // and its alignment places that width.
+    if (frame && !pendingFrame.props.w) {
+        const INT natural = NaturalTextWidth(*pendingFrame.body) + 2 * frame->hPadding + 1;
+        if (natural > 2 * frame->hPadding + 1 && natural < frame->width) {
+            DocxFrameProps fitted = pendingFrame.props;
+            fitted.w = std::int32_t(std::lround(double(natural) * 1440.0 / 254.0));
+            const DocxFrameGeometry g = PlaceFrame(fitted, pendingFrame.owner, pendingFrame.owner->GetTextLength() - 3);
+            frame->x = g.x;
+            frame->width = g.width;
+            pendingFrame.body->SetColumnWidth(-1, std::max(10, g.width), 0);
+        }
+    }
+    if (frame)
         frame->UpdateRect(TRUE);
     pendingFrame = {};
 }
@@ -1621,6 +1673,11 @@ DocxFrameGeometry DocxImporter::PlaceFrame(const DocxFrameProps& props, CTextBod
     if (props.hAnchor && *props.hAnchor <= 1) {
         g.hReference = 0;
         boxWidth = marginRight - marginLeft;
+    } else if (props.hAnchor && *props.hAnchor == 3) {
+        boxWidth = marginLeft;
+    } else if (props.hAnchor && *props.hAnchor == 4) {
+        g.x += marginRight;
+        boxWidth = page.Width() - marginRight;
     }
     if (props.xAlign) {
         if (*props.xAlign == 1)
@@ -1636,8 +1693,15 @@ DocxFrameGeometry DocxImporter::PlaceFrame(const DocxFrameProps& props, CTextBod
     } else if (props.vAnchor && *props.vAnchor == 1) {
         g.vReference = 0;
         boxHeight = marginBottom - marginTop;
+    } else if (props.vAnchor && *props.vAnchor == 3) {
+        boxHeight = marginTop;
+    } else if (props.vAnchor && *props.vAnchor == 4) {
+        g.y += marginBottom;
+        boxHeight = page.Height() - marginBottom;
     }
-    if (props.yAlign) {
+    // An alignment against the text is ignored (Word and LibreOffice place such a frame, or a
+    // floating table, at its paragraph).
+    if (props.yAlign && g.vReference != 2) {
         if (*props.yAlign == 2)
             g.y += boxHeight / 2 - g.height / 2;
         else if (*props.yAlign == 3)

@@ -137,7 +137,9 @@ struct DocxFrameProps {
     std::optional<std::int64_t> lines;
     std::optional<std::int32_t> w, h, vSpace, hSpace;
     std::optional<std::uint32_t> wrap;             // 0 auto, 1 notBeside, 2 around, 3 tight, 4 through, 5 none
-    std::optional<std::uint32_t> hAnchor, vAnchor; // 0 text, 1 margin, 2 page
+    // 0 text, 1 margin, 2 page; a drawing's text box also 3 the page's band before the text area
+    // (left or top margin), 4 the band after it (right or bottom margin)
+    std::optional<std::uint32_t> hAnchor, vAnchor;
     std::optional<std::int32_t> x;
     std::optional<std::uint32_t> xAlign; // 0 left, 1 center, 2 right, 3 inside, 4 outside
     std::optional<std::int32_t> y;

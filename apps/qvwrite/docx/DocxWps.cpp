@@ -458,16 +458,10 @@ std::optional<std::uint32_t> ColourOf(const A_node* e, const ThemeColorMap& them
     return ToHex(c);
 }
 
-// The theme's colours as the reader-writer's colour scheme (the Office theme's where the document's
-// theme has none): dk1, lt1, dk2, lt2 and their aliases tx1, bg1, tx2, bg2, the accents and links.
 dgxio::color::SchemeRef ColourScheme(dgxio::color::Manager& manager, const ThemeColorMap& theme)
 {
-    static constexpr std::pair<dgxio::color::SchemeIndex, size_t> slots[] = {
-        {13, 0}, {1, 0}, {14, 1}, {0, 1}, {15, 2}, {3, 2}, {16, 3}, {2, 3}, {4, 4}, {5, 5},
-        {6, 6},  {7, 7}, {8, 8},  {9, 9}, {10, 10}, {11, 11}};
     dgxio::color::SchemeRef scheme = manager.CreateScheme();
-    for (const auto& [slot, at] : slots)
-        scheme->SetValue(slot, manager.CreateRGB(Rgba(theme[at].value_or(kOfficeTheme[at]))));
+    SetThemeColours(*scheme, manager, theme);
     return scheme;
 }
 
@@ -1166,6 +1160,15 @@ private:
 };
 
 } // namespace
+
+void SetThemeColours(dgxio::color::AScheme& scheme, dgxio::color::Manager& manager, const ThemeColorMap& theme)
+{
+    static constexpr std::pair<dgxio::color::SchemeIndex, size_t> slots[] = {
+        {13, 0}, {1, 0}, {14, 1}, {0, 1}, {15, 2}, {3, 2}, {16, 3}, {2, 3}, {4, 4}, {5, 5},
+        {6, 6},  {7, 7}, {8, 8},  {9, 9}, {10, 10}, {11, 11}};
+    for (const auto& [slot, at] : slots)
+        scheme.SetValue(slot, manager.CreateRGB(Rgba(theme[at].value_or(kOfficeTheme[at]))));
+}
 std::optional<ResolvedColour> ResolveColour(const A_node* e, const ThemeColorMap& theme,
                                             std::optional<ResolvedColour> reference)
 {

@@ -16,7 +16,11 @@
 
 namespace dgxio {
 class CustomGeometry;
-}
+namespace color {
+class AScheme;
+class Manager;
+} // namespace color
+} // namespace dgxio
 
 namespace docx {
 
@@ -42,6 +46,10 @@ std::vector<xmlbind::impl::A_CT_base*> WpsShapesAsVml(xmlbind::impl::A_CT_base* 
 // colour code; phClr stands for the reference (black without one). None for what is no colour.
 std::optional<ResolvedColour> ResolveColour(const xmlbind::impl::A_node* e, const ThemeColorMap& theme,
                                             std::optional<ResolvedColour> reference = std::nullopt);
+
+// Sets the theme's twelve colours (the Office theme's for those it lacks) into scheme's slots:
+// dk1, lt1, dk2, lt2 under their aliases tx1, bg1, tx2, bg2 too, the accents and links.
+void SetThemeColours(dgxio::color::AScheme& scheme, dgxio::color::Manager& manager, const ThemeColorMap& theme);
 
 // A bound colour element of the theme, resolved the same way once the reference is known; empty
 // for a null element or one that is no colour.

@@ -773,9 +773,11 @@ void CFrame::CalcRect(int page, RECT& out, BOOL inner)
             CFrame* c = anchorBody->firstFrame;
             for (int i = 0; c && c->next && i < page; ++i)
                 c = c->next;
+            // From the text area, as every case here: the chain frame's page rectangle would add
+            // the top margin twice.
             RECT r{};
             if (c && c != this)
-                c->GetPageRect(page, r, FALSE);
+                c->CalcRect(page, r, FALSE);
             b += r.top - LineTop(anchorBody, FirstLineOfChainFrame(anchorBody, page));
         }
         break;

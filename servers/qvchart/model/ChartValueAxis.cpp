@@ -126,8 +126,13 @@ void CChartValueAxis::PlaceMinorTick(TickCursor& cursor, float k, float step)
 
 void CChartValueAxis::DrawTicksAndLabels(ICurve2* curve)
 {
-    if (m_scale.majorTickMark == QVTickMarkNone && m_scale.minorTickMark == QVTickMarkNone)
+    // Without tick marks nothing is placed, but the run is scaled all the same: the series are
+    // drawn with this scale.
+    if (m_scale.majorTickMark == QVTickMarkNone && m_scale.minorTickMark == QVTickMarkNone) {
+        TickCursor cursor(*this, m_rotated);
+        EnsureScale(cursor);
         return;
+    }
     TickCursor cursor(*this, m_rotated);
     cursor.majorOffset = m_scale.MajorTickOffset();
     cursor.minorOffset = m_scale.MinorTickOffset();

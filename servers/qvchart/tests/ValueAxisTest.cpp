@@ -91,6 +91,23 @@ TEST_F(ValueAxis, NoTickMarksMeansNoTicks)
     EXPECT_EQ(server->Lines("CreatePolyline").size(), 1u);
 }
 
+// Without tick marks the axis still scales its run: the series are drawn with the axis's scale,
+// which otherwise kept the automatic scaling's and drew a column chart squeezed into the plot
+// area's foot.
+TEST_F(ValueAxis, NoTickMarksStillScaleTheRun)
+{
+    axis = std::make_unique<CChartValueAxis>(&chart);
+    axis->Scale().majorTickMark = QVTickMarkNone;
+    axis->Scale().minorTickMark = QVTickMarkNone;
+    axis->Scale().minimum = 0;
+    axis->Scale().maximum = 95;
+    chart.SetElementBox(*axis, 40, 30, 320, 310);
+    axis->Rebuild();
+    EXPECT_EQ(axis->Scale().maximum, 110);
+    EXPECT_FLOAT_EQ(axis->Scale().scale, 280.0f / 110);
+    EXPECT_TRUE(axis->Labels().empty());
+}
+
 TEST_F(ValueAxis, DegenerateUnitsEndInBoundedTime)
 {
     struct Case {

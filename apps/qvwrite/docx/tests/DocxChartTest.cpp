@@ -79,9 +79,10 @@ std::string ChartDrawing(const std::string& id)
            "<w:r><w:t>After</w:t></w:r></w:p>";
 }
 
-// A package whose document holds the chart drawing and relates the chart part (when given).
+// A package whose document holds the chart drawing and relates the chart part (when given) and the
+// theme part (when given).
 std::filesystem::path ChartPackage(const std::filesystem::path& file, const std::string& chart,
-                                   const std::string& relId = "rIdChart")
+                                   const std::string& relId = "rIdChart", const std::string& theme = "")
 {
     std::filesystem::remove(file);
     auto pkg = pkgzip::zip_package(file.u16string());
@@ -96,6 +97,12 @@ std::filesystem::path ChartPackage(const std::filesystem::path& file, const std:
         const std::u16string given = main->relationships().add(part, kRel + u"chart")->id();
         if (relId == "rIdChart")
             id = std::string(given.begin(), given.end());
+    }
+    if (!theme.empty()) {
+        pkgzip::Part* part =
+            pkg->create_part(u"/word/theme/theme1.xml", u"application/vnd.openxmlformats-officedocument.theme+xml");
+        WritePart(part, theme);
+        main->relationships().add(part, kRel + u"theme");
     }
     WritePart(main, Wrap("document", "<w:body>" + ChartDrawing(id) + "</w:body>"));
     pkg->commit();
@@ -249,10 +256,10 @@ protected:
         return c;
     }
     // Imports a chart part through the whole DOCX route; the chart of its one anchor, or null.
-    IQVChart* ImportPart(const std::string& chart, Doc& doc, size_t* anchors = nullptr)
+    IQVChart* ImportPart(const std::string& chart, Doc& doc, size_t* anchors = nullptr, const std::string& theme = "")
     {
         doc.reset(new CWDocument);
-        DocxImporter importer(doc.get(), ChartPackage(dir / "chart.docx", chart).u16string());
+        DocxImporter importer(doc.get(), ChartPackage(dir / "chart.docx", chart, "rIdChart", theme).u16string());
         EXPECT_EQ(importer.Import(), DocxImporter::Imported);
         if (anchors)
             *anchors = importer.ChartsForTesting().size();
@@ -819,6 +826,77 @@ TEST_F(DocxChart, ColoursAndLinesComeInAndGoOut)
     Held<IQVChartSeries> first;
     first.p = SeriesOf(bare.p, 0);
     EXPECT_NE(PartAttribute(first.p, 385) & 0xFFFFFF, 0x0000FF);
+}
+
+namespace {
+
+// A fill and a line of scheme colours, the line's with lumMod and lumOff.
+std::string SchemeFill(const std::string& fill, const std::string& line)
+{
+    return "<c:spPr><a:solidFill><a:schemeClr val=\"" + fill + "\"/></a:solidFill><a:ln w=\"12700\"><a:solidFill>"
+           "<a:schemeClr val=\"" + line + "\"><a:lumMod val=\"15000\"/><a:lumOff val=\"85000\"/></a:schemeClr>"
+           "</a:solidFill></a:ln></c:spPr>";
+}
+
+// A theme part of the given colours (dk1 lt1 dk2 lt2 accent1 accent2; the rest the Office theme's).
+std::string ThemePart(const std::vector<std::string>& colours)
+{
+    const char* names[] = {"dk1", "lt1", "dk2", "lt2", "accent1", "accent2", "accent3", "accent4", "accent5", "accent6",
+                           "hlink", "folHlink"};
+    const char* office[] = {"000000", "FFFFFF", "44546A", "E7E6E6", "4472C4", "ED7D31",
+                            "A5A5A5", "FFC000", "5B9BD5", "70AD47", "0563C1", "954F72"};
+    std::string scheme;
+    for (size_t i = 0; i < 12; ++i)
+        scheme += std::string("<a:") + names[i] + "><a:srgbClr val=\"" + (i < colours.size() ? colours[i] : office[i]) +
+                  "\"/></a:" + names[i] + ">";
+    return "<?xml version=\"1.0\"?><a:theme xmlns:a=\"" + kA + "\" name=\"T\"><a:themeElements><a:clrScheme name=\"c\">" +
+           scheme + "</a:clrScheme><a:fontScheme name=\"f\"><a:majorFont><a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/>"
+           "<a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/>"
+           "<a:cs typeface=\"\"/></a:minorFont></a:fontScheme><a:fmtScheme name=\"m\"><a:fillStyleLst><a:noFill/>"
+           "<a:noFill/><a:noFill/></a:fillStyleLst><a:lnStyleLst><a:ln/><a:ln/><a:ln/></a:lnStyleLst><a:effectStyleLst>"
+           "<a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle>"
+           "<a:effectLst/></a:effectStyle></a:effectStyleLst><a:bgFillStyleLst><a:noFill/><a:noFill/><a:noFill/>"
+           "</a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>";
+}
+
+} // namespace
+
+// Scheme colours of a chart part (as charts other programs write give every colour) take the
+// document theme's colours, the Office theme's without one: the chart area filled with bg1 is
+// white (not black), the series take their accents, tx1 at 15% is a light grey line.
+TEST_F(DocxChart, SchemeColoursTakeTheDocumentTheme)
+{
+    std::string north = BarSeries(0, "North", {"2", "4", "6"}), south = BarSeries(1, "South", {"3", "5", "7"});
+    north.insert(north.find("<c:cat>"), SchemeFill("accent1", "tx1"));
+    south.insert(south.find("<c:cat>"), SchemeFill("accent2", "tx1"));
+    std::string part = ChartPart("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + north + south +
+                                 "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>");
+    part.insert(part.find("</c:chartSpace>"), SchemeFill("bg1", "tx1"));
+    struct Case {
+        const char* what;
+        std::string theme;
+        LONG background, accent1, accent2, line; // 0x00BBGGRR
+    } cases[] = {
+        {"no theme part", "", 0xFFFFFF, 0xC47244, 0x317DED, 0xD9D9D9},
+        {"the document's theme", ThemePart({"102030", "F0F0E0", "44546A", "E7E6E6", "0000C0", "00A000"}), 0xE0F0F0,
+         0xC00000, 0x00A000, 0xEEDECD},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Doc doc;
+        Held<IQVChart> chart;
+        chart.p = ImportPart(part, doc, nullptr, c.theme);
+        ASSERT_TRUE(chart.p);
+        Held<IQVChartSeries> first, second;
+        first.p = SeriesOf(chart.p, 0);
+        second.p = SeriesOf(chart.p, 1);
+        Held<IChartArea> area;
+        chart.p->get_ChartArea(area.put());
+        EXPECT_TRUE(SameColour(PartAttribute(area.p, 385), c.background)) << std::hex << PartAttribute(area.p, 385);
+        EXPECT_TRUE(SameColour(PartAttribute(area.p, 448), c.line)) << std::hex << PartAttribute(area.p, 448);
+        EXPECT_TRUE(SameColour(PartAttribute(first.p, 385), c.accent1)) << std::hex << PartAttribute(first.p, 385);
+        EXPECT_TRUE(SameColour(PartAttribute(second.p, 385), c.accent2)) << std::hex << PartAttribute(second.p, 385);
+    }
 }
 
 // Printed through the program, bars take their series' colours, not the drawing server's default.

@@ -1164,7 +1164,7 @@ TEST_F(Import, FramePlacementByAlignment)
     const Case cases[] = {
         {2, 1, 2, 2, pw / 2 - 254, ph / 2 - 127, 1, 1},
         {1, 2, 1, 3, tw - 508, th - 254, 0, 0},
-        {0, 0, 0, 3, 0, -254, 0, 2}, // a paragraph is a box of no height
+        {0, 0, 0, 3, 0, 0, 0, 2}, // against the paragraph an alignment is ignored
         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0, 1, 1},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,130 @@
+// Floating objects of a DOCX (frames of framed paragraphs, text boxes) placed as the file says,
+// compared as a dump of the laid-out document.
+#include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/LayoutDump.h"
+
+#include "apps/qvwrite/docx/DocxOpen.h"
+#include "apps/qvwrite/text/tests/LayoutTestFont.h"
+
+using namespace docxtest;
+
+namespace {
+
+class Floating : public Import {
+protected:
+    void SetUp() override
+    {
+        Import::SetUp();
+        if (!qvwtest::AddLayoutTestFont())
+            GTEST_SKIP() << "python3-fonttools is missing: no test font";
+        InstallDocxReader();
+    }
+    void TearDown() override
+    {
+        CWDocument::docxReader = nullptr;
+        Import::TearDown();
+    }
+
+    // Opened through the document's own open, as the program opens it (laid out and paginated).
+    Doc OpenLaidOut(const PackageParts& parts)
+    {
+        const std::filesystem::path file = WritePackage(dir / "floating.docx", parts);
+        Doc doc(new CWDocument);
+        EXPECT_TRUE(doc->OnOpenDocument(file.u16string().c_str()));
+        return doc;
+    }
+};
+
+std::string Para(const std::string& text, const std::string& pPr = "")
+{
+    return "<w:p><w:pPr>" + pPr + "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/><w:sz w:val=\"20\"/>"
+           "</w:rPr></w:pPr><w:r><w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/><w:sz w:val=\"20\"/>"
+           "</w:rPr><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
+}
+
+// A 210 x 297 mm page with 25.4 mm margins all round, its header 12.5 mm from the top edge.
+const std::string kSection = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{h1}\"/>"
+                             "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+                             "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\"/></w:sectPr>";
+
+} // namespace
+
+// The frames anchored in body, each "frame left,top,right,bottom" on its first page with its lines.
+std::string FrameDump(CTextBody* body)
+{
+    std::string out;
+    for (int i = 0; body && i < body->anchoredFrames.GetCount(); ++i) {
+        CFrame* f = body->anchoredFrames[i];
+        RECT r{};
+        f->GetPageRect(0, r, FALSE);
+        out += "frame " + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom) + "\n" + DumpFrameLines(f->contentBody, 0, "  ");
+    }
+    return out;
+}
+
+// A page number in a header frame that gives no width (as word processors write one): the frame
+// is as wide as its text, stands at the right margin beside the header's first line (12.5 mm
+// from the top edge), the header's line and the body's text keep clear of it. The frame took
+// the text area's width and stood a top margin lower, over the body, whose text then wrapped
+// round it. A frame in the body anchored to its paragraph stands at that paragraph's top (it too
+// stood a top margin lower).
+TEST_F(Floating, AHeaderFrameWithoutAWidthFitsItsTextBesideTheHeader)
+{
+    const std::string frame = "<w:framePr w:wrap=\"around\" w:vAnchor=\"text\" w:hAnchor=\"margin\" w:xAlign=\"right\" w:y=\"1\"/>";
+    const std::string header = Wrap("hdr", Para("7", frame) + Para("Header"));
+    const std::string boxed = "<w:framePr w:w=\"1440\" w:vAnchor=\"text\" w:hAnchor=\"margin\" w:xAlign=\"right\" w:y=\"1\"/>";
+    Doc doc = OpenLaidOut({Para("Box", boxed) + Para("after") + kSection, {}, {{"h1", header}}});
+    CTextBody* head = doc->GetSection(0).headerFooter[1];
+    ASSERT_TRUE(head);
+    EXPECT_EQ(LayoutDump(doc.get()) + "header\n" + DumpFrameLines(head, 0, "  ") + FrameDump(head) + "main\n" +
+                  FrameDump(doc->GetMainBody()),
+              "page 1\n"
+              "  0 254-1846 (0+0) (1338+254) after\n"
+              "header\n"
+              "  0 254-1846 (0+0) (1501+91) Header\n"
+              "frame 1755,125,1846,196\n"
+              "  0 1791-1810 7\n"
+              "main\n"
+              "frame 1592,254,1846,325\n"
+              "  0 1628-1810 Box\n");
+}
+
+// A page number in a VML text box centred in the bottom margin's band (mso-position-vertical-
+// relative:bottom-margin-area), as report templates put one in the footer: the box stands in the
+// middle of the 25.4 mm below the text area, centred across the text area. The band was read as
+// the footer's paragraph, so the box stood half its height above the footer's line.
+TEST_F(Floating, ATextBoxInTheBottomMarginBandStandsInThatBand)
+{
+    const std::string box =
+        "<w:p><w:r><w:pict><v:rect xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"position:absolute;margin-left:0;"
+        "margin-top:0;width:36pt;height:36pt;mso-position-horizontal:center;mso-position-horizontal-relative:margin;"
+        "mso-position-vertical:center;mso-position-vertical-relative:bottom-margin-area\"><v:textbox><w:txbxContent>" +
+        Para("9") + "</w:txbxContent></v:textbox></v:rect></w:pict></w:r></w:p>";
+    std::string section = kSection;
+    section.replace(section.find("<w:headerReference"), 0, "<w:footerReference w:type=\"default\" r:id=\"{f1}\"/>");
+    Doc doc = OpenLaidOut({Para("Body") + section, {}, {{"h1", Wrap("hdr", Para("Header"))}, {"f1", Wrap("ftr", box)}}});
+    CTextBody* foot = doc->GetSection(0).headerFooter[4];
+    ASSERT_TRUE(foot);
+    // 36 pt is 127; the band runs from 2716 to 2970, its middle 2843.
+    EXPECT_EQ(FrameDump(foot), "frame 987,2780,1114,2907\n"
+                               "  0 1012-1089 9\n");
+}
+
+// A text box in the line (no absolute position; here a member of a drawing canvas in the line, as
+// older word processors write one) stands at its line's start, at its offset in the canvas: from
+// the text area's left edge and its paragraph's top. It stood at the page's top-left corner.
+// Text does not flow round it (the line does not yet keep the canvas's height).
+TEST_F(Floating, ATextBoxInTheLineStandsAtItsParagraph)
+{
+    const std::string canvas =
+        "<w:p><w:r><w:pict><v:group xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:144pt;height:72pt;"
+        "mso-position-horizontal-relative:char;mso-position-vertical-relative:line\" coordorigin=\"1000,1000\" "
+        "coordsize=\"2000,1000\"><v:shape style=\"position:absolute;left:1500;top:1500;width:1000;height:500\">"
+        "<v:textbox><w:txbxContent>" + Para("Boxed") + "</w:txbxContent></v:textbox></v:shape></v:group></w:pict></w:r></w:p>";
+    Doc doc = OpenLaidOut({Para("First") + canvas + kSection, {}, {{"h1", Wrap("hdr", Para("Header"))}}});
+    // 36 pt (127) in and down in the canvas; 72 x 36 pt (254 x 127); the second paragraph's top
+    // is one line (35) below the first's.
+    EXPECT_EQ(FrameDump(doc->GetMainBody()), "frame 381,416,635,543\n"
+                                             "  0 406-610 Boxed\n");
+}
