@@ -737,6 +737,77 @@ TEST_F(Xlsx, SharedFormulasAndCachedValues)
     Close(wb);
 }
 
+TEST_F(Xlsx, RowsReadInBatchesKeepTheirCellsAcrossTheEdges)
+{
+    // A sheet's rows are read a batch at a time: a shared formula whose master ends one batch and
+    // whose followers start the next, rows and cells without their r right after an edge, shared
+    // strings throughout, rows past the sheet's last one over an edge, columns before the rows and
+    // merges after them.
+    const int n = int(CSOOXMLContext::kRowsABatch), rows = 2 * n + 3, past = n + 88;
+    const char* texts[] = {"zero", "one", "two"};
+    std::string data = "<cols><col min=\"2\" max=\"2\" width=\"30\" customWidth=\"1\"/></cols><sheetData>";
+    for (int r = 1; r <= rows; ++r) {
+        const std::string row = std::to_string(r), s = std::to_string(r % 3);
+        const bool bare = r == n + 1 || r == 2 * n + 1; // no r on the row nor its cells
+        data += bare ? "<row>" : "<row r=\"" + row + "\">";
+        data += (bare ? "<c>" : "<c r=\"A" + row + "\">") + std::string("<v>") + row + "</v></c>";
+        data += (bare ? "<c t=\"s\">" : "<c r=\"B" + row + "\" t=\"s\">") + std::string("<v>") + s + "</v></c>";
+        if (r == n)
+            data += "<c r=\"C" + row + "\"><f t=\"shared\" ref=\"C" + row + ":C" + std::to_string(n + 3) + "\" si=\"0\">A" + row +
+                    "*2</f><v>0</v></c>";
+        else if (r > n && r <= n + 3)
+            data += (bare ? "<c>" : "<c r=\"C" + row + "\">") + std::string("<f t=\"shared\" si=\"0\"/><v>0</v></c>");
+        data += "</row>";
+    }
+    for (int r = 70001; r < 70001 + past; ++r)
+        data += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>1</v></c></row>";
+    data += "</sheetData><mergeCells><mergeCell ref=\"E1:F2\"/></mergeCells>";
+    const std::string path = TempPath("batches.xlsx");
+    {
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+        const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+        const std::u16string type = u"application/vnd.openxmlformats-officedocument.spreadsheetml.";
+        auto* book = p->create_part(u"/xl/workbook.xml", type + u"sheet.main+xml");
+        p->relationships().add(book, rel + u"officeDocument");
+        auto* sheet = p->create_part(u"/xl/worksheets/sheet1.xml", type + u"worksheet+xml");
+        const std::string id = booktest::U8(book->relationships().add(sheet, rel + u"worksheet")->id());
+        auto* sst = p->create_part(u"/xl/sharedStrings.xml", type + u"sharedStrings+xml");
+        book->relationships().add(sst, rel + u"sharedStrings");
+        book->stream()->write("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                              "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"" + id + "\"/></sheets></workbook>");
+        std::string strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+        for (const char* t : texts)
+            strings += std::string("<si><t>") + t + "</t></si>";
+        sst->stream()->write(strings + "</sst>");
+        sheet->stream()->write("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + data +
+                               "</worksheet>");
+        ASSERT_TRUE(p->commit() & 1);
+    }
+    CSWorkbook* wb = NewBook();
+    Shown().clear();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    // Two cells a row, four formulas and the merge's top left cell.
+    EXPECT_EQ(s->GetCellCount(), unsigned(2 * rows + 4 + 1));
+    EXPECT_NE(s->FindCell(0, 4), nullptr);
+    for (int r = 1; r <= rows; ++r) {
+        const CSCell* a = s->FindCell(WORD(r - 1), 0);
+        ASSERT_NE(a, nullptr) << r;
+        EXPECT_EQ(a->GetValue().GetDouble(), double(r)) << r;
+        EXPECT_EQ(Text(*s, 1, r - 1), qvwin::FromUtf8(texts[r % 3])) << r;
+    }
+    for (int r = n; r <= n + 3; ++r) {
+        EXPECT_EQ(Formula(*s, 2, r - 1), u"=A" + qvwin::FromUtf8(std::to_string(r)) + u"*2") << r;
+        EXPECT_EQ(Text(*s, 2, r - 1), qvwin::FromUtf8(std::to_string(2 * r))) << r;
+    }
+    EXPECT_GT(s->GetColumnWidth(1), s->GetColumnWidth(0));
+    EXPECT_TRUE(s->IsMergedRegion({4, 0, 5, 1}));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find(u"600 rows were not opened"), std::u16string::npos) << qvwin::ToUtf8(Shown()[0]);
+    Close(wb);
+}
+
 TEST(XlsxPageTexts, ThePlainExchangeWritesTheFileAndPageCodes)
 {
     const std::vector<BYTE> bytes = calctest::Store([](CArchive& ar) { WritePageTextBlock(CSPageTextSource(), ar); });
