@@ -986,6 +986,56 @@ TEST_F(Xlsx, WrittenPartsHaveTheirShape)
     EXPECT_EQ(PartText(second, u"/xl/sharedStrings.xml"), "");
 }
 
+TEST_F(Xlsx, RowsAndCellsAreWrittenInTheirShape)
+{
+    // Every kind of value, escaped texts, formulas with and without a text result, row heights,
+    // a hidden row, a row format without cells, a merge, the last column and the last row: the
+    // sheet's rows exactly as the package has always held them.
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    Enter(*s, 0, 0, u"1.5");
+    Enter(*s, 1, 0, u"a & <b> \"q\" 'x'");
+    Enter(*s, 2, 0, u"=1/0");
+    Enter(*s, 3, 0, u"TRUE");
+    Enter(*s, 4, 0, u"=\"x\"&\"<y>\"");
+    Enter(*s, 5, 0, u"=A1+2");
+    Enter(*s, 6, 0, u"=\"\"");
+    Enter(*s, 7, 0, u" lead\ttab\nline ");
+    Enter(*s, 8, 0, u"-1E-300");
+    Enter(*s, 9, 0, u"123456789012345");
+    Enter(*s, 255, 0, u"last");
+    Enter(*s, 0, 2, u"hidden");
+    Enter(*s, 0, 3, u"tall");
+    Enter(*s, 0, 65535, u"bottom");
+    Enter(*s, 1, 65535, u"=SUM(A1:A3)");
+    s->SetRowHeight(3, 31);
+    CSRCFormat* hidden = s->GetOrCreateRowRecord(2);
+    hidden->restoreSize = 25;
+    hidden->size = 0;
+    hidden->Engine().SetHide(TRUE);
+    s->GetOrCreateRowRecord(5)->Record().SetBold(true);
+    CSFormat percent;
+    percent.Engine().SetNumberFormat(getBuiltInNumberFormat(9));
+    percent.Record().SetBold(true);
+    s->ApplyFormatToRange({0, 0, 0, 0}, percent, nullptr);
+    s->MergeCells({2, 6, 3, 7}, nullptr);
+    const std::string path = TempPath("rows.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string ws = PartText(path, u"/xl/worksheets/sheet1.xml");
+    const size_t from = ws.find("<sheetData"), to = ws.find("</sheetData>");
+    ASSERT_NE(to, std::string::npos) << ws;
+    EXPECT_EQ(ws.substr(from, to + 12 - from),
+              "<sheetData>"
+              "<row r=\"1\" ht=\"15\" customHeight=\"1\"><c r=\"A1\" s=\"1\"><v>1.5</v></c><c r=\"B1\" s=\"2\" t=\"s\"><v>0</v></c><c r=\"C1\" s=\"2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"D1\" s=\"2\" t=\"b\"><v>1</v></c><c r=\"E1\" s=\"2\" t=\"str\"><f>\"x\"&amp;\"&lt;y&gt;\"</f><v>x&lt;y&gt;</v></c><c r=\"F1\" s=\"2\"><f>A1+2</f><v>3.5</v></c><c r=\"G1\" s=\"2\" t=\"str\"><f>\"\"</f><v/></c><c r=\"H1\" s=\"2\" t=\"s\"><v>1</v></c><c r=\"I1\" s=\"2\"><v>-1e-300</v></c><c r=\"J1\" s=\"2\"><v>123456789012345</v></c><c r=\"IV1\" s=\"2\" t=\"s\"><v>2</v></c></row>"
+              "<row r=\"3\" ht=\"19\" hidden=\"1\" customHeight=\"1\"><c r=\"A3\" s=\"2\" t=\"s\"><v>3</v></c></row>"
+              "<row r=\"4\" ht=\"23\" customHeight=\"1\"><c r=\"A4\" s=\"2\" t=\"s\"><v>4</v></c></row>"
+              "<row r=\"6\" s=\"3\" customFormat=\"1\" ht=\"15\" customHeight=\"1\"/>"
+              "<row r=\"7\" ht=\"15\" customHeight=\"1\"><c r=\"C7\" s=\"2\"/></row>"
+              "<row r=\"65536\" ht=\"15\" customHeight=\"1\"><c r=\"A65536\" s=\"2\" t=\"s\"><v>5</v></c><c r=\"B65536\" s=\"2\"><f>SUM(A1:A3)</f><v>1.5</v></c></row>"
+              "</sheetData>");
+}
+
 TEST_F(Xlsx, ColumnsAreWrittenAsRuns)
 {
     CSWorkbook* wb = NewBook();
