@@ -217,6 +217,11 @@ bool save_element(IOSCOPE* io, IOCONTEXT* ctx, const qname* name, A_CT_base* roo
     return true;
 }
 
+void append_escaped_text(std::string& out, std::u16string_view text, bool attribute)
+{
+    append_escaped(out, text, attribute);
+}
+
 A_node* load_node_tree(IOSCOPE* io, IOCONTEXT*, Stream& stream)
 {
     t_error.clear();

@@ -50,6 +50,11 @@ impl::A_CT_base* load_element(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Stream& s
 bool save_element(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, const impl::qname* name, impl::A_CT_base* root,
                   Stream& stream);
 
+// Text or an attribute value appended as the writer escapes it (as UTF-8; characters XML 1.0
+// cannot hold are left out), for callers that write a large, regular element's content
+// themselves.
+void append_escaped_text(std::string& out, std::u16string_view text, bool attribute = false);
+
 // The parsed tree without data objects; null on failure.
 impl::A_node* load_node_tree(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Stream& stream);
 // The same for VML parts (no leniency: a part that is not well-formed is refused like any other).
