@@ -865,6 +865,10 @@ struct Reader {
             for (std::uint32_t k = 0; k < row->c_count(); ++k)
                 previousCol = ReadCell(row->c_at(k), sheet, ctx, int(rowIndex), previousCol);
         }
+        // Every cell read is queued as changed (an entry of about 130 bytes each); the
+        // workbook's formulas are all calculated once every sheet is read (ImportWorkbook), with
+        // each sheet's values in place, so the queue would only repeat that work.
+        (void)sheet.GetIdleList().Take();
     }
 
     bool ReadValue(const sml::C_CT_Cell* c, CCCellValue& value)
