@@ -280,4 +280,21 @@ xmlbind::impl::IOSCOPE* create_ioscope()
     return io;
 }
 
+xmlbind::impl::IOSCOPE* create_ioscope_like(xmlbind::impl::IOSCOPE* like)
+{
+    A_catcher* catcher = like ? like->catcher() : nullptr;
+    if (!catcher)
+        return nullptr;
+    STSCOPE* st = create_stscope();
+    CTSCOPE* ct = create_ctscope();
+    C_ioscope* io = (st && ct) ? new (std::nothrow) C_ioscope(ct, st, catcher) : nullptr;
+    if (!io) {
+        if (st)
+            st->destroy();
+        if (ct)
+            ct->destroy();
+    }
+    return io;
+}
+
 } // namespace msox

@@ -1,5 +1,5 @@
 // The scopes of the OOXML stack: every request names a type by its id, and the namespace part of
-// the id picks the library that serves it. The three exports are the library's only ones.
+// the id picks the library that serves it. These exports are the library's only ones.
 #pragma once
 
 #include "support/xmlbind/Scopes.h"
@@ -10,5 +10,8 @@ namespace msox {
 xmlbind::impl::IOSCOPE* create_ioscope();
 xmlbind::impl::STSCOPE* create_stscope();
 xmlbind::impl::CTSCOPE* create_ctscope();
+// An io scope of its own memory that shares the given one's catcher: cheap enough to make for
+// every batch of a part read in batches.
+xmlbind::impl::IOSCOPE* create_ioscope_like(xmlbind::impl::IOSCOPE* like);
 
 } // namespace msox

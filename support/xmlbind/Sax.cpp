@@ -11,6 +11,8 @@
 
 #include "platform/win/Utf.h"
 
+#include <exception>
+
 namespace xmlbind::sax {
 namespace {
 
@@ -23,12 +25,29 @@ std::string utf8(std::u16string_view text)
     return qvwin::ToUtf8(text);
 }
 
-TreeNode* parse(IOSCOPE* io, Stream& stream)
+TreeNode* parse(IOSCOPE* io, Stream& stream, const batch_hook* batch = nullptr)
 {
     reader_options options;
     options.limits = default_parse_limits();
     options.io = io;
+    options.batch = batch;
     return read_tree(io->ct_scope(), stream.content(), options, t_error);
+}
+
+// Whether the document element may be read into the root: a document element of another type
+// (a Strict-namespace part, say), one registered for another type or of a namespace nothing here
+// knows is refused, not read as empty.
+bool accepts(IOSCOPE* io, const A_node* tree, const A_CT_base* root)
+{
+    std::uint32_t registered = io->catcher() ? io->catcher()->find(tree->name().uri, tree->name().local) : 0;
+    std::u16string uri(tree->name().uri);
+    bool known = io->is_known_namespace(uri.c_str());
+    if (registered ? !root->is_a(registered) : !known) {
+        t_error = "the document element {" + utf8(tree->name().uri) + "}" + utf8(tree->name().local) +
+                  " is not a " + utf8(root->descriptor()->name);
+        return false;
+    }
+    return true;
 }
 
 // Reads the tree into the root with the handler of its type; false when an element failed.
@@ -65,19 +84,85 @@ bool load_element_here(IOSCOPE* io, IOCONTEXT* ctx, Stream& stream, A_CT_base* r
     if (!io || !root)
         return false;
     TreeNode* tree = parse(io, stream);
-    if (!tree)
+    if (!tree || !accepts(io, tree, root))
         return false;
-    // A document element of another type (a Strict-namespace part, say) is refused, not read as empty.
-    // An element registered for another type, or of a namespace nothing here knows, is refused.
-    std::uint32_t registered = io->catcher() ? io->catcher()->find(tree->name().uri, tree->name().local) : 0;
-    std::u16string uri(tree->name().uri);
-    bool known = io->is_known_namespace(uri.c_str());
-    if (registered ? !root->is_a(registered) : !known) {
-        t_error = "the document element {" + utf8(tree->name().uri) + "}" + utf8(tree->name().local) +
-                  " is not a " + utf8(root->descriptor()->name);
+    return read_into(io, ctx, tree, root);
+}
+
+bool load_element_here(IOSCOPE* io, IOCONTEXT* ctx, Stream& stream, A_CT_base* root, const batches& in_batches)
+{
+    t_error.clear();
+    if (!io || !root || !in_batches.scope || !in_batches.take || !in_batches.size)
+        return false;
+    IOCONTEXT own;
+    IOCONTEXT* c = ctx ? ctx : &own;
+    IOSCOPE* batch_io = nullptr; // the scope of the batch being read
+    std::exception_ptr thrown;
+    std::string why; // a batch's own failure, which the reader's error would hide
+    auto free_batch = [&] {
+        if (batch_io)
+            batch_io->destroy();
+        batch_io = nullptr;
+    };
+    batch_hook hook;
+    hook.local = in_batches.local;
+    hook.size = in_batches.size;
+    hook.begin = [&](TreeNode* head) {
+        try {
+            if (!accepts(io, head, root)) {
+                why = t_error;
+                return false;
+            }
+            A_CT_base* object = io->ct_scope()->create_object(root->type_id());
+            if (!object)
+                return false;
+            (void)read_into(io, c, head, object);
+            return !in_batches.begin || in_batches.begin(object);
+        } catch (...) {
+            thrown = std::current_exception();
+            return false;
+        }
+    };
+    hook.open = [&]() -> CTSCOPE* {
+        free_batch();
+        try {
+            batch_io = in_batches.scope();
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        return batch_io ? batch_io->ct_scope() : nullptr;
+    };
+    hook.take = [&](TreeNode* batch) {
+        bool ok = false;
+        try {
+            A_CT_base* object = batch_io->ct_scope()->create_object(in_batches.type_id);
+            if (!object)
+                why = "no type for the batches' element";
+            else if (!read_into(batch_io, c, batch, object))
+                why = t_error;
+            // A batch with an element that failed is taken all the same, as a whole part's
+            // elements are kept; the failure is reported at the end.
+            ok = object && in_batches.take(object);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        free_batch();
+        return ok;
+    };
+    TreeNode* tree = parse(io, stream, &hook);
+    free_batch();
+    if (thrown)
+        std::rethrow_exception(thrown);
+    if (!tree || !accepts(io, tree, root)) {
+        if (!why.empty())
+            t_error = why;
         return false;
     }
-    return read_into(io, ctx, tree, root);
+    const std::uint32_t before = c->failures;
+    bool read = read_into(io, c, tree, root);
+    if (read && !why.empty())
+        t_error = why;
+    return read && why.empty() && c->failures == before;
 }
 
 A_CT_base* load_element(IOSCOPE* io, IOCONTEXT* ctx, Stream& stream)
@@ -130,6 +215,11 @@ bool save_element(IOSCOPE* io, IOCONTEXT* ctx, const qname* name, A_CT_base* roo
     }
     write_tree(io, static_cast<TreeNode*>(node), stream);
     return true;
+}
+
+void append_escaped_text(std::string& out, std::u16string_view text, bool attribute)
+{
+    append_escaped(out, text, attribute);
 }
 
 A_node* load_node_tree(IOSCOPE* io, IOCONTEXT*, Stream& stream)

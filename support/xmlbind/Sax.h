@@ -3,7 +3,10 @@
 
 #include "support/xmlbind/Scopes.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace xmlbind {
 class Stream;
@@ -22,11 +25,35 @@ namespace xmlbind::sax {
 // when the document element is not the root's element, or when an element failed to read; what was
 // read stays in the root. The parsed tree stays linked to the objects for the scope's life.
 bool load_element_here(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Stream& stream, impl::A_CT_base* root);
+
+// A part one of whose elements holds very many children (a sheet's rows), read so that only one
+// batch of them is in memory at a time: each batch is read into an object of its own scope,
+// handed to take and freed; the element itself stays in the root without those children.
+struct batches {
+    std::u16string_view local;   // an element under the document element, in its namespace
+    std::uint32_t type_id = 0;   // the element's type
+    std::uint32_t size = 256;    // children a batch
+    // When the element starts: the document element read up to it, an object of the root's type.
+    std::function<bool(impl::A_CT_base* head)> begin;
+    // A fresh io scope for a batch (destroyed once the batch is taken).
+    std::function<impl::IOSCOPE*()> scope;
+    // The batch: an object of type_id holding its children, in the batch's scope; false stops the
+    // read. An exception from begin or take ends the read and reaches the caller.
+    std::function<bool(impl::A_CT_base* batch)> take;
+};
+// As load_element_here; the batches taken before a failure stay taken.
+bool load_element_here(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Stream& stream, impl::A_CT_base* root,
+                       const batches& in_batches);
 // Reads the stream and makes the root from the document element's name; null on failure.
 impl::A_CT_base* load_element(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Stream& stream);
 // Writes the tree as an XML document under the root's element name (or the name given).
 bool save_element(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, const impl::qname* name, impl::A_CT_base* root,
                   Stream& stream);
+
+// Text or an attribute value appended as the writer escapes it (as UTF-8; characters XML 1.0
+// cannot hold are left out), for callers that write a large, regular element's content
+// themselves.
+void append_escaped_text(std::string& out, std::u16string_view text, bool attribute = false);
 
 // The parsed tree without data objects; null on failure.
 impl::A_node* load_node_tree(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Stream& stream);

@@ -35,13 +35,18 @@
 #include "support/qvshare/shell/Shell.h"
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Node.h"
+#include "support/xmlbind/Numbers.h"
 #include "support/xmlbind/Sax.h"
+#include "support/xmlbind/Stream.h"
 
 #include "oxcomplex/sml_ct.h"
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <unordered_map>
 #include <new>
 #include <optional>
 #include <tuple>
@@ -166,6 +171,11 @@ std::u16string NumberText(double v)
     if (v == 0)
         return u"0";
     char buf[40];
+    // Whole numbers below 10^15 print as their digits whatever the precision (the usual case).
+    if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
+        auto end = std::to_chars(buf, buf + sizeof buf, std::int64_t(v)).ptr;
+        return std::u16string(buf, end);
+    }
     for (int precision = 15; precision <= 17; ++precision) {
         std::snprintf(buf, sizeof buf, "%.*g", precision, v);
         if (std::strtod(buf, nullptr) == v)
@@ -177,6 +187,31 @@ std::u16string NumberText(double v)
 std::u16string CellName(int col, int row)
 {
     return ColumnLetters(col) + Decimal(row + 1);
+}
+
+void AppendUnsigned(std::string& out, std::uint64_t n)
+{
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
+}
+
+// Text of ASCII only (numbers, names) appended as it is.
+void AppendAscii(std::string& out, std::u16string_view text)
+{
+    for (char16_t c : text)
+        out.push_back(char(c));
+}
+
+// The cell name as CellName gives it.
+void AppendCellName(std::string& out, int col, int row)
+{
+    char letters[4];
+    int n = 0;
+    for (int c = col + 1; c > 0 && n < 4; c = (c - 1) / 26)
+        letters[n++] = char('A' + (c - 1) % 26);
+    while (n)
+        out.push_back(letters[--n]);
+    AppendUnsigned(out, std::uint64_t(row) + 1);
 }
 
 // COLORREF to SpreadsheetML's 0xAARRGGBB with an opaque alpha.
@@ -192,6 +227,12 @@ std::string Key(std::initializer_list<std::int64_t> values)
         key += std::to_string(v) + ",";
     return key;
 }
+
+// Hashing that finds a std::string key by a string_view.
+struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 
 template <class T>
 T* Create(xmlbind::impl::IOSCOPE* io)
@@ -307,6 +348,10 @@ struct Writer {
     CSFormat defaults;
     // The cells of the sheet being written that have conditional formats, in row-major order.
     std::vector<std::tuple<int, int, const CSConditionalFormat*>> conditional;
+    // The rows of the sheet being written, as XML (WriteCells).
+    std::string rows;
+    // XfIndex's answers by the format's bytes (record, engine part) and context.
+    std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> xfMemo;
 
     struct Pending {
         pkgzip::Part* part;
@@ -324,6 +369,40 @@ struct Writer {
                 r.error = "a part could not be written: " + xmlbind::sax::last_error();
             return false;
         }
+        return true;
+    }
+
+    // The worksheet with the rows of WriteCells in its empty sheetData element.
+    bool SaveSheetPart(pkgzip::Part* part, xmlbind::impl::A_CT_base* ws)
+    {
+        xmlbind::impl::IOCONTEXT ctx;
+        const xmlbind::impl::qname name{kSmlNs, u"sml", u"worksheet"};
+        xmlbind::Stream text;
+        xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
+        if (!stream || !xmlbind::sax::save_element(r.io, &ctx, &name, ws, text) || ctx.failures) {
+            if (r.error.empty())
+                r.error = "a part could not be written: " + xmlbind::sax::last_error();
+            return false;
+        }
+        const auto bytes = text.content();
+        const std::string_view xml(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        constexpr std::string_view empty = "<sheetData/>";
+        const std::size_t at = xml.find(empty);
+        if (at == std::string_view::npos) {
+            r.error = "a part could not be written: the sheet has no place for its rows";
+            return false;
+        }
+        stream->write(xml.substr(0, at));
+        if (rows.empty()) {
+            stream->write(empty);
+        } else {
+            stream->write("<sheetData>");
+            stream->write(rows);
+            stream->write("</sheetData>");
+        }
+        stream->write(xml.substr(at + empty.size()));
+        rows.clear();
+        rows.shrink_to_fit();
         return true;
     }
 
@@ -559,6 +638,23 @@ struct Writer {
     {
         if (!format)
             return 0;
+        // Most cells share a few formats: the entry is found by the format's own bytes before
+        // its fonts, fills and borders are looked up.
+        char memoKey[CSCellFormat::kArchiveSize + 7 + sizeof(cells::CTX*)];
+        format->Record().Store(reinterpret_cast<BYTE*>(memoKey));
+        format->Engine().FillBuff(reinterpret_cast<BYTE*>(memoKey) + CSCellFormat::kArchiveSize);
+        const cells::CTX* where = &ctx;
+        std::memcpy(memoKey + CSCellFormat::kArchiveSize + 7, &where, sizeof where);
+        const std::string_view memo(memoKey, sizeof memoKey);
+        if (auto known = xfMemo.find(memo); known != xfMemo.end())
+            return known->second;
+        const std::uint32_t id = XfIndexOf(format, ctx);
+        xfMemo.emplace(std::string(memo), id);
+        return id;
+    }
+
+    std::uint32_t XfIndexOf(const CSFormat* format, cells::CTX& ctx)
+    {
         const CSCellFormat& rec = format->Record();
         const std::uint32_t numFmt = NumFmtId(*format, ctx);
         const std::uint32_t font = FontId(*format);
@@ -738,39 +834,48 @@ struct Writer {
 
     static int Points(int pixels) { return MulDiv(pixels, 72, 96); }
 
+    // The sheet's rows go into rows as the part's XML, written as the binding would write them
+    // (attributes and children in schema order, the binding's escaping): a sheet's cells are
+    // most of a workbook, and a data object and an output node for each would cost more than
+    // the text. The sheetData element stays empty in the tree; SaveSheetPart puts the rows in.
     void WriteCells(sml::C_CT_Worksheet* ws, CSDoc& sheet)
     {
         cells::CTX& ctx = *sheet.ctx();
-        auto* data = ws->new_sheetData();
+        (void)ws->new_sheetData();
+        rows.clear();
         int lastCol = 0, lastRow = 0;
         sheet.GetLastCell(lastCol, lastRow);
         const int last = std::max(lastRow, sheet.GetLastRowRecord());
         sml::C_CT_MergeCells* merges = nullptr;
+        std::string& out = rows;
         for (int i = 0; i <= last; ++i) {
             const CSRCFormat* rec = sheet.GetRowRecord(i);
-            if (!sheet.HasCellsInRow(i) && !rec)
+            const bool hasCells = sheet.HasCellsInRow(i);
+            if (!hasCells && !rec)
                 continue;
-            auto* row = data->append_row();
-            row->set_r(xmlbind::opt_u32(std::uint32_t(i + 1)));
+            out += "<row r=\"";
+            AppendUnsigned(out, std::uint64_t(i) + 1);
+            out += '"';
             if (rec && ((rec->Record().HasAttributes() && (rec->Record().flags & CSCF_VALUES)) || rec->Engine().IsLock())) {
                 const CSFormat style = LineStyle(*rec, sheet);
-                row->set_s(xmlbind::opt_u32(XfIndex(&style, ctx)));
-                row->set_customFormat(xmlbind::opt_bool(true));
+                out += " s=\"";
+                AppendUnsigned(out, XfIndex(&style, ctx));
+                out += "\" customFormat=\"1\"";
             }
             const bool hidden = rec && rec->IsHidden();
             const int px = hidden ? rec->restoreSize : sheet.GetRowHeight(i);
-            row->set_ht(xmlbind::opt_double(Points(px)));
-            row->set_customHeight(xmlbind::opt_bool(true));
-            if (hidden)
-                row->set_hidden(xmlbind::opt_bool(true));
-            if (!sheet.HasCellsInRow(i))
+            out += " ht=\"";
+            AppendAscii(out, xmlbind::print_double(Points(px)));
+            out += hidden ? "\" hidden=\"1\" customHeight=\"1\"" : "\" customHeight=\"1\"";
+            if (!hasCells) {
+                out += "/>";
                 continue;
+            }
+            out += '>';
             for (int c = 0; c <= lastCol; ++c) {
                 CSCell* cell = sheet.FindCell(WORD(i), BYTE(c));
                 if (!cell)
                     continue;
-                auto* out = row->append_c();
-                out->set_r(xmlbind::opt_string(CellName(c, i)));
                 CSFormat format, own;
                 cell->GetDisplayFormat(format, false);
                 cell->GetFormat(own);
@@ -785,32 +890,63 @@ struct Writer {
                 format.Engine().SetHide(own.Engine().IsHide()     ? own.Engine().IsHidden()
                                         : sheetDefault.IsHide() ? sheetDefault.IsHidden()
                                                                 : defaults.Engine().IsHidden());
-                out->set_s(xmlbind::opt_u32(XfIndex(&format, ctx)));
+                out += "<c r=\"";
+                AppendCellName(out, c, i);
+                out += "\" s=\"";
+                AppendUnsigned(out, XfIndex(&format, ctx));
+                out += '"';
                 if (const CSConditionalFormat* cf = cell->GetConditionalFormat(); cf && cf->GetConditionCount())
                     conditional.emplace_back(i, c, cf);
                 const CCCellValue& v = cell->GetValue();
                 const bool hasFormula = cell->GetFormula() != nullptr;
+                const char* type = nullptr;
+                std::u16string value;
+                bool hasValue = false;
                 if (v.IsError()) {
-                    out->set_t(xmlbind::opt_u32(kCellError));
-                    out->new_v()->set_value(xmlbind::opt_string(std::u16string(ErrorLiteral(v.GetError()))));
+                    type = "e";
+                    value = ErrorLiteral(v.GetError());
+                    hasValue = true;
                 } else if (v.IsText()) {
                     if (hasFormula) {
-                        out->set_t(xmlbind::opt_u32(kCellStr));
-                        out->new_v()->set_value(xmlbind::opt_string(v.GetText().str()));
+                        type = "str";
+                        value = v.GetText().str();
+                        hasValue = true;
                     } else if (!v.GetText().empty()) {
-                        out->set_t(xmlbind::opt_u32(kCellShared));
-                        out->new_v()->set_value(xmlbind::opt_string(Decimal(SharedString(v.GetText().str()))));
+                        type = "s";
+                        value = Decimal(SharedString(v.GetText().str()));
+                        hasValue = true;
                     }
                 } else if (v.IsLogical()) {
-                    out->set_t(xmlbind::opt_u32(kCellBool));
-                    out->new_v()->set_value(xmlbind::opt_string(v.GetDouble() != 0 ? u"1" : u"0"));
+                    type = "b";
+                    value = v.GetDouble() != 0 ? u"1" : u"0";
+                    hasValue = true;
                 } else if (v.IsNumber()) {
-                    out->new_v()->set_value(xmlbind::opt_string(NumberText(v.GetDouble())));
+                    value = NumberText(v.GetDouble());
+                    hasValue = true;
                 }
-                if (hasFormula) {
-                    const std::u16string text = PrintFormula(r.workbook, ctx, cell->GetFormula());
-                    if (!text.empty())
-                        out->new_f()->set_text(xmlbind::opt_string(text));
+                if (type) {
+                    out += " t=\"";
+                    out += type;
+                    out += '"';
+                }
+                const std::u16string formula = hasFormula ? PrintFormula(r.workbook, ctx, cell->GetFormula()) : std::u16string();
+                if (!hasValue && formula.empty()) {
+                    out += "/>";
+                } else {
+                    out += '>';
+                    if (!formula.empty()) {
+                        out += "<f>";
+                        xmlbind::sax::append_escaped_text(out, formula);
+                        out += "</f>";
+                    }
+                    if (hasValue && value.empty()) {
+                        out += "<v/>";
+                    } else if (hasValue) {
+                        out += "<v>";
+                        xmlbind::sax::append_escaped_text(out, value);
+                        out += "</v>";
+                    }
+                    out += "</c>";
                 }
                 if (cell->GetMergeColumns() || cell->GetMergeRows()) {
                     if (!merges)
@@ -820,6 +956,7 @@ struct Writer {
                     merges->set_count(xmlbind::opt_u32(merges->mergeCell_count()));
                 }
             }
+            out += "</row>";
         }
     }
 
@@ -1220,7 +1357,7 @@ struct Writer {
         hf->new_oddFooter()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetFooter())));
         if (!WriteSheetDrawing(r, *ws, sheet, index, *part) || !WriteLegacyDrawing(ws, sheet, index, part))
             return false;
-        const bool ok = Save(part, ws, u"worksheet");
+        const bool ok = SaveSheetPart(part, ws);
         r.ResetSheetState();
         return ok;
     }
@@ -1713,7 +1850,7 @@ bool CSOOXMLContext::SaveWorkbook(std::u16string_view path)
     }
     bool ok = false;
     try {
-        Writer writer{r, nullptr, nullptr, nullptr, CSFormat(), {}};
+        Writer writer{r, nullptr, nullptr, nullptr, CSFormat(), {}, {}, {}};
         ok = writer.Run();
     } catch (...) {
         if (r.error.empty())

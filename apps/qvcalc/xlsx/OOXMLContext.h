@@ -22,6 +22,9 @@ class Part;
 
 class CSOOXMLContext {
 public:
+    // A sheet's rows are read this many at a time, their parsed XML freed after each batch.
+    static constexpr unsigned kRowsABatch = 512;
+
     // Throws std::bad_alloc when the parsing scope cannot be made.
     explicit CSOOXMLContext(CSWorkbook& workbook);
     ~CSOOXMLContext();

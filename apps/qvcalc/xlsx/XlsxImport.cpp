@@ -36,6 +36,7 @@
 #include "support/qvcells/Parse.h"
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Sax.h"
+#include "ooxml/oxscopes/Scopes.h"
 
 #include "ooxml_type_ids.h"
 #include "oxcomplex/dml_ct.h"
@@ -787,19 +788,60 @@ struct Reader {
         }
     }
 
-    void ReadRows(sml::C_CT_Worksheet* ws, CSDoc& sheet)
-    {
-        auto* data = ws->get_sheetData();
-        if (!data)
-            return;
-        cells::CTX& ctx = *sheet.ctx();
+    // The sheet being read: its rows come a batch at a time while its part is parsed, after the
+    // elements before them (views, columns) are read into the sheet.
+    struct SheetRead {
+        CSDoc* sheet = nullptr;
+        bool begun = false;
+        bool inSession = false;
+        BOOL autoCalc = FALSE;
         // A row or cell without its r follows the one before it (the first one starts at 1 or
         // A), as the format allows.
         std::int64_t previousRow = -1;
+        // Rows past the sheet's last one at the end of what was read so far (rows come in
+        // ascending order: those past the last row are at the end).
+        long long past = 0;
+    };
+
+    // What the rows need first; the formulas are calculated once, when every sheet and name is
+    // read (ImportWorkbook), not also at the end of each sheet's batch.
+    void BeginSheet(sml::C_CT_Worksheet* head, SheetRead& read, int n)
+    {
+        if (read.begun)
+            return;
+        read.begun = true;
+        CSDoc& sheet = *read.sheet;
+        ReadView(head, sheet, n);
+        ReadSheetDefaults(sheet);
+        // A package's tab colour is not read: the program keeps a tab's colour as the sheet's
+        // default background, which would fill every cell of the sheet with it.
+        ReadColumns(head, sheet);
+        read.autoCalc = sheet.CCCellManager::IsAutoCalc();
+        sheet.CCCellManager::SetAutoCalc(FALSE);
+        sheet.BeginSession();
+        read.inSession = true;
+    }
+
+    static void EndSheetSession(SheetRead& read)
+    {
+        if (!read.inSession)
+            return;
+        read.inSession = false;
+        read.sheet->EndSession();
+        read.sheet->CCCellManager::SetAutoCalc(read.autoCalc);
+    }
+
+    void ReadRows(const sml::C_CT_SheetData* data, SheetRead& read)
+    {
+        if (!data)
+            return;
+        CSDoc& sheet = *read.sheet;
+        cells::CTX& ctx = *sheet.ctx();
         for (std::uint32_t i = 0; i < data->row_count(); ++i) {
             auto* row = data->row_at(i);
-            const std::int64_t rowIndex = row->get_r().has() ? std::int64_t(row->get_r().value) - 1 : previousRow + 1;
-            previousRow = rowIndex;
+            const std::int64_t rowIndex = row->get_r().has() ? std::int64_t(row->get_r().value) - 1 : read.previousRow + 1;
+            read.previousRow = rowIndex;
+            read.past = row->get_r().has() && row->get_r().value > 65536 ? read.past + 1 : 0;
             if (rowIndex < 0 || rowIndex > 65535)
                 continue;
             auto rec = std::make_unique<CSRCFormat>();
@@ -823,6 +865,10 @@ struct Reader {
             for (std::uint32_t k = 0; k < row->c_count(); ++k)
                 previousCol = ReadCell(row->c_at(k), sheet, ctx, int(rowIndex), previousCol);
         }
+        // Every cell read is queued as changed (an entry of about 130 bytes each); the
+        // workbook's formulas are all calculated once every sheet is read (ImportWorkbook), with
+        // each sheet's values in place, so the queue would only repeat that work.
+        (void)sheet.GetIdleList().Take();
     }
 
     bool ReadValue(const sml::C_CT_Cell* c, CCCellValue& value)
@@ -1621,18 +1667,6 @@ struct Reader {
         }
     }
 
-    // Rows come in ascending order: those past the sheet's last row are at the end.
-    void CountRowsPastTheSheet(sml::C_CT_Worksheet* ws)
-    {
-        auto* data = ws->get_sheetData();
-        for (std::uint32_t i = data ? data->row_count() : 0; i > 0; --i) {
-            auto* row = data->row_at(i - 1);
-            if (!row->get_r().has() || row->get_r().value <= 65536)
-                break;
-            ++r.rowsLeftOut;
-        }
-    }
-
     // A print area ("Sheet1!$A$1:$D$50", areas apart by commas; whole columns "$A:$D" or rows
     // "$1:$50" too) becomes the sheet's print ranges, which the pages come from.
     void ReadPrintArea(std::u16string_view text, int n)
@@ -1694,32 +1728,52 @@ struct Reader {
             sheet->SetPrintRangesFromList(list);
     }
 
-    void ImportSheet(sml::C_CT_Worksheet* ws, int n, pkgzip::Part* sheetPart)
+    // The worksheet part, its rows read into the sheet a batch at a time as the part is parsed
+    // (so that their parsed nodes and data objects never all exist at once); null when there is
+    // no part to read. The sheet's session stays open for ImportSheet.
+    sml::C_CT_Worksheet* LoadSheet(pkgzip::Part* part, SheetRead& read, int n)
     {
-        CSDoc* sheet = r.workbook->GetSheet(n);
+        xmlbind::stream_ptr stream = part->stream();
+        if (!stream || !read.sheet) {
+            if (!stream && r.package && r.package->refused_too_large()) {
+                r.error = r.package->error();
+                r.tooLarge = true;
+            }
+            return stream ? static_cast<sml::C_CT_Worksheet*>(Load(part, msox::ids::sml::CT_Worksheet)) : nullptr;
+        }
+        stream->seek(0);
+        auto* ws = static_cast<sml::C_CT_Worksheet*>(r.io->ct_scope()->create_object(msox::ids::sml::CT_Worksheet));
+        if (!ws)
+            return nullptr;
+        xmlbind::sax::batches rows;
+        rows.local = u"sheetData";
+        rows.type_id = msox::ids::sml::CT_SheetData;
+        rows.size = CSOOXMLContext::kRowsABatch;
+        rows.begin = [&](xmlbind::impl::A_CT_base* head) {
+            BeginSheet(static_cast<sml::C_CT_Worksheet*>(head), read, n);
+            return true;
+        };
+        rows.scope = [this] { return msox::create_ioscope_like(r.io); };
+        rows.take = [&](xmlbind::impl::A_CT_base* batch) {
+            ReadRows(static_cast<sml::C_CT_SheetData*>(batch), read);
+            return true;
+        };
+        xmlbind::impl::IOCONTEXT ctx;
+        // A part that does not parse keeps what was read of it.
+        (void)xmlbind::sax::load_element_here(r.io, &ctx, *stream, ws, rows);
+        return ws;
+    }
+
+    void ImportSheet(sml::C_CT_Worksheet* ws, int n, pkgzip::Part* sheetPart, SheetRead& read)
+    {
+        CSDoc* sheet = read.sheet;
         if (!sheet)
             return;
-        ReadView(ws, *sheet, n);
-        ReadSheetDefaults(*sheet);
-        // A package's tab colour is not read: the program keeps a tab's colour as the sheet's
-        // default background, which would fill every cell of the sheet with it.
-        ReadColumns(ws, *sheet);
-        CountRowsPastTheSheet(ws);
-        // The formulas are calculated once, when every sheet and name is read (ImportWorkbook),
-        // not also at the end of each sheet's batch.
-        const BOOL autoCalc = sheet->CCCellManager::IsAutoCalc();
-        sheet->CCCellManager::SetAutoCalc(FALSE);
-        sheet->BeginSession();
-        try {
-            ReadRows(ws, *sheet);
-            ReadHyperlinks(ws, *sheet, sheetPart);
-        } catch (...) {
-            sheet->EndSession();
-            sheet->CCCellManager::SetAutoCalc(autoCalc);
-            throw;
-        }
-        sheet->EndSession();
-        sheet->CCCellManager::SetAutoCalc(autoCalc);
+        BeginSheet(ws, read, n);
+        ReadRows(ws->get_sheetData(), read);
+        r.rowsLeftOut += read.past;
+        ReadHyperlinks(ws, *sheet, sheetPart);
+        EndSheetSession(read);
         ReadMerges(ws, *sheet);
         ReadAutoFilter(ws, *sheet);
         ReadConditionalFormats(ws, *sheet);
@@ -1855,11 +1909,21 @@ struct Reader {
             auto* sheetRel = r.workbookPart->relationships().by_id(entry->get_id().value);
             if (!sheetRel || sheetRel->mode() != pkgzip::target_mode::internal || !sheetRel->target_part())
                 continue;
-            auto* ws = static_cast<sml::C_CT_Worksheet*>(Load(sheetRel->target_part(), msox::ids::sml::CT_Worksheet));
-            if (r.tooLarge)
-                return E_FAIL;
-            if (ws)
-                ImportSheet(ws, i, sheetRel->target_part());
+            SheetRead read;
+            read.sheet = r.workbook->GetSheet(i);
+            try {
+                auto* ws = LoadSheet(sheetRel->target_part(), read, i);
+                if (r.tooLarge) {
+                    EndSheetSession(read);
+                    return E_FAIL;
+                }
+                if (ws)
+                    ImportSheet(ws, i, sheetRel->target_part(), read);
+                EndSheetSession(read);
+            } catch (...) {
+                EndSheetSession(read);
+                throw;
+            }
             r.ResetSheetState();
             // The sheet's XML is read: its bytes need not wait for the other sheets' (parts of
             // several hundred MB each added up).

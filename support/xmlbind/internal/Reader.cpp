@@ -77,6 +77,8 @@ struct Frame {
     std::size_t process_mark = 0;
     bool preserve = false;
     bool has_children = false;
+    bool batch = false;       // the element whose children come in batches
+    bool batch_child = false; // one of those children
     std::vector<content_item> content; // node frames: text runs and elements in order
     std::u16string pending;            // text not yet closed into a run
 };
@@ -100,6 +102,8 @@ public:
         f.selected = false;
         f.preserve = false;
         f.has_children = false;
+        f.batch = false;
+        f.batch_child = false;
         f.content.clear();
         f.pending.clear();
         return f;
@@ -113,7 +117,8 @@ private:
 };
 
 struct Reader {
-    CTSCOPE* scope;
+    CTSCOPE* scope;      // where nodes go now: the main scope, or a batch's
+    CTSCOPE* main_scope; // names and everything outside the batches
     const reader_options& options;
     void* ctxt = nullptr; // the parser context of the running callback
     std::string error;
@@ -127,8 +132,13 @@ struct Reader {
     std::vector<std::pair<std::string, std::string>> process_content; // (URI, local or "*")
     std::map<std::tuple<const xmlChar*, const xmlChar*, const xmlChar*>, const qname*> names;
     std::map<std::string, bool> understood_cache;
+    // Batches (options.batch): the frame of the element whose children they are, the scope of
+    // the batch being read and how many children it holds.
+    std::size_t batch_frame = 0;
+    CTSCOPE* batch_scope = nullptr;
+    std::uint32_t batched = 0;
 
-    Reader(CTSCOPE* s, const reader_options& o) : scope(s), options(o) {}
+    Reader(CTSCOPE* s, const reader_options& o) : scope(s), main_scope(s), options(o) {}
 
     void fail(std::string why)
     {
@@ -199,7 +209,7 @@ struct Reader {
         if (it != names.end())
             return it->second;
         std::u16string u = to_utf16(uri), p = to_utf16(prefix), l = to_utf16(local);
-        const qname* name = scope->intern(u, p, l);
+        const qname* name = main_scope->intern(u, p, l);
         names.emplace(key, name);
         return name;
     }
@@ -345,6 +355,12 @@ struct Reader {
         } else if (root) {
             return fail_at("more than one document element");
         }
+        const bool batch_child = batch_frame && parent_node && parent_target == batch_frame;
+        if (batch_child) {
+            if (!batch_scope && !(batch_scope = options.batch->open()))
+                return fail("no memory for a batch of elements");
+            scope = batch_scope;
+        }
         void* memory = scope->allocate_aligned(sizeof(TreeNode), alignof(TreeNode));
         auto* node = new (memory) TreeNode(name_of(uri, prefix, local), parent_node, false);
         node->set_scope(scope);
@@ -387,6 +403,55 @@ struct Reader {
         Frame& f = push_frame(frame_kind::node, stack.size());
         f.node = node;
         f.preserve = preserve;
+        f.batch_child = batch_child;
+        if (options.batch && stack.size() == 2 && parent_node == root && node->name().uri == root->name().uri &&
+            node->name().local == options.batch->local) {
+            f.batch = true;
+            batch_frame = 1;
+            begin_batches();
+        }
+    }
+
+    // A node like the given one (name, parent and attributes) holding the frame's elements.
+    TreeNode* holder_of(CTSCOPE* in, const TreeNode* like, const std::vector<content_item>& content, std::size_t leave_out)
+    {
+        void* memory = in->allocate_aligned(sizeof(TreeNode), alignof(TreeNode));
+        auto* holder = new (memory) TreeNode(&like->name(), like->parent(), false);
+        holder->set_scope(in);
+        holder->set_space(like->space());
+        holder->reserve_attributes(like->count());
+        for (std::uint32_t i = 0; i < like->count(); ++i)
+            holder->add_attribute(static_cast<const ParsedAttr*>(like->item(i)));
+        std::uint32_t elements = 0;
+        for (std::size_t i = 0; i + leave_out < content.size(); ++i)
+            elements += content[i].element ? 1 : 0;
+        holder->reserve_children(elements, 0);
+        for (std::size_t i = 0; i + leave_out < content.size(); ++i)
+            if (content[i].element)
+                holder->add_child(static_cast<TreeNode*>(content[i].element), false);
+        return holder;
+    }
+
+    // The document element as read so far (without the element just started).
+    void begin_batches()
+    {
+        if (options.batch->begin && !options.batch->begin(holder_of(main_scope, root, stack[0].content, 1)))
+            fail_at("the part was refused before its " + std::string(options.batch->local.begin(), options.batch->local.end()) + " element");
+    }
+
+    // Hands the children read since the last batch over; their nodes go with the batch's scope.
+    void flush_batch()
+    {
+        Frame& parent = stack[batch_frame];
+        CTSCOPE* in = batch_scope;
+        batch_scope = nullptr;
+        batched = 0;
+        if (!in)
+            return;
+        TreeNode* holder = holder_of(in, parent.node, parent.content, 0);
+        parent.content.clear();
+        if (!options.batch->take(holder))
+            fail_at("a batch of elements could not be read");
     }
 
     void end()
@@ -399,6 +464,13 @@ struct Reader {
         }
         if (stack.empty())
             return;
+        if (stack.back().batch && stack.back().kind == frame_kind::node) {
+            // The last batch, before the element's own end.
+            flush_batch();
+            batch_frame = 0;
+            if (failed)
+                return;
+        }
         Frame& f = stack.pop();
         ns_scope.resize(f.ns_mark);
         ignorable.resize(f.ignorable_mark);
@@ -429,6 +501,11 @@ struct Reader {
                 node->add_child(static_cast<TreeNode*>(c.element), mixed);
             else if (!f.has_children || mixed)
                 node->add_text(c.text, mixed);
+        }
+        if (f.batch_child) {
+            scope = main_scope;
+            if (++batched >= options.batch->size)
+                flush_batch();
         }
     }
 

@@ -5,8 +5,10 @@
 #include "support/xmlbind/Limits.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace xmlbind::impl {
 
@@ -14,9 +16,23 @@ class CTSCOPE;
 class IOSCOPE;
 class TreeNode;
 
+// One element under the document element whose children are handed over a batch at a time, so
+// that their nodes never all exist at once (a sheet's rows). The batch's nodes live in a scope
+// of their own, which open gives and the caller frees after take.
+struct batch_hook {
+    std::u16string_view local;  // in the document element's namespace
+    std::uint32_t size = 1;     // children a batch
+    // When the element starts: a node like the document element holding its children so far.
+    std::function<bool(TreeNode* head)> begin;
+    std::function<CTSCOPE*()> open;
+    // A node like the element holding the batch's children; false stops the read.
+    std::function<bool(TreeNode* batch)> take;
+};
+
 struct reader_options {
     parse_limits limits;
     IOSCOPE* io = nullptr;  // its known namespaces are the understood ones; none: only the core set
+    const batch_hook* batch = nullptr;
 };
 
 // The document element, or null with the reason in error.

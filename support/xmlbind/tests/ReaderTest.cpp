@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -178,6 +180,107 @@ TEST(Reader, RefusesVmlThatIsNotWellFormed)
     const std::string vml = "<xml xmlns:v='urn:schemas-microsoft-com:vml'><v:shape id='a'><br></v:shape></xml>";
     EXPECT_EQ(parse(vml, true)->root, nullptr);
     EXPECT_NE(parse("<xml xmlns:v='urn:schemas-microsoft-com:vml'><v:shape id='a'/></xml>", true)->root, nullptr);
+}
+
+// One element's children read a batch at a time: each batch in a scope of its own, freed before
+// the next is made, the element itself left without them, what precedes it handed over first.
+struct Batched {
+    xmlbind_test::TestIoScope* io = new xmlbind_test::TestIoScope();
+    int live = 0;       // batch scopes alive
+    int most_live = 0;  // the most alive at once
+    std::string head;
+    std::vector<std::string> batches;
+    std::string root;
+    bool loaded = false;
+    ~Batched() { io->destroy(); }
+};
+
+std::unique_ptr<Batched> load_in_batches(const std::string& xml, std::uint32_t size, int throw_at = -1)
+{
+    auto b = std::make_unique<Batched>();
+    xmlbind::sax::batches in;
+    in.local = u"list";
+    in.type_id = generic_element_id;
+    in.size = size;
+    in.begin = [&](A_CT_base* head) {
+        b->head = dump(static_cast<C_generic_element*>(head)->source());
+        return true;
+    };
+    in.scope = [&]() -> IOSCOPE* {
+        auto* scope = new xmlbind_test::TestIoScope();
+        scope->live = &b->live;
+        b->most_live = std::max(b->most_live, ++b->live);
+        return scope;
+    };
+    in.take = [&](A_CT_base* batch) {
+        if (int(b->batches.size()) == throw_at)
+            throw std::runtime_error("refused");
+        b->batches.push_back(dump(static_cast<C_generic_element*>(batch)->source()));
+        return true;
+    };
+    A_CT_base* root = b->io->ct_scope()->create_object(generic_element_id);
+    xmlbind::Stream s(std::vector<std::uint8_t>(xml.begin(), xml.end()));
+    b->loaded = xmlbind::sax::load_element_here(b->io, nullptr, s, root, in);
+    if (b->loaded)
+        b->root = dump(static_cast<C_generic_element*>(root)->source());
+    return b;
+}
+
+std::string items(int from, int to)
+{
+    std::string xml;
+    for (int i = from; i < to; ++i)
+        xml += "<item n='" + std::to_string(i) + "'><sub>t" + std::to_string(i) + "</sub></item>";
+    return xml;
+}
+
+TEST(Reader, ChildrenOfOneElementComeInBatches)
+{
+    const std::string xml = "<root xmlns='urn:known'><head a='1'/><list kind='k'>" + items(0, 7) + "</list><tail/></root>";
+    auto b = load_in_batches(xml, 3);
+    ASSERT_TRUE(b->loaded) << xmlbind::sax::last_error();
+    EXPECT_EQ(b->head, "root\n  head a=1\n");
+    // Three, three and one, each whole (its subtree and the element's attributes with it).
+    ASSERT_EQ(b->batches.size(), 3u);
+    EXPECT_EQ(b->batches[0], "list kind=k\n  item n=0\n    sub 't0'\n  item n=1\n    sub 't1'\n  item n=2\n    sub 't2'\n");
+    EXPECT_EQ(b->batches[2], "list kind=k\n  item n=6\n    sub 't6'\n");
+    std::string all;
+    for (const std::string& batch : b->batches)
+        all += batch.substr(batch.find('\n') + 1);
+    auto whole = parse(xml);
+    const std::string list = dump(whole->root->child(1));
+    EXPECT_EQ(all, list.substr(list.find('\n') + 1));
+    // The element stays in the tree without its children; what follows it is read as ever.
+    EXPECT_EQ(b->root, "root\n  head a=1\n  list kind=k\n  tail\n");
+    EXPECT_EQ(b->most_live, 1);
+    EXPECT_EQ(b->live, 0);
+    // A batch as large as the whole list, and one of a child each.
+    EXPECT_EQ(load_in_batches(xml, 100)->batches.size(), 1u);
+    EXPECT_EQ(load_in_batches(xml, 1)->batches.size(), 7u);
+}
+
+TEST(Reader, BatchesTakenBeforeAFailureStayTaken)
+{
+    // XML that breaks after two batches: those two were taken, the load fails and no batch's
+    // scope is left behind.
+    auto broken = load_in_batches("<root xmlns='urn:known'><list>" + items(0, 5) + "<item></list></root>", 2);
+    EXPECT_FALSE(broken->loaded);
+    EXPECT_EQ(broken->batches.size(), 2u);
+    EXPECT_EQ(broken->live, 0);
+    // A document element of an unknown namespace is refused before any batch.
+    auto unknown = load_in_batches("<root xmlns='urn:other'><list>" + items(0, 5) + "</list></root>", 2);
+    EXPECT_FALSE(unknown->loaded);
+    EXPECT_TRUE(unknown->batches.empty());
+    EXPECT_EQ(unknown->live, 0);
+    // An exception from the taker ends the read and reaches the caller, the scope freed.
+    int live = -1;
+    EXPECT_THROW(
+        {
+            auto thrown = load_in_batches("<root xmlns='urn:known'><list>" + items(0, 5) + "</list></root>", 2, 1);
+            live = thrown->live;
+        },
+        std::runtime_error);
+    EXPECT_EQ(live, -1);
 }
 
 } // namespace

@@ -73,9 +73,14 @@ public:
     std::set<std::u16string> known{u"urn:known"};
     std::map<std::u16string, std::u16string> prefixes;
 
+    // Counts the scopes alive, when set (incremented by the maker).
+    int* live = nullptr;
+
     TestIoScope() : ct_(new TestCtScope), st_(new TestStScope), catcher_(create_catcher()) {}
     ~TestIoScope() override
     {
+        if (live)
+            --*live;
         ct_->destroy();
         st_->destroy();
         catcher_->release();

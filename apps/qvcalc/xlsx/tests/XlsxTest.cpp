@@ -737,6 +737,77 @@ TEST_F(Xlsx, SharedFormulasAndCachedValues)
     Close(wb);
 }
 
+TEST_F(Xlsx, RowsReadInBatchesKeepTheirCellsAcrossTheEdges)
+{
+    // A sheet's rows are read a batch at a time: a shared formula whose master ends one batch and
+    // whose followers start the next, rows and cells without their r right after an edge, shared
+    // strings throughout, rows past the sheet's last one over an edge, columns before the rows and
+    // merges after them.
+    const int n = int(CSOOXMLContext::kRowsABatch), rows = 2 * n + 3, past = n + 88;
+    const char* texts[] = {"zero", "one", "two"};
+    std::string data = "<cols><col min=\"2\" max=\"2\" width=\"30\" customWidth=\"1\"/></cols><sheetData>";
+    for (int r = 1; r <= rows; ++r) {
+        const std::string row = std::to_string(r), s = std::to_string(r % 3);
+        const bool bare = r == n + 1 || r == 2 * n + 1; // no r on the row nor its cells
+        data += bare ? "<row>" : "<row r=\"" + row + "\">";
+        data += (bare ? "<c>" : "<c r=\"A" + row + "\">") + std::string("<v>") + row + "</v></c>";
+        data += (bare ? "<c t=\"s\">" : "<c r=\"B" + row + "\" t=\"s\">") + std::string("<v>") + s + "</v></c>";
+        if (r == n)
+            data += "<c r=\"C" + row + "\"><f t=\"shared\" ref=\"C" + row + ":C" + std::to_string(n + 3) + "\" si=\"0\">A" + row +
+                    "*2</f><v>0</v></c>";
+        else if (r > n && r <= n + 3)
+            data += (bare ? "<c>" : "<c r=\"C" + row + "\">") + std::string("<f t=\"shared\" si=\"0\"/><v>0</v></c>");
+        data += "</row>";
+    }
+    for (int r = 70001; r < 70001 + past; ++r)
+        data += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>1</v></c></row>";
+    data += "</sheetData><mergeCells><mergeCell ref=\"E1:F2\"/></mergeCells>";
+    const std::string path = TempPath("batches.xlsx");
+    {
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+        const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+        const std::u16string type = u"application/vnd.openxmlformats-officedocument.spreadsheetml.";
+        auto* book = p->create_part(u"/xl/workbook.xml", type + u"sheet.main+xml");
+        p->relationships().add(book, rel + u"officeDocument");
+        auto* sheet = p->create_part(u"/xl/worksheets/sheet1.xml", type + u"worksheet+xml");
+        const std::string id = booktest::U8(book->relationships().add(sheet, rel + u"worksheet")->id());
+        auto* sst = p->create_part(u"/xl/sharedStrings.xml", type + u"sharedStrings+xml");
+        book->relationships().add(sst, rel + u"sharedStrings");
+        book->stream()->write("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                              "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"" + id + "\"/></sheets></workbook>");
+        std::string strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+        for (const char* t : texts)
+            strings += std::string("<si><t>") + t + "</t></si>";
+        sst->stream()->write(strings + "</sst>");
+        sheet->stream()->write("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + data +
+                               "</worksheet>");
+        ASSERT_TRUE(p->commit() & 1);
+    }
+    CSWorkbook* wb = NewBook();
+    Shown().clear();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    // Two cells a row, four formulas and the merge's top left cell.
+    EXPECT_EQ(s->GetCellCount(), unsigned(2 * rows + 4 + 1));
+    EXPECT_NE(s->FindCell(0, 4), nullptr);
+    for (int r = 1; r <= rows; ++r) {
+        const CSCell* a = s->FindCell(WORD(r - 1), 0);
+        ASSERT_NE(a, nullptr) << r;
+        EXPECT_EQ(a->GetValue().GetDouble(), double(r)) << r;
+        EXPECT_EQ(Text(*s, 1, r - 1), qvwin::FromUtf8(texts[r % 3])) << r;
+    }
+    for (int r = n; r <= n + 3; ++r) {
+        EXPECT_EQ(Formula(*s, 2, r - 1), u"=A" + qvwin::FromUtf8(std::to_string(r)) + u"*2") << r;
+        EXPECT_EQ(Text(*s, 2, r - 1), qvwin::FromUtf8(std::to_string(2 * r))) << r;
+    }
+    EXPECT_GT(s->GetColumnWidth(1), s->GetColumnWidth(0));
+    EXPECT_TRUE(s->IsMergedRegion({4, 0, 5, 1}));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find(u"600 rows were not opened"), std::u16string::npos) << qvwin::ToUtf8(Shown()[0]);
+    Close(wb);
+}
+
 TEST(XlsxPageTexts, ThePlainExchangeWritesTheFileAndPageCodes)
 {
     const std::vector<BYTE> bytes = calctest::Store([](CArchive& ar) { WritePageTextBlock(CSPageTextSource(), ar); });
@@ -913,6 +984,56 @@ TEST_F(Xlsx, WrittenPartsHaveTheirShape)
     Close(other);
     EXPECT_EQ(PartText(path, u"/xl/theme/theme1.xml"), PartText(second, u"/xl/theme/theme1.xml"));
     EXPECT_EQ(PartText(second, u"/xl/sharedStrings.xml"), "");
+}
+
+TEST_F(Xlsx, RowsAndCellsAreWrittenInTheirShape)
+{
+    // Every kind of value, escaped texts, formulas with and without a text result, row heights,
+    // a hidden row, a row format without cells, a merge, the last column and the last row: the
+    // sheet's rows exactly as the package has always held them.
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    Enter(*s, 0, 0, u"1.5");
+    Enter(*s, 1, 0, u"a & <b> \"q\" 'x'");
+    Enter(*s, 2, 0, u"=1/0");
+    Enter(*s, 3, 0, u"TRUE");
+    Enter(*s, 4, 0, u"=\"x\"&\"<y>\"");
+    Enter(*s, 5, 0, u"=A1+2");
+    Enter(*s, 6, 0, u"=\"\"");
+    Enter(*s, 7, 0, u" lead\ttab\nline ");
+    Enter(*s, 8, 0, u"-1E-300");
+    Enter(*s, 9, 0, u"123456789012345");
+    Enter(*s, 255, 0, u"last");
+    Enter(*s, 0, 2, u"hidden");
+    Enter(*s, 0, 3, u"tall");
+    Enter(*s, 0, 65535, u"bottom");
+    Enter(*s, 1, 65535, u"=SUM(A1:A3)");
+    s->SetRowHeight(3, 31);
+    CSRCFormat* hidden = s->GetOrCreateRowRecord(2);
+    hidden->restoreSize = 25;
+    hidden->size = 0;
+    hidden->Engine().SetHide(TRUE);
+    s->GetOrCreateRowRecord(5)->Record().SetBold(true);
+    CSFormat percent;
+    percent.Engine().SetNumberFormat(getBuiltInNumberFormat(9));
+    percent.Record().SetBold(true);
+    s->ApplyFormatToRange({0, 0, 0, 0}, percent, nullptr);
+    s->MergeCells({2, 6, 3, 7}, nullptr);
+    const std::string path = TempPath("rows.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string ws = PartText(path, u"/xl/worksheets/sheet1.xml");
+    const size_t from = ws.find("<sheetData"), to = ws.find("</sheetData>");
+    ASSERT_NE(to, std::string::npos) << ws;
+    EXPECT_EQ(ws.substr(from, to + 12 - from),
+              "<sheetData>"
+              "<row r=\"1\" ht=\"15\" customHeight=\"1\"><c r=\"A1\" s=\"1\"><v>1.5</v></c><c r=\"B1\" s=\"2\" t=\"s\"><v>0</v></c><c r=\"C1\" s=\"2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"D1\" s=\"2\" t=\"b\"><v>1</v></c><c r=\"E1\" s=\"2\" t=\"str\"><f>\"x\"&amp;\"&lt;y&gt;\"</f><v>x&lt;y&gt;</v></c><c r=\"F1\" s=\"2\"><f>A1+2</f><v>3.5</v></c><c r=\"G1\" s=\"2\" t=\"str\"><f>\"\"</f><v/></c><c r=\"H1\" s=\"2\" t=\"s\"><v>1</v></c><c r=\"I1\" s=\"2\"><v>-1e-300</v></c><c r=\"J1\" s=\"2\"><v>123456789012345</v></c><c r=\"IV1\" s=\"2\" t=\"s\"><v>2</v></c></row>"
+              "<row r=\"3\" ht=\"19\" hidden=\"1\" customHeight=\"1\"><c r=\"A3\" s=\"2\" t=\"s\"><v>3</v></c></row>"
+              "<row r=\"4\" ht=\"23\" customHeight=\"1\"><c r=\"A4\" s=\"2\" t=\"s\"><v>4</v></c></row>"
+              "<row r=\"6\" s=\"3\" customFormat=\"1\" ht=\"15\" customHeight=\"1\"/>"
+              "<row r=\"7\" ht=\"15\" customHeight=\"1\"><c r=\"C7\" s=\"2\"/></row>"
+              "<row r=\"65536\" ht=\"15\" customHeight=\"1\"><c r=\"A65536\" s=\"2\" t=\"s\"><v>5</v></c><c r=\"B65536\" s=\"2\"><f>SUM(A1:A3)</f><v>1.5</v></c></row>"
+              "</sheetData>");
 }
 
 TEST_F(Xlsx, ColumnsAreWrittenAsRuns)
