@@ -84,7 +84,8 @@ public:
     enum : UINT {
         kCmdGroup = 42027, kCmdUngroup = 42026, kCmdNudgeUp = 42110, kCmdNudgeRight = 42113, kCmdDelete = 57632,
         kCmdAlignFirst = 42084, kCmdAlignLast = 42089, kCmdDistributeH = 42090, kCmdDistributeV = 42091,
-        kCmdRelativeToSlide = 40261,
+        kCmdRelativeToSlide = 40261, kCmdWidthBox = 42184, kCmdHeightBox = 42185,
+        kEditEntered = 100, kSpinUp = 4104, kSpinDown = 4105,
     };
     explicit IMP_commands_selection_objects_arrange(CPSelection* selection) : m_selection(selection) {}
     ~IMP_commands_selection_objects_arrange() override;
@@ -111,8 +112,19 @@ protected:
     afx_msg void OnUpdateAlign(CCmdUI* pCmdUI);
     afx_msg void OnRelativeToSlide();
     afx_msg void OnUpdateRelativeToSlide(CCmdUI* pCmdUI);
+    // The ribbon's width and height boxes: a typed length (in the display unit; 0 or no number
+    // takes the last one entered) or a step of the spin becomes every selected object's width
+    // (left edge kept) or height (top edge kept); answers 1. While it has no focus a box shows
+    // the first selected object's size.
+    afx_msg void OnSizeEntered(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnSizeStepped(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnUpdateSizeBox(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
+    void ApplySize(UINT nID, double points);
+
     CPSelection* m_selection;
+    // The last width and height entered, in points.
+    double m_lastWidth = 0, m_lastHeight = 0;
 };
