@@ -9,6 +9,7 @@
 #include "apps/qvshow/doc/UndoCommand.h"
 #include "apps/qvshow/ui/PropsHook.h"
 #include "apps/qvshow/doc/Settings.h"
+#include "libs/qvcore/ribbon/ShapesFormat.h"
 #include "libs/qvdialogs/units/ComDlgUtils.h"
 #include "support/graphics/public/DrawingTypes.h"
 #include "support/qvtool/XTPDefines.h"
@@ -38,6 +39,8 @@ BEGIN_MESSAGE_MAP(IMP_commands_selection, IMP_commands_base)
     ON_COMMAND_RANGE(IMP_commands_selection::kCmdShadowFirst, IMP_commands_selection::kCmdShadowLast,
                      &IMP_commands_selection::OnNudgeShadow)
     ON_COMMAND(42108, &IMP_commands_selection::OnNothing)
+    ON_NOTIFY(IMP_commands_selection::kShapeGalleryChosen, IMP_commands_selection::kShapeGallery,
+              &IMP_commands_selection::OnShapeGallery)
     ON_UPDATE_COMMAND_UI(42144, &IMP_commands_selection::OnUpdateObjects)
     ON_COMMAND_RANGE(42144, 42144, &IMP_commands_selection::OnObjectProperties)
     ON_COMMAND_RANGE(42313, 42313, &IMP_commands_selection::OnObjectProperties)
@@ -255,6 +258,18 @@ void IMP_commands_selection::Preview(LONG onId, LONG colorId, tagNMHDR* pNotify,
     }
     doc->ResumeUndo();
     *pResult = 1;
+}
+
+void IMP_commands_selection::OnShapeGallery(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    if (pResult)
+        *pResult = 0;
+    if (!pNotify || m_selection->GetObjectCount() == 0)
+        return;
+    const LONG type = reinterpret_cast<const QVSHAPE_REQUEST*>(pNotify)->nShapeType;
+    for (CPSlideObject* o : m_selection->Objects())
+        o->SetShapeTypeWithUndo(type);
+    UpdateViews(m_selection, kHintObjectsChanged);
 }
 
 // ---- arrangement ----

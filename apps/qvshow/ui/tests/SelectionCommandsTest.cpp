@@ -9,6 +9,7 @@
 
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Settings.h"
+#include "libs/qvcore/ribbon/ShapesFormat.h"
 #include "libs/qvdialogs/setup/QvDialogsDll.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideObject.h"
@@ -153,6 +154,36 @@ TEST_F(SelectionCommands, UpdatesFollowTheSelection)
                               int(MAKELONG(IMP_commands_selection::kQuerySelected, WM_NOTIFY)), &notify, nullptr));
     EXPECT_EQ(result, 1);
     EXPECT_EQ(answer[0], 1);
+}
+
+TEST_F(SelectionCommands, TheShapesGalleryGivesTheSelectedObjectsTheChosenShape)
+{
+    Doc doc = NewDoc();
+    auto two = Place(doc.get(), {{10, 10, 50, 50}, {60, 10, 90, 50}});
+    ASSERT_EQ(two[0]->GetShapeType(), 1);
+    auto choose = [&](INT32 type) {
+        QVSHAPE_REQUEST request{};
+        request.hdr.idFrom = 43003;
+        request.hdr.code = IMP_commands_selection::kShapeGalleryChosen;
+        request.nShapeType = type;
+        LRESULT result = -1;
+        AFX_NOTIFY notify{&result, &request.hdr};
+        EXPECT_TRUE(doc->OnCmdMsg(IMP_commands_selection::kShapeGallery,
+                                  int(MAKELONG(IMP_commands_selection::kShapeGalleryChosen, WM_NOTIFY)), &notify, nullptr));
+        EXPECT_EQ(result, 0);
+    };
+    doc->UndoStack().Clear();
+    choose(3); // an ellipse
+    EXPECT_EQ(two[0]->GetShapeType(), 3);
+    EXPECT_EQ(two[1]->GetShapeType(), 3);
+    EXPECT_EQ(doc->UndoStack().UndoCount(), 2u) << "each object its own step";
+    EXPECT_TRUE(doc->Undo());
+    EXPECT_EQ(two[0]->GetShapeType() + two[1]->GetShapeType(), 1 + 3);
+    // Nothing selected: nothing changes.
+    doc->GetSelection()->ClearObjects();
+    choose(5);
+    EXPECT_NE(two[0]->GetShapeType(), 5);
+    EXPECT_NE(two[1]->GetShapeType(), 5);
 }
 
 TEST_F(SelectionCommands, TheRibbonsSizeBoxesSetTheSelectedObjectsWidthAndHeight)
