@@ -7,6 +7,11 @@
 #include "apps/qvcalc/datadlg/RangeLists.h"
 #include "apps/qvcalc/exchange/text/ChangeCase.h"
 #include "apps/qvcalc/datadlg/TextToColumns.h"
+#include "apps/qvcalc/datadlg/ValidationDialog.h"
+#include "apps/qvcalc/datadlg/ValidationRule.h"
+#include "apps/qvcalc/formatdlg/DataCommands.h"
+#include "apps/qvcalc/model/iterators/SelectionIterator.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -80,7 +85,7 @@ bool CSGridDataCommands::Handles(UINT id)
     return id == ID_S_RBNS_FILTER || id == ID_S_DATA_FILTER || id == ID_S_RBNS_ADVFILTER || id == ID_S_DATA_ADVFILTER ||
            id == ID_S_RBNS_TEXT_TO_COLUMNS || id == ID_S_DATA_TEXT_TO_COLUMNS || id == ID_S_RBNS_EDIT_COMMENT ||
            id == ID_S_INSERT_COMMENT || id == ID_S_DELETE_COMMENT || id == ID_S_RESERVED_COMMAND ||
-           id == ID_S_SAVE_SELECTION || (id >= ID_S_CASE_SENTENCE && id <= ID_S_CASE_TOGGLE);
+           id == ID_S_SAVE_SELECTION || id == ID_S_RBNS_VALIDATION || id == ID_S_DATA_VALIDATION || (id >= ID_S_CASE_SENTENCE && id <= ID_S_CASE_TOGGLE);
 }
 
 BOOL CSGridDataCommands::Run(CSSpreadView& view, UINT id)
@@ -105,6 +110,11 @@ BOOL CSGridDataCommands::Run(CSSpreadView& view, UINT id)
             if (RunTextToColumns(*sheet, ranges.data(), int(ranges.size())))
                 view.Invalidate(TRUE);
         }
+        return TRUE;
+    }
+    if (id == ID_S_RBNS_VALIDATION || id == ID_S_DATA_VALIDATION) {
+        if (view.GetFrameEditMode() == 0)
+            Validation(view);
         return TRUE;
     }
     if (id == ID_S_RBNS_EDIT_COMMENT || id == ID_S_INSERT_COMMENT) {
@@ -217,6 +227,41 @@ void CSGridDataCommands::ChangeCase(CSGridView& view, int mode)
     sheet->EndSession();
     sheet->SetDirty();
     sheet->RepaintAll();
+}
+
+void CSGridDataCommands::Validation(CSSpreadView& view)
+{
+    CSDoc* sheet = view.GetActiveSheet();
+    if (!sheet)
+        return;
+    const POINT active = view.GetActiveCell();
+    HWND host = view.GetHostWindow();
+    CSValidationPropertySheet dialog(*sheet->ctx(), FindCellValidation(active.x, active.y, *sheet),
+                                     host ? CWnd::FromHandle(host) : nullptr);
+    if (dialog.DoModal() != IDOK)
+        return;
+    dialog.StoreRule();
+    // Whole rows, columns or the sheet stop at the used area: a rule per position of every
+    // row of a column would make as many cells.
+    std::unique_ptr<CSRangeNode> list;
+    std::unique_ptr<CSRangeNode>* tail = &list;
+    for (const CSRangeNodeView& node : view.GetRangeList()) {
+        const RECT n = CSGridView::Normalize(node.range);
+        const CSRange range{n.left, n.top, n.right, n.bottom};
+        const bool whole = sheet->IsWholeSheet(range) || sheet->IsWholeRows(range) || sheet->IsWholeColumns(range);
+        const CSRange limited = whole ? LimitToUsed(*sheet, range) : range;
+        if (limited.left > limited.right || limited.top > limited.bottom)
+            continue;
+        *tail = std::make_unique<CSRangeNode>(sheet, limited);
+        tail = &(*tail)->next;
+    }
+    CSAllSelIter walk(sheet, list.get());
+    for (walk.First(); !walk.AtEnd(); walk.Next())
+        sheet->SetValidationRule(walk.GetColumn(), walk.GetRow(), dialog.Rule());
+    if (!list)
+        return;
+    if (CSWorkbook* wb = view.GetWorkbook())
+        wb->SetModifiedFlag(TRUE);
 }
 
 void CSGridDataCommands::AdvancedFilter(CSSpreadView& view)

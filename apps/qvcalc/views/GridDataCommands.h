@@ -19,6 +19,8 @@ enum : UINT {
     ID_S_DATA_ADVFILTER = 37226,
     ID_S_RBNS_TEXT_TO_COLUMNS = 37414,
     ID_S_DATA_TEXT_TO_COLUMNS = 37230,
+    ID_S_RBNS_VALIDATION = 37415,
+    ID_S_DATA_VALIDATION = 37229,
     ID_S_SAVE_SELECTION = 37210,
     ID_S_RESERVED_COMMAND = 37227, // kept for the sheet windows; does nothing
 };
@@ -39,6 +41,10 @@ public:
     // The advanced-filter dialog over the sheet; on OK the sheet filters the list by the
     // criteria, in place or into the destination. Cancel changes nothing.
     static void AdvancedFilter(CSSpreadView& view);
+    // The data-validation sheet over the active cell's rule (none: a new one); on OK every cell
+    // of the selection gets its own copy of the rule, whole rows and columns limited to the used
+    // area, cells made where missing. Cancel changes nothing.
+    static void Validation(CSSpreadView& view);
     // The comment of the active cell (of its merged area's far column) is deleted; nothing when
     // it has none.
     static void DeleteComment(CSGridView& view);

@@ -220,6 +220,32 @@ void CPSelection::MoveObjectsBy(float delta, bool horizontal, bool notify)
         m_doc->Notify(65538, 0);
 }
 
+void CPSelection::SetObjectsWidth(float width, bool keepEdge)
+{
+    for (CPSlideObject* o : Objects())
+        o->SetWidth(width, keepEdge);
+}
+
+void CPSelection::SetObjectsHeight(float height, bool keepEdge)
+{
+    for (CPSlideObject* o : Objects())
+        o->SetHeight(height, keepEdge);
+}
+
+float CPSelection::GetFirstObjectWidth() const
+{
+    const std::vector<CPSlideObject*> objects = Objects();
+    CPRectF b{};
+    return !objects.empty() && objects.front()->GetBoundingRect(b) ? std::fabs(b.right - b.left) : 0.f;
+}
+
+float CPSelection::GetFirstObjectHeight() const
+{
+    const std::vector<CPSlideObject*> objects = Objects();
+    CPRectF b{};
+    return !objects.empty() && objects.front()->GetBoundingRect(b) ? std::fabs(b.bottom - b.top) : 0.f;
+}
+
 bool CPSelection::GetObjectsBounds(CPRectF& out) const
 {
     bool any = false;

@@ -69,6 +69,14 @@ public:
     void MoveObjectsBy(float delta, bool horizontal, bool notify);
     // The union of the selected boxes; false with nothing selected.
     bool GetObjectsBounds(CPRectF& out) const;
+    // Every selected object takes the width (height), keeping its left (top) edge with keepEdge,
+    // else its right (bottom) one; each object records its own step. A value that is not finite
+    // changes nothing.
+    void SetObjectsWidth(float width, bool keepEdge);
+    void SetObjectsHeight(float height, bool keepEdge);
+    // The first selected object's absolute width (height); 0 when none is selected.
+    float GetFirstObjectWidth() const;
+    float GetFirstObjectHeight() const;
     // A drag of every selected object by (dx, dy) as one undo step (1282); a drag that moved
     // nothing leaves no step. Answers whether anything moved.
     bool DragObjects(float dx, float dy);

@@ -1,6 +1,7 @@
 #include "apps/qvshow/doc/Slide.h"
 
 #include "apps/qvshow/doc/ClipboardIO.h"
+#include "apps/qvshow/doc/CntrItem.h"
 #include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/SlideKinds.h"
@@ -11,6 +12,9 @@
 #include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/ui/SlideView.h"
+#include "platform/com/ObjBase.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/OleInsertDialog.h"
 #include "platform/mfcui/WinApp.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
 
@@ -87,6 +91,7 @@ BEGIN_MESSAGE_MAP(CPSlide, CCmdTarget)
     ON_COMMAND(42020, &CPSlide::OnInsertPicture)
     ON_UPDATE_COMMAND_UI(42020, &CPSlide::OnUpdateAlways)
     ON_COMMAND(42045, &CPSlide::OnInsertChart)
+    ON_COMMAND(42043, &CPSlide::OnInsertObject)
 END_MESSAGE_MAP()
 
 void CPSlide::OnUpdateAlways(CCmdUI* ui) { ui->Enable(TRUE); }
@@ -105,6 +110,105 @@ void CPSlide::OnInsertPicture()
     }
     doc->GetSelection()->SelectObject(placed, 0xF0000004);
     doc->Notify(0x10000, LPARAM(placed));
+}
+
+namespace {
+constexpr CLSID kPresentationClass = {0x9B40D409, 0x5DF2, 0x434A, {0x95, 0xF7, 0xB7, 0xE8, 0x1B, 0x36, 0x9B, 0x65}};
+constexpr CLSID kPageFXClass = {0x2A4DD480, 0x1541, 0x4C67, {0x98, 0x85, 0xD9, 0x72, 0xA9, 0xCF, 0x18, 0xCD}};
+constexpr UINT kIdpFailedToCreate = 61839;
+} // namespace
+
+CPCntrItem* CPSlide::ChooseNewItem()
+{
+    CPDoc* doc = GetDocument();
+    if (!doc)
+        return nullptr;
+    COleInsertDialog dialog(IOF_SELECTCREATENEW, AfxGetMainWnd());
+    // Neither a presentation nor the outside PDF document is embedded in a slide.
+    CLSID excluded[2] = {kPresentationClass};
+    UINT count = 1;
+    if (CLSID pdf{}; SUCCEEDED(CLSIDFromProgID(u"pdfcie.TPdfActiveDoc", &pdf)))
+        excluded[count++] = pdf;
+    dialog.m_io.lpClsidExclude = excluded;
+    dialog.m_io.cClsidExclude = count;
+    if (dialog.DoModal() != IDOK)
+        return nullptr;
+    BeginWaitCursor();
+    auto* item = new CPCntrItem(doc);
+    const BOOL created = item->CreateNewItem(dialog.GetClassID());
+    EndWaitCursor();
+    if (!created) {
+        item->Delete();
+        AfxMessageBox(kIdpFailedToCreate);
+        return nullptr;
+    }
+    return item;
+}
+
+void CPSlide::OnInsertObject()
+{
+    CPDoc* doc = GetDocument();
+    if (!doc || !m_factory)
+        return;
+    CPCntrItem* item = ChooseNewItem();
+    if (!item)
+        return;
+    BeginWaitCursor();
+    CLSID clsid{};
+    item->GetClassID(&clsid);
+    // The factory takes the item over, and deletes it when the object cannot be set up.
+    const auto make = [&](CPSlideObject* holder) {
+        return IsEqualCLSID(clsid, kPageFXClass) ? m_factory->MakePageFXObject(holder, item)
+                                                 : m_factory->MakeOleObject(holder, item);
+    };
+    SIZE extent{};
+    const bool hasExtent = item->GetExtent(&extent) && extent.cx > 0 && extent.cy > 0;
+    CPSlideObject* holder = nullptr;
+    bool made = false;
+    if (auto* normal = dynamic_cast<CPNormalSlide*>(this))
+        holder = normal->FindEmptyPlaceholder(19);
+    if (holder) {
+        // An object smaller than the placeholder keeps its own size, centred in it.
+        CPRectF box{};
+        const bool hasBox = holder->GetBoundingRect(box);
+        if (hasExtent && hasBox) {
+            const float w = float(extent.cx) * 0.001f * 72.f / 2.54f, h = float(extent.cy) * 0.001f * 72.f / 2.54f;
+            if (w < box.right - box.left && h < box.bottom - box.top) {
+                const float left = box.left + (box.right - box.left - w) / 2, top = box.top + (box.bottom - box.top - h) / 2;
+                holder->SetBox({left, top, left + w, top + h});
+            }
+        }
+        made = make(holder);
+        if (!made && hasBox)
+            holder->SetBox(box);
+    } else if (CPSlideObject* frame = m_factory->CreateSlideObject(this, 75, int(0x80000001u), -1)) {
+        SIZE size = hasExtent ? extent : SIZE{0, 0};
+        CWindowDC screen(nullptr);
+        screen.HIMETRICtoDP(&size);
+        frame->SetBox({100, 100, float(100 + size.cx), float(100 + size.cy)});
+        // The new frame's content is part of the step that inserts it.
+        doc->SuspendUndo();
+        made = make(frame);
+        doc->ResumeUndo();
+        made = made && AddObjectWithUndo(frame);
+        holder = made ? frame : nullptr;
+        frame->ExternalRelease();
+    } else {
+        item->Delete();
+    }
+    EndWaitCursor();
+    if (!made || !holder) {
+        AfxMessageBox(kIdpFailedToCreate);
+        return;
+    }
+    doc->GetSelection()->SelectObject(holder, 0xF0000004);
+    doc->Notify(0x10000, LPARAM(holder));
+    if (CPOleObject* ole = holder->GetOleObject())
+        for (POSITION pos = doc->GetFirstViewPosition(); pos;)
+            if (auto* view = dynamic_cast<CPSlideView*>(doc->GetNextView(pos))) {
+                ole->Activate(view, nullptr);
+                break;
+            }
 }
 
 void CPSlide::OnInsertChart()

@@ -21,6 +21,7 @@ class CPDoc;
 class CPNotesSlide;
 class CPUpdateCommand;
 class CPSlideObject;
+class CPCntrItem;
 class CPObjectFactory;
 class CPTextStyle;
 class CPHeaderFooterSettings;
@@ -225,6 +226,14 @@ protected:
     // placeholder, else in a frame of its own on top (one undo step); selected alone, run once
     // in the slide view. A chart that cannot be made is reported.
     void OnInsertChart();
+    // Insert > Object (42043): the object chosen in the insert-object dialog into the empty
+    // object placeholder, else in a frame of its own on top (one undo step); selected alone and
+    // run in place in the slide view. Cancel changes nothing; an object that cannot be made is
+    // reported.
+    void OnInsertObject();
+    // The insert-object dialog (neither a presentation nor the outside PDF document offered) and
+    // a new item of the chosen class; null when cancelled, and reported when it cannot be made.
+    CPCntrItem* ChooseNewItem();
     void OnUpdateAlways(CCmdUI* ui);
     void OnUpdateEditCopy(CCmdUI* ui);
     void OnUpdateEditPaste(CCmdUI* ui);

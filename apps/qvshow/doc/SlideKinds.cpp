@@ -16,7 +16,6 @@
 #include "apps/qvshow/ui/SlideLayouts.h"
 #include "apps/qvshow/ui/SlideView.h"
 #include "platform/com/ObjBase.h"
-#include "platform/mfcui/OleInsertDialog.h"
 #include "platform/mfcui/WinApp.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
 
@@ -26,7 +25,6 @@ namespace {
 // The framework's prompt that an object could not be created.
 constexpr UINT kIdpFailedToCreate = 61839;
 // The presentation document's own class {9B40D409-5DF2-434A-95F7-B7E81B369B65}.
-constexpr CLSID kPresentationClass = {0x9B40D409, 0x5DF2, 0x434A, {0x95, 0xF7, 0xB7, 0xE8, 0x1B, 0x36, 0x9B, 0x65}};
 } // namespace
 
 CPNormalSlide::~CPNormalSlide() = default;
@@ -667,26 +665,10 @@ bool CPNormalSlide::InsertChartInto(CPSlideObject* object)
 bool CPNormalSlide::InsertOleObjectInto(CPSlideObject* object)
 {
     CPDoc* doc = GetDocument();
-    if (!doc)
-        return false;
-    COleInsertDialog dialog(IOF_SELECTCREATENEW, AfxGetMainWnd());
-    // Neither a presentation nor the outside PDF document is embedded in a slide.
-    CLSID excluded[2] = {kPresentationClass};
-    UINT count = 1;
-    if (CLSID pdf{}; SUCCEEDED(CLSIDFromProgID(u"pdfcie.TPdfActiveDoc", &pdf)))
-        excluded[count++] = pdf;
-    dialog.m_io.lpClsidExclude = excluded;
-    dialog.m_io.cClsidExclude = count;
-    if (dialog.DoModal() != IDOK)
+    CPCntrItem* item = doc ? ChooseNewItem() : nullptr;
+    if (!item)
         return false;
     BeginWaitCursor();
-    auto* item = new CPCntrItem(doc);
-    if (!item->CreateNewItem(dialog.GetClassID())) {
-        item->Delete();
-        EndWaitCursor();
-        AfxMessageBox(kIdpFailedToCreate);
-        return false;
-    }
     // An object smaller than the placeholder keeps its own size, centred in it.
     SIZE extent{};
     CPRectF box;

@@ -110,6 +110,9 @@ bool IMP_commands_mainframe_ribbon::BuildRibbon(CXTPRibbonBar* ribbon)
         if (!*items)
             continue;
         (*items)->SetItemSize(CSize(70, 70));
+        // Each layout's picture is a bitmap of its own in the language library.
+        for (UINT icon = 17270; icon <= 17358; ++icon)
+            (*items)->GetImageManager()->SetIcons(icon, &icon, 1, CSize(59, 52));
         (*items)->AddLabel(u"");
         for (int row = 0; row < qvshow::layoutgrid::kRows; ++row)
             (*items)->AddItem(int(qvshow::layoutgrid::ResourceOfRow(row)));

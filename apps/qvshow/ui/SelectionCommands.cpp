@@ -8,9 +8,16 @@
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/UndoCommand.h"
 #include "apps/qvshow/ui/PropsHook.h"
+#include "apps/qvshow/doc/Settings.h"
+#include "libs/qvcore/ribbon/ShapesFormat.h"
+#include "libs/qvdialogs/units/ComDlgUtils.h"
 #include "support/graphics/public/DrawingTypes.h"
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/Control.h"
+#include "support/qvtool/commandbars/ControlEdit.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr LPARAM kHintObjectsChanged = 0x10002;
@@ -32,6 +39,8 @@ BEGIN_MESSAGE_MAP(IMP_commands_selection, IMP_commands_base)
     ON_COMMAND_RANGE(IMP_commands_selection::kCmdShadowFirst, IMP_commands_selection::kCmdShadowLast,
                      &IMP_commands_selection::OnNudgeShadow)
     ON_COMMAND(42108, &IMP_commands_selection::OnNothing)
+    ON_NOTIFY(IMP_commands_selection::kShapeGalleryChosen, IMP_commands_selection::kShapeGallery,
+              &IMP_commands_selection::OnShapeGallery)
     ON_UPDATE_COMMAND_UI(42144, &IMP_commands_selection::OnUpdateObjects)
     ON_COMMAND_RANGE(42144, 42144, &IMP_commands_selection::OnObjectProperties)
     ON_COMMAND_RANGE(42313, 42313, &IMP_commands_selection::OnObjectProperties)
@@ -251,6 +260,18 @@ void IMP_commands_selection::Preview(LONG onId, LONG colorId, tagNMHDR* pNotify,
     *pResult = 1;
 }
 
+void IMP_commands_selection::OnShapeGallery(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    if (pResult)
+        *pResult = 0;
+    if (!pNotify || m_selection->GetObjectCount() == 0)
+        return;
+    const LONG type = reinterpret_cast<const QVSHAPE_REQUEST*>(pNotify)->nShapeType;
+    for (CPSlideObject* o : m_selection->Objects())
+        o->SetShapeTypeWithUndo(type);
+    UpdateViews(m_selection, kHintObjectsChanged);
+}
+
 // ---- arrangement ----
 
 IMPLEMENT_DYNAMIC(IMP_commands_selection_objects_arrange, IMP_commands_base)
@@ -289,6 +310,15 @@ BEGIN_MESSAGE_MAP(IMP_commands_selection_objects_arrange, IMP_commands_base)
                &IMP_commands_selection_objects_arrange::OnRelativeToSlide)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection_objects_arrange::kCmdRelativeToSlide,
                          &IMP_commands_selection_objects_arrange::OnUpdateRelativeToSlide)
+    ON_NOTIFY_RANGE(IMP_commands_selection_objects_arrange::kEditEntered, IMP_commands_selection_objects_arrange::kCmdWidthBox,
+                    IMP_commands_selection_objects_arrange::kCmdHeightBox, &IMP_commands_selection_objects_arrange::OnSizeEntered)
+    ON_NOTIFY_RANGE(IMP_commands_selection_objects_arrange::kSpinUp, IMP_commands_selection_objects_arrange::kCmdWidthBox,
+                    IMP_commands_selection_objects_arrange::kCmdHeightBox, &IMP_commands_selection_objects_arrange::OnSizeStepped)
+    ON_NOTIFY_RANGE(IMP_commands_selection_objects_arrange::kSpinDown, IMP_commands_selection_objects_arrange::kCmdWidthBox,
+                    IMP_commands_selection_objects_arrange::kCmdHeightBox, &IMP_commands_selection_objects_arrange::OnSizeStepped)
+    ON_UPDATE_COMMAND_UI_RANGE(IMP_commands_selection_objects_arrange::kCmdWidthBox,
+                               IMP_commands_selection_objects_arrange::kCmdHeightBox,
+                               &IMP_commands_selection_objects_arrange::OnUpdateSizeBox)
 END_MESSAGE_MAP()
 
 IMP_commands_selection_objects_arrange::~IMP_commands_selection_objects_arrange() = default;
@@ -419,4 +449,79 @@ void IMP_commands_selection_objects_arrange::OnRelativeToSlide()
 void IMP_commands_selection_objects_arrange::OnUpdateRelativeToSlide(CCmdUI* pCmdUI)
 {
     pCmdUI->SetCheck(m_selection->alignToSlide ? 1 : 0);
+}
+
+namespace {
+CXTPControlEdit* SizeEditOf(tagNMHDR* pNotify)
+{
+    return pNotify ? dynamic_cast<CXTPControlEdit*>(reinterpret_cast<NMXTPCONTROL*>(pNotify)->pControl) : nullptr;
+}
+
+bool MetricDisplay() { return CPGlobalSettings::Instance().usMeasure == 0; }
+
+UINT DisplayUnitId() { return MetricDisplay() ? CPShowPropsHook::kUnitCentimetres : CPShowPropsHook::kUnitInches; }
+
+// Points in the display unit: empty for 0, else inches or centimetres with the unit's text.
+CString FormatSize(double points)
+{
+    if (points == 0)
+        return CString(u"");
+    WCHAR text[1024] = {};
+    const double inches = points / 72.0;
+    QVComDlgUtils::FormatOutput(text, 1024, MetricDisplay() ? inches * 2.54 : inches, DisplayUnitId());
+    return CString(text);
+}
+} // namespace
+
+void IMP_commands_selection_objects_arrange::ApplySize(UINT nID, double points)
+{
+    double& last = nID == kCmdWidthBox ? m_lastWidth : m_lastHeight;
+    if (points == 0)
+        points = last;
+    // Nothing entered yet, or a size no object can take.
+    if (!(points > 0) || !std::isfinite(points) || m_selection->GetObjectCount() == 0)
+        return;
+    if (nID == kCmdWidthBox)
+        m_selection->SetObjectsWidth(float(points), true);
+    else
+        m_selection->SetObjectsHeight(float(points), true);
+    last = points;
+    UpdateViews(m_selection, kHintObjectsChanged);
+}
+
+void IMP_commands_selection_objects_arrange::OnSizeEntered(UINT nID, tagNMHDR* pNotify, LRESULT* pResult)
+{
+    if (pResult)
+        *pResult = 1;
+    CXTPControlEdit* edit = SizeEditOf(pNotify);
+    if (!edit)
+        return;
+    CString unit;
+    if (!unit.LoadString(DisplayUnitId()))
+        unit = MetricDisplay() ? u" cm" : u"\"";
+    ApplySize(nID, QVComDlgUtils::ParseNumber(edit->GetEditText().GetString(), unit.Trim().GetString()));
+}
+
+void IMP_commands_selection_objects_arrange::OnSizeStepped(UINT nID, tagNMHDR* pNotify, LRESULT* pResult)
+{
+    if (pResult)
+        *pResult = 1;
+    CXTPControlEdit* edit = SizeEditOf(pNotify);
+    if (!edit)
+        return;
+    double value = QVComDlgUtils::ParseNumber(edit->GetEditText().GetString(), nullptr);
+    if (value == 0)
+        value = nID == kCmdWidthBox ? m_lastWidth : m_lastHeight;
+    ApplySize(nID, value + reinterpret_cast<NMXTPUPDOWN*>(pNotify)->iDelta);
+    edit->SetEditText(FormatSize(nID == kCmdWidthBox ? m_lastWidth : m_lastHeight));
+}
+
+void IMP_commands_selection_objects_arrange::OnUpdateSizeBox(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    auto* edit = dynamic_cast<CXTPControlEdit*>(CXTPControl::FromUI(pCmdUI));
+    if (!edit || edit->HasFocus())
+        return;
+    const bool width = pCmdUI->m_nID == kCmdWidthBox;
+    edit->SetEditText(FormatSize(width ? m_selection->GetFirstObjectWidth() : m_selection->GetFirstObjectHeight()));
 }

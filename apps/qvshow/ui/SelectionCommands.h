@@ -23,7 +23,7 @@ class IMP_commands_selection : public IMP_commands_base {
 public:
     enum : UINT { kCmdShadow = 42206, kCmdShadowFirst = 42207, kCmdShadowLast = 42210, kTopicSelection = 1002,
                   kQuerySelected = 309, kPickerFill = 42318, kPickerLine = 42319, kPickerShadow = 42213,
-                  kPickerChanged = 1225, kCmdEditText = 18081, kCmdAddText = 18082, kCmdFitToPage = 40243,
+                  kPickerChanged = 1225, kShapeGallery = 42171, kShapeGalleryChosen = 1126, kCmdEditText = 18081, kCmdAddText = 18082, kCmdFitToPage = 40243,
                   kCmdConnectorFirst = 40240, kCmdConnectorLast = 40242, kCmdChartFormat = 40245,
                   kCmdChartData = 40247, kCmdPageFX = 40248, kCmdFormatObject = 42144 };
     // The views' request to edit an object's text (the object as the parameter).
@@ -35,6 +35,9 @@ protected:
     afx_msg void OnShadow();
     afx_msg void OnNudgeShadow(UINT nID);
     afx_msg void OnNothing() {}
+    // The insert-shapes gallery (42171) over a selection: every selected object takes the
+    // chosen shape type, each object its own step; answers 0. Nothing without a selection.
+    afx_msg void OnShapeGallery(tagNMHDR* pNotify, LRESULT* pResult);
     // The first selected object's text is edited; Add Text first gives a shape its text.
     afx_msg void OnEditText();
     afx_msg void OnUpdateEditText(CCmdUI* pCmdUI);
@@ -84,7 +87,8 @@ public:
     enum : UINT {
         kCmdGroup = 42027, kCmdUngroup = 42026, kCmdNudgeUp = 42110, kCmdNudgeRight = 42113, kCmdDelete = 57632,
         kCmdAlignFirst = 42084, kCmdAlignLast = 42089, kCmdDistributeH = 42090, kCmdDistributeV = 42091,
-        kCmdRelativeToSlide = 40261,
+        kCmdRelativeToSlide = 40261, kCmdWidthBox = 42184, kCmdHeightBox = 42185,
+        kEditEntered = 100, kSpinUp = 4104, kSpinDown = 4105,
     };
     explicit IMP_commands_selection_objects_arrange(CPSelection* selection) : m_selection(selection) {}
     ~IMP_commands_selection_objects_arrange() override;
@@ -111,8 +115,19 @@ protected:
     afx_msg void OnUpdateAlign(CCmdUI* pCmdUI);
     afx_msg void OnRelativeToSlide();
     afx_msg void OnUpdateRelativeToSlide(CCmdUI* pCmdUI);
+    // The ribbon's width and height boxes: a typed length (in the display unit; 0 or no number
+    // takes the last one entered) or a step of the spin becomes every selected object's width
+    // (left edge kept) or height (top edge kept); answers 1. While it has no focus a box shows
+    // the first selected object's size.
+    afx_msg void OnSizeEntered(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnSizeStepped(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnUpdateSizeBox(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
+    void ApplySize(UINT nID, double points);
+
     CPSelection* m_selection;
+    // The last width and height entered, in points.
+    double m_lastWidth = 0, m_lastHeight = 0;
 };

@@ -32,44 +32,6 @@ namespace {
 constexpr int ThesaurusRoom = 192;
 constexpr int ThesaurusAbove = 202, ThesaurusBelow = 5;
 
-CLanguageOptions SpellingSettings()
-{
-    const CWOptions& o = CWOptions::Get();
-    CLanguageOptions settings;
-    settings.language = o.m_nSpellLanguage;
-    settings.noUserDictionary = o.m_bUseUserDictionary ? 0 : 1;
-    settings.userDictionary = o.m_strUserDictionary;
-    return settings;
-}
-
-// A proofing session over one text body: its sentences, one at a time, from the start.
-class BodySpellThes : public CSpelThes {
-public:
-    BodySpellThes(CTextBody& body, HWND parent) : CSpelThes(SpellingSettings(), parent), m_body(body) {}
-    ~BodySpellThes() override = default;
-
-    int GetNextSpellSentence(std::u16string& text) override
-    {
-        const int end = m_body.GetTextLength() - 3;
-        if (m_next >= end)
-            return 0;
-        int stop = m_next;
-        while (stop < end && !IsSentenceEnd(m_body.text[stop]))
-            ++stop;
-        text.clear();
-        for (int i = m_next; i < std::min(stop + 1, end); ++i)
-            if (m_body.text[i] >= 32)
-                text += m_body.text[i];
-        m_next = stop + 1;
-        return 1;
-    }
-
-private:
-    static bool IsSentenceEnd(char16_t c) { return c == u'.' || c == u'!' || c == u'?' || c == 13 || c == 12; }
-    CTextBody& m_body;
-    int m_next = 0;
-};
-
 int SpellLanguage() { return CWOptions::Get().m_nSpellLanguage; }
 
 // Selections and caret moves of the command are no edits: they leave the undo steps alone.
@@ -213,7 +175,7 @@ void CWView::OnToolsGrammar()
     if (!body)
         return;
     {
-        BodySpellThes session(*body, m_hWnd);
+        CWSpellThes session(body);
         session.GrammarCheck();
     }
     UpdateCaret(FALSE);
@@ -272,16 +234,21 @@ void CWView::OnToolsThesaurus()
     CTextBody* body = GetCaretBody();
     if (!body || !m_pDoc)
         return;
-    BodySpellThes session(*body, m_hWnd);
     const int caret = body->caretPos;
     int start = 0, end = 0;
     body->GetWordBounds(caret, start, end);
     if (start >= end)
         return;
-    Unrecorded(*m_pDoc, [&] { body->SetSelection(start, end); });
-    std::u16string word = body->GetTextRange(start, end);
-    const POINT at = ThesaurusPoint(*body, start);
-    if (session.ThessCheckWord(word, at) == 1) {
+    int chosen = 0;
+    std::u16string word;
+    Unrecorded(*m_pDoc, [&] {
+        // The session puts the caret and selection back as it ends.
+        CWSpellThes session(body);
+        body->SetSelection(start, end);
+        word = body->GetTextRange(start, end);
+        chosen = session.ThessCheckWord(word, ThesaurusPoint(*body, start));
+    });
+    if (chosen == 1) {
         const int pages = m_nPageCount;
         m_pDoc->LockLayout(0);
         // The replacement is one step: the word goes, the synonym comes in its place.

@@ -39,6 +39,7 @@
 #include "support/qvtool/commandbars/ControlButton.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/images/ImageManager.h"
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvshare/ui/ProgressStatusBar.h"
@@ -160,6 +161,15 @@ TEST_F(RibbonApp, HoldsTheTabsZoomBoxAndGalleries)
     // Six section labels and 31 transitions.
     EXPECT_EQ(transitions->GetItemCount(), 37);
     EXPECT_EQ(commands->LayoutItems()->GetItemCount(), 21);
+    // Both layout galleries show every layout's picture.
+    for (CXTPControlGalleryItems* items : {commands->NewSlideItems(), commands->LayoutItems()})
+        for (int row = 0; row < qvshow::layoutgrid::kRows; ++row) {
+            const UINT id = qvshow::layoutgrid::ResourceOfRow(row);
+            CXTPImageManagerIcon* icon = items->GetImageManager()->GetImage(id, 59);
+            ASSERT_NE(icon, nullptr) << id;
+            EXPECT_EQ(icon->GetWidth(), 59) << id;
+            EXPECT_EQ(icon->GetHeight(), 52) << id;
+        }
 
     // A transition picked in the gallery applies as its menu command does.
     POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
@@ -647,7 +657,6 @@ TEST_F(RibbonApp, TheProgramsKeysReachTheirCommands)
 #include "libs/qvcore/app/Settings.h"
 #include "platform/win/Registry.h"
 #include "support/qvtool/commandbars/CustomizeSheet.h"
-#include "support/qvtool/images/ImageManager.h"
 #include "support/qvtool/commandbars/ToolBar.h"
 
 namespace {

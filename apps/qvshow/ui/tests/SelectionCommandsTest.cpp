@@ -3,10 +3,14 @@
 #include "apps/qvshow/ui/SelectionCommands.h"
 #include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/commandbars/ControlEdit.h"
+#include "support/qvtool/internal/ControlCmdUI.h"
 
 #include "../../doc/tests/ShowTestEnv.h"
 
 #include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/Settings.h"
+#include "libs/qvcore/ribbon/ShapesFormat.h"
+#include "libs/qvdialogs/setup/QvDialogsDll.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "support/graphics/public/DrawingTypes.h"
@@ -150,6 +154,103 @@ TEST_F(SelectionCommands, UpdatesFollowTheSelection)
                               int(MAKELONG(IMP_commands_selection::kQuerySelected, WM_NOTIFY)), &notify, nullptr));
     EXPECT_EQ(result, 1);
     EXPECT_EQ(answer[0], 1);
+}
+
+TEST_F(SelectionCommands, TheShapesGalleryGivesTheSelectedObjectsTheChosenShape)
+{
+    Doc doc = NewDoc();
+    auto two = Place(doc.get(), {{10, 10, 50, 50}, {60, 10, 90, 50}});
+    ASSERT_EQ(two[0]->GetShapeType(), 1);
+    auto choose = [&](INT32 type) {
+        QVSHAPE_REQUEST request{};
+        request.hdr.idFrom = 43003;
+        request.hdr.code = IMP_commands_selection::kShapeGalleryChosen;
+        request.nShapeType = type;
+        LRESULT result = -1;
+        AFX_NOTIFY notify{&result, &request.hdr};
+        EXPECT_TRUE(doc->OnCmdMsg(IMP_commands_selection::kShapeGallery,
+                                  int(MAKELONG(IMP_commands_selection::kShapeGalleryChosen, WM_NOTIFY)), &notify, nullptr));
+        EXPECT_EQ(result, 0);
+    };
+    doc->UndoStack().Clear();
+    choose(3); // an ellipse
+    EXPECT_EQ(two[0]->GetShapeType(), 3);
+    EXPECT_EQ(two[1]->GetShapeType(), 3);
+    EXPECT_EQ(doc->UndoStack().UndoCount(), 2u) << "each object its own step";
+    EXPECT_TRUE(doc->Undo());
+    EXPECT_EQ(two[0]->GetShapeType() + two[1]->GetShapeType(), 1 + 3);
+    // Nothing selected: nothing changes.
+    doc->GetSelection()->ClearObjects();
+    choose(5);
+    EXPECT_NE(two[0]->GetShapeType(), 5);
+    EXPECT_NE(two[1]->GetShapeType(), 5);
+}
+
+TEST_F(SelectionCommands, TheRibbonsSizeBoxesSetTheSelectedObjectsWidthAndHeight)
+{
+    CPGlobalSettings& settings = CPGlobalSettings::Instance();
+    const int measure = settings.usMeasure;
+    settings.usMeasure = 1; // inches
+    SetLang(0x0409);        // as the program starts: the units' names
+    Doc doc = NewDoc();
+    auto two = Place(doc.get(), {{10, 10, 50, 50}, {60, 20, 90, 60}});
+    CXTPControlEdit edit;
+    using Arrange = IMP_commands_selection_objects_arrange;
+    auto send = [&](UINT id, UINT code, int delta = 0) {
+        NMXTPUPDOWN n{};
+        n.hdr.idFrom = id;
+        n.hdr.code = code;
+        n.pControl = &edit;
+        n.iDelta = delta;
+        LRESULT result = 0;
+        AFX_NOTIFY notify{&result, &n.hdr};
+        EXPECT_TRUE(doc->OnCmdMsg(id, int(MAKELONG(code, WM_NOTIFY)), &notify, nullptr));
+        EXPECT_EQ(result, 1);
+    };
+    auto box = [](CPSlideObject* o) {
+        CPRectF b{};
+        o->GetBoundingRect(b);
+        return b;
+    };
+    auto shown = [&](UINT id) {
+        qvtool::ControlCmdUI ui;
+        ui.m_nID = id;
+        ui.m_pControl = &edit;
+        EXPECT_TRUE(doc->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+        return std::u16string(edit.GetEditText().GetString());
+    };
+    // Without focus the boxes show the first selected object's size in inches.
+    EXPECT_EQ(shown(Arrange::kCmdWidthBox), u"0.56 in");
+    EXPECT_EQ(shown(Arrange::kCmdHeightBox), u"0.56 in");
+    // A typed width: every selected object takes it, keeping its left edge, each its own step.
+    doc->UndoStack().Clear();
+    edit.SetEditText(u"1");
+    send(Arrange::kCmdWidthBox, Arrange::kEditEntered);
+    EXPECT_EQ(box(two[0]), (CPRectF{10, 10, 82, 50}));
+    EXPECT_EQ(box(two[1]), (CPRectF{60, 20, 132, 60}));
+    EXPECT_EQ(doc->UndoStack().UndoCount(), 2u);
+    // A height in centimetres, keeping the top edge.
+    edit.SetEditText(u"2.54 cm");
+    send(Arrange::kCmdHeightBox, Arrange::kEditEntered);
+    EXPECT_EQ(box(two[0]), (CPRectF{10, 10, 82, 82}));
+    EXPECT_EQ(box(two[1]), (CPRectF{60, 20, 132, 92}));
+    // No number: the last width entered again.
+    two[1]->SetWidth(10, true);
+    edit.SetEditText(u"wide");
+    send(Arrange::kCmdWidthBox, Arrange::kEditEntered);
+    EXPECT_EQ(box(two[1]).right, 132);
+    // The spin steps from the box's value and shows the result.
+    edit.SetEditText(u"72 pt");
+    send(Arrange::kCmdWidthBox, Arrange::kSpinUp, 18);
+    EXPECT_EQ(box(two[0]).right, 10 + 90);
+    EXPECT_EQ(std::u16string(edit.GetEditText().GetString()), u"1.25 in");
+    // Nothing selected: the boxes are empty and nothing changes.
+    doc->GetSelection()->ClearObjects();
+    EXPECT_EQ(shown(Arrange::kCmdWidthBox), u"");
+    edit.SetEditText(u"3");
+    send(Arrange::kCmdWidthBox, Arrange::kEditEntered);
+    EXPECT_EQ(box(two[0]).right, 10 + 90);
+    settings.usMeasure = measure;
 }
 
 } // namespace

@@ -567,6 +567,81 @@ TEST_F(SlideContextMenu, AnObjectPlaceholderCanTakeAnEmbeddedObjectRunningInPlac
     RegDeleteKeyW(HKEY_CLASSES_ROOT, insertable.c_str());
 }
 
+TEST_F(SlideContextMenu, InsertObjectFillsTheObjectPlaceholderOrGoesOnTopAsOneStep)
+{
+    if (!s_chart)
+        GTEST_SKIP() << "the chart server is not built";
+    char16_t chart[40] = {};
+    StringFromGUID2(CLSID_QVChart, chart, 40);
+    const std::u16string insertable = std::u16string(u"CLSID\\") + chart + u"\\Insertable";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, insertable.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+    ASSERT_TRUE(slide && slide->ApplyLayout(8));
+    slide->RefreshLayout();
+    CPSlideObject* holder = slide->FindPlaceholder(19);
+    ASSERT_TRUE(holder);
+    // Insert > Object... cancelled: nothing changes.
+    const size_t before = m_slide->ObjectsInZOrder().size();
+    HeadlessScriptSetForTesting({{u"Insert Object", IDCANCEL, {}}});
+    m_frame->SendMessage(WM_COMMAND, 42043, 0);
+    EXPECT_TRUE(holder->IsEmptyPlaceholder());
+    EXPECT_EQ(m_slide->ObjectsInZOrder().size(), before);
+    // Chosen: into the empty object placeholder, selected alone and running in place.
+    HeadlessScriptSetForTesting({{u"Insert Object", IDOK, {{0, chart}}}});
+    m_frame->SendMessage(WM_COMMAND, 42043, 0);
+    EXPECT_FALSE(holder->IsOriginalImpl());
+    ASSERT_TRUE(holder->GetOleObject());
+    EXPECT_TRUE(holder->GetOleObject()->IsEditing());
+    EXPECT_TRUE(Saw(0x10000, LPARAM(holder)));
+    EXPECT_EQ(m_doc->GetSelection()->Objects(), std::vector<CPSlideObject*>{holder});
+    // The placeholder filled: a frame of its own on top at (100, 100), one undo step.
+    m_doc->UndoStack().Clear();
+    HeadlessScriptSetForTesting({{u"Insert Object", IDOK, {{0, chart}}}});
+    m_frame->SendMessage(WM_COMMAND, 42043, 0);
+    CPSlideObject* top = m_slide->ObjectsInZOrder().back();
+    ASSERT_NE(top, holder);
+    EXPECT_EQ(top->GetShapeType(), 75);
+    ASSERT_TRUE(top->GetOleObject());
+    EXPECT_TRUE(top->GetOleObject()->IsEditing());
+    EXPECT_TRUE(top->GetOleObject()->Item()->IsInPlaceActive());
+    EXPECT_FALSE(holder->GetOleObject()->Item()->IsInPlaceActive()) << "one object active in place at a time";
+    CPRectF box{};
+    top->GetBoundingRect(box);
+    EXPECT_EQ(box.left, 100);
+    EXPECT_EQ(box.top, 100);
+    EXPECT_GT(box.right, 100);
+    EXPECT_GT(box.bottom, 100);
+    EXPECT_EQ(m_doc->GetSelection()->Objects(), std::vector<CPSlideObject*>{top});
+    EXPECT_EQ(m_doc->UndoStack().UndoCount(), 1u);
+    const int id = top->GetId();
+    EXPECT_TRUE(m_doc->Undo());
+    EXPECT_EQ(m_slide->LookupObject(id), nullptr);
+    // A class that cannot be made is reported, and nothing is placed.
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, insertable.c_str());
+    const std::u16string bogus = u"{0E9D5C3A-55F1-4C1B-9C7E-8D1F2A3B4C5D}";
+    const std::u16string bogusKey = u"CLSID\\" + bogus + u"\\Insertable";
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, bogusKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    const size_t count = m_slide->ObjectsInZOrder().size();
+    static std::vector<UINT> shown;
+    shown.clear();
+    qvmfc::SetMessageBoxHook([](LPCWSTR, UINT, UINT id) {
+        shown.push_back(id);
+        return IDOK;
+    });
+    HeadlessScriptSetForTesting({{u"Insert Object", IDOK, {{0, bogus}}}});
+    m_frame->SendMessage(WM_COMMAND, 42043, 0);
+    qvmfc::SetMessageBoxHook(nullptr);
+    HeadlessScriptSetForTesting({});
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, bogusKey.c_str());
+    EXPECT_EQ(m_slide->ObjectsInZOrder().size(), count);
+    EXPECT_EQ(shown, std::vector<UINT>{61839});
+}
+
 TEST_F(SlideContextMenu, AChartOffersItsDataAndFormatSheets)
 {
     if (!s_chart)

@@ -1,7 +1,11 @@
 // The sheet commands of the program's menus open their dialogs: move or copy offers every open
-// workbook, unhide offers the hidden sheets, the active-sheet dialog and the tab colour.
+// workbook, unhide offers the hidden sheets, the active-sheet dialog and the tab colour; data
+// validation gives the selection the rule chosen.
 #include "apps/qvcalc/datadlg/SheetDialogs.h"
+#include "apps/qvcalc/datadlg/ValidationDialog.h"
+#include "apps/qvcalc/datadlg/ValidationRule.h"
 #include "apps/qvcalc/views/GridCommands.h"
+#include "apps/qvcalc/views/GridDataCommands.h"
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
 #include "platform/win/Utf.h"
 
@@ -105,4 +109,43 @@ TEST_F(SheetCommands, SubtotalsAskTheirDialogAndInsertTheSummaries)
     ASSERT_NE(summary, nullptr);
     EXPECT_NE(summary->GetFormula(), nullptr);
     EXPECT_EQ(Text(1, 3), u"12");
+}
+
+TEST_F(SheetCommands, DataValidationGivesEverySelectedCellTheRule)
+{
+    for (int r = 0; r < 3; ++r)
+        sheet->SetCellText(0, r, u"1");
+    grid().SelectRangeWithActive(RECT{0, 0, 1, 1}, POINT{0, 0});
+    EXPECT_EQ(Enabled(ID_S_RBNS_VALIDATION), TRUE);
+    // Cancel: nothing changes.
+    HeadlessScriptSetForTesting({{u"Data Validation", IDCANCEL, {}}});
+    Command(ID_S_RBNS_VALIDATION);
+    EXPECT_FALSE(HeadlessScriptTake(u"Data Validation", u"", nullptr)) << "the command shows the sheet";
+    EXPECT_EQ(sheet->GetValidationRule(0, 0), nullptr);
+    // OK: each cell of the selection, empty ones made, its own copy of the rule.
+    book->SetModifiedFlag(FALSE);
+    HeadlessScriptSetForTesting({{u"Data Validation", IDOK,
+                                  {{CSIDC_VAL_TYPE, u"Whole number"}, {CSIDC_VAL_OPERATOR, u"between"},
+                                   {CSIDC_VAL_FORMULA1, u"1"}, {CSIDC_VAL_FORMULA2, u"10"}}}});
+    Command(ID_S_RBNS_VALIDATION);
+    for (const POINT at : {POINT{0, 0}, POINT{1, 0}, POINT{0, 1}, POINT{1, 1}}) {
+        const CSValidationRule* rule = sheet->GetValidationRule(at.x, at.y);
+        ASSERT_NE(rule, nullptr) << at.x << "," << at.y;
+        EXPECT_EQ(rule->type, CSVT_WHOLE);
+        EXPECT_EQ(rule->formula2, u"10");
+        EXPECT_NE(sheet->FindCell(WORD(at.y), BYTE(at.x)), nullptr);
+    }
+    EXPECT_NE(sheet->GetValidationRule(0, 0), sheet->GetValidationRule(1, 0)) << "copies";
+    EXPECT_EQ(sheet->GetValidationRule(2, 2), nullptr);
+    EXPECT_TRUE(book->IsModified());
+    // The menu's twin opens on the active cell's rule; a whole column stops at the used rows.
+    grid().SelectRangeWithActive(RECT{3, 0, 3, sheet->GetLastRow()}, POINT{3, 0});
+    grid().AddRange(RECT{0, 0, 0, 0}, POINT{0, 0});
+    HeadlessScriptSetForTesting({{u"Data Validation", IDOK, {}}});
+    Command(ID_S_DATA_VALIDATION);
+    const CSValidationRule* column = sheet->GetValidationRule(3, 2);
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->type, CSVT_WHOLE);
+    EXPECT_EQ(column->formula1, u"1");
+    EXPECT_EQ(sheet->GetValidationRule(3, 3), nullptr);
 }
