@@ -464,14 +464,11 @@ TEST_F(Fidelity, AHeaderTallerThanTheTopMarginPushesTheTextDown)
     EXPECT_GE(text.top, h.bottom);
 }
 
-// A section's first-page, even and odd headers each print on their own pages, each in a frame
-// of its own height, and each page's text stands below the header it shows: a tall first-page
-// header pushes only the first page's text down. All three frames took the tallest one's
-// height, so the later pages' text stood as low as the first's. And Word files often close with
-// a continuous section break that names neither headers nor titlePg, as stress010 does; it starts
-// no section of its own here, and it turned the first-page switch off, so page 1 printed the
-// odd header.
-TEST_F(Fidelity, FirstEvenAndOddHeadersKeepTheirOwnHeightsAndPages)
+namespace {
+
+// Three pages of one section whose first-page header (five paragraphs, 350) is taller than the
+// 12.9 mm to the text's top, its even and odd headers one paragraph each (70), within it.
+std::filesystem::path WriteThreeHeaderPackage(const std::filesystem::path& dir)
 {
     const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>"
                             "<w:sz w:val=\"20\"/></w:rPr>";
@@ -493,12 +490,17 @@ TEST_F(Fidelity, FirstEvenAndOddHeadersKeepTheirOwnHeightsAndPages)
     std::string tall;
     for (const char* line : {"F1", "F2", "F3", "F4", "F5"})
         tall += Para(TextRunOf(line));
-    Doc doc = OpenLaidOut(WritePackage(dir / "headers.docx",
-                                       PackageParts{body,
-                                                    {{"styles", styles}, {"settings", Wrap("settings", "<w:evenAndOddHeaders/>")}},
-                                                    {{"first", Wrap("hdr", tall)},
-                                                     {"odd", Wrap("hdr", Para(TextRunOf("odd")))},
-                                                     {"even", Wrap("hdr", Para(TextRunOf("even")))}}}));
+    return WritePackage(dir / "headers.docx",
+                        PackageParts{body,
+                                     {{"styles", styles}, {"settings", Wrap("settings", "<w:evenAndOddHeaders/>")}},
+                                     {{"first", Wrap("hdr", tall)},
+                                      {"odd", Wrap("hdr", Para(TextRunOf("odd")))},
+                                      {"even", Wrap("hdr", Para(TextRunOf("even")))}}});
+}
+
+// Each header prints on its own page in a frame of its own height, that page's text below it.
+void ExpectOwnHeaderHeights(CWDocument* doc)
+{
     ASSERT_EQ(doc->GetSectionCount(), 1);
     CTextBody* main = doc->GetMainBody();
     ASSERT_GE(main->frameStarts.GetCount() - 1, 3);
@@ -531,4 +533,34 @@ TEST_F(Fidelity, FirstEvenAndOddHeadersKeepTheirOwnHeightsAndPages)
             EXPECT_EQ(text.top, 254) << "page " << c.page;
         }
     }
+}
+
+} // namespace
+
+// A section's first-page, even and odd headers each print on their own pages, each in a frame
+// of its own height, and each page's text stands below the header it shows: a tall first-page
+// header pushes only the first page's text down. All three frames took the tallest one's
+// height, so the later pages' text stood as low as the first's. And Word files often close with
+// a continuous section break that names neither headers nor titlePg, as stress010 does; it starts
+// no section of its own here, and it turned the first-page switch off, so page 1 printed the
+// odd header.
+TEST_F(Fidelity, FirstEvenAndOddHeadersKeepTheirOwnHeightsAndPages)
+{
+    Doc doc = OpenLaidOut(WriteThreeHeaderPackage(dir));
+    ExpectOwnHeaderHeights(doc.get());
+}
+
+// Saved in the program's own form and opened again, such a document keeps the headers' own
+// heights: the flag was not stored, so the copy shared the tallest height and the later pages'
+// text stood as low as the first's.
+TEST_F(Fidelity, OwnHeaderHeightsSurviveTheNativeFile)
+{
+    Doc doc = OpenLaidOut(WriteThreeHeaderPackage(dir));
+    const std::filesystem::path native = dir / "headers.qzw";
+    // As Save As does when the program's own type is chosen.
+    doc->typeCode = CWDocument::NativeType;
+    ASSERT_TRUE(doc->OnSaveDocument(CString(native.u16string().c_str())));
+    Doc copy = OpenLaidOut(native);
+    EXPECT_EQ(copy->ownHeaderHeights, 1);
+    ExpectOwnHeaderHeights(copy.get());
 }
