@@ -79,6 +79,34 @@ TEST_F(Fidelity, ATableBeforeTheFirstParagraphBreaksNoPage)
                                      "  47 254-1779 after\n");
 }
 
+// A table's paragraph may take lines that hold nothing before the line that holds the table,
+// pushed down past a frame that leaves it no room beside it. Breaking a paragraph stopped at the
+// first line that took nothing, so the rest stayed on that line under the frame: the tables
+// and text after it printed over each other (and most of a calendar's text was lost).
+TEST_F(Fidelity, TablesAfterATableKeepTheirLinesAndTheTextBetween)
+{
+    if (!HavePythonDocx())
+        GTEST_SKIP() << "python3-docx is missing";
+    Doc doc = OpenLaidOut(Make("tables", "d.add_table(rows=2, cols=2).style = 'Table Grid'\n"
+                                         "d.add_paragraph('between')\n"
+                                         "t = d.add_table(rows=1, cols=1)\n"
+                                         "t.style = 'Table Grid'\n"
+                                         "c = t.cell(0, 0)\n"
+                                         "c.paragraphs[0].text = 'before'\n"
+                                         "c.add_table(rows=1, cols=1).cell(0, 0).text = 'inner'\n"
+                                         "c.add_paragraph('after')\n"
+                                         "d.add_paragraph('end')\n"));
+    // The nested table stands in a frame over the top of the text (the text model nests no
+    // tables); the lines beside it take nothing, and the tables and paragraphs follow below it.
+    EXPECT_EQ(LayoutDump(doc.get()), "page 1\n"
+                                     "  0 254-1779 (-19+0) (81+1524) \n"
+                                     "  47 254-1779 (-19+0) (81+1524) \n"
+                                     "  94 254-1779 [table]\n"
+                                     "  198 254-1779 between\n"
+                                     "  274 254-1779 [table]\n"
+                                     "  321 254-1779 end\n");
+}
+
 // Printing lays a document out as a whole; one just opened (and laid out by its view) is not
 // laid out again as long as nothing marked it modified: the second whole layout doubled the time
 // long documents took to print.
