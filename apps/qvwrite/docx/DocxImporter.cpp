@@ -801,8 +801,11 @@ int DocxImporter::ImportFootnote(A_CT_base* e, std::u16string_view local)
         endnotes.due.emplace_back(number, note);
         return 0;
     }
-    // Footnotes anywhere but in the main text are not imported.
-    if (!ref || local != u"footnoteReference" || !ref->get_id().has() || state.body != document->GetMainBody())
+    // Footnotes in the main text and in its tables' cells; elsewhere (headers, text boxes,
+    // notes) they are not imported.
+    const bool inCell = state.table && state.body && state.body->kind == CTextBody::CellBody &&
+                        outermostTableBody == document->GetMainBody();
+    if (!ref || local != u"footnoteReference" || !ref->get_id().has() || (state.body != document->GetMainBody() && !inCell))
         return -1;
     auto* notes = package->LoadFootnotes();
     auto* all = notes ? notes->as<wml::C_CT_Footnotes>() : nullptr;

@@ -5,6 +5,8 @@
 #include "apps/qvwrite/docx/tests/LayoutDump.h"
 
 #include "apps/qvwrite/docx/DocxOpen.h"
+#include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/text/tests/LayoutTestFont.h"
 
@@ -591,4 +593,41 @@ TEST_F(Fidelity, OwnHeaderHeightsSurviveTheNativeFile)
     Doc copy = OpenLaidOut(native);
     EXPECT_EQ(copy->ownHeaderHeights, 1);
     ExpectOwnHeaderHeights(copy.get());
+}
+
+// A footnote whose reference stands in a table's cell prints at the foot of the row's page, in
+// the order of the references and numbered with the notes around it. Such notes were dropped:
+// only the main text's references placed notes.
+TEST_F(Fidelity, FootnotesInTableCellsPrintAtTheFootOfTheirPage)
+{
+    auto ref = [](int id) { return "<w:r><w:footnoteReference w:id=\"" + std::to_string(id) + "\"/></w:r>"; };
+    const std::string cell = "<w:tc><w:tcPr><w:tcW w:w=\"4000\" w:type=\"dxa\"/></w:tcPr>" +
+                             Para(TextRunOf("cell") + ref(2)) + "</w:tc>";
+    const std::string body = Para(TextRunOf("before") + ref(1)) +
+                             "<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr>" + cell + "</w:tr></w:tbl>" +
+                             Para(TextRunOf("after") + ref(3));
+    std::string notes;
+    for (const auto& [id, text] : {std::pair{1, "one"}, {2, "two"}, {3, "three"}})
+        notes += "<w:footnote w:id=\"" + std::to_string(id) + "\">" + Para(TextRunOf(text)) + "</w:footnote>";
+    Doc doc = OpenLaidOut(WritePackage(dir / "cellnotes.docx", PackageParts{body, {{"footnotes", Wrap("footnotes", notes)}}, {}}));
+    CTextBody* main = doc->GetMainBody();
+    const std::vector<GFootNote*> all = GFootNote::NotesOf(*main);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1]->m_pBody->kind, CTextBody::CellBody);
+    INT above = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(all[i]->m_nNumber, int(i) + 1);
+        CFrame* frame = all[i]->GetNoteFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->IsOnPage(0));
+        const std::u16string text = all[i]->GetNoteBody()->GetText();
+        EXPECT_NE(text.find(i == 0 ? u"one" : i == 1 ? u"two" : u"three"), std::u16string::npos);
+        // Below the page's text, each below the one before.
+        RECT r{}, page{};
+        frame->GetPageRect(0, r, FALSE);
+        main->firstFrame->GetPageRect(0, page, FALSE);
+        EXPECT_GE(r.top, i ? above : page.top + 100);
+        above = r.bottom;
+    }
 }
