@@ -293,8 +293,13 @@ INT NotesBetween(const CTextBody& body, int from, int to)
     std::vector<GFootNote*> notes;
     for (int k = body.LowerBoundField(from); k < body.fields.GetCount() && body.fields[k]->m_nPos < to; ++k) {
         GField* field = body.fields[k];
+        if (field->m_nKind == GField::FootNote) {
+            if (CTextBody* note = field->GetNoteBody(); note && note->firstFrame)
+                height += note->firstFrame->GetHeight();
+            continue;
+        }
         // A table's cells' notes go with the rows the table object shows.
-        if (field->m_nKind != GField::FootNote && field->m_nKind != GField::Table)
+        if (field->m_nKind != GField::Table)
             continue;
         notes.clear();
         GFootNote::AppendNotesAt(field, notes);

@@ -92,6 +92,12 @@ int CWDocument::GetFootnoteSpace(int page)
         if ((field->m_nKind != GField::FootNote && field->m_nKind != GField::Table) ||
             main->FindFrameIndexAt(field->m_nPos) != page)
             continue;
+        if (field->m_nKind == GField::FootNote) {
+            if (CTextBody* note = field->GetNoteBody(); note && note->firstFrame)
+                notes += note->firstFrame->GetHeight();
+            continue;
+        }
+        // The notes of a table's cells, in the rows the table object shows.
         here.clear();
         GFootNote::AppendNotesAt(field, here);
         for (GFootNote* n : here)
