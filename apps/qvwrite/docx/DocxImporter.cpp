@@ -2326,11 +2326,25 @@ A_CT_base* DocxImporter::NextSection()
     return entry.sectPr;
 }
 
+namespace {
+
+// The columns a section's text runs in (one without cols).
+std::int64_t ColumnCount(const DocxSectionProps& record)
+{
+    if (!record.equalWidth.value_or(true) && !record.cols.empty())
+        return std::int64_t(record.cols.size());
+    return record.colNum && *record.colNum >= 2 ? *record.colNum : 1;
+}
+
+} // namespace
+
 void DocxImporter::ApplyBreak(const DocxSectionProps& record, const DocxSectionProps* previous)
 {
     CTextBody* main = document->GetMainBody();
     const std::uint32_t type = record.type.value_or(0);
-    bool newSection = type != 1;
+    // A section that starts in the next column goes on in the same page's columns; after a
+    // section of one column there is no next column on the page, so it starts the next page.
+    bool newSection = type != 1 || !previous || ColumnCount(*previous) < 2;
     if (type == 2) {
         // A continuous break starts a section of its own only where the page changes.
         newSection = !previous || previous->hasPageSize != record.hasPageSize || previous->pageW != record.pageW ||

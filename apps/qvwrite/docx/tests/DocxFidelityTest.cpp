@@ -631,3 +631,25 @@ TEST_F(Fidelity, FootnotesInTableCellsPrintAtTheFootOfTheirPage)
         above = r.bottom;
     }
 }
+
+// A section that starts in the next column starts on the next page when the section before it
+// has one column (Word and LibreOffice alike); it went on on the same page, so a document of
+// five sections printed four pages. After a section of two columns it stays on the page.
+TEST_F(Fidelity, ASectionInTheNextColumnAfterOneColumnStartsANewPage)
+{
+    const std::string page = "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1800\" "
+                             "w:bottom=\"1440\" w:left=\"1800\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>";
+    struct Case {
+        const char* columns; // the first section's cols
+        int pages;
+    };
+    for (const Case& c : {Case{"<w:cols w:space=\"720\"/>", 2}, Case{"<w:cols w:num=\"2\" w:space=\"720\"/>", 1}}) {
+        SCOPED_TRACE(c.columns);
+        const std::string body = Para(TextRunOf("one")) + "<w:p><w:pPr><w:sectPr>" + page + c.columns +
+                                 "</w:sectPr></w:pPr></w:p>" + Para(TextRunOf("two")) +
+                                 "<w:sectPr><w:type w:val=\"nextColumn\"/>" + page + "</w:sectPr>";
+        Doc doc = OpenLaidOut(WritePackage(dir / "columns.docx", PackageParts{body, {}, {}}));
+        EXPECT_EQ(doc->GetPageCount(), c.pages);
+        EXPECT_NE(MainText(doc.get()).find(u"two"), std::u16string::npos);
+    }
+}
