@@ -29,6 +29,7 @@
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "libs/pagefx/background/PageBackground.h"
 #include "apps/qvwrite/view/TextRtf.h"
 #include "apps/qvwrite/view/WView.h"
 
@@ -242,6 +243,7 @@ int DocxImporter::Import()
         return NoDocument;
     if (!Prepare())
         return NoDocument;
+    ImportPageColour(doc->get_background());
     SetProgress(50);
     state.part = package->GetMainDocumentPart();
     // The file's text arrives as written: no undo records, no layout, no typing aids.
@@ -268,6 +270,27 @@ int DocxImporter::Import()
     return result;
 }
 
+void DocxImporter::ImportPageColour(A_CT_base* e)
+{
+    auto* background = e ? e->as<wml::C_CT_Background>() : nullptr;
+    // Word shows the page colour only where the settings ask for the background; an automatic
+    // colour is none.
+    if (!background || !displayBackgroundShape)
+        return;
+    DocxColorRef colour;
+    if (const auto v = background->get_color(); v.has() && !v.value.automatic)
+        colour.rgb = v.value.rgb;
+    if (const auto t = background->get_themeColor(); t.has() && t.value > 0)
+        colour.themeColor = t.value - 1;
+    if (const auto v = background->get_themeTint(); v.has())
+        colour.themeTint = v.value;
+    if (const auto v = background->get_themeShade(); v.has())
+        colour.themeShade = v.value;
+    if (!colour.rgb && !colour.themeColor)
+        return;
+    document->GetPageBackground().SetBackgroundColor(docx::ConvertColor(colour, themeColours), 2);
+}
+
 bool DocxImporter::Prepare()
 {
     ReadSettings(package->LoadSettings());
@@ -286,6 +309,7 @@ void DocxImporter::ReadSettings(A_CT_base* root)
     if (auto* t = s->get_defaultTabStop(); t && t->get_val().has())
         defaultTabStop = t->get_val().value;
     evenAndOddHeaders = OnOff(s->get_evenAndOddHeaders()) ? 1 : 0;
+    displayBackgroundShape = OnOff(s->get_displayBackgroundShape());
     if (auto* compat = s->get_compat())
         for (std::uint32_t i = 0; i < compat->compatSetting_count(); ++i) {
             auto* setting = compat->compatSetting_at(i);

@@ -9,6 +9,7 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/text/tests/LayoutTestFont.h"
+#include "libs/pagefx/background/PageBackground.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -651,5 +652,31 @@ TEST_F(Fidelity, ASectionInTheNextColumnAfterOneColumnStartsANewPage)
         Doc doc = OpenLaidOut(WritePackage(dir / "columns.docx", PackageParts{body, {}, {}}));
         EXPECT_EQ(doc->GetPageCount(), c.pages);
         EXPECT_NE(MainText(doc.get()).find(u"two"), std::u16string::npos);
+    }
+}
+
+// The document's background colour prints as the pages' colour when the settings ask for the
+// background to be shown, as Word and LibreOffice show it; it was dropped, so a calendar's pale
+// yellow pages printed white. Without the setting, or with an automatic colour, there is none.
+TEST_F(Fidelity, ThePageColourShowsWhereTheSettingsShowTheBackground)
+{
+    struct Case {
+        const char* background;
+        bool display;
+        bool coloured;
+    };
+    const Case cases[] = {{"<w:background w:color=\"FFFFCC\"/>", true, true},
+                          {"<w:background w:color=\"FFFFCC\"/>", false, false},
+                          {"<w:background w:color=\"auto\"/>", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.background) + (c.display ? " shown" : ""));
+        const std::string document = Wrap("document", std::string(c.background) + "<w:body>" + Para(TextRunOf("text")) + "</w:body>");
+        const std::string settings = Wrap("settings", c.display ? "<w:displayBackgroundShape/>" : "");
+        Doc doc = OpenLaidOut(WritePackage(dir / "colour.docx", PackageParts{document, {{"settings", settings}}, {}}));
+        CPageBackground& background = doc->GetPageBackground();
+        EXPECT_EQ(background.IsColorBackgroundSet(), c.coloured);
+        if (c.coloured) {
+            EXPECT_EQ(background.m_color, RGB(0xFF, 0xFF, 0xCC));
+        }
     }
 }
