@@ -585,6 +585,12 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     }
     if (frame)
         body = state.body = frame->contentBody;
+    struct RestoreCells {
+        bool& slot;
+        bool value;
+        ~RestoreCells() { slot = value; }
+    } restoreCells{cellsInMainText, cellsInMainText};
+    cellsInMainText = !frame && body == document->GetMainBody();
     ImportChildren(tbl);
     CTable* table = new CTable;
     DocxTableBuilder(table, *record, themeColours).BuildTable(AvailableWidth(body));
@@ -825,10 +831,9 @@ int DocxImporter::ImportFootnote(A_CT_base* e, std::u16string_view local)
         endnotes.due.emplace_back(number, note);
         return 0;
     }
-    // Footnotes in the main text and in its tables' cells; elsewhere (headers, text boxes,
-    // notes) they are not imported.
-    const bool inCell = state.table && state.body && state.body->kind == CTextBody::CellBody &&
-                        outermostTableBody == document->GetMainBody();
+    // Footnotes in the main text and in the cells of its tables; elsewhere (headers, text boxes,
+    // frames, notes) they are not imported.
+    const bool inCell = state.table && state.body && state.body->kind == CTextBody::CellBody && cellsInMainText;
     if (!ref || local != u"footnoteReference" || !ref->get_id().has() || (state.body != document->GetMainBody() && !inCell))
         return -1;
     auto* notes = package->LoadFootnotes();
