@@ -46,6 +46,9 @@ constexpr const char16_t* NewDataStream = u"NEWDATASTREAM";
 // reserved bytes, the sheet settings.
 constexpr UINT NewDataRecordSize = 228;
 constexpr UINT SectionMarker = 0x0BABA000;
+// Bits of the word after the section marker (older writers leave it 0, older readers skip it):
+// the first-page, odd and even headers and footers keep their own heights.
+constexpr UINT OwnHeaderHeightsBit = 1;
 constexpr UINT IdsNewerVersion = 14600;
 constexpr UINT IdsTakeAsText = 14629;
 constexpr UINT IdsDefaultTextStyle = 14729;
@@ -607,7 +610,7 @@ void CWDocument::Serialize(CArchive& ar)
             ar << t;
         for (INT w : timeWords)
             ar << w;
-        ar << SectionMarker << UINT(0) << INT(sections.size());
+        ar << SectionMarker << UINT(ownHeaderHeights ? OwnHeaderHeightsBit : 0) << INT(sections.size());
         for (const SectionRecord& s : sections)
             WriteSection(ar, s, bodies);
         progress.Set(3);
@@ -702,6 +705,7 @@ void CWDocument::Serialize(CArchive& ar)
     }
     const bool old = version < CurrentVersion;
     loadedVersion = old ? OlderVersion : CurrentVersion;
+    ownHeaderHeights = 0;
     ResetSharedLinkTable();
     ++loadDepth;
     try {
@@ -738,8 +742,10 @@ void CWDocument::Serialize(CArchive& ar)
             CFile* file = ar.GetFile();
             const UINT got = file->Read(&marker, 4);
             if (got == 4 && marker == SectionMarker) {
-                UINT reserved = 0;
-                ar >> reserved;
+                UINT layoutBits = 0;
+                ar >> layoutBits;
+                // Before the bodies and frames: their layout on reading depends on it.
+                ownHeaderHeights = (layoutBits & OwnHeaderHeightsBit) ? 1 : 0;
                 const INT n = ReadCount(ar, SectionRecordSize);
                 if (n < 1)
                     Damaged(ar);

@@ -69,16 +69,9 @@ void DrawNoteSeparator(HDC dc, INT left, INT top, INT length)
     RestoreDC(dc, saved);
 }
 
-// The footnotes of the main text, in the order of their references.
-std::vector<GFootNote*> FootNotesOf(CTextBody& main)
-{
-    std::vector<GFootNote*> out;
-    for (int i = 0; i < main.fields.GetCount(); ++i)
-        if (main.fields[i]->m_nKind == GField::FootNote)
-            if (auto* note = dynamic_cast<GFootNote*>(main.fields[i]); note && note->m_nNumStyle >= 0)
-                out.push_back(note);
-    return out;
-}
+// The footnotes of the main text (its tables' cells' among them), in the order of their
+// references.
+std::vector<GFootNote*> FootNotesOf(CTextBody& main) { return GFootNote::NotesOf(main); }
 
 } // namespace
 

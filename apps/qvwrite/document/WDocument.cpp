@@ -338,6 +338,7 @@ void CWDocument::ResetContents()
     listStyles.clear();
     if (sections.size() > 1)
         sections.erase(sections.begin() + 1, sections.end());
+    ownHeaderHeights = 0;
     InitDefaultFontStyles();
     InitDefaultParaStyles();
     InitDefaultListStyles();

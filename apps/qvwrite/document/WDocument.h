@@ -376,7 +376,7 @@ public:
     INT layoutLock = 0;
     // Set for files whose first-page, odd and even headers (and footers) keep heights of their
     // own, each page's text standing below its own header and above its own footer (Word's
-    // files); the program's own share one height per section.
+    // files); the program's own share one height per section. The native file keeps it.
     BYTE ownHeaderHeights = 0;
     INT loadDepth = 0;
     INT typeCode = NativeType;

@@ -30,6 +30,7 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/LayoutState.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "libs/pagefx/background/PageBackground.h"
 #include "apps/qvwrite/view/TextRtf.h"
 #include "apps/qvwrite/view/WView.h"
 
@@ -244,6 +245,7 @@ int DocxImporter::Import()
         return NoDocument;
     if (!Prepare())
         return NoDocument;
+    ImportPageColour(doc->get_background());
     SetProgress(50);
     state.part = package->GetMainDocumentPart();
     // The file's text arrives as written: no undo records, no layout, no typing aids.
@@ -270,6 +272,27 @@ int DocxImporter::Import()
     return result;
 }
 
+void DocxImporter::ImportPageColour(A_CT_base* e)
+{
+    auto* background = e ? e->as<wml::C_CT_Background>() : nullptr;
+    // Word shows the page colour only where the settings ask for the background; an automatic
+    // colour is none.
+    if (!background || !displayBackgroundShape)
+        return;
+    DocxColorRef colour;
+    if (const auto v = background->get_color(); v.has() && !v.value.automatic)
+        colour.rgb = v.value.rgb;
+    if (const auto t = background->get_themeColor(); t.has() && t.value > 0)
+        colour.themeColor = t.value - 1;
+    if (const auto v = background->get_themeTint(); v.has())
+        colour.themeTint = v.value;
+    if (const auto v = background->get_themeShade(); v.has())
+        colour.themeShade = v.value;
+    if (!colour.rgb && !colour.themeColor)
+        return;
+    document->GetPageBackground().SetBackgroundColor(docx::ConvertColor(colour, themeColours), 2);
+}
+
 bool DocxImporter::Prepare()
 {
     ReadSettings(package->LoadSettings());
@@ -288,6 +311,7 @@ void DocxImporter::ReadSettings(A_CT_base* root)
     if (auto* t = s->get_defaultTabStop(); t && t->get_val().has())
         defaultTabStop = t->get_val().value;
     evenAndOddHeaders = OnOff(s->get_evenAndOddHeaders()) ? 1 : 0;
+    displayBackgroundShape = OnOff(s->get_displayBackgroundShape());
     if (auto* compat = s->get_compat())
         for (std::uint32_t i = 0; i < compat->compatSetting_count(); ++i) {
             auto* setting = compat->compatSetting_at(i);
@@ -563,6 +587,12 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     }
     if (frame)
         body = state.body = frame->contentBody;
+    struct RestoreCells {
+        bool& slot;
+        bool value;
+        ~RestoreCells() { slot = value; }
+    } restoreCells{cellsInMainText, cellsInMainText};
+    cellsInMainText = !frame && body == document->GetMainBody();
     ImportChildren(tbl);
     CTable* table = new CTable;
     DocxTableBuilder(table, *record, themeColours).BuildTable(AvailableWidth(body));
@@ -803,8 +833,10 @@ int DocxImporter::ImportFootnote(A_CT_base* e, std::u16string_view local)
         endnotes.due.emplace_back(number, note);
         return 0;
     }
-    // Footnotes anywhere but in the main text are not imported.
-    if (!ref || local != u"footnoteReference" || !ref->get_id().has() || state.body != document->GetMainBody())
+    // Footnotes in the main text and in the cells of its tables; elsewhere (headers, text boxes,
+    // frames, notes) they are not imported.
+    const bool inCell = state.table && state.body && state.body->kind == CTextBody::CellBody && cellsInMainText;
+    if (!ref || local != u"footnoteReference" || !ref->get_id().has() || (state.body != document->GetMainBody() && !inCell))
         return -1;
     auto* notes = package->LoadFootnotes();
     auto* all = notes ? notes->as<wml::C_CT_Footnotes>() : nullptr;
@@ -2387,11 +2419,25 @@ A_CT_base* DocxImporter::NextSection()
     return entry.sectPr;
 }
 
+namespace {
+
+// The columns a section's text runs in (one without cols).
+std::int64_t ColumnCount(const DocxSectionProps& record)
+{
+    if (!record.equalWidth.value_or(true) && !record.cols.empty())
+        return std::int64_t(record.cols.size());
+    return record.colNum && *record.colNum >= 2 ? *record.colNum : 1;
+}
+
+} // namespace
+
 void DocxImporter::ApplyBreak(const DocxSectionProps& record, const DocxSectionProps* previous)
 {
     CTextBody* main = document->GetMainBody();
     const std::uint32_t type = record.type.value_or(0);
-    bool newSection = type != 1;
+    // A section that starts in the next column goes on in the same page's columns; after a
+    // section of one column there is no next column on the page, so it starts the next page.
+    bool newSection = type != 1 || !previous || ColumnCount(*previous) < 2;
     if (type == 2) {
         // A continuous break starts a section of its own only where the page changes.
         newSection = !previous || previous->hasPageSize != record.hasPageSize || previous->pageW != record.pageW ||

@@ -265,6 +265,8 @@ private:
     void ReadZoom(const xmlbind::impl::A_CT_base* e);
     void ApplyZoom() const;
     void ReadSettings(xmlbind::impl::A_CT_base* settings);
+    // The document's background colour as its pages' colour (none: nothing changes).
+    void ImportPageColour(xmlbind::impl::A_CT_base* background);
 
     std::u16string path;
     CWDocument* document;
@@ -299,6 +301,8 @@ private:
     docx::DocxFontResolver fonts;
     std::int32_t defaultTabStop = -1;
     BYTE evenAndOddHeaders = 0;
+    // The settings ask for the document's background (its page colour) to be shown.
+    bool displayBackgroundShape = false;
     // The settings' compatibilityMode (0 when none is given: the older modes).
     int compatibilityMode = 0;
     std::optional<Zoom> zoom;
@@ -352,6 +356,8 @@ private:
     void PlacePendingLink();
     void DropPendingLinkIn(const CTextBody* scratch);
     CTextBody* outermostTableBody = nullptr;
+    // The cells being read belong to a table that stands in the main text (not in a frame).
+    bool cellsInMainText = false;
     struct PendingFrame {
         DocxFrameProps props;
         CTextBody* body = nullptr;

@@ -2,6 +2,9 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Caption.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
@@ -109,17 +112,71 @@ CFrame* GFootNote::GetNoteFrame() const
     return note ? note->firstFrame : nullptr;
 }
 
+CTextBody* GFootNote::GetMainText(int* pos) const
+{
+    if (!m_pBody)
+        return nullptr;
+    if (m_pBody->kind == CTextBody::MainText) {
+        if (pos)
+            *pos = m_nPos;
+        return m_pBody;
+    }
+    // A cell of a table that stands in the main text: the note belongs to the row's page.
+    CTextBody* main = m_pBody->kind == CTextBody::CellBody && m_pBody->firstFrame ? m_pBody->firstFrame->anchorBody : nullptr;
+    if (!main || main->kind != CTextBody::MainText)
+        return nullptr;
+    GField* piece = nullptr;
+    if (!main->FindTableCellByBody(m_pBody, &piece) || !piece)
+        return nullptr;
+    if (pos)
+        *pos = piece->m_nPos;
+    return main;
+}
+
+void GFootNote::AppendNotesAt(GField* field, std::vector<GFootNote*>& out)
+{
+    if (!field)
+        return;
+    if (field->m_nKind == FootNote) {
+        if (auto* note = dynamic_cast<GFootNote*>(field); note && note->m_nNumStyle >= 0)
+            out.push_back(note);
+        return;
+    }
+    auto* piece = field->m_nKind == Table ? dynamic_cast<GFieldTable*>(field) : nullptr;
+    if (!piece || !piece->m_pTable)
+        return;
+    std::vector<CTableCellContent*> cells;
+    piece->m_pTable->GetCellsInRows(cells, piece->m_nFirstRow, piece->GetLastShownRow());
+    for (CTableCellContent* cell : cells)
+        if (CTextBody* body = cell ? cell->GetBody() : nullptr)
+            for (int i = 0; i < body->fields.GetCount(); ++i)
+                if (body->fields[i]->m_nKind == FootNote)
+                    AppendNotesAt(body->fields[i], out);
+}
+
+std::vector<GFootNote*> GFootNote::NotesOf(const CTextBody& main)
+{
+    std::vector<GFootNote*> out;
+    for (int i = 0; i < main.fields.GetCount(); ++i)
+        AppendNotesAt(main.fields[i], out);
+    return out;
+}
+
 BOOL GFootNote::InMainText() const
 {
-    return m_nNumStyle >= 0 && m_pBody && m_pBody->kind == CTextBody::MainText && m_pBody->document &&
-           !m_pBody->document->loadDepth && m_pBody->firstFrame;
+    if (m_nNumStyle < 0 || !m_pBody || !m_pBody->document || m_pBody->document->loadDepth)
+        return FALSE;
+    const CTextBody* main = GetMainText();
+    return main && main->firstFrame;
 }
 
 int GFootNote::ReferencePage() const
 {
-    if (!InMainText())
+    int pos = 0;
+    CTextBody* main = InMainText() ? GetMainText(&pos) : nullptr;
+    if (!main)
         return -1;
-    return std::clamp(m_pBody->FindFrameIndexAt(m_nPos), 0, std::max(0, m_pBody->GetChainFrameCount() - 1));
+    return std::clamp(main->FindFrameIndexAt(pos), 0, std::max(0, main->GetChainFrameCount() - 1));
 }
 
 void GFootNote::EnsureNoteFrame()
@@ -129,7 +186,7 @@ void GFootNote::EnsureNoteFrame()
     if (!note || note->firstFrame || !InMainText() || m_pBody->GetFieldAt(m_nPos) != this)
         return;
     const int page = ReferencePage();
-    CFrame* pageFrame = m_pBody->GetChainFrame(page);
+    CFrame* pageFrame = GetMainText()->GetChainFrame(page);
     if (!pageFrame)
         return;
     CWDocument* doc = m_pBody->document;
@@ -155,10 +212,14 @@ void GFootNote::LinkOnPage(int page)
         return;
     // Notes read in the order of their references: below the note of the nearest earlier
     // reference on the page, else below the page's text.
-    CFrame* above = m_pBody->GetChainFrame(page);
-    for (int i = 0; i < m_pBody->fields.GetCount() && m_pBody->fields[i] != this; ++i) {
-        auto* other = dynamic_cast<GFootNote*>(m_pBody->fields[i]);
-        if (!other || other->m_nPos > m_nPos || other->ReferencePage() != page)
+    CTextBody* main = GetMainText();
+    if (!main)
+        return;
+    CFrame* above = main->GetChainFrame(page);
+    for (GFootNote* other : NotesOf(*main)) {
+        if (other == this)
+            break;
+        if (other->ReferencePage() != page)
             continue;
         if (CFrame* f = other->GetNoteFrame(); f && f != frame)
             above = f;
@@ -170,10 +231,11 @@ void GFootNote::LinkOnPage(int page)
 
 INT GFootNote::SpaceBelowReference(int page) const
 {
-    int first = 0, end = 0;
-    if (!InMainText() || !m_pBody->GetFrameLines(page, first, end))
+    int first = 0, end = 0, pos = 0;
+    CTextBody* main = InMainText() ? GetMainText(&pos) : nullptr;
+    if (!main || !main->GetFrameLines(page, first, end))
         return 0;
-    CFrame* pageFrame = m_pBody->GetChainFrame(page);
+    CFrame* pageFrame = main->GetChainFrame(page);
     const PageFormat* f = pageFrame ? pageFrame->GetPageFormat() : nullptr;
     if (!f)
         return 0;
@@ -181,9 +243,9 @@ INT GFootNote::SpaceBelowReference(int page) const
     // below it, so the note may take the room below that line at the top of a page. The room
     // below where the line stands now would cut a note on a page's last lines to that room,
     // and the cut note would never push the line on.
-    const int line = std::clamp(m_pBody->FindLineAt(m_nPos), first, std::max(first, end - 1));
+    const int line = std::clamp(main->FindLineAt(pos), first, std::max(first, end - 1));
     const LONGLONG text = LONGLONG(f->w[7]) - f->w[5];
-    const LONGLONG used = m_pBody->lines[line].height;
+    const LONGLONG used = main->lines[line].height;
     return INT(std::clamp<LONGLONG>(text - used - 5, INT_MIN, INT_MAX));
 }
 
@@ -218,8 +280,8 @@ void GFootNote::PlaceOnPage(int page, BOOL force, BOOL propagate)
     ++g_placing;
     CFrame::DeferPageFrameUpdates(TRUE);
     CFrame::KeepPlacedTops(TRUE);
-    for (int i = 0; i < m_pBody->fields.GetCount(); ++i)
-        if (auto* other = dynamic_cast<GFootNote*>(m_pBody->fields[i]); other && other != this)
+    for (GFootNote* other : NotesOf(*GetMainText()))
+        if (other != this)
             other->PlaceOnPage(-1, TRUE, FALSE);
     CFrame::KeepPlacedTops(FALSE);
     CFrame::DeferPageFrameUpdates(FALSE);
@@ -311,7 +373,14 @@ CTextBody* GFootNote::GetNoteBody() const
     return m_pNoteBody;
 }
 
-int GFootNote::PageOf() const { return m_pBody ? m_pBody->FindFrameIndexAt(m_nPos) : 0; }
+int GFootNote::PageOf() const
+{
+    int pos = m_nPos;
+    CTextBody* main = GetMainText(&pos);
+    if (!main)
+        main = m_pBody;
+    return main ? main->FindFrameIndexAt(pos) : 0;
+}
 
 void GFootNote::Update()
 {
@@ -328,18 +397,30 @@ void GFootNote::Update()
     if (!number) {
         number = 1;
         const int page = m_bRestartEachPage ? PageOf() : 0;
-        for (int i = m_pBody ? m_pBody->LowerBoundField(m_nPos) - 1 : -1; i >= 0; --i) {
-            GField* f = m_pBody->fields[i];
-            if (f == this || f->m_nKind != FootNote)
-                continue;
-            const auto* other = static_cast<const GFootNote*>(f);
-            if (other->m_nNumStyle < 0)
-                continue;
-            const bool counts = m_bRestartEachPage ? other->PageOf() == page : other->m_nNumStyle == m_nNumStyle;
-            if (!counts)
-                continue;
+        // The nearest note before this one in reading order that counts: those of the text
+        // before it, a table's cells' among them.
+        auto counts = [&](const GFootNote* other) {
+            if (other == this)
+                return false;
+            if (m_bRestartEachPage ? other->PageOf() != page : other->m_nNumStyle != m_nNumStyle)
+                return false;
             number = other->m_nNumStyle == m_nNumStyle ? int(UINT(other->m_nNumber) + 1u) : 1;
-            break;
+            return true;
+        };
+        if (CTextBody* main = GetMainText(); main && main != m_pBody) {
+            std::vector<GFootNote*> before = NotesOf(*main);
+            before.erase(std::find(before.begin(), before.end(), this), before.end());
+            for (auto it = before.rbegin(); it != before.rend(); ++it)
+                if (counts(*it))
+                    break;
+        } else if (m_pBody) {
+            std::vector<GFootNote*> at;
+            bool found = false;
+            for (int i = m_pBody->LowerBoundField(m_nPos) - 1; i >= 0 && !found; --i) {
+                at.clear();
+                AppendNotesAt(m_pBody->fields[i], at);
+                found = std::find_if(at.rbegin(), at.rend(), counts) != at.rend();
+            }
         }
     }
     if (number != m_nNumber || m_nNumStyle != m_nLastStyle || m_bRestartEachPage != m_bLastRestart)

@@ -47,6 +47,16 @@ public:
     static void PlaceAll(const std::vector<GFootNote*>& notes);
     // The frame showing the note text (null without note body or before placement).
     CFrame* GetNoteFrame() const;
+    // The main text that shows the reference: its own body, or the one whose table holds the
+    // cell it stands in; pos gets the reference's place there (a cell's: its row's table
+    // object). Null elsewhere (a header, a frame, a note).
+    CTextBody* GetMainText(int* pos = nullptr) const;
+    // The footnotes of main in the order of their references, those of a table's cells at the
+    // table's place, row by row; proxies (the notes' inner marks) left out.
+    static std::vector<GFootNote*> NotesOf(const CTextBody& main);
+    // Appends the footnotes referenced at an object of the main text: the object itself, or
+    // those in the cells of the rows a table object shows.
+    static void AppendNotesAt(GField* field, std::vector<GFootNote*>& out);
     CTextBody* GetNoteBody() const override;
     void Load(CArchive& ar) override;
     void Store(CArchive& ar) override;
@@ -66,7 +76,7 @@ private:
     void LoadTail(CArchive& ar, BOOL old);
     void StoreTail(CArchive& ar, BOOL old);
     int PageOf() const;
-    // The reference's page in its body (the main text only; -1 elsewhere).
+    // The reference's page in the main text (-1 elsewhere).
     int ReferencePage() const;
     // The frame of the note on page p: below the page's text or the note before it.
     void LinkOnPage(int page);

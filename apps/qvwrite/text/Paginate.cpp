@@ -7,6 +7,7 @@
 #include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/ObjectBands.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -288,12 +290,22 @@ namespace {
 INT NotesBetween(const CTextBody& body, int from, int to)
 {
     INT height = 0;
+    std::vector<GFootNote*> notes;
     for (int k = body.LowerBoundField(from); k < body.fields.GetCount() && body.fields[k]->m_nPos < to; ++k) {
         GField* field = body.fields[k];
-        if (field->m_nKind != GField::FootNote)
+        if (field->m_nKind == GField::FootNote) {
+            if (CTextBody* note = field->GetNoteBody(); note && note->firstFrame)
+                height += note->firstFrame->GetHeight();
             continue;
-        if (CTextBody* note = field->GetNoteBody(); note && note->firstFrame)
-            height += note->firstFrame->GetHeight();
+        }
+        // A table's cells' notes go with the rows the table object shows.
+        if (field->m_nKind != GField::Table)
+            continue;
+        notes.clear();
+        GFootNote::AppendNotesAt(field, notes);
+        for (GFootNote* n : notes)
+            if (CTextBody* note = n->GetNoteBody(); note && note->firstFrame)
+                height += note->firstFrame->GetHeight();
     }
     return height;
 }

@@ -3,9 +3,11 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FootNote.h"
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 void CWDocument::CreatePermanentFrames()
 {
@@ -84,12 +86,23 @@ int CWDocument::GetFootnoteSpace(int page)
     }
     s = std::clamp(s, 0, GetSectionCount() - 1);
     INT notes = 0;
+    std::vector<GFootNote*> here;
     for (int i = 0; i < main->fields.GetCount(); ++i) {
         GField* field = main->fields[i];
-        if (field->m_nKind != GField::FootNote || main->FindFrameIndexAt(field->m_nPos) != page)
+        if ((field->m_nKind != GField::FootNote && field->m_nKind != GField::Table) ||
+            main->FindFrameIndexAt(field->m_nPos) != page)
             continue;
-        if (CTextBody* note = field->GetNoteBody(); note && note->firstFrame)
-            notes += note->firstFrame->GetHeight();
+        if (field->m_nKind == GField::FootNote) {
+            if (CTextBody* note = field->GetNoteBody(); note && note->firstFrame)
+                notes += note->firstFrame->GetHeight();
+            continue;
+        }
+        // The notes of a table's cells, in the rows the table object shows.
+        here.clear();
+        GFootNote::AppendNotesAt(field, here);
+        for (GFootNote* n : here)
+            if (CTextBody* note = n->GetNoteBody(); note && note->firstFrame)
+                notes += note->firstFrame->GetHeight();
     }
     return GetFootnoteSpaceFor(s, notes);
 }

@@ -19,6 +19,10 @@ struct BusyScope {
     ~BusyScope() { g_reformatBusy = 0; }
 };
 
+// Lines in a row that take nothing, as text moves down past an obstacle, before the rest of a
+// paragraph stays where it is.
+constexpr int MaxEmptyLines = 500;
+
 } // namespace
 
 void CTextBody::ReformatRange(int start, int end, BOOL, BOOL skipObjects, BOOL paginate)
@@ -146,6 +150,7 @@ void CTextBody::ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit
     // to line, and only a change of the text while a line is broken (a field split into the
     // paragraph) sets them again, so that a paragraph of many lines is not walked for each.
     bool settled = false;
+    int emptyLines = 0;
     while (g < lastLine) {
         if (!settled)
             for (int k = g + 1; k < lastLine; ++k) {
@@ -154,6 +159,7 @@ void CTextBody::ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit
             }
         const int textBefore = GetTextLength(), linesBefore = lines.GetCount();
         const int lineEnd = BreakLine(dc, g);
+        emptyLines = lineEnd <= lines[g].start ? emptyLines + 1 : 0;
         settled = GetTextLength() == textBefore && lines.GetCount() == linesBefore;
         // A field split on the line put its tail into the paragraph.
         paraEnd = lines[lastLine].start;
@@ -172,9 +178,10 @@ void CTextBody::ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit
         } else if (lineEnd < t) {
             if (g < lastLine) {
                 lines[g].start = lineEnd;
-            } else if (lineEnd <= lines[g - 1].start) {
-                // A line that took nothing would be broken again without end: the rest of the
-                // paragraph stays on it.
+            } else if (emptyLines > MaxEmptyLines) {
+                // Lines that take nothing carry the text down past what leaves it no room beside
+                // it (a table's line below a frame over its place); a line that never finds room
+                // would add them without end, so the rest of the paragraph stays on the last.
                 break;
             } else {
                 LineRecord added = NewLine(lineEnd);

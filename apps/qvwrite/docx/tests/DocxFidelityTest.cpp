@@ -5,8 +5,11 @@
 #include "apps/qvwrite/docx/tests/LayoutDump.h"
 
 #include "apps/qvwrite/docx/DocxOpen.h"
+#include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/text/tests/LayoutTestFont.h"
+#include "libs/pagefx/background/PageBackground.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -77,6 +80,34 @@ TEST_F(Fidelity, ATableBeforeTheFirstParagraphBreaksNoPage)
     EXPECT_EQ(LayoutDump(doc.get()), "page 1\n"
                                      "  0 254-1779 [table]\n"
                                      "  47 254-1779 after\n");
+}
+
+// A table's paragraph may take lines that hold nothing before the line that holds the table,
+// pushed down past a frame that leaves it no room beside it. Breaking a paragraph stopped at the
+// first line that took nothing, so the rest stayed on that line under the frame: the tables
+// and text after it printed over each other (and most of a calendar's text was lost).
+TEST_F(Fidelity, TablesAfterATableKeepTheirLinesAndTheTextBetween)
+{
+    if (!HavePythonDocx())
+        GTEST_SKIP() << "python3-docx is missing";
+    Doc doc = OpenLaidOut(Make("tables", "d.add_table(rows=2, cols=2).style = 'Table Grid'\n"
+                                         "d.add_paragraph('between')\n"
+                                         "t = d.add_table(rows=1, cols=1)\n"
+                                         "t.style = 'Table Grid'\n"
+                                         "c = t.cell(0, 0)\n"
+                                         "c.paragraphs[0].text = 'before'\n"
+                                         "c.add_table(rows=1, cols=1).cell(0, 0).text = 'inner'\n"
+                                         "c.add_paragraph('after')\n"
+                                         "d.add_paragraph('end')\n"));
+    // The nested table stands in a frame over the top of the text (the text model nests no
+    // tables); the lines beside it take nothing, and the tables and paragraphs follow below it.
+    EXPECT_EQ(LayoutDump(doc.get()), "page 1\n"
+                                     "  0 254-1779 (-19+0) (81+1524) \n"
+                                     "  47 254-1779 (-19+0) (81+1524) \n"
+                                     "  94 254-1779 [table]\n"
+                                     "  198 254-1779 between\n"
+                                     "  274 254-1779 [table]\n"
+                                     "  321 254-1779 end\n");
 }
 
 // Printing lays a document out as a whole; one just opened (and laid out by its view) is not
@@ -464,14 +495,11 @@ TEST_F(Fidelity, AHeaderTallerThanTheTopMarginPushesTheTextDown)
     EXPECT_GE(text.top, h.bottom);
 }
 
-// A section's first-page, even and odd headers each print on their own pages, each in a frame
-// of its own height, and each page's text stands below the header it shows: a tall first-page
-// header pushes only the first page's text down. All three frames took the tallest one's
-// height, so the later pages' text stood as low as the first's. And Word files often close with
-// a continuous section break that names neither headers nor titlePg, as stress010 does; it starts
-// no section of its own here, and it turned the first-page switch off, so page 1 printed the
-// odd header.
-TEST_F(Fidelity, FirstEvenAndOddHeadersKeepTheirOwnHeightsAndPages)
+namespace {
+
+// Three pages of one section whose first-page header (five paragraphs, 350) is taller than the
+// 12.9 mm to the text's top, its even and odd headers one paragraph each (70), within it.
+std::filesystem::path WriteThreeHeaderPackage(const std::filesystem::path& dir)
 {
     const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>"
                             "<w:sz w:val=\"20\"/></w:rPr>";
@@ -493,12 +521,17 @@ TEST_F(Fidelity, FirstEvenAndOddHeadersKeepTheirOwnHeightsAndPages)
     std::string tall;
     for (const char* line : {"F1", "F2", "F3", "F4", "F5"})
         tall += Para(TextRunOf(line));
-    Doc doc = OpenLaidOut(WritePackage(dir / "headers.docx",
-                                       PackageParts{body,
-                                                    {{"styles", styles}, {"settings", Wrap("settings", "<w:evenAndOddHeaders/>")}},
-                                                    {{"first", Wrap("hdr", tall)},
-                                                     {"odd", Wrap("hdr", Para(TextRunOf("odd")))},
-                                                     {"even", Wrap("hdr", Para(TextRunOf("even")))}}}));
+    return WritePackage(dir / "headers.docx",
+                        PackageParts{body,
+                                     {{"styles", styles}, {"settings", Wrap("settings", "<w:evenAndOddHeaders/>")}},
+                                     {{"first", Wrap("hdr", tall)},
+                                      {"odd", Wrap("hdr", Para(TextRunOf("odd")))},
+                                      {"even", Wrap("hdr", Para(TextRunOf("even")))}}});
+}
+
+// Each header prints on its own page in a frame of its own height, that page's text below it.
+void ExpectOwnHeaderHeights(CWDocument* doc)
+{
     ASSERT_EQ(doc->GetSectionCount(), 1);
     CTextBody* main = doc->GetMainBody();
     ASSERT_GE(main->frameStarts.GetCount() - 1, 3);
@@ -529,6 +562,121 @@ TEST_F(Fidelity, FirstEvenAndOddHeadersKeepTheirOwnHeightsAndPages)
         EXPECT_GE(text.top, h.bottom) << "page " << c.page;
         if (c.kind != CTextBody::FirstHeader) {
             EXPECT_EQ(text.top, 254) << "page " << c.page;
+        }
+    }
+}
+
+} // namespace
+
+// A section's first-page, even and odd headers each print on their own pages, each in a frame
+// of its own height, and each page's text stands below the header it shows: a tall first-page
+// header pushes only the first page's text down. All three frames took the tallest one's
+// height, so the later pages' text stood as low as the first's. And Word files often close with
+// a continuous section break that names neither headers nor titlePg, as stress010 does; it starts
+// no section of its own here, and it turned the first-page switch off, so page 1 printed the
+// odd header.
+TEST_F(Fidelity, FirstEvenAndOddHeadersKeepTheirOwnHeightsAndPages)
+{
+    Doc doc = OpenLaidOut(WriteThreeHeaderPackage(dir));
+    ExpectOwnHeaderHeights(doc.get());
+}
+
+// Saved in the program's own form and opened again, such a document keeps the headers' own
+// heights: the flag was not stored, so the copy shared the tallest height and the later pages'
+// text stood as low as the first's.
+TEST_F(Fidelity, OwnHeaderHeightsSurviveTheNativeFile)
+{
+    Doc doc = OpenLaidOut(WriteThreeHeaderPackage(dir));
+    const std::filesystem::path native = dir / "headers.qzw";
+    // As Save As does when the program's own type is chosen.
+    doc->typeCode = CWDocument::NativeType;
+    ASSERT_TRUE(doc->OnSaveDocument(CString(native.u16string().c_str())));
+    Doc copy = OpenLaidOut(native);
+    EXPECT_EQ(copy->ownHeaderHeights, 1);
+    ExpectOwnHeaderHeights(copy.get());
+}
+
+// A footnote whose reference stands in a table's cell prints at the foot of the row's page, in
+// the order of the references and numbered with the notes around it. Such notes were dropped:
+// only the main text's references placed notes.
+TEST_F(Fidelity, FootnotesInTableCellsPrintAtTheFootOfTheirPage)
+{
+    auto ref = [](int id) { return "<w:r><w:footnoteReference w:id=\"" + std::to_string(id) + "\"/></w:r>"; };
+    const std::string cell = "<w:tc><w:tcPr><w:tcW w:w=\"4000\" w:type=\"dxa\"/></w:tcPr>" +
+                             Para(TextRunOf("cell") + ref(2)) + "</w:tc>";
+    const std::string body = Para(TextRunOf("before") + ref(1)) +
+                             "<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr>" + cell + "</w:tr></w:tbl>" +
+                             Para(TextRunOf("after") + ref(3));
+    std::string notes;
+    for (const auto& [id, text] : {std::pair{1, "one"}, {2, "two"}, {3, "three"}})
+        notes += "<w:footnote w:id=\"" + std::to_string(id) + "\">" + Para(TextRunOf(text)) + "</w:footnote>";
+    Doc doc = OpenLaidOut(WritePackage(dir / "cellnotes.docx", PackageParts{body, {{"footnotes", Wrap("footnotes", notes)}}, {}}));
+    CTextBody* main = doc->GetMainBody();
+    const std::vector<GFootNote*> all = GFootNote::NotesOf(*main);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1]->m_pBody->kind, CTextBody::CellBody);
+    INT above = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(all[i]->m_nNumber, int(i) + 1);
+        CFrame* frame = all[i]->GetNoteFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->IsOnPage(0));
+        const std::u16string text = all[i]->GetNoteBody()->GetText();
+        EXPECT_NE(text.find(i == 0 ? u"one" : i == 1 ? u"two" : u"three"), std::u16string::npos);
+        // Below the page's text, each below the one before.
+        RECT r{}, page{};
+        frame->GetPageRect(0, r, FALSE);
+        main->firstFrame->GetPageRect(0, page, FALSE);
+        EXPECT_GE(r.top, i ? above : page.top + 100);
+        above = r.bottom;
+    }
+}
+
+// A section that starts in the next column starts on the next page when the section before it
+// has one column (Word and LibreOffice alike); it went on on the same page, so a document of
+// five sections printed four pages. After a section of two columns it stays on the page.
+TEST_F(Fidelity, ASectionInTheNextColumnAfterOneColumnStartsANewPage)
+{
+    const std::string page = "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1800\" "
+                             "w:bottom=\"1440\" w:left=\"1800\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>";
+    struct Case {
+        const char* columns; // the first section's cols
+        int pages;
+    };
+    for (const Case& c : {Case{"<w:cols w:space=\"720\"/>", 2}, Case{"<w:cols w:num=\"2\" w:space=\"720\"/>", 1}}) {
+        SCOPED_TRACE(c.columns);
+        const std::string body = Para(TextRunOf("one")) + "<w:p><w:pPr><w:sectPr>" + page + c.columns +
+                                 "</w:sectPr></w:pPr></w:p>" + Para(TextRunOf("two")) +
+                                 "<w:sectPr><w:type w:val=\"nextColumn\"/>" + page + "</w:sectPr>";
+        Doc doc = OpenLaidOut(WritePackage(dir / "columns.docx", PackageParts{body, {}, {}}));
+        EXPECT_EQ(doc->GetPageCount(), c.pages);
+        EXPECT_NE(MainText(doc.get()).find(u"two"), std::u16string::npos);
+    }
+}
+
+// The document's background colour prints as the pages' colour when the settings ask for the
+// background to be shown, as Word and LibreOffice show it; it was dropped, so a calendar's pale
+// yellow pages printed white. Without the setting, or with an automatic colour, there is none.
+TEST_F(Fidelity, ThePageColourShowsWhereTheSettingsShowTheBackground)
+{
+    struct Case {
+        const char* background;
+        bool display;
+        bool coloured;
+    };
+    const Case cases[] = {{"<w:background w:color=\"FFFFCC\"/>", true, true},
+                          {"<w:background w:color=\"FFFFCC\"/>", false, false},
+                          {"<w:background w:color=\"auto\"/>", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.background) + (c.display ? " shown" : ""));
+        const std::string document = Wrap("document", std::string(c.background) + "<w:body>" + Para(TextRunOf("text")) + "</w:body>");
+        const std::string settings = Wrap("settings", c.display ? "<w:displayBackgroundShape/>" : "");
+        Doc doc = OpenLaidOut(WritePackage(dir / "colour.docx", PackageParts{document, {{"settings", settings}}, {}}));
+        CPageBackground& background = doc->GetPageBackground();
+        EXPECT_EQ(background.IsColorBackgroundSet(), c.coloured);
+        if (c.coloured) {
+            EXPECT_EQ(background.m_color, RGB(0xFF, 0xFF, 0xCC));
         }
     }
 }
