@@ -237,6 +237,9 @@ void CPDoc::LoadFromStorage()
     if (CXSummInfo* summary = GetSummInfo())
         summary->ReadFromStorage(m_lpRootStg);
     FinishLoading();
+    // The file's slide placeholders take what they do not set from their master's placeholders.
+    for (const auto& slide : m_slides->Elements())
+        slide->LinkPlaceholdersToMaster();
     if (CPSmartPtr<CPSlide> first = m_slides->GetFirst())
         first->Select(4);
     ResumeUndo();

@@ -960,6 +960,32 @@ bool CPSlide::Discard(CPUndoCommandData* record)
 
 CPSlideObject* CPSlide::FindPlaceholder(int) { return nullptr; }
 
+CPSlideObject* CPSlide::MasterPlaceholderFor(int kind, bool* fellBack) const
+{
+    if (fellBack)
+        *fellBack = false;
+    CPSlide* master = GetMaster();
+    if (!master)
+        return nullptr;
+    if (CPSlideObject* found = master->FindPlaceholder(qvshow::layouts::GetMasterPlaceholderType(kind)))
+        return found;
+    CPSlideObject* found = master->FindPlaceholder(qvshow::layouts::GetMasterPlaceholderType(kind == 15 ? 13 : 14));
+    if (found && fellBack)
+        *fellBack = true;
+    return found;
+}
+
+void CPSlide::LinkPlaceholdersToMaster()
+{
+    for (CPSlideObject* object : ObjectsInZOrder()) {
+        const int kind = object->GetPlaceholderKind();
+        if (kind < 13 || kind > 18 || object->MasterLinkId() >= 0)
+            continue;
+        if (CPSlideObject* master = MasterPlaceholderFor(kind))
+            object->LinkToMaster(master);
+    }
+}
+
 bool CPSlide::PlaceInLayout(CPSlideObject* object, int part)
 {
     if (!object)
@@ -972,22 +998,18 @@ bool CPSlide::PlaceInLayout(CPSlideObject* object, int part)
         CPRectF f = qvshow::layouts::GetPlaceholderRect(index);
         return CPRectF{f.left * W, f.top * H, f.right * W, f.bottom * H};
     };
-    CPSlide* master = GetMaster();
     CPRectF box;
-    CPSlideObject* found = nullptr;
-    if (!master) {
+    if (!GetMaster()) {
         box = scaled(kind);
         object->SetBox(box);
         return true;
     }
-    found = master->FindPlaceholder(qvshow::layouts::GetMasterPlaceholderType(kind));
-    if (found) {
+    bool fellBack = false;
+    CPSlideObject* found = MasterPlaceholderFor(kind, &fellBack);
+    if (found && !fellBack)
         found->GetBoundingRect(box);
-    } else {
-        const int k = kind == 15 ? 13 : 14, q = kind == 15 ? 3 : 4;
-        if ((found = master->FindPlaceholder(qvshow::layouts::GetMasterPlaceholderType(k))))
-            box = scaled(q);
-    }
+    else if (found)
+        box = scaled(kind == 15 ? 3 : 4);
     object->SetLayoutPart(part);
     auto blend = [](float a, float b) { return 0.45f * a + 0.55f * b; };
     const CPRectF r = box;

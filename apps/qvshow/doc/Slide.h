@@ -172,6 +172,13 @@ public:
     // Places a placeholder in layout region `part` (0 whole, 1-4 halves, 5-8 quarters, -1
     // not moved) of the master's placeholder, and links it to that placeholder.
     bool PlaceInLayout(CPSlideObject* object, int part);
+    // The master placeholder a placeholder of this kind follows: the master's placeholder of the
+    // mapped type, else, for a centred title or a subtitle, the master's title or body (fellBack
+    // set); null without a master or without such a placeholder.
+    CPSlideObject* MasterPlaceholderFor(int kind, bool* fellBack = nullptr) const;
+    // Title and body placeholders read from a file that name no master placeholder follow the
+    // one of their kind, as the file's shapes do (their unset attributes are the master's).
+    void LinkPlaceholdersToMaster();
     // Inserts on top and records 544.
     bool AddObjectWithUndo(CPSlideObject* object);
     // Records 544 for an object already placed (a paste places its own).

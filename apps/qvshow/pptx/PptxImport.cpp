@@ -18,6 +18,7 @@
 #include "apps/qvshow/pptx/SlideSize.h"
 #include "apps/qvshow/pptx/TextBridge.h"
 #include "apps/qvshow/pptx/Transition.h"
+#include "apps/qvshow/text/FormatAlgebra.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "ooxml/oxscopes/Scopes.h"
@@ -998,6 +999,11 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
         return parts;
     };
     std::vector<CPSlideObject*> cells;
+    struct Placed {
+        CPSlideObject* object;
+        size_t r, c, span, rowSpan;
+    };
+    std::vector<Placed> placed;
     ThemeFonts cellFonts = currentFonts ? *currentFonts : ThemeFonts{};
     cellFonts.colours = currentColours;
     // The grid position's origin cell (the cell a span or merge covers it with), as (row, column).
@@ -1025,7 +1031,35 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
             ReadCellProperties(tc->get_tcPr(), partsOf(r, c), *object, currentColours);
             ReadCellInsets(tc->get_tcPr(), *object);
             cells.push_back(object);
+            placed.push_back({object, r, c, span, rowSpan});
+            // A row is at least as tall as its cells' text: the stored height is a minimum (rows
+            // of height 0 all lay over one another). Each paragraph counts one line.
+            if (rowSpan == 1 && object->GetText()) {
+                const auto* tcPr = tc->get_tcPr();
+                const double insets = double(tcPr && tcPr->get_marT().has() ? tcPr->get_marT().value : 45720) +
+                                      double(tcPr && tcPr->get_marB().has() ? tcPr->get_marB().value : 45720);
+                const CPText& text = *object->GetText();
+                double lines = 0;
+                for (const auto& para : qvshow::formats::ShowFormats(
+                                            text, qvshow::formats::SelectTextStyles(slide, doc, text.GetTextType()))
+                                            .paragraphs) {
+                    const double size = para.fontSize > 0 ? para.fontSize : 18.0;
+                    const double spacing = para.pf.lineSpacing > 0 ? para.pf.lineSpacing / 100.0 : 1.0;
+                    lines += size * 1.2 * spacing;
+                }
+                const double need = insets + lines * double(kEmuPerPoint);
+                if (const double grow = need - (ys[r + 1] - ys[r]); grow > 0)
+                    for (size_t k = r + 1; k < ys.size(); ++k)
+                        ys[k] += grow;
+            }
         }
+    }
+    // Cells placed before a row above them grew move down with it.
+    for (const Placed& p : placed) {
+        Box cell{xs[p.c], ys[p.r], xs[p.c + p.span] - xs[p.c], ys[p.r + p.rowSpan] - ys[p.r]};
+        map.Apply(cell.x, cell.y, cell.w, cell.h);
+        const CPRectF rect = ToPoints(cell);
+        p.object->SetBox(rect);
     }
     // Borders: one line a visible segment, the outer edges from their cells, an inner edge between
     // two cells of different origins from the first cell's side and then the second's over it.

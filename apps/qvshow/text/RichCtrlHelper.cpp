@@ -155,8 +155,18 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
     if (!m_services || !SetServicesText(text.GetString()))
         return false;
     const qvshow::formats::ShownText shown = qvshow::formats::ShowFormats(text, styles);
-    for (const auto& p : shown.paragraphs)
-        SetParaFormatRange(p.start, p.end, p.pf, p.fontSize);
+    const std::u16string& chars = text.GetString();
+    for (const auto& p : shown.paragraphs) {
+        // Only the text's first paragraph goes without its space before: a run of several
+        // paragraphs from the start is set in two steps, or none of them got the space.
+        const size_t mark = p.start == 0 ? chars.find(u'\r') : std::u16string::npos;
+        if (mark != std::u16string::npos && LONG(mark) + 1 < p.end) {
+            SetParaFormatRange(0, LONG(mark) + 1, p.pf, p.fontSize);
+            SetParaFormatRange(LONG(mark) + 1, p.end, p.pf, p.fontSize);
+        } else {
+            SetParaFormatRange(p.start, p.end, p.pf, p.fontSize);
+        }
+    }
     // Each paragraph's bullet, from the shown paragraph run it starts in.
     m_bullets.clear();
     const std::u16string& all = text.GetString();

@@ -219,7 +219,7 @@ bool BlipStore::Read(EscherReader& r, IOContext& ctx)
                 blip.hasRecord = true;
                 blip.imageId = ImportPicture(blip, blip.recBody, ctx);
             }
-            if (b.State().Failed())
+            if (b.State().Stopped())
                 return true;
         }
         m_blips.push_back(std::move(blip));

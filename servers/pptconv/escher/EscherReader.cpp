@@ -4,7 +4,7 @@ namespace pptconv::escher {
 
 std::optional<RecordHeader> EscherReader::Peek() const
 {
-    if (m_state.Failed())
+    if (m_state.Stopped())
         return std::nullopt;
     return ParseRecordHeader(m_bytes.subspan(m_pos));
 }
@@ -40,6 +40,20 @@ bool EscherReader::SkipRecord()
     }
     m_pos += kRecordHeaderSize + h->length;
     return true;
+}
+
+std::optional<EscherReader> EscherReader::TakeRecord(ReadState& state)
+{
+    auto h = Peek();
+    if (!h)
+        return std::nullopt;
+    if (h->length > m_bytes.size() - m_pos - kRecordHeaderSize) {
+        m_state.Fail("record length runs past its container", Offset());
+        return std::nullopt;
+    }
+    EscherReader one(m_bytes.subspan(m_pos, kRecordHeaderSize + h->length), Offset(), state);
+    m_pos += kRecordHeaderSize + h->length;
+    return one;
 }
 
 } // namespace pptconv::escher

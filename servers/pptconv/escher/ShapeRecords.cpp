@@ -59,6 +59,23 @@ void WriteBytesRecord(RecordOutStream& out, WORD type, WORD version, WORD instan
     out.EndRecord();
 }
 
+// Reads a shape or group of this type as a record of its own (see ShapeGroupContainer::Read).
+template <class Shape>
+bool ReadOwnRecord(EscherReader& r, WORD type, Shape& shape)
+{
+    auto next = r.Peek();
+    if (!next || next->type != type)
+        return false;
+    ReadState own;
+    own.depth = r.State().depth;
+    auto one = r.TakeRecord(own);
+    if (!one)
+        return false;
+    const bool read = shape.Read(*one);
+    r.State().Contain(own);
+    return read;
+}
+
 } // namespace
 
 BaseShape::~BaseShape() = default;
@@ -170,20 +187,24 @@ bool ShapeGroupContainer::Read(EscherReader& r)
     EscherReader& b = *body;
     self.Read(b);
     self.isGroup = true;
+    // Each shape and group is read as a record of its own: damage inside one whose length fits
+    // (a fuzzed property table) ends only that one, keeping what it read before; the shapes
+    // behind it are still read (the footers behind a master's damaged title).
     while (auto next = b.Peek()) {
+        std::unique_ptr<BaseShape> child;
+        bool read = false;
         if (next->type == kRecSpgrContainer) {
             auto g = std::make_unique<ShapeGroupContainer>();
-            if (!g->Read(b))
-                break;
-            children.push_back(std::move(g));
+            read = ReadOwnRecord(b, kRecSpgrContainer, *g);
+            child = std::move(g);
         } else if (next->type == kRecSpContainer) {
-            auto s = std::make_unique<ShapeContainer>();
-            if (!s->Read(b))
-                break;
-            children.push_back(std::move(s));
-        } else {
-            break;
+            auto one = std::make_unique<ShapeContainer>();
+            read = ReadOwnRecord(b, kRecSpContainer, *one);
+            child = std::move(one);
         }
+        if (!read)
+            break;
+        children.push_back(std::move(child));
     }
     return true;
 }
@@ -219,9 +240,9 @@ bool DrawingContainer::Read(EscherReader& r)
         auto bytes = rec->Rest();
         regroup.assign(bytes.begin(), bytes.end());
     }
-    patriarch.Read(b);
+    (void)ReadOwnRecord(b, kRecSpgrContainer, patriarch);
     ShapeContainer bg;
-    if (bg.Read(b))
+    if (ReadOwnRecord(b, kRecSpContainer, bg))
         background = std::move(bg);
     (void)b.Enter(kRecColorScheme, rh, rec);
     if (b.Enter(kRecSolverContainer, rh, rec)) {

@@ -168,6 +168,59 @@ TEST(EscherRecords, NestingPastTheCapIsDamage)
     EXPECT_FALSE(state.result.ok());
 }
 
+// Damage inside a shape whose own length fits (a property table cut short by a fuzzer) ends that
+// shape only: the shapes behind it in its group, the group's siblings and the background are read,
+// and the damage is still reported. A shape running past its group ends the group, and the
+// drawing goes on behind it.
+TEST(EscherRecords, DamageInsideAShapeEndsOnlyThatShape)
+{
+    auto shape = [](DWORD spid, std::vector<Rec> more = {}) {
+        std::vector<Rec> kids = {Atom(kRecSp, U32({spid, 0xA00}), 1, 2)};
+        kids.insert(kids.end(), more.begin(), more.end());
+        return Box(kRecSpContainer, kids);
+    };
+    // Nine properties announced in 48 bytes: the table runs past its record.
+    Rec cutTable = WithLength(Atom(kRecOPT, Cat({U16({0x7F}), U32({0x50001}), U16({0x80}), U32({1})}), 9, 3), 12);
+    Rec badShape = shape(1025, {cutTable, Atom(kRecClientAnchor, U16({1, 2, 3, 4}))});
+    Rec group = Box(kRecSpgrContainer, {Box(kRecSpContainer, {Atom(kRecSpgr, U32({0, 0, 0, 0}), 1),
+                                                              Atom(kRecSp, U32({1030, 5}), 0, 2)}),
+                                        badShape, shape(1031)});
+    auto patriarch = [](std::vector<Rec> kids) {
+        std::vector<Rec> all = {Box(kRecSpContainer, {Atom(kRecSpgr, U32({0, 0, 0, 0}), 1), Atom(kRecSp, U32({1024, 5}), 0, 2)})};
+        all.insert(all.end(), kids.begin(), kids.end());
+        return Box(kRecSpgrContainer, all);
+    };
+    struct Case {
+        const char* name;
+        Rec tree;
+        std::vector<DWORD> spids; // the patriarch's children, groups by their own shape
+        bool background;
+    };
+    const Case cases[] = {
+        {"a shape's table cut short", patriarch({badShape, shape(1026), shape(1027)}), {1025, 1026, 1027}, true},
+        {"inside a group", patriarch({group, shape(1027)}), {1030, 1027}, true},
+        {"a shape past its group", patriarch({shape(1026), WithLength(shape(1027), 4000)}), {1026}, true},
+    };
+    for (const Case& c : cases) {
+        auto bytes = Box(kRecDgContainer, {Atom(kRecDg, U32({3, 1032}), 1), c.tree, shape(1029)}).Bytes();
+        ClipboardContext ctx;
+        ReadState state;
+        EscherReader r(bytes, 0, state);
+        DrawingContainer d(ctx);
+        d.Read(r);
+        EXPECT_EQ(state.result.hr, STG_E_DOCFILECORRUPT) << c.name;
+        std::vector<DWORD> spids;
+        for (const auto& child : d.patriarch.children)
+            spids.push_back(child->Kind() == 2 ? static_cast<const ShapeGroupContainer&>(*child).self.spid
+                                               : static_cast<const ShapeContainer&>(*child).spid);
+        EXPECT_EQ(spids, c.spids) << c.name;
+        EXPECT_EQ(d.background.has_value(), c.background) << c.name;
+        if (c.background && d.background) {
+            EXPECT_EQ(d.background->spid, 1029u) << c.name;
+        }
+    }
+}
+
 TEST(EscherRecords, DrawingGroupAndDrawingRecordsAsWritten)
 {
     ClipboardContext ctx;

@@ -158,14 +158,22 @@ void CChartCategoryAxis::PlaceMinorTick(TickCursor& cursor, float k, float step)
 void CChartCategoryAxis::PlaceMajorTick(TickCursor& cursor)
 {
     const float band = m_scale.majorUnit * m_scale.scale;
+    const int type = m_chart ? m_chart->ChartType() : 0;
+    const bool onTicks = type == 4 || type == 5 || type == 7;
     if (cursor.rotated) {
         PlaceMajorTickVertical(cursor);
         cursor.labelBox[0] = 0;
+        // Bars lie in the bands between ticks, as columns do: a label centred on its tick stood
+        // half a band above its bar. It spans the band below the tick (labels count up from the
+        // bottom band).
+        if (!onTicks) {
+            cursor.labelBox[1] = cursor.tick[1];
+            cursor.labelBox[3] = cursor.tick[1] + band;
+        }
         return;
     }
     PlaceMajorTickHorizontal(cursor);
-    const int type = m_chart ? m_chart->ChartType() : 0;
-    if (type == 4 || type == 5 || type == 7) {
+    if (onTicks) {
         cursor.labelBox[0] = cursor.tick[0] - 0.5f * band;
         cursor.labelBox[2] = cursor.tick[0] + 0.5f * band;
     } else {

@@ -95,6 +95,31 @@ TEST_F(CategoryAxis, ColumnCategoriesSpanBandsAndCountFromOne)
     EXPECT_EQ(lines[1], "curve#1.CreatePolyline (40,276) (40,270)");
 }
 
+// The categories of horizontal bars stand up the left side, counted from the bottom: each label
+// spans the band of its bar, as a column's does (they were centred on the ticks, half a band
+// above their bars). Areas keep theirs centred on the ticks.
+TEST_F(CategoryAxis, BarCategoriesSpanTheBandsOfTheirBars)
+{
+    auto build = [&](int type) {
+        chart.SetChartTypeFields(type, 0);
+        axis = std::make_unique<CChartCategoryAxis>(&chart);
+        axis->SetRotated(true);
+        axis->SetCategoryCount(4);
+        chart.SetElementBox(*axis, 40, 30, 320, 270);
+        axis->Rebuild();
+    };
+    build(1);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"4", u"3", u"2", u"1"}));
+    std::vector<std::pair<float, float>> bands;
+    for (const auto& label : axis->Labels())
+        bands.emplace_back(label->top, label->bottom);
+    EXPECT_EQ(bands, (std::vector<std::pair<float, float>>{{30, 90}, {90, 150}, {150, 210}, {210, 270}}));
+    build(4);
+    ASSERT_FALSE(axis->Labels().empty());
+    EXPECT_FLOAT_EQ(axis->Labels()[0]->top, 30 - 40);
+    EXPECT_FLOAT_EQ(axis->Labels()[0]->bottom, 30 + 40);
+}
+
 TEST_F(CategoryAxis, AreaCategoriesSitOnTheTicks)
 {
     Build(4, 4);

@@ -17,6 +17,7 @@
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PptxPackage.h"
 #include "apps/qvshow/pptx/tests/PackageBuilder.h"
+#include "apps/qvshow/pptx/tests/SlideDump.h"
 #include "apps/qvshow/text/FormatAlgebra.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextFilterHost.h"
@@ -644,6 +645,37 @@ TEST_F(FilterHost, SaveThenOpenKeepsThePresentation)
     Doc again(new CPDoc);
     ASSERT_TRUE(again->OnOpenDocument(path.c_str()));
     EXPECT_EQ(Dump(again.get()), before);
+}
+
+// A slide's title placeholder sets no text anchor of its own: it follows its master's title,
+// centred on its height. In a file its shape carries only what it sets itself (as PowerPoint
+// writes it, and as we do), so read back it must follow the master's title again: it was drawn
+// at the top.
+TEST_F(FilterHost, APptsPlaceholdersFollowTheirMastersPlaceholders)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    pptxtest::DrawingClasses classes;
+    if (!classes.ready())
+        GTEST_SKIP() << "the graphics component support_graphics is not built";
+    Doc deck = NewDoc();
+    CPSlide* slide = deck->Slides()->GetFirst().get();
+    slide->RefreshLayout();
+    CPSlideObject* title = slide->FindPlaceholder(15);
+    ASSERT_TRUE(title && title->EnsureText());
+    title->GetText()->StoreText(u"Centred title");
+    const auto titleLine = [](const std::string& dump) {
+        const size_t at = dump.find("text \"Centred title\"");
+        return at == std::string::npos ? std::string() : dump.substr(at, dump.find('\n', at) - at);
+    };
+    const std::string before = titleLine(pptxtest::DumpSlideDrawing(slide));
+    ASSERT_FALSE(before.empty()) << pptxtest::DumpSlideDrawing(slide);
+    const std::u16string path = Path("title.ppt");
+    ASSERT_TRUE(deck->OnSaveDocument(path.c_str()));
+    Doc opened(new CPDoc);
+    ASSERT_TRUE(opened->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(titleLine(pptxtest::DumpSlideDrawing(opened->Slides()->GetFirst().get())), before)
+        << pptxtest::DumpSlideDrawing(opened->Slides()->GetFirst().get());
 }
 
 TEST_F(FilterHost, TheSummaryInformationCountsThePresentation)

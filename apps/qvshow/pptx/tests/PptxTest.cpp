@@ -1901,6 +1901,52 @@ TEST_F(Pptx, TablesImportAsGroupsOfCells)
     }
 }
 
+// A row's stored height is its least: rows written with height 0 (as other programs write them)
+// grow to their cells' text, one line a paragraph at 1.2 times its size and the line spacing,
+// with the cells' insets, and the rows below move down. They all lay over one another at the top.
+TEST_F(Pptx, TableRowsAreAtLeastAsTallAsTheirText)
+{
+    auto cell = [](const std::string& paras, const std::string& margins) {
+        return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/>" + paras + "</a:txBody><a:tcPr " + margins + "/></a:tc>";
+    };
+    auto para = [](const std::string& text, int size, const std::string& spacing = "") {
+        return "<a:p><a:pPr>" + spacing + "</a:pPr><a:r><a:rPr lang=\"en-US\" sz=\"" + std::to_string(size) +
+               "\"/><a:t>" + text + "</a:t></a:r></a:p>";
+    };
+    const std::string none = "marT=\"0\" marB=\"0\"";
+    const std::string spaced = "<a:lnSpc><a:spcPct val=\"150000\"/></a:lnSpc>";
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"127000\" y=\"254000\"/><a:ext cx=\"1828800\" cy=\"0\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblPr/>"
+        "<a:tblGrid><a:gridCol w=\"914400\"/><a:gridCol w=\"914400\"/></a:tblGrid>"
+        // 10 pt text, no insets: 12 pt. The taller cell of a row sets it: two 10-point lines.
+        "<a:tr h=\"0\">" + cell(para("a", 1000), none) + cell(para("b", 1000) + para("c", 1000), none) + "</a:tr>"
+        // 20 pt text at one and a half lines with the default insets (3.6 pt each): 43.2 pt.
+        "<a:tr h=\"0\">" + cell(para("d", 2000, spaced), "") + cell(para("e", 1000), none) + "</a:tr>"
+        // A stored height taller than the text stays (40 pt).
+        "<a:tr h=\"508000\">" + cell(para("f", 1000), none) + cell(para("g", 1000), none) + "</a:tr>"
+        "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({frame});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    std::vector<std::pair<float, float>> rows;
+    for (CPSlideObject* cell : slide->Ungroup(slide->ObjectsInZOrder()[0])) {
+        CPRectF box;
+        ASSERT_TRUE(cell->GetBoundingRect(box));
+        if (box.left < 50)
+            rows.emplace_back(box.top, box.bottom);
+    }
+    const std::vector<std::pair<float, float>> want = {{20, 44}, {44, 87.2f}, {87.2f, 127.2f}};
+    ASSERT_EQ(rows.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(rows[i].first, want[i].first, 0.05) << i;
+        EXPECT_NEAR(rows[i].second, want[i].second, 0.05) << i;
+    }
+}
+
 // Borders are lines of their own beside the cells: the style's sides, the cells' own lines over
 // them; an inner edge takes the first cell's side, then the second's.
 TEST_F(Pptx, TableBordersBecomeLines)

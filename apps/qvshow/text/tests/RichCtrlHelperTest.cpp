@@ -8,8 +8,10 @@
 #include "platform/user/Clipboard.h"
 #include "platform/win/GlobalMemory.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,6 +67,33 @@ TEST_F(RichBridge, PushesTheTextWithTheFormatsItShows)
     helper.GetCharFormat2(6, 11, cf);
     EXPECT_EQ(cf.yHeight, 28 * 20); // level 1
     EXPECT_FALSE(cf.dwEffects & CFE_BOLD);
+    text->ExternalRelease();
+}
+
+// The body style's space before (a fifth of a line) goes before every paragraph but the text's
+// first, also when one paragraph run covers them all (as .ppt files give them): none had it.
+TEST_F(RichBridge, EveryParagraphButTheFirstGetsItsSpaceBefore)
+{
+    CPText* text = new CPText;
+    text->StoreText(u"One\rTwo\rThree");
+    ParaRun all{0, 14, {}};
+    all.format.mask = kParaDepth;
+    text->ReplaceRunsForImport({}, {all});
+    CPRichCtrlHelper helper(host.Services());
+    helper.SetContext(doc->FontTable(), slide);
+    ASSERT_TRUE(helper.PushFormats(*text, qvshow::formats::SelectTextStyles(slide, doc.get(), 1)));
+    std::vector<LONG> before;
+    for (LONG at : {0, 4, 8}) {
+        CHARRANGE range{at, at};
+        host.Send(EM_EXSETSEL, 0, LPARAM(&range));
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        host.Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
+        before.push_back(pf.dySpaceBefore);
+    }
+    // 20 % of a 32-point line (1.2 times its size), in twips.
+    const LONG space = LONG(std::lround(0.2 * 32 * 1.2 * 20));
+    EXPECT_EQ(before, (std::vector<LONG>{0, space, space}));
     text->ExternalRelease();
 }
 
