@@ -40,6 +40,16 @@ bool IsChartObject(IUnknown* object)
     return chart != nullptr;
 }
 
+bool CacheItemChartImage(IUnknown* object, COleDataSource& source)
+{
+    IQVChart* chart = ChartOf(object);
+    if (!chart)
+        return false;
+    const bool cached = CacheChartImage(chart, source);
+    chart->Release();
+    return cached;
+}
+
 void SerializeItemChart(IUnknown* object, CSWorkbook* workbook, CArchive& ar)
 {
     IQVChart* chart = ChartOf(object);

@@ -4,6 +4,7 @@
 
 struct IUnknown;
 class CArchive;
+class COleDataSource;
 class CSWorkbook;
 
 namespace calcdraw {
@@ -16,5 +17,8 @@ bool IsChartObject(IUnknown* object);
 // A chart object's data in a client item's archive: a marker string (storing "asdasd"; loading
 // reads and drops one), then the chart's data. Any other object stores nothing more.
 void SerializeItemChart(IUnknown* object, CSWorkbook* workbook, CArchive& ar);
+// A chart object's chart image (its series with their data ranges) added to data offered for
+// the clipboard or a drag; false for another object or when the image cannot be made.
+bool CacheItemChartImage(IUnknown* object, COleDataSource& source);
 
 } // namespace calcdraw

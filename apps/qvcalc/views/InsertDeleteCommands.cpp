@@ -214,7 +214,7 @@ BOOL CSInsertDeleteCommands::Run(CSSpreadView& view, UINT id)
     case ID_S_UNMERGE_CELLS: {
         const CSRange first = list->Range();
         const RECT r = CSGridView::Normalize(RECT{first.left, first.top, first.right, first.bottom});
-        sheet->UnmergeRange(CSRange{r.left, r.top, r.right, r.bottom});
+        sheet->UnmergeWithUndo(CSRange{r.left, r.top, r.right, r.bottom}, true);
         view.SelectRangeWithActive(RECT{first.left, first.top, first.left, first.top}, POINT{first.left, first.top});
         view.Invalidate(TRUE);
         view.UpdateWindow();

@@ -341,6 +341,8 @@ bool CSObjectView::CopyItem(bool cut)
         AfxMessageBox(10036, MB_OK | MB_ICONWARNING);
         return true;
     }
+    // A chart also goes as its chart image, so that a paste keeps its data ranges.
+    calcdraw::CacheItemChartImage(item->GetObjectUnknown(), *source);
     source->SetClipboard();
     if (cut)
         DeleteSelectedItem();

@@ -284,4 +284,6 @@ void CPCntrItem::OnDeactivate()
 {
     COleClientItem::OnDeactivate();
     RefreshPicture();
+    if (m_sink)
+        m_sink->OnItemDeactivated();
 }

@@ -16,6 +16,9 @@ struct I_cntrit_sink {
     virtual void SetItemRect(const RECT* rect) = 0;
     // The item is being deleted: the sink forgets it.
     virtual void OnItemGone() = 0;
+    // The item left the in-place state, whoever ended it (another object going active in place
+    // closes it).
+    virtual void OnItemDeactivated() {}
 
 protected:
     ~I_cntrit_sink() = default;

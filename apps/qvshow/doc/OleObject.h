@@ -57,6 +57,7 @@ public:
     void GetItemRect(RECT* rect) override;
     void SetItemRect(const RECT* rect) override;
     void OnItemGone() override { m_item = nullptr; }
+    void OnItemDeactivated() override { m_editing = false; }
 
 protected:
     // A new item of the class in the holder's document; null when it cannot be made.

@@ -174,6 +174,25 @@ TEST_F(InsertDelete, ABlockGrowsOverTheMergedRegionsItMeets)
     }
 }
 
+TEST_F(InsertDelete, UnmergingIsAnUndoStepAndChangesTheWorkbook)
+{
+    sheet().SetCellText(1, 1, u"b");
+    sheet().MergeCells(CSRange{1, 1, 2, 3}, nullptr);
+    book->SetModifiedFlag(FALSE);
+    grid().SelectRangeWithActive(RECT{1, 1, 2, 3}, POINT{1, 1});
+    const size_t steps = sheet().GetUndoStackSize();
+    Command(ID_S_UNMERGE_CELLS);
+    ASSERT_FALSE(sheet().IsMergedRegion(CSRange{1, 1, 2, 3}));
+    EXPECT_TRUE(book->IsModified());
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+
+    Command(ID_EDIT_UNDO);
+    EXPECT_TRUE(sheet().IsMergedRegion(CSRange{1, 1, 2, 3}));
+    EXPECT_EQ(Cell(1, 1), u"b");
+    Command(ID_EDIT_REDO);
+    EXPECT_FALSE(sheet().IsMergedRegion(CSRange{1, 1, 2, 3}));
+}
+
 TEST_F(InsertDelete, MergingIsOneUndoStepForAllBlocks)
 {
     sheet().SetCellText(0, 0, u"a");

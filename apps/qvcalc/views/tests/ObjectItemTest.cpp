@@ -491,6 +491,29 @@ TEST_F(ChartObjects, TheChartCommandsOpenTheSelectedChartsFormatSheetOnTheirPage
     EXPECT_TRUE(g_sheetPages.empty());
 }
 
+TEST_F(ChartObjects, ACopiedChartAlsoGoesAsItsChartImage)
+{
+    FORMATETC image{CLIPFORMAT(RegisterClipboardFormatW(u"Orvanta Spreadsheet Chart")), nullptr, DVASPECT_CONTENT, -1,
+                    TYMED_ISTORAGE};
+    auto offered = [&] {
+        IDataObject* data = nullptr;
+        if (OleGetClipboard(&data) != S_OK || !data)
+            return false;
+        const bool has = data->QueryGetData(&image) == S_OK;
+        data->Release();
+        return has;
+    };
+    g_messages.clear();
+    objects().SelectItem(chart, false);
+    Command(ID_EDIT_COPY);
+    EXPECT_TRUE(offered());
+    EXPECT_TRUE(g_messages.empty());
+    // Cut too, and the chart leaves the sheet.
+    Command(ID_EDIT_CUT);
+    EXPECT_TRUE(offered());
+    EXPECT_TRUE(objects().SheetItems().empty());
+}
+
 TEST_F(ChartObjects, ADoubleClickOnTheChartEditsItInPlaceWithItsFormatSheetOnPageZero)
 {
     const RECT r = objects().ItemClientRect(chart, 0);

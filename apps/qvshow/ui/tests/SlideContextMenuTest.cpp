@@ -608,6 +608,7 @@ TEST_F(SlideContextMenu, InsertObjectFillsTheObjectPlaceholderOrGoesOnTopAsOneSt
     EXPECT_TRUE(top->GetOleObject()->IsEditing());
     EXPECT_TRUE(top->GetOleObject()->Item()->IsInPlaceActive());
     EXPECT_FALSE(holder->GetOleObject()->Item()->IsInPlaceActive()) << "one object active in place at a time";
+    EXPECT_FALSE(holder->GetOleObject()->IsEditing()) << "closed when the other went active in place";
     CPRectF box{};
     top->GetBoundingRect(box);
     EXPECT_EQ(box.left, 100);
