@@ -81,11 +81,34 @@ void CSDrawingContext::Reset()
 
 namespace calcdraw {
 
+namespace {
+
+// The sheet's drawing objects are placed in 96-dpi pixels, the item's extent is in points: a
+// chart given its frame's pixels as points was laid out a third larger than its frame and then
+// shrunk into it, texts and all.
+constexpr double kPointsPerPixel = 72.0 / 96.0;
+
+class CSheetClientItem : public qvo::zoo::ole::IMP_client_item {
+public:
+    CSheetClientItem() : IMP_client_item(nullptr) {}
+    void set_extent_pt(const qvo::DPoint& size) override
+    {
+        IMP_client_item::set_extent_pt({size.x * kPointsPerPixel, size.y * kPointsPerPixel});
+    }
+    qvo::DPoint get_extent_pt() override
+    {
+        const qvo::DPoint size = IMP_client_item::get_extent_pt();
+        return {size.x / kPointsPerPixel, size.y / kPointsPerPixel};
+    }
+};
+
+} // namespace
+
 qvo::zoo::ole::I_client_item* CreateWorkbookClientItem(qvo::ctx::c_ctx ctx)
 {
     auto* workbook = static_cast<CSWorkbook*>(ctx.get<void*>(key_workbook, nullptr));
     CSDrawingContext* holder = workbook ? workbook->DrawingSlot().get() : nullptr;
-    auto* item = new qvo::zoo::ole::IMP_client_item(nullptr);
+    auto* item = new CSheetClientItem;
     if (holder)
         holder->items.push_back(item);
     return item;

@@ -467,30 +467,63 @@ TEST_F(XlsxDrawings, DamagedDrawingPartsLoseNothingElse)
     }
 }
 
+// A chart part as peers write it: references with and without a cache.
+const std::string kPeerChart =
+    "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart><c:plotArea>"
+    "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+    "<c:val><c:numRef><c:f>'S1'!$A$1:$A$3</c:f></c:numRef></c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+    "</c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+    "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:delete val=\"0\"/>"
+    "<c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx></c:plotArea></c:chart></c:chartSpace>";
+
+// A chart frame of 200 by 100 pixels over A1:A3.
+const std::string kPeerChartFrame =
+    "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"1905000\" cy=\"952500\"/>"
+    "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"c\"/>"
+    "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic><a:graphicData "
+    "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart r:id=\"@CHART@\"/>"
+    "</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:absoluteAnchor>";
+
 TEST_F(XlsxDrawings, ChartsOfPeersReadTheirCells)
 {
-    // A chart part as peers write it: references with and without a cache.
-    const std::string chart =
-        "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart><c:plotArea>"
-        "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
-        "<c:val><c:numRef><c:f>'S1'!$A$1:$A$3</c:f></c:numRef></c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
-        "</c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
-        "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:delete val=\"0\"/>"
-        "<c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx></c:plotArea></c:chart></c:chartSpace>";
     const std::string path = TempPath("peer-chart.xlsx");
-    DrawingPackage(path,
-                   "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"1905000\" cy=\"952500\"/>"
-                   "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"c\"/>"
-                   "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic><a:graphicData "
-                   "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart r:id=\"@CHART@\"/>"
-                   "</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:absoluteAnchor>",
-                   chart);
+    DrawingPackage(path, kPeerChartFrame, kPeerChart);
     CSWorkbook* book = NewBook();
     ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
     const std::string dump = Dump(*book);
     EXPECT_NE(dump.find("kind 8"), std::string::npos) << dump;
     EXPECT_NE(dump.find("rect 0,0,200,100"), std::string::npos) << dump;
     EXPECT_NE(dump.find("values 4 5 6"), std::string::npos) << dump;
+    Close(book);
+}
+
+// The sheet places objects in pixels, the chart lays itself out in points: a frame of 200 by 100
+// pixels is a chart of 150 by 75 points (5292 by 2646 hundredths of a millimetre). Given the
+// pixels as points, the chart was laid out a third larger and shrunk into its frame, and its
+// 10-point texts printed at 7.5.
+TEST_F(XlsxDrawings, AChartIsLaidOutAtItsFramesSize)
+{
+    const std::string path = TempPath("chart-size.xlsx");
+    DrawingPackage(path, kPeerChartFrame, kPeerChart);
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    STUB_sheet* s = calcdraw::GetSheetStub(*book->GetSheet(0));
+    ASSERT_EQ(s->count(), 1);
+    IQVChart* chart = calcdraw::GetDrawingChart(s->Objects().at(0), s->Context());
+    ASSERT_TRUE(chart);
+    float width = 0, height = 0;
+    chart->GetWidth(MAP_MODE{}, &width);
+    chart->GetHeight(MAP_MODE{}, &height);
+    EXPECT_NEAR(width, 150, 0.5);
+    EXPECT_NEAR(height, 75, 0.5);
+    IOleObject* ole = nullptr;
+    SIZEL extent{};
+    ASSERT_EQ(chart->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole)), S_OK);
+    ole->GetExtent(DVASPECT_CONTENT, &extent);
+    ole->Release();
+    chart->Release();
+    EXPECT_NEAR(extent.cx, 5292, 2);
+    EXPECT_NEAR(extent.cy, 2646, 2);
     Close(book);
 }
 
