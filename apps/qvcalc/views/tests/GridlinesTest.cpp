@@ -204,4 +204,21 @@ TEST_F(Gridlines, ACutLabelDrawsTheCharactersThatShow)
     EXPECT_EQ(texts[2], label) << "beside an empty cell the label spills whole";
 }
 
+// A wrapped word too long for its column is drawn in pieces that fill the column's width, each
+// on a line of its own, together the whole word (it was drawn whole, cut at the cell's edge).
+TEST_F(Gridlines, AWrappedWordTooLongForItsColumnBreaksBetweenCharacters)
+{
+    const std::u16string word = u"benjamin.achzet@wzu.uni-augsburg.de.example.org";
+    sheet().SetCellText(0, 0, word);
+    CSFormat f;
+    f.Record().SetWrap(true);
+    sheet().ApplyFormatToRange(CSRange{0, 0, 0, 0}, f, nullptr);
+    const std::vector<std::u16string> texts = Texts(DrawnPicture());
+    ASSERT_GT(texts.size(), 1u);
+    std::u16string joined;
+    for (const std::u16string& t : texts)
+        joined += t;
+    EXPECT_EQ(joined, word);
+}
+
 } // namespace
