@@ -799,8 +799,9 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
                 break;
             tallest = std::max(tallest, PaintCellText(dc, row, c, prev, next, range, pane, path));
         }
-        // Wrapped text grows an automatic row on screen (never while printing).
-        if (path == kScreen && tallest > 0) {
+        // Wrapped text grows an automatic row on screen (never while printing, nor in the
+        // picture of the screen a print job keeps).
+        if (path == kScreen && tallest > 0 && !m_bInPrintJob) {
             const int height = LogicalToDeviceY(sheet->GetRowHeight(row));
             const CSRCFormat* rec = sheet->GetRowRecord(row);
             if (height < tallest && !(rec && rec->IsCustomSize())) {

@@ -1206,6 +1206,24 @@ TEST_F(Xlsx, NamesOfOtherSheetsRangesFindThem)
     Close(wb);
 }
 
+// A row's stored height holds without customHeight: the writer fitted it to the row's wrapped
+// text, and the row prints as tall as it was written. One of the default height makes no
+// row record.
+TEST_F(Xlsx, StoredRowHeightsHoldWithoutCustomHeight)
+{
+    const std::string path = TempPath("heights.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\" ht=\"45\"><c r=\"A1\"><v>1</v></c></row>"
+                       "<row r=\"2\" ht=\"15\"><c r=\"A2\"><v>2</v></c></row></sheetData>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    ASSERT_EQ(s->GetDefaultRowHeight(), 20);
+    EXPECT_EQ(s->GetRowHeight(0), 60);
+    EXPECT_EQ(s->GetRowHeight(1), 20);
+    EXPECT_EQ(s->GetRowRecord(1), nullptr);
+    Close(wb);
+}
+
 TEST_F(Xlsx, ImportEdgeCases)
 {
     const std::string path = TempPath("edges.xlsx");
