@@ -811,7 +811,7 @@ struct Reader {
             // The stored height is the row's, set by hand or fitted by the program that wrote it
             // (wrapped text): the rows print as tall as they were written.
             if (row->get_ht().has()) {
-                const WORD size = WORD(MulDiv(int(std::clamp(row->get_ht().value, 0.0, 409.0)), 96, 72));
+                const WORD size = WORD(std::lround(std::clamp(row->get_ht().value, 0.0, 409.0) * 96 / 72));
                 if (row->get_customHeight().value || size != WORD(sheet.GetDefaultRowHeight())) {
                     rec->size = size;
                     rec->Record().flags |= CSCF_CUSTOMSIZE;

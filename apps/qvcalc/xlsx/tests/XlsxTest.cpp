@@ -1212,13 +1212,13 @@ TEST_F(Xlsx, NamesOfOtherSheetsRangesFindThem)
 TEST_F(Xlsx, StoredRowHeightsHoldWithoutCustomHeight)
 {
     const std::string path = TempPath("heights.xlsx");
-    MakePackage(path, {"<sheetData><row r=\"1\" ht=\"45\"><c r=\"A1\"><v>1</v></c></row>"
+    MakePackage(path, {"<sheetData><row r=\"1\" ht=\"12.8\"><c r=\"A1\"><v>1</v></c></row>"
                        "<row r=\"2\" ht=\"15\"><c r=\"A2\"><v>2</v></c></row></sheetData>"});
     CSWorkbook* wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
     CSDoc* s = wb->GetSheet(0);
     ASSERT_EQ(s->GetDefaultRowHeight(), 20);
-    EXPECT_EQ(s->GetRowHeight(0), 60);
+    EXPECT_EQ(s->GetRowHeight(0), 17) << "12.8 pt, rounded";
     EXPECT_EQ(s->GetRowHeight(1), 20);
     EXPECT_EQ(s->GetRowRecord(1), nullptr);
     Close(wb);
@@ -1262,7 +1262,7 @@ TEST_F(Xlsx, ImportEdgeCases)
     EXPECT_EQ(std::u16string(header.text[2].GetString()), u"Right");
     EXPECT_EQ(s->GetColumnWidth(0), s->GetColumnWidth(255));
     EXPECT_NE(s->GetColumnWidth(0), s->GetDefaultColumnWidth());
-    EXPECT_EQ(s->GetRowHeight(2), 20);
+    EXPECT_EQ(s->GetRowHeight(2), 21) << "15.75 pt at 96 dpi, rounded (the points' fraction was cut)";
     EXPECT_EQ(s->GetRowHeight(3), 0);
     ASSERT_NE(s->GetRowRecord(3), nullptr);
     EXPECT_EQ(s->GetRowRecord(3)->restoreSize, 40);
