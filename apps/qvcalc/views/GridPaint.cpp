@@ -15,6 +15,7 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/ScreenResolution.h"
+#include "apps/qvcalc/frame/TextFitting.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -798,8 +799,9 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
                 break;
             tallest = std::max(tallest, PaintCellText(dc, row, c, prev, next, range, pane, path));
         }
-        // Wrapped text grows an automatic row on screen (never while printing).
-        if (path == kScreen && tallest > 0) {
+        // Wrapped text grows an automatic row on screen (never while printing, nor in the
+        // picture of the screen a print job keeps).
+        if (path == kScreen && tallest > 0 && !m_bInPrintJob) {
             const int height = LogicalToDeviceY(sheet->GetRowHeight(row));
             const CSRCFormat* rec = sheet->GetRowRecord(row);
             if (height < tallest && !(rec && rec->IsCustomSize())) {
@@ -913,9 +915,11 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     if (!rec.IsSet(CSCF_HALIGN))
         align = value.IsNumber() ? 2 : value.IsError() ? 1 : 0;
     if (wrap) {
+        // Broken at the box's width, a word too long for it character-wise (an address or a
+        // long name wraps rather than being cut at the cell's edge).
+        WrapTextToWidth(text, dc, boxWidth);
         RECT calc{0, 0, boxWidth, 0};
-        DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &calc,
-                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &calc, DT_CALCRECT | DT_NOPREFIX);
         height = calc.bottom - calc.top + 1;
         width = boxWidth;
     }
@@ -931,7 +935,7 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
             const UINT h = align == 1 ? DT_CENTER : align == 2 ? DT_RIGHT : DT_LEFT;
             const int saved = SaveDC(dc);
             IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
-            DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &r, DT_WORDBREAK | DT_NOPREFIX | h);
+            DrawTextW(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &r, DT_EDITCONTROL | DT_NOPREFIX | h);
             RestoreDC(dc, saved);
         }
     } else {

@@ -38,7 +38,9 @@ void CSGridView::BeginPrintJob(HDC printer, CSPrintJob& job)
     CSDoc* sheet = GetActiveSheet();
     if (!sheet)
         return;
-    // The window keeps what it shows now while the view is laid out for the printer.
+    // The window keeps what it shows now while the view is laid out for the printer. That picture
+    // grows no row: the job's pages were counted on the heights the rows have.
+    m_bInPrintJob = true;
     FreezeScreenImage(true);
     job.savedState = SaveViewState();
     m_nSavedZoom = sheet->GetZoom();
@@ -157,6 +159,7 @@ void CSGridView::EndPrintJob(CSPrintJob& job)
 {
     CSDoc* sheet = GetActiveSheet();
     m_bPrinting = false;
+    m_bInPrintJob = false;
     m_hPrintMeasureDC = m_hPrintOutputDC = nullptr;
     m_rcPageRange = RECT{-1, -1, -1, -1};
     if (sheet) {

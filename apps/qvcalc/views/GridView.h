@@ -422,6 +422,7 @@ protected:
     int m_nReserved1 = 1;
     int m_nReserved2 = 1;
     bool m_bPrinting = false;
+    bool m_bInPrintJob = false; // Begin- to EndPrintJob: rows keep the heights pages were counted on
     HDC m_hPrintMeasureDC = nullptr; // the printer while a page prints (borrowed)
     HDC m_hPrintOutputDC = nullptr;  // what the page is drawn on (borrowed)
     BOOL m_bNoEraseBackground = FALSE;

@@ -223,27 +223,6 @@ struct Printer {
             out += u')';
             return true;
         }
-        static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 7> kRenamed{{
-            {u"FINDTEXT", u"FIND"},
-            {u"SEARCHTEXT", u"SEARCH"},
-            {u"STD", u"STDEV"},
-            {u"PERM", u"PERMUT"},
-            {u"COMB", u"COMBIN"},
-            {u"SUMTIMES", u"SUMPRODUCT"},
-            {u"TIMES", u"PRODUCT"},
-        }};
-        for (const auto& [from, to] : kRenamed)
-            if (name == from) {
-                out += to;
-                out += u'(';
-                for (int i = 0; i < n; ++i) {
-                    if (i)
-                        out += u',';
-                    Node(args.GetAt(i), 0);
-                }
-                out += u')';
-                return true;
-            }
         return false;
     }
 
@@ -257,10 +236,7 @@ struct Printer {
         if (kind == FNK_FUNCTION) {
             if (Mapped(text, args))
                 return;
-            // Functions later than the format's first version are stored under their prefix.
-            if (text == u"CONCAT" || text == u"DAYS" || text == u"ISOWEEKNUM")
-                out += u"_xlfn.";
-            out += text;
+            out += StoredNameOfFunction(text);
             out += u'(';
             for (int i = 0; i < args.GetCount(); ++i) {
                 if (i)
@@ -859,7 +835,7 @@ struct Translator {
 
     void Call(const Node& n)
     {
-        const std::u16string name = OlderFunctionName(n.text);
+        const std::u16string name = EngineFunctionName(n.text);
         const size_t count = n.kids.size();
         auto args = [&](std::initializer_list<int> order) {
             out += u'(';
@@ -922,20 +898,7 @@ struct Translator {
             out += u')';
             return;
         }
-        static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 7> kRenamed{{
-            {u"FIND", u"FINDTEXT"},
-            {u"SEARCH", u"SEARCHTEXT"},
-            {u"STDEV", u"STD"},
-            {u"PERMUT", u"PERM"},
-            {u"COMBIN", u"COMB"},
-            {u"SUMPRODUCT", u"SUMTIMES"},
-            {u"PRODUCT", u"TIMES"},
-        }};
-        std::u16string_view shown = name;
-        for (const auto& [from, to] : kRenamed)
-            if (name == from)
-                shown = to;
-        out += shown;
+        out += name;
         out += u'(';
         for (size_t i = 0; i < count; ++i) {
             if (i)

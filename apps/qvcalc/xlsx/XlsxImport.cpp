@@ -850,9 +850,14 @@ struct Reader {
                     rec->Merge(LineFormat(*f));
                     SetLockWhereInherited(rec->Engine(), LockedAt(row->get_s()), SheetLock(sheet));
                 }
-            if (row->get_customHeight().value && row->get_ht().has()) {
-                rec->size = WORD(MulDiv(int(std::clamp(row->get_ht().value, 0.0, 409.0)), 96, 72));
-                rec->Record().flags |= CSCF_CUSTOMSIZE;
+            // The stored height is the row's, set by hand or fitted by the program that wrote it
+            // (wrapped text): the rows print as tall as they were written.
+            if (row->get_ht().has()) {
+                const WORD size = WORD(std::lround(std::clamp(row->get_ht().value, 0.0, 409.0) * 96 / 72));
+                if (row->get_customHeight().value || size != WORD(sheet.GetDefaultRowHeight())) {
+                    rec->size = size;
+                    rec->Record().flags |= CSCF_CUSTOMSIZE;
+                }
             }
             if (row->get_hidden().value) {
                 rec->restoreSize = rec->size ? rec->size : sheet.GetDefaultRowHeight();

@@ -241,6 +241,11 @@ TEST(Functions, ResultsOtherSpreadsheetsGive)
         {"=DATE(1899,12,31)", 1},
         {"=DATE(1899,12,29)", -1},
         {"=DATE(150,1,1)", 54789},
+        // Month shifts reach as far back as dates do: an empty start is day 0.
+        {"=EDATE(0,0)", 0},
+        {"=EDATE(0,1)", 31},
+        {"=EOMONTH(0,0)", 1},
+        {"=EDATE(-1,-1)", -31},
         // A number not in the list ranks where it would stand.
         {"=RANK(3.5,B1..B10)", 7 + 1},
         {"=RANK(3.5,B1..B10,1)", 4},

@@ -264,9 +264,7 @@ bool CSExcelFormulaDecoder::Function(Context& c, int number, int count)
     case 255: { // an add-in, or a later function under its prefix: the first operand names it
         if (count < 1)
             return false;
-        std::u16string older = OlderFunctionName(p[0]);
-        if (older == u"STDEV")
-            older = u"STD";
+        const std::u16string older = EngineFunctionName(p[0]);
         const CCFunc* f = FindBuiltInFunc(older);
         if (!f || f->GetKind() != FNK_FUNCTION)
             return false;

@@ -1225,7 +1225,10 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
             break;
         if ((options & 0x80) && Xf(xfIndex))
             LineFormat(*sheet->GetOrCreateRowRecord(row), xfIndex);
-        if ((options & 0x40) && !(height & 0x8000))
+        // The stored height is the row's, set by hand or fitted by the program that wrote it
+        // (wrapped text), unless it is marked as the default one: the rows print as tall as
+        // they were written.
+        if (!(height & 0x8000))
             sheet->CSViewTable::SetRowHeight(row, std::clamp(int(height & 0x7FFF) * 96 / 1440, 1, 2000));
         if (options & 0x20) {
             CSRangeNode node(sheet, CSRange{0, row, 255, row});

@@ -3,6 +3,7 @@
 #include "apps/qvcalc/model/sheet/ViewTable.h"
 
 #include "apps/qvcalc/formatdlg/CellFont.h"
+#include "apps/qvcalc/frame/TextFitting.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "platform/gdi/Gdi.h"
@@ -27,33 +28,6 @@ int Clamped(int size)
 bool Wraps(const CSFormat& f)
 {
     return f.Record().IsSet(CSCF_WRAP) && (f.Record().alignment & 0x10);
-}
-
-// The text's extent in the format's font at zoom 100, in sheet units; wrapped to the column
-// when the format wraps and the text is wider. 0 x 0 when no font can be made.
-SIZE MeasureCellText(std::u16string_view text, const CSFormat& format, int columnWidth, HDC dc)
-{
-    SIZE size{0, 0};
-    HFONT font = CSCreateCellFont(dc, format, 100);
-    if (!font)
-        return size;
-    HGDIOBJ old = SelectObject(dc, font);
-    GetTextExtentPoint32W(dc, text.data(), int(text.size()), &size);
-    const int dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX));
-    const int dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
-    const int columnPx = MulDiv(columnWidth, dpiX * 100, 9600);
-    if (Wraps(format) && size.cx > columnPx && columnPx > 0) {
-        RECT r{0, 0, columnPx, 0};
-        DrawTextW(dc, text.data(), int(std::min(text.size(), size_t(4095))), &r,
-                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-        size.cx = r.right - r.left;
-        size.cy = r.bottom - r.top;
-    }
-    SelectObject(dc, old);
-    DeleteObject(font);
-    size.cx = MulDiv(size.cx, 9600, dpiX * 100);
-    size.cy = MulDiv(size.cy, 9600, dpiY * 100);
-    return size;
 }
 
 } // namespace
@@ -86,7 +60,7 @@ bool CSViewTable::MeasureForFit(FitMeasure& m, const CSCell* cell, int col, int 
     std::u16string text = cell->GetValueString(*const_cast<CSViewTable*>(this)->ctx());
     if (text.size() > kMaxFitText)
         text.resize(kMaxFitText);
-    size = MeasureCellText(text, format, GetColumnWidth(col), m.dc);
+    MeasureCellText(text, format, &size, GetColumnWidth(col), m.dc);
     return true;
 }
 

@@ -203,30 +203,15 @@ TEST_F(FillHandle, APictureTakenDuringADragHoldsNoFeedback)
     ASSERT_NE(Tool(), nullptr);
     Move(CellCenter(0, 4));
     ASSERT_EQ(Tool()->GetMode(), 1);
-    HDC emf = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(emf, nullptr);
-    grid().OnDraw(emf);
-    HENHMETAFILE picture = CloseEnhMetaFile(emf);
-    ASSERT_NE(picture, nullptr);
-    std::vector<BYTE> bytes(GetEnhMetaFileBits(picture, 0, nullptr));
-    GetEnhMetaFileBits(picture, UINT(bytes.size()), bytes.data());
-    DeleteEnhMetaFile(picture);
-    auto u32 = [&](size_t at) {
-        return DWORD(bytes[at]) | DWORD(bytes[at + 1]) << 8 | DWORD(bytes[at + 2]) << 16 | DWORD(bytes[at + 3]) << 24;
-    };
-    int texts = 0;
-    for (size_t at = 0; at + 8 <= bytes.size();) {
-        const DWORD type = u32(at), size = u32(at + 4);
-        if (size < 8 || size > bytes.size() - at)
-            break;
-        EXPECT_NE(type, DWORD(EMR_INVERTRGN));
-        if (type == EMR_SETROP2 && size >= 12) {
-            EXPECT_EQ(u32(at + 8), DWORD(R2_COPYPEN));
+    const std::vector<PictureRecord> picture = DrawnPicture();
+    ASSERT_FALSE(picture.empty());
+    for (const PictureRecord& r : picture) {
+        EXPECT_NE(r.type, DWORD(EMR_INVERTRGN));
+        if (r.type == EMR_SETROP2) {
+            EXPECT_EQ(r.first, DWORD(R2_COPYPEN));
         }
-        texts += type == EMR_EXTTEXTOUTW;
-        at += size;
     }
-    EXPECT_EQ(texts, 2);
+    EXPECT_EQ(Texts(picture).size(), 2u);
     Release(CellCenter(0, 4));
     EXPECT_EQ(Cell(0, 4), u"5");
 }

@@ -51,23 +51,39 @@ struct Bitmap {
 class Gridlines : public ViewTest {
 protected:
     COLORREF GridColour(DWORD values) const { return PaletteIndexToRGB(int((values >> 19) & 0x3F)) & 0xFFFFFF; }
+    // The job's options: gridlines as asked, no headers.
+    static void PrintOptions(CSPrintJob& job, bool gridlines)
+    {
+        job.optionMask = SSPrintViewOptions::PrintDefaults().mask | 0x7;
+        job.optionValues = (SSPrintViewOptions::PrintDefaults().values & ~DWORD(0x7)) | (gridlines ? 0x1 : 0x0);
+    }
+    // Paginates the sheet and prints the job's first page into the page; `onPage` sees the view
+    // set up for the page (its rectangles are the page's) before the cells are drawn.
+    template <class OnPage>
+    void PrintFirstPage(CSPrintJob& job, HDC page, OnPage onPage)
+    {
+        ASSERT_GT(sheet().PaginateForPrint(job.pages, false), 0);
+        CSGridView& g = grid();
+        g.BeginPrintJob(page, job);
+        job.curPage = 1;
+        g.PrintPage(page, job);
+        onPage(g);
+        g.OnDraw(page);
+        g.EndPrintJob(job);
+    }
 };
 
 TEST_F(Gridlines, PrintedLinesAreThreePixelsWideAndTheRangesEdgesLieInsideIt)
 {
     CSPrintJob job;
-    job.optionMask = SSPrintViewOptions::PrintDefaults().mask | 0x7;
-    job.optionValues = (SSPrintViewOptions::PrintDefaults().values & ~DWORD(0x7)) | 0x1; // gridlines, no headers
+    PrintOptions(job, true);
     sheet().SetCellText(3, 5, u"x");
-    ASSERT_GT(sheet().PaginateForPrint(job.pages, false), 0);
     Bitmap page(1000, 1400);
-    CSGridView& g = grid();
-    g.BeginPrintJob(page.dc, job);
-    job.curPage = 1;
-    g.PrintPage(page.dc, job);
-    const RECT a1 = g.RangeToClientRect(RECT{0, 0, 0, 0}, 0), b2 = g.RangeToClientRect(RECT{1, 1, 1, 1}, 0);
-    g.OnDraw(page.dc);
-    g.EndPrintJob(job);
+    RECT a1{}, b2{};
+    PrintFirstPage(job, page.dc, [&](CSGridView& g) {
+        a1 = g.RangeToClientRect(RECT{0, 0, 0, 0}, 0);
+        b2 = g.RangeToClientRect(RECT{1, 1, 1, 1}, 0);
+    });
     const COLORREF line = GridColour(job.optionValues), white = RGB(255, 255, 255);
     const int x = (b2.left + b2.right) / 2, y = (b2.top + b2.bottom) / 2;
     // A line between cells runs through the cells' border.
@@ -111,22 +127,18 @@ TEST_F(Gridlines, AScrolledPaneStartsWithDarkLinesAtItsEdges)
 TEST_F(Gridlines, TheSheetsOwnPrintOptionsGoOverTheJobs)
 {
     CSPrintJob job;
-    job.optionMask = SSPrintViewOptions::PrintDefaults().mask | 0x7;
-    job.optionValues = (SSPrintViewOptions::PrintDefaults().values & ~DWORD(0x7)) | 0x1; // gridlines, no headers
+    PrintOptions(job, true);
     sheet().SetCellText(3, 5, u"x");
     SSPrintViewOptions& own = sheet().OwnPrintOptions();
     own.Set(SSOPT_GRID, 0);
     own.Set(SSOPT_ERRORS, 1);
-    ASSERT_GT(sheet().PaginateForPrint(job.pages, false), 0);
     Bitmap page(1000, 1400);
-    CSGridView& g = grid();
-    g.BeginPrintJob(page.dc, job);
-    job.curPage = 1;
-    g.PrintPage(page.dc, job);
-    const DWORD printed = g.GetOptionValues();
-    const RECT b2 = g.RangeToClientRect(RECT{1, 1, 1, 1}, 0);
-    g.OnDraw(page.dc);
-    g.EndPrintJob(job);
+    DWORD printed = 0;
+    RECT b2{};
+    PrintFirstPage(job, page.dc, [&](CSGridView& g) {
+        printed = g.GetOptionValues();
+        b2 = g.RangeToClientRect(RECT{1, 1, 1, 1}, 0);
+    });
     EXPECT_EQ(printed & 1u, 0u) << "no gridlines";
     EXPECT_NE(printed & (1u << 16), 0u) << "error values printed";
     const COLORREF white = RGB(255, 255, 255);
@@ -135,6 +147,7 @@ TEST_F(Gridlines, TheSheetsOwnPrintOptionsGoOverTheJobs)
     EXPECT_EQ(page.At(b2.left, y), white);
     // Without options of its own the job's stand.
     own = SSPrintViewOptions();
+    CSGridView& g = grid();
     g.BeginPrintJob(page.dc, job);
     g.PrintPage(page.dc, job);
     EXPECT_EQ(g.GetOptionValues() & 1u, 1u);
@@ -146,19 +159,15 @@ TEST_F(Gridlines, TheSheetsOwnPrintOptionsGoOverTheJobs)
 TEST_F(Gridlines, PrintedTextKeepsOffTheGridLines)
 {
     CSPrintJob job;
-    job.optionMask = SSPrintViewOptions::PrintDefaults().mask | 0x7;
-    job.optionValues = SSPrintViewOptions::PrintDefaults().values & ~DWORD(0x7); // no gridlines, no headers
+    PrintOptions(job, false);
     sheet().SetCellText(0, 0, u"9000");
     sheet().SetCellText(1, 0, u"July");
-    ASSERT_GT(sheet().PaginateForPrint(job.pages, false), 0);
     Bitmap page(1000, 1400);
-    CSGridView& g = grid();
-    g.BeginPrintJob(page.dc, job);
-    job.curPage = 1;
-    g.PrintPage(page.dc, job);
-    const RECT a1 = g.RangeToClientRect(RECT{0, 0, 0, 0}, 0), b1 = g.RangeToClientRect(RECT{1, 0, 1, 0}, 0);
-    g.OnDraw(page.dc);
-    g.EndPrintJob(job);
+    RECT a1{}, b1{};
+    PrintFirstPage(job, page.dc, [&](CSGridView& g) {
+        a1 = g.RangeToClientRect(RECT{0, 0, 0, 0}, 0);
+        b1 = g.RangeToClientRect(RECT{1, 0, 1, 0}, 0);
+    });
     const int margin = std::max(1, MulDiv(2, GetDeviceCaps(page.dc, LOGPIXELSX), 96));
     int numberEnd = -1, textStart = -1;
     for (int x = a1.left; x < b1.right; ++x)
@@ -185,31 +194,7 @@ TEST_F(Gridlines, ACutLabelDrawsTheCharactersThatShow)
     sheet().SetCellText(0, 0, label);
     sheet().SetCellText(1, 0, u"next");
     sheet().SetCellText(0, 2, label);
-    HDC emf = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(emf, nullptr);
-    grid().OnDraw(emf);
-    HENHMETAFILE picture = CloseEnhMetaFile(emf);
-    ASSERT_NE(picture, nullptr);
-    std::vector<BYTE> bytes(GetEnhMetaFileBits(picture, 0, nullptr));
-    GetEnhMetaFileBits(picture, UINT(bytes.size()), bytes.data());
-    DeleteEnhMetaFile(picture);
-    auto u32 = [&](size_t at) {
-        return DWORD(bytes[at]) | DWORD(bytes[at + 1]) << 8 | DWORD(bytes[at + 2]) << 16 | DWORD(bytes[at + 3]) << 24;
-    };
-    std::vector<std::u16string> texts;
-    for (size_t at = 0; at + 8 <= bytes.size();) {
-        const DWORD type = u32(at), size = u32(at + 4);
-        if (size < 8 || size > bytes.size() - at)
-            break;
-        if (type == EMR_EXTTEXTOUTW && size >= 76) {
-            const DWORD chars = u32(at + 44), offset = u32(at + 48);
-            std::u16string text;
-            for (DWORD i = 0; i < chars && offset + 2 * i + 1 < size; ++i)
-                text += char16_t(bytes[at + offset + 2 * i] | bytes[at + offset + 2 * i + 1] << 8);
-            texts.push_back(text);
-        }
-        at += size;
-    }
+    std::vector<std::u16string> texts = Texts(DrawnPicture());
     ASSERT_EQ(texts.size(), 3u);
     std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
     EXPECT_EQ(texts[0], u"next");
@@ -217,6 +202,23 @@ TEST_F(Gridlines, ACutLabelDrawsTheCharactersThatShow)
     EXPECT_LT(texts[1].size(), label.size());
     EXPECT_EQ(label.substr(0, texts[1].size()), texts[1]) << "the cut label's first characters";
     EXPECT_EQ(texts[2], label) << "beside an empty cell the label spills whole";
+}
+
+// A wrapped word too long for its column is drawn in pieces that fill the column's width, each
+// on a line of its own, together the whole word (it was drawn whole, cut at the cell's edge).
+TEST_F(Gridlines, AWrappedWordTooLongForItsColumnBreaksBetweenCharacters)
+{
+    const std::u16string word = u"benjamin.achzet@wzu.uni-augsburg.de.example.org";
+    sheet().SetCellText(0, 0, word);
+    CSFormat f;
+    f.Record().SetWrap(true);
+    sheet().ApplyFormatToRange(CSRange{0, 0, 0, 0}, f, nullptr);
+    const std::vector<std::u16string> texts = Texts(DrawnPicture());
+    ASSERT_GT(texts.size(), 1u);
+    std::u16string joined;
+    for (const std::u16string& t : texts)
+        joined += t;
+    EXPECT_EQ(joined, word);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // filled cell, a border, a right-aligned number and text running over empty neighbours.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
+#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
@@ -316,6 +317,39 @@ TEST_F(Paint, WrappedTextGrowsItsRowOnScreenButNotWhenPrinted)
     DeleteDC(printer);
     EXPECT_EQ(s.GetRowHeight(60), s.GetDefaultRowHeight());
     std::remove(path.c_str());
+}
+
+// The picture of the screen a print job keeps grows no row: the job's pages were counted on the
+// rows' heights, and a row grown after that pushed the rows below it past the last page.
+class PrintJobPicture : public ViewTest {
+protected:
+    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
+    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
+    static inline bool s_ready = false;
+};
+
+TEST_F(PrintJobPicture, GrowsNoRow)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    CSDoc& s = sheet();
+    CSFormat f;
+    f.Record().SetWrap(true);
+    s.SetCellText(0, 0, u"A text long enough to need several lines in its column");
+    s.ApplyFormatToRange(CSRange{0, 0, 0, 0}, f, nullptr);
+    ASSERT_EQ(s.GetRowHeight(0), s.GetDefaultRowHeight()) << "not painted yet";
+    CSPrintJob job;
+    job.optionMask = SSPrintViewOptions::PrintDefaults().mask;
+    job.optionValues = SSPrintViewOptions::PrintDefaults().values;
+    ASSERT_GT(s.PaginateForPrint(job.pages, false), 0);
+    HDC printer = CreateDCW(u"winspool", u"PDF Printer", nullptr, nullptr);
+    ASSERT_NE(printer, nullptr);
+    CSGridView& g = grid();
+    g.BeginPrintJob(printer, job);
+    const int during = s.GetRowHeight(0);
+    g.EndPrintJob(job);
+    DeleteDC(printer);
+    EXPECT_EQ(during, s.GetDefaultRowHeight());
 }
 
 TEST_F(Paint, APictureShowsNeitherHeadersNorCellColours)

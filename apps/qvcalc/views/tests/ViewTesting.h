@@ -8,6 +8,7 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/SView.h"
 #include "platform/mfc/CString.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -94,6 +96,57 @@ protected:
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
     void Click(UINT down, POINT p) { TestInputMouseAt(hwnd(), down, p.x, p.y); }
+    // One record of a picture: its type, its first parameter and, for a text, its characters.
+    struct PictureRecord {
+        DWORD type = 0, first = 0;
+        std::u16string text;
+    };
+    // The records, in order, of a picture (an enhanced metafile) the sheet window draws itself
+    // into; empty when no picture could be made.
+    std::vector<PictureRecord> DrawnPicture()
+    {
+        std::vector<PictureRecord> records;
+        HDC emf = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+        if (!emf)
+            return records;
+        grid().OnDraw(emf);
+        HENHMETAFILE picture = CloseEnhMetaFile(emf);
+        if (!picture)
+            return records;
+        std::vector<BYTE> bytes(GetEnhMetaFileBits(picture, 0, nullptr));
+        GetEnhMetaFileBits(picture, UINT(bytes.size()), bytes.data());
+        DeleteEnhMetaFile(picture);
+        auto u32 = [&](size_t at) {
+            return DWORD(bytes[at]) | DWORD(bytes[at + 1]) << 8 | DWORD(bytes[at + 2]) << 16 |
+                   DWORD(bytes[at + 3]) << 24;
+        };
+        for (size_t at = 0; at + 8 <= bytes.size();) {
+            PictureRecord r;
+            r.type = u32(at);
+            const DWORD size = u32(at + 4);
+            if (size < 8 || size > bytes.size() - at)
+                break;
+            if (size >= 12)
+                r.first = u32(at + 8);
+            if (r.type == EMR_EXTTEXTOUTW && size >= 76) {
+                const DWORD chars = u32(at + 44), offset = u32(at + 48);
+                for (DWORD i = 0; i < chars && offset + 2 * i + 1 < size; ++i)
+                    r.text += char16_t(bytes[at + offset + 2 * i] | bytes[at + offset + 2 * i + 1] << 8);
+            }
+            records.push_back(std::move(r));
+            at += size;
+        }
+        return records;
+    }
+    // The texts of a picture's text records, in order.
+    static std::vector<std::u16string> Texts(const std::vector<PictureRecord>& records)
+    {
+        std::vector<std::u16string> texts;
+        for (const PictureRecord& r : records)
+            if (r.type == EMR_EXTTEXTOUTW)
+                texts.push_back(r.text);
+        return texts;
+    }
     std::string TempPath(const std::string& name)
     {
         return std::string(::testing::TempDir()) + "qvcalc-views-" + std::to_string(getpid()) + "-" + name;

@@ -5,6 +5,8 @@
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/printing/Repaginator.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
+#include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/exchange/excel/LaterFunctions.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
 #include "apps/qvcalc/xlsx/PageTextBlock.h"
@@ -14,14 +16,18 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "platform/gdi/Gdi.h"
 #include "support/pkgzip/Package.h"
+#include "support/qvcells/Formula.h"
+#include "support/qvcells/Functions.h"
 #include "support/qvcells/Parse.h"
 
 #include "ooxml_type_ids.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using booktest::BookTest;
@@ -352,6 +358,53 @@ TEST(XlsxFormula, TranslatesSpreadsheetMLToTheEngine)
         std::unique_ptr<CCFormula> f(ParseFormula(ctx, text));
         EXPECT_NE(f, nullptr) << booktest::U8(text);
     }
+}
+
+// Every name of the stored-names table reads in both formats as the engine's function, with
+// or without its prefix, and the one written for an engine function is what both read back.
+TEST_F(Xlsx, EveryStoredFunctionNameReadsInBothFormatsAndWritesBack)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    std::set<std::u16string_view> written;
+    int row = 10;
+    for (const StoredFunctionName& f : StoredFunctionNames()) {
+        const std::string name = booktest::U8(f.Text());
+        const CCFunc* engine = FindBuiltInFunc(std::u16string(f.engine));
+        ASSERT_TRUE(engine && engine->GetKind() == FNK_FUNCTION) << name;
+        // The fewest arguments the engine takes, all equal, so that no argument order matters.
+        const int count = std::max(1, engine->GetMinArgs());
+        std::u16string args;
+        for (int i = 0; i < count; ++i)
+            args += i ? u",1" : u"1";
+        const std::u16string call = std::u16string(f.engine) + u"(" + args + u")";
+        EXPECT_EQ(TranslateFormula(f.Text() + u"(" + args + u")", true), u"=" + call) << name;
+        EXPECT_EQ(TranslateFormula(std::u16string(f.stored) + u"(" + args + u")", true), u"=" + call) << name;
+        // .xls: an add-in name called with the arguments (tNameX, count x tInt 1, tFuncVar 255).
+        ExcelFormulaTables tables;
+        tables.bookNames = {{}, {f.Text()}};
+        tables.xtiBook = {0, 0, 1};
+        std::vector<BYTE> tokens{0x39, 0x02, 0x00, 0x01, 0x00, 0x00, 0x00};
+        for (int i = 0; i < count; ++i)
+            tokens.insert(tokens.end(), {0x1E, 0x01, 0x00});
+        tokens.insert(tokens.end(), {0x42, BYTE(count + 1), 0xFF, 0x00});
+        CSExcelFormulaDecoder decoder(0, 0, tables, u',');
+        std::u16string decoded;
+        EXPECT_EQ(decoder.Decode(tokens, {}, decoded), 0) << name;
+        EXPECT_EQ(decoded, call) << name;
+        if (!f.written)
+            continue;
+        EXPECT_TRUE(written.insert(f.engine).second) << "one written name for " << booktest::U8(f.engine);
+        Enter(*s, 0, row, (u"=" + call).c_str());
+        CSCell* cell = s->FindCell(WORD(row), 0);
+        ASSERT_TRUE(cell && cell->GetFormula()) << name;
+        EXPECT_EQ(PrintFormula(wb, *s->ctx(), cell->GetFormula()), f.Text() + u"(" + args + u")") << name;
+        ++row;
+    }
+    // A name outside the table passes as it is, without its prefix.
+    EXPECT_EQ(TranslateFormula(u"_xlfn.SUM(1)", true), u"=SUM(1)");
+    EXPECT_EQ(StoredNameOfFunction(u"SUM"), u"SUM");
+    Close(wb);
 }
 
 TEST(XlsxFormula, DeepNestingIsRefused)
@@ -1274,6 +1327,24 @@ TEST_F(Xlsx, NamesOfOtherSheetsRangesFindThem)
     Close(wb);
 }
 
+// A row's stored height holds without customHeight: the writer fitted it to the row's wrapped
+// text, and the row prints as tall as it was written. One of the default height makes no
+// row record.
+TEST_F(Xlsx, StoredRowHeightsHoldWithoutCustomHeight)
+{
+    const std::string path = TempPath("heights.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\" ht=\"12.8\"><c r=\"A1\"><v>1</v></c></row>"
+                       "<row r=\"2\" ht=\"15\"><c r=\"A2\"><v>2</v></c></row></sheetData>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    ASSERT_EQ(s->GetDefaultRowHeight(), 20);
+    EXPECT_EQ(s->GetRowHeight(0), 17) << "12.8 pt, rounded";
+    EXPECT_EQ(s->GetRowHeight(1), 20);
+    EXPECT_EQ(s->GetRowRecord(1), nullptr);
+    Close(wb);
+}
+
 TEST_F(Xlsx, ImportEdgeCases)
 {
     const std::string path = TempPath("edges.xlsx");
@@ -1312,7 +1383,7 @@ TEST_F(Xlsx, ImportEdgeCases)
     EXPECT_EQ(std::u16string(header.text[2].GetString()), u"Right");
     EXPECT_EQ(s->GetColumnWidth(0), s->GetColumnWidth(255));
     EXPECT_NE(s->GetColumnWidth(0), s->GetDefaultColumnWidth());
-    EXPECT_EQ(s->GetRowHeight(2), 20);
+    EXPECT_EQ(s->GetRowHeight(2), 21) << "15.75 pt at 96 dpi, rounded (the points' fraction was cut)";
     EXPECT_EQ(s->GetRowHeight(3), 0);
     ASSERT_NE(s->GetRowRecord(3), nullptr);
     EXPECT_EQ(s->GetRowRecord(3)->restoreSize, 40);

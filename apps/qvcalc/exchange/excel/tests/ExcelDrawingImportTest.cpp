@@ -162,6 +162,16 @@ std::string Describe(STUB_sheet& stub)
     return out;
 }
 
+constexpr const char* kHead = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:dc="http://purl.org/dc/elements/1.1/" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:automatic-styles>
+<style:style style:name="red" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#ff0000" svg:stroke-color="#0000ff"/></style:style>
+<style:style style:name="green" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#00ff00" svg:stroke-color="#000000"/></style:style>
+</office:automatic-styles>
+<office:body><office:spreadsheet>
+)";
+constexpr const char* kTail = "</office:spreadsheet></office:body></office:document>\n";
+
 class ExcelDrawingPeer : public booktest::PeerBookTest {
 protected:
     static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
@@ -175,23 +185,38 @@ protected:
         if (!booktest::HaveSoffice())
             GTEST_SKIP() << "no /usr/bin/soffice";
     }
-    std::string ToXls(const std::string& name, const std::string& fods) { return FodsToXls(name, fods); }
+    // LibreOffice's .xls of these tables (ODF table:table elements; the graphic styles "red" and
+    // "green" are defined); empty, with the test skipped, when it did not convert.
+    std::string TablesToXls(const std::string& name, const std::string& tables)
+    {
+        const std::string xls = FodsToXls(name, std::string(kHead) + tables + kTail);
+        if (xls.empty())
+            [] { GTEST_SKIP() << "/usr/bin/soffice did not convert"; }();
+        return xls;
+    }
+    // That .xls opened; null when it was not converted (the test is skipped) or did not open
+    // (the test fails).
+    CSWorkbook* OpenTables(const std::string& name, const std::string& tables)
+    {
+        const std::string xls = TablesToXls(name, tables);
+        if (xls.empty())
+            return nullptr;
+        CSWorkbook* wb = NewBook();
+        if (!wb->OnOpenDocument(booktest::Path16(xls))) {
+            ADD_FAILURE() << xls << " does not open";
+            Close(wb);
+            return nullptr;
+        }
+        return wb;
+    }
 
     static inline bool s_ready = false;
 };
 
-constexpr const char* kHead = R"(<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:dc="http://purl.org/dc/elements/1.1/" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
-<office:automatic-styles>
-<style:style style:name="red" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#ff0000" svg:stroke-color="#0000ff"/></style:style>
-<style:style style:name="green" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#00ff00" svg:stroke-color="#000000"/></style:style>
-</office:automatic-styles>
-<office:body><office:spreadsheet>
-)";
 
 TEST_F(ExcelDrawingPeer, ShapesTextsAndCommentsOfLibreOfficeArriveOnTheirSheets)
 {
-    const std::string xls = ToXls("drawings", std::string(kHead) + R"xml(<table:table table:name="First"><table:shapes>
+    CSWorkbook* wb = OpenTables("drawings", R"xml(<table:table table:name="First"><table:shapes>
 <draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="2cm"><text:p>Boxed words</text:p></draw:rect>
 <draw:ellipse draw:style-name="green" draw:transform="rotate (0.5235987755983) translate (7cm 3cm)" svg:width="3cm" svg:height="2cm"/>
 <draw:g><draw:rect draw:style-name="red" svg:x="1cm" svg:y="6cm" svg:width="2cm" svg:height="1cm"/><draw:rect draw:style-name="green" svg:x="4cm" svg:y="6cm" svg:width="2cm" svg:height="1cm"/></draw:g>
@@ -202,12 +227,9 @@ TEST_F(ExcelDrawingPeer, ShapesTextsAndCommentsOfLibreOfficeArriveOnTheirSheets)
 <table:table table:name="Third"><table:shapes>
 <draw:rect draw:style-name="green" svg:x="2cm" svg:y="2cm" svg:width="3cm" svg:height="3cm"/>
 </table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="3"/></table:table-row></table:table>
-</office:spreadsheet></office:body></office:document>
 )xml");
-    if (xls.empty())
-        GTEST_SKIP() << "/usr/bin/soffice did not convert";
-    CSWorkbook* wb = NewBook();
-    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(xls)));
+    if (!wb)
+        return;
     ASSERT_EQ(wb->GetSheetCount(), 3);
     STUB_sheet* first = calcdraw::GetSheetStub(*wb->GetSheet(0));
     STUB_sheet* empty = calcdraw::GetSheetStub(*wb->GetSheet(1));
@@ -241,18 +263,15 @@ TEST_F(ExcelDrawingPeer, ShapesLandInTheCellsLibreOfficeAnchorsThemTo)
     // LibreOffice's default cells are 2.258 cm wide and 0.452 cm high: the first rectangle's
     // corners lie inside B3 and D6, the second's inside A1 and C2, the third (anchored to A1
     // with its end cell named) ends inside E8.
-    const std::string xls = ToXls("anchors", std::string(kHead) + R"xml(<table:table table:name="First"><table:shapes>
+    CSWorkbook* wb = OpenTables("anchors", R"xml(<table:table table:name="First"><table:shapes>
 <draw:rect draw:style-name="red" svg:x="3cm" svg:y="1.13cm" svg:width="4.9cm" svg:height="1.35cm"/>
 <draw:rect draw:style-name="green" svg:x="1cm" svg:y="0.2cm" svg:width="4.7cm" svg:height="0.5cm"/>
 </table:shapes>
 <table:table-row><table:table-cell><draw:rect draw:style-name="red" table:end-cell-address="First.E8" table:end-x="1.1cm" table:end-y="0.2cm" svg:x="0.5cm" svg:y="0.1cm" svg:width="9.532cm" svg:height="3.264cm"/></table:table-cell></table:table-row>
 </table:table>
-</office:spreadsheet></office:body></office:document>
 )xml");
-    if (xls.empty())
-        GTEST_SKIP() << "/usr/bin/soffice did not convert";
-    CSWorkbook* wb = NewBook();
-    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(xls)));
+    if (!wb)
+        return;
     CSDoc& sheet = *wb->GetSheet(0);
     STUB_sheet* stub = calcdraw::GetSheetStub(sheet);
     ASSERT_TRUE(stub);
@@ -339,7 +358,7 @@ std::vector<BYTE> WithBeforeSheetEnds(const std::vector<BYTE>& stream, const std
 // drawings of the sheets after it still reach their own sheets.
 TEST_F(ExcelDrawingPeer, SelectionsJoinTheDrawingDataWithoutMakingASheetADrawingSheet)
 {
-    const std::string xls = ToXls("selected", std::string(kHead) + R"xml(<table:table table:name="First"><table:shapes>
+    const std::string xls = TablesToXls("selected", R"xml(<table:table table:name="First"><table:shapes>
 <draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="2cm"><text:p>Picked</text:p></draw:rect>
 <draw:ellipse draw:style-name="green" svg:x="6cm" svg:y="1cm" svg:width="2cm" svg:height="2cm"/>
 </table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>
@@ -347,10 +366,9 @@ TEST_F(ExcelDrawingPeer, SelectionsJoinTheDrawingDataWithoutMakingASheetADrawing
 <table:table table:name="Third"><table:shapes>
 <draw:rect draw:style-name="green" svg:x="2cm" svg:y="2cm" svg:width="3cm" svg:height="3cm"/>
 </table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="3"/></table:table-row></table:table>
-</office:spreadsheet></office:body></office:document>
 )xml");
     if (xls.empty())
-        GTEST_SKIP() << "/usr/bin/soffice did not convert";
+        return;
     const std::vector<BYTE> theirs = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
     const std::string selected = folder + "/with-selections.xls";
     booktest::WriteStreams(selected, {{u"Workbook", WithBeforeSheetEnds(theirs, {SelectionRecord({1025, 1026}),
@@ -380,15 +398,12 @@ TEST_F(ExcelDrawingPeer, SelectionsJoinTheDrawingDataWithoutMakingASheetADrawing
 // A sheet that holds shapes and no cell prints its shapes.
 TEST_F(ExcelDrawingPeer, ASheetOfShapesAlonePrints)
 {
-    const std::string xls = ToXls("shapes-only", std::string(kHead) + R"xml(<table:table table:name="Shapes"><table:shapes>
+    CSWorkbook* wb = OpenTables("shapes-only", R"xml(<table:table table:name="Shapes"><table:shapes>
 <draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="2cm"><text:p>Boxed words</text:p></draw:rect>
 </table:shapes><table:table-row><table:table-cell/></table:table-row></table:table>
-</office:spreadsheet></office:body></office:document>
 )xml");
-    if (xls.empty())
-        GTEST_SKIP() << "/usr/bin/soffice did not convert";
-    CSWorkbook* wb = NewBook();
-    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(xls)));
+    if (!wb)
+        return;
     CSDoc* sheet = wb->GetActiveSheet();
     ASSERT_TRUE(sheet);
     EXPECT_NE(Describe(*calcdraw::GetSheetStub(*sheet)), "");

@@ -488,6 +488,30 @@ TEST_F(ExcelChartSheets, AChartSheetOpensAsAChartSheetShowingItsChart)
     Close(wb);
 }
 
+// A ROW record's height holds without the custom-height flag (the writer fitted it to the row's
+// wrapped text); one at the sheet's default height makes no row record.
+TEST_F(Excel, StoredRowHeightsHoldWithoutTheCustomFlag)
+{
+    auto row = [](int index, int twips) {
+        return Body().U16(unsigned(index)).U16(0).U16(1).U16(unsigned(twips)).U16(0).U16(0).U16(0x0100).U16(0x0F).b;
+    };
+    StreamBuilder book;
+    book.sheets.push_back({u"Rows", 0, {{0x0225, Body().U16(0).U16(255).b},
+                                        {0x0208, row(0, 900)},
+                                        {0x0208, row(1, 255)},
+                                        {0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b},
+                                        {0x0203, Body().Raw(Cell(1, 0, 0)).F64(2).b}}});
+    const std::string path = TempPath("row-heights.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    EXPECT_EQ(s.GetRowHeight(0), 60);
+    EXPECT_EQ(s.GetRowHeight(1), 17);
+    EXPECT_EQ(s.GetRowRecord(1), nullptr);
+    Close(wb);
+}
+
 TEST_F(Excel, ReadsCellRecordsOfEveryKind)
 {
     StreamBuilder book;

@@ -96,6 +96,21 @@ TEST_F(BestFit, WrappedTextGrowsItsRowWithinTheColumn)
     EXPECT_LE(s->GetColumnWidth(0), width + 4);
 }
 
+// A word too long for its column breaks between characters, so its row grows as for words
+// (a mail address was measured as one line, cut at the column's edge).
+TEST_F(BestFit, AWrappedWordTooLongForItsColumnGrowsItsRow)
+{
+    const std::u16string word = u"benjamin.achzet@wzu.uni-augsburg.de.example.org";
+    Enter(*s, 0, 0, word.c_str());
+    Enter(*s, 0, 1, u"x");
+    Format({0, 0, 0, 0}, [](CSCellFormat& f) {
+        f.alignment |= 0x10;
+        f.flags |= CSCF_WRAP;
+    });
+    s->AutoFitRows({0, 0, s->GetLastColumn(), 1});
+    EXPECT_GT(s->GetRowHeight(0), 2 * s->GetRowHeight(1));
+}
+
 TEST_F(BestFit, SelectionFormsCountOnlyTheListedCells)
 {
     Enter(*s, 0, 0, u"a much longer text than the other");
