@@ -513,6 +513,7 @@ sys.exit(0 if mean < 4 else 1)
 TEST_F(AppTest, TheSlideViewZoomsWithinItsRange)
 {
     auto app = Start({});
+    TestPumpMessages(); // the window is painted before the user acts: the slide's layout is applied
     POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
     CDocument* doc = app->GetPTemplate()->GetNextDoc(pos);
     ASSERT_NE(doc, nullptr);
