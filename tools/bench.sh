@@ -31,6 +31,13 @@ if [ ${#benches[@]} -eq 0 ]; then
 fi
 book_sizes=${QV_BOOK_FORMULAS-10000,100000}
 targets=("${benches[@]}")
+# Data the benchmarks read (the thesaurus's English file).
+all_targets=$(ninja -C build-opt -t targets all)
+for data in thesaurus_english; do
+  if grep -q "^$data:" <<<"$all_targets"; then
+    targets+=("$data")
+  fi
+done
 [ -n "$book_sizes" ] && targets+=(qvcalc)
 cmake --build build-opt -j "$QV_JOBS" --target "${targets[@]}"
 failed=()

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cctype>
 #include <cstdlib>
@@ -16,6 +17,10 @@ namespace qvinet {
 namespace {
 
 constexpr size_t kMaxBuffered = 1 << 20;
+// Uploaded bytes gathered before curl is given them: small writes (the FTP dialog's are 1 KB)
+// each woke curl and sent a packet of their own. Curl's upload buffer is this size.
+constexpr size_t kUploadBatch = 64 * 1024;
+std::atomic<int> g_uploadHandovers{0};
 
 uint64_t NowMs()
 {
@@ -99,6 +104,7 @@ size_t Transfer::OnRead(char* data, size_t size, size_t count, void* self)
         return CURL_READFUNC_PAUSE;
     }
     const size_t n = std::min(left, size * count);
+    ++g_uploadHandovers;
     t->m_lastMove = NowMs();
     std::memcpy(data, t->m_out.data() + t->m_outPos, n);
     t->m_outPos += n;
@@ -237,6 +243,9 @@ bool Transfer::Write(const void* buffer, size_t size)
     if (m_done)
         return false;
     m_out.append(static_cast<const char*>(buffer), size);
+    // The rest of a batch goes with the next write or with FinishUpload.
+    if (m_out.size() - m_outPos < kUploadBatch)
+        return true;
     if (m_readPaused) {
         m_readPaused = false;
         curl_easy_pause(m_easy, CURLPAUSE_CONT);
@@ -244,6 +253,8 @@ bool Transfer::Write(const void* buffer, size_t size)
     PumpUntil([&] { return m_out.size() == m_outPos; });
     return m_out.size() == m_outPos;
 }
+
+int Transfer::UploadHandoversForTesting() { return g_uploadHandovers.load(); }
 
 bool Transfer::FinishUpload()
 {

@@ -101,8 +101,12 @@ int CPListCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CListCtrl::OnCreate(lpCreateStruct) == -1)
         return -1;
-    // The graphics object the thumbnails are drawn with; without it there is no list.
-    return m_renderer.Create(m_hWnd) ? 0 : -1;
+    // The graphics object the thumbnails are drawn with; without it there is no list. Nothing
+    // is drawn before the list is first painted.
+    if (!m_renderer.Create(m_hWnd))
+        return -1;
+    m_renderer.WaitForFirstPaint();
+    return 0;
 }
 
 void CPListCtrl::OnDestroy()
@@ -305,6 +309,8 @@ BOOL CPListCtrl::OnEraseBkgnd(CDC*) { return FALSE; }
 
 void CPListCtrl::OnPaint()
 {
+    // The first paint draws the thumbnails (the update region it adds is painted now).
+    m_renderer.OnPaint();
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);

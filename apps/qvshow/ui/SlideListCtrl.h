@@ -23,7 +23,8 @@ public:
 
     // Creates the window and observes the document; FALSE when the window cannot be made.
     BOOL CreateList(DWORD style, const RECT& rect, CWnd* parent, UINT id, CPDoc* doc);
-    // The image list at the item size, the spacing, a render on this thread, the items.
+    // The image list at the item size, the spacing, the items; the thumbnails are drawn on the
+    // list's first paint, on this thread.
     void InitThumbnails();
     // One item a slide, in order, the current slide's selected.
     void FillItems();

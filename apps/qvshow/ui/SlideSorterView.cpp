@@ -74,7 +74,7 @@ int CPSlideSorterView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    // The list fills the view; the first full render happens here, on the calling thread.
+    // The list fills the view; its first full render happens on its first paint, on this thread.
     if (!m_list->CreateList(WS_CHILD | WS_VISIBLE, client, this, kListId, GetPDoc()))
         return -1;
     m_list->InitThumbnails();

@@ -19,6 +19,7 @@ namespace {
 std::mutex g_renderLock;
 std::mutex g_drawingLock;
 std::atomic<bool> g_stop{false};
+std::atomic<int> g_rendered{0};
 
 } // namespace
 
@@ -39,6 +40,8 @@ CPThumbnailRenderer::~CPThumbnailRenderer()
 }
 
 bool CPThumbnailRenderer::StopSignalledForTesting() { return g_stop.load(); }
+
+int CPThumbnailRenderer::RenderedCountForTesting() { return g_rendered.load(); }
 
 bool CPThumbnailRenderer::Create(HWND list)
 {
@@ -110,7 +113,7 @@ void CPThumbnailRenderer::ThumbToSlidePoint(POINT& p) const
 
 bool CPThumbnailRenderer::RenderSlide(CPSlide* slide)
 {
-    if (!slide || !m_graphics || m_innerWidth <= 0 || m_innerHeight <= 0)
+    if (!slide || !m_graphics || m_innerWidth <= 0 || m_innerHeight <= 0 || m_waitForPaint.load())
         return false;
     ISurface* surface = nullptr;
     if (FAILED(CoCreateInstance(CLSID_QVSurface, nullptr, CLSCTX_INPROC_SERVER, qvcom::uuid_of<ISurface>(),
@@ -136,6 +139,7 @@ bool CPThumbnailRenderer::RenderSlide(CPSlide* slide)
         slide->Draw(m_graphics);
         m_graphics->SetHDC(nullptr);
     }
+    ++g_rendered;
     surface->ReleaseDC(dc);
     const int id = slide->GetId();
     ISurface* old = nullptr;
@@ -152,7 +156,7 @@ bool CPThumbnailRenderer::RenderSlide(CPSlide* slide)
 
 void CPThumbnailRenderer::RenderAll()
 {
-    if (!m_doc || !m_doc->Slides())
+    if (!m_doc || !m_doc->Slides() || m_waitForPaint.load())
         return;
     for (int i = 0; i < m_doc->Slides()->GetCount() && !g_stop.load(); ++i) {
         RenderSlide(m_doc->Slides()->GetAt(i).get());
@@ -169,6 +173,15 @@ void CPThumbnailRenderer::WaitForWorker()
 
 void CPThumbnailRenderer::StartRender(bool threaded)
 {
+    if (m_waitForPaint.load()) {
+        // The sizes are needed for the list's items; the drawing waits for the first paint. A
+        // threaded render asked before the document is ready is remembered as a worker would.
+        std::lock_guard hold(g_renderLock);
+        Layout();
+        if (threaded && m_deferred.load() != 0)
+            ++m_deferred;
+        return;
+    }
     if (threaded) {
         g_stop = true;
         // The running worker stops before its next slide; its render lock is then free. The
@@ -211,6 +224,12 @@ void CPThumbnailRenderer::WorkerMain(int run)
         }
     }
     CoUninitialize();
+}
+
+void CPThumbnailRenderer::OnPaint()
+{
+    if (m_waitForPaint.exchange(false))
+        StartRender(false);
 }
 
 void CPThumbnailRenderer::ReleaseDeferredRenders()

@@ -1,6 +1,8 @@
 // The rendering side of the slide thumbnail list: the thumbnail size from the slide size, the
 // list's mode and zoom, the mapping between slide points and thumbnail pixels, and one cached
-// surface per slide, filled on the calling thread or by a worker thread that only draws.
+// surface per slide, filled on the calling thread or by a worker thread that only draws. A list
+// window's renderer draws nothing until the list is first painted: a list that is never shown
+// (a print from the command line, a tab not chosen) costs no drawing.
 #pragma once
 
 #include "apps/qvshow/doc/DrawingHost.h"
@@ -41,10 +43,19 @@ public:
     // below one point).
     void Layout();
     // Threaded: stops a running worker, lays out and starts a new worker; else renders here.
+    // Before the first paint (see WaitForFirstPaint) it only lays out.
     void StartRender(bool threaded);
-    // A new surface for the slide; the old thumbnail stays when none can be made.
+    // A new surface for the slide; the old thumbnail stays when none can be made. False before
+    // the first paint.
     bool RenderSlide(CPSlide* slide);
     void RenderAll();
+    // Renders wait for the list's first paint: until then they only lay out.
+    void WaitForFirstPaint() { m_waitForPaint = true; }
+    bool IsWaitingForFirstPaint() const { return m_waitForPaint.load(); }
+    // The list is about to be painted: the first time, every slide is drawn here.
+    void OnPaint();
+    // Thumbnails drawn by every renderer of the process.
+    static int RenderedCountForTesting();
     // Renders that waited for a document: one threaded render when any was asked.
     void ReleaseDeferredRenders();
     // Clamped to 0.2-1; starts a threaded render.
@@ -99,6 +110,7 @@ private:
     int m_runs = 0;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_destroyed{false};
+    std::atomic<bool> m_waitForPaint{false};
     std::unique_ptr<CPTextDraw> m_textDraw;
     std::function<void(int, int)> m_hook;
 };

@@ -188,6 +188,20 @@ void SplitRuns(CTextBody& b, int start, int end, bool scripts)
 
 } // namespace
 
+namespace {
+
+// Letters between start and end changed their format in place: every line is laid out again,
+// but only the lines holding them measure their widths again. Dropping every line's widths made
+// an import, which formats run by run, cost the square of the document's length.
+void MarkFormatChanged(CTextBody& b, int start, int end)
+{
+    b.redraw.first = 0;
+    b.redraw.end = b.lines.GetCount() - 1;
+    b.DropLineAdvances(b.FindLineAt(start), b.FindLineAt(end));
+}
+
+} // namespace
+
 void CTextBody::ApplyFontStyle(int start, int end, const GFontStyle& format)
 {
     const int last = GetTextLength() - 3;
@@ -232,7 +246,7 @@ void CTextBody::ApplyFontStyle(int start, int end, const GFontStyle& format)
     }
     CompactCharRuns(end);
     CompactCharRuns(start);
-    MarkAllForLayout();
+    MarkFormatChanged(*this, start, end);
     UpdateLayout(TRUE);
     if (document)
         document->SetModifiedFlag(TRUE);
@@ -279,7 +293,7 @@ void CTextBody::SetCharStyleRef(int start, int end, SHORT style, BYTE named)
         CompactCharRuns(end);
         CompactCharRuns(start);
         if (!holds)
-            MarkAllForLayout();
+            MarkFormatChanged(*this, start, end);
     }
     UpdateLayout(TRUE);
     if (document)
@@ -336,7 +350,7 @@ void SetAttribute(CTextBody& b, int start, int end, Set set, Holds holds)
         }
         b.CompactCharRuns(end);
         b.CompactCharRuns(start);
-        b.MarkAllForLayout();
+        MarkFormatChanged(b, start, end);
     }
     b.UpdateLayout(TRUE);
 }

@@ -16,7 +16,7 @@ typedef void CURLM;
 namespace qvinet {
 
 // One libcurl transfer, driven from the calling thread: reads pull the received bytes, writes
-// push bytes to send; the transfer pauses while its buffer is full or empty.
+// push bytes to send (gathered into batches); the transfer pauses while its buffer is full or empty.
 class Transfer {
 public:
     // `multi` is the connection's (its connections are reused) or null for one of its own.
@@ -45,6 +45,8 @@ public:
     size_t Available();
     bool Write(const void* buffer, size_t size);
     bool FinishUpload();
+    // How many times curl has taken bytes to send, in every transfer of the process.
+    static int UploadHandoversForTesting();
 
     // The last complete header block of an HTTP answer, lines ended by CR LF.
     const std::vector<std::string>& Headers() const { return m_headers; }

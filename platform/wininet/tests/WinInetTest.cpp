@@ -1,4 +1,5 @@
 #include "platform/wininet/WinInet.h"
+#include "platform/wininet/internal/Internet.h"
 
 #include "platform/win/LastError.h"
 #include "platform/win/Module.h"
@@ -178,6 +179,7 @@ TEST_F(WinInet, FtpRoundTripsBytesInPassiveMode)
     ASSERT_NE(up, nullptr) << GetLastError();
     EXPECT_EQ(FtpOpenFileW(conn, u"sub/other.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 7), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FTP_TRANSFER_IN_PROGRESS));
+    const int handovers = qvinet::Transfer::UploadHandoversForTesting();
     for (size_t off = 0; off < bytes.size(); off += 1024) {
         DWORD n = DWORD(std::min<size_t>(1024, bytes.size() - off)), written = 0;
         ASSERT_TRUE(InternetWriteFile(up, bytes.data() + off, n, &written));
@@ -185,6 +187,8 @@ TEST_F(WinInet, FtpRoundTripsBytesInPassiveMode)
     }
     ASSERT_TRUE(InternetCloseHandle(up));
     EXPECT_EQ(ReadFile(s_root / "sub" / "data file.bin"), bytes);
+    // The 1 KB writes reach curl in batches (the rest when the handle closes), not one by one.
+    EXPECT_LE(qvinet::Transfer::UploadHandoversForTesting() - handovers, 20);
 
     HINTERNET down = FtpOpenFileW(conn, u"/sub/data file.bin", GENERIC_READ, FTP_TRANSFER_TYPE_BINARY, 7);
     ASSERT_NE(down, nullptr) << GetLastError();

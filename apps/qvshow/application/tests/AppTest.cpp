@@ -21,6 +21,7 @@
 #include "apps/qvshow/ui/GdiplusSession.h"
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/SlideView.h"
+#include "apps/qvshow/ui/ThumbnailRenderer.h"
 #include "support/qvtool/docking/DockingPaneManager.h"
 #include "libs/qvcore/app/Formats.h"
 #include "libs/qvcore/frame/QVMultiDocTemplate.h"
@@ -272,6 +273,26 @@ TEST_F(AppTest, PrintsFromTheCommandLineAPagePerShownSlide)
     EXPECT_FALSE(std::filesystem::exists(m_config.file("work/hidden.pptx.pdf")));
 }
 
+// A print from the command line shows no window, so the slide lists draw no thumbnail; the same
+// deck opened in the program has its thumbnails once the window is painted.
+TEST_F(AppTest, APrintFromTheCommandLineDrawsNoThumbnail)
+{
+    const std::u16string deck = Deck("thumbs.pptx", {u"One", u"Two", u"Three"});
+    const int before = CPThumbnailRenderer::RenderedCountForTesting();
+    auto app = Start({u"/p", deck});
+    EXPECT_EQ(Finish(*app), 0);
+    EXPECT_EQ(PdfPages(m_config.file("work/thumbs.pptx.pdf")), 3);
+    EXPECT_EQ(CPThumbnailRenderer::RenderedCountForTesting(), before);
+    app.reset();
+
+    BOOL started = FALSE;
+    auto shown = Start({deck}, &started);
+    ASSERT_TRUE(started);
+    TestPumpMessages();
+    EXPECT_GE(CPThumbnailRenderer::RenderedCountForTesting(), before + 3) << "the pane's thumbnails";
+    Finish(*shown);
+}
+
 // A .ppt LibreOffice writes is printed from the command line through the filter: a page per
 // shown slide, holding the slides' words.
 TEST_F(AppTest, PrintsAPptLibreOfficeWrites)
@@ -492,6 +513,7 @@ sys.exit(0 if mean < 4 else 1)
 TEST_F(AppTest, TheSlideViewZoomsWithinItsRange)
 {
     auto app = Start({});
+    TestPumpMessages(); // the window is painted before the user acts: the slide's layout is applied
     POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
     CDocument* doc = app->GetPTemplate()->GetNextDoc(pos);
     ASSERT_NE(doc, nullptr);

@@ -270,3 +270,41 @@ TEST_F(SlideList, ThePaneShowsOneColumn)
     const RECT first = m_list.ItemBox(0);
     EXPECT_EQ(m_list.DropPosition(POINT{first.left + 40, first.top + 20}), 1);
 }
+
+TEST_F(SlideList, AListNeverShownDrawsNoThumbnailAndItsFirstPaintDrawsThemAll)
+{
+    CWnd hidden;
+    hidden.CreateEx(0, AfxRegisterWndClass(0), u"Hidden frame", WS_POPUP, RECT{0, 0, 800, 600}, nullptr, 0, nullptr);
+    CPListCtrl list;
+    ASSERT_TRUE(list.CreateList(WS_CHILD | WS_VISIBLE, RECT{0, 0, 800, 600}, &hidden, 101, m_doc.get()));
+    const int before = CPThumbnailRenderer::RenderedCountForTesting();
+    // Everything that used to draw: the first render, the pane's threaded one, the document's
+    // hints (opened, renders released, a changed slide).
+    list.InitThumbnails();
+    list.SetPaneMode();
+    list.Renderer().StartRender(true);
+    list.Renderer().WaitForWorker();
+    list.OnDocumentNotify(CPDoc::kHintOpened, 0);
+    list.Renderer().ReleaseDeferredRenders();
+    list.Renderer().WaitForWorker();
+    list.OnDocumentNotify(6, 0);
+    TestPumpMessages();
+    EXPECT_EQ(CPThumbnailRenderer::RenderedCountForTesting(), before);
+    for (int id : m_ids)
+        EXPECT_FALSE(list.Renderer().HasThumbnail(id)) << id;
+    // The sizes are laid out all the same: one column of the pane's width.
+    EXPECT_EQ(list.Renderer().ItemSize().cx, 800 - 20);
+    ASSERT_EQ(list.GetItemCount(), 4);
+
+    hidden.ShowWindow(SW_SHOW);
+    list.UpdateWindow();
+    for (int id : m_ids)
+        EXPECT_TRUE(list.Renderer().HasThumbnail(id)) << id;
+    HDC dc = ::GetDC(list.m_hWnd);
+    const RECT box = list.ItemBox(0);
+    EXPECT_EQ(GetPixel(dc, box.left + 20, box.top + 20), Colour(0));
+    ::ReleaseDC(list.m_hWnd, dc);
+    list.Renderer().WaitForWorker();
+    list.DestroyWindow();
+    hidden.DestroyWindow();
+}

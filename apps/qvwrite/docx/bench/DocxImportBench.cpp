@@ -1,8 +1,10 @@
 // The DOCX import of a long document written by python3-docx (QV_BENCH_PAGES pages, default a
-// thousand), alone and with printing it to PDF, and beside them LibreOffice converting the same
-// file to PDF in the same run. A busier document (a table and a floating shape on each of 300
-// pages) is opened and printed too: such files took minutes while each shape laid the whole text
-// out again and each table walked every page.
+// thousand) beside python3-docx loading it, and documents of 10, 100 and 1,000 pages (10,000
+// too with QV_BENCH_FULL) opened and printed to PDF beside LibreOffice converting the same files
+// in the same run (its profile made before the measuring): the time per page shows how the cost
+// grows. A busier document (a table and a floating shape on each of 300 pages) is opened and
+// printed too: such files took minutes while each shape laid the whole text out again and each
+// table walked every page. A failed job or peer ends the run with status 1.
 #include "apps/qvwrite/docx/DocxImporter.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -13,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +48,26 @@ const std::filesystem::path& Document()
         return MakeDocument("bench.docx", pages ? pages : "1000");
     }();
     return file;
+}
+
+// A document of `pages` pages for the printing sizes (the import's own when it is that long).
+const std::filesystem::path& PagesDocument(int pages)
+{
+    static std::map<int, std::filesystem::path> made;
+    if (auto it = made.find(pages); it != made.end())
+        return it->second;
+    const char* imported = std::getenv("QV_BENCH_PAGES");
+    if (pages == (imported ? std::atoi(imported) : 1000))
+        return made[pages] = Document();
+    return made[pages] = MakeDocument("pages" + std::to_string(pages) + ".docx", std::to_string(pages));
+}
+
+std::vector<int> PrintSizes()
+{
+    std::vector<int> sizes{10, 100, 1000};
+    if (const char* full = std::getenv("QV_BENCH_FULL"); full && *full == '1')
+        sizes.push_back(10000);
+    return sizes;
 }
 
 const std::filesystem::path& BusyDocument()
@@ -108,31 +132,71 @@ void OpenAndPrint(benchmark::State& state, const std::filesystem::path& file)
     state.counters["pdf_bytes"] = double(std::filesystem::file_size(pdf, ec));
 }
 
-void BM_OpenAndPrintDocx(benchmark::State& state) { OpenAndPrint(state, Document()); }
-BENCHMARK(BM_OpenAndPrintDocx)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_OpenAndPrintDocx(benchmark::State& state)
+{
+    OpenAndPrint(state, PagesDocument(int(state.range(0))));
+    state.counters["per_page"] = benchmark::Counter(double(state.range(0)) * double(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OpenAndPrintDocx)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (int pages : PrintSizes())
+            b->Arg(pages);
+    })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_OpenAndPrintBusyDocx(benchmark::State& state) { OpenAndPrint(state, BusyDocument()); }
 BENCHMARK(BM_OpenAndPrintBusyDocx)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// Seconds of a shell command, negative when it fails.
+double Seconds(const std::string& command)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = std::system(command.c_str());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return rc == 0 ? seconds : -1;
+}
+
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The peer on the same file: open and print to PDF.
+    int status = 0;
     const std::filesystem::path& file = Document();
-    if (file.empty() || !std::filesystem::exists("/usr/bin/soffice")) {
-        std::printf("/usr/bin/soffice: not measured (no document or no /usr/bin/soffice)\n");
-        return 0;
+    if (file.empty()) {
+        std::fprintf(stderr, "python3-docx could not write the document\n");
+        return 1;
     }
-    const auto start = std::chrono::steady_clock::now();
-    const std::string cmd = "/usr/bin/timeout 180 /usr/bin/soffice --headless -env:UserInstallation=file://" + (Dir() / "profile").string() +
-                            " --convert-to pdf --outdir '" + Dir().string() + "' '" + file.string() + "' >/dev/null 2>&1";
-    const int rc = std::system(cmd.c_str());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // Exit 124: stopped after 180 s.
-    std::printf("/usr/bin/soffice --convert-to pdf: %.1f s (exit %d)\n", seconds, rc);
-    return 0;
+    // The import's peer: python3-docx loading the same file.
+    const double load = Seconds("/usr/bin/python3 -c \"import docx; docx.Document('" + file.string() + "')\"");
+    if (load < 0) {
+        std::fprintf(stderr, "python3-docx: the load FAILED\n");
+        status = 1;
+    } else {
+        std::printf("python3-docx: loaded %s in %.2f s\n", file.filename().c_str(), load);
+    }
+    // The printing's peer at every size, after a first conversion that makes its profile.
+    if (!std::filesystem::exists("/usr/bin/soffice")) {
+        std::fprintf(stderr, "/usr/bin/soffice is missing: LibreOffice not measured\n");
+        return 1;
+    }
+    const std::string soffice = "/usr/bin/timeout 600 /usr/bin/soffice --headless --norestore -env:UserInstallation=file://" +
+                                (Dir() / "profile").string() + " --convert-to pdf --outdir '" + (Dir() / "lo").string() + "' ";
+    Seconds(soffice + "'" + PagesDocument(PrintSizes().front()).string() + "' >/dev/null 2>&1");
+    for (int pages : PrintSizes()) {
+        const std::filesystem::path& doc = PagesDocument(pages);
+        const double seconds = doc.empty() ? -1 : Seconds(soffice + "'" + doc.string() + "' >/dev/null 2>&1");
+        if (seconds < 0) {
+            std::fprintf(stderr, "/usr/bin/soffice --convert-to pdf, %d pages: FAILED\n", pages);
+            status = 1;
+            continue;
+        }
+        std::printf("/usr/bin/soffice --convert-to pdf, %d pages: %.2f s, %.1f ms a page\n", pages, seconds,
+                    seconds * 1000 / pages);
+    }
+    return status;
 }

@@ -101,3 +101,29 @@ TEST_F(DrawLines, APaintAfterAnEditThroughTheObjectModelDrawsTheNewTextsWidth)
         EXPECT_EQ(KeptAdvances(), c.advances);
     }
 }
+
+// A font applied to one paragraph's letters forgets the measured widths of its own lines only:
+// a long document's import applies a font run by run, and each dropped every line's widths.
+TEST_F(DrawLines, AFontAppliedToOneLineForgetsTheWidthsOfThatLineOnly)
+{
+    Put(u"one\rtwo\rsix");
+    body->ReformatAll();
+    ASSERT_EQ(body->lines.GetCount(), 4);
+    auto kept = [&](int line) {
+        const LineSegment& s = (*body->lines[line].segments)[0];
+        return s.advances != nullptr;
+    };
+    SetMapMode(dc, MM_LOMETRIC);
+    body->DrawLines(3, 0, dc, nullptr, 0, 0);
+    SetMapMode(dc, MM_TEXT);
+    for (int line = 0; line < 3; ++line)
+        ASSERT_TRUE(kept(line)) << line;
+    GFontStyle big;
+    big.SetFaceName(u"");
+    big.m_nSize = 200;
+    body->ApplyFontStyle(4, 7, big);
+    ASSERT_EQ(body->GetFontStyleAt(5).m_nSize, 200);
+    EXPECT_TRUE(kept(0));
+    EXPECT_FALSE(kept(1)) << "the changed line is measured again";
+    EXPECT_TRUE(kept(2));
+}
