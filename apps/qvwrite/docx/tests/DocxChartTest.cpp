@@ -3,6 +3,7 @@
 #include "apps/qvwrite/docx/DocxChart.h"
 #include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/DrawnTexts.h"
 
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
@@ -82,7 +83,8 @@ std::string ChartDrawing(const std::string& id)
 // A package whose document holds the chart drawing and relates the chart part (when given) and the
 // theme part (when given).
 std::filesystem::path ChartPackage(const std::filesystem::path& file, const std::string& chart,
-                                   const std::string& relId = "rIdChart", const std::string& theme = "")
+                                   const std::string& relId = "rIdChart", const std::string& theme = "",
+                                   const std::string& before = "")
 {
     std::filesystem::remove(file);
     auto pkg = pkgzip::zip_package(file.u16string());
@@ -104,7 +106,7 @@ std::filesystem::path ChartPackage(const std::filesystem::path& file, const std:
         WritePart(part, theme);
         main->relationships().add(part, kRel + u"theme");
     }
-    WritePart(main, Wrap("document", "<w:body>" + ChartDrawing(id) + "</w:body>"));
+    WritePart(main, Wrap("document", "<w:body>" + before + ChartDrawing(id) + "</w:body>"));
     pkg->commit();
     return file;
 }
@@ -1249,4 +1251,30 @@ TEST_F(DocxChart, AFloatingChartKeepsItsWrapAndPlacementOnSave)
           "layoutInCell=\"0\"", "allowOverlap=\"0\"", "<wp:effectExtent l=\"0\" t=\"7200\" r=\"0\" b=\"0\"/>",
           "<wp:wrapTopAndBottom distT=\"91440\" distB=\"45720\"/>", "descr=\"Sales\""})
         EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
+}
+
+// An in-line chart that the text puts on a later page is drawn there alone: it was also drawn on
+// the first page, at the page's corner, where the import had put it before the text was laid
+// out (the page drawing never moved it off that page).
+TEST_F(DocxChart, AnInLineChartOnALaterPageIsDrawnThereAlone)
+{
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "<w:p><w:r><w:t>Line</w:t></w:r></w:p>";
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                             BarSeries(0, "North", {"2.5", "4", "10"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+                             "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    Doc doc(new CWDocument);
+    DocxImporter importer(doc.get(), ChartPackage(dir / "later.docx", ChartPart(plot, "Sales"), "rIdChart", "", lines).u16string());
+    ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+    doc->LayoutAllBodies();
+    ASSERT_EQ(doc->GetPageCount(), 2);
+    std::string first;
+    for (int i = 0; i < 40; ++i)
+        first += "Line ";
+    EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), first);
+    EXPECT_EQ(JoinedTexts(PageTexts(*doc, 1)), "Before After Q1 Q2 Q3 11 9 7 5 3 1 North Sales ");
+    // Drawn again, the first page still holds only its lines.
+    EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), first);
 }
