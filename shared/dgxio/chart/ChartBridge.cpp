@@ -36,6 +36,7 @@ constexpr std::uint32_t shapeCone = 1, shapeConeToMax = 2, shapeBox = 3, shapeCy
 constexpr std::uint32_t axPosB = 1, axPosL = 2;
 constexpr std::uint32_t crossesAutoZero = 1;
 constexpr std::uint32_t tickCross = 1, tickIn = 2, tickNone = 3, tickOut = 4;
+constexpr std::uint32_t labelsNone = 4;
 constexpr std::uint32_t legendRight = 4;
 constexpr std::uint32_t orientationMinMax = 2;
 } // namespace lit
@@ -556,8 +557,17 @@ struct COOXMLChart::Context {
         auto tick = [](const ch::C_CT_TickMark* t) {
             return tick_mark_of(t->get_val().has() ? t->get_val().value : ch::C_CT_TickMark::val_default().value);
         };
-        if (const ch::C_CT_TickMark* t = e->get_majorTickMark())
-            axis->put_MajorTickMarks(tick(t));
+        // The chart places an axis's labels with its major tick marks only: labels shown without
+        // marks (majorTickMark none beside tickLblPos other than none, as Office writes its
+        // charts) take inside marks, which stand on the plot's side of the axis line, over the
+        // gridlines where there are some; without them no label was drawn.
+        const ch::C_CT_TickLblPos* labels = e->get_tickLblPos();
+        const bool labelled = (labels && labels->get_val().has() ? labels->get_val().value
+                                                                  : ch::C_CT_TickLblPos::val_default().value) != lit::labelsNone;
+        if (const ch::C_CT_TickMark* t = e->get_majorTickMark()) {
+            const LONG major = tick(t);
+            axis->put_MajorTickMarks(major == QVTickMarkNone && labelled ? LONG(QVTickMarkInside) : major);
+        }
         if (const ch::C_CT_TickMark* t = e->get_minorTickMark())
             axis->put_MinorTickMarks(tick(t));
         TextIn(axis, LookOf(e->get_txPr()));

@@ -315,8 +315,9 @@ TEST_F(DocxChart, ImportedStackedBarKeepsTypeTitleSeriesAndPlacesTheObjectInTheL
     LONG grid = -1, tick = 0;
     values->get_HasMajorGridlines(&grid);
     EXPECT_EQ(grid, 1);
+    // No marks but labels (tickLblPos absent: next to the axis): inside marks, so the labels show.
     values->get_MajorTickMarks(&tick);
-    EXPECT_EQ(tick, QVTickMarkNone);
+    EXPECT_EQ(tick, QVTickMarkInside);
     categories->get_HasMajorGridlines(&grid);
     EXPECT_EQ(grid, 0);
     categories->get_MajorTickMarks(&tick);
@@ -1277,4 +1278,46 @@ TEST_F(DocxChart, AnInLineChartOnALaterPageIsDrawnThereAlone)
     EXPECT_EQ(JoinedTexts(PageTexts(*doc, 1)), "Before After Q1 Q2 Q3 11 9 7 5 3 1 North Sales ");
     // Drawn again, the first page still holds only its lines.
     EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), first);
+}
+
+// Axis labels show as tickLblPos says, tick marks or none: Office's charts give majorTickMark
+// none with labels next to the axis, and the chart, which places labels with major tick marks
+// only, drew none. Such an axis takes inside marks (on the plot's side, over its gridlines).
+TEST_F(DocxChart, AxisLabelsShowWithoutTickMarksAsTheirPositionSays)
+{
+    const struct {
+        const char* marks;
+        const char* labels; // "" for no tickLblPos element
+        LONG major;         // the chart's major tick marks
+        const char* drawn;
+    } cases[] = {
+        {"none", "nextTo", QVTickMarkInside, "Before After Q1 Q2 Q3 11 9 7 5 3 1 North Sales "},
+        {"none", "", QVTickMarkInside, "Before After Q1 Q2 Q3 11 9 7 5 3 1 North Sales "},
+        {"none", "low", QVTickMarkInside, "Before After Q1 Q2 Q3 11 9 7 5 3 1 North Sales "},
+        {"none", "none", QVTickMarkNone, "Before After North Sales "},
+        {"out", "nextTo", QVTickMarkOutside, "Before After Q1 Q2 Q3 11 9 7 5 3 1 North Sales "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.marks) + " " + c.labels);
+        const std::string axis = std::string("<c:majorTickMark val=\"") + c.marks + "\"/>" +
+                                 (*c.labels ? std::string("<c:tickLblPos val=\"") + c.labels + "\"/>" : "");
+        const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                                 BarSeries(0, "North", {"2.5", "4", "10"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                                 "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" + axis +
+                                 "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/>"
+                                 "<c:majorGridlines/>" + axis + "<c:crossAx val=\"1\"/></c:valAx>";
+        Doc doc;
+        IQVChart* chart = ImportPart(ChartPart(plot, "Sales"), doc);
+        ASSERT_TRUE(chart);
+        Held<IQVChartAxis> values, categories;
+        chart->get_ValueAxis(values.put());
+        chart->get_CategoryAxis(categories.put());
+        LONG tick = 0;
+        values->get_MajorTickMarks(&tick);
+        EXPECT_EQ(tick, c.major);
+        categories->get_MajorTickMarks(&tick);
+        EXPECT_EQ(tick, c.major);
+        chart->Release();
+        EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), c.drawn);
+    }
 }
