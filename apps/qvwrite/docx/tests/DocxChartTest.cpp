@@ -1321,3 +1321,38 @@ TEST_F(DocxChart, AxisLabelsShowWithoutTickMarksAsTheirPositionSays)
         EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), c.drawn);
     }
 }
+
+// A chart without title text whose title is not deleted shows its single series' name as its
+// title; it printed without one.
+TEST_F(DocxChart, AnAutomaticTitleNamesTheSingleSeries)
+{
+    const struct {
+        const char* inChart; // the chart element's children before the plot area
+        bool twoSeries;
+        const char16_t* title;
+    } cases[] = {
+        {"<c:autoTitleDeleted val=\"0\"/>", false, u"North"},
+        {"<c:title><c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/>", false, u"North"},
+        {"<c:title><c:overlay val=\"0\"/></c:title>", false, u"North"},
+        {"<c:autoTitleDeleted val=\"1\"/>", false, u""},
+        {"", false, u""},
+        {"<c:autoTitleDeleted val=\"0\"/>", true, u""},
+        {"<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Sales</a:t></a:r></a:p></c:rich></c:tx></c:title>"
+         "<c:autoTitleDeleted val=\"0\"/>",
+         false, u"Sales"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inChart);
+        const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                                 BarSeries(0, "North", {"2.5", "4", "10"}) +
+                                 (c.twoSeries ? BarSeries(1, "South", {"3", "5", "7"}) : "") +
+                                 "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+        std::string part = ChartPart(plot);
+        part.replace(part.find("<c:chart>") + 9, 0, c.inChart);
+        Doc doc;
+        IQVChart* chart = ImportPart(part, doc);
+        ASSERT_TRUE(chart);
+        EXPECT_EQ(TitleOf(chart), c.title);
+        chart->Release();
+    }
+}
