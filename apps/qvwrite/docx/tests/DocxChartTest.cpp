@@ -1356,3 +1356,23 @@ TEST_F(DocxChart, AnAutomaticTitleNamesTheSingleSeries)
         chart->Release();
     }
 }
+
+// A chart in the line keeps its size when its line places it: moving it there set its extent
+// from the layer's 0.1 mm taken as points (4 inches became 1016 points), so the chart laid
+// itself out three and a half times larger and printed its text that much smaller.
+TEST_F(DocxChart, AChartPlacedInTheLineKeepsItsSize)
+{
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                             BarSeries(0, "North", {"2.5", "4", "10"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+    Doc doc;
+    IQVChart* chart = ImportPart(ChartPart(plot, "Sales"), doc);
+    ASSERT_TRUE(chart);
+    // The line stands below the top margin and right of "Before": the chart is moved there.
+    EXPECT_NE(JoinedTexts(PageTexts(*doc, 0)).find("Sales"), std::string::npos);
+    float width = 0, height = 0;
+    chart->GetWidth(TWIPS, &width);
+    chart->GetHeight(TWIPS, &height);
+    EXPECT_NEAR(width, 288, 1);
+    EXPECT_NEAR(height, 216, 1);
+    chart->Release();
+}
