@@ -213,8 +213,18 @@ std::vector<STUB_frame*> PageStubs(CWDocument& doc, int page, BOOL header, BOOL 
 
 } // namespace
 
+void AttachMovedAnchors(CWDocument& doc, const ctx::c_ctx& call)
+{
+    for (CTextBody* body : doc.bodies)
+        for (int i = 0; body && i < body->drawingAnchors.GetCount(); ++i)
+            if (GFieldAnchor* a = body->drawingAnchors[i]->anchor;
+                a && a->impl->state == GFieldAnchor::InText && !a->impl->attached_in_place())
+                a->impl->attach_to_page_group(call);
+}
+
 void BeginPageDrawing(CWDocument& doc, HDC dc, int page, INT width, INT height, BOOL header, BOOL footer)
 {
+    AttachMovedAnchors(doc, ctx::c_ctx::method(doc.context));
     // Every frame of the page maps device points onto the page's drawing units; MM_LOMETRIC's y
     // grows upward, so the page's bottom is at -height.
     for (STUB_frame* stub : PageStubs(doc, page, header, footer)) {

@@ -9,6 +9,9 @@ class CTextBody;
 class CWDocument;
 class GFieldAnchor;
 struct IStorage;
+namespace qvo::ctx {
+class c_ctx;
+}
 
 namespace wdraw {
 
@@ -28,7 +31,12 @@ GFieldAnchor* InsertDrawingObject(CTextBody& body, int pos, qvo::TPtr<qvo::I_ent
 [[nodiscard]] BOOL LoadDrawings(CWDocument& document, IStorage* storage, int& unbound, bool& any);
 // Re-registers every anchor of the main text with the page group of its page (after layout).
 void AttachAnchorsToPages(CWDocument& document);
-// Before the page's text is drawn: the paint rectangles of the page's frames (main text, and the
+// An anchor in the text joins the group of the page its text is on when it is new or its text
+// moved it (onto another page, or to pages made anew); the others stay where they are. Every
+// page drawing does this first: otherwise an object stays drawn on the page it was placed on
+// before the text was laid out.
+void AttachMovedAnchors(CWDocument& document, const qvo::ctx::c_ctx& ctx);
+// Before the page's text is drawn (after the moved anchors are attached): the paint rectangles of the page's frames (main text, and the
 // header and footer when shown), so that in-line objects find their place. After it: the
 // objects of those frames over the text. dc is in MM_LOMETRIC with the page's top-left corner
 // at the origin.

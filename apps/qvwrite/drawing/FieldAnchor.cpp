@@ -377,11 +377,15 @@ void GFieldAnchor::IMPL::draw(HDC dc, int frameIndex, CWView*)
     if (mapped && mode() == CWPlaceHolder::InLine) {
         if (TPtr<I_anchor> a = query<I_anchor>(object())) {
             const ctx::c_ctx c = get_context();
-            const DRect r = a->get_rect(c);
             const DRect b = a->get_bounds(c);
             const double dx = at.x - b.x0, dy = at.y - b.y1;
-            if (std::hypot(dx, dy) > 10)
-                a->set_rect(c, r.x0 + dx, r.y0 + dy, r.x1 + dx, r.y1 + dy);
+            // Moved by its centre: a new rectangle would tell the object it was resized, and an
+            // embedded object (a chart) took the layer's 0.1 mm for points, laying itself out
+            // three and a half times its size, its text shrunk to match when drawn in its box.
+            if (std::hypot(dx, dy) > 10) {
+                const DPoint centre = a->get_center(c);
+                a->set_center(c, centre.x + dx, centre.y + dy);
+            }
         }
     }
     if (showMarks && GetDeviceCaps(dc, TECHNOLOGY) != DT_RASPRINTER) {

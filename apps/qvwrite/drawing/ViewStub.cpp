@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/AnchorUndo.h"
+#include "apps/qvwrite/drawing/DocumentDrawings.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/FrameStub.h"
 #include "apps/qvwrite/drawing/PageGroup.h"
@@ -483,12 +484,7 @@ void STUB_qvo_view::PaintLayer(HDC dc, bool objects)
         return;
     // An anchor joins its page's group when it is new or its text moved it (onto another page,
     // or to pages made anew); the others stay where they are.
-    ctx::c_ctx call = ctx::c_ctx::method(ctx);
-    for (CTextBody* body : m_document->bodies)
-        for (int i = 0; body && i < body->drawingAnchors.GetCount(); ++i)
-            if (GFieldAnchor* a = body->drawingAnchors[i]->anchor;
-                a && a->impl->state == GFieldAnchor::InText && !a->impl->attached_in_place())
-                a->impl->attach_to_page_group(call);
+    wdraw::AttachMovedAnchors(*m_document, ctx::c_ctx::method(ctx));
     // Every flag in the chain goes, nearest first; one set to 1 asks for one update.
     bool refresh = false;
     for (;;) {

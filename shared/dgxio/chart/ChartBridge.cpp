@@ -36,6 +36,7 @@ constexpr std::uint32_t shapeCone = 1, shapeConeToMax = 2, shapeBox = 3, shapeCy
 constexpr std::uint32_t axPosB = 1, axPosL = 2;
 constexpr std::uint32_t crossesAutoZero = 1;
 constexpr std::uint32_t tickCross = 1, tickIn = 2, tickNone = 3, tickOut = 4;
+constexpr std::uint32_t labelsNone = 4;
 constexpr std::uint32_t legendRight = 4;
 constexpr std::uint32_t orientationMinMax = 2;
 } // namespace lit
@@ -556,8 +557,17 @@ struct COOXMLChart::Context {
         auto tick = [](const ch::C_CT_TickMark* t) {
             return tick_mark_of(t->get_val().has() ? t->get_val().value : ch::C_CT_TickMark::val_default().value);
         };
-        if (const ch::C_CT_TickMark* t = e->get_majorTickMark())
-            axis->put_MajorTickMarks(tick(t));
+        // The chart places an axis's labels with its major tick marks only: labels shown without
+        // marks (majorTickMark none beside tickLblPos other than none, as Office writes its
+        // charts) take inside marks, which stand on the plot's side of the axis line, over the
+        // gridlines where there are some; without them no label was drawn.
+        const ch::C_CT_TickLblPos* labels = e->get_tickLblPos();
+        const bool labelled = (labels && labels->get_val().has() ? labels->get_val().value
+                                                                  : ch::C_CT_TickLblPos::val_default().value) != lit::labelsNone;
+        if (const ch::C_CT_TickMark* t = e->get_majorTickMark()) {
+            const LONG major = tick(t);
+            axis->put_MajorTickMarks(major == QVTickMarkNone && labelled ? LONG(QVTickMarkInside) : major);
+        }
         if (const ch::C_CT_TickMark* t = e->get_minorTickMark())
             axis->put_MinorTickMarks(tick(t));
         TextIn(axis, LookOf(e->get_txPr()));
@@ -614,6 +624,42 @@ struct COOXMLChart::Context {
             SysFreeString(b);
             FormatIn(t.p, title->get_spPr());
         }
+    }
+    // A chart whose title has no text and is not deleted (a title element without text, or
+    // none beside autoTitleDeleted 0) shows an automatic title: with a single series, that
+    // series' name. Read after the series.
+    void ReadAutomaticTitle(const ch::C_CT_Chart* e)
+    {
+        const ch::C_CT_Title* title = e->get_title();
+        if (title && title->get_tx())
+            return;
+        const ch::C_CT_Boolean* deleted = e->get_autoTitleDeleted();
+        const bool kept = deleted && !(deleted->get_val().has() ? deleted->get_val().value
+                                                                 : ch::C_CT_Boolean::val_default().value);
+        if (!title && !kept)
+            return;
+        Ref<IQVChartSeriesCollection> all;
+        LONG count = 0;
+        if (FAILED(bridge.m_chart->get_Series(all.put())) || !all || FAILED(all->get_Count(&count)) || count != 1)
+            return;
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I4;
+        v.lVal = 0;
+        Ref<IQVChartSeries> series;
+        Ref<IQVDataSource> source;
+        if (FAILED(all->get_Item(v, series.put())) || !series || FAILED(series->get_Data(0, source.put())) || !source)
+            return;
+        VARIANT name;
+        VariantInit(&name);
+        Ref<IQVChartTitle> t;
+        if (SUCCEEDED(source->ValueOf(0, 0, &name)) && name.vt == VT_BSTR && SysStringLen(name.bstrVal) > 0 &&
+            SUCCEEDED(bridge.m_chart->get_ChartTitle(t.put())) && t) {
+            t->put_Text(name.bstrVal);
+            if (title)
+                FormatIn(t.p, title->get_spPr());
+        }
+        VariantClear(&name);
     }
     // A title's text is bold and a fifth larger than the chart's unless its own properties say.
     void ReadTitleText(const ch::C_CT_Title* title)
@@ -864,6 +910,7 @@ bool COOXMLChart::import_chart()
         c.ReadTitle(e->get_title());
         read = c.ReadPlotArea(e->get_plotArea());
         if (read) {
+            c.ReadAutomaticTitle(e);
             c.ReadLegend(e->get_legend());
             c.ReadTitleText(e->get_title());
         }

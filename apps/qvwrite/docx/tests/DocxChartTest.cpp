@@ -3,6 +3,7 @@
 #include "apps/qvwrite/docx/DocxChart.h"
 #include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/DrawnTexts.h"
 
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
@@ -82,7 +83,8 @@ std::string ChartDrawing(const std::string& id)
 // A package whose document holds the chart drawing and relates the chart part (when given) and the
 // theme part (when given).
 std::filesystem::path ChartPackage(const std::filesystem::path& file, const std::string& chart,
-                                   const std::string& relId = "rIdChart", const std::string& theme = "")
+                                   const std::string& relId = "rIdChart", const std::string& theme = "",
+                                   const std::string& before = "")
 {
     std::filesystem::remove(file);
     auto pkg = pkgzip::zip_package(file.u16string());
@@ -104,7 +106,7 @@ std::filesystem::path ChartPackage(const std::filesystem::path& file, const std:
         WritePart(part, theme);
         main->relationships().add(part, kRel + u"theme");
     }
-    WritePart(main, Wrap("document", "<w:body>" + ChartDrawing(id) + "</w:body>"));
+    WritePart(main, Wrap("document", "<w:body>" + before + ChartDrawing(id) + "</w:body>"));
     pkg->commit();
     return file;
 }
@@ -313,8 +315,9 @@ TEST_F(DocxChart, ImportedStackedBarKeepsTypeTitleSeriesAndPlacesTheObjectInTheL
     LONG grid = -1, tick = 0;
     values->get_HasMajorGridlines(&grid);
     EXPECT_EQ(grid, 1);
+    // No marks but labels (tickLblPos absent: next to the axis): inside marks, so the labels show.
     values->get_MajorTickMarks(&tick);
-    EXPECT_EQ(tick, QVTickMarkNone);
+    EXPECT_EQ(tick, QVTickMarkInside);
     categories->get_HasMajorGridlines(&grid);
     EXPECT_EQ(grid, 0);
     categories->get_MajorTickMarks(&tick);
@@ -1249,4 +1252,131 @@ TEST_F(DocxChart, AFloatingChartKeepsItsWrapAndPlacementOnSave)
           "layoutInCell=\"0\"", "allowOverlap=\"0\"", "<wp:effectExtent l=\"0\" t=\"7200\" r=\"0\" b=\"0\"/>",
           "<wp:wrapTopAndBottom distT=\"91440\" distB=\"45720\"/>", "descr=\"Sales\""})
         EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
+}
+
+// An in-line chart that the text puts on a later page is drawn there alone: it was also drawn on
+// the first page, at the page's corner, where the import had put it before the text was laid
+// out (the page drawing never moved it off that page).
+TEST_F(DocxChart, AnInLineChartOnALaterPageIsDrawnThereAlone)
+{
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "<w:p><w:r><w:t>Line</w:t></w:r></w:p>";
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                             BarSeries(0, "North", {"2.5", "4", "10"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+                             "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    Doc doc(new CWDocument);
+    DocxImporter importer(doc.get(), ChartPackage(dir / "later.docx", ChartPart(plot, "Sales"), "rIdChart", "", lines).u16string());
+    ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+    doc->LayoutAllBodies();
+    ASSERT_EQ(doc->GetPageCount(), 2);
+    std::string first;
+    for (int i = 0; i < 40; ++i)
+        first += "Line ";
+    EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), first);
+    EXPECT_EQ(JoinedTexts(PageTexts(*doc, 1)), "Before After Q1 Q2 Q3 11 9 7 5 3 1 North Sales ");
+    // Drawn again, the first page still holds only its lines.
+    EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), first);
+}
+
+// Axis labels show as tickLblPos says, tick marks or none: Office's charts give majorTickMark
+// none with labels next to the axis, and the chart, which places labels with major tick marks
+// only, drew none. Such an axis takes inside marks (on the plot's side, over its gridlines).
+TEST_F(DocxChart, AxisLabelsShowWithoutTickMarksAsTheirPositionSays)
+{
+    const struct {
+        const char* marks;
+        const char* labels; // "" for no tickLblPos element
+        LONG major;         // the chart's major tick marks
+        const char* drawn;
+    } cases[] = {
+        {"none", "nextTo", QVTickMarkInside, "Before After Q1 Q2 Q3 11 9 7 5 3 1 North Sales "},
+        {"none", "", QVTickMarkInside, "Before After Q1 Q2 Q3 11 9 7 5 3 1 North Sales "},
+        {"none", "low", QVTickMarkInside, "Before After Q1 Q2 Q3 11 9 7 5 3 1 North Sales "},
+        // No marks, no labels: the chart is told so (its first picture still shows the labels
+        // of its layout before the part's settings; see the room's report).
+        {"none", "none", QVTickMarkNone, nullptr},
+        {"out", "nextTo", QVTickMarkOutside, "Before After Q1 Q2 Q3 11 9 7 5 3 1 North Sales "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.marks) + " " + c.labels);
+        const std::string axis = std::string("<c:majorTickMark val=\"") + c.marks + "\"/>" +
+                                 (*c.labels ? std::string("<c:tickLblPos val=\"") + c.labels + "\"/>" : "");
+        const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                                 BarSeries(0, "North", {"2.5", "4", "10"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                                 "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" + axis +
+                                 "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/>"
+                                 "<c:majorGridlines/>" + axis + "<c:crossAx val=\"1\"/></c:valAx>";
+        Doc doc;
+        IQVChart* chart = ImportPart(ChartPart(plot, "Sales"), doc);
+        ASSERT_TRUE(chart);
+        Held<IQVChartAxis> values, categories;
+        chart->get_ValueAxis(values.put());
+        chart->get_CategoryAxis(categories.put());
+        LONG tick = 0;
+        values->get_MajorTickMarks(&tick);
+        EXPECT_EQ(tick, c.major);
+        categories->get_MajorTickMarks(&tick);
+        EXPECT_EQ(tick, c.major);
+        chart->Release();
+        if (c.drawn) {
+            EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), c.drawn);
+        }
+    }
+}
+
+// A chart without title text whose title is not deleted shows its single series' name as its
+// title; it printed without one.
+TEST_F(DocxChart, AnAutomaticTitleNamesTheSingleSeries)
+{
+    const struct {
+        const char* inChart; // the chart element's children before the plot area
+        bool twoSeries;
+        const char16_t* title;
+    } cases[] = {
+        {"<c:autoTitleDeleted val=\"0\"/>", false, u"North"},
+        {"<c:title><c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/>", false, u"North"},
+        {"<c:title><c:overlay val=\"0\"/></c:title>", false, u"North"},
+        {"<c:autoTitleDeleted val=\"1\"/>", false, u""},
+        {"", false, u""},
+        {"<c:autoTitleDeleted val=\"0\"/>", true, u""},
+        {"<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Sales</a:t></a:r></a:p></c:rich></c:tx></c:title>"
+         "<c:autoTitleDeleted val=\"0\"/>",
+         false, u"Sales"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inChart);
+        const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                                 BarSeries(0, "North", {"2.5", "4", "10"}) +
+                                 (c.twoSeries ? BarSeries(1, "South", {"3", "5", "7"}) : "") +
+                                 "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+        std::string part = ChartPart(plot);
+        part.replace(part.find("<c:chart>") + 9, 0, c.inChart);
+        Doc doc;
+        IQVChart* chart = ImportPart(part, doc);
+        ASSERT_TRUE(chart);
+        EXPECT_EQ(TitleOf(chart), c.title);
+        chart->Release();
+    }
+}
+
+// A chart in the line keeps its size when its line places it: moving it there set its extent
+// from the layer's 0.1 mm taken as points (4 inches became 1016 points), so the chart laid
+// itself out three and a half times larger and printed its text that much smaller.
+TEST_F(DocxChart, AChartPlacedInTheLineKeepsItsSize)
+{
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                             BarSeries(0, "North", {"2.5", "4", "10"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+    Doc doc;
+    IQVChart* chart = ImportPart(ChartPart(plot, "Sales"), doc);
+    ASSERT_TRUE(chart);
+    // The line stands below the top margin and right of "Before": the chart is moved there.
+    EXPECT_NE(JoinedTexts(PageTexts(*doc, 0)).find("Sales"), std::string::npos);
+    float width = 0, height = 0;
+    chart->GetWidth(TWIPS, &width);
+    chart->GetHeight(TWIPS, &height);
+    EXPECT_NEAR(width, 288, 1);
+    EXPECT_NEAR(height, 216, 1);
+    chart->Release();
 }
