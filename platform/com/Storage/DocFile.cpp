@@ -968,7 +968,9 @@ HRESULT FileError(int err)
     }
 }
 
-HRESULT CreateOnFile(const WCHAR* name, DWORD mode, WORD major, IStorage** ppstg)
+// replacing: the file is not touched (nor made) before the first commit, which puts the whole
+// new file in its place.
+HRESULT CreateOnFile(const WCHAR* name, DWORD mode, WORD major, IStorage** ppstg, bool replacing = false)
 {
     if (!ppstg)
         return STG_E_INVALIDPOINTER;
@@ -994,7 +996,7 @@ HRESULT CreateOnFile(const WCHAR* name, DWORD mode, WORD major, IStorage** ppstg
         ctx->path = PathToUtf8(name);
         ctx->displayName = name;
         struct stat info;
-        exists = ::stat(ctx->path.c_str(), &info) == 0;
+        exists = replacing || ::stat(ctx->path.c_str(), &info) == 0;
         if (exists && !(mode & STGM_CREATE))
             return STG_E_FILEALREADYEXISTS;
     }
@@ -1022,6 +1024,14 @@ using namespace qvcom::storage;
 HRESULT StgCreateDocfile(const WCHAR* pwcsName, DWORD grfMode, DWORD, IStorage** ppstgOpen)
 {
     return CreateOnFile(pwcsName, grfMode, 3, ppstgOpen);
+}
+
+HRESULT qvcom::StgCreateReplacingDocfile(const WCHAR* pwcsName, IStorage** ppstgOpen)
+{
+    if (!pwcsName || !*pwcsName)
+        return STG_E_INVALIDNAME;
+    return CreateOnFile(pwcsName, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, 3, ppstgOpen,
+                        true);
 }
 
 HRESULT StgCreateStorageEx(const WCHAR* pwcsName, DWORD grfMode, DWORD stgfmt, DWORD, STGOPTIONS* pStgOptions,

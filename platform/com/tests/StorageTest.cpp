@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -538,6 +539,40 @@ TEST(Storage, ASaveBeingWrittenHasNoNameBesideTheFile)
     EXPECT_EQ(files, 1u);
     ASSERT_EQ(StgOpenStorage(dir.File("f.stg").c_str(), nullptr, kOpenRead, nullptr, 0, &root), S_OK);
     EXPECT_EQ(GetStream(root, u"x"), Pattern(1 << 20, 1));
+    root->Release();
+}
+
+// A storage made to replace a file touches nothing before its commit: released uncommitted it
+// leaves neither a new file nor a changed old one; committed, the old file holds the new tree.
+TEST(Storage, AReplacingStorageTouchesNothingBeforeItsCommit)
+{
+    TempDir dir;
+    IStorage* root = nullptr;
+    ASSERT_EQ(qvcom::StgCreateReplacingDocfile(dir.File("new.stg").c_str(), &root), S_OK);
+    PutStream(root, u"x", Pattern(1000, 1));
+    root->Release();
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+
+    {
+        std::ofstream old(dir.FileUtf8("old.stg"));
+        old << "old bytes";
+    }
+    ASSERT_EQ(qvcom::StgCreateReplacingDocfile(dir.File("old.stg").c_str(), &root), S_OK);
+    PutStream(root, u"x", Pattern(1000, 2));
+    root->Release();
+    const std::string oldBytes = "old bytes";
+    EXPECT_EQ(ReadFileBytes(dir.FileUtf8("old.stg")), std::vector<BYTE>(oldBytes.begin(), oldBytes.end()));
+
+    ASSERT_EQ(qvcom::StgCreateReplacingDocfile(dir.File("old.stg").c_str(), &root), S_OK);
+    PutStream(root, u"x", Pattern(1000, 3));
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    root->Release();
+    size_t files = 0;
+    for (auto& entry : std::filesystem::directory_iterator(dir.path))
+        (void)entry, ++files;
+    EXPECT_EQ(files, 1u);
+    ASSERT_EQ(StgOpenStorage(dir.File("old.stg").c_str(), nullptr, kOpenRead, nullptr, 0, &root), S_OK);
+    EXPECT_EQ(GetStream(root, u"x"), Pattern(1000, 3));
     root->Release();
 }
 
