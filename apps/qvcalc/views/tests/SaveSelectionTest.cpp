@@ -5,6 +5,7 @@
 
 #include "apps/qvcalc/views/GridDataCommands.h"
 #include "libs/qvcore/app/QVApp.h"
+#include "platform/com/StgApi.h"
 #include "platform/com/Storage/FileLockBytes.h"
 #include "platform/win/tests/RegistryTestDir.h"
 #include "platform/user/TestInput.h"
