@@ -7,14 +7,6 @@
 // pwcsName NULL creates a temporary file removed on release. Without STGM_CREATE an existing
 // file gives STG_E_FILEALREADYEXISTS; with it the old file stays until the first commit.
 HRESULT StgCreateDocfile(const WCHAR* pwcsName, DWORD grfMode, DWORD reserved, IStorage** ppstgOpen);
-namespace qvcom {
-// A new compound file that is to replace pwcsName (a save): transacted, and nothing is written
-// under any name before the first commit, which puts the complete file in place of the old one
-// by a rename (its bytes have no name while they are written where the file system allows it,
-// else a new name made exclusively beside the target). A release without a commit leaves the
-// folder as it was; a save killed midway leaves nothing behind.
-HRESULT StgCreateReplacingDocfile(const WCHAR* pwcsName, IStorage** ppstgOpen);
-} // namespace qvcom
 // STG_E_FILENOTFOUND, STG_E_FILEALREADYEXISTS (not a compound file), STG_E_DOCFILECORRUPT.
 HRESULT StgOpenStorage(const WCHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude,
                        DWORD reserved, IStorage** ppstgOpen);

@@ -1,6 +1,7 @@
 #include "platform/mfcui/OleDoc.h"
 
 #include "platform/com/ObjBase.h"
+#include "platform/com/ReplacingDocfile.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/DocTemplate.h"
 #include "platform/mfc/Exceptions.h"
@@ -321,8 +322,9 @@ BOOL COleDocument::OnSaveDocument(LPCTSTR lpszPathName)
     if (!m_bCompoundFile)
         return CDocument::OnSaveDocument(lpszPathName);
     // A new compound file that takes the target's place only when complete (see
-    // StgCreateReplacingDocfile): a name planted beside the target is neither replaced nor
-    // followed, and a save that fails or is killed leaves the old file and nothing else.
+    // StgCreateReplacingDocfile): its bytes have no name until then, a name planted beside the
+    // target is neither replaced nor followed, and a save that fails or is killed leaves the old
+    // file and nothing else.
     const std::u16string target = lpszPathName ? lpszPathName : u"";
     IStorage* stg = nullptr;
     HRESULT hr = qvcom::StgCreateReplacingDocfile(target.c_str(), &stg);
@@ -342,7 +344,7 @@ BOOL COleDocument::OnSaveDocument(LPCTSTR lpszPathName)
         ok = FALSE;
     }
     m_lpRootStg = previous;
-    if (ok && FAILED(hr = stg->Commit(0))) {
+    if (ok && (FAILED(hr = stg->Commit(0)) || FAILED(hr = qvcom::StgReplaceWithDocfile(stg)))) {
         // Where the commit stopped: the folder (access), the disk (space) or the writing.
         const int cause = hr == STG_E_ACCESSDENIED  ? CFileException::accessDenied
                           : hr == STG_E_MEDIUMFULL ? CFileException::diskFull
@@ -398,8 +400,12 @@ void COleDocument::SaveToStorage(CObject* pObject)
         Serialize(ar);
     ar.Close();
     file.Close();
-    if (m_lpRootStg)
-        m_lpRootStg->Commit(0);
+    // A commit that fails fails the save: the file must not be taken for written.
+    if (m_lpRootStg) {
+        const HRESULT hr = m_lpRootStg->Commit(0);
+        if (FAILED(hr))
+            AfxThrowFileException(hr == STG_E_MEDIUMFULL ? CFileException::diskFull : CFileException::genericException, LONG(hr));
+    }
 }
 
 void COleDocument::Serialize(CArchive& ar)

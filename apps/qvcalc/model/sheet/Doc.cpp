@@ -24,6 +24,7 @@
 #include "platform/mfc/MemFile.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
+#include "platform/com/ReplacingDocfile.h"
 #include "platform/win/File.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
@@ -1392,7 +1393,7 @@ bool CSDoc::SaveRangesAsFile(std::u16string_view path, const std::vector<CSRange
     bool ok = true;
     try {
         copy.SaveSheetStream(stg, 0);
-        ok = SUCCEEDED(stg->Commit(0));
+        ok = SUCCEEDED(stg->Commit(0)) && SUCCEEDED(qvcom::StgReplaceWithDocfile(stg));
     } catch (CException* e) {
         e->Delete();
         ok = false;
