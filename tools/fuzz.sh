@@ -8,7 +8,7 @@
 # fix as a kept input of the target (tests/data/fuzz/<target>-<what>), so that CI replays it.
 #
 #   bash tools/fuzz.sh 600            every target, ten minutes each
-#   bash tools/fuzz.sh 600 image_png  only the targets named
+#   bash tools/fuzz.sh 600 image_png  only the targets named, in that order
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 1 ] || ! [[ "$1" =~ ^[0-9]+$ ]]; then
@@ -29,12 +29,15 @@ memory_mb=${QV_FUZZ_MEMORY_MB:-512}
 qv_configure san >/dev/null
 # name|executable|seed folder, one target a line
 mapfile -t targets < <(grep -v '^$' build-san/qv_fuzzers.txt)
+# Named targets run in the order given (the most exposed readers first when time is short).
 selected=()
-for t in "${targets[@]}"; do
-  name=${t%%|*}
-  if [ $# -eq 0 ] || printf '%s\n' "$@" | grep -qx "$name"; then
-    selected+=("$t")
-  fi
+if [ $# -eq 0 ]; then
+  selected=("${targets[@]}")
+fi
+for want in "$@"; do
+  for t in "${targets[@]}"; do
+    [ "${t%%|*}" = "$want" ] && selected+=("$t")
+  done
 done
 if [ ${#selected[@]} -eq 0 ]; then
   echo "no fuzz target matches: $*" >&2

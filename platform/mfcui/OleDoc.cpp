@@ -1,22 +1,15 @@
 #include "platform/mfcui/OleDoc.h"
 
 #include "platform/com/ObjBase.h"
+#include "platform/com/ReplacingDocfile.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/DocTemplate.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/OleApp.h"
 #include "platform/mfcui/OleClientItem.h"
-#include "platform/win/File.h"
-#include "platform/win/LastError.h"
-#include "platform/win/Path.h"
-#include "platform/win/Utf.h"
 #include "platform/win/WinError.h"
 
-#include <cstdio>
-#include <random>
 #include <string>
-
-#include <unistd.h>
 
 // ---- COleStreamFile ----
 
@@ -328,25 +321,15 @@ BOOL COleDocument::OnSaveDocument(LPCTSTR lpszPathName)
 {
     if (!m_bCompoundFile)
         return CDocument::OnSaveDocument(lpszPathName);
-    // A new compound file beside the target, renamed over it only when complete. Its name is
-    // its own (the process and a random number) and made new: a file or link already there under
-    // it is neither replaced nor followed, and two saves of one file do not share it.
-    std::u16string target = lpszPathName ? lpszPathName : u"";
-    const size_t slash = target.find_last_of(u"\\/");
-    const size_t leaf = slash == std::u16string::npos ? 0 : slash + 1;
-    static std::mt19937 rng{std::random_device{}()};
-    std::u16string temp;
+    // A new compound file that takes the target's place only when complete (see
+    // StgCreateReplacingDocfile): its bytes have no name until then, a name planted beside the
+    // target is neither replaced nor followed, and a save that fails or is killed leaves the old
+    // file and nothing else.
+    const std::u16string target = lpszPathName ? lpszPathName : u"";
     IStorage* stg = nullptr;
-    HRESULT hr = STG_E_FILEALREADYEXISTS;
-    for (int attempt = 0; attempt < 16 && hr == STG_E_FILEALREADYEXISTS; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%d-%08x.qvsave", int(::getpid()), unsigned(rng()));
-        temp = target.substr(0, leaf) + u".~" + target.substr(leaf) + qvwin::FromUtf8(suffix);
-        hr = StgCreateDocfile(temp.c_str(), STGM_FAILIFTHERE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg);
-    }
+    HRESULT hr = qvcom::StgCreateReplacingDocfile(target.c_str(), &stg);
     if (FAILED(hr)) {
-        CFileException e(hr == STG_E_ACCESSDENIED ? CFileException::accessDenied : CFileException::genericException,
-                         LONG(hr), lpszPathName);
+        CFileException e(CFileException::genericException, LONG(hr), lpszPathName);
         ReportSaveLoadException(lpszPathName, &e, TRUE, 0);
         return FALSE;
     }
@@ -361,18 +344,18 @@ BOOL COleDocument::OnSaveDocument(LPCTSTR lpszPathName)
         ok = FALSE;
     }
     m_lpRootStg = previous;
-    if (ok)
-        ok = SUCCEEDED(stg->Commit(0));
-    stg->Release();
-    if (ok && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        CFileException e(CFileException::OsErrorToException(LONG(GetLastError())), LONG(GetLastError()), lpszPathName);
+    if (ok && (FAILED(hr = stg->Commit(0)) || FAILED(hr = qvcom::StgReplaceWithDocfile(stg)))) {
+        // Where the commit stopped: the folder (access), the disk (space) or the writing.
+        const int cause = hr == STG_E_ACCESSDENIED  ? CFileException::accessDenied
+                          : hr == STG_E_MEDIUMFULL ? CFileException::diskFull
+                                                   : CFileException::genericException;
+        CFileException e(cause, LONG(hr), lpszPathName);
         ReportSaveLoadException(lpszPathName, &e, TRUE, 0);
         ok = FALSE;
     }
-    if (!ok) {
-        DeleteFileW(temp.c_str());
+    stg->Release();
+    if (!ok)
         return FALSE;
-    }
     if (m_bRemember) {
         // The document goes on with the file it was saved to.
         IStorage* reopened = nullptr;
@@ -417,8 +400,12 @@ void COleDocument::SaveToStorage(CObject* pObject)
         Serialize(ar);
     ar.Close();
     file.Close();
-    if (m_lpRootStg)
-        m_lpRootStg->Commit(0);
+    // A commit that fails fails the save: the file must not be taken for written.
+    if (m_lpRootStg) {
+        const HRESULT hr = m_lpRootStg->Commit(0);
+        if (FAILED(hr))
+            AfxThrowFileException(hr == STG_E_MEDIUMFULL ? CFileException::diskFull : CFileException::genericException, LONG(hr));
+    }
 }
 
 void COleDocument::Serialize(CArchive& ar)

@@ -423,7 +423,12 @@ xmlbind::stream_ptr Package::load_entry(std::int64_t entry, const std::u16string
     for (;;) {
         zip_int64_t n = zip_fread(f, buffer, sizeof buffer);
         if (n < 0) {
-            error_ = "damaged entry " + utf8(name);
+            // What the archive found: data that ends early, a wrong checksum, bad compressed data.
+            const int code = zip_error_code_zip(zip_file_get_error(f));
+            error_ = utf8(name) + (code == ZIP_ER_EOF || code == ZIP_ER_INCONS || code == ZIP_ER_READ
+                                       ? " is cut short in the package"
+                                   : code == ZIP_ER_CRC ? " is damaged in the package (its checksum is wrong)"
+                                                        : " is damaged in the package (its data do not inflate)");
             bytes.clear();
             zip_fclose(f);
             return nullptr;
@@ -491,7 +496,15 @@ bool Package::read(const std::string& path)
     int err = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
     if (!z) {
-        error_ = "not a zip package";
+        // A file that starts as a zip package but has no directory at its end was cut short.
+        char head[4] = {};
+        FILE* file = std::fopen(path.c_str(), "rb");
+        const bool zipStart = file && std::fread(head, 1, 4, file) == 4 && std::memcmp(head, "PK\3\4", 4) == 0;
+        if (file)
+            std::fclose(file);
+        error_ = zipStart && (err == ZIP_ER_NOZIP || err == ZIP_ER_INCONS)
+                     ? "the package is cut short or damaged: its central directory is missing"
+                     : "not a zip package";
         return false;
     }
     zip_ = z;

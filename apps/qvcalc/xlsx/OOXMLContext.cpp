@@ -295,6 +295,11 @@ bool CSOOXMLContext::SheetsLeftOut() const
     return m->sheetsLeftOut;
 }
 
+const std::vector<std::string>& CSOOXMLContext::PartsNotRead() const
+{
+    return m->partsNotRead;
+}
+
 // ---- the writing road ----
 
 namespace {

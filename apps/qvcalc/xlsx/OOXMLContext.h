@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 class COOXMLDrawingContext;
@@ -59,6 +60,8 @@ public:
     bool TooLarge() const;
     // Set when the package held more sheets than a workbook can (the first ones were read).
     bool SheetsLeftOut() const;
+    // Parts that could not be read ("name: why"); the workbook opened without them.
+    const std::vector<std::string>& PartsNotRead() const;
     // Whether a refused package is of the format's Strict form, which the import does not read.
     bool IsStrictPackage() const;
 

@@ -57,6 +57,12 @@ HRESULT OpenXlsxWorkbook(CSWorkbook& workbook, LPCTSTR path)
         if (SUCCEEDED(hr) && context.SheetsLeftOut())
             AfxMessageBox(u"The file holds more sheets than a workbook can; the first 255 were opened.",
                           MB_ICONEXCLAMATION);
+        if (SUCCEEDED(hr) && !context.PartsNotRead().empty()) {
+            std::u16string text = u"These parts of the workbook could not be read and were left out:";
+            for (const std::string& part : context.PartsNotRead())
+                text += u"\n" + qvwin::FromUtf8(part);
+            AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
+        }
         if (SUCCEEDED(hr) && context.RowsLeftOut() > 0) {
             const std::u16string text = u"The file holds rows past the last row of a sheet (65,536); " +
                                         qvwin::FromUtf8(std::to_string(context.RowsLeftOut())) +

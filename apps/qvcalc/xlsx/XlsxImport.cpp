@@ -356,15 +356,19 @@ struct Reader {
             if (r.package && r.package->refused_too_large()) {
                 r.error = r.package->error();
                 r.tooLarge = true;
+            } else {
+                r.partsNotRead.push_back(qvwin::ToUtf8(part->name().str()) + ": " +
+                                         (r.package && !r.package->error().empty() ? r.package->error()
+                                                                                   : std::string("it cannot be read")));
             }
             return nullptr;
         }
         stream->seek(0);
         xmlbind::impl::IOCONTEXT ctx;
         xmlbind::impl::A_CT_base* root = r.io->ct_scope()->create_object(typeId);
-        // A part that does not parse keeps what was read of it.
-        if (root)
-            (void)xmlbind::sax::load_element_here(r.io, &ctx, *stream, root);
+        // A part that does not parse is left out; the open says which and why.
+        if (root && !xmlbind::sax::load_element_here(r.io, &ctx, *stream, root))
+            r.partsNotRead.push_back(qvwin::ToUtf8(part->name().str()) + ": " + xmlbind::sax::last_error());
         return root;
     }
 

@@ -47,6 +47,8 @@ struct CSOOXMLRun {
     int dpi = 96;
     int digitWidth = 0;
     bool sheetsLeftOut = false;
+    // Parts that could not be read ("name: why"); the workbook opens without them.
+    std::vector<std::string> partsNotRead;
     // The package is of the format's Strict form (its relationships in the purl.oclc.org names).
     bool strict = false;
 

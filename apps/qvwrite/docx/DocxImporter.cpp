@@ -41,6 +41,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/Locale.h"
+#include "platform/win/Utf.h"
 #include "platform/win/WString.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "support/xmlbind/DataObject.h"
@@ -188,6 +189,11 @@ const std::vector<std::u16string>& DocxImporter::UnreadParts() const
     return package->FailedParts();
 }
 
+std::string DocxImporter::UnreadReason(std::u16string_view part) const
+{
+    return package->FailureOf(part);
+}
+
 void DocxImporter::RegisterHandlers()
 {
     handlers = {
@@ -235,14 +241,26 @@ void DocxImporter::RegisterHandlers()
 
 int DocxImporter::Import()
 {
-    if (!document || !package->Open(path))
+    if (!document || !package->Open(path)) {
+        failure = package->OpenError();
         return NoPackage;
+    }
+    pkgzip::Part* main = package->GetMainDocumentPart();
+    if (!main) {
+        failure = "the package names no main document part";
+        return NoDocument;
+    }
+    const std::string partName = qvwin::ToUtf8(main->name().str());
     A_CT_base* root = package->LoadDocument();
-    if (!root)
+    if (!root) {
+        failure = "its main document part " + partName + " cannot be read: " + package->FailureOf(main->name().str());
         return NoDocument;
+    }
     auto* doc = root->as<wml::C_CT_Document>();
-    if (!doc || !doc->get_body())
+    if (!doc || !doc->get_body()) {
+        failure = "its main document part " + partName + " holds no document body";
         return NoDocument;
+    }
     if (!Prepare())
         return NoDocument;
     ImportPageColour(doc->get_background());

@@ -89,6 +89,10 @@ public:
     // Parts other than the main document that were present but could not be read (the open warns
     // once, naming them); they count as missing.
     const std::vector<std::u16string>& UnreadParts() const;
+    // Why a part of UnreadParts() could not be read.
+    std::string UnreadReason(std::u16string_view part) const;
+    // Why Import() returned NoPackage or NoDocument: which part and what is wrong with it.
+    const std::string& Failure() const { return failure; }
     // The settings' zoom as the view's mode (0 page width, 1 whole page, 3 text width, 4 a
     // percentage) and percent; none when the file gives none or one not handled. A successful
     // import applies it to the document's views.
@@ -271,6 +275,7 @@ private:
     std::u16string path;
     CWDocument* document;
     std::unique_ptr<DocxPackageReader> package;
+    std::string failure; // why the import failed
     std::unique_ptr<CQVWordImpExSite> drawingSite;
     // The VML shape types met so far: later shapes refer to them by id.
     docx::VmlShapetypes vmlShapetypes;

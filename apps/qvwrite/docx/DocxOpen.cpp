@@ -4,6 +4,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "platform/mfcui/WinApp.h"
+#include "platform/win/Utf.h"
 #include "support/qvcells/Types.h"
 
 #include <string>
@@ -31,14 +32,18 @@ BOOL ReadDocx(CWDocument& document, const CString& path)
     if (!document.OnNewDocument())
         return FALSE;
     int result = DocxImporter::NoPackage;
-    std::vector<std::u16string> unread;
+    std::u16string failure;
+    std::u16string unread;
     {
         DocxImporter importer(&document, std::u16string(path.GetString()));
         result = importer.Import();
-        unread = importer.UnreadParts();
+        failure = qvwin::FromUtf8(importer.Failure());
+        for (const std::u16string& part : importer.UnreadParts())
+            unread += u"\n" + part + u": " + qvwin::FromUtf8(importer.UnreadReason(part));
     }
     if (result < 0) {
-        // The table's text, else an English one that names the file and why.
+        // The table's text, else an English one that names the file; either way what is wrong
+        // and where (the part and why it cannot be read).
         const bool noDocument = result == DocxImporter::NoDocument;
         const UINT id = noDocument ? DocxImporter::NoDocumentMessage : DocxImporter::NoPackageMessage;
         CString text;
@@ -46,13 +51,13 @@ BOOL ReadDocx(CWDocument& document, const CString& path)
             text = CString(u"The file ") + path +
                    (noDocument ? u" could not be opened: its package holds no readable document."
                                : u" could not be opened: it is not a readable .docx package.");
+        if (!failure.empty())
+            text += CString(u"\n") + CString(failure.c_str());
         AfxMessageBox(text, MB_OK, id);
         return FALSE;
     }
     if (!unread.empty()) {
-        std::u16string text = u"These parts of the document could not be read and were left out:";
-        for (const std::u16string& part : unread)
-            text += u"\n" + part;
+        const std::u16string text = u"These parts of the document could not be read and were left out:" + unread;
         AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
     }
     document.sourcePath = path;

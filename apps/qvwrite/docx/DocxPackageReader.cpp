@@ -51,8 +51,12 @@ bool DocxPackageReader::Open(std::u16string_view path)
 {
     // An absent file opens as a new, empty package: no parts means no package to read.
     pkgzip::PackagePtr opened = pkgzip::zip_package(path);
-    if (!opened || !opened->is_open() || opened->parts().empty())
+    if (!opened || !opened->is_open() || opened->parts().empty()) {
+        openError = !opened                    ? "the file cannot be read"
+                    : !opened->is_open()       ? opened->error()
+                                               : "the file is missing or holds no parts";
         return false;
+    }
     package = std::move(opened);
     if (auto* rel = FirstOfSuffix(package->relationships(), u"officeDocument"))
         mainPart = rel->target_part();
@@ -65,7 +69,8 @@ xmlbind::impl::A_CT_base* DocxPackageReader::LoadPart(pkgzip::Part* part, std::u
         return nullptr;
     xmlbind::stream_ptr stream = part->stream();
     if (!stream) {
-        failed.push_back(part->name().str());
+        const std::shared_ptr<pkgzip::Package> owner = part->package();
+        Fail(part, owner && !owner->error().empty() ? owner->error() : "its bytes cannot be read");
         return nullptr;
     }
     stream->seek(0);
@@ -82,12 +87,25 @@ xmlbind::impl::A_CT_base* DocxPackageReader::LoadPart(pkgzip::Part* part, std::u
     xmlbind::impl::IOCONTEXT ctx;
     xmlbind::impl::A_CT_base* root = scope->ct_scope()->create_object(typeId);
     if (!root || !xmlbind::sax::load_element_here(scope, &ctx, *stream, root)) {
-        // A part read for every section that names it is reported once.
-        if (std::find(failed.begin(), failed.end(), part->name().str()) == failed.end())
-            failed.push_back(part->name().str());
+        Fail(part, root ? xmlbind::sax::last_error() : "no element type to read it into");
         return nullptr;
     }
     return root;
+}
+
+void DocxPackageReader::Fail(pkgzip::Part* part, std::string reason)
+{
+    // A part read for every section that names it is reported once.
+    if (std::find(failed.begin(), failed.end(), part->name().str()) != failed.end())
+        return;
+    failed.push_back(part->name().str());
+    reasons.push_back(reason.empty() ? std::string("it cannot be read") : std::move(reason));
+}
+
+std::string DocxPackageReader::FailureOf(std::u16string_view part) const
+{
+    const auto it = std::find(failed.begin(), failed.end(), part);
+    return it == failed.end() ? std::string() : reasons[static_cast<std::size_t>(it - failed.begin())];
 }
 
 xmlbind::impl::A_CT_base* DocxPackageReader::LoadDocument()

@@ -17,8 +17,9 @@ public:
     DocxPackageReader(const DocxPackageReader&) = delete;
     DocxPackageReader& operator=(const DocxPackageReader&) = delete;
 
-    // False when the file is missing or no zip package.
+    // False when the file is missing or no zip package; OpenError() then says why.
     bool Open(std::u16string_view path);
+    const std::string& OpenError() const { return openError; }
     bool IsOpen() const { return package != nullptr; }
     pkgzip::Part* GetMainDocumentPart() const { return mainPart; }
 
@@ -42,6 +43,9 @@ public:
     std::u16string ExternalTarget(pkgzip::Part* source, std::u16string_view id) const;
 
     const std::vector<std::u16string>& FailedParts() const { return failed; }
+    // Why a part named in FailedParts() could not be read (damaged or cut short in the package,
+    // past a size limit, XML refused and why); empty for another part.
+    std::string FailureOf(std::u16string_view part) const;
     xmlbind::impl::IOSCOPE* Scope() const { return scope; }
 
 private:
@@ -56,4 +60,7 @@ private:
     xmlbind::impl::A_CT_base* endnotes = nullptr;
     bool endnotesTried = false;
     std::vector<std::u16string> failed;
+    std::vector<std::string> reasons; // one for each of failed
+    std::string openError;
+    void Fail(pkgzip::Part* part, std::string reason);
 };

@@ -218,11 +218,19 @@ int CTextBody::BreakLine(HDC dc, int a)
         // Only as much text as fills the space is measured: prefixes of growing length until
         // one is too wide or the paragraph's text ends (a long paragraph is not measured to its
         // end for each of its lines).
+        // Each prefix's tabs are laid out before it is measured: a tab's place is where its
+        // stop puts it, and one past the last stop makes the prefix too wide (measured with the
+        // tabs of an earlier layout, a line of many tabs took the whole paragraph, every tab
+        // after the last stop piled at the right edge).
         int asc = 0;
         int probe = std::min(M, t + 64);
+        if (alignsTabs)
+            LayoutTabs(dc, a, t, probe, para);
         SIZE m = MeasureSpan(t, probe, FALSE, &asc, dc, -1);
         while (m.cx <= W && probe < M) {
             probe = int(std::min<long long>(M, t + 2LL * (probe - t)));
+            if (alignsTabs)
+                LayoutTabs(dc, a, t, probe, para);
             m = MeasureSpan(t, probe, FALSE, &asc, dc, -1);
         }
         int C = M;

@@ -4,6 +4,7 @@
 // writes a complete new image: to a temporary file renamed over the old one, or into the
 // ILockBytes after it has been built in full, so a failed save leaves the old file as it was.
 #include "platform/com/StgApi.h"
+#include "platform/com/ReplacingDocfile.h"
 
 #include "platform/com/ComImpl.h"
 #include "platform/com/ObjBase.h"
@@ -132,6 +133,13 @@ struct DocContext {
     std::string path;            // set for a file on disk
     std::u16string displayName;
     bool deleteOnRelease = false;
+    // A storage that is to replace a file (StgCreateReplacingDocfile): its bytes are a file of
+    // their own beside the target, without a name where the file system allows (fd), else under
+    // the new name `temp`; `target` receives them in StgReplaceWithDocfile.
+    std::string target;
+    std::string temp;
+    int fd = -1;                 // not owned: `bytes` holds it
+    bool placed = false;
     bool writable = false;
     bool transacted = false;
     bool dirty = false;
@@ -146,6 +154,9 @@ struct DocContext {
         working.reset();
         base.reset();
         image.reset();
+        // Bytes that never took the target's place go with the storage.
+        if (!placed && !temp.empty())
+            ::unlink(temp.c_str());
         if (bytes)
             bytes->Release();
     }
@@ -274,6 +285,8 @@ HRESULT DocContext::SaveToFile(ILockBytes*& written)
 
 HRESULT DocContext::SaveToLockBytes()
 {
+    if (!target.empty() && FileOperationFailsForTesting())
+        return STG_E_WRITEFAULT;
     VectorSink sink;
     HRESULT hr = WriteCompoundImage(*working, major, sink);
     if (FAILED(hr))
@@ -559,6 +572,8 @@ HRESULT CopyNodeInto(const Node& from, IStorage* dest, bool skipStorages, bool s
 
 class DocStorage final : public ComImpl<IStorage> {
 public:
+    // The context of a root storage (null for one inside another).
+    DocContext* Context() const { return m_root ? m_ctx.get() : nullptr; }
     // The root of a context.
     explicit DocStorage(std::shared_ptr<DocContext> ctx)
         : m_ctx(std::move(ctx)), m_node(m_ctx->working), m_mode(m_ctx->writable ? STGM_READWRITE : STGM_READ),
@@ -1022,6 +1037,89 @@ using namespace qvcom::storage;
 HRESULT StgCreateDocfile(const WCHAR* pwcsName, DWORD grfMode, DWORD, IStorage** ppstgOpen)
 {
     return CreateOnFile(pwcsName, grfMode, 3, ppstgOpen);
+}
+
+HRESULT qvcom::StgCreateReplacingDocfile(const WCHAR* pwcsName, IStorage** ppstgOpen)
+{
+    if (!ppstgOpen)
+        return STG_E_INVALIDPOINTER;
+    *ppstgOpen = nullptr;
+    if (!pwcsName || !*pwcsName)
+        return STG_E_INVALIDNAME;
+    auto ctx = std::make_shared<DocContext>();
+    ctx->writable = true;
+    ctx->transacted = true;
+    ctx->target = PathToUtf8(pwcsName);
+    ctx->displayName = pwcsName;
+    const size_t slash = ctx->target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : ctx->target.substr(0, slash + 1);
+    const std::string leaf = slash == std::string::npos ? ctx->target : ctx->target.substr(slash + 1);
+    int fd = -1;
+    // Naming an unnamed file later goes through /proc.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return FileError(errno);
+    }
+    if (fd < 0) {
+        std::string temp = dir + (dir.back() == '/' ? "" : "/") + ".~" + leaf + ".XXXXXX";
+        fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0)
+            return FileError(errno);
+        ctx->temp = temp;
+    }
+    struct stat old;
+    ::fchmod(fd, ::stat(ctx->target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    ctx->fd = fd;
+    ctx->bytes = NewFileLockBytes(fd, true);
+    ctx->working = Node::NewStorage(u"Root Entry");
+    ctx->base = ctx->working->Clone();
+    ctx->dirty = true;
+    *ppstgOpen = new DocStorage(ctx);
+    return S_OK;
+}
+
+HRESULT qvcom::StgReplaceWithDocfile(IStorage* pstg)
+{
+    auto* storage = dynamic_cast<DocStorage*>(pstg);
+    DocContext* ctx = storage ? storage->Context() : nullptr;
+    if (!ctx || ctx->target.empty() || ctx->placed)
+        return STG_E_INVALIDPARAMETER;
+    if (ctx->dirty)
+        return STG_E_REVERTED; // the last changes were not committed
+    if (FileOperationFailsForTesting() || ::fsync(ctx->fd) != 0)
+        return STG_E_WRITEFAULT;
+    SaveWrittenForTesting();
+    // The unnamed file gets a name of its own beside the target only to be renamed over it.
+    if (ctx->temp.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(ctx->fd);
+        const size_t slash = ctx->target.rfind('/');
+        const std::string stem = (slash == std::string::npos ? std::string() : ctx->target.substr(0, slash + 1)) + ".~" +
+                                 (slash == std::string::npos ? ctx->target : ctx->target.substr(slash + 1)) + ".";
+        static std::mt19937 rng{std::random_device{}()};
+        for (int attempt = 0; attempt < 16 && ctx->temp.empty(); ++attempt) {
+            char suffix[32];
+            std::snprintf(suffix, sizeof suffix, "%d-%08x", int(::getpid()), unsigned(rng()));
+            const std::string name = stem + suffix;
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                ctx->temp = name;
+            else if (errno != EEXIST)
+                return FileError(errno);
+        }
+        if (ctx->temp.empty())
+            return STG_E_WRITEFAULT;
+    }
+    const bool fails = FileOperationFailsForTesting();
+    if (fails || ::rename(ctx->temp.c_str(), ctx->target.c_str()) != 0) {
+        const HRESULT hr = fails ? STG_E_WRITEFAULT : FileError(errno);
+        // The name made for the rename goes; the unnamed bytes stay with the storage.
+        ::unlink(ctx->temp.c_str());
+        ctx->temp.clear();
+        return hr;
+    }
+    ctx->placed = true;
+    ctx->temp.clear();
+    return S_OK;
 }
 
 HRESULT StgCreateStorageEx(const WCHAR* pwcsName, DWORD grfMode, DWORD stgfmt, DWORD, STGOPTIONS* pStgOptions,

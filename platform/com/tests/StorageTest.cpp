@@ -1,6 +1,7 @@
 #include "StorageTestSupport.h"
 
 #include "platform/com/ObjBase.h"
+#include "platform/com/ReplacingDocfile.h"
 #include "platform/com/Storage/FileLockBytes.h"
 #include "platform/com/Storage/LittleEndian.h"
 #include "platform/com/Storage/StorageTree.h"
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -538,6 +540,44 @@ TEST(Storage, ASaveBeingWrittenHasNoNameBesideTheFile)
     EXPECT_EQ(files, 1u);
     ASSERT_EQ(StgOpenStorage(dir.File("f.stg").c_str(), nullptr, kOpenRead, nullptr, 0, &root), S_OK);
     EXPECT_EQ(GetStream(root, u"x"), Pattern(1 << 20, 1));
+    root->Release();
+}
+
+// A storage made to replace a file touches nothing until it is put in the file's place: released
+// without that, committed or not, it leaves neither a new file nor a changed old one; put in place
+// after its last commit, the file holds the new tree and nothing else is left beside it.
+TEST(Storage, AReplacingStorageTouchesNothingUntilItTakesTheFilesPlace)
+{
+    TempDir dir;
+    IStorage* root = nullptr;
+    ASSERT_EQ(qvcom::StgCreateReplacingDocfile(dir.File("new.stg").c_str(), &root), S_OK);
+    PutStream(root, u"x", Pattern(1000, 1));
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    root->Release();
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+
+    {
+        std::ofstream old(dir.FileUtf8("old.stg"));
+        old << "old bytes";
+    }
+    const std::string oldBytes = "old bytes";
+    ASSERT_EQ(qvcom::StgCreateReplacingDocfile(dir.File("old.stg").c_str(), &root), S_OK);
+    PutStream(root, u"x", Pattern(1000, 2));
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    PutStream(root, u"y", Pattern(10, 2));
+    // Changes not committed are not put in place.
+    EXPECT_EQ(qvcom::StgReplaceWithDocfile(root), STG_E_REVERTED);
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    EXPECT_EQ(ReadFileBytes(dir.FileUtf8("old.stg")), std::vector<BYTE>(oldBytes.begin(), oldBytes.end()));
+    ASSERT_EQ(qvcom::StgReplaceWithDocfile(root), S_OK);
+    root->Release();
+    size_t files = 0;
+    for (auto& entry : std::filesystem::directory_iterator(dir.path))
+        (void)entry, ++files;
+    EXPECT_EQ(files, 1u);
+    ASSERT_EQ(StgOpenStorage(dir.File("old.stg").c_str(), nullptr, kOpenRead, nullptr, 0, &root), S_OK);
+    EXPECT_EQ(GetStream(root, u"x"), Pattern(1000, 2));
+    EXPECT_EQ(GetStream(root, u"y"), Pattern(10, 2));
     root->Release();
 }
 

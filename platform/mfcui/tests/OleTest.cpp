@@ -3,6 +3,7 @@
 // HTML Help, the colour and font dialogs, the font holder and print preview.
 #include "platform/com/ComImpl.h"
 #include "platform/com/ObjBase.h"
+#include "platform/com/Storage/FileLockBytes.h"
 #include "platform/mfcui/CommonDialogs.h"
 #include "platform/mfcui/FontHolder.h"
 #include "platform/mfcui/OleApp.h"
@@ -295,6 +296,57 @@ TEST_F(OleFixture, ASaveMakesItsCompoundFileUnderANewNameOfItsOwn)
     doc->text = u"";
     ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
     EXPECT_EQ(doc->text, u"hello");
+}
+
+namespace {
+std::filesystem::path g_savedFolder;
+std::vector<std::string> g_namesWhileSaving;
+void ListFolderWhileSaving()
+{
+    for (const auto& entry : std::filesystem::directory_iterator(g_savedFolder))
+        g_namesWhileSaving.push_back(entry.path().filename().string());
+}
+} // namespace
+
+// A save's bytes have no name beside the file until they replace it (a save killed midway leaves
+// nothing behind), the first save of a new file and a later one over it; a save that fails is
+// reported and makes nothing.
+TEST_F(OleFixture, ASaveBeingWrittenHasNoNameBesideTheFile)
+{
+    CServerDoc* doc = NewDoc();
+    ASSERT_TRUE(doc);
+    doc->text = u"first";
+    const std::filesystem::path folder = std::filesystem::path(dir.file("note.qzx")).parent_path();
+    const std::u16string path = File("note.qzx");
+    g_savedFolder = folder;
+    auto names = [&] {
+        std::vector<std::string> found;
+        for (const std::string& name : g_namesWhileSaving)
+            if (name.find("note.qzx") != std::string::npos)
+                found.push_back(name);
+        g_namesWhileSaving.clear();
+        return found;
+    };
+    qvcom::storage::SetSaveWrittenHookForTesting(&ListFolderWhileSaving);
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    EXPECT_EQ(names(), std::vector<std::string>{});
+    doc->text = u"second";
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    EXPECT_EQ(names(), std::vector<std::string>{"note.qzx"});
+    qvcom::storage::SetSaveWrittenHookForTesting(nullptr);
+
+    // A save whose file cannot be made (its folder is missing) fails and says so.
+    doc->text = u"third";
+    HeadlessScriptSetForTesting({{u"", 1, {}}});
+    EXPECT_FALSE(doc->OnSaveDocument(File("missing/note.qzx").c_str()));
+    HeadlessAnswer unused;
+    EXPECT_FALSE(HeadlessScriptTake(u"any", u"any", &unused)) << "the failure was not shown";
+    g_namesWhileSaving.clear();
+    ListFolderWhileSaving();
+    EXPECT_EQ(names(), std::vector<std::string>{"note.qzx"});
+    doc->text = u"";
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(doc->text, u"second");
 }
 
 TEST_F(OleFixture, TheTemplateServerMakesDocumentsThatMonikersReach)

@@ -600,6 +600,27 @@ bool supported_encoding(std::span<const std::uint8_t> b, std::string& why)
     return false;
 }
 
+// What a refused document type declaration declares, for the reason given: entities (the way
+// to an expansion bomb) or external ones (the way to other files and the network).
+std::string what_the_declaration_holds(std::span<const std::uint8_t> bytes)
+{
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 1u << 20));
+    const std::size_t end = text.find("]>");
+    const std::string_view subset = text.substr(0, end);
+    bool external = false;
+    bool any = false;
+    for (std::size_t at = subset.find("<!ENTITY"); at != std::string_view::npos; at = subset.find("<!ENTITY", at + 1)) {
+        any = true;
+        const std::string_view decl = subset.substr(at, subset.find('>', at) - at);
+        external = external || decl.find("SYSTEM") != std::string_view::npos || decl.find("PUBLIC") != std::string_view::npos;
+    }
+    if (external)
+        return ": it declares an external entity, and none is ever loaded";
+    if (any)
+        return ": it declares entities, and none is ever expanded";
+    return {};
+}
+
 } // namespace
 
 TreeNode* read_tree(CTSCOPE* scope, std::span<const std::uint8_t> bytes, const reader_options& options,
@@ -631,6 +652,10 @@ TreeNode* read_tree(CTSCOPE* scope, std::span<const std::uint8_t> bytes, const r
     else if (!reader.failed && !reader.root)
         reader.error = "no document element";
     error = reader.error;
+    if (error.rfind("a document type declaration is not allowed", 0) == 0) {
+        const std::size_t at = error.find(" (line");
+        error.insert(at == std::string::npos ? error.size() : at, what_the_declaration_holds(bytes));
+    }
     return error.empty() ? reader.root : nullptr;
 }
 

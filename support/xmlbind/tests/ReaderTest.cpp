@@ -60,8 +60,9 @@ TEST(Reader, RefusesHostileAndMalformedInput)
 {
     const Refused cases[] = {
         {"doctype", "<!DOCTYPE a><a/>", "document type"},
-        {"internal entity", "<!DOCTYPE a [<!ENTITY x \"yyyy\">]><a>&x;</a>", "document type"},
-        {"external entity", "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a>&x;</a>", "document type"},
+        // The reason says what the declaration held: the way to an expansion or to another file.
+        {"internal entity", "<!DOCTYPE a [<!ENTITY x \"yyyy\">]><a>&x;</a>", "document type declaration is not allowed: it declares entities"},
+        {"external entity", "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a>&x;</a>", "document type declaration is not allowed: it declares an external entity"},
         {"undefined entity", "<a>&x;</a>", "entity"},
         {"not well-formed", "<a><b></a>", "malformed"},
         {"two roots", "<a/><b/>", "malformed"},

@@ -305,8 +305,24 @@ CSTextExchange95::~CSTextExchange95() = default;
 void CSTextExchange95::StoreField(int col, int row, std::u16string_view text)
 {
     // Fields beyond the sheet are dropped: the sheet refuses them.
-    if (m_sheet.IsInBounds(col, row))
-        m_sheet.SetCellText(col, row, text);
+    if (!m_sheet.IsInBounds(col, row))
+        return;
+    m_sheet.SetCellText(col, row, text);
+    // A field that leaves no cell was refused (a formula the engine cannot read): counted, the
+    // first one kept to say where and what.
+    if (m_sheet.FindCell(WORD(row), BYTE(col)) || text.find_first_not_of(u" \t") == std::u16string_view::npos)
+        return;
+    if (m_refused.refused++ > 0)
+        return;
+    m_refused.refusedCol = col;
+    m_refused.refusedRow = row;
+    m_refused.refusedLength = text.size();
+    int depth = 0;
+    for (const char16_t c : text)
+        if (c == u'(')
+            m_refused.refusedDepth = std::max(m_refused.refusedDepth, ++depth);
+        else if (c == u')')
+            --depth;
 }
 
 void CSTextExchange95::GetExtent(int& lastCol, int& lastRow)
@@ -375,7 +391,13 @@ bool CSTextExchange95::ImportTextFile(int mode, bool unicode, std::u16string_vie
     // One operation around the whole import: the fields' own edits record no undo step each,
     // and the engine recalculates and notifies once, at its end (each field had been an
     // operation of its own, with its step, its session and its recalculation).
+    m_refused = {};
     m_sheet.RunAsOneStep(CSRange{0, 0, 0, 0}, CSACT_CELLTEXT, [&] { result = ImportText(bytes); });
+    result.refused = m_refused.refused;
+    result.refusedCol = m_refused.refusedCol;
+    result.refusedRow = m_refused.refusedRow;
+    result.refusedLength = m_refused.refusedLength;
+    result.refusedDepth = m_refused.refusedDepth;
     // A file opened is not an edit: no undo step of the import remains.
     m_sheet.ClearUndoAndRedo();
     return true;

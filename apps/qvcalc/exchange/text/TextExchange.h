@@ -20,6 +20,12 @@ struct [[nodiscard]] CSTextImportResult {
     bool tooLong = false; // stopped at a row that is too long (offset: the row's start)
     size_t offset = 0;    // in bytes, of the stopping character
     int line = 0;         // 1-based line of the stopping character
+    // Fields the sheet could not take (a formula it cannot read), left out; the first one's cell
+    // (0-based) and its text's length and bracket depth, to say what is wrong with it.
+    int refused = 0;
+    int refusedCol = 0, refusedRow = 0;
+    size_t refusedLength = 0;
+    int refusedDepth = 0;
 };
 
 // The longest row of text read (UTF-16 units, separators and quotes included): more than the
@@ -95,4 +101,5 @@ public:
 
 private:
     CSTable& m_sheet;
+    CSTextImportResult m_refused; // the fields left out so far
 };

@@ -7,6 +7,7 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
+#include "support/qvcells/Parse.h"
 
 #include <algorithm>
 #include <string>
@@ -46,6 +47,40 @@ void ReportTextStop(std::u16string_view path, const CSTextImportResult& r)
     AfxMessageBox(text.c_str(), MB_OK);
 }
 
+namespace {
+
+// Fields the sheet could not take are named: how many, where the first is and what is wrong with it.
+void ReportRefusedFields(std::u16string_view path, const CSTextImportResult& r)
+{
+    if (r.refused == 0)
+        return;
+    const size_t slash = path.find_last_of(u"/\\");
+    const std::u16string name(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+    auto number = [](long long n) {
+        const std::string text = std::to_string(n);
+        return std::u16string(text.begin(), text.end());
+    };
+    std::u16string cell;
+    for (int col = r.refusedCol + 1; col > 0; col = (col - 1) / 26)
+        cell.insert(cell.begin(), char16_t(u'A' + (col - 1) % 26));
+    cell += number(r.refusedRow + 1);
+    // What is wrong with the first: brackets nested past the formula's limit, else a formula too
+    // long or too complex to read.
+    const std::u16string what =
+        r.refusedDepth > CC_MAX_FORMULA_DEPTH
+            ? u"a formula nested " + number(r.refusedDepth) + u" levels deep, more than the " +
+                  number(CC_MAX_FORMULA_DEPTH) + u" a formula may have"
+            : u"a formula of " + number((long long)r.refusedLength) + u" characters that cannot be read (too long, too "
+                                                                       u"complex or not a formula)";
+    const std::u16string text =
+        r.refused == 1 ? name + u": the field in cell " + cell + u" could not be entered and was left out: it is " + what + u"."
+                       : name + u": " + number(r.refused) + u" fields could not be entered and were left out; the first, in cell " +
+                             cell + u", is " + what + u".";
+    AfxMessageBox(text.c_str(), MB_OK);
+}
+
+} // namespace
+
 bool OpenTextFile(CSWorkbook& workbook, std::u16string_view path, CSTextImportResult* stop)
 {
     BYTE head[4] = {};
@@ -67,6 +102,9 @@ bool OpenTextFile(CSWorkbook& workbook, std::u16string_view path, CSTextImportRe
         *stop = result;
     else if (result.stopped)
         ReportTextStop(path, result);
+    // The text stands when it was read to its end or nobody asks again.
+    if (!stop || !result.stopped)
+        ReportRefusedFields(path, result);
     return true;
 }
 

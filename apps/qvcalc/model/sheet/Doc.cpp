@@ -24,6 +24,7 @@
 #include "platform/mfc/MemFile.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
+#include "platform/com/ReplacingDocfile.h"
 #include "platform/win/File.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
@@ -1384,24 +1385,20 @@ bool CSDoc::SaveRangesAsFile(std::u16string_view path, const std::vector<CSRange
     // The ranges' cells on a sheet of their own, written like a workbook's first sheet.
     CSDoc copy(GetWorkbookDocument(), GetSheetName());
     CopyRangeCells(*this, copy, ranges);
+    // The new file takes the target's place only when complete, as every save's does.
     const std::u16string target(path);
-    const std::u16string temp = target + u".qvsave.tmp";
     IStorage* stg = nullptr;
-    if (FAILED(StgCreateDocfile(temp.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg)))
+    if (FAILED(qvcom::StgCreateReplacingDocfile(target.c_str(), &stg)))
         return false;
     bool ok = true;
     try {
         copy.SaveSheetStream(stg, 0);
-        ok = SUCCEEDED(stg->Commit(0));
+        ok = SUCCEEDED(stg->Commit(0)) && SUCCEEDED(qvcom::StgReplaceWithDocfile(stg));
     } catch (CException* e) {
         e->Delete();
         ok = false;
     }
     stg->Release();
-    if (ok && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
-        ok = false;
-    if (!ok)
-        DeleteFileW(temp.c_str());
     return ok;
 }
 

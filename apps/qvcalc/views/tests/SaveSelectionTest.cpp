@@ -5,6 +5,8 @@
 
 #include "apps/qvcalc/views/GridDataCommands.h"
 #include "libs/qvcore/app/QVApp.h"
+#include "platform/com/StgApi.h"
+#include "platform/com/Storage/FileLockBytes.h"
 #include "platform/win/tests/RegistryTestDir.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Path.h"
@@ -25,6 +27,16 @@ int Record(LPCWSTR text, UINT, UINT)
 {
     g_messages.emplace_back(text ? text : u"");
     return IDYES;
+}
+
+// The names in the folder while a save's bytes are complete but not yet in place: what a save
+// killed then leaves behind.
+std::filesystem::path g_folder;
+std::vector<std::string> g_namesWhileSaving;
+void ListFolderWhileSaving()
+{
+    for (const auto& entry : std::filesystem::directory_iterator(g_folder))
+        g_namesWhileSaving.push_back(entry.path().filename().string());
 }
 
 class SaveSelection : public ViewTest {
@@ -78,10 +90,16 @@ TEST_F(SaveSelection, TheSelectedRangesBecomeANewWorkbook)
     grid().AddRange(RECT{4, 4, 4, 4}, POINT{4, 4});
     const BOOL modified = book->IsModified();
     const std::filesystem::path path = dir / "part.qzs";
+    g_folder = dir;
+    g_namesWhileSaving.clear();
+    qvcom::storage::SetSaveWrittenHookForTesting(&ListFolderWhileSaving);
     SaveTo(path);
+    qvcom::storage::SetSaveWrittenHookForTesting(nullptr);
     EXPECT_TRUE(g_messages.empty());
     ASSERT_TRUE(std::filesystem::exists(path));
-    EXPECT_FALSE(std::filesystem::exists(dir / "part.qzs.qvsave.tmp"));
+    // Nothing of the save had a name beside the file before it took the file's place.
+    EXPECT_EQ(g_namesWhileSaving, std::vector<std::string>{});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
 
     CSWorkbook* back = new CSWorkbook;
     ASSERT_TRUE(back->OnOpenDocument(qvwin::FromLinuxPath(path.string()).c_str()));
@@ -104,16 +122,29 @@ TEST_F(SaveSelection, CancelWritesNothingAndAFailureKeepsTheFileThere)
     EXPECT_TRUE(std::filesystem::is_empty(dir));
     EXPECT_TRUE(g_messages.empty());
 
-    // A good file is at the path and the new one cannot be written (a folder holds the place
-    // of its temporary file): the failure is reported and the old file stays as it was.
+    // A good file is at the path; what stands under a name beside it (here a folder where a
+    // save once made its temporary file) neither stops a save nor is touched.
     const std::filesystem::path kept = dir / "kept.qzs";
     std::ofstream(kept) << "kept";
     std::filesystem::create_directories(dir / "kept.qzs.qvsave.tmp");
+    // The new file cannot be written (its first write fails): the failure is reported and the
+    // old file stays as it was, with nothing else left beside it.
+    qvcom::storage::FailNthFileOperationForTesting(1);
     SaveTo(kept);
+    qvcom::storage::FailNthFileOperationForTesting(0);
     ASSERT_FALSE(g_messages.empty());
     EXPECT_EQ(g_messages.back(), u"Failed to save document.");
-    std::ifstream in(kept);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    {
+        std::ifstream in(kept);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
+    g_messages.clear();
+    SaveTo(kept);
+    EXPECT_TRUE(g_messages.empty());
+    EXPECT_EQ(StgIsStorageFile(qvwin::FromLinuxPath(kept.string()).c_str()), S_OK);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "kept.qzs.qvsave.tmp"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "kept.qzs.qvsave.tmp"));
 }
 
 TEST_F(SaveSelection, TheCommandDoesNothingWhileACellIsEdited)

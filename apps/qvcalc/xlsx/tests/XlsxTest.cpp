@@ -2269,6 +2269,22 @@ TEST_F(Xlsx, PrintAreasAreThePagesAndTravel)
         << PartText(again, u"/xl/workbook.xml");
 }
 
+// A part that cannot be read (here a worksheet cut short) is left out, and the open says which
+// part and why (it said nothing before); the other sheets open.
+TEST_F(Xlsx, APartThatDoesNotReadWholeIsNamedWithWhy)
+{
+    const std::string path = TempPath("cut-sheet.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c></row>", "<sheetData/>"});
+    CSWorkbook* wb = NewBook();
+    Shown().clear();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find(u"\n/xl/worksheets/sheet1.xml: malformed XML"), std::u16string::npos)
+        << qvwin::ToUtf8(Shown()[0]);
+    EXPECT_EQ(Shown()[0].find(u"sheet2"), std::u16string::npos) << qvwin::ToUtf8(Shown()[0]);
+    Close(wb);
+}
+
 TEST_F(Xlsx, RowsPastTheLastRowAreCountedAndTheUserIsTold)
 {
     // Rows 65,537 and later cannot be kept; the open says how many were left out (on standard

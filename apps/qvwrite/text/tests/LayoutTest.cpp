@@ -7,6 +7,7 @@
 #include "apps/qvwrite/text/tests/LayoutTestFont.h"
 
 #include <sstream>
+#include <vector>
 
 // Rectangles compare field by field.
 static bool operator==(const RECT& a, const RECT& b)
@@ -170,6 +171,40 @@ TEST_F(Layout, TabsOfEveryKind)
     body->SetParaFormat(0, 1, f);
     body->LayoutTabs(CTextBody::GetMeasureDC(FALSE), 0, 0, body->GetTextLength() - 3, 0);
     EXPECT_EQ(tab(0), std::make_pair(0, 100));
+}
+
+// A paragraph of many tabbed cells is broken where its tabs run past the right edge: each line
+// holds what fits, its tabs at their stops (measured with the tabs of an earlier layout, the
+// first line took the whole paragraph and the tabs after the last stop piled up past the edge).
+TEST_F(Layout, TabbedCellsBreakIntoLinesThatFit)
+{
+    std::u16string s;
+    for (int i = 0; i < 40; ++i)
+        s += u"c\t";
+    Put(s + u"end");
+    auto linesFit = [&](int atLeast) {
+        const int lines = body->lines.GetCount() - 1;
+        ASSERT_GE(lines, atLeast);
+        for (int k = 0; k < lines; ++k) {
+            const int from = body->lines[k].start, to = body->lines[k + 1].start;
+            EXPECT_LE(body->MeasureSpan(from, to, FALSE, nullptr, nullptr, -1).cx, 1000) << k;
+        }
+    };
+    // The document's own style, whose one stop is the right edge's: two cells a line.
+    body->ReformatAll();
+    linesFit(20);
+    // Left stops every 127 (the default interval) to the right edge.
+    GParaStyle f = body->GetParaStyle(0);
+    f.m_tabs.Reset();
+    body->SetParaFormat(0, 1, f);
+    body->ReformatAll();
+    linesFit(4);
+    // The first line: "c" (50 wide) and a tab to each stop in turn.
+    const int first = body->FindTabIndexAt(1);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(body->tabs[first].x, 50);
+    EXPECT_EQ(body->tabs[first].width, TabStops::DefaultInterval - 50);
+    EXPECT_EQ(body->tabs[first + 1].x, TabStops::DefaultInterval + 50);
 }
 
 TEST_F(Layout, IndentBeforeTheNextStopCatchesATab)

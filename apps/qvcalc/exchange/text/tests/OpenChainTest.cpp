@@ -4,6 +4,7 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "platform/win/Module.h"
 #include "platform/win/Path.h"
+#include "platform/win/Utf.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +87,48 @@ TEST_F(OpenChain, TextNoReaderTakesStaysTextAndSaysWhereItStopped)
     EXPECT_EQ(Text(*wb->GetSheet(0), 1, 0), u"b");
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_NE(Shown()[0].find(u"line 2 (byte 4)"), std::u16string::npos);
+    Close(wb);
+}
+
+// A field the sheet cannot take is left out and the open says where and what it is (it was left
+// out without a word before): a formula nested past its limit, one too long to read; the other
+// fields are read, and a file of empty lines says nothing.
+TEST_F(OpenChain, FieldsTheSheetRefusesAreNamedWithWhereAndWhat)
+{
+    auto bytes = [](const std::string& text) { return std::vector<BYTE>(text.begin(), text.end()); };
+    const std::string deep = "=" + std::string(300, '(') + "1" + std::string(300, ')');
+    std::string terms = "=1";
+    for (int i = 0; i < 5000; ++i)
+        terms += "+1";
+    const struct {
+        std::string text;
+        const char16_t* says; // empty: nothing
+    } cases[] = {
+        {"a,b\nc," + deep + "\n", u"deep.csv: the field in cell B2 could not be entered and was left out: it is a formula nested 300 levels deep, more than the 200"},
+        {deep + "\n" + terms + "\nok\n", u"deep.csv: 2 fields could not be entered and were left out; the first, in cell A1, is a formula nested 300"},
+        {terms + "\n", u"deep.csv: the field in cell A1 could not be entered and was left out: it is a formula of 10002 characters that cannot be read"},
+        {std::string(10000, '\n'), u""},
+    };
+    for (const auto& c : cases) {
+        const std::string path = TempPath("deep.csv");
+        booktest::WriteFile(path, bytes(c.text));
+        Shown().clear();
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+        if (*c.says) {
+            ASSERT_EQ(Shown().size(), 1u) << c.text.substr(0, 40);
+            EXPECT_NE(Shown()[0].find(c.says), std::u16string::npos) << qvwin::ToUtf8(Shown()[0]);
+        } else {
+            EXPECT_TRUE(Shown().empty());
+        }
+        Close(wb);
+    }
+    // The fields around a refused one are read.
+    booktest::WriteFile(TempPath("deep.csv"), bytes("a,b\nc," + deep + "\n"));
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(TempPath("deep.csv"))));
+    EXPECT_EQ(Text(*wb->GetSheet(0), 1, 0), u"b");
+    EXPECT_EQ(Text(*wb->GetSheet(0), 0, 1), u"c");
     Close(wb);
 }
 
