@@ -125,6 +125,13 @@ void CCCellValue::SetText(std::u16string_view text)
     m_text = cells::CCText(text);
 }
 
+void CCCellValue::SetText(const cells::CCText& text)
+{
+    *this = CCCellValue();
+    m_kind = VK_TEXT;
+    m_text = text;
+}
+
 void CCCellValue::SetError(BYTE kind)
 {
     *this = CCCellValue();

@@ -51,6 +51,8 @@ public:
     // times, fractions, TRUE/FALSE, error literals; anything else is text.
     void Set(cells::CTX& ctx, std::u16string_view typed);
     void SetText(std::u16string_view text);
+    // The same text held once however many values hold it (it is never changed in place).
+    void SetText(const cells::CCText& text);
     void SetError(BYTE errorKind);
     void SetLogical(bool on);
     void SetCircular();

@@ -338,7 +338,8 @@ struct Reader {
     sml::C_CT_Stylesheet* styles = nullptr;
     dml::C_CT_OfficeStyleSheet* theme = nullptr;
     // The shared strings, read into plain texts as the part streams by.
-    std::vector<std::u16string> sharedTexts = {};
+    // Each item once: the cells that show it share it.
+    std::vector<cells::CCText> sharedTexts = {};
     // Sheets whose protection is switched on once the whole workbook is read.
     std::vector<int> protectedSheets = {};
     // The lock of each cellXfs entry.
@@ -388,7 +389,12 @@ struct Reader {
             r.tooLarge = true;
             return false;
         }
-        sharedTexts = std::move(table.texts);
+        sharedTexts.clear();
+        sharedTexts.reserve(table.texts.size());
+        for (std::u16string& text : table.texts) {
+            sharedTexts.emplace_back(text);
+            std::u16string().swap(text);
+        }
         return true;
     }
 

@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -205,6 +206,49 @@ TEST(XmlSafe, TreeHoldsDecodedValues)
     EXPECT_STREQ(reinterpret_cast<char*>(t), "t&>");
     xmlFree(a);
     xmlFree(t);
+}
+
+} // namespace
+
+namespace {
+
+// Input longer than what the parser is handed at once: text, a character split across the
+// hand-over, another encoding, and faults far in still read (or fail) as short input does.
+TEST(XmlSafe, LongInputReadsWhole)
+{
+    const std::string filler(200000, 'x');
+    const std::string at64k(65535 - 3, 'y'); // "<r>" then a two-byte character at 65,535
+    struct Long {
+        const char* what;
+        std::string xml;
+        bool ok;
+        size_t textBytes; // of the root's content when ok
+        int line;         // of the fault when not
+    };
+    std::string utf16 = "\xff\xfe";
+    for (char c : "<r>" + filler + "</r>")
+        utf16 += std::string{c, '\0'};
+    const Long cases[] = {
+        {"long text", "<r>" + filler + "</r>", true, filler.size(), 0},
+        {"character across the hand-over", "<r>" + at64k + "\xc3\xa9</r>", true, at64k.size() + 2, 0},
+        {"UTF-16 with a byte order mark", utf16, true, filler.size(), 0},
+        {"entity far in", "<!DOCTYPE r [<!ENTITY e \"v\">]><r>\n" + filler + "\n&e;</r>", false, 0, 3},
+        {"malformed far in", "<r>\n" + filler + "\n</b></r>", false, 0, 3},
+        {"cut short", "<r>" + filler, false, 0, 1},
+    };
+    for (const Long& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto parsed = ReadDocument(Bytes(c.xml), "long.xml");
+        ASSERT_EQ(parsed.result.ok, c.ok) << parsed.result.error.reason;
+        if (c.ok) {
+            xmlChar* text = xmlNodeGetContent(xmlDocGetRootElement(parsed.doc.get()));
+            EXPECT_EQ(strlen(reinterpret_cast<char*>(text)), c.textBytes);
+            xmlFree(text);
+        } else {
+            EXPECT_EQ(parsed.result.error.line, c.line);
+            EXPECT_GT(parsed.result.error.offset, 65536u);
+        }
+    }
 }
 
 } // namespace

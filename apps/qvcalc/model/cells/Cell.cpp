@@ -17,6 +17,7 @@
 #include "support/qvcells/Functions.h"
 
 #include <algorithm>
+#include <array>
 
 struct CSCell::State {
     CSCellFormat record;
@@ -316,6 +317,26 @@ void CSCell::CopyExtras(cells::CTX& ctx, const CSCell& source)
     }
 }
 
+namespace {
+
+// The entry of the current palette nearest to a background index's colour. The app palettes are
+// built once and never change, so each index is looked up once a palette (a lookup a cell cost
+// a quarter of a workbook's read).
+BYTE StoredBackground(BYTE index)
+{
+    thread_local HPALETTE palette = nullptr;
+    thread_local std::array<short, 256> nearest{};
+    if (HPALETTE current = GetCurrentAppPalette(); current != palette) {
+        palette = current;
+        nearest.fill(-1);
+    }
+    if (nearest[index] < 0)
+        nearest[index] = NearestAppPaletteIndex(PaletteIndexToRGB(index));
+    return BYTE(nearest[index]);
+}
+
+} // namespace
+
 void CSCell::StoreAppliedFormat(cells::CTX& ctx, const CSFormat& f, const State& old)
 {
     CSFormat inherited;
@@ -329,7 +350,7 @@ void CSCell::StoreAppliedFormat(cells::CTX& ctx, const CSFormat& f, const State&
     CSCellFormat record = old.record;
     record.MergeDifference(f.Record(), inherited.Record());
     if (f.Record().IsSet(CSCF_BACKGROUND))
-        record.SetBackground(NearestAppPaletteIndex(PaletteIndexToRGB(f.Record().background)));
+        record.SetBackground(StoredBackground(f.Record().background));
     else if (f.Record().IsSet(CSCF_NOFILL))
         record.flags &= ~CSCF_BACKGROUND;
     m_recordIndex = CSCellFormatTable::Current()->FindOrAdd(record);
@@ -350,11 +371,9 @@ void CSCell::ApplyFormat(cells::CTX& ctx, const CSFormat& f)
 void CSCell::SetValueAndApplyFormat(cells::CTX& ctx, const CCCellValue& value, const CSFormat& f)
 {
     const State old = Remember();
+    // The value's setter has queued the cell as changed already.
     CCCell::SetValue(ctx, value);
     StoreAppliedFormat(ctx, f, old);
-    if (!(old.value == GetValue()))
-        if (CCCellManager* mgr = ctx.GetCellManager())
-            mgr->InitIdleRecalc(this);
     NotifyFormat(old);
 }
 

@@ -1,7 +1,8 @@
 // Writing and reading QV_BENCH_CELLS cells (100,000, with QV_BENCH_FULL 1,000,000: numbers, shared strings, formulas,
 // about 100 styles) through the xlsx route, and beside it python3-openpyxl writing (write-only)
 // and reading (read-only) and libxlsxwriter writing the same shape in the same run. Peak memory
-// is the process's. Rows of 10 columns, or as many more columns as the sheet's 65,536 rows need
+// is the process's; our read runs in a process of its own, so its peak is the read's alone. Rows
+// of 10 columns, or as many more columns as the sheet's 65,536 rows need
 // (every tenth column a formula, as the first ten go).
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
@@ -15,7 +16,10 @@
 #include <xlsxwriter.h>
 #endif
 
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,9 +49,29 @@ int Rows()
     return Cells() / Columns();
 }
 
+// A folder of this run's own (runs side by side don't share files), removed at exit.
+struct Scratch {
+    std::filesystem::path dir;
+    Scratch()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qv_xlsx_bench.XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::perror("qv_xlsx_bench: no scratch folder");
+            std::exit(2);
+        }
+        dir = pattern;
+    }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
 std::string Path(const char* name)
 {
-    return (std::filesystem::temp_directory_path() / name).string();
+    static Scratch scratch;
+    return (scratch.dir / name).string();
 }
 
 CSWorkbook* Book()
@@ -96,17 +121,75 @@ void WriteOurs(benchmark::State& state)
     wb->OnCloseDocument();
 }
 
+// One read of the workbook at `path`; the time it took and its peak on standard output.
+int ReadOnce(const char* path)
+{
+    const auto start = std::chrono::steady_clock::now();
+    auto* wb = new CSWorkbook;
+    int rc = 0;
+    {
+        CSOOXMLContext context(*wb);
+        if (FAILED(context.ImportWorkbook(qvwin::FromUtf8(path))))
+            rc = 1;
+    }
+    wb->OnCloseDocument();
+    // The peak of this program's own memory (VmHWM): the spawner's is counted in the rusage of a
+    // process it started with vfork.
+    long peakKb = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            peakKb = std::atol(line.c_str() + 6);
+    std::printf("%.6f %ld\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), peakKb);
+    return rc;
+}
+
+// The read runs in a process of its own (this program again), so that its peak is the read's
+// and not the written workbook's.
 void ReadOurs(benchmark::State& state)
 {
     const std::string path = Path("qv_xlsx_bench.xlsx");
     for (auto _ : state) {
-        auto* wb = new CSWorkbook;
-        CSOOXMLContext context(*wb);
-        if (FAILED(context.ImportWorkbook(qvwin::FromUtf8(path))))
+        int out[2];
+        if (pipe(out) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::string env = "QV_BENCH_READ_ONLY=" + path;
+        std::vector<char*> envp;
+        for (char** e = environ; *e; ++e)
+            envp.push_back(*e);
+        envp.push_back(env.data());
+        envp.push_back(nullptr);
+        char self[] = "/proc/self/exe";
+        char* argv[] = {self, nullptr};
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        std::string text;
+        char buffer[256];
+        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, size_t(n));
+        close(out[0]);
+        int status = 0;
+        if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the open failed");
-        wb->OnCloseDocument();
+            break;
+        }
+        double seconds = 0;
+        long peakKb = 0;
+        if (std::sscanf(text.c_str(), "%lf %ld", &seconds, &peakKb) != 2) {
+            state.SkipWithError("the read did not report");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["peak_kb"] = double(peakKb);
     }
-    state.counters["peak_kb"] = double(PeakKb());
 }
 
 // A Python peer timed around its whole run.
@@ -186,10 +269,20 @@ void WriteXlsxwriter(benchmark::State& state)
 } // namespace
 
 BENCHMARK(WriteOurs)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ReadOurs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ReadOurs)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 #ifdef QV_BENCH_XLSXWRITER
 BENCHMARK(WriteXlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif
 BENCHMARK(WriteOpenpyxl)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(ReadOpenpyxl)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (const char* path = std::getenv("QV_BENCH_READ_ONLY"))
+        return ReadOnce(path);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -612,6 +612,47 @@ TEST_F(Xlsx, TextsKeepEveryCharacter)
         << out;
 }
 
+// Cells of one shared string hold its text once; a cell edited (or cleared) afterwards changes
+// alone, in the sheet and in the package written next.
+TEST_F(Xlsx, CellsOfOneSharedStringShareItAndChangeAlone)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 2; ++col) {
+            CCCellValue v;
+            v.SetText(col == 0 ? u"same" : u"other");
+            s->GetOrCreateCell(WORD(row), BYTE(col))->SetValue(*s->ctx(), v);
+        }
+    const std::string path = TempPath("shared-texts.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    CSDoc* b = back->GetSheet(0);
+    const char16_t* held = b->FindCell(0, 0)->GetValue().GetText().c_str();
+    EXPECT_EQ(b->FindCell(1, 0)->GetValue().GetText().c_str(), held);
+    EXPECT_EQ(b->FindCell(2, 0)->GetValue().GetText().c_str(), held);
+    EXPECT_NE(b->FindCell(0, 1)->GetValue().GetText().c_str(), held);
+    Enter(*b, 0, 1, u"edited");
+    b->FindCell(2, 0)->Clear(*b->ctx(), CSCLEAR_VALUES);
+    auto dump = [](CSDoc& sheet) {
+        std::string out;
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 2; ++col)
+                out += booktest::U8(Text(sheet, col, row)) + ",";
+        return out;
+    };
+    EXPECT_EQ(dump(*b), "same,other,edited,other,,other,");
+    const std::string again = TempPath("shared-texts-again.xlsx");
+    ASSERT_TRUE(back->OnSaveDocument(Path16(again)));
+    Close(back);
+    CSWorkbook* third = NewBook();
+    ASSERT_TRUE(third->OnOpenDocument(Path16(again)));
+    EXPECT_EQ(dump(*third->GetSheet(0)), "same,other,edited,other,,other,");
+    Close(third);
+}
+
 TEST_F(Xlsx, PeersReadWhatWeWrite)
 {
     if (!HasOpenpyxl())

@@ -92,6 +92,33 @@ TEST(SpreadsheetCell, ApplyingStoresOnlyWhatIsNotInherited)
     EXPECT_EQ(mask & CSCF_BOLD, DWORD(CSCF_BOLD));
 }
 
+// A background is stored as the current palette's entry nearest its colour, in the colour
+// palette and after a switch to the grey one alike.
+TEST(SpreadsheetCell, BackgroundsTakeTheCurrentPalettesNearestEntry)
+{
+    FormatTables tables;
+    RecordingSheet s;
+    int differ = 0;
+    for (int index = 0; index < 56; ++index) {
+        SCOPED_TRACE(index);
+        BYTE stored[2] = {};
+        for (int grey = 0; grey < 2; ++grey) {
+            SelectAppPalette(grey == 0);
+            const BYTE nearest = NearestAppPaletteIndex(PaletteIndexToRGB(index));
+            CSCell* cell = s.GetOrCreateCell(WORD(index), BYTE(grey));
+            cell->ApplyFormat(*s.ctx(), Background(BYTE(index)));
+            stored[grey] = RecordOf(cell).background;
+            EXPECT_EQ(stored[grey], nearest);
+            // Applied again, the same answer.
+            cell->ApplyFormat(*s.ctx(), Background(BYTE(index)));
+            EXPECT_EQ(RecordOf(cell).background, nearest);
+        }
+        differ += stored[0] != stored[1];
+    }
+    SelectAppPalette(true);
+    EXPECT_GT(differ, 0);
+}
+
 TEST(SpreadsheetCell, HiddenZerosAndNotifications)
 {
     FormatTables tables;
