@@ -6,7 +6,6 @@
 #include <libxml/SAX2.h>
 #include <libxml/xmlerror.h>
 
-#include <algorithm>
 #include <climits>
 #include <mutex>
 #include <vector>
@@ -242,9 +241,8 @@ XmlResult Run(std::span<const uint8_t> bytes, std::string_view name, xmlSAXHandl
         return Failure("empty document", name);
     if (bytes.size() > static_cast<size_t>(INT_MAX))
         return Failure("document too large", name);
-    // Pushed in slices: the parser holds a slice at a time instead of a copy of the whole input
-    // (which a memory context makes, in a buffer grown by doubling).
-    CtxtPtr ctxt(xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr));
+    CtxtPtr ctxt(xmlCreateMemoryParserCtxt(reinterpret_cast<const char*>(bytes.data()),
+                                           static_cast<int>(bytes.size())));
     if (!ctxt || !ctxt->sax)
         return Failure("out of memory", name);
     int options = ParserOptions();
@@ -261,15 +259,7 @@ XmlResult Run(std::span<const uint8_t> bytes, std::string_view name, xmlSAXHandl
     ctxt->userData = ctxt.get();
     ctxt->_private = &guard;
 
-    constexpr size_t kSlice = 64 * 1024;
-    for (size_t at = 0; at < bytes.size();) {
-        const size_t n = std::min(kSlice, bytes.size() - at);
-        at += n;
-        const int last = at == bytes.size() ? 1 : 0;
-        if (xmlParseChunk(ctxt.get(), reinterpret_cast<const char*>(bytes.data() + at - n), static_cast<int>(n), last) != 0 ||
-            guard.failed || ctxt->instate == XML_PARSER_EOF)
-            break;
-    }
+    xmlParseDocument(ctxt.get());
 
     XmlResult result;
     if (guard.failed) {

@@ -367,7 +367,8 @@ struct Reader {
         stream->seek(0);
         xmlbind::impl::IOCONTEXT ctx;
         xmlbind::impl::A_CT_base* root = r.io->ct_scope()->create_object(typeId);
-        // A part that does not parse is left out; the open says which and why.
+        // A part that does not parse keeps what was read before the damage; the open says which
+        // part and why.
         if (root && !xmlbind::sax::load_element_here(r.io, &ctx, *stream, root))
             r.partsNotRead.push_back(qvwin::ToUtf8(part->name().str()) + ": " + xmlbind::sax::last_error());
         return root;
@@ -1774,8 +1775,10 @@ struct Reader {
             return true;
         };
         xmlbind::impl::IOCONTEXT ctx;
-        // A part that does not parse keeps what was read of it.
-        (void)xmlbind::sax::load_element_here(r.io, &ctx, *stream, ws, rows);
+        // A part that does not parse keeps the rows read before the damage; the open says which
+        // part and why.
+        if (!xmlbind::sax::load_element_here(r.io, &ctx, *stream, ws, rows))
+            r.partsNotRead.push_back(qvwin::ToUtf8(part->name().str()) + ": " + xmlbind::sax::last_error());
         return ws;
     }
 

@@ -2310,8 +2310,8 @@ TEST_F(Xlsx, PrintAreasAreThePagesAndTravel)
         << PartText(again, u"/xl/workbook.xml");
 }
 
-// A part that cannot be read (here a worksheet cut short) is left out, and the open says which
-// part and why (it said nothing before); the other sheets open.
+// A part that cannot be read whole (here a worksheet cut short) keeps what comes before the
+// damage, and the open says which part and why (it said nothing before); the other sheets open.
 TEST_F(Xlsx, APartThatDoesNotReadWholeIsNamedWithWhy)
 {
     const std::string path = TempPath("cut-sheet.xlsx");
