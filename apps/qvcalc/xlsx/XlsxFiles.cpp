@@ -3,41 +3,12 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
 
-#include "platform/com/ObjIdl.h"
-#include "platform/com/StgApi.h"
+#include "platform/com/EncryptedPackage.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/Utf.h"
 
 #include <new>
 #include <string>
-
-namespace {
-
-// A package encrypted with a password to open travels inside a compound file: its encrypted
-// bytes in the EncryptedPackage stream, how to decrypt them in EncryptionInfo.
-bool IsEncryptedPackage(LPCTSTR path)
-{
-    if (StgIsStorageFile(path) != S_OK)
-        return false;
-    IStorage* stg = nullptr;
-    if (FAILED(StgOpenStorage(path, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &stg)) || !stg)
-        return false;
-    // The streams are named in the directory; whether the encrypted one reads whole does not
-    // matter here.
-    bool found = true;
-    for (const char16_t* name : {u"EncryptionInfo", u"EncryptedPackage"}) {
-        IStream* stream = nullptr;
-        const HRESULT hr = stg->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream);
-        if (stream)
-            stream->Release();
-        if (hr == STG_E_FILENOTFOUND || hr == STG_E_PATHNOTFOUND || (FAILED(hr) && hr != STG_E_DOCFILECORRUPT))
-            found = false;
-    }
-    stg->Release();
-    return found;
-}
-
-} // namespace
 
 HRESULT OpenXlsxWorkbook(CSWorkbook& workbook, LPCTSTR path)
 {
@@ -48,7 +19,7 @@ HRESULT OpenXlsxWorkbook(CSWorkbook& workbook, LPCTSTR path)
         const HRESULT hr = context.ImportWorkbook(path);
         if (FAILED(hr) && context.TooLarge())
             workbook.SetOpenFailureReason(u"it is too large to open (" + qvwin::FromUtf8(context.Error()) + u")");
-        else if (FAILED(hr) && IsEncryptedPackage(path))
+        else if (FAILED(hr) && qvcom::IsEncryptedPackageFile(path))
             workbook.SetOpenFailureReason(u"it is protected by a password");
         else if (FAILED(hr) && context.IsStrictPackage())
             workbook.SetOpenFailureReason(u"it is a workbook of the Strict form of the format, which this program does not read");

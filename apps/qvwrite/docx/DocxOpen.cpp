@@ -3,6 +3,7 @@
 #include "apps/qvwrite/docx/DocxImporter.h"
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "platform/com/EncryptedPackage.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/Utf.h"
 #include "support/qvcells/Types.h"
@@ -45,6 +46,8 @@ BOOL ReadDocx(CWDocument& document, const CString& path)
         // The table's text, else an English one that names the file; either way what is wrong
         // and where (the part and why it cannot be read).
         const bool noDocument = result == DocxImporter::NoDocument;
+        if (!noDocument && qvcom::IsEncryptedPackageFile(path.GetString()))
+            failure = u"it is protected by a password to open; the program opens no encrypted document";
         const UINT id = noDocument ? DocxImporter::NoDocumentMessage : DocxImporter::NoPackageMessage;
         CString text;
         if (!text.LoadString(id) || text.IsEmpty())
