@@ -452,10 +452,15 @@ void CWDocument::DispSaveAs(LPCTSTR name)
     std::u16string path = name ? std::u16string(name) : std::u16string();
     if (path.empty())
         return;
-    if (path.find(u'.') == std::u16string::npos)
+    // The extension is the file name's: a dot in a folder's name ("/home/j.doe/letter") is none.
+    const size_t slash = path.find_last_of(u"/\\");
+    const size_t leaf = slash == std::u16string::npos ? 0 : slash + 1;
+    size_t dot = path.rfind(u'.');
+    if (dot == std::u16string::npos || dot <= leaf) {
         path += u".qzw";
+        dot = path.rfind(u'.');
+    }
     // A PDF is an export: the document keeps its own name and format.
-    const size_t dot = path.rfind(u'.');
     std::u16string extension = path.substr(dot + 1);
     for (char16_t& c : extension)
         c = char16_t(c < 128 ? std::tolower(int(c)) : c);

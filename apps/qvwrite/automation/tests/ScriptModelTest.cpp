@@ -420,7 +420,8 @@ TEST_F(ScriptModel, DialogsByNameIgnoreCaseAndBlanksAndUnknownNamesDoNothing)
 TEST_F(ScriptModel, SaveAsAddsTheNativeExtensionAndAPdfIsAnExport)
 {
     body->InsertText(0, u"saved by a script", nullptr, TRUE);
-    const std::filesystem::path dir = m_config.file("saved");
+    // A dot in a folder's name is no extension of the file's.
+    const std::filesystem::path dir = m_config.file("saved.by.script");
     std::filesystem::create_directories(dir);
     Caller c(document);
     const std::u16string base = qvwin::FromUtf8((dir / "letter").string());
