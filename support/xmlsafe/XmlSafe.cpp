@@ -6,6 +6,7 @@
 #include <libxml/SAX2.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <climits>
 #include <mutex>
 #include <vector>
@@ -241,8 +242,12 @@ XmlResult Run(std::span<const uint8_t> bytes, std::string_view name, xmlSAXHandl
         return Failure("empty document", name);
     if (bytes.size() > static_cast<size_t>(INT_MAX))
         return Failure("document too large", name);
-    CtxtPtr ctxt(xmlCreateMemoryParserCtxt(reinterpret_cast<const char*>(bytes.data()),
-                                           static_cast<int>(bytes.size())));
+    // Pushed in slices: the parser holds a slice at a time instead of a copy of the whole input
+    // (which a memory context makes, in a buffer grown by doubling).
+    // The first bytes go in at once: the parser tells the input's encoding from them.
+    const size_t head = std::min<size_t>(4, bytes.size());
+    CtxtPtr ctxt(xmlCreatePushParserCtxt(nullptr, nullptr, reinterpret_cast<const char*>(bytes.data()),
+                                         static_cast<int>(head), nullptr));
     if (!ctxt || !ctxt->sax)
         return Failure("out of memory", name);
     int options = ParserOptions();
@@ -259,7 +264,15 @@ XmlResult Run(std::span<const uint8_t> bytes, std::string_view name, xmlSAXHandl
     ctxt->userData = ctxt.get();
     ctxt->_private = &guard;
 
-    xmlParseDocument(ctxt.get());
+    constexpr size_t kSlice = 64 * 1024;
+    for (size_t at = head;;) {
+        const size_t n = std::min(kSlice, bytes.size() - at);
+        at += n;
+        const int last = at == bytes.size() ? 1 : 0;
+        if (xmlParseChunk(ctxt.get(), reinterpret_cast<const char*>(bytes.data() + at - n), static_cast<int>(n), last) != 0 ||
+            guard.failed || ctxt->instate == XML_PARSER_EOF || last)
+            break;
+    }
 
     XmlResult result;
     if (guard.failed) {
