@@ -151,9 +151,11 @@ TEST(PendingJobs, AJobDueAtLaunchStartsTheDownloadManager)
     Profile::SetString(HKEY_LOCAL_MACHINE, kKey, u"LicenseID", u"LIC1");
     Profile::SetString(HKEY_LOCAL_MACHINE, kKey, u"SourceID", u"SRC");
     // A stand-in download manager in the program folder that hands its arguments to the test
-    // through a pipe: it waits until the test reads them, and its end ends the reading.
-    WriteFile(profile.Path("install/DIM.exe"), "#!/bin/sh\nexec printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n");
+    // through a pipe: it waits until the test reads them, and its end ends the reading. It names
+    // the pipe itself: a command substitution would run a second process with its name for a
+    // moment, which the count below would see.
     const fs::path pipe = profile.Path("install/args");
+    WriteFile(profile.Path("install/DIM.exe"), "#!/bin/sh\nexec printf '%s\\n' \"$@\" > '" + pipe.string() + "'\n");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     fs::permissions(profile.Path("install/DIM.exe"), fs::perms::owner_all, fs::perm_options::replace);
     // The update message of the job in the current cache, its parameters and its record.
