@@ -184,12 +184,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "/usr/bin/soffice is missing: LibreOffice not measured\n");
         return 1;
     }
-    const std::string soffice = "/usr/bin/timeout 600 /usr/bin/soffice --headless --norestore -env:UserInstallation=file://" +
+    const std::string convertCommand = "/usr/bin/timeout 600 /usr/bin/soffice --headless --norestore -env:UserInstallation=file://" +
                                 (Dir() / "profile").string() + " --convert-to pdf --outdir '" + (Dir() / "lo").string() + "' ";
-    Seconds(soffice + "'" + PagesDocument(PrintSizes().front()).string() + "' >/dev/null 2>&1");
+    Seconds(convertCommand + "'" + PagesDocument(PrintSizes().front()).string() + "' >/dev/null 2>&1");
     for (int pages : PrintSizes()) {
         const std::filesystem::path& doc = PagesDocument(pages);
-        const double seconds = doc.empty() ? -1 : Seconds(soffice + "'" + doc.string() + "' >/dev/null 2>&1");
+        const double seconds = doc.empty() ? -1 : Seconds(convertCommand + "'" + doc.string() + "' >/dev/null 2>&1");
         if (seconds < 0) {
             std::fprintf(stderr, "/usr/bin/soffice --convert-to pdf, %d pages: FAILED\n", pages);
             status = 1;
