@@ -68,10 +68,18 @@ fuzz_one() {
   for kept in "$(dirname "$seeds")/$name"-*; do
     [ -f "$kept" ] && cp -n "$kept" "$dir/corpus/" 2>/dev/null || true
   done
-  if "$exe" -max_total_time="$seconds" -timeout=30 -rss_limit_mb="$memory_mb" \
+  # The time limit is wall time; the processor time each run really had is kept beside the
+  # corpus (cpu.log: run, seconds), since a loaded machine gives a target less than its wall time.
+  local status=0
+  "$exe" -max_total_time="$seconds" -timeout=30 -rss_limit_mb="$memory_mb" \
        -malloc_limit_mb="$memory_mb" -print_final_stats=1 -artifact_prefix="$dir/findings/$run-" \
-       "${inputs[@]}" >"$dir/last.log" 2>&1; then
-    echo "$name: clean, corpus $(ls "$dir/corpus" | wc -l) inputs"
+       "${inputs[@]}" >"$dir/last.log" 2>&1 || status=$?
+  # fuzz_one runs in a shell of its own, so its children's times are this target's.
+  local cpu
+  cpu=$(times | awk 'NR == 2 { gsub(/[ms]/, " "); printf "%.0f", $1 * 60 + $2 + $3 * 60 + $4 }')
+  echo "$run $cpu" >>"$dir/cpu.log"
+  if [ "$status" -eq 0 ]; then
+    echo "$name: clean, $cpu CPU-s, corpus $(ls "$dir/corpus" | wc -l) inputs"
   else
     echo "$name: FAILED, see $dir/last.log"
     touch "$dir/findings/$run-failed"

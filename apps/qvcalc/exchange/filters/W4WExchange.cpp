@@ -316,7 +316,8 @@ struct CSW4WExchange::Reader {
         case BRO:
             if (cells) {
                 const int n = std::clamp(Number(), 0, 256);
-                const int height = Number();
+                // Heights past what a row can hold are held to its limit before scaling.
+                const int height = std::clamp(Number(), 0, 0xFFFF / 16 + 1);
                 if (height != 0)
                     x.SetRowHeight(x.m_row, height * 16);
                 Skip(1);

@@ -117,6 +117,14 @@ TEST(W4WRead, CommandsAndTexts)
                      "header1=mid;header0=left;header2=right;footer0=foot;B3=x Times12;");
 }
 
+TEST(W4WRead, RowHeightsPastTheLimitHoldToIt)
+{
+    // A height of 2^31 - 1 lines overflowed when scaled to pixels.
+    Recorder r;
+    r.ReadTokens(Tokens("|BRO1,2147483647,x,0000,0;|BRO1,-5,x,0000,0;|BRO1,20,x,0000,0;"));
+    EXPECT_EQ(r.log, "h0=65536;h0=320;") << "the sheet itself holds a row to 65,535 pixels";
+}
+
 TEST(W4WRead, HeaderSectionsFollowTheAlignmentCommands)
 {
     Recorder r;
