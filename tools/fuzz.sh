@@ -76,7 +76,9 @@ fuzz_one() {
        "${inputs[@]}" >"$dir/last.log" 2>&1 || status=$?
   # fuzz_one runs in a shell of its own, so its children's times are this target's.
   local cpu
-  cpu=$(times | awk 'NR == 2 { gsub(/[ms]/, " "); printf "%.0f", $1 * 60 + $2 + $3 * 60 + $4 }')
+  times >"$dir/times.now" # not in a pipe: a subshell would know no children
+  cpu=$(awk 'NR == 2 { gsub(/[ms]/, " "); printf "%.0f", $1 * 60 + $2 + $3 * 60 + $4 }' "$dir/times.now")
+  rm -f "$dir/times.now"
   echo "$run $cpu" >>"$dir/cpu.log"
   if [ "$status" -eq 0 ]; then
     echo "$name: clean, $cpu CPU-s, corpus $(ls "$dir/corpus" | wc -l) inputs"
