@@ -7,6 +7,7 @@
 #include "apps/qvshow/ui/MinuteEdit.h"
 #include "apps/qvshow/ui/PropsHook.h"
 #include "apps/qvshow/ui/SlideLayouts.h"
+#include "apps/qvshow/ui/SlideTransDlg.h"
 #include "apps/qvshow/ui/ColorSchemeSheet.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/ShowSettings.h"
@@ -272,32 +273,17 @@ void IMP_commands_selection_transition::OnTransitionDialog()
     if (!current)
         return;
     const CPAnimationSettings& a = current->Animation();
-    int type = a.effect, speed = a.speed;
-    bool click = (a.flags & kFlagClick) != 0, automatic = (a.flags & kFlagAutomatic) != 0;
-    long long time = automatic ? a.advanceTime : 0;
-    HeadlessAnswer answer;
-    if (!HeadlessScriptTake(u"Slide Transition", u"", &answer)) {
-        HeadlessLog(u"dialog \"Slide Transition\" cancelled: no one to answer it");
+    CPSlideTransDlg dlg;
+    dlg.m_type = a.effect;
+    dlg.m_speed = a.speed;
+    dlg.m_click = (a.flags & kFlagClick) != 0;
+    dlg.SetAdvanceTime((a.flags & kFlagAutomatic) != 0 ? a.advanceTime : -1);
+    if (dlg.DoModal() != IDOK)
         return;
-    }
-    if (answer.button != 55021 && answer.button != 55019)
-        return;
-    for (const auto& [id, value] : answer.values) {
-        const bool on = value == u"1";
-        if (id == 55017) {
-            const long long t = CPMinuteEdit::Parse(value);
-            type = t <= 30 ? int(t) : 0;
-        } else if (id >= 55014 && id <= 55016 && on) {
-            speed = id - 55014;
-        } else if (id == 55018) {
-            click = on;
-        } else if (id == 55050) {
-            automatic = on;
-        } else if (id == 55051) {
-            time = CPMinuteEdit::Parse(value);
-        }
-    }
-    const int seconds = automatic ? int(std::min<long long>(time, 0x7FFFFFFF)) : -1;
+    const int type = dlg.m_type, speed = dlg.m_speed;
+    const bool click = dlg.m_click != 0;
+    const long long time = dlg.GetAdvanceTime();
+    const int seconds = time < 0 ? -1 : int(std::min<long long>(time, 0x7FFFFFFF));
     auto apply = [&](CPSlide* slide) {
         CPAnimationSettings s = slide->Animation();
         s.effect = type;
@@ -308,7 +294,7 @@ void IMP_commands_selection_transition::OnTransitionDialog()
     };
     CPDoc* doc = m_selection->GetDocument();
     CPUndoCommandData* bracket = doc->AddUndoCommand(m_selection, 0, CPSelection::kUndoEdit, 1);
-    if (answer.button == 55021) {
+    if (dlg.m_applyAll) {
         for (const auto& slide : doc->Slides()->Elements()) {
             apply(slide.get());
             if (CPSlide* master = slide->GetMaster())

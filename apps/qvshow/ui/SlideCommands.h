@@ -58,9 +58,8 @@ public:
     int m_speed = 0, m_type = 0, m_time = 0;
 
 protected:
-    // The transition dialog, headless from the script ("Slide Transition"): list 55017 the type,
-    // radios 55014-55016 the speed, boxes 55018 click and 55050 automatic, edit 55051 the time;
-    // button 55021 applies to all slides (and their masters), 55019 to the selected ones.
+    // The transition dialog filled from the current slide: "Apply to All" gives its transition
+    // to every slide (and their masters), "Apply" to the selected ones; one undo step.
     afx_msg void OnTransitionDialog();
     afx_msg void OnUpdateShown(CCmdUI* pCmdUI);
     afx_msg void OnApplyAll();

@@ -1,15 +1,18 @@
-// The zoom, picture-size, grid, page-setup and show set-up dialogs as windows from their
-// templates: their controls answer clicks, typing and spins as their rules say, and their
+// The zoom, picture-size, grid, page-setup, show set-up and transition dialogs as windows from
+// their templates: their controls answer clicks, typing and spins as their rules say, and their
 // commands open them, filled from the view, the document or the settings, for the script to
 // answer through their controls.
 #include "../../doc/tests/ShowTestEnv.h"
 
 #include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/Settings.h"
 #include "apps/qvshow/doc/ShowSettings.h"
 #include "apps/qvshow/ui/GridDlg.h"
 #include "apps/qvshow/ui/PageSetupDlg.h"
 #include "apps/qvshow/ui/SlideSetupDlg.h"
+#include "apps/qvshow/ui/SlideTransDlg.h"
 #include "apps/qvshow/ui/SlideView.h"
 #include "apps/qvshow/ui/SlideZoomDlg.h"
 #include "platform/mfc/CmdTarget.h"
@@ -324,6 +327,65 @@ TEST_F(SettingsDialogs, TheShowSetupCommandStoresTheRangeAndOptions)
     HeadlessScriptSetForTesting({{u"#17186", IDCANCEL, {{55057, u"1"}, {55058, u"1"}, {55060, u"1"}}}});
     EXPECT_TRUE(DocumentCommand(40212));
     EXPECT_TRUE(m_doc->SlideShowSettings().IsAllSlides()) << "cancelled";
+}
+
+TEST_F(SettingsDialogs, TheTransitionDialogPreviewsTheEffectAndStepsTheTime)
+{
+    CPSlideTransDlg transition;
+    transition.m_type = 0;
+    transition.m_speed = 1;
+    transition.SetAdvanceTime(-1);
+    ASSERT_TRUE(transition.Create(CPSlideTransDlg::IDD, nullptr));
+    const HWND d = transition.m_hWnd;
+    const HWND list = ::GetDlgItem(d, 55017);
+    EXPECT_EQ(::SendMessageW(list, LB_GETCOUNT, 0, 0), 31);
+    EXPECT_EQ(::SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(Checked(d, {55014, 55015, 55016}), std::vector<int>{55015});
+    for (int id : {55014, 55015, 55016})
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d, id))) << "no effect, no speed";
+    EXPECT_EQ(transition.Preview().GetDlgCtrlID(), 55034) << "the preview in place of the control";
+    EXPECT_EQ(Text(d, 55051), u"") << "no automatic advance";
+
+    // The random effect enables the speeds and plays in the preview.
+    ::SendMessageW(list, LB_SETCURSEL, 30, 0);
+    ::SendMessageW(d, WM_COMMAND, MAKEWPARAM(55017, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    EXPECT_EQ(transition.m_type, 30);
+    for (int id : {55014, 55015, 55016})
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d, id)));
+    EXPECT_NE(transition.Preview().Effect(), nullptr);
+
+    // The spin takes the typed time, steps a second and checks automatic advance.
+    Type(d, 55051, u"1:59");
+    Spin(d, 55052, true);
+    EXPECT_EQ(Text(d, 55051), u"02:00");
+    EXPECT_EQ(Checked(d, {55050}), std::vector<int>{55050});
+    EXPECT_EQ(transition.GetAdvanceTime(), 120);
+    Spin(d, 55052, false);
+    Spin(d, 55052, false);
+    EXPECT_EQ(Text(d, 55051), u"01:58");
+    Click(d, 55050);
+    EXPECT_EQ(Text(d, 55051), u"") << "unchecked: blank";
+    EXPECT_EQ(transition.GetAdvanceTime(), -1);
+
+    Click(d, 55014);
+    Click(d, 55021);
+    EXPECT_TRUE(transition.m_applyAll);
+    EXPECT_EQ(transition.m_speed, 0);
+    transition.DestroyWindow();
+}
+
+TEST_F(SettingsDialogs, TheTransitionCommandOpensTheDialogOnTheCurrentSlide)
+{
+    CPSlide* current = m_doc->GetSelection()->GetCurrentSlide();
+    ASSERT_NE(current, nullptr);
+    HeadlessScriptSetForTesting({{u"#17182", IDCANCEL, {{55017, u"4"}}}});
+    EXPECT_TRUE(DocumentCommand(40213));
+    EXPECT_EQ(current->Animation().effect, 0) << "cancelled";
+    HeadlessScriptSetForTesting({{u"#17182", 55019, {{55017, u"4"}, {55018, u"1"}, {55050, u"1"}, {55051, u"0:07"}}}});
+    EXPECT_TRUE(DocumentCommand(40213));
+    EXPECT_EQ(current->Animation().effect, 4);
+    EXPECT_EQ(current->Animation().advanceTime, 7);
+    EXPECT_NE(Log().find(u"Dialog \"Slide Transition\" -> 55019 (scripted)"), std::u16string::npos);
 }
 
 } // namespace
