@@ -8,6 +8,14 @@
 #include "apps/qvshow/ui/PropsHook.h"
 #include "apps/qvshow/ui/SlideLayouts.h"
 #include "apps/qvshow/ui/SlideTransDlg.h"
+#include "apps/qvshow/ui/SlideZoomDlg.h"
+#include "apps/qvshow/doc/SaveToImage.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
+#include "platform/mfcui/FileDialog.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/win/Locale.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
 #include "apps/qvshow/ui/ColorSchemeSheet.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/ShowSettings.h"
@@ -53,6 +61,7 @@ BEGIN_MESSAGE_MAP(IMP_commands_selection_slide, IMP_commands_base)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection_slide::kCmdSlideDown, &IMP_commands_selection_slide::OnUpdateSlides)
     ON_COMMAND(IMP_commands_selection_slide::kCmdSlideDelete, &IMP_commands_selection_slide::OnDelete)
     ON_COMMAND(IMP_commands_selection_slide::kCmdColorScheme, &IMP_commands_selection_slide::OnColorScheme)
+    ON_COMMAND(IMP_commands_selection_slide::kCmdSaveSlideToImage, &IMP_commands_selection_slide::OnSaveSlideToImage)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection_slide::kCmdSlideDelete, &IMP_commands_selection_slide::OnUpdateDelete)
 END_MESSAGE_MAP()
 
@@ -106,6 +115,35 @@ void IMP_commands_selection_slide::OnUpdateDelete(CCmdUI* pCmdUI)
 {
     CPDoc* doc = m_selection->GetDocument();
     pCmdUI->Enable(doc->CurrentCollection() == doc->Slides() && doc->Slides()->GetCount() > 0);
+}
+
+void IMP_commands_selection_slide::OnSaveSlideToImage()
+{
+    CPSlide* current = m_selection->GetCurrentSlide();
+    if (!current)
+        return;
+    IQVImage* image = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_QVImage, nullptr, CLSCTX_INPROC_SERVER, IID_IQVImage,
+                                reinterpret_cast<void**>(&image))) ||
+        !image)
+        return;
+    image->SetLocaleID(LONG(GetUserDefaultLCID()));
+    BSTR filter = nullptr;
+    image->GetSaveString(&filter);
+    CFileDialog save(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter ? filter : u"", nullptr);
+    SysFreeString(filter);
+    if (save.DoModal() == IDOK) {
+        // The path keeps its letter case: the file system tells capitals apart.
+        const std::u16string path = save.GetPathName().GetString();
+        const auto& page = m_selection->GetDocument()->Settings().pageSetup;
+        CPImagePropertiesDlg size(page.width, page.height);
+        if (size.DoModal() == IDOK) {
+            CPSaveToImageManager saver(size.m_width, size.m_height);
+            if (!saver.SaveSlideToFile(current, path))
+                AfxMessageBox((CString(u"The picture ") + path.c_str() + u" could not be saved.").GetString(), MB_OK);
+        }
+    }
+    image->Release();
 }
 
 void IMP_commands_selection_slide::OnColorScheme()

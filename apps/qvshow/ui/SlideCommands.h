@@ -11,7 +11,8 @@ class IMP_commands_selection_slide : public IMP_commands_base {
     DECLARE_DYNAMIC(IMP_commands_selection_slide)
 public:
     enum : UINT { kLayoutGallery = 17308, kGalleryPick = 400, kCmdSlideUp = 17299, kCmdSlideDown = 17300,
-                  kCmdSlideDelete = 17301, kCmdColorScheme = 40215, kCmdFormatBackground = 17295 };
+                  kCmdSlideDelete = 17301, kCmdColorScheme = 40215, kCmdFormatBackground = 17295,
+                  kCmdSaveSlideToImage = 40254 };
     explicit IMP_commands_selection_slide(CPSelection* selection) : m_selection(selection) {}
     ~IMP_commands_selection_slide() override;
     int m_lastLayout = 2;
@@ -31,6 +32,9 @@ protected:
     afx_msg void OnColorScheme();
     // The background sheet over the selected slides, page 0, no parent window.
     afx_msg void OnFormatBackground();
+    // The current slide as a picture: a file of the picture component's save types, then its
+    // size (the picture-size dialog); nothing without a current slide or the component.
+    afx_msg void OnSaveSlideToImage();
     DECLARE_MESSAGE_MAP()
 
 private:

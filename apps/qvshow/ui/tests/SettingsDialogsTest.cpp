@@ -18,10 +18,17 @@
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/FileDialog.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/Path.h"
 #include "platform/win/Utf.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -386,6 +393,66 @@ TEST_F(SettingsDialogs, TheTransitionCommandOpensTheDialogOnTheCurrentSlide)
     EXPECT_EQ(current->Animation().effect, 4);
     EXPECT_EQ(current->Animation().advanceTime, 7);
     EXPECT_NE(Log().find(u"Dialog \"Slide Transition\" -> 55019 (scripted)"), std::u16string::npos);
+}
+
+// The picture component's classes, registered from its module.
+class SlidePicture : public SettingsDialogs {
+protected:
+    static void SetUpTestSuite()
+    {
+        SettingsDialogs::SetUpTestSuite();
+        HMODULE m = LoadLibraryW(u"support_graphics");
+        if (!m)
+            m = LoadLibraryW(u"libsupport_graphics.so");
+        auto get = m ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(m, "DllGetClassObject"))
+                     : nullptr;
+        for (const CLSID& clsid : {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImage}) {
+            IUnknown* factory = nullptr;
+            if (!get || get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
+                continue;
+            DWORD cookie = 0;
+            if (CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie) == S_OK)
+                s_cookies.push_back(cookie);
+            factory->Release();
+            s_graphics = true;
+        }
+    }
+    static inline bool s_graphics = false;
+};
+
+// Width and height from a PNG's header; 0 x 0 when the file is none.
+std::pair<int, int> PngSize(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[24] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head) || head[1] != 'P' || head[2] != 'N' || head[3] != 'G')
+        return {0, 0};
+    auto big = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+    return {big(16), big(20)};
+}
+
+TEST_F(SlidePicture, ThePictureCommandAsksForAFileThenForTheSizeAndSavesTheCurrentSlide)
+{
+    if (!s_graphics)
+        GTEST_SKIP() << "the graphics component is not built";
+    const char* tmp = std::getenv("TMPDIR");
+    const std::filesystem::path folder = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "Slide Pictures";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "Title.png";
+    std::filesystem::remove(file);
+    const std::u16string where = qvwin::FromLinuxPath(folder.string());
+    HeadlessScriptSetForTesting({{u"Save As", IDOK, {{cmb2, where}, {edt1, u"Title.png"}}},
+                                 {u"#17196", IDOK, {{55083, u"320"}, {55084, u"240"}}}});
+    EXPECT_TRUE(DocumentCommand(40254));
+    EXPECT_EQ(PngSize(file), std::make_pair(320, 240)) << "the path keeps its capitals";
+    EXPECT_EQ(CPGlobalSettings::Instance().pictureWidth, 320) << "remembered for the next time";
+
+    // Cancelled at the size: no file.
+    std::filesystem::remove(file);
+    HeadlessScriptSetForTesting({{u"Save As", IDOK, {{cmb2, where}, {edt1, u"Title.png"}}}, {u"#17196", IDCANCEL, {}}});
+    EXPECT_TRUE(DocumentCommand(40254));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
