@@ -20,7 +20,6 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/ShowSettings.h"
 #include "platform/user/WinUser.h"
-#include "platform/user/TestInput.h"
 #include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/commandbars/Control.h"
 #include "support/qvtool/commandbars/ControlEdit.h"
@@ -155,26 +154,14 @@ void IMP_commands_selection_slide::OnColorScheme()
     CPColorSchemes& standard = master->Schemes();
     const CPColorSchemes saved = standard;
     CPColorSchemeSheet sheet(standard, current->EffectiveColorScheme());
-    HeadlessAnswer answer;
-    if (!HeadlessScriptTake(u"Color Scheme", u"", &answer) ||
-        (answer.button != IDOK && answer.button != CPColorSchemeSheet::kApplyToSelection)) {
+    const INT_PTR button = sheet.DoModal();
+    if (button != IDOK && button != CPColorSchemeSheet::kApplyToSelection) {
         standard = saved; // a cancelled sheet keeps the list as it was
         return;
     }
-    for (const auto& [id, value] : answer.values) {
-        if (id == 55039) {
-            sheet.OnSelectCell(int(CPMinuteEdit::Parse(value)));
-            sheet.m_page = CPColorSchemeSheet::kStandardPage;
-        } else if (id >= 55035 && id < 55035 + 8) {
-            if (sheet.m_page != CPColorSchemeSheet::kCustomPage)
-                sheet.OnActivateCustom();
-            sheet.OnSwatchColor(id - 55035, COLORREF(CPMinuteEdit::Parse(value)));
-        }
-    }
-    sheet.OnFinish(answer.button);
     CPDoc* doc = m_selection->GetDocument();
     CPUndoCommandData* bracket = doc->AddUndoCommand(m_selection, 0, CPSelection::kUndoEdit, 1);
-    if (answer.button == IDOK) {
+    if (button == IDOK) {
         if (doc->CurrentCollection() == doc->Masters()) {
             for (const auto& m : doc->Masters()->Elements())
                 m->SetColorScheme(sheet.m_result, false);

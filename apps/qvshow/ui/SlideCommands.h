@@ -26,9 +26,8 @@ protected:
     afx_msg void OnSlideDown();
     afx_msg void OnDelete();
     afx_msg void OnUpdateDelete(CCmdUI* pCmdUI);
-    // The colour-scheme sheet, headless from the script ("Color Scheme"): 55039 a standard
-    // scheme's index, or 55035 + n with a colour for swatch n (the custom page); IDOK applies to
-    // every slide through the masters, 12321 to the selected slides; one undo step.
+    // The colour-scheme sheet on the current slide's scheme: OK applies to every slide through
+    // the masters, 12321 to the selected slides; one undo step. Cancel keeps the list of schemes.
     afx_msg void OnColorScheme();
     // The background sheet over the selected slides, page 0, no parent window.
     afx_msg void OnFormatBackground();

@@ -1,5 +1,5 @@
-// The zoom, picture-size, grid, page-setup, show set-up and transition dialogs as windows from
-// their templates: their controls answer clicks, typing and spins as their rules say, and their
+// The zoom, picture-size, grid, page-setup, show set-up and transition dialogs and the
+// colour-scheme sheet as windows from their templates: their controls answer clicks, typing and spins as their rules say, and their
 // commands open them, filled from the view, the document or the settings, for the script to
 // answer through their controls.
 #include "../../doc/tests/ShowTestEnv.h"
@@ -9,6 +9,7 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/Settings.h"
 #include "apps/qvshow/doc/ShowSettings.h"
+#include "apps/qvshow/ui/ColorSchemeSheet.h"
 #include "apps/qvshow/ui/GridDlg.h"
 #include "apps/qvshow/ui/PageSetupDlg.h"
 #include "apps/qvshow/ui/SlideSetupDlg.h"
@@ -453,6 +454,68 @@ TEST_F(SlidePicture, ThePictureCommandAsksForAFileThenForTheSizeAndSavesTheCurre
     EXPECT_TRUE(DocumentCommand(40254));
     EXPECT_FALSE(std::filesystem::exists(file));
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(SettingsDialogs, TheColorSchemeSheetPicksDeletesAndMakesSchemes)
+{
+    CPColorSchemes list;
+    for (DWORD i = 0; i < 5; ++i) {
+        auto scheme = std::make_unique<CPColorScheme>();
+        for (int c = 0; c < 8; ++c)
+            scheme->SetColor(c, i * 16 + DWORD(c));
+        list.Add(std::move(scheme));
+    }
+    CPColorSchemeSheet sheet(list, *list.GetAt(4));
+    ASSERT_TRUE(sheet.Create(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU));
+    EXPECT_EQ(sheet.GetActiveIndex(), CPColorSchemeSheet::kStandardPage) << "a standard scheme";
+    CPSchemeGrid& grid = sheet.m_standardPage.Grid();
+    ASSERT_TRUE(grid.m_hWnd);
+    EXPECT_EQ(grid.GetDlgCtrlID(), 10023);
+    const auto& o = grid.GetOptions();
+    EXPECT_EQ(std::vector<int>({o.columns, o.rows, o.cellWidth, o.cellHeight, o.itemCount, o.selected}),
+              std::vector<int>({3, 2, 70, 52, 5, 4}));
+    EXPECT_FALSE(::GetWindowLongW(::GetDlgItem(sheet.m_standardPage.m_hWnd, 55039), GWL_STYLE) & WS_VISIBLE);
+    // The right arrow on the last scheme stays there; a click picks another.
+    ::SendMessageW(grid.m_hWnd, WM_KEYDOWN, VK_RIGHT, 1);
+    EXPECT_EQ(sheet.m_selected, 4);
+    const CRect cell = grid.CellRect(1, 0);
+    const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    ::SendMessageW(grid.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(grid.m_hWnd, WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(sheet.m_selected, 1);
+    // Deleting takes the scheme out of the list and the grid.
+    Click(sheet.m_standardPage.m_hWnd, 55040);
+    EXPECT_EQ(list.GetCount(), 4);
+    EXPECT_EQ(grid.GetOptions().itemCount, 4);
+
+    // The custom page starts from the chosen scheme; a swatch's colour makes it addable, once.
+    ASSERT_TRUE(sheet.SetActivePage(CPColorSchemeSheet::kCustomPage));
+    CPColorSchemeCustomPage& custom = sheet.m_customPage;
+    const HWND page = custom.m_hWnd;
+    EXPECT_EQ(custom.Swatch(3).GetColor(), list.GetAt(1)->GetColor(3));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 55038)));
+    ::SendMessageW(custom.Swatch(3).m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    ::SendMessageW(custom.Swatch(3).m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    ::SendMessageW(page, CPColorButton::kColorChanged, 0x00ABCDEF, 0);
+    EXPECT_EQ(custom.Swatch(3).GetColor(), 0x00ABCDEFu);
+    EXPECT_EQ(sheet.m_working.GetColor(3), 0x00ABCDEFu);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page, 55038)));
+    Click(page, 55038);
+    Click(page, 55038);
+    EXPECT_EQ(list.GetCount(), 5) << "one scheme added";
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 55038)));
+
+    // A double click on a thumbnail applies it to the selection.
+    ASSERT_TRUE(sheet.SetActivePage(CPColorSchemeSheet::kStandardPage));
+    const CRect first = grid.CellRect(0, 0);
+    const LPARAM on = MAKELPARAM((first.left + first.right) / 2, (first.top + first.bottom) / 2);
+    ::SendMessageW(grid.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, on);
+    ::SendMessageW(grid.m_hWnd, WM_LBUTTONUP, 0, on);
+    ::SendMessageW(grid.m_hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, on);
+    TestPumpMessages();
+    EXPECT_TRUE(sheet.m_result.Equals(*list.GetAt(0)));
+    if (sheet.m_hWnd)
+        sheet.DestroyWindow();
 }
 
 } // namespace
