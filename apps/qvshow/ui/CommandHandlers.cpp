@@ -113,59 +113,11 @@ void IMP_commands_document::OnGridDialog()
         m_doc->UpdateAllViews(nullptr, kHintGridChanged);
 }
 
-namespace {
-// The next scripted answer for the dialog; false (logged) when nobody answers: cancelled.
-bool Answer(const char16_t* caption, HeadlessAnswer& answer)
-{
-    if (HeadlessScriptTake(caption, u"", &answer))
-        return true;
-    HeadlessLog(std::u16string(u"dialog \"") + caption + u"\" cancelled: no one to answer it");
-    return false;
-}
-
-int Number(const std::u16string& text)
-{
-    int n = 0;
-    for (char16_t c : text) {
-        if (c < u'0' || c > u'9')
-            return 0;
-        n = std::min(n * 10 + (c - u'0'), 1000000);
-    }
-    return n;
-}
-
-double Decimal(const std::u16string& text)
-{
-    std::string narrow;
-    for (char16_t c : text)
-        narrow.push_back(c == u',' ? '.' : char(c & 0x7F));
-    char* end = nullptr;
-    const double v = std::strtod(narrow.c_str(), &end);
-    return end == narrow.c_str() || !std::isfinite(v) ? 0 : v;
-}
-} // namespace
-
 void IMP_commands_document::OnPageSetup()
 {
-    CPPagaSetupDlg dlg(m_doc->Settings().pageSetup, true);
-    HeadlessAnswer answer;
-    if (!Answer(u"Page Setup", answer) || answer.button != IDOK)
+    CPPagaSetupDlg dlg(m_doc->Settings().pageSetup, CPGlobalSettings::Instance().usMeasure == 0);
+    if (dlg.DoModal() != IDOK)
         return;
-    std::u16string width, height;
-    for (const auto& [id, value] : answer.values) {
-        if (id == 55007)
-            dlg.OnSelectKind(Number(value));
-        else if ((id == 55003 && value == u"1" && dlg.m_orientation == 0) ||
-                 (id == 55004 && value == u"1" && dlg.m_orientation != 0))
-            dlg.OnToggleOrientation();
-        else if (id == 55008)
-            width = value;
-        else if (id == 55009)
-            height = value;
-    }
-    if (!width.empty() || !height.empty())
-        dlg.OnEdited(width.empty() ? dlg.Shown(dlg.m_width) : Decimal(width),
-                     height.empty() ? dlg.Shown(dlg.m_height) : Decimal(height));
     m_doc->ChangePageSetup(dlg.m_kind, dlg.m_orientation, dlg.m_width, dlg.m_height);
     m_doc->UpdateAllViews(nullptr, 0x201);
 }
@@ -174,26 +126,8 @@ void IMP_commands_document::OnShowSetup()
 {
     CPSlideSetupDlg dlg(m_doc->Slides()->GetCount());
     dlg.Load(m_doc->SlideShowSettings());
-    for (;;) {
-        HeadlessAnswer answer;
-        if (!Answer(u"Set Up Show", answer) || answer.button != IDOK)
-            return;
-        int first = dlg.m_firstSpin, last = dlg.m_lastSpin;
-        for (const auto& [id, value] : answer.values) {
-            const bool on = value == u"1";
-            switch (id) {
-            case 55056: if (on) dlg.m_allSlides = true; break;
-            case 55057: if (on) dlg.m_allSlides = false; break;
-            case 55065: if (on) dlg.m_showOption = true; break;
-            case 55066: if (on) dlg.m_showOption = false; break;
-            case 55058: first = Number(value); break;
-            case 55060: last = Number(value); break;
-            default: break;
-            }
-        }
-        if (dlg.OnOK(first, last))
-            break;
-    }
+    if (dlg.DoModal() != IDOK)
+        return;
     dlg.Store(m_doc->SlideShowSettings());
 }
 
@@ -374,20 +308,9 @@ void IMP_commands_slide_view::OnFit() { m_view->SetZoom(0, true); }
 
 void IMP_commands_slide_view::OnZoomDialog()
 {
-    CPSlideZoomDlg dlg(int(m_view->GetZoom() * 100), int(m_view->GetFitZoom() * 100), m_view->IsFit());
-    for (;;) {
-        HeadlessAnswer answer;
-        if (!Answer(u"Zoom", answer) || answer.button != IDOK)
-            return;
-        for (const auto& [id, value] : answer.values) {
-            if (id == 55030)
-                dlg.OnEditChanged(value);
-            else if (id >= 55023 && id <= 55029 && value == u"1")
-                dlg.OnRadio(id);
-        }
-        if (dlg.Validate())
-            break; // else the exchange refuses the value and the dialog stays
-    }
+    CPSlideZoomDlg dlg(int(m_view->GetZoom() * 100), int(m_view->GetFitZoom() * 100), m_view->IsFit(), m_view);
+    if (dlg.DoModal() != IDOK)
+        return;
     m_view->SetZoom(float(dlg.m_zoom) / 100.0f, dlg.m_fit);
 }
 

@@ -2,7 +2,8 @@
 
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Settings.h"
-#include "platform/user/TestInput.h"
+#include "platform/mfcui/Dialog.h"
+#include "platform/mfcui/DialogControls.h"
 #include "platform/user/WinUser.h"
 
 #include <cmath>
@@ -10,16 +11,65 @@
 #include <cstdlib>
 #include <string>
 
-namespace CPGridDlg {
+namespace {
+constexpr int kCheckSnap = 55151, kCheckGrid = 55152, kCombo = 55154, kCheckGuides = 55156, kUnit = 55157,
+              kCheckSides = 55158;
+constexpr UINT kStrUnit = 16600;
+} // namespace
 
-std::u16string FormatSpacing(double spacing)
+CPGridDlg::CPGridDlg(CWnd* parent) : CXHelpDialog(IDD, parent) {}
+
+CPGridDlg::~CPGridDlg() = default;
+
+BOOL CPGridDlg::OnInitDialog()
+{
+    CXHelpDialog::OnInitDialog();
+    CString unit;
+    unit.LoadString(kStrUnit);
+    SetDlgItemText(kUnit, unit);
+    if (HWND combo = ::GetDlgItem(m_hWnd, kCombo)) {
+        for (const char16_t* step : {u"5", u"10", u"15", u"20", u"30"}) {
+            const std::u16string item = std::u16string(step) + u" " + unit.GetString();
+            ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        }
+        ::SetWindowTextW(combo, FormatSpacing(m_spacing).c_str());
+    }
+    return TRUE;
+}
+
+void CPGridDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CXHelpDialog::DoDataExchange(pDX);
+    DDX_Check(pDX, kCheckSnap, m_snapToGrid);
+    DDX_Check(pDX, kCheckGrid, m_displayGrid);
+    DDX_Check(pDX, kCheckGuides, m_displayGuides);
+    DDX_Check(pDX, kCheckSides, m_snapToSides);
+}
+
+void CPGridDlg::OnOK()
+{
+    CString text;
+    GetDlgItemText(kCombo, text);
+    double spacing = 0;
+    std::u16string shown;
+    if (!CheckSpacing(text.GetString(), spacing, shown)) {
+        SetDlgItemText(kCombo, shown.c_str());
+        return;
+    }
+    if (!UpdateData(TRUE))
+        return;
+    m_spacing = spacing;
+    EndDialog(IDOK);
+}
+
+std::u16string CPGridDlg::FormatSpacing(double spacing)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", spacing);
     return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 
-bool CheckSpacing(std::u16string_view text, double& spacing, std::u16string& shown)
+bool CPGridDlg::CheckSpacing(std::u16string_view text, double& spacing, std::u16string& shown)
 {
     std::string narrow;
     for (char16_t c : text)
@@ -38,45 +88,23 @@ bool CheckSpacing(std::u16string_view text, double& spacing, std::u16string& sho
     return true;
 }
 
-bool Run(CPDoc* doc)
+bool CPGridDlg::Run(CPDoc* doc, CWnd* parent)
 {
     if (!doc)
         return false;
     CPGlobalSettings& settings = CPGlobalSettings::Instance();
-    bool snap = doc->Settings().snapToGrid != 0, grid = settings.displayGrid != 0;
-    bool guides = settings.displayGuides != 0, sides = settings.snapToSlideSide != 0;
-    double spacing = doc->Settings().gridStep;
-    std::u16string text = FormatSpacing(spacing);
-    for (;;) {
-        HeadlessAnswer answer;
-        if (!HeadlessScriptTake(u"Grid and Guides", u"", &answer)) {
-            HeadlessLog(u"dialog \"Grid and Guides\" cancelled: no one to answer it");
-            return false;
-        }
-        if (answer.button != IDOK)
-            return false;
-        for (const auto& [id, value] : answer.values) {
-            const bool on = value == u"1";
-            switch (id) {
-            case 55151: snap = on; break;
-            case 55152: grid = on; break;
-            case 55156: guides = on; break;
-            case 55158: sides = on; break;
-            case 55154: text = value; break;
-            default: break;
-            }
-        }
-        std::u16string shown;
-        if (CheckSpacing(text, spacing, shown))
-            break;
-        text = shown;
-    }
-    doc->Settings().snapToGrid = snap ? 1 : 0;
-    doc->Settings().gridStep = float(spacing);
-    settings.SetDisplayGrid(grid ? 1 : 0);
-    settings.SetDisplayGuides(guides ? 1 : 0);
-    settings.SetSnapToSlideSide(sides ? 1 : 0);
+    CPGridDlg dlg(parent);
+    dlg.m_snapToGrid = doc->Settings().snapToGrid != 0;
+    dlg.m_displayGrid = settings.displayGrid != 0;
+    dlg.m_displayGuides = settings.displayGuides != 0;
+    dlg.m_snapToSides = settings.snapToSlideSide != 0;
+    dlg.m_spacing = doc->Settings().gridStep;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    doc->Settings().snapToGrid = dlg.m_snapToGrid ? 1 : 0;
+    doc->Settings().gridStep = float(dlg.m_spacing);
+    settings.SetDisplayGrid(dlg.m_displayGrid ? 1 : 0);
+    settings.SetDisplayGuides(dlg.m_displayGuides ? 1 : 0);
+    settings.SetSnapToSlideSide(dlg.m_snapToSides ? 1 : 0);
     return true;
 }
-
-} // namespace CPGridDlg

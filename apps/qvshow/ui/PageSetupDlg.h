@@ -1,15 +1,19 @@
-// CPPagaSetupDlg's state and handlers: the slide size by kind or typed in centimetres or inches,
-// and the orientation. The dialog's window comes with its template (17190).
+// CPPagaSetupDlg (template 17190): the slide size by kind or typed in centimetres or inches, and
+// the orientation. Without a window (no template) the state and handlers still work.
 #pragma once
+
+#include "support/qvshare/dialogs/HelpDialogs.h"
 
 class CPPageSetupSettings;
 
-class CPPagaSetupDlg {
+class CPPagaSetupDlg : public CXHelpDialog {
 public:
+    enum : UINT { IDD = 17190 };
     // The size list's kinds, entry by entry (the custom kind 8 is entry 10).
     static constexpr int kKinds[11] = {12, 11, 10, 1, 2, 3, 5, 0, 13, 7, 8};
 
-    CPPagaSetupDlg(const CPPageSetupSettings& setup, bool metric);
+    CPPagaSetupDlg(const CPPageSetupSettings& setup, bool metric, CWnd* parent = nullptr);
+    ~CPPagaSetupDlg() override;
 
     // Points in the display unit, rounded to one decimal with halves upward.
     double Shown(int points) const;
@@ -29,6 +33,14 @@ public:
     int m_listIndex = 10;
     bool m_metric;
 
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
     void FollowOrientation();
+    // The list entry, the radios and (unless typed) the two values shown.
+    void ShowAll(bool values);
+    bool m_initialising = true;
 };

@@ -7,11 +7,19 @@
 #include "apps/qvshow/ui/MinuteEdit.h"
 #include "apps/qvshow/ui/PropsHook.h"
 #include "apps/qvshow/ui/SlideLayouts.h"
+#include "apps/qvshow/ui/SlideTransDlg.h"
+#include "apps/qvshow/ui/SlideZoomDlg.h"
+#include "apps/qvshow/doc/SaveToImage.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
+#include "platform/mfcui/FileDialog.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/win/Locale.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
 #include "apps/qvshow/ui/ColorSchemeSheet.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/ShowSettings.h"
 #include "platform/user/WinUser.h"
-#include "platform/user/TestInput.h"
 #include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/commandbars/Control.h"
 #include "support/qvtool/commandbars/ControlEdit.h"
@@ -52,6 +60,7 @@ BEGIN_MESSAGE_MAP(IMP_commands_selection_slide, IMP_commands_base)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection_slide::kCmdSlideDown, &IMP_commands_selection_slide::OnUpdateSlides)
     ON_COMMAND(IMP_commands_selection_slide::kCmdSlideDelete, &IMP_commands_selection_slide::OnDelete)
     ON_COMMAND(IMP_commands_selection_slide::kCmdColorScheme, &IMP_commands_selection_slide::OnColorScheme)
+    ON_COMMAND(IMP_commands_selection_slide::kCmdSaveSlideToImage, &IMP_commands_selection_slide::OnSaveSlideToImage)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection_slide::kCmdSlideDelete, &IMP_commands_selection_slide::OnUpdateDelete)
 END_MESSAGE_MAP()
 
@@ -107,6 +116,35 @@ void IMP_commands_selection_slide::OnUpdateDelete(CCmdUI* pCmdUI)
     pCmdUI->Enable(doc->CurrentCollection() == doc->Slides() && doc->Slides()->GetCount() > 0);
 }
 
+void IMP_commands_selection_slide::OnSaveSlideToImage()
+{
+    CPSlide* current = m_selection->GetCurrentSlide();
+    if (!current)
+        return;
+    IQVImage* image = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_QVImage, nullptr, CLSCTX_INPROC_SERVER, IID_IQVImage,
+                                reinterpret_cast<void**>(&image))) ||
+        !image)
+        return;
+    image->SetLocaleID(LONG(GetUserDefaultLCID()));
+    BSTR filter = nullptr;
+    image->GetSaveString(&filter);
+    CFileDialog save(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter ? filter : u"", nullptr);
+    SysFreeString(filter);
+    if (save.DoModal() == IDOK) {
+        // The path keeps its letter case: the file system tells capitals apart.
+        const std::u16string path = save.GetPathName().GetString();
+        const auto& page = m_selection->GetDocument()->Settings().pageSetup;
+        CPImagePropertiesDlg size(page.width, page.height);
+        if (size.DoModal() == IDOK) {
+            CPSaveToImageManager saver(size.m_width, size.m_height);
+            if (!saver.SaveSlideToFile(current, path))
+                AfxMessageBox((CString(u"The picture ") + path.c_str() + u" could not be saved.").GetString(), MB_OK);
+        }
+    }
+    image->Release();
+}
+
 void IMP_commands_selection_slide::OnColorScheme()
 {
     CPSlide* current = m_selection->GetCurrentSlide();
@@ -116,26 +154,14 @@ void IMP_commands_selection_slide::OnColorScheme()
     CPColorSchemes& standard = master->Schemes();
     const CPColorSchemes saved = standard;
     CPColorSchemeSheet sheet(standard, current->EffectiveColorScheme());
-    HeadlessAnswer answer;
-    if (!HeadlessScriptTake(u"Color Scheme", u"", &answer) ||
-        (answer.button != IDOK && answer.button != CPColorSchemeSheet::kApplyToSelection)) {
+    const INT_PTR button = sheet.DoModal();
+    if (button != IDOK && button != CPColorSchemeSheet::kApplyToSelection) {
         standard = saved; // a cancelled sheet keeps the list as it was
         return;
     }
-    for (const auto& [id, value] : answer.values) {
-        if (id == 55039) {
-            sheet.OnSelectCell(int(CPMinuteEdit::Parse(value)));
-            sheet.m_page = CPColorSchemeSheet::kStandardPage;
-        } else if (id >= 55035 && id < 55035 + 8) {
-            if (sheet.m_page != CPColorSchemeSheet::kCustomPage)
-                sheet.OnActivateCustom();
-            sheet.OnSwatchColor(id - 55035, COLORREF(CPMinuteEdit::Parse(value)));
-        }
-    }
-    sheet.OnFinish(answer.button);
     CPDoc* doc = m_selection->GetDocument();
     CPUndoCommandData* bracket = doc->AddUndoCommand(m_selection, 0, CPSelection::kUndoEdit, 1);
-    if (answer.button == IDOK) {
+    if (button == IDOK) {
         if (doc->CurrentCollection() == doc->Masters()) {
             for (const auto& m : doc->Masters()->Elements())
                 m->SetColorScheme(sheet.m_result, false);
@@ -272,32 +298,17 @@ void IMP_commands_selection_transition::OnTransitionDialog()
     if (!current)
         return;
     const CPAnimationSettings& a = current->Animation();
-    int type = a.effect, speed = a.speed;
-    bool click = (a.flags & kFlagClick) != 0, automatic = (a.flags & kFlagAutomatic) != 0;
-    long long time = automatic ? a.advanceTime : 0;
-    HeadlessAnswer answer;
-    if (!HeadlessScriptTake(u"Slide Transition", u"", &answer)) {
-        HeadlessLog(u"dialog \"Slide Transition\" cancelled: no one to answer it");
+    CPSlideTransDlg dlg;
+    dlg.m_type = a.effect;
+    dlg.m_speed = a.speed;
+    dlg.m_click = (a.flags & kFlagClick) != 0;
+    dlg.SetAdvanceTime((a.flags & kFlagAutomatic) != 0 ? a.advanceTime : -1);
+    if (dlg.DoModal() != IDOK)
         return;
-    }
-    if (answer.button != 55021 && answer.button != 55019)
-        return;
-    for (const auto& [id, value] : answer.values) {
-        const bool on = value == u"1";
-        if (id == 55017) {
-            const long long t = CPMinuteEdit::Parse(value);
-            type = t <= 30 ? int(t) : 0;
-        } else if (id >= 55014 && id <= 55016 && on) {
-            speed = id - 55014;
-        } else if (id == 55018) {
-            click = on;
-        } else if (id == 55050) {
-            automatic = on;
-        } else if (id == 55051) {
-            time = CPMinuteEdit::Parse(value);
-        }
-    }
-    const int seconds = automatic ? int(std::min<long long>(time, 0x7FFFFFFF)) : -1;
+    const int type = dlg.m_type, speed = dlg.m_speed;
+    const bool click = dlg.m_click != 0;
+    const long long time = dlg.GetAdvanceTime();
+    const int seconds = time < 0 ? -1 : int(std::min<long long>(time, 0x7FFFFFFF));
     auto apply = [&](CPSlide* slide) {
         CPAnimationSettings s = slide->Animation();
         s.effect = type;
@@ -308,7 +319,7 @@ void IMP_commands_selection_transition::OnTransitionDialog()
     };
     CPDoc* doc = m_selection->GetDocument();
     CPUndoCommandData* bracket = doc->AddUndoCommand(m_selection, 0, CPSelection::kUndoEdit, 1);
-    if (answer.button == 55021) {
+    if (dlg.m_applyAll) {
         for (const auto& slide : doc->Slides()->Elements()) {
             apply(slide.get());
             if (CPSlide* master = slide->GetMaster())

@@ -11,7 +11,8 @@ class IMP_commands_selection_slide : public IMP_commands_base {
     DECLARE_DYNAMIC(IMP_commands_selection_slide)
 public:
     enum : UINT { kLayoutGallery = 17308, kGalleryPick = 400, kCmdSlideUp = 17299, kCmdSlideDown = 17300,
-                  kCmdSlideDelete = 17301, kCmdColorScheme = 40215, kCmdFormatBackground = 17295 };
+                  kCmdSlideDelete = 17301, kCmdColorScheme = 40215, kCmdFormatBackground = 17295,
+                  kCmdSaveSlideToImage = 40254 };
     explicit IMP_commands_selection_slide(CPSelection* selection) : m_selection(selection) {}
     ~IMP_commands_selection_slide() override;
     int m_lastLayout = 2;
@@ -25,12 +26,14 @@ protected:
     afx_msg void OnSlideDown();
     afx_msg void OnDelete();
     afx_msg void OnUpdateDelete(CCmdUI* pCmdUI);
-    // The colour-scheme sheet, headless from the script ("Color Scheme"): 55039 a standard
-    // scheme's index, or 55035 + n with a colour for swatch n (the custom page); IDOK applies to
-    // every slide through the masters, 12321 to the selected slides; one undo step.
+    // The colour-scheme sheet on the current slide's scheme: OK applies to every slide through
+    // the masters, 12321 to the selected slides; one undo step. Cancel keeps the list of schemes.
     afx_msg void OnColorScheme();
     // The background sheet over the selected slides, page 0, no parent window.
     afx_msg void OnFormatBackground();
+    // The current slide as a picture: a file of the picture component's save types, then its
+    // size (the picture-size dialog); nothing without a current slide or the component.
+    afx_msg void OnSaveSlideToImage();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -58,9 +61,8 @@ public:
     int m_speed = 0, m_type = 0, m_time = 0;
 
 protected:
-    // The transition dialog, headless from the script ("Slide Transition"): list 55017 the type,
-    // radios 55014-55016 the speed, boxes 55018 click and 55050 automatic, edit 55051 the time;
-    // button 55021 applies to all slides (and their masters), 55019 to the selected ones.
+    // The transition dialog filled from the current slide: "Apply to All" gives its transition
+    // to every slide (and their masters), "Apply" to the selected ones; one undo step.
     afx_msg void OnTransitionDialog();
     afx_msg void OnUpdateShown(CCmdUI* pCmdUI);
     afx_msg void OnApplyAll();

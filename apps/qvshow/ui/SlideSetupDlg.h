@@ -1,14 +1,17 @@
-// CPSlideSetupDlg's state and its OK check: which slides the show runs through, the pen colour
-// and the two show options. The dialog's window comes with its template (17186).
+// CPSlideSetupDlg (template 17186): which slides the show runs through, the pen colour and the
+// two show options. Without a window (no template) the state and the OK check still work.
 #pragma once
 
-#include "platform/win/WinDef.h"
+#include "libs/qvctrls/colour/ColourPicker.h"
+#include "support/qvshare/dialogs/HelpDialogs.h"
 
 class CPSlideShowSettings;
 
-class CPSlideSetupDlg {
+class CPSlideSetupDlg : public CXHelpDialog {
 public:
-    explicit CPSlideSetupDlg(int slideCount) : m_slideCount(slideCount) {}
+    enum : UINT { IDD = 17186 };
+    explicit CPSlideSetupDlg(int slideCount, CWnd* parent = nullptr);
+    ~CPSlideSetupDlg() override;
 
     // From the show settings: the range, the pen colour and bits 0x80 and 0x1.
     void Load(const CPSlideShowSettings& settings);
@@ -27,4 +30,16 @@ public:
     int m_first = 1, m_last = 1;
     // The spins' positions after the last handler.
     int m_firstSpin = 1, m_lastSpin = 1;
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The radios as they stand; a range the check refuses puts the spins right and stays.
+    void OnOK() override;
+
+private:
+    void ShowRange();
+    void EmptyEdits();
+    QVComCtrl::CColourPicker m_picker;
 };

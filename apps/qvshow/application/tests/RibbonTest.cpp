@@ -29,6 +29,7 @@
 #include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Module.h"
+#include "platform/win/Utf.h"
 #include "platform/win/tests/RegistryTestDir.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 #include "support/qvtool/XTPDefines.h"
@@ -367,17 +368,39 @@ TEST_F(RibbonApp, TheOptionsSheetAppliesItsPagesAndTheStatusBar)
     CXProgressStatusBar* bar = frame->GetStatusbar();
     ASSERT_TRUE(bar->GetSafeHwnd());
     const int black = CPGlobalSettings::Instance().blackSlide;
+    // The spelling page lists the languages the speller has a dictionary for, by name.
+    int language = -1;
+    std::u16string languageName;
+    if (CSpeller* speller = app->GetSpeller()) {
+        const std::vector<std::u16string> names = speller->enumSpellLanguages();
+        for (size_t i = names.size(); i-- > 1;)
+            if (!names[i].empty())
+                language = int(i), languageName = names[i];
+    }
+    std::vector<std::pair<int, std::u16string>> second = {{55205, u"0"}, {55202, u"C:\\Words\\mine.dic"}};
+    if (language > 0)
+        second.emplace_back(55204, languageName);
     // Reset reloads the stored values, then OK applies the second answer only.
     HeadlessScriptSetForTesting({
         {u"Options", 1233, {{55074, black ? u"0" : u"1"}}},
-        {u"Options", IDOK, {{55205, u"0"}, {55204, u"2"}, {55202, u"C:\\Words\\mine.dic"}}},
+        {u"Options", IDOK, second},
     });
+    HeadlessLogTakeForTesting();
     frame->SendMessage(WM_COMMAND, 42187, 0);
+    std::u16string log;
+    for (const std::u16string& line : HeadlessLogTakeForTesting())
+        log += line + u"\n";
+    EXPECT_NE(log.find(u"Property sheet \"Options\" -> 1233 (scripted)\nProperty sheet \"Options\" -> OK (scripted)"),
+              std::u16string::npos)
+        << qvwin::ToUtf8(log);
+    EXPECT_EQ(log.find(u"does not take"), std::u16string::npos) << qvwin::ToUtf8(log);
     EXPECT_EQ(CPGlobalSettings::Instance().blackSlide, black) << "the reset answer was not kept";
     EXPECT_EQ(CPGlobalSettings::Instance().statusBar, 0);
     EXPECT_FALSE(bar->IsWindowVisible());
     EXPECT_EQ(int(app->GetProfileInt(u"Options", u"StatusBar", -1)), 0);
-    EXPECT_EQ(int(app->GetProfileInt(u"Options", u"Language", -1)), 2);
+    if (language > 0) {
+        EXPECT_EQ(int(app->GetProfileInt(u"Options", u"Language", -1)), language);
+    }
     EXPECT_EQ(CString(app->GetProfileString(u"Options", u"User Dictionary", u"")), CString(u"C:\\Words\\mine.dic"));
     // Cancel changes nothing; the spelling page's command opens the same sheet.
     HeadlessScriptSetForTesting({{u"Options", IDCANCEL, {{55205, u"1"}}}});

@@ -407,20 +407,33 @@ TEST_F(SlideCommands, TheColorSchemeGoesToTheMasterOrTheSelectedSlides)
     CPSlide* master = doc->Slides()->GetAt(0)->GetMaster();
     auto* masterSlide = dynamic_cast<CPMasterSlide*>(master);
     ASSERT_NE(masterSlide, nullptr);
-    const CPColorScheme fifth = *masterSlide->Schemes().GetAt(5);
-    // OK: the master takes scheme 5 and every slide follows it.
-    HeadlessScriptSetForTesting({{u"Color Scheme", IDOK, {{55039, u"5"}}}});
-    doc->OnCmdMsg(IMP_commands_selection_slide::kCmdColorScheme, CN_COMMAND, nullptr, nullptr);
-    EXPECT_TRUE(master->ColorScheme().Equals(fifth));
-    EXPECT_TRUE(doc->Slides()->GetAt(3)->EffectiveColorScheme().Equals(fifth));
-    // 12321 with one colour changed: only the selected slides take the custom scheme.
-    HeadlessScriptSetForTesting({{u"Color Scheme", 12321, {{55035, u"255"}}}});
+    const CPColorScheme standard = master->ColorScheme();
+    ASSERT_GE(masterSlide->Schemes().Find(standard), 0);
+    // A slide of a scheme of its own: the sheet starts on the custom page with its colours, and
+    // 12321 gives that scheme to the selected slides.
+    CPColorScheme own = standard;
+    own.SetColor(0, 255);
+    CPSlide* current = doc->GetSelection()->GetCurrentSlide();
+    ASSERT_NE(current, nullptr);
+    current->SetColorScheme(own, false);
+    HeadlessScriptSetForTesting({{u"Color Scheme", 12321, {}}});
     doc->OnCmdMsg(IMP_commands_selection_slide::kCmdColorScheme, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(doc->Slides()->GetAt(0)->EffectiveColorScheme().GetColor(0), 255u);
     EXPECT_EQ(doc->Slides()->GetAt(1)->EffectiveColorScheme().GetColor(0), 255u);
-    EXPECT_TRUE(doc->Slides()->GetAt(2)->EffectiveColorScheme().Equals(fifth)) << "not selected";
+    EXPECT_TRUE(doc->Slides()->GetAt(2)->EffectiveColorScheme().Equals(standard)) << "not selected";
     EXPECT_TRUE(doc->Undo());
-    EXPECT_TRUE(doc->Slides()->GetAt(0)->EffectiveColorScheme().Equals(fifth)) << "one step";
+    EXPECT_EQ(current->EffectiveColorScheme().GetColor(0), 255u) << "one step: its own scheme again";
+    EXPECT_TRUE(doc->Slides()->GetAt(2)->EffectiveColorScheme().Equals(standard));
+    // OK from the custom page: the master takes it and every slide follows the master.
+    HeadlessScriptSetForTesting({{u"Color Scheme", IDOK, {}}});
+    doc->OnCmdMsg(IMP_commands_selection_slide::kCmdColorScheme, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(master->ColorScheme().GetColor(0), 255u);
+    EXPECT_EQ(doc->Slides()->GetAt(3)->EffectiveColorScheme().GetColor(0), 255u);
+    // A deleted scheme comes back when the sheet is cancelled.
+    const int count = masterSlide->Schemes().GetCount();
+    HeadlessScriptSetForTesting({{u"Color Scheme", 55040, {}}, {u"Color Scheme", IDCANCEL, {}}});
+    doc->OnCmdMsg(IMP_commands_selection_slide::kCmdColorScheme, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(masterSlide->Schemes().GetCount(), count);
     HeadlessScriptSetForTesting({});
 }
 
