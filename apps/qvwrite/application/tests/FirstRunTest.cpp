@@ -139,6 +139,7 @@ TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
     std::string deepPage;
     for (int i = 0; i < 3000; ++i)
         deepPage += "<div>";
+    const std::string deepRtf = "{\\rtf1 " + std::string(600, '{') + "x";
     struct Case {
         const char* name;
         std::string bytes; // empty: no such file, unless written
@@ -155,6 +156,12 @@ TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
         {"empty.qzw", "", "the file is empty", true},
         // A page the reader refuses says why (it said nothing of its own before).
         {"deep.html", deepPage, "nested deeper than"},
+        // Rich text the reader refuses says what is wrong and at which byte ("could not be read"
+        // alone before).
+        {"letter.rtf", "Dear reader,", "could not be read: it is not RTF: it does not start with {\\rtf (at byte 0)."},
+        {"deep.rtf", deepRtf, "could not be read: its groups nest deeper than 512 (at byte 518)."},
+        {"cut.rtf", "{\\rtf1 a\\bin99 b}", "could not be read: it is cut short: a \\bin of 99 bytes runs past the end (at byte 15)."},
+        {"empty.rtf", "", "could not be read: it is empty.", true},
     };
     for (const Case& c : cases) {
         const fs::path file = dir / "work" / c.name;
@@ -171,6 +178,14 @@ TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
             EXPECT_EQ(ReadAll(file), c.bytes) << c.name << " was changed";
         }
     }
+    // Rich text past what is read into memory (a file with a hole: nothing of it is stored).
+    const fs::path huge = dir / "work" / "huge.rtf";
+    std::ofstream(huge) << "{\\rtf1 ";
+    fs::resize_file(huge, 300u << 20);
+    const ProgramRun run = Print("huge.rtf", profile);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("huge.rtf could not be read: it is too large (314572800 bytes"), std::string::npos)
+        << run.err;
 }
 
 // A paragraph of more lines than a page holds many times over prints whole: one line of text of
