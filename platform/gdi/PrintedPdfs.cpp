@@ -1,6 +1,7 @@
 #include "platform/gdi/PrintedPdfs.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,7 @@ constexpr std::string_view kHeader = "orvanta printed PDFs 1\n";
 constexpr size_t kMaxRecordBytes = 64u << 20; // far past any real number of PDFs
 
 struct FileState {
-    long long size = -1, seconds = 0, nanoseconds = 0;
+    int64_t size = -1, seconds = 0, nanoseconds = 0;
     bool operator==(const FileState&) const = default;
 };
 
@@ -150,9 +151,9 @@ bool unescape(std::string_view text, std::string& out)
     return !out.empty() && out[0] == '/';
 }
 
-bool number(std::string_view text, long long& value)
+bool number(std::string_view text, int64_t& value)
 {
-    if (text.empty() || text.size() > 19)
+    if (text.empty() || text.size() > 18) // no overflow
         return false;
     value = 0;
     for (char c : text) {
@@ -160,6 +161,16 @@ bool number(std::string_view text, long long& value)
             return false;
         value = value * 10 + (c - '0');
     }
+    return true;
+}
+
+// Times before 1970 are negative.
+bool seconds(std::string_view text, int64_t& value)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!number(negative ? text.substr(1) : text, value))
+        return false;
+    value = negative ? -value : value;
     return true;
 }
 
@@ -175,7 +186,7 @@ bool parseLine(std::string_view line, Entry& e)
     const size_t sp2 = sp1 == std::string_view::npos ? sp1 : numbers.find(' ', sp1 + 1);
     if (sp2 == std::string_view::npos ||
         !number(numbers.substr(0, sp1), e.state.size) ||
-        !number(numbers.substr(sp1 + 1, sp2 - sp1 - 1), e.state.seconds) ||
+        !seconds(numbers.substr(sp1 + 1, sp2 - sp1 - 1), e.state.seconds) ||
         !number(numbers.substr(sp2 + 1), e.state.nanoseconds) || e.state.nanoseconds >= 1000000000)
         return false;
     return unescape(line.substr(tab1 + 1, tab2 - tab1 - 1), e.pdf) && unescape(line.substr(tab2 + 1), e.document);
