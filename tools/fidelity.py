@@ -640,7 +640,7 @@ def run_ours(path, bin_dir, work, timeout, prepare=None, memory_mb=0):
     box = tempfile.mkdtemp(dir=work, prefix="ours-")
     doc_dir = os.path.join(box, "doc")
     profile = os.path.join(box, "profile")
-    for d in ("config", "data", "cache", "run"):
+    for d in ("config", "data", "cache", "state", "run"):
         os.makedirs(os.path.join(profile, d))
     os.chmod(os.path.join(profile, "run"), 0o700)
     os.makedirs(doc_dir)
@@ -654,6 +654,7 @@ def run_ours(path, bin_dir, work, timeout, prepare=None, memory_mb=0):
                XDG_CONFIG_HOME=os.path.join(profile, "config"),
                XDG_DATA_HOME=os.path.join(profile, "data"),
                XDG_CACHE_HOME=os.path.join(profile, "cache"),
+               XDG_STATE_HOME=os.path.join(profile, "state"),
                XDG_RUNTIME_DIR=os.path.join(profile, "run"),
                HOME=os.path.join(profile, "home"),
                TMPDIR=box)

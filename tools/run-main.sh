@@ -60,9 +60,9 @@ unset QV_CONFIG_DIR QV_TEST_PROFILE
 fresh_profile() {
   local p="$work/profiles/$1"
   rm -rf "$p"
-  mkdir -p "$p/config" "$p/data" "$p/cache" "$p/run"
+  mkdir -p "$p/config" "$p/data" "$p/cache" "$p/state" "$p/run"
   chmod 700 "$p/run"
-  export XDG_CONFIG_HOME="$p/config" XDG_DATA_HOME="$p/data" XDG_CACHE_HOME="$p/cache" XDG_RUNTIME_DIR="$p/run"
+  export XDG_CONFIG_HOME="$p/config" XDG_DATA_HOME="$p/data" XDG_CACHE_HOME="$p/cache" XDG_STATE_HOME="$p/state" XDG_RUNTIME_DIR="$p/run"
 }
 fresh_profile start
 

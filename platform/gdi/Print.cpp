@@ -2,6 +2,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.inl"
 #include "platform/gdi/PrintHook.h"
+#include "platform/gdi/PrintedPdfs.h"
 #include "platform/gdi/Winspool.h"
 #include "platform/win/LastError.h"
 #include "platform/win/WinError.h"
@@ -204,6 +205,7 @@ struct PrintJob {
     DEVMODEW dm{};
     std::string outPath;
     std::u16string sourceDocument; // the file the printed document was read from
+    std::string owner; // that file (Linux path) when the printer named the PDF after it
     PrintFile file;
     SurfacePtr pdf; // after `file`: the surface writes into it until destroyed
     bool inPage = false;
@@ -337,6 +339,7 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
     if (!dc || !dc->print || !lpdi || dc->print->pdf)
         return SP_ERROR;
     PrintJob& j = *dc->print;
+    j.owner.clear();
     // File names are Windows-style like every other name the program hands the stand-ins.
     if (lpdi->lpszOutput != nullptr && *lpdi->lpszOutput != 0) {
         j.outPath = qvwin::ToLinuxPath(lpdi->lpszOutput);
@@ -346,6 +349,7 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
         const size_t cut = j.sourceDocument.find_last_of(u"\\/");
         const std::u16string leaf = cut == std::u16string::npos ? j.sourceDocument : j.sourceDocument.substr(cut + 1);
         j.outPath = leaf.empty() ? std::string() : qvwin::ToLinuxPath(leaf + u".pdf");
+        j.owner = qvwin::ToLinuxPath(j.sourceDocument);
     } else {
         std::u16string name = lpdi->lpszDocName != nullptr ? lpdi->lpszDocName : u"";
         if (name.empty())
@@ -357,6 +361,15 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
     }
     if (j.outPath.empty())
         return SP_ERROR; // a name with no file behind it (a UNC name, say)
+    // A name the printer chose replaces only the PDF an earlier print of this document made.
+    if (!j.owner.empty()) {
+        const std::string why = WhyPrintMayNotReplace(j.outPath, j.owner);
+        if (!why.empty()) {
+            std::fprintf(stderr, "print: %s; nothing was printed\n", why.c_str());
+            SetLastError(ERROR_FILE_EXISTS);
+            return SP_ERROR;
+        }
+    }
     if (!j.file.open(j.outPath))
         return SP_ERROR;
     j.pdf.reset(cairo_pdf_surface_create_for_stream(&PrintFile::write, &j.file, j.widthPx * 72.0 / kPrinterDpi,
@@ -419,11 +432,24 @@ int WINAPI EndDoc(HDC hdc)
     const std::string finished = ok ? j.file.finish() : std::string();
     if (!finished.empty()) {
         std::shared_ptr<PrintJobHook> hook = j.hook;
-        if (hook) {
-            placed = hook->FinishDocument(finished, j.outPath);
-        } else if (::rename(finished.c_str(), j.outPath.c_str()) == 0) {
-            placed = true;
+        auto place = [&] {
+            if (hook)
+                return hook->FinishDocument(finished, j.outPath);
+            if (::rename(finished.c_str(), j.outPath.c_str()) != 0)
+                return false;
             j.file.placed();
+            return true;
+        };
+        if (j.owner.empty()) {
+            placed = place();
+        } else {
+            // Checked again under the record's lock: another print may have made the PDF since.
+            std::string why;
+            placed = PlacePrintedPdf(j.outPath, j.owner, place, why);
+            if (!why.empty()) {
+                std::fprintf(stderr, "print: %s; nothing was printed\n", why.c_str());
+                SetLastError(ERROR_FILE_EXISTS);
+            }
         }
     }
     j.file.discard();

@@ -25,8 +25,10 @@ public:
 
 // Names the file the document printed on this printer DC was read from (null or empty: none).
 // A job on the PDF printer that names no output file then goes to that file's whole name with
-// ".pdf" added, in the current folder, whatever the job's title. FALSE for a DC that is not a
-// printer's or is inside a job.
+// ".pdf" added, in the current folder, whatever the job's title. A file already under that name
+// is replaced only when an earlier print of the same document made it and it is unchanged
+// (PrintedPdfs.h); otherwise StartDoc or EndDoc fails with ERROR_FILE_EXISTS, says why on
+// stderr and writes nothing. FALSE for a DC that is not a printer's or is inside a job.
 BOOL SetPrintJobDocument(HDC hdc, LPCWSTR path);
 
 // Attaches a hook to a printer DC for its following jobs (null detaches); FALSE for a DC that

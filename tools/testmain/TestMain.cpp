@@ -63,12 +63,13 @@ void makeProfile()
     // Registered before anything else: it runs last, after every other handler at exit (the
     // registry writes its pending changes then).
     std::atexit(removeProfile);
-    for (const char* folder : {"config", "data", "cache"})
+    for (const char* folder : {"config", "data", "cache", "state"})
         std::filesystem::create_directory(g_profile + "/" + folder);
     ::setenv("QV_TEST_PROFILE", g_profile.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (g_profile + "/config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (g_profile + "/data").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (g_profile + "/cache").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (g_profile + "/state").c_str(), 1); // the PDF printer's record
     ::setenv("TMPDIR", g_temp.c_str(), 1);
     ::unsetenv("QV_CONFIG_DIR");
 }

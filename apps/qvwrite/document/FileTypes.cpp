@@ -12,6 +12,7 @@
 #include "libs/qvcore/files/FileDlgManager.h"
 #include "support/qvshare/summary/SummInfo.h"
 #include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
 #include "platform/com/StgApi.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
@@ -140,14 +141,36 @@ std::u16string WithExtension(const std::u16string& path, std::u16string_view ext
     return base + u"." + std::u16string(extension);
 }
 
-// A message that names the file ("%s"), or its English text when the table lacks it.
-void ShowWithPath(UINT id, const CString& path)
+// A message that names the file ("%s"), or its English text when the table lacks it; `why`
+// (when given) follows it: "The file x.rtf could not be read: it is not RTF (at byte 0)."
+void ShowWithPath(UINT id, const CString& path, const std::u16string& why = {})
 {
     CString format, text;
     if (!format.LoadString(id) || format.IsEmpty())
         format = id == IdsLocked ? u"The file %s is in use by another program." : u"The file %s could not be read.";
     text.Format(format.GetString(), path.GetString());
+    if (!why.empty()) {
+        std::u16string with(text.GetString());
+        while (!with.empty() && (with.back() == u'.' || with.back() == u' '))
+            with.pop_back();
+        text = (with + u": " + why + u".").c_str();
+    }
     AfxMessageBox(text.GetString(), MB_ICONEXCLAMATION);
+}
+
+// The description on the thread's error object, taken off it; empty when there is none.
+std::u16string TakeErrorDescription()
+{
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || !info)
+        return {};
+    BSTR text = nullptr;
+    std::u16string description;
+    if (SUCCEEDED(info->GetDescription(&text)) && text)
+        description = text;
+    SysFreeString(text);
+    info->Release();
+    return description;
 }
 
 // A message from the string table, or its English text when the table lacks it.
@@ -448,11 +471,12 @@ BOOL CWDocument::OpenRtfFile(LPCTSTR path)
     const BOOL read = main && main->ReadRtf(path);
     recordUndo = 1;
     if (!read) {
+        const std::u16string why = TakeErrorDescription();
         // Nothing of a damaged file is kept: a save would write the part read over it.
         ResetContents();
         OnNewDocument();
         ClearPathName();
-        ShowWithPath(IdsUnreadable, path);
+        ShowWithPath(IdsUnreadable, path, why);
         return FALSE;
     }
     main->SetCaret(0);

@@ -8,6 +8,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/File.h"
+#include "platform/com/OleAuto.h"
 #include "platform/richedit/public/RichEdit.h"
 #include "platform/win/File.h"
 
@@ -233,12 +234,39 @@ bool ImportRtf(CTextBody& body, const arg::I_buff* rtf, bool* parsed)
     return true;
 }
 
+namespace {
+
+// Why the file was refused, on the thread's error object where the text services leave theirs.
+void SayWhy(const std::u16string& why)
+{
+    ICreateErrorInfo* create = nullptr;
+    if (FAILED(CreateErrorInfo(&create)) || !create)
+        return;
+    std::u16string text = why;
+    create->SetDescription(text.data());
+    IErrorInfo* info = nullptr;
+    if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
+        SetErrorInfo(0, info);
+        info->Release();
+    }
+    create->Release();
+}
+
+std::u16string Number(ULONGLONG n)
+{
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+} // namespace
+
 HRESULT ImportRtfFile(CTextBody* body, LPCTSTR path, bool* parsed)
 {
     if (parsed)
         *parsed = false;
     if (!body)
         return E_INVALIDARG;
+    SetErrorInfo(0, nullptr); // what is on the thread after a failure is this file's reason
     try {
         CFile file;
         CFileException error;
@@ -246,11 +274,17 @@ HRESULT ImportRtfFile(CTextBody* body, LPCTSTR path, bool* parsed)
             return E_FAIL;
         const ULONGLONG length = file.GetLength();
         // Rich text beyond this is refused rather than read into memory whole.
-        if (length > ULONGLONG(256) * 1024 * 1024)
+        constexpr ULONGLONG kMaxBytes = ULONGLONG(256) * 1024 * 1024;
+        if (length > kMaxBytes) {
+            SayWhy(u"it is too large (" + Number(length) + u" bytes; rich text of at most " + Number(kMaxBytes) +
+                   u" bytes is read)");
             return E_FAIL;
+        }
         smart_pointer<arg::I_buff> bytes(arg::create_zeroed_buff(UINT32(length + 1)));
-        if (length && file.Read(bytes->data(), UINT(length)) != length)
+        if (length && file.Read(bytes->data(), UINT(length)) != length) {
+            SayWhy(u"it could not be read whole");
             return E_FAIL;
+        }
         file.Close();
         return ImportRtf(*body, bytes.get(), parsed) ? S_OK : 1;
     } catch (CException* e) {

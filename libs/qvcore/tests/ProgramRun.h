@@ -39,14 +39,14 @@ inline bool HavePythonModules(const std::string& modules)
     return std::system(("/usr/bin/python3 -c '" + imports + "' >/dev/null 2>&1").c_str()) == 0;
 }
 
-// A user profile nobody prepared: configuration (where the registry store lives), data, cache
-// and runtime folders below `root`, made empty.
+// A user profile nobody prepared: configuration (where the registry store lives), data, cache,
+// state (the PDF printer's record) and runtime folders below `root`, made empty.
 struct Profile {
     std::filesystem::path root;
     explicit Profile(std::filesystem::path folder) : root(std::move(folder))
     {
         std::filesystem::remove_all(root);
-        for (const char* sub : {"config", "data", "cache", "run"})
+        for (const char* sub : {"config", "data", "cache", "state", "run"})
             std::filesystem::create_directories(root / sub);
         std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
     }
@@ -60,12 +60,13 @@ struct Profile {
             const std::string entry = *e;
             const std::string name = entry.substr(0, entry.find('='));
             if (name != "XDG_CONFIG_HOME" && name != "XDG_DATA_HOME" && name != "XDG_CACHE_HOME" &&
-                name != "XDG_RUNTIME_DIR" && name != "QV_CONFIG_DIR" && name != "QV_TEST_PROFILE")
+                name != "XDG_STATE_HOME" && name != "XDG_RUNTIME_DIR" && name != "QV_CONFIG_DIR" && name != "QV_TEST_PROFILE")
                 env.push_back(entry);
         }
         env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());
         env.push_back("XDG_DATA_HOME=" + (root / "data").string());
         env.push_back("XDG_CACHE_HOME=" + (root / "cache").string());
+        env.push_back("XDG_STATE_HOME=" + (root / "state").string());
         env.push_back("XDG_RUNTIME_DIR=" + (root / "run").string());
         return env;
     }

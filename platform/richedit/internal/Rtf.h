@@ -11,12 +11,16 @@
 
 namespace qvre {
 
+// What is wrong with RTF that is refused, and where.
 struct RtfResult {
     bool ok = true;
-    const char* reason = "";
-    size_t offset = 0; // byte offset of the fault
+    std::string reason;        // what is wrong, a phrase that follows "could not be read: "
+    size_t offset = 0;         // byte offset of the fault
+    bool hasOffset = false;    // false where no place is at fault (no data at all)
 
     explicit operator bool() const { return ok; }
+    // The reason with its place: "its groups nest deeper than 512 (at byte 4102)".
+    std::string Describe() const;
 };
 
 // Deepest group nesting the reader follows.

@@ -2,6 +2,7 @@
 
 #include "platform/win/CodePage.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -137,12 +138,13 @@ struct ReaderContext {
 
     ReaderContext(std::span<const BYTE> bytes, Fragment& f) : in(bytes), out(f) {}
 
-    void Fail(const char* reason)
+    void Fail(std::string reason, bool atPos = true)
     {
         if (result.ok) {
             result.ok = false;
-            result.reason = reason;
+            result.reason = std::move(reason);
             result.offset = pos;
+            result.hasOffset = atPos;
         }
     }
 
@@ -254,7 +256,7 @@ struct ReaderContext {
         Flush();
         skipAfterUnicode = 0;
         if (stack.size() >= size_t(kRtfMaxDepth)) {
-            Fail("group nesting too deep");
+            Fail("its groups nest deeper than " + std::to_string(kRtfMaxDepth));
             return;
         }
         stack.push_back(st);
@@ -525,8 +527,12 @@ void ReaderContext::Word(std::string_view w, bool hasParam, LONG param)
         st.uc = int(std::clamp<LONG>(param, 0, kMaxUc));
     } else if (w == "bin") {
         Flush();
-        if (!hasParam || param < 0 || size_t(param) > in.size() - pos) {
-            Fail("\\bin length past the end of the data");
+        if (!hasParam || param < 0) {
+            Fail("a \\bin has no length");
+            return;
+        }
+        if (size_t(param) > in.size() - pos) {
+            Fail("it is cut short: a \\bin of " + std::to_string(param) + " bytes runs past the end");
             return;
         }
         pos += size_t(param);
@@ -723,9 +729,15 @@ void ReaderContext::Parse()
     while (start < in.size() && (in[start] == ' ' || in[start] == '\r' || in[start] == '\n' || in[start] == '\t'))
         ++start;
     static constexpr char kMagic[] = "{\\rtf";
+    // The file readers hand the data over with a closing zero.
+    const auto blank = [](BYTE b) { return b == 0 || b == ' ' || b == '\r' || b == '\n' || b == '\t'; };
+    if (std::all_of(in.begin() + ptrdiff_t(start), in.end(), blank)) {
+        Fail("it is empty", false);
+        return;
+    }
     if (in.size() - start < 5 || std::string_view(reinterpret_cast<const char*>(in.data() + start), 5) != kMagic) {
         pos = start;
-        Fail("not RTF");
+        Fail("it is not RTF: it does not start with {\\rtf");
         return;
     }
     pos = start;
@@ -733,8 +745,8 @@ void ReaderContext::Parse()
     while (pos < in.size() && result.ok) {
         unsigned char c = in[pos];
         if (c == '{') {
+            Open(); // a fault is the brace's
             ++pos;
-            Open();
             begun = true;
             continue;
         }
@@ -837,6 +849,13 @@ void ReaderContext::Parse()
 }
 
 } // namespace
+
+std::string RtfResult::Describe() const
+{
+    if (ok)
+        return {};
+    return hasOffset ? reason + " (at byte " + std::to_string(offset) + ")" : reason;
+}
 
 RtfResult ReadRtf(std::span<const BYTE> rtf, const CharProps& baseChar, const ParaProps& basePara, Fragment& out)
 {

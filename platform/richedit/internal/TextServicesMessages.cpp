@@ -5,7 +5,9 @@
 #include "platform/richedit/internal/Rtf.h"
 #include "platform/richedit/internal/TextClipboard.h"
 #include "platform/richedit/internal/WordBreak.h"
+#include "platform/com/OleAuto.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Utf.h"
 
 #include <cstring>
 
@@ -147,6 +149,29 @@ LRESULT TextServices::FindText(WPARAM flags, LONG from, LONG to, LPCWSTR what, C
     return at;
 }
 
+namespace {
+
+// What is wrong with refused RTF, for the caller that reads the thread's error object after the
+// stream-in failed (the message answers only that it did).
+void SetRtfErrorInfo(const RtfResult& r)
+{
+    ICreateErrorInfo* create = nullptr;
+    if (FAILED(CreateErrorInfo(&create)) || !create)
+        return;
+    std::u16string source = u"RTF";
+    std::u16string description = qvwin::FromUtf8(r.Describe());
+    create->SetSource(source.data());
+    create->SetDescription(description.data());
+    IErrorInfo* info = nullptr;
+    if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
+        SetErrorInfo(0, info);
+        info->Release();
+    }
+    create->Release();
+}
+
+} // namespace
+
 LONG TextServices::ReadStream(std::span<const BYTE> bytes, WPARAM format, bool selection, HRESULT* hr)
 {
     Fragment f;
@@ -156,6 +181,7 @@ LONG TextServices::ReadStream(std::span<const BYTE> bytes, WPARAM format, bool s
         if (!r) {
             if (hr)
                 *hr = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+            SetRtfErrorInfo(r);
             return -1;
         }
         if (!Rich()) {

@@ -164,30 +164,56 @@ TEST(Rtf, ReaderDecodesText)
     }
 }
 
-TEST(Rtf, BadRtfLeavesTheTextAsItWas)
+// The description the services left on the thread's error object, taken off it.
+std::u16string TakeErrorDescription()
+{
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || !info)
+        return u"(no error object)";
+    BSTR text = nullptr;
+    std::u16string description;
+    if (SUCCEEDED(info->GetDescription(&text)) && text)
+        description = text;
+    SysFreeString(text);
+    info->Release();
+    return description;
+}
+
+// Refused RTF leaves the text as it was, and the thread's error object says what is wrong and at
+// which byte.
+TEST(Rtf, BadRtfLeavesTheTextAsItWasAndSaysWhy)
 {
     std::string deep = "{\\rtf1 ";
     for (int i = 0; i < 600; ++i)
         deep += "{";
     deep += "x";
-    const std::string cases[] = {
-        "plain text, not RTF",
-        "{\\rtg1 nearly}",
-        deep,
-        "{\\rtf1 a\\bin99 b}",
-        "{\\rtf1 a\\bin-1 b}",
-        "",
+    const struct {
+        std::string rtf;
+        std::u16string why;
+    } cases[] = {
+        {"plain text, not RTF", u"it is not RTF: it does not start with {\\rtf (at byte 0)"},
+        {"  \r\n{\\rtg1 nearly}", u"it is not RTF: it does not start with {\\rtf (at byte 4)"},
+        {"{\\rt", u"it is not RTF: it does not start with {\\rtf (at byte 0)"},
+        // The 513th group's brace: 7 bytes of header, then one a byte.
+        {deep, u"its groups nest deeper than 512 (at byte 518)"},
+        {"{\\rtf1 a\\bin99 b}", u"it is cut short: a \\bin of 99 bytes runs past the end (at byte 15)"},
+        {"{\\rtf1 a\\bin-1 b}", u"a \\bin has no length (at byte 15)"},
+        {"{\\rtf1 a\\bin b}", u"a \\bin has no length (at byte 13)"},
+        {"", u"it is empty"},
+        {std::string(" \r\n\0", 4), u"it is empty"},
     };
-    for (const std::string& c : cases) {
+    for (const auto& c : cases) {
         TestHost host;
         Services s(host);
         s.ts->TxSetText(u"keep me");
         HRESULT hr = S_OK;
         DWORD error = 0;
-        EXPECT_EQ(StreamIn(s, c, SF_RTF, &hr, &error), 0) << c;
-        EXPECT_TRUE(FAILED(hr)) << c;
-        EXPECT_NE(error, 0u) << c;
-        EXPECT_EQ(s.Text(), u"keep me\r") << c;
+        SetErrorInfo(0, nullptr);
+        EXPECT_EQ(StreamIn(s, c.rtf, SF_RTF, &hr, &error), 0) << c.rtf;
+        EXPECT_TRUE(FAILED(hr)) << c.rtf;
+        EXPECT_NE(error, 0u) << c.rtf;
+        EXPECT_EQ(s.Text(), u"keep me\r") << c.rtf;
+        EXPECT_EQ(TakeErrorDescription(), c.why) << c.rtf;
     }
 }
 

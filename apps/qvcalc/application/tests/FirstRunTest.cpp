@@ -195,4 +195,30 @@ TEST_F(FirstRun, ThePdfTakesTheWorkbooksWholeName)
     EXPECT_EQ(files, names.size() * 2 + 1);
 }
 
+// Two workbooks of one name in two folders, printed from a third: the PDF is replaced by its own
+// workbook's next print only; the other's print ends with 1, names the PDF and why on standard
+// error, and the PDF keeps its bytes.
+TEST_F(FirstRun, APrintReplacesOnlyThePdfItMadeForTheSameWorkbook)
+{
+    const Profile profile(dir / "profile");
+    for (const char* folder : {"a", "b"})
+        fs::create_directories(dir / folder);
+    const fs::path a = fs::canonical(dir / "a") / "x.csv", pdf = fs::canonical(dir / "work") / "x.csv.pdf";
+    std::ofstream(a) << "Apples,1\n";
+    std::ofstream(dir / "b" / "x.csv") << "Pears,2\n";
+    ProgramRun run = Print(a.string(), profile);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string first = ReadAll(pdf);
+    std::ofstream(a) << "Apples,1\nPlums,3\n";
+    run = Print(a.string(), profile);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string made = ReadAll(pdf);
+    EXPECT_NE(made, first);
+
+    run = Print("../b/x.csv", profile);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(pdf.string() + " was printed from " + a.string()), std::string::npos) << run.err;
+    EXPECT_EQ(ReadAll(pdf), made);
+}
+
 } // namespace

@@ -33,6 +33,8 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -212,9 +214,63 @@ bool ReadMergedCells(std::span<const BYTE> data, std::vector<CSRange>& out)
 
 } // namespace
 
+namespace {
+
+// The record's name in a message: "record FONT (0x0031)", or its number alone.
+std::u16string RecordName(WORD id)
+{
+    static const std::pair<WORD, const char16_t*> kNames[] = {
+        {biff::kBof, u"BOF"},       {biff::kEof, u"EOF"},         {biff::kContinue, u"CONTINUE"},
+        {kFormula, u"FORMULA"},     {kProtect, u"PROTECT"},       {kExternSheet, u"EXTERNSHEET"},
+        {kName, u"NAME"},           {kDateMode, u"DATEMODE"},     {kExternName, u"EXTERNNAME"},
+        {kFilePass, u"FILEPASS"},   {kFont, u"FONT"},             {kWindow1, u"WINDOW1"},
+        {kBoundSheet, u"BOUNDSHEET"}, {kPalette, u"PALETTE"},     {kXf, u"XF"},
+        {kSst, u"SST"},             {kSupBook, u"SUPBOOK"},       {kFormat, u"FORMAT"},
+        {kDrawingGroup, u"MSODRAWINGGROUP"}, {kDrawing, u"MSODRAWING"}, {kNumber, u"NUMBER"},
+        {kLabelSst, u"LABELSST"},   {kLabel, u"LABEL"},           {kRk, u"RK"},
+        {kMulRk, u"MULRK"},         {kMulBlank, u"MULBLANK"},     {kBlank, u"BLANK"},
+        {kBoolErr, u"BOOLERR"},     {kString, u"STRING"},         {kRow, u"ROW"},
+        {kWindow2, u"WINDOW2"},     {kColInfo, u"COLINFO"},       {kMergeCells, u"MERGECELLS"},
+    };
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04X", unsigned(id));
+    const std::u16string number(hex, hex + std::strlen(hex));
+    for (const auto& [known, name] : kNames)
+        if (known == id)
+            return std::u16string(u"record ") + name + u" (" + number + u")";
+    return u"record " + number;
+}
+
+std::u16string Decimal(size_t n)
+{
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+// Why a walk over the stream stopped at `at` before the EOF record that ends `part`.
+std::u16string WalkStopped(std::span<const BYTE> stream, size_t at, const char16_t* part)
+{
+    if (at >= stream.size())
+        return u"the stream ends at byte " + Decimal(stream.size()) + u" before " + part + u"'s EOF record";
+    if (stream.size() - at < 4)
+        return u"the stream ends at byte " + Decimal(stream.size()) + u" inside a record header at byte " + Decimal(at);
+    const WORD id = WORD(stream[at] | (stream[at + 1] << 8));
+    const size_t length = size_t(stream[at + 2] | (stream[at + 3] << 8));
+    return RecordName(id) + u" at byte " + Decimal(at) + u" is cut short: it gives a length of " + Decimal(length) +
+           u" where " + Decimal(stream.size() - at - 4) + u" bytes remain";
+}
+
+} // namespace
+
 struct CSExcelExchange::ReadContext {
     std::vector<BYTE> image;
     bool biff8 = true;
+    // What is wrong with the stream where a read stopped, with the record and its byte offset.
+    std::u16string fault;
+    void Fault(const biff::Record& rec, const std::u16string& what)
+    {
+        fault = RecordName(rec.id) + u" at byte " + Decimal(rec.offset) + u" " + what;
+    }
     bool date1904 = false;
     WORD activeTab = 0;
     std::vector<FontEntry> fonts;
@@ -352,12 +408,15 @@ int CSExcelExchange::Read()
             // A stream that is there but does not read (its sectors run off the file).
             if ((found != STG_E_FILENOTFOUND && found != STG_E_PATHNOTFOUND) ||
                 (book != STG_E_FILENOTFOUND && book != STG_E_PATHNOTFOUND))
-                m_workbook.SetOpenFailureReason(u"its workbook stream is damaged");
+                m_workbook.SetOpenFailureReason(found != STG_E_FILENOTFOUND && found != STG_E_PATHNOTFOUND
+                                                    ? u"its Workbook stream is damaged: its sectors do not read"
+                                                    : u"its Book stream is damaged: its sectors do not read");
             stg->Release();
             return 0;
         }
         STATSTG st{};
-        const bool sized = SUCCEEDED(stream->Stat(&st, STATFLAG_NONAME)) && st.cbSize.QuadPart <= kMaxStream;
+        const bool stated = SUCCEEDED(stream->Stat(&st, STATFLAG_NONAME));
+        const bool sized = stated && st.cbSize.QuadPart <= kMaxStream;
         if (sized) {
             image.resize(size_t(st.cbSize.QuadPart));
             ULONG got = 0;
@@ -368,7 +427,11 @@ int CSExcelExchange::Read()
         stream->Release();
         stg->Release();
         if (!sized || (image.empty() && st.cbSize.QuadPart != 0)) {
-            m_workbook.SetOpenFailureReason(u"its workbook stream is damaged");
+            const std::u16string name = biff8 ? u"its Workbook stream" : u"its Book stream";
+            const std::u16string size = Decimal(size_t(st.cbSize.QuadPart));
+            m_workbook.SetOpenFailureReason(!stated  ? name + u" is damaged: its size does not read"
+                                            : !sized ? name + u" is too large to read (" + size + u" bytes)"
+                                                     : name + u" is damaged: its " + size + u" bytes do not read");
             return 0;
         }
     }
@@ -382,12 +445,20 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     ReadContext c;
     c.image = std::move(image);
     c.biff8 = biff8;
+    // Messages name the stream as the file does (BIFF8 records may come in a "Book" stream).
+    const std::u16string stream = biff8 ? u"its Workbook stream" : u"its Book stream";
     // The first record is a BOF, or at least a BOF's 16 bytes under another id.
-    if (c.image.size() < 4)
+    if (c.image.size() < 4) {
+        m_workbook.SetOpenFailureReason(stream + u" is cut short: " + Decimal(c.image.size()) +
+                                        u" bytes, fewer than a record header");
         return 0;
+    }
     const bool bof = c.image[0] == 0x09 && c.image[1] == 0x08;
-    if (!bof && (c.image[2] | (c.image[3] << 8)) != 16)
+    if (!bof && (c.image[2] | (c.image[3] << 8)) != 16) {
+        m_workbook.SetOpenFailureReason(stream + u" is damaged: it starts with " +
+                                        RecordName(WORD(c.image[0] | (c.image[1] << 8))) + u", not a BOF");
         return 0;
+    }
     // The BOF's version decides the layouts; some writers put BIFF8 records in a "Book" stream.
     if (bof && c.image.size() >= 6)
         c.biff8 = (c.image[4] | (c.image[5] << 8)) == 0x0600;
@@ -411,7 +482,7 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
             }
     }
     if (!c.ReadGlobals()) {
-        m_workbook.SetOpenFailureReason(u"its workbook records are damaged");
+        m_workbook.SetOpenFailureReason(stream + u" is damaged: " + c.fault);
         return 0;
     }
     // Column widths count the first font's digits (Arial 10 and Calibri 11: 7 px at 96 dpi).
@@ -429,8 +500,15 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     for (SheetEntry& e : c.sheets)
         if ((e.type == 0 || e.type == 2) && e.offset < c.image.size())
             worksheets.push_back(&e);
-    if (worksheets.empty() || worksheets.size() > size_t(CSWorkbook::kMaxSheets))
+    if (worksheets.empty()) {
+        m_workbook.SetOpenFailureReason(u"it holds no worksheet or chart sheet that " + stream + u" reaches");
         return 0;
+    }
+    if (worksheets.size() > size_t(CSWorkbook::kMaxSheets)) {
+        m_workbook.SetOpenFailureReason(u"it holds " + Decimal(worksheets.size()) + u" sheets, more than the " +
+                                        Decimal(size_t(CSWorkbook::kMaxSheets)) + u" a workbook takes");
+        return 0;
+    }
     m_workbook.InitSheets(int(worksheets.size()));
     std::vector<std::u16string> used;
     for (size_t k = 0; k < worksheets.size(); ++k) {
@@ -470,7 +548,8 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     for (SheetEntry* e : worksheets) {
         c.sheet = m_workbook.GetSheet(e->program);
         if (!c.ReadSheet(*e)) {
-            m_workbook.SetOpenFailureReason(u"the records of sheet " + e->name + u" are damaged or cut short");
+            m_workbook.SetOpenFailureReason(u"the records of sheet " + e->name + u" in the " + stream.substr(4) +
+                                            u" are damaged: " + c.fault);
             return 0;
         }
     }
@@ -499,8 +578,10 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
 {
     biff::RecordWalker w(image, 0);
     biff::Record rec;
-    if (!w.Next(rec))
+    if (!w.Next(rec)) {
+        fault = WalkStopped(image, 0, u"the workbook");
         return false;
+    }
     bool ended = false;
     while (w.Next(rec)) {
         biff::Cursor in(rec.data);
@@ -547,14 +628,19 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
             break;
         }
         case kXf:
-            if (rec.data.size() < (biff8 ? 20u : 16u))
+            if (rec.data.size() < (biff8 ? 20u : 16u)) {
+                Fault(rec, u"holds " + Decimal(rec.data.size()) + u" bytes, fewer than an XF's " +
+                               Decimal(biff8 ? 20u : 16u));
                 return false;
+            }
             xfRecords.push_back(rec.data);
             break;
         case kPalette: {
             const size_t n = in.U16();
-            if (n > in.Remaining() / 4)
+            if (n > in.Remaining() / 4) {
+                Fault(rec, u"counts " + Decimal(n) + u" colours and holds " + Decimal(in.Remaining() / 4));
                 return false;
+            }
             palette.clear();
             for (size_t i = 0; i < n; ++i) {
                 const BYTE r = in.U8(), g = in.U8(), b = in.U8();
@@ -614,8 +700,10 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
         case kExternSheet:
             if (biff8) {
                 const size_t count = in.U16();
-                if (count > in.Remaining() / 6)
+                if (count > in.Remaining() / 6) {
+                    Fault(rec, u"counts " + Decimal(count) + u" references and holds " + Decimal(in.Remaining() / 6));
                     return false;
+                }
                 for (size_t i = 0; i < count; ++i) {
                     Xti x;
                     x.book = in.U16();
@@ -648,11 +736,14 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
         default:
             break;
         }
-        if (in.Failed())
+        if (in.Failed()) {
+            Fault(rec, u"is cut short: its fields run past its " + Decimal(rec.data.size()) + u" bytes");
             return false;
+        }
         if (ended)
             return true;
     }
+    fault = WalkStopped(image, w.Position(), u"the workbook");
     return false;
 }
 
@@ -946,15 +1037,25 @@ bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
     chartsPlaced = 0;
     biff::RecordWalker w(image, entry.offset);
     biff::Record rec;
-    if (!w.Next(rec) || rec.id != biff::kBof || rec.data.size() < 4)
+    if (!w.Next(rec)) {
+        fault = WalkStopped(image, entry.offset, u"the sheet");
         return false;
+    }
+    if (rec.id != biff::kBof || rec.data.size() < 4) {
+        fault = u"its BOUNDSHEET record points at byte " + Decimal(entry.offset) + u", where " + RecordName(rec.id) +
+                u" stands, not the sheet's BOF";
+        return false;
+    }
     // A chart sheet's chart is placed on its sheet, which becomes a chart sheet; a dialog sheet
     // shares the worksheet type and arrives empty.
     const WORD kind = WORD(rec.data[2] | (rec.data[3] << 8));
     if (kind == 0x0020) {
         CSChartImportInput in = ChartInput();
         in.chartSheet = true;
-        return chartimport::ImportChart(w, in);
+        if (chartimport::ImportChart(w, in))
+            return true;
+        fault = u"the chart's records after byte " + Decimal(entry.offset) + u" are damaged or cut short";
+        return false;
     }
     if (kind != 0x0010)
         return true;
@@ -997,6 +1098,8 @@ bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
     sheet->EndSession();
     if (protect)
         sheet->Protect(u"");
+    if (!ended)
+        fault = WalkStopped(image, w.Position(), u"the sheet");
     return ended;
 }
 

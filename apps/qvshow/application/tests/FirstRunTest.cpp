@@ -185,4 +185,31 @@ TEST_F(FirstRun, ThePdfTakesThePresentationsWholeName)
     EXPECT_EQ(files, names.size() * 2 + 2); // and talk.pptx
 }
 
+// Two presentations of one name in two folders, printed from a third: the PDF is replaced by its
+// own presentation's next print only; the other's print ends with 1, names the PDF and why on
+// standard error, and the PDF keeps its bytes.
+TEST_F(FirstRun, APrintReplacesOnlyThePdfItMadeForTheSamePresentation)
+{
+    if (!HaveProgram("/usr/bin/soffice"))
+        GTEST_SKIP() << "/usr/bin/soffice is missing: no peer presentation";
+    ASSERT_TRUE(PeerPresentation("talk.pptx", "Quarterly talk"));
+    const Profile profile(dir / "profile");
+    for (const char* folder : {"a", "b"}) {
+        fs::create_directories(dir / folder);
+        fs::copy_file(dir / "work" / "talk.pptx", dir / folder / "x.pptx");
+    }
+    const fs::path a = fs::canonical(dir / "a") / "x.pptx", pdf = fs::canonical(dir / "work") / "x.pptx.pdf";
+    ProgramRun run = Print(a.string(), profile);
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = Print(a.string(), profile);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string made = ReadAll(pdf);
+    EXPECT_EQ(Joined(PdfWords(pdf)), "Quarterly talk");
+
+    run = Print("../b/x.pptx", profile);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(pdf.string() + " was printed from " + a.string()), std::string::npos) << run.err;
+    EXPECT_EQ(ReadAll(pdf), made);
+}
+
 } // namespace

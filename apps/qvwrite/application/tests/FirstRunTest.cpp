@@ -139,6 +139,7 @@ TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
     std::string deepPage;
     for (int i = 0; i < 3000; ++i)
         deepPage += "<div>";
+    const std::string deepRtf = "{\\rtf1 " + std::string(600, '{') + "x";
     struct Case {
         const char* name;
         std::string bytes; // empty: no such file, unless written
@@ -155,6 +156,12 @@ TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
         {"empty.qzw", "", "the file is empty", true},
         // A page the reader refuses says why (it said nothing of its own before).
         {"deep.html", deepPage, "nested deeper than"},
+        // Rich text the reader refuses says what is wrong and at which byte ("could not be read"
+        // alone before).
+        {"letter.rtf", "Dear reader,", "could not be read: it is not RTF: it does not start with {\\rtf (at byte 0)."},
+        {"deep.rtf", deepRtf, "could not be read: its groups nest deeper than 512 (at byte 518)."},
+        {"cut.rtf", "{\\rtf1 a\\bin99 b}", "could not be read: it is cut short: a \\bin of 99 bytes runs past the end (at byte 15)."},
+        {"empty.rtf", "", "could not be read: it is empty.", true},
     };
     for (const Case& c : cases) {
         const fs::path file = dir / "work" / c.name;
@@ -171,6 +178,14 @@ TEST_F(FirstRun, AFailedOpenSaysWhyAndEndsWithOne)
             EXPECT_EQ(ReadAll(file), c.bytes) << c.name << " was changed";
         }
     }
+    // Rich text past what is read into memory (a file with a hole: nothing of it is stored).
+    const fs::path huge = dir / "work" / "huge.rtf";
+    std::ofstream(huge) << "{\\rtf1 ";
+    fs::resize_file(huge, 300u << 20);
+    const ProgramRun run = Print("huge.rtf", profile);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("huge.rtf could not be read: it is too large (314572800 bytes"), std::string::npos)
+        << run.err;
 }
 
 // A paragraph of more lines than a page holds many times over prints whole: one line of text of
@@ -260,8 +275,9 @@ TEST_F(FirstRun, ThePdfTakesTheDocumentsWholeName)
     EXPECT_EQ(files, names.size() * 2 + 1);
 }
 
-// Links planted under the PDF's name and under the name a print's temporary file had are never
-// followed: the files they point at stay as they were, and the PDF replaces the link itself.
+// Links planted under the name a print's temporary file had, or under the PDF's own name, are
+// never followed: the files they point at stay as they were. The PDF replaces the first; the
+// second is no PDF a print made, so the print leaves it and says so.
 TEST_F(FirstRun, APrintNeverWritesThroughAPlantedLink)
 {
     if (!HavePythonModules("docx"))
@@ -270,15 +286,52 @@ TEST_F(FirstRun, APrintNeverWritesThroughAPlantedLink)
     const std::string kept = "a file the print must not touch";
     std::ofstream(dir / "victim") << kept;
     std::ofstream(dir / "other victim") << kept;
-    fs::create_symlink(dir / "victim", dir / "work" / "memo.docx.pdf");
     fs::create_symlink(dir / "other victim", dir / "work" / "memo.docx.pdf.part");
     const Profile profile(dir / "profile");
-    const ProgramRun run = Print("memo.docx", profile);
+    ProgramRun run = Print("memo.docx", profile);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadAll(dir / "victim"), kept);
     EXPECT_EQ(ReadAll(dir / "other victim"), kept);
-    EXPECT_FALSE(fs::is_symlink(dir / "work" / "memo.docx.pdf"));
     EXPECT_EQ(Joined(PdfWords(dir / "work" / "memo.docx.pdf")), "A short memo.");
+
+    fs::remove(dir / "work" / "memo.docx.pdf");
+    fs::create_symlink(dir / "victim", dir / "work" / "memo.docx.pdf");
+    run = Print("memo.docx", profile);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("is not a file a print made"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadAll(dir / "victim"), kept);
+    EXPECT_TRUE(fs::is_symlink(dir / "work" / "memo.docx.pdf"));
+}
+
+// Two documents of one name in two folders, printed from a third: a PDF is replaced by its own
+// document's next print only. The other document's print, or one over a PDF the user made, ends
+// with 1 and names the PDF and why on standard error, and the PDF keeps its bytes.
+TEST_F(FirstRun, APrintReplacesOnlyThePdfItMadeForTheSameDocument)
+{
+    const Profile profile(dir / "profile");
+    for (const char* folder : {"a", "b"})
+        fs::create_directories(dir / folder);
+    const fs::path a = fs::canonical(dir / "a") / "x.txt", pdf = fs::canonical(dir / "work") / "x.txt.pdf";
+    std::ofstream(a) << "Words from a\n";
+    std::ofstream(dir / "b" / "x.txt") << "Words from b\n";
+    ProgramRun run = Print(a.string(), profile);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::ofstream(a) << "New words from a\n";
+    run = Print(a.string(), profile);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Joined(PdfWords(pdf)), "New words from a");
+
+    const std::string made = ReadAll(pdf);
+    run = Print("../b/x.txt", profile);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(pdf.string() + " was printed from " + a.string()), std::string::npos) << run.err;
+    EXPECT_EQ(ReadAll(pdf), made);
+
+    std::ofstream(dir / "work" / "y.txt.pdf") << "the user's";
+    std::ofstream(dir / "a" / "y.txt") << "Words\n";
+    run = Print("../a/y.txt", profile);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("y.txt.pdf exists and was not printed from"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadAll(dir / "work" / "y.txt.pdf"), "the user's");
 }
 
 } // namespace

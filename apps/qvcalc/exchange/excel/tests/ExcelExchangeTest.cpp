@@ -439,6 +439,12 @@ struct StreamBuilder {
     }
 };
 
+std::u16string Digits(size_t n)
+{
+    const std::string d = std::to_string(n);
+    return std::u16string(d.begin(), d.end());
+}
+
 std::vector<BYTE> Cell(int row, int col, int xf)
 {
     return Body().U16(unsigned(row)).U16(unsigned(col)).U16(unsigned(xf)).b;
@@ -597,7 +603,11 @@ TEST_F(Excel, EncryptedAndCutWorkbooksAreRefused)
     EXPECT_FALSE(wb->OnOpenDocument(booktest::Path16(path)));
     ASSERT_EQ(Shown().size(), 1u);
     // The message says why: the cut sheet, not a format the program does not know.
-    EXPECT_NE(Shown()[0].find(u"cannot be opened: the records of sheet One are damaged"), std::u16string::npos)
+    EXPECT_NE(Shown()[0].find(u"cannot be opened: the records of sheet One in the Workbook stream are damaged: the "
+                              u"stream ends at byte " +
+                              Digits(book.Build().size()) +
+                              u" before the sheet's EOF record."),
+              std::u16string::npos)
         << booktest::U8(Shown()[0]);
     EXPECT_EQ(Dump(*wb), "Sheet1\n");
     Close(wb);
@@ -1285,21 +1295,32 @@ TEST_F(Excel, FontsSkipIndexFourAndTakeTheirColourFromThePalette)
 }
 
 // A globals record that does not hold its own fields refuses the open: nothing of the file
-// lands in the workbook and one message says so.
+// lands in the workbook and one message says so, naming the stream, the record and its offset
+// (the first record after the BOF's 20 bytes).
 TEST_F(Excel, DamagedGlobalsRecordsRefuseTheOpen)
 {
     const struct {
         const char* what;
         WORD id;
         std::vector<BYTE> body;
+        const char16_t* why;
     } cases[] = {
-        {"BOUNDSHEET without its name", 0x0085, Body().U32(0).U8(0).b},
-        {"FONT cut in its fields", 0x0031, Body().U16(200).U16(0).U16(0x7FFF).b},
-        {"FONT name past the record", 0x0031, Body().U16(200).U16(0).U16(0x7FFF).U16(400).U16(0).U8(0).U8(0).U8(0).U8(0).U8(30).U8(0).U8('A').b},
-        {"XF shorter than its layout", 0x00E0, Body().U16(0).U16(0).U16(1).U16(0).b},
-        {"PALETTE counting past its colours", 0x0092, Body().U16(56).U32(0).U32(0).b},
-        {"FORMAT without its text", 0x041E, Body().U16(164).U16(10).U8(0).U8('0').b},
-        {"NAME cut in its header", 0x0018, Body().U16(0).U8(0).b},
+        {"BOUNDSHEET without its name", 0x0085, Body().U32(0).U8(0).b,
+         u"record BOUNDSHEET (0x0085) at byte 20 is cut short: its fields run past its 5 bytes"},
+        {"FONT cut in its fields", 0x0031, Body().U16(200).U16(0).U16(0x7FFF).b,
+         u"record FONT (0x0031) at byte 20 is cut short: its fields run past its 6 bytes"},
+        {"FONT name past the record", 0x0031, Body().U16(200).U16(0).U16(0x7FFF).U16(400).U16(0).U8(0).U8(0).U8(0).U8(0).U8(30).U8(0).U8('A').b,
+         u"record FONT (0x0031) at byte 20 is cut short: its fields run past its 17 bytes"},
+        {"XF shorter than its layout", 0x00E0, Body().U16(0).U16(0).U16(1).U16(0).b,
+         u"record XF (0x00E0) at byte 20 holds 8 bytes, fewer than an XF's 20"},
+        {"PALETTE counting past its colours", 0x0092, Body().U16(56).U32(0).U32(0).b,
+         u"record PALETTE (0x0092) at byte 20 counts 56 colours and holds 2"},
+        {"FORMAT without its text", 0x041E, Body().U16(164).U16(10).U8(0).U8('0').b,
+         u"record FORMAT (0x041E) at byte 20 is cut short: its fields run past its 6 bytes"},
+        {"NAME cut in its header", 0x0018, Body().U16(0).U8(0).b,
+         u"record NAME (0x0018) at byte 20 is cut short: its fields run past its 3 bytes"},
+        {"EXTERNSHEET counting past its references", 0x0017, Body().U16(9).U16(0).U16(0).U16(0).b,
+         u"record EXTERNSHEET (0x0017) at byte 20 counts 9 references and holds 1"},
     };
     for (const auto& c : cases) {
         StreamBuilder book;
@@ -1310,8 +1331,76 @@ TEST_F(Excel, DamagedGlobalsRecordsRefuseTheOpen)
         Shown().clear();
         CSWorkbook* wb = NewBook();
         EXPECT_FALSE(wb->OnOpenDocument(booktest::Path16(path))) << c.what;
-        EXPECT_EQ(Shown().size(), 1u) << c.what;
+        ASSERT_EQ(Shown().size(), 1u) << c.what;
+        EXPECT_NE(Shown()[0].find(std::u16string(u"globals.xls cannot be opened: its Workbook stream is damaged: ") +
+                                  c.why + u"."),
+                  std::u16string::npos)
+            << c.what << ": " << booktest::U8(Shown()[0]);
         EXPECT_EQ(Dump(*wb), "Sheet1\n") << c.what;
+        Close(wb);
+    }
+}
+
+// A stream whose records do not frame (cut short, a length past its end, no EOF, a sheet where
+// no sheet starts) says where: the stream, the record and the byte offset.
+TEST_F(Excel, AStreamThatDoesNotFrameSaysWhere)
+{
+    StreamBuilder book;
+    book.sheets.push_back({u"One", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    const std::vector<BYTE> whole = book.Build();
+    // The globals' EOF and the sheet's BOF, found by walking the records.
+    size_t globalsEnd = 0, sheetAt = 0;
+    {
+        biff::RecordWalker w(whole, 0);
+        biff::Record rec;
+        while (w.Next(rec) && !sheetAt) {
+            if (rec.id == biff::kEof && !globalsEnd)
+                globalsEnd = rec.offset;
+            else if (rec.id == biff::kBof && rec.offset > 0)
+                sheetAt = rec.offset;
+        }
+    }
+    ASSERT_TRUE(globalsEnd && sheetAt);
+    auto cut = [&](size_t n) { return std::vector<BYTE>(whole.begin(), whole.begin() + ptrdiff_t(n)); };
+    std::vector<BYTE> misplaced = whole;
+    for (size_t i = 0; i + 4 <= misplaced.size(); ++i)
+        if (misplaced[i] == 0x85 && misplaced[i + 1] == 0x00) { // BOUNDSHEET: its offset to the first FONT
+            misplaced[i + 4] = 20;
+            misplaced[i + 5] = misplaced[i + 6] = misplaced[i + 7] = 0;
+            break;
+        }
+    auto at = Digits;
+    const struct {
+        const char* what;
+        std::vector<BYTE> stream;
+        std::u16string why;
+    } cases[] = {
+        {"shorter than a header", cut(3), u"its Workbook stream is cut short: 3 bytes, fewer than a record header"},
+        {"no BOF first", Body().U16(0x0031).U16(2).U16(0).b,
+         u"its Workbook stream is damaged: it starts with record FONT (0x0031), not a BOF"},
+        {"cut inside a header", cut(22),
+         u"its Workbook stream is damaged: the stream ends at byte 22 inside a record header at byte 20"},
+        {"a length past the end", cut(27),
+         u"its Workbook stream is damaged: record FONT (0x0031) at byte 20 is cut short: it gives a length of 26 "
+         u"where 3 bytes remain"},
+        {"no EOF to the globals", cut(globalsEnd),
+         u"its Workbook stream is damaged: the stream ends at byte " + at(globalsEnd) + u" before the workbook's EOF record"},
+        {"a sheet where none starts", misplaced,
+         u"the records of sheet One in the Workbook stream are damaged: its BOUNDSHEET record points at byte 20, "
+         u"where record FONT (0x0031) stands, not the sheet's BOF"},
+        {"a sheet cut in its records", cut(sheetAt + 30),
+         u"the records of sheet One in the Workbook stream are damaged: record NUMBER (0x0203) at byte " +
+             at(sheetAt + 20) + u" is cut short: it gives a length of 14 where 6 bytes remain"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = TempPath("framing.xls");
+        booktest::WriteStreams(path, {{u"Workbook", c.stream}});
+        Shown().clear();
+        CSWorkbook* wb = NewBook();
+        EXPECT_FALSE(wb->OnOpenDocument(booktest::Path16(path))) << c.what;
+        ASSERT_EQ(Shown().size(), 1u) << c.what;
+        EXPECT_NE(Shown()[0].find(u"framing.xls cannot be opened: " + c.why + u"."), std::u16string::npos)
+            << c.what << ": " << booktest::U8(Shown()[0]);
         Close(wb);
     }
 }
