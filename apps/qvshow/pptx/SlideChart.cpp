@@ -135,42 +135,6 @@ std::u16string SeriesName(const ch::C_CT_SerTx* tx)
     return pt && pt->get_v() && pt->get_v()->get_value().has() ? pt->get_v()->get_value().value : std::u16string();
 }
 
-// An axis element's labels show unless its tick label position is none (ST_TickLblPos counts
-// high, low, nextTo, none from 1).
-template <class Axis>
-bool LabelsShow(const Axis* axis)
-{
-    const ch::C_CT_TickLblPos* pos = axis ? axis->get_tickLblPos() : nullptr;
-    return !pos || !pos->get_val().has() || pos->get_val().value != 4;
-}
-
-template <class Axis>
-bool MajorTicksNone(const Axis* axis)
-{
-    const ch::C_CT_TickMark* mark = axis ? axis->get_majorTickMark() : nullptr;
-    return mark && mark->get_val().has() && mark->get_val().value == 3; // cross, in, none, out
-}
-
-// The chart control puts an axis's labels beside its major ticks only: labels the part shows on
-// an axis without major ticks keep the shortest ticks, inside, rather than being lost.
-void KeepLabelsWithoutTicks(IQVChart* chart, const ch::C_CT_PlotArea* plot)
-{
-    for (std::uint32_t i = 0; plot && i < plot->count2(); ++i) {
-        IQVChartAxis* axis = nullptr;
-        if (const ch::C_CT_ValAx* v = plot->valAx_at(i)) {
-            if (MajorTicksNone(v) && LabelsShow(v))
-                chart->get_ValueAxis(&axis);
-        } else if (const ch::C_CT_CatAx* c = plot->catAx_at(i)) {
-            if (MajorTicksNone(c) && LabelsShow(c))
-                chart->get_CategoryAxis(&axis);
-        }
-        if (axis) {
-            axis->put_MajorTickMarks(QVTickMarkInside);
-            axis->Release();
-        }
-    }
-}
-
 // The axes' attributes, and through them their gridlines', inherit the plot area's: a plot area
 // drawn without its outline would take the axis lines and gridlines with it. An axis whose part
 // gives no line of its own keeps its line on.
@@ -213,7 +177,6 @@ void CPOOXMLChart::ApplyDefaults(IQVChart* chart)
     // Series.
     std::vector<SeriesFacts> series;
     const ch::C_CT_PlotArea* plot = part->get_plotArea();
-    KeepLabelsWithoutTicks(chart, plot);
     for (std::uint32_t i = 0; plot && i < plot->count(); ++i) {
         CollectSeries(plot->barChart_at(i), false, false, series);
         CollectSeries(plot->bar3DChart_at(i), false, false, series);
