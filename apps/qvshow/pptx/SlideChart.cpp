@@ -103,7 +103,6 @@ bool GivesFill(const dml::C_CT_ShapeProperties* spPr)
 struct SeriesFacts {
     std::uint32_t idx = 0, order = 0;
     const dml::C_CT_ShapeProperties* spPr = nullptr;
-    const ch::C_CT_SerTx* tx = nullptr;
     bool lines = false, perPoint = false;
 };
 
@@ -116,59 +115,10 @@ void CollectSeries(const Type* type, bool lines, bool perPoint, std::vector<Seri
             f.idx = ser->get_idx() && ser->get_idx()->get_val().has() ? ser->get_idx()->get_val().value : std::uint32_t(out.size());
             f.order = ser->get_order() && ser->get_order()->get_val().has() ? ser->get_order()->get_val().value : f.idx;
             f.spPr = ser->get_spPr();
-            f.tx = ser->get_tx();
             f.lines = lines;
             f.perPoint = perPoint;
             out.push_back(f);
         }
-}
-
-std::u16string SeriesName(const ch::C_CT_SerTx* tx)
-{
-    if (!tx)
-        return {};
-    if (tx->get_v())
-        return tx->get_v()->get_value().has() ? tx->get_v()->get_value().value : std::u16string();
-    const auto* ref = tx->get_strRef();
-    const auto* cache = ref ? ref->get_strCache() : nullptr;
-    const auto* pt = cache && cache->pt_count() ? cache->pt_at(0) : nullptr;
-    return pt && pt->get_v() && pt->get_v()->get_value().has() ? pt->get_v()->get_value().value : std::u16string();
-}
-
-// An axis element's labels show unless its tick label position is none (ST_TickLblPos counts
-// high, low, nextTo, none from 1).
-template <class Axis>
-bool LabelsShow(const Axis* axis)
-{
-    const ch::C_CT_TickLblPos* pos = axis ? axis->get_tickLblPos() : nullptr;
-    return !pos || !pos->get_val().has() || pos->get_val().value != 4;
-}
-
-template <class Axis>
-bool MajorTicksNone(const Axis* axis)
-{
-    const ch::C_CT_TickMark* mark = axis ? axis->get_majorTickMark() : nullptr;
-    return mark && mark->get_val().has() && mark->get_val().value == 3; // cross, in, none, out
-}
-
-// The chart control puts an axis's labels beside its major ticks only: labels the part shows on
-// an axis without major ticks keep the shortest ticks, inside, rather than being lost.
-void KeepLabelsWithoutTicks(IQVChart* chart, const ch::C_CT_PlotArea* plot)
-{
-    for (std::uint32_t i = 0; plot && i < plot->count2(); ++i) {
-        IQVChartAxis* axis = nullptr;
-        if (const ch::C_CT_ValAx* v = plot->valAx_at(i)) {
-            if (MajorTicksNone(v) && LabelsShow(v))
-                chart->get_ValueAxis(&axis);
-        } else if (const ch::C_CT_CatAx* c = plot->catAx_at(i)) {
-            if (MajorTicksNone(c) && LabelsShow(c))
-                chart->get_CategoryAxis(&axis);
-        }
-        if (axis) {
-            axis->put_MajorTickMarks(QVTickMarkInside);
-            axis->Release();
-        }
-    }
 }
 
 // The axes' attributes, and through them their gridlines', inherit the plot area's: a plot area
@@ -209,11 +159,9 @@ void CPOOXMLChart::ApplyDefaults(IQVChart* chart)
     const ch::C_CT_Chart* part = space ? space->get_chart() : nullptr;
     if (!chart || !part)
         return;
-    const ch::C_CT_Title* title = part->get_title();
     // Series.
     std::vector<SeriesFacts> series;
     const ch::C_CT_PlotArea* plot = part->get_plotArea();
-    KeepLabelsWithoutTicks(chart, plot);
     for (std::uint32_t i = 0; plot && i < plot->count(); ++i) {
         CollectSeries(plot->barChart_at(i), false, false, series);
         CollectSeries(plot->bar3DChart_at(i), false, false, series);
@@ -227,19 +175,6 @@ void CPOOXMLChart::ApplyDefaults(IQVChart* chart)
         CollectSeries(plot->pie3DChart_at(i), false, true, series);
         CollectSeries(plot->doughnutChart_at(i), false, true, series);
     }
-    // A title element without text: its one series' name, or "Chart Title".
-    const bool titleDeleted = part->get_autoTitleDeleted() && part->get_autoTitleDeleted()->get_val().has() &&
-                              part->get_autoTitleDeleted()->get_val().value;
-    if (title && !title->get_tx() && !titleDeleted)
-        if (IQVChartTitle* t = nullptr; SUCCEEDED(chart->get_ChartTitle(&t)) && t) {
-            std::u16string text = series.size() == 1 ? SeriesName(series.front().tx) : std::u16string();
-            if (text.empty())
-                text = u"Chart Title";
-            BSTR b = SysAllocString(text.c_str());
-            t->put_Text(b);
-            SysFreeString(b);
-            t->Release();
-        }
     IQVChartSeriesCollection* all = nullptr;
     if (m_colours && SUCCEEDED(chart->get_Series(&all)) && all) {
         for (const SeriesFacts& f : series) {

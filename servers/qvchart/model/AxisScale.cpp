@@ -147,10 +147,13 @@ int WalkMarks(double start, double end, double step, const std::function<void(do
         return 0;
     const double length = end - start;
     const double limit = std::floor(std::fmin(length, 1e7)) + 1;
+    // The scale is single precision: a run's last mark can land a hair past its end, and was lost
+    // (the minimum of an upright value axis, its "0"). Such a mark is placed on the end.
+    const double slack = std::isfinite(step) ? std::fabs(step) * 1e-4 : 0.0;
     int count = 0;
     double position = start;
-    while (position <= end && count < limit) {
-        visit(position, count++);
+    while (position <= end + slack && count < limit) {
+        visit(std::fmin(position, end), count++);
         // Multiplied, not summed, so that long walks do not drift.
         const double next = start + count * step;
         if (!(step > 0) || !std::isfinite(step) || !(next > position))

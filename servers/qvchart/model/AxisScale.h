@@ -64,7 +64,8 @@ int DecimalExponent(double x);
 // followed by "%".
 std::u16string ValueLabelText(double value, bool percent);
 
-// Calls visit(position, index) for position = start, start + step, … while position <= end.
+// Calls visit(position, index) for position = start, start + step, … while position <= end (a
+// mark within a ten-thousandth of a step past the end is visited at the end).
 // The walk ends at a step that is zero, negative, not finite or too small to move the position,
 // and gives at most one mark per point of length (plus the first); returns the marks visited.
 int WalkMarks(double start, double end, double step, const std::function<void(double, int)>& visit);

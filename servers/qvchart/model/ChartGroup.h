@@ -165,6 +165,9 @@ private:
     bool AddLineWithMarkers(const std::vector<_tagPoint_i>& points);
     bool AddPolygon(std::vector<_tagPoint_i>& points);
     ICurve2* Curve() const;
+    // Gives the series the line its type draws with, unless its set holds a line it did not get
+    // from a drawing (read from a chart part, or set in its property pages), which it keeps.
+    void TakeDrawingLine(LONG_PTR colour, float weight);
 
     float m_markerSize = 5.0f;
     StackState* m_stack = nullptr;
@@ -176,6 +179,7 @@ private:
     std::unique_ptr<MarkerFormat> m_marker;
     int m_index = 0;
     std::array<IQVDataSource*, 4> m_sources{};
+    std::array<LONG_PTR, 3> m_drawingLine{-1, -1, -1}; // line drawn, colour, weight a drawing gave last
 };
 
 // The series' display name: its name cell's text, else "Series n" (n = index + 1); only the

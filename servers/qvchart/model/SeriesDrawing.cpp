@@ -287,11 +287,7 @@ void CChartGroup::AddBarShapes(const std::vector<_tagAARect_i>& rects, const std
         shape->Release();
     }
     group->Release();
-    if (m_attributes) {
-        m_attributes->SetAttribute(kAttrLineDrawn, 1);
-        m_attributes->SetAttribute(kAttrLineColor, 0);
-        m_attributes->SetAttribute(kAttrLineWeight, FloatAttribute(0.25f));
-    }
+    TakeDrawingLine(0, 0.25f);
 }
 
 bool CChartGroup::AddLineWithMarkers(const std::vector<_tagPoint_i>& points)
@@ -307,12 +303,26 @@ bool CChartGroup::AddLineWithMarkers(const std::vector<_tagPoint_i>& points)
         curve->CreatePolyline(copy.data(), LONG(copy.size()), nullptr);
     }
     curve->Release();
-    if (m_attributes) {
-        m_attributes->SetAttribute(kAttrLineDrawn, 1);
-        m_attributes->SetAttribute(kAttrLineColor, LONG_PTR(PaletteColor(m_index)));
-        m_attributes->SetAttribute(kAttrLineWeight, FloatAttribute(2.25f));
-    }
+    TakeDrawingLine(LONG_PTR(PaletteColor(m_index)), 2.25f);
     return true;
+}
+
+void CChartGroup::TakeDrawingLine(LONG_PTR colour, float weight)
+{
+    if (!m_attributes)
+        return;
+    static constexpr LONG ids[3] = {kAttrLineDrawn, kAttrLineColor, kAttrLineWeight};
+    std::array<LONG_PTR, 3> held{-1, -1, -1};
+    for (int i = 0; i < 3; ++i)
+        if (LONG_PTR v = 0; m_attributes->GetAttribute1(ids[i], &v) == S_OK)
+            held[size_t(i)] = v;
+    // A set without a line drawn of its own (a new series) or holding what a drawing gave it
+    // takes the type's line; a type change then changes the look with it.
+    if (held[0] != -1 && held != m_drawingLine)
+        return;
+    m_drawingLine = {1, colour, FloatAttribute(weight)};
+    for (int i = 0; i < 3; ++i)
+        m_attributes->SetAttribute(ids[i], m_drawingLine[size_t(i)]);
 }
 
 bool CChartGroup::AddPolygon(std::vector<_tagPoint_i>& points)

@@ -102,6 +102,42 @@ TEST_F(SeriesDrawing, ClusteredColumnsSitSideBySide)
     EXPECT_EQ(qvchart_test::AttributeOf(series[0]->Drawing() ? series[0]->Attributes() : nullptr, 443), 1);
 }
 
+// Bars take a black hairline and lines a palette line unless their series says how its line is
+// drawn: a series' own line (read from a chart part, or set in its property pages) was
+// overwritten by every drawing, and bars a part gives no outline were drawn with one. A line a
+// drawing gave follows the type when it changes.
+TEST_F(SeriesDrawing, SeriesKeepTheirOwnLine)
+{
+    struct Case {
+        const char* what;
+        int first, then;        // the types drawn, in turn
+        LONG_PTR drawn, colour; // the series' own before drawing (-1: not set)
+        LONG_PTR wantDrawn, wantColour;
+    } const cases[] = {
+        {"bars, none of their own", kColumn, kColumn, -1, -1, 1, 0},
+        {"bars without a line", kColumn, kColumn, 0, -1, 0, -1},
+        {"bars with a green line", kColumn, kColumn, 1, 0x00FF00, 1, 0x00FF00},
+        {"a line of its own", kLine, kLine, 1, 0x00FF00, 1, 0x00FF00},
+        {"bars turned into a line", kColumn, kLine, -1, -1, 1, LONG_PTR(PaletteColor(0))},
+        {"a line turned into bars", kLine, kColumn, -1, -1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        series.clear();
+        CChartGroup& s = Make(c.first, 0, {N(10), N(20)});
+        if (c.drawn >= 0)
+            s.Attributes()->SetAttribute(508, c.drawn);
+        if (c.colour >= 0)
+            s.Attributes()->SetAttribute(448, c.colour);
+        s.BuildDrawing();
+        s.Layout().type = c.then;
+        s.Layout().line = c.then == kLine;
+        s.BuildDrawing();
+        EXPECT_EQ(qvchart_test::AttributeOf(s.Attributes(), 508), c.wantDrawn);
+        EXPECT_EQ(qvchart_test::AttributeOf(s.Attributes(), 448), c.wantColour);
+    }
+}
+
 TEST_F(SeriesDrawing, StacksGrowAwayFromTheAxisBySign)
 {
     Make(kColumn, 1, {N(5)}, 0).BuildDrawing();

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace qvchart;
 using qvchart_test::RecordingServer;
@@ -61,6 +63,29 @@ TEST_F(ValueAxis, BuildsTheLineAndOneTickPerMajorUnit)
     axis->Scale().maximum = 95;
     axis->Rebuild();
     EXPECT_EQ(axis->Scale().maximum, 95);
+}
+
+// The scale is held in single precision, so the last mark of a walk (the minimum, at the axis's
+// foot) can fall a hair past the run's end: it was dropped, and charts lost their "0" label.
+TEST_F(ValueAxis, TheWalkEndsOnTheMinimum)
+{
+    struct Case {
+        double high;
+        std::vector<std::u16string> labels;
+    } const cases[] = {
+        {5, {u"6", u"5", u"4", u"3", u"2", u"1", u"0"}},
+        {4.4, {u"4.5", u"4", u"3.5", u"3", u"2.5", u"2", u"1.5", u"1", u"0.5", u"0"}},
+        {95, {u"110", u"100", u"90", u"80", u"70", u"60", u"50", u"40", u"30", u"20", u"10", u"0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.high);
+        Build(0, c.high);
+        std::vector<std::u16string> texts;
+        for (auto& label : axis->Labels())
+            texts.push_back(label->Text());
+        EXPECT_EQ(texts, c.labels);
+        EXPECT_EQ(server->Lines("CreatePolyline").size(), c.labels.size() + 1); // the line and a tick a label
+    }
 }
 
 TEST_F(ValueAxis, CrossesMaximumMovesTheLineAndTurnsOutsideTicksIn)

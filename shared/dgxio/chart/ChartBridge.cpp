@@ -626,8 +626,9 @@ struct COOXMLChart::Context {
         }
     }
     // A chart whose title has no text and is not deleted (a title element without text, or
-    // none beside autoTitleDeleted 0) shows an automatic title: with a single series, that
-    // series' name. Read after the series.
+    // none beside autoTitleDeleted 0) shows an automatic title: with a single named series, that
+    // series' name; otherwise a title element shows "Chart Title" and no element shows none.
+    // Read after the series.
     void ReadAutomaticTitle(const ch::C_CT_Chart* e)
     {
         const ch::C_CT_Title* title = e->get_title();
@@ -638,10 +639,27 @@ struct COOXMLChart::Context {
                                                                  : ch::C_CT_Boolean::val_default().value);
         if (!title && !kept)
             return;
+        Ref<IQVChartTitle> t;
+        if (FAILED(bridge.m_chart->get_ChartTitle(t.put())) || !t)
+            return;
+        BSTR text = SingleSeriesName();
+        if (!text && title)
+            text = SysAllocString(u"Chart Title");
+        if (!text)
+            return;
+        t->put_Text(text);
+        SysFreeString(text);
+        if (title)
+            FormatIn(t.p, title->get_spPr());
+    }
+    // The name of the chart's only series (the caller frees it); null with several series or an
+    // unnamed one.
+    BSTR SingleSeriesName()
+    {
         Ref<IQVChartSeriesCollection> all;
         LONG count = 0;
         if (FAILED(bridge.m_chart->get_Series(all.put())) || !all || FAILED(all->get_Count(&count)) || count != 1)
-            return;
+            return nullptr;
         VARIANT v;
         VariantInit(&v);
         v.vt = VT_I4;
@@ -649,17 +667,16 @@ struct COOXMLChart::Context {
         Ref<IQVChartSeries> series;
         Ref<IQVDataSource> source;
         if (FAILED(all->get_Item(v, series.put())) || !series || FAILED(series->get_Data(0, source.put())) || !source)
-            return;
+            return nullptr;
         VARIANT name;
         VariantInit(&name);
-        Ref<IQVChartTitle> t;
-        if (SUCCEEDED(source->ValueOf(0, 0, &name)) && name.vt == VT_BSTR && SysStringLen(name.bstrVal) > 0 &&
-            SUCCEEDED(bridge.m_chart->get_ChartTitle(t.put())) && t) {
-            t->put_Text(name.bstrVal);
-            if (title)
-                FormatIn(t.p, title->get_spPr());
+        BSTR text = nullptr;
+        if (SUCCEEDED(source->ValueOf(0, 0, &name)) && name.vt == VT_BSTR && SysStringLen(name.bstrVal) > 0) {
+            text = name.bstrVal;
+            name.vt = VT_EMPTY;
         }
         VariantClear(&name);
+        return text;
     }
     // A title's text is bold and a fifth larger than the chart's unless its own properties say.
     void ReadTitleText(const ch::C_CT_Title* title)

@@ -1327,7 +1327,7 @@ TEST_F(DocxChart, AxisLabelsShowWithoutTickMarksAsTheirPositionSays)
 }
 
 // A chart without title text whose title is not deleted shows its single series' name as its
-// title; it printed without one.
+// title, and a title element over several series "Chart Title"; it printed without one.
 TEST_F(DocxChart, AnAutomaticTitleNamesTheSingleSeries)
 {
     const struct {
@@ -1341,6 +1341,7 @@ TEST_F(DocxChart, AnAutomaticTitleNamesTheSingleSeries)
         {"<c:autoTitleDeleted val=\"1\"/>", false, u""},
         {"", false, u""},
         {"<c:autoTitleDeleted val=\"0\"/>", true, u""},
+        {"<c:title><c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/>", true, u"Chart Title"},
         {"<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Sales</a:t></a:r></a:p></c:rich></c:tx></c:title>"
          "<c:autoTitleDeleted val=\"0\"/>",
          false, u"Sales"},
