@@ -620,6 +620,31 @@ TEST_F(FilterHost, TextSlotsOwnWhatTheyAreHanded)
     EXPECT_EQ(host->GetType(nullptr), E_INVALIDARG);
 }
 
+// The filter refuses a PowerPoint 95 file (it has a "Header" and a "Text_Content" stream); the
+// message says so, not only that the format is not known.
+TEST_F(FilterHost, APowerPoint95FileIsRefusedByName)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    const std::u16string path = Path("talk95.ppt");
+    IStorage* stg = nullptr;
+    ASSERT_EQ(StgCreateDocfile(path.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg), S_OK);
+    for (const char16_t* name : {u"Header", u"Text_Content"}) {
+        IStream* stream = nullptr;
+        ASSERT_EQ(stg->CreateStream(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream), S_OK);
+        ULONG written = 0;
+        stream->Write("\0\0\0\0", 4, &written);
+        stream->Release();
+    }
+    stg->Commit(0);
+    stg->Release();
+    Doc doc(new CPDoc);
+    EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0],
+              u"The file talk95.ppt is a PowerPoint 95 presentation; this program reads PowerPoint 97 and later files.");
+}
+
 TEST_F(FilterHost, SaveThenOpenKeepsThePresentation)
 {
     if (!HaveFilter())
