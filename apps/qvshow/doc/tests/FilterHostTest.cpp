@@ -703,6 +703,37 @@ TEST_F(FilterHost, APptsPlaceholdersFollowTheirMastersPlaceholders)
         << pptxtest::DumpSlideDrawing(opened->Slides()->GetFirst().get());
 }
 
+// A .ppt addresses a symbol font's glyphs by the private-use codes U+F020-U+F0FF; the import
+// keeps their bytes in runs of their own that carry the symbol font ("\u00B3" is the Symbol
+// font's "greater or equal"). Those are drawn in the symbol font, the rest in the Latin font: the
+// styles' Latin font was drawn for both, and the byte showed as a raised "3".
+TEST_F(FilterHost, ARunsSymbolFontDrawsItsCharacters)
+{
+    pptxtest::DrawingClasses classes;
+    if (!classes.ready())
+        GTEST_SKIP() << "the graphics component support_graphics is not built";
+    Doc deck = NewDoc();
+    CPSlide* slide = deck->Slides()->GetFirst().get();
+    slide->RefreshLayout();
+    CPSlideObject* title = slide->FindPlaceholder(15);
+    ASSERT_TRUE(title && title->EnsureText());
+    CPText* text = title->GetText();
+    text->StoreText(u"\u00B375 years");
+    CharRun symbol{0, 1, {}}, words{1, 9, {}};
+    symbol.format.mask = kCharFont | kCharSymbolFont;
+    symbol.format.font = words.format.font = deck->FontTable()->FindOrAddFont(u"Arial");
+    symbol.format.symbolFont = deck->FontTable()->FindOrAddFont(u"Symbol", SYMBOL_CHARSET);
+    words.format.mask = kCharFont;
+    text->ReplaceRunsForImport({symbol, words}, text->ParaRuns());
+    const std::string dump = pptxtest::DumpSlideDrawing(slide);
+    std::string lines;
+    for (size_t at = dump.find("text \""); at != std::string::npos; at = dump.find("text \"", at + 1)) {
+        const std::string line = dump.substr(at, dump.find('\n', at) - at);
+        lines += line.substr(0, line.find(' ', line.find("\" ") + 2)) + "\n";
+    }
+    EXPECT_EQ(lines, "text \"\\u00B3\" Symbol\ntext \"75 years\" Arial\n") << dump;
+}
+
 TEST_F(FilterHost, TheSummaryInformationCountsThePresentation)
 {
     if (!HaveFilter())
