@@ -634,7 +634,11 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
             std::vector<CPSlideObject*> members;
             ImportTree(slide, group, inner, nullptr, nullptr, &members);
             if (members.size() >= 2) {
-                if (CPSlideObject* g = slide->Group(members); g && made)
+                CPSlideObject* g = slide->Group(members);
+                // The group turns as one about its centre, its members with it.
+                if (g && xfrm && xfrm->get_rot().has() && xfrm->get_rot().value % 21600000 != 0)
+                    g->SetRotationWithUndo(float(-double(xfrm->get_rot().value % 21600000) / 60000.0));
+                if (g && made)
                     made->push_back(g);
             } else if (made) {
                 made->insert(made->end(), members.begin(), members.end());

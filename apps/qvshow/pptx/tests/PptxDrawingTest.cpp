@@ -229,6 +229,22 @@ TEST_F(PptxDrawing, MastersShowTheirHeaderAndFooterPlaceholdersAsTheSettingsSay)
     EXPECT_NE(numberOnly.find("text \"1\""), std::string::npos) << numberOnly;
 }
 
+// A group turned by its transform turns as one about its centre: a quarter turn stands its two
+// squares side by side on end (the group was drawn unturned).
+TEST_F(PptxDrawing, ATurnedGroupTurnsItsMembersAboutItsCentre)
+{
+    pptxtest::DeckSpec deck;
+    const std::string fill = "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:ln><a:noFill/></a:ln>";
+    const std::string fill2 = "<a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill><a:ln><a:noFill/></a:ln>";
+    deck.slides.push_back({"<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"5\" name=\"g\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+                           "<p:grpSpPr><a:xfrm rot=\"5400000\"><a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"2540000\" "
+                           "cy=\"1270000\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"2540000\" cy=\"1270000\"/></a:xfrm></p:grpSpPr>" +
+                           Rect(6, 0, 0, 100, 100, fill) + Rect(7, 100, 0, 100, 100, fill2) + "</p:grpSp>"});
+    // The group spans 100,100-300,200 about its centre 200,150: the red square's centre 150,150
+    // goes to 200,100, the blue one's 250,150 to 200,200.
+    EXPECT_EQ(Drawn(deck), "fill #FFFFFF 0,0,720,540\nfill #FF0000 150,50,250,150\nfill #0000FF 150,150,250,250\n");
+}
+
 // Capitals as the file asks (a run's cap="all", or its level's in a list style) show as
 // capitals; a body that does not wrap lays its line out whole.
 TEST_F(PptxDrawing, CapitalsShowAndUnwrappedTextKeepsItsLine)
