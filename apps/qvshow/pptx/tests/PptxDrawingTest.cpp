@@ -242,7 +242,15 @@ TEST_F(PptxDrawing, ATurnedGroupTurnsItsMembersAboutItsCentre)
                            Rect(6, 0, 0, 100, 100, fill) + Rect(7, 100, 0, 100, 100, fill2) + "</p:grpSp>"});
     // The group spans 100,100-300,200 about its centre 200,150: the red square's centre 150,150
     // goes to 200,100, the blue one's 250,150 to 200,200.
-    EXPECT_EQ(Drawn(deck), "fill #FFFFFF 0,0,720,540\nfill #FF0000 150,50,250,150\nfill #0000FF 150,150,250,250\n");
+    const std::string turned = "fill #FFFFFF 0,0,720,540\nfill #FF0000 150,50,250,150\nfill #0000FF 150,150,250,250\n";
+    Doc doc = Load(deck);
+    ASSERT_EQ(pptxtest::DumpSlideDrawing(doc->Slides()->GetFirst().get()), turned);
+    // Saved and read back, the group keeps its turn.
+    const std::u16string saved = (dir / "saved.pptx").u16string();
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), saved).ok);
+    Doc again(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(again.get(), saved).ok);
+    EXPECT_EQ(pptxtest::DumpSlideDrawing(again->Slides()->GetFirst().get()), turned);
 }
 
 // Capitals as the file asks (a run's cap="all", or its level's in a list style) show as
