@@ -20,6 +20,7 @@
 #include "apps/qvshow/pptx/Transition.h"
 #include "apps/qvshow/text/FormatAlgebra.h"
 #include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextDraw.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "ooxml/oxscopes/Scopes.h"
 #include "shared/dgxio/images/Images.h"
@@ -27,6 +28,7 @@
 #include "support/xmlbind/Stream.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/ObjIdl.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/win/File.h"
 #include "platform/win/Path.h"
 #include "platform/win/Thread.h"
@@ -1002,6 +1004,11 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
             parts.push_back(style->get_lastRow());
         return parts;
     };
+    // Cells' text is measured on a screen-compatible context of its own.
+    CPTextDraw measure;
+    HDC measureDc = CreateCompatibleDC(nullptr);
+    const double dpiX = measureDc ? std::max(1, GetDeviceCaps(measureDc, LOGPIXELSX)) : 96;
+    const double dpiY = measureDc ? std::max(1, GetDeviceCaps(measureDc, LOGPIXELSY)) : 96;
     std::vector<CPSlideObject*> cells;
     struct Placed {
         CPSlideObject* object;
@@ -1037,11 +1044,14 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
             cells.push_back(object);
             placed.push_back({object, r, c, span, rowSpan});
             // A row is at least as tall as its cells' text: the stored height is a minimum (rows
-            // of height 0 all lay over one another). Each paragraph counts one line.
+            // of height 0 all lay over one another). Each paragraph counts one line at least; the
+            // text laid out in the cell's width between its insets counts the lines it wraps.
             if (rowSpan == 1 && object->GetText()) {
                 const auto* tcPr = tc->get_tcPr();
                 const double insets = double(tcPr && tcPr->get_marT().has() ? tcPr->get_marT().value : 45720) +
                                       double(tcPr && tcPr->get_marB().has() ? tcPr->get_marB().value : 45720);
+                const double sides = double(tcPr && tcPr->get_marL().has() ? tcPr->get_marL().value : 91440) +
+                                     double(tcPr && tcPr->get_marR().has() ? tcPr->get_marR().value : 91440);
                 const CPText& text = *object->GetText();
                 double lines = 0;
                 for (const auto& para : qvshow::formats::ShowFormats(
@@ -1051,6 +1061,12 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
                     const double spacing = para.pf.lineSpacing > 0 ? para.pf.lineSpacing / 100.0 : 1.0;
                     lines += size * 1.2 * spacing;
                 }
+                if (measureDc && measure.IsReady() && !text.GetString().empty()) {
+                    const double widthPt = std::max(1.0, (cell.w - sides) / double(kEmuPerPoint));
+                    const RECT area{0, 0, LONG(std::lround(widthPt * dpiX / 72.0)), 100000};
+                    if (const LONG h = measure.DrawObjectText(object, measureDc, area, 0); h > 0)
+                        lines = std::max(lines, double(h) * 72.0 / dpiY);
+                }
                 const double need = insets + lines * double(kEmuPerPoint);
                 if (const double grow = need - (ys[r + 1] - ys[r]); grow > 0)
                     for (size_t k = r + 1; k < ys.size(); ++k)
@@ -1058,6 +1074,8 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
             }
         }
     }
+    if (measureDc)
+        DeleteDC(measureDc);
     // Cells placed before a row above them grew move down with it.
     for (const Placed& p : placed) {
         Box cell{xs[p.c], ys[p.r], xs[p.c + p.span] - xs[p.c], ys[p.r + p.rowSpan] - ys[p.r]};
