@@ -1037,8 +1037,15 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
             CPSlideObject* object = slide->NewObject(202, &rect);
             if (!object)
                 continue;
-            if (tc->get_txBody() && (object->GetText() || object->EnsureText()) && object->GetText())
-                ReadTextBody(doc, tc->get_txBody(), *object->GetText(), {}, &cellFonts);
+            if (tc->get_txBody() && (object->GetText() || object->EnsureText()) && object->GetText()) {
+                // The part styles' text bold, italic and colour, part over part, under the text's own.
+                CPCharFormat partText;
+                for (const dml::C_CT_TablePartStyle* part : partsOf(r, c))
+                    if (part)
+                        OverlayTableTextStyle(part->get_tcTxStyle(), currentColours, partText);
+                ReadTextBody(doc, tc->get_txBody(), *object->GetText(), {}, &cellFonts, nullptr,
+                             partText.mask ? &partText : nullptr);
+            }
             ReadCellProperties(tc->get_tcPr(), partsOf(r, c), *object, currentColours);
             ReadCellInsets(tc->get_tcPr(), *object);
             cells.push_back(object);

@@ -253,6 +253,41 @@ TEST_F(PptxDrawing, ATurnedGroupTurnsItsMembersAboutItsCentre)
     EXPECT_EQ(pptxtest::DumpSlideDrawing(again->Slides()->GetFirst().get()), turned);
 }
 
+// A table style's part text styles give the cells' text its boldness and colour, part over
+// part (the first row's bold over the whole table's green), under the text's own: the first
+// row's second cell says b="0" itself. The cells' text showed neither.
+TEST_F(PptxDrawing, TableStylesTextStylesBoldAndColourTheCells)
+{
+    auto cell = [](const std::string& text, const std::string& attributes = "", const std::string& fill = "") {
+        return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\" sz=\"1000\"" + attributes + ">" +
+               fill + "</a:rPr><a:t>" + text + "</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc>";
+    };
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back(
+        {"<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+         "</p:nvGraphicFramePr><p:xfrm><a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"2540000\" cy=\"0\"/></p:xfrm>"
+         "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl>"
+         "<a:tblPr firstRow=\"1\"><a:tableStyle styleId=\"{00000000-0000-0000-0000-000000000001}\" styleName=\"t\">"
+         "<a:wholeTbl><a:tcTxStyle><a:srgbClr val=\"00FF00\"/></a:tcTxStyle></a:wholeTbl>"
+         "<a:firstRow><a:tcTxStyle b=\"on\"/></a:firstRow></a:tableStyle></a:tblPr>"
+         "<a:tblGrid><a:gridCol w=\"1270000\"/><a:gridCol w=\"1270000\"/></a:tblGrid>"
+         "<a:tr h=\"254000\">" + cell("Head") + cell("Plain", " b=\"0\"") + "</a:tr>"
+         "<a:tr h=\"254000\">" + cell("Body") + cell("Red", "", "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>") +
+         "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>"});
+    std::string texts;
+    const std::string drawn = Drawn(deck);
+    for (size_t at = drawn.find("text \""); at != std::string::npos; at = drawn.find("text \"", at + 1)) {
+        const std::string line = drawn.substr(at, drawn.find('\n', at) - at);
+        // The words, the bold mark and the colour; not the face, size or place.
+        const size_t quoteEnd = line.find('"', 6);
+        const size_t hash = line.find('#');
+        texts += line.substr(0, quoteEnd + 1) + (line.find(" b ") != std::string::npos ? " b " : " ") +
+                 line.substr(hash, 7) + "\n";
+    }
+    EXPECT_EQ(texts, "text \"Head\" b #00FF00\ntext \"Plain\" #00FF00\ntext \"Body\" #00FF00\ntext \"Red\" #FF0000\n")
+        << drawn;
+}
+
 // Capitals as the file asks (a run's cap="all", or its level's in a list style) show as
 // capitals; a body that does not wrap lays its line out whole.
 TEST_F(PptxDrawing, CapitalsShowAndUnwrappedTextKeepsItsLine)
