@@ -1008,6 +1008,7 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
     CPTextDraw measure;
     HDC measureDc = CreateCompatibleDC(nullptr);
     const double dpiX = measureDc ? std::max(1, GetDeviceCaps(measureDc, LOGPIXELSX)) : 96;
+    const double dpiY = measureDc ? std::max(1, GetDeviceCaps(measureDc, LOGPIXELSY)) : 96;
     std::vector<CPSlideObject*> cells;
     struct Placed {
         CPSlideObject* object;
@@ -1067,17 +1068,20 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
                     const double spacing = para.pf.lineSpacing > 0 ? para.pf.lineSpacing / 100.0 : 1.0;
                     lines += size * 1.2 * spacing;
                 }
-                // The text's lines in the cell's width against its lines unwrapped: the ratio
-                // grows the estimate by the lines wrapping adds (the services' line heights
-                // follow the faces found for the text, not the ones the file names).
+                // The text laid out in the cell's width counts the lines it wraps into. The
+                // services' lines follow the faces found for the text, not the ones the file
+                // names (those found for Arabic are much taller): where the text unwrapped
+                // measures taller than the estimate, the wrapped height shrinks by as much.
                 if (measureDc && measure.IsReady() && !text.GetString().empty()) {
                     const double widthPt = std::max(1.0, (cell.w - sides) / double(kEmuPerPoint));
                     const RECT area{0, 0, LONG(std::lround(widthPt * dpiX / 72.0)), 100000};
                     const RECT unwrapped{0, 0, 1000000, 100000};
                     const LONG wrapped = measure.DrawObjectText(object, measureDc, area, 0);
                     const LONG whole = wrapped > 0 ? measure.DrawObjectText(object, measureDc, unwrapped, 0) : 0;
-                    if (whole > 0 && wrapped > whole)
-                        lines *= double(wrapped) / double(whole);
+                    if (whole > 0 && wrapped > 0) {
+                        const double wrappedPt = double(wrapped) * 72.0 / dpiY, wholePt = double(whole) * 72.0 / dpiY;
+                        lines = std::max(lines, wrappedPt * std::min(1.0, lines / wholePt));
+                    }
                 }
                 const double need = insets + lines * double(kEmuPerPoint);
                 if (const double grow = need - (ys[r + 1] - ys[r]); grow > 0)
