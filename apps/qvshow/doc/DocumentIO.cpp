@@ -28,6 +28,9 @@ namespace {
 
 CPDoc::PackageRoute g_packageRoute = nullptr;
 
+// The PowerPoint 97-2003 filter's status for a PowerPoint 95 storage.
+constexpr HRESULT kPowerPoint95File = static_cast<HRESULT>(0x8007000B);
+
 std::u16string LowerExtension(LPCWSTR path)
 {
     std::u16string p = path ? path : u"";
@@ -356,6 +359,14 @@ void CPDoc::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bS
         }
     }
     const std::u16string name = NameWithExtension(lpszPathName);
+    // The filter refuses PowerPoint 95 files with this status: saying only that the format is not
+    // known would hide that the file is an older presentation that another program may read.
+    if (auto* ole = dynamic_cast<COleException*>(e); ole && ole->m_sc == kPowerPoint95File) {
+        AfxMessageBox(CString(u"The file ") + name.c_str() +
+                          u" is a PowerPoint 95 presentation; this program reads PowerPoint 97 and later files.",
+                      MB_OK);
+        return;
+    }
     CString text;
     AfxFormatString1(text, 15108, name.c_str());
     if (text.IsEmpty() || text == u"#15108")

@@ -531,6 +531,13 @@ void Exporter::ResolveConnections()
     elementOf.clear();
 }
 
+// The drawing's counter-clockwise degrees as the file's clockwise 60000ths, within one turn.
+std::int32_t FileRotation(CPSlideObject* o)
+{
+    const double degrees = std::fmod(-double(o->GetRotation()), 360.0);
+    return std::int32_t(std::lround((degrees < 0 ? degrees + 360.0 : degrees) * 60000.0)) % 21600000;
+}
+
 // The members of a group object in their order; empty for other objects.
 std::vector<CPSlideObject*> GroupMembers(CPSlide* slide, CPSlideObject* o)
 {
@@ -586,6 +593,8 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
             nv->new_cNvGrpSpPr();
             nv->new_nvPr();
             auto* xfrm = group->new_grpSpPr()->new_xfrm();
+            if (const std::int32_t rot = FileRotation(o))
+                xfrm->set_rot(xmlbind::opt_i32(rot));
             for (auto* p : {xfrm->new_off(), xfrm->new_chOff()}) {
                 p->set_x(xmlbind::opt_i64(PointsToEmu(box.left)));
                 p->set_y(xmlbind::opt_i64(PointsToEmu(box.top)));
@@ -600,10 +609,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
         CPText* text = o->GetText();
         const LONG type = o->GetShapeType();
         auto setBox = [&](dml::C_CT_Transform2D* xfrm) {
-            // The drawing's counter-clockwise degrees as the file's clockwise 60000ths, within one
-            // turn.
-            const double degrees = std::fmod(-double(o->GetRotation()), 360.0);
-            const auto rot = std::int32_t(std::lround((degrees < 0 ? degrees + 360.0 : degrees) * 60000.0)) % 21600000;
+            const std::int32_t rot = FileRotation(o);
             if (rot != 0)
                 xfrm->set_rot(xmlbind::opt_i32(rot));
             if (flipH)

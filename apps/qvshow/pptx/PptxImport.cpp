@@ -20,6 +20,7 @@
 #include "apps/qvshow/pptx/Transition.h"
 #include "apps/qvshow/text/FormatAlgebra.h"
 #include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextDraw.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "ooxml/oxscopes/Scopes.h"
 #include "shared/dgxio/images/Images.h"
@@ -27,6 +28,7 @@
 #include "support/xmlbind/Stream.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/ObjIdl.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/win/File.h"
 #include "platform/win/Path.h"
 #include "platform/win/Thread.h"
@@ -634,7 +636,11 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
             std::vector<CPSlideObject*> members;
             ImportTree(slide, group, inner, nullptr, nullptr, &members);
             if (members.size() >= 2) {
-                if (CPSlideObject* g = slide->Group(members); g && made)
+                CPSlideObject* g = slide->Group(members);
+                // The group turns as one about its centre, its members with it.
+                if (g && xfrm && xfrm->get_rot().has() && xfrm->get_rot().value % 21600000 != 0)
+                    g->SetRotationWithUndo(float(-double(xfrm->get_rot().value % 21600000) / 60000.0));
+                if (g && made)
                     made->push_back(g);
             } else if (made) {
                 made->insert(made->end(), members.begin(), members.end());
@@ -998,6 +1004,11 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
             parts.push_back(style->get_lastRow());
         return parts;
     };
+    // Cells' text is measured on a screen-compatible context of its own.
+    CPTextDraw measure;
+    HDC measureDc = CreateCompatibleDC(nullptr);
+    const double dpiX = measureDc ? std::max(1, GetDeviceCaps(measureDc, LOGPIXELSX)) : 96;
+    const double dpiY = measureDc ? std::max(1, GetDeviceCaps(measureDc, LOGPIXELSY)) : 96;
     std::vector<CPSlideObject*> cells;
     struct Placed {
         CPSlideObject* object;
@@ -1026,18 +1037,28 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
             CPSlideObject* object = slide->NewObject(202, &rect);
             if (!object)
                 continue;
-            if (tc->get_txBody() && (object->GetText() || object->EnsureText()) && object->GetText())
-                ReadTextBody(doc, tc->get_txBody(), *object->GetText(), {}, &cellFonts);
+            if (tc->get_txBody() && (object->GetText() || object->EnsureText()) && object->GetText()) {
+                // The part styles' text bold, italic and colour, part over part, under the text's own.
+                CPCharFormat partText;
+                for (const dml::C_CT_TablePartStyle* part : partsOf(r, c))
+                    if (part)
+                        OverlayTableTextStyle(part->get_tcTxStyle(), currentColours, partText);
+                ReadTextBody(doc, tc->get_txBody(), *object->GetText(), {}, &cellFonts, nullptr,
+                             partText.mask ? &partText : nullptr);
+            }
             ReadCellProperties(tc->get_tcPr(), partsOf(r, c), *object, currentColours);
             ReadCellInsets(tc->get_tcPr(), *object);
             cells.push_back(object);
             placed.push_back({object, r, c, span, rowSpan});
             // A row is at least as tall as its cells' text: the stored height is a minimum (rows
-            // of height 0 all lay over one another). Each paragraph counts one line.
+            // of height 0 all lay over one another). Each paragraph counts one line at least; the
+            // text laid out in the cell's width between its insets counts the lines it wraps.
             if (rowSpan == 1 && object->GetText()) {
                 const auto* tcPr = tc->get_tcPr();
                 const double insets = double(tcPr && tcPr->get_marT().has() ? tcPr->get_marT().value : 45720) +
                                       double(tcPr && tcPr->get_marB().has() ? tcPr->get_marB().value : 45720);
+                const double sides = double(tcPr && tcPr->get_marL().has() ? tcPr->get_marL().value : 91440) +
+                                     double(tcPr && tcPr->get_marR().has() ? tcPr->get_marR().value : 91440);
                 const CPText& text = *object->GetText();
                 double lines = 0;
                 for (const auto& para : qvshow::formats::ShowFormats(
@@ -1047,6 +1068,21 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
                     const double spacing = para.pf.lineSpacing > 0 ? para.pf.lineSpacing / 100.0 : 1.0;
                     lines += size * 1.2 * spacing;
                 }
+                // The text laid out in the cell's width counts the lines it wraps into. The
+                // services' lines follow the faces found for the text, not the ones the file
+                // names (those found for Arabic are much taller): where the text unwrapped
+                // measures taller than the estimate, the wrapped height shrinks by as much.
+                if (measureDc && measure.IsReady() && !text.GetString().empty()) {
+                    const double widthPt = std::max(1.0, (cell.w - sides) / double(kEmuPerPoint));
+                    const RECT area{0, 0, LONG(std::lround(widthPt * dpiX / 72.0)), 100000};
+                    const RECT unwrapped{0, 0, 1000000, 100000};
+                    const LONG wrapped = measure.DrawObjectText(object, measureDc, area, 0);
+                    const LONG whole = wrapped > 0 ? measure.DrawObjectText(object, measureDc, unwrapped, 0) : 0;
+                    if (whole > 0 && wrapped > 0) {
+                        const double wrappedPt = double(wrapped) * 72.0 / dpiY, wholePt = double(whole) * 72.0 / dpiY;
+                        lines = std::max(lines, wrappedPt * std::min(1.0, lines / wholePt));
+                    }
+                }
                 const double need = insets + lines * double(kEmuPerPoint);
                 if (const double grow = need - (ys[r + 1] - ys[r]); grow > 0)
                     for (size_t k = r + 1; k < ys.size(); ++k)
@@ -1054,6 +1090,8 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
             }
         }
     }
+    if (measureDc)
+        DeleteDC(measureDc);
     // Cells placed before a row above them grew move down with it.
     for (const Placed& p : placed) {
         Box cell{xs[p.c], ys[p.r], xs[p.c + p.span] - xs[p.c], ys[p.r + p.rowSpan] - ys[p.r]};

@@ -399,13 +399,32 @@ const dml::C_CT_TextParagraphProperties* LevelOf(const dml::C_CT_TextListStyle* 
 
 } // namespace
 
+void OverlayTableTextStyle(const dml::C_CT_TableStyleTextStyle* style, const PartColours* colours, CPCharFormat& format)
+{
+    if (!style)
+        return;
+    // ST_OnOffStyleType positions: on 1, off 2, def 3.
+    if (style->get_b().has() && (style->get_b().value == 1 || style->get_b().value == 2))
+        SetStyle(format, kStyleBold, style->get_b().value == 1);
+    if (style->get_i().has() && (style->get_i().value == 1 || style->get_i().value == 2))
+        SetStyle(format, kStyleItalic, style->get_i().value == 1);
+    for (const xmlbind::impl::A_CT_base* holder :
+         {static_cast<const xmlbind::impl::A_CT_base*>(style->get_fontRef()), static_cast<const xmlbind::impl::A_CT_base*>(style)})
+        if (const std::optional<DWORD> c = holder ? TextColour(holder, colours) : std::nullopt) {
+            format.color = *c;
+            format.mask |= kCharColor;
+        }
+}
+
 void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, const InheritedStyles& inheritedIn,
-                  const ThemeFonts* fonts, const dml::C_CT_FontReference* fontRef)
+                  const ThemeFonts* fonts, const dml::C_CT_FontReference* fontRef, const CPCharFormat* under)
 {
     if (!body)
         return;
     // The shape style's font: its colour, and the theme's major or minor face.
     CPCharFormat styleFont;
+    if (under)
+        styleFont = *under;
     if (fontRef) {
         if (const std::optional<DWORD> c = TextColour(fontRef, fonts ? fonts->colours : nullptr)) {
             styleFont.color = *c;

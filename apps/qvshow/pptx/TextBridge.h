@@ -8,8 +8,10 @@
 class CPDoc;
 class CPText;
 class CPTextStyle;
+struct CPCharFormat;
 namespace msox::ooxml::dml::_2006::main {
 class C_CT_FontReference;
+class C_CT_TableStyleTextStyle;
 class C_CT_TextBody;
 class C_CT_TextListStyle;
 } // namespace msox::ooxml::dml::_2006::main
@@ -35,9 +37,16 @@ struct ThemeFonts {
 // take what the inherited styles give for their level where they say nothing themselves; a shape
 // style's font reference (its colour and theme face) lies over the inherited styles and under the
 // body's own list style.
+// `under`: a format below the shape style's font (a table cell's part styles' bold, italic and
+// colour); none: nothing.
 void ReadTextBody(CPDoc* doc, const msox::ooxml::dml::_2006::main::C_CT_TextBody* body, CPText& text,
                   const InheritedStyles& inherited = {}, const ThemeFonts* fonts = nullptr,
-                  const msox::ooxml::dml::_2006::main::C_CT_FontReference* fontRef = nullptr);
+                  const msox::ooxml::dml::_2006::main::C_CT_FontReference* fontRef = nullptr,
+                  const CPCharFormat* under = nullptr);
+// Lays a table part style's text style over `format`: its bold and italic where it sets them
+// ("def" leaves them), its font reference's colour and then its own colour. Null does nothing.
+void OverlayTableTextStyle(const msox::ooxml::dml::_2006::main::C_CT_TableStyleTextStyle* style,
+                           const PartColours* colours, CPCharFormat& format);
 // Fills an empty body (bodyPr, lstStyle, at least one paragraph) from the text.
 void WriteTextBody(CPDoc* doc, const CPText& text, msox::ooxml::dml::_2006::main::C_CT_TextBody* body);
 

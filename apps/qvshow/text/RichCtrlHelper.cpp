@@ -181,6 +181,20 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
     }
     for (const auto& r : shown.runs)
         SetCharFormatRange(r.start, r.end, r.cf);
+    // A run that carries a symbol font of its own holds that font's characters (the import gives
+    // the other characters runs without one): they are drawn in it, not in the Latin font the
+    // styles give the run, which has none of them.
+    for (const CharRun& r : text.CharRuns())
+        if ((r.format.mask & kCharSymbolFont) && r.format.symbolFont >= 0 && m_fonts && r.end > r.start) {
+            CHARFORMAT2W cf{};
+            cf.cbSize = sizeof cf;
+            m_fonts->GetFontFace(r.format.symbolFont, cf);
+            cf.dwMask = CFM_FACE | CFM_CHARSET;
+            cf.bCharSet = SYMBOL_CHARSET;
+            CHARRANGE range{r.start, r.end};
+            Send(EM_EXSETSEL, 0, LPARAM(&range));
+            Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
+        }
     for (const LanguageRun& l : text.LanguageRuns())
         if (l.format.mask & 0x02) {
             CHARRANGE range{l.start, l.end};

@@ -620,6 +620,31 @@ TEST_F(FilterHost, TextSlotsOwnWhatTheyAreHanded)
     EXPECT_EQ(host->GetType(nullptr), E_INVALIDARG);
 }
 
+// The filter refuses a PowerPoint 95 file (it has a "Header" and a "Text_Content" stream); the
+// message says so, not only that the format is not known.
+TEST_F(FilterHost, APowerPoint95FileIsRefusedByName)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    const std::u16string path = Path("talk95.ppt");
+    IStorage* stg = nullptr;
+    ASSERT_EQ(StgCreateDocfile(path.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg), S_OK);
+    for (const char16_t* name : {u"Header", u"Text_Content"}) {
+        IStream* stream = nullptr;
+        ASSERT_EQ(stg->CreateStream(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream), S_OK);
+        ULONG written = 0;
+        stream->Write("\0\0\0\0", 4, &written);
+        stream->Release();
+    }
+    stg->Commit(0);
+    stg->Release();
+    Doc doc(new CPDoc);
+    EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0],
+              u"The file talk95.ppt is a PowerPoint 95 presentation; this program reads PowerPoint 97 and later files.");
+}
+
 TEST_F(FilterHost, SaveThenOpenKeepsThePresentation)
 {
     if (!HaveFilter())
@@ -676,6 +701,37 @@ TEST_F(FilterHost, APptsPlaceholdersFollowTheirMastersPlaceholders)
     ASSERT_TRUE(opened->OnOpenDocument(path.c_str()));
     EXPECT_EQ(titleLine(pptxtest::DumpSlideDrawing(opened->Slides()->GetFirst().get())), before)
         << pptxtest::DumpSlideDrawing(opened->Slides()->GetFirst().get());
+}
+
+// A .ppt addresses a symbol font's glyphs by the private-use codes U+F020-U+F0FF; the import
+// keeps their bytes in runs of their own that carry the symbol font ("\u00B3" is the Symbol
+// font's "greater or equal"). Those are drawn in the symbol font, the rest in the Latin font: the
+// styles' Latin font was drawn for both, and the byte showed as a raised "3".
+TEST_F(FilterHost, ARunsSymbolFontDrawsItsCharacters)
+{
+    pptxtest::DrawingClasses classes;
+    if (!classes.ready())
+        GTEST_SKIP() << "the graphics component support_graphics is not built";
+    Doc deck = NewDoc();
+    CPSlide* slide = deck->Slides()->GetFirst().get();
+    slide->RefreshLayout();
+    CPSlideObject* title = slide->FindPlaceholder(15);
+    ASSERT_TRUE(title && title->EnsureText());
+    CPText* text = title->GetText();
+    text->StoreText(u"\u00B375 years");
+    CharRun symbol{0, 1, {}}, words{1, 9, {}};
+    symbol.format.mask = kCharFont | kCharSymbolFont;
+    symbol.format.font = words.format.font = deck->FontTable()->FindOrAddFont(u"Arial");
+    symbol.format.symbolFont = deck->FontTable()->FindOrAddFont(u"Symbol", SYMBOL_CHARSET);
+    words.format.mask = kCharFont;
+    text->ReplaceRunsForImport({symbol, words}, text->ParaRuns());
+    const std::string dump = pptxtest::DumpSlideDrawing(slide);
+    std::string lines;
+    for (size_t at = dump.find("text \""); at != std::string::npos; at = dump.find("text \"", at + 1)) {
+        const std::string line = dump.substr(at, dump.find('\n', at) - at);
+        lines += line.substr(0, line.find(' ', line.find("\" ") + 2)) + "\n";
+    }
+    EXPECT_EQ(lines, "text \"\\u00B3\" Symbol\ntext \"75 years\" Arial\n") << dump;
 }
 
 TEST_F(FilterHost, TheSummaryInformationCountsThePresentation)

@@ -229,6 +229,65 @@ TEST_F(PptxDrawing, MastersShowTheirHeaderAndFooterPlaceholdersAsTheSettingsSay)
     EXPECT_NE(numberOnly.find("text \"1\""), std::string::npos) << numberOnly;
 }
 
+// A group turned by its transform turns as one about its centre: a quarter turn stands its two
+// squares side by side on end (the group was drawn unturned).
+TEST_F(PptxDrawing, ATurnedGroupTurnsItsMembersAboutItsCentre)
+{
+    pptxtest::DeckSpec deck;
+    const std::string fill = "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:ln><a:noFill/></a:ln>";
+    const std::string fill2 = "<a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill><a:ln><a:noFill/></a:ln>";
+    deck.slides.push_back({"<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"5\" name=\"g\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+                           "<p:grpSpPr><a:xfrm rot=\"5400000\"><a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"2540000\" "
+                           "cy=\"1270000\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"2540000\" cy=\"1270000\"/></a:xfrm></p:grpSpPr>" +
+                           Rect(6, 0, 0, 100, 100, fill) + Rect(7, 100, 0, 100, 100, fill2) + "</p:grpSp>"});
+    // The group spans 100,100-300,200 about its centre 200,150: the red square's centre 150,150
+    // goes to 200,100, the blue one's 250,150 to 200,200.
+    const std::string turned = "fill #FFFFFF 0,0,720,540\nfill #FF0000 150,50,250,150\nfill #0000FF 150,150,250,250\n";
+    Doc doc = Load(deck);
+    ASSERT_EQ(pptxtest::DumpSlideDrawing(doc->Slides()->GetFirst().get()), turned);
+    // Saved and read back, the group keeps its turn.
+    const std::u16string saved = (dir / "saved.pptx").u16string();
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), saved).ok);
+    Doc again(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(again.get(), saved).ok);
+    EXPECT_EQ(pptxtest::DumpSlideDrawing(again->Slides()->GetFirst().get()), turned);
+}
+
+// A table style's part text styles give the cells' text its boldness and colour, part over
+// part (the first row's bold over the whole table's green), under the text's own: the first
+// row's second cell says b="0" itself. The cells' text showed neither.
+TEST_F(PptxDrawing, TableStylesTextStylesBoldAndColourTheCells)
+{
+    auto cell = [](const std::string& text, const std::string& attributes = "", const std::string& fill = "") {
+        return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\" sz=\"1000\"" + attributes + ">" +
+               fill + "</a:rPr><a:t>" + text + "</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc>";
+    };
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back(
+        {"<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+         "</p:nvGraphicFramePr><p:xfrm><a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"2540000\" cy=\"0\"/></p:xfrm>"
+         "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl>"
+         "<a:tblPr firstRow=\"1\"><a:tableStyle styleId=\"{00000000-0000-0000-0000-000000000001}\" styleName=\"t\">"
+         "<a:wholeTbl><a:tcTxStyle><a:srgbClr val=\"00FF00\"/></a:tcTxStyle></a:wholeTbl>"
+         "<a:firstRow><a:tcTxStyle b=\"on\"/></a:firstRow></a:tableStyle></a:tblPr>"
+         "<a:tblGrid><a:gridCol w=\"1270000\"/><a:gridCol w=\"1270000\"/></a:tblGrid>"
+         "<a:tr h=\"254000\">" + cell("Head") + cell("Plain", " b=\"0\"") + "</a:tr>"
+         "<a:tr h=\"254000\">" + cell("Body") + cell("Red", "", "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>") +
+         "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>"});
+    std::string texts;
+    const std::string drawn = Drawn(deck);
+    for (size_t at = drawn.find("text \""); at != std::string::npos; at = drawn.find("text \"", at + 1)) {
+        const std::string line = drawn.substr(at, drawn.find('\n', at) - at);
+        // The words, the bold mark and the colour; not the face, size or place.
+        const size_t quoteEnd = line.find('"', 6);
+        const size_t hash = line.find('#');
+        texts += line.substr(0, quoteEnd + 1) + (line.find(" b ") != std::string::npos ? " b " : " ") +
+                 line.substr(hash, 7) + "\n";
+    }
+    EXPECT_EQ(texts, "text \"Head\" b #00FF00\ntext \"Plain\" #00FF00\ntext \"Body\" #00FF00\ntext \"Red\" #FF0000\n")
+        << drawn;
+}
+
 // Capitals as the file asks (a run's cap="all", or its level's in a list style) show as
 // capitals; a body that does not wrap lays its line out whole.
 TEST_F(PptxDrawing, CapitalsShowAndUnwrappedTextKeepsItsLine)

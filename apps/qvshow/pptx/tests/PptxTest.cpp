@@ -1926,6 +1926,9 @@ TEST_F(Pptx, TableRowsAreAtLeastAsTallAsTheirText)
         "<a:tr h=\"0\">" + cell(para("d", 2000, spaced), "") + cell(para("e", 1000), none) + "</a:tr>"
         // A stored height taller than the text stays (40 pt).
         "<a:tr h=\"508000\">" + cell(para("f", 1000), none) + cell(para("g", 1000), none) + "</a:tr>"
+        // A paragraph the cell's width wraps counts its lines: more than one line's 12 pt.
+        "<a:tr h=\"0\">" + cell(para("many words that do not fit on one line of the cell", 1000), none) +
+        cell(para("h", 1000), none) + "</a:tr>"
         "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
     pptxtest::DeckSpec deck;
     deck.slides.push_back({frame});
@@ -1940,11 +1943,14 @@ TEST_F(Pptx, TableRowsAreAtLeastAsTallAsTheirText)
             rows.emplace_back(box.top, box.bottom);
     }
     const std::vector<std::pair<float, float>> want = {{20, 44}, {44, 87.2f}, {87.2f, 127.2f}};
-    ASSERT_EQ(rows.size(), want.size());
+    ASSERT_EQ(rows.size(), want.size() + 1);
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_NEAR(rows[i].first, want[i].first, 0.05) << i;
         EXPECT_NEAR(rows[i].second, want[i].second, 0.05) << i;
     }
+    // 51 characters of 10 pt in 72 pt take at least three lines.
+    EXPECT_NEAR(rows[3].first, 127.2f, 0.05);
+    EXPECT_GT(rows[3].second - rows[3].first, 30.f);
 }
 
 // Borders are lines of their own beside the cells: the style's sides, the cells' own lines over
