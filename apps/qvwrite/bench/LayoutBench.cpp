@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <unistd.h>
 
 namespace {
@@ -57,8 +56,9 @@ void TableRows(benchmark::internal::Benchmark* b)
 // Pages, then the peer's input (0 the text, 1 its .odt).
 void PeerSizes(benchmark::internal::Benchmark* b)
 {
-    for (int pages : Full() ? std::initializer_list<int>{100, 300, 1000} : std::initializer_list<int>{100, 300})
-        b->Args({pages, 0})->Args({pages, 1});
+    for (int pages : {100, 300, 1000})
+        if (pages < 1000 || Full())
+            b->Args({pages, 0})->Args({pages, 1});
 }
 
 std::u16string Text(int pages)
