@@ -108,6 +108,7 @@ public:
     // The same bytes a slice at a time, inflated as they are read and not kept (within the same
     // limits, counted as they are read); bytes already in memory are handed from there. Null
     // when the part cannot be opened; refused_too_large() says whether it was at the limits.
+    // The package outlives the source.
     std::unique_ptr<xmlbind::Source> source();
     // Lets the bytes read from the file go; they are read again when next asked for. A part
     // made or written in memory keeps its bytes.

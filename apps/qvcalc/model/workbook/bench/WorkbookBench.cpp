@@ -173,9 +173,15 @@ void PeerRun(benchmark::State& state, const char* program, const char* extension
         return;
     }
     const std::string full = Path(("peer" + std::to_string(rows)).c_str()) + extension;
-    const std::string empty = Path(("empty" + std::to_string(rows)).c_str()) + extension;
-    Seconds(command(empty)); // a first run makes the peer's profile
-    const double base = Seconds(command(empty));
+    // The empty workbook's run, once a peer and format whatever the size.
+    static std::map<std::string, double> bases;
+    const std::string key = std::string(program) + extension;
+    if (!bases.count(key)) {
+        const std::string empty = Path(("empty" + std::to_string(rows)).c_str()) + extension;
+        Seconds(command(empty)); // a first run makes the peer's profile
+        bases[key] = Seconds(command(empty));
+    }
+    const double base = bases[key];
     for (auto _ : state)
         state.SetIterationTime(std::max(0.0, Seconds(command(full)) - base));
     Counters(state, full);
