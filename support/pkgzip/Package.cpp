@@ -389,65 +389,133 @@ std::string beyond_limits(const std::string& name, const limits& lim, bool ratio
 
 } // namespace
 
-xmlbind::stream_ptr Package::load_entry(std::int64_t entry, const std::u16string& name)
-{
-    const limits& lim = default_limits();
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(archive(zip_), static_cast<zip_uint64_t>(entry), 0, &st) != 0)
-        return nullptr;
-    too_large_ = false;
-    zip_file_t* f = zip_fopen_index(archive(zip_), static_cast<zip_uint64_t>(entry), 0);
-    if (!f) {
-        error_ = "cannot read " + utf8(name);
-        return nullptr;
-    }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buffer[1 << 16];
-    std::uint64_t stored = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
-    // A part whose header already claims more than the limits allow is refused before anything
-    // is inflated; one within them gets its room at once (growing by doubling held up to three
-    // halves of it twice over).
-    if (st.valid & ZIP_STAT_SIZE) {
-        const bool ratio = st.size > (1u << 20) && stored && st.size / lim.max_ratio > stored;
-        const bool total = st.size > lim.max_total_bytes - std::min(inflated_, lim.max_total_bytes);
-        if (st.size > lim.max_part_bytes || total || ratio) {
-            error_ = beyond_limits(utf8(name), lim, ratio, total && st.size <= lim.max_part_bytes);
-            too_large_ = true;
-            zip_fclose(f);
+// A zip entry inflated a slice at a time under the package's limits: a part whose header
+// already claims more than they allow is refused before anything is inflated, and the sizes are
+// counted while inflating as well (the sizes in the headers are not trusted).
+class EntrySource final : public xmlbind::Source {
+public:
+    // Null when the entry cannot be opened or its header claims too much (the package says why).
+    static std::unique_ptr<EntrySource> open(Package& package, std::int64_t entry, const std::u16string& name)
+    {
+        const limits& lim = default_limits();
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive(package.zip_), static_cast<zip_uint64_t>(entry), 0, &st) != 0)
+            return nullptr;
+        package.too_large_ = false;
+        const std::uint64_t stored = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+        if (st.valid & ZIP_STAT_SIZE) {
+            const bool ratio = st.size > (1u << 20) && stored && st.size / lim.max_ratio > stored;
+            const bool total = st.size > lim.max_total_bytes - std::min(package.inflated_, lim.max_total_bytes);
+            if (st.size > lim.max_part_bytes || total || ratio) {
+                package.error_ = beyond_limits(utf8(name), lim, ratio, total && st.size <= lim.max_part_bytes);
+                package.too_large_ = true;
+                return nullptr;
+            }
+        }
+        zip_file_t* f = zip_fopen_index(archive(package.zip_), static_cast<zip_uint64_t>(entry), 0);
+        if (!f) {
+            package.error_ = "cannot read " + utf8(name);
             return nullptr;
         }
-        bytes.reserve(static_cast<std::size_t>(st.size));
+        std::unique_ptr<EntrySource> source(new EntrySource(package, f, name, stored));
+        source->claimed_ = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        return source;
     }
-    // Sizes are counted while inflating as well: the sizes in the headers are not trusted.
-    for (;;) {
-        zip_int64_t n = zip_fread(f, buffer, sizeof buffer);
+
+    ~EntrySource() override { close(); }
+
+    // The size the entry's header gives (0 when it gives none), within the limits.
+    std::uint64_t claimed() const { return claimed_; }
+
+    std::span<const std::uint8_t> next() override
+    {
+        if (!file_)
+            return {};
+        const zip_int64_t n = zip_fread(file_, buffer_.data(), buffer_.size());
         if (n < 0) {
             // What the archive found: data that ends early, a wrong checksum, bad compressed data.
-            const int code = zip_error_code_zip(zip_file_get_error(f));
-            error_ = utf8(name) + (code == ZIP_ER_EOF || code == ZIP_ER_INCONS || code == ZIP_ER_READ
-                                       ? " is cut short in the package"
-                                   : code == ZIP_ER_CRC ? " is damaged in the package (its checksum is wrong)"
-                                                        : " is damaged in the package (its data do not inflate)");
-            bytes.clear();
-            zip_fclose(f);
-            return nullptr;
+            const int code = zip_error_code_zip(zip_file_get_error(file_));
+            return fail(utf8(name_) + (code == ZIP_ER_EOF || code == ZIP_ER_INCONS || code == ZIP_ER_READ
+                                           ? " is cut short in the package"
+                                       : code == ZIP_ER_CRC ? " is damaged in the package (its checksum is wrong)"
+                                                            : " is damaged in the package (its data do not inflate)"),
+                        false);
         }
-        if (n == 0)
-            break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-        inflated_ += static_cast<std::uint64_t>(n);
-        bool too_big = bytes.size() > lim.max_part_bytes || inflated_ > lim.max_total_bytes;
-        bool ratio = bytes.size() > (1u << 20) && bytes.size() > stored * lim.max_ratio;
-        if (too_big || ratio) {
-            error_ = beyond_limits(utf8(name), lim, ratio, bytes.size() <= lim.max_part_bytes);
-            too_large_ = true;
-            zip_fclose(f);
-            return nullptr;
+        if (n == 0) {
+            close();
+            return {};
         }
+        const limits& lim = default_limits();
+        read_ += static_cast<std::uint64_t>(n);
+        package_.inflated_ += static_cast<std::uint64_t>(n);
+        const bool too_big = read_ > lim.max_part_bytes || package_.inflated_ > lim.max_total_bytes;
+        const bool ratio = read_ > (1u << 20) && read_ > stored_ * lim.max_ratio;
+        if (too_big || ratio)
+            return fail(beyond_limits(utf8(name_), lim, ratio, read_ <= lim.max_part_bytes), true);
+        return {buffer_.data(), static_cast<std::size_t>(n)};
     }
-    zip_fclose(f);
+
+private:
+    EntrySource(Package& package, zip_file_t* file, std::u16string name, std::uint64_t stored)
+        : package_(package), file_(file), name_(std::move(name)), stored_(stored), buffer_(1 << 16)
+    {
+    }
+
+    std::span<const std::uint8_t> fail(std::string why, bool too_large)
+    {
+        package_.error_ = why;
+        package_.too_large_ = too_large;
+        why_ = std::move(why);
+        close();
+        return {};
+    }
+
+    void close()
+    {
+        if (file_)
+            zip_fclose(file_);
+        file_ = nullptr;
+    }
+
+    Package& package_;
+    zip_file_t* file_;
+    std::u16string name_;
+    std::uint64_t stored_;
+    std::uint64_t claimed_ = 0;
+    std::uint64_t read_ = 0;
+    std::vector<std::uint8_t> buffer_;
+};
+
+xmlbind::stream_ptr Package::load_entry(std::int64_t entry, const std::u16string& name)
+{
+    std::unique_ptr<EntrySource> source = EntrySource::open(*this, entry, name);
+    if (!source)
+        return nullptr;
+    // A part within the limits gets its room at once (growing by doubling held up to three
+    // halves of it twice over).
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(source->claimed()));
+    for (std::span<const std::uint8_t> slice; !(slice = source->next()).empty();)
+        bytes.insert(bytes.end(), slice.begin(), slice.end());
+    if (source->failed())
+        return nullptr;
     return std::make_shared<xmlbind::Stream>(std::move(bytes));
+}
+
+std::unique_ptr<xmlbind::Source> Part::source()
+{
+    if (stream_ || entry_ < 0) {
+        xmlbind::stream_ptr s = stream();
+        return s ? std::make_unique<xmlbind::StreamSource>(std::move(s)) : nullptr;
+    }
+    return EntrySource::open(*package_, entry_, name_.str());
+}
+
+void Part::drop_read_bytes()
+{
+    if (entry_ >= 0)
+        stream_.reset();
 }
 
 bool Package::read_relationships(Part* source, const std::u16string& rels_name, Relationships& into)

@@ -50,6 +50,7 @@ struct limits {
 };
 limits& default_limits();
 
+class EntrySource;
 class Package;
 class Part;
 
@@ -104,6 +105,14 @@ public:
     // The part's bytes (read on first use, within the limits); writing replaces the content.
     // Null when the stored bytes could not be read.
     xmlbind::stream_ptr stream();
+    // The same bytes a slice at a time, inflated as they are read and not kept (within the same
+    // limits, counted as they are read); bytes already in memory are handed from there. Null
+    // when the part cannot be opened; refused_too_large() says whether it was at the limits.
+    // The package outlives the source.
+    std::unique_ptr<xmlbind::Source> source();
+    // Lets the bytes read from the file go; they are read again when next asked for. A part
+    // made or written in memory keeps its bytes.
+    void drop_read_bytes();
     Relationships& relationships() { return rels_; }
     // Writes the part's bytes to a file (a Windows-style or Linux path); false on failure.
     bool save_to_file(std::u16string_view path);
@@ -162,6 +171,7 @@ public:
 
 private:
     friend std::shared_ptr<Package> zip_package(std::u16string_view path);
+    friend class EntrySource;
     friend class Part;
     friend class Relationships;
     Package() : rels_(this, nullptr) {}

@@ -127,10 +127,11 @@ protected:
 
 private:
     friend class cells::Recalculator;
+    // The small members together: a sheet holds a million cells (no padding between them).
     int m_cfmtIndex = 0;
+    BYTE m_circ = 0;
     CCCellValue m_value;
     std::unique_ptr<CCFormula> m_formula;
-    BYTE m_circ = 0;
     std::unique_ptr<CCRef> m_editSource;
 };
 

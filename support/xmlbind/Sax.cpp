@@ -25,6 +25,15 @@ std::string utf8(std::u16string_view text)
     return qvwin::ToUtf8(text);
 }
 
+TreeNode* parse(IOSCOPE* io, Source& source, const batch_hook* batch = nullptr)
+{
+    reader_options options;
+    options.limits = default_parse_limits();
+    options.io = io;
+    options.batch = batch;
+    return read_tree(io->ct_scope(), source, options, t_error);
+}
+
 TreeNode* parse(IOSCOPE* io, Stream& stream, const batch_hook* batch = nullptr)
 {
     reader_options options;
@@ -90,6 +99,12 @@ bool load_element_here(IOSCOPE* io, IOCONTEXT* ctx, Stream& stream, A_CT_base* r
 }
 
 bool load_element_here(IOSCOPE* io, IOCONTEXT* ctx, Stream& stream, A_CT_base* root, const batches& in_batches)
+{
+    StreamSource source(std::shared_ptr<Stream>(std::shared_ptr<Stream>(), &stream));
+    return load_element_here(io, ctx, source, root, in_batches);
+}
+
+bool load_element_here(IOSCOPE* io, IOCONTEXT* ctx, Source& stream, A_CT_base* root, const batches& in_batches)
 {
     t_error.clear();
     if (!io || !root || !in_batches.scope || !in_batches.take || !in_batches.size)

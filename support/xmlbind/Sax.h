@@ -9,6 +9,7 @@
 #include <string_view>
 
 namespace xmlbind {
+class Source;
 class Stream;
 }
 
@@ -43,6 +44,10 @@ struct batches {
 };
 // As load_element_here; the batches taken before a failure stay taken.
 bool load_element_here(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Stream& stream, impl::A_CT_base* root,
+                       const batches& in_batches);
+// The same over a source's slices, so that the part's bytes never all exist at once either; a
+// source that fails (a damaged or too large part) fails the read with its reason.
+bool load_element_here(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Source& source, impl::A_CT_base* root,
                        const batches& in_batches);
 // Reads the stream and makes the root from the document element's name; null on failure.
 impl::A_CT_base* load_element(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Stream& stream);

@@ -9,6 +9,16 @@ namespace xmlbind {
 
 Stream::~Stream() = default;
 
+Source::~Source() = default;
+
+std::span<const std::uint8_t> StreamSource::next()
+{
+    const std::size_t n = std::min<std::size_t>(64 * 1024, rest_.size());
+    const std::span<const std::uint8_t> slice = rest_.first(n);
+    rest_ = rest_.subspan(n);
+    return slice;
+}
+
 std::size_t Stream::read(void* buffer, std::size_t count)
 {
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes_.size() - position_));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,5 +40,31 @@ private:
 };
 
 using stream_ptr = std::shared_ptr<Stream>;
+
+// Bytes read a slice at a time from where they are kept (a package's entry, inflated as it is
+// read), for a reader that needs no more than a slice at once. next gives the next slice, valid
+// until the following call; empty at the end, and empty with failed() true when they could not
+// be read (why() says why).
+class Source {
+public:
+    virtual ~Source();
+    virtual std::span<const std::uint8_t> next() = 0;
+    bool failed() const { return !why_.empty(); }
+    const std::string& why() const { return why_; }
+
+protected:
+    std::string why_;
+};
+
+// The slices of a stream's content; the stream is kept while the source lives.
+class StreamSource final : public Source {
+public:
+    explicit StreamSource(stream_ptr stream) : stream_(std::move(stream)), rest_(stream_ ? stream_->content() : std::span<const std::uint8_t>()) {}
+    std::span<const std::uint8_t> next() override;
+
+private:
+    stream_ptr stream_;
+    std::span<const std::uint8_t> rest_;
+};
 
 } // namespace xmlbind

@@ -6,6 +6,7 @@ struct _xmlParserCtxt;
 struct _xmlSAXHandler;
 
 namespace qv::xmlsafe {
+class ByteSource;
 struct Options;
 struct XmlError;
 struct XmlResult;

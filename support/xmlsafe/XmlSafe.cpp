@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -233,21 +234,47 @@ XmlResult Failure(std::string reason, std::string_view name)
     return result;
 }
 
+// The slices of bytes in memory.
+class SpanSource final : public ByteSource {
+public:
+    explicit SpanSource(std::span<const uint8_t> bytes) : rest_(bytes) {}
+    std::span<const uint8_t> Next() override
+    {
+        // Pushed in slices: the parser holds a slice at a time instead of a copy of the whole
+        // input (which a memory context makes, in a buffer grown by doubling).
+        const size_t n = std::min<size_t>(64 * 1024, rest_.size());
+        const std::span<const uint8_t> slice = rest_.first(n);
+        rest_ = rest_.subspan(n);
+        return slice;
+    }
+
+private:
+    std::span<const uint8_t> rest_;
+};
+
 // Creates the context and runs the parse; `ctxt` keeps the context for the caller's tree.
-XmlResult Run(std::span<const uint8_t> bytes, std::string_view name, xmlSAXHandler handler,
+XmlResult Run(ByteSource& source, std::string_view name, xmlSAXHandler handler,
               GuardContext& guard, CtxtPtr& ctxtOut)
 {
     InitOnce();
-    if (bytes.empty())
-        return Failure("empty document", name);
-    if (bytes.size() > static_cast<size_t>(INT_MAX))
-        return Failure("document too large", name);
-    // Pushed in slices: the parser holds a slice at a time instead of a copy of the whole input
-    // (which a memory context makes, in a buffer grown by doubling).
     // The first bytes go in at once: the parser tells the input's encoding from them.
-    const size_t head = std::min<size_t>(4, bytes.size());
-    CtxtPtr ctxt(xmlCreatePushParserCtxt(nullptr, nullptr, reinterpret_cast<const char*>(bytes.data()),
-                                         static_cast<int>(head), nullptr));
+    uint8_t head[4];
+    size_t headSize = 0;
+    std::span<const uint8_t> slice = source.Next();
+    while (headSize < sizeof head && !slice.empty()) {
+        const size_t n = std::min(sizeof head - headSize, slice.size());
+        std::memcpy(head + headSize, slice.data(), n);
+        headSize += n;
+        slice = slice.subspan(n);
+        if (slice.empty() && headSize < sizeof head)
+            slice = source.Next();
+    }
+    if (source.failed)
+        return Failure(source.reason, name);
+    if (headSize == 0)
+        return Failure("empty document", name);
+    CtxtPtr ctxt(xmlCreatePushParserCtxt(nullptr, nullptr, reinterpret_cast<const char*>(head),
+                                         static_cast<int>(headSize), nullptr));
     if (!ctxt || !ctxt->sax)
         return Failure("out of memory", name);
     int options = ParserOptions();
@@ -264,15 +291,33 @@ XmlResult Run(std::span<const uint8_t> bytes, std::string_view name, xmlSAXHandl
     ctxt->userData = ctxt.get();
     ctxt->_private = &guard;
 
-    constexpr size_t kSlice = 64 * 1024;
-    for (size_t at = head;;) {
-        const size_t n = std::min(kSlice, bytes.size() - at);
-        at += n;
-        const int last = at == bytes.size() ? 1 : 0;
-        if (xmlParseChunk(ctxt.get(), reinterpret_cast<const char*>(bytes.data() + at - n), static_cast<int>(n), last) != 0 ||
-            guard.failed || ctxt->instate == XML_PARSER_EOF || last)
+    uint64_t total = headSize;
+    bool tooLarge = false;
+    bool stopped = false;
+    for (;;) {
+        if (slice.empty()) {
+            slice = source.Next();
+            if (slice.empty())
+                break;
+        }
+        total += slice.size();
+        if (total > static_cast<uint64_t>(INT_MAX)) {
+            tooLarge = true;
             break;
+        }
+        if (xmlParseChunk(ctxt.get(), reinterpret_cast<const char*>(slice.data()), static_cast<int>(slice.size()), 0) != 0 ||
+            guard.failed || ctxt->instate == XML_PARSER_EOF) {
+            stopped = true;
+            break;
+        }
+        slice = {};
     }
+    if (tooLarge)
+        return Failure("document too large", name);
+    if (source.failed && !guard.failed)
+        return Failure(source.reason, name);
+    if (!stopped)
+        (void)xmlParseChunk(ctxt.get(), nullptr, 0, 1);
 
     XmlResult result;
     if (guard.failed) {
@@ -309,7 +354,12 @@ ParsedDocument ReadDocument(std::span<const uint8_t> bytes, std::string_view nam
     guard.options = options;
     CtxtPtr ctxt;
     ParsedDocument parsed;
-    parsed.result = Run(bytes, name, handler, guard, ctxt);
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+        parsed.result = Failure("document too large", name);
+        return parsed;
+    }
+    SpanSource source(bytes);
+    parsed.result = Run(source, name, handler, guard, ctxt);
     if (parsed.result.ok && ctxt) {
         parsed.doc.reset(ctxt->myDoc);
         ctxt->myDoc = nullptr;
@@ -322,12 +372,23 @@ ParsedDocument ReadDocument(std::span<const uint8_t> bytes, std::string_view nam
 XmlResult ParseSax(std::span<const uint8_t> bytes, std::string_view name,
                    const _xmlSAXHandler& handler, void* userData, const Options& options)
 {
+    if (bytes.size() > static_cast<size_t>(INT_MAX))
+        return Failure("document too large", name);
+    SpanSource source(bytes);
+    return ParseSax(source, name, handler, userData, options);
+}
+
+ByteSource::~ByteSource() = default;
+
+XmlResult ParseSax(ByteSource& source, std::string_view name,
+                   const _xmlSAXHandler& handler, void* userData, const Options& options)
+{
     GuardContext guard;
     guard.options = options;
     guard.userData = userData;
     guard.decodeAttributes = true;
     CtxtPtr ctxt;
-    return Run(bytes, name, handler, guard, ctxt);
+    return Run(source, name, handler, guard, ctxt);
 }
 
 EventHandler::~EventHandler() = default;

@@ -61,6 +61,21 @@ ParsedDocument ReadDocument(std::span<const uint8_t> bytes, std::string_view nam
 XmlResult ParseSax(std::span<const uint8_t> bytes, std::string_view name,
                    const _xmlSAXHandler& handler, void* userData, const Options& options = {});
 
+// Bytes handed over a slice at a time (a part inflated while it is parsed, so that its whole
+// text never exists at once). Next gives the next slice, valid until the following call; empty
+// at the end, and empty with `failed` set (and why in `reason`) when the bytes could not be read.
+class ByteSource {
+public:
+    virtual ~ByteSource();
+    virtual std::span<const uint8_t> Next() = 0;
+    bool failed = false;
+    std::string reason;
+};
+
+// ParseSax over a source's slices; a source that fails fails the parse with its reason.
+XmlResult ParseSax(ByteSource& source, std::string_view name,
+                   const _xmlSAXHandler& handler, void* userData, const Options& options = {});
+
 // What ParseEvents reports, in document order: element starts and ends (namespace URI and
 // local name in UTF-8) and character data (UTF-8, possibly in several pieces). A handler that
 // returns false stops the parse, which then fails with `reason`.

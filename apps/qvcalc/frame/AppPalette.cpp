@@ -25,6 +25,10 @@ struct Palettes {
     HPALETTE colour = nullptr;
     HPALETTE grey = nullptr;
     HPALETTE current = nullptr;
+    // The palettes' entries, which never change once built: every cell's format compares and
+    // copies colours through them (a million times in a large read), without the GDI's lookup.
+    std::array<COLORREF, kEntries> colourEntries{};
+    std::array<COLORREF, kEntries> greyEntries{};
 };
 
 Palettes& palettes()
@@ -77,6 +81,8 @@ void BuildAppPalettes()
         greys[i] = GreyOfRGB(colours[i]);
     p.grey = makePalette(greys);
     p.colour = makePalette(colours);
+    p.colourEntries = colours;
+    p.greyEntries = greys;
     p.current = p.colour;
 }
 
@@ -105,25 +111,63 @@ static COLORREF entryOf(HPALETTE pal, UINT index)
     return RGB(e.peRed, e.peGreen, e.peBlue);
 }
 
+namespace {
+
+// The remembered entries of one of the two palettes; null for any other.
+const std::array<COLORREF, kEntries>* entriesOf(HPALETTE pal)
+{
+    const Palettes& p = palettes();
+    return pal == p.colour ? &p.colourEntries : pal == p.grey ? &p.greyEntries : nullptr;
+}
+
+COLORREF entryAt(HPALETTE pal, UINT index)
+{
+    const auto* entries = entriesOf(pal);
+    return entries && index < entries->size() ? (*entries)[index] : entryOf(pal, index);
+}
+
+// As GetNearestPaletteIndex: the first entry at the least distance.
+UINT nearestIn(HPALETTE pal, COLORREF colour)
+{
+    const auto* entries = entriesOf(pal);
+    if (!entries)
+        return GetNearestPaletteIndex(pal, colour);
+    UINT best = 0;
+    long bestD = -1;
+    for (UINT i = 0; i < entries->size(); ++i) {
+        const COLORREF e = (*entries)[i];
+        const long dr = long(GetRValue(e)) - GetRValue(colour), dg = long(GetGValue(e)) - GetGValue(colour),
+                   db = long(GetBValue(e)) - GetBValue(colour);
+        const long d = dr * dr + dg * dg + db * db;
+        if (bestD < 0 || d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 COLORREF PaletteIndexToRGB(int index)
 {
-    return entryOf(GetCurrentAppPalette(), UINT(WORD(index)));
+    return entryAt(GetCurrentAppPalette(), UINT(WORD(index)));
 }
 
 COLORREF ColourPaletteIndexToRGB(int index)
 {
-    return entryOf(GetAppPalette(true), UINT(BYTE(index)));
+    return entryAt(GetAppPalette(true), UINT(BYTE(index)));
 }
 
 BYTE NearestAppPaletteIndex(COLORREF colour)
 {
-    return BYTE(GetNearestPaletteIndex(GetCurrentAppPalette(), colour));
+    return BYTE(nearestIn(GetCurrentAppPalette(), colour));
 }
 
 BYTE NearestPaletteIndexOf(int which, COLORREF colour)
 {
     HPALETTE pal = which == 1 ? GetAppPalette(true) : which == 2 ? GetAppPalette(false) : GetCurrentAppPalette();
-    return BYTE(GetNearestPaletteIndex(pal, colour));
+    return BYTE(nearestIn(pal, colour));
 }
 
 COLORREF GreyOfComponents(int red, int green, int blue)

@@ -1749,15 +1749,23 @@ struct Reader {
     // no part to read. The sheet's session stays open for ImportSheet.
     sml::C_CT_Worksheet* LoadSheet(pkgzip::Part* part, SheetRead& read, int n)
     {
-        xmlbind::stream_ptr stream = part->stream();
-        if (!stream || !read.sheet) {
+        if (!read.sheet) {
+            xmlbind::stream_ptr stream = part->stream();
             if (!stream && r.package && r.package->refused_too_large()) {
                 r.error = r.package->error();
                 r.tooLarge = true;
             }
             return stream ? static_cast<sml::C_CT_Worksheet*>(Load(part, msox::ids::sml::CT_Worksheet)) : nullptr;
         }
-        stream->seek(0);
+        // Inflated as it is parsed: the part's text never exists whole.
+        std::unique_ptr<xmlbind::Source> source = part->source();
+        if (!source) {
+            if (r.package && r.package->refused_too_large()) {
+                r.error = r.package->error();
+                r.tooLarge = true;
+            }
+            return nullptr;
+        }
         auto* ws = static_cast<sml::C_CT_Worksheet*>(r.io->ct_scope()->create_object(msox::ids::sml::CT_Worksheet));
         if (!ws)
             return nullptr;
@@ -1777,8 +1785,17 @@ struct Reader {
         xmlbind::impl::IOCONTEXT ctx;
         // A part that does not parse keeps the rows read before the damage; the open says which
         // part and why.
-        if (!xmlbind::sax::load_element_here(r.io, &ctx, *stream, ws, rows))
-            r.partsNotRead.push_back(qvwin::ToUtf8(part->name().str()) + ": " + xmlbind::sax::last_error());
+        if (!xmlbind::sax::load_element_here(r.io, &ctx, *source, ws, rows)) {
+            // A part found too large while it was inflated fails the open as one refused at once.
+            if (source->failed() && r.package && r.package->refused_too_large()) {
+                r.error = r.package->error();
+                r.tooLarge = true;
+                return ws;
+            }
+            // The package's reason names the part itself.
+            r.partsNotRead.push_back(source->failed() ? source->why()
+                                                      : qvwin::ToUtf8(part->name().str()) + ": " + xmlbind::sax::last_error());
+        }
         return ws;
     }
 
@@ -1945,8 +1962,7 @@ struct Reader {
             r.ResetSheetState();
             // The sheet's XML is read: its bytes need not wait for the other sheets' (parts of
             // several hundred MB each added up).
-            if (xmlbind::stream_ptr read = sheetRel->target_part()->stream())
-                (void)read->take();
+            sheetRel->target_part()->drop_read_bytes();
         }
         // Names after the sheets, so that their references find the sheets they name.
         if (auto* names = book->get_definedNames()) {

@@ -1,7 +1,8 @@
-// 1,000 pages in Liberation Serif 12 pt: layout, a reformat after an edit on page 1, the
+// 100 and 300 pages in Liberation Serif 12 pt (1,000 more with QV_BENCH_FULL, tools/bench.sh --full;
+// the first argument is the size): layout, a reformat after an edit on page 1, the
 // document stream saved and read, every page printed to PDF; beside them LibreOffice's headless
-// converter turns the same text (.txt and its .odt) into PDF. A 2,000-row table paginates.
-// Up to 1,000 footnotes: the whole layout, and an edit on page 1 that moves them all.
+// converter turns the same text (.txt and its .odt) into PDF. Tables of 500 and 1,000 rows (2,000)
+// paginate. 100 and 300 footnotes (1,000): the whole layout, and an edit on page 1 that moves them all.
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/FootNote.h"
@@ -24,25 +25,59 @@
 
 namespace {
 
-constexpr int Pages = 1000;
+bool Full()
+{
+    const char* full = std::getenv("QV_BENCH_FULL");
+    return full && *full == '1';
+}
 
-std::u16string Text()
+// Two small sizes always (growth shows), the large one with QV_BENCH_FULL.
+void Pages(benchmark::internal::Benchmark* b)
+{
+    b->Arg(100)->Arg(300);
+    if (Full())
+        b->Arg(1000);
+}
+
+void Footnotes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(100)->Arg(300);
+    if (Full())
+        b->Arg(1000);
+}
+
+void TableRows(benchmark::internal::Benchmark* b)
+{
+    b->Arg(500)->Arg(1000);
+    if (Full())
+        b->Arg(2000);
+}
+
+// Pages, then the peer's input (0 the text, 1 its .odt).
+void PeerSizes(benchmark::internal::Benchmark* b)
+{
+    for (int pages : {100, 300, 1000})
+        if (pages < 1000 || Full())
+            b->Args({pages, 0})->Args({pages, 1});
+}
+
+std::u16string Text(int pages)
 {
     // About 45 lines of 12 pt text a page: 15 paragraphs of three lines.
     const std::u16string sentence = u"The quick brown fox jumps over the lazy dog and keeps running through the field. ";
     std::u16string text;
-    for (int p = 0; p < Pages * 15; ++p)
+    for (int p = 0; p < pages * 15; ++p)
         text += sentence + sentence + sentence + u"\r";
     return text;
 }
 
-CWDocument* Build()
+CWDocument* Build(int pages)
 {
     auto* doc = new CWDocument;
     doc->recordUndo = 0;
     CTextBody* body = doc->GetMainBody();
     ++doc->loadDepth;
-    body->InsertText(0, Text(), nullptr, FALSE);
+    body->InsertText(0, Text(pages), nullptr, FALSE);
     const int end = body->GetTextLength() - 1;
     body->SetFontFace(0, end, u"Liberation Serif");
     body->SetFontSize(0, end, 42);
@@ -50,11 +85,11 @@ CWDocument* Build()
     return doc;
 }
 
-void LayoutThousandPages(benchmark::State& state)
+void LayoutPages(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        CWDocument* doc = Build();
+        CWDocument* doc = Build(int(state.range(0)));
         state.ResumeTiming();
         doc->LayoutAllBodies();
         state.counters["pages"] = doc->GetPageCount();
@@ -66,7 +101,7 @@ void LayoutThousandPages(benchmark::State& state)
 
 void ReformatAfterEditOnPageOne(benchmark::State& state)
 {
-    CWDocument* doc = Build();
+    CWDocument* doc = Build(int(state.range(0)));
     doc->LayoutAllBodies();
     for (auto _ : state)
         doc->GetMainBody()->InsertChar(10, u'x', TRUE);
@@ -96,7 +131,7 @@ CWDocument* BuildWithNotes(int notes)
     return doc;
 }
 
-void LayoutThousandFootnotes(benchmark::State& state)
+void LayoutFootnotes(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -110,7 +145,7 @@ void LayoutThousandFootnotes(benchmark::State& state)
     }
 }
 
-void EditMovingThousandFootnotes(benchmark::State& state)
+void EditMovingFootnotes(benchmark::State& state)
 {
     CWDocument* doc = BuildWithNotes(int(state.range(0)));
     doc->LayoutAllBodies();
@@ -126,7 +161,7 @@ void EditMovingThousandFootnotes(benchmark::State& state)
 
 void SaveAndOpenStream(benchmark::State& state)
 {
-    CWDocument* doc = Build();
+    CWDocument* doc = Build(int(state.range(0)));
     doc->LayoutAllBodies();
     for (auto _ : state) {
         CMemFile file;
@@ -149,7 +184,7 @@ void SaveAndOpenStream(benchmark::State& state)
 
 void PrintEveryPageToPdf(benchmark::State& state)
 {
-    CWDocument* doc = Build();
+    CWDocument* doc = Build(int(state.range(0)));
     doc->LayoutAllBodies();
     const std::string path = std::filesystem::temp_directory_path() / ("qvw-bench-" + std::to_string(getpid()) + ".pdf");
     for (auto _ : state)
@@ -169,13 +204,13 @@ void LibreOfficeConverts(benchmark::State& state)
     std::filesystem::create_directories(dir);
     {
         std::ofstream out(dir / "text.txt", std::ios::binary);
-        out << qvwin::ToUtf8(Text());
+        out << qvwin::ToUtf8(Text(int(state.range(0))));
     }
     const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
     const std::string convertTo = "/usr/bin/soffice " + profile + " --headless --convert-to ";
     std::system((convertTo + "odt --outdir '" + dir.string() + "' '" + (dir / "text.txt").string() + "' >/dev/null 2>&1").c_str());
     for (auto _ : state) {
-        const std::string which = state.range(0) ? "text.odt" : "text.txt";
+        const std::string which = state.range(1) ? "text.odt" : "text.txt";
         std::system((convertTo + "pdf --outdir '" + (dir / "out").string() + "' '" + (dir / which).string() +
                      "' >/dev/null 2>&1")
                         .c_str());
@@ -185,9 +220,9 @@ void LibreOfficeConverts(benchmark::State& state)
 
 } // namespace
 
-// A table of 2,000 one-centimetre rows in two columns, laid out and paginated (about 85 pages,
-// one table object per page).
-void PaginateTwoThousandRowTable(benchmark::State& state)
+// A table of one-centimetre rows (the argument's count) in two columns, laid out and paginated
+// (2,000 rows: about 85 pages, one table object per page).
+void PaginateTable(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -195,7 +230,7 @@ void PaginateTwoThousandRowTable(benchmark::State& state)
         doc->recordUndo = 0;
         CTextBody* body = doc->GetMainBody();
         auto* table = new CTable;
-        for (int r = 0; r < 2000; ++r) {
+        for (int r = 0; r < int(state.range(0)); ++r) {
             auto* row = new TableRow(table, 100);
             row->m_nRule = TableRow::Exact;
             table->m_rows.push_back(row);
@@ -220,12 +255,12 @@ void PaginateTwoThousandRowTable(benchmark::State& state)
     }
 }
 
-BENCHMARK(LayoutThousandPages)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(PaginateTwoThousandRowTable)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ReformatAfterEditOnPageOne)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(LayoutThousandFootnotes)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(EditMovingThousandFootnotes)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(SaveAndOpenStream)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(PrintEveryPageToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(LibreOfficeConverts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(LayoutPages)->Apply(Pages)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PaginateTable)->Apply(TableRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ReformatAfterEditOnPageOne)->Apply(Pages)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(LayoutFootnotes)->Apply(Footnotes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(EditMovingFootnotes)->Apply(Footnotes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SaveAndOpenStream)->Apply(Pages)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PrintEveryPageToPdf)->Apply(Pages)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(LibreOfficeConverts)->Apply(PeerSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -177,6 +178,65 @@ TEST(Package, StopsInflatingAtTheLimits)
     default_limits().max_entries = 1;
     EXPECT_FALSE(zip_package(qvwin::FromUtf8(file.string()))->is_open());
     default_limits() = saved;
+}
+
+// Everything a source hands over, and the largest slice.
+std::pair<std::string, std::size_t> drain(xmlbind::Source& source)
+{
+    std::string all;
+    std::size_t largest = 0;
+    for (std::span<const std::uint8_t> slice; !(slice = source.next()).empty();) {
+        all.append(reinterpret_cast<const char*>(slice.data()), slice.size());
+        largest = std::max(largest, slice.size());
+    }
+    return {all, largest};
+}
+
+TEST(Package, ASourceInflatesAPartASliceAtATimeUnderTheSameLimits)
+{
+    Temp t;
+    limits saved = default_limits();
+    fs::path file = t.dir / "parts.zip";
+    std::string text;
+    for (int i = 0; text.size() < (3u << 20); ++i)
+        text += "<row r='" + std::to_string(i) + "'/>";
+    write_zip(file, {{"[Content_Types].xml", k_types}, {"sheet.xml", text}, {"big.xml", std::string(8u << 20, ' ')},
+                     {"b2.xml", std::string(3u << 20, 'x')}});
+    PackagePtr p = zip_package(qvwin::FromUtf8(file.string()));
+    ASSERT_TRUE(p->is_open()) << p->error();
+    std::unique_ptr<xmlbind::Source> source = p->part(u"/sheet.xml")->source();
+    ASSERT_NE(source, nullptr);
+    auto [all, largest] = drain(*source);
+    EXPECT_FALSE(source->failed());
+    EXPECT_EQ(all, text);
+    EXPECT_LE(largest, 64u << 10) << "no more than a slice is held";
+    // The same refusals as a whole read, with the same reasons.
+    EXPECT_EQ(p->part(u"/big.xml")->source(), nullptr) << "8 MiB of blanks in a few kilobytes";
+    EXPECT_TRUE(p->refused_too_large());
+    EXPECT_NE(p->error().find("more than 1000 times its stored size"), std::string::npos) << p->error();
+    default_limits().max_ratio = 1u << 30;
+    default_limits().max_total_bytes = 10u << 20;
+    p = zip_package(qvwin::FromUtf8(file.string()));
+    source = p->part(u"/sheet.xml")->source();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(drain(*source).first, text);
+    EXPECT_EQ(p->part(u"/b2.xml")->stream()->size(), 3u << 20);
+    EXPECT_EQ(p->part(u"/big.xml")->source(), nullptr) << "what a source inflated counts in the total";
+    EXPECT_NE(p->error().find("past 10 MiB in all"), std::string::npos) << p->error();
+    default_limits() = saved;
+    // Bytes in memory come from there; a part's read bytes let go are read again when asked for.
+    p = zip_package(qvwin::FromUtf8(file.string()));
+    Part* sheet = p->part(u"/sheet.xml");
+    ASSERT_NE(sheet->stream(), nullptr);
+    source = sheet->source();
+    EXPECT_EQ(drain(*source).first, text);
+    sheet->drop_read_bytes();
+    ASSERT_NE(sheet->stream(), nullptr) << p->error();
+    EXPECT_EQ(sheet->stream()->size(), text.size());
+    Part* made = p->create_part(u"/made.xml", u"application/xml");
+    made->stream()->write(std::string_view("<a/>"));
+    made->drop_read_bytes();
+    EXPECT_EQ(drain(*made->source()).first, "<a/>") << "a part made in memory keeps its bytes";
 }
 
 TEST(Package, AFailedCommitLeavesTheOldFile)

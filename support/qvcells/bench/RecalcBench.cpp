@@ -1,8 +1,8 @@
-// The engine on a sheet of 1,000,000 formulas: building it from typed text, a full
+// The engine on sheets of 100,000 and 300,000 formulas (1,000,000 with --full): building it from typed text, a full
 // recalculation, recalculation after one change (one with few dependents, one at the head of
 // every chain), formula parse and print throughput, and the memory a cell takes.
 //
-// The sheet (R rows, R = QV_BENCH_ROWS, default 62,500; 16 formula columns, so 16 R formulas):
+// The sheet (R rows, see Sizes; 16 formula columns, so 16 R formulas):
 //   A      inputs: A(i) = i mod 97
 //   Y, Z   a lookup table: Y(i) = i, Z(i) = i mod 89 + 0.5
 //   four groups g = 0..3 of four columns each (B-E, F-I, J-M, N-Q):
@@ -28,11 +28,18 @@
 
 namespace {
 
-int Rows()
+// The rows R, the benchmarks' argument: 6,250 and 18,750 (100,000 and 300,000 formulas), with
+// QV_BENCH_FULL (tools/bench.sh --full) also 62,500; QV_BENCH_ROWS runs that one size.
+void Sizes(benchmark::internal::Benchmark* b)
 {
-    const char* r = std::getenv("QV_BENCH_ROWS");
-    int n = r ? std::atoi(r) : 62500;
-    return n < 20 ? 20 : n > 65536 ? 65536 : n;
+    if (const char* r = std::getenv("QV_BENCH_ROWS")) {
+        const int n = std::atoi(r);
+        b->Arg(n < 20 ? 20 : n > 65536 ? 65536 : n);
+        return;
+    }
+    b->Arg(6250)->Arg(18750);
+    if (const char* full = std::getenv("QV_BENCH_FULL"); full && *full == '1')
+        b->Arg(62500);
 }
 
 std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
@@ -111,14 +118,19 @@ std::unique_ptr<Built> Build(int rows)
     return b;
 }
 
-// One sheet for the recalculation benchmarks, built once.
-Built& Shared()
+// One sheet of `rows` rows for the recalculation benchmarks, built once a size (the last size's
+// only: a sheet of another size replaces it).
+Built& Shared(int rows)
 {
-    static std::unique_ptr<Built> b = [] {
-        auto built = Build(Rows());
+    static int builtRows = 0;
+    static std::unique_ptr<Built> b;
+    if (!b || builtRows != rows) {
+        b.reset();
+        auto built = Build(rows);
+        builtRows = rows;
         // The last row, for bench/compare.py.
         std::string line = "QVCELLS_LAST_ROW";
-        int last = Rows() - 1;
+        int last = rows - 1;
         for (int c = 1; c <= 16; ++c) {
             const CCCellValue& v = built->sheet->GetCellAt(BYTE(c), WORD(last))->GetValue();
             char buf[40];
@@ -126,17 +138,18 @@ Built& Shared()
             line += buf;
         }
         std::fprintf(stderr, "%s\n", line.c_str());
-        return built;
-    }();
+        b = std::move(built);
+    }
     return *b;
 }
 
 void BM_BuildAndCalculate(benchmark::State& state)
 {
+    const int rows = int(state.range(0));
     long long cells = 0;
     size_t bytes = 0;
     for (auto _ : state) {
-        auto b = Build(Rows());
+        auto b = Build(rows);
         cells = b->cells;
         bytes = b->bytes;
         state.PauseTiming();
@@ -144,27 +157,27 @@ void BM_BuildAndCalculate(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["cells"] = double(cells);
-    state.counters["formulas"] = double(Rows()) * 16;
+    state.counters["formulas"] = double(rows) * 16;
     state.counters["bytes_per_cell"] = cells ? double(bytes) / double(cells) : 0;
 }
-BENCHMARK(BM_BuildAndCalculate)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BuildAndCalculate)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FullRecalculation(benchmark::State& state)
 {
-    Built& b = Shared();
+    Built& b = Shared(int(state.range(0)));
     long long before = b.sheet->GetEvaluationCount();
     for (auto _ : state)
         b.sheet->RecalcAll();
     state.counters["evaluations_per_run"] =
         double(b.sheet->GetEvaluationCount() - before) / double(state.iterations());
 }
-BENCHMARK(BM_FullRecalculation)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullRecalculation)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One input changes; `row` 1 is the head of every chain, the last row has few dependents.
 void ChangeOne(benchmark::State& state, bool head)
 {
-    Built& b = Shared();
-    int row = head ? 0 : Rows() - 1;
+    Built& b = Shared(int(state.range(0)));
+    int row = head ? 0 : int(state.range(0)) - 1;
     CCPlainCell* input = b.sheet->GetOrCreateCell(0, WORD(row));
     long long before = b.sheet->GetEvaluationCount();
     int k = 0;
@@ -172,17 +185,17 @@ void ChangeOne(benchmark::State& state, bool head)
         input->SetText(*b.sheet->ctx(), ++k % 2 ? u"1000" : u"3");
         b.sheet->DoIdle(TRUE);
     }
-    input->SetText(*b.sheet->ctx(), U16(Layout{Rows()}.Text(0, row + 1)).c_str());
+    input->SetText(*b.sheet->ctx(), U16(Layout{int(state.range(0))}.Text(0, row + 1)).c_str());
     b.sheet->DoIdle(TRUE);
     state.counters["evaluations_per_change"] =
         double(b.sheet->GetEvaluationCount() - before) / double(state.iterations() + 1);
 }
 
 void BM_OneChangeFewDependents(benchmark::State& state) { ChangeOne(state, false); }
-BENCHMARK(BM_OneChangeFewDependents)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneChangeFewDependents)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 void BM_OneChangeHeadOfEveryChain(benchmark::State& state) { ChangeOne(state, true); }
-BENCHMARK(BM_OneChangeHeadOfEveryChain)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OneChangeHeadOfEveryChain)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 const char16_t* const kTexts[] = {
     u"=SUM(A1..B20,Data!C3)*-2^3%+AVERAGE($D$1..$D$100)",

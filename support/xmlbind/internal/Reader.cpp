@@ -1,6 +1,7 @@
 #include "support/xmlbind/internal/Reader.h"
 
 #include "support/xmlbind/Scopes.h"
+#include "support/xmlbind/Stream.h"
 #include "support/xmlbind/internal/Tree.h"
 #include "support/xmlsafe/XmlSafe.h"
 
@@ -623,17 +624,97 @@ std::string what_the_declaration_holds(std::span<const std::uint8_t> bytes)
 
 } // namespace
 
+namespace {
+
+// The slices of bytes in memory.
+class SpanSlices final : public Source {
+public:
+    explicit SpanSlices(std::span<const std::uint8_t> bytes) : rest_(bytes) {}
+    std::span<const std::uint8_t> next() override
+    {
+        const std::size_t n = std::min<std::size_t>(64 * 1024, rest_.size());
+        const std::span<const std::uint8_t> slice = rest_.first(n);
+        rest_ = rest_.subspan(n);
+        return slice;
+    }
+
+private:
+    std::span<const std::uint8_t> rest_;
+};
+
+// The part's slices as the parser takes them, under the reader's own checks: its size against
+// the limit as it is read (no size is trusted beforehand) and its encoding from its first bytes.
+// The bytes before the document element are kept for the reason a refused declaration gets.
+class CheckedSource final : public qv::xmlsafe::ByteSource {
+public:
+    CheckedSource(Source& in, std::uint64_t limit, const Reader& reader) : in_(in), limit_(limit), reader_(reader) {}
+
+    std::span<const std::uint8_t> Next() override
+    {
+        if (failed)
+            return {};
+        std::span<const std::uint8_t> slice = in_.next();
+        if (first_) {
+            first_ = false;
+            // The encoding is told from a byte order mark and the declaration's first 256 bytes.
+            constexpr std::size_t kHead = 3 + 256;
+            if (!slice.empty() && slice.size() < kHead && !in_.failed()) {
+                head_.assign(slice.begin(), slice.end());
+                while (head_.size() < kHead) {
+                    const std::span<const std::uint8_t> more = in_.next();
+                    if (more.empty())
+                        break;
+                    head_.insert(head_.end(), more.begin(), more.end());
+                }
+                slice = head_;
+            }
+            std::string why;
+            if (!in_.failed() && !supported_encoding(slice, why))
+                return fail(std::move(why));
+        }
+        if (in_.failed())
+            return fail(in_.why());
+        total_ += slice.size();
+        if (total_ > limit_)
+            return fail("the part is larger than " + std::to_string(limit_) + " bytes");
+        if (!reader_.root && prolog_.size() < kProlog)
+            prolog_.insert(prolog_.end(), slice.begin(), slice.begin() + std::min(slice.size(), kProlog - prolog_.size()));
+        return slice;
+    }
+
+    std::span<const std::uint8_t> prolog() const { return prolog_; }
+
+private:
+    static constexpr std::size_t kProlog = 1u << 20;
+
+    std::span<const std::uint8_t> fail(std::string why)
+    {
+        failed = true;
+        reason = std::move(why);
+        return {};
+    }
+
+    Source& in_;
+    const std::uint64_t limit_;
+    const Reader& reader_;
+    bool first_ = true;
+    std::uint64_t total_ = 0;
+    std::vector<std::uint8_t> head_;
+    std::vector<std::uint8_t> prolog_;
+};
+
+} // namespace
+
 TreeNode* read_tree(CTSCOPE* scope, std::span<const std::uint8_t> bytes, const reader_options& options,
                     std::string& error)
 {
-    error.clear();
-    if (bytes.size() > options.limits.max_input_bytes) {
-        error = "the part is larger than " + std::to_string(options.limits.max_input_bytes) + " bytes";
-        return nullptr;
-    }
-    if (!supported_encoding(bytes, error))
-        return nullptr;
+    SpanSlices source(bytes);
+    return read_tree(scope, source, options, error);
+}
 
+TreeNode* read_tree(CTSCOPE* scope, Source& in, const reader_options& options, std::string& error)
+{
+    error.clear();
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
     sax.initialized = XML_SAX2_MAGIC;
@@ -644,17 +725,20 @@ TreeNode* read_tree(CTSCOPE* scope, std::span<const std::uint8_t> bytes, const r
     sax.internalSubset = on_subset; // a document type declaration is refused, not just left unexpanded
 
     Reader reader(scope, options);
+    CheckedSource source(in, options.limits.max_input_bytes, reader);
     qv::xmlsafe::Options safe;
     safe.maxDepth = static_cast<int>(options.limits.max_depth) + 1; // our own check reports first
-    qv::xmlsafe::XmlResult result = qv::xmlsafe::ParseSax(bytes, "part", sax, &reader, safe);
-    if (!reader.failed && !result)
+    qv::xmlsafe::XmlResult result = qv::xmlsafe::ParseSax(source, "part", sax, &reader, safe);
+    if (source.failed && !reader.failed)
+        reader.error = source.reason;
+    else if (!reader.failed && !result)
         reader.error = "malformed XML: " + result.error.reason + " (line " + std::to_string(result.error.line) + ")";
     else if (!reader.failed && !reader.root)
         reader.error = "no document element";
     error = reader.error;
     if (error.rfind("a document type declaration is not allowed", 0) == 0) {
         const std::size_t at = error.find(" (line");
-        error.insert(at == std::string::npos ? error.size() : at, what_the_declaration_holds(bytes));
+        error.insert(at == std::string::npos ? error.size() : at, what_the_declaration_holds(source.prolog()));
     }
     return error.empty() ? reader.root : nullptr;
 }

@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+namespace xmlbind {
+class Source;
+}
+
 namespace xmlbind::impl {
 
 class CTSCOPE;
@@ -38,5 +42,8 @@ struct reader_options {
 // The document element, or null with the reason in error.
 TreeNode* read_tree(CTSCOPE* scope, std::span<const std::uint8_t> bytes, const reader_options& options,
                     std::string& error);
+// The same over a source's slices: no more than a slice of the part is held at once. A source
+// that fails fails the read with its reason.
+TreeNode* read_tree(CTSCOPE* scope, Source& source, const reader_options& options, std::string& error);
 
 } // namespace xmlbind::impl

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -196,7 +198,37 @@ struct Batched {
     ~Batched() { io->destroy(); }
 };
 
-std::unique_ptr<Batched> load_in_batches(const std::string& xml, std::uint32_t size, int throw_at = -1)
+// A part handed over `slice` bytes at a time, as a package inflates it; with `fail_at`, the
+// source fails once that many bytes are handed over.
+class SlicedSource final : public xmlbind::Source {
+public:
+    SlicedSource(std::string text, std::size_t slice, std::size_t fail_at = std::string::npos)
+        : text_(std::move(text)), slice_(slice), fail_at_(fail_at)
+    {
+    }
+    std::span<const std::uint8_t> next() override
+    {
+        ++calls;
+        if (at_ >= fail_at_) {
+            why_ = "the source broke";
+            return {};
+        }
+        const std::size_t n = std::min({slice_, text_.size() - at_, fail_at_ - at_});
+        largest = std::max(largest, n);
+        const auto* p = reinterpret_cast<const std::uint8_t*>(text_.data()) + at_;
+        at_ += n;
+        return {p, n};
+    }
+    int calls = 0;
+    std::size_t largest = 0; // the largest slice handed over
+
+private:
+    std::string text_;
+    std::size_t slice_, fail_at_, at_ = 0;
+};
+
+std::unique_ptr<Batched> load_in_batches(const std::string& xml, std::uint32_t size, int throw_at = -1,
+                                         xmlbind::Source* source = nullptr)
 {
     auto b = std::make_unique<Batched>();
     xmlbind::sax::batches in;
@@ -221,7 +253,8 @@ std::unique_ptr<Batched> load_in_batches(const std::string& xml, std::uint32_t s
     };
     A_CT_base* root = b->io->ct_scope()->create_object(generic_element_id);
     xmlbind::Stream s(std::vector<std::uint8_t>(xml.begin(), xml.end()));
-    b->loaded = xmlbind::sax::load_element_here(b->io, nullptr, s, root, in);
+    b->loaded = source ? xmlbind::sax::load_element_here(b->io, nullptr, *source, root, in)
+                       : xmlbind::sax::load_element_here(b->io, nullptr, s, root, in);
     if (b->loaded)
         b->root = dump(static_cast<C_generic_element*>(root)->source());
     return b;
@@ -282,6 +315,56 @@ TEST(Reader, BatchesTakenBeforeAFailureStayTaken)
         },
         std::runtime_error);
     EXPECT_EQ(live, -1);
+}
+
+TEST(Reader, BatchesReadFromASourceASliceAtATime)
+{
+    const std::string xml = "<?xml version='1.0' encoding='UTF-8'?><root xmlns='urn:known'><head a='1'/><list kind='k'>" +
+                            items(0, 400) + "</list><tail/></root>";
+    auto whole = load_in_batches(xml, 64);
+    ASSERT_TRUE(whole->loaded) << xmlbind::sax::last_error();
+    // However the bytes are cut (one at a time, a few, more than the part), the same batches.
+    for (std::size_t slice : {std::size_t(1), std::size_t(3), std::size_t(1000), std::size_t(1) << 20}) {
+        SlicedSource source(xml, slice);
+        auto b = load_in_batches(xml, 64, -1, &source);
+        ASSERT_TRUE(b->loaded) << slice << ": " << xmlbind::sax::last_error();
+        EXPECT_EQ(b->head, whole->head);
+        EXPECT_EQ(b->batches, whole->batches) << slice;
+        EXPECT_EQ(b->root, whole->root);
+        EXPECT_LE(source.largest, slice);
+    }
+    // A source that breaks halfway (a damaged part) fails the read with its reason; the batches
+    // before stay taken and no batch's scope is left.
+    SlicedSource broken(xml, 1000, xml.size() / 2);
+    auto b = load_in_batches(xml, 64, -1, &broken);
+    EXPECT_FALSE(b->loaded);
+    EXPECT_EQ(xmlbind::sax::last_error(), "the source broke");
+    EXPECT_GE(b->batches.size(), 2u);
+    EXPECT_LT(b->batches.size(), whole->batches.size());
+    EXPECT_EQ(b->live, 0);
+}
+
+TEST(Reader, ASourceIsHeldToTheLimitsAsItIsRead)
+{
+    const std::string xml = "<root xmlns='urn:known'><list>" + items(0, 200) + "</list></root>";
+    xmlbind::parse_limits saved = xmlbind::default_parse_limits();
+    // The size is counted as the slices come: the read stops at the first slice past the limit.
+    xmlbind::default_parse_limits().max_input_bytes = 2000;
+    SlicedSource big(xml, 500);
+    auto b = load_in_batches(xml, 10, -1, &big);
+    xmlbind::default_parse_limits() = saved;
+    EXPECT_FALSE(b->loaded);
+    EXPECT_EQ(xmlbind::sax::last_error(), "the part is larger than 2000 bytes");
+    EXPECT_EQ(big.calls, 5);
+    // The encoding is told from the first bytes however few the first slice holds; an entity
+    // declaration is refused with its reason.
+    SlicedSource latin("<?xml version='1.0' encoding='ISO-8859-1'?><root xmlns='urn:known'><list/></root>", 2);
+    EXPECT_FALSE(load_in_batches("", 10, -1, &latin)->loaded);
+    EXPECT_EQ(xmlbind::sax::last_error(), "the encoding iso-8859-1 is not supported (only UTF-8 and UTF-16)");
+    SlicedSource bomb("<?xml version='1.0'?><!DOCTYPE root [<!ENTITY a 'aaaa'>]><root xmlns='urn:known'><list>&a;</list></root>", 7);
+    EXPECT_FALSE(load_in_batches("", 10, -1, &bomb)->loaded);
+    EXPECT_NE(xmlbind::sax::last_error().find("it declares entities, and none is ever expanded"), std::string::npos)
+        << xmlbind::sax::last_error();
 }
 
 } // namespace

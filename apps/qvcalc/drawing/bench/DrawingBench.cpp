@@ -1,4 +1,5 @@
-// The sheet's drawing layer with 10,000 shapes: inserting each at a free place, rebuilding the
+// The sheet's drawing layer with 1,000 and 3,000 shapes (and 10,000 with QV_BENCH_FULL, tools/bench.sh
+// --full; the argument is the count): inserting each at a free place, rebuilding the
 // scene cache with the covered cells, a 1280 x 1024 paint of the sheet window and the "DGS"
 // save and load of the workbook's drawings (through the real drawing server and exchange filter
 // when they are built beside); beside it LibreOffice's headless converter renders a flat ODS of
@@ -31,7 +32,13 @@
 
 namespace {
 
-constexpr int kShapes = 10000;
+// The shape counts: two small ones always (growth shows), the large one with QV_BENCH_FULL.
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(1000)->Arg(3000);
+    if (const char* full = std::getenv("QV_BENCH_FULL"); full && *full == '1')
+        b->Arg(10000);
+}
 
 bool Servers()
 {
@@ -52,10 +59,10 @@ bool Servers()
 }
 
 // Shapes on a 100-column grid of 30 x 20 boxes, each proposed where the previous one lies.
-void Fill(STUB_sheet& stub, bool autoshapes)
+void Fill(STUB_sheet& stub, bool autoshapes, int shapes)
 {
     const qvo::ctx::c_ctx c = stub.Context();
-    for (int i = 0; i < kShapes; ++i) {
+    for (int i = 0; i < shapes; ++i) {
         const qvo::DRect proposed{(i % 100) * 30.0, (i / 100) * 20.0, (i % 100) * 30.0 + 25, (i / 100) * 20.0 + 15};
         qvo::TPtr<qvo::I_the_object> o = autoshapes ? qvo::zoo::create_autoshape(c, proposed, 1, {})
                                                     : qvo::create_the_object(c);
@@ -68,27 +75,27 @@ void BM_InsertAtFreePlaces(benchmark::State& state)
     for (auto _ : state) {
         CSWorkbook* book = new CSWorkbook;
         STUB_sheet* stub = calcdraw::GetSheetStub(*book->GetSheet(0));
-        Fill(*stub, false);
+        Fill(*stub, false, int(state.range(0)));
         benchmark::DoNotOptimize(stub->count());
         state.PauseTiming();
         book->OnCloseDocument();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_InsertAtFreePlaces)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertAtFreePlaces)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SceneCacheRebuild(benchmark::State& state)
 {
     CSWorkbook* book = new CSWorkbook;
     STUB_sheet* stub = calcdraw::GetSheetStub(*book->GetSheet(0));
-    Fill(*stub, false);
+    Fill(*stub, false, int(state.range(0)));
     for (auto _ : state) {
         stub->MarkSceneDirty(stub->Context());
         benchmark::DoNotOptimize(stub->Scene().covered_cells(stub->Context()));
     }
     book->OnCloseDocument();
 }
-BENCHMARK(BM_SceneCacheRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneCacheRebuild)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 void BM_DrawingsSaveAndLoad(benchmark::State& state)
 {
@@ -97,7 +104,7 @@ void BM_DrawingsSaveAndLoad(benchmark::State& state)
         return;
     }
     CSWorkbook* book = new CSWorkbook;
-    Fill(*calcdraw::GetSheetStub(*book->GetSheet(0)), true);
+    Fill(*calcdraw::GetSheetStub(*book->GetSheet(0)), true, int(state.range(0)));
     for (auto _ : state) {
         const std::vector<BYTE> dgs = calcdraw::SaveDrawings(*book);
         CSWorkbook* again = new CSWorkbook;
@@ -109,11 +116,11 @@ void BM_DrawingsSaveAndLoad(benchmark::State& state)
     }
     book->OnCloseDocument();
 }
-BENCHMARK(BM_DrawingsSaveAndLoad)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DrawingsSaveAndLoad)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 constexpr int kPaintWidth = 1280, kPaintHeight = 1024;
 
-void BM_PaintTenThousandShapes(benchmark::State& state)
+void BM_PaintShapes(benchmark::State& state)
 {
     if (!Servers()) {
         state.SkipWithError("the drawing server is not built");
@@ -121,7 +128,7 @@ void BM_PaintTenThousandShapes(benchmark::State& state)
     }
     CSAppSettings::Get().fontName = u"Liberation Sans";
     CSWorkbook* book = new CSWorkbook;
-    Fill(*calcdraw::GetSheetStub(*book->GetSheet(0)), true);
+    Fill(*calcdraw::GetSheetStub(*book->GetSheet(0)), true, int(state.range(0)));
     CCreateContext context;
     context.m_pCurrentDoc = book;
     context.m_pNewViewClass = RUNTIME_CLASS(CSView);
@@ -159,7 +166,7 @@ void BM_PaintTenThousandShapes(benchmark::State& state)
     // The workbook goes with its last view.
     frame.DestroyWindow();
 }
-BENCHMARK(BM_PaintTenThousandShapes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PaintShapes)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A flat ODS whose first sheet holds the bench's shapes (none: an empty sheet).
 void WriteFlatOds(const std::filesystem::path& path, int shapes)
@@ -187,7 +194,7 @@ void BM_LibreOfficeRendersTheShapes(benchmark::State& state)
     }
     const auto dir = std::filesystem::temp_directory_path() / ("qvcalc-bench-lo-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    WriteFlatOds(dir / "shapes.fods", kShapes);
+    WriteFlatOds(dir / "shapes.fods", int(state.range(0)));
     WriteFlatOds(dir / "empty.fods", 0);
     auto convert = [&](const char* name) {
         const std::string command = "cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
@@ -204,7 +211,7 @@ void BM_LibreOfficeRendersTheShapes(benchmark::State& state)
         state.SetIterationTime(std::max(0.0, convert("shapes.fods") - empty));
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_LibreOfficeRendersTheShapes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_LibreOfficeRendersTheShapes)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 } // namespace
 

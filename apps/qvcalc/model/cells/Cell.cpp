@@ -78,16 +78,27 @@ void CSCell::SetFormat(const CSFormat& format)
     putCFmt(format.Engine());
 }
 
+void CSCell::AddDecorator(BYTE id)
+{
+    if (!m_decorators)
+        m_decorators = std::make_unique<std::vector<BYTE>>();
+    m_decorators->push_back(id);
+}
+
 bool CSCell::HasDecorator(BYTE id) const
 {
-    return std::find(m_decorators.begin(), m_decorators.end(), id) != m_decorators.end();
+    return m_decorators && std::find(m_decorators->begin(), m_decorators->end(), id) != m_decorators->end();
 }
 
 void CSCell::RemoveFilterDecorator()
 {
-    auto it = std::find(m_decorators.begin(), m_decorators.end(), BYTE(2));
-    if (it != m_decorators.end())
-        m_decorators.erase(it);
+    if (!m_decorators)
+        return;
+    auto it = std::find(m_decorators->begin(), m_decorators->end(), BYTE(2));
+    if (it != m_decorators->end())
+        m_decorators->erase(it);
+    if (m_decorators->empty())
+        m_decorators.reset();
 }
 
 void CSCell::MoveTo(cells::CTX& ctx, const CCRCRef& target)

@@ -132,7 +132,7 @@ public:
     void SetComment(std::unique_ptr<CSCommentData> comment) { m_comment = std::move(comment); }
 
     // ---- decorators (2 auto-filter button, 3 pivot filter button) ----
-    void AddDecorator(BYTE id) { m_decorators.push_back(id); }
+    void AddDecorator(BYTE id);
     bool HasDecorator(BYTE id) const;
     void RemoveFilterDecorator();
 
@@ -160,12 +160,14 @@ private:
     void NotifyValue(const CCCellValue& oldValue);
     void NotifyFormat(const State& old);
 
+    // Ordered so that nothing pads them (a sheet holds a million cells); the few cells with
+    // decorators keep them apart.
     CSCellContainer* m_sheet = nullptr;
     int m_recordIndex = 0;
-    CCRCRef m_pos;
-    std::vector<BYTE> m_decorators;
     int m_mergeCols = 0;
     int m_mergeRows = 0;
+    CCRCRef m_pos;
+    std::unique_ptr<std::vector<BYTE>> m_decorators;
     std::unique_ptr<CSCommentData> m_comment;
     std::unique_ptr<CSConditionalFormat> m_conditional;
 };

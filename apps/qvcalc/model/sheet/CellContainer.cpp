@@ -86,8 +86,32 @@ CSCell* CSCellContainer::Unlink(Node** link)
     Node* node = *link;
     *link = node->next;
     CSCell* cell = node->cell;
-    delete node;
+    FreeNode(node);
     return cell;
+}
+
+CSCellContainer::Node* CSCellContainer::NewNode(CSCell* cell)
+{
+    if (!m_freeNodes) {
+        constexpr size_t kBlock = 1024;
+        auto block = std::make_unique<Node[]>(kBlock);
+        m_nodeBlocks.reserve(m_nodeBlocks.size() + 1);
+        for (size_t i = 0; i < kBlock; ++i)
+            block[i].next = i + 1 < kBlock ? &block[i + 1] : nullptr;
+        m_freeNodes = block.get();
+        m_nodeBlocks.push_back(std::move(block));
+    }
+    Node* node = m_freeNodes;
+    m_freeNodes = node->next;
+    *node = Node{cell, nullptr};
+    return node;
+}
+
+void CSCellContainer::FreeNode(Node* node)
+{
+    node->cell = nullptr;
+    node->next = m_freeNodes;
+    m_freeNodes = node;
 }
 
 void CSCellContainer::Grow()
@@ -207,9 +231,9 @@ CSCell* CSCellContainer::GetOrCreateCell(WORD row, BYTE col)
     // Everything is allocated before anything is counted, so a failure changes nothing.
     auto cell = std::make_unique<CSCell>(col, row);
     cell->SetSheet(this);
-    auto node = std::make_unique<Node>(Node{cell.get(), nullptr});
+    Node* node = NewNode(cell.get());
     CountNewCell(col, row);
-    Link(node.release());
+    Link(node);
     return cell.release();
 }
 
@@ -218,9 +242,9 @@ BOOL CSCellContainer::InsertCell(CSCell* raw)
     std::unique_ptr<CSCell> cell(raw);
     if (!cell || !IsInBounds(cell->GetCol(), cell->GetRow()) || FindCell(cell->GetRow(), cell->GetCol()))
         return FALSE;
-    auto node = std::make_unique<Node>(Node{cell.get(), nullptr});
+    Node* node = NewNode(cell.get());
     CountNewCell(cell->GetCol(), cell->GetRow());
-    Link(node.release());
+    Link(node);
     cell.release()->SetSheet(this);
     return TRUE;
 }
@@ -351,9 +375,10 @@ void CSCellContainer::FreeAllCells()
             Node* n = head;
             head = n->next;
             delete n->cell;
-            delete n;
         }
     }
+    m_freeNodes = nullptr;
+    m_nodeBlocks.clear();
     // The emptied table keeps its size, so that cells can be added again (a sheet reset).
     std::fill(m_buckets.begin(), m_buckets.end(), nullptr);
     std::fill(m_colCounts.begin(), m_colCounts.end(), 0);

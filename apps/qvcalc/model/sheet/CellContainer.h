@@ -6,6 +6,7 @@
 #include "support/qvcells/Sheet.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class CSCell;
@@ -142,10 +143,16 @@ private:
     int HighestUsedRowBelow(int row) const;
     void Link(Node* node);
     CSCell* Unlink(Node** link);
+    // Nodes come from blocks of the container's own (a node apiece from the heap cost as much
+    // again in the allocator's bookkeeping); a freed node is used again.
+    Node* NewNode(CSCell* cell);
+    void FreeNode(Node* node);
 
     int m_lastCol = 255;
     int m_lastRow = 65535;
     std::vector<Node*> m_buckets;
+    std::vector<std::unique_ptr<Node[]>> m_nodeBlocks;
+    Node* m_freeNodes = nullptr; // chained through next
     int m_bits = 13;
     DWORD m_mask = 8191;
     DWORD m_count = 0;

@@ -29,6 +29,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 using booktest::BookTest;
 using booktest::Path16;
@@ -2323,6 +2324,47 @@ TEST_F(Xlsx, APartThatDoesNotReadWholeIsNamedWithWhy)
     EXPECT_NE(Shown()[0].find(u"\n/xl/worksheets/sheet1.xml: malformed XML"), std::u16string::npos)
         << qvwin::ToUtf8(Shown()[0]);
     EXPECT_EQ(Shown()[0].find(u"sheet2"), std::u16string::npos) << qvwin::ToUtf8(Shown()[0]);
+    Close(wb);
+}
+
+// A worksheet is inflated as it is parsed, so that its text never exists whole: one whose stored
+// bytes fail their checksum (found at their end) keeps its rows and the open names the part with
+// the package's reason; before, such a sheet came in empty without a word.
+TEST_F(Xlsx, ASheetDamagedInThePackageKeepsItsRowsAndIsNamed)
+{
+    std::string rows;
+    for (int r = 1; r <= 3000; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r * 7) +
+                "</v></c></row>";
+    const std::string path = TempPath("crc.xlsx");
+    MakePackage(path, {"<sheetData>" + rows + "</sheetData>", "<sheetData/>"});
+    std::string zip;
+    {
+        std::ifstream in(path, std::ios::binary);
+        zip.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The checksum of the sheet's entry, in its local header (at 14) and its central record (at 16).
+    const std::string name = "xl/worksheets/sheet1.xml";
+    int changed = 0;
+    for (const auto& [signature, crc, nameAt] : {std::tuple{std::string("PK\x03\x04", 4), 14, 30}, std::tuple{std::string("PK\x01\x02", 4), 16, 46}})
+        for (size_t at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 1))
+            if (zip.compare(at + size_t(nameAt), name.size(), name) == 0) {
+                zip[at + size_t(crc)] = char(zip[at + size_t(crc)] ^ 0x5A);
+                ++changed;
+            }
+    ASSERT_EQ(changed, 2);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << zip;
+    CSWorkbook* wb = NewBook();
+    Shown().clear();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(s->GetCellCount(), 3000u);
+    ASSERT_NE(s->FindCell(2999, 0), nullptr);
+    EXPECT_EQ(s->FindCell(2999, 0)->GetValue().GetDouble(), 21000);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find(u"\n/xl/worksheets/sheet1.xml is damaged in the package (its checksum is wrong)"),
+              std::u16string::npos)
+        << qvwin::ToUtf8(Shown()[0]);
     Close(wb);
 }
 

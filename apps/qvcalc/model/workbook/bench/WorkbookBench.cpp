@@ -1,5 +1,5 @@
-// A workbook of a million cells on 8 sheets (16 columns by 7,813 rows each, QV_BENCH_ROWS to
-// change: numbers, texts and every tenth cell a formula) saved as .qzs, opened again and
+// A workbook of 100,000 and 250,000 cells on 8 sheets (16 columns, the argument's rows each; a
+// million with --full: numbers, texts and every tenth cell a formula) saved as .qzs, opened again and
 // recalculated; counters give the process's peak memory and the file's size. Beside it in the
 // same run the same cells as .xlsx (python3-openpyxl) and .xls (python3-xlwt, one file per
 // sheet's worth within its row limit) opened, recalculated and saved by `ssconvert --recalc`
@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include <unistd.h>
@@ -22,15 +23,18 @@ namespace {
 
 constexpr int kSheets = 8;
 constexpr int kColumns = 16;
-// Rows per sheet: QV_BENCH_ROWS, by default 7,813 (8 × 16 × 7,813 = 1,000,064 cells).
-int Rows()
+// Rows per sheet, the benchmarks' argument: 782 and 1,954 (100,096 and 250,112 cells), with
+// QV_BENCH_FULL (tools/bench.sh --full) also 7,813 (1,000,064 cells); QV_BENCH_ROWS runs that one size.
+void Sizes(benchmark::internal::Benchmark* b)
 {
-    static const int rows = [] {
-        const char* r = std::getenv("QV_BENCH_ROWS");
-        const int n = r ? std::atoi(r) : 7813;
-        return n < 10 ? 10 : n > 65536 ? 65536 : n;
-    }();
-    return rows;
+    if (const char* r = std::getenv("QV_BENCH_ROWS")) {
+        const int n = std::atoi(r);
+        b->Arg(n < 10 ? 10 : n > 65536 ? 65536 : n);
+        return;
+    }
+    b->Arg(782)->Arg(1954);
+    if (const char* full = std::getenv("QV_BENCH_FULL"); full && *full == '1')
+        b->Arg(7813);
 }
 
 using calcbench::Folder;
@@ -39,26 +43,27 @@ using calcbench::Path;
 using calcbench::Seconds;
 using calcbench::StatusBytes;
 
-CSWorkbook* Build()
+CSWorkbook* Build(int rows)
 {
     CSWorkbook* wb = NewBook(kSheets);
     for (int i = 0; i < kSheets; ++i)
-        calcbench::FillGrid(*wb->GetSheet(i), kColumns, Rows());
+        calcbench::FillGrid(*wb->GetSheet(i), kColumns, rows);
     return wb;
 }
 
-// Our file of the workbook, written once for the readers.
-const std::string& OurFile()
+// Our file of the workbook of `rows` rows a sheet, written once for the readers.
+const std::string& OurFile(int rows)
 {
-    static const std::string path = [] {
-        const std::string p = Path("ours.qzs");
-        CSWorkbook* wb = Build();
-        if (!wb->OnSaveDocument(qvwin::FromUtf8(p).c_str()))
+    static std::map<int, std::string> paths;
+    auto [at, added] = paths.try_emplace(rows);
+    if (added) {
+        at->second = Path(("ours" + std::to_string(rows) + ".qzs").c_str());
+        CSWorkbook* wb = Build(rows);
+        if (!wb->OnSaveDocument(qvwin::FromUtf8(at->second).c_str()))
             std::fprintf(stderr, "the workbook was not saved\n");
         wb->OnCloseDocument();
-        return p;
-    }();
-    return path;
+    }
+    return at->second;
 }
 
 void Counters(benchmark::State& state, const std::string& file)
@@ -67,13 +72,14 @@ void Counters(benchmark::State& state, const std::string& file)
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
     state.counters["file_MB"] = ec ? 0 : double(size) / 1e6;
-    state.counters["bytes_per_cell"] = ec ? 0 : double(size) / (double(kSheets) * kColumns * Rows());
-    state.SetItemsProcessed(state.iterations() * kSheets * kColumns * Rows());
+    const int rows = int(state.range(0));
+    state.counters["bytes_per_cell"] = ec ? 0 : double(size) / (double(kSheets) * kColumns * rows);
+    state.SetItemsProcessed(state.iterations() * kSheets * kColumns * rows);
 }
 
-void SaveMillionCells(benchmark::State& state)
+void SaveCells(benchmark::State& state)
 {
-    CSWorkbook* wb = Build();
+    CSWorkbook* wb = Build(int(state.range(0)));
     const std::string path = Path("save.qzs");
     for (auto _ : state)
         benchmark::DoNotOptimize(wb->OnSaveDocument(qvwin::FromUtf8(path).c_str()));
@@ -81,9 +87,9 @@ void SaveMillionCells(benchmark::State& state)
     wb->OnCloseDocument();
 }
 
-void OpenMillionCells(benchmark::State& state)
+void OpenCells(benchmark::State& state)
 {
-    const std::string& path = OurFile();
+    const std::string& path = OurFile(int(state.range(0)));
     for (auto _ : state) {
         CSWorkbook* wb = NewBook(1);
         benchmark::DoNotOptimize(wb->OnOpenDocument(qvwin::FromUtf8(path).c_str()));
@@ -94,10 +100,10 @@ void OpenMillionCells(benchmark::State& state)
     Counters(state, path);
 }
 
-void RecalculateMillionCells(benchmark::State& state)
+void RecalculateCells(benchmark::State& state)
 {
     CSWorkbook* wb = NewBook(1);
-    if (!wb->OnOpenDocument(qvwin::FromUtf8(OurFile()).c_str())) {
+    if (!wb->OnOpenDocument(qvwin::FromUtf8(OurFile(int(state.range(0)))).c_str())) {
         state.SkipWithError("the workbook did not open");
         wb->OnCloseDocument();
         return;
@@ -105,7 +111,7 @@ void RecalculateMillionCells(benchmark::State& state)
     for (auto _ : state)
         for (int i = 0; i < wb->GetSheetCount(); ++i)
             wb->GetSheet(i)->RecalculateAll();
-    Counters(state, OurFile());
+    Counters(state, OurFile(int(state.range(0))));
     wb->OnCloseDocument();
 }
 
@@ -136,20 +142,21 @@ wb.save(out + '.xlsx')
 xb.save(out + '.xls')
 )py";
 
-// The peers' files, made once: false when python3-openpyxl or python3-xlwt is missing.
-bool PeerFiles()
+// The peers' files of `rows` rows a sheet ("peer<rows>"), made once: false when python3-openpyxl
+// or python3-xlwt is missing.
+bool PeerFiles(int rows)
 {
-    static const bool made = [] {
-        if (access("/usr/bin/python3", X_OK) != 0)
-            return false;
+    static std::map<int, bool> made;
+    auto [at, added] = made.try_emplace(rows, false);
+    if (added && access("/usr/bin/python3", X_OK) == 0) {
         const std::string script = Path("make.py");
         std::ofstream(script) << calcbench::kPythonGridValue << kMake;
         const std::string base = "/usr/bin/python3 '" + script + "' '";
-        const std::string tail = "' " + std::to_string(kSheets) + " " + std::to_string(Rows());
-        return std::system((base + Path("peer") + tail + " >/dev/null 2>&1").c_str()) == 0 &&
-               std::system((base + Path("empty") + tail + " empty >/dev/null 2>&1").c_str()) == 0;
-    }();
-    return made;
+        const std::string tail = "' " + std::to_string(kSheets) + " " + std::to_string(rows);
+        at->second = std::system((base + Path(("peer" + std::to_string(rows)).c_str()) + tail + " >/dev/null 2>&1").c_str()) == 0 &&
+                     std::system((base + Path(("empty" + std::to_string(rows)).c_str()) + tail + " empty >/dev/null 2>&1").c_str()) == 0;
+    }
+    return at->second;
 }
 
 // One peer's open, recalculation and save of a file less the same for the empty workbook.
@@ -160,13 +167,21 @@ void PeerRun(benchmark::State& state, const char* program, const char* extension
         state.SkipWithError((std::string("no ") + program).c_str());
         return;
     }
-    if (!PeerFiles()) {
+    const int rows = int(state.range(0));
+    if (!PeerFiles(rows)) {
         state.SkipWithError("python3-openpyxl or python3-xlwt is missing or failed");
         return;
     }
-    const std::string full = Path("peer") + extension, empty = Path("empty") + extension;
-    Seconds(command(empty)); // a first run makes the peer's profile
-    const double base = Seconds(command(empty));
+    const std::string full = Path(("peer" + std::to_string(rows)).c_str()) + extension;
+    // The empty workbook's run, once a peer and format whatever the size.
+    static std::map<std::string, double> bases;
+    const std::string key = std::string(program) + extension;
+    if (!bases.count(key)) {
+        const std::string empty = Path(("empty" + std::to_string(rows)).c_str()) + extension;
+        Seconds(command(empty)); // a first run makes the peer's profile
+        bases[key] = Seconds(command(empty));
+    }
+    const double base = bases[key];
     for (auto _ : state)
         state.SetIterationTime(std::max(0.0, Seconds(command(full)) - base));
     Counters(state, full);
@@ -205,13 +220,13 @@ void SofficeXls(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(SaveMillionCells)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(OpenMillionCells)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(RecalculateMillionCells)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(SsconvertXlsx)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(SsconvertXls)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(SofficeXlsx)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(SofficeXls)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(SaveCells)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(OpenCells)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(RecalculateCells)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SsconvertXlsx)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(SsconvertXls)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(SofficeXlsx)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(SofficeXls)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 int main(int argc, char** argv)
 {
