@@ -43,18 +43,29 @@ struct Binding {
 
 class Writer {
 public:
-    Writer(IOSCOPE* io) : io_(io) {}
+    Writer(IOSCOPE* io, Stream& stream) : io_(io), stream_(stream) {}
 
-    std::string run(const TreeNode* root)
+    void run(const TreeNode* root)
     {
+        out_.reserve(2 * k_chunk);
         out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
         collect(root);
         element(root, true);
-        return std::move(out_);
+        flush();
     }
 
 private:
+    // The text goes to the stream a chunk at a time: a large part is not held twice.
+    static constexpr std::size_t k_chunk = 64 * 1024;
+
+    void flush()
+    {
+        stream_.write(out_.data(), out_.size());
+        out_.clear();
+    }
+
     IOSCOPE* io_;
+    Stream& stream_;
     std::string out_;
     std::vector<Binding> bindings_;
     std::vector<Binding> decls_; // of the elements being opened, a stretch per open element
@@ -166,6 +177,8 @@ private:
 
     void element(const TreeNode* node, bool root)
     {
+        if (out_.size() >= k_chunk)
+            flush();
         std::size_t mark = bindings_.size();
         std::size_t decl_mark = decls_.size();
         if (root)
@@ -292,9 +305,7 @@ void append_escaped(std::string& out, std::u16string_view text, bool attribute)
 
 void write_tree(IOSCOPE* io, const TreeNode* root, Stream& out)
 {
-    Writer writer(io);
-    std::string text = writer.run(root);
-    out.write(text.data(), text.size());
+    Writer(io, out).run(root);
 }
 
 } // namespace xmlbind::impl
