@@ -122,6 +122,7 @@ int OpenTables(State& s)
         return -17;
     if (!ReadExactly(s, s.lang, kLanguageTableSize) || !LanguageValid(s))
         return -18;
+    PrepareLetters(s);
     // The areas lookups read, in memory. A file too large for that (or cut short) is still read
     // on demand, each read bounded as before.
     if (tables > 256 && tables - 256 <= kMaxBodyBytes && _llseek(s.file, 256, 0) == 256) {
@@ -170,6 +171,8 @@ void Close()
     s.body.clear();
     s.body.shrink_to_fit();
     s.blockWords.clear();
+    s.recordMarks.clear();
+    std::fill(std::begin(s.plainChar), std::end(s.plainChar), nullptr);
     s.firstAscending = false;
     s.h = Header();
     s.groupCount = 0;

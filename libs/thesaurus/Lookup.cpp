@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace thes {
 
@@ -27,15 +28,22 @@ struct BitReader {
 
     unsigned Read(int width)
     {
+        if (width <= 0)
+            return 0;
+        if (pos + static_cast<size_t>(width) > size * 8) {
+            failed = true;
+            pos = size * 8;
+            return 0;
+        }
+        // A byte's worth of bits at a time: records and entries are read by the thousand.
         unsigned v = 0;
-        for (int i = 0; i < width; ++i) {
-            const size_t byte = pos >> 3;
-            if (byte >= size) {
-                failed = true;
-                return 0;
-            }
-            v = v << 1 | ((data[byte] >> (7 - (pos & 7))) & 1u);
-            ++pos;
+        while (width > 0) {
+            const int avail = 8 - static_cast<int>(pos & 7);
+            const int take = std::min(avail, width);
+            const unsigned bits = (data[pos >> 3] >> (avail - take)) & ((1u << take) - 1u);
+            v = (v << take) | bits;
+            pos += static_cast<size_t>(take);
+            width -= take;
         }
         return v;
     }
@@ -205,7 +213,7 @@ struct Place {
     bool found = false;
     int block = 0, position = 0;
     int number = 0; // the word's number, or where an absent one would stand
-    Word word;
+    const std::pair<Codes, int>* word = nullptr; // the found or following word, kept in blockWords
 };
 
 // The words of a block in order, decoded once for the file's life; a block of none holds one
@@ -256,8 +264,7 @@ Place Find(State& s, const Codes& q)
                 place.block = block;
                 place.position = static_cast<int>(position);
                 place.number = s.first[block] + static_cast<int>(position);
-                place.word.codes = words[position].first;
-                place.word.caseCode = words[position].second;
+                place.word = &words[position];
                 return place;
             }
         }
@@ -287,16 +294,25 @@ bool Locate(const State& s, int number, int& block, int& position)
     return true;
 }
 
-bool FetchWord(State& s, int number, Word& out)
+// Word `number`'s codes and case code as kept in blockWords (valid until the file closes), or null.
+const std::pair<Codes, int>* WordAt(State& s, int number)
 {
     int block = 0, position = 0;
     if (!Locate(s, number, block, position))
-        return false;
+        return nullptr;
     const auto& words = BlockWords(s, block);
     if (static_cast<size_t>(position) >= words.size() || words[static_cast<size_t>(position)].first.empty())
+        return nullptr;
+    return &words[static_cast<size_t>(position)];
+}
+
+bool FetchWord(State& s, int number, Word& out)
+{
+    const std::pair<Codes, int>* w = WordAt(s, number);
+    if (!w)
         return false;
-    out.codes = words[static_cast<size_t>(position)].first;
-    out.caseCode = words[static_cast<size_t>(position)].second;
+    out.codes = w->first;
+    out.caseCode = w->second;
     return true;
 }
 
@@ -313,10 +329,25 @@ bool IsMarkerCode(const State& s, int code)
     return code > offset && code <= offset + U16(s.lang + kMarkerCount);
 }
 
-std::string Display(const State& s, const Word& w, bool capitaliseDefault)
+} // namespace
+
+void PrepareLetters(State& s)
+{
+    std::fill(std::begin(s.plainChar), std::end(s.plainChar), nullptr);
+    const int entries = std::min<int>(U16(s.lang + kCharCount), kMaxChars);
+    for (int e = entries - 1; e >= 0; --e) { // the first entry of a code wins
+        const uint8_t* p = s.lang + kChars + 30 * e;
+        if (p[29] == 0)
+            s.plainChar[p[28]] = p;
+    }
+}
+
+namespace {
+
+std::string Display(const State& s, const Codes& codes, int caseCode, bool capitaliseDefault)
 {
     char pattern[9] = {};
-    const int n = w.caseCode - s.h.endByteBase;
+    const int n = caseCode - s.h.endByteBase;
     if (n >= 1 && n <= kMaxPatterns)
         std::memcpy(pattern, s.lang + kPatterns + 8 * (n - 1), 8);
     else if (capitaliseDefault && s.language == 7)
@@ -325,8 +356,8 @@ std::string Display(const State& s, const Word& w, bool capitaliseDefault)
     const int entries = U16(s.lang + kCharCount);
     std::string out;
     size_t pi = 0;
-    for (size_t i = 0; i < w.codes.size();) {
-        const int c = w.codes[i];
+    for (size_t i = 0; i < codes.size();) {
+        const int c = codes[i];
         if (c == 1) {
             out += '.';
             ++i;
@@ -338,11 +369,11 @@ std::string Display(const State& s, const Word& w, bool capitaliseDefault)
             ++i;
             continue;
         }
-        const int next = i + 1 < w.codes.size() ? w.codes[i + 1] : 0;
+        const int next = i + 1 < codes.size() ? codes[i + 1] : 0;
         const bool marked = next && IsMarkerCode(s, next);
         const uint8_t* entry = nullptr;
         bool consumed = false;
-        for (int e = 0; e < entries && !entry; ++e) {
+        for (int e = 0; marked && e < entries && !entry; ++e) {
             const uint8_t* p = s.lang + kChars + 30 * e;
             if (p[28] == c && marked && p[29] == next) {
                 entry = p;
@@ -350,11 +381,8 @@ std::string Display(const State& s, const Word& w, bool capitaliseDefault)
             }
         }
         // A marker that no entry pairs with the letter is a character of its own (a digit).
-        for (int e = 0; e < entries && !entry; ++e) {
-            const uint8_t* p = s.lang + kChars + 30 * e;
-            if (p[28] == c && p[29] == 0)
-                entry = p;
-        }
+        if (!entry)
+            entry = s.plainChar[c & 0xFF];
         i += consumed ? 2 : 1;
         if (!entry)
             continue;
@@ -367,6 +395,11 @@ std::string Display(const State& s, const Word& w, bool capitaliseDefault)
     if (out.size() > kMaxDisplay)
         out.resize(kMaxDisplay);
     return out;
+}
+
+std::string Display(const State& s, const Word& w, bool capitaliseDefault)
+{
+    return Display(s, w.codes, w.caseCode, capitaliseDefault);
 }
 
 // ---- queries -------------------------------------------------------------------------------
@@ -547,27 +580,42 @@ bool ReadRecord(BitReader& r, int b, Record& rec)
 }
 
 // The record of the word at `position` in `block` and the synonym entries of the own groups
-// of the words before it.
+// of the words before it. The records are read from the block's first 512 bytes of the group
+// area; the records walked are remembered, so that a later lookup in the block starts nearer.
 bool RecordOf(State& s, int block, int position, Record& rec, uint32_t& entriesBefore)
 {
     const int b = s.h.groupFieldBits;
     const uint64_t bit = static_cast<uint64_t>(s.groupStart[block]) * static_cast<uint64_t>(b);
     const uint64_t byte = bit / 8;
-    if (byte >= s.h.groupAreaSize)
+    if (byte >= s.h.groupAreaSize || position < 0)
         return false;
-    uint8_t buffer[kGroupReadBytes];
     const size_t want = static_cast<size_t>(std::min<uint64_t>(kGroupReadBytes, s.h.groupAreaSize - byte));
+    uint8_t buffer[kGroupReadBytes];
+    const uint8_t* window = buffer;
     size_t got = 0;
-    if (!ReadAt(s, s.h.groupAreaOffset + byte, buffer, want, &got))
+    const uint64_t offset = s.h.groupAreaOffset + byte;
+    if (!s.body.empty() && offset >= 256 && offset - 256 < s.body.size()) {
+        window = s.body.data() + (offset - 256); // in memory: read in place
+        got = static_cast<size_t>(std::min<uint64_t>(want, s.body.size() - (offset - 256)));
+    } else if (!ReadAt(s, offset, buffer, want, &got)) {
         return false;
-    BitReader r{buffer, got};
-    r.pos = static_cast<size_t>(bit % 8);
-    entriesBefore = 0;
-    for (int i = 0; i < position; ++i) {
+    }
+    if (s.recordMarks.size() != static_cast<size_t>(s.h.blockCount))
+        s.recordMarks.assign(static_cast<size_t>(s.h.blockCount), {});
+    auto& marks = s.recordMarks[static_cast<size_t>(block)];
+    if (marks.empty())
+        marks.push_back({static_cast<uint32_t>(bit % 8), 0});
+    const size_t start = std::min(static_cast<size_t>(position), marks.size() - 1);
+    BitReader r{window, got};
+    r.pos = marks[start].bit;
+    entriesBefore = marks[start].entriesBefore;
+    for (size_t i = start; i < static_cast<size_t>(position); ++i) {
         if (!ReadRecord(r, b, rec))
             return false;
         for (const Group& g : rec.groups)
             entriesBefore += static_cast<uint32_t>(g.count);
+        if (marks.size() == i + 1)
+            marks.push_back({static_cast<uint32_t>(r.pos), entriesBefore});
     }
     return ReadRecord(r, b, rec);
 }
@@ -604,11 +652,11 @@ public:
     void Add(const std::string& text)
     {
         std::memcpy(buffer_ + used_, text.c_str(), text.size() + 1);
+        texts_.emplace_back(buffer_ + used_, text.size());
         used_ += text.size() + 1;
         ++count_;
-        texts_.push_back(text);
     }
-    bool Has(const std::string& text, size_t from) const
+    bool Has(std::string_view text, size_t from) const
     {
         if (from >= texts_.size())
             return false;
@@ -631,7 +679,7 @@ private:
     char* buffer_;
     size_t used_ = 0;
     int count_ = 0;
-    std::vector<std::string> texts_;
+    std::vector<std::string_view> texts_; // into the buffer
 };
 
 // Appends the synonyms of a found word; the number written, or a negative error; -100 when
@@ -650,16 +698,16 @@ int AppendSynonyms(State& s, const Place& found, Results& results)
         for (uint32_t e : entries) {
             if (written >= kMaxSynonyms)
                 break;
-            Word w;
             if (lender && static_cast<int>(e) + 1 == found.number) {
                 if (lenderShown)
                     continue;
                 lenderShown = true;
-                w = *lender;
-            } else if (!FetchWord(s, static_cast<int>(e) + 1, w)) {
+                results.Add(Display(s, *lender, letter == 'N'));
+            } else if (const std::pair<Codes, int>* w = WordAt(s, static_cast<int>(e) + 1)) {
+                results.Add(Display(s, w->first, w->second, letter == 'N'));
+            } else {
                 continue;
             }
-            results.Add(Display(s, w, letter == 'N'));
             ++written;
             ++n;
         }
@@ -716,33 +764,36 @@ int AppendDerived(State& s, const Codes& q, Results& results)
     const int from = results.count();
     int derived = 0;
     bool keyWritten = false;
+    Codes candidate; // reused: a query tries every rule
     for (int i = 0; i < rules && derived < 16; ++i) {
         const uint8_t* rule = s.lang + kRules + 16 * i;
-        Codes pattern, replacement;
-        for (int k = 0; k < 8 && rule[k]; ++k)
-            pattern.push_back(rule[k]);
-        for (int k = 0; k < 6 && rule[8 + k]; ++k)
-            replacement.push_back(rule[8 + k]);
+        size_t patternLength = 0, replacementLength = 0;
+        while (patternLength < 8 && rule[patternLength])
+            ++patternLength;
+        while (replacementLength < 6 && rule[8 + replacementLength])
+            ++replacementLength;
+        const uint8_t* pattern = rule;
+        const uint8_t* replacement = rule + 8;
         const int kind = rule[14];
-        if (pattern.empty() || pattern.size() > q.size())
+        if (patternLength == 0 || patternLength > q.size())
             continue;
-        Codes candidate;
+        candidate.clear();
         if (kind == 0) {
-            if (!std::equal(pattern.begin(), pattern.end(), q.end() - static_cast<ptrdiff_t>(pattern.size())))
+            if (!std::equal(pattern, pattern + patternLength, q.end() - static_cast<ptrdiff_t>(patternLength)))
                 continue;
-            candidate.assign(q.begin(), q.end() - static_cast<ptrdiff_t>(pattern.size()));
+            candidate.assign(q.begin(), q.end() - static_cast<ptrdiff_t>(patternLength));
             const size_t n = candidate.size();
             if (rule[15] == 1 && n > 2 && candidate[n - 1] == candidate[n - 2])
                 candidate.pop_back();
-            candidate.insert(candidate.end(), replacement.begin(), replacement.end());
+            candidate.insert(candidate.end(), replacement, replacement + replacementLength);
             if (!candidate.empty() && candidate.back() == 3)
                 candidate.pop_back();
         } else if (kind == 1) {
-            if (!std::equal(pattern.begin(), pattern.end(), q.begin()))
+            if (!std::equal(pattern, pattern + patternLength, q.begin()))
                 continue;
-            if (!replacement.empty() && replacement[0] != 3)
-                candidate = replacement;
-            candidate.insert(candidate.end(), q.begin() + static_cast<ptrdiff_t>(pattern.size()), q.end());
+            if (replacementLength && replacement[0] != 3)
+                candidate.assign(replacement, replacement + replacementLength);
+            candidate.insert(candidate.end(), q.begin() + static_cast<ptrdiff_t>(patternLength), q.end());
         } else {
             continue;
         }
@@ -751,7 +802,7 @@ int AppendDerived(State& s, const Codes& q, Results& results)
         const Place p = Find(s, candidate);
         if (!p.found)
             continue;
-        const std::string text = Display(s, p.word, true);
+        const std::string text = Display(s, p.word->first, p.word->second, true);
         if (results.Has(text, static_cast<size_t>(from) + 1))
             continue;
         if (!keyWritten) {

@@ -66,7 +66,14 @@ private:
 
     std::vector<block> blocks_;
     std::vector<std::unique_ptr<unsigned char[]>> large_; // requests too big for a block
-    std::unordered_map<std::u16string, const xmlbind::impl::qname*> names_;
+    // Keyed by views of the interned copies; a lookup's key views the caller's text.
+    struct name_hash {
+        std::size_t operator()(const xmlbind::impl::qname& n) const noexcept;
+    };
+    struct name_equal {
+        bool operator()(const xmlbind::impl::qname& a, const xmlbind::impl::qname& b) const noexcept;
+    };
+    std::unordered_map<xmlbind::impl::qname, const xmlbind::impl::qname*, name_hash, name_equal> names_;
 };
 
 class C_ioscope final : public xmlbind::impl::IMP_scope_base, public xmlbind::impl::IOSCOPE {

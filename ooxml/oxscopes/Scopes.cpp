@@ -159,19 +159,34 @@ void* C_ctscope::allocate_aligned(std::size_t bytes, std::size_t align)
     return p;
 }
 
+std::size_t C_ctscope::name_hash::operator()(const qname& n) const noexcept
+{
+    // Asked once an element or attribute read or written: the namespace URIs are long and few and
+    // differ in their length or near their ends, so only the length and the last units count.
+    std::uint64_t h = (std::uint64_t(n.uri.size()) << 32) ^ (std::uint64_t(n.prefix.size()) << 16) ^ n.local.size();
+    auto mix = [&h](char16_t c) { h = (h ^ c) * 0x100000001B3ull; };
+    for (char16_t c : n.local)
+        mix(c);
+    if (!n.prefix.empty())
+        mix(n.prefix[0]);
+    for (std::size_t i = n.uri.size() > 4 ? n.uri.size() - 4 : 0; i < n.uri.size(); ++i)
+        mix(n.uri[i]);
+    return std::size_t(h ^ (h >> 29));
+}
+
+bool C_ctscope::name_equal::operator()(const qname& a, const qname& b) const noexcept
+{
+    return same_text(a.local, b.local) && same_text(a.prefix, b.prefix) && same_text(a.uri, b.uri);
+}
+
 const qname* C_ctscope::intern(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local)
 {
-    std::u16string key;
-    key.reserve(uri.size() + prefix.size() + local.size() + 2);
-    key.append(uri).push_back(u'\x1');
-    key.append(prefix).push_back(u'\x1');
-    key.append(local);
-    auto it = names_.find(key);
+    auto it = names_.find(qname{uri, prefix, local});
     if (it != names_.end())
         return it->second;
     auto* name = new (allocate_aligned(sizeof(qname), alignof(qname)))
         qname{scope_copy(this, uri), scope_copy(this, prefix), scope_copy(this, local)};
-    names_.emplace(std::move(key), name);
+    names_.emplace(*name, name);
     return name;
 }
 

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 namespace dao {
@@ -153,9 +154,20 @@ Value ColumnValue(sqlite3_stmt* st, int c)
         out.v.dblVal = sqlite3_column_double(st, c);
         break;
     case SQLITE_TEXT: {
-        std::u16string t = Utf16(sqlite3_column_text(st, c), sqlite3_column_bytes(st, c));
+        const unsigned char* text = sqlite3_column_text(st, c);
+        const int n = sqlite3_column_bytes(st, c);
+        int ascii = 0;
+        while (ascii < n && text[ascii] < 0x80)
+            ++ascii;
         out.v.vt = VT_BSTR;
-        out.v.bstrVal = SysAllocStringLen(t.data(), UINT(t.size()));
+        if (ascii == n) { // most text: widened straight into the string
+            out.v.bstrVal = SysAllocStringLen(nullptr, UINT(n));
+            if (out.v.bstrVal)
+                std::copy(text, text + n, out.v.bstrVal);
+        } else {
+            std::u16string t = Utf16(text, n);
+            out.v.bstrVal = SysAllocStringLen(t.data(), UINT(t.size()));
+        }
         break;
     }
     case SQLITE_NULL:
@@ -191,6 +203,16 @@ Value& Value::operator=(const Value& o)
     if (this != &o) {
         VariantClear(&v);
         VariantCopy(&v, &o.v);
+    }
+    return *this;
+}
+
+Value& Value::operator=(Value&& o) noexcept
+{
+    if (this != &o) {
+        VariantClear(&v);
+        v = o.v;
+        VariantInit(&o.v);
     }
     return *this;
 }
@@ -338,11 +360,8 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const std::u16string& sql, co
     }
     int rc;
     while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
-        std::vector<Value> row;
-        row.reserve(size_t(columns - first));
         for (int c = first; c < columns; ++c)
-            row.push_back(ColumnValue(s.s, c));
-        rs->m_rows.push_back(std::move(row));
+            rs->m_values.push_back(ColumnValue(s.s, c));
         rs->m_rowids.push_back(first ? sqlite3_column_int64(s.s, 0) : 0);
     }
     if (rc != SQLITE_DONE)
@@ -372,23 +391,23 @@ Recordset::~Recordset() = default;
 
 void Recordset::Close()
 {
-    m_rows.clear();
+    m_values.clear();
     m_rowids.clear();
     m_pos = 0;
 }
 
 void Recordset::MoveFirst()
 {
-    if (m_rows.empty())
+    if (m_rowids.empty())
         throw Error(E_FAIL, u"No current record.");
     m_pos = 0;
 }
 
 void Recordset::MoveLast()
 {
-    if (m_rows.empty())
+    if (m_rowids.empty())
         throw Error(E_FAIL, u"No current record.");
-    m_pos = int(m_rows.size()) - 1;
+    m_pos = int(m_rowids.size()) - 1;
 }
 
 void Recordset::MoveNext()
@@ -407,7 +426,7 @@ void Recordset::MovePrevious()
 
 void Recordset::SetAbsolutePosition(int position)
 {
-    if (position < 0 || position >= int(m_rows.size()))
+    if (position < 0 || position >= int(m_rowids.size()))
         throw Error(E_INVALIDARG, u"Invalid record position.");
     m_pos = position;
 }
@@ -420,7 +439,7 @@ void Recordset::Edit()
         throw Error(E_ACCESSDENIED, u"The recordset is not updatable.");
     if (IsBOF() || IsEOF())
         throw Error(E_FAIL, u"No current record.");
-    m_edit = m_rows[size_t(m_pos)];
+    m_edit.assign(Row(m_pos), Row(m_pos + 1));
     m_dirty.assign(m_edit.size(), false);
     m_editing = true;
 }
@@ -445,7 +464,7 @@ void Recordset::Delete()
     id.v.vt = VT_I8;
     id.v.llVal = m_rowids[size_t(m_pos)];
     m_db->Execute(u"DELETE FROM " + QuoteIdentifier(m_source) + u" WHERE rowid = ?", {id});
-    m_rows.erase(m_rows.begin() + m_pos);
+    m_values.erase(Row(m_pos), Row(m_pos + 1));
     m_rowids.erase(m_rowids.begin() + m_pos);
     m_editing = m_adding = false;
 }
@@ -471,7 +490,7 @@ void Recordset::Update(int, bool)
                                      : u"INSERT INTO " + table + u" (" + columns + u") VALUES (" + marks + u")",
                       params);
         const std::vector<Value> id = m_db->QueryRow(u"SELECT last_insert_rowid()", {});
-        m_rows.push_back(m_edit);
+        m_values.insert(m_values.end(), m_edit.begin(), m_edit.end());
         m_rowids.push_back(id.empty() ? 0 : id[0].v.vt == VT_R8 ? (long long)id[0].v.dblVal : id[0].v.lVal);
         return;
     }
@@ -495,7 +514,7 @@ void Recordset::Update(int, bool)
     id.v.llVal = m_rowids[size_t(m_pos)];
     params.push_back(id);
     m_db->Execute(sql, params);
-    m_rows[size_t(m_pos)] = m_edit;
+    std::copy(m_edit.begin(), m_edit.end(), Row(m_pos));
 }
 
 // ---- fields ----
@@ -525,7 +544,7 @@ const VARIANT& Field::GetValue() const
         throw Error(E_FAIL, u"No current record.");
     if (m_rs->m_editing)
         return m_rs->m_edit[size_t(m_index)].v;
-    return m_rs->m_rows[size_t(m_rs->m_pos)][size_t(m_index)].v;
+    return m_rs->Row(m_rs->m_pos)[m_index].v;
 }
 
 void Field::SetValue(const VARIANT& value)
@@ -538,9 +557,10 @@ void Field::SetValue(const VARIANT& value)
     m_rs->m_dirty[size_t(m_index)] = true;
 }
 
-std::vector<BYTE> Field::GetBinaryProperty(const std::u16string& name) const
+std::vector<BYTE> Field::GetBinaryProperty(std::u16string_view name) const
 {
-    if (name != u"InternalFormat")
+    static constexpr std::u16string_view k_internal_format = u"InternalFormat";
+    if (name != k_internal_format)
         throw Error(DISP_E_BADINDEX, u"Property not found.");
     return m_rs->m_formats[size_t(m_index)];
 }

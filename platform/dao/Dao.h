@@ -7,8 +7,10 @@
 #include "platform/com/ComDef.h"
 #include "platform/com/OleAuto.h"
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dao {
@@ -28,7 +30,15 @@ public:
     Value() { VariantInit(&v); }
     Value(const Value& o);
     Value& operator=(const Value& o);
-    ~Value() { VariantClear(&v); }
+    // Takes the other's value, leaving it empty.
+    Value(Value&& o) noexcept : v(o.v) { VariantInit(&o.v); }
+    Value& operator=(Value&& o) noexcept;
+    // Numbers and empty values hold nothing to free (a recordset keeps many of them).
+    ~Value()
+    {
+        if (v.vt != VT_EMPTY && v.vt != VT_NULL && v.vt != VT_I4 && v.vt != VT_R8)
+            VariantClear(&v);
+    }
     VARIANT v;
 };
 
@@ -75,7 +85,7 @@ public:
     void SetValue(const VARIANT& value);
     // The field's binary property ("InternalFormat": the number format the suite keeps for the
     // column); empty when it has none.
-    std::vector<BYTE> GetBinaryProperty(const std::u16string& name) const;
+    std::vector<BYTE> GetBinaryProperty(std::u16string_view name) const;
 
 private:
     friend class Recordset;
@@ -108,8 +118,8 @@ public:
     void MovePrevious();
     void MoveLast();
     bool IsBOF() const { return m_pos < 0; }
-    bool IsEOF() const { return m_pos >= int(m_rows.size()); }
-    int RecordCount() const { return int(m_rows.size()); }
+    bool IsEOF() const { return m_pos >= int(m_rowids.size()); }
+    int RecordCount() const { return int(m_rowids.size()); }
     int GetAbsolutePosition() const { return IsBOF() || IsEOF() ? -1 : m_pos; }
     // Throws for a position outside the records.
     void SetAbsolutePosition(int position);
@@ -132,8 +142,11 @@ private:
     Database* m_db = nullptr;
     std::u16string m_source;
     bool m_writable = false;
-    std::vector<std::vector<Value>> m_rows;
-    std::vector<long long> m_rowids;
+    // The records' values a row after the other, as many a row as there are fields.
+    // (Kept in blocks: a table read whole is never moved while it grows.)
+    std::deque<Value> m_values;
+    std::vector<long long> m_rowids; // one a record
+    std::deque<Value>::iterator Row(int position) { return m_values.begin() + std::ptrdiff_t(size_t(position) * m_fields.m_fields.size()); }
     std::vector<std::vector<BYTE>> m_formats; // per field
     Fields m_fields;
     int m_pos = 0;

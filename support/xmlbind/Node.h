@@ -11,6 +11,14 @@ class A_CT_base;
 struct A_CT_info;
 class IOSCOPE;
 
+// Equality of names and URIs as bytes: char16_t comparison through the character traits goes a
+// unit at a time, and the binding compares names for every element and attribute.
+inline bool same_text(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() &&
+           (a.data() == b.data() || __builtin_memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
+
 // A qualified name, interned by the complex-type scope: its views stay valid for the scope's life.
 struct qname {
     std::u16string_view uri;

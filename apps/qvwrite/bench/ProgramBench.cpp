@@ -160,10 +160,42 @@ void LibreOfficeConvertsOnePage(benchmark::State& state)
     state.counters["pages"] = Letter::Pages(letter.dir / "out" / "letter.pdf");
 }
 
+// The small word processor's start, conversion and end on the same letter (registered only where
+// AbiWord is installed).
+void AbiWordConvertsOnePage(benchmark::State& state)
+{
+    Letter letter;
+    if (!letter.ok) {
+        state.SkipWithError("the letter could not be written (python3-docx)");
+        return;
+    }
+    const std::string command = letter.Environment() + "/usr/bin/abiword --to=pdf --to-name=out/abiword.pdf letter.docx >/dev/null 2>&1";
+    std::filesystem::create_directories(letter.dir / "out");
+    // Its first start makes its profile; the timed ones find it made.
+    std::system(command.c_str());
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("abiword --to=pdf failed");
+    state.counters["pages"] = Letter::Pages(letter.dir / "out" / "abiword.pdf");
+}
+
 } // namespace
 
 BENCHMARK(QvwritePrintsOnePageOnAWarmProfile)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(LibreOfficeConvertsOnePage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(QvwritePrintsFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(LibreOfficeConvertsFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    if (access("/usr/bin/abiword", X_OK) == 0)
+        benchmark::RegisterBenchmark("AbiWordConvertsOnePage", AbiWordConvertsOnePage)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    else
+        std::printf("AbiWord is not installed (/usr/bin/abiword): no start-up figure of it beside ours\n");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,5 @@
-// 100 MB through the FTP transfer dialog's worker, each way, against pyftpdlib on 127.0.0.1;
-// /usr/bin/curl copies the same file in the same run for comparison.
+// 10 MB and 100 MB through the FTP transfer dialog's worker, each way, against pyftpdlib on
+// 127.0.0.1; /usr/bin/curl copies the same files in the same run for comparison.
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/web/FTPTransferDlg.h"
 #include "platform/mfc/AfxResource.h"
@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kSize = 100u * 1024 * 1024;
+constexpr int kSizesMB[] = {10, 100};
+
+std::string Name(const char* stem, int64_t mb) { return std::string(stem) + "-" + std::to_string(mb) + ".bin"; }
 
 class CBenchApp : public CQVApp {
 public:
@@ -43,15 +45,17 @@ struct Server {
         root = fs::temp_directory_path() / ("qvcore-ftpbench-" + std::to_string(::getpid()));
         fs::create_directories(root / "local");
         ::setenv("QV_CONFIG_DIR", (root / "config").c_str(), 1);
-        {
-            std::ofstream out(root / "big.bin", std::ios::binary);
-            std::string block(1 << 20, '\0');
-            for (size_t i = 0; i < block.size(); ++i)
-                block[i] = char(i * 2654435761u >> 13);
-            for (size_t i = 0; i < kSize / block.size(); ++i)
-                out.write(block.data(), std::streamsize(block.size()));
+        for (int mb : kSizesMB) {
+            {
+                std::ofstream out(root / Name("big", mb), std::ios::binary);
+                std::string block(1 << 20, '\0');
+                for (size_t i = 0; i < block.size(); ++i)
+                    block[i] = char(i * 2654435761u >> 13);
+                for (int i = 0; i < mb; ++i)
+                    out.write(block.data(), std::streamsize(block.size()));
+            }
+            fs::copy_file(root / Name("big", mb), root / "local" / Name("up", mb));
         }
-        fs::copy_file(root / "big.bin", root / "local" / "up.bin");
         int toChild[2], fromChild[2];
         if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
             return;
@@ -99,17 +103,19 @@ void Transfer(benchmark::State& state, bool download)
         state.SkipWithError("/usr/bin/python3 with pyftpdlib is needed");
         return;
     }
+    const int64_t mb = state.range(0);
+    const std::string remote = download ? Name("big", mb) : "local/" + Name("uploaded", mb);
     CBenchApp app;
     for (auto _ : state) {
-        CFTPTransferDlg dlg(u"user", u"secret", Win(s.root / "local" / (download ? "down.bin" : "up.bin")),
-                            download ? u"big.bin" : u"local/uploaded.bin", u"127.0.0.1", WORD(s.port), download, TRUE,
-                            FALSE, TRUE, FALSE, u"", FALSE, 0);
+        CFTPTransferDlg dlg(u"user", u"secret", Win(s.root / "local" / Name(download ? "down" : "up", mb)),
+                            CString(std::u16string(remote.begin(), remote.end()).c_str()), u"127.0.0.1", WORD(s.port),
+                            download, TRUE, FALSE, TRUE, FALSE, u"", FALSE, 0);
         if (dlg.DoModal() != IDOK) {
             state.SkipWithError("the transfer failed");
             return;
         }
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSize));
+    state.SetBytesProcessed(int64_t(state.iterations()) * mb * 1024 * 1024);
 }
 
 void Curl(benchmark::State& state, bool download)
@@ -119,16 +125,17 @@ void Curl(benchmark::State& state, bool download)
         state.SkipWithError("/usr/bin/curl and the server are needed");
         return;
     }
+    const int64_t mb = state.range(0);
     const std::string url = "ftp://user:secret@127.0.0.1:" + std::to_string(s.port) + "/";
     const std::string command =
-        download ? "/usr/bin/curl -s -o '" + (s.root / "local" / "curl.bin").string() + "' '" + url + "big.bin'"
-                 : "/usr/bin/curl -s -T '" + (s.root / "local" / "up.bin").string() + "' '" + url + "local/curl-up.bin'";
+        download ? "/usr/bin/curl -s -o '" + (s.root / "local" / "curl.bin").string() + "' '" + url + Name("big", mb) + "'"
+                 : "/usr/bin/curl -s -T '" + (s.root / "local" / Name("up", mb)).string() + "' '" + url + "local/curl-up.bin'";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("curl failed");
             return;
         }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSize));
+    state.SetBytesProcessed(int64_t(state.iterations()) * mb * 1024 * 1024);
 }
 
 void BM_FtpDownload_Worker(benchmark::State& state) { Transfer(state, true); }
@@ -136,10 +143,10 @@ void BM_FtpDownload_Curl(benchmark::State& state) { Curl(state, true); }
 void BM_FtpUpload_Worker(benchmark::State& state) { Transfer(state, false); }
 void BM_FtpUpload_Curl(benchmark::State& state) { Curl(state, false); }
 
-BENCHMARK(BM_FtpDownload_Worker)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_FtpDownload_Curl)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_FtpUpload_Worker)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_FtpUpload_Curl)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_FtpDownload_Worker)->Arg(kSizesMB[0])->Arg(kSizesMB[1])->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FtpDownload_Curl)->Arg(kSizesMB[0])->Arg(kSizesMB[1])->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FtpUpload_Worker)->Arg(kSizesMB[0])->Arg(kSizesMB[1])->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FtpUpload_Curl)->Arg(kSizesMB[0])->Arg(kSizesMB[1])->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

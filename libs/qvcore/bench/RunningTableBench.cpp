@@ -1,6 +1,6 @@
-// Stepping 100 000 records of a generated file through the running database table, value by
-// value and record by record; afterwards the sqlite3 program reads the same rows and its time
-// is printed beside.
+// Stepping the records of generated files (10 000 and 100 000 rows) through the running database
+// table, value by value and record by record; afterwards the sqlite3 program reads the same rows
+// of each file and its time is printed beside.
 #include "libs/qvcore/database/QVDBManager.h"
 #include "platform/mfc/Array.h"
 #include "support/qvcells/CellValue.h"
@@ -15,36 +15,41 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
+constexpr int kSizes[] = {10000, 100000};
 
-std::string BenchFile()
+std::string BenchFile(int records)
 {
     const char* dir = std::getenv("QV_BENCH_DIR");
-    return std::string(dir && *dir ? dir : std::filesystem::temp_directory_path().c_str()) + "/qv_running_bench.db";
+    return std::string(dir && *dir ? dir : std::filesystem::temp_directory_path().c_str()) + "/qv_running_bench_" +
+           std::to_string(records) + ".db";
 }
 
-void MakeFile()
+bool MakeFile(int records)
 {
-    std::filesystem::remove(BenchFile());
-    const std::string cmd = "/usr/bin/sqlite3 '" + BenchFile() +
+    std::filesystem::remove(BenchFile(records));
+    const std::string cmd = "/usr/bin/sqlite3 '" + BenchFile(records) +
                             "' \"CREATE TABLE T(Name TEXT, Amount REAL, City TEXT); WITH RECURSIVE n(i) AS "
                             "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                            std::to_string(kRecords) +
+                            std::to_string(records) +
                             ") INSERT INTO T SELECT 'name' || i, i * 1.5, 'city' || (i % 97) FROM n;\"";
-    if (std::system(cmd.c_str()) != 0)
-        std::fprintf(stderr, "sqlite3 could not make the file\n");
+    if (std::system(cmd.c_str()) != 0) {
+        std::fprintf(stderr, "sqlite3 could not make the file of %d rows\n", records);
+        return false;
+    }
+    return true;
 }
 
-CCRemoteRef Ref()
+CCRemoteRef Ref(int records)
 {
-    const std::string p = BenchFile();
+    const std::string p = BenchFile(records);
     return CCRemoteRef(std::u16string(p.begin(), p.end()), u"T");
 }
 
 void BM_StepRecords(benchmark::State& state)
 {
+    const int records = int(state.range(0));
     CQVDBManager manager;
-    CCRemoteRef ref = Ref();
+    CCRemoteRef ref = Ref(records);
     for (auto _ : state) {
         WORD h = manager.DoRemoteOpenRef(&ref);
         CPtrArray values;
@@ -53,28 +58,30 @@ void BM_StepRecords(benchmark::State& state)
             ++n;
             FreeValueArray(values);
         }
-        if (n != kRecords)
+        if (n != records)
             state.SkipWithError("wrong record count");
         manager.EndDBSession(); // reopened each round
     }
 }
-BENCHMARK(BM_StepRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepRecords)->Arg(kSizes[0])->Arg(kSizes[1])->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_StepValues(benchmark::State& state)
 {
+    const int records = int(state.range(0));
     CQVDBManager manager;
-    CCRemoteRef ref = Ref();
+    CCRemoteRef ref = Ref(records);
     for (auto _ : state) {
         WORD h = manager.DoRemoteOpenRef(&ref);
         CCCellValue v;
         int n = 0;
         while (manager.OnRemoteNextValue(&ref, h, v))
             ++n;
-        benchmark::DoNotOptimize(n);
+        if (n != 3 * records)
+            state.SkipWithError("wrong value count");
         manager.EndDBSession();
     }
 }
-BENCHMARK(BM_StepValues)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepValues)->Arg(kSizes[0])->Arg(kSizes[1])->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -84,15 +91,26 @@ int main(int argc, char** argv)
         std::printf("/usr/bin/sqlite3 is not installed: nothing to compare\n");
         return 0;
     }
-    MakeFile();
+    for (int records : kSizes)
+        if (!MakeFile(records))
+            return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const auto start = std::chrono::steady_clock::now();
-    const std::string cmd = "/usr/bin/sqlite3 '" + BenchFile() + "' 'SELECT * FROM T' > /dev/null";
-    const int rc = std::system(cmd.c_str());
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("sqlite3 program, the same %d rows: %.1f ms%s\n", kRecords, ms, rc == 0 ? "" : " (failed)");
-    std::filesystem::remove(BenchFile());
-    return 0;
+    int failed = 0;
+    for (int records : kSizes) {
+        // The peer's best of three, as the benchmarks above take three rounds.
+        double best = 0;
+        for (int round = 0; round < 3; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            const std::string cmd = "/usr/bin/sqlite3 '" + BenchFile(records) + "' 'SELECT * FROM T' > /dev/null";
+            if (std::system(cmd.c_str()) != 0)
+                failed = 1;
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            best = round == 0 || ms < best ? ms : best;
+        }
+        std::printf("sqlite3 program, the same %d rows: %.1f ms%s\n", records, best, failed ? " (failed)" : "");
+        std::filesystem::remove(BenchFile(records));
+    }
+    return failed;
 }

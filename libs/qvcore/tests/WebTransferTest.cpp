@@ -273,6 +273,26 @@ TEST_F(WebTransfer, DownloadAndUploadAreByteExactWithTheirTemporaryCopiesGone)
     EXPECT_TRUE(Others(m_local, {"in.bin", "out.bin"}).empty());
 }
 
+TEST_F(WebTransfer, DownloadWritesItsLocalCopyInLargeBlocks)
+{
+    REQUIRE_SERVER();
+    CWebApp app;
+    // Sizes about a batch: under one, exactly one, one and a byte, several and a part of one.
+    for (size_t size : {size_t(1000), size_t(64 * 1024), size_t(64 * 1024 + 1), size_t(300 * 1024 + 7)}) {
+        const std::string data = Bytes(size, unsigned(size));
+        WriteAll(s_root / "pub" / "big.bin", data);
+        const int before = CFTPTransferDlg::LocalWritesForTesting();
+        {
+            CProbeTransferDlg dlg(u"", u"", Win(m_local / "big.bin"), u"pub/big.bin", u"127.0.0.1", s_port, TRUE, FALSE,
+                                  FALSE, TRUE, FALSE, u"", FALSE, 0);
+            ASSERT_EQ(dlg.DoModal(), IDOK) << size;
+        }
+        EXPECT_TRUE(ReadAll(m_local / "big.bin") == data) << size;
+        // The dialog reads the server's file in 1 KB blocks; the local copy takes 64 KB at a time.
+        EXPECT_EQ(CFTPTransferDlg::LocalWritesForTesting() - before, int((size + 64 * 1024 - 1) / (64 * 1024))) << size;
+    }
+}
+
 TEST_F(WebTransfer, OverwriteNoAndLogOnFailureCancelAndKeepTheDestination)
 {
     REQUIRE_SERVER();

@@ -15,15 +15,21 @@
 #include "platform/wininet/WinInet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <random>
+#include <vector>
 
 namespace {
 
 constexpr UINT WM_TRANSFER_DONE = WM_APP + 1;
 constexpr UINT WM_ASK_OVERWRITE = WM_APP + 2;
 constexpr DWORD kBlock = 1024;
+// Downloaded blocks reach the local copy this many bytes at a time (a system call per block
+// took most of a download's time).
+constexpr size_t kLocalBatch = 64 * 1024;
+std::atomic<int> g_localWrites{0};
 constexpr DWORD kOpenFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
 
 CString LoadText(UINT nID)
@@ -701,6 +707,24 @@ BOOL CFTPTransferDlg::DoTransferFiles(BOOL bShowPercentage, ULONGLONG nTotal)
     ULONGLONG done = 0, doneAtLast = 0;
     double lastPercentage = 0;
     BYTE buffer[kBlock];
+    std::vector<BYTE> pending;
+    // The received bytes not yet in the local copy go there; FALSE with the message set when they cannot.
+    auto flush = [&]() {
+        if (pending.empty())
+            return TRUE;
+        try {
+            m_LocalFile.Write(pending.data(), UINT(pending.size()));
+            ++g_localWrites;
+        } catch (CFileException* e) {
+            const DWORD code = DWORD(e->m_lOsError);
+            e->Delete();
+            return loopError(23545, code ? code : ERROR_WRITE_FAULT);
+        }
+        pending.clear();
+        return TRUE;
+    };
+    if (m_bDownload)
+        pending.reserve(kLocalBatch);
     for (;;) {
         DWORD count = 0;
         if (m_bDownload) {
@@ -718,13 +742,9 @@ BOOL CFTPTransferDlg::DoTransferFiles(BOOL bShowPercentage, ULONGLONG nTotal)
         }
         if (count > 0 && !m_bAbort) {
             if (m_bDownload) {
-                try {
-                    m_LocalFile.Write(buffer, count);
-                } catch (CFileException* e) {
-                    const DWORD code = DWORD(e->m_lOsError);
-                    e->Delete();
-                    return loopError(23545, code ? code : ERROR_WRITE_FAULT);
-                }
+                pending.insert(pending.end(), buffer, buffer + count);
+                if (pending.size() >= kLocalBatch && !flush())
+                    return FALSE;
             } else {
                 DWORD written = 0;
                 if (!InternetWriteFile(m_hFTPFile, buffer, count, &written))
@@ -762,8 +782,13 @@ BOOL CFTPTransferDlg::DoTransferFiles(BOOL bShowPercentage, ULONGLONG nTotal)
         now = GetTickCount64();
         (void)now;
         if (count == 0 || m_bAbort)
-            return TRUE;
+            return flush();
     }
+}
+
+int CFTPTransferDlg::LocalWritesForTesting()
+{
+    return g_localWrites.load();
 }
 
 BOOL CFTPTransferDlg::CommitDestination()

@@ -31,6 +31,8 @@ public:
     // otherwise. Headless, a script entry for the dialog presses its button once at the start.
     INT_PTR DoModal() override;
     void EndDialog(int nResult);
+    // Writes into local copies by downloads so far, in this process.
+    static int LocalWritesForTesting();
 
     // Asks the server to restart at the resume offset ("REST"); nonzero when it agreed (350).
     BOOL ResumeTransfer(CString& message);

@@ -67,7 +67,20 @@ struct State {
     // Each block's words (codes and case code) as decoded, filled as lookups need them: a
     // lookup fetches each synonym by its number from its block.
     std::vector<std::vector<std::pair<Codes, int>>> blockWords;
+    // Per block, where each word's group record starts (bit in the block's group window) and the
+    // synonym entries of the own groups before it, filled as lookups walk the records.
+    struct RecordMark {
+        uint32_t bit = 0;
+        uint32_t entriesBefore = 0;
+    };
+    std::vector<std::vector<RecordMark>> recordMarks;
+    // The language's character entry of each code standing alone (the first that matches), or
+    // null; made when the language table is read.
+    const uint8_t* plainChar[256] = {};
 };
+
+// Fills plainChar from the language table.
+void PrepareLetters(State& s);
 
 State& Engine();
 

@@ -241,6 +241,53 @@ TEST_F(Thesaurus, EveryWordIsFoundWhateverTheBlockLayout)
     }
 }
 
+TEST_F(Thesaurus, AnswersDoNotDependOnTheOrderOfLookups)
+{
+    // Words of one block with own groups of different sizes and borrowed ones between them, so
+    // that each word's synonyms start at a different place; asked forward, backward and
+    // alternately, in a file of large blocks and one of small.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 40; ++i)
+        texts.push_back("w" + std::string(1, static_cast<char>('a' + i / 26)) + std::string(1, static_cast<char>('a' + i % 26)));
+    std::string words;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::string entry = R"({"word": ")" + texts[i] + R"(", )";
+        if (i % 7 == 6) {
+            entry += R"("borrow": [")" + texts[i - 1] + R"(", 0]})";
+        } else {
+            entry += R"("groups": [["A", [)";
+            for (size_t k = 0; k <= i % 4; ++k)
+                entry += (k ? ", \"" : "\"") + texts[(i + k + 1) % texts.size()] + "\"";
+            entry += "]]";
+            if (i % 3 == 0)
+                entry += R"(, ["V", [")" + texts[(i + 5) % texts.size()] + R"("]])";
+            entry += "]}";
+        }
+        words += (i ? ", " : "") + entry;
+    }
+    for (const char* layout : {R"("blockSize": 259)", R"("blockSize": 40)"}) {
+        const std::string file = MakeFile("order", R"({"words": [)" + words + "], " + layout + R"(, "rules": []})");
+        Open(file);
+        std::vector<Answer> forward;
+        for (const std::string& t : texts)
+            forward.push_back(Ask(t.c_str()));
+        Open(file);
+        std::vector<size_t> order;
+        for (size_t i = texts.size(); i-- > 0;)
+            order.push_back(i);
+        for (size_t i = 0; i < texts.size(); ++i)
+            order.push_back(i % 2 ? texts.size() - 1 - i / 2 : i / 2);
+        for (size_t i : order) {
+            const Answer a = Ask(texts[i].c_str());
+            EXPECT_EQ(a.result, forward[i].result) << layout << " " << texts[i];
+            EXPECT_EQ(a.strings, forward[i].strings) << layout << " " << texts[i];
+            EXPECT_EQ(a.groups, forward[i].groups) << layout << " " << texts[i];
+        }
+        EXPECT_FALSE(forward[1].strings.empty());
+        EXPECT_EQ(forward[2].strings.size(), 3u); // three synonyms in its one group
+    }
+}
+
 TEST_F(Thesaurus, SwitchingCharsAndMissingFiles)
 {
     const std::string file = MakeFile("small", kSmall);

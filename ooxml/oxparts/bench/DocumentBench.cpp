@@ -1,7 +1,7 @@
-// Reading and writing a large document part through the handlers (QV_BENCH_PAGES pages, default a
-// thousand: thirty formatted paragraphs and a small table a page), beside libxml2's own reader over
-// the same bytes as the floor. After the benchmarks python3-docx loads and saves a document of the
-// same part for comparison (bench_docx.py).
+// Reading and writing a large document part through the handlers (100 and 1,000 pages, or the
+// QV_BENCH_PAGES given: thirty formatted paragraphs and a small table a page), beside libxml2's own
+// reader over the same bytes as the floor. After the benchmarks python3-docx loads and saves a
+// document of the same part at each size for comparison (bench_docx.py).
 #include "ooxml/oxscopes/Scopes.h"
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Sax.h"
@@ -14,11 +14,13 @@
 #include <benchmark/benchmark.h>
 #include <libxml/xmlreader.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,18 +29,23 @@ namespace {
 using namespace xmlbind::impl;
 namespace wml = msox::ooxml::wml::_2006::main;
 
-std::size_t page_count()
+std::vector<std::size_t> page_counts()
 {
     const char* n = std::getenv("QV_BENCH_PAGES");
-    return n ? std::strtoul(n, nullptr, 10) : 1000;
+    if (n && *n)
+        return {std::strtoul(n, nullptr, 10)};
+    return {100, 1000};
 }
 
-const std::vector<std::uint8_t>& document()
+const std::vector<std::uint8_t>& document(std::size_t pages)
 {
-    static std::vector<std::uint8_t> bytes = [] {
+    static std::map<std::size_t, std::vector<std::uint8_t>> made;
+    auto [it, added] = made.try_emplace(pages);
+    if (!added)
+        return it->second;
+    it->second = [pages] {
         std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                           "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
-        std::size_t pages = page_count();
         for (std::size_t page = 0; page < pages; ++page) {
             xml += "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:bookmarkStart w:id=\"" + std::to_string(page) +
                    "\" w:name=\"p" + std::to_string(page) + "\"/><w:r><w:t>Page " + std::to_string(page + 1) +
@@ -64,7 +71,7 @@ const std::vector<std::uint8_t>& document()
                "w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
         return std::vector<std::uint8_t>(xml.begin(), xml.end());
     }();
-    return bytes;
+    return it->second;
 }
 
 double peak_mb()
@@ -76,7 +83,7 @@ double peak_mb()
 
 void BM_LibxmlReaderFloor(benchmark::State& state)
 {
-    const auto& bytes = document();
+    const auto& bytes = document(std::size_t(state.range(0)));
     std::size_t nodes = 0;
     for (auto _ : state) {
         xmlTextReaderPtr reader = xmlReaderForMemory(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()), nullptr,
@@ -88,11 +95,11 @@ void BM_LibxmlReaderFloor(benchmark::State& state)
     benchmark::DoNotOptimize(nodes);
     state.SetBytesProcessed(int64_t(bytes.size() * state.iterations()));
 }
-BENCHMARK(BM_LibxmlReaderFloor)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 
 void BM_ReadDocument(benchmark::State& state)
 {
-    const auto& bytes = document();
+    const auto& bytes = document(std::size_t(state.range(0)));
     std::uint32_t blocks = 0;
     for (auto _ : state) {
         IOSCOPE* io = msox::create_ioscope();
@@ -111,7 +118,7 @@ void BM_ReadDocument(benchmark::State& state)
     state.counters["blocks"] = blocks;
     state.counters["peak_MB"] = peak_mb();
 }
-BENCHMARK(BM_ReadDocument)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 
 void BM_WriteDocument(benchmark::State& state)
 {
@@ -121,7 +128,7 @@ void BM_WriteDocument(benchmark::State& state)
         state.PauseTiming();
         IOSCOPE* io = msox::create_ioscope();
         IOCONTEXT ctx;
-        xmlbind::Stream in(document());
+        xmlbind::Stream in(document(std::size_t(state.range(0))));
         A_CT_base* doc = io->ct_scope()->create_object(msox::ids::wml::CT_Document);
         bool loaded = xmlbind::sax::load_element_here(io, &ctx, in, doc);
         state.ResumeTiming();
@@ -139,24 +146,35 @@ void BM_WriteDocument(benchmark::State& state)
     state.SetBytesProcessed(int64_t(written));
     state.counters["peak_MB"] = peak_mb();
 }
-BENCHMARK(BM_WriteDocument)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    for (auto* b : {benchmark::RegisterBenchmark("BM_LibxmlReaderFloor", BM_LibxmlReaderFloor),
+                    benchmark::RegisterBenchmark("BM_ReadDocument", BM_ReadDocument),
+                    benchmark::RegisterBenchmark("BM_WriteDocument", BM_WriteDocument)})
+        for (std::size_t pages : page_counts())
+            b->Arg(int64_t(pages))->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The peer on the same part.
-    std::filesystem::path file = std::filesystem::temp_directory_path() / "qv_document_bench.xml";
-    {
-        const auto& bytes = document();
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    // The peer on the same part at each size.
+    int failed = 0;
+    for (std::size_t pages : page_counts()) {
+        std::filesystem::path file =
+            std::filesystem::temp_directory_path() / ("qv_document_bench_" + std::to_string(getpid()) + ".xml");
+        {
+            const auto& bytes = document(pages);
+            std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        std::printf("%zu pages:\n", pages);
+        std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/ooxml/oxparts/bench/bench_docx.py '" + file.string() + "'";
+        std::fflush(stdout);
+        if (std::system(cmd.c_str()) != 0)
+            failed = 1;
+        std::filesystem::remove(file);
     }
-    std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/ooxml/oxparts/bench/bench_docx.py '" + file.string() + "'";
-    std::fflush(stdout);
-    int rc = std::system(cmd.c_str());
-    std::filesystem::remove(file);
-    return rc == 0 ? 0 : 1;
+    return failed;
 }

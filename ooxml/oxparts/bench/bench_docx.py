@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Loads a document made of one document part with python3-docx, reads every paragraph's text, then
-saves it, and prints the rates and the peak memory, for comparison with bench_document_io (which
+saves it (the best of three), and prints the rates and the peak memory, for comparison with bench_document_io (which
 runs this script on its own part)."""
 import os
 import resource
@@ -34,10 +34,14 @@ def main():
         print("python-docx: loaded %d paragraphs, %d tables, %d characters (part %.1f MB) in %.2f s: %.1f MB/s"
               % (len(d.paragraphs), len(d.tables), chars, mb, elapsed, mb / elapsed))
 
-        start = time.perf_counter()
-        d.save(os.path.join(folder, "out.docx"))
-        elapsed = time.perf_counter() - start
-        print("python-docx: saved the document in %.2f s: %.1f MB/s of document part" % (elapsed, mb / elapsed))
+        # The best of three saves, as the benchmark takes three rounds.
+        times = []
+        for _ in range(3):
+            start = time.perf_counter()
+            d.save(os.path.join(folder, "out.docx"))
+            times.append(time.perf_counter() - start)
+        elapsed = min(times)
+        print("python-docx: saved the document in %.3f s: %.1f MB/s of document part" % (elapsed, mb / elapsed))
     peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024.0
     print("python-docx: peak memory %.0f MB" % peak)
 

@@ -118,4 +118,44 @@ TEST(Scopes, CustomaryPrefixes)
     io->destroy();
 }
 
+TEST(Scopes, InternsOneNameForEqualTextAndApartOtherwise)
+{
+    IOSCOPE* io = msox::create_ioscope();
+    CTSCOPE* ct = io->ct_scope();
+    // Names that differ only inside a URI, in the prefix, or in a local name's middle stay apart.
+    struct Case {
+        std::u16string uri, prefix, local;
+    };
+    const std::vector<Case> cases = {
+        {u"http://schemas.openxmlformats.org/wordprocessingml/2006/main", u"w", u"p"},
+        {u"http://schemas.openxmlformats.org/drawingml/2006/main", u"w", u"p"},
+        {u"http://schemas.openxmlformats.org/presentationml/2006/main", u"w", u"p"},
+        {u"http://example.org/a/2006/main", u"w", u"p"},
+        {u"http://example.org/b/2006/main", u"w", u"p"},
+        {u"http://example.org/b/2006/main", u"x", u"p"},
+        {u"http://example.org/b/2006/main", u"", u"p"},
+        {u"http://example.org/b/2006/main", u"", u"pq"},
+        {u"http://example.org/b/2006/main", u"", u"qp"},
+        {u"", u"", u"p"},
+        {u"", u"", u""},
+    };
+    std::vector<const qname*> interned;
+    for (const Case& c : cases) {
+        const qname* n = ct->intern(c.uri, c.prefix, c.local);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->uri, c.uri);
+        EXPECT_EQ(n->prefix, c.prefix);
+        EXPECT_EQ(n->local, c.local);
+        for (const qname* before : interned)
+            EXPECT_NE(n, before) << std::string(c.local.begin(), c.local.end());
+        interned.push_back(n);
+    }
+    // The same text from other buffers gives the same name, whose views outlive those buffers.
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        Case copy = cases[i];
+        EXPECT_EQ(ct->intern(copy.uri, copy.prefix, copy.local), interned[i]);
+    }
+    io->destroy();
+}
+
 } // namespace

@@ -117,3 +117,45 @@ TEST_F(DaoFile, AddsAndDeletesRows)
     EXPECT_THROW(rs->AddNew(), dao::Error);
     EXPECT_THROW(rs->Delete(), dao::Error);
 }
+
+TEST_F(DaoFile, ReadsEveryKindOfValueAndKeepsRowsApartAfterDeletes)
+{
+    Run("CREATE TABLE V(T, N);"
+        "INSERT INTO V VALUES('plain', 1), ('Zo\xC3\xAB', 2), ('\xF0\x9D\x84\x9E clef', 3), ('', 4), (NULL, 5),"
+        "(x'00ff', 6), (5000000000, 7), (2.5, 8);");
+    dao::Database db(U16(path), false);
+    auto rs = db.OpenRecordset(u"SELECT rowid, T, N FROM V", {}, 2, u"V", true);
+    ASSERT_EQ(rs->RecordCount(), 8);
+    struct Want {
+        VARTYPE vt;
+        std::u16string text;
+        double number;
+    };
+    const std::vector<Want> want = {
+        {VT_BSTR, u"plain", 0}, {VT_BSTR, u"Zo\u00EB", 0}, {VT_BSTR, u"\U0001D11E clef", 0}, {VT_BSTR, u"", 0},
+        {VT_NULL, u"", 0},      {VT_EMPTY, u"", 0},        {VT_R8, u"", 5000000000.0},       {VT_R8, u"", 2.5},
+    };
+    auto check = [&](int position, const Want& w) {
+        rs->SetAbsolutePosition(position);
+        const VARIANT& v = rs->GetFields().Item(0).GetValue();
+        ASSERT_EQ(v.vt, w.vt) << "record " << position;
+        if (w.vt == VT_BSTR) {
+            EXPECT_EQ(std::u16string(v.bstrVal, SysStringLen(v.bstrVal)), w.text) << "record " << position;
+        } else if (w.vt == VT_R8) {
+            EXPECT_EQ(v.dblVal, w.number) << "record " << position;
+        }
+    };
+    for (size_t i = 0; i < want.size(); ++i)
+        check(int(i), want[i]);
+    // Deleting records in the middle and at the end leaves every other record's fields together.
+    rs->SetAbsolutePosition(1);
+    rs->Delete();
+    rs->MoveLast();
+    rs->Delete();
+    ASSERT_EQ(rs->RecordCount(), 6);
+    const std::vector<int> kept = {0, 2, 3, 4, 5, 6};
+    for (size_t i = 0; i < kept.size(); ++i) {
+        check(int(i), want[size_t(kept[i])]);
+        EXPECT_EQ(rs->GetFields().Item(1).GetValue().lVal, kept[i] + 1);
+    }
+}

@@ -40,7 +40,7 @@ public:
     ParsedAttr(const qname* name, std::u16string_view value) : name_(name), value_(value) {}
     bool is_named(std::u16string_view uri, std::u16string_view local) const override
     {
-        return name_->local == local && name_->uri == uri;
+        return same_text(name_->local, local) && same_text(name_->uri, uri);
     }
     std::u16string_view value() const override { return value_; }
     const qname& name() const override { return *name_; }
@@ -56,7 +56,7 @@ public:
 
     bool is_named(std::u16string_view uri, std::u16string_view local) const override
     {
-        return name_->local == local && name_->uri == uri;
+        return same_text(name_->local, local) && same_text(name_->uri, uri);
     }
     const qname& name() const override { return *name_; }
     std::uint32_t child_count() const override { return children_.count; }

@@ -4,9 +4,10 @@
 #include "support/xmlbind/Stream.h"
 #include "support/xmlbind/internal/Tree.h"
 
-#include <map>
+#include <deque>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -34,47 +35,62 @@ void append_utf8(std::string& out, std::uint32_t c)
     }
 }
 
+// Views into the tree being written, the writer's own strings or static text: all outlive the run.
 struct Binding {
-    std::u16string prefix;
-    std::u16string uri;
+    std::u16string_view prefix;
+    std::u16string_view uri;
 };
 
 class Writer {
 public:
-    Writer(IOSCOPE* io) : io_(io) {}
+    Writer(IOSCOPE* io, Stream& stream) : io_(io), stream_(stream) {}
 
-    std::string run(const TreeNode* root)
+    void run(const TreeNode* root)
     {
+        out_.reserve(2 * k_chunk);
         out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
         collect(root);
         element(root, true);
-        return std::move(out_);
+        flush();
     }
 
 private:
+    // The text goes to the stream a chunk at a time: a large part is not held twice.
+    static constexpr std::size_t k_chunk = 64 * 1024;
+
+    void flush()
+    {
+        stream_.write(out_.data(), out_.size());
+        out_.clear();
+    }
+
     IOSCOPE* io_;
+    Stream& stream_;
     std::string out_;
     std::vector<Binding> bindings_;
-    std::vector<std::pair<std::u16string, std::u16string>> root_decls_; // (prefix, uri)
+    std::vector<Binding> decls_; // of the elements being opened, a stretch per open element
+    std::deque<std::u16string> owned_; // prefixes made up during the run, and the root's declarations
+    std::vector<Binding> root_decls_;
+    std::vector<std::u16string_view> attr_prefixes_;
 
-    // Asked twice for every element and attribute written: remembered per URI for the run (the
-    // views point into the tree being written, which outlives the run).
-    std::unordered_map<std::u16string_view, const char16_t*> customary_memo_;
+    // Asked for every element and attribute written: remembered per interned name for the run.
+    std::unordered_map<const qname*, const char16_t*> customary_memo_;
+    std::unordered_set<const qname*> collected_;
 
-    const char16_t* customary(std::u16string_view uri)
+    const char16_t* customary(const qname& name)
     {
         if (!io_)
             return nullptr;
-        auto [it, added] = customary_memo_.try_emplace(uri, nullptr);
+        auto [it, added] = customary_memo_.try_emplace(&name, nullptr);
         if (added)
-            it->second = io_->customary_prefix(uri);
+            it->second = io_->customary_prefix(name.uri);
         return it->second;
     }
 
-    const std::u16string* bound(std::u16string_view prefix) const
+    const std::u16string_view* bound(std::u16string_view prefix) const
     {
         for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
-            if (it->prefix == prefix)
+            if (same_text(it->prefix, prefix))
                 return &it->uri;
         return nullptr;
     }
@@ -82,65 +98,71 @@ private:
     // The namespaces used by nodes that follow the customary prefixes, declared once on the root.
     void collect(const TreeNode* node)
     {
-        auto want = [&](std::u16string_view uri, std::u16string_view hint, bool attribute) {
-            if (uri.empty() || uri == k_xml_ns)
+        auto want = [&](const qname& name, bool attribute) {
+            if (name.uri.empty() || name.uri == k_xml_ns || !collected_.insert(&name).second)
                 return;
-            const char16_t* c = customary(uri);
-            std::u16string prefix = c ? std::u16string(c) : std::u16string(hint);
+            const char16_t* c = customary(name);
+            std::u16string_view prefix = c ? std::u16string_view(c) : name.prefix;
             if (attribute && prefix.empty())
                 return;
             for (const auto& [p, u] : root_decls_)
-                if (p == prefix || u == uri)
+                if (same_text(p, prefix) || same_text(u, name.uri))
                     return;
-            root_decls_.emplace_back(prefix, std::u16string(uri));
+            root_decls_.push_back(Binding{owned_.emplace_back(prefix), owned_.emplace_back(name.uri)});
         };
         if (!node->keep_prefix()) {
-            want(node->name().uri, node->name().prefix, false);
+            want(node->name(), false);
             for (std::uint32_t i = 0; i < node->count(); ++i)
-                want(node->item(i)->name().uri, node->item(i)->name().prefix, true);
+                want(node->item(i)->name(), true);
         }
         for (std::uint32_t i = 0; i < node->child_count(); ++i)
             collect(static_cast<const TreeNode*>(node->child(i)));
     }
 
-    // The prefix written for a name; new declarations go into decls.
-    std::u16string prefix_for(std::u16string_view uri, std::u16string_view hint, bool keep, bool attribute,
-                              std::vector<Binding>& decls)
+    void declare(std::u16string_view prefix, std::u16string_view uri)
     {
-        if (uri == k_xml_ns)
-            return u"xml";
+        bindings_.push_back(Binding{prefix, uri});
+        decls_.push_back(bindings_.back());
+    }
+
+    // The prefix written for a name; new declarations go onto decls_.
+    std::u16string_view prefix_for(const qname& name, bool keep, bool attribute)
+    {
+        std::u16string_view uri = name.uri;
         if (uri.empty())
             return u"";
-        std::u16string desired(hint);
+        if (uri == k_xml_ns)
+            return u"xml";
+        std::u16string_view desired = name.prefix;
         if (!keep)
-            if (const char16_t* c = customary(uri))
+            if (const char16_t* c = customary(name))
                 desired = c;
         if (attribute && desired.empty())
             desired = u"ns";
-        auto declare = [&](const std::u16string& p) {
-            bindings_.push_back(Binding{p, std::u16string(uri)});
-            decls.push_back(bindings_.back());
-            return p;
-        };
-        const std::u16string* cur = bound(desired);
-        if (cur && *cur == uri)
+        const std::u16string_view* cur = bound(desired);
+        if (cur && same_text(*cur, uri))
             return desired;
-        if (!cur)
-            return declare(desired);
+        if (!cur) {
+            declare(desired, uri);
+            return desired;
+        }
         // The prefix means another namespace here: use another binding of the URI or a fresh prefix.
         for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
-            if (it->uri == uri && !(attribute && it->prefix.empty()) && bound(it->prefix) == &it->uri)
+            if (same_text(it->uri, uri) && !(attribute && it->prefix.empty()) && bound(it->prefix) == &it->uri)
                 return it->prefix;
-        std::u16string base = desired.empty() ? u"ns" : desired;
+        std::u16string base(desired.empty() ? u"ns" : desired);
         for (int i = 1;; ++i) {
             std::u16string candidate = base;
             for (char c : std::to_string(i))
                 candidate.push_back(static_cast<char16_t>(c));
-            const std::u16string* b = bound(candidate);
-            if (b && *b == uri)
-                return candidate;
-            if (!b)
-                return declare(candidate);
+            const std::u16string_view* b = bound(candidate);
+            if (b && same_text(*b, uri))
+                return owned_.emplace_back(std::move(candidate));
+            if (!b) {
+                std::u16string_view kept = owned_.emplace_back(std::move(candidate));
+                declare(kept, uri);
+                return kept;
+            }
         }
     }
 
@@ -155,57 +177,53 @@ private:
 
     void element(const TreeNode* node, bool root)
     {
+        if (out_.size() >= k_chunk)
+            flush();
         std::size_t mark = bindings_.size();
-        std::vector<Binding> decls;
-        if (root) {
-            for (const auto& [p, u] : root_decls_) {
-                bindings_.push_back(Binding{p, u});
-                decls.push_back(bindings_.back());
-            }
-        }
+        std::size_t decl_mark = decls_.size();
+        if (root)
+            for (const Binding& d : root_decls_)
+                declare(d.prefix, d.uri);
         bool keep = node->keep_prefix();
         if (keep) {
             for (const ns_decl& d : node->ns_decls()) {
-                const std::u16string* b = bound(d.prefix);
-                if (b && *b == d.uri)
+                const std::u16string_view* b = bound(d.prefix);
+                if (b && same_text(*b, d.uri))
                     continue;
-                bindings_.push_back(Binding{std::u16string(d.prefix), std::u16string(d.uri)});
-                decls.push_back(bindings_.back());
+                declare(d.prefix, d.uri);
             }
         }
         const qname& qn = node->name();
-        std::u16string prefix = prefix_for(qn.uri, qn.prefix, keep, false, decls);
+        std::u16string_view prefix = prefix_for(qn, keep, false);
         if (qn.uri.empty()) {
-            const std::u16string* def = bound(u"");
-            if (def && !def->empty()) {
-                bindings_.push_back(Binding{u"", u""});
-                decls.push_back(bindings_.back());
-            }
+            const std::u16string_view* def = bound(u"");
+            if (def && !def->empty())
+                declare(u"", u"");
         }
-        std::vector<std::u16string> attr_prefixes;
-        attr_prefixes.reserve(node->count());
-        for (std::uint32_t i = 0; i < node->count(); ++i) {
-            const qname& an = node->item(i)->name();
-            attr_prefixes.push_back(an.uri.empty() ? std::u16string() : prefix_for(an.uri, an.prefix, keep, true, decls));
-        }
+        std::size_t attr_mark = attr_prefixes_.size();
+        for (std::uint32_t i = 0; i < node->count(); ++i)
+            attr_prefixes_.push_back(prefix_for(node->item(i)->name(), keep, true));
 
         out_.push_back('<');
         name(prefix, qn.local);
-        for (const Binding& d : decls) {
+        for (std::size_t i = decl_mark; i < decls_.size(); ++i) {
+            const Binding& d = decls_[i];
             out_ += d.prefix.empty() ? " xmlns" : " xmlns:";
             append_escaped(out_, d.prefix, false);
             out_ += "=\"";
             append_escaped(out_, d.uri, true);
             out_.push_back('"');
         }
+        decls_.resize(decl_mark);
         for (std::uint32_t i = 0; i < node->count(); ++i) {
             const A_attribute* a = node->item(i);
             out_.push_back(' ');
-            name(attr_prefixes[i], a->name().local);
+            name(attr_prefixes_[attr_mark + i], a->name().local);
             out_ += "=\"";
             append_escaped(out_, a->value(), true);
             out_.push_back('"');
         }
+        attr_prefixes_.resize(attr_mark);
 
         const auto& content = node->content();
         std::u16string_view text = node->own_text();
@@ -237,7 +255,21 @@ private:
 
 void append_escaped(std::string& out, std::u16string_view text, bool attribute)
 {
+    // Runs of printable ASCII that need no escaping go in at once (names and most text).
+    auto plain = [](char16_t c) { return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"'; };
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (plain(text[i])) {
+            std::size_t end = i + 1;
+            while (end < text.size() && plain(text[end]))
+                ++end;
+            std::size_t at = out.size();
+            out.resize(at + (end - i));
+            char* to = out.data() + at;
+            for (std::size_t k = i; k < end; ++k)
+                *to++ = static_cast<char>(text[k]);
+            i = end - 1;
+            continue;
+        }
         std::uint32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
@@ -273,9 +305,7 @@ void append_escaped(std::string& out, std::u16string_view text, bool attribute)
 
 void write_tree(IOSCOPE* io, const TreeNode* root, Stream& out)
 {
-    Writer writer(io);
-    std::string text = writer.run(root);
-    out.write(text.data(), text.size());
+    Writer(io, out).run(root);
 }
 
 } // namespace xmlbind::impl

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,33 @@ TEST(Writer, EscapesTextAndAttributesAndLeavesOutWhatXmlCannotHold)
     root->set_text(u"<&>\"\r\x01\xD800ok");
     EXPECT_EQ(save_tree(io, root), "<a v=\"&lt;&quot;&amp;'&gt;&#9;&#10;&#13;\">&lt;&amp;&gt;\"&#13;\xEF\xBF\xBDok</a>");
     io->destroy();
+}
+
+TEST(Writer, EscapesRunsOfPlainTextBesideOtherCharacters)
+{
+    struct Case {
+        std::u16string text;
+        std::string element, attribute;
+    };
+    const std::vector<Case> cases = {
+        {u"plain words", "plain words", "plain words"},
+        {u"caf\u00E9 au lait", "caf\xC3\xA9 au lait", "caf\xC3\xA9 au lait"},
+        {u"a\U0001F600b", "a\xF0\x9F\x98\x80" "b", "a\xF0\x9F\x98\x80" "b"},
+        {u"x<y & \"z\"", "x&lt;y &amp; \"z\"", "x&lt;y &amp; &quot;z&quot;"},
+        {u"\x7F~", "\x7F~", "\x7F~"},
+        {u"end\x1F", "end", "end"},
+        {u"", "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string element, attribute;
+        xmlbind::sax::append_escaped_text(element, c.text, false);
+        xmlbind::sax::append_escaped_text(attribute, c.text, true);
+        EXPECT_EQ(element, c.element);
+        EXPECT_EQ(attribute, c.attribute);
+        std::string after = "kept:";
+        xmlbind::sax::append_escaped_text(after, c.text, false);
+        EXPECT_EQ(after, "kept:" + c.element); // appends, keeping what was there
+    }
 }
 
 TEST(Writer, DeclaresCustomaryPrefixesOnceAndResolvesClashes)

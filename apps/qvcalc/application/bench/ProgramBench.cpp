@@ -1,6 +1,8 @@
 // The program end to end: qvcalc started on a 50-page .xlsx workbook with /p, printing it to PDF
 // and ending; beside it LibreOffice's headless converter turns the same .xlsx into PDF. The
-// workbook is written by openpyxl; each program's page count is reported beside its time.
+// workbook is written by openpyxl; each program's page count is reported beside its time. And the
+// start-up: qvcalc /p of a one-line CSV file on a warm profile, beside ssconvert turning the same
+// file into PDF (where Gnumeric is installed).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -98,8 +100,68 @@ void LibreOfficeConvertsFiftyPages(benchmark::State& state)
     state.counters["pages"] = Sample::Pages(sample.dir / "out" / "book.pdf");
 }
 
+// A one-line CSV file in the sample's folder; false when it cannot be written.
+bool WriteOneLine(const Sample& sample)
+{
+    FILE* f = std::fopen((sample.dir / "line.csv").c_str(), "w");
+    if (!f)
+        return false;
+    const bool ok = std::fputs("Item,1.25,0.5\n", f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+void QvcalcPrintsOneLineOnAWarmProfile(benchmark::State& state)
+{
+    Sample sample;
+    if (!sample.ok || !WriteOneLine(sample)) {
+        state.SkipWithError("the sample files could not be written");
+        return;
+    }
+    const std::string command =
+        sample.Environment() + "'" + std::string(qv_bin_dir) + "/qvcalc' /p line.csv >/dev/null 2>&1";
+    // The first start on the profile registers the servers; the timed ones find them.
+    if (std::system(command.c_str()) != 0) {
+        state.SkipWithError("qvcalc /p failed");
+        return;
+    }
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("qvcalc /p failed");
+    state.counters["pages"] = Sample::Pages(sample.dir / "line.csv.pdf");
+}
+
+// Registered only where Gnumeric is installed.
+void SsconvertConvertsOneLine(benchmark::State& state)
+{
+    Sample sample;
+    if (!sample.ok || !WriteOneLine(sample)) {
+        state.SkipWithError("the sample files could not be written");
+        return;
+    }
+    const std::string command = sample.Environment() + "/usr/bin/ssconvert line.csv line-ssconvert.pdf >/dev/null 2>&1";
+    std::system(command.c_str());
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("ssconvert failed");
+    state.counters["pages"] = Sample::Pages(sample.dir / "line-ssconvert.pdf");
+}
+
 } // namespace
 
 BENCHMARK(QvcalcPrintsFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(LibreOfficeConvertsFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();
+BENCHMARK(QvcalcPrintsOneLineOnAWarmProfile)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv)
+{
+    if (access("/usr/bin/ssconvert", X_OK) == 0)
+        benchmark::RegisterBenchmark("SsconvertConvertsOneLine", SsconvertConvertsOneLine)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    else
+        std::printf("ssconvert is not installed (gnumeric): no start-up figure of it beside ours\n");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,6 @@
-// Exporting and importing a sheet of 62,500 rows by 16 columns (1,000,000 cells: numbers, texts
-// and texts that need quotes) as CSV. bench/compare.py times Python's csv module and ssconvert on
-// the same file beside this binary.
+// Exporting and importing sheets of 6,250 and 62,500 rows by 16 columns (100,000 and 1,000,000
+// cells: numbers, texts and texts that need quotes) as CSV. Afterwards bench/compare.py times
+// Python's csv module (and ssconvert) on the same work: the file our export wrote of each sheet.
 #include "apps/qvcalc/exchange/text/TextExchange.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kRows = 62500;
+constexpr int kSizes[] = {6250, 62500}; // rows
 constexpr int kColumns = 16;
 
 std::string Path()
@@ -26,7 +26,7 @@ std::string Path()
     return std::string(dir && *dir ? dir : "/tmp") + "/qvcalc-bench-" + std::to_string(getpid()) + ".csv";
 }
 
-CSWorkbook* Build()
+CSWorkbook* Build(int kRows)
 {
     auto* wb = new CSWorkbook;
     CSDoc& s = *wb->GetSheet(0);
@@ -50,7 +50,8 @@ CSWorkbook* Build()
 
 void ExportCsv(benchmark::State& state)
 {
-    CSWorkbook* wb = Build();
+    const int kRows = int(state.range(0));
+    CSWorkbook* wb = Build(kRows);
     const std::string path = Path();
     for (auto _ : state) {
         CSTextExchange95 x(*wb->GetSheet(0));
@@ -63,7 +64,8 @@ void ExportCsv(benchmark::State& state)
 
 void ImportCsv(benchmark::State& state)
 {
-    CSWorkbook* wb = Build();
+    const int kRows = int(state.range(0));
+    CSWorkbook* wb = Build(kRows);
     const std::string path = Path();
     {
         CSTextExchange95 x(*wb->GetSheet(0));
@@ -85,6 +87,31 @@ void ImportCsv(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ExportCsv)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImportCsv)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(ExportCsv)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond);
+BENCHMARK(ImportCsv)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The peers on each size's file as our export writes it.
+    int failed = 0;
+    for (int rows : kSizes) {
+        CSWorkbook* wb = Build(rows);
+        const std::string path = Path();
+        {
+            CSTextExchange95 x(*wb->GetSheet(0));
+            if (!x.ExportTextFile(CSTextExchange::kComma, false, qvwin::FromUtf8(path)))
+                failed = 1;
+        }
+        wb->OnCloseDocument();
+        const std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/apps/qvcalc/exchange/text/bench/compare.py " +
+                                std::to_string(rows) + " '" + path + "'";
+        std::fflush(stdout);
+        if (std::system(cmd.c_str()) != 0)
+            failed = 1;
+        std::remove(path.c_str());
+    }
+    return failed;
+}

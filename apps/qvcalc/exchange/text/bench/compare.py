@@ -1,12 +1,16 @@
 #!/usr/bin/python3
-# Times the peers on the benchmark's sheet (62,500 rows by 16 columns, 1,000,000 cells): Python's
-# csv module writing and reading it, and ssconvert converting it to .xlsx and back to CSV; run
-# beside bench_qvcalc_text.
-import csv, os, subprocess, tempfile, time
+# The peers of bench_qvcalc_text on the same work, run by it after its own figures:
+#   compare.py ROWS FILE
+# Python's csv module writes a sheet of ROWS rows by 16 columns (the benchmark's cells) and reads
+# FILE, the CSV our export wrote of that sheet, turning numbers into floats as an import does;
+# ssconvert (when installed, and for 100,000 cells or fewer unless QV_BENCH_FULL is set)
+# converts FILE to .xlsx, start-up included. Exits 1 when a peer fails.
+import csv, os, subprocess, sys, tempfile, time
 
-rows, cols = 62500, 16
+rows, path = int(sys.argv[1]), sys.argv[2]
+cols = 16
 tmp = tempfile.mkdtemp()
-path = os.path.join(tmp, 'peer.csv')
+out = os.path.join(tmp, 'peer.csv')
 
 
 def cell(r, c):
@@ -17,21 +21,53 @@ def cell(r, c):
     return r * 16.0 + c + 0.25
 
 
-t = time.time()
-with open(path, 'w', newline='', encoding='cp1252') as f:
-    w = csv.writer(f)
-    for r in range(rows):
-        w.writerow([cell(r, c) for c in range(cols)])
-print('csv write   %8.0f ms' % ((time.time() - t) * 1000))
-t = time.time()
-with open(path, newline='', encoding='cp1252') as f:
-    n = sum(len(row) for row in csv.reader(f))
-print('csv read    %8.0f ms (%d cells)' % ((time.time() - t) * 1000, n))
+def best(f, rounds=3):
+    times = []
+    for _ in range(rounds):
+        t = time.perf_counter()
+        result = f()
+        times.append((time.perf_counter() - t) * 1000)
+    return min(times), result
+
+
+def write():
+    with open(out, 'w', newline='', encoding='cp1252') as f:
+        w = csv.writer(f)
+        for r in range(rows):
+            w.writerow([cell(r, c) for c in range(cols)])
+
+
+def read():
+    n = 0
+    with open(path, newline='', encoding='cp1252') as f:
+        for row in csv.reader(f):
+            for field in row:
+                try:
+                    float(field)
+                except ValueError:
+                    pass
+                n += 1
+    return n
+
+
+cells = rows * cols
+ms, _ = best(write)
+print('python csv, export of %d cells: %.0f ms (%.0f k cells/s)' % (cells, ms, cells / ms))
+ms, n = best(read)
+print('python csv, import of the same file (numbers as floats): %.0f ms (%.0f k cells/s)' % (ms, n / ms))
+failed = n != cells
+if failed:
+    print('python csv read %d cells, not %d' % (n, cells))
 if os.access('/usr/bin/ssconvert', os.X_OK):
-    xlsx = os.path.join(tmp, 'peer.xlsx')
-    t = time.time()
-    subprocess.run(['/usr/bin/ssconvert', path, xlsx], capture_output=True)
-    print('ssconvert in  %6.0f ms (start-up included)' % ((time.time() - t) * 1000))
-    t = time.time()
-    subprocess.run(['/usr/bin/ssconvert', xlsx, os.path.join(tmp, 'back.csv')], capture_output=True)
-    print('ssconvert out %6.0f ms (start-up included)' % ((time.time() - t) * 1000))
+    if cells <= 100000 or os.environ.get('QV_BENCH_FULL'):
+        t = time.perf_counter()
+        rc = subprocess.run(['/usr/bin/ssconvert', path, os.path.join(tmp, 'peer.xlsx')], capture_output=True).returncode
+        print('ssconvert, the same file to .xlsx: %.0f ms (start-up included)%s'
+              % ((time.perf_counter() - t) * 1000, '' if rc == 0 else ' (failed)'))
+        failed = failed or rc != 0
+else:
+    print('ssconvert is not installed (gnumeric): no figure beside it')
+for name in os.listdir(tmp):
+    os.remove(os.path.join(tmp, name))
+os.rmdir(tmp)
+sys.exit(1 if failed else 0)
