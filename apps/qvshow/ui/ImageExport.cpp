@@ -4,7 +4,9 @@
 #include "apps/qvshow/doc/SaveToImage.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Slide.h"
+#include "platform/com/ObjBase.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/FolderBrowser.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
@@ -136,7 +138,8 @@ std::vector<PictureFormat> PictureFormats()
 }
 
 namespace {
-constexpr int kFormatList = 55170, kLastExtension = 55174;
+constexpr UINT kIdsBrowseTitle = 17468;
+constexpr int kBrowse = 55161, kFormatList = 55170, kLastExtension = 55174;
 constexpr int kSizeSlide = 55085, kSize640 = 55079, kSize800 = 55080, kSize1024 = 55081, kSizeOwn = 55082;
 
 CString LoadText(UINT id, const char16_t* fallback)
@@ -173,6 +176,13 @@ int PixelsOf(const std::u16string& text)
         return 0;
     return Number(text);
 }
+// The browser opens on the folder the page shows.
+int CALLBACK StartInFolder(HWND browser, UINT message, LPARAM, LPARAM folder)
+{
+    if (message == BFFM_INITIALIZED && std::char_traits<char16_t>::length(reinterpret_cast<LPCWSTR>(folder)) < MAX_PATH)
+        ::PostMessageW(browser, BFFM_SETSELECTIONW, TRUE, folder);
+    return 0;
+}
 } // namespace
 
 COutputPage::COutputPage(CWizard* wizard) : CXHelpPropertyPage(IDD), m_wizard(wizard) {}
@@ -203,7 +213,32 @@ BOOL COutputPage::OnCommand(WPARAM wParam, LPARAM lParam)
         ::EnableWindow(::GetDlgItem(m_hWnd, kEditList), id == kRadioList);
         return TRUE;
     }
+    if (HIWORD(wParam) == BN_CLICKED && id == kBrowse) {
+        Browse();
+        return TRUE;
+    }
     return CXHelpPropertyPage::OnCommand(wParam, lParam);
+}
+
+void COutputPage::Browse()
+{
+    const CString title = LoadText(kIdsBrowseTitle, u"Choose the folder for the pictures");
+    std::u16string current = ControlText(m_hWnd, kEditFolder);
+    while (current.size() > 3 && IsSeparator(current.back()))
+        current.pop_back();
+    WCHAR name[MAX_PATH] = {};
+    BROWSEINFOW bi = {};
+    bi.hwndOwner = m_hWnd;
+    bi.pszDisplayName = name;
+    bi.lpszTitle = title.GetString();
+    bi.ulFlags = BIF_RETURNONLYFSDIRS;
+    bi.lpfn = current.empty() ? nullptr : &StartInFolder;
+    bi.lParam = reinterpret_cast<LPARAM>(current.c_str());
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&bi);
+    WCHAR path[MAX_PATH] = {};
+    if (chosen && SHGetPathFromIDListW(chosen, path))
+        SetDlgItemText(kEditFolder, path);
+    CoTaskMemFree(chosen);
 }
 
 void COutputPage::Save()

@@ -46,6 +46,8 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The folder browser, opened on the folder shown; its choice goes into the folder box.
+    void Browse();
     CWizard* m_wizard;
 };
 

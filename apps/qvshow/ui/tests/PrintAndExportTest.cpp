@@ -299,8 +299,14 @@ TEST_F(ImageExportFiles, TheSavePicturesCommandRunsTheWizardAsAWindow)
     EXPECT_EQ(wizard.GetActiveIndex(), ImageExportUI::CWizard::kPicturePage) << "Next";
     ::SendMessageW(wizard.m_hWnd, WM_COMMAND, MAKEWPARAM(55142, BN_CLICKED), 0);
     EXPECT_EQ(wizard.GetActiveIndex(), ImageExportUI::CWizard::kOutputPage) << "Back";
+    // Browse puts the chosen folder into the folder box.
+    std::filesystem::create_directories(dir / "chosen");
+    HeadlessScriptSetForTesting({{u"Choose the folder for the pictures", IDOK, {{14148, (dir / "chosen").u16string()}}}});
+    ::SendMessageW(::GetDlgItem(output, 55161), BM_CLICK, 0, 0);
+    char16_t folder[260] = {};
+    ::GetWindowTextW(::GetDlgItem(output, 55160), folder, 260);
+    EXPECT_EQ(std::u16string(folder), (dir / "chosen").u16string());
     // Finish with the list empty: the output page stays, with the message.
-    ::SetWindowTextW(::GetDlgItem(output, 55160), dir.u16string().c_str());
     ::SendMessageW(wizard.m_hWnd, WM_COMMAND, MAKEWPARAM(55143, BN_CLICKED), 0);
     ::SendMessageW(wizard.m_hWnd, WM_COMMAND, MAKEWPARAM(55141, BN_CLICKED), 0);
     EXPECT_EQ(wizard.GetActiveIndex(), ImageExportUI::CWizard::kOutputPage) << "the page of the failed check";
