@@ -176,6 +176,23 @@ int PixelsOf(const std::u16string& text)
         return 0;
     return Number(text);
 }
+// The size radio the picture page starts with: the slide's own size for no remembered size (or
+// the same), a preset for its size, else the custom radio (which still shows the slide's size).
+int StartSizeRadio(int ownWidth, int ownHeight)
+{
+    const CPGlobalSettings& settings = CPGlobalSettings::Instance();
+    const int w = settings.pictureWidth, h = settings.pictureHeight;
+    if ((w == 0 && h == 0) || (w == ownWidth && h == ownHeight))
+        return kSizeSlide;
+    if (w == 640 && h == 480)
+        return kSize640;
+    if (w == 800 && h == 600)
+        return kSize800;
+    if (w == 1024 && h == 768)
+        return kSize1024;
+    return kSizeOwn;
+}
+
 // The browser opens on the folder the page shows.
 int CALLBACK StartInFolder(HWND browser, UINT message, LPARAM, LPARAM folder)
 {
@@ -258,24 +275,10 @@ CImgPage::~CImgPage() = default;
 BOOL CImgPage::OnInitDialog()
 {
     CXHelpPropertyPage::OnInitDialog();
-    const int ownWidth = m_wizard->slideWidth, ownHeight = m_wizard->slideHeight;
-    const CPGlobalSettings& settings = CPGlobalSettings::Instance();
-    const int w = settings.pictureWidth, h = settings.pictureHeight;
-    int radio = kSizeOwn;
-    if ((w == 0 && h == 0) || (w == ownWidth && h == ownHeight))
-        radio = kSizeSlide;
-    else if (w == 640 && h == 480)
-        radio = kSize640;
-    else if (w == 800 && h == 600)
-        radio = kSize800;
-    else if (w == 1024 && h == 768)
-        radio = kSize1024;
+    const int radio = StartSizeRadio(m_wizard->slideWidth, m_wizard->slideHeight);
     for (int id : {kSizeSlide, kSize640, kSize800, kSize1024, kSizeOwn})
         CheckDlgButton(id, id == radio ? BST_CHECKED : BST_UNCHECKED);
-    if (radio == kSizeSlide || radio == kSizeOwn)
-        ShowSize(ownWidth, ownHeight);
-    else
-        ShowSize(w, h);
+    ShowSize(m_wizard->width, m_wizard->height);
     m_formats = PictureFormats();
     const HWND list = ::GetDlgItem(m_hWnd, kFormatList);
     for (const PictureFormat& format : m_formats)
@@ -359,6 +362,11 @@ CWizard::CWizard(int count, int ownWidth, int ownHeight)
     if (CWinApp* app = AfxGetApp())
         folder = app->GetProfileString(u"", u"DefaultSaveDir", u"").GetString();
     stem = u"slide";
+    const int radio = StartSizeRadio(ownWidth, ownHeight);
+    if (radio != kSizeSlide && radio != kSizeOwn) {
+        width = CPGlobalSettings::Instance().pictureWidth;
+        height = CPGlobalSettings::Instance().pictureHeight;
+    }
     AddPage(&m_output);
     AddPage(&m_picture);
 }

@@ -232,6 +232,7 @@ TEST_F(ImageExportFiles, ThePicturePageListsTheFormatsAndOffersTheirExtensions)
     CPGlobalSettings::Instance().pictureHeight = 768;
     {
         ImageExportUI::CWizard wizard(5, 720, 540);
+        EXPECT_EQ(wizard.width, 1024) << "a remembered preset stands before the page is shown";
         ASSERT_TRUE(wizard.Create());
         ASSERT_TRUE(wizard.SetActivePage(ImageExportUI::CWizard::kPicturePage));
         const HWND page = wizard.GetPage(ImageExportUI::CWizard::kPicturePage)->m_hWnd;
