@@ -4,8 +4,11 @@
 #include "apps/qvshow/doc/SaveToImage.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Slide.h"
+#include "platform/com/ObjBase.h"
+#include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/FolderBrowser.h"
 #include "platform/mfcui/WinApp.h"
-#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
 #include "platform/win/File.h"
 #include "platform/win/LastError.h"
 #include "platform/win/WinError.h"
@@ -109,19 +112,266 @@ bool CreateFolderPath(const std::u16string& folder)
     return true;
 }
 
-CWizard::CWizard(int count, int slideWidth, int slideHeight)
-    : width(slideWidth), height(slideHeight), slideCount(count)
+std::vector<PictureFormat> PictureFormats()
+{
+    static constexpr UINT kFormats[] = {5640, 5642, 5648, 5644, 5666, 5664, 5650, 5656, 5658, 5646, 5662, 5654, 5652};
+    std::vector<PictureFormat> formats;
+    for (UINT id : kFormats) {
+        CString text;
+        if (!text.LoadString(id) || text.IsEmpty())
+            continue;
+        const std::u16string_view all(text.GetString());
+        const size_t bar = all.find(u'|');
+        PictureFormat format;
+        format.description = std::u16string(all.substr(0, bar));
+        if (bar != std::u16string_view::npos) {
+            std::u16string patterns;
+            for (char16_t c : all.substr(bar + 1))
+                if (c != u'*')
+                    patterns += c;
+            for (std::u16string_view extension : Split(patterns, u';'))
+                format.extensions.emplace_back(extension);
+        }
+        formats.push_back(std::move(format));
+    }
+    return formats;
+}
+
+namespace {
+constexpr UINT kIdsBrowseTitle = 17468;
+constexpr int kBrowse = 55161, kFormatList = 55170, kLastExtension = 55174;
+constexpr int kSizeSlide = 55085, kSize640 = 55079, kSize800 = 55080, kSize1024 = 55081, kSizeOwn = 55082;
+
+CString LoadText(UINT id, const char16_t* fallback)
+{
+    CString text;
+    if (!text.LoadString(id) || text.IsEmpty())
+        text = fallback;
+    return text;
+}
+
+std::u16string ControlText(HWND page, int id)
+{
+    HWND control = ::GetDlgItem(page, id);
+    const int length = control ? ::GetWindowTextLengthW(control) : 0;
+    std::u16string text(size_t(length) + 1, u'\0');
+    if (control)
+        ::GetWindowTextW(control, text.data(), length + 1);
+    text.resize(size_t(length));
+    return text;
+}
+
+bool IsChecked(HWND page, int id) { return ::SendMessageW(::GetDlgItem(page, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void SetNumber(HWND page, int id, int value)
+{
+    const std::string digits = std::to_string(value);
+    ::SetWindowTextW(::GetDlgItem(page, id), std::u16string(digits.begin(), digits.end()).c_str());
+}
+
+// Digits only; anything else (or nothing) reads as 0 so that Finish refuses it.
+int PixelsOf(const std::u16string& text)
+{
+    if (text.empty() || text.find_first_not_of(u"0123456789") != std::u16string::npos)
+        return 0;
+    return Number(text);
+}
+// The size radio the picture page starts with: the slide's own size for no remembered size (or
+// the same), a preset for its size, else the custom radio (which still shows the slide's size).
+int StartSizeRadio(int ownWidth, int ownHeight)
 {
     const CPGlobalSettings& settings = CPGlobalSettings::Instance();
-    // A size confirmed before wins over the slide's own.
-    if (settings.pictureWidth > 0 && settings.pictureHeight > 0) {
-        width = settings.pictureWidth;
-        height = settings.pictureHeight;
+    const int w = settings.pictureWidth, h = settings.pictureHeight;
+    if ((w == 0 && h == 0) || (w == ownWidth && h == ownHeight))
+        return kSizeSlide;
+    if (w == 640 && h == 480)
+        return kSize640;
+    if (w == 800 && h == 600)
+        return kSize800;
+    if (w == 1024 && h == 768)
+        return kSize1024;
+    return kSizeOwn;
+}
+
+// The browser opens on the folder the page shows.
+int CALLBACK StartInFolder(HWND browser, UINT message, LPARAM, LPARAM folder)
+{
+    if (message == BFFM_INITIALIZED && std::char_traits<char16_t>::length(reinterpret_cast<LPCWSTR>(folder)) < MAX_PATH)
+        ::PostMessageW(browser, BFFM_SETSELECTIONW, TRUE, folder);
+    return 0;
+}
+} // namespace
+
+COutputPage::COutputPage(CWizard* wizard) : CXHelpPropertyPage(IDD), m_wizard(wizard) {}
+
+COutputPage::~COutputPage() = default;
+
+BOOL COutputPage::OnInitDialog()
+{
+    CXHelpPropertyPage::OnInitDialog();
+    for (int id : {kEditFolder, kEditStem, kEditList})
+        ::SendMessageW(::GetDlgItem(m_hWnd, id), EM_LIMITTEXT, 255, 0);
+    SetDlgItemText(kEditFolder, m_wizard->folder.c_str());
+    SetDlgItemText(kEditStem, m_wizard->stem.c_str());
+    SetDlgItemText(kEditList, m_wizard->listText.c_str());
+    const int radio = m_wizard->choice == CWizard::kCurrentSlide  ? kRadioCurrent
+                      : m_wizard->choice == CWizard::kListedSlides ? kRadioList
+                                                                   : kRadioAll;
+    for (int id : {kRadioAll, kRadioCurrent, kRadioList})
+        CheckDlgButton(id, id == radio ? BST_CHECKED : BST_UNCHECKED);
+    ::EnableWindow(::GetDlgItem(m_hWnd, kEditList), radio == kRadioList);
+    return TRUE;
+}
+
+BOOL COutputPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam);
+    if (HIWORD(wParam) == BN_CLICKED && (id == kRadioAll || id == kRadioCurrent || id == kRadioList)) {
+        ::EnableWindow(::GetDlgItem(m_hWnd, kEditList), id == kRadioList);
+        return TRUE;
     }
+    if (HIWORD(wParam) == BN_CLICKED && id == kBrowse) {
+        Browse();
+        return TRUE;
+    }
+    return CXHelpPropertyPage::OnCommand(wParam, lParam);
+}
+
+void COutputPage::Browse()
+{
+    const CString title = LoadText(kIdsBrowseTitle, u"Choose the folder for the pictures");
+    std::u16string current = ControlText(m_hWnd, kEditFolder);
+    while (current.size() > 3 && IsSeparator(current.back()))
+        current.pop_back();
+    WCHAR name[MAX_PATH] = {};
+    BROWSEINFOW bi = {};
+    bi.hwndOwner = m_hWnd;
+    bi.pszDisplayName = name;
+    bi.lpszTitle = title.GetString();
+    bi.ulFlags = BIF_RETURNONLYFSDIRS;
+    bi.lpfn = current.empty() ? nullptr : &StartInFolder;
+    bi.lParam = reinterpret_cast<LPARAM>(current.c_str());
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&bi);
+    WCHAR path[MAX_PATH] = {};
+    if (chosen && SHGetPathFromIDListW(chosen, path))
+        SetDlgItemText(kEditFolder, path);
+    CoTaskMemFree(chosen);
+}
+
+void COutputPage::Save()
+{
+    m_wizard->folder = ControlText(m_hWnd, kEditFolder);
+    m_wizard->stem = ControlText(m_hWnd, kEditStem);
+    m_wizard->listText = ControlText(m_hWnd, kEditList);
+    m_wizard->choice = IsChecked(m_hWnd, kRadioList)      ? CWizard::kListedSlides
+                       : IsChecked(m_hWnd, kRadioCurrent) ? CWizard::kCurrentSlide
+                                                          : CWizard::kAllSlides;
+}
+
+CImgPage::CImgPage(CWizard* wizard) : CXHelpPropertyPage(IDD), m_wizard(wizard) {}
+
+CImgPage::~CImgPage() = default;
+
+BOOL CImgPage::OnInitDialog()
+{
+    CXHelpPropertyPage::OnInitDialog();
+    const int radio = StartSizeRadio(m_wizard->slideWidth, m_wizard->slideHeight);
+    for (int id : {kSizeSlide, kSize640, kSize800, kSize1024, kSizeOwn})
+        CheckDlgButton(id, id == radio ? BST_CHECKED : BST_UNCHECKED);
+    ShowSize(m_wizard->width, m_wizard->height);
+    m_formats = PictureFormats();
+    const HWND list = ::GetDlgItem(m_hWnd, kFormatList);
+    for (const PictureFormat& format : m_formats)
+        ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(format.description.c_str()));
+    ::SendMessageW(list, CB_SETCURSEL, m_formats.size() > 2 ? 2 : 0, 0);
+    ShowExtensions();
+    return TRUE;
+}
+
+void CImgPage::ShowSize(int width, int height)
+{
+    SetNumber(m_hWnd, kEditWidth, width);
+    SetNumber(m_hWnd, kEditHeight, height);
+}
+
+void CImgPage::ShowExtensions()
+{
+    for (int id = kRadioExtension; id <= kLastExtension; ++id) {
+        ::ShowWindow(::GetDlgItem(m_hWnd, id), SW_HIDE);
+        CheckDlgButton(id, BST_UNCHECKED);
+    }
+    const LRESULT index = ::SendMessageW(::GetDlgItem(m_hWnd, kFormatList), CB_GETCURSEL, 0, 0);
+    if (index < 0 || size_t(index) >= m_formats.size())
+        return;
+    const std::vector<std::u16string>& extensions = m_formats[size_t(index)].extensions;
+    for (size_t i = 0; i < extensions.size() && i < 4; ++i) {
+        const int id = kRadioExtension + int(i);
+        SetDlgItemText(id, extensions[i].c_str());
+        ::ShowWindow(::GetDlgItem(m_hWnd, id), SW_SHOW);
+    }
+    if (!extensions.empty()) {
+        CheckDlgButton(kRadioExtension, BST_CHECKED);
+        m_wizard->extension = extensions.front();
+    }
+}
+
+BOOL CImgPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam), code = HIWORD(wParam);
+    if (id == kFormatList && code == CBN_SELCHANGE) {
+        ShowExtensions();
+        return TRUE;
+    }
+    if (code == BN_CLICKED && id >= kRadioExtension && id <= kLastExtension) {
+        m_wizard->extension = ControlText(m_hWnd, id);
+        return TRUE;
+    }
+    if (code == BN_CLICKED) {
+        switch (id) {
+        case kSizeSlide: ShowSize(m_wizard->slideWidth, m_wizard->slideHeight); return TRUE;
+        case kSize640: ShowSize(640, 480); return TRUE;
+        case kSize800: ShowSize(800, 600); return TRUE;
+        case kSize1024: ShowSize(1024, 768); return TRUE;
+        default: break;
+        }
+    }
+    if ((id == kEditWidth || id == kEditHeight) && code == EN_SETFOCUS) {
+        for (int radio : {kSizeSlide, kSize640, kSize800, kSize1024, kSizeOwn})
+            CheckDlgButton(radio, radio == kSizeOwn ? BST_CHECKED : BST_UNCHECKED);
+        return TRUE;
+    }
+    return CXHelpPropertyPage::OnCommand(wParam, lParam);
+}
+
+void CImgPage::Save()
+{
+    m_wizard->width = PixelsOf(ControlText(m_hWnd, kEditWidth));
+    m_wizard->height = PixelsOf(ControlText(m_hWnd, kEditHeight));
+    // A radio checked without its click (the script) wins over the one the format chose.
+    for (int id = kLastExtension; id >= kRadioExtension; --id)
+        if (::IsWindowVisible(::GetDlgItem(m_hWnd, id)) && IsChecked(m_hWnd, id)) {
+            m_wizard->extension = ControlText(m_hWnd, id);
+            break;
+        }
+}
+
+CWizard::CWizard(int count, int ownWidth, int ownHeight)
+    : CPWizardBase(LoadText(kIdsCaption, u"Save as Pictures").GetString()), width(ownWidth), height(ownHeight),
+      slideCount(count), slideWidth(ownWidth), slideHeight(ownHeight), m_output(this), m_picture(this)
+{
     if (CWinApp* app = AfxGetApp())
         folder = app->GetProfileString(u"", u"DefaultSaveDir", u"").GetString();
     stem = u"slide";
+    const int radio = StartSizeRadio(ownWidth, ownHeight);
+    if (radio != kSizeSlide && radio != kSizeOwn) {
+        width = CPGlobalSettings::Instance().pictureWidth;
+        height = CPGlobalSettings::Instance().pictureHeight;
+    }
+    AddPage(&m_output);
+    AddPage(&m_picture);
 }
+
+CWizard::~CWizard() = default;
 
 UINT CWizard::Finish()
 {
@@ -142,45 +392,31 @@ UINT CWizard::Finish()
     return 0;
 }
 
-INT_PTR CWizard::DoModal()
+BOOL CWizard::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    CString caption;
-    if (!caption.LoadString(kIdsCaption) || caption.IsEmpty())
-        caption = u"Save as Pictures";
-    for (;;) {
-        HeadlessAnswer answer;
-        if (!HeadlessScriptTake(caption.GetString(), u"", &answer)) {
-            HeadlessLog(std::u16string(u"wizard \"") + caption.GetString() + u"\" cancelled: no one to answer it");
-            return IDCANCEL;
-        }
-        for (const auto& [id, value] : answer.values) {
-            const bool checked = value == u"1";
-            switch (id) {
-            case kEditFolder: folder = value; break;
-            case kEditStem: stem = value; break;
-            case kEditList: listText = value; break;
-            case kRadioAll: if (checked) choice = kAllSlides; break;
-            case kRadioCurrent: if (checked) choice = kCurrentSlide; break;
-            case kRadioList: if (checked) choice = kListedSlides; break;
-            case kEditWidth: width = value.empty() ? 0 : Number(value); break;
-            case kEditHeight: height = value.empty() ? 0 : Number(value); break;
-            case kRadioExtension: extension = value; break;
-            default: break;
-            }
-        }
-        if (answer.button != kFinish)
-            return answer.button;
-        const UINT message = Finish();
-        if (message == 0)
-            return kFinish;
-        CString text;
-        if (!text.LoadString(message) || text.IsEmpty())
-            text = message == kMsgNoFolder   ? u"Enter a folder and a file name."
-                   : message == kMsgBadList  ? u"Enter the slides as numbers and ranges, such as 1-3;5."
-                   : message == kMsgNoSize   ? u"Enter a picture width and height."
-                                             : u"The folder could not be created.";
-        AfxMessageBox(text, MB_OK);
+    if (LOWORD(wParam) == kFinish && HIWORD(wParam) == BN_CLICKED) {
+        OnFinish();
+        return TRUE;
     }
+    return CPWizardBase::OnCommand(wParam, lParam);
+}
+
+void CWizard::OnFinish()
+{
+    if (m_output.m_hWnd)
+        m_output.Save();
+    if (m_picture.m_hWnd)
+        m_picture.Save();
+    const UINT message = Finish();
+    if (message == 0) {
+        EndDialog(int(kFinish));
+        return;
+    }
+    SetActivePage(message == kMsgNoSize ? kPicturePage : kOutputPage);
+    static constexpr const char16_t* kFallbacks[] = {
+        u"Enter a folder and a file name.", u"Enter the slides as numbers and ranges, such as 1-3;5.",
+        u"Enter a picture width and height.", u"The folder could not be created."};
+    AfxMessageBox(LoadText(message, kFallbacks[message - CWizard::kMsgNoFolder]), MB_OK);
 }
 
 } // namespace ImageExportUI

@@ -7,8 +7,9 @@
 namespace {
 constexpr int kSlow = 55014, kFast = 55016, kList = 55017, kClick = 55018, kPreview = 55034, kAutomatic = 55050,
               kTime = 55051, kSpin = 55052;
-// The effect list's names, entry i naming transition type i.
-constexpr UINT kNames[31] = {40402, 40452, 40453, 40421, 40422, 40447, 40446, 40445, 40444, 40449, 40451,
+// The effect list's names, entry i naming transition type i: the gallery's command that applies
+// that type (entries 6 and 7 take the names of 40445 and 40446, which apply types 6 and 7).
+constexpr UINT kNames[31] = {40402, 40452, 40453, 40421, 40422, 40447, 40445, 40446, 40444, 40449, 40451,
                              40450, 40448, 40407, 40439, 40436, 40437, 40438, 40428, 40429, 40430, 40431,
                              40432, 40433, 40434, 40435, 40408, 40409, 40410, 40411, 40460};
 } // namespace

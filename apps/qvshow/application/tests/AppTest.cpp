@@ -476,7 +476,7 @@ TEST_F(AppTest, SlidePicturesMatchThePrintedPages)
     answer.name = u"Save as Pictures";
     answer.button = 55141;
     answer.values = {{55160, folder}, {55167, u"slide"}, {55164, u"1"}, {55166, u"1-2;4"},
-                     {55171, u".png"}, {55083, u"800"}, {55084, u"600"}};
+                     {55170, u"0"}, {55083, u"800"}, {55084, u"600"}};
     HeadlessScriptSetForTesting({answer});
     view->SendMessage(WM_COMMAND, IMP_commands_document::kCmdSavePictures, 0); // reaches the document
     for (const char* name : {"slide1.png", "slide2.png", "slide4.png"})

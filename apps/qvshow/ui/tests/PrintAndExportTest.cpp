@@ -9,7 +9,9 @@
 
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Slide.h"
+#include "platform/mfcui/DialogControls.h"
 #include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
@@ -187,7 +189,7 @@ TEST_F(ImageExportFiles, TheListedSlidesAreSavedAtTheChosenSize)
     const std::u16string folder = (dir / "out" / "Pictures").u16string(); // made by Finish
     // A bad list keeps the wizard open: the message, then the corrected answer finishes.
     HeadlessScriptSetForTesting({
-        Answer(55141, {{55160, folder}, {55167, u"slide"}, {55164, u"1"}, {55166, u"0-2"}, {55171, u".png"},
+        Answer(55141, {{55160, folder}, {55167, u"slide"}, {55164, u"1"}, {55166, u"0-2"}, {55170, u"PNG Portable Network Graphics (*.png)"},
                        {55083, u"800"}, {55084, u"600"}}),
         Answer(55141, {{55166, u"1-2;4"}}),
     });
@@ -202,6 +204,124 @@ TEST_F(ImageExportFiles, TheListedSlidesAreSavedAtTheChosenSize)
     std::filesystem::remove_all(dir);
     RunImageExport(doc.get());
     EXPECT_FALSE(std::filesystem::exists(dir));
+}
+
+// The wizard as a window: its picture page lists the language library's formats, offers the
+// chosen format's extensions and starts from the remembered size.
+TEST_F(ImageExportFiles, ThePicturePageListsTheFormatsAndOffersTheirExtensions)
+{
+    auto text = [](HWND page, int id) {
+        char16_t buffer[128] = {};
+        ::GetWindowTextW(::GetDlgItem(page, id), buffer, 128);
+        return std::u16string(buffer);
+    };
+    auto shown = [&](HWND page) {
+        std::u16string all;
+        for (int id = 55171; id <= 55174; ++id)
+            if (::IsWindowVisible(::GetDlgItem(page, id)))
+                all += text(page, id) + (::SendMessageW(::GetDlgItem(page, id), BM_GETCHECK, 0, 0) ? u"* " : u" ");
+        return all;
+    };
+    auto checkedSize = [](HWND page) {
+        for (int id : {55085, 55079, 55080, 55081, 55082})
+            if (::SendMessageW(::GetDlgItem(page, id), BM_GETCHECK, 0, 0) == BST_CHECKED)
+                return id;
+        return 0;
+    };
+    CPGlobalSettings::Instance().pictureWidth = 1024;
+    CPGlobalSettings::Instance().pictureHeight = 768;
+    {
+        ImageExportUI::CWizard wizard(5, 720, 540);
+        EXPECT_EQ(wizard.width, 1024) << "a remembered preset stands before the page is shown";
+        ASSERT_TRUE(wizard.Create());
+        ASSERT_TRUE(wizard.SetActivePage(ImageExportUI::CWizard::kPicturePage));
+        const HWND page = wizard.GetPage(ImageExportUI::CWizard::kPicturePage)->m_hWnd;
+        ASSERT_NE(page, nullptr);
+        const HWND list = ::GetDlgItem(page, 55170);
+        ASSERT_EQ(::SendMessageW(list, CB_GETCOUNT, 0, 0), 13);
+        EXPECT_EQ(::SendMessageW(list, CB_GETCURSEL, 0, 0), 2);
+        const std::vector<ImageExportUI::PictureFormat> formats = ImageExportUI::PictureFormats();
+        ASSERT_EQ(formats.size(), 13u);
+        for (size_t i = 0; i < formats.size(); ++i) {
+            char16_t entry[128] = {};
+            ::SendMessageW(list, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(entry));
+            EXPECT_EQ(entry, formats[i].description) << i;
+            ASSERT_FALSE(formats[i].extensions.empty()) << i;
+            EXPECT_NE(formats[i].description.find(u"(*" + formats[i].extensions[0] + u")"), std::u16string::npos)
+                << "an entry names its extension: " << i;
+        }
+        EXPECT_EQ(formats[0].description, u"PNG Portable Network Graphics (*.png)");
+        EXPECT_EQ(shown(page), u".jpg* .jpeg .jpe ") << "JPEG first, its first extension chosen";
+        EXPECT_EQ(wizard.extension, u".jpg");
+        EXPECT_EQ(checkedSize(page), 55081);
+        EXPECT_EQ(text(page, 55083) + u" x " + text(page, 55084), u"1024 x 768");
+
+        ::SendMessageW(list, CB_SETCURSEL, 1, 0);
+        ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(55170, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        EXPECT_EQ(shown(page), u".bmp* .dib ");
+        EXPECT_EQ(wizard.extension, u".bmp");
+        ::SendMessageW(::GetDlgItem(page, 55172), BM_CLICK, 0, 0);
+        EXPECT_EQ(wizard.extension, u".dib");
+        ::SendMessageW(::GetDlgItem(page, 55085), BM_CLICK, 0, 0);
+        EXPECT_EQ(text(page, 55083) + u" x " + text(page, 55084), u"720 x 540") << "the slide's own size";
+        ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(55083, EN_SETFOCUS), 0);
+        EXPECT_EQ(checkedSize(page), 55082);
+        wizard.DestroyWindow();
+    }
+    // A remembered size of no preset checks the custom size with the slide's own size.
+    CPGlobalSettings::Instance().pictureWidth = 500;
+    CPGlobalSettings::Instance().pictureHeight = 400;
+    ImageExportUI::CWizard wizard(5, 720, 540);
+    ASSERT_TRUE(wizard.Create());
+    ASSERT_TRUE(wizard.SetActivePage(ImageExportUI::CWizard::kPicturePage));
+    const HWND page = wizard.GetPage(ImageExportUI::CWizard::kPicturePage)->m_hWnd;
+    EXPECT_EQ(checkedSize(page), 55082);
+    EXPECT_EQ(text(page, 55083) + u" x " + text(page, 55084), u"720 x 540");
+    wizard.DestroyWindow();
+    CPGlobalSettings::Instance().ResetForTesting();
+}
+
+// The output page: the list box is usable only for listed slides; Back and Next move between the
+// pages, and a failed check shows its page and message and keeps the wizard open.
+TEST_F(ImageExportFiles, TheSavePicturesCommandRunsTheWizardAsAWindow)
+{
+    Doc doc = NewDoc();
+    for (int i = 0; i < 2; ++i)
+        doc->InsertNewSlide(12, false, false);
+    ImageExportUI::CWizard wizard(3, 720, 540);
+    ASSERT_TRUE(wizard.Create());
+    const HWND output = wizard.GetPage(ImageExportUI::CWizard::kOutputPage)->m_hWnd;
+    ASSERT_NE(output, nullptr);
+    EXPECT_NE(::GetDlgItem(wizard.m_hWnd, 55141), nullptr) << "the Finish button";
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(output, 55166)));
+    ::SendMessageW(::GetDlgItem(output, 55164), BM_CLICK, 0, 0);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(output, 55166)));
+    ::SendMessageW(wizard.m_hWnd, WM_COMMAND, MAKEWPARAM(55143, BN_CLICKED), 0);
+    EXPECT_EQ(wizard.GetActiveIndex(), ImageExportUI::CWizard::kPicturePage) << "Next";
+    ::SendMessageW(wizard.m_hWnd, WM_COMMAND, MAKEWPARAM(55142, BN_CLICKED), 0);
+    EXPECT_EQ(wizard.GetActiveIndex(), ImageExportUI::CWizard::kOutputPage) << "Back";
+    // Browse puts the chosen folder into the folder box.
+    std::filesystem::create_directories(dir / "chosen");
+    HeadlessScriptSetForTesting({{u"Choose the folder for the pictures", IDOK, {{14148, (dir / "chosen").u16string()}}}});
+    ::SendMessageW(::GetDlgItem(output, 55161), BM_CLICK, 0, 0);
+    char16_t folder[260] = {};
+    ::GetWindowTextW(::GetDlgItem(output, 55160), folder, 260);
+    EXPECT_EQ(std::u16string(folder), (dir / "chosen").u16string());
+    // Finish with the list empty: the output page stays, with the message.
+    ::SendMessageW(wizard.m_hWnd, WM_COMMAND, MAKEWPARAM(55143, BN_CLICKED), 0);
+    ::SendMessageW(wizard.m_hWnd, WM_COMMAND, MAKEWPARAM(55141, BN_CLICKED), 0);
+    EXPECT_EQ(wizard.GetActiveIndex(), ImageExportUI::CWizard::kOutputPage) << "the page of the failed check";
+    EXPECT_EQ(wizard.choice, ImageExportUI::CWizard::kListedSlides);
+    EXPECT_TRUE(::IsWindow(wizard.m_hWnd)) << "still open";
+    wizard.DestroyWindow();
+    // Through the command, the script answering the pages' controls: the current slide as a bitmap.
+    if (!s_graphics)
+        GTEST_SKIP() << "the graphics component is not built";
+    HeadlessScriptSetForTesting({Answer(55141, {{55160, dir.u16string()}, {55165, u"1"}, {55170, u"1"}})});
+    RunImageExport(doc.get());
+    const int current = doc->GetSelection()->GetCurrentSlide()->GetIndex() + 1;
+    EXPECT_TRUE(std::filesystem::exists(dir / ("slide" + std::to_string(current) + ".bmp")));
+    CPGlobalSettings::Instance().ResetForTesting();
 }
 
 TEST_F(ImageExportFiles, FinishChecksItsInput)

@@ -12,6 +12,7 @@
 #include "apps/qvshow/ui/ColorSchemeSheet.h"
 #include "apps/qvshow/ui/GridDlg.h"
 #include "apps/qvshow/ui/PageSetupDlg.h"
+#include "apps/qvshow/ui/SlideCommands.h"
 #include "apps/qvshow/ui/SlideSetupDlg.h"
 #include "apps/qvshow/ui/SlideTransDlg.h"
 #include "apps/qvshow/ui/SlideView.h"
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <string>
 #include <vector>
@@ -380,6 +382,59 @@ TEST_F(SettingsDialogs, TheTransitionDialogPreviewsTheEffectAndStepsTheTime)
     EXPECT_TRUE(transition.m_applyAll);
     EXPECT_EQ(transition.m_speed, 0);
     transition.DestroyWindow();
+}
+
+TEST_F(SettingsDialogs, TheTransitionListNamesEachEffectAsTheGalleryCommandThatAppliesIt)
+{
+    CPSlideTransDlg transition;
+    ASSERT_TRUE(transition.Create(CPSlideTransDlg::IDD, nullptr));
+    const HWND list = ::GetDlgItem(transition.m_hWnd, 55017);
+    auto entry = [list](int i) {
+        char16_t text[64] = {};
+        ::SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+        return std::u16string(text);
+    };
+    std::set<std::u16string> names;
+    int named = 0;
+    for (UINT id = 40402; id <= 40460; ++id) {
+        const int type = IMP_commands_selection_transition::TypeOfCommand(id);
+        if (type == 0 && id != 40402)
+            continue;
+        CString name;
+        EXPECT_TRUE(name.LoadString(id)) << id;
+        EXPECT_EQ(entry(type), std::u16string(name.GetString())) << id << " applies type " << type;
+        names.insert(name.GetString());
+        ++named;
+    }
+    EXPECT_EQ(named, 31);
+    EXPECT_EQ(names.size(), 31u) << "every entry a name of its own";
+    EXPECT_EQ(names.count(u""), 0u);
+    const struct {
+        int type;
+        const char16_t* name;
+    } cases[] = {{0, u"No Transition"}, {6, u"Slide In from Left"}, {7, u"Slide In from Right"},
+                 {13, u"Dissolve"}, {28, u"Wipe Right"}, {30, u"Random Transition"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(entry(c.type), c.name) << c.type;
+    transition.DestroyWindow();
+}
+
+TEST_F(SettingsDialogs, TheOptionsSheetAndPageSetupTextsComeFromTheLanguageLibrary)
+{
+    const struct {
+        UINT id;
+        const char16_t* text;
+    } cases[] = {{17312, u"Options"}, {17313, u"&Reset"}, {17314, u"Close"}, {17319, u"in"}, {17320, u"cm"}};
+    for (const auto& c : cases) {
+        CString text;
+        EXPECT_TRUE(text.LoadString(c.id)) << c.id;
+        EXPECT_EQ(std::u16string(text.GetString()), c.text) << c.id;
+    }
+    CPPageSetupSettings setup;
+    CPPagaSetupDlg page(setup, false);
+    ASSERT_TRUE(page.Create(CPPagaSetupDlg::IDD, nullptr));
+    EXPECT_EQ(Text(page.m_hWnd, 55012) + u" " + Text(page.m_hWnd, 55013), u"in in") << "US units";
+    page.DestroyWindow();
 }
 
 TEST_F(SettingsDialogs, TheTransitionCommandOpensTheDialogOnTheCurrentSlide)
