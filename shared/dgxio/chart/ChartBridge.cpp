@@ -591,8 +591,13 @@ struct COOXMLChart::Context {
             }
         }
         Ref<IQVPlotArea> area;
-        if (SUCCEEDED(bridge.m_chart->get_PlotArea(area.put())))
+        if (SUCCEEDED(bridge.m_chart->get_PlotArea(area.put()))) {
             FormatIn(area.p, plot->get_spPr());
+            Ref<IAttributeSet> set;
+            set.p = AttributesOf(area.p);
+            if (LONG_PTR on = 1; set && set->GetAttribute1(DRAWATTR_LINE_ON, &on) == S_OK && !on)
+                keep_axis_lines(bridge.m_chart, plot);
+        }
         return any;
     }
 
@@ -908,6 +913,29 @@ LONG COOXMLChart::tick_mark_of(std::uint32_t v)
     case lit::tickCross:
     default: return QVTickMarkCross;
     }
+}
+
+void COOXMLChart::keep_axis_lines(IQVChart* chart, const ch::C_CT_PlotArea* plot)
+{
+    if (!chart)
+        return;
+    bool valuesOwn = false, categoriesOwn = false;
+    for (std::uint32_t i = 0; plot && i < plot->count2(); ++i) {
+        if (const ch::C_CT_ValAx* v = plot->valAx_at(i); v && v->get_spPr() && v->get_spPr()->get_ln())
+            valuesOwn = true;
+        else if (const ch::C_CT_CatAx* c = plot->catAx_at(i); c && c->get_spPr() && c->get_spPr()->get_ln())
+            categoriesOwn = true;
+    }
+    auto keep = [](IQVChartAxis* axis) {
+        Ref<IAttributeSet> set;
+        set.p = Context::AttributesOf(axis);
+        if (LONG_PTR own = 0; set && set->GetAttribute1(DRAWATTR_LINE_ON, &own) != S_OK)
+            set->SetAttribute(DRAWATTR_LINE_ON, 1);
+    };
+    if (Ref<IQVChartAxis> axis; !valuesOwn && SUCCEEDED(chart->get_ValueAxis(axis.put())) && axis)
+        keep(axis.p);
+    if (Ref<IQVChartAxis> axis; !categoriesOwn && SUCCEEDED(chart->get_CategoryAxis(axis.put())) && axis)
+        keep(axis.p);
 }
 
 bool COOXMLChart::import_chart()

@@ -1381,3 +1381,51 @@ TEST_F(DocxChart, AChartPlacedInTheLineKeepsItsSize)
     EXPECT_NEAR(height, 216, 1);
     chart->Release();
 }
+
+// The axes' attributes inherit the plot area's: Word writes a plot area without an outline
+// (`a:ln` of no fill), and its axes printed without their lines. An axis whose part gives a line
+// of its own keeps that.
+TEST_F(DocxChart, APlotAreaWithoutOutlineKeepsItsAxisLines)
+{
+    const struct {
+        const char* plotArea;  // the plot area's spPr
+        const char* valueAxis; // the value axis's spPr
+        LONG plot, values, categories;
+    } cases[] = {
+        {"<c:spPr><a:noFill/><a:ln><a:noFill/></a:ln></c:spPr>", "", 0, 1, 1},
+        {"<c:spPr><a:noFill/><a:ln><a:noFill/></a:ln></c:spPr>", "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr>", 0, 0, 1},
+        {"", "", -1, -1, -1}, // nothing given: the chart's own lines, left unset
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.plotArea) + " / " + c.valueAxis);
+        const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                                 BarSeries(0, "North", {"2.5", "4", "10"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                                 "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+                                 "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:majorGridlines/>" +
+                                 c.valueAxis + "<c:crossAx val=\"1\"/></c:valAx>" + c.plotArea;
+        Doc doc;
+        IQVChart* chart = ImportPart(ChartPart(plot, "Sales"), doc);
+        ASSERT_TRUE(chart);
+        // The line's on flag as drawn: through the parents.
+        auto lineOn = [](IUnknown* part) {
+            Held<IQVAttrSupport> support;
+            Held<IUnknown> unknown;
+            Held<IAttributeSet> set;
+            LONG_PTR v = -1;
+            if (part && SUCCEEDED(part->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(support.put()))) &&
+                SUCCEEDED(support->GetAttributtes(unknown.put())) &&
+                SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(set.put()))))
+                set->GetAttribute2(508, &v); // the line's on flag
+            return v;
+        };
+        Held<IQVPlotArea> area;
+        Held<IQVChartAxis> values, categories;
+        ASSERT_EQ(chart->get_PlotArea(area.put()), S_OK);
+        ASSERT_EQ(chart->get_ValueAxis(values.put()), S_OK);
+        ASSERT_EQ(chart->get_CategoryAxis(categories.put()), S_OK);
+        EXPECT_EQ(lineOn(area.p), c.plot);
+        EXPECT_EQ(lineOn(values.p), c.values);
+        EXPECT_EQ(lineOn(categories.p), c.categories);
+        chart->Release();
+    }
+}
