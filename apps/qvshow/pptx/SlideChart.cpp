@@ -189,15 +189,6 @@ void CPOOXMLChart::ApplyDefaults(IQVChart* chart)
         if (lineOff)
             keep_axis_lines(chart, plot);
     }
-    // A legend without a line of its own has no frame.
-    if (const ch::C_CT_Legend* legend = part->get_legend(); legend && !(legend->get_spPr() && legend->get_spPr()->get_ln()))
-        if (IQVChartLegend* l = nullptr; SUCCEEDED(chart->get_ChartLegend(&l)) && l) {
-            if (IAttributeSet* set = AttributesOf(l)) {
-                set->SetAttribute(DRAWATTR_LINE_ON, 0);
-                set->Release();
-            }
-            l->Release();
-        }
 }
 
 bool CPOOXMLChart::export_chart(IQVChart* chart)

@@ -706,6 +706,10 @@ struct COOXMLChart::Context {
     {
         Ref<IQVChartLegend> l;
         if (legend && SUCCEEDED(bridge.m_chart->get_ChartLegend(l.put()))) {
+            // A legend without a line of its own has no frame.
+            if (!(legend->get_spPr() && legend->get_spPr()->get_ln()))
+                if (Ref<IAttributeSet> set; (set.p = AttributesOf(l.p)))
+                    set->SetAttribute(DRAWATTR_LINE_ON, 0);
             FormatIn(l.p, legend->get_spPr());
             TextIn(l.p, LookOf(legend->get_txPr()));
         }

@@ -9,6 +9,7 @@
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "libs/qvo/objects/ObjectInterfaces.h"
 #include "libs/qvow/session/Session.h"
+#include "libs/qvow/sty/StyleManager.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OcIdl.h"
 #include "platform/com/OleAuto.h"
@@ -261,6 +262,8 @@ protected:
     IQVChart* ImportPart(const std::string& chart, Doc& doc, size_t* anchors = nullptr, const std::string& theme = "")
     {
         doc.reset(new CWDocument);
+        // The drawing styles the program sets up: an embedded object's frame style draws a line.
+        EXPECT_EQ(qvo::sty::setup(doc->context), qvo::ok);
         DocxImporter importer(doc.get(), ChartPackage(dir / "chart.docx", chart, "rIdChart", theme).u16string());
         EXPECT_EQ(importer.Import(), DocxImporter::Imported);
         if (anchors)
@@ -1427,5 +1430,51 @@ TEST_F(DocxChart, APlotAreaWithoutOutlineKeepsItsAxisLines)
         EXPECT_EQ(lineOn(values.p), c.values);
         EXPECT_EQ(lineOn(categories.p), c.categories);
         chart->Release();
+    }
+}
+
+// The chart prints the frame its part gives and no other: an object in a document is framed by
+// its drawing style, and the chart's graphic frame, which has no outline, printed a black
+// hairline over the chart area's light grey one.
+TEST_F(DocxChart, AChartPrintsOnlyTheFrameItsPartGives)
+{
+    const std::string none = "<c:spPr><a:noFill/><a:ln><a:noFill/></a:ln></c:spPr>";
+    const std::string axes = "<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>" + none;
+    std::string bars = BarSeries(0, "North", {"2.5", "4", "10"});
+    bars.insert(bars.find("</c:tx>") + 7, "<c:spPr><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill><a:ln><a:noFill/></a:ln></c:spPr>");
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + bars +
+                             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" + axes +
+                             "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/>" + axes +
+                             "<c:crossAx val=\"1\"/></c:valAx>" + none;
+    const std::string grey = "<c:spPr><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill><a:ln w=\"9525\"><a:solidFill>"
+                             "<a:srgbClr val=\"D9D9D9\"/></a:solidFill></a:ln></c:spPr>";
+    const struct {
+        const char* area;   // the chart space's spPr
+        const char* legend; // the legend's spPr
+        const char* pens;   // the colours of the pens the page draws with
+    } cases[] = {
+        {grey.c_str(), "", "D9D9D9 "},
+        {"<c:spPr><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill><a:ln><a:noFill/></a:ln></c:spPr>", "", ""},
+        // A legend frames itself only with a line of its own.
+        {grey.c_str(), "<c:spPr><a:ln><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>", "D9D9D9 FF0000 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.area) + " " + c.legend);
+        std::string part = ChartPart(plot);
+        part.insert(part.find("</c:chartSpace>"), c.area);
+        part.insert(part.find("</c:legend>"), c.legend);
+        Doc doc;
+        IQVChart* chart = ImportPart(part, doc);
+        ASSERT_TRUE(chart);
+        chart->Release();
+        std::string pens;
+        for (DWORD colour : PenRecords(PageRecords(*doc, 0))) {
+            char b[16];
+            std::snprintf(b, sizeof b, "%02X%02X%02X ", unsigned(colour & 0xFF), unsigned(colour >> 8 & 0xFF),
+                          unsigned(colour >> 16 & 0xFF));
+            pens += b;
+        }
+        EXPECT_EQ(pens, c.pens);
     }
 }
