@@ -1478,3 +1478,55 @@ TEST_F(DocxChart, AChartPrintsOnlyTheFrameItsPartGives)
         EXPECT_EQ(pens, c.pens);
     }
 }
+
+// Number categories print as their number format says: a date format shows dates (serial
+// numbers printed instead), a point's own format wins over the cache's, the 1904 system counts
+// from 1904, and a format without date fields leaves the number.
+TEST_F(DocxChart, DateCategoriesPrintAsTheirFormatSays)
+{
+    const struct {
+        const char* code;  // the cache's formatCode
+        const char* point; // the first point's own formatCode, or ""
+        bool date1904;
+        const char* axis;  // the category axis's number format, "" for no axes
+        const char* first; // the first category as printed
+    } cases[] = {
+        {"m/d/yyyy", "", false, "", "1/15/2024"},
+        {"mmm\\-yy", "", false, "", "Jan-24"},
+        {"[$-409]d\\ mmmm yyyy;@", "", false, "", "15 January 2024"},
+        {"yyyy-mm-dd hh:mm", "", false, "", "2024-01-15 00:00"},
+        {"General", "dd/mm/yy", false, "", "15/01/24"},
+        {"m/d/yyyy", "", true, "", "1/16/2028"},
+        {"General", "", false, "", "45306"},
+        // A date axis's own format wins; one linked to the source leaves the cache's.
+        {"m/d/yyyy", "", false, "<c:numFmt formatCode=\"d\\-mmm\" sourceLinked=\"0\"/>", "15-Jan"},
+        {"m/d/yyyy", "", false, "<c:numFmt formatCode=\"d\\-mmm\" sourceLinked=\"1\"/>", "1/15/2024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::string pt0 = "<c:pt idx=\"0\"";
+        if (*c.point)
+            pt0 += std::string(" formatCode=\"") + c.point + "\"";
+        const std::string cat = "<c:cat><c:numRef><c:f>Sheet1!$A$2:$A$3</c:f><c:numCache><c:formatCode>" + std::string(c.code) +
+                                "</c:formatCode><c:ptCount val=\"2\"/>" + pt0 + "><c:v>45306</c:v></c:pt><c:pt idx=\"1\"><c:v>45337</c:v></c:pt>"
+                                "</c:numCache></c:numRef></c:cat>";
+        std::string series = BarSeries(0, "North", {"2.5", "4"});
+        const std::size_t from = series.find("<c:cat>"), to = series.find("</c:cat>") + 8;
+        series.replace(from, to - from, cat);
+        const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + series +
+                                 "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>" +
+                                 (*c.axis ? "<c:dateAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" + std::string(c.axis) +
+                                                "<c:crossAx val=\"2\"/></c:dateAx><c:valAx><c:axId val=\"2\"/><c:scaling/>"
+                                                "<c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>"
+                                          : std::string());
+        std::string part = ChartPart(plot, "Sales");
+        if (c.date1904)
+            part.insert(part.find("<c:chart>"), "<c:date1904 val=\"1\"/>");
+        Doc doc;
+        IQVChart* chart = ImportPart(part, doc);
+        ASSERT_TRUE(chart);
+        chart->Release();
+        const std::string drawn = JoinedTexts(PageTexts(*doc, 0));
+        EXPECT_NE(drawn.find(std::string(" ") + c.first + " "), std::string::npos) << drawn;
+    }
+}
