@@ -121,36 +121,6 @@ void CollectSeries(const Type* type, bool lines, bool perPoint, std::vector<Seri
         }
 }
 
-// The axes' attributes, and through them their gridlines', inherit the plot area's: a plot area
-// drawn without its outline would take the axis lines and gridlines with it. An axis whose part
-// gives no line of its own keeps its line on.
-void KeepAxisLines(IQVChart* chart, const ch::C_CT_PlotArea* plot)
-{
-    bool valuesOwn = false, categoriesOwn = false;
-    for (std::uint32_t i = 0; plot && i < plot->count2(); ++i) {
-        if (const ch::C_CT_ValAx* v = plot->valAx_at(i); v && v->get_spPr() && v->get_spPr()->get_ln())
-            valuesOwn = true;
-        else if (const ch::C_CT_CatAx* c = plot->catAx_at(i); c && c->get_spPr() && c->get_spPr()->get_ln())
-            categoriesOwn = true;
-    }
-    auto keep = [](IQVChartAxis* axis) {
-        if (!axis)
-            return;
-        if (IAttributeSet* set = AttributesOf(axis)) {
-            if (LONG_PTR own = 0; set->GetAttribute1(DRAWATTR_LINE_ON, &own) != S_OK)
-                set->SetAttribute(DRAWATTR_LINE_ON, 1);
-            set->Release();
-        }
-        axis->Release();
-    };
-    IQVChartAxis* axis = nullptr;
-    if (!valuesOwn && SUCCEEDED(chart->get_ValueAxis(&axis)))
-        keep(axis);
-    axis = nullptr;
-    if (!categoriesOwn && SUCCEEDED(chart->get_CategoryAxis(&axis)))
-        keep(axis);
-}
-
 } // namespace
 
 void CPOOXMLChart::ApplyDefaults(IQVChart* chart)
@@ -217,17 +187,8 @@ void CPOOXMLChart::ApplyDefaults(IQVChart* chart)
             area->Release();
         }
         if (lineOff)
-            KeepAxisLines(chart, plot);
+            keep_axis_lines(chart, plot);
     }
-    // A legend without a line of its own has no frame.
-    if (const ch::C_CT_Legend* legend = part->get_legend(); legend && !(legend->get_spPr() && legend->get_spPr()->get_ln()))
-        if (IQVChartLegend* l = nullptr; SUCCEEDED(chart->get_ChartLegend(&l)) && l) {
-            if (IAttributeSet* set = AttributesOf(l)) {
-                set->SetAttribute(DRAWATTR_LINE_ON, 0);
-                set->Release();
-            }
-            l->Release();
-        }
 }
 
 bool CPOOXMLChart::export_chart(IQVChart* chart)

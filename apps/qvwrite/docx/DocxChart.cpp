@@ -8,6 +8,7 @@
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "libs/qvo/objects/ObjectInterfaces.h"
 #include "libs/qvom/item/ClientItem.h"
 #include "libs/qvow/zoo/OleObject.h"
 #include "platform/com/ObjBase.h"
@@ -164,6 +165,15 @@ GFieldAnchor* ImportDocxChart(CWDocument& document, CTextBody& body, int pos, Do
     const double w = double(width) * 254.0 / 72.0, h = double(height) * 254.0 / 72.0;
     const double x = placement.inLine ? 0.0 : placement.x, y = placement.inLine ? 0.0 : placement.y;
     qvo::TPtr<qvo::I_the_object> object = qvo::zoo::create_ole(document.context, {x, y, x + w, y + h}, item);
+    // A chart's graphic frame has no outline: the chart area draws the frame its part gives, and
+    // the embedded object's framed style would add a black hairline over it.
+    if (qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(document.context) : qvo::TPtr<qvo::I_shape>())
+        if (qvo::smart_pointer<qvo::I_attributes_wrapper> own = shape->get_attributes())
+            if (qvo::smart_pointer<qvo::I_attributes_wrapper> change = own->clone()) {
+                constexpr LONG kLineOn = 0x1FC;
+                change->set_value(kLineOn, 0, false);
+                shape->set_extra_attributes(change);
+            }
     GFieldAnchor* anchor =
         object ? wdraw::InsertDrawingObject(body, pos, qvo::query<qvo::I_entity>(object),
                                             placement.inLine ? CWPlaceHolder::InLine : CWPlaceHolder::FloatingWrapped)

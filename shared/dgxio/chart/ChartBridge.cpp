@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +53,132 @@ enum PlotKind : std::uint32_t {
 constexpr std::uint32_t kMaxPoints = 1048576;
 // Orders past this are no series of a real chart.
 constexpr std::uint32_t kMaxSeries = 4096;
+
+// A number format's text for a date serial when the format shows a date (day, month or year
+// fields in its first section and no digit placeholders); none otherwise. Serials count days
+// from 1899-12-30 (the 1900 system, its day 60 being the 29th of February 1900 it counts) or
+// from 1904-01-01; month and day names are English, as the parts' own "mmm" fields are.
+std::optional<std::u16string> DateText(double serial, std::u16string_view code, bool date1904)
+{
+    static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+    static const char* const days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958465)
+        return std::nullopt;
+    // The first section, its tokens: a field run (letter and count) or literal text.
+    struct Token {
+        char16_t field = 0;
+        int count = 0;
+        std::u16string text;
+    };
+    std::vector<Token> tokens;
+    bool date = false;
+    for (std::size_t i = 0; i < code.size() && code[i] != u';';) {
+        const char16_t c = code[i];
+        const char16_t lower = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        if (c == u'"') {
+            const std::size_t end = code.find(u'"', i + 1);
+            tokens.push_back({0, 0, std::u16string(code.substr(i + 1, (end == code.npos ? code.size() : end) - i - 1))});
+            i = end == code.npos ? code.size() : end + 1;
+        } else if (c == u'\\' && i + 1 < code.size()) {
+            tokens.push_back({0, 0, std::u16string(1, code[i + 1])});
+            i += 2;
+        } else if (c == u'[') {
+            const std::size_t end = code.find(u']', i);
+            i = end == code.npos ? code.size() : end + 1;
+        } else if (c == u'_' || c == u'*') {
+            if (c == u'_')
+                tokens.push_back({0, 0, u" "});
+            i += 2;
+        } else if (lower == u'd' || lower == u'm' || lower == u'y' || lower == u'h' || lower == u's') {
+            std::size_t n = 0;
+            while (i + n < code.size() && (code[i + n] == c || code[i + n] == lower || code[i + n] == char16_t(lower - 32)))
+                ++n;
+            tokens.push_back({lower, int(n), {}});
+            date = date || lower == u'd' || lower == u'y';
+            i += n;
+        } else if (c == u'0' || c == u'#' || c == u'?' || c == u'@' || lower == u'e' || lower == u'a') {
+            return std::nullopt; // digits, text or a 12-hour clock: not a date of ours
+        } else {
+            tokens.push_back({0, 0, std::u16string(1, c)});
+            ++i;
+        }
+    }
+    // "m" after an hour or before seconds is minutes.
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        if (tokens[k].field != u'm' || tokens[k].count > 2)
+            continue;
+        auto near = [&](std::size_t from, int step, char16_t want) {
+            for (std::size_t j = from; j < tokens.size(); j += std::size_t(step))
+                if (tokens[j].field)
+                    return tokens[j].field == want;
+            return false;
+        };
+        if ((k > 0 && near(k - 1, -1, u'h')) || near(k + 1, 1, u's'))
+            tokens[k].field = u'n';
+        else
+            date = true;
+    }
+    if (!date)
+        return std::nullopt;
+    // Days since 1970-01-01, then the civil date.
+    double whole = std::floor(serial);
+    const double fraction = serial - whole;
+    long long z = date1904 ? (long long)whole - 24107                     // 1904-01-01
+                           : (long long)whole - 25569 + (whole < 61 ? 1 : 0); // 1899-12-30, a day less before March 1900
+    const bool leapDay = !date1904 && whole == 60;
+    const long long weekday = ((z % 7) + 11) % 7; // 1970-01-01 was a Thursday
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    unsigned day = doy - (153 * mp + 2) / 5 + 1, month = mp < 10 ? mp + 3 : mp - 9;
+    long long year = (long long)yoe + era * 400 + (month <= 2 ? 1 : 0);
+    if (leapDay) {
+        year = 1900;
+        month = 2;
+        day = 29;
+    }
+    const long long seconds = std::llround(fraction * 86400);
+    const long long hour = seconds / 3600 % 24, minute = seconds / 60 % 60, second = seconds % 60;
+    std::string out;
+    auto number = [&](long long v, int width) {
+        std::string t = std::to_string(v);
+        if (int(t.size()) < width)
+            t.insert(0, std::size_t(width) - t.size(), '0');
+        out += t;
+    };
+    std::u16string text;
+    for (const Token& t : tokens) {
+        switch (t.field) {
+        case u'd':
+            if (t.count <= 2)
+                number(day, t.count);
+            else
+                out += t.count == 3 ? std::string(days[weekday], 3) : days[weekday];
+            break;
+        case u'm':
+            if (t.count <= 2)
+                number(month, t.count);
+            else
+                out += t.count == 3 ? std::string(months[month - 1], 3)
+                                    : t.count == 5 ? std::string(months[month - 1], 1) : months[month - 1];
+            break;
+        case u'y': number(t.count <= 2 ? year % 100 : year, t.count <= 2 ? 2 : 4); break;
+        case u'h': number(hour, std::min(t.count, 2)); break;
+        case u'n': number(minute, std::min(t.count, 2)); break;
+        case u's': number(second, std::min(t.count, 2)); break;
+        default:
+            text += std::u16string(out.begin(), out.end()) + t.text;
+            out.clear();
+            continue;
+        }
+    }
+    text += std::u16string(out.begin(), out.end());
+    return text;
+}
 
 template <class I>
 struct Ref {
@@ -135,10 +263,13 @@ struct COOXMLChart::Context {
     // ---- data sources from elements ----
 
     // Number points into an array of ptCount values (others stay empty).
-    IQVDataSource* FromNumData(const ch::C_CT_NumData* data)
+    // dates: number points whose format (the cache's, or a point's own) shows a date become its
+    // text, as category labels show them.
+    IQVDataSource* FromNumData(const ch::C_CT_NumData* data, bool dates = false)
     {
         if (!data)
             return nullptr;
+        const std::u16string code = TextOf(data->get_formatCode());
         std::vector<VARIANT> values(PointCount(data->get_ptCount()));
         for (VARIANT& v : values)
             VariantInit(&v);
@@ -152,10 +283,34 @@ struct COOXMLChart::Context {
             if (end == text.c_str())
                 continue;
             VARIANT& v = values[pt->get_idx().value];
+            const xmlbind::opt_string own = pt->get_formatCode();
+            const std::u16string_view format = own.has() ? std::u16string_view(own.value)
+                                               : !categoryCode.empty() ? std::u16string_view(categoryCode)
+                                                                       : std::u16string_view(code);
+            if (const auto text = dates ? DateText(number, format, Date1904()) : std::nullopt) {
+                v.vt = VT_BSTR;
+                v.bstrVal = SysAllocStringLen(text->data(), UINT(text->size()));
+                continue;
+            }
             v.vt = VT_R8;
             v.dblVal = number;
         }
         return Hand(values);
+    }
+    // The category axis's own number format (one not linked to the source), which its labels take
+    // over the cache's.
+    std::u16string categoryCode;
+    template <class Axis>
+    void ReadCategoryFormat(const Axis* e)
+    {
+        const ch::C_CT_NumFmt* f = e ? e->get_numFmt() : nullptr;
+        if (f && f->get_sourceLinked().has() && !f->get_sourceLinked().value && f->get_formatCode().has())
+            categoryCode = f->get_formatCode().value;
+    }
+    bool Date1904() const
+    {
+        const ch::C_CT_Boolean* b = bridge.m_space ? bridge.m_space->get_date1904() : nullptr;
+        return b && (b->get_val().has() ? b->get_val().value : ch::C_CT_Boolean::val_default().value);
     }
     IQVDataSource* FromStrData(const ch::C_CT_StrData* data)
     {
@@ -194,13 +349,13 @@ struct COOXMLChart::Context {
         const std::u16string text = TextOf(f);
         return text.empty() ? nullptr : bridge.data_from_text(0, text);
     }
-    IQVDataSource* FromNumRef(const ch::C_CT_NumRef* ref)
+    IQVDataSource* FromNumRef(const ch::C_CT_NumRef* ref, bool dates = false)
     {
         if (!ref)
             return nullptr;
         if (IQVDataSource* s = FromFormula(ref->get_f()))
             return s;
-        return FromNumData(ref->get_numCache());
+        return FromNumData(ref->get_numCache(), dates);
     }
     IQVDataSource* FromStrRef(const ch::C_CT_StrRef* ref)
     {
@@ -224,9 +379,9 @@ struct COOXMLChart::Context {
         if (!ax)
             return nullptr;
         if (ax->get_numRef())
-            return FromNumRef(ax->get_numRef());
+            return FromNumRef(ax->get_numRef(), true);
         if (ax->get_numLit())
-            return FromNumData(ax->get_numLit());
+            return FromNumData(ax->get_numLit(), true);
         if (ax->get_strRef())
             return FromStrRef(ax->get_strRef());
         if (ax->get_strLit())
@@ -578,6 +733,10 @@ struct COOXMLChart::Context {
         if (!plot)
             return false;
         bool any = false;
+        for (std::uint32_t i = 0; i < plot->count2(); ++i) {
+            ReadCategoryFormat(plot->catAx_at(i));
+            ReadCategoryFormat(plot->dateAx_at(i));
+        }
         for (std::uint32_t i = 0; i < plot->count(); ++i)
             any = ReadChartElement(plot, i) || any;
         for (std::uint32_t i = 0; i < plot->count2(); ++i) {
@@ -588,11 +747,19 @@ struct COOXMLChart::Context {
             } else if (const ch::C_CT_CatAx* c = plot->catAx_at(i)) {
                 bridge.m_chart->get_CategoryAxis(axis.put());
                 ReadAxis(axis.p, c);
+            } else if (const ch::C_CT_DateAx* d = plot->dateAx_at(i)) {
+                bridge.m_chart->get_CategoryAxis(axis.put());
+                ReadAxis(axis.p, d);
             }
         }
         Ref<IQVPlotArea> area;
-        if (SUCCEEDED(bridge.m_chart->get_PlotArea(area.put())))
+        if (SUCCEEDED(bridge.m_chart->get_PlotArea(area.put()))) {
             FormatIn(area.p, plot->get_spPr());
+            Ref<IAttributeSet> set;
+            set.p = AttributesOf(area.p);
+            if (LONG_PTR on = 1; set && set->GetAttribute1(DRAWATTR_LINE_ON, &on) == S_OK && !on)
+                keep_axis_lines(bridge.m_chart, plot);
+        }
         return any;
     }
 
@@ -701,6 +868,10 @@ struct COOXMLChart::Context {
     {
         Ref<IQVChartLegend> l;
         if (legend && SUCCEEDED(bridge.m_chart->get_ChartLegend(l.put()))) {
+            // A legend without a line of its own has no frame.
+            if (!(legend->get_spPr() && legend->get_spPr()->get_ln()))
+                if (Ref<IAttributeSet> set; (set.p = AttributesOf(l.p)))
+                    set->SetAttribute(DRAWATTR_LINE_ON, 0);
             FormatIn(l.p, legend->get_spPr());
             TextIn(l.p, LookOf(legend->get_txPr()));
         }
@@ -910,6 +1081,31 @@ LONG COOXMLChart::tick_mark_of(std::uint32_t v)
     }
 }
 
+void COOXMLChart::keep_axis_lines(IQVChart* chart, const ch::C_CT_PlotArea* plot)
+{
+    if (!chart)
+        return;
+    bool valuesOwn = false, categoriesOwn = false;
+    for (std::uint32_t i = 0; plot && i < plot->count2(); ++i) {
+        if (const ch::C_CT_ValAx* v = plot->valAx_at(i); v && v->get_spPr() && v->get_spPr()->get_ln())
+            valuesOwn = true;
+        else if (const ch::C_CT_CatAx* c = plot->catAx_at(i); c && c->get_spPr() && c->get_spPr()->get_ln())
+            categoriesOwn = true;
+        else if (const ch::C_CT_DateAx* d = plot->dateAx_at(i); d && d->get_spPr() && d->get_spPr()->get_ln())
+            categoriesOwn = true;
+    }
+    auto keep = [](IQVChartAxis* axis) {
+        Ref<IAttributeSet> set;
+        set.p = Context::AttributesOf(axis);
+        if (LONG_PTR own = 0; set && set->GetAttribute1(DRAWATTR_LINE_ON, &own) != S_OK)
+            set->SetAttribute(DRAWATTR_LINE_ON, 1);
+    };
+    if (Ref<IQVChartAxis> axis; !valuesOwn && SUCCEEDED(chart->get_ValueAxis(axis.put())) && axis)
+        keep(axis.p);
+    if (Ref<IQVChartAxis> axis; !categoriesOwn && SUCCEEDED(chart->get_CategoryAxis(axis.put())) && axis)
+        keep(axis.p);
+}
+
 bool COOXMLChart::import_chart()
 {
     if (!m_space)
@@ -920,7 +1116,7 @@ bool COOXMLChart::import_chart()
     if (m_chart)
         m_chart->Release();
     m_chart = chart;
-    Context c{*this, {}, {}};
+    Context c{*this, {}, {}, {}};
     c.base = Context::LookOf(m_space->get_txPr());
     bool read = false;
     if (const ch::C_CT_Chart* e = m_space->get_chart()) {
@@ -947,7 +1143,7 @@ bool COOXMLChart::export_chart(IQVChart* chart)
     if (m_chart)
         m_chart->Release();
     m_chart = chart;
-    Context c{*this, {}, {}};
+    Context c{*this, {}, {}, {}};
     // The debug channel has no reader here: a chart that cannot be cleared is written all the same.
     c.ClearModified();
     ch::C_CT_Chart* e = m_space->new_chart();

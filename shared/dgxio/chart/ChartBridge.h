@@ -23,6 +23,7 @@ class C_CT_ChartSpace;
 class C_CT_SerTx;
 class C_CT_AxDataSource;
 class C_CT_NumDataSource;
+class C_CT_PlotArea;
 } // namespace msox::ooxml::dml::_2006::ch
 
 namespace dgxio {
@@ -46,6 +47,12 @@ public:
     static LONG tick_mark_of(std::uint32_t schemaValue);
 
 protected:
+    // The axes' attributes, and through them their gridlines', inherit the plot area's: a plot
+    // area drawn without its outline would take the axis lines with it. Each axis whose part
+    // gives no line of its own gets its line on. Called by the import whenever the plot area's
+    // line is off, and by a host that turns it off afterwards.
+    static void keep_axis_lines(IQVChart* chart, const msox::ooxml::dml::_2006::ch::C_CT_PlotArea* plot);
+
     // kind 1: a source holding text in its first cell; kind 0: a formula of the part (null when
     // the host resolves none). The caller releases the answer.
     virtual IQVDataSource* data_from_text(int kind, std::u16string_view text) = 0;

@@ -9,6 +9,7 @@
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "libs/qvo/objects/ObjectInterfaces.h"
 #include "libs/qvow/session/Session.h"
+#include "libs/qvow/sty/StyleManager.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OcIdl.h"
 #include "platform/com/OleAuto.h"
@@ -261,6 +262,8 @@ protected:
     IQVChart* ImportPart(const std::string& chart, Doc& doc, size_t* anchors = nullptr, const std::string& theme = "")
     {
         doc.reset(new CWDocument);
+        // The drawing styles the program sets up: an embedded object's frame style draws a line.
+        EXPECT_EQ(qvo::sty::setup(doc->context), qvo::ok);
         DocxImporter importer(doc.get(), ChartPackage(dir / "chart.docx", chart, "rIdChart", theme).u16string());
         EXPECT_EQ(importer.Import(), DocxImporter::Imported);
         if (anchors)
@@ -1380,4 +1383,150 @@ TEST_F(DocxChart, AChartPlacedInTheLineKeepsItsSize)
     EXPECT_NEAR(width, 288, 1);
     EXPECT_NEAR(height, 216, 1);
     chart->Release();
+}
+
+// The axes' attributes inherit the plot area's: Word writes a plot area without an outline
+// (`a:ln` of no fill), and its axes printed without their lines. An axis whose part gives a line
+// of its own keeps that.
+TEST_F(DocxChart, APlotAreaWithoutOutlineKeepsItsAxisLines)
+{
+    const struct {
+        const char* plotArea;  // the plot area's spPr
+        const char* valueAxis; // the value axis's spPr
+        LONG plot, values, categories;
+    } cases[] = {
+        {"<c:spPr><a:noFill/><a:ln><a:noFill/></a:ln></c:spPr>", "", 0, 1, 1},
+        {"<c:spPr><a:noFill/><a:ln><a:noFill/></a:ln></c:spPr>", "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr>", 0, 0, 1},
+        {"", "", -1, -1, -1}, // nothing given: the chart's own lines, left unset
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.plotArea) + " / " + c.valueAxis);
+        const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                                 BarSeries(0, "North", {"2.5", "4", "10"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                                 "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+                                 "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:majorGridlines/>" +
+                                 c.valueAxis + "<c:crossAx val=\"1\"/></c:valAx>" + c.plotArea;
+        Doc doc;
+        IQVChart* chart = ImportPart(ChartPart(plot, "Sales"), doc);
+        ASSERT_TRUE(chart);
+        // The line's on flag as drawn: through the parents.
+        auto lineOn = [](IUnknown* part) {
+            Held<IQVAttrSupport> support;
+            Held<IUnknown> unknown;
+            Held<IAttributeSet> set;
+            LONG_PTR v = -1;
+            if (part && SUCCEEDED(part->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(support.put()))) &&
+                SUCCEEDED(support->GetAttributtes(unknown.put())) &&
+                SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(set.put()))))
+                set->GetAttribute2(508, &v); // the line's on flag
+            return v;
+        };
+        Held<IQVPlotArea> area;
+        Held<IQVChartAxis> values, categories;
+        ASSERT_EQ(chart->get_PlotArea(area.put()), S_OK);
+        ASSERT_EQ(chart->get_ValueAxis(values.put()), S_OK);
+        ASSERT_EQ(chart->get_CategoryAxis(categories.put()), S_OK);
+        EXPECT_EQ(lineOn(area.p), c.plot);
+        EXPECT_EQ(lineOn(values.p), c.values);
+        EXPECT_EQ(lineOn(categories.p), c.categories);
+        chart->Release();
+    }
+}
+
+// The chart prints the frame its part gives and no other: an object in a document is framed by
+// its drawing style, and the chart's graphic frame, which has no outline, printed a black
+// hairline over the chart area's light grey one.
+TEST_F(DocxChart, AChartPrintsOnlyTheFrameItsPartGives)
+{
+    const std::string none = "<c:spPr><a:noFill/><a:ln><a:noFill/></a:ln></c:spPr>";
+    const std::string axes = "<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>" + none;
+    std::string bars = BarSeries(0, "North", {"2.5", "4", "10"});
+    bars.insert(bars.find("</c:tx>") + 7, "<c:spPr><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill><a:ln><a:noFill/></a:ln></c:spPr>");
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + bars +
+                             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" + axes +
+                             "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/>" + axes +
+                             "<c:crossAx val=\"1\"/></c:valAx>" + none;
+    const std::string grey = "<c:spPr><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill><a:ln w=\"9525\"><a:solidFill>"
+                             "<a:srgbClr val=\"D9D9D9\"/></a:solidFill></a:ln></c:spPr>";
+    const struct {
+        const char* area;   // the chart space's spPr
+        const char* legend; // the legend's spPr
+        const char* pens;   // the colours of the pens the page draws with
+    } cases[] = {
+        {grey.c_str(), "", "D9D9D9 "},
+        {"<c:spPr><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill><a:ln><a:noFill/></a:ln></c:spPr>", "", ""},
+        // A legend frames itself only with a line of its own.
+        {grey.c_str(), "<c:spPr><a:ln><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>", "D9D9D9 FF0000 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.area) + " " + c.legend);
+        std::string part = ChartPart(plot);
+        part.insert(part.find("</c:chartSpace>"), c.area);
+        part.insert(part.find("</c:legend>"), c.legend);
+        Doc doc;
+        IQVChart* chart = ImportPart(part, doc);
+        ASSERT_TRUE(chart);
+        chart->Release();
+        std::string pens;
+        for (DWORD colour : PenRecords(PageRecords(*doc, 0))) {
+            char b[16];
+            std::snprintf(b, sizeof b, "%02X%02X%02X ", unsigned(colour & 0xFF), unsigned(colour >> 8 & 0xFF),
+                          unsigned(colour >> 16 & 0xFF));
+            pens += b;
+        }
+        EXPECT_EQ(pens, c.pens);
+    }
+}
+
+// Number categories print as their number format says: a date format shows dates (serial
+// numbers printed instead), a point's own format wins over the cache's, the 1904 system counts
+// from 1904, and a format without date fields leaves the number.
+TEST_F(DocxChart, DateCategoriesPrintAsTheirFormatSays)
+{
+    const struct {
+        const char* code;  // the cache's formatCode
+        const char* point; // the first point's own formatCode, or ""
+        bool date1904;
+        const char* axis;  // the category axis's number format, "" for no axes
+        const char* first; // the first category as printed
+    } cases[] = {
+        {"m/d/yyyy", "", false, "", "1/15/2024"},
+        {"mmm\\-yy", "", false, "", "Jan-24"},
+        {"[$-409]d\\ mmmm yyyy;@", "", false, "", "15 January 2024"},
+        {"yyyy-mm-dd hh:mm", "", false, "", "2024-01-15 00:00"},
+        {"General", "dd/mm/yy", false, "", "15/01/24"},
+        {"m/d/yyyy", "", true, "", "1/16/2028"},
+        {"General", "", false, "", "45306"},
+        // A date axis's own format wins; one linked to the source leaves the cache's.
+        {"m/d/yyyy", "", false, "<c:numFmt formatCode=\"d\\-mmm\" sourceLinked=\"0\"/>", "15-Jan"},
+        {"m/d/yyyy", "", false, "<c:numFmt formatCode=\"d\\-mmm\" sourceLinked=\"1\"/>", "1/15/2024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::string pt0 = "<c:pt idx=\"0\"";
+        if (*c.point)
+            pt0 += std::string(" formatCode=\"") + c.point + "\"";
+        const std::string cat = "<c:cat><c:numRef><c:f>Sheet1!$A$2:$A$3</c:f><c:numCache><c:formatCode>" + std::string(c.code) +
+                                "</c:formatCode><c:ptCount val=\"2\"/>" + pt0 + "><c:v>45306</c:v></c:pt><c:pt idx=\"1\"><c:v>45337</c:v></c:pt>"
+                                "</c:numCache></c:numRef></c:cat>";
+        std::string series = BarSeries(0, "North", {"2.5", "4"});
+        const std::size_t from = series.find("<c:cat>"), to = series.find("</c:cat>") + 8;
+        series.replace(from, to - from, cat);
+        const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + series +
+                                 "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>" +
+                                 (*c.axis ? "<c:dateAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" + std::string(c.axis) +
+                                                "<c:crossAx val=\"2\"/></c:dateAx><c:valAx><c:axId val=\"2\"/><c:scaling/>"
+                                                "<c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>"
+                                          : std::string());
+        std::string part = ChartPart(plot, "Sales");
+        if (c.date1904)
+            part.insert(part.find("<c:chart>"), "<c:date1904 val=\"1\"/>");
+        Doc doc;
+        IQVChart* chart = ImportPart(part, doc);
+        ASSERT_TRUE(chart);
+        chart->Release();
+        const std::string drawn = JoinedTexts(PageTexts(*doc, 0));
+        EXPECT_NE(drawn.find(std::string(" ") + c.first + " "), std::string::npos) << drawn;
+    }
 }

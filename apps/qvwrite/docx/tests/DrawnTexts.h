@@ -54,6 +54,45 @@ inline std::vector<DrawnText> TextRecords(const std::vector<BYTE>& bytes)
     return out;
 }
 
+// The colours (0x00BBGGRR) of the drawn pens a metafile's bytes create, in creation order; null
+// pens are left out.
+inline std::vector<DWORD> PenRecords(const std::vector<BYTE>& bytes)
+{
+    auto u32 = [&](size_t at) {
+        return DWORD(bytes[at]) | DWORD(bytes[at + 1]) << 8 | DWORD(bytes[at + 2]) << 16 | DWORD(bytes[at + 3]) << 24;
+    };
+    std::vector<DWORD> out;
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        const DWORD type = u32(at), size = u32(at + 4);
+        if (size < 8 || size > bytes.size() - at)
+            break;
+        if (type == EMR_CREATEPEN && size >= 28 && (u32(at + 12) & PS_STYLE_MASK) != PS_NULL)
+            out.push_back(u32(at + 24));
+        else if (type == EMR_EXTCREATEPEN && size >= 44 && (u32(at + 28) & PS_STYLE_MASK) != PS_NULL &&
+                 u32(at + 36) != BS_NULL)
+            out.push_back(u32(at + 40));
+        at += size;
+    }
+    return out;
+}
+
+// The metafile bytes of page (from 0) of the document, its layout brought up to date first.
+inline std::vector<BYTE> PageRecords(CWDocument& doc, int page)
+{
+    doc.LayoutAllBodies();
+    HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    if (!dc)
+        return {};
+    doc.DrawPage(dc, page);
+    HENHMETAFILE picture = CloseEnhMetaFile(dc);
+    std::vector<BYTE> bytes(picture ? GetEnhMetaFileBits(picture, 0, nullptr) : 0);
+    if (picture) {
+        GetEnhMetaFileBits(picture, UINT(bytes.size()), bytes.data());
+        DeleteEnhMetaFile(picture);
+    }
+    return bytes;
+}
+
 // The texts page (from 0) of the document draws, its layout brought up to date first.
 inline std::vector<DrawnText> PageTexts(CWDocument& doc, int page)
 {

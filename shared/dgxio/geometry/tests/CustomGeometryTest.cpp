@@ -607,12 +607,13 @@ const std::map<std::int32_t, const char*>& outline_differences()
 
 // Each shapetype evaluated at its default adj by the drawing server's VML geometry builder outlines
 // the shape its preset draws (built from the server's copy of the public preset file) with the
-// guides its export row gives. Pictures: shapetype-outlines/<n>.png (VML left, preset right).
+// guides its export row gives. Pictures: shapetype-outlines/<n>.png (VML left, preset right) in
+// the process's temporary folder, so a run leaves nothing where it was started.
 TEST_F(CustomGeometryTest, ShapetypesOutlineTheirPresets)
 {
     constexpr double kShare = 0.05;
     const dgxio::GeometryFrame frame{36, 36, 180, 180};
-    const auto pictures = std::filesystem::current_path() / "shapetype-outlines";
+    const auto pictures = std::filesystem::temp_directory_path() / "shapetype-outlines";
     std::filesystem::create_directories(pictures);
     dgxtest::Session session;
     std::map<std::int32_t, double> differing;
