@@ -211,30 +211,43 @@ BOOL CQVRunningDB::ReadRecord(CPtrArray& values)
             FromVariant(fields.Item(m_strFieldName.GetString()).GetValue(), *v);
             return TRUE;
         }
+        if (!m_bFormatsRead)
+            ReadColumnFormats();
         for (int i = 0; i < fields.Count(); ++i) {
             auto* v = new CCCellValue;
             values.Add(v);
-            dao::Field& f = fields.Item(i);
-            FromVariant(f.GetValue(), *v);
-            try {
-                std::vector<BYTE> format = f.GetBinaryProperty(u"InternalFormat");
-                if (!format.empty()) {
-                    CMemFile file(1024);
-                    file.Write(format.data(), UINT(format.size()));
-                    file.SeekToBegin();
-                    CArchive ar(&file, CArchive::load, 4096);
-                    CCNumberFormat nf;
-                    nf.Read(ar);
-                    v->SetNumberFormat(nf);
-                }
-            } catch (...) {
-                // A format that cannot be read leaves the value's own.
-            }
+            FromVariant(fields.Item(i).GetValue(), *v);
+            if (size_t(i) < m_formats.size() && m_formats[size_t(i)])
+                v->SetNumberFormat(*m_formats[size_t(i)]);
         }
         return TRUE;
     } catch (...) {
         FreeValueArray(values);
         return FALSE;
+    }
+}
+
+void CQVRunningDB::ReadColumnFormats()
+{
+    m_bFormatsRead = true;
+    dao::Fields& fields = m_pRecordset->GetFields();
+    m_formats.assign(size_t(fields.Count()), std::nullopt);
+    for (int i = 0; i < fields.Count(); ++i) {
+        try {
+            const std::vector<BYTE> format = fields.Item(i).GetBinaryProperty(u"InternalFormat");
+            if (format.empty())
+                continue;
+            ++m_nFormatParses;
+            CMemFile file(1024);
+            file.Write(format.data(), UINT(format.size()));
+            file.SeekToBegin();
+            CArchive ar(&file, CArchive::load, 4096);
+            CCNumberFormat nf;
+            nf.Read(ar);
+            m_formats[size_t(i)] = std::move(nf);
+        } catch (...) {
+            // A format that cannot be read leaves the values their own.
+        }
     }
 }
 

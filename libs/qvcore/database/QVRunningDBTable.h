@@ -4,10 +4,12 @@
 
 #include "platform/mfc/CString.h"
 #include "platform/win/WinDef.h"
+#include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/Ref.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,9 +57,18 @@ public:
     std::unique_ptr<CBCommonQueryInfo> m_pQueryInfo;
     std::unique_ptr<dao::Recordset> m_pRecordset;
 
+    // How many stored column formats this entry has parsed (one per column that keeps one).
+    int FormatParsesForTesting() const { return m_nFormatParses; }
+
 private:
     BOOL Prepare(const CCRemoteRef& ref, CQVDoc* pDoc);
     std::map<std::u16string, int> m_internalTypes;
+    // The column formats the file keeps, by field, parsed at the first record read; empty for a
+    // column without one or with one that cannot be read.
+    void ReadColumnFormats();
+    std::vector<std::optional<CCNumberFormat>> m_formats;
+    bool m_bFormatsRead = false;
+    int m_nFormatParses = 0;
     int ValuesPerRecord() const;
 };
 

@@ -2,6 +2,9 @@
 // table over fixture files made by the sqlite3 program.
 #include "libs/qvcore/database/QVDBManager.h"
 #include "libs/qvcore/database/QVDataSourceRef.h"
+#include "libs/qvcore/database/QVRunningDBTable.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/MemFile.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Array.h"
 #include "platform/mfcui/Dc.h"
@@ -18,6 +21,27 @@ namespace {
 CCRemoteRef Ref(const std::u16string& path, const std::u16string& text) { return CCRemoteRef(path, text); }
 
 std::u16string Str(const CString& s) { return s.GetString(); }
+
+// A number format as the suite stores it for a column, as an SQL blob literal.
+std::string FormatBlob(const CCNumberFormat& f)
+{
+    CMemFile file(1024);
+    {
+        CArchive ar(&file, CArchive::store, 4096);
+        f.Write(ar);
+        ar.Close();
+    }
+    std::vector<BYTE> bytes(size_t(file.GetLength()));
+    file.SeekToBegin();
+    file.Read(bytes.data(), UINT(bytes.size()));
+    std::string out = "X'";
+    for (BYTE b : bytes) {
+        static const char digits[] = "0123456789ABCDEF";
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out + "'";
+}
 
 } // namespace
 
@@ -225,6 +249,52 @@ TEST_F(Database, StepsValuesFieldByFieldAndFixedRecordsYieldOne)
     CCRemoteRef codes = R(u"Codes!!!Code!1");
     ASSERT_TRUE(manager.DoRemoteGetValue(&codes, v, 0));
     EXPECT_TRUE(v.IsNumber());
+}
+
+TEST_F(Database, StoredColumnFormatsAreParsedOncePerOpen)
+{
+    CCNumberFormat price;
+    price.setCustomFormat(u"0.00");
+    const CCNumberFormat qty = getBuiltInNumberFormat(3);
+    Run("CREATE TABLE Prices(Item TEXT, Price REAL, Qty INTEGER);"
+        "INSERT INTO Prices VALUES('Pen', 1.5, 1200), ('Ink', 12.25, 3), ('Pad', 0.5, 40);"
+        "INSERT INTO qv_fieldinfo VALUES('Prices', 'Price', 0, NULL, " +
+        FormatBlob(price) + "), ('Prices', 'Qty', 0, NULL, " + FormatBlob(qty) +
+        "), ('Prices', 'Item', 0, NULL, X'FF');");
+    CCRemoteRef prices = R(u"Prices");
+    WORD h = manager.DoRemoteOpenRef(&prices);
+    ASSERT_NE(h, 0);
+    CPtrArray values;
+    std::u16string shown;
+    int records = 0;
+    while (manager.DoRemoteGetNextRecord(&prices, h, values)) {
+        ++records;
+        ASSERT_EQ(values.GetSize(), 3);
+        auto* item = static_cast<CCCellValue*>(values[0]);
+        auto* p = static_cast<CCCellValue*>(values[1]);
+        auto* q = static_cast<CCCellValue*>(values[2]);
+        // A format that cannot be read leaves the value its own.
+        EXPECT_TRUE(item->GetNumberFormat() == CCNumberFormat());
+        EXPECT_TRUE(p->GetNumberFormat() == price);
+        EXPECT_TRUE(q->GetNumberFormat() == qty);
+        shown += item->GetText().view();
+        shown += u" " + p->GetNumberFormat().PrintNumber(p->GetDouble(), &cells::invariant_LCTX) + u" " +
+                 q->GetNumberFormat().PrintNumber(q->GetDouble(), &cells::invariant_LCTX) + u";";
+        FreeValueArray(values);
+    }
+    EXPECT_EQ(records, 3);
+    EXPECT_EQ(shown, u"Pen 1.50 1,200;Ink 12.25 3;Pad 0.50 40;");
+    // Each column that keeps a format is parsed once, however many records are read, and a
+    // rewound entry parses nothing again.
+    CQVRunningDB* entry = manager.GetRunningTable().Entry(h - 1);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->FormatParsesForTesting(), 3);
+    CCRemoteRef again = R(u"Prices");
+    ASSERT_EQ(manager.DoRemoteOpenRef(&again), h);
+    ASSERT_TRUE(manager.DoRemoteGetNextRecord(&again, h, values));
+    EXPECT_TRUE(static_cast<CCCellValue*>(values[1])->GetNumberFormat() == price);
+    FreeValueArray(values);
+    EXPECT_EQ(entry->FormatParsesForTesting(), 3);
 }
 
 TEST_F(Database, WritesIntoTheRecordAndRefusesReadOnlySources)

@@ -293,6 +293,27 @@ TEST_F(WebTransfer, DownloadWritesItsLocalCopyInLargeBlocks)
     }
 }
 
+TEST_F(WebTransfer, UploadReadsItsLocalFileInLargeBlocks)
+{
+    REQUIRE_SERVER();
+    CWebApp app;
+    for (size_t size : {size_t(1000), size_t(64 * 1024), size_t(64 * 1024 + 1), size_t(300 * 1024 + 7)}) {
+        const std::string data = Bytes(size, unsigned(size) + 1);
+        WriteAll(m_local / "up.bin", data);
+        const int before = CFTPTransferDlg::LocalReadsForTesting();
+        {
+            CProbeTransferDlg dlg(u"user", u"secret", Win(m_local / "up.bin"), u"pub/up.bin", u"127.0.0.1", s_port,
+                                  FALSE, FALSE, FALSE, TRUE, FALSE, u"", FALSE, 0);
+            ASSERT_EQ(dlg.DoModal(), IDOK) << size;
+        }
+        EXPECT_TRUE(ReadAll(s_root / "pub" / "up.bin") == data) << size;
+        // The server gets 1 KB blocks; the local file is read 64 KB at a time, and once more to
+        // find its end.
+        EXPECT_EQ(CFTPTransferDlg::LocalReadsForTesting() - before, int((size + 64 * 1024 - 1) / (64 * 1024)) + 1)
+            << size;
+    }
+}
+
 TEST_F(WebTransfer, OverwriteNoAndLogOnFailureCancelAndKeepTheDestination)
 {
     REQUIRE_SERVER();

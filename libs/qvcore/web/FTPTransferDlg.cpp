@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <vector>
@@ -28,8 +29,10 @@ constexpr UINT WM_ASK_OVERWRITE = WM_APP + 2;
 constexpr DWORD kBlock = 1024;
 // Downloaded blocks reach the local copy this many bytes at a time (a system call per block
 // took most of a download's time).
+// Uploads read the local file as many bytes at a time, for the same reason.
 constexpr size_t kLocalBatch = 64 * 1024;
 std::atomic<int> g_localWrites{0};
+std::atomic<int> g_localReads{0};
 constexpr DWORD kOpenFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
 
 CString LoadText(UINT nID)
@@ -723,22 +726,35 @@ BOOL CFTPTransferDlg::DoTransferFiles(BOOL bShowPercentage, ULONGLONG nTotal)
         pending.clear();
         return TRUE;
     };
+    // The local bytes read ahead for an upload, sent from [aheadAt, aheadEnd) a block at a time.
+    std::unique_ptr<BYTE[]> ahead;
+    size_t aheadAt = 0, aheadEnd = 0;
     if (m_bDownload)
         pending.reserve(kLocalBatch);
+    else
+        ahead = std::make_unique<BYTE[]>(kLocalBatch);
     for (;;) {
         DWORD count = 0;
+        const BYTE* data = buffer;
         if (m_bDownload) {
             if (!InternetReadFile(m_hFTPFile, buffer, kBlock, &count))
                 return loopError(23544, 0);
         } else {
-            try {
-                count = m_LocalFile.Read(buffer, kBlock);
-            } catch (CFileException* e) {
-                const DWORD code = DWORD(e->m_lOsError);
-                e->ReportError();
-                e->Delete();
-                return loopError(23544, code ? code : ERROR_READ_FAULT);
+            if (aheadAt == aheadEnd) {
+                try {
+                    aheadEnd = m_LocalFile.Read(ahead.get(), UINT(kLocalBatch));
+                    aheadAt = 0;
+                    ++g_localReads;
+                } catch (CFileException* e) {
+                    const DWORD code = DWORD(e->m_lOsError);
+                    e->ReportError();
+                    e->Delete();
+                    return loopError(23544, code ? code : ERROR_READ_FAULT);
+                }
             }
+            data = ahead.get() + aheadAt;
+            count = DWORD(std::min<size_t>(kBlock, aheadEnd - aheadAt));
+            aheadAt += count;
         }
         if (count > 0 && !m_bAbort) {
             if (m_bDownload) {
@@ -747,7 +763,7 @@ BOOL CFTPTransferDlg::DoTransferFiles(BOOL bShowPercentage, ULONGLONG nTotal)
                     return FALSE;
             } else {
                 DWORD written = 0;
-                if (!InternetWriteFile(m_hFTPFile, buffer, count, &written))
+                if (!InternetWriteFile(m_hFTPFile, data, count, &written))
                     return loopError(23545, 0);
                 count = written;
             }
@@ -784,6 +800,11 @@ BOOL CFTPTransferDlg::DoTransferFiles(BOOL bShowPercentage, ULONGLONG nTotal)
         if (count == 0 || m_bAbort)
             return flush();
     }
+}
+
+int CFTPTransferDlg::LocalReadsForTesting()
+{
+    return g_localReads.load();
 }
 
 int CFTPTransferDlg::LocalWritesForTesting()

@@ -33,6 +33,8 @@ public:
     void EndDialog(int nResult);
     // Writes into local copies by downloads so far, in this process.
     static int LocalWritesForTesting();
+    // Reads from local files by uploads so far, in this process.
+    static int LocalReadsForTesting();
 
     // Asks the server to restart at the resume offset ("REST"); nonzero when it agreed (350).
     BOOL ResumeTransfer(CString& message);
