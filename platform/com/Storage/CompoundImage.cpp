@@ -174,6 +174,11 @@ HRESULT CompoundImage::WalkFat(DWORD start, DWORD maxSteps, bool untilEnd, std::
     return untilEnd && cur != kEndOfChain ? STG_E_DOCFILECORRUPT : S_OK;
 }
 
+ULONG CompoundImage::SectorSize(bool mini) const
+{
+    return mini ? kMiniSectorSize : m_sectorSize;
+}
+
 HRESULT CompoundImage::BuildChain(DWORD start, ULONGLONG size, bool mini, std::vector<DWORD>& chain)
 {
     chain.clear();
@@ -191,10 +196,8 @@ HRESULT CompoundImage::BuildChain(DWORD start, ULONGLONG size, bool mini, std::v
     chain.reserve(size_t(needed));
     DWORD cur = start;
     for (ULONGLONG i = 0; i < needed; ++i) {
-        if (cur >= limit || cur >= table.size() || claimed[cur]) {
-            chain.clear();
-            return STG_E_DOCFILECORRUPT;
-        }
+        if (cur >= limit || cur >= table.size() || claimed[cur])
+            return chain.empty() ? STG_E_DOCFILECORRUPT : S_FALSE;
         claimed[cur] = true;
         chain.push_back(cur);
         cur = table[cur];
