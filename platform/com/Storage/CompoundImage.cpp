@@ -186,9 +186,8 @@ HRESULT CompoundImage::BuildChain(DWORD start, ULONGLONG size, bool mini, std::v
         return S_OK;
     ULONG unit = mini ? kMiniSectorSize : m_sectorSize;
     ULONGLONG limit = mini ? (m_miniStreamSize + kMiniSectorSize - 1) / kMiniSectorSize : m_sectorCount;
-    ULONGLONG needed = (size + unit - 1) / unit;
-    if (needed > limit)
-        return STG_E_DOCFILECORRUPT;
+    // A size past the file's end is a chain that breaks off where the file's sectors do.
+    const ULONGLONG needed = std::min<ULONGLONG>((size + unit - 1) / unit, limit + 1);
     const std::vector<DWORD>& table = mini ? m_miniFat : m_fat;
     std::vector<bool>& claimed = mini ? m_miniClaimed : m_claimed;
     if (mini && claimed.size() < limit)
