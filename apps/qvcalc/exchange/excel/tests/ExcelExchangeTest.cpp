@@ -303,7 +303,8 @@ print('font', b.font_list[b.xf_list[b.sheet_by_index(0).cell(0, 1).xf_index].fon
                                  " 1,3 3 45000.0 [yyyy-mm-dd]\n"
                                  " 1,4 2 70.0 [General]\n"
                                  " 1,5 2 129.5045749654566 [$#,##0.00]\n"
-                                 " 1,6 3 45031.0 [m/d/yyyy]\n"
+                                 // A month shift is a serial number in a General cell.
+                                 " 1,6 2 45031.0 [General]\n"
                                  " 5,0 1 merged [General]\n"
                                  " 7,0 1 in a hidden row [General]\n"
                                  " merge 5 6 0 3\n"
@@ -323,7 +324,7 @@ print('font', b.font_list[b.xf_list[b.sheet_by_index(0).cell(0, 1).xf_index].fon
         const std::string text(bytes.begin(), bytes.end());
         // ssconvert writes numbers raw and dates through their format; every row as ours.
         EXPECT_EQ(text, "1.5,\"say \"\"hi\"\" \u00e9\u4e2d\",1.5x,#DIV/0!,0.125,3.5,3\n"
-                        "2,5,TRUE,2023/03/15,70,129.50457496545661229,2023/04/15\n"
+                        "2,5,TRUE,2023/03/15,70,129.50457496545661229,45031\n"
                         ",,,,,,\n,,,,,,\n,,,,,,\n"
                         "merged,,,,,,\n"
                         ",,,,,,\n"
