@@ -3,6 +3,7 @@
 #include "platform/win/File.h"
 #include "platform/win/Path.h"
 #include "platform/win/Utf.h"
+#include "support/xmlbind/StrictNames.h"
 #include "support/xmlsafe/XmlSafe.h"
 
 #include <libxml/tree.h>
@@ -538,13 +539,14 @@ bool Package::read_relationships(Part* source, const std::u16string& rels_name, 
             continue;
         auto r = std::make_unique<Relationship>();
         r->id_ = attr(n, "Id");
-        r->type_ = attr(n, "Type");
+        // The Strict form's types are its transitional ones.
+        r->type_ = xmlbind::transitional_uri(attr(n, "Type"));
         r->target_ = attr(n, "Target");
         r->mode_ = attr(n, "TargetMode") == u"External" ? target_mode::external : target_mode::internal;
-        if (r->id_.empty() || into.by_id(r->id_)) {
-            error_ = utf8(rels_name) + ": a relationship without a unique id";
-            return false;
-        }
+        // A relationship no reference can name (no id, or one an earlier one holds) is passed
+        // over: the part and the package stay readable, as other programs read them.
+        if (r->id_.empty() || into.by_id(r->id_))
+            continue;
         // External targets never name a part; internal ones must stay inside the package.
         if (r->mode_ == target_mode::internal) {
             std::u16string target = r->target_.str();

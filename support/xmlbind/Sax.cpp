@@ -44,7 +44,7 @@ TreeNode* parse(IOSCOPE* io, Stream& stream, const batch_hook* batch = nullptr)
 }
 
 // Whether the document element may be read into the root: a document element of another type
-// (a Strict-namespace part, say), one registered for another type or of a namespace nothing here
+// (another vocabulary's part, say), one registered for another type or of a namespace nothing here
 // knows is refused, not read as empty.
 bool accepts(IOSCOPE* io, const A_node* tree, const A_CT_base* root)
 {

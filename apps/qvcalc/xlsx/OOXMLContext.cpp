@@ -285,11 +285,6 @@ bool CSOOXMLContext::TooLarge() const
     return m->tooLarge;
 }
 
-bool CSOOXMLContext::IsStrictPackage() const
-{
-    return m->strict;
-}
-
 bool CSOOXMLContext::SheetsLeftOut() const
 {
     return m->sheetsLeftOut;

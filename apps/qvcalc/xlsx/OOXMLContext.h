@@ -62,8 +62,6 @@ public:
     bool SheetsLeftOut() const;
     // Parts that could not be read ("name: why"); the workbook opened without them.
     const std::vector<std::string>& PartsNotRead() const;
-    // Whether a refused package is of the format's Strict form, which the import does not read.
-    bool IsStrictPackage() const;
 
 private:
     std::unique_ptr<CSOOXMLRun> m;

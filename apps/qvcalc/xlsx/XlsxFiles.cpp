@@ -21,8 +21,6 @@ HRESULT OpenXlsxWorkbook(CSWorkbook& workbook, LPCTSTR path)
             workbook.SetOpenFailureReason(u"it is too large to open (" + qvwin::FromUtf8(context.Error()) + u")");
         else if (FAILED(hr) && qvcom::IsEncryptedPackageFile(path))
             workbook.SetOpenFailureReason(u"it is protected by a password");
-        else if (FAILED(hr) && context.IsStrictPackage())
-            workbook.SetOpenFailureReason(u"it is a workbook of the Strict form of the format, which this program does not read");
         else if (FAILED(hr) && !context.Error().empty())
             workbook.SetOpenFailureReason(u"the package is damaged (" + qvwin::FromUtf8(context.Error()) + u")");
         if (SUCCEEDED(hr) && context.SheetsLeftOut())

@@ -1883,16 +1883,9 @@ struct Reader {
                 r.error = "the file is no package";
             return E_FAIL;
         }
+        // The Strict form's names arrive as the transitional ones (the package and the XML
+        // reader map them).
         auto* rel = FirstOfSuffix(r.package->relationships(), u"officeDocument");
-        // The Strict form names its parts' relationships and elements anew; the import reads
-        // the transitional form only.
-        for (std::size_t i = 0; !rel && i < r.package->relationships().count(); ++i)
-            if (auto* any = r.package->relationships().at(i);
-                any && any->type().str() == u"http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument") {
-                r.strict = true;
-                r.error = "a workbook of the format's Strict form";
-                return E_FAIL;
-            }
         if (!rel || !rel->target_part()) {
             r.error = "the package holds no workbook";
             return E_FAIL;

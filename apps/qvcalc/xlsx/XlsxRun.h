@@ -49,8 +49,6 @@ struct CSOOXMLRun {
     bool sheetsLeftOut = false;
     // Parts that could not be read ("name: why"); the workbook opens without them.
     std::vector<std::string> partsNotRead;
-    // The package is of the format's Strict form (its relationships in the purl.oclc.org names).
-    bool strict = false;
 
     // ---- writing ----
     xmlbind::impl::A_CT_base* workbookData = nullptr;

@@ -235,11 +235,14 @@ TEST(RoundTrip, LoadsRootsByNameAndRefusesOtherNamespaces)
     A_CT_base* root = xmlbind::sax::load_element(s.io, &s.ctx, in);
     ASSERT_NE(root, nullptr) << xmlbind::sax::last_error();
     EXPECT_EQ(root->type_id(), ids::wml::CT_HdrFtr);
-    // A Strict-namespace document is not read as an empty transitional one.
-    EXPECT_EQ(s.load(ids::wml::CT_Document, "<w:document xmlns:w='http://purl.oclc.org/ooxml/wordprocessingml/main'>"
-                                            "<w:body/></w:document>"),
-              nullptr);
+    // A document of another namespace is not read as an empty one of this.
+    EXPECT_EQ(s.load(ids::wml::CT_Document, "<w:document xmlns:w='urn:other'><w:body/></w:document>"), nullptr);
     EXPECT_NE(xmlbind::sax::last_error().find("is not a CT_Document"), std::string::npos) << xmlbind::sax::last_error();
+    // The Strict form's namespace is the transitional one's renamed: its document is read.
+    EXPECT_NE(s.load(ids::wml::CT_Document, "<w:document xmlns:w='http://purl.oclc.org/ooxml/wordprocessingml/main'>"
+                                            "<w:body/></w:document>"),
+              nullptr)
+        << xmlbind::sax::last_error();
 }
 
 TEST(RoundTrip, TypedAccessorsBuildATreeThatSaves)

@@ -174,6 +174,11 @@ HRESULT CompoundImage::WalkFat(DWORD start, DWORD maxSteps, bool untilEnd, std::
     return untilEnd && cur != kEndOfChain ? STG_E_DOCFILECORRUPT : S_OK;
 }
 
+ULONG CompoundImage::SectorSize(bool mini) const
+{
+    return mini ? kMiniSectorSize : m_sectorSize;
+}
+
 HRESULT CompoundImage::BuildChain(DWORD start, ULONGLONG size, bool mini, std::vector<DWORD>& chain)
 {
     chain.clear();
@@ -181,9 +186,8 @@ HRESULT CompoundImage::BuildChain(DWORD start, ULONGLONG size, bool mini, std::v
         return S_OK;
     ULONG unit = mini ? kMiniSectorSize : m_sectorSize;
     ULONGLONG limit = mini ? (m_miniStreamSize + kMiniSectorSize - 1) / kMiniSectorSize : m_sectorCount;
-    ULONGLONG needed = (size + unit - 1) / unit;
-    if (needed > limit)
-        return STG_E_DOCFILECORRUPT;
+    // A size past the file's end is a chain that breaks off where the file's sectors do.
+    const ULONGLONG needed = std::min<ULONGLONG>((size + unit - 1) / unit, limit + 1);
     const std::vector<DWORD>& table = mini ? m_miniFat : m_fat;
     std::vector<bool>& claimed = mini ? m_miniClaimed : m_claimed;
     if (mini && claimed.size() < limit)
@@ -191,10 +195,8 @@ HRESULT CompoundImage::BuildChain(DWORD start, ULONGLONG size, bool mini, std::v
     chain.reserve(size_t(needed));
     DWORD cur = start;
     for (ULONGLONG i = 0; i < needed; ++i) {
-        if (cur >= limit || cur >= table.size() || claimed[cur]) {
-            chain.clear();
-            return STG_E_DOCFILECORRUPT;
-        }
+        if (cur >= limit || cur >= table.size() || claimed[cur])
+            return chain.empty() ? STG_E_DOCFILECORRUPT : S_FALSE;
         claimed[cur] = true;
         chain.push_back(cur);
         cur = table[cur];

@@ -25,7 +25,11 @@ public:
     static HRESULT HasSignature(ILockBytes* bytes);
 
     WORD MajorVersion() const { return m_majorVersion; }
+    // Bytes of one sector of a regular or a mini stream.
+    ULONG SectorSize(bool mini) const;
     // The sectors of a stream of `size` bytes from `start`; each sector belongs to one chain only.
+    // S_FALSE when the chain breaks off before `size` (it holds the sectors before the break),
+    // STG_E_DOCFILECORRUPT when not even its first sector is the stream's.
     HRESULT BuildChain(DWORD start, ULONGLONG size, bool mini, std::vector<DWORD>& chain);
     HRESULT ReadChain(const std::vector<DWORD>& chain, bool mini, ULONGLONG pos, BYTE* out, ULONG n);
 

@@ -98,10 +98,16 @@ HRESULT StreamData::ReadAt(ULONGLONG pos, void* buffer, ULONG cb, ULONG* read) c
     HRESULT hr = LoadChain();
     if (FAILED(hr))
         return hr;
-    hr = m_image->ReadChain(m_chain, m_mini, pos, static_cast<BYTE*>(buffer), n);
-    if (SUCCEEDED(hr))
-        *read = n;
-    return hr;
+    // A chain that breaks off gives the bytes before the break, then fails.
+    const ULONGLONG held = std::min<ULONGLONG>(size, ULONGLONG(m_chain.size()) * m_image->SectorSize(m_mini));
+    if (pos >= held)
+        return STG_E_DOCFILECORRUPT;
+    const ULONG take = ULONG(std::min<ULONGLONG>(n, held - pos));
+    hr = m_image->ReadChain(m_chain, m_mini, pos, static_cast<BYTE*>(buffer), take);
+    if (FAILED(hr))
+        return hr;
+    *read = take;
+    return take < n ? STG_E_DOCFILECORRUPT : S_OK;
 }
 
 HRESULT StreamData::CopyToMemory(std::shared_ptr<StreamData>& out) const
@@ -111,8 +117,8 @@ HRESULT StreamData::CopyToMemory(std::shared_ptr<StreamData>& out) const
         copy->m_bytes = m_bytes;
     } else {
         HRESULT hr = LoadChain();
-        if (FAILED(hr))
-            return hr;
+        if (hr != S_OK)
+            return FAILED(hr) ? hr : STG_E_DOCFILECORRUPT;
         // The size was checked against the file when the chain was built.
         copy->m_bytes.resize(size_t(m_size));
         ULONGLONG pos = 0;

@@ -169,6 +169,48 @@ TEST(DamagedFile, GivesStorageErrors)
     }
 }
 
+// A stream whose chain breaks off reads the bytes before the break, says the rest is damaged and
+// gives nothing past it; Stat keeps the stored size (one that breaks at its first sector does
+// not open: GivesStorageErrors).
+TEST(DamagedFile, AChainThatBreaksOffReadsUpToTheBreak)
+{
+    const std::vector<BYTE> sample = SampleFile();
+    const struct {
+        const char* what;
+        DWORD at;   // the sector of the chain (from its start) whose next link is damaged
+        DWORD next; // the damaged link
+    } cases[] = {
+        {"runs off the file", 1, 5000},
+        {"ends early", 1, 0xFFFFFFFE},
+        {"loops", 2, 0},
+        {"free sector", 0, 0xFFFFFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image m{sample};
+        const DWORD start = Read32(m.Entry(u"big") + 116);
+        m.SetFat(start + c.at, c.next == 0 ? start : c.next);
+        IStorage* root = nullptr;
+        ILockBytes* lb = nullptr;
+        ASSERT_EQ(OpenBytes(m.bytes, &root, &lb), S_OK);
+        IStream* s = nullptr;
+        ASSERT_EQ(root->OpenStream(u"big", nullptr, kRead, 0, &s), S_OK);
+        STATSTG st{};
+        EXPECT_EQ(s->Stat(&st, STATFLAG_NONAME), S_OK);
+        EXPECT_EQ(st.cbSize.QuadPart, 5000u);
+        std::vector<BYTE> buf(5000);
+        ULONG got = 0;
+        EXPECT_EQ(s->Read(buf.data(), ULONG(buf.size()), &got), STG_E_DOCFILECORRUPT);
+        EXPECT_EQ(got, (c.at + 1) * 512);
+        EXPECT_EQ(buf[got - 1], 0x5A);
+        EXPECT_EQ(s->Read(buf.data(), 10, &got), STG_E_DOCFILECORRUPT);
+        EXPECT_EQ(got, 0u);
+        s->Release();
+        root->Release();
+        lb->Release();
+    }
+}
+
 // The same sectors claimed by two streams: the second one to be opened is refused.
 TEST(DamagedFile, CrossLinkedStreamsRefuseTheSecond)
 {

@@ -148,6 +148,32 @@ TEST(Package, RelationshipTargetsStayInsideThePackage)
     EXPECT_EQ(p->relationships().by_id(u"d")->target_part(), p->relationships().by_id(u"a")->target_part());
 }
 
+// A relationship no reference can name (no id, or an id an earlier one holds) is passed over and
+// the package opens; the Strict form's types arrive as their transitional names.
+TEST(Package, ReadsRelationshipsPastOnesWithoutAUniqueId)
+{
+    Temp t;
+    fs::path file = t.dir / "ids.zip";
+    write_zip(file, {{"[Content_Types].xml", k_types},
+                     {"_rels/.rels", "<Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'>"
+                                     "<Relationship Type='t' TargetMode='External'/>"
+                                     "<Relationship Id='a' Type='http://purl.oclc.org/ooxml/officeDocument/relationships/"
+                                     "officeDocument' Target='word/doc.xml'/>"
+                                     "<Relationship Id='a' Type='t' Target='word/other.xml'/>"
+                                     "<Relationship Id='b' Type='t' Target='word/other.xml'/></Relationships>"},
+                     {"word/doc.xml", "<a/>"},
+                     {"word/other.xml", "<a/>"}});
+    PackagePtr p = zip_package(qvwin::FromUtf8(file.string()));
+    ASSERT_TRUE(p->is_open()) << p->error();
+    ASSERT_EQ(p->relationships().count(), 2u);
+    Relationship* a = p->relationships().by_id(u"a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->type().str(), k_office_doc);
+    ASSERT_NE(a->target_part(), nullptr);
+    EXPECT_EQ(a->target_part()->name().str(), u"/word/doc.xml");
+    EXPECT_NE(p->relationships().by_id(u"b"), nullptr);
+}
+
 TEST(Package, StopsInflatingAtTheLimits)
 {
     Temp t;

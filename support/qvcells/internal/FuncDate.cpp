@@ -369,7 +369,8 @@ static void MonthShift(Call& c, bool endOfMonth)
     }
     int ny = int(months / 12), nm = int(months % 12) + 1;
     int nd = endOfMonth ? DaysInMonth(ny, nm) : std::min(d, DaysInMonth(ny, nm));
-    c.SetNum(DateSerial(ny, nm, nd), 7);
+    // A serial number, as other programs give it: not shown as a date unless the cell says so.
+    c.SetNum(DateSerial(ny, nm, nd));
 }
 
 void EDATE(Call& c)

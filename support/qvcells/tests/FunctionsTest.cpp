@@ -165,6 +165,12 @@ TEST(Functions, TheEnginesOwnMeanings)
     EXPECT_LT(r, 10);
     b.Set(u"Z7", u"=DATE(2020,1,15)");
     EXPECT_EQ(b.Shown(u"Z7"), "1/15/2020");
+    // Month shifts answer serial numbers, shown as numbers in a General cell as other programs
+    // show them (a day before the first date would show as #########).
+    b.Set(u"Z7", u"=EDATE(0,0)");
+    EXPECT_EQ(b.Shown(u"Z7"), "0");
+    b.Set(u"Z7", u"=EOMONTH(DATE(2020,1,15),1)");
+    EXPECT_EQ(b.Shown(u"Z7"), "43890");
     b.Set(u"Z7", u"=PMT(1000,0.05,10)");
     EXPECT_EQ(b.Shown(u"Z7"), "$129.50");
     b.Set(u"Z7", u"=5%");

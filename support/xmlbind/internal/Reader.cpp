@@ -2,6 +2,7 @@
 
 #include "support/xmlbind/Scopes.h"
 #include "support/xmlbind/Stream.h"
+#include "support/xmlbind/StrictNames.h"
 #include "support/xmlbind/internal/Tree.h"
 #include "support/xmlsafe/XmlSafe.h"
 
@@ -168,7 +169,7 @@ struct Reader {
             return it->second;
         bool known = false;
         if (options.io) {
-            std::u16string u = to_utf16(reinterpret_cast<const xmlChar*>(uri));
+            std::u16string u = transitional_uri(to_utf16(reinterpret_cast<const xmlChar*>(uri)));
             known = options.io->is_known_namespace(u.c_str());
         }
         understood_cache.emplace(uri, known);
@@ -209,7 +210,8 @@ struct Reader {
         auto it = names.find(key);
         if (it != names.end())
             return it->second;
-        std::u16string u = to_utf16(uri), p = to_utf16(prefix), l = to_utf16(local);
+        // Names are interned once each, so the Strict form's renaming costs nothing per element.
+        std::u16string u = transitional_uri(to_utf16(uri)), p = to_utf16(prefix), l = to_utf16(local);
         const qname* name = main_scope->intern(u, p, l);
         names.emplace(key, name);
         return name;

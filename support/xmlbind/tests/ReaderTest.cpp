@@ -2,6 +2,7 @@
 #include "support/xmlbind/Limits.h"
 #include "support/xmlbind/Sax.h"
 #include "support/xmlbind/Stream.h"
+#include "support/xmlbind/StrictNames.h"
 #include "support/xmlbind/tests/TestScopes.h"
 
 #include "platform/win/Utf.h"
@@ -368,3 +369,44 @@ TEST(Reader, ASourceIsHeldToTheLimitsAsItIsRead)
 }
 
 } // namespace
+
+// The Strict form's vocabularies are read under their transitional names, attributes too; other
+// names stay as written.
+TEST(Reader, ReadsStrictNamesAsTransitional)
+{
+    auto p = parse(R"(<worksheet xmlns="http://purl.oclc.org/ooxml/spreadsheetml/main")"
+                   R"( xmlns:r="http://purl.oclc.org/ooxml/officeDocument/relationships")"
+                   R"( xmlns:o="urn:other"><drawing r:id="rId1"/><o:x/></worksheet>)");
+    ASSERT_NE(p->root, nullptr) << p->error;
+    EXPECT_EQ(qvwin::ToUtf8(p->root->namespace_uri()), "http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+    ASSERT_EQ(p->root->child_count(), 2u);
+    const A_node* drawing = p->root->child(0);
+    EXPECT_EQ(qvwin::ToUtf8(drawing->namespace_uri()), "http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+    ASSERT_EQ(drawing->attributes().count(), 1u);
+    EXPECT_EQ(qvwin::ToUtf8(drawing->attributes().item(0)->name().uri),
+              "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+    EXPECT_EQ(qvwin::ToUtf8(p->root->child(1)->namespace_uri()), "urn:other");
+}
+
+TEST(StrictNames, MapsEachVocabularyOntoItsTransitionalName)
+{
+    const struct {
+        const char16_t* strict;
+        const char16_t* transitional;
+    } cases[] = {
+        {u"http://purl.oclc.org/ooxml/spreadsheetml/main", u"http://schemas.openxmlformats.org/spreadsheetml/2006/main"},
+        {u"http://purl.oclc.org/ooxml/drawingml/spreadsheetDrawing",
+         u"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing"},
+        {u"http://purl.oclc.org/ooxml/officeDocument/relationships/worksheet",
+         u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet"},
+        {u"http://purl.oclc.org/ooxml/officeDocument/extendedProperties",
+         u"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties"},
+        {u"http://schemas.openxmlformats.org/spreadsheetml/2006/main",
+         u"http://schemas.openxmlformats.org/spreadsheetml/2006/main"},
+        {u"http://purl.oclc.org/ooxml/", u"http://purl.oclc.org/ooxml/"},
+        {u"urn:other", u"urn:other"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qvwin::ToUtf8(xmlbind::transitional_uri(c.strict)), qvwin::ToUtf8(c.transitional))
+            << qvwin::ToUtf8(c.strict);
+}

@@ -32,4 +32,6 @@ private:
     struct ReadContext;
     std::u16string m_path;
     CSWorkbook& m_workbook;
+    // The stream's sectors broke off: what came before the break is read, and the open says so.
+    bool m_cutShort = false;
 };

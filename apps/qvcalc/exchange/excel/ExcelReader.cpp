@@ -420,9 +420,14 @@ int CSExcelExchange::Read()
         if (sized) {
             image.resize(size_t(st.cbSize.QuadPart));
             ULONG got = 0;
-            if (!image.empty() &&
-                (FAILED(stream->Read(image.data(), ULONG(image.size()), &got)) || got != image.size()))
+            const HRESULT read = image.empty() ? S_OK : stream->Read(image.data(), ULONG(image.size()), &got);
+            // A stream whose sectors break off is read up to the break, as other programs do.
+            if (read == STG_E_DOCFILECORRUPT && got > 0) {
+                image.resize(got);
+                m_cutShort = true;
+            } else if (FAILED(read) || got != image.size()) {
                 image.clear();
+            }
         }
         stream->Release();
         stg->Release();
@@ -435,7 +440,11 @@ int CSExcelExchange::Read()
             return 0;
         }
     }
-    return ReadImage(std::move(image), biff8);
+    const int read = ReadImage(std::move(image), biff8);
+    // Of a stream cut short, too little came before the break to be a workbook.
+    if (read == 0 && m_cutShort)
+        m_workbook.SetOpenFailureReason(u"its workbook stream is cut short");
+    return read;
 }
 
 int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
@@ -481,7 +490,8 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
                 return -1;
             }
     }
-    if (!c.ReadGlobals()) {
+    // Of a stream cut short, the sheets the globals name before the break are read.
+    if (!c.ReadGlobals() && !(m_cutShort && !c.sheets.empty())) {
         m_workbook.SetOpenFailureReason(stream + u" is damaged: " + c.fault);
         return 0;
     }
@@ -547,7 +557,8 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     c.DefineNames(m_workbook);
     for (SheetEntry* e : worksheets) {
         c.sheet = m_workbook.GetSheet(e->program);
-        if (!c.ReadSheet(*e)) {
+        // A sheet at the break of a stream cut short keeps what comes before it.
+        if (!c.ReadSheet(*e) && !m_cutShort) {
             m_workbook.SetOpenFailureReason(u"the records of sheet " + e->name + u" in the " + stream.substr(4) +
                                             u" are damaged: " + c.fault);
             return 0;
@@ -571,6 +582,10 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
                 break;
             }
     m_workbook.SetActiveSheet(active);
+    if (m_cutShort)
+        AfxMessageBox(u"The workbook stream of the file is cut short (its sectors break off); what comes before the "
+                      u"break was opened.",
+                      MB_ICONEXCLAMATION);
     return 1;
 }
 

@@ -51,26 +51,6 @@ struct Bitmap {
 class Gridlines : public ViewTest {
 protected:
     COLORREF GridColour(DWORD values) const { return PaletteIndexToRGB(int((values >> 19) & 0x3F)) & 0xFFFFFF; }
-    // The job's options: gridlines as asked, no headers.
-    static void PrintOptions(CSPrintJob& job, bool gridlines)
-    {
-        job.optionMask = SSPrintViewOptions::PrintDefaults().mask | 0x7;
-        job.optionValues = (SSPrintViewOptions::PrintDefaults().values & ~DWORD(0x7)) | (gridlines ? 0x1 : 0x0);
-    }
-    // Paginates the sheet and prints the job's first page into the page; `onPage` sees the view
-    // set up for the page (its rectangles are the page's) before the cells are drawn.
-    template <class OnPage>
-    void PrintFirstPage(CSPrintJob& job, HDC page, OnPage onPage)
-    {
-        ASSERT_GT(sheet().PaginateForPrint(job.pages, false), 0);
-        CSGridView& g = grid();
-        g.BeginPrintJob(page, job);
-        job.curPage = 1;
-        g.PrintPage(page, job);
-        onPage(g);
-        g.OnDraw(page);
-        g.EndPrintJob(job);
-    }
 };
 
 TEST_F(Gridlines, PrintedLinesAreThreePixelsWideAndTheRangesEdgesLieInsideIt)

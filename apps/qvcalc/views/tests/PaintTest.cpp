@@ -301,19 +301,13 @@ TEST_F(Paint, WrappedTextGrowsItsRowOnScreenButNotWhenPrinted)
     EXPECT_GT(s.GetRowHeight(0), 40);
     // Row 61 is off screen; printing it leaves its height alone.
     CSPrintJob job;
-    job.optionMask = SSPrintViewOptions::PrintDefaults().mask;
-    job.optionValues = SSPrintViewOptions::PrintDefaults().values;
-    ASSERT_GT(s.PaginateForPrint(job.pages, false), 0);
-    HDC printer = CreateDCW(u"winspool", u"PDF Printer", nullptr, nullptr);
+    PrintOptions(job);
+    HDC printer = PdfPrinter();
     ASSERT_NE(printer, nullptr);
-    CSGridView& g = grid();
-    g.BeginPrintJob(printer, job);
-    for (UINT page = 1; page <= job.pages.size(); ++page) {
-        job.curPage = page;
-        g.PrintPage(printer, job);
-        g.OnDraw(printer);
-    }
-    g.EndPrintJob(job);
+    BeginPrint(job, printer);
+    for (UINT page = 1; page <= job.pages.size(); ++page)
+        PrintPage(job, printer, page);
+    grid().EndPrintJob(job);
     DeleteDC(printer);
     EXPECT_EQ(s.GetRowHeight(60), s.GetDefaultRowHeight());
     std::remove(path.c_str());
@@ -339,15 +333,12 @@ TEST_F(PrintJobPicture, GrowsNoRow)
     s.ApplyFormatToRange(CSRange{0, 0, 0, 0}, f, nullptr);
     ASSERT_EQ(s.GetRowHeight(0), s.GetDefaultRowHeight()) << "not painted yet";
     CSPrintJob job;
-    job.optionMask = SSPrintViewOptions::PrintDefaults().mask;
-    job.optionValues = SSPrintViewOptions::PrintDefaults().values;
-    ASSERT_GT(s.PaginateForPrint(job.pages, false), 0);
-    HDC printer = CreateDCW(u"winspool", u"PDF Printer", nullptr, nullptr);
+    PrintOptions(job);
+    HDC printer = PdfPrinter();
     ASSERT_NE(printer, nullptr);
-    CSGridView& g = grid();
-    g.BeginPrintJob(printer, job);
+    BeginPrint(job, printer);
     const int during = s.GetRowHeight(0);
-    g.EndPrintJob(job);
+    grid().EndPrintJob(job);
     DeleteDC(printer);
     EXPECT_EQ(during, s.GetDefaultRowHeight());
 }

@@ -4,6 +4,7 @@
 
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/SView.h"
@@ -146,6 +147,50 @@ protected:
             if (r.type == EMR_EXTTEXTOUTW)
                 texts.push_back(r.text);
         return texts;
+    }
+    // A print job's options: the print defaults.
+    static void PrintOptions(CSPrintJob& job)
+    {
+        job.optionMask = SSPrintViewOptions::PrintDefaults().mask;
+        job.optionValues = SSPrintViewOptions::PrintDefaults().values;
+    }
+    // The print defaults with gridlines as asked and no headers.
+    static void PrintOptions(CSPrintJob& job, bool gridlines)
+    {
+        job.optionMask = SSPrintViewOptions::PrintDefaults().mask | 0x7;
+        job.optionValues = (SSPrintViewOptions::PrintDefaults().values & ~DWORD(0x7)) | (gridlines ? 0x1 : 0x0);
+    }
+    // A device context of the PDF printer (the caller deletes it); null when there is none.
+    static HDC PdfPrinter() { return CreateDCW(u"winspool", u"PDF Printer", nullptr, nullptr); }
+    // Paginates the sheet and begins the job on the page's device context (EndPrintJob ends it).
+    void BeginPrint(CSPrintJob& job, HDC page)
+    {
+        ASSERT_GT(sheet().PaginateForPrint(job.pages, false), 0);
+        grid().BeginPrintJob(page, job);
+    }
+    // Prints page `number` of a begun job; `onPage` sees the view set up for the page (its
+    // rectangles are the page's) before the cells are drawn.
+    template <class OnPage>
+    void PrintPage(CSPrintJob& job, HDC page, UINT number, OnPage onPage)
+    {
+        job.curPage = number;
+        grid().PrintPage(page, job);
+        onPage(grid());
+        grid().OnDraw(page);
+    }
+    void PrintPage(CSPrintJob& job, HDC page, UINT number)
+    {
+        PrintPage(job, page, number, [](CSGridView&) {});
+    }
+    // The job's first page printed into the page from pagination to the job's end.
+    template <class OnPage>
+    void PrintFirstPage(CSPrintJob& job, HDC page, OnPage onPage)
+    {
+        BeginPrint(job, page);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        PrintPage(job, page, 1, onPage);
+        grid().EndPrintJob(job);
     }
     std::string TempPath(const std::string& name)
     {

@@ -3036,28 +3036,22 @@ TEST_F(Xlsx, FunctionsArriveUnderEveryNameTheFormatStoresThemWith)
     EXPECT_NE(ws.find("_xlfn.ISOWEEKNUM("), std::string::npos) << ws;
 }
 
-// A package no reader takes says why: one without its content types is damaged, one of the
-// format's Strict form is not read.
+// A package no reader takes says why: one without its content types is damaged, one encrypted
+// asks for its password.
 TEST_F(Xlsx, RefusedPackagesSayWhy)
 {
     if (!Has("/usr/bin/python3"))
         GTEST_SKIP() << "/usr/bin/python3 is missing";
-    const std::string loose = TempPath("no-types.xlsx"), strict = TempPath("strict.xlsx");
+    const std::string loose = TempPath("no-types.xlsx");
     int status = 0;
     const std::string out = Python(
         "import zipfile\n"
-        "rels = '<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"%s/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>'\n"
-        "types = '<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>'\n"
-        "for path, base, with_types in (('" + loose + "', 'http://schemas.openxmlformats.org/officeDocument/2006/relationships', False),\n"
-        "                              ('" + strict + "', 'http://purl.oclc.org/ooxml/officeDocument/relationships', True)):\n"
-        "    z = zipfile.ZipFile(path, 'w')\n"
-        "    if with_types: z.writestr('[Content_Types].xml', types)\n"
-        "    z.writestr('_rels/.rels', rels % base)\n"
-        "    z.writestr('xl/workbook.xml', '<workbook xmlns=\"http://purl.oclc.org/ooxml/spreadsheetml/main\"/>')\n"
-        "    z.close()\n",
+        "z = zipfile.ZipFile('" + loose + "', 'w')\n"
+        "z.writestr('_rels/.rels', '<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\""
+        " Target=\"xl/workbook.xml\"/></Relationships>')\n"
+        "z.writestr('xl/workbook.xml', '<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>')\n"
+        "z.close()\n",
         &status);
     ASSERT_EQ(status, 0) << out;
     // A package encrypted with a password to open: a compound file of the encryption's
@@ -3067,7 +3061,6 @@ TEST_F(Xlsx, RefusedPackagesSayWhy)
                                        {u"EncryptedPackage", std::vector<BYTE>(5000, 0x5A)}});
     const std::pair<std::string, const char16_t*> cases[] = {
         {loose, u"the package is damaged (no [Content_Types].xml)"},
-        {strict, u"Strict form of the format, which this program does not read"},
         {encrypted, u"cannot be opened: it is protected by a password"},
     };
     for (const auto& [path, says] : cases) {
@@ -3078,4 +3071,53 @@ TEST_F(Xlsx, RefusedPackagesSayWhy)
         EXPECT_NE(Shown()[0].find(says), std::u16string::npos) << booktest::U8(Shown()[0]);
         Close(wb);
     }
+}
+
+// A workbook of the format's Strict form (its relationships and elements named under
+// purl.oclc.org, as Excel's "Strict Open XML" save writes them) opens with its sheets, shared
+// texts, numbers and its pivot cache's damaged relationships (one without an id) left out.
+TEST_F(Xlsx, OpensAWorkbookOfTheStrictForm)
+{
+    if (!Has("/usr/bin/python3"))
+        GTEST_SKIP() << "/usr/bin/python3 is missing";
+    const std::string path = TempPath("strict.xlsx");
+    int status = 0;
+    const std::string out = Python(
+        "import zipfile\n"
+        "R = 'http://purl.oclc.org/ooxml/officeDocument/relationships'\n"
+        "S = 'http://purl.oclc.org/ooxml/spreadsheetml/main'\n"
+        "P = 'http://schemas.openxmlformats.org/package/2006/relationships'\n"
+        "def rels(*items):\n"
+        "    return '<Relationships xmlns=\"%s\">%s</Relationships>' % (P, ''.join(\n"
+        "        '<Relationship%s Type=\"%s/%s\" Target=\"%s\"/>' % (i, R, t, g) for i, t, g in items))\n"
+        "z = zipfile.ZipFile('" + path + "', 'w')\n"
+        "z.writestr('[Content_Types].xml', '<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">'\n"
+        "  '<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>'\n"
+        "  '<Default Extension=\"xml\" ContentType=\"application/xml\"/>'\n"
+        "  '<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>'\n"
+        "  '<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>'\n"
+        "  '<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>'\n"
+        "  '</Types>')\n"
+        "z.writestr('_rels/.rels', rels((' Id=\"rId1\"', 'officeDocument', 'xl/workbook.xml')))\n"
+        "z.writestr('xl/_rels/workbook.xml.rels', rels((' Id=\"rId1\"', 'worksheet', 'worksheets/sheet1.xml'),\n"
+        "  (' Id=\"rId2\"', 'sharedStrings', 'sharedStrings.xml'), (' Id=\"rId3\"', 'pivotCacheDefinition', 'pivotCache/cache1.xml')))\n"
+        "z.writestr('xl/pivotCache/_rels/cache1.xml.rels', rels(('', 'externalLinkPath', 'x.xlsx'), (' Id=\"rId1\"', 'pivotCacheRecords', 'r1.xml'),\n"
+        "  (' Id=\"rId1\"', 'pivotCacheRecords', 'r2.xml')))\n"
+        "z.writestr('xl/pivotCache/cache1.xml', '<pivotCacheDefinition xmlns=\"%s\"/>' % S)\n"
+        "z.writestr('xl/workbook.xml', '<workbook xmlns=\"%s\" xmlns:r=\"%s\" conformance=\"strict\">'\n"
+        "  '<sheets><sheet name=\"Strict\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>' % (S, R))\n"
+        "z.writestr('xl/sharedStrings.xml', '<sst xmlns=\"%s\" count=\"1\" uniqueCount=\"1\"><si><t>Stuff</t></si></sst>' % S)\n"
+        "z.writestr('xl/worksheets/sheet1.xml', '<worksheet xmlns=\"%s\"><sheetData>'\n"
+        "  '<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>10</v></c></row></sheetData></worksheet>' % S)\n"
+        "z.close()\n",
+        &status);
+    ASSERT_EQ(status, 0) << out;
+    Shown().clear();
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path))) << (Shown().empty() ? std::string() : booktest::U8(Shown()[0]));
+    ASSERT_EQ(wb->GetSheetCount(), 1);
+    EXPECT_EQ(std::u16string(wb->GetSheetName(0).GetString()), u"Strict");
+    EXPECT_EQ(Text(*wb->GetSheet(0), 0, 0), u"Stuff");
+    EXPECT_EQ(Text(*wb->GetSheet(0), 1, 0), u"10");
+    Close(wb);
 }

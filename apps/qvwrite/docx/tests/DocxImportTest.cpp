@@ -57,7 +57,7 @@ TEST_F(Import, DriverResults)
     const Case cases[] = {
         {"no main relationship", noMain, DocxImporter::NoDocument},
         {"no body", noBody, DocxImporter::NoDocument},
-        {"strict namespaces", strict, DocxImporter::NoDocument},
+        {"strict namespaces: the transitional ones renamed", strict, DocxImporter::Imported},
         {"main part does not parse", broken, DocxImporter::NoDocument},
         {"a paragraph", good, DocxImporter::Imported},
     };

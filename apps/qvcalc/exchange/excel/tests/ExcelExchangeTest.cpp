@@ -303,7 +303,8 @@ print('font', b.font_list[b.xf_list[b.sheet_by_index(0).cell(0, 1).xf_index].fon
                                  " 1,3 3 45000.0 [yyyy-mm-dd]\n"
                                  " 1,4 2 70.0 [General]\n"
                                  " 1,5 2 129.5045749654566 [$#,##0.00]\n"
-                                 " 1,6 3 45031.0 [m/d/yyyy]\n"
+                                 // A month shift is a serial number in a General cell.
+                                 " 1,6 2 45031.0 [General]\n"
                                  " 5,0 1 merged [General]\n"
                                  " 7,0 1 in a hidden row [General]\n"
                                  " merge 5 6 0 3\n"
@@ -323,7 +324,7 @@ print('font', b.font_list[b.xf_list[b.sheet_by_index(0).cell(0, 1).xf_index].fon
         const std::string text(bytes.begin(), bytes.end());
         // ssconvert writes numbers raw and dates through their format; every row as ours.
         EXPECT_EQ(text, "1.5,\"say \"\"hi\"\" \u00e9\u4e2d\",1.5x,#DIV/0!,0.125,3.5,3\n"
-                        "2,5,TRUE,2023/03/15,70,129.50457496545661229,2023/04/15\n"
+                        "2,5,TRUE,2023/03/15,70,129.50457496545661229,45031\n"
                         ",,,,,,\n,,,,,,\n,,,,,,\n"
                         "merged,,,,,,\n"
                         ",,,,,,\n"
@@ -363,8 +364,8 @@ TEST_F(Excel, OpensTheCorpusAndRefusesItsDamagedFiles)
         // Their damage asks for allocations this reader never makes: what is intact opens.
         {"OOM_alloc.xls", "Weekly_Report__0\n"},
         {"OOM_alloc2.xls", "Colsale__Aug__0\n"},
-        // Sheets past the end of a cut stream.
-        {"OOM_alloc3.xls", nullptr},
+        // Its sectors break off in the fourth sheet (the active one): the three before open.
+        {"OOM_alloc3.xls", "YTD_Standings\n"},
     };
     for (const Case& c : cases) {
         Shown().clear();
@@ -610,6 +611,81 @@ TEST_F(Excel, EncryptedAndCutWorkbooksAreRefused)
               std::u16string::npos)
         << booktest::U8(Shown()[0]);
     EXPECT_EQ(Dump(*wb), "Sheet1\n");
+    Close(wb);
+}
+
+namespace {
+
+std::uint32_t Le32(const std::vector<char>& b, size_t at)
+{
+    return std::uint32_t(BYTE(b[at])) | std::uint32_t(BYTE(b[at + 1])) << 8 | std::uint32_t(BYTE(b[at + 2])) << 16 |
+           std::uint32_t(BYTE(b[at + 3])) << 24;
+}
+
+// Breaks the chain of the compound file's first stream (of 512-byte sectors, one FAT sector)
+// after `keep` sectors: its next link leaves the file.
+void BreakFirstStreamChain(const std::string& path, std::uint32_t keep)
+{
+    std::vector<char> b;
+    {
+        std::ifstream in(path, std::ios::binary);
+        b.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(b.size(), 1024u);
+    auto sector = [](std::uint32_t s) { return (size_t(s) + 1) * 512; };
+    const std::uint32_t fat = Le32(b, 76), dir = Le32(b, 48);
+    // The directory's second entry is the root's only child here.
+    const std::uint32_t start = Le32(b, sector(dir) + 128 + 116);
+    std::uint32_t at = start;
+    for (std::uint32_t i = 1; i < keep; ++i)
+        at = Le32(b, sector(fat) + 4 * at);
+    const size_t link = sector(fat) + 4 * at;
+    ASSERT_LT(link + 4, b.size());
+    b[link] = char(0xF0), b[link + 1] = char(0xFF), b[link + 2] = char(0xFF), b[link + 3] = 0x00;
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(b.data(), std::streamsize(b.size()));
+}
+
+} // namespace
+
+// A workbook stream whose sectors break off opens with what comes before the break, as other
+// programs open it, and says it was cut short: the first sheet whole, the second up to the
+// break; a stream that breaks before its first sheet is refused, saying why.
+TEST_F(Excel, AWorkbookStreamCutShortOpensUpToTheBreak)
+{
+    StreamBuilder book;
+    book.sheets.push_back({u"One", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    StreamBuilder::Sheet two{u"Two", 0, {}};
+    for (int row = 0; row < 600; ++row)
+        two.records.emplace_back(0x0203, Body().Raw(Cell(row, 0, 0)).F64(row + 1).b);
+    book.sheets.push_back(two);
+    const std::vector<BYTE> stream = book.Build();
+    ASSERT_GT(stream.size(), 8192u) << "the stream is in regular sectors";
+    const std::string path = TempPath("cut-chain.xls");
+    booktest::WriteStreams(path, {{u"Workbook", stream}});
+    BreakFirstStreamChain(path, 8);
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << booktest::U8(Shown().empty() ? u"" : Shown()[0]);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find(u"cut short"), std::u16string::npos) << booktest::U8(Shown()[0]);
+    ASSERT_EQ(wb->GetSheetCount(), 2);
+    EXPECT_EQ(Number(*wb->GetSheet(0), 0, 0), 1);
+    // 8 sectors of 512 bytes hold the globals, the first sheet and some 200 of the second's cells.
+    int cols = 0, rows = 0;
+    wb->GetSheet(1)->GetLastCell(cols, rows);
+    EXPECT_GT(rows, 100);
+    EXPECT_LT(rows, 599);
+    EXPECT_EQ(Number(*wb->GetSheet(1), 0, 50), 51);
+    Close(wb);
+
+    Shown().clear();
+    book.globals.emplace_back(0x005C, std::vector<BYTE>(600, 0x20)); // the sheets' list past sector 1
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    BreakFirstStreamChain(path, 1);
+    wb = NewBook();
+    EXPECT_FALSE(wb->OnOpenDocument(booktest::Path16(path)));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find(u"cannot be opened: its workbook stream is cut short"), std::u16string::npos)
+        << booktest::U8(Shown()[0]);
     Close(wb);
 }
 
