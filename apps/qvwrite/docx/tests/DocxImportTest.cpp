@@ -386,7 +386,7 @@ TEST_F(Import, TabStops)
                                              "<w:tab w:val=\"clear\" w:pos=\"1440\"/><w:tab w:val=\"center\" w:pos=\"720\"/></w:tabs>"),
                                    {},
                                    {}});
-    // A clear stop removes the stop at its place (here none); the leader is dropped. Layout
+    // A clear stop removes the stop at its place (here none); a stop keeps its leader. Layout
     // then adds the line's right edge as a right-aligned stop after the file's.
     const TabStops& tabs = doc->GetMainBody()->GetParaFormatAt(0).m_tabs;
     ASSERT_GE(tabs.UsedCount(), 2);
@@ -396,6 +396,8 @@ TEST_F(Import, TabStops)
     EXPECT_EQ(tabs[0].kind, 1);
     EXPECT_EQ(tabs[1].pos, 508);
     EXPECT_EQ(tabs[1].kind, 3);
+    EXPECT_EQ(tabs[0].leader, 0);
+    EXPECT_EQ(tabs[1].leader, 1);
     // The settings' default stop fills the free entries.
     Doc withDefault = OpenParts(PackageParts{P(R("x"), "<w:tabs><w:tab w:val=\"left\" w:pos=\"1000\"/></w:tabs>"),
                                            {{"settings", Wrap("settings", "<w:defaultTabStop w:val=\"720\"/>")}},
