@@ -8,7 +8,7 @@ QV_BUILD_PACKAGES=(
   libxml2-dev libzip-dev zlib1g-dev libpng-dev libjpeg-dev libsqlite3-dev locales libffi-dev
   fonts-dejavu-core fonts-symbola python3-fonttools fonts-crosextra-carlito
   libqpdf-dev libpoppler-glib-dev libhunspell-dev libhyphen-dev libcurl4-openssl-dev duktape-dev
-  libmythes-dev libsodium-dev liblitehtml-dev libicu-dev libharfbuzz-dev fonts-droid-fallback
+  libmythes-dev libsodium-dev libssl-dev liblitehtml-dev libicu-dev libharfbuzz-dev fonts-droid-fallback
 )
 # Outside programs that open what we write and write what we read (black boxes in tests).
 QV_PEER_PACKAGES=(

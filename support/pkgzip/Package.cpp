@@ -577,6 +577,39 @@ bool Package::read(const std::string& path)
                      : "not a zip package";
         return false;
     }
+    return read_archive(z);
+}
+
+bool Package::read_bytes()
+{
+    // libzip takes bytes without the directory's end record for an empty archive: no such
+    // record means no package, as for a file.
+    constexpr std::string_view k_end = "PK\5\6";
+    const size_t from = bytes_.size() > 65557 ? bytes_.size() - 65557 : 0;
+    const bool ended = std::search(bytes_.begin() + static_cast<std::ptrdiff_t>(from), bytes_.end(), k_end.begin(),
+                                   k_end.end()) != bytes_.end();
+    zip_t* z = nullptr;
+    if (ended) {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &error);
+        z = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+        if (!z && source)
+            zip_source_free(source);
+        zip_error_fini(&error);
+    }
+    if (!z) {
+        const bool zipStart = bytes_.size() >= 4 && std::memcmp(bytes_.data(), "PK\3\4", 4) == 0;
+        error_ = zipStart ? "the package is cut short or damaged: its central directory is missing"
+                          : "not a zip package";
+        return false;
+    }
+    return read_archive(z);
+}
+
+bool Package::read_archive(void* opened)
+{
+    zip_t* z = archive(opened);
     zip_ = z;
     const limits& lim = default_limits();
     zip_int64_t count = zip_get_num_entries(z, 0);
@@ -653,6 +686,10 @@ int Package::commit()
             status_ = EIO;
             return 0;
         }
+    }
+    if (path_.empty()) { // read from memory: there is no file to replace
+        status_ = EROFS;
+        return 0;
     }
     std::vector<char> temp = temp_name_beside(path_);
     int fd = g_fail_step == 0 ? (errno = EACCES, -1) : mkstemp(temp.data());
@@ -799,6 +836,14 @@ PackagePtr zip_package(std::u16string_view path)
         return package;
     }
     package->open_ = package->read(linux_path);
+    return package;
+}
+
+PackagePtr zip_package_from_bytes(std::vector<std::uint8_t> bytes)
+{
+    PackagePtr package(new Package());
+    package->bytes_ = std::move(bytes);
+    package->open_ = package->read_bytes();
     return package;
 }
 

@@ -172,14 +172,18 @@ public:
 private:
     friend std::shared_ptr<Package> zip_package(std::u16string_view path);
     friend class EntrySource;
+    friend std::shared_ptr<Package> zip_package_from_bytes(std::vector<std::uint8_t> bytes);
     friend class Part;
     friend class Relationships;
     Package() : rels_(this, nullptr) {}
     bool read(const std::string& path);
+    bool read_bytes();
+    bool read_archive(void* opened); // takes the open archive
     bool read_relationships(Part* source, const std::u16string& rels_name, Relationships& into);
     xmlbind::stream_ptr load_entry(std::int64_t entry, const std::u16string& name);
 
-    std::string path_;
+    std::string path_;             // empty for a package read from memory
+    std::vector<std::uint8_t> bytes_; // the zip of a package read from memory
     bool open_ = false;
     std::string error_;
     bool too_large_ = false;
@@ -196,6 +200,9 @@ using PackagePtr = std::shared_ptr<Package>;
 // The package of the file: read when the file exists, empty when it does not. Null only for a
 // path that cannot be mapped.
 PackagePtr zip_package(std::u16string_view path);
+// The package of a zip held in memory (a decrypted file's), read as a file's is; commit()
+// fails (status EROFS): there is no file to write it to.
+PackagePtr zip_package_from_bytes(std::vector<std::uint8_t> bytes);
 
 // Makes the next commits fail at one step (0: the temporary file, 1: writing it, 2: the rename);
 // -1 ends it. Only tests call it.

@@ -240,6 +240,7 @@ bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32
             stop.kind = t.kind < std::size(kKind) ? kKind[t.kind] : 0;
             stop.pos = TwipsToMm10(t.pos);
             stop.defined = 1;
+            stop.leader = t.leader <= TabStops::MaxLeader ? BYTE(t.leader) : 0;
             format.m_tabs.FindOrAdd(stop);
         }
     }

@@ -1885,7 +1885,7 @@ void ResolveVmlPercents(A_CT_base* element, const VmlPageBoxes& boxes)
         if (!any || !(get(any->as<vml::C_CT_Group>()) || get(any->as<vml::C_CT_Shape>()) || get(any->as<vml::C_CT_Rect>()) ||
                       get(any->as<vml::C_CT_RoundRect>()) || get(any->as<vml::C_CT_Oval>())))
             continue;
-        if (style.find(u"-percent") == std::u16string::npos)
+        if (style.find(u"-percent") == std::u16string::npos && style.find(u"-margin-area") == std::u16string::npos)
             continue;
         std::vector<std::pair<std::u16string, std::u16string>> items = VmlStyle(style);
         auto find = [&](std::u16string_view name) -> std::u16string* {
@@ -1932,6 +1932,34 @@ void ResolveVmlPercents(A_CT_base* element, const VmlPageBoxes& boxes)
         };
         place(true);
         place(false);
+        // A place against a margin band (an offset or an alignment in it), which the importers
+        // have no base for, becomes an offset from the page: a footer's shapes placed in the
+        // bottom margin stood at the page's top.
+        auto band = [&](bool horizontal) {
+            const std::u16string relative = horizontal ? u"mso-position-horizontal-relative" : u"mso-position-vertical-relative";
+            const std::u16string base = text(relative, u"text");
+            if (!base.ends_with(u"-margin-area"))
+                return;
+            const Span box = horizontal ? across(base) : down(base);
+            const std::u16string alignName = horizontal ? u"mso-position-horizontal" : u"mso-position-vertical";
+            const std::u16string align = text(alignName, u"absolute");
+            const std::u16string offsetName = horizontal ? u"margin-left" : u"margin-top";
+            const double size = VmlTwips(text(horizontal ? u"width" : u"height", u"0"));
+            double at = box.start;
+            if (align == u"center")
+                at += (box.length - size) / 2;
+            else if (align == (horizontal ? u"right" : u"bottom") || align == u"outside")
+                at += box.length - size;
+            else if (align == u"absolute")
+                at += VmlTwips(text(offsetName, u"0"));
+            if (!std::isfinite(at))
+                return;
+            set(relative, u"page");
+            set(alignName, u"absolute");
+            set(offsetName, points(at));
+        };
+        band(true);
+        band(false);
         std::u16string rewritten;
         for (const auto& [n, v] : items)
             rewritten += (rewritten.empty() ? u"" : u";") + n + u":" + v;

@@ -68,8 +68,9 @@ struct VmlPageBoxes {
 };
 // The top VML elements of a w:pict or w:object that place or size themselves in thousandths of
 // a box (mso-left-percent, mso-top-percent, mso-width-percent, mso-height-percent) get those as
-// lengths in their styles, measured from a base the importers know (page or margin). Others are
-// left as they are. Call before VmlElements.
+// lengths in their styles, measured from a base the importers know (page or margin); those
+// placed against a margin band (left, right, top or bottom margin area) are placed from the
+// page. Others are left as they are. Call before VmlElements.
 void ResolveVmlPercents(xmlbind::impl::A_CT_base* element, const VmlPageBoxes& boxes);
 
 // A w:pict's one v:group when it holds nothing else (shape types aside); null otherwise.

@@ -115,6 +115,32 @@ void ForEachChild(A_CT_base* e, F&& f)
     }
 }
 
+// Whether a paragraph's content shows anything once its tracked changes are accepted: deleted
+// and moved-away content and the markers of ranges, bookmarks and proofing show nothing.
+bool ShowsContent(A_CT_base* e, int level = 0)
+{
+    static constexpr std::u16string_view kNothing[] = {
+        u"pPr", u"rPr", u"del", u"moveFrom", u"bookmarkStart", u"bookmarkEnd", u"proofErr", u"permStart",
+        u"permEnd", u"commentRangeStart", u"commentRangeEnd", u"moveFromRangeStart", u"moveFromRangeEnd",
+        u"moveToRangeStart", u"moveToRangeEnd", u"customXmlInsRangeStart", u"customXmlInsRangeEnd",
+        u"customXmlDelRangeStart", u"customXmlDelRangeEnd", u"lastRenderedPageBreak", u"sdtPr", u"sdtEndPr"};
+    static constexpr std::u16string_view kContainers[] = {u"r",   u"ins",        u"moveTo",    u"hyperlink",
+                                                          u"smartTag", u"sdt",   u"sdtContent", u"customXml",
+                                                          u"fldSimple", u"dir",  u"bdo"};
+    if (level > kMaxDepth)
+        return false;
+    bool shows = false;
+    ForEachChild(e, [&](A_CT_base* child, std::u16string_view local) {
+        if (shows || std::find(std::begin(kNothing), std::end(kNothing), local) != std::end(kNothing))
+            return;
+        if (std::find(std::begin(kContainers), std::end(kContainers), local) != std::end(kContainers))
+            shows = ShowsContent(child, level + 1);
+        else
+            shows = true;
+    });
+    return shows;
+}
+
 bool OnOff(const wml::C_CT_OnOff* e)
 {
     return e && (!e->get_val().has() || e->get_val().value);
@@ -519,7 +545,18 @@ void DocxImporter::ImportChildren(A_CT_base* element)
     if (!element || depth >= kMaxDepth)
         return;
     ++depth;
-    ForEachChild(element, [&](A_CT_base* child, std::u16string_view local) { ImportChild(child, local); });
+    const A_CT_base* outerLast = lastParagraphChild;
+    lastParagraphChild = nullptr;
+    ForEachChild(element, [&](A_CT_base* child, std::u16string_view local) {
+        if (local == u"p")
+            lastParagraphChild = child;
+    });
+    const A_CT_base* last = lastParagraphChild;
+    ForEachChild(element, [&](A_CT_base* child, std::u16string_view local) {
+        lastParagraphChild = last;
+        ImportChild(child, local);
+    });
+    lastParagraphChild = outerLast;
     --depth;
 }
 
@@ -1517,6 +1554,12 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     CTextBody* body = state.body;
     int start0 = End();
     auto* pPr = p->get_pPr();
+    // A deleted paragraph mark joins the paragraph to the next; one that keeps nothing else
+    // leaves no paragraph (nor list label) once the changes are accepted. The last of a body
+    // stays: a body or cell ends in a paragraph.
+    if (pPr && pPr->get_rPr() && (pPr->get_rPr()->get_del() || pPr->get_rPr()->get_moveFrom()) &&
+        !ShowsContent(p) && e != lastParagraphChild)
+        return 0;
     std::optional<DocxNumRef> listRef;
     positionalStops.clear();
     if (pPr) {

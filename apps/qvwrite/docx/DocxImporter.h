@@ -105,6 +105,8 @@ public:
     // The walk of an element's children in document order: each child whose type has an importer
     // is imported with the state saved and restored around it; others are skipped whole.
     void ImportChildren(xmlbind::impl::A_CT_base* element);
+    // The last paragraph among the children being imported.
+    const xmlbind::impl::A_CT_base* lastParagraphChild = nullptr;
 
 private:
     using Handler = int (DocxImporter::*)(xmlbind::impl::A_CT_base*, std::u16string_view);

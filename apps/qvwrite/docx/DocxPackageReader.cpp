@@ -1,6 +1,7 @@
 #include "apps/qvwrite/docx/DocxPackageReader.h"
 
 #include "apps/qvwrite/docx/DocxWps.h"
+#include "platform/com/EncryptedPackage.h"
 
 #include "ooxml/oxscopes/Scopes.h"
 #include "support/xmlbind/DataObject.h"
@@ -49,8 +50,14 @@ DocxPackageReader::~DocxPackageReader()
 
 bool DocxPackageReader::Open(std::u16string_view path)
 {
-    // An absent file opens as a new, empty package: no parts means no package to read.
-    pkgzip::PackagePtr opened = pkgzip::zip_package(path);
+    // An absent file opens as a new, empty package: no parts means no package to read. A
+    // package encrypted under the password for files that have none to open is read decrypted,
+    // as other programs read it; under any other password it stays unread.
+    std::vector<BYTE> decrypted;
+    const std::u16string name(path);
+    pkgzip::PackagePtr opened = qvcom::DecryptPackageWithDefaultPassword(name.c_str(), decrypted)
+                                    ? pkgzip::zip_package_from_bytes(std::move(decrypted))
+                                    : pkgzip::zip_package(path);
     if (!opened || !opened->is_open() || opened->parts().empty()) {
         openError = !opened                    ? "the file cannot be read"
                     : !opened->is_open()       ? opened->error()

@@ -323,7 +323,8 @@ void ReadParaProps(const A_CT_base* pPr, DocxParaProps& out)
     if (auto* t = p->get_tabs()) {
         if (t->tab_count() > 0) {
             std::vector<DocxTabStop>& tabs = out.tabs.emplace();
-            // An attribute a later stop leaves out keeps the value of the stop before it.
+            // A kind or place a later stop leaves out keeps the value of the stop before it; a
+            // leader left out is none, as the format says.
             DocxTabStop s{0, 0, 0};
             for (std::uint32_t k = 0; k < t->tab_count(); ++k) {
                 auto* stop = t->tab_at(k);
@@ -331,6 +332,7 @@ void ReadParaProps(const A_CT_base* pPr, DocxParaProps& out)
                     continue;
                 if (auto v = Code(stop->get_val()))
                     s.kind = *v;
+                s.leader = 0;
                 if (auto v = Code(stop->get_leader()))
                     s.leader = *v;
                 if (stop->get_pos().has())

@@ -157,6 +157,8 @@ bool WritePara(PPr* p, const GParaStyle& f, const GParaStyle* base)
             static constexpr std::uint32_t kKind[] = {kTabStart, kTabCenter, kTabEnd, kTabDecimal};
             auto* t = tabs->append_tab();
             t->set_val(xmlbind::opt_u32(s.kind < 4 ? kKind[s.kind] : kTabStart));
+            if (s.leader && s.leader <= TabStops::MaxLeader)
+                t->set_leader(xmlbind::opt_u32(s.leader));
             t->set_pos(xmlbind::opt_i32(Mm10ToTwips(s.pos)));
         }
         wrote = true;

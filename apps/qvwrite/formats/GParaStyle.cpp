@@ -117,8 +117,9 @@ void GParaStyle::Store(CArchive& ar) const
     pair(m_nSpaceBefore);
     pair(m_nSpaceAfter);
     ar << m_nAlign << BYTE(0);
+    // The byte after a stop's kind holds its leader; files from before leaders have 0 there.
     for (const TabStop& t : m_tabs.m_stops)
-        ar << t.kind << BYTE(0) << t.pos << t.defined << BYTE(0);
+        ar << t.kind << t.leader << t.pos << t.defined << BYTE(0);
     ar << WORD(0);
 }
 
@@ -134,8 +135,11 @@ void GParaStyle::Load(CArchive& ar)
     pair(m_nSpaceBefore);
     pair(m_nSpaceAfter);
     ar >> m_nAlign >> filler;
-    for (TabStop& t : m_tabs.m_stops)
-        ar >> t.kind >> filler >> t.pos >> t.defined >> filler;
+    for (TabStop& t : m_tabs.m_stops) {
+        ar >> t.kind >> t.leader >> t.pos >> t.defined >> filler;
+        if (t.leader > TabStops::MaxLeader)
+            t.leader = 0;
+    }
     WORD tail = 0;
     ar >> tail;
 }

@@ -10,6 +10,9 @@ struct TabStop {
     BYTE kind = 0; // 0 left, 2 right; 1 and 3 centre and decimal
     SHORT pos = 32000;
     BYTE defined = 0;
+    // What fills the gap before the stop: 0 nothing, 1 dots, 2 hyphens, 3 a line, 4 a heavy
+    // line, 5 middle dots.
+    BYTE leader = 0;
 
     bool operator==(const TabStop&) const = default;
 };
@@ -20,6 +23,7 @@ public:
     static constexpr SHORT Free = 32000;
     static constexpr SHORT MaxPos = 24000;
     static constexpr int DefaultInterval = 127;
+    static constexpr BYTE MaxLeader = 5;
 
     TabStops() { Reset(); }
 

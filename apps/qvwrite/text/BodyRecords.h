@@ -7,6 +7,7 @@ struct TabRecord {
     INT pos;
     INT x;     // where the tab's gap begins (line layout)
     INT width; // of the gap
+    BYTE leader = 0; // of the stop the tab reached (TabStop::leader)
 };
 
 // A run covers the positions up to the next run's start; the last run is a sentinel (style -1).

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace wlayout;
@@ -40,12 +41,39 @@ void FillRectColour(HDC dc, int left, int top, int right, int bottom, COLORREF c
     DeleteObject(brush);
 }
 
-// A tab's leader: the gap [x0, x1) underlined in the tab's format, by its underline kind.
-void DrawTabLeader(HDC dc, const GFontStyle& f, COLORREF colour, int x0, int x1, int baseline)
+// A tab's leader: the gap [x0, x1) filled as the stop the tab reached says (dots, hyphens or
+// middle dots in the tab's font, a line or a heavy line), and underlined in the tab's format by
+// its underline kind.
+void DrawTabLeader(HDC dc, GFontStyle& f, COLORREF colour, int x0, int x1, int baseline, BYTE leader)
 {
-    if (!HasContinuousUnderline(f))
+    const int size = f.m_nSize > 0 ? f.m_nSize : 42;
+    if (HasContinuousUnderline(f))
+        DrawUnderline(dc, f.m_nUnderlineKind, size, colour, x0, x1, baseline);
+    if (leader == 0 || leader > TabStops::MaxLeader || x1 <= x0)
         return;
-    DrawUnderline(dc, f.m_nUnderlineKind, f.m_nSize > 0 ? f.m_nSize : 42, colour, x0, x1, baseline);
+    if (leader == 3 || leader == 4) {
+        DrawUnderline(dc, leader == 4 ? 4 : 0, size, colour, x0, x1, baseline);
+        return;
+    }
+    const char16_t mark = leader == 2 ? u'-' : leader == 5 ? u'\u00B7' : u'.';
+    const int saved = SaveDC(dc);
+    SelectRunFont(dc, f);
+    SIZE s{};
+    GetTextExtentPoint32W(dc, &mark, 1, &s);
+    // Marks on a grid of their width, so that the leaders of lines one above the other line
+    // up, clear of the text on both sides.
+    if (s.cx > 0) {
+        const int first = (x0 / s.cx + 1) * s.cx;
+        const int n = (x1 - first) / s.cx;
+        if (n > 0) {
+            const std::u16string marks(size_t(n), mark);
+            SetTextColor(dc, colour);
+            SetBkMode(dc, TRANSPARENT);
+            SetTextAlign(dc, TA_BASELINE | TA_LEFT);
+            ExtTextOutW(dc, first, DevY(baseline), 0, nullptr, marks.c_str(), UINT(n), nullptr);
+        }
+    }
+    RestoreDC(dc, saved);
 }
 
 } // namespace
@@ -164,7 +192,8 @@ void CTextBody::DrawVisualPieces(HDC dc, CWView* view, const CVisualOrder& order
             const int sp = from + a, sq = from + b;
             const char16_t ch = text[sp];
             if (ch == 9) {
-                DrawTabLeader(dc, f, InkOf(f), px, px + int(width / 10), baseline);
+                const int t = FindTabIndexAt(sp);
+                DrawTabLeader(dc, f, InkOf(f), px, px + int(width / 10), baseline, t >= 0 ? tabs[t].leader : 0);
             } else if (ch == 1) {
                 if (GField* field = GetFieldAt(sp)) {
                     MoveToEx(dc, px, DevY(baseline), nullptr);
@@ -300,7 +329,7 @@ void CTextBody::DrawLine(HDC dc, CWView* view, int a, int frame, int page)
                 const int t = FindTabIndexAt(p);
                 const int gapEnd = P.m_nAlign != 2 && P.m_nAlign != 3 && t >= 0 ? x0 + tabs[t].x + tabs[t].width
                                                                                    : px + (adv ? adv[p - from] / 10 : 0);
-                DrawTabLeader(dc, f, InkOf(f), px, gapEnd, baseline);
+                DrawTabLeader(dc, f, InkOf(f), px, gapEnd, baseline, t >= 0 ? tabs[t].leader : 0);
                 MoveToEx(dc, px, DevY(baseline), nullptr);
                 CWView::DrawTabMark(kind, view, dc, f, page, gapEnd);
             } else if (ch != 1) {

@@ -169,10 +169,12 @@ void CTextBody::LayoutTab(HDC dc, int p, int to, int line, int para)
         lines[line + 1].start = next;
     const int d = w + GetLineIndent(para, line);
     int S = d + 100, K = 0;
+    BYTE leader = 0;
     for (int k = 0; k < TabStops::Count; ++k)
         if (f.m_tabs[k].pos != TabStops::Free && f.m_tabs[k].pos > d) {
             S = f.m_tabs[k].pos;
             K = f.m_tabs[k].kind;
+            leader = f.m_tabs[k].leader;
             break;
         }
     const int first = f.m_nFirstIndent.value, left = f.m_nLeftIndent.value;
@@ -206,7 +208,7 @@ void CTextBody::LayoutTab(HDC dc, int p, int to, int line, int para)
         }
         S = std::max(S, d);
     }
-    tabs[t] = TabRecord{p, d, S - d};
+    tabs[t] = TabRecord{p, d, S - d, leader};
 }
 
 void CTextBody::LayoutTabsRightAligned(HDC dc, int p, int to, int line, int para)
@@ -231,11 +233,13 @@ void CTextBody::LayoutTabsRightAligned(HDC dc, int p, int to, int line, int para
         E = GetLineColumnWidth(line) - f.m_nRightIndent.value;
     E -= MeasureSpan(p + 1, to, TRUE, nullptr, dc, -1).cx;
     int S = E - 100;
+    BYTE leader = 0;
     for (int k = TabStops::Count - 1; k >= 0; --k)
         if (f.m_tabs[k].pos != TabStops::Free && f.m_tabs[k].pos < E) {
             S = f.m_tabs[k].pos;
+            leader = f.m_tabs[k].leader;
             break;
         }
     S = std::max(S, GetLineIndent(para, line));
-    tabs[t] = TabRecord{p, S, std::max(0, E - S)};
+    tabs[t] = TabRecord{p, S, std::max(0, E - S), leader};
 }

@@ -247,7 +247,7 @@ void CTextBody::SetParaTabStop(const TabStop& stop, int start, int end, int inde
     GParaStyle have(1);
     GetRangeParaFormat(start, end, hs, hn, have);
     const TabStop& t = have.m_tabs[index];
-    if (t.kind == stop.kind && t.defined == stop.defined && (!stop.defined || t.pos == stop.pos))
+    if (t.kind == stop.kind && t.defined == stop.defined && (!stop.defined || (t.pos == stop.pos && t.leader == stop.leader)))
         return;
     Rewrite(*this, start, end, [&](GParaStyle& f, int) { f.m_tabs.SetAt(index, stop, mode); });
 }

@@ -435,6 +435,32 @@ TEST_F(Kinds, OleFrameShowsTheItemsMetafileAndTellsItsSize)
     EXPECT_FALSE(d->can_activate(m_doc));
 }
 
+// A resized frame tells its item the size in points, whatever units the host's layer counts.
+TEST_F(Kinds, OleFrameTellsItsSizeInPoints)
+{
+    struct Case {
+        double unitsPerPoint; // the view's scale; 0 leaves it unset
+        DRect rect;
+    };
+    const Case cases[] = {
+        {0, {0, 0, 72, 36}},              // no scale: the layer counts points
+        {254.0 / 72.0, {10, 10, 264, 137}}, // the word processor's 0.1 mm
+        {4.0 / 3.0, {0, 0, 96, 48}},        // the spreadsheet's 96-dpi pixels
+    };
+    for (const Case& c : cases) {
+        auto held = std::make_unique<FakeItem>();
+        TPtr<I_the_object> ole = zoo::create_ole(m_doc, {0, 0, 5, 5}, held.get());
+        ASSERT_TRUE(ole);
+        ctx::c_ctx view = ctx::c_ctx::sub_of(m_doc, ctx::level_view);
+        if (c.unitsPerPoint > 0)
+            view.put_value(ctx::keys::view_scale, c.unitsPerPoint);
+        query<I_anchor>(ole)->set_rect(view, c.rect.x0, c.rect.y0, c.rect.x1, c.rect.y1);
+        EXPECT_NEAR(held->extent.x, 72, 1e-9) << c.unitsPerPoint;
+        EXPECT_NEAR(held->extent.y, 36, 1e-9) << c.unitsPerPoint;
+        held->sink->item_gone();
+    }
+}
+
 TEST_F(Kinds, OleDecoratorOnlyWithAnItem)
 {
     EXPECT_FALSE(zoo::ole::create_object(m_doc, nullptr));

@@ -14,6 +14,7 @@
 #include "platform/com/OleIdl.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
+#include <cmath>
 #include <string_view>
 
 namespace qvo::zoo::ole {
@@ -137,10 +138,16 @@ public:
         return ok;
     }
     TPtr<I_the_object> get_owner(ctx::c_ctx) override { return TPtr<I_the_object>(m_object.get()); }
-    void on_rect_changed(ctx::c_ctx, LONG* flags, const DRect* rect) override
+    void on_rect_changed(ctx::c_ctx c, LONG* flags, const DRect* rect) override
     {
-        if (m_item && rect && (!flags || *flags == 0))
-            m_item->set_extent_pt({rect->x1 - rect->x0, rect->y1 - rect->y0});
+        if (!m_item || !rect || (flags && *flags != 0))
+            return;
+        // The item takes points; the layer's units are the host's (0.1 mm in the word
+        // processor, pixels in the spreadsheet), so many to a point as the view's scale says.
+        double s = c.get<double>(ctx::keys::view_scale, 1.0);
+        if (!(s > 0) || !std::isfinite(s))
+            s = 1.0;
+        m_item->set_extent_pt({(rect->x1 - rect->x0) / s, (rect->y1 - rect->y0) / s});
     }
     TPtr<I_entity> query_name(ctx::c_ctx, const WCHAR* name) override
     {

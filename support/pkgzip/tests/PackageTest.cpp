@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cerrno>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,43 @@ TEST(Package, WritesAndReadsBackPartsTypesAndRelationships)
     EXPECT_EQ(FileName(doc->name()).full, u"document.xml");
     EXPECT_EQ(FileName(doc->name()).ext, u"xml");
     EXPECT_EQ(URI(u"/word/document.xml").full_no_lead_slash(), u"word/document.xml");
+}
+
+// A zip held in memory reads as the same file would; damaged bytes say what a file's would, and
+// there is no file to commit to.
+TEST(Package, ReadsAZipHeldInMemory)
+{
+    Temp t;
+    const fs::path file = t.dir / "mem.docx";
+    write_zip(file, {{"[Content_Types].xml", k_types}, {"_rels/.rels", rels("word/document.xml")},
+                     {"word/document.xml", "<w:document xmlns:w='w'/>"}});
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    PackagePtr p = zip_package_from_bytes(bytes);
+    ASSERT_TRUE(p && p->is_open()) << p->error();
+    ASSERT_EQ(p->parts().size(), 1u);
+    Part* doc = p->relationships().by_id(u"rId1")->target_part();
+    ASSERT_NE(doc, nullptr);
+    auto content = doc->stream()->content();
+    EXPECT_EQ(std::string(content.begin(), content.end()), "<w:document xmlns:w='w'/>");
+    EXPECT_EQ(p->commit() & 1, 0);
+    EXPECT_EQ(p->status(), std::uint32_t(EROFS));
+
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2), "cut short"},
+        {{'n', 'o', ' ', 'z', 'i', 'p'}, "not a zip package"},
+        {{}, "not a zip package"},
+    };
+    for (const Case& c : cases) {
+        PackagePtr bad = zip_package_from_bytes(c.bytes);
+        ASSERT_TRUE(bad);
+        EXPECT_FALSE(bad->is_open()) << c.error;
+        EXPECT_NE(bad->error().find(c.error), std::string::npos) << bad->error();
+    }
 }
 
 TEST(Package, RefusesHostilePackages)

@@ -156,6 +156,31 @@ TEST_F(PageDrawing, TabLeadersFollowTheTabsUnderline)
     EXPECT_LT(line, heavy);
 }
 
+// The stop a tab reaches fills the gap with its leader, whatever the tab's own underline.
+TEST_F(PageDrawing, TabStopLeadersFillTheGap)
+{
+    auto gapPixels = [&](BYTE leader) {
+        body->Reset();
+        body->InsertText(0, u"a\tb", nullptr, FALSE);
+        GParaStyle format = body->GetParaFormatAt(0);
+        format.m_tabs.Clear();
+        format.m_tabs.FindOrAdd(TabStop{0, 500, 1, leader});
+        body->SetParaFormat(0, 0, format);
+        Page page;
+        Draw(page);
+        const int all = (260 - 110) * (130 - 96);
+        return all - page.Count(RGB(255, 255, 255), 110, 96, 260, 130);
+    };
+    const int none = gapPixels(0), dots = gapPixels(1), hyphens = gapPixels(2), line = gapPixels(3),
+              heavy = gapPixels(4), middle = gapPixels(5);
+    EXPECT_EQ(none, 0);
+    EXPECT_GT(dots, 0);
+    EXPECT_GT(middle, 0);
+    EXPECT_GT(hyphens, dots);
+    EXPECT_GT(line, 0);
+    EXPECT_LT(line, heavy);
+}
+
 TEST_F(PageDrawing, TheSecondColumnIsDrawnInItsOwnPlace)
 {
     std::u16string words;

@@ -107,6 +107,18 @@ TEST_F(Import, TextBreaksAndContainers)
         {"deleted text stays out, inserted text comes", P("<w:del w:id=\"1\" w:author=\"a\"><w:r><w:delText>gone</w:delText></w:r></w:del>"
                                                            "<w:ins w:id=\"2\" w:author=\"a\">" + R("new") + "</w:ins>"),
          u"new\r\f"},
+        {"a paragraph whose mark and text are deleted leaves nothing",
+         P(R("a")) + P("<w:bookmarkStart w:id=\"0\" w:name=\"m\"/><w:del w:id=\"1\" w:author=\"a\"><w:r><w:delText>gone</w:delText></w:r></w:del>",
+                       "<w:rPr><w:del w:id=\"2\" w:author=\"a\"/></w:rPr>") +
+             P("<w:moveFrom w:id=\"3\" w:author=\"a\"><w:r><w:t>moved</w:t></w:r></w:moveFrom>",
+               "<w:rPr><w:moveFrom w:id=\"4\" w:author=\"a\"/></w:rPr>") +
+             P(R("b")),
+         u"a\rb\r\f"},
+        {"a deleted mark keeps a paragraph with text left, and the last of the body",
+         P(R("a"), "<w:rPr><w:del w:id=\"1\" w:author=\"a\"/></w:rPr>") +
+             P("<w:ins w:id=\"2\" w:author=\"a\">" + R("b") + "</w:ins>", "<w:rPr><w:del w:id=\"3\" w:author=\"a\"/></w:rPr>") +
+             P("", "<w:rPr><w:del w:id=\"4\" w:author=\"a\"/></w:rPr>"),
+         u"a\rb\r\r\f"},
         {"content controls, smart tags and custom XML pass their text",
          "<w:sdt><w:sdtPr/><w:sdtContent>" + P("<w:sdt><w:sdtContent>" + R("a") + "</w:sdtContent></w:sdt>" +
                                                  "<w:smartTag w:uri=\"u\" w:element=\"e\">" + R("b") + "</w:smartTag>" +
@@ -374,7 +386,7 @@ TEST_F(Import, TabStops)
                                              "<w:tab w:val=\"clear\" w:pos=\"1440\"/><w:tab w:val=\"center\" w:pos=\"720\"/></w:tabs>"),
                                    {},
                                    {}});
-    // A clear stop removes the stop at its place (here none); the leader is dropped. Layout
+    // A clear stop removes the stop at its place (here none); a stop keeps its leader. Layout
     // then adds the line's right edge as a right-aligned stop after the file's.
     const TabStops& tabs = doc->GetMainBody()->GetParaFormatAt(0).m_tabs;
     ASSERT_GE(tabs.UsedCount(), 2);
@@ -384,6 +396,8 @@ TEST_F(Import, TabStops)
     EXPECT_EQ(tabs[0].kind, 1);
     EXPECT_EQ(tabs[1].pos, 508);
     EXPECT_EQ(tabs[1].kind, 3);
+    EXPECT_EQ(tabs[0].leader, 0);
+    EXPECT_EQ(tabs[1].leader, 1);
     // The settings' default stop fills the free entries.
     Doc withDefault = OpenParts(PackageParts{P(R("x"), "<w:tabs><w:tab w:val=\"left\" w:pos=\"1000\"/></w:tabs>"),
                                            {{"settings", Wrap("settings", "<w:defaultTabStop w:val=\"720\"/>")}},

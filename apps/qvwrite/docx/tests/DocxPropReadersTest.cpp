@@ -61,12 +61,14 @@ TEST(DocxPropReaders, ParagraphCodes)
     EXPECT_EQ(ReadPPr("<w:spacing w:lineRule=\"atLeast\"/>").spacing->lineRule, 1u);
     EXPECT_EQ(ReadPPr("<w:spacing w:lineRule=\"exact\"/>").spacing->lineRule, 2u);
     EXPECT_EQ(ReadPPr("<w:spacing w:lineRule=\"auto\"/>").spacing->lineRule, 0u);
-    // A later stop without an attribute keeps the one before it.
+    // A later stop without a kind keeps the one before it; a stop without a leader has none
+    // (the leader a stop before it had would dot every later gap).
     const DocxParaProps tabs = ReadPPr("<w:tabs><w:tab w:val=\"left\" w:leader=\"dot\" w:pos=\"100\"/>"
                                        "<w:tab w:val=\"right\" w:pos=\"200\"/><w:tab w:pos=\"300\"/></w:tabs>");
     ASSERT_EQ(tabs.tabs->size(), 3u);
-    for (const DocxTabStop& t : *tabs.tabs)
-        EXPECT_EQ(t.leader, 1u);
+    EXPECT_EQ((*tabs.tabs)[0].leader, 1u);
+    EXPECT_EQ((*tabs.tabs)[1].leader, 0u);
+    EXPECT_EQ((*tabs.tabs)[2].leader, 0u);
     EXPECT_EQ((*tabs.tabs)[2].kind, 8u);
     const DocxParaProps num = ReadPPr("<w:numPr><w:numId w:val=\"4\"/></w:numPr>");
     EXPECT_EQ(num.numPr->numId, 4);

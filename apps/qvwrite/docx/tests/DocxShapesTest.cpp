@@ -343,6 +343,46 @@ TEST_F(DocxShapes, PlacesAndSizesInThousandthsOfThePageOrMargins)
     EXPECT_NEAR(shapes[1].rect.y1 - shapes[1].rect.y0, 1485, 3);
 }
 
+// Shapes placed against a margin band (an alignment or an offset in the bottom, top or left
+// margin area, as a footer's ornaments are) stand in that band of the section's page: they stood
+// at the page's top.
+TEST_F(DocxShapes, ShapesInAMarginBandStandInIt)
+{
+    // A4 (297 mm high) with margins of 25.4 mm: the bottom band runs from 2716 to 2970.
+    const std::string section = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" "
+                                "w:right=\"1440\" w:bottom=\"1440\"/></w:sectPr>";
+    auto rect = [](const std::string& style) {
+        return "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" fillcolor=\"red\" style=\"position:absolute;" + style +
+               "\"/></w:pict></w:r>";
+    };
+    const std::string body =
+        Para(TextRun("Bands") +
+             // At the top of the bottom band, 36 pt (127) high, 10 pt from the page's left edge.
+             rect("margin-left:10pt;margin-top:0;width:36pt;height:36pt;mso-position-horizontal-relative:page;"
+                  "mso-position-vertical:top;mso-position-vertical-relative:bottom-margin-area") +
+             // 18 pt (63.5) down into it.
+             rect("margin-left:0;margin-top:18pt;width:36pt;height:18pt;mso-position-horizontal-relative:page;"
+                  "mso-position-vertical-relative:bottom-margin-area") +
+             // Centred in the left band (254 wide) and at the foot of the top band.
+             rect("margin-left:0;margin-top:0;width:36pt;height:36pt;mso-position-horizontal:center;"
+                  "mso-position-horizontal-relative:left-margin-area;mso-position-vertical:bottom;"
+                  "mso-position-vertical-relative:top-margin-area")) +
+        section;
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 3u);
+    // The drawing lists them by place: the top band's first.
+    std::vector<Seen> byTop = shapes;
+    std::sort(byTop.begin(), byTop.end(), [](const Seen& a, const Seen& b) { return a.rect.y0 < b.rect.y0; });
+    EXPECT_NEAR(byTop[0].rect.x0, (254 - 127) / 2.0, 3);
+    EXPECT_NEAR(byTop[0].rect.y0, 254 - 127, 3);
+    EXPECT_NEAR(byTop[1].rect.x0, 35, 3);
+    EXPECT_NEAR(byTop[1].rect.y0, 2716, 3);
+    EXPECT_NEAR(byTop[2].rect.x0, 0, 3);
+    EXPECT_NEAR(byTop[2].rect.y0, 2716 + 63.5, 3);
+}
+
 // A VML line spans its two ends, moved by its style: from 0,0 to 100 pt is 352 (0.1 mm) wide.
 TEST_F(DocxShapes, VmlLinesSpanTheirEnds)
 {

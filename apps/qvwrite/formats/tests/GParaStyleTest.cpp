@@ -165,6 +165,34 @@ TEST(GParaStyle, StoredFormIs132BytesAndKeepsMarkers)
     EXPECT_EQ(back.m_tabs.m_markers, (std::array<INT, 3>{1, 2, 3}));
 }
 
+// A stop's leader is stored in the byte after its kind, which files from before leaders leave 0;
+// a value no leader has reads as none.
+TEST(GParaStyle, StoredTabStopsKeepTheirLeader)
+{
+    GParaStyle p(0);
+    p.m_tabs.Clear();
+    p.m_tabs.FindOrAdd(TabStop{2, 900, 1, 1});
+    p.m_tabs.FindOrAdd(TabStop{0, 300, 1, 0});
+    auto bytes = qvwtest::StoreBytes([&](CArchive& ar) { p.Store(ar); });
+    ASSERT_EQ(bytes.size(), GParaStyle::StoredSize);
+    EXPECT_EQ(bytes[34], 0); // the stop at 300: left, no leader
+    EXPECT_EQ(bytes[35], 0);
+    EXPECT_EQ(bytes[40], 2); // the stop at 900: right, dots
+    EXPECT_EQ(bytes[41], 1);
+    GParaStyle back(1);
+    qvwtest::LoadBytes(bytes, [&](CArchive& ar) { back.Load(ar); });
+    EXPECT_EQ(back.m_tabs[0].leader, 0);
+    EXPECT_EQ(back.m_tabs[1].leader, 1);
+    EXPECT_EQ(back.m_tabs[1].pos, 900);
+
+    bytes[41] = 0; // as older files store it
+    bytes[35] = 77;
+    qvwtest::LoadBytes(bytes, [&](CArchive& ar) { back.Load(ar); });
+    EXPECT_EQ(back.m_tabs[0].leader, 0);
+    EXPECT_EQ(back.m_tabs[1].leader, 0);
+    EXPECT_EQ(back.m_tabs[1].kind, 2);
+}
+
 TEST(GParaStyle, Describe)
 {
     qvmfc::SetStringLoader([](HINSTANCE, UINT id, std::u16string& out) -> BOOL {
