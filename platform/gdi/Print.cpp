@@ -206,6 +206,7 @@ struct PrintJob {
     std::string outPath;
     std::u16string sourceDocument; // the file the printed document was read from
     std::string owner; // that file (Linux path) when the printer named the PDF after it
+    bool refused = false; // the last StartDoc or EndDoc kept an existing PDF and said why
     PrintFile file;
     SurfacePtr pdf; // after `file`: the surface writes into it until destroyed
     bool inPage = false;
@@ -246,6 +247,13 @@ BOOL SetPrintJobDocument(HDC hdc, LPCWSTR path)
         return FALSE;
     dc->print->sourceDocument = path ? path : u"";
     return TRUE;
+}
+
+BOOL PrintJobRefused(HDC hdc)
+{
+    std::lock_guard g(lock());
+    Dc* dc = dcOf(hdc);
+    return dc && dc->print && dc->print->refused;
 }
 
 BOOL SetPrintJobHook(HDC hdc, std::shared_ptr<PrintJobHook> hook)
@@ -340,6 +348,7 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
         return SP_ERROR;
     PrintJob& j = *dc->print;
     j.owner.clear();
+    j.refused = false;
     // File names are Windows-style like every other name the program hands the stand-ins.
     if (lpdi->lpszOutput != nullptr && *lpdi->lpszOutput != 0) {
         j.outPath = qvwin::ToLinuxPath(lpdi->lpszOutput);
@@ -367,6 +376,7 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
         if (!why.empty()) {
             std::fprintf(stderr, "print: %s; nothing was printed\n", why.c_str());
             SetLastError(ERROR_FILE_EXISTS);
+            j.refused = true;
             return SP_ERROR;
         }
     }
@@ -449,6 +459,7 @@ int WINAPI EndDoc(HDC hdc)
             if (!why.empty()) {
                 std::fprintf(stderr, "print: %s; nothing was printed\n", why.c_str());
                 SetLastError(ERROR_FILE_EXISTS);
+                j.refused = true;
             }
         }
     }

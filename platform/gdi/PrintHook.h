@@ -31,6 +31,10 @@ public:
 // stderr and writes nothing. FALSE for a DC that is not a printer's or is inside a job.
 BOOL SetPrintJobDocument(HDC hdc, LPCWSTR path);
 
+// TRUE when the DC's last StartDoc or EndDoc failed because it kept an existing PDF, having said
+// why on stderr: the program then shows no generic failure message of its own.
+BOOL PrintJobRefused(HDC hdc);
+
 // Attaches a hook to a printer DC for its following jobs (null detaches); FALSE for a DC that
 // is not a printer's or is inside a job.
 BOOL SetPrintJobHook(HDC hdc, std::shared_ptr<PrintJobHook> hook);

@@ -300,7 +300,7 @@ void CView::OnFilePrint()
     }
     OnEndPrinting(&dcPrint, &printInfo);
     dcPrint.Detach(); // CPrintInfo deletes the DC
-    if (bError)
+    if (bError && !qv::gdi::PrintJobRefused(printInfo.m_pPD->m_pd.hDC))
         ReportPrintFailure();
 }
 

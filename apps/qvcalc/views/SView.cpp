@@ -20,6 +20,7 @@
 #include "libs/qvcore/mail/SendMail.h"
 #include "libs/qvcore/view/PrintJob.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/PrintHook.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfcui/OleDropTarget.h"
 #include "platform/mfcui/Dc.h"
@@ -905,7 +906,8 @@ BOOL CSView::RunJob(CDC& printer, CSPrintJob& job, const std::vector<std::pair<D
             status.UpdateWindow();
         }
         if (printer.StartDoc(const_cast<DOCINFOW*>(&info)) <= 0) {
-            AfxMessageBox(kIdpFailedToStartPrint);
+            if (!qv::gdi::PrintJobRefused(printer.GetSafeHdc())) // the printer said why
+                AfxMessageBox(kIdpFailedToStartPrint);
         } else if (PrintPages(printer, job, pages, &status)) {
             complete = printer.EndDoc() > 0;
         } else {

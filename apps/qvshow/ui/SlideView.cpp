@@ -13,6 +13,7 @@
 #include "libs/qvcore/mail/SendMail.h"
 #include "libs/qvcore/view/PrintJob.h"
 #include "platform/com/ObjBase.h"
+#include "platform/gdi/PrintHook.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Dc.h"
@@ -940,7 +941,8 @@ BOOL CPSlideView::RunPrintJob(CDC& printer, CPrintInfo& info, const DOCINFOW& do
         qvcore::print::MainWindowDisabled disabled;
         if (printer.StartDoc(const_cast<DOCINFOW*>(&docInfo)) <= 0) {
             OnEndPrinting(&printer, &info);
-            AfxMessageBox(kIdpFailedToStartPrint, MB_OK);
+            if (!qv::gdi::PrintJobRefused(printer.GetSafeHdc())) // the printer said why
+                AfxMessageBox(kIdpFailedToStartPrint, MB_OK);
             return FALSE;
         }
         const UINT lo = info.GetMinPage(), hi = std::max(lo, info.GetMaxPage());

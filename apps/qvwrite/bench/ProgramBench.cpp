@@ -34,8 +34,8 @@ struct Sample {
     std::string Environment() const
     {
         return "cd '" + dir.string() + "' && QV_CONFIG_DIR='" + (dir / "config").string() + "' XDG_CONFIG_HOME='" +
-               (dir / "config").string() + "' XDG_DATA_HOME='" + (dir / "data").string() + "' XDG_RUNTIME_DIR='" +
-               (dir / "run").string() + "' ";
+               (dir / "config").string() + "' XDG_DATA_HOME='" + (dir / "data").string() + "' XDG_STATE_HOME='" +
+               (dir / "state").string() + "' XDG_RUNTIME_DIR='" + (dir / "run").string() + "' ";
     }
 };
 
@@ -101,7 +101,8 @@ struct Letter {
     {
         return "cd '" + dir.string() + "' && env -u QV_CONFIG_DIR -u QV_TEST_PROFILE XDG_CONFIG_HOME='" +
                (dir / "config").string() + "' XDG_DATA_HOME='" + (dir / "data").string() + "' XDG_CACHE_HOME='" +
-               (dir / "cache").string() + "' XDG_RUNTIME_DIR='" + (dir / "run").string() + "' ";
+               (dir / "cache").string() + "' XDG_STATE_HOME='" + (dir / "state").string() + "' XDG_RUNTIME_DIR='" +
+               (dir / "run").string() + "' ";
     }
     // pdfinfo's page count of a PDF; 0 without one.
     static int Pages(const std::filesystem::path& pdf)

@@ -7,7 +7,6 @@
 #include "platform/win/WString.h"
 #include "support/qvspell/GrammarOptions.h"
 
-#include <cstdio>
 
 LineBreakRules::LineBreakRules()
     // Closing marks and small kana may not begin a line; opening marks may not end one.
@@ -89,20 +88,3 @@ void CWOptions::ApplyToOpenDocuments()
 
 void CWOptions::ResetForTesting() { Instance() = CWOptions(); }
 
-std::u16string FormatLength(double centimetres)
-{
-    const bool metric = CWOptions::Get().m_bMetric;
-    const double value = metric ? centimetres : centimetres / 2.54;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", value);
-    std::string s = buf;
-    while (!s.empty() && s.back() == '0')
-        s.pop_back();
-    if (!s.empty() && s.back() == '.')
-        s.pop_back();
-    if (s == "-0")
-        s = "0";
-    std::u16string out(s.begin(), s.end());
-    out += metric ? u" cm" : u"\"";
-    return out;
-}

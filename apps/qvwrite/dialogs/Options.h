@@ -141,6 +141,3 @@ std::u16string GetDefaultTemplateFolder();
 // language exists here.
 bool ApplySpellingLocale();
 
-// A length given in centimetres as the options show it: three decimals with trailing zeros
-// removed, then " cm" in metric mode, else inches with a double quote.
-std::u16string FormatLength(double centimetres);

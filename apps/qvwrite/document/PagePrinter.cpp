@@ -13,6 +13,7 @@
 #include "support/qvshare/pdf/PrintToPdf.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/PrintHook.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
@@ -292,7 +293,8 @@ bool PrintPages(CWDocument& doc, HDC dc, const DOCINFOW& info)
     paperOf(0);
     ResetDCW(dc, &mode);
     if (StartDocW(dc, &info) <= 0) {
-        AfxMessageBox(IdsPrintStartFailed);
+        if (!qv::gdi::PrintJobRefused(dc)) // the printer said why
+            AfxMessageBox(IdsPrintStartFailed);
         return false;
     }
     bool ok = true;
@@ -436,7 +438,7 @@ BOOL CWDocument::SavePdf(const CString& target, const PDFOptions* options)
                     complete = printer.EndDoc() > 0;
                 else
                     printer.AbortDoc();
-            } else {
+            } else if (!qv::gdi::PrintJobRefused(printer.GetSafeHdc())) {
                 AfxMessageBox(IdsPrintStartFailed);
             }
         }

@@ -1,6 +1,6 @@
 #include "apps/qvwrite/formats/GParaStyle.h"
 
-#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/dialogs/MeasureUnits.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/CString.h"
 
@@ -102,7 +102,7 @@ void GParaStyle::Describe(CString& out) const
         out += u", ";
         out += load(id);
         out += u"=";
-        out += FormatLength(v->value / 100.0).c_str();
+        out += FormatCmOrInch(float(v->value / 100.0)).c_str();
     }
 }
 

@@ -29,6 +29,7 @@
 #include "support/qvshare/pdf/PrintToPdf.h"
 #include "libs/qvctrls/grid/PictureGrid.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/PrintHook.h"
 #include "platform/mfcui/AfxCmn.h"
 #include "platform/mfc/Document.h"
 #include "platform/mfcui/Dc.h"
@@ -1477,11 +1478,11 @@ void CWView::OnFilePrint()
         }
     }
     OnEndPrinting(&printer, &printInfo);
-    printer.Detach(); // the print information deletes the DC
-    if (failed)
-        AfxMessageBox(IdsPrintStartFailed);
-    else
+    const HDC dc = printer.Detach(); // the print information deletes the DC
+    if (!failed)
         ++s_nJobsPrinted;
+    else if (!qv::gdi::PrintJobRefused(dc)) // the printer said why
+        AfxMessageBox(IdsPrintStartFailed);
 }
 
 std::vector<UINT> CWView::PageRange(CPrintInfo& info)
@@ -1644,7 +1645,7 @@ void CWView::ExportPdf(BOOL sendMail)
                 complete = printer.EndDoc() > 0;
             else
                 printer.AbortDoc();
-        } else {
+        } else if (!qv::gdi::PrintJobRefused(printer.GetSafeHdc())) {
             AfxMessageBox(IdsPrintStartFailed);
         }
     }

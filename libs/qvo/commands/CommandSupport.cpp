@@ -2,6 +2,7 @@
 
 #include "libs/qvo/ctx/Context.h"
 #include "libs/qvo/layout/Layout.h"
+#include "libs/qvo/layout/MultiOp.h"
 #include "libs/qvo/layout/ObjectCollection.h"
 #include "libs/qvo/signals/Signals.h"
 
@@ -24,8 +25,7 @@ result32 register_handler(const ctx::c_ctx& c, const TPtr<I_entity>& object)
 
 void relayout_and_repaint(const ctx::c_ctx& c)
 {
-    if (TPtr<I_layout_site> site = c.entity<I_layout_site>(ctx::keys::layout_site))
-        site->install(c);
+    relayout(c);
     signals::fire_view_change(c);
 }
 

@@ -94,7 +94,8 @@ def fresh_env(box):
         os.makedirs(os.path.join(box, d), exist_ok=True)
     os.chmod(os.path.join(box, 'run'), 0o700)
     env.update(QV_CONFIG_DIR=os.path.join(box, 'config'), XDG_CONFIG_HOME=os.path.join(box, 'config'),
-               XDG_DATA_HOME=os.path.join(box, 'data'), XDG_CACHE_HOME=os.path.join(box, 'cache'),
+               XDG_DATA_HOME=os.path.join(box, 'data'), XDG_STATE_HOME=os.path.join(box, 'state'),
+               XDG_CACHE_HOME=os.path.join(box, 'cache'),
                XDG_RUNTIME_DIR=os.path.join(box, 'run'), HOME=os.path.join(box, 'home'), TMPDIR=box)
     return env
 

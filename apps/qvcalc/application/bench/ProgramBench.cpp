@@ -47,8 +47,8 @@ struct Sample {
     std::string Environment() const
     {
         return "cd '" + dir.string() + "' && QV_CONFIG_DIR='" + (dir / "config").string() + "' XDG_CONFIG_HOME='" +
-               (dir / "config").string() + "' XDG_DATA_HOME='" + (dir / "data").string() + "' XDG_RUNTIME_DIR='" +
-               (dir / "run").string() + "' ";
+               (dir / "config").string() + "' XDG_DATA_HOME='" + (dir / "data").string() + "' XDG_STATE_HOME='" +
+               (dir / "state").string() + "' XDG_RUNTIME_DIR='" + (dir / "run").string() + "' ";
     }
     // pdfinfo's page count of a PDF; 0 without one.
     static int Pages(const std::filesystem::path& pdf)

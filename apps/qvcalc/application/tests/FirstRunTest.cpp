@@ -217,6 +217,7 @@ TEST_F(FirstRun, APrintReplacesOnlyThePdfItMadeForTheSameWorkbook)
 
     run = Print("../b/x.csv", profile);
     EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.find("MessageBox"), std::string::npos) << run.err; // the reason is the one message
     EXPECT_NE(run.err.find(pdf.string() + " was printed from " + a.string()), std::string::npos) << run.err;
     EXPECT_EQ(ReadAll(pdf), made);
 }

@@ -5,6 +5,7 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/exchange/RegionIndex.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/NameManager.h"
@@ -222,17 +223,10 @@ void CSRWExchange::Write(CSDoc& sheet, const std::vector<CSRange>* ranges)
     Put32(b, 0);
     CCRWBase::WriteCommand(CSCMD_COUNT, b.data(), 4); // the total is written at the end
 
-    // Print titles.
-    if (sheet.HasFrozenColumns()) {
-        b.clear();
-        Put32(b, 0), Put32(b, DWORD(sheet.GetFrozenColumns() - 1));
-        Put(CSCMD_PRINT_TITLE_COLUMNS, b);
-    }
-    if (sheet.HasFrozenRows()) {
-        b.clear();
-        Put32(b, 0), Put32(b, DWORD(sheet.GetFrozenRows() - 1));
-        Put(CSCMD_PRINT_TITLE_ROWS, b);
-    }
+    // Print titles: the frozen columns and rows.
+    const int frozenColumns[2] = {0, sheet.GetFrozenColumns() - 1}, frozenRows[2] = {0, sheet.GetFrozenRows() - 1};
+    WriteFrozenPaneRecords(*this, sheet.HasFrozenColumns() ? frozenColumns : nullptr,
+                           sheet.HasFrozenRows() ? frozenRows : nullptr);
     b.clear();
     Put16(b, DWORD(sheet.GetPaperSize()));
     Put(CSCMD_PAPER, b);

@@ -21,7 +21,7 @@ void WriteFrozenPaneRecords(CCRWBase& exchange, const int* columns, const int* r
         for (int i = 0; i < 2; ++i)
             for (int b = 0; b < 4; ++b)
                 data[i * 4 + b] = BYTE(DWORD(range[i]) >> (8 * b));
-        exchange.WriteCommand(id, data, 8);
+        exchange.WriteCountedCommand(id, data, 8); // the sheet's record count includes them
     };
     if (columns)
         write(316, columns);

@@ -31,7 +31,8 @@ struct CSRegionIndexEntry {
     void* item = nullptr; // the range item the box belongs to; not owned
 };
 
-// Writes 316 (the frozen columns' first and last) and then 318 (the rows'), each only when given.
+// Writes 316 (the frozen columns' first and last) and then 318 (the rows'), each only when given,
+// as counted records (the native sheet writer's count covers them).
 void WriteFrozenPaneRecords(CCRWBase& exchange, const int* columns, const int* rows);
 
 // position: where the box's run starts, or where an entry for it belongs; true when an entry

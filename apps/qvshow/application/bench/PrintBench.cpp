@@ -129,9 +129,9 @@ void QvshowPrintsSlides(benchmark::State& state)
         return;
     }
     const std::string dir = Folder().string();
-    // The registry store and the user's folders stay in the bench's folder, made by a first run.
+    // The registry store, the user's folders and the PDF printer's record stay in the bench's folder, made by a first run.
     const std::string command = "QV_CONFIG_DIR='" + dir + "/config' XDG_CONFIG_HOME='" + dir + "/config' XDG_DATA_HOME='" +
-                                dir + "/data' XDG_RUNTIME_DIR='" + dir + "/run' exec '" + std::string(qv_bin_dir) +
+                                dir + "/data' XDG_STATE_HOME='" + dir + "/state' XDG_RUNTIME_DIR='" + dir + "/run' exec '" + std::string(qv_bin_dir) +
                                 "/qvshow' /p '" + deck.filename().string() + "'";
     long peak = 0;
     if (Run(command, peak) != 0) {

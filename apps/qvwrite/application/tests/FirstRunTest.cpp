@@ -297,6 +297,7 @@ TEST_F(FirstRun, APrintNeverWritesThroughAPlantedLink)
     fs::create_symlink(dir / "victim", dir / "work" / "memo.docx.pdf");
     run = Print("memo.docx", profile);
     EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.find("MessageBox"), std::string::npos) << run.err; // the reason is the one message
     EXPECT_NE(run.err.find("is not a file a print made"), std::string::npos) << run.err;
     EXPECT_EQ(ReadAll(dir / "victim"), kept);
     EXPECT_TRUE(fs::is_symlink(dir / "work" / "memo.docx.pdf"));
@@ -323,6 +324,7 @@ TEST_F(FirstRun, APrintReplacesOnlyThePdfItMadeForTheSameDocument)
     const std::string made = ReadAll(pdf);
     run = Print("../b/x.txt", profile);
     EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.find("MessageBox"), std::string::npos) << run.err; // the reason is the one message
     EXPECT_NE(run.err.find(pdf.string() + " was printed from " + a.string()), std::string::npos) << run.err;
     EXPECT_EQ(ReadAll(pdf), made);
 
@@ -330,6 +332,7 @@ TEST_F(FirstRun, APrintReplacesOnlyThePdfItMadeForTheSameDocument)
     std::ofstream(dir / "a" / "y.txt") << "Words\n";
     run = Print("../a/y.txt", profile);
     EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.find("MessageBox"), std::string::npos) << run.err; // the reason is the one message
     EXPECT_NE(run.err.find("y.txt.pdf exists and was not printed from"), std::string::npos) << run.err;
     EXPECT_EQ(ReadAll(dir / "work" / "y.txt.pdf"), "the user's");
 }

@@ -210,3 +210,36 @@ TEST(GParaStyle, Describe)
     qvmfc::SetStringLoader(nullptr);
     EXPECT_EQ(std::u16string(s.GetString()), u"#3814: #14889, #14892=1.27 cm, #14895=0 cm, #14885=0 cm");
 }
+
+// Lengths in a description follow the units option and are worked out in single precision, as
+// every other length text in words is: 163.91 cm reads 64.532" (double precision gives 64.531").
+TEST(GParaStyle, DescribedLengthsFollowTheUnitsInSinglePrecision)
+{
+    qvmfc::SetStringLoader([](HINSTANCE, UINT id, std::u16string& out) -> BOOL {
+        const std::string d = std::to_string(id);
+        out = u"#" + std::u16string(d.begin(), d.end());
+        return TRUE;
+    });
+    struct Case {
+        INT units;
+        SHORT leftIndent;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {2, 16391, u"#3814: #14895, #14892=1.27 cm, #14895=163.91 cm, #14899=0 cm, #14886=0 cm, #14885=0 cm"},
+        {0, 16391, u"#3814: #14895, #14892=0.5\", #14895=64.532\", #14899=0\", #14886=0\", #14885=0\""},
+        {0, 254, u"#3814: #14895, #14892=0.5\", #14895=1\", #14899=0\", #14886=0\", #14885=0\""},
+    };
+    for (const Case& c : cases) {
+        CWOptions::ResetForTesting();
+        CWOptions::Get().m_nUnits = c.units;
+        CWOptions::Get().m_bMetric = c.units != 0;
+        GParaStyle p(0);
+        p.m_nLeftIndent = {c.leftIndent, 1};
+        CString s;
+        p.Describe(s);
+        EXPECT_EQ(std::u16string(s.GetString()), c.text) << c.units << " " << c.leftIndent;
+    }
+    qvmfc::SetStringLoader(nullptr);
+    CWOptions::ResetForTesting();
+}

@@ -100,6 +100,23 @@ TEST_F(NativeStream, StartsWithVersionAndTheFinalCommandTotal)
     EXPECT_EQ(calctest::Hex(std::vector<BYTE>(bytes.end() - 4, bytes.end())), "01010000");
 }
 
+// A sheet's frozen columns and rows go right after 258 as 316 and 318 (first and last), counted
+// in its total.
+TEST_F(NativeStream, FrozenColumnsAndRowsFollowTheTotalAsCountedCommands)
+{
+    Enter(*sheet, 0, 0, u"7");
+    sheet->SetFrozenPanes(2, 3);
+    const std::vector<BYTE> bytes = Write(*sheet);
+    ASSERT_GT(bytes.size(), 40u);
+    EXPECT_EQ(calctest::Hex(std::vector<BYTE>(bytes.begin() + 16, bytes.begin() + 40)),
+              "3C01080000000000010000003E0108000000000002000000");
+    int commands = 0;
+    for (size_t at = 0; at + 4 <= bytes.size(); ++commands)
+        at += 4 + size_t(bytes[at + 2] | bytes[at + 3] << 8);
+    const DWORD total = DWORD(bytes[12] | bytes[13] << 8 | bytes[14] << 16) | DWORD(bytes[15]) << 24;
+    EXPECT_EQ(total, DWORD(commands - 1));
+}
+
 TEST_F(NativeStream, DamagedStreamsAreRefusedWithTheirCause)
 {
     const struct {

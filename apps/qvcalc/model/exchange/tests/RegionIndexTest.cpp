@@ -24,7 +24,13 @@ public:
                calctest::Hex(std::vector<BYTE>(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + length)) +
                " ";
     }
+    void WriteCountedCommand(WORD code, const void* data, WORD length) override
+    {
+        ++counted;
+        WriteCommand(code, data, length);
+    }
     std::string out;
+    int counted = 0;
 };
 
 struct Counted : IUnknown {
@@ -70,6 +76,8 @@ TEST(RegionIndex, FrozenPaneRecordsOnlyWhenFrozen)
     r.out.clear();
     WriteFrozenPaneRecords(r, nullptr, nullptr);
     EXPECT_EQ(r.out, "");
+    // Each goes as a counted record: the native sheet's record count takes them in.
+    EXPECT_EQ(r.counted, 3);
 }
 
 TEST(RegionIndex, ChartImportObjectsAreReleasedOnce)
