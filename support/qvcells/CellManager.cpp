@@ -759,18 +759,19 @@ void CCCellManager::PatchProcessDependents(const CCRef*, CCRecalcList&) {}
 
 void CCCellManager::InitIdleRecalc(CCItem* item, int)
 {
-    if (item && item->GetRef())
+    if (!m_loading && item && item->GetRef())
         m_lists[0].Add(*item->GetRef());
 }
 
 void CCCellManager::InitIdleRecalc(const CCRef& ref)
 {
-    m_lists[0].Add(ref);
+    if (!m_loading)
+        m_lists[0].Add(ref);
 }
 
 void CCCellManager::InitFormulaRecalc(CCItem* item)
 {
-    if (item && item->GetRef())
+    if (!m_loading && item && item->GetRef())
         m_lists[1].Add(*item->GetRef());
 }
 
@@ -802,6 +803,12 @@ BOOL CCCellManager::DoNonIdleCalc()
 void CCCellManager::RecalcAll()
 {
     cells::Recalculator::Run({this}, true);
+}
+
+void CCCellManager::RecalcLoaded(const std::vector<CCCellManager*>& sheets)
+{
+    if (!sheets.empty())
+        cells::Recalculator::Run(sheets, true);
 }
 
 void CCCellManager::RecalcDocumentItems(int type)

@@ -129,6 +129,13 @@ public:
     // Calculates one formula cell in the order the recalculation found (the engine passes the
     // cell it found at the reference); answers 1 when it was calculated, 0 when not.
     virtual int RecalcCell(const CCRef* ref, CCCell* cell = nullptr);
+    // While a loader fills the sheet, nothing is queued (a million placed values would each
+    // take an entry only for the load's end to step over it); the loader then calculates
+    // every formula once, in dependency order, with RecalcLoaded.
+    void SetLoading(bool on) { m_loading = on; }
+    bool IsLoading() const { return m_loading; }
+    // Every formula of the sheets, and what depends on them elsewhere, in one run.
+    static void RecalcLoaded(const std::vector<CCCellManager*>& sheets);
     // Runs what is queued (with flag 0 only while the sheet calculates automatically);
     // answers whether anything ran.
     virtual BOOL DoIdle(BOOL flag);
@@ -203,6 +210,7 @@ private:
     CCRecalcList m_lists[2];
     BOOL m_autoCalc = TRUE;
     BOOL m_recalcRemote = FALSE;
+    bool m_loading = false;
     BOOL m_protected = FALSE;
     std::u16string m_password;
     long long m_evaluations = 0;

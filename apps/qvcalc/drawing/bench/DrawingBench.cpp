@@ -24,10 +24,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -40,12 +42,33 @@ void Sizes(benchmark::internal::Benchmark* b)
         b->Arg(10000);
 }
 
+// The registry store the servers are registered in: a folder of the run's own, removed at exit.
+std::string g_profile;
+
+void RemoveProfile()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(g_profile, ec);
+}
+
+bool MakeProfile()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "qvcalc-bench-drawing-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("the benchmark's registry folder");
+        return false;
+    }
+    g_profile = pattern;
+    // Registered before the registry's own handler: it runs after it, once the pending writes
+    // have gone to the folder.
+    std::atexit(RemoveProfile);
+    ::setenv("QV_CONFIG_DIR", g_profile.c_str(), 1);
+    return true;
+}
+
 bool Servers()
 {
     static const bool ready = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("qvcalc-bench-drawing-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        ::setenv("QV_CONFIG_DIR", dir.c_str(), 1);
         CoInitialize(nullptr);
         bool ok = true;
         for (const char16_t* name : {u"msxml6", u"qvdraw", u"support_graphics", u"pptconv"}) {
@@ -215,4 +238,14 @@ BENCHMARK(BM_LibreOfficeRendersTheShapes)->Apply(Sizes)->Unit(benchmark::kMillis
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (!MakeProfile())
+        return 2;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -552,6 +552,21 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
         m_workbook.RenameSheet(int(k), worksheets[k]->name);
         m_workbook.GetSheet(int(k))->SetShown(worksheets[k]->state == 0);
     }
+    // The sheets that calculate automatically queue nothing while they fill: their formulas are
+    // calculated once when every sheet is read, those using later cells and other sheets too.
+    struct Loading {
+        std::vector<CCCellManager*> sheets;
+        ~Loading()
+        {
+            for (CCCellManager* s : sheets)
+                s->SetLoading(false);
+        }
+    } loading;
+    for (size_t k = 0; k < worksheets.size(); ++k)
+        if (CSDoc* s = m_workbook.GetSheet(int(k)); s && s->IsAutoCalc()) {
+            s->SetLoading(true);
+            loading.sheets.push_back(s);
+        }
     c.BuildFormulaTables();
     c.BuildFormats();
     c.DefineNames(m_workbook);
@@ -564,6 +579,10 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
             return 0;
         }
     }
+    for (CCCellManager* s : loading.sheets)
+        s->SetLoading(false);
+    CCCellManager::RecalcLoaded(loading.sheets);
+    loading.sheets.clear();
     // The drawings go into their sheets once every cell (and comment) is there.
     c.drawings.Load(m_workbook, c.fonts, [&c](int index) { return c.ColourOf(index); });
     // The active tab counts every sheet of the file; map it onto the worksheets.

@@ -2151,3 +2151,45 @@ TEST_F(Excel, RefusedFilesSayWhy)
         Close(wb);
     }
 }
+
+// A read workbook's formulas are calculated once each, when every sheet is in: those using
+// cells placed after them, formulas of the other sheet (both ways) and a name get the values
+// they had when the workbook was written, and nothing is left queued.
+TEST_F(Excel, AReadWorkbookCalculatesEachFormulaOnceWithEverySheetIn)
+{
+    CSAppSettings::Get().worksheetCount = 2;
+    CSWorkbook* wb = NewBook();
+    CSDoc& one = *wb->GetSheet(0);
+    CSDoc& two = *wb->GetSheet(1);
+    one.SetCellText(0, 0, u"=A3*2");
+    one.SetCellText(0, 1, u"=Sheet2!B1+Rate");
+    one.SetCellText(0, 2, u"5");
+    two.SetCellText(0, 0, u"=Sheet1!A2*10");
+    two.SetCellText(1, 0, u"=Sheet1!A1+1");
+    two.SetCellText(2, 0, u"0.5");
+    wb->AddNameForReference(u"Rate", u"Sheet2!C1");
+    for (int row = 0; row < 50; ++row)
+        one.SetCellText(4, row, u"7");
+    ASSERT_DOUBLE_EQ(Number(one, 0, 1), 11.5);
+    const std::string path = TempPath("order.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    ASSERT_EQ(back->GetSheetCount(), 2);
+    CSDoc& r1 = *back->GetSheet(0);
+    CSDoc& r2 = *back->GetSheet(1);
+    EXPECT_DOUBLE_EQ(Number(r1, 0, 0), 10);
+    EXPECT_DOUBLE_EQ(Number(r2, 1, 0), 11);
+    EXPECT_DOUBLE_EQ(Number(r1, 0, 1), 11.5);
+    EXPECT_DOUBLE_EQ(Number(r2, 0, 0), 115);
+    EXPECT_EQ(r1.GetEvaluationCount() + r2.GetEvaluationCount(), 4);
+    EXPECT_EQ(r1.GetRecalcCount() + r2.GetRecalcCount(), 0);
+    // Loading is over: a change recalculates its dependents again.
+    r2.SetCellText(2, 0, u"1.5");
+    r2.DoNonIdleCalc();
+    r1.DoNonIdleCalc();
+    EXPECT_DOUBLE_EQ(Number(r1, 0, 1), 12.5);
+    EXPECT_DOUBLE_EQ(Number(r2, 0, 0), 125);
+    Close(back);
+    Close(wb);
+}
