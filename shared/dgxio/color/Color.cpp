@@ -218,18 +218,31 @@ void channel_op(RGBA& c, float v)
     f = W == How::set ? v : W == How::mul ? f * v : f + v;
 }
 
+// Tint and shade mix in linear light, as the programs that write these files do: a 20% tint of
+// black is E7, not the CC a mix of the stored values gives. Their light is the stored value to the
+// power 2.3 (LibreOffice's colours fit that curve to the step, the sRGB curve only to four steps).
+constexpr double k_light_gamma = 2.3;
+
+float to_linear(float x)
+{
+    return static_cast<float>(std::pow(clamp_unit(x), k_light_gamma));
+}
+
+float from_linear(float x)
+{
+    return static_cast<float>(std::pow(clamp_unit(x), 1.0 / k_light_gamma));
+}
+
 void tint(RGBA& c, float v)
 {
-    c.r = c.r * v + (1 - v);
-    c.g = c.g * v + (1 - v);
-    c.b = c.b * v + (1 - v);
+    for (float* f : {&c.r, &c.g, &c.b})
+        *f = from_linear(1 - (1 - to_linear(*f)) * v);
 }
 
 void shade(RGBA& c, float v)
 {
-    c.r *= v;
-    c.g *= v;
-    c.b *= v;
+    for (float* f : {&c.r, &c.g, &c.b})
+        *f = from_linear(to_linear(*f) * v);
 }
 
 void gray(RGBA& c, float)
