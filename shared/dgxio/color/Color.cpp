@@ -245,6 +245,20 @@ void shade(RGBA& c, float v)
         *f = from_linear(to_linear(*f) * v);
 }
 
+// A colour's gamma shift and its inverse: PowerPoint writes a shade or tint of a colour from an
+// older file between the two, which then works on the stored values.
+void gamma_shift(RGBA& c, float)
+{
+    for (float* f : {&c.r, &c.g, &c.b})
+        *f = from_linear(*f);
+}
+
+void inverse_gamma_shift(RGBA& c, float)
+{
+    for (float* f : {&c.r, &c.g, &c.b})
+        *f = to_linear(*f);
+}
+
 void gray(RGBA& c, float)
 {
     float y = static_cast<float>(0.71516 * c.g + 0.212671 * c.r + 0.072169 * c.b);
@@ -274,7 +288,7 @@ constexpr std::array<ModEntry, 28> k_mods = {{
     {"hueOff", hsl_pass<Hsl::hue, How::add>}, {"tint", tint},
     {"shade", shade},                       {"gray", gray},
     {"comp", complement},                   {"inv", complement},
-    {"gamma", nothing},                     {"invGamma", nothing},
+    {"gamma", gamma_shift},                 {"invGamma", inverse_gamma_shift},
 }};
 
 constexpr ModEntry k_null_mod{"null", nothing};

@@ -66,7 +66,6 @@ TEST(ColorMods, EachKindOnOneColour)
         {"blueMod", 2.0f, {0.8f, 0.4f, 0.4f, 0.6f}},   {"blueOff", 0.5f, {0.8f, 0.4f, 0.7f, 0.6f}},
         {"tint", 0.0f, {1, 1, 1, 0.6f}},               {"shade", 0.0f, {0, 0, 0, 0.6f}},
         {"comp", 0, {0.2f, 0.6f, 0.8f, 0.6f}},         {"inv", 0, {0.2f, 0.6f, 0.8f, 0.6f}},
-        {"gamma", 0, c},                               {"invGamma", 0, c},
         {"foo", 0.3f, c},                              {"lum", 0.25f, {0.4f, 0.2f, 0.1f, 0.6f}},
         {"lumMod", 1.0f, c},                           {"lumOff", 0.0f, c},
         {"sat", 0.0f, {0.5f, 0.5f, 0.5f, 0.6f}},       {"satMod", 1.0f, c},
@@ -104,6 +103,11 @@ TEST(ColorMods, StoredColoursComeOutAsThePeerPrintsThem)
         {0x4F81BD, {{"lumMod", 0.75f}}, 0x376092},
         {0x4F81BD, {{"satMod", 1.5f}}, 0x337ED9},
         {0x9BBB59, {{"hueOff", 50.0f / 360}}, 0x59BB69},
+        // The gamma shift and its inverse; a shade between them works on the stored values.
+        {0x0066CC, {{"gamma", 0}}, 0x00ABE7},
+        {0x808080, {{"invGamma", 0}}, 0x343434},
+        {0x0066CC, {{"gamma", 0}, {"shade", 0.46275f}, {"invGamma", 0}}, 0x002F5E},
+        {0x808080, {{"gamma", 0}, {"tint", 0.5f}, {"invGamma", 0}}, 0xBFBFBF},
     };
     auto channel = [](std::uint32_t rgb, int shift) { return static_cast<float>((rgb >> shift) & 0xFF) / 255; };
     for (const Case& k : cases) {
