@@ -265,11 +265,22 @@ void gray(RGBA& c, float)
     c.r = c.g = c.b = y;
 }
 
-void complement(RGBA& c, float)
+void inverse(RGBA& c, float)
 {
     c.r = 1 - c.r;
     c.g = 1 - c.g;
     c.b = 1 - c.b;
+}
+
+// The complement is the colour across the hue circle, at the same saturation and light (4F81BD
+// gives BD8B4F, as the programs that write these files show it); the inverse is 1 - c.
+void complement(RGBA& c, float)
+{
+    const float a = c.a;
+    HSL x = rgb_to_hsl(c.r, c.g, c.b);
+    x.h = std::fmod(x.h + 0.5f, 1.0f);
+    c = hsl_to_rgb(x.h, x.s, x.l);
+    c.a = a;
 }
 
 void nothing(RGBA&, float) {}
@@ -287,7 +298,7 @@ constexpr std::array<ModEntry, 28> k_mods = {{
     {"hue", hsl_pass<Hsl::hue, How::set>},  {"hueMod", hsl_pass<Hsl::hue, How::mul>},
     {"hueOff", hsl_pass<Hsl::hue, How::add>}, {"tint", tint},
     {"shade", shade},                       {"gray", gray},
-    {"comp", complement},                   {"inv", complement},
+    {"comp", complement},                   {"inv", inverse},
     {"gamma", gamma_shift},                 {"invGamma", inverse_gamma_shift},
 }};
 

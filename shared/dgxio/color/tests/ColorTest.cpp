@@ -103,6 +103,8 @@ TEST(ColorMods, StoredColoursComeOutAsThePeerPrintsThem)
         {0x4F81BD, {{"lumMod", 0.75f}}, 0x376092},
         {0x4F81BD, {{"satMod", 1.5f}}, 0x337ED9},
         {0x9BBB59, {{"hueOff", 50.0f / 360}}, 0x59BB69},
+        {0x4F81BD, {{"comp", 0}}, 0xBD8B4F},
+        {0x4F81BD, {{"inv", 0}}, 0xB07E42},
         // The gamma shift and its inverse; a shade between them works on the stored values.
         {0x0066CC, {{"gamma", 0}}, 0x00ABE7},
         {0x808080, {{"invGamma", 0}}, 0x343434},
@@ -172,8 +174,8 @@ TEST(ColorValues, SchemeEntriesAndPlaceholder)
     C_mod_list comp;
     comp.append(m->CreateMod("comp", 0));
     ValueRef ph_comp = m->CreateSchemeEntry(k_placeholder, comp);
-    // Half a shade of full green is half its light: 0.7398 stored.
-    expect_near(ph_comp->Resolve(scheme, m->CreateRGB({0, 1, 0, 1}, shade)), {1, 0.26019f, 1, 1}, 1e-4f);
+    // Half a shade of full green is half its light (0.7398 stored); its complement is magenta.
+    expect_near(ph_comp->Resolve(scheme, m->CreateRGB({0, 1, 0, 1}, shade)), {0.7398f, 0, 0.7398f, 1}, 1e-4f);
 }
 
 TEST(ColorValues, VisitorsSeeKindIndexAndList)
