@@ -218,18 +218,45 @@ void channel_op(RGBA& c, float v)
     f = W == How::set ? v : W == How::mul ? f * v : f + v;
 }
 
+// Tint and shade mix in linear light, as the programs that write these files do: a 20% tint of
+// black is E7, not the CC a mix of the stored values gives. Their light is the stored value to the
+// power 2.3 (LibreOffice's colours fit that curve to the step, the sRGB curve only to four steps).
+constexpr double k_light_gamma = 2.3;
+
+float to_linear(float x)
+{
+    return static_cast<float>(std::pow(clamp_unit(x), k_light_gamma));
+}
+
+float from_linear(float x)
+{
+    return static_cast<float>(std::pow(clamp_unit(x), 1.0 / k_light_gamma));
+}
+
 void tint(RGBA& c, float v)
 {
-    c.r = c.r * v + (1 - v);
-    c.g = c.g * v + (1 - v);
-    c.b = c.b * v + (1 - v);
+    for (float* f : {&c.r, &c.g, &c.b})
+        *f = from_linear(1 - (1 - to_linear(*f)) * v);
 }
 
 void shade(RGBA& c, float v)
 {
-    c.r *= v;
-    c.g *= v;
-    c.b *= v;
+    for (float* f : {&c.r, &c.g, &c.b})
+        *f = from_linear(to_linear(*f) * v);
+}
+
+// A colour's gamma shift and its inverse: PowerPoint writes a shade or tint of a colour from an
+// older file between the two, which then works on the stored values.
+void gamma_shift(RGBA& c, float)
+{
+    for (float* f : {&c.r, &c.g, &c.b})
+        *f = from_linear(*f);
+}
+
+void inverse_gamma_shift(RGBA& c, float)
+{
+    for (float* f : {&c.r, &c.g, &c.b})
+        *f = to_linear(*f);
 }
 
 void gray(RGBA& c, float)
@@ -238,11 +265,22 @@ void gray(RGBA& c, float)
     c.r = c.g = c.b = y;
 }
 
-void complement(RGBA& c, float)
+void inverse(RGBA& c, float)
 {
     c.r = 1 - c.r;
     c.g = 1 - c.g;
     c.b = 1 - c.b;
+}
+
+// The complement is the colour across the hue circle, at the same saturation and light (4F81BD
+// gives BD8B4F, as the programs that write these files show it); the inverse is 1 - c.
+void complement(RGBA& c, float)
+{
+    const float a = c.a;
+    HSL x = rgb_to_hsl(c.r, c.g, c.b);
+    x.h = std::fmod(x.h + 0.5f, 1.0f);
+    c = hsl_to_rgb(x.h, x.s, x.l);
+    c.a = a;
 }
 
 void nothing(RGBA&, float) {}
@@ -260,8 +298,8 @@ constexpr std::array<ModEntry, 28> k_mods = {{
     {"hue", hsl_pass<Hsl::hue, How::set>},  {"hueMod", hsl_pass<Hsl::hue, How::mul>},
     {"hueOff", hsl_pass<Hsl::hue, How::add>}, {"tint", tint},
     {"shade", shade},                       {"gray", gray},
-    {"comp", complement},                   {"inv", complement},
-    {"gamma", nothing},                     {"invGamma", nothing},
+    {"comp", complement},                   {"inv", inverse},
+    {"gamma", gamma_shift},                 {"invGamma", inverse_gamma_shift},
 }};
 
 constexpr ModEntry k_null_mod{"null", nothing};

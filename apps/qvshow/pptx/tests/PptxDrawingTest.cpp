@@ -130,16 +130,16 @@ TEST_F(PptxDrawing, ShapeStylesNameTheThemesFillLineAndFont)
                                 none, "<a:p><a:r><a:rPr sz=\"1000\"/><a:t>Plain</a:t></a:r></a:p>");
     EXPECT_EQ(Drawn(deck), "fill #FFFFFF 0,0,720,540\n"
                            "fill #632423 100,100,300,200\n"
-                           "line #27405E 2 100,100,300,200\n"
+                           "line #3A5F8B 2 100,100,300,200\n"
                            "text \"Styled\" DejaVu Sans 20 #FFFFFF 107,129\n"
                            "line #00FF00 1 400,100,600,200\n"
                            "text \"Plain\" DejaVu Serif 10 #1F497D 407,116\n");
 }
 
-// Colours with their transforms (lumMod and lumOff, shade, tint), the theme's fifth and sixth
-// accents, and backgrounds that name the theme's background styles: each as its theme and the
-// transforms make it, where the scheme's slots alone gave black, the wrong accent or the
-// untransformed colour.
+// Colours with their transforms (lumMod and lumOff; shade and tint, which mix in linear light),
+// the theme's fifth and sixth accents, and backgrounds that name the theme's background styles:
+// each as its theme and the transforms make it, where the scheme's slots alone gave black, the
+// wrong accent or the untransformed colour.
 TEST_F(PptxDrawing, ColoursTakeTheirTransformsAndTheWholeTheme)
 {
     pptxtest::DeckSpec deck;
@@ -158,8 +158,8 @@ TEST_F(PptxDrawing, ColoursTakeTheirTransformsAndTheWholeTheme)
                            "fill #4BACC6 10,10,110,60\n"
                            "fill #F79646 10,70,110,120\n"
                            "fill #D99694 10,130,110,180\n"
-                           "fill #27405E 10,190,110,240\n"
-                           "fill #7F7F7F 10,250,110,300\n"
+                           "fill #3A5F8B 10,190,110,240\n"
+                           "fill #BCBCBC 10,250,110,300\n"
                            "fill #1F497D 10,310,110,360\n");
 }
 

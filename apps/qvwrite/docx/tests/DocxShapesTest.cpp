@@ -2840,9 +2840,9 @@ TEST_F(DocxShapes, ShadowColoursTakeAllTheirChanges)
     } cases[] = {
         {"phClr at half luminance", styled(1, red), 0x000080, -1, false},
         {"a scheme colour at half saturation", styled(2, red), 0xA2846B, -1, true},
-        {"shaded", styled(3, red), 0x5F4128, -1, false},
-        {"phClr of a darkened reference, tinted, 60 % opaque",
-         styled(4, "<a:srgbClr val=\"0000FF\"><a:lumMod val=\"75000\"/></a:srgbClr>"), 0xDF8080, 0x999A, false},
+        {"shaded (in linear light)", styled(3, red), 0x8B5F3A, -1, true},
+        {"phClr of a darkened reference, tinted (in linear light), 60 % opaque",
+         styled(4, "<a:srgbClr val=\"0000FF\"><a:lumMod val=\"75000\"/></a:srgbClr>"), 0xE2BCBC, 0x999A, false},
         {"an own preset colour lightened", styled(0, red, own("<a:prstClr val=\"black\"><a:lumOff val=\"50000\"/></a:prstClr>")),
          0x808080, -1, true},
         {"an own scheme colour turned", styled(0, red, own("<a:schemeClr val=\"accent2\"><a:hueOff val=\"5400000\"/></a:schemeClr>")),

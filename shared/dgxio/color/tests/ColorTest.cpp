@@ -65,9 +65,7 @@ TEST(ColorMods, EachKindOnOneColour)
         {"greenOff", 0.1f, {0.8f, 0.5f, 0.2f, 0.6f}},  {"blue", 0.0f, {0.8f, 0.4f, 0.0f, 0.6f}},
         {"blueMod", 2.0f, {0.8f, 0.4f, 0.4f, 0.6f}},   {"blueOff", 0.5f, {0.8f, 0.4f, 0.7f, 0.6f}},
         {"tint", 0.0f, {1, 1, 1, 0.6f}},               {"shade", 0.0f, {0, 0, 0, 0.6f}},
-        {"tint", 0.5f, {0.9f, 0.7f, 0.6f, 0.6f}},      {"shade", 0.5f, {0.4f, 0.2f, 0.1f, 0.6f}},
         {"comp", 0, {0.2f, 0.6f, 0.8f, 0.6f}},         {"inv", 0, {0.2f, 0.6f, 0.8f, 0.6f}},
-        {"gamma", 0, c},                               {"invGamma", 0, c},
         {"foo", 0.3f, c},                              {"lum", 0.25f, {0.4f, 0.2f, 0.1f, 0.6f}},
         {"lumMod", 1.0f, c},                           {"lumOff", 0.0f, c},
         {"sat", 0.0f, {0.5f, 0.5f, 0.5f, 0.6f}},       {"satMod", 1.0f, c},
@@ -80,6 +78,48 @@ TEST(ColorMods, EachKindOnOneColour)
     }
     expect_near(run({{"gray", 0}}, {1, 0, 0, 1}), {0.212671f, 0.212671f, 0.212671f, 1});
     expect_near(run({{"comp", 0}}, {1, 0, 0, 1}), {0, 1, 1, 1});
+}
+
+// Colours as LibreOffice prints a deck of rectangles filled with these values: tint and shade mix
+// in linear light (a 20% tint of black is E7, not CC), the HSL kinds work on the stored values.
+TEST(ColorMods, StoredColoursComeOutAsThePeerPrintsThem)
+{
+    struct Case {
+        std::uint32_t from;
+        std::vector<std::pair<const char*, float>> mods;
+        std::uint32_t want;
+    };
+    const Case cases[] = {
+        {0x000000, {{"tint", 0.2f}}, 0xE7E7E7},
+        {0x000000, {{"shade", 0.5f}}, 0x000000},
+        {0x808080, {{"shade", 0.5f}}, 0x5E5E5E},
+        {0xFFFFFF, {{"shade", 0.5f}}, 0xBCBCBC},
+        {0x4F81BD, {{"tint", 0.4f}}, 0xD0D8E7},
+        {0x4F81BD, {{"shade", 0.75f}}, 0x4571A6},
+        {0x4F81BD, {{"tint", 0.5f}, {"shade", 0.5f}}, 0x8F97A6},
+        {0xC0504D, {{"tint", 0.66f}, {"satMod", 1.6f}}, 0xE79A98},
+        {0xC0504D, {{"shade", 0.3f}, {"satMod", 1.15f}}, 0x762A28},
+        {0x4F81BD, {{"lumMod", 0.6f}, {"lumOff", 0.4f}}, 0x95B3D7},
+        {0x4F81BD, {{"lumMod", 0.75f}}, 0x376092},
+        {0x4F81BD, {{"satMod", 1.5f}}, 0x337ED9},
+        {0x9BBB59, {{"hueOff", 50.0f / 360}}, 0x59BB69},
+        {0x4F81BD, {{"comp", 0}}, 0xBD8B4F},
+        {0x4F81BD, {{"inv", 0}}, 0xB07E42},
+        // The gamma shift and its inverse; a shade between them works on the stored values.
+        {0x0066CC, {{"gamma", 0}}, 0x00ABE7},
+        {0x808080, {{"invGamma", 0}}, 0x343434},
+        {0x0066CC, {{"gamma", 0}, {"shade", 0.46275f}, {"invGamma", 0}}, 0x002F5E},
+        {0x808080, {{"gamma", 0}, {"tint", 0.5f}, {"invGamma", 0}}, 0xBFBFBF},
+    };
+    auto channel = [](std::uint32_t rgb, int shift) { return static_cast<float>((rgb >> shift) & 0xFF) / 255; };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << k.from << " -> " << k.want);
+        RGBA got = run(k.mods, {channel(k.from, 16), channel(k.from, 8), channel(k.from, 0), 1});
+        // The peer cuts its channels to eight bits: ours lie within that step, half a step either side.
+        EXPECT_NEAR(got.r * 255, channel(k.want, 16) * 255 + 0.5f, 1.0f);
+        EXPECT_NEAR(got.g * 255, channel(k.want, 8) * 255 + 0.5f, 1.0f);
+        EXPECT_NEAR(got.b * 255, channel(k.want, 0) * 255 + 0.5f, 1.0f);
+    }
 }
 
 TEST(ColorMods, ApplyInOrderAndClampOnlyAtTheEnd)
@@ -134,7 +174,8 @@ TEST(ColorValues, SchemeEntriesAndPlaceholder)
     C_mod_list comp;
     comp.append(m->CreateMod("comp", 0));
     ValueRef ph_comp = m->CreateSchemeEntry(k_placeholder, comp);
-    expect_near(ph_comp->Resolve(scheme, m->CreateRGB({0, 1, 0, 1}, shade)), {1, 0.5f, 1, 1});
+    // Half a shade of full green is half its light (0.7398 stored); its complement is magenta.
+    expect_near(ph_comp->Resolve(scheme, m->CreateRGB({0, 1, 0, 1}, shade)), {0.7398f, 0, 0.7398f, 1}, 1e-4f);
 }
 
 TEST(ColorValues, VisitorsSeeKindIndexAndList)
@@ -173,7 +214,7 @@ TEST(ColorValues, ModListsCopyOnWrite)
     EXPECT_EQ(b->GetMods().size(), 1u);
     EXPECT_EQ(shared.use_count(), 2);
     b->SetMods(a->GetMods());
-    expect_near(b->Resolve(SchemeRef()), {0.5f, 0.5f, 0.5f, 0.5f});
+    expect_near(b->Resolve(SchemeRef()), {0.73981f, 0.73981f, 0.73981f, 0.5f}, 1e-4f);
 }
 
 TEST(ColorManager, SharesPlainValues)
@@ -227,7 +268,7 @@ TEST(ColorSchemes, CycleResolvesToOpaqueBlack)
     s->SetValue(6, m->CreateSchemeEntry(6));
     EXPECT_EQ(s->GetColor(6), (RGBA{0, 0, 0, 1}));
     // 4 -> 5 -> 4 (black) then tint.
-    expect_near(s->GetColor(4), {0.5f, 0.5f, 0.5f, 1});
+    expect_near(s->GetColor(4), {0.73981f, 0.73981f, 0.73981f, 1}, 1e-4f);
 }
 
 TEST(ColorTranslator, AttributesBecomeRgbWithAlphaOnlyWhenTranslucent)
