@@ -230,7 +230,10 @@ int CWTableCellContent::LineWidth(int width) const
     if (!m_pCell)
         return width - 2 * FrameHMargin;
     const CWTableCellContentOption& o = m_pCell->m_option;
-    return std::max(width - o.left - LeftInsetSpace - o.right - RightInsetSpace, 10);
+    // Widths and margins come from the file: summed wide, so stored extremes cannot overflow,
+    // and a line is never wider than its cell (negative margins a damaged file gives).
+    const long long line = (long long)width - o.left - LeftInsetSpace - o.right - RightInsetSpace;
+    return int(std::clamp<long long>(line, 10, std::max(width, 10)));
 }
 
 int CWTableCellContent::GetMinWidth()

@@ -11,6 +11,7 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -367,6 +368,16 @@ TEST_F(Tables, CellContentFollowsItsCell)
     wider.left -= 40;
     cell->SetContentOption(wider);
     EXPECT_EQ(content->GetBody()->columnBlocks[0].columns[0][0], 300 - 55);
+    // Margins a damaged file stores at the ends of their range give the least line or one as
+    // wide as the cell; their sum overflowed.
+    CWTableCellContentOption extreme = wider;
+    extreme.left = INT_MAX;
+    cell->SetContentOption(extreme);
+    EXPECT_EQ(content->GetBody()->columnBlocks[0].columns[0][0], 10);
+    extreme.left = extreme.right = INT_MIN;
+    cell->SetContentOption(extreme);
+    EXPECT_EQ(content->GetBody()->columnBlocks[0].columns[0][0], 300);
+    cell->SetContentOption(wider);
     // The smallest width holds both margins and 40 more.
     EXPECT_GT(content->GetMinWidth(), 40);
     cell->SetWidth(1);
