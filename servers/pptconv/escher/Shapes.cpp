@@ -299,8 +299,13 @@ void DrawingContainer::ImportBackground()
     if (!g || !background || background->spid == 0)
         return;
     Ref<IAttributeSet> set;
-    if (SUCCEEDED(g->GetBackground(set.Out())) && set)
-        ToAttributeSet(background->opt, set.Get(), m_ctx);
+    if (FAILED(g->GetBackground(set.Out())) || !set)
+        return;
+    // The host's background starts as a new slide's, in the scheme's background colour; the
+    // file's table is the whole background, and a fill colour it leaves out is white.
+    if (!background->opt.Find(0x181))
+        set->SetAttribute(0x181, 0x00FFFFFF);
+    ToAttributeSet(background->opt, set.Get(), m_ctx);
 }
 
 void DrawingContainer::ApplySolverRules()

@@ -440,6 +440,51 @@ TEST(PropertyConversion, PlainNumbersNeverReachAddressAttributes)
     set->Release();
 }
 
+// A background shape's table is the whole background: the host's starts as a new slide's (the
+// scheme's background colour), and a fill colour the table leaves out is white. A master stating
+// no fill colour printed its slides in the scheme's background colour, where the file says white.
+TEST(SlideHandOver, ABackgroundWithoutAFillColourIsWhite)
+{
+    CoInitialize(nullptr);
+    struct Case {
+        const char* name;
+        std::vector<BYTE> opt;
+        WORD count;
+        const char* dump;
+    } cases[] = {
+        {"no fill colour", Cat({U16({0x1BF}), U32({0x00120012})}), 1, "0x181=0xffffff 0x1bb=0x1 0x1be=0x1"},
+        {"scheme background", Cat({U16({0x181}), U32({0x08000000})}), 1, "0x181=0x8000000"},
+        {"own colour", Cat({U16({0x181}), U32({0xE2FAFB})}), 1, "0x181=0xe2fafb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bytes = Box(0xF002, {Atom(0xF008, U32({1, 1025}), 1),
+                                  Box(0xF003, {Box(0xF004, {Atom(0xF009, U32({0, 0, 0, 0}), 0, 1),
+                                                            Atom(0xF00A, U32({1024, 5}), 0, 2)})}),
+                                  Box(0xF004, {Atom(0xF00A, U32({1025, 0xC00}), 1, 2), Atom(0xF00B, c.opt, c.count, 3)})})
+                         .Bytes();
+        TestLayer* layer = new TestLayer;
+        layer->background = new TestAttributeSet;
+        layer->background->SetAttribute(0x181, 0x08000000); // as the host makes a new slide's
+        ClipboardContext ctx;
+        DrawingGroupContainer dgg(ctx);
+        ctx.container = &dgg;
+        ctx.SetDrawingGroup(layer);
+        DrawingContainer d(ctx);
+        ReadState state;
+        EscherReader r(bytes, 0, state);
+        ASSERT_TRUE(d.Read(r));
+        d.ImportBackground();
+        std::ostringstream dump;
+        for (const auto& [id, value] : layer->background->values)
+            dump << (dump.tellp() ? " " : "") << std::hex << "0x" << id << "=0x" << value;
+        EXPECT_EQ(dump.str(), c.dump);
+        ctx.SetDrawingGroup(nullptr);
+        layer->Release();
+    }
+    CoUninitialize();
+}
+
 TEST(SlideHandOver, BackgroundAndConnectorRulesOnRequest)
 {
     CoInitialize(nullptr);
