@@ -1124,7 +1124,10 @@ void GDosConvertor::ReadBody()
                         ch = char16_t(ch - u'a' + u'A');
                 if (first == u"HANG.")
                     hang = true;
-                if (std::all_of(from.begin(), from.end(), [](char16_t ch) { return ch <= 32; }))
+                // A blank run is dropped, but not one holding a cell or another object: the body
+                // would free it while a marker still points at it.
+                const bool holdsObject = body->LowerBoundField(*runInd) != body->LowerBoundField(*E);
+                if (!holdsObject && std::all_of(from.begin(), from.end(), [](char16_t ch) { return ch <= 32; }))
                     body->DeleteRange(*runInd, *E, FALSE);
                 else
                     p = 0;

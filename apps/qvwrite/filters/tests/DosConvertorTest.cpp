@@ -363,6 +363,22 @@ TEST_F(Xtx, CellsTakeNamesFormulasAndFormats)
     EXPECT_EQ(std::u16string(dos->GetString().View()), u"9.00");
 }
 
+TEST_F(Xtx, ABlankIndentRunKeepsTheCellsItHolds)
+{
+    if (!s_fields)
+        GTEST_SKIP() << "the field control is not built beside the tests";
+    // An indent code after a run holding only cells: the run looked blank (a cell stands as a
+    // control character) and was deleted with its cells, which the formulas then reached freed.
+    int result = -1;
+    Doc doc = Read(File("\x03\x0e\x03\n", "R0C0 A=+1\n"), &result);
+    ASSERT_EQ(result, GDosConvertor::Success);
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_GE(main->fields.GetCount(), 1);
+    auto* cell = dynamic_cast<GCell*>(main->fields[0]);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(std::u16string(dynamic_cast<CQVCell*>(cell->GetItem())->GetName().View()), u"A");
+}
+
 TEST_F(Xtx, TheDocumentOpensXtxFiles)
 {
     HeadlessScriptSetForTesting({{u"#14117", IDOK, {{55198, u"pw"}}}});
