@@ -245,8 +245,10 @@ void CQVRunningDB::ReadColumnFormats()
             CCNumberFormat nf;
             nf.Read(ar);
             m_formats[size_t(i)] = std::move(nf);
-        } catch (...) {
+        } catch (CException* e) {
             // A format that cannot be read leaves the values their own.
+            e->Delete();
+        } catch (...) {
         }
     }
 }
