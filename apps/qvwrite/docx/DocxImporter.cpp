@@ -68,6 +68,7 @@ namespace {
 
 // Elements nest no deeper than this in any file worth reading; deeper content is dropped.
 constexpr int kMaxDepth = 256;
+constexpr std::uint32_t kNoteSeparator = 2; // ST_FtnEdn: normal, separator, continuationSeparator, …
 
 // Calls f(child, local name) for every child object in document order: the base type's members
 // first, then the type's own; open content is not walked.
@@ -369,9 +370,13 @@ void DocxImporter::ReadSettings(A_CT_base* root)
         }
     ReadFootnoteProps(s->get_footnotePr(), documentNotes);
     // Endnotes number in lower-case roman numerals unless the settings say otherwise.
-    if (auto* pr = s->get_endnotePr())
+    if (auto* pr = s->get_endnotePr()) {
         if (auto* f = pr->get_numFmt(); f && f->get_val().has())
             endnotes.format = f->get_val().value;
+        for (std::uint32_t i = 0; i < pr->endnote_count(); ++i)
+            if (auto* ref = pr->endnote_at(i); ref && ref->get_id().has())
+                endnotes.separatorIds.push_back(ref->get_id().value);
+    }
     ReadZoom(s->get_zoom());
 }
 
@@ -855,6 +860,24 @@ void DocxImporter::ImportEndnotes()
     // The notes follow the text, in the order of their references, each opening with its mark
     // (where its text holds endnoteRef), in the document's default formats.
     CTextBody* main = document->GetMainBody();
+    // The notes' separator stands above the first of them, as the file's separator note draws it.
+    auto* all = !endnotes.due.empty() && package->LoadEndnotes() ? package->LoadEndnotes()->as<wml::C_CT_Endnotes>() : nullptr;
+    for (std::uint32_t i = 0; all && i < all->count(); ++i) {
+        auto* n = all->endnote_at<wml::C_CT_FtnEdn>(i);
+        if (!n || !n->get_type().has() || n->get_type().value != kNoteSeparator)
+            continue;
+        const auto& named = endnotes.separatorIds;
+        if (!named.empty() && (!n->get_id().has() || std::find(named.begin(), named.end(), n->get_id().value) == named.end()))
+            continue;
+        state.body = main;
+        state.table = nullptr;
+        state.numRef.reset();
+        SeedDefaultFormats();
+        endnotes.separator = true;
+        ImportChildren(n);
+        endnotes.separator = false;
+        break;
+    }
     for (const auto& [number, note] : endnotes.due) {
         state.body = main;
         state.table = nullptr;
@@ -1562,6 +1585,7 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
         return 0;
     std::optional<DocxNumRef> listRef;
     positionalStops.clear();
+    onlyPositionalStops = false;
     if (pPr) {
         if (auto* s = pPr->get_pStyle(); s && s->get_val().has() && !s->get_val().value.empty())
             ApplyParagraphStyle(*styles, s->get_val().value, state.formats);
@@ -1649,6 +1673,8 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
             }
         }
         lastParagraph = {body, start0, style, contextual, numbered, autoAfter};
+        if (onlyPositionalStops)
+            format.m_tabs.Clear();
         for (const TabStop& stop : positionalStops)
             format.m_tabs.FindOrAdd(stop);
         body->SetParaFormat(start0, start0, format);
@@ -1983,6 +2009,17 @@ int DocxImporter::ImportEmpty(A_CT_base* e, std::u16string_view local)
     } else if (local == u"noBreakHyphen") {
         InsertString(u"-");
         FormatRange(pos, u"-", state.formats.run);
+    } else if (local == u"separator" && endnotes.separator) {
+        // The short rule over the notes: a line filling a tab's gap to a third of the text
+        // width, as long as the rule over a page's footnotes.
+        const int width = document->GetSection(std::max(0, document->FindSectionAt(pos))).Effective().PrintableWidth();
+        TabStop stop;
+        stop.defined = 1;
+        stop.pos = SHORT(std::clamp(width / 3, 1, int(TabStops::MaxPos)));
+        stop.leader = 3;
+        positionalStops.push_back(stop);
+        onlyPositionalStops = true;
+        InsertSpecial(9);
     } else if (local == u"endnoteRef" && endnotes.reading > 0) {
         // The note's own mark, in its run's format (the note reference's, raised).
         const std::u16string mark = NoteMark(endnotes.reading, endnotes.format);

@@ -262,6 +262,10 @@ private:
         std::vector<std::pair<int, xmlbind::impl::A_CT_base*>> due;
         int reading = 0;
         std::uint32_t format = 3; // lowerRoman
+        // The separator notes the settings name (none: the part's own separator note), and
+        // whether the separator is being read.
+        std::vector<std::int64_t> separatorIds;
+        bool separator = false;
     } endnotes;
     // The last section whose first note took the start number.
     int startTakenSection = -1;
@@ -326,6 +330,8 @@ private:
     } lastParagraph;
     // The stops the positional tabs of the paragraph being read ask for.
     std::vector<TabStop> positionalStops;
+    // The paragraph keeps only those stops (a note separator's rule reaches its own stop).
+    bool onlyPositionalStops = false;
     // The cell body and start of the last paragraph read whose automatic spacing after is on.
     std::pair<CTextBody*, int> autoSpacedLast{};
     bool prevParaHadBorders = false;

@@ -318,9 +318,57 @@ TEST_F(Fidelity, EndnotesFollowTheTextWithTheirMarks)
                              Para(TextRunOf("Last words."));
     Doc doc = OpenParts(PackageParts{body, {{"endnotes", notes}}, {}});
     // Numbered in the order of their references.
-    EXPECT_EQ(MainText(doc.get()), u"Onei twoii\rLast words.\ri Second note.\rii First note.\r\f");
+    EXPECT_EQ(MainText(doc.get()), u"Onei twoii\rLast words.\r\t\ri Second note.\rii First note.\r\f");
     const std::u16string text = MainText(doc.get());
     EXPECT_TRUE(doc->GetMainBody()->GetFontStyleAt(int(text.find(u"ii\r"))).m_wEffects & GFontStyle::Superscript);
+}
+
+// The endnotes print under the short rule of the file's separator note (the one the settings
+// name, else the part's own), a third of the text wide as over footnotes, on a line of its own
+// in the separator's paragraph format; a part without one prints none. No rule was printed.
+TEST_F(Fidelity, EndnotesPrintUnderTheirSeparator)
+{
+    const std::string rule = "<w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr>"
+                             "<w:r><w:separator/></w:r></w:p>";
+    const std::string continuation = "<w:endnote w:type=\"continuationSeparator\" w:id=\"1\"><w:p><w:r>"
+                                     "<w:continuationSeparator/></w:r></w:p></w:endnote>";
+    const std::string note = "<w:endnote w:id=\"2\"><w:p><w:r><w:endnoteRef/></w:r>" + TextRunOf(" Note.") +
+                             "</w:p></w:endnote>";
+    const std::string body = Para(TextRunOf("Text") + "<w:r><w:endnoteReference w:id=\"2\"/></w:r>");
+    struct Case {
+        const char* name;
+        std::string separators, settings;
+        bool rule;
+    } cases[] = {
+        {"own", "<w:endnote w:type=\"separator\" w:id=\"0\">" + rule + "</w:endnote>" + continuation, "", true},
+        {"named", "<w:endnote w:type=\"separator\" w:id=\"0\"><w:p/></w:endnote><w:endnote w:type=\"separator\" w:id=\"7\">" +
+                      rule + "</w:endnote>" + continuation,
+         "<w:endnotePr><w:endnote w:id=\"7\"/><w:endnote w:id=\"1\"/></w:endnotePr>", true},
+        {"none", continuation, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file =
+            WritePackage(dir / (std::string(c.name) + ".docx"),
+                         PackageParts{body, {{"endnotes", Wrap("endnotes", c.separators + note)}, {"settings", Wrap("settings", c.settings)}}, {}});
+        Doc doc = OpenLaidOut(file);
+        EXPECT_EQ(LayoutDump(doc.get()), c.rule ? "page 1\n"
+                                                  "  0 254-1846 Texti\n"
+                                                  "  50 254-1846  -> \n"
+                                                  "  100 254-1846 i Note.\n"
+                                                : "page 1\n"
+                                                  "  0 254-1846 Texti\n"
+                                                  "  50 254-1846 i Note.\n");
+        const std::u16string text = MainText(doc.get());
+        ASSERT_EQ(text, c.rule ? u"Texti\r\t\ri Note.\r\f" : u"Texti\ri Note.\r\f");
+        if (!c.rule)
+            continue;
+        // The rule's tab reaches its own stop, whatever the default stops before it.
+        const GParaStyle& format = doc->GetMainBody()->GetParaFormatAt(int(text.find(u'\t')));
+        const int third = doc->GetSection(0).Effective().PrintableWidth() / 3;
+        EXPECT_EQ(format.m_tabs.UsedCount(), 1);
+        EXPECT_EQ(format.m_tabs[0], (TabStop{0, SHORT(third), 1, 3}));
+    }
 }
 
 // A table's cells are as wide as its grid's columns when their own widths are automatic, a
