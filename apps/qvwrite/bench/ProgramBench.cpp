@@ -176,7 +176,7 @@ void AbiWordConvertsOnePage(benchmark::State& state)
     std::system(command.c_str());
     for (auto _ : state)
         if (std::system(command.c_str()) != 0)
-            state.SkipWithError("abiword --to=pdf failed");
+            state.SkipWithError("/usr/bin/abiword --to=pdf failed");
     state.counters["pages"] = Letter::Pages(letter.dir / "out" / "abiword.pdf");
 }
 

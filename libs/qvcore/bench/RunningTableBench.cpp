@@ -64,7 +64,7 @@ bool MakeFile(int records)
                             FormatBlob(price) + "), ('F', 'City', 0, NULL, " + FormatBlob(getBuiltInNumberFormat(0)) +
                             ");\"";
     if (std::system(cmd.c_str()) != 0) {
-        std::fprintf(stderr, "sqlite3 could not make the file of %d rows\n", records);
+        std::fprintf(stderr, "/usr/bin/sqlite3 could not make the file of %d rows\n", records);
         return false;
     }
     return true;
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             best = round == 0 || ms < best ? ms : best;
         }
-        std::printf("sqlite3 program, the same %d rows: %.1f ms%s\n", records, best, failed ? " (failed)" : "");
+        std::printf("/usr/bin/sqlite3, the same %d rows: %.1f ms%s\n", records, best, failed ? " (failed)" : "");
         std::filesystem::remove(BenchFile(records));
     }
     return failed;

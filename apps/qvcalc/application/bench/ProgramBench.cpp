@@ -1,7 +1,7 @@
 // The program end to end: qvcalc started on a 50-page .xlsx workbook with /p, printing it to PDF
 // and ending; beside it LibreOffice's headless converter turns the same .xlsx into PDF. The
 // workbook is written by openpyxl; each program's page count is reported beside its time. And the
-// start-up: qvcalc /p of a one-line CSV file on a warm profile, beside ssconvert turning the same
+// start-up: qvcalc /p of a one-line CSV file on a warm profile, beside /usr/bin/ssconvert turning the same
 // file into PDF (where Gnumeric is installed).
 #include <benchmark/benchmark.h>
 
@@ -142,7 +142,7 @@ void SsconvertConvertsOneLine(benchmark::State& state)
     std::system(command.c_str());
     for (auto _ : state)
         if (std::system(command.c_str()) != 0)
-            state.SkipWithError("ssconvert failed");
+            state.SkipWithError("/usr/bin/ssconvert failed");
     state.counters["pages"] = Sample::Pages(sample.dir / "line-ssconvert.pdf");
 }
 
@@ -159,7 +159,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
     else
-        std::printf("ssconvert is not installed (gnumeric): no start-up figure of it beside ours\n");
+        std::printf("/usr/bin/ssconvert is not installed (gnumeric): no start-up figure of it beside ours\n");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

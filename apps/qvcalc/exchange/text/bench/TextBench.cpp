@@ -1,6 +1,6 @@
 // Exporting and importing sheets of 6,250 and 62,500 rows by 16 columns (100,000 and 1,000,000
 // cells: numbers, texts and texts that need quotes) as CSV. Afterwards bench/compare.py times
-// Python's csv module (and ssconvert) on the same work: the file our export wrote of each sheet.
+// Python's csv module (and /usr/bin/ssconvert) on the same work: the file our export wrote of each sheet.
 #include "apps/qvcalc/exchange/text/TextExchange.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"

@@ -3,7 +3,7 @@
 #   compare.py ROWS FILE
 # Python's csv module writes a sheet of ROWS rows by 16 columns (the benchmark's cells) and reads
 # FILE, the CSV our export wrote of that sheet, turning numbers into floats as an import does;
-# ssconvert (when installed, and for 100,000 cells or fewer unless QV_BENCH_FULL is set)
+# /usr/bin/ssconvert (when installed, and for 100,000 cells or fewer unless QV_BENCH_FULL is set)
 # converts FILE to .xlsx, start-up included. Exits 1 when a peer fails.
 import csv, os, subprocess, sys, tempfile, time
 
@@ -62,11 +62,11 @@ if os.access('/usr/bin/ssconvert', os.X_OK):
     if cells <= 100000 or os.environ.get('QV_BENCH_FULL'):
         t = time.perf_counter()
         rc = subprocess.run(['/usr/bin/ssconvert', path, os.path.join(tmp, 'peer.xlsx')], capture_output=True).returncode
-        print('ssconvert, the same file to .xlsx: %.0f ms (start-up included)%s'
+        print('/usr/bin/ssconvert, the same file to .xlsx: %.0f ms (start-up included)%s'
               % ((time.perf_counter() - t) * 1000, '' if rc == 0 else ' (failed)'))
         failed = failed or rc != 0
 else:
-    print('ssconvert is not installed (gnumeric): no figure beside it')
+    print('/usr/bin/ssconvert is not installed (gnumeric): no figure beside it')
 for name in os.listdir(tmp):
     os.remove(os.path.join(tmp, name))
 os.rmdir(tmp)
