@@ -204,6 +204,21 @@ HRESULT CompoundImage::BuildChain(DWORD start, ULONGLONG size, bool mini, std::v
     return S_OK;
 }
 
+ULONGLONG CompoundImage::BytesInFile(const std::vector<DWORD>& chain, bool mini) const
+{
+    if (mini)
+        return ULONGLONG(chain.size()) * kMiniSectorSize;
+    ULONGLONG held = 0;
+    for (DWORD s : chain) {
+        const ULONGLONG at = (ULONGLONG(s) + 1) * m_sectorSize;
+        const ULONGLONG present = at >= m_fileSize ? 0 : std::min<ULONGLONG>(m_sectorSize, m_fileSize - at);
+        held += present;
+        if (present < m_sectorSize)
+            break;
+    }
+    return held;
+}
+
 HRESULT CompoundImage::ReadChain(const std::vector<DWORD>& chain, bool mini, ULONGLONG pos, BYTE* out, ULONG n)
 {
     if (mini) {

@@ -32,6 +32,9 @@ public:
     // STG_E_DOCFILECORRUPT when not even its first sector is the stream's.
     HRESULT BuildChain(DWORD start, ULONGLONG size, bool mini, std::vector<DWORD>& chain);
     HRESULT ReadChain(const std::vector<DWORD>& chain, bool mini, ULONGLONG pos, BYTE* out, ULONG n);
+    // The bytes of a chain that lie in the file: a chain that breaks off at the file's end ends
+    // where the file does, not at the end of its last sector.
+    ULONGLONG BytesInFile(const std::vector<DWORD>& chain, bool mini) const;
 
 private:
     CompoundImage() = default;

@@ -98,8 +98,11 @@ HRESULT StreamData::ReadAt(ULONGLONG pos, void* buffer, ULONG cb, ULONG* read) c
     HRESULT hr = LoadChain();
     if (FAILED(hr))
         return hr;
-    // A chain that breaks off gives the bytes before the break, then fails.
-    const ULONGLONG held = std::min<ULONGLONG>(size, ULONGLONG(m_chain.size()) * m_image->SectorSize(m_mini));
+    // A chain that breaks off gives the bytes before the break, then fails; one that breaks off
+    // at the file's end gives no bytes past it.
+    const ULONGLONG held = std::min<ULONGLONG>(size, m_chainResult == S_FALSE
+                                                         ? m_image->BytesInFile(m_chain, m_mini)
+                                                         : ULONGLONG(m_chain.size()) * m_image->SectorSize(m_mini));
     if (pos >= held)
         return STG_E_DOCFILECORRUPT;
     const ULONG take = ULONG(std::min<ULONGLONG>(n, held - pos));

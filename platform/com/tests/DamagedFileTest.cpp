@@ -211,6 +211,31 @@ TEST(DamagedFile, AChainThatBreaksOffReadsUpToTheBreak)
     }
 }
 
+// A chain that breaks off in the file's last sector, which the file cuts short, ends where the
+// file does: what is missing of that sector is no part of the stream.
+TEST(DamagedFile, AChainThatBreaksOffAtTheFilesEndEndsThere)
+{
+    Image m{SampleFile()};
+    const DWORD start = Read32(m.Entry(u"big") + 116);
+    const DWORD last = DWORD(m.bytes.size() / 512 - 1); // the sector a 100-byte tail begins
+    m.bytes.resize(m.bytes.size() + 100, 0x77);
+    m.SetFat(start + 1, last);
+    m.SetFat(last, 0xFFFFFFFE);
+    IStorage* root = nullptr;
+    ILockBytes* lb = nullptr;
+    ASSERT_EQ(OpenBytes(m.bytes, &root, &lb), S_OK);
+    IStream* s = nullptr;
+    ASSERT_EQ(root->OpenStream(u"big", nullptr, kRead, 0, &s), S_OK);
+    std::vector<BYTE> buf(5000);
+    ULONG got = 0;
+    EXPECT_EQ(s->Read(buf.data(), ULONG(buf.size()), &got), STG_E_DOCFILECORRUPT);
+    EXPECT_EQ(got, 2 * 512 + 100u);
+    EXPECT_EQ(buf[got - 1], 0x77);
+    s->Release();
+    root->Release();
+    lb->Release();
+}
+
 // The same sectors claimed by two streams: the second one to be opened is refused.
 TEST(DamagedFile, CrossLinkedStreamsRefuseTheSecond)
 {

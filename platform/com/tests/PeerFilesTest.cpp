@@ -12,8 +12,8 @@ using namespace qvtest;
 
 namespace {
 
-// Our listing of a compound file, with streams we refuse to open (olefile returns the readable
-// part of a stream whose sector chain breaks off) in olefile's form; empty with the open's
+// Our listing of a compound file, with streams we refuse to open or read only in part in
+// olefile's form (olefile returns the readable part of a stream whose sector chain breaks off); empty with the open's
 // result when the file does not open.
 std::vector<std::string> OurListing(const std::string& file, HRESULT& hr)
 {

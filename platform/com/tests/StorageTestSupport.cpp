@@ -127,7 +127,8 @@ void Walk(IStorage* stg, const std::string& path, std::vector<std::string>& line
             bytes.resize(got);
             char buf[64];
             std::snprintf(buf, sizeof buf, " %zu %08x", bytes.size(), unsigned(Fnv(bytes)));
-            lines.push_back("S " + p + buf);
+            // A stream read only in part (its chain breaks off) says so, as olefile does.
+            lines.push_back(got < st.cbSize.QuadPart ? "T " + p : "S " + p + buf);
         }
     }
     e->Release();

@@ -365,7 +365,7 @@ TEST_F(Excel, OpensTheCorpusAndRefusesItsDamagedFiles)
         {"OOM_alloc.xls", "Weekly_Report__0\n"},
         {"OOM_alloc2.xls", "Colsale__Aug__0\n"},
         // Its sectors break off in the fourth sheet (the active one): the three before open.
-        {"OOM_alloc3.xls", "YTD_Standings\n"},
+        {"OOM_alloc3.xls", "YTD_Standings__0\n 0,0=TOTAL POINTS WON\n"},
     };
     for (const Case& c : cases) {
         Shown().clear();
