@@ -226,6 +226,13 @@ bool IsSpace(char16_t ch)
     return iswspace_l(ch, UnicodeLocale()) != 0;
 }
 
+bool IsPunct(char16_t ch)
+{
+    if (ch >= 0xD800 && ch <= 0xDFFF)
+        return false;
+    return iswpunct_l(ch, UnicodeLocale()) != 0;
+}
+
 } // namespace qvwin
 
 // ---- C library equivalents ----

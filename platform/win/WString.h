@@ -39,6 +39,9 @@ char16_t ToLower(char16_t ch);
 // for it on Windows); surrogates are neither.
 bool IsDigit(char16_t ch);
 bool IsSpace(char16_t ch);
+// Punctuation and symbols (what iswpunct answers on Windows in any locale): the fullwidth and
+// ideographic marks among them.
+bool IsPunct(char16_t ch);
 } // namespace qvwin
 
 // ---- C library wide functions on char16_t (MSVC CRT names) ----

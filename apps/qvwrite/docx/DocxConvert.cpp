@@ -16,9 +16,11 @@ const double kTwipsFactor = 0.0017638888888888889 * 100;
 constexpr double kHalfPointFactor = 0.5 * 3.5277777777777777;
 
 // The script class of a character for the font split: 1 East Asian, 6 complex script, 0 other.
+// Word sets the halfwidth and fullwidth forms (the ideographic comma, colon and brackets of
+// Chinese text among them) in the East Asian font too.
 int ScriptClass(char16_t c)
 {
-    if (IsEastAsianChar(c))
+    if (IsEastAsianChar(c) || (c >= 0xFF00 && c <= 0xFFEF))
         return 1;
     // Complex scripts: Hebrew, Arabic, Syriac, Thaana and their forms, Devanagari and Thai.
     if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0x0900 && c <= 0x097F) || (c >= 0x0E00 && c <= 0x0E7F) ||

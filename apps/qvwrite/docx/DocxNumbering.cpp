@@ -96,10 +96,19 @@ ListStyleEntry MakeListStyle(const DocxAbstractNum& def, const docx::DocxFontRes
     ListStyleEntry entry;
     if (first && first->numFmt == kBullet) {
         const std::u16string text = first->lvlText.value_or(u"");
-        entry.value = GListFormat(text.empty() ? char16_t(0x00B7) : IsStarBatsBullet(*first) ? char16_t(0xF0B7) : text.front());
+        auto bulletOf = [](const DocxNumLevel& level) {
+            const std::u16string t = level.lvlText.value_or(u"");
+            return t.empty() ? char16_t(0x00B7) : IsStarBatsBullet(level) ? char16_t(0xF0B7) : t.front();
+        };
+        entry.value = GListFormat(bulletOf(*first));
         entry.value.m_bDefined = 1;
-        for (size_t i = 0; i < def.levels.size(); ++i)
+        for (size_t i = 0; i < def.levels.size(); ++i) {
             ConvertLevel(entry.value.m_levels[i], def.levels[i], fonts, theme, entry.value);
+            // Each bullet level shows its own character, in its own font ("o" in Courier New
+            // under Symbol's dot).
+            if (def.levels[i].numFmt == kBullet && def.levels[i].lvlText && !def.levels[i].lvlText->empty())
+                entry.value.m_levels[i].m_chBullet = bulletOf(def.levels[i]);
+        }
         entry.SetName(Load(14768).GetString());
     } else {
         std::array<int, GListFormat::Levels> kinds;

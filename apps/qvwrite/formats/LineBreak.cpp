@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "platform/win/WString.h"
 
 #include <cwctype>
 
@@ -59,6 +60,7 @@ bool IsScriptBoundaryInWord(int pos, const CTextBody& body)
     const int run = body.FindScriptRunAt(pos);
     if (run < 0 || body.scriptRuns[run].start != pos)
         return false;
-    auto plain = [](char16_t ch) { return !std::iswspace(wint_t(ch)) && !std::iswpunct(wint_t(ch)); };
+    // By the Unicode tables, whatever the process's locale: a fullwidth comma is punctuation.
+    auto plain = [](char16_t ch) { return !qvwin::IsSpace(ch) && !qvwin::IsPunct(ch); };
     return plain(body.GetCharAt(pos - 1)) && plain(body.GetCharAt(pos));
 }

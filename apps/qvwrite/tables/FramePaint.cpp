@@ -23,22 +23,42 @@ bool IsHeaderOrFooter(INT kind)
 // The stub's objects over the frame's rectangle (the whole page for a page of the main text,
 // a header or a footer, whose objects are placed on the page): drawing units are 0.1 mm from
 // that rectangle's corner, the DC maps y upward.
-void DrawStubObjects(CFrame& frame, HDC dc, int page)
+bool StubRect(CFrame& frame, int page, RECT& r)
 {
     if (!frame.stub)
-        return;
-    RECT r{};
+        return false;
     const INT kind = frame.contentBody ? frame.contentBody->kind : -1;
     if (kind >= CTextBody::MainText && kind <= CTextBody::EvenFooter) {
         PageFormat* f = frame.GetPageFormat();
         if (!f)
-            return;
+            return false;
         r = RECT{0, 0, f->Width(), f->Height()};
     } else {
         frame.GetPageRect(page, r, FALSE);
     }
+    return true;
+}
+
+void DrawStubObjects(CFrame& frame, HDC dc, int page)
+{
+    RECT r{};
+    if (!StubRect(frame, page, r))
+        return;
     const double w = double(r.right - r.left), h = double(r.bottom - r.top);
     frame.stub->DrawObjects(dc, RECT{r.left, -r.top, r.right, -r.bottom}, qvo::DRect{0, 0, w, h});
+}
+
+// The rectangles DrawStubObjects paints with, known before the lines draw: an object in a line
+// takes its place in the frame's drawing units through them as its line draws (a print draws
+// each page once, so the rectangles of a paint before cannot serve: a picture in a text box
+// stayed at the place it was made at, outside the box, and printed nowhere).
+void PrepareStubRects(CFrame& frame, HDC dc, int page)
+{
+    RECT r{};
+    if (!StubRect(frame, page, r))
+        return;
+    frame.stub->SetPaintRects(dc, RECT{r.left, -r.top, r.right, -r.bottom});
+    frame.stub->drawing_rect = qvo::DRect{0, 0, double(r.right - r.left), double(r.bottom - r.top)};
 }
 
 // Where the page puts the text of its main text, header or footer: the page draws their
@@ -108,6 +128,8 @@ int CFrame::Paint(CDC* dc, CWView* view, const RECT* clip, int page)
 
     // The view paints the selection and the frame trackers over the whole page itself
     // (CWView::PaintSelection, PaintObjectTrackers), so a frame draws only its text.
+    if (kind != CTextBody::MainText)
+        PrepareStubRects(*this, hdc, page);
     const int saved = SaveDC(hdc);
     SetWindowOrgEx(hdc, -origin.x, origin.y, nullptr);
     if (hasLines && end > first)

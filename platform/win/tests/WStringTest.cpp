@@ -58,6 +58,21 @@ TEST(WString, Classification)
     EXPECT_FALSE(IsCharUpperW(u'1'));
 }
 
+TEST(WString, PunctuationByTheUnicodeTablesInAnyLocale)
+{
+    // The C library's own test knows only ASCII in the "C" locale; Windows answers by Unicode.
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, "C");
+    struct Case {
+        char16_t ch;
+        bool punct;
+    } cases[] = {{u',', true},      {u'\uFF0C', true}, {u'\uFF1A', true}, {u'\u3001', true}, {u'\u00BF', true},
+                 {u'a', false},     {u'\u4E2D', false}, {u' ', false},     {u'\u0416', false}, {char16_t(0xD800), false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(qvwin::IsPunct(c.ch), c.punct) << std::hex << int(c.ch);
+    std::setlocale(LC_CTYPE, before.c_str());
+}
+
 TEST(WString, CopyCompareAndConcatenate)
 {
     WCHAR buf[16];

@@ -1085,6 +1085,53 @@ std::string FloatingPicture(const std::string& effects)
 
 } // namespace
 
+// A picture in a text box's line prints inside the box, in a print's one pass over the page: it
+// takes its place from the rectangles the box's objects are drawn with, which were known only
+// after the box's lines had drawn (the picture stayed where it was made, outside the box, and
+// printed nowhere; a screen's second paint showed it).
+TEST_F(DocxDrawings, PicturesInTextBoxLinesPrintInsideTheBox)
+{
+    if (!Have("test -x /usr/bin/pdftoppm"))
+        GTEST_SKIP() << "/usr/bin/pdftoppm is missing";
+    const std::string v = "urn:schemas-microsoft-com:vml";
+    const std::string inner = "<w:p><w:r><w:pict><v:shape xmlns:v=\"" + v +
+                              "\" style=\"width:72pt;height:48pt\"><v:imagedata r:id=\"RID\"/></v:shape></w:pict></w:r></w:p>";
+    const struct {
+        const char* name;
+        std::string body;
+        int left, top; // the box's inner corner, in points (72 dpi pixels)
+    } cases[] = {
+        {"VML text box",
+         "<w:r><w:pict><v:shape xmlns:v=\"" + v + "\" style=\"position:absolute;margin-left:144pt;margin-top:144pt;"
+         "width:216pt;height:144pt;mso-position-horizontal-relative:page;mso-position-vertical-relative:page\" "
+         "stroked=\"f\"><v:textbox inset=\"0,0,0,0\"><w:txbxContent>" + inner +
+         "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>",
+         144, 144},
+        {"VML text box in the line",
+         "<w:r><w:pict><v:shape xmlns:v=\"" + v + "\" style=\"width:216pt;height:144pt\" stroked=\"f\">"
+         "<v:textbox inset=\"0,0,0,0\"><w:txbxContent>" + inner + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>",
+         -1, -1},
+    };
+    auto red = [](int r, int g, int b) { return r > 150 && g < 100 && b < 100; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc doc = Open(OnePicturePackage(dir / "boxed.docx", png, c.body));
+        ASSERT_TRUE(doc);
+        const std::filesystem::path pdf = dir / "boxed.pdf";
+        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+        const PagePixels page = RenderFirstPage(pdf, 72, dir);
+        ASSERT_GT(page.width, 0);
+        const std::array<int, 4> box = page.Box(red);
+        // The picture's 72 x 48 points, whole.
+        EXPECT_NEAR(box[2] - box[0], 72, 2);
+        EXPECT_NEAR(box[3] - box[1], 48, 2);
+        if (c.left >= 0) {
+            EXPECT_NEAR(box[0], c.left, 3);
+            EXPECT_NEAR(box[1], c.top, 3);
+        }
+    }
+}
+
 // A picture's shadow prints as the drawing layer prints a shape's, beneath the picture at its
 // offset: the picture's own shape (its opaque pixels) in the shadow's colour, where LibreOffice
 // prints it. The program draws a picture frame unfilled, so its shadow, kept and saved, printed

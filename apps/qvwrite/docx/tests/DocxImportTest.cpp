@@ -277,6 +277,10 @@ TEST_F(Import, FontSegmentsFollowTheScript)
     ASSERT_TRUE(resolver.SplitRunFonts(&refs, u"ab\u3042c", faces, starts));
     EXPECT_EQ(faces, (std::vector<std::u16string>{u"Latin", u"Asian", u"Latin"}));
     EXPECT_EQ(starts, (std::vector<int>{0, 2, 3}));
+    // Fullwidth punctuation and letters stay with the ideographs they stand among.
+    ASSERT_TRUE(resolver.SplitRunFonts(&refs, u"a\u4E2D\uFF0C\u6587\uFF1A\uFF21b", faces, starts));
+    EXPECT_EQ(faces, (std::vector<std::u16string>{u"Latin", u"Asian", u"Latin"}));
+    EXPECT_EQ(starts, (std::vector<int>{0, 1, 6}));
     // Arabic, Thai and Devanagari take the complex-script font, Greek the high-ANSI one.
     refs.hAnsi = u"High";
     refs.cs = u"Complex";
@@ -637,6 +641,39 @@ TEST_F(Import, NumberingBecomesListStyles)
     }
     EXPECT_EQ(b->GetListFieldAt(b->ParagraphStart(3)), nullptr);
     EXPECT_EQ(MainText(doc.get()), u"\x01" u"bullet\r\x01" u"second level\r\x01" u"own indent wins\runknown list\r\f");
+}
+
+// A bullet list's levels each show their own character in their own font: Symbol's dot, then
+// "o" in Courier New, then Wingdings' square; a level the file leaves out keeps the first's.
+TEST_F(Import, BulletLevelsKeepTheirOwnCharacters)
+{
+    auto level = [](int i, const char* text, const char* face) {
+        return std::string("<w:lvl w:ilvl=\"") + std::to_string(i) + "\"><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"" +
+               text + "\"/><w:rPr><w:rFonts w:ascii=\"" + face + "\" w:hAnsi=\"" + face + "\"/></w:rPr></w:lvl>";
+    };
+    const std::string numbering =
+        Wrap("numbering", "<w:abstractNum w:abstractNumId=\"0\">" + level(0, "\xEF\x82\xB7", "Symbol") +
+                              level(1, "o", "Courier New") + level(2, "\xEF\x82\xA7", "Wingdings") +
+                              "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+    const std::string body = P(R("second level"), "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"1\"/></w:numPr>");
+    const size_t before = Doc(new CWDocument)->listStyles.size();
+    Doc doc = OpenParts(PackageParts{body, {{"numbering", numbering}}, {}});
+    ASSERT_EQ(doc->listStyles.size(), before + 1);
+    const GListFormat& bullets = doc->listStyles[before].value;
+    const struct {
+        int level;
+        char16_t bullet;
+        const char16_t* face;
+    } cases[] = {{1, 0xF0B7, u"Symbol"}, {2, u'o', u"Courier New"}, {3, 0xF0A7, u"Wingdings"}, {4, 0xF0B7, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        EXPECT_EQ(bullets.Level(c.level).m_nKind, GListLevel::BulletKind);
+        EXPECT_EQ(bullets.Level(c.level).m_chBullet, c.bullet);
+        if (c.face) {
+            EXPECT_EQ(std::u16string(bullets.Level(c.level).m_font.GetFaceName()), c.face);
+        }
+    }
+    EXPECT_EQ(bullets.BuildNumberText(2), u"o");
 }
 
 // Numbered headings: the heading styles name the list without a level; each takes the level

@@ -5,6 +5,9 @@
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include <clocale>
+#include <string>
+
 namespace {
 
 class ScriptSwitch : public qvwtest::WriteTest {
@@ -72,4 +75,17 @@ TEST_F(ScriptSwitch, LineBreakRules)
     EXPECT_EQ(AdjustLineBreak(*body, 6, 8, 9), 9);
     EXPECT_EQ(AdjustLineBreak(*body, 0, 5, 9), 5);
     EXPECT_TRUE(IsScriptBoundaryInWord(1, *body) == false);
+}
+
+TEST_F(ScriptSwitch, FullwidthPunctuationIsNoScriptBoundaryInAWord)
+{
+    // The fullwidth comma is no East Asian character, but it is punctuation: no Asian/Latin gap
+    // beside it, whatever the process's locale (the print runs in "C").
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, "C");
+    body->InsertText(0, u"\u4E2D\uFF0C\u6587a", nullptr, FALSE);
+    EXPECT_FALSE(IsScriptBoundaryInWord(1, *body)) << "ideograph | fullwidth comma";
+    EXPECT_FALSE(IsScriptBoundaryInWord(2, *body)) << "fullwidth comma | ideograph";
+    EXPECT_TRUE(IsScriptBoundaryInWord(3, *body)) << "ideograph | Latin letter";
+    std::setlocale(LC_CTYPE, before.c_str());
 }
