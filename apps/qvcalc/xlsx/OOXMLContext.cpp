@@ -280,6 +280,11 @@ long long CSOOXMLContext::RowsLeftOut() const
     return m->rowsLeftOut;
 }
 
+long long CSOOXMLContext::CellsPastLastColumn() const
+{
+    return m->cellsPastLastColumn;
+}
+
 bool CSOOXMLContext::TooLarge() const
 {
     return m->tooLarge;

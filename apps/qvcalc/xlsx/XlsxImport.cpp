@@ -963,6 +963,8 @@ struct Reader {
         int col = previousCol + 1, row = rowIndex;
         if (c->get_r().has() && !ParseCellName(c->get_r().value, col, row))
             return previousCol;
+        if (col > 255 && row <= 65535 && (c->get_v() || c->get_f() || c->get_is()))
+            ++r.cellsPastLastColumn;
         if (col > 255 || row > 65535)
             return col;
         ReadCellAt(c, sheet, ctx, col, row);
@@ -1450,6 +1452,12 @@ struct Reader {
             px(pm->get_right(), margins[2]);
             px(pm->get_bottom(), margins[3]);
             sheet.SetMargins(margins);
+            // The bands' distances from the page's edge, where the header and footer print.
+            CSHeaderFooterData header = sheet.GetHeader(), footer = sheet.GetFooter();
+            px(pm->get_header(), header.offset);
+            px(pm->get_footer(), footer.offset);
+            sheet.SetHeader(header);
+            sheet.SetFooter(footer);
         } else {
             // Without pageMargins the sheet has the workbook formats' margins (3/4 inch at the
             // sides, 1 inch above and below), as the binary format's sheets without records.
@@ -1458,8 +1466,11 @@ struct Reader {
         if (auto* setup = ws->get_pageSetup()) {
             if (setup->get_orientation().has() && setup->get_orientation().value >= kPortrait)
                 sheet.SetOrientation(setup->get_orientation().value == kLandscape ? 2 : 1);
-            if ((!setup->get_paperHeight().has() || !setup->get_paperWidth().has()) && setup->get_paperSize().has())
-                sheet.SetPaperSize(int(std::min<std::uint32_t>(setup->get_paperSize().value, 255)));
+            // A page set-up that names no paper prints on Letter, the attribute's default.
+            constexpr std::uint32_t kLetter = 1;
+            if (!setup->get_paperHeight().has() || !setup->get_paperWidth().has())
+                sheet.SetPaperSize(int(std::min<std::uint32_t>(
+                    setup->get_paperSize().has() ? setup->get_paperSize().value : kLetter, 255)));
             if (setup->get_firstPageNumber().has() && setup->get_useFirstPageNumber().value)
                 sheet.SetFirstPageNumber(int(std::min<std::uint32_t>(setup->get_firstPageNumber().value, 32767)));
             // The scale or the page counts: the sheet's fitToPage prints by the counts (1 each

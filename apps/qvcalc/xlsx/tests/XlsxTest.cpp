@@ -2397,6 +2397,64 @@ TEST_F(Xlsx, RowsPastTheLastRowAreCountedAndTheUserIsTold)
     Close(other);
 }
 
+// Columns past IV cannot be kept either: the open counts the cells with a value or a formula
+// that were left out (formatted empty ones are nothing to lose) and says so.
+TEST_F(Xlsx, CellsPastTheLastColumnAreCountedAndTheUserIsTold)
+{
+    struct Case {
+        const char* row;
+        std::size_t kept;
+        const char* told; // nullptr: nothing is said
+    } cases[] = {
+        {"<c r=\"A1\"><v>1</v></c><c r=\"IV1\"><v>2</v></c><c r=\"IW1\"><v>3</v></c>"
+         "<c><f>1+1</f></c><c r=\"XFD1\" t=\"inlineStr\"><is><t>x</t></is></c>",
+         2, "(IV); 3 cells were not opened"},
+        {"<c r=\"IV1\"><v>2</v></c><c r=\"IW1\" s=\"0\"/><c r=\"XFD1\"/>", 1, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = TempPath("wide" + std::to_string(++n) + ".xlsx");
+        MakePackage(path, {std::string("<sheetData><row r=\"1\">") + c.row + "</row></sheetData>"});
+        CSWorkbook* wb = NewBook();
+        Shown().clear();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path))) << c.row;
+        EXPECT_EQ(wb->GetSheet(0)->GetCellCount(), c.kept) << c.row;
+        if (c.told) {
+            ASSERT_EQ(Shown().size(), 1u) << c.row;
+            EXPECT_NE(Shown()[0].find(qvwin::FromUtf8(c.told)), std::u16string::npos) << qvwin::ToUtf8(Shown()[0]);
+        } else {
+            EXPECT_TRUE(Shown().empty()) << c.row;
+        }
+        Close(wb);
+    }
+}
+
+// A page set-up that names no paper is Letter, as the attribute's default says (a sheet without
+// one keeps the workbook's paper); the header and footer print at the distances pageMargins
+// gives them.
+TEST_F(Xlsx, PaperAndHeaderDistancesAreThePagesSetUp)
+{
+    const std::string path = TempPath("paper.xlsx");
+    MakePackage(path, {"<sheetData/><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.5\" bottom=\"0.75\" "
+                       "header=\"0.25\" footer=\"0.5\"/><pageSetup orientation=\"portrait\"/>",
+                       "<sheetData/><pageSetup paperSize=\"9\" orientation=\"landscape\"/>",
+                       "<sheetData/>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    constexpr int workbookPaper = 9; // a new sheet's A4
+    struct Expect {
+        int paper, header, footer;
+    } expect[] = {{1, 24, 48}, {9, -1, -1}, {workbookPaper, -1, -1}};
+    const CSHeaderFooterData plain;
+    for (int i = 0; i < 3; ++i) {
+        CSDoc* s = wb->GetSheet(i);
+        EXPECT_EQ(s->GetPaperSize(), expect[i].paper) << i;
+        EXPECT_EQ(s->GetHeader().offset, expect[i].header < 0 ? plain.offset : expect[i].header) << i;
+        EXPECT_EQ(s->GetFooter().offset, expect[i].footer < 0 ? plain.offset : expect[i].footer) << i;
+    }
+    Close(wb);
+}
+
 TEST_F(Xlsx, TheAutoFilterRangeTravels)
 {
     CSWorkbook* wb = NewBook();
