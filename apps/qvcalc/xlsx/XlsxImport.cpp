@@ -871,8 +871,11 @@ struct Reader {
                 }
             }
             if (row->get_hidden().value) {
+                // Size 0 counts only as a size of the row's own (a row without one has the
+                // sheet's height): a hidden row without a stored height is hidden too.
                 rec->restoreSize = rec->size ? rec->size : sheet.GetDefaultRowHeight();
                 rec->size = 0;
+                rec->Record().flags |= CSCF_CUSTOMSIZE;
                 rec->Engine().SetHide(TRUE);
             }
             if (rec->Record().HasAttributes() || rec->IsHidden() || rec->Engine().IsLock())

@@ -1387,6 +1387,33 @@ TEST_F(Xlsx, StoredRowHeightsHoldWithoutCustomHeight)
     Close(wb);
 }
 
+// A hidden row is hidden whether or not it stores a height (and whether or not it names itself),
+// and shows again at that height, or at the sheet's.
+TEST_F(Xlsx, HiddenRowsAreHiddenWithOrWithoutAHeight)
+{
+    const std::string path = TempPath("hidden-rows.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\" hidden=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                       "<row r=\"2\" ht=\"30\" customHeight=\"1\" hidden=\"1\"><c r=\"A2\"><v>2</v></c></row>"
+                       "<row hidden=\"1\" outlineLevel=\"1\" collapsed=\"1\"><c><v>3</v></c></row>"
+                       "<row><c><v>4</v></c></row></sheetData>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    const WORD plain = s->GetDefaultRowHeight();
+    struct Expect {
+        int row;
+        WORD height, restore;
+    } expect[] = {{0, 0, plain}, {1, 0, 40}, {2, 0, plain}, {3, plain, 0}};
+    for (const Expect& e : expect) {
+        EXPECT_EQ(s->GetRowHeight(e.row), e.height) << "row " << e.row;
+        if (e.restore) {
+            ASSERT_NE(s->GetRowRecord(e.row), nullptr) << "row " << e.row;
+            EXPECT_EQ(s->GetRowRecord(e.row)->restoreSize, e.restore) << "row " << e.row;
+        }
+    }
+    Close(wb);
+}
+
 TEST_F(Xlsx, ImportEdgeCases)
 {
     const std::string path = TempPath("edges.xlsx");
