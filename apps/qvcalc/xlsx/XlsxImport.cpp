@@ -766,7 +766,9 @@ struct Reader {
                              : fmt->get_baseColWidth().has() ? double(fmt->get_baseColWidth().value)
                                                               : 8.0;
             sheet.GetDefaultRecord().columnWidth = short(Pixels(w) + (explicitWidth ? 0 : 8));
-            if (fmt->get_customHeight().value && fmt->get_defaultRowHeight().has())
+            // Rows without a height of their own are as tall as the file says, whether or not
+            // the writer marks that height as set by hand.
+            if (fmt->get_defaultRowHeight().has())
                 sheet.GetDefaultRecord().rowHeight =
                     short(std::clamp(fmt->get_defaultRowHeight().value, 0.0, 400.0) * 96 / 72);
         }

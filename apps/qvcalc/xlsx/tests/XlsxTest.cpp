@@ -1369,6 +1369,24 @@ TEST_F(Xlsx, NamesOfOtherSheetsRangesFindThem)
     Close(wb);
 }
 
+// Rows without a height of their own take the sheet's default height from sheetFormatPr, set by
+// hand or not; a sheet without one has the workbook's.
+TEST_F(Xlsx, RowsWithoutAHeightTakeTheSheetsDefault)
+{
+    const std::string path = TempPath("default-heights.xlsx");
+    MakePackage(path, {"<sheetFormatPr defaultRowHeight=\"13\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>",
+                       "<sheetFormatPr defaultRowHeight=\"30\" customHeight=\"1\"/><sheetData/>",
+                       "<sheetData/>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    const WORD expect[] = {17, 40, 20};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(wb->GetSheet(i)->GetDefaultRowHeight(), expect[i]) << i;
+        EXPECT_EQ(wb->GetSheet(i)->GetRowHeight(0), expect[i]) << i;
+    }
+    Close(wb);
+}
+
 // A row's stored height holds without customHeight: the writer fitted it to the row's wrapped
 // text, and the row prints as tall as it was written. One of the default height makes no
 // row record.
