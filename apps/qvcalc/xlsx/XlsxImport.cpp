@@ -62,7 +62,7 @@ constexpr std::uint32_t kCellBool = 1, kCellDate = 2, kCellError = 4, kCellShare
 constexpr std::uint32_t kFormulaShared = 4;
 constexpr std::uint32_t kCfExpression = 1, kCfCellIs = 2;
 constexpr std::uint32_t kPaneFrozen = 2, kPortrait = 2, kLandscape = 3;
-constexpr std::uint32_t kPatternSolid = 2, kUnderlineNone = 5, kBorderNone = 1, kBorderDouble = 7;
+constexpr std::uint32_t kPatternNone = 1, kPatternSolid = 2, kUnderlineNone = 5, kBorderNone = 1, kBorderDouble = 7;
 
 // Internal line styles of the SpreadsheetML border styles (1-based order of the schema).
 constexpr int kLineStyles[15] = {0, 0, 1, 2, 6, 4, 3, 1, 4, 2, 7, 2, 7, 2, 2};
@@ -569,7 +569,9 @@ struct Reader {
             }
             auto* fills = styles->get_fills();
             if (xf->get_fillId().has() && applies(xf->get_applyFill()) && fills && xf->get_fillId().value < fills->fill_count())
-                if (auto* pattern = fills->fill_at(xf->get_fillId().value)->get_patternFill()) {
+                if (auto* pattern = fills->fill_at(xf->get_fillId().value)->get_patternFill();
+                    pattern && !(pattern->get_patternType().has() && pattern->get_patternType().value == kPatternNone)) {
+                    // A fill of no pattern paints nothing, whatever colours it names.
                     if (pattern->get_fgColor())
                         rec.SetBackground(NearestAppPaletteIndex(ResolveColor(pattern->get_fgColor())));
                     if (pattern->get_patternType().has() && pattern->get_patternType().value != kPatternSolid &&

@@ -1432,6 +1432,33 @@ TEST_F(Xlsx, HiddenRowsAreHiddenWithOrWithoutAHeight)
     Close(wb);
 }
 
+// A fill paints its colour when it has a pattern; one whose pattern is none paints nothing,
+// whatever colours it names (writers leave a background colour beside it).
+TEST_F(Xlsx, FillsWithoutAPatternPaintNothing)
+{
+    const std::string path = TempPath("fills.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"/><c r=\"B1\" s=\"2\"/><c r=\"C1\" s=\"3\"/></row></sheetData>"},
+                "<fills count=\"5\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>"
+                "<fill><patternFill patternType=\"none\"><bgColor indexed=\"64\"/></patternFill></fill>"
+                "<fill><patternFill patternType=\"none\"><fgColor rgb=\"FFFF0000\"/><bgColor rgb=\"FF00FF00\"/></patternFill></fill>"
+                "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/><bgColor indexed=\"64\"/></patternFill></fill></fills>"
+                "<cellXfs count=\"4\"><xf/><xf fillId=\"2\" applyFill=\"1\"/><xf fillId=\"3\" applyFill=\"1\"/><xf fillId=\"4\" applyFill=\"1\"/></cellXfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    const bool filled[] = {false, false, true};
+    for (int col = 0; col < 3; ++col) {
+        CSFormat f;
+        ASSERT_NE(s->FindCell(0, BYTE(col)), nullptr) << col;
+        s->FindCell(0, BYTE(col))->GetFormat(f);
+        EXPECT_EQ(f.Record().IsSet(CSCF_BACKGROUND), filled[col]) << col;
+    }
+    CSFormat solid;
+    s->FindCell(0, 2)->GetFormat(solid);
+    EXPECT_EQ(PaletteIndexToRGB(solid.Record().background), RGB(255, 0, 0));
+    Close(wb);
+}
+
 TEST_F(Xlsx, ImportEdgeCases)
 {
     const std::string path = TempPath("edges.xlsx");
