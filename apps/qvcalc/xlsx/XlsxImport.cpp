@@ -1505,7 +1505,8 @@ struct Reader {
                     return data;
                 const std::u16string text = e->get_value().value;
                 std::u16string part[3];
-                int current = 0;
+                // Text before any section code is the centre's, as Excel places it.
+                int current = 1;
                 for (size_t i = 0; i < text.size(); ++i) {
                     if (text[i] != u'&') {
                         part[current] += text[i];

@@ -1459,6 +1459,35 @@ TEST_F(Xlsx, FillsWithoutAPatternPaintNothing)
     Close(wb);
 }
 
+// A header or footer text before any section code is the centre section's.
+TEST_F(Xlsx, HeaderTextWithoutASectionIsCentred)
+{
+    struct Case {
+        const char* footer;
+        const char16_t* left;
+        const char16_t* centre;
+        const char16_t* right;
+    } cases[] = {
+        {"&amp;F", u"", u"&F", u""},
+        {"Page &amp;P&amp;RRight", u"", u"Page &P", u"Right"},
+        {"&amp;LLeft&amp;CMiddle", u"Left", u"Middle", u""},
+    };
+    std::vector<std::string> sheets;
+    for (const Case& c : cases)
+        sheets.push_back(std::string("<sheetData/><headerFooter><oddFooter>") + c.footer + "</oddFooter></headerFooter>");
+    const std::string path = TempPath("footers.xlsx");
+    MakePackage(path, sheets);
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const CSHeaderFooterData f = wb->GetSheet(int(i))->GetFooter();
+        EXPECT_EQ(std::u16string(f.text[0].GetString()), cases[i].left) << cases[i].footer;
+        EXPECT_EQ(std::u16string(f.text[1].GetString()), cases[i].centre) << cases[i].footer;
+        EXPECT_EQ(std::u16string(f.text[2].GetString()), cases[i].right) << cases[i].footer;
+    }
+    Close(wb);
+}
+
 TEST_F(Xlsx, ImportEdgeCases)
 {
     const std::string path = TempPath("edges.xlsx");
@@ -1471,7 +1500,7 @@ TEST_F(Xlsx, ImportEdgeCases)
                  "<row r=\"5\"><c r=\"A5\" s=\"1\"><v>1</v></c><c r=\"B5\" s=\"2\"><v>1</v></c></row>"
                  "</sheetData><pageMargins left=\"0.75\" right=\"0.75\" top=\"1\" bottom=\"1\" header=\"0.3\" footer=\"0.3\"/>"
                  "<pageSetup scale=\"80\" orientation=\"landscape\"/><headerFooter>"
-                 "<oddHeader>Lead&amp;C&amp;A page &amp;P&amp;K00FF00x&amp;12y&amp;R&amp;\"Arial,Bold\"Right</oddHeader>"
+                 "<oddHeader>&amp;LLead&amp;C&amp;A page &amp;P&amp;K00FF00x&amp;12y&amp;R&amp;\"Arial,Bold\"Right</oddHeader>"
                  "</headerFooter>",
                  "<sheetViews><sheetView tabSelected=\"1\" zoomScaleNormal=\"11\" workbookViewId=\"0\">"
                  "<pane ySplit=\"3\" topLeftCell=\"A4\" state=\"frozen\"/></sheetView></sheetViews>"
