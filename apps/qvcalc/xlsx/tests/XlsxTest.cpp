@@ -2556,6 +2556,41 @@ TEST_F(Xlsx, PaperAndHeaderDistancesAreThePagesSetUp)
     Close(wb);
 }
 
+// An opened workbook saved again keeps its header and footer distances, within the sheet's
+// whole-pixel unit (1/96 inch), and the saved distances read back as they were read first.
+TEST_F(Xlsx, HeaderAndFooterDistancesSurviveASave)
+{
+    const std::string path = TempPath("distances.xlsx");
+    MakePackage(path, {"<sheetData/><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+                       "header=\"0.5\" footer=\"0.8\"/>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    const std::string saved = TempPath("distances-saved.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(saved)));
+    Close(wb);
+    const std::string ws = PartText(saved, u"/xl/worksheets/sheet1.xml");
+    auto attribute = [&ws](const std::string& name) {
+        const std::size_t margins = ws.find("<pageMargins ");
+        const std::size_t at = margins == std::string::npos ? margins : ws.find(" " + name + "=\"", margins);
+        return at == std::string::npos ? -1.0 : std::atof(ws.c_str() + at + name.size() + 3);
+    };
+    constexpr double unit = 1 / 96.0;
+    EXPECT_NEAR(attribute("header"), 0.5, unit) << ws;
+    EXPECT_NEAR(attribute("footer"), 0.8, unit) << ws;
+    EXPECT_TRUE(ValidSml(ws));
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(saved)));
+    EXPECT_EQ(back->GetSheet(0)->GetHeader().offset, 48);
+    EXPECT_EQ(back->GetSheet(0)->GetFooter().offset, 76);
+    Close(back);
+    if (!HasOpenpyxl())
+        return;
+    const std::string read = Python("import openpyxl\n"
+                                    "m = openpyxl.load_workbook('" + saved + "').active.page_margins\n"
+                                    "print(abs(m.header - 0.5) < 1 / 96, abs(m.footer - 0.8) < 1 / 96)\n");
+    EXPECT_EQ(read, "True True\n");
+}
+
 TEST_F(Xlsx, TheAutoFilterRangeTravels)
 {
     CSWorkbook* wb = NewBook();
@@ -2810,7 +2845,7 @@ TEST_F(Xlsx, OurPackagePassesThePeersChecks)
     EXPECT_NE(ws.find("<pane ySplit=\"3\" topLeftCell=\"A4\""), std::string::npos) << ws;
     EXPECT_NE(PartText(path, u"/xl/workbook.xml").find("<bookViews><workbookView activeTab=\"1\"/></bookViews><sheets>"),
               std::string::npos);
-    EXPECT_NE(ws.find("<pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0.3\" footer=\"0.3\"/>"),
+    EXPECT_NE(ws.find("<pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0.5\" footer=\"0.5\"/>"),
               std::string::npos)
         << ws;
     EXPECT_NE(ws.find("<c r=\"F2\" s=\"1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>"), std::string::npos) << ws;
