@@ -103,9 +103,11 @@ for f in docs/report.docx docs/book.xlsx docs/talk.pptx score/report.pdf score/s
   fi
 done
 # The workbook's second sheet becomes the active one (LibreOffice keeps the first when it
-# converts without a view).
+# converts without a view). The first, hidden in the reference's copy, gets a print area (which
+# would have LibreOffice print it all the same) and a wrong checksum in the package (its part
+# still inflates, and LibreOffice reads it).
 /usr/bin/python3 - "$work/docs/book.xlsx" <<'PY'
-import re, sys, zipfile
+import re, struct, sys, zipfile
 path = sys.argv[1]
 with zipfile.ZipFile(path) as z:
     entries = [(i, z.read(i.filename)) for i in z.infolist()]
@@ -115,7 +117,21 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
             data, n = re.subn(rb'activeTab="\d+"', b'activeTab="1"', data)
             if n == 0:
                 data = data.replace(b"<workbookView ", b'<workbookView activeTab="1" ')
+            if b"<definedNames>" not in data:
+                data = data.replace(b"</sheets>", b"</sheets><definedNames></definedNames>")
+            data = data.replace(b"<definedNames>", b'<definedNames><definedName name="_xlnm.Print_Area" '
+                                b'localSheetId="0">First!$A$1:$B$2</definedName>')
         z.writestr(info, data)
+damaged = "xl/worksheets/sheet1.xml"
+with zipfile.ZipFile(path) as z:
+    local = z.getinfo(damaged).header_offset
+raw = bytearray(open(path, "rb").read())
+raw[local + 14:local + 18] = struct.pack("<I", struct.unpack("<I", raw[local + 14:local + 18])[0] ^ 1)
+central = raw.find(b"PK\x01\x02")
+while central >= 0 and raw[central + 46:central + 46 + len(damaged)] != damaged.encode():
+    central = raw.find(b"PK\x01\x02", central + 4)
+raw[central + 16:central + 20] = raw[local + 14:local + 18]
+open(path, "wb").write(bytes(raw))
 PY
 # A damaged document: the first 300 bytes of the package.
 head -c 300 "$work/docs/report.docx" >"$work/docs/truncated.docx"

@@ -13,7 +13,9 @@ Called through tools/fidelity.sh (see its header for the command line). For each
 
 Spreadsheets: we print the active sheet; LibreOffice prints every visible sheet. The reference is
 therefore made from a copy of the workbook in which every sheet but the active one is hidden
-(xlsx: the <sheet> elements' state in the workbook part; xls: the BOUNDSHEET records' visibility
+(xlsx: the <sheet> elements' state in the workbook part, and the hidden sheets' print areas
+(LibreOffice prints a hidden sheet that has one); parts whose checksum is wrong are copied as they
+inflate; xls: the BOUNDSHEET records' visibility
 byte, written in place with olefile), so LibreOffice prints the same sheet we do. The active sheet
 is the one the file names (workbookView activeTab, WINDOW1 itabCur), or the first visible one
 when that one is hidden. Where the copy cannot be made (not a package or compound file,
@@ -74,6 +76,7 @@ PROGRAMS = {
 }
 REFERENCE_VERSION = 2        # bump when the references change: new cache keys
 SHEET_TRANSFORM_VERSION = 2   # bump when the active-sheet copy changes: new cache keys
+XLSX_TRANSFORM_VERSION = 3    # the same for the .xlsx copy alone
 RENDER_DPI = 48               # pictures for the score and for looking at
 # Tolerances of the page likeness, in millimetres, and the faint ink dropped (per channel).
 LIKENESS_RADII_MM = (1.0, 3.0, 6.0)
@@ -260,15 +263,29 @@ def _xlsx_workbook_part(z):
     return "xl/workbook.xml"
 
 
+def _zip_entry(z, info):
+    """An entry's bytes; one whose checksum is wrong is taken as it inflates (LibreOffice reads such
+    parts too, so the copy keeps them for it to judge)."""
+    try:
+        return z.read(info)
+    except zipfile.BadZipFile as e:
+        if "CRC" not in str(e):
+            raise
+        with z.open(info) as f:
+            f._expected_crc = None
+            return f.read()
+
+
 def xlsx_active_only(src, dst):
-    """Writes a copy of the workbook with only its active sheet visible; returns its index."""
+    """Writes a copy of the workbook with only its active sheet visible; returns its index.
+    The print areas of the hidden sheets go too: LibreOffice prints a hidden sheet that has one."""
     try:
         with zipfile.ZipFile(src) as z:
             part = _xlsx_workbook_part(z)
-            xml = z.read(part).decode("utf-8")
             infos = z.infolist()
-            entries = {i.filename: z.read(i.filename) for i in infos}
-    except (zipfile.BadZipFile, KeyError, UnicodeDecodeError, OSError, RuntimeError) as e:
+            entries = {i.filename: _zip_entry(z, i) for i in infos}
+            xml = entries[part].decode("utf-8")
+    except (zipfile.BadZipFile, KeyError, UnicodeDecodeError, OSError, RuntimeError, EOFError) as e:
         raise TransformError(f"not a readable package ({e})")
     block = re.search(r"<(?:\w+:)?sheets\b[^>]*>(.*?)</(?:\w+:)?sheets>", xml, re.S)
     if not block:
@@ -295,7 +312,14 @@ def xlsx_active_only(src, dst):
         out.append(tag)
         pos = base + s.end()
     out.append(xml[pos:])
-    entries[part] = "".join(out).encode("utf-8")
+    xml = "".join(out)
+
+    def keep_name(m):
+        local = re.search(r'\blocalSheetId="(\d+)"', m.group(0))
+        return m.group(0) if not local or int(local.group(1)) == active else ""
+    xml = re.sub(r"<(?:\w+:)?definedName\b[^>]*\bname=\"_xlnm\.Print_Area\"[^>]*>.*?</(?:\w+:)?definedName>",
+                 keep_name, xml, flags=re.S)
+    entries[part] = xml.encode("utf-8")
     with zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as z:
         for i in infos:
             z.writestr(i, entries[i.filename], compress_type=zipfile.ZIP_DEFLATED)
@@ -361,11 +385,12 @@ def xls_active_only(src, dst):
 
 DOC_VARIANT = "doc%d" % REFERENCE_VERSION                                  # the file as it is
 SHEET_VARIANT = "active%d.%d" % (SHEET_TRANSFORM_VERSION, REFERENCE_VERSION)  # its active sheet
+XLSX_SHEET_VARIANT = "active%d.%d" % (XLSX_TRANSFORM_VERSION, REFERENCE_VERSION)
 
 
 def reference_variant(path):
     ext = os.path.splitext(path)[1].lower()
-    return SHEET_VARIANT if ext in (".xlsx", ".xls") else DOC_VARIANT
+    return XLSX_SHEET_VARIANT if ext == ".xlsx" else SHEET_VARIANT if ext == ".xls" else DOC_VARIANT
 
 
 # ----------------------------------------------------------------------------- LibreOffice

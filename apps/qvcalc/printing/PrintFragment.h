@@ -115,6 +115,8 @@ public:
 
 protected:
     CSDoc& Sheet() const { return m_sheet; }
+    // The scale fitting the pages asked for, found by the caller (the print areas' smallest).
+    void SetFittedScale(int percent) { m_scale = percent; }
     void SetStateBits(DWORD bits) { m_state |= bits; }
     void ForgetExtent() { m_usedCol = m_usedRow = -1; }
 

@@ -19,6 +19,13 @@ void CSRepaginator::Repaginate()
     }
     for (auto& a : m_areas)
         a->Repaginate();
+    // The areas print at one scale: the smallest that fits any of them, so that none is cut.
+    if (IsFitToPages()) {
+        int scale = 100;
+        for (const auto& a : m_areas)
+            scale = std::min(scale, a->GetScale());
+        SetFittedScale(scale);
+    }
 }
 
 void CSRepaginator::RepaginateRowsFrom(int row)

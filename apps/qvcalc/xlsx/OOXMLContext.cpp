@@ -280,6 +280,11 @@ long long CSOOXMLContext::RowsLeftOut() const
     return m->rowsLeftOut;
 }
 
+long long CSOOXMLContext::CellsPastLastColumn() const
+{
+    return m->cellsPastLastColumn;
+}
+
 bool CSOOXMLContext::TooLarge() const
 {
     return m->tooLarge;
@@ -1331,8 +1336,10 @@ struct Writer {
         pm->set_top(xmlbind::opt_double(margins[1] / 96.0));
         pm->set_right(xmlbind::opt_double(margins[2] / 96.0));
         pm->set_bottom(xmlbind::opt_double(margins[3] / 96.0));
-        pm->set_header(xmlbind::opt_double(0.3));
-        pm->set_footer(xmlbind::opt_double(0.3));
+        // The bands print at the sheet's own distances (read from the file, or set by the user):
+        // writing anything else would move them in the next reader and lose an opened file's.
+        pm->set_header(xmlbind::opt_double(std::max(sheet.GetHeader().offset, 0) / 96.0));
+        pm->set_footer(xmlbind::opt_double(std::max(sheet.GetFooter().offset, 0) / 96.0));
         auto* setup = ws->new_pageSetup();
         setup->set_orientation(xmlbind::opt_u32(sheet.GetOrientation() == 1 ? kPortrait : kLandscape));
         setup->set_paperSize(xmlbind::opt_u32(std::uint32_t(sheet.GetPaperSize())));

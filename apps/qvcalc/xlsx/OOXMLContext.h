@@ -54,6 +54,8 @@ public:
 
     // Rows the import left out because they lie past the sheet's last row.
     long long RowsLeftOut() const;
+    // Cells holding something that the import left out because they lie past the last column.
+    long long CellsPastLastColumn() const;
     const std::string& Error() const;
     // Set when the import was refused because a part or table passes a limit no real workbook
     // reaches (Error() names it).

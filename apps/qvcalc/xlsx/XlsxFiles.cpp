@@ -38,6 +38,12 @@ HRESULT OpenXlsxWorkbook(CSWorkbook& workbook, LPCTSTR path)
                                         u" rows were not opened.";
             AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
         }
+        if (SUCCEEDED(hr) && context.CellsPastLastColumn() > 0) {
+            const std::u16string text = u"The file holds cells past the last column of a sheet (IV); " +
+                                        qvwin::FromUtf8(std::to_string(context.CellsPastLastColumn())) +
+                                        u" cells were not opened.";
+            AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
+        }
         return hr;
     } catch (const std::bad_alloc&) {
         return E_FAIL;

@@ -62,7 +62,7 @@ constexpr std::uint32_t kCellBool = 1, kCellDate = 2, kCellError = 4, kCellShare
 constexpr std::uint32_t kFormulaShared = 4;
 constexpr std::uint32_t kCfExpression = 1, kCfCellIs = 2;
 constexpr std::uint32_t kPaneFrozen = 2, kPortrait = 2, kLandscape = 3;
-constexpr std::uint32_t kPatternSolid = 2, kUnderlineNone = 5, kBorderNone = 1, kBorderDouble = 7;
+constexpr std::uint32_t kPatternNone = 1, kPatternSolid = 2, kUnderlineNone = 5, kBorderNone = 1, kBorderDouble = 7;
 
 // Internal line styles of the SpreadsheetML border styles (1-based order of the schema).
 constexpr int kLineStyles[15] = {0, 0, 1, 2, 6, 4, 3, 1, 4, 2, 7, 2, 7, 2, 2};
@@ -569,7 +569,9 @@ struct Reader {
             }
             auto* fills = styles->get_fills();
             if (xf->get_fillId().has() && applies(xf->get_applyFill()) && fills && xf->get_fillId().value < fills->fill_count())
-                if (auto* pattern = fills->fill_at(xf->get_fillId().value)->get_patternFill()) {
+                if (auto* pattern = fills->fill_at(xf->get_fillId().value)->get_patternFill();
+                    pattern && !(pattern->get_patternType().has() && pattern->get_patternType().value == kPatternNone)) {
+                    // A fill of no pattern paints nothing, whatever colours it names.
                     if (pattern->get_fgColor())
                         rec.SetBackground(NearestAppPaletteIndex(ResolveColor(pattern->get_fgColor())));
                     if (pattern->get_patternType().has() && pattern->get_patternType().value != kPatternSolid &&
@@ -766,7 +768,9 @@ struct Reader {
                              : fmt->get_baseColWidth().has() ? double(fmt->get_baseColWidth().value)
                                                               : 8.0;
             sheet.GetDefaultRecord().columnWidth = short(Pixels(w) + (explicitWidth ? 0 : 8));
-            if (fmt->get_customHeight().value && fmt->get_defaultRowHeight().has())
+            // Rows without a height of their own are as tall as the file says, whether or not
+            // the writer marks that height as set by hand.
+            if (fmt->get_defaultRowHeight().has())
                 sheet.GetDefaultRecord().rowHeight =
                     short(std::clamp(fmt->get_defaultRowHeight().value, 0.0, 400.0) * 96 / 72);
         }
@@ -871,8 +875,11 @@ struct Reader {
                 }
             }
             if (row->get_hidden().value) {
+                // Size 0 counts only as a size of the row's own (a row without one has the
+                // sheet's height): a hidden row without a stored height is hidden too.
                 rec->restoreSize = rec->size ? rec->size : sheet.GetDefaultRowHeight();
                 rec->size = 0;
+                rec->Record().flags |= CSCF_CUSTOMSIZE;
                 rec->Engine().SetHide(TRUE);
             }
             if (rec->Record().HasAttributes() || rec->IsHidden() || rec->Engine().IsLock())
@@ -963,6 +970,8 @@ struct Reader {
         int col = previousCol + 1, row = rowIndex;
         if (c->get_r().has() && !ParseCellName(c->get_r().value, col, row))
             return previousCol;
+        if (col > 255 && row <= 65535 && (c->get_v() || c->get_f() || c->get_is()))
+            ++r.cellsPastLastColumn;
         if (col > 255 || row > 65535)
             return col;
         ReadCellAt(c, sheet, ctx, col, row);
@@ -1450,6 +1459,12 @@ struct Reader {
             px(pm->get_right(), margins[2]);
             px(pm->get_bottom(), margins[3]);
             sheet.SetMargins(margins);
+            // The bands' distances from the page's edge, where the header and footer print.
+            CSHeaderFooterData header = sheet.GetHeader(), footer = sheet.GetFooter();
+            px(pm->get_header(), header.offset);
+            px(pm->get_footer(), footer.offset);
+            sheet.SetHeader(header);
+            sheet.SetFooter(footer);
         } else {
             // Without pageMargins the sheet has the workbook formats' margins (3/4 inch at the
             // sides, 1 inch above and below), as the binary format's sheets without records.
@@ -1458,8 +1473,11 @@ struct Reader {
         if (auto* setup = ws->get_pageSetup()) {
             if (setup->get_orientation().has() && setup->get_orientation().value >= kPortrait)
                 sheet.SetOrientation(setup->get_orientation().value == kLandscape ? 2 : 1);
-            if ((!setup->get_paperHeight().has() || !setup->get_paperWidth().has()) && setup->get_paperSize().has())
-                sheet.SetPaperSize(int(std::min<std::uint32_t>(setup->get_paperSize().value, 255)));
+            // A page set-up that names no paper prints on Letter, the attribute's default.
+            constexpr std::uint32_t kLetter = 1;
+            if (!setup->get_paperHeight().has() || !setup->get_paperWidth().has())
+                sheet.SetPaperSize(int(std::min<std::uint32_t>(
+                    setup->get_paperSize().has() ? setup->get_paperSize().value : kLetter, 255)));
             if (setup->get_firstPageNumber().has() && setup->get_useFirstPageNumber().value)
                 sheet.SetFirstPageNumber(int(std::min<std::uint32_t>(setup->get_firstPageNumber().value, 32767)));
             // The scale or the page counts: the sheet's fitToPage prints by the counts (1 each
@@ -1487,7 +1505,8 @@ struct Reader {
                     return data;
                 const std::u16string text = e->get_value().value;
                 std::u16string part[3];
-                int current = 0;
+                // Text before any section code is the centre's, as Excel places it.
+                int current = 1;
                 for (size_t i = 0; i < text.size(); ++i) {
                     if (text[i] != u'&') {
                         part[current] += text[i];

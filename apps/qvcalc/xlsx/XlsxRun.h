@@ -43,6 +43,8 @@ struct CSOOXMLRun {
     std::string error;
     // Rows of the sheets past the sheet's last row (65,536), which are not read.
     long long rowsLeftOut = 0;
+    // Cells with a value or a formula past the sheet's last column (IV), which are not read.
+    long long cellsPastLastColumn = 0;
     bool tooLarge = false; // refused at a limit of the package or of a table (error says which)
     int dpi = 96;
     int digitWidth = 0;

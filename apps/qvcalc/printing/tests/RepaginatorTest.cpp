@@ -171,6 +171,29 @@ TEST(Repaginator, PrintAreasFollowOneAnother)
     EXPECT_EQ(s.doc.GetAreaPageCount(), 16);
 }
 
+// Fitting print areas to pages prints at the scale the areas were laid out at (the smallest of
+// theirs): printed at full size, the columns past the first page's width were cut off.
+TEST(Repaginator, FittedPrintAreasPrintAtTheirScale)
+{
+    struct Case {
+        std::vector<CSPrintRect> areas;
+        int wide, tall, scale, pages;
+    } cases[] = {
+        {{{0, 0, 5, 9}}, 1, 0, 33, 1},                 // 6 × 250 px across a page of 500
+        {{{0, 0, 1, 9}, {0, 0, 5, 9}}, 1, 0, 33, 2},   // the narrow area prints at the wide one's
+        {{{0, 0, 1, 4}}, 1, 1, 100, 1},                // fits as it is
+    };
+    for (const Case& c : cases) {
+        Sheet s(500, 1000, std::vector<int>(10, 100), std::vector<int>(6, 250));
+        CSRepaginator& r = s.doc.GetRepaginator();
+        for (const CSPrintRect& a : c.areas)
+            r.AddFragment(a);
+        s.doc.SetScaling({0, 2, 100, c.wide, c.tall});
+        EXPECT_EQ(s.doc.GetPrintedScale(), c.scale) << c.areas.size() << " areas, " << c.wide << " wide";
+        EXPECT_EQ(s.doc.GetAreaPageCount(), c.pages) << c.areas.size() << " areas, " << c.wide << " wide";
+    }
+}
+
 TEST(Repaginator, ManualBreaksAtACellReachOnlyTheAreasHoldingIt)
 {
     Sheet s(500, 1000, std::vector<int>(8, 100), std::vector<int>(4, 100));

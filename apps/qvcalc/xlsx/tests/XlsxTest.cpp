@@ -1369,6 +1369,24 @@ TEST_F(Xlsx, NamesOfOtherSheetsRangesFindThem)
     Close(wb);
 }
 
+// Rows without a height of their own take the sheet's default height from sheetFormatPr, set by
+// hand or not; a sheet without one has the workbook's.
+TEST_F(Xlsx, RowsWithoutAHeightTakeTheSheetsDefault)
+{
+    const std::string path = TempPath("default-heights.xlsx");
+    MakePackage(path, {"<sheetFormatPr defaultRowHeight=\"13\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>",
+                       "<sheetFormatPr defaultRowHeight=\"30\" customHeight=\"1\"/><sheetData/>",
+                       "<sheetData/>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    const WORD expect[] = {17, 40, 20};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(wb->GetSheet(i)->GetDefaultRowHeight(), expect[i]) << i;
+        EXPECT_EQ(wb->GetSheet(i)->GetRowHeight(0), expect[i]) << i;
+    }
+    Close(wb);
+}
+
 // A row's stored height holds without customHeight: the writer fitted it to the row's wrapped
 // text, and the row prints as tall as it was written. One of the default height makes no
 // row record.
@@ -1387,6 +1405,89 @@ TEST_F(Xlsx, StoredRowHeightsHoldWithoutCustomHeight)
     Close(wb);
 }
 
+// A hidden row is hidden whether or not it stores a height (and whether or not it names itself),
+// and shows again at that height, or at the sheet's.
+TEST_F(Xlsx, HiddenRowsAreHiddenWithOrWithoutAHeight)
+{
+    const std::string path = TempPath("hidden-rows.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\" hidden=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                       "<row r=\"2\" ht=\"30\" customHeight=\"1\" hidden=\"1\"><c r=\"A2\"><v>2</v></c></row>"
+                       "<row hidden=\"1\" outlineLevel=\"1\" collapsed=\"1\"><c><v>3</v></c></row>"
+                       "<row><c><v>4</v></c></row></sheetData>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    const WORD plain = s->GetDefaultRowHeight();
+    struct Expect {
+        int row;
+        WORD height, restore;
+    } expect[] = {{0, 0, plain}, {1, 0, 40}, {2, 0, plain}, {3, plain, 0}};
+    for (const Expect& e : expect) {
+        EXPECT_EQ(s->GetRowHeight(e.row), e.height) << "row " << e.row;
+        if (e.restore) {
+            ASSERT_NE(s->GetRowRecord(e.row), nullptr) << "row " << e.row;
+            EXPECT_EQ(s->GetRowRecord(e.row)->restoreSize, e.restore) << "row " << e.row;
+        }
+    }
+    Close(wb);
+}
+
+// A fill paints its colour when it has a pattern; one whose pattern is none paints nothing,
+// whatever colours it names (writers leave a background colour beside it).
+TEST_F(Xlsx, FillsWithoutAPatternPaintNothing)
+{
+    const std::string path = TempPath("fills.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"/><c r=\"B1\" s=\"2\"/><c r=\"C1\" s=\"3\"/></row></sheetData>"},
+                "<fills count=\"5\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>"
+                "<fill><patternFill patternType=\"none\"><bgColor indexed=\"64\"/></patternFill></fill>"
+                "<fill><patternFill patternType=\"none\"><fgColor rgb=\"FFFF0000\"/><bgColor rgb=\"FF00FF00\"/></patternFill></fill>"
+                "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/><bgColor indexed=\"64\"/></patternFill></fill></fills>"
+                "<cellXfs count=\"4\"><xf/><xf fillId=\"2\" applyFill=\"1\"/><xf fillId=\"3\" applyFill=\"1\"/><xf fillId=\"4\" applyFill=\"1\"/></cellXfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    const bool filled[] = {false, false, true};
+    for (int col = 0; col < 3; ++col) {
+        CSFormat f;
+        ASSERT_NE(s->FindCell(0, BYTE(col)), nullptr) << col;
+        s->FindCell(0, BYTE(col))->GetFormat(f);
+        EXPECT_EQ(f.Record().IsSet(CSCF_BACKGROUND), filled[col]) << col;
+    }
+    CSFormat solid;
+    s->FindCell(0, 2)->GetFormat(solid);
+    EXPECT_EQ(PaletteIndexToRGB(solid.Record().background), RGB(255, 0, 0));
+    Close(wb);
+}
+
+// A header or footer text before any section code is the centre section's.
+TEST_F(Xlsx, HeaderTextWithoutASectionIsCentred)
+{
+    struct Case {
+        const char* footer;
+        const char16_t* left;
+        const char16_t* centre;
+        const char16_t* right;
+    } cases[] = {
+        {"&amp;F", u"", u"&F", u""},
+        {"Page &amp;P&amp;RRight", u"", u"Page &P", u"Right"},
+        {"&amp;LLeft&amp;CMiddle", u"Left", u"Middle", u""},
+    };
+    std::vector<std::string> sheets;
+    for (const Case& c : cases)
+        sheets.push_back(std::string("<sheetData/><headerFooter><oddFooter>") + c.footer + "</oddFooter></headerFooter>");
+    const std::string path = TempPath("footers.xlsx");
+    MakePackage(path, sheets);
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const CSHeaderFooterData f = wb->GetSheet(int(i))->GetFooter();
+        EXPECT_EQ(std::u16string(f.text[0].GetString()), cases[i].left) << cases[i].footer;
+        EXPECT_EQ(std::u16string(f.text[1].GetString()), cases[i].centre) << cases[i].footer;
+        EXPECT_EQ(std::u16string(f.text[2].GetString()), cases[i].right) << cases[i].footer;
+    }
+    Close(wb);
+}
+
 TEST_F(Xlsx, ImportEdgeCases)
 {
     const std::string path = TempPath("edges.xlsx");
@@ -1399,7 +1500,7 @@ TEST_F(Xlsx, ImportEdgeCases)
                  "<row r=\"5\"><c r=\"A5\" s=\"1\"><v>1</v></c><c r=\"B5\" s=\"2\"><v>1</v></c></row>"
                  "</sheetData><pageMargins left=\"0.75\" right=\"0.75\" top=\"1\" bottom=\"1\" header=\"0.3\" footer=\"0.3\"/>"
                  "<pageSetup scale=\"80\" orientation=\"landscape\"/><headerFooter>"
-                 "<oddHeader>Lead&amp;C&amp;A page &amp;P&amp;K00FF00x&amp;12y&amp;R&amp;\"Arial,Bold\"Right</oddHeader>"
+                 "<oddHeader>&amp;LLead&amp;C&amp;A page &amp;P&amp;K00FF00x&amp;12y&amp;R&amp;\"Arial,Bold\"Right</oddHeader>"
                  "</headerFooter>",
                  "<sheetViews><sheetView tabSelected=\"1\" zoomScaleNormal=\"11\" workbookViewId=\"0\">"
                  "<pane ySplit=\"3\" topLeftCell=\"A4\" state=\"frozen\"/></sheetView></sheetViews>"
@@ -2397,6 +2498,99 @@ TEST_F(Xlsx, RowsPastTheLastRowAreCountedAndTheUserIsTold)
     Close(other);
 }
 
+// Columns past IV cannot be kept either: the open counts the cells with a value or a formula
+// that were left out (formatted empty ones are nothing to lose) and says so.
+TEST_F(Xlsx, CellsPastTheLastColumnAreCountedAndTheUserIsTold)
+{
+    struct Case {
+        const char* row;
+        std::size_t kept;
+        const char* told; // nullptr: nothing is said
+    } cases[] = {
+        {"<c r=\"A1\"><v>1</v></c><c r=\"IV1\"><v>2</v></c><c r=\"IW1\"><v>3</v></c>"
+         "<c><f>1+1</f></c><c r=\"XFD1\" t=\"inlineStr\"><is><t>x</t></is></c>",
+         2, "(IV); 3 cells were not opened"},
+        {"<c r=\"IV1\"><v>2</v></c><c r=\"IW1\" s=\"0\"/><c r=\"XFD1\"/>", 1, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = TempPath("wide" + std::to_string(++n) + ".xlsx");
+        MakePackage(path, {std::string("<sheetData><row r=\"1\">") + c.row + "</row></sheetData>"});
+        CSWorkbook* wb = NewBook();
+        Shown().clear();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path))) << c.row;
+        EXPECT_EQ(wb->GetSheet(0)->GetCellCount(), c.kept) << c.row;
+        if (c.told) {
+            ASSERT_EQ(Shown().size(), 1u) << c.row;
+            EXPECT_NE(Shown()[0].find(qvwin::FromUtf8(c.told)), std::u16string::npos) << qvwin::ToUtf8(Shown()[0]);
+        } else {
+            EXPECT_TRUE(Shown().empty()) << c.row;
+        }
+        Close(wb);
+    }
+}
+
+// A page set-up that names no paper is Letter, as the attribute's default says (a sheet without
+// one keeps the workbook's paper); the header and footer print at the distances pageMargins
+// gives them.
+TEST_F(Xlsx, PaperAndHeaderDistancesAreThePagesSetUp)
+{
+    const std::string path = TempPath("paper.xlsx");
+    MakePackage(path, {"<sheetData/><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.5\" bottom=\"0.75\" "
+                       "header=\"0.25\" footer=\"0.5\"/><pageSetup orientation=\"portrait\"/>",
+                       "<sheetData/><pageSetup paperSize=\"9\" orientation=\"landscape\"/>",
+                       "<sheetData/>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    constexpr int workbookPaper = 9; // a new sheet's A4
+    struct Expect {
+        int paper, header, footer;
+    } expect[] = {{1, 24, 48}, {9, -1, -1}, {workbookPaper, -1, -1}};
+    const CSHeaderFooterData plain;
+    for (int i = 0; i < 3; ++i) {
+        CSDoc* s = wb->GetSheet(i);
+        EXPECT_EQ(s->GetPaperSize(), expect[i].paper) << i;
+        EXPECT_EQ(s->GetHeader().offset, expect[i].header < 0 ? plain.offset : expect[i].header) << i;
+        EXPECT_EQ(s->GetFooter().offset, expect[i].footer < 0 ? plain.offset : expect[i].footer) << i;
+    }
+    Close(wb);
+}
+
+// An opened workbook saved again keeps its header and footer distances, within the sheet's
+// whole-pixel unit (1/96 inch), and the saved distances read back as they were read first.
+TEST_F(Xlsx, HeaderAndFooterDistancesSurviveASave)
+{
+    const std::string path = TempPath("distances.xlsx");
+    MakePackage(path, {"<sheetData/><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+                       "header=\"0.5\" footer=\"0.8\"/>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    const std::string saved = TempPath("distances-saved.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(saved)));
+    Close(wb);
+    const std::string ws = PartText(saved, u"/xl/worksheets/sheet1.xml");
+    auto attribute = [&ws](const std::string& name) {
+        const std::size_t margins = ws.find("<pageMargins ");
+        const std::size_t at = margins == std::string::npos ? margins : ws.find(" " + name + "=\"", margins);
+        return at == std::string::npos ? -1.0 : std::atof(ws.c_str() + at + name.size() + 3);
+    };
+    constexpr double unit = 1 / 96.0;
+    EXPECT_NEAR(attribute("header"), 0.5, unit) << ws;
+    EXPECT_NEAR(attribute("footer"), 0.8, unit) << ws;
+    EXPECT_TRUE(ValidSml(ws));
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(saved)));
+    EXPECT_EQ(back->GetSheet(0)->GetHeader().offset, 48);
+    EXPECT_EQ(back->GetSheet(0)->GetFooter().offset, 76);
+    Close(back);
+    if (!HasOpenpyxl())
+        return;
+    const std::string read = Python("import openpyxl\n"
+                                    "m = openpyxl.load_workbook('" + saved + "').active.page_margins\n"
+                                    "print(abs(m.header - 0.5) < 1 / 96, abs(m.footer - 0.8) < 1 / 96)\n");
+    EXPECT_EQ(read, "True True\n");
+}
+
 TEST_F(Xlsx, TheAutoFilterRangeTravels)
 {
     CSWorkbook* wb = NewBook();
@@ -2651,7 +2845,7 @@ TEST_F(Xlsx, OurPackagePassesThePeersChecks)
     EXPECT_NE(ws.find("<pane ySplit=\"3\" topLeftCell=\"A4\""), std::string::npos) << ws;
     EXPECT_NE(PartText(path, u"/xl/workbook.xml").find("<bookViews><workbookView activeTab=\"1\"/></bookViews><sheets>"),
               std::string::npos);
-    EXPECT_NE(ws.find("<pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0.3\" footer=\"0.3\"/>"),
+    EXPECT_NE(ws.find("<pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0.5\" footer=\"0.5\"/>"),
               std::string::npos)
         << ws;
     EXPECT_NE(ws.find("<c r=\"F2\" s=\"1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>"), std::string::npos) << ws;
