@@ -519,6 +519,8 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
             if (rec.id == kFilePass) {
                 if (c.biff8 && biff::DecryptWithDefaultPassword(c.image, rec.offset))
                     break;
+                if (biff::DeobfuscateWithDefaultPassword(c.image, rec.offset, c.biff8))
+                    break;
                 CString text;
                 if (!text.LoadString(CSMSG_EXCEL_ENCRYPTED) || text.IsEmpty())
                     text = u"This workbook is protected by a password and cannot be opened.";

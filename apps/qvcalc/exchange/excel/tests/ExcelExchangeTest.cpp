@@ -376,6 +376,8 @@ TEST_F(Excel, OpensTheCorpusAndRefusesItsDamagedFiles)
         {"poi-spreadsheet_clusterfuzz-testcase-minimized-POIHSSFFuzzer-4819588401201152.xls", "Sheet0\n"},
         {"poi-spreadsheet_clusterfuzz-testcase-minimized-POIHSSFFuzzer-5436547081830400.xls",
          "Sheet1\n 0,0=PADS FIGURE: (chn_8_via_sub_35v2_0.bmp)\n 0,1=FIGURE1: chn_8_via_sub_35v2_0.bmp\n"},
+        // Excel 95's XOR obfuscation under the default password.
+        {"poi-spreadsheet_60284.xls", "Pipad\n 1,2=PI PAD Attenuator (ver 3.2)\n 10,2=116.64{POWER(10,ATT/10)}\n"},
         // Its stream breaks off before any sheet: refused, saying so.
         {"poi-spreadsheet_clusterfuzz-testcase-minimized-POIHSSFFuzzer-6322470200934400.xls", nullptr},
     };
@@ -784,6 +786,97 @@ TEST_F(Excel, AWorkbookEncryptedUnderTheDefaultPasswordOpens)
             EXPECT_EQ(booktest::U8(wb->GetSheet(0)->GetSheetName()), "Sums");
             EXPECT_EQ(Text8(*wb->GetSheet(0), 0, 1), "1.5");
             EXPECT_EQ(Text8(*wb->GetSheet(0), 0, 299), "448.5");
+        } else {
+            ASSERT_EQ(Shown().size(), 1u);
+            EXPECT_EQ(Shown()[0], u"#10526");
+        }
+        Close(wb);
+    }
+}
+
+// XOR obfuscation of a workbook stream as Excel writes it, done by the script: the FILEPASS
+// placeholder (type 0) gets a key and the password's verifier, every byte of the records after
+// it rotated left by five bits and xored with the byte of the password's mask that its stream
+// position plus its record's length picks (BOF and BOUNDSHEET's stream offset in the clear).
+const char kObfuscateXor[] = R"(
+import struct, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+password = sys.argv[3].encode('latin-1')
+key = 0x5A3C
+def step(v):
+    return ((v >> 14) & 1) | ((v << 1) & 0x7FFF)
+verifier = 0
+for b in reversed(password):
+    verifier = step(verifier) ^ b
+verifier = step(verifier) ^ len(password) ^ 0xCE4B
+def xor_ror(a, b):
+    v = (a ^ b) & 255
+    return ((v >> 1) | (v << 7)) & 255
+pad = [0xBB, 0xFF, 0xFF, 0xBA, 0xFF, 0xFF, 0xB9, 0x80, 0x00, 0xBE, 0x0F, 0x00, 0xBF, 0x0F, 0x00]
+mask = [0] * 16
+i = len(password)
+if i % 2:
+    mask[i] = xor_ror(pad[0], key >> 8); i -= 1
+    mask[i] = xor_ror(password[-1], key & 255)
+while i > 0:
+    i -= 1; mask[i] = xor_ror(password[i], key >> 8)
+    i -= 1; mask[i] = xor_ror(password[i], key & 255)
+i, p = 15, 15 - len(password)
+while p > 0:
+    mask[i] = xor_ror(pad[p], key >> 8); i -= 1; p -= 1
+    mask[i] = xor_ror(pad[p], key & 255); i -= 1; p -= 1
+pos = 0
+while True:
+    rid, size = struct.unpack_from('<HH', data, pos)
+    if rid == 0x2F:
+        break
+    pos += 4 + size
+data[pos + 4:pos + 10] = struct.pack('<HHH', 0, key, verifier)
+pos += 4 + size
+while pos + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, pos)
+    start = pos + 4 + (4 if rid == 0x85 else 0)
+    if rid != 0x809:
+        for i in range(start, pos + 4 + size):
+            v = ((data[i] << 5) | (data[i] >> 3)) & 255
+            data[i] = v ^ mask[(i + size) % 16]
+    pos += 4 + size
+open(sys.argv[2], 'wb').write(data)
+)";
+
+// A workbook obfuscated under the default password opens without asking, as in other programs;
+// under any other password it stays refused.
+TEST_F(Excel, AWorkbookObfuscatedUnderTheDefaultPasswordOpens)
+{
+    if (access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/python3";
+    StreamBuilder book;
+    book.sheets.push_back({u"Sums",
+                           0,
+                           {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1.5).b},
+                            {0x0204, Body().Raw(Cell(1, 0, 0)).U16(5).U8(0).Raw(Body().U8('H').U8('e').U8('l').U8('l').U8('o').b).b}}});
+    book.globals.emplace_back(0x002F, std::vector<BYTE>(6, 0));
+    const std::string plain = TempPath("plain.bin"), sealed = TempPath("sealed.bin");
+    const std::vector<BYTE> bytes = book.Build();
+    std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const struct {
+        const char* password;
+        bool opens;
+    } cases[] = {{"VelvetSweatshop", true}, {"secret", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        Python(kObfuscateXor, "'" + plain + "' '" + sealed + "' " + c.password);
+        std::ifstream in(sealed, std::ios::binary);
+        const std::vector<BYTE> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(stream.size(), bytes.size());
+        const std::string path = TempPath("obfuscated.xls");
+        booktest::WriteStreams(path, {{u"Workbook", stream}});
+        Shown().clear();
+        CSWorkbook* wb = NewBook();
+        EXPECT_EQ(wb->OnOpenDocument(booktest::Path16(path)) != FALSE, c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(Shown().empty());
+            EXPECT_EQ(Dump(*wb), "Sums\n 0,0=1.5\n 0,1=Hello\n");
         } else {
             ASSERT_EQ(Shown().size(), 1u);
             EXPECT_EQ(Shown()[0], u"#10526");
