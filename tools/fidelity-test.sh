@@ -27,6 +27,45 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/src" "$work/docs" "$work/score"
 cd "$work/src"
 
+# The active-sheet copy of an .xls whose workbook stream's sectors break off (the stream reads
+# short and cannot be written whole): the visibility bytes are written in their sectors.
+if /usr/bin/python3 -c 'import olefile' 2>/dev/null; then
+  /usr/bin/python3 - "$root/tools" "$work/cut.xls" "$work/cut-active.xls" <<'PY'
+import struct, sys
+sys.path.insert(0, sys.argv[1])
+import fidelity, olefile
+src, dst = sys.argv[2], sys.argv[3]
+def rec(rid, body):
+    return struct.pack("<HH", rid, len(body)) + body
+def sheet(name):
+    return rec(0x85, struct.pack("<IBBBB", 4000, 0, 0, len(name), 0) + name.encode())
+stream = rec(0x809, struct.pack("<HHIII", 0x600, 5, 0, 0, 0)) + sheet("One") + sheet("Two") + \
+    rec(0x3D, struct.pack("<HHHHHHHHH", 0, 0, 0x3000, 0x2000, 0x38, 1, 0, 1, 500)) + rec(0x0A, b"")
+size = 10 * 512                       # big sectors 2..11; the chain ends after sector 5
+stream += bytes(size - len(stream))
+END, FREE = 0xFFFFFFFE, 0xFFFFFFFF
+fat = [0xFFFFFFFD, END, 3, 4, 5, END] + [FREE] * 122
+def entry(name, kind, child, start, length):
+    n = (name + "\0").encode("utf-16-le")
+    return n.ljust(64, b"\0") + struct.pack("<HBBIII", len(n), kind, 1, FREE, FREE, child) + \
+        bytes(16 + 4 + 16) + struct.pack("<III", start, length, 0)
+directory = entry("Root Entry", 5, 1, END, 0) + entry("Workbook", 2, FREE, 2, size)
+directory = directory.ljust(512, b"\0")
+header = b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + bytes(16) + struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) + \
+    bytes(6) + struct.pack("<IIIIIIIII", 0, 1, 1, 0, 4096, END, 0, END, 0) + struct.pack("<I", 0) + \
+    struct.pack("<I", FREE) * 108
+with open(src, "wb") as f:
+    f.write(header + struct.pack("<128I", *fat) + directory + stream[:size])
+active = fidelity.xls_active_only(src, dst)
+data = olefile.OleFileIO(dst).openstream("Workbook").read()
+states = [data[p] & 3 for p in (28, 43)]   # each BOUNDSHEET's state byte
+if active != 1 or states != [1, 0]:
+    sys.exit("FAIL: the active-sheet copy of a stream read in part: active %r, states %r" % (active, states))
+PY
+else
+  echo "SKIP (part): python3-olefile is missing: no active-sheet copy of a stream read in part"
+fi
+
 # write_text <name> <top margin> <extra body>: a flat text document of two pages.
 write_text() {
   cat >"$1.fodt" <<FODT

@@ -326,6 +326,25 @@ def xlsx_active_only(src, dst):
     return active
 
 
+def _write_in_sectors(ole, path, stream, changes):
+    """Writes {stream offset: byte} into the file's sectors of a big-sector stream."""
+    sid = ole._find(stream)
+    entry = ole.direntries[sid]
+    if entry.size < ole.minisectorcutoff:
+        raise TransformError("cannot rewrite a short stream read in part")
+    ss = ole.sectorsize
+    chain, sect = [], entry.isectStart
+    while 0 <= sect < len(ole.fat) and len(chain) * ss < entry.size:
+        chain.append(sect)
+        sect = ole.fat[sect]
+    with open(path, "r+b") as f:
+        for p, b in changes.items():
+            if p // ss >= len(chain):
+                raise TransformError("a sheet record lies past the stream's break")
+            f.seek((chain[p // ss] + 1) * ss + p % ss)
+            f.write(bytes([b]))
+
+
 def xls_active_only(src, dst):
     """The same for an .xls: the BOUNDSHEET visibility bytes of the globals, in place."""
     try:
@@ -373,7 +392,12 @@ def xls_active_only(src, dst):
         for i, p in enumerate(sheets):
             if i != active:
                 data[p] = (data[p] & ~3) | (data[p] & 3 or 1)
-        ole.write_stream(stream, bytes(data))
+        if len(data) == ole.get_size(stream):
+            ole.write_stream(stream, bytes(data))
+        else:
+            # A stream whose sectors break off reads short and cannot be written whole: the
+            # visibility bytes are written in place, in the sectors they lie in.
+            _write_in_sectors(ole, dst, stream, {p: data[p] for p in sheets})
     except TransformError:
         raise
     except Exception as e:
@@ -558,7 +582,12 @@ def make_references(files, cache, work, jobs, timeout, batch_size, quiet=False):
             fallback = cache.get(sha + "-" + DOC_VARIANT, timeout)
             note = cache.get(key + "-note", 0) if cache.enabled else None
             if fallback is not None and note is not None:
-                meta = dict(fallback, ref="all-sheets", note=note.get("message"))
+                # the copy is tried again (it is quick): a mended transform may make it now
+                try:
+                    (xlsx_active_only if path.lower().endswith(".xlsx") else xls_active_only)(
+                        path, os.path.join(stage, key + "-retry" + os.path.splitext(path)[1].lower()))
+                except TransformError:
+                    meta = dict(fallback, ref="all-sheets", note=note.get("message"))
         if meta is not None:
             meta.setdefault("ref", "doc" if variant == DOC_VARIANT else "active-sheet")
             refs[path] = meta

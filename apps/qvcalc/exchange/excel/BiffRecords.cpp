@@ -123,12 +123,43 @@ bool RecordWalker::Next(Record& out)
         return false;
     const WORD id = WORD(m_stream[m_pos] | (m_stream[m_pos + 1] << 8));
     const size_t length = size_t(m_stream[m_pos + 2] | (m_stream[m_pos + 3] << 8));
-    if (length > m_stream.size() - m_pos - 4)
-        return false;
+    if (length > m_stream.size() - m_pos - 4) {
+        if (!m_gaps)
+            return false;
+        // The header's length is damaged (the record's own bytes are usually intact): the
+        // records resume somewhere after its header.
+        size_t at = m_pos + 4;
+        while (at + 4 <= m_stream.size() && !InOrderFrom(at))
+            ++at;
+        if (at + 4 > m_stream.size())
+            return false;
+        m_gaps->push_back({m_pos, at, id, length});
+        m_pos = at;
+        return Next(out);
+    }
     out.id = id;
     out.offset = m_pos;
     out.data = m_stream.subspan(m_pos + 4, length);
     m_pos += 4 + length;
+    return true;
+}
+
+bool RecordWalker::InOrderFrom(size_t at) const
+{
+    // Record ids of the format lie in these ranges; a body is at most 8224 bytes.
+    static constexpr size_t kRecords = 4, kMaxBody = 8224;
+    for (size_t n = 0; n < kRecords; ++n) {
+        if (at == m_stream.size())
+            return n > 0;
+        if (at + 4 > m_stream.size())
+            return false;
+        const WORD id = WORD(m_stream[at] | (m_stream[at + 1] << 8));
+        const size_t length = size_t(m_stream[at + 2] | (m_stream[at + 3] << 8));
+        if (id == 0 || (id > 0x08FF && (id < 0x1000 || id > 0x10FF)) || length > kMaxBody ||
+            length > m_stream.size() - at - 4)
+            return false;
+        at += 4 + length;
+    }
     return true;
 }
 

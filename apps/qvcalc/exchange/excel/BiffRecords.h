@@ -57,6 +57,14 @@ struct Record {
     std::span<const BYTE> data;
 };
 
+// Bytes a walk passed over: the header at `from` gave `length`, reaching past the stream's end,
+// and the walk took up again at `to`.
+struct WalkGap {
+    size_t from = 0, to = 0;
+    WORD id = 0;
+    size_t length = 0;
+};
+
 // The records of a stream image from an offset. Next answers false at the end of the image or
 // at a header whose length reaches past it.
 class RecordWalker {
@@ -66,10 +74,19 @@ public:
     // The id of the record that Next would give, 0xFFFF when none.
     WORD PeekId() const;
     size_t Position() const { return m_pos; }
+    // From now on, a header whose length reaches past the stream's end is passed over: the walk
+    // takes up again at the first later byte from which records follow in good order (as far
+    // as the stream's end or for several records), and the gap is added to `gaps`. Without a
+    // byte to take up from, Next answers false as before.
+    void PassDamageInto(std::vector<WalkGap>* gaps) { m_gaps = gaps; }
 
 private:
+    // Whether records follow one another in good order from `at`.
+    bool InOrderFrom(size_t at) const;
+
     std::span<const BYTE> m_stream;
     size_t m_pos;
+    std::vector<WalkGap>* m_gaps = nullptr;
 };
 
 // The 8-bit code page 1252 character of a byte.

@@ -151,4 +151,66 @@ bool DecryptWithDefaultPassword(std::vector<unsigned char>& image, size_t filePa
     return true;
 }
 
+bool DeobfuscateWithDefaultPassword(std::vector<unsigned char>& image, size_t filePassOffset, bool biff8)
+{
+    const size_t field = biff8 ? 2 : 0;
+    if (filePassOffset > image.size() || image.size() - filePassOffset < 4 + field + 4)
+        return false;
+    const BYTE* body = image.data() + filePassOffset + 4;
+    const unsigned length = image[filePassOffset + 2] | (image[filePassOffset + 3] << 8);
+    auto u16 = [&](size_t at) { return unsigned(body[at] | (body[at + 1] << 8)); };
+    if (length < field + 4 || (biff8 && u16(0) != 0))
+        return false;
+    const unsigned key = u16(field), verifier = u16(field + 2);
+    // The password as bytes (its characters are 8-bit).
+    std::vector<BYTE> password;
+    for (char16_t ch : kDefaultPassword)
+        password.push_back(BYTE(ch));
+    // The verifier: each byte from the last, shifted in 15 bits, and the length.
+    auto step = [](unsigned v) { return ((v >> 14) & 1) | ((v << 1) & 0x7FFF); };
+    unsigned check = 0;
+    for (size_t i = password.size(); i-- > 0;)
+        check = step(check) ^ password[i];
+    check = step(check) ^ unsigned(password.size()) ^ 0xCE4B;
+    if (check != verifier)
+        return false;
+    // The 16 bytes each byte of the stream is xored with: the password's 15 bytes and a pad
+    // byte against the key's high and low bytes in turn, each rotated right by one bit.
+    static constexpr BYTE kPad = 0xBB;
+    auto xorRor = [](unsigned a, unsigned b) {
+        const unsigned v = (a ^ b) & 0xFF;
+        return BYTE(((v >> 1) | (v << 7)) & 0xFF);
+    };
+    const unsigned high = (key >> 8) & 0xFF, low = key & 0xFF;
+    BYTE mask[16] = {};
+    size_t index = password.size();
+    if (index % 2 == 1) {
+        mask[index] = xorRor(kPad, high);
+        --index;
+        mask[index] = xorRor(password.back(), low);
+    }
+    while (index > 0) {
+        --index;
+        mask[index] = xorRor(password[index], high);
+        --index;
+        mask[index] = xorRor(password[index], low);
+    }
+    // Each byte was rotated left by five bits and xored with the mask byte its stream position
+    // plus its record's length picks.
+    size_t pos = filePassOffset + 4 + length;
+    while (image.size() - pos >= 4) {
+        const unsigned id = image[pos] | (image[pos + 1] << 8);
+        const size_t size = image[pos + 2] | (image[pos + 3] << 8);
+        const size_t start = pos + 4;
+        const size_t end = std::min(image.size(), start + size);
+        if (!IsClearRecord(id))
+            for (size_t i = id == 0x0085 ? std::min(end, start + 4) : start; i < end; ++i) {
+                const unsigned v = image[i] ^ mask[(i + size) % 16];
+                image[i] = BYTE(((v >> 5) | (v << 3)) & 0xFF);
+            }
+        pos = end;
+    }
+    return true;
+}
+
 } // namespace biff

@@ -16,4 +16,9 @@ namespace biff {
 // bytes, so every offset into the stream stays right.
 bool DecryptWithDefaultPassword(std::vector<unsigned char>& image, size_t filePassOffset);
 
+// The same for the XOR obfuscation of Excel 95 (and of BIFF8 FILEPASS type 0): the FILEPASS body
+// holds the key and the password's 16-bit verifier (after the type word in BIFF8). Answers false
+// and leaves the image as it was when the default password's verifier does not match.
+bool DeobfuscateWithDefaultPassword(std::vector<unsigned char>& image, size_t filePassOffset, bool biff8);
+
 } // namespace biff

@@ -104,6 +104,7 @@ struct SheetEntry {
     BYTE type = 0;
     std::u16string name;
     int program = -1; // the program sheet, -1 for a sheet of another kind
+    bool begun = true; // false when no BOF begins its records
 };
 
 struct NameEntry {
@@ -271,6 +272,41 @@ struct CSExcelExchange::ReadContext {
     {
         fault = RecordName(rec.id) + u" at byte " + Decimal(rec.offset) + u" " + what;
     }
+    // What was passed over of a damaged stream, each with its place; the open goes on with the
+    // rest, as other programs' do, and says so once at the end. A few are kept word for word.
+    static constexpr size_t kPassedKept = 8;
+    std::vector<std::u16string> passed;
+    size_t passedCount = 0;
+    void Pass(const std::u16string& what)
+    {
+        if (passed.size() < kPassedKept)
+            passed.push_back(what);
+        ++passedCount;
+    }
+    void Pass(const biff::Record& rec, const std::u16string& what)
+    {
+        Pass(RecordName(rec.id) + u" at byte " + Decimal(rec.offset) + u" " + what);
+    }
+    void PassCell(const biff::Record& rec)
+    {
+        Pass(rec, u"is cut short: its fields run past its " + Decimal(rec.data.size()) + u" bytes; its cell was passed over");
+    }
+    // Headers whose length ran past the stream's end, which the walks passed over.
+    std::vector<biff::WalkGap> gaps;
+    void PassGaps()
+    {
+        for (const biff::WalkGap& g : gaps)
+            Pass(RecordName(g.id) + u" at byte " + Decimal(g.from) + u" gives a length of " + Decimal(g.length) +
+                 u" where " + Decimal(image.size() - g.from - 4) + u" bytes remain: bytes " + Decimal(g.from) +
+                 u" to " + Decimal(g.to - 1) + u" were passed over");
+        gaps.clear();
+    }
+    // Where the globals' records end, and the substreams after them in order (found once, for
+    // a sheet whose BOUNDSHEET offset does not reach its BOF).
+    size_t globalsEnd = 0;
+    std::vector<size_t> substreams;
+    bool substreamsFound = false;
+    size_t SubstreamAt(size_t index);
     bool date1904 = false;
     WORD activeTab = 0;
     std::vector<FontEntry> fonts;
@@ -353,7 +389,7 @@ struct CSExcelExchange::ReadContext {
     void BuildFormulaTables();
     void DefineNames(CSWorkbook& wb);
     // False when the sheet's substream is cut short (the stream is damaged).
-    bool ReadSheet(const SheetEntry& entry);
+    bool ReadSheet(SheetEntry& entry);
     bool SheetRecord(const biff::Record& rec, biff::RecordWalker& walker);
     bool ReadValidation(biff::Cursor& in);
     void LineFormat(CSRCFormat& record, size_t xf)
@@ -463,11 +499,11 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
         return 0;
     }
     const bool bof = c.image[0] == 0x09 && c.image[1] == 0x08;
-    if (!bof && (c.image[2] | (c.image[3] << 8)) != 16) {
-        m_workbook.SetOpenFailureReason(stream + u" is damaged: it starts with " +
-                                        RecordName(WORD(c.image[0] | (c.image[1] << 8))) + u", not a BOF");
-        return 0;
-    }
+    // A first record that is not a BOF (nor a BOF's 16 bytes under another id) is passed over
+    // when the globals after it read; when they do not, it is what the message names.
+    std::u16string noBof;
+    if (!bof && (c.image[2] | (c.image[3] << 8)) != 16)
+        noBof = u"it starts with " + RecordName(WORD(c.image[0] | (c.image[1] << 8))) + u", not a BOF";
     // The BOF's version decides the layouts; some writers put BIFF8 records in a "Book" stream.
     if (bof && c.image.size() >= 6)
         c.biff8 = (c.image[4] | (c.image[5] << 8)) == 0x0600;
@@ -483,6 +519,8 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
             if (rec.id == kFilePass) {
                 if (c.biff8 && biff::DecryptWithDefaultPassword(c.image, rec.offset))
                     break;
+                if (biff::DeobfuscateWithDefaultPassword(c.image, rec.offset, c.biff8))
+                    break;
                 CString text;
                 if (!text.LoadString(CSMSG_EXCEL_ENCRYPTED) || text.IsEmpty())
                     text = u"This workbook is protected by a password and cannot be opened.";
@@ -490,10 +528,23 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
                 return -1;
             }
     }
-    // Of a stream cut short, the sheets the globals name before the break are read.
-    if (!c.ReadGlobals() && !(m_cutShort && !c.sheets.empty())) {
-        m_workbook.SetOpenFailureReason(stream + u" is damaged: " + c.fault);
-        return 0;
+    // Globals whose records stop before their EOF (a stream cut short, a record past its end)
+    // still open the sheets they name that the stream reaches.
+    const bool globals = c.ReadGlobals();
+    if (!noBof.empty())
+        c.Pass(noBof + u"; the records after it were read");
+    c.PassGaps();
+    if (!globals) {
+        const bool reached = std::any_of(c.sheets.begin(), c.sheets.end(), [&c](const SheetEntry& e) {
+            return (e.type == 0 || e.type == 2) && e.offset < c.image.size();
+        });
+        if (!reached) {
+            m_workbook.SetOpenFailureReason(stream + u" is damaged: " + (noBof.empty() ? c.fault : noBof));
+            return 0;
+        }
+        if (!m_cutShort)
+            c.Pass(u"the workbook's records stop: " + c.fault + u"; the sheets they name were read");
+        c.globalsEnd = c.image.size();
     }
     // Column widths count the first font's digits (Arial 10 and Calibri 11: 7 px at 96 dpi).
     if (!c.fonts.empty() && !c.fonts[0].name.empty() && c.fonts[0].height >= 20) {
@@ -506,10 +557,12 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
 
     // The worksheets and chart sheets become the program's sheets; names the workbook cannot
     // take are made valid, and a name taken twice gets the renaming too.
-    std::vector<SheetEntry*> worksheets;
+    std::vector<SheetEntry*> worksheets, unreached;
     for (SheetEntry& e : c.sheets)
         if ((e.type == 0 || e.type == 2) && e.offset < c.image.size())
             worksheets.push_back(&e);
+        else if ((e.type == 0 || e.type == 2) && !m_cutShort)
+            unreached.push_back(&e);
     if (worksheets.empty()) {
         m_workbook.SetOpenFailureReason(u"it holds no worksheet or chart sheet that " + stream + u" reaches");
         return 0;
@@ -572,13 +625,17 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     c.DefineNames(m_workbook);
     for (SheetEntry* e : worksheets) {
         c.sheet = m_workbook.GetSheet(e->program);
-        // A sheet at the break of a stream cut short keeps what comes before it.
-        if (!c.ReadSheet(*e) && !m_cutShort) {
-            m_workbook.SetOpenFailureReason(u"the records of sheet " + e->name + u" in the " + stream.substr(4) +
-                                            u" are damaged: " + c.fault);
-            return 0;
-        }
+        // A sheet whose records stop (at the break of a stream cut short, or damaged) keeps what
+        // comes before.
+        const bool read = c.ReadSheet(*e);
+        c.PassGaps();
+        if (!read && !m_cutShort)
+            c.Pass(u"the records of sheet " + e->name + u" are damaged: " + c.fault +
+                   u"; what comes before was read");
     }
+    for (const SheetEntry* e : unreached)
+        c.Pass(u"sheet " + e->name + u": its BOUNDSHEET record points at byte " + Decimal(e->offset) +
+               u", past the stream's end");
     for (CCCellManager* s : loading.sheets)
         s->SetLoading(false);
     CCCellManager::RecalcLoaded(loading.sheets);
@@ -587,7 +644,10 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     c.drawings.Load(m_workbook, c.fonts, [&c](int index) { return c.ColourOf(index); });
     // The active tab counts every sheet of the file; map it onto the worksheets.
     int active = 0;
-    if (c.activeTab < c.sheets.size()) {
+    // A file's active sheet beyond the break of a stream cut short, or one whose records do not
+    // begin where they should, gives way to the first sheet.
+    if (c.activeTab < c.sheets.size() && c.sheets[c.activeTab].offset < c.image.size() &&
+        c.sheets[c.activeTab].begun) {
         for (size_t i = c.activeTab + 1; i-- > 0;)
             if (c.sheets[i].program >= 0) {
                 active = c.sheets[i].program;
@@ -601,10 +661,21 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
                 break;
             }
     m_workbook.SetActiveSheet(active);
-    if (m_cutShort)
-        AfxMessageBox(u"The workbook stream of the file is cut short (its sectors break off); what comes before the "
-                      u"break was opened.",
-                      MB_ICONEXCLAMATION);
+    c.PassGaps();
+    if (m_cutShort || c.passedCount > 0) {
+        std::u16string text = m_cutShort ? u"The workbook stream of the file is cut short (its sectors break off); "
+                                           u"what comes before the break was opened."
+                                         : u"The workbook stream of the file is damaged; what is intact was opened.";
+        if (c.passedCount > 0) {
+            text += u" Passed over: ";
+            for (size_t i = 0; i < c.passed.size(); ++i)
+                text += (i ? u"; " : u"") + c.passed[i];
+            if (c.passedCount > c.passed.size())
+                text += u"; and " + Decimal(c.passedCount - c.passed.size()) + u" more";
+            text += u".";
+        }
+        AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
+    }
     return 1;
 }
 
@@ -616,6 +687,7 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
         fault = WalkStopped(image, 0, u"the workbook");
         return false;
     }
+    w.PassDamageInto(&gaps);
     bool ended = false;
     while (w.Next(rec)) {
         biff::Cursor in(rec.data);
@@ -658,22 +730,28 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
         }
         case kFormat: {
             const int index = in.U16();
-            formats[index] = biff8 ? in.String16(true) : in.String8(false);
+            std::u16string code = biff8 ? in.String16(true) : in.String8(false);
+            if (!in.Failed())
+                formats[index] = std::move(code);
             break;
         }
         case kXf:
+            // A short XF keeps its place (cells count the XFs) with the default format.
             if (rec.data.size() < (biff8 ? 20u : 16u)) {
-                Fault(rec, u"holds " + Decimal(rec.data.size()) + u" bytes, fewer than an XF's " +
-                               Decimal(biff8 ? 20u : 16u));
-                return false;
+                static constexpr BYTE kDefaultXf[20] = {};
+                Pass(rec, u"holds " + Decimal(rec.data.size()) + u" bytes, fewer than an XF's " +
+                              Decimal(biff8 ? 20u : 16u) + u"; its cells have the default format");
+                xfRecords.push_back(std::span<const BYTE>(kDefaultXf, biff8 ? 20u : 16u));
+                break;
             }
             xfRecords.push_back(rec.data);
             break;
         case kPalette: {
-            const size_t n = in.U16();
+            size_t n = in.U16();
             if (n > in.Remaining() / 4) {
-                Fault(rec, u"counts " + Decimal(n) + u" colours and holds " + Decimal(in.Remaining() / 4));
-                return false;
+                Pass(rec, u"counts " + Decimal(n) + u" colours and holds " + Decimal(in.Remaining() / 4) +
+                              u"; those it holds were read");
+                n = in.Remaining() / 4;
             }
             palette.clear();
             for (size_t i = 0; i < n; ++i) {
@@ -689,7 +767,9 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
             e.state = in.U8();
             e.type = in.U8();
             e.name = in.String8(biff8);
-            sheets.push_back(std::move(e));
+            // A sheet whose name is cut short keeps what was read of it.
+            if (rec.data.size() >= 6)
+                sheets.push_back(std::move(e));
             break;
         }
         case kSst: {
@@ -733,10 +813,11 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
         }
         case kExternSheet:
             if (biff8) {
-                const size_t count = in.U16();
+                size_t count = in.U16();
                 if (count > in.Remaining() / 6) {
-                    Fault(rec, u"counts " + Decimal(count) + u" references and holds " + Decimal(in.Remaining() / 6));
-                    return false;
+                    Pass(rec, u"counts " + Decimal(count) + u" references and holds " + Decimal(in.Remaining() / 6) +
+                                  u"; those it holds were read");
+                    count = in.Remaining() / 6;
                 }
                 for (size_t i = 0; i < count; ++i) {
                     Xti x;
@@ -770,15 +851,41 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
         default:
             break;
         }
-        if (in.Failed()) {
-            Fault(rec, u"is cut short: its fields run past its " + Decimal(rec.data.size()) + u" bytes");
-            return false;
-        }
-        if (ended)
+        // A record that does not hold its own fields keeps what was read of it (a FORMAT none:
+        // its cells show General).
+        if (in.Failed())
+            Pass(rec, u"is cut short: its fields run past its " + Decimal(rec.data.size()) + u" bytes" +
+                          (rec.id == kFormat                                 ? u"; its cells show General"
+                           : rec.id == kBoundSheet && rec.data.size() < 6 ? u"; it was passed over"
+                                                                           : u"; what it holds was read"));
+        if (ended) {
+            globalsEnd = w.Position();
             return true;
+        }
     }
     fault = WalkStopped(image, w.Position(), u"the workbook");
     return false;
+}
+
+size_t CSExcelExchange::ReadContext::SubstreamAt(size_t index)
+{
+    if (!substreamsFound) {
+        substreamsFound = true;
+        std::vector<biff::WalkGap> passedAgain;
+        biff::RecordWalker w(image, globalsEnd);
+        w.PassDamageInto(&passedAgain);
+        biff::Record rec;
+        size_t depth = 0;
+        while (w.Next(rec)) {
+            if (rec.id == biff::kBof) {
+                if (depth++ == 0)
+                    substreams.push_back(rec.offset);
+            } else if (rec.id == biff::kEof && depth > 0) {
+                --depth;
+            }
+        }
+    }
+    return index < substreams.size() ? substreams[index] : image.size();
 }
 
 void CSExcelExchange::ReadContext::BuildFormulaTables()
@@ -1057,7 +1164,7 @@ void CSExcelExchange::ReadContext::PlaceFormula(int row, int col, size_t xfIndex
     }
 }
 
-bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
+bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
 {
     shared.clear();
     arrays.clear();
@@ -1071,15 +1178,22 @@ bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
     chartsPlaced = 0;
     biff::RecordWalker w(image, entry.offset);
     biff::Record rec;
-    if (!w.Next(rec)) {
-        fault = WalkStopped(image, entry.offset, u"the sheet");
-        return false;
+    const bool walked = w.Next(rec);
+    if (!walked || rec.id != biff::kBof || rec.data.size() < 4) {
+        fault = !walked ? WalkStopped(image, entry.offset, u"the sheet")
+                        : u"its BOUNDSHEET record points at byte " + Decimal(entry.offset) + u", where " +
+                              RecordName(rec.id) + u" stands, not the sheet's BOF";
+        // The sheet's substream in its place in the stream's order, as other programs read it.
+        const size_t at = SubstreamAt(size_t(&entry - sheets.data()));
+        w = biff::RecordWalker(image, at);
+        if (at == entry.offset || !w.Next(rec) || rec.id != biff::kBof || rec.data.size() < 4) {
+            entry.begun = false;
+            return false;
+        }
+        Pass(u"sheet " + entry.name + u": " + fault + u"; its records were read from byte " + Decimal(at) +
+             u", where its place in the stream's order is");
     }
-    if (rec.id != biff::kBof || rec.data.size() < 4) {
-        fault = u"its BOUNDSHEET record points at byte " + Decimal(entry.offset) + u", where " + RecordName(rec.id) +
-                u" stands, not the sheet's BOF";
-        return false;
-    }
+    w.PassDamageInto(&gaps);
     // A chart sheet's chart is placed on its sheet, which becomes a chart sheet; a dialog sheet
     // shares the worksheet type and arrives empty.
     const WORD kind = WORD(rec.data[2] | (rec.data[3] << 8));
@@ -1151,6 +1265,8 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         const double v = in.F64();
         if (!in.Failed())
             PlaceNumber(row, col, xf, v);
+        else
+            PassCell(rec);
         break;
     }
     case kRk:
@@ -1160,6 +1276,8 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         const DWORD rk = in.U32();
         if (!in.Failed())
             PlaceNumber(row, col, xf, biff::DecodeRk(rk));
+        else
+            PassCell(rec);
         break;
     }
     case kMulRk: {
@@ -1177,6 +1295,8 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         const WORD xf = in.U16();
         if (!in.Failed())
             Place(row, col, xf, nullptr);
+        else
+            PassCell(rec);
         break;
     }
     case kMulBlank: {
@@ -1191,8 +1311,10 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         const int row = in.U16(), col = in.U16();
         const WORD xf = in.U16();
         std::u16string text = in.String16(biff8 && rec.id == kLabel);
-        if (in.Failed() && text.empty())
+        if (in.Failed() && text.empty()) {
+            PassCell(rec);
             break;
+        }
         for (char16_t& ch : text)
             if (ch == u'\n')
                 ch = u' ';
@@ -1205,8 +1327,10 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         const int row = in.U16(), col = in.U16();
         const WORD xf = in.U16();
         const DWORD index = in.U32();
-        if (in.Failed())
+        if (in.Failed()) {
+            PassCell(rec);
             break;
+        }
         const std::u16string* s = sst.At(index);
         CCCellValue value;
         if (s)
@@ -1220,8 +1344,10 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         const WORD xf = in.U16();
         const BYTE v = in.U8();
         const BYTE isError = in.U8();
-        if (in.Failed())
+        if (in.Failed()) {
+            PassCell(rec);
             break;
+        }
         CCCellValue value;
         if (!isError)
             value.SetLogical(v != 0);
@@ -1240,8 +1366,10 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         const size_t cce = in.U16();
         std::span<const BYTE> tokens = in.Take(cce);
         std::span<const BYTE> trailing = in.Take(in.Remaining());
-        if (in.Failed())
+        if (in.Failed()) {
+            PassCell(rec);
             return false;
+        }
         CCCellValue cached;
         if (result[6] == 0xFF && result[7] == 0xFF) {
             switch (result[0]) {
