@@ -190,6 +190,13 @@ void SplitTemplateFolder(const std::u16string& folder, std::u16string& scan, std
     name.erase(std::remove_if(name.begin(), name.end(), IsSeparator), name.end());
 }
 
+std::u16string BrowsedOutputPath(const std::u16string& chosen)
+{
+    const size_t cut = chosen.find_last_of(u"\\/");
+    const size_t name = cut == std::u16string::npos ? 0 : cut + 1;
+    return chosen.substr(0, name) + Lower(chosen.substr(name));
+}
+
 int SizeRadioFor(DWORD width, DWORD height)
 {
     if (width == 640 && height == 480)
@@ -572,7 +579,7 @@ private:
                                                              current == u".\\" ? CString() : CString(current.c_str()),
                                                              CString(), 0, 0x206);
         if (!chosen.IsEmpty())
-            SetText(m_hWnd, kEditOutput, Lower(chosen.GetString()));
+            SetText(m_hWnd, kEditOutput, BrowsedOutputPath(chosen.GetString()));
     }
     std::u16string m_extension, m_imageFolder;
     bool m_advancedChanged = false;
@@ -785,6 +792,7 @@ public:
 protected:
     void Init() override
     {
+        m_time.SubclassDlgItem(kEditTime, this);
         HWND combo = ::GetDlgItem(m_hWnd, kComboVariant);
         for (UINT id = 17429; id <= 17432; ++id)
             ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LoadText(id, u"").GetString()));
@@ -795,8 +803,8 @@ protected:
         ::SendMessageW(::GetDlgItem(m_hWnd, kComboVariant), CB_SETCURSEL, WPARAM(std::min<DWORD>(W().TypeVariant, 3)), 0);
         EnableVariant(Bit(0x1));
         Check(m_hWnd, kCheckAdvance, Bit(0x2));
-        m_seconds = W().AdvanceSeconds;
-        ShowTime();
+        m_time.SetSeconds(W().AdvanceSeconds);
+        m_time.ShowDuration(Bit(0x2));
         Check(m_hWnd, kCheckBit6, Bit(0x40));
         Check(m_hWnd, kCheckBit3, Bit(0x8));
     }
@@ -812,6 +820,7 @@ protected:
             Flag(0x2, IsChecked(m_hWnd, kCheckAdvance));
         if (Take({kEditTime, kCheckAdvance}) && IsChecked(m_hWnd, kCheckAdvance))
             W().AdvanceSeconds = TypedSeconds();
+
         if (Take({kCheckBit6}))
             Flag(0x40, IsChecked(m_hWnd, kCheckBit6));
         if (Take({kCheckBit3}))
@@ -825,9 +834,8 @@ protected:
             return TRUE;
         }
         if (id == kCheckAdvance && code == BN_CLICKED) {
-            if (!IsChecked(m_hWnd, kCheckAdvance))
-                m_seconds = TypedSeconds();
-            ShowTime();
+            TypedSeconds(); // what was typed is kept while the time is blank
+            m_time.ShowDuration(IsChecked(m_hWnd, kCheckAdvance));
             return TRUE;
         }
         return CRecordPage::OnCommand(wParam, lParam);
@@ -838,11 +846,13 @@ protected:
         if (header && int(header->idFrom) == kSpinTime && header->code == UDN_DELTAPOS) {
             // The up arrow reports a negative change: it adds a second.
             const int delta = reinterpret_cast<const NMUPDOWN*>(lParam)->iDelta;
-            m_seconds = TypedSeconds();
-            if (delta != 0)
-                m_seconds = DWORD(CPMinuteEdit::Step(m_seconds, delta < 0));
+            TypedSeconds();
+            if (delta < 0)
+                m_time.StepUp();
+            else if (delta > 0)
+                m_time.StepDown();
             Check(m_hWnd, kCheckAdvance, true);
-            ShowTime();
+            m_time.ShowDuration(true);
             if (result)
                 *result = 1; // the spin keeps no position of its own
             return TRUE;
@@ -856,15 +866,14 @@ private:
         Enable(m_hWnd, kComboVariant, on);
         Enable(m_hWnd, kLabelVariant, on);
     }
-    DWORD TypedSeconds() const
+    // The time typed (a blank box keeps the time it holds), as the box reads it.
+    DWORD TypedSeconds()
     {
-        const std::u16string text = ControlText(m_hWnd, kEditTime);
-        if (text.empty())
-            return m_seconds;
-        return DWORD(std::clamp<long long>(CPMinuteEdit::Parse(text), 0, 0x7FFFFFFF));
+        if (!ControlText(m_hWnd, kEditTime).empty())
+            m_time.Commit();
+        return DWORD(std::clamp<long long>(m_time.GetSeconds(), 0, 0x7FFFFFFF));
     }
-    void ShowTime() { SetText(m_hWnd, kEditTime, IsChecked(m_hWnd, kCheckAdvance) ? CPMinuteEdit::Format(m_seconds) : u""); }
-    DWORD m_seconds = 0;
+    CPMinuteEdit m_time;
 };
 
 // Page 17198: the title, whether it shows, and the lines under it.

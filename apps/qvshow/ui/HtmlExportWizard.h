@@ -30,6 +30,9 @@ std::u16string MakeOutputPath(const std::u16string& lastSaveDir, const std::u16s
 std::vector<TemplateEntry> ListTemplates(const std::u16string& builtInRoot, const std::u16string& scanFolder);
 // A template folder split at its last inner separator into scan folder and template name.
 void SplitTemplateFolder(const std::u16string& folder, std::u16string& scan, std::u16string& name);
+// The output path the save dialog's choice becomes: its file name in lower case, its folder as
+// the file system spells it (names differing by case are different folders here).
+std::u16string BrowsedOutputPath(const std::u16string& chosen);
 // The image page's size radio for a size: 55105-55107 for a preset, else 55108.
 int SizeRadioFor(DWORD width, DWORD height);
 

@@ -609,3 +609,26 @@ TEST_F(HtmlExport, FinishShowsThePageOfAFailedCheckAndOffersTheDesignsName)
     EXPECT_TRUE(fs::exists(dir / "qvdesign.dat"));
     FreeSettings(record);
 }
+
+// Browse: a cancelled save dialog leaves the output box as it was; a chosen file is taken with
+// its name in lower case and its folder as the file system spells it.
+TEST_F(HtmlExport, BrowseTakesTheChosenFileInLowerCase)
+{
+    OpenWizard w(scheme);
+    ASSERT_TRUE(w.created);
+    const HWND output = w.Page(HtmlExportUI::CExportWizard::kOutputPage);
+    const std::u16string before = Text(output, 55114);
+    HeadlessScriptSetForTesting({Answer(u"Save As", IDCANCEL)});
+    Click(output, 55115);
+    EXPECT_EQ(Text(output, 55114), before);
+    const struct {
+        const char16_t* chosen;
+        const char16_t* taken;
+    } cases[] = {
+        {u"D:\\Web\\Talk.HTM", u"D:\\Web\\talk.htm"},
+        {u"\\tmp\\Site\\Index.Html", u"\\tmp\\Site\\index.html"},
+        {u"PAGE.HTM", u"page.htm"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HtmlExportUI::BrowsedOutputPath(c.chosen), c.taken) << qvwin::ToUtf8(c.chosen);
+}
