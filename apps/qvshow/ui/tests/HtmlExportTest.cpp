@@ -100,6 +100,8 @@ protected:
     CPColorScheme scheme;
 };
 
+bool LogHas(const std::u16string& what);
+
 } // namespace
 
 TEST(HtmlExportPaths, TheOutputPathIsMadeUpFromTheLastFolderAndTheDocument)
@@ -315,7 +317,10 @@ TEST_F(HtmlExport, TheCommandWritesAPagePerSlideThatXmllintParses)
 TEST_F(HtmlExport, ACancelledWizardWritesNothing)
 {
     Doc doc = NewDoc();
-    RunHtmlExport(doc.get());
+    // The document's command opens the wizard's window; no one answers it.
+    HeadlessLogTakeForTesting();
+    EXPECT_TRUE(doc->OnCmdMsg(40255, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(LogHas(u"Property sheet \"Save as Web Page\" -> Cancel"));
     EXPECT_FALSE(fs::exists(dir / "qvdesign.dat"));
     EXPECT_FALSE(fs::exists(dir / "web"));
 }
