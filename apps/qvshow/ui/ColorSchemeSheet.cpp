@@ -1,6 +1,7 @@
 #include "apps/qvshow/ui/ColorSchemeSheet.h"
 
 #include "apps/qvshow/doc/ShowSettings.h"
+#include "apps/qvshow/ui/PresentationUtils.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/Dc.h"
@@ -25,27 +26,12 @@ HBITMAP LoadScheme(UINT id)
     return HBITMAP(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
-// A picture's colour-table entries from `first` on: the scheme's colours as 0x00BBGGRR.
-void SetDibColors(HBITMAP bitmap, const COLORREF* colors, UINT first, UINT count)
-{
-    if (!bitmap)
-        return;
-    RGBQUAD table[8] = {};
-    for (UINT i = 0; i < count && i < 8; ++i)
-        table[i] = RGBQUAD{GetBValue(colors[i]), GetGValue(colors[i]), GetRValue(colors[i]), 0};
-    HDC memory = ::CreateCompatibleDC(nullptr);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::SetDIBColorTable(memory, first, count, table);
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
-}
-
 void SetSchemeColors(HBITMAP bitmap, const CPColorScheme& scheme)
 {
     COLORREF colors[8];
     for (int i = 0; i < 8; ++i)
         colors[i] = scheme.GetColor(i);
-    SetDibColors(bitmap, colors, 0, 8);
+    qvshow::util::SetDibColors(nullptr, colors, bitmap);
 }
 
 CRect PlaceOf(CWnd* page, int id, bool hide)
@@ -214,8 +200,7 @@ void CPColorSchemeCustomPage::TakeColor(int swatch, COLORREF color)
         return;
     m_sheet->OnSwatchColor(swatch, color);
     m_swatches[swatch].SetColor(m_sheet->m_working.GetColor(swatch));
-    const COLORREF one = m_sheet->m_working.GetColor(swatch);
-    SetDibColors(m_previewBitmap, &one, UINT(swatch), 1);
+    qvshow::util::SetDibColor(nullptr, UINT(swatch), m_sheet->m_working.GetColor(swatch), m_previewBitmap);
     if (m_preview.m_hWnd)
         m_preview.Invalidate();
     if (HWND add = ::GetDlgItem(m_hWnd, kAdd))

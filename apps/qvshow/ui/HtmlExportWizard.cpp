@@ -5,17 +5,30 @@
 #include "apps/qvshow/doc/Settings.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/ui/MinuteEdit.h"
+#include "apps/qvshow/ui/PresentationUtils.h"
+#include "apps/qvshow/ui/SmallControls.h"
+#include "libs/qvcore/files/FileDlgManager.h"
+#include "libs/qvctrls/html/HtmlPreviewWnd.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "platform/com/ObjBase.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/CommCtrl.h"
+#include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/FolderBrowser.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/UserResource.h"
+#include "platform/user/WinUser.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/File.h"
 #include "platform/win/Module.h"
 #include "platform/win/Process.h"
 #include "platform/win/ShlObj.h"
 #include "support/qvshare/shell/Shell.h"
+#include "support/qvtool/misc/ColorDialog.h"
 
 #include <algorithm>
+#include <map>
 
 namespace HtmlExportUI {
 
@@ -76,27 +89,6 @@ DWORD Number(std::u16string_view digits)
     for (char16_t c : digits)
         n = n * 10 + DWORD(c - u'0');
     return n;
-}
-
-// A colour as "0x00BBGGRR" or decimal; 0 for anything else.
-COLORREF ParseColour(std::u16string_view text)
-{
-    const bool hex = text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X');
-    if (hex)
-        text.remove_prefix(2);
-    if (text.empty() || text.size() > (hex ? 8u : 10u))
-        return 0;
-    unsigned long long value = 0;
-    for (char16_t c : text) {
-        const int d = c >= u'0' && c <= u'9' ? c - u'0'
-                      : hex && c >= u'a' && c <= u'f' ? c - u'a' + 10
-                      : hex && c >= u'A' && c <= u'F' ? c - u'A' + 10
-                                                      : -1;
-        if (d < 0)
-            return 0;
-        value = value * (hex ? 16 : 10) + unsigned(d);
-    }
-    return COLORREF(value & 0xFFFFFF);
 }
 
 // The sub-folders of a folder, in the order the search returns them.
@@ -198,6 +190,13 @@ void SplitTemplateFolder(const std::u16string& folder, std::u16string& scan, std
     name.erase(std::remove_if(name.begin(), name.end(), IsSeparator), name.end());
 }
 
+std::u16string BrowsedOutputPath(const std::u16string& chosen)
+{
+    const size_t cut = chosen.find_last_of(u"\\/");
+    const size_t name = cut == std::u16string::npos ? 0 : cut + 1;
+    return chosen.substr(0, name) + Lower(chosen.substr(name));
+}
+
 int SizeRadioFor(DWORD width, DWORD height)
 {
     if (width == 640 && height == 480)
@@ -209,9 +208,953 @@ int SizeRadioFor(DWORD width, DWORD height)
     return kRadioOwnSize;
 }
 
+namespace {
+
+constexpr int kBrowseOutput = 55115, kAdvanced = 55137;
+constexpr int kDeleteDesign = 55133, kViewDesign = 55135;
+constexpr int kBrowseTemplates = 55118, kPreview = 55144, kLink = 55145;
+constexpr int kLabelVariant = 55130, kSpinTime = 55131;
+constexpr int kSwatchPlace = 55123, kColorPreview = 55124, kChangeColor = 55122;
+constexpr int kEditShownPath = 55195, kDesignTree = 55146;
+constexpr UINT kIdsNoPreview = 17481, kIdsAllFiles = 17480, kColorPicture = 17014;
+
+CString LoadText(UINT id, const char16_t* fallback)
+{
+    CString text;
+    if (!text.LoadString(id) || text.IsEmpty())
+        text = fallback;
+    return text;
+}
+
+std::u16string ControlText(HWND parent, int id)
+{
+    HWND control = ::GetDlgItem(parent, id);
+    const int length = control ? ::GetWindowTextLengthW(control) : 0;
+    std::u16string text(size_t(length) + 1, u'\0');
+    if (control)
+        ::GetWindowTextW(control, text.data(), length + 1);
+    text.resize(size_t(length));
+    return text;
+}
+
+bool IsChecked(HWND parent, int id) { return ::SendMessageW(::GetDlgItem(parent, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void Check(HWND parent, int id, bool on) { ::SendMessageW(::GetDlgItem(parent, id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+
+void Enable(HWND parent, int id, bool on) { ::EnableWindow(::GetDlgItem(parent, id), on); }
+
+void SetText(HWND parent, int id, const std::u16string& text) { ::SetWindowTextW(::GetDlgItem(parent, id), text.c_str()); }
+
+std::u16string Decimal(long long n)
+{
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string ListText(HWND list, bool combo, LRESULT index)
+{
+    if (index < 0)
+        return {};
+    const LRESULT length = ::SendMessageW(list, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, WPARAM(index), 0);
+    if (length < 0)
+        return {};
+    std::u16string text(size_t(length) + 1, u'\0');
+    ::SendMessageW(list, combo ? CB_GETLBTEXT : LB_GETTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(size_t(length));
+    return text;
+}
+
+std::u16string SelectedText(HWND parent, int id, bool combo)
+{
+    HWND list = ::GetDlgItem(parent, id);
+    return ListText(list, combo, ::SendMessageW(list, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0));
+}
+
+// A control's state as one text: its text, its check state and its selection.
+std::u16string StateOf(HWND control)
+{
+    char16_t cls[32] = {};
+    ::GetClassNameW(control, cls, 32);
+    const std::u16string kind = Lower(cls);
+    const int length = ::GetWindowTextLengthW(control);
+    std::u16string text(size_t(length) + 1, u'\0');
+    ::GetWindowTextW(control, text.data(), length + 1);
+    text.resize(size_t(length));
+    if (kind == u"button")
+        text += u"|" + Decimal(::SendMessageW(control, BM_GETCHECK, 0, 0));
+    else if (kind == u"combobox")
+        text += u"|" + Decimal(::SendMessageW(control, CB_GETCURSEL, 0, 0));
+    else if (kind == u"listbox")
+        text += u"|" + Decimal(::SendMessageW(control, LB_GETCURSEL, 0, 0));
+    return text;
+}
+
+// A page that loads its controls from the working record when it is shown and writes them back
+// when it is left. It remembers what it showed, so that a page filled without being shown (the
+// dialog script sets the controls of every page at once) writes back only what was changed on
+// it: an earlier page's write-back (the design page's reset) is not undone by stale controls.
+class CRecordPage : public CXHelpPropertyPage {
+public:
+    CRecordPage(UINT id, CExportWizard* wizard) : CXHelpPropertyPage(id), m_wizard(wizard) {}
+
+    // Controls into the record: all of them, or only those changed since they were shown.
+    void WriteBack(bool onlyChanged)
+    {
+        m_onlyChanged = onlyChanged;
+        Save();
+        m_onlyChanged = false;
+        Snapshot();
+    }
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CXHelpPropertyPage::OnInitDialog();
+        Init();
+        Load();
+        Snapshot();
+        return TRUE;
+    }
+    BOOL OnSetActive() override
+    {
+        Load();
+        Snapshot();
+        return CXHelpPropertyPage::OnSetActive();
+    }
+    BOOL OnKillActive() override
+    {
+        WriteBack(false);
+        return CXHelpPropertyPage::OnKillActive();
+    }
+    virtual void Init() {}
+    virtual void Load() = 0;
+    virtual void Save() = 0;
+
+    // Whether the controls' values are to be written: always, or when one of them changed.
+    bool Take(std::initializer_list<int> ids) const
+    {
+        if (!m_onlyChanged)
+            return true;
+        for (int id : ids) {
+            HWND control = ::GetDlgItem(m_hWnd, id);
+            const auto it = m_shown.find(id);
+            if (control && (it == m_shown.end() || it->second != StateOf(control)))
+                return true;
+        }
+        return false;
+    }
+    // The checked radio of a group; one checked since the page was shown wins over one that
+    // stayed checked (a script checks a radio without clearing the others). -1 for none.
+    int CheckedRadio(std::initializer_list<int> ids) const
+    {
+        int first = -1;
+        for (int id : ids) {
+            if (!IsChecked(m_hWnd, id))
+                continue;
+            const auto it = m_shown.find(id);
+            HWND control = ::GetDlgItem(m_hWnd, id);
+            if (it != m_shown.end() && control && it->second != StateOf(control))
+                return id;
+            if (first < 0)
+                first = id;
+        }
+        return first;
+    }
+    void CheckRadio(std::initializer_list<int> ids, int chosen)
+    {
+        for (int id : ids)
+            Check(m_hWnd, id, id == chosen);
+    }
+    HtmlExportSettings& W() { return m_wizard->Working(); }
+    void Flag(DWORD bit, bool on) { W().Flags = on ? (W().Flags | bit) : (W().Flags & ~bit); }
+    bool Bit(DWORD bit) { return (W().Flags & bit) != 0; }
+
+    CExportWizard* m_wizard;
+
+private:
+    void Snapshot()
+    {
+        m_shown.clear();
+        for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            m_shown[::GetDlgCtrlID(child)] = StateOf(child);
+    }
+    std::map<int, std::u16string> m_shown;
+    bool m_onlyChanged = false;
+};
+
+// ---- the small dialogs ----
+
+// The page extension (never empty) and the picture folder (empty: the pictures beside the pages).
+class CAdvanceSetting : public CXHelpDialog {
+public:
+    enum : UINT { IDD = 17204 };
+    CAdvanceSetting(std::u16string extension, std::u16string folder, CWnd* parent)
+        : CXHelpDialog(IDD, parent), extension(std::move(extension)), folder(std::move(folder))
+    {
+    }
+    std::u16string extension, folder;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CXHelpDialog::OnInitDialog();
+        ::SendMessageW(::GetDlgItem(m_hWnd, kEditExtension), EM_LIMITTEXT, 10, 0);
+        SetText(m_hWnd, kEditExtension, extension);
+        SetText(m_hWnd, kEditImageFolder, folder.empty() ? u"img" : folder);
+        Check(m_hWnd, kCheckImageFolder, !folder.empty());
+        Enable(m_hWnd, kEditImageFolder, !folder.empty());
+        Enable(m_hWnd, IDOK, !extension.empty());
+        return TRUE;
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        const int id = LOWORD(wParam), code = HIWORD(wParam);
+        if (id == kEditExtension && code == EN_CHANGE) {
+            Enable(m_hWnd, IDOK, !ControlText(m_hWnd, kEditExtension).empty());
+            return TRUE;
+        }
+        if (id == kCheckImageFolder && code == BN_CLICKED) {
+            Enable(m_hWnd, kEditImageFolder, IsChecked(m_hWnd, kCheckImageFolder));
+            return TRUE;
+        }
+        return CXHelpDialog::OnCommand(wParam, lParam);
+    }
+    void OnOK() override
+    {
+        const std::u16string typed = ControlText(m_hWnd, kEditExtension);
+        if (typed.empty())
+            return; // OK is not available without an extension
+        extension = typed.substr(0, 10);
+        folder = IsChecked(m_hWnd, kCheckImageFolder) ? ControlText(m_hWnd, kEditImageFolder) : std::u16string();
+        CXHelpDialog::OnOK();
+    }
+};
+
+// The name to keep the choices under (OK only with a name).
+class CSaveDesign : public CXHelpDialog {
+public:
+    enum : UINT { IDD = 17203 };
+    CSaveDesign(std::u16string name, CWnd* parent) : CXHelpDialog(IDD, parent), name(std::move(name)) {}
+    std::u16string name;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CXHelpDialog::OnInitDialog();
+        SetText(m_hWnd, kEditDesignName, name);
+        Enable(m_hWnd, IDOK, !name.empty());
+        return TRUE;
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) == kEditDesignName && HIWORD(wParam) == EN_CHANGE) {
+            Enable(m_hWnd, IDOK, !ControlText(m_hWnd, kEditDesignName).empty());
+            return TRUE;
+        }
+        return CXHelpDialog::OnCommand(wParam, lParam);
+    }
+    void OnOK() override
+    {
+        const std::u16string typed = ControlText(m_hWnd, kEditDesignName);
+        if (typed.empty())
+            return;
+        name = typed;
+        CXHelpDialog::OnOK();
+    }
+};
+
+// A saved design's choices as a tree, every item expanded, the first root selected.
+class CViewDesign : public CXHelpDialog {
+public:
+    enum : UINT { IDD = 17206 };
+    CViewDesign(std::vector<DesignLine> lines, CWnd* parent) : CXHelpDialog(IDD, parent), m_lines(std::move(lines)) {}
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CXHelpDialog::OnInitDialog();
+        HWND tree = ::GetDlgItem(m_hWnd, kDesignTree);
+        std::vector<HTREEITEM> parents;
+        HTREEITEM firstRoot = nullptr;
+        for (const DesignLine& line : m_lines) {
+            parents.resize(size_t(std::max(0, line.level)));
+            TVINSERTSTRUCTW insert{};
+            insert.hParent = parents.empty() ? TVI_ROOT : parents.back();
+            insert.hInsertAfter = TVI_LAST;
+            insert.item.mask = TVIF_TEXT;
+            insert.item.pszText = const_cast<LPWSTR>(line.text.c_str());
+            HTREEITEM item = HTREEITEM(::SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+            if (!firstRoot && line.level == 0)
+                firstRoot = item;
+            parents.push_back(item);
+            if (insert.hParent != TVI_ROOT)
+                ::SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(insert.hParent));
+        }
+        if (firstRoot)
+            ::SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(firstRoot));
+        return TRUE;
+    }
+
+private:
+    std::vector<DesignLine> m_lines;
+};
+
+// The written main page, offered to be opened.
+class CShowHtmlDlg : public CXHelpDialog {
+public:
+    enum : UINT { IDD = 17216 };
+    CShowHtmlDlg(std::u16string path, CWnd* parent) : CXHelpDialog(IDD, parent), m_path(std::move(path)) {}
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CXHelpDialog::OnInitDialog();
+        SetText(m_hWnd, kEditShownPath, m_path);
+        return TRUE;
+    }
+
+private:
+    std::u16string m_path;
+};
+
+// ---- the pages ----
+
+// Page 17201: the main page's path, Browse, and the advanced extension and picture folder.
+class COutputOption : public CRecordPage {
+public:
+    enum : UINT { IDD = 17201 };
+    explicit COutputOption(CExportWizard* wizard) : CRecordPage(IDD, wizard) {}
+
+protected:
+    void Init() override { ::SendMessageW(::GetDlgItem(m_hWnd, kEditOutput), EM_LIMITTEXT, 255, 0); }
+    void Load() override
+    {
+        m_wizard->ActivateOutputPage();
+        SetText(m_hWnd, kEditOutput, Str(W().OutputPath));
+        m_extension = Str(W().FileExtension);
+        if (m_extension.empty())
+            m_extension = u"html";
+        m_imageFolder = Str(W().ImageFolder);
+        m_advancedChanged = false;
+    }
+    void Save() override
+    {
+        if (Take({kEditOutput}))
+            Set(W().OutputPath, ControlText(m_hWnd, kEditOutput));
+        if (Take({}) || m_advancedChanged) {
+            Set(W().FileExtension, m_extension);
+            Set(W().ImageFolder, m_imageFolder);
+        }
+        m_advancedChanged = false;
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        const int id = LOWORD(wParam);
+        if (HIWORD(wParam) == BN_CLICKED && id == kBrowseOutput) {
+            Browse();
+            return TRUE;
+        }
+        if (HIWORD(wParam) == BN_CLICKED && id == kAdvanced) {
+            CAdvanceSetting dialog(m_extension, m_imageFolder, this);
+            if (dialog.DoModal() == IDOK) {
+                m_extension = dialog.extension;
+                m_imageFolder = dialog.folder;
+                m_advancedChanged = true;
+            }
+            return TRUE;
+        }
+        return CRecordPage::OnCommand(wParam, lParam);
+    }
+
+private:
+    void Browse()
+    {
+        CString filter;
+        for (const char16_t* piece : {u"*.html;*.htm", u"*.html;*.htm", u"Html(*.html)", u"*.html", u"htm(*.htm)", u"*.htm"})
+            filter += CString(piece) + u"|";
+        filter += LoadText(kIdsAllFiles, u"All files (*.*)") + u"|*.*||";
+        const std::u16string current = ControlText(m_hWnd, kEditOutput);
+        int index = 1;
+        const CString chosen = CQVFileDlgManager::ShowDialog(FALSE, CString(), CString(), filter, index, u"index.html",
+                                                             current == u".\\" ? CString() : CString(current.c_str()),
+                                                             CString(), 0, 0x206);
+        if (!chosen.IsEmpty())
+            SetText(m_hWnd, kEditOutput, BrowsedOutputPath(chosen.GetString()));
+    }
+    std::u16string m_extension, m_imageFolder;
+    bool m_advancedChanged = false;
+};
+
+// Page 17207: the defaults or a saved design, with Delete and View.
+class CDesignPage : public CRecordPage {
+public:
+    enum : UINT { IDD = 17207 };
+    explicit CDesignPage(CExportWizard* wizard) : CRecordPage(IDD, wizard) {}
+
+protected:
+    void Load() override
+    {
+        HWND list = ::GetDlgItem(m_hWnd, kListDesigns);
+        ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
+        CDesignStore& store = m_wizard->Store();
+        for (int i = 0; i < store.GetCount(); ++i)
+            ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(store.GetName(i).c_str()));
+        const bool any = store.GetCount() > 0;
+        Enable(m_hWnd, kRadioSaved, any);
+        const bool saved = any && m_wizard->mode == CExportWizard::Mode::SavedDesign;
+        CheckRadio({kRadioDefaults, kRadioSaved}, saved ? kRadioSaved : kRadioDefaults);
+        Enable(m_hWnd, kDeleteDesign, saved);
+        const LRESULT at = saved ? ::SendMessageW(list, LB_FINDSTRINGEXACT, WPARAM(-1),
+                                                  reinterpret_cast<LPARAM>(m_wizard->selectedDesign.c_str()))
+                                 : -1;
+        ::SendMessageW(list, LB_SETCURSEL, WPARAM(at), 0);
+    }
+    void Save() override
+    {
+        if (!Take({kRadioDefaults, kRadioSaved, kListDesigns}))
+            return;
+        m_wizard->mode = CheckedRadio({kRadioDefaults, kRadioSaved}) == kRadioSaved ? CExportWizard::Mode::SavedDesign
+                                                                                     : CExportWizard::Mode::Defaults;
+        m_wizard->selectedDesign = SelectedText(m_hWnd, kListDesigns, false);
+        m_wizard->LeaveDesignPage();
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        const int id = LOWORD(wParam), code = HIWORD(wParam);
+        if (id == kRadioDefaults && code == BN_CLICKED) {
+            Enable(m_hWnd, kDeleteDesign, false);
+            m_wizard->mode = CExportWizard::Mode::Defaults;
+            return TRUE;
+        }
+        if (id == kRadioSaved && code == BN_CLICKED) {
+            Enable(m_hWnd, kDeleteDesign, true);
+            m_wizard->mode = CExportWizard::Mode::SavedDesign;
+            return TRUE;
+        }
+        if (id == kListDesigns && code == LBN_SELCHANGE) {
+            CheckRadio({kRadioDefaults, kRadioSaved}, kRadioSaved);
+            Enable(m_hWnd, kDeleteDesign, true);
+            m_wizard->mode = CExportWizard::Mode::SavedDesign;
+            m_wizard->selectedDesign = SelectedText(m_hWnd, kListDesigns, false);
+            return TRUE;
+        }
+        if (id == kDeleteDesign && code == BN_CLICKED) {
+            m_wizard->selectedDesign = SelectedText(m_hWnd, kListDesigns, false);
+            if (m_wizard->DeleteSelectedDesign() != 0)
+                ShowMessage(CExportWizard::kMsgNothingSelected);
+            else
+                Load();
+            return TRUE;
+        }
+        if (id == kViewDesign && code == BN_CLICKED) {
+            const std::u16string name = SelectedText(m_hWnd, kListDesigns, false);
+            const HtmlExportSettings* design = name.empty() ? nullptr : m_wizard->Store().Find(name);
+            if (!design) {
+                ShowMessage(CExportWizard::kMsgNothingSelected);
+            } else {
+                CViewDesign view(DesignViewLines(name, *design), this);
+                view.DoModal();
+            }
+            return TRUE;
+        }
+        return CRecordPage::OnCommand(wParam, lParam);
+    }
+};
+
+// Page 17202: the template, from the built-in folder and a folder of the user's, with a preview
+// of its slide page.
+class CTemplatePage : public CRecordPage {
+public:
+    enum : UINT { IDD = 17202 };
+    explicit CTemplatePage(CExportWizard* wizard) : CRecordPage(IDD, wizard) {}
+
+protected:
+    void Init() override
+    {
+        if (m_preview.SubclassDlgItem(kPreview, this)) {
+            m_preview.SetNoPreviewStr(LoadText(kIdsNoPreview, u"No preview"));
+            m_preview.InitHtmlImage();
+        }
+    }
+    void Load() override
+    {
+        m_wizard->ActivateTemplatePage();
+        SetText(m_hWnd, kEditScanFolder, m_wizard->scanFolder);
+        Fill();
+    }
+    void Save() override
+    {
+        if (!Take({kEditScanFolder, kComboTemplate}))
+            return;
+        m_wizard->scanFolder = ControlText(m_hWnd, kEditScanFolder);
+        if (Take({kComboTemplate}))
+            m_wizard->templateName = SelectedText(m_hWnd, kComboTemplate, true);
+        m_wizard->LeaveTemplatePage();
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        const int id = LOWORD(wParam), code = HIWORD(wParam);
+        if (id == kEditScanFolder && code == EN_KILLFOCUS) {
+            m_wizard->scanFolder = ControlText(m_hWnd, kEditScanFolder);
+            Fill();
+            return TRUE;
+        }
+        if (id == kComboTemplate && code == CBN_SELCHANGE) {
+            m_wizard->templateName = SelectedText(m_hWnd, kComboTemplate, true);
+            ShowPreview();
+            return TRUE;
+        }
+        if (id == kBrowseTemplates && code == BN_CLICKED) {
+            BrowseFolder();
+            return TRUE;
+        }
+        if (id == kLink && code == STN_CLICKED) {
+            if (!m_link.empty())
+                ShellExecuteW(m_hWnd, u"open", m_link.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+            return TRUE;
+        }
+        return CRecordPage::OnCommand(wParam, lParam);
+    }
+
+private:
+    void Fill()
+    {
+        HWND combo = ::GetDlgItem(m_hWnd, kComboTemplate);
+        ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+        m_entries = ListTemplates(m_wizard->BuiltInRoot(), m_wizard->scanFolder);
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            const LRESULT at = ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m_entries[i].name.c_str()));
+            ::SendMessageW(combo, CB_SETITEMDATA, WPARAM(at), LPARAM(m_entries[i].data));
+        }
+        LRESULT chosen = m_entries.empty() ? -1 : 0;
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].name == m_wizard->templateName) {
+                chosen = LRESULT(i);
+                break;
+            }
+        ::SendMessageW(combo, CB_SETCURSEL, WPARAM(chosen), 0);
+        ShowPreview();
+    }
+    void ShowPreview()
+    {
+        HWND combo = ::GetDlgItem(m_hWnd, kComboTemplate);
+        const LRESULT at = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+        m_link.clear();
+        if (at >= 0) {
+            std::u16string folder = ::SendMessageW(combo, CB_GETITEMDATA, WPARAM(at), 0) == 0 ? m_wizard->BuiltInRoot()
+                                                                                           : m_wizard->scanFolder;
+            if (!folder.empty() && !IsSeparator(folder.back()))
+                folder += u'\\';
+            m_link = folder + ListText(combo, true, at) + u"\\slidetempl.html";
+        }
+        if (m_preview.m_hWnd) {
+            if (!m_link.empty())
+                m_preview.LoadHtmlFileName(m_link.c_str());
+            m_preview.Invalidate();
+        }
+    }
+    void BrowseFolder()
+    {
+        std::u16string current = ControlText(m_hWnd, kEditScanFolder);
+        WCHAR name[MAX_PATH] = {};
+        BROWSEINFOW bi = {};
+        bi.hwndOwner = m_hWnd;
+        bi.pszDisplayName = name;
+        bi.ulFlags = BIF_RETURNONLYFSDIRS;
+        bi.lpfn = current.empty() || current.size() >= MAX_PATH ? nullptr : &StartInFolder;
+        bi.lParam = reinterpret_cast<LPARAM>(current.c_str());
+        PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&bi);
+        WCHAR path[MAX_PATH] = {};
+        if (chosen && SHGetPathFromIDListW(chosen, path)) {
+            SetText(m_hWnd, kEditScanFolder, path);
+            m_wizard->scanFolder = path;
+            Fill();
+        }
+        CoTaskMemFree(chosen);
+    }
+    static int CALLBACK StartInFolder(HWND browser, UINT message, LPARAM, LPARAM folder)
+    {
+        if (message == BFFM_INITIALIZED)
+            ::PostMessageW(browser, BFFM_SETSELECTIONW, TRUE, folder);
+        return 0;
+    }
+    CHtmlPreviewWnd m_preview;
+    std::vector<TemplateEntry> m_entries;
+    std::u16string m_link;
+};
+
+// Page 17197: the pages' kind, the automatic advance and two options.
+class CTypePage : public CRecordPage {
+public:
+    enum : UINT { IDD = 17197 };
+    explicit CTypePage(CExportWizard* wizard) : CRecordPage(IDD, wizard) {}
+
+protected:
+    void Init() override
+    {
+        m_time.SubclassDlgItem(kEditTime, this);
+        HWND combo = ::GetDlgItem(m_hWnd, kComboVariant);
+        for (UINT id = 17429; id <= 17432; ++id)
+            ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LoadText(id, u"").GetString()));
+    }
+    void Load() override
+    {
+        CheckRadio({kRadioTypeFirst, kRadioTypeSecond}, Bit(0x1) ? kRadioTypeSecond : kRadioTypeFirst);
+        ::SendMessageW(::GetDlgItem(m_hWnd, kComboVariant), CB_SETCURSEL, WPARAM(std::min<DWORD>(W().TypeVariant, 3)), 0);
+        EnableVariant(Bit(0x1));
+        Check(m_hWnd, kCheckAdvance, Bit(0x2));
+        m_time.SetSeconds(W().AdvanceSeconds);
+        m_time.ShowDuration(Bit(0x2));
+        Check(m_hWnd, kCheckBit6, Bit(0x40));
+        Check(m_hWnd, kCheckBit3, Bit(0x8));
+    }
+    void Save() override
+    {
+        if (Take({kRadioTypeFirst, kRadioTypeSecond}))
+            Flag(0x1, CheckedRadio({kRadioTypeFirst, kRadioTypeSecond}) == kRadioTypeSecond);
+        if (Take({kComboVariant})) {
+            const LRESULT at = ::SendMessageW(::GetDlgItem(m_hWnd, kComboVariant), CB_GETCURSEL, 0, 0);
+            W().TypeVariant = at < 0 ? 0 : DWORD(at);
+        }
+        if (Take({kCheckAdvance}))
+            Flag(0x2, IsChecked(m_hWnd, kCheckAdvance));
+        if (Take({kEditTime, kCheckAdvance}) && IsChecked(m_hWnd, kCheckAdvance))
+            W().AdvanceSeconds = TypedSeconds();
+
+        if (Take({kCheckBit6}))
+            Flag(0x40, IsChecked(m_hWnd, kCheckBit6));
+        if (Take({kCheckBit3}))
+            Flag(0x8, IsChecked(m_hWnd, kCheckBit3));
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        const int id = LOWORD(wParam), code = HIWORD(wParam);
+        if ((id == kRadioTypeFirst || id == kRadioTypeSecond) && code == BN_CLICKED) {
+            EnableVariant(id == kRadioTypeSecond);
+            return TRUE;
+        }
+        if (id == kCheckAdvance && code == BN_CLICKED) {
+            TypedSeconds(); // what was typed is kept while the time is blank
+            m_time.ShowDuration(IsChecked(m_hWnd, kCheckAdvance));
+            return TRUE;
+        }
+        return CRecordPage::OnCommand(wParam, lParam);
+    }
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && int(header->idFrom) == kSpinTime && header->code == UDN_DELTAPOS) {
+            // The up arrow reports a negative change: it adds a second.
+            const int delta = reinterpret_cast<const NMUPDOWN*>(lParam)->iDelta;
+            TypedSeconds();
+            if (delta < 0)
+                m_time.StepUp();
+            else if (delta > 0)
+                m_time.StepDown();
+            Check(m_hWnd, kCheckAdvance, true);
+            m_time.ShowDuration(true);
+            if (result)
+                *result = 1; // the spin keeps no position of its own
+            return TRUE;
+        }
+        return CRecordPage::OnNotify(wParam, lParam, result);
+    }
+
+private:
+    void EnableVariant(bool on)
+    {
+        Enable(m_hWnd, kComboVariant, on);
+        Enable(m_hWnd, kLabelVariant, on);
+    }
+    // The time typed (a blank box keeps the time it holds), as the box reads it.
+    DWORD TypedSeconds()
+    {
+        if (!ControlText(m_hWnd, kEditTime).empty())
+            m_time.Commit();
+        return DWORD(std::clamp<long long>(m_time.GetSeconds(), 0, 0x7FFFFFFF));
+    }
+    CPMinuteEdit m_time;
+};
+
+// Page 17198: the title, whether it shows, and the lines under it.
+class CTitlePage : public CRecordPage {
+public:
+    enum : UINT { IDD = 17198 };
+    explicit CTitlePage(CExportWizard* wizard) : CRecordPage(IDD, wizard) {}
+
+protected:
+    void Load() override
+    {
+        SetText(m_hWnd, kEditTitleText, Str(W().TitleText));
+        Check(m_hWnd, kCheckBit7, Bit(0x80));
+        Check(m_hWnd, kCheckTitleLines, Bit(0x4));
+        for (int i = 0; i < 4; ++i)
+            SetText(m_hWnd, kEditLine0 + i, Str(W().TitleLines[i]));
+        Check(m_hWnd, kCheckBit8, Bit(0x100));
+        Check(m_hWnd, kCheckBit9, Bit(0x200));
+        EnableLines();
+    }
+    void Save() override
+    {
+        if (Take({kEditTitleText}))
+            Set(W().TitleText, ControlText(m_hWnd, kEditTitleText));
+        if (Take({kCheckBit7}))
+            Flag(0x80, IsChecked(m_hWnd, kCheckBit7));
+        if (Take({kCheckTitleLines}))
+            Flag(0x4, IsChecked(m_hWnd, kCheckTitleLines));
+        for (int i = 0; i < 4; ++i)
+            if (Take({kEditLine0 + i}))
+                Set(W().TitleLines[i], ControlText(m_hWnd, kEditLine0 + i));
+        if (Take({kCheckBit8}))
+            Flag(0x100, IsChecked(m_hWnd, kCheckBit8));
+        if (Take({kCheckBit9}))
+            Flag(0x200, IsChecked(m_hWnd, kCheckBit9));
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) == kCheckTitleLines && HIWORD(wParam) == BN_CLICKED) {
+            EnableLines();
+            return TRUE;
+        }
+        return CRecordPage::OnCommand(wParam, lParam);
+    }
+
+private:
+    // The lines keep their values while they are not available.
+    void EnableLines()
+    {
+        const bool on = IsChecked(m_hWnd, kCheckTitleLines);
+        for (int id : {55125, 55127, 55128, 55129, 55096, 55097, 55098, 55099, 55100, 55134})
+            Enable(m_hWnd, id, on);
+    }
+};
+
+// Page 17199: the pictures' format and size and the second picture's numbers.
+class CImagePage : public CRecordPage {
+public:
+    enum : UINT { IDD = 17199 };
+    explicit CImagePage(CExportWizard* wizard) : CRecordPage(IDD, wizard) {}
+
+protected:
+    void Load() override
+    {
+        m_format = std::min<DWORD>(W().ImageFormat, 2);
+        m_width = W().ImageWidth;
+        m_height = W().ImageHeight;
+        CheckRadio({kRadioGif, kRadioGif + 1, kRadioPng}, kRadioGif + int(m_format));
+        const int size = SizeRadioFor(m_width, m_height);
+        CheckRadio({kRadio640, kRadio800, kRadio1024, kRadioOwnSize}, size);
+        ShowSize(size == kRadioOwnSize);
+        SetText(m_hWnd, kEditAuxWidth, Decimal(W().AuxImageWidth));
+        SetText(m_hWnd, kEditAuxHeight, Decimal(W().AuxImageHeight));
+        SetText(m_hWnd, kEditAuxOption, Decimal(W().AuxImageOption));
+    }
+    void Save() override
+    {
+        if (Take({kRadioGif, kRadioGif + 1, kRadioPng})) {
+            const int radio = CheckedRadio({kRadioGif, kRadioGif + 1, kRadioPng});
+            if (radio >= 0)
+                W().ImageFormat = DWORD(radio - kRadioGif);
+        }
+        if (Take({kRadio640, kRadio800, kRadio1024, kRadioOwnSize, kEditWidth, kEditHeight})) {
+            static constexpr DWORD sizes[3][2] = {{640, 480}, {800, 600}, {1024, 764}};
+            const int radio = CheckedRadio({kRadio640, kRadio800, kRadio1024, kRadioOwnSize});
+            if (radio >= kRadio640 && radio <= kRadio1024) {
+                W().ImageWidth = sizes[radio - kRadio640][0];
+                W().ImageHeight = sizes[radio - kRadio640][1];
+            } else {
+                W().ImageWidth = Number(ControlText(m_hWnd, kEditWidth));
+                W().ImageHeight = Number(ControlText(m_hWnd, kEditHeight));
+            }
+        }
+        if (Take({kEditAuxWidth}))
+            W().AuxImageWidth = Number(ControlText(m_hWnd, kEditAuxWidth));
+        if (Take({kEditAuxHeight}))
+            W().AuxImageHeight = Number(ControlText(m_hWnd, kEditAuxHeight));
+        if (Take({kEditAuxOption}))
+            W().AuxImageOption = Number(ControlText(m_hWnd, kEditAuxOption));
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        const int id = LOWORD(wParam), code = HIWORD(wParam);
+        if (code == BN_CLICKED && id >= kRadio640 && id <= kRadio1024) {
+            static constexpr DWORD sizes[3][2] = {{640, 480}, {800, 600}, {1024, 764}};
+            m_width = sizes[id - kRadio640][0];
+            m_height = sizes[id - kRadio640][1];
+            ShowSize(false);
+            return TRUE;
+        }
+        if (code == BN_CLICKED && id == kRadioOwnSize) {
+            ShowSize(true);
+            return TRUE;
+        }
+        return CRecordPage::OnCommand(wParam, lParam);
+    }
+
+private:
+    void ShowSize(bool own)
+    {
+        SetText(m_hWnd, kEditWidth, Decimal(m_width));
+        SetText(m_hWnd, kEditHeight, Decimal(m_height));
+        Enable(m_hWnd, kEditWidth, own);
+        Enable(m_hWnd, kEditHeight, own);
+    }
+    DWORD m_format = 1, m_width = 800, m_height = 600;
+};
+
+// Page 17200: the five colours as swatches beside a preview, and whose colours the pages use.
+class CColorSchemePage : public CRecordPage {
+public:
+    enum : UINT { IDD = 17200 };
+    explicit CColorSchemePage(CExportWizard* wizard) : CRecordPage(IDD, wizard) {}
+    ~CColorSchemePage() override
+    {
+        if (m_bitmap)
+            ::DeleteObject(m_bitmap);
+    }
+
+protected:
+    void Init() override
+    {
+        CRect place;
+        if (HWND holder = ::GetDlgItem(m_hWnd, kSwatchPlace)) {
+            ::GetWindowRect(holder, &place);
+            ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+            ::ShowWindow(holder, SW_HIDE);
+        }
+        for (int i = 0; i < 5; ++i) {
+            m_swatches[i].Create(nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, place, this,
+                                 UINT(kSwatchFirst + i));
+            place.OffsetRect(0, place.Height());
+        }
+        m_bitmap = HBITMAP(::LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kColorPicture), IMAGE_BITMAP, 0, 0,
+                                        LR_CREATEDIBSECTION));
+        if (m_preview.SubclassDlgItem(kColorPreview, this))
+            m_preview.SetBitmap(m_bitmap);
+    }
+    void Load() override
+    {
+        for (int i = 0; i < 5; ++i)
+            if (m_swatches[i].m_hWnd)
+                m_swatches[i].SetColor(W().Colors[i]);
+        CheckRadio({kRadioColorFirst, kRadioColor1, kRadioColor2}, ChoiceRadio());
+        for (UINT i = 0; i < 5; ++i)
+            qvshow::util::SetDibColor(nullptr, i, W().Colors[i], m_bitmap);
+        if (m_preview.m_hWnd)
+            m_preview.Invalidate();
+    }
+    void Save() override
+    {
+        if (!Take({kRadioColorFirst, kRadioColor1, kRadioColor2}))
+            return;
+        const int radio = CheckedRadio({kRadioColorFirst, kRadioColor1, kRadioColor2});
+        if (radio >= 0)
+            W().ColorChoice = radio == kRadioColorFirst ? 0 : radio == kRadioColor1 ? 1 : 2;
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        const int id = LOWORD(wParam), code = HIWORD(wParam);
+        if (id >= kSwatchFirst && id < kSwatchFirst + 5) {
+            m_current = id - kSwatchFirst;
+            return TRUE;
+        }
+        if (id == kChangeColor && code == BN_CLICKED) {
+            const COLORREF now = W().Colors[m_current];
+            CXTPColorDialog dialog(now, now, 0, this);
+            if (dialog.DoModal() == IDOK)
+                TakeColor(m_current, dialog.GetColor());
+            return TRUE;
+        }
+        if (code == BN_CLICKED && (id == kRadioColorFirst || id == kRadioColor1 || id == kRadioColor2)) {
+            W().ColorChoice = id == kRadioColorFirst ? 0 : id == kRadioColor1 ? 1 : 2;
+            return TRUE;
+        }
+        return CRecordPage::OnCommand(wParam, lParam);
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        // A swatch's own pick names its new colour.
+        if (message == CPColorButton::kColorChanged) {
+            for (int i = 0; i < 5; ++i)
+                if (m_swatches[i].m_hWnd && m_swatches[i].m_hWnd == CPColorButton::SelectedSwatch())
+                    m_current = i;
+            TakeColor(m_current, COLORREF(wParam));
+            return 0;
+        }
+        return CRecordPage::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    int ChoiceRadio() const
+    {
+        return W_const().ColorChoice == 0 ? kRadioColorFirst : W_const().ColorChoice == 1 ? kRadioColor1 : kRadioColor2;
+    }
+    const HtmlExportSettings& W_const() const { return m_wizard->Working(); }
+    // A changed colour is the user's own at once: the choice becomes 2 and the record has it.
+    void TakeColor(int swatch, COLORREF colour)
+    {
+        W().Colors[swatch] = colour & 0xFFFFFF;
+        W().ColorChoice = 2;
+        if (m_swatches[swatch].m_hWnd)
+            m_swatches[swatch].SetColor(W().Colors[swatch]);
+        CheckRadio({kRadioColorFirst, kRadioColor1, kRadioColor2}, kRadioColor2);
+        qvshow::util::SetDibColor(nullptr, UINT(swatch), W().Colors[swatch], m_bitmap);
+        if (m_preview.m_hWnd)
+            m_preview.Invalidate();
+    }
+    CPColorButton m_swatches[5];
+    CPColorSchemePreview m_preview;
+    HBITMAP m_bitmap = nullptr;
+    int m_current = 0;
+};
+
+} // namespace
+
+std::vector<DesignLine> DesignViewLines(const std::u16string& name, const HtmlExportSettings& d)
+{
+    auto t = [](UINT id) { return std::u16string(LoadText(id, u"").GetString()); };
+    auto yesNo = [&](bool on) { return t(on ? 17437 : 17438); };
+    auto bit = [&](DWORD b) { return (d.Flags & b) != 0; };
+    auto pair = [](DWORD a, DWORD b) { return Decimal(a) + u" x " + Decimal(b); };
+    std::vector<DesignLine> out;
+    out.push_back({0, t(17433) + name});
+    out.push_back({0, t(17465)});
+    out.push_back({1, t(17434) + Str(d.FileExtension)});
+    out.push_back({1, t(17435) + yesNo(!Str(d.ImageFolder).empty())});
+    out.push_back({2, t(17436) + Str(d.ImageFolder)});
+    out.push_back({0, t(17439) + Str(d.TemplateFolder)});
+    out.push_back({0, t(17466)});
+    out.push_back({1, t(17440) + (bit(0x1) ? t(17441) + t(17429 + std::min<DWORD>(d.TypeVariant, 3)) : t(17343))});
+    out.push_back({1, t(17444) + yesNo(bit(0x2))});
+    out.push_back({2, t(17445) + yesNo(bit(0x40))});
+    CString after;
+    after.Format(LoadText(17446, u"%d"), int(d.AdvanceSeconds));
+    out.push_back({2, after.GetString()});
+    out.push_back({1, t(17443) + yesNo(bit(0x8))});
+    out.push_back({0, t(17447) + yesNo(bit(0x4))});
+    const UINT lineLabels[4] = {17448, 17450, 17451, 17449};
+    for (int i = 0; i < 4; ++i)
+        out.push_back({1, t(lineLabels[i]) + Str(d.TitleLines[i])});
+    out.push_back({1, t(17452) + yesNo(bit(0x100))});
+    out.push_back({1, t(17453) + yesNo(bit(0x200))});
+    out.push_back({0, t(17454)});
+    out.push_back({1, t(17455) + Str(d.TitleText)});
+    out.push_back({1, t(17456) + yesNo(bit(0x80))});
+    out.push_back({0, t(17457)});
+    static constexpr const char16_t* formats[3] = {u"GIF", u"JPG", u"PNG"};
+    out.push_back({1, t(17458) + (d.ImageFormat < 3 ? std::u16string(formats[d.ImageFormat]) : std::u16string())});
+    out.push_back({1, t(17459) + pair(d.ImageWidth, d.ImageHeight)});
+    out.push_back({1, t(17460)});
+    out.push_back({2, t(17461) + pair(d.AuxImageWidth, d.AuxImageHeight)});
+    out.push_back({2, t(17467) + Decimal(d.AuxImageOption)});
+    out.push_back({0, t(17381) + u": " + (d.ColorChoice < 3 ? t(17462 + d.ColorChoice) : std::u16string())});
+    return out;
+}
+
 CExportWizard::CExportWizard(HtmlExportSettings& working, const CPColorScheme& scheme,
                              const std::u16string& documentName, const std::u16string& designPath)
-    : m_working(working), m_designPath(designPath), m_documentName(documentName)
+    : CPWizardBase(LoadText(kIdsCaption, u"Save as Web Page").GetString()), m_working(working), m_designPath(designPath),
+      m_documentName(documentName)
 {
     const std::u16string root = u"\\HTMLTemplate\\" + LanguageAbbreviation() + u"\\";
     m_builtInRoot = ProgramFolder() + root;
@@ -228,6 +1171,15 @@ CExportWizard::CExportWizard(HtmlExportSettings& working, const CPColorScheme& s
     }
     if (!m_designPath.empty())
         m_store.Load(m_designPath);
+    m_pages.push_back(std::make_unique<COutputOption>(this));
+    m_pages.push_back(std::make_unique<CDesignPage>(this));
+    m_pages.push_back(std::make_unique<CTemplatePage>(this));
+    m_pages.push_back(std::make_unique<CTypePage>(this));
+    m_pages.push_back(std::make_unique<CTitlePage>(this));
+    m_pages.push_back(std::make_unique<CImagePage>(this));
+    m_pages.push_back(std::make_unique<CColorSchemePage>(this));
+    for (auto& page : m_pages)
+        AddPage(page.get());
 }
 
 CExportWizard::~CExportWizard() { FreeSettings(m_defaults); }
@@ -328,149 +1280,45 @@ UINT CExportWizard::Finish(const std::function<bool(std::u16string&)>& askName,
     return 0;
 }
 
-void CExportWizard::ApplyAnswer(const std::vector<std::pair<int, std::u16string>>& values)
+BOOL CExportWizard::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    auto flag = [&](DWORD bit, bool on) { m_working.Flags = on ? (m_working.Flags | bit) : (m_working.Flags & ~bit); };
-    // The design page comes before the pages whose values leaving it resets.
-    bool designTouched = false;
-    for (const auto& [id, value] : values) {
-        const bool checked = value == u"1";
-        if (id == kRadioDefaults && checked) {
-            mode = Mode::Defaults;
-            designTouched = true;
-        } else if (id == kRadioSaved && checked) {
-            mode = Mode::SavedDesign;
-            designTouched = true;
-        } else if (id == kListDesigns) {
-            selectedDesign = value;
-            mode = Mode::SavedDesign;
-            designTouched = true;
-        }
+    if (LOWORD(wParam) == kFinish && HIWORD(wParam) == BN_CLICKED) {
+        OnFinish();
+        return TRUE;
     }
-    for (const auto& [id, value] : values)
-        if (id == kEditOutput)
-            Set(m_working.OutputPath, value);
-    if (designTouched)
-        LeaveDesignPage();
-    bool templateTouched = false;
-    bool imageFolderChecked = !Str(m_working.ImageFolder).empty();
-    std::u16string imageFolder = Str(m_working.ImageFolder);
-    ActivateTemplatePage();
-    for (const auto& [id, value] : values) {
-        const bool checked = value == u"1";
-        if (id == kEditExtension) {
-            if (!value.empty())
-                Set(m_working.FileExtension, value.substr(0, 10));
-        } else if (id == kCheckImageFolder) {
-            imageFolderChecked = checked;
-        } else if (id == kEditImageFolder) {
-            imageFolder = value;
-        } else if (id == kComboTemplate) {
-            templateName = value;
-            templateTouched = true;
-        } else if (id == kEditScanFolder) {
-            scanFolder = value;
-            templateTouched = true;
-        } else if (id == kRadioTypeFirst && checked) {
-            flag(0x1, false);
-        } else if (id == kRadioTypeSecond && checked) {
-            flag(0x1, true);
-        } else if (id == kComboVariant) {
-            m_working.TypeVariant = std::min<DWORD>(Number(value), 3);
-        } else if (id == kCheckAdvance) {
-            flag(0x2, checked);
-        } else if (id == kEditTime) {
-            m_working.AdvanceSeconds = DWORD(std::clamp<long long>(CPMinuteEdit::Parse(value), 0, 0x7FFFFFFF));
-        } else if (id == kCheckBit6) {
-            flag(0x40, checked);
-        } else if (id == kCheckBit3) {
-            flag(0x8, checked);
-        } else if (id == kEditTitleText) {
-            Set(m_working.TitleText, value);
-        } else if (id == kCheckBit7) {
-            flag(0x80, checked);
-        } else if (id == kCheckTitleLines) {
-            flag(0x4, checked);
-        } else if (id >= kEditLine0 && id < kEditLine0 + 4) {
-            Set(m_working.TitleLines[id - kEditLine0], value);
-        } else if (id == kCheckBit8) {
-            flag(0x100, checked);
-        } else if (id == kCheckBit9) {
-            flag(0x200, checked);
-        } else if (id >= kRadioGif && id <= kRadioPng && checked) {
-            m_working.ImageFormat = DWORD(id - kRadioGif);
-        } else if (id >= kRadio640 && id <= kRadio1024 && checked) {
-            static constexpr DWORD sizes[3][2] = {{640, 480}, {800, 600}, {1024, 764}};
-            m_working.ImageWidth = sizes[id - kRadio640][0];
-            m_working.ImageHeight = sizes[id - kRadio640][1];
-        } else if (id == kEditWidth) {
-            m_working.ImageWidth = Number(value);
-        } else if (id == kEditHeight) {
-            m_working.ImageHeight = Number(value);
-        } else if (id == kEditAuxWidth) {
-            m_working.AuxImageWidth = Number(value);
-        } else if (id == kEditAuxHeight) {
-            m_working.AuxImageHeight = Number(value);
-        } else if (id == kEditAuxOption) {
-            m_working.AuxImageOption = Number(value);
-        } else if (id == kRadioColorFirst && checked) {
-            m_working.ColorChoice = 0;
-        } else if (id == kRadioColor1 && checked) {
-            m_working.ColorChoice = 1;
-        } else if (id == kRadioColor2 && checked) {
-            m_working.ColorChoice = 2;
-        } else if (id >= kSwatchFirst && id < kSwatchFirst + 5) {
-            // A swatch's colour as 0x00BBGGRR; a changed colour makes the colours the user's own.
-            m_working.Colors[id - kSwatchFirst] = ParseColour(value);
-            m_working.ColorChoice = 2;
-        }
-    }
-    Set(m_working.ImageFolder, imageFolderChecked ? imageFolder : u"");
-    if (templateTouched)
-        LeaveTemplatePage();
+    return CPWizardBase::OnCommand(wParam, lParam);
 }
 
-INT_PTR CExportWizard::DoModal()
+void CExportWizard::OnFinish()
 {
-    CString caption;
-    if (!caption.LoadString(kIdsCaption) || caption.IsEmpty())
-        caption = u"Save as Web Page";
-    ActivateOutputPage();
-    for (;;) {
-        HeadlessAnswer answer;
-        if (!HeadlessScriptTake(caption.GetString(), u"", &answer)) {
-            HeadlessLog(std::u16string(u"wizard \"") + caption.GetString() + u"\" cancelled: no one to answer it");
-            return IDCANCEL;
-        }
-        ApplyAnswer(answer.values);
-        if (answer.button != kFinish)
-            return answer.button;
-        const UINT message = Finish(
-            [&](std::u16string& name) {
-                // The save-design dialog: its name edit, answered by the script.
-                HeadlessAnswer save;
-                if (!HeadlessScriptTake(u"Save Design", u"", &save) || save.button != IDOK)
-                    return false;
-                for (const auto& [id, value] : save.values)
-                    if (id == kEditDesignName)
-                        name = value;
-                return true;
-            },
-            [&](const std::u16string& folder) {
-                CString text;
-                if (!text.LoadString(kMsgNoFolder) || text.IsEmpty())
-                    text = u"The folder %s does not exist. Export anyway?";
-                CString formatted;
-                formatted.Format(text, folder.c_str());
-                return AfxMessageBox(formatted, MB_YESNO) == IDYES;
-            });
-        if (message == 0)
-            return kFinish;
-        if (message != kMsgNoFolder)
-            ShowMessage(message);
+    // The active page writes back whole; pages filled without being shown write what was changed
+    // on them, in the pages' order.
+    const int active = GetActiveIndex();
+    for (int i = 0; i < int(m_pages.size()); ++i)
+        if (auto* page = static_cast<CRecordPage*>(m_pages[size_t(i)].get()); page->m_hWnd)
+            page->WriteBack(i != active);
+    const UINT message = Finish(
+        [this](std::u16string& name) {
+            CSaveDesign dialog(name, this);
+            if (dialog.DoModal() != IDOK)
+                return false;
+            name = dialog.name;
+            return true;
+        },
+        [this](const std::u16string& folder) {
+            CString formatted;
+            formatted.Format(LoadText(kMsgNoFolder, u"The folder %s does not exist. Export anyway?"), folder.c_str());
+            return AfxMessageBox(formatted, MB_YESNO) == IDYES;
+        });
+    if (message == 0) {
+        EndDialog(int(kFinish));
+        return;
     }
+    if (message == kMsgNoFolder)
+        return; // the user said no: the wizard stays
+    SetActivePage(message == kMsgNoTemplate ? kTemplatePage : kOutputPage);
+    ShowMessage(message);
 }
-
 } // namespace HtmlExportUI
 
 void RunHtmlExport(CPDoc* doc)
@@ -520,7 +1368,7 @@ void RunHtmlExport(CPDoc* doc)
     if (result != 0)
         return;
     // The pages are written: the user may open them.
-    HeadlessAnswer open;
-    if (HeadlessScriptTake(u"Web Page Saved", u"", &open) && open.button == IDOK)
+    HtmlExportUI::CShowHtmlDlg shown(HtmlExportUI::Str(settings.OutputPath), nullptr);
+    if (shown.DoModal() == IDOK)
         ShellExecuteW(nullptr, u"open", HtmlExportUI::Str(settings.OutputPath).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

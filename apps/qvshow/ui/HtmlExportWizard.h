@@ -4,8 +4,10 @@
 #pragma once
 
 #include "apps/qvshow/ui/HtmlExportSettings.h"
+#include "apps/qvshow/ui/WizardBase.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,10 +30,20 @@ std::u16string MakeOutputPath(const std::u16string& lastSaveDir, const std::u16s
 std::vector<TemplateEntry> ListTemplates(const std::u16string& builtInRoot, const std::u16string& scanFolder);
 // A template folder split at its last inner separator into scan folder and template name.
 void SplitTemplateFolder(const std::u16string& folder, std::u16string& scan, std::u16string& name);
+// The output path the save dialog's choice becomes: its file name in lower case, its folder as
+// the file system spells it (names differing by case are different folders here).
+std::u16string BrowsedOutputPath(const std::u16string& chosen);
 // The image page's size radio for a size: 55105-55107 for a preset, else 55108.
 int SizeRadioFor(DWORD width, DWORD height);
 
-class CExportWizard {
+// The design view's tree: each line's depth (0 a root) and text, in order.
+struct DesignLine {
+    int level;
+    std::u16string text;
+};
+std::vector<DesignLine> DesignViewLines(const std::u16string& name, const HtmlExportSettings& design);
+
+class CExportWizard : public CPWizardBase {
 public:
     enum : INT_PTR { kFinish = 55141 };
     enum : UINT { kMsgNothingSelected = 17425, kMsgNoFolder = 17426, kMsgNoOutput = 17427, kMsgNoTemplate = 17428 };
@@ -41,7 +53,7 @@ public:
     // design file is loaded from `designPath` (the application-data folder's when empty).
     CExportWizard(HtmlExportSettings& working, const CPColorScheme& scheme, const std::u16string& documentName,
                   const std::u16string& designPath = {});
-    ~CExportWizard();
+    ~CExportWizard() override;
     CExportWizard(const CExportWizard&) = delete;
     CExportWizard& operator=(const CExportWizard&) = delete;
 
@@ -61,9 +73,8 @@ public:
     // missing-folder question.
     UINT Finish(const std::function<bool(std::u16string&)>& askName,
                 const std::function<bool(const std::u16string&)>& confirmFolder);
-    // Headless: each answer of the script for the caption sets the pages' controls and presses
-    // its button; a Finish that fails a check shows the message and takes the next answer.
-    INT_PTR DoModal();
+    // The pages in their order (output, design, template, type, title, pictures, colours).
+    enum : int { kOutputPage = 0, kDesignPage, kTemplatePage, kTypePage, kTitlePage, kImagePage, kColorPage };
 
     // Tests: the design file every later wizard uses (empty: the application-data folder's).
     static void SetDesignPathForTesting(std::u16string path);
@@ -79,8 +90,13 @@ public:
     std::u16string scanFolder;
     std::u16string templateName;
 
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
 private:
-    void ApplyAnswer(const std::vector<std::pair<int, std::u16string>>& values);
+    // Finish pressed: the pages write back, then the checks; a failed one shows its page and
+    // message and keeps the wizard open.
+    void OnFinish();
 
     HtmlExportSettings& m_working;
     HtmlExportSettings m_defaults{};
@@ -88,6 +104,7 @@ private:
     std::u16string m_designPath;
     std::u16string m_builtInRoot;
     std::u16string m_documentName;
+    std::vector<std::unique_ptr<CPropertyPage>> m_pages;
 };
 
 } // namespace HtmlExportUI

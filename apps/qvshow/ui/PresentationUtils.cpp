@@ -1,5 +1,7 @@
 #include "apps/qvshow/ui/PresentationUtils.h"
 
+#include "platform/gdi/Gdi.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -59,5 +61,44 @@ int FindNearestPoint(std::span<const PointF> points, const PointF& point)
 }
 
 bool WideStringLess(std::u16string_view a, std::u16string_view b) { return a < b; }
+
+namespace {
+RGBQUAD Entry(COLORREF c) { return RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0}; }
+
+// The eight table entries read, changed by `change` and written back.
+template <typename Change>
+HBITMAP ChangeTable(HDC dc, HBITMAP bitmap, Change change)
+{
+    if (!bitmap)
+        return bitmap;
+    HDC memory = ::CreateCompatibleDC(dc);
+    if (!memory)
+        return bitmap;
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    RGBQUAD table[8] = {};
+    const UINT read = ::GetDIBColorTable(memory, 0, 8, table);
+    change(table);
+    ::SetDIBColorTable(memory, 0, read ? read : 8, table);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    return bitmap;
+}
+} // namespace
+
+HBITMAP SetDibColor(HDC dc, UINT index, COLORREF colour, HBITMAP bitmap)
+{
+    return ChangeTable(dc, bitmap, [&](RGBQUAD(&table)[8]) {
+        if (index < 8)
+            table[index] = Entry(colour);
+    });
+}
+
+HBITMAP SetDibColors(HDC dc, const COLORREF (&colours)[8], HBITMAP bitmap)
+{
+    return ChangeTable(dc, bitmap, [&](RGBQUAD(&table)[8]) {
+        for (int i = 0; i < 8; ++i)
+            table[i] = Entry(colours[i]);
+    });
+}
 
 } // namespace qvshow::util

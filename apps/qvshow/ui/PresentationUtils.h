@@ -27,5 +27,10 @@ void InvertColor(COLORREF& colour);
 int FindNearestPoint(std::span<const PointF> points, const PointF& point);
 // Code units compared as unsigned numbers.
 bool WideStringLess(std::u16string_view a, std::u16string_view b);
+// A palette picture's colour-table entry `index` (0-7) set to the colour, or entries 0-7 to the
+// eight colours (0x00BBGGRR each), in a memory context compatible with `dc` (the screen's when
+// null); the bitmap is answered. Nothing for a null bitmap.
+HBITMAP SetDibColor(HDC dc, UINT index, COLORREF colour, HBITMAP bitmap);
+HBITMAP SetDibColors(HDC dc, const COLORREF (&colours)[8], HBITMAP bitmap);
 
 } // namespace qvshow::util

@@ -9,6 +9,7 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/text/Text.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Path.h"
 #include "platform/win/Utf.h"
@@ -19,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <stdlib.h>
+#include <utility>
 
 namespace {
 
@@ -97,6 +99,8 @@ protected:
     std::u16string design;
     CPColorScheme scheme;
 };
+
+bool LogHas(const std::u16string& what);
 
 } // namespace
 
@@ -250,11 +254,14 @@ TEST_F(HtmlExport, TheCommandWritesAPagePerSlideThatXmllintParses)
         title->GetText()->StoreText(titles[i]);
     }
     const std::u16string out = qvwin::FromLinuxPath((dir / "web" / "site").string());
+    // The output page's Advanced button opens its dialog for the picture folder; then the other
+    // pages' controls and Finish.
     HeadlessScriptSetForTesting({
-        Answer(u"Save as Web Page", 55141,
-               {{55114, out + u"\\index.html"}, {55139, u"1"}, {55140, u"img"}, {55103, u"1"}, {55105, u"1"},
-                {55093, u"1"}, {55119, u"00:07"}}),
+        Answer(u"Save as Web Page", 55137, {{55114, out + u"\\index.html"}}),
+        Answer(u"Advanced", IDOK, {{55139, u"1"}, {55140, u"img"}}),
+        Answer(u"Save as Web Page", 55141, {{55103, u"1"}, {55105, u"1"}, {55093, u"1"}, {55119, u"00:07"}}),
         Answer(u"Save Design", IDCANCEL),
+        Answer(u"Web Page Saved", IDCANCEL),
     });
     // The folder does not exist: the question's default (Yes) goes on and the folders are made.
     RunHtmlExport(doc.get());
@@ -300,12 +307,333 @@ TEST_F(HtmlExport, TheCommandWritesAPagePerSlideThatXmllintParses)
     }
     // The design file was written (the defaults changed, the name was not given).
     EXPECT_TRUE(fs::exists(dir / "qvdesign.dat"));
+    // The offer to open the pages showed the main page's path.
+    bool offered = false;
+    for (const std::u16string& line : HeadlessLogTakeForTesting())
+        offered = offered || line.find(u"Web Page Saved") != std::u16string::npos;
+    EXPECT_TRUE(offered);
 }
 
 TEST_F(HtmlExport, ACancelledWizardWritesNothing)
 {
     Doc doc = NewDoc();
-    RunHtmlExport(doc.get());
+    // The document's command opens the wizard's window; no one answers it.
+    HeadlessLogTakeForTesting();
+    EXPECT_TRUE(doc->OnCmdMsg(40255, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(LogHas(u"Property sheet \"Save as Web Page\" -> Cancel"));
     EXPECT_FALSE(fs::exists(dir / "qvdesign.dat"));
     EXPECT_FALSE(fs::exists(dir / "web"));
+}
+
+namespace {
+
+// The wizard opened as a window, its pages' handles by index.
+struct OpenWizard {
+    HtmlExportSettings record{};
+    HtmlExportUI::CExportWizard wizard;
+    OpenWizard(const CPColorScheme& scheme, const std::u16string& name = u"") : wizard(record, scheme, name)
+    {
+        created = wizard.Create();
+    }
+    ~OpenWizard()
+    {
+        if (::IsWindow(wizard.m_hWnd))
+            wizard.DestroyWindow();
+        FreeSettings(record);
+    }
+    HWND Page(int i)
+    {
+        wizard.SetActivePage(i);
+        return wizard.GetPage(i)->m_hWnd;
+    }
+    void Press(int id) { ::SendMessageW(wizard.m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    bool created = false;
+};
+
+std::u16string Text(HWND page, int id)
+{
+    char16_t buffer[512] = {};
+    ::GetWindowTextW(::GetDlgItem(page, id), buffer, 512);
+    return buffer;
+}
+
+bool Checked(HWND page, int id) { return ::SendMessageW(::GetDlgItem(page, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void Click(HWND page, int id) { ::SendMessageW(::GetDlgItem(page, id), BM_CLICK, 0, 0); }
+
+bool LogHas(const std::u16string& what)
+{
+    bool found = false;
+    for (const std::u16string& line : HeadlessLogTakeForTesting())
+        found = found || line.find(what) != std::u16string::npos;
+    return found;
+}
+
+// The program's message boxes while it lives, answered OK.
+struct Messages {
+    Messages()
+    {
+        Shown().clear();
+        qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+            Shown().push_back(text ? text : u"");
+            return IDOK;
+        });
+    }
+    ~Messages() { qvmfc::SetMessageBoxHook(nullptr); }
+    static std::vector<std::u16string>& Shown()
+    {
+        static std::vector<std::u16string> shown;
+        return shown;
+    }
+    // The texts shown since the last call.
+    static std::vector<std::u16string> Take() { return std::exchange(Shown(), {}); }
+};
+
+} // namespace
+
+// Seven pages from their templates in the wizard's order, Back and Next between them, Finish on
+// every page; each page shows the record when it is shown.
+TEST_F(HtmlExport, TheWizardIsAWindowOfSevenPages)
+{
+    OpenWizard w(scheme, u"C:\\Talks\\Q3 review.ppt");
+    ASSERT_TRUE(w.created);
+    ASSERT_EQ(w.wizard.GetPageCount(), 7);
+    const int controls[7] = {55114, 55089, 55116, 55090, 55112, 55101, 55122};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(w.wizard.GetActiveIndex(), i);
+        const HWND page = w.wizard.GetPage(i)->m_hWnd;
+        ASSERT_NE(page, nullptr) << i;
+        EXPECT_NE(::GetDlgItem(page, controls[i]), nullptr) << "page " << i << " from its template";
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(w.wizard.m_hWnd, 55141))) << "Finish on page " << i;
+        w.Press(55143);
+    }
+    w.Press(55142);
+    EXPECT_EQ(w.wizard.GetActiveIndex(), 5) << "Back";
+    // The output page made up the path; the type page's kinds come from the language library.
+    EXPECT_TRUE(Text(w.wizard.GetPage(0)->m_hWnd, 55114).ends_with(u"\\Q3 review\\index.html"));
+    EXPECT_EQ(::SendMessageW(::GetDlgItem(w.wizard.GetPage(3)->m_hWnd, 55092), CB_GETCOUNT, 0, 0), 4);
+    // The colour page's five swatches stand on the placeholder, one under the other.
+    const HWND colours = w.wizard.GetPage(6)->m_hWnd;
+    for (int id = 55036; id <= 55040; ++id)
+        EXPECT_NE(::GetDlgItem(colours, id), nullptr) << id;
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(colours, 55123)));
+}
+
+// The option pages' rules, each through the page's own controls.
+TEST_F(HtmlExport, TheOptionPagesFollowTheirControls)
+{
+    OpenWizard w(scheme);
+    ASSERT_TRUE(w.created);
+    // Title page: clearing the lines' box disables the lines and keeps their values.
+    SysReAllocString(&w.record.TitleLines[1], u"Second");
+    w.record.Flags |= 0x4;
+    HWND title = w.Page(HtmlExportUI::CExportWizard::kTitlePage);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(title, 55097)));
+    Click(title, 55095);
+    for (int id : {55096, 55097, 55098, 55099, 55100, 55134, 55125})
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(title, id))) << id;
+    w.Page(HtmlExportUI::CExportWizard::kImagePage);
+    EXPECT_EQ(w.record.Flags & 0x4, 0u);
+    EXPECT_EQ(Str(w.record.TitleLines[1]), u"Second");
+    // Image page: the size radio follows the numbers; 1024 x 768 is no preset.
+    const struct {
+        DWORD width, height;
+        int radio;
+        bool editable;
+    } sizes[] = {{1024, 764, 55107, false}, {1024, 768, 55108, true}};
+    for (const auto& c : sizes) {
+        w.Page(HtmlExportUI::CExportWizard::kTitlePage);
+        w.record.ImageWidth = c.width;
+        w.record.ImageHeight = c.height;
+        HWND image = w.Page(HtmlExportUI::CExportWizard::kImagePage);
+        EXPECT_TRUE(Checked(image, c.radio)) << c.height;
+        EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(image, 55120)) != FALSE, c.editable) << c.height;
+    }
+    HWND image = w.Page(HtmlExportUI::CExportWizard::kImagePage);
+    Click(image, 55105);
+    EXPECT_EQ(Text(image, 55120) + u" x " + Text(image, 55121), u"640 x 480");
+    w.Page(HtmlExportUI::CExportWizard::kColorPage);
+    EXPECT_EQ(w.record.ImageWidth, 640u);
+    // Colour page: a swatch's pick makes the colours the user's own at once.
+    w.record.ColorChoice = 0;
+    HWND colours = w.Page(HtmlExportUI::CExportWizard::kTypePage);
+    colours = w.Page(HtmlExportUI::CExportWizard::kColorPage);
+    EXPECT_TRUE(Checked(colours, 55136));
+    ::SendMessageW(colours, WM_COMMAND, MAKEWPARAM(55038, BN_CLICKED), 0);
+    ::SendMessageW(colours, WM_USER + 0x100, RGB(10, 20, 30), 0);
+    EXPECT_EQ(w.record.ColorChoice, 2u);
+    EXPECT_TRUE(Checked(colours, 55110));
+    // Type page: the time shows as hours, minutes and seconds; the down arrow stops at 00:00.
+    w.Page(HtmlExportUI::CExportWizard::kTitlePage);
+    w.record.Flags |= 0x2;
+    w.record.AdvanceSeconds = 3725;
+    HWND type = w.Page(HtmlExportUI::CExportWizard::kTypePage);
+    EXPECT_EQ(Text(type, 55119), u"01:02:05");
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(type, 55092))) << "the kinds only for the second radio";
+    Click(type, 55091);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(type, 55092)));
+    ::SetWindowTextW(::GetDlgItem(type, 55119), u"00:00");
+    NMUPDOWN down{};
+    down.hdr.hwndFrom = ::GetDlgItem(type, 55131);
+    down.hdr.idFrom = 55131;
+    down.hdr.code = UDN_DELTAPOS;
+    down.iDelta = 1;
+    ::SendMessageW(type, WM_NOTIFY, 55131, reinterpret_cast<LPARAM>(&down));
+    EXPECT_EQ(Text(type, 55119), u"00:00");
+    down.iDelta = -1;
+    ::SendMessageW(type, WM_NOTIFY, 55131, reinterpret_cast<LPARAM>(&down));
+    EXPECT_EQ(Text(type, 55119), u"00:01");
+    w.Page(HtmlExportUI::CExportWizard::kTitlePage);
+    EXPECT_EQ(w.record.AdvanceSeconds, 1u);
+    EXPECT_EQ(w.record.Flags & 0x1, 0x1u);
+}
+
+// The design page lists the saved designs; choosing one and leaving the page takes its choices
+// (the output path stays); Delete moves the selection; View and Delete need a selection.
+TEST_F(HtmlExport, TheDesignPageTakesDeletesAndShowsDesigns)
+{
+    {
+        HtmlExportSettings first{};
+        HtmlExportUI::CExportWizard maker(first, scheme, u"");
+        first.Colors[2] = RGB(1, 2, 3);
+        maker.Store().Add(u"Blue", first);
+        first.Colors[2] = RGB(4, 5, 6);
+        maker.Store().Add(u"Red", first);
+        ASSERT_TRUE(maker.Store().Save(design));
+        FreeSettings(first);
+    }
+    OpenWizard w(scheme);
+    ASSERT_TRUE(w.created);
+    ::SetWindowTextW(::GetDlgItem(w.Page(HtmlExportUI::CExportWizard::kOutputPage), 55114), u"C:\\Web\\index.html");
+    HWND page = w.Page(HtmlExportUI::CExportWizard::kDesignPage);
+    const HWND list = ::GetDlgItem(page, 55089);
+    ASSERT_EQ(::SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_TRUE(Checked(page, 55087));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 55133)));
+    Messages messages;
+    Click(page, 55135);
+    EXPECT_EQ(Messages::Take(), std::vector<std::u16string>{u"Select a design first."}) << "View without a selection";
+    ASSERT_TRUE(AfxSetControlValueForTesting(list, u"Red"));
+    EXPECT_TRUE(Checked(page, 55088) && !Checked(page, 55087));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page, 55133)));
+    w.Page(HtmlExportUI::CExportWizard::kTemplatePage);
+    EXPECT_EQ(w.record.Colors[2], RGB(4, 5, 6));
+    EXPECT_EQ(Str(w.record.OutputPath), u"C:\\Web\\index.html");
+    // View shows the design as a tree.
+    page = w.Page(HtmlExportUI::CExportWizard::kDesignPage);
+    EXPECT_EQ(::SendMessageW(list, LB_GETCURSEL, 0, 0), 1) << "the chosen design is selected again";
+    HeadlessScriptSetForTesting({Answer(u"#17206", IDOK)});
+    Click(page, 55135);
+    EXPECT_TRUE(LogHas(u"Dialog \"Design\" -> OK")) << "the view dialog was shown";
+    // Delete the last entry: the one before it is selected.
+    Click(page, 55133);
+    ASSERT_EQ(::SendMessageW(list, LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(w.wizard.selectedDesign, u"Blue");
+    EXPECT_EQ(::SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+    Click(page, 55133);
+    EXPECT_EQ(::SendMessageW(list, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_TRUE(Checked(page, 55087));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 55088)));
+}
+
+TEST_F(HtmlExport, TheDesignViewNamesEveryChoice)
+{
+    HtmlExportSettings record{};
+    HtmlExportUI::CExportWizard wizard(record, scheme, u"");
+    SysReAllocString(&record.ImageFolder, u"pics");
+    record.ImageFormat = 2;
+    record.ImageWidth = 640;
+    record.ImageHeight = 480;
+    record.ColorChoice = 1;
+    const std::vector<HtmlExportUI::DesignLine> lines = HtmlExportUI::DesignViewLines(u"Mine", record);
+    int roots = 0;
+    std::u16string all;
+    for (const auto& line : lines) {
+        roots += line.level == 0;
+        all += std::u16string(size_t(line.level), u' ') + line.text + u"\n";
+    }
+    EXPECT_EQ(roots, 8);
+    EXPECT_EQ(lines.front().text, u"Design: Mine");
+    for (const char16_t* expected : {u"\n Pictures in a folder of their own: Yes\n  Picture folder: pics\n",
+                                     u"\n Format: PNG\n Size: 640 x 480\n", u"\nColors: Browser colors\n"})
+        EXPECT_NE(all.find(expected), std::u16string::npos) << qvwin::ToUtf8(all);
+    FreeSettings(record);
+}
+
+// Finish that fails a check shows the page to mend and its message, and the wizard stays; a
+// chosen design changed on a later page is offered under its own name and replaced.
+TEST_F(HtmlExport, FinishShowsThePageOfAFailedCheckAndOffersTheDesignsName)
+{
+    const std::u16string folder = qvwin::FromLinuxPath(dir.string());
+    {
+        OpenWizard w(scheme);
+        ASSERT_TRUE(w.created);
+        HWND output = w.Page(HtmlExportUI::CExportWizard::kOutputPage);
+        ::SetWindowTextW(::GetDlgItem(output, 55114), u"");
+        w.Page(HtmlExportUI::CExportWizard::kColorPage);
+        Messages messages;
+        w.Press(55141);
+        EXPECT_EQ(w.wizard.GetActiveIndex(), HtmlExportUI::CExportWizard::kOutputPage);
+        EXPECT_EQ(Messages::Take(), std::vector<std::u16string>{u"Enter the file to save the main page as."});
+        ::SetWindowTextW(::GetDlgItem(output, 55114), (folder + u"\\index.html").c_str());
+        SysFreeString(w.record.TemplateFolder);
+        w.record.TemplateFolder = nullptr;
+        HWND templates = w.Page(HtmlExportUI::CExportWizard::kTemplatePage);
+        ::SetWindowTextW(::GetDlgItem(templates, 55117), u"");
+        ::SendMessageW(templates, WM_COMMAND, MAKEWPARAM(55117, EN_KILLFOCUS), 0);
+        w.Page(HtmlExportUI::CExportWizard::kImagePage);
+        w.Press(55141);
+        EXPECT_EQ(w.wizard.GetActiveIndex(), HtmlExportUI::CExportWizard::kTemplatePage);
+        EXPECT_EQ(Messages::Take(), std::vector<std::u16string>{u"Choose a template."});
+        EXPECT_TRUE(::IsWindow(w.wizard.m_hWnd));
+        EXPECT_FALSE(fs::exists(dir / "qvdesign.dat"));
+    }
+    {
+        HtmlExportSettings first{};
+        HtmlExportUI::CExportWizard maker(first, scheme, u"");
+        first.Colors[2] = RGB(1, 2, 3);
+        maker.Store().Add(u"Mine", first);
+        ASSERT_TRUE(maker.Store().Save(design));
+        FreeSettings(first);
+    }
+    // Modal, as the command runs it: the design chosen and Next (leaving the output page), then
+    // the title changed on its page and Finish; the save dialog offers the design's own name.
+    HtmlExportSettings record{};
+    HtmlExportUI::CExportWizard wizard(record, scheme, u"");
+    HeadlessScriptSetForTesting({
+        Answer(u"Save as Web Page", 55143, {{55114, folder + u"\\index.html"}, {55089, u"Mine"}}),
+        Answer(u"Save as Web Page", 55141, {{55112, u"Talk"}}),
+        Answer(u"Save Design", IDOK),
+    });
+    EXPECT_EQ(wizard.DoModal(), HtmlExportUI::CExportWizard::kFinish);
+    EXPECT_EQ(record.Colors[2], RGB(1, 2, 3)) << "leaving the design page took the design";
+    EXPECT_EQ(Str(record.TitleText), u"Talk") << "a later page's change stands";
+    ASSERT_EQ(wizard.Store().GetCount(), 1) << "the design is replaced under its name";
+    ASSERT_NE(wizard.Store().Find(u"Mine"), nullptr);
+    EXPECT_EQ(Str(wizard.Store().Find(u"Mine")->TitleText), u"Talk");
+    EXPECT_TRUE(fs::exists(dir / "qvdesign.dat"));
+    FreeSettings(record);
+}
+
+// Browse: a cancelled save dialog leaves the output box as it was; a chosen file is taken with
+// its name in lower case and its folder as the file system spells it.
+TEST_F(HtmlExport, BrowseTakesTheChosenFileInLowerCase)
+{
+    OpenWizard w(scheme);
+    ASSERT_TRUE(w.created);
+    const HWND output = w.Page(HtmlExportUI::CExportWizard::kOutputPage);
+    const std::u16string before = Text(output, 55114);
+    HeadlessScriptSetForTesting({Answer(u"Save As", IDCANCEL)});
+    Click(output, 55115);
+    EXPECT_EQ(Text(output, 55114), before);
+    const struct {
+        const char16_t* chosen;
+        const char16_t* taken;
+    } cases[] = {
+        {u"D:\\Web\\Talk.HTM", u"D:\\Web\\talk.htm"},
+        {u"\\tmp\\Site\\Index.Html", u"\\tmp\\Site\\index.html"},
+        {u"PAGE.HTM", u"page.htm"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HtmlExportUI::BrowsedOutputPath(c.chosen), c.taken) << qvwin::ToUtf8(c.chosen);
 }

@@ -2,6 +2,7 @@
 #include "apps/qvshow/doc/Settings.h"
 #include "apps/qvshow/ui/PresentationUtils.h"
 #include "apps/qvshow/ui/SlideLayouts.h"
+#include "platform/gdi/Gdi.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,48 @@ TEST(PresentationUtils, SizesStepsAndColours)
     EXPECT_EQ(FindNearestPoint({}, {9, 1}), -1);
     EXPECT_TRUE(WideStringLess(u"A", u"a"));
     EXPECT_TRUE(WideStringLess(u"z", u"\u00e9"));
+}
+
+// The colour-table setters of the preview pictures: eight entries at once, or one of them.
+TEST(PresentationUtils, PaletteSettersChangeTheColourTable)
+{
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[8];
+    } info{};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = 4;
+    info.header.biHeight = 4;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 4;
+    info.header.biClrUsed = 8;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    auto table = [&] {
+        RGBQUAD read[8] = {};
+        HDC memory = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ old = ::SelectObject(memory, bitmap);
+        ::GetDIBColorTable(memory, 0, 8, read);
+        ::SelectObject(memory, old);
+        ::DeleteDC(memory);
+        std::vector<COLORREF> out;
+        for (const RGBQUAD& q : read)
+            out.push_back(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
+        return out;
+    };
+    const COLORREF eight[8] = {RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9), RGB(10, 11, 12),
+                               RGB(13, 14, 15), RGB(16, 17, 18), RGB(19, 20, 21), RGB(255, 0, 128)};
+    EXPECT_EQ(SetDibColors(nullptr, eight, bitmap), bitmap);
+    EXPECT_EQ(table(), std::vector<COLORREF>(eight, eight + 8));
+    EXPECT_EQ(SetDibColor(nullptr, 2, RGB(200, 100, 50), bitmap), bitmap);
+    std::vector<COLORREF> expected(eight, eight + 8);
+    expected[2] = RGB(200, 100, 50);
+    EXPECT_EQ(table(), expected) << "only entry 2 changes";
+    EXPECT_EQ(SetDibColor(nullptr, 8, RGB(1, 1, 1), bitmap), bitmap);
+    EXPECT_EQ(table(), expected) << "an entry past the eight is not there";
+    EXPECT_EQ(SetDibColor(nullptr, 0, 0, nullptr), nullptr);
+    ::DeleteObject(bitmap);
 }
 
 TEST(LayoutGrid, RowsCodesAndTheNewSlideDialog)
