@@ -182,7 +182,44 @@ FaceEntry* openFace(const std::string& file, int index)
     return raw;
 }
 
+// Whether a face carries a style itself: by its style flags, its weight class or its style name.
+bool hasBold(const FaceEntry& e)
+{
+    return (e.ft->style_flags & FT_STYLE_FLAG_BOLD) || e.weight >= FW_SEMIBOLD;
+}
+
+bool hasItalic(const FaceEntry& e)
+{
+    if (e.italic)
+        return true;
+    for (std::u16string_view word : {std::u16string_view(u"Italic"), std::u16string_view(u"Oblique")})
+        for (size_t i = 0; i + word.size() <= e.style.size(); ++i)
+            if (equalsNoCase(std::u16string_view(e.style).substr(i, word.size()), word))
+                return true;
+    return false;
+}
+
 } // namespace
+
+cairo_font_face_t* drawingFace(FaceEntry* face, const LOGFONTW& lf)
+{
+    const int kind = (lf.lfWeight >= FW_SEMIBOLD && !hasBold(*face) ? 1 : 0) | (lf.lfItalic && !hasItalic(*face) ? 2 : 0);
+    if (!kind)
+        return face->cairo;
+    cairo_font_face_t*& made = face->simulated[kind];
+    if (made)
+        return made;
+    // A face of its own: cairo shares a face made twice for one FT_Face, synthesis included.
+    FT_Face draw = nullptr;
+    if (!fonts().lib || FT_New_Face(fonts().lib, face->file.c_str(), face->index, &draw) != 0)
+        return face->cairo;
+    made = cairo_ft_font_face_create_for_ft_face(draw, 0);
+    static cairo_user_data_key_t faceKey;
+    cairo_font_face_set_user_data(made, &faceKey, draw, doneFace);
+    cairo_ft_font_face_set_synthesize(made, (kind & 1 ? CAIRO_FT_SYNTHESIZE_BOLD : 0) |
+                                                (kind & 2 ? CAIRO_FT_SYNTHESIZE_OBLIQUE : 0));
+    return made;
+}
 
 std::u16string_view faceName(const LOGFONTW& lf)
 {

@@ -21,6 +21,8 @@ struct FaceEntry {
     int index = 0;
     FT_Face ft = nullptr;               // metrics and outlines
     cairo_font_face_t* cairo = nullptr; // drawing (its own FT_Face)
+    // Drawing with emboldened (1), slanted (2) or both (3) glyphs, made on first use.
+    cairo_font_face_t* simulated[4] = {};
     hb_face_t* hb = nullptr;            // shaping tables, made on first use
     std::u16string family;
     std::u16string style;
@@ -63,6 +65,10 @@ FaceEntry* matchFace(const LOGFONTW& lf);
 // A face holding cp, for text in `base` (which lacks it); null when no installed font has it.
 FaceEntry* fallbackFor(uint32_t cp, FaceEntry* base);
 Sized* sizedFace(FaceEntry* f, int ppem);
+// The cairo face that draws `face` for a logical font: a face without the bold or italic style
+// asked for has its glyphs emboldened or slanted, as Windows simulates the style. Advances and
+// metrics stay those of the face.
+cairo_font_face_t* drawingFace(FaceEntry* face, const LOGFONTW& lf);
 // The glyph of a code point; `map` is the symbol map of the font asked for. A character the
 // face lacks comes from a fallback face (the glyph's face).
 const Glyph& glyphOf(Sized& s, uint32_t cp, SymbolMap map);

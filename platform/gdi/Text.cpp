@@ -39,7 +39,7 @@ constexpr double kMaxRasterStretch = 8.0;
 
 void setFont(cairo_t* cr, const TextFont& tf, FaceEntry* face)
 {
-    cairo_set_font_face(cr, face->cairo);
+    cairo_set_font_face(cr, drawingFace(face, tf.lf));
     cairo_matrix_t m;
     cairo_matrix_init_scale(&m, tf.sized->ppem * tf.xscale, tf.sized->ppem);
     cairo_set_font_matrix(cr, &m);

@@ -39,8 +39,8 @@ constexpr LONG kFillType = 384, kFillBackColour = 387, kFillAngle = 395, kFillFo
 constexpr LONG kShadeCentre = 5, kFillToLeft = 397, kFillToTop = 398, kFillToRight = 399, kFillToBottom = 400;
 constexpr LONG kFillOpacity = 386, kFillBackOpacity = 388, kLineOpacity = 449, kLineDash = 462, kLineCap = 471,
                kLineJoin = 470;
-// A picture fill's picture: its id in the document's picture pool.
-constexpr LONG kFillBlip = 390;
+// A picture fill's picture: its id in the document's picture pool; a pattern fill's pattern index.
+constexpr LONG kFillBlip = 390, kPatternFill = 1;
 
 LONG_PTR FloatValue(float f) { return LONG_PTR(std::bit_cast<std::uint32_t>(f)); }
 
@@ -344,29 +344,28 @@ bool ApplyFill(const FillChoice& fill, const PartColours* colours, const Resolve
             put(id, value);
         return !shade.empty();
     }
+    if (fill.pattern) {
+        // The drawing's pattern fill: the preset's pattern (the picture pool's pattern of that
+        // index) with its set bits in the foreground colour, the others in the background colour.
+        const std::optional<ReadColour> fg = ColourOf(fill.pattern->get_fgClr(), colours, placeholder);
+        const std::optional<ReadColour> bg = ColourOf(fill.pattern->get_bgClr(), colours, placeholder);
+        const xmlbind::opt_u32 preset = fill.pattern->get_prst();
+        put(kFillType, kPatternFill);
+        put(kFillBlip, preset.has() ? dgxio::dml_pattern_codes.forward(std::int32_t(preset.value)).value_or(0) : 0);
+        if (fg) {
+            put(DRAWATTR_FILL_COLOR, fg->value);
+            put(kFillOpacity, fg->alpha.value_or(0x10000));
+        }
+        if (bg) {
+            put(kFillBackColour, bg->value);
+            put(kFillBackOpacity, bg->alpha.value_or(0x10000));
+        }
+        put(DRAWATTR_FILLED, 1);
+        return true;
+    }
     std::optional<ReadColour> c;
     if (fill.solid)
         c = ColourOf(fill.solid, colours, placeholder);
-    else if (fill.pattern) {
-        // A pattern shows as its two colours mixed (the drawing's patterns are pictures of their own).
-        const std::optional<ReadColour> fg = ColourOf(fill.pattern->get_fgClr(), colours, placeholder);
-        const std::optional<ReadColour> bg = ColourOf(fill.pattern->get_bgClr(), colours, placeholder);
-        const auto rgb = [&](const std::optional<ReadColour>& x) -> std::optional<std::uint32_t> {
-            if (!x)
-                return std::nullopt;
-            if ((std::uint32_t(x->value) & 0xFF000000u) == 0)
-                return std::uint32_t(x->value);
-            return std::nullopt;
-        };
-        if (rgb(fg) && rgb(bg)) {
-            std::uint32_t mixed = 0;
-            for (int shift = 0; shift < 24; shift += 8)
-                mixed |= ((((*rgb(fg) >> shift) & 0xFF) + ((*rgb(bg) >> shift) & 0xFF)) / 2) << shift;
-            c = ReadColour{LONG_PTR(mixed), std::nullopt};
-        } else {
-            c = fg ? fg : bg;
-        }
-    }
     if (!c)
         return false;
     put(kFillType, 0);
@@ -520,6 +519,16 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
             fill->new_tile();
         else
             fill->new_stretch()->new_fillRect();
+    } else if (fillType && *fillType == kPatternFill) {
+        // The pattern by its preset name, its set bits in the fill colour, the others in the back colour.
+        auto* fill = spPr->new_pattFill();
+        const std::optional<std::int32_t> preset =
+            dgxio::dml_pattern_codes.backward(blip && *blip >= 0 && *blip <= 0x7FFFFFFF ? std::int32_t(*blip) : 0);
+        if (preset)
+            fill->set_prst(xmlbind::opt_u32(std::uint32_t(*preset)));
+        PutColour(fill->new_fgClr(), Resolve(&object, std::uint32_t(fillColour.value_or(0)), scheme, 0), Opacity(object, 386));
+        PutColour(fill->new_bgClr(), Resolve(&object, std::uint32_t(backColour.value_or(0xFFFFFF)), scheme, 0),
+                  Opacity(object, kFillBackOpacity));
     } else if (fillType && *fillType == kShadeFill && fillColour && backColour) {
         // Focus 0 runs the other way: from the back colour to the fill colour.
         const std::optional<LONG_PTR> focus = Attribute(object, kFillFocus);

@@ -59,6 +59,8 @@ HRESULT SetParaformats(CPText& text, LONG count, std::span<const BYTE> block)
     std::vector<ParaRun> runs;
     if (!qvshow::packed::ReadParaFormats(block, count, runs))
         return E_INVALIDARG;
+    for (ParaRun& run : runs)
+        DropBulletFieldsItsFlagsTurnOff(run.format);
     std::vector<ParaRun> all = text.ParaRuns();
     all.insert(all.end(), runs.begin(), runs.end());
     text.ReplaceRunsForImport(text.CharRuns(), all);

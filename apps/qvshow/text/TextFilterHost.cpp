@@ -363,6 +363,7 @@ bool ReadParaBlock(const BYTE* block, CPParaFormat& out)
     if (!qvshow::packed::ReadParaFormats(record, 1, runs) || runs.size() != 1)
         return false;
     out = runs.front().format;
+    DropBulletFieldsItsFlagsTurnOff(out);
     return true;
 }
 

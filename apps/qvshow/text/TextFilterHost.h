@@ -24,7 +24,8 @@ IQVPPTFonts* FontsInterface(CPFontTable* fonts);
 // The filter's paragraph block (48 bytes, then its tab stops when mask bit 0x2000 is set):
 // its size, at most 48 + 4 × 32; 0 for a null block or a negative tab count.
 size_t ParaBlockSize(const BYTE* block);
-// False (out untouched) for a null block or a negative tab count.
+// False (out untouched) for a null block or a negative tab count. A bullet font or colour the
+// block's flags turn off is left to the text (DropBulletFieldsItsFlagsTurnOff).
 bool ReadParaBlock(const BYTE* block, CPParaFormat& out);
 // A task-allocator block the caller frees; null when out of memory.
 BYTE* NewParaBlock(const CPParaFormat& format);

@@ -685,6 +685,16 @@ CPCharFormat MergeCharFormat(const CPCharFormat& old, const CPCharFormat& given)
     return out;
 }
 
+void DropBulletFieldsItsFlagsTurnOff(CPParaFormat& f)
+{
+    if (!(f.mask & kParaBullet) || !(f.bulletFlags & 1))
+        return;
+    if (!(f.bulletFlags & 2))
+        f.mask &= ~DWORD(kParaBulletFont);
+    if (!(f.bulletFlags & 4))
+        f.mask &= ~DWORD(kParaBulletColor);
+}
+
 CPParaFormat MergeParaFormat(const CPParaFormat& base, const CPParaFormat& given)
 {
     CPParaFormat f = base;

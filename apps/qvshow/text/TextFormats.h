@@ -179,6 +179,10 @@ CPLanguageInfo ReadLanguage(std::span<const BYTE> in);
 CPCharFormat MergeCharFormat(const CPCharFormat& base, const CPCharFormat& given);
 // Each field whose mask bit is set in `given` wins.
 CPParaFormat MergeParaFormat(const CPParaFormat& base, const CPParaFormat& given);
+// A PowerPoint 97-2003 paragraph format that turns its bullet on gives the bullet a font or a
+// colour of its own only where its flags say so (2 font, 4 colour); a font or colour it carries
+// against its flags is the text's to give, so its mask bit is cleared. Others are unchanged.
+void DropBulletFieldsItsFlagsTurnOff(CPParaFormat& f);
 
 // Packed arrays of the filter. Each reader checks every record against the block and fails
 // (false, nothing appended) on a record that runs past it or a negative count.

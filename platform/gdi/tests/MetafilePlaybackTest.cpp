@@ -484,6 +484,10 @@ TEST(SymbolFonts, BytesAndPrivateUseCodesDrawTheCharactersTheyStandFor)
         {u"Symbol", u"\uF0B7", u"\u2022"}, {u"Symbol", u"\uF061", u"\u03B1"}, {u"Symbol", u"a", u"\u03B1"},
         {u"Symbol", u"\uF057", u"\u03A9"}, {u"Symbol", u"\uF070", u"\u03C0"}, {u"Wingdings", u"\uF0FC", u"\u2714"},
         {u"Wingdings", u"\uF06C", u"\u25CF"}, {u"Wingdings", u"\uF0A7", u"\u25AA"},
+        // Zapf Dingbats under its own names and as Monotype Sorts, the bullets of older decks.
+        {u"Monotype Sorts", u"l", u"\u25CF"}, {u"Monotype Sorts", u"\u00E4", u"\u27A4"},
+        {u"Monotype Sorts", u"\uF0E5", u"\u27A5"}, {u"ZapfDingbats", u"3", u"\u2713"},
+        {u"Zapf Dingbats", u"\u00A8", u"\u2663"},
     };
     for (const Case& c : cases) {
         auto coded = inkOf(c.face, SYMBOL_CHARSET, c.coded);

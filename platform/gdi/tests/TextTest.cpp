@@ -445,4 +445,66 @@ TEST(Text, FacesAreReadOnceUntilAFontIsAdded)
     DeleteDC(ic);
 }
 
+// Text drawn in a style its face lacks: the darkness of its ink (sum over the pixels) and its
+// extent, on a white canvas.
+struct Drawn {
+    long ink = 0;
+    SIZE extent{};
+    std::vector<COLORREF> pixels;
+};
+
+Drawn drawStyled(const char16_t* face, int weight, bool italic)
+{
+    const int w = 240, h = 60;
+    HDC screen = CreateIC(u"DISPLAY", nullptr, nullptr, nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bm = CreateCompatibleBitmap(screen, w, h);
+    DeleteDC(screen);
+    HGDIOBJ oldBm = SelectObject(dc, bm);
+    RECT r{0, 0, w, h};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HFONT font = CreateFont(-32, 0, 0, 0, weight, italic, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    Drawn d;
+    TextOutW(dc, 10, 10, u"HIHI", 4);
+    GetTextExtentPoint32W(dc, u"HIHI", 4, &d.extent);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            d.pixels.push_back(c);
+            d.ink += 255 - (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3;
+        }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBm);
+    DeleteObject(font);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    return d;
+}
+
+// Symbola has a regular style only: asked bold, its strokes are thickened; asked italic, slanted;
+// its advances and cell stay the face's own, so the layout is the one of regular text. A face
+// with a real bold draws it as it is.
+TEST(Text, StylesAFaceLacksAreSimulatedInTheGlyphsOnly)
+{
+    const Drawn regular = drawStyled(u"Symbola", FW_NORMAL, false);
+    ASSERT_GT(regular.ink, 0);
+    const Drawn bold = drawStyled(u"Symbola", FW_BOLD, false);
+    EXPECT_GT(bold.ink, regular.ink + regular.ink / 10);
+    EXPECT_EQ(bold.extent.cx, regular.extent.cx);
+    EXPECT_EQ(bold.extent.cy, regular.extent.cy);
+    const Drawn italic = drawStyled(u"Symbola", FW_NORMAL, true);
+    EXPECT_TRUE(italic.pixels != regular.pixels) << "italic drawn upright";
+    EXPECT_EQ(italic.extent.cx, regular.extent.cx);
+    EXPECT_EQ(italic.extent.cy, regular.extent.cy);
+    const Drawn both = drawStyled(u"Symbola", FW_BOLD, true);
+    EXPECT_GT(both.ink, italic.ink + italic.ink / 10);
+
+    // fontconfig gives Liberation Sans Bold for 590 as for 700; only the weight asked differs.
+    const Drawn realBold = drawStyled(u"Liberation Sans", FW_BOLD, false);
+    const Drawn nearBold = drawStyled(u"Liberation Sans", 590, false);
+    EXPECT_GT(nearBold.ink, drawStyled(u"Liberation Sans", FW_NORMAL, false).ink);
+    EXPECT_TRUE(realBold.pixels == nearBold.pixels) << "a real bold emboldened again";
+}
+
 } // namespace

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -507,6 +509,47 @@ TEST_F(PptxDrawing, GradientsWithoutStopsLeaveTheStylesFill)
                                 style)});
     EXPECT_EQ(Drawn(deck), "fill #FFFFFF 0,0,720,540\n"
                            "fill #C0504D 100,100,300,200\n");
+}
+
+// A pattern fill draws as the drawing's pattern of its preset, its set bits in the foreground
+// colour and the others in the background colour, and is saved as the same pattern; it used to
+// show as one colour halfway between the two, and was saved so.
+TEST_F(PptxDrawing, PatternFillsDrawTheirPatternInTheirTwoColours)
+{
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({Rect(2, 100, 100, 200, 100, "<a:pattFill prst=\"dkHorz\"><a:fgClr><a:srgbClr val=\"FF0000\"/>"
+                                                       "</a:fgClr><a:bgClr><a:srgbClr val=\"0000FF\"/></a:bgClr></a:pattFill>")});
+    // Drawn as pixels (the pattern picture, tiled), not as a fill of one colour.
+    const std::string drawn = Drawn(deck);
+    EXPECT_EQ(drawn.rfind("fill #FFFFFF 0,0,720,540\npixels ", 0), 0u) << drawn;
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), '\n'), 2) << drawn;
+    auto fillOf = [](CPDoc* doc) {
+        std::vector<LONG_PTR> values;
+        CPSlide* slide = doc->Slides()->GetFirst().get();
+        if (!slide)
+            return values;
+        const auto objects = slide->ObjectsInZOrder();
+        if (objects.size() != 1)
+            return values;
+        IAttributeSet* set = objects[0]->GetAttributeSet();
+        for (LONG id : {384, 390, 385, 387}) {
+            LONG_PTR v = -1;
+            set->GetAttribute(id, 1, &v);
+            values.push_back(v);
+        }
+        set->Release();
+        return values;
+    };
+    Doc doc = Load(deck);
+    // Pattern fill (type 1); the dark horizontal pattern, 43 of the drawing's patterns (row 5,
+    // column 3 of the preset grid); red on blue, as the drawing keeps colours (0x00BBGGRR).
+    const std::vector<LONG_PTR> expected = {1, 43, 0x0000FF, 0xFF0000};
+    EXPECT_EQ(fillOf(doc.get()), expected);
+    const std::u16string out = (dir / "out.pptx").u16string();
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    EXPECT_EQ(fillOf(back.get()), expected);
 }
 
 } // namespace

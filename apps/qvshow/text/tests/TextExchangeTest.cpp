@@ -108,3 +108,43 @@ TEST(TextExchange, AnswerTable)
     EXPECT_EQ(qvshow::exchange::GetRulerInfo(*h.t, &out), S_OK);
     EXPECT_EQ(out, bytes);
 }
+
+// A PowerPoint 97-2003 paragraph format whose flags turn the bullet on but say it has no font or
+// colour of its own (2 font, 4 colour) leaves both to the text, whatever fields it carries; the
+// drawing took them (a master's body whose bullet colour is the scheme's background drew white
+// bullets). Flags that give them keep them; a format without bullet flags keeps what it gives.
+TEST(TextExchange, BulletFontAndColourApplyOnlyWhereTheFlagsSay)
+{
+    struct Case {
+        DWORD mask;
+        WORD flags;
+        DWORD kept; // of kParaBulletFont | kParaBulletColor
+    };
+    const DWORD both = kParaBulletFont | kParaBulletColor;
+    const Case cases[] = {
+        {kParaBullet | both, 1, 0},
+        {kParaBullet | both, 1 | 2, kParaBulletFont},
+        {kParaBullet | both, 1 | 4, kParaBulletColor},
+        {kParaBullet | both, 1 | 2 | 4 | 8, both},
+        {kParaBullet | both, 0, both},
+        {both, 0, both},
+    };
+    for (const Case& c : cases) {
+        TextHolder h;
+        BSTR text = SysAllocString(u"ab");
+        qvshow::exchange::SetText(*h.t, 0, text);
+        SysFreeString(text);
+        std::vector<ParaRun> runs(1);
+        runs[0].start = 0;
+        runs[0].end = 3;
+        runs[0].format.mask = c.mask;
+        runs[0].format.bulletFlags = c.flags;
+        runs[0].format.bulletFont = 3;
+        runs[0].format.bulletColor = 0x00000000; // the scheme's background
+        const std::vector<BYTE> block = qvshow::packed::WriteParaFormats(runs);
+        ASSERT_EQ(qvshow::exchange::SetParaformats(*h.t, 1, block), S_OK);
+        ASSERT_EQ(h.t->ParaRuns().size(), 1u);
+        EXPECT_EQ(h.t->ParaRuns()[0].format.mask & both, c.kept) << c.mask << " " << c.flags;
+        EXPECT_EQ(h.t->ParaRuns()[0].format.mask & ~both, c.mask & ~both) << c.mask << " " << c.flags;
+    }
+}
