@@ -811,6 +811,40 @@ void CCCellManager::RecalcLoaded(const std::vector<CCCellManager*>& sheets)
         cells::Recalculator::Run(sheets, true);
 }
 
+CCLoad::~CCLoad()
+{
+    End();
+}
+
+void CCLoad::Add(CCCellManager& sheet)
+{
+    if (sheet.IsLoading())
+        return;
+    sheet.SetLoading(true);
+    m_sheets.push_back(&sheet);
+}
+
+void CCLoad::AddAutomatic(CCWorkbook& book)
+{
+    for (int i = 0; i < book.GetSheetCount(); ++i)
+        if (CCSheet* sheet = book.GetSheet(i); sheet && sheet->IsAutoCalc())
+            Add(*sheet);
+}
+
+void CCLoad::End()
+{
+    for (CCCellManager* s : m_sheets)
+        s->SetLoading(false);
+}
+
+void CCLoad::Finish()
+{
+    End();
+    const std::vector<CCCellManager*> sheets = std::move(m_sheets);
+    m_sheets.clear();
+    CCCellManager::RecalcLoaded(sheets);
+}
+
 void CCCellManager::RecalcDocumentItems(int type)
 {
     cells::Recalculator::QueueDocItems(*this, type);

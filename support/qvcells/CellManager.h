@@ -48,6 +48,28 @@ private:
     std::unique_ptr<Impl> m;
 };
 
+// A load in progress: the sheets it holds queue nothing for recalculation while a loader
+// fills them (a million placed values would each take an entry only for the load's end to step
+// over it). Finish calculates every formula of them once, in dependency order across the
+// sheets, with what depends on them elsewhere, and ends the loading; a load given up without
+// Finish only ends it. A sheet already held by another load stays with that one.
+class CCLoad {
+public:
+    CCLoad() = default;
+    ~CCLoad();
+    CCLoad(const CCLoad&) = delete;
+    CCLoad& operator=(const CCLoad&) = delete;
+    void Add(CCCellManager& sheet);
+    // Every sheet of the workbook that calculates automatically: a value loaded into one sheet
+    // reaches the formulas of the others that read it.
+    void AddAutomatic(CCWorkbook& book);
+    void Finish();
+
+private:
+    void End();
+    std::vector<CCCellManager*> m_sheets;
+};
+
 class CCCellManager : public CCTransportInterface {
 public:
     CCCellManager();

@@ -129,6 +129,12 @@ DWORD STUB_sheet::ObjectSwitch() const
 
 void STUB_sheet::MarkSceneDirty(const ctx::c_ctx&)
 {
+    DropFreeIndex();
+    SceneChanged();
+}
+
+void STUB_sheet::SceneChanged()
+{
     m_scene->mark_dirty();
     if (m_doc) {
         m_doc->DrawingStateWord() = 0;
@@ -188,7 +194,8 @@ result32 STUB_sheet::move_in(ctx::c_ctx ctx, TPtr<I_base_object> obj, const DRec
     if (TPtr<I_anchor> a = query<I_anchor>(obj))
         a->set_rect(ctx, rect.x0, rect.y0, rect.x1, rect.y1);
     scope.commit(ctx);
-    MarkSceneDirty(ctx);
+    IndexObject(ctx, obj, false);
+    SceneChanged();
     return ok;
 }
 
@@ -212,7 +219,8 @@ result32 STUB_sheet::insertion(const ctx::c_ctx& ctx, const TPtr<I_base_object>&
     record_add scope(ctx);
     scope.capture(ctx, query<I_node>(obj));
     scope.commit();
-    MarkSceneDirty(ctx);
+    IndexObject(ctx, obj, true);
+    SceneChanged();
     SetChartsConnected(true, ctx, obj);
     return ok;
 }
@@ -222,6 +230,7 @@ void STUB_sheet::take_out(const TPtr<I_base_object>& obj)
     m_objects.erase(obj);
     obj->set_parent(TPtr<I_node>());
     ++m_membershipChanges;
+    DropFreeIndex();
 }
 
 result32 STUB_sheet::remove(ctx::c_ctx ctx, TPtr<I_base_object> obj)
@@ -376,33 +385,138 @@ result32 STUB_sheet::place_object_free(const ctx::c_ctx& ctx, TPtr<I_base_object
     return move_in(ctx, object, find_free_rect(ctx, object, &rect));
 }
 
+namespace {
+
+// The grid square of a left and top, none for coordinates too far out (or not numbers) to
+// square: those objects are compared with every box.
+constexpr double kNear = 5;
+constexpr double kFar = 1e15;
+
+bool GridCell(const DRect& b, std::uint64_t& cell)
+{
+    if (!(std::fabs(b.x0) < kFar && std::fabs(b.y0) < kFar))
+        return false;
+    const auto x = std::int64_t(std::floor(b.x0 / kNear)), y = std::int64_t(std::floor(b.y0 / kNear));
+    cell = (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(y);
+    return true;
+}
+
+std::uint64_t Shifted(std::uint64_t cell, int dx, int dy)
+{
+    return (std::uint64_t(std::uint32_t(std::int32_t(cell >> 32) + dx)) << 32) |
+           std::uint32_t(std::int32_t(cell & 0xFFFFFFFFu) + dy);
+}
+
+bool Near(const DRect& b, const DRect& box)
+{
+    return std::max({std::fabs(b.x0 - box.x0), std::fabs(b.x1 - box.x1), std::fabs(b.y0 - box.y0),
+                     std::fabs(b.y1 - box.y1)}) < kNear;
+}
+
+// The cell of coordinates that do not square.
+constexpr std::uint64_t kOutside = ~std::uint64_t(0);
+
+} // namespace
+
+void STUB_sheet::DropFreeIndex()
+{
+    if (!m_free.built)
+        return;
+    m_free.built = false;
+    m_free.objects.clear();
+    m_free.cells.clear();
+}
+
+bool STUB_sheet::BuildFreeIndex(const ctx::c_ctx& ctx)
+{
+    if (m_free.built && m_free.membership == m_membershipChanges)
+        return true;
+    DropFreeIndex();
+    for (const TPtr<I_base_object>& o : m_objects.items()) {
+        TPtr<I_anchor> a = query<I_anchor>(o);
+        if (!a)
+            continue;
+        FreeEntry e{a->get_bounds(ctx), kOutside};
+        if (!GridCell(e.bounds, e.cell))
+            e.cell = kOutside;
+        m_free.cells[e.cell].push_back(o->identity());
+        m_free.objects.emplace(o->identity(), e);
+    }
+    m_free.built = true;
+    m_free.membership = m_membershipChanges;
+    return true;
+}
+
+void STUB_sheet::IndexObject(const ctx::c_ctx& ctx, const TPtr<I_base_object>& obj, bool inserted)
+{
+    if (!m_free.built || !obj)
+        return;
+    // Any other change of the sheet's objects since the index was built: built again later.
+    if (m_free.membership + (inserted ? 1 : 0) != m_membershipChanges) {
+        DropFreeIndex();
+        return;
+    }
+    m_free.membership = m_membershipChanges;
+    I_entity* id = obj->identity();
+    if (auto it = m_free.objects.find(id); it != m_free.objects.end()) {
+        std::vector<I_entity*>& old = m_free.cells[it->second.cell];
+        old.erase(std::find(old.begin(), old.end(), id));
+        m_free.objects.erase(it);
+    }
+    TPtr<I_anchor> a = query<I_anchor>(obj);
+    if (!a || !m_objects.contains(obj))
+        return;
+    FreeEntry e{a->get_bounds(ctx), kOutside};
+    if (!GridCell(e.bounds, e.cell))
+        e.cell = kOutside;
+    m_free.cells[e.cell].push_back(id);
+    m_free.objects.emplace(id, e);
+}
+
 DRect STUB_sheet::find_free_rect(const ctx::c_ctx& ctx, TPtr<I_base_object> object, const DRect* proposed)
 {
     TPtr<I_anchor> anchor = query<I_anchor>(object);
     DRect work = proposed ? *proposed : anchor ? anchor->get_rect(ctx) : DRect{};
     const float angle = anchor ? anchor->get_angle(ctx) : 0.0f;
     I_entity* self = object ? object->identity() : nullptr;
-    std::vector<DRect> others;
-    for (const TPtr<I_base_object>& o : m_objects.items()) {
-        if (o->identity() == self)
-            continue;
-        if (TPtr<I_anchor> a = query<I_anchor>(o))
-            others.push_back(a->get_bounds(ctx));
-    }
+    BuildFreeIndex(ctx);
+    const size_t others = m_free.objects.size() - (m_free.objects.count(self) ? 1 : 0);
+    // The objects a box may be near: those of its grid square and the eight around it (a
+    // difference below 5 is at most one square away) and those outside the grid.
+    auto nearAny = [&](const DRect& box) {
+        auto test = [&](std::uint64_t cell) {
+            auto it = m_free.cells.find(cell);
+            if (it == m_free.cells.end())
+                return false;
+            for (I_entity* id : it->second) {
+                if (id == self)
+                    continue;
+                ++m_free.compared;
+                if (Near(m_free.objects.at(id).bounds, box))
+                    return true;
+            }
+            return false;
+        };
+        if (test(kOutside))
+            return true;
+        std::uint64_t cell;
+        if (!GridCell(box, cell)) {
+            // A box too far out to square is compared with every object.
+            for (const auto& [id, e] : m_free.objects)
+                if (id != self && (++m_free.compared, Near(e.bounds, box)))
+                    return true;
+            return false;
+        }
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (test(Shifted(cell, dx, dy)))
+                    return true;
+        return false;
+    };
     // A step shifts every difference by 10, so an object comes within 5 at one step at most:
     // the walk ends within the count of objects plus one steps (the bound also stops NaN).
-    for (size_t step = 0; step <= others.size() + 1; ++step) {
-        const DRect box = rotated_bounds(work, angle);
-        bool near = false;
-        for (const DRect& b : others) {
-            const double d = std::max({std::fabs(b.x0 - box.x0), std::fabs(b.x1 - box.x1), std::fabs(b.y0 - box.y0),
-                                       std::fabs(b.y1 - box.y1)});
-            if (d < 5) {
-                near = true;
-                break;
-            }
-        }
-        if (!near)
+    for (size_t step = 0; step <= others + 1; ++step) {
+        if (!nearAny(rotated_bounds(work, angle)))
             return work;
         work = {work.x0 + 10, work.y0 + 10, work.x1 + 10, work.y1 + 10};
     }

@@ -11,7 +11,9 @@
 #include "libs/qvow/impex/Escher.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 struct IQVChart;
@@ -115,8 +117,12 @@ public:
     bool IsChartSheet() const;
     void SetChartSheet(bool on) { m_chartSheet = on; }
     SceneCache& Scene() { return *m_scene; }
-    // Scene cache dirty, the sheet's state word cleared, its pagination invalidated.
+    // Scene cache dirty, the sheet's state word cleared, its pagination invalidated; the
+    // objects' bounds are gathered again for the next free place.
     void MarkSceneDirty(const qvo::ctx::c_ctx& ctx);
+    // The bounds the free-place search has compared with a box (each other object's at most
+    // once a step), counted from the sheet's start.
+    size_t FreePlaceComparisonsForTesting() const { return m_free.compared; }
     // Counts the objects put on or taken off the sheet, so that views know to lay it out again.
     ULONG MembershipChanges() const { return m_membershipChanges; }
 
@@ -185,11 +191,32 @@ private:
     qvo::result32 insertion(const qvo::ctx::c_ctx& ctx, const qvo::TPtr<qvo::I_base_object>& obj, LONG index);
     qvo::result32 stacking(const qvo::ctx::c_ctx& ctx, const qvo::TPtr<qvo::I_objects>& objects, int op);
     void take_out(const qvo::TPtr<qvo::I_base_object>& obj);
+    void SceneChanged();
+    // The object's bounds join the free-place index (or move in it) when it is up to date
+    // (inserted: up to date before the object came in); else the index is dropped.
+    void IndexObject(const qvo::ctx::c_ctx& ctx, const qvo::TPtr<qvo::I_base_object>& obj, bool inserted);
+    void DropFreeIndex();
+    bool BuildFreeIndex(const qvo::ctx::c_ctx& ctx);
 
     qvo::ctx::c_ctx m_ctx = qvo::ctx::c_ctx::local();
     CSDoc* m_doc = nullptr;
     object_list m_objects;
     ULONG m_membershipChanges = 0;
+    // The objects' bounds by a grid of 5 units on their left and top: a box can be near only
+    // the objects of its grid square and the eight around it, so a free place looks at those
+    // instead of every object. Built on the first search after a change the sheet is told of
+    // in general terms; the sheet's own insertions and moves keep it up to date.
+    struct FreeEntry {
+        qvo::DRect bounds;
+        std::uint64_t cell;
+    };
+    struct FreeIndex {
+        bool built = false;
+        ULONG membership = 0; // the count of membership changes it was built for
+        std::unordered_map<qvo::I_entity*, FreeEntry> objects;
+        std::unordered_map<std::uint64_t, std::vector<qvo::I_entity*>> cells;
+        size_t compared = 0;
+    } m_free;
     bool m_chartSheet = false;
     SceneCache* m_scene = nullptr; // counted
     std::map<ULONG, qvo::TPtr<qvo::I_base_object>> m_notes;

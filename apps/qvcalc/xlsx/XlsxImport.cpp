@@ -1949,6 +1949,12 @@ struct Reader {
         if (!r.fontList.empty() && !r.fontList[0].face.empty())
             r.digitWidth = MeasureDigitWidth(r.dpi, r.fontList[0].face, r.fontList[0].points > 0 ? r.fontList[0].points : 11);
         ReadCellFormats();
+        // The sheets queue nothing while they fill: every formula is calculated once when all
+        // the sheets and names are in, in dependency order across the sheets.
+        CCLoad load;
+        for (int i = 0; i < count; ++i)
+            if (CSDoc* sheet = r.workbook->PeekSheet(i))
+                load.Add(*sheet);
         for (int i = 0; i < count; ++i) {
             auto* entry = sheets->sheet_at(std::uint32_t(i));
             if (!entry->get_id().has())
@@ -2014,9 +2020,7 @@ struct Reader {
                     r.workbook->AddNameForReference(name->get_name().value, text);
             }
         }
-        for (int i = 0; i < count; ++i)
-            if (CSDoc* sheet = r.workbook->PeekSheet(i))
-                sheet->RecalcAll();
+        load.Finish();
         // Protection last: everything above writes into the sheets.
         for (int i : protectedSheets)
             if (CSDoc* sheet = r.workbook->PeekSheet(i))

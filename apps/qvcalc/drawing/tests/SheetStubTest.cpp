@@ -100,6 +100,47 @@ TEST_F(SheetRoot, FindFreeRectStepsPastObjectsLyingOnIt)
     EXPECT_EQ(stub->find_free_rect(c, self, nullptr), (DRect{500, 500, 510, 510}));
 }
 
+// A free place is looked for among the objects near the box, not among all of them: placing
+// many objects compares a few bounds each, and the places stay right as objects come in, move
+// (through the sheet, or behind its back and then told), go and come back.
+TEST_F(SheetRoot, FreePlacesLookOnlyAtTheObjectsNearTheBox)
+{
+    constexpr int kObjects = 400;
+    const size_t before = stub->FreePlaceComparisonsForTesting();
+    for (int i = 0; i < kObjects; ++i) {
+        const DRect r{(i % 20) * 30.0, (i / 20) * 20.0, (i % 20) * 30.0 + 25, (i / 20) * 20.0 + 15};
+        ASSERT_EQ(stub->place_object_free(c, Object(r), r), ok);
+    }
+    EXPECT_EQ(stub->count(), kObjects);
+    EXPECT_LE(stub->FreePlaceComparisonsForTesting() - before, size_t(kObjects));
+    // One more on the first place, then on the place the previous one took.
+    const DRect first{0, 0, 25, 15};
+    EXPECT_EQ(stub->find_free_rect(c, Object(first), &first), (DRect{10, 10, 35, 25}));
+    const size_t many = stub->FreePlaceComparisonsForTesting();
+    EXPECT_EQ(stub->find_free_rect(c, Object(first), &first), (DRect{10, 10, 35, 25}));
+    EXPECT_LE(stub->FreePlaceComparisonsForTesting() - many, size_t(10));
+
+    TPtr<I_base_object> moved = Object({1000, 1000, 1020, 1020});
+    const DRect at{1000, 1000, 1020, 1020}, there{2000, 2000, 2020, 2020}, away{3000, 3000, 3020, 3020};
+    ASSERT_EQ(stub->insert(c, moved, -1), ok);
+    EXPECT_EQ(stub->find_free_rect(c, Object(at), &at), (DRect{1010, 1010, 1030, 1030}));
+    ASSERT_EQ(stub->move_in(c, moved, there), ok);
+    EXPECT_EQ(stub->find_free_rect(c, Object(at), &at), at) << "its old place is free";
+    EXPECT_EQ(stub->find_free_rect(c, Object(there), &there), (DRect{2010, 2010, 2030, 2030}));
+    query<I_anchor>(moved)->set_rect(c, away.x0, away.y0, away.x1, away.y1);
+    stub->MarkSceneDirty(c);
+    EXPECT_EQ(stub->find_free_rect(c, Object(there), &there), there);
+    EXPECT_EQ(stub->find_free_rect(c, Object(away), &away), (DRect{3010, 3010, 3030, 3030}));
+    ASSERT_EQ(stub->remove(c, moved), ok);
+    EXPECT_EQ(stub->find_free_rect(c, Object(away), &away), away);
+    ASSERT_EQ(stub->insert(c, moved, 0), ok);
+    EXPECT_EQ(stub->find_free_rect(c, Object(away), &away), (DRect{3010, 3010, 3030, 3030}));
+    // An object too far out to square still counts.
+    const DRect far{1e300, 0, 1e300, 10};
+    ASSERT_EQ(stub->insert(c, Object(far), -1), ok);
+    EXPECT_EQ(stub->find_free_rect(c, Object(far), &far), (DRect{1e300, 10, 1e300, 20}));
+}
+
 TEST_F(SheetRoot, RotatedBoundsAreWhatIsCompared)
 {
     // A 40 x 20 box turned a quarter has the bounds of a 20 x 40 box around the same centre.

@@ -2,6 +2,7 @@
 
 #include "apps/qvcalc/exchange/ReplaceFile.h"
 #include "apps/qvcalc/model/sheet/Table.h"
+#include "support/qvcells/Sheet.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
@@ -392,7 +393,14 @@ bool CSTextExchange95::ImportTextFile(int mode, bool unicode, std::u16string_vie
     // and the engine recalculates and notifies once, at its end (each field had been an
     // operation of its own, with its step, its session and its recalculation).
     m_refused = {};
+    // The fields queue no recalculation: every formula is calculated once when all are in.
+    CCLoad load;
+    if (CCWorkbook* book = m_sheet.GetWorkbook())
+        load.AddAutomatic(*book);
+    if (m_sheet.IsAutoCalc())
+        load.Add(m_sheet);
     m_sheet.RunAsOneStep(CSRange{0, 0, 0, 0}, CSACT_CELLTEXT, [&] { result = ImportText(bytes); });
+    load.Finish();
     result.refused = m_refused.refused;
     result.refusedCol = m_refused.refusedCol;
     result.refusedRow = m_refused.refusedRow;

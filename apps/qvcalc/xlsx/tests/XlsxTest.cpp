@@ -832,6 +832,42 @@ TEST_F(Xlsx, SharedFormulasAndCachedValues)
     Close(wb);
 }
 
+// A read workbook's formulas are calculated once each, when every sheet and name is in: those
+// using cells placed after them, formulas of the other sheet (both ways) and a name get their
+// values, nothing is left queued, and afterwards a change recalculates its dependents again.
+TEST_F(Xlsx, AReadWorkbookCalculatesEachFormulaOnceWithEverySheetIn)
+{
+    const std::string path = TempPath("order.xlsx");
+    std::string values;
+    for (int row = 5; row < 55; ++row)
+        values += "<row r=\"" + std::to_string(row) + "\"><c r=\"E" + std::to_string(row) + "\"><v>7</v></c></row>";
+    MakePackage(path,
+                {"<sheetData><row r=\"1\"><c r=\"A1\"><f>A3*2</f><v>0</v></c></row>"
+                 "<row r=\"2\"><c r=\"A2\"><f>S2!B1+Rate</f><v>0</v></c></row>"
+                 "<row r=\"3\"><c r=\"A3\"><v>5</v></c></row>" + values + "</sheetData>",
+                 "<sheetData><row r=\"1\"><c r=\"A1\"><f>S1!A2*10</f><v>0</v></c>"
+                 "<c r=\"B1\"><f>S1!A1+1</f><v>0</v></c><c r=\"C1\"><v>0.5</v></c></row></sheetData>"},
+                {}, {}, "<definedNames><definedName name=\"Rate\">S2!$C$1</definedName></definedNames>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    ASSERT_EQ(wb->GetSheetCount(), 2);
+    CSDoc& one = *wb->GetSheet(0);
+    CSDoc& two = *wb->GetSheet(1);
+    EXPECT_EQ(Text(one, 0, 0), u"10");
+    EXPECT_EQ(Text(two, 1, 0), u"11");
+    EXPECT_EQ(Text(one, 0, 1), u"11.5");
+    EXPECT_EQ(Text(two, 0, 0), u"115");
+    EXPECT_EQ(one.GetEvaluationCount() + two.GetEvaluationCount(), 4);
+    EXPECT_EQ(one.GetRecalcCount() + two.GetRecalcCount(), 0);
+    // Loading is over: a change recalculates its dependents again.
+    two.SetCellText(2, 0, u"1.5");
+    two.DoNonIdleCalc();
+    one.DoNonIdleCalc();
+    EXPECT_EQ(Text(one, 0, 1), u"12.5");
+    EXPECT_EQ(Text(two, 0, 0), u"125");
+    Close(wb);
+}
+
 TEST_F(Xlsx, RowsReadInBatchesKeepTheirCellsAcrossTheEdges)
 {
     // A sheet's rows are read a batch at a time: a shared formula whose master ends one batch and

@@ -4,6 +4,7 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "platform/user/Clipboard.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -222,6 +223,64 @@ TEST_F(TextBook, AnOpenedTextFileIsReadAsOneOperation)
     EXPECT_EQ(Text(sheet, 2, 2), u"23");
     EXPECT_EQ(Text(sheet, 1, 2), u"y");
     EXPECT_FALSE(sheet.CanUndo());
+    Close(wb);
+}
+
+// An opened text file queues no recalculation while its fields go in (a million values had
+// each taken an entry for the end of the import to step over): every formula is calculated
+// once when all are in, those reading later cells and formulas placed after them too, and a
+// formula of another sheet reading the file's cells; afterwards a change recalculates again.
+TEST_F(TextBook, AnOpenedTextFileCalculatesEachFormulaOnceWhenAllIsIn)
+{
+    class Watch : public CSTextExchange95 {
+    public:
+        explicit Watch(CSDoc& sheet)
+            : CSTextExchange95(sheet)
+            , m_sheet(sheet)
+        {
+        }
+        void StoreField(int col, int row, std::u16string_view text) override
+        {
+            CSTextExchange95::StoreField(col, row, text);
+            ++fields;
+            queued = std::max(queued, m_sheet.GetRecalcCount());
+        }
+        int fields = 0;
+        int queued = 0;
+
+    private:
+        CSDoc& m_sheet;
+    };
+    std::string csv = "=B1*2,=C1+1,5\n=A1+B1,=SUM(A3:C3)\n";
+    for (int row = 0; row < 20; ++row)
+        csv += "1,2,3\n";
+    const std::string path = TempPath("once.csv");
+    booktest::WriteFile(path, Bytes(csv));
+    auto& count = CSAppSettings::Get().worksheetCount;
+    const auto sheets = std::exchange(count, 2);
+    CSWorkbook* wb = NewBook();
+    count = sheets;
+    CSDoc& sheet = *wb->GetSheet(0);
+    CSDoc& other = *wb->GetSheet(1);
+    Enter(other, 0, 0, u"=Sheet1!A2*10");
+    const long long before = sheet.GetEvaluationCount() + other.GetEvaluationCount();
+    Watch x(sheet);
+    CSTextImportResult result;
+    ASSERT_TRUE(x.ImportTextFile(CSTextExchange::kComma, false, booktest::Path16(path).GetString(), result));
+    EXPECT_EQ(x.fields, 3 + 2 + 60);
+    EXPECT_EQ(x.queued, 0);
+    EXPECT_EQ(Text(sheet, 1, 0), u"6");
+    EXPECT_EQ(Text(sheet, 0, 0), u"12");
+    EXPECT_EQ(Text(sheet, 0, 1), u"18");
+    EXPECT_EQ(Text(sheet, 1, 1), u"6");
+    EXPECT_EQ(Text(other, 0, 0), u"180");
+    EXPECT_EQ(sheet.GetEvaluationCount() + other.GetEvaluationCount() - before, 5);
+    EXPECT_EQ(sheet.GetRecalcCount() + other.GetRecalcCount(), 0);
+    // The import is over: a change reaches its dependents on both sheets.
+    Enter(sheet, 2, 0, u"6");
+    other.DoNonIdleCalc();
+    EXPECT_EQ(Text(sheet, 0, 1), u"21");
+    EXPECT_EQ(Text(other, 0, 0), u"210");
     Close(wb);
 }
 
