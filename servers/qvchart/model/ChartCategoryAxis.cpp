@@ -209,8 +209,9 @@ void CChartCategoryAxis::DrawTicksAndLabels(ICurve2* curve)
         cursor.labelIndex = 0;
         cursor.labelStep = 1;
     }
+    // A numeric scale's last mark stands at its maximum and is labelled like the others.
     WalkMarks(cursor.start, cursor.end, step, [&](double position, int index) {
-        if (index >= m_count)
+        if (index > m_count || (index == m_count && !m_numeric))
             return;
         cursor.position = float(position);
         PlaceMajorTick(cursor);
