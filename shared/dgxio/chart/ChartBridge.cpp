@@ -1205,6 +1205,8 @@ bool COOXMLChart::import_chart()
         if (read) {
             c.ReadAutomaticTitle(e);
             c.ReadLegend(e->get_legend());
+            // A part without a legend element shows none.
+            chart->put_HasLegend(e->get_legend() ? 1 : 0);
             c.ReadTitleText(e->get_title());
         }
     }
@@ -1244,6 +1246,8 @@ bool COOXMLChart::export_chart(IQVChart* chart)
         return false;
     if (type != qvPie && type != qvDoughnut)
         c.WriteAxes(plot);
+    if (LONG shown = 1; SUCCEEDED(chart->get_HasLegend(&shown)) && !shown)
+        return true;
     ch::C_CT_Legend* legend = e->new_legend();
     legend->new_legendPos()->set_val(xmlbind::opt_u32(lit::legendRight));
     legend->new_layout();

@@ -1081,3 +1081,35 @@ TEST_F(PptxCharts, ScatterStylesKeepTheirMarkers)
 }
 
 } // namespace
+
+namespace {
+
+// A chart part shows a legend only where it has a legend element; one without showed the chart
+// server's legend of "Series" entries all the same.
+TEST_F(PptxCharts, LegendsShowWhereThePartHasOne)
+{
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                             BarSeries(0, "Sales", {"1", "2", "3"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+    struct Case {
+        const char* legend;
+        LONG shown;
+    } const cases[] = {
+        {"", 0},
+        {"<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/></c:legend>", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const std::string part =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace xmlns:c=\"" + kC +
+            "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:plotArea><c:layout/>" +
+            plot + "</c:plotArea>" + c.legend + "</c:chart></c:chartSpace>";
+        Doc doc = LoadChart(part);
+        IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+        ASSERT_TRUE(chart);
+        LONG shown = -1;
+        ASSERT_EQ(chart->get_HasLegend(&shown), S_OK);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+} // namespace
