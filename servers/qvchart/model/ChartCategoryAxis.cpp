@@ -13,6 +13,9 @@ namespace qvchart {
 
 namespace {
 
+// Points between two labels of a horizontal axis fitted to their bands.
+constexpr float kLabelGap = 4.0f;
+
 void Hold(IQVDataSource*& slot, IQVDataSource* source)
 {
     if (source)
@@ -229,6 +232,9 @@ void CChartCategoryAxis::AddLabel(TickCursor& cursor)
         m_chart->SetElementBox(*label, cursor.labelBox[0], cursor.labelBox[1], cursor.labelBox[2], cursor.labelBox[3]);
     const std::u16string text = CategoryLabelText(cursor.labelIndex);
     cursor.labelIndex += cursor.labelStep;
+    // Side by side, labels fitted to their whole bands touched and read as one word.
+    if (!m_rotated)
+        label->SetFitInset(kLabelGap / 2);
     label->SetTitleText(text.c_str());
     m_labels.push_back(std::move(label));
 }

@@ -72,6 +72,18 @@ TEST(ChartFonts, FontHeightFollowsTheScreenResolution)
     EXPECT_EQ(PersistentFaceName(u"Arial"), PersistentFaceName(std::u16string(u"Arial")));
 }
 
+// Texts are measured on a twips-mapped screen: a 10-point line of Arial is about 11.5 points
+// (230 twips) high whatever the screen's resolution; the font was made 4/3 too large there.
+TEST(ChartFonts, TextsMeasureInTwipsOfTheirPointSize)
+{
+    SetTextMeasurerForTesting(nullptr);
+    const SIZE ten = MeasureText(u"Aq", u"Arial", 10);
+    EXPECT_GT(ten.cy, 200);
+    EXPECT_LT(ten.cy, 260);
+    const SIZE twenty = MeasureText(u"Aq", u"Arial", 20);
+    EXPECT_NEAR(twenty.cy, 2 * ten.cy, 20);
+}
+
 class TextObject : public ::testing::Test {
 protected:
     void SetUp() override
