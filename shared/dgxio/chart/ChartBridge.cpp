@@ -386,7 +386,32 @@ struct COOXMLChart::Context {
             return FromStrRef(ax->get_strRef());
         if (ax->get_strLit())
             return FromStrData(ax->get_strLit());
-        return nullptr; // multi-level references give none
+        if (const ch::C_CT_MultiLvlStrRef* ref = ax->get_multiLvlStrRef())
+            return FromLevels(ref);
+        return nullptr;
+    }
+    // Categories of several levels: the chart labels one level, the innermost (the cache's first,
+    // the one beside the axis). A reference without its cache is offered to the host.
+    IQVDataSource* FromLevels(const ch::C_CT_MultiLvlStrRef* ref)
+    {
+        const ch::C_CT_MultiLvlStrData* cache = ref->get_multiLvlStrCache();
+        const ch::C_CT_Lvl* leaf = cache && cache->lvl_count() ? cache->lvl_at(0) : nullptr;
+        if (!leaf)
+            return FromFormula(ref->get_f());
+        std::vector<VARIANT> values(PointCount(cache->get_ptCount()));
+        for (VARIANT& v : values)
+            VariantInit(&v);
+        for (std::uint32_t i = 0; i < leaf->pt_count(); ++i) {
+            const ch::C_CT_StrVal* pt = leaf->pt_at(i);
+            if (!pt || !pt->get_idx().has() || pt->get_idx().value >= values.size())
+                continue;
+            const std::u16string text = TextOf(pt->get_v());
+            VARIANT& v = values[pt->get_idx().value];
+            VariantClear(&v);
+            v.vt = VT_BSTR;
+            v.bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
+        }
+        return Hand(values);
     }
     // X values given as text place their points at 1, 2, 3 ... as the text's points are counted.
     IQVDataSource* XValuesFrom(const ch::C_CT_AxDataSource* ax)

@@ -1113,3 +1113,25 @@ TEST_F(PptxCharts, LegendsShowWhereThePartHasOne)
 }
 
 } // namespace
+
+namespace {
+
+// Categories of several levels show their innermost level (the cache's first); they showed
+// none, and the chart numbered its categories instead.
+TEST_F(PptxCharts, MultiLevelCategoriesShowTheirInnermostLevel)
+{
+    const std::string cat =
+        "<c:cat><c:multiLvlStrRef><c:f>Sheet1!$A$2:$B$4</c:f><c:multiLvlStrCache><c:ptCount val=\"3\"/>"
+        "<c:lvl><c:pt idx=\"0\"><c:v>SF</c:v></c:pt><c:pt idx=\"1\"><c:v>LA</c:v></c:pt><c:pt idx=\"2\"><c:v>NY</c:v></c:pt>"
+        "</c:lvl><c:lvl><c:pt idx=\"0\"><c:v>CA</c:v></c:pt><c:pt idx=\"2\"><c:v>NY</c:v></c:pt></c:lvl>"
+        "</c:multiLvlStrCache></c:multiLvlStrRef></c:cat>";
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:ser>" + Named(0, "Sales") +
+                             cat + "<c:val>" + Lit("numLit", {"1", "2", "3"}) +
+                             "</c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+    Doc doc = LoadChart(ChartPart(plot));
+    IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(SeriesDump(chart), "Sales; 1,2,3; / SF,LA,NY;\n");
+}
+
+} // namespace
