@@ -154,4 +154,30 @@ TEST_F(TextObject, AutoSizeFitsTheFontToTheBoxAndAnAngleOf90Swaps)
     EXPECT_EQ(AttributeOf(text.Attributes(), kAttrFontSize), 30); // 20 × size ≤ 600
 }
 
+// A fit inset keeps points clear at both sides of a fitted text (labels side by side stay apart
+// as words); the box itself keeps its size, and a box too narrow for the inset ignores it.
+TEST_F(TextObject, AFitInsetNarrowsOnlyTheRoomTheTextIsFittedTo)
+{
+    struct Case {
+        float width, inset;
+        LONG size;
+    } const cases[] = {
+        {30, 0, 20}, // 30 × size ≤ 600
+        {30, 2, 17}, // 30 × size ≤ 520
+        {6, 2, 4},   // narrower than four insets: 30 × size ≤ 120
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width + 1000 * c.inset);
+        CChartTextObject text(&chart);
+        chart.SetElementBox(text, 0, 0, c.width, 200);
+        text.SetTitleText(u"abc");
+        text.SetFitInset(c.inset);
+        text.Rebuild();
+        text.Attributes()->SetAttribute(kAttrLargestFontSize, 40);
+        text.MoveBy(0, 0, 0, 0);
+        EXPECT_EQ(AttributeOf(text.Attributes(), kAttrFontSize), c.size);
+        EXPECT_EQ(text.right - text.left, c.width);
+    }
+}
+
 } // namespace
