@@ -1834,12 +1834,30 @@ struct Reader {
         ReadDataValidations(ws, *sheet);
         ReadPage(ws, *sheet);
         ReadPageBreaks(ws, *sheet);
-        if (sheetPart)
-            ReadSheetDrawing(r, *ws, *sheet, *sheetPart);
-        ReadComments(sheetPart, *sheet);
-        ReadEmbeddedObjects(ws, *sheet, n, sheetPart);
+        objectsLater.push_back({ws, sheet, n, sheetPart});
         if (IsProtected(ws))
             protectedSheets.push_back(n);
+    }
+
+    // A sheet's drawings, comments and embedded objects, read once every sheet's cells are: a
+    // chart binds its series to cells, often of a later (hidden) sheet, and read before them it
+    // showed those cells empty.
+    struct SheetObjects {
+        sml::C_CT_Worksheet* ws;
+        CSDoc* sheet;
+        int n;
+        pkgzip::Part* part;
+    };
+    std::vector<SheetObjects> objectsLater = {};
+    void ReadSheetObjects()
+    {
+        for (const SheetObjects& o : objectsLater) {
+            if (o.part)
+                ReadSheetDrawing(r, *o.ws, *o.sheet, *o.part);
+            ReadComments(o.part, *o.sheet);
+            ReadEmbeddedObjects(o.ws, *o.sheet, o.n, o.part);
+        }
+        objectsLater.clear();
     }
 
     // A sheet's print titles ("$A:$B,$1:$3", each sheet-qualified) become its frozen lines, which
@@ -1982,6 +2000,7 @@ struct Reader {
             // several hundred MB each added up).
             sheetRel->target_part()->drop_read_bytes();
         }
+        ReadSheetObjects();
         // Names after the sheets, so that their references find the sheets they name.
         if (auto* names = book->get_definedNames()) {
             std::vector<const sml::C_CT_DefinedName*> local;

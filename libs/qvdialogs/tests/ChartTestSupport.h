@@ -165,6 +165,8 @@ public:
     DLGTEST_NOTIMPL(put_LockUpdates, LONG)
     DLGTEST_NOTIMPL(SetLocaleID, ULONG)
     DLGTEST_NOTIMPL(FreezeDataEvents, bool)
+    DLGTEST_NOTIMPL(get_HasLegend, LONG*)
+    DLGTEST_NOTIMPL(put_HasLegend, LONG)
 };
 
 class FakeDataSource : public Counted<IQVDataSource> {

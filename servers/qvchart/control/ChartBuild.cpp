@@ -22,6 +22,11 @@ constexpr DWORD kNotConnected = 0xFEFEFEFE;
 // A fraction of a size: the fraction in single precision, the product in double.
 float Share(float fraction, float size) { return float(double(fraction) * double(size)); }
 
+// The plot area's right edge: beside the legend, or where the legend's right margin would be.
+float PlotRight(bool legend) { return legend ? 0.8f : 0.95f; }
+// The same edge as the layout's rule counts it, from the chart's right side.
+float PlotRightRule(bool legend) { return legend ? -0.2f : -0.05f; }
+
 } // namespace
 
 IChartHost::~IChartHost() = default;
@@ -293,9 +298,10 @@ void CChartBuild::BuildTree(int type, int subtype, bool restoring)
         m_plot = std::make_unique<CChartPlotArea>(this);
         m_layout.AddChild(m_plot.get());
     }
-    SetElementBox(*m_plot, Share(0.1f, W), Share(0.1f, H), Share(0.8f, W), Share(0.9f, H));
-    m_plot->SetSpec(Share(0.1f, W), Share(0.1f, H), Share(-0.2f, W), Share(-0.1f, H));
-    m_plot->SetRect(Share(0.1f, W), Share(0.1f, H), Share(-0.2f, W), Share(-0.1f, H));
+    const float right = PlotRight(m_legendShown);
+    SetElementBox(*m_plot, Share(0.1f, W), Share(0.1f, H), Share(right, W), Share(0.9f, H));
+    m_plot->SetSpec(Share(0.1f, W), Share(0.1f, H), Share(PlotRightRule(m_legendShown), W), Share(-0.1f, H));
+    m_plot->SetRect(Share(0.1f, W), Share(0.1f, H), Share(PlotRightRule(m_legendShown), W), Share(-0.1f, H));
     if (restoring)
         m_plot->BuildInitial();
     else
@@ -311,10 +317,10 @@ void CChartBuild::BuildTree(int type, int subtype, bool restoring)
     SetElementBox(*m_legend, L[0], L[1], L[2], L[3]);
     m_legend->Rebuild();
 
-    EnsureTitle(0, Share(0.1f, W), Share(0.02f, H), Share(0.8f, W), Share(0.08f, H));
+    EnsureTitle(0, Share(0.1f, W), Share(0.02f, H), Share(PlotRight(m_legendShown), W), Share(0.08f, H));
     m_titles[0]->Rebuild();
     if (m_plot->CategoryAxis()->HasTitle()) {
-        EnsureTitle(1, Share(0.1f, W), Share(0.92f, H), Share(0.8f, W), H);
+        EnsureTitle(1, Share(0.1f, W), Share(0.92f, H), Share(PlotRight(m_legendShown), W), H);
         m_titles[1]->SetTitleText(m_plot->CategoryAxis()->Title().c_str());
     }
     if (m_plot->ValueAxis()->HasTitle()) {
@@ -366,7 +372,7 @@ void CChartBuild::UpdateCategoryAxisTitle()
 {
     const float W = m_width, H = m_height;
     if (m_plot && m_plot->CategoryAxis() && m_plot->CategoryAxis()->HasTitle()) {
-        EnsureTitle(1, Share(0.1f, W), Share(0.92f, H), Share(0.8f, W), H);
+        EnsureTitle(1, Share(0.1f, W), Share(0.92f, H), Share(PlotRight(m_legendShown), W), H);
         m_titles[1]->SetTitleText(m_plot->CategoryAxis()->Title().c_str());
         m_titles[1]->Rebuild();
     } else if (m_titles[1]) {
@@ -428,7 +434,7 @@ void CChartBuild::RebuildDrawing()
             m_host->TakeRoot(m_root);
         if (m_plot && m_plot->Drawing())
             m_host->TakePlotArea(*m_plot);
-        if (m_legend && m_legend->Drawing())
+        if (m_legend && m_legendShown && m_legend->Drawing())
             m_host->TakeLegend(*m_legend);
         static const char16_t* const names[3] = {u"title", u"catitle", u"vatitle"};
         for (int i = 0; i < 3; ++i)
@@ -455,7 +461,7 @@ void CChartBuild::OnExtentChanged(SIZE extent)
 void CChartBuild::RelayoutChart()
 {
     const float W = m_width, H = m_height;
-    const float P[4] = {Share(0.1f, W), Share(0.1f, H), Share(0.8f, W), Share(0.9f, H)};
+    const float P[4] = {Share(0.1f, W), Share(0.1f, H), Share(PlotRight(m_legendShown), W), Share(0.9f, H)};
     const float pw = P[2] - P[0], ph = P[3] - P[1];
     const float gap = std::min(Share(0.05f, pw), Share(0.05f, ph));
     const float marker = std::min({Share(0.02f, pw), Share(0.02f, ph), 10.0f});
@@ -472,7 +478,7 @@ void CChartBuild::RelayoutChart()
         m_plot->Relayout();
     }
     if (m_titles[0]) {
-        SetElementBox(*m_titles[0], Share(0.1f, W), Share(0.02f, H), Share(0.8f, W), Share(0.08f, H));
+        SetElementBox(*m_titles[0], Share(0.1f, W), Share(0.02f, H), Share(PlotRight(m_legendShown), W), Share(0.08f, H));
         m_titles[0]->Refresh();
     }
     PlaceLegend();

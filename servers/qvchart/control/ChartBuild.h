@@ -70,6 +70,10 @@ public:
 
     CChartPlotArea* PlotAreaObject() const { return m_plot.get(); }
     CChartLegend* Legend() const { return m_legend.get(); }
+    // A hidden legend keeps its element (its formats stay) but is not drawn, and the plot area
+    // takes its room.
+    bool LegendShown() const { return m_legendShown; }
+    void SetLegendShown(bool shown) { m_legendShown = shown; }
     CChartTitle* Title(int index) const;
     CLayoutManager& LayoutManager() { return m_layout; }
     IDrawing* RootDrawing() const { return m_root; }
@@ -106,6 +110,7 @@ private:
     int m_loading = 0;
     IChartHost* m_host = nullptr;
     Sink* m_sink = nullptr;
+    bool m_legendShown = true;
 };
 
 } // namespace qvchart

@@ -640,6 +640,24 @@ STDMETHODIMP CChart::FreezeDataEvents(bool freeze)
     return S_OK;
 }
 
+STDMETHODIMP CChart::get_HasLegend(LONG* pVal)
+{
+    if (!pVal)
+        return E_POINTER;
+    *pVal = LegendShown() ? 1 : 0;
+    return S_OK;
+}
+
+STDMETHODIMP CChart::put_HasLegend(LONG newVal)
+{
+    if (LegendShown() == (newVal != 0))
+        return S_OK;
+    SetLegendShown(newVal != 0);
+    RelayoutChart();
+    SetChanged();
+    return S_OK;
+}
+
 // ---- drawing ----
 
 void CChart::DrawChart(HDC dc, const RECT& bounds)

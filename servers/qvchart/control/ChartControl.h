@@ -96,6 +96,8 @@ public:
     STDMETHODIMP put_LockUpdates(LONG newVal) override;
     STDMETHODIMP SetLocaleID(ULONG LocaleID) override;
     STDMETHODIMP FreezeDataEvents(bool freeze) override;
+    STDMETHODIMP get_HasLegend(LONG* pVal) override;
+    STDMETHODIMP put_HasLegend(LONG newVal) override;
 
     // IViewObject, IViewObject2, IViewObjectEx
     STDMETHODIMP Draw(DWORD dwDrawAspect, LONG lindex, void* pvAspect, DVTARGETDEVICE* ptd, HDC hdcTargetDev,

@@ -13,6 +13,9 @@ namespace qvchart {
 
 namespace {
 
+// Points between two labels of a horizontal axis fitted to their bands.
+constexpr float kLabelGap = 4.0f;
+
 void Hold(IQVDataSource*& slot, IQVDataSource* source)
 {
     if (source)
@@ -209,8 +212,9 @@ void CChartCategoryAxis::DrawTicksAndLabels(ICurve2* curve)
         cursor.labelIndex = 0;
         cursor.labelStep = 1;
     }
+    // A numeric scale's last mark stands at its maximum and is labelled like the others.
     WalkMarks(cursor.start, cursor.end, step, [&](double position, int index) {
-        if (index >= m_count)
+        if (index > m_count || (index == m_count && !m_numeric))
             return;
         cursor.position = float(position);
         PlaceMajorTick(cursor);
@@ -228,6 +232,9 @@ void CChartCategoryAxis::AddLabel(TickCursor& cursor)
         m_chart->SetElementBox(*label, cursor.labelBox[0], cursor.labelBox[1], cursor.labelBox[2], cursor.labelBox[3]);
     const std::u16string text = CategoryLabelText(cursor.labelIndex);
     cursor.labelIndex += cursor.labelStep;
+    // Side by side, labels fitted to their whole bands touched and read as one word.
+    if (!m_rotated)
+        label->SetFitInset(kLabelGap / 2);
     label->SetTitleText(text.c_str());
     m_labels.push_back(std::move(label));
 }

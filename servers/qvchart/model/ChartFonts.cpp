@@ -56,7 +56,12 @@ HFONT CreateChartFont(int size, const char16_t* face, double angle, HDC dc)
             ++n;
         std::memcpy(lf.lfFaceName, face, n * sizeof(char16_t));
     }
-    if (size > 0) {
+    if (size > 0 && dc && GetMapMode(dc) == MM_TWIPS) {
+        // Twenty twips a point: the device's resolution does not enter (scaled by it, every
+        // text measured on the twips-mapped screen was a third larger than it prints, and
+        // texts fitted to their boxes came out a quarter too small).
+        lf.lfHeight = -20 * size;
+    } else if (size > 0) {
         HDC screen = dc ? dc : GetDC(nullptr);
         lf.lfHeight = -20 * MulDivRound(size, screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96, 72);
         if (!dc && screen)

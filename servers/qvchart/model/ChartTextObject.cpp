@@ -57,6 +57,10 @@ int CChartTextObject::FitToBox()
         return -1;
     _tagAARect_i box{};
     m_drawing->GetBox(&box);
+    if (m_fitInset > 0 && box.Xmax - box.Xmin > 4 * m_fitInset) {
+        box.Xmin += m_fitInset;
+        box.Xmax -= m_fitInset;
+    }
     LONG_PTR largest = Read(m_attributes, kAttrLargestFontSize, true);
     LONG_PTR angle = Read(m_attributes, kAttrTextAngle, false);
     if (angle == -1)

@@ -52,6 +52,9 @@ public:
     const char16_t* Text() const { return m_text ? m_text->c_str() : nullptr; }
     bool AutoSize() const { return m_autoSize; }
     void SetAutoSize(bool on) { m_autoSize = on; }
+    // Points kept clear at the box's left and right when the text is fitted to it (the box
+    // itself is unchanged).
+    void SetFitInset(float points) { m_fitInset = points; }
     bool PersistFlag() const { return m_persistFlag; }
     void SetPersistFlag(bool on) { m_persistFlag = on; }
 
@@ -63,6 +66,7 @@ protected:
     void PublishText();
 
     bool m_autoSize = true;
+    float m_fitInset = 0;
     bool m_persistFlag = false;
     std::unique_ptr<std::u16string> m_text;
 };

@@ -34,6 +34,10 @@ void CChartValueAxis::AddLabel(TickCursor& cursor)
         m_chart->SetElementBox(*label, cursor.labelBox[0], cursor.labelBox[1], cursor.labelBox[2], cursor.labelBox[3]);
     const std::u16string text = LabelText(cursor.value);
     label->SetTitleText(text.c_str());
+    // Side by side under horizontal bars, labels fitted to their whole boxes touched and read as
+    // one word ("0%10%20%").
+    if (m_rotated)
+        label->SetFitInset(2.0f);
     m_labels.push_back(std::move(label));
 }
 
@@ -148,9 +152,15 @@ void CChartValueAxis::DrawTicksAndLabels(ICurve2* curve)
     WalkMarks(cursor.start, cursor.end, step, [&](double position, int index) {
         cursor.position = float(position);
         cursor.value = first + index * double(m_scale.majorUnit) * direction;
-        if (cursor.rotated)
+        if (cursor.rotated) {
             PlaceMajorTickHorizontal(cursor);
-        else
+            // Side by side, a label gets no more than the step between its marks, where it is
+            // fitted: wider, neighbours printed over each other.
+            if (const float half = float(step / 2); half > 0 && half < cursor.tick[0] - cursor.labelBox[0]) {
+                cursor.labelBox[0] = cursor.tick[0] - half;
+                cursor.labelBox[2] = cursor.tick[0] + half;
+            }
+        } else
             PlaceMajorTickVertical(cursor);
         DrawMajorTick(cursor, curve);
         DrawMinorTicks(cursor, curve);

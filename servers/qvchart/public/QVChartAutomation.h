@@ -253,5 +253,9 @@ struct IQVChart : IDispatch {
     STDMETHOD(SetLocaleID)(ULONG LocaleID) PURE;
     // Outside the type library: detaches (true) or re-attaches the data-event sink.
     STDMETHOD(FreezeDataEvents)(bool freeze) PURE;
+    // Outside the type library: whether the legend is shown; a hidden legend leaves its room to
+    // the plot area.
+    STDMETHOD(get_HasLegend)(LONG* pVal) PURE;
+    STDMETHOD(put_HasLegend)(LONG newVal) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVChart, "F6420A82-6144-4B2D-9D95-343773419099");

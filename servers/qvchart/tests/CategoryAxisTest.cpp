@@ -142,6 +142,21 @@ TEST_F(CategoryAxis, NumericCategoriesGetAValueScale)
     EXPECT_EQ(axis->CategoryLabelText(1), u"1.5");
 }
 
+// A scatter chart's X axis labels every mark of its scale, the one at its maximum too (the last
+// was left out: a scale of 1 to 4 in halves printed no "4").
+TEST_F(CategoryAxis, NumericScalesLabelTheirLastMark)
+{
+    IQVDataSource* xs = Row({Num(1), Num(2), Num(3), Num(4)});
+    Build(5, 0, xs);
+    xs->Release();
+    ASSERT_TRUE(axis->NumericScale());
+    // The scale rounds its limits out to 1.5 .. 4.5 in halves: seven marks, seven labels.
+    EXPECT_EQ(axis->Scale().majorUnit, 0.5f);
+    EXPECT_EQ(axis->Scale().minimum, 1.5);
+    EXPECT_EQ(axis->Scale().maximum, 4.5);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"1.5", u"2", u"2.5", u"3", u"3.5", u"4", u"4.5"}));
+}
+
 TEST_F(CategoryAxis, OneTextMakesATextAxis)
 {
     IQVDataSource* xs = Row({Num(1), Text(u"north"), Num(3)});

@@ -1416,6 +1416,29 @@ TEST_F(ChartControl, LibreOfficeDrawsTheChartsMetafileAsWePlayItBack)
     }
 }
 // No sink follows the random source, yet the next Type shows its columns as series.
+// A chart can hide its legend: the plot area then takes the legend's room, at every relayout and
+// rebuild (the legend always showed, and a chart part without one printed a legend of "Series"
+// entries beside a narrowed plot).
+TEST_F(ChartControl, AHiddenLegendLeavesItsRoomToThePlotArea)
+{
+    Fill({{3, 6}, {5, 2}});
+    ASSERT_EQ(chart->Type(qvColumn, qvDefault), S_OK);
+    const float W = Object().Width();
+    LONG shown = 0;
+    ASSERT_EQ(chart->get_HasLegend(&shown), S_OK);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FLOAT_EQ(Object().PlotAreaObject()->right, 0.8f * W);
+    ASSERT_EQ(chart->put_HasLegend(0), S_OK);
+    chart->get_HasLegend(&shown);
+    EXPECT_EQ(shown, 0);
+    EXPECT_FLOAT_EQ(Object().PlotAreaObject()->right, 0.95f * W);
+    ASSERT_EQ(chart->Type(qvLine, qvDefault), S_OK);
+    EXPECT_FLOAT_EQ(Object().PlotAreaObject()->right, 0.95f * W);
+    ASSERT_EQ(chart->put_HasLegend(1), S_OK);
+    EXPECT_FLOAT_EQ(Object().PlotAreaObject()->right, 0.8f * W);
+    EXPECT_EQ(chart->get_HasLegend(nullptr), E_POINTER);
+}
+
 TEST_F(ChartControl, RandomDataShowsAtTheNextType)
 {
     ASSERT_EQ(chart->GenerateRandomDataSet(3, 5), S_OK);

@@ -72,6 +72,18 @@ TEST(ChartFonts, FontHeightFollowsTheScreenResolution)
     EXPECT_EQ(PersistentFaceName(u"Arial"), PersistentFaceName(std::u16string(u"Arial")));
 }
 
+// Texts are measured on a twips-mapped screen: a 10-point line of Arial is about 11.5 points
+// (230 twips) high whatever the screen's resolution; the font was made 4/3 too large there.
+TEST(ChartFonts, TextsMeasureInTwipsOfTheirPointSize)
+{
+    SetTextMeasurerForTesting(nullptr);
+    const SIZE ten = MeasureText(u"Aq", u"Arial", 10);
+    EXPECT_GT(ten.cy, 200);
+    EXPECT_LT(ten.cy, 260);
+    const SIZE twenty = MeasureText(u"Aq", u"Arial", 20);
+    EXPECT_NEAR(twenty.cy, 2 * ten.cy, 20);
+}
+
 class TextObject : public ::testing::Test {
 protected:
     void SetUp() override
@@ -140,6 +152,32 @@ TEST_F(TextObject, AutoSizeFitsTheFontToTheBoxAndAnAngleOf90Swaps)
     text.Attributes()->SetAttribute(kAttrTextAngle, 5898240);     // 90 degrees
     text.MoveBy(0, 0, 0, 0);
     EXPECT_EQ(AttributeOf(text.Attributes(), kAttrFontSize), 30); // 20 × size ≤ 600
+}
+
+// A fit inset keeps points clear at both sides of a fitted text (labels side by side stay apart
+// as words); the box itself keeps its size, and a box too narrow for the inset ignores it.
+TEST_F(TextObject, AFitInsetNarrowsOnlyTheRoomTheTextIsFittedTo)
+{
+    struct Case {
+        float width, inset;
+        LONG size;
+    } const cases[] = {
+        {30, 0, 20}, // 30 × size ≤ 600
+        {30, 2, 17}, // 30 × size ≤ 520
+        {6, 2, 4},   // narrower than four insets: 30 × size ≤ 120
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width + 1000 * c.inset);
+        CChartTextObject text(&chart);
+        chart.SetElementBox(text, 0, 0, c.width, 200);
+        text.SetTitleText(u"abc");
+        text.SetFitInset(c.inset);
+        text.Rebuild();
+        text.Attributes()->SetAttribute(kAttrLargestFontSize, 40);
+        text.MoveBy(0, 0, 0, 0);
+        EXPECT_EQ(AttributeOf(text.Attributes(), kAttrFontSize), c.size);
+        EXPECT_EQ(text.right - text.left, c.width);
+    }
 }
 
 } // namespace

@@ -277,3 +277,39 @@ TEST(ChartCore, ElementAttributesInheritFromTheirSource)
 }
 
 } // namespace
+
+namespace {
+
+// Under horizontal bars the value labels stand side by side: each gets no more than the step
+// between its marks (they were 50 points wide whatever the step, and neighbours printed over
+// each other: "0%10%20%"); a wide step keeps the 50 points.
+TEST_F(ValueAxis, LabelsSideBySideTakeNoMoreThanTheirStep)
+{
+    struct Case {
+        double high;
+        float unit;  // 0: automatic
+        float width; // each label's
+    } const cases[] = {
+        {95, 0, 280.0f / 11}, // steps of 10 over 0 .. 110
+        {100, 50, 50},        // steps of 50 over 0 .. 100: 140 points
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.high);
+        axis = std::make_unique<CChartValueAxis>(&chart);
+        axis->SetRotated(true);
+        axis->Scale().minimum = 0;
+        axis->Scale().maximum = c.high;
+        if (c.unit > 0) {
+            axis->Scale().majorUnitIsAuto = false;
+            axis->Scale().maximumIsAuto = false;
+            axis->Scale().majorUnit = c.unit;
+        }
+        chart.SetElementBox(*axis, 40, 30, 320, 310);
+        axis->Rebuild();
+        ASSERT_GE(axis->Labels().size(), 2u);
+        for (const auto& label : axis->Labels())
+            EXPECT_NEAR(label->right - label->left, c.width, 0.01f);
+    }
+}
+
+} // namespace

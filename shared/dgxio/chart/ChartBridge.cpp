@@ -32,10 +32,10 @@ namespace lit {
 constexpr std::uint32_t barDirBar = 1, barDirCol = 2;
 constexpr std::uint32_t barPercent = 1, barClustered = 2, barStacked = 4;
 constexpr std::uint32_t groupPercent = 1, groupStandard = 2, groupStacked = 3;
-constexpr std::uint32_t scatterLine = 2, scatterLineMarker = 3, scatterMarker = 4;
+constexpr std::uint32_t scatterLine = 2, scatterLineMarker = 3, scatterMarker = 4, scatterSmoothMarker = 6;
 constexpr std::uint32_t shapeCone = 1, shapeConeToMax = 2, shapeBox = 3, shapeCylinder = 4, shapePyramid = 5,
                         shapePyramidToMax = 6;
-constexpr std::uint32_t axPosB = 1, axPosL = 2;
+constexpr std::uint32_t axPosB = 1, axPosL = 2, axPosT = 4;
 constexpr std::uint32_t crossesAutoZero = 1;
 constexpr std::uint32_t tickCross = 1, tickIn = 2, tickNone = 3, tickOut = 4;
 constexpr std::uint32_t labelsNone = 4;
@@ -386,7 +386,32 @@ struct COOXMLChart::Context {
             return FromStrRef(ax->get_strRef());
         if (ax->get_strLit())
             return FromStrData(ax->get_strLit());
-        return nullptr; // multi-level references give none
+        if (const ch::C_CT_MultiLvlStrRef* ref = ax->get_multiLvlStrRef())
+            return FromLevels(ref);
+        return nullptr;
+    }
+    // Categories of several levels: the chart labels one level, the innermost (the cache's first,
+    // the one beside the axis). A reference without its cache is offered to the host.
+    IQVDataSource* FromLevels(const ch::C_CT_MultiLvlStrRef* ref)
+    {
+        const ch::C_CT_MultiLvlStrData* cache = ref->get_multiLvlStrCache();
+        const ch::C_CT_Lvl* leaf = cache && cache->lvl_count() ? cache->lvl_at(0) : nullptr;
+        if (!leaf)
+            return FromFormula(ref->get_f());
+        std::vector<VARIANT> values(PointCount(cache->get_ptCount()));
+        for (VARIANT& v : values)
+            VariantInit(&v);
+        for (std::uint32_t i = 0; i < leaf->pt_count(); ++i) {
+            const ch::C_CT_StrVal* pt = leaf->pt_at(i);
+            if (!pt || !pt->get_idx().has() || pt->get_idx().value >= values.size())
+                continue;
+            const std::u16string text = TextOf(pt->get_v());
+            VARIANT& v = values[pt->get_idx().value];
+            VariantClear(&v);
+            v.vt = VT_BSTR;
+            v.bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
+        }
+        return Hand(values);
     }
     // X values given as text place their points at 1, 2, 3 ... as the text's points are counted.
     IQVDataSource* XValuesFrom(const ch::C_CT_AxDataSource* ax)
@@ -605,6 +630,25 @@ struct COOXMLChart::Context {
             if (const auto* ser = c->ser_at(i))
                 ReadCategorySeries(ser);
     }
+    // Markers only (0), a line only (1) or both (2): the style's, with a line only where the
+    // series draw one (a series line without fill leaves the markers alone).
+    LONG ScatterSubtype(const ch::C_CT_ScatterChart* c)
+    {
+        const ch::C_CT_ScatterStyle* style = c->get_scatterStyle();
+        const std::uint32_t v = style && style->get_val().has() ? style->get_val().value : lit::scatterMarker;
+        const bool markers = v == lit::scatterLineMarker || v == lit::scatterMarker || v == lit::scatterSmoothMarker;
+        bool lines = v != lit::scatterMarker;
+        if (lines && c->ser_count()) {
+            bool none = true;
+            for (std::uint32_t k = 0; k < c->ser_count() && none; ++k) {
+                const ch::C_CT_ScatterSer* ser = c->ser_at(k);
+                const dml::C_CT_ShapeProperties* sp = ser ? ser->get_spPr() : nullptr;
+                none = sp && sp->get_ln() && sp->get_ln()->get_noFill();
+            }
+            lines = !none;
+        }
+        return !lines ? 0 : markers ? 2 : 1;
+    }
     template <class Chart>
     LONG PieSubtype(const Chart* c)
     {
@@ -658,7 +702,7 @@ struct COOXMLChart::Context {
         case kPie3D: type = qvPie; subtype = PieSubtype(plot->pie3DChart_at(i)); break;
         case kOfPie: type = qvPie; subtype = PieSubtype(plot->ofPieChart_at(i)); break;
         case kDoughnut: type = qvDoughnut; subtype = PieSubtype(plot->doughnutChart_at(i)); break;
-        case kScatter: type = qvScatter; break;
+        case kScatter: type = qvScatter; subtype = ScatterSubtype(plot->scatterChart_at(i)); break;
         case kBubble: type = qvBubble; break;
         default: return false; // radar and surface charts have no type here
         }
@@ -695,6 +739,12 @@ struct COOXMLChart::Context {
         bridge.m_chart->InternalChangeType(type, subtype);
         for (auto& [series, sp] : formats) {
             FormatIn(series, sp);
+            // A part's series line is the line between the points; the chart draws the markers
+            // with it, so a series without that line keeps it for its markers (the subtype then
+            // draws no line between them).
+            if (type == qvScatter && subtype == 0)
+                if (Ref<IAttributeSet> set; (set.p = AttributesOf(series)))
+                    set->SetAttribute(DRAWATTR_LINE_ON, 1);
             series->Release();
         }
         formats.clear();
@@ -726,6 +776,39 @@ struct COOXMLChart::Context {
         if (const ch::C_CT_TickMark* t = e->get_minorTickMark())
             axis->put_MinorTickMarks(tick(t));
         TextIn(axis, LookOf(e->get_txPr()));
+        if (const std::u16string title = TitleText(e->get_title()); !title.empty()) {
+            BSTR b = SysAllocStringLen(title.data(), UINT(title.size()));
+            axis->put_Title(b);
+            SysFreeString(b);
+        }
+        if constexpr (requires { e->get_majorUnit(); })
+            ReadScale(axis, e);
+    }
+    // A value axis's fixed limits and major unit; the chart scales whatever the part leaves out.
+    template <class Axis>
+    static void ReadScale(IQVChartAxis* axis, const Axis* e)
+    {
+        const ch::C_CT_Scaling* scaling = e->get_scaling();
+        auto given = [](const ch::C_CT_Double* d, double& v) {
+            if (!d || !d->get_val().has() || !std::isfinite(d->get_val().value))
+                return false;
+            v = d->get_val().value;
+            return true;
+        };
+        double v = 0;
+        if (scaling && given(scaling->get_min(), v)) {
+            axis->put_MinValueIsAuto(0);
+            axis->put_MinValue(v);
+        }
+        if (scaling && given(scaling->get_max(), v)) {
+            axis->put_MaxValueIsAuto(0);
+            axis->put_MaxValue(v);
+        }
+        if (const ch::C_CT_AxisUnit* unit = e->get_majorUnit();
+            unit && unit->get_val().has() && unit->get_val().value > 0 && std::isfinite(unit->get_val().value)) {
+            axis->put_MajorUnitIsAuto(0);
+            axis->put_MajorUnit(float(unit->get_val().value));
+        }
     }
 
     bool ReadPlotArea(const ch::C_CT_PlotArea* plot)
@@ -733,16 +816,23 @@ struct COOXMLChart::Context {
         if (!plot)
             return false;
         bool any = false;
+        bool categories = false;
         for (std::uint32_t i = 0; i < plot->count2(); ++i) {
             ReadCategoryFormat(plot->catAx_at(i));
             ReadCategoryFormat(plot->dateAx_at(i));
+            categories = categories || plot->catAx_at(i) || plot->dateAx_at(i);
         }
         for (std::uint32_t i = 0; i < plot->count(); ++i)
             any = ReadChartElement(plot, i) || any;
         for (std::uint32_t i = 0; i < plot->count2(); ++i) {
             Ref<IQVChartAxis> axis;
             if (const ch::C_CT_ValAx* v = plot->valAx_at(i)) {
-                bridge.m_chart->get_ValueAxis(axis.put());
+                // Beside another value axis (scatter and bubble charts), the horizontal one holds
+                // the X values: the chart's category axis.
+                if (!categories && Horizontal(v->get_axPos()))
+                    bridge.m_chart->get_CategoryAxis(axis.put());
+                else
+                    bridge.m_chart->get_ValueAxis(axis.put());
                 ReadAxis(axis.p, v);
             } else if (const ch::C_CT_CatAx* c = plot->catAx_at(i)) {
                 bridge.m_chart->get_CategoryAxis(axis.put());
@@ -763,12 +853,19 @@ struct COOXMLChart::Context {
         return any;
     }
 
-    void ReadTitle(const ch::C_CT_Title* title)
+    static bool Horizontal(const ch::C_CT_AxPos* pos)
+    {
+        const std::uint32_t v = pos && pos->get_val().has() ? pos->get_val().value : 0;
+        return v == lit::axPosB || v == lit::axPosT;
+    }
+
+    // A title's text: its rich text's paragraphs, one a line, or its reference's cached text.
+    static std::u16string TitleText(const ch::C_CT_Title* title)
     {
         const ch::C_CT_Tx* tx = title ? title->get_tx() : nullptr;
-        if (!tx)
-            return;
         std::u16string text;
+        if (!tx)
+            return text;
         if (const dml::C_CT_TextBody* rich = tx->get_rich()) {
             for (std::uint32_t p = 0; p < rich->p_count(); ++p) {
                 if (p)
@@ -784,6 +881,14 @@ struct COOXMLChart::Context {
                 if (const ch::C_CT_StrVal* pt = cache->pt_at(i))
                     text += TextOf(pt->get_v());
         }
+        return text;
+    }
+
+    void ReadTitle(const ch::C_CT_Title* title)
+    {
+        if (!title || !title->get_tx())
+            return;
+        const std::u16string text = TitleText(title);
         Ref<IQVChartTitle> t;
         if (SUCCEEDED(bridge.m_chart->get_ChartTitle(t.put())) && t) {
             BSTR b = SysAllocStringLen(text.data(), UINT(text.size()));
@@ -1125,6 +1230,8 @@ bool COOXMLChart::import_chart()
         if (read) {
             c.ReadAutomaticTitle(e);
             c.ReadLegend(e->get_legend());
+            // A part without a legend element shows none.
+            chart->put_HasLegend(e->get_legend() ? 1 : 0);
             c.ReadTitleText(e->get_title());
         }
     }
@@ -1164,6 +1271,8 @@ bool COOXMLChart::export_chart(IQVChart* chart)
         return false;
     if (type != qvPie && type != qvDoughnut)
         c.WriteAxes(plot);
+    if (LONG shown = 1; SUCCEEDED(chart->get_HasLegend(&shown)) && !shown)
+        return true;
     ch::C_CT_Legend* legend = e->new_legend();
     legend->new_legendPos()->set_val(xmlbind::opt_u32(lit::legendRight));
     legend->new_layout();

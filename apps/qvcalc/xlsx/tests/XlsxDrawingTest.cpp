@@ -613,6 +613,51 @@ TEST_F(XlsxDrawings, OpenpyxlReadsOurChartsAndWritesOnesWeRead)
     Close(theirs);
 }
 
+// A chart whose series are cells of a later sheet (openpyxl writes references without cached
+// values, as report writers do with hidden data sheets) shows those cells: the sheet's drawing
+// was read before the later sheet's cells, and the chart printed empty.
+TEST_F(XlsxDrawings, ChartsReadCellsOfLaterSheets)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("later-sheet.xlsx");
+    int status = 0;
+    const std::string out = Python(
+        "import openpyxl\n"
+        "from openpyxl.chart import BarChart, Reference\n"
+        "wb = openpyxl.Workbook()\n"
+        "front = wb.active\n"
+        "front.title = 'Report'\n"
+        "data = wb.create_sheet('data_1')\n"
+        "data.sheet_state = 'hidden'\n"
+        "for v in (4, 5, 6): data.append([v])\n"
+        "ch = BarChart()\n"
+        "ch.add_data(Reference(data, min_col=1, min_row=1, max_row=3))\n"
+        "front.add_chart(ch, 'B2')\n"
+        "wb.save('" + path + "')\n",
+        &status);
+    ASSERT_EQ(status, 0) << out;
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    const std::string dump = Dump(*book);
+    EXPECT_NE(dump.find("kind 8"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("values 4 5 6"), std::string::npos) << dump;
+    // The chart was laid out with the cells' values: its value axis scales to them (a chart laid
+    // out without values takes a scale up to 110).
+    STUB_sheet* stub = calcdraw::GetSheetStub(*book->GetSheet(0));
+    ASSERT_FALSE(stub->Objects().items().empty());
+    IQVChart* chart = calcdraw::GetDrawingChart(stub->Objects().items().front(), stub->Context());
+    ASSERT_TRUE(chart);
+    IQVChartAxis* values = nullptr;
+    ASSERT_EQ(chart->get_ValueAxis(&values), S_OK);
+    double top = 0;
+    values->get_MaxValue(&top);
+    values->Release();
+    EXPECT_GT(top, 0);
+    EXPECT_LT(top, 10);
+    Close(book);
+}
+
 TEST_F(XlsxDrawings, LibreOfficeKeepsOurShapesAndChart)
 {
     if (!Has("/usr/bin/soffice"))

@@ -952,3 +952,186 @@ TEST_F(PptxCharts, ScatterXValuesOfTextCountFromOne)
 }
 
 } // namespace
+
+namespace {
+
+// An axis takes its title's text and its part's fixed limits and major unit; beside a second
+// value axis (scatter charts) the horizontal one is the X axis. Axis titles were lost, fixed
+// scales scaled anew, and a scatter chart's X axis settings went to its Y axis.
+TEST_F(PptxCharts, AxesTakeTheirTitlesAndFixedScales)
+{
+    const std::string title = "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Foobar</a:t></a:r></a:p></c:rich></c:tx>"
+                              "<c:overlay val=\"0\"/></c:title>";
+    const std::string bar = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                            BarSeries(0, "Sales", {"1", "2", "95"}) +
+                            "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/>"
+                            "<c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling>"
+                            "<c:orientation val=\"minMax\"/><c:max val=\"100\"/><c:min val=\"0\"/></c:scaling><c:axPos "
+                            "val=\"l\"/>" + title + "<c:crossAx val=\"1\"/><c:majorUnit val=\"20\"/></c:valAx>";
+    const std::string scatter = "<c:scatterChart><c:scatterStyle val=\"marker\"/><c:ser>" + Named(0, "Y") + "<c:xVal>" +
+                                Lit("numLit", {"0.7", "1.8"}) + "</c:xVal><c:yVal>" + Lit("numLit", {"2.7", "3.2"}) +
+                                "</c:yVal></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:scatterChart>"
+                                "<c:valAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" + title +
+                                "<c:crossAx val=\"2\"/></c:valAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos "
+                                "val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    struct Case {
+        const char* name;
+        std::string plot;
+        const char16_t *valueTitle, *categoryTitle;
+        LONG fixed; // 1: the value axis holds 0 .. 100 in steps of 20
+    } const cases[] = {
+        {"columns", bar, u"Foobar", u"", 1},
+        {"scatter", scatter, u"", u"Foobar", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc doc = LoadChart(ChartPart(c.plot));
+        IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+        ASSERT_TRUE(chart);
+        IQVChartAxis* values = nullptr;
+        IQVChartAxis* categories = nullptr;
+        ASSERT_EQ(chart->get_ValueAxis(&values), S_OK);
+        ASSERT_EQ(chart->get_CategoryAxis(&categories), S_OK);
+        auto titleOf = [](IQVChartAxis* axis) {
+            BSTR b = nullptr;
+            axis->get_Title(&b);
+            std::u16string t = b ? std::u16string(b, SysStringLen(b)) : std::u16string();
+            SysFreeString(b);
+            return t;
+        };
+        EXPECT_EQ(titleOf(values), c.valueTitle);
+        EXPECT_EQ(titleOf(categories), c.categoryTitle);
+        LONG minAuto = -1, maxAuto = -1, unitAuto = -1;
+        double lo = -1, hi = -1;
+        float unit = -1;
+        values->get_MinValueIsAuto(&minAuto);
+        values->get_MaxValueIsAuto(&maxAuto);
+        values->get_MajorUnitIsAuto(&unitAuto);
+        EXPECT_EQ(minAuto, c.fixed ? 0 : 1);
+        EXPECT_EQ(maxAuto, c.fixed ? 0 : 1);
+        EXPECT_EQ(unitAuto, c.fixed ? 0 : 1);
+        if (c.fixed) {
+            values->get_MinValue(&lo);
+            values->get_MaxValue(&hi);
+            values->get_MajorUnit(&unit);
+            EXPECT_EQ(lo, 0);
+            EXPECT_EQ(hi, 100);
+            EXPECT_EQ(unit, 20);
+        }
+        values->Release();
+        categories->Release();
+    }
+}
+
+// A scatter chart's style and its series' lines choose what is drawn: a series line without fill
+// is no line between the points, and the chart, which draws markers with the series line, keeps
+// that line on for them. Such charts (Office's usual "lineMarker" with `ln noFill`) drew neither.
+TEST_F(PptxCharts, ScatterStylesKeepTheirMarkers)
+{
+    struct Case {
+        const char* style;
+        const char* seriesLine; // the series' spPr contents
+        LONG subtype, lineOn;
+    } const cases[] = {
+        {"lineMarker", "<a:ln w=\"28575\"><a:noFill/></a:ln>", 0, 1},
+        {"lineMarker", "", 2, -1},
+        {"marker", "", 0, -1},
+        {"line", "", 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.style) + " " + c.seriesLine);
+        const std::string sp = *c.seriesLine ? std::string("<c:spPr>") + c.seriesLine + "</c:spPr>" : std::string();
+        const std::string plot = std::string("<c:scatterChart><c:scatterStyle val=\"") + c.style + "\"/><c:ser>" +
+                                 Named(0, "Y") + sp + "<c:xVal>" + Lit("numLit", {"1", "2"}) + "</c:xVal><c:yVal>" +
+                                 Lit("numLit", {"8.2", "3.2"}) +
+                                 "</c:yVal></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:scatterChart>";
+        Doc doc = LoadChart(ChartPart(plot));
+        IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+        ASSERT_TRUE(chart);
+        qvChartSubType subtype = -1;
+        chart->get_ChartSubType(&subtype);
+        EXPECT_EQ(subtype, c.subtype);
+        IQVChartSeriesCollection* all = nullptr;
+        ASSERT_EQ(chart->get_Series(&all), S_OK);
+        VARIANT first;
+        VariantInit(&first);
+        first.vt = VT_I4;
+        first.lVal = 0;
+        IQVChartSeries* series = nullptr;
+        ASSERT_EQ(all->get_Item(first, &series), S_OK);
+        LONG_PTR on = -1;
+        IQVAttrSupport* support = nullptr;
+        IUnknown* unknown = nullptr;
+        IAttributeSet* set = nullptr;
+        if (SUCCEEDED(series->QueryInterface(qvcom::uuid_of<IQVAttrSupport>(), reinterpret_cast<void**>(&support))) &&
+            SUCCEEDED(support->GetAttributtes(&unknown)) && unknown &&
+            SUCCEEDED(unknown->QueryInterface(qvcom::uuid_of<IAttributeSet>(), reinterpret_cast<void**>(&set)))) {
+            if (*c.seriesLine)
+                set->GetAttribute1(508, &on);
+            set->Release();
+        }
+        if (unknown)
+            unknown->Release();
+        if (support)
+            support->Release();
+        EXPECT_EQ(on, c.lineOn);
+        series->Release();
+        all->Release();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A chart part shows a legend only where it has a legend element; one without showed the chart
+// server's legend of "Series" entries all the same.
+TEST_F(PptxCharts, LegendsShowWhereThePartHasOne)
+{
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                             BarSeries(0, "Sales", {"1", "2", "3"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+    struct Case {
+        const char* legend;
+        LONG shown;
+    } const cases[] = {
+        {"", 0},
+        {"<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/></c:legend>", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const std::string part =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace xmlns:c=\"" + kC +
+            "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:plotArea><c:layout/>" +
+            plot + "</c:plotArea>" + c.legend + "</c:chart></c:chartSpace>";
+        Doc doc = LoadChart(part);
+        IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+        ASSERT_TRUE(chart);
+        LONG shown = -1;
+        ASSERT_EQ(chart->get_HasLegend(&shown), S_OK);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Categories of several levels show their innermost level (the cache's first); they showed
+// none, and the chart numbered its categories instead.
+TEST_F(PptxCharts, MultiLevelCategoriesShowTheirInnermostLevel)
+{
+    const std::string cat =
+        "<c:cat><c:multiLvlStrRef><c:f>Sheet1!$A$2:$B$4</c:f><c:multiLvlStrCache><c:ptCount val=\"3\"/>"
+        "<c:lvl><c:pt idx=\"0\"><c:v>SF</c:v></c:pt><c:pt idx=\"1\"><c:v>LA</c:v></c:pt><c:pt idx=\"2\"><c:v>NY</c:v></c:pt>"
+        "</c:lvl><c:lvl><c:pt idx=\"0\"><c:v>CA</c:v></c:pt><c:pt idx=\"2\"><c:v>NY</c:v></c:pt></c:lvl>"
+        "</c:multiLvlStrCache></c:multiLvlStrRef></c:cat>";
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:ser>" + Named(0, "Sales") +
+                             cat + "<c:val>" + Lit("numLit", {"1", "2", "3"}) +
+                             "</c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+    Doc doc = LoadChart(ChartPart(plot));
+    IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(SeriesDump(chart), "Sales; 1,2,3; / SF,LA,NY;\n");
+}
+
+} // namespace

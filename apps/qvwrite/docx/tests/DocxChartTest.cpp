@@ -629,7 +629,7 @@ TEST_F(DocxChart, TypesWriteTheirElementsAndReadBack)
         qvChartType type;
         qvChartSubType subtype;
         std::vector<std::string> expected;
-        qvChartSubType readBack = -1; // scatter and bubble charts read back as subtype 0
+        qvChartSubType readBack = -1; // the subtype read back, where it differs
     } cases[] = {
         {qvColumn, 0, {"<c:barChart>", "<c:barDir val=\"col\"/>", "<c:grouping val=\"clustered\"/>", "<c:catAx>", "<c:valAx>"}},
         {qvBar, 1, {"<c:barChart>", "<c:barDir val=\"bar\"/>", "<c:grouping val=\"stacked\"/>"}},
@@ -639,7 +639,8 @@ TEST_F(DocxChart, TypesWriteTheirElementsAndReadBack)
         {qvLine, 4, {"<c:lineChart>", "<c:grouping val=\"stacked\"/>", "<c:marker val=\"1\"/>"}},
         {qvPie, 1, {"<c:pieChart>", "<c:varyColors val=\"1\"/>", "<c:explosion val=\"25\"/>", "<c:firstSliceAng val=\"0\"/>"}},
         {qvArea, 2, {"<c:areaChart>", "<c:grouping val=\"percentStacked\"/>"}},
-        {qvScatter, 2, {"<c:scatterChart>", "<c:scatterStyle val=\"lineMarker\"/>", "<c:xVal>", "<c:yVal>"}, 0},
+        {qvScatter, 2, {"<c:scatterChart>", "<c:scatterStyle val=\"lineMarker\"/>", "<c:xVal>", "<c:yVal>"}},
+        {qvScatter, 1, {"<c:scatterStyle val=\"line\"/>"}},
         {qvDoughnut, 0, {"<c:doughnutChart>", "<c:holeSize val=\"50\"/>"}},
         {qvBubble, 0, {"<c:bubbleChart>", "<c:bubbleSize>"}},
     };
