@@ -637,8 +637,12 @@ errno_t wcstombs_s(size_t* converted, char* dst, size_t dstSize, const char16_t*
     size_t n = wcsnlen(src, count);
     std::u16string_view text(src, n);
     std::string out;
+    // C.UTF-8 is the process's start locale (CTypeLocale.cpp), standing for Windows' "C": its
+    // multibyte side stays one byte per character.
     const char* codeset = nl_langinfo(CODESET);
-    if (codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0)) {
+    const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+    const bool startLocale = ctype && (std::strcmp(ctype, "C.UTF-8") == 0 || std::strcmp(ctype, "C.utf8") == 0);
+    if (!startLocale && codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0)) {
         out = qvwin::ToUtf8(text);
         if (qvwin::FromUtf8(out) != text) { // a lone surrogate has no form
             if (dst)
