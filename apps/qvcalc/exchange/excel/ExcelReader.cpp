@@ -141,42 +141,36 @@ std::u16string MakeValidSheetName(std::u16string_view name, bool force)
     return out.substr(0, 31);
 }
 
-// A header or footer text in Excel's codes into the three sections; sections it does not
-// name keep their texts.
+// A header or footer text in Excel's codes into the three sections (the record's text is the
+// whole band: a section it does not name is empty). Text before any section code is the
+// centre's, as Excel places it; a section named twice goes on where it left off.
 void ParseHeaderFooter(std::u16string_view text, CSHeaderFooterData& data)
 {
-    std::u16string pending;
-    int section = -1;
-    bool any = false;
-    auto flush = [&](int next) {
-        if (section >= 0)
-            data.text[section] = pending.c_str();
-        pending.clear();
-        section = next;
-        any = true;
-    };
+    std::u16string part[3];
+    int current = 1;
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (c != u'&') {
-            pending += c;
+            part[current] += c;
             continue;
         }
         if (++i >= text.size())
             break;
         switch (text[i]) {
-        case u'L': flush(0); break;
-        case u'C': flush(1); break;
-        case u'R': flush(2); break;
-        case u'A': pending += u"&S"; break;
-        case u'Z': pending += u"&L"; break;
+        case u'L': current = 0; break;
+        case u'C': current = 1; break;
+        case u'R': current = 2; break;
+        case u'A': part[current] += u"&S"; break;
+        case u'Z': part[current] += u"&L"; break;
         case u'D':
         case u'F':
         case u'N':
         case u'P':
         case u'T':
-            pending += u'&';
-            pending += text[i];
+            part[current] += u'&';
+            part[current] += text[i];
             break;
+        case u'K': i = std::min(text.size(), i + 6); break; // a colour, six hex digits
         case u'"': {
             const size_t end = text.find(u'"', i + 1);
             i = end == std::u16string_view::npos ? text.size() : end;
@@ -189,10 +183,8 @@ void ParseHeaderFooter(std::u16string_view text, CSHeaderFooterData& data)
             break;
         }
     }
-    if (section < 0 && !any)
-        section = 1;
-    if (section >= 0)
-        data.text[section] = pending.c_str();
+    for (int i = 0; i < 3; ++i)
+        data.text[i] = part[i].c_str();
 }
 
 // The regions of a MERGEDCELLS record, appended to out; false when its count overruns the

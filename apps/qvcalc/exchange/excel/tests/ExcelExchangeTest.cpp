@@ -1159,6 +1159,71 @@ TEST_F(Excel, SheetSettingsTravel)
     Close(back);
 }
 
+// The header's text goes to its sections as Excel places it (text before any section code is
+// the centre's, a section named again goes on, a colour is dropped), and the bands print at the
+// distances of the sheet's SETUP, which hold when the rest of the page set-up is not given.
+TEST_F(Excel, HeaderSectionsAndDistancesAreTheFiles)
+{
+    struct Case {
+        const char16_t* header;
+        const char16_t* left;
+        const char16_t* centre;
+        const char16_t* right;
+        WORD options;   // SETUP's options; 0xFFFF: no SETUP record
+        double inches[2]; // header, footer
+        int px[2];
+    } cases[] = {
+        {u"&F", u"", u"&F", u"", 0x0002, {0.3, 0.3}, {29, 29}},
+        {u"Page &P&RRight", u"", u"Page &P", u"Right", 0x0004, {0.75, 1.0}, {72, 96}},
+        {u"&LLeft&CMiddle", u"Left", u"Middle", u"", 0xFFFF, {}, {48, 48}},
+        {u"&K00FF00Red&LA&RB&LC", u"AC", u"Red", u"B", 0x0000, {0.5, 0.25}, {48, 24}},
+    };
+    StreamBuilder book;
+    for (const Case& c : cases) {
+        StreamBuilder::Sheet sheet{std::u16string(u"S") + char16_t(u'0' + book.sheets.size()), 0,
+                                   {{0x0014, Body().Str16(c.header).b}}};
+        if (c.options != 0xFFFF)
+            sheet.records.push_back({0x00A1, Body().U16(9).U16(100).U16(1).U16(1).U16(1).U16(c.options).U16(600).U16(600)
+                                                 .F64(c.inches[0]).F64(c.inches[1]).U16(1).b});
+        book.sheets.push_back(sheet);
+    }
+    const std::string path = TempPath("bands.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    // (Our writer ends the text with a blank, which the last section it names reads back.)
+    auto check = [&cases](CSWorkbook* w, const char* when) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            const CSDoc& s = *w->GetSheet(int(i));
+            const std::string name = booktest::U8(c.header) + " " + when;
+            std::u16string text[3];
+            for (int k = 0; k < 3; ++k)
+                text[k] = s.GetHeader().text[k].GetString();
+            for (int k = 2; k >= 0; --k)
+                if (!text[k].empty()) {
+                    if (std::string_view(when) == "saved" && text[k].back() == u' ')
+                        text[k].pop_back();
+                    break;
+                }
+            EXPECT_EQ(text[0], c.left) << name;
+            EXPECT_EQ(text[1], c.centre) << name;
+            EXPECT_EQ(text[2], c.right) << name;
+            EXPECT_EQ(s.GetHeader().offset, c.px[0]) << name;
+            EXPECT_EQ(s.GetFooter().offset, c.px[1]) << name;
+        }
+    };
+    check(wb, "read");
+    // Saved again, the file keeps the sections and the distances it was read with.
+    const std::string saved = TempPath("bands-saved.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(saved)));
+    check(back, "saved");
+    Close(back);
+}
+
 TEST_F(Excel, ValidationRulesTravel)
 {
     CSWorkbook* wb = NewBook();
