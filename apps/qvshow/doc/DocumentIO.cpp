@@ -30,6 +30,8 @@ CPDoc::PackageRoute g_packageRoute = nullptr;
 
 // The PowerPoint 97-2003 filter's status for a PowerPoint 95 storage.
 constexpr HRESULT kPowerPoint95File = static_cast<HRESULT>(0x8007000B);
+// Its status for a presentation encrypted under a password.
+constexpr HRESULT kEncryptedFile = static_cast<HRESULT>(0x80071770);
 
 std::u16string LowerExtension(LPCWSTR path)
 {
@@ -364,6 +366,11 @@ void CPDoc::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bS
     if (auto* ole = dynamic_cast<COleException*>(e); ole && ole->m_sc == kPowerPoint95File) {
         AfxMessageBox(CString(u"The file ") + name.c_str() +
                           u" is a PowerPoint 95 presentation; this program reads PowerPoint 97 and later files.",
+                      MB_OK);
+        return;
+    }
+    if (auto* ole = dynamic_cast<COleException*>(e); ole && ole->m_sc == kEncryptedFile) {
+        AfxMessageBox(CString(u"The file ") + name.c_str() + u" cannot be opened: it is protected by a password.",
                       MB_OK);
         return;
     }

@@ -93,7 +93,8 @@ struct IQVPPTImport : IUnknown {
     STDMETHOD(put_Application)(IUnknown* newVal) PURE;
     // Reads the file named by FileName; always S_OK.
     STDMETHOD(ParseFile)() PURE;
-    // E_POINTER for null; 0x8007000B for a PowerPoint 95 storage; STG_E_DOCFILECORRUPT when
+    // E_POINTER for null; 0x8007000B for a PowerPoint 95 storage; 0x80071770 for a presentation
+    // encrypted under a password; STG_E_DOCFILECORRUPT when
     // the document stream's records are damaged (what was read before is still imported).
     STDMETHOD(ParseStorage)(IStorage* lpStorage) PURE;
 };

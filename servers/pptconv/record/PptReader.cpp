@@ -10,6 +10,10 @@ namespace pptconv {
 
 namespace {
 constexpr HRESULT kPowerPoint95 = static_cast<HRESULT>(0x8007000B);
+// ERROR_FILE_ENCRYPTED as an HRESULT: the presentation is encrypted under a password.
+constexpr HRESULT kEncrypted = static_cast<HRESULT>(0x80071770);
+// The current user atom's header token of a presentation encrypted under a password.
+constexpr DWORD kEncryptedToken = 0xF3D1C4DF;
 // Streams larger than a compound file can sensibly hold are taken as damage.
 constexpr ULONGLONG kMaxStream = 0x7FFFFFFF;
 } // namespace
@@ -123,6 +127,16 @@ HRESULT CPPTReader::Read()
             return done(kPowerPoint95);
         }
     }
+    // An encrypted presentation's records are ciphertext: read as records they give nothing
+    // (or garbage), so it is refused saying why.
+    if (FAILED(ReadStream(stg, u"Current User", m_currentUser)))
+        m_currentUser.clear();
+    if (m_currentUser.size() >= 16 &&
+        (DWORD(m_currentUser[12]) | DWORD(m_currentUser[13]) << 8 | DWORD(m_currentUser[14]) << 16 |
+         DWORD(m_currentUser[15]) << 24) == kEncryptedToken) {
+        m_diag = {kEncrypted, "encrypted under a password", "Current User", 12};
+        return done(kEncrypted);
+    }
     HRESULT hr = ReadStream(stg, u"PowerPoint Document", m_document);
     if (FAILED(hr)) {
         if (m_diag.ok())
@@ -139,8 +153,6 @@ HRESULT CPPTReader::Read()
                                       [&](size_t, std::unique_ptr<CPPTBaseObj> r) { m_picRecords.push_back(std::move(r)); });
         (void)pics; // pictures are looked up by offset later; damage there drops only those pictures
     }
-    if (FAILED(ReadStream(stg, u"Current User", m_currentUser)))
-        m_currentUser.clear();
     // A record damaged within (a child running past its container, as fuzzed and cut files
     // have) keeps what it holds before the damage; a record whose own length runs past the
     // stream leaves the stream's end unknown and the file is refused.

@@ -23,7 +23,7 @@ public:
     CPPTReader& operator=(const CPPTReader&) = delete;
 
     // S_OK (also for a file that is no compound file: nothing is read); 0x8007000B for a
-    // PowerPoint 95 storage; the storage's error when the document stream cannot be opened;
+    // PowerPoint 95 storage; 0x80071770 for a presentation encrypted under a password; the storage's error when the document stream cannot be opened;
     // STG_E_INSUFFICIENTMEMORY when a buffer cannot be had; STG_E_DOCFILECORRUPT when the
     // document stream's records are damaged (the records before the damage stay).
     HRESULT Read();

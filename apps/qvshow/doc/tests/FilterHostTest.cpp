@@ -645,6 +645,37 @@ TEST_F(FilterHost, APowerPoint95FileIsRefusedByName)
               u"The file talk95.ppt is a PowerPoint 95 presentation; this program reads PowerPoint 97 and later files.");
 }
 
+// A presentation encrypted under a password (its current user atom has the encrypted header
+// token) is refused saying so: its records are ciphertext, which said only that the format
+// was not known.
+TEST_F(FilterHost, AnEncryptedPresentationIsRefusedSayingSo)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    const std::u16string path = Path("locked deck.ppt");
+    IStorage* stg = nullptr;
+    ASSERT_EQ(StgCreateDocfile(path.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg), S_OK);
+    // A current user atom (type 0x0FF6) of 20 bytes: size, header token, the edit's offset, ...
+    const BYTE user[] = {0x00, 0x00, 0xF6, 0x0F, 0x14, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00, 0xDF, 0xC4,
+                         0xD1, 0xF3, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF4, 0x03, 0x03, 0x00, 0x08, 0x00};
+    const BYTE cipher[64] = {0x5A, 0x13, 0xC7, 0x88};
+    const std::pair<const char16_t*, std::pair<const BYTE*, ULONG>> streams[] = {
+        {u"Current User", {user, ULONG(sizeof user)}}, {u"PowerPoint Document", {cipher, ULONG(sizeof cipher)}}};
+    for (const auto& [name, bytes] : streams) {
+        IStream* stream = nullptr;
+        ASSERT_EQ(stg->CreateStream(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream), S_OK);
+        ULONG written = 0;
+        stream->Write(bytes.first, bytes.second, &written);
+        stream->Release();
+    }
+    stg->Commit(0);
+    stg->Release();
+    Doc doc(new CPDoc);
+    EXPECT_FALSE(doc->OnOpenDocument(path.c_str()));
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(g_messages[0], u"The file locked deck.ppt cannot be opened: it is protected by a password.");
+}
+
 TEST_F(FilterHost, SaveThenOpenKeepsThePresentation)
 {
     if (!HaveFilter())
