@@ -68,26 +68,41 @@ HRESULT CPPTReader::ReadStream(IStorage* stg, const char16_t* name, std::vector<
         m_diag = ReadResult::Damaged("stream too large", "", 0);
         return STG_E_DOCFILECORRUPT;
     }
+    // The size is the directory entry's word, not the file's: a damaged entry claims gigabytes in
+    // a file of a few kilobytes. The buffer grows a slice at a time with what the stream gives.
+    constexpr size_t kSlice = size_t(1) << 20;
+    const size_t want = static_cast<size_t>(st.cbSize.QuadPart);
+    out.clear();
+    hr = S_OK;
     try {
         if (m_failAlloc) {
             m_failAlloc = false;
             throw std::bad_alloc();
         }
-        out.assign(static_cast<size_t>(st.cbSize.QuadPart), 0);
+        while (out.size() < want) {
+            const size_t at = out.size();
+            const size_t n = std::min(kSlice, want - at);
+            out.resize(at + n);
+            ULONG got = 0;
+            hr = stream->Read(out.data() + at, static_cast<ULONG>(n), &got);
+            // A short read keeps only what arrived: the record walk must not see unread zeros as
+            // data. A failed read keeps nothing.
+            if (FAILED(hr)) {
+                out.clear();
+                break;
+            }
+            out.resize(at + std::min<size_t>(got, n));
+            if (got < n)
+                break;
+        }
     } catch (const std::bad_alloc&) {
         MessageBoxW(nullptr, u"Insufficient memory! Please close some programs, and try again!", u"Error",
                     MB_ICONERROR);
         stream->Release();
+        out.clear();
         return STG_E_INSUFFICIENTMEMORY;
     }
-    ULONG got = 0;
-    hr = out.empty() ? S_OK : stream->Read(out.data(), static_cast<ULONG>(out.size()), &got);
     stream->Release();
-    // A short read keeps only what arrived: the record walk must not see unread zeros as data.
-    if (FAILED(hr))
-        got = 0;
-    if (got < out.size())
-        out.resize(got);
     return S_OK;
 }
 

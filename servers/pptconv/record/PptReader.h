@@ -42,6 +42,11 @@ public:
 
     // Makes the next buffer allocation fail.
     void FailAllocationForTesting() { m_failAlloc = true; }
+    // The memory the three stream buffers hold.
+    size_t BufferBytesForTesting() const
+    {
+        return m_document.capacity() + m_pictures.capacity() + m_currentUser.capacity();
+    }
 
 private:
     HRESULT ReadStream(IStorage* stg, const char16_t* name, std::vector<BYTE>& out);

@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -303,6 +305,41 @@ TEST_F(Filter, BufferThatCannotBeHadShowsTheMessageAndFails)
     for (const auto& line : log)
         shown |= line.find(u"Insufficient memory! Please close some programs, and try again!") != std::u16string::npos;
     EXPECT_TRUE(shown);
+    stg->Release();
+}
+
+// A directory entry whose stream size says far more than the file holds: the buffer holds what
+// the stream gives, not what the entry claims.
+TEST_F(Filter, StreamSizeClaimedPastTheFileTakesOnlyWhatIsThere)
+{
+    const std::string path = (dir / "claims.ppt").string();
+    IStorage* stg = nullptr;
+    ASSERT_EQ(StgCreateDocfile(Wide(path).c_str(), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, &stg), S_OK);
+    std::vector<BYTE> document = Box(1000, {}).Bytes();
+    document.resize(5000); // past the small-stream cutoff: the stream's own sectors
+    PutStream(stg, u"PowerPoint Document", document);
+    stg->Commit(0);
+    stg->Release();
+    // The entry's name (UTF-16) starts the 128-byte entry; its 64-bit size is at 120.
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::u16string name = u"PowerPoint Document";
+    const std::string key(reinterpret_cast<const char*>(name.data()), name.size() * 2);
+    const size_t entry = bytes.find(key);
+    ASSERT_NE(entry, std::string::npos);
+    ASSERT_EQ(entry % 128, 0u);
+    const std::uint64_t claimed = 0x40000000; // 1 GiB, under the stream limit
+    std::memcpy(&bytes[entry + 120], &claimed, sizeof claimed);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+    ASSERT_EQ(StgOpenStorage(Wide(path).c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &stg), S_OK);
+    CPPTReader reader(stg);
+    (void)reader.Read();
+    EXPECT_LE(reader.Document().size(), bytes.size());
+    EXPECT_LT(reader.BufferBytesForTesting(), size_t(4) << 20);
     stg->Release();
 }
 

@@ -3,6 +3,7 @@
 #include "libs/thesaurus/internal/Engine.h"
 
 #include "platform/win/Thread.h"
+#include "tools/fuzz/ScratchDir.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("qvthes_fuzz_" + std::to_string(GetCurrentProcessId()))).string();
+    static const std::string path = (qvfuzz::ScratchDir("qvthes_fuzz_") / "thesaurus").string();
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

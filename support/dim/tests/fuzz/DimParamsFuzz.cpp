@@ -2,6 +2,7 @@
 #include "support/dim/DimJobRunner.h"
 
 #include "platform/win/Path.h"
+#include "tools/fuzz/ScratchDir.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/qvdim-fuzz-" + std::to_string(::getpid()) + ".xml";
+    static const std::string path = (qvfuzz::ScratchDir("qvdim-fuzz-") / "job.xml").string();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return 0;

@@ -15,6 +15,7 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/Module.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
+#include "tools/fuzz/ScratchDir.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -30,8 +31,7 @@ struct World {
     bool charts = false;
     World()
     {
-        const auto dir = std::filesystem::temp_directory_path() / ("qvcalc_chart_fuzz_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
+        const auto& dir = qvfuzz::ScratchDir("qvcalc_chart_fuzz_");
         ::setenv("QV_CONFIG_DIR", dir.c_str(), 1);
         CoInitialize(nullptr);
         charts = true;

@@ -5,6 +5,7 @@
 #include "platform/com/ObjBase.h"
 #include "platform/win/Module.h"
 #include "platform/win/WinError.h"
+#include "tools/fuzz/ScratchDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,8 +16,7 @@ namespace {
 
 bool Setup()
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("qvcalc_pivotss_fuzz_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const auto& dir = qvfuzz::ScratchDir("qvcalc_pivotss_fuzz_");
     ::setenv("QV_CONFIG_DIR", dir.c_str(), 1);
     ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
     CoInitialize(nullptr);

@@ -14,6 +14,7 @@
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Module.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
+#include "tools/fuzz/ScratchDir.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,8 +29,7 @@ struct World {
     bool charts = true;
     World()
     {
-        const auto dir = std::filesystem::temp_directory_path() / ("qvcalc_chartdrop_fuzz_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
+        const auto& dir = qvfuzz::ScratchDir("qvcalc_chartdrop_fuzz_");
         ::setenv("QV_CONFIG_DIR", dir.c_str(), 1);
         CoInitialize(nullptr);
         for (const char16_t* name : {u"msxml6", u"qvdraw", u"support_graphics", u"qvchart"}) {

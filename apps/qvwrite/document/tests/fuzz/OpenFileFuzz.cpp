@@ -5,6 +5,7 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/Path.h"
+#include "tools/fuzz/ScratchDir.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static CWinApp app(u"OpenFileFuzz");
     qvmfc::SetMessageBoxHook(Decline);
-    const auto dir = std::filesystem::temp_directory_path() / ("qvwrite-openfuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const auto& dir = qvfuzz::ScratchDir("qvwrite-openfuzz-");
     const auto file = dir / (std::string("input") + kExtensions[data[0] % std::size(kExtensions)]);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data + 1), std::streamsize(size - 1));
     auto* doc = new CWDocument;

@@ -12,6 +12,7 @@
 #include "support/xmlbind/Stream.h"
 
 #include "oxcomplex/ch_ct.h"
+#include "tools/fuzz/ScratchDir.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,8 +27,7 @@ namespace {
 bool ServersReady()
 {
     static const bool ready = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("docx_chart_fuzz_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
+        const auto& dir = qvfuzz::ScratchDir("docx_chart_fuzz_");
         ::setenv("QV_CONFIG_DIR", dir.c_str(), 1);
         CoInitialize(nullptr);
         bool all = true;
