@@ -516,8 +516,13 @@ std::optional<COLORREF> VmlColour(const xmlbind::opt_string& text)
 {
     if (!text.has() || text.value.empty())
         return std::nullopt;
+    // Word follows a colour with the theme slot it came from ("#daeef3 [664]"); the colour itself
+    // is what prints (read with the hint, it resolved against an empty scheme to black).
+    std::u16string_view colour = text.value;
+    if (const size_t hint = colour.find(u" ["); hint != std::u16string_view::npos && hint > 0 && colour.back() == u']')
+        colour = colour.substr(0, hint);
     static const dgxio::color::ManagerRef manager = dgxio::color::create_manager();
-    const dgxio::color::ValueRef value = dgxio::read_vml_colour(*manager, u"", text.value);
+    const dgxio::color::ValueRef value = dgxio::read_vml_colour(*manager, u"", std::u16string(colour));
     if (!value)
         return std::nullopt;
     const dgxio::color::RGBA c = value->Resolve(manager->CreateScheme());
@@ -1596,6 +1601,36 @@ A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
     if (!absolute)
         frame.wrap = 5;
     return content;
+}
+
+namespace {
+
+template <class Element>
+VmlBoxLook BoxLookOf(Element* e)
+{
+    VmlBoxLook look;
+    if (!VmlLineOff(e)) {
+        look.line = VmlLineColour(e).value_or(RGB(0, 0, 0));
+        look.linePoints = VmlLineWidth(e).value_or(0.75);
+    }
+    if (!VmlFillOff(e))
+        look.fill = VmlFillColour(e).value_or(RGB(255, 255, 255));
+    return look;
+}
+
+} // namespace
+
+VmlBoxLook VmlTextBoxLook(A_CT_base* any)
+{
+    if (auto* shape = any ? any->as<vml::C_CT_Shape>() : nullptr)
+        return BoxLookOf(shape);
+    if (auto* rect = any ? any->as<vml::C_CT_Rect>() : nullptr)
+        return BoxLookOf(rect);
+    if (auto* round = any ? any->as<vml::C_CT_RoundRect>() : nullptr)
+        return BoxLookOf(round);
+    if (auto* oval = any ? any->as<vml::C_CT_Oval>() : nullptr)
+        return BoxLookOf(oval);
+    return {};
 }
 
 namespace {

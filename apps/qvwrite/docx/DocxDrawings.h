@@ -132,6 +132,14 @@ void ApplyVmlShapetypes(xmlbind::impl::A_CT_base* element, const std::vector<xml
 // unreadable.
 xmlbind::impl::A_CT_base* VmlTextBox(xmlbind::impl::A_CT_base* shape, DocxFrameProps& frame);
 
+// The outline and fill a VML text box draws around and under its text, in 0xBBGGRR: VML's
+// black 0.75 pt line and white fill unless the element (or its v:stroke or v:fill) turns them off.
+struct VmlBoxLook {
+    std::optional<std::uint32_t> line, fill;
+    double linePoints = 0.75;
+};
+VmlBoxLook VmlTextBoxLook(xmlbind::impl::A_CT_base* shape);
+
 // The text box content of a VML element that draws a shape of its own around its text: an oval,
 // a rounded rectangle, a shape of a numbered type other than the text box, or a rectangle that
 // gives a fill or line colour. Null for every other element (plain text boxes become frames).

@@ -2319,6 +2319,13 @@ int DocxImporter::ImportVmlTextBoxes(const std::vector<A_CT_base*>& elements)
         // The box's paragraphs go into a frame of their own; framed paragraphs around it wait.
         const PendingFrame outer = std::exchange(pendingFrame, PendingFrame{});
         CFrame* frame = CreateFrame(owner, props);
+        const docx::VmlBoxLook look = docx::VmlTextBoxLook(element);
+        if (look.line) {
+            frame->boxLine = *look.line;
+            frame->boxLineWidth = INT(std::lround(look.linePoints * 254 / 72));
+        }
+        if (look.fill)
+            frame->boxFill = *look.fill;
         state.body = frame->contentBody;
         ImportChildren(content);
         FinishPendingFrame();

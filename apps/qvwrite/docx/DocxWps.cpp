@@ -823,6 +823,13 @@ private:
                         return std::nullopt;
                     return Number(body, side, -1);
                 };
+                // A text box that names no line or fill has none; VML's default would give it both.
+                if (type == 202 || type == 1) {
+                    if (fill.kind == 0 && !shape->get_filled().has())
+                        shape->set_filled(xmlbind::opt_bool(false));
+                    if (!shape->get_stroked().has() && !shape->get_strokecolor().has())
+                        shape->set_stroked(xmlbind::opt_bool(false));
+                }
                 auto* box = shape->append_textbox();
                 box->put_txbxContent(text);
                 box->set_inset(xmlbind::opt_string(VmlInsetOfBody(inset(u"lIns"), inset(u"tIns"), inset(u"rIns"), inset(u"bIns"))));

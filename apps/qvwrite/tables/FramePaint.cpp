@@ -130,6 +130,23 @@ int CFrame::Paint(CDC* dc, CWView* view, const RECT* clip, int page)
     // (CWView::PaintSelection, PaintObjectTrackers), so a frame draws only its text.
     if (kind != CTextBody::MainText)
         PrepareStubRects(*this, hdc, page);
+    // A text box's fill goes under its text, its outline around it (the DC maps y upward).
+    if (boxFill != COLORREF(-1)) {
+        const RECT box{frameRect.left, -frameRect.top, frameRect.right, -frameRect.bottom};
+        if (HBRUSH brush = CreateSolidBrush(boxFill)) {
+            FillRect(hdc, &box, brush);
+            DeleteObject(brush);
+        }
+    }
+    if (boxLine != COLORREF(-1))
+        if (HPEN pen = CreatePen(PS_SOLID, std::max<INT>(1, boxLineWidth), boxLine)) {
+            const HGDIOBJ oldPen = SelectObject(hdc, pen);
+            const HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
+            Rectangle(hdc, frameRect.left, -frameRect.top, frameRect.right, -frameRect.bottom);
+            SelectObject(hdc, oldBrush);
+            SelectObject(hdc, oldPen);
+            DeleteObject(pen);
+        }
     const int saved = SaveDC(hdc);
     SetWindowOrgEx(hdc, -origin.x, origin.y, nullptr);
     if (hasLines && end > first)

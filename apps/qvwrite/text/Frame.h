@@ -170,6 +170,10 @@ public:
     POINT calloutAnchor{}, calloutAttach{};
     INT lineStyle = 0, lineEnds1 = 0, lineEnds2 = 1, lineEnds3 = 1, calloutElbow = 0;
     COLORREF lineColour = 0;
+    // A text box's own outline (width in page units) and fill, drawn around and under its text;
+    // COLORREF(-1) for none.
+    COLORREF boxLine = COLORREF(-1), boxFill = COLORREF(-1);
+    INT boxLineWidth = 0;
     CString name;
     INT userValue = 0;
     INT owned = 0;

@@ -128,3 +128,68 @@ TEST_F(Floating, ATextBoxInTheLineStandsAtItsParagraph)
     EXPECT_EQ(FrameDump(doc->GetMainBody()), "frame 381,416,635,543\n"
                                              "  0 406-610 Boxed\n");
 }
+
+// A VML text box that says nothing of its line or fill has VML's black 0.75 pt line and white
+// fill; the file turns either off by attribute, by its v:stroke or v:fill, or through its shape
+// type. A DrawingML text box that names neither has neither. A colour followed by its theme slot
+// is that colour. The box printed with no line; a colour with its slot printed black.
+TEST_F(Floating, ATextBoxHasVmlsLineAndFillUnlessTurnedOff)
+{
+    const std::string v = "urn:schemas-microsoft-com:vml";
+    const struct {
+        const char* attributes;
+        const char* children;
+        long line, fill; // 0xBBGGRR, -1 for none
+        int width;       // the line's, 0.1 mm
+    } cases[] = {
+        {"", "", 0x000000, 0xFFFFFF, 3},
+        {"stroked=\"f\"", "", -1, 0xFFFFFF, 0},
+        {"filled=\"f\"", "", 0x000000, -1, 3},
+        {"stroked=\"f\" filled=\"f\"", "", -1, -1, 0},
+        {"strokecolor=\"red\" strokeweight=\"2pt\" fillcolor=\"#00ff00\"", "", 0x0000FF, 0x00FF00, 7},
+        {"", "<v:stroke on=\"f\"/><v:fill on=\"f\"/>", -1, -1, 0},
+        {"type=\"#_x0000_t202\"", "", -1, -1, 0},
+        {"fillcolor=\"#daeef3 [664]\" strokecolor=\"#205867 [1608]\"", "", 0x675820, 0xF3EEDA, 3},
+    };
+    std::string body = "<w:p><w:r><w:pict><v:shapetype xmlns:v=\"" + v +
+                       "\" id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" "
+                       "xmlns:o=\"urn:schemas-microsoft-com:office:office\" filled=\"f\" stroked=\"f\"/></w:pict></w:r></w:p>";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        body += "<w:p><w:r><w:pict><v:shape xmlns:v=\"" + v + "\" " + cases[i].attributes +
+                " style=\"position:absolute;margin-left:" + std::to_string(10 + 60 * i) +
+                "pt;margin-top:0;width:50pt;height:30pt\">" + cases[i].children + "<v:textbox><w:txbxContent>" +
+                Para("Box") + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>";
+    const std::string wps =
+        "<w:p><w:r><w:drawing><wp:anchor xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+        "behindDoc=\"0\" distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" locked=\"0\" layoutInCell=\"1\" "
+        "allowOverlap=\"1\" relativeHeight=\"2\"><wp:simplePos x=\"0\" y=\"0\"/>"
+        "<wp:positionH relativeFrom=\"column\"><wp:posOffset>6350000</wp:posOffset></wp:positionH>"
+        "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
+        "<wp:extent cx=\"635000\" cy=\"381000\"/><wp:wrapNone/><wp:docPr id=\"1\" name=\"Box\"/>"
+        "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+        "<a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+        "<wps:wsp xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:cNvSpPr txBox=\"1\"/>"
+        "<wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"635000\" cy=\"381000\"/></a:xfrm>"
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></wps:spPr><wps:txbx><w:txbxContent>" + Para("Box") +
+        "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p>";
+    Doc doc = OpenLaidOut({body + wps + kSection, {}, {{"h1", Wrap("hdr", Para("Header"))}}});
+    ASSERT_TRUE(doc);
+    std::vector<CFrame*> frames;
+    CTextBody* main = doc->GetMainBody();
+    for (int i = 0; main && i < main->anchoredFrames.GetCount(); ++i)
+        frames.push_back(main->anchoredFrames[i]);
+    ASSERT_EQ(frames.size(), std::size(cases) + 1);
+    std::sort(frames.begin(), frames.end(), [](CFrame* a, CFrame* b) { return a->x < b->x; });
+    auto colour = [](COLORREF c) { return c == COLORREF(-1) ? -1L : long(c); };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string(cases[i].attributes) + cases[i].children);
+        EXPECT_EQ(colour(frames[i]->boxLine), cases[i].line);
+        EXPECT_EQ(colour(frames[i]->boxFill), cases[i].fill);
+        if (cases[i].line >= 0) {
+            EXPECT_EQ(frames[i]->boxLineWidth, cases[i].width);
+        }
+    }
+    SCOPED_TRACE("DrawingML text box");
+    EXPECT_EQ(colour(frames.back()->boxLine), -1);
+    EXPECT_EQ(colour(frames.back()->boxFill), -1);
+}
