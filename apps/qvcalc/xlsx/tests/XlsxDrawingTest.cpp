@@ -649,7 +649,9 @@ TEST_F(XlsxDrawings, ChartsReadCellsOfLaterSheets)
     IQVChart* chart = calcdraw::GetDrawingChart(stub->Objects().items().front(), stub->Context());
     ASSERT_TRUE(chart);
     IQVChartAxis* values = nullptr;
-    ASSERT_EQ(chart->get_ValueAxis(&values), S_OK);
+    const HRESULT axis = chart->get_ValueAxis(&values);
+    chart->Release();
+    ASSERT_EQ(axis, S_OK);
     double top = 0;
     values->get_MaxValue(&top);
     values->Release();
