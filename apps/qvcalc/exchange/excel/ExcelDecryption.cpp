@@ -27,6 +27,23 @@ bool IsClearRecord(unsigned id)
     }
 }
 
+// Calls hidden(i, size) for each byte the encryption changed in the records from pos on: every
+// record's body but the clear records' and BOUNDSHEET's stream offset; size is its record's.
+template <class Hidden>
+void ForEachHiddenByte(const std::vector<unsigned char>& image, size_t pos, Hidden hidden)
+{
+    while (image.size() - pos >= 4) {
+        const unsigned id = image[pos] | (image[pos + 1] << 8);
+        const size_t size = image[pos + 2] | (image[pos + 3] << 8);
+        const size_t start = pos + 4;
+        const size_t end = std::min(image.size(), start + size);
+        if (!IsClearRecord(id))
+            for (size_t i = id == 0x0085 ? std::min(end, start + 4) : start; i < end; ++i)
+                hidden(i, size);
+        pos = end;
+    }
+}
+
 bool Md5(std::span<const BYTE> data, Digest& out)
 {
     HCRYPTPROV prov = 0;
@@ -137,17 +154,7 @@ bool DecryptWithDefaultPassword(std::vector<unsigned char>& image, size_t filePa
         for (size_t i = block * kBlock; i < std::min(image.size(), (block + 1) * kBlock); ++i)
             stream[i] = rc4.Next();
     }
-    size_t pos = filePassOffset + 4 + length;
-    while (image.size() - pos >= 4) {
-        const unsigned id = image[pos] | (image[pos + 1] << 8);
-        const size_t size = image[pos + 2] | (image[pos + 3] << 8);
-        const size_t start = pos + 4;
-        const size_t end = std::min(image.size(), start + size);
-        if (!IsClearRecord(id))
-            for (size_t i = id == 0x0085 ? std::min(end, start + 4) : start; i < end; ++i)
-                image[i] ^= stream[i];
-        pos = end;
-    }
+    ForEachHiddenByte(image, filePassOffset + 4 + length, [&](size_t i, size_t) { image[i] ^= stream[i]; });
     return true;
 }
 
@@ -197,19 +204,10 @@ bool DeobfuscateWithDefaultPassword(std::vector<unsigned char>& image, size_t fi
     }
     // Each byte was rotated left by five bits and xored with the mask byte its stream position
     // plus its record's length picks.
-    size_t pos = filePassOffset + 4 + length;
-    while (image.size() - pos >= 4) {
-        const unsigned id = image[pos] | (image[pos + 1] << 8);
-        const size_t size = image[pos + 2] | (image[pos + 3] << 8);
-        const size_t start = pos + 4;
-        const size_t end = std::min(image.size(), start + size);
-        if (!IsClearRecord(id))
-            for (size_t i = id == 0x0085 ? std::min(end, start + 4) : start; i < end; ++i) {
-                const unsigned v = image[i] ^ mask[(i + size) % 16];
-                image[i] = BYTE(((v >> 5) | (v << 3)) & 0xFF);
-            }
-        pos = end;
-    }
+    ForEachHiddenByte(image, filePassOffset + 4 + length, [&](size_t i, size_t size) {
+        const unsigned v = image[i] ^ mask[(i + size) % 16];
+        image[i] = BYTE(((v >> 5) | (v << 3)) & 0xFF);
+    });
     return true;
 }
 

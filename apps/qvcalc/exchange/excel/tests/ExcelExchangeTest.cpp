@@ -57,6 +57,22 @@ protected:
         CSAppSettings::Get().worksheetCount = 1;
         CSExcelExchange::ResetForTesting();
     }
+    // A workbook file whose stream is the script's sealing of bytes under password (the script
+    // takes the plain and the sealed file's paths and the password); empty when the script
+    // gives no stream of the same size.
+    std::string Sealed(const char* script, const std::vector<BYTE>& bytes, const char* password)
+    {
+        const std::string plain = TempPath("plain.bin"), sealed = TempPath("sealed.bin");
+        std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        Python(script, "'" + plain + "' '" + sealed + "' " + password);
+        std::ifstream in(sealed, std::ios::binary);
+        const std::vector<BYTE> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (stream.size() != bytes.size())
+            return {};
+        const std::string path = TempPath("sealed.xls");
+        booktest::WriteStreams(path, {{u"Workbook", stream}});
+        return path;
+    }
     // Each cell as "Sheet!col,row=value{formula}", each sheet's name and shown flag.
     static std::string Dump(CSWorkbook& wb)
     {
@@ -762,22 +778,16 @@ TEST_F(Excel, AWorkbookEncryptedUnderTheDefaultPasswordOpens)
         cells.push_back({0x0203, Body().Raw(Cell(row, 0, 0)).F64(row * 1.5).b});
     book.sheets.push_back({u"Sums", 0, cells});
     book.globals.emplace_back(0x002F, std::vector<BYTE>(54, 0));
-    const std::string plain = TempPath("plain.bin"), sealed = TempPath("sealed.bin");
     const std::vector<BYTE> bytes = book.Build();
     ASSERT_GT(bytes.size(), 3000u);
-    std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     const struct {
         const char* password;
         bool opens;
     } cases[] = {{"VelvetSweatshop", true}, {"secret", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.password);
-        Python(kEncryptRc4, "'" + plain + "' '" + sealed + "' " + c.password);
-        std::ifstream in(sealed, std::ios::binary);
-        const std::vector<BYTE> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_EQ(stream.size(), bytes.size());
-        const std::string path = TempPath("sealed.xls");
-        booktest::WriteStreams(path, {{u"Workbook", stream}});
+        const std::string path = Sealed(kEncryptRc4, bytes, c.password);
+        ASSERT_FALSE(path.empty());
         Shown().clear();
         CSWorkbook* wb = NewBook();
         EXPECT_EQ(wb->OnOpenDocument(booktest::Path16(path)) != FALSE, c.opens);
@@ -856,21 +866,15 @@ TEST_F(Excel, AWorkbookObfuscatedUnderTheDefaultPasswordOpens)
                            {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1.5).b},
                             {0x0204, Body().Raw(Cell(1, 0, 0)).U16(5).U8(0).Raw(Body().U8('H').U8('e').U8('l').U8('l').U8('o').b).b}}});
     book.globals.emplace_back(0x002F, std::vector<BYTE>(6, 0));
-    const std::string plain = TempPath("plain.bin"), sealed = TempPath("sealed.bin");
     const std::vector<BYTE> bytes = book.Build();
-    std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     const struct {
         const char* password;
         bool opens;
     } cases[] = {{"VelvetSweatshop", true}, {"secret", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.password);
-        Python(kObfuscateXor, "'" + plain + "' '" + sealed + "' " + c.password);
-        std::ifstream in(sealed, std::ios::binary);
-        const std::vector<BYTE> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_EQ(stream.size(), bytes.size());
-        const std::string path = TempPath("obfuscated.xls");
-        booktest::WriteStreams(path, {{u"Workbook", stream}});
+        const std::string path = Sealed(kObfuscateXor, bytes, c.password);
+        ASSERT_FALSE(path.empty());
         Shown().clear();
         CSWorkbook* wb = NewBook();
         EXPECT_EQ(wb->OnOpenDocument(booktest::Path16(path)) != FALSE, c.opens);
