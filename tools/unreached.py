@@ -20,14 +20,25 @@ What it can miss or wrongly list:
 - References made by name at run time (dlsym, GetProcAddress of a mangled name, COM class
   creation goes through exported extern "C" factories, which are roots) are not seen.
 - Virtual functions are live whenever their class's vtable is, whoever calls them.
+- Instantiations of the standard library's templates are left out: which of their helpers a
+  build emits out of line, and where, is the compiler's choice, and none is a piece of this system.
 
-Usage: tools/unreached.py [--build build] [--program qvshow] [--symbols] [--counts] [--cache FILE]
+Reasons: tools/unreached-reasons.tsv holds the pieces that stay unreached on purpose, one a line,
+<name><TAB><why nothing may call it>. A name is a class (it covers the class's members and
+nested classes), a member or free function (all its overloads), or a pattern with * and ?,
+matched against the demangled name without its parameters. The counts printed are of what is
+unreached without a reason; --reasons lists the others with theirs, and a reason that matches
+nothing unreached any more is named on standard error (--stale lists them) so the list stays true.
+
+Usage: tools/unreached.py [--build build] [--program qvshow] [--symbols] [--counts] [--reasons]
+                          [--stale] [--reasons-file FILE] [--cache FILE]
 """
 
 import argparse
 import bisect
 import collections
 import concurrent.futures
+import fnmatch
 import json
 import os
 import pickle
@@ -146,14 +157,72 @@ def demangle(names):
     return dict(zip(names, out))
 
 
+def base_name(pretty):
+    """The qualified name without parameters, return type or the compiler's prefixes."""
+    for prefix in ("vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for ",
+                   "construction vtable for ", "non-virtual thunk to ", "virtual thunk to ",
+                   "covariant return thunk to ", "guard variable for ", "reference temporary #"):
+        if pretty.startswith(prefix):
+            pretty = pretty[len(prefix):]
+    # Operators whose names hold angle brackets or parentheses stand for themselves.
+    m = re.search(r"operator(<<=|>>=|<<|>>|<=>|<=|>=|->\*|->|<|>|\(\))", pretty)
+    tail = ""
+    if m:
+        pretty, tail = pretty[:m.start()], m.group(0)
+    depth = 0
+    out = []
+    for ch in pretty:
+        if ch == "(" and depth == 0:
+            break
+        if ch == "<":
+            depth += 1
+        elif ch == ">":
+            depth -= 1
+        elif depth == 0:
+            out.append(ch)
+    name = ("".join(out) + tail).strip()
+    # A return type in front of a template function's name.
+    return name.rsplit(" ", 1)[-1] if " " in name and "operator" not in name else name
+
+
 def owner_class(pretty):
-    base = pretty.split("(")[0]
-    base = re.sub(r"<[^<>]*>", "", base)
-    base = re.sub(r"<[^<>]*>", "", base)
-    if base.startswith(("vtable for ", "typeinfo for ", "typeinfo name for ")):
-        return base.split(" for ", 1)[1]
-    if "::" in base:
-        return base.rsplit("::", 1)[0].split(" ")[-1]
+    if pretty.startswith(("vtable for ", "typeinfo for ", "typeinfo name for ")):
+        return base_name(pretty)
+    base = base_name(pretty)
+    return base.rsplit("::", 1)[0] if "::" in base else None
+
+
+# Instantiations of the standard library's templates that product code uses inlined: they are
+# no piece of this system, and which of their helpers a build emits out of line is the compiler's.
+RUNTIME = ("std::", "__gnu_cxx::", "__cxxabiv1::")
+
+
+def read_reasons(path):
+    """[(name, reason, line)] of the reasons file; a missing file gives none."""
+    reasons = []
+    try:
+        with open(path, encoding="utf-8") as f:
+            for number, line in enumerate(f, 1):
+                line = line.rstrip("\n")
+                if not line.strip() or line.startswith("#"):
+                    continue
+                name, _, why = line.partition("\t")
+                if not why.strip():
+                    raise SystemExit(f"{path}:{number}: a name without a reason")
+                reasons.append((name.strip(), why.strip(), number))
+    except FileNotFoundError:
+        pass
+    return reasons
+
+
+def reason_for(base, reasons):
+    """The first reason whose name covers the symbol, as (index, reason), else None."""
+    for i, (name, why, _) in enumerate(reasons):
+        if any(c in name for c in "*?["):
+            if fnmatch.fnmatchcase(base, name):
+                return i, why
+        elif base == name or base.startswith(name + "::"):
+            return i, why
     return None
 
 
@@ -163,6 +232,12 @@ def main():
     ap.add_argument("--program", action="append", help="only this program (repeatable)")
     ap.add_argument("--symbols", action="store_true", help="list every symbol, not only classes")
     ap.add_argument("--counts", action="store_true", help="print the counts per program only")
+    ap.add_argument("--reasons", action="store_true",
+                    help="also list what is unreached with a reason, with the reason")
+    ap.add_argument("--stale", action="store_true",
+                    help="list the reasons that match nothing unreached")
+    ap.add_argument("--reasons-file", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                           "unreached-reasons.tsv"))
     ap.add_argument("-j", type=int, default=6)
     ap.add_argument("--cache", help="keep what each object file holds in this file between runs")
     args = ap.parse_args()
@@ -249,31 +324,49 @@ def main():
     pretty = demangle(sorted(defined_in))
     # Test hooks are named ...ForTesting by convention: only tests are meant to call them.
     unreached = set(n for n in defined_in
-                    if n not in live and n in test_referenced and "ForTesting" not in pretty[n])
+                    if n not in live and n in test_referenced and "ForTesting" not in pretty[n]
+                    and not base_name(pretty[n]).startswith(RUNTIME))
+    reasons = read_reasons(args.reasons_file)
+    reason_of = {}  # pretty name -> (index, reason) or None
+    used = set()
+    for n in unreached:
+        reason_of[pretty[n]] = r = reason_for(base_name(pretty[n]), reasons)
+        if r:
+            used.add(r[0])
+    stale = [(name, line) for i, (name, _, line) in enumerate(reasons) if i not in used]
+    if stale:
+        print(f"# {len(stale)} of {len(reasons)} reasons in {os.path.relpath(args.reasons_file)} match "
+              f"nothing unreached (--stale lists them)", file=sys.stderr)
+    if args.stale:
+        for name, line in stale:
+            print(f"stale reason, line {line}: {name}")
     wanted = args.program or list(PROGRAMS) + ["libraries"]
     if missing:
         print(f"# {missing} translation units without an object (build them first)",
               file=sys.stderr)
     for a in wanted:
         mine = [n for n in defined_in if a in defined_in[n]]
-        names = sorted(set(pretty[n] for n in mine if n in unreached))
+        every = sorted(set(pretty[n] for n in mine if n in unreached))
+        names = [p for p in every if not reason_of[p]]
+        explained = [p for p in every if reason_of[p]]
         # A class counts as reached only by tests when every constructor it defines is.
         # class -> [constructors, not live, reached by tests]
         ctors = collections.defaultdict(lambda: [0, 0, 0])
         for n in mine:
             p = pretty[n]
             c = owner_class(p)
-            if c and p.startswith(f"{c}::{c.split('::')[-1]}("):
+            if c and base_name(p) == f"{c}::{c.split('::')[-1]}":
                 ctors[c][0] += 1
                 ctors[c][1] += n not in live
                 ctors[c][2] += n in unreached
-        ctor_classes = sorted(c for c, (total, dead, tested) in ctors.items() if total == dead and tested)
+        ctor_classes = sorted(c for c, (total, dead, tested) in ctors.items()
+                              if total == dead and tested and not reason_for(c, reasons))
         free = [p for p in names if owner_class(p) is None]
         others = [p for p in names if owner_class(p) not in ctor_classes]
         member_classes = sorted(set(owner_class(p) for p in others if owner_class(p)))
-        print(f"{a}: {len(names)} symbols; {len(ctor_classes)} classes constructed only by "
-              f"tests, {len(member_classes)} more classes with members only tests call, "
-              f"{len(free)} free functions")
+        print(f"{a}: {len(names)} symbols unreached without a reason ({len(explained)} more with "
+              f"one); {len(ctor_classes)} classes constructed only by tests, {len(member_classes)} "
+              f"more classes with members only tests call, {len(free)} free functions")
         if args.counts:
             continue
         for c in ctor_classes:
@@ -281,12 +374,19 @@ def main():
         if args.symbols:
             for p in others:
                 print(f"  {p}")
-            continue
-        for c in member_classes:
-            members = sorted(set(p.split("(")[0].rsplit("::", 1)[-1] for p in others if owner_class(p) == c))
-            print(f"  {c}: {', '.join(members)}")
-        for p in free:
-            print(f"  function {p}")
+        else:
+            for c in member_classes:
+                members = sorted(set(base_name(p).rsplit("::", 1)[-1] for p in others if owner_class(p) == c))
+                print(f"  {c}: {', '.join(members)}")
+            for p in free:
+                print(f"  function {p}")
+        if args.reasons:
+            by_reason = collections.defaultdict(list)
+            for p in explained:
+                by_reason[reason_of[p][0]].append(p)
+            for i in sorted(by_reason):
+                name, why, _ = reasons[i]
+                print(f"  reason {name} ({len(by_reason[i])} symbols): {why}")
     return 0
 
 
