@@ -84,6 +84,7 @@ CSWorkbook::CSWorkbook() : m_nameManager(this)
     }
     m_sheetCount = m_initialCount;
     CreateSheetAt(0);
+    BuildWorkbookColourTables(m_colourTables);
 }
 
 CSWorkbook::~CSWorkbook()
@@ -106,6 +107,7 @@ CSWorkbook::~CSWorkbook()
         CCCellFormatTable::CCellFormats = &CCCellFormatTable::DefCellFormats;
     if (CCNumberFormatTable::NumFormats == &m_numberFormats)
         CCNumberFormatTable::NumFormats = &CCNumberFormatTable::DefNumFormats;
+    DestroyWorkbookColourTables(m_colourTables);
 }
 
 void CSWorkbook::MakeFormatTablesCurrent()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "apps/qvcalc/frame/Name2Man.h"
+#include "apps/qvcalc/frame/WorkbookColourTables.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/formats/FormatTable.h"
 #include "apps/qvcalc/model/pivot/PivotTable.h"
@@ -190,6 +191,8 @@ public:
     int GetSheetIndexOf(const CSDoc* sheet) const;
     CSName2Man& GetRegistry() { return m_registry; }
     CSNameManager& GetNameManager() { return m_nameManager; }
+    // The colour objects its cells, charts and colour controls take colours from.
+    const CSWorkbookColourTables& GetColourTables() const { return m_colourTables; }
     CSCellFormatTable& GetRecordTable() { return m_records; }
     const std::vector<std::unique_ptr<CSDoc>>& GetDeletedSheets() const { return m_deleted; }
 
@@ -411,6 +414,7 @@ private:
     bool m_typeFromName = false;
     CSFormatTable m_styles;
     CSNameManager m_nameManager;
+    CSWorkbookColourTables m_colourTables;
     std::vector<std::unique_ptr<CSDoc>> m_deleted;
     CSSheetTabs* m_tabs = nullptr;
     std::vector<std::unique_ptr<CSDoc>> m_sheets; // 256 entries

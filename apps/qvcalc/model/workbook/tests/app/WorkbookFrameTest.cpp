@@ -92,6 +92,27 @@ TEST_F(WorkbookFrame, TheUnitOptionChangesTheDrawingLayersUnitInEveryWorkbook)
         EXPECT_DOUBLE_EQ(calcdraw::GetDrawingHolder(*wb)->ctx.get<double>(qvo::key_points_to_unit), 2.54 / 72);
 }
 
+// The workbook File > New makes holds its colour objects from its construction, as the first one
+// does: colours of its own over the program's one scheme.
+TEST_F(WorkbookFrame, ANewWorkbookHoldsColourTablesOfItsOwn)
+{
+    Command(ID_FILE_NEW);
+    CSWorkbook* second = nullptr;
+    for (POSITION pos = app->GetSTemplate()->GetFirstDocPosition(); pos;)
+        if (auto* wb = dynamic_cast<CSWorkbook*>(app->GetSTemplate()->GetNextDoc(pos)); wb && wb != book)
+            second = wb;
+    ASSERT_NE(second, nullptr) << "File > New made no workbook";
+    for (CSWorkbook* wb : {book, second}) {
+        const CSWorkbookColourTables& t = wb->GetColourTables();
+        EXPECT_EQ(t.paletteCount, 66);
+        EXPECT_EQ(t.indexedColours.size(), 66u);
+        EXPECT_EQ(t.compositeColours.size(), 60u);
+        EXPECT_EQ(t.scheme, &GetDefaultAppScheme());
+    }
+    EXPECT_NE(book->GetColourTables().compositeColours.front().get(),
+              second->GetColourTables().compositeColours.front().get());
+}
+
 using WorkbookWindow = frametest::ProgramTest;
 
 TEST_F(WorkbookWindow, EachSheetComesBackWithItsSplitAndScrollPositions)
