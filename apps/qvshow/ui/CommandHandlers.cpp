@@ -378,6 +378,161 @@ void IMP_commands_slide_view::OnStatusZoom()
 
 // ---- the main frame ----
 
+IMPLEMENT_DYNAMIC(IMP_commands_text, IMP_commands_base)
+
+BEGIN_MESSAGE_MAP(IMP_commands_text, IMP_commands_base)
+    ON_COMMAND_RANGE(IMP_commands_text::kCmdBold, IMP_commands_text::kCmdUnderline, &IMP_commands_text::OnCharToggle)
+    ON_COMMAND_RANGE(IMP_commands_text::kCmdStrike, IMP_commands_text::kCmdStrike, &IMP_commands_text::OnCharToggle)
+    ON_UPDATE_COMMAND_UI(IMP_commands_text::kCmdBold, &IMP_commands_text::OnUpdateCharQuery)
+    ON_UPDATE_COMMAND_UI_RANGE(IMP_commands_text::kCmdItalic, IMP_commands_text::kCmdUnderline, &IMP_commands_text::OnUpdateCharToggle)
+    ON_UPDATE_COMMAND_UI_RANGE(IMP_commands_text::kCmdStrike, IMP_commands_text::kCmdStrike, &IMP_commands_text::OnUpdateCharToggle)
+    ON_COMMAND(IMP_commands_text::kCmdClearFormatting, &IMP_commands_text::OnClearFormatting)
+    ON_COMMAND_RANGE(IMP_commands_text::kCmdSizePlus, IMP_commands_text::kCmdSizeMinus, &IMP_commands_text::OnSizeStep)
+    ON_COMMAND_RANGE(IMP_commands_text::kCmdCaseFirst, IMP_commands_text::kCmdCaseLast, &IMP_commands_text::OnChangeCase)
+    ON_UPDATE_COMMAND_UI(IMP_commands_text::kCmdFontDialog, &IMP_commands_text::OnUpdateCharAnswered)
+    ON_UPDATE_COMMAND_UI_RANGE(IMP_commands_text::kCmdSizePlus, IMP_commands_text::kCmdClearFormatting, &IMP_commands_text::OnUpdateCharAnswered)
+    ON_UPDATE_COMMAND_UI_RANGE(IMP_commands_text::kCmdCaseMenu, IMP_commands_text::kCmdCaseLast, &IMP_commands_text::OnUpdateCharAnswered)
+    ON_COMMAND_RANGE(IMP_commands_text::kCmdParaRight, IMP_commands_text::kCmdParaLeft, &IMP_commands_text::OnAlignment)
+    ON_COMMAND(IMP_commands_text::kCmdBullet, &IMP_commands_text::OnBullet)
+    ON_UPDATE_COMMAND_UI(IMP_commands_text::kCmdParaCenter, &IMP_commands_text::OnUpdateParaQuery)
+    ON_UPDATE_COMMAND_UI(IMP_commands_text::kCmdParaRight, &IMP_commands_text::OnUpdateParaState)
+    ON_UPDATE_COMMAND_UI(IMP_commands_text::kCmdParaLeft, &IMP_commands_text::OnUpdateParaState)
+    ON_UPDATE_COMMAND_UI(IMP_commands_text::kCmdBullet, &IMP_commands_text::OnUpdateParaState)
+    ON_COMMAND_RANGE(IMP_commands_text::kCmdVerticalBottom, IMP_commands_text::kCmdVerticalCenter, &IMP_commands_text::OnVerticalAnchor)
+    ON_UPDATE_COMMAND_UI(IMP_commands_text::kCmdVerticalBottom, &IMP_commands_text::OnUpdateAnchorQuery)
+    ON_UPDATE_COMMAND_UI_RANGE(IMP_commands_text::kCmdVerticalTop, IMP_commands_text::kCmdVerticalCenter, &IMP_commands_text::OnUpdateAnchorState)
+END_MESSAGE_MAP()
+
+IMP_commands_text::IMP_commands_text(CFrameWnd* frame) : m_frame(frame)
+{
+    m_char.cbSize = sizeof m_char;
+    m_para.cbSize = sizeof m_para;
+}
+
+IMP_commands_text::~IMP_commands_text() = default;
+
+namespace {
+// The effect bit of a character toggle: bold 1, italic 2, underline 4, strikeout 8.
+DWORD ToggleBit(UINT id)
+{
+    switch (id) {
+    case IMP_commands_text::kCmdBold: return CFE_BOLD;
+    case IMP_commands_text::kCmdItalic: return CFE_ITALIC;
+    case IMP_commands_text::kCmdUnderline: return CFE_UNDERLINE;
+    default: return CFE_STRIKEOUT;
+    }
+}
+} // namespace
+
+void IMP_commands_text::OnCharToggle(UINT nID)
+{
+    const DWORD bit = ToggleBit(nID);
+    m_char.cbSize = sizeof m_char;
+    m_char.dwMask = bit;
+    m_char.dwEffects ^= bit;
+    msoxie::NotifyCharFormat(m_frame, m_char);
+}
+
+void IMP_commands_text::OnUpdateCharQuery(CCmdUI* pCmdUI)
+{
+    m_char = CHARFORMAT2W{};
+    m_char.cbSize = sizeof m_char;
+    m_char.dwMask = CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE;
+    m_charAnswered = msoxie::QueryCharFormat(m_frame, m_char);
+    if (!m_charAnswered) {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck((m_char.dwMask & CFM_BOLD) && (m_char.dwEffects & CFE_BOLD) ? 1 : 0);
+}
+
+void IMP_commands_text::OnUpdateCharToggle(CCmdUI* pCmdUI)
+{
+    if (!m_charAnswered) {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    const DWORD bit = ToggleBit(pCmdUI->m_nID);
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck((m_char.dwMask & bit) && (m_char.dwEffects & bit) ? 1 : 0);
+}
+
+void IMP_commands_text::OnClearFormatting()
+{
+    m_char.cbSize = sizeof m_char;
+    m_char.dwMask = 0;
+    msoxie::NotifyCharFormat(m_frame, m_char);
+}
+
+void IMP_commands_text::OnSizeStep(UINT nID) { msoxie::NotifyFontSizeStep(m_frame, nID == kCmdSizePlus); }
+
+void IMP_commands_text::OnChangeCase(UINT nID) { msoxie::NotifyTextCommand(m_frame, nID); }
+
+void IMP_commands_text::OnUpdateCharAnswered(CCmdUI* pCmdUI) { pCmdUI->Enable(m_charAnswered ? TRUE : FALSE); }
+
+void IMP_commands_text::OnAlignment(UINT nID)
+{
+    const WORD alignment = nID == kCmdParaRight ? PFA_RIGHT : nID == kCmdParaCenter ? PFA_CENTER : PFA_LEFT;
+    if (m_para.wAlignment == alignment)
+        return;
+    m_para.cbSize = sizeof m_para;
+    m_para.wAlignment = alignment;
+    m_para.dwMask = PFM_ALIGNMENT;
+    msoxie::NotifyParaFormat(m_frame, m_para);
+}
+
+void IMP_commands_text::OnBullet()
+{
+    m_para.cbSize = sizeof m_para;
+    m_para.wNumbering = m_para.wNumbering == 0 ? PFN_BULLET : 0;
+    m_para.dwMask = PFM_NUMBERING;
+    msoxie::NotifyParaFormat(m_frame, m_para);
+}
+
+void IMP_commands_text::OnUpdateParaQuery(CCmdUI* pCmdUI)
+{
+    m_para = PARAFORMAT2{};
+    m_para.cbSize = sizeof m_para;
+    m_para.dwMask = PFM_ALIGNMENT;
+    m_paraAnswered = msoxie::QueryParaFormat(m_frame, m_para);
+    pCmdUI->Enable(m_paraAnswered ? TRUE : FALSE);
+    if (m_paraAnswered)
+        pCmdUI->SetCheck(m_para.wAlignment == PFA_CENTER ? 1 : 0);
+}
+
+void IMP_commands_text::OnUpdateParaState(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_paraAnswered ? TRUE : FALSE);
+    if (!m_paraAnswered)
+        return;
+    const bool on = pCmdUI->m_nID == kCmdParaRight  ? m_para.wAlignment == PFA_RIGHT
+                    : pCmdUI->m_nID == kCmdParaLeft ? m_para.wAlignment == PFA_LEFT
+                                                    : m_para.wNumbering == PFN_BULLET;
+    pCmdUI->SetCheck(on ? 1 : 0);
+}
+
+void IMP_commands_text::OnVerticalAnchor(UINT nID)
+{
+    msoxie::NotifyVerticalAnchor(m_frame, nID == kCmdVerticalTop ? 0 : nID == kCmdVerticalCenter ? 1 : 2);
+}
+
+void IMP_commands_text::OnUpdateAnchorQuery(CCmdUI* pCmdUI)
+{
+    m_anchor = -1;
+    m_anchorAnswered = msoxie::QueryVerticalAnchor(m_frame, m_anchor);
+    pCmdUI->Enable(m_anchorAnswered ? TRUE : FALSE);
+    if (m_anchorAnswered)
+        pCmdUI->SetCheck(m_anchor == 2 ? 1 : 0);
+}
+
+void IMP_commands_text::OnUpdateAnchorState(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_anchorAnswered ? TRUE : FALSE);
+    if (m_anchorAnswered)
+        pCmdUI->SetCheck(m_anchor == (pCmdUI->m_nID == kCmdVerticalTop ? 0 : 1) ? 1 : 0);
+}
+
 IMPLEMENT_DYNAMIC(IMP_commands_mainframe, IMP_commands_base)
 
 BEGIN_MESSAGE_MAP(IMP_commands_mainframe, IMP_commands_base)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/mfc/CmdTarget.h"
+#include "platform/richedit/public/RichEdit.h"
 
 class CPApp;
 class CPDoc;
@@ -229,6 +230,48 @@ protected:
 
 private:
     CPSlideView* m_view;
+};
+
+// The formatting of text from the frame's commands: character toggles, size steps, change case,
+// alignment, bullets and the vertical anchor, sent as requests to whatever text answers (the
+// editor while editing, else every selected object). The toggles and the check states start from
+// the last query's answer, which each group's first update makes.
+class IMP_commands_text : public IMP_commands_base {
+    DECLARE_DYNAMIC(IMP_commands_text)
+public:
+    enum : UINT { kCmdBold = 42007, kCmdItalic = 42008, kCmdUnderline = 42009, kCmdStrike = 42011,
+                  kCmdClearFormatting = 42041, kCmdSizePlus = 42039, kCmdSizeMinus = 42040,
+                  kCmdCaseFirst = 42101, kCmdCaseLast = 42105, kCmdCaseMenu = 42100, kCmdFontDialog = 40208,
+                  kCmdParaRight = 42013, kCmdParaCenter = 42014, kCmdParaLeft = 42015, kCmdBullet = 42012,
+                  kCmdVerticalBottom = 40265, kCmdVerticalTop = 40266, kCmdVerticalCenter = 40267 };
+    explicit IMP_commands_text(CFrameWnd* frame);
+    ~IMP_commands_text() override;
+
+protected:
+    afx_msg void OnCharToggle(UINT nID);
+    afx_msg void OnUpdateCharQuery(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateCharToggle(CCmdUI* pCmdUI);
+    afx_msg void OnClearFormatting();
+    afx_msg void OnSizeStep(UINT nID);
+    afx_msg void OnChangeCase(UINT nID);
+    afx_msg void OnUpdateCharAnswered(CCmdUI* pCmdUI);
+    afx_msg void OnAlignment(UINT nID);
+    afx_msg void OnBullet();
+    afx_msg void OnUpdateParaQuery(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateParaState(CCmdUI* pCmdUI);
+    afx_msg void OnVerticalAnchor(UINT nID);
+    afx_msg void OnUpdateAnchorQuery(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateAnchorState(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CFrameWnd* m_frame;
+    CHARFORMAT2W m_char{};
+    LRESULT m_charAnswered = 0;
+    PARAFORMAT2 m_para{};
+    LRESULT m_paraAnswered = 0;
+    LONG m_anchor = 0;
+    LRESULT m_anchorAnswered = 0;
 };
 
 // The main frame's own topic: the status field without a view, and the zoom box's state from

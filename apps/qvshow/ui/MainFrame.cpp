@@ -61,7 +61,7 @@ LRESULT CMainFrame::OnCreateCommandBarRequest(WPARAM wParam, LPARAM lParam)
 }
 
 CMainFrame::CMainFrame()
-    : CQVMDIFrame(ResourceId), m_ribbon(std::make_unique<IMP_commands_mainframe_ribbon>(this)),
+    : CQVMDIFrame(ResourceId), m_text(std::make_unique<IMP_commands_text>(this)), m_ribbon(std::make_unique<IMP_commands_mainframe_ribbon>(this)),
       m_oldbars(std::make_unique<IMP_commands_mainframe_oldbars>(this)),
       m_commands(std::make_unique<IMP_commands_mainframe>(this))
 {
@@ -84,6 +84,8 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
         return TRUE;
     if (IsRibbonStyle() ? m_ribbon->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)
                         : m_oldbars->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (m_text->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     return m_commands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }

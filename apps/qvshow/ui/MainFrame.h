@@ -8,6 +8,7 @@
 #include <memory>
 
 class IMP_commands_mainframe;
+class IMP_commands_text;
 class IMP_commands_mainframe_ribbon;
 class IMP_commands_mainframe_oldbars;
 class CXTPPopupBar;
@@ -101,6 +102,7 @@ protected:
 
 private:
     void CreateMiniBar();
+    std::unique_ptr<IMP_commands_text> m_text;
     std::unique_ptr<IMP_commands_mainframe_ribbon> m_ribbon;
     std::unique_ptr<IMP_commands_mainframe_oldbars> m_oldbars;
     std::unique_ptr<IMP_commands_mainframe> m_commands;

@@ -927,6 +927,95 @@ TEST_F(AppTest, RequestsFromTheFrameReachTheViewTheEditorAndTheSelectedObjects)
     Finish(*app);
 }
 
+TEST_F(AppTest, TextCommandsOfTheFrameFormatTheSelectedText)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    CPSelection* selection = doc->GetSelection();
+    CPSlide* slide = selection->GetCurrentSlide();
+    ASSERT_NE(slide, nullptr);
+    auto command = [&](UINT id) { frame->SendMessage(WM_COMMAND, id, 0); };
+    auto update = [&](UINT id) {
+        RecordingCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(frame, TRUE);
+        return std::make_pair(ui.enabled, ui.checked);
+    };
+
+    // Nothing selected: no text answers, the buttons are off.
+    selection->SelectObject(nullptr, 0);
+    EXPECT_EQ(update(IMP_commands_text::kCmdBold).first, FALSE);
+    EXPECT_EQ(update(IMP_commands_text::kCmdItalic).first, FALSE);
+    EXPECT_EQ(update(IMP_commands_text::kCmdParaCenter).first, FALSE);
+    EXPECT_EQ(update(IMP_commands_text::kCmdVerticalBottom).first, FALSE);
+
+    CPRectF box{50, 50, 300, 100};
+    CPSlideObject* text = slide->NewObject(202, &box);
+    ASSERT_NE(text, nullptr);
+    text->GetText()->ChangeText(u"hello world");
+    selection->SelectObject(text, 0xF0000004);
+    auto allHave = [&](int style) {
+        const auto& runs = text->GetText()->CharRuns();
+        return !runs.empty() && std::all_of(runs.begin(), runs.end(), [&](const CharRun& r) { return (r.format.style & style) != 0; });
+    };
+
+    // Each toggle inverts what the last update found; the check follows.
+    struct Toggle {
+        UINT id;
+        int style;
+    };
+    for (Toggle t : {Toggle{IMP_commands_text::kCmdBold, kStyleBold}, Toggle{IMP_commands_text::kCmdItalic, kStyleItalic},
+                     Toggle{IMP_commands_text::kCmdUnderline, kStyleUnderline}}) {
+        SCOPED_TRACE(t.id);
+        EXPECT_EQ(update(IMP_commands_text::kCmdBold).first, TRUE); // the query
+        EXPECT_EQ(update(t.id).second, 0);
+        command(t.id);
+        EXPECT_TRUE(allHave(t.style));
+        update(IMP_commands_text::kCmdBold);
+        EXPECT_EQ(update(t.id).second, 1);
+        command(t.id);
+        EXPECT_FALSE(allHave(t.style)) << "a second press takes it off";
+    }
+    update(IMP_commands_text::kCmdBold);
+    command(IMP_commands_text::kCmdBold);
+    ASSERT_TRUE(allHave(kStyleBold));
+    command(IMP_commands_text::kCmdClearFormatting);
+    EXPECT_FALSE(allHave(kStyleBold)) << "back to the style's formatting";
+
+    const int size = text->GetText()->CharRuns().front().format.size;
+    EXPECT_EQ(update(IMP_commands_text::kCmdSizePlus).first, TRUE);
+    command(IMP_commands_text::kCmdSizePlus);
+    const int grown = text->GetText()->CharRuns().front().format.size;
+    EXPECT_GT(grown, size);
+    command(IMP_commands_text::kCmdSizeMinus);
+    EXPECT_LT(text->GetText()->CharRuns().front().format.size, grown);
+    command(CPText::kUpperCase);
+    EXPECT_EQ(text->GetText()->GetString(), u"HELLO WORLD");
+
+    // Alignment, with the checks from the paragraph query.
+    EXPECT_EQ(update(IMP_commands_text::kCmdParaCenter), std::make_pair(BOOL(TRUE), 0));
+    command(IMP_commands_text::kCmdParaCenter);
+    EXPECT_EQ(update(IMP_commands_text::kCmdParaCenter), std::make_pair(BOOL(TRUE), 1));
+    EXPECT_EQ(update(IMP_commands_text::kCmdParaLeft).second, 0);
+    command(IMP_commands_text::kCmdParaRight);
+    update(IMP_commands_text::kCmdParaCenter);
+    EXPECT_EQ(update(IMP_commands_text::kCmdParaRight).second, 1);
+
+    // The vertical anchor.
+    command(IMP_commands_text::kCmdVerticalBottom);
+    EXPECT_EQ(text->GetVerticalAnchor(), 2);
+    EXPECT_EQ(update(IMP_commands_text::kCmdVerticalBottom), std::make_pair(BOOL(TRUE), 1));
+    command(IMP_commands_text::kCmdVerticalCenter);
+    EXPECT_EQ(text->GetVerticalAnchor(), 1);
+    update(IMP_commands_text::kCmdVerticalBottom);
+    EXPECT_EQ(update(IMP_commands_text::kCmdVerticalCenter).second, 1);
+    Finish(*app);
+}
+
 TEST_F(AppTest, TheSlideViewDrawsGridDotsMirroredAboutTheCentre)
 {
     auto app = Start({});
