@@ -620,6 +620,9 @@ void IMP_commands_mainframe::OnUpdateZoomBox(CCmdUI* pCmdUI)
     if (!box || box->HasFocus())
         return;
     if (enabled) {
+        // The box's list is the view's zoom list, taken once the first view answers.
+        if (box->GetCount() == 0)
+            box->OnSetPopup(m_frame);
         box->ShowZoom(zoom);
     } else {
         box->SetCurSel(-1);

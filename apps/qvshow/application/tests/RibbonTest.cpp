@@ -610,9 +610,14 @@ TEST_F(RibbonApp, TheZoomBoxShowsAndSetsTheActiveViewsZoom)
         EXPECT_TRUE(frame->OnCmdMsg(40234, MAKELONG(100, WM_NOTIFY), &info, nullptr));
         return result;
     };
-    // The update writes the view's zoom into the box.
+    // The update writes the view's zoom into the box, and gives it the view's list to choose from.
+    ASSERT_EQ(box->GetCount(), 0);
     qvtool::UpdateControl(box, frame, TRUE);
     EXPECT_FALSE(shown().empty());
+    EXPECT_GT(box->GetCount(), 1);
+    const int entries = box->GetCount();
+    qvtool::UpdateControl(box, frame, TRUE);
+    EXPECT_EQ(box->GetCount(), entries) << "taken once";
     EXPECT_EQ(enter(u"50%"), 1);
     EXPECT_NEAR(viewZoom().first, 0.5f, 1e-4);
     box->SetEditText(u"");
@@ -743,6 +748,8 @@ TEST_F(ClassicApp, HoldsTheMenuBarAndTheToolBarsWithTheirOwnControls)
     auto* zoom = dynamic_cast<CPZoomComboBox*>(bars->GetToolBar(17160)->FindControl(40234));
     ASSERT_NE(zoom, nullptr);
     EXPECT_EQ(zoom->GetWidth(), 60);
+    qvtool::UpdateControl(zoom, frame, TRUE);
+    EXPECT_GT(zoom->GetCount(), 1) << "the view's zoom list";
     for (int id : {17294, 40475}) {
         CXTPControl* button = bars->GetToolBar(17163)->FindControl(id);
         ASSERT_NE(button, nullptr) << id;
