@@ -6,6 +6,7 @@
 #include "apps/qvshow/doc/DrawingHost.h"
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Settings.h"
 #include "apps/qvshow/doc/ShowSettings.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
@@ -274,7 +275,7 @@ void CPSlide::DrawObjects(IGraphics* g, bool skipPlaceholders) const
             CString text;
             if (text.LoadString(UINT(kPromptBase + kind)) && !text.IsEmpty())
                 textDraw->DrawPrompt(o, std::u16string_view(text.GetString(), size_t(text.GetLength())), dc, box,
-                                     kind == 1 || kind == 13 || kind == 15);
+                                     qvshow::layouts::IsTitlePlaceholder(kind));
         } else {
             const CPSlide* drawn = t_drawnSlide ? t_drawnSlide : this;
             const std::u16string field = o->GetText() ? FieldValue(o, *o->GetText(), drawn) : std::u16string();
