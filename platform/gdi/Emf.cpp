@@ -1772,6 +1772,9 @@ struct WmfPlayer {
     HDC hdc;
     std::vector<std::pair<HGDIOBJ, bool>> slots;
     int saves = 0;
+    // The clip in force when playing began (null: none): a clip region the picture resets or
+    // cannot give falls back to it, never to the whole device.
+    HRGN startClip = nullptr;
     void add(HGDIOBJ h)
     {
         for (auto& s : slots)
@@ -1787,6 +1790,8 @@ struct WmfPlayer {
         for (auto& s : slots)
             if (s.first)
                 DeleteObject(s.first);
+        if (startClip)
+            DeleteObject(startClip);
     }
 };
 
@@ -2066,6 +2071,21 @@ bool playWmfRecord(WmfPlayer& p, WORD fn, std::span<const BYTE> rec)
         // Kept as placeholders so that later indices stay right.
         p.add(nullptr);
         break;
+    case META_SELECTCLIPREGION: {
+        // Index 0 (or a region not kept) ends the picture's own clipping: its later records
+        // draw within the clip it started with. A clip left empty by an earlier intersection
+        // would otherwise hide everything after it.
+        WORD i = c.u16();
+        HGDIOBJ r = i != 0 && i < p.slots.size() ? p.slots[i].first : nullptr;
+        if (r && GetObjectType(r) == OBJ_REGION) {
+            SelectClipRgn(hdc, static_cast<HRGN>(r));
+            if (p.startClip)
+                ExtSelectClipRgn(hdc, p.startClip, RGN_AND);
+        } else {
+            SelectClipRgn(hdc, p.startClip);
+        }
+        break;
+    }
     case META_SELECTOBJECT: {
         WORD i = c.u16();
         if (i < p.slots.size() && p.slots[i].first)
@@ -2197,6 +2217,11 @@ BOOL playWmf(HDC hdc, std::span<const BYTE> all)
         WmfPlayer p;
         p.hdc = hdc;
         p.slots.assign(objects, {nullptr, false});
+        p.startClip = CreateRectRgn(0, 0, 0, 0);
+        if (GetClipRgn(hdc, p.startClip) != 1) {
+            DeleteObject(p.startClip);
+            p.startClip = nullptr;
+        }
         size_t off = 18;
         while (off + 6 <= all.size()) {
             Cursor r(all.subspan(off, 6));

@@ -37,8 +37,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr LONG kFillType = 384, kFillBackColour = 387, kFillAngle = 395, kFillFocus = 396, kShadeFill = 7;
 // A path gradient: from the focus box (its sides as fractions of the shape, 16.16) outwards.
 constexpr LONG kShadeCentre = 5, kFillToLeft = 397, kFillToTop = 398, kFillToRight = 399, kFillToBottom = 400;
-constexpr LONG kFillOpacity = 386, kFillBackOpacity = 388, kLineOpacity = 449, kLineDash = 462, kLineCap = 471,
-               kLineJoin = 470;
+constexpr LONG kFillOpacity = 386, kFillBackOpacity = 388, kLineOpacity = 449, kLineDash = 462;
 // A picture fill's picture: its id in the document's picture pool; a pattern fill's pattern index.
 constexpr LONG kFillBlip = 390, kPatternFill = 1;
 

@@ -99,6 +99,14 @@ void CPRichCtrlHelper::SetParaFormatRange(LONG start, LONG end, const CPParaForm
         pf.dySpaceBefore = start > 0 ? lines(f.spaceBefore) : 0;
     if (fontSize > 0 && (f.mask & kParaSpaceAfter) && f.spaceAfter > 0)
         pf.dySpaceAfter = lines(f.spaceAfter);
+    // A slide's lines are a share of 1.2 times the size apart, whatever the face: Rich Edit's
+    // single line is the face's own height (a tenth less for Times New Roman, more for Calibri
+    // or a large bullet), so the share becomes an exact height of the paragraph's size.
+    if (fontSize > 0 && (f.mask & kParaLineSpacing) && f.lineSpacing >= 0) {
+        pf.dwMask |= PFM_LINESPACING;
+        pf.bLineSpacingRule = 4;
+        pf.dyLineSpacing = std::max<LONG>(1, lines(f.lineSpacing != 0 ? f.lineSpacing : 100));
+    }
     Send(EM_SETPARAFORMAT, 0, LPARAM(&pf));
 }
 
@@ -157,14 +165,17 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
     const qvshow::formats::ShownText shown = qvshow::formats::ShowFormats(text, styles);
     const std::u16string& chars = text.GetString();
     for (const auto& p : shown.paragraphs) {
-        // Only the text's first paragraph goes without its space before: a run of several
-        // paragraphs from the start is set in two steps, or none of them got the space.
-        const size_t mark = p.start == 0 ? chars.find(u'\r') : std::u16string::npos;
-        if (mark != std::u16string::npos && LONG(mark) + 1 < p.end) {
-            SetParaFormatRange(0, LONG(mark) + 1, p.pf, p.fontSize);
-            SetParaFormatRange(LONG(mark) + 1, p.end, p.pf, p.fontSize);
-        } else {
-            SetParaFormatRange(p.start, p.end, p.pf, p.fontSize);
+        // Each paragraph of the run is set by itself: spacing follows its own largest size, and
+        // only the text's first paragraph goes without its space before.
+        for (LONG at = p.start; at < p.end;) {
+            const size_t mark = chars.find(u'\r', size_t(at));
+            const LONG next = mark == std::u16string::npos ? p.end : std::min(p.end, LONG(mark) + 1);
+            int size = 0;
+            for (const auto& r : shown.runs)
+                if ((r.cf.mask & kCharSize) && r.start < std::max(next, at + 1) && r.end > at)
+                    size = std::max(size, int(r.cf.size));
+            SetParaFormatRange(at, next, p.pf, size > 0 ? size : p.fontSize);
+            at = next;
         }
     }
     // Each paragraph's bullet, from the shown paragraph run it starts in.

@@ -323,8 +323,13 @@ LRESULT CPTextEdit::OnFormatNotify(NMHDR* header)
         m_formatsChanged = true;
         m_undo.BeginAction();
         info->format.cbSize = sizeof info->format;
+        const DWORD asked = info->format.dwMask;
         const LRESULT done = m_host.Send(EM_SETPARAFORMAT, 0, LPARAM(&info->format));
         m_host.Send(EM_GETPARAFORMAT, 0, LPARAM(&info->format));
+        // The control holds line spacing as drawn (an exact height of the paragraph's size), not
+        // as the text keeps it: it goes back only when this change set it.
+        if (!(asked & PFM_LINESPACING))
+            info->format.dwMask &= ~DWORD(PFM_LINESPACING);
         m_undo.EndAction();
         Invalidate(FALSE);
         return done ? 1 : 0;

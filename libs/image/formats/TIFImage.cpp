@@ -124,18 +124,21 @@ DibPtr DecodeTIF(std::span<const uint8_t> file)
         return nullptr;
     if (compression != 1 && compression != 32773)
         return nullptr;
-    bool rgb = spp == 3 && bps == 8 && photometric == 2;
+    // RGB may carry extra samples (alpha and others) after its three, which are skipped.
+    bool rgb = spp >= 3 && spp <= 8 && bps == 8 && photometric == 2;
     bool single = spp == 1 && (bps == 1 || bps == 4 || bps == 8) && photometric <= 3 && photometric != 2;
     if (!rgb && !single)
         return nullptr;
-    for (uint32_t s = 1; rgb && s < 3; ++s) {
+    for (uint32_t s = 1; rgb && s < spp; ++s) {
         uint32_t v = 0;
         if (c.value(tags[kBitsPerSample], s, v) && v != 8)
             return nullptr;
     }
     uint32_t bits = rgb ? 24 : bps;
-    uint32_t planes = rgb && planar == 2 ? 3 : 1;
-    uint64_t sampleRowBytes = planes > 1 ? (uint64_t{bps} * width + 7) / 8 : (uint64_t{bits} * width + 7) / 8;
+    uint32_t planes = rgb && planar == 2 ? spp : 1;
+    uint64_t sampleRowBytes = planes > 1 ? (uint64_t{bps} * width + 7) / 8
+                              : rgb      ? uint64_t{spp} * width
+                                         : (uint64_t{bits} * width + 7) / 8;
 
     const Entry& offsets = tags[kStripOffsets];
     const Entry& counts = tags[kStripByteCounts];
@@ -208,9 +211,9 @@ DibPtr DecodeTIF(std::span<const uint8_t> file)
             std::copy_n(src, sampleRowBytes, dst);
         } else if (planes == 1) {
             for (uint32_t x = 0; x < width; ++x) {
-                dst[3 * x] = src[3 * x + 2];
-                dst[3 * x + 1] = src[3 * x + 1];
-                dst[3 * x + 2] = src[3 * x];
+                dst[3 * x] = src[spp * x + 2];
+                dst[3 * x + 1] = src[spp * x + 1];
+                dst[3 * x + 2] = src[spp * x];
             }
         } else {
             uint64_t planeBytes = sampleRowBytes * height;

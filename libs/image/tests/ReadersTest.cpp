@@ -395,6 +395,38 @@ TEST(TiffReader, BigEndianShortsAndBitsPerSampleFromAnOffset)
     EXPECT_EQ(Pixel(dib.get(), 1, 0), 0x28323Cu);
 }
 
+TEST(TiffReader, RgbWithExtraSamplesSkipsThem)
+{
+    // 2 × 1 RGB with an alpha sample (ExtraSamples 1), as drawing programs write them: four
+    // samples a pixel, chunky and planar; the colours are kept, the alpha skipped.
+    for (uint32_t planar : {1u, 2u}) {
+        SCOPED_TRACE(planar);
+        const size_t n = 10;
+        uint32_t d = DataOffset(n);
+        Bytes data = {8, 0, 8, 0, 8, 0, 8, 0};
+        if (planar == 1)
+            data.insert(data.end(), {10, 20, 30, 255, 40, 50, 60, 128});
+        else
+            data.insert(data.end(), {10, 40, 20, 50, 30, 60, 255, 128});
+        std::vector<TiffEntry> entries = {{256, 3, 1, 2}, {257, 3, 1, 1}, {258, 3, 4, d}, {259, 3, 1, 1},
+                                          {262, 3, 1, 2}, {277, 3, 1, 4}, {284, 3, 1, planar}, {338, 3, 1, 1}};
+        if (planar == 1)
+            entries.insert(entries.end(), {{273, 4, 1, d + 8}, {279, 4, 1, 8}});
+        else
+            entries.insert(entries.end(), {{273, 4, 4, d + 16}, {279, 4, 4, d + 32}});
+        if (planar == 2) {
+            Builder offsets;
+            offsets.u32(d + 8).u32(d + 10).u32(d + 12).u32(d + 14).u32(2).u32(2).u32(2).u32(2);
+            data.insert(data.end(), offsets.b.begin(), offsets.b.end());
+        }
+        DibPtr dib = DecodeTIF(Tiff(false, entries, data));
+        ASSERT_TRUE(dib);
+        EXPECT_EQ(ReadDibHeader(dib.get()).bitCount, 24);
+        EXPECT_EQ(Pixel(dib.get(), 0, 0), 0x0A141Eu);
+        EXPECT_EQ(Pixel(dib.get(), 1, 0), 0x28323Cu);
+    }
+}
+
 TEST(TiffReader, WhiteIsZeroAndGreyRamps)
 {
     for (uint32_t photometric : {0u, 1u}) {

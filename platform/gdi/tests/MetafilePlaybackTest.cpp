@@ -222,6 +222,35 @@ TEST(WmfPlayback, PatternBrushesPaintTheirBitmaps)
     }
 }
 
+TEST(WmfPlayback, SelectingNoClipRegionEndsThePicturesClipping)
+{
+    // Drawing programs clear a clip with an empty intersection and end it with "select clip
+    // region 0": what follows is drawn, within the clip the picture was played in.
+    const WORD patcopy[] = {static_cast<WORD>(PATCOPY), static_cast<WORD>(PATCOPY >> 16)};
+    auto bytes = wmf({wmfSolidBrush(RGB(200, 0, 0)),
+                      {META_SELECTOBJECT, {0}},
+                      {META_INTERSECTCLIPRECT, {0, 0, 0, 0}},
+                      {META_SELECTCLIPREGION, {0}},
+                      {META_PATBLT, {patcopy[0], patcopy[1], 60, 100, 10, 10}}});
+    HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(mf, nullptr);
+    {
+        Target t;
+        EXPECT_TRUE(PlayMetaFile(t.dc, mf));
+        EXPECT_EQ(at(t, 20, 20), RGB(200, 0, 0));
+        EXPECT_EQ(at(t, 100, 60), RGB(200, 0, 0));
+    }
+    {
+        Target t;
+        IntersectClipRect(t.dc, 0, 0, 50, H);
+        EXPECT_TRUE(PlayMetaFile(t.dc, mf));
+        SelectClipRgn(t.dc, nullptr); // pixels outside a clip do not read
+        EXPECT_EQ(at(t, 20, 20), RGB(200, 0, 0));
+        EXPECT_EQ(at(t, 80, 20), RGB(255, 255, 255)) << "the caller's clip holds";
+    }
+    DeleteMetaFile(mf);
+}
+
 // ---- enhanced metafiles ----
 
 struct EmfRec {

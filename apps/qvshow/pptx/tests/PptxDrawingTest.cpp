@@ -133,9 +133,9 @@ TEST_F(PptxDrawing, ShapeStylesNameTheThemesFillLineAndFont)
     EXPECT_EQ(Drawn(deck), "fill #FFFFFF 0,0,720,540\n"
                            "fill #632423 100,100,300,200\n"
                            "line #3A5F8B 2 100,100,300,200\n"
-                           "text \"Styled\" DejaVu Sans 20 #FFFFFF 107,129\n"
+                           "text \"Styled\" DejaVu Sans 20 #FFFFFF 107,130\n"
                            "line #00FF00 1 400,100,600,200\n"
-                           "text \"Plain\" DejaVu Serif 10 #1F497D 407,116\n");
+                           "text \"Plain\" DejaVu Serif 10 #1F497D 407,117\n");
 }
 
 // Colours with their transforms (lumMod and lumOff; shade and tint, which mix in linear light),
@@ -188,11 +188,11 @@ TEST_F(PptxDrawing, FieldsShowTheSlidesNumberAndFootersNoBullets)
     Doc doc = Load(deck);
     EXPECT_EQ(pptxtest::DumpSlideDrawing(doc->Slides()->GetAt(1).get()),
               "fill #FFFFFF 0,0,720,540\n"
-              "text \"2\" Arial 12 #000000 607,519\n"
-              "text \"\\u2022\" Arial 20 #000000 57,78\n"
-              "text \"First\" Arial 20 #000000 93,78\n"
-              "text \"Footer words\" Arial 10 #000000 57,516\n"
-              "text \"2\" Arial 10 #000000 407,516\n");
+              "text \"2\" Arial 12 #000000 607,520\n"
+              "text \"\\u2022\" Arial 20 #000000 57,80\n"
+              "text \"First\" Arial 20 #000000 93,80\n"
+              "text \"Footer words\" Arial 10 #000000 57,517\n"
+              "text \"2\" Arial 10 #000000 407,517\n");
     EXPECT_NE(pptxtest::DumpSlideDrawing(doc->Slides()->GetAt(0).get()).find("text \"1\" Arial 12"), std::string::npos);
 }
 
@@ -386,7 +386,7 @@ TEST_F(PptxDrawing, PlaceholdersTakeTheirLayoutsAndMastersBodyProperties)
     EXPECT_LT(bottom - top, 200) << inherited;
     const int body = TextY(inherited, "Body");
     EXPECT_GT(body, 250 + 80) << inherited;
-    EXPECT_LT(body, 250 + 110) << inherited;
+    EXPECT_LT(body, 250 + 112) << inherited;
 }
 
 // A shape of a preset geometry with no fill, no line and no style draws neither (DrawingML's
@@ -447,10 +447,10 @@ TEST_F(PptxDrawing, BulletsShowTheirCharacterFontColourAndSize)
                                            "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:rPr><a:t>Second</a:t>"
                                            "</a:r></a:p>")});
     EXPECT_EQ(Drawn(deck), "fill #FFFFFF 0,0,720,540\n"
-                           "text \"\\u00A7\" Wingdings 10 #C0504D 57,78\n"
-                           "text \"First\" Arial 20 #000000 93,78\n"
-                           "text \"\\u2013\" Arial 16 #00FF00 105,103\n"
-                           "text \"Second\" Arial 16 #00FF00 135,103\n");
+                           "text \"\\u00A7\" Wingdings 10 #C0504D 57,80\n"
+                           "text \"First\" Arial 20 #000000 93,80\n"
+                           "text \"\\u2013\" Arial 16 #00FF00 105,108\n"
+                           "text \"Second\" Arial 16 #00FF00 135,108\n");
     // One paragraph run over both paragraphs (as PowerPoint 97-2003 texts hold them): each
     // paragraph shows the run's bullet.
     Doc doc = Load(deck);
@@ -462,7 +462,7 @@ TEST_F(PptxDrawing, BulletsShowTheirCharacterFontColourAndSize)
     text.ReplaceRunsForImport(text.CharRuns(), one);
     const std::string shared = pptxtest::DumpSlideDrawing(doc->Slides()->GetFirst().get());
     EXPECT_EQ(shared.find("\\u2013"), std::string::npos) << shared;
-    EXPECT_NE(shared.find("text \"\\u00A7\" Wingdings 8 #C0504D 57,103"), std::string::npos) << shared;
+    EXPECT_NE(shared.find("text \"\\u00A7\" Wingdings 8 #C0504D 57,108"), std::string::npos) << shared;
 }
 
 } // namespace

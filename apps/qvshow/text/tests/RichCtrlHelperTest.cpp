@@ -97,6 +97,53 @@ TEST_F(RichBridge, EveryParagraphButTheFirstGetsItsSpaceBefore)
     text->ExternalRelease();
 }
 
+// Lines stand a share of 1.2 times their paragraph's size apart (its largest run's), whatever
+// the face's own height; spacing in points stays as given. They were the face's height apart.
+TEST_F(RichBridge, LineSpacingIsAShareOfTheParagraphsSize)
+{
+    CPText* text = new CPText;
+    text->StoreText(u"Big\rsmall\rtight\rpoints");
+    ParaRun plain{0, 10, {}};
+    plain.format.mask = kParaDepth;
+    ParaRun tight{10, 16, {}};
+    tight.format.mask = kParaDepth | kParaLineSpacing;
+    tight.format.lineSpacing = 90;
+    ParaRun points{16, 23, {}};
+    points.format.mask = kParaDepth | kParaLineSpacing;
+    points.format.lineSpacing = -8 * 30; // 30 points (master units: 8 a point)
+    CharRun small{4, 16, {}};
+    small.format.mask = kCharSize;
+    small.format.size = 10;
+    text->ReplaceRunsForImport({small}, {plain, tight, points});
+    CPRichCtrlHelper helper(host.Services());
+    helper.SetContext(doc->FontTable(), slide);
+    ASSERT_TRUE(helper.PushFormats(*text, qvshow::formats::SelectTextStyles(slide, doc.get(), 1)));
+    struct Spacing {
+        int rule;
+        LONG twips;
+        bool operator==(const Spacing&) const = default;
+    };
+    std::vector<Spacing> got;
+    for (LONG at : {0, 4, 10, 16}) {
+        CHARRANGE range{at, at};
+        host.Send(EM_EXSETSEL, 0, LPARAM(&range));
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        host.Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
+        got.push_back({pf.bLineSpacingRule, pf.dyLineSpacing});
+    }
+    // The body style's 32 points, then 10 points at 100 % and 90 %; the spacing in points as
+    // an exact 600 twips.
+    const std::vector<Spacing> want = {
+        {4, 768}, {4, 240}, {4, LONG(std::lround(0.9 * 10 * 1.2 * 20))}, {4, 600}};
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].rule, want[i].rule) << i;
+        EXPECT_EQ(got[i].twips, want[i].twips) << i;
+    }
+    text->ExternalRelease();
+}
+
 TEST_F(RichBridge, ReadBackStoresTheEditAsOneStep)
 {
     struct Owner final : IPTextOwner {
