@@ -285,6 +285,10 @@ private:
         const qname* name;
         const char16_t* customary;
         bool collected;
+        // The name as last written (nearly always with the same prefix), in UTF-8.
+        std::u16string_view written_prefix = {};
+        std::string written = {};
+        bool has_written = false;
     };
     struct NameKey {
         const char16_t* uri;
@@ -326,6 +330,7 @@ private:
     void declare(std::u16string_view prefix, std::u16string_view uri) { bindings_.push_back(Binding{prefix, uri}); }
     std::u16string_view prefix_for(NameInfo& name, bool keep, bool attribute);
     void name(std::string& out, std::u16string_view prefix, std::u16string_view local);
+    void name(std::string& out, NameInfo& info, std::u16string_view prefix);
 
     IOSCOPE* io_;
     bool gave_up_ = false;
@@ -519,6 +524,17 @@ void Emitter::Impl::name(std::string& out, std::u16string_view prefix, std::u16s
     append_escaped(out, local, false);
 }
 
+void Emitter::Impl::name(std::string& out, NameInfo& info, std::u16string_view prefix)
+{
+    if (!info.has_written || !same_text(info.written_prefix, prefix)) {
+        info.written.clear();
+        name(info.written, prefix, info.name->local);
+        info.written_prefix = prefix;
+        info.has_written = true;
+    }
+    out += info.written;
+}
+
 const Binding* Emitter::Impl::bound(std::u16string_view prefix)
 {
     for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
@@ -650,10 +666,10 @@ void Emitter::Impl::start(EmitNode* node)
     std::string& out = is_root ? root_rest_ : body_;
     if (is_root) {
         root_name_ = "<";
-        name(root_name_, node->prefix_, qn.local);
+        name(root_name_, info, node->prefix_);
     } else {
         out.push_back('<');
-        name(out, node->prefix_, qn.local);
+        name(out, info, node->prefix_);
     }
     std::size_t next = first_provisional;
     for (std::size_t i = node->mark_; i < bindings_.size(); ++i) {
@@ -673,7 +689,7 @@ void Emitter::Impl::start(EmitNode* node)
     }
     for (std::uint32_t i = 0; i < node->attr_count_; ++i) {
         out.push_back(' ');
-        name(out, attr_prefixes_[i], node->attrs_[i].qn->local);
+        name(out, *static_cast<NameInfo*>(node->attrs_[i].info), attr_prefixes_[i]);
         out += "=\"";
         append_escaped(out, node->attrs_[i].text, true);
         out.push_back('"');
@@ -720,7 +736,7 @@ void Emitter::Impl::close_top()
     }
     if (node->content_) {
         body_ += "</";
-        name(body_, node->prefix_, node->name_->local);
+        name(body_, *static_cast<NameInfo*>(node->info_), node->prefix_);
         body_.push_back('>');
     }
     bindings_.resize(node->mark_);

@@ -231,7 +231,7 @@ std::string read_and_write(const std::string& xml, std::string& written)
         problem = "not read: " + xmlbind::sax::last_error();
     else if (!xmlbind::sax::save_element(io, &ctx, nullptr, root, out))
         problem = "not written: " + xmlbind::sax::last_error();
-    else if (std::string whole = whole_tree(io, root); !std::equal(whole.begin(), whole.end(), out.content().begin(), out.content().end()))
+    else if (whole_tree(io, root) != std::string(out.content().begin(), out.content().end()))
         problem = "the bytes written as made differ from those of the whole tree";
     else if (ctx.failures || ctx.dropped_values) {
         problem = std::to_string(ctx.failures) + " failures, " + std::to_string(ctx.dropped_values) + " dropped values:";
