@@ -289,6 +289,9 @@ private:
         std::u16string_view written_prefix = {};
         std::string written = {};
         bool has_written = false;
+        // The document element's binding its customary prefix found, as an element name and as an
+        // attribute's: the answer wherever no open element declares anything.
+        const Binding* at_root[2] = {nullptr, nullptr};
     };
     struct NameKey {
         const char16_t* uri;
@@ -586,14 +589,20 @@ std::u16string_view Emitter::Impl::prefix_for(NameInfo& info, bool keep, bool at
         return u"";
     if (uri == k_xml_ns)
         return u"xml";
+    if (!keep && bindings_.empty() && info.at_root[attribute])
+        return info.at_root[attribute]->prefix;
     std::u16string_view desired = name.prefix;
     if (!keep && info.customary)
         desired = info.customary;
     if (attribute && desired.empty())
         desired = u"ns";
     const Binding* cur = bound(desired);
-    if (cur && same_text(cur->uri, uri))
+    if (cur && same_text(cur->uri, uri)) {
+        // The document element's bindings stay as they are once made.
+        if (!keep && bindings_.empty())
+            info.at_root[attribute] = cur;
         return desired;
+    }
     if (!cur) {
         declare(desired, uri);
         provisional_.push_back(Provisional{desired, uri, bindings_.size() - 1});
