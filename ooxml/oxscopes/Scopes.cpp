@@ -13,6 +13,7 @@
 #include "oxparts_exports.h"
 #include "oxsimple_exports.h"
 
+#include <array>
 #include <cstring>
 #include <new>
 #include <set>
@@ -43,11 +44,15 @@ const namespace_row* row_of(std::uint32_t type_id)
     // Ids outside 0x10000 to 0x6AFFFF belong to nobody.
     if (type_id < 0x10000 || type_id > 0x6AFFFF)
         return nullptr;
-    std::uint32_t ns = type_id >> 16;
-    for (const namespace_row& r : k_namespaces)
-        if (r.id == ns)
-            return &r;
-    return nullptr;
+    // Asked for every handler and simple type a part reads or writes: an index by namespace id.
+    static const auto index = [] {
+        std::array<const namespace_row*, 0x6B> rows{};
+        for (const namespace_row& r : k_namespaces)
+            if (r.id < rows.size() && !rows[r.id])
+                rows[r.id] = &r;
+        return rows;
+    }();
+    return index[type_id >> 16];
 }
 
 } // namespace

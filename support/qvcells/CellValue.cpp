@@ -10,6 +10,7 @@
 #include "support/qvcells/internal/Entry.h"
 
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -49,27 +50,72 @@ void FreeValueArray(CPtrArray& values)
     values.RemoveAll();
 }
 
-CCCellValue::CCCellValue(const CCCellValue& o)
-    : CCObject(o), m_kind(o.m_kind), m_sub(o.m_sub), m_err(o.m_err), m_num(o.m_num), m_text(o.m_text),
-      m_ref(o.m_ref ? o.m_ref->Copy() : nullptr), m_fmt(o.m_fmt)
+const cells::CCText& CCCellValue::EmptyText()
 {
+    static const cells::CCText empty;
+    return empty;
+}
+
+void CCCellValue::ReleasePayload()
+{
+    if (m_kind == VK_TEXT)
+        m_text.~CCText();
+    else if (m_kind == VK_REFERENCE)
+        delete m_ref;
+    m_num = 0;
+    m_kind = VK_EMPTY;
+}
+
+void CCCellValue::CopyPayload(const CCCellValue& o)
+{
+    if (o.m_kind == VK_TEXT)
+        new (&m_text) cells::CCText(o.m_text);
+    else if (o.m_kind == VK_REFERENCE)
+        m_ref = o.m_ref ? o.m_ref->Copy() : nullptr;
+    else
+        m_num = o.m_num;
+}
+
+CCCellValue::CCCellValue(const CCCellValue& o)
+    : CCObject(o), m_kind(VK_EMPTY), m_sub(o.m_sub), m_err(o.m_err), m_fmt(o.m_fmt)
+{
+    CopyPayload(o);
+    m_kind = o.m_kind;
 }
 
 CCCellValue& CCCellValue::operator=(const CCCellValue& o)
 {
     if (this != &o) {
-        m_kind = o.m_kind;
+        // Everything of o is taken before this value's own is let go, as o may live inside it.
+        const BYTE kind = o.m_kind;
+        cells::CCText text;
+        CCRef* ref = nullptr;
+        double num = 0;
+        if (kind == VK_TEXT)
+            text = o.m_text;
+        else if (kind == VK_REFERENCE)
+            ref = o.m_ref ? o.m_ref->Copy() : nullptr;
+        else
+            num = o.m_num;
         m_sub = o.m_sub;
         m_err = o.m_err;
-        m_num = o.m_num;
-        m_text = o.m_text;
-        m_ref.reset(o.m_ref ? o.m_ref->Copy() : nullptr);
         m_fmt = o.m_fmt;
+        ReleasePayload();
+        if (kind == VK_TEXT)
+            new (&m_text) cells::CCText(std::move(text));
+        else if (kind == VK_REFERENCE)
+            m_ref = ref;
+        else
+            m_num = num;
+        m_kind = kind;
     }
     return *this;
 }
 
-CCCellValue::~CCCellValue() = default;
+CCCellValue::~CCCellValue()
+{
+    ReleasePayload();
+}
 
 BOOL CCCellValue::IsTrue() const
 {
@@ -104,10 +150,9 @@ void CCCellValue::Set(double v, const CCNumberFormat& f)
         SetError(EK_NUM);
         return;
     }
-    m_kind = VK_NUMBER;
+    ReleasePayload();
     m_num = v == 0 ? 0.0 : v; // no negative zero
-    m_text = {};
-    m_ref.reset();
+    m_kind = VK_NUMBER;
     m_err = 0;
     m_fmt = f;
     m_sub = f.getType() == NFT_BOOLEAN ? BYTE(NSK_LOGICAL) : f.getType();
@@ -120,16 +165,18 @@ void CCCellValue::Set(cells::CTX& ctx, std::u16string_view typed)
 
 void CCCellValue::SetText(std::u16string_view text)
 {
+    cells::CCText made(text);
     *this = CCCellValue();
+    new (&m_text) cells::CCText(std::move(made));
     m_kind = VK_TEXT;
-    m_text = cells::CCText(text);
 }
 
 void CCCellValue::SetText(const cells::CCText& text)
 {
+    cells::CCText kept(text); // the text may be this value's own
     *this = CCCellValue();
+    new (&m_text) cells::CCText(std::move(kept));
     m_kind = VK_TEXT;
-    m_text = text;
 }
 
 void CCCellValue::SetError(BYTE kind)
@@ -155,9 +202,10 @@ void CCCellValue::SetCircular()
 
 void CCCellValue::SetRef(const CCRef& ref)
 {
+    CCRef* copy = ref.Copy(); // the reference may be this value's own
     *this = CCCellValue();
+    m_ref = copy;
     m_kind = VK_REFERENCE;
-    m_ref.reset(ref.Copy());
 }
 
 void CCCellValue::Get(tagVARIANT* out) const
@@ -232,7 +280,7 @@ bool CCCellValue::IsEqual(const CCCellValue& o) const
     case VK_ERROR:
         return m_err == o.m_err;
     case VK_REFERENCE:
-        return m_ref && o.m_ref ? m_ref->IsEqual(o.m_ref.get()) : m_ref == o.m_ref;
+        return m_ref && o.m_ref ? m_ref->IsEqual(o.m_ref) : m_ref == o.m_ref;
     default:
         return true;
     }
@@ -253,7 +301,7 @@ void CCCellValue::Write(CArchive& ar) const
         ar << m_err;
         break;
     case VK_REFERENCE:
-        WriteRef(ar, m_ref.get());
+        WriteRef(ar, m_ref);
         break;
     default:
         break;

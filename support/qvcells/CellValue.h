@@ -14,7 +14,7 @@ struct tagVARIANT;
 
 class CCCellValue : public CCObject {
 public:
-    CCCellValue() = default;
+    CCCellValue() {} // the number 0 of an empty value
     explicit CCCellValue(double v) { Set(v); }
     CCCellValue(const CCCellValue& o);
     CCCellValue& operator=(const CCCellValue& o);
@@ -36,9 +36,9 @@ public:
 
     double GetDouble() const { return m_kind == VK_NUMBER ? m_num : 0.0; }
     BYTE GetError() const { return m_kind == VK_ERROR ? m_err : BYTE(EK_NONE); }
-    const cells::CCText& GetText() const { return m_text; }
+    const cells::CCText& GetText() const { return m_kind == VK_TEXT ? m_text : EmptyText(); }
     // The reference of a reference value, else null.
-    const CCRef* GetRef() const { return m_ref.get(); }
+    const CCRef* GetRef() const { return m_kind == VK_REFERENCE ? m_ref : nullptr; }
     const CCNumberFormat& GetNumberFormat() const { return m_fmt; }
     void SetNumberFormat(const CCNumberFormat& f);
 
@@ -75,12 +75,22 @@ public:
     void Read(CArchive& ar);
 
 private:
+    static const cells::CCText& EmptyText();
+    // Ends the text or reference held (the storage then holds the number 0).
+    void ReleasePayload();
+    // Takes a copy of o's number, text or reference; the storage holds none.
+    void CopyPayload(const CCCellValue& o);
+
     BYTE m_kind = VK_EMPTY;
     BYTE m_sub = 0;
     BYTE m_err = 0;
-    double m_num = 0;
-    cells::CCText m_text;
-    std::unique_ptr<CCRef> m_ref;
+    // A value is one kind at a time, so its number, text and reference share their storage (a
+    // cell of a large sheet is a few hundred bytes in all).
+    union {
+        double m_num = 0;      // VK_NUMBER
+        cells::CCText m_text;  // VK_TEXT
+        CCRef* m_ref;          // VK_REFERENCE, owned; may be null
+    };
     CCNumberFormat m_fmt;
 };
 

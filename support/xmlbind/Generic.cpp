@@ -11,7 +11,7 @@ constexpr ct_desc k_generic_desc{generic_element_id, u"generic element", nullptr
                                  0, value_form::none, 0, 0, ct_generic};
 
 // Copies a parsed element's content into an output element, prefixes and declarations included.
-void copy_verbatim(CTSCOPE* scope, const TreeNode* from, TreeNode* to)
+void copy_verbatim(IOSCOPE* io, const TreeNode* from, OutNode* to)
 {
     to->set_keep_prefix(true);
     for (const ns_decl& d : from->ns_decls())
@@ -22,8 +22,7 @@ void copy_verbatim(CTSCOPE* scope, const TreeNode* from, TreeNode* to)
     }
     auto child = [&](const A_node* c) {
         const qname& n = c->name();
-        TreeNode* out = make_output_node(scope, to, n.uri, n.prefix, n.local);
-        copy_verbatim(scope, static_cast<const TreeNode*>(c), out);
+        copy_verbatim(io, static_cast<const TreeNode*>(c), to->make_child(io, n.uri, n.prefix, n.local));
     };
     if (from->content().count) {
         for (const content_item& c : from->content()) {
@@ -57,7 +56,7 @@ public:
         bind_write(ctx, object, node);
         A_node* source = object->info().element;
         if (source && !source->is_output())
-            copy_verbatim(io_scope()->ct_scope(), static_cast<const TreeNode*>(source), static_cast<TreeNode*>(node));
+            copy_verbatim(io_scope(), static_cast<const TreeNode*>(source), static_cast<OutNode*>(node));
     }
 };
 
@@ -98,13 +97,16 @@ A_IO_blind_factory* io_blind_factory()
 A_node* create_node(IOSCOPE* io, A_node* parent, std::u16string_view uri, std::u16string_view prefix,
                     std::u16string_view local)
 {
-    return make_output_node(io->ct_scope(), parent, uri, prefix, local);
+    // An output node makes its children (a streamed one puts out what came before).
+    if (parent)
+        return static_cast<OutNode*>(parent)->make_child(io, uri, prefix, local);
+    return make_output_node(io->ct_scope(), nullptr, uri, prefix, local);
 }
 
 void keep_prefixes(A_node* node)
 {
     if (node && node->is_output())
-        static_cast<TreeNode*>(node)->set_keep_prefix(true);
+        static_cast<OutNode*>(node)->set_keep_prefix(true);
 }
 
 } // namespace xmlbind::impl

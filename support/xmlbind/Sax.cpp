@@ -12,6 +12,7 @@
 #include "platform/win/Utf.h"
 
 #include <exception>
+#include <optional>
 
 namespace xmlbind::sax {
 namespace {
@@ -19,6 +20,7 @@ namespace {
 using namespace impl;
 
 thread_local std::string t_error;
+thread_local save_counts t_counts;
 
 std::string utf8(std::u16string_view text)
 {
@@ -215,21 +217,47 @@ bool save_element(IOSCOPE* io, IOCONTEXT* ctx, const qname* name, A_CT_base* roo
     }
     IOCONTEXT own;
     IOCONTEXT* c = ctx ? ctx : &own;
-    std::uint32_t before = c->failures;
-    A_node* node = create_node(io, nullptr, uri, prefix, local);
-    A_IO_handler* h = io->create_handler(root->type_id(), nullptr);
-    if (!h) {
-        t_error = "no handler for the type of the root";
-        return false;
+    const IOCONTEXT saved = *c;
+    // The elements go out as the handlers make them; only where that cannot give the same bytes
+    // is the part written again from a whole tree (the handlers write the same for the same objects).
+    for (bool whole : {false, true}) {
+        std::uint32_t before = c->failures;
+        std::optional<Emitter> emitter;
+        A_node* node;
+        if (whole) {
+            node = create_node(io, nullptr, uri, prefix, local);
+        } else {
+            emitter.emplace(io);
+            node = emitter->root(uri, prefix, local);
+        }
+        A_IO_handler* h = io->create_handler(root->type_id(), nullptr);
+        if (!h) {
+            t_error = "no handler for the type of the root";
+            return false;
+        }
+        int result = h->write(c, root, node);
+        h->release();
+        if (result != 0 || c->failures != before) {
+            t_error = "an element could not be written";
+            return false;
+        }
+        if (whole) {
+            write_tree(io, static_cast<TreeNode*>(node), stream);
+            ++t_counts.rebuilt;
+            return true;
+        }
+        if (emitter->finish(stream)) {
+            ++t_counts.streamed;
+            return true;
+        }
+        *c = saved;
     }
-    int result = h->write(c, root, node);
-    h->release();
-    if (result != 0 || c->failures != before) {
-        t_error = "an element could not be written";
-        return false;
-    }
-    write_tree(io, static_cast<TreeNode*>(node), stream);
-    return true;
+    return false;
+}
+
+const save_counts& saves()
+{
+    return t_counts;
 }
 
 void append_escaped_text(std::string& out, std::u16string_view text, bool attribute)

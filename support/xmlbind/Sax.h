@@ -55,6 +55,14 @@ impl::A_CT_base* load_element(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, Stream& s
 bool save_element(impl::IOSCOPE* io, impl::IOCONTEXT* ctx, const impl::qname* name, impl::A_CT_base* root,
                   Stream& stream);
 
+// How this thread's saves were written: as the handlers made the elements, or (where only a whole
+// tree gives the same bytes) again from a whole tree.
+struct save_counts {
+    std::uint64_t streamed = 0;
+    std::uint64_t rebuilt = 0;
+};
+const save_counts& saves();
+
 // Text or an attribute value appended as the writer escapes it (as UTF-8; characters XML 1.0
 // cannot hold are left out), for callers that write a large, regular element's content
 // themselves.

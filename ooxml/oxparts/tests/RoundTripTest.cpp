@@ -5,6 +5,9 @@
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Sax.h"
 #include "support/xmlbind/Stream.h"
+#include "support/xmlbind/Handler.h"
+#include "support/xmlbind/internal/Tree.h"
+#include "support/xmlbind/internal/Writer.h"
 
 #include "platform/win/Utf.h"
 
@@ -73,6 +76,74 @@ std::string round_trip(std::uint32_t type, const std::string& xml)
         EXPECT_EQ(second.save(again), written);
     }
     return written;
+}
+
+
+// The part written from a whole output tree, as the writer did before it wrote elements as made.
+std::string whole_tree(IOSCOPE* io, A_CT_base* root)
+{
+    const qname* n = root->info().name;
+    A_node* node = create_node(io, nullptr, n->uri, n->prefix, n->local);
+    A_IO_handler* h = io->create_handler(root->type_id(), nullptr);
+    IOCONTEXT ctx;
+    EXPECT_EQ(h->write(&ctx, root, node), 0);
+    h->release();
+    xmlbind::Stream out;
+    write_tree(io, static_cast<TreeNode*>(node), out);
+    return std::string(out.content().begin(), out.content().end());
+}
+
+TEST(RoundTrip, PartsWrittenAsTheHandlersMakeThemAreTheBytesOfAWholeTree)
+{
+    const std::string R = "xmlns:r='http://schemas.openxmlformats.org/officeDocument/2006/relationships'";
+    const std::string page =
+        "<w:p><w:pPr><w:pStyle w:val='Heading1'/><w:spacing w:after='120' w:line='276' w:lineRule='auto'/><w:jc w:val='both'/>"
+        "</w:pPr><w:bookmarkStart w:id='0' w:name='p0'/><w:r><w:rPr><w:b/><w:sz w:val='24'/><w:color w:val='C00000'/></w:rPr>"
+        "<w:t xml:space='preserve'>Text &amp; more </w:t><w:tab/><w:t>caf\xC3\xA9</w:t></w:r><w:bookmarkEnd w:id='0'/></w:p>"
+        "<w:tbl><w:tblPr><w:tblStyle w:val='TableGrid'/><w:tblW w:w='0' w:type='auto'/></w:tblPr><w:tblGrid><w:gridCol w:w='3000'/>"
+        "</w:tblGrid><w:tr><w:tc><w:tcPr><w:tcW w:w='3000' w:type='dxa'/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>";
+    struct Case {
+        const char* what;
+        std::string xml;
+        bool rebuilt; // written again from a whole tree
+    };
+    const std::vector<Case> cases = {
+        {"paragraphs, runs, a table and section properties",
+         "<w:document " + W + "><w:body>" + page + page +
+             "<w:sectPr><w:pgSz w:w='12240' w:h='15840'/><w:pgMar w:top='1440' w:right='1440' w:bottom='1440' w:left='1440' "
+             "w:header='720' w:footer='720' w:gutter='0'/></w:sectPr></w:body></w:document>",
+         false},
+        {"open content declaring a prefix its typed children then declare on the document element",
+         "<w:document " + W + " " + R + "><w:body><w:p><w:hyperlink r:id='rId6'><w:r><w:t>link</w:t></w:r></w:hyperlink>"
+             "<w:r><w:pict><v:shape xmlns:v='urn:schemas-microsoft-com:vml'><v:imagedata r:id='rId5'/></v:shape></w:pict></w:r>"
+             "</w:p></w:body></w:document>",
+         false},
+        {"the same before a relationship attribute",
+         "<w:document " + W + " " + R + "><w:body><w:p><w:r><w:pict><v:shape xmlns:v='urn:schemas-microsoft-com:vml'>"
+             "<v:imagedata r:id='rId5'/></v:shape></w:pict></w:r><w:hyperlink r:id='rId6'><w:r><w:t>link</w:t></w:r>"
+             "</w:hyperlink></w:p></w:body></w:document>",
+         false},
+        // Open content kept verbatim as r:thing of another namespace, declared where it stands; the
+        // later hyperlink puts the customary r on the document element for relationships, so the
+        // tree gives the open content another prefix.
+        {"open content using a prefix the document element later declares for another namespace",
+         "<w:document " + W + " xmlns:r='urn:other' xmlns:rel='http://schemas.openxmlformats.org/officeDocument/2006/"
+             "relationships'><w:body><w:p><w:r><w:pict><r:thing/></w:pict></w:r><w:hyperlink rel:id='rId6'><w:r><w:t>link"
+             "</w:t></w:r></w:hyperlink></w:p></w:body></w:document>",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        A_CT_base* root = s.load(ids::wml::CT_Document, c.xml);
+        ASSERT_NE(root, nullptr) << xmlbind::sax::last_error();
+        const xmlbind::sax::save_counts before = xmlbind::sax::saves();
+        const std::string written = s.save(root);
+        EXPECT_EQ(xmlbind::sax::saves().streamed - before.streamed, c.rebuilt ? 0u : 1u);
+        EXPECT_EQ(xmlbind::sax::saves().rebuilt - before.rebuilt, c.rebuilt ? 1u : 0u);
+        EXPECT_EQ(written, whole_tree(s.io, root));
+        EXPECT_NE(written.find("<w:body>"), std::string::npos) << written;
+    }
 }
 
 TEST(RoundTrip, DiagramDrawingNamespaceEndToEnd)

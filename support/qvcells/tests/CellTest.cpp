@@ -182,3 +182,43 @@ TEST(Cells, ProtectionAndArchive)
     EXPECT_EQ(copy.GetValue().GetDouble(), 2);
     copy.Delete(ctx);
 }
+
+TEST(Cells, ValuesOfEveryKindCopyAssignAndChangeKind)
+{
+    // A value holds one kind at a time in shared storage: each change of kind lets the old one go.
+    const long long before = CCObject::InstanceCount();
+    {
+        std::vector<CCCellValue> kinds(6);
+        kinds[1].Set(2.5);
+        kinds[2].SetText(u"some text");
+        kinds[3].SetError(EK_DIV0);
+        kinds[4].SetRef(CCRCRef(3, 7));
+        kinds[5].SetLogical(true);
+        for (const CCCellValue& from : kinds) {
+            for (const CCCellValue& to : kinds) {
+                CCCellValue copy(from);
+                EXPECT_TRUE(copy.IsEqual(from));
+                CCCellValue v(to);
+                v = from;
+                EXPECT_TRUE(v.IsEqual(from));
+                EXPECT_EQ(v.GetText().view(), from.IsText() ? u"some text" : u"");
+                EXPECT_EQ(v.GetRef() != nullptr, from.IsRef());
+                EXPECT_EQ(v.GetDouble(), from.IsNumber() ? from.GetDouble() : 0.0);
+                v = v; // itself
+                EXPECT_TRUE(v.IsEqual(from));
+            }
+        }
+        CCCellValue v;
+        v.SetText(u"own");
+        v.SetText(v.GetText()); // its own text
+        EXPECT_EQ(v.GetText().view(), u"own");
+        v.SetRef(*kinds[4].GetRef());
+        v.SetRef(*v.GetRef()); // its own reference
+        EXPECT_TRUE(v.IsEqual(kinds[4]));
+        v.Set(1.0);
+        EXPECT_EQ(v.GetRef(), nullptr);
+        EXPECT_TRUE(v.GetText().empty());
+    }
+    EXPECT_EQ(CCObject::InstanceCount(), before); // no reference or value left behind
+    static_assert(sizeof(CCCellValue) <= 40, "a value's number, text and reference share their storage");
+}

@@ -93,6 +93,11 @@ void TreeNode::add_text(std::u16string_view text, bool keep_order)
         content_.push(scope_, content_item{nullptr, text});
 }
 
+OutNode* TreeNode::make_child(IOSCOPE* io, std::u16string_view uri, std::u16string_view prefix, std::u16string_view local)
+{
+    return make_output_node(io->ct_scope(), this, uri, prefix, local);
+}
+
 TreeNode* make_output_node(CTSCOPE* scope, A_node* parent, std::u16string_view uri, std::u16string_view prefix,
                            std::u16string_view local)
 {

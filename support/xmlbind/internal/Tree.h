@@ -50,7 +50,28 @@ private:
     std::u16string_view value_;
 };
 
-class TreeNode : public A_node, public A_attributes {
+class IOSCOPE;
+
+// What the handlers and the verbatim copy of open content do to an output element beyond the
+// public node interface: every output node is one (a node of a whole tree, or one the streaming
+// writer puts out as it is made).
+class OutNode : public A_node, public A_attributes {
+public:
+    virtual void set_keep_prefix(bool keep) = 0;
+    virtual bool keep_prefix() const = 0;
+    // A namespace declaration written on the element (open content keeps those it was read with).
+    virtual void add_ns_decl(std::u16string_view prefix, std::u16string_view uri) = 0;
+    // Character data; with keep_order, in document order among the children.
+    virtual void add_text(std::u16string_view text, bool keep_order) = 0;
+    // A new output element under this one.
+    virtual OutNode* make_child(IOSCOPE* io, std::u16string_view uri, std::u16string_view prefix,
+                                std::u16string_view local) = 0;
+
+protected:
+    ~OutNode() = default;
+};
+
+class TreeNode final : public OutNode {
 public:
     TreeNode(const qname* name, TreeNode* parent, bool output) : name_(name), parent_(parent), output_(output) {}
 
@@ -82,7 +103,9 @@ public:
     void set_scope(CTSCOPE* scope) { scope_ = scope; }
     void set_space(std::u16string_view space) { space_ = space; }
     void add_child(TreeNode* child, bool keep_order);
-    void add_text(std::u16string_view text, bool keep_order);
+    void add_text(std::u16string_view text, bool keep_order) override;
+    OutNode* make_child(IOSCOPE* io, std::u16string_view uri, std::u16string_view prefix,
+                        std::u16string_view local) override;
     void add_attribute(const ParsedAttr* attr) { attrs_.push(scope_, attr); }
     void reserve_attributes(std::uint32_t n) { attrs_.reserve(scope_, n); }
     void reserve_children(std::uint32_t elements, std::uint32_t content)
@@ -90,15 +113,18 @@ public:
         children_.reserve(scope_, elements);
         content_.reserve(scope_, content);
     }
-    void add_ns_decl(std::u16string_view prefix, std::u16string_view uri) { decls_.push(scope_, ns_decl{prefix, uri}); }
+    void add_ns_decl(std::u16string_view prefix, std::u16string_view uri) override
+    {
+        decls_.push(scope_, ns_decl{prefix, uri});
+    }
     void set_text_direct(std::u16string_view text) { text_ = text; }
 
     const scope_array<ns_decl>& ns_decls() const { return decls_; }
     const scope_array<content_item>& content() const { return content_; }
     std::u16string_view own_text() const { return text_; }
     // Output nodes written verbatim keep the prefixes given to them.
-    bool keep_prefix() const { return keep_prefix_; }
-    void set_keep_prefix(bool keep) { keep_prefix_ = keep; }
+    bool keep_prefix() const override { return keep_prefix_; }
+    void set_keep_prefix(bool keep) override { keep_prefix_ = keep; }
 
 private:
     const qname* name_;

@@ -5,6 +5,7 @@
 #include "support/xmlbind/internal/Tree.h"
 
 #include <deque>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,6 +13,13 @@
 #include <vector>
 
 namespace xmlbind::impl {
+
+// Views into the tree being written, the writer's own strings or static text: all outlive the run.
+struct Binding {
+    std::u16string_view prefix;
+    std::u16string_view uri;
+};
+
 namespace {
 
 constexpr std::u16string_view k_xml_ns = u"http://www.w3.org/XML/1998/namespace";
@@ -35,11 +43,6 @@ void append_utf8(std::string& out, std::uint32_t c)
     }
 }
 
-// Views into the tree being written, the writer's own strings or static text: all outlive the run.
-struct Binding {
-    std::u16string_view prefix;
-    std::u16string_view uri;
-};
 
 class Writer {
 public:
@@ -253,6 +256,659 @@ private:
 
 } // namespace
 
+// ---- the streaming writer ------------------------------------------------------------------------
+
+class EmitNode;
+
+class Emitter::Impl {
+public:
+    explicit Impl(IOSCOPE* io);
+    ~Impl();
+
+    OutNode* root(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local);
+    bool finish(Stream& out);
+    bool gave_up() const { return gave_up_; }
+
+    // What the nodes ask for.
+    OutNode* child(EmitNode* parent, std::u16string_view uri, std::u16string_view prefix, std::u16string_view local);
+    void add_attribute(EmitNode* node, std::u16string_view uri, std::u16string_view prefix, std::u16string_view local,
+                       std::u16string_view value);
+    void set_text(EmitNode* node, std::u16string_view text, bool append);
+    void add_ordered_text(EmitNode* node, std::u16string_view text);
+    void set_keep(EmitNode* node, bool keep);
+    void add_ns_decl(EmitNode* node, std::u16string_view prefix, std::u16string_view uri);
+
+private:
+    // What the run keeps about an element or attribute name: its customary prefix and whether its
+    // namespace was collected for the document element.
+    struct NameInfo {
+        const qname* name;
+        const char16_t* customary;
+        bool collected;
+        // The name as last written (nearly always with the same prefix), in UTF-8.
+        std::u16string_view written_prefix = {};
+        std::string written = {};
+        bool has_written = false;
+        // The document element's binding its customary prefix found, as an element name and as an
+        // attribute's: the answer wherever no open element declares anything.
+        const Binding* at_root[2] = {nullptr, nullptr};
+    };
+    struct NameKey {
+        const char16_t* uri;
+        const char16_t* prefix;
+        const char16_t* local;
+        std::size_t sizes;
+        bool operator==(const NameKey&) const = default;
+    };
+    struct NameKeyHash {
+        std::size_t operator()(const NameKey& k) const
+        {
+            std::size_t h = std::hash<const void*>()(k.local);
+            h = h * 31 + std::hash<const void*>()(k.uri);
+            h = h * 31 + std::hash<const void*>()(k.prefix);
+            return h ^ k.sizes;
+        }
+    };
+
+    // A declaration an element made of a prefix nothing declared yet.
+    struct Provisional {
+        std::u16string_view prefix, uri;
+        std::size_t binding = 0;   // its index in bindings_ while its start tag is made
+        bool kept = false;         // one of open content's own declarations
+        bool drop = false;         // the document element declares the same binding: taken out
+        bool in_root = false;      // in root_rest_ rather than body_
+        std::size_t begin = 0, end = 0;
+    };
+
+    NameInfo* name_of(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local);
+    void give_up() { gave_up_ = true; }
+    EmitNode* make(NameInfo* name);
+    bool open(const EmitNode* node) const;
+    void close_above(EmitNode* node);
+    void close_top();
+    void start(EmitNode* node);
+    void begin_content(EmitNode* node, bool ordered);
+    void want(NameInfo& name, bool attribute);
+    const Binding* bound(std::u16string_view prefix);
+    void declare(std::u16string_view prefix, std::u16string_view uri) { bindings_.push_back(Binding{prefix, uri}); }
+    std::u16string_view prefix_for(NameInfo& name, bool keep, bool attribute);
+    void name(std::string& out, std::u16string_view prefix, std::u16string_view local);
+    void name(std::string& out, NameInfo& info, std::u16string_view prefix);
+
+    IOSCOPE* io_;
+    bool gave_up_ = false;
+    bool finished_ = false;
+    std::string body_; // everything after the document element's start tag
+    std::string root_name_; // "<" and the document element's name
+    std::string root_rest_; // its own declarations and attributes
+    std::vector<std::unique_ptr<EmitNode>> nodes_;
+    std::deque<EmitNode*> free_;
+    std::vector<EmitNode*> stack_; // the open elements, the document element first
+    std::unique_ptr<EmitNode> dead_; // what is made once the emitter gave up
+    std::vector<Binding> bindings_; // declared on the open elements
+    std::deque<Binding> roots_; // the document element's collected declarations, in order
+    std::deque<std::u16string> owned_;
+    // Looked up past every binding and not found, where a later declaration on the document
+    // element would have changed the answer.
+    std::vector<std::u16string> missed_prefixes_;
+    std::vector<std::u16string> missed_uris_;
+    std::vector<Provisional> provisional_;
+    std::vector<std::u16string_view> attr_prefixes_;
+    std::unordered_map<NameKey, NameInfo*, NameKeyHash> by_view_;
+    std::unordered_map<const qname*, NameInfo> infos_;
+};
+
+class EmitNode final : public OutNode {
+public:
+    struct Attr final : A_attribute {
+        Emitter::Impl* owner = nullptr;
+        const qname* qn = nullptr;
+        void* info = nullptr;
+        std::u16string text;
+        bool is_named(std::u16string_view uri, std::u16string_view local) const override
+        {
+            return same_text(qn->local, local) && same_text(qn->uri, uri);
+        }
+        std::u16string_view value() const override { return text; }
+        const qname& name() const override { return *qn; }
+    };
+
+    explicit EmitNode(Emitter::Impl* em) : em_(em) {}
+
+    void reset(const qname* name, void* info)
+    {
+        name_ = name;
+        info_ = info;
+        attr_count_ = 0;
+        text_.clear();
+        decls_.clear();
+        linked_ = nullptr;
+        keep_ = started_ = content_ = ordered_ = plain_children_ = wrote_text_ = false;
+        mark_ = insert_at_ = 0;
+        prefix_ = {};
+    }
+
+    bool is_named(std::u16string_view uri, std::u16string_view local) const override
+    {
+        return same_text(name_->local, local) && same_text(name_->uri, uri);
+    }
+    const qname& name() const override { return *name_; }
+    std::uint32_t child_count() const override { return 0; } // children are written, not kept
+    A_node* child(std::uint32_t) const override { return nullptr; }
+    A_attributes& attributes() override { return *this; }
+    const A_attributes& attributes() const override { return *this; }
+    std::u16string text() const override { return text_; }
+    void set_text(std::u16string_view text) override { em_->set_text(this, text, false); }
+    void link(A_CT_info* record) override { linked_ = record; }
+    A_CT_info* linked() const override { return linked_; }
+    std::u16string_view space() const override { return {}; }
+    bool is_output() const override { return true; }
+
+    std::uint32_t count() const override { return attr_count_; }
+    const A_attribute* item(std::uint32_t index) const override { return index < attr_count_ ? &attrs_[index] : nullptr; }
+    void add(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local, std::u16string_view,
+             std::u16string_view value) override
+    {
+        em_->add_attribute(this, uri, prefix, local, value);
+    }
+
+    void set_keep_prefix(bool keep) override { em_->set_keep(this, keep); }
+    bool keep_prefix() const override { return keep_; }
+    void add_ns_decl(std::u16string_view prefix, std::u16string_view uri) override { em_->add_ns_decl(this, prefix, uri); }
+    void add_text(std::u16string_view text, bool keep_order) override
+    {
+        if (keep_order)
+            em_->add_ordered_text(this, text);
+        else
+            em_->set_text(this, text, true);
+    }
+    OutNode* make_child(IOSCOPE*, std::u16string_view uri, std::u16string_view prefix, std::u16string_view local) override
+    {
+        return em_->child(this, uri, prefix, local);
+    }
+
+    Attr& push_attr()
+    {
+        if (attr_count_ == attrs_.size())
+            attrs_.emplace_back();
+        return attrs_[attr_count_++];
+    }
+
+    Emitter::Impl* em_;
+    const qname* name_ = nullptr;
+    void* info_ = nullptr;
+    std::vector<Attr> attrs_; // reused: only the first attr_count_ are this element's
+    std::uint32_t attr_count_ = 0;
+    std::u16string text_;
+    std::vector<std::pair<std::u16string, std::u16string>> decls_;
+    A_CT_info* linked_ = nullptr;
+    bool keep_ = false;
+    bool started_ = false;        // the start tag is out (up to its closing bracket)
+    bool content_ = false;        // and its closing bracket
+    bool ordered_ = false;        // children and text in document order: own text is not written
+    bool plain_children_ = false; // children made while it kept no order
+    bool wrote_text_ = false;     // its own text went out before its children
+    bool dead_ = false;
+    std::size_t mark_ = 0;        // bindings_ before its declarations
+    std::size_t insert_at_ = 0;   // where in body_ its start tag ends
+    std::u16string_view prefix_;  // as written
+};
+
+Emitter::Impl::Impl(IOSCOPE* io) : io_(io), dead_(std::make_unique<EmitNode>(this))
+{
+    dead_->dead_ = true;
+    body_.reserve(64 * 1024);
+}
+
+Emitter::Impl::~Impl() = default;
+
+Emitter::Impl::NameInfo* Emitter::Impl::name_of(std::u16string_view uri, std::u16string_view prefix,
+                                                std::u16string_view local)
+{
+    // Callers pass the same static or scope-kept views for a name again and again: remembered by
+    // where they point, checked against the name in case a view's memory now holds other text.
+    NameKey key{uri.data(), prefix.data(), local.data(), (uri.size() << 40) ^ (prefix.size() << 20) ^ local.size()};
+    auto [it, added] = by_view_.try_emplace(key, nullptr);
+    if (!added) {
+        const qname* n = it->second->name;
+        if (same_text(n->local, local) && same_text(n->uri, uri) && same_text(n->prefix, prefix))
+            return it->second;
+    }
+    const qname* n = io_->ct_scope()->intern(uri, prefix, local);
+    auto [info, fresh] = infos_.try_emplace(n, NameInfo{n, nullptr, false});
+    if (fresh)
+        info->second.customary = io_->customary_prefix(n->uri);
+    it->second = &info->second;
+    return &info->second;
+}
+
+EmitNode* Emitter::Impl::make(NameInfo* info)
+{
+    // An ended element's node is reused only after a while, so that a change made to it through a
+    // pointer kept too long finds it ended (and the emitter gives up) rather than another element.
+    EmitNode* node;
+    if (free_.size() > 64) {
+        node = free_.front();
+        free_.pop_front();
+    } else {
+        nodes_.push_back(std::make_unique<EmitNode>(this));
+        node = nodes_.back().get();
+    }
+    node->reset(info->name, info);
+    stack_.push_back(node);
+    return node;
+}
+
+bool Emitter::Impl::open(const EmitNode* node) const
+{
+    if (node->dead_)
+        return false;
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
+        if (*it == node)
+            return true;
+    return false;
+}
+
+OutNode* Emitter::Impl::root(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local)
+{
+    if (!stack_.empty() || finished_) {
+        give_up();
+        return dead_.get();
+    }
+    return make(name_of(uri, prefix, local));
+}
+
+void Emitter::Impl::name(std::string& out, std::u16string_view prefix, std::u16string_view local)
+{
+    if (!prefix.empty()) {
+        append_escaped(out, prefix, false);
+        out.push_back(':');
+    }
+    append_escaped(out, local, false);
+}
+
+void Emitter::Impl::name(std::string& out, NameInfo& info, std::u16string_view prefix)
+{
+    if (!info.has_written || !same_text(info.written_prefix, prefix)) {
+        info.written.clear();
+        name(info.written, prefix, info.name->local);
+        info.written_prefix = prefix;
+        info.has_written = true;
+    }
+    out += info.written;
+}
+
+const Binding* Emitter::Impl::bound(std::u16string_view prefix)
+{
+    for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
+        if (same_text(it->prefix, prefix))
+            return &*it;
+    for (const Binding& b : roots_)
+        if (same_text(b.prefix, prefix))
+            return &b;
+    return nullptr;
+}
+
+void Emitter::Impl::want(NameInfo& info, bool attribute)
+{
+    const qname& n = *info.name;
+    if (n.uri.empty() || n.uri == k_xml_ns || info.collected)
+        return;
+    info.collected = true;
+    std::u16string_view prefix = info.customary ? std::u16string_view(info.customary) : n.prefix;
+    if (attribute && prefix.empty())
+        return;
+    for (const auto& [p, u] : roots_)
+        if (same_text(p, prefix) || same_text(u, n.uri))
+            return;
+    for (const std::u16string& m : missed_prefixes_)
+        if (same_text(m, prefix))
+            return give_up();
+    for (const std::u16string& m : missed_uris_)
+        if (same_text(m, n.uri))
+            return give_up();
+    // Declarations made where the document element did not declare the prefix yet: the same
+    // binding there now makes them needless (they are taken out at the end); another namespace
+    // there would have given those elements another prefix.
+    for (Provisional& d : provisional_) {
+        if (!same_text(d.prefix, prefix))
+            continue;
+        if (same_text(d.uri, n.uri))
+            d.drop = true;
+        else if (!d.kept)
+            return give_up();
+    }
+    roots_.push_back(Binding{owned_.emplace_back(prefix), owned_.emplace_back(n.uri)});
+}
+
+std::u16string_view Emitter::Impl::prefix_for(NameInfo& info, bool keep, bool attribute)
+{
+    const qname& name = *info.name;
+    std::u16string_view uri = name.uri;
+    if (uri.empty())
+        return u"";
+    if (uri == k_xml_ns)
+        return u"xml";
+    if (!keep && bindings_.empty() && info.at_root[attribute])
+        return info.at_root[attribute]->prefix;
+    std::u16string_view desired = name.prefix;
+    if (!keep && info.customary)
+        desired = info.customary;
+    if (attribute && desired.empty())
+        desired = u"ns";
+    const Binding* cur = bound(desired);
+    if (cur && same_text(cur->uri, uri)) {
+        // The document element's bindings stay as they are once made.
+        if (!keep && bindings_.empty())
+            info.at_root[attribute] = cur;
+        return desired;
+    }
+    if (!cur) {
+        declare(desired, uri);
+        provisional_.push_back(Provisional{desired, uri, bindings_.size() - 1});
+        return desired;
+    }
+    for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
+        if (same_text(it->uri, uri) && !(attribute && it->prefix.empty()) && bound(it->prefix) == &*it)
+            return it->prefix;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
+        if (same_text(it->uri, uri) && !(attribute && it->prefix.empty()) && bound(it->prefix) == &*it)
+            return it->prefix;
+    // A binding of the URI the document element declares later would have been taken.
+    missed_uris_.emplace_back(uri);
+    std::u16string base(desired.empty() ? u"ns" : desired);
+    for (int i = 1;; ++i) {
+        std::u16string candidate = base;
+        for (char c : std::to_string(i))
+            candidate.push_back(static_cast<char16_t>(c));
+        const Binding* b = bound(candidate);
+        if (!b)
+            missed_prefixes_.push_back(candidate);
+        if (b && same_text(b->uri, uri))
+            return owned_.emplace_back(std::move(candidate));
+        if (!b) {
+            std::u16string_view kept = owned_.emplace_back(std::move(candidate));
+            declare(kept, uri);
+            return kept;
+        }
+    }
+}
+
+// The start tag up to its closing bracket, with the declarations it needs; the document element's
+// goes aside, to be put in front of the rest with every collected declaration.
+void Emitter::Impl::start(EmitNode* node)
+{
+    node->started_ = true;
+    node->mark_ = bindings_.size();
+    const bool keep = node->keep_;
+    auto& info = *static_cast<NameInfo*>(node->info_);
+    if (!keep) {
+        want(info, false);
+        for (std::uint32_t i = 0; i < node->attr_count_; ++i)
+            want(*static_cast<NameInfo*>(node->attrs_[i].info), true);
+    }
+    const std::size_t first_provisional = provisional_.size();
+    if (keep) {
+        for (const auto& [p, u] : node->decls_) {
+            const Binding* b = bound(p);
+            if (b && same_text(b->uri, u))
+                continue;
+            declare(p, u);
+            if (!b)
+                provisional_.push_back(Provisional{owned_.emplace_back(p), owned_.emplace_back(u), bindings_.size() - 1, true});
+        }
+    }
+    const qname& qn = *node->name_;
+    node->prefix_ = prefix_for(info, keep, false);
+    if (qn.uri.empty()) {
+        const Binding* def = bound(u"");
+        if (def && !def->uri.empty())
+            declare(u"", u"");
+        if (!def)
+            missed_prefixes_.emplace_back(); // a default namespace declared later would be undeclared here
+    }
+    attr_prefixes_.clear();
+    for (std::uint32_t i = 0; i < node->attr_count_; ++i)
+        attr_prefixes_.push_back(prefix_for(*static_cast<NameInfo*>(node->attrs_[i].info), keep, true));
+
+    const bool is_root = stack_.front() == node;
+    std::string& out = is_root ? root_rest_ : body_;
+    if (is_root) {
+        root_name_ = "<";
+        name(root_name_, info, node->prefix_);
+    } else {
+        out.push_back('<');
+        name(out, info, node->prefix_);
+    }
+    std::size_t next = first_provisional;
+    for (std::size_t i = node->mark_; i < bindings_.size(); ++i) {
+        const Binding& d = bindings_[i];
+        const std::size_t at = out.size();
+        out += d.prefix.empty() ? " xmlns" : " xmlns:";
+        append_escaped(out, d.prefix, false);
+        out += "=\"";
+        append_escaped(out, d.uri, true);
+        out.push_back('"');
+        if (next < provisional_.size() && provisional_[next].binding == i) {
+            Provisional& p = provisional_[next++];
+            p.begin = at;
+            p.end = out.size();
+            p.in_root = is_root;
+        }
+    }
+    for (std::uint32_t i = 0; i < node->attr_count_; ++i) {
+        out.push_back(' ');
+        name(out, *static_cast<NameInfo*>(node->attrs_[i].info), attr_prefixes_[i]);
+        out += "=\"";
+        append_escaped(out, node->attrs_[i].text, true);
+        out.push_back('"');
+    }
+    node->insert_at_ = body_.size();
+}
+
+// The closing bracket of the start tag, then the element's own text unless it keeps document order.
+void Emitter::Impl::begin_content(EmitNode* node, bool ordered)
+{
+    if (!node->started_)
+        start(node);
+    if (ordered && !node->ordered_ && (node->plain_children_ || node->wrote_text_))
+        return give_up(); // the tree would write only what came in order
+    if (!ordered && node->ordered_)
+        return give_up(); // the tree would leave this child out
+    if (!node->content_) {
+        node->content_ = true;
+        body_.push_back('>');
+        if (!ordered && !node->text_.empty()) {
+            append_escaped(body_, node->text_, false);
+            node->wrote_text_ = true;
+        }
+    }
+    if (ordered)
+        node->ordered_ = true;
+    else
+        node->plain_children_ = true;
+}
+
+void Emitter::Impl::close_top()
+{
+    EmitNode* node = stack_.back();
+    if (!node->started_)
+        start(node);
+    if (!node->content_) {
+        if (node->text_.empty() || node->ordered_) {
+            body_ += "/>";
+        } else {
+            body_.push_back('>');
+            append_escaped(body_, node->text_, false);
+            node->content_ = true;
+        }
+    }
+    if (node->content_) {
+        body_ += "</";
+        name(body_, *static_cast<NameInfo*>(node->info_), node->prefix_);
+        body_.push_back('>');
+    }
+    bindings_.resize(node->mark_);
+    stack_.pop_back();
+    if (!stack_.empty())
+        free_.push_back(node); // the document element stays: the caller's handler holds it
+}
+
+void Emitter::Impl::close_above(EmitNode* node)
+{
+    while (!gave_up_ && stack_.back() != node)
+        close_top();
+}
+
+OutNode* Emitter::Impl::child(EmitNode* parent, std::u16string_view uri, std::u16string_view prefix,
+                              std::u16string_view local)
+{
+    if (gave_up_ || !open(parent)) {
+        give_up();
+        return dead_.get();
+    }
+    close_above(parent);
+    NameInfo* info = name_of(uri, prefix, local);
+    begin_content(parent, parent->keep_);
+    if (gave_up_)
+        return dead_.get();
+    return make(info);
+}
+
+void Emitter::Impl::add_attribute(EmitNode* node, std::u16string_view uri, std::u16string_view prefix,
+                                  std::u16string_view local, std::u16string_view value)
+{
+    if (gave_up_ || !open(node))
+        return give_up();
+    for (std::uint32_t i = 0; i < node->attr_count_; ++i) {
+        EmitNode::Attr& a = node->attrs_[i];
+        if (a.is_named(uri, local)) {
+            if (node->started_)
+                return give_up(); // the value is already out
+            NameInfo* info = name_of(uri, prefix, local);
+            a.qn = info->name;
+            a.info = info;
+            a.text.assign(value);
+            return;
+        }
+    }
+    NameInfo* info = name_of(uri, prefix, local);
+    if (node->started_) {
+        // An attribute after children (a base type's children come before the extension's
+        // attributes): it goes at the end of the start tag, where the tree would have written it,
+        // when it needs no declaration and takes no part in the document element's.
+        if (!uri.empty() && uri != k_xml_ns)
+            return give_up();
+        std::string text = " ";
+        name(text, uri.empty() ? u"" : u"xml", local);
+        text += "=\"";
+        append_escaped(text, value, true);
+        text.push_back('"');
+        if (node == stack_.front()) {
+            root_rest_ += text;
+        } else {
+            body_.insert(node->insert_at_, text);
+            for (Provisional& p : provisional_)
+                if (!p.in_root && p.begin >= node->insert_at_) {
+                    p.begin += text.size();
+                    p.end += text.size();
+                }
+            bool after = false;
+            for (EmitNode* open_node : stack_) {
+                if (after)
+                    open_node->insert_at_ += text.size();
+                after = after || open_node == node;
+            }
+        }
+    }
+    EmitNode::Attr& a = node->push_attr();
+    a.qn = info->name;
+    a.info = info;
+    a.text.assign(value);
+}
+
+void Emitter::Impl::set_text(EmitNode* node, std::u16string_view text, bool append)
+{
+    if (gave_up_ || !open(node))
+        return give_up();
+    if (node->content_) {
+        if (node->ordered_)
+            return; // the tree writes only what came in order
+        return give_up(); // its text would stand before the children already out
+    }
+    if (append)
+        node->text_.append(text);
+    else
+        node->text_.assign(text);
+}
+
+void Emitter::Impl::add_ordered_text(EmitNode* node, std::u16string_view text)
+{
+    if (text.empty())
+        return;
+    if (gave_up_ || !open(node))
+        return give_up();
+    close_above(node);
+    begin_content(node, true);
+    if (gave_up_)
+        return;
+    node->text_.append(text);
+    append_escaped(body_, text, false);
+}
+
+void Emitter::Impl::set_keep(EmitNode* node, bool keep)
+{
+    if (gave_up_ || !open(node))
+        return give_up();
+    if (node->started_ && node->keep_ != keep)
+        return give_up();
+    node->keep_ = keep;
+}
+
+void Emitter::Impl::add_ns_decl(EmitNode* node, std::u16string_view prefix, std::u16string_view uri)
+{
+    if (gave_up_ || !open(node) || node->started_)
+        return give_up();
+    node->decls_.emplace_back(std::u16string(prefix), std::u16string(uri));
+}
+
+bool Emitter::Impl::finish(Stream& out)
+{
+    if (gave_up_ || finished_ || stack_.empty())
+        return false;
+    while (!gave_up_ && !stack_.empty())
+        close_top();
+    finished_ = true;
+    if (gave_up_)
+        return false;
+    std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+    head += root_name_;
+    for (const Binding& d : roots_) {
+        head += d.prefix.empty() ? " xmlns" : " xmlns:";
+        append_escaped(head, d.prefix, false);
+        head += "=\"";
+        append_escaped(head, d.uri, true);
+        head.push_back('"');
+    }
+    // The needless declarations out, from the end so that earlier offsets hold.
+    for (auto it = provisional_.rbegin(); it != provisional_.rend(); ++it)
+        if (it->drop && it->in_root)
+            root_rest_.erase(it->begin, it->end - it->begin);
+    head += root_rest_;
+    out.write(head.data(), head.size());
+    std::size_t from = 0;
+    for (const Provisional& p : provisional_) {
+        if (!p.drop || p.in_root)
+            continue;
+        out.write(body_.data() + from, p.begin - from);
+        from = p.end;
+    }
+    out.write(body_.data() + from, body_.size() - from);
+    return true;
+}
+
+
+
 void append_escaped(std::string& out, std::u16string_view text, bool attribute)
 {
     // Runs of printable ASCII that need no escaping go in at once (names and most text).
@@ -306,6 +962,25 @@ void append_escaped(std::string& out, std::u16string_view text, bool attribute)
 void write_tree(IOSCOPE* io, const TreeNode* root, Stream& out)
 {
     Writer(io, out).run(root);
+}
+
+Emitter::Emitter(IOSCOPE* io) : impl_(std::make_unique<Impl>(io)) {}
+
+Emitter::~Emitter() = default;
+
+OutNode* Emitter::root(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local)
+{
+    return impl_->root(uri, prefix, local);
+}
+
+bool Emitter::finish(Stream& out)
+{
+    return impl_->finish(out);
+}
+
+bool Emitter::gave_up() const
+{
+    return impl_->gave_up();
 }
 
 } // namespace xmlbind::impl

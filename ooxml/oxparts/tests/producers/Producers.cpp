@@ -8,6 +8,9 @@
 #include "support/xmlbind/Node.h"
 #include "support/xmlbind/Sax.h"
 #include "support/xmlbind/Stream.h"
+#include "support/xmlbind/Handler.h"
+#include "support/xmlbind/internal/Tree.h"
+#include "support/xmlbind/internal/Writer.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -200,6 +203,21 @@ std::string root_namespace(const std::string& xml)
     return uri;
 }
 
+// The part written from a whole output tree (what the writer gives where it cannot write elements
+// as they are made).
+std::string whole_tree(IOSCOPE* io, A_CT_base* root)
+{
+    const qname* n = root->info().name;
+    A_node* node = create_node(io, nullptr, n->uri, n->prefix, n->local);
+    A_IO_handler* h = io->create_handler(root->type_id(), nullptr);
+    IOCONTEXT ctx;
+    h->write(&ctx, root, node);
+    h->release();
+    xmlbind::Stream out;
+    write_tree(io, static_cast<TreeNode*>(node), out);
+    return std::string(out.content().begin(), out.content().end());
+}
+
 // Reads a part through the handlers and writes it back; the problem, or empty.
 std::string read_and_write(const std::string& xml, std::string& written)
 {
@@ -213,6 +231,8 @@ std::string read_and_write(const std::string& xml, std::string& written)
         problem = "not read: " + xmlbind::sax::last_error();
     else if (!xmlbind::sax::save_element(io, &ctx, nullptr, root, out))
         problem = "not written: " + xmlbind::sax::last_error();
+    else if (whole_tree(io, root) != std::string(out.content().begin(), out.content().end()))
+        problem = "the bytes written as made differ from those of the whole tree";
     else if (ctx.failures || ctx.dropped_values) {
         problem = std::to_string(ctx.failures) + " failures, " + std::to_string(ctx.dropped_values) + " dropped values:";
         for (std::size_t i = 0; i < ctx.trace.size() && i < 5; ++i)
