@@ -346,12 +346,12 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
     const bool above = m_legendShown && m_legendPosition == kLegendTop;
     const bool axisTitle = m_plot && m_plot->CategoryAxis() && m_plot->CategoryAxis()->HasTitle();
     const float right = PlotRight(beside);
-    // A band of the legend below the plot area takes the axis title's place; the title then
-    // stands above it.
-    const float bottom = below && axisTitle ? 0.82f : 0.9f;
+    // A band of the legend below the plot area takes the room of the axis labels, which stand
+    // under the plot area, and of the axis title, which then stands above the band.
+    const float bottom = below ? (axisTitle ? 0.76f : 0.84f) : 0.9f;
     const float top = above ? 0.18f : 0.1f;
     const float band = below ? 0.91f : 0.09f;
-    Shares s{{0.1f, top, right, bottom}, {0.81f, 0.1f, 0.99f, 0.9f}, {0.1f, bottom + 0.02f, right, below ? 0.91f : 1.0f}};
+    Shares s{{0.1f, top, right, bottom}, {0.81f, 0.1f, 0.99f, 0.9f}, {0.1f, below ? 0.83f : bottom + 0.02f, right, below ? 0.91f : 1.0f}};
     if (below || above) {
         s.legend[0] = 0.1f;
         s.legend[1] = band;
