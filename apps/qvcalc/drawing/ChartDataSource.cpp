@@ -158,6 +158,17 @@ public:
         return true;
     }
     void SetVersion(DWORD v) { m_version = v; }
+    // One series' cells: a column is stacked and transposed, so that its rows count along the
+    // table's columns as a row's cells do; no label row or column.
+    bool BindSeries(int sheet, const CSRange& range)
+    {
+        const bool column = range.bottom - range.top > range.right - range.left;
+        m_flags = column ? BYTE(m_flags | kTranspose | kMergeVertical) : BYTE(m_flags & ~(kTranspose | kMergeVertical));
+        if (!Bind(sheet, {range}, false))
+            return false;
+        m_flags = BYTE(m_flags & ~(kLabelRows | kLabelColumns));
+        return true;
+    }
     // Whether the source tracks the cell of that sheet.
     bool Tracks(CSCellContainer* sheet, int col, int row) const
     {
@@ -750,6 +761,12 @@ bool SetSourceRefList(IQVDataSource* source, const CCRefList* list, CSWorkbook* 
         if (node->ref)
             refs.push_back(node->ref);
     return s->BindRefs(workbook, refs);
+}
+
+bool SetSeriesRange(IQVDataSource* source, int sheet, int left, int top, int right, int bottom)
+{
+    CSDataSource* s = AsSheetSource(source);
+    return s && s->BindSeries(sheet, CSRange{left, top, right, bottom});
 }
 
 void SetStreamVersion(IQVDataSource* source, DWORD version)

@@ -29,6 +29,9 @@ bool SetSourceRange(IQVDataSource* source, int sheet, int left, int top, int rig
 // The same over several ranges of one sheet, stacked in their order (the first range's shape
 // decides the orientation); false for no range or one outside the sheet's bounds.
 bool SetSourceRanges(IQVDataSource* source, int sheet, const std::vector<CSRange>& ranges);
+// Binds the source to the range as the data of one series: cell i of the range (along a row or
+// down a column, whatever its shape) in column i of row 0, with no labels. False as above.
+bool SetSeriesRange(IQVDataSource* source, int sheet, int left, int top, int right, int bottom);
 // Binds the source to the cell engine's references in the workbook (sheet-qualified ones name
 // their sheet), its orientation bits kept as they are; the labels come from the first row and
 // column. False for a source that is not a CSDataSource or a list naming no cells.

@@ -6,6 +6,7 @@
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
 #include "apps/qvcalc/xlsx/OOXMLDrawingContext.h"
 #include "apps/qvcalc/xlsx/OOXMLShape.h"
+#include "apps/qvcalc/xlsx/OOXMLShapeContext.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
 #include "shared/dgxio/chart/ChartData.h"
@@ -247,7 +248,8 @@ bool ImportChartFrame(COOXMLDrawingContext& drawing, const ch::C_CT_RelId* chart
         return false;
     const CSDoc& sheet = drawing.Sheet();
     const qvo::DRect rect{AnchorX(sheet, from), AnchorY(sheet, from), AnchorX(sheet, to), AnchorY(sheet, to)};
-    return ImportSheetChart(drawing.Run(), *drawing.DrawingPart(), drawing.Sheet(), chart, rect, &drawing.ReaderWriter());
+    return ImportSheetChart(drawing.Run(), *drawing.DrawingPart(), drawing.Sheet(), chart, rect, &drawing.ReaderWriter(),
+                            drawing.ThemeContext());
 }
 
 bool AddAnchorPlaceholder(COOXMLDrawingContext& drawing, const AnchorPoint& from, const AnchorPoint& to)

@@ -27,6 +27,7 @@
 #include "shared/dgxio/chart/ChartBridge.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 #include "shared/dgxio/color/Manager.h"
+#include "shared/dgxio/color/Scheme.h"
 #include "shared/dgxio/core/Scope.h"
 #include "shared/dgxio/images/Images.h"
 #include "shared/dgxio/items/Factory.h"
@@ -285,7 +286,7 @@ private:
         if (sheet < 0)
             sheet = workbook->GetSheetIndexOf(m_sheet);
         IQVDataSource* source = calcdraw::CreateSheetDataSource(workbook);
-        if (source && !calcdraw::SetSourceRange(source, sheet, box[0], box[1], box[2], box[3])) {
+        if (source && !calcdraw::SetSeriesRange(source, sheet, box[0], box[1], box[2], box[3])) {
             source->Release();
             return nullptr;
         }
@@ -405,7 +406,7 @@ void ReadSheetDrawing(CSOOXMLRun& r, const sml::C_CT_Worksheet& ws, CSDoc& sheet
 }
 
 bool ImportSheetChart(CSOOXMLRun& r, pkgzip::Part& drawingPart, CSDoc& sheet, const ch::C_CT_RelId* ref,
-                      const qvo::DRect& rect, dgxio::ChartPartFormatting* props)
+                      const qvo::DRect& rect, dgxio::ChartPartFormatting* props, dgxio::AShapePropsContext* colours)
 {
     STUB_sheet* stub = calcdraw::GetSheetStub(sheet);
     if (!stub || !ref || !ref->get_id().has())
@@ -429,7 +430,20 @@ bool ImportSheetChart(CSOOXMLRun& r, pkgzip::Part& drawingPart, CSDoc& sheet, co
     IQVChart* chart = object ? calcdraw::GetDrawingChart(query<qvo::I_base_object>(object), c) : nullptr;
     bool ok = false;
     if (chart) {
-        CSOOXMLChart bridge(space, chart, props, &sheet);
+        // The part's scheme colours resolve against the workbook's theme: its slots, and the
+        // background and text slots as the default colour map names them (no clrMap in a
+        // workbook); an empty scheme resolves every slot to black.
+        dgxio::ChartPartFormatting own(r.io, &drawingPart);
+        const dgxio::color::SchemeRef theme = colours ? colours->scheme() : dgxio::color::SchemeRef();
+        if (own.Ready() && own.schemes && theme) {
+            static constexpr std::pair<int, int> slots[] = {{0, 14}, {1, 13}, {2, 16}, {3, 15}, {4, 4},   {5, 5},
+                                                            {6, 6},  {7, 7},  {8, 8},   {9, 9},   {10, 10}, {11, 11},
+                                                            {13, 13}, {14, 14}, {15, 15}, {16, 16}};
+            for (const auto& [to, from] : slots)
+                if (dgxio::color::ValueRef v = theme->GetValue(from))
+                    own.schemes->SetValue(to, v);
+        }
+        CSOOXMLChart bridge(space, chart, own.Ready() && own.schemes && theme ? &own : props, &sheet);
         ok = bridge.import_chart();
         chart->Release();
     }

@@ -24,6 +24,7 @@ class I_base_object;
 class COOXMLDrawingContext;
 namespace dgxio {
 struct ChartPartFormatting;
+class AShapePropsContext;
 }
 namespace pkgzip {
 class Part;
@@ -54,10 +55,11 @@ void ReadSheetDrawing(CSOOXMLRun& r, const msox::ooxml::sml::_2006::main::C_CT_W
 
 // The chart part the drawing part's reference names, as a chart object over the rectangle with
 // its series bound to the workbook's cells where they name them. False when the part is missing
-// or does not read; nothing is then left on the sheet.
+// or does not read; nothing is then left on the sheet. The part's scheme colours resolve against
+// colours (the workbook's theme) when it is given.
 bool ImportSheetChart(CSOOXMLRun& r, pkgzip::Part& drawingPart, CSDoc& sheet,
                       const msox::ooxml::dml::_2006::ch::C_CT_RelId* ref, const qvo::DRect& rect,
-                      dgxio::ChartPartFormatting* props);
+                      dgxio::ChartPartFormatting* props, dgxio::AShapePropsContext* colours = nullptr);
 
 // The chart of the object as a new chart part related from the drawing part, and the frame
 // naming it (inGroup: the frame carries its place, a member of a group having no anchor). False

@@ -61,7 +61,6 @@ bool CPOOXMLChart::Import(IQVChart* chart)
     m_control = chart;
     if (!import_chart())
         return false;
-    ApplyDefaults(chart);
     FillChartDataSheet(chart);
     // A chart just read is not a change of the document.
     IPersistStreamInit* persist = nullptr;
@@ -70,125 +69,6 @@ bool CPOOXMLChart::Import(IQVChart* chart)
         persist->Release();
     }
     return true;
-}
-
-namespace {
-
-// The attribute set of a chart element (counted; null without one).
-IAttributeSet* AttributesOf(IUnknown* element)
-{
-    IQVAttrSupport* support = nullptr;
-    if (!element || FAILED(element->QueryInterface(qvcom::uuid_of<IQVAttrSupport>(), reinterpret_cast<void**>(&support))) ||
-        !support)
-        return nullptr;
-    IUnknown* unknown = nullptr;
-    IAttributeSet* set = nullptr;
-    if (SUCCEEDED(support->GetAttributtes(&unknown)) && unknown) {
-        unknown->QueryInterface(qvcom::uuid_of<IAttributeSet>(), reinterpret_cast<void**>(&set));
-        unknown->Release();
-    }
-    support->Release();
-    return set;
-}
-
-// Whether a shape properties element gives a fill, or a line.
-bool GivesFill(const dml::C_CT_ShapeProperties* spPr)
-{
-    return spPr && (spPr->get_noFill() || spPr->get_solidFill() || spPr->get_gradFill() || spPr->get_pattFill() ||
-                    spPr->get_blipFill() || spPr->get_grpFill());
-}
-
-// The series elements of a plot area's chart types: index (idx), order and shape properties;
-// lines tells whether the type draws its series as lines.
-struct SeriesFacts {
-    std::uint32_t idx = 0, order = 0;
-    const dml::C_CT_ShapeProperties* spPr = nullptr;
-    bool lines = false, perPoint = false;
-};
-
-template <class Type>
-void CollectSeries(const Type* type, bool lines, bool perPoint, std::vector<SeriesFacts>& out)
-{
-    for (std::uint32_t i = 0; type && i < type->ser_count(); ++i)
-        if (const auto* ser = type->ser_at(i)) {
-            SeriesFacts f;
-            f.idx = ser->get_idx() && ser->get_idx()->get_val().has() ? ser->get_idx()->get_val().value : std::uint32_t(out.size());
-            f.order = ser->get_order() && ser->get_order()->get_val().has() ? ser->get_order()->get_val().value : f.idx;
-            f.spPr = ser->get_spPr();
-            f.lines = lines;
-            f.perPoint = perPoint;
-            out.push_back(f);
-        }
-}
-
-} // namespace
-
-void CPOOXMLChart::ApplyDefaults(IQVChart* chart)
-{
-    ch::C_CT_ChartSpace* space = chart_space();
-    const ch::C_CT_Chart* part = space ? space->get_chart() : nullptr;
-    if (!chart || !part)
-        return;
-    // Series.
-    std::vector<SeriesFacts> series;
-    const ch::C_CT_PlotArea* plot = part->get_plotArea();
-    for (std::uint32_t i = 0; plot && i < plot->count(); ++i) {
-        CollectSeries(plot->barChart_at(i), false, false, series);
-        CollectSeries(plot->bar3DChart_at(i), false, false, series);
-        CollectSeries(plot->lineChart_at(i), true, false, series);
-        CollectSeries(plot->line3DChart_at(i), true, false, series);
-        CollectSeries(plot->areaChart_at(i), false, false, series);
-        CollectSeries(plot->area3DChart_at(i), false, false, series);
-        CollectSeries(plot->scatterChart_at(i), true, false, series);
-        CollectSeries(plot->bubbleChart_at(i), false, false, series);
-        CollectSeries(plot->pieChart_at(i), false, true, series);
-        CollectSeries(plot->pie3DChart_at(i), false, true, series);
-        CollectSeries(plot->doughnutChart_at(i), false, true, series);
-    }
-    IQVChartSeriesCollection* all = nullptr;
-    if (m_colours && SUCCEEDED(chart->get_Series(&all)) && all) {
-        for (const SeriesFacts& f : series) {
-            // Pies colour their points; a series of its own fill keeps it.
-            if (f.perPoint || (!f.lines && GivesFill(f.spPr)) || (f.lines && f.spPr && f.spPr->get_ln()))
-                continue;
-            const std::optional<ResolvedColour> accent = m_colours->Slot(4 + int(f.idx % 6));
-            VARIANT index;
-            VariantInit(&index);
-            index.vt = VT_I4;
-            index.lVal = LONG(f.order);
-            IQVChartSeries* one = nullptr;
-            if (!accent || FAILED(all->get_Item(index, &one)) || !one)
-                continue;
-            if (IAttributeSet* set = AttributesOf(one)) {
-                set->SetAttribute(DRAWATTR_FILL_COLOR, LONG_PTR(accent->rgb));
-                set->SetAttribute(DRAWATTR_FILLED, 1);
-                set->SetAttribute(DRAWATTR_LINE_COLOR, LONG_PTR(accent->rgb));
-                if (!f.lines)
-                    set->SetAttribute(DRAWATTR_LINE_ON, 0);
-                set->Release();
-            }
-            one->Release();
-        }
-        all->Release();
-    }
-    // A plot area without fill or line of its own.
-    if (const auto* spPr = plot ? plot->get_spPr() : nullptr; !GivesFill(spPr) || !(spPr && spPr->get_ln())) {
-        bool lineOff = false;
-        if (IQVPlotArea* area = nullptr; SUCCEEDED(chart->get_PlotArea(&area)) && area) {
-            if (IAttributeSet* set = AttributesOf(area)) {
-                if (!GivesFill(spPr))
-                    set->SetAttribute(DRAWATTR_FILLED, 0);
-                if (!(spPr && spPr->get_ln())) {
-                    set->SetAttribute(DRAWATTR_LINE_ON, 0);
-                    lineOff = true;
-                }
-                set->Release();
-            }
-            area->Release();
-        }
-        if (lineOff)
-            keep_axis_lines(chart, plot);
-    }
 }
 
 bool CPOOXMLChart::export_chart(IQVChart* chart)

@@ -22,9 +22,8 @@ public:
                  const PartColours* colours = nullptr);
     ~CPOOXMLChart() override;
 
-    // Keeps the chart (one reference), reads the part into it with DrawingML's defaults where
-    // the part says nothing (see ApplyDefaults), fills its data sheet from the series and leaves
-    // it unmodified. False for a null chart or a part with no chart type the
+    // Keeps the chart (one reference), reads the part into it (the theme's accents are the
+    // scheme's, from colours), fills its data sheet from the series and leaves it unmodified. False for a null chart or a part with no chart type the
     // chart server has; the chart is then left as the part made it.
     bool Import(IQVChart* chart);
     // The bridge's export, then the default chart style 2 when the part has none.
@@ -43,12 +42,6 @@ protected:
     dgxio::Group* group() override;
 
 private:
-    // What a chart part leaves unsaid shows as DrawingML says, not as the chart server's own
-    // defaults: a title element without text titles the chart with its one series' name, or
-    // "Chart Title"; series without fill of their own (lines: without a line of their own) in
-    // the theme's accents by index, bars and areas without outline; a plot area without fill or
-    // line of its own with neither. Pies keep the server's colours by point.
-    void ApplyDefaults(IQVChart* chart);
     const PartColours* m_colours = nullptr;
     IQVChart* m_control = nullptr; // counted
     std::unique_ptr<dgxio::ChartPartFormatting> m_formatting;

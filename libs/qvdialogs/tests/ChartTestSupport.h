@@ -89,6 +89,7 @@ public:
     DLGTEST_NOTIMPL(get_Font, IQVFont**)
     DLGTEST_NOTIMPL(put_Title, BSTR)
     DLGTEST_NOTIMPL(get_Title, BSTR*)
+    DLGTEST_NOTIMPL(GetGridlineAttributes, LONG, IUnknown**)
 };
 
 class SeriesBase : public Dispatched<IQVChartSeries> {
@@ -167,6 +168,8 @@ public:
     DLGTEST_NOTIMPL(FreezeDataEvents, bool)
     DLGTEST_NOTIMPL(get_HasLegend, LONG*)
     DLGTEST_NOTIMPL(put_HasLegend, LONG)
+    DLGTEST_NOTIMPL(get_LegendPosition, LONG*)
+    DLGTEST_NOTIMPL(put_LegendPosition, LONG)
 };
 
 class FakeDataSource : public Counted<IQVDataSource> {

@@ -24,8 +24,6 @@ float Share(float fraction, float size) { return float(double(fraction) * double
 
 // The plot area's right edge: beside the legend, or where the legend's right margin would be.
 float PlotRight(bool legend) { return legend ? 0.8f : 0.95f; }
-// The same edge as the layout's rule counts it, from the chart's right side.
-float PlotRightRule(bool legend) { return legend ? -0.2f : -0.05f; }
 
 } // namespace
 
@@ -298,10 +296,10 @@ void CChartBuild::BuildTree(int type, int subtype, bool restoring)
         m_plot = std::make_unique<CChartPlotArea>(this);
         m_layout.AddChild(m_plot.get());
     }
-    const float right = PlotRight(m_legendShown);
-    SetElementBox(*m_plot, Share(0.1f, W), Share(0.1f, H), Share(right, W), Share(0.9f, H));
-    m_plot->SetSpec(Share(0.1f, W), Share(0.1f, H), Share(PlotRightRule(m_legendShown), W), Share(-0.1f, H));
-    m_plot->SetRect(Share(0.1f, W), Share(0.1f, H), Share(PlotRightRule(m_legendShown), W), Share(-0.1f, H));
+    const Shares s = LayoutShares();
+    SetElementBox(*m_plot, Share(s.plot[0], W), Share(s.plot[1], H), Share(s.plot[2], W), Share(s.plot[3], H));
+    m_plot->SetSpec(Share(s.plot[0], W), Share(s.plot[1], H), Share(s.plot[2] - 1.0f, W), Share(s.plot[3] - 1.0f, H));
+    m_plot->SetRect(Share(s.plot[0], W), Share(s.plot[1], H), Share(s.plot[2] - 1.0f, W), Share(s.plot[3] - 1.0f, H));
     if (restoring)
         m_plot->BuildInitial();
     else
@@ -314,13 +312,14 @@ void CChartBuild::BuildTree(int type, int subtype, bool restoring)
         m_legend->SetRect(L[0], L[1], L[2], L[3]);
         m_layout.AddChild(m_legend.get());
     }
-    SetElementBox(*m_legend, L[0], L[1], L[2], L[3]);
+    m_legend->SetHorizontal(m_legendPosition != kLegendRight);
+    SetElementBox(*m_legend, Share(s.legend[0], W), Share(s.legend[1], H), Share(s.legend[2], W), Share(s.legend[3], H));
     m_legend->Rebuild();
 
-    EnsureTitle(0, Share(0.1f, W), Share(0.02f, H), Share(PlotRight(m_legendShown), W), Share(0.08f, H));
+    EnsureTitle(0, Share(0.1f, W), Share(0.02f, H), Share(s.plot[2], W), Share(0.08f, H));
     m_titles[0]->Rebuild();
     if (m_plot->CategoryAxis()->HasTitle()) {
-        EnsureTitle(1, Share(0.1f, W), Share(0.92f, H), Share(PlotRight(m_legendShown), W), H);
+        EnsureTitle(1, Share(s.axisTitle[0], W), Share(s.axisTitle[1], H), Share(s.axisTitle[2], W), Share(s.axisTitle[3], H));
         m_titles[1]->SetTitleText(m_plot->CategoryAxis()->Title().c_str());
     }
     if (m_plot->ValueAxis()->HasTitle()) {
@@ -333,6 +332,33 @@ void CChartBuild::BuildTree(int type, int subtype, bool restoring)
         SetChanged();
         RebuildDrawing();
     }
+}
+
+void CChartBuild::SetLegendPosition(int position)
+{
+    m_legendPosition = position == kLegendBottom || position == kLegendTop ? position : kLegendRight;
+}
+
+CChartBuild::Shares CChartBuild::LayoutShares() const
+{
+    const bool beside = m_legendShown && m_legendPosition == kLegendRight;
+    const bool below = m_legendShown && m_legendPosition == kLegendBottom;
+    const bool above = m_legendShown && m_legendPosition == kLegendTop;
+    const bool axisTitle = m_plot && m_plot->CategoryAxis() && m_plot->CategoryAxis()->HasTitle();
+    const float right = PlotRight(beside);
+    // A band of the legend below the plot area takes the room of the axis labels, which stand
+    // under the plot area, and of the axis title, which then stands above the band.
+    const float bottom = below ? (axisTitle ? 0.76f : 0.84f) : 0.9f;
+    const float top = above ? 0.18f : 0.1f;
+    const float band = below ? 0.91f : 0.09f;
+    Shares s{{0.1f, top, right, bottom}, {0.81f, 0.1f, 0.99f, 0.9f}, {0.1f, below ? 0.83f : bottom + 0.02f, right, below ? 0.91f : 1.0f}};
+    if (below || above) {
+        s.legend[0] = 0.1f;
+        s.legend[1] = band;
+        s.legend[2] = 0.95f;
+        s.legend[3] = band + 0.08f;
+    }
+    return s;
 }
 
 void CChartBuild::ReleaseRootDrawing()
@@ -372,7 +398,8 @@ void CChartBuild::UpdateCategoryAxisTitle()
 {
     const float W = m_width, H = m_height;
     if (m_plot && m_plot->CategoryAxis() && m_plot->CategoryAxis()->HasTitle()) {
-        EnsureTitle(1, Share(0.1f, W), Share(0.92f, H), Share(PlotRight(m_legendShown), W), H);
+        const Shares s = LayoutShares();
+        EnsureTitle(1, Share(s.axisTitle[0], W), Share(s.axisTitle[1], H), Share(s.axisTitle[2], W), Share(s.axisTitle[3], H));
         m_titles[1]->SetTitleText(m_plot->CategoryAxis()->Title().c_str());
         m_titles[1]->Rebuild();
     } else if (m_titles[1]) {
@@ -461,7 +488,8 @@ void CChartBuild::OnExtentChanged(SIZE extent)
 void CChartBuild::RelayoutChart()
 {
     const float W = m_width, H = m_height;
-    const float P[4] = {Share(0.1f, W), Share(0.1f, H), Share(PlotRight(m_legendShown), W), Share(0.9f, H)};
+    const Shares s = LayoutShares();
+    const float P[4] = {Share(s.plot[0], W), Share(s.plot[1], H), Share(s.plot[2], W), Share(s.plot[3], H)};
     const float pw = P[2] - P[0], ph = P[3] - P[1];
     const float gap = std::min(Share(0.05f, pw), Share(0.05f, ph));
     const float marker = std::min({Share(0.02f, pw), Share(0.02f, ph), 10.0f});
@@ -478,7 +506,7 @@ void CChartBuild::RelayoutChart()
         m_plot->Relayout();
     }
     if (m_titles[0]) {
-        SetElementBox(*m_titles[0], Share(0.1f, W), Share(0.02f, H), Share(PlotRight(m_legendShown), W), Share(0.08f, H));
+        SetElementBox(*m_titles[0], Share(0.1f, W), Share(0.02f, H), Share(s.plot[2], W), Share(0.08f, H));
         m_titles[0]->Refresh();
     }
     PlaceLegend();
@@ -490,7 +518,9 @@ void CChartBuild::PlaceLegend()
     if (!m_legend)
         return;
     const float W = m_width, H = m_height;
-    SetElementBox(*m_legend, Share(0.81f, W), Share(0.1f, H), Share(0.99f, W), Share(0.9f, H));
+    const Shares s = LayoutShares();
+    m_legend->SetHorizontal(m_legendPosition != kLegendRight);
+    SetElementBox(*m_legend, Share(s.legend[0], W), Share(s.legend[1], H), Share(s.legend[2], W), Share(s.legend[3], H));
     m_legend->Update();
 }
 

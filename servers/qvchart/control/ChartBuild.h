@@ -74,6 +74,12 @@ public:
     // takes its room.
     bool LegendShown() const { return m_legendShown; }
     void SetLegendShown(bool shown) { m_legendShown = shown; }
+    // Where the legend stands: at the right, its rows one under another, or in a band below or
+    // above the plot area, its entries side by side.
+    enum : int { kLegendRight = 0, kLegendBottom = 1, kLegendTop = 2 };
+    int LegendPosition() const { return m_legendPosition; }
+    // Positions outside these are the right.
+    void SetLegendPosition(int position);
     CChartTitle* Title(int index) const;
     CLayoutManager& LayoutManager() { return m_layout; }
     IDrawing* RootDrawing() const { return m_root; }
@@ -98,6 +104,12 @@ private:
     // A counted reference to the new shape (null on failure).
     IDrawing* CreateBackgroundShape(float l, float t, float r, float b, IDrawingGroup* group, IAttributeSet* set);
     void BuildTree(int type, int subtype, bool restoring);
+    // The boxes of the plot area, the legend and the category axis title as shares of the
+    // chart's width and height (left, top, right, bottom).
+    struct Shares {
+        float plot[4], legend[4], axisTitle[4];
+    };
+    Shares LayoutShares() const;
 
     CLayoutManager m_layout;
     std::unique_ptr<CChartPlotArea> m_plot;
@@ -111,6 +123,7 @@ private:
     IChartHost* m_host = nullptr;
     Sink* m_sink = nullptr;
     bool m_legendShown = true;
+    int m_legendPosition = kLegendRight;
 };
 
 } // namespace qvchart

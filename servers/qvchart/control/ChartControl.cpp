@@ -650,9 +650,30 @@ STDMETHODIMP CChart::get_HasLegend(LONG* pVal)
 
 STDMETHODIMP CChart::put_HasLegend(LONG newVal)
 {
-    if (LegendShown() == (newVal != 0))
-        return S_OK;
+    // The same value lays the chart out again all the same: its elements' drawings take the
+    // formats put on their sets since.
+    const bool changed = LegendShown() != (newVal != 0);
     SetLegendShown(newVal != 0);
+    RelayoutChart();
+    if (changed)
+        SetChanged();
+    return S_OK;
+}
+
+STDMETHODIMP CChart::get_LegendPosition(LONG* pVal)
+{
+    if (!pVal)
+        return E_POINTER;
+    *pVal = LegendPosition();
+    return S_OK;
+}
+
+STDMETHODIMP CChart::put_LegendPosition(LONG newVal)
+{
+    const int before = LegendPosition();
+    SetLegendPosition(int(newVal));
+    if (LegendPosition() == before)
+        return S_OK;
     RelayoutChart();
     SetChanged();
     return S_OK;

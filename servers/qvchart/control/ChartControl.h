@@ -98,6 +98,8 @@ public:
     STDMETHODIMP FreezeDataEvents(bool freeze) override;
     STDMETHODIMP get_HasLegend(LONG* pVal) override;
     STDMETHODIMP put_HasLegend(LONG newVal) override;
+    STDMETHODIMP get_LegendPosition(LONG* pVal) override;
+    STDMETHODIMP put_LegendPosition(LONG newVal) override;
 
     // IViewObject, IViewObject2, IViewObjectEx
     STDMETHODIMP Draw(DWORD dwDrawAspect, LONG lindex, void* pvAspect, DVTARGETDEVICE* ptd, HDC hdcTargetDev,

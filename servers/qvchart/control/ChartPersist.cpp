@@ -38,6 +38,11 @@ enum : uint16_t {
     kLegendEntries = 1033,
     kAxis = 1034,
     kDataTable = 1035,
+    // Inside the legend record, after its entries: int32 shown (0 hidden), int32 position.
+    // Written only for a hidden legend or one not at the right, so other streams are what they
+    // always were, and a reader that knows only the entries leaves the legend record at its end
+    // without seeing it.
+    kLegendShown = 1036,
     kSeriesList = 1040,
     kSeriesEntry = 1041,
 };
@@ -617,6 +622,12 @@ HRESULT SaveChart(CChartBuild& chart, IStream* stream)
         for (size_t i = 0; i < entries.size() && i < 0xFFF; ++i)
             WriteTextEntry(w, *entries[i]);
         w.Close();
+        if (!chart.LegendShown() || chart.LegendPosition() != CChartBuild::kLegendRight) {
+            w.Open(kLegendShown);
+            w.I32(chart.LegendShown() ? 1 : 0);
+            w.I32(chart.LegendPosition());
+            w.Close();
+        }
         w.Close();
     }
     if (plot) {
@@ -670,6 +681,9 @@ void LoadChart(CChartBuild& chart, IStream* stream)
         r.Leave();
     }
     ReadDataTable(r, chart);
+    // A stream without the legend's shown record (every older one) shows the legend.
+    chart.SetLegendShown(true);
+    chart.SetLegendPosition(CChartBuild::kLegendRight);
     chart.RestoreLayout();
     if (r.NextIs(kChartArea) && r.Enter(h)) {
         IDrawing* root = chart.RootDrawing();
@@ -706,6 +720,14 @@ void LoadChart(CChartBuild& chart, IStream* stream)
             // The entries come back with the series; their stored texts are read past.
             for (int i = 0; i < eh.instance && !r.Failed(); ++i)
                 ReadTextEntry(r, nullptr);
+            r.Leave();
+        }
+        if (r.NextIs(kLegendShown) && r.Enter(eh)) {
+            const int32_t shown = r.I32();
+            if (!r.Failed())
+                chart.SetLegendShown(shown != 0);
+            if (r.Left() >= 4)
+                chart.SetLegendPosition(r.I32());
             r.Leave();
         }
         r.Leave();

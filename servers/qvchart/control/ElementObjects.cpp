@@ -806,6 +806,21 @@ public:
         *p = !a ? QVAxisTypeUnknown : a->IsValueAxis() ? QVAxisTypeValue : QVAxisTypeCategory;
         return S_OK;
     }
+    STDMETHODIMP GetGridlineAttributes(LONG kind, IUnknown** p) override
+    {
+        if (!p)
+            return E_POINTER;
+        *p = nullptr;
+        CChartAxis* a = Axis();
+        if (!a)
+            return E_FAIL;
+        IAttributeSet* look = a->GridlineLook(int(kind));
+        if (!look)
+            return kind == 1 || kind == 2 ? E_FAIL : E_INVALIDARG;
+        look->AddRef();
+        *p = look;
+        return S_OK;
+    }
     STDMETHODIMP put_Title(BSTR v) override
     {
         CChartAxis* a = Axis();

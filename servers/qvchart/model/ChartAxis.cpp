@@ -8,7 +8,22 @@ namespace qvchart {
 
 CChartAxis::CChartAxis(CChartCore* chart) : CChartBaseObject(chart) { m_scale.Reset(); }
 
-CChartAxis::~CChartAxis() = default;
+CChartAxis::~CChartAxis()
+{
+    for (IAttributeSet* look : m_gridlineLook)
+        if (look)
+            look->Release();
+}
+
+IAttributeSet* CChartAxis::GridlineLook(int kind)
+{
+    if (kind != 1 && kind != 2)
+        return nullptr;
+    IAttributeSet*& look = m_gridlineLook[kind - 1];
+    if (!look && m_chart)
+        look = m_chart->NewAttributeSet();
+    return look;
+}
 
 void CChartAxis::Rebuild()
 {
@@ -74,6 +89,8 @@ void CChartAxis::BuildGridlines(std::unique_ptr<CChartGridlines>& slot, int kind
     slot->minorTickCount = m_scale.minorTickCount;
     slot->kind = kind;
     m_chart->CreateElementAttributes(*slot, m_attributes, false);
+    if (IAttributeSet* own = m_gridlineLook[kind - 1]; own && slot->Attributes())
+        slot->Attributes()->Combine(own, 0);
     slot->scale = m_scale.scale;
     slot->verticalLines = IsValueAxis() ? m_rotated : !m_rotated;
     slot->Rebuild();

@@ -55,6 +55,11 @@ public:
     virtual void ResetScale();
     virtual bool IsValueAxis() const = 0;
 
+    // The gridlines' own attributes (kind 1 major, 2 minor), put over those they take from the
+    // axis each time they are built: a part's gridlines keep their line where the axis has none.
+    // Made on first asking (borrowed; null without a chart or for another kind).
+    IAttributeSet* GridlineLook(int kind);
+
     // Null clears the has-title flag only.
     void SetTitle(const char16_t* text);
     bool HasTitle() const { return m_hasTitle; }
@@ -127,6 +132,7 @@ protected:
     bool m_hasMinorGridlines = false;
     std::unique_ptr<CChartGridlines> m_majorGridlines;
     std::unique_ptr<CChartGridlines> m_minorGridlines;
+    IAttributeSet* m_gridlineLook[2] = {}; // counted
     std::vector<std::unique_ptr<CChartTitle>> m_labels;
 };
 

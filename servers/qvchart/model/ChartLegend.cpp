@@ -155,6 +155,10 @@ void CChartLegend::Rebuild()
             set->Release();
         }
     }
+    if (m_horizontal) {
+        LayOutRow(true);
+        return;
+    }
     const float l = left, t = top, r = right, b = bottom;
     const float F = FontSize();
     bool perPoint = false;
@@ -184,6 +188,10 @@ void CChartLegend::Rebuild()
 void CChartLegend::Update()
 {
     ReleaseDrawing();
+    if (m_horizontal) {
+        LayOutRow(false);
+        return;
+    }
     const float l = left, t = top, r = right, b = bottom;
     const float F = FontSize();
     bool perPoint = false;
@@ -207,6 +215,54 @@ void CChartLegend::Update()
         if (m_chart)
             m_chart->SetElementBox(entry, l + h, y, r, y + h);
         entry.Refresh();
+    }
+}
+
+void CChartLegend::LayOutRow(bool rebuild)
+{
+    if (rebuild) {
+        m_entries.clear();
+        ClearChildren();
+    }
+    const float l = left, t = top, r = right, b = bottom;
+    const float F = FontSize() > 0 ? FontSize() : 10.0f;
+    bool perPoint = false;
+    const int n = RowCount(perPoint);
+    const float h = std::max(std::min(2.0f * F, b - t), 1.0f);
+    const float y = ((t + b) - h) * 0.5f;
+    // Each entry is its key, its label at about half an em a character, and half an em apart;
+    // a row wider than the box is narrowed to it.
+    std::vector<std::u16string> labels;
+    std::vector<float> widths;
+    float sum = 0;
+    for (int i = 0; i < n; ++i) {
+        labels.push_back(Label(i, perPoint));
+        widths.push_back(h + 0.55f * F * float(std::min<size_t>(labels.back().size(), 200)) + 0.5f * F);
+        sum += widths.back();
+    }
+    const float scale = sum > r - l && sum > 0 ? (r - l) / sum : 1.0f;
+    float x = l + std::max(0.0f, ((r - l) - sum * scale) * 0.5f);
+    SetBox(x, y, x + sum * scale, y + h);
+    BuildFrame(x, y, x + sum * scale, y + h);
+    for (int i = 0; i < n; ++i) {
+        const float w = widths[size_t(i)] * scale;
+        AddKey(i, x, y, h, rebuild, perPoint);
+        if (rebuild || size_t(i) >= m_entries.size()) {
+            m_entries.push_back(NewEntry());
+            AddChild(m_entries.back().get());
+        }
+        CChartTextObject& entry = *m_entries[size_t(i)];
+        if (m_chart)
+            m_chart->SetElementBox(entry, x + h, y, x + w, y + h);
+        entry.SetTitleText(labels[size_t(i)].c_str());
+        if (rebuild) {
+            entry.Rebuild();
+            if (m_chart)
+                m_chart->SetElementBox(entry, x + h, y, x + w, y + h);
+        } else {
+            entry.Refresh();
+        }
+        x += w;
     }
 }
 

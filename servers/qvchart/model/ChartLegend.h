@@ -24,6 +24,9 @@ public:
     void Update();
 
     const std::vector<std::unique_ptr<CChartTextObject>>& Entries() const { return m_entries; }
+    // Entries side by side in one row (a legend below or above the plot area) instead of rows.
+    void SetHorizontal(bool on) { m_horizontal = on; }
+    bool Horizontal() const { return m_horizontal; }
 
 private:
     // Rows, font size and whether the rows are per point.
@@ -33,8 +36,12 @@ private:
     void AddKey(int row, float l, float y, float h, bool integerHalving, bool perPoint);
     std::unique_ptr<CChartTextObject> NewEntry();
     std::u16string Label(int row, bool perPoint) const;
+    // The entries in one row centred in the box; rebuild: as Rebuild (new entries, whole-point
+    // halving), else as Update.
+    void LayOutRow(bool rebuild);
 
     std::vector<std::unique_ptr<CChartTextObject>> m_entries;
+    bool m_horizontal = false;
 };
 
 } // namespace qvchart

@@ -18,6 +18,7 @@ enum : LONG { qvDefaultChart = 0, qvColumn = 0, qvBar = 1, qvLine = 2, qvPie = 3
 typedef LONG qvChartSubType;
 enum : LONG { qvDefault = 0, qvVerticalBar = 0, qvStacked = 1, qvTotalStacked = 2, qvScatterWithMarkers = 0,
               qvScatterWithLines = 1, qvScatterWithLinesAndMarkers = 2 };
+enum : LONG { QVLegendRight = 0, QVLegendBottom = 1, QVLegendTop = 2 };
 typedef LONG MAP_MODE;
 enum : LONG { TWIPS = 0, PIXEL = 1, INCH = 2, CM = 3 };
 
@@ -154,6 +155,10 @@ struct IQVChartAxis : IDispatch {
     STDMETHOD(get_Font)(IQVFont** pVal) PURE;
     STDMETHOD(put_Title)(BSTR newVal) PURE;
     STDMETHOD(get_Title)(BSTR* pVal) PURE;
+    // Outside the type library: the attribute set (IAttributeSet) of the gridlines' own look,
+    // kind 1 major, 2 minor, which they take over the axis's whenever they are built; the axis
+    // keeps it. E_INVALIDARG for another kind.
+    STDMETHOD(GetGridlineAttributes)(LONG kind, IUnknown** pVal) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVChartAxis, "6A974B57-C7CC-4F08-940D-6F2FA381C0CC");
 
@@ -257,5 +262,10 @@ struct IQVChart : IDispatch {
     // the plot area.
     STDMETHOD(get_HasLegend)(LONG* pVal) PURE;
     STDMETHOD(put_HasLegend)(LONG newVal) PURE;
+    // Outside the type library: where the legend stands, QVLegendRight (its rows one under
+    // another), QVLegendBottom or QVLegendTop (its entries side by side in a band across the
+    // chart); other values stand for the right.
+    STDMETHOD(get_LegendPosition)(LONG* pVal) PURE;
+    STDMETHOD(put_LegendPosition)(LONG newVal) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVChart, "F6420A82-6144-4B2D-9D95-343773419099");

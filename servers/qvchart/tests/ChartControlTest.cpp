@@ -1064,6 +1064,82 @@ TEST_F(ChartContents, AFailedWriteFailsTheSaveAndKeepsTheChartDirty)
 
 namespace {
 
+// The records of a stream as "type[children]" down to the legend's, e.g. "1030[1011,1004,1033]".
+std::string LegendRecords(const std::vector<uint8_t>& b)
+{
+    auto header = [&](size_t at, uint16_t& type, uint32_t& length) {
+        std::memcpy(&type, &b[at + 2], 2);
+        std::memcpy(&length, &b[at + 4], 4);
+    };
+    uint16_t type = 0;
+    uint32_t length = 0;
+    for (size_t at = 8; at + 8 <= b.size(); at += 8 + length) {
+        header(at, type, length);
+        if (type != 1030)
+            continue;
+        std::string out = "1030[";
+        const size_t end = at + 8 + length;
+        uint32_t inner = 0;
+        for (size_t in = at + 8; in + 8 <= end; in += 8 + inner) {
+            header(in, type, inner);
+            out += (out.back() == '[' ? "" : ",") + std::to_string(type);
+        }
+        return out + "]";
+    }
+    return "no legend";
+}
+
+} // namespace
+
+// A hidden legend, and one below or above the plot area, is kept by the stream (a native save and
+// reopen showed a hidden one again), after the legend's entries, where a reader that knows only the entries leaves the record without reading
+// it; a shown legend writes the stream it always wrote, and such a stream shows the legend
+// whatever the chart showed before.
+TEST_F(ChartContents, AHiddenOrMovedLegendStaysSoThroughTheStream)
+{
+    IQVChart* first = OwnChart();
+    MakeFullChart(first);
+    const std::vector<uint8_t> shown = SaveOf(first);
+    EXPECT_EQ(LegendRecords(shown), "1030[1011,1004,1033]");
+    ASSERT_EQ(first->put_HasLegend(0), S_OK);
+    const std::vector<uint8_t> hidden = SaveOf(first);
+    EXPECT_EQ(LegendRecords(hidden), "1030[1011,1004,1033,1036]");
+    EXPECT_EQ(hidden.size(), shown.size() + 16);
+    ASSERT_EQ(first->put_HasLegend(1), S_OK);
+    ASSERT_EQ(first->put_LegendPosition(QVLegendBottom), S_OK);
+    const std::vector<uint8_t> below = SaveOf(first);
+    EXPECT_EQ(LegendRecords(below), "1030[1011,1004,1033,1036]");
+    first->Release();
+
+    IQVChart* second = OwnChart();
+    ASSERT_EQ(LoadInto(second, hidden), S_OK);
+    LONG has = 1;
+    second->get_HasLegend(&has);
+    EXPECT_EQ(has, 0);
+    const float W = static_cast<CChart*>(second)->Width();
+    EXPECT_FLOAT_EQ(static_cast<CChart*>(second)->PlotAreaObject()->right, 0.95f * W);
+    EXPECT_EQ(As<IPersistStreamInit>(second)->IsDirty(), S_FALSE);
+    EXPECT_EQ(Hex(SaveOf(second)), Hex(hidden));
+
+    LONG at = QVLegendRight;
+    ASSERT_EQ(LoadInto(second, below), S_OK);
+    second->get_HasLegend(&has);
+    second->get_LegendPosition(&at);
+    EXPECT_EQ(has, 1);
+    EXPECT_EQ(at, QVLegendBottom);
+    EXPECT_TRUE(static_cast<CChart*>(second)->Legend()->Horizontal());
+
+    ASSERT_EQ(LoadInto(second, shown), S_OK);
+    second->get_HasLegend(&has);
+    second->get_LegendPosition(&at);
+    EXPECT_EQ(has, 1);
+    EXPECT_EQ(at, QVLegendRight);
+    EXPECT_FLOAT_EQ(static_cast<CChart*>(second)->PlotAreaObject()->right, 0.8f * W);
+    second->Release();
+}
+
+namespace {
+
 template <class I>
 struct Held {
     I* p = nullptr;
@@ -1437,6 +1513,89 @@ TEST_F(ChartControl, AHiddenLegendLeavesItsRoomToThePlotArea)
     ASSERT_EQ(chart->put_HasLegend(1), S_OK);
     EXPECT_FLOAT_EQ(Object().PlotAreaObject()->right, 0.8f * W);
     EXPECT_EQ(chart->get_HasLegend(nullptr), E_POINTER);
+}
+
+// A legend below or above the plot area lists its entries side by side in a band across the
+// chart, and the plot area takes the right-hand room (the server laid the legend out at the
+// right only, so parts whose legend stands below printed a narrowed plot beside a column of
+// entries).
+TEST_F(ChartControl, ALegendBelowOrAboveListsItsEntriesSideBySide)
+{
+    Fill({{3, 6}, {5, 2}, {4, 4}});
+    ASSERT_EQ(chart->Type(qvColumn, qvDefault), S_OK);
+    const float W = Object().Width(), H = Object().Height();
+    ASSERT_EQ(chart->put_LegendPosition(QVLegendBottom), S_OK);
+    LONG at = 0;
+    ASSERT_EQ(chart->get_LegendPosition(&at), S_OK);
+    EXPECT_EQ(at, QVLegendBottom);
+    const CChartPlotArea& plot = *Object().PlotAreaObject();
+    EXPECT_FLOAT_EQ(plot.right, 0.95f * W);
+    EXPECT_LE(plot.bottom, 0.9f * H);
+    const CChartLegend& legend = *Object().Legend();
+    auto entries = [&] {
+        std::string out;
+        for (const auto& e : legend.Entries())
+            out += "[" + std::to_string(int(e->left)) + "," + std::to_string(int(e->top)) + "-" +
+                   std::to_string(int(e->right)) + "," + std::to_string(int(e->bottom)) + "]";
+        return out;
+    };
+    ASSERT_EQ(legend.Entries().size(), 3u) << entries();
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_GE(legend.Entries()[i]->top, 0.91f * H - 0.01f) << entries();
+        EXPECT_LE(legend.Entries()[i]->bottom, 0.99f * H + 0.01f) << entries();
+        if (i) {
+            EXPECT_GE(legend.Entries()[i]->left, legend.Entries()[i - 1]->right) << entries();
+        }
+    }
+    // Centred across the plot's width.
+    EXPECT_NEAR((legend.left + legend.right) / 2, (0.1f + 0.95f) / 2 * W, 1.0f) << entries();
+    ASSERT_EQ(chart->Type(qvLine, qvDefault), S_OK);
+    EXPECT_EQ(legend.Entries().size(), 3u);
+    EXPECT_EQ(legend.Entries()[0]->top, legend.Entries()[2]->top) << "still one row after a new type";
+
+    ASSERT_EQ(chart->put_LegendPosition(QVLegendTop), S_OK);
+    EXPECT_FLOAT_EQ(Object().PlotAreaObject()->top, 0.18f * H);
+    EXPECT_LE(legend.Entries()[0]->bottom, 0.17f * H + 0.01f) << entries();
+    ASSERT_EQ(chart->put_LegendPosition(77), S_OK);
+    chart->get_LegendPosition(&at);
+    EXPECT_EQ(at, QVLegendRight);
+    EXPECT_FLOAT_EQ(Object().PlotAreaObject()->right, 0.8f * W);
+    EXPECT_GT(legend.Entries()[1]->top, legend.Entries()[0]->top) << "rows again";
+    EXPECT_EQ(chart->get_LegendPosition(nullptr), E_POINTER);
+}
+
+// Gridlines keep a line of their own through every rebuild, though the axis they inherit from
+// draws none (their sets were made afresh from the axis's at each build, so a part's grey
+// gridlines beside an axis without a line printed nothing).
+TEST_F(ChartControl, GridlinesKeepTheirOwnLookOverTheAxis)
+{
+    Fill({{3, 6}, {5, 2}});
+    ASSERT_EQ(chart->Type(qvColumn, qvDefault), S_OK);
+    IQVChartAxis* axis = nullptr;
+    ASSERT_EQ(chart->get_ValueAxis(&axis), S_OK);
+    IUnknown* unknown = nullptr;
+    ASSERT_EQ(axis->GetGridlineAttributes(1, &unknown), S_OK);
+    IAttributeSet* look = nullptr;
+    unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&look));
+    unknown->Release();
+    ASSERT_TRUE(look);
+    look->SetAttribute(kAttrLineColor, 0xD9D9D9);
+    look->SetAttribute(kAttrLineDrawn, 1);
+    look->Release();
+    EXPECT_EQ(axis->GetGridlineAttributes(3, &unknown), E_INVALIDARG);
+    axis->Release();
+    CChartAxis& values = *Object().PlotAreaObject()->ValueAxis();
+    values.Attributes()->SetAttribute(kAttrLineDrawn, 0);
+    ASSERT_EQ(chart->Type(qvLine, qvDefault), S_OK);
+    CChartAxis& rebuilt = *Object().PlotAreaObject()->ValueAxis();
+    ASSERT_TRUE(rebuilt.MajorGridlines());
+    LONG_PTR colour = 0, drawn = 0;
+    IAttributeSet* set = rebuilt.MajorGridlines()->Attributes();
+    ASSERT_TRUE(set);
+    set->GetAttribute1(kAttrLineColor, &colour);
+    set->GetAttribute1(kAttrLineDrawn, &drawn);
+    EXPECT_EQ(colour, 0xD9D9D9);
+    EXPECT_EQ(drawn, 1);
 }
 
 TEST_F(ChartControl, RandomDataShowsAtTheNextType)

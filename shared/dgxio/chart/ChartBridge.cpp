@@ -5,6 +5,7 @@
 #include "platform/win/WString.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "servers/qvdraw/public/Drawings.h"
+#include "shared/dgxio/color/Scheme.h"
 #include "shared/dgxio/items/Items.h"
 #include "shared/dgxio/props/PropsBase.h"
 
@@ -39,7 +40,7 @@ constexpr std::uint32_t axPosB = 1, axPosL = 2, axPosT = 4;
 constexpr std::uint32_t crossesAutoZero = 1;
 constexpr std::uint32_t tickCross = 1, tickIn = 2, tickNone = 3, tickOut = 4;
 constexpr std::uint32_t labelsNone = 4;
-constexpr std::uint32_t legendRight = 4;
+constexpr std::uint32_t legendBottom = 1, legendRight = 4, legendTop = 5;
 constexpr std::uint32_t orientationMinMax = 2;
 } // namespace lit
 
@@ -478,12 +479,18 @@ struct COOXMLChart::Context {
     // An spPr's fills, lines and effects combined into the part's own attributes.
     void FormatIn(IUnknown* part, const dml::C_CT_ShapeProperties* sp)
     {
+        if (!sp)
+            return;
+        Ref<IAttributeSet> set;
+        set.p = AttributesOf(part);
+        FormatInto(set.p, sp);
+    }
+    void FormatInto(IAttributeSet* set, const dml::C_CT_ShapeProperties* sp)
+    {
         AShapePropsContext* ctx = bridge.shape_props_context();
         Group* top = bridge.group();
         if (!sp || !ctx || !top)
             return;
-        Ref<IAttributeSet> set;
-        set.p = AttributesOf(part);
         Shape* shape = set ? top->add_shape() : nullptr;
         if (!shape)
             return;
@@ -757,6 +764,13 @@ struct COOXMLChart::Context {
         if (!axis)
             return;
         FormatIn(axis, e->get_spPr());
+        // Gridlines of their own line keep it whatever the axis's (Office draws its axis lines
+        // none and its gridlines grey); built again to take it.
+        const bool own = GridlinesIn(axis, 1, e->get_majorGridlines()) | GridlinesIn(axis, 2, e->get_minorGridlines());
+        if (own) {
+            axis->put_HasMajorGridlines(0);
+            axis->put_HasMinorGridlines(0);
+        }
         axis->put_HasMajorGridlines(e->get_majorGridlines() ? 1 : 0);
         axis->put_HasMinorGridlines(e->get_minorGridlines() ? 1 : 0);
         auto tick = [](const ch::C_CT_TickMark* t) {
@@ -783,6 +797,18 @@ struct COOXMLChart::Context {
         }
         if constexpr (requires { e->get_majorUnit(); })
             ReadScale(axis, e);
+    }
+    // The gridlines' spPr as their own look (kind 1 major, 2 minor); false without one.
+    bool GridlinesIn(IQVChartAxis* axis, LONG kind, const ch::C_CT_ChartLines* lines)
+    {
+        const dml::C_CT_ShapeProperties* sp = lines ? lines->get_spPr() : nullptr;
+        Ref<IUnknown> unknown;
+        Ref<IAttributeSet> set;
+        if (!sp || FAILED(axis->GetGridlineAttributes(kind, unknown.put())) || !unknown ||
+            FAILED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(set.put()))) || !set)
+            return false;
+        FormatInto(set.p, sp);
+        return true;
     }
     // A value axis's fixed limits and major unit; the chart scales whatever the part leaves out.
     template <class Axis>
@@ -1152,6 +1178,92 @@ struct COOXMLChart::Context {
         }
     }
 
+    // ---- what a part leaves unsaid ----
+
+    static bool GivesFill(const dml::C_CT_ShapeProperties* sp)
+    {
+        return sp && (sp->get_noFill() || sp->get_solidFill() || sp->get_gradFill() || sp->get_pattFill() ||
+                      sp->get_blipFill() || sp->get_grpFill());
+    }
+    // A series element's index, order and formatting, and whether its type draws it as a line or
+    // colours it by point.
+    struct SeriesFacts {
+        std::uint32_t idx = 0, order = 0;
+        const dml::C_CT_ShapeProperties* sp = nullptr;
+        bool lines = false, perPoint = false;
+    };
+    template <class Type>
+    static void CollectSeries(const Type* type, bool lines, bool perPoint, std::vector<SeriesFacts>& out)
+    {
+        for (std::uint32_t i = 0; type && i < type->ser_count(); ++i)
+            if (const auto* ser = type->ser_at(i)) {
+                SeriesFacts f;
+                f.idx = ser->get_idx() && ser->get_idx()->get_val().has() ? ser->get_idx()->get_val().value
+                                                                          : std::uint32_t(out.size());
+                f.order = ser->get_order() && ser->get_order()->get_val().has() ? ser->get_order()->get_val().value : f.idx;
+                f.sp = ser->get_spPr();
+                f.lines = lines;
+                f.perPoint = perPoint;
+                out.push_back(f);
+            }
+    }
+    // DrawingML's defaults, not the chart server's: series without fill of their own (lines:
+    // without a line of their own) in the theme's accents by index, bars and areas without
+    // outline; a plot area without fill or line of its own with neither. Pies keep the server's
+    // colours by point.
+    void ApplyDefaults(const ch::C_CT_PlotArea* plot)
+    {
+        if (!plot)
+            return;
+        std::vector<SeriesFacts> series;
+        for (std::uint32_t i = 0; i < plot->count(); ++i) {
+            CollectSeries(plot->barChart_at(i), false, false, series);
+            CollectSeries(plot->bar3DChart_at(i), false, false, series);
+            CollectSeries(plot->lineChart_at(i), true, false, series);
+            CollectSeries(plot->line3DChart_at(i), true, false, series);
+            CollectSeries(plot->areaChart_at(i), false, false, series);
+            CollectSeries(plot->area3DChart_at(i), false, false, series);
+            CollectSeries(plot->scatterChart_at(i), true, false, series);
+            CollectSeries(plot->bubbleChart_at(i), false, false, series);
+            CollectSeries(plot->pieChart_at(i), false, true, series);
+            CollectSeries(plot->pie3DChart_at(i), false, true, series);
+            CollectSeries(plot->doughnutChart_at(i), false, true, series);
+        }
+        Ref<IQVChartSeriesCollection> all;
+        if (SUCCEEDED(bridge.m_chart->get_Series(all.put())) && all) {
+            for (const SeriesFacts& f : series) {
+                if (f.perPoint || (!f.lines && GivesFill(f.sp)) || (f.lines && f.sp && f.sp->get_ln()))
+                    continue;
+                const std::optional<COLORREF> accent = bridge.theme_slot(4 + int(f.idx % 6));
+                VARIANT index;
+                VariantInit(&index);
+                index.vt = VT_I4;
+                index.lVal = LONG(f.order);
+                Ref<IQVChartSeries> one;
+                Ref<IAttributeSet> set;
+                if (!accent || FAILED(all->get_Item(index, one.put())) || !one || !(set.p = AttributesOf(one.p)))
+                    continue;
+                set->SetAttribute(DRAWATTR_FILL_COLOR, LONG_PTR(*accent));
+                set->SetAttribute(DRAWATTR_FILLED, 1);
+                set->SetAttribute(DRAWATTR_LINE_COLOR, LONG_PTR(*accent));
+                if (!f.lines)
+                    set->SetAttribute(DRAWATTR_LINE_ON, 0);
+            }
+        }
+        const dml::C_CT_ShapeProperties* sp = plot->get_spPr();
+        const bool fill = GivesFill(sp), line = sp && sp->get_ln();
+        Ref<IQVPlotArea> area;
+        Ref<IAttributeSet> set;
+        if ((fill && line) || FAILED(bridge.m_chart->get_PlotArea(area.put())) || !area || !(set.p = AttributesOf(area.p)))
+            return;
+        if (!fill)
+            set->SetAttribute(DRAWATTR_FILLED, 0);
+        if (!line) {
+            set->SetAttribute(DRAWATTR_LINE_ON, 0);
+            keep_axis_lines(bridge.m_chart, plot);
+        }
+    }
+
     // The chart reports no unsaved changes afterwards; a chart without the interface is left as is.
     bool ClearModified()
     {
@@ -1184,6 +1296,17 @@ LONG COOXMLChart::tick_mark_of(std::uint32_t v)
     case lit::tickCross:
     default: return QVTickMarkCross;
     }
+}
+
+std::optional<COLORREF> COOXMLChart::theme_slot(int slot)
+{
+    AShapePropsContext* ctx = shape_props_context();
+    const color::SchemeRef scheme = ctx ? ctx->scheme() : color::SchemeRef();
+    if (!scheme || !scheme->GetValue(slot))
+        return std::nullopt;
+    const color::RGBA c = scheme->GetColor(slot);
+    auto byte = [](float v) { return COLORREF(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16;
 }
 
 void COOXMLChart::keep_axis_lines(IQVChart* chart, const ch::C_CT_PlotArea* plot)
@@ -1232,12 +1355,21 @@ bool COOXMLChart::import_chart()
             c.ReadLegend(e->get_legend());
             // A part without a legend element shows none.
             chart->put_HasLegend(e->get_legend() ? 1 : 0);
+            const ch::C_CT_LegendPos* pos = e->get_legend() ? e->get_legend()->get_legendPos() : nullptr;
+            const std::uint32_t at = pos ? (pos->get_val().has() ? pos->get_val().value : ch::C_CT_LegendPos::val_default().value)
+                                         : lit::legendRight;
+            chart->put_LegendPosition(at == lit::legendBottom ? QVLegendBottom : at == lit::legendTop ? QVLegendTop : QVLegendRight);
             c.ReadTitleText(e->get_title());
+            c.ApplyDefaults(e->get_plotArea());
         }
     }
     Ref<IChartArea> area;
     if (m_space->get_spPr() && SUCCEEDED(chart->get_ChartArea(area.put())))
         c.FormatIn(area.p, m_space->get_spPr());
+    // Every element's drawing takes what was read: a chart laid out before the read (a sheet's
+    // is, at its frame's size) printed its plot area and legend in their old look.
+    if (LONG shown = 1; read && SUCCEEDED(chart->get_HasLegend(&shown)))
+        chart->put_HasLegend(shown);
     c.ClearModified();
     return read;
 }
@@ -1274,7 +1406,10 @@ bool COOXMLChart::export_chart(IQVChart* chart)
     if (LONG shown = 1; SUCCEEDED(chart->get_HasLegend(&shown)) && !shown)
         return true;
     ch::C_CT_Legend* legend = e->new_legend();
-    legend->new_legendPos()->set_val(xmlbind::opt_u32(lit::legendRight));
+    LONG at = QVLegendRight;
+    chart->get_LegendPosition(&at);
+    legend->new_legendPos()->set_val(
+        xmlbind::opt_u32(at == QVLegendBottom ? lit::legendBottom : at == QVLegendTop ? lit::legendTop : lit::legendRight));
     legend->new_layout();
     SetBool(legend->new_overlay(), false);
     Ref<IQVChartLegend> chartLegend;

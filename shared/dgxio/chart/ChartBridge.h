@@ -8,6 +8,7 @@
 #include "platform/win/WinDef.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -69,6 +70,10 @@ protected:
     // against, the scope whose io scope holds the chart space, and the group the passing shapes
     // are made in. While any of them is null, no formatting is read or written.
     virtual AShapePropsContext* shape_props_context() { return nullptr; }
+    // The host's theme colour of a scheme slot (4 to 9: accent1 to accent6) as 0x00BBGGRR, which
+    // series without fill of their own take; none leaves them the chart server's palette. By
+    // default the slot of the formatting context's scheme, when it holds one.
+    virtual std::optional<COLORREF> theme_slot(int slot);
     virtual AScope* scope() { return nullptr; }
     virtual Group* group() { return nullptr; }
 

@@ -16,6 +16,7 @@
 #include "libs/qvow/zoo/Creators.h"
 #include "libs/qvow/zoo/TextItem.h"
 #include "platform/com/OleAuto.h"
+#include "platform/win/Utf.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "servers/qvdraw/public/Drawings.h"
 #include "shared/dgxio/props/PropsBase.h"
@@ -657,6 +658,95 @@ TEST_F(XlsxDrawings, ChartsReadCellsOfLaterSheets)
     values->Release();
     EXPECT_GT(top, 0);
     EXPECT_LT(top, 10);
+    Close(book);
+}
+
+// Each series' data as the chart reads it: point i in column i of row 0. A series bound to a
+// column of cells (as every peer writes them) answered one column of rows, so the chart saw its
+// first point only: a line of one point drew no line, a pie of one slice a stroke, scatter
+// values one point; and a column of texts was taken for labels, leaving no categories.
+TEST_F(XlsxDrawings, SeriesOfColumnsOfCellsReadEveryPoint)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("column-series.xlsx");
+    int status = 0;
+    const std::string out = Python(
+        "import openpyxl\n"
+        "from openpyxl.chart import LineChart, PieChart, ScatterChart, Reference, Series\n"
+        "wb = openpyxl.Workbook()\n"
+        "ws = wb.active\n"
+        "ws.append(['k', 'v', 'x'])\n"
+        "for r in (('a', 4, 1), ('b', 5, 2), ('c', 6, 3)): ws.append(list(r))\n"
+        "cats = Reference(ws, min_col=1, min_row=2, max_row=4)\n"
+        "for kind, at in ((LineChart, 'E2'), (PieChart, 'E20')):\n"
+        "    ch = kind()\n"
+        "    ch.add_data(Reference(ws, min_col=2, min_row=1, max_row=4), titles_from_data=True)\n"
+        "    ch.set_categories(cats)\n"
+        "    ws.add_chart(ch, at)\n"
+        "sc = ScatterChart()\n"
+        "sc.series.append(Series(Reference(ws, min_col=2, min_row=2, max_row=4), Reference(ws, min_col=3, min_row=2, max_row=4)))\n"
+        "ws.add_chart(sc, 'E40')\n"
+        "wb.save('" + path + "')\n",
+        &status);
+    ASSERT_EQ(status, 0) << out;
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    STUB_sheet* stub = calcdraw::GetSheetStub(*book->GetSheet(0));
+    std::string points;
+    for (const auto& obj : stub->Objects().items()) {
+        IQVChart* chart = calcdraw::GetDrawingChart(obj, stub->Context());
+        if (!chart)
+            continue;
+        IQVChartSeriesCollection* all = nullptr;
+        chart->get_Series(&all);
+        VARIANT first;
+        VariantInit(&first);
+        first.vt = VT_I4;
+        IQVChartSeries* series = nullptr;
+        if (all)
+            all->get_Item(first, &series);
+        for (int which : {1, 2}) {
+            IQVDataSource* data = nullptr;
+            LONG n = 0;
+            if (series && SUCCEEDED(series->get_Data(which, &data)) && data)
+                data->ColumnCount(&n);
+            points += which == 1 ? "values" : " /";
+            for (LONG i = 0; i < n; ++i) {
+                VARIANT v;
+                VariantInit(&v);
+                data->ValueOf(i, 0, &v);
+                points += v.vt == VT_R8 ? " " + std::to_string(int(v.dblVal))
+                          : v.vt == VT_BSTR ? " " + qvwin::ToUtf8(std::u16string(v.bstrVal, SysStringLen(v.bstrVal)))
+                                            : std::string(" -");
+                VariantClear(&v);
+            }
+            if (data)
+                data->Release();
+        }
+        // A plot area of no fill of its own (openpyxl writes none) has none.
+        IQVPlotArea* plot = nullptr;
+        IQVAttrSupport* support = nullptr;
+        IUnknown* unknown = nullptr;
+        IAttributeSet* set = nullptr;
+        if (SUCCEEDED(chart->get_PlotArea(&plot)) && plot &&
+            SUCCEEDED(plot->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) && support &&
+            SUCCEEDED(support->GetAttributtes(&unknown)) && unknown)
+            unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set));
+        LONG_PTR filled = -1;
+        if (set)
+            set->GetAttribute1(DRAWATTR_FILLED, &filled);
+        points += " filled " + std::to_string(filled) + "\n";
+        for (IUnknown* u : {static_cast<IUnknown*>(set), unknown, static_cast<IUnknown*>(support), static_cast<IUnknown*>(plot)})
+            if (u)
+                u->Release();
+        if (series)
+            series->Release();
+        if (all)
+            all->Release();
+        chart->Release();
+    }
+    EXPECT_EQ(points, "values 4 5 6 / a b c filled 0\nvalues 4 5 6 / a b c filled 0\nvalues 4 5 6 / 1 2 3 filled 0\n");
     Close(book);
 }
 

@@ -369,11 +369,12 @@ TEST_F(DocxChart, PrintedDocumentShowsTheChart)
     ASSERT_EQ(magic, "P5");
     std::vector<char> pixels(size_t(width) * size_t(height));
     pgm.read(pixels.data(), std::streamsize(pixels.size()));
-    size_t grey = 0;
+    // The bars in the theme's accents (a plot area of no fill of its own is not filled).
+    size_t bars = 0;
     for (char p : pixels)
-        if (const int v = static_cast<unsigned char>(p); v >= 170 && v <= 210)
-            ++grey;
-    EXPECT_GT(grey, 2000u) << "no plot area drawn";
+        if (const int v = static_cast<unsigned char>(p); v >= 90 && v <= 165)
+            ++bars;
+    EXPECT_GT(bars, 300u) << "no bars drawn";
 }
 
 namespace {
@@ -1398,7 +1399,7 @@ TEST_F(DocxChart, APlotAreaWithoutOutlineKeepsItsAxisLines)
     } cases[] = {
         {"<c:spPr><a:noFill/><a:ln><a:noFill/></a:ln></c:spPr>", "", 0, 1, 1},
         {"<c:spPr><a:noFill/><a:ln><a:noFill/></a:ln></c:spPr>", "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr>", 0, 0, 1},
-        {"", "", -1, -1, -1}, // nothing given: the chart's own lines, left unset
+        {"", "", 0, 1, 1}, // nothing given: DrawingML's plot area of no line, the axes keep theirs
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.plotArea) + " / " + c.valueAxis);

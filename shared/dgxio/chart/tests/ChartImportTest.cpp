@@ -1,0 +1,314 @@
+// Chart parts read by the bridge for any host: what a part leaves unsaid (series without fill of
+// their own take the host theme's accents, a plot area without fill or line gets neither; these
+// were the slide import's only, so a .docx or .xlsx chart showed the chart server's palette on a
+// filled, framed plot area), and where the legend stands.
+#include "shared/dgxio/chart/ChartBridge.h"
+#include "shared/dgxio/chart/ChartData.h"
+
+#include "ooxml/oxscopes/Scopes.h"
+#include "oxcomplex/ch_ct.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
+#include "platform/win/Module.h"
+#include "servers/qvchart/public/QVChart.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+#include "servers/qvdraw/public/Drawings.h"
+#include "support/xmlbind/Sax.h"
+#include "support/xmlbind/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include <unistd.h>
+
+namespace {
+
+namespace ch = msox::ooxml::dml::_2006::ch;
+
+// A host with the parts' literal data and a formatting context whose scheme holds the given
+// accents (slot 4 on), as the programs fill it from their documents' themes.
+class ThemedHost : public dgxio::COOXMLChart {
+public:
+    ThemedHost(ch::C_CT_ChartSpace* space, IQVChart* chart, xmlbind::impl::IOSCOPE* io, const std::vector<COLORREF>& accents)
+        : COOXMLChart(space), m_chart(chart), m_formatting(io)
+    {
+        for (size_t i = 0; i < accents.size() && m_formatting.Ready(); ++i) {
+            const COLORREF c = accents[i];
+            const dgxio::color::RGBA rgba{float(c & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f,
+                                          float((c >> 16) & 0xFF) / 255.0f, 1.0f};
+            m_formatting.schemes->SetValue(dgxio::color::SchemeIndex(4 + i), m_formatting.manager->CreateRGB(rgba));
+        }
+    }
+
+protected:
+    IQVDataSource* data_from_text(int kind, std::u16string_view text) override
+    {
+        return kind == 1 ? dgxio::data_source_of_text(text) : nullptr;
+    }
+    IQVDataSource* data_from_values(std::span<VARIANT> values) override { return dgxio::data_source_of_values(values); }
+    IQVChart* get_chart() override
+    {
+        m_chart->Type(qvColumn, qvDefault);
+        m_chart->AddRef();
+        return m_chart;
+    }
+    ch::C_CT_SerTx* series_text(IQVChartSeries*) override { return nullptr; }
+    ch::C_CT_AxDataSource* series_categories(IQVChartSeries*) override { return nullptr; }
+    ch::C_CT_NumDataSource* series_values(IQVChartSeries*) override { return nullptr; }
+    ch::C_CT_NumDataSource* series_sizes(IQVChartSeries*) override { return nullptr; }
+    dgxio::AShapePropsContext* shape_props_context() override { return m_formatting.Ready() ? &m_formatting : nullptr; }
+    dgxio::AScope* scope() override { return m_formatting.scope.get(); }
+    dgxio::Group* group() override { return m_formatting.top; }
+
+private:
+    IQVChart* m_chart;
+    dgxio::ChartPartFormatting m_formatting;
+};
+
+std::string Lit(const std::string& kind, const std::vector<std::string>& values)
+{
+    std::string s = "<c:ptCount val=\"" + std::to_string(values.size()) + "\"/>";
+    for (size_t i = 0; i < values.size(); ++i)
+        s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + values[i] + "</c:v></c:pt>";
+    return "<c:" + kind + ">" + s + "</c:" + kind + ">";
+}
+
+// A series of three values; spPr: its formatting, if any.
+std::string SeriesXml(int i, const std::string& spPr = "")
+{
+    return "<c:ser><c:idx val=\"" + std::to_string(i) + "\"/><c:order val=\"" + std::to_string(i) + "\"/>" + spPr +
+           "<c:cat>" + Lit("strLit", {"a", "b", "c"}) + "</c:cat><c:val>" + Lit("numLit", {"1", "2", "3"}) +
+           "</c:val></c:ser>";
+}
+
+const std::string kAxes = "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+                          "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+
+// Attributes of a chart element by id; absent ids are left out.
+std::map<LONG, LONG_PTR> Attributes(IUnknown* element, std::initializer_list<LONG> ids)
+{
+    std::map<LONG, LONG_PTR> out;
+    IQVAttrSupport* support = nullptr;
+    IUnknown* unknown = nullptr;
+    IAttributeSet* set = nullptr;
+    if (element && SUCCEEDED(element->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) && support &&
+        SUCCEEDED(support->GetAttributtes(&unknown)) && unknown)
+        unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set));
+    for (LONG id : ids)
+        if (LONG_PTR v = 0; set && set->GetAttribute1(id, &v) == S_OK)
+            out[id] = v;
+    if (set)
+        set->Release();
+    if (unknown)
+        unknown->Release();
+    if (support)
+        support->Release();
+    return out;
+}
+
+class ChartImport : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::filesystem::temp_directory_path() / ("dgxio-chart-import-" + std::to_string(getpid()));
+        std::filesystem::create_directories(s_dir);
+        ::setenv("QV_CONFIG_DIR", s_dir.c_str(), 1);
+        CoInitialize(nullptr);
+        s_ready = true;
+        for (const char16_t* name : {u"msxml6", u"qvdraw", u"support_graphics", u"qvchart"}) {
+            HMODULE m = LoadLibraryW(name);
+            auto reg = m ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(m, "DllRegisterServer")) : nullptr;
+            s_ready = s_ready && reg && reg() == S_OK;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        CoUninitialize();
+        ::unsetenv("QV_CONFIG_DIR");
+        std::error_code ec;
+        std::filesystem::remove_all(s_dir, ec);
+    }
+    void SetUp() override
+    {
+        if (!s_ready)
+            GTEST_SKIP() << "the chart server is not built beside the tests";
+        io = msox::create_ioscope();
+    }
+    void TearDown() override
+    {
+        for (IUnknown* e : held)
+            if (e)
+                e->Release();
+        held.clear();
+        if (chart)
+            chart->Release();
+        if (io)
+            io->destroy();
+    }
+    // Reads a part whose plot area holds plot into the chart through a host of those accents.
+    void Read(const std::string& plot, const std::vector<COLORREF>& accents)
+    {
+        Read(plot, accents, "");
+    }
+    // Each read goes into a new chart.
+    void Read(const std::string& plot, const std::vector<COLORREF>& accents, const std::string& legend)
+    {
+        for (IUnknown* e : held)
+            if (e)
+                e->Release();
+        held.clear();
+        if (chart)
+            chart->Release();
+        chart = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_QVChart, nullptr, CLSCTX_INPROC_SERVER, IID_IQVChart,
+                                   reinterpret_cast<void**>(&chart)),
+                  S_OK);
+        const std::string xml = "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+                                "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:plotArea>" +
+                                plot + "</c:plotArea>" + legend + "</c:chart></c:chartSpace>";
+        xmlbind::Stream stream(std::vector<std::uint8_t>(xml.begin(), xml.end()));
+        xmlbind::impl::IOCONTEXT in{};
+        auto* space = static_cast<ch::C_CT_ChartSpace*>(xmlbind::sax::load_element(io, &in, stream));
+        ASSERT_TRUE(space);
+        ASSERT_TRUE(ThemedHost(space, chart, io, accents).import_chart());
+    }
+    // The chart written into a new part, as text.
+    std::string Written()
+    {
+        auto* space = ch::C_CT_ChartSpace::create(io->ct_scope());
+        space->set_element_name(u"http://schemas.openxmlformats.org/drawingml/2006/chart", u"c", u"chartSpace");
+        EXPECT_TRUE(ThemedHost(space, chart, io, {}).export_chart(chart));
+        xmlbind::Stream written;
+        xmlbind::impl::IOCONTEXT w{};
+        EXPECT_TRUE(xmlbind::sax::save_element(io, &w, nullptr, space, written));
+        return std::string(written.content().begin(), written.content().end());
+    }
+    IUnknown* SeriesOf(LONG i)
+    {
+        IQVChartSeriesCollection* all = nullptr;
+        IQVChartSeries* one = nullptr;
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I4;
+        v.lVal = i;
+        if (SUCCEEDED(chart->get_Series(&all)) && all)
+            all->get_Item(v, &one);
+        if (all)
+            all->Release();
+        held.push_back(one);
+        return one;
+    }
+    template <class I>
+    IUnknown* Element(HRESULT (STDMETHODCALLTYPE IQVChart::*get)(I**))
+    {
+        I* e = nullptr;
+        (chart->*get)(&e);
+        held.push_back(e);
+        return e;
+    }
+    IQVChart* chart = nullptr;
+    xmlbind::impl::IOSCOPE* io = nullptr;
+    std::vector<IUnknown*> held;
+    static inline std::filesystem::path s_dir;
+    static inline bool s_ready = false;
+};
+
+constexpr COLORREF kAccent1 = 0x00C47244, kAccent2 = 0x00317DED, kAccent3 = 0x00A5A5A5;
+
+TEST_F(ChartImport, SeriesWithoutFillTakeTheThemeAccentsAndThePlotAreaNeither)
+{
+    Read("<c:barChart><c:barDir val=\"col\"/>" + SeriesXml(0) +
+             SeriesXml(1, "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>") + SeriesXml(2) +
+             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>" + kAxes,
+         {kAccent1, kAccent2, kAccent3});
+    using A = std::map<LONG, LONG_PTR>;
+    const std::initializer_list<LONG> look = {DRAWATTR_FILL_COLOR, DRAWATTR_LINE_ON};
+    EXPECT_EQ(Attributes(SeriesOf(0), look), (A{{DRAWATTR_FILL_COLOR, kAccent1}, {DRAWATTR_LINE_ON, 0}}));
+    EXPECT_EQ(Attributes(SeriesOf(1), {DRAWATTR_FILL_COLOR}), (A{{DRAWATTR_FILL_COLOR, 0x0000FF}})) << "its own fill";
+    EXPECT_EQ(Attributes(SeriesOf(2), look), (A{{DRAWATTR_FILL_COLOR, kAccent3}, {DRAWATTR_LINE_ON, 0}}));
+    EXPECT_EQ(Attributes(Element(&IQVChart::get_PlotArea), {DRAWATTR_FILLED, DRAWATTR_LINE_ON}),
+              (A{{DRAWATTR_FILLED, 0}, {DRAWATTR_LINE_ON, 0}}));
+    // The axes keep the line the plot area's outline took from them.
+    EXPECT_EQ(Attributes(Element(&IQVChart::get_ValueAxis), {DRAWATTR_LINE_ON}), (A{{DRAWATTR_LINE_ON, 1}}));
+}
+
+TEST_F(ChartImport, LinesTakeAccentLinesPiesAndHostsWithoutThemeKeepTheServersColours)
+{
+    using A = std::map<LONG, LONG_PTR>;
+    Read("<c:lineChart><c:grouping val=\"standard\"/>" + SeriesXml(0) + SeriesXml(1) +
+             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>" + kAxes,
+         {kAccent1, kAccent2});
+    EXPECT_EQ(Attributes(SeriesOf(1), {DRAWATTR_LINE_COLOR}), (A{{DRAWATTR_LINE_COLOR, kAccent2}}));
+
+    // Slices are coloured by point, not by their series.
+    Read("<c:pieChart><c:varyColors val=\"1\"/>" + SeriesXml(0) + "</c:pieChart>", {kAccent1});
+    EXPECT_NE(Attributes(SeriesOf(0), {DRAWATTR_FILL_COLOR})[DRAWATTR_FILL_COLOR], LONG_PTR(kAccent1));
+
+    // No theme: the palette's colours stay, the plot area still goes without fill and frame.
+    Read("<c:barChart><c:barDir val=\"col\"/>" + SeriesXml(0) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>" + kAxes,
+         {});
+    const A series = Attributes(SeriesOf(0), {DRAWATTR_FILL_COLOR});
+    ASSERT_EQ(series.count(DRAWATTR_FILL_COLOR), 1u);
+    EXPECT_NE(series.at(DRAWATTR_FILL_COLOR), LONG_PTR(kAccent1));
+    EXPECT_EQ(Attributes(Element(&IQVChart::get_PlotArea), {DRAWATTR_FILLED, DRAWATTR_LINE_ON}),
+              (A{{DRAWATTR_FILLED, 0}, {DRAWATTR_LINE_ON, 0}}));
+}
+
+// Office's parts draw no axis line and grey gridlines: the gridlines keep their own line (they
+// took the axis's, none).
+TEST_F(ChartImport, GridlinesKeepTheirOwnLine)
+{
+    Read("<c:barChart><c:barDir val=\"col\"/>" + SeriesXml(0) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+         "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+         "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:majorGridlines><c:spPr><a:ln w=\"9525\">"
+         "<a:solidFill><a:srgbClr val=\"D9D9D9\"/></a:solidFill></a:ln></c:spPr></c:majorGridlines>"
+         "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr><c:crossAx val=\"1\"/></c:valAx>",
+         {});
+    using A = std::map<LONG, LONG_PTR>;
+    IQVChartAxis* axis = nullptr;
+    ASSERT_EQ(chart->get_ValueAxis(&axis), S_OK);
+    held.push_back(axis);
+    EXPECT_EQ(Attributes(axis, {DRAWATTR_LINE_ON}), (A{{DRAWATTR_LINE_ON, 0}}));
+    IUnknown* unknown = nullptr;
+    ASSERT_EQ(axis->GetGridlineAttributes(1, &unknown), S_OK);
+    IAttributeSet* look = nullptr;
+    unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&look));
+    unknown->Release();
+    ASSERT_TRUE(look);
+    LONG_PTR colour = 0, on = 0;
+    look->GetAttribute1(DRAWATTR_LINE_COLOR, &colour);
+    look->GetAttribute1(DRAWATTR_LINE_ON, &on);
+    look->Release();
+    EXPECT_EQ(colour, 0xD9D9D9);
+    EXPECT_EQ(on, 1);
+    LONG has = 0;
+    axis->get_HasMajorGridlines(&has);
+    EXPECT_EQ(has, 1);
+}
+
+// A legend below or above the plot area stands there (the chart server had it at the right only),
+// and goes out where it stands; at the left (no such place in the server) it stands at the right.
+TEST_F(ChartImport, LegendsStandWhereThePartPutsThem)
+{
+    const std::string bars =
+        "<c:barChart><c:barDir val=\"col\"/>" + SeriesXml(0) + SeriesXml(1) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>" + kAxes;
+    for (const auto& [pos, want, written] : {std::tuple{"b", QVLegendBottom, "b"}, std::tuple{"t", QVLegendTop, "t"},
+                                             std::tuple{"r", QVLegendRight, "r"}, std::tuple{"l", QVLegendRight, "r"},
+                                             std::tuple{"", QVLegendRight, "r"}}) {
+        const std::string at = *pos ? std::string("<c:legendPos val=\"") + pos + "\"/>" : std::string();
+        Read(bars, {}, "<c:legend>" + at + "<c:overlay val=\"0\"/></c:legend>");
+        LONG got = -1;
+        ASSERT_EQ(chart->get_LegendPosition(&got), S_OK);
+        EXPECT_EQ(got, want) << pos;
+        const std::string xml = Written();
+        EXPECT_NE(xml.find(std::string("<c:legendPos val=\"") + written + "\"/>"), std::string::npos) << pos << "\n" << xml;
+    }
+}
+
+} // namespace
