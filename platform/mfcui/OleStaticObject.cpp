@@ -5,6 +5,7 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/OcIdl.h"
 #include "platform/com/StgApi.h"
+#include "platform/com/StreamBytes.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/OleDropTarget.h"
 #include "platform/user/Clipboard.h"
@@ -109,10 +110,9 @@ public:
         if (SUCCEEDED(hr) && (stat.cbSize.QuadPart == 0 || stat.cbSize.QuadPart > kMaxPicture))
             hr = STG_E_READFAULT;
         if (SUCCEEDED(hr)) {
-            bytes.resize(size_t(stat.cbSize.QuadPart));
-            ULONG got = 0;
-            hr = stream->Read(bytes.data(), ULONG(bytes.size()), &got);
-            if (SUCCEEDED(hr) && got != bytes.size())
+            // The size is the directory entry's word: the bytes are taken as they arrive.
+            hr = qvcom::ReadStreamBytes(stream, stat.cbSize.QuadPart, bytes);
+            if (SUCCEEDED(hr) && bytes.size() != stat.cbSize.QuadPart)
                 hr = STG_E_READFAULT;
         }
         stream->Release();

@@ -494,9 +494,12 @@ xmlbind::stream_ptr Package::load_entry(std::int64_t entry, const std::u16string
     if (!source)
         return nullptr;
     // A part within the limits gets its room at once (growing by doubling held up to three
-    // halves of it twice over).
+    // halves of it twice over). The sizes in its headers are the file's word, stored size as well:
+    // the room is no more than the package's own bytes may inflate to within the limits.
+    const std::uint64_t most = std::max<std::uint64_t>(std::uint64_t(1) << 20,
+                                                       archive_bytes_ * default_limits().max_ratio);
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(source->claimed()));
+    bytes.reserve(static_cast<std::size_t>(std::min(source->claimed(), most)));
     for (std::span<const std::uint8_t> slice; !(slice = source->next()).empty();)
         bytes.insert(bytes.end(), slice.begin(), slice.end());
     if (source->failed())
@@ -577,6 +580,10 @@ bool Package::read(const std::string& path)
                      : "not a zip package";
         return false;
     }
+    std::error_code ec;
+    archive_bytes_ = std::filesystem::file_size(path, ec);
+    if (ec)
+        archive_bytes_ = 0;
     return read_archive(z);
 }
 
@@ -604,6 +611,7 @@ bool Package::read_bytes()
                           : "not a zip package";
         return false;
     }
+    archive_bytes_ = bytes_.size();
     return read_archive(z);
 }
 

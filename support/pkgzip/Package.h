@@ -190,6 +190,7 @@ private:
     std::uint32_t status_ = 0;
     void* zip_ = nullptr; // the archive read, kept open for lazy reads
     std::uint64_t inflated_ = 0;
+    std::uint64_t archive_bytes_ = 0; // the size of the zip read
     ContentTypes types_;
     Relationships rels_;
     std::vector<std::unique_ptr<Part>> parts_;

@@ -76,9 +76,35 @@ ULONGLONG BytesLeft(CArchive& ar)
 
 void Damaged(CArchive& ar) { AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName); }
 
+namespace {
+
+// Whether the byte `offset` past the archive's place is there to read. A stream's length is its
+// directory entry's word, which a damaged entry makes gigabytes in a file of kilobytes.
+bool HasByteAt(CArchive& ar, ULONGLONG offset)
+{
+    CFile* f = ar.GetFile();
+    const ULONGLONG pos = f->GetPosition();
+    bool there = false;
+    try {
+        f->Seek(LONGLONG(pos + offset), CFile::begin);
+        BYTE b = 0;
+        there = f->Read(&b, 1) == 1;
+    } catch (CException* e) {
+        e->Delete();
+    }
+    f->Seek(LONGLONG(pos), CFile::begin);
+    return there;
+}
+
+} // namespace
+
 void CheckCount(CArchive& ar, INT count, ULONGLONG size)
 {
     if (count < 0 || ULONGLONG(count) * size > BytesLeft(ar))
+        Damaged(ar);
+    // What is sized by a large count is sized only once its last byte is known to be there.
+    constexpr ULONGLONG kTrusted = ULONGLONG(1) << 16;
+    if (ULONGLONG(count) * size > kTrusted && !HasByteAt(ar, ULONGLONG(count) * size - 1))
         Damaged(ar);
 }
 

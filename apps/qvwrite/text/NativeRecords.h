@@ -28,7 +28,8 @@ constexpr INT NoIndex = INT(0x80000000);
 
 // Bytes a loading archive still holds.
 ULONGLONG BytesLeft(CArchive& ar);
-// Throws badIndex unless count * size fits in what is left (and count is not negative).
+// Throws badIndex unless count * size fits in what is left and is there to read (and count is
+// not negative).
 void CheckCount(CArchive& ar, INT count, ULONGLONG size);
 [[noreturn]] void Damaged(CArchive& ar);
 

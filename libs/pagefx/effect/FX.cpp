@@ -11,7 +11,9 @@
 #include "platform/win/Module.h"
 #include "platform/win/Resource.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -339,10 +341,17 @@ void CFX::ReadCurrentFormat(CFile* file)
     // The body must hold the fixed fields and lie inside the file before anything is allocated.
     if (length < kFixedBody + 2 || p1 > total || length > total - p1)
         AfxThrowFileException(CFileException::endOfFile);
-    std::unique_ptr<BYTE[]> body(new BYTE[length]);
-    if (file->Read(body.get(), length) != length)
-        AfxThrowFileException(CFileException::endOfFile);
-    pagefx::RecordReader r({body.get(), length});
+    // The file's length is a stream's stated size, which a damaged directory entry makes far
+    // more than the file holds: the body grows with the bytes that arrive.
+    std::vector<BYTE> body;
+    for (DWORD at = 0; at < length;) {
+        const UINT n = UINT(std::min<DWORD>(length - at, DWORD(1) << 20));
+        body.resize(size_t(at) + n);
+        if (file->Read(body.data() + at, n) != n)
+            AfxThrowFileException(CFileException::endOfFile);
+        at += n;
+    }
+    pagefx::RecordReader r({body.data(), length});
     int backTexture = r.Int();
     m_nBackReserved = r.Int();
     SetBackTexture(backTexture);

@@ -1,6 +1,7 @@
 #include "libs/pagefx/effect/FX.h"
 
 #include "TestSupport.h"
+#include "platform/com/tests/MemoryCeiling.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/MemFile.h"
@@ -252,6 +253,41 @@ TEST(EffectRecord, RefusesRecordsThatReachPastTheirData)
     std::vector<BYTE> ansi = AnsiRecord("x").b;
     ansi.resize(70);
     EXPECT_EQ(LoadCause(ansi), CArchiveException::endOfFile) << "an older record cut short";
+}
+
+// A record whose length says 1 GB, in a stream whose stated size says more still (a damaged
+// directory entry) while it holds a few hundred bytes: refused when its bytes run out, having
+// taken the memory of what arrived (it allocated the whole length first, and ran out of memory).
+TEST(EffectRecord, ALengthWithinAStatedSizeButPastTheBytesTakesOnlyWhatArrives)
+{
+    // A stream that states 2 GB whatever it holds.
+    class Claiming : public CMemFile {
+    public:
+        using CMemFile::CMemFile;
+        ULONGLONG GetLength() const override { return ULONGLONG(2) << 30; }
+    };
+    CFX a;
+    a.SetText(CString(u"abc"));
+    std::vector<BYTE> bad = Store(a);
+    Bytes v;
+    v.i32(1 << 30);
+    std::memcpy(&bad[4], v.b.data(), 4);
+    Claiming file(bad.data(), UINT(bad.size()));
+    CArchive ar(&file, CArchive::load);
+    CFX fx;
+    int cause = 0;
+    {
+        qvtest::MemoryCeiling ceiling(size_t(128) << 20);
+        try {
+            fx.Serialize(ar);
+        } catch (CArchiveException* e) {
+            cause = e->m_cause;
+            e->Delete();
+        } catch (...) {
+            ADD_FAILURE() << "the load ran out of memory";
+        }
+    }
+    EXPECT_EQ(cause, CArchiveException::genericException);
 }
 
 TEST(EffectRecord, AnOddTextCountDropsItsLastByte)

@@ -15,6 +15,7 @@
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace qvtest {
@@ -71,6 +72,48 @@ struct Profile {
         return env;
     }
 };
+
+// Sets environment variables of the test process (which the programs it runs inherit) for the
+// scope's life; each takes its earlier value back, or goes, at the end.
+struct ScopedEnvironment {
+    explicit ScopedEnvironment(const std::vector<std::pair<std::string, std::string>>& values)
+    {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name.c_str());
+            saved.push_back({name, old ? std::string(old) : std::string(), old != nullptr});
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (const Saved& s : saved) {
+            if (s.had)
+                ::setenv(s.name.c_str(), s.value.c_str(), 1);
+            else
+                ::unsetenv(s.name.c_str());
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    struct Saved {
+        std::string name, value;
+        bool had;
+    };
+    std::vector<Saved> saved;
+};
+
+// The names of what a folder holds, at any depth, one a line ("" when it holds nothing).
+inline std::string ListingOf(const std::filesystem::path& folder)
+{
+    std::string out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        out += it->path().lexically_relative(folder).string() + "\n";
+    return out;
+}
 
 struct ProgramRun {
     int status = -1; // the exit status; -1 when the program did not exit normally

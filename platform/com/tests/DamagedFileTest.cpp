@@ -1,11 +1,13 @@
 // Damaged compound files give STG_E_* errors, never a crash, a hang or an allocation sized by a
 // field of the file.
 #include "platform/com/ObjBase.h"
+#include "platform/com/StreamBytes.h"
 #include "platform/com/Storage/LittleEndian.h"
 #include "platform/win/GlobalMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -256,6 +258,48 @@ TEST(DamagedFile, CrossLinkedStreamsRefuseTheSecond)
     sub->Release();
     root->Release();
     lb->Release();
+}
+
+// A stream read whole by the size its entry states: an entry that claims 1.5 GB of a file of a
+// few kilobytes gives the bytes the file holds, in a buffer of their size, and the chain's
+// failure; an honest entry gives its bytes, and a read of part of a stream that part.
+TEST(DamagedFile, AStreamReadByItsStatedSizeTakesOnlyWhatArrives)
+{
+    const std::vector<BYTE> sample = SampleFile();
+    const ULONGLONG claimed = 0x60000000;
+    const struct {
+        const char* what;
+        ULONGLONG stated; // the entry's size, 0 to leave it
+        ULONGLONG want;   // what is asked for, 0 for the stated size
+        HRESULT result;
+        size_t bytes;
+    } cases[] = {
+        {"claims 1.5 GB", claimed, 0, STG_E_DOCFILECORRUPT, 10 * 512},
+        {"honest", 0, 0, S_OK, 5000},
+        {"part of it", 0, 1234, S_OK, 1234},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image m{sample};
+        if (c.stated)
+            Write32(m.Entry(u"big") + 120, DWORD(c.stated));
+        IStorage* root = nullptr;
+        ILockBytes* lb = nullptr;
+        ASSERT_EQ(OpenBytes(m.bytes, &root, &lb), S_OK);
+        IStream* s = nullptr;
+        ASSERT_EQ(root->OpenStream(u"big", nullptr, kRead, 0, &s), S_OK);
+        STATSTG st{};
+        ASSERT_EQ(s->Stat(&st, STATFLAG_NONAME), S_OK);
+        std::vector<BYTE> out;
+        EXPECT_EQ(qvcom::ReadStreamBytes(s, c.want ? c.want : st.cbSize.QuadPart, out), c.result);
+        EXPECT_EQ(out.size(), c.bytes);
+        EXPECT_LT(out.capacity(), size_t(4) << 20);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out[std::min<size_t>(out.size(), 5000) - 1], 0x5A);
+        s->Release();
+        root->Release();
+        lb->Release();
+    }
 }
 
 } // namespace

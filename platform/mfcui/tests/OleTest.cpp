@@ -4,6 +4,7 @@
 #include "platform/com/ComImpl.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/Storage/FileLockBytes.h"
+#include "platform/com/tests/MemoryCeiling.h"
 #include "platform/mfcui/CommonDialogs.h"
 #include "platform/mfcui/FontHolder.h"
 #include "platform/mfcui/OleApp.h"
@@ -14,6 +15,7 @@
 #include "platform/mfcui/OleServer.h"
 #include "platform/mfcui/MultiDocTemplate.h"
 #include "platform/mfcui/SingleDocTemplate.h"
+#include "platform/mfcui/internal/OleStaticObject.h"
 #include "platform/mfcui/tests/FrameTestSupport.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/HtmlHelp.h"
@@ -24,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -896,4 +900,68 @@ TEST(OlePropertyFrame, AppliesChangedPagesOnOkOnly)
     factory->Release();
     HeadlessLogTakeForTesting();
     OleUninitialize();
+}
+
+// A static picture whose CONTENTS entry claims 200 MB of a small file is refused, taking the
+// memory of what the file holds (the claim was allocated first, and ran out of memory); the
+// same picture with its honest size loads.
+TEST(OleStatic, APictureClaimingMoreThanTheFileHoldsIsRefusedWithoutItsClaim)
+{
+    const DWORD create = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+    ILockBytes* lb = nullptr;
+    ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &lb), S_OK);
+    IStorage* stg = nullptr;
+    ASSERT_EQ(StgCreateDocfileOnILockBytes(lb, create, 0, &stg), S_OK);
+    WriteClassStg(stg, qvmfc::CLSID_StaticDib);
+    // A 32 by 32 picture of 32 bits a pixel: its 40-byte header and 4096 bytes of pixels.
+    std::vector<BYTE> dib(40 + 4096, 0x40);
+    const BYTE header[16] = {40, 0, 0, 0, 32, 0, 0, 0, 32, 0, 0, 0, 1, 0, 32, 0};
+    std::copy(std::begin(header), std::end(header), dib.begin());
+    std::fill(dib.begin() + 16, dib.begin() + 40, 0);
+    IStream* s = nullptr;
+    ASSERT_EQ(stg->CreateStream(u"CONTENTS", create, 0, 0, &s), S_OK);
+    s->Write(dib.data(), ULONG(dib.size()), nullptr);
+    s->Release();
+    ASSERT_EQ(stg->Commit(STGC_DEFAULT), S_OK);
+    stg->Release();
+
+    auto load = [&]() {
+        IStorage* root = nullptr;
+        EXPECT_EQ(StgOpenStorageOnILockBytes(lb, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &root), S_OK);
+        IUnknown* unknown = nullptr;
+        EXPECT_EQ(qvmfc::CreateStaticObject(qvmfc::CLSID_StaticDib, &unknown), S_OK);
+        IPersistStorage* persist = nullptr;
+        unknown->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist));
+        HRESULT hr = E_FAIL;
+        {
+            qvtest::MemoryCeiling ceiling(size_t(128) << 20);
+            try {
+                hr = persist->Load(root);
+            } catch (...) {
+                ADD_FAILURE() << "the load ran out of memory";
+            }
+        }
+        persist->Release();
+        unknown->Release();
+        root->Release();
+        return hr;
+    };
+    EXPECT_EQ(load(), S_OK);
+
+    // The entry named CONTENTS (its name starts a 128-byte entry) keeps its size at byte 120.
+    HGLOBAL h = nullptr;
+    ASSERT_EQ(GetHGlobalFromILockBytes(lb, &h), S_OK);
+    BYTE* p = static_cast<BYTE*>(GlobalLock(h));
+    const size_t size = GlobalSize(h);
+    const std::u16string name = u"CONTENTS";
+    const BYTE* key = reinterpret_cast<const BYTE*>(name.data());
+    size_t entry = 0;
+    while (entry + 128 <= size && !std::equal(key, key + name.size() * 2, p + entry))
+        entry += 128;
+    ASSERT_LT(entry + 128, size);
+    const DWORD claimed = 200u << 20;
+    std::memcpy(p + entry + 120, &claimed, sizeof claimed);
+    GlobalUnlock(h);
+    EXPECT_TRUE(FAILED(load()));
+    lb->Release();
 }

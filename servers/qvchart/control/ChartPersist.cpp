@@ -1,6 +1,7 @@
 #include "servers/qvchart/control/ChartPersist.h"
 
 #include "platform/com/OleAuto.h"
+#include "platform/com/StreamBytes.h"
 #include "servers/qvchart/control/ChartBuild.h"
 #include "servers/qvchart/model/ChartFonts.h"
 #include "servers/qvchart/model/ChartLegend.h"
@@ -654,11 +655,11 @@ void LoadChart(CChartBuild& chart, IStream* stream)
     if (FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &start)) || FAILED(stream->Stat(&st, STATFLAG_NONAME)) ||
         st.cbSize.QuadPart < start.QuadPart || st.cbSize.QuadPart - start.QuadPart > kMaxStream)
         return;
-    std::vector<uint8_t> bytes(size_t(st.cbSize.QuadPart - start.QuadPart));
-    ULONG got = 0;
-    if (!bytes.empty() && FAILED(stream->Read(bytes.data(), ULONG(bytes.size()), &got)))
+    // The size is the stream's word (a stored chart's directory entry): the bytes are taken as
+    // they arrive.
+    std::vector<uint8_t> bytes;
+    if (FAILED(qvcom::ReadStreamBytes(stream, st.cbSize.QuadPart - start.QuadPart, bytes)))
         return;
-    bytes.resize(got);
     RecordReader r(std::move(bytes));
     Header top;
     if (!r.NextIs(kChart) || !r.Enter(top)) {

@@ -14,6 +14,7 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 #include "platform/com/StgApi.h"
+#include "platform/com/tests/MemoryCeiling.h"
 #include "platform/com/TypeLib.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <fstream>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -958,6 +960,53 @@ TEST_F(ChartContents, AFullChartComesBackAndSavesTheSameBytes)
     std::getline(in, hex);
     EXPECT_EQ(streams, "[['Contents']]");
     EXPECT_EQ(hex, Hex(again));
+}
+
+// A stored chart whose stream's directory entry claims 900 MB of a small file loads without
+// taking the claim's memory (it was allocated first, and ran out of memory).
+TEST_F(ChartContents, AStreamClaimingMoreThanTheFileHoldsLoadsWithoutItsClaim)
+{
+    IQVChart* first = OwnChart();
+    MakeFullChart(first);
+    // A long title puts the stream in regular sectors.
+    static_cast<CChart*>(first)->Title(0)->SetTitleText(std::u16string(3000, u'x').c_str());
+    ASSERT_GT(SaveOf(first).size(), 4096u);
+    const std::string path = (dir / "claims.stg").string();
+    const std::u16string wpath(path.begin(), path.end());
+    IStorage* stg = nullptr;
+    ASSERT_EQ(StgCreateDocfile(wpath.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg), S_OK);
+    ASSERT_EQ(As<IPersistStorage>(first)->Save(stg, TRUE), S_OK);
+    stg->Commit(0);
+    stg->Release();
+    first->Release();
+    // The "Contents" entry (its name starts a 128-byte entry) gets the size 900 MB, at byte 120.
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::u16string name = u"Contents";
+    const std::string key(reinterpret_cast<const char*>(name.data()), name.size() * 2);
+    size_t entry = bytes.find(key);
+    while (entry != std::string::npos && entry % 128)
+        entry = bytes.find(key, entry + 1);
+    ASSERT_NE(entry, std::string::npos);
+    const std::uint32_t claimed = 900u << 20;
+    std::memcpy(&bytes[entry + 120], &claimed, sizeof claimed);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+    ASSERT_EQ(StgOpenStorage(wpath.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &stg), S_OK);
+    IQVChart* second = OwnChart();
+    {
+        qvtest::MemoryCeiling ceiling(size_t(320) << 20);
+        try {
+            As<IPersistStorage>(second)->Load(stg);
+        } catch (...) {
+            ADD_FAILURE() << "the load ran out of memory";
+        }
+    }
+    stg->Release();
+    second->Release();
 }
 
 TEST_F(ChartContents, StoredFormsOfOlderWritersAndDamagedStreamsLoadLeniently)

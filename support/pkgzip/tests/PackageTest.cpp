@@ -1,6 +1,7 @@
 // Packages: writing and reading back, what a reader refuses, and atomic commits.
 #include "support/pkgzip/Package.h"
 
+#include "platform/com/tests/MemoryCeiling.h"
 #include "platform/win/Utf.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,51 @@ TEST(Package, StopsInflatingAtTheLimits)
     default_limits().max_entries = 1;
     EXPECT_FALSE(zip_package(qvwin::FromUtf8(file.string()))->is_open());
     default_limits() = saved;
+}
+
+// A part whose headers claim 400 MB inflated from 500 KB stored, in a package of a few hundred
+// bytes (within the limits by its own word), takes no more room than the package's bytes may
+// inflate to: it asked for the whole claim at once. What it really holds is read.
+TEST(Package, APartsRoomFollowsThePackagesBytesNotItsHeaders)
+{
+    Temp t;
+    fs::path file = t.dir / "claims.zip";
+    write_zip(file, {{"[Content_Types].xml", k_types}, {"big.xml", "<a>" + std::string(2000, 'x') + "</a>"}});
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The sizes of big.xml's entry, in its local header (at 18 and 22) and its central one (20, 24).
+    auto put32 = [&](size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = char(v >> (8 * i));
+    };
+    const std::uint32_t stored = 500u << 10, inflated = 400u << 20;
+    const size_t local = bytes.find("PK\3\4", bytes.find("PK\3\4") + 4);
+    const size_t central = bytes.find(std::string("PK\1\2", 4), bytes.find(std::string("PK\1\2", 4)) + 4);
+    ASSERT_NE(local, std::string::npos);
+    ASSERT_NE(central, std::string::npos);
+    ASSERT_EQ(bytes.compare(central + 46, 7, "big.xml"), 0);
+    put32(local + 18, stored);
+    put32(local + 22, inflated);
+    put32(central + 20, stored);
+    put32(central + 24, inflated);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_LT(bytes.size(), 1024u);
+
+    PackagePtr p = zip_package(qvwin::FromUtf8(file.string()));
+    ASSERT_TRUE(p->is_open()) << p->error();
+    qvtest::MemoryCeiling ceiling(size_t(128) << 20);
+    xmlbind::stream_ptr s;
+    try {
+        s = p->part(u"/big.xml")->stream();
+    } catch (...) {
+        ADD_FAILURE() << "the read ran out of memory";
+    }
+    ASSERT_NE(s, nullptr) << p->error();
+    EXPECT_EQ(s->size(), 2007u);
+    EXPECT_FALSE(p->refused_too_large());
 }
 
 // Everything a source hands over, and the largest slice.

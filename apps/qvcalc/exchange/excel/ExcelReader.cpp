@@ -18,6 +18,7 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
+#include "platform/com/StreamBytes.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/WString.h"
 #include "platform/mfc/CString.h"
@@ -446,16 +447,13 @@ int CSExcelExchange::Read()
         const bool stated = SUCCEEDED(stream->Stat(&st, STATFLAG_NONAME));
         const bool sized = stated && st.cbSize.QuadPart <= kMaxStream;
         if (sized) {
-            image.resize(size_t(st.cbSize.QuadPart));
-            ULONG got = 0;
-            const HRESULT read = image.empty() ? S_OK : stream->Read(image.data(), ULONG(image.size()), &got);
+            // The size is the directory entry's word: the bytes are taken as they arrive.
+            const HRESULT read = qvcom::ReadStreamBytes(stream, st.cbSize.QuadPart, image);
             // A stream whose sectors break off is read up to the break, as other programs do.
-            if (read == STG_E_DOCFILECORRUPT && got > 0) {
-                image.resize(got);
+            if (read == STG_E_DOCFILECORRUPT && !image.empty())
                 m_cutShort = true;
-            } else if (FAILED(read) || got != image.size()) {
+            else if (FAILED(read) || image.size() != st.cbSize.QuadPart)
                 image.clear();
-            }
         }
         stream->Release();
         stg->Release();

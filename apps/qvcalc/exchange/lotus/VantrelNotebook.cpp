@@ -12,6 +12,7 @@
 #include "platform/com/ObjIdl.h"
 #include "platform/mfc/CString.h"
 #include "platform/com/StgApi.h"
+#include "platform/com/StreamBytes.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
@@ -531,9 +532,8 @@ bool ReadMainStream(const std::u16string& path, std::vector<BYTE>& out)
     STATSTG stat{};
     if (FAILED(stream.p->Stat(&stat, STATFLAG_NONAME)) || stat.cbSize.QuadPart > CSLotusImp::kMaxFileBytes)
         return false;
-    out.resize(size_t(stat.cbSize.QuadPart));
-    ULONG got = 0;
-    return out.empty() || (SUCCEEDED(stream.p->Read(out.data(), ULONG(out.size()), &got)) && got == out.size());
+    // The size is the directory entry's word: the bytes are taken as they arrive.
+    return SUCCEEDED(qvcom::ReadStreamBytes(stream.p, stat.cbSize.QuadPart, out)) && out.size() == stat.cbSize.QuadPart;
 }
 
 } // namespace

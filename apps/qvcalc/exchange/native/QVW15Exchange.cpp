@@ -8,6 +8,7 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
+#include "platform/com/StreamBytes.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/MemFile.h"
@@ -480,9 +481,9 @@ int CSQVW15Exchange::Load(std::u16string_view path)
     STATSTG stat{};
     if (FAILED(stream.p->Stat(&stat, STATFLAG_NONAME)) || stat.cbSize.QuadPart > kMaxStream)
         return 0;
-    std::vector<BYTE> bytes(size_t(stat.cbSize.QuadPart));
-    ULONG got = 0;
-    if (!bytes.empty() && (FAILED(stream.p->Read(bytes.data(), ULONG(bytes.size()), &got)) || got != bytes.size()))
+    // The size is the directory entry's word: the bytes are taken as they arrive.
+    std::vector<BYTE> bytes;
+    if (FAILED(qvcom::ReadStreamBytes(stream.p, stat.cbSize.QuadPart, bytes)) || bytes.size() != stat.cbSize.QuadPart)
         return 0;
     return LoadStream(bytes);
 }

@@ -17,6 +17,7 @@
 #include "libs/qvow/zoo/OleObject.h"
 #include "apps/qvcalc/exchange/native/RWExchange.h"
 #include "platform/com/ObjIdl.h"
+#include "platform/com/StreamBytes.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/MemFile.h"
@@ -45,8 +46,11 @@ bool ReadWholeStream(IStorage* storage, LPCTSTR name, std::vector<BYTE>& out)
     const ULONGLONG length = file.GetLength();
     if (length > kMaxStream)
         AfxThrowArchiveException(CArchiveException::badIndex);
-    out.resize(size_t(length));
-    if (!out.empty() && file.Read(out.data(), UINT(out.size())) != out.size())
+    // The length is the directory entry's word: the bytes are taken as they arrive.
+    const HRESULT hr = qvcom::ReadStreamBytes(file.GetStream(), length, out);
+    if (FAILED(hr))
+        AfxThrowFileException(CFileException::genericException, LONG(hr));
+    if (out.size() != length)
         AfxThrowArchiveException(CArchiveException::endOfFile);
     file.Close();
     return true;

@@ -155,6 +155,36 @@ TEST_F(FirstRun, PrintingAndFailedOpensLeaveTheFileAsItWas)
     }
 }
 
+// A print keeps its caches under XDG_CACHE_HOME and its temporary files under TMPDIR, and none
+// of them stays: with HOME and TMPDIR folders of their own, HOME stays empty and TMPDIR is empty
+// again when the program ends, whether the open succeeds or fails.
+TEST_F(FirstRun, CachesAndTemporaryFilesGoWhereTheUserSaysAndGoWithTheRun)
+{
+    struct Case {
+        std::string name;
+        int status;
+    };
+    std::vector<Case> cases;
+    std::ofstream(dir / "work" / "damaged.ppt", std::ios::binary) << DamagedCompoundFile();
+    cases.push_back({"damaged.ppt", 1});
+    std::ofstream(dir / "work" / "damaged.pptx", std::ios::binary) << DamagedPackage();
+    cases.push_back({"damaged.pptx", 1});
+    // A deck LibreOffice wrote, which prints.
+    if (HaveProgram("/usr/bin/soffice") && PeerPresentation("talk.pptx", "Quarterly talk"))
+        cases.push_back({"talk.pptx", 0});
+    const Profile profile(dir / "profile");
+    const fs::path home = dir / "home", tmp = dir / "tmp";
+    fs::create_directories(home);
+    fs::create_directories(tmp);
+    const ScopedEnvironment env({{"HOME", home.string()}, {"TMPDIR", tmp.string()}});
+    for (const Case& c : cases) {
+        const ProgramRun run = Print(c.name, profile);
+        EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+        EXPECT_EQ(ListingOf(home), "") << c.name;
+        EXPECT_EQ(ListingOf(tmp), "") << c.name;
+    }
+}
+
 // The PDF is named after the presentation's whole file name, however long, with spaces and
 // letters beyond ASCII; two names that start alike print to two files, and a presentation named
 // like another's PDF leaves that file alone.

@@ -243,6 +243,34 @@ TEST_F(FirstRun, PrintingAndFailedOpensLeaveTheFileAsItWas)
     }
 }
 
+// A print keeps its caches under XDG_CACHE_HOME and its temporary files under TMPDIR, and none
+// of them stays: with HOME and TMPDIR folders of their own, HOME stays empty and TMPDIR is empty
+// again when the program ends, whether the open succeeds or fails.
+TEST_F(FirstRun, CachesAndTemporaryFilesGoWhereTheUserSaysAndGoWithTheRun)
+{
+    const Profile profile(dir / "profile");
+    const fs::path home = dir / "home", tmp = dir / "tmp";
+    fs::create_directories(home);
+    fs::create_directories(tmp);
+    const struct {
+        std::string name, bytes;
+        int status;
+    } cases[] = {
+        {"letter.txt", "Dear reader,\nthis is plain text.\n", 0},
+        {"letter.rtf", "{\\rtf1\\ansi Dear {\\b reader}.\\par}", 0},
+        {"page.html", "<html><body><p>Dear reader.</p></body></html>", 0},
+        {"damaged.qzw", DamagedCompoundFile(), 1},
+    };
+    const ScopedEnvironment env({{"HOME", home.string()}, {"TMPDIR", tmp.string()}});
+    for (const auto& c : cases) {
+        std::ofstream(dir / "work" / c.name, std::ios::binary) << c.bytes;
+        const ProgramRun run = Print(c.name, profile);
+        EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+        EXPECT_EQ(ListingOf(home), "") << c.name;
+        EXPECT_EQ(ListingOf(tmp), "") << c.name;
+    }
+}
+
 // The PDF is named after the document's whole file name, however long, with spaces and letters
 // beyond ASCII; two names that start alike print to two files, and a document named like
 // another's PDF leaves that file alone.

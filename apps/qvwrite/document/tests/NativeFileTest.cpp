@@ -12,8 +12,10 @@
 #include "platform/mfc/MemFile.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
+#include "platform/mfcui/OleDoc.h"
 #include "platform/win/Utf.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -462,6 +464,73 @@ TEST_F(NativeFile, EveryTruncationAndDamagedCountIsAClearErrorThatLeavesNothing)
         }
     EXPECT_GT(errors, 0);
     EXPECT_GT(runs, 0);
+}
+
+// A count is checked against the bytes the stream really holds, not only against the length its
+// directory entry states: an entry claiming 1.5 GB of a file of 100 KB let a count of 400 MB of
+// records through, to be allocated before a byte of them was read.
+TEST_F(NativeFile, ACountPastWhatTheStreamHoldsIsRefusedWhateverItsEntryClaims)
+{
+    const std::string path = std::string(::testing::TempDir()) + "qvw-claims-" + std::to_string(getpid()) + ".qzw";
+    const std::u16string wide = qvwin::FromUtf8(path);
+    std::vector<BYTE> body(100000);
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = BYTE(i * 7);
+    IStorage* stg = nullptr;
+    ASSERT_EQ(StgCreateDocfile(wide.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg), S_OK);
+    IStream* s = nullptr;
+    ASSERT_EQ(stg->CreateStream(u"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &s), S_OK);
+    s->Write(body.data(), ULONG(body.size()), nullptr);
+    s->Release();
+    stg->Commit(0);
+    stg->Release();
+    // The entry (its name starts a 128-byte entry) keeps its size at byte 120.
+    std::vector<BYTE> file;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        BYTE buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            file.insert(file.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    const std::u16string name = u"Contents";
+    const BYTE* key = reinterpret_cast<const BYTE*>(name.data());
+    size_t entry = 512;
+    while (entry + 128 <= file.size() && !std::equal(key, key + name.size() * 2, file.begin() + long(entry)))
+        entry += 128;
+    ASSERT_LT(entry + 128, file.size());
+    const UINT claimed = 0x60000000;
+    std::memcpy(&file[entry + 120], &claimed, 4);
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(file.data(), 1, file.size(), f);
+        std::fclose(f);
+    }
+
+    ASSERT_EQ(StgOpenStorage(wide.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &stg), S_OK);
+    {
+        COleStreamFile stream;
+        ASSERT_TRUE(stream.OpenStream(stg, u"Contents", STGM_READ | STGM_SHARE_EXCLUSIVE));
+        CArchive ar(&stream, CArchive::load);
+        BYTE first = 0;
+        ar >> first;
+        EXPECT_EQ(first, body[0]);
+        // Counts within what is there pass; one past it fails, though the entry claims more.
+        EXPECT_NO_THROW(wnative::CheckCount(ar, 12000, 8));
+        bool refused = false;
+        try {
+            wnative::CheckCount(ar, 50000000, 8);
+        } catch (CArchiveException* e) {
+            refused = true;
+            e->Delete();
+        }
+        EXPECT_TRUE(refused);
+        // The archive reads on from where it was.
+        BYTE second = 0;
+        ar >> second;
+        EXPECT_EQ(second, body[1]);
+        ar.Close();
+    }
+    stg->Release();
+    std::remove(path.c_str());
 }
 
 TEST_F(NativeFile, CompoundFileRoundTripAndPeerListing)

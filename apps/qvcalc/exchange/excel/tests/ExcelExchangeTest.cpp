@@ -7,6 +7,7 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
 #include "apps/qvcalc/views/ChartView.h"
+#include "platform/com/tests/MemoryCeiling.h"
 #include "platform/gdi/Gdi.h"
 #include "support/qvcells/CTX.h"
 #include "support/qvcells/Formula.h"
@@ -717,6 +718,38 @@ TEST_F(Excel, AWorkbookStreamCutShortOpensUpToTheBreak)
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_NE(Shown()[0].find(u"cannot be opened: its workbook stream is cut short"), std::u16string::npos)
         << booktest::U8(Shown()[0]);
+    Close(wb);
+}
+
+// A workbook stream whose directory entry claims 500 MB in a file of some 10 KB: the stream is
+// read as its bytes arrive, so the open takes the memory of what the file holds (it allocated
+// the claim first), opens every cell and says the stream is cut short.
+TEST_F(Excel, AWorkbookStreamClaimingMoreThanTheFileHoldsTakesOnlyWhatIsThere)
+{
+    StreamBuilder book;
+    StreamBuilder::Sheet one{u"One", 0, {}};
+    for (int row = 0; row < 600; ++row)
+        one.records.emplace_back(0x0203, Body().Raw(Cell(row, 0, 0)).F64(row + 1).b);
+    book.sheets.push_back(one);
+    const std::vector<BYTE> stream = book.Build();
+    ASSERT_GT(stream.size(), 8192u) << "the stream is in regular sectors";
+    const std::string path = TempPath("claims.xls");
+    booktest::WriteStreams(path, {{u"Workbook", stream}});
+    booktest::StateStreamSize(path, u"Workbook", 500u << 20);
+    CSWorkbook* wb = NewBook();
+    {
+        qvtest::MemoryCeiling ceiling(size_t(320) << 20);
+        bool opened = false;
+        try {
+            opened = wb->OnOpenDocument(booktest::Path16(path));
+        } catch (...) {
+            ADD_FAILURE() << "the open ran out of memory";
+        }
+        ASSERT_TRUE(opened) << booktest::U8(Shown().empty() ? u"" : Shown()[0]);
+    }
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find(u"cut short"), std::u16string::npos) << booktest::U8(Shown()[0]);
+    EXPECT_EQ(Number(*wb->GetSheet(0), 0, 599), 600);
     Close(wb);
 }
 

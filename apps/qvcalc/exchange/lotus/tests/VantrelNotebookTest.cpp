@@ -7,6 +7,7 @@
 #include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/Parse.h"
 #include "apps/qvcalc/model/sheet/CellContainer.h"
+#include "platform/com/tests/MemoryCeiling.h"
 
 #include <cstring>
 
@@ -321,6 +322,34 @@ TEST_F(VantrelNotebook, OpensPlainAndCompoundFiles)
         EXPECT_FALSE(locked);
         Close(book);
     }
+}
+
+// A compound notebook whose stream's directory entry claims 200 MB of a small file is refused,
+// taking the memory of what the file holds (the claim was allocated first).
+TEST_F(VantrelNotebook, AStreamClaimingMoreThanTheFileHoldsIsRefusedWithoutItsClaim)
+{
+    Notebook n;
+    n.bof(0x1007).sheet(0, "Later");
+    for (int row = 0; row < 400; ++row)
+        n.number(0, row, row);
+    n.end(0).eof();
+    ASSERT_GT(n.b.b.size(), 4096u) << "the stream is in regular sectors";
+    const std::string path = TempPath("claims.wb3");
+    booktest::WriteStreams(path, {{u"Tarvelquiston_MAIN", n.b.b}});
+    booktest::StateStreamSize(path, u"Tarvelquiston_MAIN", 200u << 20);
+    CSWorkbook* book = NewBook();
+    book->OnNewDocument();
+    {
+        qvtest::MemoryCeiling ceiling(size_t(128) << 20);
+        bool opened = true;
+        try {
+            opened = OpenVantrelNotebook(*book, qvwin::FromUtf8(path));
+        } catch (...) {
+            ADD_FAILURE() << "the open ran out of memory";
+        }
+        EXPECT_FALSE(opened);
+    }
+    Close(book);
 }
 
 TEST(VantrelFormula, ReparsesIntoNotebookCode)

@@ -2,6 +2,7 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "platform/com/tests/MemoryCeiling.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/MemFile.h"
 #include "support/qvcells/Formula.h"
@@ -288,6 +289,33 @@ TEST_F(QVW15Book, AFailedSaveLeavesTheOldFile)
     EXPECT_EQ(x.Save(booktest::Path16(path + "/no/such.qvw").GetString()), 0);
     EXPECT_EQ(x.Load(booktest::Path16(path).GetString()), 0);
     EXPECT_EQ(booktest::ReadFile(path), (std::vector<BYTE>{'o', 'l', 'd'}));
+    Close(wb);
+}
+
+// A file whose sheet stream's directory entry claims 200 MB of a small file is refused, taking
+// the memory of what the file holds (the claim was allocated first).
+TEST_F(QVW15Book, AStreamClaimingMoreThanTheFileHoldsIsRefusedWithoutItsClaim)
+{
+    const std::string path = TempPath("claims.qvw");
+    CSWorkbook* wb = NewBook();
+    for (int row = 0; row < 300; ++row)
+        Enter(*wb->GetSheet(0), 0, row, u"a longer text of the sheet");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+    booktest::StateStreamSize(path, u"stream", 200u << 20);
+    wb = NewBook();
+    wb->OnNewDocument();
+    CSQVW15Exchange95 x(*wb->GetSheet(0));
+    {
+        qvtest::MemoryCeiling ceiling(size_t(128) << 20);
+        int loaded = 1;
+        try {
+            loaded = x.Load(booktest::Path16(path).GetString());
+        } catch (...) {
+            ADD_FAILURE() << "the open ran out of memory";
+        }
+        EXPECT_EQ(loaded, 0);
+    }
     Close(wb);
 }
 

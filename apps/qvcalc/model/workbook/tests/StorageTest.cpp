@@ -5,6 +5,7 @@
 #include "support/qvcells/Parse.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "platform/com/Storage/FileLockBytes.h"
+#include "platform/com/tests/MemoryCeiling.h"
 
 #include <algorithm>
 #include <sstream>
@@ -370,6 +371,37 @@ TEST_F(Storage, OtherWritersFilesAndDamagedFiles)
         // Opening never writes: the file is as it was, no stream was added.
         EXPECT_EQ(booktest::ReadFile(path), bytesBefore);
     }
+}
+
+// A workbook whose Workbook stream's directory entry claims 1.5 GB of a small file is refused as
+// damaged, the open taking the memory of what the file holds: the claim was allocated first, and
+// ran out of memory.
+TEST_F(Storage, AStreamClaimingMoreThanTheFileHoldsIsRefusedWithoutItsClaim)
+{
+    // The second sheet's cells go in the Workbook stream: enough of them fill regular sectors.
+    CSAppSettings::Get().worksheetCount = 2;
+    const std::string path = TempPath("claims.qzs");
+    CSWorkbook* wb = NewBook();
+    for (int row = 0; row < 400; ++row)
+        Enter(*wb->GetSheet(1), 0, row, u"a longer text of the second sheet");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+    ASSERT_GT(booktest::ReadStreams(path, {u"Workbook"})[u"Workbook"].size(), 4096u);
+    booktest::StateStreamSize(path, u"Workbook", 0x60000000);
+    Shown().clear();
+    wb = NewBook();
+    {
+        qvtest::MemoryCeiling ceiling(size_t(320) << 20);
+        BOOL opened = TRUE;
+        try {
+            opened = wb->OnOpenDocument(booktest::Path16(path));
+        } catch (...) {
+            ADD_FAILURE() << "the open ran out of memory";
+        }
+        EXPECT_FALSE(opened);
+    }
+    EXPECT_EQ(Shown().size(), 1u);
+    Close(wb);
 }
 
 TEST_F(Storage, AHiddenSheetWithItsOwnTabColour)

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -123,6 +125,26 @@ inline void WriteStreams(const std::string& path, const std::map<std::u16string,
     }
     stg->Commit(0);
     stg->Release();
+}
+
+// Gives the directory entry of the stream `name` (anywhere in the compound file) the stated
+// size `size`, as a damaged entry would, leaving its sectors as they are.
+inline void StateStreamSize(const std::string& path, const std::u16string& name, std::uint32_t size)
+{
+    std::vector<BYTE> bytes = ReadFile(path);
+    std::vector<BYTE> key;
+    for (char16_t c : name)
+        key.insert(key.end(), {BYTE(c & 0xFF), BYTE(c >> 8)});
+    key.insert(key.end(), {0, 0});
+    // An entry starts with its name and keeps its size at byte 120 (entries are 128 bytes).
+    auto at = bytes.begin();
+    while ((at = std::search(at, bytes.end(), key.begin(), key.end())) != bytes.end() && (at - bytes.begin()) % 128)
+        ++at;
+    ASSERT_NE(at, bytes.end()) << "no entry " << U8(name);
+    const size_t entry = size_t(at - bytes.begin());
+    for (int i = 0; i < 4; ++i)
+        bytes[entry + 120 + size_t(i)] = BYTE(size >> (8 * i));
+    WriteFile(path, bytes);
 }
 
 // A little-endian record builder.
