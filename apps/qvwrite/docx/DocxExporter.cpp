@@ -31,6 +31,7 @@
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/BodyRecords.h"
+#include "apps/qvwrite/text/ColumnBlockFlags.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/TextRtf.h"
@@ -1114,6 +1115,12 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
         const int block = body->FindColumnBlockAt(pos);
         return block >= 0 && block < body->columnBlocks.GetCount() ? body->columnBlocks[block].Columns() : 1;
     };
+    // A block that a continuous break started, columns alike or not.
+    auto keptStartAt = [&](int pos) {
+        const int block = body->FindColumnBlockAt(pos);
+        return block >= 0 && block < body->columnBlocks.GetCount() - 1 && body->columnBlocks[block].start == pos &&
+               (body->columnBlocks[block].count & kColumnBlockKeptStart) != 0;
+    };
     wml::C_CT_P* last = nullptr;
     int start = 0;
     // Frames of framed paragraphs go where their top lies, as paragraphs of their own.
@@ -1160,7 +1167,7 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
             placeBoxes(last);
             if constexpr (std::is_same_v<Container, wml::C_CT_Body>)
                 if (mainText && last && pos + 1 < length && body->GetCharAt(pos + 1) != kSection &&
-                    columnsAt(start) != columnsAt(pos + 1)) {
+                    (columnsAt(start) != columnsAt(pos + 1) || keptStartAt(pos + 1))) {
                     WriteSection(last->new_pPr()->new_sectPr(), section, start, continuous, !referencesWritten);
                     continuous = referencesWritten = true;
                 }
