@@ -1079,7 +1079,8 @@ void DocxExportContext::WriteFramesBefore(Container* out, CTextBody* body, int s
         it = left.erase(it);
         // Frames after one that goes out as a text box go out as text boxes too: the import
         // makes the frames in the order it meets them.
-        if (!boxes.empty()) {
+        // A box's own line or fill has no form in framed paragraphs: it goes out as a text box.
+        if (!boxes.empty() || frame->boxLine != COLORREF(-1) || frame->boxFill != COLORREF(-1)) {
             boxes.push_back(frame);
             continue;
         }
@@ -2364,9 +2365,19 @@ void DocxExportContext::WriteTextBoxFrame(wml::C_CT_P* p, const CFrame& frame)
     e->set_id(xmlbind::opt_string(u"_x0000_s" + std::u16string(number.begin(), number.end())));
     e->set_type(xmlbind::opt_string(u"#_x0000_t202"));
     e->set_style(xmlbind::opt_string(style));
-    e->set_filled(xmlbind::opt_bool(false));
-    e->set_stroked(xmlbind::opt_bool(false));
+    // The box's own line and fill, else none (VML's default is a black line on white).
+    e->set_filled(xmlbind::opt_bool(frame.boxFill != COLORREF(-1)));
+    if (frame.boxFill != COLORREF(-1))
+        e->set_fillcolor(xmlbind::opt_string(VmlColour(LONG_PTR(frame.boxFill))));
+    e->set_stroked(xmlbind::opt_bool(frame.boxLine != COLORREF(-1)));
+    if (frame.boxLine != COLORREF(-1)) {
+        e->set_strokecolor(xmlbind::opt_string(VmlColour(LONG_PTR(frame.boxLine))));
+        e->set_strokeweight(xmlbind::opt_string(Points(std::max<INT>(0, frame.boxLineWidth))));
+    }
     box->set_element_name(kVmlNs, u"v", u"textbox");
+    // A frame whose height follows its text keeps doing so; the height written is the last laid out.
+    if (frame.heightMode == 0)
+        box->set_style(xmlbind::opt_string(u"mso-fit-shape-to-text:t"));
     // The frame's text keeps its distance from the edges.
     const std::u16string across = Points(std::max<INT>(0, frame.hPadding)), down = Points(std::max<INT>(0, frame.vPadding));
     box->set_inset(xmlbind::opt_string(across + u"," + down + u"," + across + u"," + down));
