@@ -226,12 +226,33 @@ bool ImportRtf(CTextBody& body, const arg::I_buff* rtf, bool* parsed)
         const INT words[4] = {INT(colour), INT(colour), 100, 0};
         body.SetParaShading(range.first, range.second, words, FALSE);
     }
+    // Paragraphs that start a new page (\\pagebb, the form other programs write a page break in).
+    std::vector<int> breaks;
     for (const auto& run : RunsOf<PARAFORMAT2>(paraList.get())) {
         int from = 0, to = 0;
-        if (run.format.dwMask && clip(run.start, run.end, from, to))
-            ApplyParaRun(body, run.format, from, to);
+        if (!run.format.dwMask || !clip(run.start, run.end, from, to))
+            continue;
+        ApplyParaRun(body, run.format, from, to);
+        if ((run.format.dwMask & PFM_PAGEBREAKBEFORE) && (run.format.wEffects & PFE_PAGEBREAKBEFORE))
+            for (int p = from; p < to; ++p)
+                if (p > 0 && body.GetCharAt(p - 1) == 13)
+                    breaks.push_back(p);
     }
-    body.SetCaret(at + inserted);
+    // The body's page break follows the paragraph end before such a paragraph; at the text's
+    // start, or after a break that already starts a page, it would only add a blank page.
+    int added = 0;
+    if (body.document && &body == body.document->GetMainBody()) {
+        std::sort(breaks.begin(), breaks.end());
+        breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+        for (auto it = breaks.rbegin(); it != breaks.rend(); ++it) {
+            const int p = *it;
+            if (p < 2 || body.GetCharAt(p - 2) == 12 || body.GetCharAt(p - 2) == 8 || body.GetCharAt(p) == 12)
+                continue;
+            body.InsertChar(p, 12, TRUE);
+            ++added;
+        }
+    }
+    body.SetCaret(at + inserted + added);
     return true;
 }
 

@@ -330,6 +330,29 @@ TEST_F(RtfExchange, HeadersAndFootersOfAFileFillTheFirstSection)
     EXPECT_TRUE(wrtf::RtfHeadersFooters("{\\rtf1{\\header unclosed").empty());
 }
 
+// A paragraph that starts a new page (the form LibreOffice writes a page break in) opens with the
+// body's page break after the paragraph end before it; the text's first paragraph, or one after
+// a page break already, adds no blank page. The break was read as an ordinary paragraph end.
+TEST_F(RtfExchange, ParagraphsThatStartANewPageGetAPageBreak)
+{
+    struct Case {
+        const char* body;
+        std::u16string text;
+    } cases[] = {
+        {"\\pard One\\par\\pard\\pagebb Two\\par\\pard Three\\par", u"One\r\fTwo\rThree"},
+        {"\\pard\\pagebb One\\par\\pard Two\\par", u"One\rTwo"},
+        {"\\pard One\\par\\pard\\pagebb Two\\par Three\\par\\pard\\pagebb0 Four\\par", u"One\r\fTwo\r\fThree\rFour"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        Spit(dir / "breaks.rtf", std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ") + c.body + "}");
+        Doc doc = New();
+        ASSERT_TRUE(doc->OnOpenDocument(Path("breaks.rtf").c_str()));
+        const std::u16string text = Text(*doc->GetMainBody());
+        EXPECT_EQ(text, c.text) << std::string(text.begin(), text.end());
+    }
+}
+
 namespace {
 
 bool Shell(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
