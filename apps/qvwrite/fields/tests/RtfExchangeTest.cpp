@@ -330,9 +330,10 @@ TEST_F(RtfExchange, HeadersAndFootersOfAFileFillTheFirstSection)
     EXPECT_TRUE(wrtf::RtfHeadersFooters("{\\rtf1{\\header unclosed").empty());
 }
 
-// A paragraph that starts a new page (the form LibreOffice writes a page break in) opens with the
-// body's page break after the paragraph end before it; the text's first paragraph, or one after
-// a page break already, adds no blank page. The break was read as an ordinary paragraph end.
+// A paragraph that starts a new page (\\pagebb, the form LibreOffice writes a page break in, or
+// after a \\page or a section break to a new page) opens with the body's page break after the
+// paragraph end before it; the text's first paragraph adds no blank page. The break was read as
+// an ordinary paragraph end.
 TEST_F(RtfExchange, ParagraphsThatStartANewPageGetAPageBreak)
 {
     struct Case {
@@ -342,6 +343,8 @@ TEST_F(RtfExchange, ParagraphsThatStartANewPageGetAPageBreak)
         {"\\pard One\\par\\pard\\pagebb Two\\par\\pard Three\\par", u"One\r\fTwo\rThree"},
         {"\\pard\\pagebb One\\par\\pard Two\\par", u"One\rTwo"},
         {"\\pard One\\par\\pard\\pagebb Two\\par Three\\par\\pard\\pagebb0 Four\\par", u"One\r\fTwo\r\fThree\rFour"},
+        {"\\pard One\\page Two\\par\\sect\\sectd\\sbkpage Three\\par\\sect\\sectd\\sbknone Four\\par",
+         u"One\r\fTwo\r\fThree\rFour"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
