@@ -226,7 +226,7 @@ bool ImportRtf(CTextBody& body, const arg::I_buff* rtf, bool* parsed)
         const INT words[4] = {INT(colour), INT(colour), 100, 0};
         body.SetParaShading(range.first, range.second, words, FALSE);
     }
-    // Paragraphs that start a new page (\\pagebb, the form other programs write a page break in).
+    // Paragraphs that start a new page (\pagebb, the form other programs write a page break in).
     std::vector<int> breaks;
     for (const auto& run : RunsOf<PARAFORMAT2>(paraList.get())) {
         int from = 0, to = 0;

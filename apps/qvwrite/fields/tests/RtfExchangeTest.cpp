@@ -330,8 +330,8 @@ TEST_F(RtfExchange, HeadersAndFootersOfAFileFillTheFirstSection)
     EXPECT_TRUE(wrtf::RtfHeadersFooters("{\\rtf1{\\header unclosed").empty());
 }
 
-// A paragraph that starts a new page (\\pagebb, the form LibreOffice writes a page break in, or
-// after a \\page or a section break to a new page) opens with the body's page break after the
+// A paragraph that starts a new page (\pagebb, the form LibreOffice writes a page break in, or
+// after a \page or a section break to a new page) opens with the body's page break after the
 // paragraph end before it; the text's first paragraph adds no blank page. The break was read as
 // an ordinary paragraph end.
 TEST_F(RtfExchange, ParagraphsThatStartANewPageGetAPageBreak)
