@@ -989,7 +989,11 @@ def read_notes(path):
             for line in f:
                 if line.strip() and not line.startswith("#") and "\t" in line:
                     name, note = line.rstrip("\n").split("\t", 1)
-                    notes[name.strip()] = note.strip()
+                    name, note = name.strip(), note.strip()
+                    # The file merges by union: a second row for a file adds to the first.
+                    if notes.get(name) and note not in notes[name].split("; "):
+                        note = notes[name] + "; " + note
+                    notes[name] = note
     except OSError:
         pass
     return notes
@@ -1006,6 +1010,12 @@ def summarise(rows):
     within = [r for r in both if r["pages_lo"] and abs(r["pages_ours"] - r["pages_lo"]) <= 0.1 * r["pages_lo"]
               or (r["pages_lo"] == 0 and r["pages_ours"] == 0)]
     slow = [r for r in rows if r["status"] == "timeout" or (r["our_seconds"] != "" and float(r["our_seconds"]) > 30)]
+    # A note says LibreOffice's print is wrong where the file says otherwise: the same figures
+    # again without those files, so the gap that is LibreOffice's does not count against ours.
+    # Both are reported; the first, over every file, stays the measure.
+    unnoted = [r for r in lo if not r.get("note")]
+    aside = "files with a note (LibreOffice wrong, the file wins) set aside: %d of %d" % (len(lo) - len(unnoted), len(lo))
+    within_unnoted = [r for r in within if not r.get("note")]
     return [
         ("files", len(rows)),
         ("LibreOffice prints", len(lo)),
@@ -1019,6 +1029,10 @@ def summarise(rows):
         ("mean page likeness (files LibreOffice prints; ours unprinted = 0)",
          "%.4f" % mean(r["likeness"] for r in lo)),
         ("mean page likeness (files both print)", "%.4f" % mean(r["likeness"] for r in both)),
+        ("mean share of LibreOffice's words (%s)" % aside, "%.4f" % mean(r["word_share"] for r in unnoted)),
+        ("share of files with page counts within 10% (" + aside + ")",
+         "%.4f" % (len(within_unnoted) / len(unnoted) if unnoted else float("nan"))),
+        ("mean page likeness (%s)" % aside, "%.4f" % mean(r["likeness"] for r in unnoted)),
         ("files over 30 s (ours, time-outs included)", len(slow)),
         ("our time-outs", len([r for r in rows if r["status"] == "timeout"])),
     ]

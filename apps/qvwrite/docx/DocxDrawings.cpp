@@ -490,7 +490,8 @@ std::uint32_t VmlFrameAnchor(const std::u16string& v)
 }
 
 template <class Shape>
-A_CT_base* TextBoxOf(Shape* shape, std::u16string& style, std::optional<std::uint32_t>& wrap, std::u16string& inset)
+A_CT_base* TextBoxOf(Shape* shape, std::u16string& style, std::optional<std::uint32_t>& wrap, std::u16string& inset,
+                     bool& fit)
 {
     if (!shape)
         return nullptr;
@@ -500,6 +501,10 @@ A_CT_base* TextBoxOf(Shape* shape, std::u16string& style, std::optional<std::uin
         if (auto* box = shape->textbox_at(k); box && !content) {
             content = box->get_txbxContent();
             inset = box->get_inset().has() ? box->get_inset().value : std::u16string();
+            if (box->get_style().has())
+                for (const auto& [name, value] : VmlStyle(box->get_style().value))
+                    if (name == u"mso-fit-shape-to-text")
+                        fit = value == u"t" || value == u"true";
         }
         if (auto* w = shape->wrap_at(k); w && w->get_type().has())
             wrap = w->get_type().value;
@@ -1531,15 +1536,16 @@ A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
         return nullptr;
     std::u16string style, inset;
     std::optional<std::uint32_t> wrap;
+    bool fit = false;
     A_CT_base* content = nullptr;
     if (auto* shape = any->as<vml::C_CT_Shape>())
-        content = TextBoxOf(shape, style, wrap, inset);
+        content = TextBoxOf(shape, style, wrap, inset, fit);
     else if (auto* rect = any->as<vml::C_CT_Rect>())
-        content = TextBoxOf(rect, style, wrap, inset);
+        content = TextBoxOf(rect, style, wrap, inset, fit);
     else if (auto* round = any->as<vml::C_CT_RoundRect>())
-        content = TextBoxOf(round, style, wrap, inset);
+        content = TextBoxOf(round, style, wrap, inset, fit);
     else if (auto* oval = any->as<vml::C_CT_Oval>())
-        content = TextBoxOf(oval, style, wrap, inset);
+        content = TextBoxOf(oval, style, wrap, inset, fit);
     if (!content)
         return nullptr;
     frame = DocxFrameProps{};
@@ -1572,7 +1578,9 @@ A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
     frame.w = std::int32_t(width);
     if (height > 0) {
         frame.h = std::int32_t(height);
-        frame.hRule = 1; // exact: the box keeps its size
+        // exact: the box keeps its size, unless it grows to fit its text (its height is then the
+        // text's, the stored one only what the text took when the file was written)
+        frame.hRule = fit ? 0 : 1;
     }
     if (absolute) {
         frame.x = std::int32_t(std::clamp(left, -kMaxTwips, kMaxTwips));

@@ -31,6 +31,7 @@
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/BodyRecords.h"
+#include "apps/qvwrite/text/ColumnBlockFlags.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/TextRtf.h"
@@ -1078,7 +1079,8 @@ void DocxExportContext::WriteFramesBefore(Container* out, CTextBody* body, int s
         it = left.erase(it);
         // Frames after one that goes out as a text box go out as text boxes too: the import
         // makes the frames in the order it meets them.
-        if (!boxes.empty()) {
+        // A box's own line or fill has no form in framed paragraphs: it goes out as a text box.
+        if (!boxes.empty() || frame->boxLine != COLORREF(-1) || frame->boxFill != COLORREF(-1)) {
             boxes.push_back(frame);
             continue;
         }
@@ -1113,6 +1115,12 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
     auto columnsAt = [&](int pos) {
         const int block = body->FindColumnBlockAt(pos);
         return block >= 0 && block < body->columnBlocks.GetCount() ? body->columnBlocks[block].Columns() : 1;
+    };
+    // A block that a continuous break started, columns alike or not.
+    auto keptStartAt = [&](int pos) {
+        const int block = body->FindColumnBlockAt(pos);
+        return block >= 0 && block < body->columnBlocks.GetCount() - 1 && body->columnBlocks[block].start == pos &&
+               (body->columnBlocks[block].count & kColumnBlockKeptStart) != 0;
     };
     wml::C_CT_P* last = nullptr;
     int start = 0;
@@ -1160,7 +1168,7 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
             placeBoxes(last);
             if constexpr (std::is_same_v<Container, wml::C_CT_Body>)
                 if (mainText && last && pos + 1 < length && body->GetCharAt(pos + 1) != kSection &&
-                    columnsAt(start) != columnsAt(pos + 1)) {
+                    (columnsAt(start) != columnsAt(pos + 1) || keptStartAt(pos + 1))) {
                     WriteSection(last->new_pPr()->new_sectPr(), section, start, continuous, !referencesWritten);
                     continuous = referencesWritten = true;
                 }
@@ -2357,9 +2365,19 @@ void DocxExportContext::WriteTextBoxFrame(wml::C_CT_P* p, const CFrame& frame)
     e->set_id(xmlbind::opt_string(u"_x0000_s" + std::u16string(number.begin(), number.end())));
     e->set_type(xmlbind::opt_string(u"#_x0000_t202"));
     e->set_style(xmlbind::opt_string(style));
-    e->set_filled(xmlbind::opt_bool(false));
-    e->set_stroked(xmlbind::opt_bool(false));
+    // The box's own line and fill, else none (VML's default is a black line on white).
+    e->set_filled(xmlbind::opt_bool(frame.boxFill != COLORREF(-1)));
+    if (frame.boxFill != COLORREF(-1))
+        e->set_fillcolor(xmlbind::opt_string(VmlColour(LONG_PTR(frame.boxFill))));
+    e->set_stroked(xmlbind::opt_bool(frame.boxLine != COLORREF(-1)));
+    if (frame.boxLine != COLORREF(-1)) {
+        e->set_strokecolor(xmlbind::opt_string(VmlColour(LONG_PTR(frame.boxLine))));
+        e->set_strokeweight(xmlbind::opt_string(Points(std::max<INT>(0, frame.boxLineWidth))));
+    }
     box->set_element_name(kVmlNs, u"v", u"textbox");
+    // A frame whose height follows its text keeps doing so; the height written is the last laid out.
+    if (frame.heightMode == 0)
+        box->set_style(xmlbind::opt_string(u"mso-fit-shape-to-text:t"));
     // The frame's text keeps its distance from the edges.
     const std::u16string across = Points(std::max<INT>(0, frame.hPadding)), down = Points(std::max<INT>(0, frame.vPadding));
     box->set_inset(xmlbind::opt_string(across + u"," + down + u"," + across + u"," + down));

@@ -27,6 +27,7 @@
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/ColumnBlockFlags.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/LayoutState.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -2615,6 +2616,10 @@ void DocxImporter::ApplyColumns(const DocxSectionProps& record)
     if (end > 0 && block.start < end) {
         main->FormatColumns(n, end, end, &widths[0][0], equal || record.cols.size() > 6,
                             record.colSep.value_or(false) ? TRUE : FALSE);
+        // A continuous break balances the columns before it, alike or not; a section in the
+        // next column goes on in them.
+        if (const int made = main->FindColumnBlockAt(end); made >= 0 && record.type.value_or(0) == 2)
+            main->columnBlocks[made].count |= kColumnBlockKeptStart;
         return;
     }
     block.count = (block.count & ~0xFF) | n;

@@ -833,6 +833,9 @@ private:
                 auto* box = shape->append_textbox();
                 box->put_txbxContent(text);
                 box->set_inset(xmlbind::opt_string(VmlInsetOfBody(inset(u"lIns"), inset(u"tIns"), inset(u"rIns"), inset(u"bIns"))));
+                // A shape that grows to fit its text, as VML says it.
+                if (Child(body, kA, u"spAutoFit"))
+                    box->set_style(xmlbind::opt_string(u"mso-fit-shape-to-text:t"));
             }
         }
         out.push_back(shape);

@@ -1,5 +1,6 @@
 #include "apps/qvwrite/fields/RtfExchange.h"
 
+#include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -225,13 +226,170 @@ bool ImportRtf(CTextBody& body, const arg::I_buff* rtf, bool* parsed)
         const INT words[4] = {INT(colour), INT(colour), 100, 0};
         body.SetParaShading(range.first, range.second, words, FALSE);
     }
+    // Paragraphs that start a new page (\pagebb, the form other programs write a page break in).
+    std::vector<int> breaks;
     for (const auto& run : RunsOf<PARAFORMAT2>(paraList.get())) {
         int from = 0, to = 0;
-        if (run.format.dwMask && clip(run.start, run.end, from, to))
-            ApplyParaRun(body, run.format, from, to);
+        if (!run.format.dwMask || !clip(run.start, run.end, from, to))
+            continue;
+        ApplyParaRun(body, run.format, from, to);
+        if ((run.format.dwMask & PFM_PAGEBREAKBEFORE) && (run.format.wEffects & PFE_PAGEBREAKBEFORE))
+            for (int p = from; p < to; ++p)
+                if (p > 0 && body.GetCharAt(p - 1) == 13)
+                    breaks.push_back(p);
     }
-    body.SetCaret(at + inserted);
+    // The body's page break follows the paragraph end before such a paragraph; at the text's
+    // start, or after a break that already starts a page, it would only add a blank page.
+    int added = 0;
+    if (body.document && &body == body.document->GetMainBody()) {
+        std::sort(breaks.begin(), breaks.end());
+        breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+        for (auto it = breaks.rbegin(); it != breaks.rend(); ++it) {
+            const int p = *it;
+            if (p < 2 || body.GetCharAt(p - 2) == 12 || body.GetCharAt(p - 2) == 8 || body.GetCharAt(p) == 12)
+                continue;
+            body.InsertChar(p, 12, TRUE);
+            ++added;
+        }
+    }
+    body.SetCaret(at + inserted + added);
     return true;
+}
+
+namespace {
+
+// The group that opens at rtf[open] ('{'): its end (one past its '}'), or npos when it does not
+// close. Escaped braces and \bin data are not structure.
+size_t GroupEnd(std::string_view rtf, size_t open)
+{
+    int depth = 0;
+    for (size_t i = open; i < rtf.size(); ++i) {
+        const char c = rtf[i];
+        if (c == '\\') {
+            if (rtf.compare(i + 1, 3, "bin") == 0) {
+                size_t k = i + 4;
+                unsigned long long n = 0;
+                while (k < rtf.size() && rtf[k] >= '0' && rtf[k] <= '9' && n < rtf.size())
+                    n = n * 10 + unsigned(rtf[k++] - '0');
+                if (k < rtf.size() && rtf[k] == ' ')
+                    ++k;
+                i = n < rtf.size() - std::min(k, rtf.size()) ? k + size_t(n) - 1 : rtf.size();
+            } else {
+                ++i;
+            }
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The control word that opens the group at rtf[open], without its parameter ("header").
+std::string_view GroupWord(std::string_view rtf, size_t open)
+{
+    size_t at = open + 1;
+    if (rtf.compare(at, 2, "\\*") == 0)
+        return {};
+    if (at >= rtf.size() || rtf[at] != '\\')
+        return {};
+    size_t end = ++at;
+    while (end < rtf.size() && ((rtf[end] >= 'a' && rtf[end] <= 'z') || (rtf[end] >= 'A' && rtf[end] <= 'Z')))
+        ++end;
+    return rtf.substr(at, end - at);
+}
+
+} // namespace
+
+std::vector<RtfHeaderFooter> RtfHeadersFooters(std::string_view rtf)
+{
+    std::vector<RtfHeaderFooter> parts;
+    if (rtf.rfind("{\\rtf", 0) != 0)
+        return parts;
+    // Slots of a section's header and footer bodies: first page, other pages, even pages.
+    static constexpr std::pair<std::string_view, int> kSlots[] = {
+        {"headerf", 0}, {"header", 1}, {"headerr", 1}, {"headerl", 2},
+        {"footerf", 3}, {"footer", 4}, {"footerr", 4}, {"footerl", 5}};
+    std::string_view fonts, colours;
+    size_t firstGroup = std::string_view::npos;
+    for (size_t i = 1; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\') {
+            ++i; // an escaped character or the first letter of a control word
+            continue;
+        }
+        if (rtf[i] != '{')
+            continue;
+        firstGroup = std::min(firstGroup, i);
+        const std::string_view word = GroupWord(rtf, i);
+        const auto slot = std::find_if(std::begin(kSlots), std::end(kSlots), [&](const auto& s) { return s.first == word; });
+        const bool skipped = word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info" ||
+                             word == "pict" || word == "object" || word.empty();
+        // Other groups are only formatting: the scan goes on inside them (each byte is looked
+        // at a bounded number of times, however deep the groups).
+        if (slot == std::end(kSlots) && !skipped)
+            continue;
+        const size_t end = GroupEnd(rtf, i);
+        if (end == std::string_view::npos)
+            break;
+        if (word == "fonttbl" && fonts.empty())
+            fonts = rtf.substr(i, end - i);
+        else if (word == "colortbl" && colours.empty())
+            colours = rtf.substr(i, end - i);
+        if (slot != std::end(kSlots)) {
+            // The first of each kind: a later section's own parts are not kept apart.
+            if (std::none_of(parts.begin(), parts.end(), [&](const RtfHeaderFooter& p) { return p.slot == slot->second; })) {
+                // The content starts after the word and the space that ends it.
+                size_t inner = i + 1 + 1 + word.size();
+                if (inner < end - 1 && rtf[inner] == ' ')
+                    ++inner;
+                // The document's opening words (character set, default font) and its font and
+                // colour tables, then the part's own content in a group of its own.
+                std::string doc(rtf.substr(0, std::min(firstGroup, i)));
+                doc += fonts;
+                doc += colours;
+                doc += "{";
+                doc += rtf.substr(inner, end - 1 - inner);
+                doc += "}}";
+                parts.push_back({slot->second, std::move(doc)});
+            }
+        }
+        i = end - 1; // nothing inside a part or a table is another part
+    }
+    return parts;
+}
+
+void ImportRtfHeadersFooters(CWDocument& document, std::string_view rtf)
+{
+    if (document.GetSectionCount() < 1)
+        return;
+    SectionRecord& record = document.GetSection(0);
+    for (const RtfHeaderFooter& part : RtfHeadersFooters(rtf)) {
+        CTextBody* body = part.slot >= 0 && part.slot < 6 ? record.headerFooter[size_t(part.slot)] : nullptr;
+        if (!body || body->GetTextLength() > 3)
+            continue;
+        smart_pointer<arg::I_buff> bytes(arg::create_zeroed_buff(UINT32(part.rtf.size() + 1)));
+        std::memcpy(bytes->data(), part.rtf.data(), part.rtf.size());
+        body->SetCaret(0);
+        if (!ImportRtf(*body, bytes.get()))
+            continue;
+        body->RemoveTrailingParagraphMark();
+        body->SetCaret(0);
+        record.format.Switches() |= part.slot >= 3 ? 4 : 2;
+    }
+    // A first-page or even-page part shows only where the document says so.
+    auto says = [&](std::string_view word) {
+        for (size_t at = rtf.find(word); at != std::string_view::npos; at = rtf.find(word, at + 1)) {
+            const size_t after = at + word.size();
+            if (after >= rtf.size() || !((rtf[after] >= 'a' && rtf[after] <= 'z') || (rtf[after] >= '0' && rtf[after] <= '9')))
+                return true;
+        }
+        return false;
+    };
+    if (says("\\titlepg"))
+        record.format.FirstPageDiffers() = 1;
+    if (says("\\facingp"))
+        record.format.OddEvenDiffers() = 1;
 }
 
 namespace {
@@ -286,7 +444,14 @@ HRESULT ImportRtfFile(CTextBody* body, LPCTSTR path, bool* parsed)
             return E_FAIL;
         }
         file.Close();
-        return ImportRtf(*body, bytes.get(), parsed) ? S_OK : 1;
+        // A file read into an empty main text brings its headers and footers too.
+        CWDocument* document = body->document;
+        const bool whole = document && body == document->GetMainBody() && body->GetTextLength() <= 3;
+        if (!ImportRtf(*body, bytes.get(), parsed))
+            return 1;
+        if (whole)
+            ImportRtfHeadersFooters(*document, std::string_view(static_cast<const char*>(bytes->data()), size_t(length)));
+        return S_OK;
     } catch (CException* e) {
         e->Delete();
         return E_FAIL;

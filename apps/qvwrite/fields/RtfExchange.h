@@ -5,7 +5,12 @@
 
 #include "platform/win/WinDef.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 class CTextBody;
+class CWDocument;
 
 namespace qvo::arg {
 class I_buff;
@@ -27,6 +32,19 @@ bool ImportRtf(CTextBody& body, const qvo::arg::I_buff* rtf, bool* parsed = null
 HRESULT ExportRtfFile(CTextBody* body, LPCTSTR path);
 // The body's text, character runs and paragraph runs as RTF into out.
 bool ExportRtf(CTextBody& body, qvo::arg::I_out_buff* out);
+// A header or footer group of a rich text ({\header ...}, {\footerf ...}) as a rich text of its
+// own (the file's opening words and font and colour tables around the group's content), with
+// the section's body it fills: 0 first page, 1 other pages, 2 even pages, 3 to 5 the footers.
+struct RtfHeaderFooter {
+    int slot = 0;
+    std::string rtf;
+};
+// The first group of each kind; none for bytes that are no rich text.
+std::vector<RtfHeaderFooter> RtfHeadersFooters(std::string_view rtf);
+// Fills the first section's empty header and footer bodies from the rich text's groups, their
+// switches on, and the first-page and even-page switches where the file sets \titlepg or
+// \facingp. ImportRtfFile does this when it reads a file into an empty main text.
+void ImportRtfHeadersFooters(CWDocument& document, std::string_view rtf);
 // No inline-object placeholder (character 1) in the body's text.
 bool HasNoInlineObjects(const CTextBody& body);
 

@@ -3,6 +3,7 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/text/ColumnBlockFlags.h"
 #include "apps/qvwrite/text/LayoutState.h"
 #include "apps/qvwrite/undo/FormatOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -422,6 +423,7 @@ void CTextBody::FormatColumns(int count, int start, int end, const INT* pairs, B
             if (columnBlocks[first + 1].start != b) {
                 ColumnBlock tail = columnBlocks[first];
                 tail.start = b;
+                tail.count &= ~kColumnBlockKeptStart;
                 tail.firstLine[0] = FindLineAt(b);
                 for (int c = 1; c < 6; ++c)
                     tail.firstLine[c] = -1;

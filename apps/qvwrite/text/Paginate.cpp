@@ -12,6 +12,7 @@
 #include "apps/qvwrite/tables/ObjectBands.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/ColumnBlockFlags.h"
 #include "apps/qvwrite/text/Frame.h"
 
 #include <algorithm>
@@ -67,7 +68,8 @@ ColumnBlock InitColumnBlock(const ColumnBlock& from, int start, int first)
 {
     ColumnBlock b{};
     b.start = start;
-    b.count = from.count;
+    // A block split off at a page end starts no section.
+    b.count = from.count & ~kColumnBlockKeptStart;
     int n = std::clamp(int(static_cast<signed char>(from.count & 0xFF)), -6, 6);
     n = std::max(1, std::abs(n));
     for (int c = 0; c < n; ++c) {
@@ -270,6 +272,8 @@ BOOL CTextBody::CanMergeBlocks(int k) const
         return FALSE;
     const ColumnBlock& a = columnBlocks[k];
     const ColumnBlock& b = columnBlocks[k + 1];
+    if (b.count & kColumnBlockKeptStart)
+        return FALSE;
     if (kind == FrameBody) {
         if (a.Columns() != b.Columns() || a.separator != b.separator || a.equalWidths != b.equalWidths)
             return FALSE;

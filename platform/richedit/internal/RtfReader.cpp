@@ -130,6 +130,11 @@ struct ReaderContext {
     int skipAfterUnicode = 0;
     bool starred = false;
     LONG paraStart = 0;
+    // A \page or a \sect to a new page: the paragraph after it starts a new page, the one form
+    // of a page break a paragraph format holds. A section's break kind lasts until \sectd.
+    // The kind is read after the \sect (\sectd\sbknone), so it counts at the next paragraph's end.
+    bool pageBefore = false, sectionBefore = false, sectionToNewPage = true;
+    bool startsPage = false, startsSection = false;
     std::optional<WCHAR> pnBefore, pnAfter;
     bool inPnText = false;
     bool pnAfterText = false;
@@ -185,11 +190,17 @@ struct ReaderContext {
         }
         out.text.push_back(c);
         if (c == kParaMark) {
+            ParaProps props = st.pp;
+            if (startsPage || (startsSection && sectionToNewPage))
+                props.effects |= PFE_PAGEBREAKBEFORE;
             if (!out.paras.empty() && out.paras.back().start == paraStart)
-                out.paras.back().props = st.pp;
+                out.paras.back().props = props;
             else
-                out.paras.push_back(Run<ParaProps>{paraStart, st.pp});
+                out.paras.push_back(Run<ParaProps>{paraStart, props});
             paraStart = LONG(out.text.size());
+            startsPage = pageBefore;
+            startsSection = sectionBefore;
+            pageBefore = sectionBefore = false;
         }
     }
 
@@ -511,9 +522,21 @@ void ReaderContext::Word(std::string_view w, bool hasParam, LONG param)
     }
 
     // Text and paragraph properties.
-    if (w == "par" || w == "sect" || w == "row" || w == "page") {
+    if (w == "sect" && st.dest == Dest::Text && (Flush(), paraStart > 0 && paraStart == LONG(out.text.size()))) {
+        // A section's end right after a paragraph's (\par\sect, as writers put it) adds no
+        // empty paragraph: the next one opens the section.
+        startsSection = true;
+    } else if (w == "par" || w == "sect" || w == "row" || w == "page") {
         Flush();
+        if (st.dest == Dest::Text) {
+            pageBefore = pageBefore || w == "page";
+            sectionBefore = sectionBefore || w == "sect";
+        }
         Append(kParaMark);
+    } else if (w == "sectd") {
+        sectionToNewPage = true;
+    } else if (w == "sbknone" || w == "sbkcol" || w == "sbkpage" || w == "sbkeven" || w == "sbkodd") {
+        sectionToNewPage = w != "sbknone" && w != "sbkcol";
     } else if (w == "line") {
         Flush();
         Append(kLineBreak);
@@ -839,10 +862,13 @@ void ReaderContext::Parse()
     // The last paragraph without a \par keeps the paragraph format that was current.
     const State& last = final ? *final : st;
     if (paraStart < LONG(out.text.size()) || out.paras.empty()) {
+        ParaProps props = last.pp;
+        if (startsPage || (startsSection && sectionToNewPage))
+            props.effects |= PFE_PAGEBREAKBEFORE;
         if (!out.paras.empty() && out.paras.back().start == paraStart)
-            out.paras.back().props = last.pp;
+            out.paras.back().props = props;
         else
-            out.paras.push_back(Run<ParaProps>{paraStart, last.pp});
+            out.paras.push_back(Run<ParaProps>{paraStart, props});
     }
     if (out.chars.empty())
         out.chars.push_back(Run<CharProps>{0, last.cp});

@@ -164,6 +164,44 @@ TEST(Rtf, ReaderDecodesText)
     }
 }
 
+// A \page, and a \sect whose next section starts a new page (the default kind), give the
+// paragraph after them a page break before; \pagebb gives its own. They were only paragraph ends,
+// and a \sect right after a \par an empty paragraph.
+TEST(Rtf, PageAndSectionBreaksStartTheNextParagraphOnANewPage)
+{
+    const struct {
+        const char* rtf;
+        const char* starts; // per paragraph: 1 when it starts a new page
+    } cases[] = {
+        {"{\\rtf1 a\\par b\\page c\\par d}", "0010"},
+        {"{\\rtf1 a\\par\\pard\\pagebb b\\par\\pard c}", "010"},
+        {"{\\rtf1 a\\sect\\sectd\\sbkpage b\\par c}", "010"},
+        {"{\\rtf1 a\\par\\sect\\sectd\\sbkpage b\\par c}", "010"},
+        {"{\\rtf1 a\\sect b\\par c}", "010"},
+        {"{\\rtf1 a\\sect\\sectd\\sbknone b\\sect c\\sect\\sectd d}", "0001"},
+        {"{\\rtf1 a{\\*\\unknown x\\page}b\\par c}", "00"},
+    };
+    for (auto& c : cases) {
+        TestHost host;
+        Services s(host);
+        HRESULT hr = E_FAIL;
+        StreamIn(s, c.rtf, SF_RTF, &hr);
+        ASSERT_EQ(hr, S_OK) << c.rtf;
+        const std::u16string text = s.Text();
+        std::string starts;
+        for (size_t at = 0; at < text.size(); at = text.find(u'\r', at) + 1) {
+            s.Select(LONG(at), LONG(at));
+            PARAFORMAT2 pf{};
+            pf.cbSize = sizeof pf;
+            s.Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
+            starts += (pf.wEffects & PFE_PAGEBREAKBEFORE) ? '1' : '0';
+            if (text.find(u'\r', at) == std::u16string::npos)
+                break;
+        }
+        EXPECT_EQ(starts, c.starts) << c.rtf;
+    }
+}
+
 // The description the services left on the thread's error object, taken off it.
 std::u16string TakeErrorDescription()
 {

@@ -80,6 +80,11 @@ void DumpBody(std::ostringstream& out, CTextBody* b, const char* name)
         const int start = b->ParagraphStart(p);
         if (start >= length && p > 0)
             break;
+        // A paragraph that holds a table alone is the table in a file: its own format is no file's.
+        if (b->GetTableFieldAt(start) && b->ParagraphStart(p + 1) == start + 2) {
+            out << "  para@" << start << " table\n";
+            continue;
+        }
         // Default and right-edge stops are remade by every reader and layout; the set ones count.
         GParaStyle f = b->GetParaStyle(p);
         docx::KeepExplicitTabs(f, TabStops::DefaultInterval);
@@ -113,7 +118,10 @@ void DumpBody(std::ostringstream& out, CTextBody* b, const char* name)
         out << "  frame " << f->x << "," << f->y << " " << f->width << "x" << (f->heightMode ? f->height : -1) << " h"
             << f->hAnchor << " v"
             << f->vAnchor << "/" << f->vRef << " hm" << f->heightMode << " wrap" << f->wrapAround << " pad" << f->hPadding
-            << "," << f->vPadding << "\n";
+            << "," << f->vPadding;
+        // A text box's own line and fill (-1: none).
+        out << " line " << long(f->boxLine == COLORREF(-1) ? -1L : long(f->boxLine)) << "/" << f->boxLineWidth << " fill "
+            << long(f->boxFill == COLORREF(-1) ? -1L : long(f->boxFill)) << "\n";
         DumpBody(out, f->contentBody, "frame");
     }
     for (int i = 0; i < b->fields.GetCount(); ++i) {
@@ -336,6 +344,24 @@ TEST_F(Export, RoundTripKeepsTheModel)
               P(R("after")),
           {},
           {}}, {"frame ", "[frame] f1"}},
+        {"text boxes with their own line and fill",
+         // A box that grows with its text, one of VML's default look and one with a fill alone;
+         // the first holds set tab stops.
+         {P(R("before")) +
+              P("<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" strokecolor=\"red\" strokeweight=\"2pt\" "
+                "fillcolor=\"#00ff00\" style=\"position:absolute;margin-left:10pt;margin-top:5pt;width:150pt;height:30pt\">"
+                "<v:textbox style=\"mso-fit-shape-to-text:t\"><w:txbxContent>" +
+                P(R("one\ttwo"), "<w:tabs><w:tab w:val=\"center\" w:pos=\"1440\"/></w:tabs>") + P(R("second line")) +
+                "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>" + R("anchor")) +
+              P("<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"position:absolute;"
+                "margin-left:200pt;margin-top:0;width:100pt;height:40pt\"><v:textbox><w:txbxContent>" + P(R("plain box")) +
+                "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>" + R("second anchor")) +
+              P("<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" stroked=\"f\" fillcolor=\"yellow\" "
+                "style=\"position:absolute;margin-left:320pt;margin-top:0;width:100pt;height:40pt\"><v:textbox><w:txbxContent>" +
+                P(R("filled box")) + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>" + R("third anchor")) +
+              P(R("after")),
+          {},
+          {}}, {"hm0", "hm2", "line 255/7 fill 65280", "line 0/3 fill 16777215", "line -1/0 fill 65535", "T254:1"}},
         {"footnotes",
          {P(R("a") + "<w:r><w:footnoteReference w:id=\"4\"/></w:r>" + R("b") + "<w:r><w:footnoteReference w:id=\"5\"/></w:r>"),
           {{"footnotes", notes}},
@@ -351,7 +377,7 @@ TEST_F(Export, RoundTripKeepsTheModel)
         EXPECT_EQ(Dump(second.get()), Dump(first.get()));
         // The case's feature reached the model, so the comparison is not of two empty things.
         for (const char* feature : c.shows)
-            EXPECT_NE(Dump(first.get()).find(feature), std::string::npos) << feature;
+            EXPECT_NE(Dump(first.get()).find(feature), std::string::npos) << feature << "\n" << Dump(first.get());
         EXPECT_EQ(SchemaFailures(file, dir), "");
         // Written again, the same document gives the same parts.
         const std::filesystem::path again = Save(second.get(), "again.docx");

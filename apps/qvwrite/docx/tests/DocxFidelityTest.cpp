@@ -728,3 +728,46 @@ TEST_F(Fidelity, ThePageColourShowsWhereTheSettingsShowTheBackground)
         }
     }
 }
+
+// A continuous section break balances the columns before it, even where the next section has
+// the same columns: the two sections' text ran on as one, so the first section's last lines
+// stood in the second column beside the next section's (stress014's closing box fell below the
+// text area). Each section's lines fill their columns evenly and the next section starts below.
+TEST_F(Fidelity, ColumnsBeforeAContinuousBreakAreBalanced)
+{
+    const std::string page = "<w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1800\" "
+                             "w:bottom=\"1440\" w:left=\"1800\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>";
+    const std::string two = "<w:cols w:num=\"2\" w:space=\"720\"/>";
+    std::string body = Para(TextRunOf("intro")) + "<w:p><w:pPr><w:sectPr>" + page + "</w:sectPr></w:pPr></w:p>";
+    for (const char* word : {"a1", "a2", "a3", "a4", "a5"})
+        body += Para(TextRunOf(word));
+    body += "<w:p><w:pPr><w:sectPr><w:type w:val=\"continuous\"/>" + page + two + "</w:sectPr></w:pPr>" +
+            TextRunOf("a6") + "</w:p>";
+    body += Para(TextRunOf("b1")) + Para(TextRunOf("b2")) + "<w:sectPr><w:type w:val=\"continuous\"/>" + page + two +
+            "</w:sectPr>";
+    Doc doc = OpenLaidOut(WritePackage(dir / "balanced.docx", PackageParts{body, {}, {}}));
+    ASSERT_EQ(doc->GetPageCount(), 1);
+    const std::string dump = LayoutDump(doc.get());
+    // Where the line that holds text alone stands in its page: its top below the page's top
+    // and its column's left edge.
+    CTextBody* main = doc->GetMainBody();
+    auto place = [&](const std::string& text) {
+        for (int l = 0; l + 1 < main->lines.GetCount(); ++l)
+            if (DumpChars(main, main->lines[l].start, main->lines[l + 1].start) == text) {
+                const POINT origin = main->GetLineOriginInFrame(l, 0);
+                return std::pair{int(origin.y), int(origin.x)};
+            }
+        return std::pair{-1, -1};
+    };
+    const auto [a1Top, a1Left] = place("a1");
+    for (const char* word : {"a2", "a3"})
+        EXPECT_EQ(place(word).second, a1Left) << word << "\n" << dump;
+    for (const char* word : {"a4", "a5", "a6"})
+        EXPECT_GT(place(word).second, a1Left + 500) << word << "\n" << dump;
+    EXPECT_EQ(place("a4").first, a1Top) << dump;
+    EXPECT_EQ(place("a6").first, place("a3").first) << dump;
+    // The next section starts in the first column below the taller of the two.
+    EXPECT_EQ(place("b1").second, a1Left) << dump;
+    EXPECT_GT(place("b1").first, place("a3").first) << dump;
+    EXPECT_GT(place("b1").first, place("a6").first) << dump;
+}

@@ -2,6 +2,7 @@
 // rich-text routes, and LibreOffice as the outside peer both ways.
 #include "apps/qvwrite/fields/RtfExchange.h"
 
+#include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -281,6 +282,78 @@ TEST_F(RtfExchange, RichTextFilesOpenAndSaveAsDocuments)
     EXPECT_EQ(g_shown[0].rfind(u"#14723", 0), 0u);
     EXPECT_EQ(Text(*damaged->GetMainBody()), u"") << "nothing of the damaged file stays to be saved over it";
     EXPECT_EQ(Slurp(dir / "damaged.rtf"), "plain words, no rich text");
+}
+
+// Another program's headers and footers come with its text: the first section's bodies take
+// each kind's first group, with the first-page switch where the file sets it; the main text
+// keeps none of their words. They were dropped with the groups the text reader skips.
+TEST_F(RtfExchange, HeadersAndFootersOfAFileFillTheFirstSection)
+{
+    Spit(dir / "parts.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}"
+                            "{\\colortbl;\\red255\\green0\\blue0;}\\titlepg"
+                            "{\\header \\pard\\plain\\f1\\cf1 Running {\\b head}\\par}"
+                            "{\\footer \\pard\\plain Page foot\\par}"
+                            "{\\headerf \\pard\\plain Title page\\par}"
+                            "{\\*\\generator {\\header not a part}}"
+                            "\\pard\\plain Body {\\i text}\\par"
+                            "\\sect{\\header \\pard Later section\\par}\\pard More\\par}");
+    Doc doc = New();
+    ASSERT_TRUE(doc->OnOpenDocument(Path("parts.rtf").c_str()));
+    const std::u16string body = Text(*doc->GetMainBody());
+    EXPECT_NE(body.find(u"Body text"), std::u16string::npos) << std::string(body.begin(), body.end());
+    for (const char16_t* word : {u"Running", u"foot", u"Title", u"Later"})
+        EXPECT_EQ(body.find(word), std::u16string::npos) << std::string(body.begin(), body.end());
+    SectionRecord& section = doc->GetSection(0);
+    auto text = [&](int slot) {
+        CTextBody* b = section.headerFooter[size_t(slot)];
+        return b ? Text(*b) : u"-";
+    };
+    EXPECT_EQ(text(1), u"Running head");
+    EXPECT_EQ(text(4), u"Page foot");
+    EXPECT_EQ(text(0), u"Title page");
+    EXPECT_EQ(text(2), u"");
+    EXPECT_EQ(text(3), u"");
+    EXPECT_EQ(section.format.FirstPageDiffers(), 1);
+    EXPECT_EQ(section.format.Switches() & 6, 6);
+    // The part's own formats: its font and colour from the file's tables, its bold run.
+    CTextBody* header = section.headerFooter[1];
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->GetFontStyleAt(0).m_crColor, RGB(255, 0, 0));
+    EXPECT_EQ(header->GetFontStyleAt(8).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(header->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 0);
+    // Parts are found in rich text only, and a group that does not close ends the search.
+    const std::vector<wrtf::RtfHeaderFooter> parts = wrtf::RtfHeadersFooters("{\\rtf1\\ansi{\\footerl left}}");
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].slot, 5);
+    EXPECT_EQ(parts[0].rtf, "{\\rtf1\\ansi{left}}");
+    EXPECT_TRUE(wrtf::RtfHeadersFooters("plain {\\header words}").empty());
+    EXPECT_TRUE(wrtf::RtfHeadersFooters("{\\rtf1{\\header unclosed").empty());
+}
+
+// A paragraph that starts a new page (\pagebb, the form LibreOffice writes a page break in, or
+// after a \page or a section break to a new page) opens with the body's page break after the
+// paragraph end before it; the text's first paragraph adds no blank page. The break was read as
+// an ordinary paragraph end.
+TEST_F(RtfExchange, ParagraphsThatStartANewPageGetAPageBreak)
+{
+    struct Case {
+        const char* body;
+        std::u16string text;
+    } cases[] = {
+        {"\\pard One\\par\\pard\\pagebb Two\\par\\pard Three\\par", u"One\r\fTwo\rThree"},
+        {"\\pard\\pagebb One\\par\\pard Two\\par", u"One\rTwo"},
+        {"\\pard One\\par\\pard\\pagebb Two\\par Three\\par\\pard\\pagebb0 Four\\par", u"One\r\fTwo\r\fThree\rFour"},
+        {"\\pard One\\page Two\\par\\sect\\sectd\\sbkpage Three\\par\\sect\\sectd\\sbknone Four\\par",
+         u"One\r\fTwo\r\fThree\rFour"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        Spit(dir / "breaks.rtf", std::string("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ") + c.body + "}");
+        Doc doc = New();
+        ASSERT_TRUE(doc->OnOpenDocument(Path("breaks.rtf").c_str()));
+        const std::u16string text = Text(*doc->GetMainBody());
+        EXPECT_EQ(text, c.text) << std::string(text.begin(), text.end());
+    }
 }
 
 namespace {
