@@ -163,6 +163,10 @@ void CSViewTable::GrowRowsToWrappedText(const std::vector<int>& rows)
             MeasureCellText(text, oneLine, &line, width, m.dc);
             if (line.cx <= width && text.find(u'\n') == std::u16string::npos)
                 continue;
+            // A single word broken character by character is not what the writer fitted: a
+            // row grows only for text that breaks between words or at its own line ends.
+            if (text.find_first_of(u" \t\n") == std::u16string::npos)
+                continue;
             SIZE size{};
             MeasureCellText(text, format, &size, width, m.dc);
             best = std::max<int>(best, size.cy + kMarginY);

@@ -1443,7 +1443,8 @@ TEST_F(Xlsx, StoredRowHeightsHoldWithoutCustomHeight)
 
 // A row whose height is not set by hand grows to its wrapped text, whatever height it stores
 // (a writer need not fit it); one set by hand keeps its height, and short wrapping text, text
-// that does not wrap and numbers (which never wrap) leave the row as it was.
+// that does not wrap, numbers (which never wrap) and a single word too long for its column
+// leave the row as it was.
 TEST_F(Xlsx, RowsNotSetByHandGrowToTheirWrappedText)
 {
     const std::string words = "several words of text that cannot stand on one line of a narrow column";
@@ -1459,7 +1460,8 @@ TEST_F(Xlsx, RowsNotSetByHandGrowToTheirWrappedText)
                  "<row r=\"3\" ht=\"15\" customHeight=\"1\">" + cell(3, 1, words) + "</row>"
                  "<row r=\"4\">" + cell(4, 1, "short") + "</row>"
                  "<row r=\"5\">" + cell(5, 0, words) + "</row>"
-                 "<row r=\"6\"><c r=\"A6\" s=\"1\"><v>12345678901234.5</v></c></row></sheetData>"},
+                 "<row r=\"6\"><c r=\"A6\" s=\"1\"><v>12345678901234.5</v></c></row>"
+                 "<row r=\"7\">" + cell(7, 1, "oneverylongwordwithoutanyspacethatthecolumncannothold") + "</row></sheetData>"},
                 "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
                 "<cellXfs count=\"2\"><xf/><xf applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf></cellXfs>");
     CSWorkbook* wb = NewBook();
@@ -1472,6 +1474,7 @@ TEST_F(Xlsx, RowsNotSetByHandGrowToTheirWrappedText)
     EXPECT_EQ(s.GetRowHeight(3), one) << "one line";
     EXPECT_EQ(s.GetRowHeight(4), one) << "no wrap";
     EXPECT_EQ(s.GetRowHeight(5), one) << "a number";
+    EXPECT_EQ(s.GetRowHeight(6), one) << "one word";
     Close(wb);
 }
 
