@@ -818,8 +818,8 @@ struct Reader {
         // Rows past the sheet's last one at the end of what was read so far (rows come in
         // ascending order: those past the last row are at the end).
         long long past = 0;
-        // Rows without a height set by hand that hold wrapping cells, ascending: they grow to
-        // their wrapped text once the values are in (the writer may not have fitted them).
+        // Rows without a stored height that hold wrapping cells, ascending: they grow to their
+        // wrapped text once the values are in (their writer did not fit them).
         std::vector<int> wrapRows;
         bool rowHeightFree = true;
     };
@@ -888,7 +888,9 @@ struct Reader {
                 rec->Record().flags |= CSCF_CUSTOMSIZE;
                 rec->Engine().SetHide(TRUE);
             }
-            read.rowHeightFree = !row->get_customHeight().value && !row->get_hidden().value;
+            // A stored height is the writer's own fit and holds; a row without one was not
+            // fitted by its writer and fits its wrapped text here.
+            read.rowHeightFree = !row->get_ht().has() && !row->get_customHeight().value && !row->get_hidden().value;
             if (rec->Record().HasAttributes() || rec->IsHidden() || rec->Engine().IsLock())
                 sheet.SetRowFormat(int(rowIndex), std::move(rec));
             int previousCol = -1;

@@ -1441,11 +1441,11 @@ TEST_F(Xlsx, StoredRowHeightsHoldWithoutCustomHeight)
     Close(wb);
 }
 
-// A row whose height is not set by hand grows to its wrapped text, whatever height it stores
-// (a writer need not fit it); one set by hand keeps its height, and short wrapping text, text
+// A row that stores no height grows to its wrapped text (its writer did not fit it); one with a
+// stored height keeps it, set by hand or not (the writer's own fit), and short wrapping text, text
 // that does not wrap, numbers (which never wrap) and a single word too long for its column
 // leave the row as it was.
-TEST_F(Xlsx, RowsNotSetByHandGrowToTheirWrappedText)
+TEST_F(Xlsx, RowsWithoutAStoredHeightGrowToTheirWrappedText)
 {
     const std::string words = "several words of text that cannot stand on one line of a narrow column";
     auto cell = [&](int row, int style, const std::string& text) {
@@ -1469,7 +1469,7 @@ TEST_F(Xlsx, RowsNotSetByHandGrowToTheirWrappedText)
     CSDoc& s = *wb->GetSheet(0);
     const int one = s.GetDefaultRowHeight();
     EXPECT_GT(s.GetRowHeight(0), 2 * one) << "no height stored";
-    EXPECT_EQ(s.GetRowHeight(1), s.GetRowHeight(0)) << "a stored height without customHeight";
+    EXPECT_EQ(s.GetRowHeight(1), 20) << "a stored height without customHeight";
     EXPECT_EQ(s.GetRowHeight(2), 20) << "a height set by hand";
     EXPECT_EQ(s.GetRowHeight(3), one) << "one line";
     EXPECT_EQ(s.GetRowHeight(4), one) << "no wrap";
