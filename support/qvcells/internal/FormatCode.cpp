@@ -219,7 +219,8 @@ void Classify(Section& s)
         }
     }
     // Commas: between integer placeholders they group; after the last placeholder of the
-    // integer or fraction part they divide by a thousand each; elsewhere they are text.
+    // integer or fraction part they divide by a thousand each, except in a scientific code,
+    // where the exponent does the scaling and such a comma is dropped; elsewhere they are text.
     for (size_t i = 0; i < s.tokens.size(); ++i) {
         if (s.tokens[i].kind != Tok::Comma)
             continue;
@@ -234,7 +235,8 @@ void Classify(Section& s)
                 s.grouping = true;
             s.tokens[i].n = 1; // swallowed
         } else if (afterDigit) {
-            ++s.scale;
+            if (!s.scientific)
+                ++s.scale;
             s.tokens[i].n = 1;
         } else {
             s.tokens[i] = {Tok::Literal, 0, u","};
