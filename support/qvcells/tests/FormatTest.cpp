@@ -480,3 +480,22 @@ TEST(NumberFormatText, CommasScaleOnlyAfterTheIntegerDigitsOfAPlainNumber)
         EXPECT_EQ(U8(f.PrintNumber(c.v, &inv)), c.text) << U8(c.code) << " " << c.v;
     }
 }
+
+TEST(NumberFormatText, TextBetweenTheExponentAndItsDigitsKeepsItsPlace)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    struct Case {
+        const char16_t* code;
+        double v;
+        const char* text;
+    } cases[] = {
+        {u"|#|e-|#|", 123456.789, "|1|e|5|"},           {u"|#|e+|#|", 123456.789, "|1|e|+5|"},
+        {u"|#.#|E-|#|", 1.23456789e-05, "|1.2|E|-5|"},  {u"|#.#|e+|000,00|", 1.2345678e-142, "|1.2|e|-00142|"},
+        {u"0.00E+00", 123456, "1.23E+05"},              {u"0.0E+0\\x", 0.05, "5.0E-2x"},
+    };
+    for (const Case& c : cases) {
+        CCNumberFormat f;
+        f.setCustomFormat(c.code);
+        EXPECT_EQ(U8(f.PrintNumber(c.v, &inv)), c.text) << U8(c.code) << " " << c.v;
+    }
+}
