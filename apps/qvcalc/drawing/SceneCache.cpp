@@ -57,6 +57,9 @@ LONG STUB_sheet::SceneCache::visit(ctx::c_ctx ctx, TPtr<I_base_object> object)
     const int kind = calcdraw::GetObjectKind(object, ctx);
     if (!m_sheet || !m_sheet->Doc() || !calcdraw::ObjectKindPasses(kind, m_options, false, m_sheet->ObjectSwitch()))
         return 1;
+    // A hidden object is neither drawn nor printed: it covers no cells and widens no extent.
+    if (TPtr<I_properties> p = query<I_properties>(object); p && p->has_property(ctx, prop_hidden))
+        return 1;
     TPtr<I_anchor> anchor = query<I_anchor>(object);
     if (!anchor)
         return 1;

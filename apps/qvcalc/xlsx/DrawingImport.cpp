@@ -63,6 +63,11 @@ std::int32_t Clamp32(std::int64_t v)
     return std::int32_t(std::clamp<std::int64_t>(v, -kMaxEmu / 64, kMaxEmu / 64));
 }
 
+bool IsHidden(const dml::C_CT_NonVisualDrawingProps* cNvPr)
+{
+    return cNvPr && cNvPr->get_hidden().has() && cNvPr->get_hidden().value;
+}
+
 // The far corner: the near one moved by the extent (absent: none).
 AnchorPoint Extend(const AnchorPoint& from, const dml::C_CT_PositiveSize2D* ext)
 {
@@ -171,6 +176,7 @@ bool ReadShapeElement(COOXMLDrawingContext& drawing, const xdr::C_CT_Shape* elem
     auto member = std::make_unique<COOXMLShape>(from, to, shape, spPr ? spPr->get_xfrm() : nullptr);
     if (const auto* nv = element->get_nvSpPr()) {
         shape->read_id(nv->get_cNvPr());
+        member->SetHidden(IsHidden(nv->get_cNvPr()));
         member->SetTextBox(nv->get_cNvSpPr() && nv->get_cNvSpPr()->get_txBox().value);
     }
     shape->read_shape_properties(spPr);
@@ -189,8 +195,10 @@ bool ReadPictureElement(COOXMLDrawingContext& drawing, const xdr::C_CT_Picture* 
     dgxio::Shape* shape = ReaderWriterParent(drawing, parent)->add_shape();
     const dml::C_CT_ShapeProperties* spPr = element->get_spPr();
     auto member = std::make_unique<COOXMLShape>(from, to, shape, spPr ? spPr->get_xfrm() : nullptr);
-    if (const auto* nv = element->get_nvPicPr())
+    if (const auto* nv = element->get_nvPicPr()) {
         shape->read_id(nv->get_cNvPr());
+        member->SetHidden(IsHidden(nv->get_cNvPr()));
+    }
     shape->read_shape_properties(spPr);
     shape->read_style(element->get_style());
     // The picture's bytes come from its media part when the shape is created.
@@ -212,6 +220,8 @@ bool ReadGroupElement(COOXMLDrawingContext& drawing, const xdr::C_CT_GroupShape*
     const long slot = NextSlot(drawing, parent);
     auto& group = static_cast<COOXMLShapeGroup&>(
         parent.Append(std::make_unique<COOXMLShapeGroup>(from, to, rw, element), slot));
+    if (const auto* nv = element->get_nvGrpSpPr())
+        group.SetHidden(IsHidden(nv->get_cNvPr()));
     for (std::uint32_t i = 0; i < element->count(); ++i) {
         switch (element->kind(i)) {
         case 0: ReadShapeElement(drawing, element->sp_at(i), nullptr, nullptr, group); break;

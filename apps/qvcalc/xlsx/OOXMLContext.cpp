@@ -61,7 +61,6 @@ const std::u16string kRel = u"http://schemas.openxmlformats.org/officeDocument/2
 const std::u16string kType = u"application/vnd.openxmlformats-officedocument.";
 
 // Enumeration values: 1-based positions of their literals.
-constexpr std::uint32_t kCellBool = 1, kCellError = 4, kCellShared = 5, kCellStr = 6;
 constexpr std::uint32_t kSheetHidden = 2, kPaneFrozen = 2, kPortrait = 2, kLandscape = 3;
 // pageSetup errors: displayed 1, blank 2.
 constexpr std::uint32_t kErrorsBlank = 2;

@@ -44,6 +44,13 @@ constexpr double kDegreesPerRadian = 57.29577951308238;
 constexpr int kKindPicture = 6;
 constexpr std::uint32_t kPresetRect = 5; // "rect" in the schema's order of shape types
 
+// A hidden object stays hidden in the part.
+void WriteHidden(dml::C_CT_NonVisualDrawingProps* cNvPr, const TPtr<qvo::I_base_object>& object, const qvo::ctx::c_ctx& c)
+{
+    if (TPtr<qvo::I_properties> p = query<qvo::I_properties>(object); cNvPr && p && p->has_property(c, qvo::prop_hidden))
+        cNvPr->set_hidden(xmlbind::opt_bool(true));
+}
+
 std::u16string Decimal(std::int64_t n)
 {
     const std::string s = std::to_string(n);
@@ -62,11 +69,12 @@ pkgzip::Part* ThemePartOf(pkgzip::Part* workbookPart)
     return rel && rel->mode() == pkgzip::target_mode::internal ? rel->target_part() : nullptr;
 }
 
-// Comment notes go to the legacy drawing with their comments.
+// Comment notes go to the legacy drawing with their comments. A note is known by its key: the
+// mark that hides a note is also the one of any hidden shape, which the drawing keeps.
 bool IsCommentNote(const TPtr<qvo::I_base_object>& object, const qvo::ctx::c_ctx& c)
 {
     TPtr<qvo::I_properties> p = query<qvo::I_properties>(object);
-    return p && (p->has_property(c, calcdraw::prop_comment) || p->has_property(c, calcdraw::prop_cell_comment));
+    return p && (p->has_property(c, calcdraw::prop_comment_key) || p->has_property(c, calcdraw::prop_cell_comment));
 }
 
 bool HasDrawingObjects(STUB_sheet& stub)
@@ -192,6 +200,7 @@ sd::C_CT_Shape* COOXMLDrawingContext::WriteShape(const TPtr<qvo::I_base_object>&
     auto* nv = sp->new_nvSpPr();
     nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
     nv->new_cNvPr()->set_name(xmlbind::opt_string((kind == 5 ? u"TextBox " : u"Shape ") + Decimal(id)));
+    WriteHidden(nv->new_cNvPr(), object, m_ctx);
     auto* cnv = nv->new_cNvSpPr();
     if (kind == 5)
         cnv->set_txBox(xmlbind::opt_bool(true));
@@ -283,6 +292,7 @@ sd::C_CT_Picture* COOXMLDrawingContext::WritePicture(const TPtr<qvo::I_base_obje
     auto* nv = pic->new_nvPicPr();
     nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
     nv->new_cNvPr()->set_name(xmlbind::opt_string(u"Picture " + Decimal(id)));
+    WriteHidden(nv->new_cNvPr(), object, m_ctx);
     nv->new_cNvPicPr();
     auto* fill = pic->new_blipFill();
     fill->new_blip()->set_embed(xmlbind::opt_string(rel->id()));
@@ -306,6 +316,7 @@ sd::C_CT_GroupShape* COOXMLDrawingContext::WriteGroup(const TPtr<qvo::I_base_obj
     const std::uint32_t id = m_shapeCounter++;
     nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
     nv->new_cNvPr()->set_name(xmlbind::opt_string(u"Group " + Decimal(id)));
+    WriteHidden(nv->new_cNvPr(), object, m_ctx);
     nv->new_cNvGrpSpPr();
     auto* xfrm = group->new_grpSpPr()->new_xfrm();
     if (const std::int32_t rot = Rotation(object, m_ctx))

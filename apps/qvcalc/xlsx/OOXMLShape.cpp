@@ -98,6 +98,14 @@ qvo::DRect COOXMLBaseShape::Rectangle(const CSDoc& sheet, std::int64_t x, std::i
     return rect;
 }
 
+void COOXMLBaseShape::ApplyHidden(const TPtr<qvo::I_base_object>& object, const qvo::ctx::c_ctx& c) const
+{
+    if (!m_hidden || !object)
+        return;
+    if (TPtr<qvo::I_properties> p = query<qvo::I_properties>(object))
+        p->set_property(c, qvo::prop_hidden, qvo::c_variant::make<LONG>(1));
+}
+
 void COOXMLBaseShape::Deliver(const TPtr<qvo::I_base_object>& object, COOXMLDrawingContext& drawing,
                               OOXMLObjects* collector, long slot)
 {
@@ -214,6 +222,7 @@ void COOXMLShape::Create(CSDoc& sheet, COOXMLDrawingContext& drawing, OOXMLObjec
         }
     }
     Turn(m_xfrm, made, c);
+    ApplyHidden(made, c);
     Deliver(made, drawing, collector, SheetSlot());
 }
 
@@ -293,5 +302,6 @@ void COOXMLShapeGroup::Create(CSDoc& sheet, COOXMLDrawingContext& drawing, OOXML
             a->set_rect(c, rect.x0, rect.y0, rect.x1, rect.y1);
     }
     Turn(xfrm, object, c);
+    ApplyHidden(object, c);
     Deliver(object, drawing, collector, SheetSlot());
 }

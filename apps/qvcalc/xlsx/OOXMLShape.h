@@ -49,6 +49,8 @@ public:
     COOXMLShapeGroup* Parent() const { return m_parent; }
     // The place among the sheet's objects a top-level object takes (the part's order).
     long SheetSlot() const { return m_slot; }
+    // A shape the part marks hidden (cNvPr hidden) is kept but neither drawn nor printed.
+    void SetHidden(bool on) { m_hidden = on; }
 
 protected:
     // The rectangle in sheet units: the corners by the sheet's edges, else the transform through
@@ -58,12 +60,15 @@ protected:
     // On the sheet at its slot with its own rectangle, or into the collector.
     static void Deliver(const qvo::TPtr<qvo::I_base_object>& object, COOXMLDrawingContext& drawing,
                         OOXMLObjects* collector, long slot);
+    // Marks the object hidden when the part said so.
+    void ApplyHidden(const qvo::TPtr<qvo::I_base_object>& object, const qvo::ctx::c_ctx& c) const;
 
 private:
     friend class COOXMLShapeGroup;
     std::optional<AnchorPoint> m_from, m_to;
     COOXMLShapeGroup* m_parent = nullptr;
     long m_slot = -1;
+    bool m_hidden = false;
 };
 
 class COOXMLShape final : public COOXMLBaseShape {

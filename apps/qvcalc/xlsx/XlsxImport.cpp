@@ -342,6 +342,8 @@ struct Reader {
     std::vector<cells::CCText> sharedTexts = {};
     // Sheets whose protection is switched on once the whole workbook is read.
     std::vector<int> protectedSheets = {};
+    // Sheets and their rows that grow to their wrapped text once the formulas are calculated.
+    std::vector<std::pair<CSDoc*, std::vector<int>>> wrapFits = {};
     // The lock of each cellXfs entry.
     std::vector<bool> xfLocked = {};
     // Serials count from 1 January 1904 (workbookPr date1904).
@@ -816,6 +818,10 @@ struct Reader {
         // Rows past the sheet's last one at the end of what was read so far (rows come in
         // ascending order: those past the last row are at the end).
         long long past = 0;
+        // Rows without a stored height that hold wrapping cells, ascending: they grow to their
+        // wrapped text once the values are in (their writer did not fit them).
+        std::vector<int> wrapRows;
+        bool rowHeightFree = true;
     };
 
     // What the rows need first; the formulas are calculated once, when every sheet and name is
@@ -882,11 +888,20 @@ struct Reader {
                 rec->Record().flags |= CSCF_CUSTOMSIZE;
                 rec->Engine().SetHide(TRUE);
             }
+            // A stored height is the writer's own fit and holds; a row without one was not
+            // fitted by its writer and fits its wrapped text here.
+            read.rowHeightFree = !row->get_ht().has() && !row->get_customHeight().value && !row->get_hidden().value;
             if (rec->Record().HasAttributes() || rec->IsHidden() || rec->Engine().IsLock())
                 sheet.SetRowFormat(int(rowIndex), std::move(rec));
             int previousCol = -1;
-            for (std::uint32_t k = 0; k < row->c_count(); ++k)
-                previousCol = ReadCell(row->c_at(k), sheet, ctx, int(rowIndex), previousCol);
+            for (std::uint32_t k = 0; k < row->c_count(); ++k) {
+                const sml::C_CT_Cell* c = row->c_at(k);
+                previousCol = ReadCell(c, sheet, ctx, int(rowIndex), previousCol);
+                if (read.rowHeightFree && (read.wrapRows.empty() || read.wrapRows.back() != int(rowIndex)))
+                    if (const CSFormat* f = FormatAt(c->get_s());
+                        f && f->Record().IsSet(CSCF_WRAP) && (f->Record().alignment & 0x10) && (c->get_v() || c->get_is()))
+                        read.wrapRows.push_back(int(rowIndex));
+            }
         }
         // Every cell read is queued as changed (an entry of about 130 bytes each); the
         // workbook's formulas are all calculated once every sheet is read (ImportWorkbook), with
@@ -1991,6 +2006,8 @@ struct Reader {
                 if (ws)
                     ImportSheet(ws, i, sheetRel->target_part(), read);
                 EndSheetSession(read);
+                if (!read.wrapRows.empty())
+                    wrapFits.emplace_back(read.sheet, std::move(read.wrapRows));
             } catch (...) {
                 EndSheetSession(read);
                 throw;
@@ -2040,6 +2057,8 @@ struct Reader {
             }
         }
         load.Finish();
+        for (auto& [sheet, rows] : wrapFits)
+            sheet->GrowRowsToWrappedText(rows);
         // Protection last: everything above writes into the sheets.
         for (int i : protectedSheets)
             if (CSDoc* sheet = r.workbook->PeekSheet(i))

@@ -219,7 +219,8 @@ void Classify(Section& s)
         }
     }
     // Commas: between integer placeholders they group; after the last placeholder of the
-    // integer or fraction part they divide by a thousand each; elsewhere they are text.
+    // integer or fraction part they divide by a thousand each, except in a scientific code,
+    // where the exponent does the scaling and such a comma is dropped; elsewhere they are text.
     for (size_t i = 0; i < s.tokens.size(); ++i) {
         if (s.tokens[i].kind != Tok::Comma)
             continue;
@@ -234,7 +235,8 @@ void Classify(Section& s)
                 s.grouping = true;
             s.tokens[i].n = 1; // swallowed
         } else if (afterDigit) {
-            ++s.scale;
+            if (!s.scientific)
+                ++s.scale;
             s.tokens[i].n = 1;
         } else {
             s.tokens[i] = {Tok::Literal, 0, u","};
@@ -567,20 +569,30 @@ std::u16string FormatScientific(const Section& s, double x, const LCTX& locale)
     if (expAt < s.tokens.size()) {
         const Token& et = s.tokens[expAt];
         out.push_back(et.text[0]);
-        if (e < 0)
-            out.push_back(u'-');
-        else if (et.text[1] == u'+')
-            out.push_back(u'+');
+        // The exponent's sign and digits stand where its first placeholder stands: text
+        // between the "E+" and the placeholders comes before them.
+        size_t digitsAt = s.tokens.size();
         int minDigits = 0;
-        size_t i = expAt + 1;
-        for (; i < s.tokens.size() && IsPlaceholder(s.tokens[i].kind); ++i)
-            if (s.tokens[i].kind == Tok::Digit0)
-                ++minDigits;
+        for (size_t i = expAt + 1; i < s.tokens.size(); ++i)
+            if (IsPlaceholder(s.tokens[i].kind)) {
+                digitsAt = std::min(digitsAt, i);
+                if (s.tokens[i].kind == Tok::Digit0)
+                    ++minDigits;
+            }
+        if (digitsAt == s.tokens.size())
+            digitsAt = expAt + 1;
         std::string digits = std::to_string(std::abs(e));
         while (int(digits.size()) < minDigits)
             digits.insert(digits.begin(), '0');
-        AppendAscii(out, digits);
-        for (; i < s.tokens.size(); ++i) {
+        if (e < 0)
+            digits.insert(digits.begin(), '-');
+        else if (et.text[1] == u'+')
+            digits.insert(digits.begin(), '+');
+        for (size_t i = expAt + 1; i <= s.tokens.size(); ++i) {
+            if (i == digitsAt)
+                AppendAscii(out, digits);
+            if (i == s.tokens.size())
+                break;
             const Token& t = s.tokens[i];
             if (t.kind == Tok::Literal)
                 out += t.text;

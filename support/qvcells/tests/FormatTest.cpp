@@ -455,3 +455,47 @@ TEST(Values, KindsErrorsAndVariants)
     v.SetCircular();
     EXPECT_EQ(v.GetKind(), VK_CIRCULAR);
 }
+
+TEST(NumberFormatText, CommasScaleOnlyAfterTheIntegerDigitsOfAPlainNumber)
+{
+    // Texts as Excel caches them for TEXT(value, code).
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    struct Case {
+        const char16_t* code;
+        double v;
+        const char* text;
+    } cases[] = {
+        // A comma next to the exponent neither scales nor shows.
+        {u"#,e-#", 123456.789, "1e5"},       {u"#e-#,", 123456.789, "1e5"},
+        {u"#,e+#", 123456.789, "1e+5"},      {u"#e+#,", 123456.789, "1e+5"},
+        {u"#,e-#", 1.23456789e-05, "1e-5"},  {u"#e+#,", 1.23456789e-05, "1e-5"},
+        {u"#,e-#", -123456.789, "-1e5"},
+        // Plain numbers: each comma after the last integer placeholder divides by a thousand.
+        {u"#,##0,", 123456.789, "123"},      {u"0.0,,", 1234567, "1.2"},
+        {u"#,##0", 1234567, "1,234,567"},    {u"0,\"k\"", 12345, "12k"},
+    };
+    for (const Case& c : cases) {
+        CCNumberFormat f;
+        f.setCustomFormat(c.code);
+        EXPECT_EQ(U8(f.PrintNumber(c.v, &inv)), c.text) << U8(c.code) << " " << c.v;
+    }
+}
+
+TEST(NumberFormatText, TextBetweenTheExponentAndItsDigitsKeepsItsPlace)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    struct Case {
+        const char16_t* code;
+        double v;
+        const char* text;
+    } cases[] = {
+        {u"|#|e-|#|", 123456.789, "|1|e|5|"},           {u"|#|e+|#|", 123456.789, "|1|e|+5|"},
+        {u"|#.#|E-|#|", 1.23456789e-05, "|1.2|E|-5|"},  {u"|#.#|e+|000,00|", 1.2345678e-142, "|1.2|e|-00142|"},
+        {u"0.00E+00", 123456, "1.23E+05"},              {u"0.0E+0\\x", 0.05, "5.0E-2x"},
+    };
+    for (const Case& c : cases) {
+        CCNumberFormat f;
+        f.setCustomFormat(c.code);
+        EXPECT_EQ(U8(f.PrintNumber(c.v, &inv)), c.text) << U8(c.code) << " " << c.v;
+    }
+}

@@ -127,6 +127,55 @@ void CSViewTable::FitRowHeights(const CSRange& range)
     EndProgress();
 }
 
+void CSViewTable::GrowRowsToWrappedText(const std::vector<int>& rows)
+{
+    if (GetCellCount() == 0)
+        return;
+    int highCol = 0, highRow = 0;
+    GetLastCell(highCol, highRow);
+    FitMeasure m;
+    if (!m.dc)
+        return;
+    // The printed cell wraps inside 2 units each side and 1 above and below.
+    constexpr int kMarginX = 4, kMarginY = 3;
+    for (const int row : rows) {
+        if (row < 0 || row > highRow || GetRowHeight(row) == 0 || !HasCellsInRow(row))
+            continue;
+        int best = 0;
+        for (int col = 0; col <= highCol; ++col) {
+            const CSCell* cell = FindCell(WORD(row), BYTE(col));
+            // Only text wraps: a number that does not fit shows marks or an exponent.
+            if (!cell || !cell->GetValue().IsText() || cell->GetMergeRows() != 0)
+                continue;
+            CSFormat format;
+            GetCellDisplayFormat(format, col, row, cell);
+            if (!Wraps(format))
+                continue;
+            std::u16string text = cell->GetValueString(*const_cast<CSViewTable*>(this)->ctx());
+            if (text.size() > kMaxFitText)
+                text.resize(kMaxFitText);
+            const int span = int(ColumnSpanWidth(col + cell->GetMergeColumns(), col, true));
+            const int width = std::max(1, span - kMarginX);
+            // One line: the text as it stands, unwrapped, fits.
+            CSFormat oneLine(format);
+            oneLine.Record().flags &= ~CSCF_WRAP;
+            SIZE line{};
+            MeasureCellText(text, oneLine, &line, width, m.dc);
+            if (line.cx <= width && text.find(u'\n') == std::u16string::npos)
+                continue;
+            // A single word broken character by character is not what the writer fitted: a
+            // row grows only for text that breaks between words or at its own line ends.
+            if (text.find_first_of(u" \t\n") == std::u16string::npos)
+                continue;
+            SIZE size{};
+            MeasureCellText(text, format, &size, width, m.dc);
+            best = std::max<int>(best, size.cy + kMarginY);
+        }
+        if (best > GetRowHeight(row))
+            CSViewTable::SetRowHeight(row, Clamped(best));
+    }
+}
+
 void CSViewTable::FitColumnWidthsInSelection(const CSRangeNode& list)
 {
     int highCol = 0, highRow = 0;

@@ -405,6 +405,43 @@ TEST_F(XlsxDrawings, AnchorsOfEveryKindImport)
     Close(book);
 }
 
+// A shape the part marks hidden (as a comment's placeholder rectangle is) stays on the sheet
+// but widens no printed extent and is not drawn; it is saved hidden again.
+TEST_F(XlsxDrawings, HiddenShapesPrintNothingAndStayHidden)
+{
+    auto sp = [](int id, bool hidden) {
+        return "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"s\"" +
+               (hidden ? " hidden=\"1\"" : "") + "/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\">"
+               "<a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill></xdr:spPr></xdr:sp>";
+    };
+    auto marker = [](const char* tag, int col, int row) {
+        return std::string("<xdr:") + tag + "><xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+               std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:" + tag + ">";
+    };
+    const std::string path = TempPath("hidden-shape.xlsx");
+    DrawingPackage(path, "<xdr:twoCellAnchor>" + marker("from", 0, 0) + marker("to", 10, 50) + sp(2, true) +
+                             "<xdr:clientData/></xdr:twoCellAnchor><xdr:twoCellAnchor>" + marker("from", 1, 1) +
+                             marker("to", 2, 4) + sp(3, false) + "<xdr:clientData/></xdr:twoCellAnchor>");
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    CSDoc* sheet = book->GetSheet(0);
+    STUB_sheet* s = calcdraw::GetSheetStub(*sheet);
+    ASSERT_EQ(s->count(), 2);
+    const ctx::c_ctx& cc = s->Context();
+    EXPECT_TRUE(query<I_properties>(s->Objects().at(0))->has_property(cc, prop_hidden));
+    EXPECT_FALSE(query<I_properties>(s->Objects().at(1))->has_property(cc, prop_hidden));
+    int col = 0, row = 0;
+    sheet->GetContentExtent(col, row);
+    EXPECT_LE(col, 2) << "the hidden shape reaches column K";
+    EXPECT_LE(row, 4) << "the hidden shape reaches row 51";
+    const std::string again = TempPath("hidden-shape-again.xlsx");
+    ASSERT_TRUE(book->OnSaveDocument(booktest::Path16(again)));
+    const std::string drawing = PartText(again, u"/xl/drawings/drawing1.xml");
+    EXPECT_EQ(drawing.find("hidden=\"1\""), drawing.rfind("hidden=\"1\"")) << drawing;
+    EXPECT_NE(drawing.find("hidden=\"1\""), std::string::npos) << drawing;
+    Close(book);
+}
+
 TEST_F(XlsxDrawings, GroupsKeepShapesAndNestedGroupsButNoFrames)
 {
     auto sp = [](int id, int x, int y) {

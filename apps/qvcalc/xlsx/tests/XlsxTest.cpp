@@ -1441,6 +1441,43 @@ TEST_F(Xlsx, StoredRowHeightsHoldWithoutCustomHeight)
     Close(wb);
 }
 
+// A row that stores no height grows to its wrapped text (its writer did not fit it); one with a
+// stored height keeps it, set by hand or not (the writer's own fit), and short wrapping text, text
+// that does not wrap, numbers (which never wrap) and a single word too long for its column
+// leave the row as it was.
+TEST_F(Xlsx, RowsWithoutAStoredHeightGrowToTheirWrappedText)
+{
+    const std::string words = "several words of text that cannot stand on one line of a narrow column";
+    auto cell = [&](int row, int style, const std::string& text) {
+        return "<c r=\"A" + std::to_string(row) + "\" s=\"" + std::to_string(style) + "\" t=\"inlineStr\"><is><t>" + text +
+               "</t></is></c>";
+    };
+    const std::string path = TempPath("wrapped-rows.xlsx");
+    MakePackage(path,
+                {"<cols><col min=\"1\" max=\"1\" width=\"12\" customWidth=\"1\"/></cols><sheetData>"
+                 "<row r=\"1\">" + cell(1, 1, words) + "</row>"
+                 "<row r=\"2\" ht=\"15\">" + cell(2, 1, words) + "</row>"
+                 "<row r=\"3\" ht=\"15\" customHeight=\"1\">" + cell(3, 1, words) + "</row>"
+                 "<row r=\"4\">" + cell(4, 1, "short") + "</row>"
+                 "<row r=\"5\">" + cell(5, 0, words) + "</row>"
+                 "<row r=\"6\"><c r=\"A6\" s=\"1\"><v>12345678901234.5</v></c></row>"
+                 "<row r=\"7\">" + cell(7, 1, "oneverylongwordwithoutanyspacethatthecolumncannothold") + "</row></sheetData>"},
+                "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+                "<cellXfs count=\"2\"><xf/><xf applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf></cellXfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    const int one = s.GetDefaultRowHeight();
+    EXPECT_GT(s.GetRowHeight(0), 2 * one) << "no height stored";
+    EXPECT_EQ(s.GetRowHeight(1), 20) << "a stored height without customHeight";
+    EXPECT_EQ(s.GetRowHeight(2), 20) << "a height set by hand";
+    EXPECT_EQ(s.GetRowHeight(3), one) << "one line";
+    EXPECT_EQ(s.GetRowHeight(4), one) << "no wrap";
+    EXPECT_EQ(s.GetRowHeight(5), one) << "a number";
+    EXPECT_EQ(s.GetRowHeight(6), one) << "one word";
+    Close(wb);
+}
+
 // A hidden row is hidden whether or not it stores a height (and whether or not it names itself),
 // and shows again at that height, or at the sheet's.
 TEST_F(Xlsx, HiddenRowsAreHiddenWithOrWithoutAHeight)
