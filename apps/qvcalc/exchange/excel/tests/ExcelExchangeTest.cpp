@@ -1002,7 +1002,7 @@ TEST_F(Excel, WrittenStreamHasItsRecordsInPlace)
     EXPECT_EQ(positions, (std::vector<DWORD>{DWORD(bofs[1]), DWORD(bofs[2])}));
     EXPECT_EQ(dsst, 250);
     EXPECT_EQ(extsstEntries, 5u);
-    EXPECT_EQ(headers, (std::vector<std::u16string>{u"&CMiddle ", u" "}));
+    EXPECT_EQ(headers, (std::vector<std::u16string>{u"&CMiddle", u""}));
     ASSERT_EQ(window2.size(), 2u);
     EXPECT_EQ(window2[0] & 0x0600, 0);
     EXPECT_EQ(window2[1] & 0x0600, 0x0600);
@@ -1133,7 +1133,7 @@ TEST_F(Excel, SheetSettingsTravel)
     CSDoc& r = *back->GetSheet(0);
     EXPECT_EQ(booktest::U8(r.GetHeader().text[0].GetString()), "Left &S");
     EXPECT_EQ(booktest::U8(r.GetHeader().text[1].GetString()), "");
-    EXPECT_EQ(booktest::U8(r.GetHeader().text[2].GetString()), "Page &P of &N ");
+    EXPECT_EQ(booktest::U8(r.GetHeader().text[2].GetString()), "Page &P of &N");
     EXPECT_EQ(r.GetMargins(), s.GetMargins());
     EXPECT_EQ(r.GetOrientation(), 2);
     EXPECT_EQ(r.GetPaperSize(), 8);
@@ -1195,7 +1195,6 @@ TEST_F(Excel, HeaderSectionsAndDistancesAreTheFiles)
     booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
     CSWorkbook* wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
-    // (Our writer ends the text with a blank, which the last section it names reads back.)
     auto check = [&cases](CSWorkbook* w, const char* when) {
         for (size_t i = 0; i < std::size(cases); ++i) {
             const Case& c = cases[i];
@@ -1204,12 +1203,6 @@ TEST_F(Excel, HeaderSectionsAndDistancesAreTheFiles)
             std::u16string text[3];
             for (int k = 0; k < 3; ++k)
                 text[k] = s.GetHeader().text[k].GetString();
-            for (int k = 2; k >= 0; --k)
-                if (!text[k].empty()) {
-                    if (std::string_view(when) == "saved" && text[k].back() == u' ')
-                        text[k].pop_back();
-                    break;
-                }
             EXPECT_EQ(text[0], c.left) << name;
             EXPECT_EQ(text[1], c.centre) << name;
             EXPECT_EQ(text[2], c.right) << name;
@@ -1226,6 +1219,40 @@ TEST_F(Excel, HeaderSectionsAndDistancesAreTheFiles)
     ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(saved)));
     check(back, "saved");
     Close(back);
+}
+
+// Header and footer sections come back as they were saved, however often the workbook is
+// saved and opened again: trailing blanks of the sections' own stay, none is added, and an
+// empty band stays empty (the program's default header does not come back).
+TEST_F(Excel, HeaderAndFooterSurviveRepeatedSaves)
+{
+    struct Band {
+        const char16_t* text[3];
+    };
+    const Band header{{u"", u"Middle", u"Page &P "}}, footer{{u"", u"", u""}};
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    s.SetCellText(0, 0, u"x");
+    CSHeaderFooterData h = s.GetHeader(), f = s.GetFooter();
+    for (int k = 0; k < 3; ++k) {
+        h.text[k] = header.text[k];
+        f.text[k] = footer.text[k];
+    }
+    s.SetHeader(h);
+    s.SetFooter(f);
+    for (int round = 1; round <= 2; ++round) {
+        const std::string path = TempPath("bands" + std::to_string(round) + ".xls");
+        ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+        Close(wb);
+        wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+        const CSDoc& r = *wb->GetSheet(0);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(booktest::U8(r.GetHeader().text[k].GetString()), booktest::U8(header.text[k])) << "header " << k << ", round " << round;
+            EXPECT_EQ(booktest::U8(r.GetFooter().text[k].GetString()), booktest::U8(footer.text[k])) << "footer " << k << ", round " << round;
+        }
+    }
+    Close(wb);
 }
 
 TEST_F(Excel, ValidationRulesTravel)
