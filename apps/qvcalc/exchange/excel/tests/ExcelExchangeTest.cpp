@@ -1221,6 +1221,42 @@ TEST_F(Excel, HeaderSectionsAndDistancesAreTheFiles)
     Close(back);
 }
 
+// A sheet prints on the paper its SETUP names. Where it names none (no SETUP, a paper code of
+// 0, or the printer fields marked as not set) the format gives no default, and the sheet keeps
+// the paper of every sheet read without one (A4), as an .xlsx sheet without a page set-up does;
+// only an .xlsx page set-up that names no paper has a default of its format (Letter).
+TEST_F(Excel, PaperIsTheFilesOrTheReadSheetsOwn)
+{
+    constexpr int unnamed = 9; // A4
+    struct Case {
+        const char* what;
+        int paper;      // SETUP's paper code; -1: no SETUP
+        WORD options;   // SETUP's options
+        int expected;
+    } cases[] = {
+        {"Letter named", 1, 0x0002, 1},
+        {"A3 named", 8, 0x0000, 8},
+        {"no SETUP", -1, 0, unnamed},
+        {"paper code 0", 0, 0x0002, unnamed},
+        {"printer fields not set", 8, 0x0004, unnamed},
+    };
+    StreamBuilder book;
+    for (const Case& c : cases) {
+        StreamBuilder::Sheet sheet{std::u16string(u"S") + char16_t(u'0' + book.sheets.size()), 0, {}};
+        if (c.paper >= 0)
+            sheet.records.push_back({0x00A1, Body().U16(WORD(c.paper)).U16(100).U16(1).U16(1).U16(1).U16(c.options)
+                                                 .U16(600).U16(600).F64(0.5).F64(0.5).U16(1).b});
+        book.sheets.push_back(sheet);
+    }
+    const std::string path = TempPath("paper.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(wb->GetSheet(int(i))->GetPaperSize(), cases[i].expected) << cases[i].what;
+    Close(wb);
+}
+
 // Header and footer sections come back as they were saved, however often the workbook is
 // saved and opened again: trailing blanks of the sections' own stay, none is added, and an
 // empty band stays empty (the program's default header does not come back).
