@@ -24,6 +24,7 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/CTX.h"
+#include "support/qvcells/CellManager.h"
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/Parse.h"
@@ -599,19 +600,10 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     }
     // The sheets that calculate automatically queue nothing while they fill: their formulas are
     // calculated once when every sheet is read, those using later cells and other sheets too.
-    struct Loading {
-        std::vector<CCCellManager*> sheets;
-        ~Loading()
-        {
-            for (CCCellManager* s : sheets)
-                s->SetLoading(false);
-        }
-    } loading;
+    CCLoad loading;
     for (size_t k = 0; k < worksheets.size(); ++k)
-        if (CSDoc* s = m_workbook.GetSheet(int(k)); s && s->IsAutoCalc()) {
-            s->SetLoading(true);
-            loading.sheets.push_back(s);
-        }
+        if (CSDoc* s = m_workbook.GetSheet(int(k)); s && s->IsAutoCalc())
+            loading.Add(*s);
     c.BuildFormulaTables();
     c.BuildFormats();
     c.DefineNames(m_workbook);
@@ -628,10 +620,7 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     for (const SheetEntry* e : unreached)
         c.Pass(u"sheet " + e->name + u": its BOUNDSHEET record points at byte " + Decimal(e->offset) +
                u", past the stream's end");
-    for (CCCellManager* s : loading.sheets)
-        s->SetLoading(false);
-    CCCellManager::RecalcLoaded(loading.sheets);
-    loading.sheets.clear();
+    loading.Finish();
     // The drawings go into their sheets once every cell (and comment) is there.
     c.drawings.Load(m_workbook, c.fonts, [&c](int index) { return c.ColourOf(index); });
     // The active tab counts every sheet of the file; map it onto the worksheets.
