@@ -2519,7 +2519,9 @@ TEST_F(Excel, RefusedFilesSayWhy)
         const char16_t* says;
     } cases[] = {
         {"empty.xls", {}, u"is empty"},
-        {"biff4.xls", Body().U16(0x0409).U16(6).U16(0).U16(0x0010).U16(0).U16(0x000A).U16(0).b, u"Excel 2.1 to 4.0"},
+        {"biff2.xls", Body().U16(0x0009).U16(4).U16(0).U16(0x0010).U16(0x000A).U16(0).b, u"of Excel 2.1 (BIFF2);"},
+        {"biff3.xls", Body().U16(0x0209).U16(6).U16(0).U16(0x0010).U16(0).U16(0x000A).U16(0).b, u"of Excel 3.0 (BIFF3);"},
+        {"biff4.xls", Body().U16(0x0409).U16(6).U16(0).U16(0x0010).U16(0).U16(0x000A).U16(0).b, u"of Excel 4.0 (BIFF4);"},
         {"damaged.xls", damaged, u"cannot be opened: its compound file is damaged"},
     };
     for (const auto& c : cases) {
