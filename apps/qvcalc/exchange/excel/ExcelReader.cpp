@@ -393,6 +393,23 @@ struct CSExcelExchange::ReadContext {
         record.Merge(format);
     }
     const CSFormat* Xf(size_t index) const { return index < xfs.size() ? &xfs[index] : nullptr; }
+    // A cell's XF is whole: a side its row or column format gives a line to and the XF leaves
+    // bare stays bare, as other programs show and print it.
+    void KeepBareSides(CSFormat& format, int row, int col) const
+    {
+        CSCellFormat& r = format.Record();
+        static constexpr DWORD kSides[4] = {CSCF_LEFTSTYLE, CSCF_TOPSTYLE, CSCF_RIGHTSTYLE, CSCF_BOTTOMSTYLE};
+        for (const CSRCFormat* line : {sheet->GetRowRecord(row), sheet->GetColumnRecord(col)})
+            for (int side = 0; line && side < 4; ++side)
+                if (line->Record().IsSet(kSides[side]) && !r.IsSet(kSides[side])) {
+                    switch (side) {
+                    case 0: r.SetLeftBorder(0); break;
+                    case 1: r.SetTopBorder(0); break;
+                    case 2: r.SetRightBorder(0); break;
+                    default: r.SetBottomBorder(0); break;
+                    }
+                }
+    }
     void Place(int row, int col, size_t xf, const CCCellValue* value);
     void PlaceMultipleBlank(int row, int col, size_t xf);
     void GatherMerges(size_t offset);
@@ -1027,7 +1044,8 @@ void CSExcelExchange::ReadContext::Place(int row, int col, size_t xfIndex, const
     if (!xf || row > 65535 || col > 255)
         return;
     // Cells of an unprotected sheet arrive unlocked.
-    const CSFormat& format = protect ? *xf : unlockedXfs[xfIndex];
+    CSFormat format = protect ? *xf : unlockedXfs[xfIndex];
+    KeepBareSides(format, row, col);
     CSCell* cell = sheet->GetOrCreateCell(WORD(row), BYTE(col));
     cells::CTX& ctx = *sheet->ctx();
     if (value)
@@ -1051,6 +1069,7 @@ void CSExcelExchange::ReadContext::PlaceMultipleBlank(int row, int col, size_t x
     // The cell's own attributes win over the blank's: the covered blanks of a region add only
     // what its anchor leaves open. The shared entry stays as it was for the cells after.
     CSFormat format = protect ? *xf : unlockedXfs[xfIndex];
+    KeepBareSides(format, row, col);
     CSFormat own;
     cell->GetFormat(own);
     if (!own.Engine().IsEmpty() || own.Record().flags != 0)

@@ -362,6 +362,41 @@ print('font', b.font_list[b.xf_list[b.sheet_by_index(0).cell(0, 1).xf_index].fon
     Close(wb);
 }
 
+// A blank's own format decides whether it prints: a font alone past the data does not widen the
+// print, a border or a fill does, and a cell's format is whole, so a border its row is formatted
+// with does not show through a cell whose own format has none.
+TEST_F(Excel, BlanksWidenThePrintByTheirOwnBordersAndFills)
+{
+    if (!HavePython("xlwt"))
+        GTEST_SKIP() << "python3-xlwt is missing";
+    const std::string path = TempPath("blanks.xls");
+    const std::string out = Python(R"(
+import sys, xlwt
+wb = xlwt.Workbook()
+for name, style in (('font', 'font: bold on'), ('border', 'borders: bottom thin'),
+                    ('fill', 'pattern: pattern solid, fore_colour yellow')):
+    ws = wb.add_sheet(name)
+    ws.write(0, 0, 'data')
+    ws.row(1).set_style(xlwt.easyxf('borders: bottom thin'))
+    for c in range(1, 41):
+        ws.write(1, c, None, xlwt.easyxf('font: italic on'))
+    ws.write(3, 12, None, xlwt.easyxf(style))
+wb.save(sys.argv[1])
+print('ok')
+)", "'" + path + "'");
+    ASSERT_EQ(out, "ok\n") << out;
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    ASSERT_EQ(wb->GetSheetCount(), 3);
+    const std::pair<int, int> expected[] = {{0, 0}, {12, 3}, {12, 3}};
+    for (int i = 0; i < 3; ++i) {
+        int col = -1, row = -1;
+        wb->GetSheet(i)->GetUsedExtent(col, row);
+        EXPECT_EQ(std::make_pair(col, row), expected[i]) << booktest::U8(wb->GetSheetName(i).GetString());
+    }
+    Close(wb);
+}
+
 TEST_F(Excel, OpensTheCorpusAndRefusesItsDamagedFiles)
 {
     const std::string dir = std::string(QV_CORPUS_DIR) + "/xls/";
