@@ -28,7 +28,9 @@ mkdir -p "$work/src" "$work/docs" "$work/score"
 cd "$work/src"
 
 # The active-sheet copy of an .xls whose workbook stream's sectors break off (the stream reads
-# short and cannot be written whole): the visibility bytes are written in their sectors.
+# short and cannot be written whole): the visibility bytes are written in their sectors, and so is
+# the print area of the sheet it hides (LibreOffice prints a hidden sheet's print area); the
+# active sheet's stays.
 if /usr/bin/python3 -c 'import olefile' 2>/dev/null; then
   /usr/bin/python3 - "$root/tools" "$work/cut.xls" "$work/cut-active.xls" <<'PY'
 import struct, sys
@@ -40,7 +42,11 @@ def rec(rid, body):
 def sheet(name):
     return rec(0x85, struct.pack("<IBBBB", 4000, 0, 0, len(name), 0) + name.encode())
 stream = rec(0x809, struct.pack("<HHIII", 0x600, 5, 0, 0, 0)) + sheet("One") + sheet("Two") + \
-    rec(0x3D, struct.pack("<HHHHHHHHH", 0, 0, 0x3000, 0x2000, 0x38, 1, 0, 1, 500)) + rec(0x0A, b"")
+    rec(0x3D, struct.pack("<HHHHHHHHH", 0, 0, 0x3000, 0x2000, 0x38, 1, 0, 1, 500))
+def print_area(sheet):    # the built-in name 6 of a sheet (1-based), 8-bit, no formula
+    return rec(0x18, struct.pack("<HBBHHH4xBB", 0x20, 0, 1, 0, 0, sheet, 0, 6))
+codes = [len(stream) + 4 + 15, len(stream) + 20 + 4 + 15]
+stream += print_area(1) + print_area(2) + rec(0x0A, b"")
 size = 10 * 512                       # big sectors 2..11; the chain ends after sector 5
 stream += bytes(size - len(stream))
 END, FREE = 0xFFFFFFFE, 0xFFFFFFFF
@@ -59,8 +65,10 @@ with open(src, "wb") as f:
 active = fidelity.xls_active_only(src, dst)
 data = olefile.OleFileIO(dst).openstream("Workbook").read()
 states = [data[p] & 3 for p in (28, 43)]   # each BOUNDSHEET's state byte
-if active != 1 or states != [1, 0]:
-    sys.exit("FAIL: the active-sheet copy of a stream read in part: active %r, states %r" % (active, states))
+names = [data[p] for p in codes]
+if active != 1 or states != [1, 0] or names != [0, 6]:
+    sys.exit("FAIL: the active-sheet copy of a stream read in part: active %r, states %r, print areas %r"
+             % (active, states, names))
 PY
 else
   echo "SKIP (part): python3-olefile is missing: no active-sheet copy of a stream read in part"

@@ -75,7 +75,7 @@ PROGRAMS = {
     ".pptx": "qvshow", ".ppt": "qvshow", ".ppsx": "qvshow",
 }
 REFERENCE_VERSION = 2        # bump when the references change: new cache keys
-SHEET_TRANSFORM_VERSION = 2   # bump when the active-sheet copy changes: new cache keys
+SHEET_TRANSFORM_VERSION = 3   # bump when the .xls active-sheet copy changes: new cache keys
 XLSX_TRANSFORM_VERSION = 3    # the same for the .xlsx copy alone
 RENDER_DPI = 48               # pictures for the score and for looking at
 # Tolerances of the page likeness, in millimetres, and the faint ink dropped (per channel).
@@ -346,7 +346,9 @@ def _write_in_sectors(ole, path, stream, changes):
 
 
 def xls_active_only(src, dst):
-    """The same for an .xls: the BOUNDSHEET visibility bytes of the globals, in place."""
+    """The same for an .xls: the BOUNDSHEET visibility bytes of the globals, in place, and the
+    print areas of the sheets it hides (LibreOffice prints a hidden sheet that has one): their
+    built-in name Print_Area becomes Consolidate_Area, which prints nothing."""
     try:
         import olefile
     except ImportError:
@@ -365,6 +367,8 @@ def xls_active_only(src, dst):
             raise TransformError("no workbook stream")
         data = bytearray(ole.openstream(stream).read())
         pos, sheets, active, first = 0, [], 0, True
+        biff8 = len(data) >= 6 and int.from_bytes(data[4:6], "little") == 0x0600
+        print_areas = []    # (position of the built-in name's code, the sheet's 1-based index)
         while pos + 4 <= len(data):
             rtype = int.from_bytes(data[pos:pos + 2], "little")
             rlen = int.from_bytes(data[pos + 2:pos + 4], "little")
@@ -377,6 +381,11 @@ def xls_active_only(src, dst):
                 sheets.append(body + 4)     # hsState, low 2 bits
             elif rtype == 0x003D and rlen >= 12:
                 active = int.from_bytes(data[body + 10:body + 12], "little")
+            elif rtype == 0x0018 and rlen >= 16 and data[body] & 0x20 and data[body + 3] == 1:
+                # A built-in name of one character: BIFF8 puts a string option byte before it.
+                code = body + 15 if biff8 else body + 14
+                if data[code] == 0x06 and (not biff8 or data[body + 14] & 1 == 0):
+                    print_areas.append((code, int.from_bytes(data[body + 8:body + 10], "little")))
             elif rtype == 0x000A and not first:
                 break
             first = False
@@ -392,12 +401,15 @@ def xls_active_only(src, dst):
         for i, p in enumerate(sheets):
             if i != active:
                 data[p] = (data[p] & ~3) | (data[p] & 3 or 1)
+        dropped = [code for code, sheet in print_areas if sheet != 0 and sheet != active + 1]
+        for code in dropped:
+            data[code] = 0x00
         if len(data) == ole.get_size(stream):
             ole.write_stream(stream, bytes(data))
         else:
             # A stream whose sectors break off reads short and cannot be written whole: the
             # visibility bytes are written in place, in the sectors they lie in.
-            _write_in_sectors(ole, dst, stream, {p: data[p] for p in sheets})
+            _write_in_sectors(ole, dst, stream, {p: data[p] for p in sheets + dropped})
     except TransformError:
         raise
     except Exception as e:

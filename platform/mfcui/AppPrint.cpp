@@ -14,8 +14,9 @@
 
 namespace {
 
-// Why a file named on the command line did not open, as far as the file itself tells.
-std::u16string WhyNotOpened(LPCWSTR path)
+// Why a file named on the command line did not open, as far as the file itself tells; nothing
+// where the file reads and the open already said why (a password, a version).
+std::u16string WhyNotOpened(LPCWSTR path, bool openSaidWhy)
 {
     const DWORD attributes = ::GetFileAttributesW(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -31,6 +32,8 @@ std::u16string WhyNotOpened(LPCWSTR path)
     if (file == INVALID_HANDLE_VALUE)
         return u"it cannot be read (access denied)";
     ::CloseHandle(file);
+    if (openSaidWhy)
+        return {};
     return u"it is damaged or not in a format the program reads";
 }
 
@@ -112,12 +115,14 @@ void CWinApp::OnFilePrintSetup()
 BOOL CWinApp::PrintFileFromCommandLine(CCommandLineInfo& rCmdInfo)
 {
     m_nCmdShow = 0; // SW_HIDE: nothing is shown while printing
+    const unsigned told = HeadlessMessageBoxCount();
     CDocument* pDoc = OpenDocumentFile(rCmdInfo.m_strFileName);
     if (pDoc == nullptr) {
         // Said on standard error whatever the document said before: a print from the command
         // line that ends with nothing printed names the file and why.
+        const std::u16string why = WhyNotOpened(rCmdInfo.m_strFileName, HeadlessMessageBoxCount() != told);
         HeadlessLog(std::u16string(u"\"") + rCmdInfo.m_strFileName.GetString() +
-                    u"\" was not printed: it could not be opened: " + WhyNotOpened(rCmdInfo.m_strFileName) + u".");
+                    u"\" was not printed: it could not be opened" + (why.empty() ? u"" : u": " + why) + u".");
         return FALSE;
     }
     POSITION pos = pDoc->GetFirstViewPosition();

@@ -5,6 +5,7 @@
 #include "platform/user/Beep.h"
 #include "platform/win/Utf.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -106,8 +107,18 @@ std::vector<std::u16string> HeadlessLogTakeForTesting()
     return std::exchange(s.log, {});
 }
 
+namespace {
+std::atomic<unsigned> g_messageBoxes{0};
+} // namespace
+
+unsigned HeadlessMessageBoxCount()
+{
+    return g_messageBoxes.load();
+}
+
 int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type)
 {
+    ++g_messageBoxes;
     std::u16string_view t = text ? text : u"";
     std::u16string_view c = caption ? caption : u"Error";
     HeadlessAnswer a;

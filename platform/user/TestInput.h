@@ -59,3 +59,5 @@ BOOL HeadlessScriptTake(std::u16string_view caption, std::u16string_view text, H
 // Writes one line about an automatic answer to stderr and keeps it for tests.
 void HeadlessLog(std::u16string_view line);
 std::vector<std::u16string> HeadlessLogTakeForTesting();
+// How many message boxes have been shown (answered) since the process began.
+unsigned HeadlessMessageBoxCount();

@@ -89,6 +89,11 @@ public:
         std::string line;
         while (std::getline(in, line))
             m_lines.emplace_back(line.begin(), line.end());
+        // A file this document refuses saying why, as a reader does an encrypted one.
+        if (!m_lines.empty() && m_lines[0] == u"locked") {
+            AfxMessageBox(u"The file is password-protected.", MB_OK | MB_ICONWARNING);
+            return FALSE;
+        }
         return TRUE;
     }
 };
@@ -324,11 +329,30 @@ TEST_F(PrintFixture, CommandLinePrintOpensPrintsAndCloses)
             EXPECT_NE(text.find("Second sheet"), std::string::npos) << text;
         }
     }
-    qvmfc::SetCommandLineArgs({u"/p", u"absent.txt"});
-    CCommandLineInfo info;
-    app.ParseCommandLine(info);
-    EXPECT_FALSE(app.ProcessShellCommand(info));
-    EXPECT_FALSE(fs::exists("absent.txt.pdf"));
+    {
+        std::ofstream f("damaged.txt");
+        f << "locked\n";
+    }
+    // What the follow-up says: the file's state where the open said nothing, no guess at the
+    // file's kind where the open said why.
+    struct Case {
+        const char16_t* file;
+        const char16_t* said;
+    } cases[] = {
+        {u"absent.txt", u"\"absent.txt\" was not printed: it could not be opened: there is no such file."},
+        {u"damaged.txt", u"\"damaged.txt\" was not printed: it could not be opened."},
+    };
+    for (const Case& c : cases) {
+        qvmfc::SetCommandLineArgs({u"/p", c.file});
+        CCommandLineInfo info;
+        app.ParseCommandLine(info);
+        HeadlessLogTakeForTesting();
+        EXPECT_FALSE(app.ProcessShellCommand(info));
+        const std::vector<std::u16string> log = HeadlessLogTakeForTesting();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), c.said);
+        EXPECT_FALSE(fs::exists(std::u16string(c.file) + u".pdf"));
+    }
     qvmfc::SetCommandLineArgs({});
 }
 

@@ -25,6 +25,7 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/CTX.h"
+#include "support/qvcells/CellManager.h"
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/Parse.h"
@@ -393,6 +394,23 @@ struct CSExcelExchange::ReadContext {
         record.Merge(format);
     }
     const CSFormat* Xf(size_t index) const { return index < xfs.size() ? &xfs[index] : nullptr; }
+    // A cell's XF is whole: a side its row or column format gives a line to and the XF leaves
+    // bare stays bare, as other programs show and print it.
+    void KeepBareSides(CSFormat& format, int row, int col) const
+    {
+        CSCellFormat& r = format.Record();
+        static constexpr DWORD kSides[4] = {CSCF_LEFTSTYLE, CSCF_TOPSTYLE, CSCF_RIGHTSTYLE, CSCF_BOTTOMSTYLE};
+        for (const CSRCFormat* line : {sheet->GetRowRecord(row), sheet->GetColumnRecord(col)})
+            for (int side = 0; line && side < 4; ++side)
+                if (line->Record().IsSet(kSides[side]) && !r.IsSet(kSides[side])) {
+                    switch (side) {
+                    case 0: r.SetLeftBorder(0); break;
+                    case 1: r.SetTopBorder(0); break;
+                    case 2: r.SetRightBorder(0); break;
+                    default: r.SetBottomBorder(0); break;
+                    }
+                }
+    }
     void Place(int row, int col, size_t xf, const CCCellValue* value);
     void PlaceMultipleBlank(int row, int col, size_t xf);
     void GatherMerges(size_t offset);
@@ -597,19 +615,10 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     }
     // The sheets that calculate automatically queue nothing while they fill: their formulas are
     // calculated once when every sheet is read, those using later cells and other sheets too.
-    struct Loading {
-        std::vector<CCCellManager*> sheets;
-        ~Loading()
-        {
-            for (CCCellManager* s : sheets)
-                s->SetLoading(false);
-        }
-    } loading;
+    CCLoad loading;
     for (size_t k = 0; k < worksheets.size(); ++k)
-        if (CSDoc* s = m_workbook.GetSheet(int(k)); s && s->IsAutoCalc()) {
-            s->SetLoading(true);
-            loading.sheets.push_back(s);
-        }
+        if (CSDoc* s = m_workbook.GetSheet(int(k)); s && s->IsAutoCalc())
+            loading.Add(*s);
     c.BuildFormulaTables();
     c.BuildFormats();
     c.DefineNames(m_workbook);
@@ -626,10 +635,7 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     for (const SheetEntry* e : unreached)
         c.Pass(u"sheet " + e->name + u": its BOUNDSHEET record points at byte " + Decimal(e->offset) +
                u", past the stream's end");
-    for (CCCellManager* s : loading.sheets)
-        s->SetLoading(false);
-    CCCellManager::RecalcLoaded(loading.sheets);
-    loading.sheets.clear();
+    loading.Finish();
     // The drawings go into their sheets once every cell (and comment) is there.
     c.drawings.Load(m_workbook, c.fonts, [&c](int index) { return c.ColourOf(index); });
     // The active tab counts every sheet of the file; map it onto the worksheets.
@@ -1036,7 +1042,8 @@ void CSExcelExchange::ReadContext::Place(int row, int col, size_t xfIndex, const
     if (!xf || row > 65535 || col > 255)
         return;
     // Cells of an unprotected sheet arrive unlocked.
-    const CSFormat& format = protect ? *xf : unlockedXfs[xfIndex];
+    CSFormat format = protect ? *xf : unlockedXfs[xfIndex];
+    KeepBareSides(format, row, col);
     CSCell* cell = sheet->GetOrCreateCell(WORD(row), BYTE(col));
     cells::CTX& ctx = *sheet->ctx();
     if (value)
@@ -1060,6 +1067,7 @@ void CSExcelExchange::ReadContext::PlaceMultipleBlank(int row, int col, size_t x
     // The cell's own attributes win over the blank's: the covered blanks of a region add only
     // what its anchor leaves open. The shared entry stays as it was for the cells after.
     CSFormat format = protect ? *xf : unlockedXfs[xfIndex];
+    KeepBareSides(format, row, col);
     CSFormat own;
     cell->GetFormat(own);
     if (!own.Engine().IsEmpty() || own.Record().flags != 0)

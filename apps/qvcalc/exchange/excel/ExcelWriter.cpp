@@ -410,7 +410,10 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     const int lastRecordRow = sheet.GetLastRowRecord();
     const int rows = std::max(lastRow, lastRecordRow);
 
-    // Header and footer: the sections with their codes, and one blank.
+    // Header and footer: the sections with their codes and nothing more. A blank at the end
+    // would read back into the last section, one more on each save; an empty band is a record
+    // of no characters, which clears every section when read (an empty record keeps the
+    // sheet's own).
     auto headerText = [](const CSHeaderFooterData& d) {
         static const char16_t* const codes[3] = {u"&L", u"&C", u"&R"};
         std::u16string s;
@@ -427,7 +430,7 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
             }
             s += codes[i] + t;
         }
-        return s.substr(0, 254) + u" ";
+        return s.substr(0, 255);
     };
     // The page as the sheet prints it: headings, gridlines and (in SETUP) error values.
     const SSPrintViewOptions printed = sheet.GetPrintOptions();

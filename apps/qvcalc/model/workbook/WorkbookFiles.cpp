@@ -379,10 +379,21 @@ CString CSWorkbook::OpenFailureText(LPCTSTR path) const
         text.Format(u"The file %s is empty.", name.c_str());
         return text;
     }
+    // The BOF's id names the version (a later BOF id with an early version field is named by
+    // that field).
     const int id = head[0] | head[1] << 8;
-    if (got >= 4 && (id == 0x0009 || id == 0x0209 || id == 0x0409 || (id == 0x0809 && got >= 6 && head[4] == 0 &&
-                                                                       (head[5] == 0x02 || head[5] == 0x03 || head[5] == 0x04)))) {
-        text.Format(u"The file %s is a worksheet of Excel 2.1 to 4.0, which this program does not read.", name.c_str());
+    const char16_t* version = nullptr;
+    if (got >= 4 && id == 0x0009)
+        version = u"Excel 2.1 (BIFF2)";
+    else if (got >= 4 && id == 0x0209)
+        version = u"Excel 3.0 (BIFF3)";
+    else if (got >= 4 && id == 0x0409)
+        version = u"Excel 4.0 (BIFF4)";
+    else if (id == 0x0809 && got >= 6 && head[4] == 0 && head[5] >= 0x02 && head[5] <= 0x04)
+        version = head[5] == 0x02 ? u"Excel 2.1 (BIFF2)" : head[5] == 0x03 ? u"Excel 3.0 (BIFF3)" : u"Excel 4.0 (BIFF4)";
+    if (version) {
+        text.Format(u"The file %s is a worksheet of %s; this program reads Excel workbooks from version 5.0 on.",
+                    name.c_str(), version);
         return text;
     }
     CString format;

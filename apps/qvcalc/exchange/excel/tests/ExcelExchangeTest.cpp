@@ -363,6 +363,41 @@ print('font', b.font_list[b.xf_list[b.sheet_by_index(0).cell(0, 1).xf_index].fon
     Close(wb);
 }
 
+// A blank's own format decides whether it prints: a font alone past the data does not widen the
+// print, a border or a fill does, and a cell's format is whole, so a border its row is formatted
+// with does not show through a cell whose own format has none.
+TEST_F(Excel, BlanksWidenThePrintByTheirOwnBordersAndFills)
+{
+    if (!HavePython("xlwt"))
+        GTEST_SKIP() << "python3-xlwt is missing";
+    const std::string path = TempPath("blanks.xls");
+    const std::string out = Python(R"(
+import sys, xlwt
+wb = xlwt.Workbook()
+for name, style in (('font', 'font: bold on'), ('border', 'borders: bottom thin'),
+                    ('fill', 'pattern: pattern solid, fore_colour yellow')):
+    ws = wb.add_sheet(name)
+    ws.write(0, 0, 'data')
+    ws.row(1).set_style(xlwt.easyxf('borders: bottom thin'))
+    for c in range(1, 41):
+        ws.write(1, c, None, xlwt.easyxf('font: italic on'))
+    ws.write(3, 12, None, xlwt.easyxf(style))
+wb.save(sys.argv[1])
+print('ok')
+)", "'" + path + "'");
+    ASSERT_EQ(out, "ok\n") << out;
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    ASSERT_EQ(wb->GetSheetCount(), 3);
+    const std::pair<int, int> expected[] = {{0, 0}, {12, 3}, {12, 3}};
+    for (int i = 0; i < 3; ++i) {
+        int col = -1, row = -1;
+        wb->GetSheet(i)->GetUsedExtent(col, row);
+        EXPECT_EQ(std::make_pair(col, row), expected[i]) << booktest::U8(wb->GetSheetName(i).GetString());
+    }
+    Close(wb);
+}
+
 TEST_F(Excel, OpensTheCorpusAndRefusesItsDamagedFiles)
 {
     const std::string dir = std::string(QV_CORPUS_DIR) + "/xls/";
@@ -1035,7 +1070,7 @@ TEST_F(Excel, WrittenStreamHasItsRecordsInPlace)
     EXPECT_EQ(positions, (std::vector<DWORD>{DWORD(bofs[1]), DWORD(bofs[2])}));
     EXPECT_EQ(dsst, 250);
     EXPECT_EQ(extsstEntries, 5u);
-    EXPECT_EQ(headers, (std::vector<std::u16string>{u"&CMiddle ", u" "}));
+    EXPECT_EQ(headers, (std::vector<std::u16string>{u"&CMiddle", u""}));
     ASSERT_EQ(window2.size(), 2u);
     EXPECT_EQ(window2[0] & 0x0600, 0);
     EXPECT_EQ(window2[1] & 0x0600, 0x0600);
@@ -1166,7 +1201,7 @@ TEST_F(Excel, SheetSettingsTravel)
     CSDoc& r = *back->GetSheet(0);
     EXPECT_EQ(booktest::U8(r.GetHeader().text[0].GetString()), "Left &S");
     EXPECT_EQ(booktest::U8(r.GetHeader().text[1].GetString()), "");
-    EXPECT_EQ(booktest::U8(r.GetHeader().text[2].GetString()), "Page &P of &N ");
+    EXPECT_EQ(booktest::U8(r.GetHeader().text[2].GetString()), "Page &P of &N");
     EXPECT_EQ(r.GetMargins(), s.GetMargins());
     EXPECT_EQ(r.GetOrientation(), 2);
     EXPECT_EQ(r.GetPaperSize(), 8);
@@ -1228,7 +1263,6 @@ TEST_F(Excel, HeaderSectionsAndDistancesAreTheFiles)
     booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
     CSWorkbook* wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
-    // (Our writer ends the text with a blank, which the last section it names reads back.)
     auto check = [&cases](CSWorkbook* w, const char* when) {
         for (size_t i = 0; i < std::size(cases); ++i) {
             const Case& c = cases[i];
@@ -1237,12 +1271,6 @@ TEST_F(Excel, HeaderSectionsAndDistancesAreTheFiles)
             std::u16string text[3];
             for (int k = 0; k < 3; ++k)
                 text[k] = s.GetHeader().text[k].GetString();
-            for (int k = 2; k >= 0; --k)
-                if (!text[k].empty()) {
-                    if (std::string_view(when) == "saved" && text[k].back() == u' ')
-                        text[k].pop_back();
-                    break;
-                }
             EXPECT_EQ(text[0], c.left) << name;
             EXPECT_EQ(text[1], c.centre) << name;
             EXPECT_EQ(text[2], c.right) << name;
@@ -1259,6 +1287,76 @@ TEST_F(Excel, HeaderSectionsAndDistancesAreTheFiles)
     ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(saved)));
     check(back, "saved");
     Close(back);
+}
+
+// A sheet prints on the paper its SETUP names. Where it names none (no SETUP, a paper code of
+// 0, or the printer fields marked as not set) the format gives no default, and the sheet keeps
+// the paper of every sheet read without one (A4), as an .xlsx sheet without a page set-up does;
+// only an .xlsx page set-up that names no paper has a default of its format (Letter).
+TEST_F(Excel, PaperIsTheFilesOrTheReadSheetsOwn)
+{
+    constexpr int unnamed = 9; // A4
+    struct Case {
+        const char* what;
+        int paper;      // SETUP's paper code; -1: no SETUP
+        WORD options;   // SETUP's options
+        int expected;
+    } cases[] = {
+        {"Letter named", 1, 0x0002, 1},
+        {"A3 named", 8, 0x0000, 8},
+        {"no SETUP", -1, 0, unnamed},
+        {"paper code 0", 0, 0x0002, unnamed},
+        {"printer fields not set", 8, 0x0004, unnamed},
+    };
+    StreamBuilder book;
+    for (const Case& c : cases) {
+        StreamBuilder::Sheet sheet{std::u16string(u"S") + char16_t(u'0' + book.sheets.size()), 0, {}};
+        if (c.paper >= 0)
+            sheet.records.push_back({0x00A1, Body().U16(WORD(c.paper)).U16(100).U16(1).U16(1).U16(1).U16(c.options)
+                                                 .U16(600).U16(600).F64(0.5).F64(0.5).U16(1).b});
+        book.sheets.push_back(sheet);
+    }
+    const std::string path = TempPath("paper.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(wb->GetSheet(int(i))->GetPaperSize(), cases[i].expected) << cases[i].what;
+    Close(wb);
+}
+
+// Header and footer sections come back as they were saved, however often the workbook is
+// saved and opened again: trailing blanks of the sections' own stay, none is added, and an
+// empty band stays empty (the program's default header does not come back).
+TEST_F(Excel, HeaderAndFooterSurviveRepeatedSaves)
+{
+    struct Band {
+        const char16_t* text[3];
+    };
+    const Band header{{u"", u"Middle", u"Page &P "}}, footer{{u"", u"", u""}};
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    s.SetCellText(0, 0, u"x");
+    CSHeaderFooterData h = s.GetHeader(), f = s.GetFooter();
+    for (int k = 0; k < 3; ++k) {
+        h.text[k] = header.text[k];
+        f.text[k] = footer.text[k];
+    }
+    s.SetHeader(h);
+    s.SetFooter(f);
+    for (int round = 1; round <= 2; ++round) {
+        const std::string path = TempPath("bands" + std::to_string(round) + ".xls");
+        ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+        Close(wb);
+        wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+        const CSDoc& r = *wb->GetSheet(0);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(booktest::U8(r.GetHeader().text[k].GetString()), booktest::U8(header.text[k])) << "header " << k << ", round " << round;
+            EXPECT_EQ(booktest::U8(r.GetFooter().text[k].GetString()), booktest::U8(footer.text[k])) << "footer " << k << ", round " << round;
+        }
+    }
+    Close(wb);
 }
 
 TEST_F(Excel, ValidationRulesTravel)
@@ -2489,7 +2587,9 @@ TEST_F(Excel, RefusedFilesSayWhy)
         const char16_t* says;
     } cases[] = {
         {"empty.xls", {}, u"is empty"},
-        {"biff4.xls", Body().U16(0x0409).U16(6).U16(0).U16(0x0010).U16(0).U16(0x000A).U16(0).b, u"Excel 2.1 to 4.0"},
+        {"biff2.xls", Body().U16(0x0009).U16(4).U16(0).U16(0x0010).U16(0x000A).U16(0).b, u"of Excel 2.1 (BIFF2);"},
+        {"biff3.xls", Body().U16(0x0209).U16(6).U16(0).U16(0x0010).U16(0).U16(0x000A).U16(0).b, u"of Excel 3.0 (BIFF3);"},
+        {"biff4.xls", Body().U16(0x0409).U16(6).U16(0).U16(0x0010).U16(0).U16(0x000A).U16(0).b, u"of Excel 4.0 (BIFF4);"},
         {"damaged.xls", damaged, u"cannot be opened: its compound file is damaged"},
     };
     for (const auto& c : cases) {
