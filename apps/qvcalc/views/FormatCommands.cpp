@@ -5,6 +5,7 @@
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/CellEdit.h"
@@ -13,6 +14,7 @@
 #include "platform/user/WinUser.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -88,10 +90,9 @@ void CSFormatCommands::ApplyFormatToSelection(CSSpreadView& view, const CSFormat
         return;
     if (CSWorkbook* book = view.GetWorkbook())
         book->MakeFormatTablesCurrent();
-    for (const CSRangeNodeView& n : std::vector<CSRangeNodeView>(view.GetRangeList())) {
-        const RECT r = CSGridView::Normalize(n.range);
-        sheet->ApplyFormatToRange(CSRange{r.left, r.top, r.right, r.bottom}, format, outline);
-    }
+    // A copy of the selection: applying a format may refresh the view's ranges.
+    if (const std::unique_ptr<CSRangeNode> list = view.CopyRangeList())
+        sheet->ApplyFormatToRegions(*list, format, outline);
     view.Invalidate(TRUE);
     view.UpdateFormatControls(1);
 }
