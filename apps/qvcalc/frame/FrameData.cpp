@@ -529,6 +529,12 @@ void CSFrameData::ApplyFontName()
         CSFormatCommands::ApplyFrameFontName(*grid);
 }
 
+void CSFrameData::ApplyZoomToActiveGrid()
+{
+    if (CSSpreadView* grid = GetActiveGrid())
+        grid->SetZoomFromFrame();
+}
+
 void CSFrameData::RefreshFormatControls()
 {
     if (CSSpreadView* grid = GetActiveGrid())

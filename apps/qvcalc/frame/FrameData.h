@@ -95,6 +95,7 @@ public:
     void ApplyFontColor();
     void ApplyFontSize();
     void ApplyFontName();
+    void ApplyZoomToActiveGrid();
     // The grid writes its active cell's values into the boxes' fields (mask 255).
     void RefreshFormatControls();
     // No grid to show: the format values become unknown (font -1, size 255, zoom 0xFFFF, the

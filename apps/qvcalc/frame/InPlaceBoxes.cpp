@@ -145,13 +145,7 @@ void CSIPZoomComboBox::Apply()
         return;
     }
     Data()->m_zoom = DWORD(zoom);
-    if (CSSpreadView* grid = Data()->GetActiveGrid())
-        if (CSDoc* sheet = grid->GetActiveSheet()) {
-            sheet->SetZoom(zoom);
-            grid->SetupZoom(nullptr);
-            grid->RecalcAllMaps();
-            grid->Invalidate(TRUE);
-        }
+    Data()->ApplyZoomToActiveGrid();
 }
 
 // ---- font size ----

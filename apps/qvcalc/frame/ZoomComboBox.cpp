@@ -83,17 +83,12 @@ CSZoomComboBox::Outcome CSZoomComboBox::ApplyZoom()
         return Outcome::Refused;
     }
     frame->m_zoom = DWORD(zoom);
-    if (CSSpreadView* grid = frame->GetActiveGrid())
-        if (CSDoc* sheet = grid->GetActiveSheet()) {
-            sheet->SetZoom(zoom);
-            grid->SetupZoom(nullptr);
-            grid->RecalcAllMaps();
-            grid->Invalidate(TRUE);
-            // The window's first row and column follow the zoom.
-            if (auto* host = dynamic_cast<CSView*>(CWnd::FromHandlePermanent(grid->GetHostWindow())))
-                if (auto* child = dynamic_cast<CSChildFrame*>(host->GetParentFrame()))
-                    child->GetSplitter().SetZoom(zoom);
-        }
+    frame->ApplyZoomToActiveGrid();
+    // The window's first row and column follow the zoom.
+    if (CSSpreadView* grid = frame->GetActiveGrid(); grid && grid->GetActiveSheet())
+        if (auto* host = dynamic_cast<CSView*>(CWnd::FromHandlePermanent(grid->GetHostWindow())))
+            if (auto* child = dynamic_cast<CSChildFrame*>(host->GetParentFrame()))
+                child->GetSplitter().SetZoom(zoom);
     return Outcome::Applied;
 }
 
