@@ -64,6 +64,12 @@ void CSFontSizeComboBox::OnSetPopup(BOOL popup)
         SetCurSel(found);
 }
 
+void CSFontSizeComboBox::OnClick(BOOL bKeyboard, CPoint pt)
+{
+    OnSetPopup(TRUE);
+    CXTPControlSizeComboBox::OnClick(bKeyboard, pt);
+}
+
 void CSFontSizeComboBox::OnSelChanged()
 {
     // Whole points; a size beyond the record's byte is refused like 0, not cut to it.

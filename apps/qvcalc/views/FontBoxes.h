@@ -16,6 +16,8 @@ public:
     // The drop-down opens: the list is filled once from string 10164 (when the box sits on a
     // command bar), then the entry equal to the edit text is selected.
     void OnSetPopup(BOOL popup);
+    // Opening the drop-down: the list as OnSetPopup makes it, then the toolkit's drop-down.
+    void OnClick(BOOL bKeyboard, CPoint pt) override;
     // The chosen or typed size (1 to 255) becomes the frame's size and goes on the selection.
     void OnSelChanged();
     // The frame's size shown: 255 (sizes differ) empties the box.

@@ -5,6 +5,8 @@
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/views/FontBoxes.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
 #include "platform/mfcui/WinApp.h"
 
 #include <memory>
@@ -71,6 +73,22 @@ TEST_F(FontBoxes, SizesFromTheBoxAndItsList)
     EXPECT_EQ(box.GetEditText(), u"");
     CSFontSizeComboBox::ShowSize(box, 11);
     EXPECT_EQ(box.GetEditText(), u"11");
+}
+
+TEST_F(FontBoxes, OpeningTheSizeBoxOfABarListsTheStepsOnceAndSelectsItsSize)
+{
+    CXTPPopupBar* bar = CXTPPopupBar::CreatePopupBar(nullptr);
+    auto* box = static_cast<CSFontSizeComboBox*>(bar->GetControls()->Add(new CSFontSizeComboBox, 42308));
+    box->SetEditText(u"10");
+    box->OnClick(FALSE, CPoint(0, 0));
+    ASSERT_EQ(box->GetCount(), 3) << "the steps of string 10164";
+    EXPECT_EQ(box->GetLBText(box->GetCurSel()), u"10");
+    box->SetCurSel(-1);
+    box->SetEditText(u"12");
+    box->OnClick(FALSE, CPoint(0, 0));
+    EXPECT_EQ(box->GetCount(), 3) << "filled once";
+    EXPECT_EQ(box->GetLBText(box->GetCurSel()), u"12");
+    bar->InternalRelease();
 }
 
 TEST_F(FontBoxes, FacesFromTheFontList)
