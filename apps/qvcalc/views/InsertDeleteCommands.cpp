@@ -19,21 +19,11 @@ CSInsertDeleteCommands::DirectionDialog g_dialog;
 
 constexpr UINT kMsgOverlap = 10069, kMsgMixed = 10070, kMsgMerge = 10029;
 
-bool WholeRows(const CSRangeNode& first, const CSDoc& sheet)
-{
-    return std::min(first.left, first.right) == 0 && std::max(first.left, first.right) >= sheet.GetLastColumn();
-}
-
-bool WholeColumns(const CSRangeNode& first, const CSDoc& sheet)
-{
-    return std::min(first.top, first.bottom) == 0 && std::max(first.top, first.bottom) >= sheet.GetLastRow();
-}
-
 // The ranges normalised, far edge in the shift's direction first, each one call; every call then
 // names the cells the user selected, because the shifts of the ones before lie behind it.
-void ShiftEach(CSDoc& sheet, const CSRangeNode& list, int direction, bool deleting, bool wholeLines)
+void ShiftEach(CSDoc& sheet, const CSSpreadView& view, int direction, bool deleting, bool wholeLines)
 {
-    const std::unique_ptr<CSRangeNode> ordered = CopyNormalizedRangeList(list, direction == 1);
+    const std::unique_ptr<CSRangeNode> ordered = view.NormalizedRangeList(direction == 1);
     for (const CSRangeNode* n = ordered.get(); n; n = n->next.get()) {
         CSRange r = n->Range();
         if (wholeLines) {
@@ -61,9 +51,7 @@ BOOL CSInsertDeleteCommands::IsEnabled(const CSSpreadView& view, UINT id)
     if (view.GetFrameEditMode() != 0)
         return FALSE;
     if (id == ID_S_INSERT_DIALOG || id == ID_S_DELETE_DIALOG || id == ID_S_EDIT_DELETE_CELLS) {
-        const CSDoc* sheet = view.GetActiveSheet();
-        const std::unique_ptr<CSRangeNode> list = view.CopyRangeList();
-        return sheet && list && !IsMixedRangeSelection(*list, *sheet);
+        return view.GetActiveSheet() && !view.GetRangeList().empty() && !view.IsMixedSelection();
     }
     return TRUE;
 }
@@ -75,9 +63,8 @@ std::u16string CSInsertDeleteCommands::MenuText(const CSSpreadView& view, UINT i
     CString s;
     s.LoadString(id == ID_S_INSERT_DIALOG ? 10091 : 10090);
     std::u16string text(s.GetString(), size_t(s.GetLength()));
-    const CSDoc* sheet = view.GetActiveSheet();
-    const std::unique_ptr<CSRangeNode> list = view.CopyRangeList();
-    if (sheet && list && !IsMixedRangeSelection(*list, *sheet) && !WholeRows(*list, *sheet) && !WholeColumns(*list, *sheet))
+    if (view.GetActiveSheet() && !view.GetRangeList().empty() && !view.IsMixedSelection() &&
+        !view.IsRangeWholeRows(view.GetRangeList().front()) && !view.IsRangeWholeColumns(view.GetRangeList().front()))
         text += u"...";
     return text;
 }
@@ -118,13 +105,13 @@ BOOL CSInsertDeleteCommands::Run(CSSpreadView& view, UINT id)
     case ID_S_EDIT_DELETE_COLS:
     case ID_S_DELETE_CELLS_MENU: {
         // Several ranges: overlaps are refused and the far ones go first, as Insert... does.
-        if (RangeListHasOverlap(*list)) {
+        if (view.HasOverlappingRanges()) {
             AfxMessageBox(kMsgOverlap, MB_OK);
             return TRUE;
         }
         const bool deleting = id == ID_S_EDIT_DELETE_ROWS || id == ID_S_EDIT_DELETE_COLS || id == ID_S_DELETE_CELLS_MENU;
         const int direction = id == ID_S_EDIT_INSERT_COLS || id == ID_S_EDIT_DELETE_COLS ? 1 : 0;
-        ShiftEach(*sheet, *list, direction, deleting, id != ID_S_DELETE_CELLS_MENU);
+        ShiftEach(*sheet, view, direction, deleting, id != ID_S_DELETE_CELLS_MENU);
         finish(id == ID_S_DELETE_CELLS_MENU ? 255 : 1);
         return TRUE;
     }
@@ -133,16 +120,17 @@ BOOL CSInsertDeleteCommands::Run(CSSpreadView& view, UINT id)
     case ID_S_DELETE_DIALOG:
     case ID_S_EDIT_DELETE_CELLS: {
         const bool deleting = id == ID_S_DELETE_DIALOG || id == ID_S_EDIT_DELETE_CELLS;
-        if (RangeListHasOverlap(*list)) {
+        if (view.HasOverlappingRanges()) {
             AfxMessageBox(kMsgOverlap, MB_OK);
             return TRUE;
         }
-        if (IsMixedRangeSelection(*list, *sheet)) {
+        if (view.IsMixedSelection()) {
             AfxMessageBox(kMsgMixed, MB_OK);
             return TRUE;
         }
-        const bool rows = WholeRows(*list, *sheet), columns = WholeColumns(*list, *sheet);
-        if (deleting && rows && columns) {
+        const CSRangeNodeView& first = view.GetRangeList().front();
+        const bool rows = view.IsRangeWholeRows(first), columns = view.IsRangeWholeColumns(first);
+        if (deleting && view.IsRangeWholeSheet(first)) {
             sheet->DeleteCells(CSRange{0, 0, sheet->GetLastColumn(), sheet->GetLastRow()}, false);
             view.SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
             finish(255);
@@ -155,17 +143,19 @@ BOOL CSInsertDeleteCommands::Run(CSSpreadView& view, UINT id)
             direction = 1;
         else if (g_dialog && !g_dialog(deleting, direction))
             return TRUE;
-        ShiftEach(*sheet, *list, direction, deleting, false);
+        ShiftEach(*sheet, view, direction, deleting, false);
         finish(255);
         return TRUE;
     }
     case ID_S_MERGE_CELLS:
     case ID_S_MERGE_CENTER: {
-        if (RangeListHasOverlap(*list)) {
+        if (view.HasOverlappingRanges()) {
             AfxMessageBox(kMsgOverlap, MB_OK);
             return TRUE;
         }
-        if (WholeRows(*list, *sheet) || WholeColumns(*list, *sheet))
+        // A first range of whole rows or whole columns is not merged.
+        if (const RECT first = CSGridView::Normalize(view.GetRangeList().front().range);
+            view.RangeCoversAllColumns(first) || view.RangeCoversAllRows(first))
             return TRUE;
         if (AfxMessageBox(kMsgMerge, MB_OKCANCEL) != IDOK)
             return TRUE;
