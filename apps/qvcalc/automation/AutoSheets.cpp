@@ -231,7 +231,7 @@ STDMETHODIMP CSAutoWorksheet::put_Name(BSTR newVal)
     // A rejected name changes nothing (a taken name, a sheet reference, a blank).
     if (n < 0 || IsBlankName(name) || (owner >= 0 && owner != n) || m_workbook->IsSheetReference(name))
         return S_OK;
-    m_workbook->RenameSheet(n, name);
+    m_workbook->RenameSheetOf(m_sheet, name);
     return S_OK;
 }
 
