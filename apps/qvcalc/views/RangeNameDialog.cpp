@@ -173,7 +173,7 @@ void CSRangeNameDialog::ShowSelectedName()
     SetDlgItemText(CSIDC_RANGE_NAME, name.c_str());
     try {
         const CSNamedRegion& region = book->GetNameManager().GetNameOrThrow(name);
-        SetDlgItemText(CSIDC_RANGE_REFERENCE, region.areas.PrintAreas(m_view->GetActiveSheet()).c_str());
+        SetDlgItemText(CSIDC_RANGE_REFERENCE, CSNameManager::GetNameAreasText(region, m_view->GetActiveSheet()).c_str());
     } catch (CSException* e) {
         e->Delete();
     }
