@@ -286,7 +286,8 @@ void CSGridDataCommands::AdvancedFilter(CSSpreadView& view)
     } picking(view);
     HWND host = view.GetHostWindow();
     CSAdvancedFilterDialog dialog(host ? CWnd::FromHandle(host) : nullptr, *sheet);
-    dialog.proposedList = view.ReferenceText(view.GetSelectionRange()).c_str();
+    // The whole selection is proposed as the list range.
+    dialog.proposedList = CSRangeList::Print(*sheet, view.CopyRangeList().get()).c_str();
     dialog.SetFrameData(view.GetFrameData());
     if (dialog.DoModal() != IDOK)
         return;

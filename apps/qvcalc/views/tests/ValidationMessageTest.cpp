@@ -287,6 +287,42 @@ TEST_F(SheetDataCommands, TheAdvancedFilterRunsOnTheDialogsRanges)
     EXPECT_TRUE(sheet().IsRowHidden(3));
 }
 
+std::vector<std::u16string> g_boxTexts;
+int RecordText(LPCWSTR text, UINT, UINT)
+{
+    g_boxTexts.emplace_back(text ? text : u"");
+    return IDOK;
+}
+
+TEST_F(SheetDataCommands, TheAdvancedFilterProposesEverySelectedRange)
+{
+    book->RenameSheetOf(&sheet(), u"Data");
+    const char16_t* cells[][2] = {{u"Name", u"N"}, {u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}};
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 2; ++col)
+            sheet().SetCellText(col, row, cells[row][col]);
+    sheet().SetCellText(3, 0, u"Name");
+    sheet().SetCellText(3, 1, u"b");
+    qvmfc::SetMessageBoxHook(RecordText);
+    // One range, its corners in either order: the proposal is the list range OK filters.
+    grid().SelectRangeWithActive(RECT{1, 3, 0, 0}, POINT{1, 2});
+    HeadlessScriptSetForTesting({{u"#11341", IDOK, {{CSIDC_ADV_CRITERIA, u"D1..D2"}}}});
+    Command(ID_S_DATA_ADVFILTER);
+    EXPECT_TRUE(g_boxTexts.empty());
+    EXPECT_TRUE(sheet().IsRowHidden(1));
+    EXPECT_TRUE(sheet().IsRowHidden(3));
+    // Two blocks are proposed together, which names no single list range: OK says so.
+    grid().SelectRangeWithActive(RECT{0, 0, 1, 3}, POINT{0, 0});
+    grid().AddRange(RECT{5, 0, 6, 1}, POINT{5, 0});
+    HeadlessScriptSetForTesting({{u"#11341", IDOK, {{CSIDC_ADV_CRITERIA, u"D1..D2"}}}, {u"#11341", IDCANCEL, {}}});
+    Command(ID_S_DATA_ADVFILTER);
+    HeadlessScriptSetForTesting({});
+    qvmfc::SetMessageBoxHook(nullptr);
+    ASSERT_EQ(g_boxTexts.size(), 1u);
+    EXPECT_EQ(g_boxTexts[0], u"#10455");
+    g_boxTexts.clear();
+}
+
 TEST_F(SheetDataCommands, CopiesOfTheFilteredRowsTakeTheirLooksOnlyWhenAsked)
 {
     book->RenameSheetOf(&sheet(), u"Data");
