@@ -1654,7 +1654,8 @@ BOOL CSSpreadView::OnCommand(UINT id)
         if (IsCommandEnabled(id)) {
             const POINT a = GetActiveCell();
             const RECT current = m_ranges.empty() ? RECT{a.x, a.y, a.x, a.y} : Normalize(m_ranges.back().range);
-            RunSheetSpelling(*this, a, ExtendOverMergedCells(current));
+            if (CSWorkbook* book = GetWorkbook())
+                book->OnSpelling(ExtendOverMergedCells(current), *this);
         }
         return TRUE;
     case ID_EDIT_FIND:
