@@ -267,7 +267,7 @@ BOOL CSPageBreakTool::OnLButtonUp(UINT, POINT pt)
                     range.right = m_pView->CellAtClientPoint(POINT{m_dragRect.right - 1, m_dragRect.bottom - 1}).x;
                 if (m_dragRect.bottom != was.bottom)
                     range.bottom = m_pView->CellAtClientPoint(POINT{m_dragRect.right - 1, m_dragRect.bottom - 1}).y;
-                pages.SetFragmentRect(range, m_fragment);
+                sheet->SetPrintRangeRect(m_fragment, CSRange{range.left, range.top, range.right, range.bottom});
                 sheet->RecomputeAllBreaks();
             }
         }

@@ -84,7 +84,7 @@ BOOL CSViewCommands::IsEnabled(const CSSpreadView& view, UINT id)
     case ID_S_SET_PRINT_AREA:
     case ID_S_CLEAR_PRINT_AREA: {
         CSDoc* sheet = view.GetActiveSheet();
-        return view.GetFrameEditMode() == 0 && sheet && !sheet->GetRepaginator().GetIgnorePrintAreas();
+        return view.GetFrameEditMode() == 0 && sheet && !sheet->GetWholeSheetFlag();
     }
     case ID_S_VIEW_PAGEBREAKS:
     case ID_S_TOOLS_AUTOCALC:
@@ -117,7 +117,7 @@ int CSViewCommands::CheckState(const CSSpreadView& view, UINT id)
     case ID_S_VIEW_PAGEBREAKVIEW: return sheet && sheet->GetPageBreakPreview() ? 1 : 0;
     case ID_S_VIEW_NORMAL: return sheet && !sheet->GetPageBreakPreview() ? 1 : 0;
     case ID_S_PRINT_AREA_OVERRIDE:
-        return sheet && sheet->GetRepaginator().GetIgnorePrintAreas() != 0 ? 1 : 0;
+        return sheet && sheet->GetWholeSheetFlag() ? 1 : 0;
     case ID_S_VIEW_FORMULAS: return sheet && sheet->IsShowingFormulas() ? 1 : 0;
     case ID_S_VIEW_PAGEBREAKS: return sheet && sheet->GetShowPageBreaks() ? 1 : 0;
     case ID_S_VIEW_FORMULAMARKS: return sheet && sheet->GetShowFormulaMarks() ? 1 : 0;
@@ -261,9 +261,7 @@ BOOL CSViewCommands::Run(CSSpreadView& view, UINT id)
         break;
     }
     case ID_S_PRINT_AREA_OVERRIDE: {
-        CSRepaginator& pages = sheet->GetRepaginator();
-        pages.SetIgnorePrintAreas(pages.GetIgnorePrintAreas() ? 0 : 1);
-        pages.Invalidate();
+        sheet->ToggleWholeSheetFlag();
         if (sheet->GetPageBreakPreview())
             Redraw(view);
         break;
