@@ -47,6 +47,13 @@ LRESULT CSStaticPreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         EndPaint(m_hWnd, &ps);
         return 0;
     }
+    if (message == WM_LBUTTONDOWN && onClick) {
+        RECT r{};
+        ::GetClientRect(m_hWnd, &r);
+        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+            onClick(x, y, r);
+    }
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -59,6 +66,7 @@ BOOL CSAlignmentPage::OnInitDialog()
     sample.LoadString(CSSTR_ALIGN_SAMPLE);
     m_preview.text = sample.GetString();
     m_preview.SubclassDlgItem(CSIDC_ALIGN_PREVIEW, this);
+    m_preview.onClick = [this](int x, int y, const RECT& client) { ClickPreview(x, y, client); };
     m_visited = true;
     return TRUE;
 }

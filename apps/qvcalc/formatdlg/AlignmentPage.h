@@ -5,6 +5,8 @@
 #include "apps/qvcalc/model/formats/Format.h"
 #include "support/qvshare/dialogs/HelpDialogs.h"
 
+#include <functional>
+
 enum : int {
     CSIDD_ALIGNMENT_PAGE = 11305,
     CSIDC_ALIGN_LEFT = 1059,
@@ -24,6 +26,8 @@ public:
     int mixed = 0;      // bit 0 horizontal, bit 1 vertical
     int horizontal = 1; // 0 left, 1 centre, 2 right
     int vertical = 4;   // 0 top, 4 centre, 8 bottom
+    // A left click inside the preview, with the client point and rectangle.
+    std::function<void(int x, int y, const RECT& client)> onClick;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

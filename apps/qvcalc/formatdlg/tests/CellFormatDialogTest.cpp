@@ -198,3 +198,32 @@ TEST(CellFormatDialog, ThePivotStyleEditorsThreePagesKeepTheirOrder)
     d.DestroyWindow();
     CSCellFormatDialog::ResetRememberedChoicesForTesting();
 }
+
+TEST(CellFormatDialog, AClickIntoTheAlignmentPreviewPicksBothAlignments)
+{
+    calctest::FormatTables tables;
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+    CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
+    const CSFormat f;
+    d.LoadFormat(0, f, CCCellValue());
+    ASSERT_TRUE(d.Create());
+    ASSERT_TRUE(d.SetActivePage(&d.AlignmentPage()));
+    HWND page = d.AlignmentPage().m_hWnd;
+    HWND preview = ::GetDlgItem(page, CSIDC_ALIGN_PREVIEW);
+    ASSERT_NE(preview, nullptr);
+    RECT r{};
+    ::GetClientRect(preview, &r);
+    ASSERT_GT(r.right, 3);
+    ASSERT_GT(r.bottom, 3);
+    // The top-right third: right and top, both shown by their buttons and written.
+    ::SendMessageW(preview, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right - 1, 0));
+    ::SendMessageW(preview, WM_LBUTTONUP, 0, MAKELPARAM(r.right - 1, 0));
+    EXPECT_EQ(d.AlignmentPage().IsDlgButtonChecked(CSIDC_ALIGN_LEFT + 2), UINT(BST_CHECKED));
+    EXPECT_EQ(d.AlignmentPage().IsDlgButtonChecked(CSIDC_ALIGN_TOP), UINT(BST_CHECKED));
+    CSFormat result;
+    d.AlignmentPage().WriteToFormat(result);
+    EXPECT_EQ(result.Record().GetHAlign(), 2);
+    EXPECT_EQ(result.Record().GetVAlign(), 0);
+    d.DestroyWindow();
+    CSCellFormatDialog::ResetRememberedChoicesForTesting();
+}
