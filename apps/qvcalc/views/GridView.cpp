@@ -680,13 +680,18 @@ void CSGridView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
             const auto* record = static_cast<const CSSelectionRecord*>(object);
             ScrollCellIntoView(record->active);
             UpdateWindow();
-            m_ranges.clear();
+            // The record's ranges, or its cell alone.
+            std::unique_ptr<CSRangeNode> list;
+            CSRangeNode* last = nullptr;
+            auto append = [&](const RECT& r) {
+                const CSRange range{r.left, r.top, r.right, r.bottom};
+                last = last ? last->Append(sheet, range) : (list = std::make_unique<CSRangeNode>(sheet, range)).get();
+            };
             for (const RECT& r : record->ranges)
-                m_ranges.push_back(CSRangeNodeView{sheet, r});
-            if (m_ranges.empty())
-                m_ranges.push_back(CSRangeNodeView{sheet, RECT{record->active.x, record->active.y, record->active.x,
-                                                               record->active.y}});
-            SetActiveCell(record->active);
+                append(r);
+            if (!list)
+                append(RECT{record->active.x, record->active.y, record->active.x, record->active.y});
+            SetRangeList(list.get(), record->active);
             Invalidate(TRUE);
             UpdateWindow();
         }
