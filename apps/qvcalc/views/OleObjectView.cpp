@@ -748,10 +748,7 @@ void CSObjectView::ChooseObjectLocation()
     SelectItem(nullptr, false);
     if (dialog.newSheet) {
         // The new sheet comes first: the object stands on sheet 0.
-        book->NewChartSheet(dialog.name, [container](CSDoc&) {
-            container->m_sheetIndex = 0;
-            return true;
-        });
+        book->NewChartSheet(dialog.name, *item);
     } else {
         book->MoveItemToSheet(dialog.name, container);
     }
