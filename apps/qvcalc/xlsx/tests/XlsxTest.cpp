@@ -1438,18 +1438,24 @@ TEST_F(Xlsx, DigitWidthsCutTheirFraction)
         SCOPED_TRACE(booktest::U8(c.face) + " " + std::to_string(c.points));
         EXPECT_EQ(MeasureDigitWidth(96, c.face, c.points), c.pixels);
     }
-    const std::string path = TempPath("default-width.xlsx");
-    MakePackage(path, {"<sheetFormatPr baseColWidth=\"8\" defaultRowHeight=\"15\"/><sheetData/>"},
-                "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><cellXfs count=\"1\"><xf/></cellXfs>");
-    CSWorkbook* wb = NewBook();
-    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
-    HDC dc = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
-    if (dpi == 96) {
-        EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), 64);
+    // A sheet without sheetFormatPr has the same 8-digit base width.
+    int n = 0;
+    for (const char* sheetXml : {"<sheetFormatPr baseColWidth=\"8\" defaultRowHeight=\"15\"/><sheetData/>",
+                                 "<sheetData><row><c t=\"inlineStr\"><is><t>a</t></is></c></row></sheetData>"}) {
+        SCOPED_TRACE(sheetXml);
+        const std::string path = TempPath("default-width-" + std::to_string(++n) + ".xlsx");
+        MakePackage(path, {sheetXml},
+                    "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><cellXfs count=\"1\"><xf/></cellXfs>");
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+        HDC dc = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+        ReleaseDC(nullptr, dc);
+        if (dpi == 96) {
+            EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), 64);
+        }
+        Close(wb);
     }
-    Close(wb);
 }
 
 // A workbook's name of a range on another sheet finds that range; a sheet's own name of the
