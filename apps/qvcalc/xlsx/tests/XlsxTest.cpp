@@ -3555,3 +3555,33 @@ TEST_F(Xlsx, AWindowsFrozenPaneDoesNotRepeatOnPages)
     EXPECT_LT(s.GetPrintableWidth(), page.right - page.left);
     Close(wb);
 }
+
+// A matching rule's number format shows the value, as its fill colours the cell; the rule of
+// the first priority wins where several match (-2000 is both <= 1 and < 0).
+TEST_F(Xlsx, ConditionalNumberFormatsShowTheValue)
+{
+    const std::string path = TempPath("cond-numfmt.xlsx");
+    MakePackage(path,
+                {"<sheetData><row r=\"1\"><c r=\"A1\"><v>0.1</v></c></row><row r=\"2\"><c r=\"A2\"><v>1</v></c></row>"
+                 "<row r=\"3\"><c r=\"A3\"><v>-2000</v></c></row><row r=\"4\"><c r=\"A4\"><v>100</v></c></row>"
+                 "<row r=\"5\"><c r=\"A5\"><v>1000</v></c></row></sheetData>"
+                 "<conditionalFormatting sqref=\"A1:A5\">"
+                 "<cfRule type=\"cellIs\" dxfId=\"0\" priority=\"2\" operator=\"lessThanOrEqual\"><formula>1</formula></cfRule>"
+                 "<cfRule type=\"cellIs\" dxfId=\"1\" priority=\"3\" operator=\"greaterThanOrEqual\"><formula>1000</formula></cfRule>"
+                 "<cfRule type=\"cellIs\" dxfId=\"2\" priority=\"1\" operator=\"lessThan\"><formula>0</formula></cfRule>"
+                 "</conditionalFormatting>"},
+                "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><cellXfs count=\"1\"><xf/></cellXfs>"
+                "<dxfs count=\"3\"><dxf><numFmt numFmtId=\"2\" formatCode=\"0.00\"/></dxf>"
+                "<dxf><numFmt numFmtId=\"164\" formatCode=\"#,##0&quot; units&quot;\"/></dxf>"
+                "<dxf><numFmt numFmtId=\"11\" formatCode=\"0.00E+00\"/></dxf></dxfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    const char16_t* expected[] = {u"0.10", u"1.00", u"-2.00E+03", u"100", u"1,000 units"};
+    for (int row = 0; row < 5; ++row) {
+        CSFormat f;
+        CCCellValue v;
+        EXPECT_EQ(s.GetCellPaintText(0, row, f, v, 1), std::u16string(expected[row])) << "row " << row + 1;
+    }
+    Close(wb);
+}
