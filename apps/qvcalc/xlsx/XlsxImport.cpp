@@ -1271,9 +1271,11 @@ struct Reader {
                 }
             }
         if (auto* nf = dxf->get_numFmt(); nf && nf->get_formatCode().has()) {
+            // A difference format spells its code out, which holds over the id (files give
+            // built-in ids with codes of their own).
             CCNumberFormat code = format.Engine().GetNumberFormatW();
             const std::uint32_t id = nf->get_numFmtId().value;
-            if (id != 0 && id <= 49)
+            if (nf->get_formatCode().value.empty() && id != 0 && id <= 49)
                 code = BuiltInFormat(id);
             else
                 code.setCustomFormat(nf->get_formatCode().value);

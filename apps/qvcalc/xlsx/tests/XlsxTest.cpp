@@ -3557,7 +3557,8 @@ TEST_F(Xlsx, AWindowsFrozenPaneDoesNotRepeatOnPages)
 }
 
 // A matching rule's number format shows the value, as its fill colours the cell; the rule of
-// the first priority wins where several match (-2000 is both <= 1 and < 0).
+// the first priority wins where several match (-2000 is both <= 1 and < 0); a rule's own code
+// holds over a built-in id it names (10 is "0.00%").
 TEST_F(Xlsx, ConditionalNumberFormatsShowTheValue)
 {
     const std::string path = TempPath("cond-numfmt.xlsx");
@@ -3572,7 +3573,7 @@ TEST_F(Xlsx, ConditionalNumberFormatsShowTheValue)
                  "</conditionalFormatting>"},
                 "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><cellXfs count=\"1\"><xf/></cellXfs>"
                 "<dxfs count=\"3\"><dxf><numFmt numFmtId=\"2\" formatCode=\"0.00\"/></dxf>"
-                "<dxf><numFmt numFmtId=\"164\" formatCode=\"#,##0&quot; units&quot;\"/></dxf>"
+                "<dxf><numFmt numFmtId=\"10\" formatCode=\"#,##0&quot; units&quot;\"/></dxf>"
                 "<dxf><numFmt numFmtId=\"11\" formatCode=\"0.00E+00\"/></dxf></dxfs>");
     CSWorkbook* wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
