@@ -1052,8 +1052,14 @@ struct Reader {
             value.SetText(v);
             return true;
         case kCellInline:
-            if (!c->get_is())
-                return false;
+            // Writers that give an inline string as a plain value (a formula's result among
+            // them) are read as the text they give.
+            if (!c->get_is()) {
+                if (!hasV)
+                    return false;
+                value.SetText(v);
+                return true;
+            }
             value.SetText(RichText(c->get_is()));
             if (runFont)
                 *runFont = DominantRunFont(*c->get_is());

@@ -3586,3 +3586,19 @@ TEST_F(Xlsx, ConditionalNumberFormatsShowTheValue)
     }
     Close(wb);
 }
+
+// An inline string given as a plain value, with or without a formula whose result it is (here
+// one of an outside workbook, which no link here computes), shows that text.
+TEST_F(Xlsx, InlineStringsGivenAsValuesShowTheirText)
+{
+    const std::string path = TempPath("inline-as-value.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><v>POI rocks!</v></c></row>"
+                       "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><f>['file:///tmp/source.xlsx']Tabelle1!A2</f>"
+                       "<v t=\"inlineStr\">from outside</v></c></row></sheetData>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    EXPECT_EQ(s.GetCellValueText(0, 0), u"POI rocks!");
+    EXPECT_EQ(s.GetCellValueText(0, 1), u"from outside");
+    Close(wb);
+}
