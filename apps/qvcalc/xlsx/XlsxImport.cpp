@@ -1989,6 +1989,27 @@ struct Reader {
         objectsLater.clear();
     }
 
+    // A chart sheet's part is no worksheet: its drawing (the chart) is read with the sheets'
+    // objects, through a worksheet that names only that drawing.
+    std::vector<CSDoc*> chartSheets = {};
+    void ReadChartSheet(pkgzip::Part* part, int n)
+    {
+        CSDoc* sheet = r.workbook->GetSheet(n);
+        auto* cs = sheet ? static_cast<sml::C_CT_Chartsheet*>(Load(part, msox::ids::sml::CT_Chartsheet)) : nullptr;
+        if (auto* views = cs ? cs->get_sheetViews() : nullptr; views && views->sheetView_count() > 0)
+            if (views->sheetView_at(0)->get_tabSelected().value && sheet->IsShown())
+                r.workbook->SetActiveSheet(n);
+        auto* drawing = cs ? cs->get_drawing() : nullptr;
+        if (!drawing || !drawing->get_id().has())
+            return;
+        auto* ws = static_cast<sml::C_CT_Worksheet*>(r.io->ct_scope()->create_object(msox::ids::sml::CT_Worksheet));
+        if (!ws)
+            return;
+        ws->new_drawing()->set_id(drawing->get_id());
+        objectsLater.push_back({ws, sheet, n, part});
+        chartSheets.push_back(sheet);
+    }
+
     // A sheet's print titles ("$A:$B,$1:$3", each sheet-qualified) become its frozen lines, which
     // the program prints on every page; a frozen pane already read holds, and titles that do not
     // start at the first line (the program's always do) are passed over.
@@ -2114,6 +2135,10 @@ struct Reader {
             auto* sheetRel = r.workbookPart->relationships().by_id(entry->get_id().value);
             if (!sheetRel || sheetRel->mode() != pkgzip::target_mode::internal || !sheetRel->target_part())
                 continue;
+            if (HasTypeSuffix(sheetRel->type(), u"chartsheet")) {
+                ReadChartSheet(sheetRel->target_part(), i);
+                continue;
+            }
             SheetRead read;
             read.sheet = r.workbook->GetSheet(i);
             try {
@@ -2178,6 +2203,10 @@ struct Reader {
         // Objects once the formulas are calculated: a chart bound to cells of formulas takes
         // their values as it is read (read before, such a series showed empty).
         ReadSheetObjects();
+        // A chart sheet shows its first object, the chart its drawing gave.
+        for (CSDoc* sheet : chartSheets)
+            if (STUB_sheet* stub = calcdraw::GetSheetStub(*sheet); stub && stub->count() > 0)
+                sheet->SetChartSheet(true);
         for (auto& [sheet, rows] : wrapFits)
             sheet->GrowRowsToWrappedText(rows);
         // Protection last: everything above writes into the sheets.
