@@ -888,15 +888,23 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     SIZE size{};
     GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &size);
     // A value that fits its cell only without the inner margin prints in the whole cell: the
-    // margin spaces text out and never turns a value that fits into ### or an exponent.
+    // margin spaces text out and never turns a value that fits into ### or an exponent. A
+    // General number that only drops decimals to fit within the margin does that instead, as
+    // one too wide for the whole cell does (edge to edge it ran into the next cell's number).
+    const bool general = !(format.Engine().IsNumberFormat() && format.Engine().GetNFType() != 0);
     if (path == kPrinter && !value.IsText() && size.cx > box.right - box.left && size.cx <= whole.right - whole.left) {
-        box.left = whole.left;
-        box.right = whole.right;
+        std::u16string shorter = text;
+        const bool dropsDecimals = value.IsNumber() && value.GetSubKind() == 0 && general &&
+                                   FitNumber(dc, shorter, box.right - box.left, value.GetDouble()) >= 0 &&
+                                   shorter.find(u'E') == std::u16string::npos;
+        if (!dropsDecimals) {
+            box.left = whole.left;
+            box.right = whole.right;
+        }
     }
     const int boxWidth = box.right - box.left;
     int width = size.cx;
     if (width > boxWidth && !value.IsText()) {
-        const bool general = !(format.Engine().IsNumberFormat() && format.Engine().GetNFType() != 0);
         if (value.IsNumber() && value.GetSubKind() == 0 && general) {
             width = FitNumber(dc, text, boxWidth, value.GetDouble());
             if (width < 0) {
