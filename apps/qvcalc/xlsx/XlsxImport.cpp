@@ -1628,6 +1628,12 @@ struct Reader {
                 scaling[1] = 1;
             sheet.SetScaling(scaling);
         }
+        // The file's margins are the printed page's; the sheet keeps them as for a portrait page
+        // and turns them with a landscape one (its top is the portrait page's left).
+        if (sheet.GetOrientation() == 2) {
+            const auto m = sheet.GetMargins();
+            sheet.SetMargins({m[1], m[0], m[3], m[2]});
+        }
         if (auto* hf = ws->get_headerFooter()) {
             auto sections = [](const xmlbind::impl::A_string_element* e, CSHeaderFooterData data) {
                 if (!e)

@@ -1664,7 +1664,7 @@ TEST_F(Xlsx, ImportEdgeCases)
     CSDoc* s = wb->GetSheet(0);
     EXPECT_EQ(s->GetZoom(), 100);
     EXPECT_EQ(s->GetFrozenRows(), 0);
-    EXPECT_EQ(s->GetMargins()[0], 72);
+    EXPECT_EQ(s->GetMargins()[0], 96) << "a landscape page's top, kept as a portrait page's left";
     EXPECT_EQ(s->GetScaling()[2], 80);
     EXPECT_EQ(s->GetOrientation(), 2);
     const CSHeaderFooterData header = s->GetHeader();
@@ -3174,8 +3174,13 @@ TEST_F(Xlsx, WeReadOpenpyxlsThemeColoursErrorsDatesWidthsAndPrintSettings)
     EXPECT_EQ(s->GetColumnWidth(1), 140);
     EXPECT_EQ(s->GetOrientation(), 2);
     EXPECT_EQ(s->GetScaling()[2], 80);
-    EXPECT_EQ(s->GetMargins()[0], 48);
-    EXPECT_EQ(s->GetMargins()[1], 192);
+    // Kept as for a portrait page: the landscape page's top is its left.
+    EXPECT_EQ(s->GetMargins()[0], 192);
+    EXPECT_EQ(s->GetMargins()[1], 48);
+    CSPageRect printed;
+    s->GetPrintableRect(printed);
+    EXPECT_EQ(printed.left, 48);
+    EXPECT_EQ(printed.top, 192);
     Close(wb);
 }
 
@@ -3601,4 +3606,28 @@ TEST_F(Xlsx, InlineStringsGivenAsValuesShowTheirText)
     EXPECT_EQ(s.GetCellValueText(0, 0), u"POI rocks!");
     EXPECT_EQ(s.GetCellValueText(0, 1), u"from outside");
     Close(wb);
+}
+
+// A landscape sheet's margins are the printed page's in the file: they print where it puts them
+// (the sheet keeps them as for a portrait page) and are written back as they came.
+TEST_F(Xlsx, LandscapeMarginsPrintAndTravelAsTheFileGivesThem)
+{
+    const std::string path = TempPath("landscape-margins.xlsx"), saved = TempPath("landscape-margins-2.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+                       "<pageMargins left=\"0.25\" right=\"0.5\" top=\"1.5\" bottom=\"2\" header=\"0.3\" footer=\"0.3\"/>"
+                       "<pageSetup paperSize=\"9\" orientation=\"landscape\"/>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSPageRect printed;
+    wb->GetSheet(0)->GetPrintableRect(printed);
+    int width = 0, height = 0;
+    CSDoc::GetPaperPixels(9, width, height);
+    EXPECT_EQ(printed.left, 24);
+    EXPECT_EQ(printed.top, 144);
+    EXPECT_EQ(height - printed.right, 48) << "the landscape page is the paper's height wide";
+    EXPECT_EQ(width - printed.bottom, 192);
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(saved)));
+    Close(wb);
+    const std::string sheet = PartText(saved, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<pageMargins left=\"0.25\" right=\"0.5\" top=\"1.5\" bottom=\"2\""), std::string::npos) << sheet;
 }
