@@ -31,6 +31,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -742,12 +743,46 @@ std::u16string HashMarks(const std::u16string& text)
     return std::u16string(text.empty() ? 0 : text.size() - 1, u'#');
 }
 
+// The value rounded to that many significant digits of its shown (15-digit) decimal form, half
+// away from zero: 667.23145, stored a little below, rounds to 667.2315 as it shows, not 667.2314.
+double RoundShownDigits(double value, int digits)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    const char* p = buf;
+    const bool negative = *p == '-';
+    if (negative || *p == '+')
+        ++p;
+    std::string mantissa;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            mantissa += *p;
+    if (*p != 'e' || mantissa.size() != 15 || digits < 1 || digits >= 15)
+        return value;
+    int exponent = std::atoi(p + 1);
+    std::string kept = mantissa.substr(0, size_t(digits));
+    if (mantissa[size_t(digits)] >= '5') {
+        int i = digits - 1;
+        for (; i >= 0 && kept[size_t(i)] == '9'; --i)
+            kept[size_t(i)] = '0';
+        if (i >= 0) {
+            ++kept[size_t(i)];
+        } else {
+            kept.insert(kept.begin(), '1');
+            kept.pop_back();
+            ++exponent;
+        }
+    }
+    const std::string text = std::string(negative ? "-" : "") + kept[0] + "." + kept.substr(1) + "e" + std::to_string(exponent);
+    return std::strtod(text.c_str(), nullptr);
+}
+
 // The number with fewer significant digits until it fits; -1 when not even one digit does.
 int FitNumber(HDC dc, std::u16string& text, int width, double value)
 {
     for (int digits = 10; digits >= 1; --digits) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*G", digits, value);
+        std::snprintf(buf, sizeof buf, "%.*G", digits, std::isfinite(value) ? RoundShownDigits(value, digits) : value);
         std::u16string t(buf, buf + std::char_traits<char>::length(buf));
         SIZE sz{};
         GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(t.c_str()), int(t.size()), &sz);
@@ -888,15 +923,23 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     SIZE size{};
     GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &size);
     // A value that fits its cell only without the inner margin prints in the whole cell: the
-    // margin spaces text out and never turns a value that fits into ### or an exponent.
+    // margin spaces text out and never turns a value that fits into ### or an exponent. A
+    // General number that only drops decimals to fit within the margin does that instead, as
+    // one too wide for the whole cell does (edge to edge it ran into the next cell's number).
+    const bool general = !(format.Engine().IsNumberFormat() && format.Engine().GetNFType() != 0);
     if (path == kPrinter && !value.IsText() && size.cx > box.right - box.left && size.cx <= whole.right - whole.left) {
-        box.left = whole.left;
-        box.right = whole.right;
+        std::u16string shorter = text;
+        const bool dropsDecimals = value.IsNumber() && value.GetSubKind() == 0 && general &&
+                                   FitNumber(dc, shorter, box.right - box.left, value.GetDouble()) >= 0 &&
+                                   shorter.find(u'E') == std::u16string::npos;
+        if (!dropsDecimals) {
+            box.left = whole.left;
+            box.right = whole.right;
+        }
     }
     const int boxWidth = box.right - box.left;
     int width = size.cx;
     if (width > boxWidth && !value.IsText()) {
-        const bool general = !(format.Engine().IsNumberFormat() && format.Engine().GetNFType() != 0);
         if (value.IsNumber() && value.GetSubKind() == 0 && general) {
             width = FitNumber(dc, text, boxWidth, value.GetDouble());
             if (width < 0) {

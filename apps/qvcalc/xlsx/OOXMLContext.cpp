@@ -1329,7 +1329,10 @@ struct Writer {
             if (headings)
                 po->set_headings(xmlbind::opt_bool(true));
         }
-        const auto margins = sheet.GetMargins();
+        // The sheet keeps its margins as for a portrait page; the file gives the printed page's.
+        auto margins = sheet.GetMargins();
+        if (sheet.GetOrientation() == 2)
+            margins = {margins[1], margins[0], margins[3], margins[2]};
         auto* pm = ws->new_pageMargins();
         pm->set_left(xmlbind::opt_double(margins[0] / 96.0));
         pm->set_top(xmlbind::opt_double(margins[1] / 96.0));

@@ -855,6 +855,10 @@ struct Reader {
 
     void ReadColumns(sml::C_CT_Worksheet* ws, CSDoc& sheet)
     {
+        // A sheet without sheetFormatPr has the format's base width of 8 digits, not the
+        // program's own default (generated workbooks often leave the element out).
+        if (!ws->get_sheetFormatPr())
+            sheet.GetDefaultRecord().columnWidth = short(Pixels(8.0) + 8);
         if (auto* fmt = ws->get_sheetFormatPr()) {
             const bool explicitWidth = fmt->get_defaultColWidth().has();
             const double w = explicitWidth                     ? fmt->get_defaultColWidth().value
@@ -1048,8 +1052,14 @@ struct Reader {
             value.SetText(v);
             return true;
         case kCellInline:
-            if (!c->get_is())
-                return false;
+            // Writers that give an inline string as a plain value (a formula's result among
+            // them) are read as the text they give.
+            if (!c->get_is()) {
+                if (!hasV)
+                    return false;
+                value.SetText(v);
+                return true;
+            }
             value.SetText(RichText(c->get_is()));
             if (runFont)
                 *runFont = DominantRunFont(*c->get_is());
@@ -1267,9 +1277,11 @@ struct Reader {
                 }
             }
         if (auto* nf = dxf->get_numFmt(); nf && nf->get_formatCode().has()) {
+            // A difference format spells its code out, which holds over the id (files give
+            // built-in ids with codes of their own).
             CCNumberFormat code = format.Engine().GetNumberFormatW();
             const std::uint32_t id = nf->get_numFmtId().value;
-            if (id != 0 && id <= 49)
+            if (nf->get_formatCode().value.empty() && id != 0 && id <= 49)
                 code = BuiltInFormat(id);
             else
                 code.setCustomFormat(nf->get_formatCode().value);
@@ -1615,6 +1627,12 @@ struct Reader {
             else if (setup->get_scale().has())
                 scaling[1] = 1;
             sheet.SetScaling(scaling);
+        }
+        // The file's margins are the printed page's; the sheet keeps them as for a portrait page
+        // and turns them with a landscape one (its top is the portrait page's left).
+        if (sheet.GetOrientation() == 2) {
+            const auto m = sheet.GetMargins();
+            sheet.SetMargins({m[1], m[0], m[3], m[2]});
         }
         if (auto* hf = ws->get_headerFooter()) {
             auto sections = [](const xmlbind::impl::A_string_element* e, CSHeaderFooterData data) {
@@ -1977,6 +1995,27 @@ struct Reader {
         objectsLater.clear();
     }
 
+    // A chart sheet's part is no worksheet: its drawing (the chart) is read with the sheets'
+    // objects, through a worksheet that names only that drawing.
+    std::vector<CSDoc*> chartSheets = {};
+    void ReadChartSheet(pkgzip::Part* part, int n)
+    {
+        CSDoc* sheet = r.workbook->GetSheet(n);
+        auto* cs = sheet ? static_cast<sml::C_CT_Chartsheet*>(Load(part, msox::ids::sml::CT_Chartsheet)) : nullptr;
+        if (auto* views = cs ? cs->get_sheetViews() : nullptr; views && views->sheetView_count() > 0)
+            if (views->sheetView_at(0)->get_tabSelected().value && sheet->IsShown())
+                r.workbook->SetActiveSheet(n);
+        auto* drawing = cs ? cs->get_drawing() : nullptr;
+        if (!drawing || !drawing->get_id().has())
+            return;
+        auto* ws = static_cast<sml::C_CT_Worksheet*>(r.io->ct_scope()->create_object(msox::ids::sml::CT_Worksheet));
+        if (!ws)
+            return;
+        ws->new_drawing()->set_id(drawing->get_id());
+        objectsLater.push_back({ws, sheet, n, part});
+        chartSheets.push_back(sheet);
+    }
+
     // A sheet's print titles ("$A:$B,$1:$3", each sheet-qualified) become its frozen lines, which
     // the program prints on every page; a frozen pane already read holds, and titles that do not
     // start at the first line (the program's always do) are passed over.
@@ -2102,6 +2141,10 @@ struct Reader {
             auto* sheetRel = r.workbookPart->relationships().by_id(entry->get_id().value);
             if (!sheetRel || sheetRel->mode() != pkgzip::target_mode::internal || !sheetRel->target_part())
                 continue;
+            if (HasTypeSuffix(sheetRel->type(), u"chartsheet")) {
+                ReadChartSheet(sheetRel->target_part(), i);
+                continue;
+            }
             SheetRead read;
             read.sheet = r.workbook->GetSheet(i);
             try {
@@ -2166,6 +2209,10 @@ struct Reader {
         // Objects once the formulas are calculated: a chart bound to cells of formulas takes
         // their values as it is read (read before, such a series showed empty).
         ReadSheetObjects();
+        // A chart sheet shows its first object, the chart its drawing gave.
+        for (CSDoc* sheet : chartSheets)
+            if (STUB_sheet* stub = calcdraw::GetSheetStub(*sheet); stub && stub->count() > 0)
+                sheet->SetChartSheet(true);
         for (auto& [sheet, rows] : wrapFits)
             sheet->GrowRowsToWrappedText(rows);
         // Protection last: everything above writes into the sheets.

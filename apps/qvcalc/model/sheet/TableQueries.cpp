@@ -4,6 +4,7 @@
 
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/WString.h"
 
@@ -348,7 +349,19 @@ std::u16string CSTable::GetCellPaintText(int col, int row, CSFormat& format, CCC
         c->GetFormulaText(*const_cast<CSTable*>(this)->ctx(), buffer, 8192);
         text = buffer;
     } else {
-        text = c->GetValueString(*const_cast<CSTable*>(this)->ctx());
+        cells::CTX& ctx = *const_cast<CSTable*>(this)->ctx();
+        text = c->GetValueString(ctx);
+        // A matching condition's number format shows the number, as its other attributes do
+        // (the value text is the cell's own format's); hidden errors and zeros stay hidden.
+        const CCCellValue& v = c->GetValue();
+        if (!text.empty() && v.IsNumber() && !v.IsLogical()) {
+            CSConditionalFormat* cf = c->GetConditionalFormat();
+            if (!cf)
+                cf = GetInheritedConditionalFormat(col, row);
+            CSFormat matched;
+            if (cf && cf->Evaluate(ctx, v, matched) && matched.Engine().IsNumberFormat())
+                text = matched.Engine().GetNumberFormatW().PrintNumber(v.GetDouble(), &ctx.GetLCTX(), 0);
+        }
         if (text.size() > 8192)
             text.resize(8192);
         if (!(IsProtected() && c->IsHidden()))

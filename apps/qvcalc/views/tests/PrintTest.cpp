@@ -205,6 +205,44 @@ TEST_F(Printing, ANumberThatFitsItsColumnPrintsWhole)
     std::remove(pdf.c_str());
 }
 
+// A General number with decimals that fits its column only without the inner margin drops
+// decimals to fit within it, as one too wide for the whole cell does: printed edge to edge, it
+// ran into the next column's number ("644.24222667.23145").
+TEST_F(Printing, AGeneralNumberWithDecimalsKeepsTheInnerMargin)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    sheet().SetCellText(0, 0, u"1234.56789");
+    sheet().SetCellText(1, 0, u"9876.54321");
+    sheet().SetColumnWidth(0, 72);
+    sheet().SetColumnWidth(1, 72);
+    const std::string pdf = Print("decimals.pdf");
+    const std::string text = PageText(pdf, 1);
+    EXPECT_NE(text.find("1234.5679"), std::string::npos) << text;
+    EXPECT_EQ(text.find("1234.56789"), std::string::npos) << text;
+    EXPECT_NE(text.find("9876.5432"), std::string::npos) << text;
+    EXPECT_EQ(text.find("9876.54321"), std::string::npos) << text;
+    std::remove(pdf.c_str());
+}
+
+// A General number shortened to fit rounds its shown digits: 667.23145 (stored a little below
+// it) shows 667.2315, as it is written, not 667.2314; 99.999996 shows 100.
+TEST_F(Printing, AShortenedNumberRoundsItsShownDigits)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    sheet().SetCellText(0, 0, u"667.23145");
+    sheet().SetCellText(0, 1, u"99.999996");
+    sheet().SetColumnWidth(0, 60);
+    const std::string pdf = Print("rounded.pdf");
+    const std::string text = PageText(pdf, 1);
+    EXPECT_NE(text.find("667.2315"), std::string::npos) << text;
+    EXPECT_EQ(text.find("667.2314"), std::string::npos) << text;
+    // A carry past the first digit gives one digit more before the point.
+    EXPECT_NE(text.find("100"), std::string::npos) << text;
+    std::remove(pdf.c_str());
+}
+
 TEST_F(Printing, AScaledSheetPrintsAtItsScaleAndLeavesZoomAndModifiedFlag)
 {
     if (!HavePoppler())

@@ -204,6 +204,47 @@ protected:
         ASSERT_TRUE(p->commit() & 1);
     }
 
+    // A worksheet of three numbers and, after it, a chart sheet whose drawing holds the anchors
+    // (and the chart part).
+    static void ChartSheetPackage(const std::string& path, const std::string& anchors, const std::string& chartPart)
+    {
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+        const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+        const std::string ns = booktest::U8(rel.substr(0, rel.size() - 1));
+        const std::u16string type = u"application/vnd.openxmlformats-officedocument.";
+        auto* book = p->create_part(u"/xl/workbook.xml", type + u"spreadsheetml.sheet.main+xml");
+        p->relationships().add(book, rel + u"officeDocument");
+        auto* sheet = p->create_part(u"/xl/worksheets/sheet1.xml", type + u"spreadsheetml.worksheet+xml");
+        const std::string sheetId = booktest::U8(book->relationships().add(sheet, rel + u"worksheet")->id());
+        auto* charts = p->create_part(u"/xl/chartsheets/sheet1.xml", type + u"spreadsheetml.chartsheet+xml");
+        const std::string chartsId = booktest::U8(book->relationships().add(charts, rel + u"chartsheet")->id());
+        auto* drawing = p->create_part(u"/xl/drawings/drawing1.xml", type + u"drawing+xml");
+        const std::string drawingId = booktest::U8(charts->relationships().add(drawing, rel + u"drawing")->id());
+        auto* chart = p->create_part(u"/xl/charts/chart1.xml", type + u"drawingml.chart+xml");
+        const std::string chartId = booktest::U8(drawing->relationships().add(chart, rel + u"chart")->id());
+        chart->stream()->write(chartPart);
+        std::string content = anchors;
+        for (size_t at = content.find("@CHART@"); at != std::string::npos; at = content.find("@CHART@"))
+            content.replace(at, 7, chartId);
+        book->stream()->write("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" +
+                              ns + "\"><bookViews><workbookView activeTab=\"1\"/></bookViews><sheets>"
+                              "<sheet name=\"S1\" sheetId=\"1\" r:id=\"" + sheetId + "\"/>"
+                              "<sheet name=\"C1\" sheetId=\"2\" r:id=\"" + chartsId + "\"/></sheets></workbook>");
+        sheet->stream()->write("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                               "<sheetData><row r=\"1\"><c r=\"A1\"><v>4</v></c></row><row r=\"2\"><c r=\"A2\">"
+                               "<v>5</v></c></row><row r=\"3\"><c r=\"A3\"><v>6</v></c></row></sheetData></worksheet>");
+        charts->stream()->write("<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                "xmlns:r=\"" + ns + "\"><sheetPr/><sheetViews><sheetView tabSelected=\"1\" "
+                                "workbookViewId=\"0\"/></sheetViews><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" "
+                                "bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/><drawing r:id=\"" + drawingId + "\"/></chartsheet>");
+        drawing->stream()->write(
+            "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+            "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+            "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" xmlns:r=\"" + ns + "\">" +
+            content + "</xdr:wsDr>");
+        ASSERT_TRUE(p->commit() & 1);
+    }
+
     static bool Has(const char* path) { return access(path, X_OK) == 0; }
     std::string Python(const std::string& script, int* status)
     {
@@ -531,6 +572,26 @@ TEST_F(XlsxDrawings, ChartsOfPeersReadTheirCells)
     const std::string dump = Dump(*book);
     EXPECT_NE(dump.find("kind 8"), std::string::npos) << dump;
     EXPECT_NE(dump.find("rect 0,0,200,100"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("values 4 5 6"), std::string::npos) << dump;
+    Close(book);
+}
+
+// A chart sheet's part is no worksheet: its drawing's chart becomes the sheet's chart, on a
+// chart sheet, and reads the worksheet's cells; its view's selection makes it the active sheet.
+TEST_F(XlsxDrawings, ChartSheetsShowTheirCharts)
+{
+    const std::string path = TempPath("chart-sheet.xlsx");
+    ChartSheetPackage(path, kPeerChartFrame, kPeerChart);
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    ASSERT_EQ(book->GetSheetCount(), 2);
+    EXPECT_FALSE(book->GetSheet(0)->IsChartSheet());
+    EXPECT_TRUE(book->GetSheet(1)->IsChartSheet());
+    EXPECT_EQ(book->GetSheet(1)->GetSheetName(), u"C1");
+    EXPECT_EQ(book->GetActiveSheetIndex(), 1) << "the chart sheet's view is the selected one";
+    EXPECT_EQ(calcdraw::GetSheetStub(*book->GetSheet(0))->count(), 0);
+    const std::string dump = Dump(*book);
+    EXPECT_NE(dump.find("sheet 1\n  kind 8"), std::string::npos) << dump;
     EXPECT_NE(dump.find("values 4 5 6"), std::string::npos) << dump;
     Close(book);
 }

@@ -1438,18 +1438,24 @@ TEST_F(Xlsx, DigitWidthsCutTheirFraction)
         SCOPED_TRACE(booktest::U8(c.face) + " " + std::to_string(c.points));
         EXPECT_EQ(MeasureDigitWidth(96, c.face, c.points), c.pixels);
     }
-    const std::string path = TempPath("default-width.xlsx");
-    MakePackage(path, {"<sheetFormatPr baseColWidth=\"8\" defaultRowHeight=\"15\"/><sheetData/>"},
-                "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><cellXfs count=\"1\"><xf/></cellXfs>");
-    CSWorkbook* wb = NewBook();
-    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
-    HDC dc = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
-    if (dpi == 96) {
-        EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), 64);
+    // A sheet without sheetFormatPr has the same 8-digit base width.
+    int n = 0;
+    for (const char* sheetXml : {"<sheetFormatPr baseColWidth=\"8\" defaultRowHeight=\"15\"/><sheetData/>",
+                                 "<sheetData><row><c t=\"inlineStr\"><is><t>a</t></is></c></row></sheetData>"}) {
+        SCOPED_TRACE(sheetXml);
+        const std::string path = TempPath("default-width-" + std::to_string(++n) + ".xlsx");
+        MakePackage(path, {sheetXml},
+                    "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><cellXfs count=\"1\"><xf/></cellXfs>");
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+        HDC dc = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+        ReleaseDC(nullptr, dc);
+        if (dpi == 96) {
+            EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), 64);
+        }
+        Close(wb);
     }
-    Close(wb);
 }
 
 // A workbook's name of a range on another sheet finds that range; a sheet's own name of the
@@ -1658,7 +1664,7 @@ TEST_F(Xlsx, ImportEdgeCases)
     CSDoc* s = wb->GetSheet(0);
     EXPECT_EQ(s->GetZoom(), 100);
     EXPECT_EQ(s->GetFrozenRows(), 0);
-    EXPECT_EQ(s->GetMargins()[0], 72);
+    EXPECT_EQ(s->GetMargins()[0], 96) << "a landscape page's top, kept as a portrait page's left";
     EXPECT_EQ(s->GetScaling()[2], 80);
     EXPECT_EQ(s->GetOrientation(), 2);
     const CSHeaderFooterData header = s->GetHeader();
@@ -3168,8 +3174,13 @@ TEST_F(Xlsx, WeReadOpenpyxlsThemeColoursErrorsDatesWidthsAndPrintSettings)
     EXPECT_EQ(s->GetColumnWidth(1), 140);
     EXPECT_EQ(s->GetOrientation(), 2);
     EXPECT_EQ(s->GetScaling()[2], 80);
-    EXPECT_EQ(s->GetMargins()[0], 48);
-    EXPECT_EQ(s->GetMargins()[1], 192);
+    // Kept as for a portrait page: the landscape page's top is its left.
+    EXPECT_EQ(s->GetMargins()[0], 192);
+    EXPECT_EQ(s->GetMargins()[1], 48);
+    CSPageRect printed;
+    s->GetPrintableRect(printed);
+    EXPECT_EQ(printed.left, 48);
+    EXPECT_EQ(printed.top, 192);
     Close(wb);
 }
 
@@ -3548,4 +3559,75 @@ TEST_F(Xlsx, AWindowsFrozenPaneDoesNotRepeatOnPages)
     ASSERT_TRUE(s.GetPrintTitlesFirst().has_value());
     EXPECT_LT(s.GetPrintableWidth(), page.right - page.left);
     Close(wb);
+}
+
+// A matching rule's number format shows the value, as its fill colours the cell; the rule of
+// the first priority wins where several match (-2000 is both <= 1 and < 0); a rule's own code
+// holds over a built-in id it names (10 is "0.00%").
+TEST_F(Xlsx, ConditionalNumberFormatsShowTheValue)
+{
+    const std::string path = TempPath("cond-numfmt.xlsx");
+    MakePackage(path,
+                {"<sheetData><row r=\"1\"><c r=\"A1\"><v>0.1</v></c></row><row r=\"2\"><c r=\"A2\"><v>1</v></c></row>"
+                 "<row r=\"3\"><c r=\"A3\"><v>-2000</v></c></row><row r=\"4\"><c r=\"A4\"><v>100</v></c></row>"
+                 "<row r=\"5\"><c r=\"A5\"><v>1000</v></c></row></sheetData>"
+                 "<conditionalFormatting sqref=\"A1:A5\">"
+                 "<cfRule type=\"cellIs\" dxfId=\"0\" priority=\"2\" operator=\"lessThanOrEqual\"><formula>1</formula></cfRule>"
+                 "<cfRule type=\"cellIs\" dxfId=\"1\" priority=\"3\" operator=\"greaterThanOrEqual\"><formula>1000</formula></cfRule>"
+                 "<cfRule type=\"cellIs\" dxfId=\"2\" priority=\"1\" operator=\"lessThan\"><formula>0</formula></cfRule>"
+                 "</conditionalFormatting>"},
+                "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><cellXfs count=\"1\"><xf/></cellXfs>"
+                "<dxfs count=\"3\"><dxf><numFmt numFmtId=\"2\" formatCode=\"0.00\"/></dxf>"
+                "<dxf><numFmt numFmtId=\"10\" formatCode=\"#,##0&quot; units&quot;\"/></dxf>"
+                "<dxf><numFmt numFmtId=\"11\" formatCode=\"0.00E+00\"/></dxf></dxfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    const char16_t* expected[] = {u"0.10", u"1.00", u"-2.00E+03", u"100", u"1,000 units"};
+    for (int row = 0; row < 5; ++row) {
+        CSFormat f;
+        CCCellValue v;
+        EXPECT_EQ(s.GetCellPaintText(0, row, f, v, 1), std::u16string(expected[row])) << "row " << row + 1;
+    }
+    Close(wb);
+}
+
+// An inline string given as a plain value, with or without a formula whose result it is (here
+// one of an outside workbook, which no link here computes), shows that text.
+TEST_F(Xlsx, InlineStringsGivenAsValuesShowTheirText)
+{
+    const std::string path = TempPath("inline-as-value.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><v>POI rocks!</v></c></row>"
+                       "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><f>['file:///tmp/source.xlsx']Tabelle1!A2</f>"
+                       "<v t=\"inlineStr\">from outside</v></c></row></sheetData>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    EXPECT_EQ(s.GetCellValueText(0, 0), u"POI rocks!");
+    EXPECT_EQ(s.GetCellValueText(0, 1), u"from outside");
+    Close(wb);
+}
+
+// A landscape sheet's margins are the printed page's in the file: they print where it puts them
+// (the sheet keeps them as for a portrait page) and are written back as they came.
+TEST_F(Xlsx, LandscapeMarginsPrintAndTravelAsTheFileGivesThem)
+{
+    const std::string path = TempPath("landscape-margins.xlsx"), saved = TempPath("landscape-margins-2.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+                       "<pageMargins left=\"0.25\" right=\"0.5\" top=\"1.5\" bottom=\"2\" header=\"0.3\" footer=\"0.3\"/>"
+                       "<pageSetup paperSize=\"9\" orientation=\"landscape\"/>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSPageRect printed;
+    wb->GetSheet(0)->GetPrintableRect(printed);
+    int width = 0, height = 0;
+    CSDoc::GetPaperPixels(9, width, height);
+    EXPECT_EQ(printed.left, 24);
+    EXPECT_EQ(printed.top, 144);
+    EXPECT_EQ(height - printed.right, 48) << "the landscape page is the paper's height wide";
+    EXPECT_EQ(width - printed.bottom, 192);
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(saved)));
+    Close(wb);
+    const std::string sheet = PartText(saved, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<pageMargins left=\"0.25\" right=\"0.5\" top=\"1.5\" bottom=\"2\""), std::string::npos) << sheet;
 }
