@@ -746,9 +746,7 @@ std::u16string HashMarks(const std::u16string& text)
 int FitNumber(HDC dc, std::u16string& text, int width, double value)
 {
     for (int digits = 10; digits >= 1; --digits) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*G", digits, value);
-        std::u16string t(buf, buf + std::char_traits<char>::length(buf));
+        const std::u16string t = FormatNumberDigits(value, digits);
         SIZE sz{};
         GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(t.c_str()), int(t.size()), &sz);
         if (sz.cx <= width) {
