@@ -331,6 +331,49 @@ struct Reader {
     std::vector<bool> xfLocked = {};
     // Serials count from 1 January 1904 (workbookPr date1904).
     bool date1904 = false;
+    // The workbook's names whose definitions have no engine form (a structured reference, an
+    // outside book), in upper case: a formula that uses one keeps its cached value.
+    std::vector<std::u16string> untakenNames = {};
+
+    static std::u16string Upper(std::u16string_view text)
+    {
+        std::u16string out(text);
+        for (char16_t& ch : out)
+            if (ch >= u'a' && ch <= u'z')
+                ch = char16_t(ch - u'a' + u'A');
+        return out;
+    }
+
+    // Whether the formula names one of the untaken names (outside texts and quoted sheet names).
+    bool UsesUntakenName(std::u16string_view formula) const
+    {
+        if (untakenNames.empty())
+            return false;
+        auto nameChar = [](char16_t ch) {
+            return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9') ||
+                   ch == u'_' || ch == u'.' || ch == u'\\' || ch > 0x7F;
+        };
+        for (size_t i = 0; i < formula.size();) {
+            const char16_t ch = formula[i];
+            if (ch == u'"' || ch == u'\'') {
+                const size_t close = formula.find(ch, i + 1);
+                i = close == std::u16string_view::npos ? formula.size() : close + 1;
+                continue;
+            }
+            if (!nameChar(ch)) {
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            while (end < formula.size() && nameChar(formula[end]))
+                ++end;
+            const std::u16string word = Upper(formula.substr(i, end - i));
+            if (std::find(untakenNames.begin(), untakenNames.end(), word) != untakenNames.end())
+                return true;
+            i = end;
+        }
+        return false;
+    }
 
     xmlbind::impl::A_CT_base* Load(pkgzip::Part* part, std::uint32_t typeId)
     {
@@ -1115,7 +1158,7 @@ struct Reader {
                 }
             } else if (f->get_text().has()) {
                 const std::u16string text = TranslateFormula(f->get_text().value, false);
-                if (!text.empty()) {
+                if (!text.empty() && !UsesUntakenName(f->get_text().value)) {
                     cells::CLCTXSwitch invariant(ctx, cells::invariant_LCTX);
                     formula = ParseFormula(ctx, text.c_str());
                 }
@@ -2064,6 +2107,23 @@ struct Reader {
         if (!sheets || sheets->sheet_count() == 0)
             return S_OK;
         date1904 = book->get_workbookPr() && book->get_workbookPr()->get_date1904().value;
+        if (auto* names = book->get_definedNames()) {
+            // The definition that holds for each name, as the names are defined below: the
+            // workbook's own, else the first sheet's.
+            std::map<std::u16string, bool> taken;
+            for (int pass = 0; pass < 2; ++pass)
+                for (std::uint32_t i = 0; i < names->definedName_count(); ++i) {
+                    auto* name = names->definedName_at(i);
+                    if (!name->get_name().has() || name->get_localSheetId().has() != (pass == 1))
+                        continue;
+                    taken.emplace(Upper(name->get_name().value),
+                                  name->get_function().value || name->get_vbProcedure().value ||
+                                      !TranslateFormula(name->get_text().value, true).empty());
+                }
+            for (const auto& [name, isTaken] : taken)
+                if (!isTaken)
+                    untakenNames.push_back(name);
+        }
         // A workbook holds 255 sheets: the first ones are read and the caller says so.
         const int count = int(std::min<std::uint32_t>(sheets->sheet_count(), CSWorkbook::kMaxSheets));
         r.sheetsLeftOut = sheets->sheet_count() > std::uint32_t(count);

@@ -3371,6 +3371,51 @@ TEST_F(Xlsx, FunctionsArriveUnderEveryNameTheFormatStoresThemWith)
     EXPECT_NE(ws.find("_xlfn.ISOWEEKNUM("), std::string::npos) << ws;
 }
 
+// A formula that uses a name whose definition the engine cannot take (a structured reference,
+// an outside book) keeps the file's cached value, or shows #NAME? without one; formulas of the
+// names that it can take are calculated.
+TEST_F(Xlsx, AFormulaOfANameWithoutAnEngineFormKeepsItsCachedValue)
+{
+    struct Case {
+        const char* formula;
+        const char* cached;
+        bool kept;
+        const char* shown;
+    } cases[] = {
+        {"total", "9", false, "9"},
+        {"Total*2", "18", false, "18"},
+        {"SUM(\"total\",Rate)", "5", true, "#VALUE!"},
+        {"Rate+1", "0", true, "4"},
+        {"'total'!A1", nullptr, true, "#REF!"},
+        {"outside", nullptr, false, "#NAME?"},
+    };
+    std::string rows = "<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        std::string f = k.formula;
+        for (size_t at = 0; (at = f.find('"', at)) != std::string::npos; at += 6)
+            f.replace(at, 1, "&quot;");
+        rows += "<row r=\"" + std::to_string(i + 2) + "\"><c r=\"B" + std::to_string(i + 2) + "\"><f>" + f + "</f>" +
+                (k.cached ? std::string("<v>") + k.cached + "</v>" : "") + "</c></row>";
+    }
+    const std::string path = TempPath("untaken-names.xlsx");
+    MakePackage(path, {"<sheetData>" + rows + "</sheetData>"}, {}, {},
+                "<definedNames><definedName name=\"total\">SUM(Table1[c])</definedName>"
+                "<definedName name=\"outside\">[1]Sheet1!$A$1</definedName>"
+                "<definedName name=\"Rate\">S1!$A$1</definedName></definedNames>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        CSCell* cell = s.FindCell(WORD(i + 1), 1);
+        ASSERT_TRUE(cell) << k.formula;
+        EXPECT_EQ(cell->GetFormula() != nullptr, k.kept) << k.formula;
+        EXPECT_EQ(booktest::U8(Text(s, 1, int(i + 1))), k.shown) << k.formula;
+    }
+    Close(wb);
+}
+
 // A package no reader takes says why: one without its content types is damaged, one encrypted
 // asks for its password.
 TEST_F(Xlsx, RefusedPackagesSayWhy)
