@@ -155,7 +155,9 @@ double SerialOf(int y, int m, int d)
 }
 
 // An XML Schema date-time; false (no value) when it does not read.
-bool ParseDateText(std::u16string_view text, double& out)
+// An ISO 8601 date, date and time, or time of day (a time alone is a fraction of a day, as
+// openpyxl writes a time); timeOnly says which.
+bool ParseDateText(std::u16string_view text, double& out, bool& timeOnly)
 {
     const std::string s = Narrow(Trim(text));
     int y = 0, mo = 1, d = 1, h = 0, mi = 0;
@@ -172,15 +174,7 @@ bool ParseDateText(std::u16string_view text, double& out)
         }
         return true;
     };
-    if (!digits(4, y))
-        return false;
-    if (p < s.size() && s[p] == '-') {
-        ++p;
-        if (!digits(2, mo) || p >= s.size() || s[p++] != '-' || !digits(2, d))
-            return false;
-    }
-    if (p < s.size() && s[p] == 'T') {
-        ++p;
+    auto clock = [&]() {
         if (!digits(2, h) || p >= s.size() || s[p++] != ':' || !digits(2, mi))
             return false;
         if (p < s.size() && s[p] == ':') {
@@ -196,6 +190,25 @@ bool ParseDateText(std::u16string_view text, double& out)
                     ++p;
                 sec += std::strtod(s.substr(start, p - start).c_str(), nullptr);
             }
+        }
+        return true;
+    };
+    timeOnly = s.size() > 2 && s[2] == ':';
+    if (timeOnly) {
+        if (!clock())
+            return false;
+    } else {
+        if (!digits(4, y))
+            return false;
+        if (p < s.size() && s[p] == '-') {
+            ++p;
+            if (!digits(2, mo) || p >= s.size() || s[p++] != '-' || !digits(2, d))
+                return false;
+        }
+        if (p < s.size() && s[p] == 'T') {
+            ++p;
+            if (!clock())
+                return false;
         }
     }
     int offset = 0;
@@ -214,7 +227,7 @@ bool ParseDateText(std::u16string_view text, double& out)
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     if (d > kDays[mo - 1] || (mo == 2 && d == 29 && !leap))
         return false;
-    out = SerialOf(y, mo, d) + (h * 3600 + (mi - offset) * 60 + sec) / 86400.0;
+    out = (timeOnly ? 0.0 : SerialOf(y, mo, d)) + (h * 3600 + (mi - offset) * 60 + sec) / 86400.0;
     return true;
 }
 
@@ -1061,9 +1074,10 @@ struct Reader {
         }
         case kCellDate: {
             double serial = 0;
-            if (!ParseDateText(v, serial))
+            bool timeOnly = false;
+            if (!ParseDateText(v, serial, timeOnly))
                 return false;
-            value.Set(serial, getBuiltInNumberFormat(14));
+            value.Set(serial, getBuiltInNumberFormat(timeOnly ? 21 : 14));
             return true;
         }
         case kCellError: {
