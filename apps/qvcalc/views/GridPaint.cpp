@@ -473,7 +473,12 @@ void CSGridView::PaintHeaders(HDC dc, WORD pane, bool rowHeaders, bool columnHea
     RECT clip{};
     GetClipBox(dc, &clip);
     const CSDataViewMap &cols = PaneColumnMap(pane), &rows = PaneRowMap(pane);
-    const RECT cells{cols.m_nFirst, rows.m_nFirst, cols.m_nLast, rows.m_nLast};
+    RECT cells{cols.m_nFirst, rows.m_nFirst, cols.m_nLast, rows.m_nLast};
+    // A printed page heads its own cells only, not the empty rest of the paper.
+    if (m_bPrinting && m_rcPageRange.left >= 0) {
+        cells.right = std::min<int>(cells.right, m_rcPageRange.right);
+        cells.bottom = std::min<int>(cells.bottom, m_rcPageRange.bottom);
+    }
     if (columnHeaders)
         PaintColumnHeaders(cells, dc, clip, pane);
     if (rowHeaders)
