@@ -383,7 +383,8 @@ void CSGridView::PaintBackground(HDC dc, int path)
     }
     const CSFormat& d = sheet->GetDefaultRecord();
     HBRUSH brush = nullptr;
-    if (!sheet->IsProtected() && (d.Engine().IsLocked() || d.Engine().IsHidden())) {
+    // The protection hatch marks cells for editing: paper shows the cells' colours.
+    if (path != kPrinter && !sheet->IsProtected() && (d.Engine().IsLocked() || d.Engine().IsHidden())) {
         const int hatch = d.Engine().IsLocked() && d.Engine().IsHidden() ? HS_DIAGCROSS
                           : d.Engine().IsLocked()                          ? HS_BDIAGONAL
                                                                            : HS_FDIAGONAL;
@@ -530,7 +531,8 @@ void CSGridView::PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int 
             }
             const bool selected = path == kScreen && !IsPointing() && IsCellMarked(col, row);
             const bool isActive = col >= active.left && col <= active.right && row >= active.top && row <= active.bottom;
-            const bool protectionMark = !sheet->IsProtected() && (locked != baseLocked || hidden != baseHidden);
+            const bool protectionMark =
+                path != kPrinter && !sheet->IsProtected() && (locked != baseLocked || hidden != baseHidden);
             if (!own && !selected && !protectionMark) {
                 if (cell && cell->GetComment())
                     PaintCommentMark(dc, paneRect, col, row, pane, path);
