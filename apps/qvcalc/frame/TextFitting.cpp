@@ -8,7 +8,10 @@
 #include "platform/win/WinBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -22,17 +25,66 @@ int TextWidth(HDC dc, const std::u16string& text)
     return size.cx;
 }
 
-std::u16string FormatNumber(double value, int precision)
-{
-    // Room for any double in "%G", so no text is ever cut.
-    char buffer[320];
-    std::snprintf(buffer, sizeof buffer, "%.*G", std::clamp(precision, 0, 17), value);
-    return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
-}
-
 bool IsSeparator(char16_t c) { return c == u' ' || c == u'-'; }
 
 } // namespace
+
+// Ties round up: a correctly rounding "%G" shows 600.25 as 600.2 at four digits (the tie is exact
+// in binary and goes to the even digit), where the runtime the program was made for, and the
+// spreadsheet, show 600.3.
+std::u16string FormatNumberDigits(double value, int precision)
+{
+    char buffer[320];
+    if (!std::isfinite(value)) {
+        std::snprintf(buffer, sizeof buffer, "%G", value);
+        return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
+    }
+    constexpr int kDigits = 15;
+    const int places = std::clamp(precision, 1, 17);
+    std::snprintf(buffer, sizeof buffer, "%.*e", kDigits - 1, std::fabs(value));
+    std::string digits;
+    const char* p = buffer;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits.push_back(*p);
+    int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    if (places < kDigits) {
+        const bool up = digits[size_t(places)] >= '5';
+        digits.resize(size_t(places));
+        for (int i = places - 1; up && i >= 0; --i) {
+            if (digits[size_t(i)] != '9') {
+                ++digits[size_t(i)];
+                break;
+            }
+            digits[size_t(i)] = '0';
+            if (i == 0) {
+                digits.insert(digits.begin(), '1');
+                digits.pop_back();
+                ++exponent;
+            }
+        }
+    }
+    if (digits.find_first_not_of('0') == std::string::npos)
+        exponent = 0;
+    std::string text = value < 0 ? "-" : "";
+    auto fraction = [](std::string part) {
+        while (!part.empty() && part.back() == '0')
+            part.pop_back();
+        return part.empty() ? part : "." + part;
+    };
+    if (exponent < -4 || exponent >= places) {
+        text += digits.substr(0, 1) + fraction(digits.substr(1));
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        text += tail;
+    } else if (exponent < 0) {
+        text += "0" + fraction(std::string(size_t(-exponent - 1), '0') + digits);
+    } else {
+        digits.resize(std::max(digits.size(), size_t(exponent) + 1), '0');
+        text += digits.substr(0, size_t(exponent) + 1) + fraction(digits.substr(size_t(exponent) + 1));
+    }
+    return std::u16string(text.begin(), text.end());
+}
 
 bool NextWrapToken(const char16_t*& cursor, std::u16string& token, bool wordMode)
 {
@@ -124,7 +176,7 @@ int FitNumberToWidth(std::u16string& out, HDC dc, int width, double value)
     int low = 0, high = 15, precision = 0, measured = 0;
     while (high - low > 1) {
         precision = (low + high) / 2;
-        out = FormatNumber(value, precision);
+        out = FormatNumberDigits(value, precision);
         measured = TextWidth(dc, out);
         if (measured == width)
             return measured;
@@ -139,7 +191,7 @@ int FitNumberToWidth(std::u16string& out, HDC dc, int width, double value)
     }
     if (measured < width)
         return measured;
-    out = FormatNumber(value, precision - 1);
+    out = FormatNumberDigits(value, precision - 1);
     return TextWidth(dc, out);
 }
 

@@ -19,6 +19,9 @@ bool NextWrapToken(const char16_t*& cursor, std::u16string& token, bool wordMode
 // count of lines. A width below 1 gives 0 and leaves the text; an empty text gives 0 and "".
 // On a metafile DC, lines (when asked for) receive the lines.
 int WrapTextToWidth(std::u16string& text, HDC dc, int width, std::vector<std::u16string>* lines = nullptr);
+// "%.*G" of the value (precision 1 to 17) from its 15 significant digits, a tie rounded away
+// from zero.
+std::u16string FormatNumberDigits(double value, int precision);
 // The text of the value with the most significant digits ("%.*G", 1 to 14) that fits the width,
 // and its pixel width; -1 (the text empty) when none does.
 int FitNumberToWidth(std::u16string& out, HDC dc, int width, double value);

@@ -31,7 +31,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -384,7 +383,8 @@ void CSGridView::PaintBackground(HDC dc, int path)
     }
     const CSFormat& d = sheet->GetDefaultRecord();
     HBRUSH brush = nullptr;
-    if (!sheet->IsProtected() && (d.Engine().IsLocked() || d.Engine().IsHidden())) {
+    // The protection hatch marks cells for editing: paper shows the cells' colours.
+    if (path != kPrinter && !sheet->IsProtected() && (d.Engine().IsLocked() || d.Engine().IsHidden())) {
         const int hatch = d.Engine().IsLocked() && d.Engine().IsHidden() ? HS_DIAGCROSS
                           : d.Engine().IsLocked()                          ? HS_BDIAGONAL
                                                                            : HS_FDIAGONAL;
@@ -474,7 +474,12 @@ void CSGridView::PaintHeaders(HDC dc, WORD pane, bool rowHeaders, bool columnHea
     RECT clip{};
     GetClipBox(dc, &clip);
     const CSDataViewMap &cols = PaneColumnMap(pane), &rows = PaneRowMap(pane);
-    const RECT cells{cols.m_nFirst, rows.m_nFirst, cols.m_nLast, rows.m_nLast};
+    RECT cells{cols.m_nFirst, rows.m_nFirst, cols.m_nLast, rows.m_nLast};
+    // A printed page heads its own cells only, not the empty rest of the paper.
+    if (m_bPrinting && m_rcPageRange.left >= 0) {
+        cells.right = std::min<int>(cells.right, m_rcPageRange.right);
+        cells.bottom = std::min<int>(cells.bottom, m_rcPageRange.bottom);
+    }
     if (columnHeaders)
         PaintColumnHeaders(cells, dc, clip, pane);
     if (rowHeaders)
@@ -526,7 +531,8 @@ void CSGridView::PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int 
             }
             const bool selected = path == kScreen && !IsPointing() && IsCellMarked(col, row);
             const bool isActive = col >= active.left && col <= active.right && row >= active.top && row <= active.bottom;
-            const bool protectionMark = !sheet->IsProtected() && (locked != baseLocked || hidden != baseHidden);
+            const bool protectionMark =
+                path != kPrinter && !sheet->IsProtected() && (locked != baseLocked || hidden != baseHidden);
             if (!own && !selected && !protectionMark) {
                 if (cell && cell->GetComment())
                     PaintCommentMark(dc, paneRect, col, row, pane, path);
@@ -743,47 +749,11 @@ std::u16string HashMarks(const std::u16string& text)
     return std::u16string(text.empty() ? 0 : text.size() - 1, u'#');
 }
 
-// The value rounded to that many significant digits of its shown (15-digit) decimal form, half
-// away from zero: 667.23145, stored a little below, rounds to 667.2315 as it shows, not 667.2314.
-double RoundShownDigits(double value, int digits)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    const char* p = buf;
-    const bool negative = *p == '-';
-    if (negative || *p == '+')
-        ++p;
-    std::string mantissa;
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            mantissa += *p;
-    if (*p != 'e' || mantissa.size() != 15 || digits < 1 || digits >= 15)
-        return value;
-    int exponent = std::atoi(p + 1);
-    std::string kept = mantissa.substr(0, size_t(digits));
-    if (mantissa[size_t(digits)] >= '5') {
-        int i = digits - 1;
-        for (; i >= 0 && kept[size_t(i)] == '9'; --i)
-            kept[size_t(i)] = '0';
-        if (i >= 0) {
-            ++kept[size_t(i)];
-        } else {
-            kept.insert(kept.begin(), '1');
-            kept.pop_back();
-            ++exponent;
-        }
-    }
-    const std::string text = std::string(negative ? "-" : "") + kept[0] + "." + kept.substr(1) + "e" + std::to_string(exponent);
-    return std::strtod(text.c_str(), nullptr);
-}
-
 // The number with fewer significant digits until it fits; -1 when not even one digit does.
 int FitNumber(HDC dc, std::u16string& text, int width, double value)
 {
     for (int digits = 10; digits >= 1; --digits) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*G", digits, std::isfinite(value) ? RoundShownDigits(value, digits) : value);
-        std::u16string t(buf, buf + std::char_traits<char>::length(buf));
+        const std::u16string t = FormatNumberDigits(value, digits);
         SIZE sz{};
         GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(t.c_str()), int(t.size()), &sz);
         if (sz.cx <= width) {

@@ -155,7 +155,9 @@ double SerialOf(int y, int m, int d)
 }
 
 // An XML Schema date-time; false (no value) when it does not read.
-bool ParseDateText(std::u16string_view text, double& out)
+// An ISO 8601 date, date and time, or time of day (a time alone is a fraction of a day, as
+// openpyxl writes a time); timeOnly says which.
+bool ParseDateText(std::u16string_view text, double& out, bool& timeOnly)
 {
     const std::string s = Narrow(Trim(text));
     int y = 0, mo = 1, d = 1, h = 0, mi = 0;
@@ -172,15 +174,7 @@ bool ParseDateText(std::u16string_view text, double& out)
         }
         return true;
     };
-    if (!digits(4, y))
-        return false;
-    if (p < s.size() && s[p] == '-') {
-        ++p;
-        if (!digits(2, mo) || p >= s.size() || s[p++] != '-' || !digits(2, d))
-            return false;
-    }
-    if (p < s.size() && s[p] == 'T') {
-        ++p;
+    auto clock = [&]() {
         if (!digits(2, h) || p >= s.size() || s[p++] != ':' || !digits(2, mi))
             return false;
         if (p < s.size() && s[p] == ':') {
@@ -196,6 +190,25 @@ bool ParseDateText(std::u16string_view text, double& out)
                     ++p;
                 sec += std::strtod(s.substr(start, p - start).c_str(), nullptr);
             }
+        }
+        return true;
+    };
+    timeOnly = s.size() > 2 && s[2] == ':';
+    if (timeOnly) {
+        if (!clock())
+            return false;
+    } else {
+        if (!digits(4, y))
+            return false;
+        if (p < s.size() && s[p] == '-') {
+            ++p;
+            if (!digits(2, mo) || p >= s.size() || s[p++] != '-' || !digits(2, d))
+                return false;
+        }
+        if (p < s.size() && s[p] == 'T') {
+            ++p;
+            if (!clock())
+                return false;
         }
     }
     int offset = 0;
@@ -214,7 +227,7 @@ bool ParseDateText(std::u16string_view text, double& out)
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     if (d > kDays[mo - 1] || (mo == 2 && d == 29 && !leap))
         return false;
-    out = SerialOf(y, mo, d) + (h * 3600 + (mi - offset) * 60 + sec) / 86400.0;
+    out = (timeOnly ? 0.0 : SerialOf(y, mo, d)) + (h * 3600 + (mi - offset) * 60 + sec) / 86400.0;
     return true;
 }
 
@@ -331,6 +344,49 @@ struct Reader {
     std::vector<bool> xfLocked = {};
     // Serials count from 1 January 1904 (workbookPr date1904).
     bool date1904 = false;
+    // The workbook's names whose definitions have no engine form (a structured reference, an
+    // outside book), in upper case: a formula that uses one keeps its cached value.
+    std::vector<std::u16string> untakenNames = {};
+
+    static std::u16string Upper(std::u16string_view text)
+    {
+        std::u16string out(text);
+        for (char16_t& ch : out)
+            if (ch >= u'a' && ch <= u'z')
+                ch = char16_t(ch - u'a' + u'A');
+        return out;
+    }
+
+    // Whether the formula names one of the untaken names (outside texts and quoted sheet names).
+    bool UsesUntakenName(std::u16string_view formula) const
+    {
+        if (untakenNames.empty())
+            return false;
+        auto nameChar = [](char16_t ch) {
+            return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9') ||
+                   ch == u'_' || ch == u'.' || ch == u'\\' || ch > 0x7F;
+        };
+        for (size_t i = 0; i < formula.size();) {
+            const char16_t ch = formula[i];
+            if (ch == u'"' || ch == u'\'') {
+                const size_t close = formula.find(ch, i + 1);
+                i = close == std::u16string_view::npos ? formula.size() : close + 1;
+                continue;
+            }
+            if (!nameChar(ch)) {
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            while (end < formula.size() && nameChar(formula[end]))
+                ++end;
+            const std::u16string word = Upper(formula.substr(i, end - i));
+            if (std::find(untakenNames.begin(), untakenNames.end(), word) != untakenNames.end())
+                return true;
+            i = end;
+        }
+        return false;
+    }
 
     xmlbind::impl::A_CT_base* Load(pkgzip::Part* part, std::uint32_t typeId)
     {
@@ -1022,9 +1078,10 @@ struct Reader {
         }
         case kCellDate: {
             double serial = 0;
-            if (!ParseDateText(v, serial))
+            bool timeOnly = false;
+            if (!ParseDateText(v, serial, timeOnly))
                 return false;
-            value.Set(serial, getBuiltInNumberFormat(14));
+            value.Set(serial, getBuiltInNumberFormat(timeOnly ? 21 : 14));
             return true;
         }
         case kCellError: {
@@ -1125,7 +1182,7 @@ struct Reader {
                 }
             } else if (f->get_text().has()) {
                 const std::u16string text = TranslateFormula(f->get_text().value, false);
-                if (!text.empty()) {
+                if (!text.empty() && !UsesUntakenName(f->get_text().value)) {
                     cells::CLCTXSwitch invariant(ctx, cells::invariant_LCTX);
                     formula = ParseFormula(ctx, text.c_str());
                 }
@@ -2103,6 +2160,23 @@ struct Reader {
         if (!sheets || sheets->sheet_count() == 0)
             return S_OK;
         date1904 = book->get_workbookPr() && book->get_workbookPr()->get_date1904().value;
+        if (auto* names = book->get_definedNames()) {
+            // The definition that holds for each name, as the names are defined below: the
+            // workbook's own, else the first sheet's.
+            std::map<std::u16string, bool> taken;
+            for (int pass = 0; pass < 2; ++pass)
+                for (std::uint32_t i = 0; i < names->definedName_count(); ++i) {
+                    auto* name = names->definedName_at(i);
+                    if (!name->get_name().has() || name->get_localSheetId().has() != (pass == 1))
+                        continue;
+                    taken.emplace(Upper(name->get_name().value),
+                                  name->get_function().value || name->get_vbProcedure().value ||
+                                      !TranslateFormula(name->get_text().value, true).empty());
+                }
+            for (const auto& [name, isTaken] : taken)
+                if (!isTaken)
+                    untakenNames.push_back(name);
+        }
         // A workbook holds 255 sheets: the first ones are read and the caller says so.
         const int count = int(std::min<std::uint32_t>(sheets->sheet_count(), CSWorkbook::kMaxSheets));
         r.sheetsLeftOut = sheets->sheet_count() > std::uint32_t(count);

@@ -1031,6 +1031,9 @@ std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int*
                 showMinus = false;
         } else if (secs.size() > 2) {
             chosen = secs[2];
+        } else if (secs.size() == 1) {
+            // A number that a code's only section does not take shows as General does.
+            return (v < 0 ? u"-" : u"") + dec::General(std::fabs(v), locale.DecimalSeparator());
         } else {
             return u"###";
         }

@@ -577,6 +577,29 @@ TEST(NumberFormatText, ScientificCodesShowWhatExcelShows)
     }
 }
 
+TEST(NumberFormatText, ANumberNoConditionTakesShowsAsGeneral)
+{
+    // Texts as Excel's TEXT gives them for codes of one conditional section.
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    struct Case {
+        const char16_t* code;
+        double v;
+        const char* text;
+    } cases[] = {
+        {u"[<10]#\" Wow\"", 1.5, "2 Wow"},   {u"[<10]#\" Wow\"", 10, "10"},     {u"[>10]#\" Big\"", 10, "10"},
+        {u"[>=10]#\" Big\"", 10, "10 Big"},  {u"[=10]#\" Wow\"", 1, "1"},        {u"[<>10]#\" Wow\"", 10, "10"},
+        {u"[<-10]#\" Wow\"", -11, "-11 Wow"}, {u"[<-10]#\" Wow\"", -10, "-10"}, {u"[>-10]#\" Big\"", -9, "-9 Big"},
+        {u"[<      10]#\" Wow\"", 10.25, "10.25"},
+        // Two conditional sections that both refuse the number leave nothing to show it by.
+        {u"[<10]0;[>20]0", 15, "###"},
+    };
+    for (const Case& c : cases) {
+        CCNumberFormat f;
+        f.setCustomFormat(c.code);
+        EXPECT_EQ(U8(f.PrintNumber(c.v, &inv)), c.text) << U8(c.code) << " " << c.v;
+    }
+}
+
 TEST(NumberFormatText, GroupedIntegersPadFromTheFirstZeroOrQuestionMark)
 {
     const cells::LCTX& inv = cells::invariant_LCTX;

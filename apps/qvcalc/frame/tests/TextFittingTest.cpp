@@ -122,6 +122,36 @@ TEST_F(TextFitting, NumbersTakeTheMostDigitsThatFit)
     EXPECT_EQ(out.substr(0, 3), u"0.3");
 }
 
+TEST_F(TextFitting, ShortenedNumbersRoundHalfAwayFromZero)
+{
+    // Ties exact in binary round up, as the spreadsheet shows them (not to the even digit).
+    struct Case {
+        double value;
+        const char16_t* fits;
+        const char16_t* shown;
+    } ties[] = {
+        {600.25, u"600.3", u"600.3"}, {-600.25, u"-600.3", u"-600.3"}, {2.5, u"3", u"3"},
+        {0.125, u"0.13", u"0.13"},    {4.5, u"5", u"5"},
+    };
+    std::u16string out;
+    for (const Case& c : ties) {
+        EXPECT_EQ(FitNumberToWidth(out, m_dc, Width(c.fits), c.value), Width(c.shown)) << c.value;
+        EXPECT_EQ(out, c.shown) << c.value;
+    }
+    // The grid's own shortening takes the same digits.
+    EXPECT_EQ(FormatNumberDigits(600.25, 4), u"600.3");
+    EXPECT_EQ(FormatNumberDigits(-0.000125, 2), u"-0.00013");
+    EXPECT_EQ(FormatNumberDigits(9.5, 1), u"1E+01");
+    EXPECT_EQ(FormatNumberDigits(0.0, 0), u"0");
+    // Where there is no tie the text is what "%G" gives.
+    for (double v : {1.0 / 3.0, -2.0 / 3.0, 1e20, 1.5e-7, 123456789.0, -0.000123, 0.0, 1e-300, 6.02214076e23}) {
+        FitNumberToWidth(out, m_dc, 100000, v);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.14G", v);
+        EXPECT_EQ(std::string(out.begin(), out.end()), expected) << v;
+    }
+}
+
 TEST_F(TextFitting, AWrappingCellTextNarrowerThanItsColumnIsMeasuredOnOneLine)
 {
     CSFormat format;

@@ -169,4 +169,28 @@ TEST_F(Headers, OnAPrinterTheyAreLinesOnlyWithTheCellSideOnlyWithoutGridlines)
     }
 }
 
+TEST_F(Headers, APrintedPageHeadsItsOwnCellsOnly)
+{
+    CSDoc& s = sheet();
+    s.SetCellText(0, 0, u"x");
+    s.SetCellText(1, 2, u"y");
+    CSPrintJob job;
+    job.optionMask = SSPrintViewOptions::PrintDefaults().mask | 0x7;
+    job.optionValues = (SSPrintViewOptions::PrintDefaults().values & ~DWORD(0x7)) | 0x6;
+    ASSERT_GT(s.PaginateForPrint(job.pages, false), 0);
+    Canvas c(1000, 1400);
+    CSGridView& g = grid();
+    g.BeginPrintJob(c.dc, job);
+    job.curPage = 1;
+    g.PrintPage(c.dc, job);
+    g.OnDraw(c.dc);
+    const RECT b = ColumnHeader(1), cc = ColumnHeader(2), three = RowHeader(2), four = RowHeader(3);
+    g.EndPrintJob(job);
+    auto inside = [](RECT r) { return RECT{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2}; };
+    EXPECT_GT(c.Ink(inside(b)), 0) << "B, the last column of cells";
+    EXPECT_GT(c.Ink(inside(three)), 0) << "3, the last row of cells";
+    EXPECT_EQ(c.Ink(inside(cc)), 0) << "no C beyond the cells";
+    EXPECT_EQ(c.Ink(inside(four)), 0) << "no 4 beyond the cells";
+}
+
 } // namespace

@@ -286,6 +286,57 @@ TEST_F(Paint, LockedCellsAreHatchedOnlyWhileTheSheetIsOpen)
     EXPECT_EQ(hatchPixels("protected.png"), 0);
 }
 
+// The hatch marks cells for editing on the screen: a printed page shows the cells' own colours.
+TEST_F(Paint, APrintedPageShowsNoProtectionHatch)
+{
+    CSDoc& s = sheet();
+    s.SetCellText(0, 0, u"x");
+    CSFormat locked;
+    locked.Engine().SetLock(TRUE);
+    s.ApplyFormatToRange(CSRange{1, 1, 1, 1}, locked, nullptr);
+    s.SetCellText(1, 1, u" ");
+    CSFormat white;
+    white.Engine().SetLock(TRUE);
+    white.Record().SetBackground(NearestAppPaletteIndex(RGB(255, 255, 255)));
+    s.ApplyFormatToRange(CSRange{2, 1, 2, 1}, white, nullptr);
+    s.SetCellText(2, 1, u" ");
+    CSPrintJob job;
+    job.optionMask = SSPrintViewOptions::PrintDefaults().mask | 0x7;
+    job.optionValues = SSPrintViewOptions::PrintDefaults().values & ~DWORD(0x7);
+    ASSERT_GT(s.PaginateForPrint(job.pages, false), 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 1000;
+    bi.bmiHeader.biHeight = -1400;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bm = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bm);
+    RECT all{0, 0, 1000, 1400};
+    HBRUSH paper = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &all, paper);
+    DeleteObject(paper);
+    CSGridView& g = grid();
+    g.BeginPrintJob(dc, job);
+    job.curPage = 1;
+    g.PrintPage(dc, job);
+    g.OnDraw(dc);
+    const RECT cells[2] = {g.RangeToClientRect(RECT{1, 1, 1, 1}, 0), g.RangeToClientRect(RECT{2, 1, 2, 1}, 0)};
+    g.EndPrintJob(job);
+    for (const RECT& r : cells) {
+        int hatch = 0;
+        for (int y = r.top + 2; y < r.bottom - 1; ++y)
+            for (int x = r.left + 2; x < r.right - 1; ++x)
+                hatch += (GetPixel(dc, x, y) & 0xFFFFFF) == PaletteIndexToRGB(7);
+        EXPECT_EQ(hatch, 0) << r.left;
+    }
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+}
+
 TEST_F(Paint, WrappedTextGrowsItsRowOnScreenButNotWhenPrinted)
 {
     CSDoc& s = sheet();

@@ -838,6 +838,48 @@ TEST_F(Xlsx, SharedFormulasAndCachedValues)
     Close(wb);
 }
 
+// Cells of ISO 8601 dates (t="d") take a date, a date and time, or a time of day alone, as
+// openpyxl writes a time; a time alone shows as a time where the cell has no format of its own.
+TEST_F(Xlsx, IsoDateCellsTakeDatesAndTimesOfDay)
+{
+    struct Case {
+        const char* text;
+        double serial; // < 0: no value
+        const char* shown;
+    } cases[] = {
+        {"2024-03-01", 45352, nullptr},
+        {"2024-03-01T12:00:00Z", 45352.5, nullptr},
+        {"10:10:10", (10 * 3600 + 10 * 60 + 10) / 86400.0, "10:10:10"},
+        {"06:30", 6.5 / 24, "6:30:00"},
+        {"23:59:59.5", (86399.5) / 86400.0, nullptr},
+        {"1:2:3", -1, nullptr},
+        {"10:61", -1, nullptr},
+    };
+    std::string rows;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        rows += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) + "\" t=\"d\"><v>" +
+                cases[i].text + "</v></c></row>";
+    const std::string path = TempPath("iso-dates.xlsx");
+    MakePackage(path, {"<sheetData>" + rows + "</sheetData>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        const CSCell* cell = s.FindCell(WORD(i), 0);
+        if (k.serial < 0) {
+            EXPECT_TRUE(cell == nullptr || cell->GetValue().IsEmpty()) << k.text;
+            continue;
+        }
+        ASSERT_TRUE(cell) << k.text;
+        EXPECT_NEAR(cell->GetValue().GetDouble(), k.serial, 1e-9) << k.text;
+        if (k.shown) {
+            EXPECT_EQ(booktest::U8(Text(s, 0, int(i))), k.shown) << k.text;
+        }
+    }
+    Close(wb);
+}
+
 // A read workbook's formulas are calculated once each, when every sheet and name is in: those
 // using cells placed after them, formulas of the other sheet (both ways) and a name get their
 // values, nothing is left queued, and afterwards a change recalculates its dependents again.
@@ -3380,6 +3422,51 @@ TEST_F(Xlsx, FunctionsArriveUnderEveryNameTheFormatStoresThemWith)
     const std::string ws = PartText(ours, u"/xl/worksheets/sheet1.xml");
     EXPECT_NE(ws.find("_xlfn.CONCAT("), std::string::npos) << ws;
     EXPECT_NE(ws.find("_xlfn.ISOWEEKNUM("), std::string::npos) << ws;
+}
+
+// A formula that uses a name whose definition the engine cannot take (a structured reference,
+// an outside book) keeps the file's cached value, or shows #NAME? without one; formulas of the
+// names that it can take are calculated.
+TEST_F(Xlsx, AFormulaOfANameWithoutAnEngineFormKeepsItsCachedValue)
+{
+    struct Case {
+        const char* formula;
+        const char* cached;
+        bool kept;
+        const char* shown;
+    } cases[] = {
+        {"total", "9", false, "9"},
+        {"Total*2", "18", false, "18"},
+        {"SUM(\"total\",Rate)", "5", true, "#VALUE!"},
+        {"Rate+1", "0", true, "4"},
+        {"'total'!A1", nullptr, true, "#REF!"},
+        {"outside", nullptr, false, "#NAME?"},
+    };
+    std::string rows = "<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        std::string f = k.formula;
+        for (size_t at = 0; (at = f.find('"', at)) != std::string::npos; at += 6)
+            f.replace(at, 1, "&quot;");
+        rows += "<row r=\"" + std::to_string(i + 2) + "\"><c r=\"B" + std::to_string(i + 2) + "\"><f>" + f + "</f>" +
+                (k.cached ? std::string("<v>") + k.cached + "</v>" : "") + "</c></row>";
+    }
+    const std::string path = TempPath("untaken-names.xlsx");
+    MakePackage(path, {"<sheetData>" + rows + "</sheetData>"}, {}, {},
+                "<definedNames><definedName name=\"total\">SUM(Table1[c])</definedName>"
+                "<definedName name=\"outside\">[1]Sheet1!$A$1</definedName>"
+                "<definedName name=\"Rate\">S1!$A$1</definedName></definedNames>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        CSCell* cell = s.FindCell(WORD(i + 1), 1);
+        ASSERT_TRUE(cell) << k.formula;
+        EXPECT_EQ(cell->GetFormula() != nullptr, k.kept) << k.formula;
+        EXPECT_EQ(booktest::U8(Text(s, 1, int(i + 1))), k.shown) << k.formula;
+    }
+    Close(wb);
 }
 
 // A package no reader takes says why: one without its content types is damaged, one encrypted
