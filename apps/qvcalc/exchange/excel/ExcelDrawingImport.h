@@ -40,8 +40,8 @@ public:
     // The sheet whose records come next; data gathered until EndSheet belongs to it.
     void BeginSheet(CSDoc* sheet);
     void EndSheet();
-    // An OBJ's common data on the current sheet, in file order.
-    void AddObject(WORD type, WORD id);
+    // An OBJ's common data on the current sheet, in file order (flags: its option bits).
+    void AddObject(WORD type, WORD id, WORD flags);
     // A TXO's text and runs: they belong to the object added last (none yet, dropped).
     void AttachText(std::u16string text, std::vector<BYTE> runs);
     // A NOTE: the comment of the cell belongs to the object of that id on the current sheet

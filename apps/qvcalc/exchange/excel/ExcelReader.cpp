@@ -1673,10 +1673,11 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
                 if (kind == 0x0015) {
                     const WORD type = in.U16();
                     const WORD id = in.U16();
+                    const WORD flags = length >= 6 ? in.U16() : WORD(0x10); // short: printed
                     if (!in.Failed()) {
                         lastObject = int(id);
                         objectIds.insert(int(id));
-                        drawings.AddObject(type, id);
+                        drawings.AddObject(type, id, flags);
                     }
                     break;
                 }
