@@ -920,6 +920,22 @@ void CSExcelExchange::ReadContext::BuildFormulaTables()
     }
     for (const NameEntry& n : names)
         tables.definedNames.push_back((n.options & 0x20) ? std::u16string() : n.name);
+    // A name the workbook will not define (a macro's, a hidden one, one whose formula does not
+    // translate, one naming such a name) is no operand: the engine would show #NAME? for a formula
+    // naming it, which keeps its cached value instead.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (tables.definedNames[i].empty())
+                continue;
+            CSExcelFormulaDecoder decoder(0, 0, tables);
+            std::u16string text;
+            if (names[i].options == 0 && decoder.Decode(names[i].tokens, names[i].trailing, text) == 0)
+                continue;
+            tables.definedNames[i].clear();
+            changed = true;
+        }
+    }
 }
 
 void CSExcelExchange::ReadContext::DefineNames(CSWorkbook& wb)

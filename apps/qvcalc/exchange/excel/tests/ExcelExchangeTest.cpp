@@ -827,6 +827,12 @@ TEST_F(Excel, FormulasTheEngineCannotComputeShowTheirCachedValues)
         // Rate: Links!$B$1
         {0x0018, Body().U16(0).U8(0).U8(4).U16(7).U16(0).U16(0).U32(0).U8(0).U8('R').U8('a').U8('t').U8('e')
                      .Raw(calctest::Unhex("3A" "0200" "0000" "0100")).b},
+        // Macro: a macro module's function (no formula); Uses: Macro(1); Quiet: a hidden 7
+        {0x0018, Body().U16(0x000E).U8(0).U8(5).U16(0).U16(0).U16(0).U32(0).U8(0).Raw(calctest::Unhex("4D6163726F")).b},
+        {0x0018, Body().U16(0).U8(0).U8(4).U16(11).U16(0).U16(0).U32(0).U8(0).Raw(calctest::Unhex("55736573"))
+                     .Raw(calctest::Unhex("23" "0200" "0000" "1E0100" "4202FF00")).b},
+        {0x0018, Body().U16(0x0001).U8(0).U8(5).U16(3).U16(0).U16(0).U32(0).U8(0).Raw(calctest::Unhex("5175696574"))
+                     .Raw(calctest::Unhex("1E0700")).b},
     };
     const std::string info = "1E0300" "21F400", dde = "59" "0100" "0100" "0000";
     struct Case {
@@ -842,6 +848,9 @@ TEST_F(Excel, FormulasTheEngineCannotComputeShowTheirCachedValues)
         {dde + "1E0100" "03", "02002A000000FFFF", "#N/A"},
         {"1E0100" "1E0200" "4202" "0400", "0000000000000000", "3"}, // SUM(1,2), recalculated
         {"59" "0000" "0100" "0000", "0000000000000000", "5"},       // the workbook's own name
+        {"43" "0300" "0000", "0000000000004540", "42"},             // a name calling a macro's function
+        {"43" "0400" "0000" "1E0100" "03", "0000000000002040", "8"}, // a hidden name, plus 1
+        {"43" "0100" "0000" "1E0100" "03", "0000000000000000", "6"}, // a name the workbook defines, plus 1
     };
     StreamBuilder::Sheet sheet{u"Links", 0, {{0x0203, Body().Raw(Cell(0, 1, 0)).F64(5).b}}};
     for (size_t i = 0; i < std::size(cases); ++i) {
