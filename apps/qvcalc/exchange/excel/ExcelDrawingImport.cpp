@@ -398,8 +398,10 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
     ctx::c_ctx excel = ctx::c_ctx::sub_of(calcdraw::GetDrawingContext(workbook), ctx::level_view);
     excel.put_value(impex::escher::key_excel_flavour, LONG{1});
     TPtr<impex::I_node_map> loaded;
+    // Damaged drawing data keeps the shapes read before the damage (a fuzzed property table ends
+    // its own shape), with their texts and comments.
     if (filled)
-        loaded = impex::escher::load(excel, TComPtr<IStream>(stream), calcdraw::NewRootIterator(roots));
+        loaded = impex::escher::load_intact(excel, TComPtr<IStream>(stream), calcdraw::NewRootIterator(roots), m_damaged);
     stream->Release();
     if (!loaded) {
         m->stream = {};

@@ -52,6 +52,8 @@ public:
     // workbook's. Without the drawing exchange or with damaged data nothing is loaded and the
     // cells' comments stay as they were read. Answers the objects the notes reached.
     int Load(CSWorkbook& workbook, const std::vector<CSExcelFont>& fonts, const std::function<COLORREF(int)>& biffColour);
+    // After Load: the drawing data was damaged, and what came after the damage was passed over.
+    bool Damaged() const { return m_damaged; }
 
     // The shape numbers (shape id less the drawing's patriarch id) of the shapes of one sheet's
     // drawing data that carry client data (one OBJ each), in stream order; damaged data ends
@@ -61,4 +63,5 @@ public:
 private:
     struct Context;
     std::unique_ptr<Context> m;
+    bool m_damaged = false;
 };

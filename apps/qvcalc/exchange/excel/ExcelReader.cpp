@@ -651,6 +651,8 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     loading.Finish();
     // The drawings go into their sheets once every cell (and comment) is there.
     c.drawings.Load(m_workbook, c.fonts, [&c](int index) { return c.ColourOf(index); });
+    if (c.drawings.Damaged())
+        c.Pass(u"the drawing records are damaged: the shapes from the damage on were passed over");
     // The active tab counts every sheet of the file; map it onto the worksheets.
     int active = 0;
     // A file's active sheet beyond the break of a stream cut short, or one whose records do not

@@ -450,6 +450,41 @@ TEST_F(ExcelDrawingPeer, PrintedControlsShowTheirCaptions)
     }
 }
 
+// Drawing data damaged inside one shape (its property table announces more properties than it
+// holds, as a fuzzer made one) keeps the sheet's other shapes with their texts.
+TEST_F(ExcelDrawingPeer, DamageInsideAShapeKeepsTheOtherShapes)
+{
+    const std::string xls = TablesToXls("damaged-shape", R"xml(<table:table table:name="Shapes"><table:shapes>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="1cm"><text:p>First box</text:p></draw:rect>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="3cm" svg:width="4cm" svg:height="1cm"><text:p>Second box</text:p></draw:rect>
+<draw:rect draw:style-name="green" svg:x="1cm" svg:y="5cm" svg:width="4cm" svg:height="1cm"><text:p>Third box</text:p></draw:rect>
+</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>
+)xml");
+    if (xls.empty())
+        return;
+    std::vector<BYTE> stream = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
+    auto word = [&](size_t at) { return size_t(stream[at] | stream[at + 1] << 8); };
+    std::vector<size_t> tables; // the property tables in the sheet's drawing records
+    for (size_t at = 0; at + 4 <= stream.size(); at += 4 + word(at + 2))
+        if (word(at) == 0x00EC)
+            for (size_t k = at + 4; k + 8 <= at + 4 + word(at + 2); ++k)
+                if ((stream[k] & 0x0F) == 3 && word(k + 2) == 0xF00B)
+                    tables.push_back(k);
+    ASSERT_EQ(tables.size(), 3u);
+    stream[tables[1]] = BYTE((stream[tables[1]] & 0x0F) | 0xF0); // 4095 properties
+    stream[tables[1] + 1] = 0xFF;
+    const std::string path = folder + "/damaged-shape.xls";
+    booktest::WriteStreams(path, {{u"Workbook", stream}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    STUB_sheet* stub = calcdraw::GetSheetStub(*wb->GetSheet(0));
+    ASSERT_TRUE(stub);
+    const std::string drawn = Describe(*stub);
+    EXPECT_NE(drawn.find("\"First box\""), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("\"Third box\""), std::string::npos) << drawn;
+    Close(wb);
+}
+
 // A sheet that holds shapes and no cell prints its shapes.
 TEST_F(ExcelDrawingPeer, ASheetOfShapesAlonePrints)
 {
