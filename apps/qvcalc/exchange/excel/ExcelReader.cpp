@@ -1398,6 +1398,23 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
         SheetRecord(rec, w);
     }
     drawings.EndSheet();
+    // The file's margins are the printed page's; the sheet keeps its margins as for a portrait
+    // page and turns them when it prints on a landscape one, so a landscape sheet's are turned
+    // back here (its left margin is the portrait page's top one, its top the left, its right the
+    // bottom, its bottom the right).
+    if (sheet->GetOrientation() == 2) {
+        const std::array<int, 4> printed = sheet->GetMargins();
+        double inches[4];
+        for (int i = 0; i < 4; ++i)
+            inches[i] = sheet->GetMarginInches(i);
+        static constexpr int kTurned[4] = {1, 0, 3, 2};
+        std::array<int, 4> portrait{};
+        for (size_t i = 0; i < 4; ++i)
+            portrait[i] = printed[size_t(kTurned[i])];
+        sheet->SetMargins(portrait);
+        for (int i = 0; i < 4; ++i)
+            sheet->SetFileMarginInches(i, inches[kTurned[i]]);
+    }
     // The window's frozen panes are the screen's: only Print_Titles repeat on paper.
     if (window2 & 0x8) {
         sheet->SetFrozenPanes(paneCols, paneRows);

@@ -2237,6 +2237,49 @@ TEST_F(Excel, AMultipleBlankLeavesItsFormatEntryAsItWas)
     Close(wb);
 }
 
+// The margin records are the printed page's, on a landscape page as on a portrait one: the sheet
+// prints each where the file puts it, and writes the same records again.
+TEST_F(Excel, MarginsAreThePrintedPagesInEitherOrientation)
+{
+    // left 1/2, top 5/4, right 1/4, bottom 2 inches; SETUP: A4, 100%, portrait (0x2) or not.
+    auto sheet = [](const char16_t* name, WORD options) {
+        return StreamBuilder::Sheet{name, 0,
+                                    {{0x0026, Body().F64(0.5).b},
+                                     {0x0028, Body().F64(1.25).b},
+                                     {0x0027, Body().F64(0.25).b},
+                                     {0x0029, Body().F64(2.0).b},
+                                     {0x00A1, Body().U16(9).U16(100).U16(1).U16(1).U16(1).U16(options).U16(600).U16(600)
+                                                  .F64(0.5).F64(0.5).U16(1).b},
+                                     {0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}};
+    };
+    StreamBuilder book;
+    book.sheets.push_back(sheet(u"Upright", 0x2));
+    book.sheets.push_back(sheet(u"Wide", 0x0));
+    const std::string path = TempPath("turned.xls"), again = TempPath("turned-again.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    int a4w = 0, a4h = 0;
+    CSDoc::GetPaperPixels(9, a4w, a4h);
+    for (const std::string& file : {path, again}) {
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(file))) << file;
+        for (int i = 0; i < 2; ++i) {
+            CSDoc& s = *wb->GetSheet(i);
+            ASSERT_EQ(s.GetOrientation(), i == 0 ? 1 : 2) << file;
+            CSPageRect r;
+            s.GetPrintableRect(r, 0);
+            const int w = i == 0 ? a4w : a4h, h = i == 0 ? a4h : a4w;
+            EXPECT_EQ(r.left, 48) << file << " sheet " << i;
+            EXPECT_EQ(r.top, 120) << file << " sheet " << i;
+            EXPECT_EQ(w - r.right, 24) << file << " sheet " << i;
+            EXPECT_EQ(h - r.bottom, 192) << file << " sheet " << i;
+        }
+        if (file == path) {
+            ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(again)));
+        }
+        Close(wb);
+    }
+}
+
 // A margin the sheet has no record for is the format's (3/4 inch at the sides, 1 inch above and
 // below), one it has is its own.
 TEST_F(Excel, MarginsWithoutRecordsAreTheFormatsDefaults)
