@@ -67,5 +67,9 @@ bool paste(ctx::c_ctx ctx, TComPtr<IStream> stream, TPtr<I_root_group> target);
 // root groups. Empty when the records are damaged or no filter reads them.
 TPtr<I_node_map> load(ctx::c_ctx ctx, TComPtr<IStream> stream, root_iterator* groups);
 TPtr<I_node_map> load(ctx::c_ctx ctx, TComPtr<IStream> stream);
+// As load into root groups, and damaged records keep the objects read before the damage: the map
+// holds every object made and `damaged` says the filter stopped at damage. Empty when no filter
+// reads them.
+TPtr<I_node_map> load_intact(ctx::c_ctx ctx, TComPtr<IStream> stream, root_iterator* groups, bool& damaged);
 
 } // namespace qvo::impex::escher

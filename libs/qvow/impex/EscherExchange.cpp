@@ -1359,12 +1359,16 @@ public:
         if (!io || !stream)
             return false;
         const HRESULT hr = io->Load(stream, this, 0);
-        bool committed = true;
+        m_result = hr;
+        m_committed = true;
         for (node_ref& g : m_groups)
             if (!g->commit().succeeded())
-                committed = false;
-        return SUCCEEDED(hr) && committed;
+                m_committed = false;
+        return SUCCEEDED(hr) && m_committed;
     }
+    // After a read that failed: whether the filter stopped at damaged records after handing
+    // over what came before (every group committed).
+    bool damaged_after_some() const { return m_result == STG_E_DOCFILECORRUPT && m_committed; }
 
 private:
     TPtr<I_page> page_of(IQVImpExDrawingGroup* group)
@@ -1376,6 +1380,8 @@ private:
     exchange m_x;
     node_ref m_container;
     std::vector<node_ref> m_groups;
+    HRESULT m_result = E_FAIL;
+    bool m_committed = false;
 };
 
 TPtr<I_root_group> root_of_first(object_iterator* objects)
@@ -1438,6 +1444,21 @@ TPtr<I_node_map> load(ctx::c_ctx ctx, TComPtr<IStream> stream, root_iterator* gr
         root.add_group(groups->current());
     if (!root.read(stream.get()))
         return {};
+    return root.x().map;
+}
+
+TPtr<I_node_map> load_intact(ctx::c_ctx ctx, TComPtr<IStream> stream, root_iterator* groups, bool& damaged)
+{
+    std::unique_ptr<root_iterator> owned(groups);
+    damaged = false;
+    ROOT root(ctx, mode_load);
+    for (; groups && !groups->is_done(); groups->next())
+        root.add_group(groups->current());
+    if (!root.read(stream.get())) {
+        if (!root.damaged_after_some())
+            return {};
+        damaged = true;
+    }
     return root.x().map;
 }
 

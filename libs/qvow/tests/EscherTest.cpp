@@ -256,6 +256,48 @@ TEST_F(Escher, CanvasKeepsItsFrameAndItsObjects)
     EXPECT_EQ(query<I_anchor>(member)->get_rect(m_doc), (DRect{150, 150, 250, 200}));
 }
 
+// A load that keeps what is intact: records damaged inside one shape (a property table announcing
+// more properties than its record holds) still give the page its other shapes, and say so.
+TEST_F(Escher, AnIntactLoadKeepsTheShapesBesideTheDamage)
+{
+    TPtr<I_root_group> page = create_root_group(m_doc);
+    for (int i = 0; i < 3; ++i)
+        page->insert(m_doc, query<I_base_object>(shape(1, {i * 20.0, 0, i * 20.0 + 10, 10}, 0xFF)), i);
+    T_com_ptr_0<IStream> stream = new_stream();
+    ASSERT_TRUE(escher::save(m_doc, TComPtr<IStream>(stream.get()), new roots({page})));
+    std::vector<BYTE> bytes = bytes_of(stream.get());
+    auto word = [&](size_t at) { return size_t(bytes[at] | bytes[at + 1] << 8); };
+    std::vector<size_t> tables; // property tables after the drawing group's
+    bool inDrawing = false;
+    for (size_t at = 0; at + 8 <= bytes.size(); ++at) {
+        inDrawing = inDrawing || ((bytes[at] & 0x0F) == 0x0F && word(at + 2) == 0xF002);
+        if (inDrawing && (bytes[at] & 0x0F) == 3 && word(at + 2) == 0xF00B)
+            tables.push_back(at);
+    }
+    ASSERT_GE(tables.size(), 3u);
+    std::vector<BYTE> damaged = bytes;
+    damaged[tables[1]] = BYTE((damaged[tables[1]] & 0x0F) | 0xF0);
+    damaged[tables[1] + 1] = 0xFF;
+
+    EXPECT_FALSE(escher::load(m_doc, TComPtr<IStream>(stream_of(damaged).get()), new roots({create_root_group(m_doc)})));
+    TPtr<I_root_group> back = create_root_group(m_doc);
+    bool hurt = false;
+    EXPECT_TRUE(escher::load_intact(m_doc, TComPtr<IStream>(stream_of(damaged).get()), new roots({back}), hurt));
+    EXPECT_TRUE(hurt);
+    EXPECT_GE(back->count(), 2);
+
+    TPtr<I_root_group> whole = create_root_group(m_doc);
+    EXPECT_TRUE(escher::load_intact(m_doc, TComPtr<IStream>(stream_of(bytes).get()), new roots({whole}), hurt));
+    EXPECT_FALSE(hurt);
+    EXPECT_EQ(whole->count(), 3);
+    // A drawing whose own record is cut short gives none of its shapes.
+    std::vector<BYTE> cut(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
+    TPtr<I_root_group> none = create_root_group(m_doc);
+    EXPECT_TRUE(escher::load_intact(m_doc, TComPtr<IStream>(stream_of(cut).get()), new roots({none}), hurt));
+    EXPECT_TRUE(hurt);
+    EXPECT_EQ(none->count(), 0);
+}
+
 TEST_F(Escher, DamagedRecordsGiveAnErrorAndNoObjects)
 {
     TPtr<I_root_group> page = create_root_group(m_doc);

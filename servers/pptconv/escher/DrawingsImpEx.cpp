@@ -14,19 +14,25 @@ namespace pptconv::escher {
 
 namespace {
 
-// Reads the next record of this type from the stream and parses it with read(reader).
+// Reads the next record of this type from the stream and parses it with read(reader); true when
+// it was read whole. `found` (when given) says whether the record was there and parsed at all,
+// whole or with damage inside it.
 template <class ReadFn>
-bool ReadFromStream(IStream* stream, WORD type, ReadResult& diag, ReadFn&& read)
+bool ReadFromStream(IStream* stream, WORD type, ReadResult& diag, ReadFn&& read, bool* found = nullptr)
 {
+    if (found)
+        *found = false;
     std::vector<BYTE> record;
     if (!ReadStreamRecord(stream, type, record, diag))
         return false;
     ReadState state;
     EscherReader reader(record, 0, state);
-    bool found = read(reader);
+    const bool parsed = read(reader);
+    if (found)
+        *found = parsed;
     if (state.Failed() && diag.ok())
         diag = state.result;
-    return found && !state.Failed();
+    return parsed && !state.Failed();
 }
 
 } // namespace
@@ -129,9 +135,15 @@ STDMETHODIMP CDrawingsImpEx::Load(IStream* pStream, IDrawingsIOHost* pHost, LONG
             return E_FAIL;
         ctx.SetDrawingGroup(group.Get());
         DrawingContainer drawing(ctx);
-        if (!ReadFromStream(pStream, kRecDgContainer, m_diag, [&](EscherReader& r) { return drawing.Read(r); }))
+        bool found = false;
+        const bool whole =
+            ReadFromStream(pStream, kRecDgContainer, m_diag, [&](EscherReader& r) { return drawing.Read(r); }, &found);
+        // Damage inside a shape ends that shape alone: the drawing's other shapes go to the host
+        // before the damage stops the load.
+        if (found)
+            drawing.ImportPatriarch();
+        if (!whole)
             break;
-        drawing.ImportPatriarch();
     }
     // Damage stops the load; what was loaded before it stays with the host.
     return m_diag.ok() ? S_OK : m_diag.hr;

@@ -324,6 +324,46 @@ TEST_F(DrawingsIOTest, DamagedStreamsStopWithAnErrorAndForeignOnesLoadNothing)
     }
 }
 
+// A property table that runs past its record (a fuzzer's count) ends the reading of its own
+// shape: the other shapes of that drawing reach the host, and the damage stops the load before
+// the next drawing.
+TEST_F(DrawingsIOTest, DamageInsideAShapeKeepsTheDrawingsOtherShapes)
+{
+    TestHost* host = new TestHost;
+    host->layers.push_back(new TestLayer);
+    host->layers.push_back(new TestLayer);
+    for (int i = 0; i < 3; ++i)
+        AddShape(host->layers[0]->root, 1, {i * 20.0f, 0, i * 20.0f + 10, 10});
+    AddShape(host->layers[1]->root, 1, {0, 0, 10, 10});
+    auto bytes = Save(host);
+    host->Release();
+
+    // The property tables of the first drawing's shapes: after its container's header.
+    auto word = [&](size_t at) { return size_t(bytes[at] | bytes[at + 1] << 8); };
+    size_t drawing = 0;
+    for (size_t at = 0; at + 8 <= bytes.size() && !drawing; ++at)
+        if ((bytes[at] & 0x0F) == 0x0F && word(at + 2) == kRecDgContainer)
+            drawing = at;
+    ASSERT_NE(drawing, 0u);
+    std::vector<size_t> tables;
+    for (size_t at = drawing; at + 8 <= bytes.size(); ++at)
+        if ((bytes[at] & 0x0F) == 3 && word(at + 2) == kRecOPT)
+            tables.push_back(at);
+    ASSERT_GE(tables.size(), 4u);
+    // The second table is a shape's of the first drawing (the first may be its patriarch's):
+    // 4095 properties announced in its few bytes.
+    bytes[tables[1]] = BYTE((bytes[tables[1]] & 0x0F) | 0xF0);
+    bytes[tables[1] + 1] = 0xFF;
+
+    TestHost* back = new TestHost;
+    EXPECT_EQ(Load(back, bytes), STG_E_DOCFILECORRUPT);
+    ASSERT_GE(back->layers.size(), 1u);
+    // The intact two, and the damaged one with what was read of it before its table.
+    EXPECT_GE(back->layers[0]->root->children.size(), 2u);
+    EXPECT_TRUE(back->layers.size() < 2 || back->layers[1]->root->children.empty());
+    back->Release();
+}
+
 TEST_F(DrawingsIOTest, ClientAnchorsComeFromAndGoToTheHost)
 {
     TestHost* host = new TestHost;

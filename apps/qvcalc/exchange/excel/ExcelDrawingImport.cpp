@@ -12,6 +12,7 @@
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvow/impex/Escher.h"
 #include "libs/qvow/text/RtfHelper.h"
+#include "libs/qvow/zoo/Creators.h"
 #include "libs/qvow/zoo/OleObject.h"
 #include "libs/qvow/zoo/TextItem.h"
 #include "platform/com/ObjBase.h"
@@ -27,6 +28,8 @@ using namespace qvo;
 namespace {
 
 constexpr WORD kObjChart = 0x05;
+constexpr WORD kObjCheckBox = 0x0B;
+constexpr WORD kObjOptionButton = 0x0C;
 constexpr LONG kShapeNumber = 0x43005; // the drawing exchange's number of a loaded shape
 constexpr LONG kChartFrame = 0x43003;  // a loaded chart's empty frame
 
@@ -187,6 +190,41 @@ void ResolveColours(const ctx::c_ctx& c, const TPtr<I_base_object>& object, cons
     drawing->Release();
 }
 
+// A form control (button, check box, option button, label, group box) loads as the empty frame
+// of a host shape, which prints nothing: a printed control's caption takes its place as a box
+// without line or fill, its text centred on the control's height and, beside a check box's or an
+// option button's mark, after the mark. Answers whether the box was made.
+bool PutCaptionInPlace(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_object>& frame, WORD type,
+                       const smart_pointer<arg::I_buff>& rich)
+{
+    TPtr<I_anchor> anchor = query<I_anchor>(frame);
+    const LONG at = stub.index_of(c, frame);
+    if (!anchor || at < 0 || !rich)
+        return false;
+    DRect r = anchor->get_rect(c);
+    if (type == kObjCheckBox || type == kObjOptionButton)
+        r.x0 = std::min(r.x1, r.x0 + 16);
+    TPtr<I_the_object> box = zoo::create_text_box(c, r, u"");
+    TPtr<zoo::text::I_text_item> item = box ? query<zoo::text::I_text_item>(box->find_decorator(c, u"text")) : TPtr<zoo::text::I_text_item>();
+    if (!item)
+        return false;
+    item->set_rich_text(c, rich);
+    item->set_valign(c, 1);
+    if (IDrawing* drawing = calcdraw::GetShapeDrawing(query<I_base_object>(box), c)) {
+        IAttributeSet* set = nullptr;
+        if (SUCCEEDED(drawing->GetAttributes(&set)) && set) {
+            set->SetAttribute(0x1BB, 0); // no fill
+            set->SetAttribute(0x1FC, 0); // no line
+            drawing->DoAttributeSet(1, nullptr);
+            set->Release();
+        }
+        drawing->Release();
+    }
+    stub.remove(c, frame);
+    stub.insert(c, query<I_base_object>(box), at);
+    return true;
+}
+
 } // namespace
 
 struct CSExcelDrawingImport::Context {
@@ -245,7 +283,7 @@ void CSExcelDrawingImport::EndSheet()
     m->current = SheetDrawing{};
 }
 
-void CSExcelDrawingImport::AddObject(WORD type, WORD id)
+void CSExcelDrawingImport::AddObject(WORD type, WORD id, WORD flags)
 {
     if (!m->inSheet)
         return;
@@ -253,6 +291,7 @@ void CSExcelDrawingImport::AddObject(WORD type, WORD id)
     entry->sheet = m->current.sheet;
     entry->type = type;
     entry->id = id;
+    entry->printed = (flags & 0x10) != 0;
     m->map.Add(entry);
     m->current.objects.push_back(std::move(entry));
 }
@@ -359,8 +398,10 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
     ctx::c_ctx excel = ctx::c_ctx::sub_of(calcdraw::GetDrawingContext(workbook), ctx::level_view);
     excel.put_value(impex::escher::key_excel_flavour, LONG{1});
     TPtr<impex::I_node_map> loaded;
+    // Damaged drawing data keeps the shapes read before the damage (a fuzzed property table ends
+    // its own shape), with their texts and comments.
     if (filled)
-        loaded = impex::escher::load(excel, TComPtr<IStream>(stream), calcdraw::NewRootIterator(roots));
+        loaded = impex::escher::load_intact(excel, TComPtr<IStream>(stream), calcdraw::NewRootIterator(roots), m_damaged);
     stream->Release();
     if (!loaded) {
         m->stream = {};
@@ -439,6 +480,16 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
                 if (TPtr<I_properties> p = query<I_properties>(note))
                     p->set_property(c, calcdraw::prop_cell_comment, c_variant::make<void*>(comment));
                 ++applied;
+                continue;
+            }
+            const bool frame = [&] {
+                TPtr<I_properties> p = query<I_properties>(object);
+                TPtr<I_the_object> shell = query<I_the_object>(object);
+                return p && p->has_property(c, kChartFrame) && shell && !shell->find_decorator(c, u"text");
+            }();
+            if (text && frame) {
+                if (entry.printed && PutCaptionInPlace(*stub, c, object, entry.type, RichText(c, *text, fonts, biffColour)))
+                    ++applied;
                 continue;
             }
             if (text) {

@@ -40,8 +40,8 @@ public:
     // The sheet whose records come next; data gathered until EndSheet belongs to it.
     void BeginSheet(CSDoc* sheet);
     void EndSheet();
-    // An OBJ's common data on the current sheet, in file order.
-    void AddObject(WORD type, WORD id);
+    // An OBJ's common data on the current sheet, in file order (flags: its option bits).
+    void AddObject(WORD type, WORD id, WORD flags);
     // A TXO's text and runs: they belong to the object added last (none yet, dropped).
     void AttachText(std::u16string text, std::vector<BYTE> runs);
     // A NOTE: the comment of the cell belongs to the object of that id on the current sheet
@@ -52,6 +52,8 @@ public:
     // workbook's. Without the drawing exchange or with damaged data nothing is loaded and the
     // cells' comments stay as they were read. Answers the objects the notes reached.
     int Load(CSWorkbook& workbook, const std::vector<CSExcelFont>& fonts, const std::function<COLORREF(int)>& biffColour);
+    // After Load: the drawing data was damaged, and what came after the damage was passed over.
+    bool Damaged() const { return m_damaged; }
 
     // The shape numbers (shape id less the drawing's patriarch id) of the shapes of one sheet's
     // drawing data that carry client data (one OBJ each), in stream order; damaged data ends
@@ -61,4 +63,5 @@ public:
 private:
     struct Context;
     std::unique_ptr<Context> m;
+    bool m_damaged = false;
 };

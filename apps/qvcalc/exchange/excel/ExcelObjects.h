@@ -59,6 +59,7 @@ struct CSExcelObject {
     CSDoc* sheet = nullptr;
     WORD type = 0;
     DWORD id = 0;
+    bool printed = true; // the OBJ's print flag
     std::vector<std::unique_ptr<CSExcelObjectData>> data;
 };
 

@@ -651,6 +651,8 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     loading.Finish();
     // The drawings go into their sheets once every cell (and comment) is there.
     c.drawings.Load(m_workbook, c.fonts, [&c](int index) { return c.ColourOf(index); });
+    if (c.drawings.Damaged())
+        c.Pass(u"the drawing records are damaged: the shapes from the damage on were passed over");
     // The active tab counts every sheet of the file; map it onto the worksheets.
     int active = 0;
     // A file's active sheet beyond the break of a stream cut short, or one whose records do not
@@ -920,6 +922,22 @@ void CSExcelExchange::ReadContext::BuildFormulaTables()
     }
     for (const NameEntry& n : names)
         tables.definedNames.push_back((n.options & 0x20) ? std::u16string() : n.name);
+    // A name the workbook will not define (a macro's, a hidden one, one whose formula does not
+    // translate, one naming such a name) is no operand: the engine would show #NAME? for a formula
+    // naming it, which keeps its cached value instead.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (tables.definedNames[i].empty())
+                continue;
+            CSExcelFormulaDecoder decoder(0, 0, tables);
+            std::u16string text;
+            if (names[i].options == 0 && decoder.Decode(names[i].tokens, names[i].trailing, text) == 0)
+                continue;
+            tables.definedNames[i].clear();
+            changed = true;
+        }
+    }
 }
 
 void CSExcelExchange::ReadContext::DefineNames(CSWorkbook& wb)
@@ -1380,6 +1398,23 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
         SheetRecord(rec, w);
     }
     drawings.EndSheet();
+    // The file's margins are the printed page's; the sheet keeps its margins as for a portrait
+    // page and turns them when it prints on a landscape one, so a landscape sheet's are turned
+    // back here (its left margin is the portrait page's top one, its top the left, its right the
+    // bottom, its bottom the right).
+    if (sheet->GetOrientation() == 2) {
+        const std::array<int, 4> printed = sheet->GetMargins();
+        double inches[4];
+        for (int i = 0; i < 4; ++i)
+            inches[i] = sheet->GetMarginInches(i);
+        static constexpr int kTurned[4] = {1, 0, 3, 2};
+        std::array<int, 4> portrait{};
+        for (size_t i = 0; i < 4; ++i)
+            portrait[i] = printed[size_t(kTurned[i])];
+        sheet->SetMargins(portrait);
+        for (int i = 0; i < 4; ++i)
+            sheet->SetFileMarginInches(i, inches[kTurned[i]]);
+    }
     // The window's frozen panes are the screen's: only Print_Titles repeat on paper.
     if (window2 & 0x8) {
         sheet->SetFrozenPanes(paneCols, paneRows);
@@ -1673,10 +1708,11 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
                 if (kind == 0x0015) {
                     const WORD type = in.U16();
                     const WORD id = in.U16();
+                    const WORD flags = length >= 6 ? in.U16() : WORD(0x10); // short: printed
                     if (!in.Failed()) {
                         lastObject = int(id);
                         objectIds.insert(int(id));
-                        drawings.AddObject(type, id);
+                        drawings.AddObject(type, id, flags);
                     }
                     break;
                 }

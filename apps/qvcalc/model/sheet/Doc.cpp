@@ -520,17 +520,11 @@ void CSDoc::ReadScalingRecord(CArchive& ar)
 
 void CSDoc::GetPaperPixels(int paper, int& width, int& height)
 {
-    switch (paper) {
-    case 1:
-        width = 816, height = 1056;
-        break;
-    case 5:
-        width = 816, height = 1344;
-        break;
-    default:
+    // The application's paper table; a code it gives no size (none, or a zero one) is A4.
+    width = 0, height = 0;
+    CSAppSettings::GetPaperSizeInPixels(paper, width, height);
+    if (width <= 0 || height <= 0)
         width = 794, height = 1123;
-        break;
-    }
 }
 
 void CSDoc::GetPrintableRect(CSPageRect& rect) const

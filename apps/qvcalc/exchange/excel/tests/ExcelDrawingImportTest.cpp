@@ -395,6 +395,96 @@ TEST_F(ExcelDrawingPeer, SelectionsJoinTheDrawingDataWithoutMakingASheetADrawing
     EXPECT_EQ(picked, plain);
 }
 
+// The workbook stream with every OBJ made a form control of this type and every shape that is not
+// the patriarch made the host shape Excel stores controls as (shape type 201); the k-th OBJ takes
+// option bits flags[k].
+std::vector<BYTE> AsControls(std::vector<BYTE> stream, WORD type, const std::vector<WORD>& flags)
+{
+    auto word = [&](size_t at) { return size_t(stream[at] | stream[at + 1] << 8); };
+    auto put = [&](size_t at, size_t v) {
+        stream[at] = BYTE(v);
+        stream[at + 1] = BYTE(v >> 8);
+    };
+    size_t objects = 0;
+    for (size_t at = 0; at + 4 <= stream.size(); at += 4 + word(at + 2)) {
+        const size_t id = word(at), body = at + 4, end = body + word(at + 2);
+        if (id == 0x005D && end - body >= 10 && word(body) == 0x0015) {
+            put(body + 4, type);
+            put(body + 8, objects < flags.size() ? flags[objects] : 0x11);
+            ++objects;
+        } else if (id == 0x00EC) {
+            // FSP atoms (version 2, 8 bytes): the shape type is the header's instance.
+            for (size_t k = body; k + 16 <= end; ++k)
+                if ((stream[k] & 0x0F) == 2 && word(k + 2) == 0xF00A && word(k + 4) == 8 && word(k + 6) == 0 &&
+                    !(stream[k + 12] & 0x1))
+                    put(k, (201 << 4) | 2);
+        }
+    }
+    return stream;
+}
+
+// Excel keeps a button, check box or option button as a host shape with its OBJ and a TXO of its
+// caption: a control whose OBJ says it prints shows its caption in its place, without line or
+// fill; one that does not print shows none.
+TEST_F(ExcelDrawingPeer, PrintedControlsShowTheirCaptions)
+{
+    const std::string xls = TablesToXls("controls", R"xml(<table:table table:name="Form"><table:shapes>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="0.6cm"><text:p>First choice</text:p></draw:rect>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="2cm" svg:width="4cm" svg:height="0.6cm"><text:p>Quiet choice</text:p></draw:rect>
+</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>
+)xml");
+    if (xls.empty())
+        return;
+    const std::vector<BYTE> theirs = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
+    for (WORD type : {WORD(0x07), WORD(0x0B), WORD(0x0C)}) {
+        const std::string path = folder + "/controls-" + std::to_string(type) + ".xls";
+        booktest::WriteStreams(path, {{u"Workbook", AsControls(theirs, type, {0x0011, 0x0001})}});
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << path;
+        STUB_sheet* stub = calcdraw::GetSheetStub(*wb->GetSheet(0));
+        ASSERT_TRUE(stub);
+        const std::string drawn = Describe(*stub);
+        EXPECT_NE(drawn.find("\"First choice\""), std::string::npos) << type << "\n" << drawn;
+        EXPECT_EQ(drawn.find("Quiet choice"), std::string::npos) << type << "\n" << drawn;
+        Close(wb);
+    }
+}
+
+// Drawing data damaged inside one shape (its property table announces more properties than it
+// holds, as a fuzzer made one) keeps the sheet's other shapes with their texts.
+TEST_F(ExcelDrawingPeer, DamageInsideAShapeKeepsTheOtherShapes)
+{
+    const std::string xls = TablesToXls("damaged-shape", R"xml(<table:table table:name="Shapes"><table:shapes>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="1cm"><text:p>First box</text:p></draw:rect>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="3cm" svg:width="4cm" svg:height="1cm"><text:p>Second box</text:p></draw:rect>
+<draw:rect draw:style-name="green" svg:x="1cm" svg:y="5cm" svg:width="4cm" svg:height="1cm"><text:p>Third box</text:p></draw:rect>
+</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>
+)xml");
+    if (xls.empty())
+        return;
+    std::vector<BYTE> stream = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
+    auto word = [&](size_t at) { return size_t(stream[at] | stream[at + 1] << 8); };
+    std::vector<size_t> tables; // the property tables in the sheet's drawing records
+    for (size_t at = 0; at + 4 <= stream.size(); at += 4 + word(at + 2))
+        if (word(at) == 0x00EC)
+            for (size_t k = at + 4; k + 8 <= at + 4 + word(at + 2); ++k)
+                if ((stream[k] & 0x0F) == 3 && word(k + 2) == 0xF00B)
+                    tables.push_back(k);
+    ASSERT_EQ(tables.size(), 3u);
+    stream[tables[1]] = BYTE((stream[tables[1]] & 0x0F) | 0xF0); // 4095 properties
+    stream[tables[1] + 1] = 0xFF;
+    const std::string path = folder + "/damaged-shape.xls";
+    booktest::WriteStreams(path, {{u"Workbook", stream}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    STUB_sheet* stub = calcdraw::GetSheetStub(*wb->GetSheet(0));
+    ASSERT_TRUE(stub);
+    const std::string drawn = Describe(*stub);
+    EXPECT_NE(drawn.find("\"First box\""), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("\"Third box\""), std::string::npos) << drawn;
+    Close(wb);
+}
+
 // A sheet that holds shapes and no cell prints its shapes.
 TEST_F(ExcelDrawingPeer, ASheetOfShapesAlonePrints)
 {

@@ -827,6 +827,12 @@ TEST_F(Excel, FormulasTheEngineCannotComputeShowTheirCachedValues)
         // Rate: Links!$B$1
         {0x0018, Body().U16(0).U8(0).U8(4).U16(7).U16(0).U16(0).U32(0).U8(0).U8('R').U8('a').U8('t').U8('e')
                      .Raw(calctest::Unhex("3A" "0200" "0000" "0100")).b},
+        // Macro: a macro module's function (no formula); Uses: Macro(1); Quiet: a hidden 7
+        {0x0018, Body().U16(0x000E).U8(0).U8(5).U16(0).U16(0).U16(0).U32(0).U8(0).Raw(calctest::Unhex("4D6163726F")).b},
+        {0x0018, Body().U16(0).U8(0).U8(4).U16(11).U16(0).U16(0).U32(0).U8(0).Raw(calctest::Unhex("55736573"))
+                     .Raw(calctest::Unhex("23" "0200" "0000" "1E0100" "4202FF00")).b},
+        {0x0018, Body().U16(0x0001).U8(0).U8(5).U16(3).U16(0).U16(0).U32(0).U8(0).Raw(calctest::Unhex("5175696574"))
+                     .Raw(calctest::Unhex("1E0700")).b},
     };
     const std::string info = "1E0300" "21F400", dde = "59" "0100" "0100" "0000";
     struct Case {
@@ -842,6 +848,9 @@ TEST_F(Excel, FormulasTheEngineCannotComputeShowTheirCachedValues)
         {dde + "1E0100" "03", "02002A000000FFFF", "#N/A"},
         {"1E0100" "1E0200" "4202" "0400", "0000000000000000", "3"}, // SUM(1,2), recalculated
         {"59" "0000" "0100" "0000", "0000000000000000", "5"},       // the workbook's own name
+        {"43" "0300" "0000", "0000000000004540", "42"},             // a name calling a macro's function
+        {"43" "0400" "0000" "1E0100" "03", "0000000000002040", "8"}, // a hidden name, plus 1
+        {"43" "0100" "0000" "1E0100" "03", "0000000000000000", "6"}, // a name the workbook defines, plus 1
     };
     StreamBuilder::Sheet sheet{u"Links", 0, {{0x0203, Body().Raw(Cell(0, 1, 0)).F64(5).b}}};
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -2226,6 +2235,49 @@ TEST_F(Excel, AMultipleBlankLeavesItsFormatEntryAsItWas)
     EXPECT_EQ(Text8(s, 2, 0), "3/15/2023");
     EXPECT_EQ(Text8(s, 3, 0), "45000");
     Close(wb);
+}
+
+// The margin records are the printed page's, on a landscape page as on a portrait one: the sheet
+// prints each where the file puts it, and writes the same records again.
+TEST_F(Excel, MarginsAreThePrintedPagesInEitherOrientation)
+{
+    // left 1/2, top 5/4, right 1/4, bottom 2 inches; SETUP: A4, 100%, portrait (0x2) or not.
+    auto sheet = [](const char16_t* name, WORD options) {
+        return StreamBuilder::Sheet{name, 0,
+                                    {{0x0026, Body().F64(0.5).b},
+                                     {0x0028, Body().F64(1.25).b},
+                                     {0x0027, Body().F64(0.25).b},
+                                     {0x0029, Body().F64(2.0).b},
+                                     {0x00A1, Body().U16(9).U16(100).U16(1).U16(1).U16(1).U16(options).U16(600).U16(600)
+                                                  .F64(0.5).F64(0.5).U16(1).b},
+                                     {0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}};
+    };
+    StreamBuilder book;
+    book.sheets.push_back(sheet(u"Upright", 0x2));
+    book.sheets.push_back(sheet(u"Wide", 0x0));
+    const std::string path = TempPath("turned.xls"), again = TempPath("turned-again.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    int a4w = 0, a4h = 0;
+    CSDoc::GetPaperPixels(9, a4w, a4h);
+    for (const std::string& file : {path, again}) {
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(file))) << file;
+        for (int i = 0; i < 2; ++i) {
+            CSDoc& s = *wb->GetSheet(i);
+            ASSERT_EQ(s.GetOrientation(), i == 0 ? 1 : 2) << file;
+            CSPageRect r;
+            s.GetPrintableRect(r, 0);
+            const int w = i == 0 ? a4w : a4h, h = i == 0 ? a4h : a4w;
+            EXPECT_EQ(r.left, 48) << file << " sheet " << i;
+            EXPECT_EQ(r.top, 120) << file << " sheet " << i;
+            EXPECT_EQ(w - r.right, 24) << file << " sheet " << i;
+            EXPECT_EQ(h - r.bottom, 192) << file << " sheet " << i;
+        }
+        if (file == path) {
+            ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(again)));
+        }
+        Close(wb);
+    }
 }
 
 // A margin the sheet has no record for is the format's (3/4 inch at the sides, 1 inch above and

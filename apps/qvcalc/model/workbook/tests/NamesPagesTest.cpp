@@ -211,6 +211,29 @@ TEST(Pages, PrintableRectangleTurnsMarginsAndLeavesRoomForHeadings)
     EXPECT_EQ(CSDoc::MarginFromDialog(1000, false), 96);
 }
 
+// The page is the sheet's paper from the application's paper table (Tabloid, A3 and Legal as a
+// file names them), turned for landscape; a code without a size prints on A4.
+TEST(Pages, PrintableRectangleIsTheSheetsPaper)
+{
+    calctest::FormatTables tables;
+    CSDoc s(nullptr, u"P");
+    s.SetMargins({0, 0, 0, 0});
+    const struct {
+        int paper, orientation, width, height;
+    } cases[] = {
+        {3, 1, 1056, 1632}, {3, 2, 1632, 1056}, {8, 1, 1123, 1587}, {5, 1, 816, 1344},
+        {1, 2, 1056, 816},  {48, 1, 794, 1123}, {200, 1, 794, 1123},
+    };
+    for (const auto& c : cases) {
+        s.SetPaperSize(c.paper);
+        s.SetOrientation(c.orientation);
+        CSPageRect r;
+        s.GetPrintableRect(r, 0);
+        EXPECT_EQ(r.right, c.width) << c.paper << " " << c.orientation;
+        EXPECT_EQ(r.bottom, c.height) << c.paper << " " << c.orientation;
+    }
+}
+
 // A file's margin in inches leaves as it came while its pixel value stands; a changed margin
 // leaves as pixels / 96, and a value no page can have is not kept.
 TEST(Pages, FileMarginsLeaveExactlyUntilChanged)
