@@ -77,6 +77,8 @@ void CChartCategoryAxis::ComputeScale()
 {
     const int type = m_chart ? m_chart->ChartType() : 0;
     const bool bubble = type == 7;
+    // A file's bubble chart scales its X axis to the values alone, as its workbook does.
+    const bool bubbleRoom = bubble && !m_scale.workbookRule;
     const float width = right - left, height = bottom - top;
     if (!m_values) {
         const int divisions = m_count - (OnTicks(type) ? 1 : 0);
@@ -88,7 +90,7 @@ void CChartCategoryAxis::ComputeScale()
         m_values->ColumnCount(&count);
         m_count = int(std::max<LONG>(count, 0));
         double lo = 2147483647.0, hi = -2147483648.0;
-        const double pad = bubble ? 10.0 : 0.0;
+        const double pad = bubbleRoom ? 10.0 : 0.0;
         bool numeric = true;
         for (int i = 0; i < m_count && numeric; ++i) {
             VARIANT v;
@@ -118,7 +120,7 @@ void CChartCategoryAxis::ComputeScale()
             m_scale.minimum += pad;
             m_scale.maximum -= pad;
             const double unit = m_scale.majorUnit;
-            if (bubble && unit > 0) {
+            if (bubbleRoom && unit > 0) {
                 m_scale.maximum = m_scale.maximum > 0 ? std::ceil(m_scale.maximum / unit + 1.0) * unit : 0;
                 m_scale.minimum = m_scale.minimum <= 0 ? std::floor((m_scale.minimum - 1.0) / unit) * unit : 0;
             }

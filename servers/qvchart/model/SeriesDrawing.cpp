@@ -588,6 +588,7 @@ void CChartGroup::DrawBubbles()
     const double cs = m_layout.categoryScale, vs = m_layout.valueScale, s = std::fmin(vs, cs);
     const double base = bottom + vs * m_layout.valueMinimum;
     const double x0 = left + m_layout.offset * cs;
+    const bool byArea = m_chart && m_chart->ValueAxis() && m_chart->ValueAxis()->Scale().workbookRule;
     for (LONG i = 0; i < n; ++i) {
         bool numeric = false;
         double X = NumberAt(xs, i, &numeric);
@@ -596,8 +597,12 @@ void CChartGroup::DrawBubbles()
         const double size = NumberAt(sizes, i);
         if (!(size > 0))
             continue;
-        // A size divisor of 0 would put an infinite circle in the drawing.
-        const double r = m_layout.shapeValue != 0 ? size / m_layout.shapeValue * s * 10.0 : 0.0;
+        // A size divisor of 0 would put an infinite circle in the drawing. A file's chart sizes
+        // its bubbles as their workbooks do: by area, the largest a quarter of the plot's
+        // smaller side across; the chart's own rule makes the largest 10 units wide each way.
+        const double share = m_layout.shapeValue != 0 ? size / m_layout.shapeValue : 0.0;
+        const double r = byArea ? std::fmin(right - left, bottom - top) / 8.0 * std::sqrt(std::fmax(share, 0.0))
+                                : share * s * 10.0;
         if (ICurve2* curve = AddCurve(-1, nullptr)) {
             curve->CreateEllipse6(Finite(x0 + cs * X), Finite(base - vs * NumberAt(values, i)), Finite(r), Finite(r),
                                   nullptr);

@@ -1397,6 +1397,25 @@ TEST_F(DocxChart, DataLabelsShowThePointsValues)
     }
 }
 
+// A bubble part's axes are scaled to its values as its workbook scales them, with bubbles sized
+// against the plot: the chart's own rule widened both axes by 10 units for its bubbles (X -10 to
+// 10, Y -15 to 15 for values of a few units), so that none of the values' labels showed.
+TEST_F(DocxChart, BubbleAxesScaleToTheValuesAlone)
+{
+    const std::string series = "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:tx><c:v>Sizes</c:v></c:tx><c:xVal>" +
+                               Points("numLit", {"0.7", "1.8", "2.6"}) + "</c:xVal><c:yVal>" +
+                               Points("numLit", {"2.7", "3.2", "0.8"}) + "</c:yVal><c:bubbleSize>" +
+                               Points("numLit", {"10", "4", "8"}) + "</c:bubbleSize></c:ser>";
+    const std::string plot = "<c:bubbleChart>" + series + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:bubbleChart>"
+                             "<c:valAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:valAx>"
+                             "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    Doc doc;
+    IQVChart* chart = ImportPart(ChartPart(plot), doc);
+    ASSERT_TRUE(chart);
+    chart->Release();
+    EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), "Before After 0 0.5 1 1.5 2 2.5 3 3.5 3 2.5 2 1.5 1 0.5 0 Sizes ");
+}
+
 // A value axis in reverse order (orientation maxMin) runs from 0 at the top down to its maximum,
 // its columns hanging from the top; it ran upward as any other.
 TEST_F(DocxChart, ReversedValueAxesRunFromTheTop)
