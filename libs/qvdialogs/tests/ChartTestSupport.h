@@ -117,6 +117,8 @@ public:
     DLGTEST_NOTIMPL(get_BSizes, BSTR*)
     DLGTEST_NOTIMPL(put_BSizes, BSTR)
     DLGTEST_NOTIMPL(put_ValueLabels, LONG, LONG, BSTR)
+    DLGTEST_NOTIMPL(put_LabelContents, LONG, BSTR)
+    DLGTEST_NOTIMPL(put_PointLabel, LONG, LONG, BSTR)
 };
 
 class SeriesCollectionBase : public Dispatched<IQVChartSeriesCollection> {

@@ -1058,6 +1058,25 @@ public:
                           numberFormat ? std::u16string(numberFormat, SysStringLen(numberFormat)) : std::u16string());
         return S_OK;
     }
+    STDMETHODIMP put_LabelContents(LONG parts, BSTR separator) override
+    {
+        CChartGroup* s = Series();
+        if (!s)
+            return E_POINTER;
+        s->SetLabelContents(int(parts & 0xF), separator ? std::u16string(separator, SysStringLen(separator)) : std::u16string());
+        return S_OK;
+    }
+    STDMETHODIMP put_PointLabel(LONG index, LONG parts, BSTR text) override
+    {
+        CChartGroup* s = Series();
+        if (!s)
+            return E_POINTER;
+        if (index < 0 || index > 1000000)
+            return E_INVALIDARG;
+        s->SetPointLabel(int(index), parts < 0 ? -1 : int(parts & 0xF),
+                         text ? std::u16string(text, SysStringLen(text)).substr(0, 1023) : std::u16string());
+        return S_OK;
+    }
 
 protected:
     bool Bound() const override { return Series() != nullptr; }

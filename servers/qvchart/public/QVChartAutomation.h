@@ -199,6 +199,13 @@ struct IQVChartSeries : IDispatch {
     // workbook number format code (null or empty: the chart's own texts); they hold from the
     // next drawing.
     STDMETHOD(put_ValueLabels)(LONG on, LONG position, BSTR numberFormat) PURE;
+    // Outside the type library: what those labels show (bits: 1 the value, 2 the category name
+    // or X value, 4 the series name, 8 the point's share of the series' total in percent; the
+    // value alone until set) and between the parts (null or empty: ", ").
+    STDMETHOD(put_LabelContents)(LONG parts, BSTR separator) PURE;
+    // Outside the type library: one point's own label (0-based index): its parts (the bits
+    // above, 0 for none, -1 for the series'), or its own text when text is not empty.
+    STDMETHOD(put_PointLabel)(LONG index, LONG parts, BSTR text) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVChartSeries, "C11A9E68-C5B7-4E47-9BDE-F2CB198C2497");
 

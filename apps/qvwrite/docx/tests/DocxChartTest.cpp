@@ -1397,6 +1397,45 @@ TEST_F(DocxChart, DataLabelsShowThePointsValues)
     }
 }
 
+// Data labels show what their flags ask, series name, category name, value and percent in that
+// order (the chart showed the value alone, and none on pies or scatter points), and a point's own
+// label its own text or nothing when deleted.
+TEST_F(DocxChart, DataLabelsShowTheirPartsOnEveryKind)
+{
+    auto flags = [](int value, int category, int series, int percent) {
+        return "<c:showLegendKey val=\"0\"/><c:showVal val=\"" + std::to_string(value) + "\"/><c:showCatName val=\"" +
+               std::to_string(category) + "\"/><c:showSerName val=\"" + std::to_string(series) +
+               "\"/><c:showPercent val=\"" + std::to_string(percent) + "\"/>";
+    };
+    const std::string axes = "<c:axId val=\"1\"/><c:axId val=\"2\"/>";
+    const std::string catAx = "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>";
+    const std::string valAx = "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    const std::string scatter =
+        "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:dLbls>"
+        "<c:dLbl><c:idx val=\"0\"/><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>foobar</a:t></a:r></a:p></c:rich></c:tx>" +
+        flags(1, 0, 0, 0) + "</c:dLbl><c:dLbl><c:idx val=\"2\"/><c:delete val=\"1\"/></c:dLbl>" + flags(1, 0, 0, 0) +
+        "</c:dLbls><c:xVal>" + Points("numLit", {"1", "2", "3"}) + "</c:xVal><c:yVal>" + Points("numLit", {"2.7", "3.2", "0.8"}) +
+        "</c:yVal></c:ser>" + axes + "</c:scatterChart>" +
+        "<c:valAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:valAx>" + valAx;
+    const std::pair<std::string, std::string> cases[] = {
+        {"<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + BarSeries(0, "North", {"2.5", "4", "10"}) +
+             "<c:dLbls>" + flags(1, 1, 1, 0) + "</c:dLbls>" + axes + "</c:barChart>" + catAx + valAx,
+         "Before After Q1 Q2 Q3 12 10 8 6 4 2 0 North, Q1, 2.5 North, Q2, 4 North, Q3, 10 North Sales "},
+        {"<c:pieChart>" + BarSeries(0, "North", {"2.5", "4", "10"}) + "<c:dLbls>" + flags(0, 0, 0, 1) +
+             "<c:separator>; </c:separator></c:dLbls></c:pieChart>",
+         "Before After 15% 24% 61% Q1 Q2 Q3 Sales "},
+        {scatter, "Before After 0 0.5 1 1.5 2 2.5 3 3.5 3.5 3 2.5 2 1.5 1 0.5 0 foobar 3.2 Series 1 Sales "},
+    };
+    for (const auto& [plot, drawn] : cases) {
+        SCOPED_TRACE(plot);
+        Doc doc;
+        IQVChart* chart = ImportPart(ChartPart(plot, "Sales"), doc);
+        ASSERT_TRUE(chart);
+        chart->Release();
+        EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), drawn);
+    }
+}
+
 // A bubble part's axes are scaled to its values as its workbook scales them, with bubbles sized
 // against the plot: the chart's own rule widened both axes by 10 units for its bubbles (X -10 to
 // 10, Y -15 to 15 for values of a few units), so that none of the values' labels showed.
