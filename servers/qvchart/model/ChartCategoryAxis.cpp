@@ -127,7 +127,8 @@ void CChartCategoryAxis::ComputeScale()
             const float range = float(m_scale.maximum - m_scale.minimum);
             if (range != 0 && std::isfinite(range)) {
                 m_scale.scale = width / range;
-                const double n = unit > 0 ? std::trunc(range / unit) : 0;
+                // A step in single precision divides its range a hair short of whole (1 / 0.1f).
+                const double n = unit > 0 ? std::trunc(range / unit + 1e-4) : 0;
                 m_count = int(std::clamp(n, 0.0, 1e6));
             } else {
                 m_scale.scale = width;
@@ -270,7 +271,7 @@ std::u16string CChartCategoryAxis::CategoryLabelText(int index) const
         return text;
     if (m_values) {
         if (m_numeric) {
-            const double v = double(m_scale.majorUnit) * index + m_scale.minimum;
+            const double v = MarkValue(m_scale.minimum, double(m_scale.majorUnit), index);
             if (std::floor(v) == std::ceil(v) && std::fabs(v) < 2147483648.0)
                 std::snprintf(buf, sizeof buf, "%d", int(v));
             else

@@ -1436,6 +1436,24 @@ TEST_F(DocxChart, DataLabelsShowTheirPartsOnEveryKind)
     }
 }
 
+// Axis labels stepped in tenths end on "0": the single-precision step left 1 - 10 x 0.1 as
+// "-1.49012e-08" on the value axis and on a scatter chart's X axis.
+TEST_F(DocxChart, AxisLabelsInTenthsEndOnZero)
+{
+    const std::string plot =
+        "<c:scatterChart><c:scatterStyle val=\"marker\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:xVal>" +
+        Points("numLit", {"0.35", "0.6", "0.95"}) + "</c:xVal><c:yVal>" + Points("numLit", {"0.95", "0.5", "0.3"}) +
+        "</c:yVal></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:scatterChart>"
+        "<c:valAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:valAx>"
+        "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    Doc doc;
+    IQVChart* chart = ImportPart(ChartPart(plot), doc);
+    ASSERT_TRUE(chart);
+    chart->Release();
+    EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), "Before After 0 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1 "
+                                               "1 0.9 0.8 0.7 0.6 0.5 0.4 0.3 0.2 0.1 0 Series 1 ");
+}
+
 // A bubble part's axes are scaled to its values as its workbook scales them, with bubbles sized
 // against the plot: the chart's own rule widened both axes by 10 units for its bubbles (X -10 to
 // 10, Y -15 to 15 for values of a few units), so that none of the values' labels showed.
