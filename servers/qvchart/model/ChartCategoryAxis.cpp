@@ -2,6 +2,8 @@
 
 #include "platform/com/OleAuto.h"
 #include "servers/qvchart/model/ChartCore.h"
+#include "servers/qvchart/model/ChartFonts.h"
+#include "servers/qvchart/model/ChartPlotArea.h"
 #include "servers/qvchart/model/ChartValueAxis.h"
 #include "servers/qvchart/model/VariantHelpers.h"
 
@@ -57,7 +59,45 @@ std::pair<int, int> CChartCategoryAxis::GetLabelExtent()
         return {0, 0};
     LONG_PTR size = 0;
     m_attributes->GetAttribute1(kAttrFontSize, &size);
-    return {0, int(size) + 6};
+    m_turned = TurnLabels(int(size));
+    return {0, m_turned ? m_turnedHeight : int(size) + 6};
+}
+
+bool CChartCategoryAxis::TurnLabels(int size)
+{
+    // The chart's own rule fits every label to its band; a workbook's program turns them upright
+    // where they would be too small to read across.
+    const int type = m_chart ? m_chart->ChartType() : 0;
+    const CChartPlotArea* plot = m_chart ? m_chart->PlotArea() : nullptr;
+    if (!m_scale.workbookRule || !plot || (type != 0 && type != 2 && type != 4) || size <= 0 || size > 400)
+        return false;
+    // Without tick marks the axis shows no labels.
+    if (m_scale.majorTickMark == QVTickMarkNone && m_scale.minorTickMark == QVTickMarkNone)
+        return false;
+    IQVDataSource* labels = m_chart->Table().CategoryLabels();
+    LONG count = 0;
+    if (!labels || FAILED(labels->ColumnCount(&count)) || count <= 0)
+        return false;
+    count = std::min<LONG>(count, 4096);
+    LONG_PTR face = -1;
+    if (m_attributes->GetAttribute1(kAttrFaceName, &face) != S_OK || face == -1 || !face)
+        face = LONG_PTR(u"Arial");
+    float widest = 0;
+    for (LONG i = 0; i < count; ++i) {
+        VARIANT v;
+        VariantInit(&v);
+        std::u16string text;
+        if (SUCCEEDED(labels->ValueOf(i, 0, &v)) && VariantToText(v, text))
+            widest = std::max(widest, float(MeasureText(text.substr(0, 1023), reinterpret_cast<const char16_t*>(face), size).cx) / 20);
+        VariantClear(&v);
+    }
+    const float band = (plot->right - plot->left) / float(type == 4 && count > 1 ? count - 1 : count);
+    // Labels that fit at half their size or more are fitted across as before.
+    if (!(widest > 0) || widest + kLabelGap <= 2 * band)
+        return false;
+    // At most half the plot's height, as the labels' own text is fitted to what they get.
+    m_turnedHeight = int(std::min(widest + 6.0f, std::max(float(size) + 6.0f, (plot->bottom - plot->top) / 2)));
+    return true;
 }
 
 void CChartCategoryAxis::MoveBy(float dLeft, float dTop, float dRight, float dBottom)
@@ -244,8 +284,9 @@ void CChartCategoryAxis::AddLabel(TickCursor& cursor)
         m_chart->SetElementBox(*label, cursor.labelBox[0], cursor.labelBox[1], cursor.labelBox[2], cursor.labelBox[3]);
     const std::u16string text = CategoryLabelText(cursor.labelIndex);
     cursor.labelIndex += cursor.labelStep;
-    // Side by side, labels fitted to their whole bands touched and read as one word.
-    if (!m_rotated)
+    // Side by side, labels fitted to their whole bands touched and read as one word; turned
+    // upright, each has its band's whole width for its height.
+    if (!m_rotated && !m_turned)
         label->SetFitInset(kLabelGap / 2);
     label->SetTitleText(text.c_str());
     m_labels.push_back(std::move(label));
@@ -290,6 +331,11 @@ void CChartCategoryAxis::SetLabelAttributes(int index, IAttributeSet* set)
         return;
     set->SetAttribute(kAttrVerticalAlign, 1);
     set->SetAttribute(kAttrHorizontalAlign, m_rotated ? 2 : 1);
+    // Turned upright, a label reads upward and ends at the axis.
+    if (m_turned && !m_rotated) {
+        set->SetAttribute(kAttrTextAngle, 0x5A0000);
+        set->SetAttribute(kAttrHorizontalAlign, 2);
+    }
 }
 
 } // namespace qvchart

@@ -39,7 +39,14 @@ protected:
     virtual void PlaceMajorTick(TickCursor& cursor);
 
 private:
+    // Whether a file's chart turns its text labels upright: when the widest of them would have
+    // to shrink below half the axis's size to fit its band across. The height they then take
+    // below the axis.
+    bool TurnLabels(int size);
+
     int m_count = 0;
+    bool m_turned = false;
+    int m_turnedHeight = 0;
     IQVDataSource* m_values = nullptr;
     IQVDataSource* m_labelsSource = nullptr;
     bool m_numeric = false;

@@ -1454,6 +1454,62 @@ TEST_F(DocxChart, AxisLabelsInTenthsEndOnZero)
                                                "1 0.9 0.8 0.7 0.6 0.5 0.4 0.3 0.2 0.1 0 Series 1 ");
 }
 
+// Text category labels that would have to shrink below half their size to fit their bands
+// across are turned upright (reading upward), as the workbooks' programs turn them: fitted
+// across, two dozen dates printed as dots. Labels that fit, and an axis that shows none, stay.
+TEST_F(DocxChart, CrowdedCategoryLabelsTurnUpright)
+{
+    auto categories = [](int n, const std::string& stem) {
+        std::vector<std::string> names, values;
+        for (int i = 0; i < n; ++i) {
+            names.push_back(stem + std::to_string(10 + i) + "/2000");
+            values.push_back(std::to_string(1 + i % 5));
+        }
+        return "<c:cat>" + Points("strLit", names) + "</c:cat><c:val>" + Points("numLit", values) + "</c:val>";
+    };
+    // The quarter turns the page's records make (one a turned label).
+    auto turns = [](const std::vector<BYTE>& bytes) {
+        int n = 0;
+        for (size_t at = 0; at + 8 <= bytes.size();) {
+            DWORD type = 0, size = 0;
+            std::memcpy(&type, &bytes[at], 4);
+            std::memcpy(&size, &bytes[at + 4], 4);
+            if (size < 8 || size > bytes.size() - at)
+                break;
+            if (type == EMR_MODIFYWORLDTRANSFORM && size >= 36) {
+                float m[4];
+                std::memcpy(m, &bytes[at + 8], sizeof m);
+                n += m[0] == 0 && m[1] == -1 && m[2] == 1 && m[3] == 0;
+            }
+            at += size;
+        }
+        return n;
+    };
+    const struct {
+        int count;
+        std::string stem, labels;
+        int turned;
+    } cases[] = {
+        {24, "1/", "", 24},
+        {3, "", "", 0},
+        {24, "1/", "<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"none\"/>", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + c.labels);
+        const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:ser><c:idx val=\"0\"/>"
+                                 "<c:order val=\"0\"/>" + categories(c.count, c.stem) +
+                                 "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                                 "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" + c.labels +
+                                 "<c:crossAx val=\"2\"/></c:catAx>"
+                                 "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+        Doc doc;
+        IQVChart* chart = ImportPart(ChartPart(plot), doc);
+        ASSERT_TRUE(chart);
+        chart->Release();
+        EXPECT_EQ(turns(PageRecords(*doc, 0)), c.turned);
+    }
+}
+
 // A bubble part's axes are scaled to its values as its workbook scales them, with bubbles sized
 // against the plot: the chart's own rule widened both axes by 10 units for its bubbles (X -10 to
 // 10, Y -15 to 15 for values of a few units), so that none of the values' labels showed.
