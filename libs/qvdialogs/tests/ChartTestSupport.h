@@ -96,6 +96,7 @@ public:
     DLGTEST_NOTIMPL(put_Reversed, LONG)
     DLGTEST_NOTIMPL(get_NumberFormat, BSTR*)
     DLGTEST_NOTIMPL(put_NumberFormat, BSTR)
+    DLGTEST_NOTIMPL(put_CategoryGroup, LONG, LONG, BSTR)
 };
 
 class SeriesBase : public Dispatched<IQVChartSeries> {

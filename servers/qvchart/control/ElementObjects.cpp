@@ -877,6 +877,21 @@ protected:
         c->Redraw();
     }
 
+    STDMETHODIMP put_CategoryGroup(LONG level, LONG start, BSTR text) override
+    {
+        auto* a = dynamic_cast<CChartCategoryAxis*>(Axis());
+        if (!a)
+            return S_OK;
+        if (!text) {
+            a->ClearCategoryGroups();
+            return S_OK;
+        }
+        if (level < 1 || level > 8 || start < 0 || start > 1000000)
+            return E_INVALIDARG;
+        a->AddCategoryGroup(int(level), int(start), std::u16string(text, SysStringLen(text)).substr(0, 1023));
+        return S_OK;
+    }
+
 private:
     CChartAxis* Axis() const { return m_axis && !m_life.expired() && Chart() ? m_axis : nullptr; }
     CChartAxis* ValueAxis() const

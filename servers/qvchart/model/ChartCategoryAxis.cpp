@@ -60,7 +60,53 @@ std::pair<int, int> CChartCategoryAxis::GetLabelExtent()
     LONG_PTR size = 0;
     m_attributes->GetAttribute1(kAttrFontSize, &size);
     m_turned = TurnLabels(int(size));
-    return {0, m_turned ? m_turnedHeight : int(size) + 6};
+    const int inner = m_turned ? m_turnedHeight : int(size) + 6;
+    return {0, inner + GroupRows() * (int(size) + 6)};
+}
+
+void CChartCategoryAxis::AddCategoryGroup(int level, int start, std::u16string text)
+{
+    if (level < 1 || level > 8)
+        return;
+    if (m_groups.size() < size_t(level))
+        m_groups.resize(size_t(level));
+    auto& row = m_groups[size_t(level - 1)];
+    auto at = std::find_if(row.begin(), row.end(), [&](const CategoryGroup& g) { return g.start >= start; });
+    if (at != row.end() && at->start == start)
+        at->text = std::move(text);
+    else
+        row.insert(at, CategoryGroup{start, std::move(text)});
+}
+
+int CChartCategoryAxis::GroupRows() const
+{
+    const int type = m_chart ? m_chart->ChartType() : 0;
+    if (m_groups.empty() || m_numeric || (type != 0 && type != 2 && type != 4))
+        return 0;
+    return int(m_groups.size());
+}
+
+void CChartCategoryAxis::AddGroupLabels(const TickCursor& cursor, float rowHeight)
+{
+    const float band = m_scale.majorUnit * m_scale.scale;
+    const float first = cursor.box[3] - cursor.majorOffset + m_innerHeight;
+    for (size_t level = 0; level < m_groups.size(); ++level) {
+        const auto& row = m_groups[level];
+        for (size_t i = 0; i < row.size(); ++i) {
+            const int start = std::min(row[i].start, m_count);
+            const int end = i + 1 < row.size() ? std::min(row[i + 1].start, m_count) : m_count;
+            if (end <= start)
+                continue;
+            auto label = std::make_unique<CChartTitle>(m_chart);
+            const float top0 = first + float(level) * rowHeight;
+            if (m_chart)
+                m_chart->SetElementBox(*label, cursor.start + float(start) * band, top0, cursor.start + float(end) * band,
+                                       top0 + rowHeight);
+            label->SetFitInset(kLabelGap / 2);
+            label->SetTitleText(row[i].text.c_str());
+            m_labels.push_back(std::move(label));
+        }
+    }
 }
 
 bool CChartCategoryAxis::TurnLabels(int size)
@@ -265,14 +311,25 @@ void CChartCategoryAxis::DrawTicksAndLabels(ICurve2* curve)
         cursor.labelStep = 1;
     }
     // A numeric scale's last mark stands at its maximum and is labelled like the others.
+    LONG_PTR size = 10;
+    if (m_attributes && (m_attributes->GetAttribute1(kAttrFontSize, &size) != S_OK || size <= 0 || size > 400))
+        size = 10;
+    const bool groups = GroupRows() > 0 && !m_rotated;
+    m_innerHeight = m_turned ? float(m_turnedHeight) : float(size) + 6.0f;
     WalkMarks(cursor.start, cursor.end, step, [&](double position, int index) {
         if (index > m_count || (index == m_count && !m_numeric))
             return;
         cursor.position = float(position);
         PlaceMajorTick(cursor);
+        // Under groups, the labels keep to their own row.
+        if (groups)
+            cursor.labelBox[3] = cursor.labelBox[1] + m_innerHeight;
         DrawMajorTick(cursor, curve);
         DrawMinorTicks(cursor, curve);
     });
+    m_innerLabels = m_labels.size();
+    if (groups && m_innerLabels > 0)
+        AddGroupLabels(cursor, float(size) + 6.0f);
 }
 
 void CChartCategoryAxis::AddLabel(TickCursor& cursor)
@@ -331,8 +388,8 @@ void CChartCategoryAxis::SetLabelAttributes(int index, IAttributeSet* set)
         return;
     set->SetAttribute(kAttrVerticalAlign, 1);
     set->SetAttribute(kAttrHorizontalAlign, m_rotated ? 2 : 1);
-    // Turned upright, a label reads upward and ends at the axis.
-    if (m_turned && !m_rotated) {
+    // Turned upright, a label reads upward and ends at the axis (the groups' labels read across).
+    if (m_turned && !m_rotated && size_t(index) < m_innerLabels) {
         set->SetAttribute(kAttrTextAngle, 0x5A0000);
         set->SetAttribute(kAttrHorizontalAlign, 2);
     }

@@ -172,6 +172,11 @@ struct IQVChartAxis : IDispatch {
     // or General: the chart's own texts); it holds from the next layout.
     STDMETHOD(get_NumberFormat)(BSTR* pVal) PURE;
     STDMETHOD(put_NumberFormat)(BSTR newVal) PURE;
+    // Outside the type library: a group of the categories of a horizontal category axis at an
+    // outer level (1 the one beside the labels, up to 8), from the 0-based category `start` to
+    // the next group of its level, labelled under them; a null text drops every group. It holds
+    // from the next layout; other axes ignore it.
+    STDMETHOD(put_CategoryGroup)(LONG level, LONG start, BSTR text) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVChartAxis, "6A974B57-C7CC-4F08-940D-6F2FA381C0CC");
 

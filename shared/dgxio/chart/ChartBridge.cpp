@@ -725,7 +725,38 @@ struct COOXMLChart::Context {
         for (std::uint32_t i = 0; i < c->ser_count(); ++i)
             if (const auto* ser = c->ser_at(i))
                 ReadCategorySeries(ser, shared);
+        for (std::uint32_t i = 0; i < c->ser_count(); ++i)
+            if (const auto* ser = c->ser_at(i); ser && ReadCategoryGroups(ser->get_cat()))
+                break;
     }
+    // The outer levels of multi-level categories (the cache's levels after the first) label the
+    // category axis's groups; false when the categories have one level.
+    bool ReadCategoryGroups(const ch::C_CT_AxDataSource* ax)
+    {
+        const ch::C_CT_MultiLvlStrRef* ref = ax ? ax->get_multiLvlStrRef() : nullptr;
+        const ch::C_CT_MultiLvlStrData* cache = ref ? ref->get_multiLvlStrCache() : nullptr;
+        if (!cache || cache->lvl_count() < 2 || !groupsToRead)
+            return false;
+        groupsToRead = false;
+        Ref<IQVChartAxis> axis;
+        if (FAILED(bridge.m_chart->get_CategoryAxis(axis.put())) || !axis)
+            return true;
+        axis->put_CategoryGroup(0, 0, nullptr);
+        for (std::uint32_t level = 1; level < cache->lvl_count() && level <= 8; ++level) {
+            const ch::C_CT_Lvl* lvl = cache->lvl_at(level);
+            for (std::uint32_t i = 0; lvl && i < lvl->pt_count(); ++i) {
+                const ch::C_CT_StrVal* pt = lvl->pt_at(i);
+                if (!pt || !pt->get_idx().has())
+                    continue;
+                const std::u16string text = TextOf(pt->get_v());
+                BSTR b = SysAllocStringLen(text.data(), UINT(text.size()));
+                axis->put_CategoryGroup(LONG(level), LONG(std::min<std::uint32_t>(pt->get_idx().value, 1000000)), b);
+                SysFreeString(b);
+            }
+        }
+        return true;
+    }
+    bool groupsToRead = true; // the first chart-type element's categories give the groups
     // Markers only (0), a line only (1) or both (2): the style's, with a line only where the
     // series draw one (a series line without fill leaves the markers alone).
     LONG ScatterSubtype(const ch::C_CT_ScatterChart* c)

@@ -1510,6 +1510,31 @@ TEST_F(DocxChart, CrowdedCategoryLabelsTurnUpright)
     }
 }
 
+// Categories of several levels label the categories with the innermost level and, in rows under
+// them, each group of an outer level once under its categories; the outer levels were left out.
+TEST_F(DocxChart, MultiLevelCategoriesLabelTheirGroups)
+{
+    auto level = [](const std::vector<std::pair<int, std::string>>& points) {
+        std::string s = "<c:lvl>";
+        for (const auto& [idx, text] : points)
+            s += "<c:pt idx=\"" + std::to_string(idx) + "\"><c:v>" + text + "</c:v></c:pt>";
+        return s + "</c:lvl>";
+    };
+    const std::string cat = "<c:cat><c:multiLvlStrRef><c:f>Sheet1!$A$2:$B$5</c:f><c:multiLvlStrCache><c:ptCount val=\"4\"/>" +
+                            level({{0, "SF"}, {1, "LA"}, {2, "Leeds"}, {3, "York"}}) + level({{0, "US"}, {2, "UK"}}) +
+                            "</c:multiLvlStrCache></c:multiLvlStrRef></c:cat>";
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:ser><c:idx val=\"0\"/>"
+                             "<c:order val=\"0\"/><c:tx><c:v>North</c:v></c:tx>" + cat + "<c:val>" +
+                             Points("numLit", {"1", "2", "3", "4"}) + "</c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+                             "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    Doc doc;
+    IQVChart* chart = ImportPart(ChartPart(plot), doc);
+    ASSERT_TRUE(chart);
+    chart->Release();
+    EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), "Before After SF LA Leeds York US UK 4.5 4 3.5 3 2.5 2 1.5 1 0.5 0 North ");
+}
+
 // A bubble part's axes are scaled to its values as its workbook scales them, with bubbles sized
 // against the plot: the chart's own rule widened both axes by 10 units for its bubbles (X -10 to
 // 10, Y -15 to 15 for values of a few units), so that none of the values' labels showed.
