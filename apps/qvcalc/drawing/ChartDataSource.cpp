@@ -107,6 +107,8 @@ public:
         return ULONG(n);
     }
 
+    void SetShownTexts(bool on) { m_shownTexts = on; }
+
     // ---- binding ----
     // The ranges of one sheet: the orientation from the first range's shape (`orient`), the
     // layout by MergeVertical, then the labels.
@@ -239,7 +241,7 @@ public:
         CSCell* cell = doc->FindCell(WORD(row), BYTE(col));
         if (!cell)
             return S_OK;
-        if (cell->IsValueNumber()) {
+        if (cell->IsValueNumber() && !m_shownTexts) {
             pVal->vt = VT_R8;
             pVal->dblVal = cell->GetValue().GetDouble();
         } else if (!cell->IsValueEmpty()) {
@@ -310,6 +312,7 @@ public:
             return E_OUTOFMEMORY;
         sub->AddRef();
         sub->m_flags = BYTE(m_flags ^ kTranspose);
+        sub->m_shownTexts = m_shownTexts;
         sub->m_version = m_version;
         if (refs.empty() || !sub->BindRefs(refs)) {
             sub->Release();
@@ -683,6 +686,7 @@ private:
     BYTE m_flags = kMergeVertical;
     DWORD m_version = 5;
     bool m_bound = false;
+    bool m_shownTexts = false; // numbers as their cells show them
     // What the table reads: the ranges laid end to end, their cells by virtual index.
     CSRangeMap m_record;
     std::unique_ptr<CSDSCellListener> m_listener;
@@ -767,6 +771,12 @@ bool SetSeriesRange(IQVDataSource* source, int sheet, int left, int top, int rig
 {
     CSDataSource* s = AsSheetSource(source);
     return s && s->BindSeries(sheet, CSRange{left, top, right, bottom});
+}
+
+void SetSourceShownTexts(IQVDataSource* source, bool on)
+{
+    if (CSDataSource* s = AsSheetSource(source))
+        s->SetShownTexts(on);
 }
 
 void SetStreamVersion(IQVDataSource* source, DWORD version)

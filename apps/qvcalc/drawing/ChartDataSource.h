@@ -36,6 +36,10 @@ bool SetSeriesRange(IQVDataSource* source, int sheet, int left, int top, int rig
 // their sheet), its orientation bits kept as they are; the labels come from the first row and
 // column. False for a source that is not a CSDataSource or a list naming no cells.
 bool SetSourceRefList(IQVDataSource* source, const CCRefList* list, CSWorkbook* workbook);
+// Numbers read as their cells show them (their number format's text) instead of as numbers: a
+// chart's category labels, which its workbook's program shows as the cells do. Off at creation;
+// not kept in the stream.
+void SetSourceShownTexts(IQVDataSource* source, bool on);
 // A sheet's cell changed: every source reading it tells its sinks.
 void NotifyCellChanged(CSCellContainer* sheet, CSCell* cell, int col, int row);
 // The stream version the next Load reads (5 wide text, 4 ANSI text).

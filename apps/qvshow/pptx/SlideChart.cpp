@@ -142,7 +142,10 @@ void FillChartDataSheet(IQVChart* chart)
     };
     LONG count = 0;
     all->get_Count(&count);
+    // One column of categories (X values) for all series, the first series' that has them, as
+    // the chart reads its sheet; a bubble sheet's series start after it.
     LONG column = type == qvBubble ? 0 : 1;
+    bool categoriesWritten = false;
     for (LONG i = 0; i < count; ++i) {
         VARIANT index;
         VariantInit(&index);
@@ -152,9 +155,14 @@ void FillChartDataSheet(IQVChart* chart)
         if (FAILED(all->get_Item(index, &series)) || !series)
             continue;
         if (std::vector<VARIANT> categories = dgxio::chart_series_values(series, 2); !categories.empty()) {
-            if (type == qvBubble)
-                ++column;
-            write(0, categories);
+            if (!categoriesWritten) {
+                if (type == qvBubble && column == 0)
+                    ++column;
+                write(0, categories);
+                categoriesWritten = true;
+            } else {
+                dgxio::clear_values(categories);
+            }
         }
         if (std::vector<VARIANT> name = dgxio::chart_series_values(series, 0); !name.empty()) {
             sheet->SetValue(column, 0, name.front());

@@ -96,6 +96,7 @@ public:
     DLGTEST_NOTIMPL(put_Reversed, LONG)
     DLGTEST_NOTIMPL(get_NumberFormat, BSTR*)
     DLGTEST_NOTIMPL(put_NumberFormat, BSTR)
+    DLGTEST_NOTIMPL(put_CategoryGroup, LONG, LONG, BSTR)
 };
 
 class SeriesBase : public Dispatched<IQVChartSeries> {
@@ -117,6 +118,8 @@ public:
     DLGTEST_NOTIMPL(get_BSizes, BSTR*)
     DLGTEST_NOTIMPL(put_BSizes, BSTR)
     DLGTEST_NOTIMPL(put_ValueLabels, LONG, LONG, BSTR)
+    DLGTEST_NOTIMPL(put_LabelContents, LONG, BSTR)
+    DLGTEST_NOTIMPL(put_PointLabel, LONG, LONG, BSTR)
 };
 
 class SeriesCollectionBase : public Dispatched<IQVChartSeriesCollection> {

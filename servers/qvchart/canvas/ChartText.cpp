@@ -28,6 +28,7 @@ constexpr LONG kAttrFaceName = 1113;
 constexpr LONG kAttrTextColour = 1114;
 constexpr LONG kAttrHorizontal = 1115;
 constexpr LONG kAttrVertical = 1116;
+constexpr LONG kAttrTextAngle = 395; // degrees in 16.16 fixed point
 constexpr LONG kKeyWrap = 0, kKeyVertical = 1, kKeyHorizontal = 2;
 constexpr qvo::result32 kNothingToDraw{2};
 
@@ -128,6 +129,7 @@ public:
             m_alignment.set_vertical(LONG(v));
         if (find(kAttrWrapMode, v) && v != 2)
             m_alignment.set_wrap(true);
+        m_upright = find(kAttrTextAngle, v) && int32_t(v) == 90 * 65536;
     }
 
     // ---- I_render ----
@@ -182,6 +184,15 @@ public:
         const UINT hFlag = h >= 0 && h <= 2 ? horizontal[h] : DT_LEFT;
         const UINT vFlag = v >= 0 && v <= 2 ? vertical[v] : DT_TOP;
         const int length = int(m_text.size());
+        // Turned a quarter to the left (reading upward): laid out across the box's height about
+        // its centre.
+        if (m_upright) {
+            const float cx = float(r.left + r.right) / 2, cy = float(r.top + r.bottom) / 2;
+            const LONG halfWidth = (r.bottom - r.top) / 2, halfHeight = (r.right - r.left) / 2;
+            const XFORM turn{0, -1, 1, 0, cx, cy};
+            ModifyWorldTransform(dc, &turn, MWT_LEFTMULTIPLY);
+            r = RECT{-halfWidth, -halfHeight, halfWidth, halfHeight};
+        }
         if (!m_alignment.get_wrap(false)) {
             DrawTextW(dc, m_text.c_str(), length, &r, vFlag | hFlag | DT_SINGLELINE | DT_NOCLIP);
         } else {
@@ -232,6 +243,7 @@ private:
     CHARFORMAT2W m_format;
     LOGFONTW m_font;
     ALIGNMENT m_alignment;
+    bool m_upright = false;
     qvo::T_com_ptr_0<IAttributeSet> m_attributes;
 };
 

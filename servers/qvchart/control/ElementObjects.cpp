@@ -877,6 +877,21 @@ protected:
         c->Redraw();
     }
 
+    STDMETHODIMP put_CategoryGroup(LONG level, LONG start, BSTR text) override
+    {
+        auto* a = dynamic_cast<CChartCategoryAxis*>(Axis());
+        if (!a)
+            return S_OK;
+        if (!text) {
+            a->ClearCategoryGroups();
+            return S_OK;
+        }
+        if (level < 1 || level > 8 || start < 0 || start > 1000000)
+            return E_INVALIDARG;
+        a->AddCategoryGroup(int(level), int(start), std::u16string(text, SysStringLen(text)).substr(0, 1023));
+        return S_OK;
+    }
+
 private:
     CChartAxis* Axis() const { return m_axis && !m_life.expired() && Chart() ? m_axis : nullptr; }
     CChartAxis* ValueAxis() const
@@ -1056,6 +1071,25 @@ public:
             return E_POINTER;
         s->SetValueLabels(on != 0, int(position),
                           numberFormat ? std::u16string(numberFormat, SysStringLen(numberFormat)) : std::u16string());
+        return S_OK;
+    }
+    STDMETHODIMP put_LabelContents(LONG parts, BSTR separator) override
+    {
+        CChartGroup* s = Series();
+        if (!s)
+            return E_POINTER;
+        s->SetLabelContents(int(parts & 0xF), separator ? std::u16string(separator, SysStringLen(separator)) : std::u16string());
+        return S_OK;
+    }
+    STDMETHODIMP put_PointLabel(LONG index, LONG parts, BSTR text) override
+    {
+        CChartGroup* s = Series();
+        if (!s)
+            return E_POINTER;
+        if (index < 0 || index > 1000000)
+            return E_INVALIDARG;
+        s->SetPointLabel(int(index), parts < 0 ? -1 : int(parts & 0xF),
+                         text ? std::u16string(text, SysStringLen(text)).substr(0, 1023) : std::u16string());
         return S_OK;
     }
 

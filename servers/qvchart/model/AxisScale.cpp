@@ -345,6 +345,12 @@ std::optional<std::u16string> FormatAxisNumber(double value, std::u16string_view
     return out + after;
 }
 
+double MarkValue(double first, double unit, int index)
+{
+    const double value = first + index * unit;
+    return std::fabs(value) < std::fabs(unit) * 1e-6 ? 0.0 : value;
+}
+
 int WalkMarks(double start, double end, double step, const std::function<void(double, int)>& visit)
 {
     if (!std::isfinite(start) || !std::isfinite(end) || start > end)

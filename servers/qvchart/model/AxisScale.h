@@ -86,6 +86,10 @@ std::u16string ValueLabelText(double value, bool percent);
 // exponents, which the caller shows its own way.
 std::optional<std::u16string> FormatAxisNumber(double value, std::u16string_view code);
 
+// The value of an axis's mark `index` steps of `unit` from `first`; a value within a millionth of
+// a step of 0 is 0 (the unit is single precision: 1 - 10 x 0.1f printed as "-1.49012e-08").
+double MarkValue(double first, double unit, int index);
+
 // Calls visit(position, index) for position = start, start + step, … while position <= end (a
 // mark within a ten-thousandth of a step past the end is visited at the end).
 // The walk ends at a step that is zero, negative, not finite or too small to move the position,

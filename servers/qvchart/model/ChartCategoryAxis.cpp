@@ -2,6 +2,8 @@
 
 #include "platform/com/OleAuto.h"
 #include "servers/qvchart/model/ChartCore.h"
+#include "servers/qvchart/model/ChartFonts.h"
+#include "servers/qvchart/model/ChartPlotArea.h"
 #include "servers/qvchart/model/ChartValueAxis.h"
 #include "servers/qvchart/model/VariantHelpers.h"
 
@@ -57,7 +59,91 @@ std::pair<int, int> CChartCategoryAxis::GetLabelExtent()
         return {0, 0};
     LONG_PTR size = 0;
     m_attributes->GetAttribute1(kAttrFontSize, &size);
-    return {0, int(size) + 6};
+    m_turned = TurnLabels(int(size));
+    const int inner = m_turned ? m_turnedHeight : int(size) + 6;
+    return {0, inner + GroupRows() * (int(size) + 6)};
+}
+
+void CChartCategoryAxis::AddCategoryGroup(int level, int start, std::u16string text)
+{
+    if (level < 1 || level > 8)
+        return;
+    if (m_groups.size() < size_t(level))
+        m_groups.resize(size_t(level));
+    auto& row = m_groups[size_t(level - 1)];
+    auto at = std::find_if(row.begin(), row.end(), [&](const CategoryGroup& g) { return g.start >= start; });
+    if (at != row.end() && at->start == start)
+        at->text = std::move(text);
+    else
+        row.insert(at, CategoryGroup{start, std::move(text)});
+}
+
+int CChartCategoryAxis::GroupRows() const
+{
+    const int type = m_chart ? m_chart->ChartType() : 0;
+    if (m_groups.empty() || m_numeric || (type != 0 && type != 2 && type != 4))
+        return 0;
+    return int(m_groups.size());
+}
+
+void CChartCategoryAxis::AddGroupLabels(const TickCursor& cursor, float rowHeight)
+{
+    const float band = m_scale.majorUnit * m_scale.scale;
+    const float first = cursor.box[3] - cursor.majorOffset + m_innerHeight;
+    for (size_t level = 0; level < m_groups.size(); ++level) {
+        const auto& row = m_groups[level];
+        for (size_t i = 0; i < row.size(); ++i) {
+            const int start = std::min(row[i].start, m_count);
+            const int end = i + 1 < row.size() ? std::min(row[i + 1].start, m_count) : m_count;
+            if (end <= start)
+                continue;
+            auto label = std::make_unique<CChartTitle>(m_chart);
+            const float top0 = first + float(level) * rowHeight;
+            if (m_chart)
+                m_chart->SetElementBox(*label, cursor.start + float(start) * band, top0, cursor.start + float(end) * band,
+                                       top0 + rowHeight);
+            label->SetFitInset(kLabelGap / 2);
+            label->SetTitleText(row[i].text.c_str());
+            m_labels.push_back(std::move(label));
+        }
+    }
+}
+
+bool CChartCategoryAxis::TurnLabels(int size)
+{
+    // The chart's own rule fits every label to its band; a workbook's program turns them upright
+    // where they would be too small to read across.
+    const int type = m_chart ? m_chart->ChartType() : 0;
+    const CChartPlotArea* plot = m_chart ? m_chart->PlotArea() : nullptr;
+    if (!m_scale.workbookRule || !plot || (type != 0 && type != 2 && type != 4) || size <= 0 || size > 400)
+        return false;
+    // Without tick marks the axis shows no labels.
+    if (m_scale.majorTickMark == QVTickMarkNone && m_scale.minorTickMark == QVTickMarkNone)
+        return false;
+    IQVDataSource* labels = m_chart->Table().CategoryLabels();
+    LONG count = 0;
+    if (!labels || FAILED(labels->ColumnCount(&count)) || count <= 0)
+        return false;
+    count = std::min<LONG>(count, 4096);
+    LONG_PTR face = -1;
+    if (m_attributes->GetAttribute1(kAttrFaceName, &face) != S_OK || face == -1 || !face)
+        face = LONG_PTR(u"Arial");
+    float widest = 0;
+    for (LONG i = 0; i < count; ++i) {
+        VARIANT v;
+        VariantInit(&v);
+        std::u16string text;
+        if (SUCCEEDED(labels->ValueOf(i, 0, &v)) && VariantToText(v, text))
+            widest = std::max(widest, float(MeasureText(text.substr(0, 1023), reinterpret_cast<const char16_t*>(face), size).cx) / 20);
+        VariantClear(&v);
+    }
+    const float band = (plot->right - plot->left) / float(type == 4 && count > 1 ? count - 1 : count);
+    // Labels that fit at half their size or more are fitted across as before.
+    if (!(widest > 0) || widest + kLabelGap <= 2 * band)
+        return false;
+    // At most half the plot's height, as the labels' own text is fitted to what they get.
+    m_turnedHeight = int(std::min(widest + 6.0f, std::max(float(size) + 6.0f, (plot->bottom - plot->top) / 2)));
+    return true;
 }
 
 void CChartCategoryAxis::MoveBy(float dLeft, float dTop, float dRight, float dBottom)
@@ -77,6 +163,8 @@ void CChartCategoryAxis::ComputeScale()
 {
     const int type = m_chart ? m_chart->ChartType() : 0;
     const bool bubble = type == 7;
+    // A file's bubble chart scales its X axis to the values alone, as its workbook does.
+    const bool bubbleRoom = bubble && !m_scale.workbookRule;
     const float width = right - left, height = bottom - top;
     if (!m_values) {
         const int divisions = m_count - (OnTicks(type) ? 1 : 0);
@@ -88,7 +176,7 @@ void CChartCategoryAxis::ComputeScale()
         m_values->ColumnCount(&count);
         m_count = int(std::max<LONG>(count, 0));
         double lo = 2147483647.0, hi = -2147483648.0;
-        const double pad = bubble ? 10.0 : 0.0;
+        const double pad = bubbleRoom ? 10.0 : 0.0;
         bool numeric = true;
         for (int i = 0; i < m_count && numeric; ++i) {
             VARIANT v;
@@ -118,14 +206,15 @@ void CChartCategoryAxis::ComputeScale()
             m_scale.minimum += pad;
             m_scale.maximum -= pad;
             const double unit = m_scale.majorUnit;
-            if (bubble && unit > 0) {
+            if (bubbleRoom && unit > 0) {
                 m_scale.maximum = m_scale.maximum > 0 ? std::ceil(m_scale.maximum / unit + 1.0) * unit : 0;
                 m_scale.minimum = m_scale.minimum <= 0 ? std::floor((m_scale.minimum - 1.0) / unit) * unit : 0;
             }
             const float range = float(m_scale.maximum - m_scale.minimum);
             if (range != 0 && std::isfinite(range)) {
                 m_scale.scale = width / range;
-                const double n = unit > 0 ? std::trunc(range / unit) : 0;
+                // A step in single precision divides its range a hair short of whole (1 / 0.1f).
+                const double n = unit > 0 ? std::trunc(range / unit + 1e-4) : 0;
                 m_count = int(std::clamp(n, 0.0, 1e6));
             } else {
                 m_scale.scale = width;
@@ -222,14 +311,25 @@ void CChartCategoryAxis::DrawTicksAndLabels(ICurve2* curve)
         cursor.labelStep = 1;
     }
     // A numeric scale's last mark stands at its maximum and is labelled like the others.
+    LONG_PTR size = 10;
+    if (m_attributes && (m_attributes->GetAttribute1(kAttrFontSize, &size) != S_OK || size <= 0 || size > 400))
+        size = 10;
+    const bool groups = GroupRows() > 0 && !m_rotated;
+    m_innerHeight = m_turned ? float(m_turnedHeight) : float(size) + 6.0f;
     WalkMarks(cursor.start, cursor.end, step, [&](double position, int index) {
         if (index > m_count || (index == m_count && !m_numeric))
             return;
         cursor.position = float(position);
         PlaceMajorTick(cursor);
+        // Under groups, the labels keep to their own row.
+        if (groups)
+            cursor.labelBox[3] = cursor.labelBox[1] + m_innerHeight;
         DrawMajorTick(cursor, curve);
         DrawMinorTicks(cursor, curve);
     });
+    m_innerLabels = m_labels.size();
+    if (groups && m_innerLabels > 0)
+        AddGroupLabels(cursor, float(size) + 6.0f);
 }
 
 void CChartCategoryAxis::AddLabel(TickCursor& cursor)
@@ -241,8 +341,9 @@ void CChartCategoryAxis::AddLabel(TickCursor& cursor)
         m_chart->SetElementBox(*label, cursor.labelBox[0], cursor.labelBox[1], cursor.labelBox[2], cursor.labelBox[3]);
     const std::u16string text = CategoryLabelText(cursor.labelIndex);
     cursor.labelIndex += cursor.labelStep;
-    // Side by side, labels fitted to their whole bands touched and read as one word.
-    if (!m_rotated)
+    // Side by side, labels fitted to their whole bands touched and read as one word; turned
+    // upright, each has its band's whole width for its height.
+    if (!m_rotated && !m_turned)
         label->SetFitInset(kLabelGap / 2);
     label->SetTitleText(text.c_str());
     m_labels.push_back(std::move(label));
@@ -268,7 +369,7 @@ std::u16string CChartCategoryAxis::CategoryLabelText(int index) const
         return text;
     if (m_values) {
         if (m_numeric) {
-            const double v = double(m_scale.majorUnit) * index + m_scale.minimum;
+            const double v = MarkValue(m_scale.minimum, double(m_scale.majorUnit), index);
             if (std::floor(v) == std::ceil(v) && std::fabs(v) < 2147483648.0)
                 std::snprintf(buf, sizeof buf, "%d", int(v));
             else
@@ -287,6 +388,11 @@ void CChartCategoryAxis::SetLabelAttributes(int index, IAttributeSet* set)
         return;
     set->SetAttribute(kAttrVerticalAlign, 1);
     set->SetAttribute(kAttrHorizontalAlign, m_rotated ? 2 : 1);
+    // Turned upright, a label reads upward and ends at the axis (the groups' labels read across).
+    if (m_turned && !m_rotated && size_t(index) < m_innerLabels) {
+        set->SetAttribute(kAttrTextAngle, 0x5A0000);
+        set->SetAttribute(kAttrHorizontalAlign, 2);
+    }
 }
 
 } // namespace qvchart

@@ -4,6 +4,9 @@
 
 #include "servers/qvchart/model/ChartAxis.h"
 
+#include <string>
+#include <vector>
+
 namespace qvchart {
 
 class CChartCategoryAxis : public CChartAxis {
@@ -30,6 +33,12 @@ public:
 
     void ComputeScale() override;
 
+    // Groups of categories at outer levels (1 beside the labels), each from its first category
+    // to the next group of its level, labelled in rows under the labels of a horizontal axis of
+    // text categories; they are kept over layouts until cleared.
+    void ClearCategoryGroups() { m_groups.clear(); }
+    void AddCategoryGroup(int level, int start, std::u16string text);
+
 protected:
     void BuildAxis() override;
     void DrawTicksAndLabels(ICurve2* curve) override;
@@ -39,7 +48,25 @@ protected:
     virtual void PlaceMajorTick(TickCursor& cursor);
 
 private:
+    // Whether a file's chart turns its text labels upright: when the widest of them would have
+    // to shrink below half the axis's size to fit its band across. The height they then take
+    // below the axis.
+    bool TurnLabels(int size);
+
+    // Rows of groups the axis shows (none on a vertical or numeric axis).
+    int GroupRows() const;
+    void AddGroupLabels(const TickCursor& cursor, float rowHeight);
+
+    struct CategoryGroup {
+        int start;
+        std::u16string text;
+    };
+    std::vector<std::vector<CategoryGroup>> m_groups; // by level - 1, in order of their starts
+    size_t m_innerLabels = 0;                         // the category labels before the groups'
+    float m_innerHeight = 0;
     int m_count = 0;
+    bool m_turned = false;
+    int m_turnedHeight = 0;
     IQVDataSource* m_values = nullptr;
     IQVDataSource* m_labelsSource = nullptr;
     bool m_numeric = false;

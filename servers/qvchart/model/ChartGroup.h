@@ -8,6 +8,7 @@
 #include "servers/qvchart/model/LayoutObject.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,14 @@ enum ValueLabelPosition : int {
     kLabelRight = 8,
 };
 
+// What a data label shows, in this order.
+enum LabelPart : int {
+    kLabelSeriesName = 0x4,
+    kLabelCategoryName = 0x2,
+    kLabelValue = 0x1,
+    kLabelPercent = 0x8,
+};
+
 class CChartGroup : public CChartBaseObject, public CLayoutManager {
 public:
     explicit CChartGroup(CChartCore* chart);
@@ -160,6 +169,12 @@ public:
     // at a ValueLabelPosition, in a workbook number format code (empty: "%g"); off by default.
     void SetValueLabels(bool on, int position, std::u16string numberFormat);
     bool ValueLabels() const { return m_valueLabels.on; }
+    // What the labels show (LabelPart bits; the value alone by default) and between the parts
+    // (empty: ", ").
+    void SetLabelContents(int parts, std::u16string separator);
+    // One point's own label: its parts (LabelPart bits, 0 for none, -1 for the series'), or its
+    // own text when not empty.
+    void SetPointLabel(int index, int parts, std::u16string text);
     // Draws the value labels (after every series, so that none is covered).
     void DrawValueLabels(IGraphics* graphics);
     const std::vector<std::unique_ptr<CChartTitle>>& ValueLabelList() const { return m_labels; }
@@ -196,15 +211,25 @@ private:
     struct LabelAnchor {
         float left, top, right, bottom;
         double value;
+        size_t index = 0; // the point's
     };
+    // A point's label text from its parts; empty when it shows nothing.
+    std::u16string LabelText(const LabelAnchor& a, double total) const;
     void PlaceValueLabels(const std::vector<LabelAnchor>& anchors, bool horizontal);
     // Turns the points' heights over on a reversed value axis.
     void MirrorValues(std::vector<_tagPoint_i>& points) const;
 
+    struct PointLabel {
+        int parts = -1;
+        std::u16string text;
+    };
     struct {
         bool on = false;
         int position = 0;
         std::u16string numberFormat;
+        int parts = 1;
+        std::u16string separator;
+        std::map<size_t, PointLabel> points;
     } m_valueLabels;
     std::vector<std::unique_ptr<CChartTitle>> m_labels;
     float m_markerSize = 5.0f;

@@ -704,8 +704,11 @@ IQVDataSource* CChartPlotArea::PlotByType(double& minimum, double& maximum, int 
             smallestBubble = std::min(smallestBubble, low);
             largestBubble = std::max(largestBubble, high);
         }
-        maximum += 10.0;
-        minimum -= 10.0;
+        // Room for the chart's own 10-unit bubbles; a file's chart scales to its values alone.
+        if (!m_valueAxis || !m_valueAxis->Scale().workbookRule) {
+            maximum += 10.0;
+            minimum -= 10.0;
+        }
     } else if (type == kRange) {
         CChartGroup* s = NextSeries(cursor, created);
         if (created)

@@ -163,7 +163,7 @@ void CChartValueAxis::DrawTicksAndLabels(ICurve2* curve)
     const double step = double(m_scale.majorUnit) * m_scale.scale;
     WalkMarks(cursor.start, cursor.end, step, [&](double position, int index) {
         cursor.position = float(position);
-        cursor.value = first + index * double(m_scale.majorUnit) * direction;
+        cursor.value = MarkValue(first, double(m_scale.majorUnit) * direction, index);
         if (cursor.rotated) {
             PlaceMajorTickHorizontal(cursor);
             // Side by side, a label gets no more than the step between its marks, where it is

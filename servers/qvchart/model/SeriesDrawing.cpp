@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace qvchart {
 
@@ -213,7 +214,7 @@ void CChartGroup::DrawColumns(int form)
     if (m_valueLabels.on) {
         std::vector<LabelAnchor> anchors;
         for (size_t i = 0; i < rects.size(); ++i)
-            anchors.push_back({rects[i].Xmin, std::min(rects[i].Ymin, rects[i].Ymax), rects[i].Xmax, std::max(rects[i].Ymin, rects[i].Ymax), v[i]});
+            anchors.push_back({rects[i].Xmin, std::min(rects[i].Ymin, rects[i].Ymax), rects[i].Xmax, std::max(rects[i].Ymin, rects[i].Ymax), v[i], i});
         PlaceValueLabels(anchors, false);
     }
 }
@@ -252,7 +253,7 @@ void CChartGroup::DrawBars(int form)
         std::vector<LabelAnchor> anchors;
         for (size_t i = 0; i < rects.size(); ++i)
             anchors.push_back({std::min(rects[i].Xmin, rects[i].Xmax), rects[i].Ymin, std::max(rects[i].Xmin, rects[i].Xmax),
-                               rects[i].Ymax, v[i]});
+                               rects[i].Ymax, v[i], i});
         PlaceValueLabels(anchors, true);
     }
 }
@@ -398,7 +399,7 @@ bool CChartGroup::DrawLines(int form)
     if (m_valueLabels.on) {
         std::vector<LabelAnchor> anchors;
         for (size_t i = 0; i < points.size(); ++i)
-            anchors.push_back({float(points[i].x), float(points[i].y), float(points[i].x), float(points[i].y), v[i]});
+            anchors.push_back({float(points[i].x), float(points[i].y), float(points[i].x), float(points[i].y), v[i], i});
         PlaceValueLabels(anchors, false);
     }
     return AddLineWithMarkers(points);
@@ -460,6 +461,12 @@ bool CChartGroup::DrawScatter()
             VariantClear(&value);
         }
         points.push_back({Finite(x0 + cs * X), Finite(base - vs * v[i])});
+    }
+    if (m_valueLabels.on) {
+        std::vector<LabelAnchor> anchors;
+        for (size_t i = 0; i < points.size(); ++i)
+            anchors.push_back({float(points[i].x), float(points[i].y), float(points[i].x), float(points[i].y), v[i], i});
+        PlaceValueLabels(anchors, false);
     }
     return AddLineWithMarkers(points);
 }
@@ -527,10 +534,15 @@ void CChartGroup::DrawPie()
     const double total = AbsoluteTotal(v);
     const double e = m_index * double(m_layout.barWidth) + m_layout.shapeValue;
     const double r = r0 - e;
+    // Labels inside the slice, or beyond its edge when the file puts them outside its end.
+    const double labelAt = e + (m_valueLabels.position == kLabelOutsideEnd ? r * 1.15 : r * 0.65);
+    std::vector<LabelAnchor> anchors;
     double a = -90.0;
     for (size_t i = 0; i < v.size(); ++i) {
         const double b = a + std::fabs(v[i]) / total * 360.0;
         const double theta = (a + b) * double(3.14f) / 360;
+        const float lx = Finite(cx + labelAt * std::cos(theta)), ly = Finite(cy + labelAt * std::sin(theta));
+        anchors.push_back({lx, ly, lx, ly, v[i], i});
         IAttributeSet* set = nullptr;
         if (ICurve2* curve = AddCurve(0, &set)) {
             curve->CreateArcs6(Finite(cx + e * std::cos(theta)), Finite(cy + e * std::sin(theta)), Finite(r), Finite(r),
@@ -546,6 +558,8 @@ void CChartGroup::DrawPie()
         }
         a = b;
     }
+    if (m_valueLabels.on)
+        PlaceValueLabels(anchors, false);
 }
 
 void CChartGroup::DrawDoughnut()
@@ -559,9 +573,13 @@ void CChartGroup::DrawDoughnut()
     const double total = AbsoluteTotal(v);
     const double w = m_layout.barWidth, shape = m_layout.shapeValue;
     const double r1 = (m_index * w + shape) * s, r2 = (w + m_index * w + shape) * s;
+    std::vector<LabelAnchor> anchors;
     double a = -90.0;
     for (size_t i = 0; i < v.size(); ++i) {
         const double b = a + std::fabs(v[i]) / total * 360.0;
+        const double theta = (a + b) * double(3.14f) / 360;
+        const float lx = Finite(cx + (r1 + r2) / 2 * std::cos(theta)), ly = Finite(cy + (r1 + r2) / 2 * std::sin(theta));
+        anchors.push_back({lx, ly, lx, ly, v[i], i});
         IAttributeSet* set = nullptr;
         if (ICurve2* curve = AddCurve(0, &set)) {
             curve->CreateSector1(Finite(cx), Finite(cy), Finite(r1), Finite(r1), Finite(r2), Finite(r2), Finite(a),
@@ -575,6 +593,8 @@ void CChartGroup::DrawDoughnut()
         }
         a = b;
     }
+    if (m_valueLabels.on)
+        PlaceValueLabels(anchors, false);
 }
 
 void CChartGroup::DrawBubbles()
@@ -588,6 +608,8 @@ void CChartGroup::DrawBubbles()
     const double cs = m_layout.categoryScale, vs = m_layout.valueScale, s = std::fmin(vs, cs);
     const double base = bottom + vs * m_layout.valueMinimum;
     const double x0 = left + m_layout.offset * cs;
+    const bool byArea = m_chart && m_chart->ValueAxis() && m_chart->ValueAxis()->Scale().workbookRule;
+    std::vector<LabelAnchor> anchors;
     for (LONG i = 0; i < n; ++i) {
         bool numeric = false;
         double X = NumberAt(xs, i, &numeric);
@@ -596,11 +618,16 @@ void CChartGroup::DrawBubbles()
         const double size = NumberAt(sizes, i);
         if (!(size > 0))
             continue;
-        // A size divisor of 0 would put an infinite circle in the drawing.
-        const double r = m_layout.shapeValue != 0 ? size / m_layout.shapeValue * s * 10.0 : 0.0;
+        // A size divisor of 0 would put an infinite circle in the drawing. A file's chart sizes
+        // its bubbles as their workbooks do: by area, the largest a quarter of the plot's
+        // smaller side across; the chart's own rule makes the largest 10 units wide each way.
+        const double share = m_layout.shapeValue != 0 ? size / m_layout.shapeValue : 0.0;
+        const double r = byArea ? std::fmin(right - left, bottom - top) / 8.0 * std::sqrt(std::fmax(share, 0.0))
+                                : share * s * 10.0;
+        const float bx = Finite(x0 + cs * X), by = Finite(base - vs * NumberAt(values, i));
+        anchors.push_back({bx - float(r), by, bx + float(r), by, NumberAt(values, i), size_t(i)});
         if (ICurve2* curve = AddCurve(-1, nullptr)) {
-            curve->CreateEllipse6(Finite(x0 + cs * X), Finite(base - vs * NumberAt(values, i)), Finite(r), Finite(r),
-                                  nullptr);
+            curve->CreateEllipse6(bx, by, Finite(r), Finite(r), nullptr);
             IDrawing* d = nullptr;
             curve->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&d));
             if (d) {
@@ -610,6 +637,8 @@ void CChartGroup::DrawBubbles()
             curve->Release();
         }
     }
+    if (m_valueLabels.on)
+        PlaceValueLabels(anchors, false);
 }
 
 void CChartGroup::DrawRanges()
@@ -657,6 +686,64 @@ void CChartGroup::SetValueLabels(bool on, int position, std::u16string numberFor
         m_labels.clear();
 }
 
+void CChartGroup::SetLabelContents(int parts, std::u16string separator)
+{
+    m_valueLabels.parts = parts;
+    m_valueLabels.separator = std::move(separator);
+}
+
+void CChartGroup::SetPointLabel(int index, int parts, std::u16string text)
+{
+    if (index < 0)
+        return;
+    m_valueLabels.points[size_t(index)] = {parts, std::move(text)};
+}
+
+std::u16string CChartGroup::LabelText(const LabelAnchor& a, double total) const
+{
+    int parts = m_valueLabels.parts;
+    if (auto it = m_valueLabels.points.find(a.index); it != m_valueLabels.points.end()) {
+        if (!it->second.text.empty())
+            return it->second.text;
+        if (it->second.parts >= 0)
+            parts = it->second.parts;
+    }
+    auto textAt = [](IQVDataSource* source, size_t i) {
+        std::u16string s;
+        VARIANT v;
+        VariantInit(&v);
+        if (source && SUCCEEDED(source->ValueOf(LONG(i), 0, &v)) && !VariantToText(v, s))
+            s.clear();
+        VariantClear(&v);
+        return s.substr(0, 1023);
+    };
+    std::u16string text;
+    auto add = [&](const std::u16string& part) {
+        if (part.empty())
+            return;
+        if (!text.empty())
+            text += m_valueLabels.separator.empty() ? std::u16string(u", ") : m_valueLabels.separator;
+        text += part;
+    };
+    if (parts & kLabelSeriesName)
+        add(textAt(Source(kSeriesName), 0));
+    if (parts & kLabelCategoryName)
+        add(textAt(Source(kSeriesXValues), a.index));
+    if (parts & kLabelValue) {
+        std::u16string value;
+        if (!m_valueLabels.numberFormat.empty())
+            if (auto formatted = FormatAxisNumber(a.value, m_valueLabels.numberFormat))
+                value = *formatted;
+        add(value.empty() ? ValueLabelText(a.value, false) : value);
+    }
+    if ((parts & kLabelPercent) && total > 0) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.0f%%", std::fabs(a.value) / total * 100.0);
+        add(std::u16string(buf, buf + std::strlen(buf)));
+    }
+    return text;
+}
+
 void CChartGroup::PlaceValueLabels(const std::vector<LabelAnchor>& anchors, bool horizontal)
 {
     m_labels.clear();
@@ -666,18 +753,23 @@ void CChartGroup::PlaceValueLabels(const std::vector<LabelAnchor>& anchors, bool
     CChartValueAxis* axis = m_chart->ValueAxis();
     IAttributeSet* parent = axis && axis->Attributes() ? axis->Attributes() : m_attributes;
     const bool columnsOrBars = m_layout.type == kColumn || m_layout.type == kBar;
+    // Slices' labels stand at their anchor, which the slice places by the position.
+    const bool slices = m_layout.type == kPie || m_layout.type == kDoughnut;
     int position = m_valueLabels.position;
-    if (position == kLabelDefault)
+    if (slices)
+        position = kLabelCentre;
+    else if (position == kLabelDefault)
         position = !columnsOrBars ? kLabelRight : Mod3(m_layout.subtype) != 0 ? kLabelCentre : kLabelOutsideEnd;
+    double total = 0;
+    for (const LabelAnchor& a : anchors)
+        if (std::isfinite(a.value))
+            total += std::fabs(a.value);
     for (const LabelAnchor& a : anchors) {
         if (!std::isfinite(a.value))
             continue;
-        std::u16string text;
-        if (!m_valueLabels.numberFormat.empty())
-            if (auto formatted = FormatAxisNumber(a.value, m_valueLabels.numberFormat))
-                text = *formatted;
+        const std::u16string text = LabelText(a, total);
         if (text.empty())
-            text = ValueLabelText(a.value, false);
+            continue;
         auto label = std::make_unique<CChartTitle>(m_chart);
         m_chart->CreateElementAttributes(*label, parent, false);
         IAttributeSet* set = label->Attributes();

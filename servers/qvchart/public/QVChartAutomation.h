@@ -172,6 +172,11 @@ struct IQVChartAxis : IDispatch {
     // or General: the chart's own texts); it holds from the next layout.
     STDMETHOD(get_NumberFormat)(BSTR* pVal) PURE;
     STDMETHOD(put_NumberFormat)(BSTR newVal) PURE;
+    // Outside the type library: a group of the categories of a horizontal category axis at an
+    // outer level (1 the one beside the labels, up to 8), from the 0-based category `start` to
+    // the next group of its level, labelled under them; a null text drops every group. It holds
+    // from the next layout; other axes ignore it.
+    STDMETHOD(put_CategoryGroup)(LONG level, LONG start, BSTR text) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVChartAxis, "6A974B57-C7CC-4F08-940D-6F2FA381C0CC");
 
@@ -199,6 +204,13 @@ struct IQVChartSeries : IDispatch {
     // workbook number format code (null or empty: the chart's own texts); they hold from the
     // next drawing.
     STDMETHOD(put_ValueLabels)(LONG on, LONG position, BSTR numberFormat) PURE;
+    // Outside the type library: what those labels show (bits: 1 the value, 2 the category name
+    // or X value, 4 the series name, 8 the point's share of the series' total in percent; the
+    // value alone until set) and between the parts (null or empty: ", ").
+    STDMETHOD(put_LabelContents)(LONG parts, BSTR separator) PURE;
+    // Outside the type library: one point's own label (0-based index): its parts (the bits
+    // above, 0 for none, -1 for the series'), or its own text when text is not empty.
+    STDMETHOD(put_PointLabel)(LONG index, LONG parts, BSTR text) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVChartSeries, "C11A9E68-C5B7-4E47-9BDE-F2CB198C2497");
 

@@ -3,6 +3,7 @@
 #include "servers/qvchart/control/DataSource.h"
 #include "servers/qvchart/model/ChartCore.h"
 #include "servers/qvchart/model/ChartGroup.h"
+#include "servers/qvchart/model/ChartValueAxis.h"
 
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
@@ -366,6 +367,29 @@ TEST_F(SeriesDrawing, BubblesNeedAPositiveSizeAndAUsableDivisor)
     s.Layout().shapeValue = 0;
     s.BuildDrawing();
     EXPECT_EQ(Lines("CreateEllipse6"), std::vector<std::string>{"CreateEllipse6 1 190 0 0"});
+}
+
+// A file's bubble chart (its value axis scaled by the workbook rule) sizes its bubbles by area,
+// the largest a quarter of the plot's smaller side across; the chart's own rule drew it 10 value
+// units wide each way, which covered the plot of a chart whose values span a few units.
+TEST_F(SeriesDrawing, FileBubblesAreSizedByAreaAgainstThePlot)
+{
+    CChartValueAxis axis(&chart);
+    axis.Scale().workbookRule = true;
+    chart.SetValueAxis(&axis);
+    CChartGroup& s = Make(kBubble, 0, {N(5), N(6), N(7)});
+    IQVDataSource* sizes = nullptr;
+    CDataSource::Create(nullptr, IID_IQVDataSource, reinterpret_cast<void**>(&sizes));
+    sizes->SetValue(0, 0, N(4));
+    sizes->SetValue(1, 0, N(1));
+    sizes->SetValue(2, 0, N(0));
+    s.SetSource(kSeriesSizes, sizes);
+    sizes->Release();
+    s.Layout().shapeValue = 4;
+    s.BuildDrawing();
+    chart.SetValueAxis(nullptr);
+    EXPECT_EQ(Lines("CreateEllipse6"),
+              (std::vector<std::string>{"CreateEllipse6 1 190 25 25", "CreateEllipse6 2 188 12.5 12.5"}));
 }
 
 TEST_F(SeriesDrawing, RangeLinesReachTheirMarks)

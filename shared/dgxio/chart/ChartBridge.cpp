@@ -610,38 +610,81 @@ struct COOXMLChart::Context {
         return series;
     }
 
-    // Data labels that show values: the series' own, else its chart-type element's (shared).
+    // The first item of a data-label group's kind: the group's items are one list, each getter
+    // answers for an item of its kind.
+    template <class Labels, class Get>
+    static auto FirstOf(const Labels* labels, Get get) -> decltype((labels->*get)(0))
+    {
+        for (std::uint32_t i = 0; labels && i < labels->count(); ++i)
+            if (auto* item = (labels->*get)(i))
+                return item;
+        return nullptr;
+    }
+    static bool Flag(const ch::C_CT_Boolean* b)
+    {
+        return b && (b->get_val().has() ? b->get_val().value : ch::C_CT_Boolean::val_default().value);
+    }
+    // What a label group or one label shows, as the chart's label bits (0 when deleted).
+    template <class Labels>
+    static LONG LabelParts(const Labels* labels)
+    {
+        if (Flag(FirstOf(labels, &Labels::template delete__at<>)))
+            return 0;
+        return (Flag(FirstOf(labels, &Labels::template showVal_at<>)) ? 1 : 0) |
+               (Flag(FirstOf(labels, &Labels::template showCatName_at<>)) ? 2 : 0) |
+               (Flag(FirstOf(labels, &Labels::template showSerName_at<>)) ? 4 : 0) |
+               (Flag(FirstOf(labels, &Labels::template showPercent_at<>)) ? 8 : 0);
+    }
+
+    // Data labels: the series' own, else its chart-type element's (shared): what they show, where,
+    // in which number format, and each point's own label (its parts or its own text).
     static void ReadValueLabels(IQVChartSeries* series, const ch::C_CT_DLbls* own, const ch::C_CT_DLbls* shared)
     {
         const ch::C_CT_DLbls* labels = own ? own : shared;
         if (!labels)
             return;
-        // The group's items are one list; each getter answers for an item of its kind.
-        auto first = [&](auto get) -> decltype((labels->*get)(0)) {
-            for (std::uint32_t i = 0; i < labels->count(); ++i)
-                if (auto* item = (labels->*get)(i))
-                    return item;
-            return nullptr;
-        };
-        auto flag = [](const ch::C_CT_Boolean* b) {
-            return b && (b->get_val().has() ? b->get_val().value : ch::C_CT_Boolean::val_default().value);
-        };
-        if (flag(first(&ch::C_CT_DLbls::delete__at<>)))
-            return;
-        if (!flag(first(&ch::C_CT_DLbls::showVal_at<>)))
+        const LONG parts = LabelParts(labels);
+        bool points = false;
+        for (std::uint32_t i = 0; own && i < own->dLbl_count(); ++i)
+            if (const ch::C_CT_DLbl* one = own->dLbl_at(i); one && one->get_idx() && one->get_idx()->get_val().has()) {
+                const LONG index = LONG(std::min<std::uint32_t>(one->get_idx()->get_val().value, 1000000));
+                std::u16string text;
+                if (const ch::C_CT_Tx* tx = FirstOf(one, &ch::C_CT_DLbl::tx_at<>))
+                    if (const dml::C_CT_TextBody* rich = tx->get_rich())
+                        for (std::uint32_t p = 0; p < rich->p_count(); ++p) {
+                            if (p)
+                                text += u'\n';
+                            const dml::C_CT_TextParagraph* para = rich->p_at(p);
+                            for (std::uint32_t r = 0; para && r < para->count(); ++r)
+                                if (const dml::C_CT_RegularTextRun* run = para->r_at(r))
+                                    text += TextOf(run->get_t());
+                        }
+                const LONG mine = LabelParts(one);
+                BSTR b = text.empty() ? nullptr : SysAllocStringLen(text.data(), UINT(text.size()));
+                series->put_PointLabel(index, mine, b);
+                SysFreeString(b);
+                points = points || mine != 0 || !text.empty();
+            }
+        if (parts == 0 && !points)
             return;
         // The file's positions (bestFit, b, ctr, inBase, inEnd, l, outEnd, r, t) as the chart's.
         static constexpr LONG kPositions[] = {0, 0, 6, 1, 3, 2, 7, 4, 8, 5};
-        const ch::C_CT_DLblPos* pos = first(&ch::C_CT_DLbls::dLblPos_at<>);
+        const ch::C_CT_DLblPos* pos = FirstOf(labels, &ch::C_CT_DLbls::dLblPos_at<>);
         const std::uint32_t p = pos && pos->get_val().has() ? pos->get_val().value : 0;
         const LONG position = p < std::size(kPositions) ? kPositions[p] : 0;
         std::u16string code;
-        if (const ch::C_CT_NumFmt* f = first(&ch::C_CT_DLbls::numFmt_at<>);
+        if (const ch::C_CT_NumFmt* f = FirstOf(labels, &ch::C_CT_DLbls::numFmt_at<>);
             f && f->get_formatCode().has() && !(f->get_sourceLinked().has() && f->get_sourceLinked().value))
             code = f->get_formatCode().value;
         BSTR b = code.empty() ? nullptr : SysAllocStringLen(code.data(), UINT(code.size()));
         series->put_ValueLabels(1, position, b);
         SysFreeString(b);
+        std::u16string separator;
+        if (const xmlbind::impl::A_string_element* s = FirstOf(labels, &ch::C_CT_DLbls::separator_at))
+            separator = TextOf(s);
+        BSTR sep = separator.empty() ? nullptr : SysAllocStringLen(separator.data(), UINT(separator.size()));
+        series->put_LabelContents(parts, sep);
+        SysFreeString(sep);
     }
     template <class Ser>
     void ReadCategorySeries(const Ser* ser, const ch::C_CT_DLbls* shared = nullptr)
@@ -658,7 +701,7 @@ struct COOXMLChart::Context {
             ReadValueLabels(series.p, ser->get_dLbls(), shared);
     }
     template <class Ser>
-    void ReadXySeries(const Ser* ser, bool sizes)
+    void ReadXySeries(const Ser* ser, bool sizes, const ch::C_CT_DLbls* shared)
     {
         Ref<IQVChartSeries> series;
         series.p = SeriesAt(ser->get_order());
@@ -671,6 +714,7 @@ struct COOXMLChart::Context {
             if (sizes)
                 PutData(series.p, 3, From(ser->get_bubbleSize()));
         Later(series.p, ser->get_spPr());
+        ReadValueLabels(series.p, ser->get_dLbls(), shared);
     }
     template <class Chart>
     void ReadCategoryChart(const Chart* c)
@@ -681,7 +725,38 @@ struct COOXMLChart::Context {
         for (std::uint32_t i = 0; i < c->ser_count(); ++i)
             if (const auto* ser = c->ser_at(i))
                 ReadCategorySeries(ser, shared);
+        for (std::uint32_t i = 0; i < c->ser_count(); ++i)
+            if (const auto* ser = c->ser_at(i); ser && ReadCategoryGroups(ser->get_cat()))
+                break;
     }
+    // The outer levels of multi-level categories (the cache's levels after the first) label the
+    // category axis's groups; false when the categories have one level.
+    bool ReadCategoryGroups(const ch::C_CT_AxDataSource* ax)
+    {
+        const ch::C_CT_MultiLvlStrRef* ref = ax ? ax->get_multiLvlStrRef() : nullptr;
+        const ch::C_CT_MultiLvlStrData* cache = ref ? ref->get_multiLvlStrCache() : nullptr;
+        if (!cache || cache->lvl_count() < 2 || !groupsToRead)
+            return false;
+        groupsToRead = false;
+        Ref<IQVChartAxis> axis;
+        if (FAILED(bridge.m_chart->get_CategoryAxis(axis.put())) || !axis)
+            return true;
+        axis->put_CategoryGroup(0, 0, nullptr);
+        for (std::uint32_t level = 1; level < cache->lvl_count() && level <= 8; ++level) {
+            const ch::C_CT_Lvl* lvl = cache->lvl_at(level);
+            for (std::uint32_t i = 0; lvl && i < lvl->pt_count(); ++i) {
+                const ch::C_CT_StrVal* pt = lvl->pt_at(i);
+                if (!pt || !pt->get_idx().has())
+                    continue;
+                const std::u16string text = TextOf(pt->get_v());
+                BSTR b = SysAllocStringLen(text.data(), UINT(text.size()));
+                axis->put_CategoryGroup(LONG(level), LONG(std::min<std::uint32_t>(pt->get_idx().value, 1000000)), b);
+                SysFreeString(b);
+            }
+        }
+        return true;
+    }
+    bool groupsToRead = true; // the first chart-type element's categories give the groups
     // Markers only (0), a line only (1) or both (2): the style's, with a line only where the
     // series draw one (a series line without fill leaves the markers alone).
     LONG ScatterSubtype(const ch::C_CT_ScatterChart* c)
@@ -776,14 +851,14 @@ struct COOXMLChart::Context {
             const auto* c = plot->scatterChart_at(i);
             for (std::uint32_t k = 0; k < c->ser_count(); ++k)
                 if (const auto* ser = c->ser_at(k))
-                    ReadXySeries(ser, false);
+                    ReadXySeries(ser, false, c->get_dLbls());
             break;
         }
         case kBubble: {
             const auto* c = plot->bubbleChart_at(i);
             for (std::uint32_t k = 0; k < c->ser_count(); ++k)
                 if (const auto* ser = c->ser_at(k))
-                    ReadXySeries(ser, true);
+                    ReadXySeries(ser, true, c->get_dLbls());
             break;
         }
         default: break;

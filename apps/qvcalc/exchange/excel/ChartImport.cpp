@@ -775,6 +775,10 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
                                                                   {3, &s.sizes}};
             for (const auto& [which, ref] : refs)
                 if (IQVDataSource* source = SourceOf(*in.workbook, *sheet, *ref)) {
+                    // Categories label the axis as their cells show them (dates as dates); the X
+                    // values of scatter and bubble charts are numbers.
+                    if (which == 2 && d.type != 5 && d.type != 7)
+                        calcdraw::SetSourceShownTexts(source, true);
                     series->put_Data(which, source);
                     source->Release();
                 }

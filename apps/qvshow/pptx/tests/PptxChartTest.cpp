@@ -301,12 +301,13 @@ TEST_F(PptxCharts, ChartPartsFillTheChartAndItsDataSheet)
          "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + BarSeries(0, "North", {"2.5", "4", "10"}) +
              BarSeries(1, "South", {"3", "5", "7"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>",
          qvColumn, ",North,South\nQ1,2.5,3\nQ2,4,5\nQ3,10,7\n", 3, 4},
-        // From column 0: one column more for the x values, one for the sizes of each series.
+        // The x values in column 0, then each series' values and sizes side by side (the chart
+        // reads its sheet's series in pairs of columns after the first).
         {"bubble",
          "<c:bubbleChart><c:varyColors val=\"0\"/>" + BubbleSeries(0, "Small", {"5", "6"}, {"7", "8"}) +
              BubbleSeries(1, "Large", {"9", "10"}, {"11", "12"}) +
              "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:bubbleChart>",
-         qvBubble, ",Small,,,Large,\n1,5,7,,9,11\n2,6,8,,10,12\n", 6, 3},
+         qvBubble, ",Small,,Large,\n1,5,7,9,11\n2,6,8,10,12\n", 5, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

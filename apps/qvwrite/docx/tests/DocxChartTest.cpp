@@ -1397,6 +1397,163 @@ TEST_F(DocxChart, DataLabelsShowThePointsValues)
     }
 }
 
+// Data labels show what their flags ask, series name, category name, value and percent in that
+// order (the chart showed the value alone, and none on pies or scatter points), and a point's own
+// label its own text or nothing when deleted.
+TEST_F(DocxChart, DataLabelsShowTheirPartsOnEveryKind)
+{
+    auto flags = [](int value, int category, int series, int percent) {
+        return "<c:showLegendKey val=\"0\"/><c:showVal val=\"" + std::to_string(value) + "\"/><c:showCatName val=\"" +
+               std::to_string(category) + "\"/><c:showSerName val=\"" + std::to_string(series) +
+               "\"/><c:showPercent val=\"" + std::to_string(percent) + "\"/>";
+    };
+    const std::string axes = "<c:axId val=\"1\"/><c:axId val=\"2\"/>";
+    const std::string catAx = "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>";
+    const std::string valAx = "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    const std::string scatter =
+        "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:dLbls>"
+        "<c:dLbl><c:idx val=\"0\"/><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>foobar</a:t></a:r></a:p></c:rich></c:tx>" +
+        flags(1, 0, 0, 0) + "</c:dLbl><c:dLbl><c:idx val=\"2\"/><c:delete val=\"1\"/></c:dLbl>" + flags(1, 0, 0, 0) +
+        "</c:dLbls><c:xVal>" + Points("numLit", {"1", "2", "3"}) + "</c:xVal><c:yVal>" + Points("numLit", {"2.7", "3.2", "0.8"}) +
+        "</c:yVal></c:ser>" + axes + "</c:scatterChart>" +
+        "<c:valAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:valAx>" + valAx;
+    const std::pair<std::string, std::string> cases[] = {
+        {"<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + BarSeries(0, "North", {"2.5", "4", "10"}) +
+             "<c:dLbls>" + flags(1, 1, 1, 0) + "</c:dLbls>" + axes + "</c:barChart>" + catAx + valAx,
+         "Before After Q1 Q2 Q3 12 10 8 6 4 2 0 North, Q1, 2.5 North, Q2, 4 North, Q3, 10 North Sales "},
+        {"<c:pieChart>" + BarSeries(0, "North", {"2.5", "4", "10"}) + "<c:dLbls>" + flags(0, 0, 0, 1) +
+             "<c:separator>; </c:separator></c:dLbls></c:pieChart>",
+         "Before After 15% 24% 61% Q1 Q2 Q3 Sales "},
+        {scatter, "Before After 0 0.5 1 1.5 2 2.5 3 3.5 3.5 3 2.5 2 1.5 1 0.5 0 foobar 3.2 Series 1 Sales "},
+    };
+    for (const auto& [plot, drawn] : cases) {
+        SCOPED_TRACE(plot);
+        Doc doc;
+        IQVChart* chart = ImportPart(ChartPart(plot, "Sales"), doc);
+        ASSERT_TRUE(chart);
+        chart->Release();
+        EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), drawn);
+    }
+}
+
+// Axis labels stepped in tenths end on "0": the single-precision step left 1 - 10 x 0.1 as
+// "-1.49012e-08" on the value axis and on a scatter chart's X axis.
+TEST_F(DocxChart, AxisLabelsInTenthsEndOnZero)
+{
+    const std::string plot =
+        "<c:scatterChart><c:scatterStyle val=\"marker\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:xVal>" +
+        Points("numLit", {"0.35", "0.6", "0.95"}) + "</c:xVal><c:yVal>" + Points("numLit", {"0.95", "0.5", "0.3"}) +
+        "</c:yVal></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:scatterChart>"
+        "<c:valAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:valAx>"
+        "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    Doc doc;
+    IQVChart* chart = ImportPart(ChartPart(plot), doc);
+    ASSERT_TRUE(chart);
+    chart->Release();
+    EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), "Before After 0 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1 "
+                                               "1 0.9 0.8 0.7 0.6 0.5 0.4 0.3 0.2 0.1 0 Series 1 ");
+}
+
+// Text category labels that would have to shrink below half their size to fit their bands
+// across are turned upright (reading upward), as the workbooks' programs turn them: fitted
+// across, two dozen dates printed as dots. Labels that fit, and an axis that shows none, stay.
+TEST_F(DocxChart, CrowdedCategoryLabelsTurnUpright)
+{
+    auto categories = [](int n, const std::string& stem) {
+        std::vector<std::string> names, values;
+        for (int i = 0; i < n; ++i) {
+            names.push_back(stem + std::to_string(10 + i) + "/2000");
+            values.push_back(std::to_string(1 + i % 5));
+        }
+        return "<c:cat>" + Points("strLit", names) + "</c:cat><c:val>" + Points("numLit", values) + "</c:val>";
+    };
+    // The quarter turns the page's records make (one a turned label).
+    auto turns = [](const std::vector<BYTE>& bytes) {
+        int n = 0;
+        for (size_t at = 0; at + 8 <= bytes.size();) {
+            DWORD type = 0, size = 0;
+            std::memcpy(&type, &bytes[at], 4);
+            std::memcpy(&size, &bytes[at + 4], 4);
+            if (size < 8 || size > bytes.size() - at)
+                break;
+            if (type == EMR_MODIFYWORLDTRANSFORM && size >= 36) {
+                float m[4];
+                std::memcpy(m, &bytes[at + 8], sizeof m);
+                n += m[0] == 0 && m[1] == -1 && m[2] == 1 && m[3] == 0;
+            }
+            at += size;
+        }
+        return n;
+    };
+    const struct {
+        int count;
+        std::string stem, labels;
+        int turned;
+    } cases[] = {
+        {24, "1/", "", 24},
+        {3, "", "", 0},
+        {24, "1/", "<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"none\"/>", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + c.labels);
+        const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:ser><c:idx val=\"0\"/>"
+                                 "<c:order val=\"0\"/>" + categories(c.count, c.stem) +
+                                 "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                                 "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" + c.labels +
+                                 "<c:crossAx val=\"2\"/></c:catAx>"
+                                 "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+        Doc doc;
+        IQVChart* chart = ImportPart(ChartPart(plot), doc);
+        ASSERT_TRUE(chart);
+        chart->Release();
+        EXPECT_EQ(turns(PageRecords(*doc, 0)), c.turned);
+    }
+}
+
+// Categories of several levels label the categories with the innermost level and, in rows under
+// them, each group of an outer level once under its categories; the outer levels were left out.
+TEST_F(DocxChart, MultiLevelCategoriesLabelTheirGroups)
+{
+    auto level = [](const std::vector<std::pair<int, std::string>>& points) {
+        std::string s = "<c:lvl>";
+        for (const auto& [idx, text] : points)
+            s += "<c:pt idx=\"" + std::to_string(idx) + "\"><c:v>" + text + "</c:v></c:pt>";
+        return s + "</c:lvl>";
+    };
+    const std::string cat = "<c:cat><c:multiLvlStrRef><c:f>Sheet1!$A$2:$B$5</c:f><c:multiLvlStrCache><c:ptCount val=\"4\"/>" +
+                            level({{0, "SF"}, {1, "LA"}, {2, "Leeds"}, {3, "York"}}) + level({{0, "US"}, {2, "UK"}}) +
+                            "</c:multiLvlStrCache></c:multiLvlStrRef></c:cat>";
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:ser><c:idx val=\"0\"/>"
+                             "<c:order val=\"0\"/><c:tx><c:v>North</c:v></c:tx>" + cat + "<c:val>" +
+                             Points("numLit", {"1", "2", "3", "4"}) + "</c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+                             "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    Doc doc;
+    IQVChart* chart = ImportPart(ChartPart(plot), doc);
+    ASSERT_TRUE(chart);
+    chart->Release();
+    EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), "Before After SF LA Leeds York US UK 4.5 4 3.5 3 2.5 2 1.5 1 0.5 0 North ");
+}
+
+// A bubble part's axes are scaled to its values as its workbook scales them, with bubbles sized
+// against the plot: the chart's own rule widened both axes by 10 units for its bubbles (X -10 to
+// 10, Y -15 to 15 for values of a few units), so that none of the values' labels showed.
+TEST_F(DocxChart, BubbleAxesScaleToTheValuesAlone)
+{
+    const std::string series = "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:tx><c:v>Sizes</c:v></c:tx><c:xVal>" +
+                               Points("numLit", {"0.7", "1.8", "2.6"}) + "</c:xVal><c:yVal>" +
+                               Points("numLit", {"2.7", "3.2", "0.8"}) + "</c:yVal><c:bubbleSize>" +
+                               Points("numLit", {"10", "4", "8"}) + "</c:bubbleSize></c:ser>";
+    const std::string plot = "<c:bubbleChart>" + series + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:bubbleChart>"
+                             "<c:valAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:valAx>"
+                             "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    Doc doc;
+    IQVChart* chart = ImportPart(ChartPart(plot), doc);
+    ASSERT_TRUE(chart);
+    chart->Release();
+    EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), "Before After 0 0.5 1 1.5 2 2.5 3 3.5 3 2.5 2 1.5 1 0.5 0 Sizes ");
+}
+
 // A value axis in reverse order (orientation maxMin) runs from 0 at the top down to its maximum,
 // its columns hanging from the top; it ran upward as any other.
 TEST_F(DocxChart, ReversedValueAxesRunFromTheTop)

@@ -553,7 +553,7 @@ protected:
 
     // Imports the formatted chart over the first sheet's cells; the chart the sheet then holds
     // (released by the caller), or null.
-    static IQVChart* ImportFormattedChart(CSWorkbook* wb)
+    static IQVChart* ImportFormattedChart(CSWorkbook* wb, const Substream& s = FormattedChart())
     {
         ExcelFormulaTables tables;
         const CString sheetName = wb->GetSheetName(0);
@@ -562,7 +562,6 @@ protected:
         CSChartImportInput in = PaletteInput();
         in.tables = &tables;
         in.workbook = wb;
-        const Substream s = FormattedChart();
         biff::RecordWalker w(s.image, 0);
         if (!chartimport::ImportChart(w, in)) {
             ADD_FAILURE() << "the chart was not imported";
@@ -608,6 +607,59 @@ TEST_F(ChartFormatsOnSheet, AutomaticValueAxesScaleAsTheWorkbooksProgramDoes)
     axis->Release();
     chart->Release();
     Close(wb);
+}
+
+// The categories of a column chart label its axis as their cells show them: dates as dates (the
+// labels were the dates' serial numbers, "36526"); a scatter chart's X values stay numbers.
+TEST_F(ChartFormatsOnSheet, CategoriesReadAsTheirCellsShowThem)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    for (const auto& [kind, want] : {std::pair{0x1017, std::string("1/1/2000")}, std::pair{0x101B, std::string("number 36526")}}) {
+        SCOPED_TRACE(kind);
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnNewDocument());
+        Enter(*wb->GetSheet(0), 0, 1, u"1/1/2000");
+        Enter(*wb->GetSheet(0), 0, 2, u"1/2/2000");
+        Enter(*wb->GetSheet(0), 1, 1, u"3");
+        Enter(*wb->GetSheet(0), 1, 2, u"4");
+        // Values over B2:B3 and categories over A2:A3, as a column (BAR) or scatter chart.
+        auto area = [](int col) { return Bytes().u8(0x3B).u16(0).u16(1).u16(2).u16(col).u16(col).b; };
+        Substream s;
+        s.add(0x1002, Bytes().zeros(16).b).add(0x1003, Bytes().zeros(12).b);
+        s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(area(1).size())).raw(area(1)).b);
+        s.add(0x1051, Bytes().u8(2).u8(2).u16(0).u16(0).u16(int(area(0).size())).raw(area(0)).b);
+        s.add(kind, Bytes().zeros(6).b);
+        IQVChart* chart = ImportFormattedChart(wb, s.eof());
+        ASSERT_NE(chart, nullptr);
+        IQVChartSeriesCollection* all = nullptr;
+        ASSERT_EQ(chart->get_Series(&all), S_OK);
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = 0;
+        IQVChartSeries* series = nullptr;
+        ASSERT_EQ(all->get_Item(index, &series), S_OK);
+        IQVDataSource* categories = nullptr;
+        series->get_Data(2, &categories);
+        ASSERT_NE(categories, nullptr);
+        VARIANT v;
+        VariantInit(&v);
+        categories->ValueOf(0, 0, &v);
+        std::string got;
+        if (v.vt == VT_BSTR)
+            for (UINT i = 0; i < SysStringLen(v.bstrVal); ++i)
+                got += char(v.bstrVal[i]);
+        else if (v.vt == VT_R8)
+            got = "number " + std::to_string(int(v.dblVal));
+        EXPECT_EQ(got, want);
+        VariantClear(&v);
+        categories->Release();
+        series->Release();
+        all->Release();
+        chart->Release();
+        Close(wb);
+    }
 }
 
 TEST_F(ChartFormatsOnSheet, TheChartsElementsCarryTheImportedFormats)
