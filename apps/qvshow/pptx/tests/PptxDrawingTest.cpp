@@ -578,6 +578,34 @@ TEST_F(PptxDrawing, BulletsShowTheirCharacterFontColourAndSize)
     EXPECT_NE(shared.find("text \"\\u00A7\" Wingdings 8 #C0504D 57,108"), std::string::npos) << shared;
 }
 
+// Text after a bullet starts at its paragraph's margin when the bullet ends short of it, and right
+// after the bullet when the bullet reaches it, drawn with it (its tab took it on to the next
+// stop, an inch on). A box's text starts at 57 points; Rich Edit's lengths show at 96 to the
+// inch in this dump, so a margin of 27 points is at 93.
+TEST_F(PptxDrawing, TextFollowsABulletThatReachesItsMargin)
+{
+    const struct {
+        const char* what;
+        const char* pPr;
+        const char* want;
+    } cases[] = {
+        {"no hanging indent", "marL=\"0\" indent=\"0\"", "text \"\\u2022Words\" Arial 20 #000000 57,"},
+        {"a hanging indent wider than the bullet", "marL=\"342900\" indent=\"-342900\"",
+         "text \"Words\" Arial 20 #000000 93,"},
+        {"a hanging indent narrower than the bullet", "marL=\"25400\" indent=\"-25400\"",
+         "text \"\\u2022Words\" Arial 20 #000000 57,"},
+    };
+    for (const auto& c : cases) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({pptxtest::Shape(2, "", 12700 * 50, 12700 * 50, 12700 * 400, 12700 * 100,
+                                               std::string("<a:p><a:pPr ") + c.pPr +
+                                                   "><a:buFont typeface=\"Arial\"/><a:buChar char=\"\u2022\"/></a:pPr>"
+                                                   "<a:r><a:rPr sz=\"2000\"/><a:t>Words</a:t></a:r></a:p>")});
+        const std::string drawn = Drawn(deck);
+        EXPECT_NE(drawn.find(c.want), std::string::npos) << c.what << "\n" << drawn;
+    }
+}
+
 } // namespace
 
 namespace {
