@@ -176,6 +176,14 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
                 if ((r.cf.mask & kCharSize) && r.start < std::max(next, at + 1) && r.end > at)
                     size = std::max(size, int(r.cf.size));
             SetParaFormatRange(at, next, p.pf, size > 0 ? size : p.fontSize);
+            if (!p.tabs.empty()) {
+                PARAFORMAT2 tabs{};
+                tabs.cbSize = sizeof tabs;
+                tabs.dwMask = PFM_TABSTOPS;
+                tabs.cTabCount = SHORT(std::min<size_t>(p.tabs.size(), MAX_TAB_STOPS));
+                std::copy_n(p.tabs.begin(), tabs.cTabCount, tabs.rgxTabs);
+                Send(EM_SETPARAFORMAT, 0, LPARAM(&tabs));
+            }
             at = next;
         }
     }
