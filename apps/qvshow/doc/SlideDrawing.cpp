@@ -150,8 +150,15 @@ bool TextArea(CPSlideObject* o, RectF& area)
     const float right = TextInset(set, 0x83, 7.2f), bottom = TextInset(set, 0x84, 3.6f);
     if (set)
         set->Release();
-    area = {box.left + left, box.top + top, std::max(box.left + left, box.right - right),
-            std::max(box.top + top, box.bottom - bottom)};
+    // Insets that overlap leave the text their meeting point's middle: text centred in a box
+    // lower than its insets is centred on the box (it was centred below the top inset).
+    auto side = [](float a, float b, float& from, float& to) {
+        from = a, to = b;
+        if (b < a)
+            from = to = (a + b) / 2;
+    };
+    side(box.left + left, box.right - right, area.left, area.right);
+    side(box.top + top, box.bottom - bottom, area.top, area.bottom);
     return true;
 }
 } // namespace

@@ -578,6 +578,29 @@ TEST_F(PptxDrawing, BulletsShowTheirCharacterFontColourAndSize)
     EXPECT_NE(shared.find("text \"\\u00A7\" Wingdings 8 #C0504D 57,108"), std::string::npos) << shared;
 }
 
+// Text centred in a box lower than its insets is centred on the box: a box of no height at 100
+// points with insets of an inch above and below shows its line where the same box without
+// insets does (it was centred an inch lower, below the top inset). Left-aligned text starts at
+// its left inset either way.
+TEST_F(PptxDrawing, TextCentredInABoxLowerThanItsInsetsIsCentredOnTheBox)
+{
+    auto drawnWith = [&](const char* insets) {
+        pptxtest::DeckSpec deck;
+        std::string sp = pptxtest::Shape(2, "", 12700 * 50, 12700 * 100, 12700 * 400, 0,
+                                         "<a:p><a:r><a:rPr sz=\"1000\"/><a:t>Centred</a:t></a:r></a:p>");
+        sp.replace(sp.find("<a:bodyPr/>"), 11, std::string("<a:bodyPr anchor=\"ctr\" ") + insets + "/>");
+        deck.slides.push_back({sp});
+        const std::string drawn = Drawn(deck);
+        const size_t line = drawn.find("text \"Centred\"");
+        return line == std::string::npos ? std::string("(none)\n" + drawn)
+                                         : drawn.substr(drawn.rfind(' ', drawn.find('\n', line)) + 1,
+                                                        drawn.find('\n', line) - drawn.rfind(' ', drawn.find('\n', line)) - 1);
+    };
+    const std::string without = drawnWith("lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"");
+    EXPECT_EQ(drawnWith("lIns=\"0\" tIns=\"914400\" rIns=\"0\" bIns=\"914400\""), without);
+    EXPECT_EQ(without.substr(0, 3), "50,") << without;
+}
+
 // Text after a bullet starts at its paragraph's margin when the bullet ends short of it, and right
 // after the bullet when the bullet reaches it, drawn with it (its tab took it on to the next
 // stop, an inch on). A box's text starts at 57 points; Rich Edit's lengths show at 96 to the
