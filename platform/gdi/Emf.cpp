@@ -1634,6 +1634,13 @@ BOOL playEnh(HDC hdc, HENHMETAFILE hmf, const RECT* lprect, ENHMFENUMPROC proc, 
         s.world = XFORM{1, 0, 0, 1, 0, 0};
         s.graphicsMode = GM_ADVANCED;
         s.base = base;
+        // Turned pictures keep their text as it is: the stretch is along the picture's own axes.
+        // Under 2% it is the frame's rounding to hundredths of a millimetre.
+        const double across = std::hypot(base.xx, base.yx), down = std::hypot(base.xy, base.yy);
+        s.pictureStretch = std::fabs(base.yx) < 1e-9 && std::fabs(base.xy) < 1e-9 && down > 0 &&
+                                   std::fabs(across / down - 1) > 0.02
+                               ? across / down
+                               : 1;
         s.cur = POINT{0, 0};
         dc->savedClipForPlay = s.clip;
         // Mapping modes of the records refer to the reference device's resolution.

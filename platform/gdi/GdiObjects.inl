@@ -162,6 +162,9 @@ struct DcState {
     COLORREF dcPenColor = RGB(0, 0, 0);
     FLOAT miterLimit = 10.0f;
     Affine base;  // metafile playback: reference device to the target's device
+    // Metafile playback: how much wider than high the picture is stretched onto its rectangle;
+    // its text is widened with it.
+    double pictureStretch = 1;
 };
 
 // A path under construction or closed, in device coordinates.

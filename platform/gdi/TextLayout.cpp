@@ -46,6 +46,10 @@ bool textFont(const Dc& dc, TextFont& tf)
     tf.symbols = font->symbols;
     if (tf.lf.lfWidth > 0 && tf.sized->ave > 0)
         tf.xscale = std::clamp(tf.lf.lfWidth * tf.sx / tf.sized->ave, 1.0 / 64, 2048.0 / ip);
+    else if (dc.st.pictureStretch != 1 && tf.lf.lfEscapement == 0)
+        // A picture stretched across its frame stretches its text, which then fills the
+        // advances it was recorded with (unstretched glyphs left a gap after every letter).
+        tf.xscale = std::clamp(dc.st.pictureStretch, 1.0 / 64, 2048.0 / ip);
     tf.escapement = tf.lf.lfEscapement / 10.0 * M_PI / 180.0;
     return true;
 }

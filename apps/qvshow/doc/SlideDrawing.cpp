@@ -150,8 +150,15 @@ bool TextArea(CPSlideObject* o, RectF& area)
     const float right = TextInset(set, 0x83, 7.2f), bottom = TextInset(set, 0x84, 3.6f);
     if (set)
         set->Release();
-    area = {box.left + left, box.top + top, std::max(box.left + left, box.right - right),
-            std::max(box.top + top, box.bottom - bottom)};
+    // Insets that overlap leave the text their meeting point's middle: text centred in a box
+    // lower than its insets is centred on the box (it was centred below the top inset).
+    auto side = [](float a, float b, float& from, float& to) {
+        from = a, to = b;
+        if (b < a)
+            from = to = (a + b) / 2;
+    };
+    side(box.left + left, box.right - right, area.left, area.right);
+    side(box.top + top, box.bottom - bottom, area.top, area.bottom);
     return true;
 }
 } // namespace
@@ -232,10 +239,18 @@ void CPSlide::DrawObjects(IGraphics* g, bool skipPlaceholders) const
         };
         // A turned object (or group) lays its text out in its own unturned box, which the DC's
         // world transform then turns about the box's centre with the shape.
-        _tagMatrix_i own{};
+        // A member turned in its group turns by its own transform, then by the group's.
+        _tagMatrix_i own{}, inGroup{};
         const _tagMatrix_i* turn = group;
-        if (!turn && SUCCEEDED(o->Drawing()->GetAbsTransform(&own)))
+        if (!group && SUCCEEDED(o->Drawing()->GetAbsTransform(&own))) {
             turn = &own;
+        } else if (group && SUCCEEDED(o->Drawing()->GetTransform(&own))) {
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    inGroup.M[r][c] = own.M[r][0] * group->M[0][c] + own.M[r][1] * group->M[1][c] +
+                                      own.M[r][2] * group->M[2][c];
+            turn = &inGroup;
+        }
         const bool turned = turn && (std::fabs(turn->M[0][1]) > 1e-6f || std::fabs(turn->M[1][0]) > 1e-6f ||
                                      (turn->M[0][0] < 0 && turn->M[1][1] < 0));
         float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
@@ -251,7 +266,7 @@ void CPSlide::DrawObjects(IGraphics* g, bool skipPlaceholders) const
         } else {
             for (PointF p : {PointF{b.left, b.top}, PointF{b.right, b.top}, PointF{b.left, b.bottom}, PointF{b.right, b.bottom}}) {
                 if (group)
-                    p = apply(*group, p.x, p.y);
+                    p = apply(*turn, p.x, p.y);
                 p = apply(view, p.x, p.y);
                 x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
             }

@@ -766,9 +766,14 @@ bool CPNormalSlide::BuildLayoutPlaceholders(int layout)
         if (std::find(m_layoutOrder.begin(), m_layoutOrder.end(), object) == m_layoutOrder.end())
             m_layoutOrder.push_back(object);
         const int part = custom ? -1 : (i < regions.count ? regions.codes[size_t(i)] : 0);
+        // The slide's own layout (a file's) places nothing, and each placeholder keeps the size
+        // its file gave it: a half or quarter body's text keeps its type and its style's sizes.
+        const int size = custom ? object->GetLayoutPart() : part;
         PlaceInLayout(object, part);
+        if (custom)
+            object->SetLayoutPart(size);
         if (CPText* text = object->GetText())
-            text->SetTextTypeForPlaceholder(kind, part);
+            text->SetTextTypeForPlaceholder(kind, size);
         ++i;
     }
     SortLayoutOrder();

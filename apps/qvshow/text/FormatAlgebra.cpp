@@ -117,7 +117,7 @@ std::vector<LONG> BuildTabStops(const CPParaFormat* paragraph, const CPRulerInfo
     int defaultTab = 0;
     if (paragraph && (paragraph->mask & kParaDefaultTab))
         defaultTab = paragraph->defaultTab;
-    else if (ruler.mask & 0x01)
+    else if (ruler.mask & 0x02)
         defaultTab = ruler.defaultTab;
     else if (style.mask & kParaDefaultTab)
         defaultTab = style.defaultTab;
@@ -181,8 +181,9 @@ ShownText ShowFormats(const CPText& text, const StylePair& styles)
     const auto& chars = text.CharRuns();
     const CPRulerInfo& ruler = text.Ruler();
     if (paras.empty() && chars.empty()) {
-        ShownParagraph p{0, LONG(text.Length()), {}};
+        ShownParagraph p{0, LONG(text.Length()), {}, 0, {}};
         styles.ParaFormat(0, p.pf, &ruler);
+        p.tabs = BuildTabStops(nullptr, ruler, p.pf);
         if (text.Flags() & CPText::kShapeText) {
             p.pf.alignment = 1;
             p.pf.mask |= kParaAlignment;
@@ -196,16 +197,17 @@ ShownText ShowFormats(const CPText& text, const StylePair& styles)
     CPCharFormat level0;
     styles.CharFormat(0, level0);
     for (const ParaRun& pr : paras) {
-        ShownParagraph p{pr.start, pr.end, pr.format};
+        ShownParagraph p{pr.start, pr.end, pr.format, 0, {}};
         const bool hasDepth = pr.format.mask & kParaDepth;
         const int depth = std::clamp<int>(pr.format.depth, 0, 4);
         CPCharFormat styleChar = level0;
+        CPParaFormat stylePara;
+        styles.ParaFormat(hasDepth ? depth : 0, stylePara, &ruler);
         if (hasDepth) {
             styles.CharFormat(depth, styleChar);
-            CPParaFormat stylePara;
-            styles.ParaFormat(depth, stylePara, &ruler);
             p.pf = MergeParaFormat(stylePara, pr.format);
         }
+        p.tabs = BuildTabStops(&pr.format, ruler, stylePara);
         if (text.GetAutofit())
             ReduceLineSpacing(text.GetLineReduction(), p.pf);
         shown.paragraphs.push_back(p);

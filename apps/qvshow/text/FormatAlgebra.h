@@ -51,6 +51,7 @@ struct ShownParagraph {
     LONG start = 0, end = 0;
     CPParaFormat pf;
     int fontSize = 0; // points of the paragraph's first shown run; 0 when none gives one
+    std::vector<LONG> tabs; // Rich Edit's stops (BuildTabStops); empty: its own default steps
 };
 struct ShownText {
     std::vector<ShownParagraph> paragraphs;

@@ -7,6 +7,7 @@
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "platform/com/OleAuto.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/richedit/public/RichEdit.h"
 #include "platform/richedit/public/TextServ.h"
 #include "platform/richedit/public/Tom.h"
@@ -175,6 +176,14 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
                 if ((r.cf.mask & kCharSize) && r.start < std::max(next, at + 1) && r.end > at)
                     size = std::max(size, int(r.cf.size));
             SetParaFormatRange(at, next, p.pf, size > 0 ? size : p.fontSize);
+            if (!p.tabs.empty()) {
+                PARAFORMAT2 tabs{};
+                tabs.cbSize = sizeof tabs;
+                tabs.dwMask = PFM_TABSTOPS;
+                tabs.cTabCount = SHORT(std::min<size_t>(p.tabs.size(), MAX_TAB_STOPS));
+                std::copy_n(p.tabs.begin(), tabs.cTabCount, tabs.rgxTabs);
+                Send(EM_SETPARAFORMAT, 0, LPARAM(&tabs));
+            }
             at = next;
         }
     }
@@ -266,6 +275,35 @@ void CPRichCtrlHelper::DropBulletsOfEmptyParagraphs()
     }
 }
 
+namespace {
+
+// The advance of a bullet character in its format, in twips (measured at one pixel a twip).
+LONG BulletWidth(const CHARFORMAT2W& cf, char16_t c)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc)
+        return 0;
+    LOGFONTW lf{};
+    lf.lfHeight = -std::max<LONG>(1, (cf.dwMask & CFM_SIZE) ? cf.yHeight : 240);
+    lf.lfWeight = (cf.dwMask & CFM_BOLD) && (cf.dwEffects & CFE_BOLD) ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = (cf.dwMask & CFM_ITALIC) && (cf.dwEffects & CFE_ITALIC) ? 1 : 0;
+    lf.lfCharSet = (cf.dwMask & CFM_CHARSET) ? cf.bCharSet : DEFAULT_CHARSET;
+    if (cf.dwMask & CFM_FACE)
+        std::memcpy(lf.lfFaceName, cf.szFaceName, sizeof lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    SIZE size{};
+    const LONG width = font && GetTextExtentPoint32W(dc, &c, 1, &size) ? size.cx : 0;
+    if (font) {
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    DeleteDC(dc);
+    return width;
+}
+
+} // namespace
+
 void CPRichCtrlHelper::ShowBulletsAsCharacters()
 {
     if (!m_services)
@@ -290,9 +328,14 @@ void CPRichCtrlHelper::ShowBulletsAsCharacters()
             continue;
         // Where Rich Edit would put the text after its bullet.
         const LONG textAt = std::max<LONG>(pf.dxStartIndent + pf.dxOffset, pf.dxStartIndent + pf.wNumberingTab);
-        const char16_t mark[3] = {m_bullets[k]->character, u'\t', 0};
+        // Text whose start its bullet reaches follows the bullet at once, as in its writer's
+        // lists (a tab took it on to the next stop, an inch on at the default steps).
+        CHARFORMAT2W bulletFormat;
+        FormatToCharFormat2(m_bullets[k]->format, bulletFormat);
+        const bool follows = textAt <= pf.dxStartIndent + BulletWidth(bulletFormat, m_bullets[k]->character);
+        const char16_t mark[3] = {m_bullets[k]->character, follows ? u'\0' : u'\t', 0};
         Send(EM_REPLACESEL, FALSE, LPARAM(mark));
-        SetCharFormatRange(start, start + 2, m_bullets[k]->format);
+        SetCharFormatRange(start, start + (follows ? 1 : 2), m_bullets[k]->format);
         CHARRANGE paragraph{start, start};
         Send(EM_EXSETSEL, 0, LPARAM(&paragraph));
         PARAFORMAT2 np{};

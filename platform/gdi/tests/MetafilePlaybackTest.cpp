@@ -544,6 +544,38 @@ std::pair<int, int> inkSpan(const Target& t, int w, int h)
     return {left, right};
 }
 
+TEST(EmfPlayback, PictureStretchedAcrossItsRectangleStretchesItsText)
+{
+    // A picture an inch square with a letter recorded with its advance, played square and twice
+    // as wide as high: the letter widens with the picture (it kept its width, leaving a gap
+    // after each letter of a word that text extraction split the word at).
+    auto inkWidth = [](int wide) {
+        HDC ic = CreateIC(u"DISPLAY", nullptr, nullptr, nullptr);
+        const RECT frame{0, 0, 2540, 2540};
+        HDC rec = CreateEnhMetaFileW(ic, nullptr, &frame, nullptr);
+        DeleteDC(ic);
+        HFONT font = CreateFontW(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, u"Arial");
+        HGDIOBJ old = SelectObject(rec, font);
+        SetBkMode(rec, TRANSPARENT);
+        SIZE size{};
+        GetTextExtentPoint32W(rec, u"H", 1, &size);
+        INT dx = size.cx;
+        ExtTextOutW(rec, 10, 20, 0, nullptr, u"H", 1, &dx);
+        SelectObject(rec, old);
+        DeleteObject(font);
+        HENHMETAFILE emf = CloseEnhMetaFile(rec);
+        Target t(200, 100);
+        const RECT r{0, 0, 96 * wide, 96};
+        EXPECT_TRUE(PlayEnhMetaFile(t.dc, emf, &r));
+        DeleteEnhMetaFile(emf);
+        auto [left, right] = inkSpan(t, 200, 100);
+        return right - left + 1;
+    };
+    const int square = inkWidth(1), wide = inkWidth(2);
+    ASSERT_GT(square, 10);
+    EXPECT_NEAR(wide, 2 * square, 3);
+}
+
 TEST(WinMetaFile, ConvertedPictureKeepsItsTextSpacingAtAnotherSize)
 {
     // A picture one inch wide with text in a small font, drawn six times larger: the text

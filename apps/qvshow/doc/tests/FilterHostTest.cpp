@@ -448,6 +448,44 @@ TEST_F(FilterHost, SlideSlotsAnswerAsTheirTable)
     EXPECT_EQ(host->GetColorSchemes(&n, &schemes), S_FALSE);
 }
 
+// Body placeholders that the file gives half and quarter size keep their size under the slide's
+// own layout, which the file's slides have: their texts stay half bodies and take the half body
+// style's sizes (the layout's rebuild before drawing made them full bodies).
+TEST_F(FilterHost, PlaceholdersKeepTheirFilesSizeUnderTheSlidesOwnLayout)
+{
+    Doc doc = NewDoc();
+    auto* slide = dynamic_cast<CPNormalSlide*>(doc->Slides()->GetFirst().get());
+    ASSERT_TRUE(slide);
+    Ref<IQVPPTImpExSlide> host(qvshow::filterhost::SlideInterface(slide));
+    Ref<IQVImpExDrawingGroup> group(qvshow::filterhost::DrawingGroupInterface(slide));
+    unsigned char kinds[8] = {13, 14, 14, 14, 0, 0, 0, 0};
+    ASSERT_EQ(host->SetLayout(8, kinds), S_OK);
+    // (placement, the file's size, the text type it shows): full, half and quarter.
+    const struct {
+        LONG placement, size;
+        int type;
+    } cases[] = {{1, 0, 1}, {2, 1, 7}, {3, 2, 7}};
+    std::vector<CPText*> texts;
+    for (const auto& c : cases) {
+        Ref<IDrawing> shape;
+        ASSERT_EQ(group->CreateShape(1, 0, shape.Out()), S_OK);
+        ASSERT_EQ(group->SetPlaceholderInfo(shape.p, c.placement, 14, c.size), S_OK);
+        Ref<IQVPPTText> text;
+        ASSERT_EQ(group->AddClientTextBox(shape.p, text.Out()), S_OK);
+        BSTR words = SysAllocString(u"Words");
+        EXPECT_EQ(text->SetText(0, words), S_OK);
+        SysFreeString(words);
+        LONG_PTR id = 0;
+        shape->GetId(&id);
+        CPSlideObject* holder = slide->LookupObject(int(id));
+        ASSERT_TRUE(holder && holder->GetText());
+        texts.push_back(holder->GetText());
+    }
+    slide->RefreshLayout();
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(texts[i]->GetTextType(), cases[i].type) << "size " << cases[i].size;
+}
+
 TEST_F(FilterHost, DrawingGroupSlotsFindHoldersByDrawing)
 {
     Doc doc = NewDoc();

@@ -578,6 +578,114 @@ TEST_F(PptxDrawing, BulletsShowTheirCharacterFontColourAndSize)
     EXPECT_NE(shared.find("text \"\\u00A7\" Wingdings 8 #C0504D 57,108"), std::string::npos) << shared;
 }
 
+// Text centred in a box lower than its insets is centred on the box: a box of no height at 100
+// points with insets of an inch above and below shows its line where the same box without
+// insets does (it was centred an inch lower, below the top inset). Left-aligned text starts at
+// its left inset either way.
+TEST_F(PptxDrawing, TextCentredInABoxLowerThanItsInsetsIsCentredOnTheBox)
+{
+    auto drawnWith = [&](const char* insets) {
+        pptxtest::DeckSpec deck;
+        std::string sp = pptxtest::Shape(2, "", 12700 * 50, 12700 * 100, 12700 * 400, 0,
+                                         "<a:p><a:r><a:rPr sz=\"1000\"/><a:t>Centred</a:t></a:r></a:p>");
+        sp.replace(sp.find("<a:bodyPr/>"), 11, std::string("<a:bodyPr anchor=\"ctr\" ") + insets + "/>");
+        deck.slides.push_back({sp});
+        const std::string drawn = Drawn(deck);
+        const size_t line = drawn.find("text \"Centred\"");
+        return line == std::string::npos ? std::string("(none)\n" + drawn)
+                                         : drawn.substr(drawn.rfind(' ', drawn.find('\n', line)) + 1,
+                                                        drawn.find('\n', line) - drawn.rfind(' ', drawn.find('\n', line)) - 1);
+    };
+    const std::string without = drawnWith("lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"");
+    EXPECT_EQ(drawnWith("lIns=\"0\" tIns=\"914400\" rIns=\"0\" bIns=\"914400\""), without);
+    EXPECT_EQ(without.substr(0, 3), "50,") << without;
+}
+
+// Text after a bullet starts at its paragraph's margin when the bullet ends short of it, and right
+// after the bullet when the bullet reaches it, drawn with it (its tab took it on to the next
+// stop, an inch on). A box's text starts at 57 points; Rich Edit's lengths show at 96 to the
+// inch in this dump, so a margin of 27 points is at 93.
+TEST_F(PptxDrawing, TextFollowsABulletThatReachesItsMargin)
+{
+    const struct {
+        const char* what;
+        const char* pPr;
+        const char* want;
+    } cases[] = {
+        {"no hanging indent", "marL=\"0\" indent=\"0\"", "text \"\\u2022Words\" Arial 20 #000000 57,"},
+        {"a hanging indent wider than the bullet", "marL=\"342900\" indent=\"-342900\"",
+         "text \"Words\" Arial 20 #000000 93,"},
+        {"a hanging indent narrower than the bullet", "marL=\"25400\" indent=\"-25400\"",
+         "text \"\\u2022Words\" Arial 20 #000000 57,"},
+    };
+    for (const auto& c : cases) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({pptxtest::Shape(2, "", 12700 * 50, 12700 * 50, 12700 * 400, 12700 * 100,
+                                               std::string("<a:p><a:pPr ") + c.pPr +
+                                                   "><a:buFont typeface=\"Arial\"/><a:buChar char=\"\u2022\"/></a:pPr>"
+                                                   "<a:r><a:rPr sz=\"2000\"/><a:t>Words</a:t></a:r></a:p>")});
+        const std::string drawn = Drawn(deck);
+        EXPECT_NE(drawn.find(c.want), std::string::npos) << c.what << "\n" << drawn;
+    }
+}
+
+// Tabs go to the paragraph's own stops (a .pptx paragraph holds its list style's too), else the
+// text's ruler's (as PowerPoint 97-2003 texts keep theirs), then on in default steps. Every tab
+// went to Rich Edit's half-inch steps. The box's text starts at 57 points; Rich Edit's lengths
+// show at 96 to the inch in this dump of points, so a stop 2 inches in is at 57 + 192.
+TEST_F(PptxDrawing, TabsGoToTheParagraphsOrTheRulersStops)
+{
+    const std::string stops = "<a:pPr><a:tabLst><a:tab pos=\"1828800\" algn=\"l\"/><a:tab pos=\"3657600\" "
+                              "algn=\"l\"/></a:tabLst></a:pPr>";
+    auto deckWith = [](const std::string& pPr, const std::string& style) {
+        pptxtest::DeckSpec deck;
+        deck.masterAfter = "<p:txStyles><p:otherStyle><a:lvl1pPr defTabSz=\"914400\">" + style +
+                           "<a:defRPr sz=\"1000\"/></a:lvl1pPr></p:otherStyle></p:txStyles>";
+        deck.slides.push_back({pptxtest::Shape(2, "", 12700 * 50, 12700 * 50, 12700 * 600, 12700 * 100,
+                                               "<a:p>" + pPr + "<a:r><a:rPr sz=\"1000\"/><a:t>Name\tPlace\tLand</a:t>"
+                                               "</a:r></a:p>")});
+        return deck;
+    };
+    // Where each word starts.
+    auto at = [](const std::string& drawn, const char* word) {
+        const size_t line = drawn.find(std::string("text \"") + word + "\"");
+        if (line == std::string::npos)
+            return -1;
+        const size_t end = drawn.find('\n', line);
+        const size_t space = drawn.rfind(' ', end);
+        return std::atoi(drawn.c_str() + space + 1);
+    };
+    const std::string styleStop = "<a:tabLst><a:tab pos=\"457200\" algn=\"l\"/></a:tabLst>";
+    const struct {
+        const char* what;
+        std::string pPr, style;
+        bool ruler; // the text's ruler: stops at 1.5 and 3 inches
+        int place, land;
+    } cases[] = {
+        {"the paragraph's stops over the ruler's", stops, "", true, 249, 441},
+        {"the ruler's stops", "", "", true, 201, 345},
+        {"the list style's stop, then default steps of an inch", "", styleStop, false, 105, 201},
+        {"default steps of an inch", "", "", false, 153, 249},
+    };
+    for (const auto& c : cases) {
+        Doc doc = Load(deckWith(c.pPr, c.style));
+        CPSlide* slide = doc->Slides()->GetFirst().get();
+        CPSlideObject* box = slide->ObjectsInZOrder().front();
+        ASSERT_NE(box->GetText(), nullptr) << c.what;
+        if (c.ruler) {
+            CPRulerInfo& ruler = box->GetText()->GetRuler();
+            ruler.mask = 0x04;
+            ruler.tabCount = 2;
+            ruler.tabs[0] = 864;
+            ruler.tabs[1] = 1728;
+        }
+        const std::string drawn = pptxtest::DumpSlideDrawing(slide);
+        EXPECT_EQ(at(drawn, "Name"), 57) << c.what << "\n" << drawn;
+        EXPECT_EQ(at(drawn, "Place"), c.place) << c.what << "\n" << drawn;
+        EXPECT_EQ(at(drawn, "Land"), c.land) << c.what << "\n" << drawn;
+    }
+}
+
 } // namespace
 
 namespace {

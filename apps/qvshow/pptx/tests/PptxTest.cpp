@@ -1412,6 +1412,65 @@ TEST_F(Pptx, TextTurnsWithItsShape)
     }
 }
 
+// A text box turned inside a group turns its words by its own turn and then the group's: turned
+// a quarter back in an unturned group it reads up the slide (its words lay level, broken into
+// its narrow box), and with the group turned a quarter too it lies level, upside down.
+TEST_F(Pptx, TextOfATurnedGroupMemberTurnsWithIt)
+{
+    GraphicsClasses graphics;
+    if (!graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    // The member: a box 400 x 60 points about (360, 270), in a group that spans it with a small
+    // empty box at its corner.
+    const struct {
+        const char* groupRot;
+        const char* memberRot;
+        char shape; // 'w' wide, 't' tall
+    } cases[] = {{"", " rot=\"16200000\"", 't'}, {" rot=\"5400000\"", " rot=\"5400000\"", 'w'}, {"", "", 'w'}};
+    for (const auto& c : cases) {
+        std::string sp = pptxtest::Shape(2, "", 2032000, 3048000, 5080000, 762000,
+                                         "<a:p><a:r><a:rPr sz=\"2800\"><a:solidFill><a:srgbClr val=\"000000\"/>"
+                                         "</a:solidFill></a:rPr><a:t>WWWWWW</a:t></a:r></a:p>");
+        sp.replace(sp.find("<a:xfrm>"), 8, std::string("<a:xfrm") + c.memberRot + ">");
+        const std::string group =
+            std::string("<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"5\" name=\"g\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+                        "<p:grpSpPr><a:xfrm") +
+            c.groupRot +
+            "><a:off x=\"2032000\" y=\"3048000\"/><a:ext cx=\"5080000\" cy=\"762000\"/><a:chOff x=\"2032000\" "
+            "y=\"3048000\"/><a:chExt cx=\"5080000\" cy=\"762000\"/></a:xfrm></p:grpSpPr>" +
+            sp + pptxtest::Shape(3, "", 2032000, 3048000, 127000, 127000, "<a:p><a:endParaRPr/></a:p>") + "</p:grpSp>";
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({group});
+        Doc doc = Load(deck);
+        CPSaveToImageManager manager(720, 540);
+        ASSERT_TRUE(manager.IsReady());
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get()));
+        const std::vector<DWORD> pixels = manager.Pixels();
+        ASSERT_EQ(pixels.size(), 720u * 540u);
+        LONG left = 720, top = 540, right = -1, bottom = -1;
+        for (LONG y = 0; y < 540; ++y)
+            for (LONG x = 0; x < 720; ++x)
+                if ((pixels[size_t(y) * 720 + size_t(x)] & 0xFFFFFFu) < 0x404040u) {
+                    left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+                }
+        const std::string where = std::string(c.groupRot) + " /" + c.memberRot + " " + std::to_string(left) + "," +
+                                  std::to_string(top) + " " + std::to_string(right) + "," + std::to_string(bottom);
+        ASSERT_LT(left, right) << where << ": no words drawn";
+        const LONG w = right - left, h = bottom - top;
+        if (c.shape == 'w') {
+            EXPECT_GT(w, 2 * h) << where;
+        } else {
+            EXPECT_GT(h, 2 * w) << where;
+            EXPECT_GE(left, 325) << where;
+            EXPECT_LE(right, 395) << where;
+        }
+        // Upside down, the line runs from the box's right end, below its middle.
+        if (*c.groupRot) {
+            EXPECT_GE(top, 255) << where;
+        }
+    }
+}
+
 // Text sits in its preset's text rectangle, as PowerPoint and LibreOffice place it: inside an
 // ellipse's inscribed box, below a triangle's middle; a rectangle's is its whole box.
 TEST_F(Pptx, TextSitsInThePresetsTextRectangle)
