@@ -130,6 +130,19 @@ Region Region::combine(const Region& a, const Region& b, int mode)
 {
     if (mode == RGN_COPY)
         return a;
+    // Two rectangles meet in one or in none (a clipped text's clip is mostly that): the band walk
+    // below gives the same.
+    if (mode == RGN_AND && a.rects.size() == 1 && b.rects.size() == 1) {
+        const RECT &p = a.rects[0], &q = b.rects[0];
+        if (p.left < p.right && p.top < p.bottom && q.left < q.right && q.top < q.bottom) {
+            const LONG l = std::max(p.left, q.left), t = std::max(p.top, q.top);
+            const LONG r = std::min(p.right, q.right), bottom = std::min(p.bottom, q.bottom);
+            Region g;
+            if (l < r && t < bottom)
+                g.rects.push_back(RECT{l, t, r, bottom});
+            return g;
+        }
+    }
     std::vector<LONG> ys;
     for (const RECT& r : a.rects) {
         ys.push_back(r.top);

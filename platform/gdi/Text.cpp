@@ -235,10 +235,10 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     UINT v = dc->st.textAlign & TA_BASELINE;
     double down = v == TA_BASELINE ? 0 : v == TA_BOTTOM ? -tf.sized->descent : tf.sized->ascent;
     double ox = rx + ux * shift + vx * down, oy = ry + uy * shift + vy * down;
-    if (lprect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
+    if (lprect && (options & ETO_OPAQUE)) {
         RECT d = deviceRect(*dc, *lprect);
         Painter p(*dc, false);
-        if (p && (options & ETO_OPAQUE)) {
+        if (p) {
             setSource(p.cr(), resolveColor(*dc, dc->st.bkColor));
             cairo_rectangle(p.cr(), d.left, d.top, d.right - d.left, d.bottom - d.top);
             cairo_fill(p.cr());

@@ -8,11 +8,45 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
 namespace qv::gdi {
+
+namespace {
+
+// The faces the last few fonts matched: a grid makes a new font of the same description for
+// each cell it draws.
+struct RecentMatch {
+    LOGFONTW lf{};
+    void* matched = nullptr;
+    SymbolMap symbols{};
+    unsigned generation = 0;
+};
+thread_local RecentMatch recentMatches[8];
+thread_local unsigned nextRecentMatch = 0;
+
+void match(Font& font)
+{
+    const unsigned generation = fontGeneration();
+    for (const RecentMatch& m : recentMatches)
+        if (m.matched && m.generation == generation && std::memcmp(&m.lf, &font.lf, sizeof font.lf) == 0) {
+            font.matched = m.matched;
+            font.symbols = m.symbols;
+            font.matchedFonts = generation;
+            return;
+        }
+    font.matched = matchFace(font.lf);
+    font.symbols = symbolMapOf(faceName(font.lf));
+    font.matchedFonts = generation;
+    if (font.matched)
+        recentMatches[nextRecentMatch++ % std::size(recentMatches)] = RecentMatch{font.lf, font.matched, font.symbols, generation};
+}
+
+} // namespace
 
 bool textFont(const Dc& dc, TextFont& tf)
 {
@@ -22,11 +56,8 @@ bool textFont(const Dc& dc, TextFont& tf)
     tf.lf = font->lf;
     // A font keeps the face it matched while the installed faces stay the same (a document's
     // text asks for the same few fonts very many times).
-    if (!font->matched || font->matchedFonts != fontGeneration()) {
-        font->matched = matchFace(tf.lf);
-        font->symbols = symbolMapOf(faceName(tf.lf));
-        font->matchedFonts = fontGeneration();
-    }
+    if (!font->matched || font->matchedFonts != fontGeneration())
+        match(*font);
     auto* f = static_cast<FaceEntry*>(font->matched);
     if (!f)
         return false;

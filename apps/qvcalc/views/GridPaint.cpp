@@ -65,15 +65,37 @@ void Fill(HDC dc, const RECT& r, COLORREF c)
 // left and right of bounds), x moved to the first of them: the clipped rest would still be text
 // on paper, where a cut label ran into its neighbour's words. Text of combining marks,
 // surrogates or right-to-left scripts is drawn whole, its clusters unsplit.
-static std::u16string_view VisibleText(HDC dc, std::u16string_view text, int& x, const RECT& bounds)
+// A one-line text's partial extents (GetTextExtentExPointW's) and its size; ok false when
+// the DC could not measure it.
+struct TextExtents {
+    std::vector<INT> ends;
+    SIZE size{};
+    bool ok = false;
+};
+
+static TextExtents MeasureExtents(HDC dc, std::u16string_view text)
+{
+    TextExtents m;
+    m.ends.resize(text.size());
+    m.ok = GetTextExtentExPointW(dc, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), -1, nullptr, m.ends.data(),
+                                 &m.size) != FALSE;
+    return m;
+}
+
+// measured: the text's extents when the caller has them.
+static std::u16string_view VisibleText(HDC dc, std::u16string_view text, int& x, const RECT& bounds,
+                                       const TextExtents* measured = nullptr)
 {
     if (text.empty() || std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x0300; }))
         return text;
-    std::vector<INT> ends(text.size());
-    SIZE size{};
-    if (!GetTextExtentExPointW(dc, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), -1, nullptr, ends.data(), &size))
+    TextExtents own;
+    if (!measured)
+        own = MeasureExtents(dc, text);
+    const TextExtents& m = measured ? *measured : own;
+    if (!m.ok)
         return text;
-    if (x >= bounds.left && x + size.cx <= bounds.right)
+    const std::vector<INT>& ends = m.ends;
+    if (x >= bounds.left && x + m.size.cx <= bounds.right)
         return text;
     size_t first = 0;
     while (first < text.size() && x + ends[first] <= bounds.left)
@@ -890,8 +912,11 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     HGDIOBJ oldFont = SelectObject(dc, font);
     if (!text.empty() && text[0] == u'\'')
         text.erase(0, 1);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &size);
+    // Measured once for the box and for what shows between the neighbours (unless the text
+    // changes on the way).
+    const TextExtents measured = MeasureExtents(dc, text);
+    bool remeasure = false;
+    SIZE size = measured.size;
     // A value that fits its cell only without the inner margin prints in the whole cell: the
     // margin spaces text out and never turns a value that fits into ### or an exponent. A
     // General number that only drops decimals to fit within the margin does that instead, as
@@ -910,6 +935,7 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     const int boxWidth = box.right - box.left;
     int width = size.cx;
     if (width > boxWidth && !value.IsText()) {
+        remeasure = true;
         if (value.IsNumber() && value.GetSubKind() == 0 && general) {
             width = FitNumber(dc, text, boxWidth, value.GetDouble());
             if (width < 0) {
@@ -953,7 +979,7 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
         }
     } else {
         int left = x;
-        const std::u16string_view shown = VisibleText(dc, text, left, neighbours);
+        const std::u16string_view shown = VisibleText(dc, text, left, neighbours, remeasure ? nullptr : &measured);
         ExtTextOutW(dc, left, y, ETO_CLIPPED, &clip, reinterpret_cast<LPCWSTR>(shown.data()), UINT(shown.size()), nullptr);
     }
     SelectObject(dc, oldFont);

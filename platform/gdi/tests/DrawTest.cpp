@@ -488,6 +488,37 @@ TEST(Regions, ABandOfManyOverlappingSpansCombinesPixelByPixel)
         DeleteObject(h);
 }
 
+// Two rectangles' intersection (taken on its own, as clipped text takes it) has the rectangles of
+// the same region reached through the band walk: a minus (a minus b).
+TEST(Regions, TwoRectanglesIntersectAsTheBandWalkDoes)
+{
+    const RECT cases[][2] = {
+        {{0, 0, 10, 10}, {5, 5, 15, 15}},   // overlapping corners
+        {{0, 0, 10, 10}, {2, 3, 4, 5}},     // one inside the other
+        {{2, 3, 4, 5}, {0, 0, 10, 10}},
+        {{0, 0, 10, 10}, {10, 0, 20, 10}},  // touching sides: nothing
+        {{0, 0, 10, 10}, {0, 10, 10, 20}},
+        {{0, 0, 10, 10}, {30, 30, 40, 40}}, // apart
+        {{0, 0, 10, 10}, {0, 0, 10, 10}},   // the same
+        {{-5, -5, 3, 100}, {0, 2, 50, 4}},  // a band across a column
+    };
+    auto data = [](HRGN h) {
+        std::vector<BYTE> d(GetRegionData(h, 0, nullptr));
+        GetRegionData(h, DWORD(d.size()), reinterpret_cast<RGNDATA*>(d.data()));
+        return d;
+    };
+    for (const auto& c : cases) {
+        HRGN a = CreateRectRgnIndirect(&c[0]), b = CreateRectRgnIndirect(&c[1]);
+        HRGN meet = CreateRectRgn(0, 0, 0, 0), outside = CreateRectRgn(0, 0, 0, 0), walked = CreateRectRgn(0, 0, 0, 0);
+        const int kind = CombineRgn(meet, a, b, RGN_AND);
+        CombineRgn(outside, a, b, RGN_DIFF);
+        EXPECT_EQ(CombineRgn(walked, a, outside, RGN_DIFF), kind);
+        EXPECT_EQ(data(meet), data(walked)) << c[1].left << "," << c[1].top;
+        for (HRGN h : {a, b, meet, outside, walked})
+            DeleteObject(h);
+    }
+}
+
 TEST(Regions, ClipLimitsDrawing)
 {
     Canvas c;

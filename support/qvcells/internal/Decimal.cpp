@@ -17,9 +17,25 @@ Digits ToDigits(double v, int sig)
         sig = 1;
     if (sig > 17)
         sig = 17;
+    const double a = std::fabs(v);
+    // A whole number of no more digits than asked for is its own digits (most cells hold one).
+    if (a < 9007199254740992.0 && a == std::trunc(a)) {
+        char buf[24];
+        const auto end = std::to_chars(buf, buf + sizeof buf, static_cast<unsigned long long>(a)).ptr;
+        const int n = int(end - buf);
+        if (n <= sig) {
+            const char* last = end;
+            while (last[-1] == '0')
+                --last;
+            d.digits.assign(buf, size_t(last - buf));
+            d.exp = n - 1;
+            return d;
+        }
+    }
+    // "d.dddde+XX", as printf's %.*e writes it
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", sig - 1, std::fabs(v));
-    // "d.dddde+XX"
+    const auto res = std::to_chars(buf, buf + sizeof buf - 1, a, std::chars_format::scientific, sig - 1);
+    *res.ptr = 0;
     const char* p = buf;
     std::string digits;
     for (; *p && *p != 'e'; ++p)

@@ -5,6 +5,7 @@
 #include "support/qvcells/CellFormat.h"
 #include "support/qvcells/CellValue.h"
 #include "support/qvcells/NumberFormat.h"
+#include "support/qvcells/internal/Decimal.h"
 #include "support/qvcells/internal/Entry.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WinError.h"
@@ -13,13 +14,61 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using qvtest::U16;
 using qvtest::U8;
+
+// A number's significant digits are printf's "%.*e" digits (without trailing zeros) at every
+// precision: whole numbers below and past 2^53, ties, the range's ends and a sweep of bit patterns.
+TEST(NumberDigits, AreTheDigitsPrintfWritesAtEveryPrecision)
+{
+    auto expected = [](double v, int sig) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*e", sig - 1, std::fabs(v));
+        std::string digits;
+        const char* p = buf;
+        for (; *p && *p != 'e'; ++p)
+            if (*p >= '0' && *p <= '9')
+                digits.push_back(*p);
+        while (!digits.empty() && digits.back() == '0')
+            digits.pop_back();
+        return std::make_pair(digits, digits.empty() ? 0 : std::atoi(p + 1));
+    };
+    std::vector<double> values = {1, 7, 10, 100, 120, 99999, 123456789, 1e15, 999999999999999, 1e16,
+                                  9007199254740991.0, 9007199254740992.0, 9007199254740994.0, 12345678901234567.0,
+                                  1e22, 0.5, 2.5, 0.125, 1.25, 2.675, 0.1, 1e-5, 5e-324, 2.2250738585072014e-308,
+                                  1.7976931348623157e308, 3.14159265358979, -42, -0.015, 65535.5, 1.0 / 3};
+    uint64_t bits = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 3000; ++i) {
+        bits ^= bits << 13;
+        bits ^= bits >> 7;
+        bits ^= bits << 17;
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v) && v != 0)
+            values.push_back(v);
+        values.push_back(double(bits % 100000000) / 1000);
+        values.push_back(double(bits >> 11));
+    }
+    for (double v : values)
+        for (int sig = 1; sig <= 17; ++sig) {
+            if (v == 0)
+                continue;
+            const cells::dec::Digits d = cells::dec::ToDigits(v, sig);
+            const auto [digits, exp] = expected(v, sig);
+            ASSERT_EQ(d.digits, digits) << v << " to " << sig;
+            ASSERT_EQ(d.exp, exp) << v << " to " << sig;
+            ASSERT_EQ(d.negative, v < 0);
+        }
+}
 
 TEST(NumberFormatBits, AccessorsFollowTheFieldLayout)
 {

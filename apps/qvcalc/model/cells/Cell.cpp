@@ -31,6 +31,22 @@ CSCell::CSCell(BYTE col, WORD row) : m_pos(col, row) {}
 CSCell::CSCell() = default;
 CSCell::~CSCell() = default;
 
+CSCell::Extras::Extras() = default;
+CSCell::Extras::~Extras() = default;
+
+CSCell::Extras& CSCell::MakeExtras()
+{
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    return *m_extras;
+}
+
+void CSCell::SetComment(std::unique_ptr<CSCommentData> comment)
+{
+    if (comment || m_extras)
+        MakeExtras().comment = std::move(comment);
+}
+
 CSCellContainer* CSCell::SheetOf(const cells::CTX& ctx)
 {
     return dynamic_cast<CSCellContainer*>(ctx.GetCellManager());
@@ -49,7 +65,7 @@ BOOL CSCell::Contain(const CCRef* ref) const
 BOOL CSCell::IsEmpty() const
 {
     return CCCell::IsEmpty() && !CSCellFormatTable::Current()->GetAt(m_recordIndex).HasAttributes() && !IsMerged() &&
-           !m_comment && !m_conditional;
+           !GetComment() && !GetConditionalFormat();
 }
 
 void CSCell::Clear(cells::CTX& ctx, int kinds)
@@ -60,8 +76,8 @@ void CSCell::Clear(cells::CTX& ctx, int kinds)
     const State old = Remember();
     if (kinds & CSCLEAR_FORMATS)
         m_recordIndex = 0;
-    if (kinds & CSCLEAR_COMMENT)
-        m_comment.reset();
+    if ((kinds & CSCLEAR_COMMENT) && m_extras)
+        m_extras->comment.reset();
     CCCell::Clear(ctx, kinds);
     DropConditionalFormat(ctx);
     NotifyFormat(old);
@@ -80,25 +96,22 @@ void CSCell::SetFormat(const CSFormat& format)
 
 void CSCell::AddDecorator(BYTE id)
 {
-    if (!m_decorators)
-        m_decorators = std::make_unique<std::vector<BYTE>>();
-    m_decorators->push_back(id);
+    MakeExtras().decorators.push_back(id);
 }
 
 bool CSCell::HasDecorator(BYTE id) const
 {
-    return m_decorators && std::find(m_decorators->begin(), m_decorators->end(), id) != m_decorators->end();
+    return m_extras && std::find(m_extras->decorators.begin(), m_extras->decorators.end(), id) != m_extras->decorators.end();
 }
 
 void CSCell::RemoveFilterDecorator()
 {
-    if (!m_decorators)
+    if (!m_extras)
         return;
-    auto it = std::find(m_decorators->begin(), m_decorators->end(), BYTE(2));
-    if (it != m_decorators->end())
-        m_decorators->erase(it);
-    if (m_decorators->empty())
-        m_decorators.reset();
+    std::vector<BYTE>& decorators = m_extras->decorators;
+    auto it = std::find(decorators.begin(), decorators.end(), BYTE(2));
+    if (it != decorators.end())
+        decorators.erase(it);
 }
 
 void CSCell::MoveTo(cells::CTX& ctx, const CCRCRef& target)
@@ -130,7 +143,8 @@ void CSCell::MoveTo(cells::CTX& ctx, const CCRCRef& target)
 
 void CSCell::OnRemove(cells::CTX& ctx)
 {
-    m_comment.reset();
+    if (m_extras)
+        m_extras->comment.reset();
     DropConditionalFormat(ctx);
 }
 
@@ -140,9 +154,9 @@ void CSCell::Save(cells::CTX& ctx, CArchive& ar) const
         AfxThrowArchiveException(CArchiveException::readOnly);
     WriteRef(ar, &m_pos);
     ar << m_mergeCols << m_mergeRows;
-    if (m_comment) {
-        CSNoteTable::Get().HandOut(m_comment->GetNoteId());
-        ar << 1 << int(m_comment->GetNoteId());
+    if (const CSCommentData* comment = GetComment()) {
+        CSNoteTable::Get().HandOut(comment->GetNoteId());
+        ar << 1 << int(comment->GetNoteId());
     } else
         ar << 0;
     CSCellFormatTable::Current()->GetAt(m_recordIndex).WriteTo(ar);
@@ -168,14 +182,15 @@ void CSCell::Read(cells::CTX& ctx, CArchive& ar)
         // An in-process form binds the note through the identities handed out here (anything
         // else leaves the comment without a note); a file's form keeps the stored id until the
         // drawing layer binds it to the note it read.
-        m_comment = std::make_unique<CSCommentData>(this);
+        std::unique_ptr<CSCommentData>& comment = MakeExtras().comment;
+        comment = std::make_unique<CSCommentData>(this);
         CSNoteTable& notes = CSNoteTable::Get();
         if (!notes.IsBinding())
-            m_comment->SetStoredNoteId(DWORD(noteId));
+            comment->SetStoredNoteId(DWORD(noteId));
         else if (notes.Binds(DWORD(noteId)))
-            m_comment->SetNote(DWORD(noteId));
-    } else {
-        m_comment.reset();
+            comment->SetNote(DWORD(noteId));
+    } else if (m_extras) {
+        m_extras->comment.reset();
     }
     CSCellFormat record;
     record.ReadFrom(ar);
@@ -221,7 +236,7 @@ DWORD CSCell::GetDisplayFormat(CSFormat& out, bool withConditional) const
 
 void CSCell::GetConditionalDisplayFormat(CSFormat& out) const
 {
-    CSConditionalFormat* cf = m_conditional.get();
+    CSConditionalFormat* cf = GetConditionalFormat();
     if (!cf && m_sheet)
         cf = m_sheet->GetInheritedConditionalFormat(GetCol(), GetRow());
     if (cf && m_sheet && cf->Evaluate(*m_sheet->ctx(), GetValue(), out))
@@ -232,44 +247,47 @@ void CSCell::GetConditionalDisplayFormat(CSFormat& out) const
 bool CSCell::EvaluateConditionalFormat() const
 {
     CSFormat scratch;
-    return m_conditional && m_sheet && m_conditional->Evaluate(*m_sheet->ctx(), GetValue(), scratch);
+    CSConditionalFormat* cf = GetConditionalFormat();
+    return cf && m_sheet && cf->Evaluate(*m_sheet->ctx(), GetValue(), scratch);
 }
 
 void CSCell::SetConditionalFormat(cells::CTX& ctx, const CSConditionalFormat* format)
 {
-    if (m_conditional) {
+    if (CSConditionalFormat* own = GetConditionalFormat()) {
         if (m_sheet)
-            m_sheet->ListenToRegion(false, *m_conditional);
-        if (m_conditional.get() != format) {
-            m_conditional->UnregisterDependents(ctx, m_pos);
-            m_conditional.reset();
+            m_sheet->ListenToRegion(false, *own);
+        if (own != format) {
+            own->UnregisterDependents(ctx, m_pos);
+            m_extras->conditional.reset();
         }
     }
-    if (format && m_conditional.get() != format) {
-        m_conditional = std::make_unique<CSConditionalFormat>(*format);
-        m_conditional->RegisterDependents(ctx, m_pos);
+    if (format && GetConditionalFormat() != format) {
+        std::unique_ptr<CSConditionalFormat>& own = MakeExtras().conditional;
+        own = std::make_unique<CSConditionalFormat>(*format);
+        own->RegisterDependents(ctx, m_pos);
     }
-    if (m_conditional) {
-        m_conditional->SetOwner(this, &ctx);
+    if (CSConditionalFormat* own = GetConditionalFormat()) {
+        own->SetOwner(this, &ctx);
         if (m_sheet)
-            m_sheet->ListenToRegion(true, *m_conditional);
+            m_sheet->ListenToRegion(true, *own);
     }
 }
 
 void CSCell::DropConditionalFormat(cells::CTX&)
 {
-    if (!m_conditional)
+    CSConditionalFormat* own = GetConditionalFormat();
+    if (!own)
         return;
     if (m_sheet)
-        m_sheet->ListenToRegion(false, *m_conditional);
-    m_conditional.reset();
+        m_sheet->ListenToRegion(false, *own);
+    m_extras->conditional.reset();
 }
 
 void CSCell::WriteExtras(cells::CTX& ctx, CArchive& ar) const
 {
-    if (m_conditional) {
+    if (const CSConditionalFormat* own = GetConditionalFormat()) {
         ar << 1;
-        CSConditionalFormat::WriteConditions(ar, *m_conditional, ctx);
+        CSConditionalFormat::WriteConditions(ar, *own, ctx);
     }
     if (const CSDoc* sheet = dynamic_cast<const CSDoc*>(m_sheet))
         if (const CSValidationRule* rule = sheet->GetValidationRule(GetCol(), GetRow())) {
@@ -324,7 +342,7 @@ void CSCell::CopyExtras(cells::CTX& ctx, const CSCell& source)
     if (const CSCommentData* note = source.GetComment()) {
         auto copy = std::make_unique<CSCommentData>(this);
         copy->SetText(note->GetText());
-        m_comment = std::move(copy);
+        MakeExtras().comment = std::move(copy);
     }
 }
 

@@ -95,7 +95,7 @@ public:
     bool EvaluateConditionalFormat() const;
 
     // ---- conditional format ----
-    CSConditionalFormat* GetConditionalFormat() const { return m_conditional.get(); }
+    CSConditionalFormat* GetConditionalFormat() const { return m_extras ? m_extras->conditional.get() : nullptr; }
     // The cell keeps a copy (the same record is kept as it is) and the sheet listens for it.
     void SetConditionalFormat(cells::CTX& ctx, const CSConditionalFormat* format);
     void DropConditionalFormat(cells::CTX& ctx);
@@ -127,9 +127,9 @@ public:
     virtual BOOL IsMerged() const { return m_mergeCols != 0 || m_mergeRows != 0; }
 
     // ---- comment ----
-    CSCommentData* GetComment() const { return m_comment.get(); }
+    CSCommentData* GetComment() const { return m_extras ? m_extras->comment.get() : nullptr; }
     // Takes the comment (null removes it).
-    void SetComment(std::unique_ptr<CSCommentData> comment) { m_comment = std::move(comment); }
+    void SetComment(std::unique_ptr<CSCommentData> comment);
 
     // ---- decorators (2 auto-filter button, 3 pivot filter button) ----
     void AddDecorator(BYTE id);
@@ -160,14 +160,21 @@ private:
     void NotifyValue(const CCCellValue& oldValue);
     void NotifyFormat(const State& old);
 
-    // Ordered so that nothing pads them (a sheet holds a million cells); the few cells with
-    // decorators keep them apart.
+    // What few cells have, apart: one pointer a cell rather than three keeps a cell in the
+    // allocator's 128-byte size (a sheet holds a million cells).
+    struct Extras {
+        Extras();
+        ~Extras();
+        std::vector<BYTE> decorators;
+        std::unique_ptr<CSCommentData> comment;
+        std::unique_ptr<CSConditionalFormat> conditional;
+    };
+    Extras& MakeExtras();
+
     CSCellContainer* m_sheet = nullptr;
     int m_recordIndex = 0;
     int m_mergeCols = 0;
     int m_mergeRows = 0;
     CCRCRef m_pos;
-    std::unique_ptr<std::vector<BYTE>> m_decorators;
-    std::unique_ptr<CSCommentData> m_comment;
-    std::unique_ptr<CSConditionalFormat> m_conditional;
+    std::unique_ptr<Extras> m_extras;
 };
