@@ -778,7 +778,16 @@ void CFrame::CalcRect(int page, RECT& out, BOOL inner)
             RECT r{};
             if (c && c != this)
                 c->CalcRect(page, r, FALSE);
-            b += r.top - LineTop(anchorBody, FirstLineOfChainFrame(anchorBody, page));
+            const int first = FirstLineOfChainFrame(anchorBody, page);
+            b += r.top - LineTop(anchorBody, first);
+            // In columns the tops run on from one column to the next: the line the place is
+            // measured from (the one before the paragraph, see GetTop) stands where its column
+            // and its block of columns put it, as it is drawn.
+            const int para = std::clamp(int(vRef), 0, anchorBody->paragraphs.GetCount() - 1);
+            const int before = anchorBody->paragraphs[para].firstLine - 1;
+            if (before >= first && before < anchorBody->lines.GetCount() - 1)
+                b += anchorBody->GetLineOriginInFrame(before, page).y -
+                     (LineTop(anchorBody, before) - LineTop(anchorBody, first));
         }
         break;
     }

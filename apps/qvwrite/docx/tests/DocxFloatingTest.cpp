@@ -222,3 +222,52 @@ TEST_F(Floating, ABorderedFrameWithoutAWidthKeepsItsBorder)
     // One box round both paragraphs (the frame's whole text); the framed paragraphs lost theirs.
     EXPECT_EQ(groups, "0-14 sides 15\n");
 }
+
+// Text boxes placed from their paragraph in columns stand at that paragraph as it is drawn: below
+// a block of columns balanced at a continuous break, and in the second column. Lines' tops run on
+// from one column to the next, and the box was placed from that running top: lower by the
+// columns before, as far as below the page's foot, where it printed nowhere.
+TEST_F(Floating, ATextBoxInColumnsStandsAtItsParagraph)
+{
+    auto box = [](const std::string& text, const std::string& words) {
+        return "<w:p><w:r><w:t>" + text + "</w:t></w:r><w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+               "style=\"position:absolute;margin-left:0;margin-top:0;width:72pt;height:36pt\"><v:textbox><w:txbxContent>" +
+               Para(words) + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>";
+    };
+    const std::string page = "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+                             "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\"/>"
+                             "<w:cols w:num=\"2\" w:space=\"720\"/>";
+    std::string body = Para("a1") + Para("a2") + Para("a3") + Para("a4") +
+                       "<w:p><w:pPr><w:sectPr><w:type w:val=\"continuous\"/>" + page + "</w:sectPr></w:pPr></w:p>" +
+                       Para("b1") + box("b2", "Below");
+    for (const char* text : {"b3", "b4", "b5", "b6", "b7"})
+        body += Para(text);
+    body += box("b8", "Beside") + Para("b9") + "<w:sectPr><w:type w:val=\"continuous\"/>" + page + "</w:sectPr>";
+    Doc doc = OpenLaidOut({body, {}, {}});
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_EQ(doc->GetPageCount(), 1);
+    const std::string dump = LayoutDump(doc.get());
+    // The top of the line that starts with text, from the page's top edge (the text from 254),
+    // and its left edge.
+    auto place = [&](const std::string& text) {
+        for (int l = 0; l + 1 < main->lines.GetCount(); ++l)
+            if (DumpChars(main, main->lines[l].start, main->lines[l + 1].start).rfind(text, 0) == 0) {
+                const POINT origin = main->GetLineOriginInFrame(l, 0);
+                return std::pair{254 + int(origin.y), 254 + int(origin.x)};
+            }
+        return std::pair{-1, -1};
+    };
+    ASSERT_EQ(main->anchoredFrames.GetCount(), 2) << dump;
+    std::map<std::string, int> tops;
+    for (int i = 0; i < main->anchoredFrames.GetCount(); ++i) {
+        CFrame* frame = main->anchoredFrames[i];
+        RECT r{};
+        frame->GetPageRect(-1, r, FALSE);
+        tops[DumpChars(frame->contentBody, 0, frame->contentBody->GetTextLength())] = int(r.top);
+    }
+    // b2 is the second line below the balanced block; b8 stands in the second column.
+    ASSERT_GT(place("b2").first, place("a2").first) << dump;
+    EXPECT_EQ(tops["Below"], place("b2").first) << dump;
+    ASSERT_GT(place("b8").second, 1000) << dump;
+    EXPECT_EQ(tops["Beside"], place("b8").first) << dump;
+}
