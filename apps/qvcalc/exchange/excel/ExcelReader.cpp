@@ -1386,6 +1386,18 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
         sheet->SetPanesArePrintTitles(false);
     }
     sheet->SetShowGrid((window2 & 0x2) || window2 == 0);
+    // The margin records are the printed page's; the sheet keeps its margins as for a portrait
+    // page and turns them with a landscape one (its top is the portrait page's left). SETUP,
+    // which gives the orientation, comes after them.
+    if (sheet->GetOrientation() == 2) {
+        const auto m = sheet->GetMargins();
+        const double inches[4] = {sheet->GetMarginInches(0), sheet->GetMarginInches(1), sheet->GetMarginInches(2),
+                                  sheet->GetMarginInches(3)};
+        sheet->SetMargins({m[1], m[0], m[3], m[2]});
+        static constexpr int kTurned[4] = {1, 0, 3, 2};
+        for (int i = 0; i < 4; ++i)
+            sheet->SetFileMarginInches(i, inches[kTurned[i]]);
+    }
     sheet->EndSession();
     if (protect)
         sheet->Protect(u"");

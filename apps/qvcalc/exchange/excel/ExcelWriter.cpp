@@ -439,9 +439,12 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     out.Record(0x0081, U16Body(sheet.GetScaling()[1] == 2 ? 0x05C1 : 0x04C1)); // WSBOOL
     out.Record(0x0014, Body().Str16(headerText(sheet.GetHeader())).b);
     out.Record(0x0015, Body().Str16(headerText(sheet.GetFooter())).b);
+    // The records are the printed page's margins; a landscape sheet keeps them as for a portrait
+    // page (its first slot is the landscape top).
     const WORD marginIds[4] = {0x0026, 0x0028, 0x0027, 0x0029}; // left, top, right, bottom
+    static constexpr int kTurned[4] = {1, 0, 3, 2};
     for (int i = 0; i < 4; ++i)
-        out.Record(marginIds[i], Body().F64(sheet.GetMarginInches(i)).b);
+        out.Record(marginIds[i], Body().F64(sheet.GetMarginInches(sheet.GetOrientation() == 2 ? kTurned[i] : i)).b);
     const auto scaling = sheet.GetScaling();
     Body setup;
     setup.U16(unsigned(sheet.GetPaperSize()))

@@ -418,8 +418,13 @@ TEST_F(ExcelPeerImport, SharedAndArrayFormulasRulesNotesAndPageSetupOfLibreOffic
     EXPECT_EQ(booktest::U8(s.GetHeader().text[0].GetString()), "Left head");
     EXPECT_EQ(booktest::U8(s.GetHeader().text[2].GetString()), "Page &P");
     EXPECT_EQ(s.GetOrientation(), 2);
-    // The file's margins (LibreOffice adds the header's room to the top one), rounded to pixels.
-    EXPECT_EQ(s.GetMargins(), (std::array<int, 4>{76, 146, 76, 132}));
+    // The file's margins (LibreOffice adds the header's room to the top one), rounded to pixels,
+    // kept as for a portrait page: the landscape page's top is the first.
+    EXPECT_EQ(s.GetMargins(), (std::array<int, 4>{146, 76, 132, 76}));
+    CSPageRect printed;
+    s.GetPrintableRect(printed);
+    EXPECT_EQ(printed.left, 76);
+    EXPECT_EQ(printed.top, 146);
     // Its header and footer distances (0.59 in), which our file carries on.
     EXPECT_EQ(s.GetHeader().offset, 57);
     EXPECT_EQ(s.GetFooter().offset, 57);
@@ -440,7 +445,7 @@ TEST_F(ExcelPeerImport, SharedAndArrayFormulasRulesNotesAndPageSetupOfLibreOffic
     CSWorkbook* back = NewBook();
     ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(folder + "/ours.xls")));
     EXPECT_EQ(back->GetSheet(0)->GetHeader().offset, 57);
-    EXPECT_EQ(back->GetSheet(0)->GetMargins(), (std::array<int, 4>{76, 146, 76, 132}));
+    EXPECT_EQ(back->GetSheet(0)->GetMargins(), (std::array<int, 4>{146, 76, 132, 76}));
     Close(back);
 }
 
