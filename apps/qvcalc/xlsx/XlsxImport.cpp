@@ -2283,9 +2283,12 @@ struct Reader {
         // Objects once the formulas are calculated: a chart bound to cells of formulas takes
         // their values as it is read (read before, such a series showed empty).
         ReadSheetObjects();
-        // A chart sheet shows its first object, the chart its drawing gave.
+        // A chart sheet shows its first object, the chart its drawing gave; a drawing without
+        // one leaves a worksheet of what it holds.
         for (CSDoc* sheet : chartSheets)
-            if (STUB_sheet* stub = calcdraw::GetSheetStub(*sheet); stub && stub->count() > 0)
+            if (STUB_sheet* stub = calcdraw::GetSheetStub(*sheet);
+                stub && stub->count() > 0 &&
+                calcdraw::GetObjectKind(stub->Objects().at(0), stub->Context()) == calcdraw::kind_chart)
                 sheet->SetChartSheet(true);
         for (auto& [sheet, rows] : wrapFits)
             sheet->GrowRowsToWrappedText(rows);

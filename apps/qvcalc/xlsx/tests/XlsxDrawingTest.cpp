@@ -594,6 +594,18 @@ TEST_F(XlsxDrawings, ChartSheetsShowTheirCharts)
     EXPECT_NE(dump.find("sheet 1\n  kind 8"), std::string::npos) << dump;
     EXPECT_NE(dump.find("values 4 5 6"), std::string::npos) << dump;
     Close(book);
+    // A chart sheet's drawing without a chart keeps its shape on a worksheet.
+    const std::string shapeOnly = TempPath("chart-sheet-shape.xlsx");
+    ChartSheetPackage(shapeOnly,
+                      "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"95250\" cy=\"95250\"/>"
+                      "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"s\"/><xdr:cNvSpPr/></xdr:nvSpPr>"
+                      "<xdr:spPr/></xdr:sp><xdr:clientData/></xdr:absoluteAnchor>",
+                      kPeerChart);
+    book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(shapeOnly)));
+    EXPECT_FALSE(book->GetSheet(1)->IsChartSheet());
+    EXPECT_EQ(calcdraw::GetSheetStub(*book->GetSheet(1))->count(), 1);
+    Close(book);
 }
 
 // A chart's frame on the sheet draws no outline: the chart area's line is its only frame (the

@@ -2237,49 +2237,6 @@ TEST_F(Excel, AMultipleBlankLeavesItsFormatEntryAsItWas)
     Close(wb);
 }
 
-// The margin records are the printed page's, on a landscape page as on a portrait one: the sheet
-// prints each where the file puts it, and writes the same records again.
-TEST_F(Excel, MarginsAreThePrintedPagesInEitherOrientation)
-{
-    // left 1/2, top 5/4, right 1/4, bottom 2 inches; SETUP: A4, 100%, portrait (0x2) or not.
-    auto sheet = [](const char16_t* name, WORD options) {
-        return StreamBuilder::Sheet{name, 0,
-                                    {{0x0026, Body().F64(0.5).b},
-                                     {0x0028, Body().F64(1.25).b},
-                                     {0x0027, Body().F64(0.25).b},
-                                     {0x0029, Body().F64(2.0).b},
-                                     {0x00A1, Body().U16(9).U16(100).U16(1).U16(1).U16(1).U16(options).U16(600).U16(600)
-                                                  .F64(0.5).F64(0.5).U16(1).b},
-                                     {0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}};
-    };
-    StreamBuilder book;
-    book.sheets.push_back(sheet(u"Upright", 0x2));
-    book.sheets.push_back(sheet(u"Wide", 0x0));
-    const std::string path = TempPath("turned.xls"), again = TempPath("turned-again.xls");
-    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
-    int a4w = 0, a4h = 0;
-    CSDoc::GetPaperPixels(9, a4w, a4h);
-    for (const std::string& file : {path, again}) {
-        CSWorkbook* wb = NewBook();
-        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(file))) << file;
-        for (int i = 0; i < 2; ++i) {
-            CSDoc& s = *wb->GetSheet(i);
-            ASSERT_EQ(s.GetOrientation(), i == 0 ? 1 : 2) << file;
-            CSPageRect r;
-            s.GetPrintableRect(r, 0);
-            const int w = i == 0 ? a4w : a4h, h = i == 0 ? a4h : a4w;
-            EXPECT_EQ(r.left, 48) << file << " sheet " << i;
-            EXPECT_EQ(r.top, 120) << file << " sheet " << i;
-            EXPECT_EQ(w - r.right, 24) << file << " sheet " << i;
-            EXPECT_EQ(h - r.bottom, 192) << file << " sheet " << i;
-        }
-        if (file == path) {
-            ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(again)));
-        }
-        Close(wb);
-    }
-}
-
 // A margin the sheet has no record for is the format's (3/4 inch at the sides, 1 inch above and
 // below), one it has is its own.
 TEST_F(Excel, MarginsWithoutRecordsAreTheFormatsDefaults)
@@ -2295,6 +2252,68 @@ TEST_F(Excel, MarginsWithoutRecordsAreTheFormatsDefaults)
     EXPECT_EQ(wb->GetSheet(1)->GetMargins(), (std::array<int, 4>{48, 96, 72, 96}));
     EXPECT_DOUBLE_EQ(wb->GetSheet(0)->GetMarginInches(0), 0.75);
     Close(wb);
+}
+
+// A landscape sheet's margin records are the printed page's: they print where the file puts them
+// (the sheet keeps them as for a portrait page, SETUP coming after them) and are written back as
+// they came. A landscape sheet without margin records has the format's 3/4 inch at its sides.
+TEST_F(Excel, LandscapeMarginsPrintAndTravelAsTheFileGivesThem)
+{
+    auto setup = [](WORD options) {
+        return Body().U16(9).U16(100).U16(1).U16(1).U16(1).U16(options).U16(600).U16(600).F64(0.3).F64(0.3).U16(1).b;
+    };
+    const std::vector<BYTE> cell = Body().Raw(Cell(0, 0, 0)).F64(1).b;
+    StreamBuilder book;
+    book.sheets.push_back({u"Wide", 0, {{0x0026, Body().F64(0.25).b}, {0x0027, Body().F64(0.5).b},
+                                        {0x0028, Body().F64(1.5).b}, {0x0029, Body().F64(2).b},
+                                        {0x00A1, setup(0x0000)}, {0x0203, cell}}});
+    book.sheets.push_back({u"Bare", 0, {{0x00A1, setup(0x0000)}, {0x0203, cell}}});
+    book.sheets.push_back({u"Tall", 0, {{0x0026, Body().F64(0.25).b}, {0x0028, Body().F64(1.5).b},
+                                        {0x00A1, setup(0x0002)}, {0x0203, cell}}});
+    const std::string path = TempPath("landscape-margins.xls"), saved = TempPath("landscape-margins-2.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    int width = 0, height = 0;
+    CSDoc::GetPaperPixels(9, width, height);
+    struct Printed {
+        int left, top, right, bottom;
+    };
+    const Printed expected[3] = {{24, 144, 48, 192}, {72, 96, 72, 96}, {24, 144, 72, 96}};
+    for (int i = 0; i < 3; ++i) {
+        CSDoc* s = wb->GetSheet(i);
+        const bool landscape = s->GetOrientation() == 2;
+        EXPECT_EQ(landscape, i < 2) << i;
+        CSPageRect printed;
+        s->GetPrintableRect(printed);
+        EXPECT_EQ(printed.left, expected[i].left) << i;
+        EXPECT_EQ(printed.top, expected[i].top) << i;
+        EXPECT_EQ((landscape ? height : width) - printed.right, expected[i].right) << i;
+        EXPECT_EQ((landscape ? width : height) - printed.bottom, expected[i].bottom) << i;
+    }
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
+    Close(wb);
+
+    const auto streams = booktest::ReadStreams(saved, {u"Workbook"});
+    ASSERT_EQ(streams.count(u"Workbook"), 1u);
+    biff::RecordWalker walk(streams.at(u"Workbook"), 0);
+    biff::Record r;
+    int bofs = 0;
+    std::map<int, std::string> written; // sheet: its LEFT, RIGHT, TOP, BOTTOMMARGIN in order
+    while (walk.Next(r)) {
+        biff::Cursor in(r.data);
+        if (r.id == 0x0809)
+            ++bofs;
+        if (r.id >= 0x0026 && r.id <= 0x0029) {
+            char one[32];
+            std::snprintf(one, sizeof one, "%s%c%.2f", written[bofs - 1].empty() ? "" : " ", "LRTB"[r.id - 0x0026],
+                          in.F64());
+            written[bofs - 1] += one;
+        }
+    }
+    EXPECT_EQ(written[1], "L0.25 T1.50 R0.50 B2.00");
+    EXPECT_EQ(written[2], "L0.75 T1.00 R0.75 B1.00");
+    EXPECT_EQ(written[3], "L0.25 T1.50 R0.75 B1.00");
 }
 
 // Column widths count the first font's digits: Arial 10's 7 pixels, Arial 16's more.
