@@ -702,16 +702,17 @@ struct Writer {
 
     // ---- the digit width of Calibri 11 (metric-compatible Carlito here) ----
 
-    int DigitWidth()
+    double DigitWidth()
     {
-        if (!r.digitWidth)
-            r.digitWidth = MeasureDigitWidth(r.dpi);
+        if (r.digitWidth <= 0)
+            r.digitWidth = MeasureExactDigitWidth(r.dpi);
         return r.digitWidth;
     }
 
+    // Rounded up to the hundredth: read back, the characters cover the pixels again.
     double Characters(int pixels)
     {
-        return std::floor(double(pixels) / DigitWidth() * 100 + 0.5) / 100;
+        return std::ceil(double(pixels) / DigitWidth() * 100 - 1e-6) / 100;
     }
 
     // ---- shared strings ----

@@ -901,12 +901,14 @@ struct Reader {
         }
     }
 
-    // Characters to pixels the way SpreadsheetML sizes them: the digit width with its padding.
+    // Characters to pixels as a column prints: each character the font's digit advance with its
+    // fraction. The screen's whole-pixel digit (7 for Calibri 11) made every column narrower on
+    // paper than the programs that write the format print it (Excel's page layout shows a 64-pixel
+    // column 69 pixels wide), so a page held more columns and cut texts and numbers shorter.
+    double DigitWidth() const { return r.digitWidth > 0 ? r.digitWidth : MeasureExactDigitWidth(r.dpi); }
     int Pixels(double characters) const
     {
-        const int mdw = r.digitWidth ? r.digitWidth : MeasureDigitWidth(r.dpi);
-        const double px = mdw * (std::clamp(characters, 0.0, 255.0) + double(128 / mdw) / 256);
-        return int(std::clamp(px, 0.0, 4000.0));
+        return int(std::clamp(DigitWidth() * std::clamp(characters, 0.0, 255.0) + 0.5, 0.0, 4000.0));
     }
 
     void ReadColumns(sml::C_CT_Worksheet* ws, CSDoc& sheet)
@@ -920,7 +922,9 @@ struct Reader {
             const double w = explicitWidth                     ? fmt->get_defaultColWidth().value
                              : fmt->get_baseColWidth().has() ? double(fmt->get_baseColWidth().value)
                                                               : 8.0;
-            sheet.GetDefaultRecord().columnWidth = short(Pixels(w) + (explicitWidth ? 0 : 8));
+            // A base width counts the characters alone: the cell's margins and grid line add 5
+            // pixels (8 characters of Calibri 11 make a default column of 65).
+            sheet.GetDefaultRecord().columnWidth = short(Pixels(w) + (explicitWidth ? 0 : 5));
             // Rows without a height of their own are as tall as the file says, whether or not
             // the writer marks that height as set by hand.
             if (fmt->get_defaultRowHeight().has())
@@ -2152,7 +2156,7 @@ struct Reader {
         }
         if (r.dpi <= 0)
             r.dpi = 96;
-        r.digitWidth = MeasureDigitWidth(r.dpi);
+        r.digitWidth = MeasureExactDigitWidth(r.dpi);
         auto* book = static_cast<sml::C_CT_Workbook*>(Load(r.workbookPart, msox::ids::sml::CT_Workbook));
         if (r.tooLarge)
             return E_FAIL;
@@ -2200,7 +2204,7 @@ struct Reader {
         ReadFonts();
         // Column widths count the widest digit of the styles' first font.
         if (!r.fontList.empty() && !r.fontList[0].face.empty())
-            r.digitWidth = MeasureDigitWidth(r.dpi, r.fontList[0].face, r.fontList[0].points > 0 ? r.fontList[0].points : 11);
+            r.digitWidth = MeasureExactDigitWidth(r.dpi, r.fontList[0].face, r.fontList[0].points > 0 ? r.fontList[0].points : 11);
         ReadCellFormats();
         // The sheets queue nothing while they fill: every formula is calculated once when all
         // the sheets and names are in, in dependency order across the sheets.

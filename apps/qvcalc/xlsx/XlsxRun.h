@@ -47,7 +47,8 @@ struct CSOOXMLRun {
     long long cellsPastLastColumn = 0;
     bool tooLarge = false; // refused at a limit of the package or of a table (error says which)
     int dpi = 96;
-    int digitWidth = 0;
+    // The widest digit of the styles' first font in pixels, with its fraction (0: not measured).
+    double digitWidth = 0;
     bool sheetsLeftOut = false;
     // Parts that could not be read ("name: why"); the workbook opens without them.
     std::vector<std::string> partsNotRead;

@@ -40,6 +40,31 @@ int MeasureDigitWidth(int dpi, std::u16string_view face, int points)
     return widest >= kFine ? widest / kFine : 7;
 }
 
+double MeasureExactDigitWidth(int dpi, std::u16string_view face, int points)
+{
+    constexpr int kFine = 64;
+    LOGFONTW lf{};
+    lf.lfHeight = -MulDiv(points > 0 ? points : 11, dpi * kFine, 72);
+    lf.lfWeight = FW_NORMAL;
+    face = face.substr(0, std::size(lf.lfFaceName) - 1);
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    HDC dc = GetDC(nullptr);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = dc && font ? SelectObject(dc, font) : nullptr;
+    int widest = 0;
+    INT widths[10]{};
+    if (dc && font && GetCharWidth32W(dc, u'0', u'9', widths))
+        for (int w : widths)
+            widest = std::max(widest, w);
+    if (old)
+        SelectObject(dc, old);
+    if (font)
+        DeleteObject(font);
+    if (dc)
+        ReleaseDC(nullptr, dc);
+    return widest > 0 ? double(widest) / kFine : 7.0;
+}
+
 namespace calcxls {
 
 RECT AnchorRectOf(float left, float top, float width, float height)

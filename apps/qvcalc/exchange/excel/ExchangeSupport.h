@@ -15,6 +15,9 @@ struct IStorage;
 // resolution, its fraction cut; 7 when no font answers. Column widths of both workbook formats
 // count characters of this width.
 int MeasureDigitWidth(int dpi, std::u16string_view face = u"Calibri", int points = 11);
+// The same digit's advance with its fraction, at the font's exact size (no whole-pixel height):
+// the width a character of a column width takes on paper.
+double MeasureExactDigitWidth(int dpi, std::u16string_view face = u"Calibri", int points = 11);
 
 namespace calcxls {
 

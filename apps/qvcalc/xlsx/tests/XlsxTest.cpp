@@ -1421,8 +1421,8 @@ TEST_F(Xlsx, ColumnWidthsCountTheFirstFontsDigits)
         HDC dc = GetDC(nullptr);
         const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
         ReleaseDC(nullptr, dc);
-        const int mdw = MeasureDigitWidth(dpi, qvwin::FromUtf8(c.face), c.points);
-        EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), int(mdw * (10 + double(128 / mdw) / 256)));
+        const double mdw = MeasureExactDigitWidth(dpi, qvwin::FromUtf8(c.face), c.points);
+        EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), int(mdw * 10 + 0.5));
         EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(1), wb->GetSheet(0)->GetColumnWidth(0)) << "a width without customWidth";
         // A1 has no style: it shows in xf 0's font, whose digits the widths count.
         CSFormat shown;
@@ -1467,8 +1467,10 @@ TEST_F(Xlsx, FitToPageCountsCellsThatShowSomething)
     Close(wb);
 }
 
-// The digit widths the format's column widths count, at 96 dpi: whole pixels of the widest
-// digit, its fraction cut (Calibri 11's 7.6 px digit counts 7, so a default column is 64 px).
+// The digit widths, at 96 dpi: in whole pixels (the .xls columns' unit) the widest digit has its
+// fraction cut (Calibri 11's 7.6 px digit counts 7, a default column of 64 px); the .xlsx columns
+// count it at the font's exact size with its fraction (7.44): a default column of 8 characters
+// (59.5, rounded 60) and its 5 pixels of margins and grid line is 65 px.
 TEST_F(Xlsx, DigitWidthsCutTheirFraction)
 {
     const struct {
@@ -1479,6 +1481,8 @@ TEST_F(Xlsx, DigitWidthsCutTheirFraction)
     for (const auto& c : cases) {
         SCOPED_TRACE(booktest::U8(c.face) + " " + std::to_string(c.points));
         EXPECT_EQ(MeasureDigitWidth(96, c.face, c.points), c.pixels);
+        EXPECT_GT(MeasureExactDigitWidth(96, c.face, c.points), c.pixels - 0.5);
+        EXPECT_LT(MeasureExactDigitWidth(96, c.face, c.points), c.pixels + 1);
     }
     // A sheet without sheetFormatPr has the same 8-digit base width.
     int n = 0;
@@ -1494,10 +1498,28 @@ TEST_F(Xlsx, DigitWidthsCutTheirFraction)
         const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
         ReleaseDC(nullptr, dc);
         if (dpi == 96) {
-            EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), 64);
+            EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), 65);
         }
         Close(wb);
     }
+}
+
+// Column widths written and read back keep their pixels, whatever their fraction of a digit.
+TEST_F(Xlsx, ColumnWidthsKeepTheirPixelsThroughASave)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    s.SetCellText(0, 0, u"x");
+    for (int c = 0; c < 200; ++c)
+        s.SetColumnWidth(c, 3 + c * 7 / 3);
+    const std::string path = TempPath("widths-back.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    for (int c = 0; c < 200; ++c)
+        EXPECT_EQ(back->GetSheet(0)->GetColumnWidth(c), 3 + c * 7 / 3) << c;
+    Close(back);
 }
 
 // A workbook's name of a range on another sheet finds that range; a sheet's own name of the
@@ -3211,9 +3233,9 @@ TEST_F(Xlsx, WeReadOpenpyxlsThemeColoursErrorsDatesWidthsAndPrintSettings)
     // openpyxl's theme: accent1 4F81BD; index 1 is dark 1, black.
     EXPECT_EQ(f.Record().GetTextColor(), NearestAppPaletteIndex(TintColor(RGB(0x4F, 0x81, 0xBD), -0.5)));
     EXPECT_EQ(f.Record().background, NearestAppPaletteIndex(RGB(127, 127, 127)));
-    // 20 characters of Calibri 11's 7-pixel digits, as Excel counts them and our own widths are
-    // written.
-    EXPECT_EQ(s->GetColumnWidth(1), 140);
+    // 20 characters of Calibri 11's digits with their fraction, as the column prints (Excel's
+    // screen counts 7-pixel digits, 140).
+    EXPECT_EQ(s->GetColumnWidth(1), int(20 * MeasureExactDigitWidth(96) + 0.5));
     EXPECT_EQ(s->GetOrientation(), 2);
     EXPECT_EQ(s->GetScaling()[2], 80);
     // Kept as for a portrait page: the landscape page's top is its left.
