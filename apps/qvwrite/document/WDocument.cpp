@@ -141,6 +141,7 @@ void CWDocument::DestroyContents()
     paraStyles.clear();
     namedStyles.clear();
     listStyles.clear();
+    listCountsWith.clear();
     // Every frame is freed once, whichever lists and chains hold it.
     std::set<CFrame*> all(frames.begin(), frames.end());
     for (CTextBody* b : bodies) {
@@ -336,6 +337,7 @@ void CWDocument::ResetContents()
     paraStyles.clear();
     namedStyles.clear();
     listStyles.clear();
+    listCountsWith.clear();
     if (sections.size() > 1)
         sections.erase(sections.begin() + 1, sections.end());
     ownHeaderHeights = 0;

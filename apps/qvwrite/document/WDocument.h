@@ -367,6 +367,18 @@ public:
     std::vector<ParaStyleEntry> paraStyles;
     std::vector<NamedStyleEntry> namedStyles;
     std::vector<ListStyleEntry> listStyles;
+    // By list style, the list style whose labels its labels count on with (missing or -1: its
+    // own): a file's list that gives its levels another look and no new start continues the
+    // count of the list it comes from. Not kept in native files.
+    std::vector<INT> listCountsWith;
+    // The list style whose labels count together with the style's.
+    int ListCounterOf(int style) const
+    {
+        if (style < 0 || size_t(style) >= listCountsWith.size())
+            return style;
+        const int with = listCountsWith[size_t(style)];
+        return with >= 0 && size_t(with) < listStyles.size() ? with : style;
+    }
     std::array<LONGLONG, 4> times{};
     std::array<INT, 2> timeWords{};
     std::vector<SectionRecord> sections;

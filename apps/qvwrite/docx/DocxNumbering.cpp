@@ -277,6 +277,12 @@ void DocxNumbering::CreateListStyles(CWDocument* document, const docx::DocxFontR
             continue;
         inst.ownStyle = int(document->listStyles.size());
         document->listStyles.push_back(MakeListStyle(def, fonts, theme));
+        // Levels of another look with no new start go on counting with the definition's
+        // other lists, as the programs that write the format number them.
+        if (std::none_of(inst.startOverride.begin(), inst.startOverride.end(), [](const auto& s) { return s.has_value(); })) {
+            document->listCountsWith.resize(document->listStyles.size(), -1);
+            document->listCountsWith[size_t(inst.ownStyle)] = baseIndex + index;
+        }
     }
 }
 

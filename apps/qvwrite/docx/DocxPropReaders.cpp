@@ -306,6 +306,11 @@ void ReadParaProps(const A_CT_base* pPr, DocxParaProps& out)
         take(frame.wrap, Code(f->get_wrap()));
         take(frame.hAnchor, Code(f->get_hAnchor()));
         take(frame.vAnchor, Code(f->get_vAnchor()));
+        // An offset of its own puts aside an alignment taken over (see MergeParaProps).
+        if (f->get_x().has() && !f->get_xAlign().has())
+            frame.xAlign.reset();
+        if (f->get_y().has() && !f->get_yAlign().has())
+            frame.yAlign.reset();
         take(frame.x, Opt(f->get_x()));
         take(frame.xAlign, Code(f->get_xAlign()));
         take(frame.y, Opt(f->get_y()));

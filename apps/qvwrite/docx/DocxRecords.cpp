@@ -146,6 +146,12 @@ void MergeParaProps(DocxParaProps& target, const DocxParaProps& source)
         Take(t.wrap, f.wrap);
         Take(t.hAnchor, f.hAnchor);
         Take(t.vAnchor, f.vAnchor);
+        // A place of its own (an offset) puts aside an alignment the frame would take over: an
+        // alignment holds over an offset given beside it.
+        if (f.x && !f.xAlign)
+            t.xAlign.reset();
+        if (f.y && !f.yAlign)
+            t.yAlign.reset();
         Take(t.x, f.x);
         Take(t.xAlign, f.xAlign);
         Take(t.y, f.y);

@@ -91,13 +91,21 @@ GListFormat* GList::Format() const
     return &doc->listStyles[size_t(m_nListStyle)].value;
 }
 
+bool GList::CountsWith(int style) const
+{
+    if (style == m_nListStyle)
+        return true;
+    const CWDocument* doc = m_pBody ? m_pBody->document : nullptr;
+    return doc && !doc->listCountsWith.empty() && doc->ListCounterOf(style) == doc->ListCounterOf(m_nListStyle);
+}
+
 GList* GList::PreviousLabel(const GList* from) const
 {
     if (!m_pBody)
         return nullptr;
     for (int i = m_pBody->LowerBoundField(from->m_nPos) - 1; i >= 0; --i) {
         GField* f = m_pBody->fields[i];
-        if (f != this && f->m_nKind == List && f->GetListStyle() == m_nListStyle)
+        if (f != this && f->m_nKind == List && CountsWith(f->GetListStyle()))
             return static_cast<GList*>(f);
     }
     return nullptr;
@@ -109,7 +117,7 @@ GList* GList::NextLabel(const GList* from) const
         return nullptr;
     for (int i = m_pBody->UpperBoundField(from->m_nPos); i < m_pBody->fields.GetCount(); ++i) {
         GField* f = m_pBody->fields[i];
-        if (f != this && f->m_nKind == List && f->GetListStyle() == m_nListStyle)
+        if (f != this && f->m_nKind == List && CountsWith(f->GetListStyle()))
             return static_cast<GList*>(f);
     }
     return nullptr;

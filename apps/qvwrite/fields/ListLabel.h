@@ -71,7 +71,10 @@ private:
     // Counters and texts of this label alone.
     void RenumberOne();
     void BuildTexts(const GListFormat& format, int level);
-    // The labels of this body before and after this one, nearest first.
+    // Whether labels of the style count together with this one's (the same style, or one the
+    // document has count on with it).
+    bool CountsWith(int style) const;
+    // The labels of this body before and after this one that count with it, nearest first.
     GList* PreviousLabel(const GList* from) const;
     GList* NextLabel(const GList* from) const;
     // Width and ascent of the label's parts in the resolved format on dc, in dc units; height

@@ -271,3 +271,38 @@ TEST_F(Floating, ATextBoxInColumnsStandsAtItsParagraph)
     ASSERT_GT(place("b8").second, 1000) << dump;
     EXPECT_EQ(tops["Beside"], place("b8").first) << dump;
 }
+
+// A framed paragraph that gives its frame's place as offsets stands there, though its style
+// aligns the frame (centred across the margins, in their middle): an offset of its own puts the
+// alignment it would take over aside, as the programs that write the format place it. The
+// alignment won, and the offset was added to the aligned place.
+TEST_F(Floating, AFramesOwnOffsetsPutItsStylesAlignmentAside)
+{
+    const std::string styles = Wrap(
+        "styles", "<w:style w:type=\"paragraph\" w:styleId=\"Boxed\"><w:name w:val=\"Boxed\"/><w:pPr>"
+                  "<w:framePr w:w=\"2880\" w:h=\"720\" w:hRule=\"exact\" w:wrap=\"notBeside\" w:vAnchor=\"margin\" "
+                  "w:hAnchor=\"margin\" w:xAlign=\"center\" w:yAlign=\"center\"/></w:pPr></w:style>");
+    const std::string own = "<w:pStyle w:val=\"Boxed\"/><w:framePr w:w=\"2880\" w:h=\"720\" w:hRule=\"exact\" "
+                            "w:wrap=\"notBeside\" w:hAnchor=\"page\" w:x=\"1440\" w:vAnchor=\"page\" w:y=\"2880\"/>";
+    const std::string aligned = "<w:pStyle w:val=\"Boxed\"/>";
+    Doc doc = OpenLaidOut({Para("Placed", own) + Para("Centred", aligned) + Para("Body") + kSection,
+                           {{"styles", styles}},
+                           {{"h1", Wrap("hdr", Para("Header"))}}});
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_EQ(main->anchoredFrames.GetCount(), 2);
+    std::map<std::string, RECT> frames;
+    for (int i = 0; i < main->anchoredFrames.GetCount(); ++i) {
+        CFrame* f = main->anchoredFrames[i];
+        RECT r{};
+        f->GetPageRect(0, r, FALSE);
+        CTextBody* text = f->contentBody;
+        frames[DumpChars(text, 0, text->GetTextLength())] = r;
+    }
+    // 1440 and 2880 twips from the page's edges are 254 and 508; the style's frame, 508 wide,
+    // stands in the middle of the 1592 between the margins (from 254) and, 127 high, of the
+    // 2462 between them downwards (1167.5 below the top margin, rounded).
+    EXPECT_EQ(frames["Placed"].left, 254);
+    EXPECT_EQ(frames["Placed"].top, 508);
+    EXPECT_EQ(frames["Centred"].left, 254 + (1592 - 508) / 2);
+    EXPECT_EQ(frames["Centred"].top, 254 + 1168);
+}

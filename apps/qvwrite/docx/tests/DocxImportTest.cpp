@@ -771,6 +771,40 @@ TEST_F(Import, LevelOverridesAndOtherStartsKeepTheirLabels)
     check(again.get());
 }
 
+// An instance that gives a level another look (letters here) but no start of its own counts on
+// with the definition's other instances, as Word and LibreOffice number them: 1, B, C, 4. Its
+// labels counted by themselves (A, B) and the plain instance went on at 2.
+TEST_F(Import, ALevelOfAnotherLookCountsOnWithItsDefinition)
+{
+    auto lvl = [](const char* format) {
+        return std::string("<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"") + format +
+               "\"/><w:lvlText w:val=\"%1\"/></w:lvl>";
+    };
+    const std::string numbering =
+        Wrap("numbering", "<w:abstractNum w:abstractNumId=\"0\">" + lvl("decimal") +
+                              "</w:abstractNum><w:abstractNum w:abstractNumId=\"1\">" + lvl("lowerRoman") +
+                              "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+                              "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\">" +
+                              lvl("upperLetter") +
+                              "</w:lvlOverride></w:num><w:num w:numId=\"3\"><w:abstractNumId w:val=\"1\"/></w:num>");
+    auto item = [](const char* text, int num) {
+        return P(R(text), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" + std::to_string(num) + "\"/></w:numPr>");
+    };
+    const std::string body = item("one", 1) + item("two", 2) + item("three", 2) + item("other", 3) +
+                             item("another", 3) + item("four", 1) + item("five", 2);
+    Doc doc = OpenParts(PackageParts{body, {{"numbering", numbering}}, {}});
+    ASSERT_TRUE(doc);
+    // Another definition (roman) keeps a count of its own.
+    const char16_t* labels[] = {u"1", u"B", u"C", u"i", u"ii", u"4", u"E"};
+    CTextBody* b = doc->GetMainBody();
+    for (int para = 0; para < 7; ++para) {
+        SCOPED_TRACE(para);
+        GField* f = b->GetListFieldAt(b->ParagraphStart(para));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(std::u16string(f->GetText(0)), labels[para]);
+    }
+}
+
 // Numbered paragraphs in a table cell count there as in the text.
 TEST_F(Import, ListLabelsInTableCellsCount)
 {
