@@ -916,7 +916,7 @@ struct Reader {
         // A sheet without sheetFormatPr has the format's base width of 8 digits, not the
         // program's own default (generated workbooks often leave the element out).
         if (!ws->get_sheetFormatPr())
-            sheet.GetDefaultRecord().columnWidth = short(Pixels(8.0) + 8);
+            sheet.GetDefaultRecord().columnWidth = short(Pixels(8.0) + 5);
         if (auto* fmt = ws->get_sheetFormatPr()) {
             const bool explicitWidth = fmt->get_defaultColWidth().has();
             const double w = explicitWidth                     ? fmt->get_defaultColWidth().value
