@@ -140,10 +140,13 @@ void CTextBody::ComputeAdvances(int k, int a)
         w *= 10;
     }
     seg.advances = adv;
+    advancesHeld = true;
 }
 
 void CTextBody::DropLineAdvances(int first, int last)
 {
+    if (!advancesHeld)
+        return;
     first = std::max(first, 0);
     last = std::min(last, lines.GetCount() - 1);
     for (int a = first; a <= last; ++a)
@@ -152,6 +155,8 @@ void CTextBody::DropLineAdvances(int first, int last)
                 delete[] (*segs)[k].advances;
                 (*segs)[k].advances = nullptr;
             }
+    if (first == 0 && last == lines.GetCount() - 1)
+        advancesHeld = false;
 }
 
 POINT CTextBody::GetLineOriginInFrame(int a, int frame) const

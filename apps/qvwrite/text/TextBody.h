@@ -632,6 +632,9 @@ public:
 private:
     // Set while a range removal takes a list item whose paragraph goes with it.
     BOOL keepListIndent = FALSE;
+    // Whether a line's segment may hold measured advances (false since all lines' were dropped):
+    // an import formats each paragraph, and each format change dropped every line's.
+    bool advancesHeld = false;
     void ApplyPending(int start, int end);
     bool Recording() const;
     void ChangeListLevels(int start, int end, bool promote);

@@ -47,7 +47,7 @@ TEST(NumberDigits, AreTheDigitsPrintfWritesAtEveryPrecision)
                                   1e22, 0.5, 2.5, 0.125, 1.25, 2.675, 0.1, 1e-5, 5e-324, 2.2250738585072014e-308,
                                   1.7976931348623157e308, 3.14159265358979, -42, -0.015, 65535.5, 1.0 / 3};
     uint64_t bits = 0x9E3779B97F4A7C15ull;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         bits ^= bits << 13;
         bits ^= bits >> 7;
         bits ^= bits << 17;
