@@ -302,6 +302,40 @@ TEST(Recalc, ANameOfTwoAreas)
     wb.RemoveSheet(s);
 }
 
+// An area where one value is wanted gives the cell in the formula's own row and column, on
+// whichever sheet the area lies, also for an area of several rows and columns.
+TEST(Recalc, ImplicitIntersectionOnAnySheet)
+{
+    Book b;
+    CCPlainSheet* left = b.Add(u"Left");
+    CCPlainSheet* right = b.Add(u"Right");
+    const char* values[][3] = {{"B2", "1", "2"}, {"C2", "0", "3"}, {"B3", "0", "5"}, {"C3", "1", "4"}, {"B6", "7", "8"}};
+    for (const auto& v : values) {
+        b.Set(U16(v[0]), U16(v[1]), left);
+        b.Set(U16(v[0]), U16(v[2]), right);
+    }
+    ASSERT_TRUE(b.wb.DefineName(u"LeftArea", left, CCRegionRef(1, 1, 2, 2)));
+    ASSERT_TRUE(b.wb.DefineName(u"RightArea", right, CCRegionRef(1, 1, 2, 2)));
+    struct Case {
+        const char* cell;
+        const char* formula;
+        const char* shown;
+    } cases[] = {
+        {"B2", "=LeftArea+RightArea", "3"},
+        {"C2", "=LeftArea+RightArea", "3"},
+        {"B3", "=LeftArea+RightArea", "5"},
+        {"C3", "=LeftArea+RightArea", "5"},
+        {"D6", "=Left!B1..B9+1", "8"},
+        {"B9", "=Right!A6..C6", "8"},
+        {"D2", "=LeftArea", "#VALUE!"},
+        {"B5", "=RightArea", "#VALUE!"},
+    };
+    for (const Case& c : cases)
+        b.Set(U16(c.cell), U16(c.formula));
+    for (const Case& c : cases)
+        EXPECT_EQ(b.Shown(U16(c.cell)), c.shown) << c.cell << " " << c.formula;
+}
+
 TEST(Recalc, RemovedCellsLeaveNothingBehind)
 {
     Book b;
