@@ -666,7 +666,12 @@ void FINDEX(Call& c)
 
 void INDEX(Call& c)
 {
+    // The area or array is taken whole (a computed one is not cut to the formula's cell); the
+    // indexes are single values.
+    const bool saved = c.ev.arrayMode;
+    c.ev.arrayMode = true;
     const Operand& whole = c.RawAreas(0);
+    c.ev.arrayMode = saved;
     if (whole.kind == Operand::Error) {
         c.out = whole;
         return;

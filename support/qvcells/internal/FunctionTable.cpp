@@ -257,7 +257,7 @@ const Def kDefs[] = {
     F(13239, u"COLUMNS", cells::fn::COLUMNS, 1, 1, FC_LOOKUP, 0, u"array"),
     F(13240, u"FIND", cells::fn::FIND, 2, 3, FC_TEXT, 0, u"search,text,start"),
     F(13241, u"HLOOKUP", cells::fn::HLOOKUP, 3, 4, FC_LOOKUP, 0, u"value,table,row,approximate"),
-    F(13242, u"INDEX", cells::fn::INDEX, 2, 4, FC_LOOKUP, A | R, u"array,row,column,area"),
+    F(13242, u"INDEX", cells::fn::INDEX, 2, 4, FC_LOOKUP, R, u"array,row,column,area"),
     F(13243, u"ROWS", cells::fn::ROWS, 1, 1, FC_LOOKUP, 0, u"array"),
     F(13244, u"LOOKUP", cells::fn::LOOKUP, 2, 3, FC_LOOKUP, 0, u"value,lookup_vector,result_vector"),
     F(13245, u"MATCH", cells::fn::MATCH, 2, 3, FC_LOOKUP, 0, u"value,array,type"),

@@ -370,6 +370,11 @@ TEST(Recalc, IndexPicksFromAComputedArea)
         b.Set(u"F9", U16(c.formula));
         EXPECT_EQ(b.Shown(u"F9"), c.shown) << c.formula;
     }
+    // The indexes stay single values: a computed column gives its value in the formula's row.
+    b.Set(u"G1", u"1");
+    b.Set(u"G3", u"2");
+    b.Set(u"F3", u"=INDEX(LeftArea+RightArea,G1..G5+0,1)");
+    EXPECT_EQ(b.Shown(u"F3"), "5");
 }
 
 TEST(Recalc, RemovedCellsLeaveNothingBehind)
