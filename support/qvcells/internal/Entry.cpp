@@ -136,7 +136,9 @@ bool ScanDate(const LCTX& lc, std::u16string_view s, double& serial, CCNumberFor
     if (names) {
         monthType = 1;
         if (p.size() == 3) {
-            if (p[1].isName && !p[0].isName && !p[2].isName)
+            if (p[1].isName && !p[0].isName && !p[2].isName && p[0].digits >= 3)
+                y = p[0].value, m = p[1].value, d = p[2].value, yearDigits = p[0].digits; // "2020-Feb-01"
+            else if (p[1].isName && !p[0].isName && !p[2].isName)
                 d = p[0].value, m = p[1].value, y = p[2].value, yearDigits = p[2].digits, dayFirst = true;
             else if (p[0].isName && !p[1].isName && !p[2].isName)
                 m = p[0].value, d = p[1].value, y = p[2].value, yearDigits = p[2].digits;

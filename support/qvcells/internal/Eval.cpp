@@ -266,11 +266,15 @@ Operand Evaluator::Deref(const Operand& op)
     const Area& a = op.area;
     if (a.Single())
         return CellValue(a.mgr, a.c1, a.r1);
-    // Implicit intersection with the formula's row or column.
-    if (a.c1 == a.c2 && curRow >= a.r1 && curRow <= a.r2 && a.mgr == ctx.GetCellManager())
+    // Implicit intersection with the formula's row, column or both, on whichever sheet the
+    // area lies: the formula's position picks the cell, as other spreadsheets pick it.
+    const bool inRows = curRow >= a.r1 && curRow <= a.r2, inCols = curCol >= a.c1 && curCol <= a.c2;
+    if (a.c1 == a.c2 && inRows)
         return CellValue(a.mgr, a.c1, curRow);
-    if (a.r1 == a.r2 && curCol >= a.c1 && curCol <= a.c2 && a.mgr == ctx.GetCellManager())
+    if (a.r1 == a.r2 && inCols)
         return CellValue(a.mgr, curCol, a.r1);
+    if (inRows && inCols)
+        return CellValue(a.mgr, curCol, curRow);
     return Operand::Err(EK_VALUE);
 }
 

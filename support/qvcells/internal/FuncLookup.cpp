@@ -666,7 +666,12 @@ void FINDEX(Call& c)
 
 void INDEX(Call& c)
 {
+    // The area or array is taken whole (a computed one is not cut to the formula's cell); the
+    // indexes are single values.
+    const bool saved = c.ev.arrayMode;
+    c.ev.arrayMode = true;
     const Operand& whole = c.RawAreas(0);
+    c.ev.arrayMode = saved;
     if (whole.kind == Operand::Error) {
         c.out = whole;
         return;
@@ -714,11 +719,23 @@ void INDEX(Call& c)
         r = 1;
     if (col < 1 && t->cols == 1)
         col = 1;
-    if (r < 1 || col < 1 || r > t->rows || col > t->cols) {
+    if (r < 0 || col < 0 || r > t->rows || col > t->cols) {
         c.SetErr(EK_REF);
         return;
     }
-    c.out = t->at(int(r) - 1, int(col) - 1);
+    if (r >= 1 && col >= 1) {
+        c.out = t->at(int(r) - 1, int(col) - 1);
+        return;
+    }
+    // An index of 0 (or left out) takes the whole row or column of the array.
+    const int rows = r >= 1 ? 1 : t->rows, cols = col >= 1 ? 1 : t->cols;
+    auto part = std::make_shared<eval::Array>(rows, cols);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j)
+            part->at(i, j) = t->at(r >= 1 ? int(r) - 1 : i, col >= 1 ? int(col) - 1 : j);
+    c.out = Operand();
+    c.out.kind = Operand::Arr;
+    c.out.arr = part;
 }
 
 void OFFSET(Call& c)

@@ -214,6 +214,31 @@ TEST(Functions, HugeArgumentsAnswerAtOnce)
     EXPECT_NEAR(b.Num(u"B1"), 3e8, 1);
 }
 
+TEST(Functions, DateTextsWithAMonthName)
+{
+    // A month name between a four-digit year and a day reads year first, as other spreadsheets
+    // read it; between a day and a year it reads day first.
+    struct Case {
+        const char* formula;
+        const char* shown;
+    } cases[] = {
+        {"=DATEVALUE(\"2020-FEB-01\")", "43862"},
+        {"=DATEVALUE(\"2020-FEBRUARY-01\")", "43862"},
+        {"=DATEVALUE(\"2020 Feb 1\")", "43862"},
+        {"=DATEVALUE(\"01-FEB-2020\")", "43862"},
+        {"=DATEVALUE(\"01-FEBRUARY-2020\")", "43862"},
+        {"=DATEVALUE(\"2020-02-01\")", "43862"},
+        {"=DATEVALUE(\"01-FEB-20\")", "43862"},
+        {"=DATEVALUE(\"2020-FEB-30\")", "#VALUE!"},
+        {"=DATEVALUE(\"20-FEB-2020\")", "43881"},
+    };
+    Book b;
+    for (const Case& c : cases) {
+        b.Set(u"B1", U16(c.formula));
+        EXPECT_EQ(b.Shown(u"B1"), c.shown) << c.formula;
+    }
+}
+
 TEST(Functions, ResultsOtherSpreadsheetsGive)
 {
     // Where the older engine answered an error or kept binary dust, other spreadsheets agree

@@ -302,6 +302,81 @@ TEST(Recalc, ANameOfTwoAreas)
     wb.RemoveSheet(s);
 }
 
+// An area where one value is wanted gives the cell in the formula's own row and column, on
+// whichever sheet the area lies, also for an area of several rows and columns.
+TEST(Recalc, ImplicitIntersectionOnAnySheet)
+{
+    Book b;
+    CCPlainSheet* left = b.Add(u"Left");
+    CCPlainSheet* right = b.Add(u"Right");
+    const char* values[][3] = {{"B2", "1", "2"}, {"C2", "0", "3"}, {"B3", "0", "5"}, {"C3", "1", "4"}, {"B6", "7", "8"}};
+    for (const auto& v : values) {
+        b.Set(U16(v[0]), U16(v[1]), left);
+        b.Set(U16(v[0]), U16(v[2]), right);
+    }
+    ASSERT_TRUE(b.wb.DefineName(u"LeftArea", left, CCRegionRef(1, 1, 2, 2)));
+    ASSERT_TRUE(b.wb.DefineName(u"RightArea", right, CCRegionRef(1, 1, 2, 2)));
+    struct Case {
+        const char* cell;
+        const char* formula;
+        const char* shown;
+    } cases[] = {
+        {"B2", "=LeftArea+RightArea", "3"},
+        {"C2", "=LeftArea+RightArea", "3"},
+        {"B3", "=LeftArea+RightArea", "5"},
+        {"C3", "=LeftArea+RightArea", "5"},
+        {"D6", "=Left!B1..B9+1", "8"},
+        {"B9", "=Right!A6..C6", "8"},
+        {"D2", "=LeftArea", "#VALUE!"},
+        {"B5", "=RightArea", "#VALUE!"},
+    };
+    for (const Case& c : cases)
+        b.Set(U16(c.cell), U16(c.formula));
+    for (const Case& c : cases)
+        EXPECT_EQ(b.Shown(U16(c.cell)), c.shown) << c.cell << " " << c.formula;
+}
+
+// INDEX takes a computed area whole: the sum of two areas is an array it picks from, and an
+// index of 0 or left out gives the whole row or column (its first value in a cell).
+TEST(Recalc, IndexPicksFromAComputedArea)
+{
+    Book b;
+    CCPlainSheet* left = b.Add(u"Left");
+    CCPlainSheet* right = b.Add(u"Right");
+    const char* values[][3] = {{"B2", "1", "2"}, {"C2", "0", "3"}, {"B3", "0", "5"}, {"C3", "1", "4"}};
+    for (const auto& v : values) {
+        b.Set(U16(v[0]), U16(v[1]), left);
+        b.Set(U16(v[0]), U16(v[2]), right);
+    }
+    ASSERT_TRUE(b.wb.DefineName(u"LeftArea", left, CCRegionRef(1, 1, 2, 2)));
+    ASSERT_TRUE(b.wb.DefineName(u"RightArea", right, CCRegionRef(1, 1, 2, 2)));
+    struct Case {
+        const char* formula;
+        const char* shown;
+    } cases[] = {
+        {"=INDEX(LeftArea+RightArea,1,1)", "3"},
+        {"=INDEX(LeftArea+RightArea,1,2)", "3"},
+        {"=INDEX(LeftArea+RightArea,2,1)", "5"},
+        {"=INDEX(LeftArea+RightArea,2,2)", "5"},
+        {"=INDEX(LeftArea*10+RightArea,2,2)", "14"},
+        {"=INDEX(LeftArea+RightArea,2,0)", "5"},
+        {"=INDEX(LeftArea+RightArea,,2)", "3"},
+        {"=SUM(INDEX(LeftArea+RightArea,,2))", "8"},
+        {"=SUM(INDEX(LeftArea+RightArea,2,0))", "10"},
+        {"=INDEX(LeftArea+RightArea,3,1)", "#REF!"},
+        {"=INDEX(Left!B2..C3,2,2)", "1"},
+    };
+    for (const Case& c : cases) {
+        b.Set(u"F9", U16(c.formula));
+        EXPECT_EQ(b.Shown(u"F9"), c.shown) << c.formula;
+    }
+    // The indexes stay single values: a computed column gives its value in the formula's row.
+    b.Set(u"G1", u"1");
+    b.Set(u"G3", u"2");
+    b.Set(u"F3", u"=INDEX(LeftArea+RightArea,G1..G5+0,1)");
+    EXPECT_EQ(b.Shown(u"F3"), "5");
+}
+
 TEST(Recalc, RemovedCellsLeaveNothingBehind)
 {
     Book b;
