@@ -120,6 +120,7 @@ public:
     DLGTEST_NOTIMPL(put_ValueLabels, LONG, LONG, BSTR)
     DLGTEST_NOTIMPL(put_LabelContents, LONG, BSTR)
     DLGTEST_NOTIMPL(put_PointLabel, LONG, LONG, BSTR)
+    DLGTEST_NOTIMPL(put_PointColor, LONG, LONG)
 };
 
 class SeriesCollectionBase : public Dispatched<IQVChartSeriesCollection> {

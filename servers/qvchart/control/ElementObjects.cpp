@@ -1081,6 +1081,16 @@ public:
         s->SetLabelContents(int(parts & 0xF), separator ? std::u16string(separator, SysStringLen(separator)) : std::u16string());
         return S_OK;
     }
+    STDMETHODIMP put_PointColor(LONG index, LONG color) override
+    {
+        CChartGroup* s = Series();
+        if (!s)
+            return E_POINTER;
+        if (index < 0 || index > 1000000)
+            return E_INVALIDARG;
+        s->SetPointColour(int(index), COLORREF(color) & 0xFFFFFF);
+        return S_OK;
+    }
     STDMETHODIMP put_PointLabel(LONG index, LONG parts, BSTR text) override
     {
         CChartGroup* s = Series();

@@ -169,6 +169,10 @@ public:
     // at a ValueLabelPosition, in a workbook number format code (empty: "%g"); off by default.
     void SetValueLabels(bool on, int position, std::u16string numberFormat);
     bool ValueLabels() const { return m_valueLabels.on; }
+    // A point's own colour: pies and doughnuts colour their slices by point, in the palette's
+    // colours where a point has none of its own.
+    void SetPointColour(int index, COLORREF colour);
+    COLORREF PointColour(size_t index) const;
     // What the labels show (LabelPart bits; the value alone by default) and between the parts
     // (empty: ", ").
     void SetLabelContents(int parts, std::u16string separator);
@@ -232,6 +236,7 @@ private:
         std::map<size_t, PointLabel> points;
     } m_valueLabels;
     std::vector<std::unique_ptr<CChartTitle>> m_labels;
+    std::map<size_t, COLORREF> m_pointColours;
     float m_markerSize = 5.0f;
     StackState* m_stack = nullptr;
     StackState m_ownStack;

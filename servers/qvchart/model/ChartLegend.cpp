@@ -93,7 +93,9 @@ void CChartLegend::AddKey(int row, float l, float y, float h, bool integerHalvin
         if (perPoint) {
             IAttributeSet* own = nullptr;
             if (SUCCEEDED(d->GetAttributes(&own)) && own) {
-                own->SetAttribute(385, LONG_PTR(PaletteColor(row)));
+                // A point's entry shows its slice's colour, the first series' point's.
+                const CChartGroup* first = plot ? plot->Series(0) : nullptr;
+                own->SetAttribute(385, LONG_PTR(first ? first->PointColour(size_t(std::max(row, 0))) : PaletteColor(row)));
                 own->Release();
             }
         } else if (series) {

@@ -552,8 +552,8 @@ void CChartGroup::DrawPie()
         if (set) {
             set->SetAttribute(kAttrLineWeight, 1);
             set->SetAttribute(470, 2);
-            set->SetAttribute(385, LONG_PTR(PaletteColor(int(i))));
-            set->SetAttribute(kAttrLineColor, LONG_PTR(PaletteColor(int(i))));
+            set->SetAttribute(385, LONG_PTR(PointColour(i)));
+            set->SetAttribute(kAttrLineColor, LONG_PTR(PointColour(i)));
             set->Release();
         }
         a = b;
@@ -587,8 +587,8 @@ void CChartGroup::DrawDoughnut()
             curve->Release();
         }
         if (set) {
-            set->SetAttribute(385, LONG_PTR(PaletteColor(int(i))));
-            set->SetAttribute(kAttrLineColor, LONG_PTR(PaletteColor(int(i))));
+            set->SetAttribute(385, LONG_PTR(PointColour(i)));
+            set->SetAttribute(kAttrLineColor, LONG_PTR(PointColour(i)));
             set->Release();
         }
         a = b;
@@ -684,6 +684,18 @@ void CChartGroup::SetValueLabels(bool on, int position, std::u16string numberFor
     m_valueLabels.numberFormat = std::move(numberFormat);
     if (!on)
         m_labels.clear();
+}
+
+void CChartGroup::SetPointColour(int index, COLORREF colour)
+{
+    if (index >= 0 && index <= 1000000)
+        m_pointColours[size_t(index)] = colour;
+}
+
+COLORREF CChartGroup::PointColour(size_t index) const
+{
+    auto it = m_pointColours.find(index);
+    return it != m_pointColours.end() ? it->second : PaletteColor(int(index % 15));
 }
 
 void CChartGroup::SetLabelContents(int parts, std::u16string separator)

@@ -211,6 +211,9 @@ struct IQVChartSeries : IDispatch {
     // Outside the type library: one point's own label (0-based index): its parts (the bits
     // above, 0 for none, -1 for the series'), or its own text when text is not empty.
     STDMETHOD(put_PointLabel)(LONG index, LONG parts, BSTR text) PURE;
+    // Outside the type library: one point's own colour (0x00BBGGRR) where the series colours by
+    // point (pie and doughnut slices and their legend entries); it holds from the next drawing.
+    STDMETHOD(put_PointColor)(LONG index, LONG color) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVChartSeries, "C11A9E68-C5B7-4E47-9BDE-F2CB198C2497");
 

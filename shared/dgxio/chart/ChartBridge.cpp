@@ -1442,10 +1442,70 @@ struct COOXMLChart::Context {
                 out.push_back(f);
             }
     }
+    // The fill colour an spPr gives, resolved in the host's formatting context.
+    std::optional<COLORREF> FillColourOf(const dml::C_CT_ShapeProperties* sp)
+    {
+        AShapePropsContext* ctx = bridge.shape_props_context();
+        Group* top = bridge.group();
+        if (!sp || !sp->get_solidFill() || !ctx || !top)
+            return std::nullopt;
+        Shape* shape = top->add_shape();
+        if (!shape)
+            return std::nullopt;
+        shape->read_shape_properties(sp);
+        LocalAttributeSet read;
+        shape->apply(*ctx, &read);
+        auto it = read.values.find(DRAWATTR_FILL_COLOR);
+        if (it == read.values.end())
+            return std::nullopt;
+        return COLORREF(it->second) & 0xFFFFFF;
+    }
+    // Slices take their data point's own fill, else, varying by point, the theme's accents by
+    // point (the chart server's palette where the host has no theme).
+    template <class Type>
+    void ColourPoints(const Type* type, IQVChartSeriesCollection* all)
+    {
+        if (!type)
+            return;
+        const ch::C_CT_Boolean* vary = type->get_varyColors();
+        const bool varies = !vary || (vary->get_val().has() ? vary->get_val().value : ch::C_CT_Boolean::val_default().value);
+        for (std::uint32_t s = 0; s < type->ser_count(); ++s) {
+            const auto* ser = type->ser_at(s);
+            if (!ser)
+                continue;
+            VARIANT index;
+            VariantInit(&index);
+            index.vt = VT_I4;
+            index.lVal = LONG(ser->get_order() && ser->get_order()->get_val().has() ? ser->get_order()->get_val().value : s);
+            Ref<IQVChartSeries> one;
+            if (FAILED(all->get_Item(index, one.put())) || !one)
+                continue;
+            Ref<IQVDataSource> values;
+            LONG n = 0;
+            if (FAILED(one->get_Data(1, values.put())) || !values || FAILED(values.p->ColumnCount(&n)))
+                continue;
+            n = std::min<LONG>(n, 4096);
+            for (LONG i = 0; i < n; ++i) {
+                const std::optional<COLORREF> accent = varies ? bridge.theme_slot(4 + int(i % 6)) : std::nullopt;
+                bool given = accent.has_value();
+                COLORREF colour = accent.value_or(0);
+                for (std::uint32_t k = 0; k < ser->dPt_count(); ++k)
+                    if (const ch::C_CT_DPt* pt = ser->dPt_at(k);
+                        pt && pt->get_idx() && pt->get_idx()->get_val().has() && pt->get_idx()->get_val().value == std::uint32_t(i))
+                        if (const std::optional<COLORREF> own = FillColourOf(pt->get_spPr()); own.has_value()) {
+                            colour = own.value();
+                            given = true;
+                        }
+                if (given)
+                    one->put_PointColor(i, LONG(colour));
+            }
+        }
+    }
+
     // DrawingML's defaults, not the chart server's: series without fill of their own (lines:
     // without a line of their own) in the theme's accents by index, bars and areas without
-    // outline; a plot area without fill or line of its own with neither. Pies keep the server's
-    // colours by point.
+    // outline; a plot area without fill or line of its own with neither. Pies and doughnuts
+    // colour their points (ColourPoints).
     void ApplyDefaults(const ch::C_CT_PlotArea* plot)
     {
         if (!plot)
@@ -1466,6 +1526,11 @@ struct COOXMLChart::Context {
         }
         Ref<IQVChartSeriesCollection> all;
         if (SUCCEEDED(bridge.m_chart->get_Series(all.put())) && all) {
+            for (std::uint32_t i = 0; i < plot->count(); ++i) {
+                ColourPoints(plot->pieChart_at(i), all.p);
+                ColourPoints(plot->pie3DChart_at(i), all.p);
+                ColourPoints(plot->doughnutChart_at(i), all.p);
+            }
             for (const SeriesFacts& f : series) {
                 if (f.perPoint || (!f.lines && GivesFill(f.sp)) || (f.lines && f.sp && f.sp->get_ln()))
                     continue;

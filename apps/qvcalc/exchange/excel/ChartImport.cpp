@@ -16,6 +16,7 @@
 #include "support/qvcells/Ref.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,11 @@ enum : WORD {
 
 // OfficeArt records in a GelFrame.
 enum : WORD { kOpt = 0xF00B };
+
+// The drawing attributes of a line's width (a float's bits) and whether it is drawn; the line
+// pattern that draws none.
+constexpr LONG kAttrLineWidth = 459, kAttrLineDrawn = 508;
+constexpr WORD kNoLine = 5;
 
 std::function<void(const CSImportedChart&)>& Observer()
 {
@@ -357,7 +363,7 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
             look->lineStyle = pattern;
             look->lineWeight = weight;
         }
-        if (s.series && pattern == 5)
+        if (s.series && pattern == kNoLine)
             s.linesHidden = true;
         break;
     }
@@ -694,10 +700,11 @@ std::vector<LONG> TakePictures(const CSImportedChart& d)
     return ids;
 }
 
-// An element's line and area formats through its Border and Interior, its fills into its
-// attribute set. A fill picture the pool did not take sets nothing.
+// An element's line and area formats through its Border and Interior, its line's width and
+// its fills into its attribute set; a series whose markers draw with its line's attributes
+// (markersOnly) keeps the width its type gives. A fill picture the pool did not take sets nothing.
 template <class Element>
-void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<LONG>& pictureIds)
+void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<LONG>& pictureIds, bool markersOnly = false)
 {
     if (!element)
         return;
@@ -705,7 +712,6 @@ void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<L
     if (look.lineSet && SUCCEEDED(element->get_Border(&border)) && border) {
         border->put_Color(LONG(look.lineColor));
         border->put_LineStyle(look.lineStyle);
-        border->put_Weight(look.lineWeight);
         border->Release();
     }
     IQVInterior* interior = nullptr;
@@ -715,7 +721,7 @@ void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<L
         interior->put_Pattern(look.areaPattern);
         interior->Release();
     }
-    if (look.fills.empty())
+    if (look.fills.empty() && (!look.lineSet || markersOnly))
         return;
     IQVAttrSupport* support = nullptr;
     IUnknown* unknown = nullptr;
@@ -723,6 +729,13 @@ void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<L
     if (SUCCEEDED(element->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) && support &&
         SUCCEEDED(support->GetAttributtes(&unknown)) && unknown &&
         SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))) && set) {
+        if (look.lineSet && !markersOnly) {
+            // The line's width in points from the file's weight (hairline, narrow, medium,
+            // wide); the border keeps a weight as its own enumeration, which is no width.
+            const float width = look.lineWeight < 0 ? 0.25f : look.lineWeight == 0 ? 0.75f : look.lineWeight == 1 ? 1.5f : 2.25f;
+            set->SetAttribute(kAttrLineWidth, LONG_PTR(std::bit_cast<int32_t>(width)));
+            set->SetAttribute(kAttrLineDrawn, look.lineStyle == kNoLine ? 0 : 1);
+        }
         for (const CSImportedFill& f : look.fills) {
             if (f.picture < 0) {
                 set->SetAttribute(f.id, f.value);
@@ -731,8 +744,9 @@ void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<L
             if (size_t(f.picture) < pictureIds.size() && pictureIds[size_t(f.picture)] != 0)
                 set->SetAttribute(f.id, pictureIds[size_t(f.picture)]);
         }
-        // The table is done: the set is told so, and the element draws with it.
-        set->_dump(0);
+        // A fill table done is told to the set; the element then draws with what it holds.
+        if (!look.fills.empty())
+            set->_dump(0);
         support->Update();
     }
     for (IUnknown* p : {static_cast<IUnknown*>(set), unknown, static_cast<IUnknown*>(support)})
@@ -808,7 +822,8 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
                 ApplyFont(font, d.series[i].font);
                 font->Release();
             }
-            ApplyLook(series, d.series[i].look, pictureIds);
+            // A scatter series' markers draw with its line's attributes, so its line is the type's.
+            ApplyLook(series, d.series[i].look, pictureIds, d.type == 5 || d.type == 7);
             series->Release();
         }
         all->Release();

@@ -1535,6 +1535,33 @@ TEST_F(DocxChart, MultiLevelCategoriesLabelTheirGroups)
     EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), "Before After SF LA Leeds York US UK 4.5 4 3.5 3 2.5 2 1.5 1 0.5 0 North ");
 }
 
+// Pie slices take their data points' own fills, whether or not their colours vary by point, and
+// the legend shows them; the slices were in the chart's palette whatever the part said.
+TEST_F(DocxChart, PieSlicesTakeTheirPointsFills)
+{
+    auto point = [](int idx, const std::string& rgb) {
+        return "<c:dPt><c:idx val=\"" + std::to_string(idx) + "\"/><c:spPr><a:solidFill><a:srgbClr val=\"" + rgb +
+               "\"/></a:solidFill></c:spPr></c:dPt>";
+    };
+    for (const bool vary : {true, false}) {
+        SCOPED_TRACE(vary);
+        const std::string series = "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" + point(0, "FF0000") + point(1, "00FF00") +
+                                   "<c:cat>" + Points("strLit", {"Q1", "Q2", "Q3"}) + "</c:cat><c:val>" +
+                                   Points("numLit", {"2.5", "4", "10"}) + "</c:val></c:ser>";
+        const std::string plot = std::string("<c:pieChart><c:varyColors val=\"") + (vary ? "1" : "0") + "\"/>" + series +
+                                 "</c:pieChart>";
+        Doc doc;
+        IQVChart* chart = ImportPart(ChartPart(plot), doc);
+        ASSERT_TRUE(chart);
+        chart->Release();
+        const std::vector<DWORD> pens = PenRecords(PageRecords(*doc, 0));
+        const bool red = std::find(pens.begin(), pens.end(), DWORD(0x0000FF)) != pens.end();
+        const bool green = std::find(pens.begin(), pens.end(), DWORD(0x00FF00)) != pens.end();
+        EXPECT_TRUE(red);
+        EXPECT_TRUE(green);
+    }
+}
+
 // A bubble part's axes are scaled to its values as its workbook scales them, with bubbles sized
 // against the plot: the chart's own rule widened both axes by 10 units for its bubbles (X -10 to
 // 10, Y -15 to 15 for values of a few units), so that none of the values' labels showed.

@@ -14,6 +14,7 @@
 #include "servers/qvchart/public/QVChartAutomation.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -732,6 +733,56 @@ TEST_F(ChartFormatsOnSheet, TheChartsElementsCarryTheImportedFormats)
     persist->Release();
     chart->Release();
     Close(wb);
+}
+
+// A line's weight becomes its width in points and the pattern that draws no line hides it: the
+// border took the weight's number as the width's bits (a hairline's -1 is no number), so a
+// plot area framed by no line printed black.
+TEST_F(ChartFormatsOnSheet, LineWeightsBecomeWidthsAndNoLineHidesTheFrame)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    struct Case {
+        int pattern, weight;
+        LONG drawn;
+        float width;
+    };
+    for (const Case& k : {Case{5, -1, 0, 0.25f}, Case{0, 0, 1, 0.75f}, Case{0, 1, 1, 1.5f}, Case{1, 2, 1, 2.25f}}) {
+        SCOPED_TRACE(k.weight);
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnNewDocument());
+        Enter(*wb->GetSheet(0), 1, 1, u"3");
+        const std::vector<BYTE> area = Bytes().u8(0x3B).u16(0).u16(1).u16(1).u16(1).u16(1).b;
+        Substream s;
+        s.add(0x1002, Bytes().zeros(16).b).add(0x1003, Bytes().zeros(12).b);
+        s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(area.size())).raw(area).b);
+        s.add(0x1035, {}).add(0x1007, LineFormat(0, k.pattern, k.weight));
+        s.add(0x100A, AreaFormat(0xFFFFFF, 0, 1, 0)).add(0x1017, Bytes().zeros(6).b);
+        IQVChart* chart = ImportFormattedChart(wb, s.eof());
+        ASSERT_NE(chart, nullptr);
+        IQVPlotArea* plot = nullptr;
+        ASSERT_EQ(chart->get_PlotArea(&plot), S_OK);
+        IQVAttrSupport* support = nullptr;
+        IUnknown* unknown = nullptr;
+        IAttributeSet* set = nullptr;
+        ASSERT_TRUE(SUCCEEDED(plot->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) && support);
+        ASSERT_TRUE(SUCCEEDED(support->GetAttributtes(&unknown)) && unknown);
+        ASSERT_TRUE(SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))) && set);
+        LONG_PTR drawn = -1, bits = 0;
+        set->GetAttribute1(508, &drawn);
+        set->GetAttribute1(459, &bits);
+        float width = 0;
+        const int32_t raw = int32_t(bits);
+        std::memcpy(&width, &raw, 4);
+        EXPECT_EQ(LONG(drawn), k.drawn);
+        EXPECT_FLOAT_EQ(width, k.width);
+        set->Release();
+        unknown->Release();
+        support->Release();
+        plot->Release();
+        chart->Release();
+        Close(wb);
+    }
 }
 
 // Series references bind as reference lists: a union of two areas gives one source over both,
