@@ -1295,6 +1295,9 @@ CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* 
         put(258, crop->get_l());
         put(259, crop->get_r());
     }
+    // Its fixed alpha changes make the picture see-through (the frame's fill keeps its own).
+    if (const std::optional<LONG_PTR> opacity = BlipOpacity(blip))
+        object->SetAttribute(DRAWATTR_PICTURE_OPACITY, *opacity);
     object->SetAttribute(DRAWATTR_LINE_ON, 0);
     ReadShapeProperties(pic->get_spPr(), *object, currentColours, pic->get_style());
     return object;

@@ -58,6 +58,7 @@ enum DrawingAttributeId : LONG {
     DRAWATTR_HIT_FILL_RULE = 1000,
     DRAWATTR_HIT_CLOSE_OPEN = 1001,
     DRAWATTR_SHADE_COLOR = 1002,
+    DRAWATTR_PICTURE_OPACITY = 1003,  // 16.16, a picture's own (not its fill's)
     DRAWATTR_FACE_NAME_1113 = 1113,   // a caller's face-name pointer, carried unchanged
     DRAWATTR_UNKNOWN_PTR = 3001,      // counted IUnknown
     DRAWATTR_NO_OWN_TRANSFORM = 20000,

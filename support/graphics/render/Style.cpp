@@ -255,6 +255,7 @@ ShapeStyle ReadStyle(const AttributeLookup& lookup, const ColorScheme& scheme)
         s.cropTop = s.cropBottom = 0;
     if (s.cropLeft + s.cropRight >= 0.99)
         s.cropLeft = s.cropRight = 0;
+    s.pictureOpacity = opacity(kPictureOpacity);
     s.background = (integer(kShapeFlags, 0) & 1) != 0;
     s.evenOdd = integer(kFillRule, 2) == 1;
     return s;

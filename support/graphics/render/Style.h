@@ -62,6 +62,7 @@ enum AttrId : LONG {
     kShapeFlags = 831,
     kFillRule = 1000,
     kShadeColor = 1002,
+    kPictureOpacity = 1003,
 };
 
 // Answers an attribute's value, or nothing when no set holds it.
@@ -112,6 +113,7 @@ struct ShapeStyle {
     // The shares of the picture cut away at its top, bottom, left and right (negative: space
     // added there); the rest fills the box.
     double cropTop = 0, cropBottom = 0, cropLeft = 0, cropRight = 0;
+    double pictureOpacity = 1;
     bool background = false;
     bool evenOdd = false;
 };

@@ -2477,6 +2477,45 @@ TEST_F(Pptx, PictureFillsShowTheirTransparencyBothWays)
     check(back.get(), "written and read again");
 }
 
+// A picture's own fixed alpha change (alphaModFix of a p:pic) lets the page show through it, and
+// is written back; it showed opaque. A second picture without one stays opaque.
+TEST_F(Pptx, PicturesShowTheirTransparencyBothWays)
+{
+    const PicturePool pool;
+    GraphicsClasses graphics;
+    if (!pool.ready() || !graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    auto pic = [](int id, const char* rel, const char* alpha, int x) {
+        return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"p\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+               "<p:blipFill><a:blip r:embed=\"" + rel + "\">" + alpha + "</a:blip><a:stretch><a:fillRect/></a:stretch>"
+               "</p:blipFill><p:spPr><a:xfrm><a:off x=\"" + std::to_string(x * 12700) + "\" y=\"1270000\"/><a:ext "
+               "cx=\"2540000\" cy=\"2540000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
+    };
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({pic(2, "rId2", "<a:alphaModFix amt=\"50000\"/>", 100) + pic(3, "rId3", "", 400)});
+    for (const char16_t* name : {u"/ppt/media/image1.png", u"/ppt/media/image2.png"})
+        deck.extras.push_back(
+            {name, u"image/png", u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kPng, 0});
+    auto check = [&](CPDoc* doc, const char* when) {
+        CPSaveToImageManager manager(720, 540);
+        ASSERT_TRUE(manager.IsReady());
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get())) << when;
+        // Half the red picture over the white page, then the whole one.
+        const DWORD half = manager.PixelAt(200, 200) & 0xFFFFFFu, whole = manager.PixelAt(500, 200) & 0xFFFFFFu;
+        EXPECT_EQ(half >> 16, 0xFFu) << when << std::hex << " " << half;
+        EXPECT_NEAR(int((half >> 8) & 0xFF), 0x80, 3) << when << std::hex << " " << half;
+        EXPECT_NEAR(int(half & 0xFF), 0x80, 3) << when << std::hex << " " << half;
+        EXPECT_EQ(whole, 0xFF0000u) << when << std::hex << " " << whole;
+    };
+    Doc doc = Load(deck);
+    check(doc.get(), "read");
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    check(back.get(), "written and read again");
+}
+
 // A picture's crop (srcRect) shows the part it leaves over the picture's frame, and is written
 // back; the picture used to show whole. Its outline shows as its shape properties give it.
 TEST_F(Pptx, CroppedPicturesShowThePartTheyKeepBothWays)
