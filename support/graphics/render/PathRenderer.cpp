@@ -201,7 +201,7 @@ bool FillPaint(const FillStyle& f, double l, double t, double r, double b, const
         p.y0 = cy - dy * half;
         p.x1 = cx + dx * half;
         p.y1 = cy + dy * half;
-        p.stops = FocusStops(f);
+        p.stops = f.stops.empty() ? FocusStops(f) : f.stops;
         if (half < 1e-9) {
             p.kind = Paint::Kind::Solid;
             p.stops.clear();
@@ -218,7 +218,7 @@ bool FillPaint(const FillStyle& f, double l, double t, double r, double b, const
         p.inner[1] = t + tt * h;
         p.inner[2] = l + tr * w;
         p.inner[3] = t + tb * h;
-        p.stops = FocusStops(f);
+        p.stops = f.stops.empty() ? FocusStops(f) : f.stops;
         return true;
     }
     case 1:

@@ -63,7 +63,11 @@ enum AttrId : LONG {
     kFillRule = 1000,
     kShadeColor = 1002,
     kPictureOpacity = 1003,
+    kGradientStopCount = 1004,
+    kGradientStopFirst = 1005, // colour, opacity, place for each
 };
+
+constexpr int kMaxGradientStops = 8;
 
 // Answers an attribute's value, or nothing when no set holds it.
 using AttributeLookup = std::function<std::optional<LONG_PTR>(LONG id)>;
@@ -77,6 +81,7 @@ struct FillStyle {
     int focus = 0;        // percent
     double toLeft = 0, toTop = 0, toRight = 0, toBottom = 0;
     LONG blip = 0;
+    std::vector<GradientStop> stops; // a shaded fill's own stops; empty: the two colours and focus
 };
 
 struct LineStyle {

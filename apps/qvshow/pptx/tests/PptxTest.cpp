@@ -2477,6 +2477,48 @@ TEST_F(Pptx, PictureFillsShowTheirTransparencyBothWays)
     check(back.get(), "written and read again");
 }
 
+// A gradient's stops between its ends, and ends short of the gradient's, show where the file puts
+// them: red, green and blue from left to right is green in the middle (it showed red to blue),
+// and two stops both at the middle split the box into red and blue halves (it showed a blend).
+TEST_F(Pptx, GradientsShowEveryStopWhereItIs)
+{
+    GraphicsClasses graphics;
+    if (!graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    auto box = [](const std::string& stops) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"g\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+               "<a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"3810000\" cy=\"2540000\"/></a:xfrm><a:prstGeom "
+               "prst=\"rect\"><a:avLst/></a:prstGeom><a:gradFill><a:gsLst>" + stops +
+               "</a:gsLst><a:lin ang=\"0\" scaled=\"0\"/></a:gradFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
+    };
+    auto gs = [](int pos, const char* rgb) {
+        return "<a:gs pos=\"" + std::to_string(pos) + "\"><a:srgbClr val=\"" + rgb + "\"/></a:gs>";
+    };
+    const struct {
+        const char* what;
+        std::string stops;
+        int x;
+        DWORD want;
+    } cases[] = {
+        {"the middle of three", gs(0, "FF0000") + gs(50000, "00FF00") + gs(100000, "0000FF"), 250, 0x00FF00},
+        {"the first end", gs(0, "FF0000") + gs(50000, "00FF00") + gs(100000, "0000FF"), 102, 0xFF0000},
+        {"left of a split", gs(50000, "FF0000") + gs(50000, "0000FF"), 175, 0xFF0000},
+        {"right of a split", gs(50000, "FF0000") + gs(50000, "0000FF"), 325, 0x0000FF},
+    };
+    for (const auto& c : cases) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({box(c.stops)});
+        Doc doc = Load(deck);
+        CPSaveToImageManager manager(720, 540);
+        ASSERT_TRUE(manager.IsReady());
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get())) << c.what;
+        const DWORD pixel = manager.PixelAt(c.x, 200) & 0xFFFFFFu;
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int((pixel >> shift) & 0xFF), int((c.want >> shift) & 0xFF), 24)
+                << c.what << std::hex << " " << pixel;
+    }
+}
+
 // A picture's own fixed alpha change (alphaModFix of a p:pic) lets the page show through it, and
 // is written back; it showed opaque. A second picture without one stays opaque.
 TEST_F(Pptx, PicturesShowTheirTransparencyBothWays)
