@@ -2164,6 +2164,57 @@ TEST_F(Pptx, TableStylesFillTheirCells)
     }
 }
 
+// A diagram shape whose drawing gives its text a box of its own (txXfrm) shows its words there,
+// in a text object above the shape: the top quarter of a circle (they were centred in the
+// circle's text rectangle). A shape whose text box is its own box keeps its words.
+TEST_F(Pptx, DiagramTextSitsInTheBoxTheDrawingGivesIt)
+{
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"d\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"127000\" y=\"127000\"/><a:ext cx=\"2540000\" cy=\"1270000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\">"
+        "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" r:dm=\"rId7\" r:lo=\"rId8\" "
+        "r:qs=\"rId9\" r:cs=\"rId10\"/></a:graphicData></a:graphic></p:graphicFrame>";
+    auto shape = [](int x, const char* text, const std::string& txXfrm) {
+        return "<dsp:sp modelId=\"{00000000-0000-0000-0000-00000000000" + std::to_string(x) + "}\"><dsp:nvSpPr><dsp:cNvPr "
+               "id=\"0\" name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr><a:xfrm><a:off x=\"" + std::to_string(x * 1270000) +
+               "\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"1270000\"/></a:xfrm><a:prstGeom prst=\"ellipse\"><a:avLst/>"
+               "</a:prstGeom></dsp:spPr><dsp:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>" + text +
+               "</a:t></a:r></a:p></dsp:txBody>" + txXfrm + "</dsp:sp>";
+    };
+    const std::string top = "<dsp:txXfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"317500\"/></dsp:txXfrm>";
+    const std::string whole = "<dsp:txXfrm><a:off x=\"1270000\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"1270000\"/></dsp:txXfrm>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({frame});
+    deck.extras.push_back({u"/ppt/diagrams/drawing1.xml", u"application/vnd.ms-office.drawingml.diagramDrawing+xml",
+                           u"http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
+                           "<dsp:drawing xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+                           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dsp:spTree><dsp:nvGrpSpPr>"
+                           "<dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/>" +
+                               shape(0, "Top", top) + shape(1, "Whole", whole) + "</dsp:spTree></dsp:drawing>",
+                           0});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    // Each member as its type, box and words.
+    std::string members;
+    for (CPSlideObject* o : slide->Ungroup(slide->ObjectsInZOrder()[0])) {
+        CPRectF box;
+        o->GetBoundingRect(box);
+        char line[96];
+        std::snprintf(line, sizeof line, "%ld %g,%g,%g,%g", long(o->GetShapeType()), double(box.left), double(box.top),
+                      double(box.right), double(box.bottom));
+        members += line;
+        if (o->GetText() && !o->GetText()->GetString().empty())
+            members += " " + std::string(o->GetText()->GetString().begin(), o->GetText()->GetString().end());
+        members += "\n";
+    }
+    EXPECT_EQ(members, "1 10,10,210,110\n"
+                       "3 10,10,110,110\n"
+                       "1 10,10,110,35 Top\n"
+                       "3 110,10,210,110 Whole\n");
+}
+
 TEST_F(Pptx, DiagramsImportAsGroupsOfBackgroundAndShapes)
 {
     // The frame at (127000, 127000) EMU; the drawing's shapes are placed from its corner.
