@@ -668,8 +668,13 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 nv->new_nvPr();
                 auto* fill = pic->new_blipFill();
                 fill->new_blip()->set_embed(xmlbind::opt_string(rel));
-                // The drawing's crops (cropFromTop to cropFromRight, 16.16) as the source rectangle.
+                // The drawing's crops (cropFromTop to cropFromRight, 16.16) as the source rectangle,
+                // its own opacity as the picture's fixed alpha.
                 if (IAttributeSet* set = o->GetAttributeSet()) {
+                    LONG_PTR opacity = 0;
+                    if (set->GetAttribute(DRAWATTR_PICTURE_OPACITY, 0, &opacity) == S_OK && opacity >= 0 && opacity < 65536)
+                        fill->get_blip()->append_alphaModFix()->set_amt(
+                            xmlbind::opt_percent(xmlbind::percent_value{double(opacity) / 65536.0, false}));
                     dml::C_CT_RelativeRect* crop = nullptr;
                     for (LONG id = 256; id <= 259; ++id) {
                         LONG_PTR v = 0;

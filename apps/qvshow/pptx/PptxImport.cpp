@@ -966,8 +966,27 @@ void Importer::ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tre
             continue;
         box.x += frame.x;
         box.y += frame.y;
-        if (CPSlideObject* o = MakeShape(slide, sp->get_spPr(), sp->get_txBody(), box, false, {}, sp->get_style()))
+        // The drawing places an unturned shape's text in a box of its own (txXfrm), where the
+        // diagram's layout put it, not in the shape's text rectangle: its words go in a text
+        // object of that box above the shape (no fill, outline or shadow of the style's).
+        Box text;
+        const auto* xfrm = sp->get_spPr()->get_xfrm();
+        const bool turned = xfrm && xfrm->get_rot().has() && xfrm->get_rot().value % 21600000 != 0;
+        const bool ownBox = sp->get_txBody() && !turned && ReadXfrm(sp->get_txXfrm(), text) &&
+                            (text.x + frame.x != box.x || text.y + frame.y != box.y || text.w != box.w || text.h != box.h);
+        if (CPSlideObject* o = MakeShape(slide, sp->get_spPr(), ownBox ? nullptr : sp->get_txBody(), box, false, {},
+                                         sp->get_style()))
             made.push_back(o);
+        if (!ownBox)
+            continue;
+        text.x += frame.x;
+        text.y += frame.y;
+        if (CPSlideObject* o = MakeShape(slide, nullptr, sp->get_txBody(), text, true, {}, sp->get_style())) {
+            o->SetAttribute(DRAWATTR_FILLED, 0);
+            o->SetAttribute(DRAWATTR_LINE_ON, 0);
+            o->SetAttribute(574, 0); // shadow off
+            made.push_back(o);
+        }
     }
 }
 
@@ -1295,6 +1314,9 @@ CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* 
         put(258, crop->get_l());
         put(259, crop->get_r());
     }
+    // Its fixed alpha changes make the picture see-through (the frame's fill keeps its own).
+    if (const std::optional<LONG_PTR> opacity = BlipOpacity(blip))
+        object->SetAttribute(DRAWATTR_PICTURE_OPACITY, *opacity);
     object->SetAttribute(DRAWATTR_LINE_ON, 0);
     ReadShapeProperties(pic->get_spPr(), *object, currentColours, pic->get_style());
     return object;

@@ -40,6 +40,7 @@ constexpr LONG kShadeCentre = 5, kFillToLeft = 397, kFillToTop = 398, kFillToRig
 constexpr LONG kFillOpacity = 386, kFillBackOpacity = 388, kLineOpacity = 449, kLineDash = 462;
 // A picture fill's picture: its id in the document's picture pool; a pattern fill's pattern index.
 constexpr LONG kFillBlip = 390, kPatternFill = 1;
+constexpr int kMaxStops = (DRAWATTR_GRADIENT_STOP_LAST - DRAWATTR_GRADIENT_STOP_FIRST + 1) / 3;
 
 LONG_PTR FloatValue(float f) { return LONG_PTR(std::bit_cast<std::uint32_t>(f)); }
 
@@ -205,7 +206,8 @@ std::optional<double> Opacity(const CPSlideObject& object, LONG id)
 // A gradient as the drawing's shaded fills: linear from the first stop's colour to the last's at
 // the file's angle less 90 degrees (three stops whose ends agree keep the middle one as the
 // focus); a path gradient from its first stop, on the focus box, out to its last at the shape's
-// edge. Stops between are not kept. Nothing for fewer than two stops.
+// edge. A linear gradient's stops between, and ends short of its ends, go with it as its own
+// stops (up to eight: more keep the first seven and the last). Nothing for fewer than two stops.
 std::vector<std::pair<LONG, LONG_PTR>> Shade(const dml::C_CT_GradientFillProperties* grad, const PartColours* colours,
                                             const ResolvedColour* placeholder)
 {
@@ -263,6 +265,23 @@ std::vector<std::pair<LONG, LONG_PTR>> Shade(const dml::C_CT_GradientFillPropert
         out.push_back({kFillOpacity, *first.colour.alpha});
     if (backAlpha)
         out.push_back({kFillBackOpacity, *backAlpha});
+    // A gradient without stops of its own says so: it must not take those of a placeholder's.
+    // Path gradients keep their two colours: the drawing shades them on boxes, not on the
+    // file's circles and shapes, which more stops only show the more.
+    const bool focused = focus != 100;
+    if (grad->get_path() || !((list.size() > 2 && !focused) || first.pos > 0 || last.pos < 1)) {
+        out.push_back({DRAWATTR_GRADIENT_STOP_COUNT, 0});
+    } else {
+        if (list.size() > size_t(kMaxStops))
+            list.erase(list.begin() + (kMaxStops - 1), list.end() - 1);
+        out.push_back({DRAWATTR_GRADIENT_STOP_COUNT, LONG_PTR(list.size())});
+        for (size_t i = 0; i < list.size(); ++i) {
+            const LONG at = DRAWATTR_GRADIENT_STOP_FIRST + 3 * LONG(i);
+            out.push_back({at, list[i].colour.value});
+            out.push_back({at + 1, list[i].colour.alpha.value_or(0x10000)});
+            out.push_back({at + 2, LONG_PTR(std::lround(std::clamp(list[i].pos, 0.0, 1.0) * 65536.0))});
+        }
+    }
     return out;
 }
 

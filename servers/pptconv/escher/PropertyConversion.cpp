@@ -193,6 +193,9 @@ bool FromAttributes(PropertyTable& table, IAttributeSet* set, IOContext& ctx)
         WORD n = static_cast<WORD>(id);
         if (id < 0 || id >= 0x4000)
             continue;
+        // A shaded fill's own stops have no property of the format (its two colours stay).
+        if (id >= DRAWATTR_GRADIENT_STOP_COUNT && id <= DRAWATTR_GRADIENT_STOP_LAST)
+            continue;
         if (n == 0x004)
             continue;
         if (n == 0x301) {

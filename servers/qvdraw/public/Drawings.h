@@ -58,6 +58,12 @@ enum DrawingAttributeId : LONG {
     DRAWATTR_HIT_FILL_RULE = 1000,
     DRAWATTR_HIT_CLOSE_OPEN = 1001,
     DRAWATTR_SHADE_COLOR = 1002,
+    DRAWATTR_PICTURE_OPACITY = 1003,  // 16.16, a picture's own (not its fill's)
+    // A shaded fill's own stops where the fill and back colours do not say it all: their count,
+    // then for each a colour, its opacity (16.16) and its place (16.16, 0 the start).
+    DRAWATTR_GRADIENT_STOP_COUNT = 1004,
+    DRAWATTR_GRADIENT_STOP_FIRST = 1005, // 1005 + 3n: colour of stop n, then opacity and place
+    DRAWATTR_GRADIENT_STOP_LAST = 1028,  // room for 8 stops
     DRAWATTR_FACE_NAME_1113 = 1113,   // a caller's face-name pointer, carried unchanged
     DRAWATTR_UNKNOWN_PTR = 3001,      // counted IUnknown
     DRAWATTR_NO_OWN_TRANSFORM = 20000,

@@ -201,7 +201,7 @@ bool FillPaint(const FillStyle& f, double l, double t, double r, double b, const
         p.y0 = cy - dy * half;
         p.x1 = cx + dx * half;
         p.y1 = cy + dy * half;
-        p.stops = FocusStops(f);
+        p.stops = f.stops.empty() ? FocusStops(f) : f.stops;
         if (half < 1e-9) {
             p.kind = Paint::Kind::Solid;
             p.stops.clear();
@@ -218,7 +218,7 @@ bool FillPaint(const FillStyle& f, double l, double t, double r, double b, const
         p.inner[1] = t + tt * h;
         p.inner[2] = l + tr * w;
         p.inner[3] = t + tb * h;
-        p.stops = FocusStops(f);
+        p.stops = f.stops.empty() ? FocusStops(f) : f.stops;
         return true;
     }
     case 1:
@@ -586,9 +586,10 @@ void RenderPath(Canvas& canvas, const std::vector<Subpath>& subpaths, const Shap
         int tw = std::clamp(int(std::ceil(std::fabs(r - l) * scale)), 1, kMaxPictureSide);
         int th = std::clamp(int(std::ceil(std::fabs(b - t) * scale)), 1, kMaxPictureSide);
         std::shared_ptr<const Picture> records = ctx.metafile ? ctx.metafile(style.picture) : nullptr;
-        // A metafile the canvas plays needs no raster, except for a shadow of its pixels.
+        // A metafile the canvas plays needs no raster, except for a shadow of its pixels or a
+        // picture seen through (the canvas plays metafiles opaque).
         std::shared_ptr<const Raster> img;
-        if (!records || !canvas.playsMetafiles() || style.shadow.on)
+        if (!records || !canvas.playsMetafiles() || style.shadow.on || style.pictureOpacity < 1)
             img = ctx.picture(style.picture, tw, th);
         if (img || (records && canvas.playsMetafiles())) {
             picture.kind = Paint::Kind::Image;
@@ -597,6 +598,7 @@ void RenderPath(Canvas& canvas, const std::vector<Subpath>& subpaths, const Shap
             if (ctx.jpeg)
                 picture.jpeg = ctx.jpeg(style.picture);
             picture.toTarget = ctx.toTarget;
+            picture.opacity = style.pictureOpacity;
             // A cropped picture spreads over a larger box, of which the shape's box shows the
             // part the crop leaves.
             const double w = (r - l) / (1 - style.cropLeft - style.cropRight);

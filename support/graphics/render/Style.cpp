@@ -194,6 +194,20 @@ ShapeStyle ReadStyle(const AttributeLookup& lookup, const ColorScheme& scheme)
     if (std::optional<LONG_PTR> v = get(kFillAngle))
         s.fill.angle = Fixed(*v);
     s.fill.focus = std::clamp(integer(kFillFocus, 0), -100, 100);
+    const int stops = integer(kGradientStopCount, 0);
+    for (int i = 0; stops >= 2 && stops <= kMaxGradientStops && i < stops; ++i) {
+        const LONG at = kGradientStopFirst + 3 * i;
+        std::optional<LONG_PTR> v = get(at);
+        std::optional<Rgba> c = v ? ResolveColor(*v, scheme, shape) : std::nullopt;
+        std::optional<LONG_PTR> place = get(at + 2);
+        if (!c || !place) {
+            s.fill.stops.clear();
+            break;
+        }
+        c->a = opacity(at + 1);
+        const double t = std::clamp(Fixed(*place), 0.0, 1.0);
+        s.fill.stops.push_back({s.fill.stops.empty() ? t : std::max(t, s.fill.stops.back().t), *c});
+    }
     auto fraction = [&](LONG id) {
         std::optional<LONG_PTR> v = get(id);
         return v ? std::clamp(Fixed(*v), 0.0, 1.0) : 0.0;
@@ -255,6 +269,7 @@ ShapeStyle ReadStyle(const AttributeLookup& lookup, const ColorScheme& scheme)
         s.cropTop = s.cropBottom = 0;
     if (s.cropLeft + s.cropRight >= 0.99)
         s.cropLeft = s.cropRight = 0;
+    s.pictureOpacity = opacity(kPictureOpacity);
     s.background = (integer(kShapeFlags, 0) & 1) != 0;
     s.evenOdd = integer(kFillRule, 2) == 1;
     return s;

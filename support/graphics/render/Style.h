@@ -62,7 +62,12 @@ enum AttrId : LONG {
     kShapeFlags = 831,
     kFillRule = 1000,
     kShadeColor = 1002,
+    kPictureOpacity = 1003,
+    kGradientStopCount = 1004,
+    kGradientStopFirst = 1005, // colour, opacity, place for each
 };
+
+constexpr int kMaxGradientStops = 8;
 
 // Answers an attribute's value, or nothing when no set holds it.
 using AttributeLookup = std::function<std::optional<LONG_PTR>(LONG id)>;
@@ -76,6 +81,7 @@ struct FillStyle {
     int focus = 0;        // percent
     double toLeft = 0, toTop = 0, toRight = 0, toBottom = 0;
     LONG blip = 0;
+    std::vector<GradientStop> stops; // a shaded fill's own stops; empty: the two colours and focus
 };
 
 struct LineStyle {
@@ -112,6 +118,7 @@ struct ShapeStyle {
     // The shares of the picture cut away at its top, bottom, left and right (negative: space
     // added there); the rest fills the box.
     double cropTop = 0, cropBottom = 0, cropLeft = 0, cropRight = 0;
+    double pictureOpacity = 1;
     bool background = false;
     bool evenOdd = false;
 };

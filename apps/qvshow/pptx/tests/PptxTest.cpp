@@ -2164,6 +2164,57 @@ TEST_F(Pptx, TableStylesFillTheirCells)
     }
 }
 
+// A diagram shape whose drawing gives its text a box of its own (txXfrm) shows its words there,
+// in a text object above the shape: the top quarter of a circle (they were centred in the
+// circle's text rectangle). A shape whose text box is its own box keeps its words.
+TEST_F(Pptx, DiagramTextSitsInTheBoxTheDrawingGivesIt)
+{
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"d\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"127000\" y=\"127000\"/><a:ext cx=\"2540000\" cy=\"1270000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\">"
+        "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" r:dm=\"rId7\" r:lo=\"rId8\" "
+        "r:qs=\"rId9\" r:cs=\"rId10\"/></a:graphicData></a:graphic></p:graphicFrame>";
+    auto shape = [](int x, const char* text, const std::string& txXfrm) {
+        return "<dsp:sp modelId=\"{00000000-0000-0000-0000-00000000000" + std::to_string(x) + "}\"><dsp:nvSpPr><dsp:cNvPr "
+               "id=\"0\" name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr><a:xfrm><a:off x=\"" + std::to_string(x * 1270000) +
+               "\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"1270000\"/></a:xfrm><a:prstGeom prst=\"ellipse\"><a:avLst/>"
+               "</a:prstGeom></dsp:spPr><dsp:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>" + text +
+               "</a:t></a:r></a:p></dsp:txBody>" + txXfrm + "</dsp:sp>";
+    };
+    const std::string top = "<dsp:txXfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"317500\"/></dsp:txXfrm>";
+    const std::string whole = "<dsp:txXfrm><a:off x=\"1270000\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"1270000\"/></dsp:txXfrm>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({frame});
+    deck.extras.push_back({u"/ppt/diagrams/drawing1.xml", u"application/vnd.ms-office.drawingml.diagramDrawing+xml",
+                           u"http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
+                           "<dsp:drawing xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+                           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dsp:spTree><dsp:nvGrpSpPr>"
+                           "<dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/>" +
+                               shape(0, "Top", top) + shape(1, "Whole", whole) + "</dsp:spTree></dsp:drawing>",
+                           0});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    // Each member as its type, box and words.
+    std::string members;
+    for (CPSlideObject* o : slide->Ungroup(slide->ObjectsInZOrder()[0])) {
+        CPRectF box;
+        o->GetBoundingRect(box);
+        char line[96];
+        std::snprintf(line, sizeof line, "%ld %g,%g,%g,%g", long(o->GetShapeType()), double(box.left), double(box.top),
+                      double(box.right), double(box.bottom));
+        members += line;
+        if (o->GetText() && !o->GetText()->GetString().empty())
+            members += " " + std::string(o->GetText()->GetString().begin(), o->GetText()->GetString().end());
+        members += "\n";
+    }
+    EXPECT_EQ(members, "1 10,10,210,110\n"
+                       "3 10,10,110,110\n"
+                       "1 10,10,110,35 Top\n"
+                       "3 110,10,210,110 Whole\n");
+}
+
 TEST_F(Pptx, DiagramsImportAsGroupsOfBackgroundAndShapes)
 {
     // The frame at (127000, 127000) EMU; the drawing's shapes are placed from its corner.
@@ -2467,6 +2518,87 @@ TEST_F(Pptx, PictureFillsShowTheirTransparencyBothWays)
             EXPECT_NEAR(int((pixel >> 8) & 0xFF), 0x80, 3) << when << ", slide " << i + 1 << std::hex << " " << pixel;
             EXPECT_NEAR(int(pixel & 0xFF), 0x80, 3) << when << ", slide " << i + 1 << std::hex << " " << pixel;
         }
+    };
+    Doc doc = Load(deck);
+    check(doc.get(), "read");
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    check(back.get(), "written and read again");
+}
+
+// A gradient's stops between its ends, and ends short of the gradient's, show where the file puts
+// them: red, green and blue from left to right is green in the middle (it showed red to blue),
+// and two stops both at the middle split the box into red and blue halves (it showed a blend).
+TEST_F(Pptx, GradientsShowEveryStopWhereItIs)
+{
+    GraphicsClasses graphics;
+    if (!graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    auto box = [](const std::string& stops) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"g\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+               "<a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"3810000\" cy=\"2540000\"/></a:xfrm><a:prstGeom "
+               "prst=\"rect\"><a:avLst/></a:prstGeom><a:gradFill><a:gsLst>" + stops +
+               "</a:gsLst><a:lin ang=\"0\" scaled=\"0\"/></a:gradFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
+    };
+    auto gs = [](int pos, const char* rgb) {
+        return "<a:gs pos=\"" + std::to_string(pos) + "\"><a:srgbClr val=\"" + rgb + "\"/></a:gs>";
+    };
+    const struct {
+        const char* what;
+        std::string stops;
+        int x;
+        DWORD want;
+    } cases[] = {
+        {"the middle of three", gs(0, "FF0000") + gs(50000, "00FF00") + gs(100000, "0000FF"), 250, 0x00FF00},
+        {"the first end", gs(0, "FF0000") + gs(50000, "00FF00") + gs(100000, "0000FF"), 102, 0xFF0000},
+        {"left of a split", gs(50000, "FF0000") + gs(50000, "0000FF"), 175, 0xFF0000},
+        {"right of a split", gs(50000, "FF0000") + gs(50000, "0000FF"), 325, 0x0000FF},
+    };
+    for (const auto& c : cases) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({box(c.stops)});
+        Doc doc = Load(deck);
+        CPSaveToImageManager manager(720, 540);
+        ASSERT_TRUE(manager.IsReady());
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get())) << c.what;
+        const DWORD pixel = manager.PixelAt(c.x, 200) & 0xFFFFFFu;
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int((pixel >> shift) & 0xFF), int((c.want >> shift) & 0xFF), 24)
+                << c.what << std::hex << " " << pixel;
+    }
+}
+
+// A picture's own fixed alpha change (alphaModFix of a p:pic) lets the page show through it, and
+// is written back; it showed opaque. A second picture without one stays opaque.
+TEST_F(Pptx, PicturesShowTheirTransparencyBothWays)
+{
+    const PicturePool pool;
+    GraphicsClasses graphics;
+    if (!pool.ready() || !graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    auto pic = [](int id, const char* rel, const char* alpha, int x) {
+        return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"p\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+               "<p:blipFill><a:blip r:embed=\"" + rel + "\">" + alpha + "</a:blip><a:stretch><a:fillRect/></a:stretch>"
+               "</p:blipFill><p:spPr><a:xfrm><a:off x=\"" + std::to_string(x * 12700) + "\" y=\"1270000\"/><a:ext "
+               "cx=\"2540000\" cy=\"2540000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
+    };
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({pic(2, "rId2", "<a:alphaModFix amt=\"50000\"/>", 100) + pic(3, "rId3", "", 400)});
+    for (const char16_t* name : {u"/ppt/media/image1.png", u"/ppt/media/image2.png"})
+        deck.extras.push_back(
+            {name, u"image/png", u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kPng, 0});
+    auto check = [&](CPDoc* doc, const char* when) {
+        CPSaveToImageManager manager(720, 540);
+        ASSERT_TRUE(manager.IsReady());
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get())) << when;
+        // Half the red picture over the white page, then the whole one.
+        const DWORD half = manager.PixelAt(200, 200) & 0xFFFFFFu, whole = manager.PixelAt(500, 200) & 0xFFFFFFu;
+        EXPECT_EQ(half >> 16, 0xFFu) << when << std::hex << " " << half;
+        EXPECT_NEAR(int((half >> 8) & 0xFF), 0x80, 3) << when << std::hex << " " << half;
+        EXPECT_NEAR(int(half & 0xFF), 0x80, 3) << when << std::hex << " " << half;
+        EXPECT_EQ(whole, 0xFF0000u) << when << std::hex << " " << whole;
     };
     Doc doc = Load(deck);
     check(doc.get(), "read");
