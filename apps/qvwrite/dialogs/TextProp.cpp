@@ -9,6 +9,7 @@
 #include "apps/qvwrite/dialogs/ShadingDlg.h"
 #include "apps/qvwrite/dialogs/TabDlg.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/ImpExStyles.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "platform/mfcui/PropertySheet.h"
 
@@ -113,16 +114,6 @@ bool CWTextProp::TabsEqual(const TabStops& a, const TabStops& b)
     return true;
 }
 
-bool CWTextProp::BordersEqual(const BorderGroup& a, const BorderGroup& b)
-{
-    if (a.start != b.start || a.end != b.end || a.distance != b.distance || a.sides != b.sides)
-        return false;
-    for (int i = 0; i < 3; ++i)
-        if (a.top[i] != b.top[i] || a.bottom[i] != b.bottom[i] || a.left[i] != b.left[i] || a.right[i] != b.right[i])
-            return false;
-    return true;
-}
-
 bool CWTextProp::ShadingsEqual(const ShadeGroup& a, const ShadeGroup& b)
 {
     return a.start == b.start && a.end == b.end && a.colour1 == b.colour1 && a.colour2 == b.colour2 &&
@@ -137,7 +128,8 @@ void CWTextProp::ClearUnchanged()
         m_in.para = nullptr;
     if (m_in.tabs != nullptr && TabsEqual(*m_in.tabs, m_tabsCopy))
         m_in.tabs = nullptr;
-    if (m_in.borders != nullptr && BordersEqual(*m_in.borders, m_bordersCopy))
+    // A side that is off counts as unchanged whatever line it keeps.
+    if (m_in.borders != nullptr && BorderSpecsEqual(*m_in.borders, m_bordersCopy))
         m_in.borders = nullptr;
     if (m_in.shading != nullptr && ShadingsEqual(*m_in.shading, m_shadingCopy))
         m_in.shading = nullptr;

@@ -70,7 +70,6 @@ public:
     // Equal kinds and explicit flags, and positions of explicit stops.
     static bool TabsEqual(const TabStops& a, const TabStops& b);
     // Every field of the two border records equal.
-    static bool BordersEqual(const BorderGroup& a, const BorderGroup& b);
     // All six values equal.
     static bool ShadingsEqual(const ShadeGroup& a, const ShadeGroup& b);
 

@@ -8,6 +8,7 @@
 #include "apps/qvwrite/filters/FilterDriver.h"
 #include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/text/TextUtils.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/files/FileDlgManager.h"
 #include "support/qvshare/summary/SummInfo.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -190,23 +192,6 @@ std::u16string Convert(UINT codePage, const std::vector<char>& bytes)
     std::u16string out(size_t(std::max(n, 0)), u'\0');
     if (n > 0)
         MultiByteToWideChar(codePage, 0, bytes.data(), int(bytes.size()), out.data(), n);
-    return out;
-}
-
-// CR LF and lone LF become CR; character 26 goes.
-template <class Char>
-std::basic_string<Char> NormalizeLineEnds(const std::basic_string<Char>& in)
-{
-    std::basic_string<Char> out;
-    out.reserve(in.size());
-    for (size_t i = 0; i < in.size(); ++i) {
-        const Char c = in[i];
-        if (c == Char(26))
-            continue;
-        if (c == Char(13) && i + 1 < in.size() && in[i + 1] == Char(10))
-            ++i;
-        out += c == Char(10) ? Char(13) : c;
-    }
     return out;
 }
 
@@ -416,7 +401,9 @@ BOOL CWDocument::OpenTextFile(LPCTSTR path)
             units[i] = char16_t(BYTE(bytes[2 * i]) | (BYTE(bytes[2 * i + 1]) << 8));
         if (!units.empty() && units.front() == 0xFEFF)
             units.erase(0, 1);
-        text = NormalizeLineEnds(units);
+        // CR LF and lone LF become CR, character 26 goes; the text ends at its first zero.
+        units.resize(size_t(NormalizeLineEndsW(units.data())));
+        text = std::move(units);
     } else if (type == OemText) {
         // DOS text keeps its own line ends: only CR LF pairs become CR.
         std::u16string all = Convert(CP_OEMCP, bytes);
@@ -426,9 +413,11 @@ BOOL CWDocument::OpenTextFile(LPCTSTR path)
                 ++i;
         }
     } else {
+        std::string all(bytes.begin(), bytes.end());
+        all.resize(size_t(NormalizeLineEnds(all.data())));
         std::vector<char> normal;
-        normal.reserve(bytes.size());
-        for (char c : NormalizeLineEnds(std::string(bytes.begin(), bytes.end())))
+        normal.reserve(all.size());
+        for (char c : all)
             normal.push_back(c == 1 ? ' ' : c);
         text = Convert(CP_ACP, normal);
     }

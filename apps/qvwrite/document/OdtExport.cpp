@@ -20,6 +20,7 @@
 namespace {
 
 constexpr UINT ExportOdtCommand = 2503;
+constexpr UINT SummaryInfoCommand = 45020;
 
 std::u16string Quoted(const std::u16string& s) { return u"\"" + s + u"\""; }
 std::u16string SystemPath(const std::u16string& path) { return qvwin::FromUtf8(qvwin::ToLinuxPath(path)); }
@@ -48,6 +49,8 @@ struct ExportFolder {
 
 BEGIN_MESSAGE_MAP(CWDocument, CQVDoc)
     ON_COMMAND(ExportOdtCommand, &CWDocument::ExportOdt)
+    // The properties sheet shows the counts as they are now.
+    ON_COMMAND(SummaryInfoCommand, &CWDocument::ShowSummaryInfo)
 END_MESSAGE_MAP()
 
 void CWDocument::ExportOdt()

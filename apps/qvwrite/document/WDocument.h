@@ -320,6 +320,7 @@ public:
     BYTE GetPredominantCharset();
     // Sends by e-mail with the document counted as modified; the flag is restored after.
     void SendAsMail();
+    // The properties sheet with the character, page and word counts refreshed first.
     void ShowSummaryInfo();
 
     // ---- sections and page setup ----

@@ -4,6 +4,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "platform/mfcui/WinApp.h"
+#include "platform/win/Utf.h"
 
 #include <string>
 
@@ -18,8 +19,14 @@ BOOL SaveDocxDocument(CWDocument& document, const CString& path)
 {
     DocxExporter exporter(&document, std::u16string(path.GetString()));
     if (!exporter.Export()) {
-        // "Failed to save document."; the previous file is still there.
-        AfxMessageBox(FailedToSaveMessage);
+        // "Failed to save document.", and what failed in which file; the previous file is still there.
+        CString text;
+        if (!text.LoadString(FailedToSaveMessage) || text.IsEmpty())
+            text = u"The document could not be saved.";
+        const std::string& why = exporter.Error();
+        text += CString(u"\n") + path + u": " +
+                qvwin::FromUtf8(why.empty() ? "the package could not be written" : why).c_str() + u".";
+        AfxMessageBox(text, MB_OK, FailedToSaveMessage);
         return FALSE;
     }
     if (!exporter.LeftOut().empty()) {

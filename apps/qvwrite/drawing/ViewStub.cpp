@@ -11,6 +11,7 @@
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/text/TextUtils.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "libs/qvo/cmd/CommandManager.h"
 #include "libs/qvo/commands/Arrange.h"
@@ -665,7 +666,8 @@ void STUB_qvo_view::OnPaste()
 
 void STUB_qvo_view::OnUpdatePaste(CCmdUI* pCmdUI)
 {
-    if (IsClipboardFormatAvailable(DrawingClipboardFormat())) {
+    // Shapes paste from a stream only (OnPaste), so that is what enables the command.
+    if (IsDrawingShapeOnClipboard()) {
         pCmdUI->Enable(TRUE);
         return;
     }

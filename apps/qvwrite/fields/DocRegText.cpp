@@ -18,31 +18,6 @@ BYTE EffectBits(const GFontStyle& f)
                 (Has(f, GFontStyle::Underline) ? kFontUnderline : 0) | (Has(f, GFontStyle::StrikeOut) ? kFontStrikeOut : 0));
 }
 
-// Every attribute the pattern sets equals the format's.
-bool MatchesPattern(const GFontStyle& format, const GFontStyle& pattern)
-{
-    if (pattern.m_szFaceName[0] && std::u16string_view(pattern.m_szFaceName) != std::u16string_view(format.m_szFaceName))
-        return false;
-    if (pattern.m_nSize != -1 && pattern.m_nSize != format.m_nSize)
-        return false;
-    if (pattern.m_crColor != GFontStyle::AutoColour && pattern.m_crColor != format.m_crColor)
-        return false;
-    const WORD mask = pattern.m_wEffectMask;
-    if ((format.m_wEffectMask & mask) != mask || (format.m_wEffects & mask) != (pattern.m_wEffects & mask))
-        return false;
-    return pattern.m_nCharSet == 255 || pattern.m_nCharSet == format.m_nCharSet;
-}
-
-bool MatchesPattern(const GParaStyle& format, const GParaStyle& pattern)
-{
-    auto same = [](const ParaValue& f, const ParaValue& p) { return !p.defined || (f.defined && f.value == p.value); };
-    return same(format.m_nLeftIndent, pattern.m_nLeftIndent) && same(format.m_nRightIndent, pattern.m_nRightIndent) &&
-           same(format.m_nFirstIndent, pattern.m_nFirstIndent) && same(format.m_nLineHeight, pattern.m_nLineHeight) &&
-           same(format.m_nSpaceBefore, pattern.m_nSpaceBefore) && same(format.m_nSpaceAfter, pattern.m_nSpaceAfter) &&
-           (!pattern.m_nAlign || pattern.m_nAlign == format.m_nAlign) &&
-           (!pattern.m_bLineSpacingDefined || (format.m_bLineSpacingDefined && format.m_fLineSpacing == pattern.m_fLineSpacing));
-}
-
 } // namespace
 
 CWDocRegText::~CWDocRegText() = default;
@@ -126,12 +101,12 @@ Style CWDocRegText::GetStyle(LONG i) const
         if (!fontName.empty())
             fontOk = runFont >= 0 && fontName == name(doc->fontStyles, runFont);
         else if (named.font >= 0 && size_t(named.font) < doc->fontStyles.size())
-            fontOk = MatchesPattern(format, doc->fontStyles[size_t(named.font)].value);
+            fontOk = FontStyleMatchesPattern(format, doc->fontStyles[size_t(named.font)].value);
         const std::u16string_view paraName = name(doc->paraStyles, named.para);
         if (!paraName.empty())
             paraOk = paraStyle >= 0 && paraName == name(doc->paraStyles, paraStyle);
         else if (named.para >= 0 && size_t(named.para) < doc->paraStyles.size())
-            paraOk = MatchesPattern(paraFormat, doc->paraStyles[size_t(named.para)].value);
+            paraOk = ParaFormatMatchesPattern(doc->paraStyles[size_t(named.para)].value, paraFormat);
         else
             paraOk = true;
         if (fontOk && paraOk)

@@ -1,5 +1,6 @@
 #include "apps/qvwrite/frames/IPZoomCombo.h"
 #include "apps/qvwrite/frames/ZoomCombo.h"
+#include "apps/qvwrite/text/TextUtils.h"
 #include "apps/qvwrite/view/WView.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/WinApp.h"
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace {
 struct ZoomNames {
@@ -34,16 +36,11 @@ CWIPZoomCombo::CWIPZoomCombo()
     ZoomNames& shared = Shared();
     for (CString& n : shared.names)
         n.Empty();
-    const std::u16string s = std::u16string(LPCTSTR(text)) + u",";
-    size_t start = 0;
+    std::vector<std::u16string> items;
+    SplitCommaList(LPCTSTR(text), items);
     // The last slot stays empty and ends the list.
-    for (int i = 0; i + 1 < NameSlots; ++i) {
-        const size_t comma = s.find(u',', start);
-        if (comma == std::u16string::npos)
-            break;
-        shared.names[size_t(i)] = s.substr(start, std::min<size_t>(comma - start, MaxNameLength)).c_str();
-        start = comma + 1;
-    }
+    for (size_t i = 0; i < items.size() && i + 1 < size_t(NameSlots); ++i)
+        shared.names[i] = items[i].substr(0, MaxNameLength).c_str();
     ++shared.living;
     m_bCounted = true;
 }

@@ -3,9 +3,9 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/frames/WChildFrame.h"
+#include "apps/qvwrite/text/TextUtils.h"
 
 #include "libs/qvcore/macros/DocForMacros.h"
-#include "platform/com/Moniker.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/WinApp.h"
@@ -20,27 +20,6 @@ constexpr UINT IdsFailedToCreateDocument = 61700;
 constexpr UINT IdsNewTemplateTitle = 14908;
 constexpr UINT IdsClipboardDocumentName = 38509;
 constexpr INT TemplateTypeCode = 201;
-
-// Whether a running object already answers to the name; any failure counts as free.
-bool NameIsRunning(const CString& name)
-{
-    IBindCtx* ctx = nullptr;
-    if (FAILED(CreateBindCtx(0, &ctx)) || !ctx)
-        return false;
-    bool running = false;
-    IMoniker* moniker = nullptr;
-    ULONG eaten = 0;
-    if (SUCCEEDED(MkParseDisplayName(ctx, name.GetString(), &eaten, &moniker)) && moniker) {
-        IRunningObjectTable* table = nullptr;
-        if (SUCCEEDED(GetRunningObjectTable(0, &table)) && table) {
-            running = table->IsRunning(moniker) == S_OK;
-            table->Release();
-        }
-        moniker->Release();
-    }
-    ctx->Release();
-    return running;
-}
 
 } // namespace
 
@@ -195,7 +174,7 @@ CWDocument* CWMultiDocTemplate::CreateClipboardDocument()
     CString title;
     do {
         title.Format(u"%s %d", name.GetString(), s_nClipboardCounter++);
-    } while (NameIsRunning(title));
+    } while (IsNameInRunningObjectTable(title.GetString()));
     document->SetTitle(title);
     frame->ShowWindow(SW_HIDE);
     document->GetMacroPart()->SetVisibleFlag(FALSE);

@@ -1,12 +1,14 @@
 #include "apps/qvwrite/frames/ZoomCombo.h"
 #include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/text/TextUtils.h"
 #include "apps/qvwrite/view/WView.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "platform/mfcui/WinApp.h"
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CWZoomCombo, CXTPControlComboBox)
 IMPLEMENT_DYNCREATE(CWStyleNameComboBoxBtn, CXTPControlComboBox)
@@ -44,18 +46,11 @@ void CWZoomCombo::SetPresets(const CString& text)
     auto& presets = Presets();
     for (CString& p : presets)
         p.Empty();
-    const std::u16string s = std::u16string(LPCTSTR(text)) + u",";
-    size_t start = 0;
-    for (int i = 0; i < MaxPresets; ++i) {
-        const size_t comma = s.find(u',', start);
-        if (comma == std::u16string::npos)
-            break;
-        const std::u16string piece = s.substr(start, std::min<size_t>(comma - start, MaxPresetLength));
-        if (piece.empty())
-            break;
-        presets[size_t(i)] = piece.c_str();
-        start = comma + 1;
-    }
+    std::vector<std::u16string> items;
+    SplitCommaList(LPCTSTR(text), items);
+    // An empty entry ends the list.
+    for (size_t i = 0; i < items.size() && i < size_t(MaxPresets) && !items[i].empty(); ++i)
+        presets[i] = items[i].substr(0, MaxPresetLength).c_str();
 }
 
 CString CWZoomCombo::GetPreset(int i)

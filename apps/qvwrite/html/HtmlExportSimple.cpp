@@ -132,18 +132,7 @@ void CWHtmlExportSimple::WriteDocument()
 void CWHtmlExportSimple::WriteCharsetMeta()
 {
     // The character set that covers the most characters over all the bodies.
-    std::vector<BYTE> charsets;
-    std::vector<int> counts;
-    for (int i = 0; i < m_document->GetBodyCount(); ++i)
-        if (CTextBody* body = m_document->GetBody(i))
-            body->CollectCharsets(charsets, counts);
-    BYTE main = 0;
-    int most = 0;
-    for (size_t i = 0; i < charsets.size() && i < counts.size(); ++i)
-        if (charsets[i] != 0 && counts[i] > most) {
-            most = counts[i];
-            main = charsets[i];
-        }
+    const BYTE main = m_document->GetPredominantCharset();
     CHARSETINFO info{};
     m_codePage = 1252;
     if (main != 0 && TranslateCharsetInfo(reinterpret_cast<DWORD*>(uintptr_t(main)), &info, TCI_SRCCHARSET) &&

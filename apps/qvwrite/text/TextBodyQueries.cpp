@@ -169,12 +169,8 @@ int CTextBody::FindSectionAt(int pos) const
             return 0;
         return RangeSearch(document->GetSectionCount(), pos, [&](int i) { return document->GetSection(i).start; });
     }
-    if (kind >= FirstHeader && kind <= EvenFooter) {
-        for (int s = 0; s < document->GetSectionCount(); ++s)
-            if (document->GetSection(s).headerFooter[size_t(kind - 1)] == this)
-                return s;
-        return 0;
-    }
+    if (kind >= FirstHeader && kind <= EvenFooter)
+        return document->FindSectionOfHeaderBody(this);
     // Frame, cell and footnote bodies: the section of the main text where their frame stands.
     CTextBody* main = document->GetMainBody();
     if (!main || main == this)

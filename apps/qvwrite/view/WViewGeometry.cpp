@@ -9,6 +9,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/FrameOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/PaperTables.h"
 #include "apps/qvwrite/view/RulerBar.h"
 #include "apps/qvwrite/view/ServerItem.h"
 
@@ -21,6 +22,7 @@
 #include "platform/win/WinBase.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 
@@ -625,8 +627,6 @@ struct Paper {
 };
 constexpr Paper Papers[] = {{38793, 1, 2159, 2794}, {38794, 9, 2100, 2970}, {38923, 11, 1480, 2100},
                             {38924, 5, 2159, 3556}, {38925, 7, 1841, 2667}};
-// left, top, right, bottom
-constexpr int MarginPresets[4][4] = {{254, 254, 254, 254}, {127, 182, 127, 202}, {191, 254, 191, 254}, {508, 254, 508, 254}};
 constexpr int ColumnGap = 35;
 
 } // namespace
@@ -704,8 +704,10 @@ void CWView::OnPaperSize(UINT nID)
             PageFormat& f = m_pDoc->GetSection(section).Effective();
             const bool landscape = f.Width() > f.Height();
             f.SetPaperIndexFromCode(p.code);
-            // Every paper choice resets the margins to 25.4 mm and keeps the orientation.
-            const int* m = MarginPresets[0];
+            // Every paper choice resets the margins to the first preset's and keeps the orientation.
+            std::array<int, 4> m{};
+            if (!LookupMarginPreset(0, m))
+                return;
             if (landscape)
                 ApplySectionPageSetup(section, p.height, p.width, m[0], m[1], m[2], m[3]);
             else
@@ -716,11 +718,10 @@ void CWView::OnPaperSize(UINT nID)
 
 void CWView::OnMarginPreset(UINT nID)
 {
-    const UINT preset = nID - 38926;
-    if (!m_pDoc || preset >= 4)
+    std::array<int, 4> m{};
+    if (!m_pDoc || !LookupMarginPreset(int(nID) - 38926, m))
         return;
     PageFormat f = m_pDoc->GetSection(GetCurrentSection()).Effective();
-    const int* m = MarginPresets[preset];
     ApplySectionPageSetup(GetCurrentSection(), f.Width(), f.Height(), m[0], m[1], m[2], m[3]);
 }
 
@@ -767,9 +768,10 @@ namespace {
 // The margin preset (0..3) the section's margins equal; -1 for none.
 int MarginPresetOf(PageFormat f)
 {
-    const int margins[4] = {f.LeftMargin(), f.TopMargin(), f.Width() - f.RightEdge(), f.Height() - f.BottomEdge()};
-    for (int p = 0; p < 4; ++p)
-        if (std::equal(std::begin(margins), std::end(margins), MarginPresets[p]))
+    const std::array<int, 4> margins{f.LeftMargin(), f.TopMargin(), f.Width() - f.RightEdge(), f.Height() - f.BottomEdge()};
+    std::array<int, 4> preset{};
+    for (int p = 0; LookupMarginPreset(p, preset); ++p)
+        if (margins == preset)
             return p;
     return -1;
 }

@@ -8,6 +8,7 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/OleClientItem.h"
 #include "platform/mfcui/OleServer.h"
+#include "support/qvshare/summary/SummInfo.h"
 
 #include <string>
 #include <vector>
@@ -56,6 +57,25 @@ TEST_F(DocumentServices, Counts)
     if (!doc->GetSummInfo()) {
         EXPECT_FALSE(doc->GetQVDocumentNumPages(pages));
     }
+}
+
+// The properties command shows the counts of the text as it is, not as it was last saved.
+TEST_F(DocumentServices, PropertiesCommandRefreshesTheCounts)
+{
+    doc->NewSummaryInfo();
+    CXSummInfo* info = doc->GetSummInfo();
+    ASSERT_NE(info, nullptr);
+    main->InsertText(0, u"ab c\rde", nullptr, FALSE);
+    doc->GetBody(2)->InsertText(0, u"x y", nullptr, FALSE);
+    info->SetTemplate(u"");
+    doc->SetModifiedFlag(FALSE);
+    // The sheet closes with its default button, OK, which marks the document modified.
+    EXPECT_TRUE(doc->OnCmdMsg(45020, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(doc->IsModified()) << "the sheet was shown";
+    EXPECT_EQ(info->GetNumChars(), 6u);
+    EXPECT_EQ(info->GetNumWords(), 5u);
+    EXPECT_EQ(info->GetNumPages(), DWORD(doc->UpdatePageCount()));
+    EXPECT_FALSE(info->GetTemplate().IsEmpty()) << "an empty template takes the blank document's name";
 }
 
 TEST_F(DocumentServices, PredominantCharset)

@@ -67,6 +67,7 @@ TEST_F(SectionPages, OwnHeadersAndFootersForASection)
         EXPECT_EQ(b->kind, k);
         EXPECT_NE(b, doc->GetBody(k));
         EXPECT_EQ(doc->FindSectionOfHeaderBody(b), 1);
+        EXPECT_EQ(b->FindSectionAt(0), 1) << "what the layout asks for the header's page width";
         CFrame* frame = b->firstFrame;
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->hAnchor, anchors[k - 1][0]) << k;

@@ -18,6 +18,7 @@
 #include "support/xmlbind/Stream.h"
 
 #include "oxcomplex/wml_ct.h"
+#include "platform/win/Utf.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -542,10 +543,20 @@ TEST_F(Export, SaveRouteOfTheDocument)
     // A failed save answers FALSE and leaves the file that was there.
     const std::string before = ReadFile(file);
     pkgzip::set_commit_failure_for_testing(1);
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(doc->OnSaveDocument(file.u16string().c_str()));
+    const std::string said = testing::internal::GetCapturedStderr();
     pkgzip::set_commit_failure_for_testing(-1);
     CWDocument::docxWriter = nullptr;
     EXPECT_EQ(ReadFile(file), before);
+    // The message, on standard error too, names the file and what failed, as the writer said it.
+    EXPECT_NE(said.find(qvwin::ToUtf8(file.u16string()) + ": "), std::string::npos) << said;
+    DocxExporter failing(doc.get(), file.u16string());
+    pkgzip::set_commit_failure_for_testing(1);
+    EXPECT_FALSE(failing.Export());
+    pkgzip::set_commit_failure_for_testing(-1);
+    ASSERT_FALSE(failing.Error().empty());
+    EXPECT_NE(said.find(failing.Error()), std::string::npos) << said;
 }
 
 TEST_F(Export, PeersOpenTheFile)

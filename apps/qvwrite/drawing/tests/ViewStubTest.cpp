@@ -25,6 +25,7 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Menu.h"
 
@@ -195,6 +196,10 @@ TEST_F(ViewStub, APasteFromAnotherViewIsOneStepOnTheCaretsPage)
     a.Select({query<I_entity>(shape)});
     ASSERT_TRUE(a.stub->OnCmdMsg(57634, CN_COMMAND, nullptr, nullptr));
     b.Open();
+    // The copied shapes enable the other view's paste.
+    RecordingUI paste(57637);
+    b.stub->OnCmdMsg(57637, int(CN_UPDATE_COMMAND_UI), &paste, nullptr);
+    EXPECT_EQ(paste.enabled, TRUE);
     const int steps = b.doc->undoStack->GetUndoCount();
     ASSERT_TRUE(b.stub->OnCmdMsg(57637, CN_COMMAND, nullptr, nullptr));
     EXPECT_EQ(b.doc->undoStack->GetUndoCount(), steps + 1);
@@ -209,6 +214,14 @@ TEST_F(ViewStub, APasteFromAnotherViewIsOneStepOnTheCaretsPage)
     b.doc->undoStack->Undo(1);
     EXPECT_EQ(page->count(), 0);
     EXPECT_EQ(holder->anchor->impl->state, GFieldAnchor::OutOfText);
+    // The shapes' format in plain memory is not what the paste reads: it enables nothing.
+    auto* memory = new COleDataSource;
+    memory->CacheGlobalData(STUB_qvo_view::DrawingClipboardFormat(), GlobalAlloc(GMEM_MOVEABLE, 4));
+    memory->SetClipboard();
+    RecordingUI memoryOnly(57637);
+    b.stub->OnCmdMsg(57637, int(CN_UPDATE_COMMAND_UI), &memoryOnly, nullptr);
+    EXPECT_NE(memoryOnly.enabled, TRUE);
+    OleSetClipboard(nullptr);
 }
 
 } // namespace

@@ -127,6 +127,33 @@ TEST_F(HtmlExportTest, EmptyDocumentSkeleton)
     EXPECT_EQ(CWHtmlExport::Points(1), 0);
 }
 
+// The META names the character set that covers the most characters over every body, header
+// text included; character set 0 (the default) never wins.
+TEST_F(HtmlExportTest, CharsetMetaFromTheMostUsedCharacterSet)
+{
+    struct Case {
+        BYTE main, header;
+        const char* codePage;
+    } cases[] = {{204, 0, "1251"}, {0, 161, "1253"}, {161, 204, "1253"}, {0, 0, "1252"}};
+    for (const Case& c : cases) {
+        Doc doc(new CWDocument);
+        auto setCharset = [](CTextBody* body, int start, int end, BYTE set) {
+            GFontStyle f = body->GetFontStyleAt(start);
+            f.m_nCharSet = set;
+            body->ApplyFontStyle(start, end, f);
+        };
+        CTextBody* main = doc->GetMainBody();
+        main->InsertText(0, u"Twelve chars", nullptr, FALSE);
+        setCharset(main, 0, 12, c.main);
+        CTextBody* header = doc->GetBody(1);
+        header->InsertText(0, u"Header", nullptr, FALSE);
+        setCharset(header, 0, 6, c.header);
+        const std::string html = Export(doc.get(), dir / "charset.htm", HtmlPlainType);
+        EXPECT_NE(html.find(std::string("CHARSET=Windows-") + c.codePage + "\">"), std::string::npos)
+            << int(c.main) << " " << int(c.header) << ": " << html.substr(0, 200);
+    }
+}
+
 TEST_F(HtmlExportTest, PlainFlavourContent)
 {
     Doc doc = Sample();
