@@ -702,7 +702,7 @@ std::vector<LONG> TakePictures(const CSImportedChart& d)
 
 // An element's line and area formats through its Border and Interior, its line's width and
 // its fills into its attribute set; a series whose markers draw with its line's attributes
-// (markersOnly) keeps the width its type gives. A fill picture the pool did not take sets nothing.
+// (markersOnly) keeps the width and the lines its type gives. A fill picture the pool did not take sets nothing.
 template <class Element>
 void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<LONG>& pictureIds, bool markersOnly = false)
 {
@@ -711,7 +711,10 @@ void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<L
     IQVBorder* border = nullptr;
     if (look.lineSet && SUCCEEDED(element->get_Border(&border)) && border) {
         border->put_Color(LONG(look.lineColor));
-        border->put_LineStyle(look.lineStyle);
+        // The pattern of no line is no dash: a scatter series' type hides its lines, and as a
+        // dash it filled the box of the series' points.
+        if (!(markersOnly && look.lineStyle == kNoLine))
+            border->put_LineStyle(look.lineStyle);
         border->Release();
     }
     IQVInterior* interior = nullptr;

@@ -785,6 +785,50 @@ TEST_F(ChartFormatsOnSheet, LineWeightsBecomeWidthsAndNoLineHidesTheFrame)
     }
 }
 
+// A scatter series' pattern of no line leaves its lines to the type (points only); taken as the
+// line's dash it filled the box of the points black. Other series keep the pattern.
+TEST_F(ChartFormatsOnSheet, AScatterSeriesOfNoLineKeepsItsTypesLines)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    for (const auto& [kind, kept] : {std::pair{0x1017, true}, std::pair{0x101B, false}}) {
+        SCOPED_TRACE(kind);
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnNewDocument());
+        for (int col = 0; col < 2; ++col) {
+            Enter(*wb->GetSheet(0), col, 1, u"3");
+            Enter(*wb->GetSheet(0), col, 2, u"4");
+        }
+        // Values over B2:B3 and X values (categories) over A2:A3.
+        auto area = [](int col) { return Bytes().u8(0x3B).u16(0).u16(1).u16(2).u16(col).u16(col).b; };
+        Substream s;
+        s.add(0x1002, Bytes().zeros(16).b).add(0x1003, Bytes().zeros(12).b);
+        s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(area(1).size())).raw(area(1)).b);
+        s.add(0x1051, Bytes().u8(2).u8(2).u16(0).u16(0).u16(int(area(0).size())).raw(area(0)).b);
+        s.add(0x1007, LineFormat(0, 5, -1)).add(kind, Bytes().zeros(6).b);
+        IQVChart* chart = ImportFormattedChart(wb, s.eof());
+        ASSERT_NE(chart, nullptr);
+        IQVChartSeriesCollection* all = nullptr;
+        ASSERT_EQ(chart->get_Series(&all), S_OK);
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = 0;
+        IQVChartSeries* series = nullptr;
+        ASSERT_EQ(all->get_Item(index, &series), S_OK);
+        IQVBorder* border = nullptr;
+        ASSERT_EQ(series->get_Border(&border), S_OK);
+        LONG style = -1;
+        border->get_LineStyle(&style);
+        EXPECT_EQ(style == 5, kept) << style;
+        border->Release();
+        series->Release();
+        all->Release();
+        chart->Release();
+        Close(wb);
+    }
+}
+
 // Series references bind as reference lists: a union of two areas gives one source over both,
 // and a one-column list runs down while a row keeps the source's own orientation.
 TEST_F(ChartFormatsOnSheet, SeriesReferencesBindAsListsWithTheirOrientation)
