@@ -307,8 +307,8 @@ struct CSExcelExchange::ReadContext {
     bool date1904 = false;
     WORD activeTab = 0;
     std::vector<FontEntry> fonts;
-    // The widest digit of the first font in pixels, which column widths count.
-    int digitWidth = 7;
+    // The widest digit of the first font in pixels with its fraction, which column widths count.
+    double digitWidth = 7;
     std::map<int, std::u16string> formats;
     std::vector<std::span<const BYTE>> xfRecords;
     std::vector<CSFormat> xfs;
@@ -566,13 +566,14 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
             c.Pass(u"the workbook's records stop: " + c.fault + u"; the sheets they name were read");
         c.globalsEnd = c.image.size();
     }
-    // Column widths count the first font's digits (Arial 10 and Calibri 11: 7 px at 96 dpi).
+    // Column widths count the first font's digits with their fraction, as a column prints (Arial
+    // 10: 7.41 px at 96 dpi; the screen's whole 7 made every column narrower on paper).
     if (!c.fonts.empty() && !c.fonts[0].name.empty() && c.fonts[0].height >= 20) {
         HDC dc = GetDC(nullptr);
         const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
         if (dc)
             ReleaseDC(nullptr, dc);
-        c.digitWidth = MeasureDigitWidth(dpi, c.fonts[0].name, (c.fonts[0].height + 10) / 20);
+        c.digitWidth = MeasureExactDigitWidth(dpi, c.fonts[0].name, (c.fonts[0].height + 10) / 20);
     }
 
     // The worksheets and chart sheets become the program's sheets; names the workbook cannot
@@ -1652,7 +1653,7 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         if (xfIndex != 15 && xfIndex != 0 && Xf(size_t(xfIndex)))
             for (int col = first; col <= end; ++col)
                 LineFormat(*sheet->GetOrCreateColumnRecord(col), size_t(xfIndex));
-        const int px = std::clamp((width * digitWidth + 128) / 256, 0, 2000);
+        const int px = std::clamp(int(width * digitWidth / 256 + 0.5), 0, 2000);
         if (px > 0)
             for (int col = first; col <= end; ++col)
                 sheet->CSViewTable::SetColumnWidth(col, px);
@@ -1912,15 +1913,15 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         sheet->SetZoom(std::clamp(num * 100 / den, 10, 400));
         break;
     }
-    case 0x0055: { // DEFCOLWIDTH: characters of the digit width and one
+    case 0x0055: { // DEFCOLWIDTH: characters of the digit width, and 5 pixels of margins and grid line
         const int count = in.U16();
         if (!in.Failed() && count > 0 && count < 256 && !standardWidth)
-            sheet->GetDefaultRecord().columnWidth = short(count * (digitWidth + 1));
+            sheet->GetDefaultRecord().columnWidth = short(count * digitWidth + 5.5);
         break;
     }
     case 0x0099: { // STANDARDWIDTH: the default width in 1/256 of the digit width, as COLINFO's
         const int width = in.U16();
-        const int px = (width * digitWidth + 128) / 256;
+        const int px = int(width * digitWidth / 256 + 0.5);
         if (!in.Failed() && px > 0 && px <= 2000) {
             sheet->GetDefaultRecord().columnWidth = short(px);
             standardWidth = true;

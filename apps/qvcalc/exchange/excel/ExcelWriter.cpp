@@ -6,6 +6,7 @@
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/exchange/excel/ChartExport.h"
 #include "apps/qvcalc/exchange/excel/ExcelDrawingExport.h"
+#include "apps/qvcalc/exchange/excel/ExchangeSupport.h"
 #include "platform/richedit/public/RichEdit.h"
 #include "apps/qvcalc/drawing/SheetGeometry.h"
 #include "apps/qvcalc/drawing/SheetStub.h"
@@ -167,8 +168,12 @@ private:
     void BuildNames();
     std::vector<BYTE> Sheet(int n);
     void SharedStrings(biff::StreamWriter& out);
+    // The digit of the first FONT written (Arial 10) with its fraction, which the reader counts
+    // column widths in.
+    double DigitWidth();
 
     CSWorkbook& m_wb;
+    double m_digitWidth = 0;
     std::vector<std::vector<BYTE>> m_fonts;
     std::vector<std::pair<int, std::u16string>> m_formats;
     std::vector<std::array<BYTE, 20>> m_xfs;
@@ -234,6 +239,18 @@ WORD WorkbookData::RunFontIndex(const CHARFORMAT2W& cf)
                                 : 8;
     const unsigned charset = (cf.dwMask & CFM_CHARSET) && cf.bCharSet != 1 ? cf.bCharSet : 0;
     return InternFont(FontBody(face, height, options, colour, weight, underline, charset, escapement));
+}
+
+double WorkbookData::DigitWidth()
+{
+    if (m_digitWidth <= 0) {
+        HDC dc = GetDC(nullptr);
+        const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+        if (dc)
+            ReleaseDC(nullptr, dc);
+        m_digitWidth = MeasureExactDigitWidth(dpi, u"Arial", 10);
+    }
+    return m_digitWidth;
 }
 
 void WorkbookData::WriteEmbeddedChart(biff::StreamWriter& out, IQVChart* chart, const qvo::DRect& r)
@@ -464,7 +481,11 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
         out.Record(0x0063, U16Body(1));
     }
     const WORD defWidth = sheet.GetDefaultColumnWidth();
-    out.Record(0x0055, U16Body(std::max(1, defWidth / 8)));
+    // DEFCOLWIDTH: whole characters of the digit beside 5 pixels of margins and grid line;
+    // STANDARDWIDTH, which readers take over it, the exact width in 1/256 of the digit, rounded up
+    // so that the width read back has its pixels again (80 px is 10.12 characters).
+    out.Record(0x0055, U16Body(unsigned(std::clamp(int((defWidth - 5) / DigitWidth() + 0.5), 1, 255))));
+    out.Record(0x0099, U16Body(unsigned(std::min(65535.0, std::ceil(defWidth * 256 / DigitWidth() - 1e-6)))));
     // The XF of a row or column record that carries a format of its own; 15 for none.
     auto lineXf = [&](const CSRCFormat& rec) -> WORD {
         if ((rec.Engine().GetSetMask() & CF_ALL) == 0 && !(rec.Record().flags & CSCF_VALUES))
@@ -485,7 +506,9 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
                        : rec->IsCustomSize() ? rec->size
                                              : defWidth;
         Body b;
-        b.U16(unsigned(col)).U16(unsigned(col)).U16(unsigned(std::min(65535, px * 256 / 7))).U16(xf);
+        // 1/256 of the digit rounded up, so that the width read back has its pixels again.
+        const double units = std::ceil(px * 256 / DigitWidth() - 1e-6);
+        b.U16(unsigned(col)).U16(unsigned(col)).U16(unsigned(std::min(65535.0, units))).U16(xf);
         b.U16(rec->IsHidden() ? 1 : 0).U16(0);
         out.Record(0x007D, b.b);
     }

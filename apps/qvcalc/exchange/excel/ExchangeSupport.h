@@ -12,11 +12,11 @@
 struct IStorage;
 
 // The widest digit of a font (Calibri 11, Carlito where installed, unless named) in pixels at a
-// resolution, its fraction cut; 7 when no font answers. Column widths of both workbook formats
-// count characters of this width.
+// resolution, its fraction cut (the screen's count); 7 when no font answers.
 int MeasureDigitWidth(int dpi, std::u16string_view face = u"Calibri", int points = 11);
 // The same digit's advance with its fraction, at the font's exact size (no whole-pixel height):
-// the width a character of a column width takes on paper.
+// the width a character of a column width takes on paper. Column widths of both workbook
+// formats count characters of this width.
 double MeasureExactDigitWidth(int dpi, std::u16string_view face = u"Calibri", int points = 11);
 
 namespace calcxls {

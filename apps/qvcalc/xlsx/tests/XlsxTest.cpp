@@ -1467,9 +1467,9 @@ TEST_F(Xlsx, FitToPageCountsCellsThatShowSomething)
     Close(wb);
 }
 
-// The digit widths, at 96 dpi: in whole pixels (the .xls columns' unit) the widest digit has its
-// fraction cut (Calibri 11's 7.6 px digit counts 7, a default column of 64 px); the .xlsx columns
-// count it at the font's exact size with its fraction (7.44): a default column of 8 characters
+// The digit widths, at 96 dpi: in whole pixels (the screen's count) the widest digit has its
+// fraction cut (Calibri 11's 7.6 px digit counts 7); the columns of both workbook formats count
+// it at the font's exact size with its fraction (7.44): a default column of 8 characters
 // (59.5, rounded 60) and its 5 pixels of margins and grid line is 65 px.
 TEST_F(Xlsx, DigitWidthsCutTheirFraction)
 {

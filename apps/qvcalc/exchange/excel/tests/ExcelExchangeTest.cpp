@@ -2316,7 +2316,9 @@ TEST_F(Excel, LandscapeMarginsPrintAndTravelAsTheFileGivesThem)
     EXPECT_EQ(written[3], "L0.25 T1.50 R0.75 B1.00");
 }
 
-// Column widths count the first font's digits: Arial 10's 7 pixels, Arial 16's more.
+// Column widths count the first font's digits with their fraction, as a column prints: Arial 10's
+// 7.41 pixels (10 digits are 74 px, not the screen's whole-pixel 70), Arial 16's more. A default
+// column is its characters and 5 pixels of margins and grid line.
 TEST_F(Excel, ColumnWidthsCountTheFirstFontsDigits)
 {
     for (const WORD twips : {200, 320}) {
@@ -2333,11 +2335,12 @@ TEST_F(Excel, ColumnWidthsCountTheFirstFontsDigits)
         HDC dc = GetDC(nullptr);
         const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
         ReleaseDC(nullptr, dc);
-        const int mdw = MeasureDigitWidth(dpi, u"Arial", twips / 20);
-        EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), (10 * 256 * mdw + 128) / 256);
-        EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), 8 * (mdw + 1));
+        const double mdw = MeasureExactDigitWidth(dpi, u"Arial", twips / 20);
+        EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), int(10 * mdw + 0.5));
+        EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), int(8 * mdw + 5.5));
         if (twips == 200 && dpi == 96) {
-            EXPECT_EQ(mdw, 7);
+            EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), 74);
+            EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), 64);
         }
         Close(wb);
     }
@@ -2360,13 +2363,34 @@ TEST_F(Excel, StandardWidthHoldsOverTheDefaultColumnWidth)
     CSWorkbook* wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
     HDC dc = GetDC(nullptr);
-    const int mdw = MeasureDigitWidth(GetDeviceCaps(dc, LOGPIXELSY), u"Arial", 10);
+    const double mdw = MeasureExactDigitWidth(GetDeviceCaps(dc, LOGPIXELSY), u"Arial", 10);
     ReleaseDC(nullptr, dc);
-    EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), (2925 * mdw + 128) / 256);
-    EXPECT_EQ(wb->GetSheet(1)->GetDefaultColumnWidth(), (2925 * mdw + 128) / 256);
-    EXPECT_EQ(wb->GetSheet(2)->GetDefaultColumnWidth(), 8 * (mdw + 1));
-    EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(3), (2925 * mdw + 128) / 256);
+    EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), int(2925 * mdw / 256 + 0.5));
+    EXPECT_EQ(wb->GetSheet(1)->GetDefaultColumnWidth(), int(2925 * mdw / 256 + 0.5));
+    EXPECT_EQ(wb->GetSheet(2)->GetDefaultColumnWidth(), int(8 * mdw + 5.5));
+    EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(3), int(2925 * mdw / 256 + 0.5));
     Close(wb);
+}
+
+// Column widths and the default width written and read back keep their pixels, whatever their
+// fraction of a digit.
+TEST_F(Excel, ColumnWidthsKeepTheirPixelsThroughASave)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    s.SetCellText(0, 0, u"x");
+    for (int c = 0; c < 200; ++c)
+        s.SetColumnWidth(c, 3 + c * 7 / 3);
+    const std::string path = TempPath("widths-back.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    const int defaultWidth = s.GetDefaultColumnWidth();
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(back->GetSheet(0)->GetDefaultColumnWidth(), defaultWidth);
+    for (int c = 0; c < 200; ++c)
+        EXPECT_EQ(back->GetSheet(0)->GetColumnWidth(c), 3 + c * 7 / 3) << c;
+    Close(back);
 }
 
 // SETUP's scale prints; WSBOOL's fit to pages goes before it, whichever record comes first.

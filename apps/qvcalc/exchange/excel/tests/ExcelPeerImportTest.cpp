@@ -3,9 +3,11 @@
 // them, fonts, alignment, merges, hidden rows and sheets, and defined names.
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
+#include "apps/qvcalc/exchange/excel/ExchangeSupport.h"
 #include "apps/qvcalc/exchange/excel/tests/GnumericFormulas.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
+#include "platform/gdi/Gdi.h"
 #include "support/qvcells/CTX.h"
 
 #include <algorithm>
@@ -122,6 +124,7 @@ constexpr const char* kBook = R"fods(<?xml version="1.0" encoding="UTF-8"?>
 constexpr const char* kPeerDump = R"py(
 import csv, sys, xlrd
 folder, stem, looks = sys.argv[1], sys.argv[2], len(sys.argv) > 3
+digit = float(sys.argv[3]) if looks else 0
 b = xlrd.open_workbook(folder + '/' + stem + '.xls', formatting_info=True)
 def col(c):
     s = ''
@@ -174,7 +177,7 @@ for s in b.sheets():
         print(' merge %s%d:%s%d' % (col(c1), r1 + 1, col(c2 - 1), r2))
     if looks:
         for c in range(s.ncols):
-            print(' column %d width %.0f' % (c, s.computed_column_width(c) / 256.0))
+            print(' column %d width %d px' % (c, int(s.computed_column_width(c) * digit / 256.0 + 0.5)))
     for r in sorted(s.rowinfo_map):
         if s.rowinfo_map[r].hidden:
             print(' hidden row', r)
@@ -212,12 +215,25 @@ protected:
         PeerBookTest::Convert({xls}, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1", folder);
         return true;
     }
-    // With looks: also each cell's lines and fill and the columns' widths (in characters).
+    // With looks: also each cell's lines and fill and the columns' widths, in the pixels the
+    // reader gives them (characters of the first font's exact digit, Arial 10 in both files): a
+    // width that we read and write again keeps its pixels, while a count of whole characters
+    // could round either way of a half (LibreOffice's 11.535 characters are 85.5 px).
     std::string PeerDump(const std::string& stem, bool looks = false)
     {
         const std::string script = folder + "/dump.py";
         std::ofstream(script) << kPeerDump;
-        return Shell("/usr/bin/python3 '" + script + "' '" + folder + "' '" + stem + "'" + (looks ? " looks" : ""));
+        std::string digit;
+        if (looks) {
+            HDC dc = GetDC(nullptr);
+            const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+            if (dc)
+                ReleaseDC(nullptr, dc);
+            char text[32];
+            std::snprintf(text, sizeof text, " %.9g", MeasureExactDigitWidth(dpi, u"Arial", 10));
+            digit = text;
+        }
+        return Shell("/usr/bin/python3 '" + script + "' '" + folder + "' '" + stem + "'" + digit);
     }
     static std::string Dump(CSWorkbook& wb)
     {
