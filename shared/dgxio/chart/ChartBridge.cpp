@@ -207,6 +207,21 @@ std::u16string TextOf(const xmlbind::impl::A_string_element* e)
     return v.has() ? v.value : std::u16string();
 }
 
+// A rich text's runs, its paragraphs one a line.
+std::u16string RichTextOf(const dml::C_CT_TextBody* rich)
+{
+    std::u16string text;
+    for (std::uint32_t p = 0; rich && p < rich->p_count(); ++p) {
+        if (p)
+            text += u'\n';
+        const dml::C_CT_TextParagraph* para = rich->p_at(p);
+        for (std::uint32_t r = 0; para && r < para->count(); ++r)
+            if (const dml::C_CT_RegularTextRun* run = para->r_at(r))
+                text += TextOf(run->get_t());
+    }
+    return text;
+}
+
 // The grouping subtype of line and area charts.
 LONG GroupingSubtype(const ch::C_CT_Grouping* g)
 {
@@ -650,15 +665,7 @@ struct COOXMLChart::Context {
                 const LONG index = LONG(std::min<std::uint32_t>(one->get_idx()->get_val().value, 1000000));
                 std::u16string text;
                 if (const ch::C_CT_Tx* tx = FirstOf(one, &ch::C_CT_DLbl::tx_at<>))
-                    if (const dml::C_CT_TextBody* rich = tx->get_rich())
-                        for (std::uint32_t p = 0; p < rich->p_count(); ++p) {
-                            if (p)
-                                text += u'\n';
-                            const dml::C_CT_TextParagraph* para = rich->p_at(p);
-                            for (std::uint32_t r = 0; para && r < para->count(); ++r)
-                                if (const dml::C_CT_RegularTextRun* run = para->r_at(r))
-                                    text += TextOf(run->get_t());
-                        }
+                    text = RichTextOf(tx->get_rich());
                 const LONG mine = LabelParts(one);
                 BSTR b = text.empty() ? nullptr : SysAllocStringLen(text.data(), UINT(text.size()));
                 series->put_PointLabel(index, mine, b);
@@ -1117,14 +1124,7 @@ struct COOXMLChart::Context {
         if (!tx)
             return text;
         if (const dml::C_CT_TextBody* rich = tx->get_rich()) {
-            for (std::uint32_t p = 0; p < rich->p_count(); ++p) {
-                if (p)
-                    text += u'\n';
-                const dml::C_CT_TextParagraph* para = rich->p_at(p);
-                for (std::uint32_t r = 0; para && r < para->count(); ++r)
-                    if (const dml::C_CT_RegularTextRun* run = para->r_at(r))
-                        text += TextOf(run->get_t());
-            }
+            text = RichTextOf(rich);
         } else if (const ch::C_CT_StrRef* ref = tx->get_strRef()) {
             const ch::C_CT_StrData* cache = ref->get_strCache();
             for (std::uint32_t i = 0; cache && i < cache->pt_count(); ++i)

@@ -12,14 +12,17 @@
 #include <cstring>
 #include <iterator>
 
-int MeasureDigitWidth(int dpi, std::u16string_view face, int points)
+namespace {
+
+// The advance is measured at 64 times the size so that its fraction is kept.
+constexpr int kFine = 64;
+
+// The widest digit's advance, in 64ths of a pixel, of the face at that font height (0 when the
+// face cannot be measured).
+int WidestDigitFine(std::u16string_view face, LONG height)
 {
-    // The widest digit's advance in whole pixels, its fraction cut: Calibri 11 at 96 dpi is
-    // 7.6 px wide, 7 in the format's column widths (a default column of 64 px), not 8. The
-    // advance is measured at 64 times the size so that its fraction is kept.
-    constexpr int kFine = 64;
     LOGFONTW lf{};
-    lf.lfHeight = -MulDiv(points > 0 ? points : 11, dpi, 72) * kFine;
+    lf.lfHeight = height;
     lf.lfWeight = FW_NORMAL;
     face = face.substr(0, std::size(lf.lfFaceName) - 1);
     std::copy(face.begin(), face.end(), lf.lfFaceName);
@@ -37,31 +40,22 @@ int MeasureDigitWidth(int dpi, std::u16string_view face, int points)
         DeleteObject(font);
     if (dc)
         ReleaseDC(nullptr, dc);
+    return widest;
+}
+
+} // namespace
+
+int MeasureDigitWidth(int dpi, std::u16string_view face, int points)
+{
+    // The widest digit's advance in whole pixels, its fraction cut: Calibri 11 at 96 dpi is
+    // 7.6 px wide, 7 in the format's column widths (a default column of 64 px), not 8.
+    const int widest = WidestDigitFine(face, -MulDiv(points > 0 ? points : 11, dpi, 72) * kFine);
     return widest >= kFine ? widest / kFine : 7;
 }
 
 double MeasureExactDigitWidth(int dpi, std::u16string_view face, int points)
 {
-    constexpr int kFine = 64;
-    LOGFONTW lf{};
-    lf.lfHeight = -MulDiv(points > 0 ? points : 11, dpi * kFine, 72);
-    lf.lfWeight = FW_NORMAL;
-    face = face.substr(0, std::size(lf.lfFaceName) - 1);
-    std::copy(face.begin(), face.end(), lf.lfFaceName);
-    HDC dc = GetDC(nullptr);
-    HFONT font = CreateFontIndirectW(&lf);
-    HGDIOBJ old = dc && font ? SelectObject(dc, font) : nullptr;
-    int widest = 0;
-    INT widths[10]{};
-    if (dc && font && GetCharWidth32W(dc, u'0', u'9', widths))
-        for (int w : widths)
-            widest = std::max(widest, w);
-    if (old)
-        SelectObject(dc, old);
-    if (font)
-        DeleteObject(font);
-    if (dc)
-        ReleaseDC(nullptr, dc);
+    const int widest = WidestDigitFine(face, -MulDiv(points > 0 ? points : 11, dpi * kFine, 72));
     return widest > 0 ? double(widest) / kFine : 7.0;
 }
 
