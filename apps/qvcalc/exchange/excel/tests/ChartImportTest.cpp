@@ -580,6 +580,35 @@ protected:
                 chart = calcdraw::GetDrawingChart(o, c);
         return chart;
     }
+
+    // A chart's substream with values over B2:B3 and categories (X values) over A2:A3, the
+    // chart kind's records to follow.
+    static Substream TwoColumnSeries()
+    {
+        auto area = [](int col) { return Bytes().u8(0x3B).u16(0).u16(1).u16(2).u16(col).u16(col).b; };
+        Substream s;
+        s.add(0x1002, Bytes().zeros(16).b).add(0x1003, Bytes().zeros(12).b);
+        s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(area(1).size())).raw(area(1)).b);
+        s.add(0x1051, Bytes().u8(2).u8(2).u16(0).u16(0).u16(int(area(0).size())).raw(area(0)).b);
+        return s;
+    }
+
+    // The chart's first series (released by the caller), or null.
+    static IQVChartSeries* FirstSeries(IQVChart* chart)
+    {
+        IQVChartSeriesCollection* all = nullptr;
+        if (chart->get_Series(&all) != S_OK || !all)
+            return nullptr;
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = 0;
+        IQVChartSeries* series = nullptr;
+        if (all->get_Item(index, &series) != S_OK)
+            series = nullptr;
+        all->Release();
+        return series;
+    }
 };
 
 // A chart of an .xls file scales what the file leaves automatic as the workbook's program does:
@@ -624,23 +653,13 @@ TEST_F(ChartFormatsOnSheet, CategoriesReadAsTheirCellsShowThem)
         Enter(*wb->GetSheet(0), 0, 2, u"1/2/2000");
         Enter(*wb->GetSheet(0), 1, 1, u"3");
         Enter(*wb->GetSheet(0), 1, 2, u"4");
-        // Values over B2:B3 and categories over A2:A3, as a column (BAR) or scatter chart.
-        auto area = [](int col) { return Bytes().u8(0x3B).u16(0).u16(1).u16(2).u16(col).u16(col).b; };
-        Substream s;
-        s.add(0x1002, Bytes().zeros(16).b).add(0x1003, Bytes().zeros(12).b);
-        s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(area(1).size())).raw(area(1)).b);
-        s.add(0x1051, Bytes().u8(2).u8(2).u16(0).u16(0).u16(int(area(0).size())).raw(area(0)).b);
+        // As a column (BAR) or scatter chart.
+        Substream s = TwoColumnSeries();
         s.add(kind, Bytes().zeros(6).b);
         IQVChart* chart = ImportFormattedChart(wb, s.eof());
         ASSERT_NE(chart, nullptr);
-        IQVChartSeriesCollection* all = nullptr;
-        ASSERT_EQ(chart->get_Series(&all), S_OK);
-        VARIANT index;
-        VariantInit(&index);
-        index.vt = VT_I4;
-        index.lVal = 0;
-        IQVChartSeries* series = nullptr;
-        ASSERT_EQ(all->get_Item(index, &series), S_OK);
+        IQVChartSeries* series = FirstSeries(chart);
+        ASSERT_NE(series, nullptr);
         IQVDataSource* categories = nullptr;
         series->get_Data(2, &categories);
         ASSERT_NE(categories, nullptr);
@@ -657,7 +676,6 @@ TEST_F(ChartFormatsOnSheet, CategoriesReadAsTheirCellsShowThem)
         VariantClear(&v);
         categories->Release();
         series->Release();
-        all->Release();
         chart->Release();
         Close(wb);
     }
@@ -799,23 +817,12 @@ TEST_F(ChartFormatsOnSheet, AScatterSeriesOfNoLineKeepsItsTypesLines)
             Enter(*wb->GetSheet(0), col, 1, u"3");
             Enter(*wb->GetSheet(0), col, 2, u"4");
         }
-        // Values over B2:B3 and X values (categories) over A2:A3.
-        auto area = [](int col) { return Bytes().u8(0x3B).u16(0).u16(1).u16(2).u16(col).u16(col).b; };
-        Substream s;
-        s.add(0x1002, Bytes().zeros(16).b).add(0x1003, Bytes().zeros(12).b);
-        s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(area(1).size())).raw(area(1)).b);
-        s.add(0x1051, Bytes().u8(2).u8(2).u16(0).u16(0).u16(int(area(0).size())).raw(area(0)).b);
+        Substream s = TwoColumnSeries();
         s.add(0x1007, LineFormat(0, 5, -1)).add(kind, Bytes().zeros(6).b);
         IQVChart* chart = ImportFormattedChart(wb, s.eof());
         ASSERT_NE(chart, nullptr);
-        IQVChartSeriesCollection* all = nullptr;
-        ASSERT_EQ(chart->get_Series(&all), S_OK);
-        VARIANT index;
-        VariantInit(&index);
-        index.vt = VT_I4;
-        index.lVal = 0;
-        IQVChartSeries* series = nullptr;
-        ASSERT_EQ(all->get_Item(index, &series), S_OK);
+        IQVChartSeries* series = FirstSeries(chart);
+        ASSERT_NE(series, nullptr);
         IQVBorder* border = nullptr;
         ASSERT_EQ(series->get_Border(&border), S_OK);
         LONG style = -1;
@@ -823,7 +830,6 @@ TEST_F(ChartFormatsOnSheet, AScatterSeriesOfNoLineKeepsItsTypesLines)
         EXPECT_EQ(style == 5, kept) << style;
         border->Release();
         series->Release();
-        all->Release();
         chart->Release();
         Close(wb);
     }
