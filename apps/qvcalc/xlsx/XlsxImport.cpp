@@ -864,6 +864,13 @@ struct Reader {
         return s.has() && s.value < r.cellFormats.size() ? &r.cellFormats[s.value] : nullptr;
     }
 
+    // A cell without a style has xf 0, the attribute's default (its alignment and number format
+    // too, not only the font the sheet's empty places take).
+    const CSFormat* CellFormatAt(const sml::C_CT_Cell* c) const
+    {
+        return FormatAt(c->get_s().has() ? c->get_s() : xmlbind::opt_u32(0));
+    }
+
     // ---- a sheet ----
 
     void ReadView(sml::C_CT_Worksheet* ws, CSDoc& sheet, int n)
@@ -1053,7 +1060,7 @@ struct Reader {
                 const sml::C_CT_Cell* c = row->c_at(k);
                 previousCol = ReadCell(c, sheet, ctx, int(rowIndex), previousCol);
                 if (read.rowHeightFree && (read.wrapRows.empty() || read.wrapRows.back() != int(rowIndex)))
-                    if (const CSFormat* f = FormatAt(c->get_s());
+                    if (const CSFormat* f = CellFormatAt(c);
                         f && f->Record().IsSet(CSCF_WRAP) && (f->Record().alignment & 0x10) && (c->get_v() || c->get_is()))
                         read.wrapRows.push_back(int(rowIndex));
             }
@@ -1164,7 +1171,7 @@ struct Reader {
     void ReadCellAt(const sml::C_CT_Cell* c, CSDoc& sheet, cells::CTX& ctx, int col, int row)
     {
         CSFormat format;
-        if (const CSFormat* f = FormatAt(c->get_s()))
+        if (const CSFormat* f = CellFormatAt(c))
             format = *f;
         CSCell* cell = sheet.GetOrCreateCell(WORD(row), BYTE(col));
         if (!cell)

@@ -1338,6 +1338,36 @@ TEST_F(Xlsx, AGeneralCellDoesNotTakeItsLinesNumberFormat)
     Close(wb);
 }
 
+// A cell without a style attribute has xf 0, as one with s="0": Japanese workbooks centre every
+// cell vertically there (their C3 printed at the foot of a tall row).
+TEST_F(Xlsx, ACellWithoutAStyleTakesTheFirstOne)
+{
+    const std::string path = TempPath("nostyle.xlsx");
+    MakePackage(path,
+                {"<sheetData><row r=\"1\" ht=\"100\" customHeight=\"1\"><c r=\"A1\"><v>1</v></c>"
+                 "<c r=\"B1\" s=\"0\"><v>2</v></c><c r=\"C1\" s=\"1\"><v>3</v></c></row></sheetData>"},
+                "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
+                "<cellXfs count=\"2\"><xf numFmtId=\"10\" fontId=\"0\"><alignment vertical=\"center\" horizontal=\"center\"/></xf>"
+                "<xf numFmtId=\"0\" fontId=\"0\" applyAlignment=\"1\"><alignment vertical=\"top\"/></xf></cellXfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    const struct {
+        int col, vertical;
+        bool centred;
+        const char16_t* shown;
+    } cases[] = {{0, 1, true, u"100.00%"}, {1, 1, true, u"200.00%"}, {2, 0, false, u"3"}};
+    for (const auto& c : cases) {
+        CSFormat f;
+        ASSERT_NE(s->FindCell(0, BYTE(c.col)), nullptr) << c.col;
+        s->FindCell(0, BYTE(c.col))->GetFormat(f);
+        EXPECT_EQ(f.Record().GetVAlign(), c.vertical) << c.col;
+        EXPECT_EQ(f.Record().GetHAlign() == 1, c.centred) << c.col;
+        EXPECT_EQ(Text(*s, c.col, 0), c.shown) << c.col;
+    }
+    Close(wb);
+}
+
 // The cell model keeps one font a cell: a text of runs shows in the font most of its text has
 // where a run states it (a bullet in the style's Symbol face before words in Arial printed the
 // words as Greek letters), in its style's font otherwise; a save keeps the text and that font.
