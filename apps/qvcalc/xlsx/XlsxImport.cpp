@@ -1201,7 +1201,14 @@ struct Reader {
                     r.shared[f->get_si().value] = {std::shared_ptr<CCFormula>(formula->Copy()), row, col};
             }
             if (formula) {
-                cell->ApplyFormat(ctx, format);
+                // The cached result stands until the formula is calculated: a formula in a
+                // cycle, calculated once, then reads its neighbours' results as the writer's
+                // iterations left them (from empty cells it read 0s and printed other numbers).
+                CCCellValue cached;
+                if (ReadValue(c, cached) && !cached.IsEmpty())
+                    cell->SetValueAndApplyFormat(ctx, InEngineDays(c, cached, format), format);
+                else
+                    cell->ApplyFormat(ctx, format);
                 cell->SetFormula(ctx, formula);
                 return;
             }
@@ -1216,15 +1223,20 @@ struct Reader {
         if (runFont)
             ApplyRunFont(format, *runFont);
         if (!value.IsEmpty()) {
-            // The engine counts days as the 1900 system does: a date of the 1904 system is
-            // 1462 days later there. Other numbers, times among them, stay.
-            if (date1904 && value.IsNumber() && !value.IsLogical() && format.Engine().GetNFType() == NFT_DATE &&
-                (!c->get_t().has() || c->get_t().value != kCellDate))
-                value.Set(value.GetDouble() + kDays1904);
-            cell->SetValueAndApplyFormat(ctx, value, format);
+            cell->SetValueAndApplyFormat(ctx, InEngineDays(c, value, format), format);
         } else {
             cell->ApplyFormat(ctx, format);
         }
+    }
+
+    // The engine counts days as the 1900 system does: a date of the 1904 system is 1462 days
+    // later there. Other numbers, times among them, stay.
+    CCCellValue InEngineDays(const sml::C_CT_Cell* c, CCCellValue value, const CSFormat& format) const
+    {
+        if (date1904 && value.IsNumber() && !value.IsLogical() && format.Engine().GetNFType() == NFT_DATE &&
+            (!c->get_t().has() || c->get_t().value != kCellDate))
+            value.Set(value.GetDouble() + kDays1904);
+        return value;
     }
 
     // Links to outside targets: the program's link is a HYPERLINK formula, so a text or empty

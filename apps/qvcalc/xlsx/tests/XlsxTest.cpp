@@ -1368,6 +1368,30 @@ TEST_F(Xlsx, ACellWithoutAStyleTakesTheFirstOne)
     Close(wb);
 }
 
+// A formula in a cycle is calculated once: from the file's cached results it gives the results
+// the writer's iterations reached (from empty cells it gave 0.6 for 1.333333); a formula outside
+// any cycle is calculated whatever its cached result says.
+TEST_F(Xlsx, FormulasInACycleStartFromTheirCachedResults)
+{
+    const std::string path = TempPath("cycle.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>6</v></c><c r=\"B1\"><f>0.1*(A1+C1)</f><v>1.3333332600000001</v></c>"
+                       "<c r=\"C1\"><f>A1+B1</f><v>7.3333332599999999</v></c><c r=\"D1\"><f>2+2</f><v>5</v></c>"
+                       "<c r=\"E1\" t=\"e\"><f>E1*E1</f><v>#VALUE!</v></c></row></sheetData>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    const struct {
+        int col;
+        double value;
+    } numbers[] = {{1, 1.3333333}, {2, 7.3333333}, {3, 4}};
+    for (const auto& n : numbers) {
+        ASSERT_NE(s->FindCell(0, BYTE(n.col)), nullptr) << n.col;
+        EXPECT_NEAR(s->FindCell(0, BYTE(n.col))->GetValue().GetDouble(), n.value, 1e-6) << n.col;
+    }
+    EXPECT_EQ(Text(*s, 4, 0), u"#VALUE!");
+    Close(wb);
+}
+
 // The cell model keeps one font a cell: a text of runs shows in the font most of its text has
 // where a run states it (a bullet in the style's Symbol face before words in Arial printed the
 // words as Greek letters), in its style's font otherwise; a save keeps the text and that font.
