@@ -859,6 +859,25 @@ struct Reader {
             format.Engine().SetNumberFormat(general);
     }
 
+    // A cell's style gives its whole alignment: where it states none (general, bottom), the
+    // alignment of the column or row it stands in does not reach it (a left text of a centred
+    // column printed centred, its start cut off at the page's edge). General is stated as the
+    // grid aligns the value's kind; an empty cell's stays to its value.
+    static void KeepOwnAlignmentOverLine(const CSDoc& sheet, CSFormat& format, int col, int row, const CCCellValue& value)
+    {
+        CSCellFormat& own = format.Record();
+        const CSRCFormat* rowRec = sheet.GetRowRecord(row);
+        const CSRCFormat* colRec = sheet.GetColumnRecord(col);
+        auto lineSets = [&](DWORD bit) {
+            return (rowRec && rowRec->Record().IsSet(bit)) || (colRec && colRec->Record().IsSet(bit)) ||
+                   sheet.GetDefaultRecord().Record().IsSet(bit);
+        };
+        if (!own.IsSet(CSCF_HALIGN) && !value.IsEmpty() && lineSets(CSCF_HALIGN))
+            own.SetHAlign(value.IsNumber() ? 2 : value.IsError() ? 1 : 0);
+        if (!own.IsSet(CSCF_VALIGN) && lineSets(CSCF_VALIGN))
+            own.SetVAlign(2);
+    }
+
     const CSFormat* FormatAt(xmlbind::opt_u32 s) const
     {
         return s.has() && s.value < r.cellFormats.size() ? &r.cellFormats[s.value] : nullptr;
@@ -1205,7 +1224,9 @@ struct Reader {
                 // cycle, calculated once, then reads its neighbours' results as the writer's
                 // iterations left them (from empty cells it read 0s and printed other numbers).
                 CCCellValue cached;
-                if (ReadValue(c, cached) && !cached.IsEmpty())
+                const bool hasCached = ReadValue(c, cached) && !cached.IsEmpty();
+                KeepOwnAlignmentOverLine(sheet, format, col, row, cached);
+                if (hasCached)
                     cell->SetValueAndApplyFormat(ctx, InEngineDays(c, cached, format), format);
                 else
                     cell->ApplyFormat(ctx, format);
@@ -1222,6 +1243,7 @@ struct Reader {
             value.SetError(BYTE(ErrorKindOfLiteral(u"#NAME?")));
         if (runFont)
             ApplyRunFont(format, *runFont);
+        KeepOwnAlignmentOverLine(sheet, format, col, row, value);
         if (!value.IsEmpty()) {
             cell->SetValueAndApplyFormat(ctx, InEngineDays(c, value, format), format);
         } else {

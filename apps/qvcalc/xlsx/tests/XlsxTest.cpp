@@ -1368,6 +1368,50 @@ TEST_F(Xlsx, ACellWithoutAStyleTakesTheFirstOne)
     Close(wb);
 }
 
+// A cell's style gives its whole alignment, as the column's does not reach a cell with a style:
+// general and bottom where the style states none, general as the grid aligns the value's kind.
+TEST_F(Xlsx, ACellsStyleAlignsItOverItsColumnsAlignment)
+{
+    const std::string path = TempPath("colalign.xlsx");
+    MakePackage(path,
+                {"<cols><col min=\"1\" max=\"1\" width=\"10\" style=\"1\" customWidth=\"1\"/></cols><sheetData>"
+                 "<row r=\"1\"><c r=\"A1\" s=\"2\" t=\"inlineStr\"><is><t>left text</t></is></c></row>"
+                 "<row r=\"2\"><c r=\"A2\" s=\"2\"><v>5</v></c><c r=\"B2\" s=\"2\"><v>6</v></c></row>"
+                 "<row r=\"3\"><c r=\"A3\" s=\"3\"><v>7</v></c></row>"
+                 "<row r=\"4\"><c r=\"A4\" s=\"1\"><v>8</v></c></row></sheetData>"},
+                "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
+                "<cellXfs count=\"4\"><xf numFmtId=\"0\" fontId=\"0\"/>"
+                "<xf numFmtId=\"0\" fontId=\"0\" applyAlignment=\"1\"><alignment horizontal=\"center\" vertical=\"center\"/></xf>"
+                "<xf numFmtId=\"0\" fontId=\"0\"><alignment horizontal=\"general\"/></xf>"
+                "<xf numFmtId=\"0\" fontId=\"0\" applyAlignment=\"1\"><alignment horizontal=\"left\" vertical=\"top\"/></xf></cellXfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    const struct {
+        int col, row;
+        bool horizontalSet;
+        int horizontal, vertical;
+    } cases[] = {
+        {0, 0, true, 0, 2},  // a text: left, at the foot
+        {0, 1, true, 2, 2},  // a number: right
+        {1, 1, true, 2, 2},  // outside the column, as the grid aligns it
+        {0, 2, true, 0, 0},  // its own alignment
+        {0, 3, true, 1, 1},  // the column's style is its own
+    };
+    for (const auto& c : cases) {
+        CSFormat f;
+        CCCellValue shown;
+        ASSERT_NE(s->FindCell(WORD(c.row), BYTE(c.col)), nullptr) << c.col << "," << c.row;
+        s->GetCellPaintText(c.col, c.row, f, shown, 1);
+        EXPECT_EQ(f.Record().IsSet(CSCF_HALIGN), c.horizontalSet) << c.col << "," << c.row;
+        if (c.horizontalSet) {
+            EXPECT_EQ(f.Record().GetHAlign(), c.horizontal) << c.col << "," << c.row;
+        }
+        EXPECT_EQ(f.Record().GetVAlign(), c.vertical) << c.col << "," << c.row;
+    }
+    Close(wb);
+}
+
 // A formula in a cycle is calculated once: from the file's cached results it gives the results
 // the writer's iterations reached (from empty cells it gave 0.6 for 1.333333); a formula outside
 // any cycle is calculated whatever its cached result says.
