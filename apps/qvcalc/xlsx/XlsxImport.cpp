@@ -736,23 +736,24 @@ struct Reader {
             if (xf->get_numFmtId().has()) {
                 const std::uint32_t id = xf->get_numFmtId().value;
                 CCNumberFormat nf = format.Engine().GetNumberFormatW();
-                bool set = false;
-                if (id <= 49) {
-                    if (id != 0) {
-                        nf = BuiltInFormat(id);
-                        set = true;
-                    }
-                } else if (auto* list = styles->get_numFmts()) {
-                    for (std::uint32_t k = 0; k < list->numFmt_count(); ++k) {
+                bool set = false, own = false;
+                // The file's own code for an id holds over the built-in one it names (a
+                // generated workbook gives 1 and 2 as "#" and "#0.#").
+                if (auto* list = styles->get_numFmts()) {
+                    for (std::uint32_t k = 0; k < list->numFmt_count() && !own; ++k) {
                         auto* entry = list->numFmt_at(k);
                         if (entry->get_numFmtId().value == id && entry->get_formatCode().has()) {
+                            own = true;
                             if (entry->get_formatCode().value != u"General") {
                                 nf.setCustomFormat(entry->get_formatCode().value);
                                 set = true;
                             }
-                            break;
                         }
                     }
+                }
+                if (!own && id <= 49 && id != 0) {
+                    nf = BuiltInFormat(id);
+                    set = true;
                 }
                 if (set)
                     format.Engine().SetNumberFormat(nf);

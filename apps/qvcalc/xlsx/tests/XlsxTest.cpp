@@ -1368,6 +1368,28 @@ TEST_F(Xlsx, ACellWithoutAStyleTakesTheFirstOne)
     Close(wb);
 }
 
+// A workbook's own code for a built-in id holds over the built-in one (a generated file gives
+// ids 1 and 2 as "#" and "#0.#": its zeros printed as 0 and 0.00).
+TEST_F(Xlsx, AFilesCodeForABuiltInIdHoldsOverIt)
+{
+    const std::string path = TempPath("ownids.xlsx");
+    MakePackage(path,
+                {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c><c r=\"B1\" s=\"1\"><v>200</v></c>"
+                 "<c r=\"C1\" s=\"2\"><v>12.5</v></c><c r=\"D1\" s=\"3\"><v>0.25</v></c></row></sheetData>"},
+                "<numFmts count=\"2\"><numFmt numFmtId=\"1\" formatCode=\"#\"/><numFmt numFmtId=\"2\" formatCode=\"#0.#\"/></numFmts>"
+                "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
+                "<cellXfs count=\"4\"><xf numFmtId=\"0\" fontId=\"0\"/><xf numFmtId=\"1\" fontId=\"0\" applyNumberFormat=\"1\"/>"
+                "<xf numFmtId=\"2\" fontId=\"0\" applyNumberFormat=\"1\"/><xf numFmtId=\"10\" fontId=\"0\" applyNumberFormat=\"1\"/></cellXfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(Text(*s, 0, 0), u"");
+    EXPECT_EQ(Text(*s, 1, 0), u"200");
+    EXPECT_EQ(Text(*s, 2, 0), u"12.5");
+    EXPECT_EQ(Text(*s, 3, 0), u"25.00%"); // a built-in id the file leaves alone
+    Close(wb);
+}
+
 // A cell's style gives its whole alignment, as the column's does not reach a cell with a style:
 // general and bottom where the style states none, general as the grid aligns the value's kind.
 TEST_F(Xlsx, ACellsStyleAlignsItOverItsColumnsAlignment)
