@@ -1135,7 +1135,9 @@ struct Reader {
             return true;
         }
         case kCellStr:
-            if (!hasV)
+            // A formula's text result with neither a formula nor a text holds nothing (a
+            // generated workbook's empty cells): the text to its left runs on across it.
+            if (!hasV || (v.empty() && !c->get_f()))
                 return false;
             value.SetText(v);
             return true;

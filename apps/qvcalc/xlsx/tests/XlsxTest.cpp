@@ -1368,6 +1368,24 @@ TEST_F(Xlsx, ACellWithoutAStyleTakesTheFirstOne)
     Close(wb);
 }
 
+// A str cell with an empty value and no formula is empty, as its writer meant: a date text to
+// its left printed cut at it ("10/02/201"); a formula's empty result stays a text.
+TEST_F(Xlsx, AnEmptyFormulaTextWithoutAFormulaIsNoValue)
+{
+    const std::string path = TempPath("emptystr.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><v>10/02/2016</v></c><c r=\"B1\" t=\"str\"><v></v></c>"
+                       "<c r=\"C1\" t=\"str\"><f>\"\"</f><v></v></c><c r=\"D1\" t=\"str\"><v>x</v></c></row></sheetData>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    const CSCell* empty = s->FindCell(0, 1);
+    EXPECT_TRUE(!empty || empty->GetValue().IsEmpty());
+    ASSERT_NE(s->FindCell(0, 2), nullptr);
+    EXPECT_TRUE(s->FindCell(0, 2)->GetValue().IsText());
+    EXPECT_EQ(Text(*s, 3, 0), u"x");
+    Close(wb);
+}
+
 // A workbook's own code for a built-in id holds over the built-in one (a generated file gives
 // ids 1 and 2 as "#" and "#0.#": its zeros printed as 0 and 0.00).
 TEST_F(Xlsx, AFilesCodeForABuiltInIdHoldsOverIt)
