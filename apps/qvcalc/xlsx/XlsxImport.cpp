@@ -60,7 +60,7 @@ namespace {
 
 constexpr std::u16string_view kRelPath = u"/officeDocument/2006/relationships/";
 constexpr std::uint32_t kCellBool = 1, kCellDate = 2, kCellError = 4, kCellShared = 5, kCellStr = 6, kCellInline = 7;
-constexpr std::uint32_t kFormulaShared = 4;
+constexpr std::uint32_t kFormulaArray = 2, kFormulaShared = 4;
 constexpr std::uint32_t kCfExpression = 1, kCfCellIs = 2;
 constexpr std::uint32_t kPaneFrozen = 2, kPortrait = 2, kLandscape = 3;
 constexpr std::uint32_t kPatternNone = 1, kPatternSolid = 2, kUnderlineNone = 5, kBorderNone = 1, kBorderDouble = 7;
@@ -1213,7 +1213,7 @@ struct Reader {
                         formula = nullptr;
                     }
                 }
-            } else if (f->get_text().has()) {
+            } else if (f->get_text().has() && !IsArrayOverCells(f)) {
                 const std::u16string text = TranslateFormula(f->get_text().value, false);
                 if (!text.empty() && !UsesUntakenName(f->get_text().value)) {
                     cells::CLCTXSwitch invariant(ctx, cells::invariant_LCTX);
@@ -1252,6 +1252,20 @@ struct Reader {
         } else {
             cell->ApplyFormat(ctx, format);
         }
+    }
+
+    // An array formula over several cells gives each of them its part of one array, which the
+    // engine does not calculate (a formula gives its cell one value): its cells keep their
+    // cached results, as the cells after the first hold only those.
+    static bool IsArrayOverCells(const sml::C_CT_CellFormula* f)
+    {
+        if (!f->get_t().has() || f->get_t().value != kFormulaArray || !f->get_ref().has())
+            return false;
+        const std::u16string& ref = f->get_ref().value;
+        const size_t colon = ref.find(u':');
+        int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+        return colon != std::u16string::npos && ParseCellName(std::u16string_view(ref).substr(0, colon), c1, r1) &&
+               ParseCellName(std::u16string_view(ref).substr(colon + 1), c2, r2) && (c1 != c2 || r1 != r2);
     }
 
     // The engine counts days as the 1900 system does: a date of the 1904 system is 1462 days

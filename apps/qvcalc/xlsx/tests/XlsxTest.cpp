@@ -1368,6 +1368,26 @@ TEST_F(Xlsx, ACellWithoutAStyleTakesTheFirstOne)
     Close(wb);
 }
 
+// An array formula over several cells is not calculated by the engine, which gives a formula's
+// cell one value (B22:D24+E22:G24 printed 0 where the file holds 2): its cells keep the file's
+// results. One over a single cell is an ordinary formula.
+TEST_F(Xlsx, ArrayFormulasOverSeveralCellsKeepTheirCachedResults)
+{
+    const std::string path = TempPath("arrays.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c>"
+                       "<c r=\"H1\"><f t=\"array\" ref=\"H1:I1\">A1:B1+A2:B2</f><v>4</v></c><c r=\"I1\"><v>6</v></c>"
+                       "<c r=\"J1\"><f t=\"array\" ref=\"J1\">SUM(A1:B1)</f><v>99</v></c></row>"
+                       "<row r=\"2\"><c r=\"A2\"><v>3</v></c><c r=\"B2\"><v>4</v></c></row></sheetData>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(Text(*s, 7, 0), u"4");
+    EXPECT_EQ(Text(*s, 8, 0), u"6");
+    EXPECT_EQ(Text(*s, 9, 0), u"3");
+    EXPECT_EQ(Formula(*s, 9, 0), u"=SUM(A1..B1)");
+    Close(wb);
+}
+
 // A str cell with an empty value and no formula is empty, as its writer meant: a date text to
 // its left printed cut at it ("10/02/201"); a formula's empty result stays a text.
 TEST_F(Xlsx, AnEmptyFormulaTextWithoutAFormulaIsNoValue)
