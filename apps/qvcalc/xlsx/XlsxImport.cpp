@@ -688,6 +688,15 @@ struct Reader {
         }
     }
 
+    // The alignment of the cell style an entry names, for an entry that gives none of its own
+    // (a workbook whose Normal style centres vertically centres its cells so).
+    const sml::C_CT_CellAlignment* StyleAlignment(const sml::C_CT_Xf* xf) const
+    {
+        auto* list = styles ? styles->get_cellStyleXfs() : nullptr;
+        const std::uint32_t id = xf->get_xfId().has() ? xf->get_xfId().value : 0;
+        return list && id < list->xf_count() ? list->xf_at(id)->get_alignment() : nullptr;
+    }
+
     void ReadCellFormats()
     {
         auto* xfs = styles ? styles->get_cellXfs() : nullptr;
@@ -725,7 +734,7 @@ struct Reader {
                         rec.SetBackground(NearestAppPaletteIndex(ResolveColor(pattern->get_bgColor())));
                 }
             if (applies(xf->get_applyAlignment()))
-                if (auto* a = xf->get_alignment()) {
+                if (auto* a = xf->get_alignment() ? xf->get_alignment() : StyleAlignment(xf)) {
                     if (a->get_wrapText().has())
                         rec.SetWrap(a->get_wrapText().value);
                     if (a->get_horizontal().has() && a->get_horizontal().value >= 2 && a->get_horizontal().value <= 4)

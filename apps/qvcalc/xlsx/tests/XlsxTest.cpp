@@ -1472,6 +1472,36 @@ TEST_F(Xlsx, ACellsStyleAlignsItOverItsColumnsAlignment)
     Close(wb);
 }
 
+// An entry without an alignment of its own takes its cell style's (a Japanese workbook's
+// Normal style centres vertically, and its cells printed at the foot of their rows).
+TEST_F(Xlsx, AStyleWithoutAnAlignmentTakesItsCellStyles)
+{
+    const std::string path = TempPath("stylealign.xlsx");
+    MakePackage(path,
+                {"<sheetData><row r=\"1\" ht=\"60\" customHeight=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c>"
+                 "<c r=\"B1\" s=\"2\"><v>2</v></c><c r=\"C1\" s=\"3\"><v>3</v></c></row></sheetData>"},
+                "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
+                "<cellStyleXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\"><alignment vertical=\"center\"/></xf>"
+                "<xf numFmtId=\"0\" fontId=\"0\"/></cellStyleXfs>"
+                "<cellXfs count=\"4\"><xf numFmtId=\"0\" fontId=\"0\" xfId=\"0\"/>"
+                "<xf numFmtId=\"0\" fontId=\"0\" xfId=\"0\" applyAlignment=\"1\"/>"
+                "<xf numFmtId=\"0\" fontId=\"0\" xfId=\"0\"><alignment vertical=\"top\"/></xf>"
+                "<xf numFmtId=\"0\" fontId=\"0\" xfId=\"1\"/></cellXfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    const struct {
+        int col, vertical;
+    } cases[] = {{0, 1}, {1, 0}, {2, 2}};
+    for (const auto& c : cases) {
+        CSFormat f;
+        CCCellValue shown;
+        s->GetCellPaintText(c.col, 0, f, shown, 1);
+        EXPECT_EQ(f.Record().GetVAlign(), c.vertical) << c.col;
+    }
+    Close(wb);
+}
+
 // A formula in a cycle is calculated once: from the file's cached results it gives the results
 // the writer's iterations reached (from empty cells it gave 0.6 for 1.333333); a formula outside
 // any cycle is calculated whatever its cached result says.
