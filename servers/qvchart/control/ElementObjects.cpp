@@ -20,6 +20,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace qvchart {
 
@@ -609,9 +610,18 @@ public:
             return E_FAIL;
         if (!Element())
             return E_POINTER;
+        // A text of several lines, or one that had them, moves the plot area: it is laid out again.
+        auto lines = [](const char16_t* t) {
+            return t && std::u16string_view(t).find_first_of(u"\r\n") != std::u16string_view::npos;
+        };
+        const bool relayout = lines(m_title->Text()) || lines(v);
         m_title->SetTitleText(v);
-        m_title->Refresh();
-        Chart()->RebuildDrawing();
+        if (relayout && Chart()->Title(0) == m_title) {
+            Chart()->RelayoutChart();
+        } else {
+            m_title->Refresh();
+            Chart()->RebuildDrawing();
+        }
         Chart()->Redraw();
         return S_OK;
     }

@@ -1607,6 +1607,67 @@ TEST_F(DocxChart, ReversedValueAxesRunFromTheTop)
     }
 }
 
+// A title of several paragraphs prints line under line, and the plot area stands below its last
+// line: drawn as one line, its breaks printed as boxes ("Sales?by region") and the text ran off the
+// chart's sides. One line keeps its place.
+TEST_F(DocxChart, ATitleOfSeveralLinesPrintsThemAboveThePlot)
+{
+    const struct {
+        const char* paragraphs;
+        const char* drawn; // the title's texts, then the value axis's
+    } cases[] = {
+        {"<a:p><a:r><a:t>Sales</a:t></a:r></a:p>", "Sales 12 10 8 6 4 2 0 "},
+        {"<a:p><a:r><a:t>Sales</a:t></a:r></a:p><a:p><a:r><a:t>by region</a:t></a:r></a:p>"
+         "<a:p><a:r><a:t>2024</a:t></a:r></a:p>",
+         "Sales by region 2024 12 10 8 6 4 2 0 "},
+    };
+    int oneLineTop = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paragraphs);
+        const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                                 BarSeries(0, "North", {"2.5", "4", "10"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                                 "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+                                 "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+        std::string part = ChartPart(plot);
+        part.replace(part.find("<c:chart>") + 9, 0,
+                     std::string("<c:title><c:tx><c:rich><a:bodyPr/>") + c.paragraphs + "</c:rich></c:tx></c:title>");
+        Doc doc;
+        IQVChart* chart = ImportPart(part, doc);
+        ASSERT_TRUE(chart);
+        chart->Release();
+        const std::vector<DrawnText> texts = PageTexts(*doc, 0);
+        // The page draws the category labels, the value axis's labels from its top, the legend
+        // ("North"), then the title's lines.
+        std::string title, axis;
+        std::vector<int> lineTops;
+        int highestLabel = 0;
+        int drawnPart = 0; // 1 the value axis's labels, 2 the title's lines
+        for (const DrawnText& t : texts) {
+            if (t.text == "Q3" || t.text == "North") {
+                drawnPart = t.text == "Q3" ? 1 : 2;
+                continue;
+            }
+            if (drawnPart == 1) {
+                axis += t.text + " ";
+                if (t.text == "12")
+                    highestLabel = t.y;
+            } else if (drawnPart == 2) {
+                title += t.text + " ";
+                lineTops.push_back(t.y);
+            }
+        }
+        EXPECT_EQ(title + axis, c.drawn);
+        ASSERT_FALSE(lineTops.empty());
+        for (size_t i = 1; i < lineTops.size(); ++i)
+            EXPECT_GT(lineTops[i], lineTops[i - 1]) << "line " << i << " under the one before";
+        EXPECT_GT(highestLabel, lineTops.back()) << "the plot's top label under the title's last line";
+        if (lineTops.size() == 1)
+            oneLineTop = highestLabel;
+        else
+            EXPECT_GT(highestLabel, oneLineTop) << "the plot area moved down";
+    }
+}
+
 // A chart without title text whose title is not deleted shows its single series' name as its
 // title, and a title element over several series "Chart Title"; it printed without one.
 TEST_F(DocxChart, AnAutomaticTitleNamesTheSingleSeries)
