@@ -274,6 +274,21 @@ void CChartCategoryAxis::PlaceMajorTick(TickCursor& cursor)
         return;
     }
     PlaceMajorTickHorizontal(cursor);
+    // A file's chart labels its categories next to an axis line the value axis puts inside the
+    // plot: a box from the ticks to the chart's foot centred the labels of an axis crossing at 0
+    // above negative values half way down to the foot, over the bars. Across a reversed value
+    // axis the axis runs along the top and its labels stand above it. At the plot's foot the
+    // labels keep the band below it.
+    const CChartValueAxis* values = m_chart ? m_chart->ValueAxis() : nullptr;
+    const CChartPlotArea* plot = m_chart ? m_chart->PlotArea() : nullptr;
+    if (m_scale.workbookRule && m_innerHeight > 0 && values && plot) {
+        if (values->Scale().reversed) {
+            cursor.labelBox[3] = cursor.box[3] - 2.0f;
+            cursor.labelBox[1] = cursor.labelBox[3] - m_innerHeight;
+        } else if (cursor.box[3] < plot->bottom - 1.0f) {
+            cursor.labelBox[3] = cursor.labelBox[1] + m_innerHeight;
+        }
+    }
     if (onTicks) {
         cursor.labelBox[0] = cursor.tick[0] - 0.5f * band;
         cursor.labelBox[2] = cursor.tick[0] + 0.5f * band;

@@ -1607,6 +1607,40 @@ TEST_F(DocxChart, ReversedValueAxesRunFromTheTop)
     }
 }
 
+// Category labels stand next to their axis where the value axis puts it inside the plot: under
+// the line at 0 above negative values, above it when the value axis runs from the top (the axis
+// then runs along the top). Their boxes ran from the axis to the chart's foot, so they printed
+// half way down over the negative bars, and under the line of a reversed axis.
+TEST_F(DocxChart, CategoryLabelsStandNextToAnAxisInsideThePlot)
+{
+    for (const std::string orientation : {"minMax", "maxMin"}) {
+        SCOPED_TRACE(orientation);
+        const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                                 BarSeries(0, "North", {"-5", "4", "10"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                                 "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+                                 "<c:valAx><c:axId val=\"2\"/><c:scaling><c:orientation val=\"" + orientation +
+                                 "\"/></c:scaling><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+        Doc doc;
+        IQVChart* chart = ImportPart(ChartPart(plot), doc);
+        ASSERT_TRUE(chart);
+        chart->Release();
+        std::map<std::string, int> at;
+        for (const DrawnText& t : PageTexts(*doc, 0))
+            at.emplace(t.text, t.y);
+        for (const char* label : {"Q1", "0", "2"})
+            ASSERT_TRUE(at.count(label)) << label << ": " << JoinedTexts(PageTexts(*doc, 0));
+        // The value labels' step, and where the category labels stand from the axis's "0".
+        const int step = std::abs(at["2"] - at["0"]);
+        const int offset = at["Q1"] - at["0"];
+        EXPECT_GT(step, 0);
+        if (orientation == "minMax")
+            EXPECT_GT(offset, 0) << "under the axis";
+        else
+            EXPECT_LT(offset, 0) << "above the axis";
+        EXPECT_LT(std::abs(offset), step) << "within a step of the axis";
+    }
+}
+
 // A title of several paragraphs prints line under line, and the plot area stands below its last
 // line: drawn as one line, its breaks printed as boxes ("Sales?by region") and the text ran off the
 // chart's sides. One line keeps its place.
