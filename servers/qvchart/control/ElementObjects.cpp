@@ -671,13 +671,13 @@ public:
     {
         if (!p)
             return E_POINTER;
-        CChartAxis* v = ValueAxis();
+        CChartAxis* v = ScaledAxis();
         *p = v ? v->Scale().majorUnit : 0.0f;
         return S_OK;
     }
     STDMETHODIMP put_MajorUnit(float value) override
     {
-        if (CChartAxis* v = ValueAxis())
+        if (CChartAxis* v = ScaledAxis())
             v->Scale().majorUnit = value;
         return S_OK;
     }
@@ -772,13 +772,13 @@ public:
     {
         if (!p)
             return E_POINTER;
-        CChartAxis* v = ValueAxis();
+        CChartAxis* v = ScaledAxis();
         *p = v ? v->Scale().minimum : 0.0;
         return S_OK;
     }
     STDMETHODIMP put_MinValue(double value) override
     {
-        if (CChartAxis* v = ValueAxis()) {
+        if (CChartAxis* v = ScaledAxis()) {
             v->Scale().minimum = value;
             Chart()->RefreshChart();
         }
@@ -788,13 +788,13 @@ public:
     {
         if (!p)
             return E_POINTER;
-        CChartAxis* v = ValueAxis();
+        CChartAxis* v = ScaledAxis();
         *p = v ? v->Scale().maximum : 0.0;
         return S_OK;
     }
     STDMETHODIMP put_MaxValue(double value) override
     {
-        if (CChartAxis* v = ValueAxis()) {
+        if (CChartAxis* v = ScaledAxis()) {
             v->Scale().maximum = value;
             Chart()->RefreshChart();
         }
@@ -908,6 +908,14 @@ private:
     {
         CChartAxis* a = Axis();
         return a && a->IsValueAxis() ? a : nullptr;
+    }
+    // The axis whose limits and major unit are set: the value axis, or the category axis of a
+    // chart read from a file, whose X values (scatter and bubble charts) take the file's fixed
+    // limits; charts made here ignore them on the category axis.
+    CChartAxis* ScaledAxis() const
+    {
+        CChartAxis* a = Axis();
+        return a && (a->IsValueAxis() || a->Scale().workbookRule) ? a : nullptr;
     }
     HRESULT GetFlag(LONG* p, bool CAxisScale::*flag)
     {

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -954,7 +955,9 @@ struct COOXMLChart::Context {
             axis->put_Title(b);
             SysFreeString(b);
         }
-        if constexpr (requires { e->get_majorUnit(); })
+        // A date axis is laid out as text categories here: its limits and units, which are
+        // dates and time units, would set the categories' band.
+        if constexpr (std::is_same_v<Axis, ch::C_CT_ValAx>)
             ReadScale(axis, e);
     }
     // The gridlines' spPr as their own look (kind 1 major, 2 minor); false without one.

@@ -1581,6 +1581,35 @@ TEST_F(DocxChart, BubbleAxesScaleToTheValuesAlone)
     EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), "Before After 0 0.5 1 1.5 2 2.5 3 3.5 3 2.5 2 1.5 1 0.5 0 Sizes ");
 }
 
+// A scatter chart's X axis keeps the limits and unit its part fixes (the chart set only their
+// automatic flags and scaled the axis to the values, 0 to 3); a date axis, laid out as text
+// categories, takes none of its day units as the categories' band.
+TEST_F(DocxChart, FixedXLimitsHoldAndDateUnitsLeaveTheCategories)
+{
+    const std::string series = "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:tx><c:v>Points</c:v></c:tx><c:xVal>" +
+                               Points("numLit", {"0.7", "1.8", "2.6"}) + "</c:xVal><c:yVal>" +
+                               Points("numLit", {"2", "3", "1"}) + "</c:yVal></c:ser>";
+    const std::string scatter =
+        "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/>" + series + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:scatterChart>"
+        "<c:valAx><c:axId val=\"1\"/><c:scaling><c:max val=\"8\"/><c:min val=\"2\"/></c:scaling><c:axPos val=\"b\"/>"
+        "<c:crossAx val=\"2\"/><c:majorUnit val=\"2\"/></c:valAx>"
+        "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    const std::string dated =
+        "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + BarSeries(0, "North", {"2.5", "4", "10"}) +
+        "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+        "<c:dateAx><c:axId val=\"1\"/><c:scaling><c:max val=\"40000\"/><c:min val=\"39000\"/></c:scaling>"
+        "<c:axPos val=\"b\"/><c:crossAx val=\"2\"/><c:baseTimeUnit val=\"days\"/><c:majorUnit val=\"7\"/></c:dateAx>"
+        "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    for (const auto& [plot, drawn] : {std::pair{scatter, std::string("Before After 2 4 6 8 3.5 3 2.5 2 1.5 1 0.5 0 Points ")},
+                                      std::pair{dated, std::string("Before After Q1 Q2 Q3 12 10 8 6 4 2 0 North ")}}) {
+        Doc doc;
+        IQVChart* chart = ImportPart(ChartPart(plot), doc);
+        ASSERT_TRUE(chart);
+        chart->Release();
+        EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), drawn);
+    }
+}
+
 // A value axis in reverse order (orientation maxMin) runs from 0 at the top down to its maximum,
 // its columns hanging from the top; it ran upward as any other.
 TEST_F(DocxChart, ReversedValueAxesRunFromTheTop)
