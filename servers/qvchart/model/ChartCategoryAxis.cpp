@@ -177,19 +177,27 @@ void CChartCategoryAxis::ComputeScale()
         m_count = int(std::max<LONG>(count, 0));
         double lo = 2147483647.0, hi = -2147483648.0;
         const double pad = bubbleRoom ? 10.0 : 0.0;
+        // Empty cells are points without an X value: a file's column of X values running past
+        // its last number stays numeric (read as text, its 365 cells were labelled one by one).
         bool numeric = true;
+        int numbers = 0;
         for (int i = 0; i < m_count && numeric; ++i) {
             VARIANT v;
             VariantInit(&v);
             m_values->ValueOf(i, 0, &v);
             double d = 0;
             numeric = VariantToDouble(v, d);
+            const bool blank = v.vt == VT_EMPTY || v.vt == VT_NULL || (v.vt == VT_BSTR && SysStringLen(v.bstrVal) == 0);
             VariantClear(&v);
             if (numeric) {
+                ++numbers;
                 lo = std::min(lo, d - pad);
                 hi = std::max(hi, d + pad);
+            } else if (blank && m_scale.workbookRule) {
+                numeric = true;
             }
         }
+        numeric = numeric && numbers > 0;
         if (numeric) {
             if (m_scale.workbookRule) {
                 // The data's limits are new at every layout; limits the file fixes are kept.
