@@ -1610,6 +1610,41 @@ TEST_F(DocxChart, FixedXLimitsHoldAndDateUnitsLeaveTheCategories)
     }
 }
 
+// A line on a secondary axis group (its own value axis at the right, crossing at the maximum)
+// leaves the primary axes as their part gives them: the chart has one pair of axes, and the
+// secondary value axis's fixed maximum and tick marks replaced the primary's (0 to 100 for
+// columns of 2.5 to 10).
+TEST_F(DocxChart, ASecondaryAxisGroupLeavesThePrimaryAxes)
+{
+    const std::string line = "<c:ser><c:idx val=\"1\"/><c:order val=\"1\"/><c:tx><c:v>South</c:v></c:tx><c:cat>" +
+                             Points("strLit", {"Q1", "Q2", "Q3"}) + "</c:cat><c:val>" + Points("numLit", {"30", "60", "90"}) +
+                             "</c:val></c:ser>";
+    const std::string plot =
+        "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + BarSeries(0, "North", {"2.5", "4", "10"}) +
+        "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+        "<c:lineChart><c:grouping val=\"standard\"/>" + line + "<c:axId val=\"3\"/><c:axId val=\"4\"/></c:lineChart>"
+        "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+        "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>"
+        "<c:valAx><c:axId val=\"4\"/><c:scaling><c:max val=\"100\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"r\"/>"
+        "<c:majorTickMark val=\"cross\"/><c:crossAx val=\"3\"/><c:crosses val=\"max\"/></c:valAx>"
+        "<c:catAx><c:axId val=\"3\"/><c:scaling/><c:delete val=\"1\"/><c:axPos val=\"b\"/><c:majorTickMark val=\"cross\"/>"
+        "<c:crossAx val=\"4\"/></c:catAx>";
+    Doc doc;
+    IQVChart* chart = ImportPart(ChartPart(plot), doc);
+    ASSERT_TRUE(chart);
+    for (const bool value : {true, false}) {
+        Held<IQVChartAxis> axis;
+        ASSERT_EQ(value ? chart->get_ValueAxis(axis.put()) : chart->get_CategoryAxis(axis.put()), S_OK);
+        LONG tick = 0;
+        axis->get_MajorTickMarks(&tick);
+        EXPECT_EQ(tick, QVTickMarkOutside) << value;
+        LONG automatic = -1;
+        axis->get_MaxValueIsAuto(&automatic);
+        EXPECT_EQ(automatic, 1) << value;
+    }
+    chart->Release();
+}
+
 // A value axis in reverse order (orientation maxMin) runs from 0 at the top down to its maximum,
 // its columns hanging from the top; it ran upward as any other.
 TEST_F(DocxChart, ReversedValueAxesRunFromTheTop)
