@@ -193,10 +193,13 @@ public:
             ModifyWorldTransform(dc, &turn, MWT_LEFTMULTIPLY);
             r = RECT{-halfWidth, -halfHeight, halfWidth, halfHeight};
         }
-        if (!m_alignment.get_wrap(false)) {
+        // A text of several lines (a title of several paragraphs) is drawn line under line as
+        // one block; as a single line its breaks printed as boxes.
+        const bool wrap = m_alignment.get_wrap(false);
+        if (!wrap && m_text.find_first_of(u"\r\n") == std::u16string::npos) {
             DrawTextW(dc, m_text.c_str(), length, &r, vFlag | hFlag | DT_SINGLELINE | DT_NOCLIP);
         } else {
-            const UINT flags = hFlag | DT_WORDBREAK | DT_EDITCONTROL;
+            const UINT flags = hFlag | (wrap ? DT_WORDBREAK | DT_EDITCONTROL : DT_NOCLIP);
             RECT m = r;
             DrawTextW(dc, m_text.c_str(), length, &m, flags | DT_CALCRECT);
             const LONG dy = v == 1 ? (r.top + r.bottom - m.top - m.bottom) / 2 : v == 2 ? r.bottom - m.bottom : 0;

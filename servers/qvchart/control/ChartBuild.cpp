@@ -318,7 +318,7 @@ void CChartBuild::BuildTree(int type, int subtype, bool restoring)
     SetElementBox(*m_legend, Share(s.legend[0], W), Share(s.legend[1], H), Share(s.legend[2], W), Share(s.legend[3], H));
     m_legend->Rebuild();
 
-    EnsureTitle(0, Share(0.1f, W), Share(0.02f, H), Share(s.plot[2], W), Share(0.08f, H));
+    EnsureTitle(0, Share(s.title[0], W), Share(s.title[1], H), Share(s.title[2], W), Share(s.title[3], H));
     m_titles[0]->Rebuild();
     if (m_plot->CategoryAxis()->HasTitle()) {
         EnsureTitle(1, Share(s.axisTitle[0], W), Share(s.axisTitle[1], H), Share(s.axisTitle[2], W), Share(s.axisTitle[3], H));
@@ -353,7 +353,12 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
     const float bottom = below ? (axisTitle ? 0.76f : 0.84f) : 0.9f;
     const float top = above ? 0.18f : 0.1f;
     const float band = below ? 0.91f : 0.09f;
-    Shares s{{0.1f, top, right, bottom}, {0.81f, 0.1f, 0.99f, 0.9f}, {0.1f, below ? 0.83f : bottom + 0.02f, right, below ? 0.91f : 1.0f}};
+    // A title of several lines grows down from its one line's box, and the plot area with it.
+    const float room = TitleLinesRoom();
+    Shares s{{0.1f, top + room, right, bottom},
+             {0.81f, 0.1f, 0.99f, 0.9f},
+             {0.1f, below ? 0.83f : bottom + 0.02f, right, below ? 0.91f : 1.0f},
+             {0.1f, 0.02f, right, 0.08f + room}};
     if (below || above) {
         s.legend[0] = 0.1f;
         s.legend[1] = band;
@@ -361,6 +366,27 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
         s.legend[3] = band + 0.08f;
     }
     return s;
+}
+
+float CChartBuild::TitleLinesRoom() const
+{
+    const CChartTitle* title = m_titles[0].get();
+    const char16_t* text = title ? title->Text() : nullptr;
+    if (!text || !(m_height > 0))
+        return 0;
+    int breaks = 0;
+    for (const char16_t* c = text; *c; ++c)
+        if (*c == u'\n' || (*c == u'\r' && c[1] != u'\n'))
+            ++breaks;
+    if (breaks == 0)
+        return 0;
+    LONG_PTR size = 10;
+    if (IAttributeSet* set = title->Attributes();
+        !set || set->GetAttribute(kAttrFontSize, 1, &size) != S_OK || size <= 0 || size > 400)
+        size = 10;
+    // A line's height at the title's size; the plot area keeps at least half the chart.
+    const float lines = float(breaks) * float(size) * 1.2f / m_height;
+    return std::min(lines, 0.4f);
 }
 
 void CChartBuild::ReleaseRootDrawing()
@@ -533,7 +559,7 @@ void CChartBuild::RelayoutChart()
         m_plot->Relayout();
     }
     if (m_titles[0]) {
-        SetElementBox(*m_titles[0], Share(0.1f, W), Share(0.02f, H), Share(s.plot[2], W), Share(0.08f, H));
+        SetElementBox(*m_titles[0], Share(s.title[0], W), Share(s.title[1], H), Share(s.title[2], W), Share(s.title[3], H));
         m_titles[0]->Refresh();
     }
     PlaceLegend();

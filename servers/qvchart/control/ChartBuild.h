@@ -104,12 +104,14 @@ private:
     // A counted reference to the new shape (null on failure).
     IDrawing* CreateBackgroundShape(float l, float t, float r, float b, IDrawingGroup* group, IAttributeSet* set);
     void BuildTree(int type, int subtype, bool restoring);
-    // The boxes of the plot area, the legend and the category axis title as shares of the
-    // chart's width and height (left, top, right, bottom).
+    // The boxes of the plot area, the legend, the category axis title and the chart title as
+    // shares of the chart's width and height (left, top, right, bottom).
     struct Shares {
-        float plot[4], legend[4], axisTitle[4];
+        float plot[4], legend[4], axisTitle[4], title[4];
     };
     Shares LayoutShares() const;
+    // The share of the chart's height the chart title's lines after its first take.
+    float TitleLinesRoom() const;
 
     CLayoutManager m_layout;
     std::unique_ptr<CChartPlotArea> m_plot;

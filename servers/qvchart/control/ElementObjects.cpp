@@ -20,6 +20,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace qvchart {
 
@@ -609,9 +610,18 @@ public:
             return E_FAIL;
         if (!Element())
             return E_POINTER;
+        // A text of several lines, or one that had them, moves the plot area: it is laid out again.
+        auto lines = [](const char16_t* t) {
+            return t && std::u16string_view(t).find_first_of(u"\r\n") != std::u16string_view::npos;
+        };
+        const bool relayout = lines(m_title->Text()) || lines(v);
         m_title->SetTitleText(v);
-        m_title->Refresh();
-        Chart()->RebuildDrawing();
+        if (relayout && Chart()->Title(0) == m_title) {
+            Chart()->RelayoutChart();
+        } else {
+            m_title->Refresh();
+            Chart()->RebuildDrawing();
+        }
         Chart()->Redraw();
         return S_OK;
     }
@@ -661,13 +671,13 @@ public:
     {
         if (!p)
             return E_POINTER;
-        CChartAxis* v = ValueAxis();
+        CChartAxis* v = ScaledAxis();
         *p = v ? v->Scale().majorUnit : 0.0f;
         return S_OK;
     }
     STDMETHODIMP put_MajorUnit(float value) override
     {
-        if (CChartAxis* v = ValueAxis())
+        if (CChartAxis* v = ScaledAxis())
             v->Scale().majorUnit = value;
         return S_OK;
     }
@@ -762,13 +772,13 @@ public:
     {
         if (!p)
             return E_POINTER;
-        CChartAxis* v = ValueAxis();
+        CChartAxis* v = ScaledAxis();
         *p = v ? v->Scale().minimum : 0.0;
         return S_OK;
     }
     STDMETHODIMP put_MinValue(double value) override
     {
-        if (CChartAxis* v = ValueAxis()) {
+        if (CChartAxis* v = ScaledAxis()) {
             v->Scale().minimum = value;
             Chart()->RefreshChart();
         }
@@ -778,13 +788,13 @@ public:
     {
         if (!p)
             return E_POINTER;
-        CChartAxis* v = ValueAxis();
+        CChartAxis* v = ScaledAxis();
         *p = v ? v->Scale().maximum : 0.0;
         return S_OK;
     }
     STDMETHODIMP put_MaxValue(double value) override
     {
-        if (CChartAxis* v = ValueAxis()) {
+        if (CChartAxis* v = ScaledAxis()) {
             v->Scale().maximum = value;
             Chart()->RefreshChart();
         }
@@ -898,6 +908,14 @@ private:
     {
         CChartAxis* a = Axis();
         return a && a->IsValueAxis() ? a : nullptr;
+    }
+    // The axis whose limits and major unit are set: the value axis, or the category axis of a
+    // chart read from a file, whose X values (scatter and bubble charts) take the file's fixed
+    // limits; charts made here ignore them on the category axis.
+    CChartAxis* ScaledAxis() const
+    {
+        CChartAxis* a = Axis();
+        return a && (a->IsValueAxis() || a->Scale().workbookRule) ? a : nullptr;
     }
     HRESULT GetFlag(LONG* p, bool CAxisScale::*flag)
     {

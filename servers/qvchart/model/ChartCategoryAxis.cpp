@@ -177,19 +177,27 @@ void CChartCategoryAxis::ComputeScale()
         m_count = int(std::max<LONG>(count, 0));
         double lo = 2147483647.0, hi = -2147483648.0;
         const double pad = bubbleRoom ? 10.0 : 0.0;
+        // Empty cells are points without an X value: a file's column of X values running past
+        // its last number stays numeric (read as text, its 365 cells were labelled one by one).
         bool numeric = true;
+        int numbers = 0;
         for (int i = 0; i < m_count && numeric; ++i) {
             VARIANT v;
             VariantInit(&v);
             m_values->ValueOf(i, 0, &v);
             double d = 0;
             numeric = VariantToDouble(v, d);
+            const bool blank = v.vt == VT_EMPTY || v.vt == VT_NULL || (v.vt == VT_BSTR && SysStringLen(v.bstrVal) == 0);
             VariantClear(&v);
             if (numeric) {
+                ++numbers;
                 lo = std::min(lo, d - pad);
                 hi = std::max(hi, d + pad);
+            } else if (blank && m_scale.workbookRule) {
+                numeric = true;
             }
         }
+        numeric = numeric && numbers > 0;
         if (numeric) {
             if (m_scale.workbookRule) {
                 // The data's limits are new at every layout; limits the file fixes are kept.
@@ -274,6 +282,21 @@ void CChartCategoryAxis::PlaceMajorTick(TickCursor& cursor)
         return;
     }
     PlaceMajorTickHorizontal(cursor);
+    // A file's chart labels its categories next to an axis line the value axis puts inside the
+    // plot: a box from the ticks to the chart's foot centred the labels of an axis crossing at 0
+    // above negative values half way down to the foot, over the bars. Across a reversed value
+    // axis the axis runs along the top and its labels stand above it. At the plot's foot the
+    // labels keep the band below it.
+    const CChartValueAxis* values = m_chart ? m_chart->ValueAxis() : nullptr;
+    const CChartPlotArea* plot = m_chart ? m_chart->PlotArea() : nullptr;
+    if (m_scale.workbookRule && m_innerHeight > 0 && values && plot) {
+        if (values->Scale().reversed) {
+            cursor.labelBox[3] = cursor.box[3] - 2.0f;
+            cursor.labelBox[1] = cursor.labelBox[3] - m_innerHeight;
+        } else if (cursor.box[3] < plot->bottom - 1.0f) {
+            cursor.labelBox[3] = cursor.labelBox[1] + m_innerHeight;
+        }
+    }
     if (onTicks) {
         cursor.labelBox[0] = cursor.tick[0] - 0.5f * band;
         cursor.labelBox[2] = cursor.tick[0] + 0.5f * band;

@@ -167,6 +167,39 @@ TEST_F(CategoryAxis, OneTextMakesATextAxis)
     EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"1", u"north", u"3"}));
 }
 
+// Under the workbook rule (a file's chart) X values that show nothing are points without an X:
+// the axis stays numeric (a column of numbers running on into empty-looking cells was labelled
+// cell by cell as text). Text still makes a text axis, and nothing but blanks too; the chart's
+// own rule is unchanged.
+TEST_F(CategoryAxis, BlankXValuesOfAFilesChartKeepANumericScale)
+{
+    const struct {
+        bool workbook;
+        std::vector<const char16_t*> cells; // null: the number of its index
+        bool numeric;
+    } cases[] = {
+        {true, {nullptr, nullptr, u""}, true},
+        {true, {nullptr, u"north", u""}, false},
+        {true, {u"", u""}, false},
+        {false, {nullptr, nullptr, u""}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.workbook) + " " + std::to_string(c.cells.size()));
+        std::vector<VARIANT> cells;
+        for (size_t i = 0; i < c.cells.size(); ++i)
+            cells.push_back(c.cells[i] ? Text(c.cells[i]) : Num(double(i + 1)));
+        IQVDataSource* xs = Row(cells);
+        chart.SetChartTypeFields(5, 0);
+        axis = std::make_unique<CChartCategoryAxis>(&chart);
+        axis->Scale().workbookRule = c.workbook;
+        axis->SetValuesSource(xs);
+        chart.SetElementBox(*axis, 40, 30, 320, 270);
+        axis->Rebuild();
+        xs->Release();
+        EXPECT_EQ(axis->NumericScale(), c.numeric);
+    }
+}
+
 TEST_F(CategoryAxis, BubbleValuesArePaddedBeforeScaling)
 {
     IQVDataSource* xs = Row({Num(0), Num(50)});

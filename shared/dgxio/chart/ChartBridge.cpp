@@ -19,6 +19,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -954,7 +955,9 @@ struct COOXMLChart::Context {
             axis->put_Title(b);
             SysFreeString(b);
         }
-        if constexpr (requires { e->get_majorUnit(); })
+        // A date axis is laid out as text categories here: its limits and units, which are
+        // dates and time units, would set the categories' band.
+        if constexpr (std::is_same_v<Axis, ch::C_CT_ValAx>)
             ReadScale(axis, e);
     }
     // The gridlines' spPr as their own look (kind 1 major, 2 minor); false without one.
@@ -1052,6 +1055,42 @@ struct COOXMLChart::Context {
         }
     }
 
+    // The axis ids a chart-type element names (none for pies and doughnuts).
+    template <class E>
+    static void AddAxisIds(const E* e, std::vector<std::uint32_t>& ids)
+    {
+        if constexpr (requires { e->axId_count(); })
+            for (std::uint32_t k = 0; e && k < e->axId_count(); ++k)
+                if (const ch::C_CT_UnsignedInt* id = e->axId_at(k); id && id->get_val().has())
+                    ids.push_back(id->get_val().value);
+    }
+    static std::vector<std::uint32_t> AxisIdsOf(const ch::C_CT_PlotArea* plot, std::uint32_t i)
+    {
+        std::vector<std::uint32_t> ids;
+        switch (plot->kind(i)) {
+        case kBar: AddAxisIds(plot->barChart_at(i), ids); break;
+        case kBar3D: AddAxisIds(plot->bar3DChart_at(i), ids); break;
+        case kLine: AddAxisIds(plot->lineChart_at(i), ids); break;
+        case kLine3D: AddAxisIds(plot->line3DChart_at(i), ids); break;
+        case kStock: AddAxisIds(plot->stockChart_at(i), ids); break;
+        case kArea: AddAxisIds(plot->areaChart_at(i), ids); break;
+        case kArea3D: AddAxisIds(plot->area3DChart_at(i), ids); break;
+        case kScatter: AddAxisIds(plot->scatterChart_at(i), ids); break;
+        case kBubble: AddAxisIds(plot->bubbleChart_at(i), ids); break;
+        default: break;
+        }
+        return ids;
+    }
+    // An axis of the primary axis group: named by the first chart-type element read, or by none
+    // when that element names no axes. The chart has one pair of axes; a secondary group's
+    // axes (a line on its own axis at the right) set their ticks and limits over the primary's.
+    template <class Axis>
+    static bool Primary(const Axis* e, const std::vector<std::uint32_t>& ids)
+    {
+        const ch::C_CT_UnsignedInt* id = e ? e->get_axId() : nullptr;
+        return ids.empty() || !id || !id->get_val().has() || std::find(ids.begin(), ids.end(), id->get_val().value) != ids.end();
+    }
+
     bool ReadPlotArea(const ch::C_CT_PlotArea* plot)
     {
         if (!plot)
@@ -1073,16 +1112,21 @@ struct COOXMLChart::Context {
                 axis->put_WorkbookScaling(1);
         }
         LONG type = 0, subtype = 0;
+        std::vector<std::uint32_t> primary;
         for (std::uint32_t i = 0; i < plot->count(); ++i)
             if (ReadChartElement(plot, i) && !any) {
                 any = true;
                 type = elementType;
                 subtype = elementSubtype;
+                primary = AxisIdsOf(plot, i);
             }
         if (any)
             ApplyTypes(type, subtype);
         for (std::uint32_t i = 0; i < plot->count2(); ++i) {
             Ref<IQVChartAxis> axis;
+            if (!Primary(plot->valAx_at(i), primary) || !Primary(plot->catAx_at(i), primary) ||
+                !Primary(plot->dateAx_at(i), primary))
+                continue;
             if (const ch::C_CT_ValAx* v = plot->valAx_at(i)) {
                 // Beside another value axis (scatter and bubble charts), the horizontal one holds
                 // the X values: the chart's category axis.

@@ -88,6 +88,9 @@ struct ReadState {
     int legendDepth = -1;
     // A DEFAULTTEXT came: the next text is the chart's default text.
     bool defaultText = false;
+    // The axes read are of the secondary axis group (an AXISPARENT of index 1): the chart has
+    // one pair of axes, the primary group's.
+    bool secondaryAxes = false;
     CSImportedSeries* series = nullptr;
     int barShape = 0;
     // Whose border, interior and font the format records change: the last of the chart area
@@ -402,7 +405,14 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         scale.set = true;
         for (int i = 0; i < 4; ++i)
             scale.automatic[i] = (flags & (1u << i)) != 0 || !std::isfinite(scale.value[i]);
-        out.valueScale = scale;
+        // Each axis its own range (a scatter chart's X axis has one too); the secondary
+        // group's axes set none.
+        if (s.secondaryAxes)
+            break;
+        if (s.kind == 10)
+            out.categoryScale = scale;
+        else
+            out.valueScale = scale;
         break;
     }
     case kLegend:
@@ -422,8 +432,9 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         break;
     case kAxis: {
         const WORD type = c.U16();
+        // A secondary axis's fonts and formats are not the primary axis's.
         if (!c.Failed() && type <= 1)
-            s.Begin(10 + type, ReadState::kElementTarget);
+            s.Begin(s.secondaryAxes ? 0 : 10 + type, ReadState::kElementTarget);
         break;
     }
     case kBar: {
@@ -495,8 +506,11 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         }
         break;
     }
-    case kPlotArea:
     case kAxisParent:
+        s.secondaryAxes = c.U16() == 1 && !c.Failed();
+        s.Begin(2, ReadState::kElementTarget);
+        break;
+    case kPlotArea:
         s.Begin(2, ReadState::kElementTarget);
         break;
     case kChart3d:
@@ -870,10 +884,15 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
         ApplyLook(title, d.titleLook, pictureIds);
         title->Release();
     }
-    IQVChartAxis* axis = nullptr;
-    if (d.valueScale.set && SUCCEEDED(chart->get_ValueAxis(&axis)) && axis) {
+    // The value axis's range, and a scatter or bubble chart's X range on its category axis.
+    const bool xValues = d.type == 5 || d.type == 7;
+    for (const bool value : {true, false}) {
+        const CSImportedChart::Scale& v = value ? d.valueScale : d.categoryScale;
+        IQVChartAxis* axis = nullptr;
+        if (!v.set || (!value && !xValues) ||
+            FAILED(value ? chart->get_ValueAxis(&axis) : chart->get_CategoryAxis(&axis)) || !axis)
+            continue;
         // The flags first: a refresh recomputes the values that are still automatic.
-        const auto& v = d.valueScale;
         axis->put_MinValueIsAuto(v.automatic[0] ? 1 : 0);
         axis->put_MaxValueIsAuto(v.automatic[1] ? 1 : 0);
         axis->put_MajorUnitIsAuto(v.automatic[2] ? 1 : 0);
@@ -884,7 +903,7 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             axis->put_MaxValue(v.value[1]);
         if (!v.automatic[2])
             axis->put_MajorUnit(float(v.value[2]));
-        if (!v.automatic[3])
+        if (!v.automatic[3] && value)
             axis->put_MinorUnit(float(v.value[3]));
         axis->Release();
     }

@@ -103,6 +103,8 @@ struct CSImportedChart {
         double value[4] = {0, 0, 0, 0};
         bool automatic[4] = {true, true, true, true};
     } valueScale;
+    // The X axis's scale of a scatter or bubble chart (its category axis is a value axis).
+    Scale categoryScale;
     CSImportedPos legendPos, plotPos, titlePos;
     CSImportedFont titleFont, legendFont, plotFont;
     // The chart's default text font and the axes' fonts.

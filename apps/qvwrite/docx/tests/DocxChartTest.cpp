@@ -1581,6 +1581,70 @@ TEST_F(DocxChart, BubbleAxesScaleToTheValuesAlone)
     EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), "Before After 0 0.5 1 1.5 2 2.5 3 3.5 3 2.5 2 1.5 1 0.5 0 Sizes ");
 }
 
+// A scatter chart's X axis keeps the limits and unit its part fixes (the chart set only their
+// automatic flags and scaled the axis to the values, 0 to 3); a date axis, laid out as text
+// categories, takes none of its day units as the categories' band.
+TEST_F(DocxChart, FixedXLimitsHoldAndDateUnitsLeaveTheCategories)
+{
+    const std::string series = "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:tx><c:v>Points</c:v></c:tx><c:xVal>" +
+                               Points("numLit", {"0.7", "1.8", "2.6"}) + "</c:xVal><c:yVal>" +
+                               Points("numLit", {"2", "3", "1"}) + "</c:yVal></c:ser>";
+    const std::string scatter =
+        "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/>" + series + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:scatterChart>"
+        "<c:valAx><c:axId val=\"1\"/><c:scaling><c:max val=\"8\"/><c:min val=\"2\"/></c:scaling><c:axPos val=\"b\"/>"
+        "<c:crossAx val=\"2\"/><c:majorUnit val=\"2\"/></c:valAx>"
+        "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    const std::string dated =
+        "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + BarSeries(0, "North", {"2.5", "4", "10"}) +
+        "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+        "<c:dateAx><c:axId val=\"1\"/><c:scaling><c:max val=\"40000\"/><c:min val=\"39000\"/></c:scaling>"
+        "<c:axPos val=\"b\"/><c:crossAx val=\"2\"/><c:baseTimeUnit val=\"days\"/><c:majorUnit val=\"7\"/></c:dateAx>"
+        "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    for (const auto& [plot, drawn] : {std::pair{scatter, std::string("Before After 2 4 6 8 3.5 3 2.5 2 1.5 1 0.5 0 Points ")},
+                                      std::pair{dated, std::string("Before After Q1 Q2 Q3 12 10 8 6 4 2 0 North ")}}) {
+        Doc doc;
+        IQVChart* chart = ImportPart(ChartPart(plot), doc);
+        ASSERT_TRUE(chart);
+        chart->Release();
+        EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), drawn);
+    }
+}
+
+// A line on a secondary axis group (its own value axis at the right, crossing at the maximum)
+// leaves the primary axes as their part gives them: the chart has one pair of axes, and the
+// secondary value axis's fixed maximum and tick marks replaced the primary's (0 to 100 for
+// columns of 2.5 to 10).
+TEST_F(DocxChart, ASecondaryAxisGroupLeavesThePrimaryAxes)
+{
+    const std::string line = "<c:ser><c:idx val=\"1\"/><c:order val=\"1\"/><c:tx><c:v>South</c:v></c:tx><c:cat>" +
+                             Points("strLit", {"Q1", "Q2", "Q3"}) + "</c:cat><c:val>" + Points("numLit", {"30", "60", "90"}) +
+                             "</c:val></c:ser>";
+    const std::string plot =
+        "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + BarSeries(0, "North", {"2.5", "4", "10"}) +
+        "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+        "<c:lineChart><c:grouping val=\"standard\"/>" + line + "<c:axId val=\"3\"/><c:axId val=\"4\"/></c:lineChart>"
+        "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+        "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>"
+        "<c:valAx><c:axId val=\"4\"/><c:scaling><c:max val=\"100\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"r\"/>"
+        "<c:majorTickMark val=\"cross\"/><c:crossAx val=\"3\"/><c:crosses val=\"max\"/></c:valAx>"
+        "<c:catAx><c:axId val=\"3\"/><c:scaling/><c:delete val=\"1\"/><c:axPos val=\"b\"/><c:majorTickMark val=\"cross\"/>"
+        "<c:crossAx val=\"4\"/></c:catAx>";
+    Doc doc;
+    IQVChart* chart = ImportPart(ChartPart(plot), doc);
+    ASSERT_TRUE(chart);
+    for (const bool value : {true, false}) {
+        Held<IQVChartAxis> axis;
+        ASSERT_EQ(value ? chart->get_ValueAxis(axis.put()) : chart->get_CategoryAxis(axis.put()), S_OK);
+        LONG tick = 0;
+        axis->get_MajorTickMarks(&tick);
+        EXPECT_EQ(tick, QVTickMarkOutside) << value;
+        LONG automatic = -1;
+        axis->get_MaxValueIsAuto(&automatic);
+        EXPECT_EQ(automatic, 1) << value;
+    }
+    chart->Release();
+}
+
 // A value axis in reverse order (orientation maxMin) runs from 0 at the top down to its maximum,
 // its columns hanging from the top; it ran upward as any other.
 TEST_F(DocxChart, ReversedValueAxesRunFromTheTop)
@@ -1604,6 +1668,101 @@ TEST_F(DocxChart, ReversedValueAxesRunFromTheTop)
         EXPECT_EQ(reversed, orientation == "maxMin" ? 1 : 0);
         chart->Release();
         EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), drawn);
+    }
+}
+
+// Category labels stand next to their axis where the value axis puts it inside the plot: under
+// the line at 0 above negative values, above it when the value axis runs from the top (the axis
+// then runs along the top). Their boxes ran from the axis to the chart's foot, so they printed
+// half way down over the negative bars, and under the line of a reversed axis.
+TEST_F(DocxChart, CategoryLabelsStandNextToAnAxisInsideThePlot)
+{
+    for (const std::string orientation : {"minMax", "maxMin"}) {
+        SCOPED_TRACE(orientation);
+        const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                                 BarSeries(0, "North", {"-5", "4", "10"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                                 "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+                                 "<c:valAx><c:axId val=\"2\"/><c:scaling><c:orientation val=\"" + orientation +
+                                 "\"/></c:scaling><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+        Doc doc;
+        IQVChart* chart = ImportPart(ChartPart(plot), doc);
+        ASSERT_TRUE(chart);
+        chart->Release();
+        std::map<std::string, int> at;
+        for (const DrawnText& t : PageTexts(*doc, 0))
+            at.emplace(t.text, t.y);
+        for (const char* label : {"Q1", "0", "2"})
+            ASSERT_TRUE(at.count(label)) << label << ": " << JoinedTexts(PageTexts(*doc, 0));
+        // The value labels' step, and where the category labels stand from the axis's "0".
+        const int step = std::abs(at["2"] - at["0"]);
+        const int offset = at["Q1"] - at["0"];
+        EXPECT_GT(step, 0);
+        if (orientation == "minMax")
+            EXPECT_GT(offset, 0) << "under the axis";
+        else
+            EXPECT_LT(offset, 0) << "above the axis";
+        EXPECT_LT(std::abs(offset), step) << "within a step of the axis";
+    }
+}
+
+// A title of several paragraphs prints line under line, and the plot area stands below its last
+// line: drawn as one line, its breaks printed as boxes ("Sales?by region") and the text ran off the
+// chart's sides. One line keeps its place.
+TEST_F(DocxChart, ATitleOfSeveralLinesPrintsThemAboveThePlot)
+{
+    const struct {
+        const char* paragraphs;
+        const char* drawn; // the title's texts, then the value axis's
+    } cases[] = {
+        {"<a:p><a:r><a:t>Sales</a:t></a:r></a:p>", "Sales 12 10 8 6 4 2 0 "},
+        {"<a:p><a:r><a:t>Sales</a:t></a:r></a:p><a:p><a:r><a:t>by region</a:t></a:r></a:p>"
+         "<a:p><a:r><a:t>2024</a:t></a:r></a:p>",
+         "Sales by region 2024 12 10 8 6 4 2 0 "},
+    };
+    int oneLineTop = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paragraphs);
+        const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                                 BarSeries(0, "North", {"2.5", "4", "10"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                                 "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+                                 "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+        std::string part = ChartPart(plot);
+        part.replace(part.find("<c:chart>") + 9, 0,
+                     std::string("<c:title><c:tx><c:rich><a:bodyPr/>") + c.paragraphs + "</c:rich></c:tx></c:title>");
+        Doc doc;
+        IQVChart* chart = ImportPart(part, doc);
+        ASSERT_TRUE(chart);
+        chart->Release();
+        const std::vector<DrawnText> texts = PageTexts(*doc, 0);
+        // The page draws the category labels, the value axis's labels from its top, the legend
+        // ("North"), then the title's lines.
+        std::string title, axis;
+        std::vector<int> lineTops;
+        int highestLabel = 0;
+        int drawnPart = 0; // 1 the value axis's labels, 2 the title's lines
+        for (const DrawnText& t : texts) {
+            if (t.text == "Q3" || t.text == "North") {
+                drawnPart = t.text == "Q3" ? 1 : 2;
+                continue;
+            }
+            if (drawnPart == 1) {
+                axis += t.text + " ";
+                if (t.text == "12")
+                    highestLabel = t.y;
+            } else if (drawnPart == 2) {
+                title += t.text + " ";
+                lineTops.push_back(t.y);
+            }
+        }
+        EXPECT_EQ(title + axis, c.drawn);
+        ASSERT_FALSE(lineTops.empty());
+        for (size_t i = 1; i < lineTops.size(); ++i)
+            EXPECT_GT(lineTops[i], lineTops[i - 1]) << "line " << i << " under the one before";
+        EXPECT_GT(highestLabel, lineTops.back()) << "the plot's top label under the title's last line";
+        if (lineTops.size() == 1)
+            oneLineTop = highestLabel;
+        else
+            EXPECT_GT(highestLabel, oneLineTop) << "the plot area moved down";
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/com/OcIdl.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -830,6 +831,73 @@ TEST_F(ChartFormatsOnSheet, AScatterSeriesOfNoLineKeepsItsTypesLines)
         EXPECT_EQ(style == 5, kept) << style;
         border->Release();
         series->Release();
+        chart->Release();
+        Close(wb);
+    }
+}
+
+// Each axis takes its own VALUERANGE: a scatter chart's X axis its fixed limits and unit (every
+// range went to the value axis, the last one read winning, and the X axis scaled itself to the
+// values), and the axes of the secondary axis group none (its range replaced the primary's).
+TEST_F(ChartFormatsOnSheet, EachAxisTakesItsOwnRangeAndTheSecondaryGroupNone)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    // minimum, maximum, major unit fixed (the minor unit automatic).
+    auto range = [](double low, double high, double major) {
+        Bytes b;
+        for (double v : {low, high, major, 0.0, 0.0}) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &v, sizeof bits);
+            b.u32(DWORD(bits)).u32(DWORD(bits >> 32));
+        }
+        return b.u16(0x0108).b;
+    };
+    auto axes = [&](Substream& s, int group, double xHigh, double yLow, double yHigh) {
+        s.add(0x1041, Bytes().u16(group).zeros(16).b).add(0x1033, {});
+        s.add(0x101D, Bytes().u16(0).zeros(16).b).add(0x1033, {}).add(0x101F, range(0, xHigh, 10)).add(0x1034, {});
+        s.add(0x101D, Bytes().u16(1).zeros(16).b).add(0x1033, {}).add(0x101F, range(yLow, yHigh, 100)).add(0x1034, {});
+        s.add(0x1035, {}).add(0x1014, Bytes().zeros(20).b).add(0x1033, {}).add(0x101B, Bytes().zeros(6).b);
+        s.add(0x1034, {}).add(0x1034, {});
+    };
+    const struct {
+        int kind;
+        double xLow, xHigh; // the category axis's limits as read back
+    } cases[] = {{0x101B, 0, 90}, {0x1017, 0, 3}}; // a column chart's category axis runs over its 3 categories
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnNewDocument());
+        for (int row = 1; row <= 3; ++row)
+            Enter(*wb->GetSheet(0), 1, row, row == 1 ? u"600" : u"700");
+        Enter(*wb->GetSheet(0), 0, 1, u"1");
+        Enter(*wb->GetSheet(0), 0, 2, u"2");
+        Enter(*wb->GetSheet(0), 0, 3, u"3");
+        auto area = [](int col) { return Bytes().u8(0x3B).u16(0).u16(1).u16(3).u16(col).u16(col).b; };
+        Substream s;
+        s.add(0x1002, Bytes().zeros(16).b).add(0x1003, Bytes().zeros(12).b);
+        s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(area(1).size())).raw(area(1)).b);
+        s.add(0x1051, Bytes().u8(2).u8(2).u16(0).u16(0).u16(int(area(0).size())).raw(area(0)).b);
+        axes(s, 0, 90, 500, 1200);
+        axes(s, 1, 5, 0, 5);
+        s.add(c.kind, Bytes().zeros(6).b);
+        IQVChart* chart = ImportFormattedChart(wb, s.eof());
+        ASSERT_NE(chart, nullptr);
+        for (const bool value : {true, false}) {
+            IQVChartAxis* axis = nullptr;
+            ASSERT_EQ(value ? chart->get_ValueAxis(&axis) : chart->get_CategoryAxis(&axis), S_OK);
+            double low = -1, high = -1;
+            axis->get_MinValue(&low);
+            axis->get_MaxValue(&high);
+            EXPECT_DOUBLE_EQ(low, value ? 500 : c.xLow) << value;
+            EXPECT_DOUBLE_EQ(high, value ? 1200 : c.xHigh) << value;
+            if (!value && c.kind == 0x101B) {
+                float major = -1;
+                axis->get_MajorUnit(&major);
+                EXPECT_FLOAT_EQ(major, 10.0f);
+            }
+            axis->Release();
+        }
         chart->Release();
         Close(wb);
     }
