@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 LRESULT CPRichCtrlHelper::Send(UINT msg, WPARAM w, LPARAM l) const
 {
@@ -166,15 +165,14 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
         return false;
     const qvshow::formats::ShownText shown = qvshow::formats::ShowFormats(text, styles);
     const std::u16string& chars = text.GetString();
-    // A text that ends with a paragraph mark closes its last paragraph with it: the control holds
-    // no empty paragraph after it, so the formats of the one a file has there (a .ppt's runs reach
-    // a character past the text) would go to the last line, spaced as that empty paragraph.
-    const LONG held = !chars.empty() && chars.back() == u'\r' ? LONG(chars.size()) : std::numeric_limits<LONG>::max();
+    // A .ppt's runs reach a character past the text: the control's final mark. After a text that
+    // ends with a paragraph mark that is the mark of its empty last paragraph, and keeps its format.
+    const bool endsWithMark = !chars.empty() && chars.back() == u'\r';
     for (const auto& p : shown.paragraphs) {
         // Each paragraph of the run is set by itself: spacing follows the largest size of its
         // characters (its mark's, or a run past the text's end, only when it has none), and only
         // the text's first paragraph goes without its space before.
-        for (LONG at = p.start; at < std::min(p.end, held);) {
+        for (LONG at = p.start; at < p.end;) {
             const size_t mark = chars.find(u'\r', size_t(at));
             const LONG next = mark == std::u16string::npos ? p.end : std::min(p.end, LONG(mark) + 1);
             const LONG shownEnd = std::min(next, mark == std::u16string::npos ? LONG(chars.size()) : LONG(mark));
@@ -212,13 +210,11 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
     const LONG length = LONG(chars.size());
     const qvshow::formats::ShownRun* last = nullptr;
     for (const auto& r : shown.runs) {
-        if (r.start >= held)
-            continue;
-        if (length > 0 && r.start >= length && last && last->end >= length) {
+        if (length > 0 && !endsWithMark && r.start >= length && last && last->end >= length) {
             SetCharFormatRange(r.start, r.end, last->cf);
             continue;
         }
-        SetCharFormatRange(r.start, std::min(r.end, held), r.cf);
+        SetCharFormatRange(r.start, r.end, r.cf);
         if (r.start < length)
             last = &r;
     }
