@@ -165,15 +165,21 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
         return false;
     const qvshow::formats::ShownText shown = qvshow::formats::ShowFormats(text, styles);
     const std::u16string& chars = text.GetString();
+    // A .ppt's runs reach a character past the text: the control's final mark. After a text that
+    // ends with a paragraph mark that is the mark of its empty last paragraph, and keeps its format.
+    const bool endsWithMark = !chars.empty() && chars.back() == u'\r';
     for (const auto& p : shown.paragraphs) {
-        // Each paragraph of the run is set by itself: spacing follows its own largest size, and
-        // only the text's first paragraph goes without its space before.
+        // Each paragraph of the run is set by itself: spacing follows the largest size of its
+        // characters (its mark's, or a run past the text's end, only when it has none), and only
+        // the text's first paragraph goes without its space before.
         for (LONG at = p.start; at < p.end;) {
             const size_t mark = chars.find(u'\r', size_t(at));
             const LONG next = mark == std::u16string::npos ? p.end : std::min(p.end, LONG(mark) + 1);
+            const LONG shownEnd = std::min(next, mark == std::u16string::npos ? LONG(chars.size()) : LONG(mark));
+            const LONG sizedEnd = shownEnd > at ? shownEnd : std::max(next, at + 1);
             int size = 0;
             for (const auto& r : shown.runs)
-                if ((r.cf.mask & kCharSize) && r.start < std::max(next, at + 1) && r.end > at)
+                if ((r.cf.mask & kCharSize) && r.start < sizedEnd && r.end > at)
                     size = std::max(size, int(r.cf.size));
             SetParaFormatRange(at, next, p.pf, size > 0 ? size : p.fontSize);
             if (!p.tabs.empty()) {
@@ -199,8 +205,19 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
             break;
         start = LONG(mark) + 1;
     }
-    for (const auto& r : shown.runs)
+    // The text's end (a .ppt's runs give the paragraph mark a format of its own) shows only in an
+    // empty last paragraph: after characters it takes the last one's, so that it sizes no line.
+    const LONG length = LONG(chars.size());
+    const qvshow::formats::ShownRun* last = nullptr;
+    for (const auto& r : shown.runs) {
+        if (length > 0 && !endsWithMark && r.start >= length && last && last->end >= length) {
+            SetCharFormatRange(r.start, r.end, last->cf);
+            continue;
+        }
         SetCharFormatRange(r.start, r.end, r.cf);
+        if (r.start < length)
+            last = &r;
+    }
     // A run that carries a symbol font of its own holds that font's characters (the import gives
     // the other characters runs without one): they are drawn in it, not in the Latin font the
     // styles give the run, which has none of them.

@@ -364,7 +364,10 @@ void TextServices::ClearAll(std::u16string_view text)
     TextStore& s = doc_->store;
     LONG old = s.Length();
     Fragment f;
+    // Every mark of the text stays a paragraph's: the final mark comes after them, so that a text
+    // ending with a mark keeps its empty last paragraph (as setting it with undo kept does).
     f.text = ToStoreText(text);
+    f.text.push_back(kParaMark);
     f.chars.push_back(Run<CharProps>{0, defaultChar_});
     f.paras.push_back(Run<ParaProps>{0, defaultPara_});
     s.Reset(std::move(f));

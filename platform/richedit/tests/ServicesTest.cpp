@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 TEST(TextServices, CreationChecksItsArguments)
@@ -48,6 +50,39 @@ TEST(TextServices, TextAlwaysEndsWithTheFinalParagraphMark)
     EXPECT_EQ(std::u16string(small), u"one\r");
     s.ts->TxSetText(u"");
     EXPECT_EQ(s.Text(), u"\r");
+}
+
+// A text that ends with a paragraph mark keeps its empty last paragraph, however the whole text
+// is set: the final mark comes after the text's own marks (read-outs that drop the final mark
+// lost the last one, and an editor saved one paragraph fewer).
+TEST(TextServices, ATextEndingWithAMarkKeepsItsEmptyLastParagraph)
+{
+    TestHost host;
+    Services s(host);
+    struct Case {
+        const char* how;
+        std::function<void(const char16_t*)> set;
+    };
+    const Case cases[] = {
+        {"TxSetText", [&](const char16_t* t) { s.ts->TxSetText(t); }},
+        {"WM_SETTEXT", [&](const char16_t* t) { s.Send(WM_SETTEXT, 0, LPARAM(t)); }},
+        {"EM_SETTEXTEX", [&](const char16_t* t) {
+             SETTEXTEX st{ST_DEFAULT, 1200};
+             s.Send(EM_SETTEXTEX, WPARAM(&st), LPARAM(t));
+         }},
+        {"EM_SETTEXTEX keeping undo", [&](const char16_t* t) {
+             SETTEXTEX st{ST_KEEPUNDO, 1200};
+             s.Send(EM_SETTEXTEX, WPARAM(&st), LPARAM(t));
+         }},
+    };
+    for (const Case& c : cases) {
+        c.set(u"one\r");
+        EXPECT_EQ(s.Text(), u"one\r\r") << c.how;
+        c.set(u"\r\n");
+        EXPECT_EQ(s.Text(), u"\r\r") << c.how;
+        c.set(u"one");
+        EXPECT_EQ(s.Text(), u"one\r") << c.how;
+    }
 }
 
 TEST(TextServices, SelectionAndReplacement)

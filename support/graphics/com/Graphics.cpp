@@ -291,6 +291,14 @@ RenderContext CGraphics::context(const Affine& toTarget) const
         h = p->height();
         return true;
     };
+    ctx.pictureDpi = [](LONG id, double& x, double& y) {
+        std::shared_ptr<const Picture> p = ImageStore::instance().picture(id);
+        if (!p)
+            return false;
+        x = p->dpiX();
+        y = p->dpiY();
+        return true;
+    };
     return ctx;
 }
 

@@ -448,6 +448,45 @@ std::shared_ptr<const Raster> DecodeRaster(int type, std::span<const uint8_t> by
     return raster;
 }
 
+// The resolution a PNG's pHYs chunk (in pixels a metre) or a JPEG's JFIF header (an inch or a
+// centimetre) gives, in pixels an inch; false when the file gives none. Only the chunks before
+// the pixels are read (pHYs must come before them).
+bool FileResolution(int type, std::span<const uint8_t> b, double& x, double& y)
+{
+    auto be16 = [&](size_t at) { return uint32_t(b[at] << 8 | b[at + 1]); };
+    auto be32 = [&](size_t at) { return be16(at) << 16 | be16(at + 2); };
+    uint32_t dx = 0, dy = 0;
+    double perInch = 0;
+    if (type == QVIMAGE_PNG) {
+        for (size_t at = 8; at + 8 <= b.size();) {
+            const uint32_t length = be32(at);
+            if (length > b.size() - at - 8 || std::memcmp(&b[at + 4], "IDAT", 4) == 0)
+                break;
+            if (std::memcmp(&b[at + 4], "pHYs", 4) == 0 && length >= 9 && b[at + 16] == 1) {
+                dx = be32(at + 8), dy = be32(at + 12);
+                perInch = 0.0254;
+                break;
+            }
+            at += size_t(length) + 12;
+        }
+    } else if (type == QVIMAGE_JPEG) {
+        // APP0 "JFIF": version, units (1 an inch, 2 a centimetre, 0 an aspect only), densities.
+        if (b.size() >= 18 && b[2] == 0xFF && b[3] == 0xE0 && std::memcmp(&b[6], "JFIF", 5) == 0 &&
+            (b[13] == 1 || b[13] == 2)) {
+            dx = be16(14), dy = be16(16);
+            perInch = b[13] == 1 ? 1.0 : 2.54;
+        }
+    }
+    // Past these a tile would be a fraction of a device pixel of thousands of pixels (each drawn
+    // pixel filtering them all), or miles across: such a value is damage, not a resolution.
+    const double ax = dx * perInch, ay = dy * perInch;
+    if (!(ax >= 1 && ax <= 10000 && ay >= 1 && ay <= 10000))
+        return false;
+    x = ax;
+    y = ay;
+    return true;
+}
+
 // Decoded pixels of every picture share one budget; the least recently used go first.
 class RasterCache {
 public:
@@ -575,6 +614,7 @@ std::shared_ptr<const Picture> Picture::decode(std::span<const uint8_t> bytes, s
         return nullptr;
     p->m_width = raster->width;
     p->m_height = raster->height;
+    FileResolution(s.type, bytes, p->m_dpiX, p->m_dpiY);
     p->m_decoded = raster;
     Cache().keep(std::move(raster));
     p->m_bytes.assign(bytes.begin(), bytes.end());

@@ -48,6 +48,10 @@ public:
     const std::vector<uint8_t>& bytes() const { return m_bytes; }
     int width() const { return m_width; }                   // pixels (metafiles: frame at 96 dpi)
     int height() const { return m_height; }
+    // The raster's pixels an inch across and down, as its file gives them (a PNG's pHYs, a
+    // JPEG's JFIF density); 96 when it gives none, and for metafiles (their sizes are at 96).
+    double dpiX() const { return m_dpiX; }
+    double dpiY() const { return m_dpiY; }
     HENHMETAFILE emf() const { return m_emf; }              // owned by the picture
     // The raster itself, or a metafile drawn at that size (0, 0: the natural size); transparent
     // where a metafile draws nothing.
@@ -79,6 +83,8 @@ private:
     HENHMETAFILE m_emf = nullptr;
     int m_width = 0;
     int m_height = 0;
+    double m_dpiX = 96;
+    double m_dpiY = 96;
 };
 
 // The pool type for a file name's extension, 0 when there is none.

@@ -9,7 +9,7 @@ namespace qvgfx {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kPointsPerPixel = 0.75; // pictures at 96 dpi
+constexpr double kScreenDpi = 96; // pictures that give no resolution of their own
 constexpr int kMaxPictureSide = 4096;
 
 struct TSeg {
@@ -239,10 +239,14 @@ bool FillPaint(const FillStyle& f, double l, double t, double r, double b, const
             img = ctx.picture(f.blip, 0, 0);
             if (img && f.type == 1)
                 img = Recolored(*img, f.color, f.backColor);
-            double tile = scale > 1e-12 ? kPointsPerPixel * ctx.targetPerPoint / scale : 0;
+            // A tile is the picture at its own resolution (patterns and pictures without one at 96).
+            double dpiX = kScreenDpi, dpiY = kScreenDpi;
+            if (f.type == 2 && ctx.pictureDpi && (!ctx.pictureDpi(f.blip, dpiX, dpiY) || !(dpiX > 0) || !(dpiY > 0)))
+                dpiX = dpiY = kScreenDpi;
+            double tile = scale > 1e-12 ? 72.0 * ctx.targetPerPoint / scale : 0;
             p.tile = true;
-            p.tileWidth = pw * tile;
-            p.tileHeight = ph * tile;
+            p.tileWidth = pw * tile / dpiX;
+            p.tileHeight = ph * tile / dpiY;
             if (!(p.tileWidth > 1e-9) || !(p.tileHeight > 1e-9))
                 return false;
         }

@@ -38,6 +38,8 @@ struct RenderContext {
     std::function<std::shared_ptr<const Picture>(LONG id)> jpeg;
     // The natural pixel size of a pool picture; false when there is none.
     std::function<bool(LONG id, int& width, int& height)> pictureSize;
+    // A pool picture's pixels an inch across and down (a tile's size at 100%); 96 without it.
+    std::function<bool(LONG id, double& x, double& y)> pictureDpi;
 };
 
 // Draws one path (its subpaths under one style).

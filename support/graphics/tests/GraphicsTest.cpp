@@ -440,6 +440,87 @@ TEST_F(Graphics, PictureFillsComeFromThePool)
     std::filesystem::remove_all(dir);
 }
 
+// A tiled picture's tile is the picture at its own resolution: a 16-pixel picture of 192 dpi
+// tiles at half the size of one that gives none (96), whether a PNG's pHYs chunk or a JPEG's
+// JFIF density gives it; the pool kept no resolution and every tile was sized at 96.
+TEST_F(Graphics, TiledPicturesTileAtTheirOwnResolution)
+{
+    auto dir = MakeTempDir("tile");
+    auto halves = qvgfx::Raster::make(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            halves->px[size_t(y * 16 + x)] = 0xFF000000u | (x < 8 ? 0xFF0000u : 0x0000FFu);
+    const auto picture = qvgfx::Picture::fromRaster(halves);
+    int type = 0;
+    const std::vector<uint8_t> png = picture->encode(QVIMAGE_PNG, &type);
+    const std::vector<uint8_t> jpeg = picture->encode(QVIMAGE_JPEG, &type);
+    ASSERT_GT(png.size(), 33u);
+    ASSERT_GT(jpeg.size(), 18u);
+    auto crc = [](const uint8_t* p, size_t n) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+        }
+        return ~c;
+    };
+    auto be32 = [](std::vector<uint8_t>& out, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(uint8_t(v >> shift));
+    };
+    // A pHYs chunk after the header: 7559 pixels a metre (192 dpi) both ways, unit the metre.
+    std::vector<uint8_t> phys{'p', 'H', 'Y', 's'};
+    be32(phys, 7559);
+    be32(phys, 7559);
+    phys.push_back(1);
+    std::vector<uint8_t> chunk;
+    be32(chunk, 9);
+    chunk.insert(chunk.end(), phys.begin(), phys.end());
+    be32(chunk, crc(phys.data(), phys.size()));
+    std::vector<uint8_t> png192(png.begin(), png.begin() + 33);
+    png192.insert(png192.end(), chunk.begin(), chunk.end());
+    png192.insert(png192.end(), png.begin() + 33, png.end());
+    // The JFIF header's density: 192 an inch.
+    ASSERT_EQ(std::string(jpeg.begin() + 6, jpeg.begin() + 10), "JFIF");
+    std::vector<uint8_t> jpeg192 = jpeg;
+    jpeg192[13] = 1;
+    jpeg192[14] = jpeg192[16] = 0;
+    jpeg192[15] = jpeg192[17] = 192;
+    std::vector<uint8_t> jpeg96 = jpeg;
+    jpeg96[13] = 0; // an aspect ratio only: no resolution
+
+    auto pool = Create<IImageSource>(CLSID_QVImageSource);
+    // The number of red stretches of a tiled rectangle's middle row.
+    auto stretches = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        WriteFile(dir / name, bytes);
+        LONG id = 0;
+        if (pool->AddFileImage(CComBSTR(U16((dir / name).string()).c_str()), 0, &id) != S_OK)
+            return -1;
+        Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);
+        g->SetHDC(c.dc);
+        Viewport();
+        auto fill = TestAttributes::Make({{384, 2}, {390, id}, {508, 0}});
+        DrawShape(g, fill, Identity(), [](IGraphics* p) { Rect(p, 0, 0, float(W), float(H)); });
+        g->SetHDC(nullptr);
+        int count = 0;
+        bool red = false;
+        for (int x = 0; x < W; ++x) {
+            const COLORREF at = c.at(x, H / 2);
+            const bool now = GetRValue(at) > 128 && GetBValue(at) < 128;
+            count += now && !red;
+            red = now;
+        }
+        return count;
+    };
+    const int png96 = stretches("plain.png", png);
+    ASSERT_GT(png96, 2);
+    EXPECT_NEAR(stretches("fine.png", png192), 2 * png96, 1);
+    EXPECT_EQ(stretches("plain.jpg", jpeg96), png96);
+    EXPECT_NEAR(stretches("fine.jpg", jpeg192), 2 * png96, 1);
+    std::filesystem::remove_all(dir);
+}
+
 // A picture frame with crops (cropFromTop to cropFromRight, 16.16 shares of the picture) shows
 // the part they leave, stretched over the frame; the picture used to show whole.
 TEST_F(Graphics, CroppedPicturesShowThePartTheCropLeaves)

@@ -803,6 +803,84 @@ TEST_F(FilterHost, ARunsSymbolFontDrawsItsCharacters)
     EXPECT_EQ(lines, "text \"\\u00B3\" Symbol\ntext \"75 years\" Arial\n") << dump;
 }
 
+// A .ppt text that ends with a paragraph mark has an empty paragraph after it, to which its last
+// runs reach (one character past the text). The text's last line keeps its own spacing: the empty
+// paragraph's small size went to it (the control holds no paragraph after the mark), and the
+// line stood closer to the one before than the others do.
+TEST_F(FilterHost, AnEmptyParagraphAfterTheLastMarkLeavesTheLastLinesSpacing)
+{
+    pptxtest::DrawingClasses classes;
+    if (!classes.ready())
+        GTEST_SKIP() << "the graphics component support_graphics is not built";
+    Doc deck = NewDoc();
+    CPSlide* slide = deck->Slides()->GetFirst().get();
+    slide->RefreshLayout();
+    CPSlideObject* title = slide->FindPlaceholder(15);
+    ASSERT_TRUE(title && title->EnsureText());
+    CPText* text = title->GetText();
+    const std::u16string words = u"One\r\rTwo\r\rThree\r";
+    text->StoreText(words);
+    std::vector<CharRun> runs;
+    LONG at = 0;
+    for (const int length : {4, 1, 4, 1, 6, 1}) {
+        CharRun r{at, at + length, {}};
+        r.format.mask = kCharSize;
+        r.format.size = WORD(length == 1 ? 8 : 18);
+        runs.push_back(r);
+        at += length;
+    }
+    ParaRun paragraphs{0, LONG(words.size()) + 1, {}};
+    paragraphs.format.mask = kParaLineSpacing;
+    paragraphs.format.lineSpacing = 100;
+    text->ReplaceRunsForImport(runs, {paragraphs});
+    const std::string dump = pptxtest::DumpSlideDrawing(slide);
+    auto top = [&](const char* word) {
+        const size_t line = dump.find(std::string("text \"") + word + "\"");
+        if (line == std::string::npos)
+            return -1L;
+        const size_t end = dump.find('\n', line);
+        return std::stol(dump.substr(dump.rfind(',', end) + 1, end - dump.rfind(',', end) - 1));
+    };
+    ASSERT_GT(top("Two"), top("One")) << dump;
+    EXPECT_EQ(top("Three") - top("Two"), top("Two") - top("One")) << dump;
+}
+
+// A line is spaced by the size of its characters: the size of the text's end (a .ppt's last run,
+// a character past the text, sized as the paragraph mark) moves no line that has characters, so
+// the last line stands where it stands when the end takes the text's size (a larger end put it
+// lower, spaced as that size).
+TEST_F(FilterHost, TheTextsEndSpacesNoLineThatHasCharacters)
+{
+    pptxtest::DrawingClasses classes;
+    if (!classes.ready())
+        GTEST_SKIP() << "the graphics component support_graphics is not built";
+    auto drawnWithEnd = [&](int endSize) {
+        Doc deck = NewDoc();
+        CPSlide* slide = deck->Slides()->GetFirst().get();
+        slide->RefreshLayout();
+        CPSlideObject* title = slide->FindPlaceholder(15);
+        if (!title || !title->EnsureText())
+            return std::string("(no title)");
+        CPText* text = title->GetText();
+        const std::u16string words = u"One\rTwo";
+        text->StoreText(words);
+        std::vector<CharRun> runs{{0, LONG(words.size()), {}}, {LONG(words.size()), LONG(words.size()) + 1, {}}};
+        runs[0].format.mask = runs[1].format.mask = kCharSize;
+        runs[0].format.size = 24;
+        runs[1].format.size = WORD(endSize);
+        ParaRun paragraphs{0, LONG(words.size()) + 1, {}};
+        paragraphs.format.mask = kParaLineSpacing;
+        paragraphs.format.lineSpacing = 100;
+        text->ReplaceRunsForImport(runs, {paragraphs});
+        const std::string dump = pptxtest::DumpSlideDrawing(slide);
+        const size_t line = dump.find("text \"Two\"");
+        return line == std::string::npos ? "(none)\n" + dump : dump.substr(line, dump.find('\n', line) - line);
+    };
+    const std::string same = drawnWithEnd(24);
+    EXPECT_EQ(drawnWithEnd(40), same);
+    EXPECT_EQ(drawnWithEnd(8), same);
+}
+
 TEST_F(FilterHost, TheSummaryInformationCountsThePresentation)
 {
     if (!HaveFilter())

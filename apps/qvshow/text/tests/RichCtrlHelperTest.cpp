@@ -185,6 +185,29 @@ TEST_F(RichBridge, ReadBackStoresTheEditAsOneStep)
     text->ExternalRelease();
 }
 
+// A text whose last paragraph is empty (a .ppt's text ending with a paragraph mark) keeps that
+// paragraph through an edit: the mark went into the control's final mark and the edit read back
+// one paragraph fewer, lost on save.
+TEST_F(RichBridge, ReadBackKeepsAnEmptyLastParagraph)
+{
+    for (const std::u16string words : {u"One\rTwo\r", u"\r", u"One\r\r"}) {
+        CPText* text = new CPText;
+        text->StoreText(words);
+        text->SetTextType(4);
+        CPRichCtrlHelper helper(host.Services());
+        helper.SetContext(doc->FontTable(), slide);
+        const auto styles = qvshow::formats::SelectTextStyles(slide, doc.get(), 4);
+        ASSERT_TRUE(helper.PushFormats(*text, styles));
+        EXPECT_EQ(helper.GetServicesText(), words);
+        CHARRANGE start{0, 0};
+        host.Send(EM_EXSETSEL, 0, LPARAM(&start));
+        host.Send(WM_CHAR, u'x', 0);
+        ASSERT_TRUE(helper.ReadBack(*text, styles));
+        EXPECT_EQ(text->GetString(), u"x" + words);
+        text->ExternalRelease();
+    }
+}
+
 TEST_F(RichBridge, CanPasteFollowsTheClipboardAndTheReadOnlyState)
 {
     auto put = [](const char16_t* text) {
