@@ -46,8 +46,8 @@ private:
     INT m_record = 0;
 };
 
-// The texts of a row that may break across pages: every item a real cell of that row alone,
-// with a text that holds no table (a table in a cell does not break with it); none otherwise.
+// The texts of a row that may break across pages: every item a real cell of that row alone
+// with a text; none otherwise.
 std::vector<CWTableCellContent*> BreakableCells(const TableRow& row)
 {
     std::vector<CWTableCellContent*> cells;
@@ -58,9 +58,6 @@ std::vector<CWTableCellContent*> BreakableCells(const TableRow& row)
         const CTextBody* body = content ? content->GetBody() : nullptr;
         if (!body || body->lines.GetCount() < 2)
             return {};
-        for (int k = 0; k < body->fields.GetCount(); ++k)
-            if (body->fields[k]->m_nKind == GField::Table)
-                return {};
         cells.push_back(content);
     }
     return cells;
@@ -80,17 +77,67 @@ int TextEnd(const CTextBody& text)
     return text.lines[last].top + text.lines[last].height - text.lines[0].top;
 }
 
-// Where the text goes on when a page shows it from `from` in room: the top of the first line
-// from there that does not end within the room; the text's end when all of it does.
+// The spans (top, bottom) a page must not cut through, `offset` below the text's top: its
+// lines, and for a line that is a table the lines of that table's cells, so that the table
+// breaks between its rows or its cells' lines.
+void CollectSpans(const CTextBody& text, int offset, std::vector<std::pair<int, int>>& spans, int depth)
+{
+    const int top0 = text.lines[0].top;
+    for (int l = 0; l + 1 < text.lines.GetCount(); ++l) {
+        const LineRecord& line = text.lines[l];
+        const int top = offset + line.top - top0;
+        auto* nested = depth < 8 ? dynamic_cast<GFieldTable*>(text.GetTableFieldAt(line.start)) : nullptr;
+        if (!nested || !nested->m_pTable) {
+            spans.emplace_back(top, top + line.height);
+            continue;
+        }
+        int y = top;
+        for (int r = nested->m_nFirstRow; r <= nested->GetLastShownRow(); ++r) {
+            const TableRow& row = *nested->m_pTable->GetRow(r);
+            for (CTableItem* item : row.m_items) {
+                auto* content = item->m_nKind == CTableItem::RealCell
+                                    ? dynamic_cast<CWTableCellContent*>(static_cast<CTableItemCell*>(item)->GetContent())
+                                    : nullptr;
+                const CTextBody* cell = content ? content->GetBody() : nullptr;
+                if (!cell || cell->lines.GetCount() < 2)
+                    continue;
+                const int before = int(spans.size());
+                CollectSpans(*cell, y + int(content->GetInsets().top) + CWTableCellContent::FrameVMargin, spans, depth + 1);
+                // A cell spanning rows below keeps its text whole.
+                if (item->GetRowSpan() > 1 && int(spans.size()) > before) {
+                    const int from = spans[size_t(before)].first, to = spans.back().second;
+                    spans.resize(size_t(before));
+                    spans.emplace_back(from, to);
+                }
+            }
+            y += row.m_nHeight;
+        }
+        // Whatever stands below the rows (spacing of the line) breaks nowhere.
+        if (y < top + line.height)
+            spans.emplace_back(y, top + line.height);
+    }
+}
+
+// Where the text goes on when a page shows it from `from` in room: the lowest height within
+// the room that no line crosses (each line ends above it or starts at or below it); `from`
+// when the first line does not fit, the text's end when all of it does.
 int TextBreak(const CTextBody& text, int from, int room)
 {
-    const int last = std::max(0, text.lines.GetCount() - 2);
-    for (int i = 0; i <= last; ++i) {
-        const int top = text.lines[i].top - text.lines[0].top;
-        if (top >= from && LONGLONG(top) + text.lines[i].height - from > room)
-            return top;
+    const int end = TextEnd(text);
+    if (LONGLONG(from) + room >= end)
+        return end;
+    std::vector<std::pair<int, int>> spans;
+    CollectSpans(text, 0, spans, 0);
+    int at = from + room;
+    for (bool moved = true; moved && at > from;) {
+        moved = false;
+        for (const auto& [top, bottom] : spans)
+            if (top < at && at < bottom) {
+                at = top;
+                moved = true;
+            }
     }
-    return TextEnd(text);
+    return std::max(at, from);
 }
 
 } // namespace

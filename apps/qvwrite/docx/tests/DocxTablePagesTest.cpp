@@ -291,3 +291,32 @@ TEST_F(TablePages, ARowBreaksAtThePageFoot)
         EXPECT_EQ(ShownLines(CellText(table, 1, 0), 0, INT_MAX), "a1 a2 a3 a4 a5 a6 a7 a8 a9") << c.name;
     }
 }
+
+// A cell that holds a table breaks between that table's rows: the page's foot cut through them.
+TEST_F(TablePages, ARowBreaksBetweenTheRowsOfATableInItsCell)
+{
+    std::string inner;
+    for (int r = 0; r < 20; ++r)
+        inner += Row("", {{"n" + std::to_string(r)}});
+    const std::string outer = "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"2500\" w:type=\"dxa\"/></w:tcPr>" + Para(TextRunOf("top")) +
+                              Table(inner, 1) + Para(TextRunOf("bottom")) + "</w:tc></w:tr>";
+    Doc doc = OpenLaidOut(Para(TextRunOf("p0")) + Table(outer, 1));
+    CTextBody* main = doc->GetMainBody();
+    auto* head = static_cast<GFieldTable*>(main->GetTableFieldAt(3));
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(head->m_pNextPart, nullptr) << TablePagesDump(doc.get());
+    ASSERT_EQ(head->m_pNextPart->m_firstRowFrom.size(), 1u);
+    // The rest starts where an inner row starts: below "top" and a whole number of rows.
+    CTextBody* cell = CellText(head->m_pTable, 0, 0);
+    auto* nested = static_cast<GFieldTable*>(cell->GetTableFieldAt(4));
+    ASSERT_NE(nested, nullptr);
+    const int from = head->m_pNextPart->m_firstRowFrom[0];
+    const int tableTop = cell->lines[cell->FindLineAt(4)].top - cell->lines[0].top;
+    int y = tableTop, rows = 0;
+    while (rows < nested->m_pTable->GetRowCount() && y < from)
+        y += nested->m_pTable->GetRow(rows++)->m_nHeight;
+    EXPECT_EQ(y, from) << "the break is inside inner row " << rows - 1;
+    EXPECT_GT(rows, 5);
+    EXPECT_LT(rows, 20);
+    EXPECT_EQ(head->m_pTable->GetRowCount(), 1);
+}
