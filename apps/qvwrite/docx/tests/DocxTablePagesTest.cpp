@@ -289,6 +289,16 @@ TEST_F(TablePages, ARowBreaksAtThePageFoot)
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(table->GetRowCount(), 3) << c.name;
         EXPECT_EQ(ShownLines(CellText(table, 1, 0), 0, INT_MAX), "a1 a2 a3 a4 a5 a6 a7 a8 a9") << c.name;
+        // The program's own file keeps the parts as they stand (the broken row ends one and
+        // starts the next) and opens again: a part that went on with the row before it was
+        // refused as damaged. (Its table record has no room for the rows' page marks.)
+        const std::filesystem::path native = dir / (std::string(c.name) + ".qzw");
+        doc->typeCode = CWDocument::NativeType;
+        ASSERT_TRUE(doc->OnSaveDocument(CString(native.u16string().c_str()))) << c.name;
+        Doc copy(new CWDocument);
+        ASSERT_TRUE(copy->OnOpenDocument(native.u16string().c_str())) << c.name;
+        copy->LayoutAllBodies();
+        EXPECT_EQ(copy->GetMainBody()->GetText(), doc->GetMainBody()->GetText()) << c.name;
     }
 }
 
