@@ -206,7 +206,7 @@ int GFieldTable::GetShownHeight() const
 
 int GFieldTable::GetFirstRowHeight() const
 {
-    return m_pTable && m_nFirstRow < m_pTable->GetRowCount() ? GetShownRowHeight(m_nFirstRow) : 0;
+    return m_pTable && m_nFirstRow < m_pTable->GetRowCount() ? GetRowRest(m_nFirstRow) : 0;
 }
 
 int GFieldTable::GetRepeatedRows() const

@@ -48,7 +48,8 @@ public:
     // Marks the whole text of every cell of the shown rows, then the table's line, for redraw.
     void Invalidate();
     // The height of the rows shown (with the heading rows repeated above them), and of the
-    // first of them (0 without rows).
+    // first of them whole, or what is left of it when it began on the page before (0 without
+    // rows).
     int GetShownHeight() const;
     int GetFirstRowHeight() const;
     int GetLastShownRow() const;
@@ -82,8 +83,8 @@ public:
     std::u16string m_text;
     // A row broken at a page's foot, laid out only (neither stored nor a change of the table):
     // the height this part shows of its last row (-1: the whole row), and, in the part that
-    // goes on with a row, where each cell of that first row goes on in its text (the top of
-    // its first line not shown before, from the top of the text; empty: the row starts here).
+    // goes on with a row, where each cell of that first row goes on in its text (a height from
+    // the top of the text that none of its lines crosses; empty: the row starts here).
     INT m_nLastRowCut = -1;
     std::vector<INT> m_firstRowFrom;
 };

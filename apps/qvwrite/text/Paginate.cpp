@@ -229,7 +229,8 @@ bool FitTablesInBlock(CTextBody& body, int j, int avail)
             continue;
         // At the top of its column a row taller than the room that cannot break there would
         // overflow the page: it is split there, and the rest continues in the next part.
-        const bool split = room > 0 && opening > room && !breaks && SplitTallFirstRow(*table, int(std::max<long long>(clipped - table->GetRepeatedHeight(), 0)));
+        const int below = std::max(clipped - table->GetRepeatedHeight(), 0);
+        const bool split = room > 0 && opening > room && !breaks && SplitTallFirstRow(*table, below);
         if (room > 0 && (table->SplitAtHeight(int(std::min<long long>(room, INT_MAX))) || split)) {
             body.ReformatParagraph(body.FindLineAt(p), TRUE, p);
             return true;
