@@ -85,6 +85,23 @@ using xmlbind::impl::A_CT_base;
 
 namespace {
 
+// The paragraph [start, end) holds a table and nothing else: its first part, then only the
+// parts that continue it on later pages (pagination puts them beside it).
+bool HoldsTableAlone(const CTextBody& body, int start, int end)
+{
+    auto* head = end > start ? dynamic_cast<GFieldTable*>(body.GetTableFieldAt(start)) : nullptr;
+    if (!head || head->m_nFirstRow > 0)
+        return false;
+    const GFieldTable* part = head;
+    for (int pos = start + 1; pos < end; ++pos) {
+        auto* next = dynamic_cast<GFieldTable*>(body.GetTableFieldAt(pos));
+        if (!next || next != part->m_pNextPart)
+            return false;
+        part = next;
+    }
+    return true;
+}
+
 // A link's relationship target: a local file's path ("/a b", "C:\\x", "\\\\host\\share") as
 // the file URL readers follow ("file:///a%20b", "file:///C:/x", "file://host/share"); any other
 // address as it stands.
@@ -1158,8 +1175,9 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
                 placeBoxes(WriteParagraph(out, body, start, pos, frame));
             last = out->append_p();
             last->append_r()->append_br()->set_type(xmlbind::opt_u32(kBrPage));
-        } else if (GField* f = pos == start + 1 ? body->GetTableFieldAt(start) : nullptr) {
-            // A paragraph that holds a table alone is the table.
+        } else if (GField* f = HoldsTableAlone(*body, start, pos) ? body->GetTableFieldAt(start) : nullptr) {
+            // A paragraph that holds a table alone (with the parts that show it on later pages)
+            // is the table.
             if constexpr (!std::is_same_v<Container, wml::C_CT_P>)
                 WriteTable(out, *static_cast<GFieldTable*>(f));
         } else {
@@ -1255,6 +1273,10 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
             height->set_val(xmlbind::opt_i32(twips(exact ? row->m_nHeight : row->m_nMinHeight)));
             height->set_hRule(xmlbind::opt_u32(exact ? 2 : 3));
         }
+        if (row->m_nPageSplit == TableRow::SplitNever)
+            tr->new_trPr()->append_cantSplit();
+        if (row->m_bRepeatHeader)
+            tr->new_trPr()->append_tblHeader();
         for (CTableItem* item : row->m_items) {
             auto* tc = tr->append_tc();
             auto* tcPr = tc->new_tcPr();

@@ -144,6 +144,9 @@ void DocxTableBuilder::BuildRow(size_t index)
                 row->FitHeight(height);
         }
     }
+    // Heading rows repeat only as the run at the table's start, as Word repeats them.
+    row->m_bRepeatHeader = entry.props.tblHeader.value_or(false) && (table->m_rows.empty() || table->m_rows.back()->m_bRepeatHeader);
+    row->m_nPageSplit = entry.props.cantSplit.value_or(false) ? TableRow::SplitNever : TableRow::SplitAnywhere;
     table->m_rows.push_back(row);
     BuildCells(entry, row);
     SpreadRowWidths(row);

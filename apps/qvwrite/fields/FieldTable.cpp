@@ -46,6 +46,100 @@ private:
     INT m_record = 0;
 };
 
+// The texts of a row that may break across pages: every item a real cell of that row alone
+// with a text; none otherwise.
+std::vector<CWTableCellContent*> BreakableCells(const TableRow& row)
+{
+    std::vector<CWTableCellContent*> cells;
+    for (CTableItem* item : row.m_items) {
+        if (item->m_nKind != CTableItem::RealCell || item->GetRowSpan() != 1)
+            return {};
+        auto* content = dynamic_cast<CWTableCellContent*>(static_cast<CTableItemCell*>(item)->GetContent());
+        const CTextBody* body = content ? content->GetBody() : nullptr;
+        if (!body || body->lines.GetCount() < 2)
+            return {};
+        cells.push_back(content);
+    }
+    return cells;
+}
+
+// What a cell's height holds besides its text.
+int TextInsets(const CWTableCellContent& content)
+{
+    const RECT in = content.GetInsets();
+    return int(in.top + in.bottom) + 2 * CWTableCellContent::FrameVMargin;
+}
+
+// Heights in a cell's text, from the top of its first line.
+int TextEnd(const CTextBody& text)
+{
+    const int last = std::max(0, text.lines.GetCount() - 2);
+    return text.lines[last].top + text.lines[last].height - text.lines[0].top;
+}
+
+// The spans (top, bottom) a page must not cut through, `offset` below the text's top: its
+// lines, and for a line that is a table the lines of that table's cells, so that the table
+// breaks between its rows or its cells' lines.
+void CollectSpans(const CTextBody& text, int offset, std::vector<std::pair<int, int>>& spans, int depth)
+{
+    const int top0 = text.lines[0].top;
+    for (int l = 0; l + 1 < text.lines.GetCount(); ++l) {
+        const LineRecord& line = text.lines[l];
+        const int top = offset + line.top - top0;
+        auto* nested = depth < 8 ? dynamic_cast<GFieldTable*>(text.GetTableFieldAt(line.start)) : nullptr;
+        if (!nested || !nested->m_pTable) {
+            spans.emplace_back(top, top + line.height);
+            continue;
+        }
+        int y = top;
+        for (int r = nested->m_nFirstRow; r <= nested->GetLastShownRow(); ++r) {
+            const TableRow& row = *nested->m_pTable->GetRow(r);
+            for (CTableItem* item : row.m_items) {
+                auto* content = item->m_nKind == CTableItem::RealCell
+                                    ? dynamic_cast<CWTableCellContent*>(static_cast<CTableItemCell*>(item)->GetContent())
+                                    : nullptr;
+                const CTextBody* cell = content ? content->GetBody() : nullptr;
+                if (!cell || cell->lines.GetCount() < 2)
+                    continue;
+                const int before = int(spans.size());
+                CollectSpans(*cell, y + int(content->GetInsets().top) + CWTableCellContent::FrameVMargin, spans, depth + 1);
+                // A cell spanning rows below keeps its text whole.
+                if (item->GetRowSpan() > 1 && int(spans.size()) > before) {
+                    const int from = spans[size_t(before)].first, to = spans.back().second;
+                    spans.resize(size_t(before));
+                    spans.emplace_back(from, to);
+                }
+            }
+            y += row.m_nHeight;
+        }
+        // Whatever stands below the rows (spacing of the line) breaks nowhere.
+        if (y < top + line.height)
+            spans.emplace_back(y, top + line.height);
+    }
+}
+
+// Where the text goes on when a page shows it from `from` in room: the lowest height within
+// the room that no line crosses (each line ends above it or starts at or below it); `from`
+// when the first line does not fit, the text's end when all of it does.
+int TextBreak(const CTextBody& text, int from, int room)
+{
+    const int end = TextEnd(text);
+    if (LONGLONG(from) + room >= end)
+        return end;
+    std::vector<std::pair<int, int>> spans;
+    CollectSpans(text, 0, spans, 0);
+    int at = from + room;
+    for (bool moved = true; moved && at > from;) {
+        moved = false;
+        for (const auto& [top, bottom] : spans)
+            if (top < at && at < bottom) {
+                at = top;
+                moved = true;
+            }
+    }
+    return std::max(at, from);
+}
+
 } // namespace
 
 GFieldTable::GFieldTable(CTextBody* body, int pos, CTable* table, int firstRow)
@@ -60,6 +154,8 @@ GFieldTable::GFieldTable(const GFieldTable& source, CTextBody* body) : GField(so
 {
     m_nFirstRow = source.m_nFirstRow;
     m_nLastRow = source.m_nLastRow;
+    m_nLastRowCut = source.m_nLastRowCut;
+    m_firstRowFrom = source.m_firstRowFrom;
     if (body && source.m_pTable) {
         m_pBody = body;
         m_pTable = source.m_pTable->Clone(body);
@@ -100,23 +196,122 @@ int GFieldTable::GetLastShownRow() const
 
 int GFieldTable::GetShownHeight() const
 {
-    int height = 0;
+    if (!m_pTable)
+        return 0;
+    int height = GetRepeatedHeight();
     for (int r = m_nFirstRow; r <= GetLastShownRow(); ++r)
-        height += m_pTable->GetRow(r)->m_nHeight;
+        height += GetShownRowHeight(r);
     return height;
 }
 
 int GFieldTable::GetFirstRowHeight() const
 {
-    return m_pTable && m_nFirstRow < m_pTable->GetRowCount() ? int(m_pTable->GetRow(m_nFirstRow)->m_nHeight) : 0;
+    return m_pTable && m_nFirstRow < m_pTable->GetRowCount() ? GetRowRest(m_nFirstRow) : 0;
 }
+
+int GFieldTable::GetRepeatedRows() const
+{
+    if (!m_pTable || m_nFirstRow <= 0)
+        return 0;
+    const int rows = m_pTable->GetRowCount();
+    int run = 0;
+    while (run < rows && m_pTable->GetRow(run)->m_bRepeatHeader)
+        ++run;
+    // A part that starts inside the heading rows shows them as rows of its own.
+    return run <= m_nFirstRow ? run : 0;
+}
+
+int GFieldTable::GetRepeatedHeight() const
+{
+    int height = 0;
+    for (int r = 0, n = GetRepeatedRows(); r < n; ++r)
+        height += m_pTable->GetRow(r)->m_nHeight;
+    return height;
+}
+
+int GFieldTable::GetShownRowHeight(int r) const
+{
+    if (!m_pTable || r < 0 || r >= m_pTable->GetRowCount())
+        return 0;
+    return r == m_nLastRow && m_nLastRowCut >= 0 ? m_nLastRowCut : GetRowRest(r);
+}
+
+int GFieldTable::GetRowRest(int r) const
+{
+    if (!m_pTable || r < 0 || r >= m_pTable->GetRowCount())
+        return 0;
+    const TableRow& row = *m_pTable->GetRow(r);
+    if (r == m_nFirstRow && !m_firstRowFrom.empty()) {
+        const std::vector<CWTableCellContent*> cells = BreakableCells(row);
+        if (cells.size() == m_firstRowFrom.size()) {
+            int height = 1;
+            for (size_t k = 0; k < cells.size(); ++k)
+                height = std::max(height, TextEnd(*cells[k]->GetBody()) - m_firstRowFrom[k] + TextInsets(*cells[k]));
+            return height;
+        }
+    }
+    return row.m_nHeight;
+}
+
+bool GFieldTable::FirstRowBreaksIn(int height) const
+{
+    if (!m_pTable || m_nFirstRow >= m_pTable->GetRowCount())
+        return false;
+    const TableRow& row = *m_pTable->GetRow(m_nFirstRow);
+    const std::vector<CWTableCellContent*> cells =
+        row.m_nPageSplit == TableRow::SplitAnywhere ? BreakableCells(row) : std::vector<CWTableCellContent*>{};
+    const LONGLONG room = LONGLONG(height) - GetRepeatedHeight();
+    for (size_t k = 0; k < cells.size(); ++k) {
+        const int from = k < m_firstRowFrom.size() ? m_firstRowFrom[k] : 0;
+        const LONGLONG text = room - TextInsets(*cells[k]);
+        if (text > 0 && TextBreak(*cells[k]->GetBody(), from, int(text)) > from)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// What this part shows of the rows it breaks: the rest of its first row, the top of its last.
+std::vector<TableRowSlice> SlicesOf(const GFieldTable& part)
+{
+    std::vector<TableRowSlice> slices;
+    const CTable* table = part.m_pTable;
+    if (!table)
+        return slices;
+    auto sliceOf = [&](int r) -> TableRowSlice& {
+        if (slices.empty() || slices.back().row != r) {
+            TableRowSlice& s = slices.emplace_back();
+            s.row = r;
+            s.height = part.GetShownRowHeight(r);
+            const size_t n = table->GetRow(r)->m_items.size();
+            s.from.assign(n, 0);
+            s.to.assign(n, -1);
+        }
+        return slices.back();
+    };
+    const int first = part.m_nFirstRow, last = part.m_nLastRow;
+    if (!part.m_firstRowFrom.empty() && first < table->GetRowCount() &&
+        part.m_firstRowFrom.size() == table->GetRow(first)->m_items.size())
+        sliceOf(first).from = part.m_firstRowFrom;
+    if (last >= 0 && part.m_nLastRowCut >= 0 && last < table->GetRowCount()) {
+        TableRowSlice& s = sliceOf(last);
+        if (part.m_pNextPart && part.m_pNextPart->m_firstRowFrom.size() == s.to.size())
+            s.to = part.m_pNextPart->m_firstRowFrom;
+    }
+    return slices;
+}
+
+} // namespace
 
 SIZE GFieldTable::Measure(SIZE& size, HDC, int& ascent, int)
 {
     size = SIZE{1, 1};
     if (m_pTable && m_pTable->GetRowCount() > 0) {
-        const SIZE extent = m_pTable->GetWidestRow(m_nFirstRow, GetLastShownRow());
-        size = SIZE{extent.cx, std::max<LONG>(extent.cy, 1)};
+        LONG width = m_pTable->GetWidestRow(m_nFirstRow, GetLastShownRow()).cx;
+        if (const int repeated = GetRepeatedRows(); repeated > 0)
+            width = std::max(width, m_pTable->GetWidestRow(0, repeated - 1).cx);
+        size = SIZE{width, std::max<LONG>(GetShownHeight() + 1, 1)};
     }
     if (m_pBody && m_pBody->columnBlocks.GetCount() > 0) {
         const int pos = std::clamp(m_nPos, 0, m_pBody->GetTextLength() - 1);
@@ -169,8 +364,15 @@ void GFieldTable::Draw(HDC dc, BOOL, int page, CWView* view)
     // out at the left.
     if (m_pTable->m_bRightToLeft)
         left += int(size.cx) - int(m_pTable->GetWidestRow(0, m_pTable->GetRowCount() - 1).cx);
-    const int top = -at.y - int(size.cy);
-    m_pTable->Draw(dc, m_nFirstRow, GetLastShownRow(), left, top, std::max(page - 1, 0), view);
+    int top = -at.y - int(size.cy);
+    // The heading rows stand again above the rows of a later page, drawn only.
+    if (const int repeated = GetRepeatedRows(); repeated > 0) {
+        m_pTable->Draw(dc, 0, repeated - 1, left, top, std::max(page - 1, 0), view);
+        top += GetRepeatedHeight();
+    }
+    const std::vector<TableRowSlice> slices = SlicesOf(*this);
+    m_pTable->Draw(dc, m_nFirstRow, GetLastShownRow(), left, top, std::max(page - 1, 0), view,
+                   slices.empty() ? nullptr : &slices);
     MoveToEx(dc, at.x + int(size.cx), at.y, nullptr);
 }
 
@@ -221,9 +423,14 @@ void GFieldTable::UpdateLayout()
     int x0 = origin.x + m_pBody->GetLineIndent(para, line);
     if (m_pBody->lines[line].start < m_nPos)
         x0 += int(m_pBody->MeasureSpan(m_pBody->lines[line].start, m_nPos, TRUE, nullptr, nullptr, -1).cx);
-    int y = origin.y;
+    int y = origin.y + GetRepeatedHeight();
     for (int r = m_nFirstRow; r <= GetLastShownRow(); ++r) {
         TableRow* row = m_pTable->GetRow(r);
+        // A row that began on the page before keeps its cells where it began.
+        if (r == m_nFirstRow && !m_firstRowFrom.empty()) {
+            y += GetShownRowHeight(r);
+            continue;
+        }
         int x = x0;
         for (CTableItem* item : row->m_items) {
             if (item->m_nKind == CTableItem::RealCell)
@@ -234,7 +441,7 @@ void GFieldTable::UpdateLayout()
                     }
             x += item->GetWidth();
         }
-        y += row->m_nHeight;
+        y += GetShownRowHeight(r);
     }
 }
 
@@ -244,44 +451,67 @@ BOOL GFieldTable::SplitAtHeight(int height)
         return FALSE;
     const int last = m_pTable->GetRowCount() - 1;
     const int first = std::min<int>(m_nFirstRow, last);
-    auto heightTo = [&](int row) {
-        long long h = 0;
-        for (int r = first; r <= row; ++r)
-            h += m_pTable->GetRow(r)->m_nHeight;
-        return h;
-    };
-    int candidate = GetLastShownRow();
-    if (heightTo(candidate) > height) {
-        while (candidate > first && heightTo(candidate) > height)
-            --candidate;
-    } else {
-        while (candidate < last && heightTo(candidate + 1) <= height)
-            ++candidate;
+    auto rowHeight = [&](int r) { return GetRowRest(r); };
+    // The heading rows repeated above take their room first.
+    long long used = GetRepeatedHeight();
+    int candidate = first - 1;
+    while (candidate < last && used + rowHeight(candidate + 1) <= height)
+        used += rowHeight(++candidate);
+    // The next row breaks at the room's end where it may and some of its text goes above.
+    int cut = -1;
+    std::vector<INT> goesOn;
+    if (candidate < last && used < height) {
+        const int next = candidate + 1;
+        const TableRow& row = *m_pTable->GetRow(next);
+        const std::vector<CWTableCellContent*> cells =
+            row.m_nPageSplit == TableRow::SplitAnywhere ? BreakableCells(row) : std::vector<CWTableCellContent*>{};
+        const int room = int(std::min<long long>(height - used, INT_MAX));
+        bool shows = false, left = false;
+        for (size_t k = 0; k < cells.size(); ++k) {
+            const CTextBody& text = *cells[k]->GetBody();
+            const int from = next == m_nFirstRow && m_firstRowFrom.size() == cells.size() ? m_firstRowFrom[k] : 0;
+            const int to = TextBreak(text, from, room - TextInsets(*cells[k]));
+            shows = shows || to > from;
+            left = left || to < TextEnd(text);
+            goesOn.push_back(std::max(to, from));
+        }
+        if (shows && left) {
+            candidate = next;
+            cut = room;
+        } else {
+            goesOn.clear();
+        }
     }
-    const int result = candidate >= last ? -1 : candidate;
-    if (result == m_nLastRow)
+    candidate = std::max(candidate, first);
+    const int result = candidate >= last && cut < 0 ? -1 : candidate;
+    if (result == m_nLastRow && cut == m_nLastRowCut && (!m_pNextPart || m_pNextPart->m_firstRowFrom == goesOn))
         return FALSE;
     CWDocument* doc = m_pBody ? m_pBody->document : nullptr;
     QuietChange quiet(doc);
     m_nLastRow = result;
+    m_nLastRowCut = cut;
     if (result < 0) {
         RemoveNextParts();
         return TRUE;
     }
+    const int nextFirst = cut >= 0 ? result : result + 1;
     if (!m_pNextPart && m_pBody) {
-        auto* next = new GFieldTable(m_pBody, m_nPos + 1, m_pTable, result + 1);
+        auto* next = new GFieldTable(m_pBody, m_nPos + 1, m_pTable, nextFirst);
         m_pBody->InsertField(next, FALSE);
         m_pNextPart = next;
     } else if (m_pNextPart) {
-        m_pNextPart->m_nFirstRow = result + 1;
+        m_pNextPart->m_nFirstRow = nextFirst;
         m_pNextPart->RemoveNextParts();
     }
+    if (m_pNextPart)
+        m_pNextPart->m_firstRowFrom = goesOn;
     return TRUE;
 }
 
 void GFieldTable::RemoveNextParts()
 {
     m_nLastRow = -1;
+    m_nLastRowCut = -1;
     std::vector<GFieldTable*> parts;
     for (GFieldTable* p = m_pNextPart; p && parts.size() < 100000; p = p->m_pNextPart)
         parts.push_back(p);
@@ -342,7 +572,8 @@ void GFieldTable::ContinueFrom(GFieldTable* previous)
     if (!previous || !previous->m_pTable || previous->m_pNextPart)
         AfxThrowArchiveException(CArchiveException::badIndex);
     const int rows = previous->m_pTable->GetRowCount();
-    if (m_nFirstRow >= rows || m_nLastRow >= rows || previous->GetLastShownRow() >= m_nFirstRow)
+    // A row broken at a page's foot ends the part before and starts this one.
+    if (m_nFirstRow >= rows || m_nLastRow >= rows || previous->GetLastShownRow() > m_nFirstRow)
         AfxThrowArchiveException(CArchiveException::badIndex);
     m_pTable = previous->m_pTable;
     m_pTable->AddRef();

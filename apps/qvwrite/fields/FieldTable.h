@@ -6,6 +6,7 @@
 #include "apps/qvwrite/fields/Field.h"
 
 #include <string>
+#include <vector>
 
 class CTable;
 
@@ -46,10 +47,25 @@ public:
     void RemoveNextParts();
     // Marks the whole text of every cell of the shown rows, then the table's line, for redraw.
     void Invalidate();
-    // The height of the rows shown, and of the first of them (0 without rows).
+    // The height of the rows shown (with the heading rows repeated above them), and of the
+    // first of them whole, or what is left of it when it began on the page before (0 without
+    // rows).
     int GetShownHeight() const;
     int GetFirstRowHeight() const;
     int GetLastShownRow() const;
+    // The heading rows a part after the first shows above its own rows: the run of rows at the
+    // table's start marked to repeat, none in the first part or where they are all the part
+    // would show.
+    int GetRepeatedRows() const;
+    int GetRepeatedHeight() const;
+    // The height row r takes in this part: what is left of a row that began on the page before,
+    // what the page holds of one that breaks at its foot, else the row's own.
+    int GetShownRowHeight(int r) const;
+    // The height of row r from where this part goes on with it: the whole row unless it began
+    // on the page before.
+    int GetRowRest(int r) const;
+    // Whether the first row shown may break where height ends with some of its text above.
+    bool FirstRowBreaksIn(int height) const;
 
     // The extension record: kind 15, position, first and last row, the table from row 0 (old:
     // in the 281 form). Bad rows or cell references throw CArchiveException::badIndex.
@@ -65,4 +81,10 @@ public:
     INT m_nFirstRow = 0;
     INT m_nLastRow = -1;
     std::u16string m_text;
+    // A row broken at a page's foot, laid out only (neither stored nor a change of the table):
+    // the height this part shows of its last row (-1: the whole row), and, in the part that
+    // goes on with a row, where each cell of that first row goes on in its text (a height from
+    // the top of the text that none of its lines crosses; empty: the row starts here).
+    INT m_nLastRowCut = -1;
+    std::vector<INT> m_firstRowFrom;
 };

@@ -82,7 +82,7 @@ bool ObjectBands::HitsLine(int line) const
     // A line that starts with a table shows that table's rows.
     if (rec.start < body->GetTextLength() - 2 && body->text[rec.start] == 1)
         if (auto* part = dynamic_cast<GFieldTable*>(body->GetTableFieldAt(rec.start)); part && part->m_pTable)
-            height = part->m_pTable->GetWidestRow(part->m_nFirstRow, part->m_nLastRow).cy;
+            height = part->GetShownHeight() + 1;
     const INT top = rec.top, bottom = rec.top + height;
     return std::any_of(m_bands.begin(), m_bands.end(),
                        [&](const Band& b) { return b.top >= top && b.top < bottom && b.bottom >= bottom; });

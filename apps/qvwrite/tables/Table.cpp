@@ -111,6 +111,8 @@ void CTable::CopyRows(CTable* source, int first, int end, CTable* target, TableR
         row->m_nHeight = src->m_nHeight;
         row->m_nRule = src->m_nRule;
         row->m_nMinHeight = src->m_nMinHeight;
+        row->m_bRepeatHeader = src->m_bRepeatHeader;
+        row->m_nPageSplit = src->m_nPageSplit;
         auto at = before ? std::find(target->m_rows.begin(), target->m_rows.end(), before) : target->m_rows.end();
         target->m_rows.insert(at, row);
         for (CTableItem* item : src->m_items) {
@@ -149,6 +151,7 @@ TableRow* CTable::InsertRowLike(TableRow* pattern, int index)
     for (CTableItem* item : pattern->m_items)
         row->AddItem(item->GetCell()->Clone(row, nullptr, FALSE));
     row->m_nRule = TableRow::Auto;
+    row->m_nPageSplit = pattern->m_nPageSplit;
     row->FitHeight(0);
     return row;
 }

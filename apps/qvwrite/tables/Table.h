@@ -41,6 +41,15 @@ struct TableHitScale {
 // Hit codes of table hit tests.
 enum TableHit : int { HitNothing = 0, HitInCell = 1, HitRightEdge = 2, HitBottomEdge = 3 };
 
+// What a page shows of a row that breaks across pages: its height there and, per item of the
+// row, the height in the cell's text (from the top of its first line) that stands at the row's
+// top and the one where the shown text ends (-1: its end).
+struct TableRowSlice {
+    int row = -1;
+    int height = 0;
+    std::vector<INT> from, to;
+};
+
 // One paint of a range of a table's rows: the rows drawn (a cell spanning past the last is cut
 // there), the page, whether the DC prints, the selection and the border segments the cells
 // collect, drawn last in device pixels.
@@ -56,6 +65,9 @@ struct TableDrawPass {
     std::vector<CTableItem*> selection;
     std::vector<Segment> segments;
     size_t item = 0; // the index in its row of the item being drawn
+    const std::vector<TableRowSlice>* slices = nullptr;
+    // The slice of row r, if the paint shows only part of it.
+    const TableRowSlice* SliceOf(int r) const;
 };
 
 struct TableRow {
@@ -89,6 +101,14 @@ struct TableRow {
     INT m_nHeight = 0;
     INT m_nMinHeight = 0;
     INT m_nRule = Auto;
+    // Page flow, not in the table record: a heading row of the run at the table's start is
+    // shown again above the rows of every later page (drawn only, never a row of the table).
+    // How the row breaks at a page's foot: a row of the program's own moves to the next page
+    // and is split only where it is taller than a page; an imported row breaks where the room
+    // ends, as Word lays it out; one that must not split moves whole where it can.
+    enum PageSplit : BYTE { SplitAtPageTop = 0, SplitAnywhere = 1, SplitNever = 2 };
+    bool m_bRepeatHeader = false;
+    BYTE m_nPageSplit = SplitAtPageTop;
 };
 
 class CTable {
@@ -260,8 +280,9 @@ public:
     // Draws rows [first, last] (last -1: to the end) with the table's top-left at (left, top)
     // in flow units (y downward; the DC is MM_LOMETRIC): backgrounds, the cells' texts, then
     // their border lines. page is the cells' page context; view: the view whose screen shows
-    // them (null on paper), for the cells' texts.
-    void Draw(HDC dc, int first, int last, int left, int top, int page, CWView* view = nullptr);
+    // them (null on paper), for the cells' texts. slices: the rows shown in part.
+    void Draw(HDC dc, int first, int last, int left, int top, int page, CWView* view = nullptr,
+              const std::vector<TableRowSlice>* slices = nullptr);
 
     // ---- storage: one table record; template content gives the cells' contents when
     // reading (none when writing); old is the 281 form ----

@@ -228,7 +228,17 @@ bool CTable::SharedEdgeDrawnBefore(CTableItemCell* cell, int side, int first, in
     return covered == right - left;
 }
 
-void CTable::Draw(HDC dc, int first, int last, int left, int top, int page, CWView* view)
+const TableRowSlice* TableDrawPass::SliceOf(int r) const
+{
+    if (slices)
+        for (const TableRowSlice& s : *slices)
+            if (s.row == r)
+                return &s;
+    return nullptr;
+}
+
+void CTable::Draw(HDC dc, int first, int last, int left, int top, int page, CWView* view,
+                  const std::vector<TableRowSlice>* slices)
 {
     if (!dc || m_rows.empty() || (m_rows.size() == 1 && m_rows[0]->m_items.empty()))
         return;
@@ -240,6 +250,7 @@ void CTable::Draw(HDC dc, int first, int last, int left, int top, int page, CWVi
     pass.page = page;
     pass.printing = GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER;
     pass.selection = m_selection;
+    pass.slices = slices;
     // A right-to-left table is its left-to-right layout mirrored: rows end at its right edge.
     int widest = 0;
     if (m_bRightToLeft)
@@ -251,7 +262,8 @@ void CTable::Draw(HDC dc, int first, int last, int left, int top, int page, CWVi
             m_rows[size_t(r)]->DrawMirrored(dc, left + widest, y, pass);
         else
             m_rows[size_t(r)]->Draw(dc, left, y, pass);
-        y += m_rows[size_t(r)]->m_nHeight;
+        const TableRowSlice* slice = pass.SliceOf(r);
+        y += slice ? slice->height : m_rows[size_t(r)]->m_nHeight;
     }
     DrawSegments(dc, pass.segments);
 }
@@ -269,7 +281,9 @@ void TableRow::Draw(HDC dc, int x, int y, TableDrawPass& pass)
 
 void TableRow::DrawMirrored(HDC dc, int right, int y, TableDrawPass& pass)
 {
-    for (CTableItem* item : m_items) {
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        CTableItem* item = m_items[i];
+        pass.item = i;
         right -= item->GetWidth();
         if (item->m_nKind == CTableItem::RealCell)
             static_cast<CTableItemCell*>(item)->Draw(dc, right, y, pass);
@@ -284,7 +298,8 @@ void CTableItemCell::Draw(HDC dc, int x, int y, TableDrawPass& pass)
     const int w = GetWidth();
     const int r = table->IndexOfRow(m_pRow);
     // A cell spanning rows beyond the range is cut at the range's end.
-    int h = m_pRow->m_nHeight;
+    const TableRowSlice* slice = pass.SliceOf(r);
+    int h = slice ? slice->height : m_pRow->m_nHeight;
     for (TableRow* spanned : m_spannedRows) {
         const int index = table->IndexOfRow(spanned);
         if (index > r && index <= pass.last)
@@ -307,8 +322,18 @@ void CTableItemCell::Draw(HDC dc, int x, int y, TableDrawPass& pass)
     }
     if (auto* content = dynamic_cast<CWTableCellContent*>(GetContent())) {
         const int saved = SaveDC(dc);
-        IntersectClipRect(dc, x + 1, DevY(y + h), x + w, DevY(y + 1));
-        content->Paint(dc, x, y, pass.page, pass.view);
+        int textTop = y, bottom = y + h;
+        // Part of a row broken across pages: its text goes on from where the page before ended,
+        // and the lines the next page shows stay off this one.
+        if (slice && pass.item < slice->from.size()) {
+            textTop = y - slice->from[pass.item];
+            if (const int to = pass.item < slice->to.size() ? slice->to[pass.item] : -1; to >= 0) {
+                const RECT in = content->GetInsets();
+                bottom = std::min(bottom, textTop + int(in.top) + CWTableCellContent::FrameVMargin + to);
+            }
+        }
+        IntersectClipRect(dc, x + 1, DevY(bottom), x + w, DevY(y + 1));
+        content->Paint(dc, x, textTop, pass.page, pass.view);
         RestoreDC(dc, saved);
     }
     // Sides in the order top, right, bottom, left; flags run left, top, right, bottom and lines

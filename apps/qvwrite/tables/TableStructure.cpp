@@ -169,6 +169,8 @@ int CTable::SplitRow(TableRow* row, int count)
     const std::vector<CTableItem*> items = row->m_items;
     for (int k = 1; k < count; ++k) {
         auto* added = new TableRow(this, d);
+        added->m_bRepeatHeader = row->m_bRepeatHeader;
+        added->m_nPageSplit = row->m_nPageSplit;
         m_rows.insert(m_rows.begin() + index + k, added);
         for (CTableItem* item : items) {
             auto* ref = new CTableItemRef(added, item->GetCell());

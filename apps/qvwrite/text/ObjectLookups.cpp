@@ -145,10 +145,11 @@ int CTextBody::GetLineOrTableHeight(int line) const
     const int start = lines[line].start;
     if (GField* f = GetTableFieldAt(start)) {
         auto* table = static_cast<GFieldTable*>(f);
-        int height = 0;
+        // With the heading rows it repeats, and the rest of a row it goes on with.
+        int height = table->GetRepeatedHeight();
         if (table->m_pTable)
             for (int r = table->m_nFirstRow; r < table->m_pTable->GetRowCount(); ++r)
-                height += table->m_pTable->GetRow(r)->m_nHeight;
+                height += table->GetRowRest(r);
         return height;
     }
     return lines[line].height;

@@ -220,12 +220,17 @@ bool FitTablesInBlock(CTextBody& body, int j, int avail)
         const int above = body.lines[line].top - body.lines[first].top;
         const long long room = LONGLONG(avail) - above - 20;
         // A part below other lines whose first row does not fit goes to the next page whole
-        // rather than leaving a part that overflows this one.
-        if (above > 0 && table->GetFirstRowHeight() > room)
+        // rather than leaving a part that overflows this one, unless that row breaks at the
+        // page's foot (its rest goes on in the next part).
+        const int clipped = int(std::clamp<long long>(room, 0, INT_MAX));
+        const long long opening = LONGLONG(table->GetRepeatedHeight()) + table->GetFirstRowHeight();
+        const bool breaks = room > 0 && opening > room && table->FirstRowBreaksIn(clipped);
+        if (above > 0 && opening > room && !breaks)
             continue;
-        // At the top of its column a row taller than the room would overflow the page: it is
-        // split there, and the rest continues in the next part.
-        const bool split = room > 0 && table->GetFirstRowHeight() > room && SplitTallFirstRow(*table, int(std::min<long long>(room, INT_MAX)));
+        // At the top of its column a row taller than the room that cannot break there would
+        // overflow the page: it is split there, and the rest continues in the next part.
+        const int below = std::max(clipped - table->GetRepeatedHeight(), 0);
+        const bool split = room > 0 && opening > room && !breaks && SplitTallFirstRow(*table, below);
         if (room > 0 && (table->SplitAtHeight(int(std::min<long long>(room, INT_MAX))) || split)) {
             body.ReformatParagraph(body.FindLineAt(p), TRUE, p);
             return true;

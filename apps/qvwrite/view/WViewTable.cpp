@@ -77,7 +77,8 @@ POINT PartOrigin(CTextBody& outer, const GFieldTable& part, int& frame)
     int x = origin.x + outer.GetLineIndent(para, line);
     if (outer.lines[line].start < pos)
         x += int(outer.MeasureSpan(outer.lines[line].start, pos, TRUE, nullptr, nullptr, -1).cx);
-    return POINT{x, origin.y};
+    // The heading rows a later page repeats stand above the part's own rows.
+    return POINT{x, origin.y + part.GetRepeatedHeight()};
 }
 
 // The top of row r below the part's first shown row.
@@ -85,7 +86,7 @@ int RowTop(const GFieldTable& part, int r)
 {
     int y = 0;
     for (int k = part.m_nFirstRow; k < r && k < part.m_pTable->GetRowCount(); ++k)
-        y += part.m_pTable->GetRow(k)->m_nHeight;
+        y += part.GetShownRowHeight(k);
     return y;
 }
 
@@ -165,8 +166,8 @@ void CWView::DescendIntoCell(CWHitTest& hit, BOOL nearest)
     int top = 0;
     for (int r = std::max<int>(part.m_nFirstRow, 0); r <= last && r < table->GetRowCount(); ++r) {
         TableRow* row = table->GetRow(r);
-        if (y >= top + row->m_nHeight) {
-            top += row->m_nHeight;
+        if (const int height = part.GetShownRowHeight(r); y >= top + height) {
+            top += height;
             continue;
         }
         CTableItem* item = ItemAtX(row, x);
@@ -180,6 +181,12 @@ void CWView::DescendIntoCell(CWHitTest& hit, BOOL nearest)
         hit.nFrame = 0;
         hit.x = x - ItemLeft(cell) - in.left;
         hit.y = y - RowTop(part, table->IndexOfRow(cell->m_pRow)) - in.top;
+        // The rest of a row that began on the page before: its text goes on from there.
+        if (r == part.m_nFirstRow && !part.m_firstRowFrom.empty()) {
+            const auto at = std::find(row->m_items.begin(), row->m_items.end(), item);
+            if (const size_t k = size_t(at - row->m_items.begin()); k < part.m_firstRowFrom.size())
+                hit.y += part.m_firstRowFrom[k];
+        }
         hit.nLine = hit.nPos = hit.nBlock = hit.nColumn = -1;
         hit.bTrailing = 0;
         hit.FindChar(nearest);

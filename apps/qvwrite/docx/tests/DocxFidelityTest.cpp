@@ -304,8 +304,9 @@ TEST_F(Fidelity, ATableInACellSurvivesTheNativeFile)
     }
 }
 
-// A row taller than its page whose cell holds a table stays whole: continuing it moved the
-// cell's paragraphs from the table on into the row below as text, and the table was lost.
+// A row taller than its page whose cell holds a table keeps it: continuing it moved the cell's
+// paragraphs from the table on into the row below as text, and the table was lost. The row
+// breaks at the page's foot in the layout only, and the text after it follows its rest.
 TEST_F(Fidelity, ARowWhoseCellHoldsATableKeepsItWhenTallerThanThePage)
 {
     if (!HavePythonDocx())
@@ -326,7 +327,14 @@ TEST_F(Fidelity, ARowWhoseCellHoldsATableKeepsItWhenTallerThanThePage)
     ASSERT_NE(cell->GetTableFieldAt(7), nullptr);
     EXPECT_EQ(static_cast<GFieldTable*>(cell->GetTableFieldAt(7))->m_pTable->GetRowCount(), 80);
     EXPECT_EQ(DumpChars(cell, 0, cell->GetTextLength()), "before[table]after");
-    EXPECT_EQ(DumpLinesWith(LayoutDump(doc.get()), "end").substr(0, 4), "  0 ") << "the text after it follows on the next page";
+    auto* head = static_cast<GFieldTable*>(main->GetTableFieldAt(0));
+    ASSERT_NE(head->m_pNextPart, nullptr) << "the row breaks at the page's foot";
+    EXPECT_EQ(head->m_pNextPart->m_nFirstRow, 0);
+    int parts = 1;
+    for (GFieldTable* p = head->m_pNextPart; p; p = p->m_pNextPart)
+        ++parts;
+    EXPECT_EQ(parts, main->GetChainFrameCount()) << "a part a page";
+    EXPECT_NE(DumpLinesWith(LayoutDump(doc.get()), "end").substr(0, 4), "  0 ") << "the text after it follows the row's rest";
 }
 
 // Printing lays a document out as a whole; one just opened (and laid out by its view) is not

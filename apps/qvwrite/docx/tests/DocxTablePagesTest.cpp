@@ -1,0 +1,332 @@
+// Tables that run over pages, as Word lays them out: the heading rows stand again at the top of
+// every later page, and a row that does not fit the rest of a page breaks at its foot unless it
+// must not split. Both are layout only: the table keeps its rows, and a saved file its marks.
+#include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/DrawnTexts.h"
+#include "apps/qvwrite/docx/tests/LayoutDump.h"
+
+#include "apps/qvwrite/docx/DocxOpen.h"
+#include "apps/qvwrite/docx/DocxSave.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/tests/LayoutTestFont.h"
+
+#include "support/pkgzip/Package.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+using namespace docxtest;
+
+namespace {
+
+std::string Para(const std::string& runs) { return "<w:p>" + runs + "</w:p>"; }
+std::string TextRunOf(const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; }
+
+// A page whose text area is 2560 twips (451 in 0.1 mm) high: twelve lines of the test font's
+// 10 pt (35 each) and a little.
+const std::string kSection = "<w:sectPr><w:pgSz w:w=\"6000\" w:h=\"4000\"/><w:pgMar w:top=\"720\" w:bottom=\"720\" "
+                             "w:left=\"720\" w:right=\"720\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr>";
+
+std::string Styles()
+{
+    const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>"
+                            "<w:sz w:val=\"20\"/></w:rPr>";
+    return Wrap("styles", "<w:docDefaults><w:rPrDefault>" + rPr + "</w:rPrDefault></w:docDefaults>");
+}
+
+// A cell with one paragraph a text.
+std::string Cell(const std::vector<std::string>& texts)
+{
+    std::string out = "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>";
+    for (const std::string& t : texts)
+        out += Para(TextRunOf(t));
+    return out + "</w:tc>";
+}
+
+std::string Row(const std::string& trPr, const std::vector<std::vector<std::string>>& cells)
+{
+    std::string out = "<w:tr>" + (trPr.empty() ? std::string() : "<w:trPr>" + trPr + "</w:trPr>");
+    for (const auto& c : cells)
+        out += Cell(c);
+    return out + "</w:tr>";
+}
+
+std::string Table(const std::string& rows, int columns)
+{
+    std::string grid;
+    for (int c = 0; c < columns; ++c)
+        grid += "<w:gridCol w:w=\"2000\"/>";
+    return "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid>" + grid + "</w:tblGrid>" + rows +
+           "</w:tbl>";
+}
+
+std::vector<std::string> Lines(const std::string& stem, int from, int to)
+{
+    std::vector<std::string> out;
+    for (int i = from; i <= to; ++i)
+        out.push_back(stem + std::to_string(i));
+    return out;
+}
+
+CTextBody* CellText(CTable* table, int row, size_t item)
+{
+    return table->GetRow(row)->m_items[item]->GetCell()->GetContent()->GetBody();
+}
+
+// The lines of a cell's text from height `from` up to `to` (from the top of its first line).
+std::string ShownLines(CTextBody* text, int from, int to)
+{
+    std::string out;
+    for (int l = 0; l + 1 < text->lines.GetCount(); ++l) {
+        const int top = text->lines[l].top - text->lines[0].top;
+        if (top < from || top >= to)
+            continue;
+        const std::string line = DumpChars(text, text->lines[l].start, text->lines[l + 1].start);
+        if (!line.empty())
+            out += (out.empty() ? "" : " ") + line;
+    }
+    return out;
+}
+
+// Page by page, the table parts the main text lays out: the rows a part repeats above its own
+// ("again"), then each row it shows with its height there and what each cell shows of its text.
+std::string TablePagesDump(CWDocument* doc)
+{
+    std::string out;
+    CTextBody* main = doc->GetMainBody();
+    for (int page = 0; page < main->GetChainFrameCount(); ++page) {
+        out += "page " + std::to_string(page + 1) + "\n";
+        int first = 0, end = 0;
+        if (!main->GetFrameLines(page, first, end))
+            continue;
+        for (int l = first; l < end && l + 1 < main->lines.GetCount(); ++l) {
+            GField* f = main->GetTableFieldAt(main->lines[l].start);
+            if (!f)
+                continue;
+            auto* part = static_cast<GFieldTable*>(f);
+            CTable* table = part->m_pTable;
+            for (int r = 0; r < part->GetRepeatedRows(); ++r)
+                out += "  again " + std::to_string(r) + ": [" + ShownLines(CellText(table, r, 0), 0, INT_MAX) + "]\n";
+            for (int r = part->m_nFirstRow; r <= part->GetLastShownRow(); ++r) {
+                out += "  row " + std::to_string(r) + " " + std::to_string(part->GetShownRowHeight(r)) + ":";
+                const auto& items = table->GetRow(r)->m_items;
+                for (size_t k = 0; k < items.size(); ++k) {
+                    const int from = r == part->m_nFirstRow && k < part->m_firstRowFrom.size() ? part->m_firstRowFrom[k] : 0;
+                    const bool cut = r == part->m_nLastRow && part->m_nLastRowCut >= 0 && part->m_pNextPart &&
+                                     k < part->m_pNextPart->m_firstRowFrom.size();
+                    const int to = cut ? part->m_pNextPart->m_firstRowFrom[k] : INT_MAX;
+                    out += " [" + ShownLines(CellText(table, r, k), from, to) + "]";
+                }
+                out += "\n";
+            }
+        }
+    }
+    return out;
+}
+
+class TablePages : public Import {
+protected:
+    void SetUp() override
+    {
+        Import::SetUp();
+        if (!qvwtest::AddLayoutTestFont())
+            GTEST_SKIP() << "python3-fonttools is missing: no test font";
+        InstallDocxReader();
+    }
+    void TearDown() override
+    {
+        CWDocument::docxReader = nullptr;
+        CWDocument::docxWriter = nullptr;
+        Import::TearDown();
+    }
+
+    Doc OpenLaidOut(const std::string& body, const std::string& name = "t.docx")
+    {
+        const std::filesystem::path file =
+            WritePackage(dir / name, PackageParts{body + Para(TextRunOf("end")) + kSection, {{"styles", Styles()}}, {}});
+        Doc doc(new CWDocument);
+        EXPECT_TRUE(doc->OnOpenDocument(file.u16string().c_str()));
+        doc->LayoutAllBodies();
+        return doc;
+    }
+
+    // Saved as .docx and the document part's XML read back.
+    std::string SavedXml(CWDocument* doc, const std::filesystem::path& file)
+    {
+        InstallDocxWriter();
+        EXPECT_TRUE(doc->OnSaveDocument(CString(file.u16string().c_str())));
+        CWDocument::docxWriter = nullptr;
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+        pkgzip::Part* part = pkg ? pkg->part(u"/word/document.xml") : nullptr;
+        if (!part || !part->stream())
+            return {};
+        const auto bytes = part->stream()->content();
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    static CTable* FirstTable(CWDocument* doc)
+    {
+        GField* f = doc->GetMainBody()->GetTableFieldAt(0);
+        return f ? static_cast<GFieldTable*>(f)->m_pTable : nullptr;
+    }
+};
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// The heading rows (tblHeader on the first rows) stand again above the rows of every page the
+// table runs onto; a row marked further down repeats nothing. They printed on the first page
+// only.
+TEST_F(TablePages, HeadingRowsRepeatOnEveryLaterPage)
+{
+    std::string rows = Row("<w:tblHeader/>", {{"Head"}}) + Row("<w:tblHeader/>", {{"Sub"}});
+    for (int r = 0; r < 20; ++r)
+        rows += Row("", {{"r" + std::to_string(r)}});
+    Doc doc = OpenLaidOut(Table(rows, 1));
+    EXPECT_EQ(TablePagesDump(doc.get()),
+              "page 1\n"
+              "  row 0 35: [Head]\n  row 1 35: [Sub]\n"
+              "  row 2 35: [r0]\n  row 3 35: [r1]\n  row 4 35: [r2]\n  row 5 35: [r3]\n  row 6 35: [r4]\n"
+              "  row 7 35: [r5]\n  row 8 35: [r6]\n  row 9 35: [r7]\n  row 10 35: [r8]\n  row 11 35: [r9]\n"
+              "page 2\n"
+              "  again 0: [Head]\n  again 1: [Sub]\n"
+              "  row 12 35: [r10]\n  row 13 35: [r11]\n  row 14 35: [r12]\n  row 15 35: [r13]\n  row 16 35: [r14]\n"
+              "  row 17 35: [r15]\n  row 18 35: [r16]\n  row 19 35: [r17]\n  row 20 35: [r18]\n  row 21 35: [r19]\n"
+              "page 3\n");
+    // The page draws them above its rows.
+    const std::string drawn = JoinedTexts(PageTexts(*doc, 1));
+    EXPECT_EQ(drawn.find("Head Sub r10 "), 0u) << drawn;
+    // Only the run at the start repeats.
+    std::string later = Row("<w:tblHeader/>", {{"Head"}}) + Row("", {{"Body"}}) + Row("<w:tblHeader/>", {{"Late"}});
+    for (int r = 0; r < 20; ++r)
+        later += Row("", {{"r" + std::to_string(r)}});
+    Doc other = OpenLaidOut(Table(later, 1), "late.docx");
+    const std::string pages = TablePagesDump(other.get());
+    EXPECT_EQ(Count(pages, "again"), 1u) << pages;
+    EXPECT_NE(pages.find("again 0: [Head]\n  row 12"), std::string::npos) << pages;
+}
+
+// The repeated rows are drawn only: the table keeps its rows, its text reads once, and a .docx
+// saved again marks the same rows (and the rows that must not split) and holds each once.
+TEST_F(TablePages, HeadingRowsAreNotContent)
+{
+    std::string rows = Row("<w:tblHeader/><w:cantSplit/>", {{"Head"}});
+    for (int r = 0; r < 30; ++r)
+        rows += Row("", {{"r" + std::to_string(r)}});
+    Doc doc = OpenLaidOut(Table(rows, 1));
+    CTable* table = FirstTable(doc.get());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetRowCount(), 31);
+    ASSERT_GE(doc->GetMainBody()->GetChainFrameCount(), 3);
+    const std::string xml = SavedXml(doc.get(), dir / "again.docx");
+    EXPECT_EQ(Count(xml, "<w:tblHeader/>"), 1u) << xml.substr(0, 2000);
+    EXPECT_EQ(Count(xml, "<w:cantSplit/>"), 1u);
+    EXPECT_EQ(Count(xml, ">Head<"), 1u);
+    EXPECT_EQ(Count(xml, "<w:tr>") + Count(xml, "<w:tr "), 31u);
+    Doc again(new CWDocument);
+    ASSERT_TRUE(again->OnOpenDocument((dir / "again.docx").u16string().c_str()));
+    again->LayoutAllBodies();
+    CTable* back = FirstTable(again.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetRowCount(), 31);
+    EXPECT_TRUE(back->GetRow(0)->m_bRepeatHeader);
+    EXPECT_FALSE(back->GetRow(1)->m_bRepeatHeader);
+    EXPECT_EQ(back->GetRow(0)->m_nPageSplit, TableRow::SplitNever);
+    EXPECT_EQ(back->GetRow(1)->m_nPageSplit, TableRow::SplitAnywhere);
+    EXPECT_NE(TablePagesDump(again.get()).find("page 2\n  again 0: [Head]\n"), std::string::npos);
+}
+
+// A row that does not fit the rest of its page breaks at the page's foot, each cell after its
+// last whole line, and goes on at the top of the next page (below the repeated heading rows):
+// it moved to the next page whole. A row that must not split still moves whole. The table keeps
+// its three rows and its cells their text.
+TEST_F(TablePages, ARowBreaksAtThePageFoot)
+{
+    std::string before;
+    for (int i = 0; i < 5; ++i)
+        before += Para(TextRunOf("p" + std::to_string(i)));
+    struct Case {
+        const char* name;
+        std::string trPr;
+        std::string expected;
+    } cases[] = {
+        {"breaks", "<w:trHeight w:val=\"282\"/>",
+         "page 1\n"
+         "  row 0 35: [Head] [H2]\n"
+         "  row 1 222: [a1 a2 a3 a4 a5 a6] [b1 b2 b3]\n"
+         "page 2\n"
+         "  again 0: [Head]\n"
+         "  row 1 105: [a7 a8 a9] []\n"
+         "  row 2 35: [after] [x]\n"},
+        {"cantsplit", "<w:cantSplit/>",
+         "page 1\n"
+         "  row 0 35: [Head] [H2]\n"
+         "page 2\n"
+         "  again 0: [Head]\n"
+         "  row 1 315: [a1 a2 a3 a4 a5 a6 a7 a8 a9] [b1 b2 b3]\n"
+         "  row 2 35: [after] [x]\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string rows = Row("<w:tblHeader/>", {{"Head"}, {"H2"}}) + Row(c.trPr, {Lines("a", 1, 9), Lines("b", 1, 3)}) +
+                                 Row("", {{"after"}, {"x"}});
+        Doc doc = OpenLaidOut(before + Table(rows, 2), std::string(c.name) + ".docx");
+        EXPECT_EQ(TablePagesDump(doc.get()), c.expected) << c.name;
+        CTable* table = nullptr;
+        for (int i = 0; i < doc->GetMainBody()->fields.GetCount() && !table; ++i)
+            if (doc->GetMainBody()->fields[i]->m_nKind == GField::Table)
+                table = static_cast<GFieldTable*>(doc->GetMainBody()->fields[i])->m_pTable;
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->GetRowCount(), 3) << c.name;
+        EXPECT_EQ(ShownLines(CellText(table, 1, 0), 0, INT_MAX), "a1 a2 a3 a4 a5 a6 a7 a8 a9") << c.name;
+        // The program's own file keeps the parts as they stand (the broken row ends one and
+        // starts the next) and opens again: a part that went on with the row before it was
+        // refused as damaged. (Its table record has no room for the rows' page marks.)
+        const std::filesystem::path native = dir / (std::string(c.name) + ".qzw");
+        doc->typeCode = CWDocument::NativeType;
+        ASSERT_TRUE(doc->OnSaveDocument(CString(native.u16string().c_str()))) << c.name;
+        Doc copy(new CWDocument);
+        ASSERT_TRUE(copy->OnOpenDocument(native.u16string().c_str())) << c.name;
+        copy->LayoutAllBodies();
+        EXPECT_EQ(copy->GetMainBody()->GetText(), doc->GetMainBody()->GetText()) << c.name;
+    }
+}
+
+// A cell that holds a table breaks between that table's rows: the page's foot cut through them.
+TEST_F(TablePages, ARowBreaksBetweenTheRowsOfATableInItsCell)
+{
+    std::string inner;
+    for (int r = 0; r < 20; ++r)
+        inner += Row("", {{"n" + std::to_string(r)}});
+    const std::string outer = "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"2500\" w:type=\"dxa\"/></w:tcPr>" + Para(TextRunOf("top")) +
+                              Table(inner, 1) + Para(TextRunOf("bottom")) + "</w:tc></w:tr>";
+    Doc doc = OpenLaidOut(Para(TextRunOf("p0")) + Table(outer, 1));
+    CTextBody* main = doc->GetMainBody();
+    auto* head = static_cast<GFieldTable*>(main->GetTableFieldAt(3));
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(head->m_pNextPart, nullptr) << TablePagesDump(doc.get());
+    ASSERT_EQ(head->m_pNextPart->m_firstRowFrom.size(), 1u);
+    // The rest starts where an inner row starts: below "top" and a whole number of rows.
+    CTextBody* cell = CellText(head->m_pTable, 0, 0);
+    auto* nested = static_cast<GFieldTable*>(cell->GetTableFieldAt(4));
+    ASSERT_NE(nested, nullptr);
+    const int from = head->m_pNextPart->m_firstRowFrom[0];
+    const int tableTop = cell->lines[cell->FindLineAt(4)].top - cell->lines[0].top;
+    int y = tableTop, rows = 0;
+    while (rows < nested->m_pTable->GetRowCount() && y < from)
+        y += nested->m_pTable->GetRow(rows++)->m_nHeight;
+    EXPECT_EQ(y, from) << "the break is inside inner row " << rows - 1;
+    EXPECT_GT(rows, 5);
+    EXPECT_LT(rows, 20);
+    EXPECT_EQ(head->m_pTable->GetRowCount(), 1);
+}
