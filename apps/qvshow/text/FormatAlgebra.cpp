@@ -174,6 +174,15 @@ bool StylePair::ParaFormat(int level, CPParaFormat& out, const CPRulerInfo* rule
     return any;
 }
 
+int StylePair::LevelFromIndent(LONG twips, const CPRulerInfo* ruler) const
+{
+    const int indent = TwipsToMaster(twips);
+    for (const CPTextStyle* style : {primary, base})
+        if (int level = style ? style->FindLevelByIndent(indent) : -1; level >= 0)
+            return level;
+    return ruler ? ruler->FindIndentLevel(indent) : -1;
+}
+
 ShownText ShowFormats(const CPText& text, const StylePair& styles)
 {
     ShownText shown;

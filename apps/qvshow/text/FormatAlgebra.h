@@ -40,6 +40,9 @@ struct StylePair {
     // merge(base's merged level, primary's); false when neither has the level.
     bool CharFormat(int level, CPCharFormat& out) const;
     bool ParaFormat(int level, CPParaFormat& out, const CPRulerInfo* ruler = nullptr) const;
+    // The level whose indent is a paragraph's start indent (twips): the primary style's, else
+    // the base style's, else the ruler's; -1 when none has it.
+    int LevelFromIndent(LONG twips, const CPRulerInfo* ruler = nullptr) const;
 };
 
 struct ShownRun {

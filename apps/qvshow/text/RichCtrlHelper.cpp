@@ -396,16 +396,34 @@ bool CPRichCtrlHelper::ReadBack(CPText& text, const qvshow::formats::StylePair& 
     if (!m_services)
         return false;
     const std::u16string now = GetServicesText();
-    CPCharFormat level0;
-    const bool styled = styles.CharFormat(0, level0);
+    // Each run keeps what its paragraph's level of the style does not give; the level is the
+    // one whose indent the paragraph starts at (the first level when none has it).
+    int level = -1;
+    CPCharFormat levelFormat;
+    bool styled = false;
+    auto enterParagraph = [&](LONG at) {
+        CHARRANGE range{at, at};
+        Send(EM_EXSETSEL, 0, LPARAM(&range));
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
+        const int found = (pf.dwMask & PFM_STARTINDENT) ? styles.LevelFromIndent(pf.dxStartIndent, &text.Ruler()) : -1;
+        if (std::max(found, 0) != level) {
+            level = std::max(found, 0);
+            levelFormat = CPCharFormat{};
+            styled = styles.CharFormat(level, levelFormat);
+        }
+    };
     // Runs of equal formatting, character by character.
     std::vector<CharRun> runs;
     for (LONG i = 0; i < LONG(now.size()); ++i) {
+        if (i == 0 || now[size_t(i - 1)] == u'\r')
+            enterParagraph(i);
         CHARFORMAT2W cf;
         GetCharFormat2(i, i + 1, cf);
         CPCharFormat f = CharFormat2ToRun(cf, text.GetTextType());
         if (styled)
-            qvshow::formats::RemoveEqualCharFields(level0, f);
+            qvshow::formats::RemoveEqualCharFields(levelFormat, f);
         if (!runs.empty() && runs.back().format == f && runs.back().end == i)
             runs.back().end = i + 1;
         else

@@ -765,6 +765,9 @@ void CWView::OnDraw(CDC* pDC)
     const int outerSaved = SaveDC(dc);
     std::vector<RECT> painted;
     for (int page = 0; page < m_nPageCount; ++page) {
+        // On the screen only the pages in the window; of those, the ones the clip reaches.
+        if (screen && m_hWnd && !IsPageVisible(page))
+            continue;
         PageFormat f = PageFormatOfPage(*m_pDoc, page);
         // The page's corners in unscrolled pixels; pages outside the clip are skipped.
         int left = 0, top = GetPageOffset(page), right = f.Width(), bottom = top + f.Height();

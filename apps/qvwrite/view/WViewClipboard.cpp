@@ -810,12 +810,18 @@ void CWView::OnFrameOrder(UINT nID)
     const int i = FrameIndex(m_pDoc, GetCaretBody());
     if (order < 0 || i < 0)
         return;
-    auto& frames = m_pDoc->GetMainBody()->anchoredFrames;
+    CTextBody* main = m_pDoc->GetMainBody();
+    auto& frames = main->anchoredFrames;
     const int n = frames.GetCount();
     const int j = order == 0 ? n - 1 : order == 1 ? 0 : order == 2 ? i + 1 : i - 1;
     if (j < 0 || j >= n || j == i)
         return;
-    std::swap(frames[i], frames[j]);
+    if (order == 0)
+        main->BringFrameToFront(frames[i]);
+    else if (order == 2)
+        main->BringFrameForward(frames[i]);
+    else
+        std::swap(frames[i], frames[j]);
     // The order is stored with the document: a change must not be lost on closing.
     m_pDoc->SetModifiedFlag(TRUE);
     Invalidate(TRUE);

@@ -580,31 +580,19 @@ void CWView::OnTableSelect(UINT nID)
 
 void CWView::OnTableCellSize()
 {
-    const CTable* table = GetCurrentCell() ? m_pCurCell.m_pCurTable : nullptr;
+    CTable* table = GetCurrentCell() ? m_pCurCell.m_pCurTable : nullptr;
     if (!table || table->m_selection.empty())
         return;
-    // Mixed values show empty (and a mixed rule as none).
-    int height = -1, width = -1, rule = -2;
-    for (CTableItem* item : table->m_selection) {
-        CTableItemCell* cell = item->GetCell();
-        auto take = [](int& into, int value) { into = into == -1 || into == value ? value : 0; };
-        take(height, cell->GetHeight());
-        take(width, cell->GetWidth());
-        rule = rule == -2 || rule == cell->GetHeightRule() ? cell->GetHeightRule() : -1;
-    }
+    // The cells' minimum heights, which the dialog sets: the laid-out heights would become the
+    // minimum on OK. Mixed values show empty (and a mixed rule as none).
+    int height = 0, width = 0, rule = 0;
+    table->GetSelectedCellSize(height, width, rule);
     CWCellHeightWidthDlg dlg(height, width, rule, this);
     if (dlg.DoModal() != IDOK)
         return;
     const int newHeight = dlg.m_nHeight, newWidth = dlg.m_nWidth, newRule = dlg.GetRule();
     ChangeTableStructure(15001, CWTableModify::WholeTable, -1, -1, [&](CTable& t) {
-        for (CTableItem* item : t.m_selection) {
-            CTableItemCell* cell = item->GetCell();
-            if (newWidth > 0)
-                cell->SetWidth(newWidth);
-            if (newRule >= 0)
-                cell->SetHeightRule(newRule);
-            if (newHeight > 0 && newRule != 0)
-                cell->SetHeight(newHeight, TRUE);
-        }
+        // The automatic choice sizes the rows by their text: it sets no height.
+        t.SetSelectedCellSize(newRule == 0 ? 0 : newHeight, newWidth, newRule < 0 ? -1 : newRule);
     });
 }

@@ -32,6 +32,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -616,31 +617,77 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     }
     out.Bytes().insert(out.Bytes().end(), cells.Bytes().begin(), cells.Bytes().end());
 
-    // Validation: each rule as a custom rule over its cell (its test formula); a rule whose test
-    // cannot be encoded is left out.
+    // Validation: each rule with its type, operator and the bounds its compiled test holds for
+    // the cell. A rule whose bounds cannot be encoded goes as a custom rule over its whole test
+    // instead; one whose test cannot be encoded either is left out.
     std::vector<std::vector<BYTE>> rules;
     for (int row = 0; row <= lastRow && rules.size() < 65534; ++row)
         for (int col = 0; col <= lastCol && rules.size() < 65534; ++col) {
             const CSValidationRule* rule = sheet.GetValidationRule(col, row);
             if (!rule || !sheet.FindCell(WORD(row), BYTE(col)))
                 continue;
-            // The rule's compiled test over its cell, as a custom rule.
             CSValidationRule compiled(*rule);
             {
                 cells::CLCTXSwitch user(ctx, cells::user_LCTX());
                 compiled.BuildTestFormula(ctx, BYTE(col), WORD(row));
             }
-            const CCFormula* test = compiled.GetTestFormula();
-            std::vector<BYTE> tokens, trailing;
-            CSExcelReparse8 encoder(*this, ctx);
-            if (!test || encoder.Encode(test, tokens, trailing) < 0 || !trailing.empty())
-                continue;
-            const DWORD options = 7u | (DWORD(std::clamp(rule->errorStyle, 0, 2)) << 4) | 0x100u |
-                                  (rule->showError ? 0x80000u : 0u);
+            auto encode = [&](const CCFormula* formula, std::vector<BYTE>& tokens) {
+                std::vector<BYTE> trailing;
+                CSExcelReparse8 encoder(*this, ctx);
+                return formula && encoder.Encode(formula, tokens, trailing) >= 0 && trailing.empty() &&
+                       !tokens.empty();
+            };
+            // An explicit list is one string of its items, each ended by a zero but the last.
+            auto encodeList = [](const CCConstArrayFormula& items, std::vector<BYTE>& tokens) {
+                std::u16string joined;
+                for (int r = 0; r < items.GetRows(); ++r)
+                    for (int c = 0; c < items.GetCols(); ++c) {
+                        const CCCellValue& v = items.GetAt(r, c);
+                        if (!joined.empty() || r + c > 0)
+                            joined += u'\0';
+                        if (v.IsText()) {
+                            joined += v.GetText().view();
+                        } else if (v.IsNumber() && !v.IsLogical()) {
+                            char digits[32];
+                            const int n = std::snprintf(digits, sizeof digits, "%.15g", v.GetDouble());
+                            joined.append(digits, digits + std::max(n, 0));
+                        } else {
+                            return false;
+                        }
+                    }
+                if (joined.empty() || joined.size() > 255)
+                    return false;
+                tokens = {0x17, BYTE(joined.size()), 0x01};
+                for (char16_t ch : joined) {
+                    tokens.push_back(BYTE(ch & 0xFF));
+                    tokens.push_back(BYTE(ch >> 8));
+                }
+                return true;
+            };
+            int type = std::clamp(int(rule->type), 0, int(CSVT_CUSTOM));
+            std::vector<BYTE> first, second;
+            bool typed = type != CSVT_CUSTOM;
+            if (typed && type != CSVT_ANY) {
+                const auto [one, two] = CSValidationRule::GetCriteriaOperands(compiled);
+                const auto* items = dynamic_cast<const CCConstArrayFormula*>(one);
+                typed = one && (items ? type == CSVT_LIST && encodeList(*items, first) : encode(one, first)) &&
+                        (!two || encode(two, second));
+            }
+            if (!typed) {
+                type = CSVT_CUSTOM;
+                first.clear();
+                second.clear();
+                if (!encode(compiled.GetTestFormula(), first))
+                    continue;
+            }
+            const DWORD options = DWORD(type) | (DWORD(std::clamp(rule->errorStyle, 0, 2)) << 4) |
+                                  (rule->ignoreBlank ? 0x100u : 0u) | (rule->inCellList ? 0u : 0x200u) |
+                                  (rule->showInput ? 0x40000u : 0u) | (rule->showError ? 0x80000u : 0u) |
+                                  (type == CSVT_CUSTOM ? 0u : DWORD(std::clamp(int(rule->op), 0, 7)) << 20);
             Body dv;
-            dv.U32(options).Str16(u"").Str16(rule->errorTitle.substr(0, 32)).Str16(u"");
-            dv.Str16(rule->errorMessage.substr(0, 255));
-            dv.U16(unsigned(tokens.size())).U16(0).Raw(tokens).U16(0).U16(0);
+            dv.U32(options).Str16(rule->inputTitle.substr(0, 32)).Str16(rule->errorTitle.substr(0, 32));
+            dv.Str16(rule->inputMessage.substr(0, 255)).Str16(rule->errorMessage.substr(0, 255));
+            dv.U16(unsigned(first.size())).U16(0).Raw(first).U16(unsigned(second.size())).U16(0).Raw(second);
             dv.U16(1).U16(unsigned(row)).U16(unsigned(row)).U16(unsigned(col)).U16(unsigned(col));
             rules.push_back(std::move(dv.b));
         }

@@ -1035,7 +1035,7 @@ void CSDataTable::RecheckSpelling()
 {
     int highCol = 0, highRow = 0;
     GetLastCell(highCol, highRow);
-    BeginProgress((highRow + 1) * (highCol + 1));
+    BeginSpellingProgress((highRow + 1) * (highCol + 1));
     int step = 0;
     for (int row = 0; row <= highRow; ++row) {
         if (!HasCellsInRow(row))

@@ -142,6 +142,9 @@ public:
     virtual void BeginProgress(int span);
     // Progress under the text of a string id; the sheet's stages then follow (NextProgressStage).
     virtual void BeginProgressWithId(UINT, int span) { BeginProgress(span); }
+    // Progress of the spelling re-check, under its text and the workbook's title where the sheet
+    // has one.
+    virtual void BeginSpellingProgress(int span) { BeginProgress(span); }
     void SetProgressRange(int offset, int total)
     {
         m_progressOffset = offset;

@@ -1425,6 +1425,10 @@ bool CSDoc::SaveRangesAsFile(std::u16string_view path, const std::vector<CSRange
 
 // ---- progress ----
 
+namespace {
+constexpr UINT kSpellingProgressText = 10174;
+} // namespace
+
 void CSDoc::BeginProgress(int span)
 {
     BeginProgressWithId(0, span);
@@ -1432,14 +1436,29 @@ void CSDoc::BeginProgress(int span)
 
 void CSDoc::BeginProgressWithId(UINT textId, int span)
 {
-    CSDataTable::BeginProgress(span);
-    m_progressPercent = -1;
     CString text;
     if (textId)
         text.LoadString(textId);
+    BeginProgressWithText(std::u16string_view(text.GetString(), size_t(text.GetLength())), span);
+}
+
+void CSDoc::BeginSpellingProgress(int span)
+{
+    CString text;
+    text.LoadString(kSpellingProgressText);
+    std::u16string shown(text.GetString(), size_t(text.GetLength()));
+    shown += u' ';
+    shown += GetWorkbookTitle();
+    BeginProgressWithText(shown, span);
+}
+
+void CSDoc::BeginProgressWithText(std::u16string_view text, int span)
+{
+    CSDataTable::BeginProgress(span);
+    m_progressPercent = -1;
     ++m_progressShown;
     if (CSWorkbook* workbook = GetWorkbookDocument())
-        workbook->BeginSheetProgress(std::u16string_view(text.GetString(), size_t(text.GetLength())));
+        workbook->BeginSheetProgress(text);
 }
 
 void CSDoc::StepProgress(int step)

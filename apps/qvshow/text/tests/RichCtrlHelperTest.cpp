@@ -208,6 +208,45 @@ TEST_F(RichBridge, ReadBackKeepsAnEmptyLastParagraph)
     }
 }
 
+TEST_F(RichBridge, ReadBackKeepsOfEachParagraphWhatItsOwnLevelDoesNotGive)
+{
+    struct Owner final : IPTextOwner {
+        CPDoc* doc;
+        CPDoc* GetTextDocument() override { return doc; }
+    } owner;
+    owner.doc = doc.get();
+    const auto styles = qvshow::formats::SelectTextStyles(slide, doc.get(), 1);
+    CPCharFormat first, second;
+    ASSERT_TRUE(styles.CharFormat(0, first));
+    ASSERT_TRUE(styles.CharFormat(1, second));
+    ASSERT_NE(first.size, second.size) << "the body's first two levels differ in size";
+    CPText* text = new CPText;
+    text->SetOwner(&owner);
+    text->SetTextType(1);
+    text->StoreText(u"One\rTwo");
+    ParaRun top{0, 4, {}};
+    top.format.mask = kParaDepth;
+    ParaRun deeper{4, 8, {}};
+    deeper.format.mask = kParaDepth;
+    deeper.format.depth = 1;
+    text->ReplaceRunsForImport({}, {top, deeper});
+    CPRichCtrlHelper helper(host.Services());
+    helper.SetContext(doc->FontTable(), slide);
+    ASSERT_TRUE(helper.PushFormats(*text, styles));
+    // The user types at the end of the second paragraph, in the format it shows.
+    CHARRANGE end{7, 7};
+    host.Send(EM_EXSETSEL, 0, LPARAM(&end));
+    host.Send(WM_CHAR, u's', 0);
+    ASSERT_TRUE(helper.ReadBack(*text, styles));
+    EXPECT_EQ(text->GetString(), u"One\rTwos");
+    // The second level's size is the style's, not a format of the run: changing the style
+    // still changes the paragraph.
+    for (const CharRun& run : text->CharRuns())
+        EXPECT_FALSE(run.format.mask & kCharSize) << run.start << "-" << run.end;
+    doc->UndoStack().Clear();
+    text->ExternalRelease();
+}
+
 TEST_F(RichBridge, CanPasteFollowsTheClipboardAndTheReadOnlyState)
 {
     auto put = [](const char16_t* text) {

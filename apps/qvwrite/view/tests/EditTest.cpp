@@ -1622,6 +1622,11 @@ TEST_F(ViewEdit, FrameOrderExchangesAndMarksTheDocumentModified)
     EXPECT_EQ(body->anchoredFrames[0], frames[4]);
     Command(39013); // forward on the last: nothing
     EXPECT_EQ(body->anchoredFrames[4], frames[3]);
+    // Forward from the menu on the first frame: an exchange with the next.
+    framed->firstFrame = frames[4];
+    Command(38801);
+    EXPECT_EQ(body->anchoredFrames[0], frames[1]);
+    EXPECT_EQ(body->anchoredFrames[1], frames[4]);
     doc->activeBody = body;
 }
 

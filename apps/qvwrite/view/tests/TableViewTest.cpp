@@ -1452,6 +1452,21 @@ TEST_F(ViewTable, TheCellSizeDialogSetsTheSelectedCellsAsOneStep)
     EXPECT_EQ(Cell(0, 0)->GetHeightRule(), rule);
 }
 
+TEST_F(ViewTable, TheCellSizeDialogShowsAndKeepsTheMinimumHeight)
+{
+    AddTable(2);
+    ClickCell(0, 0);
+    TableRow* row = table->GetRow(0);
+    row->m_nRule = TableRow::AtLeast;
+    row->m_nMinHeight = 1;
+    ASSERT_GT(row->m_nHeight, 1) << "the row's text makes it taller than its minimum";
+    // OK without a change: the minimum stays what it was, not the height the text gives.
+    HeadlessScriptSetForTesting({{u"#14138", IDOK, {}}});
+    Command(38654);
+    EXPECT_EQ(table->GetRow(0)->m_nMinHeight, 1);
+    EXPECT_EQ(Cell(0, 0)->GetHeightRule(), TableRow::AtLeast);
+}
+
 TEST_F(ViewTable, ReplaceAllFromACellRunsOverTheMainText)
 {
     AddTable(1);

@@ -1587,6 +1587,7 @@ TEST_F(Excel, ValidationRulesTravel)
     CSValidationRule rule;
     rule.type = CSVT_CUSTOM;
     rule.formula1 = u"=AND(B2>0,B2<10)";
+    rule.ignoreBlank = 1;
     rule.showError = 1;
     rule.errorStyle = 1;
     rule.errorTitle = u"Range";
@@ -1640,6 +1641,98 @@ TEST_F(Excel, ValidationRulesTravel)
     EXPECT_EQ(booktest::U8(r.GetValidationRule(1, 2)->formula1), "=OR(B3=\"ab\",B3=\"cd\",B3=\"ef\")");
     ASSERT_NE(r.GetValidationRule(1, 3), nullptr);
     EXPECT_EQ(booktest::U8(r.GetValidationRule(1, 3)->formula1), "=AND(ISNUMBER(B4),B4=INT(B4),AND(B4>=1,B4<=5))");
+    Close(back);
+}
+
+TEST_F(Excel, ValidationRulesAreWrittenWithTheirKindOperatorAndBounds)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    CSValidationRule whole;
+    whole.type = CSVT_WHOLE;
+    whole.op = CSVO_BETWEEN;
+    whole.formula1 = u"1";
+    whole.formula2 = u"10";
+    whole.showInput = 1;
+    whole.inputTitle = u"Enter";
+    whole.inputMessage = u"A count";
+    s.SetValidationRule(1, 1, whole);
+    CSValidationRule longer;
+    longer.type = CSVT_TEXTLENGTH;
+    longer.op = CSVO_GREATER;
+    longer.formula1 = u"3";
+    longer.ignoreBlank = 1;
+    s.SetValidationRule(1, 2, longer);
+    CSValidationRule list;
+    list.type = CSVT_LIST;
+    list.formula1 = u"a,b";
+    list.inCellList = 1;
+    s.SetValidationRule(1, 3, list);
+    const std::string path = TempPath("typed-rules.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+
+    struct Dv {
+        DWORD options;
+        std::u16string inputTitle, inputText;
+        size_t first, second;
+        int row;
+    };
+    std::vector<Dv> found;
+    const auto streams = booktest::ReadStreams(path, {u"Workbook"});
+    ASSERT_EQ(streams.count(u"Workbook"), 1u);
+    biff::RecordWalker walk(streams.at(u"Workbook"), 0);
+    biff::Record r;
+    while (walk.Next(r)) {
+        if (r.id != 0x01BE)
+            continue;
+        biff::Cursor in(r.data);
+        Dv dv;
+        dv.options = in.U32();
+        dv.inputTitle = in.String16(true);
+        in.String16(true);
+        dv.inputText = in.String16(true);
+        in.String16(true);
+        dv.first = in.U16();
+        in.U16();
+        in.Skip(dv.first);
+        dv.second = in.U16();
+        in.U16();
+        in.Skip(dv.second);
+        in.U16();
+        dv.row = in.U16();
+        ASSERT_FALSE(in.Failed());
+        found.push_back(dv);
+    }
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].row, 1);
+    EXPECT_EQ(found[0].options & 0xF, 1u) << "whole number";
+    EXPECT_EQ((found[0].options >> 20) & 0xF, 0u) << "between";
+    EXPECT_EQ(found[0].options & 0x100, 0u) << "blank not allowed";
+    EXPECT_NE(found[0].options & 0x40000, 0u) << "input shown";
+    EXPECT_EQ(booktest::U8(found[0].inputTitle), "Enter");
+    EXPECT_EQ(booktest::U8(found[0].inputText), "A count");
+    EXPECT_GT(found[0].first, 0u);
+    EXPECT_GT(found[0].second, 0u);
+    EXPECT_EQ(found[1].options & 0xF, 6u) << "text length";
+    EXPECT_EQ((found[1].options >> 20) & 0xF, 4u) << "greater";
+    EXPECT_NE(found[1].options & 0x100, 0u);
+    EXPECT_GT(found[1].first, 0u);
+    EXPECT_EQ(found[1].second, 0u);
+    EXPECT_EQ(found[2].options & 0xF, 3u) << "list";
+    EXPECT_EQ(found[2].options & 0x200, 0u) << "its drop-down shown";
+    EXPECT_EQ(found[2].first, 3u + 2 * 3) << "one string, a zero between the items";
+
+    // Read back, each rule tests what it tested before.
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& b = *back->GetSheet(0);
+    ASSERT_NE(b.GetValidationRule(1, 1), nullptr);
+    EXPECT_EQ(booktest::U8(b.GetValidationRule(1, 1)->formula1), "=AND(ISNUMBER(B2),B2=INT(B2),AND(B2>=1,B2<=10))");
+    ASSERT_NE(b.GetValidationRule(1, 2), nullptr);
+    EXPECT_EQ(booktest::U8(b.GetValidationRule(1, 2)->formula1), "=OR(ISBLANK(B3),LEN(B3)>3)");
+    ASSERT_NE(b.GetValidationRule(1, 3), nullptr);
+    EXPECT_EQ(booktest::U8(b.GetValidationRule(1, 3)->formula1), "=OR(B4=\"a\",B4=\"b\")");
     Close(back);
 }
 

@@ -175,3 +175,20 @@ TEST_F(Progress, ATemplateIsReadWithoutMovingTheDisplay)
     EXPECT_EQ(frame.calls, (Calls{"begin Outer", "end"}));
     Close(wb);
 }
+
+TEST_F(Progress, TheSpellingReCheckShowsItsTextAndTheWorkbooksTitle)
+{
+    // What the status bar's spelling switch and the dictionary's Add run on each active sheet
+    // (the switch itself is tested with the program).
+    CSWorkbook* wb = NewBook();
+    wb->SetTitle(u"Budget");
+    CSDoc& sheet = *wb->GetActiveSheet();
+    Enter(sheet, 1, 2, u"word");
+    frame.calls.clear();
+    sheet.RecheckSpelling();
+    ASSERT_FALSE(frame.calls.empty());
+    EXPECT_EQ(frame.calls.front(), "begin #10174 Budget");
+    EXPECT_EQ(frame.calls.back(), "end");
+    EXPECT_EQ(frame.GetProgressDepth(), 0);
+    Close(wb);
+}
