@@ -194,7 +194,10 @@ void CWDocument::LayoutHeadersFooters(int kind)
                 return frameOf(section, base);
             return frameOf(section, format.OddEvenDiffers() && (p + 1) % 2 == 0 ? base + 2 : base + 1);
         };
-        const INT b = headerExtent(hf);
+        // The text hangs from the odd header's foot; one that shows nothing (switched off) is
+        // only the point it hangs from, and the text starts at the margin, above it or below.
+        const bool hidden = hf && hf->GetHeight() == 0;
+        const INT b = hidden ? hf->GetTop() : headerExtent(hf);
         const INT r = footerReserve(ownHeaderHeights ? frameOf(section, 5) : ff);
         // The text hangs below the odd page's header, g below its foot. With headers of their
         // own heights and a first page of its own, the section's text area stays at the top
@@ -209,8 +212,8 @@ void CWDocument::LayoutHeadersFooters(int kind)
             g = g - 200 + A;
             changed = true;
         }
-        if (g < (ownTop ? -b : 0)) {
-            g = ownTop ? -b : 0;
+        if (g < (ownTop || hidden ? -b : 0)) {
+            g = ownTop || hidden ? -b : 0;
             changed = true;
         }
         format.TopMargin() = g + b;

@@ -902,6 +902,46 @@ TEST_F(Fidelity, AFirstPageWithoutItsHeaderKeepsItsTextAtTheMargin)
     EXPECT_EQ(first.bottom, 2970 - 254) << "the first page's text ends at the bottom margin";
 }
 
+// A section without headers and footers keeps its text between its margins, whatever distances
+// it gives them: the empty header counted a line's height from its 12.7 mm, lower than the 10 mm
+// top margin, so the text of such a landscape section stood a line low on every page (bug65649).
+// A section naming a header still hangs its text below it.
+TEST_F(Fidelity, ASectionWithoutHeadersKeepsItsTextAtTheMargins)
+{
+    const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>"
+                            "<w:sz w:val=\"20\"/></w:rPr>";
+    const std::string styles = Wrap("styles", "<w:docDefaults><w:rPrDefault>" + rPr + "</w:rPrDefault></w:docDefaults>");
+    // 10 mm margins; the header and footer 12.7 mm from the edges.
+    const std::string page = "<w:pgSz w:w=\"16839\" w:h=\"11907\" w:orient=\"landscape\"/><w:pgMar w:top=\"567\" "
+                             "w:right=\"567\" w:bottom=\"567\" w:left=\"1134\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>";
+    struct Case {
+        const char* name;
+        std::string refs;
+        bool below; // the text hangs below the header
+    };
+    const Case cases[] = {{"none", "", false},
+                          {"header", "<w:headerReference w:type=\"default\" r:id=\"{hd}\"/>", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = Para(TextRunOf("text")) + "<w:sectPr>" + c.refs + page + "</w:sectPr>";
+        Doc doc = OpenLaidOut(WritePackage(dir / (std::string(c.name) + ".docx"),
+                                           PackageParts{body, {{"styles", styles}}, {{"hd", Wrap("hdr", Para(TextRunOf("head")))}}}));
+        RECT text{};
+        doc->GetMainBody()->firstFrame->GetPageRect(0, text, FALSE);
+        if (!c.below) {
+            EXPECT_EQ(text.top, 100) << LayoutDump(doc.get());
+            EXPECT_EQ(text.bottom, 2100 - 100);
+            continue;
+        }
+        CTextBody* head = doc->GetSection(0).headerFooter[size_t(CTextBody::Header - 1)];
+        ASSERT_NE(head, nullptr);
+        RECT h{};
+        head->firstFrame->GetPageRect(0, h, FALSE);
+        EXPECT_GE(h.bottom, 127 + 35);
+        EXPECT_GE(text.top, h.bottom);
+    }
+}
+
 // A footnote whose reference stands in a table's cell prints at the foot of the row's page, in
 // the order of the references and numbered with the notes around it. Such notes were dropped:
 // only the main text's references placed notes.
