@@ -1717,8 +1717,11 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
             state.numRef = listRef = ref;
     }
     if (body == document->GetMainBody())
-        if (A_CT_base* sectPr = NextSection())
+        if (A_CT_base* sectPr = NextSection()) {
             ImportSectionHeaders(sectPr);
+            // The section break stands at the end of the paragraph before: the format is not its.
+            start0 = End();
+        }
     // A framed paragraph goes into its frame's body; the first unframed one closes the frame.
     if (ApplyFrameProps(state.formats.para.framePr)) {
         body = state.body;

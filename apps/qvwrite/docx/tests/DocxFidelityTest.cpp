@@ -1145,3 +1145,33 @@ TEST_F(Fidelity, TextWithoutASizeAnywhereIsTenPoints)
         EXPECT_EQ(main->GetFontStyleAt(int(text.find(u"own"))).m_nSize, c.own);
     }
 }
+
+// The first paragraph of a section keeps its own format: it was given to the paragraph before,
+// where the section break stands (the break was put in after the paragraph's start was taken),
+// so a landscape section's right-aligned "Appendix 2" with a 200 mm first-line indent printed at
+// the left, and the portrait paragraph before it, too narrow for that indent, broke after its
+// first letter (bug65649).
+TEST_F(Fidelity, TheFirstParagraphOfASectionKeepsItsFormat)
+{
+    const std::string body =
+        Para(TextRunOf("portrait"), "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1134\" "
+                                    "w:right=\"851\" w:bottom=\"1276\" w:left=\"1701\" w:gutter=\"0\"/></w:sectPr>") +
+        Para(TextRunOf("Appendix 2"), "<w:ind w:firstLine=\"11340\"/><w:jc w:val=\"right\"/>") +
+        Para(TextRunOf("centred"), "<w:jc w:val=\"center\"/>") +
+        "<w:sectPr><w:pgSz w:w=\"16839\" w:h=\"11907\" w:orient=\"landscape\"/><w:pgMar w:top=\"567\" w:right=\"567\" "
+        "w:bottom=\"567\" w:left=\"1134\" w:gutter=\"0\"/></w:sectPr>";
+    Doc doc = OpenLaidOut(WritePackage(dir / "sections.docx", PackageParts{body, {}, {}}));
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_GE(main->paragraphs.GetCount(), 3);
+    struct Case {
+        BYTE align; // 1 left, 2 centred, 3 right
+        LONG first; // the first line's indent
+    };
+    const Case cases[] = {{1, 0}, {3, 2000}, {2, 0}};
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const GParaStyle& f = main->GetParaStyle(p);
+        EXPECT_EQ(f.m_nAlign, cases[p].align);
+        EXPECT_EQ(f.m_nFirstIndent.value, cases[p].first);
+    }
+}
