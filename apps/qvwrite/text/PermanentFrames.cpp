@@ -117,7 +117,8 @@ int CWDocument::GetFootnoteSpaceFor(int s, int notes)
     const INT h = footer && footer->firstFrame ? footer->firstFrame->GetHeight() : 0;
     const INT y = footer && footer->firstFrame ? footer->firstFrame->y : 0;
     // Notes that fit between the text's bottom edge and the footer area take nothing from it.
-    if (format.BottomEdge() >= format.Height() - h - y)
+    // Word's pages (headers of their own heights) keep their notes above the bottom margin.
+    if (ownHeaderHeights || format.BottomEdge() >= format.Height() - h - y)
         return notes;
     return std::max(0, h + y + format.BottomEdge() + notes - format.Height());
 }

@@ -1175,3 +1175,30 @@ TEST_F(Fidelity, TheFirstParagraphOfASectionKeepsItsFormat)
         EXPECT_EQ(f.m_nFirstIndent.value, cases[p].first);
     }
 }
+
+// A page's footnotes end at the bottom margin, as in Word and LibreOffice, with or without a
+// footer below it: they took only what they need beyond the room between the margin and the
+// footer's top (or where a footer would stand), so they ran 3 to 7.5 mm into the margin
+// (footnotes.docx).
+TEST_F(Fidelity, FootnotesEndAtTheBottomMargin)
+{
+    const std::string notes = Wrap("footnotes", "<w:footnote w:id=\"1\">" + Para(TextRunOf("note")) + "</w:footnote>");
+    for (const bool footer : {false, true}) {
+        SCOPED_TRACE(footer);
+        const std::string body = Para(TextRunOf("text") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") + "<w:sectPr>" +
+                                 (footer ? "<w:footerReference w:type=\"default\" r:id=\"{ft}\"/>" : "") +
+                                 "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1134\" w:right=\"850\" "
+                                 "w:bottom=\"1134\" w:left=\"1701\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>";
+        Doc doc = OpenLaidOut(WritePackage(dir / "notes.docx", PackageParts{body, {{"footnotes", notes}},
+                                                                           {{"ft", Wrap("ftr", Para(TextRunOf("foot")))}}}));
+        const std::vector<GFootNote*> all = GFootNote::NotesOf(*doc->GetMainBody());
+        ASSERT_EQ(all.size(), 1u);
+        CFrame* frame = all[0]->GetNoteFrame();
+        ASSERT_NE(frame, nullptr);
+        RECT r{};
+        frame->GetPageRect(0, r, FALSE);
+        EXPECT_GT(r.bottom, r.top);
+        EXPECT_LE(r.bottom, 2970 - 200) << LayoutDump(doc.get());
+        EXPECT_GE(r.bottom, 2970 - 200 - 10);
+    }
+}
