@@ -1717,8 +1717,11 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
             state.numRef = listRef = ref;
     }
     if (body == document->GetMainBody())
-        if (A_CT_base* sectPr = NextSection())
+        if (A_CT_base* sectPr = NextSection()) {
             ImportSectionHeaders(sectPr);
+            // The section break stands at the end of the paragraph before: the format is not its.
+            start0 = End();
+        }
     // A framed paragraph goes into its frame's body; the first unframed one closes the frame.
     if (ApplyFrameProps(state.formats.para.framePr)) {
         body = state.body;
@@ -2661,6 +2664,21 @@ A_CT_base* DocxImporter::NextSection()
     // earlier section's, and so do their first-page switch and headers (a closing section that
     // names no titlePg took the first page's header away).
     const bool merged = sectionIndex > 0 && document->GetSectionCount() == before;
+    // Headers (footers) show where a part of theirs is named, by this section or an earlier one
+    // whose part it shows: an empty header at its distance from the edge pushed the text of a
+    // section that has none below a top margin nearer the edge.
+    if (auto* sp = entry.sectPr ? entry.sectPr->as<wml::C_CT_SectPr>() : nullptr) {
+        for (std::uint32_t i = 0; i < sp->count(); ++i) {
+            if (HeaderFooterKind(sp->headerReference_at(i), u"headerReference"))
+                headerNamed = true;
+            if (HeaderFooterKind(sp->footerReference_at(i), u"footerReference"))
+                footerNamed = true;
+        }
+    }
+    if (!merged) {
+        INT& switches = document->GetSection(document->GetSectionCount() - 1).format.Switches();
+        switches = (switches & ~7) | (headerNamed ? 2 : 0) | (footerNamed ? 4 : 0);
+    }
     // The page first: the columns share its text width.
     ApplyPageSetup(entry.props);
     ApplyColumns(entry.props);

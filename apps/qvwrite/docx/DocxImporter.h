@@ -297,6 +297,9 @@ private:
     // The header and footer kinds each section has taken (section, kind): a later part of the
     // same section (a continuous break on the same page) adds none of its own.
     std::set<std::pair<int, int>> headerKindsTaken;
+    // Whether the sections so far name a header part, a footer part.
+    bool headerNamed = false;
+    bool footerNamed = false;
     // Text just after a symbol inherits its font: where the text names no font, it takes the face
     // before the symbol (afterSymbol is the position after it, -1 when none is due).
     int afterSymbol = -1;

@@ -117,7 +117,8 @@ int CWDocument::GetFootnoteSpaceFor(int s, int notes)
     const INT h = footer && footer->firstFrame ? footer->firstFrame->GetHeight() : 0;
     const INT y = footer && footer->firstFrame ? footer->firstFrame->y : 0;
     // Notes that fit between the text's bottom edge and the footer area take nothing from it.
-    if (format.BottomEdge() >= format.Height() - h - y)
+    // Word's pages (headers of their own heights) keep their notes above the bottom margin.
+    if (ownHeaderHeights || format.BottomEdge() >= format.Height() - h - y)
         return notes;
     return std::max(0, h + y + format.BottomEdge() + notes - format.Height());
 }
@@ -194,7 +195,10 @@ void CWDocument::LayoutHeadersFooters(int kind)
                 return frameOf(section, base);
             return frameOf(section, format.OddEvenDiffers() && (p + 1) % 2 == 0 ? base + 2 : base + 1);
         };
-        const INT b = headerExtent(hf);
+        // The text hangs from the odd header's foot; one that shows nothing (switched off) is
+        // only the point it hangs from, and the text starts at the margin, above it or below.
+        const bool hidden = hf && hf->GetHeight() == 0;
+        const INT b = hidden ? hf->GetTop() : headerExtent(hf);
         const INT r = footerReserve(ownHeaderHeights ? frameOf(section, 5) : ff);
         // The text hangs below the odd page's header, g below its foot. With headers of their
         // own heights and a first page of its own, the section's text area stays at the top
@@ -209,8 +213,8 @@ void CWDocument::LayoutHeadersFooters(int kind)
             g = g - 200 + A;
             changed = true;
         }
-        if (g < (ownTop ? -b : 0)) {
-            g = ownTop ? -b : 0;
+        if (g < (ownTop || hidden ? -b : 0)) {
+            g = ownTop || hidden ? -b : 0;
             changed = true;
         }
         format.TopMargin() = g + b;

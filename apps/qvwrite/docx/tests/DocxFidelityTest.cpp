@@ -910,6 +910,46 @@ TEST_F(Fidelity, AFirstPageWithoutItsHeaderKeepsItsTextAtTheMargin)
     EXPECT_EQ(first.bottom, 2970 - 254) << "the first page's text ends at the bottom margin";
 }
 
+// A section without headers and footers keeps its text between its margins, whatever distances
+// it gives them: the empty header counted a line's height from its 12.7 mm, lower than the 10 mm
+// top margin, so the text of such a landscape section stood a line low on every page (bug65649).
+// A section naming a header still hangs its text below it.
+TEST_F(Fidelity, ASectionWithoutHeadersKeepsItsTextAtTheMargins)
+{
+    const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>"
+                            "<w:sz w:val=\"20\"/></w:rPr>";
+    const std::string styles = Wrap("styles", "<w:docDefaults><w:rPrDefault>" + rPr + "</w:rPrDefault></w:docDefaults>");
+    // 10 mm margins; the header and footer 12.7 mm from the edges.
+    const std::string page = "<w:pgSz w:w=\"16839\" w:h=\"11907\" w:orient=\"landscape\"/><w:pgMar w:top=\"567\" "
+                             "w:right=\"567\" w:bottom=\"567\" w:left=\"1134\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>";
+    struct Case {
+        const char* name;
+        std::string refs;
+        bool below; // the text hangs below the header
+    };
+    const Case cases[] = {{"none", "", false},
+                          {"header", "<w:headerReference w:type=\"default\" r:id=\"{hd}\"/>", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = Para(TextRunOf("text")) + "<w:sectPr>" + c.refs + page + "</w:sectPr>";
+        Doc doc = OpenLaidOut(WritePackage(dir / (std::string(c.name) + ".docx"),
+                                           PackageParts{body, {{"styles", styles}}, {{"hd", Wrap("hdr", Para(TextRunOf("head")))}}}));
+        RECT text{};
+        doc->GetMainBody()->firstFrame->GetPageRect(0, text, FALSE);
+        if (!c.below) {
+            EXPECT_EQ(text.top, 100) << LayoutDump(doc.get());
+            EXPECT_EQ(text.bottom, 2100 - 100);
+            continue;
+        }
+        CTextBody* head = doc->GetSection(0).headerFooter[size_t(CTextBody::Header - 1)];
+        ASSERT_NE(head, nullptr);
+        RECT h{};
+        head->firstFrame->GetPageRect(0, h, FALSE);
+        EXPECT_GE(h.bottom, 127 + 35);
+        EXPECT_GE(text.top, h.bottom);
+    }
+}
+
 // A footnote whose reference stands in a table's cell prints at the foot of the row's page, in
 // the order of the references and numbered with the notes around it. Such notes were dropped:
 // only the main text's references placed notes.
@@ -1111,5 +1151,62 @@ TEST_F(Fidelity, TextWithoutASizeAnywhereIsTenPoints)
         EXPECT_EQ(main->GetFontStyleAt(int(text.find(u"plain"))).m_nSize, c.plain);
         EXPECT_EQ(main->GetFontStyleAt(int(text.find(u"styled"))).m_nSize, c.styled);
         EXPECT_EQ(main->GetFontStyleAt(int(text.find(u"own"))).m_nSize, c.own);
+    }
+}
+
+// The first paragraph of a section keeps its own format: it was given to the paragraph before,
+// where the section break stands (the break was put in after the paragraph's start was taken),
+// so a landscape section's right-aligned "Appendix 2" with a 200 mm first-line indent printed at
+// the left, and the portrait paragraph before it, too narrow for that indent, broke after its
+// first letter (bug65649).
+TEST_F(Fidelity, TheFirstParagraphOfASectionKeepsItsFormat)
+{
+    const std::string body =
+        Para(TextRunOf("portrait"), "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1134\" "
+                                    "w:right=\"851\" w:bottom=\"1276\" w:left=\"1701\" w:gutter=\"0\"/></w:sectPr>") +
+        Para(TextRunOf("Appendix 2"), "<w:ind w:firstLine=\"11340\"/><w:jc w:val=\"right\"/>") +
+        Para(TextRunOf("centred"), "<w:jc w:val=\"center\"/>") +
+        "<w:sectPr><w:pgSz w:w=\"16839\" w:h=\"11907\" w:orient=\"landscape\"/><w:pgMar w:top=\"567\" w:right=\"567\" "
+        "w:bottom=\"567\" w:left=\"1134\" w:gutter=\"0\"/></w:sectPr>";
+    Doc doc = OpenLaidOut(WritePackage(dir / "sections.docx", PackageParts{body, {}, {}}));
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_GE(main->paragraphs.GetCount(), 3);
+    struct Case {
+        BYTE align; // 1 left, 2 centred, 3 right
+        LONG first; // the first line's indent
+    };
+    const Case cases[] = {{1, 0}, {3, 2000}, {2, 0}};
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const GParaStyle& f = main->GetParaStyle(p);
+        EXPECT_EQ(f.m_nAlign, cases[p].align);
+        EXPECT_EQ(f.m_nFirstIndent.value, cases[p].first);
+    }
+}
+
+// A page's footnotes end at the bottom margin, as in Word and LibreOffice, with or without a
+// footer below it: they took only what they need beyond the room between the margin and the
+// footer's top (or where a footer would stand), so they ran 3 to 7.5 mm into the margin
+// (footnotes.docx).
+TEST_F(Fidelity, FootnotesEndAtTheBottomMargin)
+{
+    const std::string notes = Wrap("footnotes", "<w:footnote w:id=\"1\">" + Para(TextRunOf("note")) + "</w:footnote>");
+    for (const bool footer : {false, true}) {
+        SCOPED_TRACE(footer);
+        const std::string body = Para(TextRunOf("text") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") + "<w:sectPr>" +
+                                 (footer ? "<w:footerReference w:type=\"default\" r:id=\"{ft}\"/>" : "") +
+                                 "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1134\" w:right=\"850\" "
+                                 "w:bottom=\"1134\" w:left=\"1701\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>";
+        Doc doc = OpenLaidOut(WritePackage(dir / "notes.docx", PackageParts{body, {{"footnotes", notes}},
+                                                                           {{"ft", Wrap("ftr", Para(TextRunOf("foot")))}}}));
+        const std::vector<GFootNote*> all = GFootNote::NotesOf(*doc->GetMainBody());
+        ASSERT_EQ(all.size(), 1u);
+        CFrame* frame = all[0]->GetNoteFrame();
+        ASSERT_NE(frame, nullptr);
+        RECT r{};
+        frame->GetPageRect(0, r, FALSE);
+        EXPECT_GT(r.bottom, r.top);
+        EXPECT_LE(r.bottom, 2970 - 200) << LayoutDump(doc.get());
+        EXPECT_GE(r.bottom, 2970 - 200 - 10);
     }
 }
