@@ -1371,6 +1371,8 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
         sheet->SetFileMarginInches(int(i), kDefaultMargins[i]);
     }
     sheet->SetMargins(margins);
+    // Without SETUP the format's pages run down, then across.
+    sheet->SetPagesDownFirst(true);
     sheet->BeginSession();
     drawings.BeginSheet(sheet);
     bool ended = false, customView = false;
@@ -1867,6 +1869,8 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         // Bits 10 and 11: error values as shown (0), blank (1), dashes or #N/A (shown here).
         if (biff8)
             sheet->OwnPrintOptions().Set(SSOPT_ERRORS, ((options >> 10) & 3) == 1 ? 0 : 1);
+        // Bit 0: pages numbered across, then down; clear (the format's default) down, then across.
+        sheet->SetPagesDownFirst(!(options & 0x1));
         // The header and footer distances from the page edge follow the printer resolutions;
         // a record too short for them keeps the sheet's.
         if (in.Remaining() >= 20) {
