@@ -211,6 +211,7 @@ TEST(Repaginator, FittedPrintAreasPrintAtTheirScale)
         {{{0, 0, 5, 9}}, 1, 0, 33, 1},                 // 6 × 250 px across a page of 500
         {{{0, 0, 1, 9}, {0, 0, 5, 9}}, 1, 0, 33, 2},   // the narrow area prints at the wide one's
         {{{0, 0, 1, 4}}, 1, 1, 100, 1},                // fits as it is
+        {{{0, 0, 2, 9}}, 1, 0, 66, 1},                 // only the last column is past the page
     };
     for (const Case& c : cases) {
         Sheet s(500, 1000, std::vector<int>(10, 100), std::vector<int>(6, 250));
