@@ -1384,6 +1384,9 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
         if (rec.id == biff::kBof) {
             // An embedded chart: read up to its EOF (older versions drop it).
             chartimport::ImportChart(w, ChartInput());
+            // The next shape's drawing data may follow the chart in CONTINUE records.
+            if (biff8)
+                drawings.GatherContinues(w);
             continue;
         }
         // A custom view's page setup, breaks, panes, zoom and filter (USERSVIEWBEGIN to
