@@ -97,18 +97,26 @@ int CSPrintFragment::FitScale(const Axis& a, int pages)
 {
     if (pages <= 0)
         return 100;
+    // The search starts from an estimate over the lines before the last; whether the lines fit
+    // as they are counts the last one too, or a sheet only its last line too wide for its pages
+    // "fitted" at 100 % and printed on two.
+    auto size = [&](int i) -> long long { return a.rows ? m_sheet.GetRowHeight(i) : m_sheet.GetColumnWidth(i); };
     long long total = 0;
     for (int i = a.first; i < a.last; ++i)
-        total += a.rows ? m_sheet.GetRowHeight(i) : m_sheet.GetColumnWidth(i);
+        total += size(i);
+    const long long whole = total + (a.last >= a.first ? size(a.last) : 0);
     const long long budget = a.printable * pages;
-    if (budget >= total)
+    if (budget >= whole)
         return 100;
     // A page of no size holds nothing at any scale; the callers refuse to print it.
     if (budget <= 0)
         return 100;
-    long long n = (budget * 100 + total / 2) / total;
-    if (total % budget != 0)
-        --n;
+    long long n = 100;
+    if (total > 0) {
+        n = (budget * 100 + total / 2) / total;
+        if (total % budget != 0)
+            --n;
+    }
     // The estimate reaches 0 for sheets some 200 times the budget: 1 % is the floor.
     n = std::clamp<long long>(n, 1, 100);
     for (; n > 0; --n) {

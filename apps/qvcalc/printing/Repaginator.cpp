@@ -209,20 +209,25 @@ bool CSRepaginator::GetPageCells(int page, const CSPrintRect& range, CSPrintRect
 {
     if (page < 0)
         return false;
-    auto lookup = [&](CSPrintFragment& f, int index, int across) {
-        return f.GetColumnPageRange(range.left, index % across, range.right, out.left, out.right) &&
-               f.GetRowPageRange(range.top, index / across, range.bottom, out.top, out.bottom);
+    // The page's column and row bands, taken across first or, as the sheet asks, down first.
+    const bool downFirst = Sheet().GetPagesDownFirst();
+    auto lookup = [&](CSPrintFragment& f, int index, int across, int down) {
+        const int column = downFirst ? index / down : index % across;
+        const int row = downFirst ? index % down : index / across;
+        return f.GetColumnPageRange(range.left, column, range.right, out.left, out.right) &&
+               f.GetRowPageRange(range.top, row, range.bottom, out.top, out.bottom);
     };
     if (!AreAreasInForce()) {
         const int across = CountPagesAcross(range.left, range.right);
-        return across > 0 && lookup(*this, page, across);
+        const int down = CountPagesDown(range.top, range.bottom);
+        return across > 0 && down > 0 && lookup(*this, page, across, down);
     }
     for (auto& a : m_areas) {
         const int across = a->CountColumnBreaks(range.left, range.right) + 1;
-        const int pages = across * (a->CountRowBreaks(range.top, range.bottom) + 1);
-        if (page < pages)
-            return lookup(*a, page, across);
-        page -= pages;
+        const int down = a->CountRowBreaks(range.top, range.bottom) + 1;
+        if (page < across * down)
+            return lookup(*a, page, across, down);
+        page -= across * down;
     }
     return false;
 }
@@ -231,6 +236,10 @@ int CSRepaginator::PageOfCell(int column, int row)
 {
     int lastCellCol = 0, lastCellRow = 0;
     Sheet().GetLastCell(lastCellCol, lastCellRow);
+    if (Sheet().GetPagesDownFirst()) {
+        const int h = std::max(lastCellRow, row);
+        return CountPagesDown(0, h) * (CountPagesAcross(0, column) - 1) + CountPagesDown(0, row);
+    }
     const int w = std::max(lastCellCol, Sheet().GetLastColumnRecord());
     const int across = CountPagesAcross(0, w);
     const int down = CountPagesDown(0, row);

@@ -61,7 +61,7 @@ const std::u16string kRel = u"http://schemas.openxmlformats.org/officeDocument/2
 const std::u16string kType = u"application/vnd.openxmlformats-officedocument.";
 
 // Enumeration values: 1-based positions of their literals.
-constexpr std::uint32_t kSheetHidden = 2, kPaneFrozen = 2, kPortrait = 2, kLandscape = 3;
+constexpr std::uint32_t kSheetHidden = 2, kPaneFrozen = 2, kPortrait = 2, kLandscape = 3, kOverThenDown = 2;
 // pageSetup errors: displayed 1, blank 2.
 constexpr std::uint32_t kErrorsBlank = 2;
 constexpr std::uint32_t kPatternNone = 1, kPatternSolid = 2, kPatternGray125 = 18;
@@ -1347,6 +1347,8 @@ struct Writer {
         setup->set_orientation(xmlbind::opt_u32(sheet.GetOrientation() == 1 ? kPortrait : kLandscape));
         setup->set_paperSize(xmlbind::opt_u32(std::uint32_t(sheet.GetPaperSize())));
         setup->set_firstPageNumber(xmlbind::opt_u32(std::uint32_t(std::max(0, sheet.GetFirstPageNumber()))));
+        if (!sheet.GetPagesDownFirst())
+            setup->set_pageOrder(xmlbind::opt_u32(kOverThenDown));
         const auto scaling = sheet.GetScaling();
         if (scaling[1] == 1)
             setup->set_scale(xmlbind::opt_u32(std::uint32_t(std::clamp(scaling[2], 10, 400))));

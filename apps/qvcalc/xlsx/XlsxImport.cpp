@@ -62,7 +62,7 @@ constexpr std::u16string_view kRelPath = u"/officeDocument/2006/relationships/";
 constexpr std::uint32_t kCellBool = 1, kCellDate = 2, kCellError = 4, kCellShared = 5, kCellStr = 6, kCellInline = 7;
 constexpr std::uint32_t kFormulaArray = 2, kFormulaShared = 4;
 constexpr std::uint32_t kCfExpression = 1, kCfCellIs = 2;
-constexpr std::uint32_t kPaneFrozen = 2, kPortrait = 2, kLandscape = 3;
+constexpr std::uint32_t kPaneFrozen = 2, kPortrait = 2, kLandscape = 3, kOverThenDown = 2;
 constexpr std::uint32_t kPatternNone = 1, kPatternSolid = 2, kUnderlineNone = 5, kBorderNone = 1, kBorderDouble = 7;
 
 // Internal line styles of the SpreadsheetML border styles (1-based order of the schema).
@@ -1727,6 +1727,9 @@ struct Reader {
             // sides, 1 inch above and below), as the binary format's sheets without records.
             sheet.SetMargins({72, 96, 72, 96});
         }
+        // Pages run down, then across unless the page set-up says over, then down.
+        sheet.SetPagesDownFirst(!(ws->get_pageSetup() && ws->get_pageSetup()->get_pageOrder().has() &&
+                                  ws->get_pageSetup()->get_pageOrder().value == kOverThenDown));
         if (auto* setup = ws->get_pageSetup()) {
             if (setup->get_orientation().has() && setup->get_orientation().value >= kPortrait)
                 sheet.SetOrientation(setup->get_orientation().value == kLandscape ? 2 : 1);

@@ -1371,6 +1371,8 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
         sheet->SetFileMarginInches(int(i), kDefaultMargins[i]);
     }
     sheet->SetMargins(margins);
+    // Without SETUP the format's pages run down, then across.
+    sheet->SetPagesDownFirst(true);
     sheet->BeginSession();
     drawings.BeginSheet(sheet);
     bool ended = false, customView = false;
@@ -1382,6 +1384,9 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
         if (rec.id == biff::kBof) {
             // An embedded chart: read up to its EOF (older versions drop it).
             chartimport::ImportChart(w, ChartInput());
+            // The next shape's drawing data may follow the chart in CONTINUE records.
+            if (biff8)
+                drawings.GatherContinues(w);
             continue;
         }
         // A custom view's page setup, breaks, panes, zoom and filter (USERSVIEWBEGIN to
@@ -1867,6 +1872,8 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         // Bits 10 and 11: error values as shown (0), blank (1), dashes or #N/A (shown here).
         if (biff8)
             sheet->OwnPrintOptions().Set(SSOPT_ERRORS, ((options >> 10) & 3) == 1 ? 0 : 1);
+        // Bit 0: pages numbered across, then down; clear (the format's default) down, then across.
+        sheet->SetPagesDownFirst(!(options & 0x1));
         // The header and footer distances from the page edge follow the printer resolutions;
         // a record too short for them keeps the sheet's.
         if (in.Remaining() >= 20) {

@@ -208,6 +208,10 @@ public:
     double GetMarginInches(int slot) const;
     int GetFirstPageNumber() const { return m_firstPage; }
     void SetFirstPageNumber(int n) { m_firstPage = n; }
+    // Pages numbered down the sheet first, then across: the order a workbook file can ask for
+    // (its programs' default); the sheet's own is across, then down.
+    bool GetPagesDownFirst() const { return m_pagesDownFirst; }
+    void SetPagesDownFirst(bool on) { m_pagesDownFirst = on; }
     // The scaling group: stored value, mode (0 none, 1 percentage, 2 fit to pages), percentage,
     // pages wide, pages tall.
     std::array<int, 5> GetScaling() const { return m_scaling; }
@@ -655,6 +659,7 @@ private:
     std::array<int, 4> m_margins{96, 120, 96, 120};
     std::array<double, 4> m_fileMargins{}; // inches, 0 where no file gave the margin
     int m_firstPage = 1;
+    bool m_pagesDownFirst = false;
     std::array<int, 5> m_scaling{0, 0, 100, 1, 1};
     CSHeaderFooterData m_header;
     CSHeaderFooterData m_footer;

@@ -431,6 +431,7 @@ void CSDoc::RevertSheet()
     TakePageDefaults();
     m_fileMargins = {};
     m_firstPage = 1;
+    m_pagesDownFirst = false;
     SetFrozenPanes(0, 0);
     m_paginatedPage = {-1, -1};
     m_rowBreaks.reset();

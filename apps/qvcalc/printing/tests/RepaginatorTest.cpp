@@ -139,6 +139,35 @@ TEST(Repaginator, PagesRunAcrossThenDown)
     EXPECT_EQ(r.PageOfCell(2, 12), 5);
 }
 
+// A sheet whose file numbers pages down first: the same six pages, each column band's pages
+// before the next band's, in the whole sheet and within each print area.
+TEST(Repaginator, PagesRunDownThenAcrossWhenTheSheetAsks)
+{
+    Sheet s(500, 1000, std::vector<int>(15, 100), std::vector<int>(6, 250));
+    s.doc.SetPagesDownFirst(true);
+    ASSERT_EQ(s.doc.GetAreaPageCount(), 6);
+    std::vector<std::vector<int>> got;
+    for (const CSRange& p : s.Pages())
+        got.push_back({p.left, p.top, p.right, p.bottom});
+    const std::vector<std::vector<int>> want{{0, 0, 1, 9}, {0, 10, 1, 14}, {2, 0, 3, 9},
+                                             {2, 10, 3, 14}, {4, 0, 5, 9}, {4, 10, 5, 14}};
+    EXPECT_EQ(got, want);
+    CSRepaginator& r = s.doc.GetRepaginator();
+    EXPECT_EQ(r.PageOfCell(0, 0), 1);
+    EXPECT_EQ(r.PageOfCell(0, 12), 2);
+    EXPECT_EQ(r.PageOfCell(4, 0), 5);
+    EXPECT_EQ(r.PageOfCell(2, 12), 4);
+
+    r.AddFragment({0, 0, 3, 14}); // 2 across, 2 down
+    r.AddFragment({4, 0, 5, 4});  // 1 across, 1 down
+    got.clear();
+    for (const CSRange& p : s.Pages())
+        got.push_back({p.left, p.top, p.right, p.bottom});
+    const std::vector<std::vector<int>> areas{
+        {0, 0, 1, 9}, {0, 10, 1, 14}, {2, 0, 3, 9}, {2, 10, 3, 14}, {4, 0, 5, 4}};
+    EXPECT_EQ(got, areas);
+}
+
 TEST(Repaginator, PrintAreasFollowOneAnother)
 {
     Sheet s(500, 1000, std::vector<int>(35, 100), std::vector<int>(7, 200));
@@ -182,6 +211,7 @@ TEST(Repaginator, FittedPrintAreasPrintAtTheirScale)
         {{{0, 0, 5, 9}}, 1, 0, 33, 1},                 // 6 × 250 px across a page of 500
         {{{0, 0, 1, 9}, {0, 0, 5, 9}}, 1, 0, 33, 2},   // the narrow area prints at the wide one's
         {{{0, 0, 1, 4}}, 1, 1, 100, 1},                // fits as it is
+        {{{0, 0, 2, 9}}, 1, 0, 66, 1},                 // only the last column is past the page
     };
     for (const Case& c : cases) {
         Sheet s(500, 1000, std::vector<int>(10, 100), std::vector<int>(6, 250));

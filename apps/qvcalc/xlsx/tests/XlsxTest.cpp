@@ -2384,6 +2384,34 @@ TEST_F(Xlsx, PrintScalingAndTheFirstPageNumberTravel)
     EXPECT_NE(out.find("True 2 3 True 5 60"), std::string::npos) << out;
 }
 
+// Pages run down, then across (pageOrder's default, with or without a page set-up) unless the
+// sheet says over, then down; a save keeps each sheet's order.
+TEST_F(Xlsx, PagesRunInThePageOrderTheSheetGives)
+{
+    const std::string path = TempPath("page-order.xlsx");
+    const std::string data = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+                             "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>";
+    MakePackage(path, {data + "<pageSetup pageOrder=\"overThenDown\"/>", data + "<pageSetup orientation=\"landscape\"/>", data});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    auto orders = [](CSWorkbook& book) {
+        std::string out;
+        for (int i = 0; i < book.GetSheetCount(); ++i)
+            out += book.GetSheet(i)->GetPagesDownFirst() ? "down " : "across ";
+        return out;
+    };
+    EXPECT_EQ(orders(*wb), "across down down ");
+    const std::string saved = TempPath("page-order-saved.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(saved)));
+    Close(wb);
+    EXPECT_NE(PartText(saved, u"/xl/worksheets/sheet1.xml").find("pageOrder=\"overThenDown\""), std::string::npos);
+    EXPECT_EQ(PartText(saved, u"/xl/worksheets/sheet2.xml").find("pageOrder"), std::string::npos);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(saved)));
+    EXPECT_EQ(orders(*back), "across down down ");
+    Close(back);
+}
+
 TEST_F(Xlsx, RulesOverHugeAreasAreCut)
 {
     // Neither whole lines nor small: each rule reaches 1000 rows past the last used one, and

@@ -485,6 +485,52 @@ TEST_F(ExcelDrawingPeer, DamageInsideAShapeKeepsTheOtherShapes)
     Close(wb);
 }
 
+// Some writers put the drawing data of the shape after an embedded chart in CONTINUE records
+// right after the chart's EOF (the sheet's drawing was cut short there, its later shapes lost):
+// they join the drawing data as CONTINUE records after an OBJ or a TXO do.
+TEST_F(ExcelDrawingPeer, DrawingDataAfterAnEmbeddedChartGoesOnInContinues)
+{
+    const std::string xls = TablesToXls("after-chart", R"xml(<table:table table:name="Shapes"><table:shapes>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="1cm"><text:p>Before chart</text:p></draw:rect>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="3cm" svg:width="4cm" svg:height="1cm"><text:p>After chart</text:p></draw:rect>
+</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>
+)xml");
+    if (xls.empty())
+        return;
+    const std::vector<BYTE> theirs = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
+    auto word = [&](size_t at) { return size_t(theirs[at] | theirs[at + 1] << 8); };
+    // The second shape's container (a drawing record that starts with one, after a TXO): an
+    // empty chart substream goes before it and it becomes a CONTINUE.
+    std::vector<BYTE> stream;
+    bool afterText = false, moved = false;
+    for (size_t at = 0; at + 4 <= theirs.size(); at += 4 + word(at + 2)) {
+        const size_t id = word(at), length = word(at + 2);
+        std::vector<BYTE> record(theirs.begin() + std::ptrdiff_t(at), theirs.begin() + std::ptrdiff_t(at + 4 + length));
+        if (id == 0x01B6)
+            afterText = true;
+        if (id == 0x00EC && afterText && !moved && length >= 4 && word(at + 6) == 0xF004) {
+            const BYTE chart[] = {0x09, 0x08, 0x10, 0x00, 0x00, 0x06, 0x20, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  0x0A, 0x00, 0x00, 0x00};
+            stream.insert(stream.end(), std::begin(chart), std::end(chart));
+            record[0] = 0x3C;
+            record[1] = 0x00;
+            moved = true;
+        }
+        stream.insert(stream.end(), record.begin(), record.end());
+    }
+    ASSERT_TRUE(moved);
+    const std::string path = folder + "/after-chart.xls";
+    booktest::WriteStreams(path, {{u"Workbook", stream}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    STUB_sheet* stub = calcdraw::GetSheetStub(*wb->GetSheet(0));
+    ASSERT_TRUE(stub);
+    const std::string drawn = Describe(*stub);
+    EXPECT_NE(drawn.find("\"Before chart\""), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("\"After chart\""), std::string::npos) << drawn;
+    Close(wb);
+}
+
 // A sheet that holds shapes and no cell prints its shapes.
 TEST_F(ExcelDrawingPeer, ASheetOfShapesAlonePrints)
 {

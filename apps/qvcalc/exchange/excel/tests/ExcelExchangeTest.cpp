@@ -3036,6 +3036,53 @@ TEST_F(Excel, AWindowsFrozenPanesDoNotRepeatOnPages)
     Close(wb);
 }
 
+// SETUP's first option bit numbers the pages across, then down; without it (and without SETUP)
+// they run down, then across, as the file's program prints them; a save keeps the order.
+TEST_F(Excel, PagesRunInTheOrderTheSetupGives)
+{
+    if (!HavePython("xlwt"))
+        GTEST_SKIP() << "python3-xlwt is missing";
+    // Two pages across (40 columns of 100 px) and two down (100 rows); the second page is
+    // the first band's lower rows when the pages run down.
+    for (const bool rows : {false, true}) {
+        const std::string path = TempPath(rows ? "across.xls" : "down.xls");
+        ASSERT_EQ(std::system(("/usr/bin/python3 -c \"import xlwt; b = xlwt.Workbook(); s = b.add_sheet('S'); "
+                               "[s.write(r, c, 'x') for r in (0, 99) for c in (0, 39)]; "
+                               "[setattr(s.col(c), 'width', 3600) for c in range(40)]; "
+                               "s.print_in_rows = " + std::string(rows ? "True" : "False") + "; "
+                               "b.save('" + path + "')\"").c_str()),
+                  0);
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+        CSDoc& s = *wb->GetSheet(0);
+        int across = 0, down = 0;
+        s.GetPageGrid(across, down);
+        ASSERT_GT(across, 1);
+        ASSERT_GT(down, 1);
+        auto second = [](CSDoc& sheet) {
+            const CSRange p = sheet.GetPrintPageRange(2);
+            return p.left == 0 ? "down" : p.top == 0 ? "across" : "?";
+        };
+        EXPECT_STREQ(second(s), rows ? "across" : "down");
+        const std::string saved = TempPath(rows ? "across-saved.xls" : "down-saved.xls");
+        ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
+        CSWorkbook* back = NewBook();
+        ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(saved)));
+        EXPECT_STREQ(second(*back->GetSheet(0)), rows ? "across" : "down") << "saved";
+        Close(back);
+        Close(wb);
+    }
+    // A sheet without SETUP.
+    const std::string path = TempPath("nosetup.xls");
+    StreamBuilder book;
+    book.sheets.push_back({u"One", 0, {}});
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_TRUE(wb->GetSheet(0)->GetPagesDownFirst());
+    Close(wb);
+}
+
 // A merged region prints whole: its text sits at the region's bottom, so the printed rows reach
 // its last row even when no cell below its anchor holds anything (merges after the first row
 // printed nothing).
