@@ -97,6 +97,7 @@ public:
     DLGTEST_NOTIMPL(get_NumberFormat, BSTR*)
     DLGTEST_NOTIMPL(put_NumberFormat, BSTR)
     DLGTEST_NOTIMPL(put_CategoryGroup, LONG, LONG, BSTR)
+    DLGTEST_NOTIMPL(put_CrossesAt, LONG, double)
 };
 
 class SeriesBase : public Dispatched<IQVChartSeries> {

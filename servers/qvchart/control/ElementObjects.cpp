@@ -17,6 +17,7 @@
 #include "servers/qvchart/model/ChartValueAxis.h"
 #include "servers/qvchart/model/VariantHelpers.h"
 
+#include <cmath>
 #include <memory>
 #include <new>
 #include <string>
@@ -899,6 +900,17 @@ protected:
         if (level < 1 || level > 8 || start < 0 || start > 1000000)
             return E_INVALIDARG;
         a->AddCategoryGroup(int(level), int(start), std::u16string(text, SysStringLen(text)).substr(0, 1023));
+        return S_OK;
+    }
+    STDMETHODIMP put_CrossesAt(LONG kind, double value) override
+    {
+        auto* a = dynamic_cast<CChartCategoryAxis*>(Axis());
+        if (!a || !a->Scale().workbookRule)
+            return S_OK;
+        if (kind != QVAxisCrossesAutomatic && kind != QVAxisCrossesMinimum && kind != QVAxisCrossesMaximum &&
+            kind != QVAxisCrossesCustom)
+            return E_INVALIDARG;
+        a->SetCrossing(int(kind), std::isfinite(value) ? value : 0.0);
         return S_OK;
     }
 

@@ -146,6 +146,18 @@ bool CChartCategoryAxis::TurnLabels(int size)
     return true;
 }
 
+bool CChartCategoryAxis::LabelsAbove() const
+{
+    // Across a reversed value axis the minimum is at the top: an axis crossing anywhere but at
+    // the maximum stands at or above the middle from there (0 and the minimum at the top).
+    const CChartValueAxis* values = m_chart ? m_chart->ValueAxis() : nullptr;
+    if (!values || !m_scale.workbookRule || m_rotated)
+        return false;
+    if (values->Scale().reversed)
+        return m_crossing != QVAxisCrossesMaximum;
+    return m_crossing == QVAxisCrossesMaximum;
+}
+
 void CChartCategoryAxis::MoveBy(float dLeft, float dTop, float dRight, float dBottom)
 {
     if (m_rotated)
@@ -290,7 +302,7 @@ void CChartCategoryAxis::PlaceMajorTick(TickCursor& cursor)
     const CChartValueAxis* values = m_chart ? m_chart->ValueAxis() : nullptr;
     const CChartPlotArea* plot = m_chart ? m_chart->PlotArea() : nullptr;
     if (m_scale.workbookRule && m_innerHeight > 0 && values && plot) {
-        if (values->Scale().reversed) {
+        if (LabelsAbove()) {
             cursor.labelBox[3] = cursor.box[3] - 2.0f;
             cursor.labelBox[1] = cursor.labelBox[3] - m_innerHeight;
         } else if (cursor.box[3] < plot->bottom - 1.0f) {

@@ -39,6 +39,19 @@ public:
     void ClearCategoryGroups() { m_groups.clear(); }
     void AddCategoryGroup(int level, int start, std::u16string text);
 
+    // Where a file's horizontal axis stands on the value axis: QVAxisCrossesAutomatic (at 0,
+    // the chart's own rule), QVAxisCrossesMinimum, QVAxisCrossesMaximum, or QVAxisCrossesCustom
+    // at `value` (kept inside the value axis's run). Kept over layouts.
+    void SetCrossing(int kind, double value)
+    {
+        m_crossing = kind;
+        m_crossingValue = value;
+    }
+    int Crossing() const { return m_crossing; }
+    double CrossingValue() const { return m_crossingValue; }
+    // The labels of an axis at the top of the plot stand above it.
+    bool LabelsAbove() const;
+
 protected:
     void BuildAxis() override;
     void DrawTicksAndLabels(ICurve2* curve) override;
@@ -71,6 +84,8 @@ private:
     IQVDataSource* m_labelsSource = nullptr;
     bool m_numeric = false;
     bool m_textScale = false;
+    int m_crossing = QVAxisCrossesAutomatic;
+    double m_crossingValue = 0;
 };
 
 } // namespace qvchart

@@ -202,7 +202,14 @@ void CChartPlotArea::AdjustForAxisLabels(int type)
     bottom -= float(vh);
     auto [cw, ch] = m_categoryAxis->GetLabelExtent();
     left += float(cw);
-    bottom -= float(ch);
+    // A file's horizontal axis crossing at the top's end of the value axis has its labels above
+    // the plot: their room is taken there (below, the labels ran over the chart's title).
+    const int crossing = m_categoryAxis->Crossing();
+    const bool atTop = m_valueAxis->Scale().reversed ? crossing == QVAxisCrossesMinimum : crossing == QVAxisCrossesMaximum;
+    if (atTop && m_categoryAxis->LabelsAbove())
+        top += float(ch);
+    else
+        bottom -= float(ch);
     m_stack.running.clear();
 }
 
@@ -300,7 +307,23 @@ void CChartPlotArea::PositionAxes()
     float z = v.minimum <= 0 ? float(v.scale * v.minimum) : 0.0f;
     if (!std::isfinite(z))
         z = 0;
-    if (v.reversed) {
+    const double span = v.maximum - v.minimum;
+    if (const int crossing = m_categoryAxis->Crossing();
+        m_categoryAxis->Scale().workbookRule && crossing != QVAxisCrossesAutomatic && span > 0 && std::isfinite(span)) {
+        // A file's axis crossing at the value axis's minimum, maximum or a value of its own:
+        // its share of the run from the minimum, measured from the minimum's end.
+        const double at = crossing == QVAxisCrossesMinimum   ? v.minimum
+                          : crossing == QVAxisCrossesMaximum ? v.maximum
+                                                             : std::clamp(m_categoryAxis->CrossingValue(), v.minimum, v.maximum);
+        const double share = (at - v.minimum) / span;
+        const bool rotated = m_categoryAxis->Rotated();
+        const double length = rotated ? right - left : bottom - top;
+        const float from = float(length * (v.reversed ? 1.0 - share : share));
+        if (!rotated)
+            m_categoryAxis->SetBox(left, top, right, bottom - from);
+        else
+            m_categoryAxis->SetBox(left + from, top, right, bottom);
+    } else if (v.reversed) {
         // Measured from the other end, by this box's scale (the axis has not run over it yet).
         const double span = v.maximum - v.minimum;
         const double length = m_categoryAxis->Rotated() ? right - left : bottom - top;

@@ -177,6 +177,11 @@ struct IQVChartAxis : IDispatch {
     // the next group of its level, labelled under them; a null text drops every group. It holds
     // from the next layout; other axes ignore it.
     STDMETHOD(put_CategoryGroup)(LONG level, LONG start, BSTR text) PURE;
+    // Outside the type library: where the horizontal category (or X) axis of a chart read from
+    // a file stands on the value axis, as the type library's QVAxisCrosses: automatic (-4105, at
+    // 0), minimum (4), maximum (2), or custom (-4114) at value. It holds from the next layout;
+    // other axes and charts made here ignore it.
+    STDMETHOD(put_CrossesAt)(LONG kind, double value) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVChartAxis, "6A974B57-C7CC-4F08-940D-6F2FA381C0CC");
 

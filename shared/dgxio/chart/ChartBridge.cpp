@@ -40,12 +40,15 @@ constexpr std::uint32_t scatterLine = 2, scatterLineMarker = 3, scatterMarker = 
 constexpr std::uint32_t shapeCone = 1, shapeConeToMax = 2, shapeBox = 3, shapeCylinder = 4, shapePyramid = 5,
                         shapePyramidToMax = 6;
 constexpr std::uint32_t axPosB = 1, axPosL = 2, axPosT = 4;
-constexpr std::uint32_t crossesAutoZero = 1;
+constexpr std::uint32_t crossesAutoZero = 1, crossesMax = 2, crossesMin = 3;
 constexpr std::uint32_t tickCross = 1, tickIn = 2, tickNone = 3, tickOut = 4;
 constexpr std::uint32_t labelsNone = 4;
 constexpr std::uint32_t legendBottom = 1, legendRight = 4, legendTop = 5;
 constexpr std::uint32_t orientationMaxMin = 1, orientationMinMax = 2;
 } // namespace lit
+
+// The chart's crossing rules (the type library's QVAxisCrosses).
+enum : LONG { kCrossesAutomatic = -4105, kCrossesCustom = -4114, kCrossesMaximum = 2, kCrossesMinimum = 4 };
 
 // Plot-area chart kinds, in the order of the plot area's choice.
 enum PlotKind : std::uint32_t {
@@ -1130,17 +1133,22 @@ struct COOXMLChart::Context {
             if (const ch::C_CT_ValAx* v = plot->valAx_at(i)) {
                 // Beside another value axis (scatter and bubble charts), the horizontal one holds
                 // the X values: the chart's category axis.
-                if (!categories && Horizontal(v->get_axPos()))
+                const bool x = !categories && Horizontal(v->get_axPos());
+                if (x)
                     bridge.m_chart->get_CategoryAxis(axis.put());
                 else
                     bridge.m_chart->get_ValueAxis(axis.put());
                 ReadAxis(axis.p, v);
+                if (x)
+                    ReadCrossing(axis.p, v);
             } else if (const ch::C_CT_CatAx* c = plot->catAx_at(i)) {
                 bridge.m_chart->get_CategoryAxis(axis.put());
                 ReadAxis(axis.p, c);
+                ReadCrossing(axis.p, c);
             } else if (const ch::C_CT_DateAx* d = plot->dateAx_at(i)) {
                 bridge.m_chart->get_CategoryAxis(axis.put());
                 ReadAxis(axis.p, d);
+                ReadCrossing(axis.p, d);
             }
         }
         Ref<IQVPlotArea> area;
@@ -1152,6 +1160,22 @@ struct COOXMLChart::Context {
                 keep_axis_lines(bridge.m_chart, plot);
         }
         return any;
+    }
+
+    // Where the horizontal axis stands on the value axis: at 0, the value axis's minimum or
+    // maximum, or a value of its own (crossesAt).
+    template <class Axis>
+    static void ReadCrossing(IQVChartAxis* axis, const Axis* e)
+    {
+        if (!axis || !Horizontal(e->get_axPos()))
+            return;
+        if (const ch::C_CT_Double* at = e->get_crossesAt(); at && at->get_val().has() && std::isfinite(at->get_val().value)) {
+            axis->put_CrossesAt(kCrossesCustom, at->get_val().value);
+        } else if (const ch::C_CT_Crosses* c = e->get_crosses(); c && c->get_val().has()) {
+            const std::uint32_t v = c->get_val().value;
+            axis->put_CrossesAt(v == lit::crossesMax ? kCrossesMaximum : v == lit::crossesMin ? kCrossesMinimum : kCrossesAutomatic,
+                                0.0);
+        }
     }
 
     static bool Horizontal(const ch::C_CT_AxPos* pos)

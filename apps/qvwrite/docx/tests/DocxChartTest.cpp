@@ -1705,6 +1705,63 @@ TEST_F(DocxChart, CategoryLabelsStandNextToAnAxisInsideThePlot)
     }
 }
 
+// A scatter chart's X axis stands where its part says it crosses the value axis: at its maximum
+// (at the top, its labels above it), its minimum, or a value of its own; automatic at 0. It
+// stood at 0 whatever the part said.
+TEST_F(DocxChart, TheXAxisStandsWhereItCrossesTheValueAxis)
+{
+    const std::string series = "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:tx><c:v>Points</c:v></c:tx><c:xVal>" +
+                               Points("numLit", {"1", "2", "3"}) + "</c:xVal><c:yVal>" +
+                               Points("numLit", {"-4", "2", "8"}) + "</c:yVal></c:ser>";
+    const struct {
+        const char* crossing;
+        const char* level; // the value label the X axis's labels stand beside
+        bool above;
+        bool foot; // at the plot's foot the labels keep the band below it
+    } cases[] = {
+        {"", "0", false, false},
+        {"<c:crosses val=\"max\"/>", "8", true, false},
+        {"<c:crosses val=\"min\"/>", "-4", false, true},
+        {"<c:crossesAt val=\"4\"/>", "4", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.crossing);
+        const std::string plot =
+            "<c:scatterChart><c:scatterStyle val=\"marker\"/>" + series + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:scatterChart>"
+            "<c:valAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/>" + std::string(c.crossing) +
+            "<c:majorUnit val=\"1\"/></c:valAx>"
+            "<c:valAx><c:axId val=\"2\"/><c:scaling><c:max val=\"8\"/><c:min val=\"-4\"/></c:scaling><c:axPos val=\"l\"/>"
+            "<c:crossAx val=\"1\"/><c:majorUnit val=\"2\"/></c:valAx>";
+        Doc doc;
+        IQVChart* chart = ImportPart(ChartPart(plot), doc);
+        ASSERT_TRUE(chart);
+        chart->Release();
+        // The page draws the X labels (0 to 4), then the value labels from the maximum ("8").
+        std::map<std::string, int> values;
+        int x = 0;
+        int drawnPart = 0; // 1 the X labels, 2 the value labels
+        for (const DrawnText& t : PageTexts(*doc, 0)) {
+            if (t.text == "After" || (drawnPart == 1 && t.text == "8") || t.text == "Points")
+                drawnPart = t.text == "After" ? 1 : t.text == "8" ? 2 : 3;
+            if (drawnPart == 1 && t.text == "1")
+                x = t.y;
+            else if (drawnPart == 2)
+                values.emplace(t.text, t.y);
+        }
+        ASSERT_TRUE(x && values.count(c.level) && values.count("2") && values.count("4")) << JoinedTexts(PageTexts(*doc, 0));
+        const int step = std::abs(values["4"] - values["2"]);
+        const int offset = x - values[c.level];
+        if (c.above)
+            EXPECT_LT(offset, 0) << "above the axis";
+        else
+            EXPECT_GT(offset, 0) << "under the axis";
+        if (c.foot)
+            EXPECT_GT(offset, step) << "under the plot's foot";
+        else
+            EXPECT_LT(std::abs(offset), step) << "within a step of the axis";
+    }
+}
+
 // A title of several paragraphs prints line under line, and the plot area stands below its last
 // line: drawn as one line, its breaks printed as boxes ("Sales?by region") and the text ran off the
 // chart's sides. One line keeps its place.
