@@ -69,7 +69,7 @@ CSGotoDialog::CSGotoDialog(CSDoc* sheet, cells::CTX& ctx, CWnd* parent)
 
 CSGotoDialog::~CSGotoDialog() = default;
 
-int CSGotoDialog::CurrentKind()
+int CSGotoDialog::CurrentKindForTesting()
 {
     return g_currentKind;
 }

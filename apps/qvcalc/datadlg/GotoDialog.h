@@ -41,7 +41,7 @@ public:
     // Pagination runs of this dialog (at most one: the count is kept).
     int repaginations = 0;
 
-    static int CurrentKind();
+    static int CurrentKindForTesting();
     static void ResetCurrentKindForTesting();
 
 protected:

@@ -452,7 +452,7 @@ void CSSheetDrawingLayer::OnSignal(const ctx::c_ctx& c, LONG code)
     }
 }
 
-SIZE CSSheetDrawingLayer::SurfaceSize() const
+SIZE CSSheetDrawingLayer::SurfaceSizeForTesting() const
 {
     LONG w = 0, h = 0;
     if (m_surface) {

@@ -50,7 +50,7 @@ public:
     // (factor from points, under key 0x57), values below 1 raised to 1; 0 for no number.
     double SizeFromBoxText(std::u16string_view text) const;
     // The surface's size (it grows with the window and never shrinks).
-    SIZE SurfaceSize() const;
+    SIZE SurfaceSizeForTesting() const;
     qvo::TPtr<qvo::I_entity> DriverForTesting() const { return m_driver; }
 
     // The window's mouse, key and cursor messages go to the drawing layer's driver first (not

@@ -13,7 +13,7 @@ BOOL CSNumberPage::OnInitDialog()
     return base && DoInitDialog();
 }
 
-int CSNumberPage::SelectedCategory() const
+int CSNumberPage::SelectedCategoryForTesting() const
 {
     if (!m_hWnd)
         return -1;

@@ -12,7 +12,7 @@ public:
     ~CSNumberPage() override;
     CWnd* GetHostWnd() override { return this; }
     // The category shown (-1 none) and whether its panel is visible.
-    int SelectedCategory() const;
+    int SelectedCategoryForTesting() const;
 
     BOOL OnSetActive() override;
     BOOL OnKillActive() override;

@@ -285,7 +285,7 @@ HMENU CSStatusBarImpl::LoadSpellingMenu(HMENU& loaded, bool mainBar)
     return popup;
 }
 
-std::u16string CSStatusBarImpl::GetSuggestionSlot(int slot) const
+std::u16string CSStatusBarImpl::SuggestionSlotForTesting(int slot) const
 {
     return slot >= 0 && slot < 10 ? m_slots[slot] : std::u16string();
 }

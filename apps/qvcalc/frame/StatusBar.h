@@ -80,7 +80,7 @@ public:
     // "Always Suggest" is on. Null without a spelling language or the resource.
     HMENU LoadSpellingMenu(HMENU& loaded, bool mainBar);
     // The suggestion of a menu slot (empty for a slot the menu did not fill).
-    std::u16string GetSuggestionSlot(int slot) const;
+    std::u16string SuggestionSlotForTesting(int slot) const;
     // The misspelt word's first occurrence in the cell's text becomes the slot's suggestion,
     // entered into the cell as the user would type it; nothing without a grid view or the word.
     void ReplaceWithSuggestion(int slot);

@@ -183,7 +183,7 @@ void CSChartView::OnDestroy()
 
 // ---- geometry ----
 
-DblRect CSChartView::ChartRect() const
+DblRect CSChartView::ChartRectForTesting() const
 {
     TPtr<I_anchor> anchor = query<I_anchor>(m_chartObject);
     return anchor ? FromQvo(anchor->get_rect(m_ctx)) : DblRect{};

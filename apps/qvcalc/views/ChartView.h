@@ -95,7 +95,7 @@ public:
     const chartsheet::DRect& PageRect() const { return m_rcPage; }
     const chartsheet::DRect& PrintRect() const { return m_rcPrint; }
     // The chart object's rectangle in points; empty without a chart.
-    chartsheet::DRect ChartRect() const;
+    chartsheet::DRect ChartRectForTesting() const;
 
 private:
     // Drops the chart held (the handler lets go of it first).

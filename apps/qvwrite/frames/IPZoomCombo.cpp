@@ -52,9 +52,9 @@ CWIPZoomCombo::~CWIPZoomCombo()
             n.Empty();
 }
 
-CString CWIPZoomCombo::GetName(int i) { return i >= 0 && i < NameSlots ? Shared().names[size_t(i)] : CString(); }
+CString CWIPZoomCombo::NameForTesting(int i) { return i >= 0 && i < NameSlots ? Shared().names[size_t(i)] : CString(); }
 
-int CWIPZoomCombo::GetLivingCount() { return Shared().living; }
+int CWIPZoomCombo::LivingCountForTesting() { return Shared().living; }
 
 LRESULT CWIPZoomCombo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -22,8 +22,8 @@ public:
 
     BOOL GetSkipNextApply() const { return m_bSkipNextApply; }
     // The shared names; empty past the end.
-    static CString GetName(int i);
-    static int GetLivingCount();
+    static CString NameForTesting(int i);
+    static int LivingCountForTesting();
 
 protected:
     afx_msg void OnSelChange();

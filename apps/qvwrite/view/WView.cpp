@@ -1681,5 +1681,5 @@ CWView* GetActiveWView()
     if (auto* frame = dynamic_cast<CFrameWnd*>(main))
         if (auto* view = dynamic_cast<CWView*>(frame->GetActiveView()))
             return view;
-    return g_lastActivated;
+    return CWView::GetLastActivatedView();
 }

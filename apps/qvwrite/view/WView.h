@@ -512,7 +512,7 @@ public:
     // address); elsewhere the tip goes.
     void UpdateLinkTip(CPoint point);
     // The tip's text while it is shown; empty otherwise.
-    CString GetLinkTipText() const;
+    CString LinkTipTextForTesting() const;
     // Insert frame (38576): over a selection of the main text the selection moves into a new
     // frame at its start (a third of the text area wide and a quarter high, plus the margins);
     // otherwise the frame tool is armed and the next press draws the frame.
@@ -842,7 +842,7 @@ public:
     void ApplyBorders(BOOL lineChoice);
     // The same with the sides given (bits 1 left, 2 right, 4 top, 8 bottom; 0 none).
     void ApplyBorderSides(int mask, BOOL lineChoice);
-    static UINT GetLastBorderCommand();
+    static UINT LastBorderCommandForTesting();
     // The colour the border-colour picker shows: the view's border colour, else (CLR_INVALID
     // there) the colour of the side the last side command named, of the border group at the
     // selection; CLR_INVALID when neither gives one.

@@ -38,7 +38,7 @@ int SidesOf(UINT command)
 
 } // namespace
 
-UINT CWView::GetLastBorderCommand() { return g_lastBorderCommand; }
+UINT CWView::LastBorderCommandForTesting() { return g_lastBorderCommand; }
 void CWView::ResetBorderCommandForTesting() { g_lastBorderCommand = 0; }
 
 void CWView::ApplyBorders(BOOL lineChoice) { ApplyBorderSides(SidesOf(g_lastBorderCommand), lineChoice); }

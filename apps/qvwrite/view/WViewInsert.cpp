@@ -323,7 +323,7 @@ void CWView::UpdateLinkTip(CPoint point)
     m_bLinkTipShown = TRUE;
 }
 
-CString CWView::GetLinkTipText() const { return m_bLinkTipShown ? m_strLinkTipShown : CString(); }
+CString CWView::LinkTipTextForTesting() const { return m_bLinkTipShown ? m_strLinkTipShown : CString(); }
 
 BOOL CWView::FollowsOnClick(CTextBody* body, int pos, BOOL ctrl)
 {

@@ -102,7 +102,7 @@ TEST_F(GotoDialog, ListsPagesOnceAlignsRowsAndRemembersTheKind)
 {
     {
         Run run(m_sheet);
-        EXPECT_EQ(CSGotoDialog::CurrentKind(), CSIDC_GOTO_CELL);
+        EXPECT_EQ(CSGotoDialog::CurrentKindForTesting(), CSIDC_GOTO_CELL);
         EXPECT_TRUE(run.Entries().empty());
         run.Click(CSIDC_GOTO_PAGE);
         const auto pages = run.Entries();
@@ -119,7 +119,7 @@ TEST_F(GotoDialog, ListsPagesOnceAlignsRowsAndRemembersTheKind)
         CSDoc* small = m_wb->GetSheet(1);
         Enter(*small, 0, 9, u"last");
         Run run(small);
-        EXPECT_EQ(CSGotoDialog::CurrentKind(), CSIDC_GOTO_PAGE);
+        EXPECT_EQ(CSGotoDialog::CurrentKindForTesting(), CSIDC_GOTO_PAGE);
         run.Click(CSIDC_GOTO_ROW);
         const auto rows = run.Entries();
         ASSERT_EQ(rows.size(), 10u);
@@ -131,7 +131,7 @@ TEST_F(GotoDialog, ListsPagesOnceAlignsRowsAndRemembersTheKind)
     booktest::Shown().clear();
     CSGotoDialog none(nullptr, *m_sheet->ctx(), nullptr);
     ASSERT_TRUE(none.Create(CSIDD_GOTO, nullptr));
-    EXPECT_EQ(CSGotoDialog::CurrentKind(), CSIDC_GOTO_ROW);
+    EXPECT_EQ(CSGotoDialog::CurrentKindForTesting(), CSIDC_GOTO_ROW);
     EXPECT_TRUE(none.IsDlgButtonChecked(CSIDC_GOTO_ROW));
     ::SetWindowTextW(::GetDlgItem(none.m_hWnd, CSIDC_GOTO_TARGET), u"1");
     ::SendMessageW(none.m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);

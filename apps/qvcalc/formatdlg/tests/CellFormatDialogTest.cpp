@@ -173,11 +173,11 @@ TEST(CellFormatDialog, NumberPageOpensOnTheFormatsCategory)
         CSCellFormatDialog d(0, nullptr, nullptr, CSPAGE_ALL);
         d.LoadFormat(c.mixed, f, CCCellValue(2.5));
         ASSERT_TRUE(d.Create());
-        EXPECT_EQ(d.NumberPage().SelectedCategory(), c.category);
+        EXPECT_EQ(d.NumberPage().SelectedCategoryForTesting(), c.category);
         // Away and back: the engine keeps its state.
         d.SetActivePage(1);
         d.SetActivePage(0);
-        EXPECT_EQ(d.NumberPage().SelectedCategory(), c.category);
+        EXPECT_EQ(d.NumberPage().SelectedCategoryForTesting(), c.category);
         d.DestroyWindow();
     }
     CSCellFormatDialog::ResetRememberedChoicesForTesting();

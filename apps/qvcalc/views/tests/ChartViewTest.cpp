@@ -150,15 +150,15 @@ TEST_F(ChartView, TheChartFillsNinetyPercentAndOnlyLargerResizesMoveIt)
     EXPECT_EQ(chart->ChartHandler()->GetChart(), chart->Chart());
     // 500 x 300 pixels are 375 x 225 points.
     ExpectRect(chart->PageRect(), 0, 0, 375, 225);
-    ExpectRect(chart->ChartRect(), 18.75, 11.25, 356.25, 213.75);
+    ExpectRect(chart->ChartRectForTesting(), 18.75, 11.25, 356.25, 213.75);
 
     // 4 by 4 pixels (3 points each way, 4.2 together): the chart stays.
     SizeClient(504, 304);
     ExpectRect(chart->ViewRect(), 0, 0, 504, 304);
-    ExpectRect(chart->ChartRect(), 18.75, 11.25, 356.25, 213.75);
+    ExpectRect(chart->ChartRectForTesting(), 18.75, 11.25, 356.25, 213.75);
     // 100 pixels wider: back at 90 %, centred.
     SizeClient(600, 304);
-    ExpectRect(chart->ChartRect(), 22.5, 11.4, 427.5, 216.6);
+    ExpectRect(chart->ChartRectForTesting(), 22.5, 11.4, 427.5, 216.6);
 
     // Drawn inside its rectangle, nothing in the margin round it.
     HDC screen = ::GetDC(nullptr);

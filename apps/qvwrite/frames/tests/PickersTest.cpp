@@ -384,15 +384,15 @@ TEST(IPZoomCombo, NamesLiveWithTheirBoxes)
         {
             ZoomStringScope missing(nullptr);
             CWIPZoomCombo uncounted; // keeps the names there are
-            EXPECT_EQ(CWIPZoomCombo::GetLivingCount(), 1);
+            EXPECT_EQ(CWIPZoomCombo::LivingCountForTesting(), 1);
         }
         CWIPZoomCombo second;
-        EXPECT_EQ(CWIPZoomCombo::GetLivingCount(), 2);
-        EXPECT_EQ(CWIPZoomCombo::GetName(6), CString(u"7"));
-        EXPECT_EQ(CWIPZoomCombo::GetName(7), CString());
+        EXPECT_EQ(CWIPZoomCombo::LivingCountForTesting(), 2);
+        EXPECT_EQ(CWIPZoomCombo::NameForTesting(6), CString(u"7"));
+        EXPECT_EQ(CWIPZoomCombo::NameForTesting(7), CString());
     }
-    EXPECT_EQ(CWIPZoomCombo::GetLivingCount(), 0);
-    EXPECT_EQ(CWIPZoomCombo::GetName(0), CString());
+    EXPECT_EQ(CWIPZoomCombo::LivingCountForTesting(), 0);
+    EXPECT_EQ(CWIPZoomCombo::NameForTesting(0), CString());
 }
 
 TEST_F(Pickers, InPlaceZoomBoxAppliesOnceAndKeepsTyping)

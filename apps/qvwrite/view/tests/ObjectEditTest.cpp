@@ -900,14 +900,14 @@ TEST_F(ViewHyperlink, ALinksTipShowsItsAddressWhileTheMouseRestsOnIt)
     view->DocToDevice(x, y);
     TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, x + 3, y + view->ToDevice(size.cy, FALSE) / 2);
     TestPumpMessages();
-    const std::u16string shown(view->GetLinkTipText().View());
+    const std::u16string shown(view->LinkTipTextForTesting().View());
     EXPECT_EQ(shown, u"http://example.org/\r\nCtrl+click to follow the link");
     // Away from the link the tip goes.
     view->GetCaretRect(body, 0, x, y, &size);
     view->DocToDevice(x, y);
     TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, x + 1, y + view->ToDevice(size.cy, FALSE) / 2);
     TestPumpMessages();
-    EXPECT_TRUE(view->GetLinkTipText().IsEmpty());
+    EXPECT_TRUE(view->LinkTipTextForTesting().IsEmpty());
 }
 
 TEST_F(ViewObjectEdit, LinkModeLinksTheNextFrameClickedAsOneStep)

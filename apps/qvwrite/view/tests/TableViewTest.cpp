@@ -924,7 +924,7 @@ TEST_F(ViewModes, BorderSidesLinesAndNoneOnParagraphsAndCells)
     // The bottom command toggles the bottom side off; it stays the last command of every view.
     Command(38501);
     EXPECT_EQ(body->borderGroups[0].sides, 7);
-    EXPECT_EQ(CWView::GetLastBorderCommand(), 38501u);
+    EXPECT_EQ(CWView::LastBorderCommandForTesting(), 38501u);
     Command(38940);
     EXPECT_TRUE(body->borderGroups.GetCount() == 0 || body->borderGroups[0].sides == 0);
     EXPECT_EQ(view->m_nBorderPenStyle, 5);

@@ -91,7 +91,7 @@ TEST_F(SpellingMenu, SuggestionsComeFirstInTheSpellersOrderAndAChoiceIsEntered)
     EXPECT_EQ(Items(menu), expected);
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(ItemText(menu, i), offered[size_t(i)]) << i;
-        EXPECT_EQ(impl.GetSuggestionSlot(n - 1 - i), offered[size_t(i)]) << "the slot of the item's command";
+        EXPECT_EQ(impl.SuggestionSlotForTesting(n - 1 - i), offered[size_t(i)]) << "the slot of the item's command";
     }
     EXPECT_TRUE(::GetMenuState(menu, ID_S_SPELL_AUTO_RECOGNIZE, MF_BYCOMMAND) & MF_CHECKED);
     ::DestroyMenu(loaded);
@@ -121,7 +121,7 @@ TEST_F(SpellingMenu, WithoutSuggestionsOrLanguageTheMenuStaysBare)
         HMENU menu = impl.LoadSpellingMenu(loaded, c.mainBar);
         ASSERT_NE(menu, nullptr) << c.what;
         EXPECT_EQ(Items(menu), bare) << c.what;
-        EXPECT_EQ(impl.GetSuggestionSlot(0), u"") << c.what;
+        EXPECT_EQ(impl.SuggestionSlotForTesting(0), u"") << c.what;
         ::DestroyMenu(loaded);
     }
     // A correct cell: the pane's own commands only.
