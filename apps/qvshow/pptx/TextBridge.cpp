@@ -518,6 +518,13 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
             Overlay(run.format, ReadRunProperties(doc, RunProperties(p, i), fonts));
             chars.push_back(run);
         }
+        // An empty paragraph is sized by its end mark's properties (its line is drawn in them);
+        // other marks go with the run before them.
+        if (const auto* endRPr = p && LONG(all.size()) == paraStart ? p->get_endParaRPr() : nullptr) {
+            CharRun mark{paraStart, paraStart + 1, levelChars[level]};
+            Overlay(mark.format, ReadRunProperties(doc, endRPr, fonts));
+            chars.push_back(mark);
+        }
         para.end = LONG(all.size()) + 1; // with its end mark
         paras.push_back(para);
     }

@@ -264,7 +264,9 @@ std::string WriteRtf(const TextStore& store, LONG from, LONG to)
                        cp.charSet == SYMBOL_CHARSET);
                 w.out += '}';
             }
-            if (mark && runEnd < store.Length()) {
+            // The final mark goes unwritten (a reader takes the last \par as it), but for an
+            // empty last paragraph, whose mark is then the one before it.
+            if (mark && (runEnd < store.Length() || (paraStart == runEnd - 1 && paraStart > 0))) {
                 w.CharFormat(cp); // the mark's own format
                 w.out += "\\par\n";
             }

@@ -117,6 +117,24 @@ TEST(Rtf, RoundTripKeepsEveryRun)
     EXPECT_EQ(StreamOut(b), rtf);
 }
 
+// A story whose last paragraph is empty keeps it through RTF written and read again (the
+// presentation editor's undo steps and its clipboard copies go that way): the reader takes the
+// last \par as the final mark, so the writer gives that paragraph's mark one.
+TEST(Rtf, AnEmptyLastParagraphSurvivesTheRoundTrip)
+{
+    for (const std::u16string text : {u"one\r", u"\r", u"one\r\r", u"one"}) {
+        TestHost host;
+        Services a(host);
+        a.ts->TxSetText(text.c_str());
+        const std::string rtf = StreamOut(a);
+        TestHost host2;
+        Services b(host2);
+        EXPECT_GT(StreamIn(b, rtf), 0);
+        EXPECT_EQ(b.Text(), a.Text()) << rtf;
+        EXPECT_EQ(StreamOut(b), rtf);
+    }
+}
+
 TEST(Rtf, WrittenRtfAfterReadingIsOurOwn)
 {
     TestHost host;

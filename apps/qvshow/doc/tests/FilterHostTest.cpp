@@ -805,8 +805,8 @@ TEST_F(FilterHost, ARunsSymbolFontDrawsItsCharacters)
 
 // A .ppt text that ends with a paragraph mark has an empty paragraph after it, to which its last
 // runs reach (one character past the text). The text's last line keeps its own spacing: the empty
-// paragraph's small size went to it (the control holds no paragraph after the mark), and the
-// line stood closer to the one before than the others do.
+// paragraph's small size went to it, and the line stood closer to the one before than the
+// others do.
 TEST_F(FilterHost, AnEmptyParagraphAfterTheLastMarkLeavesTheLastLinesSpacing)
 {
     pptxtest::DrawingClasses classes;

@@ -533,6 +533,32 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
         EXPECT_NE(xml.find(want), std::string::npos) << want << " in " << xml;
 }
 
+// An empty paragraph takes the size of its end mark's properties (its line is drawn in them, a
+// table cell's empty last paragraph of 8 points made its row as tall as a 24-point line); a
+// paragraph with characters keeps its mark with them.
+TEST_F(Pptx, AnEmptyParagraphIsSizedByItsEndMark)
+{
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({pptxtest::Shape(
+        2, "", 0, 0, 127000, 127000,
+        "<a:p><a:r><a:rPr sz=\"2400\"/><a:t>one</a:t></a:r><a:endParaRPr sz=\"1000\"/></a:p>"
+        "<a:p><a:endParaRPr sz=\"1200\"/></a:p>"
+        "<a:p><a:r><a:rPr sz=\"2400\"/><a:t>two</a:t></a:r></a:p><a:p><a:endParaRPr sz=\"800\"/></a:p>")});
+    Doc doc = Load(deck);
+    const CPText* t = doc->Slides()->GetFirst()->ObjectsInZOrder()[0]->GetText();
+    ASSERT_EQ(t->GetString(), u"one\r\rtwo\r");
+    auto sizeAt = [&](LONG at) {
+        for (const CharRun& r : t->CharRuns())
+            if (r.start <= at && at < r.end)
+                return (r.format.mask & kCharSize) ? int(r.format.size) : 0;
+        return -1;
+    };
+    EXPECT_EQ(sizeAt(3), 24); // "one"'s mark
+    EXPECT_EQ(sizeAt(4), 12); // the empty paragraph
+    EXPECT_EQ(sizeAt(8), 24); // "two"'s mark
+    EXPECT_EQ(sizeAt(9), 8);  // the empty last paragraph, one past the text
+}
+
 // The text records a drawing made: x, text (non-ASCII as <code>) and "rtl" where it reads right
 // to left, one line each.
 std::string TextRecords(HENHMETAFILE emf)

@@ -4,6 +4,7 @@
 #include "apps/qvshow/doc/tests/ShowTestEnv.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextHost.h"
+#include "apps/qvshow/text/TextRtf.h"
 #include "platform/richedit/public/RichEdit.h"
 #include "platform/user/Clipboard.h"
 #include "platform/win/GlobalMemory.h"
@@ -186,8 +187,8 @@ TEST_F(RichBridge, ReadBackStoresTheEditAsOneStep)
 }
 
 // A text whose last paragraph is empty (a .ppt's text ending with a paragraph mark) keeps that
-// paragraph through an edit: the mark went into the control's final mark and the edit read back
-// one paragraph fewer, lost on save.
+// paragraph through an edit and through its RTF: the mark went into the control's final mark,
+// and the edit read back one paragraph fewer, lost on save.
 TEST_F(RichBridge, ReadBackKeepsAnEmptyLastParagraph)
 {
     for (const std::u16string words : {u"One\rTwo\r", u"\r", u"One\r\r"}) {
@@ -204,6 +205,12 @@ TEST_F(RichBridge, ReadBackKeepsAnEmptyLastParagraph)
         host.Send(WM_CHAR, u'x', 0);
         ASSERT_TRUE(helper.ReadBack(*text, styles));
         EXPECT_EQ(text->GetString(), u"x" + words);
+        // The RTF of the clipboard (and of the editor's undo steps) keeps it too.
+        CPText* pasted = new CPText;
+        EXPECT_TRUE(qvshow::rtf::IntoText(*pasted, qvshow::rtf::FromText(*text, doc->FontTable(), slide),
+                                          doc->FontTable(), slide));
+        EXPECT_EQ(pasted->GetString(), u"x" + words);
+        pasted->ExternalRelease();
         text->ExternalRelease();
     }
 }
