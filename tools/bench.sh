@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The benchmark command: builds the optimised configuration (build-opt/, shared with the
 # test command) and runs every benchmark; each prints the outside peer's figure for the same
-# work beside its own. The default run takes the small sizes; --full adds the large ones
-# (QV_BENCH_FULL=1). Other arguments go to every benchmark (e.g. --benchmark_filter=Png).
+# work beside its own. The default run takes the small sizes (two of them where growth is
+# measured: a few minutes in all); --full adds the large ones (QV_BENCH_FULL=1, most of an hour).
+# Other arguments go to every benchmark (e.g. --benchmark_filter=Png). Each benchmark's time is
+# listed at the end, longest first.
 # A benchmark that fails or reports an error (a job that did not print, a peer that failed)
 # is named at the end and the command ends with status 1.
 # Then the spreadsheet opens and prints a book of formulas without cached values beside
 # LibreOffice and Gnumeric, with each one's time and peak memory (support/qvcells/bench/book.py;
-# QV_BOOK_FORMULAS sets its sizes, default 10000,30000 and with --full 100,000 too: Gnumeric alone
-# takes minutes on that one; empty skips it).
+# QV_BOOK_FORMULAS sets its sizes, default 3000,10000 and with --full 10,000, 30,000 and 100,000:
+# Gnumeric alone takes minutes on the last; empty skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 args=()
@@ -30,8 +32,8 @@ if [ ${#benches[@]} -eq 0 ]; then
   echo "There is no benchmark to build (is libbenchmark-dev installed?)." >&2
   exit 1
 fi
-default_book=10000,30000
-[ "${QV_BENCH_FULL:-0}" = "1" ] && default_book+=,100000
+default_book=3000,10000
+[ "${QV_BENCH_FULL:-0}" = "1" ] && default_book=10000,30000,100000
 book_sizes=${QV_BOOK_FORMULAS-$default_book}
 targets=("${benches[@]}")
 # Data the benchmarks read (the thesaurus's English file).
@@ -44,6 +46,8 @@ done
 [ -n "$book_sizes" ] && targets+=(qvcalc)
 cmake --build build-opt -j "$QV_JOBS" --target "${targets[@]}"
 failed=()
+took=()
+run_start=$SECONDS
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 for b in "${benches[@]}"; do
@@ -57,12 +61,17 @@ for b in "${benches[@]}"; do
     failed+=("$b: $(grep -o '[A-Za-z0-9_/]*[[:space:]]*ERROR OCCURRED: .*' "$log" | tr '\n' ';')")
   fi
   echo "-- $b took $((SECONDS - start)) s"
+  took+=("$((SECONDS - start)) $b")
 done
 if [ -n "$book_sizes" ]; then
   echo "== recalculation of a book (open and print)"
+  start=$SECONDS
   /usr/bin/python3 support/qvcells/bench/book.py --formulas "$book_sizes" --qvcalc build-opt/bin/qvcalc \
     || failed+=("recalculation of a book")
+  took+=("$((SECONDS - start)) book.py")
 fi
+echo "== seconds each, longest first ($((SECONDS - run_start)) s in all)"
+printf '%s\n' "${took[@]}" | sort -rn | head -15
 if [ ${#failed[@]} -ne 0 ]; then
   echo "Benchmarks that failed:" >&2
   printf '  %s\n' "${failed[@]}" >&2

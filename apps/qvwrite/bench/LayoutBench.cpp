@@ -53,12 +53,16 @@ void TableRows(benchmark::internal::Benchmark* b)
         b->Arg(2000);
 }
 
-// Pages, then the peer's input (0 the text, 1 its .odt).
+// Pages, then the peer's input (0 the text, 1 its .odt: with QV_BENCH_FULL only, each conversion
+// takes seconds).
 void PeerSizes(benchmark::internal::Benchmark* b)
 {
     for (int pages : {100, 300, 1000})
-        if (pages < 1000 || Full())
-            b->Args({pages, 0})->Args({pages, 1});
+        if (pages < 1000 || Full()) {
+            b->Args({pages, 0});
+            if (Full())
+                b->Args({pages, 1});
+        }
 }
 
 std::u16string Text(int pages)

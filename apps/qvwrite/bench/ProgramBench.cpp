@@ -182,10 +182,18 @@ void AbiWordConvertsOnePage(benchmark::State& state)
 
 } // namespace
 
+// Each of LibreOffice's conversions takes seconds: one in the default run, as many as ours with
+// QV_BENCH_FULL (tools/bench.sh --full).
+int PeerRuns(int full)
+{
+    const char* f = std::getenv("QV_BENCH_FULL");
+    return f && *f == '1' ? full : 1;
+}
+
 BENCHMARK(QvwritePrintsOnePageOnAWarmProfile)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(LibreOfficeConvertsOnePage)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(LibreOfficeConvertsOnePage)->Unit(benchmark::kMillisecond)->Iterations(PeerRuns(5));
 BENCHMARK(QvwritePrintsFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(LibreOfficeConvertsFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(LibreOfficeConvertsFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(PeerRuns(3));
 
 int main(int argc, char** argv)
 {

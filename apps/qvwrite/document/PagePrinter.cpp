@@ -232,7 +232,10 @@ void CWDocument::DrawPage(HDC dc, int page, CPagePaintHooks* hooks, CWView* view
     }
     // The notes of the page's references, at the foot of its text, under a short rule.
     std::optional<POINT> firstNote;
-    for (GFootNote* note : FootNotesOf(*main)) {
+    std::vector<GFootNote*> listed;
+    if (!printedNotes)
+        listed = FootNotesOf(*main);
+    for (GFootNote* note : printedNotes ? *printedNotes : listed) {
         CFrame* frame = note->GetNoteFrame();
         CTextBody* text = note->GetNoteBody();
         if (!frame || !text || CFrame::FirstPage(frame->GetPageRange(TRUE)) != page)
@@ -311,6 +314,14 @@ bool PrintPages(CWDocument& doc, HDC dc, const DOCINFOW& info)
     }
     bool ok = true;
     const int pages = doc.GetPageCount();
+    // Drawing changes no reference: the notes are listed once for every page.
+    CTextBody* main = doc.GetMainBody();
+    const std::vector<GFootNote*> notes = main ? FootNotesOf(*main) : std::vector<GFootNote*>();
+    struct Listed {
+        CWDocument& doc;
+        ~Listed() { doc.printedNotes = nullptr; }
+    } listed{doc};
+    doc.printedNotes = &notes;
     for (int page = 0; page < pages && ok; ++page) {
         paperOf(page);
         ResetDCW(dc, &mode);

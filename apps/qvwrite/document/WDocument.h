@@ -18,6 +18,7 @@
 class CTextBody;
 class CFrame;
 class GField;
+class GFootNote;
 class CWUndoRedoStack;
 class CWOpBigUndo;
 class CPrintDialog;
@@ -253,6 +254,9 @@ public:
     // left out, with the column lines that would follow it, and only its lines that meet it draw.
     void DrawPage(HDC dc, int page, CPagePaintHooks* hooks = nullptr, CWView* view = nullptr,
                   const RECT* clip = nullptr);
+    // While a print run draws its pages (null otherwise): the main text's footnotes, listed once
+    // for all its pages rather than again for each.
+    const std::vector<GFootNote*>* printedNotes = nullptr;
     // Prints every page through the framework's PDF driver into target (a relative target goes
     // to the open/save options' folder), through the active view when it shows this document;
     // options: the export's (null: the defaults). FALSE with a message when the driver is

@@ -327,12 +327,14 @@ GFieldTOCEntry::GFieldTOCEntry(int pos, CTextBody* body, GFieldTOC* owner, const
       m_pOwner(owner)
 {
     m_nKind = TOCEntry;
+    ++s_live;
 }
 
 GFieldTOCEntry::GFieldTOCEntry(const GFieldTOCEntry& source, GFieldTOC* owner, CTextBody* body)
     : GField(source), m_bPageNumber(source.m_bPageNumber), m_strText(source.m_strText), m_nTarget(source.m_nTarget),
       m_nEnd(source.m_nPos)
 {
+    ++s_live;
     m_pBody = body;
     if (owner)
         owner->AppendEntry(this);
@@ -340,6 +342,7 @@ GFieldTOCEntry::GFieldTOCEntry(const GFieldTOCEntry& source, GFieldTOC* owner, C
 
 GFieldTOCEntry::~GFieldTOCEntry()
 {
+    --s_live;
     if (m_pOwner)
         m_pOwner->RemoveEntry(this);
     // Tails left without their entry are dropped when their paragraph is laid out.

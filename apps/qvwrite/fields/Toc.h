@@ -65,6 +65,8 @@ public:
     // With an owner the copy joins the end of its chain.
     GFieldTOCEntry(const GFieldTOCEntry& source, GFieldTOC* owner, CTextBody* body);
     ~GFieldTOCEntry() override;
+    // Entries alive in the process: with none, the text's bookkeeping has no entry end to move.
+    static int LiveCount() { return s_live; }
 
     // Sets the owner of this entry and of those after it, taking each out of another owner's chain.
     void SetOwner(GFieldTOC* owner);
@@ -98,6 +100,11 @@ public:
     INT m_nTarget = 0;
     // The entry covers [m_nPos, m_nEnd]; the text bookkeeping moves it with the edits.
     INT m_nEnd = 0;
+
+private:
+    static inline int s_live = 0;
+
+public:
     GFieldTOC* m_pOwner = nullptr;
     GFieldTOCEntry* m_pNext = nullptr;
     GFieldTOCEntryTail* m_pFirstTail = nullptr; // not owned

@@ -5,6 +5,18 @@
 
 void TabStops::Reset()
 {
+    // The same sixteen default stops every time, whatever the table held: made once (every
+    // paragraph format starts from them, and adding sixteen stops one by one sorts sixteen times).
+    static const TabStops defaults = [] {
+        TabStops made{Unset{}};
+        made.ResetInPlace();
+        return made;
+    }();
+    *this = defaults;
+}
+
+void TabStops::ResetInPlace()
+{
     for (TabStop& s : m_stops) {
         s.pos = 0;
         s.defined = 0;

@@ -50,6 +50,9 @@ public:
     std::array<INT, 3> m_markers{-1, -1, -1};
 
 private:
+    struct Unset {};
+    explicit TabStops(Unset) {}
+    void ResetInPlace();
     void DeleteAt(int i);
     void DropOutOfRange();
 };

@@ -126,8 +126,8 @@ void CTextBody::ShiftForInsert(int p, int n, const char16_t* chars)
     for (int i = fields.GetCount() - 1; i >= 0 && fields[i]->m_nPos >= p; --i)
         fields[i]->SetPos(fields[i]->m_nPos + n);
     // A contents entry's end moves with the text at or before it, also when the entry itself
-    // stands before p.
-    for (int i = 0; i < fields.GetCount(); ++i)
+    // stands before p (every field is looked at: only when some entry exists).
+    for (int i = 0; GFieldTOCEntry::LiveCount() > 0 && i < fields.GetCount(); ++i)
         if (fields[i]->m_nKind == GField::TOCEntry)
             if (auto* entry = dynamic_cast<GFieldTOCEntry*>(fields[i]); entry && entry->m_nEnd >= p)
                 entry->m_nEnd = std::min(entry->m_nEnd + n, GetTextLength() - 3);

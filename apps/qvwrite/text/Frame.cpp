@@ -268,6 +268,8 @@ int CFrame::GetChainIndex() const
 {
     if (!contentBody)
         return 0;
+    if (knownChainIndex != -1)
+        return knownChainIndex;
     if (!contentBody->firstFrame)
         return -1;
     int i = 0;

@@ -82,6 +82,10 @@ public:
     CFrame* GetChainFrame(int n) const;
     // Index in the content chain: 0 without content body, -1 when absent from the chain.
     int GetChainIndex() const;
+    // While set (not -1), GetChainIndex answers with it: a caller walking the chain in order
+    // knows each frame's place, which GetChainIndex counts from the chain's start (KnownChainIndex
+    // sets it for a scope).
+    INT knownChainIndex = -1;
     // The first and only frame of a text-frame body may link to another frame of its anchor body.
     BOOL CanLinkTo(const CFrame* other) const;
     const std::u16string& GetContentText();
@@ -188,4 +192,24 @@ public:
 
 private:
     ULONGLONG ComputePageRange(BOOL choose);
+};
+
+// Gives a frame its place in its chain for a scope (CFrame::knownChainIndex).
+class KnownChainIndex {
+public:
+    KnownChainIndex(CFrame* frame, int index) : m_frame(frame)
+    {
+        if (m_frame)
+            m_frame->knownChainIndex = index;
+    }
+    ~KnownChainIndex()
+    {
+        if (m_frame)
+            m_frame->knownChainIndex = -1;
+    }
+    KnownChainIndex(const KnownChainIndex&) = delete;
+    KnownChainIndex& operator=(const KnownChainIndex&) = delete;
+
+private:
+    CFrame* m_frame;
 };

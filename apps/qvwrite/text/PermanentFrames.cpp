@@ -87,10 +87,25 @@ int CWDocument::GetFootnoteSpace(int page)
     s = std::clamp(s, 0, GetSectionCount() - 1);
     INT notes = 0;
     std::vector<GFootNote*> here;
-    for (int i = 0; i < main->fields.GetCount(); ++i) {
+    // The page of a position grows with the position and the fields stand in position order:
+    // the page's fields are one run of them, found by halving (every page of a long document
+    // had walked all its fields, at every pagination).
+    int i = 0;
+    for (int n = main->fields.GetCount(); n > 0;) {
+        const int half = n / 2;
+        if (main->FindFrameIndexAt(main->fields[i + half]->m_nPos) < page) {
+            i += half + 1;
+            n -= half + 1;
+        } else {
+            n = half;
+        }
+    }
+    for (; i < main->fields.GetCount(); ++i) {
         GField* field = main->fields[i];
-        if ((field->m_nKind != GField::FootNote && field->m_nKind != GField::Table) ||
-            main->FindFrameIndexAt(field->m_nPos) != page)
+        const int at = main->FindFrameIndexAt(field->m_nPos);
+        if (at > page)
+            break;
+        if ((field->m_nKind != GField::FootNote && field->m_nKind != GField::Table) || at != page)
             continue;
         if (field->m_nKind == GField::FootNote) {
             if (CTextBody* note = field->GetNoteBody(); note && note->firstFrame)
@@ -245,6 +260,8 @@ void CWDocument::LayoutHeadersFooters(int kind)
                 u->y = g + down;
                 changed = true;
             }
+            // The pages are walked in order: each knows its place in the chain.
+            const KnownChainIndex place(u, p);
             u->noteSpace = GetFootnoteSpace(p);
             const INT limit = c - down - up - u->noteSpace;
             if (u->maxHeight != limit) {
@@ -260,8 +277,11 @@ void CWDocument::LayoutHeadersFooters(int kind)
         // The pages are laid out again over their new heights.
         main->MarkAllForLayout();
         CFrame::DeferPageFrameUpdates(TRUE);
-        for (CFrame* f = main->firstFrame; f; f = f->next)
+        int index = 0;
+        for (CFrame* f = main->firstFrame; f; f = f->next, ++index) {
+            const KnownChainIndex place(f, index);
             f->UpdateRect(FALSE);
+        }
         CFrame::DeferPageFrameUpdates(FALSE);
     }
 }

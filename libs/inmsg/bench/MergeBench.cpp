@@ -115,7 +115,9 @@ void BM_XmllintQuery(benchmark::State& state)
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("/usr/bin/xmllint failed");
 }
-BENCHMARK(BM_XmllintQuery)->Unit(benchmark::kMillisecond);
+// Timed by the clock: the process's time is not this one's CPU, by which the library would run it
+// a hundred times and more to fill its half second.
+BENCHMARK(BM_XmllintQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

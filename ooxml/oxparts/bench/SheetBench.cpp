@@ -1,7 +1,7 @@
 // Reading and writing a large worksheet part through the handlers (QV_BENCH_CELLS cells, default
-// one million, ten to a row), beside libxml2's own reader over the same bytes as the floor. After
-// the benchmarks python3-openpyxl loads and writes a workbook of the same sheet for comparison
-// (bench_openpyxl.py).
+// 100,000, a million with QV_BENCH_FULL, ten to a row), beside libxml2's own reader over the same
+// bytes as the floor. After the benchmarks python3-openpyxl loads and writes a workbook of the same
+// sheet for comparison (bench_openpyxl.py).
 #include "ooxml/oxscopes/Scopes.h"
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Sax.h"
@@ -31,7 +31,8 @@ namespace sml = msox::ooxml::sml::_2006::main;
 std::size_t cell_count()
 {
     const char* n = std::getenv("QV_BENCH_CELLS");
-    return n ? std::strtoul(n, nullptr, 10) : 1000000;
+    const char* full = std::getenv("QV_BENCH_FULL");
+    return n ? std::strtoul(n, nullptr, 10) : full && *full == '1' ? 1000000 : 100000;
 }
 
 std::string column(std::size_t i)

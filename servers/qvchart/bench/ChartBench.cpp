@@ -1,7 +1,8 @@
-// Line and scatter charts of 100,000 points: building the chart and drawing it at 1000 × 800
-// pixels, timed apart; beside them cairo stroking the same polyline with its markers, the floor
-// any drawing of the chart has to pay; then LibreOffice drawing the same charts from an xlsx
-// (bench/soffice_chart.py), less what a 10-point chart costs it.
+// Line and scatter charts of 10,000 points (100,000 with QV_BENCH_FULL, tools/bench.sh --full):
+// building the chart and drawing it at 1000 × 800 pixels, timed apart; beside them cairo stroking
+// the same polyline with its markers, the floor any drawing of the chart has to pay; then
+// LibreOffice drawing the same charts from an xlsx (bench/soffice_chart.py), less what a 10-point
+// chart costs it.
 #include "servers/qvchart/control/ChartControl.h"
 
 #include "platform/com/ObjBase.h"
@@ -21,7 +22,10 @@
 
 namespace {
 
-constexpr int kPoints = 100000;
+const int kPoints = [] {
+    const char* full = std::getenv("QV_BENCH_FULL");
+    return full && *full == '1' ? 100000 : 10000;
+}();
 constexpr int kWidth = 1000, kHeight = 800;
 
 bool Setup()

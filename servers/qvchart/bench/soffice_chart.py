@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Times LibreOffice drawing the benchmark's charts, for comparison with bench_qvchart (which
 runs this script after its own measurements): openpyxl writes a workbook with a line chart and
-one with a scatter chart of 100,000 points, and one of each with 10 points; LibreOffice's
-headless conversion of each to PNG is timed, and the 10-point time (start-up, loading, the page)
-is taken off the large one. Skips when LibreOffice or openpyxl is missing."""
+one with a scatter chart of 10,000 points (100,000 when QV_BENCH_FULL is 1), and one of each
+with 10 points; LibreOffice's headless conversion of each to PNG is timed, and the 10-point time
+(start-up, loading, the page) is taken off the large one. Skips when LibreOffice or openpyxl is missing."""
 import os
 import shutil
 import subprocess
@@ -11,7 +11,7 @@ import sys
 import tempfile
 import time
 
-POINTS = 100000
+POINTS = 100000 if os.environ.get("QV_BENCH_FULL") == "1" else 10000
 
 
 def value_at(i):

@@ -1,6 +1,7 @@
-// The engine on sheets of 100,000 and 300,000 formulas (1,000,000 with --full): building it from typed text, a full
-// recalculation, recalculation after one change (one with few dependents, one at the head of
-// every chain), formula parse and print throughput, and the memory a cell takes.
+// The engine on sheets of 33,344 and 100,000 formulas (300,000 and 1,000,000 too with --full):
+// building it from typed text, a full recalculation, recalculation after one change (one with
+// few dependents, one at the head of every chain), formula parse and print throughput, and the
+// memory a cell takes.
 //
 // The sheet (R rows, see Sizes; 16 formula columns, so 16 R formulas):
 //   A      inputs: A(i) = i mod 97
@@ -28,8 +29,8 @@
 
 namespace {
 
-// The rows R, the benchmarks' argument: 6,250 and 18,750 (100,000 and 300,000 formulas), with
-// QV_BENCH_FULL (tools/bench.sh --full) also 62,500; QV_BENCH_ROWS runs that one size.
+// The rows R, the benchmarks' argument: 2,084 and 6,250 (33,344 and 100,000 formulas), with
+// QV_BENCH_FULL (tools/bench.sh --full) also 18,750 and 62,500; QV_BENCH_ROWS runs that one size.
 void Sizes(benchmark::internal::Benchmark* b)
 {
     if (const char* r = std::getenv("QV_BENCH_ROWS")) {
@@ -37,9 +38,9 @@ void Sizes(benchmark::internal::Benchmark* b)
         b->Arg(n < 20 ? 20 : n > 65536 ? 65536 : n);
         return;
     }
-    b->Arg(6250)->Arg(18750);
+    b->Arg(2084)->Arg(6250);
     if (const char* full = std::getenv("QV_BENCH_FULL"); full && *full == '1')
-        b->Arg(62500);
+        b->Arg(18750)->Arg(62500);
 }
 
 std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }

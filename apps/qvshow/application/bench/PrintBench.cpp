@@ -1,8 +1,8 @@
-// The program end to end: qvshow started with /p on decks of 10 and 200 slides (2,000 with
-// QV_BENCH_FULL), printing them to PDF and ending, beside LibreOffice's headless converter turning
-// the same decks into PDF (its profile made before the measuring). Each slide has a title, three
-// paragraphs, a filled shape and the same photograph (a JPEG part every slide relates to); each
-// program's PDF size and peak memory are reported beside its time.
+// The program end to end: qvshow started with /p on decks of 10 and 50 slides (200 and 2,000 too
+// with QV_BENCH_FULL), printing them to PDF and ending, beside LibreOffice's headless converter
+// turning the same decks into PDF (its profile made before the measuring). Each slide has a title,
+// three paragraphs, a filled shape and the same photograph (a JPEG part every slide relates to);
+// each program's PDF size and peak memory are reported beside its time.
 #include "apps/qvshow/pptx/tests/PackageBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -171,13 +171,22 @@ void LibreOfficeConvertsSlides(benchmark::State& state)
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(10)->Arg(200);
+    b->Arg(10)->Arg(50);
     if (const char* full = std::getenv("QV_BENCH_FULL"); full && *full == '1')
-        b->Arg(2000);
+        b->Arg(200)->Arg(2000);
 }
 
 } // namespace
 
 BENCHMARK(QvshowPrintsSlides)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(LibreOfficeConvertsSlides)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Each of LibreOffice's conversions takes seconds: one a size in the default run, three with
+// QV_BENCH_FULL.
+BENCHMARK(LibreOfficeConvertsSlides)
+    ->Apply(Sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations([] {
+        const char* full = std::getenv("QV_BENCH_FULL");
+        return full && *full == '1' ? 3 : 1;
+    }())
+    ->UseRealTime();
 BENCHMARK_MAIN();

@@ -131,7 +131,9 @@ void BM_Transition(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Transition)->DenseRange(0, 29)->Unit(benchmark::kMillisecond);
+// Thirty effects: a tenth of a second each is enough for frames of a few milliseconds (the
+// library's default half second each made this the longest benchmark of the run).
+BENCHMARK(BM_Transition)->DenseRange(0, 29)->Unit(benchmark::kMillisecond)->MinTime(0.1);
 
 void BM_Thumbnails(benchmark::State& state)
 {

@@ -1,6 +1,6 @@
-// The DOCX export of a long document (QV_BENCH_PAGES pages of python3-docx's writing, default a
-// thousand, read once through the import), and beside it LibreOffice converting the same file to
-// .docx in the same run.
+// The DOCX export of a long document (QV_BENCH_PAGES pages of python3-docx's writing, default 300,
+// a thousand with QV_BENCH_FULL, read once through the import), and beside it LibreOffice
+// converting the same file to .docx in the same run.
 #include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/docx/DocxImporter.h"
 #include "apps/qvwrite/document/WDocument.h"
@@ -30,10 +30,11 @@ const std::filesystem::path& Source()
 {
     static const std::filesystem::path file = [] {
         const char* pages = std::getenv("QV_BENCH_PAGES");
+        const char* full = std::getenv("QV_BENCH_FULL");
         const std::filesystem::path f = Dir() / "source.docx";
         const std::string cmd = "/usr/bin/python3 '" + std::string(QV_SOURCE_ROOT) +
                                 "/apps/qvwrite/docx/bench/make_bench_docx.py' '" + f.string() + "' " +
-                                (pages ? pages : "1000");
+                                (pages ? pages : full && *full == '1' ? "1000" : "300");
         if (std::system(cmd.c_str()) != 0)
             return std::filesystem::path();
         return f;

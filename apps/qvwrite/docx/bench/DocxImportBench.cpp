@@ -1,10 +1,11 @@
-// The DOCX import of a long document written by python3-docx (QV_BENCH_PAGES pages, default a
-// thousand) beside python3-docx loading it, and documents of 10, 100 and 1,000 pages (10,000
-// too with QV_BENCH_FULL) opened and printed to PDF beside LibreOffice converting the same files
-// in the same run (its profile made before the measuring): the time per page shows how the cost
-// grows. A busier document (a table and a floating shape on each of 300 pages) is opened and
-// printed too: such files took minutes while each shape laid the whole text out again and each
-// table walked every page. A failed job or peer ends the run with status 1.
+// The DOCX import of a long document written by python3-docx (QV_BENCH_PAGES pages, default 300,
+// a thousand with QV_BENCH_FULL) beside python3-docx loading it, and documents of 10, 100 and 300
+// pages (1,000 and 10,000 too with QV_BENCH_FULL) opened and printed to PDF beside LibreOffice
+// converting the same files in the same run (its profile made before the measuring): the time
+// per page shows how the cost grows. A busier document (a table and a floating shape on each of
+// 100 pages, 300 with QV_BENCH_FULL) is opened and printed too, beside LibreOffice: such files
+// took minutes while each shape laid the whole text out again and each table walked every page.
+// A failed job or peer ends the run with status 1.
 #include "apps/qvwrite/docx/DocxImporter.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -20,6 +21,20 @@
 #include <vector>
 
 namespace {
+
+bool Full()
+{
+    const char* full = std::getenv("QV_BENCH_FULL");
+    return full && *full == '1';
+}
+
+int ImportPages()
+{
+    const char* pages = std::getenv("QV_BENCH_PAGES");
+    return pages ? std::atoi(pages) : Full() ? 1000 : 300;
+}
+
+int BusyPages() { return Full() ? 300 : 100; }
 
 std::filesystem::path Dir()
 {
@@ -43,10 +58,7 @@ std::filesystem::path MakeDocument(const std::string& name, const std::string& a
 
 const std::filesystem::path& Document()
 {
-    static const std::filesystem::path file = [] {
-        const char* pages = std::getenv("QV_BENCH_PAGES");
-        return MakeDocument("bench.docx", pages ? pages : "1000");
-    }();
+    static const std::filesystem::path file = MakeDocument("bench.docx", std::to_string(ImportPages()));
     return file;
 }
 
@@ -56,23 +68,22 @@ const std::filesystem::path& PagesDocument(int pages)
     static std::map<int, std::filesystem::path> made;
     if (auto it = made.find(pages); it != made.end())
         return it->second;
-    const char* imported = std::getenv("QV_BENCH_PAGES");
-    if (pages == (imported ? std::atoi(imported) : 1000))
+    if (pages == ImportPages())
         return made[pages] = Document();
     return made[pages] = MakeDocument("pages" + std::to_string(pages) + ".docx", std::to_string(pages));
 }
 
 std::vector<int> PrintSizes()
 {
-    std::vector<int> sizes{10, 100, 1000};
-    if (const char* full = std::getenv("QV_BENCH_FULL"); full && *full == '1')
-        sizes.push_back(10000);
+    std::vector<int> sizes{10, 100, 300};
+    if (Full())
+        sizes.insert(sizes.end(), {1000, 10000});
     return sizes;
 }
 
 const std::filesystem::path& BusyDocument()
 {
-    static const std::filesystem::path file = MakeDocument("busy.docx", "300 --busy");
+    static const std::filesystem::path file = MakeDocument("busy.docx", std::to_string(BusyPages()) + " --busy");
     return file;
 }
 
@@ -197,6 +208,15 @@ int main(int argc, char** argv)
         }
         std::printf("/usr/bin/soffice --convert-to pdf, %d pages: %.2f s, %.1f ms a page\n", pages, seconds,
                     seconds * 1000 / pages);
+    }
+    // And the busier document's.
+    const std::filesystem::path& busy = BusyDocument();
+    const double seconds = busy.empty() ? -1 : Seconds(convertCommand + "'" + busy.string() + "' >/dev/null 2>&1");
+    if (seconds < 0) {
+        std::fprintf(stderr, "/usr/bin/soffice --convert-to pdf, the busier %d pages: FAILED\n", BusyPages());
+        status = 1;
+    } else {
+        std::printf("/usr/bin/soffice --convert-to pdf, the busier %d pages: %.2f s\n", BusyPages(), seconds);
     }
     return status;
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -357,6 +358,38 @@ TEST_F(NotesOnPages, ALongNoteTakesRoomFromItsPagesText)
     const RECT r = Outer(note->GetNoteFrame(), 0);
     EXPECT_LE(TextBottom(0), r.top);
     EXPECT_LE(r.bottom, doc->GetSection(0).Effective().Height());
+}
+
+TEST_F(NotesOnPages, EachPagesNoteSpaceCountsTheNotesOfItsOwnReferences)
+{
+    std::u16string more;
+    for (int i = 0; i < 150; ++i)
+        more += u"more text\r";
+    body->InsertText(body->GetTextLength() - 3, more, nullptr, FALSE);
+    doc->LayoutAllBodies();
+    ASSERT_GE(body->GetChainFrameCount(), 4);
+    // Notes on the first page, one in the middle and the last (others without any).
+    std::u16string tall;
+    for (int i = 0; i < 8; ++i)
+        tall += u"note line\r";
+    int first = 0, end = 0;
+    ASSERT_TRUE(body->GetFrameLines(2, first, end));
+    for (int pos : {1, 3, body->lines[first + 1].start, body->GetTextLength() - 6})
+        AddWithText(pos, tall);
+    doc->LayoutAllBodies();
+    const int pages = body->GetChainFrameCount();
+    std::vector<INT> own(size_t(pages), 0);
+    for (GFootNote* n : GFootNote::NotesOf(*body)) {
+        const int page = body->FindFrameIndexAt(n->m_nPos);
+        ASSERT_TRUE(page >= 0 && page < pages);
+        own[size_t(page)] += n->GetNoteFrame()->GetHeight();
+    }
+    ASSERT_GT(own[0], 0);
+    ASSERT_GT(own[size_t(pages - 1)], 0);
+    for (int p = 0; p < pages; ++p)
+        EXPECT_EQ(doc->GetFootnoteSpace(p), doc->GetFootnoteSpaceFor(0, own[size_t(p)])) << "page " << p;
+    EXPECT_EQ(doc->GetFootnoteSpace(1), 0) << "no reference on the second page";
+    EXPECT_GT(doc->GetFootnoteSpace(0), 0);
 }
 
 TEST_F(NotesOnPages, ANotesSectionIsTheSectionOfItsPage)

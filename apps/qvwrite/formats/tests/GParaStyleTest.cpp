@@ -43,6 +43,20 @@ TEST(TabStops, DefaultsEvery127UpTo2032)
     EXPECT_EQ(t.m_markers, (std::array<INT, 3>{-1, -1, -1}));
 }
 
+TEST(TabStops, ResetGivesTheDefaultsWhateverTheTableHeld)
+{
+    TabStops t = Table({100, 500});
+    t[0].kind = 2;
+    t[0].leader = 3;
+    t[15].kind = 3;
+    t.m_markers = {1, 2, 3};
+    t.Reset();
+    EXPECT_EQ(t, TabStops());
+    for (int i = 0; i < TabStops::Count; ++i)
+        EXPECT_EQ(t[i], (TabStop{0, SHORT(127 * (i + 1)), 1, 0})) << i;
+    EXPECT_EQ(t.m_markers, (std::array<INT, 3>{-1, -1, -1}));
+}
+
 TEST(TabStops, FindOrAddIntoFullTableReplacesTheLast)
 {
     TabStops t;

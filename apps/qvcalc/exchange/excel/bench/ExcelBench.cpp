@@ -1,4 +1,5 @@
-// Writing and reading a workbook of R rows by 16 columns (R = QV_BENCH_ROWS, default 65,536;
+// Writing and reading a workbook of R rows by 16 columns (R = QV_BENCH_ROWS, default 6,554, the
+// sheet's 65,536 with QV_BENCH_FULL;
 // numbers, shared strings and a formula per row in the last column) as .xls, beside its peers
 // measured in the same run: python3-xlwt writing the same sheet, python3-xlrd reading our file
 // (each timed inside Python, start-up left out) and `soffice --convert-to xlsx` of our file less
@@ -23,7 +24,8 @@ namespace {
 int Rows()
 {
     const char* r = std::getenv("QV_BENCH_ROWS");
-    const int n = r ? std::atoi(r) : 65536;
+    const char* full = std::getenv("QV_BENCH_FULL");
+    const int n = r ? std::atoi(r) : full && *full == '1' ? 65536 : 6554;
     return n < 10 ? 10 : n > 65536 ? 65536 : n;
 }
 

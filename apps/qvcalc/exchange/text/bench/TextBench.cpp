@@ -1,5 +1,6 @@
-// Exporting and importing sheets of 6,250 and 62,500 rows by 16 columns (100,000 and 1,000,000
-// cells: numbers, texts and texts that need quotes) as CSV. Afterwards bench/compare.py times
+// Exporting and importing sheets of 6,250 and 25,000 rows by 16 columns (100,000 and 400,000
+// cells: numbers, texts and texts that need quotes; 62,500 rows, a million cells, in place of the
+// second with QV_BENCH_FULL) as CSV. Afterwards bench/compare.py times
 // Python's csv module (and /usr/bin/ssconvert) on the same work: the file our export wrote of each sheet.
 #include "apps/qvcalc/exchange/text/TextExchange.h"
 #include "apps/qvcalc/model/cells/Cell.h"
@@ -17,7 +18,11 @@
 
 namespace {
 
-constexpr int kSizes[] = {6250, 62500}; // rows
+// Rows.
+const int kSizes[] = {6250, [] {
+                          const char* full = std::getenv("QV_BENCH_FULL");
+                          return full && *full == '1' ? 62500 : 25000;
+                      }()};
 constexpr int kColumns = 16;
 
 std::string Path()

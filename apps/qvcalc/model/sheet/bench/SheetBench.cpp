@@ -1,9 +1,9 @@
-// A sheet of a million cells (16 columns by 62,500 rows: numbers, texts and every tenth cell a
-// formula): building it, formatting ten whole columns and a thousand cells, the format the whole
-// sheet shares, copying 100,000
-// cells as a native block and pasting them, and a 65,536-row fill series. Counters give the
-// process's peak memory and the bytes each built cell adds. OpenpyxlBuild times python3-openpyxl
-// building the same cells in the same run (skipped without it).
+// A sheet of 100,000 cells (16 columns by 6,250 rows; a million, 62,500 rows, with QV_BENCH_FULL:
+// numbers, texts and every tenth cell a formula): building it, formatting ten whole columns and a
+// thousand cells, the format the whole sheet shares, copying 100,000 cells as a native block and
+// pasting them, and a 65,536-row fill series. Counters give the process's peak memory and the bytes
+// each built cell adds. OpenpyxlBuild times python3-openpyxl building the same cells in the same
+// run (skipped without it).
 #include "apps/qvcalc/bench/BenchSupport.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "platform/mfc/Archive.h"
@@ -20,7 +20,11 @@
 namespace {
 
 constexpr int kColumns = 16;
-constexpr int kRows = 62500;
+// 100,000 cells; a million (62,500 rows) with QV_BENCH_FULL (tools/bench.sh --full).
+const int kRows = [] {
+    const char* full = std::getenv("QV_BENCH_FULL");
+    return full && *full == '1' ? 62500 : 6250;
+}();
 
 using calcbench::NewBook;
 using calcbench::StatusBytes;
@@ -30,7 +34,7 @@ void Fill(CSDoc& s)
     calcbench::FillGrid(s, kColumns, kRows);
 }
 
-void BuildMillionCells(benchmark::State& state)
+void BuildCells(benchmark::State& state)
 {
     double perCell = 0;
     for (auto _ : state) {
@@ -139,7 +143,7 @@ void OpenpyxlBuild(benchmark::State& state)
                           << "import sys, openpyxl\n"
                              "wb = openpyxl.Workbook(write_only=True)\n"
                              "ws = wb.create_sheet()\n"
-                             "for r in range(62500):\n"
+                             "for r in range(" + std::to_string(kRows) + "):\n"
                              "    ws.append([value(r, c, 16) for c in range(16)])\n"
                              "wb.save(sys.argv[1])\n";
     if (std::system("/usr/bin/python3 -c 'import openpyxl' > /dev/null 2>&1") != 0) {
@@ -162,7 +166,7 @@ void OpenpyxlBuild(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BuildMillionCells)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BuildCells)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(FormatColumnsAndCells)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(CommonFormatOfSheet)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(CopyPasteNativeBlock)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,9 +1,10 @@
-// A workbook of 100,000 and 250,000 cells on 8 sheets (16 columns, the argument's rows each; a
-// million with --full: numbers, texts and every tenth cell a formula) saved as .qzs, opened again and
-// recalculated; counters give the process's peak memory and the file's size. Beside it in the
-// same run the same cells as .xlsx (python3-openpyxl) and .xls (python3-xlwt, one file per
-// sheet's worth within its row limit) opened, recalculated and saved by `ssconvert --recalc`
-// and by LibreOffice's headless converter, less the same for an empty workbook.
+// A workbook of 50,000 and 100,000 cells on 8 sheets (16 columns, the argument's rows each;
+// 250,000 and a million too with --full: numbers, texts and every tenth cell a formula) saved as
+// .qzs, opened again and recalculated; counters give the process's peak memory and the file's
+// size. Beside it in the same run the same cells as .xlsx (python3-openpyxl) and .xls
+// (python3-xlwt, one file per sheet's worth within its row limit) opened, recalculated and saved
+// by `ssconvert --recalc` and by LibreOffice's headless converter, less the same for an empty
+// workbook.
 #include "apps/qvcalc/bench/BenchSupport.h"
 #include "platform/win/Utf.h"
 
@@ -23,8 +24,9 @@ namespace {
 
 constexpr int kSheets = 8;
 constexpr int kColumns = 16;
-// Rows per sheet, the benchmarks' argument: 782 and 1,954 (100,096 and 250,112 cells), with
-// QV_BENCH_FULL (tools/bench.sh --full) also 7,813 (1,000,064 cells); QV_BENCH_ROWS runs that one size.
+// Rows per sheet, the benchmarks' argument: 391 and 782 (50,048 and 100,096 cells), with
+// QV_BENCH_FULL (tools/bench.sh --full) also 1,954 and 7,813 (250,112 and 1,000,064 cells);
+// QV_BENCH_ROWS runs that one size.
 void Sizes(benchmark::internal::Benchmark* b)
 {
     if (const char* r = std::getenv("QV_BENCH_ROWS")) {
@@ -32,9 +34,9 @@ void Sizes(benchmark::internal::Benchmark* b)
         b->Arg(n < 10 ? 10 : n > 65536 ? 65536 : n);
         return;
     }
-    b->Arg(782)->Arg(1954);
+    b->Arg(391)->Arg(782);
     if (const char* full = std::getenv("QV_BENCH_FULL"); full && *full == '1')
-        b->Arg(7813);
+        b->Arg(1954)->Arg(7813);
 }
 
 using calcbench::Folder;
