@@ -233,7 +233,12 @@ std::int32_t Mm10ToTwips(std::int64_t mm10)
 
 std::int32_t Mm10ToTwipsByPoints(std::int64_t mm10)
 {
-    return std::int32_t(RoundHalfAway(double(mm10) * 72.0 / 254.0) * 20);
+    const std::int32_t points = std::int32_t(RoundHalfAway(double(mm10) * 72.0 / 254.0) * 20);
+    // Whole points where they read back as the same length; a 20 mm margin (1134) is none and
+    // grew by 0.1 mm at each save.
+    if (mm10 < -32768 || mm10 > 32767 || TwipsToMm10(points) == mm10)
+        return points;
+    return Mm10ToTwips(mm10);
 }
 
 std::int32_t Mm10ToHalfPoints(std::int64_t mm10)

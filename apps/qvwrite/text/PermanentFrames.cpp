@@ -204,7 +204,13 @@ void CWDocument::LayoutHeadersFooters(int kind)
         // Headers of their own heights: the odd page's frames give the section's text area, and
         // each page's text stands between the header and the footer it shows.
         auto headerExtent = [](CFrame* h) -> INT { return h && h->GetHeight() ? h->GetTop() + h->GetHeight() : 0; };
-        auto footerReserve = [](CFrame* f) -> INT { return f && f->GetHeight() ? f->height + f->y + 20 : 0; };
+        // Footers of their own heights share none (their frames' heights are not set to one) and,
+        // as Word's, end the text at their top.
+        auto footerReserve = [this](CFrame* f) -> INT {
+            if (!f || !f->GetHeight())
+                return 0;
+            return ownHeaderHeights ? f->GetHeight() + f->y : f->height + f->y + 20;
+        };
         auto shown = [&](int p, int base) -> CFrame* {
             if (format.FirstPageDiffers() && p == first)
                 return frameOf(section, base);

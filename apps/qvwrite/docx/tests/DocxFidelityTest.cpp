@@ -1009,6 +1009,62 @@ TEST_F(Fidelity, ASectionInTheNextColumnAfterOneColumnStartsANewPage)
     }
 }
 
+// A footer taller than the bottom margin ends the text above it, as Word and LibreOffice lay it
+// out; one within the margin leaves the text down to the margin. The text ran on to the bottom
+// margin and printed over a tall footer (60329: 144-twip margins, footer distance 0).
+TEST_F(Fidelity, AFooterTallerThanTheBottomMarginEndsTheTextAboveIt)
+{
+    const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>"
+                            "<w:sz w:val=\"20\"/></w:rPr>";
+    // 10 pt lines (35), no spacing between paragraphs.
+    const std::string styles = Wrap("styles", "<w:docDefaults><w:rPrDefault>" + rPr + "</w:rPrDefault><w:pPrDefault><w:pPr>"
+                                              "<w:spacing w:after=\"0\"/></w:pPr></w:pPrDefault></w:docDefaults>");
+    struct Case {
+        const char* margins; // pgMar's top, bottom, header and footer
+        int footerLines;
+        INT textBottom; // where the text area ends at the latest: the bottom margin, or the footer's top
+    };
+    // A4 (2970) with 2.5 mm margins and the footer at the edge (five lines, 175, from 2795), or
+    // 25.4 mm margins and the footer 12.5 mm from the edge (one line, within the margin).
+    const Case cases[] = {{"w:top=\"144\" w:bottom=\"144\" w:header=\"0\" w:footer=\"0\"", 5, 2970 - 175},
+                          {"w:top=\"1440\" w:bottom=\"1440\" w:header=\"708\" w:footer=\"708\"", 1, 2970 - 254}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.margins);
+        std::string text, foot;
+        for (int i = 0; i < 150; ++i)
+            text += Para(TextRunOf("line " + std::to_string(i)));
+        for (int i = 0; i < c.footerLines; ++i)
+            foot += Para(TextRunOf("F" + std::to_string(i)));
+        const std::string body = text + "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"{ft}\"/>"
+                                        "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:left=\"1440\" w:right=\"1440\" " +
+                                 std::string(c.margins) + " w:gutter=\"0\"/></w:sectPr>";
+        Doc doc = OpenLaidOut(WritePackage(dir / "footer.docx",
+                                           PackageParts{body, {{"styles", styles}}, {{"ft", Wrap("ftr", foot)}}}));
+        CTextBody* main = doc->GetMainBody();
+        CTextBody* footer = doc->GetSection(0).headerFooter[size_t(CTextBody::Footer - 1)];
+        ASSERT_NE(footer, nullptr);
+        ASSERT_NE(footer->firstFrame, nullptr);
+        const int pages = main->frameStarts.GetCount() - 1;
+        ASSERT_GE(pages, 2);
+        // Each full page as "page N: text TOP-BOTTOM (its last line's foot), footer TOP-BOTTOM".
+        std::string dump;
+        for (int p = 0; p + 1 < pages; ++p) {
+            RECT area{}, ft{};
+            main->GetChainFrame(p)->GetPageRect(p, area, FALSE);
+            footer->firstFrame->GetPageRect(p, ft, FALSE);
+            int first = 0, end = 0;
+            ASSERT_TRUE(main->GetFrameLines(p, first, end));
+            const LineRecord& last = main->lines[end - 1];
+            const INT foot = area.top + last.top - main->lines[first].top + last.height;
+            dump += "page " + std::to_string(p + 1) + ": text " + std::to_string(area.top) + "-" + std::to_string(foot) +
+                    ", footer " + std::to_string(ft.top) + "-" + std::to_string(ft.bottom) + "\n";
+            EXPECT_LE(foot, ft.top) << dump;
+            EXPECT_LE(foot, c.textBottom) << dump;
+            EXPECT_GT(foot, c.textBottom - 35 - 30) << "the page is full\n" << dump;
+        }
+    }
+}
+
 // The document's background colour prints as the pages' colour when the settings ask for the
 // background to be shown, as Word and LibreOffice show it; it was dropped, so a calendar's pale
 // yellow pages printed white. Without the setting, or with an automatic colour, there is none.
