@@ -428,6 +428,7 @@ struct CSExcelExchange::ReadContext {
     void PlaceMultipleBlank(int row, int col, size_t xf);
     void GatherMerges(size_t offset);
     void PlaceNumber(int row, int col, size_t xf, double v);
+    double InEngineDays(size_t xf, double v) const;
     void PlaceFormula(int row, int col, size_t xf, std::span<const BYTE> tokens, std::span<const BYTE> trailing,
                       const CCCellValue& cached);
 };
@@ -1281,12 +1282,18 @@ void CSExcelExchange::ReadContext::PlaceNumber(int row, int col, size_t xfIndex,
         return;
     if (!std::isfinite(v))
         v = 0;
-    // The engine counts days as the 1900 system from March 1900 on; a 1904 workbook's days
-    // move by 1462.
-    if (date1904 && xf->Engine().IsNumberFormat() && xf->Engine().GetNFType() == NFT_DATE)
-        v += 1462;
-    CCCellValue value(v);
+    CCCellValue value(InEngineDays(xfIndex, v));
     Place(row, col, xfIndex, &value);
+}
+
+// The engine counts days as the 1900 system from March 1900 on; a 1904 workbook's days move by
+// 1462.
+double CSExcelExchange::ReadContext::InEngineDays(size_t xfIndex, double v) const
+{
+    const CSFormat* xf = Xf(xfIndex);
+    if (date1904 && xf && xf->Engine().IsNumberFormat() && xf->Engine().GetNFType() == NFT_DATE)
+        v += 1462;
+    return v;
 }
 
 void CSExcelExchange::ReadContext::PlaceFormula(int row, int col, size_t xfIndex, std::span<const BYTE> tokens,
@@ -1638,7 +1645,9 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
             double v = rc.F64();
             if (!std::isfinite(v))
                 v = 0;
-            cached.Set(v);
+            // The result stands until the formula is calculated (in a cycle, or where the
+            // engine cannot calculate it, for good): a date in the engine's days.
+            cached.Set(InEngineDays(xf, v));
         }
         if (arrayOverCells)
             Place(row, col, xf, &cached);

@@ -871,6 +871,42 @@ TEST_F(Excel, FormulasTheEngineCannotComputeShowTheirCachedValues)
     Close(wb);
 }
 
+// A formula cell holds its FORMULA record's cached result until it is calculated. One in a cycle
+// is calculated once: from the cached results it gives those the writer's iterations reached (from
+// empty cells it gave 0.6 for 1.333333); one outside any cycle is calculated whatever its cached
+// result says. A date one the engine cannot calculate shows the file's date, in the engine's days
+// in a 1904 workbook (it showed a date four years early).
+TEST_F(Excel, FormulaCellsStartFromTheirCachedResults)
+{
+    StreamBuilder book;
+    book.globals.emplace_back(0x0022, Body().U16(1).b);
+    const std::string a1 = "240000" "0000", b1 = "240000" "0100", c1 = "240000" "0200";
+    StreamBuilder::Sheet sheet{u"Cycle", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(6).b}}};
+    sheet.records.emplace_back(0x0006, FormulaRecord(0, 1, "1F9A9999999999B93F" + a1 + c1 + "03" "15" "05", 1.33333326));
+    sheet.records.emplace_back(0x0006, FormulaRecord(0, 2, a1 + b1 + "03", 7.33333326));
+    sheet.records.emplace_back(0x0006, FormulaRecord(0, 3, "1E0200" "1E0200" "03", 5)); // 2+2
+    // E1 = INFO(3), which the engine lacks, in the date XF; F1 = A1+40000 there, calculated.
+    const std::vector<BYTE> info = calctest::Unhex("1E0300" "21F400");
+    sheet.records.emplace_back(0x0006, Body().Raw(Cell(0, 4, 1)).F64(44000).U16(0).U32(0).U16(unsigned(info.size())).Raw(info).b);
+    const std::vector<BYTE> plus = calctest::Unhex(a1 + "1E409C" "03");
+    sheet.records.emplace_back(0x0006, Body().Raw(Cell(0, 5, 1)).F64(1).U16(0).U32(0).U16(unsigned(plus.size())).Raw(plus).b);
+    book.sheets.push_back(sheet);
+    const std::string path = TempPath("cycle.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    const struct {
+        int col;
+        double value;
+    } numbers[] = {{1, 1.3333333}, {2, 7.3333333}, {3, 4}, {4, 44000 + 1462}, {5, 40006}};
+    for (const auto& n : numbers) {
+        ASSERT_NE(s.FindCell(0, BYTE(n.col)), nullptr) << n.col;
+        EXPECT_NEAR(s.FindCell(0, BYTE(n.col))->GetValue().GetDouble(), n.value, 1e-6) << n.col;
+    }
+    Close(wb);
+}
+
 // An array formula over several cells (an ARRAY record after the FORMULA of its first cell, each
 // cell's FORMULA pointing at that one) is not calculated by the engine, which gives a formula's
 // cell one value (A1:B1+A2:B2 printed #VALUE! in both cells): its cells keep the file's results,
