@@ -85,6 +85,7 @@ enum : WORD {
     kString = 0x0207,
     kRow = 0x0208,
     kArray = 0x0221,
+    kTable = 0x0236,
     kWindow2 = 0x023E,
     kRk = 0x027E,
     kFormat = 0x041E,
@@ -427,6 +428,7 @@ struct CSExcelExchange::ReadContext {
     void PlaceMultipleBlank(int row, int col, size_t xf);
     void GatherMerges(size_t offset);
     void PlaceNumber(int row, int col, size_t xf, double v);
+    double InEngineDays(size_t xf, double v) const;
     void PlaceFormula(int row, int col, size_t xf, std::span<const BYTE> tokens, std::span<const BYTE> trailing,
                       const CCCellValue& cached);
 };
@@ -1280,12 +1282,18 @@ void CSExcelExchange::ReadContext::PlaceNumber(int row, int col, size_t xfIndex,
         return;
     if (!std::isfinite(v))
         v = 0;
-    // The engine counts days as the 1900 system from March 1900 on; a 1904 workbook's days
-    // move by 1462.
-    if (date1904 && xf->Engine().IsNumberFormat() && xf->Engine().GetNFType() == NFT_DATE)
-        v += 1462;
-    CCCellValue value(v);
+    CCCellValue value(InEngineDays(xfIndex, v));
     Place(row, col, xfIndex, &value);
+}
+
+// The engine counts days as the 1900 system from March 1900 on; a 1904 workbook's days move by
+// 1462.
+double CSExcelExchange::ReadContext::InEngineDays(size_t xfIndex, double v) const
+{
+    const CSFormat* xf = Xf(xfIndex);
+    if (date1904 && xf && xf->Engine().IsNumberFormat() && xf->Engine().GetNFType() == NFT_DATE)
+        v += 1462;
+    return v;
 }
 
 void CSExcelExchange::ReadContext::PlaceFormula(int row, int col, size_t xfIndex, std::span<const BYTE> tokens,
@@ -1557,6 +1565,55 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
             PassCell(rec);
             return false;
         }
+        (void)options;
+        // A shared or array formula: its tokens are those of the range holding the cell. The
+        // range's record (or a data table's TABLE) follows the FORMULA of its first cell, before
+        // the STRING of a text result.
+        bool arrayOverCells = false;
+        if (tokens.size() == 5 && tokens[0] == 0x02 && walker.PeekId() == kTable) {
+            biff::Record table;
+            walker.Next(table);
+        }
+        if (tokens.size() == 5 && tokens[0] == 0x01) {
+            auto holds = [&](const RangeFormula& f) {
+                return row >= f.r1 && row <= f.r2 && col >= f.c1 && col <= f.c2;
+            };
+            auto readRange = [&](WORD id, std::vector<RangeFormula>& list) {
+                if (walker.PeekId() != id)
+                    return;
+                biff::Record r;
+                walker.Next(r);
+                biff::Cursor rc(r.data);
+                RangeFormula f;
+                f.r1 = rc.U16(), f.r2 = rc.U16(), f.c1 = rc.U8(), f.c2 = rc.U8();
+                rc.Skip(id == kShrFmla ? 2 : 6);
+                const size_t n = rc.U16();
+                f.tokens = rc.Take(n);
+                f.trailing = rc.Take(rc.Remaining());
+                if (!rc.Failed())
+                    list.push_back(f);
+            };
+            readRange(kShrFmla, shared);
+            readRange(kArray, arrays);
+            const RangeFormula* found = nullptr;
+            for (const auto& f : shared)
+                if (holds(f))
+                    found = &f;
+            bool array = false;
+            for (const auto& f : arrays)
+                if (holds(f)) {
+                    found = &f;
+                    array = true;
+                }
+            // An array formula over several cells gives each of them its part of one array,
+            // which the engine does not calculate (a formula gives its cell one value): its
+            // cells keep their cached results.
+            arrayOverCells = array && (found->r1 != found->r2 || found->c1 != found->c2);
+            if (found) {
+                tokens = found->tokens;
+                trailing = found->trailing;
+            }
+        }
         CCCellValue cached;
         if (result[6] == 0xFF && result[7] == 0xFF) {
             switch (result[0]) {
@@ -1593,44 +1650,14 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
             double v = rc.F64();
             if (!std::isfinite(v))
                 v = 0;
-            cached.Set(v);
+            // The result stands until the formula is calculated (in a cycle, or where the
+            // engine cannot calculate it, for good): a date in the engine's days.
+            cached.Set(InEngineDays(xf, v));
         }
-        (void)options;
-        // A shared or array formula: its tokens are those of the range holding the cell.
-        if (tokens.size() == 5 && tokens[0] == 0x01) {
-            auto holds = [&](const RangeFormula& f) {
-                return row >= f.r1 && row <= f.r2 && col >= f.c1 && col <= f.c2;
-            };
-            auto readRange = [&](WORD id, std::vector<RangeFormula>& list) {
-                if (walker.PeekId() != id)
-                    return;
-                biff::Record r;
-                walker.Next(r);
-                biff::Cursor rc(r.data);
-                RangeFormula f;
-                f.r1 = rc.U16(), f.r2 = rc.U16(), f.c1 = rc.U8(), f.c2 = rc.U8();
-                rc.Skip(id == kShrFmla ? 2 : 6);
-                const size_t n = rc.U16();
-                f.tokens = rc.Take(n);
-                f.trailing = rc.Take(rc.Remaining());
-                if (!rc.Failed())
-                    list.push_back(f);
-            };
-            readRange(kShrFmla, shared);
-            readRange(kArray, arrays);
-            const RangeFormula* found = nullptr;
-            for (const auto& f : shared)
-                if (holds(f))
-                    found = &f;
-            for (const auto& f : arrays)
-                if (holds(f))
-                    found = &f;
-            if (found) {
-                tokens = found->tokens;
-                trailing = found->trailing;
-            }
-        }
-        PlaceFormula(row, col, xf, tokens, trailing, cached);
+        if (arrayOverCells)
+            Place(row, col, xf, &cached);
+        else
+            PlaceFormula(row, col, xf, tokens, trailing, cached);
         break;
     }
     case kShrFmla:

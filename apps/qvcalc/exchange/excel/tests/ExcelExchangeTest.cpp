@@ -769,7 +769,7 @@ TEST_F(Excel, ReadsCellRecordsOfEveryKind)
         {0x0006, FormulaRecord(1, 1, "0101000100")},
         {0x04BC, Body().U16(1).U16(9).U8(1).U8(1).U8(0).U8(9).U16(9).Raw(calctest::Unhex("2CFFFFFFC01E020005")).b},
         {0x0006, FormulaRecord(2, 1, "0101000100")},
-        // C1:D2 is one array formula.
+        // C1:D2 is one array formula: its cells keep their cached results.
         {0x0006, FormulaRecord(0, 2, "0100000200", 5)},
         {0x0221, Body().U16(0).U16(1).U8(2).U8(3).U16(0).U32(0).U16(7).Raw(calctest::Unhex("1E0200" "1E0300" "03")).b},
         {0x0006, FormulaRecord(1, 3, "0100000200", 5)},
@@ -788,9 +788,9 @@ TEST_F(Excel, ReadsCellRecordsOfEveryKind)
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
     EXPECT_EQ(Dump(*wb), "_2024_Plan__0\n"
                          " 0,0=1\n"
-                         " 2,0=5{2+3}\n"
+                         " 2,0=5\n"
                          " 1,1=2{A1*2}\n"
-                         " 3,1=5{2+3}\n"
+                         " 3,1=5\n"
                          " 4,1=6\n"
                          " 1,2=0{A2*2}\n"
                          " 4,2=3/15/2023\n"
@@ -868,6 +868,97 @@ TEST_F(Excel, FormulasTheEngineCannotComputeShowTheirCachedValues)
     CSDoc& s = *wb->GetSheet(0);
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(Text8(s, 0, int(i)), cases[i].shown) << "row " << i + 1 << ": " << cases[i].tokens;
+    Close(wb);
+}
+
+// A formula cell holds its FORMULA record's cached result until it is calculated. One in a cycle
+// is calculated once: from the cached results it gives those the writer's iterations reached (from
+// empty cells it gave 0.6 for 1.333333); one outside any cycle is calculated whatever its cached
+// result says. A date one the engine cannot calculate shows the file's date, in the engine's days
+// in a 1904 workbook (it showed a date four years early).
+TEST_F(Excel, FormulaCellsStartFromTheirCachedResults)
+{
+    StreamBuilder book;
+    book.globals.emplace_back(0x0022, Body().U16(1).b);
+    const std::string a1 = "240000" "0000", b1 = "240000" "0100", c1 = "240000" "0200";
+    StreamBuilder::Sheet sheet{u"Cycle", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(6).b}}};
+    sheet.records.emplace_back(0x0006, FormulaRecord(0, 1, "1F9A9999999999B93F" + a1 + c1 + "03" "15" "05", 1.33333326));
+    sheet.records.emplace_back(0x0006, FormulaRecord(0, 2, a1 + b1 + "03", 7.33333326));
+    sheet.records.emplace_back(0x0006, FormulaRecord(0, 3, "1E0200" "1E0200" "03", 5)); // 2+2
+    // E1 = INFO(3), which the engine lacks, in the date XF; F1 = A1+40000 there, calculated.
+    const std::vector<BYTE> info = calctest::Unhex("1E0300" "21F400");
+    sheet.records.emplace_back(0x0006, Body().Raw(Cell(0, 4, 1)).F64(44000).U16(0).U32(0).U16(unsigned(info.size())).Raw(info).b);
+    const std::vector<BYTE> plus = calctest::Unhex(a1 + "1E409C" "03");
+    sheet.records.emplace_back(0x0006, Body().Raw(Cell(0, 5, 1)).F64(1).U16(0).U32(0).U16(unsigned(plus.size())).Raw(plus).b);
+    book.sheets.push_back(sheet);
+    const std::string path = TempPath("cycle.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    const struct {
+        int col;
+        double value;
+    } numbers[] = {{1, 1.3333333}, {2, 7.3333333}, {3, 4}, {4, 44000 + 1462}, {5, 40006}};
+    for (const auto& n : numbers) {
+        ASSERT_NE(s.FindCell(0, BYTE(n.col)), nullptr) << n.col;
+        EXPECT_NEAR(s.FindCell(0, BYTE(n.col))->GetValue().GetDouble(), n.value, 1e-6) << n.col;
+    }
+    Close(wb);
+}
+
+// An array formula over several cells (an ARRAY record after the FORMULA of its first cell, each
+// cell's FORMULA pointing at that one) is not calculated by the engine, which gives a formula's
+// cell one value (A1:B1+A2:B2 printed #VALUE! in both cells): its cells keep the file's results,
+// a text result from the STRING record after the ARRAY (or after a data table's TABLE). One over
+// a single cell is an ordinary formula.
+TEST_F(Excel, ArrayFormulasOverSeveralCellsKeepTheirCachedResults)
+{
+    StreamBuilder book;
+    StreamBuilder::Sheet sheet{u"Arrays", 0, {}};
+    const double numbers[2][2] = {{1, 2}, {3, 4}};
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 2; ++col)
+            sheet.records.emplace_back(0x0203, Body().Raw(Cell(row, col, 0)).F64(numbers[row][col]).b);
+    auto array = [](int r1, int r2, int c1, int c2, const std::string& tokensHex) {
+        const std::vector<BYTE> tokens = calctest::Unhex(tokensHex);
+        return Body().U16(unsigned(r1)).U16(unsigned(r2)).U8(unsigned(c1)).U8(unsigned(c2)).U16(0).U32(0)
+            .U16(unsigned(tokens.size())).Raw(tokens).b;
+    };
+    // H1:I1 = A1:B1+A2:B2, cached 4 and 6; J1 = SUM(A1:B1) over J1 alone, cached 99.
+    sheet.records.emplace_back(0x0006, FormulaRecord(0, 7, "01" "0000" "0700", 4));
+    sheet.records.emplace_back(0x0221, array(0, 0, 7, 8, "65" "0000" "0000" "0000" "0100" "65" "0100" "0100" "0000" "0100" "03"));
+    sheet.records.emplace_back(0x0006, FormulaRecord(0, 8, "01" "0000" "0700", 6));
+    sheet.records.emplace_back(0x0006, FormulaRecord(0, 9, "01" "0000" "0900", 99));
+    sheet.records.emplace_back(0x0221, array(0, 0, 9, 9, "65" "0000" "0000" "0000" "0100" "4201" "0400"));
+    // K1:L1 = IF(A1:B1>1,"many","one"), cached as texts; M1 a cell of a data table, also a text.
+    auto textResult = [](int col, const std::string& tokensHex) {
+        const std::vector<BYTE> tokens = calctest::Unhex(tokensHex);
+        return Body().Raw(Cell(0, col, 0)).Raw(calctest::Unhex("000000000000FFFF")).U16(0).U32(0)
+            .U16(unsigned(tokens.size())).Raw(tokens).b;
+    };
+    sheet.records.emplace_back(0x0006, textResult(10, "01" "0000" "0A00"));
+    sheet.records.emplace_back(0x0221, array(0, 0, 10, 11, "65" "0000" "0000" "0000" "0100" "1E0100" "0D" "17" "0400" "6D616E79"
+                                                           "17" "0300" "6F6E65" "4203" "0100"));
+    sheet.records.emplace_back(0x0207, Body().Str16(u"one").b);
+    sheet.records.emplace_back(0x0006, textResult(11, "01" "0000" "0A00"));
+    sheet.records.emplace_back(0x0207, Body().Str16(u"many").b);
+    sheet.records.emplace_back(0x0006, textResult(12, "02" "0000" "0C00"));
+    sheet.records.emplace_back(0x0236, Body().U16(0).U16(0).U8(12).U8(12).U16(0).U16(0).U16(0).U16(0).U16(0).b);
+    sheet.records.emplace_back(0x0207, Body().Str16(u"tabled").b);
+    book.sheets.push_back(sheet);
+    const std::string path = TempPath("arrays.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    EXPECT_EQ(Text8(s, 7, 0), "4");
+    EXPECT_EQ(Text8(s, 8, 0), "6");
+    EXPECT_EQ(Text8(s, 9, 0), "3");
+    EXPECT_EQ(FormulaOf(s, 9, 0), "SUM($A$1..$B$1)");
+    EXPECT_EQ(Text8(s, 10, 0), "one");
+    EXPECT_EQ(Text8(s, 11, 0), "many");
+    EXPECT_EQ(Text8(s, 12, 0), "tabled");
     Close(wb);
 }
 

@@ -419,10 +419,12 @@ TEST_F(ExcelPeerImport, SharedAndArrayFormulasRulesNotesAndPageSetupOfLibreOffic
         EXPECT_EQ(booktest::U8(cell->GetFormula()->PrintText(*s.ctx())), "A" + std::to_string(row + 1) + "*10");
         EXPECT_EQ(cell->GetValue().GetDouble(), 10.0 * (row + 1));
     }
+    // The array formula over two cells, which the engine does not calculate, leaves them its
+    // cached results.
     for (int row = 0; row < 2; ++row) {
         CSCell* cell = s.FindCell(WORD(row), 3);
-        ASSERT_TRUE(cell && cell->GetFormula()) << row;
-        EXPECT_EQ(booktest::U8(cell->GetFormula()->PrintText(*s.ctx())), "A1..A2*2");
+        ASSERT_TRUE(cell) << row;
+        EXPECT_EQ(cell->GetFormula(), nullptr) << row;
         EXPECT_EQ(cell->GetValue().GetDouble(), 2.0 * (row + 1));
     }
     const CSValidationRule* rule = s.GetValidationRule(2, 0);
