@@ -352,6 +352,8 @@ struct CSExcelExchange::ReadContext {
     // The sheet's STANDARDWIDTH, which holds over DEFCOLWIDTH in whichever order they come.
     bool standardWidth = false;
     int chartsPlaced = 0;
+    // The charts read, placed once every sheet's cells are.
+    std::vector<CSReadChart> charts;
 
     COLORREF ColourOf(int index) const
     {
@@ -650,6 +652,8 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
         c.Pass(u"sheet " + e->name + u": its BOUNDSHEET record points at byte " + Decimal(e->offset) +
                u", past the stream's end");
     loading.Finish();
+    // So do the charts, before the drawings whose frames they fill.
+    chartimport::PlaceCharts(c.charts);
     // The drawings go into their sheets once every cell (and comment) is there.
     c.drawings.Load(m_workbook, c.fonts, [&c](int index) { return c.ColourOf(index); });
     if (c.drawings.Damaged())
@@ -1345,7 +1349,7 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
     if (kind == 0x0020) {
         CSChartImportInput in = ChartInput();
         in.chartSheet = true;
-        if (chartimport::ImportChart(w, in))
+        if (chartimport::ImportChart(w, in, &charts))
             return true;
         fault = u"the chart's records after byte " + Decimal(entry.offset) + u" are damaged or cut short";
         return false;
@@ -1381,7 +1385,7 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
         }
         if (rec.id == biff::kBof) {
             // An embedded chart: read up to its EOF (older versions drop it).
-            chartimport::ImportChart(w, ChartInput());
+            chartimport::ImportChart(w, ChartInput(), &charts);
             continue;
         }
         // A custom view's page setup, breaks, panes, zoom and filter (USERSVIEWBEGIN to
