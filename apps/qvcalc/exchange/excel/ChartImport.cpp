@@ -614,6 +614,10 @@ IQVDataSource* SourceOf(CSWorkbook& wb, CSDoc& sheet, const std::u16string& ref)
         source->Release();
         return nullptr;
     }
+    // A series' reference is its data alone: text cells in its first row or column are no
+    // labels (a row of text categories lost its first cell to them).
+    source->put_LabelRows(0);
+    source->put_LabelColumns(0);
     return source;
 }
 
@@ -969,7 +973,7 @@ bool SkipChartSubstream(biff::RecordWalker& walker)
     return false;
 }
 
-bool ImportChart(biff::RecordWalker& walker, const CSChartImportInput& in)
+bool ImportChart(biff::RecordWalker& walker, const CSChartImportInput& in, std::vector<CSReadChart>* later)
 {
     if (!in.biff8)
         return SkipChartSubstream(walker);
@@ -977,9 +981,18 @@ bool ImportChart(biff::RecordWalker& walker, const CSChartImportInput& in)
     const bool ended = ReadChartSubstream(walker, in, chart);
     if (Observer())
         Observer()(chart);
-    if (ended)
+    if (ended && later)
+        later->push_back({in, std::move(chart)});
+    else if (ended)
         Apply(in, chart);
     return ended;
+}
+
+void PlaceCharts(std::vector<CSReadChart>& charts)
+{
+    for (const CSReadChart& c : charts)
+        Apply(c.in, c.chart);
+    charts.clear();
 }
 
 void SetImportObserverForTesting(std::function<void(const CSImportedChart&)> observer) { Observer() = std::move(observer); }

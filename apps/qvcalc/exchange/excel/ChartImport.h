@@ -114,6 +114,12 @@ struct CSImportedChart {
     std::vector<CSImportedPicture> pictures;
 };
 
+// A chart read and not yet placed, with what its reader handed it.
+struct CSReadChart {
+    CSChartImportInput in;
+    CSImportedChart chart;
+};
+
 namespace chartimport {
 
 // Reads the substream whose BOF the walker has just given, up to and including its EOF (the
@@ -125,7 +131,12 @@ bool SkipChartSubstream(biff::RecordWalker& walker);
 // A chart substream of the reader: read, then placed on the input's sheet as a chart of the
 // chart server (nothing is placed when the server is missing). A chart that cannot be made is
 // skipped and the workbook reads on. False only when the stream ends before the chart's EOF.
-bool ImportChart(biff::RecordWalker& walker, const CSChartImportInput& in);
+// With `later`, the chart read goes there instead, to be placed by PlaceCharts.
+bool ImportChart(biff::RecordWalker& walker, const CSChartImportInput& in, std::vector<CSReadChart>* later = nullptr);
+// Places the charts read, in their order, and empties the list. A workbook's reader places them
+// once every sheet's cells are read and calculated: a chart binds its series to cells, often of
+// a later sheet, and placed before them it scaled its axes to empty cells.
+void PlaceCharts(std::vector<CSReadChart>& charts);
 // Tests watch the descriptions read.
 void SetImportObserverForTesting(std::function<void(const CSImportedChart&)> observer);
 

@@ -353,6 +353,8 @@ struct CSExcelExchange::ReadContext {
     // The sheet's STANDARDWIDTH, which holds over DEFCOLWIDTH in whichever order they come.
     bool standardWidth = false;
     int chartsPlaced = 0;
+    // The charts read, placed once every sheet's cells are.
+    std::vector<CSReadChart> charts;
 
     COLORREF ColourOf(int index) const
     {
@@ -392,6 +394,8 @@ struct CSExcelExchange::ReadContext {
     void ApplyPrintNames(CSWorkbook& wb);
     // False when the sheet's substream is cut short (the stream is damaged).
     bool ReadSheet(SheetEntry& entry);
+    void ChartSheetPage(biff::RecordWalker walker);
+    void TurnLandscapeMargins();
     bool SheetRecord(const biff::Record& rec, biff::RecordWalker& walker);
     bool ReadValidation(biff::Cursor& in);
     void LineFormat(CSRCFormat& record, size_t xf)
@@ -652,6 +656,8 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
         c.Pass(u"sheet " + e->name + u": its BOUNDSHEET record points at byte " + Decimal(e->offset) +
                u", past the stream's end");
     loading.Finish();
+    // So do the charts, before the drawings whose frames they fill.
+    chartimport::PlaceCharts(c.charts);
     // The drawings go into their sheets once every cell (and comment) is there.
     c.drawings.Load(m_workbook, c.fonts, [&c](int index) { return c.ColourOf(index); });
     if (c.drawings.Damaged())
@@ -1351,9 +1357,10 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
     // shares the worksheet type and arrives empty.
     const WORD kind = WORD(rec.data[2] | (rec.data[3] << 8));
     if (kind == 0x0020) {
+        ChartSheetPage(w);
         CSChartImportInput in = ChartInput();
         in.chartSheet = true;
-        if (chartimport::ImportChart(w, in))
+        if (chartimport::ImportChart(w, in, &charts))
             return true;
         fault = u"the chart's records after byte " + Decimal(entry.offset) + u" are damaged or cut short";
         return false;
@@ -1391,7 +1398,7 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
         }
         if (rec.id == biff::kBof) {
             // An embedded chart: read up to its EOF (older versions drop it).
-            chartimport::ImportChart(w, ChartInput());
+            chartimport::ImportChart(w, ChartInput(), &charts);
             // The next shape's drawing data may follow the chart in CONTINUE records.
             if (biff8)
                 drawings.GatherContinues(w);
@@ -1412,23 +1419,7 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
         SheetRecord(rec, w);
     }
     drawings.EndSheet();
-    // The file's margins are the printed page's; the sheet keeps its margins as for a portrait
-    // page and turns them when it prints on a landscape one, so a landscape sheet's are turned
-    // back here (its left margin is the portrait page's top one, its top the left, its right the
-    // bottom, its bottom the right).
-    if (sheet->GetOrientation() == 2) {
-        const std::array<int, 4> printed = sheet->GetMargins();
-        double inches[4];
-        for (int i = 0; i < 4; ++i)
-            inches[i] = sheet->GetMarginInches(i);
-        static constexpr int kTurned[4] = {1, 0, 3, 2};
-        std::array<int, 4> portrait{};
-        for (size_t i = 0; i < 4; ++i)
-            portrait[i] = printed[size_t(kTurned[i])];
-        sheet->SetMargins(portrait);
-        for (int i = 0; i < 4; ++i)
-            sheet->SetFileMarginInches(i, inches[kTurned[i]]);
-    }
+    TurnLandscapeMargins();
     // The window's frozen panes are the screen's: only Print_Titles repeat on paper.
     if (window2 & 0x8) {
         sheet->SetFrozenPanes(paneCols, paneRows);
@@ -1441,6 +1432,52 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
     if (!ended)
         fault = WalkStopped(image, w.Position(), u"the sheet");
     return ended;
+}
+
+void CSExcelExchange::ReadContext::TurnLandscapeMargins()
+{
+    // The file's margins are the printed page's; the sheet keeps its margins as for a portrait
+    // page and turns them when it prints on a landscape one, so a landscape sheet's are turned
+    // back here (its left margin is the portrait page's top one, its top the left, its right the
+    // bottom, its bottom the right).
+    if (sheet->GetOrientation() != 2)
+        return;
+    const std::array<int, 4> printed = sheet->GetMargins();
+    double inches[4];
+    for (int i = 0; i < 4; ++i)
+        inches[i] = sheet->GetMarginInches(i);
+    static constexpr int kTurned[4] = {1, 0, 3, 2};
+    std::array<int, 4> portrait{};
+    for (size_t i = 0; i < 4; ++i)
+        portrait[i] = printed[size_t(kTurned[i])];
+    sheet->SetMargins(portrait);
+    for (int i = 0; i < 4; ++i)
+        sheet->SetFileMarginInches(i, inches[kTurned[i]]);
+}
+
+// A chart sheet's page: the page setup records of its substream (its chart's own records are the
+// chart import's), on the format's margins where it has none.
+void CSExcelExchange::ReadContext::ChartSheetPage(biff::RecordWalker walker)
+{
+    static constexpr double kDefaultMargins[4] = {0.75, 1.0, 0.75, 1.0};
+    std::array<int, 4> margins{};
+    for (size_t i = 0; i < margins.size(); ++i) {
+        margins[i] = int(std::lround(kDefaultMargins[i] * 96));
+        sheet->SetFileMarginInches(int(i), kDefaultMargins[i]);
+    }
+    sheet->SetMargins(margins);
+    static constexpr WORD kPageRecords[] = {0x0014, 0x0015, 0x0026, 0x0027, 0x0028, 0x0029, 0x0083, 0x0084, 0x00A1};
+    biff::Record rec;
+    int depth = 1;
+    while (walker.Next(rec)) {
+        if (rec.id == biff::kBof)
+            ++depth;
+        else if (rec.id == biff::kEof && --depth == 0)
+            break;
+        else if (depth == 1 && std::find(std::begin(kPageRecords), std::end(kPageRecords), rec.id) != std::end(kPageRecords))
+            SheetRecord(rec, walker);
+    }
+    TurnLandscapeMargins();
 }
 
 bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::RecordWalker& walker)

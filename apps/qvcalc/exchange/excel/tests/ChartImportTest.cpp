@@ -545,6 +545,89 @@ TEST_F(ChartPeersOnSheet, LibreOfficeChartsBecomeChartsOfTheSheet)
     Close(wb);
 }
 
+// A chart bound to cells of a later sheet shows them as they are once the workbook is read: its
+// stacked 3-D columns' value axis runs over the stacks and its text categories keep their first
+// cell. Placed while the sheet was read, the chart scaled its axis to empty cells (0 to 1, the
+// columns clipped at its top) and took the first category, read later, for a label.
+TEST_F(ChartPeersOnSheet, ChartsOfDataOnALaterSheetScaleToItsCells)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    if (access("/usr/bin/soffice", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/soffice";
+    const std::string script = folder + "/later.py";
+    std::ofstream(script) << R"(import sys
+from openpyxl import Workbook
+from openpyxl.chart import BarChart3D, Reference
+wb = Workbook()
+ws = wb.active
+ws.title = "Summary"
+data = wb.create_sheet("Data")
+for r in [("", "w1", "w2", "w3"), ("Gas", 16000, 21000, 18000), ("Power", 8000, 4000, 5000)]:
+    data.append(r)
+chart = BarChart3D(); chart.grouping = "stacked"; chart.overlap = 100
+for row in (2, 3):
+    chart.add_data(Reference(data, min_col=2, max_col=4, min_row=row), from_rows=True, titles_from_data=False)
+chart.set_categories(Reference(data, min_col=2, max_col=4, min_row=1))
+ws.add_chart(chart, "A1")
+wb.save(sys.argv[1])
+)";
+    const std::string later = folder + "/later.xlsx";
+    Shell("/usr/bin/python3 '" + script + "' '" + later + "'");
+    if (access(later.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "openpyxl wrote nothing";
+    booktest::SofficeConvert(folder + "/profile", {later}, booktest::kExcel97, folder);
+    const std::string xls = folder + "/later.xls";
+    if (access(xls.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/soffice did not convert";
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(xls)));
+    const int summary = wb->FindSheetByName(u"Summary");
+    ASSERT_GE(summary, 0);
+    STUB_sheet* stub = calcdraw::GetSheetStub(*wb->GetSheet(summary));
+    ASSERT_NE(stub, nullptr);
+    IQVChart* chart = nullptr;
+    for (const auto& o : stub->Objects().items())
+        if (!chart)
+            chart = calcdraw::GetDrawingChart(o, stub->Context());
+    ASSERT_NE(chart, nullptr);
+    IQVChartAxis* axis = nullptr;
+    ASSERT_EQ(chart->get_ValueAxis(&axis), S_OK);
+    double low = -1, high = -1;
+    axis->get_MinValue(&low);
+    axis->get_MaxValue(&high);
+    axis->Release();
+    EXPECT_DOUBLE_EQ(low, 0);
+    EXPECT_GE(high, 25000) << "the highest stack, 16000 + 8000 and 21000 + 4000";
+    EXPECT_LE(high, 30000);
+    IQVChartSeriesCollection* all = nullptr;
+    ASSERT_EQ(chart->get_Series(&all), S_OK);
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = 0;
+    IQVChartSeries* series = nullptr;
+    ASSERT_EQ(all->get_Item(index, &series), S_OK);
+    IQVDataSource* categories = nullptr;
+    ASSERT_TRUE(SUCCEEDED(series->get_Data(2, &categories)) && categories);
+    LONG count = 0;
+    categories->ColumnCount(&count);
+    std::string first;
+    VARIANT v;
+    VariantInit(&v);
+    categories->ValueOf(0, 0, &v);
+    if (v.vt == VT_BSTR)
+        first = booktest::U8(std::u16string_view(v.bstrVal, SysStringLen(v.bstrVal)));
+    VariantClear(&v);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(first, "w1");
+    categories->Release();
+    series->Release();
+    all->Release();
+    chart->Release();
+    Close(wb);
+}
+
 // The formats reach the chart server's elements: borders and interiors, fonts, and the fill
 // properties through the element's attribute set.
 class ChartFormatsOnSheet : public booktest::BookTest {

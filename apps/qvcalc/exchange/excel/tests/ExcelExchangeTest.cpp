@@ -612,6 +612,36 @@ protected:
     static inline bool s_ready = false;
 };
 
+// A chart sheet prints on the page its substream sets up: orientation, paper and margins (the
+// chart's records around them are the chart's). It printed on a new sheet's portrait page.
+TEST_F(ExcelChartSheets, AChartSheetTakesItsOwnPageSetup)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    StreamBuilder book;
+    book.sheets.push_back({u"Data", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    StreamBuilder::Sheet chart{u"Plot", 0, {}};
+    chart.type = 2;
+    // SETUP: letter, 100 %, landscape (no portrait bit); a left margin of half an inch.
+    chart.records = {{0x0026, Body().F64(0.5).b},
+                     {0x00A1, Body().U16(1).U16(100).U16(1).U16(1).U16(1).U16(0).U16(600).U16(600).F64(0.3).F64(0.3).U16(1).b},
+                     {0x1002, Body().U32(0).U32(0).U32(0).U32(0).b},
+                     {0x1017, Body().U16(0).U16(0).U16(0).b}};
+    book.sheets.push_back(chart);
+    const std::string path = TempPath("chartsheet-page.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& plot = *wb->GetSheet(wb->FindSheetByName(u"Plot"));
+    EXPECT_TRUE(plot.IsChartSheet());
+    EXPECT_EQ(plot.GetOrientation(), 2) << "landscape";
+    EXPECT_EQ(plot.GetPaperSize(), 1);
+    // Kept as for a portrait page: the landscape page's left margin is its top one.
+    EXPECT_DOUBLE_EQ(plot.GetMarginInches(1), 0.5);
+    EXPECT_DOUBLE_EQ(plot.GetMarginInches(0), 1.0) << "the format's top margin, turned to the left";
+    Close(wb);
+}
+
 TEST_F(ExcelChartSheets, AChartSheetOpensAsAChartSheetShowingItsChart)
 {
     if (!s_ready)
