@@ -70,7 +70,8 @@ struct VmlPageBoxes {
 // a box (mso-left-percent, mso-top-percent, mso-width-percent, mso-height-percent) get those as
 // lengths in their styles, measured from a base the importers know (page or margin); those
 // placed against a margin band (left, right, top or bottom margin area) are placed from the
-// page. Others are left as they are. Call before VmlElements.
+// page. A group aligned in the page or its margins gets the offsets its alignment gives, which
+// its members are placed from. Others are left as they are. Call before VmlElements.
 void ResolveVmlPercents(xmlbind::impl::A_CT_base* element, const VmlPageBoxes& boxes);
 
 // A w:pict's one v:group when it holds nothing else (shape types aside); null otherwise.

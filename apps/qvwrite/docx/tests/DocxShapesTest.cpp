@@ -3146,3 +3146,50 @@ TEST_F(DocxShapes, AVmlGroupOpensAsOneGroupAndSavesAsOne)
     ASSERT_TRUE(again);
     check(again.get());
 }
+
+// The members of a v:group aligned in the page or its margins stand where the group stands, at
+// their places in its coordinates: they kept the group's offset alone (a footer's group aligned
+// right with its offset 11313 pt put its page number's box off the page).
+TEST_F(DocxShapes, AnAlignedVmlGroupsMembersStandWhereTheGroupStands)
+{
+    const struct {
+        const char* place;
+        const char* seen; // the rectangle's left and top, then the text box's
+    } cases[] = {
+        // 144 pt (508) wide at the page's right edge (2100), 72 pt (254) down it.
+        {"margin-top:72pt;mso-position-horizontal:right;mso-position-horizontal-relative:page;"
+         "mso-position-vertical-relative:page",
+         "rect 1592,254 box 1846,381"},
+        // Centred between the 25.4 mm (254) margins, 1592 apart.
+        {"margin-top:72pt;mso-position-horizontal:center;mso-position-horizontal-relative:margin;"
+         "mso-position-vertical-relative:page",
+         "rect 796,254 box 1050,381"},
+        // At the page's foot (2970), its 72 pt high box over it.
+        {"margin-top:900pt;mso-position-horizontal:left;mso-position-horizontal-relative:page;mso-position-vertical:bottom;"
+         "mso-position-vertical-relative:page",
+         "rect 0,2716 box 254,2843"},
+    };
+    const std::string section = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" "
+                                "w:right=\"1440\" w:bottom=\"1440\"/></w:sectPr>";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        const std::string group =
+            "<w:r><w:pict><v:group xmlns:v=\"" + kV + "\" style=\"position:absolute;margin-left:5000pt;"
+            "width:144pt;height:72pt;" + c.place + "\" coordorigin=\"100,100\" coordsize=\"2000,1000\">"
+            "<v:rect style=\"position:absolute;left:100;top:100;width:1000;height:500\" fillcolor=\"red\"/>"
+            "<v:shape style=\"position:absolute;left:1100;top:600;width:1000;height:500\"><v:textbox><w:txbxContent>" +
+            Para(TextRun("Boxed")) + "</w:txbxContent></v:textbox></v:shape></v:group></w:pict></w:r>";
+        Doc doc = OpenParts({Para(TextRun("Grouped") + group) + section, {}, {}});
+        ASSERT_TRUE(doc);
+        std::string seen;
+        for (const Seen& s : Shapes(doc.get()))
+            seen += "rect " + std::to_string(std::lround(s.rect.x0)) + "," + std::to_string(std::lround(s.rect.y0));
+        CTextBody* body = doc->GetMainBody();
+        for (int i = 0; i < body->anchoredFrames.GetCount(); ++i) {
+            RECT r{};
+            body->anchoredFrames[i]->GetPageRect(0, r, FALSE);
+            seen += " box " + std::to_string(r.left) + "," + std::to_string(r.top);
+        }
+        EXPECT_EQ(seen, c.seen);
+    }
+}
