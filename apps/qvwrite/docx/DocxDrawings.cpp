@@ -1359,6 +1359,31 @@ std::string TextArtRtf(vml::C_CT_Shape* shape)
 
 } // namespace
 
+bool PlaceVmlGroupRoom(A_CT_base* element, CQVWordImpExSite& site)
+{
+    auto* group = element ? element->as<vml::C_CT_Group>() : nullptr;
+    if (!group || !group->get_style().has())
+        return false;
+    double width = 0, height = 0;
+    for (const auto& [name, value] : VmlStyle(group->get_style().value)) {
+        if (name == u"position" && (value == u"absolute" || value == u"relative"))
+            return false;
+        if (name == u"width")
+            width = VmlTwips(value);
+        else if (name == u"height")
+            height = VmlTwips(value);
+    }
+    if (!(width > 0 && height > 0 && width <= 0x3FFFFFF && height <= 0x3FFFFFF))
+        return false;
+    CQVDrItem item;
+    item.SetType(1);
+    item.SetBoundRect(0, 0, ItemUnits(width), ItemUnits(height));
+    item.SetWriteWrapMode(5);
+    item.SetFilled(0);
+    item.SetBorderNone(1);
+    return site.AddDrItem(&item) == S_OK;
+}
+
 int ImportVmlShapes(const std::vector<A_CT_base*>& elements, pkgzip::Part* part, CQVWordImpExSite& site,
                     const GuidedOutlines* guided)
 {

@@ -94,6 +94,12 @@ struct GuidedOutline {
 };
 using GuidedOutlines = std::map<const xmlbind::impl::A_CT_base*, GuidedOutline>;
 
+// A v:group in the line (no absolute position, as a drawing canvas is written) holds its room
+// there as an in-line picture does: an empty in-line box of its size, for groups whose members
+// made no drawing object of their own in the line. False when it has no size or is placed
+// absolutely.
+bool PlaceVmlGroupRoom(xmlbind::impl::A_CT_base* group, CQVWordImpExSite& site);
+
 // The plain VML shapes (rect, roundrect, oval, or a shape of a numbered shape type), neither
 // picture nor text box, as drawing objects of their kind with their fill and line colours, sized
 // and placed by their style. Returns the number placed.
