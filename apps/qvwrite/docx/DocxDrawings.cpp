@@ -1359,6 +1359,31 @@ std::string TextArtRtf(vml::C_CT_Shape* shape)
 
 } // namespace
 
+bool PlaceVmlGroupRoom(A_CT_base* element, CQVWordImpExSite& site)
+{
+    auto* group = element ? element->as<vml::C_CT_Group>() : nullptr;
+    if (!group || !group->get_style().has())
+        return false;
+    double width = 0, height = 0;
+    for (const auto& [name, value] : VmlStyle(group->get_style().value)) {
+        if (name == u"position" && (value == u"absolute" || value == u"relative"))
+            return false;
+        if (name == u"width")
+            width = VmlTwips(value);
+        else if (name == u"height")
+            height = VmlTwips(value);
+    }
+    if (!(width > 0 && height > 0 && width <= 0x3FFFFFF && height <= 0x3FFFFFF))
+        return false;
+    CQVDrItem item;
+    item.SetType(1);
+    item.SetBoundRect(0, 0, ItemUnits(width), ItemUnits(height));
+    item.SetWriteWrapMode(5);
+    item.SetFilled(0);
+    item.SetBorderNone(1);
+    return site.AddDrItem(&item) == S_OK;
+}
+
 int ImportVmlShapes(const std::vector<A_CT_base*>& elements, pkgzip::Part* part, CQVWordImpExSite& site,
                     const GuidedOutlines* guided)
 {
@@ -1928,7 +1953,12 @@ void ResolveVmlPercents(A_CT_base* element, const VmlPageBoxes& boxes)
         if (!any || !(get(any->as<vml::C_CT_Group>()) || get(any->as<vml::C_CT_Shape>()) || get(any->as<vml::C_CT_Rect>()) ||
                       get(any->as<vml::C_CT_RoundRect>()) || get(any->as<vml::C_CT_Oval>())))
             continue;
-        if (style.find(u"-percent") == std::u16string::npos && style.find(u"-margin-area") == std::u16string::npos)
+        // A group's alignment is resolved too: its members are placed one by one from the
+        // group's offsets, and a member takes no alignment of its own.
+        const bool group = any->as<vml::C_CT_Group>() != nullptr;
+        if (style.find(u"-percent") == std::u16string::npos && style.find(u"-margin-area") == std::u16string::npos &&
+            !(group && (style.find(u"mso-position-horizontal:") != std::u16string::npos ||
+                        style.find(u"mso-position-vertical:") != std::u16string::npos)))
             continue;
         std::vector<std::pair<std::u16string, std::u16string>> items = VmlStyle(style);
         auto find = [&](std::u16string_view name) -> std::u16string* {
@@ -1975,6 +2005,34 @@ void ResolveVmlPercents(A_CT_base* element, const VmlPageBoxes& boxes)
         };
         place(true);
         place(false);
+        // A group aligned in the page or its margins (a column taken as the text area) gets the
+        // offset the alignment gives (the alignment stays for the save); bases that need the
+        // layout (a paragraph, a line, a character) keep the file's offset.
+        auto aligned = [&](bool horizontal) {
+            const std::u16string alignName = horizontal ? u"mso-position-horizontal" : u"mso-position-vertical";
+            const std::u16string* align = find(alignName);
+            const std::u16string* position = find(u"position");
+            if (!group || !align || *align == u"absolute" || !position || *position != u"absolute")
+                return;
+            const std::u16string base = text(horizontal ? u"mso-position-horizontal-relative" : u"mso-position-vertical-relative",
+                                             u"text");
+            if (base != u"page" && base != u"margin" && !(horizontal && base == u"text"))
+                return;
+            const Span box = horizontal ? across(base) : down(base);
+            const double size = VmlTwips(text(horizontal ? u"width" : u"height", u"0"));
+            double at = 0;
+            if (*align == u"center")
+                at = (box.length - size) / 2;
+            else if (*align == (horizontal ? u"right" : u"bottom") || *align == u"outside")
+                at = box.length - size;
+            if (!std::isfinite(at))
+                return;
+            set(horizontal ? u"margin-left" : u"margin-top", points(at));
+            if (std::u16string* plain = find(horizontal ? u"left" : u"top"))
+                *plain = u"0";
+        };
+        aligned(true);
+        aligned(false);
         // A place against a margin band (an offset or an alignment in it), which the importers
         // have no base for, becomes an offset from the page: a footer's shapes placed in the
         // bottom margin stood at the page's top.

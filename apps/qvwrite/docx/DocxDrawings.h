@@ -70,7 +70,8 @@ struct VmlPageBoxes {
 // a box (mso-left-percent, mso-top-percent, mso-width-percent, mso-height-percent) get those as
 // lengths in their styles, measured from a base the importers know (page or margin); those
 // placed against a margin band (left, right, top or bottom margin area) are placed from the
-// page. Others are left as they are. Call before VmlElements.
+// page. A group aligned in the page or its margins gets the offsets its alignment gives, which
+// its members are placed from. Others are left as they are. Call before VmlElements.
 void ResolveVmlPercents(xmlbind::impl::A_CT_base* element, const VmlPageBoxes& boxes);
 
 // A w:pict's one v:group when it holds nothing else (shape types aside); null otherwise.
@@ -92,6 +93,12 @@ struct GuidedOutline {
     double cx = 0, cy = 0;
 };
 using GuidedOutlines = std::map<const xmlbind::impl::A_CT_base*, GuidedOutline>;
+
+// A v:group in the line (no absolute position, as a drawing canvas is written) holds its room
+// there as an in-line picture does: an empty in-line box of its size, for groups whose members
+// made no drawing object of their own in the line. False when it has no size or is placed
+// absolutely.
+bool PlaceVmlGroupRoom(xmlbind::impl::A_CT_base* group, CQVWordImpExSite& site);
 
 // The plain VML shapes (rect, roundrect, oval, or a shape of a numbered shape type), neither
 // picture nor text box, as drawing objects of their kind with their fill and line colours, sized

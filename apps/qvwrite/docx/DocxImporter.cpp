@@ -2388,6 +2388,8 @@ int DocxImporter::PlaceDrawingElement(A_CT_base* e)
             place(0, elements.size(), 0);
         else
             placed = importRange(0, elements.size());
+        if (group && DrawingObjects() == before && docx::PlaceVmlGroupRoom(group, *drawingSite))
+            return placed + 1;
         if (group)
             GroupNewDrawings(before, std::move(kept));
         return placed;

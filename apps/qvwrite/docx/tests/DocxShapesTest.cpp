@@ -3,9 +3,11 @@
 // plain text boxes and boxes holding more than paragraphs stay frames. On save such objects go
 // out as VML with their text box, which LibreOffice and python3-docx read.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/LayoutDump.h"
 #include "apps/qvwrite/docx/tests/PagePixels.h"
 
 #include "apps/qvwrite/docx/DocxExporter.h"
+#include "apps/qvwrite/docx/DocxOpen.h"
 #include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
@@ -3145,4 +3147,89 @@ TEST_F(DocxShapes, AVmlGroupOpensAsOneGroupAndSavesAsOne)
     Doc again = Open(out);
     ASSERT_TRUE(again);
     check(again.get());
+}
+
+// The members of a v:group aligned in the page or its margins stand where the group stands, at
+// their places in its coordinates: they kept the group's offset alone (a footer's group aligned
+// right with its offset 11313 pt put its page number's box off the page).
+TEST_F(DocxShapes, AnAlignedVmlGroupsMembersStandWhereTheGroupStands)
+{
+    const struct {
+        const char* place;
+        const char* seen; // the rectangle's left and top, then the text box's
+    } cases[] = {
+        // 144 pt (508) wide at the page's right edge (2100), 72 pt (254) down it.
+        {"margin-top:72pt;mso-position-horizontal:right;mso-position-horizontal-relative:page;"
+         "mso-position-vertical-relative:page",
+         "rect 1592,254 box 1846,381"},
+        // Centred between the 25.4 mm (254) margins, 1592 apart.
+        {"margin-top:72pt;mso-position-horizontal:center;mso-position-horizontal-relative:margin;"
+         "mso-position-vertical-relative:page",
+         "rect 796,254 box 1050,381"},
+        // At the page's foot (2970), its 72 pt high box over it.
+        {"margin-top:900pt;mso-position-horizontal:left;mso-position-horizontal-relative:page;mso-position-vertical:bottom;"
+         "mso-position-vertical-relative:page",
+         "rect 0,2716 box 254,2843"},
+    };
+    const std::string section = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" "
+                                "w:right=\"1440\" w:bottom=\"1440\"/></w:sectPr>";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        const std::string group =
+            "<w:r><w:pict><v:group xmlns:v=\"" + kV + "\" style=\"position:absolute;margin-left:5000pt;"
+            "width:144pt;height:72pt;" + c.place + "\" coordorigin=\"100,100\" coordsize=\"2000,1000\">"
+            "<v:rect style=\"position:absolute;left:100;top:100;width:1000;height:500\" fillcolor=\"red\"/>"
+            "<v:shape style=\"position:absolute;left:1100;top:600;width:1000;height:500\"><v:textbox><w:txbxContent>" +
+            Para(TextRun("Boxed")) + "</w:txbxContent></v:textbox></v:shape></v:group></w:pict></w:r>";
+        Doc doc = OpenParts({Para(TextRun("Grouped") + group) + section, {}, {}});
+        ASSERT_TRUE(doc);
+        std::string seen;
+        for (const Seen& s : Shapes(doc.get()))
+            seen += "rect " + std::to_string(std::lround(s.rect.x0)) + "," + std::to_string(std::lround(s.rect.y0));
+        CTextBody* body = doc->GetMainBody();
+        for (int i = 0; i < body->anchoredFrames.GetCount(); ++i) {
+            RECT r{};
+            body->anchoredFrames[i]->GetPageRect(0, r, FALSE);
+            seen += " box " + std::to_string(r.left) + "," + std::to_string(r.top);
+        }
+        EXPECT_EQ(seen, c.seen);
+    }
+}
+
+// A drawing canvas in the line (a v:group with no absolute position, holding a text box) holds
+// its height in its line as an in-line picture does, and its text box stands in that room: the
+// line kept only its text's height, so the box hung over the paragraphs after it
+// (WordWithAttachments.docx).
+TEST_F(DocxShapes, AVmlGroupInTheLineHoldsItsHeight)
+{
+    const std::string canvas =
+        "<w:r><w:pict><v:group xmlns:v=\"" + kV + "\" editas=\"canvas\" style=\"width:144pt;height:72pt;"
+        "mso-position-horizontal-relative:char;mso-position-vertical-relative:line\" coordorigin=\"1000,1000\" "
+        "coordsize=\"2000,1000\"><v:shape style=\"position:absolute;left:1000;top:1000;width:2000;height:1000\" "
+        "type=\"#_x0000_t75\"/><v:shape style=\"position:absolute;left:1500;top:1500;width:1000;height:500\">"
+        "<v:textbox><w:txbxContent>" + Para(TextRun("Boxed")) + "</w:txbxContent></v:textbox></v:shape></v:group>"
+        "</w:pict></w:r>";
+    const std::string section = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" "
+                                "w:right=\"1440\" w:bottom=\"1440\"/></w:sectPr>";
+    InstallDocxReader();
+    Doc doc(new CWDocument);
+    ASSERT_TRUE(doc->OnOpenDocument(
+        WritePackage(dir / "canvas.docx", {Para(TextRun("First")) + Para(canvas) + Para(TextRun("After")) + section, {}, {}})
+            .u16string()
+            .c_str()));
+    CWDocument::docxReader = nullptr;
+    std::string dump = LayoutDump(doc.get());
+    CTextBody* body = doc->GetMainBody();
+    for (int i = 0; i < body->anchoredFrames.GetCount(); ++i) {
+        RECT r{};
+        body->anchoredFrames[i]->GetPageRect(0, r, FALSE);
+        dump += "box " + std::to_string(r.left) + "," + std::to_string(r.top) + "\n";
+    }
+    // The canvas's line is its 72 pt (254) and the text's descent high; the box 36 pt (127) in
+    // and down from the canvas's paragraph's top (295).
+    EXPECT_EQ(dump, "page 1\n"
+                    "  0 254-1846 First\n"
+                    "  41 254-1846 [anchor]\n"
+                    "  304 254-1846 After\n"
+                    "box 381,422\n");
 }
