@@ -721,6 +721,24 @@ HWND CPropertySheet::FindPageControl(int nID)
             if (HWND h = find(m_pages[size_t(i)]))
                 return h;
     }
+    // Last, a control of a dialog the page hosts (a COM property page's own window).
+    struct Search {
+        int id;
+        HWND found;
+    } search{nID, nullptr};
+    auto visit = [](HWND h, LPARAM lParam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lParam);
+        if (::GetDlgCtrlID(h) != s->id)
+            return TRUE;
+        s->found = h;
+        return FALSE;
+    };
+    for (CPropertyPage* p : m_pages) {
+        if (p->m_hWnd)
+            ::EnumChildWindows(p->m_hWnd, visit, reinterpret_cast<LPARAM>(&search));
+        if (search.found)
+            return search.found;
+    }
     return nullptr;
 }
 

@@ -19,6 +19,19 @@ CSAppSettings& CSAppSettings::Get()
     return settings;
 }
 
+namespace {
+const CSAppSettings* g_previousSettings = nullptr;
+} // namespace
+
+const CSAppSettings& CSAppSettings::Previous() { return g_previousSettings ? *g_previousSettings : Get(); }
+
+CSAppSettingsChange::CSAppSettingsChange() : m_before(CSAppSettings::Get()), m_outer(g_previousSettings)
+{
+    g_previousSettings = &m_before;
+}
+
+CSAppSettingsChange::~CSAppSettingsChange() { g_previousSettings = m_outer; }
+
 CSAppSettings::CSAppSettings()
 {
     foregroundColor = NearestPaletteIndexOf(1, GetSysColor(COLOR_WINDOWTEXT));

@@ -17,6 +17,9 @@ class CSAppSettings {
 public:
     // The process-wide instance; it holds the defaults until Load is called.
     static CSAppSettings& Get();
+    // The options in force before the change being applied (a CSAppSettingsChange lives), which
+    // the sheets compare theirs with; outside a change, the current ones.
+    static const CSAppSettings& Previous();
 
     CSAppSettings();
     // Reads every value from the profile; a missing or out-of-range value gives its default.
@@ -242,3 +245,17 @@ int GetFontCount();
 short AddFontTypes(std::u16string_view faceName, DWORD types);
 // The kinds of an index; 0 out of range or for a face added without kinds.
 DWORD GetFontTypesByIndex(int index);
+
+// While it lives, the options as they were at its making are the previous ones
+// (CSAppSettings::Previous): the options sheet holds one over its writing and applying.
+class CSAppSettingsChange {
+public:
+    CSAppSettingsChange();
+    ~CSAppSettingsChange();
+    CSAppSettingsChange(const CSAppSettingsChange&) = delete;
+    CSAppSettingsChange& operator=(const CSAppSettingsChange&) = delete;
+
+private:
+    const CSAppSettings m_before;
+    const CSAppSettings* m_outer;
+};

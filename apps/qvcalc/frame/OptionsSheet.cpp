@@ -765,6 +765,8 @@ void CSOptionsPropertySheet::LoadSettingsIntoPages()
 
 void CSOptionsPropertySheet::ApplyChangedSettings(const qvmfc::AppProfile& profile)
 {
+    // The sheets compare the spelling options with those in force before.
+    const CSAppSettingsChange change;
     CSAppSettings& s = CSAppSettings::Get();
     using Flag = CSAppSettings::Flag;
     if (general.columnCount != UINT(s.maxCol) + 1)
@@ -898,6 +900,7 @@ void CSOptionsPropertySheet::RestoreDefaults()
     const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile();
     if (!profile)
         return;
+    const CSAppSettingsChange change;
     CSAppSettings& s = CSAppSettings::Get();
     using Flag = CSAppSettings::Flag;
     for (const char16_t* entry : {u"MaxCol", u"MaxRow", u"Zoom"})

@@ -1,6 +1,7 @@
 #include "apps/qvshow/application/PApp.h"
 
 #include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/ui/ChartDataPage.h"
 #include "apps/qvshow/ui/CommandHandlers.h"
 #include "apps/qvshow/ui/GdiplusSession.h"
 #include "apps/qvshow/ui/MainFrame.h"
@@ -297,6 +298,9 @@ BOOL CPApp::InitInstance()
     // The dialogs library's own templates, bitmaps and cursors, once for the process.
     static const bool dialogsLinked = (InitQvdialogsDLL(), true);
     (void)dialogsLinked;
+    // A chart's data source names its data sheet page by class; the chart server leaves it to us.
+    if (!m_nChartDataPage)
+        m_nChartDataPage = qvshow::ui::RegisterChartDataPage();
     AfxInitRichEdit();
     // Slide views edit object text in place through this site.
     qvshow::ui::InstallSlideTextEditing();
@@ -398,6 +402,8 @@ int CPApp::ExitInstance()
     CPGlobalSettings::Instance().Save();
     CPGlobalSettings::Instance().Detach();
     m_fonts.reset();
+    qvshow::ui::RevokeChartDataPage(m_nChartDataPage);
+    m_nChartDataPage = 0;
     int result = CQVApp::ExitInstance();
     // After a print from the command line the exit code says whether the job was printed.
     if (m_nCommandLinePrint >= 0)

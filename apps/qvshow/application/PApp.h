@@ -77,6 +77,8 @@ private:
     CQVMultiDocTemplate* m_pTemplate = nullptr; // owned by the application's template list
     BOOL m_bRegisterOnly = FALSE;
     UINT m_nWheelMessage = 0;
+    // The chart data sheet's page class, served while the program runs (0: not served).
+    DWORD m_nChartDataPage = 0;
     // 0 or 1 once a print from the command line has run (printed or not), else -1.
     int m_nCommandLinePrint = -1;
 };

@@ -137,7 +137,8 @@ bool CPChartObject::RunCommand(UINT command)
     if (!m_chart)
         return false;
     if (command == kCmdChartData) {
-        CPChartGrid grid(kIdsChartData, m_chart, m_data, nullptr, 0);
+        // The data source names the data sheet page; the page edits it with the chart beside.
+        CPChartGrid grid(kIdsChartData, m_data, m_chart, nullptr, 0);
         grid.DoModal();
         return true;
     }

@@ -1,5 +1,5 @@
-// CPChartGrid: the one-page sheet that shows a chart's data page (the first page the chart
-// object names) on the chart and its data.
+// CPChartGrid: the one-page sheet that shows the first page an object names on it and a second
+// object: the chart data command shows the data source's data sheet with the chart beside.
 #pragma once
 
 #include "support/qvshare/ole/OlePropSheet.h"

@@ -97,6 +97,10 @@ BOOL CChartGridDlg::Create(UINT templateId, CWnd* parent)
 {
     if (!m_source)
         return FALSE; // a sheet without data cannot be made
+    // The template names the grid by its window class, which only the spreadsheet's start-up
+    // registers: a page of another program registers it here.
+    if (!CGridCtrl::RegisterWindowClass())
+        return FALSE;
     return CDialog::Create(templateId, parent);
 }
 

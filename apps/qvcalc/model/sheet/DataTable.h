@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CSFormat;
@@ -145,6 +146,8 @@ public:
     // Progress of the spelling re-check, under its text and the workbook's title where the sheet
     // has one.
     virtual void BeginSpellingProgress(int span) { BeginProgress(span); }
+    // Progress under a text of the caller's making.
+    virtual void BeginProgressWithText(std::u16string_view, int span) { BeginProgress(span); }
     void SetProgressRange(int offset, int total)
     {
         m_progressOffset = offset;

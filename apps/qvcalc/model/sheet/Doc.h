@@ -385,6 +385,7 @@ public:
     void BeginProgressWithId(UINT textId, int span) override;
     // String 10174 and the workbook's title.
     void BeginSpellingProgress(int span) override;
+    void BeginProgressWithText(std::u16string_view text, int span) override;
     void StepProgress(int step) override;
     void EndProgress() override;
 
@@ -608,7 +609,6 @@ public:
     bool SaveRangesAsFile(std::u16string_view path, const std::vector<CSRange>& ranges);
 
 private:
-    void BeginProgressWithText(std::u16string_view text, int span);
     int m_progressShown = 0;
     // The last percentage passed on: the display moves only when it changes.
     int m_progressPercent = -1;

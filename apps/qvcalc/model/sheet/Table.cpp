@@ -1235,6 +1235,7 @@ void CSTable::ApplyAppSettings()
         SetShowFormulas(s.viewFormulas != 0);
     if ((s.autoCalc != 0) != (GetAutoCalc() != 0))
         SetAutoCalc(s.autoCalc != 0, true);
+    ApplyApplicationDefaults(CSAppSettings::Previous());
     NotifyDefaultFormatChanged();
     OnZoomChanged(m_zoom);
     OnExtentChanged();

@@ -403,6 +403,9 @@ bool SameFormat(const CSFormat& a, const CSFormat& b)
     return a.Engine() == b.Engine() && CSCellFormat::IsEqual(a.Record(), b.Record());
 }
 
+// The progress text of re-applying the defaults, before the sheet's name.
+constexpr UINT kDefaultsProgressText = 10174;
+
 bool SpellingDiffers(const CSAppSettings& now, const CSAppSettings& before)
 {
     if (now.autoRecognize != before.autoRecognize)
@@ -441,27 +444,34 @@ bool CSViewTable::ApplyApplicationDefaults(const CSAppSettings& previous)
     m_default.columnWidth = short(now.columnSize);
     m_default.rowHeight = short(now.rowSize);
     const bool spellingChanged = SpellingDiffers(now, previous);
-    if (formatChanged) {
+    if (formatChanged || spellingChanged) {
+        // A verdict kept from the old options must not decide again.
+        if (spellingChanged)
+            CheckTextSpelling(nullptr, nullptr);
+        CString text;
+        text.LoadString(kDefaultsProgressText);
+        std::u16string shown(text.GetString(), size_t(text.GetLength()));
+        shown += u' ';
+        shown += GetSheetName();
         int highCol = 0, highRow = 0;
         GetLastCell(highCol, highRow);
-        BeginProgress((highRow + 1) * (highCol + 1));
+        BeginProgressWithText(shown, (highRow + 1) * (highCol + 1));
         int step = 0;
         for (int row = 0; row <= highRow; ++row) {
             if (!HasCellsInRow(row))
                 continue;
             for (int col = 0; col <= highCol; ++col)
                 if (CSCell* cell = FindCell(WORD(row), BYTE(col))) {
-                    cell->RemoveInheritedFormat(*ctx(), true);
+                    if (formatChanged)
+                        cell->RemoveInheritedFormat(*ctx(), true);
+                    if (spellingChanged)
+                        cell->UpdateSpellingMark();
                     StepProgress(++step);
                 }
         }
         EndProgress();
     }
     SetBounds(now.maxCol, now.maxRow);
-    if (spellingChanged) {
-        CheckTextSpelling(nullptr, nullptr);
-        RecheckSpelling();
-    }
     return formatChanged || spellingChanged;
 }
 

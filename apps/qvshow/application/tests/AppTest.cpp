@@ -28,6 +28,7 @@
 
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "platform/com/ObjBase.h"
+#include "platform/com/OcIdl.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/AppMain.h"
 #include "platform/mfcui/Dc.h"
@@ -42,6 +43,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/Utf.h"
 #include "platform/win/tests/RegistryTestDir.h"
+#include "servers/qvchart/public/QVChart.h"
 #include "servers/pptconv/public/Pptconv.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 #include "support/qvshare/pdf/PrintToPdf.h"
@@ -250,6 +252,25 @@ TEST_F(AppTest, StartsInOrderWithANewPresentationMaximisedAndEnds)
     EXPECT_EQ(Finish(*app), 0);
     EXPECT_EQ(steps.back(), "exited");
     EXPECT_FALSE(qvshow::GdiplusStarted()) << "the exit stopped it";
+}
+
+TEST_F(AppTest, ServesTheChartDataSheetPageWhileItRuns)
+{
+    auto page = [] {
+        IPropertyPage* made = nullptr;
+        const HRESULT hr = CoCreateInstance(CLSID_QVDataSourcePage, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                                            reinterpret_cast<void**>(&made));
+        if (made)
+            made->Release();
+        return SUCCEEDED(hr) && made;
+    };
+    ASSERT_FALSE(page());
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(page()) << "the page a chart's data source names";
+    EXPECT_EQ(Finish(*app), 0);
+    EXPECT_FALSE(page()) << "revoked at exit";
 }
 
 TEST_F(AppTest, PrintsFromTheCommandLineAPagePerShownSlide)

@@ -14,6 +14,7 @@
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextEdit.h"
 #include "apps/qvshow/ui/SlideTextEditing.h"
+#include "apps/qvshow/ui/ChartDataPage.h"
 #include "apps/qvshow/doc/SpellTextProvider.h"
 #include "apps/qvshow/ui/SlideView.h"
 #include "apps/qvshow/ui/SpellPane.h"
@@ -753,6 +754,40 @@ TEST_F(SlideContextMenu, AChartOffersItsDataAndFormatSheets)
     HeadlessLogTakeForTesting();
     selection->OnCmdMsg(40247, CN_COMMAND, nullptr, nullptr);
     EXPECT_TRUE(HeadlessLogTakeForTesting().empty());
+}
+
+TEST_F(SlideContextMenu, ChartDataEditsTheChartsDataOnItsDataSheet)
+{
+    if (!s_chart)
+        GTEST_SKIP() << "the chart server is not built";
+    // The page class the chart's data source names, served as the program serves it.
+    const DWORD served = qvshow::ui::RegisterChartDataPage();
+    ASSERT_NE(served, 0u);
+    auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+    ASSERT_TRUE(slide && slide->ApplyLayout(28));
+    slide->RefreshLayout();
+    CPSlideObject* chart = slide->FindPlaceholder(20);
+    ASSERT_TRUE(chart && slide->ActivatePlaceholder(chart));
+    auto* chartObject = dynamic_cast<CPChartObject*>(chart->GetOleObject());
+    ASSERT_TRUE(chartObject && chartObject->Data());
+    LONG rows = 0, columns = 0;
+    ASSERT_EQ(chartObject->Data()->RowCount(&rows), S_OK);
+    ASSERT_EQ(chartObject->Data()->ColumnCount(&columns), S_OK);
+    ASSERT_GT(rows, 0);
+    // The sheet's insert-row button, then Close: the data source has a row more.
+    HeadlessLogTakeForTesting();
+    HeadlessScriptSetForTesting({{u"Chart Data", 55172, {}}, {u"Chart Data", IDOK, {}}});
+    EXPECT_TRUE(m_doc->GetSelection()->OnCmdMsg(40247, CN_COMMAND, nullptr, nullptr));
+    HeadlessScriptSetForTesting({});
+    std::u16string log;
+    for (const std::u16string& line : HeadlessLogTakeForTesting())
+        log += line + u"\n";
+    LONG after = 0, columnsAfter = 0;
+    chartObject->Data()->RowCount(&after);
+    chartObject->Data()->ColumnCount(&columnsAfter);
+    EXPECT_EQ(after, rows + 1) << qvwin::ToUtf8(log);
+    EXPECT_EQ(columnsAfter, columns);
+    qvshow::ui::RevokeChartDataPage(served);
 }
 
 TEST_F(SlideContextMenu, PromptsShowOnTheScreenButNotInPictures)

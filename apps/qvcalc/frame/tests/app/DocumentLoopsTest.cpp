@@ -1,14 +1,17 @@
-// The loops over the open workbooks: changed options reach every sheet of every workbook, the
-// automatic-spelling switch re-marks the active sheets, and the current format tables are the
-// caller's again afterwards.
+// The loops over the open workbooks: changed options reach every sheet of every workbook (the
+// default format and the spelling marks too), the automatic-spelling switch re-marks the active
+// sheets, and the current format tables are the caller's again afterwards.
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/DocumentLoops.h"
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/frame/OptionsSheet.h"
 #include "apps/qvcalc/frame/StatusBar.h"
 #include "apps/qvcalc/frame/TextSpelling.h"
+#include "apps/qvcalc/formatdlg/FontPage.h"
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
+#include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
+#include "apps/qvcalc/model/formats/Format.h"
 #include "platform/mfc/AppProfile.h"
 #include "support/qvcells/CellFormat.h"
 #include "support/qvspell/Speller.h"
@@ -70,6 +73,38 @@ TEST_F(DocumentLoops, OkOnTheOptionsSheetAppliesThemToTheOpenSheets)
     EXPECT_EQ(sheet->GetLastRow(), 499) << "the open sheet took the new limit";
 }
 
+TEST_F(DocumentLoops, OkOnTheOptionsSheetGivesTheOpenSheetsTheNewDefaultFormat)
+{
+    ASSERT_NE(CSAppSettings::Get().fontSize, 14);
+    // Row 5 and cell A1 at 14 points of their own.
+    CSFormat big;
+    big.Record().size = 14;
+    big.Record().flags |= CSCF_SIZE;
+    sheet->ApplyFormatToRange({0, 4, sheet->GetLastColumn(), 4}, big, nullptr);
+    sheet->SetCellText(0, 0, u"x");
+    sheet->ApplyFormatToRange({0, 0, 0, 0}, big, nullptr);
+    ASSERT_NE(sheet->GetRowRecord(4), nullptr);
+    auto ownSize = [&] {
+        book->MakeFormatTablesCurrent();
+        const CSCell* c = sheet->FindCell(0, 0);
+        return c && CSCellFormatTable::Current()->GetAt(c->GetRecordIndex()).IsSet(CSCF_SIZE);
+    };
+    ASSERT_TRUE(ownSize());
+
+    HeadlessScriptSetForTesting({{u"Options", IDOK,
+                                  {{CSIDC_FONT_SIZES, u"14"}, {CSIDC_OPT_AUTO_CELL_SIZE, u"0"},
+                                   {CSIDC_OPT_COLUMN_SIZE, u"120"}}}});
+    Command(ID_S_TOOLS_OPTIONS);
+    ASSERT_EQ(CSAppSettings::Get().fontSize, 14);
+    book->MakeFormatTablesCurrent();
+    CSFormat shown;
+    sheet->GetDefaultDisplayFormat(shown);
+    EXPECT_EQ(shown.Record().size, 14) << "the open sheet shows the new default";
+    EXPECT_EQ(sheet->GetDefaultColumnWidth(), 120);
+    EXPECT_EQ(sheet->GetRowRecord(4), nullptr) << "the row only repeated the new default";
+    EXPECT_FALSE(ownSize()) << "the cell's own size is the default now";
+}
+
 TEST_F(DocumentLoops, TheAutomaticSpellingSwitchReMarksTheActiveSheets)
 {
     SpellItem probe;
@@ -92,6 +127,39 @@ TEST_F(DocumentLoops, TheAutomaticSpellingSwitchReMarksTheActiveSheets)
     EXPECT_TRUE(marked()) << "the switch re-checked the sheet";
     frame->GetSheetStatusBar().Impl().ToggleAutoRecognize();
     EXPECT_FALSE(marked());
+}
+
+TEST_F(DocumentLoops, SpellingSwitchedOnInTheOptionsReMarksEveryOpenSheet)
+{
+    SpellItem probe;
+    probe.text = u"hello";
+    if (!GetTextSpeller() || GetTextSpeller()->spellWord(probe).kind != 0)
+        GTEST_SKIP() << "no English dictionary";
+    CSAppSettings::Get().autoRecognize = 0;
+    CSDoc* other = book->GetSheet(1);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other, sheet);
+    for (CSDoc* d : {sheet, other})
+        d->SetCellText(0, 0, u"Helo wrld");
+    auto marked = [&](CSDoc* d) {
+        book->MakeFormatTablesCurrent();
+        const CSCell* c = d->FindCell(0, 0);
+        if (!c)
+            return false;
+        const CSCellFormat& r = CSCellFormatTable::Current()->GetAt(c->GetRecordIndex());
+        return r.IsSet(CSCF_SPELLMARK) && (r.alignment & 0x20) != 0;
+    };
+    ASSERT_FALSE(marked(sheet));
+    HeadlessScriptSetForTesting({{u"Options", IDOK, {{CSIDC_OPT_AUTO_RECOGNIZE, u"1"}}}});
+    Command(ID_S_TOOLS_OPTIONS);
+    ASSERT_EQ(CSAppSettings::Get().autoRecognize, 1u);
+    EXPECT_TRUE(marked(sheet));
+    EXPECT_TRUE(marked(other)) << "not only the active sheet";
+    // Switched off again there, the marks go.
+    HeadlessScriptSetForTesting({{u"Options", IDOK, {{CSIDC_OPT_AUTO_RECOGNIZE, u"0"}}}});
+    Command(ID_S_TOOLS_OPTIONS);
+    EXPECT_FALSE(marked(sheet));
+    EXPECT_FALSE(marked(other));
 }
 
 TEST_F(DocumentLoops, TheSpellingSwitchAndTheOptionsPushTheSpellingSettingsToTheApplication)

@@ -192,3 +192,31 @@ TEST_F(Progress, TheSpellingReCheckShowsItsTextAndTheWorkbooksTitle)
     EXPECT_EQ(frame.GetProgressDepth(), 0);
     Close(wb);
 }
+
+TEST_F(Progress, NewDefaultsShowTheirProgressUnderEachSheetsName)
+{
+    // What OK on the options sheet runs on every workbook once the defaults changed.
+    CSWorkbook* wb = NewBook();
+    Enter(*wb->GetSheet(0), 1, 2, u"word");
+    Calls expected;
+    for (int i = 0; i < wb->GetSheetCount(); ++i)
+        expected.push_back("begin #10174 " + booktest::U8(wb->GetSheet(i)->GetSheetName()));
+    frame.calls.clear();
+    {
+        const CSAppSettingsChange change;
+        CSAppSettings::Get().fontSize = 15;
+        wb->ApplyOptions();
+    }
+    Calls begun;
+    for (const std::string& call : frame.calls)
+        if (call.rfind("begin ", 0) == 0)
+            begun.push_back(call);
+    EXPECT_EQ(begun, expected);
+    EXPECT_EQ(frame.GetProgressDepth(), 0);
+    // Applied again, nothing differs: no progress.
+    frame.calls.clear();
+    wb->ApplyOptions();
+    EXPECT_TRUE(frame.calls.empty());
+    CSAppSettings::Get() = CSAppSettings();
+    Close(wb);
+}
