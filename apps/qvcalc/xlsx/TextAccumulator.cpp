@@ -76,9 +76,14 @@ void ApplyTextToObject(const CTextAccumulator& text, const qvo::TPtr<qvo::I_base
               : qvo::TPtr<qvo::zoo::text::I_text_item>();
     if (!item || text.Text().empty())
         return;
+    // The closing mark of the last paragraph is no part of the plain text: the services add the
+    // story's final mark after it, which the last paragraph and run then end on.
+    std::u16string plain = text.Text();
+    if (!plain.empty() && plain.back() == u'\n')
+        plain.pop_back();
     qvo::TPtr<qvo::rtf::I_helper> helper = qvo::rtf::create_helper(ctx);
     if (helper) {
-        helper->set_text(qvo::zoo::text::text_buffer(text.Text()).get());
+        helper->set_text(qvo::zoo::text::text_buffer(plain).get());
         const std::vector<BYTE> paragraphs =
             RunTable<CTextAccumulator::Paragraph, PARAFORMAT2>(text.Paragraphs(), qvo::rtf::para_run_size);
         const std::vector<BYTE> runs = RunTable<CTextAccumulator::Run, CHARFORMAT2W>(text.Runs(), qvo::rtf::char_run_size);
@@ -92,9 +97,5 @@ void ApplyTextToObject(const CTextAccumulator& text, const qvo::TPtr<qvo::I_base
                 return;
             }
     }
-    // The closing mark of the last paragraph is no part of the plain text.
-    std::u16string plain = text.Text();
-    if (!plain.empty() && plain.back() == u'\n')
-        plain.pop_back();
     item->set_plain_text(ctx, qvo::zoo::text::text_buffer(plain));
 }
