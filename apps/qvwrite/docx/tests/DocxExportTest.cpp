@@ -304,10 +304,9 @@ TEST_F(Export, RoundTripKeepsTheModel)
          {P(R("one"), "<w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
                       "<w:pgMar w:top=\"1440\" w:right=\"720\" w:bottom=\"1440\" w:left=\"1800\"/></w:sectPr>") +
               P(R("two")) + P(R("three"), "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:cols w:num=\"2\" w:space=\"720\" w:sep=\"1\"/></w:sectPr>") +
-              // Margins that come back from the whole points they are saved in (1134 twips, 20 mm,
-              // is saved as 57 points and reads back as 20.1 mm).
+              // A 20 mm margin (1134 twips) comes back as 20 mm, not as the 57 whole points nearest it.
               P(R("four")) + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1417\" w:right=\"1417\" "
-                             "w:bottom=\"1140\" w:left=\"1417\"/></w:sectPr>",
+                             "w:bottom=\"1134\" w:left=\"1417\"/></w:sectPr>",
           {},
           {}}, {"section 2", "cols2"}},
         {"headers and footers of every kind",
