@@ -395,6 +395,7 @@ struct CSExcelExchange::ReadContext {
     // False when the sheet's substream is cut short (the stream is damaged).
     bool ReadSheet(SheetEntry& entry);
     void ChartSheetPage(biff::RecordWalker walker);
+    void FormatDefaultMargins();
     void TurnLandscapeMargins();
     bool SheetRecord(const biff::Record& rec, biff::RecordWalker& walker);
     bool ReadValidation(biff::Cursor& in);
@@ -1377,15 +1378,7 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
     printed.Set(SSOPT_ROW_HEADINGS, 0);
     printed.Set(SSOPT_ERRORS, 1);
     printed.Set(SSOPT_SKIP_BLANK_PAGES, 1);
-    // A sheet without margin records has the format's margins (3/4 inch at the sides, 1 inch
-    // above and below), not a new sheet's.
-    static constexpr double kDefaultMargins[4] = {0.75, 1.0, 0.75, 1.0};
-    std::array<int, 4> margins{};
-    for (size_t i = 0; i < margins.size(); ++i) {
-        margins[i] = int(std::lround(kDefaultMargins[i] * 96));
-        sheet->SetFileMarginInches(int(i), kDefaultMargins[i]);
-    }
-    sheet->SetMargins(margins);
+    FormatDefaultMargins();
     // Without SETUP the format's pages run down, then across.
     sheet->SetPagesDownFirst(true);
     sheet->BeginSession();
@@ -1434,6 +1427,19 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
     return ended;
 }
 
+// A sheet without margin records has the format's margins (3/4 inch at the sides, 1 inch above
+// and below), not a new sheet's.
+void CSExcelExchange::ReadContext::FormatDefaultMargins()
+{
+    static constexpr double kDefaultMargins[4] = {0.75, 1.0, 0.75, 1.0};
+    std::array<int, 4> margins{};
+    for (size_t i = 0; i < margins.size(); ++i) {
+        margins[i] = int(std::lround(kDefaultMargins[i] * 96));
+        sheet->SetFileMarginInches(int(i), kDefaultMargins[i]);
+    }
+    sheet->SetMargins(margins);
+}
+
 void CSExcelExchange::ReadContext::TurnLandscapeMargins()
 {
     // The file's margins are the printed page's; the sheet keeps its margins as for a portrait
@@ -1459,13 +1465,7 @@ void CSExcelExchange::ReadContext::TurnLandscapeMargins()
 // chart import's), on the format's margins where it has none.
 void CSExcelExchange::ReadContext::ChartSheetPage(biff::RecordWalker walker)
 {
-    static constexpr double kDefaultMargins[4] = {0.75, 1.0, 0.75, 1.0};
-    std::array<int, 4> margins{};
-    for (size_t i = 0; i < margins.size(); ++i) {
-        margins[i] = int(std::lround(kDefaultMargins[i] * 96));
-        sheet->SetFileMarginInches(int(i), kDefaultMargins[i]);
-    }
-    sheet->SetMargins(margins);
+    FormatDefaultMargins();
     static constexpr WORD kPageRecords[] = {0x0014, 0x0015, 0x0026, 0x0027, 0x0028, 0x0029, 0x0083, 0x0084, 0x00A1};
     biff::Record rec;
     int depth = 1;
