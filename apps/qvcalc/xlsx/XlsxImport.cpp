@@ -140,6 +140,19 @@ bool ParseCellName(std::u16string_view text, int& col, int& row)
     return true;
 }
 
+// "A1:B2" as its corner cells; "A1" alone is a range of that one cell.
+bool ParseRangeName(std::u16string_view text, int& c1, int& r1, int& c2, int& r2)
+{
+    const size_t colon = text.find(u':');
+    if (!ParseCellName(text.substr(0, colon), c1, r1))
+        return false;
+    if (colon == std::u16string_view::npos) {
+        c2 = c1, r2 = r1;
+        return true;
+    }
+    return ParseCellName(text.substr(colon + 1), c2, r2);
+}
+
 // Days from 1899-12-30 of a proleptic Gregorian date.
 double SerialOf(int y, int m, int d)
 {
@@ -1270,11 +1283,8 @@ struct Reader {
     {
         if (!f->get_t().has() || f->get_t().value != kFormulaArray || !f->get_ref().has())
             return false;
-        const std::u16string& ref = f->get_ref().value;
-        const size_t colon = ref.find(u':');
         int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
-        return colon != std::u16string::npos && ParseCellName(std::u16string_view(ref).substr(0, colon), c1, r1) &&
-               ParseCellName(std::u16string_view(ref).substr(colon + 1), c2, r2) && (c1 != c2 || r1 != r2);
+        return ParseRangeName(f->get_ref().value, c1, r1, c2, r2) && (c1 != c2 || r1 != r2);
     }
 
     // The engine counts days as the 1900 system does: a date of the 1904 system is 1462 days
@@ -1347,14 +1357,8 @@ struct Reader {
         auto* filter = ws->get_autoFilter();
         if (!filter || !filter->get_ref().has())
             return;
-        const std::u16string& ref = filter->get_ref().value;
-        const size_t colon = ref.find(u':');
         int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
-        if (!ParseCellName(std::u16string_view(ref).substr(0, colon), c1, r1))
-            return;
-        if (colon == std::u16string::npos)
-            c2 = c1, r2 = r1;
-        else if (!ParseCellName(std::u16string_view(ref).substr(colon + 1), c2, r2))
+        if (!ParseRangeName(filter->get_ref().value, c1, r1, c2, r2))
             return;
         const CSRange range{std::min(c1, c2), std::min(r1, r2), std::min(std::max(c1, c2), 255), std::min(std::max(r1, r2), 65535)};
         if (range.left <= 255 && range.top <= 65535)
@@ -1368,11 +1372,9 @@ struct Reader {
             auto* m = merges->mergeCell_at(i);
             if (!m->get_ref().has())
                 continue;
-            const std::u16string& ref = m->get_ref().value;
-            const size_t colon = ref.find(u':');
+            // A one-cell reference is a merge of nothing, left out below.
             int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
-            if (colon == std::u16string::npos || !ParseCellName(std::u16string_view(ref).substr(0, colon), c1, r1) ||
-                !ParseCellName(std::u16string_view(ref).substr(colon + 1), c2, r2))
+            if (!ParseRangeName(m->get_ref().value, c1, r1, c2, r2))
                 continue;
             CSRange range{std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2)};
             if (range.right > 255 || range.bottom > 65535 || (range.left == range.right && range.top == range.bottom))
@@ -1435,13 +1437,8 @@ struct Reader {
             const size_t end = std::min(text.find(u' ', at), text.size());
             const std::u16string_view item = text.substr(at, end - at);
             at = end + 1;
-            const size_t colon = item.find(u':');
             int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
-            if (!ParseCellName(item.substr(0, colon), c1, r1))
-                continue;
-            if (colon == std::u16string_view::npos)
-                c2 = c1, r2 = r1;
-            else if (!ParseCellName(item.substr(colon + 1), c2, r2))
+            if (!ParseRangeName(item, c1, r1, c2, r2))
                 continue;
             const CSRange range{std::min(c1, c2), std::min(r1, r2), std::min(std::max(c1, c2), sheet.GetLastColumn()),
                                 std::min(std::max(r1, r2), sheet.GetLastRow())};
