@@ -166,9 +166,16 @@ void TW4WReader::OnTableToken(std::string_view name, const TCommandArg& t)
         const INT code = size_t(k - 1) < m_borders.size() ? m_borders[size_t(k - 1)] : 1111;
         const int digits[4] = {code / 1000 % 10, code / 100 % 10, code / 10 % 10, code % 10};
         static constexpr int kSlot[4] = {2, 0, 3, 1}; // the cell's lines: left, right, top, bottom
+        // A side without a line is not the cell's own: the table's end gives it its neighbour's.
+        int defined = 0;
+        TableBorderLine lines[4];
+        cell->GetBorders(defined, lines);
         for (int side = 0; side < 4; ++side)
-            if (digits[side] == 0 || digits[side] == 8)
-                cell->GetBorderLinePtr(kSlot[side])->visible = 0;
+            if (digits[side] == 0 || digits[side] == 8) {
+                lines[kSlot[side]].visible = 0;
+                defined &= ~(1 << kSlot[side]);
+            }
+        cell->SetBorders(defined, lines);
         auto* content = new CWTableCellContent(m_tableBody, cell, width, m_row->m_nHeight);
         cell->SetContent(content);
         m_row->AddItem(cell);
@@ -191,6 +198,9 @@ void TW4WReader::EndTable()
     m_row = nullptr;
     m_body = m_tableBody ? m_tableBody : m_document->GetMainBody();
     table->RemoveEmptyRows();
+    // Each cell's border code names its own sides only: where one of two cells meeting at an
+    // edge draws a line, both carry it.
+    table->ResolveSharedBorders();
     if (table->GetRowCount() > 0) {
         if (GFieldTable* field = GFieldTable::AppendTo(m_body, table)) {
             table->FitRowHeights();

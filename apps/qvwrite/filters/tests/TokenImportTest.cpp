@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -152,6 +153,53 @@ TEST_F(TokenImport, ATwoRowTable)
     EXPECT_EQ(top.visible, 0);
     std::vector<const char*> faults;
     EXPECT_TRUE(table->CheckGrid(&faults));
+}
+
+// A border code names the cell's own sides: where one of two cells meeting at an edge has a
+// line and the other none, the table's end gives the other the same line.
+TEST_F(TokenImport, CellsMeetingAtAnEdgeShareItsLine)
+{
+    const std::string cds = Tok("CDS08\x1F" "2\x1F" "9\x1F" "27\x1F" "0\x1F" "30\x1F" "46\x1F" "0\x1F"
+                                "1440\x1F" "4320\x1F" "0\x1F" "4536\x1F" "7200\x1F" "0\x1F");
+    auto bro = [](const std::string& first, const std::string& second) {
+        return Tok("BRO2\x1F" "1\x1F" "360\x1F" + first + "\x1F" + second + "\x1F" "1\x1F" "0\x1F");
+    };
+    auto cell = [](int k) {
+        return Tok("BCO" + std::to_string(k) + "\x1F" "1\x1F" "1\x1F" "0\x1F" "0\x1F" "0\x1F" "0\x1F") + "x" +
+               Tok("HNL") + Tok("HCB");
+    };
+    struct Side {
+        int row, item, line, visible;
+    };
+    struct Case {
+        const char* what;
+        const char *upper, *lower; // the second cells' codes: top, left, bottom, right
+        std::vector<Side> expect;
+    };
+    // Lines: 0 left, 1 right, 2 top, 3 bottom.
+    const Case cases[] = {
+        {"the lower cell has none", "1111", "0808",
+         {{1, 1, 0, 1}, {1, 1, 2, 1}, {1, 1, 1, 0}, {1, 1, 3, 0}, {0, 1, 3, 1}}},
+        {"the upper cell has none below", "1101", "1111", {{0, 1, 3, 1}, {1, 1, 2, 1}, {0, 1, 1, 1}}},
+        {"neither has one", "1101", "0111", {{0, 1, 3, 0}, {1, 1, 2, 0}}},
+    };
+    for (const Case& c : cases) {
+        Doc doc = Import(cds + Tok("BCM") + bro("1111", c.upper) + cell(1) + cell(2) + Tok("ECM") + cds + Tok("BCM") +
+                         bro("1111", c.lower) + cell(1) + cell(2) + Tok("ECM") + "after" + Tok("HNL"));
+        CTextBody* body = doc->GetMainBody();
+        GFieldTable* field = nullptr;
+        for (int i = 0; i < body->fields.GetCount(); ++i)
+            if (body->fields[i]->m_nKind == GField::Table)
+                field = static_cast<GFieldTable*>(body->fields[i]);
+        ASSERT_NE(field, nullptr) << c.what;
+        CTable* table = field->m_pTable;
+        ASSERT_EQ(table->GetRowCount(), 2) << c.what;
+        for (const Side& side : c.expect) {
+            TableBorderLine line;
+            table->GetRow(side.row)->m_items[size_t(side.item)]->GetBorderLine(line, side.line);
+            EXPECT_EQ(line.visible, side.visible) << c.what << ": row " << side.row << " line " << side.line;
+        }
+    }
 }
 
 // The page-setup tokens: each length's twips field replaces its coarse one, and the layout goes
