@@ -32,6 +32,11 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Utf.h"
 #include "platform/win/WinBase.h"
+#include "shared/dgxio/geometry/Parts.h"
+#include "shared/dgxio/images/Images.h"
+#include "shared/dgxio/items/Factory.h"
+#include "shared/dgxio/items/Items.h"
+#include "shared/dgxio/legacy/Legacy.h"
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/Parse.h"
@@ -42,6 +47,7 @@
 #include "ooxml_type_ids.h"
 #include "oxcomplex/dml_ct.h"
 #include "oxcomplex/sml_ct.h"
+#include "oxcomplex/vmlx/CT_ClientData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -269,21 +275,23 @@ bool StringToStorage(std::span<const std::uint8_t> bytes, ILockBytes*& lock, ISt
     return true;
 }
 
-// The Anchor text of the legacy shape "_x0000_s<id>", empty when there is none.
-std::string LegacyAnchorText(const std::string& vml, std::uint32_t shapeId)
+// The Anchor text of the legacy drawing's shape "_x0000_s<id>" (its spid, else its id), empty
+// when the part has no such shape or the shape no anchor.
+std::string LegacyAnchorText(const dgxio::DrawingPart* part, std::uint32_t shapeId)
 {
-    const std::string id = "\"_x0000_s" + std::to_string(shapeId) + "\"";
-    const size_t shape = vml.find(id);
-    if (shape == std::string::npos)
+    if (!part || !part->drawings || shapeId > std::uint32_t(std::numeric_limits<std::int32_t>::max()))
         return {};
-    const size_t end = vml.find("</v:shape>", shape);
-    const size_t open = vml.find("<x:Anchor>", shape);
-    if (open == std::string::npos || (end != std::string::npos && open > end))
+    const auto& keys = part->drawings->buddy_keys;
+    const auto found = keys.find(dgxio::vml_shape_id(std::int32_t(shapeId)));
+    const xmlbind::impl::A_CT_base* data = found != keys.end() && found->second ? found->second->client_data : nullptr;
+    if (!data || data->type_id() != msox::office::excel::C_CT_ClientData::k_type_id)
         return {};
-    const size_t close = vml.find("</x:Anchor>", open);
-    if (close == std::string::npos)
-        return {};
-    return vml.substr(open + 10, close - open - 10);
+    const auto* client = static_cast<const msox::office::excel::C_CT_ClientData*>(data);
+    for (std::uint32_t i = 0; i < client->count(); ++i)
+        if (const xmlbind::impl::A_string_element* anchor = client->kind(i) == 2 ? client->Anchor_at(i) : nullptr)
+            if (const xmlbind::opt_string text = anchor->get_value(); text.has())
+                return qvwin::ToUtf8(text.value);
+    return {};
 }
 
 } // namespace
@@ -1921,14 +1929,18 @@ struct Reader {
         auto* objects = ws->get_oleObjects();
         if (!objects || !sheetPart)
             return;
-        std::string vml;
+        // The legacy drawing's shapes, whose client data anchor the objects, in a scope of
+        // their own that frees them when the objects are placed.
+        dgxio::ScopeRef vmlScope;
+        dgxio::DrawingPart* vml = nullptr;
         if (auto* legacy = ws->get_legacyDrawing(); legacy && legacy->get_id().has())
             if (auto* rel = sheetPart->relationships().by_id(legacy->get_id().value);
-                rel && rel->mode() == pkgzip::target_mode::internal && rel->target_part())
-                if (xmlbind::stream_ptr stream = rel->target_part()->stream()) {
-                    const auto bytes = stream->content();
-                    vml.assign(bytes.begin(), bytes.end());
-                }
+                rel && rel->mode() == pkgzip::target_mode::internal && rel->target_part()) {
+                vmlScope = dgxio::create_scope(nullptr, r.io, dgxio::ImagesRef());
+                vml = vmlScope ? vmlScope->factory()->create_drawing_part(vmlScope.get(), rel->target_part()) : nullptr;
+                if (vml)
+                    dgxio::read_vml_part(*vml);
+            }
         for (std::uint32_t i = 0; i < objects->oleObject_count(); ++i) {
             auto* entry = objects->oleObject_at(i);
             if (!entry->get_id().has())

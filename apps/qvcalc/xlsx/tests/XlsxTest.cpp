@@ -1302,6 +1302,58 @@ TEST_F(Xlsx, EmbeddedObjectsBecomeEmbeddingParts)
     EXPECT_NE(out.find("[['Contents']] b'hello'"), std::string::npos) << out;
 }
 
+// An embedded object stands where the client data of its legacy shape anchors it, whatever
+// prefixes and quotes the drawing's own XML uses.
+TEST_F(Xlsx, AnEmbeddedObjectStandsWhereItsLegacyShapeAnchorsIt)
+{
+    if (access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "python3 is not installed";
+    CSWorkbook* wb = NewBook();
+    auto* item = new CSCntrItem(0);
+    item->m_rect = CRect(100, 40, 196, 136);
+    new CQVOleRectItem(wb, item);
+    const std::string written = TempPath("anchored.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(written)));
+    Close(wb);
+    struct Case {
+        const char* what;
+        const char* rewrite; // a Python expression over the drawing's text v
+    };
+    const Case cases[] = {
+        {"as written", "v"},
+        {"other prefixes, single quotes",
+         "v.replace('xmlns:x=', 'xmlns:xl=').replace('<x:', '<xl:').replace('</x:', '</xl:')"
+         ".replace('id=\"_x0000_s1025\"', \"id='_x0000_s1025'\")"},
+        {"named by its spid", "v.replace('id=\"_x0000_s1025\"', 'id=\"Object 1\" o:spid=\"_x0000_s1025\"')"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = TempPath("anchored-again.xlsx");
+        int status = 0;
+        const std::string out = Python("import zipfile\n"
+                                       "src = zipfile.ZipFile('" + written + "')\n"
+                                       "dst = zipfile.ZipFile('" + path + "', 'w')\n"
+                                       "for info in src.infolist():\n"
+                                       "    data = src.read(info.filename)\n"
+                                       "    if info.filename == 'xl/drawings/vmlDrawing1.vml':\n"
+                                       "        v = data.decode()\n"
+                                       "        data = (" + std::string(c.rewrite) + ").encode()\n"
+                                       "    dst.writestr(info, data)\n"
+                                       "dst.close()\n",
+                                       &status);
+        ASSERT_EQ(status, 0) << out;
+        CSWorkbook* back = NewBook();
+        ASSERT_TRUE(back->OnOpenDocument(Path16(path))) << c.what;
+        CSCntrItem* placed = nullptr;
+        POSITION pos = back->GetStartPosition();
+        while (pos)
+            if (auto* r = dynamic_cast<CQVOleRectItem*>(back->GetNextItem(pos)))
+                placed = dynamic_cast<CSCntrItem*>(r->GetOleItem());
+        ASSERT_NE(placed, nullptr) << c.what;
+        EXPECT_EQ(placed->m_rect, CRect(100, 40, 196, 136)) << c.what;
+        Close(back);
+    }
+}
+
 // A cell's style is its whole number format: a General cell in a percent column or row shows
 // its number as it is, whether it names a style of its own or none.
 TEST_F(Xlsx, AGeneralCellDoesNotTakeItsLinesNumberFormat)
