@@ -9,6 +9,7 @@
 #include "libs/qvcore/macros/FormTree.h"
 #include "libs/qvcore/macros/MacroForms.h"
 #include "libs/qvcore/macros/MacroMenuMgr.h"
+#include "libs/qvmcommon/editor/SyntaxEditFrame.h"
 #include "libs/qvmcommon/macros/MacroAddress.h"
 #include "libs/qvmcommon/macros/MacroMgr.h"
 #include "libs/qvmcommon/macros/MacroModuleCollection.h"
@@ -66,6 +67,9 @@ void InstallHooks(seams::Hooks& h)
         s.global->OnInitInstance();
         return TRUE;
     };
+    // While the macro editor is the active window the program's own bars are hidden behind its
+    // bar: the frame then keeps the bars it saved when the editor came up.
+    h.isMacroEditorActive = [] { return CMFSyntaxEditFrame::IsMacroEditorActive(); };
     h.finishMacroSetup = [] {
         if (CQVGlobalMacros* global = GetGlobalMacros())
             global->InitMacroDll2();

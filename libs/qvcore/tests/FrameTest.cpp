@@ -6,6 +6,7 @@
 #include "libs/qvcore/frame/QVChildWnd.h"
 #include "libs/qvcore/frame/QVFontComboBtn.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
+#include "libs/qvmcommon/editor/SyntaxEditFrame.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
@@ -15,6 +16,7 @@
 #include "platform/win/tests/RegistryTestDir.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/commandbars/ToolBar.h"
 #include "support/qvtool/look/PaintManager.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +216,50 @@ TEST_F(MainFrame, FullScreenAndPreviewHideTheBarsAndShowThemAgain)
     frame->SetActiveOLEMode(FALSE);
     EXPECT_FALSE(CQVMDIFrame::AreCommandBarsHidden());
     frame->DestroyWindow();
+}
+
+// The macro editor coming up hides the program's bars behind its own; the program closed while
+// the editor is active keeps the bars as they were before, not hidden.
+TEST_F(MainFrame, ClosingWhileTheMacroEditorIsActiveKeepsTheBarsShown)
+{
+    struct Editor : CMFSyntaxEditFrame {
+        void Activate(BOOL on) { OnMDIActivate(on, on ? this : nullptr, on ? nullptr : this); }
+    };
+    WriteSettingDword(HKEY_CURRENT_USER, qvcore::kCommonKey, u"tbStyle", 12345);
+    auto shownBars = [](CQVMDIFrame* frame) {
+        std::vector<UINT> shown;
+        CXTPCommandBars* bars = frame->GetCommandBars();
+        for (int i = 0; bars && i < bars->GetCount(); ++i)
+            if (CXTPToolBar* bar = bars->GetAt(i); bar && bar->IsVisible() && bar != static_cast<CXTPToolBar*>(bars->GetMenuBar()))
+                shown.push_back(bar->GetBarID());
+        return shown;
+    };
+    // The standard bar, as a program's builder makes it before the stored layout is applied.
+    auto standardBar = [](CQVMDIFrame* frame) {
+        CXTPToolBar* bar = frame->GetCommandBars()->Add(u"Standard", xtpBarTop);
+        bar->SetBarID(23158);
+        bar->SetVisible(TRUE);
+        frame->LoadToolbars();
+    };
+    CQVMDIFrame* frame = new CQVMDIFrame(23164); // a menu of the language library
+    ASSERT_TRUE(frame->Create(nullptr, u"Main"));
+    standardBar(frame);
+    app.m_pMainWnd = frame;
+    const std::vector<UINT> before = shownBars(frame);
+    ASSERT_EQ(before, std::vector<UINT>{23158});
+    Editor editor;
+    editor.Activate(TRUE);
+    ASSERT_TRUE(CMFSyntaxEditFrame::IsMacroEditorActive());
+    EXPECT_NE(shownBars(frame), before);
+    app.m_pMainWnd = nullptr; // the test ends, not the program: no quit message for later tests
+    frame->DestroyWindow();
+    editor.Activate(FALSE);
+
+    CQVMDIFrame* again = new CQVMDIFrame(23164);
+    ASSERT_TRUE(again->Create(nullptr, u"Main"));
+    standardBar(again);
+    EXPECT_EQ(shownBars(again), before);
+    again->DestroyWindow();
 }
 
 TEST(ChildFrames, LastActiveRecordsFollowActivationAndTheFrameGoing)
