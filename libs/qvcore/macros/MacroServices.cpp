@@ -4,12 +4,15 @@
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/doc/QVDoc.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
+#include "libs/qvcore/frame/QVMultiDocTemplate.h"
 #include "libs/qvcore/macros/DocForMacros.h"
 #include "libs/qvcore/macros/GlobalMacros.h"
 #include "libs/qvcore/macros/FormTree.h"
 #include "libs/qvcore/macros/MacroForms.h"
 #include "libs/qvcore/macros/MacroMenuMgr.h"
+#include "libs/qvmcommon/editor/SyntaxEditDoc.h"
 #include "libs/qvmcommon/editor/SyntaxEditFrame.h"
+#include "libs/qvmcommon/editor/SyntaxEditView.h"
 #include "libs/qvmcommon/macros/MacroAddress.h"
 #include "libs/qvmcommon/macros/MacroMgr.h"
 #include "libs/qvmcommon/macros/MacroModuleCollection.h"
@@ -66,6 +69,15 @@ void InstallHooks(seams::Hooks& h)
             s.global = std::make_unique<CQVGlobalMacros>();
         s.global->OnInitInstance();
         return TRUE;
+    };
+    // The macro editor's template: its id picks the editor's menu, toolbar and bar buttons, so
+    // the editor keeps the id the program chose.
+    h.setSyntaxEditTemplateId = [](UINT id) { SetMFSyntaxEditTemplateID(id); };
+    h.getSyntaxEditTemplateId = [] { return GetMFSyntaxEditTemplateID(); };
+    h.getSyntaxEditStatusBarId = [] { return GetMFSyntaxEditStatusBarID(); };
+    h.createSyntaxEditTemplate = [](UINT id) -> CMultiDocTemplate* {
+        return new CQVMultiDocTemplate(id, RUNTIME_CLASS(CMFSyntaxEditDoc), RUNTIME_CLASS(CMFSyntaxEditFrame),
+                                       RUNTIME_CLASS(CMFSyntaxEditView));
     };
     // While the macro editor is the active window the program's own bars are hidden behind its
     // bar: the frame then keeps the bars it saved when the editor came up.
@@ -128,6 +140,8 @@ void InstallHooks(seams::Hooks& h)
             forms->OnCloseCollection();
     };
     h.exitGlobalMacros = [] {
+        // The editor's template belongs to the application, which deletes it after this.
+        CMFMacroMgr::GetTheMFMacroMgr()->SetMultiDocTemplateForSyntaxEdit(nullptr);
         State& s = TheState();
         s.forms.reset();
         GetDefaultMacroMenuMgr().ClearAccelerators();

@@ -22,6 +22,8 @@
 #include "platform/win/tests/RegistryTestDir.h"
 
 #include "libs/qvcore/app/ServerRegistration.h"
+#include "libs/qvmcommon/editor/SyntaxEditDoc.h"
+#include "libs/qvmcommon/macros/MacroMgr.h"
 #include "libs/qvow/session/Session.h"
 
 #include <gtest/gtest.h>
@@ -397,6 +399,25 @@ TEST_F(AppTest, TheClipboardDocumentSkipsANameARunningObjectHas)
 }
 
 } // namespace
+
+// Tools, Macros: a new macro's name and Create open the macro editor at the new macro, in a
+// frame of the program's editor template.
+TEST_F(AppTest, TheMacrosDialogOpensTheMacroEditor)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    ASSERT_NE(app->GetSyntaxEditDocTemplate(), nullptr);
+    HeadlessScriptSetForTesting({{u"#1423", 55114, {{55113, u"Foo"}}}});
+    GetWMainFrame()->SendMessage(WM_COMMAND, 1502, 0);
+    HeadlessScriptSetForTesting({});
+    CMFSyntaxEditDoc* editor = CMFMacroMgr::GetTheMFMacroMgr()->FindActiveMFSyntaxEditDoc();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetDocTemplate(), app->GetSyntaxEditDocTemplate());
+    EXPECT_NE(editor->GetSplitedFrame(), nullptr);
+    editor->OnCloseDocument();
+    Finish(*app);
+}
 
 TEST_F(AppTest, TheTipOfTheDayShowsAtStartWhenItsSettingIsOn)
 {
