@@ -57,10 +57,12 @@ function(qv_project_options target)
 endfunction()
 
 function(_qv_default_sources out)
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+  # Filtered on paths inside the folder: a checkout under a folder named "tests" or "bench"
+  # keeps its sources.
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  list(FILTER srcs EXCLUDE REGEX "/tests/")
-  list(FILTER srcs EXCLUDE REGEX "/bench/")
+  list(FILTER srcs EXCLUDE REGEX "(^|/)(tests|bench)/")
+  list(TRANSFORM srcs PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
@@ -110,9 +112,10 @@ function(_qv_header_check target)
   if(NOT QV_HEADER_CHECK)
     return()
   endif()
-  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  list(FILTER headers EXCLUDE REGEX "/tests/")
-  list(FILTER headers EXCLUDE REGEX "/bench/")
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER headers EXCLUDE REGEX "(^|/)(tests|bench)/")
+  list(TRANSFORM headers PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   if(NOT headers)
     return()
   endif()

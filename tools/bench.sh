@@ -5,6 +5,10 @@
 # measured: a few minutes in all); --full adds the large ones (QV_BENCH_FULL=1, most of an hour).
 # Other arguments go to every benchmark (e.g. --benchmark_filter=Png). Each benchmark's time is
 # listed at the end, longest first.
+# The default run gives a benchmark without a fixed iteration count 0.1 s of runs (the library's
+# own half second with --full): those are microseconds to milliseconds and their figures hold.
+# LibreOffice, the peer of many, gets one profile made before the first benchmark
+# (QV_BENCH_SOFFICE_PROFILE): no benchmark pays for a profile's making, in its figure or beside it.
 # A benchmark that fails or reports an error (a job that did not print, a peer that failed)
 # is named at the end and the command ends with status 1.
 # Then the spreadsheet opens and prints a book of formulas without cached values beside
@@ -49,12 +53,28 @@ failed=()
 took=()
 run_start=$SECONDS
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+peer_dir=$(mktemp -d "${TMPDIR:-/tmp}/qv-bench-soffice.XXXXXX")
+trap 'rm -f "$log"; rm -rf "$peer_dir"' EXIT
+if [ -x /usr/bin/soffice ]; then
+  echo "== LibreOffice's profile for the peers"
+  start=$SECONDS
+  printf 'profile\n' >"$peer_dir/first.txt"
+  if /usr/bin/timeout 300 /usr/bin/soffice "-env:UserInstallation=file://$peer_dir/profile" --headless --norestore \
+       --convert-to pdf --outdir "$peer_dir/out" "$peer_dir/first.txt" >/dev/null 2>&1 &&
+     [ -f "$peer_dir/out/first.pdf" ]; then
+    export QV_BENCH_SOFFICE_PROFILE="$peer_dir/profile"
+  else
+    failed+=("LibreOffice could not make its profile (each benchmark makes its own)")
+  fi
+  took+=("$((SECONDS - start)) LibreOffice's profile")
+fi
+bench_args=()
+[ "${QV_BENCH_FULL:-0}" = "1" ] || bench_args+=(--benchmark_min_time=0.1)
 for b in "${benches[@]}"; do
   echo "== $b"
   start=$SECONDS
   rc=0
-  "build-opt/bin/$b" ${args[@]+"${args[@]}"} 2>&1 | tee "$log" || rc=$?
+  "build-opt/bin/$b" ${bench_args[@]+"${bench_args[@]}"} ${args[@]+"${args[@]}"} 2>&1 | tee "$log" || rc=$?
   if [ "$rc" -ne 0 ]; then
     failed+=("$b (status $rc)")
   elif grep -q "ERROR OCCURRED" "$log"; then

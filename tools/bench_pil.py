@@ -12,11 +12,18 @@ import time
 from PIL import Image
 
 
-def timed(label, fn, runs=5):
+# Runs after a first one: as many as fill a tenth of a second (at least one), as the benchmarks'
+# own in the default run; five at least with QV_BENCH_FULL.
+FULL = os.environ.get("QV_BENCH_FULL") == "1"
+
+
+def timed(label, fn):
     fn()
+    runs = 0
     start = time.perf_counter()
-    for _ in range(runs):
+    while runs < (5 if FULL else 1) or time.perf_counter() - start < 0.1:
         fn()
+        runs += 1
     print(f"Pil{label:<24}{(time.perf_counter() - start) / runs * 1000:10.1f} ms")
 
 

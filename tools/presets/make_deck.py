@@ -199,7 +199,26 @@ def write_deck(path, all_cases):
     os.replace(tmp, path)
 
 
-def render(out, deck):
+def render(out, deck, pages=True):
+    """LibreOffice's PDF of the deck and, with pages, its pages as PNG (kept until the deck
+    changes); prints the conversion's seconds. Without pages (the benchmarks' peer) it runs on the
+    benchmark command's shared profile where one is named (QV_BENCH_SOFFICE_PROFILE)."""
+    if not pages:
+        shared = os.environ.get("QV_BENCH_SOFFICE_PROFILE", "")
+        lo = os.path.join(out, "lo")
+        shutil.rmtree(lo, ignore_errors=True)
+        os.makedirs(lo)
+        profile = shared or os.path.join(lo, "profile")
+        start = time.monotonic()
+        subprocess.run(["/usr/bin/soffice", "--headless", "--norestore", f"-env:UserInstallation=file://{profile}",
+                        "--convert-to", "pdf", "--outdir", lo, deck], check=True, env=dict(os.environ, HOME=lo),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=900)
+        seconds = time.monotonic() - start
+        if not os.path.exists(os.path.join(lo, "deck.pdf")):
+            print("soffice wrote no PDF")
+            return 1
+        print(f"soffice-seconds {seconds:.2f}")
+        return 0
     for tool in ("/usr/bin/soffice", "/usr/bin/pdftoppm"):
         if not os.path.exists(tool):
             print(f"{tool} is missing")
@@ -258,7 +277,7 @@ def warps(args):
     write_deck(deck, slides)
     with open(os.path.join(args.out, "cases.tsv"), "w", encoding="utf-8") as out:
         out.writelines(lines)
-    return render(args.out, deck) if args.render else 0
+    return render(args.out, deck, not args.seconds) if args.render or args.seconds else 0
 
 
 def autoshapes(args):
@@ -282,7 +301,7 @@ def autoshapes(args):
     write_deck(deck, slides)
     with open(os.path.join(args.out, "cases.tsv"), "w", encoding="utf-8") as out:
         out.writelines(lines)
-    return render(args.out, deck) if args.render else 0
+    return render(args.out, deck, not args.seconds) if args.render or args.seconds else 0
 
 
 def main():
@@ -290,6 +309,8 @@ def main():
     ap.add_argument("--shapes", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--render", action="store_true")
+    ap.add_argument("--seconds", action="store_true",
+                    help="only time LibreOffice's conversion of the deck (no pages rendered)")
     ap.add_argument("--flips", action="store_true")
     ap.add_argument("--autoshapes")
     ap.add_argument("--warps")
@@ -309,7 +330,7 @@ def main():
             values = ",".join(adjusts) if adjust == "sixty" else ""
             f.write(f"{i}\t{name}\t{size}\t{adjust}\t{flip}\t{(SLIDE_PX - w) // 2}\t{(SLIDE_PX - h) // 2}\t{w}\t{h}\t"
                     f"{ADJUST_AT if adjust == 'sixty' else ''}\t{values}\n")
-    return render(args.out, deck) if args.render else 0
+    return render(args.out, deck, not args.seconds) if args.render or args.seconds else 0
 
 
 if __name__ == "__main__":

@@ -58,13 +58,14 @@ inline double StatusBytes(const char* field)
     return 0;
 }
 
-// Wall time of a shell command in seconds, whatever it answered.
+// Wall time of a shell command in seconds; -1 when it failed (a figure of a failed run would
+// be a wrong one).
 inline double Seconds(const std::string& command)
 {
     const auto start = std::chrono::steady_clock::now();
     const int rc = std::system(command.c_str());
-    (void)rc;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return rc == 0 ? seconds : -1;
 }
 
 // A workbook whose format tables are current; sheets > 0 sets how many a new one gets.

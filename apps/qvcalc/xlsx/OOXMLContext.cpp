@@ -399,12 +399,16 @@ struct Writer {
         stream->write(xml.substr(0, at));
         if (rows.empty()) {
             stream->write(empty);
+            stream->write(xml.substr(at + empty.size()));
         } else {
             stream->write("<sheetData>");
+            // The rows and what follows them in one write: the stream's buffer grows to the part's
+            // size once, where a write after the rows doubled it (a million cells' rows are tens of
+            // MB: the largest block of the save).
+            rows += "</sheetData>";
+            rows += xml.substr(at + empty.size());
             stream->write(rows);
-            stream->write("</sheetData>");
         }
-        stream->write(xml.substr(at + empty.size()));
         rows.clear();
         rows.shrink_to_fit();
         return true;

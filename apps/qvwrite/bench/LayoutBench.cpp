@@ -15,6 +15,8 @@
 #include "platform/mfc/MemFile.h"
 #include "platform/win/Utf.h"
 
+#include "cmake/QvBenchPeer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -210,14 +212,22 @@ void LibreOfficeConverts(benchmark::State& state)
         std::ofstream out(dir / "text.txt", std::ios::binary);
         out << qvwin::ToUtf8(Text(int(state.range(0))));
     }
-    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    const std::string profile = "-env:UserInstallation=file://" + qvbench::SofficeProfile((dir / "profile").string());
     const std::string convertTo = "/usr/bin/soffice " + profile + " --headless --convert-to ";
-    std::system((convertTo + "odt --outdir '" + dir.string() + "' '" + (dir / "text.txt").string() + "' >/dev/null 2>&1").c_str());
+    // The .odt (and a profile of its own, when the benchmark command made none) before the timing.
+    if (state.range(1) || !qvbench::SofficeProfileMade())
+        std::system((convertTo + "odt --outdir '" + dir.string() + "' '" + (dir / "text.txt").string() + "' >/dev/null 2>&1").c_str());
+    const std::string which = state.range(1) ? "text.odt" : "text.txt";
+    const std::filesystem::path pdf = dir / "out" / (which.substr(0, which.size() - 4) + ".pdf");
     for (auto _ : state) {
-        const std::string which = state.range(1) ? "text.odt" : "text.txt";
+        std::filesystem::remove(pdf);
         std::system((convertTo + "pdf --outdir '" + (dir / "out").string() + "' '" + (dir / which).string() +
                      "' >/dev/null 2>&1")
                         .c_str());
+        if (!std::filesystem::exists(pdf)) {
+            state.SkipWithError("LibreOffice did not write the PDF");
+            break;
+        }
     }
     std::filesystem::remove_all(dir);
 }

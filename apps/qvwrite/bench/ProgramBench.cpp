@@ -3,6 +3,8 @@
 // prints a letter again and again: qvwrite /p of a one-page .docx (python-docx writes it) on a
 // warm profile (an earlier start registered the servers) beside LibreOffice's converter on the
 // same file (its profile made before the timing).
+#include "cmake/QvBenchPeer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -65,10 +67,19 @@ void LibreOfficeConvertsFiftyPages(benchmark::State& state)
         return;
     }
     const std::string command = "cd '" + sample.dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
-                                (sample.dir / "profile").string() +
+                                qvbench::SofficeProfile((sample.dir / "profile").string()) +
                                 " --headless --convert-to pdf --outdir out sample.txt >/dev/null 2>&1";
-    for (auto _ : state)
+    // The first start makes the profile (when the benchmark command made none); it is not timed.
+    if (!qvbench::SofficeProfileMade())
         std::system(command.c_str());
+    const std::filesystem::path pdf = sample.dir / "out" / "sample.pdf";
+    for (auto _ : state) {
+        std::filesystem::remove(pdf);
+        if (std::system(command.c_str()) != 0 || !std::filesystem::exists(pdf)) {
+            state.SkipWithError("LibreOffice did not write the PDF");
+            break;
+        }
+    }
 }
 
 // A one-page letter that python-docx writes, in a folder with a profile of its own.
@@ -152,12 +163,16 @@ void LibreOfficeConvertsOnePage(benchmark::State& state)
         return;
     }
     const std::string command = "cd '" + letter.dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
-                                (letter.dir / "office").string() +
+                                qvbench::SofficeProfile((letter.dir / "office").string()) +
                                 " --headless --norestore --convert-to pdf --outdir out letter.docx >/dev/null 2>&1";
     // LibreOffice's first start makes its profile; the timed ones find it made.
-    std::system(command.c_str());
-    for (auto _ : state)
+    if (!qvbench::SofficeProfileMade())
         std::system(command.c_str());
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("LibreOffice did not convert the letter");
+            break;
+        }
     state.counters["pages"] = Letter::Pages(letter.dir / "out" / "letter.pdf");
 }
 

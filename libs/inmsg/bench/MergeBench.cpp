@@ -1,5 +1,5 @@
-// Merging a server answer of 5 000 messages into a stored file of 5 000 (half of them changed,
-// each with a page), then querying the due push messages of the result. xmllint runs the same
+// Merging a server answer of 1 000 and 2 500 messages (5 000 too with QV_BENCH_FULL) into a stored
+// file of as many (half of them changed, each with a page), then querying the due push messages of the result. xmllint runs the same
 // selection on the same file in the same run for comparison.
 #include "libs/inmsg/exchange/MsgExtractor.h"
 #include "libs/inmsg/store/MessageStorageInfo.h"
@@ -10,16 +10,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace {
 
-constexpr int kMessages = 5000;
-
-std::string Messages(int changedStamp)
+std::string Messages(int changedStamp, int messages)
 {
     std::string xml = "<messages>";
-    for (int i = 0; i < kMessages; ++i) {
+    for (int i = 0; i < messages; ++i) {
         const int stamp = i % 2 ? changedStamp : 100;
         const std::string id = std::to_string(i);
         xml += "<message id='m" + id + "' type='News' pushdisplaytype='" + (i % 3 ? "Popup" : "Bubble") +
@@ -31,12 +30,12 @@ std::string Messages(int changedStamp)
     return xml + "</messages>";
 }
 
-std::string Answer()
+std::string Answer(int messages)
 {
     std::string ids;
-    for (int i = 0; i < kMessages; ++i)
+    for (int i = 0; i < messages; ++i)
         ids += (i ? ",m" : "m") + std::to_string(i);
-    return "<multipart><response type='messages' status='ok'>" + Messages(200) + "<messagelist ids='" + ids +
+    return "<multipart><response type='messages' status='ok'>" + Messages(200, messages) + "<messagelist ids='" + ids +
            "'/></response></multipart>";
 }
 
@@ -54,7 +53,6 @@ struct Setup {
         storage.userCacheFolder2 = inmsgfuzz::Win("data/cache2");
         storage.commonCacheFolder = inmsgfuzz::Win("common/cache");
         std::filesystem::create_directories(std::filesystem::path(stored).parent_path());
-        std::ofstream(stored) << Messages(100);
     }
 };
 
@@ -64,11 +62,13 @@ Setup& Env()
     return setup;
 }
 
-void BM_MergeAnswerOf5000(benchmark::State& state)
+void BM_MergeAnswer(benchmark::State& state)
 {
     Setup& env = Env();
+    const int messages = int(state.range(0));
+    std::ofstream(env.stored) << Messages(100, messages);
     MRVMCX::DocumentPtr answer;
-    const std::u16string text = qvwin::FromUtf8(Answer());
+    const std::u16string text = qvwin::FromUtf8(Answer(messages));
     for (auto _ : state) {
         state.PauseTiming();
         MRVMCX::LoadXmlText(text, answer);
@@ -80,9 +80,17 @@ void BM_MergeAnswerOf5000(benchmark::State& state)
         if (!extractor.Extract(answer, false, false, false).IsOk())
             state.SkipWithError("the merge failed");
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kMessages);
+    state.SetItemsProcessed(int64_t(state.iterations()) * messages);
 }
-BENCHMARK(BM_MergeAnswerOf5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Each merge writes a page a changed message: seconds of the disk's, once a size.
+BENCHMARK(BM_MergeAnswer)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        b->Arg(1000)->Arg(2500);
+        if (const char* full = std::getenv("QV_BENCH_FULL"); full && *full == '1')
+            b->Arg(5000);
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_QueryPushMessages(benchmark::State& state)
 {

@@ -8,6 +8,8 @@
 #include "libs/qvcore/frame/QVMultiDocTemplate.h"
 #include "libs/qvcore/view/QVView.h"
 
+#include "cmake/QvBenchPeer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -81,18 +83,20 @@ void BM_LibreOfficeHeadlessStartExit(benchmark::State& state)
         state.SkipWithError("/usr/bin/soffice is not installed");
         return;
     }
-    const std::string profile = TempFolder();
+    const bool shared = qvbench::SofficeProfileMade();
+    const std::string profile = shared ? qvbench::SofficeProfile("") : TempFolder();
     const std::string command = "/usr/bin/soffice -env:UserInstallation=file://" + profile +
                                 " --headless --norestore --terminate_after_init >/dev/null 2>&1";
     // The first start builds the profile; it is not measured.
-    if (std::system(command.c_str()) != 0) {
+    if (!shared && std::system(command.c_str()) != 0) {
         state.SkipWithError("LibreOffice did not start");
         return;
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(std::system(command.c_str()));
     std::error_code ec;
-    std::filesystem::remove_all(profile, ec);
+    if (!shared)
+        std::filesystem::remove_all(profile, ec);
 }
 BENCHMARK(BM_LibreOfficeHeadlessStartExit)->Unit(benchmark::kMillisecond)->Iterations(3);
 

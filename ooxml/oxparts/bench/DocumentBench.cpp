@@ -1,5 +1,5 @@
-// Reading and writing a large document part through the handlers (100 and 1,000 pages, or the
-// QV_BENCH_PAGES given: thirty formatted paragraphs and a small table a page), beside libxml2's own
+// Reading and writing a large document part through the handlers (100 and 300 pages, 100 and 1,000
+// with QV_BENCH_FULL, or the QV_BENCH_PAGES given: thirty formatted paragraphs and a small table a page), beside libxml2's own
 // reader over the same bytes as the floor. After the benchmarks python3-docx loads and saves a
 // document of the same part at each size for comparison (bench_docx.py).
 #include "ooxml/oxscopes/Scopes.h"
@@ -34,7 +34,10 @@ std::vector<std::size_t> page_counts()
     const char* n = std::getenv("QV_BENCH_PAGES");
     if (n && *n)
         return {std::strtoul(n, nullptr, 10)};
-    return {100, 1000};
+    const char* full = std::getenv("QV_BENCH_FULL");
+    if (full && *full == '1')
+        return {100, 1000};
+    return {100, 300};
 }
 
 const std::vector<std::uint8_t>& document(std::size_t pages)

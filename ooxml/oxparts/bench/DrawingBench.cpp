@@ -7,6 +7,8 @@
 #include "support/xmlbind/Stream.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <sys/resource.h>
@@ -108,7 +110,15 @@ void BM_LibxmlTreeFloor(benchmark::State& state)
     state.SetBytesProcessed(int64_t(bytes.size() * state.iterations()));
     label(state);
 }
-BENCHMARK(BM_LibxmlTreeFloor)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+// Each run takes half a second and varies little: once in the default run, three times with
+// QV_BENCH_FULL (tools/bench.sh --full).
+int Repeats()
+{
+    const char* full = std::getenv("QV_BENCH_FULL");
+    return full && *full == '1' ? 3 : 1;
+}
+
+BENCHMARK(BM_LibxmlTreeFloor)->Arg(0)->Arg(1)->Iterations(Repeats())->Unit(benchmark::kMillisecond);
 
 void BM_Read(benchmark::State& state)
 {
@@ -128,7 +138,7 @@ void BM_Read(benchmark::State& state)
     state.counters["peak_MB"] = peak_mb();
     label(state);
 }
-BENCHMARK(BM_Read)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read)->Arg(0)->Arg(1)->Iterations(Repeats())->Unit(benchmark::kMillisecond);
 
 void BM_Write(benchmark::State& state)
 {
@@ -156,7 +166,7 @@ void BM_Write(benchmark::State& state)
     state.counters["peak_MB"] = peak_mb();
     label(state);
 }
-BENCHMARK(BM_Write)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Write)->Arg(0)->Arg(1)->Iterations(Repeats())->Unit(benchmark::kMillisecond);
 
 } // namespace
 

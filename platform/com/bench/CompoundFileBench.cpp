@@ -1,5 +1,5 @@
 // Writing and reading a large compound file: thousands of streams in nested storages, a few
-// hundred MB in all (QV_BENCH_MB, default 300). After the benchmarks the same file is read by
+// hundred MB in all (QV_BENCH_MB, default 100, 300 with QV_BENCH_FULL). After the benchmarks the same file is read by
 // python3-olefile (tools/bench_olefile.py) for comparison.
 #include "platform/com/ObjBase.h"
 
@@ -26,7 +26,8 @@ std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.e
 size_t TotalBytes()
 {
     const char* mb = std::getenv("QV_BENCH_MB");
-    return size_t(mb ? std::atoi(mb) : 300) << 20;
+    const char* full = std::getenv("QV_BENCH_FULL");
+    return size_t(mb ? std::atoi(mb) : full && *full == '1' ? 300 : 100) << 20;
 }
 
 // Stream sizes: mostly tens to hundreds of KB, every fifth one small (mini stream).

@@ -17,9 +17,11 @@ def main():
         print("soffice: not installed, no comparison")
         return
     work = tempfile.mkdtemp(prefix="qv_soffice_bench_")
+    # The benchmark command's shared profile, made before: the figure holds no profile's making.
+    profile = os.environ.get("QV_BENCH_SOFFICE_PROFILE") or os.path.join(work, "profile")
     try:
         start = time.perf_counter()
-        subprocess.run([soffice, "-env:UserInstallation=file://" + os.path.join(work, "profile"), "--headless",
+        subprocess.run([soffice, "-env:UserInstallation=file://" + profile, "--headless",
                         "--norestore", "--convert-to", "pdf", "--outdir", work, path],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         elapsed = time.perf_counter() - start

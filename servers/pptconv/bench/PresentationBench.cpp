@@ -8,6 +8,8 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/StgApi.h"
 
+#include "cmake/QvBenchPeer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,7 +34,8 @@ std::filesystem::path Dir()
 double Convert(const std::string& to, const std::filesystem::path& file)
 {
     const auto start = std::chrono::steady_clock::now();
-    const std::string cmd = "/usr/bin/soffice --headless -env:UserInstallation=file://" + (Dir() / "profile").string() +
+    const std::string cmd = "/usr/bin/soffice --headless -env:UserInstallation=file://" +
+                            qvbench::SofficeProfile((Dir() / "profile").string()) +
                             " --convert-to " + to + " --outdir '" + Dir().string() + "' '" + file.string() +
                             "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0)
@@ -148,7 +151,11 @@ int main(int argc, char** argv)
         return 0;
     }
     double seconds = Convert("ppt", Deck());
-    std::printf("/usr/bin/soffice --convert-to ppt: %.1f s\n", seconds);
     CoUninitialize();
+    if (seconds < 0) {
+        std::fprintf(stderr, "/usr/bin/soffice --convert-to ppt: FAILED\n");
+        return 1;
+    }
+    std::printf("/usr/bin/soffice --convert-to ppt: %.1f s\n", seconds);
     return 0;
 }

@@ -41,9 +41,14 @@ def write_workbook(path, points, scatter):
     book.save(path)
 
 
+# The benchmark command's shared profile when it made one (tools/bench.sh), else one of our own.
+SHARED_PROFILE = os.environ.get("QV_BENCH_SOFFICE_PROFILE", "")
+
+
 def convert(soffice, work, path):
     start = time.perf_counter()
-    subprocess.run([soffice, "-env:UserInstallation=file://" + os.path.join(work, "profile"), "--headless",
+    profile = SHARED_PROFILE or os.path.join(work, "profile")
+    subprocess.run([soffice, "-env:UserInstallation=file://" + profile, "--headless",
                     "--norestore", "--convert-to", "png", "--outdir", work, path],
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=900)
     return time.perf_counter() - start
@@ -67,7 +72,8 @@ def main():
                 name = "%s-%d.xlsx" % ("scatter" if scatter else "line", points)
                 files[(scatter, points)] = os.path.join(work, name)
                 write_workbook(files[(scatter, points)], points, scatter)
-        convert(soffice, work, files[(False, 10)])  # the profile is made once, outside the timing
+        if not SHARED_PROFILE:
+            convert(soffice, work, files[(False, 10)])  # the profile is made once, outside the timing
         for scatter in (False, True):
             small = convert(soffice, work, files[(scatter, 10)])
             large = convert(soffice, work, files[(scatter, POINTS)])

@@ -134,12 +134,13 @@ void BM_PageIntoRecordingDouble(benchmark::State& state)
 }
 BENCHMARK(BM_PageIntoRecordingDouble)->Unit(benchmark::kMillisecond);
 
-// LibreOffice converting the same shapes, a slide each, with a fresh profile.
-void PeerDeck()
+// LibreOffice converting the same shapes, a slide each (on the benchmark command's profile, else a
+// fresh one); false when it failed.
+bool PeerDeck()
 {
     if (access("/usr/bin/soffice", X_OK) != 0) {
         std::printf("/usr/bin/soffice: not measured (not installed)\n");
-        return;
+        return true;
     }
     const std::filesystem::path dir = g_dir / "deck";
     std::filesystem::create_directories(dir);
@@ -156,7 +157,7 @@ void PeerDeck()
         }
     }
     const std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) +
-                            "/tools/presets/make_deck.py --render --autoshapes " + (dir / "shapes.tsv").string() +
+                            "/tools/presets/make_deck.py --seconds --autoshapes " + (dir / "shapes.tsv").string() +
                             " --shapes " QVDRAW_GEN_DIR "/SHAPES.xml --out " + dir.string() + " 2>&1";
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
@@ -167,11 +168,13 @@ void PeerDeck()
     }
     const auto at = out.find("soffice-seconds ");
     const std::string seconds = at == std::string::npos ? "" : out.substr(at + 16, out.find('\n', at) - at - 16);
-    if (at == std::string::npos)
-        std::printf("/usr/bin/soffice --convert-to pdf of the shapes: failed\n%s", out.c_str());
-    else
-        std::printf("/usr/bin/soffice --convert-to pdf of the same %zu shapes, a slide each: %s s\n", g_shapes.size(),
-                    seconds.c_str());
+    if (at == std::string::npos) {
+        std::fprintf(stderr, "/usr/bin/soffice --convert-to pdf of the shapes: FAILED\n%s", out.c_str());
+        return false;
+    }
+    std::printf("/usr/bin/soffice --convert-to pdf of the same %zu shapes, a slide each: %s s\n", g_shapes.size(),
+                seconds.c_str());
+    return true;
 }
 
 } // namespace
@@ -186,7 +189,7 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PeerDeck();
+    const bool peer = PeerDeck();
     Stop();
-    return 0;
+    return peer ? 0 : 1;
 }

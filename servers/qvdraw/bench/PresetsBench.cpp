@@ -132,17 +132,18 @@ void BM_DeckCairo(benchmark::State& state)
 }
 BENCHMARK(BM_DeckCairo)->Unit(benchmark::kMillisecond);
 
-// LibreOffice converting the same deck to PDF, once, with a fresh profile.
-void PeerDeck()
+// LibreOffice converting the same deck to PDF, once (on the benchmark command's profile, else a
+// fresh one); false when it failed.
+bool PeerDeck()
 {
     if (access("/usr/bin/soffice", X_OK) != 0) {
         std::printf("/usr/bin/soffice: not measured (not installed)\n");
-        return;
+        return true;
     }
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("qvdraw-bench-deck-" + std::to_string(getpid()));
     const std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) +
-                            "/tools/presets/make_deck.py --render --shapes " QVDRAW_GEN_DIR "/SHAPES.xml --out " +
+                            "/tools/presets/make_deck.py --seconds --shapes " QVDRAW_GEN_DIR "/SHAPES.xml --out " +
                             dir.string() + " 2>&1";
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
@@ -153,13 +154,15 @@ void PeerDeck()
     }
     const auto at = out.find("soffice-seconds ");
     const std::string seconds = at == std::string::npos ? "" : out.substr(at + 16, out.find('\n', at) - at - 16);
-    if (at == std::string::npos)
-        std::printf("/usr/bin/soffice --convert-to pdf of the deck: failed\n%s", out.c_str());
-    else
-        std::printf("/usr/bin/soffice --convert-to pdf of the deck (%s): %s s\n",
-                    "1,496 slides: the 1,122 cases and 374 custom-geometry twins", seconds.c_str());
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+    if (at == std::string::npos) {
+        std::fprintf(stderr, "/usr/bin/soffice --convert-to pdf of the deck: FAILED\n%s", out.c_str());
+        return false;
+    }
+    std::printf("/usr/bin/soffice --convert-to pdf of the deck (%s): %s s\n",
+                "1,496 slides: the 1,122 cases and 374 custom-geometry twins", seconds.c_str());
+    return true;
 }
 
 } // namespace
@@ -169,6 +172,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PeerDeck();
-    return 0;
+    return PeerDeck() ? 0 : 1;
 }

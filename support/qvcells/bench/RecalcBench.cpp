@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,16 +120,14 @@ std::unique_ptr<Built> Build(int rows)
     return b;
 }
 
-// One sheet of `rows` rows for the recalculation benchmarks, built once a size (the last size's
-// only: a sheet of another size replaces it).
+// One sheet of `rows` rows for the recalculation benchmarks, built once a size and kept: the
+// benchmarks go size by size, each in turn, and building took longer than they.
 Built& Shared(int rows)
 {
-    static int builtRows = 0;
-    static std::unique_ptr<Built> b;
-    if (!b || builtRows != rows) {
-        b.reset();
+    static std::map<int, std::unique_ptr<Built>> sheets;
+    std::unique_ptr<Built>& b = sheets[rows];
+    if (!b) {
         auto built = Build(rows);
-        builtRows = rows;
         // The last row, for bench/compare.py.
         std::string line = "QVCELLS_LAST_ROW";
         int last = rows - 1;

@@ -13,8 +13,9 @@ The book (written with python3-openpyxl), for F formulas in R = F / 4 rows:
   support/qvcells/bench/book.py [--formulas 10000,100000] [--qvcalc build-opt/bin/qvcalc]
 
 Each program opens the book, calculates every formula and prints it to PDF: ours with
-"qvcalc /p" on a profile of its own, LibreOffice with --convert-to pdf on a profile of its own,
-Gnumeric with ssconvert --recalc. The last row's sum is checked in each PDF's text.
+"qvcalc /p" on a profile of its own, LibreOffice with --convert-to pdf on a profile of its own
+(the benchmark command's, made before, when QV_BENCH_SOFFICE_PROFILE names it: no run pays for a
+profile's making), Gnumeric with ssconvert --recalc. The last row's sum is checked in each PDF's text.
 """
 import argparse
 import os
@@ -118,8 +119,9 @@ def libreoffice(book, work, timeout):
     box = tempfile.mkdtemp(dir=work, prefix='lo-')
     env = fresh_env(box)
     out = os.path.join(box, 'out')
+    profile = os.environ.get('QV_BENCH_SOFFICE_PROFILE') or os.path.join(box, 'profile')
     seconds, peak, status = run_timed(
-        [SOFFICE, '-env:UserInstallation=file://%s' % os.path.join(box, 'profile'), '--headless',
+        [SOFFICE, '-env:UserInstallation=file://%s' % profile, '--headless',
          '--convert-to', 'pdf', '--outdir', out, book], box, env, timeout)
     pdf = os.path.join(out, 'book.pdf')
     return (seconds, peak, status, pdf if os.path.exists(pdf) else None), None

@@ -3,6 +3,8 @@
 // workbook is written by openpyxl; each program's page count is reported beside its time. And the
 // start-up: qvcalc /p of a one-line CSV file on a warm profile, beside /usr/bin/ssconvert turning the same
 // file into PDF (where Gnumeric is installed).
+#include "cmake/QvBenchPeer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -93,10 +95,16 @@ void LibreOfficeConvertsFiftyPages(benchmark::State& state)
         return;
     }
     const std::string command = "cd '" + sample.dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
-                                (sample.dir / "profile").string() +
+                                qvbench::SofficeProfile((sample.dir / "profile").string()) +
                                 " --headless --convert-to pdf --outdir out book.xlsx >/dev/null 2>&1";
-    for (auto _ : state)
+    // The first start makes the profile (when the benchmark command made none); it is not timed.
+    if (!qvbench::SofficeProfileMade())
         std::system(command.c_str());
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("LibreOffice did not convert the workbook");
+            break;
+        }
     state.counters["pages"] = Sample::Pages(sample.dir / "out" / "book.pdf");
 }
 
@@ -149,7 +157,11 @@ void SsconvertConvertsOneLine(benchmark::State& state)
 } // namespace
 
 BENCHMARK(QvcalcPrintsFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(LibreOfficeConvertsFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+// LibreOffice's conversion takes seconds and varies little: once in the default run, three times
+// with QV_BENCH_FULL (tools/bench.sh --full).
+BENCHMARK(LibreOfficeConvertsFiftyPages)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(std::getenv("QV_BENCH_FULL") && *std::getenv("QV_BENCH_FULL") == '1' ? 3 : 1);
 BENCHMARK(QvcalcPrintsOneLineOnAWarmProfile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)

@@ -20,6 +20,8 @@
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/win/Module.h"
 
+#include "cmake/QvBenchPeer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -139,7 +141,7 @@ void BM_DrawingsSaveAndLoad(benchmark::State& state)
     }
     book->OnCloseDocument();
 }
-BENCHMARK(BM_DrawingsSaveAndLoad)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DrawingsSaveAndLoad)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr int kPaintWidth = 1280, kPaintHeight = 1024;
 
@@ -189,7 +191,7 @@ void BM_PaintShapes(benchmark::State& state)
     // The workbook goes with its last view.
     frame.DestroyWindow();
 }
-BENCHMARK(BM_PaintShapes)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PaintShapes)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A flat ODS whose first sheet holds the bench's shapes (none: an empty sheet).
 void WriteFlatOds(const std::filesystem::path& path, int shapes)
@@ -221,20 +223,28 @@ void BM_LibreOfficeRendersTheShapes(benchmark::State& state)
     WriteFlatOds(dir / "empty.fods", 0);
     auto convert = [&](const char* name) {
         const std::string command = "cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
-                                    (dir / "profile").string() + " --headless --convert-to png --outdir out " + name +
-                                    " >/dev/null 2>&1";
+                                    qvbench::SofficeProfile((dir / "profile").string()) +
+                                    " --headless --convert-to png --outdir out " + name + " >/dev/null 2>&1";
         const auto start = std::chrono::steady_clock::now();
         const int rc = std::system(command.c_str());
-        benchmark::DoNotOptimize(rc);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return rc == 0 ? seconds : -1.0;
     };
-    convert("empty.fods"); // the profile is made on the first run
-    const double empty = convert("empty.fods");
-    for (auto _ : state)
-        state.SetIterationTime(std::max(0.0, convert("shapes.fods") - empty));
+    if (!qvbench::SofficeProfileMade())
+        convert("empty.fods"); // the profile is made on the first run
+    // The empty sheet's run, once whatever the size.
+    static const double empty = convert("empty.fods");
+    for (auto _ : state) {
+        const double seconds = empty < 0 ? -1 : convert("shapes.fods");
+        if (seconds < 0) {
+            state.SkipWithError("LibreOffice did not convert");
+            break;
+        }
+        state.SetIterationTime(std::max(0.0, seconds - empty));
+    }
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_LibreOfficeRendersTheShapes)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_LibreOfficeRendersTheShapes)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace
 

@@ -14,6 +14,8 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
 
+#include "cmake/QvBenchPeer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -128,10 +130,11 @@ void LibreOfficeConvertsRowsToPdf(benchmark::State& state)
         return;
     }
     const std::string command = "cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
-                                (dir / "profile").string() +
+                                qvbench::SofficeProfile((dir / "profile").string()) +
                                 " --headless --convert-to pdf --outdir out sheet.xlsx >/dev/null 2>&1";
-    // The first conversion makes the profile; only later ones are measured.
-    if (std::system(command.c_str()) != 0) {
+    // The first conversion makes the profile (when the benchmark command made none); only later
+    // ones are measured.
+    if (!qvbench::SofficeProfileMade() && std::system(command.c_str()) != 0) {
         state.SkipWithError("LibreOffice could not convert the workbook");
         std::filesystem::remove_all(dir);
         return;
@@ -145,10 +148,10 @@ void LibreOfficeConvertsRowsToPdf(benchmark::State& state)
     std::filesystem::remove_all(dir);
 }
 
-// The small size always, the large one with QV_BENCH_FULL (tools/bench.sh --full).
+// Two small sizes always (growth shows), the large one with QV_BENCH_FULL (tools/bench.sh --full).
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(6554);
+    b->Arg(1638)->Arg(6554);
     if (const char* full = std::getenv("QV_BENCH_FULL"); full && *full == '1')
         b->Arg(65536);
 }

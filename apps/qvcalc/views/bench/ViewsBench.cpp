@@ -12,6 +12,8 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
 
+#include "cmake/QvBenchPeer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -125,10 +127,11 @@ void LibreOfficeConvertsFiftyPages(benchmark::State& state)
         return;
     }
     const std::string command = "cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
-                                (dir / "profile").string() +
+                                qvbench::SofficeProfile((dir / "profile").string()) +
                                 " --headless --convert-to pdf --outdir out sheet.xlsx >/dev/null 2>&1";
-    // The first conversion makes the profile; only later ones are measured.
-    if (std::system(command.c_str()) != 0) {
+    // The first conversion makes the profile (when the benchmark command made none); only later
+    // ones are measured.
+    if (!qvbench::SofficeProfileMade() && std::system(command.c_str()) != 0) {
         state.SkipWithError("LibreOffice could not convert the workbook");
         std::filesystem::remove_all(dir);
         return;
@@ -143,5 +146,10 @@ void LibreOfficeConvertsFiftyPages(benchmark::State& state)
 
 BENCHMARK(PaintWhileScrolling)->Unit(benchmark::kMillisecond);
 BENCHMARK(QvcalcPrintsFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(LibreOfficeConvertsFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// LibreOffice's conversion takes seconds and varies little: once in the default run, three times
+// with QV_BENCH_FULL (tools/bench.sh --full).
+BENCHMARK(LibreOfficeConvertsFiftyPages)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(std::getenv("QV_BENCH_FULL") && *std::getenv("QV_BENCH_FULL") == '1' ? 3 : 1)
+    ->UseRealTime();
 BENCHMARK_MAIN();

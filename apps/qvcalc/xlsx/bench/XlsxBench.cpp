@@ -107,9 +107,21 @@ long PeakKb()
     return u.ru_maxrss;
 }
 
+// VmRSS of this process now, in KB.
+long ResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
 void WriteOurs(benchmark::State& state)
 {
     CSWorkbook* wb = Book();
+    // The built model's share of the peak: what the writer adds is the rest.
+    state.counters["model_kb"] = double(ResidentKb());
     const std::string path = Path("qv_xlsx_bench.xlsx");
     for (auto _ : state) {
         CSOOXMLContext context(*wb);

@@ -5,6 +5,8 @@
 // each program's PDF size and peak memory are reported beside its time.
 #include "apps/qvshow/pptx/tests/PackageBuilder.h"
 
+#include "cmake/QvBenchPeer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -155,11 +157,13 @@ void LibreOfficeConvertsSlides(benchmark::State& state)
         state.SkipWithError("the deck could not be written (python3-pil)");
         return;
     }
-    const std::string command = "exec /usr/bin/soffice -env:UserInstallation=file://" + (Folder() / "profile").string() +
+    const std::string command = "exec /usr/bin/soffice -env:UserInstallation=file://" +
+                                qvbench::SofficeProfile((Folder() / "profile").string()) +
                                 " --headless --norestore --convert-to pdf --outdir lo '" + deck.filename().string() + "'";
     long peak = 0;
-    // The first conversion makes the profile; only later ones are measured.
-    if (Run(command, peak) != 0) {
+    // The first conversion makes the profile (when the benchmark command made none); only later
+    // ones are measured.
+    if (!qvbench::SofficeProfileMade() && Run(command, peak) != 0) {
         state.SkipWithError("LibreOffice could not convert the deck");
         return;
     }

@@ -7,6 +7,8 @@
 #include "platform/com/ObjBase.h"
 #include "platform/win/Module.h"
 
+#include "cmake/QvBenchPeer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -104,9 +106,15 @@ void BM_LibreOfficeConvert(benchmark::State& state)
         return;
     }
     const auto dir = Deck().parent_path();
-    const std::string cmd = "/usr/bin/timeout 600 /usr/bin/soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+    const std::string cmd = "/usr/bin/timeout 600 /usr/bin/soffice -env:UserInstallation=file://" +
+                            qvbench::SofficeProfile((dir / "profile").string()) +
                             " --headless --norestore --convert-to pptx --outdir '" + (dir / "lo").string() + "' '" +
                             Deck().string() + "' >/dev/null 2>&1";
+    // A profile of its own is made outside the timing.
+    if (!qvbench::SofficeProfileMade() && std::system(cmd.c_str()) != 0) {
+        state.SkipWithError("LibreOffice failed");
+        return;
+    }
     for (auto _ : state)
         if (std::system(cmd.c_str()) != 0)
             state.SkipWithError("LibreOffice failed");

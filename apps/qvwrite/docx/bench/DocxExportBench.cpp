@@ -6,6 +6,8 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "cmake/QvBenchPeer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -89,10 +91,16 @@ int main(int argc, char** argv)
     const std::filesystem::path out = Dir() / "peer";
     std::filesystem::create_directories(out);
     const auto start = std::chrono::steady_clock::now();
-    const std::string cmd = "/usr/bin/timeout 180 /usr/bin/soffice --headless -env:UserInstallation=file://" + (Dir() / "profile").string() +
+    const std::string cmd = "/usr/bin/timeout 180 /usr/bin/soffice --headless -env:UserInstallation=file://" +
+                            qvbench::SofficeProfile((Dir() / "profile").string()) +
                             " --convert-to docx --outdir '" + out.string() + "' '" + file.string() + "' >/dev/null 2>&1";
     const int rc = std::system(cmd.c_str());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("/usr/bin/soffice --convert-to docx: %.1f s (exit %d)\n", seconds, rc);
+    if (rc != 0) {
+        std::fprintf(stderr, "/usr/bin/soffice --convert-to docx: FAILED (exit %d)\n", rc);
+        return 1;
+    }
+    std::printf("/usr/bin/soffice --convert-to docx: %.1f s%s\n", seconds,
+                qvbench::SofficeProfileMade() ? "" : " (its profile made in it)");
     return 0;
 }

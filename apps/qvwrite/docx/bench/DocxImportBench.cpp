@@ -1,6 +1,6 @@
 // The DOCX import of a long document written by python3-docx (QV_BENCH_PAGES pages, default 300,
-// a thousand with QV_BENCH_FULL) beside python3-docx loading it, and documents of 10, 100 and 300
-// pages (1,000 and 10,000 too with QV_BENCH_FULL) opened and printed to PDF beside LibreOffice
+// a thousand with QV_BENCH_FULL) beside python3-docx loading it, and documents of 10 and 100
+// pages (300, 1,000 and 10,000 too with QV_BENCH_FULL) opened and printed to PDF beside LibreOffice
 // converting the same files in the same run (its profile made before the measuring): the time
 // per page shows how the cost grows. A busier document (a table and a floating shape on each of
 // 100 pages, 300 with QV_BENCH_FULL) is opened and printed too, beside LibreOffice: such files
@@ -9,6 +9,8 @@
 #include "apps/qvwrite/docx/DocxImporter.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
+
+#include "cmake/QvBenchPeer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,9 +77,9 @@ const std::filesystem::path& PagesDocument(int pages)
 
 std::vector<int> PrintSizes()
 {
-    std::vector<int> sizes{10, 100, 300};
+    std::vector<int> sizes{10, 100};
     if (Full())
-        sizes.insert(sizes.end(), {1000, 10000});
+        sizes.insert(sizes.end(), {300, 1000, 10000});
     return sizes;
 }
 
@@ -196,8 +198,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string convertCommand = "/usr/bin/timeout 600 /usr/bin/soffice --headless --norestore -env:UserInstallation=file://" +
-                                (Dir() / "profile").string() + " --convert-to pdf --outdir '" + (Dir() / "lo").string() + "' ";
-    Seconds(convertCommand + "'" + PagesDocument(PrintSizes().front()).string() + "' >/dev/null 2>&1");
+                                qvbench::SofficeProfile((Dir() / "profile").string()) + " --convert-to pdf --outdir '" + (Dir() / "lo").string() + "' ";
+    if (!qvbench::SofficeProfileMade())
+        Seconds(convertCommand + "'" + PagesDocument(PrintSizes().front()).string() + "' >/dev/null 2>&1");
     for (int pages : PrintSizes()) {
         const std::filesystem::path& doc = PagesDocument(pages);
         const double seconds = doc.empty() ? -1 : Seconds(convertCommand + "'" + doc.string() + "' >/dev/null 2>&1");

@@ -8,6 +8,8 @@
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "platform/win/Utf.h"
 
+#include "cmake/QvBenchPeer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -175,14 +177,21 @@ void SofficeConvertOurs(benchmark::State& state)
     }
     auto convert = [&](const std::string& file) {
         const std::string cmd = "cd '" + Folder().string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
-                                Path("profile") + " --headless --norestore --convert-to xlsx --outdir out '" + file +
+                                qvbench::SofficeProfile(Path("profile")) + " --headless --norestore --convert-to xlsx --outdir out '" + file +
                                 "' >/dev/null 2>&1";
         return calcbench::Seconds(cmd);
     };
-    convert(empty); // the profile is made on the first run
+    if (!qvbench::SofficeProfileMade())
+        convert(empty); // the profile is made on the first run
     const double base = convert(empty);
-    for (auto _ : state)
-        state.SetIterationTime(std::max(0.0, convert(OurFile()) - base));
+    for (auto _ : state) {
+        const double seconds = base < 0 ? -1 : convert(OurFile());
+        if (seconds < 0) {
+            state.SkipWithError("LibreOffice did not convert");
+            break;
+        }
+        state.SetIterationTime(std::max(0.0, seconds - base));
+    }
     state.SetItemsProcessed(state.iterations() * Rows() * 16);
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include <unistd.h>
@@ -25,10 +26,11 @@ const int kSizes[] = {6250, [] {
                       }()};
 constexpr int kColumns = 16;
 
-std::string Path()
+std::string Path(int rows)
 {
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/qvcalc-bench-" + std::to_string(getpid()) + ".csv";
+    return std::string(dir && *dir ? dir : "/tmp") + "/qvcalc-bench-" + std::to_string(getpid()) + "-" +
+           std::to_string(rows) + ".csv";
 }
 
 CSWorkbook* Build(int kRows)
@@ -53,30 +55,54 @@ CSWorkbook* Build(int kRows)
     return wb;
 }
 
+// Each size's workbook, built once: the library calls a benchmark several times while it finds
+// its iteration count, and building took longer than the timed work.
+CSWorkbook& Book(int rows)
+{
+    static std::map<int, CSWorkbook*> books;
+    CSWorkbook*& wb = books[rows];
+    if (!wb)
+        wb = Build(rows);
+    return *wb;
+}
+
+// Each size's file as our export writes it, written once (the import's and the peers' input);
+// empty when the export failed.
+const std::string& File(int rows)
+{
+    static std::map<int, std::string> files;
+    auto it = files.find(rows);
+    if (it == files.end()) {
+        std::string path = Path(rows);
+        CSTextExchange95 x(*Book(rows).GetSheet(0));
+        if (!x.ExportTextFile(CSTextExchange::kComma, false, qvwin::FromUtf8(path)))
+            path.clear();
+        it = files.emplace(rows, path).first;
+    }
+    return it->second;
+}
+
 void ExportCsv(benchmark::State& state)
 {
     const int kRows = int(state.range(0));
-    CSWorkbook* wb = Build(kRows);
-    const std::string path = Path();
+    CSWorkbook& wb = Book(kRows);
+    const std::string path = Path(kRows) + ".out";
     for (auto _ : state) {
-        CSTextExchange95 x(*wb->GetSheet(0));
+        CSTextExchange95 x(*wb.GetSheet(0));
         benchmark::DoNotOptimize(x.ExportTextFile(CSTextExchange::kComma, false, qvwin::FromUtf8(path)));
     }
     state.SetItemsProcessed(state.iterations() * kRows * kColumns);
     std::remove(path.c_str());
-    wb->OnCloseDocument();
 }
 
 void ImportCsv(benchmark::State& state)
 {
     const int kRows = int(state.range(0));
-    CSWorkbook* wb = Build(kRows);
-    const std::string path = Path();
-    {
-        CSTextExchange95 x(*wb->GetSheet(0));
-        x.ExportTextFile(CSTextExchange::kComma, false, qvwin::FromUtf8(path));
+    const std::string& path = File(kRows);
+    if (path.empty()) {
+        state.SkipWithError("the export failed");
+        return;
     }
-    wb->OnCloseDocument();
     for (auto _ : state) {
         auto* in = new CSWorkbook;
         CSTextExchange95 x(*in->GetSheet(0));
@@ -87,7 +113,6 @@ void ImportCsv(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRows * kColumns);
-    std::remove(path.c_str());
 }
 
 } // namespace
@@ -103,14 +128,13 @@ int main(int argc, char** argv)
     // The peers on each size's file as our export writes it.
     int failed = 0;
     for (int rows : kSizes) {
-        CSWorkbook* wb = Build(rows);
-        const std::string path = Path();
-        {
-            CSTextExchange95 x(*wb->GetSheet(0));
-            if (!x.ExportTextFile(CSTextExchange::kComma, false, qvwin::FromUtf8(path)))
-                failed = 1;
+        const std::string path = File(rows);
+        Book(rows).OnCloseDocument();
+        if (path.empty()) {
+            std::fprintf(stderr, "the export of %d rows failed: no file for the peers\n", rows);
+            failed = 1;
+            continue;
         }
-        wb->OnCloseDocument();
         const std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/apps/qvcalc/exchange/text/bench/compare.py " +
                                 std::to_string(rows) + " '" + path + "'";
         std::fflush(stdout);

@@ -8,6 +8,8 @@
 #include "apps/qvcalc/bench/BenchSupport.h"
 #include "platform/win/Utf.h"
 
+#include "cmake/QvBenchPeer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -180,12 +182,23 @@ void PeerRun(benchmark::State& state, const char* program, const char* extension
     const std::string key = std::string(program) + extension;
     if (!bases.count(key)) {
         const std::string empty = Path(("empty" + std::to_string(rows)).c_str()) + extension;
-        Seconds(command(empty)); // a first run makes the peer's profile
+        if (std::string(program) != "/usr/bin/soffice" || !qvbench::SofficeProfileMade())
+            Seconds(command(empty)); // a first run makes the peer's profile
         bases[key] = Seconds(command(empty));
     }
     const double base = bases[key];
-    for (auto _ : state)
-        state.SetIterationTime(std::max(0.0, Seconds(command(full)) - base));
+    if (base < 0) {
+        state.SkipWithError((std::string(program) + " failed on the empty workbook").c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const double seconds = Seconds(command(full));
+        if (seconds < 0) {
+            state.SkipWithError((std::string(program) + " failed").c_str());
+            break;
+        }
+        state.SetIterationTime(std::max(0.0, seconds - base));
+    }
     Counters(state, full);
 }
 
@@ -196,7 +209,8 @@ std::string Ssconvert(const std::string& in)
 
 std::string Soffice(const std::string& in)
 {
-    return "cd '" + Folder().string() + "' && /usr/bin/soffice -env:UserInstallation=file://" + Path("profile") +
+    return "cd '" + Folder().string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
+           qvbench::SofficeProfile(Path("profile")) +
            " --headless --norestore --convert-to ods --outdir out '" + in + "' >/dev/null 2>&1";
 }
 

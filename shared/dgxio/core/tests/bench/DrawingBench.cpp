@@ -1,5 +1,5 @@
-// The reader-writer over one drawing part of QV_BENCH_SHAPES shapes (default 10,000): parsing
-// alone into a node tree (the floor), the import (element tree, each shape read and applied to
+// The reader-writer over one drawing part of QV_BENCH_SHAPES shapes (default 3,000, 10,000 with
+// QV_BENCH_FULL): parsing alone into a node tree (the floor), the import (element tree, each shape read and applied to
 // an attribute set) and the export (each set imported by a new shape and written out); beside
 // them LibreOffice converting a presentation of as many shapes, less an empty one's, in the same
 // run. Peak memory is reported as a counter.
@@ -15,6 +15,8 @@
 #include "support/xmlbind/Dispatch.h"
 #include "support/xmlbind/Sax.h"
 #include "support/xmlbind/Stream.h"
+
+#include "cmake/QvBenchPeer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,9 +34,12 @@ namespace dml = msox::ooxml::dml::_2006::main;
 
 int Shapes()
 {
+    // 3,000 in the default run (LibreOffice takes seconds a few thousand), 10,000 with QV_BENCH_FULL.
+    const char* full = std::getenv("QV_BENCH_FULL");
+    const int fallback = full && *full == '1' ? 10000 : 3000;
     const char* n = std::getenv("QV_BENCH_SHAPES");
-    const int v = n ? std::atoi(n) : 10000;
-    return v > 0 ? v : 10000;
+    const int v = n ? std::atoi(n) : fallback;
+    return v > 0 ? v : fallback;
 }
 
 // A slide whose shape tree holds the shapes: presets, turns, solid fills, dashed outlines.
@@ -197,14 +202,15 @@ void BM_LibreOfficeBeside(benchmark::State& state)
     write("shapes.fodp", Shapes());
     auto convert = [&](const char* name) {
         const std::string cmd = "cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
-                                (dir / "profile").string() + " --headless --convert-to pptx '" + name +
+                                qvbench::SofficeProfile((dir / "profile").string()) + " --headless --convert-to pptx '" + name +
                                 "' >/dev/null 2>&1";
         const auto start = std::chrono::steady_clock::now();
         const int rc = std::system(cmd.c_str());
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return rc == 0 ? seconds : -1.0;
     };
-    convert("empty.fodp"); // the first run sets the profile up
+    if (!qvbench::SofficeProfileMade())
+        convert("empty.fodp"); // the first run sets the profile up
     for (auto _ : state) {
         const double empty = convert("empty.fodp"), full = convert("shapes.fodp");
         if (empty < 0 || full < 0) {
