@@ -15,6 +15,7 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/ScreenResolution.h"
+#include "apps/qvcalc/frame/SheetHelpers.h"
 #include "apps/qvcalc/frame/TextFitting.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
@@ -38,17 +39,6 @@
 namespace {
 
 enum Path { kScreen = 0, kPrinter = 1, kMetafile = 2 };
-
-// Selected cells are tinted with the toolkit's selection colour.
-COLORREF Blend(COLORREF c)
-{
-    if (!XTPPaintManager())
-        CXTPPaintManager::SetTheme(0);
-    const COLORREF kThemeSelection = XTPPaintManager()->GetXtremeColor(XPCOLOR_SELECTION_BORDER);
-    auto mix = [](int theme, int cell) { return BYTE(std::min(255, int((1.5 * theme + 0.5 * cell) / 2))); };
-    return RGB(mix(GetRValue(kThemeSelection), GetRValue(c)), mix(GetGValue(kThemeSelection), GetGValue(c)),
-               mix(GetBValue(kThemeSelection), GetBValue(c)));
-}
 
 void Fill(HDC dc, const RECT& r, COLORREF c)
 {
@@ -568,7 +558,7 @@ void CSGridView::PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int 
                 if (selected && !isActive) {
                     r.right += 1;
                     r.bottom += 1;
-                    color = Blend(defaultColor);
+                    color = BlendWithThemeColor(defaultColor);
                 }
             } else {
                 if (path != kMetafile) {
@@ -576,11 +566,11 @@ void CSGridView::PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int 
                     r.bottom += 2;
                 }
                 if (own) {
-                    color = selected && !isActive ? Blend(ownColor) : ownColor;
+                    color = selected && !isActive ? BlendWithThemeColor(ownColor) : ownColor;
                 } else {
                     r.left += 1;
                     r.top += 1;
-                    color = selected && !isActive ? Blend(defaultColor) : defaultColor;
+                    color = selected && !isActive ? BlendWithThemeColor(defaultColor) : defaultColor;
                 }
             }
             RECT paint;

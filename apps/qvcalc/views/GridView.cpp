@@ -5,6 +5,7 @@
 #include "apps/qvcalc/datadlg/ValidationRule.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/SheetValues.h"
 #include "apps/qvcalc/frame/TextFitting.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/cells/Cell.h"
@@ -1595,7 +1596,7 @@ void CSGridView::OnKeyDown(UINT key, UINT, UINT)
                 p.y = 0;
         } else if (ctrl) {
             int c = 0, r = 0;
-            sheet->GetLastCell(c, r);
+            GetLastUsedCell(*sheet, c, r);
             p = POINT{c, r};
         } else {
             int c = lastCol;

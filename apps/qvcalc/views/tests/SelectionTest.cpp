@@ -406,6 +406,22 @@ TEST_F(Selection, KeysWalkWrapAndPage)
     EXPECT_EQ(book->GetActiveSheetIndex(), 1);
 }
 
+TEST_F(Selection, CtrlEndGoesToTheLastColumnAndRowWithAnEntryOrFormat)
+{
+    ::SetFocus(hwnd());
+    CSGridView& g = grid();
+    sheet().SetCellText(6, 4, u"x"); // G5
+    sheet().SetCellText(2, 8, u"7"); // C9
+    // A cell kept without an entry or a format of its own (as a cleared one is) is no end.
+    sheet().GetOrCreateCell(19, 12);
+    g.SelectRange(RECT{0, 0, 0, 0});
+    g.SetActiveCell(POINT{0, 0});
+    Key(VK_END, {VK_CONTROL});
+    EXPECT_EQ(g.GetActiveCell().x, 6);
+    EXPECT_EQ(g.GetActiveCell().y, 8);
+    EXPECT_TRUE(Same(Current(), RECT{6, 8, 6, 8}));
+}
+
 TEST_F(Selection, AltPageDownPagesColumnsAndKeepsTheRelativeColumn)
 {
     ::SetFocus(hwnd());
