@@ -761,21 +761,6 @@ std::u16string HashMarks(const std::u16string& text)
     return std::u16string(text.empty() ? 0 : text.size() - 1, u'#');
 }
 
-// The number with fewer significant digits until it fits; -1 when not even one digit does.
-int FitNumber(HDC dc, std::u16string& text, int width, double value)
-{
-    for (int digits = 10; digits >= 1; --digits) {
-        const std::u16string t = FormatNumberDigits(value, digits);
-        SIZE sz{};
-        GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(t.c_str()), int(t.size()), &sz);
-        if (sz.cx <= width) {
-            text = t;
-            return sz.cx;
-        }
-    }
-    return -1;
-}
-
 } // namespace
 
 void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path)
@@ -915,7 +900,7 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     if (path == kPrinter && !value.IsText() && size.cx > box.right - box.left && size.cx <= whole.right - whole.left) {
         std::u16string shorter = text;
         const bool dropsDecimals = value.IsNumber() && value.GetSubKind() == 0 && general &&
-                                   FitNumber(dc, shorter, box.right - box.left, value.GetDouble()) >= 0 &&
+                                   FitNumberToWidth(shorter, dc, box.right - box.left, value.GetDouble()) >= 0 &&
                                    shorter.find(u'E') == std::u16string::npos;
         if (!dropsDecimals) {
             box.left = whole.left;
@@ -927,10 +912,13 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     if (width > boxWidth && !value.IsText()) {
         remeasure = true;
         if (value.IsNumber() && value.GetSubKind() == 0 && general) {
-            width = FitNumber(dc, text, boxWidth, value.GetDouble());
+            std::u16string fitted;
+            width = FitNumberToWidth(fitted, dc, boxWidth, value.GetDouble());
             if (width < 0) {
                 text = HashMarks(text);
                 width = boxWidth;
+            } else {
+                text = std::move(fitted);
             }
         } else {
             text = HashMarks(text);
