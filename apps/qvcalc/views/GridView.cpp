@@ -1447,7 +1447,8 @@ void CSGridView::OnKeyUp(UINT key, UINT, UINT)
 
 namespace {
 
-int AfterEnterDirection() { return 0; } // down: the settings store has no "after Enter" value yet
+// 0 down, 1 right, 2 up, 3 left.
+int AfterEnterDirection() { return CSAppSettings::Get().afterEnter & 3; }
 
 bool HasValue(const CSDoc& sheet, int col, int row)
 {
