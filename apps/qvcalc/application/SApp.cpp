@@ -194,6 +194,12 @@ BOOL CSApp::InitInstance()
         return PasteRangeFromClipboard(request, view ? view->GetDocument() : nullptr);
     });
     Step(CSSpreadView::PasteFormats().GetFormats().empty() ? "no clipboard formats" : "clipboard formats");
+    // Save As, Save Copy As and the first save of a new workbook ask for the name in the
+    // program's file dialog: hide read-only, path must exist, overwrite prompt, no read-only
+    // return.
+    CSWorkbook::SetSaveAsPrompt([](CString& name, int& type, BOOL replace) {
+        return ShowFileDialog(0x8806, type, name, replace ? 61441 : 61444, false);
+    });
     if (!m_pSplash)
         m_pSplash = std::make_unique<CXLogoWnd>(IdbSplash);
     // The framework has made the language library the resource module.

@@ -238,6 +238,8 @@ void ReportException(CException* e)
 
 COLORREF BlendWithThemeColor(COLORREF colour)
 {
+    if (!XTPPaintManager())
+        CXTPPaintManager::SetTheme(0);
     const COLORREF theme = XTPPaintManager()->GetXtremeColor(36);
     auto mix = [](int t, int c) { return int(1.5 * t + 0.5 * c) / 2; };
     return RGB(mix(GetRValue(theme), GetRValue(colour)), mix(GetGValue(theme), GetGValue(colour)),

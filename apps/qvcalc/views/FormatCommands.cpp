@@ -3,6 +3,7 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/formatdlg/FrameHelpers.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
@@ -224,8 +225,8 @@ void CSFormatCommands::ApplyFrameFillColor(CSSpreadView& view)
     if (!data)
         return;
     const BYTE index = data->m_fillColorIndex;
-    // Automatic is palette entry 0 with the top byte set: the cells lose their own fill.
-    const COLORREF rgb = index == 255 ? (PaletteIndexToRGB(0) | 0xFF000000u) : PaletteIndexToRGB(index);
+    // Automatic comes with the top byte set: the cells lose their own fill.
+    const COLORREF rgb = GetPickerColorRGB(index);
     CSFormat f;
     if (rgb & 0xFF000000u)
         f.Record().flags |= CSCF_NOFILL;

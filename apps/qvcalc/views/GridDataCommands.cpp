@@ -13,6 +13,7 @@
 #include "apps/qvcalc/model/iterators/SelectionIterator.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/frame/SheetValues.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -60,10 +61,10 @@ CString NativeTypeFilter()
 
 // The range limited to the used area (U the last used cell); empty (left > right) when
 // nothing of it is used.
-CSRange LimitToUsed(const CSDoc& sheet, CSRange r)
+CSRange LimitToUsed(CSDoc& sheet, CSRange r)
 {
     int ux = 0, uy = 0;
-    sheet.GetLastCell(ux, uy);
+    GetLastUsedCell(sheet, ux, uy);
     if (sheet.IsWholeSheet(r))
         return CSRange{0, 0, ux, uy};
     if (sheet.IsWholeRows(r))

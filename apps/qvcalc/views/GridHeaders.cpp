@@ -4,6 +4,7 @@
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/SheetHelpers.h"
 #include "apps/qvcalc/views/GridView.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/WinUser.h"
@@ -83,9 +84,9 @@ void DrawLabel(HDC dc, const RECT& cell, const std::u16string& text)
 {
     SIZE size{};
     GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &size);
-    const int x = cell.left + (cell.right - cell.left - size.cx) / 2;
-    const int y = cell.top + (cell.bottom - cell.top - size.cy) / 2;
-    ExtTextOutW(dc, x, y, ETO_CLIPPED, &cell, reinterpret_cast<LPCWSTR>(text.c_str()), UINT(text.size()), nullptr);
+    RECT extent{0, 0, size.cx, size.cy};
+    CenterRectOn(extent, cell);
+    ExtTextOutW(dc, extent.left, extent.top, ETO_CLIPPED, &cell, reinterpret_cast<LPCWSTR>(text.c_str()), UINT(text.size()), nullptr);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/ScreenResolution.h"
+#include "apps/qvcalc/frame/SheetHelpers.h"
 #include "apps/qvcalc/frame/TextFitting.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
@@ -38,17 +39,6 @@
 namespace {
 
 enum Path { kScreen = 0, kPrinter = 1, kMetafile = 2 };
-
-// Selected cells are tinted with the toolkit's selection colour.
-COLORREF Blend(COLORREF c)
-{
-    if (!XTPPaintManager())
-        CXTPPaintManager::SetTheme(0);
-    const COLORREF kThemeSelection = XTPPaintManager()->GetXtremeColor(XPCOLOR_SELECTION_BORDER);
-    auto mix = [](int theme, int cell) { return BYTE(std::min(255, int((1.5 * theme + 0.5 * cell) / 2))); };
-    return RGB(mix(GetRValue(kThemeSelection), GetRValue(c)), mix(GetGValue(kThemeSelection), GetGValue(c)),
-               mix(GetBValue(kThemeSelection), GetBValue(c)));
-}
 
 void Fill(HDC dc, const RECT& r, COLORREF c)
 {
@@ -568,7 +558,7 @@ void CSGridView::PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int 
                 if (selected && !isActive) {
                     r.right += 1;
                     r.bottom += 1;
-                    color = Blend(defaultColor);
+                    color = BlendWithThemeColor(defaultColor);
                 }
             } else {
                 if (path != kMetafile) {
@@ -576,11 +566,11 @@ void CSGridView::PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int 
                     r.bottom += 2;
                 }
                 if (own) {
-                    color = selected && !isActive ? Blend(ownColor) : ownColor;
+                    color = selected && !isActive ? BlendWithThemeColor(ownColor) : ownColor;
                 } else {
                     r.left += 1;
                     r.top += 1;
-                    color = selected && !isActive ? Blend(defaultColor) : defaultColor;
+                    color = selected && !isActive ? BlendWithThemeColor(defaultColor) : defaultColor;
                 }
             }
             RECT paint;
@@ -771,21 +761,6 @@ std::u16string HashMarks(const std::u16string& text)
     return std::u16string(text.empty() ? 0 : text.size() - 1, u'#');
 }
 
-// The number with fewer significant digits until it fits; -1 when not even one digit does.
-int FitNumber(HDC dc, std::u16string& text, int width, double value)
-{
-    for (int digits = 10; digits >= 1; --digits) {
-        const std::u16string t = FormatNumberDigits(value, digits);
-        SIZE sz{};
-        GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(t.c_str()), int(t.size()), &sz);
-        if (sz.cx <= width) {
-            text = t;
-            return sz.cx;
-        }
-    }
-    return -1;
-}
-
 } // namespace
 
 void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path)
@@ -925,7 +900,7 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     if (path == kPrinter && !value.IsText() && size.cx > box.right - box.left && size.cx <= whole.right - whole.left) {
         std::u16string shorter = text;
         const bool dropsDecimals = value.IsNumber() && value.GetSubKind() == 0 && general &&
-                                   FitNumber(dc, shorter, box.right - box.left, value.GetDouble()) >= 0 &&
+                                   FitNumberToWidth(shorter, dc, box.right - box.left, value.GetDouble()) >= 0 &&
                                    shorter.find(u'E') == std::u16string::npos;
         if (!dropsDecimals) {
             box.left = whole.left;
@@ -937,10 +912,13 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     if (width > boxWidth && !value.IsText()) {
         remeasure = true;
         if (value.IsNumber() && value.GetSubKind() == 0 && general) {
-            width = FitNumber(dc, text, boxWidth, value.GetDouble());
+            std::u16string fitted;
+            width = FitNumberToWidth(fitted, dc, boxWidth, value.GetDouble());
             if (width < 0) {
                 text = HashMarks(text);
                 width = boxWidth;
+            } else {
+                text = std::move(fitted);
             }
         } else {
             text = HashMarks(text);

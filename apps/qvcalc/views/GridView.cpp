@@ -5,6 +5,7 @@
 #include "apps/qvcalc/datadlg/ValidationRule.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/SheetValues.h"
 #include "apps/qvcalc/frame/TextFitting.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/cells/Cell.h"
@@ -1446,7 +1447,8 @@ void CSGridView::OnKeyUp(UINT key, UINT, UINT)
 
 namespace {
 
-int AfterEnterDirection() { return 0; } // down: the settings store has no "after Enter" value yet
+// 0 down, 1 right, 2 up, 3 left.
+int AfterEnterDirection() { return CSAppSettings::Get().afterEnter & 3; }
 
 bool HasValue(const CSDoc& sheet, int col, int row)
 {
@@ -1595,7 +1597,7 @@ void CSGridView::OnKeyDown(UINT key, UINT, UINT)
                 p.y = 0;
         } else if (ctrl) {
             int c = 0, r = 0;
-            sheet->GetLastCell(c, r);
+            GetLastUsedCell(*sheet, c, r);
             p = POINT{c, r};
         } else {
             int c = lastCol;

@@ -185,6 +185,34 @@ TEST_F(AppCommands, OpenFromFolderStartsThereAndActivatesAnOpenWorkbook)
     EXPECT_EQ(opened->GetSheet(0)->GetCellEditText(0, 0, kind), u"in the folder");
 }
 
+TEST_F(AppCommands, SavingANewWorkbookAsksForItsNameInTheSaveDialog)
+{
+    const std::string folder = m_config.file("saved");
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/Budget.qzs";
+    ASSERT_TRUE(book->GetPathName().IsEmpty());
+    sheet->SetCellText(0, 0, u"kept");
+    // Cancelled, nothing is written and the workbook stays untitled and changed.
+    HeadlessScriptSetForTesting({{u"Save As", IDCANCEL, {}}});
+    Command(57603);
+    TestPumpMessages();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(book->GetPathName().IsEmpty());
+    EXPECT_TRUE(book->IsModified());
+    HeadlessScriptSetForTesting({{u"Save As", IDOK, {{0x047c /* cmb13 */, qvwin::FromLinuxPath(path).c_str()}}}});
+    Command(57603);
+    TestPumpMessages();
+    HeadlessScriptSetForTesting({});
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(book->GetPathName().IsEmpty());
+    EXPECT_FALSE(book->IsModified());
+    app->CloseAllDocuments(FALSE);
+    auto* reopened = dynamic_cast<CSWorkbook*>(app->OpenDocumentFile(qvwin::FromLinuxPath(path).c_str()));
+    ASSERT_NE(reopened, nullptr);
+    int kind = 0;
+    EXPECT_EQ(reopened->GetSheet(0)->GetCellEditText(0, 0, kind), u"kept");
+}
+
 TEST_F(AppCommands, TheOpenSaveOptionsShowTheOptionsAndApplyThem)
 {
     HeadlessScriptSetForTesting({{u"Options", IDOK, {{1098 /* rows */, u"300"}}}});

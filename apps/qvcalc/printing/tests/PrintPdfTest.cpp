@@ -128,3 +128,21 @@ TEST_F(PrintPdf, WorkbookPagesFollowBreaksAreasAndCodes)
         EXPECT_EQ(p.find("Outside"), std::string::npos);
     std::remove(pdf.c_str());
 }
+
+TEST_F(PrintPdf, AGeneralNumberTooWideForItsColumnKeepsTheDigitsThatFit)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    CSDoc& sheet = *book->GetSheet(0);
+    sheet.SetCellText(0, 0, u"0.333333333333333");
+    sheet.SetColumnWidth(0, 100);
+    view->SetPrintScope(2);
+    const std::string pdf = Print("digits.pdf");
+    const std::string page = Page(pdf, 1);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(page, m, std::regex(R"(0\.(3+))"))) << page;
+    // Fifteen digits are too wide for the column; as many as fit are kept, not ten at most.
+    EXPECT_GT(m[1].length(), 10) << page;
+    EXPECT_LT(m[1].length(), 15) << page;
+    std::remove(pdf.c_str());
+}

@@ -4,6 +4,7 @@
 
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/frame/SheetHelpers.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
@@ -132,6 +133,7 @@ TEST_F(Paint, SelectionIsTintedExceptTheActiveCellWithoutInnerGridlines)
     EXPECT_EQ(p.At((active.left + active.right) / 2, (active.top + active.bottom) / 2), white);
     const COLORREF tint = p.At((other.left + other.right) / 2, (other.top + other.bottom) / 2);
     EXPECT_NE(tint, white);
+    EXPECT_EQ(tint, BlendWithThemeColor(white));
     // The gridline between C3 and D3 inside the selection is tinted over.
     EXPECT_EQ(p.At(other.right, (other.top + other.bottom) / 2), tint);
     // The headers of the selected columns and rows take the selection face; others do not.

@@ -2,6 +2,7 @@
 // the resize tool at header borders, merged cells and the keyboard's walks.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
+#include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/views/GridTools.h"
@@ -404,6 +405,49 @@ TEST_F(Selection, KeysWalkWrapAndPage)
     EXPECT_EQ(book->GetActiveSheetIndex(), 0);
     Key(VK_NEXT, {VK_CONTROL});
     EXPECT_EQ(book->GetActiveSheetIndex(), 1);
+}
+
+TEST_F(Selection, EnterMovesTheWayTheAfterEnterSettingSays)
+{
+    ::SetFocus(hwnd());
+    CSGridView& g = grid();
+    const WORD saved = CSAppSettings::Get().afterEnter;
+    struct Case {
+        WORD direction;
+        POINT single;  // from C3 alone
+        POINT inRange; // from B2 inside B2:D4
+    };
+    const Case cases[] = {{0, {2, 3}, {1, 2}}, {1, {3, 2}, {2, 1}}, {2, {2, 1}, {3, 3}}, {3, {1, 2}, {3, 3}}};
+    for (const Case& c : cases) {
+        CSAppSettings::Get().afterEnter = c.direction;
+        g.SelectRange(RECT{2, 2, 2, 2});
+        g.SetActiveCell(POINT{2, 2});
+        Key(VK_RETURN);
+        EXPECT_EQ(g.GetActiveCell().x, c.single.x) << c.direction;
+        EXPECT_EQ(g.GetActiveCell().y, c.single.y) << c.direction;
+        g.SelectRange(RECT{1, 1, 3, 3});
+        g.SetActiveCell(POINT{1, 1});
+        Key(VK_RETURN);
+        EXPECT_EQ(g.GetActiveCell().x, c.inRange.x) << c.direction;
+        EXPECT_EQ(g.GetActiveCell().y, c.inRange.y) << c.direction;
+    }
+    CSAppSettings::Get().afterEnter = saved;
+}
+
+TEST_F(Selection, CtrlEndGoesToTheLastColumnAndRowWithAnEntryOrFormat)
+{
+    ::SetFocus(hwnd());
+    CSGridView& g = grid();
+    sheet().SetCellText(6, 4, u"x"); // G5
+    sheet().SetCellText(2, 8, u"7"); // C9
+    // A cell kept without an entry or a format of its own (as a cleared one is) is no end.
+    sheet().GetOrCreateCell(19, 12);
+    g.SelectRange(RECT{0, 0, 0, 0});
+    g.SetActiveCell(POINT{0, 0});
+    Key(VK_END, {VK_CONTROL});
+    EXPECT_EQ(g.GetActiveCell().x, 6);
+    EXPECT_EQ(g.GetActiveCell().y, 8);
+    EXPECT_TRUE(Same(Current(), RECT{6, 8, 6, 8}));
 }
 
 TEST_F(Selection, AltPageDownPagesColumnsAndKeepsTheRelativeColumn)
