@@ -56,7 +56,14 @@ void CChartValueAxis::SetLabelAttributes(int index, IAttributeSet* set)
     if (!set)
         return;
     set->SetAttribute(kAttrVerticalAlign, 1);
-    set->SetAttribute(kAttrHorizontalAlign, m_rotated ? 1 : 2);
+    set->SetAttribute(kAttrHorizontalAlign, m_rotated ? 1 : m_secondary ? 0 : 2);
+}
+
+void CChartValueAxis::SetSecondary()
+{
+    m_secondary = true;
+    m_hasMajorGridlines = false;
+    m_scale.crosses = QVAxisCrossesMaximum;
 }
 
 void CChartValueAxis::ResetScale()
@@ -172,8 +179,14 @@ void CChartValueAxis::DrawTicksAndLabels(ICurve2* curve)
                 cursor.labelBox[0] = cursor.tick[0] - half;
                 cursor.labelBox[2] = cursor.tick[0] + half;
             }
-        } else
+        } else {
             PlaceMajorTickVertical(cursor);
+            // The secondary axis labels right of its line, past its ticks.
+            if (m_secondary) {
+                cursor.labelBox[0] = cursor.box[0] + 8.0f;
+                cursor.labelBox[2] = cursor.labelBox[0] + 2.0f * float(cursor.labelWidth);
+            }
+        }
         DrawMajorTick(cursor, curve);
         DrawMinorTicks(cursor, curve);
     });
