@@ -792,6 +792,8 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     chart->Type(qvChartType(0), qvChartSubType(0));
     // The plot area the series go into is built with the chart.
     chart->CreateColumnChart();
+    // A chart without a LEGEND record shows none.
+    chart->put_HasLegend(d.hasLegend ? 1 : 0);
     // What the file leaves automatic is scaled as the workbook's program scales it.
     for (auto get : {&IQVChart::get_ValueAxis, &IQVChart::get_CategoryAxis}) {
         IQVChartAxis* scaled = nullptr;

@@ -1069,6 +1069,32 @@ TEST_F(ChartFormatsOnSheet, SeriesReferencesBindAsListsWithTheirOrientation)
     Close(wb);
 }
 
+// A chart shows a legend where its substream has a LEGEND record, and none without one (the
+// chart's own legend listed "Series 1" beside a chart the file shows without).
+TEST_F(ChartFormatsOnSheet, AChartWithoutALegendRecordShowsNoLegend)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    for (const bool withLegend : {false, true}) {
+        SCOPED_TRACE(withLegend);
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnNewDocument());
+        Enter(*wb->GetSheet(0), 1, 1, u"5");
+        Enter(*wb->GetSheet(0), 1, 2, u"7");
+        Substream s = TwoColumnSeries();
+        s.add(0x1017, Bytes().zeros(6).b);
+        if (withLegend)
+            s.add(0x1015, Bytes().zeros(16).u8(7).u8(1).u16(0x12).b);
+        IQVChart* chart = ImportFormattedChart(wb, s.eof());
+        ASSERT_NE(chart, nullptr);
+        LONG shown = -1;
+        ASSERT_EQ(chart->get_HasLegend(&shown), S_OK);
+        EXPECT_EQ(shown, withLegend ? 1 : 0);
+        chart->Release();
+        Close(wb);
+    }
+}
+
 TEST_F(ChartFormatsOnSheet, AChartSheetsSubstreamMakesAChartSheetThatShowsItsChart)
 {
     if (!s_ready)
