@@ -97,10 +97,13 @@ void CChartValueAxis::ComputeScale()
         m_scale.AutoScale();
         return;
     }
-    if (m_rowCount < 0)
+    // A file's chart draws its series from sources of their own, not the chart's data (which
+    // then holds no rows): every category's sums count.
+    const bool ownSources = m_scale.workbookRule;
+    if (m_rowCount < 0 && !ownSources)
         return;
     double low = 0.0, high = 1.0;
-    const size_t n = std::min(m_sums.size(), size_t(std::max<LONG>(m_rowCount, 0)));
+    const size_t n = ownSources ? m_sums.size() : std::min(m_sums.size(), size_t(std::max<LONG>(m_rowCount, 0)));
     for (size_t i = 0; i < n; ++i) {
         const CategorySums& s = m_sums[i];
         // A zero total has no share to give.
@@ -111,10 +114,17 @@ void CChartValueAxis::ComputeScale()
         if (s.positive != 0 && s.positive / s.total > high)
             high = s.positive / s.total;
     }
-    if (m_scale.minimumIsAuto)
+    // A file's chart takes them again from the shares at every layout, so rounds them out to
+    // its unit each time, as the workbooks' programs do (a negative share's end fell between two
+    // marks); the chart's own rule keeps the shares' ends.
+    if (m_scale.minimumIsAuto) {
         m_scale.minimum = low * 100;
-    if (m_scale.maximumIsAuto)
+        m_scale.needsRounding = m_scale.needsRounding || ownSources;
+    }
+    if (m_scale.maximumIsAuto) {
         m_scale.maximum = high * 100;
+        m_scale.needsRounding = m_scale.needsRounding || ownSources;
+    }
     // A share runs to 100% and no further.
     m_scale.AutoScale(false);
     const double span = m_scale.maximum - m_scale.minimum;

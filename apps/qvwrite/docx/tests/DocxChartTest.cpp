@@ -2105,3 +2105,24 @@ TEST_F(DocxChart, ASecondaryAxisGroupMeasuresItsSeriesOnAnAxisAtTheRight)
     EXPECT_GE(point.y, top.y - 20) << drawn;
     EXPECT_LT(point.y, zero.y) << drawn;
 }
+
+// A 100% stacked chart with negative values runs its percent axis below 0%, past the largest
+// negative share of a category's whole (the values' sizes summed: -50% for -2 beside 2), to the
+// next mark (-60% in steps of 20%). It ran 0% to 100% whatever the values.
+TEST_F(DocxChart, AHundredPercentStackWithNegativeValuesRunsBelowZero)
+{
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"percentStacked\"/><c:overlap val=\"100\"/>" +
+                             BarSeries(0, "North", {"2", "-2", "3"}) + BarSeries(1, "South", {"2", "2", "1"}) +
+                             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+                             "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    Doc doc;
+    IQVChart* chart = ImportPart(ChartPart(plot), doc);
+    ASSERT_TRUE(chart);
+    chart->Release();
+    const std::string drawn = JoinedTexts(PageTexts(*doc, 0));
+    EXPECT_NE(drawn.find("100%"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("0%"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("-60%"), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("-80%"), std::string::npos) << drawn;
+}
