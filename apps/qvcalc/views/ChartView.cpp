@@ -337,10 +337,27 @@ void CSChartView::PrintSheetPage(CDC* dc, const CSPrintJob& job)
     HDC printer = dc ? (dc->m_hAttribDC ? dc->m_hAttribDC : dc->m_hDC) : nullptr;
     if (!sheet || !wb || !printer || !dc->m_hDC || !ShowsSheet(*sheet) || !EnsureGraphics())
         return;
+    // The printed chart fills the page's printable area, laid out at its size: fitted to the
+    // window's page, it printed in the window's shape, a band across the middle of the paper.
+    CSPageRect area;
+    sheet->GetPrintableRect(area);
+    const DblRect printed{0, 0, (area.right - area.left) * 72.0 / 96.0, (area.bottom - area.top) * 72.0 / 96.0};
+    const bool fills = printed.Width() > 0 && printed.Height() > 0;
     if (sheet == m_shownSheet && m_chartObject) {
+        TPtr<I_anchor> anchor = query<I_anchor>(m_chartObject);
+        const DblRect shown = anchor ? FromQvo(anchor->get_rect(m_ctx)) : DblRect{};
+        const DblRect window = m_rcPage;
+        if (anchor && fills) {
+            m_rcPage = printed;
+            anchor->set_rect(m_ctx, printed.left, printed.top, printed.right, printed.bottom);
+        }
         if (BeginPrinting(printer) > 0) {
             PrintPage(dc, job);
             EndPrinting();
+        }
+        if (anchor && fills) {
+            m_rcPage = window;
+            anchor->set_rect(m_ctx, shown.left, shown.top, shown.right, shown.bottom);
         }
         return;
     }
@@ -356,9 +373,14 @@ void CSChartView::PrintSheetPage(CDC* dc, const CSPrintJob& job)
     TPtr<I_anchor> anchor = query<I_anchor>(chart);
     if (!anchor)
         return;
-    const DblRect page = chartsheet::ScaleRectAboutCentre(FromQvo(anchor->get_rect(context)), 1 / 0.9);
+    const DblRect kept = FromQvo(anchor->get_rect(context));
+    if (fills)
+        anchor->set_rect(context, printed.left, printed.top, printed.right, printed.bottom);
+    const DblRect page = fills ? printed : chartsheet::ScaleRectAboutCentre(kept, 1 / 0.9);
     CSPrintHeaderFooter(*sheet, wb, dc, job);
     DrawChart(dc->m_hDC, context, chart, PrintRectFor(printer, *sheet, page), page);
+    if (fills)
+        anchor->set_rect(context, kept.left, kept.top, kept.right, kept.bottom);
 }
 
 void CSChartView::EndPrinting()
