@@ -337,11 +337,15 @@ void CSChartView::PrintSheetPage(CDC* dc, const CSPrintJob& job)
     HDC printer = dc ? (dc->m_hAttribDC ? dc->m_hAttribDC : dc->m_hDC) : nullptr;
     if (!sheet || !wb || !printer || !dc->m_hDC || !ShowsSheet(*sheet) || !EnsureGraphics())
         return;
-    // The printed chart fills the page's printable area, laid out at its size: fitted to the
-    // window's page, it printed in the window's shape, a band across the middle of the paper.
+    // The printed chart is laid out at the size its file gives it (else the printable area's) and
+    // scaled to the printable area: fitted in the window's page, it printed in the window's
+    // shape, a band across the middle of the paper.
     CSPageRect area;
     sheet->GetPrintableRect(area);
-    const DblRect printed{0, 0, (area.right - area.left) * 72.0 / 96.0, (area.bottom - area.top) * 72.0 / 96.0};
+    const auto [fileWidth, fileHeight] = sheet->ChartPageSize();
+    const bool given = fileWidth > 0 && fileHeight > 0;
+    const DblRect printed{0, 0, given ? fileWidth : (area.right - area.left) * 72.0 / 96.0,
+                          given ? fileHeight : (area.bottom - area.top) * 72.0 / 96.0};
     const bool fills = printed.Width() > 0 && printed.Height() > 0;
     if (sheet == m_shownSheet && m_chartObject) {
         TPtr<I_anchor> anchor = query<I_anchor>(m_chartObject);

@@ -358,9 +358,18 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
     biff::Cursor c(rec.data);
     CSImportedChart& out = s.out;
     switch (rec.id) {
-    case kChart:
+    case kChart: {
         s.Begin(0, ReadState::kChartAreaTarget);
+        // Position and size in points as 16.16 fixed-point numbers.
+        c.Skip(8);
+        const double dx = double(c.U32()) / 65536, dy = double(c.U32()) / 65536;
+        // A size beyond a few pages is no chart's: none is given then.
+        if (!c.Failed() && dx >= 1 && dy >= 1 && dx <= 5000 && dy <= 5000) {
+            out.width = dx;
+            out.height = dy;
+        }
         break;
+    }
     case kChartFormat:
         out.groups.emplace_back().secondary = s.secondaryAxes;
         break;
@@ -811,8 +820,10 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     if (!chart)
         return;
     // The chart is the sheet's first object, which a chart sheet shows.
-    if (in.chartSheet)
+    if (in.chartSheet) {
         sheet->SetChartSheet(true);
+        sheet->SetChartPageSize(d.width, d.height);
+    }
     const std::vector<LONG> pictureIds = TakePictures(d);
     chart->put_LockUpdates(1);
     chart->Type(qvChartType(0), qvChartSubType(0));

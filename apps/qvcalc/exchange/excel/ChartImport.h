@@ -105,6 +105,8 @@ struct CSImportedChart {
     bool hasTitle = false;
     std::u16string title;
     bool hasLegend = false;
+    // The chart's size in points from its CHART record (0: none given).
+    double width = 0, height = 0;
     // The value axis' scale: minimum, maximum, major and minor unit, each with its automatic
     // flag (set: the chart decides).
     struct Scale {

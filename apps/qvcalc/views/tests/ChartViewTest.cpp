@@ -309,6 +309,28 @@ TEST_F(ChartView, AChartSheetPrintsOnePageFittedToThePrintableArea)
     std::remove(pdf.c_str());
 }
 
+// A chart sheet whose file sizes its chart prints in that shape, scaled to the printable area
+// and centred (a wide chart across the page's width, a tall one down its height).
+TEST_F(ChartView, AChartSheetOfAFileSizedChartPrintsInItsShape)
+{
+    CSPageRect printable;
+    book->GetSheet(0)->GetPrintableRect(printable);
+    const double pw = printable.right - printable.left, ph = printable.bottom - printable.top;
+    for (const auto& [w, h] : {std::pair{400.0, 100.0}, std::pair{100.0, 400.0}}) {
+        SCOPED_TRACE(w);
+        book->GetSheet(0)->SetChartPageSize(w, h);
+        const std::string pdf = Print("chartsized.pdf");
+        const chartsheet::DRect& r = chart->PrintRect();
+        EXPECT_NEAR(r.Width() / r.Height(), w / h, 0.01) << "the file's proportions";
+        const double k = w > h ? r.Width() / pw : r.Height() / ph;
+        EXPECT_GT(k, 1.0);
+        EXPECT_NEAR((r.left + r.right) / 2, k * (printable.left + printable.right) / 2, 2 * k);
+        EXPECT_NEAR((r.top + r.bottom) / 2, k * (printable.top + printable.bottom) / 2, 2 * k);
+        std::remove(pdf.c_str());
+    }
+    book->GetSheet(0)->SetChartPageSize(0, 0);
+}
+
 TEST_F(ChartView, ThePageCarriesTheSheetsHeaderAndFooter)
 {
     if (!HavePoppler())
