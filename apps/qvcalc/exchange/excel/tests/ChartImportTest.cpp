@@ -1173,12 +1173,15 @@ TEST_F(ChartFormatsOnSheet, AChartSheetsSubstreamMakesAChartSheetThatShowsItsCha
         in.sheet = n;
         in.chartSheet = asSheet;
         Substream s;
+        // The CHART record's size, 300 by 200 points in 16.16 fixed point: the chart sheet's print.
+        s.add(0x1002, Bytes().zeros(8).u32(300u << 16).u32(200u << 16).b);
         s.add(0x1017, Bytes().u16(0).u16(0).u16(0).b).eof();
         biff::RecordWalker w(s.image, 0);
         ASSERT_TRUE(chartimport::ImportChart(w, in));
         CSDoc& sheet = *wb->GetSheet(n);
         EXPECT_EQ(sheet.IsChartSheet(), asSheet);
         EXPECT_EQ(CSChartView::ShowsSheet(sheet), asSheet) << "the chart view shows its chart";
+        EXPECT_EQ(sheet.ChartPageSize(), asSheet ? std::pair(300.0, 200.0) : std::pair(0.0, 0.0));
     }
     Close(wb);
 }
