@@ -313,8 +313,10 @@ void CChartPlotArea::ApplySecondaryRange()
     second->SetRotated(false);
     second->SetPercentScale(false);
     // It reads as the primary axis does (its font and line) unless given its own.
-    if (!second->Attributes() && m_chart)
-        m_chart->CreateElementAttributes(*second, m_valueAxis->Attributes() ? m_valueAxis->Attributes() : m_attributes, false);
+    if (!second->Attributes() && m_chart) {
+        IAttributeSet* parent = m_valueAxis->Attributes() ? m_valueAxis->Attributes() : m_attributes;
+        m_chart->CreateElementAttributes(*second, parent, false);
+    }
     second->Rebuild();
 }
 

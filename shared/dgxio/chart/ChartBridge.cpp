@@ -1140,7 +1140,8 @@ struct COOXMLChart::Context {
             ApplyTypes(type, subtype);
         for (std::uint32_t i = 0; i < plot->count2(); ++i) {
             Ref<IQVChartAxis> axis;
-            if (const ch::C_CT_ValAx* v = plot->valAx_at(i); v && !Primary(v, primary) && (categories || !Horizontal(v->get_axPos()))) {
+            if (const ch::C_CT_ValAx* v = plot->valAx_at(i);
+                v && !Primary(v, primary) && (categories || !Horizontal(v->get_axPos()))) {
                 if (SUCCEEDED(bridge.m_chart->get_SecondaryValueAxis(axis.put())) && axis) {
                     axis->put_WorkbookScaling(1);
                     ReadAxis(axis.p, v);

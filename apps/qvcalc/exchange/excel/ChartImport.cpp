@@ -992,7 +992,8 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             if (g >= d.groups.size() || !d.groups[g].typeSet)
                 continue;
             const CSImportedChart::Group& own = d.groups[g];
-            if ((own.type == d.type && own.subType == d.subType) || !categories(own.type) || (own.type == 1) != (d.type == 1))
+            if ((own.type == d.type && own.subType == d.subType) || !categories(own.type) ||
+                (own.type == 1) != (d.type == 1))
                 continue;
             VARIANT index;
             VariantInit(&index);
