@@ -337,10 +337,31 @@ void CSChartView::PrintSheetPage(CDC* dc, const CSPrintJob& job)
     HDC printer = dc ? (dc->m_hAttribDC ? dc->m_hAttribDC : dc->m_hDC) : nullptr;
     if (!sheet || !wb || !printer || !dc->m_hDC || !ShowsSheet(*sheet) || !EnsureGraphics())
         return;
+    // The printed chart is laid out at the size its file gives it (else the printable area's) and
+    // scaled to the printable area: fitted in the window's page, it printed in the window's
+    // shape, a band across the middle of the paper.
+    CSPageRect area;
+    sheet->GetPrintableRect(area);
+    const auto [fileWidth, fileHeight] = sheet->ChartPageSize();
+    const bool given = fileWidth > 0 && fileHeight > 0;
+    const DblRect printed{0, 0, given ? fileWidth : (area.right - area.left) * 72.0 / 96.0,
+                          given ? fileHeight : (area.bottom - area.top) * 72.0 / 96.0};
+    const bool fills = printed.Width() > 0 && printed.Height() > 0;
     if (sheet == m_shownSheet && m_chartObject) {
+        TPtr<I_anchor> anchor = query<I_anchor>(m_chartObject);
+        const DblRect shown = anchor ? FromQvo(anchor->get_rect(m_ctx)) : DblRect{};
+        const DblRect window = m_rcPage;
+        if (anchor && fills) {
+            m_rcPage = printed;
+            anchor->set_rect(m_ctx, printed.left, printed.top, printed.right, printed.bottom);
+        }
         if (BeginPrinting(printer) > 0) {
             PrintPage(dc, job);
             EndPrinting();
+        }
+        if (anchor && fills) {
+            m_rcPage = window;
+            anchor->set_rect(m_ctx, shown.left, shown.top, shown.right, shown.bottom);
         }
         return;
     }
@@ -356,9 +377,14 @@ void CSChartView::PrintSheetPage(CDC* dc, const CSPrintJob& job)
     TPtr<I_anchor> anchor = query<I_anchor>(chart);
     if (!anchor)
         return;
-    const DblRect page = chartsheet::ScaleRectAboutCentre(FromQvo(anchor->get_rect(context)), 1 / 0.9);
+    const DblRect kept = FromQvo(anchor->get_rect(context));
+    if (fills)
+        anchor->set_rect(context, printed.left, printed.top, printed.right, printed.bottom);
+    const DblRect page = fills ? printed : chartsheet::ScaleRectAboutCentre(kept, 1 / 0.9);
     CSPrintHeaderFooter(*sheet, wb, dc, job);
     DrawChart(dc->m_hDC, context, chart, PrintRectFor(printer, *sheet, page), page);
+    if (fills)
+        anchor->set_rect(context, kept.left, kept.top, kept.right, kept.bottom);
 }
 
 void CSChartView::EndPrinting()

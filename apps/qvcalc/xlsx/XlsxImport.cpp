@@ -24,6 +24,7 @@
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvo/core/Anchor.h"
 #include "libs/qvo/objects/OleItem.h"
 #include "libs/qvow/zoo/TextItem.h"
 #include "platform/com/ObjBase.h"
@@ -2371,8 +2372,14 @@ struct Reader {
         for (CSDoc* sheet : chartSheets)
             if (STUB_sheet* stub = calcdraw::GetSheetStub(*sheet);
                 stub && stub->count() > 0 &&
-                calcdraw::GetObjectKind(stub->Objects().at(0), stub->Context()) == calcdraw::kind_chart)
+                calcdraw::GetObjectKind(stub->Objects().at(0), stub->Context()) == calcdraw::kind_chart) {
                 sheet->SetChartSheet(true);
+                // The drawing's extent is the chart's size, which it prints in.
+                if (const qvo::TPtr<qvo::I_anchor> anchor = qvo::query<qvo::I_anchor>(stub->Objects().at(0))) {
+                    const qvo::DRect r = anchor->get_rect(stub->Context());
+                    sheet->SetChartPageSize(r.x1 - r.x0, r.y1 - r.y0);
+                }
+            }
         for (auto& [sheet, rows] : wrapFits)
             sheet->GrowRowsToWrappedText(rows);
         // Protection last: everything above writes into the sheets.

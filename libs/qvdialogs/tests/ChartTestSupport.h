@@ -122,6 +122,8 @@ public:
     DLGTEST_NOTIMPL(put_LabelContents, LONG, BSTR)
     DLGTEST_NOTIMPL(put_PointLabel, LONG, LONG, BSTR)
     DLGTEST_NOTIMPL(put_PointColor, LONG, LONG)
+    DLGTEST_NOTIMPL(get_AxisGroup, LONG*)
+    DLGTEST_NOTIMPL(put_AxisGroup, LONG)
 };
 
 class SeriesCollectionBase : public Dispatched<IQVChartSeriesCollection> {
@@ -182,6 +184,7 @@ public:
     DLGTEST_NOTIMPL(put_HasLegend, LONG)
     DLGTEST_NOTIMPL(get_LegendPosition, LONG*)
     DLGTEST_NOTIMPL(put_LegendPosition, LONG)
+    DLGTEST_NOTIMPL(get_SecondaryValueAxis, IQVChartAxis**)
 };
 
 class FakeDataSource : public Counted<IQVDataSource> {

@@ -262,7 +262,7 @@ bool IMP_qvow_host::add_plot_area(CChartPlotArea& plot)
     add_part_drawing(plot.Drawing(), &p, 0);
     const int type = plot.Chart() ? plot.Chart()->ChartType() : 0;
     if (type != kChartPie && type != kChartDoughnut) {
-        CChartAxis* axes[2] = {plot.CategoryAxis(), plot.ValueAxis()};
+        CChartAxis* axes[3] = {plot.CategoryAxis(), plot.ValueAxis(), plot.ShownSecondaryAxis()};
         const chart_part_path a{&p, u"axes"};
         for (CChartAxis* axis : axes)
             if (axis)

@@ -389,6 +389,13 @@ STDMETHODIMP CChart::get_ValueAxis(IQVChartAxis** pVal)
     return NewAxisObject(*this, plot ? plot->ValueAxis() : nullptr, IID_IQVChartAxis, reinterpret_cast<void**>(pVal));
 }
 
+STDMETHODIMP CChart::get_SecondaryValueAxis(IQVChartAxis** pVal)
+{
+    CChartPlotArea* plot = PlotAreaObject();
+    return NewAxisObject(*this, plot ? plot->SecondaryValueAxis() : nullptr, IID_IQVChartAxis,
+                         reinterpret_cast<void**>(pVal));
+}
+
 STDMETHODIMP CChart::get_PlotArea(IQVPlotArea** pVal)
 {
     return NewPlotAreaObject(*this, IID_IQVPlotArea, reinterpret_cast<void**>(pVal));

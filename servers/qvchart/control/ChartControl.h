@@ -100,6 +100,7 @@ public:
     STDMETHODIMP put_HasLegend(LONG newVal) override;
     STDMETHODIMP get_LegendPosition(LONG* pVal) override;
     STDMETHODIMP put_LegendPosition(LONG newVal) override;
+    STDMETHODIMP get_SecondaryValueAxis(IQVChartAxis** pVal) override;
 
     // IViewObject, IViewObject2, IViewObjectEx
     STDMETHODIMP Draw(DWORD dwDrawAspect, LONG lindex, void* pvAspect, DVTARGETDEVICE* ptd, HDC hdcTargetDev,

@@ -1121,6 +1121,29 @@ public:
         s->SetPointColour(int(index), COLORREF(color) & 0xFFFFFF);
         return S_OK;
     }
+    STDMETHODIMP get_AxisGroup(LONG* pVal) override
+    {
+        if (!pVal)
+            return E_POINTER;
+        CChartGroup* s = Series();
+        if (!s)
+            return E_POINTER;
+        *pVal = s->Secondary() ? 2 : 1;
+        return S_OK;
+    }
+    STDMETHODIMP put_AxisGroup(LONG v) override
+    {
+        CChartGroup* s = Series();
+        if (!s)
+            return E_POINTER;
+        if (v != 1 && v != 2)
+            return E_INVALIDARG;
+        s->SetSecondary(v == 2);
+        // The axis is there for the layouts to come.
+        if (v == 2 && Chart()->PlotAreaObject())
+            Chart()->PlotAreaObject()->SecondaryValueAxis();
+        return S_OK;
+    }
     STDMETHODIMP put_PointLabel(LONG index, LONG parts, BSTR text) override
     {
         CChartGroup* s = Series();

@@ -165,6 +165,10 @@ public:
     void SetCategoryMinimum(double minimum) { m_categoryMinimum = minimum; }
     // Values grow downward (bars: leftward) on a reversed value axis.
     void SetValueReversed(bool on) { m_valueReversed = on; }
+    // Measured on the secondary value axis (a file's secondary axis group), which the plot area
+    // scales to these series alone.
+    bool Secondary() const { return m_secondary; }
+    void SetSecondary(bool on) { m_secondary = on; }
     // Labels of the points' values over columns, bars and lines (a chart part's data labels),
     // at a ValueLabelPosition, in a workbook number format code (empty: "%g"); off by default.
     void SetValueLabels(bool on, int position, std::u16string numberFormat);
@@ -242,6 +246,7 @@ private:
     StackState m_ownStack;
     double m_categoryMinimum = 0;
     bool m_valueReversed = false;
+    bool m_secondary = false;
 
     SeriesLayout m_layout;
     bool m_visible = true;

@@ -57,6 +57,37 @@ CChartPlotArea::~CChartPlotArea()
 CChartCategoryAxis* CChartPlotArea::CategoryAxis() const { return m_categoryAxis.get(); }
 CChartValueAxis* CChartPlotArea::ValueAxis() const { return m_valueAxis.get(); }
 
+CChartValueAxis* CChartPlotArea::SecondaryValueAxis()
+{
+    if (!m_secondaryAxis) {
+        m_secondaryAxis = std::make_unique<CChartValueAxis>(m_chart);
+        m_secondaryAxis->SetSecondary();
+    }
+    return m_secondaryAxis.get();
+}
+
+CChartValueAxis* CChartPlotArea::ShownSecondaryAxis() const
+{
+    if (!m_secondaryAxis || !m_chart)
+        return nullptr;
+    const int type = m_chart->ChartType();
+    if (type == kBar || type == kPie || type == kDoughnut || type == kBubble || type == kRange ||
+        (type != kScatter && IsStacked(type, m_chart->ChartSubType())))
+        return nullptr;
+    bool primary = false, secondary = false;
+    for (const auto& s : m_series)
+        (s && s->Secondary() ? secondary : primary) = true;
+    return primary && secondary ? m_secondaryAxis.get() : nullptr;
+}
+
+void CChartPlotArea::SplitRange(double& minimum, double& maximum)
+{
+    if (ShownSecondaryAxis())
+        return;
+    minimum = std::min(minimum, m_secondaryRange[0]);
+    maximum = std::max(maximum, m_secondaryRange[1]);
+}
+
 IAttributeSet* CChartPlotArea::AxisAttributes(int index) const
 {
     if (index == 0)
@@ -106,6 +137,10 @@ void CChartPlotArea::Draw(IGraphics* graphics)
         s->DrawValueLabels(graphics);
     m_categoryAxis->DrawLabels(graphics);
     m_valueAxis->DrawLabels(graphics);
+    if (CChartValueAxis* second = ShownSecondaryAxis()) {
+        second->DrawWithGridlines(graphics);
+        second->DrawLabels(graphics);
+    }
 }
 
 void CChartPlotArea::MoveBy(float dLeft, float dTop, float dRight, float dBottom)
@@ -115,6 +150,8 @@ void CChartPlotArea::MoveBy(float dLeft, float dTop, float dRight, float dBottom
     const float cl = left - old[0], ct = top - old[1], cr = right - old[2], cb = bottom - old[3];
     m_categoryAxis->MoveBy(cl, ct, cr, cb);
     m_valueAxis->MoveBy(cl, ct, cr, cb);
+    if (m_secondaryAxis)
+        m_secondaryAxis->MoveBy(cl, ct, cr, cb);
     for (auto& s : m_series)
         s->MoveBy(dLeft, dTop, dRight, dBottom);
 }
@@ -200,6 +237,8 @@ void CChartPlotArea::AdjustForAxisLabels(int type)
     auto [vw, vh] = m_valueAxis->GetLabelExtent();
     left += float(vw);
     bottom -= float(vh);
+    if (CChartValueAxis* second = ShownSecondaryAxis())
+        right -= float(second->GetLabelExtent().first) + 8.0f;
     auto [cw, ch] = m_categoryAxis->GetLabelExtent();
     left += float(cw);
     // A file's horizontal axis crossing at the top's end of the value axis has its labels above
@@ -252,6 +291,35 @@ void CChartPlotArea::ApplyValueRange(double minimum, double maximum, bool rotate
         m_valueAxis->ReleaseDrawing();
 }
 
+void CChartPlotArea::ApplySecondaryRange()
+{
+    CChartValueAxis* second = ShownSecondaryAxis();
+    if (!second) {
+        if (m_secondaryAxis)
+            m_secondaryAxis->ReleaseDrawing();
+        return;
+    }
+    CAxisScale& scale = second->Scale();
+    scale.workbookRule = m_valueAxis->Scale().workbookRule;
+    if (scale.minimumIsAuto) {
+        scale.minimum = m_secondaryRange[0];
+        scale.needsRounding = true;
+    }
+    if (scale.maximumIsAuto) {
+        scale.maximum = m_secondaryRange[1];
+        scale.needsRounding = true;
+    }
+    second->SetBox(left, top, right, bottom);
+    second->SetRotated(false);
+    second->SetPercentScale(false);
+    // It reads as the primary axis does (its font and line) unless given its own.
+    if (!second->Attributes() && m_chart) {
+        IAttributeSet* parent = m_valueAxis->Attributes() ? m_valueAxis->Attributes() : m_attributes;
+        m_chart->CreateElementAttributes(*second, parent, false);
+    }
+    second->Rebuild();
+}
+
 void CChartPlotArea::SetupCategoryAxis(double vMin, double vScale, int count, IQVDataSource* labels, bool rotated)
 {
     m_categoryAxis->SetCategoryCount(count);
@@ -288,11 +356,13 @@ void CChartPlotArea::ScaleAxes(double minimum, double maximum, int type, int sub
     const CAxisScale& v = m_valueAxis->Scale();
     if (type == kScatter || type == kBubble) {
         ApplyValueRange(minimum, maximum, false, type == kBubble && subtype == 1);
+        ApplySecondaryRange();
         SetupXAxis(v.minimum, v.scale, xValues);
         return;
     }
     const bool percent = ((subtype % 3) + 3) % 3 == 2;
     ApplyValueRange(minimum, maximum, type == kBar, percent);
+    ApplySecondaryRange();
     SeriesSourceTable* table = m_chart ? &m_chart->Table() : nullptr;
     IQVDataSource* labels = table ? table->CategoryLabels() : nullptr;
     const int count = labels ? int(ColumnsOf(labels)) : table ? table->PointCount() : 0;
@@ -346,6 +416,10 @@ void CChartPlotArea::PositionAxes()
     else
         m_valueAxis->SetBox(left, top, right, bottom + z);
     m_valueAxis->Rebuild();
+    if (CChartValueAxis* second = ShownSecondaryAxis()) {
+        second->SetBox(left, top, right, bottom);
+        second->Rebuild();
+    }
     // Pie and doughnut charts show no axes: neither lines nor gridlines nor labels.
     const int type = m_chart ? m_chart->ChartType() : kColumn;
     if (type == kPie || type == kDoughnut) {
@@ -479,6 +553,13 @@ void CChartPlotArea::LayOutSeries(CChartGroup& series, const SeriesLayout& rec, 
     series.SetStackState(&m_stack);
     series.SetCategoryMinimum(m_categoryAxis->Scale().minimum);
     series.SetValueReversed(m_valueAxis->Scale().reversed);
+    if (const CChartValueAxis* second = series.Secondary() ? ShownSecondaryAxis() : nullptr) {
+        SeriesLayout& l = series.Layout();
+        l.valueScale = second->Scale().scale;
+        l.valueMinimum = float(second->Scale().minimum);
+        l.flags |= kLayoutValueScale | kLayoutValueMinimum;
+        series.SetValueReversed(second->Scale().reversed);
+    }
     series.BuildDrawing();
     AddChild(&series);
 }
@@ -686,11 +767,14 @@ IQVDataSource* CChartPlotArea::PlotByType(double& minimum, double& maximum, int 
             s->ReleaseSources();
     size_t cursor = 0;
     bool created = false;
+    m_secondaryRange[0] = m_secondaryRange[1] = 0;
     auto widen = [&](CChartGroup& s) {
         double low = 0, high = 0;
         s.ValueRange(low, high);
-        minimum = std::min(minimum, low);
-        maximum = std::max(maximum, high);
+        double& from = s.Secondary() ? m_secondaryRange[0] : minimum;
+        double& to = s.Secondary() ? m_secondaryRange[1] : maximum;
+        from = std::min(from, low);
+        to = std::max(to, high);
     };
     IQVDataSource* xs = nullptr;
     if (withX) {
@@ -772,6 +856,7 @@ IQVDataSource* CChartPlotArea::PlotByType(double& minimum, double& maximum, int 
         }
     }
     TrimSeries(cursor);
+    SplitRange(minimum, maximum);
     return xs;
 }
 
@@ -793,12 +878,16 @@ IQVDataSource* CChartPlotArea::ComputeDataRange(double& minimum, double& maximum
         if (type == kPie && !m_series.empty())
             xs = m_series.front()->Source(kSeriesXValues);
     } else {
+        m_secondaryRange[0] = m_secondaryRange[1] = 0;
         for (auto& s : m_series) {
             double low = 0, high = 0;
             s->ValueRange(low, high);
-            minimum = std::min(minimum, low);
-            maximum = std::max(maximum, high);
+            double& from = s->Secondary() ? m_secondaryRange[0] : minimum;
+            double& to = s->Secondary() ? m_secondaryRange[1] : maximum;
+            from = std::min(from, low);
+            to = std::max(to, high);
         }
+        SplitRange(minimum, maximum);
         if ((type == kScatter || type == kBubble) && !m_series.empty())
             xs = m_series.front()->Source(kSeriesXValues);
     }

@@ -28,6 +28,12 @@ public:
 
     CChartCategoryAxis* CategoryAxis() const;
     CChartValueAxis* ValueAxis() const;
+    // The secondary value axis at the plot's right, made on first asking: a series marked
+    // secondary is measured on it where the chart is upright (not a bar, pie, doughnut or
+    // bubble chart, nor stacked) and holds series on either axis.
+    CChartValueAxis* SecondaryValueAxis();
+    // That axis where it is drawn, else null.
+    CChartValueAxis* ShownSecondaryAxis() const;
     IAttributeSet* AxisAttributes(int index) const;
     IAttributeSet* GridlineAttributes() const;
     int SeriesCount() const { return int(m_series.size()); }
@@ -64,6 +70,10 @@ private:
     void AdjustForAxisLabels(int type);
     void ScaleAxes(double minimum, double maximum, int type, int subtype, IQVDataSource* xValues);
     void ApplyValueRange(double minimum, double maximum, bool rotated, bool percent);
+    void ApplySecondaryRange();
+    // The range of the series on the secondary axis gathered by the last plotting goes to the
+    // primary axis where no secondary axis is drawn.
+    void SplitRange(double& minimum, double& maximum);
     void SetupCategoryAxis(double vMin, double vScale, int count, IQVDataSource* labels, bool rotated);
     void SetupXAxis(double vMin, double vScale, IQVDataSource* values);
     void GiveAxisDefaults(CChartAxis& axis);
@@ -81,6 +91,8 @@ private:
     std::vector<std::unique_ptr<CChartGroup>> m_series;
     std::unique_ptr<CChartCategoryAxis> m_categoryAxis;
     std::unique_ptr<CChartValueAxis> m_valueAxis;
+    std::unique_ptr<CChartValueAxis> m_secondaryAxis;
+    double m_secondaryRange[2] = {0, 0};
     StackState m_stack;
     SeriesSourceTable m_ownTable;
 };

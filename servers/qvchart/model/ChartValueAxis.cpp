@@ -56,7 +56,14 @@ void CChartValueAxis::SetLabelAttributes(int index, IAttributeSet* set)
     if (!set)
         return;
     set->SetAttribute(kAttrVerticalAlign, 1);
-    set->SetAttribute(kAttrHorizontalAlign, m_rotated ? 1 : 2);
+    set->SetAttribute(kAttrHorizontalAlign, m_rotated ? 1 : m_secondary ? 0 : 2);
+}
+
+void CChartValueAxis::SetSecondary()
+{
+    m_secondary = true;
+    m_hasMajorGridlines = false;
+    m_scale.crosses = QVAxisCrossesMaximum;
 }
 
 void CChartValueAxis::ResetScale()
@@ -90,10 +97,13 @@ void CChartValueAxis::ComputeScale()
         m_scale.AutoScale();
         return;
     }
-    if (m_rowCount < 0)
+    // A file's chart draws its series from sources of their own, not the chart's data (which
+    // then holds no rows): every category's sums count.
+    const bool ownSources = m_scale.workbookRule;
+    if (m_rowCount < 0 && !ownSources)
         return;
     double low = 0.0, high = 1.0;
-    const size_t n = std::min(m_sums.size(), size_t(std::max<LONG>(m_rowCount, 0)));
+    const size_t n = ownSources ? m_sums.size() : std::min(m_sums.size(), size_t(std::max<LONG>(m_rowCount, 0)));
     for (size_t i = 0; i < n; ++i) {
         const CategorySums& s = m_sums[i];
         // A zero total has no share to give.
@@ -104,10 +114,17 @@ void CChartValueAxis::ComputeScale()
         if (s.positive != 0 && s.positive / s.total > high)
             high = s.positive / s.total;
     }
-    if (m_scale.minimumIsAuto)
+    // A file's chart takes them again from the shares at every layout, so rounds them out to
+    // its unit each time, as the workbooks' programs do (a negative share's end fell between two
+    // marks); the chart's own rule keeps the shares' ends.
+    if (m_scale.minimumIsAuto) {
         m_scale.minimum = low * 100;
-    if (m_scale.maximumIsAuto)
+        m_scale.needsRounding = m_scale.needsRounding || ownSources;
+    }
+    if (m_scale.maximumIsAuto) {
         m_scale.maximum = high * 100;
+        m_scale.needsRounding = m_scale.needsRounding || ownSources;
+    }
     // A share runs to 100% and no further.
     m_scale.AutoScale(false);
     const double span = m_scale.maximum - m_scale.minimum;
@@ -172,8 +189,14 @@ void CChartValueAxis::DrawTicksAndLabels(ICurve2* curve)
                 cursor.labelBox[0] = cursor.tick[0] - half;
                 cursor.labelBox[2] = cursor.tick[0] + half;
             }
-        } else
+        } else {
             PlaceMajorTickVertical(cursor);
+            // The secondary axis labels right of its line, past its ticks.
+            if (m_secondary) {
+                cursor.labelBox[0] = cursor.box[0] + 8.0f;
+                cursor.labelBox[2] = cursor.labelBox[0] + 2.0f * float(cursor.labelWidth);
+            }
+        }
         DrawMajorTick(cursor, curve);
         DrawMinorTicks(cursor, curve);
     });

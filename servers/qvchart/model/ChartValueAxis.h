@@ -33,6 +33,9 @@ public:
     // A workbook number format code for the labels (empty: the chart's own texts).
     void SetNumberFormat(std::u16string code) { m_numberFormat = std::move(code); }
     const std::u16string& NumberFormat() const { return m_numberFormat; }
+    // The secondary axis: its line at the plot's right, its labels right of it, no gridlines.
+    void SetSecondary();
+    bool Secondary() const { return m_secondary; }
 
     void ComputeScale() override;
 
@@ -46,6 +49,7 @@ protected:
 
 private:
     bool m_percent = false;
+    bool m_secondary = false;
     std::vector<CategorySums> m_sums;
     LONG m_rowCount = -1; // -1: no chart data
     std::u16string m_numberFormat;

@@ -219,6 +219,10 @@ struct IQVChartSeries : IDispatch {
     // Outside the type library: one point's own colour (0x00BBGGRR) where the series colours by
     // point (pie and doughnut slices and their legend entries); it holds from the next drawing.
     STDMETHOD(put_PointColor)(LONG index, LONG color) PURE;
+    // Outside the type library: the axis group the series is measured on, 1 the primary, 2 the
+    // secondary value axis (see IQVChart::get_SecondaryValueAxis); it holds from the next layout.
+    STDMETHOD(get_AxisGroup)(LONG* pVal) PURE;
+    STDMETHOD(put_AxisGroup)(LONG newVal) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVChartSeries, "C11A9E68-C5B7-4E47-9BDE-F2CB198C2497");
 
@@ -305,5 +309,9 @@ struct IQVChart : IDispatch {
     // chart); other values stand for the right.
     STDMETHOD(get_LegendPosition)(LONG* pVal) PURE;
     STDMETHOD(put_LegendPosition)(LONG newVal) PURE;
+    // Outside the type library: the secondary value axis, at the plot's right and scaled to the
+    // series of axis group 2 alone; it is drawn where an upright chart (not a bar, pie, doughnut
+    // or bubble chart, nor stacked) holds series of both groups.
+    STDMETHOD(get_SecondaryValueAxis)(IQVChartAxis** pVal) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVChart, "F6420A82-6144-4B2D-9D95-343773419099");

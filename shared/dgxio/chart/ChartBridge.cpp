@@ -583,13 +583,16 @@ struct COOXMLChart::Context {
         IQVChartSeries* series;
         LONG type, subtype;
         const dml::C_CT_ShapeProperties* sp;
+        bool secondary;
     };
     std::vector<Member> members;
     LONG elementType = 0, elementSubtype = 0; // of the element whose series are being read
+    // That element's axes are not the primary group's (a line on its own axis at the right).
+    bool elementSecondary = false;
     void Later(IQVChartSeries* series, const dml::C_CT_ShapeProperties* sp)
     {
         series->AddRef();
-        members.push_back({series, elementType, elementSubtype, sp});
+        members.push_back({series, elementType, elementSubtype, sp, elementSecondary});
     }
     ~Context()
     {
@@ -887,6 +890,9 @@ struct COOXMLChart::Context {
     // change gives series the type's own look, so theirs is put on afterwards.
     void ApplyTypes(LONG type, LONG subtype)
     {
+        // The axis group before the layout the type brings.
+        for (const Member& m : members)
+            m.series->put_AxisGroup(m.secondary ? 2 : 1);
         bridge.m_chart->InternalChangeType(type, subtype);
         for (const Member& m : members) {
             LONG own = m.type, ownSubtype = m.subtype;
@@ -1085,8 +1091,8 @@ struct COOXMLChart::Context {
         return ids;
     }
     // An axis of the primary axis group: named by the first chart-type element read, or by none
-    // when that element names no axes. The chart has one pair of axes; a secondary group's
-    // axes (a line on its own axis at the right) set their ticks and limits over the primary's.
+    // when that element names no axes. A secondary group's value axis is the chart's secondary
+    // value axis; its other axis (the same categories, mostly deleted) is not read.
     template <class Axis>
     static bool Primary(const Axis* e, const std::vector<std::uint32_t>& ids)
     {
@@ -1116,17 +1122,37 @@ struct COOXMLChart::Context {
         }
         LONG type = 0, subtype = 0;
         std::vector<std::uint32_t> primary;
-        for (std::uint32_t i = 0; i < plot->count(); ++i)
+        for (std::uint32_t i = 0; i < plot->count(); ++i) {
+            const std::vector<std::uint32_t> ids = AxisIdsOf(plot, i);
+            elementSecondary = any && !primary.empty() && !ids.empty() &&
+                               std::none_of(ids.begin(), ids.end(), [&](std::uint32_t id) {
+                                   return std::find(primary.begin(), primary.end(), id) != primary.end();
+                               });
             if (ReadChartElement(plot, i) && !any) {
                 any = true;
                 type = elementType;
                 subtype = elementSubtype;
-                primary = AxisIdsOf(plot, i);
+                primary = ids;
             }
+        }
+        elementSecondary = false;
         if (any)
             ApplyTypes(type, subtype);
         for (std::uint32_t i = 0; i < plot->count2(); ++i) {
             Ref<IQVChartAxis> axis;
+            if (const ch::C_CT_ValAx* v = plot->valAx_at(i);
+                v && !Primary(v, primary) && (categories || !Horizontal(v->get_axPos()))) {
+                if (SUCCEEDED(bridge.m_chart->get_SecondaryValueAxis(axis.put())) && axis) {
+                    axis->put_WorkbookScaling(1);
+                    ReadAxis(axis.p, v);
+                    // A deleted axis still measures its series; it shows no marks or labels.
+                    if (const ch::C_CT_Boolean* gone = v->get_delete_(); Flag(gone)) {
+                        axis->put_MajorTickMarks(QVTickMarkNone);
+                        axis->put_MinorTickMarks(QVTickMarkNone);
+                    }
+                }
+                continue;
+            }
             if (!Primary(plot->valAx_at(i), primary) || !Primary(plot->catAx_at(i), primary) ||
                 !Primary(plot->dateAx_at(i), primary))
                 continue;

@@ -671,19 +671,22 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
     out.Record(id, data);
     if (id == kBar && sub > 2)
         out.Record(kChart3D, biff::Body().U16(20).U16(15).U16(30).U16(100).U16(100).U16(150).U16(0x0036).b);
-    out.Record(kLegend, biff::Body()
-                            .U32(DWORD(legendPlace.x))
-                            .U32(DWORD(legendPlace.y))
-                            .U32(DWORD(legendPlace.w))
-                            .U32(DWORD(legendPlace.h))
-                            .U8(7)
-                            .U8(1)
-                            .U16(0x0012)
-                            .b);
-    out.Record(kBegin, empty);
-    out.Record(kPos, Pos(5, 1, legendPlace.x, legendPlace.y, legendPlace.widthPoints, legendPlace.heightPoints));
-    w.TextItem(legendPlace, legendFont, legendColour, false);
-    out.Record(kEnd, empty);
+    // A chart without a LEGEND record shows none.
+    if (LONG shown = 1; FAILED(chart->get_HasLegend(&shown)) || shown) {
+        out.Record(kLegend, biff::Body()
+                                .U32(DWORD(legendPlace.x))
+                                .U32(DWORD(legendPlace.y))
+                                .U32(DWORD(legendPlace.w))
+                                .U32(DWORD(legendPlace.h))
+                                .U8(7)
+                                .U8(1)
+                                .U16(0x0012)
+                                .b);
+        out.Record(kBegin, empty);
+        out.Record(kPos, Pos(5, 1, legendPlace.x, legendPlace.y, legendPlace.widthPoints, legendPlace.heightPoints));
+        w.TextItem(legendPlace, legendFont, legendColour, false);
+        out.Record(kEnd, empty);
+    }
     out.Record(kEnd, empty);
     out.Record(kEnd, empty);
     IQVChartTitle* title = nullptr;

@@ -49,7 +49,9 @@ enum : WORD {
     kBegin = 0x1033,
     kEnd = 0x1034,
     kPlotArea = 0x1035,
+    kChartFormat = 0x1014,
     kChart3d = 0x103A,
+    kSerToCrt = 0x1045,
     kAxisParent = 0x1041,
     kPos = 0x104F,
     kBrai = 0x1051,
@@ -91,6 +93,8 @@ struct ReadState {
     // The axes read are of the secondary axis group (an AXISPARENT of index 1): the chart has
     // one pair of axes, the primary group's.
     bool secondaryAxes = false;
+    // The axis being read is a value axis (AXIS of type 1).
+    bool secondaryValueAxis = false;
     CSImportedSeries* series = nullptr;
     int barShape = 0;
     // Whose border, interior and font the format records change: the last of the chart area
@@ -153,8 +157,17 @@ struct ReadState {
             return nullptr;
         }
     }
+    // The kind of the chart group being read; the chart takes the first group's.
     void SetType(int type, int subType)
     {
+        if (!out.groups.empty()) {
+            CSImportedChart::Group& g = out.groups.back();
+            g.type = type;
+            g.subType = subType;
+            g.typeSet = true;
+            if (out.groups.size() > 1 && out.typeSet)
+                return;
+        }
         out.type = type;
         out.subType = subType;
         out.typeSet = true;
@@ -345,9 +358,27 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
     biff::Cursor c(rec.data);
     CSImportedChart& out = s.out;
     switch (rec.id) {
-    case kChart:
+    case kChart: {
         s.Begin(0, ReadState::kChartAreaTarget);
+        // Position and size in points as 16.16 fixed-point numbers.
+        c.Skip(8);
+        const double dx = double(c.U32()) / 65536, dy = double(c.U32()) / 65536;
+        // A size beyond a few pages is no chart's: none is given then.
+        if (!c.Failed() && dx >= 1 && dy >= 1 && dx <= 5000 && dy <= 5000) {
+            out.width = dx;
+            out.height = dy;
+        }
         break;
+    }
+    case kChartFormat:
+        out.groups.emplace_back().secondary = s.secondaryAxes;
+        break;
+    case kSerToCrt: {
+        const WORD group = c.U16();
+        if (!c.Failed() && !out.series.empty())
+            out.series.back().group = group;
+        break;
+    }
     case kSeries:
         // The current element stays: only the formats' target moves to the series.
         out.series.emplace_back();
@@ -405,10 +436,13 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         scale.set = true;
         for (int i = 0; i < 4; ++i)
             scale.automatic[i] = (flags & (1u << i)) != 0 || !std::isfinite(scale.value[i]);
-        // Each axis its own range (a scatter chart's X axis has one too); the secondary
-        // group's axes set none.
-        if (s.secondaryAxes)
+        // Each axis its own range (a scatter chart's X axis has one too); of the secondary
+        // group's axes only the value axis's is read, for the secondary value axis.
+        if (s.secondaryAxes) {
+            if (s.secondaryValueAxis)
+                out.secondaryScale = scale;
             break;
+        }
         if (s.kind == 10)
             out.categoryScale = scale;
         else
@@ -435,6 +469,7 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         // A secondary axis's fonts and formats are not the primary axis's.
         if (!c.Failed() && type <= 1)
             s.Begin(s.secondaryAxes ? 0 : 10 + type, ReadState::kElementTarget);
+        s.secondaryValueAxis = !c.Failed() && type == 1;
         break;
     }
     case kBar: {
@@ -785,13 +820,17 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     if (!chart)
         return;
     // The chart is the sheet's first object, which a chart sheet shows.
-    if (in.chartSheet)
+    if (in.chartSheet) {
         sheet->SetChartSheet(true);
+        sheet->SetChartPageSize(d.width, d.height);
+    }
     const std::vector<LONG> pictureIds = TakePictures(d);
     chart->put_LockUpdates(1);
     chart->Type(qvChartType(0), qvChartSubType(0));
     // The plot area the series go into is built with the chart.
     chart->CreateColumnChart();
+    // A chart without a LEGEND record shows none.
+    chart->put_HasLegend(d.hasLegend ? 1 : 0);
     // What the file leaves automatic is scaled as the workbook's program scales it.
     for (auto get : {&IQVChart::get_ValueAxis, &IQVChart::get_CategoryAxis}) {
         IQVChartAxis* scaled = nullptr;
@@ -845,6 +884,9 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             }
             // A scatter series' markers draw with its line's attributes, so its line is the type's.
             ApplyLook(series, d.series[i].look, pictureIds, d.type == 5 || d.type == 7);
+            // A group on the secondary axes measures its series on the secondary value axis.
+            const size_t g = size_t(d.series[i].group);
+            series->put_AxisGroup(g < d.groups.size() && d.groups[g].secondary ? 2 : 1);
             series->Release();
         }
         all->Release();
@@ -888,14 +930,21 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
         ApplyLook(title, d.titleLook, pictureIds);
         title->Release();
     }
-    // The value axis's range, and a scatter or bubble chart's X range on its category axis.
+    // The value axis's range, a scatter or bubble chart's X range on its category axis, and the
+    // secondary value axis's.
     const bool xValues = d.type == 5 || d.type == 7;
-    for (const bool value : {true, false}) {
-        const CSImportedChart::Scale& v = value ? d.valueScale : d.categoryScale;
+    for (const int which : {0, 1, 2}) {
+        const bool value = which != 1;
+        const CSImportedChart::Scale& v = which == 0 ? d.valueScale : which == 1 ? d.categoryScale : d.secondaryScale;
         IQVChartAxis* axis = nullptr;
-        if (!v.set || (!value && !xValues) ||
-            FAILED(value ? chart->get_ValueAxis(&axis) : chart->get_CategoryAxis(&axis)) || !axis)
+        if (!v.set || (which == 1 && !xValues) ||
+            FAILED(which == 0   ? chart->get_ValueAxis(&axis)
+                   : which == 1 ? chart->get_CategoryAxis(&axis)
+                                : chart->get_SecondaryValueAxis(&axis)) ||
+            !axis)
             continue;
+        if (which == 2)
+            axis->put_WorkbookScaling(1);
         // The flags first: a refresh recomputes the values that are still automatic.
         axis->put_MinValueIsAuto(v.automatic[0] ? 1 : 0);
         axis->put_MaxValueIsAuto(v.automatic[1] ? 1 : 0);
@@ -934,6 +983,31 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
         plot->Release();
     }
     chart->put_LockUpdates(0);
+    // The series of a later group of another category kind (a line over columns) take their
+    // own kind once the chart is laid out; bars run across and share no axes with the others.
+    auto categories = [](int t) { return t == 0 || t == 1 || t == 2 || t == 4; };
+    if (categories(d.type) && SUCCEEDED(chart->get_Series(&all)) && all) {
+        for (size_t i = 0; i < d.series.size(); ++i) {
+            const size_t g = size_t(d.series[i].group);
+            if (g >= d.groups.size() || !d.groups[g].typeSet)
+                continue;
+            const CSImportedChart::Group& own = d.groups[g];
+            if ((own.type == d.type && own.subType == d.subType) || !categories(own.type) ||
+                (own.type == 1) != (d.type == 1))
+                continue;
+            VARIANT index;
+            VariantInit(&index);
+            index.vt = VT_I4;
+            index.lVal = LONG(i);
+            IQVChartSeries* series = nullptr;
+            if (FAILED(all->get_Item(index, &series)) || !series)
+                continue;
+            series->put_ChartSubType(own.subType);
+            series->put_ChartType(own.type);
+            series->Release();
+        }
+        all->Release();
+    }
     // The imported chart counts as saved: only a later change makes it dirty.
     IPersistStreamInit* persist = nullptr;
     if (SUCCEEDED(chart->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist))) && persist) {

@@ -80,6 +80,8 @@ struct CSImportedSeries {
     std::u16string nameText;
     CSImportedLook look;
     CSImportedFont font;
+    // The chart group (CHARTFORMAT, in the order read) it is drawn by, from SERTOCRT.
+    int group = 0;
 };
 
 // A fill picture as the temporary file would hold it: the name's ending and the bytes.
@@ -93,9 +95,18 @@ struct CSImportedChart {
     int subType = 0; // 0 plain, 1 stacked, 2 stacked to 100 %; +3 markers (line); 3-D shapes
     bool typeSet = false;
     std::vector<CSImportedSeries> series;
+    // Each chart group's kind, and whether it stands on the secondary axes (AXISPARENT 1); the
+    // chart's type is the first group's.
+    struct Group {
+        int type = 0, subType = 0;
+        bool typeSet = false, secondary = false;
+    };
+    std::vector<Group> groups;
     bool hasTitle = false;
     std::u16string title;
     bool hasLegend = false;
+    // The chart's size in points from its CHART record (0: none given).
+    double width = 0, height = 0;
     // The value axis' scale: minimum, maximum, major and minor unit, each with its automatic
     // flag (set: the chart decides).
     struct Scale {
@@ -105,6 +116,8 @@ struct CSImportedChart {
     } valueScale;
     // The X axis's scale of a scatter or bubble chart (its category axis is a value axis).
     Scale categoryScale;
+    // The secondary axis group's value axis.
+    Scale secondaryScale;
     CSImportedPos legendPos, plotPos, titlePos;
     CSImportedFont titleFont, legendFont, plotFont;
     // The chart's default text font and the axes' fonts.

@@ -395,6 +395,7 @@ struct CSExcelExchange::ReadContext {
     // False when the sheet's substream is cut short (the stream is damaged).
     bool ReadSheet(SheetEntry& entry);
     void ChartSheetPage(biff::RecordWalker walker);
+    bool ReadDatasheet(biff::RecordWalker& walker);
     void FormatDefaultMargins();
     void TurnLandscapeMargins();
     bool SheetRecord(const biff::Record& rec, biff::RecordWalker& walker);
@@ -1366,6 +1367,12 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
         fault = u"the chart's records after byte " + Decimal(entry.offset) + u" are damaged or cut short";
         return false;
     }
+    if (kind == 0x8000) {
+        if (ReadDatasheet(w))
+            return true;
+        fault = WalkStopped(image, w.Position(), u"the sheet");
+        return false;
+    }
     if (kind != 0x0010)
         return true;
     GatherMerges(entry.offset);
@@ -1461,6 +1468,41 @@ void CSExcelExchange::ReadContext::TurnLandscapeMargins()
         sheet->SetFileMarginInches(i, inches[kTurned[i]]);
 }
 
+// A chart that holds its own datasheet (a substream of kind 0x8000, as Microsoft Graph saves it):
+// the chart reader reads no chart of this version, so the datasheet's cells are the sheet, as
+// other programs print it; a stream without XF records gives them the default format.
+bool CSExcelExchange::ReadContext::ReadDatasheet(biff::RecordWalker& walker)
+{
+    if (xfRecords.empty()) {
+        static constexpr BYTE kDefaultXf[20] = {};
+        xfRecords.push_back(std::span<const BYTE>(kDefaultXf, biff8 ? 20u : 16u));
+        BuildFormats();
+    }
+    FormatDefaultMargins();
+    sheet->SetPagesDownFirst(true);
+    SSPrintViewOptions& printed = sheet->OwnPrintOptions();
+    printed.Set(SSOPT_GRID, 0);
+    printed.Set(SSOPT_COLUMN_HEADINGS, 0);
+    printed.Set(SSOPT_ROW_HEADINGS, 0);
+    sheet->BeginSession();
+    biff::Record rec;
+    int depth = 1;
+    bool ended = false;
+    while (walker.Next(rec)) {
+        if (rec.id == biff::kBof) {
+            ++depth;
+        } else if (rec.id == biff::kEof && --depth == 0) {
+            ended = true;
+            break;
+        } else if (depth == 1 && (rec.id == kNumber || rec.id == kNumber2 || rec.id == kLabel || rec.id == kLabel2)) {
+            SheetRecord(rec, walker);
+        }
+    }
+    sheet->SetShowGrid(false);
+    sheet->EndSession();
+    return ended;
+}
+
 // A chart sheet's page: the page setup records of its substream (its chart's own records are the
 // chart import's), on the format's margins where it has none.
 void CSExcelExchange::ReadContext::ChartSheetPage(biff::RecordWalker walker)
@@ -1533,6 +1575,20 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         int col = in.U16();
         while (in.Remaining() >= 4)
             PlaceMultipleBlank(row, col++, in.U16());
+        break;
+    }
+    case kLabel2: {
+        // The oldest layout: three attribute bytes for an XF index, an 8-bit length.
+        const int row = in.U16(), col = in.U16();
+        in.Skip(3);
+        const std::u16string text = in.String8(false);
+        if (in.Failed()) {
+            PassCell(rec);
+            break;
+        }
+        CCCellValue value;
+        value.SetText(text);
+        Place(row, col, 0, &value);
         break;
     }
     case kLabel:

@@ -83,6 +83,10 @@ public:
     // A chart sheet shows the first object of its drawing layer, its chart.
     bool IsChartSheet() const { return m_chartSheet; }
     void SetChartSheet(bool on) { m_chartSheet = on; }
+    // A chart sheet's chart as its file sizes it, width and height in points (0 when not given):
+    // it prints in that shape, scaled to the printable area.
+    std::pair<double, double> ChartPageSize() const { return m_chartPageSize; }
+    void SetChartPageSize(double width, double height) { m_chartPageSize = {width, height}; }
     // The default format's background: the palette's nearest entry with its set flag.
     void SetTabColor(COLORREF rgb);
     bool HasTabColor() const;
@@ -631,6 +635,7 @@ private:
 
     BOOL m_shown = TRUE;
     bool m_chartSheet = false;
+    std::pair<double, double> m_chartPageSize{0, 0};
     BOOL m_viewUpdate = TRUE;
     int m_paneBroadcast = 0;
     // The areas cells' conditional formats watch, with their owner cell.

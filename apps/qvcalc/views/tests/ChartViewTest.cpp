@@ -22,6 +22,7 @@
 #include "libs/qvow/zoo/OleObject.h"
 #include "platform/win/Utf.h"
 
+#include <cmath>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -265,9 +266,11 @@ TEST_F(ChartView, TheEmbeddedWorkbooksPictureComesFromTheChart)
     DeleteEnhMetaFile(CloseEnhMetaFile(emf));
 }
 
+// The chart is laid out for the page's printable area and fills it: fitted in the window's shape
+// (5:3 here), it printed as a band across the middle of the paper.
 TEST_F(ChartView, AChartSheetPrintsOnePageFittedToThePrintableArea)
 {
-    // Landscape: the window's 5:3 page fills the printable width.
+    // Landscape: the chart fills the printable width and height.
     book->GetSheet(0)->SetOrientation(2);
     const std::string pdf = TempPath("chartsheet.pdf");
     std::remove(pdf.c_str());
@@ -279,13 +282,17 @@ TEST_F(ChartView, AChartSheetPrintsOnePageFittedToThePrintableArea)
     const chartsheet::DRect& r = chart->PrintRect();
     CSPageRect printable;
     book->GetSheet(0)->GetPrintableRect(printable);
-    EXPECT_NEAR(r.Width() / r.Height(), 500.0 / 300.0, 0.001) << "the proportions are kept";
-    // In the printer's pixels: the printable width filled, centred on the printable height.
-    const double k = r.Width() / (printable.right - printable.left);
+    const double pw = printable.right - printable.left, ph = printable.bottom - printable.top;
+    EXPECT_NEAR(r.Width() / r.Height(), pw / ph, 0.01) << "the printable area's proportions";
+    EXPECT_GT(std::fabs(pw / ph - 500.0 / 300.0), 0.05) << "not the window's";
+    // In the printer's pixels: the printable area filled.
+    const double k = r.Width() / pw;
     EXPECT_GT(k, 1.0) << "device pixels, finer than the sheet's 96 per inch";
     EXPECT_NEAR(r.left, k * printable.left, k);
-    EXPECT_NEAR((r.top + r.bottom) / 2, k * (printable.top + printable.bottom) / 2, k);
-    EXPECT_LT(r.Height(), k * (printable.bottom - printable.top));
+    EXPECT_NEAR(r.top, k * printable.top, 2 * k);
+    EXPECT_NEAR(r.Height(), k * ph, 2 * k);
+    // The chart's own size comes back once printed.
+    EXPECT_NEAR(chart->ChartRectForTesting().Width() / chart->ChartRectForTesting().Height(), 500.0 / 300.0, 0.01);
     if (access("/usr/bin/pdfinfo", X_OK) != 0 || access("/usr/bin/pdftoppm", X_OK) != 0)
         GTEST_SKIP() << "/usr/bin/pdfinfo or /usr/bin/pdftoppm is missing";
     const std::string info = Output("/usr/bin/pdfinfo '" + pdf + "'");
@@ -300,6 +307,28 @@ TEST_F(ChartView, AChartSheetPrintsOnePageFittedToThePrintableArea)
         marked += static_cast<unsigned char>(pgm[i]) < 200 ? 1 : 0;
     EXPECT_GT(marked, 50) << "the chart is printed";
     std::remove(pdf.c_str());
+}
+
+// A chart sheet whose file sizes its chart prints in that shape, scaled to the printable area
+// and centred (a wide chart across the page's width, a tall one down its height).
+TEST_F(ChartView, AChartSheetOfAFileSizedChartPrintsInItsShape)
+{
+    CSPageRect printable;
+    book->GetSheet(0)->GetPrintableRect(printable);
+    const double pw = printable.right - printable.left, ph = printable.bottom - printable.top;
+    for (const auto& [w, h] : {std::pair{400.0, 100.0}, std::pair{100.0, 400.0}}) {
+        SCOPED_TRACE(w);
+        book->GetSheet(0)->SetChartPageSize(w, h);
+        const std::string pdf = Print("chartsized.pdf");
+        const chartsheet::DRect& r = chart->PrintRect();
+        EXPECT_NEAR(r.Width() / r.Height(), w / h, 0.01) << "the file's proportions";
+        const double k = w > h ? r.Width() / pw : r.Height() / ph;
+        EXPECT_GT(k, 1.0);
+        EXPECT_NEAR((r.left + r.right) / 2, k * (printable.left + printable.right) / 2, 2 * k);
+        EXPECT_NEAR((r.top + r.bottom) / 2, k * (printable.top + printable.bottom) / 2, 2 * k);
+        std::remove(pdf.c_str());
+    }
+    book->GetSheet(0)->SetChartPageSize(0, 0);
 }
 
 TEST_F(ChartView, ThePageCarriesTheSheetsHeaderAndFooter)

@@ -2062,3 +2062,67 @@ TEST_F(DocxChart, DateCategoriesPrintAsTheirFormatSays)
         EXPECT_NE(drawn.find(std::string(" ") + c.first + " "), std::string::npos) << drawn;
     }
 }
+
+// A chart-type element on axes of its own (a line on a secondary axis at the right) is measured
+// on a second value axis scaled to its series alone, labelled right of the plot: drawn on the
+// primary axis, the line's points stood far above the plot, and its axis's labels were missing.
+TEST_F(DocxChart, ASecondaryAxisGroupMeasuresItsSeriesOnAnAxisAtTheRight)
+{
+    std::string line = BarSeries(1, "Count", {"100", "300", "200"});
+    line.replace(line.find("<c:cat>"), 0, "<c:dLbls><c:showVal val=\"1\"/></c:dLbls>");
+    const std::string plot =
+        "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + BarSeries(0, "North", {"2", "4", "3"}) +
+        "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+        "<c:lineChart><c:grouping val=\"standard\"/>" + line + "<c:axId val=\"3\"/><c:axId val=\"4\"/></c:lineChart>"
+        "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+        "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>"
+        "<c:valAx><c:axId val=\"4\"/><c:scaling/><c:axPos val=\"r\"/><c:crossAx val=\"3\"/><c:crosses val=\"max\"/>"
+        "<c:majorUnit val=\"50\"/></c:valAx>"
+        "<c:catAx><c:axId val=\"3\"/><c:scaling/><c:delete val=\"1\"/><c:axPos val=\"b\"/><c:crossAx val=\"4\"/></c:catAx>";
+    Doc doc;
+    IQVChart* chart = ImportPart(ChartPart(plot), doc);
+    ASSERT_TRUE(chart);
+    chart->Release();
+    std::map<std::string, std::vector<DrawnText>> at;
+    for (const DrawnText& t : PageTexts(*doc, 0))
+        at[t.text].push_back(t);
+    const std::string drawn = JoinedTexts(PageTexts(*doc, 0));
+    // The primary axis runs past 4, the secondary past 300 in steps of 50.
+    for (const char* label : {"4", "0", "150", "250", "300"})
+        ASSERT_TRUE(at.count(label)) << label << ": " << drawn;
+    EXPECT_FALSE(at.count("5.5")) << drawn;
+    const DrawnText& zero = at["0"].front();
+    const DrawnText& top = at["4"].front();
+    // "250" is the secondary axis's label alone; right of the primary's, level with its "0"..."4".
+    const DrawnText& secondary = at["250"].front();
+    EXPECT_GT(secondary.x, zero.x + 100) << drawn;
+    EXPECT_GT(secondary.y, top.y - 5) << drawn;
+    EXPECT_LT(secondary.y, zero.y) << drawn;
+    // The line's largest point ("300", its value label: the later of the two) stands within
+    // the plot, at the secondary axis's top.
+    ASSERT_EQ(at["300"].size(), 2u) << drawn;
+    const DrawnText& point = at["300"][0].x < at["300"][1].x ? at["300"][0] : at["300"][1];
+    EXPECT_GE(point.y, top.y - 20) << drawn;
+    EXPECT_LT(point.y, zero.y) << drawn;
+}
+
+// A 100% stacked chart with negative values runs its percent axis below 0%, past the largest
+// negative share of a category's whole (the values' sizes summed: -50% for -2 beside 2), to the
+// next mark (-60% in steps of 20%). It ran 0% to 100% whatever the values.
+TEST_F(DocxChart, AHundredPercentStackWithNegativeValuesRunsBelowZero)
+{
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"percentStacked\"/><c:overlap val=\"100\"/>" +
+                             BarSeries(0, "North", {"2", "-2", "3"}) + BarSeries(1, "South", {"2", "2", "1"}) +
+                             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+                             "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    Doc doc;
+    IQVChart* chart = ImportPart(ChartPart(plot), doc);
+    ASSERT_TRUE(chart);
+    chart->Release();
+    const std::string drawn = JoinedTexts(PageTexts(*doc, 0));
+    EXPECT_NE(drawn.find("100%"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("0%"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("-60%"), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("-80%"), std::string::npos) << drawn;
+}

@@ -936,11 +936,12 @@ TEST_F(ChartFormatsOnSheet, EachAxisTakesItsOwnRangeAndTheSecondaryGroupNone)
         }
         return b.u16(0x0108).b;
     };
-    auto axes = [&](Substream& s, int group, double xHigh, double yLow, double yHigh) {
+    // Each axis group's chart group holds the chart's kind.
+    auto axes = [&](Substream& s, int group, double xHigh, double yLow, double yHigh, int kind) {
         s.add(0x1041, Bytes().u16(group).zeros(16).b).add(0x1033, {});
         s.add(0x101D, Bytes().u16(0).zeros(16).b).add(0x1033, {}).add(0x101F, range(0, xHigh, 10)).add(0x1034, {});
         s.add(0x101D, Bytes().u16(1).zeros(16).b).add(0x1033, {}).add(0x101F, range(yLow, yHigh, 100)).add(0x1034, {});
-        s.add(0x1035, {}).add(0x1014, Bytes().zeros(20).b).add(0x1033, {}).add(0x101B, Bytes().zeros(6).b);
+        s.add(0x1035, {}).add(0x1014, Bytes().zeros(20).b).add(0x1033, {}).add(kind, Bytes().zeros(6).b);
         s.add(0x1034, {}).add(0x1034, {});
     };
     const struct {
@@ -961,11 +962,19 @@ TEST_F(ChartFormatsOnSheet, EachAxisTakesItsOwnRangeAndTheSecondaryGroupNone)
         s.add(0x1002, Bytes().zeros(16).b).add(0x1003, Bytes().zeros(12).b);
         s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(area(1).size())).raw(area(1)).b);
         s.add(0x1051, Bytes().u8(2).u8(2).u16(0).u16(0).u16(int(area(0).size())).raw(area(0)).b);
-        axes(s, 0, 90, 500, 1200);
-        axes(s, 1, 5, 0, 5);
-        s.add(c.kind, Bytes().zeros(6).b);
+        axes(s, 0, 90, 500, 1200, c.kind);
+        axes(s, 1, 5, 0, 5, c.kind);
         IQVChart* chart = ImportFormattedChart(wb, s.eof());
         ASSERT_NE(chart, nullptr);
+        // The secondary group's value range is the secondary value axis's.
+        IQVChartAxis* second = nullptr;
+        ASSERT_EQ(chart->get_SecondaryValueAxis(&second), S_OK);
+        double secondLow = -1, secondHigh = -1;
+        second->get_MinValue(&secondLow);
+        second->get_MaxValue(&secondHigh);
+        EXPECT_DOUBLE_EQ(secondLow, 0);
+        EXPECT_DOUBLE_EQ(secondHigh, 5);
+        second->Release();
         for (const bool value : {true, false}) {
             IQVChartAxis* axis = nullptr;
             ASSERT_EQ(value ? chart->get_ValueAxis(&axis) : chart->get_CategoryAxis(&axis), S_OK);
@@ -1069,6 +1078,86 @@ TEST_F(ChartFormatsOnSheet, SeriesReferencesBindAsListsWithTheirOrientation)
     Close(wb);
 }
 
+// A chart of two chart groups takes the first group's kind, and the series SERTOCRT gives to
+// a group of its own kind on the secondary axes (AXISPARENT 1) take that kind and the secondary
+// value axis: the chart took the last group's kind for every series, on one value axis.
+TEST_F(ChartFormatsOnSheet, ASecondGroupOnTheSecondaryAxesKeepsItsKindAndAxis)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnNewDocument());
+    for (int row = 1; row <= 3; ++row) {
+        Enter(*wb->GetSheet(0), 1, row, row == 1 ? u"2" : u"3");
+        Enter(*wb->GetSheet(0), 2, row, row == 1 ? u"200" : u"300");
+    }
+    auto area = [](int col) { return Bytes().u8(0x3B).u16(0).u16(1).u16(3).u16(col).u16(col).b; };
+    Substream s;
+    s.add(0x1002, Bytes().zeros(16).b);
+    for (int n = 0; n < 2; ++n) {
+        s.add(0x1003, Bytes().zeros(12).b).add(0x1033, {});
+        s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(area(1 + n).size())).raw(area(1 + n)).b);
+        s.add(0x1045, Bytes().u16(n).b).add(0x1034, {});
+    }
+    const int kinds[2] = {0x1017, 0x1018}; // columns, then a line
+    for (int group = 0; group < 2; ++group) {
+        s.add(0x1041, Bytes().u16(group).zeros(16).b).add(0x1033, {});
+        s.add(0x1014, Bytes().zeros(20).b).add(0x1033, {}).add(kinds[group], Bytes().zeros(6).b).add(0x1034, {});
+        s.add(0x1034, {});
+    }
+    IQVChart* chart = ImportFormattedChart(wb, s.eof());
+    ASSERT_NE(chart, nullptr);
+    qvChartType type = qvChartType(-1);
+    chart->get_ChartType(&type);
+    EXPECT_EQ(int(type), 0) << "the first group's columns";
+    IQVChartSeriesCollection* all = nullptr;
+    ASSERT_EQ(chart->get_Series(&all), S_OK);
+    for (LONG i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = i;
+        IQVChartSeries* series = nullptr;
+        ASSERT_EQ(all->get_Item(index, &series), S_OK);
+        LONG kind = -1, group = -1;
+        series->get_ChartType(&kind);
+        series->get_AxisGroup(&group);
+        EXPECT_EQ(kind, i == 0 ? 0 : 2);
+        EXPECT_EQ(group, i == 0 ? 1 : 2);
+        series->Release();
+    }
+    all->Release();
+    chart->Release();
+    Close(wb);
+}
+
+// A chart shows a legend where its substream has a LEGEND record, and none without one (the
+// chart's own legend listed "Series 1" beside a chart the file shows without).
+TEST_F(ChartFormatsOnSheet, AChartWithoutALegendRecordShowsNoLegend)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    for (const bool withLegend : {false, true}) {
+        SCOPED_TRACE(withLegend);
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnNewDocument());
+        Enter(*wb->GetSheet(0), 1, 1, u"5");
+        Enter(*wb->GetSheet(0), 1, 2, u"7");
+        Substream s = TwoColumnSeries();
+        s.add(0x1017, Bytes().zeros(6).b);
+        if (withLegend)
+            s.add(0x1015, Bytes().zeros(16).u8(7).u8(1).u16(0x12).b);
+        IQVChart* chart = ImportFormattedChart(wb, s.eof());
+        ASSERT_NE(chart, nullptr);
+        LONG shown = -1;
+        ASSERT_EQ(chart->get_HasLegend(&shown), S_OK);
+        EXPECT_EQ(shown, withLegend ? 1 : 0);
+        chart->Release();
+        Close(wb);
+    }
+}
+
 TEST_F(ChartFormatsOnSheet, AChartSheetsSubstreamMakesAChartSheetThatShowsItsChart)
 {
     if (!s_ready)
@@ -1084,12 +1173,15 @@ TEST_F(ChartFormatsOnSheet, AChartSheetsSubstreamMakesAChartSheetThatShowsItsCha
         in.sheet = n;
         in.chartSheet = asSheet;
         Substream s;
+        // The CHART record's size, 300 by 200 points in 16.16 fixed point: the chart sheet's print.
+        s.add(0x1002, Bytes().zeros(8).u32(300u << 16).u32(200u << 16).b);
         s.add(0x1017, Bytes().u16(0).u16(0).u16(0).b).eof();
         biff::RecordWalker w(s.image, 0);
         ASSERT_TRUE(chartimport::ImportChart(w, in));
         CSDoc& sheet = *wb->GetSheet(n);
         EXPECT_EQ(sheet.IsChartSheet(), asSheet);
         EXPECT_EQ(CSChartView::ShowsSheet(sheet), asSheet) << "the chart view shows its chart";
+        EXPECT_EQ(sheet.ChartPageSize(), asSheet ? std::pair(300.0, 200.0) : std::pair(0.0, 0.0));
     }
     Close(wb);
 }

@@ -530,6 +530,7 @@ struct StreamBuilder {
         BYTE state = 0;
         std::vector<std::pair<WORD, std::vector<BYTE>>> records;
         BYTE type = 0; // 2: a chart sheet (its BOF a chart's)
+        WORD kind = 0; // the BOF's substream kind where not the type's
     };
     std::vector<Sheet> sheets;
     bool cut = false; // the last sheet loses its end
@@ -537,6 +538,7 @@ struct StreamBuilder {
     std::vector<std::vector<BYTE>> fonts, xfs;
     WORD firstFontHeight = 200; // Arial 10
     bool biff5 = false; // BIFF5 (a Book stream): names in u8 count and bytes
+    bool withoutXfs = false; // no XF record at all
 
     // A name as the version stores it.
     std::vector<BYTE> Name(std::u16string_view name) const
@@ -561,8 +563,10 @@ struct StreamBuilder {
                              .Raw(Name(u"Arial")).b);
         for (const auto& font : fonts)
             w.Record(0x0031, font);
-        w.Record(0x00E0, Xf(0));
-        w.Record(0x00E0, Xf(14));
+        if (!withoutXfs) {
+            w.Record(0x00E0, Xf(0));
+            w.Record(0x00E0, Xf(14));
+        }
         for (const auto& xf : xfs)
             w.Record(0x00E0, xf);
         std::vector<size_t> at;
@@ -573,7 +577,8 @@ struct StreamBuilder {
         w.Record(0x000A, std::span<const BYTE>());
         for (size_t i = 0; i < sheets.size(); ++i) {
             w.PatchU32(at[i], DWORD(w.Size()));
-            w.Record(0x0809, Body().U16(version).U16(sheets[i].type == 2 ? 0x0020 : 0x0010).U32(0).U32(0).U32(0).b);
+            const unsigned kind = sheets[i].kind ? sheets[i].kind : sheets[i].type == 2 ? 0x0020 : 0x0010;
+            w.Record(0x0809, Body().U16(version).U16(kind).U32(0).U32(0).U32(0).b);
             for (const auto& [id, data] : sheets[i].records)
                 w.Record(id, data);
             if (!(cut && i + 1 == sheets.size()))
@@ -752,6 +757,41 @@ TEST_F(Excel, RichStringCellsReadTheirVersionsLayout)
         EXPECT_NE(Shown()[0].find(u"its cell was passed over"), std::u16string::npos) << booktest::U8(Shown()[0]);
         Close(wb);
     }
+}
+
+// A chart holding its own datasheet (BOF kind 0x8000, as Microsoft Graph saves it, its cells in
+// the oldest LABEL and NUMBER layouts inside the chart's records, the stream without XF records)
+// opens with the datasheet's cells: it opened empty ("There is nothing to print").
+TEST_F(Excel, AChartsOwnDatasheetGivesTheSheetItsCells)
+{
+    auto label2 = [](int row, int col, const char* text) {
+        Body b;
+        b.U16(unsigned(row)).U16(unsigned(col)).U8(0).U8(0).U8(0).U8(unsigned(std::strlen(text)));
+        for (const char* p = text; *p; ++p)
+            b.U8(BYTE(*p));
+        return b.b;
+    };
+    auto number2 = [](int row, int col, double v) {
+        return Body().U16(unsigned(row)).U16(unsigned(col)).U8(0).U8(0).U8(0).F64(v).b;
+    };
+    StreamBuilder book;
+    book.biff5 = true;
+    book.withoutXfs = true;
+    StreamBuilder::Sheet sheet{u"Chart", 0, {}};
+    sheet.kind = 0x8000;
+    sheet.records = {{0x1052, Body().U32(0x00100201).b}, {0x1033, {}},      {0x0004, label2(0, 1, "Dawn")},
+                     {0x0004, label2(1, 0, "Percent")},   {0x0003, number2(1, 1, 80.5)}, {0x1034, {}},
+                     {0x1002, Body().U32(0).U32(0).U32(0).U32(0).b}};
+    book.sheets.push_back(sheet);
+    const std::string path = TempPath("datasheet5.xls");
+    booktest::WriteStreams(path, {{u"Book", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    EXPECT_EQ(Text8(s, 1, 0), "Dawn");
+    EXPECT_EQ(Text8(s, 0, 1), "Percent");
+    EXPECT_EQ(Text8(s, 1, 1), "80.5");
+    Close(wb);
 }
 
 // A ROW record's height holds without the custom-height flag (the writer fitted it to the row's
