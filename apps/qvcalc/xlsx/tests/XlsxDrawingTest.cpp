@@ -14,6 +14,7 @@
 #include "libs/qvo/objects/Group.h"
 #include "libs/qvo/objects/OleItem.h"
 #include "libs/qvow/zoo/Creators.h"
+#include "libs/qvow/text/RtfHelper.h"
 #include "libs/qvow/zoo/TextItem.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/Utf.h"
@@ -1252,13 +1253,15 @@ TEST_F(XlsxDrawings, TextBoxesTakeTheirFillLineAndTextAnchor)
         const char* what;
         std::string spPr, bodyPr;
         LONG filled, fill, line, valign;
+        std::string paragraph;
+        WORD alignment;
     };
     const Case cases[] = {
         {"green, no line, no anchor", "<a:solidFill><a:srgbClr val=\"92D050\"/></a:solidFill><a:ln><a:noFill/></a:ln>",
-         "<a:bodyPr/>", 1, 0x50D092, 0, 0},
+         "<a:bodyPr/>", 1, 0x50D092, 0, 0, "", PFA_LEFT},
         {"no fill, a red line, middle", "<a:noFill/><a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln>",
-         "<a:bodyPr anchor=\"ctr\"/>", 0, -1, 1, 1},
-        {"stated nothing, bottom", "", "<a:bodyPr anchor=\"b\"/>", 0, -1, 0, 2},
+         "<a:bodyPr anchor=\"ctr\"/>", 0, -1, 1, 1, "<a:pPr algn=\"ctr\"/>", PFA_CENTER},
+        {"stated nothing, bottom", "", "<a:bodyPr anchor=\"b\"/>", 0, -1, 0, 2, "<a:pPr algn=\"r\"/>", PFA_RIGHT},
     };
     std::string anchors;
     int row = 0;
@@ -1268,7 +1271,7 @@ TEST_F(XlsxDrawings, TextBoxesTakeTheirFillLineAndTextAnchor)
                    "<xdr:colOff>0</xdr:colOff><xdr:row>" + std::to_string(row + 3) + "</xdr:row><xdr:rowOff>0</xdr:rowOff>"
                    "</xdr:to><xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(row + 2) + "\" name=\"t\"/>"
                    "<xdr:cNvSpPr txBox=\"1\"/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>" +
-                   k.spPr + "</xdr:spPr><xdr:txBody>" + k.bodyPr + "<a:p><a:r><a:t>text</a:t></a:r></a:p></xdr:txBody>"
+                   k.spPr + "</xdr:spPr><xdr:txBody>" + k.bodyPr + "<a:p>" + k.paragraph + "<a:r><a:t>text</a:t></a:r></a:p></xdr:txBody>"
                    "</xdr:sp><xdr:clientData/></xdr:twoCellAnchor>";
         row += 4;
     }
@@ -1298,6 +1301,13 @@ TEST_F(XlsxDrawings, TextBoxesTakeTheirFillLineAndTextAnchor)
             query<zoo::text::I_text_item>(query<I_the_object>(box)->find_decorator(c, u"text"));
         ASSERT_TRUE(text);
         EXPECT_EQ(text->get_valign(c), k.valign);
+        TPtr<rtf::I_helper> helper = rtf::create_helper(c);
+        ASSERT_TRUE(helper);
+        helper->set_rtf(text->get_rich_text(c).get());
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        helper->get_para_format_all(&pf);
+        EXPECT_EQ(pf.wAlignment, k.alignment);
     }
     Close(book);
 }
