@@ -401,8 +401,10 @@ void CSObjectView::PaintObjects(HDC dc)
                 FillRect(dc, &r, window);
                 DeleteObject(window);
             }
-            // A placeholder, or an object without a server to draw it, shows as its place.
-            if (mode == 1 || !item->Draw(cdc, &r)) {
+            // A placeholder, or an object without a server to draw it, shows as its place: the
+            // object's picture from its file where it has one.
+            if ((mode == 1 || !item->Draw(cdc, &r)) &&
+                (mode == 1 || !c->GetPreview() || !PlayEnhMetaFile(dc, c->GetPreview(), &r))) {
                 HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
                 FillRect(dc, &r, face);
                 DeleteObject(face);

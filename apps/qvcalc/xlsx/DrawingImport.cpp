@@ -182,6 +182,13 @@ bool ReadShapeElement(COOXMLDrawingContext& drawing, const xdr::C_CT_Shape* elem
     shape->read_shape_properties(spPr);
     shape->read_style(element->get_style());
     shape->read_text_body(element->get_txBody());
+    // The text's anchor (ST_TextAnchoringType t 1, ctr 2, b 3; just and dist stand at the top),
+    // the top where the body properties give none.
+    if (const auto* body = element->get_txBody()) {
+        const auto* bodyPr = body->get_bodyPr();
+        const std::uint32_t a = bodyPr && bodyPr->get_anchor().has() ? bodyPr->get_anchor().value : 1;
+        member->SetTextAnchor(a == 2 ? 1 : a == 3 ? 2 : 0);
+    }
     const long slot = NextSlot(drawing, parent);
     parent.Append(std::move(member), slot);
     return true;

@@ -12,6 +12,7 @@
 #include "libs/qvo/objects/Group.h"
 #include "libs/qvow/zoo/Creators.h"
 #include "libs/qvow/zoo/PictureImport.h"
+#include "libs/qvow/zoo/TextItem.h"
 #include "platform/com/ObjBase.h"
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
@@ -208,10 +209,23 @@ void COOXMLShape::Create(CSDoc& sheet, COOXMLDrawingContext& drawing, OOXMLObjec
                 object = {};
             }
         }
-        if (!object)
+        if (!object) {
             object = m_textBox ? qvo::zoo::create_text_box(c, rect, u"")
                                : qvo::zoo::create_autoshape(c, rect, type,
                                                             qvo::TComPtr<IUnknown>(static_cast<IUnknown*>(set)));
+            // A text box takes the fill and line its shape properties give (a box of its own
+            // kind starts white with a black frame).
+            if (m_textBox && set && object)
+                if (IDrawing* box = calcdraw::GetShapeDrawing(query<qvo::I_base_object>(object), c)) {
+                    IAttributeSet* own = nullptr;
+                    if (SUCCEEDED(box->GetAttributes(&own)) && own) {
+                        own->Combine(set, 0);
+                        box->DoAttributeSet(1, nullptr);
+                        own->Release();
+                    }
+                    box->Release();
+                }
+        }
         if (set)
             set->Release();
         made = query<qvo::I_base_object>(object);
@@ -219,6 +233,11 @@ void COOXMLShape::Create(CSDoc& sheet, COOXMLDrawingContext& drawing, OOXMLObjec
             CTextAccumulator text;
             m_shape->text->put(props, nullptr, text);
             ApplyTextToObject(text, made, c);
+            if (m_textAnchor >= 0)
+                if (TPtr<qvo::I_the_object> shell = query<qvo::I_the_object>(made))
+                    if (TPtr<qvo::zoo::text::I_text_item> item =
+                            query<qvo::zoo::text::I_text_item>(shell->find_decorator(c, u"text")))
+                        item->set_valign(c, m_textAnchor);
         }
     }
     Turn(m_xfrm, made, c);

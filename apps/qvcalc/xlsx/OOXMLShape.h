@@ -80,6 +80,9 @@ public:
     ~COOXMLShape() override;
     void SetPicture(const msox::ooxml::dml::_2006::spreadsheetDrawing::C_CT_Picture* picture) { m_picture = picture; }
     void SetTextBox(bool on) { m_textBox = on; }
+    // Where the text stands in the box (0 top, 1 middle, 2 bottom); -1, the default, leaves the
+    // object's own.
+    void SetTextAnchor(int anchor) { m_textAnchor = anchor; }
     dgxio::Shape* ReaderWriterShape() const { return m_shape; }
 
     void Create(CSDoc& sheet, COOXMLDrawingContext& drawing, OOXMLObjects* collector) override;
@@ -91,6 +94,7 @@ private:
     const msox::ooxml::dml::_2006::main::C_CT_Transform2D* m_xfrm;
     const msox::ooxml::dml::_2006::spreadsheetDrawing::C_CT_Picture* m_picture = nullptr;
     bool m_textBox = false;
+    int m_textAnchor = -1;
 };
 
 class COOXMLShapeGroup final : public COOXMLBaseShape {

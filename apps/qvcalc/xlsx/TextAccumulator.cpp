@@ -84,8 +84,16 @@ void ApplyTextToObject(const CTextAccumulator& text, const qvo::TPtr<qvo::I_base
     qvo::TPtr<qvo::rtf::I_helper> helper = qvo::rtf::create_helper(ctx);
     if (helper) {
         helper->set_text(qvo::zoo::text::text_buffer(plain).get());
+        // A paragraph that states no alignment stands at the left, as DrawingML has it (the
+        // object's own default would centre it).
+        std::vector<CTextAccumulator::Paragraph> stated = text.Paragraphs();
+        for (CTextAccumulator::Paragraph& p : stated)
+            if (!(p.format.dwMask & PFM_ALIGNMENT)) {
+                p.format.dwMask |= PFM_ALIGNMENT;
+                p.format.wAlignment = PFA_LEFT;
+            }
         const std::vector<BYTE> paragraphs =
-            RunTable<CTextAccumulator::Paragraph, PARAFORMAT2>(text.Paragraphs(), qvo::rtf::para_run_size);
+            RunTable<CTextAccumulator::Paragraph, PARAFORMAT2>(stated, qvo::rtf::para_run_size);
         const std::vector<BYTE> runs = RunTable<CTextAccumulator::Run, CHARFORMAT2W>(text.Runs(), qvo::rtf::char_run_size);
         if (!text.Paragraphs().empty())
             helper->set_para_format_runs(paragraphs.data(), LONG(text.Paragraphs().size()));

@@ -51,7 +51,8 @@ private:
     std::uint32_t m_paragraphStart = 0;
 };
 
-// The gathered text with its paragraph and run formats as the object's rich text. An object
+// The gathered text with its paragraph and run formats as the object's rich text (a paragraph
+// without an alignment at the left). An object
 // without a text item, or an empty text, is left as it is; where no rich-text helper can be made
 // the plain text is set.
 void ApplyTextToObject(const CTextAccumulator& text, const qvo::TPtr<qvo::I_base_object>& object,

@@ -295,6 +295,39 @@ std::string LegacyAnchorText(const dgxio::DrawingPart* part, std::uint32_t shape
     return {};
 }
 
+// The relationship id of the picture a legacy shape shows (its imagedata's relid); "" when
+// the shape or its picture is not there.
+std::string LegacyImageRelId(const std::string& vml, std::uint32_t shapeId)
+{
+    const size_t shape = vml.find("\"_x0000_s" + std::to_string(shapeId) + "\"");
+    if (shape == std::string::npos)
+        return {};
+    const size_t end = vml.find("</v:shape>", shape);
+    const size_t image = vml.find("<v:imagedata", shape);
+    if (image == std::string::npos || (end != std::string::npos && image > end))
+        return {};
+    const size_t close = vml.find('>', image);
+    const size_t relid = vml.find("relid=\"", image);
+    if (relid == std::string::npos || (close != std::string::npos && relid > close))
+        return {};
+    const size_t from = relid + 7, to = vml.find('"', from);
+    return to == std::string::npos ? std::string() : vml.substr(from, to - from);
+}
+
+// An enhanced metafile from a picture part; null for another kind of picture or a damaged one.
+HENHMETAFILE EnhMetaFileOfPart(pkgzip::Part* part)
+{
+    xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
+    if (!stream || stream->size() < 88 || stream->size() > (std::size_t(64) << 20))
+        return nullptr;
+    const auto bytes = stream->content();
+    // An EMF starts with its header record (type 1) and carries " EMF" at byte 40.
+    if (bytes[0] != 1 || bytes[1] != 0 || bytes[2] != 0 || bytes[3] != 0 || bytes[40] != ' ' || bytes[41] != 'E' ||
+        bytes[42] != 'M' || bytes[43] != 'F')
+        return nullptr;
+    return SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
+}
+
 } // namespace
 
 bool ParseLegacyAnchor(std::string_view text, int (&out)[8])
@@ -1934,9 +1967,16 @@ struct Reader {
         // their own that frees them when the objects are placed.
         dgxio::ScopeRef vmlScope;
         dgxio::DrawingPart* vml = nullptr;
+        // Its text and part too, for the pictures its shapes name.
+        std::string vmlText;
+        pkgzip::Part* vmlPart = nullptr;
         if (auto* legacy = ws->get_legacyDrawing(); legacy && legacy->get_id().has())
             if (auto* rel = sheetPart->relationships().by_id(legacy->get_id().value);
                 rel && rel->mode() == pkgzip::target_mode::internal && rel->target_part()) {
+                if (xmlbind::stream_ptr stream = (vmlPart = rel->target_part())->stream()) {
+                    const auto bytes = stream->content();
+                    vmlText.assign(bytes.begin(), bytes.end());
+                }
                 vmlScope = dgxio::create_scope(nullptr, r.io, dgxio::ImagesRef());
                 vml = vmlScope ? vmlScope->factory()->create_drawing_part(vmlScope.get(), rel->target_part()) : nullptr;
                 if (vml)
@@ -1972,6 +2012,19 @@ struct Reader {
             }
             auto* item = new CSCntrItem(BYTE(n));
             item->PlaceAtRect(&sheet, rect);
+            // No server draws it here: it shows the picture its file keeps of it (the object's
+            // own, else its legacy shape's).
+            auto picturePart = [](pkgzip::Part* from, const std::u16string& id) -> pkgzip::Part* {
+                pkgzip::Relationship* link = from && !id.empty() ? from->relationships().by_id(id) : nullptr;
+                return link && link->mode() == pkgzip::target_mode::internal ? link->target_part() : nullptr;
+            };
+            HENHMETAFILE preview = nullptr;
+            if (auto* properties = entry->get_objectPr(); properties && properties->get_id().has())
+                preview = EnhMetaFileOfPart(picturePart(sheetPart, properties->get_id().value));
+            if (!preview && entry->get_shapeId().has())
+                preview = EnhMetaFileOfPart(
+                    picturePart(vmlPart, qvwin::FromUtf8(LegacyImageRelId(vmlText, entry->get_shapeId().value))));
+            item->SetPreview(preview);
             auto* holder = new CQVOleRectItem(r.workbook, item);
             holder->m_lpLockBytes = lock;
             holder->m_lpStorage = storage;

@@ -7,6 +7,7 @@
 #include "apps/qvcalc/views/SView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfc/Archive.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/win/WinBase.h"
 #include "support/qvcells/Types.h"
@@ -63,7 +64,14 @@ CSize DeviceTo96(CWnd& window, CSize size)
 
 CSCntrItem::CSCntrItem(BYTE sheetIndex) : m_sheetIndex(sheetIndex) {}
 
-CSCntrItem::~CSCntrItem() = default;
+CSCntrItem::~CSCntrItem() { SetPreview(nullptr); }
+
+void CSCntrItem::SetPreview(HENHMETAFILE picture)
+{
+    if (m_preview && m_preview != picture)
+        DeleteEnhMetaFile(m_preview);
+    m_preview = picture;
+}
 
 void CSCntrItem::PlaceAtRect(const CSViewTable* sheet, const CRect& rect, CSBaseView* view)
 {

@@ -56,6 +56,10 @@ public:
     // own when null); 3 x 2 inches without a window.
     static CRect DefaultRect(CView* view, CDC* dc = nullptr);
     void Serialize(CArchive& ar) override;
+    // The picture the file gave as the object's look, drawn where no server draws the object;
+    // the item owns it (null drops the one it had). Not kept by the item's own storage.
+    void SetPreview(HENHMETAFILE picture);
+    HENHMETAFILE GetPreview() const { return m_preview; }
 
     int m_placement = CSPLACE_START;
     BYTE m_sheetIndex = 0;
@@ -67,4 +71,7 @@ public:
     CSize m_size{0, 0};
     int m_onSheet = 1;
     bool m_positionPending = false;
+
+private:
+    HENHMETAFILE m_preview = nullptr;
 };

@@ -170,6 +170,32 @@ void CSDoc::GetContentExtent(int& col, int& row)
 {
     CSTable::GetContentExtent(col, row);
     calcdraw::WidenByDrawings(*this, col, row);
+    for (const CSRange& cells : EmbeddedObjectCells()) {
+        col = std::max(col, cells.right);
+        row = std::max(row, cells.bottom);
+    }
+}
+
+std::vector<CSRange> CSDoc::EmbeddedObjectCells()
+{
+    std::vector<CSRange> out;
+    CSWorkbook* book = GetWorkbookDocument();
+    const int self = GetSheetIndex();
+    if (!book || self < 0)
+        return out;
+    POSITION pos = book->GetStartPosition();
+    while (pos)
+        if (auto* rect = dynamic_cast<CQVOleRectItem*>(book->GetNextItem(pos)))
+            if (auto* item = dynamic_cast<CSCntrItem*>(rect->GetOleItem());
+                item && item->m_onSheet && item->m_sheetIndex == self) {
+                const int last = std::max(GetLastColumn(), 0), lastRow = std::max(GetLastRow(), 0);
+                auto clamp = [](int v, int high) { return std::min(std::max(v, 0), high); };
+                const CSRange box{clamp(item->m_startCell.x, last), clamp(item->m_startCell.y, lastRow),
+                                  clamp(item->m_endCell.x, last), clamp(item->m_endCell.y, lastRow)};
+                out.push_back({std::min(box.left, box.right), std::min(box.top, box.bottom),
+                               std::max(box.left, box.right), std::max(box.top, box.bottom)});
+            }
+    return out;
 }
 
 void CSDoc::Warn(UINT messageId)
@@ -1087,7 +1113,7 @@ CSRange CSDoc::GetPrintPageRange(int page)
 
 bool CSDoc::HasUsedExtent()
 {
-    return GetCellCount() != 0 || calcdraw::HasDrawings(*this);
+    return GetCellCount() != 0 || calcdraw::HasDrawings(*this) || !EmbeddedObjectCells().empty();
 }
 
 bool CSDoc::IsSheetBlankForPrint()
@@ -1105,6 +1131,9 @@ bool CSDoc::IsPageBlankForPrint(const CSRange& r)
     // make this one print. A merged region prints whole, over every page it reaches.
     if (!IsRangeBlankShown(r) || !calcdraw::IsRangeFreeOfDrawings(*this, {r.left, r.top, r.right, r.bottom}))
         return false;
+    for (const CSRange& o : EmbeddedObjectCells())
+        if (o.left <= r.right && o.right >= r.left && o.top <= r.bottom && o.bottom >= r.top)
+            return false;
     for (const CSRange& m : GetMergedRegions())
         if (m.left <= r.right && m.right >= r.left && m.top <= r.bottom && m.bottom >= r.top)
             if (const CSCell* anchor = FindCell(WORD(m.top), BYTE(m.left)); anchor && CellShowsOnPaper(*anchor))

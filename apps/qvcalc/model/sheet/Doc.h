@@ -124,7 +124,8 @@ public:
     BOOL UnProtect(LPCWSTR password) override;
     // Breaks and pagination invalidated; hint 9 with the last used cell.
     void OnExtentChanged() override;
-    // The cells' extent, widened over the cells the sheet's drawing objects cover.
+    // The cells' extent, widened over the cells the sheet's drawing objects and embedded
+    // objects cover.
     void GetContentExtent(int& col, int& row) override;
     void OnColumnLayoutChanged() override;
     void OnRowLayoutChanged() override;
@@ -502,10 +503,12 @@ public:
     CSRange GetPrintPageRange(int page);
     // False when the sheet has no used extent and no cell at A1, or the used extent shows nothing.
     bool IsSheetBlankForPrint();
-    // Whether the sheet has a used extent: a cell or a drawing object.
+    // Whether the sheet has a used extent: a cell, a drawing object or an embedded object.
     bool HasUsedExtent();
-    // Whether a page's cells print nothing: no value, border, fill, text spilling in or
-    // drawing object.
+    // The cells the embedded objects shown on the sheet stand over, one box an object.
+    std::vector<CSRange> EmbeddedObjectCells();
+    // Whether a page's cells print nothing: no value, border, fill, text spilling in, drawing
+    // object or embedded object.
     bool IsPageBlankForPrint(const CSRange& page);
     // Appends (page | sheet << 24) for each page; the count. Blank pages are left out when asked
     // or when the sheet's print options say so (a workbook of another program's files does).

@@ -14,6 +14,7 @@
 #include "libs/qvo/objects/Group.h"
 #include "libs/qvo/objects/OleItem.h"
 #include "libs/qvow/zoo/Creators.h"
+#include "libs/qvow/text/RtfHelper.h"
 #include "libs/qvow/zoo/TextItem.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/Utf.h"
@@ -1242,3 +1243,71 @@ TEST_F(XlsxDrawings, ASheetOfPicturesAlonePrints)
 }
 
 } // namespace
+
+// A text box takes the fill and line of its shape properties (it printed white with a black
+// frame whatever the file said) and stands its text where the body properties anchor it, at
+// the top when they say nothing (it stood in the middle).
+TEST_F(XlsxDrawings, TextBoxesTakeTheirFillLineAndTextAnchor)
+{
+    struct Case {
+        const char* what;
+        std::string spPr, bodyPr;
+        LONG filled, fill, line, valign;
+        std::string paragraph;
+        WORD alignment;
+    };
+    const Case cases[] = {
+        {"green, no line, no anchor", "<a:solidFill><a:srgbClr val=\"92D050\"/></a:solidFill><a:ln><a:noFill/></a:ln>",
+         "<a:bodyPr/>", 1, 0x50D092, 0, 0, "", PFA_LEFT},
+        {"no fill, a red line, middle", "<a:noFill/><a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln>",
+         "<a:bodyPr anchor=\"ctr\"/>", 0, -1, 1, 1, "<a:pPr algn=\"ctr\"/>", PFA_CENTER},
+        {"stated nothing, bottom", "", "<a:bodyPr anchor=\"b\"/>", 0, -1, 0, 2, "<a:pPr algn=\"r\"/>", PFA_RIGHT},
+    };
+    std::string anchors;
+    int row = 0;
+    for (const Case& k : cases) {
+        anchors += "<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+                   std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>3</xdr:col>"
+                   "<xdr:colOff>0</xdr:colOff><xdr:row>" + std::to_string(row + 3) + "</xdr:row><xdr:rowOff>0</xdr:rowOff>"
+                   "</xdr:to><xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(row + 2) + "\" name=\"t\"/>"
+                   "<xdr:cNvSpPr txBox=\"1\"/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>" +
+                   k.spPr + "</xdr:spPr><xdr:txBody>" + k.bodyPr + "<a:p>" + k.paragraph + "<a:r><a:t>text</a:t></a:r></a:p></xdr:txBody>"
+                   "</xdr:sp><xdr:clientData/></xdr:twoCellAnchor>";
+        row += 4;
+    }
+    const std::string path = TempPath("text-boxes.xlsx");
+    DrawingPackage(path, anchors);
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    STUB_sheet* s = calcdraw::GetSheetStub(*book->GetSheet(0));
+    const ctx::c_ctx& c = s->Context();
+    ASSERT_EQ(s->count(), LONG(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        SCOPED_TRACE(k.what);
+        const TPtr<I_base_object> box = s->Objects().at(LONG(i));
+        IDrawing* drawing = calcdraw::GetShapeDrawing(box, c);
+        ASSERT_TRUE(drawing);
+        IAttributeSet* set = nullptr;
+        ASSERT_TRUE(SUCCEEDED(drawing->GetAttributes(&set)) && set);
+        EXPECT_EQ(dgxio::get_attribute(set, dgxio::attr::filled, true).value_or(-1), k.filled);
+        if (k.fill >= 0) {
+            EXPECT_EQ(dgxio::get_attribute(set, dgxio::attr::fill_color, true).value_or(-1), k.fill);
+        }
+        EXPECT_EQ(dgxio::get_attribute(set, dgxio::attr::line_on, true).value_or(-1), k.line);
+        set->Release();
+        drawing->Release();
+        TPtr<zoo::text::I_text_item> text =
+            query<zoo::text::I_text_item>(query<I_the_object>(box)->find_decorator(c, u"text"));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->get_valign(c), k.valign);
+        TPtr<rtf::I_helper> helper = rtf::create_helper(c);
+        ASSERT_TRUE(helper);
+        helper->set_rtf(text->get_rich_text(c).get());
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        helper->get_para_format_all(&pf);
+        EXPECT_EQ(pf.wAlignment, k.alignment);
+    }
+    Close(book);
+}

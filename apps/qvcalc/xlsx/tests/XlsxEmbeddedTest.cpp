@@ -2,6 +2,8 @@
 // keeps its storage.
 #include "apps/qvcalc/drawing/DrawingContext.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
@@ -9,6 +11,9 @@
 #include "libs/qvo/objects/OleItem.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleIdl.h"
+#include "platform/com/StgApi.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/win/Utf.h"
 #include "support/pkgzip/Package.h"
 
@@ -118,4 +123,162 @@ TEST_F(XlsxEmbedded, ObjectsOfOurOwnClassesStartWhenRead)
     EXPECT_EQ(Holders(*kept), 1);
     EXPECT_TRUE(calcdraw::GetSheetStub(*kept->GetSheet(0))->Objects().items().empty());
     Close(kept);
+}
+
+namespace {
+
+// Objects of a class no server here runs, written by hand as another program writes them.
+class XlsxForeignObject : public drawtest::SheetTest {
+protected:
+    void SetUp() override
+    {
+        CSAppSettings::Get().worksheetCount = 1;
+        SheetTest::SetUp();
+        InstallXlsxRoute();
+    }
+    // A compound file of a class nobody registers, holding one stream.
+    static std::vector<std::uint8_t> ForeignStorage()
+    {
+        ILockBytes* lock = nullptr;
+        IStorage* stg = nullptr;
+        std::vector<std::uint8_t> out;
+        if (FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, &lock)))
+            return out;
+        if (SUCCEEDED(StgCreateDocfileOnILockBytes(lock, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stg))) {
+            const CLSID foreign{0x0A1B2C3D, 0x1234, 0x5678, {0x9A, 0xBC, 0xDE, 0xF0, 0x12, 0x34, 0x56, 0x78}};
+            IStream* stm = nullptr;
+            if (SUCCEEDED(WriteClassStg(stg, foreign)) &&
+                SUCCEEDED(stg->CreateStream(u"\x01Ole10Native", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                            &stm))) {
+                ULONG written = 0;
+                stm->Write("payload", 7, &written);
+                stm->Release();
+            }
+            stg->Commit(0);
+            stg->Release();
+            HGLOBAL h = nullptr;
+            STATSTG st{};
+            if (SUCCEEDED(GetHGlobalFromILockBytes(lock, &h)) && SUCCEEDED(lock->Stat(&st, STATFLAG_NONAME))) {
+                const auto* p = static_cast<const std::uint8_t*>(GlobalLock(h));
+                out.assign(p, p + st.cbSize.QuadPart);
+                GlobalUnlock(h);
+            }
+        }
+        lock->Release();
+        return out;
+    }
+    // A picture of a filled rectangle 200 x 100 hundredths of a millimetre.
+    static std::vector<std::uint8_t> Picture()
+    {
+        const RECT frame{0, 0, 200, 100};
+        HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+        const RECT box{0, 0, 8, 4};
+        HBRUSH brush = CreateSolidBrush(RGB(200, 0, 0));
+        FillRect(dc, &box, brush);
+        DeleteObject(brush);
+        HENHMETAFILE emf = CloseEnhMetaFile(dc);
+        std::vector<std::uint8_t> out(GetEnhMetaFileBits(emf, 0, nullptr));
+        GetEnhMetaFileBits(emf, UINT(out.size()), out.data());
+        DeleteEnhMetaFile(emf);
+        return out;
+    }
+    // A workbook whose one sheet holds no cell, only the object over B2:E4; its picture named by
+    // the object's own properties or by its legacy shape.
+    void MakeWorkbook(const std::string& path, bool pictureOfObject, bool pictureOfShape)
+    {
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+        const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+        const std::u16string type = u"application/vnd.openxmlformats-officedocument.";
+        auto* book = p->create_part(u"/xl/workbook.xml", type + u"spreadsheetml.sheet.main+xml");
+        p->relationships().add(book, rel + u"officeDocument");
+        auto* sheet = p->create_part(u"/xl/worksheets/sheet1.xml", type + u"spreadsheetml.worksheet+xml");
+        const std::u16string sheetId = book->relationships().add(sheet, rel + u"worksheet")->id();
+        auto* vml = p->create_part(u"/xl/drawings/vmlDrawing1.vml", type + u"vmlDrawing");
+        const std::u16string vmlId = sheet->relationships().add(vml, rel + u"vmlDrawing")->id();
+        auto* object = p->create_part(u"/xl/embeddings/oleObject1.bin", type + u"oleObject");
+        const std::u16string objectId = sheet->relationships().add(object, rel + u"oleObject")->id();
+        auto* image = p->create_part(u"/xl/media/image1.emf", u"image/x-emf");
+        const std::vector<std::uint8_t> picture = Picture();
+        image->stream()->write(picture.data(), picture.size());
+        const std::vector<std::uint8_t> storage = ForeignStorage();
+        object->stream()->write(storage.data(), storage.size());
+        std::string properties, imagedata;
+        if (pictureOfObject)
+            properties = "<objectPr defaultSize=\"0\" r:id=\"" + booktest::U8(sheet->relationships().add(image, rel + u"image")->id()) +
+                         "\"><anchor moveWithCells=\"1\"><from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row>"
+                         "<xdr:rowOff>0</xdr:rowOff></from><to><xdr:col>4</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>3</xdr:row>"
+                         "<xdr:rowOff>0</xdr:rowOff></to></anchor></objectPr>";
+        if (pictureOfShape)
+            imagedata = "<v:imagedata o:relid=\"" + booktest::U8(vml->relationships().add(image, rel + u"image")->id()) +
+                        "\" o:title=\"\"/>";
+        sheet->stream()->write(
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+            "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\"><sheetData/>"
+            "<legacyDrawing r:id=\"" + booktest::U8(vmlId) + "\"/><oleObjects><oleObject progId=\"Package\" shapeId=\"1025\" r:id=\"" +
+            booktest::U8(objectId) + "\">" + properties + "</oleObject></oleObjects></worksheet>");
+        vml->stream()->write(
+            "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+            "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shape id=\"_x0000_s1025\" type=\"#_x0000_t75\" "
+            "style=\"position:absolute;width:150pt;height:40pt\" filled=\"t\">" + imagedata +
+            "<x:ClientData ObjectType=\"Pict\"><x:SizeWithCells/><x:Anchor>1, 0, 1, 0, 4, 0, 3, 0</x:Anchor>"
+            "<x:CF>Pict</x:CF><x:AutoPict/></x:ClientData></v:shape></xml>");
+        book->stream()->write("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                              "<sheets><sheet name=\"S1\" sheetId=\"1\" r:id=\"" + booktest::U8(sheetId) +
+                              "\"/></sheets></workbook>");
+        ASSERT_TRUE(p->commit() & 1);
+    }
+    static CSCntrItem* OnlyObject(CSWorkbook& book)
+    {
+        CSCntrItem* found = nullptr;
+        POSITION pos = book.GetStartPosition();
+        while (pos)
+            if (auto* holder = dynamic_cast<CQVOleRectItem*>(book.GetNextItem(pos)))
+                if (auto* item = dynamic_cast<CSCntrItem*>(holder->GetOleItem()))
+                    found = found ? nullptr : item;
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(XlsxForeignObject, ShowsThePictureItsFileKeepsAndPrintsAlone)
+{
+    struct Case {
+        const char* what;
+        bool ofObject, ofShape, picture;
+    };
+    const Case cases[] = {
+        {"the object's properties name the picture", true, false, true},
+        {"the legacy shape names it", false, true, true},
+        {"both name it", true, true, true},
+        {"none does", false, false, false},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string path = TempPath("foreign" + std::to_string(++n) + ".xlsx");
+        MakeWorkbook(path, k.ofObject, k.ofShape);
+        CSWorkbook* book = NewBook();
+        ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+        CSCntrItem* item = OnlyObject(*book);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->GetPreview() != nullptr, k.picture);
+        if (item->GetPreview()) {
+            ENHMETAHEADER head{};
+            ASSERT_NE(GetEnhMetaFileHeader(item->GetPreview(), sizeof head, &head), 0u);
+            EXPECT_EQ(head.rclFrame.right - head.rclFrame.left, 200);
+        }
+        // The object alone makes the sheet print: its cells B2:E4 are the used extent.
+        CSDoc* sheet = book->GetSheet(0);
+        EXPECT_TRUE(sheet->HasUsedExtent());
+        int col = 0, row = 0;
+        sheet->GetContentExtent(col, row);
+        EXPECT_EQ(col, 4);
+        EXPECT_EQ(row, 3);
+        std::vector<DWORD> pages;
+        EXPECT_EQ(sheet->PaginateForPrint(pages, true), 1);
+        Close(book);
+    }
 }
