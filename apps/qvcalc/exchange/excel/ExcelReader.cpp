@@ -1188,6 +1188,15 @@ void CSExcelExchange::ReadContext::Place(int row, int col, size_t xfIndex, const
     // Cells of an unprotected sheet arrive unlocked.
     CSFormat format = protect ? *xf : unlockedXfs[xfIndex];
     KeepOwnFormat(format, row, col);
+    // The XF's general alignment is its own too: the value's kind aligns it, not a centred
+    // column or row (a left text of a centred column printed centred, its start cut off).
+    if (value && !value->IsEmpty() && !format.Record().IsSet(CSCF_HALIGN)) {
+        const CSRCFormat* rowRec = sheet->GetRowRecord(row);
+        const CSRCFormat* colRec = sheet->GetColumnRecord(col);
+        if ((rowRec && rowRec->Record().IsSet(CSCF_HALIGN)) || (colRec && colRec->Record().IsSet(CSCF_HALIGN)) ||
+            sheet->GetDefaultRecord().Record().IsSet(CSCF_HALIGN))
+            format.Record().SetHAlign(value->IsNumber() ? 2 : value->IsError() ? 1 : 0);
+    }
     if (!runs.empty() && value && value->IsText() && xfIndex < xfRecords.size() && xfRecords[xfIndex].size() >= 2) {
         const int cellFont = xfRecords[xfIndex][0] | (xfRecords[xfIndex][1] << 8);
         const int font = biff::DominantRunFont(value->GetText().view(), runs, cellFont);
