@@ -1933,6 +1933,17 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         }
         break;
     }
+    case 0x0083:   // HCENTER
+    case 0x0084: { // VCENTER
+        const bool on = in.U16() != 0;
+        if (in.Failed())
+            return false;
+        if (rec.id == 0x0083)
+            sheet->SetPageCentred(on, sheet->GetPageCentredDown());
+        else
+            sheet->SetPageCentred(sheet->GetPageCentredAcross(), on);
+        break;
+    }
     case 0x00A1: { // SETUP
         const WORD paper = in.U16();
         const WORD scale = in.U16();

@@ -417,6 +417,60 @@ TEST_F(Printing, AMergedCellAcrossAPageBreakPrintsOnlyOnEachPagesCells)
     std::remove(pdf.c_str());
 }
 
+// The words of a page with their boxes in points (pdftotext's bounding boxes).
+struct PlacedWord {
+    std::string text;
+    double x0, y0, x1, y1;
+};
+std::vector<PlacedWord> PageWords(const std::string& pdf, int page)
+{
+    const std::string n = std::to_string(page);
+    const std::string html = Output("/usr/bin/pdftotext -bbox -f " + n + " -l " + n + " '" + pdf + "' -");
+    const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    std::vector<PlacedWord> words;
+    for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it)
+        words.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    return words;
+}
+
+// A page the sheet asks to centre prints its cells in the middle of the room between the
+// margins, across, down or both; the header stays where it was.
+TEST_F(Printing, ACentredPagePutsItsCellsInTheMiddle)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    CSDoc& s = sheet();
+    s.SetCellText(0, 0, u"Middle");
+    const struct {
+        bool across, down;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.across) + std::to_string(c.down));
+        s.SetPageCentred(c.across, c.down);
+        const std::string pdf = Print("centred.pdf");
+        const auto sizes = PageSizes(pdf);
+        ASSERT_EQ(sizes.size(), 1u);
+        const std::vector<PlacedWord> words = PageWords(pdf, 1);
+        const PlacedWord* w = nullptr;
+        for (const auto& p : words)
+            if (p.text == "Middle")
+                w = &p;
+        ASSERT_TRUE(w);
+        // Column A is 64 pixels (48 points) wide, row 1 20 pixels high; the margins are
+        // symmetric, so a centred cell's middle is the page's.
+        const double cellMiddleX = w->x0 - 1.5 + 24, cellMiddleY = w->y1;
+        if (c.across)
+            EXPECT_NEAR(cellMiddleX, sizes[0].first / 2.0, 12);
+        else
+            EXPECT_LT(w->x0, sizes[0].first / 4.0);
+        if (c.down)
+            EXPECT_NEAR(cellMiddleY, sizes[0].second / 2.0, 12);
+        else
+            EXPECT_LT(w->y1, sizes[0].second / 4.0);
+        std::remove(pdf.c_str());
+    }
+}
+
 // A workbook in mail-merge mode: its three records print two pages each, the data source
 // following the pages, and the preview shows the six pages with the record of each.
 TEST_F(Printing, AMailMergeOfThreeRecordsPrintsAndPreviewsSixPages)

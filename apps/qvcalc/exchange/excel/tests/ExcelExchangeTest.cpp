@@ -3242,6 +3242,45 @@ print('ok')
     Close(wb);
 }
 
+// HCENTER and VCENTER ask for a sheet's pages centred across and down; a save writes them
+// again.
+TEST_F(Excel, PageCentringComesFromTheFileAndIsSaved)
+{
+    if (!HavePython("xlwt"))
+        GTEST_SKIP() << "python3-xlwt is missing";
+    const std::string path = TempPath("centred.xls");
+    const std::string out = Python(R"(
+import sys, xlwt
+wb = xlwt.Workbook()
+for name, h, v in (('Across', 1, 0), ('Down', 0, 1), ('Neither', 0, 0)):
+    ws = wb.add_sheet(name)
+    ws.print_centered_horz = h
+    ws.print_centered_vert = v
+    ws.write(0, 0, name)
+wb.save(sys.argv[1])
+print('ok')
+)", "'" + path + "'");
+    ASSERT_EQ(out, "ok\n") << out;
+    auto check = [](CSWorkbook* wb) {
+        const bool across[3] = {true, false, false}, down[3] = {false, true, false};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(wb->GetSheet(i)->GetPageCentredAcross(), across[i]);
+            EXPECT_EQ(wb->GetSheet(i)->GetPageCentredDown(), down[i]);
+        }
+    };
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    check(wb);
+    const std::string saved = TempPath("centred-saved.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(saved)));
+    check(back);
+    Close(back);
+}
+
 // A merged region prints whole: its text sits at the region's bottom, so the printed rows reach
 // its last row even when no cell below its anchor holds anything (merges after the first row
 // printed nothing).
