@@ -233,7 +233,7 @@ TEST_F(Printing, AShortenedNumberRoundsItsShownDigits)
         GTEST_SKIP() << "poppler-utils is missing";
     sheet().SetCellText(0, 0, u"667.23145");
     sheet().SetCellText(0, 1, u"99.999996");
-    sheet().SetColumnWidth(0, 60);
+    sheet().SetColumnWidth(0, 62);
     const std::string pdf = Print("rounded.pdf");
     const std::string text = PageText(pdf, 1);
     EXPECT_NE(text.find("667.2315"), std::string::npos) << text;
@@ -433,6 +433,27 @@ std::vector<PlacedWord> PageWords(const std::string& pdf, int page)
     return words;
 }
 
+// A merged area's text is cut at the area's right edge on paper as on screen: it ran on over
+// the empty cells beyond (other programs end it at the area, and the words past it are not
+// printed).
+TEST_F(Printing, AMergedAreasTextEndsAtTheAreasEdge)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    CSDoc& s = sheet();
+    s.SetCellText(0, 0, u"Alpha Beta Gamma Delta Epsilon Zeta Theta Kappa Lambda Omicron Sigma");
+    s.MergeCells(CSRange{0, 0, 1, 0}, nullptr);
+    // Unmerged, the same text runs on over its empty neighbours.
+    s.SetCellText(0, 2, u"Alpha Beta Gamma Delta Epsilon Zeta Theta Kappa Lambda Omicron Sigma");
+    const std::string pdf = Print("merged-edge.pdf");
+    const std::string text = PageText(pdf, 1);
+    size_t sigmas = 0;
+    for (size_t at = text.find("Sigma"); at != std::string::npos; at = text.find("Sigma", at + 1))
+        ++sigmas;
+    EXPECT_EQ(sigmas, 1u) << text;
+    std::remove(pdf.c_str());
+}
+
 // A page the sheet asks to centre prints its cells in the middle of the room between the
 // margins, across, down or both; the header stays where it was.
 TEST_F(Printing, ACentredPagePutsItsCellsInTheMiddle)
@@ -469,6 +490,27 @@ TEST_F(Printing, ACentredPagePutsItsCellsInTheMiddle)
             EXPECT_LT(w->y1, sizes[0].second / 4.0);
         std::remove(pdf.c_str());
     }
+}
+
+// A right-aligned number and the left text of the next cell keep 2 points each off the line
+// between them, as other programs print: at 1.5 points pdftotext read them as one word ("1a").
+TEST_F(Printing, NeighbouringCellsTextsPrintAsSeparateWords)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    CSDoc& s = sheet();
+    for (int r = 0; r < 4; ++r) {
+        s.SetCellText(0, r, qvwin::FromUtf8(std::to_string(r + 1)));
+        s.SetCellText(1, r, std::u16string(1, char16_t(u'a' + r)));
+    }
+    const std::string pdf = Print("neighbours.pdf");
+    const std::vector<PlacedWord> words = PageWords(pdf, 1);
+    std::string joined;
+    for (const auto& w : words)
+        joined += w.text + "|";
+    for (const char* w : {"1|a|", "2|b|", "3|c|", "4|d|"})
+        EXPECT_NE(joined.find(w), std::string::npos) << joined;
+    std::remove(pdf.c_str());
 }
 
 // A workbook in mail-merge mode: its three records print two pages each, the data source
