@@ -509,7 +509,7 @@ public:
     bool IsSheetBlankForPrint();
     // Whether the sheet has a used extent: a cell or a drawing object.
     bool HasUsedExtent();
-    // Whether a page's cells print nothing: no value, border, fill, text spilling in or
+    // Whether a page's cells print nothing but fills: no value, border, text spilling in or
     // drawing object.
     bool IsPageBlankForPrint(const CSRange& page);
     // Appends (page | sheet << 24) for each page; the count. Blank pages are left out when asked
