@@ -51,10 +51,11 @@ void Fill(HDC dc, const RECT& r, COLORREF c)
 
 } // namespace
 
-// The characters of a one-line text drawn at x that show between its neighbours' edges (the
-// left and right of bounds), x moved to the first of them: the clipped rest would still be text
-// on paper, where a cut label ran into its neighbour's words. Text of combining marks,
-// surrogates or right-to-left scripts is drawn whole, its clusters unsplit.
+// The characters of a one-line text drawn at x that show up to its right neighbour's edge (the
+// right of bounds): the clipped rest would still be text on paper, where a cut label ran into
+// its neighbour's words. A text that starts left of its left bound (centred or right-aligned
+// over both sides) is drawn whole and clipped, as other programs print it. Text of combining
+// marks, surrogates or right-to-left scripts is drawn whole, its clusters unsplit.
 // A one-line text's partial extents (GetTextExtentExPointW's) and its size; ok false when
 // the DC could not measure it.
 struct TextExtents {
@@ -73,7 +74,7 @@ static TextExtents MeasureExtents(HDC dc, std::u16string_view text)
 }
 
 // measured: the text's extents when the caller has them.
-static std::u16string_view VisibleText(HDC dc, std::u16string_view text, int& x, const RECT& bounds,
+static std::u16string_view VisibleText(HDC dc, std::u16string_view text, int x, const RECT& bounds,
                                        const TextExtents* measured = nullptr)
 {
     if (text.empty() || std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x0300; }))
@@ -85,18 +86,12 @@ static std::u16string_view VisibleText(HDC dc, std::u16string_view text, int& x,
     if (!m.ok)
         return text;
     const std::vector<INT>& ends = m.ends;
-    if (x >= bounds.left && x + m.size.cx <= bounds.right)
+    if (x < bounds.left || x + m.size.cx <= bounds.right)
         return text;
-    size_t first = 0;
-    while (first < text.size() && x + ends[first] <= bounds.left)
-        ++first;
-    size_t last = first;
+    size_t last = 0;
     while (last < text.size() && x + (last ? ends[last - 1] : 0) < bounds.right)
         ++last;
-    if (first >= last)
-        return {};
-    x += first ? ends[first - 1] : 0;
-    return text.substr(first, last - first);
+    return text.substr(0, last);
 }
 
 // ---- fonts ----
@@ -869,18 +864,23 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     clip.right = std::min(clip.right, painted.right);
     clip.top = box.top;
     clip.bottom = box.bottom;
+    // A merged area's text stays inside the area, on paper within the page's part of it.
     if (mergedMulti && path != kPrinter) {
         clip = box;
+    } else if (mergedMulti) {
+        clip.left = std::max(box.left, painted.left);
+        clip.right = std::min(box.right, painted.right);
     }
     box.right += 1;
     box.bottom += 1;
     const RECT whole = box;
-    // The text keeps off the grid lines: 2 pixels left and right and 1 top and bottom at 96
-    // dpi, on paper as on screen (a right-aligned number ran into the next cell's text).
+    // The text keeps off the grid lines: 2 pixels left and right and 1 top and bottom on
+    // screen; on paper 2.25 points left and right, which ends a right-aligned number where other
+    // programs print it (at 1.5 points a number and the next cell's text read as one word).
     if (path == kScreen)
         InflateRect(&box, -2, -1);
     else if (path == kPrinter)
-        InflateRect(&box, -std::max(1, MulDiv(2, m_nScaleX, 96)), -std::max(1, MulDiv(1, m_nScaleY, 96)));
+        InflateRect(&box, -std::max(1, MulDiv(9, m_nScaleX, 288)), -std::max(1, MulDiv(1, m_nScaleY, 96)));
     if (m_optionValues & (1u << 12))
         SetTextColor(dc, PaletteIndexToRGB(rec.GetTextColor()));
     HFONT font = CSCreateCellFont(MeasureDC(dc), format, m_nZoomPercent);
@@ -956,9 +956,13 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
             RestoreDC(dc, saved);
         }
     } else {
-        int left = x;
-        const std::u16string_view shown = VisibleText(dc, text, left, neighbours, remeasure ? nullptr : &measured);
-        ExtTextOutW(dc, left, y, ETO_CLIPPED, &clip, reinterpret_cast<LPCWSTR>(shown.data()), UINT(shown.size()), nullptr);
+        // A merged area's text that starts inside it is cut at its right edge, as at a
+        // neighbour's; one wider on both sides is only clipped.
+        RECT bounds = neighbours;
+        if (mergedMulti && path == kPrinter && x >= whole.left)
+            bounds.right = std::min<LONG>(bounds.right, whole.right);
+        const std::u16string_view shown = VisibleText(dc, text, x, bounds, remeasure ? nullptr : &measured);
+        ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, reinterpret_cast<LPCWSTR>(shown.data()), UINT(shown.size()), nullptr);
     }
     SelectObject(dc, oldFont);
     DeleteObject(font);

@@ -138,6 +138,22 @@ void CSGridView::PrintPage(CDC* dc, CSPrintJob& job)
     m_colMap.Rebuild(nullptr);
     m_rowMap.FillFrom(r.top);
     m_rowMap.Rebuild(nullptr);
+    // A page the file asks to centre moves its cells (headings, objects with them) into the
+    // middle of the room its margins leave.
+    if (sheet->GetPageCentredAcross() || sheet->GetPageCentredDown()) {
+        int s = 0, e = 0;
+        if (sheet->GetPageCentredAcross()) {
+            m_colMap.GetSpan(r.right, &s, &e);
+            const int used = e + (m_bFrozenCols ? m_frozenColMap.Span() : 0);
+            m_ptGridOffset.x += std::max(0, (m_printArea.cx - used) / 2);
+        }
+        if (sheet->GetPageCentredDown()) {
+            m_rowMap.GetSpan(r.bottom, &s, &e);
+            const int used = e + (m_bFrozenRows ? m_frozenRowMap.Span() : 0);
+            m_ptGridOffset.y += std::max(0, (m_printArea.cy - used) / 2);
+        }
+        RecalcAreaOrigin();
+    }
     CSPrintHeaderFooter(*this, dc, job);
 }
 

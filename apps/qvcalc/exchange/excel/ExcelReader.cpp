@@ -1189,6 +1189,15 @@ void CSExcelExchange::ReadContext::Place(int row, int col, size_t xfIndex, const
     // Cells of an unprotected sheet arrive unlocked.
     CSFormat format = protect ? *xf : unlockedXfs[xfIndex];
     KeepOwnFormat(format, row, col);
+    // The XF's general alignment is its own too: the value's kind aligns it, not a centred
+    // column or row (a left text of a centred column printed centred, its start cut off).
+    if (value && !value->IsEmpty() && !format.Record().IsSet(CSCF_HALIGN)) {
+        const CSRCFormat* rowRec = sheet->GetRowRecord(row);
+        const CSRCFormat* colRec = sheet->GetColumnRecord(col);
+        if ((rowRec && rowRec->Record().IsSet(CSCF_HALIGN)) || (colRec && colRec->Record().IsSet(CSCF_HALIGN)) ||
+            sheet->GetDefaultRecord().Record().IsSet(CSCF_HALIGN))
+            format.Record().SetHAlign(value->IsNumber() ? 2 : value->IsError() ? 1 : 0);
+    }
     if (!runs.empty() && value && value->IsText() && xfIndex < xfRecords.size() && xfRecords[xfIndex].size() >= 2) {
         const int cellFont = xfRecords[xfIndex][0] | (xfRecords[xfIndex][1] << 8);
         const int font = biff::DominantRunFont(value->GetText().view(), runs, cellFont);
@@ -1978,6 +1987,17 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
             sheet->OwnPrintOptions().Set(SSOPT_COLUMN_HEADINGS, on);
             sheet->OwnPrintOptions().Set(SSOPT_ROW_HEADINGS, on);
         }
+        break;
+    }
+    case 0x0083:   // HCENTER
+    case 0x0084: { // VCENTER
+        const bool on = in.U16() != 0;
+        if (in.Failed())
+            return false;
+        if (rec.id == 0x0083)
+            sheet->SetPageCentred(on, sheet->GetPageCentredDown());
+        else
+            sheet->SetPageCentred(sheet->GetPageCentredAcross(), on);
         break;
     }
     case 0x00A1: { // SETUP

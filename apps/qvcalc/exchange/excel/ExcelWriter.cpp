@@ -458,6 +458,8 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     out.Record(0x0014, Body().Str16(headerText(sheet.GetHeader())).b);
     out.Record(0x0015, Body().Str16(headerText(sheet.GetFooter())).b);
     // The printed page's margins: a landscape page turns the sheet's (kept as for a portrait page).
+    out.Record(0x0083, Body().U16(sheet.GetPageCentredAcross() ? 1 : 0).b); // HCENTER
+    out.Record(0x0084, Body().U16(sheet.GetPageCentredDown() ? 1 : 0).b);   // VCENTER
     const WORD marginIds[4] = {0x0026, 0x0028, 0x0027, 0x0029}; // left, top, right, bottom
     static constexpr int kTurned[4] = {1, 0, 3, 2};
     for (int i = 0; i < 4; ++i)

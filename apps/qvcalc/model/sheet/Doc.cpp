@@ -1128,8 +1128,10 @@ bool CSDoc::IsSheetBlankForPrint()
 bool CSDoc::IsPageBlankForPrint(const CSRange& r)
 {
     // The page's own cells only: a value in the first row or column of the next page does not
-    // make this one print. A merged region prints whole, over every page it reaches.
-    if (!IsRangeBlankShown(r) || !calcdraw::IsRangeFreeOfDrawings(*this, {r.left, r.top, r.right, r.bottom}))
+    // make this one print. A merged region prints whole, over every page it reaches. Fills alone
+    // leave a page empty, as other programs count it (a sheet's coloured columns down to its
+    // last row printed every page below the values).
+    if (!IsRangeBlankBesideFills(r) || !calcdraw::IsRangeFreeOfDrawings(*this, {r.left, r.top, r.right, r.bottom}))
         return false;
     for (const CSRange& o : EmbeddedObjectCells())
         if (o.left <= r.right && o.right >= r.left && o.top <= r.bottom && o.bottom >= r.top)

@@ -217,6 +217,15 @@ public:
     // (its programs' default); the sheet's own is across, then down.
     bool GetPagesDownFirst() const { return m_pagesDownFirst; }
     void SetPagesDownFirst(bool on) { m_pagesDownFirst = on; }
+    // A page's cells centred between its margins, across and down: what a workbook file can ask
+    // for; the sheet's own pages start at the top left margin.
+    bool GetPageCentredAcross() const { return m_centredAcross; }
+    bool GetPageCentredDown() const { return m_centredDown; }
+    void SetPageCentred(bool across, bool down)
+    {
+        m_centredAcross = across;
+        m_centredDown = down;
+    }
     // The scaling group: stored value, mode (0 none, 1 percentage, 2 fit to pages), percentage,
     // pages wide, pages tall.
     std::array<int, 5> GetScaling() const { return m_scaling; }
@@ -507,8 +516,8 @@ public:
     bool HasUsedExtent();
     // The cells the embedded objects shown on the sheet stand over, one box an object.
     std::vector<CSRange> EmbeddedObjectCells();
-    // Whether a page's cells print nothing: no value, border, fill, text spilling in, drawing
-    // object or embedded object.
+    // Whether a page's cells print nothing but fills: no value, border, text spilling in,
+    // drawing object or embedded object.
     bool IsPageBlankForPrint(const CSRange& page);
     // Appends (page | sheet << 24) for each page; the count. Blank pages are left out when asked
     // or when the sheet's print options say so (a workbook of another program's files does).
@@ -668,6 +677,7 @@ private:
     std::array<double, 4> m_fileMargins{}; // inches, 0 where no file gave the margin
     int m_firstPage = 1;
     bool m_pagesDownFirst = false;
+    bool m_centredAcross = false, m_centredDown = false;
     std::array<int, 5> m_scaling{0, 0, 100, 1, 1};
     CSHeaderFooterData m_header;
     CSHeaderFooterData m_footer;

@@ -216,8 +216,12 @@ public:
     virtual void GetContentExtent(int& col, int& row);
     // 1 when nothing shows in the range (text spilling in from outside, a border and a fill count).
     virtual int IsRangeBlankShown(const CSRange& range);
-    // Whether the cell puts ink on paper: a value, a formula, a border or a fill of its own.
-    bool CellShowsOnPaper(const CSCell& cell) const;
+    // The same with fills left out: a page of a print that leaves out empty pages is empty when
+    // only fills would print on it (other programs leave it out too).
+    int IsRangeBlankBesideFills(const CSRange& range);
+    // Whether the cell puts ink on paper: a value, a formula, a border or (fills true) a fill of
+    // its own.
+    bool CellShowsOnPaper(const CSCell& cell, bool fills = true) const;
     // The block of touching cells around the start; header: whether its top row holds cells at an
     // end (under three columns) or between its first and last columns (wider).
     CSRange GetCurrentRegion(int col, int row, bool& header) const;
@@ -369,6 +373,7 @@ protected:
     BOOL m_pageBreakPreview = FALSE;
 
 private:
+    int RangeBlankShown(const CSRange& range, bool fills);
     struct RepeatRecord;
     enum class Stack { undo, redo };
     int BeginStep(Stack stack, int action, int redoFlag, bool clearRedo);

@@ -105,7 +105,7 @@ int CSTable::MeasureValueText(const CSCell& cell, CSTextMeasure* measure) const
     return int(size.cx);
 }
 
-bool CSTable::CellShowsOnPaper(const CSCell& cell) const
+bool CSTable::CellShowsOnPaper(const CSCell& cell, bool fills) const
 {
     if (!cell.GetValue().IsEmpty() || cell.GetFormula())
         return true;
@@ -113,7 +113,7 @@ bool CSTable::CellShowsOnPaper(const CSCell& cell) const
     cell.GetDisplayFormat(f, false);
     const CSCellFormat& r = f.Record();
     return (r.IsSet(CSCF_BORDERS) && (r.borders & 0x07070707)) ||
-           (r.IsSet(CSCF_BACKGROUND) && r.background != GetDefaultRecord().Record().background);
+           (fills && r.IsSet(CSCF_BACKGROUND) && r.background != GetDefaultRecord().Record().background);
 }
 
 void CSTable::GetContentExtent(int& outCol, int& outRow)
@@ -198,6 +198,16 @@ void CSTable::GetContentExtent(int& outCol, int& outRow)
 
 int CSTable::IsRangeBlankShown(const CSRange& r)
 {
+    return RangeBlankShown(r, true);
+}
+
+int CSTable::IsRangeBlankBesideFills(const CSRange& r)
+{
+    return RangeBlankShown(r, false);
+}
+
+int CSTable::RangeBlankShown(const CSRange& r, bool fills)
+{
     if (!IsRangeBlank(r))
         return 0;
     CSTextMeasure measure;
@@ -207,14 +217,15 @@ int CSTable::IsRangeBlankShown(const CSRange& r)
         // A border or a fill prints without a value.
         for (int col = std::max(r.left, 0); col <= std::min(r.right, GetLastColumn()); ++col)
             if (GetColumnCount(col))
-                if (const CSCell* c = FindCell(WORD(row), BYTE(col)); c && CellShowsOnPaper(*c))
+                if (const CSCell* c = FindCell(WORD(row), BYTE(col)); c && CellShowsOnPaper(*c, fills))
                     return 0;
         auto excluded = [&](const CSCell& c, const CSFormat& f) {
             return Wraps(f) || (IsProtected() && c.IsHidden()) || (IsShowingFormulas() && c.GetFormula());
         };
+        // Text spills over empty cells, formatted or not.
         for (int col = r.left - 1; col >= 0; --col) {
             const CSCell* c = FindCell(WORD(row), BYTE(col));
-            if (!c)
+            if (!c || (c->GetValue().IsEmpty() && !c->GetFormula()))
                 continue;
             if (c->GetValue().IsText()) {
                 CSFormat f;
@@ -229,7 +240,7 @@ int CSTable::IsRangeBlankShown(const CSRange& r)
         }
         for (int col = r.right + 1; col <= GetLastColumn(); ++col) {
             const CSCell* c = FindCell(WORD(row), BYTE(col));
-            if (!c)
+            if (!c || (c->GetValue().IsEmpty() && !c->GetFormula()))
                 continue;
             if (c->GetValue().IsText()) {
                 CSFormat f;

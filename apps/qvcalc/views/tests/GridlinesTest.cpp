@@ -184,6 +184,24 @@ TEST_F(Gridlines, ACutLabelDrawsTheCharactersThatShow)
     EXPECT_EQ(texts[2], label) << "beside an empty cell the label spills whole";
 }
 
+// A centred label wider than its cell between two filled neighbours is drawn whole and
+// clipped, as other programs print it: cutting it on both sides left only broken words as the
+// picture's text.
+TEST_F(Gridlines, ACentredLabelOverBothNeighboursIsDrawnWholeAndClipped)
+{
+    const std::u16string label = u"A centred label that its column cannot hold";
+    sheet().SetCellText(0, 0, u"left");
+    sheet().SetCellText(1, 0, label);
+    sheet().SetCellText(2, 0, u"right");
+    CSFormat centre;
+    centre.Record().SetHAlign(1);
+    sheet().ApplyFormatToRange(CSRange{1, 0, 1, 0}, centre, nullptr);
+    const std::vector<std::u16string> texts = Texts(DrawnPicture());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), u"left"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), u"right"), texts.end());
+}
+
 // A wrapped word too long for its column is drawn in pieces that fill the column's width, each
 // on a line of its own, together the whole word (it was drawn whole, cut at the cell's edge).
 TEST_F(Gridlines, AWrappedWordTooLongForItsColumnBreaksBetweenCharacters)

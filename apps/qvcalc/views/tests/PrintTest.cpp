@@ -233,7 +233,7 @@ TEST_F(Printing, AShortenedNumberRoundsItsShownDigits)
         GTEST_SKIP() << "poppler-utils is missing";
     sheet().SetCellText(0, 0, u"667.23145");
     sheet().SetCellText(0, 1, u"99.999996");
-    sheet().SetColumnWidth(0, 60);
+    sheet().SetColumnWidth(0, 62);
     const std::string pdf = Print("rounded.pdf");
     const std::string text = PageText(pdf, 1);
     EXPECT_NE(text.find("667.2315"), std::string::npos) << text;
@@ -414,6 +414,102 @@ TEST_F(Printing, AMergedCellAcrossAPageBreakPrintsOnlyOnEachPagesCells)
     EXPECT_GT(dark(2, cellsTop, cellsTop + 10), 0);
     // Title row 2 on page 2 stays empty in column A.
     EXPECT_EQ(dark(2, m[1] + 22, cellsTop - 1), 0);
+    std::remove(pdf.c_str());
+}
+
+// The words of a page with their boxes in points (pdftotext's bounding boxes).
+struct PlacedWord {
+    std::string text;
+    double x0, y0, x1, y1;
+};
+std::vector<PlacedWord> PageWords(const std::string& pdf, int page)
+{
+    const std::string n = std::to_string(page);
+    const std::string html = Output("/usr/bin/pdftotext -bbox -f " + n + " -l " + n + " '" + pdf + "' -");
+    const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    std::vector<PlacedWord> words;
+    for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it)
+        words.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    return words;
+}
+
+// A merged area's text is cut at the area's right edge on paper as on screen: it ran on over
+// the empty cells beyond (other programs end it at the area, and the words past it are not
+// printed).
+TEST_F(Printing, AMergedAreasTextEndsAtTheAreasEdge)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    CSDoc& s = sheet();
+    s.SetCellText(0, 0, u"Alpha Beta Gamma Delta Epsilon Zeta Theta Kappa Lambda Omicron Sigma");
+    s.MergeCells(CSRange{0, 0, 1, 0}, nullptr);
+    // Unmerged, the same text runs on over its empty neighbours.
+    s.SetCellText(0, 2, u"Alpha Beta Gamma Delta Epsilon Zeta Theta Kappa Lambda Omicron Sigma");
+    const std::string pdf = Print("merged-edge.pdf");
+    const std::string text = PageText(pdf, 1);
+    size_t sigmas = 0;
+    for (size_t at = text.find("Sigma"); at != std::string::npos; at = text.find("Sigma", at + 1))
+        ++sigmas;
+    EXPECT_EQ(sigmas, 1u) << text;
+    std::remove(pdf.c_str());
+}
+
+// A page the sheet asks to centre prints its cells in the middle of the room between the
+// margins, across, down or both; the header stays where it was.
+TEST_F(Printing, ACentredPagePutsItsCellsInTheMiddle)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    CSDoc& s = sheet();
+    s.SetCellText(0, 0, u"Middle");
+    const struct {
+        bool across, down;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.across) + std::to_string(c.down));
+        s.SetPageCentred(c.across, c.down);
+        const std::string pdf = Print("centred.pdf");
+        const auto sizes = PageSizes(pdf);
+        ASSERT_EQ(sizes.size(), 1u);
+        const std::vector<PlacedWord> words = PageWords(pdf, 1);
+        const PlacedWord* w = nullptr;
+        for (const auto& p : words)
+            if (p.text == "Middle")
+                w = &p;
+        ASSERT_TRUE(w);
+        // Column A is 64 pixels (48 points) wide, row 1 20 pixels high; the margins are
+        // symmetric, so a centred cell's middle is the page's.
+        const double cellMiddleX = w->x0 - 1.5 + 24, cellMiddleY = w->y1;
+        if (c.across)
+            EXPECT_NEAR(cellMiddleX, sizes[0].first / 2.0, 12);
+        else
+            EXPECT_LT(w->x0, sizes[0].first / 4.0);
+        if (c.down)
+            EXPECT_NEAR(cellMiddleY, sizes[0].second / 2.0, 12);
+        else
+            EXPECT_LT(w->y1, sizes[0].second / 4.0);
+        std::remove(pdf.c_str());
+    }
+}
+
+// A right-aligned number and the left text of the next cell keep 2 points each off the line
+// between them, as other programs print: at 1.5 points pdftotext read them as one word ("1a").
+TEST_F(Printing, NeighbouringCellsTextsPrintAsSeparateWords)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    CSDoc& s = sheet();
+    for (int r = 0; r < 4; ++r) {
+        s.SetCellText(0, r, qvwin::FromUtf8(std::to_string(r + 1)));
+        s.SetCellText(1, r, std::u16string(1, char16_t(u'a' + r)));
+    }
+    const std::string pdf = Print("neighbours.pdf");
+    const std::vector<PlacedWord> words = PageWords(pdf, 1);
+    std::string joined;
+    for (const auto& w : words)
+        joined += w.text + "|";
+    for (const char* w : {"1|a|", "2|b|", "3|c|", "4|d|"})
+        EXPECT_NE(joined.find(w), std::string::npos) << joined;
     std::remove(pdf.c_str());
 }
 

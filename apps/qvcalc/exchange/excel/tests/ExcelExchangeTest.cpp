@@ -3244,6 +3244,83 @@ TEST_F(Excel, PagesRunInTheOrderTheSetupGives)
     Close(wb);
 }
 
+// A cell whose XF aligns it generally is aligned by its value's kind under a centred column or
+// row (a left text of a centred column printed centred, its start cut off by its left
+// neighbour's text); a cell that states its own alignment keeps it.
+TEST_F(Excel, AGeneralCellsAlignmentIsItsOwnUnderACentredColumn)
+{
+    if (!HavePython("xlwt"))
+        GTEST_SKIP() << "python3-xlwt is missing";
+    const std::string path = TempPath("general-under-centred.xls");
+    const std::string out = Python(R"(
+import sys, xlwt
+wb = xlwt.Workbook()
+ws = wb.add_sheet('S')
+ws.col(1).set_style(xlwt.easyxf('align: horiz center'))
+ws.row(3).set_style(xlwt.easyxf('align: horiz center'))
+ws.write(0, 1, 'text')
+ws.write(1, 1, 42)
+ws.write(2, 1, 'right', xlwt.easyxf('align: horiz right'))
+ws.write(3, 0, 'in a row')
+wb.save(sys.argv[1])
+print('ok')
+)", "'" + path + "'");
+    ASSERT_EQ(out, "ok\n") << out;
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    const struct {
+        int col, row, align;
+    } cases[] = {{1, 0, 0}, {1, 1, 2}, {1, 2, 2}, {0, 3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.col) + "," + std::to_string(c.row));
+        ASSERT_TRUE(s.FindCell(WORD(c.row), BYTE(c.col)));
+        CSFormat shown;
+        s.FindCell(WORD(c.row), BYTE(c.col))->GetDisplayFormat(shown, false);
+        EXPECT_EQ(shown.Record().GetHAlign(), c.align);
+    }
+    Close(wb);
+}
+
+// HCENTER and VCENTER ask for a sheet's pages centred across and down; a save writes them
+// again.
+TEST_F(Excel, PageCentringComesFromTheFileAndIsSaved)
+{
+    if (!HavePython("xlwt"))
+        GTEST_SKIP() << "python3-xlwt is missing";
+    const std::string path = TempPath("centred.xls");
+    const std::string out = Python(R"(
+import sys, xlwt
+wb = xlwt.Workbook()
+for name, h, v in (('Across', 1, 0), ('Down', 0, 1), ('Neither', 0, 0)):
+    ws = wb.add_sheet(name)
+    ws.print_centered_horz = h
+    ws.print_centered_vert = v
+    ws.write(0, 0, name)
+wb.save(sys.argv[1])
+print('ok')
+)", "'" + path + "'");
+    ASSERT_EQ(out, "ok\n") << out;
+    auto check = [](CSWorkbook* wb) {
+        const bool across[3] = {true, false, false}, down[3] = {false, true, false};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(wb->GetSheet(i)->GetPageCentredAcross(), across[i]);
+            EXPECT_EQ(wb->GetSheet(i)->GetPageCentredDown(), down[i]);
+        }
+    };
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    check(wb);
+    const std::string saved = TempPath("centred-saved.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(saved)));
+    check(back);
+    Close(back);
+}
+
 // A merged region prints whole: its text sits at the region's bottom, so the printed rows reach
 // its last row even when no cell below its anchor holds anything (merges after the first row
 // printed nothing).

@@ -2,6 +2,9 @@
 #include "apps/qvcalc/model/sheet/CellLookup.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 class Queries : public booktest::SheetTest {
@@ -56,8 +59,9 @@ TEST_F(Queries, ContentExtentLeavesOutTheSheetDefaultsLock)
 }
 
 // A sheet whose print options skip blank pages prints the pages that put something on paper:
-// a value, a border, a fill. A value on the first row of the next page does not make a page
-// print, and a sheet without the option prints every page of its extent.
+// a value, a border (a fill alone does not: see below). A value on the first row of the next
+// page does not make a page print, and a sheet without the option prints every page of its
+// extent.
 TEST_F(Queries, BlankPagesAreLeftOutOnlyWhereThePrintOptionsSaySo)
 {
     Enter(*m_sheet, 0, 0, u"top");
@@ -101,6 +105,41 @@ TEST_F(Queries, BlankPagesAreLeftOutOnlyWhereThePrintOptionsSaySo)
     ASSERT_EQ(other.PaginateForPrint(blank, false), 1);
     EXPECT_EQ(blank[0] & 0xFFFFFF, 1u);
     Close(book);
+}
+
+// Fills alone leave a page empty when blank pages are left out, as other programs count it (a
+// sheet's coloured columns down to its last row printed every page below its values); text
+// spilling in over filled empty cells still makes a page print.
+TEST_F(Queries, APageOfFillsAloneIsLeftOutButTextSpillsOverFilledCells)
+{
+    Enter(*m_sheet, 0, 0, u"top");
+    Enter(*m_sheet, 40, 2000, u"end");
+    const std::u16string spill(150, u'W');
+    Enter(*m_sheet, 0, 1000, spill.c_str());
+    CSFormat fill;
+    fill.Record().SetBackground(BYTE(m_sheet->GetDefaultRecord().Record().background == 3 ? 4 : 3));
+    m_sheet->ApplyFormatToRange({1, 0, 40, 2000}, fill, nullptr);
+    std::vector<DWORD> every;
+    const int all = m_sheet->PaginateForPrint(every, false);
+    m_sheet->OwnPrintOptions().Set(SSOPT_SKIP_BLANK_PAGES, 1);
+    ASSERT_GT(all, 20);
+    int spillPage = 0;
+    for (int i = 1; i <= all && !spillPage; ++i) {
+        const CSRange p = m_sheet->GetPrintPageRange(i);
+        if (p.left > 0 && p.left <= 12 && p.top <= 1000 && p.bottom >= 1000)
+            spillPage = i;
+    }
+    ASSERT_GT(spillPage, 0);
+    EXPECT_FALSE(m_sheet->IsPageBlankForPrint(m_sheet->GetPrintPageRange(spillPage)));
+    std::vector<DWORD> printed;
+    const int kept = m_sheet->PaginateForPrint(printed, false);
+    EXPECT_LT(kept, all / 4);
+    std::vector<int> pages;
+    for (DWORD page : printed)
+        pages.push_back(int(page & 0xFFFFFF));
+    EXPECT_NE(std::find(pages.begin(), pages.end(), 1), pages.end());
+    EXPECT_NE(std::find(pages.begin(), pages.end(), spillPage), pages.end());
+    EXPECT_NE(std::find(pages.begin(), pages.end(), all), pages.end());
 }
 
 TEST_F(Queries, EditTextKindsOnAProtectedSheet)
