@@ -1736,10 +1736,15 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
         start0 = End();
     }
     // The list label opens the paragraph, before its text.
+    const int labelAt = start0;
     if (listRef)
         AddListLabel(body, start0, *listRef);
     ImportChildren(p);
     EndParagraph(pPr);
+    // The label shows in the format the file gives its paragraph mark, under its level's own:
+    // as the body's first format it could stand taller than its line's text.
+    if (listRef && pPr && pPr->get_rPr() && body == state.body && body->GetListFieldAt(labelAt))
+        FormatRange(labelAt, u"\x01", MarkProps(pPr));
     // A page break that opens the paragraph stands at the end of the paragraph before it: the
     // format belongs to the text after the break, not to that paragraph.
     while (start0 < End() && (body->GetCharAt(start0) == 12 ||
@@ -2018,13 +2023,20 @@ void DocxImporter::EndParagraph(A_CT_base* pPr)
         return;
     InsertSpecial(13);
     auto* p = pPr ? pPr->as<wml::C_CT_PPr>() : nullptr;
+    if (p && p->get_rPr())
+        FormatRange(pos, u"\r", MarkProps(pPr));
+}
+
+DocxRunProps DocxImporter::MarkProps(A_CT_base* pPr) const
+{
+    DocxRunProps mark = state.formats.run;
+    auto* p = pPr ? pPr->as<wml::C_CT_PPr>() : nullptr;
     if (p && p->get_rPr()) {
-        DocxRunProps mark = state.formats.run;
         DocxRunProps own;
         docx::ReadRunProps(p->get_rPr(), own);
         MergeRunProps(mark, own, false);
-        FormatRange(pos, u"\r", mark);
     }
+    return mark;
 }
 
 int DocxImporter::ImportRun(A_CT_base* e, std::u16string_view)

@@ -8,6 +8,7 @@
 #include "apps/qvwrite/docx/DocxSave.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/CellContent.h"
@@ -411,6 +412,45 @@ std::string TextRunOf(const std::string& text, const std::string& rPr = "")
 }
 
 } // namespace
+
+// A list label shows in its paragraph mark's format (under its level's own): the label took the
+// body's first format, so a list in small type under a larger style had every line as tall as
+// the style's type (stress009's lists a third taller than LibreOffice's); a level that names
+// no size took 11 points.
+TEST_F(Fidelity, AListLabelTakesItsParagraphMarksFormat)
+{
+    if (!HavePythonDocx())
+        GTEST_SKIP() << "python3-docx is missing";
+    Doc doc = OpenLaidOut(Make("label", "d.styles['Normal'].font.size = Pt(20)\n"
+                                        "def small(p, text):\n"
+                                        "    f = p.paragraph_format\n"
+                                        "    f.space_before = f.space_after = 0\n"
+                                        "    f.line_spacing = 1.0\n"
+                                        "    p.add_run(text).font.size = Pt(8)\n"
+                                        "    rPr = OxmlElement('w:rPr')\n"
+                                        "    sz = OxmlElement('w:sz'); sz.set(qn('w:val'), '16'); rPr.append(sz)\n"
+                                        "    p._p.get_or_add_pPr().append(rPr)\n"
+                                        "for i in range(3):\n"
+                                        "    small(d.add_paragraph(style='List Bullet'), 'item')\n"
+                                        "for i in range(3):\n"
+                                        "    small(d.add_paragraph(), 'plain')\n"));
+    doc->LayoutAllBodies();
+    CTextBody* main = doc->GetMainBody();
+    const std::u16string text = MainText(doc.get());
+    const size_t item = text.find(u"item");
+    ASSERT_NE(item, std::u16string::npos);
+    ASSERT_GT(item, 0u);
+    ASSERT_NE(main->GetListFieldAt(int(item) - 1), nullptr);
+    EXPECT_EQ(main->GetFontStyleAt(int(item) - 1).m_nSize, main->GetFontStyleAt(int(item)).m_nSize);
+    // Its level names a face only: the size is the mark's.
+    EXPECT_EQ(static_cast<GList*>(main->GetListFieldAt(int(item) - 1))->m_fmtLabel.m_nSize,
+              main->GetFontStyleAt(int(item)).m_nSize);
+    // The items stand as close as the plain paragraphs in the same type.
+    auto top = [&](int line) { return main->lines[line].top; };
+    ASSERT_GE(main->lines.GetCount(), 6);
+    EXPECT_EQ(top(1) - top(0), top(4) - top(3));
+    EXPECT_EQ(top(2) - top(1), top(5) - top(4));
+}
 
 // Spacing that depends on the paragraphs around: automatic spacing is 14 points (49), none at
 // the top and foot of a table cell and none between the items of a list; contextual spacing
