@@ -16,6 +16,7 @@
 #include "apps/qvwrite/text/tests/LayoutTestFont.h"
 #include "libs/pagefx/background/PageBackground.h"
 #include "platform/com/StgApi.h"
+#include "platform/gdi/Gdi.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -412,6 +413,63 @@ std::string TextRunOf(const std::string& text, const std::string& rPr = "")
 }
 
 } // namespace
+
+// A title page without a header of its own keeps its text at the top margin; the next page's
+// header, reaching below the margin, moves that page's text below it. The layout placed the
+// page's text frame there, but the text was drawn at the margin, under the header.
+TEST_F(Fidelity, TextAfterATitlePageStandsBelowATallHeader)
+{
+    if (!HavePythonDocx())
+        GTEST_SKIP() << "python3-docx is missing";
+    Doc doc = OpenLaidOut(Make("title", "from docx.shared import RGBColor\n"
+                                        "s = d.sections[0]\n"
+                                        "s.top_margin = Mm(20)\n"
+                                        "s.header_distance = Mm(10)\n"
+                                        "s.different_first_page_header_footer = True\n"
+                                        "s.header.paragraphs[0].text = 'header'\n"
+                                        "for i in range(7):\n"
+                                        "    s.header.add_paragraph('header')\n"
+                                        "for i in range(80):\n"
+                                        "    d.add_paragraph().add_run('body').font.color.rgb = RGBColor(0xC0, 0x30, 0x20)\n"));
+    doc->LayoutAllBodies();
+    ASSERT_GE(doc->GetMainBody()->GetChainFrameCount(), 2);
+    // The rows of the page (at 96 dpi) that hold the body's red and the header's black.
+    auto rows = [&](int page) {
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 816, 1056);
+        ReleaseDC(nullptr, screen);
+        const HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all{0, 0, 816, 1056};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        doc->DrawPage(dc, page);
+        SetMapMode(dc, MM_TEXT);
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+        SetViewportOrgEx(dc, 0, 0, nullptr);
+        int firstRed = -1, lastBlack = -1;
+        for (int y = 0; y < 1056; ++y)
+            for (int x = 0; x < 816; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+                if (r > 150 && g < 110 && b < 110 && firstRed < 0)
+                    firstRed = y;
+                if (r < 90 && g < 90 && b < 90)
+                    lastBlack = y;
+            }
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return std::make_pair(firstRed, lastBlack);
+    };
+    const auto [titleRed, titleBlack] = rows(0);
+    EXPECT_EQ(titleBlack, -1) << "the title page shows no header";
+    // 20 mm is 76 pixels: the text's first line starts there.
+    EXPECT_GE(titleRed, 70);
+    EXPECT_LT(titleRed, 90);
+    const auto [red, black] = rows(1);
+    ASSERT_GT(black, 90) << "the header reaches below the top margin";
+    EXPECT_GT(red, black);
+}
 
 // A list label shows in its paragraph mark's format (under its level's own): the label took the
 // body's first format, so a list in small type under a larger style had every line as tall as
