@@ -539,6 +539,7 @@ int DocxImporter::ImportDocument(A_CT_base* root)
     PlacePendingLink(); // a link field the file never ends
     FinishPendingFrame();
     ImportEndnotes();
+    HideFirstPagePartsNotGiven();
     ResolveTocTargets();
     SortStackedDrawings();
     // The labels count once every list is in place.
@@ -548,6 +549,23 @@ int DocxImporter::ImportDocument(A_CT_base* root)
     // The last paragraph's mark merges with the body's own end.
     state.body->RemoveTrailingParagraphMark();
     return Imported;
+}
+
+void DocxImporter::HideFirstPagePartsNotGiven()
+{
+    // A first page of its own whose header or footer the file does not give shows none: that
+    // body's empty line takes no room from the page's text.
+    for (int i = 0; i < document->GetSectionCount(); ++i) {
+        SectionRecord& section = document->GetSection(i);
+        if (!section.format.FirstPageDiffers())
+            continue;
+        for (size_t k : {size_t(0), size_t(3)})
+            if (CTextBody* body = section.headerFooter[k];
+                body && body->firstFrame && !headerBodiesFromParts.count(body)) {
+                body->firstFrame->heightMode = 2;
+                body->firstFrame->height = 0;
+            }
+    }
 }
 
 void DocxImporter::ImportChildren(A_CT_base* element)
@@ -2551,6 +2569,10 @@ bool DocxImporter::ImportHeaderFooterPart(A_CT_base* e, CTextBody* body, bool fo
     A_CT_base* root = package->LoadRelated(state.part, ref->get_id().value, ids::CT_HdrFtr, &part);
     if (!root)
         return false;
+    headerBodiesFromParts.insert(body);
+    // A body hidden as not given (below) shows the part now.
+    if (CFrame* frame = body->firstFrame; frame && frame->heightMode == 2 && frame->height == 0)
+        frame->heightMode = 1;
     ImportState saved = state;
     state.part = part;
     state.body = body;
@@ -2614,6 +2636,7 @@ void DocxImporter::ImportSectionHeaders(A_CT_base* sectPr)
     for (std::uint32_t i = 0; i < sp->count(); ++i)
         if (const auto [ref, local] = refAt(sp, i); ref)
             ImportChild(ref, local);
+    HideFirstPagePartsNotGiven();
 }
 
 void DocxImporter::OwnHeaderFooters(int section)

@@ -299,6 +299,9 @@ private:
     // The header and footer kinds each section has taken (section, kind): a later part of the
     // same section (a continuous break on the same page) adds none of its own.
     std::set<std::pair<int, int>> headerKindsTaken;
+    // The header and footer bodies a part of the file filled.
+    std::set<const CTextBody*> headerBodiesFromParts;
+    void HideFirstPagePartsNotGiven();
     // Whether the sections so far name a header part, a footer part.
     bool headerNamed = false;
     bool footerNamed = false;

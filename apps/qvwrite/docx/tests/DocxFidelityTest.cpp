@@ -471,6 +471,41 @@ TEST_F(Fidelity, TextAfterATitlePageStandsBelowATallHeader)
     EXPECT_GT(red, black);
 }
 
+// So at the foot: a title page without a footer of its own keeps its text down to the bottom
+// margin while the next pages end above their tall footer. Every page ended above the odd
+// page's footer, and the missing first footer's empty line took room of its own.
+TEST_F(Fidelity, ATitlePageWithoutAFooterKeepsItsTextDownToTheMargin)
+{
+    if (!HavePythonDocx())
+        GTEST_SKIP() << "python3-docx is missing";
+    Doc doc = OpenLaidOut(Make("foot", "s = d.sections[0]\n"
+                                       "s.bottom_margin = Mm(12)\n"
+                                       "s.footer_distance = Mm(10)\n"
+                                       "s.different_first_page_header_footer = True\n"
+                                       "s.footer.paragraphs[0].text = 'footer'\n"
+                                       "for i in range(7):\n"
+                                       "    s.footer.add_paragraph('footer')\n"
+                                       "for i in range(170):\n"
+                                       "    p = d.add_paragraph('line')\n"
+                                       "    p.paragraph_format.space_after = 0\n"));
+    doc->LayoutAllBodies();
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_GE(main->GetChainFrameCount(), 4);
+    auto linesOn = [&](int page) {
+        int first = 0, end = 0;
+        return main->GetFrameLines(page, first, end) ? end - first : 0;
+    };
+    const int pitch = main->lines[1].top - main->lines[0].top;
+    ASSERT_GT(pitch, 0);
+    // Letter paper less the 25.4 mm top and 12 mm bottom margins holds this many lines.
+    const int room = (2794 - 254 - 120) / pitch;
+    EXPECT_GE(linesOn(0), room - 1);
+    EXPECT_LE(linesOn(0), room);
+    // The eight footer lines from 10 mm reach far over the 12 mm margin.
+    EXPECT_LE(linesOn(1), room - 5);
+    EXPECT_EQ(linesOn(2), linesOn(1));
+}
+
 // A list label shows in its paragraph mark's format (under its level's own): the label took the
 // body's first format, so a list in small type under a larger style had every line as tall as
 // the style's type (stress009's lists a third taller than LibreOffice's); a level that names
