@@ -538,11 +538,42 @@ TEST_F(Fidelity, AListLabelTakesItsParagraphMarksFormat)
     // Its level names a face only: the size is the mark's.
     EXPECT_EQ(static_cast<GList*>(main->GetListFieldAt(int(item) - 1))->m_fmtLabel.m_nSize,
               main->GetFontStyleAt(int(item)).m_nSize);
-    // The items stand as close as the plain paragraphs in the same type.
+    // The items stand as close as the plain paragraphs in the same type (the bullet's own
+    // face may take a unit more).
     auto top = [&](int line) { return main->lines[line].top; };
     ASSERT_GE(main->lines.GetCount(), 6);
+    EXPECT_NEAR(top(1) - top(0), top(4) - top(3), 1);
+    EXPECT_NEAR(top(2) - top(1), top(5) - top(4), 1);
+}
+
+// A numbered item stands as tall as a plain line of its font: the label's ascent was the font's
+// Mac ascent, a fifth lower than the Windows ascent its runs and extents use in Calibri's
+// metrics (Carlito here), so the rest hung below as descent and every item stood taller.
+TEST_F(Fidelity, ANumberedItemStandsAsTallAsAPlainLineOfItsFont)
+{
+    if (!HavePythonDocx())
+        GTEST_SKIP() << "python3-docx is missing";
+    if (std::system("fc-list | grep -q Carlito") != 0)
+        GTEST_SKIP() << "the Carlito font is not installed";
+    Doc doc = OpenLaidOut(Make("numbered", "d.styles['Normal'].font.name = 'Carlito'\n"
+                                           "d.styles['List Number'].font.name = 'Carlito'\n"
+                                           "def tight(p):\n"
+                                           "    f = p.paragraph_format\n"
+                                           "    f.space_before = f.space_after = 0\n"
+                                           "    f.line_spacing = 1.0\n"
+                                           "    rPr = OxmlElement('w:rPr')\n"
+                                           "    fonts = OxmlElement('w:rFonts'); fonts.set(qn('w:ascii'), 'Carlito'); rPr.append(fonts)\n"
+                                           "    p._p.get_or_add_pPr().append(rPr)\n"
+                                           "for i in range(3):\n"
+                                           "    tight(d.add_paragraph('item', style='List Number'))\n"
+                                           "for i in range(3):\n"
+                                           "    tight(d.add_paragraph('plain'))\n"));
+    doc->LayoutAllBodies();
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_GE(main->lines.GetCount(), 6);
+    ASSERT_NE(main->GetListFieldAt(0), nullptr);
+    auto top = [&](int line) { return main->lines[line].top; };
     EXPECT_EQ(top(1) - top(0), top(4) - top(3));
-    EXPECT_EQ(top(2) - top(1), top(5) - top(4));
 }
 
 // Spacing that depends on the paragraphs around: automatic spacing is 14 points (49), none at
