@@ -539,6 +539,7 @@ int DocxImporter::ImportDocument(A_CT_base* root)
     PlacePendingLink(); // a link field the file never ends
     FinishPendingFrame();
     ImportEndnotes();
+    HideFirstPagePartsNotGiven();
     ResolveTocTargets();
     SortStackedDrawings();
     // The labels count once every list is in place.
@@ -548,6 +549,23 @@ int DocxImporter::ImportDocument(A_CT_base* root)
     // The last paragraph's mark merges with the body's own end.
     state.body->RemoveTrailingParagraphMark();
     return Imported;
+}
+
+void DocxImporter::HideFirstPagePartsNotGiven()
+{
+    // A first page of its own whose header or footer the file does not give shows none: that
+    // body's empty line takes no room from the page's text.
+    for (int i = 0; i < document->GetSectionCount(); ++i) {
+        SectionRecord& section = document->GetSection(i);
+        if (!section.format.FirstPageDiffers())
+            continue;
+        for (size_t k : {size_t(0), size_t(3)})
+            if (CTextBody* body = section.headerFooter[k];
+                body && body->firstFrame && !headerBodiesFromParts.count(body)) {
+                body->firstFrame->heightMode = 2;
+                body->firstFrame->height = 0;
+            }
+    }
 }
 
 void DocxImporter::ImportChildren(A_CT_base* element)
@@ -1736,10 +1754,16 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
         start0 = End();
     }
     // The list label opens the paragraph, before its text.
+    const int labelAt = start0;
     if (listRef)
         AddListLabel(body, start0, *listRef);
     ImportChildren(p);
     EndParagraph(pPr);
+    // The label shows in the format the file gives its paragraph mark, under its level's own:
+    // as the body's first format it could stand taller than its line's text. Its face is the
+    // one the mark gives for the digits a number shows.
+    if (listRef && pPr && pPr->get_rPr() && body == state.body && body->GetListFieldAt(labelAt))
+        FormatRange(labelAt, u"0", MarkProps(pPr));
     // A page break that opens the paragraph stands at the end of the paragraph before it: the
     // format belongs to the text after the break, not to that paragraph.
     while (start0 < End() && (body->GetCharAt(start0) == 12 ||
@@ -2018,13 +2042,20 @@ void DocxImporter::EndParagraph(A_CT_base* pPr)
         return;
     InsertSpecial(13);
     auto* p = pPr ? pPr->as<wml::C_CT_PPr>() : nullptr;
+    if (p && p->get_rPr())
+        FormatRange(pos, u"\r", MarkProps(pPr));
+}
+
+DocxRunProps DocxImporter::MarkProps(A_CT_base* pPr) const
+{
+    DocxRunProps mark = state.formats.run;
+    auto* p = pPr ? pPr->as<wml::C_CT_PPr>() : nullptr;
     if (p && p->get_rPr()) {
-        DocxRunProps mark = state.formats.run;
         DocxRunProps own;
         docx::ReadRunProps(p->get_rPr(), own);
         MergeRunProps(mark, own, false);
-        FormatRange(pos, u"\r", mark);
     }
+    return mark;
 }
 
 int DocxImporter::ImportRun(A_CT_base* e, std::u16string_view)
@@ -2539,6 +2570,10 @@ bool DocxImporter::ImportHeaderFooterPart(A_CT_base* e, CTextBody* body, bool fo
     A_CT_base* root = package->LoadRelated(state.part, ref->get_id().value, ids::CT_HdrFtr, &part);
     if (!root)
         return false;
+    headerBodiesFromParts.insert(body);
+    // A body hidden as not given (below) shows the part now.
+    if (CFrame* frame = body->firstFrame; frame && frame->heightMode == 2 && frame->height == 0)
+        frame->heightMode = 1;
     ImportState saved = state;
     state.part = part;
     state.body = body;
@@ -2602,6 +2637,7 @@ void DocxImporter::ImportSectionHeaders(A_CT_base* sectPr)
     for (std::uint32_t i = 0; i < sp->count(); ++i)
         if (const auto [ref, local] = refAt(sp, i); ref)
             ImportChild(ref, local);
+    HideFirstPagePartsNotGiven();
 }
 
 void DocxImporter::OwnHeaderFooters(int section)

@@ -240,6 +240,8 @@ private:
     void InsertPageBreak();
     void FormatRange(int from, std::u16string_view text, const DocxRunProps& props);
     void EndParagraph(xmlbind::impl::A_CT_base* pPr);
+    // The run format of the paragraph mark pPr gives, over the paragraph's own.
+    DocxRunProps MarkProps(xmlbind::impl::A_CT_base* pPr) const;
     // The paragraph's borders and shading on [from, to); after a paragraph that had some, a
     // paragraph without clears them.
     // join: the borders merge with equal ones next to them into one box.
@@ -297,6 +299,9 @@ private:
     // The header and footer kinds each section has taken (section, kind): a later part of the
     // same section (a continuous break on the same page) adds none of its own.
     std::set<std::pair<int, int>> headerKindsTaken;
+    // The header and footer bodies a part of the file filled.
+    std::set<const CTextBody*> headerBodiesFromParts;
+    void HideFirstPagePartsNotGiven();
     // Whether the sections so far name a header part, a footer part.
     bool headerNamed = false;
     bool footerNamed = false;

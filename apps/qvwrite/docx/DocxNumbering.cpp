@@ -49,8 +49,14 @@ void ConvertLevel(GListLevel& level, const DocxNumLevel& source, const docx::Doc
         fonts.SplitRunFonts(refs ? &*refs : nullptr, text, faces, starts);
         std::vector<GFontStyle> out;
         docx::ConvertRunProps(out, *source.rPr, theme, faces);
-        if (!out.empty())
+        if (!out.empty()) {
             level.m_font = out.front();
+            // A size or colour the level does not give comes from the paragraph mark.
+            if (!source.rPr->sz)
+                level.m_font.SetSize(-1);
+            if (!source.rPr->color)
+                level.m_font.SetColor(GFontStyle::AutoColour);
+        }
     }
     if (source.pPr) {
         GParaStyle para(0);

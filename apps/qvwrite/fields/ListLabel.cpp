@@ -287,7 +287,11 @@ int GList::MeasureParts(HDC dc, int& ascent, int& height)
         GetTextExtentPoint32W(dc, u" ", 1, &s);
         height = s.cy;
     }
-    ascent = m_fmtLabel.m_nAscent;
+    // Measured as the text's runs are (their extents' heights are the same metrics): the
+    // style's cached ascent is the font's Mac ascent, which in faces such as Calibri stands
+    // a fifth lower, so the rest of the label's height hung below the line as extra descent.
+    TEXTMETRICW tm{};
+    ascent = GetTextMetricsW(dc, &tm) ? int(tm.tmAscent + tm.tmExternalLeading) : m_fmtLabel.m_nAscent;
     SelectObject(dc, old);
     return width;
 }

@@ -64,7 +64,8 @@ void PrepareStubRects(CFrame& frame, HDC dc, int page)
 // Where the page puts the text of its main text, header or footer: the page draws their
 // paragraph borders in its margins, so their text starts at the margins themselves (the view
 // places the caret and reads clicks there too). False for other bodies.
-bool PageTextOrigin(CFrame& frame, POINT& out)
+// outerTop: the frame's top on its page.
+bool PageTextOrigin(CFrame& frame, INT outerTop, POINT& out)
 {
     const INT kind = frame.contentBody ? frame.contentBody->kind : -1;
     if (kind < CTextBody::MainText || kind > CTextBody::EvenFooter)
@@ -76,8 +77,10 @@ bool PageTextOrigin(CFrame& frame, POINT& out)
     // A header's or footer's text stands where its frame does (the file's distance from the
     // page edge, a footer growing upwards): it stood 12.7 mm from the text area whatever the
     // distance, so a footer's text ran below its frame's bottom.
+    // The main text stands at the top margin, or lower where the page's own header reaches
+    // below it (a Word file's page after a first page without that header).
     if (kind == CTextBody::MainText)
-        out.y = f->TopMargin();
+        out.y = std::max<INT>(f->TopMargin(), outerTop);
     return true;
 }
 
@@ -112,7 +115,7 @@ int CFrame::Paint(CDC* dc, CWView* view, const RECT* clip, int page)
     RECT inner{};
     GetPageRect(page, inner, TRUE);
     POINT origin{inner.left, inner.top};
-    PageTextOrigin(*this, origin);
+    PageTextOrigin(*this, frameRect.top, origin);
     // Only the lines that meet the area to repaint. A line's letters may reach into the boxes of
     // its neighbours (exact line spacing, tall italics), so one line either side is kept.
     if (hasLines && clip) {

@@ -197,7 +197,8 @@ void CWDocument::LayoutHeadersFooters(int kind)
         if (ff) {
             if (ff->y < 0)
                 ff->y = 0;
-            if (ff->height < 15)
+            // A Word file's footer not given for a title page keeps no height.
+            if (ff->height < 15 && !ownHeaderHeights)
                 ff->height = 15;
         }
         PageFormat& format = section.Effective();
@@ -220,13 +221,15 @@ void CWDocument::LayoutHeadersFooters(int kind)
         // only the point it hangs from, and the text starts at the margin, above it or below.
         const bool hidden = hf && hf->GetHeight() == 0;
         const INT b = hidden ? hf->GetTop() : headerExtent(hf);
-        const INT r = footerReserve(ownHeaderHeights ? frameOf(section, 5) : ff);
         // The text hangs below the odd page's header, g below its foot. With headers of their
         // own heights and a first page of its own, the section's text area stays at the top
         // margin and each page's header moves its own text down (below): g is negative when the
         // odd header reaches below the margin, so a first page that shows a lower header, or
         // none (a title page without a header of its own), keeps its text at the margin.
         const bool ownTop = ownHeaderHeights && format.FirstPageDiffers();
+        // So at the foot: the section's text area ends above the first page's own footer, and
+        // every other page's footer lifts its own text's end (up, below).
+        const INT r = footerReserve(ownHeaderHeights ? frameOf(section, ownTop ? 4 : 5) : ff);
         INT g = kind == 0 || ownTop ? format.TopMargin() - b : (u ? u->y : 0);
         // At least 200 units of text: the gap below the header gives way first.
         const INT A = format.Height() - format.TopMargin() - r;

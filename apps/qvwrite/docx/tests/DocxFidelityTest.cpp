@@ -8,6 +8,7 @@
 #include "apps/qvwrite/docx/DocxSave.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/CellContent.h"
@@ -15,6 +16,7 @@
 #include "apps/qvwrite/text/tests/LayoutTestFont.h"
 #include "libs/pagefx/background/PageBackground.h"
 #include "platform/com/StgApi.h"
+#include "platform/gdi/Gdi.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -411,6 +413,168 @@ std::string TextRunOf(const std::string& text, const std::string& rPr = "")
 }
 
 } // namespace
+
+// A title page without a header of its own keeps its text at the top margin; the next page's
+// header, reaching below the margin, moves that page's text below it. The layout placed the
+// page's text frame there, but the text was drawn at the margin, under the header.
+TEST_F(Fidelity, TextAfterATitlePageStandsBelowATallHeader)
+{
+    if (!HavePythonDocx())
+        GTEST_SKIP() << "python3-docx is missing";
+    Doc doc = OpenLaidOut(Make("title", "from docx.shared import RGBColor\n"
+                                        "s = d.sections[0]\n"
+                                        "s.top_margin = Mm(20)\n"
+                                        "s.header_distance = Mm(10)\n"
+                                        "s.different_first_page_header_footer = True\n"
+                                        "s.header.paragraphs[0].text = 'header'\n"
+                                        "for i in range(7):\n"
+                                        "    s.header.add_paragraph('header')\n"
+                                        "for i in range(80):\n"
+                                        "    d.add_paragraph().add_run('body').font.color.rgb = RGBColor(0xC0, 0x30, 0x20)\n"));
+    doc->LayoutAllBodies();
+    ASSERT_GE(doc->GetMainBody()->GetChainFrameCount(), 2);
+    // The rows of the page (at 96 dpi) that hold the body's red and the header's black.
+    auto rows = [&](int page) {
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 816, 1056);
+        ReleaseDC(nullptr, screen);
+        const HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all{0, 0, 816, 1056};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        doc->DrawPage(dc, page);
+        SetMapMode(dc, MM_TEXT);
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+        SetViewportOrgEx(dc, 0, 0, nullptr);
+        int firstRed = -1, lastBlack = -1;
+        for (int y = 0; y < 1056; ++y)
+            for (int x = 0; x < 816; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+                if (r > 150 && g < 110 && b < 110 && firstRed < 0)
+                    firstRed = y;
+                if (r < 90 && g < 90 && b < 90)
+                    lastBlack = y;
+            }
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return std::make_pair(firstRed, lastBlack);
+    };
+    const auto [titleRed, titleBlack] = rows(0);
+    EXPECT_EQ(titleBlack, -1) << "the title page shows no header";
+    // 20 mm is 76 pixels: the text's first line starts there.
+    EXPECT_GE(titleRed, 70);
+    EXPECT_LT(titleRed, 90);
+    const auto [red, black] = rows(1);
+    ASSERT_GT(black, 90) << "the header reaches below the top margin";
+    EXPECT_GT(red, black);
+}
+
+// So at the foot: a title page without a footer of its own keeps its text down to the bottom
+// margin while the next pages end above their tall footer. Every page ended above the odd
+// page's footer, and the missing first footer's empty line took room of its own.
+TEST_F(Fidelity, ATitlePageWithoutAFooterKeepsItsTextDownToTheMargin)
+{
+    if (!HavePythonDocx())
+        GTEST_SKIP() << "python3-docx is missing";
+    Doc doc = OpenLaidOut(Make("foot", "s = d.sections[0]\n"
+                                       "s.bottom_margin = Mm(12)\n"
+                                       "s.footer_distance = Mm(10)\n"
+                                       "s.different_first_page_header_footer = True\n"
+                                       "s.footer.paragraphs[0].text = 'footer'\n"
+                                       "for i in range(7):\n"
+                                       "    s.footer.add_paragraph('footer')\n"
+                                       "for i in range(170):\n"
+                                       "    p = d.add_paragraph('line')\n"
+                                       "    p.paragraph_format.space_after = 0\n"));
+    doc->LayoutAllBodies();
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_GE(main->GetChainFrameCount(), 4);
+    auto linesOn = [&](int page) {
+        int first = 0, end = 0;
+        return main->GetFrameLines(page, first, end) ? end - first : 0;
+    };
+    const int pitch = main->lines[1].top - main->lines[0].top;
+    ASSERT_GT(pitch, 0);
+    // Letter paper less the 25.4 mm top and 12 mm bottom margins holds this many lines.
+    const int room = (2794 - 254 - 120) / pitch;
+    EXPECT_GE(linesOn(0), room - 1);
+    EXPECT_LE(linesOn(0), room);
+    // The eight footer lines from 10 mm reach far over the 12 mm margin.
+    EXPECT_LE(linesOn(1), room - 5);
+    EXPECT_EQ(linesOn(2), linesOn(1));
+}
+
+// A list label shows in its paragraph mark's format (under its level's own): the label took the
+// body's first format, so a list in small type under a larger style had every line as tall as
+// the style's type (stress009's lists a third taller than LibreOffice's); a level that names
+// no size took 11 points.
+TEST_F(Fidelity, AListLabelTakesItsParagraphMarksFormat)
+{
+    if (!HavePythonDocx())
+        GTEST_SKIP() << "python3-docx is missing";
+    Doc doc = OpenLaidOut(Make("label", "d.styles['Normal'].font.size = Pt(20)\n"
+                                        "def small(p, text):\n"
+                                        "    f = p.paragraph_format\n"
+                                        "    f.space_before = f.space_after = 0\n"
+                                        "    f.line_spacing = 1.0\n"
+                                        "    p.add_run(text).font.size = Pt(8)\n"
+                                        "    rPr = OxmlElement('w:rPr')\n"
+                                        "    sz = OxmlElement('w:sz'); sz.set(qn('w:val'), '16'); rPr.append(sz)\n"
+                                        "    p._p.get_or_add_pPr().append(rPr)\n"
+                                        "for i in range(3):\n"
+                                        "    small(d.add_paragraph(style='List Bullet'), 'item')\n"
+                                        "for i in range(3):\n"
+                                        "    small(d.add_paragraph(), 'plain')\n"));
+    doc->LayoutAllBodies();
+    CTextBody* main = doc->GetMainBody();
+    const std::u16string text = MainText(doc.get());
+    const size_t item = text.find(u"item");
+    ASSERT_NE(item, std::u16string::npos);
+    ASSERT_GT(item, 0u);
+    ASSERT_NE(main->GetListFieldAt(int(item) - 1), nullptr);
+    EXPECT_EQ(main->GetFontStyleAt(int(item) - 1).m_nSize, main->GetFontStyleAt(int(item)).m_nSize);
+    // Its level names a face only: the size is the mark's.
+    EXPECT_EQ(static_cast<GList*>(main->GetListFieldAt(int(item) - 1))->m_fmtLabel.m_nSize,
+              main->GetFontStyleAt(int(item)).m_nSize);
+    // The items stand as close as the plain paragraphs in the same type (the bullet's own
+    // face may take a unit more).
+    auto top = [&](int line) { return main->lines[line].top; };
+    ASSERT_GE(main->lines.GetCount(), 6);
+    EXPECT_NEAR(top(1) - top(0), top(4) - top(3), 1);
+    EXPECT_NEAR(top(2) - top(1), top(5) - top(4), 1);
+}
+
+// A numbered item stands as tall as a plain line of its font: the label's ascent was the font's
+// Mac ascent, a fifth lower than the Windows ascent its runs and extents use in Calibri's
+// metrics (Carlito here), so the rest hung below as descent and every item stood taller.
+TEST_F(Fidelity, ANumberedItemStandsAsTallAsAPlainLineOfItsFont)
+{
+    if (!HavePythonDocx())
+        GTEST_SKIP() << "python3-docx is missing";
+    if (std::system("fc-list | grep -q Carlito") != 0)
+        GTEST_SKIP() << "the Carlito font is not installed";
+    Doc doc = OpenLaidOut(Make("numbered", "d.styles['Normal'].font.name = 'Carlito'\n"
+                                           "d.styles['List Number'].font.name = 'Carlito'\n"
+                                           "def tight(p):\n"
+                                           "    f = p.paragraph_format\n"
+                                           "    f.space_before = f.space_after = 0\n"
+                                           "    f.line_spacing = 1.0\n"
+                                           "    rPr = OxmlElement('w:rPr')\n"
+                                           "    fonts = OxmlElement('w:rFonts'); fonts.set(qn('w:ascii'), 'Carlito'); rPr.append(fonts)\n"
+                                           "    p._p.get_or_add_pPr().append(rPr)\n"
+                                           "for i in range(3):\n"
+                                           "    tight(d.add_paragraph('item', style='List Number'))\n"
+                                           "for i in range(3):\n"
+                                           "    tight(d.add_paragraph('plain'))\n"));
+    doc->LayoutAllBodies();
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_GE(main->lines.GetCount(), 6);
+    ASSERT_NE(main->GetListFieldAt(0), nullptr);
+    auto top = [&](int line) { return main->lines[line].top; };
+    EXPECT_EQ(top(1) - top(0), top(4) - top(3));
+}
 
 // Spacing that depends on the paragraphs around: automatic spacing is 14 points (49), none at
 // the top and foot of a table cell and none between the items of a list; contextual spacing
