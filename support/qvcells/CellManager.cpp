@@ -840,9 +840,22 @@ void CCLoad::End()
 void CCLoad::Finish()
 {
     End();
-    const std::vector<CCCellManager*> sheets = std::move(m_sheets);
+    std::vector<CCCellManager*> automatic;
+    for (CCCellManager* s : m_sheets) {
+        if (s->IsAutoCalc()) {
+            automatic.push_back(s);
+            continue;
+        }
+        int lastCol = 0, lastRow = 0;
+        s->GetUsedExtent(lastCol, lastRow);
+        s->EnumCells(0, 0, lastCol, lastRow, [s](CCCell* cell, int, int) {
+            if (cell->GetFormula())
+                s->InitFormulaRecalc(cell);
+            return true;
+        });
+    }
     m_sheets.clear();
-    CCCellManager::RecalcLoaded(sheets);
+    CCCellManager::RecalcLoaded(automatic);
 }
 
 void CCCellManager::RecalcDocumentItems(int type)

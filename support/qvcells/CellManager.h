@@ -51,8 +51,10 @@ private:
 // A load in progress: the sheets it holds queue nothing for recalculation while a loader
 // fills them (a million placed values would each take an entry only for the load's end to step
 // over it). Finish calculates every formula of them once, in dependency order across the
-// sheets, with what depends on them elsewhere, and ends the loading; a load given up without
-// Finish only ends it. A sheet already held by another load stays with that one.
+// sheets, with what depends on them elsewhere, and ends the loading; a sheet that calculates by
+// hand by then (its own setting was among what was loaded) is not calculated: its formulas wait
+// in its queue for the user's calculation, as its cells' edits would have left them. A load
+// given up without Finish only ends it. A sheet already held by another load stays with that one.
 class CCLoad {
 public:
     CCLoad() = default;

@@ -4,6 +4,7 @@
 #include "support/qvcells/Ref.h"
 #include "support/qvcells/DateTime.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -463,7 +464,9 @@ bool ScanEntry(const LCTX& lc, std::u16string_view entry, CCCellValue& out)
         out.Set(value, f);
         return true;
     }
-    if (percent || currency || parens) {
+    // Every fraction, time and date holds a digit: a text without one is not tried as each
+    // (a month name was looked for in every word of it).
+    if (percent || currency || parens || std::none_of(s.begin(), s.end(), IsDigit)) {
         out.SetText(entry);
         return false;
     }

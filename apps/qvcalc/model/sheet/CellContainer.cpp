@@ -51,9 +51,9 @@ size_t CSCellContainer::BucketOf(BYTE col, WORD row) const
 CSCellContainer::Node** CSCellContainer::FindLink(BYTE col, WORD row)
 {
     Node** link = &m_buckets[BucketOf(col, row)];
+    const DWORD pos = PosKey(col, row);
     while (*link) {
-        const CSCell* cell = (*link)->cell;
-        if (cell->GetRow() == row && cell->GetCol() == col)
+        if ((*link)->pos == pos)
             return link;
         link = &(*link)->next;
     }
@@ -62,8 +62,9 @@ CSCellContainer::Node** CSCellContainer::FindLink(BYTE col, WORD row)
 
 CSCell* CSCellContainer::FindCell(WORD row, BYTE col) const
 {
+    const DWORD pos = PosKey(col, row);
     for (const Node* n = m_buckets[BucketOf(col, row)]; n; n = n->next)
-        if (n->cell->GetRow() == row && n->cell->GetCol() == col)
+        if (n->pos == pos)
             return n->cell;
     return nullptr;
 }
@@ -76,7 +77,10 @@ CSCell* CSCellContainer::FindCellAt(int col, int row) const
 
 void CSCellContainer::Link(Node* node)
 {
-    Node*& head = m_buckets[BucketOf(node->cell->GetCol(), node->cell->GetRow())];
+    const BYTE col = node->cell->GetCol();
+    const WORD row = node->cell->GetRow();
+    node->pos = PosKey(col, row);
+    Node*& head = m_buckets[BucketOf(col, row)];
     node->next = head;
     head = node;
 }
@@ -103,7 +107,7 @@ CSCellContainer::Node* CSCellContainer::NewNode(CSCell* cell)
     }
     Node* node = m_freeNodes;
     m_freeNodes = node->next;
-    *node = Node{cell, nullptr};
+    *node = Node{cell, nullptr, 0};
     return node;
 }
 
@@ -132,8 +136,11 @@ void CSCellContainer::Grow()
     ++m_bits;
     m_mask = m_mask * 2 + 1;
     m_buckets.swap(buckets);
-    for (Node* n : all)
-        Link(n);
+    for (Node* n : all) {
+        Node*& head = m_buckets[BucketOf(BYTE(n->pos >> 16), WORD(n->pos))];
+        n->next = head;
+        head = n;
+    }
 }
 
 int CSCellContainer::LongestChainForTesting() const

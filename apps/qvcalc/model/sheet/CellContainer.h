@@ -129,10 +129,14 @@ protected:
     void ForgetCell(BYTE col, WORD row, CSCell* cell);
 
 private:
+    // A node keeps its cell's position (column above row, set when linked): a lookup and a
+    // growth of the table compare and rehash without reading each cell they pass.
     struct Node {
         CSCell* cell;
         Node* next;
+        DWORD pos;
     };
+    static DWORD PosKey(BYTE col, WORD row) { return DWORD(col) << 16 | row; }
     size_t BucketOf(BYTE col, WORD row) const;
     Node** FindLink(BYTE col, WORD row);
     // Counts a new cell at the position (counters, highest used, growth).

@@ -22,6 +22,7 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/MemFile.h"
 #include "platform/mfcui/OleDoc.h"
+#include "support/qvcells/CellManager.h"
 
 #include <algorithm>
 #include <set>
@@ -203,6 +204,13 @@ void CSWorkbook::LoadStreams()
     for (int b = 1; b < m_sheetCount; ++b)
         if (!m_sheets[size_t(b)])
             CreateSheetAt(b);
+    // The sheets queue nothing while they fill (each read cell had taken an entry, and each
+    // sheet's end a run over them): every formula is calculated once when every sheet is in, so
+    // one reading a sheet read after its own sees that sheet's cells. A sheet whose stream sets
+    // it to calculate by hand keeps its formulas waiting for the user's calculation.
+    CCLoad load;
+    for (int b = 0; b < m_sheetCount; ++b)
+        load.Add(*GetSheet(b));
 
     // "Objects", first pass: the framing must hold; the format tables are taken before the
     // sheets' cells intern their formats, so their order survives a load and a save.
@@ -252,6 +260,7 @@ void CSWorkbook::LoadStreams()
     }
 
     GetSheet(0)->LoadSheetStream(m_lpRootStg);
+    load.Finish();
     SetSheetProgress(m_sheetCount - 1, 100);
     // Shown breaks and page formulas read the layout at once; an embedded workbook prints
     // through its container.

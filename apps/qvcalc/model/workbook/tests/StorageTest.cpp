@@ -213,6 +213,55 @@ TEST_F(Storage, SaveOpenSaveKeepsEverythingAndTheStreamBytes)
         EXPECT_EQ(calctest::Hex(again2.at(name)), calctest::Hex(bytes)) << booktest::U8(name);
 }
 
+// The first sheet is read last and the others in their order: an opened workbook calculates
+// each formula once, when every sheet is in, so a formula reading a sheet read after its own
+// (Sheet2 reads Sheet3 and Sheet1) sees that sheet's cells. A sheet saved to calculate by hand
+// keeps its formulas waiting for the user's calculation.
+TEST_F(Storage, AnOpenedWorkbookCalculatesOnceWhenEverySheetIsInAndAHandSheetWaits)
+{
+    CSAppSettings::Get().worksheetCount = 4;
+    const std::string path = TempPath("order.qzs");
+    {
+        CSWorkbook* wb = NewBook();
+        CSDoc& first = *wb->GetSheet(0);
+        CSDoc& second = *wb->GetSheet(1);
+        CSDoc& third = *wb->GetSheet(2);
+        CSDoc& hand = *wb->GetSheet(3);
+        Enter(third, 0, 0, u"7");
+        Enter(second, 0, 0, u"=Sheet3!A1*2");
+        Enter(second, 1, 0, u"=Sheet1!A1+5");
+        Enter(first, 0, 0, u"10");
+        Enter(first, 1, 0, u"=Sheet2!A1+Sheet2!B1");
+        Enter(hand, 0, 0, u"3");
+        Enter(hand, 1, 0, u"=A1*3+Sheet1!A1");
+        hand.SetAutoCalc(FALSE, true);
+        Enter(hand, 0, 0, u"4");
+        EXPECT_EQ(Text(first, 1, 0), u"29");
+        EXPECT_EQ(Text(hand, 1, 0), u"19");
+        ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+        Close(wb);
+    }
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << (Shown().empty() ? "" : booktest::U8(Shown()[0]));
+    CSDoc& first = *wb->GetSheet(0);
+    CSDoc& second = *wb->GetSheet(1);
+    CSDoc& hand = *wb->GetSheet(3);
+    EXPECT_EQ(Text(second, 0, 0), u"14");
+    EXPECT_EQ(Text(second, 1, 0), u"15");
+    EXPECT_EQ(Text(first, 1, 0), u"29");
+    EXPECT_EQ(first.GetEvaluationCount() + second.GetEvaluationCount() + wb->GetSheet(2)->GetEvaluationCount(), 3);
+    EXPECT_EQ(first.GetRecalcCount() + second.GetRecalcCount(), 0);
+    ASSERT_FALSE(hand.GetAutoCalc());
+    EXPECT_EQ(hand.GetEvaluationCount(), 0);
+    EXPECT_GT(hand.GetRecalcCount(), 0);
+    EXPECT_EQ(Text(hand, 1, 0), u"19");
+    // The user's calculation: the waiting formula reads the loaded cells.
+    hand.DoNonIdleCalc();
+    EXPECT_EQ(Text(hand, 1, 0), u"22");
+    EXPECT_EQ(hand.GetRecalcCount(), 0);
+    Close(wb);
+}
+
 TEST_F(Storage, OneSheetWorkbookStreamIsCountsNameAndThreeWords)
 {
     CSAppSettings::Get().worksheetCount = 1;
