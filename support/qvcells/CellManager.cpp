@@ -17,6 +17,7 @@
 #include <ctime>
 #include <deque>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -51,18 +52,113 @@ uint64_t TagOf(const CCRef& ref)
 // entry cost a walk from the root, not from the front, however many thousands wait. A sheet's
 // hooks find and move one dependent after another, so a walk from the front made a
 // recalculation quadratic. Regions keep no key and are compared in order.
+// Every changed cell waits here until the next recalculation, so a sheet filled by a program
+// holds one entry a cell: an entry is one allocation, with a plain cell reference inline and
+// the index an open table of the entries themselves (a key's further entries chained).
 struct CCRecalcList::Impl {
     struct Node {
-        std::unique_ptr<CCRef> ref;
-        uint64_t tag;
-        uint32_t prio;
-        size_t size = 1;
+        std::unique_ptr<CCRef> other; // any reference but a plain cell's
+        CCRCRef cell;
+        uint64_t tag = 0;
         Node* left = nullptr;
         Node* right = nullptr;
         Node* up = nullptr;
+        Node* sameKey = nullptr; // the next entry of this key
+        uint32_t prio = 0;
+        uint32_t size = 1;
+        const CCRef& Ref() const { return *RefPtr(); }
+        const CCRef* RefPtr() const { return other ? other.get() : static_cast<const CCRef*>(&cell); }
+    };
+    // The first entry of each key, by open addressing (linear probes, at most half full).
+    struct KeyIndex {
+        std::vector<Node*> slots;
+        size_t used = 0;
+
+        static size_t Hash(uint64_t tag)
+        {
+            tag ^= tag >> 33;
+            tag *= 0xFF51AFD7ED558CCDull;
+            tag ^= tag >> 33;
+            return size_t(tag);
+        }
+        size_t Slot(uint64_t tag) const
+        {
+            const size_t mask = slots.size() - 1;
+            size_t i = Hash(tag) & mask;
+            while (slots[i] && slots[i]->tag != tag)
+                i = (i + 1) & mask;
+            return i;
+        }
+        Node* Find(uint64_t tag) const
+        {
+            return slots.empty() ? nullptr : slots[Slot(tag)];
+        }
+        // Puts n first among its key's entries.
+        void Push(Node* n)
+        {
+            if ((used + 1) * 2 > slots.size())
+                Grow();
+            const size_t i = Slot(n->tag);
+            n->sameKey = slots[i];
+            if (!slots[i])
+                ++used;
+            slots[i] = n;
+        }
+        void Grow()
+        {
+            std::vector<Node*> old(std::max<size_t>(16, slots.size() * 2), nullptr);
+            old.swap(slots);
+            for (Node* n : old)
+                if (n)
+                    slots[Slot(n->tag)] = n;
+        }
+        // Takes the key out; its slot's followers move back so that no probe stops short.
+        void Erase(uint64_t tag)
+        {
+            if (slots.empty())
+                return;
+            const size_t mask = slots.size() - 1;
+            size_t hole = Slot(tag);
+            if (!slots[hole])
+                return;
+            slots[hole] = nullptr;
+            --used;
+            for (size_t i = (hole + 1) & mask; slots[i]; i = (i + 1) & mask) {
+                const size_t home = Hash(slots[i]->tag) & mask;
+                // The entry stays when its home lies cyclically in (hole, i].
+                if (hole < i ? (home > hole && home <= i) : (home > hole || home <= i))
+                    continue;
+                slots[hole] = slots[i];
+                slots[i] = nullptr;
+                hole = i;
+            }
+        }
+        // Unchains n; the key goes when it was its last entry.
+        void Remove(Node* n)
+        {
+            const size_t i = Slot(n->tag);
+            if (slots[i] == n) {
+                if (n->sameKey)
+                    slots[i] = n->sameKey;
+                else
+                    Erase(n->tag);
+                return;
+            }
+            for (Node* p = slots[i]; p; p = p->sameKey)
+                if (p->sameKey == n) {
+                    p->sameKey = n->sameKey;
+                    return;
+                }
+        }
+        void Clear()
+        {
+            slots.clear();
+            slots.shrink_to_fit();
+            used = 0;
+        }
     };
     Node* root = nullptr;
-    std::unordered_map<uint64_t, std::vector<Node*>> keys; // each cell's or name's entries
+    KeyIndex keys; // each cell's or name's entries
     size_t unkeyed = 0;
     size_t threeD = 0; // keyed 3-D references, which a cell's removal must still compare
     uint32_t seed = 0x9E3779B9u;
@@ -75,7 +171,7 @@ struct CCRecalcList::Impl {
     static size_t Size(const Node* n) { return n ? n->size : 0; }
     static void Fix(Node* n)
     {
-        n->size = 1 + Size(n->left) + Size(n->right);
+        n->size = uint32_t(1 + Size(n->left) + Size(n->right));
         if (n->left)
             n->left->up = n;
         if (n->right)
@@ -185,7 +281,14 @@ struct CCRecalcList::Impl {
 
     void Insert(size_t pos, const CCRef& ref, uint64_t tag)
     {
-        Node* n = new Node{std::unique_ptr<CCRef>(ref.Copy()), tag, NextPrio()};
+        Node* n = new Node;
+        // Only a plain cell reference fits inline; anything else (or derived) keeps its copy.
+        if (typeid(ref) == typeid(CCRCRef))
+            n->cell = static_cast<const CCRCRef&>(ref);
+        else
+            n->other.reset(ref.Copy());
+        n->tag = tag;
+        n->prio = NextPrio();
         Node *a, *b;
         Split(root, pos, a, b);
         SetRoot(Merge(Merge(a, n), b));
@@ -193,7 +296,7 @@ struct CCRecalcList::Impl {
             ++unkeyed;
             return;
         }
-        keys[tag].push_back(n);
+        keys.Push(n);
         if (tag & k3D)
             ++threeD;
     }
@@ -214,20 +317,13 @@ struct CCRecalcList::Impl {
         }
         if (n->tag & k3D)
             --threeD;
-        const auto k = keys.find(n->tag);
-        auto& list = k->second;
-        list.erase(std::find(list.begin(), list.end(), n));
-        if (list.empty())
-            keys.erase(k);
+        keys.Remove(n);
     }
     // The first entry of a key and its position; null when none is queued.
     Node* First(uint64_t tag, size_t& pos) const
     {
-        const auto k = keys.find(tag);
-        if (k == keys.end())
-            return nullptr;
         Node* first = nullptr;
-        for (Node* n : k->second)
+        for (Node* n = keys.Find(tag); n; n = n->sameKey)
             if (const size_t r = Rank(n); !first || r < pos) {
                 first = n;
                 pos = r;
@@ -236,15 +332,17 @@ struct CCRecalcList::Impl {
     }
     void EraseKey(uint64_t tag)
     {
-        const auto k = keys.find(tag);
-        if (k == keys.end())
+        Node* doomed = keys.Find(tag);
+        if (!doomed)
             return;
-        const std::vector<Node*> doomed = std::move(k->second);
-        keys.erase(k);
-        if (tag & k3D)
-            threeD -= doomed.size();
-        for (Node* n : doomed)
-            Unlink(n);
+        keys.Erase(tag);
+        while (doomed) {
+            Node* next = doomed->sameKey;
+            if (tag & k3D)
+                --threeD;
+            Unlink(doomed);
+            doomed = next;
+        }
     }
     // Drops the entries the test picks; the others keep their order.
     template <class Pick> void EraseIf(Pick pick)
@@ -294,7 +392,7 @@ struct CCRecalcList::Impl {
         for (Node* n : Nodes())
             delete n;
         root = nullptr;
-        keys.clear();
+        keys.Clear();
         unkeyed = 0;
         threeD = 0;
     }
@@ -306,7 +404,7 @@ CCRecalcList::~CCRecalcList() = default;
 void CCRecalcList::Add(const CCRef& ref)
 {
     const uint64_t tag = TagOf(ref);
-    if (tag != kNoKey ? m->keys.count(tag) != 0 : Contains(ref))
+    if (tag != kNoKey ? m->keys.Find(tag) != nullptr : Contains(ref))
         return;
     m->Insert(Impl::Size(m->root), ref, tag);
 }
@@ -318,7 +416,7 @@ void CCRecalcList::Remove(const CCRef& ref)
         m->EraseKey(TagOf(ref));
         return;
     }
-    m->EraseIf([&](const Impl::Node& e) { return e.ref->IsEqual(&ref) || e.ref->IsInside(&ref); });
+    m->EraseIf([&](const Impl::Node& e) { return e.Ref().IsEqual(&ref) || e.Ref().IsInside(&ref); });
 }
 
 void CCRecalcList::Empty()
@@ -334,14 +432,14 @@ int CCRecalcList::GetCount() const
 bool CCRecalcList::Contains(const CCRef& ref) const
 {
     const uint64_t tag = TagOf(ref);
-    return tag != kNoKey ? m->keys.count(tag) != 0 : Find(ref) >= 0;
+    return tag != kNoKey ? m->keys.Find(tag) != nullptr : Find(ref) >= 0;
 }
 
 std::vector<std::unique_ptr<CCRef>> CCRecalcList::Take()
 {
     std::vector<std::unique_ptr<CCRef>> out;
     for (Impl::Node* n : m->Nodes())
-        out.push_back(std::move(n->ref));
+        out.push_back(n->other ? std::move(n->other) : std::make_unique<CCRCRef>(n->cell));
     m->Clear();
     return out;
 }
@@ -355,7 +453,7 @@ void CCRecalcList::Exclude(const CCRef& ref)
         return;
     }
     if (m->unkeyed != 0)
-        m->EraseIf([&](const Impl::Node& e) { return e.tag == kNoKey && e.ref->IsEqual(&ref); });
+        m->EraseIf([&](const Impl::Node& e) { return e.tag == kNoKey && e.Ref().IsEqual(&ref); });
 }
 
 void CCRecalcList::AddLast(const CCRef& ref)
@@ -391,7 +489,7 @@ int CCRecalcList::Find(const CCRef& ref) const
     if (m->unkeyed != 0) {
         int i = 0;
         m->Walk([&](const Impl::Node* n) {
-            if (n->tag == kNoKey && n->ref->IsEqual(&ref)) {
+            if (n->tag == kNoKey && n->Ref().IsEqual(&ref)) {
                 found = i;
                 return false;
             }
@@ -405,7 +503,7 @@ int CCRecalcList::Find(const CCRef& ref) const
 const CCRef* CCRecalcList::GetAt(int at) const
 {
     const Impl::Node* n = at >= 0 ? m->At(size_t(at)) : nullptr;
-    return n ? n->ref.get() : nullptr;
+    return n ? n->RefPtr() : nullptr;
 }
 
 size_t cells::RecalcListVisitsForTesting()

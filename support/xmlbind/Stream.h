@@ -28,6 +28,12 @@ public:
     // The whole content.
     std::span<const std::uint8_t> content() const { return bytes_; }
     std::vector<std::uint8_t> take() { position_ = 0; return std::move(bytes_); }
+    // The bytes become the whole content, without a copy; the position is at their end.
+    void assign(std::vector<std::uint8_t> bytes)
+    {
+        bytes_ = std::move(bytes);
+        position_ = bytes_.size();
+    }
     // Appends the bytes of a resource of a loaded module (name and type as for FindResourceW);
     // false when there is no such resource.
     bool write_resource(void* module, const char16_t* name, const char16_t* type);

@@ -352,8 +352,17 @@ struct Writer {
     CSFormat defaults;
     // The cells of the sheet being written that have conditional formats, in row-major order.
     std::vector<std::tuple<int, int, const CSConditionalFormat*>> conditional;
-    // The rows of the sheet being written, as XML (WriteCells).
+    // The rows of the sheet being written, as XML (WriteCells): built a few rows at a time in
+    // rows and moved on to body, which becomes the part's bytes without a copy (a million cells'
+    // rows are tens of MB: two copies of them were the save's largest cost in memory).
     std::string rows;
+    std::vector<std::uint8_t> body;
+
+    void FlushRows()
+    {
+        body.insert(body.end(), rows.begin(), rows.end());
+        rows.clear();
+    }
     // XfIndex's answers by the format's bytes (record, engine part) and context.
     std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> xfMemo;
 
@@ -396,19 +405,24 @@ struct Writer {
             r.error = "a part could not be written: the sheet has no place for its rows";
             return false;
         }
-        stream->write(xml.substr(0, at));
-        if (rows.empty()) {
+        FlushRows();
+        if (body.empty()) {
+            stream->write(xml.substr(0, at));
             stream->write(empty);
             stream->write(xml.substr(at + empty.size()));
         } else {
-            stream->write("<sheetData>");
-            // The rows and what follows them in one write: the stream's buffer grows to the part's
-            // size once, where a write after the rows doubled it (a million cells' rows are tens of
-            // MB: the largest block of the save).
-            rows += "</sheetData>";
-            rows += xml.substr(at + empty.size());
-            stream->write(rows);
+            // What comes before the rows is small: it goes in front of them in the body's spare
+            // room, what follows at its end, and the body is the part.
+            const std::string_view head = xml.substr(0, at), open = "<sheetData>", close = "</sheetData>";
+            const std::string_view tail = xml.substr(at + empty.size());
+            std::string front(head);
+            front += open;
+            body.insert(body.begin(), front.begin(), front.end());
+            body.insert(body.end(), close.begin(), close.end());
+            body.insert(body.end(), tail.begin(), tail.end());
+            stream->assign(std::move(body));
         }
+        body = {};
         rows.clear();
         rows.shrink_to_fit();
         return true;
@@ -852,6 +866,7 @@ struct Writer {
         cells::CTX& ctx = *sheet.ctx();
         (void)ws->new_sheetData();
         rows.clear();
+        body.clear();
         int lastCol = 0, lastRow = 0;
         sheet.GetLastCell(lastCol, lastRow);
         const int last = std::max(lastRow, sheet.GetLastRowRecord());
@@ -966,7 +981,10 @@ struct Writer {
                 }
             }
             out += "</row>";
+            if (out.size() >= (std::size_t(1) << 16))
+                FlushRows();
         }
+        FlushRows();
     }
 
     // ---- conditional formats ----
@@ -1866,7 +1884,7 @@ bool CSOOXMLContext::SaveWorkbook(std::u16string_view path)
     }
     bool ok = false;
     try {
-        Writer writer{r, nullptr, nullptr, nullptr, CSFormat(), {}, {}, {}};
+        Writer writer{r, nullptr, nullptr, nullptr, CSFormat(), {}, {}, {}, {}};
         ok = writer.Run();
     } catch (...) {
         if (r.error.empty())

@@ -62,15 +62,34 @@ Setup& Env()
     return setup;
 }
 
+bool Merge(Setup& env, const std::u16string& text)
+{
+    MRVMCX::DocumentPtr answer;
+    MRVMCX::LoadXmlText(text, answer);
+    MRVMCX::CMsgXMLHandler handler;
+    MRVMCX::CMsgExtractor extractor;
+    extractor.SetXMLHandler(&handler);
+    extractor.SetStorageList({&env.storage});
+    return extractor.Extract(answer, false, false, false).IsOk();
+}
+
 void BM_MergeAnswer(benchmark::State& state)
 {
     Setup& env = Env();
     const int messages = int(state.range(0));
-    std::ofstream(env.stored) << Messages(100, messages);
-    MRVMCX::DocumentPtr answer;
     const std::u16string text = qvwin::FromUtf8(Answer(messages));
+    // A merge clears the pages the one before it left: one untimed merge of this size first, so
+    // that each size clears its own and not the size before it (which made the larger sizes
+    // look quadratic).
+    std::ofstream(env.stored) << Messages(100, messages);
+    if (!Merge(env, text)) {
+        state.SkipWithError("the merge failed");
+        return;
+    }
+    MRVMCX::DocumentPtr answer;
     for (auto _ : state) {
         state.PauseTiming();
+        std::ofstream(env.stored) << Messages(100, messages);
         MRVMCX::LoadXmlText(text, answer);
         state.ResumeTiming();
         MRVMCX::CMsgXMLHandler handler;

@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace MRVMCX {
 
@@ -570,13 +571,20 @@ std::vector<std::u16string> CMsgExtractor::CollectChangedIds(IXMLDOMDocument2* s
                 changed.push_back(id);
         }
         if (m_handler) {
-            for (const NodePtr& message : SelectAll(stored, paths.messages)) {
-                if (m_handler->GetFilter().IsValid(message))
-                    continue;
-                auto it = std::find(changed.begin(), changed.end(), SelectNodeText(message, u"@id"));
-                if (it != changed.end())
-                    changed.erase(it);
-            }
+            // A stored message the filter refuses keeps its page (its first changed entry goes);
+            // counted by id, so the cost follows the messages, not their product.
+            std::unordered_map<std::u16string, int> refused;
+            for (const NodePtr& message : SelectAll(stored, paths.messages))
+                if (!m_handler->GetFilter().IsValid(message))
+                    ++refused[SelectNodeText(message, u"@id")];
+            if (!refused.empty())
+                std::erase_if(changed, [&](const std::u16string& id) {
+                    const auto it = refused.find(id);
+                    if (it == refused.end() || it->second == 0)
+                        return false;
+                    --it->second;
+                    return true;
+                });
         }
     } catch (...) {
     }
@@ -587,8 +595,12 @@ bool CMsgExtractor::WriteMessageContents(const std::u16string& folder, IXMLDOMNo
                                          const std::vector<std::u16string>* ids, bool workflow)
 {
     bool ok = true;
+    // Looked up by hash: a scan of the list for every message made a large merge quadratic.
+    std::unordered_set<std::u16string> wanted;
+    if (ids)
+        wanted.insert(ids->begin(), ids->end());
     for (const NodePtr& message : SelectAll(answer, PathsOf(workflow).messages)) {
-        if (ids && std::find(ids->begin(), ids->end(), SelectNodeText(message, u"@id")) == ids->end())
+        if (ids && !wanted.contains(SelectNodeText(message, u"@id")))
             continue;
         for (const NodePtr& content : SelectAll(message, u".//contents/content"))
             ok = WriteContentFile(folder, content) && ok;

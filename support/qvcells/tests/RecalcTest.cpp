@@ -867,6 +867,41 @@ TEST(Recalc, TheRecalculationListsFollowTheirRulesThroughManyChanges)
     EXPECT_EQ(list.Find(*pool[0]), -1);
 }
 
+// Thousands of cells queued and taken out again in a scattered order (their index's slots
+// collide and close up behind each removal): every cell still queued is found where it stands,
+// none taken out is, and a second entry of a cell goes with the first.
+TEST(Recalc, TheRecalculationListsIndexHoldsThroughScatteredRemovals)
+{
+    constexpr int kCells = 6000;
+    CCRecalcList list;
+    const auto cell = [](int i) { return CCRCRef(BYTE(i % 256), WORD(i / 256)); };
+    for (int i = 0; i < kCells; ++i)
+        list.AddLast(cell(i));
+    list.AddLast(cell(7)); // a second entry of one cell
+    std::vector<bool> gone(kCells, false);
+    uint32_t seed = 99;
+    for (int n = 0; n < kCells / 2; ++n) {
+        seed = seed * 1103515245u + 12345u;
+        const int i = int((seed >> 8) % kCells);
+        list.Exclude(cell(i));
+        gone[size_t(i)] = true;
+    }
+    int kept = 0;
+    for (int i = 0; i < kCells; ++i) {
+        ASSERT_EQ(list.Contains(cell(i)), !gone[size_t(i)]) << i;
+        if (!gone[size_t(i)]) {
+            ASSERT_EQ(list.Find(cell(i)), kept) << i;
+            ++kept;
+        }
+    }
+    EXPECT_EQ(list.GetCount(), kept + (gone[7] ? 0 : 1));
+    for (int i = 0; i < kCells; ++i)
+        list.Remove(cell(i));
+    EXPECT_EQ(list.GetCount(), 0);
+    list.Add(cell(3));
+    EXPECT_EQ(list.Find(cell(3)), 0);
+}
+
 // A sheet's hooks find, move and re-append queued dependents one after another while thousands
 // wait: each step walks from the root, not over the entries in front of it (a walk from the front
 // visits half the list, thousands of entries, each time).

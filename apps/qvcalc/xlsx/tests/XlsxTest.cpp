@@ -1215,6 +1215,49 @@ TEST_F(Xlsx, RowsAndCellsAreWrittenInTheirShape)
               "</sheetData>");
 }
 
+// A sheet's rows go into the part a block at a time (the blocks moved on as they fill): a sheet
+// of many blocks keeps every row once, in order, between what comes before and after them.
+TEST_F(Xlsx, ASheetOfManyBlocksOfRowsKeepsThemInOrder)
+{
+    constexpr int kRows = 3000; // about 100 bytes a row: several blocks
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    for (int r = 0; r < kRows; ++r) {
+        Enter(*s, 0, WORD(r), qvwin::FromUtf8(std::to_string(r * 3)).c_str());
+        Enter(*s, 1, WORD(r), (u"=A" + qvwin::FromUtf8(std::to_string(r + 1)) + u"+1").c_str());
+    }
+    s->MergeCells({3, 0, 4, 1}, nullptr);
+    const std::string path = TempPath("blocks.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string ws = PartText(path, u"/xl/worksheets/sheet1.xml");
+    const size_t open = ws.find("<sheetData>");
+    ASSERT_NE(open, std::string::npos);
+    EXPECT_EQ(ws.find("<sheetData>", open + 1), std::string::npos);
+    EXPECT_LT(ws.find("<sheetFormatPr"), open);
+    size_t at = open;
+    for (int r = 1; r <= kRows; ++r) {
+        const size_t next = ws.find("<row r=\"" + std::to_string(r) + "\"", at);
+        ASSERT_NE(next, std::string::npos) << r;
+        ASSERT_GT(next, at) << r;
+        at = next;
+    }
+    const size_t close = ws.find("</sheetData>");
+    EXPECT_GT(close, at);
+    EXPECT_LT(close, ws.find("<mergeCells"));
+    EXPECT_EQ(ws.substr(ws.size() - 12), "</worksheet>");
+
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    CSDoc* t = back->GetSheet(0);
+    for (int r = 0; r < kRows; r += 7) {
+        EXPECT_EQ(Text(*t, 0, r), qvwin::FromUtf8(std::to_string(r * 3))) << r;
+        EXPECT_EQ(Text(*t, 1, r), qvwin::FromUtf8(std::to_string(r * 3 + 1))) << r;
+    }
+    EXPECT_TRUE(t->IsMergedRegion({3, 0, 4, 1}));
+    Close(back);
+}
+
 TEST_F(Xlsx, ColumnsAreWrittenAsRuns)
 {
     CSWorkbook* wb = NewBook();
