@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/dialogs/MeasureUnits.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/PaletteColors.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/WView.h"
 #include "platform/mfcui/CommCtrl.h"
@@ -133,13 +134,17 @@ void CWBulletsDlg::ShowPreset()
         const std::string size = std::to_string(l.m_font.m_nSize);
         SetDlgItemText(55135, std::u16string(size.begin(), size.end()).c_str());
     }
+    // A colour that is none of the named ones selects no entry.
     int colour = -1;
-    if (l.m_font.m_crColor == kAutomatic)
+    if (l.m_font.m_crColor == kAutomatic) {
         colour = CXColor::kAutomatic;
-    else
-        for (int i = 0; i < CXColor::kCount; ++i)
-            if (CXColor::GetColorREF(i) == l.m_font.m_crColor)
-                colour = i;
+    } else {
+        if (PaletteColorTable[1].colour == 0 && PaletteColorTable[15].colour == 0)
+            BuildPaletteColorTable();
+        const int nearest = FindPaletteColorIndex(l.m_font.m_crColor);
+        if (PaletteColorTable[nearest].colour == l.m_font.m_crColor)
+            colour = nearest;
+    }
     m_colours.SetCurSel(colour);
     m_gap.SetValue(l.m_nNumberGap);
     m_indent.SetValue(l.m_nNumberIndent);

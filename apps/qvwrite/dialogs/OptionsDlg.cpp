@@ -656,8 +656,17 @@ CWOptionsDlg::CWOptionsDlg(UINT firstPage, unsigned autoCorrectFlags)
     : CXHelpPropertySheet(14810, nullptr, firstPage <= Messages ? firstPage : 0)
 {
     CWOptions& o = CWOptions::Get();
+    // The autocorrect page proposes the selected text of the active body, with its formats.
+    CQVAutoCorrectItem proposal;
+    bool proposed = false;
+    if (CWView* view = GetActiveWView())
+        if (const CTextBody* body = view->GetCaretBody())
+            proposed = body->FillAutoCorrectItem(proposal, std::min(body->selStart, body->selEnd),
+                                                 std::max(body->selStart, body->selEnd)) != 0;
+    if (proposed && (autoCorrectFlags & 2))
+        proposal.SetIsAutoText(TRUE);
     if (CQVApp* app = QvApp())
-        m_autoCorrect.Init(nullptr, app, autoCorrectFlags);
+        m_autoCorrect.Init(proposed ? &proposal : nullptr, app, autoCorrectFlags);
     for (size_t i = 0; i < 4; ++i)
         m_autoCorrect.m_nOption[i] = o.m_autoCorrect[i];
     m_globalization.m_rules = o.m_lineBreak;

@@ -166,7 +166,8 @@ HRESULT CQVWordImpExSite::SetParagraphStyle(IQVParagraphStyle* pPS)
             const INT lines[12] = {spec.left[0],  spec.left[1],  spec.left[2],  spec.right[0],
                                    spec.right[1], spec.right[2], spec.top[0],   spec.top[1],
                                    spec.top[2],   spec.bottom[0], spec.bottom[1], spec.bottom[2]};
-            m_body->SetParaBorder(s, 32 | (spec.sides & 15), lines, spec.distance, e2, FALSE);
+            // Exactly the given sides; a paragraph boxed like the one before joins its box.
+            m_body->ApplyBorderSpec(CTextBody::InitBorderGroup(spec.distance, s, e2, 32 | (spec.sides & 15), lines));
         }
         m_body->SetSelection(savedStart, savedEnd);
 
@@ -175,13 +176,8 @@ HRESULT CQVWordImpExSite::SetParagraphStyle(IQVParagraphStyle* pPS)
         side->Release();
         if (pageBreak == 1) {
             const int frame = m_body->FindFrameIndexAt(s);
-            int frameStart = 0;
-            if (frame >= 0 && frame < m_body->frameStarts.GetCount()) {
-                const int line = m_body->BlockFirstLine(m_body->frameStarts[frame]);
-                if (line >= 0 && line < m_body->lines.GetCount())
-                    frameStart = m_body->lines[line].start;
-            }
-            if (s != frameStart)
+            const bool known = frame >= 0 && frame < m_body->frameStarts.GetCount();
+            if (s != (known ? m_body->GetFrameStartPos(frame) : 0))
                 m_body->InsertChar(s, 12, FALSE);
         } else if (pageBreak != 0) {
             m_body->InsertChar(e + 1, 12, FALSE);

@@ -244,8 +244,8 @@ void CTextBody::ApplyFontStyle(int start, int end, const GFontStyle& format)
         charRuns[r].style = SHORT(document->FindOrAddFontStyle(merged));
         charRuns[r].named = 0;
     }
-    CompactCharRuns(end);
-    CompactCharRuns(start);
+    // Equal neighbours merge over the whole span, the runs just outside it included.
+    CompactCharRuns(std::max(FindCharRunAt(start) - 1, 0), FindCharRunAt(end));
     MarkFormatChanged(*this, start, end);
     UpdateLayout(TRUE);
     if (document)
@@ -290,8 +290,7 @@ void CTextBody::SetCharStyleRef(int start, int end, SHORT style, BYTE named)
             charRuns[r].style = style;
             charRuns[r].named = named;
         }
-        CompactCharRuns(end);
-        CompactCharRuns(start);
+        CompactCharRuns(std::max(FindCharRunAt(start) - 1, 0), FindCharRunAt(end));
         if (!holds)
             MarkFormatChanged(*this, start, end);
     }

@@ -67,6 +67,25 @@ TEST_F(BulletsPage, SizeAndColourGoToEveryLevelOfThePresetOnOK)
     }
 }
 
+TEST_F(BulletsPage, TheColourListSelectsTheNamedColourOfThePresetOnlyWhenItIsExact)
+{
+    const struct {
+        COLORREF colour;
+        int selected;
+    } cases[] = {
+        {RGB(255, 0, 0), 9}, {RGB(128, 128, 128), 7}, {RGB(255, 255, 255), 15},
+        {0x80000000, CXColor::kAutomatic}, {RGB(250, 5, 5), LB_ERR}, // near red is no named colour
+    };
+    for (const auto& c : cases) {
+        for (GListLevel& l : doc->listStyles[1].value.m_levels)
+            l.m_font.m_crColor = c.colour;
+        Open(1);
+        EXPECT_EQ(page->m_colours.GetCurSel(), c.selected) << std::hex << c.colour;
+        sheet->PressButton(PSBTN_CANCEL);
+        sheet->DestroyWindow();
+    }
+}
+
 TEST_F(BulletsPage, ACustomBulletListPicksThePresetWithItsSymbolAndFace)
 {
     ListStyleEntry custom = doc->listStyles[3];

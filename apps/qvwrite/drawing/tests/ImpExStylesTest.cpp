@@ -683,6 +683,21 @@ TEST_F(ImpExText, ParagraphFormatsGoInAndComeBackOut)
     EXPECT_EQ(untouched, nullptr);
 }
 
+TEST_F(ImpExText, ParagraphsBoxedAlikeShareOneBox)
+{
+    auto ps = Para();
+    ps->SetBorders(WIE_TableBorder{0, 40, 0, 0}, WIE_TableBorder{0, 40, 0, 0}, WIE_TableBorder{0, 40, 0, 0},
+                   WIE_TableBorder{0, 40, 0, 0});
+    Add(u"One");
+    ASSERT_EQ(site->SetParagraphStyle(ps.get()), S_OK);
+    Add(u"\rTwo");
+    ASSERT_EQ(site->SetParagraphStyle(ps.get()), S_OK);
+    ASSERT_EQ(Body().borderGroups.GetCount(), 1);
+    EXPECT_EQ(Body().borderGroups[0].sides, 15);
+    EXPECT_EQ(Body().borderGroups[0].start, 0);
+    EXPECT_EQ(Body().borderGroups[0].end, Body().ParagraphStart(2));
+}
+
 TEST_F(ImpExText, PageBreaksBeforeAndAfterAParagraph)
 {
     Add(u"Opening");

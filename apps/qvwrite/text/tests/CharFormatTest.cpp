@@ -194,3 +194,19 @@ TEST_F(CharFormat, UndoPutsBackTheVeryStyleOfEachRun)
     EXPECT_EQ(body->charRuns[body->FindCharRunAt(1)].named, 1);
     EXPECT_EQ(body->charRuns[body->FindCharRunAt(1)].style, named);
 }
+
+TEST_F(CharFormat, ARangeMadeUniformKeepsOneRunOverItsWholeSpan)
+{
+    // Latin and Japanese by turns: the range is split at every script change.
+    body->InsertText(0, u"a\u65E5b\u672Cc\u65E5d", nullptr, FALSE);
+    ASSERT_EQ(body->scriptRuns.GetCount(), 7);
+    const int runs = body->charRuns.GetCount();
+    body->SetSelection(0, 7);
+    body->ApplyFontStyle(0, 7, Bold());
+    EXPECT_EQ(body->charRuns.GetCount(), runs + 1) << "the bold run beside the final mark's";
+    for (int pos = 0; pos < 7; ++pos)
+        EXPECT_EQ(body->GetFontStyleAt(pos).GetEffect(GFontStyle::Bold), 1) << pos;
+    // A style reference over the same text takes the paragraph's end too: one run and the sentinel.
+    body->SetCharStyleRef(0, 7, body->charRuns[0].style, 0);
+    EXPECT_EQ(body->charRuns.GetCount(), 2);
+}

@@ -6,6 +6,7 @@
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/dialogs/OptionsDlg.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -437,4 +438,26 @@ TEST_F(ViewDialogs, BorderPickerShowsTheViewsColourElseTheNamedSide)
     body->borderGroups.RemoveAll();
     EXPECT_EQ(view->GetBorderPickerColor(), CLR_INVALID) << "no group at the selection";
     view->m_crBorder = RGB(0, 0, 0);
+}
+
+TEST_F(ViewDialogs, TheAutoCorrectPageProposesTheSelectedTextWithItsFormats)
+{
+    Type(u"one two");
+    // Selected backwards: the proposal is the same text.
+    body->SetSelection(7, 4);
+    {
+        CWOptionsDlg sheet(7, 263);
+        const CQVAutoCorrectItem& item = sheet.m_autoCorrect.GetCurrentItem();
+        EXPECT_EQ(item.GetStrWith(), CString(u"two"));
+        EXPECT_TRUE(item.IsFormatted());
+        EXPECT_TRUE(item.IsAutoText()); // the autotext form of the autocorrect command
+    }
+    {
+        CWOptionsDlg sheet(7, 513);
+        EXPECT_FALSE(sheet.m_autoCorrect.GetCurrentItem().IsAutoText());
+    }
+    // Nothing selected: no proposal.
+    body->SetSelection(3, 3);
+    CWOptionsDlg sheet(7, 263);
+    EXPECT_TRUE(sheet.m_autoCorrect.GetCurrentItem().GetStrWith().IsEmpty());
 }
