@@ -39,7 +39,7 @@ constexpr std::uint32_t groupPercent = 1, groupStandard = 2, groupStacked = 3;
 constexpr std::uint32_t scatterLine = 2, scatterLineMarker = 3, scatterMarker = 4, scatterSmoothMarker = 6;
 constexpr std::uint32_t shapeCone = 1, shapeConeToMax = 2, shapeBox = 3, shapeCylinder = 4, shapePyramid = 5,
                         shapePyramidToMax = 6;
-constexpr std::uint32_t axPosB = 1, axPosL = 2, axPosT = 4;
+constexpr std::uint32_t axPosB = 1, axPosL = 2, axPosR = 3, axPosT = 4;
 constexpr std::uint32_t crossesAutoZero = 1, crossesMax = 2, crossesMin = 3;
 constexpr std::uint32_t tickCross = 1, tickIn = 2, tickNone = 3, tickOut = 4;
 constexpr std::uint32_t labelsNone = 4;
@@ -1349,11 +1349,42 @@ struct COOXMLChart::Context {
         SetBool(title->new_overlay(), false);
     }
 
+    // The axis group being written: 0 every series on the primary axes, 1 the series of the
+    // primary group, 2 those of the secondary group (on axes 3 and 4).
+    LONG writingGroup = 0;
     template <class Chart>
-    static void WriteAxisIds(Chart* c)
+    void WriteAxisIds(Chart* c)
     {
-        SetU32(c->append_axId(), 1);
-        SetU32(c->append_axId(), 2);
+        const std::uint32_t first = writingGroup == 2 ? 3 : 1;
+        SetU32(c->append_axId(), first);
+        SetU32(c->append_axId(), first + 1);
+    }
+    // The secondary group's axes: its category axis, deleted (it shares the primary's
+    // categories), and the secondary value axis at the right, crossing at the maximum.
+    void WriteSecondaryAxes(ch::C_CT_PlotArea* plot)
+    {
+        ch::C_CT_CatAx* cat = plot->append_catAx();
+        SetU32(cat->new_axId(), 3);
+        cat->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
+        SetBool(cat->new_delete_(), true);
+        cat->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosB));
+        SetU32(cat->new_crossAx(), 4);
+        cat->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
+        ch::C_CT_ValAx* val = plot->append_valAx();
+        SetU32(val->new_axId(), 4);
+        val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
+        val->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosR));
+        SetU32(val->new_crossAx(), 3);
+        val->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesMax));
+        Ref<IQVChartAxis> value;
+        if (SUCCEEDED(bridge.m_chart->get_SecondaryValueAxis(value.put())) && value)
+            FormatOut(val, value.p);
+    }
+    // The series' axis group (1 without one).
+    static LONG AxisGroupOf(IQVChartSeries* series)
+    {
+        LONG group = 1;
+        return series && SUCCEEDED(series->get_AxisGroup(&group)) && group == 2 ? 2 : 1;
     }
 
     void WriteAxes(ch::C_CT_PlotArea* plot)
@@ -1403,6 +1434,8 @@ struct COOXMLChart::Context {
             v.lVal = i;
             Ref<IQVChartSeries> series;
             if (FAILED(all->get_Item(v, series.put())) || !series)
+                continue;
+            if (writingGroup && AxisGroupOf(series.p) != writingGroup)
                 continue;
             auto* ser = c->append_ser();
             SetU32(ser->new_idx(), std::uint32_t(i));
@@ -1804,10 +1837,40 @@ bool COOXMLChart::export_chart(IQVChart* chart)
     qvChartSubType subtype = 0;
     chart->get_ChartType(&type);
     chart->get_ChartSubType(&subtype);
+    // Series measured on the secondary value axis go in an element of their own, of the first
+    // of them's kind, on the secondary axes.
+    const bool pie = type == qvPie || type == qvDoughnut;
+    LONG secondaryType = -1, secondarySubtype = 0;
+    if (Ref<IQVChartSeriesCollection> all; !pie && SUCCEEDED(chart->get_Series(all.put())) && all) {
+        LONG count = 0;
+        all->get_Count(&count);
+        for (LONG i = 0; i < count && secondaryType < 0; ++i) {
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = VT_I4;
+            v.lVal = i;
+            Ref<IQVChartSeries> series;
+            if (SUCCEEDED(all->get_Item(v, series.put())) && series && Context::AxisGroupOf(series.p) == 2) {
+                secondaryType = type, secondarySubtype = subtype;
+                series->get_ChartType(&secondaryType);
+                series->get_ChartSubType(&secondarySubtype);
+                if (secondaryType == qvPie || secondaryType == qvDoughnut || secondaryType < 0)
+                    secondaryType = type, secondarySubtype = subtype;
+            }
+        }
+    }
+    c.writingGroup = secondaryType >= 0 ? 1 : 0;
     if (!c.WriteType(plot, type, subtype))
         return false;
-    if (type != qvPie && type != qvDoughnut)
+    if (secondaryType >= 0) {
+        c.writingGroup = 2;
+        c.WriteType(plot, secondaryType, secondarySubtype);
+        c.writingGroup = 0;
+    }
+    if (!pie)
         c.WriteAxes(plot);
+    if (secondaryType >= 0)
+        c.WriteSecondaryAxes(plot);
     if (LONG shown = 1; SUCCEEDED(chart->get_HasLegend(&shown)) && !shown)
         return true;
     ch::C_CT_Legend* legend = e->new_legend();

@@ -243,12 +243,12 @@ void WriteFrame(biff::StreamWriter& out, IUnknown* element)
 
 // VALURANGE of the value axis: its minimum, maximum and units, each automatic unless the
 // chart fixes it; the crossing point stays automatic.
-std::vector<BYTE> ValueRange(IQVChart* chart)
+std::vector<BYTE> ValueRange(IQVChart* chart, bool secondary)
 {
     double value[4] = {0, 0, 0, 0};
     LONG automatic[4] = {1, 1, 1, 1};
     IQVChartAxis* axis = nullptr;
-    if (SUCCEEDED(chart->get_ValueAxis(&axis)) && axis) {
+    if (SUCCEEDED(secondary ? chart->get_SecondaryValueAxis(&axis) : chart->get_ValueAxis(&axis)) && axis) {
         float major = 0, minor = 0;
         axis->get_MinValue(&value[0]);
         axis->get_MaxValue(&value[1]);
@@ -486,6 +486,47 @@ std::vector<BYTE> FillFrameData(LONG fillType, DWORD fill, DWORD back, std::span
     return biff::Body().U16(unsigned(count) << 4 | 3).U16(0xF00B).U32(DWORD(props.b.size())).Raw(props.b).b;
 }
 
+// The secondary axis group: its axes (the value axis with the secondary value axis's range)
+// and its one chart group, the second of the chart (SERTOCRT 1).
+void WriteSecondaryGroup(biff::StreamWriter& out, IQVChart* chart, const ElementPlace& plotPlace, LONG type, LONG subType)
+{
+    const std::vector<BYTE> empty;
+    out.Record(kAxisParent, biff::Body()
+                                .U16(1)
+                                .U32(DWORD(plotPlace.x))
+                                .U32(DWORD(plotPlace.y))
+                                .U32(DWORD(plotPlace.w))
+                                .U32(DWORD(plotPlace.h))
+                                .b);
+    out.Record(kBegin, empty);
+    out.Record(kPos, Pos(2, 2, plotPlace.x, plotPlace.y, plotPlace.w, plotPlace.h));
+    biff::Body axis;
+    axis.U16(0);
+    for (int k = 0; k < 16; ++k)
+        axis.U8(0);
+    out.Record(kAxis, axis.b);
+    out.Record(kBegin, empty);
+    out.Record(kCatSerRange, biff::Body().U16(1).U16(1).U16(1).U16(1).b);
+    out.Record(kTick, Tick());
+    out.Record(kEnd, empty);
+    axis.b[0] = 1;
+    out.Record(kAxis, axis.b);
+    out.Record(kBegin, empty);
+    out.Record(kValueRange, ValueRange(chart, true));
+    out.Record(kIfmt, biff::Body().U16(0).b);
+    out.Record(kTick, Tick());
+    out.Record(kEnd, empty);
+    biff::Body format;
+    for (int k = 0; k < 16; ++k)
+        format.U8(0);
+    out.Record(kChartFormat, format.U16(0).U16(1).b);
+    out.Record(kBegin, empty);
+    const auto [id, data] = ChartTypeRecord(type, subType);
+    out.Record(id, data);
+    out.Record(kEnd, empty);
+    out.Record(kEnd, empty);
+}
+
 void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcelChartPlace& place,
                          const std::function<int(std::u16string_view)>& xtiOfSheet, const CSExcelChartFontIndex& fontIndex)
 {
@@ -521,6 +562,10 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
     if (all)
         all->get_Count(&count);
     count = std::clamp<LONG>(count, 0, 254);
+    // The series measured on the secondary value axis form a second chart group, of the kind
+    // of the first of them, on the secondary axes.
+    bool anySecondary = false;
+    LONG secondaryType = t, secondarySub = sub;
     for (LONG i = 0; i < count; ++i) {
         VARIANT index;
         VariantInit(&index);
@@ -553,7 +598,13 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
             out.Record(kMarkerFormat, marker);
         out.Record(kPieFormat, biff::Body().U16(0).b);
         out.Record(kEnd, empty);
-        out.Record(kSerToCrt, biff::Body().U16(0).b);
+        LONG axisGroup = 1;
+        if (!pie && series && SUCCEEDED(series->get_AxisGroup(&axisGroup)) && axisGroup == 2 && !anySecondary) {
+            anySecondary = true;
+            series->get_ChartType(&secondaryType);
+            series->get_ChartSubType(&secondarySub);
+        }
+        out.Record(kSerToCrt, biff::Body().U16(!pie && axisGroup == 2 ? 1 : 0).b);
         out.Record(kEnd, empty);
         if (series)
             series->Release();
@@ -568,7 +619,7 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
         w.TextItem(ElementPlace{}, FontOf(area), TextColour(area), false);
         area->Release();
     }
-    out.Record(kAxesUsed, biff::Body().U16(1).b);
+    out.Record(kAxesUsed, biff::Body().U16(anySecondary ? 2 : 1).b);
     // The plot area and the legend where the chart puts them; fixed places when it cannot say.
     ElementPlace plotPlace, legendPlace;
     CSExcelChartFont legendFont;
@@ -639,7 +690,7 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
         axis.b[0] = 1;
         out.Record(kAxis, axis.b);
         out.Record(kBegin, empty);
-        out.Record(kValueRange, ValueRange(chart));
+        out.Record(kValueRange, ValueRange(chart, false));
         out.Record(kIfmt, biff::Body().U16(0).b);
         out.Record(kTick, Tick());
         IQVChartAxis* valueAxis = nullptr;
@@ -689,6 +740,8 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
     }
     out.Record(kEnd, empty);
     out.Record(kEnd, empty);
+    if (anySecondary)
+        WriteSecondaryGroup(out, chart, plotPlace, secondaryType, secondarySub);
     IQVChartTitle* title = nullptr;
     if (SUCCEEDED(chart->get_ChartTitle(&title)) && title) {
         BSTR text = nullptr;

@@ -1744,6 +1744,40 @@ TEST_F(Pptx, PlaceholderTextTakesInheritedStyles)
     EXPECT_EQ(body->ParaRuns()[1].format.leftMargin, 468); // 742950 EMU from the master
 }
 
+// A paragraph's indent stands from its margin: a slide paragraph that moves only the margin keeps
+// the master level's hanging indent (its bullet hung at the old first line, the text glued to it),
+// one that gives only an indent takes it from the master's margin.
+TEST_F(Pptx, AParagraphsOwnMarginOrIndentKeepsTheOtherFromTheMaster)
+{
+    pptxtest::DeckSpec deck;
+    deck.masterAfter = "<p:txStyles><p:bodyStyle><a:lvl1pPr/><a:lvl2pPr marL=\"742950\" indent=\"-285750\">"
+                       "<a:buChar char=\"\u2022\"/></a:lvl2pPr></p:bodyStyle></p:txStyles>";
+    deck.layoutTree = pptxtest::Shape(3, "<p:ph type=\"body\" idx=\"1\"/>", 0, 0, 1270000, 1270000, "");
+    const struct {
+        const char* pPr;
+        int margin, firstLine; // in 1/576 inch
+    } cases[] = {
+        {"", 468, 288},                                   // the master's: 742950 and -285750 EMU
+        {" marL=\"360000\"", 226, 46},                    // the first line 180 left of the new margin
+        {" indent=\"-100000\"", 468, 406},                // 62 left of the master's margin
+        {" marL=\"360000\" indent=\"0\"", 226, 226},
+    };
+    std::string paragraphs;
+    for (const auto& c : cases)
+        paragraphs += std::string("<a:p><a:pPr lvl=\"1\"") + c.pPr + "/><a:r><a:t>x</a:t></a:r></a:p>";
+    deck.slides.push_back({pptxtest::Shape(3, "<p:ph idx=\"1\"/>", 0, 0, 1270000, 1270000, paragraphs)});
+    Doc doc = Load(deck);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 1u);
+    const CPText* body = objects[0]->GetText();
+    ASSERT_EQ(body->ParaRuns().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].pPr);
+        EXPECT_EQ(body->ParaRuns()[i].format.leftMargin, cases[i].margin);
+        EXPECT_EQ(body->ParaRuns()[i].format.indent, cases[i].firstLine);
+    }
+}
+
 TEST_F(Pptx, SlideListEdgeCases)
 {
     auto text = [](const char* s) {

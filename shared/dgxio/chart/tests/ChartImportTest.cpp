@@ -485,6 +485,51 @@ TEST_F(ChartImport, CombinedChartsKeepEachSeriesKindWithFixedValueLimits)
     }
 }
 
+// A series on the secondary axes goes out in an element of its own kind on axes of their own (a
+// deleted category axis, a value axis at the right) and comes back there: the chart wrote every
+// series in one element on the primary axes.
+TEST_F(ChartImport, SecondaryAxisGroupsAreWrittenBack)
+{
+    auto axisGroups = [this] {
+        std::string out;
+        IQVChartSeriesCollection* all = nullptr;
+        LONG count = 0;
+        if (SUCCEEDED(chart->get_Series(&all)) && all)
+            all->get_Count(&count);
+        for (LONG i = 0; i < count; ++i) {
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = VT_I4;
+            v.lVal = i;
+            IQVChartSeries* one = nullptr;
+            LONG group = -1;
+            if (SUCCEEDED(all->get_Item(v, &one)) && one) {
+                one->get_AxisGroup(&group);
+                one->Release();
+            }
+            out += std::to_string(group) + " ";
+        }
+        if (all)
+            all->Release();
+        return out;
+    };
+    Read("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + SeriesXml(0) +
+             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+             "<c:lineChart><c:grouping val=\"standard\"/>" +
+             SeriesXml(1) + "<c:marker val=\"1\"/><c:axId val=\"3\"/><c:axId val=\"4\"/></c:lineChart>" + kAxes +
+             "<c:catAx><c:axId val=\"3\"/><c:scaling/><c:delete val=\"1\"/><c:axPos val=\"b\"/><c:crossAx val=\"4\"/></c:catAx>"
+             "<c:valAx><c:axId val=\"4\"/><c:scaling/><c:axPos val=\"r\"/><c:crossAx val=\"3\"/><c:crosses val=\"max\"/></c:valAx>",
+         {});
+    ASSERT_EQ(axisGroups(), "1 2 ");
+    const std::string xml = Written();
+    const size_t from = xml.find("<c:plotArea>"), to = xml.find("</c:plotArea>");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << xml;
+    EXPECT_NE(xml.find("<c:axPos val=\"r\"/>"), std::string::npos) << xml;
+    Read(xml.substr(from + 12, to - from - 12), {});
+    EXPECT_EQ(axisGroups(), "1 2 ") << xml;
+    EXPECT_EQ(Kinds(chart), "0/0\n2/3\nchart 0") << xml;
+}
+
 // A legend below or above the plot area stands there (the chart server had it at the right only),
 // and goes out where it stands; at the left (no such place in the server) it stands at the right.
 TEST_F(ChartImport, LegendsStandWhereThePartPutsThem)

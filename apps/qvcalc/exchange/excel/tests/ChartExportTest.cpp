@@ -425,6 +425,53 @@ TEST_F(ExcelCharts, TheLegendAndPlotAreaKeepTheirPlaces)
     EXPECT_NE(long(p.x1), 200) << "not the fixed place";
 }
 
+// A series on the secondary value axis is saved in a second chart group on the secondary axes
+// (AXISPARENT 1, SERTOCRT 1), of its own kind: after a save every series was on the primary axis.
+TEST_F(ExcelCharts, ASeriesOnTheSecondaryAxisKeepsItsAxisGroupWhenSaved)
+{
+    for (int row = 0; row < 3; ++row) {
+        Enter(*doc, 0, row, row == 0 ? u"2" : u"3");
+        Enter(*doc, 1, row, row == 0 ? u"200" : u"300");
+    }
+    IQVChart* chart = ChartOfCells({100, 80, 400, 280}, 1, 2);
+    ASSERT_TRUE(chart);
+    chart->CreateColumnChart();
+    IQVChartSeriesCollection* all = nullptr;
+    ASSERT_EQ(chart->get_Series(&all), S_OK);
+    LONG count = 0;
+    all->get_Count(&count);
+    ASSERT_EQ(count, 2);
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = 1;
+    IQVChartSeries* series = nullptr;
+    ASSERT_EQ(all->get_Item(index, &series), S_OK);
+    series->put_ChartType(2);
+    series->put_AxisGroup(2);
+    series->Release();
+    all->Release();
+    chart->Release();
+
+    std::vector<CSImportedChart> seen;
+    const std::string path = TempPath("chart-secondary.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    CSWorkbook* back = OpenSeeing(path, seen);
+    ASSERT_TRUE(back);
+    Close(back);
+    ASSERT_EQ(seen.size(), 1u);
+    const CSImportedChart& d = seen[0];
+    ASSERT_EQ(d.series.size(), 2u);
+    ASSERT_EQ(d.groups.size(), 2u);
+    EXPECT_FALSE(d.groups[0].secondary);
+    EXPECT_TRUE(d.groups[1].secondary);
+    EXPECT_EQ(d.series[0].group, 0);
+    EXPECT_EQ(d.series[1].group, 1);
+    EXPECT_EQ(d.groups[0].type, 0) << "the columns";
+    EXPECT_EQ(d.groups[1].type, 2) << "the line";
+    EXPECT_EQ(d.type, 0);
+}
+
 // Each axis writes its line and the walls; the value axis its major gridlines when it shows them.
 TEST_F(ExcelCharts, AxesWriteTheirLinesGridlinesAndWalls)
 {
