@@ -26,7 +26,8 @@ What it can miss or wrongly list:
 Reasons: tools/unreached-reasons.tsv holds the pieces that stay unreached on purpose, one a line,
 <name><TAB><why nothing may call it>. A name is a class (it covers the class's members and
 nested classes), a member or free function (all its overloads), or a pattern with * and ?,
-matched against the demangled name without its parameters. The counts printed are of what is
+matched against the demangled name without its parameters; a name holding "<" is matched against
+the name with its template arguments, so one instantiation of a template can have its own reason. The counts printed are of what is
 unreached without a reason; --reasons lists the others with theirs, and a reason that matches
 nothing unreached any more is named on standard error (--stale lists them) so the list stays true.
 
@@ -185,6 +186,32 @@ def base_name(pretty):
     return name.rsplit(" ", 1)[-1] if " " in name and "operator" not in name else name
 
 
+def templated_name(pretty):
+    """As base_name, but with the template arguments kept: "qvo::TPtr<qvo::I_shape, ...>::get"."""
+    for prefix in ("vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for ",
+                   "construction vtable for ", "non-virtual thunk to ", "virtual thunk to ",
+                   "covariant return thunk to ", "guard variable for ", "reference temporary #"):
+        if pretty.startswith(prefix):
+            pretty = pretty[len(prefix):]
+    m = re.search(r"operator(<<=|>>=|<<|>>|<=>|<=|>=|->\*|->|<|>|\(\))", pretty)
+    tail = ""
+    if m:
+        pretty, tail = pretty[:m.start()], m.group(0)
+    depth = 0
+    start, end = 0, len(pretty)
+    for i, ch in enumerate(pretty):
+        if ch == "<":
+            depth += 1
+        elif ch == ">":
+            depth -= 1
+        elif depth == 0 and ch == "(":
+            end = i
+            break
+        elif depth == 0 and ch == " " and not pretty[:i].endswith("operator"):
+            start = i + 1  # a return type in front of a template function's name
+    return pretty[start:end].strip() + tail
+
+
 def owner_class(pretty):
     if pretty.startswith(("vtable for ", "typeinfo for ", "typeinfo name for ")):
         return base_name(pretty)
@@ -215,9 +242,14 @@ def read_reasons(path):
     return reasons
 
 
-def reason_for(base, reasons):
-    """The first reason whose name covers the symbol, as (index, reason), else None."""
+def reason_for(base, reasons, templated=None):
+    """The first reason whose name covers the symbol, as (index, reason), else None. A name
+    holding "<" is matched against the name with its template arguments (templated)."""
     for i, (name, why, _) in enumerate(reasons):
+        if "<" in name:
+            if templated and (fnmatch.fnmatchcase(templated, name) or templated.startswith(name + "::")):
+                return i, why
+            continue
         if any(c in name for c in "*?["):
             if fnmatch.fnmatchcase(base, name):
                 return i, why
@@ -330,7 +362,7 @@ def main():
     reason_of = {}  # pretty name -> (index, reason) or None
     used = set()
     for n in unreached:
-        reason_of[pretty[n]] = r = reason_for(base_name(pretty[n]), reasons)
+        reason_of[pretty[n]] = r = reason_for(base_name(pretty[n]), reasons, templated_name(pretty[n]))
         if r:
             used.add(r[0])
     stale = [(name, line) for i, (name, _, line) in enumerate(reasons) if i not in used]

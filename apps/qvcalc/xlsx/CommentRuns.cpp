@@ -6,10 +6,19 @@
 #include "platform/win/WinError.h"
 #include "libs/qvow/text/RtfHelper.h"
 #include "libs/qvow/zoo/TextItem.h"
+#include "ooxml/oxscopes/Scopes.h"
+#include "platform/win/Utf.h"
+#include "shared/dgxio/core/Scope.h"
+#include "shared/dgxio/images/Images.h"
+#include "shared/dgxio/legacy/Legacy.h"
+#include "support/xmlbind/Dispatch.h"
+#include "support/xmlbind/Stream.h"
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Value.h"
 
 #include "oxcomplex/sml_ct.h"
+#include "oxcomplex/vml/CT_Shape.h"
+#include "oxcomplex/vmlx/CT_ClientData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -271,24 +280,10 @@ void WriteRichTextRuns(sml::C_CT_Rst& rst, const std::vector<TextRun>& runs)
 
 namespace {
 
-// The local name of the tag opening at text[at] ('<' there), prefix dropped; empty for an end
-// tag, a comment or a declaration.
-std::string_view TagName(std::string_view text, size_t at, size_t& end)
-{
-    end = text.find('>', at);
-    if (end == std::string_view::npos || at + 1 >= text.size() || text[at + 1] == '/' || text[at + 1] == '!' ||
-        text[at + 1] == '?')
-        return {};
-    size_t stop = at + 1;
-    while (stop < end && text[stop] != ' ' && text[stop] != '\t' && text[stop] != '\r' && text[stop] != '\n' &&
-           text[stop] != '/')
-        ++stop;
-    std::string_view name = text.substr(at + 1, stop - at - 1);
-    if (const size_t colon = name.rfind(':'); colon != std::string_view::npos)
-        name = name.substr(colon + 1);
-    return name;
-}
+// "Note" among the object types of client data (the values count from 1 in the schema's order).
+constexpr std::uint32_t kObjectTypeNote = 11;
 
+// A cell number of at most six digits between blanks.
 bool SmallNumber(std::string_view text, int& out)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\n' || text.front() == '\r' || text.front() == '\t'))
@@ -307,69 +302,89 @@ bool SmallNumber(std::string_view text, int& out)
     return true;
 }
 
+std::string TextOf(const xmlbind::impl::A_string_element* element)
+{
+    if (!element)
+        return {};
+    const xmlbind::opt_string value = element->get_value();
+    return value.has() ? qvwin::ToUtf8(value.value) : std::string();
+}
+
+// A Row or Column child's cell number (the schema reads them as numbers), at most six digits.
+bool CellNumber(const xmlbind::impl::A_string_element* element, int& out)
+{
+    if (!element)
+        return false;
+    if (element->form() == xmlbind::value_form::string)
+        return SmallNumber(TextOf(element), out);
+    xmlbind::st_value v;
+    element->get(v);
+    if (v.failed)
+        return false;
+    std::int64_t n = -1;
+    if (v.form == xmlbind::value_form::i32 || v.form == xmlbind::value_form::i64)
+        n = v.n.i;
+    else if (v.form == xmlbind::value_form::u32 || v.form == xmlbind::value_form::u64)
+        n = v.n.u > 999999 ? -1 : std::int64_t(v.n.u);
+    if (n < 0 || n > 999999)
+        return false;
+    out = int(n);
+    return true;
+}
+
 } // namespace
 
 std::vector<LegacyNote> ReadLegacyNotes(std::string_view vml)
 {
     std::vector<LegacyNote> notes;
-    size_t at = 0;
-    while ((at = vml.find('<', at)) != std::string_view::npos) {
-        size_t openEnd = 0;
-        const std::string_view name = TagName(vml, at, openEnd);
-        if (openEnd == std::string_view::npos)
-            break;
-        if (name != "ClientData") {
-            at = openEnd;
-            continue;
-        }
-        const std::string_view open = vml.substr(at, openEnd - at);
-        const size_t type = open.find("ObjectType=");
-        const bool note = type != std::string_view::npos && type + 12 <= open.size() && open.substr(type + 12, 4) == "Note";
-        if (!open.empty() && open.back() == '/') {
-            at = openEnd;
-            continue; // client data without children
-        }
-        // The client data ends at its own end tag (any prefix).
-        size_t close = openEnd;
-        for (;;) {
-            close = vml.find("</", close);
-            if (close == std::string_view::npos)
-                return notes;
-            const size_t gt = vml.find('>', close);
-            if (gt == std::string_view::npos)
-                return notes;
-            std::string_view endName = vml.substr(close + 2, gt - close - 2);
-            if (const size_t colon = endName.rfind(':'); colon != std::string_view::npos)
-                endName = endName.substr(colon + 1);
-            if (endName == "ClientData")
-                break;
-            close = gt;
-        }
-        if (note) {
-            LegacyNote found;
-            for (size_t p = vml.find('<', openEnd); p != std::string_view::npos && p < close; p = vml.find('<', p + 1)) {
-                size_t tagEnd = 0;
-                const std::string_view child = TagName(vml, p, tagEnd);
-                if (child.empty() || tagEnd == std::string_view::npos || tagEnd >= close)
+    // The drawing is read through the legacy drawing model, as the embedded objects' anchors
+    // are, so that any prefixes and quotes its XML uses read alike.
+    xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
+    if (!io)
+        return notes;
+    {
+        dgxio::ScopeRef scope = dgxio::create_scope(nullptr, io, dgxio::ImagesRef());
+        auto* model = scope ? new dgxio::VML(scope.get()) : nullptr;
+        xmlbind::Stream in(std::vector<std::uint8_t>(vml.begin(), vml.end()));
+        if (model && model->load(in))
+            for (const msox::vml::C_CT_Shape* shape : model->shapes) {
+                // A shape's last client data is the one its buddy keeps.
+                const msox::office::excel::C_CT_ClientData* client = nullptr;
+                for (const xmlbind::utils::child_ref& c : xmlbind::utils::children_of(shape))
+                    if (c.object && c.object->type_id() == msox::office::excel::C_CT_ClientData::k_type_id)
+                        client = static_cast<const msox::office::excel::C_CT_ClientData*>(c.object);
+                if (!client)
                     continue;
-                const size_t textEnd = vml.find('<', tagEnd);
-                const std::string_view text = vml.substr(tagEnd + 1, std::min(textEnd, close) - tagEnd - 1);
-                int v = 0;
-                if (child == "Row" && SmallNumber(text, v))
-                    found.row = v;
-                else if (child == "Column" && SmallNumber(text, v))
-                    found.col = v;
-                else if (child == "Anchor") {
-                    int numbers[8];
-                    if (ParseLegacyAnchor(std::string(text), numbers)) {
-                        std::copy(numbers, numbers + 8, found.anchor);
-                        found.anchored = true;
+                const xmlbind::opt_u32 type = client->get_ObjectType();
+                if (!type.has() || type.value != kObjectTypeNote)
+                    continue;
+                LegacyNote found;
+                for (std::uint32_t i = 0; i < client->count(); ++i) {
+                    int v = 0;
+                    switch (client->kind(i)) {
+                    case 22:
+                        if (CellNumber(client->Row_at(i), v))
+                            found.row = v;
+                        break;
+                    case 23:
+                        if (CellNumber(client->Column_at(i), v))
+                            found.col = v;
+                        break;
+                    case 2: {
+                        int numbers[8];
+                        if (ParseLegacyAnchor(TextOf(client->Anchor_at(i)), numbers)) {
+                            std::copy(numbers, numbers + 8, found.anchor);
+                            found.anchored = true;
+                        }
+                        break;
+                    }
+                    default:
+                        break;
                     }
                 }
+                notes.push_back(found);
             }
-            notes.push_back(found);
-        }
-        at = close + 2;
     }
+    io->destroy();
     return notes;
 }

@@ -56,6 +56,6 @@ struct LegacyNote {
     bool anchored = false;
     int anchor[8] = {};
 };
-// The note shapes (client data of object type Note) of a legacy drawing part's text, in order;
-// markup that does not close ends the list.
+// The note shapes (a shape whose last client data is of object type Note) of a legacy drawing
+// part's text, in order; none when the text does not read as a legacy drawing.
 std::vector<LegacyNote> ReadLegacyNotes(std::string_view vml);

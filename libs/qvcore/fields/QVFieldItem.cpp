@@ -56,14 +56,14 @@ CLSID CQVFieldItem::GetClsid() { return kFieldControlClsid; }
 
 BOOL CQVFieldItem::RegisterControlIfMissing()
 {
-    const std::u16string key = u"CLSID\\" + qvcom::GuidToString(kFieldControlClsid) + u"\\InprocServer32";
+    const std::u16string key = u"CLSID\\" + qvcom::GuidToString(GetClsid()) + u"\\InprocServer32";
     // The module stays loaded: the first field loads it again through COM anyway.
     return QVRegisterServersIfMissing({key.c_str()}, {u"fieldctl"});
 }
 
 BOOL CQVFieldItem::Create()
 {
-    if (!CreateNewItem(kFieldControlClsid))
+    if (!CreateNewItem(GetClsid()))
         return FALSE;
     SetCheckText(FALSE, LoadText(23442), FALSE);
     SetCheckText(TRUE, LoadText(23480), TRUE);

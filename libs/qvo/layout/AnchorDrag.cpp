@@ -74,7 +74,8 @@ bool drag_resize(LONG kind, const DRect& start, float start_angle, const DPoint&
             sy = gx / fy;
         else
             sx = fy / gx;
-        a = {f.x + (m.x - f.x) * sx, f.y + (m.y - f.y) * sy};
+        // The pointer's corner of the rectangle from F, scaled about F.
+        a = scaling_about(f, sx, sy).apply(m);
     }
 
     const bool ctrl = (modifiers & modifier_ctrl) == modifier_ctrl;

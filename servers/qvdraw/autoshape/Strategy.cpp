@@ -828,7 +828,9 @@ private:
     {
         Fitted f{};
         f.n = Arc(f.p);
-        qvo::shapes::frect r{0.5f, 0.5f, 0.5f, 0.5f};
+        qvo::shapes::frect r;
+        qvo::shapes::bbox_reset(r);
+        qvo::shapes::bbox_add_point(r, {0.5f, 0.5f});
         for (INT32 i = 0; i <= 3 * f.n; ++i)
             qvo::shapes::bbox_add_point(r, f.p[i]);
         const float bw = r.x1 - r.x0, bh = r.y1 - r.y0;

@@ -93,13 +93,16 @@ private:
         stream->Release();
         if (!doc)
             return;
-        for (TPtr<qvo::xml::dom::I_node> root = doc->first_child(); root; root = root->next_sibling()) {
-            if (root->node_type() != qvo::xml::dom::element_node)
-                continue;
-            for (TPtr<qvo::xml::dom::I_node> e = root->first_child(); e; e = e->next_sibling())
-                if (e->node_type() == qvo::xml::dom::element_node)
-                    m_elements.emplace(e->name(), e);
-        }
+        // The definitions are the elements under the resource's one root element.
+        std::unique_ptr<qvo::xml::dom::node_iterator> roots(doc->children());
+        TPtr<qvo::xml::dom::I_node> root =
+            roots ? qvo::xml::dom::find_child(qvo::ctx::c_ctx::local(), roots.get(), u"presetShapeDefinitons")
+                  : TPtr<qvo::xml::dom::I_node>();
+        if (!root)
+            return;
+        for (TPtr<qvo::xml::dom::I_node> e = root->first_child(); e; e = e->next_sibling())
+            if (e->node_type() == qvo::xml::dom::element_node)
+                m_elements.emplace(e->name(), e);
     }
 
     std::mutex m_lock;

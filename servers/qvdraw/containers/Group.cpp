@@ -208,7 +208,8 @@ void CGroup::FinalRelease()
 
 _tagAARect_i CGroup::GetLocalBox()
 {
-    qvo::shapes::frect r{kInf, kInf, -kInf, -kInf};
+    qvo::shapes::frect r;
+    qvo::shapes::bbox_reset(r);
     for (LONG i = 0; i < m_list.members.Count(); ++i) {
         IDrawing* m = m_list.members.GetAt(i);
         _tagAARect_i b{};

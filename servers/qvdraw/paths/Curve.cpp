@@ -82,8 +82,8 @@ void CCurve::FinalRelease()
 
 _tagAARect_i CCurve::GetLocalBox()
 {
-    const float inf = std::numeric_limits<float>::infinity();
-    qvo::shapes::frect r{inf, inf, -inf, -inf};
+    qvo::shapes::frect r;
+    qvo::shapes::bbox_reset(r);
     for (const SSubpath* s : m_path.subpaths) {
         qvo::shapes::bbox_add_point(r, {s->start->x, s->start->y});
         for (const SSegment* seg : s->segments) {

@@ -399,8 +399,8 @@ STDMETHODIMP C_text_art::GetOutBox(_tagAARect_i* box)
 {
     if (!box)
         return E_INVALIDARG;
-    const float inf = std::numeric_limits<float>::infinity();
-    qvo::shapes::frect r{inf, inf, -inf, -inf};
+    qvo::shapes::frect r;
+    qvo::shapes::bbox_reset(r);
     for (auto [x, y] : {std::pair{m_box.Xmin, m_box.Ymin}, {m_box.Xmin, m_box.Ymax}, {m_box.Xmax, m_box.Ymax},
                         {m_box.Xmax, m_box.Ymin}}) {
         qvo::shapes::fpoint p{x, y};

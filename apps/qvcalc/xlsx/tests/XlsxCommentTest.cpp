@@ -37,37 +37,54 @@ CHARFORMAT2W Format(DWORD mask, DWORD effects = 0, LONG twips = 0, const char16_
     return cf;
 }
 
+// The note shapes of a legacy drawing, read as any peer's XML may write them: other prefixes and
+// quotes, the client data after other children, later cells and anchors.
 TEST(XlsxCommentRuns, LegacyNotesTakeTheirLastCellAndWellFormedAnchor)
 {
+#define NS "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" " \
+           "xmlns:x=\"urn:schemas-microsoft-com:office:excel\""
     const struct {
         const char* vml;
         size_t notes;
-        int row, col;
+        int row, col; // of the last note
         bool anchored;
     } cases[] = {
-        {"<xml><v:shape><x:ClientData ObjectType=\"Note\"><x:Anchor>1, 5, 2, 3, 3, 15, 6, 4</x:Anchor><x:Row>2</x:Row>"
-         "<x:Column>1</x:Column></x:ClientData></v:shape></xml>",
+        {"<xml " NS "><v:shape id=\"_x0000_s1025\"><v:fill color2=\"#ffffe1\"/><x:ClientData ObjectType=\"Note\">"
+         "<x:Anchor>1, 5, 2, 3, 3, 15, 6, 4</x:Anchor><x:Row>2</x:Row><x:Column>1</x:Column></x:ClientData></v:shape></xml>",
          1, 2, 1, true},
-        // Seven numbers: no anchor. Later Row wins. Other object types are no notes.
-        {"<xml><x:ClientData ObjectType=\"Note\"><x:Anchor>1,5,2,3,3,15,6</x:Anchor><x:Row>1</x:Row><x:Row>4</x:Row>"
-         "</x:ClientData><x:ClientData ObjectType=\"Pict\"><x:Row>1</x:Row></x:ClientData></xml>",
+        // Seven numbers: no anchor. The later Row wins. Other object types are no notes.
+        {"<xml " NS "><v:shape><x:ClientData ObjectType=\"Note\"><x:Anchor>1,5,2,3,3,15,6</x:Anchor><x:Row>1</x:Row>"
+         "<x:Row>4</x:Row></x:ClientData></v:shape><v:shape><x:ClientData ObjectType=\"Pict\"><x:Row>1</x:Row>"
+         "</x:ClientData></v:shape></xml>",
          1, 4, -1, false},
-        {"<ClientData ObjectType=\"Note\"><Row>7</Row><Column>3</Column></ClientData>", 1, 7, 3, false},
+        {"<xml xmlns:w='urn:schemas-microsoft-com:vml' xmlns:xl='urn:schemas-microsoft-com:office:excel'>"
+         "<w:shape id='_x0000_s1025'><xl:ClientData ObjectType='Note'><xl:Row> 7 </xl:Row><xl:Column>3</xl:Column>"
+         "</xl:ClientData></w:shape></xml>",
+         1, 7, 3, false},
+        // Client data without children is a note without a cell; it does not take the next one's.
+        {"<xml " NS "><v:shape><x:ClientData ObjectType=\"Note\"/></v:shape><v:shape><x:ClientData ObjectType=\"Note\">"
+         "<x:Row>3</x:Row><x:Column>2</x:Column></x:ClientData></v:shape></xml>",
+         2, 3, 2, false},
+        // Blanks around an attribute's equals sign; a note only in an XML comment is none.
+        {"<xml " NS "><!-- <v:shape><x:ClientData ObjectType=\"Note\"><x:Row>9</x:Row></x:ClientData></v:shape> -->"
+         "<v:shape><x:ClientData ObjectType = \"Note\"><x:Row>5</x:Row><x:Column>6</x:Column></x:ClientData></v:shape></xml>",
+         1, 5, 6, false},
+        // Client data outside a shape, or in no namespace, stands for no shape.
+        {"<xml " NS "><x:ClientData ObjectType=\"Note\"><x:Row>1</x:Row></x:ClientData></xml>", 0, 0, 0, false},
+        {"<xml " NS "><v:shape><ClientData ObjectType=\"Note\"><Row>7</Row></ClientData></v:shape></xml>", 0, 0, 0, false},
         {"<x:ClientData ObjectType=\"Note\"><x:Row>1</x:Row>", 0, 0, 0, false},
-        // Client data without children does not take the next one's.
-        {"<x:ClientData ObjectType=\"Note\"/><x:ClientData ObjectType=\"Note\"><x:Row>3</x:Row><x:Column>2</x:Column>"
-         "</x:ClientData>",
-         1, 3, 2, false},
         {"<x:ClientData ObjectType=", 0, 0, 0, false},
+        {"", 0, 0, 0, false},
     };
+#undef NS
     for (const auto& k : cases) {
         const std::vector<LegacyNote> notes = ReadLegacyNotes(k.vml);
         ASSERT_EQ(notes.size(), k.notes) << k.vml;
         if (!k.notes)
             continue;
-        EXPECT_EQ(notes[0].row, k.row) << k.vml;
-        EXPECT_EQ(notes[0].col, k.col) << k.vml;
-        EXPECT_EQ(notes[0].anchored, k.anchored) << k.vml;
+        EXPECT_EQ(notes.back().row, k.row) << k.vml;
+        EXPECT_EQ(notes.back().col, k.col) << k.vml;
+        EXPECT_EQ(notes.back().anchored, k.anchored) << k.vml;
     }
 }
 
