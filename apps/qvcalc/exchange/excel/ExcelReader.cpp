@@ -1804,7 +1804,8 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         }
         return true;
     case 0x01B6: { // TXO: the text, then its runs, in the CONTINUE records that follow
-        in.Skip(10);
+        const WORD options = WORD(in.U16());
+        in.Skip(8);
         const size_t count = in.U16();
         const size_t runBytes = in.U16();
         std::u16string text;
@@ -1835,7 +1836,7 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         lastObject = -1;
         // A text without its CONTINUE is dropped: the shape keeps none.
         if (read && !text.empty())
-            drawings.AttachText(std::move(text), std::move(runs));
+            drawings.AttachText(std::move(text), std::move(runs), options);
         return true;
     }
     case 0x001C: { // NOTE
