@@ -1388,6 +1388,10 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
     printed.Set(SSOPT_ERRORS, 1);
     printed.Set(SSOPT_SKIP_BLANK_PAGES, 1);
     FormatDefaultMargins();
+    // A sheet without DEFAULTROWHEIGHT has the format's standard rows (255 twips, the height
+    // of its 10-point Arial), not a new sheet's.
+    constexpr int kStandardRowTwips = 255;
+    sheet->GetDefaultRecord().rowHeight = short(kStandardRowTwips * 96 / 1440);
     // Without SETUP the format's pages run down, then across.
     sheet->SetPagesDownFirst(true);
     sheet->BeginSession();
