@@ -1342,11 +1342,16 @@ struct Writer {
         WriteConditionalFormats(ws, sheet);
         conditional.clear();
         WriteDataValidations(ws, sheet);
-        // The page as the sheet prints it: gridlines and headings, error values.
+        // The page as the sheet prints it: gridlines and headings, centring, error values.
         const SSPrintViewOptions printed = sheet.GetPrintOptions();
         const bool headings = printed.Get(SSOPT_COLUMN_HEADINGS) || printed.Get(SSOPT_ROW_HEADINGS);
-        if (printed.Get(SSOPT_GRID) || headings) {
+        const bool across = sheet.GetPageCentredAcross(), down = sheet.GetPageCentredDown();
+        if (printed.Get(SSOPT_GRID) || headings || across || down) {
             auto* po = ws->new_printOptions();
+            if (across)
+                po->set_horizontalCentered(xmlbind::opt_bool(true));
+            if (down)
+                po->set_verticalCentered(xmlbind::opt_bool(true));
             if (printed.Get(SSOPT_GRID))
                 po->set_gridLines(xmlbind::opt_bool(true));
             if (headings)

@@ -1725,7 +1725,7 @@ struct Reader {
 
     // What the file asks of the printed page: gridlines and headings only where printOptions
     // gives them (printing shows neither unless asked, whatever the screen shows), error values
-    // as shown unless pageSetup says blank.
+    // as shown unless pageSetup says blank, the cells centred across or down the page if asked.
     static void ReadPrintOptions(sml::C_CT_Worksheet* ws, CSDoc& sheet)
     {
         constexpr std::uint32_t kErrorsBlank = 2;
@@ -1739,6 +1739,7 @@ struct Reader {
         own.Set(SSOPT_ERRORS, setup && setup->get_errors().has() && setup->get_errors().value == kErrorsBlank ? 0 : 1);
         // The format has no way to ask for pages that print nothing: they are left out.
         own.Set(SSOPT_SKIP_BLANK_PAGES, 1);
+        sheet.SetPageCentred(po && po->get_horizontalCentered().value, po && po->get_verticalCentered().value);
     }
 
     void ReadPage(sml::C_CT_Worksheet* ws, CSDoc& sheet)

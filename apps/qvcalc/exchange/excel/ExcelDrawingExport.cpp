@@ -236,6 +236,7 @@ std::shared_ptr<const CSExcelObjectText> MakeObjectText(const TPtr<qvo::I_base_o
     if (out->text.empty())
         return nullptr;
     out->count = DWORD(out->text.size());
+    out->valign = unsigned(std::clamp<LONG>(item->get_valign(c), 0, 2));
     biff::Body runs;
     size_t count = 0;
     qvo::smart_pointer<qvo::arg::I_buff> table = helper->get_char_format_runs();
@@ -674,8 +675,10 @@ void CSExcelDrawingExport::WriteSheetDrawing(biff::StreamWriter& out, int n, Hos
             }
         } else {
             const CSExcelObjectText* text = m->texts.Find(ref.object);
+            // The options as before (left aligned), with the box's vertical alignment (1 top, 2
+            // middle, 3 bottom).
             if (text)
-                WriteText(out, 0x0422, text->text, text->runs);
+                WriteText(out, 0x0402 | ((text->valign + 1) << 4), text->text, text->runs);
             else
                 WriteText(out, 0x0422, {}, {});
         }

@@ -49,6 +49,7 @@ struct CSExcelObjectText {
     std::u16string text;
     DWORD count = 0;
     std::vector<BYTE> runs;
+    unsigned valign = 1; // the text item's code: 0 top, 1 middle, 2 bottom
 };
 
 // Object texts by the drawing objects' identities, for one save.

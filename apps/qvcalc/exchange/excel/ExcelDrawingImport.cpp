@@ -296,13 +296,14 @@ void CSExcelDrawingImport::AddObject(WORD type, WORD id, WORD flags)
     m->current.objects.push_back(std::move(entry));
 }
 
-void CSExcelDrawingImport::AttachText(std::u16string text, std::vector<BYTE> runs)
+void CSExcelDrawingImport::AttachText(std::u16string text, std::vector<BYTE> runs, WORD options)
 {
     CSExcelObject* last = m->inSheet && !m->current.objects.empty() ? m->current.objects.back().get() : nullptr;
     if (!last)
         return;
     last->data.push_back(std::make_unique<CSExcelObjectText>(std::make_shared<const std::u16string>(std::move(text)),
-                                                             std::make_shared<const std::vector<BYTE>>(std::move(runs))));
+                                                             std::make_shared<const std::vector<BYTE>>(std::move(runs)),
+                                                             options));
 }
 
 void CSExcelDrawingImport::AttachComment(WORD id, CSCell* cell)
@@ -498,6 +499,10 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
                     shell ? query<zoo::text::I_text_item>(shell->find_decorator(c, u"text")) : TPtr<zoo::text::I_text_item>();
                 if (smart_pointer<arg::I_buff> rich = item ? RichText(c, *text, fonts, biffColour) : smart_pointer<arg::I_buff>()) {
                     item->set_rich_text(c, rich);
+                    // The TXO's alignment is the one the box prints with (its shape's properties
+                    // rarely give one).
+                    if (const int valign = text->GetVerticalAlignment(); valign >= 0)
+                        item->set_valign(c, valign);
                     ++applied;
                 }
             }

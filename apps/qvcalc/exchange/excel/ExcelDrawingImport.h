@@ -42,8 +42,9 @@ public:
     void EndSheet();
     // An OBJ's common data on the current sheet, in file order (flags: its option bits).
     void AddObject(WORD type, WORD id, WORD flags);
-    // A TXO's text and runs: they belong to the object added last (none yet, dropped).
-    void AttachText(std::u16string text, std::vector<BYTE> runs);
+    // A TXO's text, runs and option bits: they belong to the object added last (none yet,
+    // dropped).
+    void AttachText(std::u16string text, std::vector<BYTE> runs, WORD options = 0);
     // A NOTE: the comment of the cell belongs to the object of that id on the current sheet
     // (no such object, nothing).
     void AttachComment(WORD id, CSCell* cell);

@@ -116,9 +116,25 @@ COLORREF Resolve(DWORD value, const CSShapeProperty& property, const std::functi
 CSExcelObjectData::~CSExcelObjectData() = default;
 
 CSExcelObjectText::CSExcelObjectText(std::shared_ptr<const std::u16string> text,
-                                     std::shared_ptr<const std::vector<BYTE>> runs)
-    : m_text(std::move(text)), m_runs(std::move(runs))
+                                     std::shared_ptr<const std::vector<BYTE>> runs, WORD options)
+    : m_text(std::move(text)), m_runs(std::move(runs)), m_options(options)
 {
+}
+
+int CSExcelObjectText::GetVerticalAlignment() const
+{
+    switch ((m_options >> 4) & 7) {
+    case 1: // top
+    case 4: // justified
+    case 7: // distributed
+        return 0;
+    case 2:
+        return 1;
+    case 3:
+        return 2;
+    default:
+        return -1;
+    }
 }
 
 void CSExcelObjectText::SetTextSink(std::function<bool(CSExcelObject&, const CSExcelObjectText&)> sink)

@@ -26,22 +26,27 @@ public:
 };
 
 // A TXO's text and its formatting runs (8 bytes each: u16 first character, u16 font index, 4
-// unused), both shared with the reader.
+// unused), both shared with the reader, and its option bits (the text's alignments).
 class CSExcelObjectText : public CSExcelObjectData {
 public:
-    CSExcelObjectText(std::shared_ptr<const std::u16string> text, std::shared_ptr<const std::vector<BYTE>> runs);
+    CSExcelObjectText(std::shared_ptr<const std::u16string> text, std::shared_ptr<const std::vector<BYTE>> runs,
+                      WORD options = 0);
     // Without a place for the text (the object's text item) nothing is applied.
     bool Apply(CSExcelObject& entry) override;
     const std::u16string* GetText() const { return m_text.get(); }
     // The runs as (first, end, font index): each TXO run up to the next one's first character;
     // a last run that starts before the text's end runs to it.
     std::vector<std::tuple<int, int, int>> GetRichRuns() const;
+    // The vertical alignment as a text item's code (0 top, 1 middle, 2 bottom); -1 where the
+    // options give none. Justified and distributed texts start at the top.
+    int GetVerticalAlignment() const;
     // Where the text goes; unset, Apply does nothing.
     static void SetTextSink(std::function<bool(CSExcelObject&, const CSExcelObjectText&)> sink);
 
 private:
     std::shared_ptr<const std::u16string> m_text;
     std::shared_ptr<const std::vector<BYTE>> m_runs;
+    WORD m_options = 0;
 };
 
 // The object is the comment of a cell: the cell gets a comment record linked to the object.

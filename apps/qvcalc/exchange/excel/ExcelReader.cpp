@@ -1395,6 +1395,10 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
     printed.Set(SSOPT_ERRORS, 1);
     printed.Set(SSOPT_SKIP_BLANK_PAGES, 1);
     FormatDefaultMargins();
+    // A sheet without DEFAULTROWHEIGHT has the format's standard rows (255 twips, the height
+    // of its 10-point Arial), not a new sheet's.
+    constexpr int kStandardRowTwips = 255;
+    sheet->GetDefaultRecord().rowHeight = short(kStandardRowTwips * 96 / 1440);
     // Without SETUP the format's pages run down, then across.
     sheet->SetPagesDownFirst(true);
     sheet->BeginSession();
@@ -1860,7 +1864,8 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         }
         return true;
     case 0x01B6: { // TXO: the text, then its runs, in the CONTINUE records that follow
-        in.Skip(10);
+        const WORD options = WORD(in.U16());
+        in.Skip(8);
         const size_t count = in.U16();
         const size_t runBytes = in.U16();
         std::u16string text;
@@ -1891,7 +1896,7 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         lastObject = -1;
         // A text without its CONTINUE is dropped: the shape keeps none.
         if (read && !text.empty())
-            drawings.AttachText(std::move(text), std::move(runs));
+            drawings.AttachText(std::move(text), std::move(runs), options);
         return true;
     }
     case 0x001C: { // NOTE

@@ -3691,6 +3691,45 @@ TEST_F(Xlsx, PrintedGridlinesHeadingsAndErrorsAreThePackagesAndTravel)
     }
 }
 
+// A sheet that asks for its cells centred across or down the printed page keeps the request, and
+// our package gives it again (it printed at the top left margin, and the save lost it).
+TEST_F(Xlsx, PageCentringIsThePackagesAndTravels)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("centred.xlsx");
+    Python("import openpyxl\n"
+           "wb = openpyxl.Workbook()\n"
+           "for n, (h, v) in enumerate([(False, False), (True, False), (False, True), (True, True)]):\n"
+           "    s = wb.active if n == 0 else wb.create_sheet()\n"
+           "    s['A1'] = n\n"
+           "    s.print_options.horizontalCentered = h\n"
+           "    s.print_options.verticalCentered = v\n"
+           "wb.save('" + path + "')\n");
+    const bool across[] = {false, true, false, true}, down[] = {false, false, true, true};
+    auto check = [&](CSWorkbook& wb, const char* what) {
+        ASSERT_EQ(wb.GetSheetCount(), 4) << what;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(wb.GetSheet(i)->GetPageCentredAcross(), across[i]) << what << " " << i;
+            EXPECT_EQ(wb.GetSheet(i)->GetPageCentredDown(), down[i]) << what << " " << i;
+        }
+    };
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    check(*wb, "openpyxl");
+    const std::string ours = TempPath("centred-ours.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(ours)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(ours)));
+    check(*back, "ours");
+    Close(back);
+    const std::string out = Python("import openpyxl\n"
+                                   "for s in openpyxl.load_workbook('" + ours + "').worksheets:\n"
+                                   "    print(bool(s.print_options.horizontalCentered), bool(s.print_options.verticalCentered))\n");
+    EXPECT_EQ(out, "False False\nTrue False\nFalse True\nTrue True\n");
+}
+
 // Functions reach the engine under every name and argument count SpreadsheetML stores them
 // with: the prefixed later functions, later names of older ones, PMT, PV and FV with a future
 // value and a payment timing. A formula the engine cannot take keeps the file's cached value,

@@ -531,6 +531,61 @@ TEST_F(ExcelDrawingPeer, DrawingDataAfterAnEmbeddedChartGoesOnInContinues)
     Close(wb);
 }
 
+// A text box prints its text where its TXO aligns it, top, middle or bottom, whatever its shape's
+// properties say (a top-aligned box's text printed in its middle); our save keeps each.
+TEST_F(ExcelDrawingPeer, ATextBoxTakesItsTxoVerticalAlignment)
+{
+    const std::string xls = TablesToXls("valign", R"xml(<table:table table:name="Boxes"><table:shapes>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="2cm"><text:p>Top box</text:p></draw:rect>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="4cm" svg:width="4cm" svg:height="2cm"><text:p>Middle box</text:p></draw:rect>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="7cm" svg:width="4cm" svg:height="2cm"><text:p>Bottom box</text:p></draw:rect>
+</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>
+)xml");
+    if (xls.empty())
+        return;
+    std::vector<BYTE> stream = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
+    auto word = [&](size_t at) { return size_t(stream[at] | stream[at + 1] << 8); };
+    // The TXOs in order get top (1), middle (2), bottom (3).
+    int next = 1;
+    for (size_t at = 0; at + 6 <= stream.size(); at += 4 + word(at + 2))
+        if (word(at) == 0x01B6 && next <= 3) {
+            stream[at + 4] = BYTE((stream[at + 4] & 0x8F) | (next << 4));
+            ++next;
+        }
+    ASSERT_EQ(next, 4);
+    const std::string path = folder + "/valign.xls";
+    booktest::WriteStreams(path, {{u"Workbook", stream}});
+    auto check = [](CSWorkbook& wb, const char* what) {
+        STUB_sheet* stub = calcdraw::GetSheetStub(*wb.GetSheet(0));
+        ASSERT_TRUE(stub) << what;
+        const ctx::c_ctx c = stub->Context();
+        const std::pair<std::string, LONG> want[] = {{"Top box", 0}, {"Middle box", 1}, {"Bottom box", 2}};
+        for (const auto& [text, valign] : want) {
+            bool found = false;
+            for (const auto& o : stub->Objects().items()) {
+                if (TextOf(c, o).find(text) == std::string::npos)
+                    continue;
+                TPtr<I_the_object> shell = query<I_the_object>(o);
+                TPtr<zoo::text::I_text_item> item = query<zoo::text::I_text_item>(shell->find_decorator(c, u"text"));
+                ASSERT_TRUE(item) << what << " " << text;
+                EXPECT_EQ(item->get_valign(c), valign) << what << " " << text;
+                found = true;
+            }
+            EXPECT_TRUE(found) << what << " " << text << "\n" << Describe(*stub);
+        }
+    };
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    check(*wb, "theirs");
+    const std::string ours = folder + "/valign-ours.xls";
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(ours)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(ours)));
+    check(*back, "ours");
+    Close(back);
+}
+
 // A sheet that holds shapes and no cell prints its shapes.
 TEST_F(ExcelDrawingPeer, ASheetOfShapesAlonePrints)
 {

@@ -818,6 +818,23 @@ TEST_F(Excel, StoredRowHeightsHoldWithoutTheCustomFlag)
     Close(wb);
 }
 
+// A sheet without DEFAULTROWHEIGHT (older writers leave it out) has the format's 255-twip rows,
+// not a new sheet's taller ones (its pages held fewer rows than other programs print); the
+// record, where given, holds.
+TEST_F(Excel, ASheetWithoutADefaultRowHeightHasTheFormatsRows)
+{
+    StreamBuilder book;
+    book.sheets.push_back({u"Bare", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    book.sheets.push_back({u"Given", 0, {{0x0225, Body().U16(0).U16(450).b}, {0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    const std::string path = TempPath("default-rows.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(wb->GetSheet(0)->GetRowHeight(5), 17);
+    EXPECT_EQ(wb->GetSheet(1)->GetRowHeight(5), 30);
+    Close(wb);
+}
+
 TEST_F(Excel, ReadsCellRecordsOfEveryKind)
 {
     StreamBuilder book;
