@@ -89,7 +89,9 @@ void CWHitTest::FindBody()
         }
     CTextBody* body = main;
     int frame = nPage;
-    if (nKind == HitInText && y < top) {
+    // Above the page's text, which a tall header may have moved below the top margin.
+    const int textTop = std::max(top, int(pView->GetFrameOrigin(main, nPage).y - pageTop));
+    if (nKind == HitInText && y < textTop) {
         CTextBody* header = f.HeaderOn() ? doc->GetPageHeaderBody(nPage) : nullptr;
         if (header && y >= pView->GetFrameOrigin(header, nPage).y - pageTop) {
             body = header;
