@@ -6,6 +6,7 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -51,6 +52,20 @@ void CWHitTest::FindPage()
     if (y > f.Height())
         nKind = HitBelow;
 }
+
+namespace {
+
+// Where the page's footer starts: one reaching over the bottom margin ends the text above it.
+int FooterTop(CTextBody* footer, int page)
+{
+    if (!footer || !footer->firstFrame || !footer->firstFrame->GetHeight())
+        return INT_MAX;
+    RECT r{};
+    footer->firstFrame->GetPageRect(page, r, FALSE);
+    return r.top;
+}
+
+} // namespace
 
 void CWHitTest::FindBody()
 {
@@ -99,8 +114,8 @@ void CWHitTest::FindBody()
         } else {
             nKind = HitAbove;
         }
-    } else if (nKind == HitInText && y > bottom) {
-        CTextBody* footer = f.FooterOn() ? doc->GetPageFooterBody(nPage) : nullptr;
+    } else if (CTextBody* footer = f.FooterOn() ? doc->GetPageFooterBody(nPage) : nullptr;
+               nKind == HitInText && y > std::min(bottom, FooterTop(footer, nPage))) {
         if (footer) {
             body = footer;
             frame = 0;

@@ -112,7 +112,8 @@ TEST_F(DocxOpenInProgram, APageCountFieldShowsThePagesReadNotTheFilesResult)
 
 // After a title page without a header of its own, the next page's header reaches below the top
 // margin and its text stands below it: the caret was drawn, and clicks read, from the top margin,
-// under the header and lines above the text shown there.
+// under the header and lines above the text shown there. A footer over the bottom margin takes
+// the clicks on it.
 TEST_F(DocxOpenInProgram, TheCaretAndClicksFollowATextMovedBelowATallHeader)
 {
     std::string header;
@@ -121,11 +122,13 @@ TEST_F(DocxOpenInProgram, TheCaretAndClicksFollowATextMovedBelowATallHeader)
     std::string body = "<w:p><w:r><w:t>title</w:t></w:r></w:p><w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
     for (int i = 0; i < 6; ++i)
         body += "<w:p><w:r><w:t>line" + std::to_string(i) + "</w:t></w:r></w:p>";
-    body += "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{hd}\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+    body += "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{hd}\"/>"
+            "<w:footerReference w:type=\"default\" r:id=\"{fd}\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
             "<w:pgMar w:top=\"1134\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"567\" "
             "w:footer=\"708\" w:gutter=\"0\"/><w:titlePg/></w:sectPr>";
     const std::filesystem::path file =
-        WritePackage(dir / "tallheader.docx", PackageParts{body, {}, {{"hd", Wrap("hdr", header)}}});
+        WritePackage(dir / "tallheader.docx",
+                     PackageParts{body, {}, {{"hd", Wrap("hdr", header)}, {"fd", Wrap("ftr", header)}}});
     auto* doc = dynamic_cast<CWDocument*>(app->OpenDocumentFile(file.u16string().c_str()));
     ASSERT_NE(doc, nullptr);
     CWView* view = GetActiveWView();
@@ -163,4 +166,14 @@ TEST_F(DocxOpenInProgram, TheCaretAndClicksFollowATextMovedBelowATallHeader)
     over.Init(POINT{x + 3, view->GetPageOffset(1) + h.bottom - 20}, view, FALSE);
     over.FindBody();
     EXPECT_EQ(over.pBody, head);
+    // So at the foot: the footer's first line, above the bottom margin, is the footer's.
+    CTextBody* foot = doc->GetPageFooterBody(1);
+    ASSERT_NE(foot, nullptr);
+    RECT ft{};
+    foot->firstFrame->GetPageRect(1, ft, FALSE);
+    ASSERT_LT(ft.top, 2970 - 254) << "the footer reaches over the 25.4 mm margin";
+    CWHitTest under;
+    under.Init(POINT{x + 3, view->GetPageOffset(1) + ft.top + 20}, view, FALSE);
+    under.FindBody();
+    EXPECT_EQ(under.pBody, foot);
 }
