@@ -63,7 +63,7 @@ void PrepareStubRects(CFrame& frame, HDC dc, int page)
 
 // Where the page puts the text of its main text, header or footer: the page draws their
 // paragraph borders in its margins, so their text starts at the margins themselves (the view
-// places the caret and reads clicks there too). False for other bodies.
+// places the caret and reads clicks there too, through GetTextOrigin). False for other bodies.
 // outerTop: the frame's top on its page.
 bool PageTextOrigin(CFrame& frame, INT outerTop, POINT& out)
 {
@@ -85,6 +85,16 @@ bool PageTextOrigin(CFrame& frame, INT outerTop, POINT& out)
 }
 
 } // namespace
+
+POINT CFrame::GetTextOrigin(int page)
+{
+    RECT inner{}, outer{};
+    GetPageRect(page, inner, TRUE);
+    GetPageRect(page, outer, FALSE);
+    POINT origin{inner.left, inner.top};
+    PageTextOrigin(*this, outer.top, origin);
+    return origin;
+}
 
 int CFrame::Paint(CDC* dc, CWView* view, const RECT* clip, int page)
 {
@@ -112,10 +122,7 @@ int CFrame::Paint(CDC* dc, CWView* view, const RECT* clip, int page)
         frameIndex = std::clamp(GetChainIndex(), 0, std::max(body->frameStarts.GetCount() - 2, 0));
     int first = 0, end = 0;
     const BOOL hasLines = body->GetFrameLines(frameIndex, first, end);
-    RECT inner{};
-    GetPageRect(page, inner, TRUE);
-    POINT origin{inner.left, inner.top};
-    PageTextOrigin(*this, frameRect.top, origin);
+    const POINT origin = GetTextOrigin(page);
     // Only the lines that meet the area to repaint. A line's letters may reach into the boxes of
     // its neighbours (exact line spacing, tall italics), so one line either side is kept.
     if (hasLines && clip) {

@@ -70,6 +70,9 @@ public:
     void CalcRect(int page, RECT& out, BOOL inner);
     // CalcRect moved by the margins: the rectangle on the page.
     void GetPageRect(int page, RECT& out, BOOL inner);
+    // Where the frame's lines count from on the page (page units): painting, the caret and
+    // clicks all place the text from here.
+    POINT GetTextOrigin(int page);
     // First page (low 32 bits) and last page (high 32 bits); -1 for every page.
     ULONGLONG GetPageRange(BOOL choose);
     static int FirstPage(ULONGLONG range) { return int(INT(range & 0xFFFFFFFFu)); }

@@ -244,16 +244,21 @@ void CWDocument::LayoutHeadersFooters(int kind)
         format.TopMargin() = g + b;
         const INT J = format.Height() - format.TopMargin() - r;
         INT t = format.BottomEdge() - format.TopMargin();
+        // A Word file's bottom margin stays the file's (it is saved so): the text area a footer
+        // reaching over it leaves is the pages' own, worked out again at each layout.
+        const bool keepMargin = ownHeaderHeights;
         if (t < 50) {
             t = 50;
-            changed = true;
+            changed = changed || !keepMargin;
         }
         if (t > J) {
             t = J;
-            changed = true;
+            changed = changed || !keepMargin;
         }
-        format.BottomEdge() = format.TopMargin() + t;
-        const INT c = std::min(format.PrintableHeight(), J);
+        if (!keepMargin)
+            format.BottomEdge() = format.TopMargin() + t;
+        const INT edge = format.TopMargin() + t;
+        const INT c = std::min(t, J);
         // The other page-level frames follow the pages once, after the last of them.
         CFrame::DeferPageFrameUpdates(TRUE);
         for (int p = first; u && p < end; ++p, u = u->next) {
@@ -261,7 +266,7 @@ void CWDocument::LayoutHeadersFooters(int kind)
             INT down = 0, up = 0;
             if (ownHeaderHeights) {
                 down = std::max<INT>(0, headerExtent(shown(p, 1)) - format.TopMargin());
-                up = std::max<INT>(0, footerReserve(shown(p, 4)) - (format.Height() - format.BottomEdge()));
+                up = std::max<INT>(0, footerReserve(shown(p, 4)) - (format.Height() - edge));
                 down = std::min<INT>(down, std::max<INT>(0, t - 50));
                 up = std::min<INT>(up, std::max<INT>(0, t - 50 - down));
             }

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -52,6 +53,20 @@ void CWHitTest::FindPage()
         nKind = HitBelow;
 }
 
+namespace {
+
+// Where the page's footer starts: one reaching over the bottom margin ends the text above it.
+int FooterTop(CTextBody* footer, int page)
+{
+    if (!footer || !footer->firstFrame || !footer->firstFrame->GetHeight())
+        return INT_MAX;
+    RECT r{};
+    footer->firstFrame->GetPageRect(page, r, FALSE);
+    return r.top;
+}
+
+} // namespace
+
 void CWHitTest::FindBody()
 {
     FindPage();
@@ -89,7 +104,9 @@ void CWHitTest::FindBody()
         }
     CTextBody* body = main;
     int frame = nPage;
-    if (nKind == HitInText && y < top) {
+    // Above the page's text, which a tall header may have moved below the top margin.
+    const int textTop = std::max(top, int(pView->GetFrameOrigin(main, nPage).y - pageTop));
+    if (nKind == HitInText && y < textTop) {
         CTextBody* header = f.HeaderOn() ? doc->GetPageHeaderBody(nPage) : nullptr;
         if (header && y >= pView->GetFrameOrigin(header, nPage).y - pageTop) {
             body = header;
@@ -97,8 +114,8 @@ void CWHitTest::FindBody()
         } else {
             nKind = HitAbove;
         }
-    } else if (nKind == HitInText && y > bottom) {
-        CTextBody* footer = f.FooterOn() ? doc->GetPageFooterBody(nPage) : nullptr;
+    } else if (CTextBody* footer = f.FooterOn() ? doc->GetPageFooterBody(nPage) : nullptr;
+               nKind == HitInText && y > std::min(bottom, FooterTop(footer, nPage))) {
         if (footer) {
             body = footer;
             frame = 0;

@@ -44,11 +44,15 @@ POINT CWView::GetFrameOrigin(CTextBody* body, int frame) const
     const int page = body && body != m_pDoc->GetMainBody() && !IsHeaderFooter(body) ? m_nCurPage : frame;
     PageFormat f = PageFormatOfPage(*m_pDoc, std::clamp(page, 0, std::max(m_nPageCount - 1, 0)));
     const int top = GetPageOffset(page);
-    // A header's or footer's text stands where its frame does, as the pages draw it.
-    if (IsHeaderFooter(body) && body->firstFrame) {
-        RECT r{};
-        body->firstFrame->GetPageRect(std::max(page, 0), r, TRUE);
-        return POINT{f.LeftMargin(), top + r.top};
+    // The page's main text, a header or a footer stands where its frame puts it, as the pages
+    // draw it (a page's text below a header reaching over the top margin).
+    CTextBody* main = m_pDoc->GetMainBody();
+    CFrame* shown = IsHeaderFooter(body) ? body->firstFrame : nullptr;
+    if (!body || body == main)
+        shown = main->GetChainFrame(std::max(page, 0));
+    if (shown) {
+        const POINT origin = shown->GetTextOrigin(std::max(page, 0));
+        return POINT{origin.x, top + origin.y};
     }
     return POINT{f.LeftMargin(), top + f.TopMargin()};
 }

@@ -894,6 +894,46 @@ TEST_F(Export, HeaderAndFooterDistancesComeBack)
     }
 }
 
+// A footer reaching over the bottom margin ends the text above it on its pages, and the margin
+// is still the file's when saved: the layout wrote the footer's top into the section's margin,
+// so the saved file had another (Bug51170's 2795 twips saved as 2787).
+TEST_F(Export, AFooterOverTheBottomMarginLeavesTheMarginAsOpened)
+{
+    std::string footer;
+    for (int i = 0; i < 8; ++i)
+        footer += P(R("footer"));
+    std::string body;
+    for (int i = 0; i < 80; ++i)
+        body += P(R("line"));
+    Doc doc = OpenParts({body + "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"{fd}\"/>"
+                                "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+                                "w:bottom=\"1134\" w:left=\"1440\" w:header=\"567\" w:footer=\"567\" w:gutter=\"0\"/>"
+                                "</w:sectPr>",
+                         {},
+                         {{"fd", Wrap("ftr", footer)}}});
+    ASSERT_TRUE(doc);
+    doc->LayoutAllBodies();
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_GE(main->GetChainFrameCount(), 2);
+    CTextBody* foot = doc->GetPageFooterBody(0);
+    ASSERT_NE(foot, nullptr);
+    RECT f{}, text{};
+    foot->firstFrame->GetPageRect(0, f, FALSE);
+    main->GetChainFrame(0)->GetPageRect(0, text, FALSE);
+    ASSERT_LT(f.top, 2970 - 200) << "the footer reaches over the 20 mm margin";
+    EXPECT_LE(text.bottom, f.top) << "the text ends above it";
+    const std::filesystem::path file = Save(doc.get(), "footer-margin.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    EXPECT_NE(xml.find("w:bottom=\"1134\""), std::string::npos) << xml.substr(std::min(xml.find("<w:pgMar"), xml.size()), 200);
+    // Opened again, its text stands as it did.
+    Doc back = Open(file);
+    ASSERT_TRUE(back);
+    back->LayoutAllBodies();
+    RECT again{};
+    back->GetMainBody()->GetChainFrame(0)->GetPageRect(0, again, FALSE);
+    EXPECT_EQ(again.bottom, text.bottom);
+}
+
 // The East Asian counting kinds and a level without a number keep their own literals through a
 // file (they went out as decimal).
 TEST_F(Export, CountingKindsKeepTheirLiterals)

@@ -6,6 +6,8 @@
 #include "apps/qvwrite/docx/DocxOpen.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/frames/CustomFrameData.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/view/HitTest.h"
 
 #include "support/qvtool/statusbar/StatusBar.h"
 
@@ -106,4 +108,72 @@ TEST_F(DocxOpenInProgram, APageCountFieldShowsThePagesReadNotTheFilesResult)
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(S(count->GetString()), u"3");
 
+}
+
+// After a title page without a header of its own, the next page's header reaches below the top
+// margin and its text stands below it: the caret was drawn, and clicks read, from the top margin,
+// under the header and lines above the text shown there. A footer over the bottom margin takes
+// the clicks on it.
+TEST_F(DocxOpenInProgram, TheCaretAndClicksFollowATextMovedBelowATallHeader)
+{
+    std::string header;
+    for (int i = 0; i < 8; ++i)
+        header += "<w:p><w:r><w:t>header</w:t></w:r></w:p>";
+    std::string body = "<w:p><w:r><w:t>title</w:t></w:r></w:p><w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
+    for (int i = 0; i < 6; ++i)
+        body += "<w:p><w:r><w:t>line" + std::to_string(i) + "</w:t></w:r></w:p>";
+    body += "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{hd}\"/>"
+            "<w:footerReference w:type=\"default\" r:id=\"{fd}\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+            "<w:pgMar w:top=\"1134\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"567\" "
+            "w:footer=\"708\" w:gutter=\"0\"/><w:titlePg/></w:sectPr>";
+    const std::filesystem::path file =
+        WritePackage(dir / "tallheader.docx",
+                     PackageParts{body, {}, {{"hd", Wrap("hdr", header)}, {"fd", Wrap("ftr", header)}}});
+    auto* doc = dynamic_cast<CWDocument*>(app->OpenDocumentFile(file.u16string().c_str()));
+    ASSERT_NE(doc, nullptr);
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetWDocument(), doc);
+    doc->LayoutAllBodies();
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_GE(main->GetChainFrameCount(), 2);
+    CTextBody* head = doc->GetPageHeaderBody(1);
+    ASSERT_NE(head, nullptr);
+    RECT h{}, text{};
+    head->firstFrame->GetPageRect(1, h, FALSE);
+    main->GetChainFrame(1)->GetPageRect(1, text, FALSE);
+    ASSERT_GT(h.bottom, 200) << "the header reaches below the 20 mm margin";
+    ASSERT_GE(text.top, h.bottom) << "the page's text stands below it";
+    const int pos = int(main->GetText().find(u"line2"));
+    ASSERT_GT(pos, 0);
+    const int line = main->FindLineAt(pos);
+    ASSERT_EQ(main->FindFrameIndexAt(pos), 1);
+    const int first = main->FindLineAt(int(main->GetText().find(u"line0")));
+    // The painted line's top on the page: the frame's top and the line's place in the frame.
+    const int painted = text.top + main->lines[line].top - main->lines[first].top;
+    int x = 0, y = 0;
+    view->GetCaretRect(main, pos, x, y, nullptr);
+    EXPECT_EQ(y - view->GetPageOffset(1), painted);
+    // A click in the middle of the painted line lands in it; a click on the header's last line,
+    // below the margin, goes to the header.
+    CWHitTest hit;
+    hit.Init(POINT{x + 3, view->GetPageOffset(1) + painted + main->lines[line].height / 2}, view, FALSE);
+    hit.FindChar(TRUE);
+    EXPECT_EQ(hit.pBody, main);
+    EXPECT_EQ(hit.nKind, CWHitTest::HitInText);
+    EXPECT_EQ(main->FindLineAt(hit.GetPosition()), line);
+    CWHitTest over;
+    over.Init(POINT{x + 3, view->GetPageOffset(1) + h.bottom - 20}, view, FALSE);
+    over.FindBody();
+    EXPECT_EQ(over.pBody, head);
+    // So at the foot: the footer's first line, above the bottom margin, is the footer's.
+    CTextBody* foot = doc->GetPageFooterBody(1);
+    ASSERT_NE(foot, nullptr);
+    RECT ft{};
+    foot->firstFrame->GetPageRect(1, ft, FALSE);
+    ASSERT_LT(ft.top, 2970 - 254) << "the footer reaches over the 25.4 mm margin";
+    CWHitTest under;
+    under.Init(POINT{x + 3, view->GetPageOffset(1) + ft.top + 20}, view, FALSE);
+    under.FindBody();
+    EXPECT_EQ(under.pBody, foot);
 }
