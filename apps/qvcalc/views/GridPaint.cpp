@@ -887,6 +887,12 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     HGDIOBJ oldFont = SelectObject(dc, font);
     if (!text.empty() && text[0] == u'\'')
         text.erase(0, 1);
+    // A control character has no glyph (the font's missing-glyph box would show): a tab, and
+    // a line break in text that does not wrap, stand as a blank, which keeps the words apart
+    // as other programs print them; wrapped text keeps its line breaks.
+    for (char16_t& c : text)
+        if (c < 0x20 && !(wrap && (c == u'\n' || c == u'\r')))
+            c = u' ';
     // Measured once for the box and for what shows between the neighbours (unless the text
     // changes on the way).
     const TextExtents measured = MeasureExtents(dc, text);

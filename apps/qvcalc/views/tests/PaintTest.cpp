@@ -462,6 +462,39 @@ TEST_F(Paint, NumbersTooWideShortenOrShowMarksAndZerosCanHide)
     std::remove(path.c_str());
 }
 
+TEST_F(Paint, ControlCharactersInTextThatDoesNotWrapShowNoBox)
+{
+    // Column B: texts of tabs and line breaks alone; column D: the same words apart with a
+    // control character and with a blank, which must look alike.
+    CSDoc& s = sheet();
+    const std::u16string blanks[] = {u"\t", u"\n", u"\r\n", u" \t\n"};
+    for (int r = 0; r < 4; ++r)
+        s.SetCellText(1, r, blanks[r].c_str());
+    s.SetCellText(3, 0, u"ab\tcd");
+    s.SetCellText(3, 1, u"ab\ncd");
+    s.SetCellText(3, 2, u"ab cd");
+    CSGridView& g = grid();
+    g.Invalidate(TRUE);
+    const std::string path = TempPath("controls.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Picture p(path);
+    for (int r = 0; r < 4; ++r) {
+        const RECT b = g.RangeToClientRect(RECT{1, r, 1, r}, 0);
+        EXPECT_EQ(p.Ink(RECT{b.left + 1, b.top + 1, b.right, b.bottom}), 0) << "row " << r + 1;
+    }
+    auto row = [&](int r) {
+        const RECT d = g.RangeToClientRect(RECT{3, r, 3, r}, 0);
+        std::vector<COLORREF> px;
+        for (int y = d.top + 1; y < d.bottom; ++y)
+            for (int x = d.left + 1; x < d.right; ++x)
+                px.push_back(p.At(x, y));
+        return px;
+    };
+    EXPECT_EQ(row(0), row(2));
+    EXPECT_EQ(row(1), row(2));
+    std::remove(path.c_str());
+}
+
 TEST_F(Paint, APointedRangeIsAThinInvertedOutlineWithoutTint)
 {
     sheet().SetCellText(2, 2, u"x");
