@@ -38,6 +38,7 @@
 #include "shared/dgxio/items/Factory.h"
 #include "shared/dgxio/items/Items.h"
 #include "shared/dgxio/legacy/Legacy.h"
+#include "shared/dgxio/props/Pictures.h"
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/Parse.h"
@@ -276,15 +277,21 @@ bool StringToStorage(std::span<const std::uint8_t> bytes, ILockBytes*& lock, ISt
     return true;
 }
 
-// The Anchor text of the legacy drawing's shape "_x0000_s<id>" (its spid, else its id), empty
-// when the part has no such shape or the shape no anchor.
-std::string LegacyAnchorText(const dgxio::DrawingPart* part, std::uint32_t shapeId)
+// The legacy drawing's shape "_x0000_s<id>" (its spid, else its id); null when the part has none.
+const dgxio::DrawingBuddy* LegacyShape(const dgxio::DrawingPart* part, std::uint32_t shapeId)
 {
     if (!part || !part->drawings || shapeId > std::uint32_t(std::numeric_limits<std::int32_t>::max()))
-        return {};
+        return nullptr;
     const auto& keys = part->drawings->buddy_keys;
     const auto found = keys.find(dgxio::vml_shape_id(std::int32_t(shapeId)));
-    const xmlbind::impl::A_CT_base* data = found != keys.end() && found->second ? found->second->client_data : nullptr;
+    return found != keys.end() ? found->second : nullptr;
+}
+
+// The Anchor text of the legacy shape's client data, empty when it has no anchor.
+std::string LegacyAnchorText(const dgxio::DrawingPart* part, std::uint32_t shapeId)
+{
+    const dgxio::DrawingBuddy* buddy = LegacyShape(part, shapeId);
+    const xmlbind::impl::A_CT_base* data = buddy ? buddy->client_data : nullptr;
     if (!data || data->type_id() != msox::office::excel::C_CT_ClientData::k_type_id)
         return {};
     const auto* client = static_cast<const msox::office::excel::C_CT_ClientData*>(data);
@@ -295,23 +302,12 @@ std::string LegacyAnchorText(const dgxio::DrawingPart* part, std::uint32_t shape
     return {};
 }
 
-// The relationship id of the picture a legacy shape shows (its imagedata's relid); "" when
-// the shape or its picture is not there.
-std::string LegacyImageRelId(const std::string& vml, std::uint32_t shapeId)
+// The relationship id of the picture a legacy shape shows (its imagedata's), empty when the
+// shape or its picture is not there.
+std::u16string LegacyImageRelId(const dgxio::DrawingPart* part, std::uint32_t shapeId)
 {
-    const size_t shape = vml.find("\"_x0000_s" + std::to_string(shapeId) + "\"");
-    if (shape == std::string::npos)
-        return {};
-    const size_t end = vml.find("</v:shape>", shape);
-    const size_t image = vml.find("<v:imagedata", shape);
-    if (image == std::string::npos || (end != std::string::npos && image > end))
-        return {};
-    const size_t close = vml.find('>', image);
-    const size_t relid = vml.find("relid=\"", image);
-    if (relid == std::string::npos || (close != std::string::npos && relid > close))
-        return {};
-    const size_t from = relid + 7, to = vml.find('"', from);
-    return to == std::string::npos ? std::string() : vml.substr(from, to - from);
+    const dgxio::DrawingBuddy* buddy = LegacyShape(part, shapeId);
+    return buddy && buddy->shape && buddy->shape->picture ? buddy->shape->picture->relationship : std::u16string();
 }
 
 // An enhanced metafile from a picture part; null for another kind of picture or a damaged one.
@@ -1968,16 +1964,12 @@ struct Reader {
         // their own that frees them when the objects are placed.
         dgxio::ScopeRef vmlScope;
         dgxio::DrawingPart* vml = nullptr;
-        // Its text and part too, for the pictures its shapes name.
-        std::string vmlText;
+        // Its part too, whose relationships name the shapes' pictures.
         pkgzip::Part* vmlPart = nullptr;
         if (auto* legacy = ws->get_legacyDrawing(); legacy && legacy->get_id().has())
             if (auto* rel = sheetPart->relationships().by_id(legacy->get_id().value);
                 rel && rel->mode() == pkgzip::target_mode::internal && rel->target_part()) {
-                if (xmlbind::stream_ptr stream = (vmlPart = rel->target_part())->stream()) {
-                    const auto bytes = stream->content();
-                    vmlText.assign(bytes.begin(), bytes.end());
-                }
+                vmlPart = rel->target_part();
                 vmlScope = dgxio::create_scope(nullptr, r.io, dgxio::ImagesRef());
                 vml = vmlScope ? vmlScope->factory()->create_drawing_part(vmlScope.get(), rel->target_part()) : nullptr;
                 if (vml)
@@ -2024,7 +2016,7 @@ struct Reader {
                 preview = EnhMetaFileOfPart(picturePart(sheetPart, properties->get_id().value));
             if (!preview && entry->get_shapeId().has())
                 preview = EnhMetaFileOfPart(
-                    picturePart(vmlPart, qvwin::FromUtf8(LegacyImageRelId(vmlText, entry->get_shapeId().value))));
+                    picturePart(vmlPart, LegacyImageRelId(vml, entry->get_shapeId().value)));
             item->SetPreview(preview);
             auto* holder = new CQVOleRectItem(r.workbook, item);
             holder->m_lpLockBytes = lock;

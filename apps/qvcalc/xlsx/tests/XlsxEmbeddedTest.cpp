@@ -183,8 +183,9 @@ protected:
         return out;
     }
     // A workbook whose one sheet holds no cell, only the object over B2:E4; its picture named by
-    // the object's own properties or by its legacy shape.
-    void MakeWorkbook(const std::string& path, bool pictureOfObject, bool pictureOfShape)
+    // the object's own properties or by its legacy shape. A given legacy drawing replaces the
+    // default one, "$REL" in it standing for the picture's relationship id.
+    void MakeWorkbook(const std::string& path, bool pictureOfObject, bool pictureOfShape, const char* drawing = nullptr)
     {
         pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
         const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
@@ -217,12 +218,15 @@ protected:
             "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\"><sheetData/>"
             "<legacyDrawing r:id=\"" + booktest::U8(vmlId) + "\"/><oleObjects><oleObject progId=\"Package\" shapeId=\"1025\" r:id=\"" +
             booktest::U8(objectId) + "\">" + properties + "</oleObject></oleObjects></worksheet>");
-        vml->stream()->write(
-            "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
-            "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shape id=\"_x0000_s1025\" type=\"#_x0000_t75\" "
-            "style=\"position:absolute;width:150pt;height:40pt\" filled=\"t\">" + imagedata +
-            "<x:ClientData ObjectType=\"Pict\"><x:SizeWithCells/><x:Anchor>1, 0, 1, 0, 4, 0, 3, 0</x:Anchor>"
-            "<x:CF>Pict</x:CF><x:AutoPict/></x:ClientData></v:shape></xml>");
+        std::string legacy = drawing ? std::string(drawing)
+                                     : "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+                                       "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shape id=\"_x0000_s1025\" type=\"#_x0000_t75\" "
+                                       "style=\"position:absolute;width:150pt;height:40pt\" filled=\"t\">" + imagedata +
+                                       "<x:ClientData ObjectType=\"Pict\"><x:SizeWithCells/><x:Anchor>1, 0, 1, 0, 4, 0, 3, 0</x:Anchor>"
+                                       "<x:CF>Pict</x:CF><x:AutoPict/></x:ClientData></v:shape></xml>";
+        if (const size_t at = legacy.find("$REL"); at != std::string::npos)
+            legacy.replace(at, 4, booktest::U8(vml->relationships().add(image, rel + u"image")->id()));
+        vml->stream()->write(legacy);
         book->stream()->write("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
                               "<sheets><sheet name=\"S1\" sheetId=\"1\" r:id=\"" + booktest::U8(sheetId) +
@@ -279,6 +283,64 @@ TEST_F(XlsxForeignObject, ShowsThePictureItsFileKeepsAndPrintsAlone)
         EXPECT_EQ(row, 3);
         std::vector<DWORD> pages;
         EXPECT_EQ(sheet->PaginateForPrint(pages, true), 1);
+        Close(book);
+    }
+}
+
+// The legacy shape's picture is read through the drawing's model: any prefix bound to the
+// drawing's namespaces, either quote and either relationship attribute name it; another
+// shape's picture, or a relid outside the imagedata, is not this one's.
+TEST_F(XlsxForeignObject, FindsTheLegacyShapesPictureHoweverItIsWritten)
+{
+#define NS(v, o, x)                                                                                                \
+    "<xml xmlns:" v "=\"urn:schemas-microsoft-com:vml\" xmlns:" o "=\"urn:schemas-microsoft-com:office:office\" " \
+    "xmlns:" x "=\"urn:schemas-microsoft-com:office:excel\" "                                                    \
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+#define DATA(x) "<" x ":ClientData ObjectType='Pict'><" x ":Anchor>1, 0, 1, 0, 4, 0, 3, 0</" x ":Anchor></" x ":ClientData>"
+    struct Case {
+        const char* what;
+        const char* drawing;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"single quotes",
+         NS("v", "o", "x") "<v:shape id='_x0000_s1025' type='#_x0000_t75'><v:imagedata o:relid='$REL'/>" DATA("x")
+             "</v:shape></xml>",
+         true},
+        {"other prefixes",
+         NS("vml", "office", "excel") "<vml:shape id=\"_x0000_s1025\"><vml:imagedata office:relid=\"$REL\"/>" DATA(
+             "excel") "</vml:shape></xml>",
+         true},
+        {"the relationship's own attribute",
+         NS("v", "o", "x") "<v:shape id=\"_x0000_s1025\"><v:imagedata r:id=\"$REL\"/>" DATA("x") "</v:shape></xml>",
+         true},
+        {"named by its spid",
+         NS("v", "o", "x") "<v:shape id=\"Object 1\" o:spid=\"_x0000_s1025\"><v:imagedata o:relid=\"$REL\"/>" DATA(
+             "x") "</v:shape></xml>",
+         true},
+        {"only the next shape has a picture",
+         NS("w", "o", "x") "<w:shape id=\"_x0000_s1025\">" DATA("x") "</w:shape><w:shape id=\"_x0000_s1026\">"
+                           "<w:imagedata o:relid=\"$REL\"/></w:shape></xml>",
+         false},
+        {"a relid outside the imagedata",
+         NS("v", "o", "x") "<v:shape id=\"_x0000_s1025\"><v:imagedata o:title=\"\"/><v:textbox o:relid=\"$REL\"/>" DATA(
+             "x") "</v:shape></xml>",
+         false},
+    };
+#undef NS
+#undef DATA
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string path = TempPath("legacy-picture" + std::to_string(++n) + ".xlsx");
+        MakeWorkbook(path, false, false, k.drawing);
+        CSWorkbook* book = NewBook();
+        ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+        CSCntrItem* item = OnlyObject(*book);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->GetPreview() != nullptr, k.picture);
+        // Its place comes from the same shape's anchor: from B2.
+        EXPECT_EQ(item->m_rect.left, int(book->GetSheet(0)->ColumnSpanWidth(1, 0, false)));
         Close(book);
     }
 }
