@@ -773,14 +773,18 @@ void CFrame::CalcRect(int page, RECT& out, BOOL inner)
         b = GetTop();
         if (anchorBody) {
             CFrame* c = anchorBody->firstFrame;
-            for (int i = 0; c && c->next && i < page; ++i)
+            int index = 0;
+            for (; c && c->next && index < page; ++index)
                 c = c->next;
             // From the text area, as every case here: the chain frame's page rectangle would add
             // the top margin twice.
             RECT r{};
             if (c && c != this)
                 c->CalcRect(page, r, FALSE);
-            const int first = FirstLineOfChainFrame(anchorBody, page);
+            // The lines are those of the chain frame shown on the page: a header's or footer's
+            // one frame shows on every page (the page's index measured from its end, so a footer's
+            // frame stood its height higher on every page after the first, over the text).
+            const int first = FirstLineOfChainFrame(anchorBody, index);
             b += r.top - LineTop(anchorBody, first);
             // In columns the tops run on from one column to the next: the line the place is
             // measured from (the one before the paragraph, see GetTop) stands where its column
@@ -788,7 +792,7 @@ void CFrame::CalcRect(int page, RECT& out, BOOL inner)
             const int para = std::clamp(int(vRef), 0, anchorBody->paragraphs.GetCount() - 1);
             const int before = anchorBody->paragraphs[para].firstLine - 1;
             if (before >= first && before < anchorBody->lines.GetCount() - 1)
-                b += anchorBody->GetLineOriginInFrame(before, page).y -
+                b += anchorBody->GetLineOriginInFrame(before, index).y -
                      (LineTop(anchorBody, before) - LineTop(anchorBody, first));
         }
         break;

@@ -226,19 +226,21 @@ void CWDocument::LayoutHeadersFooters(int kind)
         // margin and each page's header moves its own text down (below): g is negative when the
         // odd header reaches below the margin, so a first page that shows a lower header, or
         // none (a title page without a header of its own), keeps its text at the margin.
+        // A Word file's top margin stays the file's too (it is saved so), title page or not: the
+        // header reaching below it moves its pages' text down the same way.
         const bool ownTop = ownHeaderHeights && format.FirstPageDiffers();
         // So at the foot: the section's text area ends above the first page's own footer, and
         // every other page's footer lifts its own text's end (up, below).
         const INT r = footerReserve(ownHeaderHeights ? frameOf(section, ownTop ? 4 : 5) : ff);
-        INT g = kind == 0 || ownTop ? format.TopMargin() - b : (u ? u->y : 0);
+        INT g = kind == 0 || ownHeaderHeights ? format.TopMargin() - b : (u ? u->y : 0);
         // At least 200 units of text: the gap below the header gives way first.
         const INT A = format.Height() - format.TopMargin() - r;
         if (A < 200) {
             g = g - 200 + A;
             changed = true;
         }
-        if (g < (ownTop || hidden ? -b : 0)) {
-            g = ownTop || hidden ? -b : 0;
+        if (g < (ownHeaderHeights || hidden ? -b : 0)) {
+            g = ownHeaderHeights || hidden ? -b : 0;
             changed = true;
         }
         format.TopMargin() = g + b;

@@ -934,6 +934,47 @@ TEST_F(Export, AFooterOverTheBottomMarginLeavesTheMarginAsOpened)
     EXPECT_EQ(again.bottom, text.bottom);
 }
 
+// A header reaching below the top margin starts the text below it, and the margin is still the
+// file's when saved: the layout wrote the header's foot into the section's top margin.
+TEST_F(Export, AHeaderBelowTheTopMarginLeavesTheMarginAsOpened)
+{
+    std::string header;
+    for (int i = 0; i < 8; ++i)
+        header += P(R("header"));
+    std::string body;
+    for (int i = 0; i < 80; ++i)
+        body += P(R("line"));
+    Doc doc = OpenParts({body + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{hd}\"/>"
+                                "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1134\" w:right=\"1440\" "
+                                "w:bottom=\"1440\" w:left=\"1440\" w:header=\"567\" w:footer=\"567\" w:gutter=\"0\"/>"
+                                "</w:sectPr>",
+                         {},
+                         {{"hd", Wrap("hdr", header)}}});
+    ASSERT_TRUE(doc);
+    doc->LayoutAllBodies();
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_GE(main->GetChainFrameCount(), 2);
+    CTextBody* head = doc->GetPageHeaderBody(0);
+    ASSERT_NE(head, nullptr);
+    RECT h{}, text{}, second{};
+    head->firstFrame->GetPageRect(0, h, FALSE);
+    main->GetChainFrame(0)->GetPageRect(0, text, FALSE);
+    main->GetChainFrame(1)->GetPageRect(1, second, FALSE);
+    ASSERT_GT(h.bottom, 200) << "the header reaches below the 20 mm margin " << h.top << " " << text.top << " " << head->firstFrame->GetHeight() << " " << head->GetTextLength();
+    EXPECT_GE(text.top, h.bottom) << "the text starts below it";
+    EXPECT_EQ(second.top, text.top) << "on every page";
+    const std::filesystem::path file = Save(doc.get(), "header-margin.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    EXPECT_NE(xml.find("w:top=\"1134\""), std::string::npos) << xml.substr(std::min(xml.find("<w:pgMar"), xml.size()), 200);
+    // Opened again, its text stands as it did.
+    Doc back = Open(file);
+    ASSERT_TRUE(back);
+    back->LayoutAllBodies();
+    RECT again{};
+    back->GetMainBody()->GetChainFrame(0)->GetPageRect(0, again, FALSE);
+    EXPECT_EQ(again.top, text.top);
+}
+
 // The East Asian counting kinds and a level without a number keep their own literals through a
 // file (they went out as decimal).
 TEST_F(Export, CountingKindsKeepTheirLiterals)

@@ -90,6 +90,39 @@ TEST_F(Floating, AHeaderFrameWithoutAWidthFitsItsTextBesideTheHeader)
               "  0 1628-1810 Box\n");
 }
 
+// The same page number frame in a footer stands beside the footer's line on every page, as on
+// the first: on later pages it stood the footer's height higher (the page's index was taken for
+// the footer's one frame), over the text's last lines, which then wrapped round it.
+TEST_F(Floating, AFooterFrameStandsBesideTheFooterOnEveryPage)
+{
+    const std::string frame = "<w:framePr w:wrap=\"around\" w:vAnchor=\"text\" w:hAnchor=\"margin\" w:xAlign=\"right\" w:y=\"1\"/>";
+    std::string section = kSection;
+    section.replace(section.find("<w:headerReference"), 0, "<w:footerReference w:type=\"default\" r:id=\"{f1}\"/>");
+    std::string body;
+    for (int i = 0; i < 150; ++i)
+        body += Para("line " + std::to_string(i));
+    Doc doc = OpenLaidOut({body + section, {}, {{"h1", Wrap("hdr", Para("Header"))},
+                                                {"f1", Wrap("ftr", Para("7", frame) + Para("Footer"))}}});
+    CTextBody* foot = doc->GetSection(0).headerFooter[4];
+    ASSERT_TRUE(foot);
+    ASSERT_EQ(foot->anchoredFrames.GetCount(), 1);
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_GE(main->GetChainFrameCount(), 3);
+    std::string dump, expected;
+    for (int page = 0; page < 3; ++page) {
+        RECT f{}, box{}, text{};
+        foot->firstFrame->GetPageRect(page, f, FALSE);
+        foot->anchoredFrames[0]->GetPageRect(page, box, FALSE);
+        main->GetChainFrame(page)->GetPageRect(page, text, FALSE);
+        dump += "page " + std::to_string(page + 1) + " frame at footer " + std::to_string(box.top - f.top) +
+                (box.top >= text.bottom ? " below the text" : " over the text") + "\n";
+        expected += "page " + std::to_string(page + 1) + " frame at footer 0 below the text\n";
+    }
+    EXPECT_EQ(dump, expected);
+    // The text's lines run the full width down to the footer on every page.
+    EXPECT_EQ(DumpLinesWith(LayoutDump(doc.get()), "("), "");
+}
+
 // A page number in a VML text box centred in the bottom margin's band (mso-position-vertical-
 // relative:bottom-margin-area), as report templates put one in the footer: the box stands in the
 // middle of the 25.4 mm below the text area, centred across the text area. The band was read as
