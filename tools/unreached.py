@@ -29,7 +29,8 @@ nested classes), a member or free function (all its overloads), or a pattern wit
 matched against the demangled name without its parameters; a name holding "<" is matched against
 the name with its template arguments, so one instantiation of a template can have its own reason. The counts printed are of what is
 unreached without a reason; --reasons lists the others with theirs, and a reason that matches
-nothing unreached any more is named on standard error (--stale lists them) so the list stays true.
+nothing unreached any more is counted on standard error (--stale lists them there, with their lines) so
+the list stays true.
 
 Usage: tools/unreached.py [--build build] [--program qvshow] [--symbols] [--counts] [--reasons]
                           [--stale] [--reasons-file FILE] [--cache FILE]
@@ -366,12 +367,15 @@ def main():
         if r:
             used.add(r[0])
     stale = [(name, line) for i, (name, _, line) in enumerate(reasons) if i not in used]
-    if stale:
+    # The count and, with --stale, the list go to standard error together, so that neither is
+    # lost where the counts on standard output are piped or cut.
+    if stale or args.stale:
         print(f"# {len(stale)} of {len(reasons)} reasons in {os.path.relpath(args.reasons_file)} match "
-              f"nothing unreached (--stale lists them)", file=sys.stderr)
+              f"nothing unreached{'' if args.stale or not stale else ' (--stale lists them)'}",
+              file=sys.stderr)
     if args.stale:
         for name, line in stale:
-            print(f"stale reason, line {line}: {name}")
+            print(f"# stale reason, {os.path.relpath(args.reasons_file)}:{line}: {name}", file=sys.stderr)
     wanted = args.program or list(PROGRAMS) + ["libraries"]
     if missing:
         print(f"# {missing} translation units without an object (build them first)",
