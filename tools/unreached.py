@@ -159,8 +159,14 @@ def demangle(names):
     return dict(zip(names, out))
 
 
+# The demangler's ABI tags, which a function returning a std::string carries.
+ABI_TAG = re.compile(r"\[abi:[^\]]*\]")
+
+
 def base_name(pretty):
-    """The qualified name without parameters, return type or the compiler's prefixes."""
+    """The qualified name without parameters, return type, the compiler's prefixes or ABI tags
+    ("f[abi:cxx11]" is named f, as in its source)."""
+    pretty = ABI_TAG.sub("", pretty)
     for prefix in ("vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for ",
                    "construction vtable for ", "non-virtual thunk to ", "virtual thunk to ",
                    "covariant return thunk to ", "guard variable for ", "reference temporary #"):
@@ -189,6 +195,7 @@ def base_name(pretty):
 
 def templated_name(pretty):
     """As base_name, but with the template arguments kept: "qvo::TPtr<qvo::I_shape, ...>::get"."""
+    pretty = ABI_TAG.sub("", pretty)
     for prefix in ("vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for ",
                    "construction vtable for ", "non-virtual thunk to ", "virtual thunk to ",
                    "covariant return thunk to ", "guard variable for ", "reference temporary #"):
