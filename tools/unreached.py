@@ -29,7 +29,8 @@ nested classes), a member or free function (all its overloads), or a pattern wit
 matched against the demangled name without its parameters; a name holding "<" is matched against
 the name with its template arguments, so one instantiation of a template can have its own reason. The counts printed are of what is
 unreached without a reason; --reasons lists the others with theirs, and a reason that matches
-nothing unreached any more is named on standard error (--stale lists them) so the list stays true.
+nothing unreached any more is counted on standard error (--stale lists them there, with their lines) so
+the list stays true.
 
 Usage: tools/unreached.py [--build build] [--program qvshow] [--symbols] [--counts] [--reasons]
                           [--stale] [--reasons-file FILE] [--cache FILE]
@@ -158,8 +159,14 @@ def demangle(names):
     return dict(zip(names, out))
 
 
+# The demangler's ABI tags, which a function returning a std::string carries.
+ABI_TAG = re.compile(r"\[abi:[^\]]*\]")
+
+
 def base_name(pretty):
-    """The qualified name without parameters, return type or the compiler's prefixes."""
+    """The qualified name without parameters, return type, the compiler's prefixes or ABI tags
+    ("f[abi:cxx11]" is named f, as in its source)."""
+    pretty = ABI_TAG.sub("", pretty)
     for prefix in ("vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for ",
                    "construction vtable for ", "non-virtual thunk to ", "virtual thunk to ",
                    "covariant return thunk to ", "guard variable for ", "reference temporary #"):
@@ -188,6 +195,7 @@ def base_name(pretty):
 
 def templated_name(pretty):
     """As base_name, but with the template arguments kept: "qvo::TPtr<qvo::I_shape, ...>::get"."""
+    pretty = ABI_TAG.sub("", pretty)
     for prefix in ("vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for ",
                    "construction vtable for ", "non-virtual thunk to ", "virtual thunk to ",
                    "covariant return thunk to ", "guard variable for ", "reference temporary #"):
@@ -366,12 +374,15 @@ def main():
         if r:
             used.add(r[0])
     stale = [(name, line) for i, (name, _, line) in enumerate(reasons) if i not in used]
-    if stale:
+    # The count and, with --stale, the list go to standard error together, so that neither is
+    # lost where the counts on standard output are piped or cut.
+    if stale or args.stale:
         print(f"# {len(stale)} of {len(reasons)} reasons in {os.path.relpath(args.reasons_file)} match "
-              f"nothing unreached (--stale lists them)", file=sys.stderr)
+              f"nothing unreached{'' if args.stale or not stale else ' (--stale lists them)'}",
+              file=sys.stderr)
     if args.stale:
         for name, line in stale:
-            print(f"stale reason, line {line}: {name}")
+            print(f"# stale reason, {os.path.relpath(args.reasons_file)}:{line}: {name}", file=sys.stderr)
     wanted = args.program or list(PROGRAMS) + ["libraries"]
     if missing:
         print(f"# {missing} translation units without an object (build them first)",

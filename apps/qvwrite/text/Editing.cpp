@@ -404,11 +404,7 @@ void CTextBody::InsertText(int pos, std::u16string_view str, const BYTE* bytes, 
     if (group)
         group->Close();
     if (refresh) {
-        redraw.first = redraw.end = -1;
-        caretToDraw = -1;
-        drawnSelStart = pendingSelStart = selStart;
-        drawnSelEnd = pendingSelEnd = selEnd;
-        redrawPending = 0;
+        MarkRedrawDone(selStart, selEnd);
         AddRedrawLines(FindLineAt(at) + 1, FindLineAt(first));
         ApplyPending(first, at);
         UpdateLayout(TRUE);

@@ -120,9 +120,5 @@ void CTextBody::UpdateLayout(BOOL force)
         document->RedrawAllViews();
         document->UpdateAllItems(nullptr, 0, nullptr, DVASPECT_CONTENT);
     }
-    redraw.first = redraw.end = -1;
-    drawnSelStart = pendingSelStart = selStart;
-    drawnSelEnd = pendingSelEnd = selEnd;
-    caretToDraw = -1;
-    redrawPending = 0;
+    MarkRedrawDone(selStart, selEnd);
 }

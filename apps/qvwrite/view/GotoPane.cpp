@@ -260,10 +260,8 @@ void CWGotoPane::Refresh()
 {
     if (CWView* view = GetActiveWView())
         if (CTextBody* body = view->GetCaretBody()) {
-            m_nObjects = m_nOtherObjects = 0;
-            for (int i = 0; i < body->fields.GetCount(); ++i)
-                if (const GField* f = body->fields[i])
-                    ++(f->m_nKind == GField::Ole ? m_nObjects : m_nOtherObjects);
+            m_nObjects = body->CountEmbeddedObjects();
+            m_nOtherObjects = body->CountOtherObjects();
         }
     UpdateRange(m_nTarget);
     static constexpr GoTo operations[3] = {&GoToPage, &GoToInlineObject, &GoToOleObject};

@@ -208,6 +208,19 @@ TEST_F(ViewGoto, GoingToAnEmbeddedObjectMakesItTheCurrentObject)
     GoToOleObject(true, 3, body, view);
     EXPECT_EQ(view->GetSelectedObject(CWView::OleSlot), objects[0]);
     view->SetCurrentOleItem(nullptr);
+    // The pane counts them as embedded objects: its object target is on, the other off, and
+    // the number goes up to their count.
+    CWGotoPane pane;
+    ASSERT_TRUE(pane.Create(AfxGetMainWnd()));
+    pane.onActivate();
+    EXPECT_FALSE(pane.m_buttons[1].IsWindowEnabled());
+    EXPECT_TRUE(pane.m_buttons[2].IsWindowEnabled());
+    MSG up{pane.m_buttons[2].m_hWnd, WM_LBUTTONUP, 0, 0, 0, {}};
+    pane.m_buttons[2].PreTranslateMessage(&up);
+    int lower = 0, upper = 0;
+    pane.m_pNumber->m_spin.GetRange32(lower, upper);
+    EXPECT_EQ(upper, 2);
+    pane.DestroyWindow();
     Finish(*app);
 }
 
