@@ -230,6 +230,55 @@ TEST_F(Kinds, RendererPlacesTheTextTopMiddleAndBottom)
     }
 }
 
+// Empty lines before and after the text take their room: the text is placed by its laid-out
+// height, not by its ink. Shifts are in lines against the same text without empty lines.
+TEST_F(Kinds, RendererKeepsTheRoomOfLeadingAndTrailingEmptyLines)
+{
+    constexpr int w = 200, h = 200;
+    auto ink_top = [&](LONG alignment, const char16_t* text) {
+        HBITMAP bitmap = CreateBitmap(w, h, 1, 32, nullptr);
+        HDC dc = GdiCreateSurfaceDC(bitmap);
+        RECT all{0, 0, w, h};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        ctx::c_ctx view = ctx::c_ctx::sub_of(m_doc, ctx::level_view);
+        TPtr<gfx::I_old_gfx_x> g = query<gfx::I_old_gfx_x>(gfx::create_old(view));
+        int first = -1;
+        if (g) {
+            g->set_hdc(c_variant::make<void*>(static_cast<void*>(dc)));
+            g->begin_viewport({0, 0, w, h}, {0, 0, w, h});
+            view.put_entity(ctx::keys::old_gfx, g);
+            if (qvo::text::setup_renderer(view).succeeded())
+                if (TPtr<I_the_object> box = zoo::create_text_box(view, {20, 20, 180, 180}, text)) {
+                    query<zoo::text::I_text_item>(box->find_decorator(view, u"text"))->set_valign(view, alignment);
+                    query<I_render>(box)->render(view);
+                }
+            g->set_hdc(c_variant::make<void*>(nullptr));
+            for (int y = 0; y < h && first < 0; ++y)
+                for (int x = 0; x < w && first < 0; ++x)
+                    if ((GetPixel(dc, x, y) & 0xFF) < 0x80)
+                        first = y;
+        }
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+        return first;
+    };
+    const int plain_top = ink_top(0, u"Text");
+    const int line = (ink_top(0, u"\r\rText") - plain_top) / 2;
+    ASSERT_GE(plain_top, 0);
+    ASSERT_GT(line, 5) << "two leading empty lines took no room";
+    const struct {
+        LONG alignment;
+        const char16_t* text;
+        double lines; // the ink's shift, in lines
+    } cases[] = {{0, u"Text\r\r", 0},  {1, u"\r\rText", 1},   {1, u"Text\r\r", -1},
+                 {2, u"\r\rText", 0}, {2, u"Text\r\r", -2}, {1, u"\rText\r", 0}};
+    for (const auto& c : cases) {
+        const int plain = ink_top(c.alignment, u"Text"), got = ink_top(c.alignment, c.text);
+        ASSERT_GE(got, 0) << c.alignment;
+        EXPECT_NEAR(got - plain, c.lines * line, 2.0) << "alignment " << c.alignment << ", shift in lines " << c.lines;
+    }
+}
+
 // Printed into a metafile (a preview, a picture on the clipboard) the text records are played
 // one by one with their clipping removed; the picture shows the text where the screen has it.
 TEST_F(Kinds, RendererRewritesTextRecordsIntoAMetafile)

@@ -96,22 +96,31 @@ private:
         const RECTL bounds{0, 0, static_cast<LONG>(w), layout_height};
         m_last = m_services->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, recorder, nullptr, &bounds, nullptr,
                                     nullptr, nullptr, 0, TXTVIEW_INACTIVE);
+        LONG laid_width = bounds.right, laid_out_height = layout_height;
+        if (FAILED(m_services->TxGetNaturalSize(DVASPECT_CONTENT, recorder, nullptr, nullptr, TXTNS_FITTOCONTENT,
+                                                nullptr, &laid_width, &laid_out_height)) ||
+            laid_out_height <= 0 || laid_out_height > layout_height)
+            laid_out_height = 0;
         HENHMETAFILE picture = CloseEnhMetaFile(recorder);
         if (!picture)
             return;
         ENHMETAHEADER header{};
         GetEnhMetaFileHeader(picture, sizeof header, &header);
+        // The picture's bounds hold only its ink: the text is placed by its laid-out height,
+        // so empty lines before and after it take their room.
         const double h = header.rclBounds.bottom - header.rclBounds.top;
-        double y0 = r.y0;
+        const double laid = laid_out_height ? laid_out_height : header.rclBounds.bottom;
+        double top = r.y0;
         if (alignment == align_middle)
-            y0 = r.y0 + (r.y1 - r.y0 - h) * 0.5;
+            top = r.y0 + (r.y1 - r.y0 - laid) * 0.5;
         else if (alignment == align_bottom)
-            y0 = r.y1 - h;
+            top = r.y1 - laid;
+        const double y0 = top + header.rclBounds.top;
         const double y1 = y0 + h;
         const double x0 = r.x0 + header.rclBounds.left;
         const double x1 = x0 + (header.rclBounds.right - header.rclBounds.left);
         const RECT target{static_cast<LONG>(x0), static_cast<LONG>(y0), static_cast<LONG>(x1), static_cast<LONG>(y1)};
-        m_extent.cy = static_cast<LONG>((y1 - y0) * himetric_per_point / s);
+        m_extent.cy = static_cast<LONG>(laid * himetric_per_point / s);
 
         HDC output = dc_of(g, dc_output, held);
         if (output && h > 0) {
