@@ -86,7 +86,11 @@ void CTextBody::PrepareLineSegments(int a, int left, int right)
     const int page = std::max(0, FindFrameIndexAt(lines[a].start));
     const int o = GetLineColumnOffset(a);
     bool placed = false;
-    for (int i = 0; i < std::min(document->GetBodyCount(), 7); ++i) {
+    // A note's frame reaches the foot of its page only as the pages are laid out: where it stands
+    // while its text is broken is not where it prints, so a header's or footer's frame cut gaps
+    // in notes beside nothing, gaps that depended on the order the pages were laid out in.
+    const int owners = kind == FootnoteBody ? 0 : std::min(document->GetBodyCount(), 7);
+    for (int i = 0; i < owners; ++i) {
         CTextBody* owner = document->GetBody(i);
         if (!owner || (i == 0 && owner != this))
             continue;

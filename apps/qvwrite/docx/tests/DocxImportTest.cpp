@@ -1287,6 +1287,49 @@ TEST_F(Import, FootnotesOfTheMainText)
     EXPECT_EQ(second->GetString(), CString(u"2"));
 }
 
+// A note's text does not wrap round a footer's text box: the note's frame reaches the foot of its
+// page only as the pages are laid out, and the gaps taken from where it stood while its text was
+// broken printed beside nothing (lines far above the box).
+TEST_F(Import, NoteTextDoesNotWrapRoundAFootersBox)
+{
+    const std::string v = "urn:schemas-microsoft-com:vml";
+    std::string noteText;
+    for (int i = 0; i < 40; ++i)
+        noteText += "note words ";
+    const std::string notes = Wrap("footnotes", "<w:footnote w:type=\"separator\" w:id=\"0\"><w:p/></w:footnote>"
+                                                "<w:footnote w:id=\"2\">" + P(R(noteText)) + "</w:footnote>");
+    // A box reaching up from the bottom margin over the foot of the text area, where the note stands.
+    const std::string box = "<w:r><w:pict><v:shape xmlns:v=\"" + v +
+                            "\" xmlns:w10=\"urn:schemas-microsoft-com:office:word\" style=\"position:absolute;margin-left:250pt;"
+                            "margin-top:720pt;width:60pt;height:60pt;"
+                            "mso-position-horizontal-relative:page;mso-position-vertical-relative:page\">"
+                            "<v:textbox><w:txbxContent>" + P(R("7")) + "</w:txbxContent></v:textbox>"
+                            "<w10:wrap type=\"square\"/></v:shape></w:pict></w:r>";
+    const std::string sect = "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"{fd}\"/>"
+                             "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+                             "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\"/></w:sectPr>";
+    std::string body = P(R("a") + "<w:r><w:footnoteReference w:id=\"2\"/></w:r>");
+    for (int i = 0; i < 5; ++i)
+        body += P(R("line"));
+    Doc doc = OpenParts({body + sect, {{"footnotes", notes}}, {{"fd", Wrap("ftr", P(box + R("footer")))}}});
+    doc->LayoutAllBodies();
+    CTextBody* footer = doc->GetSection(0).headerFooter[4];
+    ASSERT_NE(footer, nullptr);
+    ASSERT_EQ(footer->anchoredFrames.GetCount(), 1);
+    ASSERT_TRUE(footer->anchoredFrames[0]->wrapAround);
+    auto* note = dynamic_cast<GFootNote*>(doc->GetMainBody()->GetFieldAt(1));
+    ASSERT_TRUE(note && note->GetNoteBody() && note->GetNoteFrame());
+    CTextBody* text = note->GetNoteBody();
+    ASSERT_GE(text->lines.GetCount(), 4) << "a note of several lines";
+    // The box does stand beside the note's last lines on the page.
+    RECT boxRect{}, noteRect{};
+    footer->anchoredFrames[0]->GetPageRect(0, boxRect, FALSE);
+    note->GetNoteFrame()->GetPageRect(0, noteRect, FALSE);
+    ASSERT_LT(boxRect.top, noteRect.bottom);
+    for (int a = 0; a + 1 < text->lines.GetCount(); ++a)
+        EXPECT_EQ(text->lines[a].segments ? text->lines[a].segments->GetCount() : 1, 1) << "line " << a;
+}
+
 // A later section naming a header of its own takes bodies of its own; the kinds it does not name
 // show the nearest earlier section's, and a section naming none shares the one before.
 TEST_F(Import, LaterSectionsTakeTheirOwnHeadersAndInheritTheRest)
