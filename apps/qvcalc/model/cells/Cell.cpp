@@ -503,9 +503,12 @@ void CSCell::NotifyValue(const CCCellValue& oldValue)
 {
     if (!m_sheet || (m_sheet->IsProtected() && IsHidden()))
         return;
-    const bool errors = IsErrorHidden(), zeros = IsZeroHidden();
-    // Asked for every value stored (each field of an import): a shown value is the value itself
-    // unless it is hidden, so neither is copied.
+    // The hiding attributes are inherited lookups, asked only of the values they can hide (an
+    // error, a zero): every field of an import comes here.
+    auto isZero = [](const CCCellValue& v) { return v.IsNumber() && v.GetDouble() == 0; };
+    const bool errors = (oldValue.IsError() || GetValue().IsError()) && IsErrorHidden();
+    const bool zeros = (isZero(oldValue) || isZero(GetValue())) && IsZeroHidden();
+    // A shown value is the value itself unless it is hidden, so neither is copied.
     std::optional<CCCellValue> empty;
     auto shown = [&](const CCCellValue& v) -> const CCCellValue& {
         if (!IsHiddenValue(v, errors, zeros))
@@ -613,13 +616,20 @@ void CSCell::OnValueChanged(cells::CTX& ctx)
 {
     CCCell::OnValueChanged(ctx);
     UpdateSpellingMark();
-    CSCellFormat record = CSCellFormatTable::Current()->GetAt(m_recordIndex);
-    if (IsHyperLink()) {
-        record.SetUnderline(true);
-        record.SetTextColor(12);
-        record.SetVAlign(1);
+    CSCellFormatTable* table = CSCellFormatTable::Current();
+    // The table adds a record only when it holds no equal one, so a record left as it is keeps
+    // its index (an index out of the table reads as entry 0): no search of the table for every
+    // value stored.
+    if (!IsHyperLink()) {
+        if (m_recordIndex < 0 || m_recordIndex >= table->GetSize())
+            m_recordIndex = 0;
+        return;
     }
-    m_recordIndex = CSCellFormatTable::Current()->FindOrAdd(record);
+    CSCellFormat record = table->GetAt(m_recordIndex);
+    record.SetUnderline(true);
+    record.SetTextColor(12);
+    record.SetVAlign(1);
+    m_recordIndex = table->FindOrAdd(record);
 }
 
 // ---- pasting ----

@@ -17,6 +17,7 @@
 #include "support/qvcells/Functions.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -272,7 +273,19 @@ int CSTable::SetCellText(int col, int row, std::u16string_view text)
     }
     RunOperation(&cell, CSACT_CELLTEXT, [&] {
         CSCell* c = GetOrCreateCell(WORD(row), BYTE(col));
-        c->SetText(*ctx(), std::u16string(text).c_str());
+        // The entry needs its terminating zero: a short one (most fields of an import) is copied
+        // on the stack, not into a string of its own.
+        char16_t local[64];
+        std::u16string owned;
+        const char16_t* entry = local;
+        if (text.size() < std::size(local)) {
+            std::copy(text.begin(), text.end(), local);
+            local[text.size()] = 0;
+        } else {
+            owned.assign(text);
+            entry = owned.c_str();
+        }
+        c->SetText(*ctx(), entry);
         if (c->IsEmpty())
             DeleteCell(BYTE(col), WORD(row));
     });
