@@ -486,20 +486,27 @@ std::vector<BYTE> FillFrameData(LONG fillType, DWORD fill, DWORD back, std::span
     return biff::Body().U16(unsigned(count) << 4 | 3).U16(0xF00B).U32(DWORD(props.b.size())).Raw(props.b).b;
 }
 
-// The secondary axis group: its axes (the value axis with the secondary value axis's range)
-// and its one chart group, the second of the chart (SERTOCRT 1).
-void WriteSecondaryGroup(biff::StreamWriter& out, IQVChart* chart, const ElementPlace& plotPlace, LONG type, LONG subType)
+// An axis group's AXISPARENT (0 primary, 1 secondary) over the plot's place, opening its block
+// with the place's POS.
+void BeginAxisParent(biff::StreamWriter& out, unsigned index, const ElementPlace& plotPlace)
 {
-    const std::vector<BYTE> empty;
     out.Record(kAxisParent, biff::Body()
-                                .U16(1)
+                                .U16(index)
                                 .U32(DWORD(plotPlace.x))
                                 .U32(DWORD(plotPlace.y))
                                 .U32(DWORD(plotPlace.w))
                                 .U32(DWORD(plotPlace.h))
                                 .b);
-    out.Record(kBegin, empty);
+    out.Record(kBegin, std::vector<BYTE>());
     out.Record(kPos, Pos(2, 2, plotPlace.x, plotPlace.y, plotPlace.w, plotPlace.h));
+}
+
+// The secondary axis group: its axes (the value axis with the secondary value axis's range)
+// and its one chart group, the second of the chart (SERTOCRT 1).
+void WriteSecondaryGroup(biff::StreamWriter& out, IQVChart* chart, const ElementPlace& plotPlace, LONG type, LONG subType)
+{
+    const std::vector<BYTE> empty;
+    BeginAxisParent(out, 1, plotPlace);
     biff::Body axis;
     axis.U16(0);
     for (int k = 0; k < 16; ++k)
@@ -642,15 +649,7 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
         plotPlace = {true, 200, 200, 3400, 3400, 0, 0};
     if (!legendPlace.set)
         legendPlace = {true, 3300, 1600, 600, 800, 600, 800};
-    out.Record(kAxisParent, biff::Body()
-                                .U16(0)
-                                .U32(DWORD(plotPlace.x))
-                                .U32(DWORD(plotPlace.y))
-                                .U32(DWORD(plotPlace.w))
-                                .U32(DWORD(plotPlace.h))
-                                .b);
-    out.Record(kBegin, empty);
-    out.Record(kPos, Pos(2, 2, plotPlace.x, plotPlace.y, plotPlace.w, plotPlace.h));
+    BeginAxisParent(out, 0, plotPlace);
     if (!pie) {
         biff::Body axis;
         axis.U16(0);
