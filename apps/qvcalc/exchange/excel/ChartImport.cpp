@@ -811,6 +811,17 @@ void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<L
 }
 
 // Makes the chart the description tells of on the input's sheet.
+// The chart's series i (a reference the caller releases); null when there is none.
+IQVChartSeries* SeriesAt(IQVChartSeriesCollection* all, size_t i)
+{
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = LONG(i);
+    IQVChartSeries* series = nullptr;
+    return SUCCEEDED(all->get_Item(index, &series)) ? series : nullptr;
+}
+
 void Apply(const CSChartImportInput& in, const CSImportedChart& d)
 {
     if (!in.workbook)
@@ -870,12 +881,8 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     // The series' formats once the type has built them.
     if (SUCCEEDED(chart->get_Series(&all)) && all) {
         for (size_t i = 0; i < d.series.size(); ++i) {
-            VARIANT index;
-            VariantInit(&index);
-            index.vt = VT_I4;
-            index.lVal = LONG(i);
-            IQVChartSeries* series = nullptr;
-            if (FAILED(all->get_Item(index, &series)) || !series)
+            IQVChartSeries* series = SeriesAt(all, i);
+            if (!series)
                 continue;
             IQVFont* font = nullptr;
             if (d.series[i].font.set && SUCCEEDED(series->get_Font(&font)) && font) {
@@ -995,12 +1002,8 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             if ((own.type == d.type && own.subType == d.subType) || !categories(own.type) ||
                 (own.type == 1) != (d.type == 1))
                 continue;
-            VARIANT index;
-            VariantInit(&index);
-            index.vt = VT_I4;
-            index.lVal = LONG(i);
-            IQVChartSeries* series = nullptr;
-            if (FAILED(all->get_Item(index, &series)) || !series)
+            IQVChartSeries* series = SeriesAt(all, i);
+            if (!series)
                 continue;
             series->put_ChartSubType(own.subType);
             series->put_ChartType(own.type);
