@@ -592,10 +592,24 @@ void PaintViewDrawings(CSGridView& view, HDC dc, int kind)
         return;
     // Each pane shows the objects over its own cells: the frozen lines (a printed page's
     // titles) as well as the scrolling ones. The scrolling pane keeps the layout after.
+    // On a printed page an object stops at the page's last column and row, as its cells do: the
+    // next page prints the rest (drawn to the pane's edge, it ran on over the margin and was
+    // printed twice).
+    const RECT page = kind == 1 ? view.GetPageRange() : RECT{-1, -1, -1, -1};
     const std::vector<WORD> panes = view.Panes();
     for (auto it = panes.rbegin(); it != panes.rend(); ++it) {
         RECT rect{};
         SyncPane(view, *sheet, *layer, *it, &rect);
+        if (page.left >= 0) {
+            RECT cells = view.GetPaneCellRange(*it);
+            cells.right = std::min(cells.right, page.right);
+            cells.bottom = std::min(cells.bottom, page.bottom);
+            if (cells.right < cells.left || cells.bottom < cells.top)
+                continue;
+            const RECT onPage = view.RangeToClientRect(cells, *it);
+            rect.right = std::min(rect.right, onPage.right + 1);
+            rect.bottom = std::min(rect.bottom, onPage.bottom + 1);
+        }
         layer->Paint(dc, rect, ObjectOptions{}, kind != 0);
     }
 }

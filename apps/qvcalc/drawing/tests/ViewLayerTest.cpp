@@ -200,6 +200,53 @@ TEST_P(ViewLayerTitled, APrintedPageHoldsTheShapesOverItsCells)
 
 INSTANTIATE_TEST_SUITE_P(Titles, ViewLayerTitled, ::testing::Bool());
 
+// A shape wider than the page stops at the page's last column, as the cells do, and the next
+// page prints the rest (it ran on over the right margin and was printed twice).
+TEST_F(ViewLayer, AShapeWiderThanThePageStopsAtItsLastColumn)
+{
+    if (access("/usr/bin/pdftoppm", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/pdftoppm is missing";
+    sheet().SetCellText(0, 0, u"Hello");
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    ASSERT_TRUE(stub);
+    const ctx::c_ctx c = stub->Context();
+    IAttributeSet* set = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet, reinterpret_cast<void**>(&set)),
+              S_OK);
+    set->SetAttribute(0x181, RGB(255, 0, 0));
+    const double x0 = calcdraw::ColumnStart(1, sheet()), y0 = calcdraw::RowStart(2, sheet());
+    const double x1 = calcdraw::ColumnStart(40, sheet()), y1 = calcdraw::RowStart(6, sheet());
+    stub->insert(c, query<I_base_object>(zoo::create_autoshape(c, {x0, y0, x1, y1}, 1,
+                                                               TComPtr<IUnknown>(static_cast<IUnknown*>(set)))),
+                 -1);
+    set->Release();
+    std::vector<DWORD> pages;
+    sheet().PaginateForPrint(pages, false);
+    const CSRange first = sheet().GetPrintPageRange(1);
+    ASSERT_LT(first.right, 39) << "the shape reaches past the first page";
+
+    const std::string pdf = TempPath("wide-shape.pdf");
+    std::remove(pdf.c_str());
+    HeadlessScriptSetForTesting({{u"Print", IDOK, {{QV_PD_TOFILE, u"1"}}}, {u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
+    ::SendMessageW(hwnd(), WM_COMMAND, 57607, 0);
+    HeadlessScriptSetForTesting({});
+    const PrintedPage page = RenderPage(pdf);
+    ASSERT_GT(page.width, 0) << pdf;
+    int left = page.width, right = -1;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (const unsigned char* px = page.At(x, y); px[0] > 200 && px[1] < 60 && px[2] < 60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, left) << "no red on the page " << pdf;
+    // The page's columns from the shape's first on, at the page's 40 dpi (96 dpi pixels).
+    const double columns = calcdraw::ColumnStart(first.right + 1, sheet()) - x0;
+    EXPECT_LE(right - left + 1, int(columns * 40 / 96) + 2) << pdf;
+    if (!HasFailure())
+        std::remove(pdf.c_str());
+}
+
 } // namespace
 
 namespace {
