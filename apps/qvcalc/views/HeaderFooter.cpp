@@ -110,17 +110,23 @@ void CSPrintHeaderFooter(CSDoc& page, const CSWorkbook* book, CDC* cdc, const CS
         bookName = wb->GetTitle().GetString();
         path = wb->GetPathName().GetString();
     }
+    // A header stands at its offset from the paper's top edge and a footer ends at its offset
+    // from the bottom one, over the cells where the margin leaves no room (as the programs that
+    // write the files print them): clamped to the margin, the band had no height and printed
+    // nothing.
     if (job.optionValues & (1u << 13)) {
         const CSHeaderFooterData h = sheet->GetHeader();
-        const int offset = std::min(std::max(h.offset, minY), m[1]);
+        const int offset = std::max(h.offset, minY);
         CSPrintHeaderFooterBand(h, pageNumber, pageCount, sheetName, bookName, dc,
-                                device(RECT{m[0], offset, width - m[2], m[1]}), 0, path, attrib);
+                                device(RECT{m[0], offset, width - m[2], std::max(offset, height - m[3])}), 0, path,
+                                attrib);
     }
     if (job.optionValues & (1u << 14)) {
         const CSHeaderFooterData f = sheet->GetFooter();
-        const int offset = std::min(std::max(f.offset, minY), m[3]);
+        const int offset = std::max(f.offset, minY);
         CSPrintHeaderFooterBand(f, pageNumber, pageCount, sheetName, bookName, dc,
-                                device(RECT{m[0], height - m[3], width - m[2], height - offset}), 8, path, attrib);
+                                device(RECT{m[0], std::min(m[1], height - offset), width - m[2], height - offset}), 8,
+                                path, attrib);
     }
 }
 

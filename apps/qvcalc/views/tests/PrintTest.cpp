@@ -312,10 +312,40 @@ TEST_F(Printing, AHeaderOffsetBeyondTheTopMarginLeavesAnEmptyBand)
     sheet().SetHeader(header);
     std::string pdf = Print("header.pdf");
     EXPECT_NE(PageText(pdf, 1).find("Left header"), std::string::npos);
-    header.offset = 5000; // lowered to the top margin: the band has no height
+    header.offset = 5000; // below the paper's foot: nothing shows
     sheet().SetHeader(header);
     pdf = Print("header.pdf");
     EXPECT_EQ(PageText(pdf, 1).find("Left header"), std::string::npos) << PageText(pdf, 1);
+    std::remove(pdf.c_str());
+}
+
+// A header and a footer further from the paper's edge than the margins print at their offsets,
+// over the cells (they printed nothing: a band clamped to the margin had no height).
+TEST_F(Printing, HeaderAndFooterBeyondTheirMarginsPrintAtTheirOffsets)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    FillRows(sheet(), 2);
+    std::array<int, 4> margins = sheet().GetMargins();
+    margins[1] = margins[3] = 24; // a quarter of an inch
+    sheet().SetMargins(margins);
+    CSHeaderFooterData header = sheet().GetHeader();
+    header.text[0] = u"Top words";
+    header.offset = 48;
+    sheet().SetHeader(header);
+    CSHeaderFooterData footer = sheet().GetFooter();
+    footer.text[2] = u"Foot words";
+    footer.offset = 48;
+    sheet().SetFooter(footer);
+    const std::string pdf = Print("header-margins.pdf");
+    // Half an inch (36 points) from the top and the bottom edges, over the first row.
+    const std::string boxes = Output("/usr/bin/pdftotext -bbox -f 1 -l 1 '" + pdf + "' -");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(boxes, m, std::regex(R"re(yMin="([0-9.]+)"[^>]*>Top<)re"))) << boxes;
+    EXPECT_NEAR(std::stod(m[1]), 36, 3);
+    ASSERT_TRUE(std::regex_search(boxes, m, std::regex(R"re(yMax="([0-9.]+)"[^>]*>Foot<)re"))) << boxes;
+    const double height = PageSizes(pdf).empty() ? 0 : PageSizes(pdf)[0].second;
+    EXPECT_NEAR(height - std::stod(m[1]), 36, 4);
     std::remove(pdf.c_str());
 }
 
