@@ -55,6 +55,9 @@ uint64_t TagOf(const CCRef& ref)
 // Every changed cell waits here until the next recalculation, so a sheet filled by a program
 // holds one entry a cell: an entry is one allocation, with a plain cell reference inline and
 // the index an open table of the entries themselves (a key's further entries chained).
+// Plain cells queued at the end once each (all a filled sheet's idle list ever holds) wait
+// apart, behind the tree, as their packed positions in order with an open table of them: 12 to
+// 20 bytes a cell instead of about 100. What needs the tree's positions moves them into it.
 struct CCRecalcList::Impl {
     struct Node {
         std::unique_ptr<CCRef> other; // any reference but a plain cell's
@@ -157,8 +160,73 @@ struct CCRecalcList::Impl {
             used = 0;
         }
     };
+    // The plain cells behind the tree: PosKey values in order (kDead where one was taken out),
+    // each live one once, none also in the tree.
+    struct Tail {
+        static constexpr uint32_t kDead = ~uint32_t(0);
+        std::vector<uint32_t> order;
+        std::vector<uint32_t> slots; // 1 + the entry's index in order, 0 for none
+        size_t live = 0;
+
+        size_t Slot(uint32_t key) const
+        {
+            const size_t mask = slots.size() - 1;
+            size_t i = KeyIndex::Hash(key) & mask;
+            while (slots[i] && order[slots[i] - 1] != key)
+                i = (i + 1) & mask;
+            return i;
+        }
+        bool Contains(uint32_t key) const { return live != 0 && slots[Slot(key)] != 0; }
+        void Push(uint32_t key)
+        {
+            if ((order.size() + 1) * 2 > slots.size())
+                Rehash(std::max<size_t>(16, slots.size() * 2));
+            slots[Slot(key)] = uint32_t(order.size() + 1);
+            order.push_back(key);
+            ++live;
+        }
+        // Rebuilds the table (and drops the dead entries) at a capacity of `size` slots.
+        void Rehash(size_t size)
+        {
+            std::erase(order, kDead);
+            std::vector<uint32_t>(size, 0).swap(slots);
+            for (size_t i = 0; i < order.size(); ++i)
+                slots[Slot(order[i])] = uint32_t(i + 1);
+        }
+        void Erase(uint32_t key)
+        {
+            if (live == 0)
+                return;
+            const size_t mask = slots.size() - 1;
+            size_t hole = Slot(key);
+            if (!slots[hole])
+                return;
+            order[slots[hole] - 1] = kDead;
+            slots[hole] = 0;
+            --live;
+            for (size_t i = (hole + 1) & mask; slots[i]; i = (i + 1) & mask) {
+                const size_t home = KeyIndex::Hash(order[slots[i] - 1]) & mask;
+                if (hole < i ? (home > hole && home <= i) : (home > hole || home <= i))
+                    continue;
+                slots[hole] = slots[i];
+                slots[i] = 0;
+                hole = i;
+            }
+            if (live == 0)
+                Clear();
+            else if (live * 4 < order.size() && order.size() > 64)
+                Rehash(slots.size());
+        }
+        void Clear()
+        {
+            order = {};
+            slots = {};
+            live = 0;
+        }
+    };
     Node* root = nullptr;
     KeyIndex keys; // each cell's or name's entries
+    Tail tail;
     size_t unkeyed = 0;
     size_t threeD = 0; // keyed 3-D references, which a cell's removal must still compare
     uint32_t seed = 0x9E3779B9u;
@@ -393,9 +461,24 @@ struct CCRecalcList::Impl {
             delete n;
         root = nullptr;
         keys.Clear();
+        tail.Clear();
         unkeyed = 0;
         threeD = 0;
     }
+    // The tail's cells join the tree at its end, in their order.
+    void Spill()
+    {
+        if (tail.live == 0)
+            return;
+        Tail cells = std::move(tail);
+        tail.Clear();
+        for (uint32_t key : cells.order)
+            if (key != Tail::kDead)
+                Insert(Size(root), CCRCRef(BYTE(key >> 16), WORD(key & 0xFFFF)), key);
+    }
+    size_t Count() const { return Size(root) + tail.live; }
+    // A 3-D tag carries a cell's key in its low half, and no tail entry is one.
+    bool InTail(uint64_t tag) const { return !(tag & k3D) && tail.Contains(uint32_t(tag)); }
 };
 
 CCRecalcList::CCRecalcList() : m(std::make_unique<Impl>()) {}
@@ -404,8 +487,13 @@ CCRecalcList::~CCRecalcList() = default;
 void CCRecalcList::Add(const CCRef& ref)
 {
     const uint64_t tag = TagOf(ref);
-    if (tag != kNoKey ? m->keys.Find(tag) != nullptr : Contains(ref))
+    if (tag != kNoKey ? m->keys.Find(tag) != nullptr || m->InTail(tag) : Contains(ref))
         return;
+    if (typeid(ref) == typeid(CCRCRef)) {
+        m->tail.Push(uint32_t(tag));
+        return;
+    }
+    m->Spill();
     m->Insert(Impl::Size(m->root), ref, tag);
 }
 
@@ -413,9 +501,12 @@ void CCRecalcList::Remove(const CCRef& ref)
 {
     // With only cells and names queued, nothing but the cell itself lies in a cell.
     if (ref.GetType() == RK_CELL && m->unkeyed == 0 && m->threeD == 0) {
-        m->EraseKey(TagOf(ref));
+        const uint64_t tag = TagOf(ref);
+        m->EraseKey(tag);
+        m->tail.Erase(uint32_t(tag));
         return;
     }
+    m->Spill();
     m->EraseIf([&](const Impl::Node& e) { return e.Ref().IsEqual(&ref) || e.Ref().IsInside(&ref); });
 }
 
@@ -426,20 +517,26 @@ void CCRecalcList::Empty()
 
 int CCRecalcList::GetCount() const
 {
-    return int(Impl::Size(m->root));
+    return int(m->Count());
 }
 
 bool CCRecalcList::Contains(const CCRef& ref) const
 {
     const uint64_t tag = TagOf(ref);
-    return tag != kNoKey ? m->keys.Find(tag) != nullptr : Find(ref) >= 0;
+    if (tag != kNoKey)
+        return m->keys.Find(tag) != nullptr || m->InTail(tag);
+    return Find(ref) >= 0;
 }
 
 std::vector<std::unique_ptr<CCRef>> CCRecalcList::Take()
 {
     std::vector<std::unique_ptr<CCRef>> out;
+    out.reserve(m->Count());
     for (Impl::Node* n : m->Nodes())
         out.push_back(n->other ? std::move(n->other) : std::make_unique<CCRCRef>(n->cell));
+    for (uint32_t key : m->tail.order)
+        if (key != Impl::Tail::kDead)
+            out.push_back(std::make_unique<CCRCRef>(BYTE(key >> 16), WORD(key & 0xFFFF)));
     m->Clear();
     return out;
 }
@@ -450,6 +547,8 @@ void CCRecalcList::Exclude(const CCRef& ref)
     // A keyed reference is found in the index, so absent ones cost no walk.
     if (tag != kNoKey) {
         m->EraseKey(tag);
+        if (!(tag & k3D))
+            m->tail.Erase(uint32_t(tag));
         return;
     }
     if (m->unkeyed != 0)
@@ -463,6 +562,7 @@ void CCRecalcList::AddLast(const CCRef& ref)
 
 void CCRecalcList::InsertAt(int at, const CCRef& ref)
 {
+    m->Spill();
     const size_t pos = at < 0 ? 0 : std::min(size_t(at), Impl::Size(m->root));
     m->Insert(pos, ref, TagOf(ref));
 }
@@ -471,6 +571,7 @@ void CCRecalcList::RemoveAt(int at)
 {
     if (at < 0)
         return;
+    m->Spill();
     Impl::Node* n = m->At(size_t(at));
     if (!n)
         return;
@@ -482,6 +583,10 @@ int CCRecalcList::Find(const CCRef& ref) const
 {
     const uint64_t tag = TagOf(ref);
     if (tag != kNoKey) {
+        // A tail without gaps answers its entry's place as it stands.
+        if (m->InTail(tag) && m->tail.live == m->tail.order.size())
+            return int(Impl::Size(m->root) + m->tail.slots[m->tail.Slot(uint32_t(tag))] - 1);
+        m->Spill();
         size_t pos = 0;
         return m->First(tag, pos) ? int(pos) : -1;
     }
@@ -502,6 +607,7 @@ int CCRecalcList::Find(const CCRef& ref) const
 
 const CCRef* CCRecalcList::GetAt(int at) const
 {
+    m->Spill();
     const Impl::Node* n = at >= 0 ? m->At(size_t(at)) : nullptr;
     return n ? n->RefPtr() : nullptr;
 }

@@ -169,11 +169,12 @@ private:
     void SetBit1(BYTE bit, BOOL on) { m_attr1 = on ? BYTE(m_attr1 | bit) : BYTE(m_attr1 & ~bit); }
     void SetBit2(BYTE bit, BOOL on) { m_attr2 = on ? BYTE(m_attr2 | bit) : BYTE(m_attr2 & ~bit); }
 
+    // The scalars fill one word before the text (every cell value holds a format).
     WORD m_setMask = 0;
+    char16_t m_char = 0;
     BYTE m_type = 0;
     BYTE m_attr1 = 0;
     BYTE m_attr2 = 0;
-    char16_t m_char = 0;
     bool m_bCustom = false;
     cells::CCText m_format;
 };

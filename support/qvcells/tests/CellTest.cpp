@@ -220,5 +220,5 @@ TEST(Cells, ValuesOfEveryKindCopyAssignAndChangeKind)
         EXPECT_TRUE(v.GetText().empty());
     }
     EXPECT_EQ(CCObject::InstanceCount(), before); // no reference or value left behind
-    static_assert(sizeof(CCCellValue) <= 40, "a value's number, text and reference share their storage");
+    static_assert(sizeof(CCCellValue) <= 32, "a value's number, text and reference share their storage, its format's scalars one word");
 }

@@ -867,6 +867,60 @@ TEST(Recalc, TheRecalculationListsFollowTheirRulesThroughManyChanges)
     EXPECT_EQ(list.Find(*pool[0]), -1);
 }
 
+// A sheet's idle list: cells queued once each by the thousand (they wait apart from the other
+// entries), with other sheets' cells at the same positions, names and regions among them, cells
+// taken out and put back. Every answer and the order taken keep the rules.
+TEST(Recalc, TheRecalculationListsKeepTheirRulesWhileCellsQueueByTheThousand)
+{
+    std::vector<std::unique_ptr<CCRef>> pool;
+    for (int c = 0; c < 40; ++c)
+        for (int r = 0; r < 50; ++r)
+            pool.push_back(std::make_unique<CCRCRef>(c, r));
+    const size_t cells = pool.size();
+    pool.push_back(std::make_unique<CCRef3D>(DWORD(7), CCRCRef(0, 0)));
+    pool.push_back(std::make_unique<CCRef3D>(DWORD(7), CCRCRef(3, 9)));
+    pool.push_back(std::make_unique<CCNameRef>(u"Income"));
+    pool.push_back(std::make_unique<CCRegionRef>(0, 0, 2, 2));
+
+    CCRecalcList list;
+    ListModel model;
+    uint32_t seed = 777;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const uint32_t op = next(100);
+        // Mostly plain cells; the others now and then.
+        const CCRef& ref = *pool[next(20) == 0 ? cells + next(uint32_t(pool.size() - cells)) : next(uint32_t(cells))];
+        if (op < 70) {
+            list.Add(ref);
+            if (model.Find(ref) < 0)
+                model.InsertAt(int(model.items.size()), ref);
+        } else if (op < 80) {
+            list.Exclude(ref);
+            model.EraseIf([&](const CCRef& e) { return e.IsEqual(&ref); });
+        } else if (op < 90) {
+            list.Remove(ref);
+            model.EraseIf([&](const CCRef& e) { return e.IsEqual(&ref) || e.IsInside(&ref); });
+        } else if (op < 97) {
+            ASSERT_EQ(list.Find(ref), model.Find(ref)) << "step " << step;
+        } else if (op < 99) {
+            list.AddLast(ref);
+            model.InsertAt(int(model.items.size()), ref);
+        } else {
+            std::vector<std::string> taken;
+            for (const auto& r : list.Take())
+                taken.push_back(U8(r->PrintText(nullptr)));
+            ASSERT_EQ(taken, model.Entries()) << "step " << step;
+            model.items.clear();
+        }
+        ASSERT_EQ(list.GetCount(), int(model.items.size())) << "step " << step;
+        ASSERT_EQ(list.Contains(ref), model.Find(ref) >= 0) << "step " << step;
+    }
+    EXPECT_EQ(Entries(list), model.Entries());
+}
+
 // Thousands of cells queued and taken out again in a scattered order (their index's slots
 // collide and close up behind each removal): every cell still queued is found where it stands,
 // none taken out is, and a second entry of a cell goes with the first.

@@ -27,6 +27,9 @@ struct CSCell::State {
 
 CSCommentData::~CSCommentData() = default;
 
+// A sheet of a million cells holds a million of these: 8 bytes more take the allocator's next size.
+static_assert(sizeof(CSCell) <= 104, "a cell stays in the allocator's 112-byte size");
+
 CSCell::CSCell(BYTE col, WORD row) : m_pos(col, row) {}
 CSCell::CSCell() = default;
 CSCell::~CSCell() = default;
@@ -153,7 +156,7 @@ void CSCell::Save(cells::CTX& ctx, CArchive& ar) const
     if (ar.IsLoading())
         AfxThrowArchiveException(CArchiveException::readOnly);
     WriteRef(ar, &m_pos);
-    ar << m_mergeCols << m_mergeRows;
+    ar << int(m_mergeCols) << int(m_mergeRows);
     if (const CSCommentData* comment = GetComment()) {
         CSNoteTable::Get().HandOut(comment->GetNoteId());
         ar << 1 << int(comment->GetNoteId());
@@ -171,9 +174,11 @@ void CSCell::Read(cells::CTX& ctx, CArchive& ar)
     if (!pos || pos->GetType() != RK_CELL)
         AfxThrowArchiveException(CArchiveException::badIndex);
     m_pos = *static_cast<const CCRCRef*>(pos.get());
-    ar >> m_mergeCols >> m_mergeRows;
-    if (m_mergeCols < 0 || m_mergeRows < 0 || m_mergeCols > CC_MAXCOL || m_mergeRows > CC_MAXROW)
+    int mergeCols = 0, mergeRows = 0;
+    ar >> mergeCols >> mergeRows;
+    if (mergeCols < 0 || mergeRows < 0 || mergeCols > CC_MAXCOL || mergeRows > CC_MAXROW)
         AfxThrowArchiveException(CArchiveException::badIndex);
+    SetMergeSpan(mergeCols, mergeRows);
     int marker = 0;
     ar >> marker;
     if (marker != 0) {

@@ -119,10 +119,11 @@ public:
     // ---- merge span (the anchor of a merged region) ----
     int GetMergeColumns() const { return m_mergeCols; }
     int GetMergeRows() const { return m_mergeRows; }
+    // Spans past the sheet's 256 columns and 65,536 rows are not kept (a valid range gives none).
     void SetMergeSpan(int columns, int rows)
     {
-        m_mergeCols = columns;
-        m_mergeRows = rows;
+        m_mergeCols = WORD(columns);
+        m_mergeRows = WORD(rows);
     }
     virtual BOOL IsMerged() const { return m_mergeCols != 0 || m_mergeRows != 0; }
 
@@ -160,8 +161,8 @@ private:
     void NotifyValue(const CCCellValue& oldValue);
     void NotifyFormat(const State& old);
 
-    // What few cells have, apart: one pointer a cell rather than three keeps a cell in the
-    // allocator's 128-byte size (a sheet holds a million cells).
+    // What few cells have, apart: one pointer a cell rather than three keeps a cell small (a
+    // sheet holds a million cells).
     struct Extras {
         Extras();
         ~Extras();
@@ -171,10 +172,11 @@ private:
     };
     Extras& MakeExtras();
 
+    // 104 bytes in all, the allocator's 112-byte size: the span fits the sheet's extent in words.
     CSCellContainer* m_sheet = nullptr;
     int m_recordIndex = 0;
-    int m_mergeCols = 0;
-    int m_mergeRows = 0;
+    WORD m_mergeCols = 0;
+    WORD m_mergeRows = 0;
     CCRCRef m_pos;
     std::unique_ptr<Extras> m_extras;
 };
