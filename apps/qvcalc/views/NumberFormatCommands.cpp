@@ -97,6 +97,8 @@ void CSNumberFormatCommands::ApplyGalleryItem(CSSpreadView& view, int index)
 
 bool CSNumberFormatCommands::Handles(UINT id)
 {
+    if (id >= ID_S_NF_GALLERY_FIRST && id <= ID_S_NF_GALLERY_LAST)
+        return true;
     switch (id) {
     case ID_S_NF_CURRENCY: case ID_S_NF_CURRENCY2: case ID_S_NF_PERCENT: case ID_S_NF_COMMAS:
     case ID_S_NF_INCR_PRECISION: case ID_S_NF_DECR_PRECISION: case ID_S_NF_DEFAULT_CURRENCY:
@@ -116,6 +118,11 @@ BOOL CSNumberFormatCommands::Run(CSSpreadView& view, UINT id)
         return TRUE;
     if (CSWorkbook* book = view.GetWorkbook())
         book->MakeFormatTablesCurrent();
+    // A gallery item (its currency item is the currency command itself).
+    if (id >= ID_S_NF_GALLERY_FIRST && id <= ID_S_NF_GALLERY_LAST && id != ID_S_NF_CURRENCY2) {
+        ApplyGalleryItem(view, int(id - ID_S_NF_GALLERY_FIRST));
+        return TRUE;
+    }
     const Active a = ActiveNumber(view);
     CSFormat f;
     CCCellFormat& e = f.Engine();

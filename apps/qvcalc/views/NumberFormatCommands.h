@@ -18,6 +18,9 @@ enum : UINT {
     ID_S_NF_DEFAULT_SCIENTIFIC = 37091,
     ID_S_NF_DEFAULT_DATE = 37092,
     ID_S_NF_DEFAULT_TIME = 37093,
+    // The number-format gallery's items, which run as commands of their own ids.
+    ID_S_NF_GALLERY_FIRST = 37437,
+    ID_S_NF_GALLERY_LAST = 37445,
 };
 
 class CSNumberFormatCommands {

@@ -1,6 +1,7 @@
 #include "apps/qvwrite/dialogs/MeasureUnits.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/frames/DrawHelpers.h"
 #include "platform/win/SysInfo.h"
 
 #include <cmath>
@@ -188,12 +189,11 @@ std::u16string FormatCmOrInch(float centimetres)
     const float value = inch ? centimetres / 2.54f : centimetres;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", 3, double(value));
-    std::string s = buf;
-    while (!s.empty() && s.back() == '0')
-        s.pop_back();
-    if (!s.empty() && s.back() == '.')
-        s.pop_back();
-    std::u16string out(s.begin(), s.end());
+    CString number;
+    for (const char* p = buf; *p; ++p)
+        number.AppendChar(char16_t(*p));
+    TrimNumberZeros(number);
+    std::u16string out(number.GetString());
     out += inch ? u"\"" : u" cm";
     return out;
 }

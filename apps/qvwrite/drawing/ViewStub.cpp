@@ -8,11 +8,13 @@
 #include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/drawing/QVOLayout.h"
+#include "apps/qvwrite/frames/ChartPropSheet.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/text/TextUtils.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/WView.h"
 #include "libs/qvo/cmd/CommandManager.h"
 #include "libs/qvo/commands/Arrange.h"
 #include "libs/qvo/commands/Edit.h"
@@ -51,6 +53,7 @@
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 #include "platform/mfc/AfxResource.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/Menu.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/WinApp.h"
@@ -58,6 +61,7 @@
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Module.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -601,6 +605,9 @@ void STUB_qvo_view::OnUpdateUngroup(CCmdUI* pCmdUI)
 
 void STUB_qvo_view::OnProperties(UINT nID)
 {
+    // A chart's properties are the pages of the chart and its parts, which the chart names.
+    if (nID == 42144 && ShowSelectedChartProperties())
+        return;
     LONG argument = nID == 42169 ? 6 : nID == 42263 ? 5 : nID == 42267 ? 8 : 0;
     cmd::fire(ctx, cmd::kind_execute, CodeProperties, argument ? &argument : nullptr);
 }
@@ -949,6 +956,28 @@ zoo::ole::IMP_client_item* STUB_qvo_view::PlaceOleItem(zoo::ole::IMP_client_item
         m_layout->install(ctx);
     signals::fire_view_change(ctx);
     return item;
+}
+
+bool STUB_qvo_view::ShowSelectedChartProperties()
+{
+    // The selection holds the objects' trackers.
+    TPtr<I_entity> picked = SingleSelected(ctx);
+    TPtr<I_tracker> tracker = query<I_tracker>(picked);
+    TPtr<I_the_object> object = query<I_the_object>(tracker ? query<I_entity>(tracker->trackable(ctx)) : picked);
+    TPtr<zoo::ole::I_ole_object> ole =
+        object ? query<zoo::ole::I_ole_object>(object->find_decorator(ctx, u"ole")) : TPtr<zoo::ole::I_ole_object>();
+    IOleObject* com = ole ? ole->get_com_object() : nullptr;
+    IQVChart* chart = nullptr;
+    if (!com || FAILED(com->QueryInterface(IID_IQVChart, reinterpret_cast<void**>(&chart))) || !chart)
+        return false;
+    try {
+        ShowChartPropertiesSheet(chart, view);
+    } catch (COleException* e) {
+        // A chart or part without pages: nothing to show.
+        e->Delete();
+    }
+    chart->Release();
+    return true;
 }
 
 bool STUB_qvo_view::DistributionPage(DRect& page)

@@ -128,6 +128,8 @@ protected:
     void OnUngroup();
     void OnUpdateUngroup(CCmdUI* pCmdUI);
     void OnProperties(UINT nID);
+    // Format Object on a selected chart: its properties sheet; false when no chart is selected.
+    bool ShowSelectedChartProperties();
     void OnWrapMode(UINT nID);
     void OnUpdateWrapMode(CCmdUI* pCmdUI);
     void OnInsertTextBox();

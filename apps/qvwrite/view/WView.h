@@ -962,6 +962,9 @@ public:
     // A client point in a table part's plane: 0.1 mm from its left and the top of its first
     // shown row, as the table tracker takes it.
     POINT TablePlanePoint(CPoint point, CTextBody& outer, const GFieldTable& part) const;
+    // A drag from the caret's cell into another cell's text selects the cells the rectangle
+    // between the press and the point overlaps; FALSE when either body is no table cell's.
+    BOOL DragCellRange(CPoint point, CTextBody* hitBody);
     // A left or right press over a table goes to the table tracker first; TRUE when the tracker
     // took it whole (rows or columns selected, an edge dragged).
     BOOL OnTableClick(CPoint point, UINT flags, UINT message);
@@ -1274,6 +1277,8 @@ private:
     BOOL m_bPressClosedObject = FALSE;
     BOOL m_bKeepCaret = FALSE;
     int m_nDownX = 0, m_nDownY = 0;
+    // Set while a drag from the press's cell into another selects a block of cells.
+    BOOL m_bCellRange = FALSE;
     UINT_PTR m_nClickTimer = 0;
     int m_nClickX = 0, m_nClickY = 0;
     UINT m_nClickFlags = 0;

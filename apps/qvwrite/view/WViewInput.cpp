@@ -13,6 +13,7 @@
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/FrameOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -683,6 +684,7 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
         SetFocus();
     m_nDownX = point.x;
     m_nDownY = point.y;
+    m_bCellRange = FALSE;
     // A press after the frame menu ends what the menu was shown for.
     m_pMenuFrame = nullptr;
     if (!m_pDoc || !m_pDoc->GetMainBody())
@@ -817,8 +819,19 @@ void CWView::OnMouseMove(UINT nFlags, CPoint point)
     CWHitTest hit;
     HitAt(point, hit);
     CTextBody* body = GetCaretBody();
-    if (hit.pBody != body)
+    if (hit.pBody != body) {
+        DragCellRange(point, hit.pBody);
         return;
+    }
+    // Back in the press's cell after a block was selected: the block shrinks to that cell.
+    if (m_bCellRange) {
+        m_bCellRange = FALSE;
+        CTableItemCell* cell = nullptr;
+        if (FindCellOfBody(body, &cell, nullptr) && cell && m_pCurCell.m_pCurTable) {
+            m_pCurCell.SelectContentCell(cell->GetContent());
+            InvalidateView();
+        }
+    }
     switch (hit.nKind) {
     case CWHitTest::HitInText:
         MoveCaretTo(body, hit.GetPosition());

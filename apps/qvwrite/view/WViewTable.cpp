@@ -238,6 +238,25 @@ POINT CWView::TablePlanePoint(CPoint point, CTextBody& outer, const GFieldTable&
     return POINT{x - origin.x - at.x, y - origin.y - at.y};
 }
 
+BOOL CWView::DragCellRange(CPoint point, CTextBody* hitBody)
+{
+    CTextBody* body = GetCaretBody();
+    GFieldTable* part = nullptr;
+    CTextBody* outer = FindCellOfBody(body, nullptr, &part);
+    if (!outer || !part || !part->m_pTable || !hitBody || !FindCellOfBody(hitBody, nullptr, nullptr))
+        return FALSE;
+    m_bCellRange = TRUE;
+    const POINT from = TablePlanePoint(CPoint(m_nDownX, m_nDownY), *outer, *part);
+    const POINT to = TablePlanePoint(point, *outer, *part);
+    const BOOL changed = part->m_pTable->SelectRect(part->m_nFirstRow, from.x, from.y, to.x, to.y);
+    // The block is the selection now, not the text of the press's cell.
+    body->selStart = body->selEnd = body->caretPos;
+    if (changed)
+        InvalidateView();
+    UpdateCaret(TRUE);
+    return TRUE;
+}
+
 namespace {
 
 // The tracker follows a table part.

@@ -100,3 +100,27 @@ TEST_F(NumberFormat, GalleryShortDateUsesTheLocalePattern)
 }
 
 } // namespace
+
+// A pick in the ribbon's number-format gallery comes to the view as the item's command: each
+// item formats the selection.
+TEST_F(NumberFormat, GalleryItemsRunAsTheirCommands)
+{
+    const struct {
+        UINT id;
+        int type;
+    } cases[] = {{37437, 0}, {37438, 1}, {37439, 2}, {37442, 6}, {37443, 3}, {37445, 5}};
+    int col = 0;
+    for (const auto& c : cases) {
+        sheet().SetCellText(col, 0, u"45000");
+        grid().SelectRangeWithActive(RECT{col, 0, col, 0}, POINT{col, 0});
+        Command(c.id);
+        EXPECT_EQ(Type(col, 0), c.type) << c.id;
+        ++col;
+    }
+    sheet().SetCellText(col, 0, u"45000");
+    grid().SelectRangeWithActive(RECT{col, 0, col, 0}, POINT{col, 0});
+    Command(37440);
+    CCNumberFormat expected;
+    expected.setCustomFormat(getLocaleInfo(0x1F, 1));
+    EXPECT_TRUE(Shown(col, 0).Engine().GetNumberFormat() == expected);
+}

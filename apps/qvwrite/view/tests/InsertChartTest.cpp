@@ -9,6 +9,7 @@
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/tables/CellContent.h"
@@ -17,6 +18,8 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
+#include "libs/qvo/layout/LayoutInterfaces.h"
+#include "libs/qvo/layout/Selection.h"
 #include "libs/qvom/item/ClientItem.h"
 #include "platform/com/Guid.h"
 #include "platform/com/OleAuto.h"
@@ -139,7 +142,7 @@ TEST_F(TableChartData, AMergedCellGivesTheSample)
 
 namespace {
 
-constexpr UINT CmdInsertChart = 38691, CmdUndo = 57643;
+constexpr UINT CmdInsertChart = 38691, CmdUndo = 57643, CmdFormatObject = 42144;
 
 class InsertChart : public qvwtest::AppFixture {
 protected:
@@ -362,6 +365,36 @@ TEST_F(InsertChart, FromATableTheChartFollowsItAndIsRefilledAsItsCellsAreTyped)
     Type(u"9");
     EXPECT_EQ(Grid(charts[0]), "|Jan|Feb\nNorth|1|2\nSouth|3|42\n1,1");
     EXPECT_NE(Grid(second).find("North|19|2"), std::string::npos) << Grid(second);
+}
+
+// Format Object on a chart the user clicked shows the pages of the chart and its parts in one
+// sheet; with nothing selected the command shows none.
+TEST_F(InsertChart, FormatObjectOnAClickedChartShowsItsPropertiesSheet)
+{
+    const std::u16string shown = u"Property sheet \"Chart Properties\" -> OK (default)";
+    Type(u"Sales");
+    Command(CmdInsertChart);
+    ASSERT_EQ(Charts().size(), 1u);
+    HeadlessLogTakeForTesting();
+    Command(CmdFormatObject);
+    for (const std::u16string& line : HeadlessLogTakeForTesting())
+        EXPECT_EQ(line.find(u"Chart Properties"), std::u16string::npos);
+
+    ASSERT_FALSE(doc->pageGroups.empty());
+    qvo::TPtr<qvo::I_anchor> anchor = qvo::query<qvo::I_anchor>(doc->pageGroups.begin()->second->Objects().at(0));
+    ASSERT_TRUE(anchor);
+    const qvo::DRect at = anchor->get_rect(doc->context);
+    int x = int((at.x0 + at.x1) / 2), y = view->GetPageOffset(0) + int((at.y0 + at.y1) / 2);
+    view->DocToDevice(x, y);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, x, y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, x, y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, x, y);
+    TestPumpMessages();
+    const qvo::ctx::c_ctx c = view->GetStubContext();
+    qvo::TPtr<qvo::I_selection> sel = c.entity<qvo::I_selection>(qvo::ctx::keys::selection);
+    ASSERT_TRUE(sel && !sel->is_empty(c));
+    Command(CmdFormatObject);
+    EXPECT_EQ(HeadlessLogTakeForTesting(), std::vector<std::u16string>{shown});
 }
 
 namespace {

@@ -1100,6 +1100,28 @@ TEST_F(ViewTable, CommandsOfControlsWithTheirOwnNotificationsAreAcceptedAndDoNot
     EXPECT_FALSE(doc->IsModified());
 }
 
+// A drag from one cell's text into another's selects the block of cells between the press and
+// the pointer; back in the press's cell the block shrinks to that cell.
+TEST_F(ViewTable, ADragAcrossCellsSelectsTheBlockBetweenThem)
+{
+    AddTable(3);
+    const POINT press = TablePoint(200, RowMiddle(0));
+    Mouse(WM_LBUTTONDOWN, press);
+    ASSERT_EQ(doc->GetActiveBody(), CellBody(0, 0));
+    Mouse(WM_MOUSEMOVE, TablePoint(600, RowMiddle(1)));
+    EXPECT_EQ(Selected(), Items({{0, 0}, {0, 1}, {1, 0}, {1, 1}}));
+    Mouse(WM_MOUSEMOVE, TablePoint(200, RowMiddle(2)));
+    EXPECT_EQ(Selected(), Items({{0, 0}, {1, 0}, {2, 0}}));
+    EXPECT_EQ(doc->GetActiveBody(), CellBody(0, 0));
+    Mouse(WM_MOUSEMOVE, TablePoint(210, RowMiddle(0)));
+    EXPECT_EQ(Selected(), Items({{0, 0}}));
+    Mouse(WM_MOUSEMOVE, TablePoint(600, RowMiddle(0)));
+    Mouse(WM_LBUTTONUP, TablePoint(600, RowMiddle(0)));
+    EXPECT_EQ(Selected(), Items({{0, 0}, {0, 1}}));
+    // Several whole cells are a block that copies.
+    EXPECT_EQ(Enabled(CmdCopy), TRUE);
+}
+
 TEST_F(ViewTable, CopyOfSeveralCellsIsEnabledOnlyForARectangularBlock)
 {
     AddTable(2);
