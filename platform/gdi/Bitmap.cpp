@@ -799,6 +799,14 @@ void blitEx(Dc& dst, int dx, int dy, int dw, int dh, cairo_surface_t* src, bool 
             cairo_scale(cr, (mirrorX ? -1.0 : 1.0) * dw / sw, (mirrorY ? -1.0 : 1.0) * dh / sh);
             cairo_set_source_surface(cr, src, -sx, -sy);
             cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            // An icon's two passes (its mask ANDed, then its image XORed) and an ORed picture blend
+            // as their bits do on black and white; copied, the mask's and the image's black showed.
+            if (code == 0x88)
+                cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
+            else if (code == 0x66)
+                cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+            else if (code == 0xEE)
+                cairo_set_operator(cr, CAIRO_OPERATOR_LIGHTEN);
             cairo_paint(cr);
             cairo_restore(cr);
             cairo_new_path(cr);

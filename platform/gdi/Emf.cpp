@@ -1810,7 +1810,7 @@ COLORREF readColor(Cursor& c)
 
 
 bool wmfDib(WmfPlayer& p, Cursor& c, std::span<const BYTE> rec, int x, int y, int w, int h, int sx, int sy, int sw,
-            int sh, DWORD rop, UINT usage)
+            int sh, DWORD rop, UINT usage, bool rowsFromBottom)
 {
     size_t off = c.pos;
     if (off >= rec.size())
@@ -1845,7 +1845,10 @@ bool wmfDib(WmfPlayer& p, Cursor& c, std::span<const BYTE> rec, int x, int y, in
     HBITMAP hb = static_cast<HBITMAP>(addObject(std::move(bm)));
     HDC mem = CreateCompatibleDC(p.hdc);
     HGDIOBJ old = SelectObject(mem, hb);
-    bool bottomUp = hdr.biSize < 40 || hdr.biHeight > 0;
+    // The bitmap-to-device records (StretchDIBits, SetDIBitsToDevice) count a bottom-up bitmap's
+    // rows from its bottom; the blits from a bitmap (BitBlt, StretchBlt) from its top, as a
+    // bitmap in a device context does: an icon's mask is the upper half of its mask pair.
+    bool bottomUp = rowsFromBottom && (hdr.biSize < 40 || hdr.biHeight > 0);
     StretchBlt(p.hdc, x, y, w, h, mem, sx, bottomUp ? height - sy - sh : sy, sw, sh, rop);
     SelectObject(mem, old);
     DeleteDC(mem);
@@ -2120,7 +2123,7 @@ bool playWmfRecord(WmfPlayer& p, WORD fn, std::span<const BYTE> rec)
         int sh = s(), sw = s(), sy = s(), sx = s(), h = s(), w = s(), y = s(), x = s();
         if (c.bad)
             return false;
-        return wmfDib(p, c, rec, x, y, w, h, sx, sy, sw, sh, rop, usage);
+        return wmfDib(p, c, rec, x, y, w, h, sx, sy, sw, sh, rop, usage, true);
     }
     case META_DIBSTRETCHBLT:
     case META_STRETCHBLT:
@@ -2155,7 +2158,7 @@ bool playWmfRecord(WmfPlayer& p, WORD fn, std::span<const BYTE> rec)
         }
         if (fn == META_BITBLT || fn == META_STRETCHBLT)
             return wmfBitmap16(p, c, rec, x, y, w, h, sx, sy, sw, sh, rop);
-        return wmfDib(p, c, rec, x, y, w, h, sx, sy, sw, sh, rop, DIB_RGB_COLORS);
+        return wmfDib(p, c, rec, x, y, w, h, sx, sy, sw, sh, rop, DIB_RGB_COLORS, false);
     }
     case META_SETDIBTODEV: {
         UINT usage = c.u16();
@@ -2164,7 +2167,7 @@ bool playWmfRecord(WmfPlayer& p, WORD fn, std::span<const BYTE> rec)
         int sy = s(), sx = s(), h = s(), w = s(), y = s(), x = s();
         if (c.bad)
             return false;
-        return wmfDib(p, c, rec, x, y, w, h, sx, sy, w, h, SRCCOPY, usage);
+        return wmfDib(p, c, rec, x, y, w, h, sx, sy, w, h, SRCCOPY, usage, true);
     }
     default:
         return true;

@@ -266,6 +266,19 @@ void CPRichCtrlHelper::ReplaceAll(const std::u16string& text)
     Send(EM_REPLACESEL, FALSE, LPARAM(text.c_str()));
 }
 
+void CPRichCtrlHelper::DropTrailingEmptyParagraphs()
+{
+    if (!m_services)
+        return;
+    const std::u16string text = GetServicesText();
+    const size_t last = text.find_last_not_of(u'\r');
+    if (last == std::u16string::npos || last + 1 >= text.size())
+        return;
+    CHARRANGE range{LONG(last + 1), LONG(text.size())};
+    Send(EM_EXSETSEL, 0, LPARAM(&range));
+    Send(EM_REPLACESEL, FALSE, LPARAM(u""));
+}
+
 void CPRichCtrlHelper::DropBulletsOfEmptyParagraphs()
 {
     if (!m_services)

@@ -42,6 +42,9 @@ public:
     void ReplaceAll(const std::u16string& text);
     // Paragraphs of the services' text that hold no character lose their bullet.
     void DropBulletsOfEmptyParagraphs();
+    // The empty paragraphs after the services' last character that is not a paragraph mark go;
+    // a text of empty paragraphs alone stays.
+    void DropTrailingEmptyParagraphs();
     // Bullets as characters of their own, for drawing: each paragraph of the services' text that
     // still has Rich Edit's bullet starts instead with its bullet character in the bullet's font,
     // size and colour (those of its text where its format gives none) and a tab to where its

@@ -66,8 +66,9 @@ LONG CPTextDraw::Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& b
         set->Release();
     }
     const LONG width = box.right - box.left;
-    // Lays the text out with its formats and answers its height.
-    auto layOut = [&] {
+    // Lays the text out with its formats and answers its height; `visibleOnly` leaves out the
+    // empty paragraphs after the last text.
+    auto layOut = [&](bool visibleOnly = false) {
         m_helper->PushFormats(text, qvshow::formats::SelectTextStyles(slide, doc, text.GetTextType()));
         // The field's value, or the whole shown text, goes in after the formats, so that it takes
         // the placeholder's.
@@ -77,6 +78,8 @@ LONG CPTextDraw::Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& b
             m_helper->ReplaceCharacter(text.FieldPosition(), shown.field);
         m_helper->DropBulletsOfEmptyParagraphs();
         m_helper->ShowBulletsAsCharacters();
+        if (visibleOnly)
+            m_helper->DropTrailingEmptyParagraphs();
         m_host.SetWordWrap(wrap != 2);
         // Measured on the target itself: a metafile DC lays text out at its own resolution, not the
         // printer's, so a height measured there put anchored text off centre in prints.
@@ -89,16 +92,20 @@ LONG CPTextDraw::Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& b
     // Text that shrinks on overflow and in the faces at hand still overflows its box at the scale
     // its file gives (found with its writer's faces) shrinks further until it fits, as its writer
     // shrinks text that outgrows its box: letters smaller a step of 2.5% at a time down to a
-    // quarter, lines 10% and then 20% closer.
+    // quarter, lines 10% and then 20% closer. Empty paragraphs after the last text show nothing
+    // where they overflow, so they are not fitted (a deck's blank lines under a list shrank it to
+    // half the size its file gives).
     if (text.GetAutofit() && box.bottom > box.top && h > box.bottom - box.top) {
         const float scale = text.GetFontScale(), reduction = text.GetLineReduction();
-        for (int step = 1; h > box.bottom - box.top; ++step) {
+        LONG visible = layOut(true);
+        for (int step = 1; visible > box.bottom - box.top; ++step) {
             const float smaller = scale - 0.025f * float(step);
             if (smaller < 0.25f)
                 break;
             text.SetAutofit(smaller, std::max(reduction, step == 1 ? 0.1f : 0.2f));
-            h = layOut();
+            visible = layOut(true);
         }
+        h = layOut();
         text.SetAutofit(scale, reduction);
     }
     const LONG top = AnchoredTop(box.top, box.bottom, h, anchor);

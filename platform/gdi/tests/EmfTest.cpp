@@ -241,6 +241,34 @@ std::vector<BYTE> wmf(const std::vector<std::vector<WORD>>& records)
     return b;
 }
 
+// A blit from a bitmap (DIBSTRETCHBLT) takes its source rows from the bitmap's top, as from a
+// bitmap in a device context; a bitmap-to-device record (STRETCHDIB) counts a bottom-up bitmap's
+// rows from its bottom. A bottom-up bitmap two wide, red over blue, its upper half asked of both:
+// the blit drew the blue half (an icon's mask pair drew its garbage half, in blotches).
+TEST(Wmf, BlitsFromABitmapCountRowsFromItsTop)
+{
+    std::vector<WORD> dib = {40, 0, 2, 0, 4, 0, 1, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int row = 0; row < 4; ++row) // bottom row first: blue, blue, red, red
+        for (int x = 0; x < 2; ++x) {
+            dib.push_back(row < 2 ? 0x00FF : 0);
+            dib.push_back(row < 2 ? 0 : 0x00FF);
+        }
+    auto record = [&](std::vector<WORD> head) {
+        head.insert(head.end(), dib.begin(), dib.end());
+        return head;
+    };
+    // rop (low, high), [usage,] source height, width, y, x, destination height, width, y, x
+    auto bytes = wmf({record({META_DIBSTRETCHBLT, 0x0020, 0x00CC, 2, 2, 0, 0, 20, 20, 0, 0}),
+                      record({META_STRETCHDIB, 0x0020, 0x00CC, DIB_RGB_COLORS, 2, 2, 0, 0, 20, 20, 0, 30})});
+    HMETAFILE mf = SetMetaFileBitsEx(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(mf, nullptr);
+    Target t;
+    ASSERT_TRUE(PlayMetaFile(t.dc, mf));
+    EXPECT_EQ(GetPixel(t.dc, 10, 10), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(t.dc, 40, 10), RGB(0, 0, 255));
+    DeleteMetaFile(mf);
+}
+
 TEST(Wmf, PlaysOldStyleRecords)
 {
     // A blue brush selected, a rectangle in it.

@@ -364,3 +364,58 @@ TEST(Print, CharactersNoFontHasKeepTheirTextInThePdf)
 }
 
 } // namespace
+
+// An icon drawn the old way, its mask ANDed and then its image XORed, keeps the page around it
+// and shows its own colours on a printed page: a black square in a white mask, a red square on
+// black. Copied as they were, the page showed the image's black around the icon.
+TEST(Print, AndedMaskAndXoredImageShowAsOnScreen)
+{
+    if (!std::filesystem::exists("/usr/bin/pdftoppm"))
+        GTEST_SKIP() << "poppler-utils not installed";
+    TempDir dir;
+    std::string out = (dir.path / "icon.pdf").string();
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::u16string output = u16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"icon", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    // 8 by 8 pictures, the middle 4 by 4 the icon.
+    auto dib = [&](COLORREF inside, COLORREF outside, DWORD rop) {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bi.bmiHeader.biWidth = 8;
+        bi.bmiHeader.biHeight = 8;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        std::vector<uint32_t> px(64);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const COLORREF c = x >= 2 && x < 6 && y >= 2 && y < 6 ? inside : outside;
+                px[size_t(y * 8 + x)] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+            }
+        StretchDIBits(dc, 600, 600, 1200, 1200, 0, 0, 8, 8, px.data(), &bi, DIB_RGB_COLORS, rop);
+    };
+    dib(RGB(0, 0, 0), RGB(255, 255, 255), SRCAND);
+    dib(RGB(255, 0, 0), RGB(0, 0, 0), SRCINVERT);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    run("/usr/bin/pdftoppm -r 72 -singlefile '" + out + "' '" + (dir.path / "icon").string() + "'");
+    std::ifstream ppm(dir.path / "icon.ppm", std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxval = 0;
+    ppm >> magic >> w >> h >> maxval;
+    ppm.get();
+    std::vector<unsigned char> rgb(size_t(w) * size_t(h) * 3);
+    ppm.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()));
+    ASSERT_EQ(magic, "P6");
+    // 600 dots an inch: the pictures run from 72 to 216 points, the icon from 108 to 180.
+    auto at = [&](int x, int y) {
+        const unsigned char* p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+        return RGB(p[0], p[1], p[2]);
+    };
+    EXPECT_EQ(at(144, 144), RGB(255, 0, 0));
+    EXPECT_EQ(at(85, 85), RGB(255, 255, 255));
+    EXPECT_EQ(at(200, 144), RGB(255, 255, 255));
+}

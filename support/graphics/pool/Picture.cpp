@@ -521,6 +521,39 @@ RasterCache& Cache()
     return *cache;
 }
 
+// A bare metafile (no lead) that sets a scaling mapping gives its picture as its window: its
+// size, in 0.01 mm, at 96 units an inch (a screen's pixels); left at 0 unless its first records set
+// the mapping and the window.
+void WindowOfBareMetafile(std::span<const uint8_t> b, LONG& hmWidth, LONG& hmHeight)
+{
+    size_t off = size_t(Le16(b.data() + 2)) * 2;
+    bool scaled = false;
+    for (int records = 0; off + 6 <= b.size() && records < 64; ++records) {
+        const size_t words = Le32(b.data() + off);
+        if (words < 4 || words > (b.size() - off) / 2)
+            return;
+        const uint8_t* params = b.data() + off + 6;
+        switch (Le16(b.data() + off + 4)) {
+        case META_SETMAPMODE:
+            scaled = Le16(params) == MM_ANISOTROPIC || Le16(params) == MM_ISOTROPIC;
+            break;
+        case META_SETWINDOWORG:
+            break;
+        case META_SETWINDOWEXT: {
+            const int cy = int16_t(Le16(params)), cx = words >= 5 ? int16_t(Le16(params + 2)) : 0;
+            if (scaled && cx > 0 && cy > 0) {
+                hmWidth = LONG(std::lround(cx * 2540.0 / 96.0));
+                hmHeight = LONG(std::lround(cy * 2540.0 / 96.0));
+            }
+            return;
+        }
+        default: // drawing, or state the window does not wait for
+            return;
+        }
+        off += words * 2;
+    }
+}
+
 struct Sniffed {
     int type = 0;
     std::span<const uint8_t> wmf; // the WMF records behind any lead
@@ -566,6 +599,7 @@ Sniffed Sniff(std::span<const uint8_t> b, std::u16string_view nameHint)
                (Le16(b.data() + 4) == 0x0300 || Le16(b.data() + 4) == 0x0100)) {
         s.type = QVIMAGE_WMF;
         s.wmf = b;
+        WindowOfBareMetafile(b, s.hmWidth, s.hmHeight);
     } else if (b.size() >= 128 && b[0] == 0x0A && b[2] <= 1 && (b[1] <= 5 && b[1] != 1)) {
         s.type = QVIMAGE_PCX;
     } else if (LowerExtension(nameHint) == u"tga") {

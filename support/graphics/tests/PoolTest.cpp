@@ -170,6 +170,44 @@ TEST_F(Pool, MetafileFilesOfEveryForm)
     }
 }
 
+// A bare metafile (no lead) that scales its own window is the picture of that window: 120 by 104
+// units at 96 an inch, a rectangle over all of it filling the raster. Such a picture (an icon of
+// an embedded object) came out a few pixels wide and drew at a third of its frame.
+TEST_F(Pool, BareMetafileIsThePictureOfItsWindow)
+{
+    std::vector<uint8_t> out;
+    auto u16 = [&](int v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(int(v & 0xFFFF));
+        u16(int(v >> 16));
+    };
+    auto build = [&](bool scaled) {
+        out.clear();
+        u16(1), u16(9), u16(0x0300), u32(9 + 4 + 5 + 5 + 7 + 3), u16(0), u32(7), u16(0);
+        u32(4), u16(0x0103), u16(scaled ? MM_ANISOTROPIC : MM_TEXT); // SETMAPMODE
+        u32(5), u16(0x020B), u16(0), u16(0);                         // SETWINDOWORG
+        u32(5), u16(0x020C), u16(104), u16(120);                     // SETWINDOWEXT: y, x
+        u32(7), u16(0x041B), u16(104), u16(120), u16(0), u16(0);     // RECTANGLE: bottom, right, top, left
+        u32(3), u16(0);                                              // EOF
+        return out;
+    };
+    auto picture = qvgfx::Picture::decode(build(true), u"icon.wmf");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), 120);
+    EXPECT_EQ(picture->height(), 104);
+    auto raster = picture->raster(60, 52);
+    ASSERT_TRUE(raster);
+    for (auto [x, y] : {std::pair{30, 26}, std::pair{55, 47}, std::pair{4, 4}})
+        EXPECT_EQ(raster->px[size_t(y) * 60 + size_t(x)] >> 24, 0xFFu) << x << "," << y;
+    // In text mapping the window means nothing: the picture is what is drawn, as before.
+    auto text = qvgfx::Picture::decode(build(false), u"text.wmf");
+    ASSERT_TRUE(text);
+    EXPECT_GE(text->width(), 120);
+}
+
 TEST_F(Pool, CloneLockAndSessions)
 {
     LONG id = Add("src.png", SolidPng(5, 5, 0x00FF00), QVIMAGE_CAT_PICTURE);

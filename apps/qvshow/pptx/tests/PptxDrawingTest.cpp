@@ -512,6 +512,31 @@ TEST_F(PptxDrawing, ShrinkingTextThatOverflowsShrinksUntilItFits)
     }
 }
 
+// Empty paragraphs after the last text show nothing where they overflow, so shrinking on overflow
+// does not fit them: two lines of 40 points and four empty ones in a box of 150 points keep their
+// size (they were shrunk to about half, as a deck's blank lines under a list did), while two more
+// lines of text in their place shrink as before.
+TEST_F(PptxDrawing, ShrinkingTextFitsOnlyUpToItsLastText)
+{
+    auto drawn = [&](const std::string& after) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({"<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"b\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"body\" idx=\"1\"/>"
+                               "</p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"635000\" y=\"635000\"/><a:ext cx=\"5080000\" "
+                               "cy=\"1905000\"/></a:xfrm></p:spPr><p:txBody><a:bodyPr lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\">"
+                               "<a:normAutofit/></a:bodyPr><a:lstStyle/><a:p><a:r><a:rPr sz=\"4000\"/><a:t>One</a:t></a:r></a:p>"
+                               "<a:p><a:r><a:rPr sz=\"4000\"/><a:t>Two</a:t></a:r></a:p>" +
+                               after + "</p:txBody></p:sp>"});
+        return Drawn(deck);
+    };
+    const std::string empty = "<a:p><a:endParaRPr sz=\"4000\"/></a:p>";
+    const std::string blanks = drawn(empty + empty + empty + empty),
+                      more = drawn("<a:p><a:r><a:rPr sz=\"4000\"/><a:t>Three</a:t></a:r></a:p>" + empty +
+                                   "<a:p><a:r><a:rPr sz=\"4000\"/><a:t>Four</a:t></a:r></a:p>");
+    EXPECT_NE(blanks.find("text \"Two\" Arial 40"), std::string::npos) << blanks;
+    EXPECT_EQ(more.find("text \"Two\" Arial 40"), std::string::npos) << more;
+    EXPECT_NE(more.find("text \"Four\""), std::string::npos) << more;
+}
+
 // A run the file raises or lowers (baseline) stands that share of its size above or below the
 // line's baseline, smaller than the text: 30% of 40 points is 12 points up, -25% is 10 down.
 // Such runs moved twice as far (their offset, and a script's usual raise or drop on top of it).
