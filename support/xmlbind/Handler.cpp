@@ -44,6 +44,47 @@ private:
     std::size_t size_ = 0;
 };
 
+// Freed handler blocks by size, in steps of k_grain bytes up to k_classes steps; a thread's lists
+// go back to the heap when it ends. Address checking builds take every block from the heap, so
+// that a handler used after its release is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define XMLBIND_POOL_HANDLERS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XMLBIND_POOL_HANDLERS 0
+#endif
+#endif
+#ifndef XMLBIND_POOL_HANDLERS
+#define XMLBIND_POOL_HANDLERS 1
+#endif
+
+constexpr std::size_t k_grain = 16;
+constexpr std::size_t k_classes = 16;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct FreeLists {
+    FreeBlock* heads[k_classes] = {};
+    ~FreeLists()
+    {
+        for (FreeBlock*& head : heads)
+            while (FreeBlock* b = head) {
+                head = b->next;
+                ::operator delete(b);
+            }
+    }
+};
+
+// The initial-exec model: read at a fixed offset of the thread, not through the TLS resolver.
+thread_local FreeLists t_free_handlers __attribute__((tls_model("initial-exec")));
+
+std::size_t size_class(std::size_t size)
+{
+    return (size + k_grain - 1) / k_grain;
+}
+
 std::u16string describe(const A_node* element)
 {
     std::u16string line = u"skipped element {";
@@ -54,6 +95,32 @@ std::u16string describe(const A_node* element)
 }
 
 } // namespace
+
+void* IMP_io_base::operator new(std::size_t size)
+{
+    const std::size_t c = size_class(size);
+    if (!XMLBIND_POOL_HANDLERS || c >= k_classes)
+        return ::operator new(size);
+    if (FreeBlock* b = t_free_handlers.heads[c]) {
+        t_free_handlers.heads[c] = b->next;
+        return b;
+    }
+    return ::operator new(c * k_grain);
+}
+
+void IMP_io_base::operator delete(void* block, std::size_t size)
+{
+    if (!block)
+        return;
+    const std::size_t c = size_class(size);
+    if (!XMLBIND_POOL_HANDLERS || c >= k_classes) {
+        ::operator delete(block);
+        return;
+    }
+    auto* b = static_cast<FreeBlock*>(block);
+    b->next = t_free_handlers.heads[c];
+    t_free_handlers.heads[c] = b;
+}
 
 IMP_io_base::IMP_io_base(IOSCOPE* scope, A_IO_handler* parent)
     : stscope_(scope->st_scope()), ioscope_(scope), parent_(parent ? parent->implementation() : nullptr)

@@ -24,6 +24,20 @@ namespace {
 
 constexpr std::u16string_view k_xml_ns = u"http://www.w3.org/XML/1998/namespace";
 
+// same_text for the names checked at every element: prefixes and most local names are a few
+// units, compared here in line (a call to memcmp cost more than the comparison).
+bool same_name_text(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.size() > 12)
+        return same_text(a, b);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 void append_utf8(std::string& out, std::uint32_t c)
 {
     if (c < 0x80) {
@@ -471,7 +485,7 @@ Emitter::Impl::NameInfo* Emitter::Impl::name_of(std::u16string_view uri, std::u1
     auto [it, added] = by_view_.try_emplace(key, nullptr);
     if (!added) {
         const qname* n = it->second->name;
-        if (same_text(n->local, local) && same_text(n->uri, uri) && same_text(n->prefix, prefix))
+        if (same_name_text(n->local, local) && same_name_text(n->prefix, prefix) && same_text(n->uri, uri))
             return it->second;
     }
     const qname* n = io_->ct_scope()->intern(uri, prefix, local);
@@ -529,7 +543,7 @@ void Emitter::Impl::name(std::string& out, std::u16string_view prefix, std::u16s
 
 void Emitter::Impl::name(std::string& out, NameInfo& info, std::u16string_view prefix)
 {
-    if (!info.has_written || !same_text(info.written_prefix, prefix)) {
+    if (!info.has_written || !same_name_text(info.written_prefix, prefix)) {
         info.written.clear();
         name(info.written, prefix, info.name->local);
         info.written_prefix = prefix;
