@@ -4,6 +4,7 @@
 #include "support/xmlbind/Stream.h"
 #include "support/xmlbind/internal/Tree.h"
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <string_view>
@@ -299,6 +300,9 @@ private:
         const qname* name;
         const char16_t* customary;
         bool collected;
+        // In the xml namespace (xml:space on every preserved text): found once, not compared
+        // with the namespace's name at every start tag.
+        bool xml = false;
         // The name as last written (nearly always with the same prefix), in UTF-8.
         std::u16string_view written_prefix = {};
         std::string written = {};
@@ -490,8 +494,10 @@ Emitter::Impl::NameInfo* Emitter::Impl::name_of(std::u16string_view uri, std::u1
     }
     const qname* n = io_->ct_scope()->intern(uri, prefix, local);
     auto [info, fresh] = infos_.try_emplace(n, NameInfo{n, nullptr, false});
-    if (fresh)
+    if (fresh) {
         info->second.customary = io_->customary_prefix(n->uri);
+        info->second.xml = n->uri == k_xml_ns;
+    }
     it->second = &info->second;
     return &info->second;
 }
@@ -566,7 +572,7 @@ const Binding* Emitter::Impl::bound(std::u16string_view prefix)
 void Emitter::Impl::want(NameInfo& info, bool attribute)
 {
     const qname& n = *info.name;
-    if (n.uri.empty() || n.uri == k_xml_ns || info.collected)
+    if (n.uri.empty() || info.xml || info.collected)
         return;
     info.collected = true;
     std::u16string_view prefix = info.customary ? std::u16string_view(info.customary) : n.prefix;
@@ -601,7 +607,7 @@ std::u16string_view Emitter::Impl::prefix_for(NameInfo& info, bool keep, bool at
     std::u16string_view uri = name.uri;
     if (uri.empty())
         return u"";
-    if (uri == k_xml_ns)
+    if (info.xml)
         return u"xml";
     if (!keep && bindings_.empty() && info.at_root[attribute])
         return info.at_root[attribute]->prefix;
@@ -925,8 +931,15 @@ bool Emitter::Impl::finish(Stream& out)
 
 void append_escaped(std::string& out, std::u16string_view text, bool attribute)
 {
-    // Runs of printable ASCII that need no escaping go in at once (names and most text).
-    auto plain = [](char16_t c) { return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"'; };
+    // Runs of printable ASCII that need no escaping go in at once (names and most text); which
+    // units they hold is looked up, one test a unit.
+    static constexpr auto k_plain = [] {
+        std::array<bool, 128> t{};
+        for (int c = 0x20; c < 0x7F; ++c)
+            t[std::size_t(c)] = c != '&' && c != '<' && c != '>' && c != '"';
+        return t;
+    }();
+    auto plain = [](char16_t c) { return c < 0x80 && k_plain[c]; };
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (plain(text[i])) {
             std::size_t end = i + 1;
