@@ -4,6 +4,8 @@
 #include "support/xmlbind/Node.h"
 #include "support/xmlbind/SimpleType.h"
 
+#include <memory>
+
 namespace oxparts {
 
 using namespace xmlbind::impl;
@@ -63,11 +65,25 @@ struct WriteScratch {
     std::u16string text;
 };
 
-thread_local WriteScratch t_write_scratch __attribute__((tls_model("initial-exec")));
+// A plain pointer read at a fixed offset of the thread (the initial-exec model: no TLS resolver
+// call and no guard at each use); the scratch is made at the thread's first write and freed at
+// its end by a guarded object that only that first write touches.
+thread_local WriteScratch* t_write_scratch __attribute__((tls_model("initial-exec"))) = nullptr;
+
+struct WriteScratchRelease {
+    std::unique_ptr<WriteScratch> owned;
+    ~WriteScratchRelease() { t_write_scratch = nullptr; }
+};
+
+thread_local WriteScratchRelease t_write_scratch_release;
 
 WriteScratch& write_scratch()
 {
-    return t_write_scratch;
+    if (!t_write_scratch) {
+        t_write_scratch_release.owned = std::make_unique<WriteScratch>();
+        t_write_scratch = t_write_scratch_release.owned.get();
+    }
+    return *t_write_scratch;
 }
 
 } // namespace

@@ -65,11 +65,17 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-struct FreeLists {
-    FreeBlock* heads[k_classes] = {};
-    ~FreeLists()
+// Plain pointers, read at a fixed offset of the thread (the initial-exec model): no TLS resolver
+// call and no guard to test at each handler.
+thread_local FreeBlock* t_free_handlers[k_classes] __attribute__((tls_model("initial-exec"))) = {};
+
+// Gives the blocks back to the heap when the thread ends; made when the thread first takes a block
+// from the heap, so that only that path pays for a guarded thread object.
+struct FreeListsRelease {
+    bool armed = false;
+    ~FreeListsRelease()
     {
-        for (FreeBlock*& head : heads)
+        for (FreeBlock*& head : t_free_handlers)
             while (FreeBlock* b = head) {
                 head = b->next;
                 ::operator delete(b);
@@ -77,8 +83,7 @@ struct FreeLists {
     }
 };
 
-// The initial-exec model: read at a fixed offset of the thread, not through the TLS resolver.
-thread_local FreeLists t_free_handlers __attribute__((tls_model("initial-exec")));
+thread_local FreeListsRelease t_free_release;
 
 std::size_t size_class(std::size_t size)
 {
@@ -101,10 +106,11 @@ void* IMP_io_base::operator new(std::size_t size)
     const std::size_t c = size_class(size);
     if (!XMLBIND_POOL_HANDLERS || c >= k_classes)
         return ::operator new(size);
-    if (FreeBlock* b = t_free_handlers.heads[c]) {
-        t_free_handlers.heads[c] = b->next;
+    if (FreeBlock* b = t_free_handlers[c]) {
+        t_free_handlers[c] = b->next;
         return b;
     }
+    t_free_release.armed = true;
     return ::operator new(c * k_grain);
 }
 
@@ -118,8 +124,8 @@ void IMP_io_base::operator delete(void* block, std::size_t size)
         return;
     }
     auto* b = static_cast<FreeBlock*>(block);
-    b->next = t_free_handlers.heads[c];
-    t_free_handlers.heads[c] = b;
+    b->next = t_free_handlers[c];
+    t_free_handlers[c] = b;
 }
 
 IMP_io_base::IMP_io_base(IOSCOPE* scope, A_IO_handler* parent)
