@@ -4,6 +4,8 @@
 #include "support/xmlbind/Node.h"
 #include "support/xmlbind/SimpleType.h"
 
+#include <memory>
+
 namespace oxparts {
 
 using namespace xmlbind::impl;
@@ -53,6 +55,35 @@ bool print_with(STSCOPE* scope, std::uint32_t st_id, value_form form, const st_v
     again.form = form;
     st->parse(again, text);
     return !again.failed;
+}
+
+// A value read out of its object and its printed text, one at a time: kept for the thread, so
+// that a long text or attribute value costs no allocation for its copy and none for its text in
+// every element written (nothing a value is handed to calls back into a handler).
+struct WriteScratch {
+    st_value value;
+    std::u16string text;
+};
+
+// A plain pointer read at a fixed offset of the thread (the initial-exec model: no TLS resolver
+// call and no guard at each use); the scratch is made at the thread's first write and freed at
+// its end by a guarded object that only that first write touches.
+thread_local WriteScratch* t_write_scratch __attribute__((tls_model("initial-exec"))) = nullptr;
+
+struct WriteScratchRelease {
+    std::unique_ptr<WriteScratch> owned;
+    ~WriteScratchRelease() { t_write_scratch = nullptr; }
+};
+
+thread_local WriteScratchRelease t_write_scratch_release;
+
+WriteScratch& write_scratch()
+{
+    if (!t_write_scratch) {
+        t_write_scratch_release.owned = std::make_unique<WriteScratch>();
+        t_write_scratch = t_write_scratch_release.owned.get();
+    }
+    return *t_write_scratch;
 }
 
 } // namespace
@@ -181,8 +212,9 @@ bool IMP_io_table::read_text(IOCONTEXT*)
 void IMP_io_table::write_attributes(IOCONTEXT*, A_attributes& sink)
 {
     A_CT_base* object = write_object();
-    std::u16string text;
-    st_value v;
+    WriteScratch& scratch = write_scratch();
+    std::u16string& text = scratch.text;
+    st_value& v = scratch.value;
     for (std::uint16_t i = 0; i < desc_->attr_count; ++i) {
         const attr_desc& a = desc_->attrs[i];
         if (!object->value_has(a.offset))
@@ -201,9 +233,10 @@ void IMP_io_table::write_item(IOCONTEXT* ctx, const alt_desc& alt, A_CT_base* it
         write_child_element(this, alt.local, item, ctx, alt.uri, alt.prefix);
         return;
     }
-    st_value v;
+    WriteScratch& scratch = write_scratch();
+    st_value& v = scratch.value;
+    std::u16string& text = scratch.text;
     item->value_get(0, alt.form, v);
-    std::u16string text;
     bool value = print_with(st_scope(), alt.type_id, alt.form, v, text);
     if (!value && alt.form != value_form::string) {
         // An element without a value of its type would be invalid: it is left out.
@@ -274,11 +307,10 @@ void IMP_io_table::write_text(IOCONTEXT*)
     A_CT_base* object = write_object();
     if (!object->value_has(desc_->text_offset))
         return;
-    st_value v;
-    object->value_get(desc_->text_offset, desc_->text_form, v);
-    std::u16string text;
-    if (print_with(st_scope(), desc_->text_st, desc_->text_form, v, text))
-        output_node()->set_text(text);
+    WriteScratch& scratch = write_scratch();
+    object->value_get(desc_->text_offset, desc_->text_form, scratch.value);
+    if (print_with(st_scope(), desc_->text_st, desc_->text_form, scratch.value, scratch.text))
+        output_node()->set_text(scratch.text);
 }
 
 } // namespace oxparts

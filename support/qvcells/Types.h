@@ -150,5 +150,7 @@ public:
     static long long InstanceCount() { return s_count; }
 
 private:
-    static inline thread_local long long s_count = 0;
+    // Every value, format and item is counted: the initial-exec model reads the thread's
+    // counter at a fixed offset, where the library's default called the TLS resolver each time.
+    static inline thread_local long long s_count __attribute__((tls_model("initial-exec"))) = 0;
 };

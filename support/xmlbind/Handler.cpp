@@ -44,6 +44,52 @@ private:
     std::size_t size_ = 0;
 };
 
+// Freed handler blocks by size, in steps of k_grain bytes up to k_classes steps; a thread's lists
+// go back to the heap when it ends. Address checking builds take every block from the heap, so
+// that a handler used after its release is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define XMLBIND_POOL_HANDLERS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define XMLBIND_POOL_HANDLERS 0
+#endif
+#endif
+#ifndef XMLBIND_POOL_HANDLERS
+#define XMLBIND_POOL_HANDLERS 1
+#endif
+
+constexpr std::size_t k_grain = 16;
+constexpr std::size_t k_classes = 16;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// Plain pointers, read at a fixed offset of the thread (the initial-exec model): no TLS resolver
+// call and no guard to test at each handler.
+thread_local FreeBlock* t_free_handlers[k_classes] __attribute__((tls_model("initial-exec"))) = {};
+
+// Gives the blocks back to the heap when the thread ends; made when the thread first takes a block
+// from the heap, so that only that path pays for a guarded thread object.
+struct FreeListsRelease {
+    bool armed = false;
+    ~FreeListsRelease()
+    {
+        for (FreeBlock*& head : t_free_handlers)
+            while (FreeBlock* b = head) {
+                head = b->next;
+                ::operator delete(b);
+            }
+    }
+};
+
+thread_local FreeListsRelease t_free_release;
+
+std::size_t size_class(std::size_t size)
+{
+    return (size + k_grain - 1) / k_grain;
+}
+
 std::u16string describe(const A_node* element)
 {
     std::u16string line = u"skipped element {";
@@ -54,6 +100,33 @@ std::u16string describe(const A_node* element)
 }
 
 } // namespace
+
+void* IMP_io_base::operator new(std::size_t size)
+{
+    const std::size_t c = size_class(size);
+    if (!XMLBIND_POOL_HANDLERS || c >= k_classes)
+        return ::operator new(size);
+    if (FreeBlock* b = t_free_handlers[c]) {
+        t_free_handlers[c] = b->next;
+        return b;
+    }
+    t_free_release.armed = true;
+    return ::operator new(c * k_grain);
+}
+
+void IMP_io_base::operator delete(void* block, std::size_t size)
+{
+    if (!block)
+        return;
+    const std::size_t c = size_class(size);
+    if (!XMLBIND_POOL_HANDLERS || c >= k_classes) {
+        ::operator delete(block);
+        return;
+    }
+    auto* b = static_cast<FreeBlock*>(block);
+    b->next = t_free_handlers[c];
+    t_free_handlers[c] = b;
+}
 
 IMP_io_base::IMP_io_base(IOSCOPE* scope, A_IO_handler* parent)
     : stscope_(scope->st_scope()), ioscope_(scope), parent_(parent ? parent->implementation() : nullptr)

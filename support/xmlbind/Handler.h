@@ -4,6 +4,7 @@
 
 #include "support/xmlbind/Scopes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -85,6 +86,12 @@ public:
     // handler of the child's type id; false (nothing written) for a null child.
     static bool write_child_element(IMP_io_base* handler, std::u16string_view local, A_CT_base* child,
                                     IOCONTEXT* ctx, std::u16string_view uri, std::u16string_view prefix);
+
+    // A handler lives for one element and handlers nest no deeper than the tree: each comes from
+    // a list of freed blocks of its size kept by the thread (the heap's own bookkeeping cost as
+    // much as the element's writing), the heap only for a size not seen freed yet.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
 
     // A plain type's handler. The parent may be null (a root).
     IMP_io_base(IOSCOPE* scope, A_IO_handler* parent);

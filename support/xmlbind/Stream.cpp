@@ -32,6 +32,14 @@ void Stream::write(const void* data, std::size_t count)
 {
     if (!count)
         return;
+    const auto* from = static_cast<const std::uint8_t*>(data);
+    // Appending (nearly every write) copies once into the grown vector: a resize would first
+    // zero every new byte.
+    if (position_ == bytes_.size()) {
+        bytes_.insert(bytes_.end(), from, from + count);
+        position_ += count;
+        return;
+    }
     if (position_ + count > bytes_.size())
         bytes_.resize(position_ + count);
     std::memcpy(bytes_.data() + position_, data, count);

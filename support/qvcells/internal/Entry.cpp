@@ -390,9 +390,13 @@ bool ScanEntry(const LCTX& lc, std::u16string_view entry, CCCellValue& out)
     bool negative = false, parens = false, percent = false, currency = false;
     bool currencyBefore = true;
     const std::u16string& cur = lc.CurrencySymbol();
+    const std::u16string_view symbols[] = {cur, u"$"};
     auto stripCurrency = [&](bool atStart) {
-        for (std::u16string_view sym : {std::u16string_view(cur), std::u16string_view(u"$")}) {
+        for (std::u16string_view sym : symbols) {
             if (sym.empty() || body.size() <= sym.size())
+                continue;
+            // The end character first: most entries hold no symbol, and that one test tells.
+            if (atStart ? body.front() != sym.front() : body.back() != sym.back())
                 continue;
             if (atStart && body.substr(0, sym.size()) == sym) {
                 body = Trim(body.substr(sym.size()));
@@ -435,15 +439,24 @@ bool ScanEntry(const LCTX& lc, std::u16string_view entry, CCCellValue& out)
         }
         if (parens || negative)
             value = -value;
-        bool thousands = body.find(lc.ThousandsSeparator()) != std::u16string_view::npos;
-        size_t point = body.find(lc.DecimalSeparator());
+        // One pass over the number for its separators and exponent (four searches cost more
+        // than the scan itself).
+        const char16_t thousandsSeparator = lc.ThousandsSeparator(), decimalSeparator = lc.DecimalSeparator();
+        bool thousands = false, exponent = false;
+        size_t point = std::u16string_view::npos;
+        for (size_t k = 0; k < body.size(); ++k) {
+            const char16_t c = body[k];
+            thousands = thousands || c == thousandsSeparator;
+            if (c == decimalSeparator && point == std::u16string_view::npos)
+                point = k;
+            exponent = exponent || c == u'E' || c == u'e';
+        }
         int decimals = 0;
         if (point != std::u16string_view::npos) {
             size_t k = point + 1;
             while (k < body.size() && IsDigit(body[k]))
                 ++k, ++decimals;
         }
-        bool exponent = body.find(u'E') != std::u16string_view::npos || body.find(u'e') != std::u16string_view::npos;
         CCNumberFormat f;
         if (percent) {
             value /= 100;

@@ -4,6 +4,7 @@
 #include "support/xmlbind/Stream.h"
 #include "support/xmlbind/internal/Tree.h"
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <string_view>
@@ -23,6 +24,20 @@ struct Binding {
 namespace {
 
 constexpr std::u16string_view k_xml_ns = u"http://www.w3.org/XML/1998/namespace";
+
+// same_text for the names checked at every element: prefixes and most local names are a few
+// units, compared here in line (a call to memcmp cost more than the comparison).
+bool same_name_text(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.size() > 12)
+        return same_text(a, b);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
 
 void append_utf8(std::string& out, std::uint32_t c)
 {
@@ -285,6 +300,9 @@ private:
         const qname* name;
         const char16_t* customary;
         bool collected;
+        // In the xml namespace (xml:space on every preserved text): found once, not compared
+        // with the namespace's name at every start tag.
+        bool xml = false;
         // The name as last written (nearly always with the same prefix), in UTF-8.
         std::u16string_view written_prefix = {};
         std::string written = {};
@@ -471,13 +489,15 @@ Emitter::Impl::NameInfo* Emitter::Impl::name_of(std::u16string_view uri, std::u1
     auto [it, added] = by_view_.try_emplace(key, nullptr);
     if (!added) {
         const qname* n = it->second->name;
-        if (same_text(n->local, local) && same_text(n->uri, uri) && same_text(n->prefix, prefix))
+        if (same_name_text(n->local, local) && same_name_text(n->prefix, prefix) && same_text(n->uri, uri))
             return it->second;
     }
     const qname* n = io_->ct_scope()->intern(uri, prefix, local);
     auto [info, fresh] = infos_.try_emplace(n, NameInfo{n, nullptr, false});
-    if (fresh)
+    if (fresh) {
         info->second.customary = io_->customary_prefix(n->uri);
+        info->second.xml = n->uri == k_xml_ns;
+    }
     it->second = &info->second;
     return &info->second;
 }
@@ -529,7 +549,7 @@ void Emitter::Impl::name(std::string& out, std::u16string_view prefix, std::u16s
 
 void Emitter::Impl::name(std::string& out, NameInfo& info, std::u16string_view prefix)
 {
-    if (!info.has_written || !same_text(info.written_prefix, prefix)) {
+    if (!info.has_written || !same_name_text(info.written_prefix, prefix)) {
         info.written.clear();
         name(info.written, prefix, info.name->local);
         info.written_prefix = prefix;
@@ -552,7 +572,7 @@ const Binding* Emitter::Impl::bound(std::u16string_view prefix)
 void Emitter::Impl::want(NameInfo& info, bool attribute)
 {
     const qname& n = *info.name;
-    if (n.uri.empty() || n.uri == k_xml_ns || info.collected)
+    if (n.uri.empty() || info.xml || info.collected)
         return;
     info.collected = true;
     std::u16string_view prefix = info.customary ? std::u16string_view(info.customary) : n.prefix;
@@ -587,7 +607,7 @@ std::u16string_view Emitter::Impl::prefix_for(NameInfo& info, bool keep, bool at
     std::u16string_view uri = name.uri;
     if (uri.empty())
         return u"";
-    if (uri == k_xml_ns)
+    if (info.xml)
         return u"xml";
     if (!keep && bindings_.empty() && info.at_root[attribute])
         return info.at_root[attribute]->prefix;
@@ -911,8 +931,15 @@ bool Emitter::Impl::finish(Stream& out)
 
 void append_escaped(std::string& out, std::u16string_view text, bool attribute)
 {
-    // Runs of printable ASCII that need no escaping go in at once (names and most text).
-    auto plain = [](char16_t c) { return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"'; };
+    // Runs of printable ASCII that need no escaping go in at once (names and most text); which
+    // units they hold is looked up, one test a unit.
+    static constexpr auto k_plain = [] {
+        std::array<bool, 128> t{};
+        for (int c = 0x20; c < 0x7F; ++c)
+            t[std::size_t(c)] = c != '&' && c != '<' && c != '>' && c != '"';
+        return t;
+    }();
+    auto plain = [](char16_t c) { return c < 0x80 && k_plain[c]; };
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (plain(text[i])) {
             std::size_t end = i + 1;

@@ -43,6 +43,18 @@ public:
         return m_page[m_bytes[i]];
     }
     size_t Offset(size_t i) const { return m_start + i * (m_unicode ? 2 : 1); }
+    // Appends units [from, to) in one growth of the string.
+    void AppendTo(std::u16string& out, size_t from, size_t to) const
+    {
+        size_t at = out.size();
+        out.resize(at + (to - from));
+        if (m_unicode)
+            for (size_t i = from; i < to; ++i)
+                out[at++] = char16_t(m_bytes[m_start + 2 * i] | (m_bytes[m_start + 2 * i + 1] << 8));
+        else
+            for (size_t i = from; i < to; ++i)
+                out[at++] = m_page[m_bytes[i]];
+    }
 
 private:
     std::span<const BYTE> m_bytes;
@@ -204,13 +216,15 @@ CSTextImportResult CSTextExchange::ImportText(std::span<const BYTE> bytes)
                 ++pos;
             }
         }
+        // The unquoted run up to the separator, a line break or a stop control, taken at once.
+        const size_t runStart = pos;
         while (pos < n) {
             const char16_t c = t[pos];
-            if (c == m_columnSeparator || c == u'\r' || c == u'\n' || IsStopControl(c))
+            if (c == m_columnSeparator || (c < 0x20 && c != u'\t') || c == 0x7F)
                 break;
-            field += c;
             ++pos;
         }
+        t.AppendTo(field, runStart, pos);
         if (!field.empty()) {
             StoreField(col, row, field);
             StepProgress(int(std::min<size_t>(decoded.Offset(std::min(pos, n - 1)), 0x7FFFFFFF)));

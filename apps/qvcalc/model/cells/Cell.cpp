@@ -526,8 +526,7 @@ void CSCell::NotifyValue(const CCCellValue& oldValue)
     const CCCellValue& after = shown(GetValue());
     if (!m_sheet->IsShowingFormulas() && before == after)
         return;
-    CSFormat now;
-    GetFormat(now);
+    const CSFormat now(CCCell::GetFormat(), CSCellFormatTable::Current()->GetAt(m_recordIndex));
     m_sheet->NotifyCellChanged(*this, before, now, after, now);
 }
 
@@ -589,16 +588,15 @@ void CSCell::Recalc(cells::CTX& ctx)
 
 void CSCell::UpdateNumberFormat(cells::CTX& ctx)
 {
-    if (GetValue().IsNumber() && !GetValue().IsLogical())
-        if (const auto* sheet = dynamic_cast<const CSViewTable*>(m_sheet)) {
-            CCNumberFormat n = GetValue().GetNumberFormat();
-            sheet->ApplyInheritedNumberFormat(GetRow(), n, GetCol());
-            if (!(n == GetValue().GetNumberFormat())) {
-                CCCellValue v = GetValue();
-                v.SetNumberFormat(n);
-                StoreValue(v);
-            }
+    if (GetValue().IsNumber() && !GetValue().IsLogical() && m_sheet) {
+        CCNumberFormat n = GetValue().GetNumberFormat();
+        m_sheet->ApplyInheritedNumberFormat(GetRow(), n, GetCol());
+        if (!(n == GetValue().GetNumberFormat())) {
+            CCCellValue v = GetValue();
+            v.SetNumberFormat(n);
+            StoreValue(v);
         }
+    }
     CCCell::UpdateNumberFormat(ctx);
 }
 

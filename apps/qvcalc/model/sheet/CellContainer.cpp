@@ -554,6 +554,8 @@ void CSCellContainer::GetUsedExtent(int& lastCol, int& lastRow)
 
 void CSCellContainer::MergeInheritedFormat(CSFormat&, int, int) const {}
 
+void CSCellContainer::ApplyInheritedNumberFormat(int, CCNumberFormat&, int) const {}
+
 void CSCellContainer::GetBaseFormat(CSFormat& format) const
 {
     format.SetDefaults();

@@ -14,6 +14,7 @@ class CSFormat;
 class CSConditionalFormat;
 class CCRCRef;
 class CCRegionRef;
+class CCNumberFormat;
 
 // A range: left column, top row, right column, bottom row (inclusive).
 struct CSRange {
@@ -99,6 +100,10 @@ public:
     // The format the sheet gives a position before the cell's own: nothing at this level; the
     // view level merges the sheet default, row and column formats.
     virtual void MergeInheritedFormat(CSFormat& format, int col, int row) const;
+    // Type, precision and separators a number of type 0 or 1 takes from the sheet default, the
+    // row and the column; nothing at this level (a virtual call: the cells of every stored
+    // number ask, and a cast to the level that answers cost more than the answer).
+    virtual void ApplyInheritedNumberFormat(int row, CCNumberFormat& format, int col) const;
     // The sheet a 3-D reference names; none at this level.
     virtual CCSheet* GetLinkedSheet(const CCRef* ref);
 

@@ -152,7 +152,7 @@ public:
     virtual int RegisterDependentChecked(const CCRef& ref, const CCRef& dependent);
     // Type, precision and separators of a formula's number format of type 0 or 1 from the
     // sheet default, the row and the column records (later ones win).
-    void ApplyInheritedNumberFormat(int row, CCNumberFormat& format, int col) const;
+    void ApplyInheritedNumberFormat(int row, CCNumberFormat& format, int col) const override;
     void GetApplicationDefaultCopy(CSFormat& format) const { format = m_appDefault; }
     // After the application's options changed (previous: those in force before): a new default
     // cell format becomes the sheet's copy and the records drop what they repeat of it, the
