@@ -348,6 +348,19 @@ CWPlaceHolder* HolderAt(CQVWordImpExSite& site, int pos);
 
 namespace {
 
+// The w10:wrap type of a VML text box as its literal's place (topAndBottom 1, square 2, none 3,
+// tight 4, through 5). A floating box without a type, or without the element, lets the text run
+// under it: none.
+template <class Element>
+std::uint32_t VmlWrapType(Element* e)
+{
+    std::uint32_t type = 3;
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* w = e->wrap_at(k); w && w->get_type().has())
+            type = w->get_type().value;
+    return type;
+}
+
 // What a VML shape's style and w10:wrap say of its placement beyond the mode: the wrap kind
 // and distances (EMU), visibility, flips, stacking height (its z-index; a negative one lies
 // behind the text), the bases its position is measured from and its alignments.
@@ -490,7 +503,7 @@ std::uint32_t VmlFrameAnchor(const std::u16string& v)
 }
 
 template <class Shape>
-A_CT_base* TextBoxOf(Shape* shape, std::u16string& style, std::optional<std::uint32_t>& wrap, std::u16string& inset,
+A_CT_base* TextBoxOf(Shape* shape, std::u16string& style, std::uint32_t& wrap, std::u16string& inset,
                      bool& fit)
 {
     if (!shape)
@@ -506,9 +519,8 @@ A_CT_base* TextBoxOf(Shape* shape, std::u16string& style, std::optional<std::uin
                     if (name == u"mso-fit-shape-to-text")
                         fit = value == u"t" || value == u"true";
         }
-        if (auto* w = shape->wrap_at(k); w && w->get_type().has())
-            wrap = w->get_type().value;
     }
+    wrap = VmlWrapType(shape);
     return content;
 }
 
@@ -1560,7 +1572,7 @@ A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
     if (!any)
         return nullptr;
     std::u16string style, inset;
-    std::optional<std::uint32_t> wrap;
+    std::uint32_t wrap = 3;
     bool fit = false;
     A_CT_base* content = nullptr;
     if (auto* shape = any->as<vml::C_CT_Shape>())
@@ -1630,7 +1642,7 @@ A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
     frame.hSpace = std::int32_t(std::lround((sides[0] + sides[2]) / 2));
     frame.vSpace = std::int32_t(std::lround((sides[1] + sides[3]) / 2));
     // Wrap literals: topAndBottom 1, square 2, none 3, tight 4, through 5.
-    frame.wrap = !wrap ? 2 : *wrap == 1 ? 1 : *wrap == 3 ? 5 : *wrap == 4 ? 3 : *wrap == 5 ? 4 : 2;
+    frame.wrap = wrap == 1 ? 1 : wrap == 3 ? 5 : wrap == 4 ? 3 : wrap == 5 ? 4 : 2;
     if (!absolute)
         frame.wrap = 5;
     return content;
