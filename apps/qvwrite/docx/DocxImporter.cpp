@@ -1417,7 +1417,11 @@ void DocxImporter::GroupNewDrawings(const std::set<qvo::I_entity*>& before, std:
     if (!first || !first->body || !first->anchor)
         return;
     CTextBody* body = first->body;
-    const INT mode = first->mode;
+    // A floating group wraps as its own placement says: a VML group's members name no wrap, and
+    // the text runs under a group whose wrap names none either.
+    INT mode = first->mode;
+    if (kept && mode != CWPlaceHolder::InLine)
+        mode = kept->kind >= 1 && kept->kind <= 3 ? CWPlaceHolder::FloatingWrapped : CWPlaceHolder::Floating;
     const int pos = first->anchor->GetPos();
     for (const auto& o : members)
         if (page->remove(c, o) != qvo::ok)
