@@ -348,6 +348,31 @@ CWPlaceHolder* HolderAt(CQVWordImpExSite& site, int pos);
 
 namespace {
 
+// The w10:wrap type of a VML text box as its literal's place (topAndBottom 1, square 2, none 3,
+// tight 4, through 5). A floating box without a type, or without the element, lets the text run
+// under it: none.
+template <class Element>
+std::uint32_t VmlWrapType(Element* e)
+{
+    std::uint32_t type = 3;
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* w = e->wrap_at(k); w && w->get_type().has())
+            type = w->get_type().value;
+    return type;
+}
+
+// Whether a VML shape's w10:wrap names a wrapping type. A floating shape without one lets the
+// text run under it (the format's reading, and Word's and LibreOffice's): it floats in front of
+// the text without taking a column's width.
+template <class Element>
+bool HasVmlWrapType(Element* e)
+{
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* w = e->wrap_at(k); w && w->get_type().has())
+            return true;
+    return false;
+}
+
 // What a VML shape's style and w10:wrap say of its placement beyond the mode: the wrap kind
 // and distances (EMU), visibility, flips, stacking height (its z-index; a negative one lies
 // behind the text), the bases its position is measured from and its alignments.
@@ -403,11 +428,9 @@ std::unique_ptr<FileWrap> KeptVmlPlacement(Element* e)
         }
     }
     // Wrap literals: topAndBottom 1, square 2, none 3, tight 4, through 5.
-    for (std::uint32_t k = 0; k < e->count(); ++k)
-        if (auto* w = e->wrap_at(k); w && w->get_type().has()) {
-            static constexpr INT kinds[] = {1, 4, 1, 0, 2, 3};
-            kept->kind = w->get_type().value <= 5 ? kinds[w->get_type().value] : 1;
-        }
+    static constexpr INT kinds[] = {1, 4, 1, 0, 2, 3};
+    const std::uint32_t type = VmlWrapType(e);
+    kept->kind = type <= 5 ? kinds[type] : 1;
     return kept;
 }
 
@@ -463,6 +486,8 @@ int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part
             a.sHOrient.nPos = ItemOffset(std::clamp(left, -1e8, 1e8) * 254 / 1440, a.sHOrient.nRelation);
             a.sVOrient.nPos = ItemOffset(std::clamp(top, -1e8, 1e8) * 254 / 1440, a.sVOrient.nRelation);
             item.SetAnchorInfo(a);
+            if (!HasVmlWrapType(shape))
+                item.SetWriteWrapMode(1);
         } else {
             item.SetWriteWrapMode(5);
         }
@@ -490,7 +515,7 @@ std::uint32_t VmlFrameAnchor(const std::u16string& v)
 }
 
 template <class Shape>
-A_CT_base* TextBoxOf(Shape* shape, std::u16string& style, std::optional<std::uint32_t>& wrap, std::u16string& inset,
+A_CT_base* TextBoxOf(Shape* shape, std::u16string& style, std::uint32_t& wrap, std::u16string& inset,
                      bool& fit)
 {
     if (!shape)
@@ -506,9 +531,8 @@ A_CT_base* TextBoxOf(Shape* shape, std::u16string& style, std::optional<std::uin
                     if (name == u"mso-fit-shape-to-text")
                         fit = value == u"t" || value == u"true";
         }
-        if (auto* w = shape->wrap_at(k); w && w->get_type().has())
-            wrap = w->get_type().value;
     }
+    wrap = VmlWrapType(shape);
     return content;
 }
 
@@ -1155,6 +1179,8 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, pkgzip::Part* p
         a.sHOrient.nPos = ItemOffset(std::clamp(left, -1e8, 1e8) * 254 / 1440, a.sHOrient.nRelation);
         a.sVOrient.nPos = ItemOffset(std::clamp(top, -1e8, 1e8) * 254 / 1440, a.sVOrient.nRelation);
         item.SetAnchorInfo(a);
+        if (!HasVmlWrapType(e))
+            item.SetWriteWrapMode(1);
     } else {
         item.SetWriteWrapMode(5);
     }
@@ -1560,7 +1586,7 @@ A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
     if (!any)
         return nullptr;
     std::u16string style, inset;
-    std::optional<std::uint32_t> wrap;
+    std::uint32_t wrap = 3;
     bool fit = false;
     A_CT_base* content = nullptr;
     if (auto* shape = any->as<vml::C_CT_Shape>())
@@ -1630,7 +1656,7 @@ A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
     frame.hSpace = std::int32_t(std::lround((sides[0] + sides[2]) / 2));
     frame.vSpace = std::int32_t(std::lround((sides[1] + sides[3]) / 2));
     // Wrap literals: topAndBottom 1, square 2, none 3, tight 4, through 5.
-    frame.wrap = !wrap ? 2 : *wrap == 1 ? 1 : *wrap == 3 ? 5 : *wrap == 4 ? 3 : *wrap == 5 ? 4 : 2;
+    frame.wrap = wrap == 1 ? 1 : wrap == 3 ? 5 : wrap == 4 ? 3 : wrap == 5 ? 4 : 2;
     if (!absolute)
         frame.wrap = 5;
     return content;
@@ -2959,7 +2985,8 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
     }
     // A floating picture stands on its page at its place there.
     auto* anchor = drawing->append_anchor();
-    WriteAnchorPlacement(anchor, detail, wrap == 4, StackingHeight(*field->m_pBody->document, field), effect);
+    WriteAnchorPlacement(anchor, detail, wrap == 4 || (wrap == 1 && detail && detail->kind == 0),
+                         StackingHeight(*field->m_pBody->document, field), effect);
     anchor->new_simplePos()->set_x(xmlbind::opt_i64(0));
     anchor->get_simplePos()->set_y(xmlbind::opt_i64(0));
     WritePositions(anchor, *field->m_pBody->document, *field, detail, place[0], place[1], place[2] - place[0],

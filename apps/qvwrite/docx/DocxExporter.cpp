@@ -1857,6 +1857,14 @@ void LookInto(Element* e, docx::WpsShape& wps)
             wps.lineWidth = *points;
 }
 
+// Text does not wrap round the object: it floats free, or lies in front of the text as its file
+// had it (a VML shape without a wrap type).
+bool FloatsFree(const CWPlaceHolder& holder)
+{
+    return holder.mode == CWPlaceHolder::FloatingFree ||
+           (holder.mode == CWPlaceHolder::Floating && holder.wrap && holder.wrap->kind == 0);
+}
+
 template <class Element>
 void AddWrap(Element* e, xmlbind::impl::CTSCOPE* scope, bool free, const FileWrap* kept)
 {
@@ -2054,7 +2062,7 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
     if (!placed || kind < 0)
         return false;
     const bool floating = anchor.impl->holder && anchor.impl->holder->mode != CWPlaceHolder::InLine;
-    const bool free = floating && anchor.impl->holder->mode == CWPlaceHolder::FloatingFree;
+    const bool free = floating && FloatsFree(*anchor.impl->holder);
     // Size and place: floating objects stand where their bases put them, others in the line.
     const qvo::DRect r = placed->get_rect(c);
     const VmlPlace place = floating ? VmlPlaceOf(anchor, r) : VmlPlace{};
@@ -2501,7 +2509,7 @@ bool DocxExportContext::WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFo
         data->set_title(xmlbind::opt_string(u""));
     }
     if (floating)
-        AddWrap(shape, scope, anchor.impl->holder->mode == CWPlaceHolder::FloatingFree, docx::KeptPlacementOf(&anchor));
+        AddWrap(shape, scope, FloatsFree(*anchor.impl->holder), docx::KeptPlacementOf(&anchor));
     object->add_any(shape);
     auto* o = msox::office::office::C_CT_OLEObject::create(scope);
     o->set_element_name(u"urn:schemas-microsoft-com:office:office", u"o", u"OLEObject");

@@ -1417,7 +1417,11 @@ void DocxImporter::GroupNewDrawings(const std::set<qvo::I_entity*>& before, std:
     if (!first || !first->body || !first->anchor)
         return;
     CTextBody* body = first->body;
-    const INT mode = first->mode;
+    // A floating group wraps as its own placement says: a VML group's members name no wrap, and
+    // the text runs under a group whose wrap names none either.
+    INT mode = first->mode;
+    if (kept && mode != CWPlaceHolder::InLine)
+        mode = kept->kind >= 1 && kept->kind <= 3 ? CWPlaceHolder::FloatingWrapped : CWPlaceHolder::Floating;
     const int pos = first->anchor->GetPos();
     for (const auto& o : members)
         if (page->remove(c, o) != qvo::ok)
@@ -1503,23 +1507,30 @@ void DocxImporter::ImportChartsOf(A_CT_base* e)
         ooxml::DocxChartPlacement placement;
         const dml::C_CT_PositiveSize2D* extent = nullptr;
         const dml::C_CT_GraphicalObject* graphic = nullptr;
+        auto* anchor = item->as<wd::C_CT_Anchor>();
         if (auto* inl = item->as<wd::C_CT_Inline>()) {
             extent = inl->get_extent();
             graphic = inl->get_graphic();
-        } else if (auto* anchor = item->as<wd::C_CT_Anchor>()) {
+        } else if (anchor) {
             extent = anchor->get_extent();
             graphic = anchor->get_graphic();
-            PlaceAnchoredChart(anchor, placement);
         }
         if (extent) {
             placement.cx = extent->get_cx().has() ? std::int64_t(extent->get_cx().value) : 0;
             placement.cy = extent->get_cy().has() ? std::int64_t(extent->get_cy().value) : 0;
         }
         const dml::C_CT_GraphicalObjectData* data = graphic ? graphic->get_graphicData() : nullptr;
+        // Only a chart is placed here: a picture's or shape's placement waits for its own import
+        // (placing one laid the whole text out again for every floating drawing).
+        bool placed = false;
         for (std::uint32_t k = 0; data && k < data->any_count(); ++k) {
             const auto* ref = data->any_at(k) ? data->any_at(k)->as<msox::ooxml::dml::_2006::ch::C_CT_RelId>() : nullptr;
             if (!ref || !ref->get_id().has())
                 continue;
+            if (anchor && !placed) {
+                PlaceAnchoredChart(anchor, placement);
+                placed = true;
+            }
             if (GFieldAnchor* anchor = ooxml::ImportDocxChart(*document, *state.body, End(), *package, state.part,
                                                               ref->get_id().value, placement, themeColours)) {
                 chartAnchors.push_back(anchor);
@@ -1530,7 +1541,7 @@ void DocxImporter::ImportChartsOf(A_CT_base* e)
     }
 }
 
-void DocxImporter::PlaceAnchoredChart(const A_CT_base* e, ooxml::DocxChartPlacement& placement) const
+void DocxImporter::PlaceAnchoredChart(const A_CT_base* e, ooxml::DocxChartPlacement& placement)
 {
     // The chart floats at its place on the page: horizontally from the page, its margins or the
     // column holding the anchor (characters count as the column), vertically from the page, its
@@ -1566,11 +1577,12 @@ void DocxImporter::PlaceAnchoredChart(const A_CT_base* e, ooxml::DocxChartPlacem
     const bool byColumn = hFrom == kColumn || hFrom == kCharacter;
     const bool byParagraph = vFrom == kColumn || vFrom == kCharacter;
     if (body && (byColumn || byParagraph)) {
-        const INT lock = document->layoutLock;
-        document->layoutLock = 0;
-        body->MarkAllForLayout();
-        body->ReformatAll();
-        document->layoutLock = lock;
+        // What came before the chart's paragraph is laid out once, not again for every chart.
+        if (!drawingSite) {
+            drawingSite = std::make_unique<CQVWordImpExSite>();
+            drawingSite->SetWDocument(document);
+        }
+        drawingSite->LayOutToEnd(*body);
         const int index = body->FindFrameIndexAt(end);
         const CFrame* frame = body->firstFrame;
         for (int i = 0; frame && i < index; ++i)

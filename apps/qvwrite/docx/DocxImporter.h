@@ -218,7 +218,7 @@ private:
     void ImportChartsOf(xmlbind::impl::A_CT_base* e);
     // A floating chart offset from the page or its margins keeps its place on the page; others
     // stay in the line.
-    void PlaceAnchoredChart(const xmlbind::impl::A_CT_base* anchor, ooxml::DocxChartPlacement& placement) const;
+    void PlaceAnchoredChart(const xmlbind::impl::A_CT_base* anchor, ooxml::DocxChartPlacement& placement);
 
     // Frames of framed paragraphs: consecutive paragraphs with equal frame properties share one.
     // True when the paragraph goes into a frame (the state's body is then the frame's).

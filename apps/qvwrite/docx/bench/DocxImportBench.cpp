@@ -5,6 +5,9 @@
 // per page shows how the cost grows. A busier document (a table and a floating shape on each of
 // 100 pages, 300 with QV_BENCH_FULL) is opened and printed too, beside LibreOffice: such files
 // took minutes while each shape laid the whole text out again and each table walked every page.
+// Documents of 50 and 200 floating pictures (800 too with QV_BENCH_FULL), each anchored to its
+// paragraph, are imported beside python3-docx loading them: the time per picture shows whether
+// each picture's arrival costs more as the text grows.
 // A failed job or peer ends the run with status 1.
 #include "apps/qvwrite/docx/DocxImporter.h"
 #include "apps/qvwrite/document/WDocument.h"
@@ -117,6 +120,55 @@ void BM_ImportDocx(benchmark::State& state)
 }
 BENCHMARK(BM_ImportDocx)->Iterations(2)->Unit(benchmark::kMillisecond);
 
+std::vector<int> PictureCounts()
+{
+    std::vector<int> counts{50, 200};
+    if (Full())
+        counts.push_back(800);
+    return counts;
+}
+
+const std::filesystem::path& FloatingDocument(int pictures)
+{
+    static std::map<int, std::filesystem::path> made;
+    if (auto it = made.find(pictures); it != made.end())
+        return it->second;
+    return made[pictures] =
+               MakeDocument("floating" + std::to_string(pictures) + ".docx", std::to_string(pictures) + " --floating");
+}
+
+void BM_ImportFloatingPictures(benchmark::State& state)
+{
+    const std::filesystem::path& file = FloatingDocument(int(state.range(0)));
+    if (file.empty()) {
+        state.SkipWithError("python3-docx could not write the document");
+        return;
+    }
+    for (auto _ : state) {
+        CWDocument* doc = new CWDocument;
+        {
+            DocxImporter importer(doc, file.u16string());
+            if (importer.Import() != DocxImporter::Imported) {
+                state.SkipWithError("the import failed");
+                doc->OnCloseDocument();
+                return;
+            }
+        }
+        state.PauseTiming();
+        doc->OnCloseDocument();
+        state.ResumeTiming();
+    }
+    state.counters["per_picture"] = benchmark::Counter(double(state.range(0)) * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ImportFloatingPictures)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (int pictures : PictureCounts())
+            b->Arg(pictures);
+    })
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
 // Open and print: the import, then the whole document laid out and printed to a PDF file.
 void OpenAndPrint(benchmark::State& state, const std::filesystem::path& file)
 {
@@ -191,6 +243,18 @@ int main(int argc, char** argv)
         status = 1;
     } else {
         std::printf("python3-docx: loaded %s in %.2f s\n", file.filename().c_str(), load);
+    }
+    // The floating pictures' import's peer: python3-docx loading the same files.
+    for (int pictures : PictureCounts()) {
+        const std::filesystem::path& doc = FloatingDocument(pictures);
+        const double seconds =
+            doc.empty() ? -1 : Seconds("/usr/bin/python3 -c \"import docx; docx.Document('" + doc.string() + "')\"");
+        if (seconds < 0) {
+            std::fprintf(stderr, "python3-docx: the load of %d floating pictures FAILED\n", pictures);
+            status = 1;
+            continue;
+        }
+        std::printf("python3-docx: loaded %d floating pictures in %.2f s\n", pictures, seconds);
     }
     // The printing's peer at every size, after a first conversion that makes its profile.
     if (!std::filesystem::exists("/usr/bin/soffice")) {

@@ -1085,6 +1085,48 @@ std::string FloatingPicture(const std::string& effects)
 
 } // namespace
 
+// Floating pictures placed down from their paragraphs lay out only the text that came since the
+// one before: the text measured grows with the document, not with the document times its
+// pictures. Every floating drawing laid the whole text out again to find a chart's place, charts
+// or not (800 pictures took 100 s to import).
+TEST_F(DocxDrawings, FloatingPicturesLayTheTextOutOnlyOnce)
+{
+    const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+    const std::string p = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+    const std::string picture =
+        "<w:r><w:drawing><wp:anchor xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+        "simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\">"
+        "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset>"
+        "</wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
+        "<wp:extent cx=\"914400\" cy=\"457200\"/><wp:wrapSquare wrapText=\"bothSides\"/><wp:docPr id=\"1\" name=\"P\"/>"
+        "<a:graphic xmlns:a=\"" + a + "\"><a:graphicData uri=\"" + p + "\"><pic:pic xmlns:pic=\"" + p + "\"><pic:nvPicPr>"
+        "<pic:cNvPr id=\"1\" name=\"p.png\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"RID\"/>"
+        "<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext "
+        "cx=\"914400\" cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic></a:graphicData>"
+        "</a:graphic></wp:anchor></w:drawing></w:r>";
+    std::string words;
+    for (int i = 0; i < 30; ++i)
+        words += "words ";
+    auto measured = [&](int pictures) {
+        std::string body = "</w:p>";
+        for (int i = 0; i < pictures; ++i)
+            body += "<w:p><w:r><w:t>" + words + "</w:t></w:r>" + picture + "</w:p><w:p><w:r><w:t>" + words +
+                    "</w:t></w:r></w:p>";
+        body += "<w:p>";
+        const std::filesystem::path file = OnePicturePackage(dir / "pictures.docx", png, body);
+        const long long before = CTextBody::LayoutUnitsForTesting();
+        int result = 0;
+        Doc doc = Open(file, &result);
+        EXPECT_EQ(result, DocxImporter::Imported);
+        EXPECT_EQ(Objects(doc.get()).size(), size_t(pictures));
+        return CTextBody::LayoutUnitsForTesting() - before;
+    };
+    const long long few = measured(10), many = measured(40);
+    ASSERT_GT(few, 0);
+    // Four times the text and pictures: four times the measuring, give or take.
+    EXPECT_LT(many, 6 * few) << few << " for 10 pictures";
+}
+
 // A picture in a text box's line prints inside the box, in a print's one pass over the page: it
 // takes its place from the rectangles the box's objects are drawn with, which were known only
 // after the box's lines had drawn (the picture stayed where it was made, outside the box, and

@@ -4,6 +4,8 @@
 #include "apps/qvwrite/docx/tests/LayoutDump.h"
 
 #include "apps/qvwrite/docx/DocxOpen.h"
+#include "apps/qvwrite/drawing/PageGroup.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/text/tests/LayoutTestFont.h"
 
 using namespace docxtest;
@@ -338,4 +340,43 @@ TEST_F(Floating, AFramesOwnOffsetsPutItsStylesAlignmentAside)
     EXPECT_EQ(frames["Placed"].top, 508);
     EXPECT_EQ(frames["Centred"].left, 254 + (1592 - 508) / 2);
     EXPECT_EQ(frames["Centred"].top, 254 + 1168);
+}
+
+// A floating VML text box's w10:wrap: text wraps round the box only where the element names a
+// wrapping type; without a type, or without the element (Word writes one for the bases alone, as
+// a page number's box in a footer has it), the text runs under the box. It was read as wrapped
+// round, pushing the first lines aside.
+TEST_F(Floating, AVmlTextBoxWithoutAWrapTypeLetsTheTextRunUnderIt)
+{
+    const std::string v = "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:w10=\"urn:schemas-microsoft-com:office:word\"";
+    const std::string style = "style=\"position:absolute;margin-left:0;margin-top:0;width:144pt;height:36pt;z-index:1;"
+                              "mso-position-horizontal-relative:margin;mso-position-vertical-relative:paragraph\"";
+    const struct {
+        const char* wrap;
+        const char* firstLine; // the words' first line: the piece the box takes out of it, if any
+    } cases[] = {
+        {"", "0 254-1846 words"},
+        {"<w10:wrap anchorx=\"margin\" anchory=\"margin\"/>", "0 254-1846 words"},
+        {"<w10:wrap type=\"none\"/>", "0 254-1846 words"},
+        {"<w10:wrap type=\"square\"/>", "0 254-1846 (0+0) (0+508) words"},
+    };
+    std::string words;
+    for (int i = 0; i < 40; ++i)
+        words += "words ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wrap);
+        const std::string box = "<w:p><w:r><w:pict><v:rect " + v + " " + style + "><v:textbox><w:txbxContent>" +
+                                Para("Box") + "</w:txbxContent></v:textbox>" + c.wrap + "</v:rect></w:pict></w:r></w:p>";
+        Doc doc = OpenLaidOut({box + Para(words) + kSection, {}, {{"h1", Wrap("hdr", Para("Header"))}}});
+        CTextBody* main = doc->GetMainBody();
+        ASSERT_TRUE(main);
+        ASSERT_EQ(main->anchoredFrames.GetCount(), 1);
+        // The page's first line is the box's empty paragraph; the words' first line follows.
+        std::string dump = DumpFrameLines(main, 0, "");
+        const size_t first = dump.find('\n') + 1;
+        std::string line = dump.substr(first, dump.find('\n', first) - first);
+        line = line.substr(line.find(' ') + 1);
+        line = line.substr(0, line.find(" words") + 6);
+        EXPECT_EQ("0 " + line, c.firstLine) << dump;
+    }
 }

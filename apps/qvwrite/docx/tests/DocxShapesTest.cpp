@@ -2979,7 +2979,7 @@ TEST_F(DocxShapes, VmlShapesSaveTheirPlacementAsTheirFileGaveIt)
                                             "mso-position-horizontal-relative:text;mso-position-vertical-relative:text",
          "",
          {"margin-left:9.92pt;margin-top:11.91pt;", "mso-position-horizontal-relative:text;mso-position-vertical-relative:text;"
-                                                   "visibility:hidden", "type=\"square\""}},
+                                                   "visibility:hidden", "type=\"none\""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -3033,6 +3033,46 @@ TEST_F(DocxShapes, VmlShapesSaveTheirPlacementAsTheirFileGaveIt)
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_NEAR(seen[0].rect.x0, before[0].rect.x0, 3);
         EXPECT_NEAR(seen[0].rect.y0, before[0].rect.y0, 3);
+    }
+}
+
+// A floating VML shape lets the text run under it unless its w10:wrap names a wrapping type:
+// without a type, or without the element, it lies in front of the text (neither wrapped round
+// nor taking its column's width), and is saved so. Such shapes had the text wrap round them.
+TEST_F(DocxShapes, AVmlShapeWithoutAWrapTypeLiesInFrontOfTheText)
+{
+    const struct {
+        const char* wrap;
+        INT mode;
+        const char* saved; // the saved w10:wrap
+    } cases[] = {
+        {"", CWPlaceHolder::Floating, "<w10:wrap type=\"none\"/>"},
+        {"<w10:wrap anchorx=\"margin\" anchory=\"margin\"/>", CWPlaceHolder::Floating, "<w10:wrap type=\"none\"/>"},
+        {"<w10:wrap type=\"none\"/>", CWPlaceHolder::FloatingFree, "<w10:wrap type=\"none\"/>"},
+        {"<w10:wrap type=\"square\"/>", CWPlaceHolder::FloatingWrapped, "<w10:wrap type=\"square\"/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wrap);
+        const std::string rect = "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" xmlns:w10=\"urn:schemas-microsoft-com:office:word\" "
+                                 "fillcolor=\"red\" style=\"position:absolute;margin-left:0;margin-top:0;width:100pt;height:50pt;"
+                                 "mso-position-horizontal-relative:margin;mso-position-vertical-relative:paragraph\">" +
+                                 std::string(c.wrap) + "</v:rect></w:pict></w:r>";
+        Doc doc = OpenParts({Para(TextRun("Shape") + rect) + Para(TextRun("After.")), {}, {}});
+        ASSERT_TRUE(doc);
+        std::vector<CWPlaceHolder*> holders;
+        for (const auto& [key, group] : doc->pageGroups)
+            for (const auto& o : group->Objects())
+                if (CWPlaceHolder* holder = CWPlaceHolder::FromEntity(query<I_entity>(o)))
+                    holders.push_back(holder);
+        ASSERT_EQ(holders.size(), 1u);
+        EXPECT_EQ(holders[0]->mode, c.mode);
+        const std::filesystem::path out = dir / "wrap.docx";
+        {
+            DocxExporter exporter(doc.get(), out.u16string());
+            ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        }
+        const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+        EXPECT_NE(xml.find(c.saved), std::string::npos) << xml;
     }
 }
 
