@@ -530,6 +530,7 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         font->size = f.height / 20;
         font->bold = f.weight > 699;
         font->italic = (f.options & 2) != 0;
+        font->underline = f.underline != 0;
         font->name = f.name;
         break;
     }
@@ -663,6 +664,7 @@ void ApplyFont(IQVFont* font, const CSImportedFont& f)
     font->put_Size(f.size);
     font->put_Bold(f.bold ? 1 : 0);
     font->put_Italic(f.italic ? 1 : 0);
+    font->put_UnderlineStyle(f.underline ? 1 : 0);
     BSTR name = SysAllocStringLen(f.name.data(), UINT(f.name.size()));
     font->put_Name(name);
     SysFreeString(name);

@@ -102,7 +102,7 @@ CSChartImportInput Input(const ExcelFormulaTables* tables = nullptr)
 {
     CSChartImportInput in;
     in.tables = tables;
-    in.fonts = {{200, 0, 400, u"Arial"}, {200, 0, 700, u"Arial"}, {240, 2, 400, u"Serif"}, {160, 0, 400, u"Mono"},
+    in.fonts = {{200, 0, 400, u"Arial"}, {200, 0, 700, u"Arial", 1}, {240, 2, 400, u"Serif"}, {160, 0, 400, u"Mono"},
                 {300, 0, 700, u"Fifth"}};
     return in;
 }
@@ -176,11 +176,13 @@ TEST(ChartImport, TitlesLegendsFontsAndPositions)
     EXPECT_TRUE(chart.titleFont.set);
     EXPECT_EQ(chart.titleFont.size, 10);
     EXPECT_TRUE(chart.titleFont.bold) << "weight 700";
+    EXPECT_TRUE(chart.titleFont.underline) << "a single underline";
     EXPECT_TRUE(chart.hasLegend);
     ASSERT_TRUE(chart.legendPos.set);
     EXPECT_EQ(chart.legendPos.x1, 2000u) << "half the chart's width";
     EXPECT_EQ(chart.legendFont.size, 15) << "font number 5 is the fourth entry";
     EXPECT_TRUE(chart.legendFont.bold);
+    EXPECT_FALSE(chart.legendFont.underline);
     ASSERT_TRUE(chart.plotPos.set);
     EXPECT_EQ(chart.plotPos.bottomRightMode, 1);
     EXPECT_FALSE(chart.plotFont.set);
@@ -818,6 +820,9 @@ TEST_F(ChartFormatsOnSheet, TheChartsElementsCarryTheImportedFormats)
     LONG bold = 0;
     font->get_Bold(&bold);
     EXPECT_NE(bold, 0) << "the series' FontX";
+    LONG underline = 0;
+    font->get_UnderlineStyle(&underline);
+    EXPECT_NE(underline, 0) << "the FontX's underline";
     font->Release();
     series->Release();
     all->Release();
