@@ -60,6 +60,9 @@ std::pair<int, int> CChartCategoryAxis::GetLabelExtent()
     LONG_PTR size = 0;
     m_attributes->GetAttribute1(kAttrFontSize, &size);
     m_turned = TurnLabels(int(size));
+    // A file's axis without tick marks shows no labels: the plot takes their room.
+    if (m_scale.workbookRule && m_scale.majorTickMark == QVTickMarkNone && m_scale.minorTickMark == QVTickMarkNone)
+        return {0, 0};
     const int inner = m_turned ? m_turnedHeight : int(size) + 6;
     return {0, inner + GroupRows() * (int(size) + 6)};
 }

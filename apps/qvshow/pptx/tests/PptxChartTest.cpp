@@ -1193,3 +1193,79 @@ TEST_F(PptxCharts, MultiLevelCategoriesShowTheirInnermostLevel)
 }
 
 } // namespace
+
+namespace {
+
+// The part of a chart of two series (1 to 4 apiece) of the given element's direction and
+// grouping; catAxis and valAxis: the axes' own elements; size: the chart space's text size.
+std::string AxisPart(const std::string& dir, const std::string& grouping, const std::string& catAxis,
+                     const std::string& valAxis = "", const std::string& size = "1800")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace xmlns:c=\"" + kC +
+           "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:plotArea><c:layout/>"
+           "<c:barChart><c:barDir val=\"" + dir + "\"/><c:grouping val=\"" + grouping + "\"/>" +
+           BarSeries(0, "Sales", {"1", "2", "4"}) + BarSeries(1, "Costs", {"3", "1", "2"}) +
+           (grouping == "clustered" ? "" : "<c:overlap val=\"100\"/>") +
+           "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/>"
+           "<c:axPos val=\"" + (dir == "bar" ? "l" : "b") + "\"/>" + catAxis +
+           "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"" +
+           (dir == "bar" ? "b" : "l") + "\"/>" + valAxis +
+           "<c:crossAx val=\"1\"/></c:valAx></c:plotArea></c:chart><c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"" +
+           size + "\"/></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p></c:txPr></c:chartSpace>";
+}
+
+// A category axis without marks or labels (Office's area and bar charts without category
+// labels) leaves their room to the plot, which kept a band of the labels' height empty under it.
+TEST_F(PptxCharts, AxesWithoutLabelsLeaveTheirRoomToThePlot)
+{
+    auto plotHeight = [&](const std::string& catAxis) {
+        Doc doc = LoadChart(AxisPart("col", "clustered", catAxis));
+        IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+        float height = -1;
+        IQVPlotArea* plot = nullptr;
+        if (chart && SUCCEEDED(chart->get_PlotArea(&plot)) && plot) {
+            plot->get_Height(&height);
+            plot->Release();
+        }
+        return height;
+    };
+    const float labelled = plotHeight("<c:majorTickMark val=\"out\"/><c:tickLblPos val=\"nextTo\"/>");
+    const float bare = plotHeight("<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"none\"/>");
+    ASSERT_GT(labelled, 0);
+    // The labels' band is their 18 points and a margin.
+    EXPECT_NEAR(bare - labelled, 24.0f, 1.0f);
+}
+
+// A value axis across the plot (bar charts) takes a major unit whose labels fit their steps at
+// half their size or more, as a workbook's program gives a short axis fewer labels; upright, and
+// where the labels fit, the unit is the usual one. A percent bar chart's eleven labels were
+// fitted to dashes.
+TEST_F(PptxCharts, HorizontalValueAxesTakeAUnitTheirLabelsFit)
+{
+    struct Case {
+        const char* dir;
+        const char* grouping;
+        const char* size;
+        float unit;
+    } const cases[] = {
+        {"bar", "percentStacked", "1000", 20.0f},
+        {"bar", "percentStacked", "1800", 50.0f},
+        {"col", "percentStacked", "1800", 10.0f},
+        {"bar", "clustered", "1000", 0.5f},
+        {"col", "clustered", "1800", 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dir) + " " + c.grouping + " " + c.size);
+        Doc doc = LoadChart(AxisPart(c.dir, c.grouping, "", "<c:majorTickMark val=\"out\"/>", c.size));
+        IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+        ASSERT_TRUE(chart);
+        IQVChartAxis* values = nullptr;
+        ASSERT_EQ(chart->get_ValueAxis(&values), S_OK);
+        float unit = 0;
+        values->get_MajorUnit(&unit);
+        EXPECT_FLOAT_EQ(unit, c.unit);
+        values->Release();
+    }
+}
+
+} // namespace
