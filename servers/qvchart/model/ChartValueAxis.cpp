@@ -24,6 +24,9 @@ std::pair<int, int> CChartValueAxis::GetLabelExtent()
         const std::u16string text = LabelText(value);
         return int(MeasureText(text, reinterpret_cast<const char16_t*>(face), int(size)).cx / 20) + 6;
     };
+    // A file's axis across the plot has its labels under it: their height is taken there.
+    if (m_scale.workbookRule && m_rotated)
+        return {0, int(size) + 6};
     return {std::max(widthOf(m_scale.maximum), widthOf(m_scale.minimum)) + 2, 0};
 }
 

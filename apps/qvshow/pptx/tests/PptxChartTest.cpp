@@ -1214,6 +1214,68 @@ std::string AxisPart(const std::string& dir, const std::string& grouping, const 
            size + "\"/></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p></c:txPr></c:chartSpace>";
 }
 
+// The boxes of a chart's plot area and legend (left, top, width, height in points).
+struct Boxes {
+    float plot[4] = {-1, -1, -1, -1}, legend[4] = {-1, -1, -1, -1};
+};
+template <class E>
+void BoxOf(E* e, float (&out)[4])
+{
+    if (!e)
+        return;
+    e->get_Left(&out[0]);
+    e->get_Top(&out[1]);
+    e->get_Width(&out[2]);
+    e->get_Height(&out[3]);
+    e->Release();
+}
+Boxes BoxesOf(IQVChart* chart)
+{
+    Boxes b;
+    IQVPlotArea* plot = nullptr;
+    IQVChartLegend* legend = nullptr;
+    if (chart && SUCCEEDED(chart->get_PlotArea(&plot)))
+        BoxOf(plot, b.plot);
+    if (chart && SUCCEEDED(chart->get_ChartLegend(&legend)))
+        BoxOf(legend, b.legend);
+    return b;
+}
+
+// A file's chart is laid out as its program lays it out: the legend beside the plot is as wide
+// as its entries (in the chart's fixed fifth, 18-point names were fitted at a third of their
+// size), the plot area reaches to the chart's left, and a bar chart's category labels take their
+// width left of the plot (they stood in a margin of a tenth of the chart, fitted to it).
+TEST_F(PptxCharts, FilesChartsGiveTheirLegendAndLabelsTheirRoom)
+{
+    auto part = [](const std::string& dir, const std::string& name, const std::string& category) {
+        const std::string series = "<c:ser>" + Named(0, name) + "<c:cat>" + Lit("strLit", {category, "B", "C"}) +
+                                   "</c:cat><c:val>" + Lit("numLit", {"1", "2", "3"}) + "</c:val></c:ser>";
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace xmlns:c=\"" + kC +
+               "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:plotArea><c:layout/>"
+               "<c:barChart><c:barDir val=\"" + dir + "\"/><c:grouping val=\"clustered\"/>" + series +
+               "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/>"
+               "<c:axPos val=\"" + (dir == "bar" ? "l" : "b") + "\"/><c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/>"
+               "<c:scaling/><c:axPos val=\"" + (dir == "bar" ? "b" : "l") + "\"/><c:crossAx val=\"1\"/></c:valAx></c:plotArea>"
+               "<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/></c:legend></c:chart><c:txPr><a:bodyPr/><a:lstStyle/>"
+               "<a:p><a:pPr><a:defRPr sz=\"1000\"/></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p></c:txPr></c:chartSpace>";
+    };
+    auto boxes = [&](const std::string& dir, const std::string& name, const std::string& category) {
+        Doc doc = LoadChart(part(dir, name, category));
+        return BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0)));
+    };
+    // The frame is 200 points wide.
+    const Boxes shortName = boxes("col", "A", "A"), longName = boxes("col", "Quarterly revenue", "A");
+    ASSERT_GT(shortName.legend[2], 0);
+    EXPECT_LT(shortName.legend[2], 30.0f);
+    EXPECT_GT(longName.legend[2], 80.0f);
+    EXPECT_NEAR(longName.legend[0] + longName.legend[2], 198.0f, 1.0f) << "the legend ends at the chart's right";
+    EXPECT_LT(longName.plot[0] + longName.plot[2], longName.legend[0]) << "the plot stops left of the legend";
+    EXPECT_GT(shortName.plot[2], longName.plot[2] + 40.0f);
+    EXPECT_LT(shortName.plot[0], 30.0f) << "the value labels' width and a small margin";
+    const Boxes bars = boxes("bar", "A", "A"), wideBars = boxes("bar", "A", "Northern");
+    EXPECT_GT(wideBars.plot[0], bars.plot[0] + 25.0f) << "the labels' width is taken left of the plot";
+}
+
 // A category axis without marks or labels (Office's area and bar charts without category
 // labels) leaves their room to the plot, which kept a band of the labels' height empty under it.
 TEST_F(PptxCharts, AxesWithoutLabelsLeaveTheirRoomToThePlot)
@@ -1248,8 +1310,9 @@ TEST_F(PptxCharts, HorizontalValueAxesTakeAUnitTheirLabelsFit)
         const char* size;
         float unit;
     } const cases[] = {
-        {"bar", "percentStacked", "1000", 20.0f},
-        {"bar", "percentStacked", "1800", 50.0f},
+        {"bar", "percentStacked", "1000", 10.0f},
+        {"bar", "percentStacked", "1800", 20.0f},
+        {"bar", "percentStacked", "2800", 50.0f},
         {"col", "percentStacked", "1800", 10.0f},
         {"bar", "clustered", "1000", 0.5f},
         {"col", "clustered", "1800", 0.5f},
