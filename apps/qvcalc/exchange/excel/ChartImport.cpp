@@ -1013,6 +1013,25 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
         }
         all->Release();
     }
+    // A line or scatter series without a line format of its own draws in the automatic line
+    // colours, the palette's entries 32 to 39 by series (navy first); the chart's own palette is
+    // the workbooks' fill colours (the first a light blue). Given once the chart is laid out: a
+    // scatter chart's layout gave its series their colours again.
+    if (in.palette.size() >= 32 && SUCCEEDED(chart->get_Series(&all)) && all) {
+        for (size_t i = 0; i < d.series.size(); ++i) {
+            const size_t g = size_t(d.series[i].group);
+            const int kind = g < d.groups.size() && d.groups[g].typeSet ? d.groups[g].type : d.type;
+            IQVChartSeries* series = d.series[i].look.lineSet || (kind != 2 && kind != 5) ? nullptr : SeriesAt(all, i);
+            IQVBorder* border = nullptr;
+            if (series && SUCCEEDED(series->get_Border(&border)) && border) {
+                border->put_Color(LONG(in.palette[24 + i % 8] & 0xFFFFFF));
+                border->Release();
+            }
+            if (series)
+                series->Release();
+        }
+        all->Release();
+    }
     // The imported chart counts as saved: only a later change makes it dirty.
     IPersistStreamInit* persist = nullptr;
     if (SUCCEEDED(chart->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist))) && persist) {
