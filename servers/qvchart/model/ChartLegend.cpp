@@ -114,6 +114,10 @@ void CChartLegend::AddKey(int row, float l, float y, float h, bool integerHalvin
                 // A point's entry shows its slice's colour, the first series' point's.
                 const CChartGroup* first = plot ? plot->Series(0) : nullptr;
                 own->SetAttribute(385, LONG_PTR(first ? first->PointColour(size_t(std::max(row, 0))) : PaletteColor(row)));
+                // A file's smaller key keeps a thin outline: the chart's 2.25-point line left
+                // no colour inside it.
+                if (m_compact)
+                    own->SetAttribute(kAttrLineWeight, FloatAttribute(0.75f));
                 own->Release();
             }
         } else if (series) {
