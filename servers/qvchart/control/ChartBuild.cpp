@@ -315,6 +315,7 @@ void CChartBuild::BuildTree(int type, int subtype, bool restoring)
         m_layout.AddChild(m_legend.get());
     }
     m_legend->SetHorizontal(m_legendPosition != kLegendRight);
+    m_legend->SetCompact(FileRule());
     SetElementBox(*m_legend, Share(s.legend[0], W), Share(s.legend[1], H), Share(s.legend[2], W), Share(s.legend[3], H));
     m_legend->Rebuild();
 
@@ -341,6 +342,11 @@ void CChartBuild::SetLegendPosition(int position)
     m_legendPosition = position == kLegendBottom || position == kLegendTop ? position : kLegendRight;
 }
 
+bool CChartBuild::FileRule() const
+{
+    return m_plot && m_plot->ValueAxis() && m_plot->ValueAxis()->Scale().workbookRule;
+}
+
 CChartBuild::Shares CChartBuild::LayoutShares() const
 {
     const bool beside = m_legendShown && m_legendPosition == kLegendRight;
@@ -364,6 +370,28 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
         s.legend[1] = band;
         s.legend[2] = 0.95f;
         s.legend[3] = band + 0.08f;
+    }
+    // A file's plot area reaches to the chart's left and foot where no axis title stands there,
+    // as its program lays it out: a tenth of the chart left empty at each side squeezed its
+    // plot and labels.
+    if (FileRule()) {
+        if (!(m_plot && m_plot->ValueAxis() && m_plot->ValueAxis()->HasTitle()))
+            s.plot[0] = 0.03f;
+        if (!below && !axisTitle)
+            s.plot[3] = 0.96f;
+        // Its title stands centred over the whole chart.
+        s.title[0] = 0.02f;
+        s.title[2] = 0.98f;
+    }
+    // A file's legend beside the plot is as wide as its entries (its program sizes it so): in
+    // the fixed fifth of the chart, 18-point labels were fitted at a third of their size. The
+    // plot area keeps at least half the chart.
+    if (beside && m_legend && FileRule() && m_width > 0) {
+        const float share = std::clamp(m_legend->ContentWidth() / m_width, 0.0f, 0.4f);
+        if (share > 0) {
+            s.legend[0] = 0.99f - share;
+            s.plot[2] = s.axisTitle[2] = std::max(0.5f, s.legend[0] - 0.02f);
+        }
     }
     return s;
 }
@@ -573,6 +601,7 @@ void CChartBuild::PlaceLegend()
     const float W = m_width, H = m_height;
     const Shares s = LayoutShares();
     m_legend->SetHorizontal(m_legendPosition != kLegendRight);
+    m_legend->SetCompact(FileRule());
     SetElementBox(*m_legend, Share(s.legend[0], W), Share(s.legend[1], H), Share(s.legend[2], W), Share(s.legend[3], H));
     m_legend->Update();
 }

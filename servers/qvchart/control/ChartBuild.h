@@ -110,6 +110,8 @@ private:
         float plot[4], legend[4], axisTitle[4], title[4];
     };
     Shares LayoutShares() const;
+    // A chart read from a file: its axes scale by the workbook rule.
+    bool FileRule() const;
     // The share of the chart's height the chart title's lines after its first take.
     float TitleLinesRoom() const;
 

@@ -131,7 +131,7 @@ void CAxisScale::AutoScaleLikeWorkbooks(bool headroom)
         unit = 0;
         for (double power = std::pow(10.0, std::floor(std::log10(span / 10))); !unit && std::isfinite(power); power *= 10)
             for (double k : {1.0, 2.0, 5.0})
-                if (parts(k * power) <= 10 + 1e-9) {
+                if (parts(k * power) <= double(std::max(maxParts, 1)) + 1e-9) {
                     unit = k * power;
                     break;
                 }

@@ -45,6 +45,8 @@ struct CAxisScale {
     // The largest value at the axis's start (the top of an upright axis, the left of a horizontal
     // one): a file's reversed axis.
     bool reversed = false;
+    // The most parts AutoScaleLikeWorkbooks divides the run into (fewer where labels need room).
+    int maxParts = 10;
 
     // Puts every automatic value back to "not chosen yet".
     void Reset();
@@ -59,7 +61,7 @@ struct CAxisScale {
     // spread over more than a sixth of the farthest from it are measured from 0; a twentieth of
     // the span is added beyond each automatic limit away from 0 (with headroom); the major unit
     // is the smallest of 1, 2 and 5 times a power of ten that divides the limits, rounded outward
-    // to it, into at most ten parts, and the automatic limits are so rounded. Fixed limits and a
+    // to it, into at most maxParts parts, and the automatic limits are so rounded. Fixed limits and a
     // fixed unit are kept. Runs once for new limits (needsRounding), as the own rule's rounding.
     void AutoScaleLikeWorkbooks(bool headroom);
     void ChooseMajorUnit(int exponent, double range);

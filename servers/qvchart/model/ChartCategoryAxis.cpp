@@ -60,6 +60,16 @@ std::pair<int, int> CChartCategoryAxis::GetLabelExtent()
     LONG_PTR size = 0;
     m_attributes->GetAttribute1(kAttrFontSize, &size);
     m_turned = TurnLabels(int(size));
+    // A file's axis without tick marks shows no labels: the plot takes their room.
+    if (m_scale.workbookRule && m_scale.majorTickMark == QVTickMarkNone && m_scale.minorTickMark == QVTickMarkNone)
+        return {0, 0};
+    // A file's bar chart has its labels left of the plot: their width is taken there, at most
+    // a third of the plot's (they stood in the chart's margin, fitted to it).
+    if (m_scale.workbookRule && m_rotated && !m_numeric) {
+        const CChartPlotArea* plot = m_chart ? m_chart->PlotArea() : nullptr;
+        const float most = plot ? (plot->right - plot->left) / 3 : 0;
+        return {int(std::min(WidestLabel(int(size), nullptr) + 8.0f, std::max(most, 0.0f))), 0};
+    }
     const int inner = m_turned ? m_turnedHeight : int(size) + 6;
     return {0, inner + GroupRows() * (int(size) + 6)};
 }
@@ -109,6 +119,32 @@ void CChartCategoryAxis::AddGroupLabels(const TickCursor& cursor, float rowHeigh
     }
 }
 
+float CChartCategoryAxis::WidestLabel(int size, LONG* count) const
+{
+    IQVDataSource* labels = m_chart ? m_chart->Table().CategoryLabels() : nullptr;
+    LONG n = 0;
+    if (count)
+        *count = 0;
+    if (!labels || !m_attributes || FAILED(labels->ColumnCount(&n)) || n <= 0)
+        return 0;
+    n = std::min<LONG>(n, 4096);
+    if (count)
+        *count = n;
+    LONG_PTR face = -1;
+    if (m_attributes->GetAttribute1(kAttrFaceName, &face) != S_OK || face == -1 || !face)
+        face = LONG_PTR(u"Arial");
+    float widest = 0;
+    for (LONG i = 0; i < n; ++i) {
+        VARIANT v;
+        VariantInit(&v);
+        std::u16string text;
+        if (SUCCEEDED(labels->ValueOf(i, 0, &v)) && VariantToText(v, text))
+            widest = std::max(widest, float(MeasureText(text.substr(0, 1023), reinterpret_cast<const char16_t*>(face), size).cx) / 20);
+        VariantClear(&v);
+    }
+    return widest;
+}
+
 bool CChartCategoryAxis::TurnLabels(int size)
 {
     // The chart's own rule fits every label to its band; a workbook's program turns them upright
@@ -120,23 +156,8 @@ bool CChartCategoryAxis::TurnLabels(int size)
     // Without tick marks the axis shows no labels.
     if (m_scale.majorTickMark == QVTickMarkNone && m_scale.minorTickMark == QVTickMarkNone)
         return false;
-    IQVDataSource* labels = m_chart->Table().CategoryLabels();
     LONG count = 0;
-    if (!labels || FAILED(labels->ColumnCount(&count)) || count <= 0)
-        return false;
-    count = std::min<LONG>(count, 4096);
-    LONG_PTR face = -1;
-    if (m_attributes->GetAttribute1(kAttrFaceName, &face) != S_OK || face == -1 || !face)
-        face = LONG_PTR(u"Arial");
-    float widest = 0;
-    for (LONG i = 0; i < count; ++i) {
-        VARIANT v;
-        VariantInit(&v);
-        std::u16string text;
-        if (SUCCEEDED(labels->ValueOf(i, 0, &v)) && VariantToText(v, text))
-            widest = std::max(widest, float(MeasureText(text.substr(0, 1023), reinterpret_cast<const char16_t*>(face), size).cx) / 20);
-        VariantClear(&v);
-    }
+    const float widest = WidestLabel(size, &count);
     const float band = (plot->right - plot->left) / float(type == 4 && count > 1 ? count - 1 : count);
     // Labels that fit at half their size or more are fitted across as before.
     if (!(widest > 0) || widest + kLabelGap <= 2 * band)

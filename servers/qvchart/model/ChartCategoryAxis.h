@@ -65,6 +65,8 @@ private:
     // to shrink below half the axis's size to fit its band across. The height they then take
     // below the axis.
     bool TurnLabels(int size);
+    // Of the text category labels at size points, in points (count: how many; may be null).
+    float WidestLabel(int size, LONG* count) const;
 
     // Rows of groups the axis shows (none on a vertical or numeric axis).
     int GroupRows() const;

@@ -1,6 +1,7 @@
 #include "servers/qvchart/model/ChartLegend.h"
 
 #include "servers/qvchart/model/ChartCore.h"
+#include "servers/qvchart/model/ChartFonts.h"
 #include "servers/qvchart/model/ChartGroup.h"
 #include "servers/qvchart/model/ChartPlotArea.h"
 #include "servers/qvchart/model/VariantHelpers.h"
@@ -39,6 +40,23 @@ float CChartLegend::FontSize() const
     if (!m_attributes || m_attributes->GetAttribute1(kAttrFontSize, &size) != S_OK)
         return 0;
     return float(int(size));
+}
+
+float CChartLegend::ContentWidth() const
+{
+    const float F = FontSize();
+    bool perPoint = false;
+    const int n = RowCount(perPoint);
+    if (n <= 0 || !(F > 0))
+        return 0;
+    LONG_PTR face = -1;
+    if (!m_attributes || m_attributes->GetAttribute1(kAttrFaceName, &face) != S_OK || face == -1 || !face)
+        face = LONG_PTR(u"Arial");
+    float widest = 0;
+    for (int i = 0; i < std::min(n, 4096); ++i)
+        widest = std::max(widest, float(MeasureText(Label(i, perPoint).substr(0, 255), reinterpret_cast<const char16_t*>(face),
+                                                    int(F)).cx) / 20);
+    return 1.25f * F + widest + 0.5f * F;
 }
 
 void CChartLegend::BuildFrame(float l, float t, float r, float b)
@@ -96,6 +114,10 @@ void CChartLegend::AddKey(int row, float l, float y, float h, bool integerHalvin
                 // A point's entry shows its slice's colour, the first series' point's.
                 const CChartGroup* first = plot ? plot->Series(0) : nullptr;
                 own->SetAttribute(385, LONG_PTR(first ? first->PointColour(size_t(std::max(row, 0))) : PaletteColor(row)));
+                // A file's smaller key keeps a thin outline: the chart's 2.25-point line left
+                // no colour inside it.
+                if (m_compact)
+                    own->SetAttribute(kAttrLineWeight, FloatAttribute(0.75f));
                 own->Release();
             }
         } else if (series) {
@@ -165,7 +187,7 @@ void CChartLegend::Rebuild()
     const float F = FontSize();
     bool perPoint = false;
     const int n = RowCount(perPoint);
-    const float total = std::min(2.0f * float(n) * F, b - t);
+    const float total = std::min(RowLines() * float(n) * F, b - t);
     const float t2 = ((t + b) - total) * 0.5f;
     const float newBottom = total == 0 ? t2 + 1.0f : t2 + total;
     SetBox(l, t2, r, newBottom);
@@ -198,7 +220,7 @@ void CChartLegend::Update()
     const float F = FontSize();
     bool perPoint = false;
     const int n = RowCount(perPoint);
-    const float total = std::min(2.0f * float(n) * F, b - t);
+    const float total = std::min(RowLines() * float(n) * F, b - t);
     const float t2 = ((t + b) - total) * 0.5f;
     SetBox(l, t2, r, t2 + total);
     // With no rows the height is not divided.
@@ -230,7 +252,7 @@ void CChartLegend::LayOutRow(bool rebuild)
     const float F = FontSize() > 0 ? FontSize() : 10.0f;
     bool perPoint = false;
     const int n = RowCount(perPoint);
-    const float h = std::max(std::min(2.0f * F, b - t), 1.0f);
+    const float h = std::max(std::min(RowLines() * F, b - t), 1.0f);
     const float y = ((t + b) - h) * 0.5f;
     // Each entry is its key, its label at about half an em a character, and half an em apart;
     // a row wider than the box is narrowed to it.

@@ -27,11 +27,17 @@ public:
     // Entries side by side in one row (a legend below or above the plot area) instead of rows.
     void SetHorizontal(bool on) { m_horizontal = on; }
     bool Horizontal() const { return m_horizontal; }
+    // A file's legend: rows of a line and a quarter of its text (the chart's own are two lines).
+    void SetCompact(bool on) { m_compact = on; }
+    // Its key, widest label and a margin, in points, at a file's rows' height; 0 without rows.
+    float ContentWidth() const;
 
 private:
     // Rows, font size and whether the rows are per point.
     int RowCount(bool& perPoint) const;
     float FontSize() const;
+    // A row's height in lines of the text.
+    float RowLines() const { return m_compact ? 1.25f : 2.0f; }
     void BuildFrame(float l, float t, float r, float b);
     void AddKey(int row, float l, float y, float h, bool integerHalving, bool perPoint);
     std::unique_ptr<CChartTextObject> NewEntry();
@@ -42,6 +48,7 @@ private:
 
     std::vector<std::unique_ptr<CChartTextObject>> m_entries;
     bool m_horizontal = false;
+    bool m_compact = false;
 };
 
 } // namespace qvchart

@@ -24,6 +24,9 @@ std::pair<int, int> CChartValueAxis::GetLabelExtent()
         const std::u16string text = LabelText(value);
         return int(MeasureText(text, reinterpret_cast<const char16_t*>(face), int(size)).cx / 20) + 6;
     };
+    // A file's axis across the plot has its labels under it: their height is taken there.
+    if (m_scale.workbookRule && m_rotated)
+        return {0, int(size) + 6};
     return {std::max(widthOf(m_scale.maximum), widthOf(m_scale.minimum)) + 2, 0};
 }
 
@@ -92,6 +95,47 @@ void CChartValueAxis::SetCategorySums(std::vector<CategorySums> sums, LONG rowCo
 }
 
 void CChartValueAxis::ComputeScale()
+{
+    const CAxisScale before = m_scale;
+    ComputeRunScale();
+    // A file's axis across the plot takes a unit whose labels fit their steps at half their
+    // size or more, as a workbook's program gives fewer labels to a short axis: at ten parts a
+    // bar chart's percent labels were fitted to dashes.
+    if (!m_rotated || !m_scale.workbookRule || !before.majorUnitIsAuto)
+        return;
+    const float room = right - left;
+    // Each pass takes fewer parts than the last, so the walk ends.
+    for (int pass = 0; pass < 10; ++pass) {
+        const double span = m_scale.maximum - m_scale.minimum;
+        const double now = m_scale.majorUnit > 0 ? span / double(m_scale.majorUnit) : 0;
+        const float widest = float(WidestLabel()) + 6.0f;
+        if (!(now > 1.5) || now > 1000 || !(room > 0) || 2.0 * room / now >= widest)
+            return;
+        const float unit = m_scale.majorUnit;
+        m_scale = before;
+        m_scale.maxParts = std::min(int(now + 0.5) - 1, std::max(1, int(2.0f * room / widest)));
+        ComputeRunScale();
+        m_scale.maxParts = before.maxParts;
+        if (!(m_scale.majorUnit > unit))
+            return;
+    }
+}
+
+int CChartValueAxis::WidestLabel() const
+{
+    LONG_PTR face = -1, size = -1;
+    if (!m_attributes)
+        return 0;
+    if (m_attributes->GetAttribute1(kAttrFaceName, &face) != S_OK || face == -1 || !face)
+        face = LONG_PTR(u"Arial");
+    m_attributes->GetAttribute1(kAttrLargestFontSize, &size);
+    int widest = 0;
+    for (double value : {m_scale.minimum, m_scale.maximum})
+        widest = std::max(widest, int(MeasureText(LabelText(value), reinterpret_cast<const char16_t*>(face), int(size)).cx / 20));
+    return widest;
+}
+
+void CChartValueAxis::ComputeRunScale()
 {
     if (!m_percent) {
         m_scale.AutoScale();

@@ -48,6 +48,11 @@ protected:
     void SetLabelAttributes(int index, IAttributeSet* set) override;
 
 private:
+    // The limits and unit of the run, as the rule of the chart or of its file gives them.
+    void ComputeRunScale();
+    // Of the labels of the run's two ends, in points; 0 without attributes.
+    int WidestLabel() const;
+
     bool m_percent = false;
     bool m_secondary = false;
     std::vector<CategorySums> m_sums;

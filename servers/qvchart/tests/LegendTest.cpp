@@ -124,6 +124,46 @@ TEST_F(Legend, PieChartsListThePointsInPaletteColours)
     factory->Release();
 }
 
+// A file's legend (compact) has rows of a line and a quarter, is as wide as its key, widest
+// name and half an em, and outlines a pie's point keys thinly: in rows of two lines and the
+// chart's 2.25-point line, its keys of a file's size were all outline.
+TEST_F(Legend, AFilesLegendHasRowsOfALineAndAQuarterAndThinPointKeys)
+{
+    IClassFactory* factory = NewClassFactory(&CDataSource::Create);
+    DWORD cookie = 0;
+    CoRegisterClassObject(CLSID_QVDataSource, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+    IQVDataSource* data = nullptr;
+    CDataSource::Create(nullptr, IID_IQVDataSource, reinterpret_cast<void**>(&data));
+    for (LONG r = 0; r < 4; ++r) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I4;
+        v.lVal = r + 1;
+        data->SetValue(0, r, v);
+    }
+    chart.Table().BuildFromDataSource(data);
+    chart.SetChartTypeFields(kPie, 0);
+    const std::string thin = "SetAttribute " + std::to_string(kAttrLineWeight) + " " + std::to_string(FloatAttribute(0.75f));
+    for (bool compact : {false, true}) {
+        SCOPED_TRACE(compact);
+        legend->SetCompact(compact);
+        server->ClearLog();
+        Rebuild(compact ? 0 : 1);
+        ASSERT_EQ(legend->Entries().size(), 4u);
+        // Four rows of the 10-point text, centred in 0 to 300.
+        const CChartTextObject& second = *legend->Entries()[1];
+        EXPECT_EQ(second.top, compact ? 137 : 130);
+        EXPECT_EQ(second.bottom, compact ? 149 : 150);
+        EXPECT_EQ(server->Lines(thin).size(), compact ? 4u : 0u);
+    }
+    // The measurer gives the names no width: the key's row and half an em.
+    EXPECT_FLOAT_EQ(legend->ContentWidth(), 17.5f);
+    chart.Table().Clear();
+    data->Release();
+    CoRevokeClassObject(cookie);
+    factory->Release();
+}
+
 TEST_F(Legend, UpdateReusesEntriesWithFractionalRows)
 {
     Rebuild(3);

@@ -530,6 +530,7 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         font->size = f.height / 20;
         font->bold = f.weight > 699;
         font->italic = (f.options & 2) != 0;
+        font->underline = f.underline != 0;
         font->name = f.name;
         break;
     }
@@ -663,6 +664,7 @@ void ApplyFont(IQVFont* font, const CSImportedFont& f)
     font->put_Size(f.size);
     font->put_Bold(f.bold ? 1 : 0);
     font->put_Italic(f.italic ? 1 : 0);
+    font->put_UnderlineStyle(f.underline ? 1 : 0);
     BSTR name = SysAllocStringLen(f.name.data(), UINT(f.name.size()));
     font->put_Name(name);
     SysFreeString(name);
@@ -1008,6 +1010,25 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             series->put_ChartSubType(own.subType);
             series->put_ChartType(own.type);
             series->Release();
+        }
+        all->Release();
+    }
+    // A line or scatter series without a line format of its own draws in the automatic line
+    // colours, the palette's entries 32 to 39 by series (navy first); the chart's own palette is
+    // the workbooks' fill colours (the first a light blue). Given once the chart is laid out: a
+    // scatter chart's layout gave its series their colours again.
+    if (in.palette.size() >= 32 && SUCCEEDED(chart->get_Series(&all)) && all) {
+        for (size_t i = 0; i < d.series.size(); ++i) {
+            const size_t g = size_t(d.series[i].group);
+            const int kind = g < d.groups.size() && d.groups[g].typeSet ? d.groups[g].type : d.type;
+            IQVChartSeries* series = d.series[i].look.lineSet || (kind != 2 && kind != 5) ? nullptr : SeriesAt(all, i);
+            IQVBorder* border = nullptr;
+            if (series && SUCCEEDED(series->get_Border(&border)) && border) {
+                border->put_Color(LONG(in.palette[24 + i % 8] & 0xFFFFFF));
+                border->Release();
+            }
+            if (series)
+                series->Release();
         }
         all->Release();
     }

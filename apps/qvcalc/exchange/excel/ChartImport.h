@@ -20,6 +20,7 @@ struct CSChartImportFont {
     WORD options = 0;  // bit 1 italic
     WORD weight = 400;
     std::u16string name;
+    BYTE underline = 0; // 1 single, 2 double, 0x21/0x22 accounting
 };
 
 // What the workbook reader hands the chart import.
@@ -41,6 +42,7 @@ struct CSImportedFont {
     int size = 0; // points
     bool bold = false;
     bool italic = false;
+    bool underline = false;
     std::u16string name;
 };
 

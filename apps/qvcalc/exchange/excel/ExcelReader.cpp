@@ -377,7 +377,7 @@ struct CSExcelExchange::ReadContext {
         // stays out of its table.
         for (size_t i = 0; i < fonts.size(); ++i)
             if (i != 4)
-                in.fonts.push_back({fonts[i].height, fonts[i].options, fonts[i].weight, fonts[i].name});
+                in.fonts.push_back({fonts[i].height, fonts[i].options, fonts[i].weight, fonts[i].name, fonts[i].underline});
         in.palette = palette;
         in.workbook = sheet ? sheet->GetWorkbookDocument() : nullptr;
         in.sheet = in.workbook ? in.workbook->GetSheetIndexOf(sheet) : 0;

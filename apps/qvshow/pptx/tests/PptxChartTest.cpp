@@ -1193,3 +1193,142 @@ TEST_F(PptxCharts, MultiLevelCategoriesShowTheirInnermostLevel)
 }
 
 } // namespace
+
+namespace {
+
+// The part of a chart of two series (1 to 4 apiece) of the given element's direction and
+// grouping; catAxis and valAxis: the axes' own elements; size: the chart space's text size.
+std::string AxisPart(const std::string& dir, const std::string& grouping, const std::string& catAxis,
+                     const std::string& valAxis = "", const std::string& size = "1800")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace xmlns:c=\"" + kC +
+           "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:plotArea><c:layout/>"
+           "<c:barChart><c:barDir val=\"" + dir + "\"/><c:grouping val=\"" + grouping + "\"/>" +
+           BarSeries(0, "Sales", {"1", "2", "4"}) + BarSeries(1, "Costs", {"3", "1", "2"}) +
+           (grouping == "clustered" ? "" : "<c:overlap val=\"100\"/>") +
+           "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/>"
+           "<c:axPos val=\"" + (dir == "bar" ? "l" : "b") + "\"/>" + catAxis +
+           "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"" +
+           (dir == "bar" ? "b" : "l") + "\"/>" + valAxis +
+           "<c:crossAx val=\"1\"/></c:valAx></c:plotArea></c:chart><c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"" +
+           size + "\"/></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p></c:txPr></c:chartSpace>";
+}
+
+// The boxes of a chart's plot area and legend (left, top, width, height in points).
+struct Boxes {
+    float plot[4] = {-1, -1, -1, -1}, legend[4] = {-1, -1, -1, -1};
+};
+template <class E>
+void BoxOf(E* e, float (&out)[4])
+{
+    if (!e)
+        return;
+    e->get_Left(&out[0]);
+    e->get_Top(&out[1]);
+    e->get_Width(&out[2]);
+    e->get_Height(&out[3]);
+    e->Release();
+}
+Boxes BoxesOf(IQVChart* chart)
+{
+    Boxes b;
+    IQVPlotArea* plot = nullptr;
+    IQVChartLegend* legend = nullptr;
+    if (chart && SUCCEEDED(chart->get_PlotArea(&plot)))
+        BoxOf(plot, b.plot);
+    if (chart && SUCCEEDED(chart->get_ChartLegend(&legend)))
+        BoxOf(legend, b.legend);
+    return b;
+}
+
+// A file's chart is laid out as its program lays it out: the legend beside the plot is as wide
+// as its entries (in the chart's fixed fifth, 18-point names were fitted at a third of their
+// size), the plot area reaches to the chart's left, and a bar chart's category labels take their
+// width left of the plot (they stood in a margin of a tenth of the chart, fitted to it).
+TEST_F(PptxCharts, FilesChartsGiveTheirLegendAndLabelsTheirRoom)
+{
+    auto part = [](const std::string& dir, const std::string& name, const std::string& category) {
+        const std::string series = "<c:ser>" + Named(0, name) + "<c:cat>" + Lit("strLit", {category, "B", "C"}) +
+                                   "</c:cat><c:val>" + Lit("numLit", {"1", "2", "3"}) + "</c:val></c:ser>";
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace xmlns:c=\"" + kC +
+               "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:plotArea><c:layout/>"
+               "<c:barChart><c:barDir val=\"" + dir + "\"/><c:grouping val=\"clustered\"/>" + series +
+               "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/>"
+               "<c:axPos val=\"" + (dir == "bar" ? "l" : "b") + "\"/><c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/>"
+               "<c:scaling/><c:axPos val=\"" + (dir == "bar" ? "b" : "l") + "\"/><c:crossAx val=\"1\"/></c:valAx></c:plotArea>"
+               "<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/></c:legend></c:chart><c:txPr><a:bodyPr/><a:lstStyle/>"
+               "<a:p><a:pPr><a:defRPr sz=\"1000\"/></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p></c:txPr></c:chartSpace>";
+    };
+    auto boxes = [&](const std::string& dir, const std::string& name, const std::string& category) {
+        Doc doc = LoadChart(part(dir, name, category));
+        return BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0)));
+    };
+    // The frame is 200 points wide.
+    const Boxes shortName = boxes("col", "A", "A"), longName = boxes("col", "Quarterly revenue", "A");
+    ASSERT_GT(shortName.legend[2], 0);
+    EXPECT_LT(shortName.legend[2], 30.0f);
+    EXPECT_GT(longName.legend[2], 80.0f);
+    EXPECT_NEAR(longName.legend[0] + longName.legend[2], 198.0f, 1.0f) << "the legend ends at the chart's right";
+    EXPECT_LT(longName.plot[0] + longName.plot[2], longName.legend[0]) << "the plot stops left of the legend";
+    EXPECT_GT(shortName.plot[2], longName.plot[2] + 40.0f);
+    EXPECT_LT(shortName.plot[0], 30.0f) << "the value labels' width and a small margin";
+    const Boxes bars = boxes("bar", "A", "A"), wideBars = boxes("bar", "A", "Northern");
+    EXPECT_GT(wideBars.plot[0], bars.plot[0] + 25.0f) << "the labels' width is taken left of the plot";
+}
+
+// A category axis without marks or labels (Office's area and bar charts without category
+// labels) leaves their room to the plot, which kept a band of the labels' height empty under it.
+TEST_F(PptxCharts, AxesWithoutLabelsLeaveTheirRoomToThePlot)
+{
+    auto plotHeight = [&](const std::string& catAxis) {
+        Doc doc = LoadChart(AxisPart("col", "clustered", catAxis));
+        IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+        float height = -1;
+        IQVPlotArea* plot = nullptr;
+        if (chart && SUCCEEDED(chart->get_PlotArea(&plot)) && plot) {
+            plot->get_Height(&height);
+            plot->Release();
+        }
+        return height;
+    };
+    const float labelled = plotHeight("<c:majorTickMark val=\"out\"/><c:tickLblPos val=\"nextTo\"/>");
+    const float bare = plotHeight("<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"none\"/>");
+    ASSERT_GT(labelled, 0);
+    // The labels' band is their 18 points and a margin.
+    EXPECT_NEAR(bare - labelled, 24.0f, 1.0f);
+}
+
+// A value axis across the plot (bar charts) takes a major unit whose labels fit their steps at
+// half their size or more, as a workbook's program gives a short axis fewer labels; upright, and
+// where the labels fit, the unit is the usual one. A percent bar chart's eleven labels were
+// fitted to dashes.
+TEST_F(PptxCharts, HorizontalValueAxesTakeAUnitTheirLabelsFit)
+{
+    struct Case {
+        const char* dir;
+        const char* grouping;
+        const char* size;
+        float unit;
+    } const cases[] = {
+        {"bar", "percentStacked", "1000", 10.0f},
+        {"bar", "percentStacked", "1800", 20.0f},
+        {"bar", "percentStacked", "2800", 50.0f},
+        {"col", "percentStacked", "1800", 10.0f},
+        {"bar", "clustered", "1000", 0.5f},
+        {"col", "clustered", "1800", 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dir) + " " + c.grouping + " " + c.size);
+        Doc doc = LoadChart(AxisPart(c.dir, c.grouping, "", "<c:majorTickMark val=\"out\"/>", c.size));
+        IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+        ASSERT_TRUE(chart);
+        IQVChartAxis* values = nullptr;
+        ASSERT_EQ(chart->get_ValueAxis(&values), S_OK);
+        float unit = 0;
+        values->get_MajorUnit(&unit);
+        EXPECT_FLOAT_EQ(unit, c.unit);
+        values->Release();
+    }
+}
+
+} // namespace

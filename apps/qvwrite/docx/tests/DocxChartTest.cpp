@@ -1724,6 +1724,7 @@ TEST_F(DocxChart, TheXAxisStandsWhereItCrossesTheValueAxis)
         {"<c:crosses val=\"min\"/>", "-4", false, true},
         {"<c:crossesAt val=\"4\"/>", "4", false, false},
     };
+    int inside = 0; // the labels' offset from an axis inside the plot
     for (const auto& c : cases) {
         SCOPED_TRACE(c.crossing);
         const std::string plot =
@@ -1755,10 +1756,14 @@ TEST_F(DocxChart, TheXAxisStandsWhereItCrossesTheValueAxis)
             EXPECT_LT(offset, 0) << "above the axis";
         else
             EXPECT_GT(offset, 0) << "under the axis";
+        // At the foot the labels stand under the tick marks, an axis inside the plot has them
+        // next to its line (the first case).
         if (c.foot)
-            EXPECT_GT(offset, step) << "under the plot's foot";
+            EXPECT_GT(offset, inside + 60) << "under the plot's foot, past its marks";
         else
             EXPECT_LT(std::abs(offset), step) << "within a step of the axis";
+        if (!inside)
+            inside = offset;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "apps/qvcalc/drawing/SheetStub.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/exchange/excel/ChartImport.h"
+#include "apps/qvcalc/exchange/excel/ExcelPalette.h"
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
 #include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
@@ -102,7 +103,7 @@ CSChartImportInput Input(const ExcelFormulaTables* tables = nullptr)
 {
     CSChartImportInput in;
     in.tables = tables;
-    in.fonts = {{200, 0, 400, u"Arial"}, {200, 0, 700, u"Arial"}, {240, 2, 400, u"Serif"}, {160, 0, 400, u"Mono"},
+    in.fonts = {{200, 0, 400, u"Arial"}, {200, 0, 700, u"Arial", 1}, {240, 2, 400, u"Serif"}, {160, 0, 400, u"Mono"},
                 {300, 0, 700, u"Fifth"}};
     return in;
 }
@@ -176,11 +177,13 @@ TEST(ChartImport, TitlesLegendsFontsAndPositions)
     EXPECT_TRUE(chart.titleFont.set);
     EXPECT_EQ(chart.titleFont.size, 10);
     EXPECT_TRUE(chart.titleFont.bold) << "weight 700";
+    EXPECT_TRUE(chart.titleFont.underline) << "a single underline";
     EXPECT_TRUE(chart.hasLegend);
     ASSERT_TRUE(chart.legendPos.set);
     EXPECT_EQ(chart.legendPos.x1, 2000u) << "half the chart's width";
     EXPECT_EQ(chart.legendFont.size, 15) << "font number 5 is the fourth entry";
     EXPECT_TRUE(chart.legendFont.bold);
+    EXPECT_FALSE(chart.legendFont.underline);
     ASSERT_TRUE(chart.plotPos.set);
     EXPECT_EQ(chart.plotPos.bottomRightMode, 1);
     EXPECT_FALSE(chart.plotFont.set);
@@ -638,13 +641,17 @@ protected:
 
     // Imports the formatted chart over the first sheet's cells; the chart the sheet then holds
     // (released by the caller), or null.
-    static IQVChart* ImportFormattedChart(CSWorkbook* wb, const Substream& s = FormattedChart())
+    // palette: the workbook's (entries 8 and up), else PaletteInput's three.
+    static IQVChart* ImportFormattedChart(CSWorkbook* wb, const Substream& s = FormattedChart(),
+                                          const std::vector<COLORREF>* palette = nullptr)
     {
         ExcelFormulaTables tables;
         const CString sheetName = wb->GetSheetName(0);
         tables.sheetNames = {std::u16string(sheetName.GetString(), size_t(sheetName.GetLength()))};
         tables.xtiBook = {0};
         CSChartImportInput in = PaletteInput();
+        if (palette)
+            in.palette = *palette;
         in.tables = &tables;
         in.workbook = wb;
         biff::RecordWalker w(s.image, 0);
@@ -818,6 +825,9 @@ TEST_F(ChartFormatsOnSheet, TheChartsElementsCarryTheImportedFormats)
     LONG bold = 0;
     font->get_Bold(&bold);
     EXPECT_NE(bold, 0) << "the series' FontX";
+    LONG underline = 0;
+    font->get_UnderlineStyle(&underline);
+    EXPECT_NE(underline, 0) << "the FontX's underline";
     font->Release();
     series->Release();
     all->Release();
@@ -882,6 +892,57 @@ TEST_F(ChartFormatsOnSheet, LineWeightsBecomeWidthsAndNoLineHidesTheFrame)
         unknown->Release();
         support->Release();
         plot->Release();
+        chart->Release();
+        Close(wb);
+    }
+}
+
+// A line or scatter series without a line format of its own draws in the workbook palette's
+// automatic line colours (navy for the first); it took the chart's fill colours, a light blue.
+// Other kinds keep the chart's colours, and a series' own line format wins.
+TEST_F(ChartFormatsOnSheet, LineAndScatterSeriesTakeTheAutomaticLineColours)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    const std::vector<COLORREF>& palette = ExcelDefaultPalette();
+    const struct {
+        WORD kind;
+        std::vector<BYTE> body;
+        bool own; // the series has a line format
+        bool navy;
+        LONG colour;
+    } cases[] = {
+        {0x1018, Bytes().u16(0).b, false, true, LONG(RGB(0, 0, 128))},
+        {0x101B, Bytes().zeros(6).b, false, true, LONG(RGB(0, 0, 128))},
+        {0x1017, Bytes().zeros(6).b, false, false, 0},
+        {0x1018, Bytes().u16(0).b, true, false, 0x112233},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << (c.own ? " own" : ""));
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnNewDocument());
+        for (int col = 0; col < 2; ++col) {
+            Enter(*wb->GetSheet(0), col, 1, u"3");
+            Enter(*wb->GetSheet(0), col, 2, u"4");
+        }
+        Substream s = TwoColumnSeries();
+        if (c.own)
+            s.add(0x1007, LineFormat(0x00112233, 0, 0));
+        s.add(c.kind, c.body);
+        IQVChart* chart = ImportFormattedChart(wb, s.eof(), &palette);
+        ASSERT_NE(chart, nullptr);
+        IQVChartSeries* series = FirstSeries(chart);
+        ASSERT_NE(series, nullptr);
+        IQVBorder* border = nullptr;
+        ASSERT_EQ(series->get_Border(&border), S_OK);
+        LONG colour = -1;
+        border->get_Color(&colour);
+        if (c.navy || c.own)
+            EXPECT_EQ(colour, c.colour);
+        else
+            EXPECT_NE(colour, LONG(RGB(0, 0, 128)));
+        border->Release();
+        series->Release();
         chart->Release();
         Close(wb);
     }
