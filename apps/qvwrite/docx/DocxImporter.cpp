@@ -2041,9 +2041,9 @@ void DocxImporter::EndParagraph(A_CT_base* pPr)
     if (pos > 0 && state.body->GetCharAt(pos - 1) == 12)
         return;
     InsertSpecial(13);
-    auto* p = pPr ? pPr->as<wml::C_CT_PPr>() : nullptr;
-    if (p && p->get_rPr())
-        FormatRange(pos, u"\r", MarkProps(pPr));
+    // The mark takes the paragraph's style under its own format, not the text's before it: an
+    // empty paragraph stands as tall as its style's type.
+    FormatRange(pos, u"\r", MarkProps(pPr));
 }
 
 DocxRunProps DocxImporter::MarkProps(A_CT_base* pPr) const
