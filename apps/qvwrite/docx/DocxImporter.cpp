@@ -2500,16 +2500,25 @@ int DocxImporter::ImportVmlTextBoxes(const std::vector<A_CT_base*>& elements)
         A_CT_base* content = docx::VmlTextBox(element, props);
         if (!content)
             continue;
+        // A drawn shape whose text holds more than paragraphs (a page number in an oval) is drawn
+        // as a shape in its group's order, its text in a clear frame over it: the frame's box,
+        // filled as a rectangle under the group's drawings, hid the shape and the text.
+        drawingSite->SetCurrentBody(owner);
+        const bool drawn = docx::DrawnShapeText(element) &&
+                           docx::ImportVmlTextShape(element, std::string(), state.part, *drawingSite);
+        if (drawn)
+            ++made;
         // The box's paragraphs go into a frame of their own; framed paragraphs around it wait.
         const PendingFrame outer = std::exchange(pendingFrame, PendingFrame{});
         CFrame* frame = CreateFrame(owner, props);
-        const docx::VmlBoxLook look = docx::VmlTextBoxLook(element);
+        const docx::VmlBoxLook look = drawn ? docx::VmlBoxLook{} : docx::VmlTextBoxLook(element);
         if (look.line) {
             frame->boxLine = *look.line;
             frame->boxLineWidth = INT(std::lround(look.linePoints * 254 / 72));
         }
         if (look.fill)
             frame->boxFill = *look.fill;
+        frame->textAnchor = INT(props.textAnchor.value_or(0));
         state.body = frame->contentBody;
         ImportChildren(content);
         FinishPendingFrame();
