@@ -1080,6 +1080,7 @@ int DocxImporter::ImportFootnote(A_CT_base* e, std::u16string_view local)
 
 bool DocxImporter::CreateField(const DocxFieldRequest& request)
 {
+    madeField = MadeField{};
     const int at = End();
     GField* field = nullptr;
     switch (request.kind) {
@@ -1136,8 +1137,9 @@ bool DocxImporter::CreateField(const DocxFieldRequest& request)
         return false;
     state.body->InsertField(field, FALSE);
     // The object shows in the format of the run that holds the field (a caption stands where
-    // its typed label was).
+    // its typed label was), then in that of its result's first words, as the file shows them.
     FormatRange(field->GetPos(), u"\x01", state.formats.run);
+    madeField = MadeField{state.body, field->GetPos(), fields.Depth()};
     return true;
 }
 
@@ -2087,6 +2089,13 @@ int DocxImporter::ImportText(A_CT_base* e, std::u16string_view local)
     // A field's instruction shows nothing; its result arrives as ordinary runs unless the field
     // was made.
     if (fields.SuppressText()) {
+        // A page number's result words in white print the number in white.
+        if (madeField.body == state.body && fields.Depth() == madeField.depth && t->get_text().has() &&
+            !t->get_text().value.empty() && madeField.pos < state.body->GetTextLength() - 1 &&
+            state.body->GetCharAt(madeField.pos) == 1) {
+            FormatRange(madeField.pos, u"\x01", state.formats.run);
+            madeField = MadeField{};
+        }
         // The words of a link to a bookmark become the link cell's text.
         if (pendingLink.body && fields.Depth() == pendingLink.depth && t->get_text().has()) {
             if (!pendingLink.formatted)

@@ -1454,3 +1454,25 @@ TEST_F(Fidelity, AStyleWithoutAnIdIsFoundByItsName)
     auto height = [&](int para) { return main->lines[main->paragraphs[para].firstLine].height; };
     EXPECT_LT(height(2), height(3) / 4);
 }
+
+// A field made as an object (a page number) shows in the format of its result's words, as the
+// file shows it: it took the format of the run holding its separator, so a footer's white page
+// number on a dark oval printed black.
+TEST_F(Fidelity, AFieldShowsInItsResultsFormat)
+{
+    auto marker = [](const char* kind, const std::string& rPr = "") {
+        return "<w:r>" + (rPr.empty() ? "" : "<w:rPr>" + rPr + "</w:rPr>") + "<w:fldChar w:fldCharType=\"" + kind +
+               "\"/></w:r>";
+    };
+    const std::string red = "<w:color w:val=\"FF0000\"/>";
+    const std::string body = Para(TextRunOf("Page ") + marker("begin") +
+                                  "<w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>" +
+                                  marker("separate") + TextRunOf("7", red) + marker("end", red) + TextRunOf(" after"));
+    Doc doc = OpenParts(PackageParts{body, {}, {}});
+    CTextBody* main = doc->GetMainBody();
+    const std::u16string text = MainText(doc.get());
+    const size_t at = text.find(u'\x01');
+    ASSERT_NE(at, std::u16string::npos) << "the page number is a field";
+    EXPECT_EQ(main->GetFontStyleAt(int(at)).m_crColor, RGB(255, 0, 0));
+    EXPECT_EQ(main->GetFontStyleAt(int(text.find(u"after"))).m_crColor, RGB(0, 0, 0));
+}
