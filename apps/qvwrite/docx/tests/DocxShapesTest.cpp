@@ -273,7 +273,7 @@ TEST_F(DocxShapes, DrawnShapesKeepTheirTextAndTextBoxesStayFrames)
     Doc doc = OpenParts({body, {}, {}});
     ASSERT_TRUE(doc);
     const std::vector<Seen> shapes = Shapes(doc.get());
-    ASSERT_EQ(shapes.size(), 3u);
+    ASSERT_EQ(shapes.size(), 4u);
     struct Case {
         LONG type;
         std::u16string text;
@@ -285,6 +285,8 @@ TEST_F(DocxShapes, DrawnShapesKeepTheirTextAndTextBoxesStayFrames)
         {3, u"Oval words\rsecond", true, 127, 1},
         {1, u"Red box", false, 508, 0},
         {5, u"Triangle", false, 889, 0},
+        // The rounded box holding a table is drawn too, its text in a frame over it.
+        {2, u"", false, 1270, 1},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -1159,7 +1161,7 @@ TEST_F(DocxShapes, NewerShapeMarkupAloneOpensAsItsVmlDoes)
     Doc doc = OpenParts({body, {}, {}});
     ASSERT_TRUE(doc);
     const std::vector<Seen> shapes = Shapes(doc.get());
-    ASSERT_EQ(shapes.size(), 4u);
+    ASSERT_EQ(shapes.size(), 5u);
     const struct {
         LONG type;
         std::u16string text;
@@ -1171,6 +1173,8 @@ TEST_F(DocxShapes, NewerShapeMarkupAloneOpensAsItsVmlDoes)
         {20, u"", false, 127, 1270, 508, 254, 0, 0},
         {3, u"Oval words", true, 254, 254, 381, 190.5, 1, 0},
         {5, u"Triangle", false, 762, 254, 381, 190.5, 2, 0},
+        // The rounded box holding a table, its text in a frame over it.
+        {2, u"", false, 1016, 762, 508, 254, 0, 0},
         {1, u"", false, 1270, 254, 381, 190.5, 0, 30},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
