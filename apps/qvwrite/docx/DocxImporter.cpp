@@ -1137,9 +1137,10 @@ bool DocxImporter::CreateField(const DocxFieldRequest& request)
         return false;
     state.body->InsertField(field, FALSE);
     // The object shows in the format of the run that holds the field (a caption stands where
-    // its typed label was), then in that of its result's first words, as the file shows them.
+    // its typed label was); one that keeps its result's format takes that of the result's words.
     FormatRange(field->GetPos(), u"\x01", state.formats.run);
-    madeField = MadeField{state.body, field->GetPos(), fields.Depth()};
+    if (request.mergeFormat)
+        madeField = MadeField{state.body, field->GetPos(), fields.Depth()};
     return true;
 }
 
@@ -2089,7 +2090,7 @@ int DocxImporter::ImportText(A_CT_base* e, std::u16string_view local)
     // A field's instruction shows nothing; its result arrives as ordinary runs unless the field
     // was made.
     if (fields.SuppressText()) {
-        // A page number's result words in white print the number in white.
+        // A page number whose result's words are white prints white.
         if (madeField.body == state.body && fields.Depth() == madeField.depth && t->get_text().has() &&
             !t->get_text().value.empty() && madeField.pos < state.body->GetTextLength() - 1 &&
             state.body->GetCharAt(madeField.pos) == 1) {

@@ -1455,9 +1455,9 @@ TEST_F(Fidelity, AStyleWithoutAnIdIsFoundByItsName)
     EXPECT_LT(height(2), height(3) / 4);
 }
 
-// A field made as an object (a page number) shows in the format of its result's words, as the
-// file shows it: it took the format of the run holding its separator, so a footer's white page
-// number on a dark oval printed black.
+// A field made as an object (a page number) that keeps its result's format shows in the format
+// of its result's words, as the file shows it: it took the format of the run holding its
+// separator, so a footer's white page number on a dark oval printed black.
 TEST_F(Fidelity, AFieldShowsInItsResultsFormat)
 {
     auto marker = [](const char* kind, const std::string& rPr = "") {
@@ -1466,7 +1466,7 @@ TEST_F(Fidelity, AFieldShowsInItsResultsFormat)
     };
     const std::string red = "<w:color w:val=\"FF0000\"/>";
     const std::string body = Para(TextRunOf("Page ") + marker("begin") +
-                                  "<w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>" +
+                                  "<w:r><w:instrText xml:space=\"preserve\"> PAGE \\* MERGEFORMAT </w:instrText></w:r>" +
                                   marker("separate") + TextRunOf("7", red) + marker("end", red) + TextRunOf(" after"));
     Doc doc = OpenParts(PackageParts{body, {}, {}});
     CTextBody* main = doc->GetMainBody();
