@@ -1621,6 +1621,8 @@ A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
             frame.xAlign = value == u"center" ? 1 : value == u"right" ? 2 : 0;
         else if (name == u"mso-position-vertical")
             frame.yAlign = value == u"center" ? 2 : value == u"bottom" ? 3 : 1;
+        else if (name == u"v-text-anchor")
+            frame.textAnchor = std::uint32_t(VmlTextAnchor(value));
     }
     // Sizes past a page's worth are damaged: a frame holds at most 56 inches.
     constexpr double kMaxTwips = 56 * 1440;

@@ -143,6 +143,11 @@ bool DescribeField(const FieldInstruction& f, LCID locale, char16_t listSeparato
 {
     out = DocxFieldRequest{};
     const std::u16string& n = f.name;
+    for (const std::u16string& g : f.generalFormats)
+        if (g.size() == 11 && std::equal(g.begin(), g.end(), u"MERGEFORMAT", [](char16_t a, char16_t b) {
+                return (a >= u'a' && a <= u'z' ? char16_t(a - 32) : a) == b;
+            }))
+            out.mergeFormat = true;
     if (n == u"DATE" || n == u"TIME") {
         if (f.dateTimePictures.size() != 1)
             return false;

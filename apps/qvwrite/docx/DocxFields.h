@@ -37,6 +37,7 @@ struct DocxFieldRequest {
     std::u16string text;       // IndexEntry: the entry; PageRef: the bookmark; Hyperlink: the target
     bool hidden = true;        // IndexEntry
     std::u16string formula;    // Hyperlink and Formula: the cell formula
+    bool mergeFormat = false;  // \* MERGEFORMAT: the result keeps the format its words have
 };
 
 namespace docx {

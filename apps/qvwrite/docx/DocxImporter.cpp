@@ -1080,6 +1080,7 @@ int DocxImporter::ImportFootnote(A_CT_base* e, std::u16string_view local)
 
 bool DocxImporter::CreateField(const DocxFieldRequest& request)
 {
+    madeField = MadeField{};
     const int at = End();
     GField* field = nullptr;
     switch (request.kind) {
@@ -1136,8 +1137,10 @@ bool DocxImporter::CreateField(const DocxFieldRequest& request)
         return false;
     state.body->InsertField(field, FALSE);
     // The object shows in the format of the run that holds the field (a caption stands where
-    // its typed label was).
+    // its typed label was); one that keeps its result's format takes that of the result's words.
     FormatRange(field->GetPos(), u"\x01", state.formats.run);
+    if (request.mergeFormat)
+        madeField = MadeField{state.body, field->GetPos(), fields.Depth()};
     return true;
 }
 
@@ -2053,9 +2056,9 @@ void DocxImporter::EndParagraph(A_CT_base* pPr)
     if (pos > 0 && state.body->GetCharAt(pos - 1) == 12)
         return;
     InsertSpecial(13);
-    auto* p = pPr ? pPr->as<wml::C_CT_PPr>() : nullptr;
-    if (p && p->get_rPr())
-        FormatRange(pos, u"\r", MarkProps(pPr));
+    // The mark takes the paragraph's style under its own format, not the text's before it: an
+    // empty paragraph stands as tall as its style's type.
+    FormatRange(pos, u"\r", MarkProps(pPr));
 }
 
 DocxRunProps DocxImporter::MarkProps(A_CT_base* pPr) const
@@ -2099,6 +2102,13 @@ int DocxImporter::ImportText(A_CT_base* e, std::u16string_view local)
     // A field's instruction shows nothing; its result arrives as ordinary runs unless the field
     // was made.
     if (fields.SuppressText()) {
+        // A page number whose result's words are white prints white.
+        if (madeField.body == state.body && fields.Depth() == madeField.depth && t->get_text().has() &&
+            !t->get_text().value.empty() && madeField.pos < state.body->GetTextLength() - 1 &&
+            state.body->GetCharAt(madeField.pos) == 1) {
+            FormatRange(madeField.pos, u"\x01", state.formats.run);
+            madeField = MadeField{};
+        }
         // The words of a link to a bookmark become the link cell's text.
         if (pendingLink.body && fields.Depth() == pendingLink.depth && t->get_text().has()) {
             if (!pendingLink.formatted)
@@ -2512,16 +2522,25 @@ int DocxImporter::ImportVmlTextBoxes(const std::vector<A_CT_base*>& elements)
         A_CT_base* content = docx::VmlTextBox(element, props);
         if (!content)
             continue;
+        // A drawn shape whose text holds more than paragraphs (a page number in an oval) is drawn
+        // as a shape in its group's order, its text in a clear frame over it: the frame's box,
+        // filled as a rectangle under the group's drawings, hid the shape and the text.
+        drawingSite->SetCurrentBody(owner);
+        const bool drawn = docx::DrawnShapeText(element) &&
+                           docx::ImportVmlTextShape(element, std::string(), state.part, *drawingSite);
+        if (drawn)
+            ++made;
         // The box's paragraphs go into a frame of their own; framed paragraphs around it wait.
         const PendingFrame outer = std::exchange(pendingFrame, PendingFrame{});
         CFrame* frame = CreateFrame(owner, props);
-        const docx::VmlBoxLook look = docx::VmlTextBoxLook(element);
+        const docx::VmlBoxLook look = drawn ? docx::VmlBoxLook{} : docx::VmlTextBoxLook(element);
         if (look.line) {
             frame->boxLine = *look.line;
             frame->boxLineWidth = INT(std::lround(look.linePoints * 254 / 72));
         }
         if (look.fill)
             frame->boxFill = *look.fill;
+        frame->textAnchor = INT(props.textAnchor.value_or(0));
         state.body = frame->contentBody;
         ImportChildren(content);
         FinishPendingFrame();

@@ -385,6 +385,12 @@ private:
         DocxRunProps format;
         bool formatted = false;
     } pendingLink;
+    // The field object the last field made, until its result's first words give it their format.
+    struct MadeField {
+        CTextBody* body = nullptr;
+        int pos = -1;
+        size_t depth = 0;
+    } madeField;
     void PlacePendingLink();
     void DropPendingLinkIn(const CTextBody* scratch);
     // A check box form field being read: its box is its result, shown at the field's end in the

@@ -146,6 +146,7 @@ struct DocxFrameProps {
     std::optional<std::uint32_t> yAlign; // 0 inline, 1 top, 2 center, 3 bottom, 4 inside, 5 outside
     std::optional<std::uint32_t> hRule;  // 0 auto, 1 exact, 2 atLeast
     std::optional<bool> anchorLock;
+    std::optional<std::uint32_t> textAnchor; // a drawn box's text: 0 top, 1 middle, 2 bottom
     bool operator==(const DocxFrameProps&) const = default;
 };
 

@@ -39,14 +39,23 @@ DocxStyles::DocxStyles(const xmlbind::impl::A_CT_base* root)
     withDefaultSize();
     for (std::uint32_t i = 0; i < styles->style_count(); ++i) {
         auto* s = styles->style_at(i);
-        if (!s || !s->get_styleId().has())
+        // A style written without an id is found by its name: report writers refer to it so
+        // (a 1-point style that keeps empty table cells thin).
+        if (!s)
+            continue;
+        std::u16string key;
+        if (s->get_styleId().has())
+            key = s->get_styleId().value;
+        else if (auto* name = s->get_name(); name && name->get_val().has() && !name->get_val().value.empty())
+            key = name->get_val().value;
+        else
             continue;
         Entry e;
         e.element = s;
         e.type = s->get_type().has() && s->get_type().value >= 1 ? int(s->get_type().value - 1) : 0;
         e.isDefault = s->get_default_().has() && s->get_default_().value;
         // The first definition of an id wins, as it does for the producers that repeat one.
-        byId.emplace(s->get_styleId().value, std::move(e));
+        byId.emplace(std::move(key), std::move(e));
     }
 }
 

@@ -92,7 +92,19 @@ POINT CFrame::GetTextOrigin(int page)
     GetPageRect(page, inner, TRUE);
     GetPageRect(page, outer, FALSE);
     POINT origin{inner.left, inner.top};
-    PageTextOrigin(*this, outer.top, origin);
+    if (PageTextOrigin(*this, outer.top, origin) || textAnchor == 0 || !contentBody)
+        return origin;
+    // A shape's text in the middle or at the foot of its box, where it is shorter than the box.
+    const int index = std::clamp(GetChainIndex(), 0, std::max(contentBody->frameStarts.GetCount() - 2, 0));
+    int first = 0, end = 0;
+    if (!contentBody->GetFrameLines(index, first, end))
+        return origin;
+    INT text = 0;
+    for (int i = first; i < end; ++i)
+        text += contentBody->lines[i].height;
+    const INT room = (inner.bottom - inner.top) - text;
+    if (room > 0)
+        origin.y += textAnchor == 1 ? room / 2 : room;
     return origin;
 }
 
@@ -163,14 +175,15 @@ int CFrame::Paint(CDC* dc, CWView* view, const RECT* clip, int page)
         body->DrawLines(end, first, hdc, view, frameIndex, page);
     RestoreDC(hdc, saved);
 
-    // The frames anchored in a text frame's body.
+    // A cell's frame draws only its own group: the objects anchored in its text join the group
+    // of the page its table stands on and are drawn with that page, once.
+    DrawStubObjects(*this, hdc, page);
+
+    // The frames anchored in a header's, footer's or text frame's body stand over its drawings,
+    // as those anchored in the main text do (a page number in a footer's oval lay under it).
     if (!anchorBody && document && body != document->GetMainBody())
         for (int i = 0; i < body->anchoredFrames.GetCount(); ++i)
             if (CFrame* inside = body->anchoredFrames[i]; inside && inside != this && inside->IsOnPage(page))
                 inside->Paint(dc, view, clip, page);
-
-    // A cell's frame draws only its own group: the objects anchored in its text join the group
-    // of the page its table stands on and are drawn with that page, once.
-    DrawStubObjects(*this, hdc, page);
     return 1;
 }

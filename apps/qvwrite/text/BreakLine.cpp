@@ -204,11 +204,11 @@ int CTextBody::BreakLine(HDC dc, int a)
     // where their gaps are set, and an unset gap would measure backwards.
     const bool alignsTabs = true;
 
-    int tallest = 0, ascent = 0;
+    int tallest = 0, ascent = 0, textTallest = 0;
     {
         int asc = 0;
         const SIZE empty = MeasureSpan(s, s, FALSE, &asc, dc, -1);
-        tallest = empty.cy;
+        tallest = textTallest = empty.cy;
         ascent = asc;
     }
     int finished = 0;
@@ -226,16 +226,16 @@ int CTextBody::BreakLine(HDC dc, int a)
         // stop puts it, and one past the last stop makes the prefix too wide (measured with the
         // tabs of an earlier layout, a line of many tabs took the whole paragraph, every tab
         // after the last stop piled at the right edge).
-        int asc = 0;
+        int asc = 0, textHeight = 0;
         int probe = std::min(M, t + 64);
         if (alignsTabs)
             LayoutTabs(dc, a, t, probe, para);
-        SIZE m = MeasureSpan(t, probe, FALSE, &asc, dc, -1);
+        SIZE m = MeasureSpan(t, probe, FALSE, &asc, dc, -1, &textHeight);
         while (m.cx <= W && probe < M) {
             probe = int(std::min<long long>(M, t + 2LL * (probe - t)));
             if (alignsTabs)
                 LayoutTabs(dc, a, t, probe, para);
-            m = MeasureSpan(t, probe, FALSE, &asc, dc, -1);
+            m = MeasureSpan(t, probe, FALSE, &asc, dc, -1, &textHeight);
         }
         int C = M;
         bool forced = false;
@@ -280,7 +280,7 @@ int CTextBody::BreakLine(HDC dc, int a)
                         C = L;
                         if (alignsTabs)
                             LayoutTabs(dc, a, t, C, para);
-                        m = MeasureSpan(t, C, FALSE, &asc, dc, -1);
+                        m = MeasureSpan(t, C, FALSE, &asc, dc, -1, &textHeight);
                         break;
                     }
                     if (t == L) {
@@ -293,7 +293,7 @@ int CTextBody::BreakLine(HDC dc, int a)
                 }
                 if (alignsTabs)
                     LayoutTabs(dc, a, t, C, para);
-                m = MeasureSpan(t, C, FALSE, &asc, dc, -1);
+                m = MeasureSpan(t, C, FALSE, &asc, dc, -1, &textHeight);
                 if (m.cx <= W || C <= t + 1)
                     break;
                 L = C - 1;
@@ -318,6 +318,7 @@ int CTextBody::BreakLine(HDC dc, int a)
         }
         if (m.cy > tallest)
             tallest = m.cy;
+        textTallest = std::max(textTallest, textHeight);
         ascent = std::max(ascent, asc);
         t = next;
         if (t >= M)
@@ -331,8 +332,12 @@ int CTextBody::BreakLine(HDC dc, int a)
         segs[finished].end = result;
         ReleaseAdvances(segs[finished]);
     }
-    // Height from the tallest run, the spacing factor and the minimum height.
-    int h = int(std::ceil(F.m_fLineSpacing * float(tallest)));
+    // Height from the tallest run, the spacing factor and the minimum height. The factor's extra
+    // comes of the text's fonts: a line holding a tall picture gains what its text would, not a
+    // share of the picture.
+    int h = textTallest >= tallest
+                ? int(std::ceil(F.m_fLineSpacing * float(tallest)))
+                : tallest + int(std::ceil((F.m_fLineSpacing - 1.0f) * float(textTallest)));
     if (h < F.m_nLineHeight.value) {
         ascent += F.m_nLineHeight.value - h;
         h = F.m_nLineHeight.value;

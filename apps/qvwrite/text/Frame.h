@@ -181,6 +181,8 @@ public:
     // COLORREF(-1) for none.
     COLORREF boxLine = COLORREF(-1), boxFill = COLORREF(-1);
     INT boxLineWidth = 0;
+    // Where a drawn shape's text stands in its box: 0 at the top, 1 in the middle, 2 at the foot.
+    INT textAnchor = 0;
     CString name;
     INT userValue = 0;
     INT owned = 0;

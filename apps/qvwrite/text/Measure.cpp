@@ -158,7 +158,8 @@ long long& CTextBody::LayoutUnitsForTesting()
     return units;
 }
 
-SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC dc, int tabBoundary)
+SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC dc, int tabBoundary,
+                            int* textHeight)
 {
     const int last = GetTextLength() - 3;
     end = std::min(end, last);
@@ -181,6 +182,8 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
         auto [s, asc] = pilcrow(start);
         if (ascent)
             *ascent = asc;
+        if (textHeight)
+            *textHeight = s.cy;
         return SIZE{0, s.cy};
     }
     // The line piece that holds start: its text start and its left edge.
@@ -202,7 +205,7 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
     if (pieceStart < start) {
         // Tabs resolve from the piece's start.
         int asc = 0;
-        const SIZE whole = MeasureSpan(pieceStart, end, trailing, &asc, dc, start);
+        const SIZE whole = MeasureSpan(pieceStart, end, trailing, &asc, dc, start, textHeight);
         const SIZE before = MeasureSpan(pieceStart, start, TRUE, nullptr, dc, -1);
         if (ascent)
             *ascent = asc;
@@ -220,7 +223,7 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
     const Justification& just = JustifyState();
     const int scale = GFontStyle::GetDrawingScale() == 10 ? 10 : 1;
     bool justified = false;
-    int width = 0, maxAscent = 0, maxDescent = 0;
+    int width = 0, maxAscent = 0, maxDescent = 0, fontAscent = 0, fontDescent = 0;
     int p = start;
     while (p < end) {
         const int run = FindCharRunAt(p);
@@ -249,6 +252,7 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
         }
         int asc = 0, desc = 0;
         SelectRunFont(dc, f, &asc, &desc);
+        int runAscent = asc, runDescent = desc;
         int w = 0;
         if (c == 9) {
             const int t = FindTabIndexAt(p);
@@ -266,8 +270,16 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
                 int fieldAscent = 0;
                 field->Measure(s, dc, fieldAscent, 0);
                 w = s.cx;
+                // A picture or object stands on the line in its run's font, which alone gives
+                // the line's text height; a field's text is text of its own size.
+                const bool object = field->m_nKind == GField::Anchor || field->m_nKind == GField::Image ||
+                                    field->m_nKind == GField::Ole;
                 asc = std::max(asc, fieldAscent);
                 desc = std::max(desc, int(s.cy) - fieldAscent);
+                if (!object) {
+                    runAscent = asc;
+                    runDescent = desc;
+                }
             }
         } else {
             SIZE s{};
@@ -290,6 +302,8 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
         if (tabBoundary < 0 || p >= tabBoundary || q == end) {
             maxAscent = std::max(maxAscent, asc);
             maxDescent = std::max(maxDescent, desc);
+            fontAscent = std::max(fontAscent, runAscent);
+            fontDescent = std::max(fontDescent, runDescent);
         }
         p = q;
     }
@@ -297,6 +311,8 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
         SetTextJustification(dc, 0, 0);
     if (ascent)
         *ascent = maxAscent;
+    if (textHeight)
+        *textHeight = fontAscent + fontDescent;
     return SIZE{width, maxAscent + maxDescent};
 }
 

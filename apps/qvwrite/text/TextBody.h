@@ -395,7 +395,9 @@ public:
     // The process-wide measuring context of the default printer ("DISPLAY" without one).
     static HDC GetMeasureDC(BOOL renew);
     // Width and height of [start, end) inside one line piece; dc null: the measuring context.
-    SIZE MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC dc, int tabBoundary);
+    // textHeight: the height of the span's fonts alone, inline pictures and objects left out.
+    SIZE MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC dc, int tabBoundary,
+                     int* textHeight = nullptr);
     // Letters and line records that measuring and line breaking have looked at since the
     // process began.
     static long long& LayoutUnitsForTesting();

@@ -210,6 +210,41 @@ TEST_F(DocxDrawings, APythonDocxPictureOpensInItsLinePrintsAndSavesBack)
     EXPECT_EQ(Objects(again.get()).size(), 1u);
 }
 
+// Multiple line spacing adds to a line what its text's font gains: a line holding a tall in-line
+// picture grows by as much as a line of its text does, not by a share of the picture (the whole
+// line was multiplied, so pages of pictures at 1.15 lines held a line less than LibreOffice's).
+TEST_F(DocxDrawings, MultipleSpacingAddsTheFontsExtraToAPictureLine)
+{
+    if (!Have("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1"))
+        GTEST_SKIP() << "python3-docx is not installed";
+    std::ofstream(dir / "make.py") << "import sys, docx\n"
+                                      "from docx.shared import Mm, Pt\n"
+                                      "d = docx.Document()\n"
+                                      "for picture in (False, True):\n"
+                                      "    for factor in (1.0, 2.0):\n"
+                                      "        p = d.add_paragraph()\n"
+                                      "        p.paragraph_format.space_before = p.paragraph_format.space_after = Pt(0)\n"
+                                      "        p.paragraph_format.line_spacing = factor\n"
+                                      "        r = p.add_run('Ab')\n"
+                                      "        if picture:\n"
+                                      "            r.add_picture(sys.argv[2], height=Mm(40))\n"
+                                      "d.save(sys.argv[1])\n";
+    const std::filesystem::path file = dir / "spaced.docx";
+    ASSERT_TRUE(Have(("/usr/bin/python3 '" + (dir / "make.py").string() + "' '" + file.string() + "' '" +
+                      png.string() + "'")
+                         .c_str()));
+    Doc doc = Open(file);
+    ASSERT_TRUE(doc);
+    doc->LayoutAllBodies();
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_GE(main->paragraphs.GetCount(), 4);
+    auto height = [&](int para) { return main->lines[main->paragraphs[para].firstLine].height; };
+    const int textGain = height(1) - height(0);
+    EXPECT_GT(height(2), 400) << "the picture stands on its line";
+    EXPECT_GT(textGain, 20);
+    EXPECT_NEAR(height(3) - height(2), textGain, 1);
+}
+
 TEST_F(DocxDrawings, AFloatingPictureKeepsItsPlaceOnThePage)
 {
     Doc doc(new CWDocument);

@@ -111,9 +111,9 @@ TEST_F(Fidelity, TablesAfterATableKeepTheirLinesAndTheTextBetween)
     doc->LayoutAllBodies();
     EXPECT_EQ(LayoutDump(doc.get()), "page 1\n"
                                      "  0 254-1779 [table]\n"
-                                     "  104 254-1779 between\n"
-                                     "  180 254-1779 [table]\n"
-                                     "  355 254-1779 end\n");
+                                     "  80 254-1779 between\n"
+                                     "  156 254-1779 [table]\n"
+                                     "  319 254-1779 end\n");
 }
 
 // A table in a table's cell stands in the cell's text between the paragraphs around it, so the
@@ -153,12 +153,12 @@ TEST_F(Fidelity, ATableInACellStandsInItsTextAndTheRowGrowsByIt)
                                                              "  0 -19-1467 before\n"
                                                              "  35 -19-1467 [table]\n"
                                                              "  150 -19-1467 \n"
-                                                             "  197 -19-1467 after\n");
+                                                             "  185 -19-1467 after\n");
     // The outer row holds the cell's lines, and the text after the table stands below it.
-    EXPECT_EQ(outer->GetRow(0)->m_nHeight, 232);
+    EXPECT_EQ(outer->GetRow(0)->m_nHeight, 220);
     EXPECT_EQ(LayoutDump(doc.get()), "page 1\n"
                                      "  0 254-1779 [table]\n"
-                                     "  242 254-1779 end\n");
+                                     "  230 254-1779 end\n");
     EXPECT_TRUE(doc->frames.empty() || std::none_of(doc->frames.begin(), doc->frames.end(), [](CFrame* f) {
         return f->contentBody && f->contentBody->kind == CTextBody::FrameBody;
     })) << "no frame holds the inner table";
@@ -1429,4 +1429,50 @@ TEST_F(Fidelity, FootnotesEndAtTheBottomMargin)
         EXPECT_LE(r.bottom, 2970 - 200) << LayoutDump(doc.get());
         EXPECT_GE(r.bottom, 2970 - 200 - 10);
     }
+}
+
+// A style written without an id or a type is a paragraph style found by its name: report writers
+// give their empty table cells a 1-point style so, and those rows printed a line of 10-point text
+// tall each (60329's footer took a third of its page).
+TEST_F(Fidelity, AStyleWithoutAnIdIsFoundByItsName)
+{
+    const std::string thin = "<w:pStyle w:val=\"EmptyCellLayoutStyle\"/>";
+    const std::string body =
+        Para(TextRunOf("thin"), thin) + Para(TextRunOf("plain")) + Para("", thin) + Para("") + Para(TextRunOf("end"));
+    const std::string styles = Wrap("styles", "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\">"
+                                              "<w:name w:val=\"Normal\"/></w:style>"
+                                              "<w:style><w:name w:val=\"EmptyCellLayoutStyle\"/>"
+                                              "<w:basedOn w:val=\"Normal\"/><w:rPr><w:sz w:val=\"2\"/></w:rPr></w:style>");
+    Doc doc = OpenParts(PackageParts{body, {{"styles", styles}}, {}});
+    CTextBody* main = doc->GetMainBody();
+    const std::u16string text = MainText(doc.get());
+    EXPECT_EQ(main->GetFontStyleAt(int(text.find(u"thin"))).m_nSize, 4); // 1 pt in 0.1 mm
+    EXPECT_EQ(main->GetFontStyleAt(int(text.find(u"plain"))).m_nSize, 35);
+    // An empty paragraph of the style is a thin line.
+    doc->LayoutAllBodies();
+    ASSERT_GE(main->paragraphs.GetCount(), 4);
+    auto height = [&](int para) { return main->lines[main->paragraphs[para].firstLine].height; };
+    EXPECT_LT(height(2), height(3) / 4);
+}
+
+// A field made as an object (a page number) that keeps its result's format shows in the format
+// of its result's words, as the file shows it: it took the format of the run holding its
+// separator, so a footer's white page number on a dark oval printed black.
+TEST_F(Fidelity, AFieldShowsInItsResultsFormat)
+{
+    auto marker = [](const char* kind, const std::string& rPr = "") {
+        return "<w:r>" + (rPr.empty() ? "" : "<w:rPr>" + rPr + "</w:rPr>") + "<w:fldChar w:fldCharType=\"" + kind +
+               "\"/></w:r>";
+    };
+    const std::string red = "<w:color w:val=\"FF0000\"/>";
+    const std::string body = Para(TextRunOf("Page ") + marker("begin") +
+                                  "<w:r><w:instrText xml:space=\"preserve\"> PAGE \\* MERGEFORMAT </w:instrText></w:r>" +
+                                  marker("separate") + TextRunOf("7", red) + marker("end", red) + TextRunOf(" after"));
+    Doc doc = OpenParts(PackageParts{body, {}, {}});
+    CTextBody* main = doc->GetMainBody();
+    const std::u16string text = MainText(doc.get());
+    const size_t at = text.find(u'\x01');
+    ASSERT_NE(at, std::u16string::npos) << "the page number is a field";
+    EXPECT_EQ(main->GetFontStyleAt(int(at)).m_crColor, RGB(255, 0, 0));
+    EXPECT_EQ(main->GetFontStyleAt(int(text.find(u"after"))).m_crColor, RGB(0, 0, 0));
 }

@@ -273,7 +273,7 @@ TEST_F(DocxShapes, DrawnShapesKeepTheirTextAndTextBoxesStayFrames)
     Doc doc = OpenParts({body, {}, {}});
     ASSERT_TRUE(doc);
     const std::vector<Seen> shapes = Shapes(doc.get());
-    ASSERT_EQ(shapes.size(), 3u);
+    ASSERT_EQ(shapes.size(), 4u);
     struct Case {
         LONG type;
         std::u16string text;
@@ -285,6 +285,8 @@ TEST_F(DocxShapes, DrawnShapesKeepTheirTextAndTextBoxesStayFrames)
         {3, u"Oval words\rsecond", true, 127, 1},
         {1, u"Red box", false, 508, 0},
         {5, u"Triangle", false, 889, 0},
+        // The rounded box holding a table is drawn too, its text in a frame over it.
+        {2, u"", false, 1270, 1},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -1159,7 +1161,7 @@ TEST_F(DocxShapes, NewerShapeMarkupAloneOpensAsItsVmlDoes)
     Doc doc = OpenParts({body, {}, {}});
     ASSERT_TRUE(doc);
     const std::vector<Seen> shapes = Shapes(doc.get());
-    ASSERT_EQ(shapes.size(), 4u);
+    ASSERT_EQ(shapes.size(), 5u);
     const struct {
         LONG type;
         std::u16string text;
@@ -1171,6 +1173,8 @@ TEST_F(DocxShapes, NewerShapeMarkupAloneOpensAsItsVmlDoes)
         {20, u"", false, 127, 1270, 508, 254, 0, 0},
         {3, u"Oval words", true, 254, 254, 381, 190.5, 1, 0},
         {5, u"Triangle", false, 762, 254, 381, 190.5, 2, 0},
+        // The rounded box holding a table, its text in a frame over it.
+        {2, u"", false, 1016, 762, 508, 254, 0, 0},
         {1, u"", false, 1270, 254, 381, 190.5, 0, 30},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -3272,4 +3276,54 @@ TEST_F(DocxShapes, AVmlGroupInTheLineHoldsItsHeight)
                     "  41 254-1846 [anchor]\n"
                     "  304 254-1846 After\n"
                     "box 381,422\n");
+}
+
+// A page number in an oval of a footer's group prints over the group's drawings, inside its oval
+// and in the middle as v-text-anchor says: the oval became a text frame filled as a rectangle and
+// painted under the group, so the number and the oval's own colour were hidden by the ovals
+// around them.
+TEST_F(DocxShapes, AFootersPageNumberInAnOvalPrintsOverItsGroup)
+{
+    if (!Have("test -x /usr/bin/pdftoppm"))
+        GTEST_SKIP() << "/usr/bin/pdftoppm is missing";
+    // A 2-inch red disc at (1, 1) inches on the page, a 1-inch blue one in its middle holding the
+    // page number in 24-point type.
+    auto field = [](const char* kind) {
+        return std::string("<w:r><w:rPr><w:sz w:val=\"48\"/></w:rPr><w:fldChar w:fldCharType=\"") + kind + "\"/></w:r>";
+    };
+    const std::string number =
+        "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + field("begin") +
+        "<w:r><w:rPr><w:sz w:val=\"48\"/></w:rPr><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r>" +
+        field("separate") + "<w:r><w:rPr><w:sz w:val=\"48\"/></w:rPr><w:t>1</w:t></w:r>" + field("end") + "</w:p>";
+    const std::string group =
+        "<w:p><w:r><w:pict><v:group xmlns:v=\"" + kV + "\" style=\"" + kPage +
+        "margin-left:72pt;margin-top:72pt;width:144pt;height:144pt\" coordorigin=\"0,0\" coordsize=\"1440,1440\">"
+        "<v:oval style=\"position:absolute;left:0;top:0;width:1440;height:1440\" fillcolor=\"#ff0000\" stroked=\"f\"/>"
+        "<v:oval style=\"position:absolute;left:360;top:360;width:720;height:720;v-text-anchor:middle\" "
+        "fillcolor=\"#0000ff\" stroked=\"f\"><v:textbox><w:txbxContent>" +
+        number + "</w:txbxContent></v:textbox></v:oval></v:group></w:pict></w:r></w:p>";
+    Doc doc = OpenParts({Para(TextRun("Body")) + "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"{ft}\"/>"
+                                                 "</w:sectPr>",
+                         {},
+                         {{"ft", Wrap("ftr", group)}}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path pdf = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const PagePixels page = RenderFirstPage(pdf, 72, dir);
+    ASSERT_GT(page.width, 0);
+    auto blue = [](int r, int g, int b) { return r < 100 && g < 100 && b > 150; };
+    auto dark = [](int r, int g, int b) { return r < 80 && g < 80 && b < 80; };
+    // The blue disc: its box is the inner oval's, 108 to 180 pixels each way, and its corners
+    // show the red disc.
+    const std::array<int, 4> disc = page.Box(blue);
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(disc[k], k < 2 ? 108 : 180, 3) << "side " << k;
+    const unsigned char* corner = &page.rgb[(size_t(110) * size_t(page.width) + 110) * 3];
+    EXPECT_GT(corner[0], 150) << "the corner of the inner oval's box is the outer disc's";
+    EXPECT_LT(corner[2], 100);
+    // The number over it, in the middle of the disc.
+    const std::array<int, 4> digit = page.Box(dark, 100, 190);
+    ASSERT_GT(digit[2], 0) << "the number shows";
+    EXPECT_NEAR((digit[1] + digit[3]) / 2.0, 144, 6);
+    EXPECT_NEAR((digit[0] + digit[2]) / 2.0, 144, 6);
 }
