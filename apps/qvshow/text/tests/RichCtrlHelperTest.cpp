@@ -71,6 +71,22 @@ TEST_F(RichBridge, PushesTheTextWithTheFormatsItShows)
     text->ExternalRelease();
 }
 
+// Slide text is kerned from 12 pt up, as PowerPoint's masters ask: the Rich Edit gets the
+// kerning size with every run (it had none, so lines ran wide and wrapped a word early).
+TEST_F(RichBridge, SlideTextIsKernedFromTwelvePoints)
+{
+    CPText* text = new CPText;
+    text->StoreText(u"AVAVAVAVAV");
+    CPRichCtrlHelper helper(host.Services());
+    helper.SetContext(doc->FontTable(), slide);
+    ASSERT_TRUE(helper.PushFormats(*text, qvshow::formats::SelectTextStyles(slide, doc.get(), 1)));
+    CHARFORMAT2W cf;
+    helper.GetCharFormat2(0, 10, cf);
+    EXPECT_TRUE(cf.dwMask & CFM_KERNING);
+    EXPECT_EQ(cf.wKerning, 240);
+    text->ExternalRelease();
+}
+
 // The body style's space before (a fifth of a line) goes before every paragraph but the text's
 // first, also when one paragraph run covers them all (as .ppt files give them): none had it.
 TEST_F(RichBridge, EveryParagraphButTheFirstGetsItsSpaceBefore)
