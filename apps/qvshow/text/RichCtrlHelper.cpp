@@ -41,15 +41,14 @@ std::u16string CPRichCtrlHelper::GetServicesText() const
     return out;
 }
 
-// Slide text is pair-kerned from 12 pt up, as the masters PowerPoint writes ask of every level
-// (kern 1200) and as other programs show slides; the text's own records keep no kerning size.
-constexpr WORD kSlideKerningTwips = 240;
-
 void CPRichCtrlHelper::FormatToCharFormat2(const CPCharFormat& f, CHARFORMAT2W& cf) const
 {
     f.ToCharFormat2(cf);
-    cf.dwMask |= CFM_KERNING;
-    cf.wKerning = kSlideKerningTwips;
+    // The deck's kerning size: its text records keep none of their own.
+    if (const CPDoc* doc = m_slide ? m_slide->GetDocument() : nullptr; doc && doc->TextKerning()) {
+        cf.dwMask |= CFM_KERNING;
+        cf.wKerning = doc->TextKerning();
+    }
     if (cf.dwMask & CFM_FACE) {
         const int index = (f.mask & kCharFont) && f.font >= 0                  ? f.font
                           : (f.mask & kCharEastAsianFont) && f.eastAsianFont != -1 ? f.eastAsianFont

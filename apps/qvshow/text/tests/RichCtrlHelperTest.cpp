@@ -71,19 +71,21 @@ TEST_F(RichBridge, PushesTheTextWithTheFormatsItShows)
     text->ExternalRelease();
 }
 
-// Slide text is kerned from 12 pt up, as PowerPoint's masters ask: the Rich Edit gets the
-// kerning size with every run (it had none, so lines ran wide and wrapped a word early).
-TEST_F(RichBridge, SlideTextIsKernedFromTwelvePoints)
+// A deck's kerning size reaches the Rich Edit with every run (slide text was never kerned, so
+// lines ran wide and wrapped a word early); a deck without one is not kerned.
+TEST_F(RichBridge, RunsTakeTheDecksKerningSize)
 {
     CPText* text = new CPText;
     text->StoreText(u"AVAVAVAVAV");
     CPRichCtrlHelper helper(host.Services());
     helper.SetContext(doc->FontTable(), slide);
-    ASSERT_TRUE(helper.PushFormats(*text, qvshow::formats::SelectTextStyles(slide, doc.get(), 1)));
-    CHARFORMAT2W cf;
-    helper.GetCharFormat2(0, 10, cf);
-    EXPECT_TRUE(cf.dwMask & CFM_KERNING);
-    EXPECT_EQ(cf.wKerning, 240);
+    for (WORD kerning : {WORD(0), WORD(240)}) {
+        doc->SetTextKerning(kerning);
+        ASSERT_TRUE(helper.PushFormats(*text, qvshow::formats::SelectTextStyles(slide, doc.get(), 1)));
+        CHARFORMAT2W cf;
+        helper.GetCharFormat2(0, 10, cf);
+        EXPECT_EQ(cf.wKerning, kerning);
+    }
     text->ExternalRelease();
 }
 
