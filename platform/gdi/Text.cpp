@@ -325,7 +325,8 @@ DWORD WINAPI GetCharacterPlacementW(HDC hdc, LPCWSTR lpString, int nCount, int n
     if (!dc || nCount < 0 || (nCount && !lpString) || !textFont(*dc, tf))
         return 0;
     std::u16string_view s(lpString ? lpString : u"", size_t(nCount));
-    Laid l = layoutText(*dc, tf, s, nullptr, false, false, dc->st.textAlign & TA_RTLREADING);
+    // GCP_USEKERNING: the widths take the font's kerning pairs, which no other text call applies.
+    Laid l = layoutText(*dc, tf, s, nullptr, false, false, dc->st.textAlign & TA_RTLREADING, dwFlags & GCP_USEKERNING);
     const size_t n = s.size();
     const bool reorder = (dwFlags & GCP_REORDER) && !l.visual.empty();
     std::vector<size_t> logicalAt(n); // visual place -> unit

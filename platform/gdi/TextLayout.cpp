@@ -249,6 +249,45 @@ struct Builder {
     double extra = 0;     // SetTextCharacterExtra, device pixels per character
     double breakEach = 0; // SetTextJustification, device pixels per space
     double exactScale = 1;
+    bool kern = false;
+
+    // Pair kerning of units [a, b) in the primary face, per unit in device pixels (empty: none).
+    // The font's kerning alone is applied, through HarfBuzz with every other feature that could
+    // change the glyphs off, so that each character keeps its own glyph.
+    std::vector<double> kerning(size_t a, size_t b) const
+    {
+        hb_font_t* font = shapingFont(*tf.sized, tf.sized->face);
+        if (!font || b - a < 2)
+            return {};
+        static const hb_feature_t features[] = {
+            {HB_TAG('k', 'e', 'r', 'n'), 1, 0, ~0u}, {HB_TAG('l', 'i', 'g', 'a'), 0, 0, ~0u},
+            {HB_TAG('c', 'l', 'i', 'g'), 0, 0, ~0u}, {HB_TAG('c', 'a', 'l', 't'), 0, 0, ~0u},
+            {HB_TAG('c', 'c', 'm', 'p'), 0, 0, ~0u}, {HB_TAG('l', 'o', 'c', 'l'), 0, 0, ~0u},
+        };
+        hb_buffer_t* buf = hb_buffer_create();
+        hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(s.data() + a), int(b - a), 0, int(b - a));
+        hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
+        hb_buffer_guess_segment_properties(buf);
+        hb_shape(font, buf, features, unsigned(std::size(features)));
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+        std::vector<double> out(b - a, 0.0);
+        bool any = false;
+        for (unsigned g = 0; g < count; ++g) {
+            const size_t u = info[g].cluster;
+            if (u >= out.size())
+                continue;
+            const hb_position_t nominal = hb_font_get_glyph_h_advance(font, info[g].codepoint);
+            const double adj = std::round(double(pos[g].x_advance - nominal) / 64.0 * tf.xscale);
+            out[u] += adj;
+            any = any || adj != 0;
+        }
+        hb_buffer_destroy(buf);
+        if (!any)
+            out.clear();
+        return out;
+    }
 
     double given(size_t i) const { return dx[i * (pdy ? 2 : 1)] * tf.sx; }
 
@@ -271,6 +310,8 @@ struct Builder {
     // Units [a, b) left to right, one glyph a character.
     void simple(size_t a, size_t b, bool glyphIndex)
     {
+        const bool symbol = tf.symbols != SymbolMap::None || tf.sized->face->symbol;
+        const std::vector<double> kerns = kern && !glyphIndex && !dx && !symbol ? kerning(a, b) : std::vector<double>();
         for (size_t i = a; i < b;) {
             size_t units = 1;
             const uint32_t cp = glyphIndex ? s[i] : codePointAt(s, i, units);
@@ -283,6 +324,9 @@ struct Builder {
                     adv += given(i + k);
             } else {
                 adv = std::round(g.advance * tf.xscale) + extra;
+                // A character another face stands in for takes none of the primary face's pairs.
+                if (!kerns.empty() && g.face == tf.sized->face)
+                    adv += kerns[i - a];
                 if (cp == 0x20)
                     adv += breakEach;
             }
@@ -465,7 +509,7 @@ struct Builder {
 };
 
 Laid compute(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* dx, bool pdy, bool glyphIndex,
-             bool rtl, bool ordered)
+             bool rtl, bool ordered, bool kern)
 {
     Laid l;
     l.adv.assign(s.size(), 0);
@@ -477,6 +521,7 @@ Laid compute(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT*
     if (dc.st.breakCount > 0)
         b.breakEach = double(dc.st.breakExtra) * tf.sx / dc.st.breakCount;
     b.exactScale = tf.ppem / tf.sized->ppem;
+    b.kern = kern;
     if (!ordered) {
         b.simple(0, s.size(), glyphIndex);
         l.width = b.pen;
@@ -516,6 +561,7 @@ struct LaidKey {
     const Sized* sized;
     double xscale;
     bool rtl;
+    bool kern;
     std::u16string text;
     bool operator==(const LaidKey&) const = default;
 };
@@ -524,7 +570,7 @@ struct LaidKeyHash {
     size_t operator()(const LaidKey& k) const
     {
         return std::hash<std::u16string>()(k.text) ^ (std::hash<const void*>()(k.sized) << 1) ^
-               std::hash<double>()(k.xscale) ^ size_t(k.rtl);
+               std::hash<double>()(k.xscale) ^ size_t(k.rtl) ^ (size_t(k.kern) << 2);
     }
 };
 
@@ -539,20 +585,20 @@ std::unordered_map<LaidKey, Laid, LaidKeyHash>& laidCache()
 } // namespace
 
 Laid layoutText(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* dx, bool pdy, bool glyphIndex,
-                bool rtl)
+                bool rtl, bool kern)
 {
     const bool symbol = tf.symbols != SymbolMap::None || tf.sized->face->symbol;
     const bool ordered = !glyphIndex && !symbol && !s.empty() && (rtl || needsOrdering(s));
     // Given advances, spacing and justification vary from call to call; the font's own do not.
     if (!ordered || dx || dc.emf || dc.st.charExtra != 0 || dc.st.breakCount > 0)
-        return compute(dc, tf, s, dx, pdy, glyphIndex, rtl, ordered);
+        return compute(dc, tf, s, dx, pdy, glyphIndex, rtl, ordered, kern);
     auto& cache = laidCache();
-    LaidKey key{tf.sized, tf.xscale, rtl, std::u16string(s)};
+    LaidKey key{tf.sized, tf.xscale, rtl, kern, std::u16string(s)};
     if (auto it = cache.find(key); it != cache.end())
         return it->second;
     if (cache.size() >= kLaidCacheSize)
         cache.clear();
-    return cache.emplace(std::move(key), compute(dc, tf, s, dx, pdy, glyphIndex, rtl, ordered)).first->second;
+    return cache.emplace(std::move(key), compute(dc, tf, s, dx, pdy, glyphIndex, rtl, ordered, kern)).first->second;
 }
 
 void forgetTextLayouts()

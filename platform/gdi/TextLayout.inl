@@ -58,9 +58,11 @@ struct Laid {
 
 // Lays out UTF-16 text: advances from the font (or lpDx, per unit in logical units) in device
 // pixels. `rtl` reads the text right to left (ETO_RTLREADING, TA_RTLREADING). Glyph indices
-// (ETO_GLYPH_INDEX) and symbol fonts are neither ordered nor shaped.
+// (ETO_GLYPH_INDEX) and symbol fonts are neither ordered nor shaped. `kern` applies the font's
+// pair kerning to text drawn character by character (GCP_USEKERNING); shaped text is kerned as
+// its shaping does.
 Laid layoutText(const Dc& dc, const TextFont& tf, std::u16string_view s, const INT* dx, bool pdy, bool glyphIndex,
-                bool rtl);
+                bool rtl, bool kern = false);
 // Drops the layouts kept for text measured again (the fonts changed).
 void forgetTextLayouts();
 

@@ -143,6 +143,10 @@ public:
     const CPParaFormat* DefaultParaFormat() const { return m_defaultPara.get(); }
     void SetDefaultCharFormat(const CPCharFormat& format);
     void SetDefaultParaFormat(const CPParaFormat& format);
+    // The size from which its slide text is pair-kerned, in twips (0: none), as the masters of
+    // an Open XML deck ask it; kept for drawing only.
+    WORD TextKerning() const { return m_textKerning; }
+    void SetTextKerning(WORD twips) { m_textKerning = twips; }
     // The picture pool pictures of slides live in; null without the graphics component.
     IImageSource* ImagePool() const { return m_imagePool; }
 
@@ -290,6 +294,7 @@ private:
     CPTextStyle* m_defaultStyle = nullptr;
     std::unique_ptr<CPCharFormat> m_defaultChar;
     std::unique_ptr<CPParaFormat> m_defaultPara;
+    WORD m_textKerning = 0;
     // The document's command topics, consulted after the selection.
     std::unique_ptr<IMP_commands_document> m_commands;
     std::unique_ptr<IMP_commands_document_slides> m_slideCommands;

@@ -537,6 +537,12 @@ void Importer::ImportMaster(pkgzip::Part* part)
         ApplyListStyle(doc, tx->get_bodyStyle(), master->GetTextStyle(1), &fonts);
         ApplyListStyle(doc, tx->get_otherStyle(), doc->DefaultTextStyle(), &fonts);
         ApplyListStyle(doc, tx->get_otherStyle(), master->GetTextStyle(4), &fonts);
+        // The body's kerning size (kern, hundredths of a point) stands for all the deck's text:
+        // the text records keep none of their own.
+        const auto* body = tx->get_bodyStyle();
+        const auto* first = body ? body->get_lvl1pPr() : nullptr;
+        if (const auto* rPr = first ? first->get_defRPr() : nullptr; rPr && rPr->get_kern().has() && !doc->TextKerning())
+            doc->SetTextKerning(WORD(std::clamp<std::int64_t>(rPr->get_kern().value / 5, 0, 0xFFFF)));
     }
     currentFonts = nullptr;
     currentColours = nullptr;

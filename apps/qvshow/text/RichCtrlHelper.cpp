@@ -44,6 +44,11 @@ std::u16string CPRichCtrlHelper::GetServicesText() const
 void CPRichCtrlHelper::FormatToCharFormat2(const CPCharFormat& f, CHARFORMAT2W& cf) const
 {
     f.ToCharFormat2(cf);
+    // The deck's kerning size: its text records keep none of their own.
+    if (const CPDoc* doc = m_slide ? m_slide->GetDocument() : nullptr; doc && doc->TextKerning()) {
+        cf.dwMask |= CFM_KERNING;
+        cf.wKerning = doc->TextKerning();
+    }
     if (cf.dwMask & CFM_FACE) {
         const int index = (f.mask & kCharFont) && f.font >= 0                  ? f.font
                           : (f.mask & kCharEastAsianFont) && f.eastAsianFont != -1 ? f.eastAsianFont

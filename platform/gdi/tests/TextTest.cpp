@@ -143,6 +143,48 @@ TEST(Text, WidthsAbcAndExtentsAgree)
     EXPECT_GT(widths[7], widths[0]); // W is wider than H
 }
 
+// At 2048 ppem a logical unit is one of Liberation Sans's font units: A and V advance 1366 each
+// and the pair A V (and V A) kerns by -152. Extents add the advances alone, as GDI's do;
+// GetCharacterPlacement takes the pairs only when asked (GCP_USEKERNING).
+TEST(Text, KerningPairsOnlyWhereAsked)
+{
+    TextCanvas c(u"Arial", -2048);
+    const char16_t* text = u"AVAVAVAVAV";
+    SIZE sz{};
+    ASSERT_TRUE(GetTextExtentPoint32(c.dc, text, 10, &sz));
+    EXPECT_EQ(sz.cx, 10 * 1366);
+    struct Case {
+        DWORD flags;
+        int pairDx, lastDx, width;
+    };
+    for (const Case& k : {Case{0, 1366, 1366, 13660}, Case{GCP_USEKERNING, 1366 - 152, 1366, 13660 - 9 * 152}}) {
+        INT dx[10] = {};
+        GCP_RESULTSW r{};
+        r.lStructSize = sizeof r;
+        r.lpDx = dx;
+        r.nGlyphs = 10;
+        const DWORD size = GetCharacterPlacementW(c.dc, text, 10, 0, &r, k.flags);
+        EXPECT_EQ(int(LOWORD(size)), k.width) << k.flags;
+        int sum = 0;
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(dx[i], i < 9 ? k.pairDx : k.lastDx) << k.flags << " at " << i;
+            sum += dx[i];
+        }
+        EXPECT_EQ(sum, k.width) << k.flags;
+    }
+    // Letters without a pair keep their advances.
+    INT dx[3] = {};
+    GCP_RESULTSW r{};
+    r.lStructSize = sizeof r;
+    r.lpDx = dx;
+    r.nGlyphs = 3;
+    GetCharacterPlacementW(c.dc, u"lll", 3, 0, &r, GCP_USEKERNING);
+    INT l = 0;
+    GetCharWidth32(c.dc, 'l', 'l', &l);
+    EXPECT_EQ(dx[0], l);
+    EXPECT_EQ(dx[1], l);
+}
+
 TEST(Text, TextOutDrawsInkWithAlignment)
 {
     TextCanvas c(u"Arial", -20);

@@ -83,12 +83,27 @@ struct Builder {
         return out;
     }
 
-    std::vector<INT> Advances(const std::u16string& s, const FontCache::Entry& font, LONG spacing)
+    // `kern`: the run is at or above its kerning size, and takes the font's kerning pairs.
+    std::vector<INT> Advances(const std::u16string& s, const FontCache::Entry& font, LONG spacing, bool kern = false)
     {
         std::vector<INT> dx(s.size(), 0);
         if (s.empty())
             return dx;
         HGDIOBJ old = SelectObject(dc, font.font);
+        // Kerned widths come in visual order: text that may be reordered keeps its own widths.
+        if (kern && !MayReorder(s)) {
+            GCP_RESULTSW gcp{};
+            gcp.lStructSize = sizeof gcp;
+            gcp.lpDx = dx.data();
+            gcp.nGlyphs = UINT(s.size());
+            const bool kerned = GetCharacterPlacementW(dc, s.data(), int(s.size()), 0, &gcp, GCP_USEKERNING) != 0;
+            if (kerned) {
+                SelectObject(dc, old);
+                for (INT& d : dx)
+                    d += spacing;
+                return dx;
+            }
+        }
         std::vector<INT> ext(s.size(), 0);
         SIZE size{};
         GetTextExtentExPointW(dc, s.data(), int(s.size()), -1, nullptr, ext.data(), &size);
@@ -120,7 +135,10 @@ struct Builder {
                 shift = -LONG(std::lround(normal.descent * 0.8));
             MeasuredRun m{ra, rb, p, &font, shift,
                           Shown(std::u16string_view(text).substr(size_t(ra), size_t(rb - ra)), p)};
-            std::vector<INT> dx = Advances(m.shown, font, X(p.spacing));
+            // Pair kerning from the kerning size up (twips against the size drawn).
+            const double drawn = double(p.height) * (script ? kScriptScale : 1.0);
+            const bool kern = p.kerning > 0 && drawn >= double(p.kerning);
+            std::vector<INT> dx = Advances(m.shown, font, X(p.spacing), kern);
             for (LONG cp = ra; cp < rb; ++cp) {
                 WCHAR c = text[size_t(cp)];
                 Unit& u = units[size_t(cp - a)];

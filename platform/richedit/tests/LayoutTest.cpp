@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -342,6 +343,45 @@ TEST(Layout, TextBoxMatchesItsPicture)
     SelectObject(dc, old);
     DeleteObject(bm);
     DeleteDC(dc);
+}
+
+// A run is pair-kerned from its kerning size up (wKerning, twips), as the text object model
+// turns kerning on; below it, or with none, its letters keep their own advances.
+TEST(Layout, KerningFromTheKerningSizeUp)
+{
+    struct Case {
+        LONG height;  // twips
+        WORD kerning; // twips, 0: off
+        bool kerned;
+    };
+    auto widthOf = [](const Case& k) {
+        TestHost host;
+        Services s(host);
+        s.ts->TxSetText(u"AVAVAVAVAV");
+        CHARFORMAT2W f{};
+        f.cbSize = sizeof f;
+        f.dwMask = CFM_FACE | CFM_SIZE | CFM_KERNING;
+        std::copy_n(u"Arial", 6, f.szFaceName);
+        f.yHeight = k.height;
+        f.wKerning = k.kerning;
+        s.Select(0, -1);
+        s.Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&f));
+        Recorded r;
+        Record(s, {0, 0, 2000, 10000}, r);
+        return r.bounds.right - r.bounds.left;
+    };
+    for (LONG height : {480L, 720L}) {
+        const LONG plain = widthOf({height, 0, false});
+        // Liberation Sans kerns A V and V A by 152 of its 2048 units: nine pairs.
+        const double pairs = 9.0 * 152.0 / 2048.0 * double(height) / 20.0 * 96.0 / 72.0;
+        for (const Case& k : {Case{height, 240, true}, Case{height, WORD(height), true}, Case{height, WORD(height + 20), false}}) {
+            const LONG w = widthOf(k);
+            if (k.kerned)
+                EXPECT_NEAR(double(plain - w), pairs, 5.0) << height << " " << k.kerning;
+            else
+                EXPECT_EQ(w, plain) << height << " " << k.kerning;
+        }
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -309,6 +310,21 @@ TEST_F(PptxDrawing, CapitalsShowAndUnwrappedTextKeepsItsLine)
     const std::string drawn = Drawn(deck);
     for (const char* want : {"text \"QUIET TITLE\"", "text \"LOUD and calm\"", "text \"One long line of words\""})
         EXPECT_NE(drawn.find(want), std::string::npos) << want << " in\n" << drawn;
+}
+
+// The masters' body kerning size (kern, hundredths of a point) becomes the deck's: its text is
+// pair-kerned from that size up. A deck whose masters give none is not kerned.
+TEST_F(PptxDrawing, TheMastersKerningSizeIsTheDecks)
+{
+    for (const auto& [kern, twips] : {std::pair<std::string, WORD>{" kern=\"1200\"", 240}, {"", 0}}) {
+        pptxtest::DeckSpec deck;
+        deck.masterAfter = "<p:txStyles><p:bodyStyle><a:lvl1pPr><a:defRPr sz=\"3200\"" + kern +
+                           "/></a:lvl1pPr></p:bodyStyle></p:txStyles>";
+        deck.slides.push_back({pptxtest::Shape(2, "", 12700 * 50, 12700 * 50, 12700 * 400, 12700 * 50,
+                                               "<a:p><a:r><a:t>AVAVAVAVAV</a:t></a:r></a:p>")});
+        Doc doc = Load(deck);
+        EXPECT_EQ(doc->TextKerning(), twips) << kern;
+    }
 }
 
 // A run with a click hyperlink shows underlined in the theme's hyperlink colour, over the colour

@@ -71,6 +71,24 @@ TEST_F(RichBridge, PushesTheTextWithTheFormatsItShows)
     text->ExternalRelease();
 }
 
+// A deck's kerning size reaches the Rich Edit with every run (slide text was never kerned, so
+// lines ran wide and wrapped a word early); a deck without one is not kerned.
+TEST_F(RichBridge, RunsTakeTheDecksKerningSize)
+{
+    CPText* text = new CPText;
+    text->StoreText(u"AVAVAVAVAV");
+    CPRichCtrlHelper helper(host.Services());
+    helper.SetContext(doc->FontTable(), slide);
+    for (WORD kerning : {WORD(0), WORD(240)}) {
+        doc->SetTextKerning(kerning);
+        ASSERT_TRUE(helper.PushFormats(*text, qvshow::formats::SelectTextStyles(slide, doc.get(), 1)));
+        CHARFORMAT2W cf;
+        helper.GetCharFormat2(0, 10, cf);
+        EXPECT_EQ(cf.wKerning, kerning);
+    }
+    text->ExternalRelease();
+}
+
 // The body style's space before (a fifth of a line) goes before every paragraph but the text's
 // first, also when one paragraph run covers them all (as .ppt files give them): none had it.
 TEST_F(RichBridge, EveryParagraphButTheFirstGetsItsSpaceBefore)
