@@ -1787,8 +1787,12 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     GParaStyle format(0);
     format.m_nFirstIndent = {0, 1};
     if (docx::ConvertParaProps(format, state.formats.para, defaultTabStop)) {
-        // Word keeps no automatic spacing at the top of a table cell nor at its foot.
+        // Word keeps no automatic spacing at the top of a table cell nor at its foot, nor
+        // before the document's first paragraph.
         const auto& spacing = state.formats.para.spacing;
+        if (body == document->GetMainBody() && start0 == 0 && spacing && spacing->beforeAutospacing &&
+            *spacing->beforeAutospacing)
+            format.m_nSpaceBefore = {0, 1};
         if (body->kind == CTextBody::CellBody && spacing) {
             if (spacing->beforeAutospacing && *spacing->beforeAutospacing && start0 == 0)
                 format.m_nSpaceBefore = {0, 1};

@@ -67,10 +67,13 @@ void DrawTabLeader(HDC dc, GFontStyle& f, COLORREF colour, int x0, int x1, int b
         const int n = (x1 - first) / s.cx;
         if (n > 0) {
             const std::u16string marks(size_t(n), mark);
+            // Each mark on its grid place: the string's own advances differ from the one mark's
+            // rounded width, so the last marks fell short of the text by two marks or more.
+            const std::vector<INT> pitch(size_t(n), INT(s.cx));
             SetTextColor(dc, colour);
             SetBkMode(dc, TRANSPARENT);
             SetTextAlign(dc, TA_BASELINE | TA_LEFT);
-            ExtTextOutW(dc, first, DevY(baseline), 0, nullptr, marks.c_str(), UINT(n), nullptr);
+            ExtTextOutW(dc, first, DevY(baseline), 0, nullptr, marks.c_str(), UINT(n), pitch.data());
         }
     }
     RestoreDC(dc, saved);

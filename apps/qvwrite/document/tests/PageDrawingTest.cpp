@@ -9,6 +9,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -179,6 +180,41 @@ TEST_F(PageDrawing, TabStopLeadersFillTheGap)
     EXPECT_GT(hyphens, dots);
     EXPECT_GT(line, 0);
     EXPECT_LT(line, heavy);
+}
+
+// A dot leader ends within a mark of the text after it wherever the stop stands: its marks
+// were drawn at the string's own advances, not at the grid's, and fell short of the text by
+// two or three marks (a table of contents' dots stood apart from their page numbers).
+TEST_F(PageDrawing, TabLeadersEndWithinAMarkOfTheText)
+{
+    int widest = 0;
+    for (SHORT stop = 500; stop < 540; stop += 3) {
+        body->Reset();
+        body->InsertText(0, u"a\tb", nullptr, FALSE);
+        GParaStyle format = body->GetParaFormatAt(0);
+        format.m_tabs.Clear();
+        format.m_tabs.FindOrAdd(TabStop{0, stop, 1, 1});
+        body->SetParaFormat(0, 0, format);
+        Page page;
+        Draw(page);
+        // Inked columns of the line; the last run of them is "b", the one before the last mark.
+        std::vector<bool> inked(794, false);
+        for (int x = 110; x < 794; ++x)
+            inked[size_t(x)] = page.Count(RGB(255, 255, 255), x, 96, x + 1, 130) < 130 - 96;
+        int b = 793;
+        while (b > 110 && !inked[size_t(b)])
+            --b;
+        while (b > 110 && inked[size_t(b - 1)])
+            --b;
+        int mark = b - 1;
+        while (mark > 110 && !inked[size_t(mark)])
+            --mark;
+        ASSERT_GT(mark, 110) << stop;
+        widest = std::max(widest, b - mark);
+    }
+    // At most the grid's one mark (4 pixels at 96 dpi) and the side bearings of the mark and
+    // the letter (3 pixels); they stood 9 to 11 pixels apart.
+    EXPECT_LE(widest, 7);
 }
 
 TEST_F(PageDrawing, TheSecondColumnIsDrawnInItsOwnPlace)

@@ -577,9 +577,11 @@ TEST_F(Fidelity, ANumberedItemStandsAsTallAsAPlainLineOfItsFont)
 }
 
 // Spacing that depends on the paragraphs around: automatic spacing is 14 points (49), none at
-// the top and foot of a table cell and none between the items of a list; contextual spacing
-// keeps none between paragraphs of one style. Automatic spacing was none at all, contextual
-// spacing was not read (lists stood apart by their style's spacing).
+// the top and foot of a table cell, none between the items of a list and none before the
+// document's first paragraph; contextual spacing keeps none between paragraphs of one style.
+// Automatic spacing was none at all, contextual spacing was not read (lists stood apart by
+// their style's spacing), and the first paragraph stood 14 points low, a row of a long table
+// less on page 1.
 TEST_F(Fidelity, SpacingFollowsTheParagraphsAround)
 {
     if (!HavePythonDocx())
@@ -593,6 +595,7 @@ TEST_F(Fidelity, SpacingFollowsTheParagraphsAround)
                                           "def contextual(p):\n"
                                           "    p._p.get_or_add_pPr().append(OxmlElement('w:contextualSpacing'))\n"
                                           "    return p\n"
+                                          "spacing(d.add_paragraph('top'), beforeAutospacing='1', afterAutospacing='1')\n"
                                           "spacing(d.add_paragraph('auto'), beforeAutospacing='1', afterAutospacing='1')\n"
                                           "for i in range(2):\n"
                                           "    spacing(d.add_paragraph('item', style='List Bullet'), beforeAutospacing='1', afterAutospacing='1')\n"
@@ -611,6 +614,7 @@ TEST_F(Fidelity, SpacingFollowsTheParagraphsAround)
         const GParaStyle& f = body->GetParaFormatAt(int(at));
         return std::make_pair(f.m_nSpaceBefore.value, f.m_nSpaceAfter.value);
     };
+    EXPECT_EQ(format(main, text, u"top"), std::make_pair(SHORT(0), SHORT(49)));
     EXPECT_EQ(format(main, text, u"auto"), std::make_pair(SHORT(49), SHORT(49)));
     // The list's items: automatic spacing stands before the first and after the last only.
     EXPECT_EQ(format(main, text, u"item", 0), std::make_pair(SHORT(49), SHORT(0)));

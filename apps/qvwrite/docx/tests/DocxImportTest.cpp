@@ -311,8 +311,10 @@ TEST_F(Import, ParagraphFormats)
         {"at least 240", "<w:spacing w:line=\"240\" w:lineRule=\"atLeast\"/>", 0, 0, 0, 1.0f, 42, 0, 0, 1},
         {"one and a half", "<w:spacing w:line=\"360\"/>", 0, 0, 0, 1.5f, 0, 0, 0, 1},
         {"before and after", "<w:spacing w:before=\"240\" w:after=\"120\"/>", 0, 0, 0, 1.0f, 0, 42, 21, 1},
-        // Automatic spacing is Word's 14 points (49), whatever the spacing the element gives.
-        {"auto spacing before wins", "<w:spacing w:before=\"240\" w:beforeAutospacing=\"1\"/>", 0, 0, 0, 1.0f, 0, 49, 0, 1},
+        // Automatic spacing is Word's 14 points (49), whatever the spacing the element gives;
+        // before the document's first paragraph it is none (the 240 given is not taken either).
+        {"auto spacing before wins, none at the top", "<w:spacing w:before=\"240\" w:beforeAutospacing=\"1\"/>", 0, 0, 0,
+         1.0f, 0, 0, 0, 1},
         {"auto spacing after", "<w:spacing w:after=\"120\" w:afterAutospacing=\"1\"/>", 0, 0, 0, 1.0f, 0, 0, 49, 1},
         {"centre", "<w:jc w:val=\"center\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 2},
         {"both", "<w:jc w:val=\"both\"/>", 0, 0, 0, 1.0f, 0, 0, 0, 4},
