@@ -575,13 +575,14 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
         c.globalsEnd = c.image.size();
     }
     // Column widths count the first font's digits with their fraction, as a column prints (Arial
-    // 10: 7.41 px at 96 dpi; the screen's whole 7 made every column narrower on paper).
+    // 10: 7.41 px at 96 dpi; the screen's whole 7 made every column narrower on paper), at the
+    // font's own size (a 9.5 pt font measured at 10 made every column 5 % wide).
     if (!c.fonts.empty() && !c.fonts[0].name.empty() && c.fonts[0].height >= 20) {
         HDC dc = GetDC(nullptr);
         const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
         if (dc)
             ReleaseDC(nullptr, dc);
-        c.digitWidth = MeasureExactDigitWidth(dpi, c.fonts[0].name, (c.fonts[0].height + 10) / 20);
+        c.digitWidth = MeasureExactDigitWidth(dpi, c.fonts[0].name, c.fonts[0].height / 20.0);
     }
 
     // The worksheets and chart sheets become the program's sheets; names the workbook cannot

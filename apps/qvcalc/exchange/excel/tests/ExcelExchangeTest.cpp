@@ -2588,11 +2588,12 @@ TEST_F(Excel, LandscapeMarginsPrintAndTravelAsTheFileGivesThem)
 }
 
 // Column widths count the first font's digits with their fraction, as a column prints: Arial 10's
-// 7.41 pixels (10 digits are 74 px, not the screen's whole-pixel 70), Arial 16's more. A default
-// column is its characters and 5 pixels of margins and grid line.
+// 7.41 pixels (10 digits are 74 px, not the screen's whole-pixel 70), Arial 16's more, Arial
+// 9.5's at 9.5 points (not 10). A default column is its characters and 5 pixels of margins and
+// grid line.
 TEST_F(Excel, ColumnWidthsCountTheFirstFontsDigits)
 {
-    for (const WORD twips : {200, 320}) {
+    for (const WORD twips : {200, 320, 190}) {
         SCOPED_TRACE(twips);
         StreamBuilder book;
         book.firstFontHeight = twips;
@@ -2606,7 +2607,7 @@ TEST_F(Excel, ColumnWidthsCountTheFirstFontsDigits)
         HDC dc = GetDC(nullptr);
         const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
         ReleaseDC(nullptr, dc);
-        const double mdw = MeasureExactDigitWidth(dpi, u"Arial", twips / 20);
+        const double mdw = MeasureExactDigitWidth(dpi, u"Arial", twips / 20.0);
         EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), int(10 * mdw + 0.5));
         EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), int(8 * mdw + 5.5));
         if (twips == 200 && dpi == 96) {
