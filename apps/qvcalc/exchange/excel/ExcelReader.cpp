@@ -52,6 +52,13 @@ std::atomic<int> g_renamed{0};
 constexpr long long kMaxMergeCells = 1 << 17;
 constexpr int kMaxValidationCells = 1 << 14;
 
+// A row's height in the sheet's whole pixels (96 dpi), to the nearest: cutting the fraction made
+// rows of odd heights (254, 329 twips) short, and a page of them held rows it cannot.
+int TwipsToRowPixels(int twips)
+{
+    return (twips * 96 + 720) / 1440;
+}
+
 // The largest stream image the reader takes (Excel's own limit is far below).
 constexpr ULONGLONG kMaxStream = 512ull * 1024 * 1024;
 
@@ -1815,7 +1822,7 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         // (wrapped text), unless it is marked as the default one: the rows print as tall as
         // they were written.
         if (!(height & 0x8000))
-            sheet->CSViewTable::SetRowHeight(row, std::clamp(int(height & 0x7FFF) * 96 / 1440, 1, 2000));
+            sheet->CSViewTable::SetRowHeight(row, std::clamp(TwipsToRowPixels(height & 0x7FFF), 1, 2000));
         if (options & 0x20) {
             CSRangeNode node(sheet, CSRange{0, row, 255, row});
             sheet->CSViewTable::HideRows(node);
@@ -2085,7 +2092,7 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         in.U16();
         const int twips = in.U16();
         if (!in.Failed() && twips > 0 && twips < 0x8000)
-            sheet->GetDefaultRecord().rowHeight = short(twips * 96 / 1440);
+            sheet->GetDefaultRecord().rowHeight = short(TwipsToRowPixels(twips));
         break;
     }
     case 0x001A:   // VPAGEBREAK

@@ -818,6 +818,32 @@ TEST_F(Excel, StoredRowHeightsHoldWithoutTheCustomFlag)
     Close(wb);
 }
 
+// Heights in twips that are no whole pixel are rounded to the nearest: cut, a page of 254-twip
+// rows held more rows than its height.
+TEST_F(Excel, RowHeightsRoundToTheNearestPixel)
+{
+    auto row = [](int index, int twips) {
+        return Body().U16(unsigned(index)).U16(0).U16(1).U16(unsigned(twips)).U16(0).U16(0).U16(0x0140).U16(0x0F).b;
+    };
+    StreamBuilder book;
+    book.sheets.push_back({u"Rows", 0, {{0x0225, Body().U16(0).U16(254).b},
+                                        {0x0208, row(0, 329)},
+                                        {0x0208, row(1, 14)},
+                                        {0x0208, row(2, 1807)},
+                                        {0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    const std::string path = TempPath("odd-rows.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    EXPECT_EQ(s.GetDefaultRowHeight(), 17);
+    EXPECT_EQ(s.GetRowHeight(0), 22);
+    EXPECT_EQ(s.GetRowHeight(1), 1);
+    EXPECT_EQ(s.GetRowHeight(2), 120);
+    EXPECT_EQ(s.GetRowHeight(3), 17);
+    Close(wb);
+}
+
 // A sheet without DEFAULTROWHEIGHT (older writers leave it out) has the format's 255-twip rows,
 // not a new sheet's taller ones (its pages held fewer rows than other programs print); the
 // record, where given, holds.
