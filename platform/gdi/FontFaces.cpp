@@ -247,6 +247,18 @@ std::string mappedFamily(const LOGFONTW& lf)
     for (auto& [win, lin] : aliases)
         if (equalsNoCase(name, win))
             return lin;
+    // Windows answers the charset names of its core faces ("Arial Cyr", "Times New Roman CE")
+    // with the face itself: asked for as such, fontconfig gave a wider stranger.
+    static const char16_t* const charsetEndings[] = {u" Cyr", u" CE", u" Greek", u" Tur", u" Baltic"};
+    for (const char16_t* ending : charsetEndings) {
+        const std::u16string_view e(ending);
+        if (name.size() <= e.size() || !equalsNoCase(name.substr(name.size() - e.size()), e))
+            continue;
+        const std::u16string_view base = name.substr(0, name.size() - e.size());
+        for (auto& [win, lin] : aliases)
+            if (equalsNoCase(base, win))
+                return lin;
+    }
     if (!name.empty())
         return qvwin::ToUtf8(name);
     BYTE family = lf.lfPitchAndFamily & 0xF0;

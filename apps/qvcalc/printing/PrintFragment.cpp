@@ -17,6 +17,11 @@ struct CSPrintFragment::Axis {
     int last;    // the last printed line
     int pages;   // fit pages along the axis
     long long printable;
+    // The print titles' room and last line: a page starting on the titles prints them as its
+    // own lines, not repeated, and has their room for cells as well.
+    long long titles;
+    int titleLast;
+    long long Room(int pageStart) const { return printable + (pageStart <= titleLast ? titles : 0); }
 };
 
 CSPrintFragment::CSPrintFragment(CSDoc& sheet, const CSPrintRect& range) : m_sheet(sheet), m_range(range) {}
@@ -46,14 +51,16 @@ int CSPrintFragment::LastColumn()
 
 CSPrintFragment::Axis CSPrintFragment::RowAxis()
 {
+    const auto titles = m_sheet.GetPrintTitlesSecond();
     return {true, &m_rowBreaks, &m_manualRows, CSPF_ROWS_STALE, m_range.top, LastRow(), m_fitTall,
-            m_sheet.GetPrintableHeight()};
+            m_sheet.GetPrintableHeight(), m_sheet.GetPrintTitleExtent(true), titles ? titles->second : -1};
 }
 
 CSPrintFragment::Axis CSPrintFragment::ColumnAxis()
 {
+    const auto titles = m_sheet.GetPrintTitlesFirst();
     return {false, &m_colBreaks, &m_manualCols, CSPF_COLUMNS_STALE, m_range.left, LastColumn(), m_fitWide,
-            m_sheet.GetPrintableWidth()};
+            m_sheet.GetPrintableWidth(), m_sheet.GetPrintTitleExtent(false), titles ? titles->second : -1};
 }
 
 void CSPrintFragment::ScaleArguments(int& scale, int& base) const
@@ -66,7 +73,7 @@ void CSPrintFragment::ScaleArguments(int& scale, int& base) const
 
 void CSPrintFragment::Paginate(const Axis& a, int start, int scale, int base)
 {
-    const long long budget = (long long)base * a.printable;
+    long long budget = (long long)base * a.Room(start);
     const bool honoured = !IgnoresManualBreaks();
     auto cursor = a.manual->begin();
     while (honoured && cursor != a.manual->end() && (*cursor)->position <= start)
@@ -77,15 +84,18 @@ void CSPrintFragment::Paginate(const Axis& a, int start, int scale, int base)
             a.breaks->push_back(std::make_unique<CSPageBreak>(**cursor));
             ++cursor;
             running = 0;
+            budget = (long long)base * a.Room(i + 1);
             continue;
         }
         const long long h = (long long)scale * (a.rows ? m_sheet.GetRowHeight(i) : m_sheet.GetColumnWidth(i));
         if (running + h > budget) {
             if (running == 0) {
                 a.breaks->push_back(std::make_unique<CSPageBreak>(i));
+                budget = (long long)base * a.Room(i + 1);
             } else {
                 a.breaks->push_back(std::make_unique<CSPageBreak>(i - 1));
                 running = h;
+                budget = (long long)base * a.Room(i);
             }
         } else {
             running += h;
@@ -105,7 +115,7 @@ int CSPrintFragment::FitScale(const Axis& a, int pages)
     for (int i = a.first; i < a.last; ++i)
         total += size(i);
     const long long whole = total + (a.last >= a.first ? size(a.last) : 0);
-    const long long budget = a.printable * pages;
+    const long long budget = a.printable * pages + a.Room(a.first) - a.printable;
     if (budget >= whole)
         return 100;
     // A page of no size holds nothing at any scale; the callers refuse to print it.

@@ -1769,9 +1769,12 @@ struct Reader {
         if (auto* setup = ws->get_pageSetup()) {
             if (setup->get_orientation().has() && setup->get_orientation().value >= kPortrait)
                 sheet.SetOrientation(setup->get_orientation().value == kLandscape ? 2 : 1);
-            // A page set-up that names no paper prints on Letter, the attribute's default.
+            // A page set-up that names no paper prints on Letter, the attribute's default; paper
+            // 0 names none (writers leave the printer's), so the sheet keeps the workbook's paper,
+            // as an .xls SETUP's 0 does.
             constexpr std::uint32_t kLetter = 1;
-            if (!setup->get_paperHeight().has() || !setup->get_paperWidth().has())
+            const bool noPaper = setup->get_paperSize().has() && setup->get_paperSize().value == 0;
+            if ((!setup->get_paperHeight().has() || !setup->get_paperWidth().has()) && !noPaper)
                 sheet.SetPaperSize(int(std::min<std::uint32_t>(
                     setup->get_paperSize().has() ? setup->get_paperSize().value : kLetter, 255)));
             if (setup->get_firstPageNumber().has() && setup->get_useFirstPageNumber().value)

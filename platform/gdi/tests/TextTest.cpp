@@ -372,6 +372,28 @@ TEST(Text, OutlineMetricsCarryNames)
     EXPECT_EQ(std::u16string(family), u"Liberation Serif");
 }
 
+// Old workbooks name the core faces with their charset ("Arial Cyr"): Windows prints them with
+// the face itself, so they measure as it does.
+TEST(Text, CharsetNamesOfCoreFacesAreTheFaces)
+{
+    const struct {
+        const char16_t* asked;
+        const char16_t* family;
+    } cases[] = {{u"Arial Cyr", u"Liberation Sans"},       {u"Arial CE", u"Liberation Sans"},
+                 {u"arial baltic", u"Liberation Sans"},    {u"Times New Roman Cyr", u"Liberation Serif"},
+                 {u"Courier New Greek", u"Liberation Mono"}, {u"Times New Roman TUR", u"Liberation Serif"}};
+    for (const auto& c : cases) {
+        TextCanvas canvas(c.asked, -20);
+        UINT size = GetOutlineTextMetrics(canvas.dc, 0, nullptr);
+        ASSERT_GT(size, sizeof(OUTLINETEXTMETRICW)) << "case " << (&c - cases);
+        std::vector<BYTE> buf(size);
+        auto* o = reinterpret_cast<OUTLINETEXTMETRICW*>(buf.data());
+        ASSERT_EQ(GetOutlineTextMetrics(canvas.dc, size, o), size);
+        auto family = reinterpret_cast<const char16_t*>(buf.data() + reinterpret_cast<uintptr_t>(o->otmpFamilyName));
+        EXPECT_EQ(std::u16string(family), c.family) << "case " << (&c - cases);
+    }
+}
+
 int CALLBACK collect(const LOGFONTW* lf, const TEXTMETRICW*, DWORD type, LPARAM lp)
 {
     auto* names = reinterpret_cast<std::vector<std::u16string>*>(lp);

@@ -52,6 +52,13 @@ std::atomic<int> g_renamed{0};
 constexpr long long kMaxMergeCells = 1 << 17;
 constexpr int kMaxValidationCells = 1 << 14;
 
+// A row's height in the sheet's whole pixels (96 dpi), to the nearest: cutting the fraction made
+// rows of odd heights (254, 329 twips) short, and a page of them held rows it cannot.
+int TwipsToRowPixels(int twips)
+{
+    return (twips * 96 + 720) / 1440;
+}
+
 // The largest stream image the reader takes (Excel's own limit is far below).
 constexpr ULONGLONG kMaxStream = 512ull * 1024 * 1024;
 
@@ -575,13 +582,14 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
         c.globalsEnd = c.image.size();
     }
     // Column widths count the first font's digits with their fraction, as a column prints (Arial
-    // 10: 7.41 px at 96 dpi; the screen's whole 7 made every column narrower on paper).
+    // 10: 7.41 px at 96 dpi; the screen's whole 7 made every column narrower on paper), at the
+    // font's own size (a 9.5 pt font measured at 10 made every column 5 % wide).
     if (!c.fonts.empty() && !c.fonts[0].name.empty() && c.fonts[0].height >= 20) {
         HDC dc = GetDC(nullptr);
         const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
         if (dc)
             ReleaseDC(nullptr, dc);
-        c.digitWidth = MeasureExactDigitWidth(dpi, c.fonts[0].name, (c.fonts[0].height + 10) / 20);
+        c.digitWidth = MeasureExactDigitWidth(dpi, c.fonts[0].name, c.fonts[0].height / 20.0);
     }
 
     // The worksheets and chart sheets become the program's sheets; names the workbook cannot
@@ -1814,7 +1822,7 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         // (wrapped text), unless it is marked as the default one: the rows print as tall as
         // they were written.
         if (!(height & 0x8000))
-            sheet->CSViewTable::SetRowHeight(row, std::clamp(int(height & 0x7FFF) * 96 / 1440, 1, 2000));
+            sheet->CSViewTable::SetRowHeight(row, std::clamp(TwipsToRowPixels(height & 0x7FFF), 1, 2000));
         if (options & 0x20) {
             CSRangeNode node(sheet, CSRange{0, row, 255, row});
             sheet->CSViewTable::HideRows(node);
@@ -2084,7 +2092,7 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         in.U16();
         const int twips = in.U16();
         if (!in.Failed() && twips > 0 && twips < 0x8000)
-            sheet->GetDefaultRecord().rowHeight = short(twips * 96 / 1440);
+            sheet->GetDefaultRecord().rowHeight = short(TwipsToRowPixels(twips));
         break;
     }
     case 0x001A:   // VPAGEBREAK

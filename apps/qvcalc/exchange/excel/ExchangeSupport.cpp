@@ -9,6 +9,7 @@
 #include "platform/win/WinBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -53,9 +54,10 @@ int MeasureDigitWidth(int dpi, std::u16string_view face, int points)
     return widest >= kFine ? widest / kFine : 7;
 }
 
-double MeasureExactDigitWidth(int dpi, std::u16string_view face, int points)
+double MeasureExactDigitWidth(int dpi, std::u16string_view face, double points)
 {
-    const int widest = WidestDigitFine(face, -MulDiv(points > 0 ? points : 11, dpi * kFine, 72));
+    const double size = points > 0 ? points : 11;
+    const int widest = WidestDigitFine(face, -LONG(std::lround(size * dpi * kFine / 72)));
     return widest > 0 ? double(widest) / kFine : 7.0;
 }
 

@@ -16,8 +16,8 @@ struct IStorage;
 int MeasureDigitWidth(int dpi, std::u16string_view face = u"Calibri", int points = 11);
 // The same digit's advance with its fraction, at the font's exact size (no whole-pixel height):
 // the width a character of a column width takes on paper. Column widths of both workbook
-// formats count characters of this width.
-double MeasureExactDigitWidth(int dpi, std::u16string_view face = u"Calibri", int points = 11);
+// formats count characters of this width. The size may have a fraction (an .xls font's 9.5 pt).
+double MeasureExactDigitWidth(int dpi, std::u16string_view face = u"Calibri", double points = 11);
 
 namespace calcxls {
 

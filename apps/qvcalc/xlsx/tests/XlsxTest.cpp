@@ -3053,23 +3053,23 @@ TEST_F(Xlsx, CellsPastTheLastColumnAreCountedAndTheUserIsTold)
 }
 
 // A page set-up that names no paper is Letter, as the attribute's default says (a sheet without
-// one keeps the workbook's paper); the header and footer print at the distances pageMargins
-// gives them.
+// one keeps the workbook's paper, as does one whose paper 0 is none: it printed on Letter); the
+// header and footer print at the distances pageMargins gives them.
 TEST_F(Xlsx, PaperAndHeaderDistancesAreThePagesSetUp)
 {
     const std::string path = TempPath("paper.xlsx");
     MakePackage(path, {"<sheetData/><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.5\" bottom=\"0.75\" "
                        "header=\"0.25\" footer=\"0.5\"/><pageSetup orientation=\"portrait\"/>",
                        "<sheetData/><pageSetup paperSize=\"9\" orientation=\"landscape\"/>",
-                       "<sheetData/>"});
+                       "<sheetData/>", "<sheetData/><pageSetup paperSize=\"0\" orientation=\"portrait\"/>"});
     CSWorkbook* wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
     constexpr int workbookPaper = 9; // a new sheet's A4
     struct Expect {
         int paper, header, footer;
-    } expect[] = {{1, 24, 48}, {9, -1, -1}, {workbookPaper, -1, -1}};
+    } expect[] = {{1, 24, 48}, {9, -1, -1}, {workbookPaper, -1, -1}, {workbookPaper, -1, -1}};
     const CSHeaderFooterData plain;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         CSDoc* s = wb->GetSheet(i);
         EXPECT_EQ(s->GetPaperSize(), expect[i].paper) << i;
         EXPECT_EQ(s->GetHeader().offset, expect[i].header < 0 ? plain.offset : expect[i].header) << i;

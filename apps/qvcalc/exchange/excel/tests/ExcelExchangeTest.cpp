@@ -818,6 +818,32 @@ TEST_F(Excel, StoredRowHeightsHoldWithoutTheCustomFlag)
     Close(wb);
 }
 
+// Heights in twips that are no whole pixel are rounded to the nearest: cut, a page of 254-twip
+// rows held more rows than its height.
+TEST_F(Excel, RowHeightsRoundToTheNearestPixel)
+{
+    auto row = [](int index, int twips) {
+        return Body().U16(unsigned(index)).U16(0).U16(1).U16(unsigned(twips)).U16(0).U16(0).U16(0x0140).U16(0x0F).b;
+    };
+    StreamBuilder book;
+    book.sheets.push_back({u"Rows", 0, {{0x0225, Body().U16(0).U16(254).b},
+                                        {0x0208, row(0, 329)},
+                                        {0x0208, row(1, 14)},
+                                        {0x0208, row(2, 1807)},
+                                        {0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    const std::string path = TempPath("odd-rows.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    EXPECT_EQ(s.GetDefaultRowHeight(), 17);
+    EXPECT_EQ(s.GetRowHeight(0), 22);
+    EXPECT_EQ(s.GetRowHeight(1), 1);
+    EXPECT_EQ(s.GetRowHeight(2), 120);
+    EXPECT_EQ(s.GetRowHeight(3), 17);
+    Close(wb);
+}
+
 // A sheet without DEFAULTROWHEIGHT (older writers leave it out) has the format's 255-twip rows,
 // not a new sheet's taller ones (its pages held fewer rows than other programs print); the
 // record, where given, holds.
@@ -2588,11 +2614,12 @@ TEST_F(Excel, LandscapeMarginsPrintAndTravelAsTheFileGivesThem)
 }
 
 // Column widths count the first font's digits with their fraction, as a column prints: Arial 10's
-// 7.41 pixels (10 digits are 74 px, not the screen's whole-pixel 70), Arial 16's more. A default
-// column is its characters and 5 pixels of margins and grid line.
+// 7.41 pixels (10 digits are 74 px, not the screen's whole-pixel 70), Arial 16's more, Arial
+// 9.5's at 9.5 points (not 10). A default column is its characters and 5 pixels of margins and
+// grid line.
 TEST_F(Excel, ColumnWidthsCountTheFirstFontsDigits)
 {
-    for (const WORD twips : {200, 320}) {
+    for (const WORD twips : {200, 320, 190}) {
         SCOPED_TRACE(twips);
         StreamBuilder book;
         book.firstFontHeight = twips;
@@ -2606,7 +2633,7 @@ TEST_F(Excel, ColumnWidthsCountTheFirstFontsDigits)
         HDC dc = GetDC(nullptr);
         const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
         ReleaseDC(nullptr, dc);
-        const double mdw = MeasureExactDigitWidth(dpi, u"Arial", twips / 20);
+        const double mdw = MeasureExactDigitWidth(dpi, u"Arial", twips / 20.0);
         EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), int(10 * mdw + 0.5));
         EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), int(8 * mdw + 5.5));
         if (twips == 200 && dpi == 96) {
