@@ -479,6 +479,13 @@ int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part
         }
         if (width <= 0 || height <= 0 || width > 0x3FFFFFF || height > 0x3FFFFFF)
             continue;
+        // Wrap literals: topAndBottom 1 (no text beside it), none 3 (the text runs under it).
+        if (const std::uint32_t type = VmlWrapType(shape); type == 3) {
+            a.nSurrtype = 1;
+        } else if (type == 1) {
+            a.nSurrtype = 0;
+            a.sSurrFlags.bOutside = 1;
+        }
         CQVDrItem item;
         item.SetType(CQVDrItem::PictureFrame);
         item.SetBoundRect(0, 0, ItemUnits(width), ItemUnits(height));
@@ -1162,14 +1169,14 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, pkgzip::Part* p
     }
     if (width <= 0 || height <= 0 || width > 0x3FFFFFF || height > 0x3FFFFFF)
         return false;
-    // Wrap literals: topAndBottom 1, square 2, none 3 (the object floats free of the text).
+    // Wrap literals: topAndBottom 1 (no text beside it), square 2, none 3 (the text runs under it).
     for (std::uint32_t k = 0; k < e->count(); ++k)
         if (auto* w = e->wrap_at(k); w && w->get_type().has()) {
             if (w->get_type().value == 3) {
+                a.nSurrtype = 1;
+            } else if (w->get_type().value == 1) {
                 a.nSurrtype = 0;
                 a.sSurrFlags.bOutside = 1;
-            } else if (w->get_type().value == 1) {
-                a.nSurrtype = 1;
             }
         }
     CQVDrItem item;
@@ -2576,11 +2583,12 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
             extent = anchor->get_extent();
             wrap = KeptPlacementOf(anchor);
             WIE_AnchorInfo a;
+            // None: the text runs under it; top and bottom: no text beside it.
             if (anchor->get_wrapNone()) {
+                a.nSurrtype = 1;
+            } else if (anchor->get_wrapTopAndBottom()) {
                 a.nSurrtype = 0;
                 a.sSurrFlags.bOutside = 1;
-            } else if (anchor->get_wrapTopAndBottom()) {
-                a.nSurrtype = 1;
             } else {
                 a.nSurrtype = 2;
             }
@@ -2774,7 +2782,17 @@ std::uint32_t StackingHeight(const CWDocument& document, const GField* field)
     return 0;
 }
 
-void WriteAnchorPlacement(wd::C_CT_Anchor* anchor, const FileWrap* kept, bool free, std::uint32_t height,
+int WrapKindWritten(int mode, const FileWrap* kept)
+{
+    if (mode == CWPlaceHolder::FloatingFree)
+        return 4;
+    // A plain floating object keeps what its file said (none where it was made here).
+    if (mode == CWPlaceHolder::Floating)
+        return kept && kept->kind >= 0 && kept->kind <= 4 ? kept->kind : 0;
+    return kept && kept->kind >= 1 && kept->kind <= 4 ? kept->kind : 1;
+}
+
+void WriteAnchorPlacement(wd::C_CT_Anchor* anchor, const FileWrap* kept, int wrapKind, std::uint32_t height,
                           const std::array<std::int64_t, 4>& effect)
 {
     auto distance = [&](size_t i) { return xmlbind::opt_u32(kept && kept->distance[i] ? *kept->distance[i] : 0); };
@@ -2794,10 +2812,14 @@ void WriteAnchorPlacement(wd::C_CT_Anchor* anchor, const FileWrap* kept, bool fr
         anchor->set_hidden(xmlbind::opt_bool(*kept->hidden));
     anchor->set_allowOverlap(flag(&FileWrap::allowOverlap, true));
     SetEffect(anchor->new_effectExtent(), EffectWritten(kept, effect));
-    if (free)
+    if (wrapKind == 0)
         anchor->new_wrapNone();
-    else if (!kept || !WriteWrapDetail(anchor, *kept))
-        anchor->new_wrapSquare()->set_wrapText(xmlbind::opt_u32(1));
+    else if (!kept || kept->kind != wrapKind || !WriteWrapDetail(anchor, *kept)) {
+        if (wrapKind == 4)
+            anchor->new_wrapTopAndBottom();
+        else
+            anchor->new_wrapSquare()->set_wrapText(xmlbind::opt_u32(1));
+    }
     if (kept)
         WriteNonVisual(anchor, *kept);
 }
@@ -2987,7 +3009,7 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
     }
     // A floating picture stands on its page at its place there.
     auto* anchor = drawing->append_anchor();
-    WriteAnchorPlacement(anchor, detail, wrap == 4 || (wrap == 1 && detail && detail->kind == 0),
+    WriteAnchorPlacement(anchor, detail, WrapKindWritten(wrap, detail),
                          StackingHeight(*field->m_pBody->document, field), effect);
     anchor->new_simplePos()->set_x(xmlbind::opt_i64(0));
     anchor->get_simplePos()->set_y(xmlbind::opt_i64(0));

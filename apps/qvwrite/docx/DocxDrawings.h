@@ -202,10 +202,15 @@ const FileWrap* KeptPlacementOf(const GField* anchor);
 // order, the height its file gave it while that still rises along the order. 0 when not found.
 std::uint32_t StackingHeight(const CWDocument& document, const GField* anchor);
 
+// The wrap kind (FileWrap's) a floating object of this placeholder mode is saved with: top and
+// bottom for one placed free (no text beside it); for a plain floating one (the text runs under
+// it) the kept kind, or none; else the kept kind other than none, or square.
+int WrapKindWritten(int mode, const FileWrap* kept);
+
 // A floating drawing's distances, stacking height, flags, effect extent (on each side at least
-// effect, EMU), wrap and non-visual properties from kept; without it the defaults: no distance,
-// square wrap on both sides (none when free), laid out in cells, overlapping allowed.
-void WriteAnchorPlacement(msox::ooxml::dml::_2006::wdraw::C_CT_Anchor* anchor, const FileWrap* kept, bool free,
+// effect, EMU), wrap of that kind (its kept values where kept has the same kind) and non-visual
+// properties from kept; without it the defaults: no distance, laid out in cells, overlapping allowed.
+void WriteAnchorPlacement(msox::ooxml::dml::_2006::wdraw::C_CT_Anchor* anchor, const FileWrap* kept, int wrapKind,
                           std::uint32_t height, const std::array<std::int64_t, 4>& effect);
 // The same for a drawing in the line.
 void WriteInlinePlacement(msox::ooxml::dml::_2006::wdraw::C_CT_Inline* in, const FileWrap* kept,

@@ -336,7 +336,7 @@ struct DocxExportContext {
     // first), placed by style; floating adds the wrap, and outside a group the newer markup's
     // twin is kept for the part. False when the object is no shape, curve or text box.
     bool VmlShapeElements(qvo::TPtr<qvo::I_the_object> object, qvo::TPtr<qvo::I_anchor> placed, std::u16string style,
-                          bool floating, bool free, bool inGroup, std::vector<A_CT_base*>& out);
+                          bool floating, int wrapKind, bool inGroup, std::vector<A_CT_base*>& out);
     // A drawn group as a v:group placed by style, its members in its own coordinates (127 to a
     // whole point); members without a VML form are listed as left out. Null past 16 levels.
     msox::vml::C_CT_Group* VmlGroupElement(qvo::TPtr<qvo::I_group> group, const qvo::DRect& bounds,
@@ -1536,10 +1536,11 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
     dml::C_CT_GraphicalObject* graphic = nullptr;
     qvo::TPtr<qvo::I_anchor> placed = anchor.impl ? qvo::query<qvo::I_anchor>(anchor.impl->object()) : qvo::TPtr<qvo::I_anchor>();
     if (anchor.impl && anchor.impl->holder && anchor.impl->holder->mode != CWPlaceHolder::InLine && placed) {
-        // A floating chart keeps its place on the page; text flows round it unless it floats free.
+        // A floating chart keeps its place on the page and wraps as its mode says.
         const qvo::DRect r = placed->get_bounds(document->context);
         auto* a = drawing->append_anchor();
-        docx::WriteAnchorPlacement(a, docx::KeptPlacementOf(&anchor), anchor.impl->holder->mode == CWPlaceHolder::FloatingFree,
+        docx::WriteAnchorPlacement(a, docx::KeptPlacementOf(&anchor),
+                                   docx::WrapKindWritten(anchor.impl->holder->mode, docx::KeptPlacementOf(&anchor)),
                                    docx::StackingHeight(*document, &anchor), {});
         a->new_simplePos()->set_x(xmlbind::opt_i64(0));
         a->new_simplePos()->set_y(xmlbind::opt_i64(0));
@@ -1857,24 +1858,19 @@ void LookInto(Element* e, docx::WpsShape& wps)
             wps.lineWidth = *points;
 }
 
-// Text does not wrap round the object: it floats free, or lies in front of the text as its file
-// had it (a VML shape without a wrap type).
-bool FloatsFree(const CWPlaceHolder& holder)
-{
-    return holder.mode == CWPlaceHolder::FloatingFree ||
-           (holder.mode == CWPlaceHolder::Floating && holder.wrap && holder.wrap->kind == 0);
-}
+// The wrap kind a floating object is saved with.
+int WrapKindOf(const CWPlaceHolder& holder) { return docx::WrapKindWritten(holder.mode, holder.wrap.get()); }
 
 template <class Element>
-void AddWrap(Element* e, xmlbind::impl::CTSCOPE* scope, bool free, const FileWrap* kept)
+void AddWrap(Element* e, xmlbind::impl::CTSCOPE* scope, int kind)
 {
     auto* wrap = msox::office::word::C_CT_Wrap::create(scope);
     if (!wrap)
         return;
-    // Wrap types by position: topAndBottom 1, square 2, none 3, tight 4, through 5; a kept kind
-    // (none, square, tight, through, top and bottom) where the text still flows round.
+    // Wrap types by position: topAndBottom 1, square 2, none 3, tight 4, through 5; by kind (none,
+    // square, tight, through, top and bottom).
     static constexpr std::uint32_t byKind[] = {3, 2, 4, 5, 1};
-    wrap->set_type(xmlbind::opt_u32(free ? 3 : kept && kept->kind >= 1 && kept->kind <= 4 ? byKind[kept->kind] : 2));
+    wrap->set_type(xmlbind::opt_u32(kind >= 0 && kind <= 4 ? byKind[kind] : 2));
     wrap->set_element_name(kWordVmlNs, u"w10", u"wrap");
     e->push_wrap(wrap);
 }
@@ -2062,7 +2058,7 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
     if (!placed || kind < 0)
         return false;
     const bool floating = anchor.impl->holder && anchor.impl->holder->mode != CWPlaceHolder::InLine;
-    const bool free = floating && FloatsFree(*anchor.impl->holder);
+    const int wrapKind = floating ? WrapKindOf(*anchor.impl->holder) : 1;
     // Size and place: floating objects stand where their bases put them, others in the line.
     const qvo::DRect r = placed->get_rect(c);
     const VmlPlace place = floating ? VmlPlaceOf(anchor, r) : VmlPlace{};
@@ -2078,11 +2074,11 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         if (!e)
             return false;
         if (floating)
-            AddWrap(e, Ct(), free, docx::KeptPlacementOf(&anchor));
+            AddWrap(e, Ct(), wrapKind);
         elements.push_back(e);
     } else {
         shapeAnchor = &anchor;
-        const bool made = VmlShapeElements(object, placed, style, floating, free, false, elements);
+        const bool made = VmlShapeElements(object, placed, style, floating, wrapKind, false, elements);
         shapeAnchor = nullptr;
         if (!made)
             return false;
@@ -2165,7 +2161,7 @@ msox::vml::C_CT_Group* DocxExportContext::VmlGroupElement(qvo::TPtr<qvo::I_group
         if (kind == 0) {
             if (auto* g = VmlGroupElement(inner, m, place, depth + 1))
                 written.push_back(g);
-        } else if (!VmlShapeElements(object, at, place, false, false, true, written)) {
+        } else if (!VmlShapeElements(object, at, place, false, 1, true, written)) {
             leftOut.push_back(kind == 6 ? u"a picture inside a drawn group" : u"an object inside a drawn group");
         }
         for (A_CT_base* w : written) {
@@ -2187,7 +2183,7 @@ msox::vml::C_CT_Group* DocxExportContext::VmlGroupElement(qvo::TPtr<qvo::I_group
 }
 
 bool DocxExportContext::VmlShapeElements(qvo::TPtr<qvo::I_the_object> object, qvo::TPtr<qvo::I_anchor> placed,
-                                         std::u16string style, bool floating, bool free, bool inGroup,
+                                         std::u16string style, bool floating, int wrapKind, bool inGroup,
                                          std::vector<A_CT_base*>& out)
 {
     const qvo::ctx::c_ctx c = document->context;
@@ -2266,7 +2262,7 @@ bool DocxExportContext::VmlShapeElements(qvo::TPtr<qvo::I_the_object> object, qv
             e->set_fillcolor(xmlbind::opt_string(colour.missing ? u"#FFFFFF" : VmlColour(colour.value)));
         }
         if (floating)
-            AddWrap(e, scope, free, docx::KeptPlacementOf(shapeAnchor));
+            AddWrap(e, scope, wrapKind);
         out.push_back(e);
         // A group's members are VML alone: the newer markup's twin stands for whole drawings.
         if (inGroup)
@@ -2279,7 +2275,7 @@ bool DocxExportContext::VmlShapeElements(qvo::TPtr<qvo::I_the_object> object, qv
         docx::WpsShape wps;
         wps.type = std::int32_t(type);
         wps.floating = floating;
-        wps.free = free;
+        wps.wrapKind = wrapKind;
         wps.x = std::min(r.x0, r.x1);
         wps.y = std::min(r.y0, r.y1);
         wps.w = width;
@@ -2415,7 +2411,7 @@ void DocxExportContext::WriteTextBoxFrame(wml::C_CT_P* p, const CFrame& frame)
     WriteBody(box->new_txbxContent(), frame.contentBody, false);
     link = outer;
     e->push_textbox(box);
-    AddWrap(e, scope, !frame.wrapAround, nullptr);
+    AddWrap(e, scope, frame.wrapAround ? 1 : 0);
     pict->add_any(e);
 }
 
@@ -2509,7 +2505,7 @@ bool DocxExportContext::WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFo
         data->set_title(xmlbind::opt_string(u""));
     }
     if (floating)
-        AddWrap(shape, scope, FloatsFree(*anchor.impl->holder), docx::KeptPlacementOf(&anchor));
+        AddWrap(shape, scope, WrapKindOf(*anchor.impl->holder));
     object->add_any(shape);
     auto* o = msox::office::office::C_CT_OLEObject::create(scope);
     o->set_element_name(u"urn:schemas-microsoft-com:office:office", u"o", u"OLEObject");

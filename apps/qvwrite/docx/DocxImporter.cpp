@@ -1424,7 +1424,9 @@ void DocxImporter::GroupNewDrawings(const std::set<qvo::I_entity*>& before, std:
     // the text runs under a group whose wrap names none either.
     INT mode = first->mode;
     if (kept && mode != CWPlaceHolder::InLine)
-        mode = kept->kind >= 1 && kept->kind <= 3 ? CWPlaceHolder::FloatingWrapped : CWPlaceHolder::Floating;
+        mode = kept->kind >= 1 && kept->kind <= 3 ? CWPlaceHolder::FloatingWrapped
+               : kept->kind == 4                  ? CWPlaceHolder::FloatingFree
+                                                  : CWPlaceHolder::Floating;
     const int pos = first->anchor->GetPos();
     for (const auto& o : members)
         if (page->remove(c, o) != qvo::ok)

@@ -1481,9 +1481,12 @@ std::string WpsDrawingXml(const WpsShape& s)
     };
     const std::array<std::optional<DWORD>, 4> none{0u, 0u, 0u, 0u};
     const std::string own = distances(k ? k->distance : none, {0, 1, 2, 3});
-    // The wrap element of the kept kind with the values its type has; square on both sides by default.
-    std::string wrap = s.free ? "<wp:wrapNone/>" : "<wp:wrapSquare wrapText=\"bothSides\"/>";
-    if (k && !s.free) {
+    // The wrap element of its kind, with the values its type has where the kept kind is the same;
+    // square on both sides by default.
+    std::string wrap = s.wrapKind == 0   ? "<wp:wrapNone/>"
+                       : s.wrapKind == 4 ? "<wp:wrapTopAndBottom/>"
+                                         : "<wp:wrapSquare wrapText=\"bothSides\"/>";
+    if (k && s.wrapKind != 0 && k->kind == s.wrapKind) {
         static const char* sides[] = {"bothSides", "left", "right", "largest"};
         const std::string side =
             std::string(" wrapText=\"") + sides[k->side && *k->side >= 0 && *k->side <= 3 ? *k->side : 0] + "\"";

@@ -64,7 +64,7 @@ bool CustomGeometryOf(const xmlbind::impl::A_node* custGeom, dgxio::CustomGeomet
 struct WpsShape {
     std::int32_t type = 1; // shape type (202 the text box)
     bool floating = false; // on the page at x, y; else in the line
-    bool free = false;     // floating without wrapping
+    int wrapKind = 1;      // floating: the kind its wrap is written as (0 none, 1 square... 4 top and bottom)
     double x = 0, y = 0, w = 0, h = 0;
     double degrees = 0;    // clockwise
     int valign = 0;        // text anchor: 0 top, 1 middle, 2 bottom

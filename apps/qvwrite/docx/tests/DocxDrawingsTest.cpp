@@ -1,9 +1,11 @@
 // Pictures of .docx files through the filter site: a python3-docx picture opens in its line,
 // prints at its size and saves back; a floating picture keeps its place on the page.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/LayoutDump.h"
 #include "apps/qvwrite/docx/tests/PagePixels.h"
 
 #include "apps/qvwrite/docx/DocxExporter.h"
+#include "apps/qvwrite/docx/DocxOpen.h"
 #include "apps/qvwrite/docx/DocxWps.h"
 #include "apps/qvwrite/drawing/DrItem.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
@@ -11,6 +13,8 @@
 #include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
+#include "apps/qvwrite/tables/ObjectBands.h"
+#include "apps/qvwrite/text/tests/LayoutTestFont.h"
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvo/layout/ObjectCollection.h"
 #include "libs/qvom/app/Exports.h"
@@ -1418,6 +1422,101 @@ TEST_F(DocxDrawings, WrapOutlinesAndDistancesComeBackOnSave)
             EXPECT_EQ(DrawingSchemaFailures(xml, dir), "");
             from = out;
         }
+    }
+}
+
+// A floating picture in its paragraph's first line, 2 x 0.5 inches: with wrapNone the paragraph's
+// lines run under it untouched, with wrapTopAndBottom they start below it (no text beside it),
+// with wrapSquare they go round it. The two were read the other way round (none pushed the text
+// below the picture, top and bottom let it run under). A save writes the wrap each has, also
+// after the mode is changed in the program.
+TEST_F(DocxDrawings, WrapNoneRunsTheTextUnderAndTopAndBottomBelow)
+{
+    if (!qvwtest::AddLayoutTestFont())
+        GTEST_SKIP() << "python3-fonttools is missing: no test font";
+    std::string words;
+    for (int i = 0; i < 40; ++i)
+        words += "words ";
+    const std::string font =
+        "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/><w:sz w:val=\"20\"/></w:rPr>";
+    const struct {
+        const char* wrap;
+        INT mode;
+        const char* saved; // the wrap element the save writes
+        bool below;        // no text beside the picture: it takes its column's width
+        bool cut;          // the first line has a piece taken out
+    } cases[] = {
+        {"<wp:wrapNone/>", CWPlaceHolder::Floating, "<wp:wrapNone/>", false, false},
+        {"<wp:wrapTopAndBottom/>", CWPlaceHolder::FloatingFree, "<wp:wrapTopAndBottom/>", true, false},
+        {"<wp:wrapSquare wrapText=\"bothSides\"/>", CWPlaceHolder::FloatingWrapped,
+         "<wp:wrapSquare wrapText=\"bothSides\"/>", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wrap);
+        std::string run = FloatingPicture("");
+        auto swap = [&](const std::string& from, const std::string& to) {
+            run.replace(run.find(from), from.size(), to);
+        };
+        swap("<wp:wrapNone/>", c.wrap);
+        swap("<wp:positionH relativeFrom=\"page\"><wp:posOffset>914400",
+             "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0");
+        // 0.1 inch down: the picture begins inside the paragraph's first line.
+        swap("<wp:positionV relativeFrom=\"page\"><wp:posOffset>914400",
+             "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>91440");
+        swap("cy=\"914400\"/><wp:", "cy=\"457200\"/><wp:");
+        swap("cy=\"914400\"/></a:xfrm>", "cy=\"457200\"/></a:xfrm>");
+        // The picture's run opens the paragraph of the words.
+        const std::filesystem::path file =
+            OnePicturePackage(dir / "wrap.docx", png,
+                              "</w:p><w:p><w:pPr>" + font + "</w:pPr>" + run + "<w:r>" + font + "<w:t>" + words + "</w:t></w:r>");
+        // Opened as the program opens it: laid out and paginated.
+        InstallDocxReader();
+        Doc doc(new CWDocument);
+        EXPECT_TRUE(doc->OnOpenDocument(file.u16string().c_str()));
+        CWDocument::docxReader = nullptr;
+        const std::vector<TPtr<I_entity>> objects = Objects(doc.get());
+        ASSERT_EQ(objects.size(), 1u);
+        CWPlaceHolder* holder = CWPlaceHolder::FromEntity(objects[0]);
+        ASSERT_TRUE(holder);
+        EXPECT_EQ(holder->mode, c.mode);
+        CTextBody* main = doc->GetMainBody();
+        const std::string dump = DumpLinesWith(DumpFrameLines(main, 0, ""), "words");
+        ASSERT_FALSE(dump.empty());
+        const std::string first = dump.substr(0, dump.find('\n'));
+        // The picture's line: pagination keeps the rest of the column's width from the text
+        // beside a picture that takes the whole width (starts in the line, reaches below it).
+        const int line = main->FindLineAt(holder->anchor->m_nPos);
+        ObjectBands bands(main);
+        bands.CollectForLine(line);
+        EXPECT_EQ(bool(bands.HitsLine(line)), c.below) << dump;
+        EXPECT_EQ(first.find(" (") != std::string::npos, c.cut) << dump;
+
+        const std::filesystem::path out = dir / "wrap-saved.docx";
+        DocxExporter exporter(doc.get(), out.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+        EXPECT_NE(xml.find(c.saved), std::string::npos) << WrapOf(xml);
+        Doc again = Open(out);
+        ASSERT_TRUE(again);
+        ASSERT_EQ(Objects(again.get()).size(), 1u);
+        EXPECT_EQ(CWPlaceHolder::FromEntity(Objects(again.get())[0])->mode, c.mode);
+    }
+    // A mode set in the program saves as its wrap: plain floating lets the text run under the
+    // picture (none), placed free keeps the text above and below it.
+    for (const auto& [mode, saved] : {std::pair{CWPlaceHolder::Floating, "<wp:wrapNone/>"},
+                                      std::pair{CWPlaceHolder::FloatingFree, "<wp:wrapTopAndBottom/>"}}) {
+        SCOPED_TRACE(mode);
+        Doc doc = Open(OnePicturePackage(dir / "set.docx", png, FloatingPicture("")));
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(Objects(doc.get()).size(), 1u);
+        CWPlaceHolder* holder = CWPlaceHolder::FromEntity(Objects(doc.get())[0]);
+        holder->mode = mode;
+        holder->wrap.reset();
+        const std::filesystem::path out = dir / "set-saved.docx";
+        DocxExporter exporter(doc.get(), out.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+        EXPECT_NE(xml.find(saved), std::string::npos) << WrapOf(xml);
     }
 }
 

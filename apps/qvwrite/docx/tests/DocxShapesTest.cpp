@@ -3052,8 +3052,10 @@ TEST_F(DocxShapes, AVmlShapeWithoutAWrapTypeLiesInFrontOfTheText)
     } cases[] = {
         {"", CWPlaceHolder::Floating, "<w10:wrap type=\"none\"/>"},
         {"<w10:wrap anchorx=\"margin\" anchory=\"margin\"/>", CWPlaceHolder::Floating, "<w10:wrap type=\"none\"/>"},
-        {"<w10:wrap type=\"none\"/>", CWPlaceHolder::FloatingFree, "<w10:wrap type=\"none\"/>"},
+        {"<w10:wrap type=\"none\"/>", CWPlaceHolder::Floating, "<w10:wrap type=\"none\"/>"},
         {"<w10:wrap type=\"square\"/>", CWPlaceHolder::FloatingWrapped, "<w10:wrap type=\"square\"/>"},
+        // No text beside it: the shape takes its column's width.
+        {"<w10:wrap type=\"topAndBottom\"/>", CWPlaceHolder::FloatingFree, "<w10:wrap type=\"topAndBottom\"/>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wrap);
