@@ -42,7 +42,8 @@ void ObjectBands::CollectForLine(int line)
     const int end = line + 1 < LineCount(*body) ? body->lines[line + 1].start : body->GetTextLength() - 1;
     const int block = body->FindColumnBlockAt(start);
 
-    // Objects lie on the page; lines count from the body's own top.
+    // Objects lie on the page; lines count from the body's own top, which is the frame's outer
+    // top (its text stands there, so a file's object at its paragraph's top starts at the line's).
     INT offset = 0;
     if (body->firstFrame) {
         int first = body->GetColumnFirstLine(block, 0);
@@ -52,7 +53,7 @@ void ObjectBands::CollectForLine(int line)
             INT chainTop = 0;
             if (CFrame* frame = body->firstFrame->FindChainFrameOfLine(first, chainTop)) {
                 RECT page{};
-                frame->GetPageRect(-1, page, TRUE);
+                frame->GetPageRect(-1, page, FALSE);
                 offset = body->lines[first].top - INT(page.top);
             }
         }

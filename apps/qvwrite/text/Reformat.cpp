@@ -3,12 +3,16 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/LayoutState.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -219,7 +223,7 @@ void CTextBody::ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit
     AddRedrawLines(std::max(g, fromLine + 1), fromLine);
 }
 
-void CTextBody::UpdateLineTops(int line, BOOL toEnd, int)
+void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
 {
     int k = 0;
     if (line > 0) {
@@ -227,7 +231,55 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int)
         k = line - 1;
     }
     const int count = lines.GetCount();
+    if (count < 1)
+        return;
+    // Frames of the chain that hold lines: f is line j's, next its successor's first line.
+    const int frames = std::min(frameStarts.GetCount(), GetChainFrameCount());
+    auto frameFirstLine = [&](int n) {
+        return n >= 0 && n < frames ? GetColumnFirstLine(frameStarts[n], 0) : count;
+    };
+    int f = std::max(0, FindFrameIndexAt(lines[std::clamp(k, 0, count - 1)].start));
+    int nextFrameLine = f + 1 < frames ? frameFirstLine(f + 1) : count;
+
+    // What the text of frame f flows below: the objects that take their column's whole width
+    // (anchored up to anchorLimit), each as its extent in line tops. Gathered again whenever f
+    // changes. Floating frames imported as neither wrapped around nor ignored stand beside the
+    // text in real files (a sidebar's boxes), so they are not flowed below yet.
+    std::vector<std::pair<INT, INT>> below;
+    int gathered = -1;
+    auto gather = [&] {
+        gathered = f;
+        below.clear();
+        if (drawingAnchors.GetCount() == 0 || !firstFrame)
+            return;
+        // Objects lie on the page; lines count from the top of the frame's first block.
+        RECT page{};
+        firstFrame->GetPageRect(f, page, FALSE);
+        const int first = std::clamp(f < frames ? GetColumnFirstLine(frameStarts[f], 0) : 0, 0, count - 1);
+        const INT dy = lines[first].top - INT(page.top);
+        for (int i = 0; i < drawingAnchors.GetCount(); ++i) {
+            CWPlaceHolder* holder = drawingAnchors[i];
+            if (!holder || holder->mode != CWPlaceHolder::FloatingFree || !holder->anchor)
+                continue;
+            const int pos = holder->anchor->m_nPos;
+            if (unsigned(pos) > unsigned(anchorLimit) || FindFrameIndexAt(pos) != f)
+                continue;
+            const qvo::TPtr<qvo::I_the_object> object = holder->GetTheObject();
+            if (const auto properties = qvo::query<qvo::I_properties>(object);
+                !object || (properties && properties->has_property(holder->GetContext(), qvo::prop_hidden)))
+                continue;
+            const RECT r = holder->GetBounds();
+            below.emplace_back(INT(r.top) + dy, INT(r.bottom) + dy);
+        }
+    };
+
     for (int j = k; j < count; ++j) {
+        const bool atFrameTop = j == nextFrameLine;
+        if (atFrameTop) {
+            while (f + 1 < frames && frameFirstLine(f + 1) == j)
+                ++f;
+            nextFrameLine = f + 1 < frames ? frameFirstLine(f + 1) : count;
+        }
         const int old = lines[j].top;
         if (j > 0) {
             const int border = BorderSpaceAbove(j);
@@ -238,6 +290,29 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int)
         }
         if (lines[j].top != old)
             AddRedrawLines(j + 1, j);
+        // A line running into something that begins inside it and reaches below it moves below
+        // it; at a frame's top the line keeps its place and its text moves down inside it.
+        if (j < count - 1) {
+            if (gathered != f)
+                gather();
+            const INT h = GetLineOrTableHeight(j);
+            for (const auto& [T, B] : below) {
+                const INT top = lines[j].top;
+                if (!(T >= top && T < top + h && top + h < B))
+                    continue;
+                if (atFrameTop) {
+                    // Once only: the tops are recomputed many times between two breaks.
+                    if (const INT add = B - top + 1 - lines[j].extraBelow; add > 0) {
+                        lines[j].baseline += add;
+                        lines[j].extraBelow += add;
+                    }
+                } else {
+                    lines[j].top = B + 1;
+                    if (lines[j].top != old)
+                        AddRedrawLines(j + 1, j);
+                }
+            }
+        }
         if (!toEnd && j >= k + 1)
             break;
     }

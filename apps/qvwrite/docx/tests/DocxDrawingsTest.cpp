@@ -1445,14 +1445,18 @@ TEST_F(DocxDrawings, WrapNoneRunsTheTextUnderAndTopAndBottomBelow)
         const char* saved; // the wrap element the save writes
         bool below;        // no text beside the picture: it takes its column's width
         bool cut;          // the first line has a piece taken out
+        const char* down;  // the picture's offset below its paragraph's top (EMU)
+        INT downMm10;
     } cases[] = {
-        {"<wp:wrapNone/>", CWPlaceHolder::Floating, "<wp:wrapNone/>", false, false},
-        {"<wp:wrapTopAndBottom/>", CWPlaceHolder::FloatingFree, "<wp:wrapTopAndBottom/>", true, false},
+        {"<wp:wrapNone/>", CWPlaceHolder::Floating, "<wp:wrapNone/>", false, false, "91440", 25},
+        {"<wp:wrapTopAndBottom/>", CWPlaceHolder::FloatingFree, "<wp:wrapTopAndBottom/>", true, false, "91440", 25},
+        // Beginning exactly at its line's top.
+        {"<wp:wrapTopAndBottom/>", CWPlaceHolder::FloatingFree, "<wp:wrapTopAndBottom/>", true, false, "0", 0},
         {"<wp:wrapSquare wrapText=\"bothSides\"/>", CWPlaceHolder::FloatingWrapped,
-         "<wp:wrapSquare wrapText=\"bothSides\"/>", false, true},
+         "<wp:wrapSquare wrapText=\"bothSides\"/>", false, true, "91440", 25},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.wrap);
+        SCOPED_TRACE(std::string(c.wrap) + " " + c.down);
         std::string run = FloatingPicture("");
         auto swap = [&](const std::string& from, const std::string& to) {
             run.replace(run.find(from), from.size(), to);
@@ -1460,9 +1464,9 @@ TEST_F(DocxDrawings, WrapNoneRunsTheTextUnderAndTopAndBottomBelow)
         swap("<wp:wrapNone/>", c.wrap);
         swap("<wp:positionH relativeFrom=\"page\"><wp:posOffset>914400",
              "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0");
-        // 0.1 inch down: the picture begins inside the paragraph's first line.
+        // The picture begins inside the paragraph's first line.
         swap("<wp:positionV relativeFrom=\"page\"><wp:posOffset>914400",
-             "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>91440");
+             std::string("<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>") + c.down);
         swap("cy=\"914400\"/><wp:", "cy=\"457200\"/><wp:");
         swap("cy=\"914400\"/></a:xfrm>", "cy=\"457200\"/></a:xfrm>");
         // The picture's run opens the paragraph of the words.
@@ -1483,12 +1487,20 @@ TEST_F(DocxDrawings, WrapNoneRunsTheTextUnderAndTopAndBottomBelow)
         const std::string dump = DumpLinesWith(DumpFrameLines(main, 0, ""), "words");
         ASSERT_FALSE(dump.empty());
         const std::string first = dump.substr(0, dump.find('\n'));
-        // The picture's line: pagination keeps the rest of the column's width from the text
-        // beside a picture that takes the whole width (starts in the line, reaches below it).
+        // The picture's line: beside a picture that takes the whole width (starts in the line,
+        // reaches below it) the line moves below the picture, on the same page.
         const int line = main->FindLineAt(holder->anchor->m_nPos);
         ObjectBands bands(main);
         bands.CollectForLine(line);
-        EXPECT_EQ(bool(bands.HitsLine(line)), c.below) << dump;
+        ASSERT_EQ(bands.Bands().size(), c.below ? 1u : 0u);
+        if (c.below) {
+            ASSERT_GT(line, 0);
+            // Measured as the lines are: from where the paragraph's text would begin.
+            const LineRecord& before = main->lines[line - 1];
+            EXPECT_NEAR(bands.Bands()[0].top, before.top + before.height + before.extraBelow + c.downMm10, 1);
+            EXPECT_GT(main->lines[line].top, bands.Bands()[0].bottom) << dump;
+        }
+        EXPECT_FALSE(bands.HitsLine(line)) << dump;
         EXPECT_EQ(first.find(" (") != std::string::npos, c.cut) << dump;
 
         const std::filesystem::path out = dir / "wrap-saved.docx";

@@ -32,7 +32,7 @@ protected:
         ASSERT_EQ(sty::setup(doc->context), ok);
         body->InsertText(0, u"first line\rsecond line\rthird line", nullptr, FALSE);
         doc->LayoutAllBodies();
-        body->firstFrame->GetPageRect(-1, area, TRUE);
+        body->firstFrame->GetPageRect(-1, area, FALSE);
     }
     void TearDown() override
     {
@@ -149,9 +149,9 @@ TEST_F(ObjectBandsTest, AFullWidthObjectPushesItsLineToTheNextPageOnceBesideWrap
     doc->LayoutAllBodies();
     EXPECT_EQ(body->FindFrameIndexAt(second), 0) << "a wrapped object keeps the line on its page";
 
-    // One over the whole width, anchored in the second line and covering it, starts the next
-    // page with that line.
-    ASSERT_NE(AddObject(second, CWPlaceHolder::FloatingFree, top + 1, top + 2000), nullptr);
+    // One over the whole width, anchored in the second line and covering it down to the foot of
+    // the page (no room for the line below it), starts the next page with that line.
+    ASSERT_NE(AddObject(second, CWPlaceHolder::FloatingFree, top + 1, area.bottom - 10), nullptr);
     auto pushed = [&](const char* when) {
         EXPECT_EQ(body->FindFrameIndexAt(body->lines[0].start), 0) << when;
         EXPECT_EQ(body->FindFrameIndexAt(second), 1) << when;
