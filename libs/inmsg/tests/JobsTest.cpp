@@ -7,7 +7,12 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
 
 using namespace inmsgtest;
 
@@ -43,18 +48,38 @@ std::string ReadPipe(const fs::path& path)
     return text;
 }
 
-// The processes whose command line names the text.
-int ProcessesRunning(const std::string& text)
+// A process's command line, "" when it ended meanwhile (a stream's read of a vanished process
+// throws, which ended the test before it read the pipe and left the stand-in waiting on it).
+std::string CommandLine(const fs::path& process)
 {
-    int count = 0;
+    const int fd = ::open((process / "cmdline").c_str(), O_RDONLY);
+    if (fd < 0)
+        return "";
+    std::string line;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        line.append(buffer, size_t(n));
+    ::close(fd);
+    return line;
+}
+
+// The processes whose command line names the text.
+std::vector<pid_t> ProcessesNaming(const std::string& text)
+{
+    std::vector<pid_t> found;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (line.find(text) != std::string::npos)
-            ++count;
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") == std::string::npos &&
+            CommandLine(entry.path()).find(text) != std::string::npos)
+            found.push_back(pid_t(std::stoi(name)));
     }
-    return count;
+    return found;
+}
+
+int ProcessesRunning(const std::string& text)
+{
+    return int(ProcessesNaming(text).size());
 }
 
 TEST(JobParams, AFragmentBecomesAParametersFileThatReadsBack)
@@ -154,8 +179,19 @@ TEST(PendingJobs, AJobDueAtLaunchStartsTheDownloadManager)
     // through a pipe: it waits until the test reads them, and its end ends the reading. It names
     // the pipe itself: a command substitution would run a second process with its name for a
     // moment, which the count below would see.
+    // Its own output goes nowhere, so a stand-in left waiting cannot hold the test's streams open.
     const fs::path pipe = profile.Path("install/args");
-    WriteFile(profile.Path("install/DIM.exe"), "#!/bin/sh\nexec printf '%s\\n' \"$@\" > '" + pipe.string() + "'\n");
+    WriteFile(profile.Path("install/DIM.exe"),
+              "#!/bin/sh\nexec >/dev/null 2>&1\nexec printf '%s\\n' \"$@\" > '" + pipe.string() + "'\n");
+    // However the test ends, no stand-in is left waiting for a reader.
+    struct StandInsEnd {
+        std::string name;
+        ~StandInsEnd()
+        {
+            for (const pid_t process : ProcessesNaming(name))
+                ::kill(process, SIGKILL);
+        }
+    } standIns{profile.Path("install/DIM.exe").string()};
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     fs::permissions(profile.Path("install/DIM.exe"), fs::perms::owner_all, fs::perm_options::replace);
     // The update message of the job in the current cache, its parameters and its record.
