@@ -71,6 +71,28 @@ protected:
         DeleteDC(dc);
         return c;
     }
+    // A red rectangle from column 1, row 2 to the start of `lastColumn`, row 6; answers its left
+    // and top.
+    ::testing::AssertionResult InsertRedBox(int lastColumn, double& x0, double& y0)
+    {
+        STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+        if (!stub)
+            return ::testing::AssertionFailure() << "the sheet has no drawing stub";
+        const ctx::c_ctx c = stub->Context();
+        IAttributeSet* set = nullptr;
+        if (CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet,
+                             reinterpret_cast<void**>(&set)) != S_OK)
+            return ::testing::AssertionFailure() << "no attribute set";
+        set->SetAttribute(0x181, RGB(255, 0, 0));
+        x0 = calcdraw::ColumnStart(1, sheet());
+        y0 = calcdraw::RowStart(2, sheet());
+        const double x1 = calcdraw::ColumnStart(lastColumn, sheet()), y1 = calcdraw::RowStart(6, sheet());
+        stub->insert(c, query<I_base_object>(zoo::create_autoshape(c, {x0, y0, x1, y1}, 1,
+                                                                   TComPtr<IUnknown>(static_cast<IUnknown*>(set)))),
+                     -1);
+        set->Release();
+        return ::testing::AssertionSuccess();
+    }
     static inline bool s_ready = false;
 };
 
@@ -152,19 +174,8 @@ TEST_P(ViewLayerTitled, APrintedPageHoldsTheShapesOverItsCells)
     }
     sheet().SetCellText(0, 0, u"Hello");
     sheet().SetCellText(6, 3, u"Wide words here");
-    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
-    ASSERT_TRUE(stub);
-    const ctx::c_ctx c = stub->Context();
-    IAttributeSet* set = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet, reinterpret_cast<void**>(&set)),
-              S_OK);
-    set->SetAttribute(0x181, RGB(255, 0, 0));
-    const double x0 = calcdraw::ColumnStart(1, sheet()), y0 = calcdraw::RowStart(2, sheet());
-    const double x1 = calcdraw::ColumnStart(3, sheet()), y1 = calcdraw::RowStart(6, sheet());
-    stub->insert(c, query<I_base_object>(zoo::create_autoshape(c, {x0, y0, x1, y1}, 1,
-                                                               TComPtr<IUnknown>(static_cast<IUnknown*>(set)))),
-                 -1);
-    set->Release();
+    double x0 = 0, y0 = 0;
+    ASSERT_TRUE(InsertRedBox(3, x0, y0));
 
     const std::string pdf = TempPath("printed-shape.pdf");
     std::remove(pdf.c_str());
@@ -207,19 +218,8 @@ TEST_F(ViewLayer, AShapeWiderThanThePageStopsAtItsLastColumn)
     if (access("/usr/bin/pdftoppm", X_OK) != 0)
         GTEST_SKIP() << "/usr/bin/pdftoppm is missing";
     sheet().SetCellText(0, 0, u"Hello");
-    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
-    ASSERT_TRUE(stub);
-    const ctx::c_ctx c = stub->Context();
-    IAttributeSet* set = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet, reinterpret_cast<void**>(&set)),
-              S_OK);
-    set->SetAttribute(0x181, RGB(255, 0, 0));
-    const double x0 = calcdraw::ColumnStart(1, sheet()), y0 = calcdraw::RowStart(2, sheet());
-    const double x1 = calcdraw::ColumnStart(40, sheet()), y1 = calcdraw::RowStart(6, sheet());
-    stub->insert(c, query<I_base_object>(zoo::create_autoshape(c, {x0, y0, x1, y1}, 1,
-                                                               TComPtr<IUnknown>(static_cast<IUnknown*>(set)))),
-                 -1);
-    set->Release();
+    double x0 = 0, y0 = 0;
+    ASSERT_TRUE(InsertRedBox(40, x0, y0));
     std::vector<DWORD> pages;
     sheet().PaginateForPrint(pages, false);
     const CSRange first = sheet().GetPrintPageRange(1);
