@@ -333,3 +333,53 @@ TEST(RoundTrip, TypedAccessorsBuildATreeThatSaves)
 }
 
 } // namespace
+
+// A rich document part written out, byte for byte: the prefixes, the order of children and
+// attributes across a base chain, every kind of particle, escaping in text and attributes, the
+// declarations of open content and the namespaces collected on the document element.
+TEST(RoundTrip, ARichDocumentPartIsWrittenAsTheseBytes)
+{
+    const std::string in =
+        "<w:document " + W + " xmlns:r='http://schemas.openxmlformats.org/officeDocument/2006/relationships'>"
+        "<w:body><w:p w:rsidR='00A1B2C3'><w:pPr><w:jc w:val='center'/><w:pStyle w:val='Heading 1'/>"
+        "<w:spacing w:lineRule='auto' w:after='120' w:line='276'/><w:cnfStyle w:val='100000000000'/><w:keepNext/>"
+        "<w:tabs><w:tab w:val='left' w:pos='720'/><w:tab w:val='right' w:leader='dot' w:pos='9000'/></w:tabs>"
+        "<w:rPr><w:b/><w:vanish/></w:rPr></w:pPr>"
+        "<w:bookmarkStart w:id='7' w:name='a&amp;b &lt;&quot;c&quot;&gt;&#9;&#10;'/>"
+        "<w:r><w:rPr><w:lang w:val='fr-FR'/><w:rFonts w:ascii='Caf\xC3\xA9 Sans' w:hAnsi='x'/><w:color w:val='C00000'/>"
+        "<w:i/><w:sz w:val='24'/><w:b w:val='0'/></w:rPr>"
+        "<w:t xml:space='preserve'> caf\xC3\xA9 &amp; \xF0\x9F\x98\x80 &lt;tag&gt; \"q\" &#13; </w:t><w:tab/><w:br w:type='page'/>"
+        "<w:t>plain</w:t></w:r><w:bookmarkEnd w:id='7'/>"
+        "<w:hyperlink r:id='rId6' w:history='1'><w:r><w:t>link</w:t></w:r></w:hyperlink>"
+        "<w:r><w:pict><v:shape xmlns:v='urn:schemas-microsoft-com:vml' id='s1' style='width:1pt'>"
+        "<v:imagedata r:id='rId5' title='a&lt;b'/>text &amp; more</v:shape></w:pict></w:r></w:p>"
+        "<w:tbl><w:tblPr><w:tblW w:type='auto' w:w='0'/><w:tblStyle w:val='TableGrid'/></w:tblPr>"
+        "<w:tblGrid><w:gridCol w:w='3000'/><w:gridCol w:w='4000'/></w:tblGrid><w:tr><w:trPr><w:tblHeader/></w:trPr>"
+        "<w:tc><w:tcPr><w:cnfStyle w:val='001000000000'/><w:tcW w:w='3000' w:type='dxa'/><w:gridSpan w:val='2'/></w:tcPr>"
+        "<w:p/></w:tc></w:tr></w:tbl>"
+        "<w:sectPr><w:pgMar w:top='1440' w:right='1440' w:bottom='1440' w:left='1440' w:header='720' w:footer='720' "
+        "w:gutter='0'/><w:pgSz w:w='12240' w:h='15840'/></w:sectPr></w:body></w:document>";
+    const std::string expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
+        " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" xmlns:v=\"urn:schemas-microsoft-com:vml\">"
+        "<w:body><w:p w:rsidR=\"00a1b2c3\"><w:pPr><w:pStyle w:val=\"Heading 1\"/><w:keepNext/><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/>"
+        "<w:tab w:val=\"right\" w:leader=\"dot\" w:pos=\"9000\"/></w:tabs><w:spacing w:after=\"120\" w:line=\"276\" w:lineRule=\"auto\"/>"
+        "<w:jc w:val=\"center\"/><w:cnfStyle w:val=\"100000000000\"/><w:rPr><w:b/><w:vanish/></w:rPr></w:pPr>"
+        "<w:bookmarkStart w:id=\"7\" w:name=\"a&amp;b &lt;&quot;c&quot;&gt;&#9;&#10;\"/><w:r><w:rPr><w:rFonts w:ascii=\"Caf\xC3\xA9 Sans\" w:hAnsi=\"x\"/>"
+        "<w:b w:val=\"0\"/><w:i/><w:color w:val=\"c00000\"/><w:sz w:val=\"24\"/><w:lang w:val=\"fr-FR\"/></w:rPr>"
+        "<w:t xml:space=\"preserve\"> caf\xC3\xA9 &amp; \xF0\x9F\x98\x80 &lt;tag&gt; \"q\" &#13; </w:t><w:tab/>"
+        "<w:br w:type=\"page\"/><w:t>plain</w:t></w:r><w:bookmarkEnd w:id=\"7\"/><w:hyperlink w:history=\"1\" r:id=\"rId6\">"
+        "<w:r><w:t>link</w:t></w:r></w:hyperlink><w:r><w:pict><v:shape id=\"s1\" style=\"width:1pt\"><v:imagedata r:id=\"rId5\"/>"
+        "</v:shape></w:pict></w:r></w:p><w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/>"
+        "</w:tblPr><w:tblGrid><w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr><w:trPr><w:tblHeader/>"
+        "</w:trPr><w:tc><w:tcPr><w:cnfStyle w:val=\"001000000000\"/><w:tcW w:w=\"3000\" w:type=\"dxa\"/><w:gridSpan w:val=\"2\"/>"
+        "</w:tcPr><w:p/></w:tc></w:tr></w:tbl><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\""
+        " w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
+    Session s;
+    A_CT_base* root = s.load(ids::wml::CT_Document, in);
+    ASSERT_NE(root, nullptr) << xmlbind::sax::last_error();
+    const std::string written = s.save(root);
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(written, whole_tree(s.io, root));
+}
