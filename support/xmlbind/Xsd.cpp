@@ -286,12 +286,20 @@ public:
         } else if (format && std::sscanf(format, "%%0%ux", &width) == 1) {
             lower = true;
         }
-        int n = std::snprintf(buffer, sizeof buffer, lower ? "%0*llx" : "%0*llX", static_cast<int>(width),
-                              static_cast<unsigned long long>(v.n.u & 0xFFFFFFFFu));
-        std::string digits(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
-        if (!format && digits.size() % 2)
-            digits.insert(digits.begin(), '0');
-        out.assign(digits.begin(), digits.end());
+        // The digits as printf's "%0*x" gives them, without its cost (asked for every colour and
+        // revision id written).
+        const char* set = lower ? "0123456789abcdef" : "0123456789ABCDEF";
+        std::uint32_t x = static_cast<std::uint32_t>(v.n.u & 0xFFFFFFFFu);
+        std::size_t n = 0;
+        do {
+            buffer[sizeof buffer - 1 - n++] = set[x & 0xF];
+            x >>= 4;
+        } while (x);
+        std::size_t zeros = width > n ? width - n : 0;
+        if (!format && (zeros + n) % 2)
+            ++zeros;
+        out.assign(zeros, u'0');
+        out.append(buffer + sizeof buffer - n, buffer + sizeof buffer);
     }
 
 private:

@@ -49,11 +49,23 @@ TEST(XsdTypes, LexicalFormsRoundTrip)
             EXPECT_EQ(qvwin::ToUtf8(out), c.printed) << std::hex << c.id << " " << qvwin::ToUtf8(c.text);
         }
     }
-    // hexBinary prints with the format a type hands it.
-    st_value colour = st_value::of_uint(xmlbind::value_form::u32, 0xFF);
+    // hexBinary prints with the format a type hands it (lower case, padded to its width), and
+    // without one in upper case and whole bytes; only the low 32 bits are printed.
+    struct HexCase {
+        std::uint64_t value;
+        const char* format;
+        std::u16string printed;
+    };
+    const HexCase hex_cases[] = {
+        {0xFF, "%06x", u"0000ff"},         {0xC00000, "%06x", u"c00000"},       {0, "%08x", u"00000000"},
+        {0x1234ABCD, "%012x", u"00001234abcd"}, {0x1234ABCDE, "%02x", u"234abcde"}, {0xABC, nullptr, u"0ABC"},
+        {0x5, nullptr, u"05"},             {0, nullptr, u"00"},                 {0xA1B2C3, nullptr, u"A1B2C3"},
+    };
     std::u16string out;
-    scope->simple_type(0x2003B)->print_format(out, colour, "%06x");
-    EXPECT_EQ(out, u"0000ff");
+    for (const HexCase& c : hex_cases) {
+        scope->simple_type(0x2003B)->print_format(out, st_value::of_uint(xmlbind::value_form::u32, c.value), c.format);
+        EXPECT_EQ(qvwin::ToUtf8(out), qvwin::ToUtf8(c.printed)) << std::hex << c.value;
+    }
     EXPECT_EQ(scope->simple_type(0x2000E), nullptr);
     scope->destroy();
 }
