@@ -221,7 +221,7 @@ void IMP_io_table::write_attributes(IOCONTEXT*, A_attributes& sink)
             continue;
         object->value_get(a.offset, a.form, v);
         if (print_with(st_scope(), a.st_id, a.form, v, text))
-            sink.add(a.uri, a.prefix, a.local, u"", text);
+            sink.add_fixed(a.uri, a.prefix, a.local, text);
     }
 }
 
@@ -244,23 +244,31 @@ void IMP_io_table::write_item(IOCONTEXT* ctx, const alt_desc& alt, A_CT_base* it
             ctx->note(u"left out " + qualified(alt.uri, alt.local) + u" without a value");
         return;
     }
-    A_node* node = io_scope()->create_node(output_node(), alt.uri, alt.prefix, alt.local);
+    A_node* node = io_scope()->create_fixed_node(output_node(), alt.uri, alt.prefix, alt.local);
     node->set_text(text);
     if (item->info().has_space())
-        node->attributes().add(k_xml_ns, u"xml", u"space", u"", item->info().space());
+        node->attributes().add_fixed(k_xml_ns, u"xml", u"space", item->info().space());
 }
 
 void IMP_io_table::write_children(IOCONTEXT* ctx)
 {
     A_CT_base* object = write_object();
-    for (std::uint16_t k = 0; k < desc_->particle_count; ++k) {
-        const particle_desc& p = desc_->particles[k];
+    const particle_desc* const particles = desc_->particles;
+    const std::uint16_t count = desc_->particle_count;
+    for (std::uint16_t k = 0; k < count; ++k) {
+        // Most of a type's members are single children, nearly all absent (a run's properties
+        // hold a few of forty): a stretch of them is passed over in this loop, one load a slot.
+        while (particles[k].kind == particle_kind::single) {
+            const particle_desc& p = particles[k];
+            if (A_CT_base* item = object->child(p.offset))
+                write_item(ctx, desc_->alts[p.first_alt], item);
+            if (++k == count)
+                return;
+        }
+        const particle_desc& p = particles[k];
         const alt_desc* alts = desc_->alts + p.first_alt;
         switch (p.kind) {
         case particle_kind::single:
-            // Most of a type's members are absent: passed over here, without a call.
-            if (A_CT_base* item = object->child(p.offset))
-                write_item(ctx, alts[0], item);
             break;
         case particle_kind::list:
             for (std::uint32_t i = 0; i < object->list_count(p.offset); ++i)

@@ -93,6 +93,8 @@ public:
     xmlbind::impl::STSCOPE* st_scope() override { return st_; }
     xmlbind::impl::A_node* create_node(xmlbind::impl::A_node* parent, std::u16string_view uri,
                                        std::u16string_view prefix, std::u16string_view local) override;
+    xmlbind::impl::A_node* create_fixed_node(xmlbind::impl::A_node* parent, std::u16string_view uri,
+                                             std::u16string_view prefix, std::u16string_view local) override;
     xmlbind::impl::A_IO_handler* create_handler(std::uint32_t type_id, xmlbind::impl::A_IO_handler* parent) override;
     xmlbind::impl::A_CT_base* catch_element(xmlbind::impl::IOCONTEXT* ctx, xmlbind::impl::A_node* element,
                                             xmlbind::impl::A_IO_handler* parent) override;

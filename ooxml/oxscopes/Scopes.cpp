@@ -244,6 +244,12 @@ A_node* C_ioscope::create_node(A_node* parent, std::u16string_view uri, std::u16
     return xmlbind::impl::create_node(this, parent, uri, prefix, local);
 }
 
+A_node* C_ioscope::create_fixed_node(A_node* parent, std::u16string_view uri, std::u16string_view prefix,
+                                     std::u16string_view local)
+{
+    return xmlbind::impl::create_fixed_node(this, parent, uri, prefix, local);
+}
+
 A_IO_handler* C_ioscope::create_handler(std::uint32_t type_id, A_IO_handler* parent)
 {
     const namespace_row* row = row_of(type_id);

@@ -103,6 +103,14 @@ A_node* create_node(IOSCOPE* io, A_node* parent, std::u16string_view uri, std::u
     return make_output_node(io->ct_scope(), nullptr, uri, prefix, local);
 }
 
+A_node* create_fixed_node(IOSCOPE* io, A_node* parent, std::u16string_view uri, std::u16string_view prefix,
+                          std::u16string_view local)
+{
+    if (parent)
+        return static_cast<OutNode*>(parent)->make_fixed_child(io, uri, prefix, local);
+    return make_output_node(io->ct_scope(), nullptr, uri, prefix, local);
+}
+
 void keep_prefixes(A_node* node)
 {
     if (node && node->is_output())

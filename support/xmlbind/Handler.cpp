@@ -252,7 +252,7 @@ void IMP_io_base::write_element(IOCONTEXT* ctx, A_CT_base* object, A_node* node)
     IMP_io_base* self = implementation();
     self->write_attributes(ctx, sink);
     if (!outer_ && object->info().has_space())
-        sink.add(k_xml_ns, u"xml", u"space", u"", object->info().space());
+        sink.add_fixed(k_xml_ns, u"xml", u"space", object->info().space());
     self->write_children(ctx);
     self->write_text(ctx);
 }
@@ -273,7 +273,7 @@ bool IMP_io_base::write_child_element(IMP_io_base* handler, std::u16string_view 
 {
     if (!child)
         return false;
-    A_node* node = handler->io_scope()->create_node(handler->output_node(), uri, prefix, local);
+    A_node* node = handler->io_scope()->create_fixed_node(handler->output_node(), uri, prefix, local);
     A_IO_handler* h = handler->io_scope()->create_handler(child->type_id(), handler);
     assert(h && "every complex type written has a handler");
     if (h) {

@@ -83,7 +83,8 @@ public:
     // a null object does nothing.
     static void read_child_element(A_CT_base* child, IMP_io_base* handler, IOCONTEXT* ctx, A_node* element);
     // Opens the element under the handler's output node and writes the child into it with the
-    // handler of the child's type id; false (nothing written) for a null child.
+    // handler of the child's type id; false (nothing written) for a null child. The name's views
+    // hold the same text at the same place for the whole write (a descriptor table's).
     static bool write_child_element(IMP_io_base* handler, std::u16string_view local, A_CT_base* child,
                                     IOCONTEXT* ctx, std::u16string_view uri, std::u16string_view prefix);
 

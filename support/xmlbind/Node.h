@@ -45,6 +45,13 @@ public:
     // The fourth argument (a type text) is accepted and ignored, as every caller passes it empty.
     virtual void add(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local,
                      std::u16string_view type, std::u16string_view value) = 0;
+    // As add, for a name whose views hold the same text at the same place for the whole write (the
+    // handlers' descriptor tables, literals): a writer may know the name by where it points.
+    virtual void add_fixed(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local,
+                           std::u16string_view value)
+    {
+        add(uri, prefix, local, u"", value);
+    }
 
 protected:
     ~A_attributes() = default;
@@ -83,6 +90,9 @@ protected:
 // A new output element under the parent (null: a root), kept by the io scope's complex-type scope.
 A_node* create_node(IOSCOPE* io, A_node* parent, std::u16string_view uri, std::u16string_view prefix,
                     std::u16string_view local);
+// The same for a name whose views hold the same text at the same place for the whole write.
+A_node* create_fixed_node(IOSCOPE* io, A_node* parent, std::u16string_view uri, std::u16string_view prefix,
+                          std::u16string_view local);
 // Marks an output element (and what is later made under it) as written with the prefixes given to
 // it, not the customary ones: open content keeps the prefixes it was read with.
 void keep_prefixes(A_node* node);

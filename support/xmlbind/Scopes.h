@@ -81,6 +81,13 @@ public:
     virtual STSCOPE* st_scope() = 0;
     virtual A_node* create_node(A_node* parent, std::u16string_view uri, std::u16string_view prefix,
                                 std::u16string_view local) = 0;
+    // As create_node, for a name whose views hold the same text at the same place for the whole
+    // write (the handlers' descriptor tables): the writer may know it by where it points.
+    virtual A_node* create_fixed_node(A_node* parent, std::u16string_view uri, std::u16string_view prefix,
+                                      std::u16string_view local)
+    {
+        return create_node(parent, uri, prefix, local);
+    }
     virtual A_IO_handler* create_handler(std::uint32_t type_id, A_IO_handler* parent) = 0;
     virtual A_CT_base* catch_element(IOCONTEXT* ctx, A_node* element, A_IO_handler* parent) = 0;
     virtual bool is_known_namespace(const char16_t* uri) = 0;

@@ -66,6 +66,12 @@ public:
     // A new output element under this one.
     virtual OutNode* make_child(IOSCOPE* io, std::u16string_view uri, std::u16string_view prefix,
                                 std::u16string_view local) = 0;
+    // The same for a name whose views hold the same text at the same place for the whole write.
+    virtual OutNode* make_fixed_child(IOSCOPE* io, std::u16string_view uri, std::u16string_view prefix,
+                                      std::u16string_view local)
+    {
+        return make_child(io, uri, prefix, local);
+    }
 
 protected:
     ~OutNode() = default;

@@ -13,6 +13,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace xmlbind::impl {
 
 // Views into the tree being written, the writer's own strings or static text: all outlive the run.
@@ -27,7 +31,7 @@ constexpr std::u16string_view k_xml_ns = u"http://www.w3.org/XML/1998/namespace"
 
 // same_text for the names checked at every element: prefixes and most local names are a few
 // units, compared here in line (a call to memcmp cost more than the comparison).
-bool same_name_text(std::u16string_view a, std::u16string_view b)
+[[gnu::always_inline]] inline bool same_name_text(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -285,9 +289,11 @@ public:
     bool gave_up() const { return gave_up_; }
 
     // What the nodes ask for.
-    OutNode* child(EmitNode* parent, std::u16string_view uri, std::u16string_view prefix, std::u16string_view local);
+    // fixed: the name's views hold the same text at the same place for the whole write.
+    OutNode* child(EmitNode* parent, std::u16string_view uri, std::u16string_view prefix, std::u16string_view local,
+                   bool fixed);
     void add_attribute(EmitNode* node, std::u16string_view uri, std::u16string_view prefix, std::u16string_view local,
-                       std::u16string_view value);
+                       std::u16string_view value, bool fixed);
     void set_text(EmitNode* node, std::u16string_view text, bool append);
     void add_ordered_text(EmitNode* node, std::u16string_view text);
     void set_keep(EmitNode* node, bool keep);
@@ -303,9 +309,12 @@ private:
         // In the xml namespace (xml:space on every preserved text): found once, not compared
         // with the namespace's name at every start tag.
         bool xml = false;
-        // The name as last written (nearly always with the same prefix), in UTF-8.
+        // The name as last written (nearly always with the same prefix), in UTF-8, spelled as a
+        // start tag begins ("<w:p"), as an end tag ("</w:p>") and as an attribute (" w:val=\"").
         std::u16string_view written_prefix = {};
-        std::string written = {};
+        std::string open_tag = {};
+        std::string end_tag = {};
+        std::string attr_start = {};
         bool has_written = false;
         // The document element's binding its customary prefix found, as an element name and as an
         // attribute's: the answer wherever no open element declares anything.
@@ -338,7 +347,9 @@ private:
         std::size_t begin = 0, end = 0;
     };
 
-    NameInfo* name_of(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local);
+    NameInfo* name_of(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local, bool fixed);
+    NameInfo* name_of_slow(const NameKey& key, std::u16string_view uri, std::u16string_view prefix,
+                           std::u16string_view local);
     void give_up() { gave_up_ = true; }
     EmitNode* make(NameInfo* name);
     bool open(const EmitNode* node) const;
@@ -351,7 +362,7 @@ private:
     void declare(std::u16string_view prefix, std::u16string_view uri) { bindings_.push_back(Binding{prefix, uri}); }
     std::u16string_view prefix_for(NameInfo& name, bool keep, bool attribute);
     void name(std::string& out, std::u16string_view prefix, std::u16string_view local);
-    void name(std::string& out, NameInfo& info, std::u16string_view prefix);
+    NameInfo& spelled(NameInfo& info, std::u16string_view prefix);
 
     IOSCOPE* io_;
     bool gave_up_ = false;
@@ -373,6 +384,16 @@ private:
     std::vector<Provisional> provisional_;
     std::vector<std::u16string_view> attr_prefixes_;
     std::unordered_map<NameKey, NameInfo*, NameKeyHash> by_view_;
+    // The last name asked for through views at each of a few places, in front of by_view_ (whose
+    // hashing and buckets cost more than the element's name is worth): a handful of names make
+    // most of a part.
+    struct RecentName {
+        NameKey key{};
+        NameInfo* info = nullptr;
+        bool fixed = false; // asked for with views that keep their text: no need to compare it
+    };
+    static constexpr std::size_t k_recent = 256;
+    std::array<RecentName, k_recent> recent_{};
     std::unordered_map<const qname*, NameInfo> infos_;
 };
 
@@ -427,7 +448,12 @@ public:
     void add(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local, std::u16string_view,
              std::u16string_view value) override
     {
-        em_->add_attribute(this, uri, prefix, local, value);
+        em_->add_attribute(this, uri, prefix, local, value, false);
+    }
+    void add_fixed(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local,
+                   std::u16string_view value) override
+    {
+        em_->add_attribute(this, uri, prefix, local, value, true);
     }
 
     void set_keep_prefix(bool keep) override { em_->set_keep(this, keep); }
@@ -442,7 +468,12 @@ public:
     }
     OutNode* make_child(IOSCOPE*, std::u16string_view uri, std::u16string_view prefix, std::u16string_view local) override
     {
-        return em_->child(this, uri, prefix, local);
+        return em_->child(this, uri, prefix, local, false);
+    }
+    OutNode* make_fixed_child(IOSCOPE*, std::u16string_view uri, std::u16string_view prefix,
+                              std::u16string_view local) override
+    {
+        return em_->child(this, uri, prefix, local, true);
     }
 
     Attr& push_attr()
@@ -481,11 +512,31 @@ Emitter::Impl::Impl(IOSCOPE* io) : io_(io), dead_(std::make_unique<EmitNode>(thi
 Emitter::Impl::~Impl() = default;
 
 Emitter::Impl::NameInfo* Emitter::Impl::name_of(std::u16string_view uri, std::u16string_view prefix,
-                                                std::u16string_view local)
+                                                std::u16string_view local, bool fixed)
 {
     // Callers pass the same static or scope-kept views for a name again and again: remembered by
-    // where they point, checked against the name in case a view's memory now holds other text.
+    // where they point, checked against the name in case a view's memory now holds other text
+    // (unless both this call's views and those the name was remembered by keep their text).
     NameKey key{uri.data(), prefix.data(), local.data(), (uri.size() << 40) ^ (prefix.size() << 20) ^ local.size()};
+    const std::uint64_t spread = (reinterpret_cast<std::uintptr_t>(local.data()) ^
+                                  (reinterpret_cast<std::uintptr_t>(uri.data()) << 7)) * 0x9E3779B97F4A7C15ull;
+    RecentName& recent = recent_[spread >> (64 - 8)];
+    static_assert(k_recent == 1u << 8);
+    if (recent.info && recent.key == key) {
+        if (fixed && recent.fixed)
+            return recent.info;
+        const qname* n = recent.info->name;
+        if (same_name_text(n->local, local) && same_name_text(n->prefix, prefix) && same_text(n->uri, uri))
+            return recent.info;
+    }
+    NameInfo* found = name_of_slow(key, uri, prefix, local);
+    recent = RecentName{key, found, fixed};
+    return found;
+}
+
+Emitter::Impl::NameInfo* Emitter::Impl::name_of_slow(const NameKey& key, std::u16string_view uri,
+                                                     std::u16string_view prefix, std::u16string_view local)
+{
     auto [it, added] = by_view_.try_emplace(key, nullptr);
     if (!added) {
         const qname* n = it->second->name;
@@ -535,7 +586,7 @@ OutNode* Emitter::Impl::root(std::u16string_view uri, std::u16string_view prefix
         give_up();
         return dead_.get();
     }
-    return make(name_of(uri, prefix, local));
+    return make(name_of(uri, prefix, local, false));
 }
 
 void Emitter::Impl::name(std::string& out, std::u16string_view prefix, std::u16string_view local)
@@ -547,15 +598,25 @@ void Emitter::Impl::name(std::string& out, std::u16string_view prefix, std::u16s
     append_escaped(out, local, false);
 }
 
-void Emitter::Impl::name(std::string& out, NameInfo& info, std::u16string_view prefix)
+Emitter::Impl::NameInfo& Emitter::Impl::spelled(NameInfo& info, std::u16string_view prefix)
 {
-    if (!info.has_written || !same_name_text(info.written_prefix, prefix)) {
-        info.written.clear();
-        name(info.written, prefix, info.name->local);
-        info.written_prefix = prefix;
-        info.has_written = true;
+    // The prefix is nearly always the same view as last time (a binding's or the customary one).
+    if (info.has_written && info.written_prefix.size() == prefix.size()) {
+        if (info.written_prefix.data() == prefix.data())
+            return info;
+        if (same_name_text(info.written_prefix, prefix)) {
+            info.written_prefix = prefix; // the view the next call most likely passes
+            return info;
+        }
     }
-    out += info.written;
+    std::string written;
+    name(written, prefix, info.name->local);
+    info.open_tag = "<" + written;
+    info.end_tag = "</" + written + ">";
+    info.attr_start = " " + written + "=\"";
+    info.written_prefix = prefix;
+    info.has_written = true;
+    return info;
 }
 
 const Binding* Emitter::Impl::bound(std::u16string_view prefix)
@@ -693,13 +754,10 @@ void Emitter::Impl::start(EmitNode* node)
 
     const bool is_root = stack_.front() == node;
     std::string& out = is_root ? root_rest_ : body_;
-    if (is_root) {
-        root_name_ = "<";
-        name(root_name_, info, node->prefix_);
-    } else {
-        out.push_back('<');
-        name(out, info, node->prefix_);
-    }
+    if (is_root)
+        root_name_ = spelled(info, node->prefix_).open_tag;
+    else
+        out += spelled(info, node->prefix_).open_tag;
     std::size_t next = first_provisional;
     for (std::size_t i = node->mark_; i < bindings_.size(); ++i) {
         const Binding& d = bindings_[i];
@@ -717,9 +775,7 @@ void Emitter::Impl::start(EmitNode* node)
         }
     }
     for (std::uint32_t i = 0; i < node->attr_count_; ++i) {
-        out.push_back(' ');
-        name(out, *static_cast<NameInfo*>(node->attrs_[i].info), attr_prefixes_[i]);
-        out += "=\"";
+        out += spelled(*static_cast<NameInfo*>(node->attrs_[i].info), attr_prefixes_[i]).attr_start;
         append_escaped(out, node->attrs_[i].text, true);
         out.push_back('"');
     }
@@ -764,9 +820,7 @@ void Emitter::Impl::close_top()
         }
     }
     if (node->content_) {
-        body_ += "</";
-        name(body_, *static_cast<NameInfo*>(node->info_), node->prefix_);
-        body_.push_back('>');
+        body_ += spelled(*static_cast<NameInfo*>(node->info_), node->prefix_).end_tag;
     }
     bindings_.resize(node->mark_);
     stack_.pop_back();
@@ -781,14 +835,14 @@ void Emitter::Impl::close_above(EmitNode* node)
 }
 
 OutNode* Emitter::Impl::child(EmitNode* parent, std::u16string_view uri, std::u16string_view prefix,
-                              std::u16string_view local)
+                              std::u16string_view local, bool fixed)
 {
     if (gave_up_ || !open(parent)) {
         give_up();
         return dead_.get();
     }
     close_above(parent);
-    NameInfo* info = name_of(uri, prefix, local);
+    NameInfo* info = name_of(uri, prefix, local, fixed);
     begin_content(parent, parent->keep_);
     if (gave_up_)
         return dead_.get();
@@ -796,7 +850,7 @@ OutNode* Emitter::Impl::child(EmitNode* parent, std::u16string_view uri, std::u1
 }
 
 void Emitter::Impl::add_attribute(EmitNode* node, std::u16string_view uri, std::u16string_view prefix,
-                                  std::u16string_view local, std::u16string_view value)
+                                  std::u16string_view local, std::u16string_view value, bool fixed)
 {
     if (gave_up_ || !open(node))
         return give_up();
@@ -805,14 +859,14 @@ void Emitter::Impl::add_attribute(EmitNode* node, std::u16string_view uri, std::
         if (a.is_named(uri, local)) {
             if (node->started_)
                 return give_up(); // the value is already out
-            NameInfo* info = name_of(uri, prefix, local);
+            NameInfo* info = name_of(uri, prefix, local, fixed);
             a.qn = info->name;
             a.info = info;
             a.text.assign(value);
             return;
         }
     }
-    NameInfo* info = name_of(uri, prefix, local);
+    NameInfo* info = name_of(uri, prefix, local, fixed);
     if (node->started_) {
         // An attribute after children (a base type's children come before the extension's
         // attributes): it goes at the end of the start tag, where the tree would have written it,
@@ -929,6 +983,32 @@ bool Emitter::Impl::finish(Stream& out)
 
 
 
+#if defined(__SSE2__)
+namespace {
+
+// True when the eight units at p are all printable ASCII that needs no escaping (the plain table's
+// units: 0x20 to 0x7E but & < > ").
+bool plain_eight(const char16_t* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed compares: units from 0x8000 are negative and fail the first.
+    __m128i ok = _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(0x1F)), _mm_cmplt_epi16(v, _mm_set1_epi16(0x7F)));
+    __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('&')), _mm_cmpeq_epi16(v, _mm_set1_epi16('<'))),
+                                   _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('>')), _mm_cmpeq_epi16(v, _mm_set1_epi16('"'))));
+    ok = _mm_andnot_si128(special, ok);
+    return _mm_movemask_epi8(ok) == 0xFFFF;
+}
+
+// The eight ASCII units at p as eight bytes at to.
+void narrow_eight(const char16_t* p, char* to)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(v, v));
+}
+
+} // namespace
+#endif
+
 void append_escaped(std::string& out, std::u16string_view text, bool attribute)
 {
     // Runs of printable ASCII that need no escaping go in at once (names and most text); which
@@ -940,16 +1020,28 @@ void append_escaped(std::string& out, std::u16string_view text, bool attribute)
         return t;
     }();
     auto plain = [](char16_t c) { return c < 0x80 && k_plain[c]; };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (plain(text[i])) {
+    const char16_t* const units = text.data();
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        if (plain(units[i])) {
             std::size_t end = i + 1;
-            while (end < text.size() && plain(text[end]))
+#if defined(__SSE2__)
+            // Eight units a test: a text's words go by in a few steps.
+            while (end + 8 <= size && plain_eight(units + end))
+                end += 8;
+#endif
+            while (end < size && plain(units[end]))
                 ++end;
             std::size_t at = out.size();
             out.resize(at + (end - i));
             char* to = out.data() + at;
-            for (std::size_t k = i; k < end; ++k)
-                *to++ = static_cast<char>(text[k]);
+            std::size_t k = i;
+#if defined(__SSE2__)
+            for (; k + 8 <= end; k += 8, to += 8)
+                narrow_eight(units + k, to);
+#endif
+            for (; k < end; ++k)
+                *to++ = static_cast<char>(units[k]);
             i = end - 1;
             continue;
         }
