@@ -244,11 +244,13 @@ void IMP_io_base::write_element(IOCONTEXT* ctx, A_CT_base* object, A_node* node)
 {
     bind_write(ctx, object, node);
     A_attributes& sink = node->attributes();
-    // The extension chain writes root first: the schema's order of an extended type's members.
-    for (IMP_io_base* h : chain_of(this)) {
-        h->write_attributes(ctx, sink);
-        h->write_children(ctx);
-    }
+    // The extension chain writes root first: the schema's order of an extended type's members
+    // (most types extend none: no chain to make).
+    if (base_)
+        for (IMP_io_base* h : chain_of(this)) {
+            h->write_attributes(ctx, sink);
+            h->write_children(ctx);
+        }
     IMP_io_base* self = implementation();
     self->write_attributes(ctx, sink);
     if (!outer_ && object->info().has_space())

@@ -347,7 +347,28 @@ private:
         std::size_t begin = 0, end = 0;
     };
 
-    NameInfo* name_of(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local, bool fixed);
+    // The name for views: a fixed name asked for again is answered in line, the rest by find_name.
+    NameInfo* name_of(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local, bool fixed)
+    {
+        const NameKey key = key_of(uri, prefix, local);
+        RecentName& recent = recent_[recent_slot(key)];
+        if (fixed && recent.fixed && recent.key == key)
+            return recent.info;
+        return find_name(recent, key, uri, prefix, local, fixed);
+    }
+    struct RecentName;
+    static NameKey key_of(std::u16string_view uri, std::u16string_view prefix, std::u16string_view local)
+    {
+        return NameKey{uri.data(), prefix.data(), local.data(), (uri.size() << 40) ^ (prefix.size() << 20) ^ local.size()};
+    }
+    static std::size_t recent_slot(const NameKey& key)
+    {
+        const std::uint64_t spread = (reinterpret_cast<std::uintptr_t>(key.local) ^
+                                      (reinterpret_cast<std::uintptr_t>(key.uri) << 7)) * 0x9E3779B97F4A7C15ull;
+        return spread >> (64 - 8);
+    }
+    NameInfo* find_name(RecentName& recent, const NameKey& key, std::u16string_view uri, std::u16string_view prefix,
+                        std::u16string_view local, bool fixed);
     NameInfo* name_of_slow(const NameKey& key, std::u16string_view uri, std::u16string_view prefix,
                            std::u16string_view local);
     void give_up() { gave_up_ = true; }
@@ -357,12 +378,33 @@ private:
     void close_top();
     void start(EmitNode* node);
     void begin_content(EmitNode* node, bool ordered);
-    void want(NameInfo& name, bool attribute);
+    // Collects the name's namespace for the document element (once a name).
+    void want(NameInfo& name, bool attribute)
+    {
+        if (!name.collected)
+            collect(name, attribute);
+    }
+    void collect(NameInfo& name, bool attribute);
     const Binding* bound(std::u16string_view prefix);
     void declare(std::u16string_view prefix, std::u16string_view uri) { bindings_.push_back(Binding{prefix, uri}); }
-    std::u16string_view prefix_for(NameInfo& name, bool keep, bool attribute);
+    // The prefix written for a name; the document element's binding in line where no open element
+    // declares anything.
+    std::u16string_view prefix_for(NameInfo& name, bool keep, bool attribute)
+    {
+        if (!keep && bindings_.empty() && name.at_root[attribute])
+            return name.at_root[attribute]->prefix;
+        return find_prefix(name, keep, attribute);
+    }
+    std::u16string_view find_prefix(NameInfo& name, bool keep, bool attribute);
     void name(std::string& out, std::u16string_view prefix, std::u16string_view local);
-    NameInfo& spelled(NameInfo& info, std::u16string_view prefix);
+    // The name spelled for the prefix: in line when it is the view of the last spelling.
+    NameInfo& spelled(NameInfo& info, std::u16string_view prefix)
+    {
+        if (info.has_written && info.written_prefix.data() == prefix.data() && info.written_prefix.size() == prefix.size())
+            return info;
+        return respell(info, prefix);
+    }
+    NameInfo& respell(NameInfo& info, std::u16string_view prefix);
 
     IOSCOPE* io_;
     bool gave_up_ = false;
@@ -511,17 +553,13 @@ Emitter::Impl::Impl(IOSCOPE* io) : io_(io), dead_(std::make_unique<EmitNode>(thi
 
 Emitter::Impl::~Impl() = default;
 
-Emitter::Impl::NameInfo* Emitter::Impl::name_of(std::u16string_view uri, std::u16string_view prefix,
-                                                std::u16string_view local, bool fixed)
+Emitter::Impl::NameInfo* Emitter::Impl::find_name(RecentName& recent, const NameKey& key, std::u16string_view uri,
+                                                  std::u16string_view prefix, std::u16string_view local, bool fixed)
 {
     // Callers pass the same static or scope-kept views for a name again and again: remembered by
     // where they point, checked against the name in case a view's memory now holds other text
     // (unless both this call's views and those the name was remembered by keep their text).
-    NameKey key{uri.data(), prefix.data(), local.data(), (uri.size() << 40) ^ (prefix.size() << 20) ^ local.size()};
-    const std::uint64_t spread = (reinterpret_cast<std::uintptr_t>(local.data()) ^
-                                  (reinterpret_cast<std::uintptr_t>(uri.data()) << 7)) * 0x9E3779B97F4A7C15ull;
-    RecentName& recent = recent_[spread >> (64 - 8)];
-    static_assert(k_recent == 1u << 8);
+    static_assert(k_recent == 1u << 8, "recent_slot gives eight bits");
     if (recent.info && recent.key == key) {
         if (fixed && recent.fixed)
             return recent.info;
@@ -598,7 +636,7 @@ void Emitter::Impl::name(std::string& out, std::u16string_view prefix, std::u16s
     append_escaped(out, local, false);
 }
 
-Emitter::Impl::NameInfo& Emitter::Impl::spelled(NameInfo& info, std::u16string_view prefix)
+Emitter::Impl::NameInfo& Emitter::Impl::respell(NameInfo& info, std::u16string_view prefix)
 {
     // The prefix is nearly always the same view as last time (a binding's or the customary one).
     if (info.has_written && info.written_prefix.size() == prefix.size()) {
@@ -630,7 +668,7 @@ const Binding* Emitter::Impl::bound(std::u16string_view prefix)
     return nullptr;
 }
 
-void Emitter::Impl::want(NameInfo& info, bool attribute)
+void Emitter::Impl::collect(NameInfo& info, bool attribute)
 {
     const qname& n = *info.name;
     if (n.uri.empty() || info.xml || info.collected)
@@ -662,7 +700,7 @@ void Emitter::Impl::want(NameInfo& info, bool attribute)
     roots_.push_back(Binding{owned_.emplace_back(prefix), owned_.emplace_back(n.uri)});
 }
 
-std::u16string_view Emitter::Impl::prefix_for(NameInfo& info, bool keep, bool attribute)
+std::u16string_view Emitter::Impl::find_prefix(NameInfo& info, bool keep, bool attribute)
 {
     const qname& name = *info.name;
     std::u16string_view uri = name.uri;
