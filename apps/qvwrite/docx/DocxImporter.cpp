@@ -1689,6 +1689,15 @@ void DocxImporter::InsertSpecial(char16_t c)
     state.body->InsertChar(End(), c, FALSE);
 }
 
+// Inserted alone, a break took the format at the body's end (the default size, not its run's),
+// so a line of breaks alone stood a 12 pt line high among 10 pt lines.
+void DocxImporter::InsertRunSpecial(char16_t c)
+{
+    const int pos = End();
+    InsertSpecial(c);
+    FormatRange(pos, std::u16string_view(&c, 1), state.formats.run);
+}
+
 void DocxImporter::FormatRange(int from, std::u16string_view text, const DocxRunProps& props)
 {
     std::vector<std::u16string> faces;
@@ -2181,9 +2190,9 @@ int DocxImporter::ImportEmpty(A_CT_base* e, std::u16string_view local)
         return 0;
     const int pos = End();
     if (local == u"cr") {
-        InsertSpecial(10);
+        InsertRunSpecial(10);
     } else if (local == u"tab") {
-        InsertSpecial(9);
+        InsertRunSpecial(9);
     } else if (local == u"noBreakHyphen") {
         InsertString(u"-");
         FormatRange(pos, u"-", state.formats.run);
@@ -2225,7 +2234,7 @@ int DocxImporter::ImportPositionalTab(A_CT_base* e, std::u16string_view)
     stop.pos = SHORT(std::clamp(alignment == 2 ? width / 2 : alignment == 3 ? width : 0, 0, 32000));
     if (alignment == 2 || alignment == 3)
         positionalStops.push_back(stop);
-    InsertSpecial(9);
+    InsertRunSpecial(9);
     return 0;
 }
 
@@ -2271,7 +2280,7 @@ int DocxImporter::ImportBreak(A_CT_base* e, std::u16string_view)
         return 0;
     const xmlbind::opt_u32 type = br->get_type();
     if (!type.has()) {
-        InsertSpecial(10);
+        InsertRunSpecial(10);
         return 0;
     }
     switch (type.value) {
@@ -2280,7 +2289,7 @@ int DocxImporter::ImportBreak(A_CT_base* e, std::u16string_view)
         break;
     case 3:
         if (!br->get_clear().has() || (br->get_clear().value >= 1 && br->get_clear().value <= 4))
-            InsertSpecial(10);
+            InsertRunSpecial(10);
         break;
     default: // a column break, or an unknown kind: nothing
         break;

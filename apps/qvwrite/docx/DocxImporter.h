@@ -237,6 +237,8 @@ public:
 private:
     void InsertString(std::u16string_view text);
     void InsertSpecial(char16_t c);
+    // A line break or tab of a run, in the run's format (the text's height on its line).
+    void InsertRunSpecial(char16_t c);
     void InsertPageBreak();
     void FormatRange(int from, std::u16string_view text, const DocxRunProps& props);
     void EndParagraph(xmlbind::impl::A_CT_base* pPr);

@@ -219,6 +219,38 @@ void CTextBody::DrawVisualPieces(HDC dc, CWView* view, const CVisualOrder& order
     }
 }
 
+bool CTextBody::RemeasureForPage(int a, int page, bool set)
+{
+    if (set) {
+        // Only a line whose page numbers read otherwise on this page than on the last one.
+        bool differs = false;
+        for (int p = lines[a].start; p < lines[a + 1].start && !differs; ++p)
+            if (text[p] == 1)
+                if (GField* field = GetFieldAt(p); field && field->m_nKind == GField::PageNum) {
+                    const char16_t* shown = field->GetText(page);
+                    const std::u16string here = shown ? shown : u"";
+                    const char16_t* last = field->GetText(0);
+                    differs = here != (last ? last : u"");
+                }
+        if (!differs)
+            return false;
+    }
+    measurePage = set ? page : 0;
+    HDC dc = GetMeasureDC(FALSE);
+    const int para = FindParagraphOfLine(a);
+    if (SegmentTable* segs = lines[a].segments)
+        for (int k = 0; k < segs->GetCount(); ++k) {
+            LineSegment& seg = (*segs)[k];
+            const int from = seg.end;
+            const int to = k + 1 < segs->GetCount() && (*segs)[k + 1].end >= 0 ? (*segs)[k + 1].end : lines[a + 1].start;
+            if (from >= 0 && to > from)
+                LayoutTabs(dc, a, from, to, para);
+            delete[] seg.advances;
+            seg.advances = nullptr;
+        }
+    return true;
+}
+
 void CTextBody::DrawLines(int end, int first, HDC dc, CWView* view, int frame, int page)
 {
     for (int a = first; a < end && a < lines.GetCount() - 1; ++a)
@@ -265,6 +297,18 @@ void CTextBody::DrawLine(HDC dc, CWView* view, int a, int frame, int page)
                            !CWServerItem::IsDrawingForContainer();
     if (drawnEnd > line.start && text[drawnEnd - 1] == 13 && !markShown)
         --drawnEnd;
+    // A header or footer is laid out once for every page: a line whose page number is wider or
+    // narrower on this page takes its tabs and widths from this page's number while it draws.
+    struct PageMeasure {
+        CTextBody* body;
+        int line, page;
+        bool set;
+        ~PageMeasure()
+        {
+            if (set)
+                body->RemeasureForPage(line, page, false);
+        }
+    } pageMeasure{this, a, page + 1, (kind >= FirstHeader && kind <= EvenFooter) && RemeasureForPage(a, page + 1, true)};
 
     SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
     SetBkMode(dc, TRANSPARENT);

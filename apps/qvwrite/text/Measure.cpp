@@ -268,7 +268,7 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
             if (GField* field = GetFieldAt(p)) {
                 SIZE s{};
                 int fieldAscent = 0;
-                field->Measure(s, dc, fieldAscent, 0);
+                field->Measure(s, dc, fieldAscent, field->m_nKind == GField::PageNum ? measurePage : 0);
                 w = s.cx;
                 // A picture or object stands on the line in its run's font, which alone gives
                 // the line's text height; a field's text is text of its own size.

@@ -201,9 +201,11 @@ bool SplitTallFirstRow(GFieldTable& piece, int height)
     return true;
 }
 
-// Gives the first table of block j that can change the rows that fit the room left below its
-// line; its paragraph is laid out again. True when one changed.
-bool FitTablesInBlock(CTextBody& body, int j, int avail)
+LONGLONG PageNotesBefore(CTextBody& body, int i, int pos);
+
+// Gives the first table of block j on page i that can change the rows that fit the room left
+// below its line; its paragraph is laid out again. True when one changed.
+bool FitTablesInBlock(CTextBody& body, int j, int avail, int i)
 {
     const int start = body.columnBlocks[j].start;
     const int end = j + 1 < body.columnBlocks.GetCount() ? body.columnBlocks[j + 1].start : body.GetTextLength();
@@ -218,7 +220,10 @@ bool FitTablesInBlock(CTextBody& body, int j, int avail)
         if (first < 0 || first > line)
             first = std::min(std::max(body.columnBlocks[j].firstLine[0], 0), line);
         const int above = body.lines[line].top - body.lines[first].top;
-        const long long room = LONGLONG(avail) - above - 20;
+        // The notes of the page's text above the table take their room from its rows too: the
+        // rows given that room overflowed into the notes, so pagination moved the table on to
+        // the next page whole.
+        const long long room = LONGLONG(avail) - above - 20 - PageNotesBefore(body, i, p);
         // A part below other lines whose first row does not fit goes to the next page whole
         // rather than leaving a part that overflows this one, unless that row breaks at the
         // page's foot (its rest goes on in the next part).
@@ -329,6 +334,17 @@ INT NotesOfLine(const CTextBody& body, int line)
 {
     const int end = line + 1 < body.lines.GetCount() ? body.lines[line + 1].start : INT_MAX;
     return NotesBetween(body, body.lines[line].start, end);
+}
+
+// The room the notes of page i's text before pos take from it.
+LONGLONG PageNotesBefore(CTextBody& body, int i, int pos)
+{
+    if (body.kind != CTextBody::MainText || !body.document || !body.fields.GetCount() || !body.frameStarts.GetCount())
+        return 0;
+    const int first = body.frameStarts[std::clamp(i, 0, body.frameStarts.GetCount() - 1)];
+    const INT notes = NotesBetween(body, body.columnBlocks[first].start, pos);
+    return notes > 0 ? body.document->GetFootnoteSpaceFor(body.document->FindSectionAt(body.columnBlocks[first].start), notes)
+                     : 0;
 }
 
 // The room the notes of page i's blocks up to block j take from its text.
@@ -633,7 +649,7 @@ int CTextBody::Paginate(int a)
             const int count = frameStarts.GetCount();
             int used = BalanceColumns(j, avail);
             // A table splits where the room below its line ends; the rest goes to its next part.
-            for (int guard = 0; tables && guard < 1000 && FitTablesInBlock(*this, j, avail); ++guard)
+            for (int guard = 0; tables && guard < 1000 && FitTablesInBlock(*this, j, avail, i); ++guard)
                 used = BalanceColumns(j, avail);
             if (LONGLONG(avail) < LONGLONG(used) + PageNotesThrough(*this, i, j))
                 SplitBlockAtPageEnd(j, i, avail);

@@ -637,6 +637,12 @@ private:
     // Whether a line's segment may hold measured advances (false since all lines' were dropped):
     // an import formats each paragraph, and each format change dropped every line's.
     bool advancesHeld = false;
+    // The 1-based page whose number page-number fields measure with; 0 (the last page's) while
+    // the body is laid out, the drawn page while a header or footer line is measured again.
+    int measurePage = 0;
+    // A header or footer line whose page numbers differ on the page drawn: its tabs and widths
+    // measured for that page (set) or for the layout again (unset).
+    bool RemeasureForPage(int line, int page, bool set);
     void ApplyPending(int start, int end);
     bool Recording() const;
     void ChangeListLevels(int start, int end, bool promote);

@@ -1480,3 +1480,29 @@ TEST_F(Fidelity, AFieldShowsInItsResultsFormat)
     EXPECT_EQ(main->GetFontStyleAt(int(at)).m_crColor, RGB(255, 0, 0));
     EXPECT_EQ(main->GetFontStyleAt(int(text.find(u"after"))).m_crColor, RGB(0, 0, 0));
 }
+
+// Line breaks and tabs stand in their run's format: alone they took the format at the body's
+// end, the default 12 pt where no style gives a size, so each line of breaks alone (a blank line
+// between paragraphs of a cell, written as two breaks) stood 12 pt high among 10 pt lines.
+TEST_F(Fidelity, BreaksAndTabsTakeTheirRunsFormat)
+{
+    const std::string font = "<w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>";
+    auto special = [&](const std::string& inner) { return "<w:r><w:rPr>" + font + "</w:rPr>" + inner + "</w:r>"; };
+    // No size anywhere: the text is 10 pt (35), and so is each break.
+    const std::string body =
+        Para(TextRunOf("one", font) + special("<w:br/>") + special("<w:br/><w:t>two</w:t>") + special("<w:br/>") +
+             special("<w:cr/>") + TextRunOf("three", font) + special("<w:br/>") + special("<w:tab/>") +
+             special("<w:br/>") + special("<w:tab/>") + TextRunOf("four", font));
+    Doc doc = OpenParts(PackageParts{body, {}, {}});
+    CTextBody* main = doc->GetMainBody();
+    for (int pos = 0; pos < main->GetTextLength() - 3; ++pos)
+        EXPECT_EQ(main->GetFontStyleAt(pos).m_nSize, 35) << "at " << pos << " (" << int(main->GetCharAt(pos)) << ")";
+    EXPECT_EQ(LayoutDump(doc.get()), "page 1\n"
+                                     "  0 254-1846 one / \n"
+                                     "  35 254-1846  / \n"
+                                     "  70 254-1846 two / \n"
+                                     "  105 254-1846  / \n"
+                                     "  140 254-1846 three / \n"
+                                     "  175 254-1846  ->  / \n"
+                                     "  210 254-1846  -> four\n");
+}

@@ -8,6 +8,7 @@
 #include "apps/qvwrite/docx/DocxOpen.h"
 #include "apps/qvwrite/docx/DocxSave.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/tests/LayoutTestFont.h"
@@ -329,4 +330,48 @@ TEST_F(TablePages, ARowBreaksBetweenTheRowsOfATableInItsCell)
     EXPECT_GT(rows, 5);
     EXPECT_LT(rows, 20);
     EXPECT_EQ(head->m_pTable->GetRowCount(), 1);
+}
+
+// A table that starts below text whose footnotes stand at the page's foot breaks above those
+// notes: its rows were given the room down to the bottom margin, overflowed into the notes, and
+// pagination then moved the whole table to the next page (form_footnotes' official-use table),
+// leaving the page's foot blank.
+TEST_F(TablePages, ATableBreaksAboveThePagesFootnotes)
+{
+    const std::string notes = Wrap("footnotes", "<w:footnote w:id=\"1\">" + Para(TextRunOf("n1")) + Para(TextRunOf("n2")) +
+                                                    "</w:footnote>");
+    std::string rows;
+    for (int r = 0; r < 10; ++r)
+        rows += Row("", {{"r" + std::to_string(r)}});
+    const std::string body = Para(TextRunOf("text") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") +
+                             Para(TextRunOf("a")) + Para(TextRunOf("b")) + Para(TextRunOf("c")) + Table(rows, 1) +
+                             Para(TextRunOf("end")) + kSection;
+    Doc doc(new CWDocument);
+    ASSERT_TRUE(doc->OnOpenDocument(
+        WritePackage(dir / "notes.docx", PackageParts{body, {{"styles", Styles()}, {"footnotes", notes}}, {}})
+            .u16string()
+            .c_str()));
+    doc->LayoutAllBodies();
+    const std::string pages = TablePagesDump(doc.get());
+    CTextBody* main = doc->GetMainBody();
+    const std::vector<GFootNote*> all = GFootNote::NotesOf(*main);
+    ASSERT_EQ(all.size(), 1u);
+    ASSERT_NE(all[0]->GetNoteFrame(), nullptr);
+    RECT note{}, page{};
+    all[0]->GetNoteFrame()->GetPageRect(0, note, FALSE);
+    main->firstFrame->GetPageRect(0, page, FALSE);
+    // Page 1 shows the table's first rows, and they end above the notes.
+    int first = 0, end = 0;
+    ASSERT_TRUE(main->GetFrameLines(0, first, end));
+    const GFieldTable* part = nullptr;
+    int top = 0;
+    for (int l = first; l < end && !part; ++l)
+        if (GField* f = main->GetTableFieldAt(main->lines[l].start)) {
+            part = static_cast<GFieldTable*>(f);
+            top = main->lines[l].top - main->lines[first].top;
+        }
+    ASSERT_NE(part, nullptr) << pages;
+    EXPECT_GE(part->GetLastShownRow(), 0) << pages;
+    EXPECT_LE(page.top + top + part->GetShownHeight(), note.top) << pages;
+    EXPECT_NE(pages.find("page 2\n  row "), std::string::npos) << pages;
 }

@@ -373,3 +373,68 @@ TEST_F(PrintFidelity, AHeaderPictureBelowTheMarginPushesTheTextDown)
     EXPECT_GE(top, 144);
     EXPECT_LT(top, 144 + 20);
 }
+
+// A footer is laid out once for all pages, with the last page's number in its page fields: on
+// page 1 of 12, "Page 1 of 12" kept the room of "12" (a gap after the 1) and stood off its right
+// tab or its centre. Each page's line takes its own number's width, as LibreOffice prints it.
+TEST_F(PrintFidelity, PageNumbersInAFooterTakeTheirOwnPagesWidth)
+{
+    struct Case {
+        const char* name;
+        const char* format; // python lines that format the footer's paragraph f
+        bool rightAligned;  // its words end at one place; else they stand round one middle
+    };
+    const Case cases[] = {
+        {"righttab", "from docx.shared import Mm\nfrom docx.enum.text import WD_TAB_ALIGNMENT\n"
+                     "f.paragraph_format.tab_stops.add_tab_stop(Mm(150), WD_TAB_ALIGNMENT.RIGHT)\n"
+                     "f.add_run('Foot\\t\\t')\n", // past the Footer style's centre stop
+         true},
+        {"centred", "from docx.enum.text import WD_ALIGN_PARAGRAPH\nf.alignment = WD_ALIGN_PARAGRAPH.CENTER\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(c.name, std::string("f = d.sections[0].footer.paragraphs[0]\n") + c.format +
+                         "f.add_run('Page ')\n"
+                         "field(f, 'PAGE')\n"
+                         "f.add_run(' of 12')\n"
+                         "d.add_paragraph('first')\n"
+                         "for i in range(11):\n"
+                         "    d.add_paragraph().add_run().add_break(WD_BREAK.PAGE)\n");
+        Print(c.name);
+        const std::filesystem::path box = dir / (std::string(c.name) + ".html");
+        ASSERT_TRUE(Have("/usr/bin/pdftotext -bbox '" + (dir / (std::string(c.name) + ".docx.pdf")).string() + "' '" +
+                         box.string() + "'"));
+        std::ifstream boxIn(box);
+        const std::string html((std::istreambuf_iterator<char>(boxIn)), std::istreambuf_iterator<char>());
+        // The left and right edges of the page's footer words "Page", N, "of" and "12".
+        auto edges = [&](int page) {
+            size_t at = 0;
+            for (int p = 0; p < page && at != std::string::npos; ++p)
+                at = html.find("<page ", at + 1);
+            std::vector<double> out;
+            const size_t words = html.find(">Page</word>", at);
+            if (at == std::string::npos || words == std::string::npos)
+                return out;
+            for (size_t w = html.rfind("<word", words); w != std::string::npos && out.size() < 8;
+                 w = html.find("<word", w + 1)) {
+                for (const char* name : {"xMin=\"", "xMax=\""}) {
+                    const size_t v = html.find(name, w);
+                    out.push_back(std::stod(html.substr(v + 6)));
+                }
+            }
+            return out;
+        };
+        const std::vector<double> first = edges(1), last = edges(12);
+        ASSERT_EQ(first.size(), 8u) << html;
+        ASSERT_EQ(last.size(), 8u) << html;
+        // The space after the number is a space on both pages.
+        EXPECT_NEAR(first[4] - first[3], last[4] - last[3], 0.5);
+        // The shorter line starts further right, and ends where the longer one ends (a right
+        // tab) or as far short of it as it starts after it (centred).
+        EXPECT_GT(first[0], last[0] + 2);
+        if (c.rightAligned)
+            EXPECT_NEAR(first[7], last[7], 0.5);
+        else
+            EXPECT_NEAR(first[0] - last[0], last[7] - first[7], 0.5);
+    }
+}
