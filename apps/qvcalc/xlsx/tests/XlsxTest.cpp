@@ -987,6 +987,39 @@ TEST_F(Xlsx, RowsReadInBatchesKeepTheirCellsAcrossTheEdges)
     Close(wb);
 }
 
+TEST_F(Xlsx, ARowPastTheLastOneWarnsOnlyWhenItCarriesSomething)
+{
+    // Some writers end a sheet with an empty row at 1048576 holding only its fitted height:
+    // leaving it out loses nothing, so opening says nothing; a row with a cell, a height set by
+    // hand, hidden or formatted is lost and is reported.
+    const struct {
+        const char* row;
+        size_t messages;
+    } cases[] = {
+        {"<row r=\"1048576\" ht=\"16.5\"/>", 0},
+        {"<row r=\"70000\"/>", 0},
+        {"<row r=\"1048576\" ht=\"16.5\" customHeight=\"1\"/>", 1},
+        {"<row r=\"1048576\" hidden=\"1\"/>", 1},
+        {"<row r=\"1048576\" s=\"0\" customFormat=\"1\"/>", 1},
+        {"<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row>", 1},
+    };
+    int n = 0;
+    for (const auto& test : cases) {
+        const std::string path = TempPath("past" + std::to_string(++n) + ".xlsx");
+        MakePackage(path, {std::string("<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row>") + test.row +
+                           "</sheetData>"});
+        CSWorkbook* wb = NewBook();
+        Shown().clear();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path))) << test.row;
+        EXPECT_EQ(Text(*wb->GetSheet(0), 0, 0), u"7") << test.row;
+        ASSERT_EQ(Shown().size(), test.messages) << test.row;
+        if (test.messages) {
+            EXPECT_NE(Shown()[0].find(u"1 rows were not opened"), std::u16string::npos) << test.row;
+        }
+        Close(wb);
+    }
+}
+
 TEST(XlsxPageTexts, ThePlainExchangeWritesTheFileAndPageCodes)
 {
     const std::vector<BYTE> bytes = calctest::Store([](CArchive& ar) { WritePageTextBlock(CSPageTextSource(), ar); });
