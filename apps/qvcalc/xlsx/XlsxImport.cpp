@@ -735,7 +735,7 @@ struct Reader {
             if (style == kBorderDouble)
                 rec.extra = BYTE(rec.extra | (1 << side));
             if (pr->get_color())
-                rec.SetBorderColor(side, NearestAppPaletteIndex(ResolveColor(pr->get_color())) & 31);
+                rec.SetBorderColor(side, NearestAppBorderColourIndex(ResolveColor(pr->get_color())));
         }
     }
 

@@ -1020,6 +1020,61 @@ TEST_F(Xlsx, ARowPastTheLastOneWarnsOnlyWhenItCarriesSomething)
     }
 }
 
+TEST_F(Xlsx, BorderColoursTakeTheNearestColourABorderCanHold)
+{
+    // A cell format keeps a border's colour in five bits: the nearest of the palette's later
+    // entries wrapped round to an unrelated one (a light gold border printed dark brown).
+    const struct {
+        const char* color;
+        COLORREF near;
+    } cases[] = {
+        {"rgb=\"FFFFD966\"", RGB(0xFF, 0xD9, 0x66)},
+        {"theme=\"7\" tint=\"0.39997558519241921\"", RGB(0xFF, 0xD9, 0x66)}, // accent 4 (FFC000), lighter
+        {"rgb=\"FFCCFFCC\"", RGB(0xCC, 0xFF, 0xCC)},
+        {"rgb=\"FF0000FF\"", RGB(0, 0, 0xFF)},
+    };
+    const std::string theme = "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\">"
+                              "<a:themeElements><a:clrScheme name=\"C\">"
+                              "<a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>"
+                              "<a:dk2><a:srgbClr val=\"44546A\"/></a:dk2><a:lt2><a:srgbClr val=\"E7E6E6\"/></a:lt2>"
+                              "<a:accent1><a:srgbClr val=\"5B9BD5\"/></a:accent1><a:accent2><a:srgbClr val=\"ED7D31\"/></a:accent2>"
+                              "<a:accent3><a:srgbClr val=\"A5A5A5\"/></a:accent3><a:accent4><a:srgbClr val=\"FFC000\"/></a:accent4>"
+                              "<a:accent5><a:srgbClr val=\"4472C4\"/></a:accent5><a:accent6><a:srgbClr val=\"70AD47\"/></a:accent6>"
+                              "<a:hlink><a:srgbClr val=\"0563C1\"/></a:hlink><a:folHlink><a:srgbClr val=\"954F72\"/></a:folHlink>"
+                              "</a:clrScheme></a:themeElements></a:theme>";
+    const auto distance = [](COLORREF a, COLORREF b) {
+        const long dr = long(GetRValue(a)) - GetRValue(b), dg = long(GetGValue(a)) - GetGValue(b),
+                   db = long(GetBValue(a)) - GetBValue(b);
+        return dr * dr + dg * dg + db * db;
+    };
+    int n = 0;
+    for (const auto& test : cases) {
+        const std::string path = TempPath("border" + std::to_string(++n) + ".xlsx");
+        MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"/></row></sheetData>"},
+                    std::string("<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+                                "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+                                "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+                                "<borders count=\"2\"><border/><border><bottom style=\"thin\"><color ") +
+                        test.color +
+                        "/></bottom></border></borders>"
+                        "<cellXfs count=\"2\"><xf/><xf borderId=\"1\" applyBorder=\"1\"/></cellXfs>",
+                    theme);
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path))) << test.color;
+        CSFormat f;
+        ASSERT_NE(wb->GetSheet(0)->FindCell(0, 0), nullptr) << test.color;
+        wb->GetSheet(0)->FindCell(0, 0)->GetFormat(f);
+        EXPECT_EQ(f.Record().GetBorderStyle(3), 1) << test.color;
+        const COLORREF shown = PaletteIndexToRGB(f.Record().GetBorderColor(3));
+        long best = -1;
+        for (int i = 0; i < 32; ++i)
+            if (const long d = distance(PaletteIndexToRGB(i), test.near); best < 0 || d < best)
+                best = d;
+        EXPECT_EQ(distance(shown, test.near), best) << test.color << ": printed " << std::hex << shown;
+        Close(wb);
+    }
+}
+
 TEST(XlsxPageTexts, ThePlainExchangeWritesTheFileAndPageCodes)
 {
     const std::vector<BYTE> bytes = calctest::Store([](CArchive& ar) { WritePageTextBlock(CSPageTextSource(), ar); });
