@@ -651,7 +651,7 @@ STDMETHODIMP CSAutoBorder::put_Color(LONG newVal)
                 break;
             }
         }
-        f.Record().SetBorderColor(side, NearestAppPaletteIndex(COLORREF(newVal)) & 31);
+        f.Record().SetBorderColor(side, NearestAppBorderColourIndex(COLORREF(newVal)));
     }
     return m_range->ApplyOutline(f);
 }

@@ -129,7 +129,7 @@ COLORREF entryAt(HPALETTE pal, UINT index)
 thread_local long t_searches = 0;
 
 // As GetNearestPaletteIndex: the first entry at the least distance.
-UINT nearestIn(HPALETTE pal, COLORREF colour)
+UINT nearestIn(HPALETTE pal, COLORREF colour, UINT count = kEntries)
 {
     ++t_searches;
     const auto* entries = entriesOf(pal);
@@ -137,7 +137,7 @@ UINT nearestIn(HPALETTE pal, COLORREF colour)
         return GetNearestPaletteIndex(pal, colour);
     UINT best = 0;
     long bestD = -1;
-    for (UINT i = 0; i < entries->size(); ++i) {
+    for (UINT i = 0; i < std::min<UINT>(count, UINT(entries->size())); ++i) {
         const COLORREF e = (*entries)[i];
         const long dr = long(GetRValue(e)) - GetRValue(colour), dg = long(GetGValue(e)) - GetGValue(colour),
                    db = long(GetBValue(e)) - GetBValue(colour);
@@ -165,6 +165,11 @@ COLORREF ColourPaletteIndexToRGB(int index)
 BYTE NearestAppPaletteIndex(COLORREF colour)
 {
     return BYTE(nearestIn(GetCurrentAppPalette(), colour));
+}
+
+BYTE NearestAppBorderColourIndex(COLORREF colour)
+{
+    return BYTE(nearestIn(GetCurrentAppPalette(), colour, 32));
 }
 
 BYTE NearestAppPaletteEntry(BYTE index)

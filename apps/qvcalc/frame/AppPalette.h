@@ -17,6 +17,9 @@ COLORREF PaletteIndexToRGB(int index);
 COLORREF ColourPaletteIndexToRGB(int index);
 // The current palette's nearest entry to the colour.
 BYTE NearestAppPaletteIndex(COLORREF colour);
+// The nearest of the entries a border colour can name (0 to 31: a cell format keeps five bits a
+// side), which the palette's other entries would wrap round to an unrelated colour.
+BYTE NearestAppBorderColourIndex(COLORREF colour);
 // NearestAppPaletteIndex(PaletteIndexToRGB(index)), found once per index and palette: the
 // palettes never change once built, and every cell format that copies a background asks it.
 BYTE NearestAppPaletteEntry(BYTE index);

@@ -735,7 +735,7 @@ struct Reader {
             if (style == kBorderDouble)
                 rec.extra = BYTE(rec.extra | (1 << side));
             if (pr->get_color())
-                rec.SetBorderColor(side, NearestAppPaletteIndex(ResolveColor(pr->get_color())) & 31);
+                rec.SetBorderColor(side, NearestAppBorderColourIndex(ResolveColor(pr->get_color())));
         }
     }
 
@@ -1104,7 +1104,14 @@ struct Reader {
             auto* row = data->row_at(i);
             const std::int64_t rowIndex = row->get_r().has() ? std::int64_t(row->get_r().value) - 1 : read.previousRow + 1;
             read.previousRow = rowIndex;
-            read.past = row->get_r().has() && row->get_r().value > 65536 ? read.past + 1 : 0;
+            // A row past the last one that holds no cells and only the height its writer fitted
+            // loses nothing (some writers end every sheet with such a row at 1048576).
+            const bool carries = row->c_count() > 0 || row->get_customHeight().value || row->get_hidden().value ||
+                                 row->get_customFormat().value;
+            if (!(row->get_r().has() && row->get_r().value > 65536))
+                read.past = 0;
+            else if (carries)
+                ++read.past;
             if (rowIndex < 0 || rowIndex > 65535)
                 continue;
             auto rec = std::make_unique<CSRCFormat>();

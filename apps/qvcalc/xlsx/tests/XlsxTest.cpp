@@ -987,6 +987,94 @@ TEST_F(Xlsx, RowsReadInBatchesKeepTheirCellsAcrossTheEdges)
     Close(wb);
 }
 
+TEST_F(Xlsx, ARowPastTheLastOneWarnsOnlyWhenItCarriesSomething)
+{
+    // Some writers end a sheet with an empty row at 1048576 holding only its fitted height:
+    // leaving it out loses nothing, so opening says nothing; a row with a cell, a height set by
+    // hand, hidden or formatted is lost and is reported.
+    const struct {
+        const char* row;
+        size_t messages;
+    } cases[] = {
+        {"<row r=\"1048576\" ht=\"16.5\"/>", 0},
+        {"<row r=\"70000\"/>", 0},
+        {"<row r=\"1048576\" ht=\"16.5\" customHeight=\"1\"/>", 1},
+        {"<row r=\"1048576\" hidden=\"1\"/>", 1},
+        {"<row r=\"1048576\" s=\"0\" customFormat=\"1\"/>", 1},
+        {"<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row>", 1},
+    };
+    int n = 0;
+    for (const auto& test : cases) {
+        const std::string path = TempPath("past" + std::to_string(++n) + ".xlsx");
+        MakePackage(path, {std::string("<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row>") + test.row +
+                           "</sheetData>"});
+        CSWorkbook* wb = NewBook();
+        Shown().clear();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path))) << test.row;
+        EXPECT_EQ(Text(*wb->GetSheet(0), 0, 0), u"7") << test.row;
+        ASSERT_EQ(Shown().size(), test.messages) << test.row;
+        if (test.messages) {
+            EXPECT_NE(Shown()[0].find(u"1 rows were not opened"), std::u16string::npos) << test.row;
+        }
+        Close(wb);
+    }
+}
+
+TEST_F(Xlsx, BorderColoursTakeTheNearestColourABorderCanHold)
+{
+    // A cell format keeps a border's colour in five bits: the nearest of the palette's later
+    // entries wrapped round to an unrelated one (a light gold border printed dark brown).
+    const struct {
+        const char* color;
+        COLORREF near;
+    } cases[] = {
+        {"rgb=\"FFFFD966\"", RGB(0xFF, 0xD9, 0x66)},
+        {"theme=\"7\" tint=\"0.39997558519241921\"", RGB(0xFF, 0xD9, 0x66)}, // accent 4 (FFC000), lighter
+        {"rgb=\"FFCCFFCC\"", RGB(0xCC, 0xFF, 0xCC)},
+        {"rgb=\"FF0000FF\"", RGB(0, 0, 0xFF)},
+    };
+    const std::string theme = "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\">"
+                              "<a:themeElements><a:clrScheme name=\"C\">"
+                              "<a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>"
+                              "<a:dk2><a:srgbClr val=\"44546A\"/></a:dk2><a:lt2><a:srgbClr val=\"E7E6E6\"/></a:lt2>"
+                              "<a:accent1><a:srgbClr val=\"5B9BD5\"/></a:accent1><a:accent2><a:srgbClr val=\"ED7D31\"/></a:accent2>"
+                              "<a:accent3><a:srgbClr val=\"A5A5A5\"/></a:accent3><a:accent4><a:srgbClr val=\"FFC000\"/></a:accent4>"
+                              "<a:accent5><a:srgbClr val=\"4472C4\"/></a:accent5><a:accent6><a:srgbClr val=\"70AD47\"/></a:accent6>"
+                              "<a:hlink><a:srgbClr val=\"0563C1\"/></a:hlink><a:folHlink><a:srgbClr val=\"954F72\"/></a:folHlink>"
+                              "</a:clrScheme></a:themeElements></a:theme>";
+    const auto distance = [](COLORREF a, COLORREF b) {
+        const long dr = long(GetRValue(a)) - GetRValue(b), dg = long(GetGValue(a)) - GetGValue(b),
+                   db = long(GetBValue(a)) - GetBValue(b);
+        return dr * dr + dg * dg + db * db;
+    };
+    int n = 0;
+    for (const auto& test : cases) {
+        const std::string path = TempPath("border" + std::to_string(++n) + ".xlsx");
+        MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"/></row></sheetData>"},
+                    std::string("<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+                                "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+                                "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+                                "<borders count=\"2\"><border/><border><bottom style=\"thin\"><color ") +
+                        test.color +
+                        "/></bottom></border></borders>"
+                        "<cellXfs count=\"2\"><xf/><xf borderId=\"1\" applyBorder=\"1\"/></cellXfs>",
+                    theme);
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path))) << test.color;
+        CSFormat f;
+        ASSERT_NE(wb->GetSheet(0)->FindCell(0, 0), nullptr) << test.color;
+        wb->GetSheet(0)->FindCell(0, 0)->GetFormat(f);
+        EXPECT_EQ(f.Record().GetBorderStyle(3), 1) << test.color;
+        const COLORREF shown = PaletteIndexToRGB(f.Record().GetBorderColor(3));
+        long best = -1;
+        for (int i = 0; i < 32; ++i)
+            if (const long d = distance(PaletteIndexToRGB(i), test.near); best < 0 || d < best)
+                best = d;
+        EXPECT_EQ(distance(shown, test.near), best) << test.color << ": printed " << std::hex << shown;
+        Close(wb);
+    }
+}
+
 TEST(XlsxPageTexts, ThePlainExchangeWritesTheFileAndPageCodes)
 {
     const std::vector<BYTE> bytes = calctest::Store([](CArchive& ar) { WritePageTextBlock(CSPageTextSource(), ar); });
@@ -1752,8 +1840,10 @@ TEST_F(Xlsx, FitToPageCountsCellsThatShowSomething)
 
 // The digit widths, at 96 dpi: in whole pixels (the screen's count) the widest digit has its
 // fraction cut (Calibri 11's 7.6 px digit counts 7); the columns of both workbook formats count
-// it at the font's exact size with its fraction (7.44): a default column of 8 characters
-// (59.5, rounded 60) and its 5 pixels of margins and grid line is 65 px.
+// it at the font's exact size with its fraction (Carlito's 1038/2048 em, 7.4336): a default
+// column of 8 characters (59.47, rounded 59) and its 5 pixels of margins and grid line is 64 px.
+// The exact width scales with the size as the font's advance does (measured at each size, the
+// rounded height and advance gave 7.4375 for 11 pt, a default column of 65).
 TEST_F(Xlsx, DigitWidthsCutTheirFraction)
 {
     const struct {
@@ -1766,6 +1856,8 @@ TEST_F(Xlsx, DigitWidthsCutTheirFraction)
         EXPECT_EQ(MeasureDigitWidth(96, c.face, c.points), c.pixels);
         EXPECT_GT(MeasureExactDigitWidth(96, c.face, c.points), c.pixels - 0.5);
         EXPECT_LT(MeasureExactDigitWidth(96, c.face, c.points), c.pixels + 1);
+        EXPECT_DOUBLE_EQ(MeasureExactDigitWidth(96, c.face, c.points * 3), 3 * MeasureExactDigitWidth(96, c.face, c.points));
+        EXPECT_DOUBLE_EQ(MeasureExactDigitWidth(192, c.face, c.points), 2 * MeasureExactDigitWidth(96, c.face, c.points));
     }
     // A sheet without sheetFormatPr has the same 8-digit base width.
     int n = 0;
@@ -1781,7 +1873,7 @@ TEST_F(Xlsx, DigitWidthsCutTheirFraction)
         const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
         ReleaseDC(nullptr, dc);
         if (dpi == 96) {
-            EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), 65);
+            EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), 64);
         }
         Close(wb);
     }
