@@ -120,7 +120,8 @@ void Collect(const ctx::c_ctx& c, TPtr<I_base_object_holder> holder, LONG from, 
     }
 }
 
-// The text with each run in its FONT record's character format.
+// The text with each run in its FONT record's character format, its paragraphs aligned as the
+// TXO says (the text services' own default is centred).
 smart_pointer<arg::I_buff> RichText(const ctx::c_ctx& c, const CSExcelObjectText& text, const std::vector<CSExcelFont>& fonts,
                                    const std::function<COLORREF(int)>& biffColour)
 {
@@ -128,6 +129,13 @@ smart_pointer<arg::I_buff> RichText(const ctx::c_ctx& c, const CSExcelObjectText
     if (!helper || !text.GetText())
         return {};
     helper->set_text(zoo::text::text_buffer(*text.GetText()).get());
+    if (const WORD align = text.GetHorizontalAlignment()) {
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        pf.dwMask = PFM_ALIGNMENT;
+        pf.wAlignment = align;
+        helper->set_para_format_all(&pf);
+    }
     const auto runs = text.GetRichRuns();
     std::vector<BYTE> table;
     for (const auto& [first, end, font] : runs) {

@@ -137,6 +137,23 @@ int CSExcelObjectText::GetVerticalAlignment() const
     }
 }
 
+WORD CSExcelObjectText::GetHorizontalAlignment() const
+{
+    switch ((m_options >> 1) & 7) {
+    case 1:
+        return PFA_LEFT;
+    case 2:
+        return PFA_CENTER;
+    case 3:
+        return PFA_RIGHT;
+    case 4:
+    case 7:
+        return PFA_JUSTIFY;
+    default:
+        return 0;
+    }
+}
+
 void CSExcelObjectText::SetTextSink(std::function<bool(CSExcelObject&, const CSExcelObjectText&)> sink)
 {
     TextSink() = std::move(sink);

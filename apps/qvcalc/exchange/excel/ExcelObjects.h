@@ -40,6 +40,9 @@ public:
     // The vertical alignment as a text item's code (0 top, 1 middle, 2 bottom); -1 where the
     // options give none. Justified and distributed texts start at the top.
     int GetVerticalAlignment() const;
+    // The horizontal alignment as a paragraph's PFA_ code (left, centre, right, justify); 0
+    // where the options give none. A distributed text is justified.
+    WORD GetHorizontalAlignment() const;
     // Where the text goes; unset, Apply does nothing.
     static void SetTextSink(std::function<bool(CSExcelObject&, const CSExcelObjectText&)> sink);
 

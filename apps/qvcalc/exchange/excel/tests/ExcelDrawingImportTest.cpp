@@ -9,6 +9,7 @@
 #include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
 #include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvo/core/Anchor.h"
+#include "libs/qvow/text/RtfHelper.h"
 #include "libs/qvow/zoo/TextItem.h"
 
 #include <algorithm>
@@ -578,6 +579,69 @@ TEST_F(ExcelDrawingPeer, ATextBoxTakesItsTxoVerticalAlignment)
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
     check(*wb, "theirs");
     const std::string ours = folder + "/valign-ours.xls";
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(ours)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(ours)));
+    check(*back, "ours");
+    Close(back);
+}
+
+// A text box's paragraphs take the TXO's horizontal alignment, left, centre or right (every box
+// printed centred, the text services' default); our save keeps each.
+TEST_F(ExcelDrawingPeer, ATextBoxTakesItsTxoHorizontalAlignment)
+{
+    const std::string xls = TablesToXls("halign", R"xml(<table:table table:name="Boxes"><table:shapes>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="6cm" svg:height="2cm"><text:p>Left box</text:p></draw:rect>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="4cm" svg:width="6cm" svg:height="2cm"><text:p>Centred box</text:p></draw:rect>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="7cm" svg:width="6cm" svg:height="2cm"><text:p>Right box</text:p></draw:rect>
+</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>
+)xml");
+    if (xls.empty())
+        return;
+    std::vector<BYTE> stream = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
+    auto word = [&](size_t at) { return size_t(stream[at] | stream[at + 1] << 8); };
+    // The TXOs in order get left (1), centre (2), right (3).
+    int next = 1;
+    for (size_t at = 0; at + 6 <= stream.size(); at += 4 + word(at + 2))
+        if (word(at) == 0x01B6 && next <= 3) {
+            stream[at + 4] = BYTE((stream[at + 4] & 0xF1) | (next << 1));
+            ++next;
+        }
+    ASSERT_EQ(next, 4);
+    const std::string path = folder + "/halign.xls";
+    booktest::WriteStreams(path, {{u"Workbook", stream}});
+    auto check = [](CSWorkbook& wb, const char* what) {
+        STUB_sheet* stub = calcdraw::GetSheetStub(*wb.GetSheet(0));
+        ASSERT_TRUE(stub) << what;
+        const ctx::c_ctx c = stub->Context();
+        const std::pair<std::string, WORD> want[] = {
+            {"Left box", PFA_LEFT}, {"Centred box", PFA_CENTER}, {"Right box", PFA_RIGHT}};
+        for (const auto& [text, align] : want) {
+            bool found = false;
+            for (const auto& o : stub->Objects().items()) {
+                if (TextOf(c, o).find(text) == std::string::npos)
+                    continue;
+                TPtr<I_the_object> shell = query<I_the_object>(o);
+                TPtr<zoo::text::I_text_item> item = query<zoo::text::I_text_item>(shell->find_decorator(c, u"text"));
+                ASSERT_TRUE(item) << what << " " << text;
+                TPtr<rtf::I_helper> helper = rtf::create_helper(c);
+                ASSERT_TRUE(helper && item->get_rich_text(c)) << what << " " << text;
+                helper->set_rtf(item->get_rich_text(c).get());
+                PARAFORMAT2 pf{};
+                pf.cbSize = sizeof pf;
+                ASSERT_TRUE(SUCCEEDED(helper->get_para_format_all(&pf))) << what << " " << text;
+                EXPECT_TRUE(pf.dwMask & PFM_ALIGNMENT) << what << " " << text;
+                EXPECT_EQ(pf.wAlignment, align) << what << " " << text;
+                found = true;
+            }
+            EXPECT_TRUE(found) << what << " " << text << "\n" << Describe(*stub);
+        }
+    };
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    check(*wb, "theirs");
+    const std::string ours = folder + "/halign-ours.xls";
     ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(ours)));
     Close(wb);
     CSWorkbook* back = NewBook();
