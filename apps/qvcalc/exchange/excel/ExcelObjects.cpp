@@ -1,6 +1,7 @@
 #include "apps/qvcalc/exchange/excel/ExcelObjects.h"
 
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
 
 #include <algorithm>
 
@@ -164,6 +165,17 @@ bool CSExcelObjectText::Apply(CSExcelObject& entry)
     if (!m_text || !TextSink())
         return false;
     return TextSink()(entry, *this);
+}
+
+std::vector<std::u16string> CSExcelObjectList::GetItems(const CSDoc& sheet) const
+{
+    if (m_r1 < 0)
+        return m_items;
+    std::vector<std::u16string> out;
+    for (int r = m_r1; r <= m_r2 && out.size() < 1000; ++r)
+        for (int c = m_c1; c <= m_c2 && out.size() < 1000; ++c)
+            out.push_back(sheet.GetCellDisplayText(c, r));
+    return out;
 }
 
 std::vector<std::tuple<int, int, int>> CSExcelObjectText::GetRichRuns() const

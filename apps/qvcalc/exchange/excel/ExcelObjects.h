@@ -63,6 +63,22 @@ private:
     CSCell* m_cell;
 };
 
+// A list box's items: the cells of its source area on the object's sheet (rows and columns
+// from 0, inclusive), or the items the OBJ holds itself where it names no area.
+class CSExcelObjectList : public CSExcelObjectData {
+public:
+    CSExcelObjectList(int r1, int c1, int r2, int c2) : m_r1(r1), m_c1(c1), m_r2(r2), m_c2(c2) {}
+    explicit CSExcelObjectList(std::vector<std::u16string> items) : m_items(std::move(items)) {}
+    // Placed by the drawing import, which knows the box.
+    bool Apply(CSExcelObject&) override { return false; }
+    // The items as the sheet shows them, an area row by row; at most 1000.
+    std::vector<std::u16string> GetItems(const CSDoc& sheet) const;
+
+private:
+    int m_r1 = -1, m_c1 = -1, m_r2 = -1, m_c2 = -1;
+    std::vector<std::u16string> m_items;
+};
+
 struct CSExcelObject {
     CSDoc* sheet = nullptr;
     WORD type = 0;

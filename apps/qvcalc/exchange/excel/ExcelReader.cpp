@@ -257,6 +257,49 @@ void ParseHeaderFooter(std::u16string_view text, CSHeaderFooterData& data)
     }
 }
 
+// A list box's items from its list data (after the subrecord's header): the cells of the area
+// its formula names on the sheet (a reference or an area), or else the items it holds itself.
+// Null where it gives neither.
+std::unique_ptr<CSExcelObjectList> ReadListBoxData(std::span<const BYTE> data)
+{
+    biff::Cursor in(data);
+    const size_t formulaBytes = in.U16();
+    std::span<const BYTE> formula = in.Take(formulaBytes);
+    const WORD lines = in.U16();
+    in.U16(); // the selected item
+    const WORD flags = in.U16();
+    in.U16(); // the edit box's id
+    if (in.Failed())
+        return nullptr;
+    biff::Cursor f(formula);
+    const size_t cce = f.U16();
+    f.Skip(4);
+    const std::span<const BYTE> tokens = f.Take(cce);
+    if (!f.Failed() && !tokens.empty()) {
+        biff::Cursor t(tokens);
+        const BYTE ptg = t.U8();
+        if ((ptg & 0x9F) == 0x05 /* area */) {
+            const int r1 = t.U16(), r2 = t.U16(), c1 = t.U16() & 0xFF, c2 = t.U16() & 0xFF;
+            if (!t.Failed() && r1 <= r2 && c1 <= c2)
+                return std::make_unique<CSExcelObjectList>(r1, c1, r2, c2);
+        } else if ((ptg & 0x9F) == 0x04 /* reference */) {
+            const int r = t.U16(), c = t.U16() & 0xFF;
+            if (!t.Failed())
+                return std::make_unique<CSExcelObjectList>(r, c, r, c);
+        }
+        return nullptr;
+    }
+    if (!(flags & 0x0002) || lines == 0)
+        return nullptr;
+    std::vector<std::u16string> items;
+    for (WORD i = 0; i < lines && !in.Failed(); ++i) {
+        std::u16string item = in.String16(true);
+        if (!in.Failed())
+            items.push_back(std::move(item));
+    }
+    return items.empty() ? nullptr : std::make_unique<CSExcelObjectList>(std::move(items));
+}
+
 // The regions of a MERGEDCELLS record, appended to out; false when its count overruns the
 // record. The sheet keeps a cell for every merged position: areas beyond any real use (a whole
 // sheet) are left out.
@@ -1907,18 +1950,28 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         return true;
     case 0x005D: // OBJ: the object's type and id, for the TXO and NOTE that follow
         if (biff8) {
+            WORD type = 0xFFFF;
             while (in.Remaining() >= 4) {
+                const size_t at = rec.data.size() - in.Remaining();
                 const WORD kind = in.U16();
                 const WORD length = in.U16();
-                if (kind == 0x0015) {
-                    const WORD type = in.U16();
+                if (kind == 0x0015 && type == 0xFFFF) {
+                    type = in.U16();
                     const WORD id = in.U16();
                     const WORD flags = length >= 6 ? in.U16() : WORD(0x10); // short: printed
-                    if (!in.Failed()) {
-                        lastObject = int(id);
-                        objectIds.insert(int(id));
-                        drawings.AddObject(type, id, flags);
-                    }
+                    if (in.Failed())
+                        break;
+                    lastObject = int(id);
+                    objectIds.insert(int(id));
+                    drawings.AddObject(type, id, flags);
+                    const size_t read = length >= 6 ? 6 : 4;
+                    in.Skip(length > read ? length - read : 0);
+                    continue;
+                }
+                // A list box's data runs to the record's end whatever its length field says.
+                if (kind == 0x0013 && type == 0x0012) {
+                    if (auto list = ReadListBoxData(rec.data.subspan(at + 4)))
+                        drawings.AttachList(std::move(list));
                     break;
                 }
                 if (kind == 0)
