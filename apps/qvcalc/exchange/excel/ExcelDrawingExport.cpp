@@ -237,6 +237,10 @@ std::shared_ptr<const CSExcelObjectText> MakeObjectText(const TPtr<qvo::I_base_o
         return nullptr;
     out->count = DWORD(out->text.size());
     out->valign = unsigned(std::clamp<LONG>(item->get_valign(c), 0, 2));
+    PARAFORMAT2 pf{};
+    pf.cbSize = sizeof pf;
+    if (SUCCEEDED(helper->get_para_format_all(&pf)) && (pf.dwMask & PFM_ALIGNMENT))
+        out->halign = pf.wAlignment == PFA_CENTER ? 2 : pf.wAlignment == PFA_RIGHT ? 3 : pf.wAlignment == PFA_JUSTIFY ? 4 : 1;
     biff::Body runs;
     size_t count = 0;
     qvo::smart_pointer<qvo::arg::I_buff> table = helper->get_char_format_runs();
@@ -675,10 +679,9 @@ void CSExcelDrawingExport::WriteSheetDrawing(biff::StreamWriter& out, int n, Hos
             }
         } else {
             const CSExcelObjectText* text = m->texts.Find(ref.object);
-            // The options as before (left aligned), with the box's vertical alignment (1 top, 2
-            // middle, 3 bottom).
+            // Locked text with the box's alignments (vertical: 1 top, 2 middle, 3 bottom).
             if (text)
-                WriteText(out, 0x0402 | ((text->valign + 1) << 4), text->text, text->runs);
+                WriteText(out, 0x0400 | (text->halign << 1) | ((text->valign + 1) << 4), text->text, text->runs);
             else
                 WriteText(out, 0x0422, {}, {});
         }

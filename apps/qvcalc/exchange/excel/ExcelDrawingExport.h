@@ -50,6 +50,7 @@ struct CSExcelObjectText {
     DWORD count = 0;
     std::vector<BYTE> runs;
     unsigned valign = 1; // the text item's code: 0 top, 1 middle, 2 bottom
+    unsigned halign = 1; // TXO's code: 1 left, 2 centre, 3 right, 4 justified
 };
 
 // Object texts by the drawing objects' identities, for one save.

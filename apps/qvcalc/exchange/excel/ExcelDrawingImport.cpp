@@ -30,6 +30,7 @@ namespace {
 constexpr WORD kObjChart = 0x05;
 constexpr WORD kObjCheckBox = 0x0B;
 constexpr WORD kObjOptionButton = 0x0C;
+constexpr WORD kObjList = 0x12;
 constexpr LONG kShapeNumber = 0x43005; // the drawing exchange's number of a loaded shape
 constexpr LONG kChartFrame = 0x43003;  // a loaded chart's empty frame
 
@@ -120,7 +121,8 @@ void Collect(const ctx::c_ctx& c, TPtr<I_base_object_holder> holder, LONG from, 
     }
 }
 
-// The text with each run in its FONT record's character format.
+// The text with each run in its FONT record's character format, its paragraphs aligned as the
+// TXO says (the text services' own default is centred).
 smart_pointer<arg::I_buff> RichText(const ctx::c_ctx& c, const CSExcelObjectText& text, const std::vector<CSExcelFont>& fonts,
                                    const std::function<COLORREF(int)>& biffColour)
 {
@@ -128,6 +130,13 @@ smart_pointer<arg::I_buff> RichText(const ctx::c_ctx& c, const CSExcelObjectText
     if (!helper || !text.GetText())
         return {};
     helper->set_text(zoo::text::text_buffer(*text.GetText()).get());
+    if (const WORD align = text.GetHorizontalAlignment()) {
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        pf.dwMask = PFM_ALIGNMENT;
+        pf.wAlignment = align;
+        helper->set_para_format_all(&pf);
+    }
     const auto runs = text.GetRichRuns();
     std::vector<BYTE> table;
     for (const auto& [first, end, font] : runs) {
@@ -151,6 +160,14 @@ const CSExcelObjectText* TextOf(const CSExcelObject& entry)
 {
     for (const auto& d : entry.data)
         if (const auto* t = dynamic_cast<const CSExcelObjectText*>(d.get()))
+            return t;
+    return nullptr;
+}
+
+const CSExcelObjectList* ListOf(const CSExcelObject& entry)
+{
+    for (const auto& d : entry.data)
+        if (const auto* t = dynamic_cast<const CSExcelObjectList*>(d.get()))
             return t;
     return nullptr;
 }
@@ -215,6 +232,46 @@ bool PutCaptionInPlace(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_
         if (SUCCEEDED(drawing->GetAttributes(&set)) && set) {
             set->SetAttribute(0x1BB, 0); // no fill
             set->SetAttribute(0x1FC, 0); // no line
+            drawing->DoAttributeSet(1, nullptr);
+            set->Release();
+        }
+        drawing->Release();
+    }
+    stub.remove(c, frame);
+    stub.insert(c, query<I_base_object>(box), at);
+    return true;
+}
+
+// A list box loads as the empty frame of a host shape too: a printed one shows its items, one a
+// line from the top, in a box with a thin line on a white ground, as the control draws itself.
+bool PutListInPlace(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_object>& frame,
+                    const std::vector<std::u16string>& items)
+{
+    TPtr<I_anchor> anchor = query<I_anchor>(frame);
+    const LONG at = stub.index_of(c, frame);
+    if (!anchor || at < 0)
+        return false;
+    std::u16string lines;
+    for (const std::u16string& item : items)
+        lines += (lines.empty() ? u"" : u"\n") + item;
+    TPtr<I_the_object> box = zoo::create_text_box(c, anchor->get_rect(c), u"");
+    TPtr<zoo::text::I_text_item> item = box ? query<zoo::text::I_text_item>(box->find_decorator(c, u"text")) : TPtr<zoo::text::I_text_item>();
+    TPtr<rtf::I_helper> helper = item ? rtf::create_helper(c) : TPtr<rtf::I_helper>();
+    if (!helper)
+        return false;
+    helper->set_text(zoo::text::text_buffer(lines).get());
+    PARAFORMAT2 pf{};
+    pf.cbSize = sizeof pf;
+    pf.dwMask = PFM_ALIGNMENT;
+    pf.wAlignment = PFA_LEFT;
+    helper->set_para_format_all(&pf);
+    item->set_rich_text(c, helper->get_rtf());
+    item->set_valign(c, 0);
+    if (IDrawing* drawing = calcdraw::GetShapeDrawing(query<I_base_object>(box), c)) {
+        IAttributeSet* set = nullptr;
+        if (SUCCEEDED(drawing->GetAttributes(&set)) && set) {
+            set->SetAttribute(0x181, 0xFFFFFF); // white ground
+            set->SetAttribute(0x1C0, 0);        // black line
             drawing->DoAttributeSet(1, nullptr);
             set->Release();
         }
@@ -304,6 +361,13 @@ void CSExcelDrawingImport::AttachText(std::u16string text, std::vector<BYTE> run
     last->data.push_back(std::make_unique<CSExcelObjectText>(std::make_shared<const std::u16string>(std::move(text)),
                                                              std::make_shared<const std::vector<BYTE>>(std::move(runs)),
                                                              options));
+}
+
+void CSExcelDrawingImport::AttachList(std::unique_ptr<CSExcelObjectList> list)
+{
+    CSExcelObject* last = m->inSheet && !m->current.objects.empty() ? m->current.objects.back().get() : nullptr;
+    if (last && list)
+        last->data.push_back(std::move(list));
 }
 
 void CSExcelDrawingImport::AttachComment(WORD id, CSCell* cell)
@@ -461,6 +525,11 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
             }
             if (!object)
                 continue;
+            if (entry.type == kObjList) {
+                if (const CSExcelObjectList* list = ListOf(entry); list && entry.printed)
+                    applied += PutListInPlace(*stub, c, object, list->GetItems(*s.sheet));
+                continue;
+            }
             const CSExcelObjectText* text = TextOf(entry);
             CSCell* cell = CommentCellOf(entry);
             CSCommentData* comment = cell ? cell->GetComment() : nullptr;

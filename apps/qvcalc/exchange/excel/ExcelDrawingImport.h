@@ -45,6 +45,8 @@ public:
     // A TXO's text, runs and option bits: they belong to the object added last (none yet,
     // dropped).
     void AttachText(std::u16string text, std::vector<BYTE> runs, WORD options = 0);
+    // A list box's items (its OBJ's list data): they belong to the object added last.
+    void AttachList(std::unique_ptr<CSExcelObjectList> list);
     // A NOTE: the comment of the cell belongs to the object of that id on the current sheet
     // (no such object, nothing).
     void AttachComment(WORD id, CSCell* cell);

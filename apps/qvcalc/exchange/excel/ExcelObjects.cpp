@@ -1,6 +1,7 @@
 #include "apps/qvcalc/exchange/excel/ExcelObjects.h"
 
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
 
 #include <algorithm>
 
@@ -137,6 +138,23 @@ int CSExcelObjectText::GetVerticalAlignment() const
     }
 }
 
+WORD CSExcelObjectText::GetHorizontalAlignment() const
+{
+    switch ((m_options >> 1) & 7) {
+    case 1:
+        return PFA_LEFT;
+    case 2:
+        return PFA_CENTER;
+    case 3:
+        return PFA_RIGHT;
+    case 4:
+    case 7:
+        return PFA_JUSTIFY;
+    default:
+        return 0;
+    }
+}
+
 void CSExcelObjectText::SetTextSink(std::function<bool(CSExcelObject&, const CSExcelObjectText&)> sink)
 {
     TextSink() = std::move(sink);
@@ -147,6 +165,17 @@ bool CSExcelObjectText::Apply(CSExcelObject& entry)
     if (!m_text || !TextSink())
         return false;
     return TextSink()(entry, *this);
+}
+
+std::vector<std::u16string> CSExcelObjectList::GetItems(const CSDoc& sheet) const
+{
+    if (m_r1 < 0)
+        return m_items;
+    std::vector<std::u16string> out;
+    for (int r = m_r1; r <= m_r2 && out.size() < 1000; ++r)
+        for (int c = m_c1; c <= m_c2 && out.size() < 1000; ++c)
+            out.push_back(sheet.GetCellDisplayText(c, r));
+    return out;
 }
 
 std::vector<std::tuple<int, int, int>> CSExcelObjectText::GetRichRuns() const

@@ -40,6 +40,9 @@ public:
     // The vertical alignment as a text item's code (0 top, 1 middle, 2 bottom); -1 where the
     // options give none. Justified and distributed texts start at the top.
     int GetVerticalAlignment() const;
+    // The horizontal alignment as a paragraph's PFA_ code (left, centre, right, justify); 0
+    // where the options give none. A distributed text is justified.
+    WORD GetHorizontalAlignment() const;
     // Where the text goes; unset, Apply does nothing.
     static void SetTextSink(std::function<bool(CSExcelObject&, const CSExcelObjectText&)> sink);
 
@@ -58,6 +61,22 @@ public:
 
 private:
     CSCell* m_cell;
+};
+
+// A list box's items: the cells of its source area on the object's sheet (rows and columns
+// from 0, inclusive), or the items the OBJ holds itself where it names no area.
+class CSExcelObjectList : public CSExcelObjectData {
+public:
+    CSExcelObjectList(int r1, int c1, int r2, int c2) : m_r1(r1), m_c1(c1), m_r2(r2), m_c2(c2) {}
+    explicit CSExcelObjectList(std::vector<std::u16string> items) : m_items(std::move(items)) {}
+    // Placed by the drawing import, which knows the box.
+    bool Apply(CSExcelObject&) override { return false; }
+    // The items as the sheet shows them, an area row by row; at most 1000.
+    std::vector<std::u16string> GetItems(const CSDoc& sheet) const;
+
+private:
+    int m_r1 = -1, m_c1 = -1, m_r2 = -1, m_c2 = -1;
+    std::vector<std::u16string> m_items;
 };
 
 struct CSExcelObject {

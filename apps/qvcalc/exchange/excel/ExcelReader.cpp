@@ -153,50 +153,151 @@ std::u16string MakeValidSheetName(std::u16string_view name, bool force)
     return out.substr(0, 31);
 }
 
+// The style word of a font code ("Arial,Bold Italic"): bold and italic in the languages Excel
+// writes them in; any other word is the regular face.
+void ApplyFontStyle(std::u16string_view style, LOGFONTW& font)
+{
+    auto has = [&](std::u16string_view word) {
+        return std::search(style.begin(), style.end(), word.begin(), word.end(), [](char16_t a, char16_t b) {
+                   auto lower = [](char16_t ch) { return ch >= u'A' && ch <= u'Z' ? char16_t(ch + 32) : ch; };
+                   return lower(a) == lower(b);
+               }) != style.end();
+    };
+    static constexpr std::u16string_view kBold[] = {u"bold", u"fett", u"gras", u"negrita", u"grassetto", u"vet",
+                                                    u"\u043F\u043E\u043B\u0443\u0436\u0438\u0440\u043D"};
+    static constexpr std::u16string_view kItalic[] = {u"italic", u"oblique", u"kursiv", u"italique", u"cursiva",
+                                                      u"corsivo", u"cursief", u"\u043A\u0443\u0440\u0441\u0438\u0432"};
+    font.lfWeight = std::any_of(std::begin(kBold), std::end(kBold), has) ? 700 : 400;
+    font.lfItalic = std::any_of(std::begin(kItalic), std::end(kItalic), has) ? 1 : 0;
+}
+
 // A header or footer text in Excel's codes into the three sections (the record's text is the
 // whole band: a section it does not name is empty). Text before any section code is the
-// centre's, as Excel places it; a section named twice goes on where it left off.
+// centre's, as Excel places it; a section named twice goes on where it left off. A section
+// prints in one font: the one its codes (&"face,style", &size, &B, &I, &U) give where its first
+// character stands, from the program's default at each section code.
 void ParseHeaderFooter(std::u16string_view text, CSHeaderFooterData& data)
 {
+    const CSHeaderFooterData defaults;
     std::u16string part[3];
+    bool fixed[3] = {};
+    LOGFONTW font[3] = {defaults.font[0], defaults.font[1], defaults.font[2]};
     int current = 1;
+    LOGFONTW state = font[current];
+    auto append = [&](std::u16string_view piece) {
+        if (!fixed[current] && !piece.empty()) {
+            font[current] = state;
+            fixed[current] = true;
+        }
+        part[current] += piece;
+    };
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (c != u'&') {
-            part[current] += c;
+            append(std::u16string_view(&text[i], 1));
             continue;
         }
         if (++i >= text.size())
             break;
         switch (text[i]) {
-        case u'L': current = 0; break;
-        case u'C': current = 1; break;
-        case u'R': current = 2; break;
-        case u'A': part[current] += u"&S"; break;
-        case u'Z': part[current] += u"&L"; break;
+        case u'L':
+        case u'C':
+        case u'R':
+            current = text[i] == u'L' ? 0 : text[i] == u'C' ? 1 : 2;
+            state = defaults.font[current];
+            break;
+        case u'A': append(u"&S"); break;
+        case u'Z': append(u"&L"); break;
         case u'D':
         case u'F':
         case u'N':
         case u'P':
-        case u'T':
-            part[current] += u'&';
-            part[current] += text[i];
+        case u'T': {
+            const char16_t code[2] = {u'&', text[i]};
+            append(std::u16string_view(code, 2));
             break;
+        }
+        case u'&': append(u"&&"); break;
+        case u'B': state.lfWeight = state.lfWeight >= 700 ? 400 : 700; break;
+        case u'I': state.lfItalic = !state.lfItalic; break;
+        case u'U': state.lfUnderline = !state.lfUnderline; break;
         case u'K': i = std::min(text.size(), i + 6); break; // a colour, six hex digits
         case u'"': {
+            // The face, and after a comma its style.
             const size_t end = text.find(u'"', i + 1);
+            const std::u16string_view spec = text.substr(i + 1, (end == std::u16string_view::npos ? text.size() : end) - i - 1);
             i = end == std::u16string_view::npos ? text.size() : end;
+            const size_t comma = spec.find(u',');
+            const std::u16string_view face = spec.substr(0, comma);
+            if (!face.empty() && face != u"-") {
+                const size_t n = std::min(face.size(), size_t(LF_FACESIZE - 1));
+                std::memset(state.lfFaceName, 0, sizeof state.lfFaceName);
+                std::memcpy(state.lfFaceName, face.data(), n * sizeof(char16_t));
+            }
+            if (comma != std::u16string_view::npos)
+                ApplyFontStyle(spec.substr(comma + 1), state);
             break;
         }
         default:
             // A font size goes with all its digits.
-            while (text[i] >= u'0' && text[i] <= u'9' && i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'9')
-                ++i;
+            if (text[i] >= u'0' && text[i] <= u'9') {
+                int points = text[i] - u'0';
+                while (i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'9') {
+                    points = std::min(points * 10 + (text[++i] - u'0'), 409);
+                }
+                if (points > 0)
+                    state.lfHeight = points;
+            }
             break;
         }
     }
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         data.text[i] = part[i].c_str();
+        data.font[i] = font[i];
+    }
+}
+
+// A list box's items from its list data (after the subrecord's header): the cells of the area
+// its formula names on the sheet (a reference or an area), or else the items it holds itself.
+// Null where it gives neither.
+std::unique_ptr<CSExcelObjectList> ReadListBoxData(std::span<const BYTE> data)
+{
+    biff::Cursor in(data);
+    const size_t formulaBytes = in.U16();
+    std::span<const BYTE> formula = in.Take(formulaBytes);
+    const WORD lines = in.U16();
+    in.U16(); // the selected item
+    const WORD flags = in.U16();
+    in.U16(); // the edit box's id
+    if (in.Failed())
+        return nullptr;
+    biff::Cursor f(formula);
+    const size_t cce = f.U16();
+    f.Skip(4);
+    const std::span<const BYTE> tokens = f.Take(cce);
+    if (!f.Failed() && !tokens.empty()) {
+        biff::Cursor t(tokens);
+        const BYTE ptg = t.U8();
+        if ((ptg & 0x9F) == 0x05 /* area */) {
+            const int r1 = t.U16(), r2 = t.U16(), c1 = t.U16() & 0xFF, c2 = t.U16() & 0xFF;
+            if (!t.Failed() && r1 <= r2 && c1 <= c2)
+                return std::make_unique<CSExcelObjectList>(r1, c1, r2, c2);
+        } else if ((ptg & 0x9F) == 0x04 /* reference */) {
+            const int r = t.U16(), c = t.U16() & 0xFF;
+            if (!t.Failed())
+                return std::make_unique<CSExcelObjectList>(r, c, r, c);
+        }
+        return nullptr;
+    }
+    if (!(flags & 0x0002) || lines == 0)
+        return nullptr;
+    std::vector<std::u16string> items;
+    for (WORD i = 0; i < lines && !in.Failed(); ++i) {
+        std::u16string item = in.String16(true);
+        if (!in.Failed())
+            items.push_back(std::move(item));
+    }
+    return items.empty() ? nullptr : std::make_unique<CSExcelObjectList>(std::move(items));
 }
 
 // The regions of a MERGEDCELLS record, appended to out; false when its count overruns the
@@ -1849,18 +1950,28 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         return true;
     case 0x005D: // OBJ: the object's type and id, for the TXO and NOTE that follow
         if (biff8) {
+            WORD type = 0xFFFF;
             while (in.Remaining() >= 4) {
+                const size_t at = rec.data.size() - in.Remaining();
                 const WORD kind = in.U16();
                 const WORD length = in.U16();
-                if (kind == 0x0015) {
-                    const WORD type = in.U16();
+                if (kind == 0x0015 && type == 0xFFFF) {
+                    type = in.U16();
                     const WORD id = in.U16();
                     const WORD flags = length >= 6 ? in.U16() : WORD(0x10); // short: printed
-                    if (!in.Failed()) {
-                        lastObject = int(id);
-                        objectIds.insert(int(id));
-                        drawings.AddObject(type, id, flags);
-                    }
+                    if (in.Failed())
+                        break;
+                    lastObject = int(id);
+                    objectIds.insert(int(id));
+                    drawings.AddObject(type, id, flags);
+                    const size_t read = length >= 6 ? 6 : 4;
+                    in.Skip(length > read ? length - read : 0);
+                    continue;
+                }
+                // A list box's data runs to the record's end whatever its length field says.
+                if (kind == 0x0013 && type == 0x0012) {
+                    if (auto list = ReadListBoxData(rec.data.subspan(at + 4)))
+                        drawings.AttachList(std::move(list));
                     break;
                 }
                 if (kind == 0)

@@ -9,6 +9,7 @@
 #include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
 #include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvo/core/Anchor.h"
+#include "libs/qvow/text/RtfHelper.h"
 #include "libs/qvow/zoo/TextItem.h"
 
 #include <algorithm>
@@ -450,6 +451,124 @@ TEST_F(ExcelDrawingPeer, PrintedControlsShowTheirCaptions)
     }
 }
 
+// The stream with the k-th OBJ cut to its common-object subrecord and followed by list data
+// lists[k] (a list box's, which runs to the record's end); the sheets' positions move with it.
+std::vector<BYTE> WithListData(const std::vector<BYTE>& stream, const std::vector<std::vector<BYTE>>& lists)
+{
+    auto word = [&](size_t at) { return size_t(stream[at] | stream[at + 1] << 8); };
+    std::vector<BYTE> out;
+    std::vector<std::pair<size_t, size_t>> moved; // (old position, growth so far) of each record
+    std::vector<size_t> boundSheets;
+    size_t objects = 0;
+    long long growth = 0;
+    for (size_t at = 0; at + 4 <= stream.size(); at += 4 + word(at + 2)) {
+        const size_t id = word(at), body = at + 4, end = body + word(at + 2);
+        moved.emplace_back(at, size_t(growth));
+        if (id == 0x0085)
+            boundSheets.push_back(out.size() + 4);
+        if (id == 0x005D && end - body >= 22 && word(body) == 0x0015 && objects < lists.size()) {
+            std::vector<BYTE> obj(stream.begin() + std::ptrdiff_t(body), stream.begin() + std::ptrdiff_t(body + 22));
+            const std::vector<BYTE>& list = lists[objects++];
+            obj.insert(obj.end(), {0x13, 0x00, 0xEE, 0x1F});
+            obj.insert(obj.end(), list.begin(), list.end());
+            out.insert(out.end(), {0x5D, 0x00, BYTE(obj.size()), BYTE(obj.size() >> 8)});
+            out.insert(out.end(), obj.begin(), obj.end());
+            growth += (long long)obj.size() - (long long)(end - body);
+            continue;
+        }
+        out.insert(out.end(), stream.begin() + std::ptrdiff_t(at), stream.begin() + std::ptrdiff_t(end));
+    }
+    for (size_t b : boundSheets) {
+        const size_t pos = size_t(out[b] | out[b + 1] << 8 | out[b + 2] << 16 | size_t(out[b + 3]) << 24);
+        size_t now = pos;
+        for (const auto& [old, grown] : moved)
+            if (old == pos)
+                now = pos + grown;
+        for (int i = 0; i < 4; ++i)
+            out[b + size_t(i)] = BYTE(now >> (8 * i));
+    }
+    return out;
+}
+
+// A list box's data: the formula naming its source (none when empty), then its own items.
+std::vector<BYTE> ListData(std::vector<BYTE> tokens, const std::vector<std::string>& items = {})
+{
+    std::vector<BYTE> out;
+    auto u16 = [&](size_t v) { out.insert(out.end(), {BYTE(v), BYTE(v >> 8)}); };
+    if (tokens.empty()) {
+        u16(0);
+    } else {
+        const size_t bytes = (2 + 4 + tokens.size() + 1) & ~size_t(1);
+        u16(bytes);
+        u16(tokens.size());
+        out.insert(out.end(), {0, 0, 0, 0});
+        out.insert(out.end(), tokens.begin(), tokens.end());
+        if ((2 + 4 + tokens.size()) % 2)
+            out.push_back(0);
+    }
+    u16(items.size());
+    u16(0);
+    u16(items.empty() ? 0x0008 : 0x000A); // flat, and items held here
+    u16(0);
+    for (const std::string& item : items) {
+        u16(item.size());
+        out.push_back(0);
+        out.insert(out.end(), item.begin(), item.end());
+    }
+    return out;
+}
+
+// Excel keeps a list box as a host shape whose OBJ holds its list data: a printed one shows the
+// items of the cells its formula names (an area or one cell), or the items it holds itself; one
+// that does not print shows none. They printed nothing.
+TEST_F(ExcelDrawingPeer, PrintedListBoxesShowTheirItems)
+{
+    const std::string xls = TablesToXls("lists", R"xml(<table:table table:name="Form"><table:shapes>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="3cm" svg:height="2cm"/>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="4cm" svg:width="3cm" svg:height="2cm"/>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="7cm" svg:width="3cm" svg:height="2cm"/>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="10cm" svg:width="3cm" svg:height="2cm"/>
+</table:shapes>
+<table:table-row><table:table-cell table:number-columns-repeated="7"/><table:table-cell office:value-type="string"><text:p>Blue</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell table:number-columns-repeated="7"/><table:table-cell office:value-type="string"><text:p>Green</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell table:number-columns-repeated="7"/><table:table-cell office:value-type="float" office:value="42"><text:p>42</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell table:number-columns-repeated="7"/><table:table-cell office:value-type="string"><text:p>Yellow</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell table:number-columns-repeated="7"/><table:table-cell office:value-type="string"><text:p>Quiet</text:p></table:table-cell></table:table-row>
+</table:table>
+)xml");
+    if (xls.empty())
+        return;
+    const std::vector<BYTE> theirs = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
+    const std::vector<std::vector<BYTE>> lists = {
+        ListData({0x25, 0, 0, 2, 0, 0x07, 0xC0, 0x07, 0xC0}), // H1:H3
+        ListData({0x24, 3, 0, 0x07, 0xC0}),                   // H4
+        ListData({0x24, 4, 0, 0x07, 0xC0}),                   // H5, in a box that does not print
+        ListData({}, {"One", "Two"}),
+    };
+    const std::string path = folder + "/lists.xls";
+    booktest::WriteStreams(path, {{u"Workbook", WithListData(AsControls(theirs, 0x12, {0x11, 0x11, 0x01, 0x11}), lists)}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << path;
+    STUB_sheet* stub = calcdraw::GetSheetStub(*wb->GetSheet(0));
+    ASSERT_TRUE(stub);
+    const ctx::c_ctx c = stub->Context();
+    std::vector<std::string> texts;
+    for (const auto& o : stub->Objects().items())
+        if (const std::string t = TextOf(c, o); !t.empty())
+            texts.push_back(t);
+    const std::string drawn = Describe(*stub);
+    ASSERT_EQ(texts.size(), 3u) << drawn;
+    auto lines = [](std::string t) {
+        std::replace(t.begin(), t.end(), '\r', '\n');
+        return t;
+    };
+    EXPECT_EQ(lines(texts[0]), "Blue\nGreen\n42") << drawn;
+    EXPECT_EQ(lines(texts[1]), "Yellow") << drawn;
+    EXPECT_EQ(lines(texts[2]), "One\nTwo") << drawn;
+    EXPECT_EQ(drawn.find("Quiet"), std::string::npos) << drawn;
+    Close(wb);
+}
+
 // Drawing data damaged inside one shape (its property table announces more properties than it
 // holds, as a fuzzer made one) keeps the sheet's other shapes with their texts.
 TEST_F(ExcelDrawingPeer, DamageInsideAShapeKeepsTheOtherShapes)
@@ -578,6 +697,69 @@ TEST_F(ExcelDrawingPeer, ATextBoxTakesItsTxoVerticalAlignment)
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
     check(*wb, "theirs");
     const std::string ours = folder + "/valign-ours.xls";
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(ours)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(ours)));
+    check(*back, "ours");
+    Close(back);
+}
+
+// A text box's paragraphs take the TXO's horizontal alignment, left, centre or right (every box
+// printed centred, the text services' default); our save keeps each.
+TEST_F(ExcelDrawingPeer, ATextBoxTakesItsTxoHorizontalAlignment)
+{
+    const std::string xls = TablesToXls("halign", R"xml(<table:table table:name="Boxes"><table:shapes>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="6cm" svg:height="2cm"><text:p>Left box</text:p></draw:rect>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="4cm" svg:width="6cm" svg:height="2cm"><text:p>Centred box</text:p></draw:rect>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="7cm" svg:width="6cm" svg:height="2cm"><text:p>Right box</text:p></draw:rect>
+</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>
+)xml");
+    if (xls.empty())
+        return;
+    std::vector<BYTE> stream = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
+    auto word = [&](size_t at) { return size_t(stream[at] | stream[at + 1] << 8); };
+    // The TXOs in order get left (1), centre (2), right (3).
+    int next = 1;
+    for (size_t at = 0; at + 6 <= stream.size(); at += 4 + word(at + 2))
+        if (word(at) == 0x01B6 && next <= 3) {
+            stream[at + 4] = BYTE((stream[at + 4] & 0xF1) | (next << 1));
+            ++next;
+        }
+    ASSERT_EQ(next, 4);
+    const std::string path = folder + "/halign.xls";
+    booktest::WriteStreams(path, {{u"Workbook", stream}});
+    auto check = [](CSWorkbook& wb, const char* what) {
+        STUB_sheet* stub = calcdraw::GetSheetStub(*wb.GetSheet(0));
+        ASSERT_TRUE(stub) << what;
+        const ctx::c_ctx c = stub->Context();
+        const std::pair<std::string, WORD> want[] = {
+            {"Left box", PFA_LEFT}, {"Centred box", PFA_CENTER}, {"Right box", PFA_RIGHT}};
+        for (const auto& [text, align] : want) {
+            bool found = false;
+            for (const auto& o : stub->Objects().items()) {
+                if (TextOf(c, o).find(text) == std::string::npos)
+                    continue;
+                TPtr<I_the_object> shell = query<I_the_object>(o);
+                TPtr<zoo::text::I_text_item> item = query<zoo::text::I_text_item>(shell->find_decorator(c, u"text"));
+                ASSERT_TRUE(item) << what << " " << text;
+                TPtr<rtf::I_helper> helper = rtf::create_helper(c);
+                ASSERT_TRUE(helper && item->get_rich_text(c)) << what << " " << text;
+                helper->set_rtf(item->get_rich_text(c).get());
+                PARAFORMAT2 pf{};
+                pf.cbSize = sizeof pf;
+                ASSERT_TRUE(SUCCEEDED(helper->get_para_format_all(&pf))) << what << " " << text;
+                EXPECT_TRUE(pf.dwMask & PFM_ALIGNMENT) << what << " " << text;
+                EXPECT_EQ(pf.wAlignment, align) << what << " " << text;
+                found = true;
+            }
+            EXPECT_TRUE(found) << what << " " << text << "\n" << Describe(*stub);
+        }
+    };
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    check(*wb, "theirs");
+    const std::string ours = folder + "/halign-ours.xls";
     ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(ours)));
     Close(wb);
     CSWorkbook* back = NewBook();

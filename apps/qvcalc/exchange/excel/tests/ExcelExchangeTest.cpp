@@ -1714,6 +1714,59 @@ TEST_F(Excel, HeaderSectionsAndDistancesAreTheFiles)
     Close(back);
 }
 
+// A section prints in the font its codes give where its text starts (they were dropped, so
+// every header printed in the program's Arial 8); a save writes them back.
+TEST_F(Excel, HeaderSectionsTakeTheirFontCodes)
+{
+    struct Case {
+        const char16_t* header;
+        int section;
+        const char16_t* text;
+        const char16_t* face;
+        int points;
+        bool bold, italic, underline;
+    } cases[] = {
+        {u"&C&\"Times New Roman,Regular\"&12&A", 1, u"&S", u"Times New Roman", 12, false, false, false},
+        {u"&L&\"Arial,Bold\"&24Licenses&C&20Page &P", 0, u"Licenses", u"Arial", 24, true, false, false},
+        {u"&L&\"Arial,Bold\"&24Licenses&C&20Page &P", 1, u"Page &P", u"Arial", 20, false, false, false},
+        {u"&R&\"Courier New,Fett Kursiv\"Sheet &P", 2, u"Sheet &P", u"Courier New", 8, true, true, false},
+        {u"&8Printed &D", 1, u"Printed &D", u"Arial", 8, false, false, false},
+        {u"&B&U&14Title&B rest", 1, u"Title rest", u"Arial", 14, true, false, true},
+        {u"&C&\"Tahoma\"&9Tom && Jerry", 1, u"Tom && Jerry", u"Tahoma", 9, false, false, false},
+        {u"&LPlain", 0, u"Plain", u"Arial", 8, false, false, false},
+    };
+    StreamBuilder book;
+    for (const Case& c : cases)
+        book.sheets.push_back({std::u16string(u"S") + char16_t(u'0' + book.sheets.size()), 0,
+                               {{0x0014, Body().Str16(c.header).b}}});
+    const std::string path = TempPath("header-fonts.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    auto check = [&cases](CSWorkbook* w, const char* when) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            const CSHeaderFooterData& h = w->GetSheet(int(i))->GetHeader();
+            const std::string name = booktest::U8(c.header) + " " + when;
+            EXPECT_EQ(std::u16string(h.text[c.section].GetString()), c.text) << name;
+            const LOGFONTW& f = h.font[c.section];
+            EXPECT_EQ(std::u16string(f.lfFaceName), c.face) << name;
+            EXPECT_EQ(f.lfHeight, c.points) << name;
+            EXPECT_EQ(f.lfWeight >= 700, c.bold) << name;
+            EXPECT_EQ(f.lfItalic != 0, c.italic) << name;
+            EXPECT_EQ(f.lfUnderline != 0, c.underline) << name;
+        }
+    };
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    check(wb, "read");
+    const std::string saved = TempPath("header-fonts-saved.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(saved)));
+    check(back, "saved");
+    Close(back);
+}
+
 // A sheet prints on the paper its SETUP names. Where it names none (no SETUP, a paper code of
 // 0, or the printer fields marked as not set) the format gives no default, and the sheet keeps
 // the paper of every sheet read without one (A4), as an .xlsx sheet without a page set-up does;
