@@ -20,6 +20,7 @@
 #include "apps/qvshow/pptx/tests/SlideDump.h"
 #include "apps/qvshow/text/FormatAlgebra.h"
 #include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextExchange.h"
 #include "apps/qvshow/text/TextFilterHost.h"
 #include "apps/qvshow/text/TextRtf.h"
 #include "apps/qvshow/text/TextStyle.h"
@@ -801,6 +802,37 @@ TEST_F(FilterHost, ARunsSymbolFontDrawsItsCharacters)
         lines += line.substr(0, line.find(' ', line.find("\" ") + 2)) + "\n";
     }
     EXPECT_EQ(lines, "text \"\\u00B3\" Symbol\ntext \"75 years\" Arial\n") << dump;
+}
+
+// A paragraph chunk whose padding numbers it (a .ppt shape's additional formats, handed over by
+// the filter) shows its numbers in the scheme from the first number, over the bullet's character.
+// The bullet showed instead.
+TEST_F(FilterHost, AChunksNumberShowsInPlaceOfItsBullet)
+{
+    pptxtest::DrawingClasses classes;
+    if (!classes.ready())
+        GTEST_SKIP() << "the graphics component support_graphics is not built";
+    Doc deck = NewDoc();
+    CPSlide* slide = deck->Slides()->GetFirst().get();
+    slide->RefreshLayout();
+    CPSlideObject* title = slide->FindPlaceholder(15);
+    ASSERT_TRUE(title && title->EnsureText());
+    CPText* text = title->GetText();
+    text->StoreText(u"One\rTwo\rThree");
+    std::vector<BYTE> chunk(qvshow::packed::kParaChunk, 0);
+    chunk[4] = 14;                      // 0-14
+    chunk[8] = 0x06;                    // the bullet and its character
+    chunk[14] = 1;                      // on
+    chunk[16] = 0x22, chunk[17] = 0x20; // U+2022
+    chunk[22] = 2;                      // from 2
+    chunk[49] = 3;                      // alphaLcParenR
+    ASSERT_EQ(qvshow::exchange::SetParaformats(*text, 1, chunk), S_OK);
+    const std::string dump = pptxtest::DumpSlideDrawing(slide);
+    std::string words;
+    for (size_t at = dump.find("text \""); at != std::string::npos; at = dump.find("text \"", at + 1))
+        words += dump.substr(at + 6, dump.find('"', at + 6) - at - 6) + " ";
+    // The title has no indent: each number runs on into its text, as a bullet does.
+    EXPECT_EQ(words, "b)One c)Two d)Three ") << dump;
 }
 
 // A .ppt text that ends with a paragraph mark has an empty paragraph after it, to which its last
