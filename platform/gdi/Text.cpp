@@ -52,12 +52,66 @@ void setFont(cairo_t* cr, const TextFont& tf, FaceEntry* face)
     cairo_font_options_destroy(o);
 }
 
+// The glyphs' outlines of laid-out text with its baseline start at device (ox, oy), added to the
+// DC's open path.
+void appendTextOutlines(Dc& dc, const TextFont& tf, const Laid& l, double ox, double oy)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, ox, oy);
+    cairo_rotate(cr, -tf.escapement);
+    for (const LaidRun& r : l.runs) {
+        FaceEntry* face = r.face;
+        std::vector<cairo_glyph_t> run;
+        for (size_t i = r.glyph0; i < r.glyph1; ++i) {
+            FT_UInt index = l.glyphs[i].index < FT_UInt(face->ft->num_glyphs) ? l.glyphs[i].index : 0;
+            run.push_back(cairo_glyph_t{index, l.glyphs[i].x, l.glyphs[i].y});
+        }
+        setFont(cr, tf, face);
+        cairo_glyph_path(cr, run.data(), static_cast<int>(run.size()));
+    }
+    // In the context's own space, which is the DC's device space.
+    cairo_identity_matrix(cr);
+    cairo_path_t* path = cairo_copy_path(cr);
+    if (path && path->status == CAIRO_STATUS_SUCCESS) {
+        auto add = [&](double x, double y, BYTE type) {
+            dc.path.pts.push_back(POINT{dround(x), dround(y)});
+            dc.path.types.push_back(type);
+        };
+        for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+            const cairo_path_data_t* d = &path->data[i];
+            switch (d->header.type) {
+            case CAIRO_PATH_MOVE_TO: add(d[1].point.x, d[1].point.y, PT_MOVETO); break;
+            case CAIRO_PATH_LINE_TO: add(d[1].point.x, d[1].point.y, PT_LINETO); break;
+            case CAIRO_PATH_CURVE_TO:
+                for (int k = 1; k <= 3; ++k)
+                    add(d[k].point.x, d[k].point.y, PT_BEZIERTO);
+                break;
+            case CAIRO_PATH_CLOSE_PATH:
+                if (!dc.path.types.empty())
+                    dc.path.types.back() |= PT_CLOSEFIGURE;
+                break;
+            }
+        }
+    }
+    if (path)
+        cairo_path_destroy(path);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
 } // namespace
 
 // Draws laid-out text with its baseline start at device (ox, oy).
 void drawText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view text, double ox, double oy,
               bool opaqueCell)
 {
+    // Between BeginPath and EndPath text adds its glyphs' outlines to the path and draws nothing,
+    // as on Windows (a filled path of text: a shadow, outlined letters).
+    if (dc.path.open) {
+        appendTextOutlines(dc, tf, l, ox, oy);
+        return;
+    }
     Painter p(dc, false);
     if (!p)
         return;

@@ -222,6 +222,15 @@ void ReadParagraphProperties(CPDoc* doc, const dml::C_CT_TextParagraphProperties
             f.mask |= kParaBulletChar;
             f.bulletChar = WORD(c->get_char_().value[0]);
         }
+        f.autoNumber = 0;
+        f.autoNumberStart = 1;
+        if (const auto* n = pPr->get_buAutoNum()) {
+            f.autoNumber = n->get_type().has() && n->get_type().value >= 1 && n->get_type().value <= 41
+                               ? BYTE(n->get_type().value)
+                               : BYTE(9);
+            if (n->get_startAt().has())
+                f.autoNumberStart = SHORT(std::clamp(n->get_startAt().value, 1, 32767));
+        }
     }
 }
 
@@ -382,8 +391,11 @@ void Overlay(CPParaFormat& base, const CPParaFormat& over)
         base.spaceBefore = over.spaceBefore;
     if (over.mask & kParaSpaceAfter)
         base.spaceAfter = over.spaceAfter;
-    if (over.mask & kParaBullet)
+    if (over.mask & kParaBullet) {
         base.bulletFlags = over.bulletFlags;
+        base.autoNumber = over.autoNumber;
+        base.autoNumberStart = over.autoNumberStart;
+    }
     if (over.mask & kParaBulletChar)
         base.bulletChar = over.bulletChar;
     if (over.mask & kParaBulletColor)

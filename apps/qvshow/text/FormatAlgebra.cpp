@@ -36,7 +36,8 @@ DWORD RemoveEqualParaFields(const CPParaFormat& base, CPParaFormat& f)
         if ((f.mask & bit) && (base.mask & bit) && equal)
             f.mask &= ~bit;
     };
-    drop(kParaBullet, f.bulletFlags == base.bulletFlags);
+    drop(kParaBullet, f.bulletFlags == base.bulletFlags && f.autoNumber == base.autoNumber &&
+                          f.autoNumberStart == base.autoNumberStart);
     drop(kParaBulletColor, f.bulletColor == base.bulletColor);
     drop(kParaBulletFont, f.bulletFont == base.bulletFont);
     drop(kParaLeftMargin, f.leftMargin == base.leftMargin);
@@ -248,6 +249,49 @@ ShownText ShowFormats(const CPText& text, const StylePair& styles)
         for (const CharRun& cr : chars)
             shown.runs.push_back({cr.start, cr.end, MergeCharFormat(level0, cr.format)});
     return shown;
+}
+
+std::u16string AutoNumberText(int scheme, int n)
+{
+    n = std::max(n, 1);
+    // The Latin schemes in their order from 1: the letters' case and the marks about them.
+    enum Kind { kLower, kUpper, kArabic, kRomanLower, kRomanUpper };
+    enum Marks { kBoth, kRight, kPeriod, kPlain };
+    static constexpr struct {
+        Kind kind;
+        Marks marks;
+    } kSchemes[16] = {{kLower, kBoth},       {kUpper, kBoth},       {kLower, kRight},      {kUpper, kRight},
+                      {kLower, kPeriod},     {kUpper, kPeriod},     {kArabic, kBoth},      {kArabic, kRight},
+                      {kArabic, kPeriod},    {kArabic, kPlain},     {kRomanLower, kBoth},  {kRomanUpper, kBoth},
+                      {kRomanLower, kRight}, {kRomanUpper, kRight}, {kRomanLower, kPeriod}, {kRomanUpper, kPeriod}};
+    const auto s = scheme >= 1 && scheme <= 16 ? kSchemes[scheme - 1] : kSchemes[8];
+    std::u16string number;
+    if (s.kind == kArabic) {
+        for (const char c : std::to_string(n))
+            number += char16_t(c);
+    } else if (s.kind == kLower || s.kind == kUpper) {
+        // a ... z, then aa ... zz, as the letter repeated.
+        const char16_t letter = char16_t((s.kind == kLower ? u'a' : u'A') + (n - 1) % 26);
+        number.assign(size_t((n - 1) / 26 + 1), letter);
+    } else {
+        static constexpr struct {
+            int value;
+            const char* digits;
+        } kRoman[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+                      {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},   {4, "iv"},  {1, "i"}};
+        int left = n;
+        for (const auto& r : kRoman)
+            for (; left >= r.value; left -= r.value)
+                for (const char* c = r.digits; *c; ++c)
+                    number += char16_t(s.kind == kRomanUpper ? *c - 'a' + 'A' : *c);
+    }
+    switch (s.marks) {
+    case kBoth: return u"(" + number + u")";
+    case kRight: return number + u")";
+    case kPeriod: return number + u".";
+    case kPlain: break;
+    }
+    return number;
 }
 
 } // namespace qvshow::formats

@@ -6,6 +6,7 @@
 #include "apps/qvshow/text/TextFormats.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 class CPDoc;
@@ -66,6 +67,10 @@ struct ShownText {
 // paragraph without depth keep their own format over level 0's style. A text without runs
 // shows level 0 over the whole text, centred when it is shape text.
 ShownText ShowFormats(const CPText& text, const StylePair& styles);
+
+// Number n of a numbered paragraph in its scheme (CPParaFormat::autoNumber): "3.", "c)",
+// "(iv)"... Schemes of other scripts show as Arabic numbers with a period.
+std::u16string AutoNumberText(int scheme, int n);
 
 } // namespace qvshow::formats
 

@@ -14,6 +14,7 @@
 #include "platform/mfcui/OleDropTarget.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 LRESULT CPRichCtrlHelper::Send(UINT msg, WPARAM w, LPARAM l) const
@@ -139,7 +140,7 @@ std::optional<CPRichCtrlHelper::BulletShown> BulletOf(const qvshow::formats::Sho
     if (!(f.mask & kParaBullet) || !(f.bulletFlags & 1))
         return std::nullopt;
     CPRichCtrlHelper::BulletShown b;
-    b.character = (f.mask & kParaBulletChar) && f.bulletChar ? char16_t(f.bulletChar) : u'\u2022';
+    b.text = std::u16string(1, (f.mask & kParaBulletChar) && f.bulletChar ? char16_t(f.bulletChar) : u'\u2022');
     for (const auto& r : runs)
         if (r.end > start && r.start <= start) {
             b.format = r.cf;
@@ -198,14 +199,40 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
             at = next;
         }
     }
-    // Each paragraph's bullet, from the shown paragraph run it starts in.
+    // Each paragraph's bullet, from the shown paragraph run it starts in. Numbers count on over
+    // the paragraphs of one level and scheme; a paragraph of another scheme or none at that level
+    // starts the count again, one further out starts the counts within it again, and an empty
+    // paragraph (which shows no bullet) neither counts nor breaks the run.
     m_bullets.clear();
     const std::u16string& all = text.GetString();
+    struct Count {
+        BYTE scheme = 0;
+        SHORT start = 0;
+        int next = 0;
+    };
+    std::array<Count, 10> counts{};
     for (LONG start = 0; start <= LONG(all.size());) {
         const auto p = std::find_if(shown.paragraphs.begin(), shown.paragraphs.end(),
                                     [&](const auto& q) { return q.start <= start && start < q.end; });
-        m_bullets.push_back(p == shown.paragraphs.end() ? std::nullopt : BulletOf(*p, start, shown.runs));
+        std::optional<BulletShown> bullet =
+            p == shown.paragraphs.end() ? std::nullopt : BulletOf(*p, start, shown.runs);
         const size_t mark = all.find(u'\r', size_t(start));
+        const bool empty = size_t(start) == (mark == std::u16string::npos ? all.size() : mark);
+        if (!empty && p != shown.paragraphs.end()) {
+            const size_t level = size_t(std::clamp<int>(p->pf.depth, 0, int(counts.size()) - 1));
+            for (size_t d = level + 1; d < counts.size(); ++d)
+                counts[d] = Count{};
+            Count& c = counts[level];
+            const BYTE scheme = bullet ? p->pf.autoNumber : 0;
+            if (scheme == 0) {
+                c = Count{};
+            } else {
+                if (c.scheme != scheme || c.start != p->pf.autoNumberStart)
+                    c = Count{scheme, p->pf.autoNumberStart, p->pf.autoNumberStart};
+                bullet->text = qvshow::formats::AutoNumberText(scheme, c.next++);
+            }
+        }
+        m_bullets.push_back(std::move(bullet));
         if (mark == std::u16string::npos)
             break;
         start = LONG(mark) + 1;
@@ -312,8 +339,8 @@ void CPRichCtrlHelper::DropBulletsOfEmptyParagraphs()
 
 namespace {
 
-// The advance of a bullet character in its format, in twips (measured at one pixel a twip).
-LONG BulletWidth(const CHARFORMAT2W& cf, char16_t c)
+// The advance of a bullet's characters in its format, in twips (measured at one pixel a twip).
+LONG BulletWidth(const CHARFORMAT2W& cf, const std::u16string& text)
 {
     HDC dc = CreateCompatibleDC(nullptr);
     if (!dc)
@@ -328,7 +355,7 @@ LONG BulletWidth(const CHARFORMAT2W& cf, char16_t c)
     HFONT font = CreateFontIndirectW(&lf);
     HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
     SIZE size{};
-    const LONG width = font && GetTextExtentPoint32W(dc, &c, 1, &size) ? size.cx : 0;
+    const LONG width = font && GetTextExtentPoint32W(dc, text.data(), int(text.size()), &size) ? size.cx : 0;
     if (font) {
         SelectObject(dc, old);
         DeleteObject(font);
@@ -367,10 +394,11 @@ void CPRichCtrlHelper::ShowBulletsAsCharacters()
         // lists (a tab took it on to the next stop, an inch on at the default steps).
         CHARFORMAT2W bulletFormat;
         FormatToCharFormat2(m_bullets[k]->format, bulletFormat);
-        const bool follows = textAt <= pf.dxStartIndent + BulletWidth(bulletFormat, m_bullets[k]->character);
-        const char16_t mark[3] = {m_bullets[k]->character, follows ? u'\0' : u'\t', 0};
-        Send(EM_REPLACESEL, FALSE, LPARAM(mark));
-        SetCharFormatRange(start, start + (follows ? 1 : 2), m_bullets[k]->format);
+        const std::u16string& shown = m_bullets[k]->text;
+        const bool follows = textAt <= pf.dxStartIndent + BulletWidth(bulletFormat, shown);
+        const std::u16string mark = follows ? shown : shown + u'\t';
+        Send(EM_REPLACESEL, FALSE, LPARAM(mark.c_str()));
+        SetCharFormatRange(start, start + LONG(mark.size()), m_bullets[k]->format);
         CHARRANGE paragraph{start, start};
         Send(EM_EXSETSEL, 0, LPARAM(&paragraph));
         PARAFORMAT2 np{};

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string>
 #include <vector>
 
 struct ITextServices;
@@ -64,9 +65,9 @@ public:
     // Whether the selection takes what the clipboard holds (any format); false without services.
     bool CanPaste() const;
 
-    // A paragraph's bullet as it shows.
+    // A paragraph's bullet as it shows: its character, or its number in its scheme.
     struct BulletShown {
-        char16_t character = 0;
+        std::u16string text;
         CPCharFormat format;
     };
 

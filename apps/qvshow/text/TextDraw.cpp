@@ -4,11 +4,13 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/text/FormatAlgebra.h"
 #include "apps/qvshow/text/Text.h"
 #include "platform/com/OleIdl.h"
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
+#include <cmath>
 
 CPTextDraw::CPTextDraw()
 {
@@ -110,7 +112,57 @@ LONG CPTextDraw::Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& b
     }
     const LONG top = AnchoredTop(box.top, box.bottom, h, anchor);
     RECTL drawBox{box.left, top, box.right, top + 10000};
+    // Text whose every character is shadowed (a PowerPoint 97-2003 run's shadow bit) shows its
+    // shadow beneath it, as its writer draws it (Rich Edit draws none): the letters' outlines
+    // filled in the colour scheme's shadow colour, a 24th of its size down and to the right. As
+    // a figure, not text, it leaves the page's words as they are.
+    if (const LONG offset = ShadowOffset(text, slide, doc, dc); offset > 0 && slide) {
+        const LONG rgb = slide->ResolveColorRef(0x02000000);
+        RECTL shadowBox{drawBox.left + offset, drawBox.top + offset, drawBox.right + offset, drawBox.bottom + offset};
+        if (BeginPath(dc)) {
+            m_host.Services()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr, &shadowBox, nullptr, nullptr,
+                                      nullptr, 0, TXTVIEW_INACTIVE);
+            EndPath(dc);
+            HBRUSH brush = CreateSolidBrush(COLORREF(rgb < 0 ? 0 : rgb) & 0xFFFFFF);
+            HGDIOBJ old = brush ? SelectObject(dc, brush) : nullptr;
+            if (brush)
+                FillPath(dc);
+            else
+                AbortPath(dc);
+            if (old)
+                SelectObject(dc, old);
+            if (brush)
+                DeleteObject(brush);
+        }
+    }
     m_host.Services()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr, &drawBox, nullptr, nullptr, nullptr,
                               0, TXTVIEW_INACTIVE);
     return h;
+}
+
+LONG CPTextDraw::ShadowOffset(const CPText& text, CPSlide* slide, CPDoc* doc, HDC dc)
+{
+    const std::u16string& chars = text.GetString();
+    const qvshow::formats::ShownText shown =
+        qvshow::formats::ShowFormats(text, qvshow::formats::SelectTextStyles(slide, doc, text.GetTextType()));
+    int size = 0;
+    bool any = false;
+    for (const auto& r : shown.runs) {
+        bool visible = false;
+        for (LONG i = std::max<LONG>(r.start, 0); i < r.end && i < LONG(chars.size()) && !visible; ++i)
+            visible = chars[size_t(i)] != u' ' && chars[size_t(i)] != u'\r' && chars[size_t(i)] != u'\t' &&
+                      chars[size_t(i)] != u'\v';
+        if (!visible)
+            continue;
+        const bool shadowed = (r.cf.style & kStyleShadow) && ((r.cf.styleMask & kStyleShadow) || (r.cf.mask & kCharStyleSet));
+        if (!shadowed)
+            return 0;
+        any = true;
+        if (r.cf.mask & kCharSize)
+            size = std::max(size, int(r.cf.size));
+    }
+    if (!any || size <= 0)
+        return 0;
+    const double pixels = double(size) * GetDeviceCaps(dc, LOGPIXELSY) / 72.0 / 24.0;
+    return std::max<LONG>(1, std::lround(pixels));
 }

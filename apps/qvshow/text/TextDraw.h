@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+class CPDoc;
+class CPSlide;
 class CPSlideObject;
 class CPText;
 
@@ -40,6 +42,9 @@ public:
 
 private:
     LONG Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& box, int anchor, const CPShownText& shown = {});
+    // How far a text's shadow lies down and right of it, in the DC's pixels (a 24th of its
+    // largest size); 0 unless every character it shows is shadowed.
+    static LONG ShadowOffset(const CPText& text, CPSlide* slide, CPDoc* doc, HDC dc);
 
     CPTextHost m_host;
     std::unique_ptr<CPRichCtrlHelper> m_helper;

@@ -455,6 +455,11 @@ bool ReadParaFormats(std::span<const BYTE> block, int count, std::vector<ParaRun
         f.wordWrap = c.U8(47);
         f.overflow = c.U8(48);
         f.direction = c.S16(50);
+        // A number in the record's padding (a PowerPoint 97-2003 shape's additional formats).
+        if (const BYTE scheme = c.U8(49); scheme >= 1 && scheme <= 41) {
+            f.autoNumber = scheme;
+            f.autoNumberStart = std::max<SHORT>(1, c.S16(22));
+        }
         // The record occupies all its stated tabs; at most 32 are kept.
         if (tabs < 0)
             return false;
@@ -706,6 +711,15 @@ CPParaFormat MergeParaFormat(const CPParaFormat& base, const CPParaFormat& given
         // 97-2003 paragraph whose flags alone are given) keeps the character beneath it.
         if (given.bulletChar != 0)
             f.bulletChar = given.bulletChar;
+        // Likewise a number: only a format that gives a character or a scheme sets it.
+        if (given.autoNumber != 0 || given.bulletChar != 0 || (m & kParaBulletChar)) {
+            f.autoNumber = given.autoNumber;
+            f.autoNumberStart = given.autoNumberStart;
+        }
+    } else if (given.autoNumber != 0) {
+        // A PowerPoint 97-2003 paragraph numbered where its bullet is its level's.
+        f.autoNumber = given.autoNumber;
+        f.autoNumberStart = given.autoNumberStart;
     }
     if (given.bulletSize != 0)
         f.bulletSize = given.bulletSize;

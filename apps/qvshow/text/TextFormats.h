@@ -107,6 +107,11 @@ struct CPParaFormat {
     BYTE wordWrap = 0;
     BYTE overflow = 0;
     SHORT direction = 0;
+    // A numbered paragraph's scheme (its position among the DrawingML schemes from 1, as
+    // "arabicPeriod" 9; 0 for a character bullet) and its first number. Set with the bullet and
+    // only drawn: the record's exchange forms carry neither.
+    BYTE autoNumber = 0;
+    SHORT autoNumberStart = 1;
 
     bool operator==(const CPParaFormat&) const = default;
     void Clear() { *this = CPParaFormat{}; }

@@ -216,6 +216,46 @@ TEST(Text, TextOutDrawsInkWithAlignment)
     EXPECT_LE(c.inkColumns(0, 60), 15);
 }
 
+// Text between BeginPath and EndPath draws nothing and adds its letters' outlines to the path,
+// as on Windows: filling the path paints them in the brush's colour where the text would stand.
+// The text drew at once and left the path empty.
+TEST(Text, TextInAPathBecomesItsOutlines)
+{
+    TextCanvas c(u"Arial", -30);
+    SetTextColor(c.dc, RGB(0, 0, 0));
+    SetBkMode(c.dc, TRANSPARENT);
+    ASSERT_TRUE(BeginPath(c.dc));
+    TextOut(c.dc, 5, 5, u"HO", 2);
+    ASSERT_TRUE(EndPath(c.dc));
+    EXPECT_EQ(c.inkColumns(0, 60), 0);
+    const int points = GetPath(c.dc, nullptr, nullptr, 0);
+    ASSERT_GT(points, 8);
+    std::vector<POINT> pts(static_cast<size_t>(points));
+    std::vector<BYTE> types(static_cast<size_t>(points));
+    ASSERT_EQ(GetPath(c.dc, pts.data(), types.data(), points), points);
+    int left = 1000, right = -1000, top = 1000, bottom = -1000, figures = 0;
+    for (int i = 0; i < points; ++i) {
+        left = std::min(left, int(pts[size_t(i)].x)), right = std::max(right, int(pts[size_t(i)].x));
+        top = std::min(top, int(pts[size_t(i)].y)), bottom = std::max(bottom, int(pts[size_t(i)].y));
+        figures += types[size_t(i)] == PT_MOVETO;
+    }
+    EXPECT_GE(figures, 4); // the H's outline, the O's two
+    EXPECT_GE(left, 5);
+    EXPECT_LT(right, 5 + 50);
+    EXPECT_GE(top, 5);
+    EXPECT_LE(bottom, 5 + 30);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HGDIOBJ old = SelectObject(c.dc, red);
+    EXPECT_TRUE(FillPath(c.dc));
+    SelectObject(c.dc, old);
+    DeleteObject(red);
+    int reds = 0;
+    for (int x = 0; x < 200; ++x)
+        for (int y = 0; y < 60; ++y)
+            reds += GetPixel(c.dc, x, y) == RGB(255, 0, 0);
+    EXPECT_GT(reds, 50);
+}
+
 // Text stretched far beyond its normal width still draws, and the bitmap still takes the
 // drawing that follows it (a glyph rasteriser failure must not cost the whole surface).
 TEST(Text, FarStretchedTextLeavesTheBitmapUsable)

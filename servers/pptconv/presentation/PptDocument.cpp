@@ -241,6 +241,10 @@ void CPPTDocument::ReadClientTextBox(std::span<const BYTE> body, IDrawing* shape
 {
     CPPTText text;
     text.LoadClientTextBox(body, m_ctx.current ? &m_ctx.current->texts : nullptr);
+    if (shape && shape == m_numberingShape)
+        text.ApplyNumbering(m_numbering);
+    m_numbering.clear();
+    m_numberingShape = nullptr;
     IQVImpExDrawingGroup* group = m_io.DrawingGroup();
     if (!text.chars || !group)
         return;
@@ -249,8 +253,47 @@ void CPPTDocument::ReadClientTextBox(std::span<const BYTE> body, IDrawing* shape
         text.HandOver(hostText.Get());
 }
 
+namespace {
+
+// The StyleTextProp9 atom of a shape's tags: the body of its "___PPT9" binary tag's data.
+std::vector<CPPTText::Numbering> NumberingOfTags(const CPPTBaseObj& tags)
+{
+    constexpr WORD kProgBinaryTag = 5002, kBinaryTagData = 5003, kStyleTextProp9 = 4012;
+    if (!tags.IsContainer())
+        return {};
+    for (const auto& tag : static_cast<const CPPTContainer&>(tags).Children()) {
+        if (tag->Type() != kProgBinaryTag || !tag->IsContainer())
+            continue;
+        const auto& parts = static_cast<const CPPTContainer&>(*tag).Children();
+        bool named = false;
+        for (const auto& part : parts) {
+            if (part->Type() == kRecCString) {
+                static constexpr char16_t kName[] = u"___PPT9";
+                const auto b = part->Body();
+                named = b.size() == 14;
+                for (size_t i = 0; named && i < 7; ++i)
+                    named = char16_t(b[2 * i] | (b[2 * i + 1] << 8)) == kName[i];
+            } else if (named && part->Type() == kBinaryTagData) {
+                for (size_t at = 0; part->Body().size() - at >= kRecordHeaderSize;) {
+                    auto record = MakeRecord(part->Body().subspan(at));
+                    if (!record)
+                        break;
+                    at += kRecordHeaderSize + record->Length();
+                    if (record->Type() == kStyleTextProp9)
+                        return CPPTText::ReadNumbering(record->Body());
+                }
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 void CPPTDocument::ReadClientData(std::span<const BYTE> body, IDrawing* shape)
 {
+    m_numbering.clear();
+    m_numberingShape = nullptr;
     IQVImpExDrawingGroup* group = m_io.DrawingGroup();
     if (!group)
         return;
@@ -300,6 +343,10 @@ void CPPTDocument::ReadClientData(std::span<const BYTE> body, IDrawing* shape)
                 CoTaskMemFree(block);
             break;
         }
+        case kRecProgTags:
+            m_numbering = NumberingOfTags(*record);
+            m_numberingShape = shape;
+            break;
         default:
             break;
         }

@@ -82,6 +82,9 @@ private:
     escher::PPTIOContext m_io;
     escher::DrawingGroupContainer m_dgg;
     PresentationContext m_ctx;
+    // The numbering a shape's client data gave, for its client text box read next.
+    std::vector<CPPTText::Numbering> m_numbering;
+    IDrawing* m_numberingShape = nullptr;
 };
 
 } // namespace pptconv

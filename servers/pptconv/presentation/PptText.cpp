@@ -197,6 +197,100 @@ void CPPTText::LoadClientTextBox(std::span<const BYTE> body, const std::vector<s
     Load(list, pos, slideTexts);
 }
 
+std::vector<CPPTText::Numbering> CPPTText::ReadNumbering(std::span<const BYTE> body)
+{
+    // The PowerPoint schemes in their order, as DrawingML positions; the East Asian and other
+    // scripts' schemes (16 on) show as Arabic numbers with a period.
+    static constexpr BYTE kSchemes[16] = {5, 6, 8, 9, 11, 13, 15, 16, 1, 3, 2, 4, 7, 10, 12, 14};
+    std::vector<Numbering> list;
+    ByteCursor c(body);
+    while (c.Remaining() >= 12) {
+        Numbering n;
+        // The paragraph part: a picture bullet's reference, whether the paragraph is numbered,
+        // the scheme and first number.
+        const DWORD pf = c.U32();
+        if (pf & (1u << 23))
+            c.Skip(2);
+        if (pf & (1u << 25)) {
+            n.given = true;
+            n.scheme = c.U16() != 0 ? 9 : 0;
+        }
+        if (pf & (1u << 24)) {
+            const WORD scheme = c.U16();
+            const SHORT start = c.I16();
+            if (n.scheme != 0 || !n.given) {
+                n.given = true;
+                n.scheme = scheme < 16 ? kSchemes[scheme] : 9;
+                n.start = start >= 1 ? start : SHORT(1);
+            }
+        }
+        // The character part: East Asian and complex script fonts, two extension words.
+        const DWORD cf = c.U32();
+        if (cf & (1u << 20))
+            c.Skip(4);
+        if (cf & (1u << 24))
+            c.Skip(2);
+        if (cf & (1u << 25))
+            c.Skip(2);
+        if (cf & (1u << 26))
+            c.Skip(4);
+        // The language part: spelling, languages, direction, extension and smart tags.
+        const DWORD si = c.U32();
+        for (const DWORD bit : {1u << 0, 1u << 1, 1u << 2, 1u << 6})
+            if (si & bit)
+                c.Skip(2);
+        if (si & (1u << 5))
+            c.Skip(4);
+        if (si & (1u << 9)) {
+            const DWORD tags = c.U32();
+            if (!c.Fits(tags, 4))
+                break;
+            c.Skip(size_t(tags) * 4);
+        }
+        if (c.Failed())
+            break;
+        list.push_back(n);
+    }
+    return list;
+}
+
+void CPPTText::ApplyNumbering(const std::vector<Numbering>& list)
+{
+    if (!chars || masterRuns || paraRuns.empty() ||
+        std::none_of(list.begin(), list.end(), [](const Numbering& n) { return n.scheme != 0; }))
+        return;
+    std::vector<LONG> starts{0};
+    for (size_t i = 0; i < chars->size(); ++i)
+        if ((*chars)[i] == u'\r')
+            starts.push_back(static_cast<LONG>(i + 1));
+    std::vector<Numbering> shown(starts.size());
+    Numbering carried;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        if (k < list.size() && list[k].given)
+            carried = list[k];
+        shown[k] = carried;
+    }
+    // Each run split at its paragraphs, equal neighbours joined again.
+    std::vector<ParaRun> runs;
+    for (const ParaRun& run : paraRuns) {
+        for (LONG at = run.start; at < run.end;) {
+            const size_t k = size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+            const LONG next = k + 1 < starts.size() ? std::min(run.end, starts[k + 1]) : run.end;
+            ParaRun piece = run;
+            piece.start = at;
+            piece.end = next;
+            piece.pf.autoNumber = shown[k].scheme;
+            piece.pf.autoNumberStart = shown[k].scheme != 0 ? shown[k].start : SHORT(1);
+            if (!runs.empty() && runs.back().end == at && runs.back().pf == piece.pf)
+                runs.back().end = next;
+            else
+                runs.push_back(piece);
+            at = next;
+        }
+    }
+    paraRuns = std::move(runs);
+}
+
 void CPPTText::DecodeStyle(const CPPTBaseObj& record)
 {
     paraRuns.clear();

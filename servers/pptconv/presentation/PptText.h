@@ -53,6 +53,19 @@ public:
     // The records of a client text box body, in order. Damage ends the list.
     void LoadClientTextBox(std::span<const BYTE> body, const std::vector<std::unique_ptr<CPPTText>>* slideTexts);
 
+    // A paragraph's numbering as a shape's additional paragraph formats give it (its "___PPT9"
+    // tag's StyleTextProp9 atom): given when the entry says whether the paragraph is numbered.
+    struct Numbering {
+        bool given = false;
+        BYTE scheme = 0; // as ParaFormat::autoNumber
+        SHORT start = 1;
+    };
+    // The entries of a StyleTextProp9 atom's body, one a paragraph; damage ends the list.
+    static std::vector<Numbering> ReadNumbering(std::span<const BYTE> body);
+    // Numbers the paragraphs in turn: an entry that says nothing keeps the one before (so does
+    // every paragraph past the list). Nothing changes where no entry numbers a paragraph.
+    void ApplyNumbering(const std::vector<Numbering>& list);
+
     // Nothing without characters; a failed SetType ends the hand-over.
     void HandOver(IQVPPTText* text) const;
     // Nothing more is asked when the host gives no string.

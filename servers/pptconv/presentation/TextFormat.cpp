@@ -252,6 +252,10 @@ std::vector<BYTE> ParaFormatToInterface(const ParaFormat& pf)
     b[39] = pf.pfWordWrap;
     b[40] = pf.pfOverflow;
     Put16(b, 42, static_cast<WORD>(pf.pfTextDirection));
+    if (pf.autoNumber != 0) {
+        b[41] = pf.autoNumber;
+        Put16(b, 14, static_cast<WORD>(pf.autoNumberStart));
+    }
     for (WORD i = 0; i < count; ++i)
         Put32(b, 44 + 4 * i, pf.tabs[i]);
     return b;

@@ -54,6 +54,12 @@ struct ParaFormat {
     BYTE pfWordWrap = 0;
     BYTE pfOverflow = 0;
     SHORT pfTextDirection = 0;
+    // The paragraph's number, from a shape's additional formats (not its text's records): the
+    // scheme's position among the DrawingML schemes from 1 (0 none) and the first number. The
+    // interface form carries them in its padding (scheme at byte 41, start at 14), where zeros
+    // mean none; they are not written back.
+    BYTE autoNumber = 0;
+    SHORT autoNumberStart = 1;
     bool operator==(const ParaFormat&) const = default;
 };
 

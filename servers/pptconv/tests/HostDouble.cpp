@@ -299,6 +299,8 @@ std::string TestText::Dump() const
         const BYTE* p = para.data() + at;
         DWORD mask = Le32(p + 8);
         out << (i ? " " : "") << Le32(p) << "-" << Le32(p + 4) << " d" << static_cast<SHORT>(p[12] | p[13] << 8);
+        if (p[8 + 41] != 0) // a number: its scheme and first number in the padding
+            out << " n" << int(p[8 + 41]) << "/" << static_cast<SHORT>(p[8 + 14] | p[8 + 15] << 8);
         WORD tabs = static_cast<WORD>(p[8 + 34] | p[8 + 35] << 8);
         at += 56 + ((mask & 0x2000) ? 4u * tabs : 0u);
     }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace pptconv;
 using namespace pptconv_test;
@@ -203,6 +204,41 @@ TEST_F(PresentationImport, ShapeClientDataAndTextReachTheHostInRecordOrder)
     EXPECT_EQ(DumpLayer(*layer, 0),
               "shape type=1 box=25,13,50,38 type=1 text=\"Hello\" para=[0-6 d0] char=[0-6 m0 f0 s0 c0] "
               "placeholder=1/13/2\n");
+}
+
+// A shape's "___PPT9" tag numbers its text's paragraphs in turn, whatever the text's own runs: an
+// entry that says nothing keeps the numbering before it, and so do the paragraphs past the list.
+// The host gets each paragraph's scheme (DrawingML's order) and first number in the chunk's
+// padding. A tag of another name numbers nothing. The numbers were lost: bullets showed instead.
+TEST_F(PresentationImport, AShapesTagNumbersItsParagraphs)
+{
+    // An entry: its paragraph part (mask, whether numbered, scheme and start), then empty
+    // character and language parts.
+    const std::vector<BYTE> entries = Cat({U32({0x03000000}), U16({1, 2, 9}), U32({0, 0}),   // 9) on
+                                           U32({0}), U32({0, 0}),                           // nothing said
+                                           U32({0x02000000}), U16({0}), U32({0, 0}),        // no number
+                                           U32({0x01000000}), U16({1, 3}), U32({0x100000}), // C. on
+                                           U32({7}), U32({0x40}), U16({0})});
+    auto deck = [&](const char* name) {
+        Rec tags = Box(5000, {Box(5002, {String(0, u"___PPT10"), Atom(5003, U32({0}))}),
+                              Box(5002, {String(0, std::u16string(name, name + std::strlen(name))),
+                                         Atom(5003, Atom(4012, entries).Bytes())})});
+        return Box(1006, {SlideAtom(1, kMaster, 0, 0),
+                          Drawing({std::move(tags)}, {Atom(3999, U32({1})), TextChars(u"a\rb\rc\rd\re"),
+                                                      Atom(4001, Cat({U32({10}), U16({0}), U32({0}), U32({10}),
+                                                                      U32({0})}))})});
+    };
+    const struct {
+        const char* name;
+        const char* para;
+    } cases[] = {{"___PPT9", "para=[0-4 d0 n8/9 4-6 d0 6-10 d0 n6/3]"}, {"___PPT8", "para=[0-10 d0]"}};
+    for (const auto& c : cases) {
+        TestPresentation host;
+        Import(BuildPresentation(MasterAndSlide({}, PlainMaster(), deck(c.name))), host);
+        ASSERT_EQ(host.slides.size(), 1u);
+        const std::string dump = DumpLayer(*host.slides[0]->layer, 0);
+        EXPECT_NE(dump.find(c.para), std::string::npos) << c.name << "\n" << dump;
+    }
 }
 
 TEST_F(PresentationImport, DrawingsThatAreNoDrawingContainerGiveNoShapes)

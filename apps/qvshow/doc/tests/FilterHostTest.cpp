@@ -20,6 +20,7 @@
 #include "apps/qvshow/pptx/tests/SlideDump.h"
 #include "apps/qvshow/text/FormatAlgebra.h"
 #include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextExchange.h"
 #include "apps/qvshow/text/TextFilterHost.h"
 #include "apps/qvshow/text/TextRtf.h"
 #include "apps/qvshow/text/TextStyle.h"
@@ -801,6 +802,88 @@ TEST_F(FilterHost, ARunsSymbolFontDrawsItsCharacters)
         lines += line.substr(0, line.find(' ', line.find("\" ") + 2)) + "\n";
     }
     EXPECT_EQ(lines, "text \"\\u00B3\" Symbol\ntext \"75 years\" Arial\n") << dump;
+}
+
+// A paragraph chunk whose padding numbers it (a .ppt shape's additional formats, handed over by
+// the filter) shows its numbers in the scheme from the first number, over the bullet's character.
+// The bullet showed instead.
+TEST_F(FilterHost, AChunksNumberShowsInPlaceOfItsBullet)
+{
+    pptxtest::DrawingClasses classes;
+    if (!classes.ready())
+        GTEST_SKIP() << "the graphics component support_graphics is not built";
+    Doc deck = NewDoc();
+    CPSlide* slide = deck->Slides()->GetFirst().get();
+    slide->RefreshLayout();
+    CPSlideObject* title = slide->FindPlaceholder(15);
+    ASSERT_TRUE(title && title->EnsureText());
+    CPText* text = title->GetText();
+    text->StoreText(u"One\rTwo\rThree");
+    std::vector<BYTE> chunk(qvshow::packed::kParaChunk, 0);
+    chunk[4] = 14;                      // 0-14
+    chunk[8] = 0x06;                    // the bullet and its character
+    chunk[14] = 1;                      // on
+    chunk[16] = 0x22, chunk[17] = 0x20; // U+2022
+    chunk[22] = 2;                      // from 2
+    chunk[49] = 3;                      // alphaLcParenR
+    ASSERT_EQ(qvshow::exchange::SetParaformats(*text, 1, chunk), S_OK);
+    const std::string dump = pptxtest::DumpSlideDrawing(slide);
+    std::string words;
+    for (size_t at = dump.find("text \""); at != std::string::npos; at = dump.find("text \"", at + 1))
+        words += dump.substr(at + 6, dump.find('"', at + 6) - at - 6) + " ";
+    // The title has no indent: each number runs on into its text, as a bullet does.
+    EXPECT_EQ(words, "b)One c)Two d)Three ") << dump;
+}
+
+// A .ppt text whose characters are all shadowed shows its shadow: before the text, its letters'
+// outlines (text in a path) filled in the scheme's shadow colour, a 24th of its size down and
+// to the right. A text with one run unshadowed shows none. The shadow bit was drawn as nothing.
+TEST_F(FilterHost, ShadowedTextShowsItsShadowBeneathIt)
+{
+    pptxtest::DrawingClasses classes;
+    if (!classes.ready())
+        GTEST_SKIP() << "the graphics component support_graphics is not built";
+    for (const bool all : {true, false}) {
+        Doc deck = NewDoc();
+        CPSlide* slide = deck->Slides()->GetFirst().get();
+        slide->RefreshLayout();
+        CPSlideObject* title = slide->FindPlaceholder(15);
+        ASSERT_TRUE(title && title->EnsureText());
+        CPText* text = title->GetText();
+        text->StoreText(u"Shade plain");
+        CharRun shade{0, 6, {}}, plain{6, 12, {}};
+        for (CharRun* r : {&shade, &plain}) {
+            r->format.mask = kCharSize | kCharColor;
+            r->format.size = 48;
+            r->format.color = 0xFE0000FF;
+            r->format.styleMask = kStyleShadow;
+            r->format.style = (all || r == &shade) ? WORD(kStyleShadow) : WORD(0);
+        }
+        text->ReplaceRunsForImport({shade, plain}, text->ParaRuns());
+        DWORD rgb = 0;
+        ASSERT_TRUE(slide->GetSchemeColor(2, &rgb));
+        char shadow[16];
+        std::snprintf(shadow, sizeof shadow, "#%02X%02X%02X", unsigned(rgb & 0xFF), unsigned((rgb >> 8) & 0xFF),
+                      unsigned((rgb >> 16) & 0xFF));
+        const std::string dump = pptxtest::DumpSlideDrawing(slide);
+        // The shadow's letters, in a path, then its fill, then the text itself 2 points up and left
+        // (Rich Edit's lengths show at 96 to the inch in this dump: 3).
+        const size_t first = dump.find("text \"Shade plain\""), second = dump.find("text \"Shade plain\"", first + 1);
+        const size_t fill = dump.find(std::string("fill ") + shadow, first == std::string::npos ? 0 : first);
+        if (all) {
+            ASSERT_NE(second, std::string::npos) << dump;
+            EXPECT_LT(fill, second) << dump;
+            auto at = [&](size_t line) {
+                const size_t end = dump.find('\n', line), space = dump.rfind(' ', end), comma = dump.find(',', space);
+                return std::make_pair(std::stol(dump.substr(space + 1, comma - space - 1)),
+                                      std::stol(dump.substr(comma + 1, end - comma - 1)));
+            };
+            EXPECT_EQ(at(first).first - at(second).first, 3) << dump;
+            EXPECT_EQ(at(first).second - at(second).second, 3) << dump;
+        } else {
+            EXPECT_EQ(second, std::string::npos) << dump;
+        }
+    }
 }
 
 // A .ppt text that ends with a paragraph mark has an empty paragraph after it, to which its last

@@ -619,6 +619,35 @@ TEST_F(PptxDrawing, BulletsShowTheirCharacterFontColourAndSize)
     EXPECT_NE(shared.find("text \"\\u00A7\" Wingdings 8 #C0504D 57,108"), std::string::npos) << shared;
 }
 
+// Numbered paragraphs show their numbers in their schemes, from their first number: the count
+// goes on over one level's paragraphs of one scheme (past an empty paragraph and a deeper one),
+// and starts again after a paragraph without one or in another scheme; a number that reaches the
+// text's margin runs on into it, as a bullet does. Each showed a bullet.
+TEST_F(PptxDrawing, NumberedParagraphsCountInTheirSchemes)
+{
+    auto para = [](const char* pPr, const char* words) {
+        return std::string("<a:p><a:pPr marL=\"342900\" indent=\"-342900\" ") + pPr + "</a:pPr>" +
+               (*words ? std::string("<a:r><a:rPr sz=\"2000\"/><a:t>") + words + "</a:t></a:r>" : std::string()) +
+               "</a:p>";
+    };
+    const char* four = "><a:buFont typeface=\"Arial\"/><a:buAutoNum type=\"arabicPeriod\" startAt=\"4\"/>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back(
+        {pptxtest::Shape(2, "", 12700 * 50, 12700 * 20, 12700 * 500, 12700 * 500,
+                         para(four, "One") + para(four, "Two") + para(four, "") +
+                             para("lvl=\"1\"><a:buAutoNum type=\"romanUcParenBoth\"/>", "Sub") +
+                             para(four, "Three") + para("><a:buNone/>", "Plain") +
+                             para("><a:buAutoNum type=\"alphaLcParenR\" startAt=\"27\"/>", "Four") +
+                             para("><a:buAutoNum type=\"alphaUcPeriod\"/>", "Five") +
+                             para("><a:buAutoNum type=\"romanLcPeriod\" startAt=\"14\"/>", "Six") +
+                             para("><a:buChar char=\"\u2013\"/>", "Seven"))});
+    const std::string drawn = Drawn(deck);
+    std::string marks;
+    for (size_t at = drawn.find("text \""); at != std::string::npos; at = drawn.find("text \"", at + 1))
+        marks += drawn.substr(at + 6, drawn.find('"', at + 6) - at - 6) + " ";
+    EXPECT_EQ(marks, "4. One 5. Two (I) Sub 6. Three Plain aa)Four A. Five xiv.Six \\u2013 Seven ") << drawn;
+}
+
 // Text centred in a box lower than its insets is centred on the box: a box of no height at 100
 // points with insets of an inch above and below shows its line where the same box without
 // insets does (it was centred an inch lower, below the top inset). Left-aligned text starts at

@@ -1,5 +1,7 @@
 #include "apps/qvshow/text/TextFormats.h"
 
+#include "apps/qvshow/text/FormatAlgebra.h"
+
 #include "platform/richedit/public/RichEdit.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +282,37 @@ TEST(ParaFormatMerge, BulletFlagsWithoutACharacterKeepTheCharacterBeneath)
     EXPECT_EQ(merged.bulletFont, 3);
     on.bulletChar = 0x2013;
     EXPECT_EQ(MergeParaFormat(master, on).bulletChar, 0x2013);
+}
+
+// A number goes with the bullet: a format that numbers its paragraph numbers it over a level's
+// character bullet, also without a bullet of its own (a .ppt paragraph numbered by its shape's
+// additional formats); one that turns the bullet on alone keeps the number beneath, and one
+// that gives a character drops it.
+TEST(ParaFormatMerge, NumbersGoWithTheBullet)
+{
+    CPParaFormat level;
+    level.mask = kParaBullet | kParaBulletChar;
+    level.bulletFlags = 1;
+    level.bulletChar = 0x2022;
+    CPParaFormat numbered;
+    numbered.autoNumber = 3;
+    numbered.autoNumberStart = 5;
+    const CPParaFormat merged = MergeParaFormat(level, numbered);
+    EXPECT_EQ(merged.autoNumber, 3);
+    EXPECT_EQ(merged.autoNumberStart, 5);
+    EXPECT_EQ(merged.bulletFlags, 1);
+    CPParaFormat on;
+    on.mask = kParaBullet;
+    on.bulletFlags = 1;
+    EXPECT_EQ(MergeParaFormat(merged, on).autoNumber, 3);
+    CPParaFormat dash = on;
+    dash.mask |= kParaBulletChar;
+    dash.bulletChar = 0x2013;
+    EXPECT_EQ(MergeParaFormat(merged, dash).autoNumber, 0);
+    // Formats that differ only in their number stay apart when one is reduced by the other.
+    CPParaFormat other = merged;
+    other.autoNumberStart = 1;
+    EXPECT_NE(qvshow::formats::RemoveEqualParaFields(merged, other) & kParaBullet, 0u);
 }
 
 TEST(Ruler, LevelQueries)
