@@ -277,9 +277,14 @@ void FillParagraphProperties(CPDoc* doc, const CPParaFormat& f, dml::C_CT_TextPa
         if (doc->FontTable()->GetFontFace(f.bulletFont, cf) && cf.szFaceName[0])
             pPr->new_buFont()->set_typeface(xmlbind::opt_string(std::u16string(cf.szFaceName)));
     }
-    if ((f.mask & kParaBullet) && f.bulletFlags == 0)
+    if ((f.mask & kParaBullet) && f.bulletFlags == 0) {
         pPr->new_buNone();
-    else if ((f.mask & kParaBullet) && (f.mask & kParaBulletChar) && f.bulletChar)
+    } else if ((f.mask & kParaBullet) && f.autoNumber != 0) {
+        auto* number = pPr->new_buAutoNum();
+        number->set_type(xmlbind::opt_u32(f.autoNumber));
+        if (f.autoNumberStart > 1)
+            number->set_startAt(xmlbind::opt_i32(f.autoNumberStart));
+    } else if ((f.mask & kParaBullet) && (f.mask & kParaBulletChar) && f.bulletChar)
         pPr->new_buChar()->set_char_(xmlbind::opt_string(std::u16string(1, char16_t(f.bulletChar))));
 }
 

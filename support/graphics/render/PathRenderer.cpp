@@ -470,7 +470,7 @@ std::shared_ptr<const Raster> Silhouette(const Raster& picture, const Rgba& colo
 // the outline is not filled, mapped by the shadow's scale and skew and moved by its offset.
 void Shadow(Canvas& canvas, const DevPath& fill, const DevPath& stroke, const std::vector<DevPath>& arrows,
             const ShapeStyle& style, const Pen& pen, const RenderContext& ctx, const Paint* picture,
-            const DevPath& pictureArea)
+            const DevPath& pictureArea, const Paint* fillPaint)
 {
     const ShadowStyle& s = style.shadow;
     // The scale and skew act in the page's axes about the top left corner of the box, which on
@@ -503,8 +503,22 @@ void Shadow(Canvas& canvas, const DevPath& fill, const DevPath& stroke, const st
         const Affine to = Affine::then(shape, Affine::translate(dx, dy));
         auto place = [&](const DevPath& path) { return mapped ? path.transformed(to) : path.translated(dx, dy); };
         Paint p = SolidPaint(color);
-        if (style.fill.on) {
-            canvas.fill(place(fill), style.evenOdd, p);
+        if (style.fill.on && fillPaint && fillPaint->kind == Paint::Kind::Image && fillPaint->image) {
+            // A picture fill casts its picture's shape, as clear as the picture is.
+            Paint shape = *fillPaint;
+            shape.image = Silhouette(*fillPaint->image, color);
+            shape.metafile = nullptr;
+            shape.jpeg = nullptr;
+            shape.opacity = color.a * fillPaint->opacity;
+            shape.toTarget = Affine::then(fillPaint->toTarget, to);
+            if (shape.image)
+                canvas.fill(place(fill), style.evenOdd, shape);
+        } else if (style.fill.on) {
+            // A solid fill casts a shadow as clear as itself.
+            Paint solid = p;
+            if (style.fill.type == 0)
+                solid.color.a *= std::clamp(style.fill.color.a, 0.0, 1.0);
+            canvas.fill(place(fill), style.evenOdd, solid);
         } else if (picture) {
             Paint shape = *picture;
             shape.image = Silhouette(*picture->image, color);
@@ -625,8 +639,11 @@ void RenderPath(Canvas& canvas, const std::vector<Subpath>& subpaths, const Shap
 
     if (style.shadow.on) {
         std::vector<DevPath> arrowsForShadow = filledArrows;
+        Paint fillPaint;
+        const bool painted = style.fill.on && !fill.empty() && LocalBounds(subpaths, false, l, t, r, b) &&
+                             FillPaint(style.fill, l, t, r, b, ctx, fillPaint);
         Shadow(canvas, fill, stroke, arrowsForShadow, style, pen, ctx, picture.image ? &picture : nullptr,
-               pictureArea);
+               pictureArea, painted ? &fillPaint : nullptr);
     }
     if (style.fill.on && !fill.empty() && LocalBounds(subpaths, false, l, t, r, b)) {
         Paint paint;

@@ -900,3 +900,48 @@ TEST_F(Graphics, APicturesShadowFollowsItsOpaquePixels)
     }
     std::filesystem::remove_all(dir);
 }
+
+// A shape's shadow is as clear as its fill: a picture fill casts only its picture's opaque
+// pixels (a picture with a clear background cast a full box, grey through the picture), and a
+// half-clear solid fill a half-clear shadow.
+TEST_F(Graphics, AFillsShadowIsAsClearAsTheFill)
+{
+    auto dir = MakeTempDir("fillshadow");
+    auto half = qvgfx::Raster::make(20, 20);
+    ASSERT_TRUE(half);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            half->px[size_t(y) * 20 + size_t(x)] = x < 10 ? 0xFF00C000u : 0;
+    half->opaque = false;
+    int size = 0;
+    WriteFile(dir / "half.png", qvgfx::Picture::fromRaster(half)->encode(QVIMAGE_PNG, &size));
+    auto pool = Create<IImageSource>(CLSID_QVImageSource);
+    LONG id = 0;
+    ASSERT_EQ(pool->AddFileImage(CComBSTR(U16((dir / "half.png").string()).c_str()), 0, &id), S_OK);
+    const struct {
+        const char* name;
+        std::vector<std::pair<LONG, LONG_PTR>> fill;
+        COLORREF underLeft, underRight; // the shadow 30 pt below the box's left and right halves
+    } cases[] = {
+        {"a picture fill", {{384, 3}, {390, id}}, RGB(0, 0, 255), RGB(255, 255, 255)},
+        {"a half-clear red fill", {{385, 0x0000FF}, {386, 0x8000}}, RGB(128, 128, 255), RGB(128, 128, 255)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(Create<ISurface>(CLSID_QVSurface), W, H);
+        g->SetHDC(canvas.dc);
+        Viewport();
+        auto shape = TestAttributes::Make({{508, 0}, {574, 1}, {513, 0xFF0000}, {517, Float(0)}, {518, Float(30)}});
+        for (auto [attribute, v] : c.fill)
+            shape->SetAttribute(attribute, v);
+        DrawShape(g, shape, Identity(), [](IGraphics* p) { Rect(p, 20, 20, 100, 100); });
+        g->SetHDC(nullptr);
+        auto near = [](COLORREF a, COLORREF b) {
+            return std::abs(int(GetRValue(a)) - int(GetRValue(b))) <= 3 && std::abs(int(GetGValue(a)) - int(GetGValue(b))) <= 3 &&
+                   std::abs(int(GetBValue(a)) - int(GetBValue(b))) <= 3;
+        };
+        EXPECT_PRED2(near, canvas.at(30, 120), c.underLeft);
+        EXPECT_PRED2(near, canvas.at(90, 120), c.underRight);
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -486,13 +486,14 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
         "<a:spcBef><a:spcPts val=\"1200\"/></a:spcBef><a:buClr><a:srgbClr val=\"FF0000\"/></a:buClr>"
         "<a:buSzPct val=\"20000\"/><a:buFont typeface=\"Symbol\"/><a:buChar char=\"*\"/>"
         "<a:tabLst><a:tab pos=\"914400\" algn=\"ctr\"/></a:tabLst>"
-        "</a:pPr><a:r><a:t>bullet</a:t></a:r></a:p><a:p><a:pPr algn=\"dist\"><a:buNone/></a:pPr><a:r><a:t>plain</a:t></a:r></a:p>")});
+        "</a:pPr><a:r><a:t>bullet</a:t></a:r></a:p><a:p><a:pPr algn=\"dist\"><a:buNone/></a:pPr><a:r><a:t>plain</a:t></a:r></a:p>"
+        "<a:p><a:pPr><a:buAutoNum type=\"alphaUcParenR\" startAt=\"3\"/></a:pPr><a:r><a:t>numbered</a:t></a:r></a:p>")});
     // Shrunk to fit at 62.5 %.
     std::string& tree = deck.slides[0].tree;
     tree.replace(tree.find("<a:bodyPr/>"), 11, "<a:bodyPr><a:normAutofit fontScale=\"62500\"/></a:bodyPr>");
     Doc doc = Load(deck);
     const CPText* t = doc->Slides()->GetFirst()->ObjectsInZOrder()[0]->GetText();
-    ASSERT_EQ(t->ParaRuns().size(), 2u);
+    ASSERT_EQ(t->ParaRuns().size(), 3u);
     EXPECT_TRUE(t->GetAutofit());
     EXPECT_FLOAT_EQ(t->GetFontScale(), 0.625f);
     const CPParaFormat& a = t->ParaRuns()[0].format;
@@ -514,6 +515,11 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
     EXPECT_EQ(b.alignment, 3);
     EXPECT_EQ(b.bulletFlags, 0);
     EXPECT_TRUE(b.mask & kParaBullet);
+    // A number: its scheme (alphaUcParenR, the fourth) and first number, kept when saved.
+    const CPParaFormat& c = t->ParaRuns()[2].format;
+    EXPECT_EQ(c.bulletFlags, 1);
+    EXPECT_EQ(c.autoNumber, 4);
+    EXPECT_EQ(c.autoNumberStart, 3);
     const std::u16string out = Path("out.pptx");
     ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
     pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
@@ -529,7 +535,8 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
                              "<a:buChar char=\"*\"/>", "algn=\"just\"", "<a:buNone/>",
                              "<a:lnSpc><a:spcPct val=\"90000\"/></a:lnSpc>", "<a:spcBef><a:spcPts val=\"1200\"/></a:spcBef>",
                              "<a:tab pos=\"914400\" algn=\"ctr\"/>", "<a:buClr><a:srgbClr val=\"ff0000\"/></a:buClr>",
-                             "<a:buFont typeface=\"Symbol\"/>", "<a:normAutofit fontScale=\"62500\"/>"})
+                             "<a:buFont typeface=\"Symbol\"/>", "<a:normAutofit fontScale=\"62500\"/>",
+                             "<a:buAutoNum type=\"alphaUcParenR\" startAt=\"3\"/>"})
         EXPECT_NE(xml.find(want), std::string::npos) << want << " in " << xml;
 }
 
