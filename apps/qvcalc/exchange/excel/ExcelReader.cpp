@@ -175,15 +175,14 @@ void ApplyFontStyle(std::u16string_view style, LOGFONTW& font)
 // whole band: a section it does not name is empty). Text before any section code is the
 // centre's, as Excel places it; a section named twice goes on where it left off. A section
 // prints in one font: the one its codes (&"face,style", &size, &B, &I, &U) give where its first
-// character stands, from the program's default at each section code.
-void ParseHeaderFooter(std::u16string_view text, CSHeaderFooterData& data)
+// character stands, from the base (the workbook's default font) at each section code.
+void ParseHeaderFooter(std::u16string_view text, CSHeaderFooterData& data, const LOGFONTW& base)
 {
-    const CSHeaderFooterData defaults;
     std::u16string part[3];
     bool fixed[3] = {};
-    LOGFONTW font[3] = {defaults.font[0], defaults.font[1], defaults.font[2]};
+    LOGFONTW font[3] = {base, base, base};
     int current = 1;
-    LOGFONTW state = font[current];
+    LOGFONTW state = base;
     auto append = [&](std::u16string_view piece) {
         if (!fixed[current] && !piece.empty()) {
             font[current] = state;
@@ -204,7 +203,7 @@ void ParseHeaderFooter(std::u16string_view text, CSHeaderFooterData& data)
         case u'C':
         case u'R':
             current = text[i] == u'L' ? 0 : text[i] == u'C' ? 1 : 2;
-            state = defaults.font[current];
+            state = base;
             break;
         case u'A': append(u"&S"); break;
         case u'Z': append(u"&L"); break;
@@ -2077,7 +2076,16 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
             if (in.Failed())
                 return false;
             CSHeaderFooterData data = rec.id == 0x0014 ? sheet->GetHeader() : sheet->GetFooter();
-            ParseHeaderFooter(text, data);
+            // Excel prints a band without font codes in the workbook's default font (the first
+            // FONT's face and size).
+            LOGFONTW base = CSHeaderFooterData().font[1];
+            if (!fonts.empty() && !fonts[0].name.empty() && fonts[0].height >= 20) {
+                const size_t n = std::min(fonts[0].name.size(), size_t(LF_FACESIZE - 1));
+                std::memset(base.lfFaceName, 0, sizeof base.lfFaceName);
+                std::memcpy(base.lfFaceName, fonts[0].name.data(), n * sizeof(char16_t));
+                base.lfHeight = std::min((fonts[0].height + 10) / 20, 409);
+            }
+            ParseHeaderFooter(text, data, base);
             if (rec.id == 0x0014)
                 sheet->SetHeader(data);
             else

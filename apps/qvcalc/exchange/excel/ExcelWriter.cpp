@@ -432,17 +432,23 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     // would read back into the last section, one more on each save; an empty band is a record
     // of no characters, which clears every section when read (an empty record keeps the
     // sheet's own).
-    // A section's font other than the program's default goes before its text as codes.
+    // A section's font other than the first FONT's (Arial 10, which a band without codes
+    // prints in) goes before its text as codes.
     auto headerText = [](const CSHeaderFooterData& d) {
         static const char16_t* const codes[3] = {u"&L", u"&C", u"&R"};
-        const CSHeaderFooterData defaults;
+        LOGFONTW written = CSHeaderFooterData().font[1];
+        std::memset(written.lfFaceName, 0, sizeof written.lfFaceName);
+        std::memcpy(written.lfFaceName, u"Arial", 5 * sizeof(char16_t));
+        written.lfHeight = 10;
+        written.lfWeight = 400;
+        written.lfItalic = written.lfUnderline = 0;
         std::u16string s;
         for (int i = 0; i < 3; ++i) {
             std::u16string t(d.text[i].GetString(), size_t(d.text[i].GetLength()));
             if (t.empty())
                 continue;
             const LOGFONTW& f = d.font[i];
-            const LOGFONTW& base = defaults.font[i];
+            const LOGFONTW& base = written;
             std::u16string font;
             const bool bold = f.lfWeight >= 700, italic = f.lfItalic != 0;
             const std::u16string face(f.lfFaceName, std::char_traits<char16_t>::length(f.lfFaceName));

@@ -537,6 +537,7 @@ struct StreamBuilder {
     // FONT records after the first, XF records after the two.
     std::vector<std::vector<BYTE>> fonts, xfs;
     WORD firstFontHeight = 200; // Arial 10
+    std::u16string firstFontName = u"Arial";
     bool biff5 = false; // BIFF5 (a Book stream): names in u8 count and bytes
     bool withoutXfs = false; // no XF record at all
 
@@ -560,7 +561,7 @@ struct StreamBuilder {
         for (const auto& [id, data] : globals)
             w.Record(id, data);
         w.Record(0x0031, Body().U16(firstFontHeight).U16(0).U16(0x7FFF).U16(400).U16(0).U8(0).U8(0).U8(0).U8(0)
-                             .Raw(Name(u"Arial")).b);
+                             .Raw(Name(firstFontName)).b);
         for (const auto& font : fonts)
             w.Record(0x0031, font);
         if (!withoutXfs) {
@@ -1495,7 +1496,9 @@ TEST_F(Excel, WrittenStreamHasItsRecordsInPlace)
     EXPECT_EQ(positions, (std::vector<DWORD>{DWORD(bofs[1]), DWORD(bofs[2])}));
     EXPECT_EQ(dsst, 250);
     EXPECT_EQ(extsstEntries, 5u);
-    EXPECT_EQ(headers, (std::vector<std::u16string>{u"&CMiddle", u""}));
+    // The program's header font (Arial 8) is not the first FONT's, which a band without codes
+    // prints in: its size goes with the text.
+    EXPECT_EQ(headers, (std::vector<std::u16string>{u"&C&8Middle", u""}));
     ASSERT_EQ(window2.size(), 2u);
     EXPECT_EQ(window2[0] & 0x0600, 0);
     EXPECT_EQ(window2[1] & 0x0600, 0x0600);
@@ -1729,22 +1732,31 @@ TEST_F(Excel, HeaderSectionsTakeTheirFontCodes)
         {u"&C&\"Times New Roman,Regular\"&12&A", 1, u"&S", u"Times New Roman", 12, false, false, false},
         {u"&L&\"Arial,Bold\"&24Licenses&C&20Page &P", 0, u"Licenses", u"Arial", 24, true, false, false},
         {u"&L&\"Arial,Bold\"&24Licenses&C&20Page &P", 1, u"Page &P", u"Arial", 20, false, false, false},
-        {u"&R&\"Courier New,Fett Kursiv\"Sheet &P", 2, u"Sheet &P", u"Courier New", 8, true, true, false},
+        {u"&R&\"Courier New,Fett Kursiv\"Sheet &P", 2, u"Sheet &P", u"Courier New", 10, true, true, false},
         {u"&8Printed &D", 1, u"Printed &D", u"Arial", 8, false, false, false},
         {u"&B&U&14Title&B rest", 1, u"Title rest", u"Arial", 14, true, false, true},
         {u"&C&\"Tahoma\"&9Tom && Jerry", 1, u"Tom && Jerry", u"Tahoma", 9, false, false, false},
-        {u"&LPlain", 0, u"Plain", u"Arial", 8, false, false, false},
+        // Without codes, the workbook's first font (Arial 10 here; Times New Roman 12 below).
+        {u"&LPlain", 0, u"Plain", u"Arial", 10, false, false, false},
+        {u"&LPlain", 0, u"Plain", u"Times New Roman", 12, false, false, false},
+        {u"&L&BBold", 0, u"Bold", u"Times New Roman", 12, true, false, false},
     };
-    StreamBuilder book;
-    for (const Case& c : cases)
-        book.sheets.push_back({std::u16string(u"S") + char16_t(u'0' + book.sheets.size()), 0,
-                               {{0x0014, Body().Str16(c.header).b}}});
-    const std::string path = TempPath("header-fonts.xls");
+    constexpr size_t timesFrom = 8; // the cases of the second workbook
+    StreamBuilder book, times;
+    times.firstFontName = u"Times New Roman";
+    times.firstFontHeight = 240;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        StreamBuilder& b = i < timesFrom ? book : times;
+        b.sheets.push_back({std::u16string(u"S") + char16_t(u'0' + b.sheets.size()), 0,
+                            {{0x0014, Body().Str16(cases[i].header).b}}});
+    }
+    const std::string path = TempPath("header-fonts.xls"), timesPath = TempPath("header-fonts-times.xls");
     booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
-    auto check = [&cases](CSWorkbook* w, const char* when) {
-        for (size_t i = 0; i < std::size(cases); ++i) {
+    booktest::WriteStreams(timesPath, {{u"Workbook", times.Build()}});
+    auto check = [&cases](CSWorkbook* w, size_t from, size_t to, const char* when) {
+        for (size_t i = from; i < to; ++i) {
             const Case& c = cases[i];
-            const CSHeaderFooterData& h = w->GetSheet(int(i))->GetHeader();
+            const CSHeaderFooterData& h = w->GetSheet(int(i - from))->GetHeader();
             const std::string name = booktest::U8(c.header) + " " + when;
             EXPECT_EQ(std::u16string(h.text[c.section].GetString()), c.text) << name;
             const LOGFONTW& f = h.font[c.section];
@@ -1755,16 +1767,20 @@ TEST_F(Excel, HeaderSectionsTakeTheirFontCodes)
             EXPECT_EQ(f.lfUnderline != 0, c.underline) << name;
         }
     };
-    CSWorkbook* wb = NewBook();
-    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
-    check(wb, "read");
-    const std::string saved = TempPath("header-fonts-saved.xls");
-    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
-    Close(wb);
-    CSWorkbook* back = NewBook();
-    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(saved)));
-    check(back, "saved");
-    Close(back);
+    const std::pair<std::string, std::pair<size_t, size_t>> books[] = {{path, {0, timesFrom}},
+                                                                      {timesPath, {timesFrom, std::size(cases)}}};
+    for (const auto& [file, range] : books) {
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(file)));
+        check(wb, range.first, range.second, "read");
+        const std::string saved = file + "-saved.xls";
+        ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
+        Close(wb);
+        CSWorkbook* back = NewBook();
+        ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(saved)));
+        check(back, range.first, range.second, "saved");
+        Close(back);
+    }
 }
 
 // A sheet prints on the paper its SETUP names. Where it names none (no SETUP, a paper code of
