@@ -413,7 +413,10 @@ private:
     std::string root_name_; // "<" and the document element's name
     std::string root_rest_; // its own declarations and attributes
     std::vector<std::unique_ptr<EmitNode>> nodes_;
-    std::deque<EmitNode*> free_;
+    // Ended elements' nodes, oldest first from free_head_ (a queue in a vector: a deque's
+    // bookkeeping cost more than the element's node).
+    std::vector<EmitNode*> free_;
+    std::size_t free_head_ = 0;
     std::vector<EmitNode*> stack_; // the open elements, the document element first
     std::unique_ptr<EmitNode> dead_; // what is made once the emitter gave up
     std::vector<Binding> bindings_; // declared on the open elements
@@ -596,9 +599,12 @@ EmitNode* Emitter::Impl::make(NameInfo* info)
     // An ended element's node is reused only after a while, so that a change made to it through a
     // pointer kept too long finds it ended (and the emitter gives up) rather than another element.
     EmitNode* node;
-    if (free_.size() > 64) {
-        node = free_.front();
-        free_.pop_front();
+    if (free_.size() - free_head_ > 64) {
+        node = free_[free_head_++];
+        if (free_head_ >= 1024 && 2 * free_head_ >= free_.size()) {
+            free_.erase(free_.begin(), free_.begin() + static_cast<std::ptrdiff_t>(free_head_));
+            free_head_ = 0;
+        }
     } else {
         nodes_.push_back(std::make_unique<EmitNode>(this));
         node = nodes_.back().get();
