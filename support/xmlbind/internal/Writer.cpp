@@ -4,6 +4,7 @@
 #include "support/xmlbind/Stream.h"
 #include "support/xmlbind/internal/Tree.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <functional>
@@ -410,6 +411,9 @@ private:
     bool gave_up_ = false;
     bool finished_ = false;
     std::string body_; // everything after the document element's start tag
+    static constexpr std::size_t k_body_room = 16 * 1024;      // left before an element is begun
+    static constexpr std::size_t k_body_step = 16 * 1024 * 1024; // the first growth
+    void grow_body();
     std::string root_name_; // "<" and the document element's name
     std::string root_rest_; // its own declarations and attributes
     std::vector<std::unique_ptr<EmitNode>> nodes_;
@@ -555,6 +559,13 @@ Emitter::Impl::Impl(IOSCOPE* io) : io_(io), dead_(std::make_unique<EmitNode>(thi
 }
 
 Emitter::Impl::~Impl() = default;
+
+void Emitter::Impl::grow_body()
+{
+    // A part past its first block is given room for a large one at once: the pages are only taken
+    // as the text reaches them, where each doubling copied (and faulted in) all that was written.
+    body_.reserve(std::max(2 * body_.capacity(), k_body_step));
+}
 
 Emitter::Impl::NameInfo* Emitter::Impl::find_name(RecentName& recent, const NameKey& key, std::u16string_view uri,
                                                   std::u16string_view prefix, std::u16string_view local, bool fixed)
@@ -886,6 +897,8 @@ OutNode* Emitter::Impl::child(EmitNode* parent, std::u16string_view uri, std::u1
         return dead_.get();
     }
     close_above(parent);
+    if (body_.capacity() - body_.size() < k_body_room)
+        grow_body();
     NameInfo* info = name_of(uri, prefix, local, fixed);
     begin_content(parent, parent->keep_);
     if (gave_up_)
