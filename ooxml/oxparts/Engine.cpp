@@ -4,7 +4,10 @@
 #include "support/xmlbind/Node.h"
 #include "support/xmlbind/SimpleType.h"
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace oxparts {
 
@@ -84,6 +87,71 @@ WriteScratch& write_scratch()
         t_write_scratch = t_write_scratch_release.owned.get();
     }
     return *t_write_scratch;
+}
+
+// Stretches of a type's particles that are single children in consecutive slots: the writer tests
+// four slots at a time for a set child (a run's properties hold forty, nearly all absent).
+struct SingleStretch {
+    std::uint16_t first; // particle index
+    std::uint16_t count;
+};
+
+struct WritePlan {
+    std::vector<SingleStretch> stretches; // in particle order
+};
+
+constexpr std::uint16_t k_planned_particles = 8; // fewer are walked one by one
+constexpr std::uint16_t k_least_stretch = 4;
+
+WritePlan make_plan(const ct_desc& desc)
+{
+    WritePlan plan;
+    for (std::uint16_t k = 0; k < desc.particle_count;) {
+        std::uint16_t end = k;
+        while (end < desc.particle_count && desc.particles[end].kind == particle_kind::single &&
+               desc.particles[end].offset == desc.particles[k].offset + (end - k) * sizeof(A_CT_base*))
+            ++end;
+        if (end - k >= k_least_stretch)
+            plan.stretches.push_back(SingleStretch{k, static_cast<std::uint16_t>(end - k)});
+        k = end > k ? end : k + 1;
+    }
+    return plan;
+}
+
+// The plans a thread made, with a small table of the last asked for in front: one is wanted for
+// every element of a type with many particles.
+struct WritePlans {
+    struct Recent {
+        const ct_desc* desc = nullptr;
+        const WritePlan* plan = nullptr;
+    };
+    Recent recent[64];
+    std::unordered_map<const ct_desc*, WritePlan> made;
+};
+
+thread_local WritePlans* t_write_plans __attribute__((tls_model("initial-exec"))) = nullptr;
+
+struct WritePlansRelease {
+    std::unique_ptr<WritePlans> owned;
+    ~WritePlansRelease() { t_write_plans = nullptr; }
+};
+
+thread_local WritePlansRelease t_write_plans_release;
+
+const WritePlan& write_plan(const ct_desc* desc)
+{
+    if (!t_write_plans) {
+        t_write_plans_release.owned = std::make_unique<WritePlans>();
+        t_write_plans = t_write_plans_release.owned.get();
+    }
+    WritePlans::Recent& recent = t_write_plans->recent[(reinterpret_cast<std::uintptr_t>(desc) >> 4) & 63];
+    if (recent.desc != desc) {
+        auto [it, added] = t_write_plans->made.try_emplace(desc);
+        if (added)
+            it->second = make_plan(*desc);
+        recent = WritePlans::Recent{desc, &it->second};
+    }
+    return *recent.plan;
 }
 
 } // namespace
@@ -255,9 +323,38 @@ void IMP_io_table::write_children(IOCONTEXT* ctx)
     A_CT_base* object = write_object();
     const particle_desc* const particles = desc_->particles;
     const std::uint16_t count = desc_->particle_count;
+    const SingleStretch* stretch = nullptr;
+    const SingleStretch* stretches_end = nullptr;
+    if (count >= k_planned_particles) {
+        const WritePlan& plan = write_plan(desc_);
+        stretch = plan.stretches.data();
+        stretches_end = stretch + plan.stretches.size();
+    }
     for (std::uint16_t k = 0; k < count; ++k) {
-        // Most of a type's members are single children, nearly all absent (a run's properties
-        // hold a few of forty): a stretch of them is passed over in this loop, one load a slot.
+        if (stretch != stretches_end && k == stretch->first) {
+            // Consecutive slots, four tested at once; a set one is written in particle order.
+            const std::size_t n = stretch->count;
+            A_CT_base* const* slots = object->child_slots(particles[k].offset);
+            const particle_desc* at = particles + k;
+            std::size_t i = 0;
+            for (; i + 4 <= n; i += 4) {
+                if (!(reinterpret_cast<std::uintptr_t>(slots[i]) | reinterpret_cast<std::uintptr_t>(slots[i + 1]) |
+                      reinterpret_cast<std::uintptr_t>(slots[i + 2]) | reinterpret_cast<std::uintptr_t>(slots[i + 3])))
+                    continue;
+                for (std::size_t j = i; j < i + 4; ++j)
+                    if (A_CT_base* item = slots[j])
+                        write_item(ctx, desc_->alts[at[j].first_alt], item);
+            }
+            for (; i < n; ++i)
+                if (A_CT_base* item = slots[i])
+                    write_item(ctx, desc_->alts[at[i].first_alt], item);
+            k = static_cast<std::uint16_t>(k + n - 1);
+            ++stretch;
+            continue;
+        }
+        // Single children outside a stretch are passed over in this loop, one load a slot (a
+        // stretch starts after another kind of particle: consecutive singles in consecutive slots
+        // are one stretch).
         while (particles[k].kind == particle_kind::single) {
             const particle_desc& p = particles[k];
             if (A_CT_base* item = object->child(p.offset))

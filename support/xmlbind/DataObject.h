@@ -114,6 +114,8 @@ public:
     A_CT_base* child(std::uint16_t offset) const { return *slot<A_CT_base*>(offset); }
     A_CT_base* child_or_create(std::uint16_t offset, const alt_desc& alt);
     void put_child(std::uint16_t offset, A_CT_base* child) { *slot<A_CT_base*>(offset) = child; }
+    // The slots of single children from offset on, for a writer walking those laid out one after another.
+    A_CT_base* const* child_slots(std::uint16_t offset) const { return slot<A_CT_base*>(offset); }
 
     // Lists and wildcard lists.
     std::uint32_t list_count(std::uint16_t offset) const { return slot<list_cell>(offset)->count; }

@@ -4,6 +4,7 @@
 #include "support/xmlbind/Stream.h"
 #include "support/xmlbind/internal/Tree.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <functional>
@@ -25,6 +26,43 @@ struct Binding {
     std::u16string_view uri;
 };
 
+// A part's text as the streaming writer makes it: the bytes a stream takes over when the part is
+// complete (a copy of a large part faulted in every page again).
+class PartText {
+public:
+    std::size_t size() const { return bytes_.size(); }
+    std::size_t capacity() const { return bytes_.capacity(); }
+    void reserve(std::size_t n) { bytes_.reserve(n); }
+    char* data() { return reinterpret_cast<char*>(bytes_.data()); }
+    const char* data() const { return reinterpret_cast<const char*>(bytes_.data()); }
+    void resize(std::size_t n) { bytes_.resize(n); }
+    void push_back(char c) { bytes_.push_back(static_cast<std::uint8_t>(c)); }
+    PartText& operator+=(std::string_view text)
+    {
+        // Bytes to bytes, so that the insertion is one copy of the block.
+        const auto* from = reinterpret_cast<const std::uint8_t*>(text.data());
+        bytes_.insert(bytes_.end(), from, from + text.size());
+        return *this;
+    }
+    void insert(std::size_t at, std::string_view text)
+    {
+        const auto* from = reinterpret_cast<const std::uint8_t*>(text.data());
+        bytes_.insert(bytes_.begin() + static_cast<std::ptrdiff_t>(at), from, from + text.size());
+    }
+    void erase(std::size_t at, std::size_t count)
+    {
+        const auto first = bytes_.begin() + static_cast<std::ptrdiff_t>(at);
+        bytes_.erase(first, first + static_cast<std::ptrdiff_t>(count));
+    }
+    std::string_view view() const { return {data(), size()}; }
+    std::vector<std::uint8_t> take() { return std::move(bytes_); }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+void append_escaped(PartText& out, std::u16string_view text, bool attribute);
+
 namespace {
 
 constexpr std::u16string_view k_xml_ns = u"http://www.w3.org/XML/1998/namespace";
@@ -43,7 +81,8 @@ constexpr std::u16string_view k_xml_ns = u"http://www.w3.org/XML/1998/namespace"
     return true;
 }
 
-void append_utf8(std::string& out, std::uint32_t c)
+template <class Out>
+void append_utf8(Out& out, std::uint32_t c)
 {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
@@ -409,11 +448,17 @@ private:
     IOSCOPE* io_;
     bool gave_up_ = false;
     bool finished_ = false;
-    std::string body_; // everything after the document element's start tag
+    PartText body_; // everything after the document element's start tag
+    static constexpr std::size_t k_body_room = 16 * 1024;      // left before an element is begun
+    static constexpr std::size_t k_body_step = 16 * 1024 * 1024; // the first growth
+    void grow_body();
     std::string root_name_; // "<" and the document element's name
-    std::string root_rest_; // its own declarations and attributes
+    PartText root_rest_; // its own declarations and attributes
     std::vector<std::unique_ptr<EmitNode>> nodes_;
-    std::deque<EmitNode*> free_;
+    // Ended elements' nodes, oldest first from free_head_ (a queue in a vector: a deque's
+    // bookkeeping cost more than the element's node).
+    std::vector<EmitNode*> free_;
+    std::size_t free_head_ = 0;
     std::vector<EmitNode*> stack_; // the open elements, the document element first
     std::unique_ptr<EmitNode> dead_; // what is made once the emitter gave up
     std::vector<Binding> bindings_; // declared on the open elements
@@ -553,6 +598,13 @@ Emitter::Impl::Impl(IOSCOPE* io) : io_(io), dead_(std::make_unique<EmitNode>(thi
 
 Emitter::Impl::~Impl() = default;
 
+void Emitter::Impl::grow_body()
+{
+    // A part past its first block is given room for a large one at once: the pages are only taken
+    // as the text reaches them, where each doubling copied (and faulted in) all that was written.
+    body_.reserve(std::max(2 * body_.capacity(), k_body_step));
+}
+
 Emitter::Impl::NameInfo* Emitter::Impl::find_name(RecentName& recent, const NameKey& key, std::u16string_view uri,
                                                   std::u16string_view prefix, std::u16string_view local, bool fixed)
 {
@@ -596,9 +648,12 @@ EmitNode* Emitter::Impl::make(NameInfo* info)
     // An ended element's node is reused only after a while, so that a change made to it through a
     // pointer kept too long finds it ended (and the emitter gives up) rather than another element.
     EmitNode* node;
-    if (free_.size() > 64) {
-        node = free_.front();
-        free_.pop_front();
+    if (free_.size() - free_head_ > 64) {
+        node = free_[free_head_++];
+        if (free_head_ >= 1024 && 2 * free_head_ >= free_.size()) {
+            free_.erase(free_.begin(), free_.begin() + static_cast<std::ptrdiff_t>(free_head_));
+            free_head_ = 0;
+        }
     } else {
         nodes_.push_back(std::make_unique<EmitNode>(this));
         node = nodes_.back().get();
@@ -791,7 +846,7 @@ void Emitter::Impl::start(EmitNode* node)
         attr_prefixes_.push_back(prefix_for(*static_cast<NameInfo*>(node->attrs_[i].info), keep, true));
 
     const bool is_root = stack_.front() == node;
-    std::string& out = is_root ? root_rest_ : body_;
+    PartText& out = is_root ? root_rest_ : body_;
     if (is_root)
         root_name_ = spelled(info, node->prefix_).open_tag;
     else
@@ -880,6 +935,8 @@ OutNode* Emitter::Impl::child(EmitNode* parent, std::u16string_view uri, std::u1
         return dead_.get();
     }
     close_above(parent);
+    if (body_.capacity() - body_.size() < k_body_room)
+        grow_body();
     NameInfo* info = name_of(uri, prefix, local, fixed);
     begin_content(parent, parent->keep_);
     if (gave_up_)
@@ -1006,7 +1063,15 @@ bool Emitter::Impl::finish(Stream& out)
     for (auto it = provisional_.rbegin(); it != provisional_.rend(); ++it)
         if (it->drop && it->in_root)
             root_rest_.erase(it->begin, it->end - it->begin);
-    head += root_rest_;
+    head += root_rest_.view();
+    const bool drops_in_body =
+        std::any_of(provisional_.begin(), provisional_.end(), [](const Provisional& p) { return p.drop && !p.in_root; });
+    if (!drops_in_body && out.size() == 0 && out.position() == 0) {
+        // The stream takes the text over, the head put in front in place.
+        body_.insert(0, head);
+        out.assign(body_.take());
+        return true;
+    }
     out.write(head.data(), head.size());
     std::size_t from = 0;
     for (const Provisional& p : provisional_) {
@@ -1047,7 +1112,10 @@ void narrow_eight(const char16_t* p, char* to)
 } // namespace
 #endif
 
-void append_escaped(std::string& out, std::u16string_view text, bool attribute)
+namespace {
+
+template <class Out>
+void escape_into(Out& out, std::u16string_view text, bool attribute)
 {
     // Runs of printable ASCII that need no escaping go in at once (names and most text); which
     // units they hold is looked up, one test a unit.
@@ -1114,6 +1182,18 @@ void append_escaped(std::string& out, std::u16string_view text, bool attribute)
         }
         append_utf8(out, c);
     }
+}
+
+} // namespace
+
+void append_escaped(std::string& out, std::u16string_view text, bool attribute)
+{
+    escape_into(out, text, attribute);
+}
+
+void append_escaped(PartText& out, std::u16string_view text, bool attribute)
+{
+    escape_into(out, text, attribute);
 }
 
 void write_tree(IOSCOPE* io, const TreeNode* root, Stream& out)
