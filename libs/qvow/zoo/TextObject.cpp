@@ -258,6 +258,14 @@ public:
         if (!m_object)
             return ok;
         TPtr<gfx::I_old_gfx> g = c.entity<gfx::I_old_gfx>(ctx::keys::old_gfx);
+        // An object of no height or width is drawn through a transform that flattens that
+        // axis: its text has no room to show (drawn, the glyphs were written zero-high, unseen
+        // but still read from the page as one letter a word).
+        if (TPtr<gfx::I_old_gfx_x> flat = query<gfx::I_old_gfx_x>(g)) {
+            const D_rotation t = flat->get_transform();
+            if (t.sx == 0 || t.sy == 0)
+                return ok;
+        }
         const DRect r = text_rect(c, TPtr<I_the_object>(m_object.get()));
         if (TPtr<qvo::text::I_renderer> renderer = c.entity<qvo::text::I_renderer>(ctx::keys::text_renderer)) {
             if (m_rich && m_rich->data())

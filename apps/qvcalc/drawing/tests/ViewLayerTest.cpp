@@ -247,6 +247,47 @@ TEST_F(ViewLayer, AShapeWiderThanThePageStopsAtItsLastColumn)
         std::remove(pdf.c_str());
 }
 
+// A text box of no height (from and to one point, as a form's option labels come) shows none of
+// its text; its glyphs were written zero-high, unseen but read from the page one letter a word.
+// Boxes of some height, however low, print their text.
+TEST_F(ViewLayer, ATextBoxOfNoHeightPrintsNoText)
+{
+    if (access("/usr/bin/pdftotext", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/pdftotext is missing";
+    sheet().SetCellText(0, 0, u"Cell");
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    ASSERT_NE(stub, nullptr);
+    const ctx::c_ctx c = stub->Context();
+    const double x0 = calcdraw::ColumnStart(1, sheet()), x1 = calcdraw::ColumnStart(4, sheet());
+    const double y = calcdraw::RowStart(3, sheet());
+    stub->insert(c, query<I_base_object>(zoo::create_text_box(c, {x0, y, x1, y}, u"Flatbox")), -1);
+    stub->insert(c, query<I_base_object>(zoo::create_text_box(c, {x0, y + 60, x1, y + 65}, u"Lowbox")), -1);
+    stub->insert(c, query<I_base_object>(zoo::create_text_box(c, {x0, y + 90, x1, y + 140}, u"Tallbox")), -1);
+
+    const std::string pdf = TempPath("flat-box.pdf"), text = TempPath("flat-box.txt");
+    std::remove(pdf.c_str());
+    HeadlessScriptSetForTesting({{u"Print", IDOK, {{QV_PD_TOFILE, u"1"}}}, {u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
+    ::SendMessageW(hwnd(), WM_COMMAND, 57607, 0);
+    HeadlessScriptSetForTesting({});
+    ASSERT_EQ(std::system(("/usr/bin/pdftotext '" + pdf + "' '" + text + "'").c_str()), 0) << pdf;
+    std::ifstream in(text);
+    const std::string words((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(words.find("Cell"), std::string::npos) << words;
+    EXPECT_NE(words.find("Lowbox"), std::string::npos) << words;
+    EXPECT_NE(words.find("Tallbox"), std::string::npos) << words;
+    // Nothing of the flat box: neither its word nor its letters one by one.
+    EXPECT_EQ(words.find("Flatbox"), std::string::npos) << words;
+    for (size_t at = 0; at < words.size();) {
+        const size_t end = std::min(words.find_first_of(" \n\f", at), words.size());
+        EXPECT_NE(end - at, 1u) << "a word of one letter: " << words;
+        at = end + 1;
+    }
+    if (!HasFailure()) {
+        std::remove(pdf.c_str());
+        std::remove(text.c_str());
+    }
+}
+
 } // namespace
 
 namespace {
