@@ -1664,10 +1664,13 @@ A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
     const std::array<double, 4> sides = VmlInsets(inset);
     frame.hSpace = std::int32_t(std::lround((sides[0] + sides[2]) / 2));
     frame.vSpace = std::int32_t(std::lround((sides[1] + sides[3]) / 2));
-    // Wrap literals: topAndBottom 1, square 2, none 3, tight 4, through 5.
-    frame.wrap = wrap == 1 ? 1 : wrap == 3 ? 5 : wrap == 4 ? 3 : wrap == 5 ? 4 : 2;
+    // Wrap literals: topAndBottom 1, square 2, none 3, tight 4, through 5. Top and bottom keeps
+    // the text off the box's sides (a frame's notBeside); none, or no type, lets the text run
+    // under it. A box in the line takes its line's room: the text goes on below it.
+    frame.wrap = wrap == 1 ? 1 : wrap == 4 ? 3 : wrap == 5 ? 4 : wrap == 2 ? 2 : 5;
+    frame.textIgnores = absolute && frame.wrap == 5;
     if (!absolute)
-        frame.wrap = 5;
+        frame.wrap = 1;
     return content;
 }
 
@@ -1710,10 +1713,14 @@ public:
     explicit GroupFlattener(std::vector<A_CT_base*>& out) : out(out) {}
     std::vector<VmlSpan> spans; // of the groups inside groups
 
-    void Add(vml::C_CT_Group* group, int depth)
+    // wrap: the w10:wrap type of the groups around this one, which the text keeps to round the
+    // group as a whole; a member that names none of its own takes it.
+    void Add(vml::C_CT_Group* group, int depth, std::optional<std::uint32_t> wrap = std::nullopt)
     {
         if (!group || depth > 16 || !group->get_style().has())
             return;
+        if (HasVmlWrapType(group))
+            wrap = VmlWrapType(group);
         Box box;
         std::vector<std::pair<std::u16string, std::u16string>> refs;
         bool absolute = false;
@@ -1791,10 +1798,16 @@ public:
                 }
             }
             SetStyleOf(child, style);
+            if (wrap && !child->as<vml::C_CT_Group>())
+                Visit(child, [&](auto* x) {
+                    if (!HasVmlWrapType(x))
+                        if (auto* w = x->append_wrap())
+                            w->set_type(xmlbind::opt_u32(*wrap));
+                });
             if (auto* inner = child->as<vml::C_CT_Group>()) {
                 const size_t at = spans.size(), first = out.size();
                 spans.push_back({first, first, depth + 1});
-                Add(inner, depth + 1);
+                Add(inner, depth + 1, wrap);
                 spans[at].end = out.size();
             } else
                 out.push_back(child);

@@ -1096,8 +1096,9 @@ void DocxExportContext::WriteFramesBefore(Container* out, CTextBody* body, int s
         it = left.erase(it);
         // Frames after one that goes out as a text box go out as text boxes too: the import
         // makes the frames in the order it meets them.
-        // A box's own line or fill has no form in framed paragraphs: it goes out as a text box.
-        if (!boxes.empty() || frame->boxLine != COLORREF(-1) || frame->boxFill != COLORREF(-1)) {
+        // A box's own line or fill has no form in framed paragraphs, nor has text that runs
+        // under the frame: it goes out as a text box.
+        if (!boxes.empty() || frame->boxLine != COLORREF(-1) || frame->boxFill != COLORREF(-1) || frame->wrapExcluded) {
             boxes.push_back(frame);
             continue;
         }
@@ -2411,7 +2412,8 @@ void DocxExportContext::WriteTextBoxFrame(wml::C_CT_P* p, const CFrame& frame)
     WriteBody(box->new_txbxContent(), frame.contentBody, false);
     link = outer;
     e->push_textbox(box);
-    AddWrap(e, scope, frame.wrapAround ? 1 : 0);
+    // Text round the box (square), under it (none), or above and below it only.
+    AddWrap(e, scope, frame.wrapAround ? 1 : frame.wrapExcluded ? 0 : 4);
     pict->add_any(e);
 }
 

@@ -2005,7 +2005,9 @@ DocxFrameGeometry DocxImporter::PlaceFrame(const DocxFrameProps& props, CTextBod
         g.hDistance = twips(props.hSpace);
     if (props.vSpace)
         g.vDistance = twips(props.vSpace);
-    g.wrap = !(props.wrap && *props.wrap == 5);
+    // Text flows round the frame unless it keeps the text off its sides (none, notBeside) or the
+    // text ignores it.
+    g.wrap = !(props.wrap && (*props.wrap == 5 || *props.wrap == 1)) && !props.textIgnores;
     g.anchor = g.vReference == 2 ? owner->FindParagraphAt(end) : std::max(0, owner->FindFrameIndexAt(end));
     return g;
 }
@@ -2025,6 +2027,7 @@ CFrame* DocxImporter::CreateFrame(CTextBody* owner, const DocxFrameProps& props)
     const INT heightMode = g.heightRule == 2 ? 2 : g.heightRule == 1 ? 1 : 0;
     auto* frame = new CFrame(document, owner, body, 0, 0, g.width, g.height, 0, g.anchor, hAnchor, vAnchor, heightMode,
                              1, g.hDistance, g.vDistance, g.wrap ? 1 : 0);
+    frame->wrapExcluded = props.textIgnores ? 1 : 0;
     frame->x = g.x;
     frame->y = g.vReference == 0 ? g.y + page.TopMargin() : g.y;
     frame->vRef = g.anchor;

@@ -147,6 +147,8 @@ struct DocxFrameProps {
     std::optional<std::uint32_t> hRule;  // 0 auto, 1 exact, 2 atLeast
     std::optional<bool> anchorLock;
     std::optional<std::uint32_t> textAnchor; // a drawn box's text: 0 top, 1 middle, 2 bottom
+    // A drawing's text box that the text runs under as if it were not there (its wrap is none).
+    bool textIgnores = false;
     bool operator==(const DocxFrameProps&) const = default;
 };
 

@@ -366,6 +366,8 @@ int CTextBody::BreakLine(HDC dc, int a)
     if (result >= nextParaStart && F.m_nSpaceAfter.defined)
         h += F.m_nSpaceAfter.value;
     lines[a].height = h;
+    // A fresh baseline holds no room below an object yet (the line tops give it again).
     lines[a].baseline = ascent;
+    lines[a].extraBelow = 0;
     return result;
 }

@@ -1077,15 +1077,21 @@ void CTextBody::BringFrameForward(CFrame* frame)
 
 namespace {
 
-// A line's offset in its column: its top less the top of its column's first line.
+// A line's offset in its chain frame: its top less the top of its column's first line, plus
+// how far its block of columns stands below the frame's first block (a block after a continuous
+// break stands lower on the page than its lines' tops say: they run on from the columns before).
 INT OffsetInColumn(const CTextBody* b, int line)
 {
-    const ColumnBlock& block = b->columnBlocks[b->FindColumnBlockAt(b->lines[line].start)];
+    const int index = b->FindColumnBlockAt(b->lines[line].start);
+    const ColumnBlock& block = b->columnBlocks[index];
     const int column = b->FindColumnAt(b->lines[line].start);
     int first = block.firstLine[std::clamp(column, 0, 5)];
     if (first < 0)
         first = block.firstLine[0];
-    return b->lines[line].top - LineTop(b, first);
+    const int frame = b->FindFrameIndexAt(b->lines[line].start);
+    const int frameBlock = frame >= 0 && frame < b->frameStarts.GetCount() ? b->frameStarts[frame] : index;
+    const INT below = frameBlock >= 0 && frameBlock < index ? block.top - b->columnBlocks[frameBlock].top : 0;
+    return below + b->lines[line].top - LineTop(b, first);
 }
 
 } // namespace
@@ -1112,6 +1118,12 @@ void CTextBody::AddLineObstacle(int a, const RECT& F, int h, int gapRight)
     const LONGLONG y = LONGLONG(R.top) + OffsetInColumn(body, a);
     if (F.bottom < y)
         return;
+    // A line that opens a table meets what stands level with the table's first row: as tall as
+    // the whole table, it met an obstacle far below and left an empty line before the table for
+    // each line's worth of the table above it.
+    if (GetCharAt(lines[a].start) == 1)
+        if (auto* table = static_cast<GFieldTable*>(GetTableFieldAt(lines[a].start)))
+            h = std::min(h, std::max(1, table->GetFirstRowHeight()));
     const LONGLONG origin = LONGLONG(R.left) + body->GetLineColumnOffset(a);
     // The frame's part inside the line's band, in the line's coordinates.
     const LONGLONG top = std::max<LONGLONG>(F.top, y), bottom = std::min<LONGLONG>(F.bottom, y + std::max(h, 1));

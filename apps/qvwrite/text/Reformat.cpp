@@ -227,7 +227,10 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
 {
     int k = 0;
     if (line > 0) {
-        lines[line - 1].extraBelow = 0;
+        // The text moved down inside the line moves back with it; the walk moves it again.
+        LineRecord& before = lines[line - 1];
+        before.baseline -= std::clamp(before.extraBelow, 0, std::max(0, before.baseline));
+        before.extraBelow = 0;
         k = line - 1;
     }
     const int count = lines.GetCount();
@@ -241,15 +244,26 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
     int f = std::max(0, FindFrameIndexAt(lines[std::clamp(k, 0, count - 1)].start));
     int nextFrameLine = f + 1 < frames ? frameFirstLine(f + 1) : count;
 
-    // What the text of frame f flows below: the objects that take their column's whole width
+    // What the text of frame f flows below: the text frames first placed on it that the text
+    // neither ignores nor wraps around, and the drawing objects that keep their sides clear
     // (anchored up to anchorLimit), each as its extent in line tops. Gathered again whenever f
-    // changes. Floating frames imported as neither wrapped around nor ignored stand beside the
-    // text in real files (a sidebar's boxes), so they are not flowed below yet.
+    // changes.
     std::vector<std::pair<INT, INT>> below;
+    std::vector<CFrame*> framesBelow;
     int gathered = -1;
     auto gather = [&] {
         gathered = f;
         below.clear();
+        framesBelow.clear();
+        for (int i = 0; i < anchoredFrames.GetCount(); ++i) {
+            CFrame* frame = anchoredFrames[i];
+            // A text frame's own first frame only: the later frames of its chain are pages.
+            if (!frame || frame->wrapExcluded || frame->wrapAround || !frame->contentBody || frame->contentBody == this ||
+                frame->contentBody->kind != FrameBody || frame->contentBody->firstFrame != frame ||
+                frame->rect.left == CFrame::NeverLaidOut || CFrame::FirstPage(frame->GetPageRange(TRUE)) != f)
+                continue;
+            framesBelow.push_back(frame);
+        }
         if (drawingAnchors.GetCount() == 0 || !firstFrame)
             return;
         // Objects lie on the page; lines count from the top of the frame's first block.
@@ -274,8 +288,9 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
     };
 
     for (int j = k; j < count; ++j) {
-        const bool atFrameTop = j == nextFrameLine;
-        if (atFrameTop) {
+        // The body's first line is its first frame's top: objects there are placed from it.
+        const bool atFrameTop = j == nextFrameLine || j == 0;
+        if (j == nextFrameLine) {
             while (f + 1 < frames && frameFirstLine(f + 1) == j)
                 ++f;
             nextFrameLine = f + 1 < frames ? frameFirstLine(f + 1) : count;
@@ -291,26 +306,38 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
         if (lines[j].top != old)
             AddRedrawLines(j + 1, j);
         // A line running into something that begins inside it and reaches below it moves below
-        // it; at a frame's top the line keeps its place and its text moves down inside it.
+        // it; at a chain frame's top the line keeps its place and its text moves down inside it.
         if (j < count - 1) {
             if (gathered != f)
                 gather();
             const INT h = GetLineOrTableHeight(j);
-            for (const auto& [T, B] : below) {
+            INT shift = 0;
+            auto flowBelow = [&](INT T, INT B) {
                 const INT top = lines[j].top;
                 if (!(T >= top && T < top + h && top + h < B))
-                    continue;
+                    return;
                 if (atFrameTop) {
-                    // Once only: the tops are recomputed many times between two breaks.
-                    if (const INT add = B - top + 1 - lines[j].extraBelow; add > 0) {
-                        lines[j].baseline += add;
-                        lines[j].extraBelow += add;
-                    }
+                    shift = std::max(shift, B - top + 1);
                 } else {
                     lines[j].top = B + 1;
                     if (lines[j].top != old)
                         AddRedrawLines(j + 1, j);
                 }
+            };
+            // A frame's place counts from this body's line tops and is read as the lines above it
+            // move (one placed by its paragraph stands below the line before it).
+            for (CFrame* frame : framesBelow) {
+                const INT T = frame->GetTop();
+                flowBelow(T, T + frame->GetHeight());
+            }
+            for (const auto& [T, B] : below)
+                flowBelow(T, B);
+            // The text moved down inside the line is worked out anew each time (the tops are
+            // recomputed many times between two breaks, and the objects may have moved).
+            if (shift != lines[j].extraBelow) {
+                lines[j].baseline += shift - lines[j].extraBelow;
+                lines[j].extraBelow = shift;
+                AddRedrawLines(j + 1, j);
             }
         }
         if (!toEnd && j >= k + 1)

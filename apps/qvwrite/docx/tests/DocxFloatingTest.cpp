@@ -3,6 +3,7 @@
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 #include "apps/qvwrite/docx/tests/LayoutDump.h"
 
+#include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/docx/DocxOpen.h"
 #include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
@@ -378,5 +379,237 @@ TEST_F(Floating, AVmlTextBoxWithoutAWrapTypeLetsTheTextRunUnderIt)
         line = line.substr(line.find(' ') + 1);
         line = line.substr(0, line.find(" words") + 6);
         EXPECT_EQ("0 " + line, c.firstLine) << dump;
+    }
+}
+
+// A floating text box's wrap: square (also tight and through) lets the text go round the box,
+// top and bottom keeps the text off its sides so that the lines run on below it, none (or no
+// type, on VML's w10:wrap) lets the text run under it; a VML group's members keep the group's.
+// DrawingML boxes arrive as VML. The import gave a top-and-bottom box the text round it and a
+// box without a wrap (a sidebar's) the mode that keeps the text off its sides, so the text could
+// not flow below the one without running below the other; a group's wrap was lost. A save
+// writes the wrap back.
+TEST_F(Floating, ATextBoxKeepsTheTextRoundItBelowItOrOverIt)
+{
+    const std::string v = "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:w10=\"urn:schemas-microsoft-com:office:word\"";
+    // 144 x 36 pt (508 x 127) at the margin and the top of the words' paragraph.
+    const std::string place = "position:absolute;margin-left:0;margin-top:0;width:144pt;height:36pt;z-index:1;"
+                              "mso-position-horizontal-relative:margin;mso-position-vertical-relative:paragraph";
+    auto vml = [&](const std::string& wrap) {
+        return "<w:r><w:pict><v:rect " + v + " style=\"" + place + "\"><v:textbox><w:txbxContent>" + Para("Box") +
+               "</w:txbxContent></v:textbox>" + wrap + "</v:rect></w:pict></w:r>";
+    };
+    auto group = [&](const std::string& wrap) {
+        return "<w:r><w:pict><v:group " + v + " style=\"" + place + "\" coordsize=\"1000,1000\">" +
+               "<v:rect style=\"position:absolute;left:0;top:0;width:1000;height:1000\"><v:textbox><w:txbxContent>" +
+               Para("Box") + "</w:txbxContent></v:textbox></v:rect>" + wrap + "</v:group></w:pict></w:r>";
+    };
+    auto drawing = [&](const std::string& wrap) {
+        return "<w:r><w:drawing><wp:anchor xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+               "behindDoc=\"0\" distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" locked=\"0\" layoutInCell=\"1\" "
+               "allowOverlap=\"1\" relativeHeight=\"2\"><wp:simplePos x=\"0\" y=\"0\"/>"
+               "<wp:positionH relativeFrom=\"margin\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+               "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>"
+               "<wp:extent cx=\"1828800\" cy=\"457200\"/>" + wrap + "<wp:docPr id=\"1\" name=\"Box\"/>"
+               "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+               "<a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+               "<wps:wsp xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:cNvSpPr txBox=\"1\"/>"
+               "<wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"457200\"/></a:xfrm>"
+               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></wps:spPr><wps:txbx><w:txbxContent>" + Para("Box") +
+               "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+    };
+    enum Flow { Round, Below, Under };
+    const struct {
+        std::string name, box;
+        Flow flow;
+    } cases[] = {
+        {"VML square", vml("<w10:wrap type=\"square\"/>"), Round},
+        {"VML tight", vml("<w10:wrap type=\"tight\"/>"), Round},
+        {"VML top and bottom", vml("<w10:wrap type=\"topAndBottom\"/>"), Below},
+        {"VML none", vml("<w10:wrap type=\"none\"/>"), Under},
+        {"VML without a wrap", vml(""), Under},
+        {"VML group, square", group("<w10:wrap type=\"square\"/>"), Round},
+        {"VML group, top and bottom", group("<w10:wrap type=\"topAndBottom\"/>"), Below},
+        {"VML group without a wrap", group(""), Under},
+        {"DrawingML square", drawing("<wp:wrapSquare wrapText=\"largest\"/>"), Round},
+        {"DrawingML top and bottom", drawing("<wp:wrapTopAndBottom/>"), Below},
+        {"DrawingML none", drawing("<wp:wrapNone/>"), Under},
+    };
+    std::string words;
+    for (int i = 0; i < 40; ++i)
+        words += "words ";
+    // The words' paragraph, the box's run opening it, after a first paragraph of its own.
+    const std::string text = Para(words);
+    const size_t run = text.find("<w:r>");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = Para("First") + text.substr(0, run) + c.box + text.substr(run);
+        Doc doc = OpenLaidOut({body + kSection, {}, {{"h1", Wrap("hdr", Para("Header"))}}});
+        CTextBody* main = doc->GetMainBody();
+        ASSERT_TRUE(main);
+        ASSERT_EQ(main->anchoredFrames.GetCount(), 1);
+        CFrame* frame = main->anchoredFrames[0];
+        EXPECT_EQ(frame->wrapAround, c.flow == Round ? 1 : 0);
+        EXPECT_EQ(frame->wrapExcluded, c.flow == Under ? 1 : 0);
+        // The words' first line: below the box (its top is the box's bottom plus one), a piece
+        // taken out of it, or untouched one line below the first paragraph's.
+        const std::string dump = DumpFrameLines(main, 0, "");
+        const std::string first = DumpLinesWith(dump, "words");
+        ASSERT_FALSE(first.empty()) << dump;
+        const int top = std::stoi(first);
+        RECT box{};
+        frame->GetPageRect(-1, box, FALSE);
+        EXPECT_EQ(box.bottom - box.top, 127) << dump;
+        const std::string line = first.substr(0, first.find('\n'));
+        EXPECT_EQ(line.find(" (") != std::string::npos, c.flow == Round) << dump;
+        if (c.flow == Below) {
+            EXPECT_EQ(top, 35 + 127 + 1) << dump;
+        } else {
+            EXPECT_EQ(top, 35) << dump;
+        }
+
+        const std::filesystem::path out = dir / "wrap-saved.docx";
+        DocxExporter exporter(doc.get(), out.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        Doc again(new CWDocument);
+        ASSERT_TRUE(again->OnOpenDocument(out.u16string().c_str()));
+        ASSERT_EQ(again->GetMainBody()->anchoredFrames.GetCount(), 1);
+        EXPECT_EQ(again->GetMainBody()->anchoredFrames[0]->wrapAround, frame->wrapAround);
+        EXPECT_EQ(again->GetMainBody()->anchoredFrames[0]->wrapExcluded, frame->wrapExcluded);
+    }
+}
+
+// A box at the document's very top that keeps the text off its sides (top and bottom, or a box in
+// the line) stays there and the first line's text stands below it, also after the text is laid
+// out again. The first line moved below the box, and the box, placed from the page's first line,
+// moved up with it, off the page; text moved down inside a line was moved again each time the
+// line's top was worked out anew.
+TEST_F(Floating, ATextBoxAtTheTopKeepsItsPlaceAndTheFirstLineGoesBelowIt)
+{
+    const std::string v = "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:w10=\"urn:schemas-microsoft-com:office:word\"";
+    const std::string box = "<v:textbox><w:txbxContent>" + Para("Box") + "</w:txbxContent></v:textbox>";
+    const struct {
+        const char* name;
+        std::string style, wrap;
+    } cases[] = {
+        {"top and bottom",
+         "position:absolute;margin-left:0;margin-top:0;width:144pt;height:36pt;z-index:1;"
+         "mso-position-horizontal-relative:margin;mso-position-vertical-relative:paragraph",
+         "<w10:wrap type=\"topAndBottom\"/>"},
+        {"in the line", "width:144pt;height:36pt", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = Para("words after the box");
+        const size_t run = text.find("<w:r>");
+        const std::string body = text.substr(0, run) + "<w:r><w:pict><v:rect " + v + " style=\"" + c.style + "\">" + box +
+                                 c.wrap + "</v:rect></w:pict></w:r>" + text.substr(run) + Para("next");
+        Doc doc = OpenLaidOut({body + kSection, {}, {{"h1", Wrap("hdr", Para("Header"))}}});
+        CTextBody* main = doc->GetMainBody();
+        ASSERT_TRUE(main);
+        ASSERT_EQ(main->anchoredFrames.GetCount(), 1);
+        CFrame* frame = main->anchoredFrames[0];
+        ASSERT_GE(main->lines.GetCount(), 3);
+        auto place = [&] {
+            RECT r{};
+            frame->GetPageRect(-1, r, FALSE);
+            return std::tuple{INT(r.top), main->lines[0].top, main->lines[0].baseline, main->lines[1].top};
+        };
+        // Laid out again as an edit does, three times over: each time the same.
+        auto relayout = [&] {
+            main->UpdateLineTops(1, TRUE, -1);
+            main->MarkAllForLayout();
+            main->ReformatAll();
+        };
+        relayout();
+        const auto [boxTop, top, baseline, next] = place();
+        // The box at the text's top (254), 127 tall; the words' baseline below it, the next
+        // line after them.
+        EXPECT_EQ(boxTop, 254);
+        EXPECT_EQ(top, 0);
+        EXPECT_GT(baseline, 127);
+        EXPECT_LT(baseline, 127 + 35);
+        EXPECT_GT(next, baseline);
+        for (int again = 0; again < 2; ++again) {
+            relayout();
+            EXPECT_EQ(place(), std::tuple(boxTop, top, baseline, next)) << again;
+        }
+    }
+}
+
+// A frame the text goes round, placed on the page beside a block of two columns that follows a
+// continuous break: the lines of the first column level with the frame make room for it, those
+// above it do not. The lines were measured from the block's own top, as if the block began at
+// the page's, so the gaps stood as far above the frame as the block stands below the page's top.
+TEST_F(Floating, AFrameBesideColumnsBelowABreakTakesRoomFromTheLinesLevelWithIt)
+{
+    std::string words;
+    for (int i = 0; i < 30; ++i)
+        words += "words ";
+    std::string body;
+    for (int i = 0; i < 10; ++i)
+        body += Para("Intro");
+    const std::string page = "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+                             "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\"/>";
+    body += "<w:p><w:pPr><w:sectPr><w:type w:val=\"continuous\"/>" + page + "</w:sectPr></w:pPr></w:p>";
+    // 508 x 254 at the margin, 2117 below the page's top edge: the first column's lower part.
+    body += Para("Side", "<w:framePr w:w=\"2880\" w:h=\"1440\" w:hRule=\"exact\" w:wrap=\"around\" w:hAnchor=\"margin\" "
+                         "w:x=\"0\" w:vAnchor=\"page\" w:y=\"12000\"/>");
+    for (int i = 0; i < 30; ++i)
+        body += Para(words);
+    body += "<w:sectPr><w:type w:val=\"continuous\"/>" + page + "<w:cols w:num=\"2\" w:space=\"720\"/></w:sectPr>";
+    Doc doc = OpenLaidOut({body, {}, {}});
+    CTextBody* main = doc->GetMainBody();
+    doc->LayoutAllBodies();
+    ASSERT_EQ(main->anchoredFrames.GetCount(), 1);
+    RECT frame{};
+    main->anchoredFrames[0]->GetPageRect(-1, frame, FALSE);
+    ASSERT_EQ(frame.top, 2117) << LayoutDump(doc.get());
+    const std::string dump = LayoutDump(doc.get());
+    int beside = 0, above = 0;
+    for (int l = 0; l + 1 < main->lines.GetCount(); ++l) {
+        const POINT origin = main->GetLineOriginInFrame(l, 0);
+        if (main->FindFrameIndexAt(main->lines[l].start) != 0 || origin.x != 0 ||
+            DumpChars(main, main->lines[l].start, main->lines[l + 1].start).find("words") == std::string::npos)
+            continue;
+        const INT top = 254 + origin.y, bottom = top + main->lines[l].height;
+        const bool cut = main->lines[l].segments && main->lines[l].segments->GetCount() > 1;
+        if (top > frame.top && bottom < frame.bottom) {
+            ++beside;
+            EXPECT_TRUE(cut) << "line at " << top << "\n" << dump;
+        } else if (bottom < frame.top) {
+            ++above;
+            EXPECT_FALSE(cut) << "line at " << top << "\n" << dump;
+        }
+    }
+    EXPECT_GT(beside, 3) << dump;
+    EXPECT_GT(above, 10) << dump;
+}
+
+
+
+// A framed paragraph set not beside the text (notBeside) keeps the text off its sides as one set
+// to none does: the words after it go on below it. It was wrapped round, the words' first lines
+// left with the room beside it.
+TEST_F(Floating, AFrameNotBesideTheTextHasTheTextBelowIt)
+{
+    std::string words;
+    for (int i = 0; i < 40; ++i)
+        words += "words ";
+    for (const char* wrap : {"notBeside", "none"}) {
+        SCOPED_TRACE(wrap);
+        const std::string framed = Para("Boxed", std::string("<w:framePr w:w=\"2880\" w:h=\"720\" w:hRule=\"exact\" w:wrap=\"") +
+                                                     wrap + "\" w:hAnchor=\"margin\" w:x=\"0\" w:vAnchor=\"text\" w:y=\"0\"/>");
+        Doc doc = OpenLaidOut({Para("First") + framed + Para(words) + kSection, {}, {{"h1", Wrap("hdr", Para("Header"))}}});
+        CTextBody* main = doc->GetMainBody();
+        ASSERT_EQ(main->anchoredFrames.GetCount(), 1);
+        EXPECT_EQ(main->anchoredFrames[0]->wrapAround, 0);
+        EXPECT_EQ(main->anchoredFrames[0]->wrapExcluded, 0);
+        const std::string dump = DumpFrameLines(main, 0, "");
+        const std::string first = DumpLinesWith(dump, "words");
+        ASSERT_FALSE(first.empty()) << dump;
+        // The frame, 127 tall, from the words' paragraph's top (35).
+        EXPECT_EQ(first.substr(0, first.find(' ')), "163") << dump;
+        EXPECT_EQ(first.substr(0, first.find('\n')).find(" ("), std::string::npos) << dump;
     }
 }
