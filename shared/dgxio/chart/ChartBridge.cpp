@@ -526,8 +526,11 @@ struct COOXMLChart::Context {
 
     // Size in whole points (0: not given) and weight (-1: not given) that a text body's first
     // paragraph gives its text: its default run properties, else its first run's.
+    // face: the run properties' latin typeface, "+mn-lt" and "+mj-lt" naming the theme's (empty:
+    // not given).
     struct TextLook {
         int size = 0, bold = -1;
+        std::u16string face;
     };
     static TextLook LookOf(const dml::C_CT_TextBody* body)
     {
@@ -548,6 +551,9 @@ struct COOXMLChart::Context {
                 look.size = std::min(rPr->get_sz().value / 100, 4000);
             if (look.bold < 0 && rPr->get_b().has())
                 look.bold = rPr->get_b().value ? 1 : 0;
+            if (const auto* latin = rPr->get_latin();
+                look.face.empty() && latin && latin->get_typeface().has() && !latin->get_typeface().value.empty())
+                look.face = latin->get_typeface().value;
         }
         return look;
     }
@@ -560,6 +566,7 @@ struct COOXMLChart::Context {
             look.size = base.size;
         if (look.bold < 0)
             look.bold = base.bold;
+        FaceIn(part, look.face.empty() ? base.face : look.face);
         if (!look.size && look.bold < 0)
             return;
         Ref<IAttributeSet> set;
@@ -573,6 +580,53 @@ struct COOXMLChart::Context {
         }
         if (look.bold >= 0)
             set->SetAttribute(kFontWeight, look.bold ? 700 : 400);
+    }
+
+    // The face a text takes: its own, else the theme's body font (a theme reference names the
+    // theme's faces, both taken as its body font); none given leaves the chart's.
+    std::u16string themeFace;
+    void FaceIn(IUnknown* part, std::u16string face)
+    {
+        if (face.empty() || face[0] == u'+')
+            face = themeFace;
+        if (face.empty() || !part)
+            return;
+        Ref<IQVFont> font;
+        HRESULT hr = E_NOINTERFACE;
+        if (Ref<IQVChartAxis> a; SUCCEEDED(part->QueryInterface(IID_IQVChartAxis, reinterpret_cast<void**>(a.put()))) && a)
+            hr = a->get_Font(font.put());
+        else if (Ref<IQVChartLegend> l; SUCCEEDED(part->QueryInterface(IID_IQVChartLegend, reinterpret_cast<void**>(l.put()))) && l)
+            hr = l->get_Font(font.put());
+        else if (Ref<IQVChartTitle> t; SUCCEEDED(part->QueryInterface(IID_IQVChartTitle, reinterpret_cast<void**>(t.put()))) && t)
+            hr = t->get_Font(font.put());
+        else if (Ref<IQVChartSeries> s; SUCCEEDED(part->QueryInterface(IID_IQVChartSeries, reinterpret_cast<void**>(s.put()))) && s)
+            hr = s->get_Font(font.put());
+        else if (Ref<IChartArea> c; SUCCEEDED(part->QueryInterface(IID_IChartArea, reinterpret_cast<void**>(c.put()))) && c)
+            hr = c->get_Font(font.put());
+        if (FAILED(hr) || !font)
+            return;
+        BSTR b = SysAllocStringLen(face.data(), UINT(face.size()));
+        font->put_Name(b);
+        SysFreeString(b);
+    }
+
+    // The series' texts (their data labels) and the chart area's take the chart's face.
+    void SeriesFacesIn()
+    {
+        if (Ref<IChartArea> area; SUCCEEDED(bridge.m_chart->get_ChartArea(area.put())) && area)
+            FaceIn(area.p, base.face);
+        Ref<IQVChartSeriesCollection> all;
+        LONG count = 0;
+        if (FAILED(bridge.m_chart->get_Series(all.put())) || !all || FAILED(all->get_Count(&count)))
+            return;
+        for (LONG i = 0; i < count; ++i) {
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = VT_I4;
+            v.lVal = i;
+            if (Ref<IQVChartSeries> one; SUCCEEDED(all->get_Item(v, one.put())) && one)
+                FaceIn(one.p, base.face);
+        }
     }
 
     // ---- reading ----
@@ -1305,6 +1359,8 @@ struct COOXMLChart::Context {
             const TextLook rich = LookOf(tx->get_rich());
             look.size = look.size ? look.size : rich.size;
             look.bold = look.bold >= 0 ? look.bold : rich.bold;
+            if (look.face.empty())
+                look.face = rich.face;
         }
         if (!look.size && base.size)
             look.size = (base.size * 6 + 2) / 5;
@@ -1771,8 +1827,9 @@ bool COOXMLChart::import_chart()
     if (m_chart)
         m_chart->Release();
     m_chart = chart;
-    Context c{*this, {}, {}, {}};
+    Context c{*this, {}, {}, {}, {}};
     c.base = Context::LookOf(m_space->get_txPr());
+    c.themeFace = text_face();
     bool read = false;
     if (const ch::C_CT_Chart* e = m_space->get_chart()) {
         c.ReadTitle(e->get_title());
@@ -1788,6 +1845,7 @@ bool COOXMLChart::import_chart()
             chart->put_LegendPosition(at == lit::legendBottom ? QVLegendBottom : at == lit::legendTop ? QVLegendTop : QVLegendRight);
             c.ReadTitleText(e->get_title());
             c.ApplyDefaults(e->get_plotArea());
+            c.SeriesFacesIn();
         }
     }
     // A workbook's chart area whose part gives no line frames in the chart style's line, as
@@ -1820,7 +1878,7 @@ bool COOXMLChart::export_chart(IQVChart* chart)
     if (m_chart)
         m_chart->Release();
     m_chart = chart;
-    Context c{*this, {}, {}, {}};
+    Context c{*this, {}, {}, {}, {}};
     // The debug channel has no reader here: a chart that cannot be cleared is written all the same.
     c.ClearModified();
     ch::C_CT_Chart* e = m_space->new_chart();
