@@ -1625,6 +1625,22 @@ struct COOXMLChart::Context {
                 out.push_back(f);
             }
     }
+    // A part without series shows its plot area bare, as its program draws it: no axis lines,
+    // marks, labels or gridlines, which measure nothing.
+    void HideAxes()
+    {
+        for (auto get : {&IQVChart::get_ValueAxis, &IQVChart::get_CategoryAxis}) {
+            Ref<IQVChartAxis> axis;
+            if (FAILED((bridge.m_chart->*get)(axis.put())) || !axis)
+                continue;
+            axis->put_HasMajorGridlines(0);
+            axis->put_HasMinorGridlines(0);
+            axis->put_MajorTickMarks(QVTickMarkNone);
+            axis->put_MinorTickMarks(QVTickMarkNone);
+            if (Ref<IAttributeSet> set; (set.p = AttributesOf(axis.p)))
+                set->SetAttribute(DRAWATTR_LINE_ON, 0);
+        }
+    }
     // The fill colour an spPr gives, resolved in the host's formatting context.
     std::optional<COLORREF> FillColourOf(const dml::C_CT_ShapeProperties* sp)
     {
@@ -1707,6 +1723,8 @@ struct COOXMLChart::Context {
             CollectSeries(plot->pie3DChart_at(i), false, true, series);
             CollectSeries(plot->doughnutChart_at(i), false, true, series);
         }
+        if (series.empty())
+            HideAxes();
         Ref<IQVChartSeriesCollection> all;
         if (SUCCEEDED(bridge.m_chart->get_Series(all.put())) && all) {
             for (std::uint32_t i = 0; i < plot->count(); ++i) {

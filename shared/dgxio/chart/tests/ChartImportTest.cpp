@@ -246,6 +246,35 @@ TEST_F(ChartImport, SeriesWithoutFillTakeTheThemeAccentsAndThePlotAreaNeither)
     EXPECT_EQ(Attributes(Element(&IQVChart::get_ValueAxis), {DRAWATTR_LINE_ON}), (A{{DRAWATTR_LINE_ON, 1}}));
 }
 
+// A part whose chart element holds no series shows a bare plot area, as its program draws it: no
+// axis lines, marks, labels or gridlines (an empty frame of axes 0 to 1 printed). With a series,
+// the axes are the part's.
+TEST_F(ChartImport, ChartsWithoutSeriesShowNoAxes)
+{
+    auto axes = [&](const std::string& series) {
+        Read("<c:barChart><c:barDir val=\"col\"/>" + series + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:majorTickMark val=\"out\"/><c:crossAx val=\"2\"/>"
+             "</c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:majorGridlines/>"
+             "<c:majorTickMark val=\"out\"/><c:crossAx val=\"1\"/></c:valAx>",
+             {kAccent1});
+        std::string out;
+        for (auto get : {&IQVChart::get_ValueAxis, &IQVChart::get_CategoryAxis}) {
+            IQVChartAxis* axis = nullptr;
+            (chart->*get)(&axis);
+            held.push_back(axis);
+            LONG marks = 0, grid = 0;
+            axis->get_MajorTickMarks(&marks);
+            axis->get_HasMajorGridlines(&grid);
+            const auto line = Attributes(axis, {DRAWATTR_LINE_ON});
+            out += std::to_string(marks) + "/" + std::to_string(grid) + "/" +
+                   (line.count(DRAWATTR_LINE_ON) ? std::to_string(line.at(DRAWATTR_LINE_ON)) : "-") + " ";
+        }
+        return out;
+    };
+    EXPECT_EQ(axes(""), "-4142/0/0 -4142/0/0 ");
+    EXPECT_EQ(axes(SeriesXml(0)), "3/1/1 3/0/1 ");
+}
+
 TEST_F(ChartImport, LinesTakeAccentLinesPiesAndHostsWithoutThemeKeepTheServersColours)
 {
     using A = std::map<LONG, LONG_PTR>;
