@@ -831,8 +831,10 @@ struct COOXMLChart::Context {
     {
         const ch::C_CT_ScatterStyle* style = c->get_scatterStyle();
         const std::uint32_t v = style && style->get_val().has() ? style->get_val().value : lit::scatterMarker;
-        const bool markers = v == lit::scatterLineMarker || v == lit::scatterMarker || v == lit::scatterSmoothMarker;
         bool lines = v != lit::scatterMarker;
+        // Series that all show no marker draw their lines alone.
+        const bool markers = (v == lit::scatterLineMarker || v == lit::scatterMarker || v == lit::scatterSmoothMarker) &&
+                             !(lines && NoMarkers(c));
         if (lines && c->ser_count()) {
             bool none = true;
             for (std::uint32_t k = 0; k < c->ser_count() && none; ++k) {
@@ -843,6 +845,20 @@ struct COOXMLChart::Context {
             lines = !none;
         }
         return !lines ? 0 : markers ? 2 : 1;
+    }
+    // True when every series of the element shows no marker (symbol none).
+    template <class Chart>
+    static bool NoMarkers(const Chart* c)
+    {
+        constexpr std::uint32_t kSymbolNone = 5;
+        for (std::uint32_t k = 0; k < c->ser_count(); ++k) {
+            const auto* ser = c->ser_at(k);
+            const ch::C_CT_Marker* m = ser ? ser->get_marker() : nullptr;
+            const ch::C_CT_MarkerStyle* symbol = m ? m->get_symbol() : nullptr;
+            if (!symbol || !symbol->get_val().has() || symbol->get_val().value != kSymbolNone)
+                return false;
+        }
+        return c->ser_count() > 0;
     }
     template <class Chart>
     LONG PieSubtype(const Chart* c)
@@ -876,7 +892,8 @@ struct COOXMLChart::Context {
             const auto* c = plot->lineChart_at(i);
             type = qvLine;
             subtype = GroupingSubtype(c->get_grouping());
-            if (const ch::C_CT_Boolean* m = c->get_marker(); m && (!m->get_val().has() || m->get_val().value) && subtype != 2)
+            if (const ch::C_CT_Boolean* m = c->get_marker();
+                m && (!m->get_val().has() || m->get_val().value) && subtype != 2 && !NoMarkers(c))
                 subtype += 3;
             break;
         }
@@ -1608,10 +1625,11 @@ struct COOXMLChart::Context {
     struct SeriesFacts {
         std::uint32_t idx = 0, order = 0;
         const dml::C_CT_ShapeProperties* sp = nullptr;
-        bool lines = false, perPoint = false;
+        bool lines = false, perPoint = false, stroke = false; // stroke: its type draws its line
     };
     template <class Type>
-    static void CollectSeries(const Type* type, bool lines, bool perPoint, std::vector<SeriesFacts>& out)
+    static void CollectSeries(const Type* type, bool lines, bool perPoint, std::vector<SeriesFacts>& out,
+                              bool stroke = false)
     {
         for (std::uint32_t i = 0; type && i < type->ser_count(); ++i)
             if (const auto* ser = type->ser_at(i)) {
@@ -1622,8 +1640,31 @@ struct COOXMLChart::Context {
                 f.sp = ser->get_spPr();
                 f.lines = lines;
                 f.perPoint = perPoint;
+                f.stroke = stroke;
                 out.push_back(f);
             }
+    }
+    // A series line whose part gives no width is the chart style's line for data points: the
+    // theme's thin line (three quarters of a point in Office's themes) three times over, as the
+    // format's style tables give it. The chart server's own is a point.
+    void LineWidthIn(IQVChartSeriesCollection* all, const SeriesFacts& f)
+    {
+        const dml::C_CT_LineProperties* ln = f.sp ? f.sp->get_ln() : nullptr;
+        if (!f.stroke || (ln && (ln->get_w().has() || ln->get_noFill())))
+            return;
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = LONG(f.order);
+        Ref<IQVChartSeries> one;
+        Ref<IAttributeSet> set;
+        if (FAILED(all->get_Item(index, one.put())) || !one || !(set.p = AttributesOf(one.p)))
+            return;
+        const float width = 2.25f;
+        LONG bits = 0;
+        static_assert(sizeof bits == sizeof width);
+        std::memcpy(&bits, &width, sizeof bits);
+        set->SetAttribute(DRAWATTR_LINE_WIDTH, LONG_PTR(bits));
     }
     // A part without series shows its plot area bare, as its program draws it: no axis lines,
     // marks, labels or gridlines, which measure nothing.
@@ -1713,11 +1754,12 @@ struct COOXMLChart::Context {
         for (std::uint32_t i = 0; i < plot->count(); ++i) {
             CollectSeries(plot->barChart_at(i), false, false, series);
             CollectSeries(plot->bar3DChart_at(i), false, false, series);
-            CollectSeries(plot->lineChart_at(i), true, false, series);
-            CollectSeries(plot->line3DChart_at(i), true, false, series);
+            CollectSeries(plot->lineChart_at(i), true, false, series, true);
+            CollectSeries(plot->line3DChart_at(i), true, false, series, true);
             CollectSeries(plot->areaChart_at(i), false, false, series);
             CollectSeries(plot->area3DChart_at(i), false, false, series);
-            CollectSeries(plot->scatterChart_at(i), true, false, series);
+            if (const auto* scatter = plot->scatterChart_at(i))
+                CollectSeries(scatter, true, false, series, ScatterSubtype(scatter) != 0);
             CollectSeries(plot->bubbleChart_at(i), false, false, series);
             CollectSeries(plot->pieChart_at(i), false, true, series);
             CollectSeries(plot->pie3DChart_at(i), false, true, series);
@@ -1732,8 +1774,13 @@ struct COOXMLChart::Context {
                 ColourPoints(plot->pie3DChart_at(i), all.p);
                 ColourPoints(plot->doughnutChart_at(i), all.p);
             }
+            for (const SeriesFacts& f : series)
+                LineWidthIn(all.p, f);
             for (const SeriesFacts& f : series) {
-                if (f.perPoint || (!f.lines && GivesFill(f.sp)) || (f.lines && f.sp && f.sp->get_ln()))
+                // A line of no colour (noFill) still leaves its markers the accent.
+                const dml::C_CT_LineProperties* ln = f.sp ? f.sp->get_ln() : nullptr;
+                if (f.perPoint || (!f.lines && GivesFill(f.sp)) ||
+                    (f.lines && ln && (ln->get_solidFill() || ln->get_gradFill() || ln->get_pattFill())))
                     continue;
                 const std::optional<COLORREF> accent = bridge.theme_slot(4 + int(f.idx % 6));
                 VARIANT index;

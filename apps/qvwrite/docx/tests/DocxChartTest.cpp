@@ -537,7 +537,8 @@ TEST_F(DocxChart, LibreOfficeChartsComeBackAndPrint)
 }
 
 // Chart parts openpyxl writes (literal data) in python-docx's document: a stacked bar chart, an
-// exploded pie and a line chart with markers come back with their types and subtypes.
+// exploded pie and a line chart come back with their types and subtypes. The line chart asks for
+// markers (marker 1) but gives every series the symbol none, so it draws its lines alone.
 TEST_F(DocxChart, OpenpyxlChartPartsInPythonDocxDocument)
 {
     if (std::system("/usr/bin/python3 -c 'import docx, openpyxl' >/dev/null 2>&1") != 0)
@@ -552,7 +553,7 @@ TEST_F(DocxChart, OpenpyxlChartPartsInPythonDocxDocument)
         qvChartType type;
         qvChartSubType subtype;
         const char16_t* title;
-    } want[] = {{qvBar, qvStacked, u"Stacked"}, {qvPie, 1, u"Pie"}, {qvLine, 3, u"Lines"}};
+    } want[] = {{qvBar, qvStacked, u"Stacked"}, {qvPie, 1, u"Pie"}, {qvLine, 0, u"Lines"}};
     for (size_t i = 0; i < 3; ++i) {
         Held<IQVChart> chart;
         chart.p = ooxml::DocxChartOf(*doc, importer.ChartsForTesting()[i]);
