@@ -1410,6 +1410,20 @@ TEST_F(PptxCharts, FilesPlotsStartUnderTheirTitle)
     EXPECT_NEAR(boxes.plot[1] + boxes.plot[3], 90.0f - 16.0f, 1.0f);
 }
 
+// A file's pie fills the plot's height in a square, centred across: it has no axes, and the
+// axes' label bands shrank it by a fifth and pushed it right.
+TEST_F(PptxCharts, FilesPiesFillThePlotsHeight)
+{
+    const std::string part = ChartPart("<c:pieChart><c:varyColors val=\"1\"/>" + BarSeries(0, "Sales", {"1", "2", "3"}) +
+                                       "</c:pieChart>");
+    Doc doc = LoadChart(part);
+    const Boxes boxes = BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0)));
+    // The frame is 200 x 100 points; the plot runs from 5% to 96% of its height.
+    EXPECT_NEAR(boxes.plot[3], 91.0f, 1.5f);
+    EXPECT_NEAR(boxes.plot[2], boxes.plot[3], 0.5f) << "a square";
+    EXPECT_GT(boxes.plot[0], 20.0f) << "centred across the plot's width";
+}
+
 // A value axis across the plot (bar charts) takes a major unit whose labels fit their steps at
 // half their size or more, as a workbook's program gives a short axis fewer labels; upright, and
 // where the labels fit, the unit is the usual one. A percent bar chart's eleven labels were
