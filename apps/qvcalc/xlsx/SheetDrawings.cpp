@@ -30,6 +30,7 @@
 #include "shared/dgxio/color/Scheme.h"
 #include "shared/dgxio/core/Scope.h"
 #include "shared/dgxio/images/Images.h"
+#include "shared/dgxio/theme/Theme.h"
 #include "shared/dgxio/items/Factory.h"
 #include "shared/dgxio/items/Items.h"
 #include "shared/dgxio/chart/ChartData.h"
@@ -51,6 +52,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace sml = msox::ooxml::sml::_2006::main;
@@ -189,8 +192,12 @@ bool ParseAreaReference(CSWorkbook& workbook, std::u16string_view text, int& she
 // peer, whatever the references), and come in from a part's cached values.
 class CSOOXMLChart final : public dgxio::COOXMLChart {
 public:
-    CSOOXMLChart(ch::C_CT_ChartSpace* space, IQVChart* chart, PropsContext* props, CSDoc* sheet = nullptr)
-        : COOXMLChart(space), m_chart(chart), m_props(props && props->Ready() ? props : nullptr), m_sheet(sheet)
+    // face: the workbook theme's body font, which the chart's texts take where the part names
+    // none (empty: the chart server's).
+    CSOOXMLChart(ch::C_CT_ChartSpace* space, IQVChart* chart, PropsContext* props, CSDoc* sheet = nullptr,
+                 std::u16string face = {})
+        : COOXMLChart(space), m_chart(chart), m_props(props && props->Ready() ? props : nullptr), m_sheet(sheet),
+          m_face(std::move(face))
     {
         if (m_chart)
             m_chart->AddRef();
@@ -204,6 +211,7 @@ public:
 protected:
     // Office frames a workbook chart's area in its chart style's line where the part gives none.
     bool frames_chart_area() override { return true; }
+    std::u16string text_face() override { return m_face; }
     IQVDataSource* data_from_text(int kind, std::u16string_view text) override
     {
         // A reference to cells of the workbook binds the series to them; any other formula leaves
@@ -298,6 +306,7 @@ private:
     IQVChart* m_chart;
     PropsContext* m_props;
     CSDoc* m_sheet;
+    std::u16string m_face;
 };
 
 bool SaveRoot(CSOOXMLRun& r, pkgzip::Part* part, xmlbind::impl::A_CT_base* root, std::u16string_view ns,
@@ -453,7 +462,10 @@ bool ImportSheetChart(CSOOXMLRun& r, pkgzip::Part& drawingPart, CSDoc& sheet, co
                 if (dgxio::color::ValueRef v = theme->GetValue(from))
                     own.schemes->SetValue(to, v);
         }
-        CSOOXMLChart bridge(space, chart, own.Ready() && own.schemes && theme ? &own : props, &sheet);
+        const dgxio::Theme* fonts = colours ? colours->theme() : nullptr;
+        const dgxio::Font* body = fonts && fonts->minor ? fonts->minor->latin : nullptr;
+        CSOOXMLChart bridge(space, chart, own.Ready() && own.schemes && theme ? &own : props, &sheet,
+                            body ? body->typeface : std::u16string());
         ok = bridge.import_chart();
         chart->Release();
     }

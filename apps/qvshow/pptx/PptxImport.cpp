@@ -891,7 +891,7 @@ CPSlideObject* Importer::ImportChart(CPSlide* slide, const ch::C_CT_RelId* ref, 
                        ? dynamic_cast<CPChartObject*>(holder->GetOleObject())
                        : nullptr;
     IQVChart* chart = object ? object->Chart() : nullptr;
-    CPOOXMLChart bridge(space, io, currentColours);
+    CPOOXMLChart bridge(space, io, currentColours, currentFonts ? currentFonts->minor : std::u16string());
     if (!chart || !bridge.Import(chart)) {
         holder->RemoveWithUndo();
         return nullptr;

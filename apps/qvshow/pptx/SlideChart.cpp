@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ch = msox::ooxml::dml::_2006::ch;
@@ -25,8 +26,9 @@ namespace msoxie {
 
 // Colours of a chart part resolve against the deck's theme through the slide's map when it is
 // given, else against the default scheme.
-CPOOXMLChart::CPOOXMLChart(ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io, const PartColours* colours)
-    : COOXMLChart(space), m_colours(colours)
+CPOOXMLChart::CPOOXMLChart(ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io, const PartColours* colours,
+                           std::u16string face)
+    : COOXMLChart(space), m_face(std::move(face)), m_colours(colours)
 {
     if (io)
         m_formatting = std::make_unique<dgxio::ChartPartFormatting>(io);

@@ -7,6 +7,7 @@
 #include "support/xmlbind/Forward.h"
 
 #include <memory>
+#include <string>
 
 namespace msoxie {
 
@@ -18,8 +19,10 @@ public:
     // through a drawing scope made on it. Null reads and writes no formatting. colours: the
     // deck's theme through the slide's map, which the part's scheme colours name (null: the
     // default scheme).
+    // face: the theme's body font, which the chart's texts take where the part names none
+    // (empty: the chart server's).
     CPOOXMLChart(msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io,
-                 const PartColours* colours = nullptr);
+                 const PartColours* colours = nullptr, std::u16string face = {});
     ~CPOOXMLChart() override;
 
     // Keeps the chart (one reference), reads the part into it (the theme's accents are the
@@ -40,8 +43,10 @@ protected:
     dgxio::AShapePropsContext* shape_props_context() override;
     dgxio::AScope* scope() override;
     dgxio::Group* group() override;
+    std::u16string text_face() override { return m_face; }
 
 private:
+    std::u16string m_face;
     const PartColours* m_colours = nullptr;
     IQVChart* m_control = nullptr; // counted
     std::unique_ptr<dgxio::ChartPartFormatting> m_formatting;

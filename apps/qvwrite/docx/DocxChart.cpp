@@ -36,8 +36,8 @@ namespace ooxml {
 // An empty scheme resolves every slot to black (a chart space filled with bg1 would print as a black
 // box), so the scheme always holds the theme's colours, the Office theme's by default.
 CWOOXMLChart::CWOOXMLChart(ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io, const docx::ThemeColorMap* theme,
-                           pkgzip::Part* part)
-    : COOXMLChart(space)
+                           pkgzip::Part* part, std::u16string_view face)
+    : COOXMLChart(space), face(face)
 {
     if (io)
         formatting = std::make_unique<dgxio::ChartPartFormatting>(
@@ -130,7 +130,7 @@ ch::C_CT_NumDataSource* CWOOXMLChart::series_sizes(IQVChartSeries* series)
 
 GFieldAnchor* ImportDocxChart(CWDocument& document, CTextBody& body, int pos, DocxPackageReader& package,
                               pkgzip::Part* part, std::u16string_view id, const DocxChartPlacement& placement,
-                              const docx::ThemeColorMap& theme)
+                              const docx::ThemeColorMap& theme, std::u16string_view face)
 {
     pkgzip::Part* target = nullptr;
     auto* space = static_cast<ch::C_CT_ChartSpace*>(
@@ -154,7 +154,7 @@ GFieldAnchor* ImportDocxChart(CWDocument& document, CTextBody& body, int pos, Do
         chart->SetHeight(TWIPS, &height);
     }
     chart->SetLocaleID(GetUserDefaultLCID());
-    CWOOXMLChart bridge(space, package.Scope(), &theme, target);
+    CWOOXMLChart bridge(space, package.Scope(), &theme, target, face);
     const bool loaded = bridge.LoadChart(chart);
     chart->GetWidth(TWIPS, &width);
     chart->GetHeight(TWIPS, &height);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class CTextBody;
@@ -27,8 +28,9 @@ public:
     // made there. Null reads and writes no formatting. Scheme colours resolve against theme (the
     // Office theme's colours where it lacks one or is null). part: the chart part read, whose
     // relationships name the pictures of its picture fills (none without it).
+    // face: the theme's body font, which the chart's texts take where the part names none.
     CWOOXMLChart(msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io,
-                 const docx::ThemeColorMap* theme = nullptr, pkgzip::Part* part = nullptr);
+                 const docx::ThemeColorMap* theme = nullptr, pkgzip::Part* part = nullptr, std::u16string_view face = {});
     ~CWOOXMLChart() override;
 
     // Takes the chart (one reference) and reads the part into it; false for a null chart or when
@@ -48,9 +50,11 @@ protected:
     dgxio::AShapePropsContext* shape_props_context() override;
     dgxio::AScope* scope() override;
     dgxio::Group* group() override;
+    std::u16string text_face() override { return face; }
 
 private:
     IQVChart* chart = nullptr; // counted
+    std::u16string face;       // the theme's body font
     std::unique_ptr<dgxio::ChartPartFormatting> formatting;
 };
 
@@ -65,10 +69,11 @@ struct DocxChartPlacement {
 // Loads the chart part that relationship id of part names, makes an embedded chart object of that
 // size and places it at pos of body. Null when the relationship or part is missing, the part does
 // not load, the chart server is not there or the part holds no chart it can show; nothing is
-// placed then. The part's scheme colours take the document theme's colours.
+// placed then. The part's scheme colours take the document theme's colours, and its texts the
+// theme's body font (face; empty: the chart server's) where they name none.
 GFieldAnchor* ImportDocxChart(CWDocument& document, CTextBody& body, int pos, DocxPackageReader& package,
                               pkgzip::Part* part, std::u16string_view id, const DocxChartPlacement& placement,
-                              const docx::ThemeColorMap& theme);
+                              const docx::ThemeColorMap& theme, std::u16string_view face = {});
 
 // The chart of an anchored drawing object, with a reference; null when it embeds none.
 IQVChart* DocxChartOf(CWDocument& document, const GFieldAnchor* anchor);

@@ -1537,7 +1537,8 @@ void DocxImporter::ImportChartsOf(A_CT_base* e)
                 placed = true;
             }
             if (GFieldAnchor* anchor = ooxml::ImportDocxChart(*document, *state.body, End(), *package, state.part,
-                                                              ref->get_id().value, placement, themeColours)) {
+                                                              ref->get_id().value, placement, themeColours,
+                                                              fonts.theme.minor[0])) {
                 chartAnchors.push_back(anchor);
                 if (anchor->impl && anchor->impl->holder && !anchor->impl->holder->wrap)
                     anchor->impl->holder->wrap = docx::KeptPlacementOf(item);

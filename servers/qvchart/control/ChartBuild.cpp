@@ -379,9 +379,20 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
             s.plot[0] = 0.03f;
         if (!below && !axisTitle)
             s.plot[3] = 0.96f;
-        // Its title stands centred over the whole chart.
+        // A legend below the plot stands right under the axis labels.
+        if (below && !axisTitle)
+            s.plot[3] = s.legend[1] - 0.01f;
+        // Its title stands centred over the whole chart, as high as its lines; the plot starts
+        // a little below it, or near the chart's top without a title (a tenth of the chart
+        // left empty there shifted the plot down).
         s.title[0] = 0.02f;
         s.title[2] = 0.98f;
+        if (!above) {
+            const float title = TitleShare();
+            if (title > 0)
+                s.title[3] = 0.02f + std::max(title, 0.06f);
+            s.plot[1] = title > 0 ? s.title[3] + 0.05f : 0.05f;
+        }
     }
     // A file's legend beside the plot is as wide as its entries (its program sizes it so): in
     // the fixed fifth of the chart, 18-point labels were fitted at a third of their size. The
@@ -415,6 +426,23 @@ float CChartBuild::TitleLinesRoom() const
     // A line's height at the title's size; the plot area keeps at least half the chart.
     const float lines = float(breaks) * float(size) * 1.2f / m_height;
     return std::min(lines, 0.4f);
+}
+
+float CChartBuild::TitleShare() const
+{
+    const CChartTitle* title = m_titles[0].get();
+    const char16_t* text = title ? title->Text() : nullptr;
+    if (!text || !*text || !(m_height > 0))
+        return 0;
+    int lines = 1;
+    for (const char16_t* c = text; *c; ++c)
+        if (*c == u'\n' || (*c == u'\r' && c[1] != u'\n'))
+            ++lines;
+    LONG_PTR size = 10;
+    if (IAttributeSet* set = title->Attributes();
+        !set || set->GetAttribute(kAttrFontSize, 1, &size) != S_OK || size <= 0 || size > 400)
+        size = 10;
+    return std::min(float(lines) * float(size) * 1.2f / m_height, 0.4f);
 }
 
 void CChartBuild::ReleaseRootDrawing()

@@ -114,6 +114,9 @@ private:
     bool FileRule() const;
     // The share of the chart's height the chart title's lines after its first take.
     float TitleLinesRoom() const;
+    // The chart title's lines at its size as a share of the chart's height (at most 0.4); 0
+    // without a title's text.
+    float TitleShare() const;
 
     CLayoutManager m_layout;
     std::unique_ptr<CChartPlotArea> m_plot;

@@ -96,17 +96,31 @@ int CChartCategoryAxis::GroupRows() const
     return int(m_groups.size());
 }
 
-void CChartCategoryAxis::AddGroupLabels(const TickCursor& cursor, float rowHeight)
+void CChartCategoryAxis::AddGroupLabels(const TickCursor& cursor, float rowHeight, ICurve2* curve)
 {
     const float band = m_scale.majorUnit * m_scale.scale;
-    const float first = cursor.box[3] - cursor.majorOffset + m_innerHeight;
+    const float under = cursor.box[3] - cursor.majorOffset;
+    const float first = under + m_innerHeight;
+    // A group's edges are lines through the rows down to its own, as the workbooks' programs
+    // separate the groups of a multi-level axis.
+    auto edge = [&](int at, float bottom) {
+        if (!curve)
+            return;
+        const float x = cursor.start + float(at) * band;
+        _tagPoint_i pts[2] = {{x, under}, {x, bottom}};
+        curve->CreatePolyline(pts, 2, nullptr);
+    };
     for (size_t level = 0; level < m_groups.size(); ++level) {
         const auto& row = m_groups[level];
+        const float rowBottom = first + float(level + 1) * rowHeight;
         for (size_t i = 0; i < row.size(); ++i) {
             const int start = std::min(row[i].start, m_count);
             const int end = i + 1 < row.size() ? std::min(row[i + 1].start, m_count) : m_count;
             if (end <= start)
                 continue;
+            edge(start, rowBottom);
+            if (end == m_count)
+                edge(end, rowBottom);
             auto label = std::make_unique<CChartTitle>(m_chart);
             const float top0 = first + float(level) * rowHeight;
             if (m_chart)
@@ -385,7 +399,7 @@ void CChartCategoryAxis::DrawTicksAndLabels(ICurve2* curve)
     });
     m_innerLabels = m_labels.size();
     if (groups && m_innerLabels > 0)
-        AddGroupLabels(cursor, float(size) + 6.0f);
+        AddGroupLabels(cursor, float(size) + 6.0f, m_scale.majorTickMark == QVTickMarkNone ? nullptr : curve);
 }
 
 void CChartCategoryAxis::AddLabel(TickCursor& cursor)

@@ -70,7 +70,9 @@ private:
 
     // Rows of groups the axis shows (none on a vertical or numeric axis).
     int GroupRows() const;
-    void AddGroupLabels(const TickCursor& cursor, float rowHeight);
+    // The groups' labels in rows under the categories' and, on curve (none: no lines), a line
+    // at each group's edges from under the axis down through its row.
+    void AddGroupLabels(const TickCursor& cursor, float rowHeight, ICurve2* curve);
 
     struct CategoryGroup {
         int start;

@@ -77,14 +77,15 @@ SIZE MeasureText(std::u16string_view text, const char16_t* face, int size)
     return MeasureOnScreen(text, face, size, 0);
 }
 
-int FitFontSize(float left, float top, float right, float bottom, const char16_t* text, double angle, int startSize)
+int FitFontSize(float left, float top, float right, float bottom, const char16_t* text, double angle, int startSize,
+                const char16_t* face)
 {
     const std::u16string_view measured = text ? std::u16string_view(text) : std::u16string_view(u"Aq");
     if (std::trunc(double(right) - left) <= 0)
         return startSize;
     int size = startSize;
     while (size > 0) {
-        SIZE extent = MeasureOnScreen(measured, u"Arial", size, angle);
+        SIZE extent = MeasureOnScreen(measured, face ? face : u"Arial", size, angle);
         if (angle == 90.0)
             std::swap(extent.cx, extent.cy);
         if (extent.cy <= (double(bottom) - top) * 20 && extent.cx <= (double(right) - left) * 20)

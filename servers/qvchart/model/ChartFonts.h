@@ -18,8 +18,10 @@ SIZE MeasureText(std::u16string_view text, const char16_t* face, int size);
 
 // The largest size not above `startSize` at which the text fits the box (points against
 // twips); 0 when it fits at no size; the start size when the box is less than a point wide.
-// A null text is measured as "Aq"; at exactly 90 degrees width and height swap.
-int FitFontSize(float left, float top, float right, float bottom, const char16_t* text, double angle, int startSize);
+// A null text is measured as "Aq"; at exactly 90 degrees width and height swap. The text is
+// measured in face, Arial when it is null.
+int FitFontSize(float left, float top, float right, float bottom, const char16_t* text, double angle, int startSize,
+                const char16_t* face = nullptr);
 
 // A copy of the face name that stays valid until the process ends; one copy per name.
 const char16_t* PersistentFaceName(std::u16string_view face);

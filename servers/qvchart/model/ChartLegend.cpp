@@ -99,7 +99,15 @@ void CChartLegend::AddKey(int row, float l, float y, float h, bool integerHalvin
     }
     const CChartPlotArea* plot = m_chart->PlotArea();
     const CChartGroup* series = plot ? plot->Series(row) : nullptr;
-    if (series && series->Layout().hasMarkers && series->Marker()) {
+    if (m_compact && series && series->Layout().line && !perPoint) {
+        // A file's line series is keyed by a stretch of its line, its marker on it, as the
+        // workbooks' programs key it (a square of the line's colour stood for it).
+        const float mid = y + h / 2;
+        _tagPoint_i ends[2] = {{l, mid}, {l + h, mid}};
+        key->CreatePolyline(ends, 2, nullptr);
+        if (series->Layout().hasMarkers && series->Marker())
+            CreateMarker(l + h / 2, mid, *series->Marker(), key);
+    } else if (series && series->Layout().hasMarkers && series->Marker()) {
         const float half = integerHalving ? float(int(h) / 2) : h / 2;
         CreateMarker(l + half, integerHalving ? y + h - half : y + half, *series->Marker(), key);
     } else {

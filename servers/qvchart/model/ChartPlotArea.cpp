@@ -231,6 +231,15 @@ void CChartPlotArea::AdjustForAxisLabels(int type)
 {
     if (type == kPie) {
         const float side = std::min(right - left, bottom - top);
+        // A file's pie has no axes to leave room for: it fills the plot's height, centred
+        // across, as its program draws it (the axes' label bands shrank it by a fifth).
+        if (m_valueAxis->Scale().workbookRule) {
+            left += (right - left - side) / 2;
+            right = left + side;
+            bottom = top + side;
+            m_stack.running.clear();
+            return;
+        }
         right = left + side;
         bottom = top + side;
     }
@@ -618,7 +627,9 @@ void CChartPlotArea::Update(int type, int subtype)
 
 void CChartPlotArea::Relayout()
 {
-    AdjustForAxisLabels(kColumn);
+    // A file's pie keeps its square without the axes' room at every size.
+    const bool filePie = m_chart && m_chart->ChartType() == kPie && m_valueAxis->Scale().workbookRule;
+    AdjustForAxisLabels(filePie ? kPie : kColumn);
     if (m_drawing) {
         _tagAARect_i box{left, top, right, bottom};
         m_drawing->SetBox(&box);

@@ -65,8 +65,11 @@ int CChartTextObject::FitToBox()
     LONG_PTR angle = Read(m_attributes, kAttrTextAngle, false);
     if (angle == -1)
         angle = 0;
+    // Measured in the face it is drawn in: a file's chart text in a narrower face than Arial was
+    // shrunk to the size Arial fits.
+    const LONG_PTR face = Read(m_attributes, kAttrFaceName, true);
     const int size = FitFontSize(box.Xmin, box.Ymin, box.Xmax, box.Ymax, Text(), double(int32_t(angle)) / 65536,
-                                 int(largest));
+                                 int(largest), face == -1 || !face ? nullptr : reinterpret_cast<const char16_t*>(face));
     if (m_attributes)
         m_attributes->SetAttribute(kAttrFontSize, size);
     return size;

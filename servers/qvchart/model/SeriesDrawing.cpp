@@ -791,9 +791,11 @@ void CChartGroup::PlaceValueLabels(const std::vector<LabelAnchor>& anchors, bool
             set->SetAttribute(kAttrFilled, 0);
             set->SetAttribute(kAttrVerticalAlign, 1);
             set->SetAttribute(kAttrHorizontalAlign, 1);
-            if (set->GetAttribute1(kAttrFaceName, &face) != S_OK || face == -1 || !face)
+            // The series' and the chart's face and size, which the label's own set inherits:
+            // measured at the default 10 points, an 18-point label was fitted to a box of 10.
+            if (set->GetAttribute(kAttrFaceName, 1, &face) != S_OK || face == -1 || !face)
                 face = LONG_PTR(u"Arial");
-            if (set->GetAttribute1(kAttrLargestFontSize, &size) != S_OK || size <= 0 || size > 400)
+            if (set->GetAttribute(kAttrLargestFontSize, 1, &size) != S_OK || size <= 0 || size > 400)
                 size = 10;
         }
         const float w = float(MeasureText(text, reinterpret_cast<const char16_t*>(face), int(size)).cx / 20) + 6.0f;

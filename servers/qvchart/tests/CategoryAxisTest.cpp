@@ -212,6 +212,32 @@ TEST_F(CategoryAxis, BubbleValuesArePaddedBeforeScaling)
     EXPECT_EQ(axis->Scale().maximum, 70);
 }
 
+// Groups of a multi-level axis are labelled in rows under the categories, each group's edges a
+// line from under the axis down through its own row, as the workbooks' programs separate them
+// (no line stood between the groups). Four categories in two groups of two; bands of 70.
+TEST_F(CategoryAxis, GroupsAreSeparatedByLinesDownToTheirRow)
+{
+    chart.SetChartTypeFields(0, 0);
+    axis = std::make_unique<CChartCategoryAxis>(&chart);
+    axis->SetCategoryCount(4);
+    axis->AddCategoryGroup(1, 0, u"West");
+    axis->AddCategoryGroup(1, 2, u"East");
+    chart.SetElementBox(*axis, 40, 30, 320, 270);
+    axis->Rebuild();
+    std::vector<std::u16string> texts = Texts();
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[4], u"West");
+    EXPECT_EQ(texts[5], u"East");
+    const CChartTitle& west = *axis->Labels()[4];
+    // Lines at the groups' edges (40, 180, 320), from under the axis to the row's foot.
+    std::vector<std::string> edges;
+    for (const std::string& line : server->Lines("CreatePolyline"))
+        for (const char* x : {"(40,", "(180,", "(320,"})
+            if (line.find(x) != std::string::npos && line.find(std::to_string(int(west.bottom)) + ")") != std::string::npos)
+                edges.push_back(line);
+    EXPECT_EQ(edges.size(), 3u) << ::testing::PrintToString(server->Lines("CreatePolyline"));
+}
+
 TEST_F(CategoryAxis, MinorTicksWithoutMajorTicksGiveNoLabels)
 {
     chart.SetChartTypeFields(0, 0);

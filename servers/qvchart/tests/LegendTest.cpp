@@ -164,6 +164,32 @@ TEST_F(Legend, AFilesLegendHasRowsOfALineAndAQuarterAndThinPointKeys)
     factory->Release();
 }
 
+// A file's legend keys a line series by a stretch of its line across the key's cell, its marker
+// on it; bars keep their squares, and a chart's own legend its marker alone.
+TEST_F(Legend, AFilesLineSeriesIsKeyedByItsLine)
+{
+    Rebuild(2);
+    CChartGroup* line = plot->Series(0);
+    line->Layout().line = true;
+    size_t squares[2] = {};
+    for (bool compact : {true, false}) {
+        SCOPED_TRACE(compact);
+        legend->SetCompact(compact);
+        server->ClearLog();
+        legend->Rebuild();
+        EXPECT_EQ(server->Lines("CreatePolyline").size(), compact ? 1u : 0u);
+        squares[compact] = server->Lines("CreateRectangle3").size();
+    }
+    EXPECT_EQ(squares[false], squares[true] + 1) << "the line series' square, the other series' kept";
+    line->Layout().hasMarkers = true;
+    line->SetMarkerStyle(1);
+    legend->SetCompact(true);
+    server->ClearLog();
+    legend->Rebuild();
+    EXPECT_EQ(server->Lines("CreatePolyline").size(), 1u);
+    EXPECT_EQ(server->Lines("CreatePolygone").size(), 1u) << "the marker on the line";
+}
+
 TEST_F(Legend, UpdateReusesEntriesWithFractionalRows)
 {
     Rebuild(3);

@@ -54,6 +54,20 @@ TEST(ChartFonts, FitFontSizeCases)
     EXPECT_EQ(m.calls, before);
 }
 
+// A text is fitted in the face it is drawn in (Arial without one): a file's chart text in a
+// narrower face was shrunk to the size Arial fits.
+TEST(ChartFonts, FitFontSizeMeasuresInTheTextsFace)
+{
+    SetTextMeasurerForTesting([](std::u16string_view text, const char16_t* face, int size, double) {
+        const LONG per = face && std::u16string_view(face) == u"Narrow" ? 5 : 10;
+        return SIZE{LONG(per * size * text.size()), LONG(20 * size)};
+    });
+    EXPECT_EQ(FitFontSize(0, 0, 100, 100, u"abcdefghij", 0, 40), 20);
+    EXPECT_EQ(FitFontSize(0, 0, 100, 100, u"abcdefghij", 0, 40, u"Arial"), 20);
+    EXPECT_EQ(FitFontSize(0, 0, 100, 100, u"abcdefghij", 0, 40, u"Narrow"), 40);
+    SetTextMeasurerForTesting(nullptr);
+}
+
 TEST(ChartFonts, FontHeightFollowsTheScreenResolution)
 {
     HFONT font = CreateChartFont(10, u"Arial", 45.7, nullptr);

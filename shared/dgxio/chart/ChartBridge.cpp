@@ -526,8 +526,11 @@ struct COOXMLChart::Context {
 
     // Size in whole points (0: not given) and weight (-1: not given) that a text body's first
     // paragraph gives its text: its default run properties, else its first run's.
+    // face: the run properties' latin typeface, "+mn-lt" and "+mj-lt" naming the theme's (empty:
+    // not given).
     struct TextLook {
         int size = 0, bold = -1;
+        std::u16string face;
     };
     static TextLook LookOf(const dml::C_CT_TextBody* body)
     {
@@ -548,6 +551,9 @@ struct COOXMLChart::Context {
                 look.size = std::min(rPr->get_sz().value / 100, 4000);
             if (look.bold < 0 && rPr->get_b().has())
                 look.bold = rPr->get_b().value ? 1 : 0;
+            if (const auto* latin = rPr->get_latin();
+                look.face.empty() && latin && latin->get_typeface().has() && !latin->get_typeface().value.empty())
+                look.face = latin->get_typeface().value;
         }
         return look;
     }
@@ -560,6 +566,7 @@ struct COOXMLChart::Context {
             look.size = base.size;
         if (look.bold < 0)
             look.bold = base.bold;
+        FaceIn(part, look.face.empty() ? base.face : look.face);
         if (!look.size && look.bold < 0)
             return;
         Ref<IAttributeSet> set;
@@ -573,6 +580,53 @@ struct COOXMLChart::Context {
         }
         if (look.bold >= 0)
             set->SetAttribute(kFontWeight, look.bold ? 700 : 400);
+    }
+
+    // The face a text takes: its own, else the theme's body font (a theme reference names the
+    // theme's faces, both taken as its body font); none given leaves the chart's.
+    std::u16string themeFace;
+    void FaceIn(IUnknown* part, std::u16string face)
+    {
+        if (face.empty() || face[0] == u'+')
+            face = themeFace;
+        if (face.empty() || !part)
+            return;
+        Ref<IQVFont> font;
+        HRESULT hr = E_NOINTERFACE;
+        if (Ref<IQVChartAxis> a; SUCCEEDED(part->QueryInterface(IID_IQVChartAxis, reinterpret_cast<void**>(a.put()))) && a)
+            hr = a->get_Font(font.put());
+        else if (Ref<IQVChartLegend> l; SUCCEEDED(part->QueryInterface(IID_IQVChartLegend, reinterpret_cast<void**>(l.put()))) && l)
+            hr = l->get_Font(font.put());
+        else if (Ref<IQVChartTitle> t; SUCCEEDED(part->QueryInterface(IID_IQVChartTitle, reinterpret_cast<void**>(t.put()))) && t)
+            hr = t->get_Font(font.put());
+        else if (Ref<IQVChartSeries> s; SUCCEEDED(part->QueryInterface(IID_IQVChartSeries, reinterpret_cast<void**>(s.put()))) && s)
+            hr = s->get_Font(font.put());
+        else if (Ref<IChartArea> c; SUCCEEDED(part->QueryInterface(IID_IChartArea, reinterpret_cast<void**>(c.put()))) && c)
+            hr = c->get_Font(font.put());
+        if (FAILED(hr) || !font)
+            return;
+        BSTR b = SysAllocStringLen(face.data(), UINT(face.size()));
+        font->put_Name(b);
+        SysFreeString(b);
+    }
+
+    // The series' texts (their data labels) and the chart area's take the chart's face.
+    void SeriesFacesIn()
+    {
+        if (Ref<IChartArea> area; SUCCEEDED(bridge.m_chart->get_ChartArea(area.put())) && area)
+            FaceIn(area.p, base.face);
+        Ref<IQVChartSeriesCollection> all;
+        LONG count = 0;
+        if (FAILED(bridge.m_chart->get_Series(all.put())) || !all || FAILED(all->get_Count(&count)))
+            return;
+        for (LONG i = 0; i < count; ++i) {
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = VT_I4;
+            v.lVal = i;
+            if (Ref<IQVChartSeries> one; SUCCEEDED(all->get_Item(v, one.put())) && one)
+                FaceIn(one.p, base.face);
+        }
     }
 
     // ---- reading ----
@@ -777,8 +831,10 @@ struct COOXMLChart::Context {
     {
         const ch::C_CT_ScatterStyle* style = c->get_scatterStyle();
         const std::uint32_t v = style && style->get_val().has() ? style->get_val().value : lit::scatterMarker;
-        const bool markers = v == lit::scatterLineMarker || v == lit::scatterMarker || v == lit::scatterSmoothMarker;
         bool lines = v != lit::scatterMarker;
+        // Series that all show no marker draw their lines alone.
+        const bool markers = (v == lit::scatterLineMarker || v == lit::scatterMarker || v == lit::scatterSmoothMarker) &&
+                             !(lines && NoMarkers(c));
         if (lines && c->ser_count()) {
             bool none = true;
             for (std::uint32_t k = 0; k < c->ser_count() && none; ++k) {
@@ -789,6 +845,20 @@ struct COOXMLChart::Context {
             lines = !none;
         }
         return !lines ? 0 : markers ? 2 : 1;
+    }
+    // True when every series of the element shows no marker (symbol none).
+    template <class Chart>
+    static bool NoMarkers(const Chart* c)
+    {
+        constexpr std::uint32_t kSymbolNone = 5;
+        for (std::uint32_t k = 0; k < c->ser_count(); ++k) {
+            const auto* ser = c->ser_at(k);
+            const ch::C_CT_Marker* m = ser ? ser->get_marker() : nullptr;
+            const ch::C_CT_MarkerStyle* symbol = m ? m->get_symbol() : nullptr;
+            if (!symbol || !symbol->get_val().has() || symbol->get_val().value != kSymbolNone)
+                return false;
+        }
+        return c->ser_count() > 0;
     }
     template <class Chart>
     LONG PieSubtype(const Chart* c)
@@ -822,7 +892,8 @@ struct COOXMLChart::Context {
             const auto* c = plot->lineChart_at(i);
             type = qvLine;
             subtype = GroupingSubtype(c->get_grouping());
-            if (const ch::C_CT_Boolean* m = c->get_marker(); m && (!m->get_val().has() || m->get_val().value) && subtype != 2)
+            if (const ch::C_CT_Boolean* m = c->get_marker();
+                m && (!m->get_val().has() || m->get_val().value) && subtype != 2 && !NoMarkers(c))
                 subtype += 3;
             break;
         }
@@ -1305,6 +1376,8 @@ struct COOXMLChart::Context {
             const TextLook rich = LookOf(tx->get_rich());
             look.size = look.size ? look.size : rich.size;
             look.bold = look.bold >= 0 ? look.bold : rich.bold;
+            if (look.face.empty())
+                look.face = rich.face;
         }
         if (!look.size && base.size)
             look.size = (base.size * 6 + 2) / 5;
@@ -1552,10 +1625,11 @@ struct COOXMLChart::Context {
     struct SeriesFacts {
         std::uint32_t idx = 0, order = 0;
         const dml::C_CT_ShapeProperties* sp = nullptr;
-        bool lines = false, perPoint = false;
+        bool lines = false, perPoint = false, stroke = false; // stroke: its type draws its line
     };
     template <class Type>
-    static void CollectSeries(const Type* type, bool lines, bool perPoint, std::vector<SeriesFacts>& out)
+    static void CollectSeries(const Type* type, bool lines, bool perPoint, std::vector<SeriesFacts>& out,
+                              bool stroke = false)
     {
         for (std::uint32_t i = 0; type && i < type->ser_count(); ++i)
             if (const auto* ser = type->ser_at(i)) {
@@ -1566,8 +1640,47 @@ struct COOXMLChart::Context {
                 f.sp = ser->get_spPr();
                 f.lines = lines;
                 f.perPoint = perPoint;
+                f.stroke = stroke;
                 out.push_back(f);
             }
+    }
+    // A series line whose part gives no width is the chart style's line for data points: the
+    // theme's thin line (three quarters of a point in Office's themes) three times over, as the
+    // format's style tables give it. The chart server's own is a point.
+    void LineWidthIn(IQVChartSeriesCollection* all, const SeriesFacts& f)
+    {
+        const dml::C_CT_LineProperties* ln = f.sp ? f.sp->get_ln() : nullptr;
+        if (!f.stroke || (ln && (ln->get_w().has() || ln->get_noFill())))
+            return;
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = LONG(f.order);
+        Ref<IQVChartSeries> one;
+        Ref<IAttributeSet> set;
+        if (FAILED(all->get_Item(index, one.put())) || !one || !(set.p = AttributesOf(one.p)))
+            return;
+        const float width = 2.25f;
+        LONG bits = 0;
+        static_assert(sizeof bits == sizeof width);
+        std::memcpy(&bits, &width, sizeof bits);
+        set->SetAttribute(DRAWATTR_LINE_WIDTH, LONG_PTR(bits));
+    }
+    // A part without series shows its plot area bare, as its program draws it: no axis lines,
+    // marks, labels or gridlines, which measure nothing.
+    void HideAxes()
+    {
+        for (auto get : {&IQVChart::get_ValueAxis, &IQVChart::get_CategoryAxis}) {
+            Ref<IQVChartAxis> axis;
+            if (FAILED((bridge.m_chart->*get)(axis.put())) || !axis)
+                continue;
+            axis->put_HasMajorGridlines(0);
+            axis->put_HasMinorGridlines(0);
+            axis->put_MajorTickMarks(QVTickMarkNone);
+            axis->put_MinorTickMarks(QVTickMarkNone);
+            if (Ref<IAttributeSet> set; (set.p = AttributesOf(axis.p)))
+                set->SetAttribute(DRAWATTR_LINE_ON, 0);
+        }
     }
     // The fill colour an spPr gives, resolved in the host's formatting context.
     std::optional<COLORREF> FillColourOf(const dml::C_CT_ShapeProperties* sp)
@@ -1641,16 +1754,19 @@ struct COOXMLChart::Context {
         for (std::uint32_t i = 0; i < plot->count(); ++i) {
             CollectSeries(plot->barChart_at(i), false, false, series);
             CollectSeries(plot->bar3DChart_at(i), false, false, series);
-            CollectSeries(plot->lineChart_at(i), true, false, series);
-            CollectSeries(plot->line3DChart_at(i), true, false, series);
+            CollectSeries(plot->lineChart_at(i), true, false, series, true);
+            CollectSeries(plot->line3DChart_at(i), true, false, series, true);
             CollectSeries(plot->areaChart_at(i), false, false, series);
             CollectSeries(plot->area3DChart_at(i), false, false, series);
-            CollectSeries(plot->scatterChart_at(i), true, false, series);
+            if (const auto* scatter = plot->scatterChart_at(i))
+                CollectSeries(scatter, true, false, series, ScatterSubtype(scatter) != 0);
             CollectSeries(plot->bubbleChart_at(i), false, false, series);
             CollectSeries(plot->pieChart_at(i), false, true, series);
             CollectSeries(plot->pie3DChart_at(i), false, true, series);
             CollectSeries(plot->doughnutChart_at(i), false, true, series);
         }
+        if (series.empty())
+            HideAxes();
         Ref<IQVChartSeriesCollection> all;
         if (SUCCEEDED(bridge.m_chart->get_Series(all.put())) && all) {
             for (std::uint32_t i = 0; i < plot->count(); ++i) {
@@ -1658,8 +1774,13 @@ struct COOXMLChart::Context {
                 ColourPoints(plot->pie3DChart_at(i), all.p);
                 ColourPoints(plot->doughnutChart_at(i), all.p);
             }
+            for (const SeriesFacts& f : series)
+                LineWidthIn(all.p, f);
             for (const SeriesFacts& f : series) {
-                if (f.perPoint || (!f.lines && GivesFill(f.sp)) || (f.lines && f.sp && f.sp->get_ln()))
+                // A line of no colour (noFill) still leaves its markers the accent.
+                const dml::C_CT_LineProperties* ln = f.sp ? f.sp->get_ln() : nullptr;
+                if (f.perPoint || (!f.lines && GivesFill(f.sp)) ||
+                    (f.lines && ln && (ln->get_solidFill() || ln->get_gradFill() || ln->get_pattFill())))
                     continue;
                 const std::optional<COLORREF> accent = bridge.theme_slot(4 + int(f.idx % 6));
                 VARIANT index;
@@ -1771,8 +1892,9 @@ bool COOXMLChart::import_chart()
     if (m_chart)
         m_chart->Release();
     m_chart = chart;
-    Context c{*this, {}, {}, {}};
+    Context c{*this, {}, {}, {}, {}};
     c.base = Context::LookOf(m_space->get_txPr());
+    c.themeFace = text_face();
     bool read = false;
     if (const ch::C_CT_Chart* e = m_space->get_chart()) {
         c.ReadTitle(e->get_title());
@@ -1788,6 +1910,7 @@ bool COOXMLChart::import_chart()
             chart->put_LegendPosition(at == lit::legendBottom ? QVLegendBottom : at == lit::legendTop ? QVLegendTop : QVLegendRight);
             c.ReadTitleText(e->get_title());
             c.ApplyDefaults(e->get_plotArea());
+            c.SeriesFacesIn();
         }
     }
     // A workbook's chart area whose part gives no line frames in the chart style's line, as
@@ -1820,7 +1943,7 @@ bool COOXMLChart::export_chart(IQVChart* chart)
     if (m_chart)
         m_chart->Release();
     m_chart = chart;
-    Context c{*this, {}, {}, {}};
+    Context c{*this, {}, {}, {}, {}};
     // The debug channel has no reader here: a chart that cannot be cleared is written all the same.
     c.ClearModified();
     ch::C_CT_Chart* e = m_space->new_chart();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 struct IQVChart;
@@ -79,6 +80,9 @@ protected:
     // True where a chart area the part gives no line is framed in the chart style's line (a
     // workbook's charts); elsewhere such an area keeps the chart server's frame, none.
     virtual bool frames_chart_area() { return false; }
+    // The face of the chart's texts where the part names none: the document theme's minor
+    // (body) font, as the format's chart styles give it. Empty keeps the chart server's.
+    virtual std::u16string text_face() { return {}; }
 
     msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* chart_space() const { return m_space; }
 

@@ -651,6 +651,53 @@ TEST_F(XlsxDrawings, ChartFramesDrawNoOutlineOfTheirOwn)
     Close(book);
 }
 
+// A workbook's chart prints its texts in the theme's body font where its part names none (it
+// printed them in Arial beside the cells' Calibri).
+TEST_F(XlsxDrawings, ChartTextsTakeTheThemesBodyFont)
+{
+    const std::string theme =
+        "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"t\"><a:themeElements>"
+        "<a:clrScheme name=\"c\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>"
+        "<a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2>"
+        "<a:accent1><a:srgbClr val=\"4F81BD\"/></a:accent1><a:accent2><a:srgbClr val=\"123456\"/></a:accent2>"
+        "<a:accent3><a:srgbClr val=\"9BBB59\"/></a:accent3><a:accent4><a:srgbClr val=\"8064A2\"/></a:accent4>"
+        "<a:accent5><a:srgbClr val=\"4BACC6\"/></a:accent5><a:accent6><a:srgbClr val=\"F79646\"/></a:accent6>"
+        "<a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink><a:folHlink><a:srgbClr val=\"800080\"/></a:folHlink>"
+        "</a:clrScheme><a:fontScheme name=\"f\"><a:majorFont><a:latin typeface=\"Cambria\"/><a:ea typeface=\"\"/>"
+        "<a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"Carlito\"/><a:ea typeface=\"\"/>"
+        "<a:cs typeface=\"\"/></a:minorFont></a:fontScheme><a:fmtScheme name=\"m\"><a:fillStyleLst/><a:lnStyleLst/>"
+        "<a:effectStyleLst/><a:bgFillStyleLst/></a:fmtScheme></a:themeElements></a:theme>";
+    const std::string path = TempPath("chart-font.xlsx");
+    DrawingPackage(path, kPeerChartFrame, kPeerChart, theme);
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    STUB_sheet* s = calcdraw::GetSheetStub(*book->GetSheet(0));
+    ASSERT_EQ(s->Objects().items().size(), 1u);
+    IQVChart* chart = calcdraw::GetDrawingChart(s->Objects().at(0), s->Context());
+    ASSERT_TRUE(chart);
+    auto face = [](auto* element) {
+        std::u16string name;
+        IQVFont* f = nullptr;
+        BSTR b = nullptr;
+        if (element && SUCCEEDED(element->get_Font(&f)) && f && SUCCEEDED(f->get_Name(&b)) && b)
+            name.assign(b, SysStringLen(b));
+        SysFreeString(b);
+        if (f)
+            f->Release();
+        if (element)
+            element->Release();
+        return name;
+    };
+    IQVChartAxis* values = nullptr;
+    IQVChartAxis* categories = nullptr;
+    chart->get_ValueAxis(&values);
+    chart->get_CategoryAxis(&categories);
+    chart->Release();
+    EXPECT_EQ(face(values), u"Carlito");
+    EXPECT_EQ(face(categories), u"Carlito");
+    Close(book);
+}
+
 // The sheet places objects in pixels, the chart lays itself out in points: a frame of 200 by 100
 // pixels is a chart of 150 by 75 points (5292 by 2646 hundredths of a millimetre). Given the
 // pixels as points, the chart was laid out a third larger and shrunk into its frame, and its

@@ -995,6 +995,90 @@ TEST_F(PptxCharts, TextsTakeThePartsSizes)
     }
 }
 
+// A theme whose body (minor) and heading (major) fonts are the ones given.
+std::string FontTheme(const std::string& minor, const std::string& major)
+{
+    return "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\"><a:themeElements>"
+           "<a:clrScheme name=\"C\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>"
+           "<a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2>"
+           "<a:accent1><a:srgbClr val=\"4F81BD\"/></a:accent1><a:accent2><a:srgbClr val=\"C0504D\"/></a:accent2>"
+           "<a:accent3><a:srgbClr val=\"9BBB59\"/></a:accent3><a:accent4><a:srgbClr val=\"8064A2\"/></a:accent4>"
+           "<a:accent5><a:srgbClr val=\"4BACC6\"/></a:accent5><a:accent6><a:srgbClr val=\"F79646\"/></a:accent6>"
+           "<a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink><a:folHlink><a:srgbClr val=\"800080\"/></a:folHlink></a:clrScheme>"
+           "<a:fontScheme name=\"F\"><a:majorFont><a:latin typeface=\"" + major + "\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/>"
+           "</a:majorFont><a:minorFont><a:latin typeface=\"" + minor + "\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont>"
+           "</a:fontScheme><a:fmtScheme name=\"S\"><a:fillStyleLst/><a:lnStyleLst/><a:effectStyleLst/><a:bgFillStyleLst/>"
+           "</a:fmtScheme></a:themeElements></a:theme>";
+}
+
+// The face name of an element's font ("" without one).
+template <class E>
+std::string FaceOf(E* element)
+{
+    std::string name;
+    IQVFont* f = nullptr;
+    BSTR b = nullptr;
+    if (element && SUCCEEDED(element->get_Font(&f)) && f && SUCCEEDED(f->get_Name(&b)) && b)
+        name = qvwin::ToUtf8(std::u16string(b, SysStringLen(b)));
+    SysFreeString(b);
+    if (f)
+        f->Release();
+    if (element)
+        element->Release();
+    return name;
+}
+
+// A chart's texts take the theme's body font where their part names no face, as the format's
+// chart styles give it (they printed in Arial beside the slides' Calibri); a face of the part's
+// own wins, and a theme reference names the body font.
+TEST_F(PptxCharts, TextsTakeTheThemesBodyFont)
+{
+    auto body = [](const std::string& face) {
+        return "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"1200\">" +
+               (face.empty() ? std::string() : "<a:latin typeface=\"" + face + "\"/>") +
+               "</a:defRPr></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p></c:txPr>";
+    };
+    struct Case {
+        const char* name;
+        std::string space, legend, valueAxis; // the faces the parts' txPr name ("-": no txPr)
+        std::string titleFace, legendFace, valueFace, categoryFace;
+    } const cases[] = {
+        {"none named", "-", "-", "-", "DejaVu Sans", "DejaVu Sans", "DejaVu Sans", "DejaVu Sans"},
+        {"the chart's own", "Liberation Serif", "-", "-", "Liberation Serif", "Liberation Serif", "Liberation Serif",
+         "Liberation Serif"},
+        {"elements' own", "", "Liberation Mono", "+mn-lt", "DejaVu Sans", "Liberation Mono", "DejaVu Sans", "DejaVu Sans"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto txPr = [&](const std::string& face) { return face == "-" ? std::string() : body(face); };
+        const std::string part =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace xmlns:c=\"" + kC +
+            "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:title><c:overlay val=\"0\"/>"
+            "</c:title><c:plotArea><c:layout/><c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+            BarSeries(0, "Sales", {"1", "2", "3"}) +
+            "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/>"
+            "<c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/>"
+            "<c:axPos val=\"l\"/>" + txPr(c.valueAxis) +
+            "<c:crossAx val=\"1\"/></c:valAx></c:plotArea><c:legend><c:legendPos val=\"r\"/>" + txPr(c.legend) +
+            "</c:legend></c:chart>" + txPr(c.space) + "</c:chartSpace>";
+        Doc doc = LoadChart(part, nullptr, FontTheme("DejaVu Sans", "DejaVu Serif"));
+        IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+        ASSERT_TRUE(chart);
+        IQVChartTitle* title = nullptr;
+        IQVChartLegend* legend = nullptr;
+        IQVChartAxis* values = nullptr;
+        IQVChartAxis* categories = nullptr;
+        chart->get_ChartTitle(&title);
+        chart->get_ChartLegend(&legend);
+        chart->get_ValueAxis(&values);
+        chart->get_CategoryAxis(&categories);
+        EXPECT_EQ(FaceOf(title), c.titleFace);
+        EXPECT_EQ(FaceOf(legend), c.legendFace);
+        EXPECT_EQ(FaceOf(values), c.valueFace);
+        EXPECT_EQ(FaceOf(categories), c.categoryFace);
+    }
+}
+
 // A scatter series whose X values are text places its points at 1, 2, 3 ...; the text as X values
 // placed no point at all and left the X axis without numbers.
 TEST_F(PptxCharts, ScatterXValuesOfTextCountFromOne)
@@ -1296,6 +1380,48 @@ TEST_F(PptxCharts, AxesWithoutLabelsLeaveTheirRoomToThePlot)
     ASSERT_GT(labelled, 0);
     // The labels' band is their 18 points and a margin.
     EXPECT_NEAR(bare - labelled, 24.0f, 1.0f);
+}
+
+// A file's plot area starts near the chart's top where no title stands, and a little under the
+// title's lines where one does, as its program lays it out: a tenth of the chart was left empty
+// above it, and a title of the chart's size crowded it from a fixed twelfth.
+TEST_F(PptxCharts, FilesPlotsStartUnderTheirTitle)
+{
+    auto plotTop = [&](const std::string& title, const std::string& size) {
+        std::string part = AxisPart("col", "clustered", "", "", size);
+        part.replace(part.find("<c:plotArea>"), 0, title);
+        Doc doc = LoadChart(part);
+        return BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0))).plot[1];
+    };
+    const std::string title = "<c:title><c:tx><c:rich><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>Sales</a:t></a:r></a:p>"
+                              "</c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+    // The frame is 100 points high; the title is a fifth larger than the chart's text.
+    EXPECT_NEAR(plotTop("", "1000"), 5.0f, 1.0f);
+    const float small = plotTop(title, "1000"), large = plotTop(title, "1800");
+    EXPECT_GT(small, 2.0f + 12.0f * 1.2f);
+    EXPECT_LT(small, 25.0f);
+    EXPECT_GT(large, small + 8.0f) << "the title's lines at its size";
+    // A legend below stands right under the plot and its labels (a band of 7% was left empty).
+    std::string below = AxisPart("col", "clustered", "", "", "1000");
+    below.replace(below.find("</c:chart>"), 0, "<c:legend><c:legendPos val=\"b\"/><c:overlay val=\"0\"/></c:legend>");
+    Doc doc = LoadChart(below);
+    const Boxes boxes = BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0)));
+    // The legend's band starts at 91%; the labels' band (10 points and a margin) stands above it.
+    EXPECT_NEAR(boxes.plot[1] + boxes.plot[3], 90.0f - 16.0f, 1.0f);
+}
+
+// A file's pie fills the plot's height in a square, centred across: it has no axes, and the
+// axes' label bands shrank it by a fifth and pushed it right.
+TEST_F(PptxCharts, FilesPiesFillThePlotsHeight)
+{
+    const std::string part = ChartPart("<c:pieChart><c:varyColors val=\"1\"/>" + BarSeries(0, "Sales", {"1", "2", "3"}) +
+                                       "</c:pieChart>");
+    Doc doc = LoadChart(part);
+    const Boxes boxes = BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0)));
+    // The frame is 200 x 100 points; the plot runs from 5% to 96% of its height.
+    EXPECT_NEAR(boxes.plot[3], 91.0f, 1.5f);
+    EXPECT_NEAR(boxes.plot[2], boxes.plot[3], 0.5f) << "a square";
+    EXPECT_GT(boxes.plot[0], 20.0f) << "centred across the plot's width";
 }
 
 // A value axis across the plot (bar charts) takes a major unit whose labels fit their steps at

@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 using namespace docxtest;
@@ -536,7 +537,8 @@ TEST_F(DocxChart, LibreOfficeChartsComeBackAndPrint)
 }
 
 // Chart parts openpyxl writes (literal data) in python-docx's document: a stacked bar chart, an
-// exploded pie and a line chart with markers come back with their types and subtypes.
+// exploded pie and a line chart come back with their types and subtypes. The line chart asks for
+// markers (marker 1) but gives every series the symbol none, so it draws its lines alone.
 TEST_F(DocxChart, OpenpyxlChartPartsInPythonDocxDocument)
 {
     if (std::system("/usr/bin/python3 -c 'import docx, openpyxl' >/dev/null 2>&1") != 0)
@@ -551,7 +553,7 @@ TEST_F(DocxChart, OpenpyxlChartPartsInPythonDocxDocument)
         qvChartType type;
         qvChartSubType subtype;
         const char16_t* title;
-    } want[] = {{qvBar, qvStacked, u"Stacked"}, {qvPie, 1, u"Pie"}, {qvLine, 3, u"Lines"}};
+    } want[] = {{qvBar, qvStacked, u"Stacked"}, {qvPie, 1, u"Pie"}, {qvLine, 0, u"Lines"}};
     for (size_t i = 0; i < 3; ++i) {
         Held<IQVChart> chart;
         chart.p = ooxml::DocxChartOf(*doc, importer.ChartsForTesting()[i]);
@@ -1395,6 +1397,37 @@ TEST_F(DocxChart, DataLabelsShowThePointsValues)
         chart->Release();
         EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), drawn);
     }
+}
+
+// Data labels print at the chart's text size, which their own set inherits from the series and
+// the chart: measured at the default 10 points, an 18-point label was fitted to a box of 10.
+TEST_F(DocxChart, DataLabelsTakeTheChartsTextSize)
+{
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                             BarSeries(0, "North", {"2.5", "4", "10"}) +
+                             "<c:dLbls><c:showLegendKey val=\"0\"/><c:showVal val=\"1\"/></c:dLbls>"
+                             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+                             "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    std::string part = ChartPart(plot);
+    part.insert(part.find("</c:chart>") + 10, "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"1400\"/></a:pPr>"
+                                              "<a:endParaRPr lang=\"en-US\"/></a:p></c:txPr>");
+    Doc doc;
+    IQVChart* chart = ImportPart(part, doc);
+    ASSERT_TRUE(chart);
+    chart->Release();
+    int category = 0;
+    std::map<std::string, int> labels;
+    for (const DrawnText& t : PageTexts(*doc, 0)) {
+        if (t.text == "Q1")
+            category = t.fontHeight;
+        if (t.text == "2.5" || t.text == "10")
+            labels[t.text] = t.fontHeight;
+    }
+    ASSERT_GT(category, 0);
+    ASSERT_EQ(labels.size(), 2u);
+    for (const auto& [text, height] : labels)
+        EXPECT_EQ(height, category) << text;
 }
 
 // Data labels show what their flags ask, series name, category name, value and percent in that

@@ -246,6 +246,92 @@ TEST_F(ChartImport, SeriesWithoutFillTakeTheThemeAccentsAndThePlotAreaNeither)
     EXPECT_EQ(Attributes(Element(&IQVChart::get_ValueAxis), {DRAWATTR_LINE_ON}), (A{{DRAWATTR_LINE_ON, 1}}));
 }
 
+// A part whose chart element holds no series shows a bare plot area, as its program draws it: no
+// axis lines, marks, labels or gridlines (an empty frame of axes 0 to 1 printed). With a series,
+// the axes are the part's.
+TEST_F(ChartImport, ChartsWithoutSeriesShowNoAxes)
+{
+    auto axes = [&](const std::string& series) {
+        Read("<c:barChart><c:barDir val=\"col\"/>" + series + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:majorTickMark val=\"out\"/><c:crossAx val=\"2\"/>"
+             "</c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:majorGridlines/>"
+             "<c:majorTickMark val=\"out\"/><c:crossAx val=\"1\"/></c:valAx>",
+             {kAccent1});
+        std::string out;
+        for (auto get : {&IQVChart::get_ValueAxis, &IQVChart::get_CategoryAxis}) {
+            IQVChartAxis* axis = nullptr;
+            (chart->*get)(&axis);
+            held.push_back(axis);
+            LONG marks = 0, grid = 0;
+            axis->get_MajorTickMarks(&marks);
+            axis->get_HasMajorGridlines(&grid);
+            const auto line = Attributes(axis, {DRAWATTR_LINE_ON});
+            out += std::to_string(marks) + "/" + std::to_string(grid) + "/" +
+                   (line.count(DRAWATTR_LINE_ON) ? std::to_string(line.at(DRAWATTR_LINE_ON)) : "-") + " ";
+        }
+        return out;
+    };
+    EXPECT_EQ(axes(""), "-4142/0/0 -4142/0/0 ");
+    EXPECT_EQ(axes(SeriesXml(0)), "3/1/1 3/0/1 ");
+}
+
+// Line series show markers where the chart element asks for them unless every series shows none
+// (symbol none, as Office writes a line chart without markers); scatter lines likewise. A series
+// line without a width of its own is the chart style's data line, 2.25 points (the chart's own
+// is a point wide under a colour of the part's).
+TEST_F(ChartImport, LinesKeepThePartsMarkersAndTheStylesWidth)
+{
+    auto ser = [](int i, const std::string& inner) {
+        return "<c:ser><c:idx val=\"" + std::to_string(i) + "\"/><c:order val=\"" + std::to_string(i) + "\"/>" + inner +
+               "<c:cat>" + Lit("strLit", {"a", "b", "c"}) + "</c:cat><c:val>" + Lit("numLit", {"1", "2", "3"}) +
+               "</c:val></c:ser>";
+    };
+    const std::string none = "<c:marker><c:symbol val=\"none\"/></c:marker>";
+    const std::string red = "<c:spPr><a:ln><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>";
+    const std::string thin = "<c:spPr><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>";
+    struct Case {
+        const char* name;
+        std::string series;
+        LONG subtype;
+    } const cases[] = {
+        {"markers", ser(0, "") + ser(1, ""), 3},
+        {"every series none", ser(0, none) + ser(1, none), 0},
+        {"one series none", ser(0, none) + ser(1, ""), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Read("<c:lineChart><c:grouping val=\"standard\"/>" + c.series + "<c:marker val=\"1\"/>"
+             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>" + kAxes,
+             {kAccent1, kAccent2});
+        LONG subtype = -1;
+        chart->get_ChartSubType(&subtype);
+        EXPECT_EQ(subtype, c.subtype);
+    }
+    Read("<c:lineChart><c:grouping val=\"standard\"/>" + ser(0, red) + ser(1, thin) +
+             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>" + kAxes,
+         {kAccent1, kAccent2});
+    auto width = [&](LONG i) {
+        const auto a = Attributes(SeriesOf(i), {DRAWATTR_LINE_WIDTH});
+        float w = -1;
+        if (a.count(DRAWATTR_LINE_WIDTH)) {
+            const LONG bits = LONG(a.at(DRAWATTR_LINE_WIDTH));
+            std::memcpy(&w, &bits, sizeof w);
+        }
+        return w;
+    };
+    EXPECT_FLOAT_EQ(width(0), 2.25f) << "the style's width under the part's colour";
+    EXPECT_FLOAT_EQ(width(1), 1.0f) << "the part's own width";
+    // Markers whose series line has no colour (noFill) take the accent; they kept the palette's.
+    Read("<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+         "<c:spPr><a:ln w=\"47625\"><a:noFill/></a:ln></c:spPr><c:xVal>" + Lit("numLit", {"1", "2"}) + "</c:xVal><c:yVal>" +
+             Lit("numLit", {"3", "4"}) + "</c:yVal></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:scatterChart>"
+             "<c:valAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:valAx>"
+             "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>",
+         {kAccent1});
+    using A = std::map<LONG, LONG_PTR>;
+    EXPECT_EQ(Attributes(SeriesOf(0), {DRAWATTR_FILL_COLOR}), (A{{DRAWATTR_FILL_COLOR, kAccent1}}));
+}
+
 TEST_F(ChartImport, LinesTakeAccentLinesPiesAndHostsWithoutThemeKeepTheServersColours)
 {
     using A = std::map<LONG, LONG_PTR>;
