@@ -310,9 +310,9 @@ struct DecodedText {
 DecodedText decodeFontText(HDC hdc, std::span<const BYTE> bytes);
 // Advances given per byte, summed per decoded character; empty for none.
 std::vector<INT> unitAdvances(const DecodedText& t, const std::vector<INT>& perByte);
-enum class SymbolMap { None, Symbol, Wingdings, ZapfDingbats };
-// The map of a face name (Symbol, Wingdings, Zapf Dingbats and its Monotype Sorts); None for every
-// other font.
+enum class SymbolMap { None, Symbol, Wingdings, Wingdings2, Wingdings3, ZapfDingbats };
+// The map of a face name (Symbol, Wingdings, Wingdings 2 and 3, Zapf Dingbats and its Monotype
+// Sorts); None for every other font.
 SymbolMap symbolMapOf(std::u16string_view faceName);
 // The Unicode character a symbol font's byte or U+F020..U+F0FF code point shows; others unchanged.
 char32_t mapSymbol(SymbolMap map, char32_t cp);

@@ -513,6 +513,10 @@ TEST(SymbolFonts, BytesAndPrivateUseCodesDrawTheCharactersTheyStandFor)
         {u"Symbol", u"\uF0B7", u"\u2022"}, {u"Symbol", u"\uF061", u"\u03B1"}, {u"Symbol", u"a", u"\u03B1"},
         {u"Symbol", u"\uF057", u"\u03A9"}, {u"Symbol", u"\uF070", u"\u03C0"}, {u"Wingdings", u"\uF0FC", u"\u2714"},
         {u"Wingdings", u"\uF06C", u"\u25CF"}, {u"Wingdings", u"\uF0A7", u"\u25AA"},
+        // The bullets of slide themes in Wingdings 2 (circles, squares) and Wingdings 3 (triangles).
+        {u"Wingdings 2", u"\uF096", u"\u25CF"}, {u"Wingdings 2", u"\uF0A0", u"\u25A0"},
+        {u"Wingdings 2", u"\u0050", u"\U0001F5F8"}, {u"Wingdings 3", u"\uF07D", u"\U0001F782"},
+        {u"Wingdings 3", u"\u0075", u"\u25B6"}, {u"Wingdings 3", u"\uF070", u"\u25B2"},
         // Zapf Dingbats under its own names and as Monotype Sorts, the bullets of older decks.
         {u"Monotype Sorts", u"l", u"\u25CF"}, {u"Monotype Sorts", u"\u00E4", u"\u27A4"},
         {u"Monotype Sorts", u"\uF0E5", u"\u27A5"}, {u"ZapfDingbats", u"3", u"\u2713"},

@@ -619,6 +619,89 @@ TEST_F(PptxDrawing, BulletsShowTheirCharacterFontColourAndSize)
     EXPECT_NE(shared.find("text \"\\u00A7\" Wingdings 8 #C0504D 57,108"), std::string::npos) << shared;
 }
 
+// Bullets in Wingdings 2 and 3, fonts not installed, show the characters their codes stand for
+// (a circle, a square, a triangle), not missing-glyph boxes: the bullet of a code printed in its
+// font looks as the character itself does in that font.
+TEST_F(PptxDrawing, SymbolFontBulletsShowTheCharactersTheirCodesStandFor)
+{
+    // The slide drawn into a bitmap, white first; its pixels and how many are not white.
+    // As the bullet of a paragraph of "x", or as the text of a run of its own in the font.
+    auto pixels = [&](const char* face, const std::string& code, bool bullet, int& inked) {
+        pptxtest::DeckSpec deck;
+        deck.theme = Theme();
+        const std::string para =
+            bullet ? std::string("<a:p><a:pPr marL=\"342900\" indent=\"-342900\"><a:buFont typeface=\"") + face +
+                         "\"/><a:buChar char=\"" + code + "\"/></a:pPr><a:r><a:rPr sz=\"2800\"/><a:t>x</a:t></a:r></a:p>"
+                   : std::string("<a:p><a:r><a:rPr sz=\"2800\"><a:latin typeface=\"") + face + "\"/></a:rPr><a:t>" + code +
+                         "</a:t></a:r></a:p>";
+        deck.slides.push_back({Rect(2, 40, 40, 400, 100, "", "", para)});
+        Doc doc = Load(deck);
+        std::vector<std::uint32_t> out;
+        inked = 0;
+        CPSlide* slide = doc->Slides()->GetFirst().get();
+        IGraphics* g = nullptr;
+        if (!slide || FAILED(CoCreateInstance(CLSID_QVGraphics, nullptr, CLSCTX_ALL, qvcom::uuid_of<IGraphics>(),
+                                              reinterpret_cast<void**>(&g))) || !g)
+            return out;
+        const RECT frame{0, 0, 720 * 2540 / 96, 540 * 2540 / 96};
+        HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+        pptxtest::detail::MetafileHost host;
+        const RECT device{0, 0, 720, 540};
+        const _tagAARect_i logical{0, 0, 720, 540};
+        g->SetUserData(LONG_PTR(static_cast<IPDrawingOperationHost*>(&host)));
+        g->SetupViewportEx(&device, &logical);
+        g->LoadIdentity();
+        g->SetHDC(rec);
+        slide->Draw(g);
+        g->SetHDC(nullptr);
+        g->Release();
+        HENHMETAFILE emf = CloseEnhMetaFile(rec);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = 720;
+        info.bmiHeader.biHeight = -540;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        const RECT all{0, 0, 720, 540};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        PlayEnhMetaFile(dc, emf, &all);
+        GdiFlush();
+        const auto* p = static_cast<const std::uint32_t*>(bits);
+        // The text box's part of the slide.
+        for (int y = 40; y < 140; ++y)
+            for (int x = 40; x < 440; ++x) {
+                out.push_back(p[y * 720 + x] & 0xFFFFFF);
+                inked += (p[y * 720 + x] & 0xFFFFFF) != 0xFFFFFF;
+            }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+        DeleteEnhMetaFile(emf);
+        return out;
+    };
+    struct Case {
+        const char* face;
+        const char* coded;
+        const char* meant;
+        bool bullet;
+    };
+    // (A bullet is one UTF-16 unit, as in the binary format: the triangle past the BMP shows as
+    // a run.)
+    const Case cases[] = {{"Wingdings 2", "\uF096", "\u25CF", true}, {"Wingdings 2", "\uF0A0", "\u25A0", true},
+                          {"Wingdings 3", "\uF075", "\u25B6", true}, {"Wingdings 3", "\uF07D", "\U0001F782", false}};
+    for (const Case& c : cases) {
+        int codedInk = 0, meantInk = 0;
+        const auto coded = pixels(c.face, c.coded, c.bullet, codedInk);
+        const auto meant = pixels(c.face, c.meant, c.bullet, meantInk);
+        EXPECT_GT(codedInk, 10) << c.face << " " << c.coded;
+        EXPECT_TRUE(coded == meant) << c.face << " " << c.coded << ": " << codedInk << " vs " << meantInk;
+    }
+}
+
 // Numbered paragraphs show their numbers in their schemes, from their first number: the count
 // goes on over one level's paragraphs of one scheme (past an empty paragraph and a deeper one),
 // and starts again after a paragraph without one or in another scheme; a number that reaches the
