@@ -602,17 +602,21 @@ void CSCell::UpdateNumberFormat(cells::CTX& ctx)
 
 void CSCell::UpdateSpellingMark()
 {
-    CSCellFormat record = CSCellFormatTable::Current()->GetAt(m_recordIndex);
     // A typed text with a word the spelling check rejects carries the spelling mark.
     const CCCellValue& value = GetValue();
-    if (CSAppSettings::Get().autoRecognize && value.IsText() && !GetFormula() &&
-        !CheckTextSpelling(value.GetText().c_str(), nullptr))
-        record.SetSpellMark(true);
-    else if (record.IsSet(CSCF_SPELLMARK) && (record.alignment & 0x20))
-        record.flags &= ~CSCF_SPELLMARK;
-    else
+    const bool mark = CSAppSettings::Get().autoRecognize && value.IsText() && !GetFormula() &&
+                      !CheckTextSpelling(value.GetText().c_str(), nullptr);
+    CSCellFormatTable* table = CSCellFormatTable::Current();
+    const CSCellFormat& now = table->GetAt(m_recordIndex);
+    // The record is copied only to change it (most values leave it as it is).
+    if (!mark && !(now.IsSet(CSCF_SPELLMARK) && (now.alignment & 0x20)))
         return;
-    m_recordIndex = CSCellFormatTable::Current()->FindOrAdd(record);
+    CSCellFormat record = now;
+    if (mark)
+        record.SetSpellMark(true);
+    else
+        record.flags &= ~CSCF_SPELLMARK;
+    m_recordIndex = table->FindOrAdd(record);
 }
 
 void CSCell::OnValueChanged(cells::CTX& ctx)
