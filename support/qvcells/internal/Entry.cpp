@@ -435,6 +435,12 @@ bool ScanEntry(const LCTX& lc, std::u16string_view entry, CCCellValue& out)
         out.SetError(err);
         return true;
     }
+    // Every number, fraction, time and date holds a digit: a text without one is text, with no
+    // symbol, sign or number looked for in it.
+    if (std::none_of(s.begin(), s.end(), IsDigit)) {
+        out.SetText(entry);
+        return false;
+    }
     // Sign and parentheses, currency before or after, percent after.
     std::u16string_view body = s;
     bool negative = false, parens = false, percent = false, currency = false;
