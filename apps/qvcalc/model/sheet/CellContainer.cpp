@@ -131,21 +131,15 @@ void CSCellContainer::Grow()
     ++m_bits;
     m_mask = m_mask * 2 + 1;
     m_buckets.swap(buckets);
-    // Each node moves straight from its old chain to its new one, in the old table's order. The
-    // nodes lie apart from the table: those a few buckets ahead are fetched while these move
-    // (a miss a node, waited on one by one, was most of a growth's time).
-    constexpr size_t kAhead = 16;
-    for (size_t b = 0; b < buckets.size(); ++b) {
-        if (b + kAhead < buckets.size() && buckets[b + kAhead])
-            __builtin_prefetch(buckets[b + kAhead]);
-        for (Node* n = buckets[b]; n;) {
+    // Each node moves straight from its old chain to its new one, in the old table's order.
+    for (Node* head : buckets)
+        for (Node* n = head; n;) {
             Node* next = n->next;
             Node*& to = m_buckets[BucketOf(BYTE(n->pos >> 16), WORD(n->pos))];
             n->next = to;
             to = n;
             n = next;
         }
-    }
 }
 
 int CSCellContainer::LongestChainForTesting() const
