@@ -787,6 +787,9 @@ void SetStreamVersion(IQVDataSource* source, DWORD version)
 
 void NotifyCellChanged(CSCellContainer* sheet, CSCell* cell, int col, int row)
 {
+    // Most changes have no chart to tell (every field of an import comes here): no copy then.
+    if (Listening().empty())
+        return;
     // Told in registration order; a source that goes or comes while one is told is skipped.
     const std::vector<CSDSCellListener*> listeners = Listening();
     for (CSDSCellListener* l : listeners) {

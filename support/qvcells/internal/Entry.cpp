@@ -363,8 +363,58 @@ bool ScanNumber(const LCTX& lc, std::u16string_view s, double& value, size_t& us
     return true;
 }
 
+namespace {
+
+// The common entry, a plain decimal number ("1234", "-0.25", in the locale's decimal separator)
+// of at most 15 digits: read at once, with the value and the (absent) format ScanEntry's full
+// reading gives it, without the tests for words, errors, symbols, fractions and dates it cannot
+// be. Its digits, a whole number below 2^53, and the power of ten it is divided by are exact
+// doubles, so the one division is the correctly rounded reading. False for anything else.
+bool ScanPlainNumber(const LCTX& lc, std::u16string_view s, double& value)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int kMaxDigits = 15;
+    const char16_t point = lc.DecimalSeparator();
+    const std::u16string& cur = lc.CurrencySymbol();
+    // A symbol that begins with a digit or a sign, or ends with a digit, could be part of one.
+    if (s.empty() || IsDigit(point) || point == lc.ThousandsSeparator() ||
+        (!cur.empty() && (IsDigit(cur.front()) || cur.front() == u'-' || IsDigit(cur.back()))))
+        return false;
+    const bool negative = s[0] == u'-';
+    size_t i = negative ? 1 : 0;
+    unsigned long long digits = 0;
+    int count = 0, decimals = 0;
+    const size_t start = i;
+    for (; i < s.size() && IsDigit(s[i]); ++i, ++count)
+        digits = digits * 10 + unsigned(s[i] - u'0');
+    if (i == start)
+        return false;
+    if (i < s.size()) {
+        if (s[i] != point || i + 1 == s.size())
+            return false;
+        for (++i; i < s.size(); ++i, ++count, ++decimals) {
+            if (!IsDigit(s[i]) || count >= kMaxDigits)
+                return false;
+            digits = digits * 10 + unsigned(s[i] - u'0');
+        }
+    }
+    if (count > kMaxDigits)
+        return false;
+    value = double(digits) / kPowers[decimals];
+    if (negative)
+        value = -value;
+    return true;
+}
+
+} // namespace
+
 bool ScanEntry(const LCTX& lc, std::u16string_view entry, CCCellValue& out)
 {
+    if (double value = 0; ScanPlainNumber(lc, entry, value)) {
+        out.Set(value, CCNumberFormat());
+        return true;
+    }
     if (!entry.empty() && entry[0] == u'\'') {
         out.SetText(entry.substr(1));
         return false;
@@ -384,6 +434,12 @@ bool ScanEntry(const LCTX& lc, std::u16string_view entry, CCCellValue& out)
     if (BYTE err = ErrorFromText(s)) {
         out.SetError(err);
         return true;
+    }
+    // Every number, fraction, time and date holds a digit: a text without one is text, with no
+    // symbol, sign or number looked for in it.
+    if (std::none_of(s.begin(), s.end(), IsDigit)) {
+        out.SetText(entry);
+        return false;
     }
     // Sign and parentheses, currency before or after, percent after.
     std::u16string_view body = s;

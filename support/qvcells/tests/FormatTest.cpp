@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -463,6 +464,61 @@ TEST(Entries, NumbersReadAsTheCLibraryReadsTheirDigits)
     }
     cells::ScanEntry(inv, u"#n/a", v);
     EXPECT_EQ(v.GetKind(), VK_ERROR);
+}
+
+TEST(Entries, PlainDecimalsReadAsTheCLibraryReadsThem)
+{
+    // Plain decimals (an import's usual field) give strtod's double and no format, in a locale
+    // with a comma for its point too; the lengths around 15 digits, 2^53 and many decimals, and a
+    // sweep of random digit strings. The ones that are not plain keep their own reading.
+    envkit::multilang::CLegacyLocaleContext de(0x0407);
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    std::vector<std::string> texts = {"0", "-0", "7", "-7", "0.5", "-0.25", "00012.50", "999999999999999",
+                                      "9999999999999999", "9007199254740993", "123456789.012345",
+                                      "1234567890.1234567", "0.000000000000001", "0.0000000000000001",
+                                      "0.30000000000000004", "4503599627370497.5"};
+    unsigned seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int i = 0; i < 2000; ++i) {
+        std::string t = next() % 4 == 0 ? "-" : "";
+        const unsigned digits = 1 + next() % 18, point = next() % (digits + 1);
+        for (unsigned d = 0; d < digits; ++d) {
+            if (d == point && d > 0)
+                t += '.';
+            t += char('0' + next() % 10);
+        }
+        texts.push_back(t);
+    }
+    for (const std::string& text : texts) {
+        const double expected = std::strtod(text.c_str(), nullptr) + 0.0; // no negative zero
+        std::string comma = text;
+        std::replace(comma.begin(), comma.end(), '.', ',');
+        for (auto [locale, entry] : {std::pair<const cells::LCTX*, std::string>{&inv, text}, {&de, comma}}) {
+            CCCellValue v;
+            EXPECT_TRUE(cells::ScanEntry(*locale, U16(entry.c_str()), v)) << entry;
+            ASSERT_TRUE(v.IsNumber()) << entry;
+            const double value = v.GetDouble();
+            EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << entry << ": " << value << " against " << expected;
+            EXPECT_EQ(v.GetSubKind(), NSK_GENERAL) << entry;
+            EXPECT_TRUE(v.GetNumberFormat() == CCNumberFormat()) << entry;
+        }
+    }
+    // Near misses take the full reading: a trailing point, a thousands separator, an exponent,
+    // blanks around, a second sign.
+    struct Case {
+        const char16_t* entry;
+        BYTE kind;
+        double value;
+    } cases[] = {{u"5.", VK_NUMBER, 5}, {u"1,234", VK_NUMBER, 1234}, {u"1e3", VK_NUMBER, 1000},
+                 {u" 12 ", VK_NUMBER, 12}, {u"--5", VK_TEXT, 0}, {u"-", VK_TEXT, 0}, {u"1.2.3", VK_TEXT, 0}};
+    for (const Case& c : cases) {
+        CCCellValue v;
+        cells::ScanEntry(inv, c.entry, v);
+        EXPECT_EQ(v.GetKind(), c.kind) << U8(c.entry);
+        if (c.kind == VK_NUMBER) {
+            EXPECT_EQ(v.GetDouble(), c.value) << U8(c.entry);
+        }
+    }
 }
 
 TEST(Entries, CommaLocaleReadsItsOwnSeparators)

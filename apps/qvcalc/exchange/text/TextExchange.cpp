@@ -8,6 +8,7 @@
 #include "platform/win/Handle.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -16,52 +17,51 @@ constexpr char16_t kQuote = u'"';
 
 // The text's UTF-16 code units, decoded as they are read (a copy of the whole text held
 // twice the file's size again); a unit's byte offset in the source follows from its index.
+// The width is the type's, so the import's loops read each unit without testing it.
+template <bool kWide>
 class DecodedText {
 public:
-    DecodedText(std::span<const BYTE> bytes, bool unicode) : m_bytes(bytes), m_unicode(unicode)
+    explicit DecodedText(std::span<const BYTE> bytes) : m_bytes(bytes)
     {
-        if (unicode) {
+        if constexpr (kWide) {
             if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
                 m_start = 2;
             m_size = (bytes.size() - m_start) / 2;
-            return;
-        }
-        // One code page for 8-bit text (the ANSI page, as on export), never the C library's
-        // locale. The page is single-byte, so each byte is one unit and keeps its offset.
-        m_size = bytes.size();
-        for (int b = 0; b < 256; ++b) {
-            const char byte = char(b);
-            WCHAR unit = 0;
-            m_page[size_t(b)] = MultiByteToWideChar(CP_ACP, 0, &byte, 1, &unit, 1) == 1 ? unit : u'?';
+        } else {
+            // One code page for 8-bit text (the ANSI page, as on export), never the C library's
+            // locale. The page is single-byte, so each byte is one unit and keeps its offset.
+            m_size = bytes.size();
+            for (int b = 0; b < 256; ++b) {
+                const char byte = char(b);
+                WCHAR unit = 0;
+                m_page[size_t(b)] = MultiByteToWideChar(CP_ACP, 0, &byte, 1, &unit, 1) == 1 ? unit : u'?';
+            }
         }
     }
     size_t size() const { return m_size; }
     char16_t operator[](size_t i) const
     {
-        if (m_unicode)
+        if constexpr (kWide)
             return char16_t(m_bytes[m_start + 2 * i] | (m_bytes[m_start + 2 * i + 1] << 8));
-        return m_page[m_bytes[i]];
+        else
+            return m_page[m_bytes[i]];
     }
-    size_t Offset(size_t i) const { return m_start + i * (m_unicode ? 2 : 1); }
+    size_t Offset(size_t i) const { return m_start + i * (kWide ? 2 : 1); }
     // Appends units [from, to) in one growth of the string.
     void AppendTo(std::u16string& out, size_t from, size_t to) const
     {
         size_t at = out.size();
         out.resize(at + (to - from));
-        if (m_unicode)
-            for (size_t i = from; i < to; ++i)
-                out[at++] = char16_t(m_bytes[m_start + 2 * i] | (m_bytes[m_start + 2 * i + 1] << 8));
-        else
-            for (size_t i = from; i < to; ++i)
-                out[at++] = m_page[m_bytes[i]];
+        for (size_t i = from; i < to; ++i)
+            out[at++] = (*this)[i];
     }
 
 private:
     std::span<const BYTE> m_bytes;
-    bool m_unicode;
     size_t m_start = 0; // bytes before the first unit (a byte order mark)
     size_t m_size = 0;
-    char16_t m_page[256] = {};
+    struct NoPage {};
+    [[no_unique_address]] std::conditional_t<kWide, NoPage, char16_t[256]> m_page{};
 };
 
 bool IsStopControl(char16_t c)
@@ -71,7 +71,8 @@ bool IsStopControl(char16_t c)
 
 // The length of the row that starts at pos, read as the import reads it (a quoted run holds
 // line breaks), looking no further than limit + 1 units.
-size_t RowLength(const DecodedText& t, size_t pos, char16_t separator, size_t limit)
+template <class Text>
+size_t RowLength(const Text& t, size_t pos, char16_t separator, size_t limit)
 {
     size_t i = pos;
     bool fieldStart = true;
@@ -168,9 +169,16 @@ void CSTextExchange::EndProgress() {}
 
 CSTextImportResult CSTextExchange::ImportText(std::span<const BYTE> bytes)
 {
+    if (m_unicode)
+        return ImportUnits(DecodedText<true>(bytes), bytes.size());
+    return ImportUnits(DecodedText<false>(bytes), bytes.size());
+}
+
+template <class Text>
+CSTextImportResult CSTextExchange::ImportUnits(const Text& t, size_t byteCount)
+{
     CSTextImportResult result;
-    const DecodedText decoded(bytes, m_unicode);
-    const DecodedText& t = decoded;
+    const Text& decoded = t;
     const size_t n = t.size();
     int col = m_startCol;
     int row = m_startRow;
@@ -178,7 +186,7 @@ CSTextImportResult CSTextExchange::ImportText(std::span<const BYTE> bytes)
     size_t pos = 0;
     size_t rowStart = 0;
     std::u16string field;
-    BeginProgress(0, int(std::min<size_t>(bytes.size(), 0x7FFFFFFF)));
+    BeginProgress(0, int(std::min<size_t>(byteCount, 0x7FFFFFFF)));
     struct End {
         CSTextExchange* x;
         ~End() { x->EndProgress(); }

@@ -76,6 +76,11 @@ protected:
     int m_startCol = 0;
     int m_startRow = 0;
     size_t m_maxRowUnits = kMaxRowUnits;
+
+private:
+    // The import over the text's units (8-bit or UTF-16, a type each).
+    template <class Text>
+    CSTextImportResult ImportUnits(const Text& text, size_t byteCount);
 };
 
 // The text exchange of one sheet: fields are entered as if typed (numbers, dates and formulas

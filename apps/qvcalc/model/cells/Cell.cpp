@@ -17,7 +17,12 @@
 #include "support/qvcells/Functions.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <optional>
+#include <thread>
 
 struct CSCell::State {
     CSCellFormat record;
@@ -27,8 +32,161 @@ struct CSCell::State {
 
 CSCommentData::~CSCommentData() = default;
 
-// A sheet of a million cells holds a million of these: 8 bytes more take the allocator's next size.
-static_assert(sizeof(CSCell) <= 104, "a cell stays in the allocator's 112-byte size");
+// A sheet of a million cells holds a million of these, each in a place of its own size.
+static_assert(sizeof(CSCell) <= 104, "a cell stays within 104 bytes");
+
+namespace {
+
+// Address checking builds take every cell from the heap, so that a cell used after it went is
+// still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define QVCALC_POOL_CELLS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QVCALC_POOL_CELLS 0
+#endif
+#endif
+#ifndef QVCALC_POOL_CELLS
+#define QVCALC_POOL_CELLS 1
+#endif
+
+// Blocks of 64 KB on their own alignment, so that a cell's block is found from its address; the
+// block's head counts its cells and chains its free places. Blocks with room are listed; a cell
+// goes into the first of them. A block left empty goes back to the heap, but for one kept for the
+// next cells (a cell made and removed again and again does not take and give a block each time).
+class CellPool {
+public:
+    static constexpr std::size_t kSlot = (sizeof(CSCell) + alignof(CSCell) - 1) & ~(alignof(CSCell) - 1);
+
+    static CellPool& Get()
+    {
+        // Never destroyed: cells of objects that outlive the statics still go back to it.
+        static CellPool* pool = new CellPool;
+        return *pool;
+    }
+
+    void* Take()
+    {
+        const Hold hold(m_busy);
+        Block* b = m_room;
+        if (!b) {
+            if (m_spare) {
+                b = m_spare;
+                m_spare = nullptr;
+            } else {
+                void* memory = std::aligned_alloc(kBlockBytes, kBlockBytes);
+                if (!memory)
+                    throw std::bad_alloc();
+                b = new (memory) Block;
+            }
+            List(b);
+        }
+        void* place;
+        if (b->free) {
+            place = b->free;
+            b->free = b->free->next;
+        } else {
+            place = reinterpret_cast<char*>(b) + kHead + std::size_t(b->carved++) * kSlot;
+        }
+        ++b->live;
+        if (!b->free && b->carved == kSlots)
+            Unlist(b);
+        return place;
+    }
+
+    void Give(void* place)
+    {
+        auto* b = reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(place) & ~std::uintptr_t(kBlockBytes - 1));
+        const Hold hold(m_busy);
+        if (--b->live == 0) {
+            if (b->listed)
+                Unlist(b);
+            if (m_spare) {
+                b->~Block();
+                std::free(b);
+            } else {
+                *b = Block();
+                m_spare = b;
+            }
+            return;
+        }
+        auto* slot = static_cast<Slot*>(place);
+        slot->next = b->free;
+        b->free = slot;
+        if (!b->listed)
+            List(b);
+    }
+
+private:
+    static constexpr std::size_t kBlockBytes = std::size_t(1) << 16;
+    struct Slot {
+        Slot* next;
+    };
+    struct Block {
+        Block* prev = nullptr; // in the list of blocks with room
+        Block* next = nullptr;
+        Slot* free = nullptr;  // places given back
+        unsigned live = 0;     // cells in the block
+        unsigned carved = 0;   // places handed out at least once, from the block's start
+        bool listed = false;
+    };
+    static constexpr std::size_t kHead = (sizeof(Block) + 15) & ~std::size_t(15);
+    static constexpr unsigned kSlots = unsigned((kBlockBytes - kHead) / kSlot);
+
+    void List(Block* b)
+    {
+        b->prev = nullptr;
+        b->next = m_room;
+        if (m_room)
+            m_room->prev = b;
+        m_room = b;
+        b->listed = true;
+    }
+    void Unlist(Block* b)
+    {
+        (b->prev ? b->prev->next : m_room) = b->next;
+        if (b->next)
+            b->next->prev = b->prev;
+        b->prev = b->next = nullptr;
+        b->listed = false;
+    }
+
+    // The program makes its cells on one thread: a flag, not a mutex (two calls a cell), keeps a
+    // second one waiting.
+    struct Hold {
+        explicit Hold(std::atomic_flag& busy) : busy(busy)
+        {
+            while (busy.test_and_set(std::memory_order_acquire))
+                std::this_thread::yield();
+        }
+        ~Hold() { busy.clear(std::memory_order_release); }
+        std::atomic_flag& busy;
+    };
+
+    std::atomic_flag m_busy = ATOMIC_FLAG_INIT;
+    Block* m_room = nullptr;
+    Block* m_spare = nullptr;
+};
+
+} // namespace
+
+void* CSCell::operator new(std::size_t size)
+{
+    if (!QVCALC_POOL_CELLS || size > CellPool::kSlot)
+        return ::operator new(size);
+    return CellPool::Get().Take();
+}
+
+void CSCell::operator delete(void* block, std::size_t size) noexcept
+{
+    if (!block)
+        return;
+    if (!QVCALC_POOL_CELLS || size > CellPool::kSlot) {
+        ::operator delete(block);
+        return;
+    }
+    CellPool::Get().Give(block);
+}
 
 CSCell::CSCell(BYTE col, WORD row) : m_pos(col, row) {}
 CSCell::CSCell() = default;
@@ -602,17 +760,21 @@ void CSCell::UpdateNumberFormat(cells::CTX& ctx)
 
 void CSCell::UpdateSpellingMark()
 {
-    CSCellFormat record = CSCellFormatTable::Current()->GetAt(m_recordIndex);
     // A typed text with a word the spelling check rejects carries the spelling mark.
     const CCCellValue& value = GetValue();
-    if (CSAppSettings::Get().autoRecognize && value.IsText() && !GetFormula() &&
-        !CheckTextSpelling(value.GetText().c_str(), nullptr))
-        record.SetSpellMark(true);
-    else if (record.IsSet(CSCF_SPELLMARK) && (record.alignment & 0x20))
-        record.flags &= ~CSCF_SPELLMARK;
-    else
+    const bool mark = CSAppSettings::Get().autoRecognize && value.IsText() && !GetFormula() &&
+                      !CheckTextSpelling(value.GetText().c_str(), nullptr);
+    CSCellFormatTable* table = CSCellFormatTable::Current();
+    const CSCellFormat& now = table->GetAt(m_recordIndex);
+    // The record is copied only to change it (most values leave it as it is).
+    if (!mark && !(now.IsSet(CSCF_SPELLMARK) && (now.alignment & 0x20)))
         return;
-    m_recordIndex = CSCellFormatTable::Current()->FindOrAdd(record);
+    CSCellFormat record = now;
+    if (mark)
+        record.SetSpellMark(true);
+    else
+        record.flags &= ~CSCF_SPELLMARK;
+    m_recordIndex = table->FindOrAdd(record);
 }
 
 void CSCell::OnValueChanged(cells::CTX& ctx)

@@ -6,6 +6,7 @@
 #include "support/qvcells/Cell.h"
 #include "support/qvcells/Ref.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,11 @@ public:
     // An empty cell at A1, to be filled by Read.
     CSCell();
     ~CSCell() override;
+
+    // Cells come from blocks of their own, many to a block (a heap block apiece cost a tenth of
+    // an import and 16 bytes a cell); a block whose cells have all gone goes back to the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     const CCRef* GetRef() const override { return &m_pos; }
     const CCRCRef& GetPos() const { return m_pos; }

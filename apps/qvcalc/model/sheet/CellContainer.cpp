@@ -122,25 +122,24 @@ void CSCellContainer::Grow()
 {
     if (m_bits >= kMaxBits)
         return;
-    std::vector<Node*> all;
     std::vector<Node*> buckets;
     try {
-        all.reserve(m_count);
         buckets.assign(size_t(m_mask) * 2 + 2, nullptr);
     } catch (const std::bad_alloc&) {
         return; // the old table keeps working with longer chains
     }
-    for (Node* head : m_buckets)
-        for (Node* n = head; n; n = n->next)
-            all.push_back(n);
     ++m_bits;
     m_mask = m_mask * 2 + 1;
     m_buckets.swap(buckets);
-    for (Node* n : all) {
-        Node*& head = m_buckets[BucketOf(BYTE(n->pos >> 16), WORD(n->pos))];
-        n->next = head;
-        head = n;
-    }
+    // Each node moves straight from its old chain to its new one, in the old table's order.
+    for (Node* head : buckets)
+        for (Node* n = head; n;) {
+            Node* next = n->next;
+            Node*& to = m_buckets[BucketOf(BYTE(n->pos >> 16), WORD(n->pos))];
+            n->next = to;
+            to = n;
+            n = next;
+        }
 }
 
 int CSCellContainer::LongestChainForTesting() const

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 using calctest::FormatTables;
@@ -129,6 +131,72 @@ TEST(CellStorage, LookupCreationAndHighestUsed)
     s.GetLastCell(col, row);
     EXPECT_EQ(row, 0);
     EXPECT_EQ(s.GetCellCount(), 0u);
+}
+
+// Cells share blocks of places: made and removed in great numbers on two sheets at once, in
+// any order, each keeps its own place and value, and places given back are taken again.
+TEST(CellStorage, CellsMadeAndRemovedInGreatNumbersKeepTheirPlacesAndValues)
+{
+    FormatTables tables;
+    CSCellContainer a, b;
+    constexpr int kRows = 400, kCols = 12; // several blocks' worth on each sheet
+    auto value = [](int sheet, int col, int row) { return double(sheet * 100000 + col * 1000 + row); };
+    auto set = [&](CSCellContainer& s, int sheet, int col, int row) {
+        CSCell* cell = s.GetOrCreateCell(WORD(row), BYTE(col));
+        CCCellValue v;
+        v.Set(value(sheet, col, row));
+        cell->SetValue(*s.ctx(), v);
+    };
+    auto check = [&](CSCellContainer& s, int sheet, auto&& present, std::set<const CSCell*>& seen) {
+        for (int row = 0; row < kRows; ++row)
+            for (int col = 0; col < kCols; ++col) {
+                const CSCell* cell = s.FindCell(WORD(row), BYTE(col));
+                if (!present(col, row)) {
+                    ASSERT_EQ(cell, nullptr) << sheet << " " << col << " " << row;
+                    continue;
+                }
+                ASSERT_NE(cell, nullptr) << sheet << " " << col << " " << row;
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(cell) % alignof(CSCell), 0u);
+                EXPECT_TRUE(seen.insert(cell).second) << "two cells in one place";
+                EXPECT_EQ(cell->GetCol(), col);
+                EXPECT_EQ(cell->GetRow(), row);
+                ASSERT_TRUE(cell->GetValue().IsNumber());
+                EXPECT_EQ(cell->GetValue().GetDouble(), value(sheet, col, row));
+            }
+    };
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < kCols; ++col) {
+            set(a, 1, col, row);
+            set(b, 2, col, row);
+        }
+    // Every third cell of one sheet goes, and the even rows of the other; then the gaps of the
+    // first are filled again.
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < kCols; ++col) {
+            if ((row * kCols + col) % 3 == 0)
+                a.DeleteCell(BYTE(col), WORD(row));
+            if (row % 2 == 0)
+                b.DeleteCell(BYTE(col), WORD(row));
+        }
+    std::set<const CSCell*> seen;
+    check(a, 1, [&](int col, int row) { return (row * kCols + col) % 3 != 0; }, seen);
+    check(b, 2, [](int, int row) { return row % 2 != 0; }, seen);
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < kCols; ++col)
+            if ((row * kCols + col) % 3 == 0)
+                set(a, 1, col, row);
+    seen.clear();
+    check(a, 1, [](int, int) { return true; }, seen);
+    check(b, 2, [](int, int row) { return row % 2 != 0; }, seen);
+    // A sheet emptied and filled again.
+    a.Reset();
+    EXPECT_EQ(a.GetCellCount(), 0u);
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < kCols; ++col)
+            set(a, 1, col, row);
+    seen.clear();
+    check(a, 1, [](int, int) { return true; }, seen);
+    check(b, 2, [](int, int row) { return row % 2 != 0; }, seen);
 }
 
 // The highest used row and column and the counts per line stay what the cells say while cells
