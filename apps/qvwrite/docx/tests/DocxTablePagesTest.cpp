@@ -277,6 +277,15 @@ TEST_F(TablePages, ARowBreaksAtThePageFoot)
          "  again 0: [Head]\n"
          "  row 1 315: [a1 a2 a3 a4 a5 a6 a7 a8 a9] [b1 b2 b3]\n"
          "  row 2 35: [after] [x]\n"},
+        // A least height taller than the room left: the row moves whole (it broke there, its
+        // first lines above the foot, where Word and LibreOffice start it on the next page).
+        {"leastheight", "<w:trHeight w:val=\"1600\"/>",
+         "page 1\n"
+         "  row 0 35: [Head] [H2]\n"
+         "page 2\n"
+         "  again 0: [Head]\n"
+         "  row 1 315: [a1 a2 a3 a4 a5 a6 a7 a8 a9] [b1 b2 b3]\n"
+         "  row 2 35: [after] [x]\n"},
     };
     for (const Case& c : cases) {
         const std::string rows = Row("<w:tblHeader/>", {{"Head"}, {"H2"}}) + Row(c.trPr, {Lines("a", 1, 9), Lines("b", 1, 3)}) +
