@@ -384,3 +384,21 @@ TEST_F(TablePages, ATableBreaksAboveThePagesFootnotes)
     EXPECT_LE(page.top + top + part->GetShownHeight(), note.top) << pages;
     EXPECT_NE(pages.find("page 2\n  row "), std::string::npos) << pages;
 }
+
+// A cell's last paragraph stands in its own mark's format (its pPr's rPr), not in the text's
+// before it: an empty last paragraph in small type after larger text stood as tall as that text.
+TEST_F(TablePages, ACellsLastParagraphTakesItsMarksFormat)
+{
+    const std::string big = "<w:r><w:rPr><w:sz w:val=\"40\"/></w:rPr><w:t>big</w:t></w:r>";
+    const std::string cell = "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr><w:p>" + big +
+                             "</w:p><w:p><w:pPr><w:rPr><w:sz w:val=\"8\"/></w:rPr></w:pPr></w:p></w:tc>";
+    Doc doc = OpenLaidOut(Table("<w:tr>" + cell + "</w:tr>", 1));
+    CTable* table = FirstTable(doc.get());
+    ASSERT_NE(table, nullptr);
+    CTextBody* text = CellText(table, 0, 0);
+    ASSERT_EQ(text->GetText().substr(0, 4), u"big\r");
+    EXPECT_EQ(text->GetFontStyleAt(4).m_nSize, 14) << "4 pt, as the mark says";
+    EXPECT_EQ(text->GetFontStyleAt(0).m_nSize, 71) << "20 pt";
+    ASSERT_GE(text->lines.GetCount(), 3);
+    EXPECT_LT(text->lines[2].top - text->lines[1].top, (text->lines[1].top - text->lines[0].top) / 2);
+}
