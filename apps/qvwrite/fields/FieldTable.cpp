@@ -261,6 +261,9 @@ bool GFieldTable::FirstRowBreaksIn(int height) const
     const std::vector<CWTableCellContent*> cells =
         row.m_nPageSplit == TableRow::SplitAnywhere ? BreakableCells(row) : std::vector<CWTableCellContent*>{};
     const LONGLONG room = LONGLONG(height) - GetRepeatedHeight();
+    // A row not yet begun breaks only where its least height fits above the break.
+    if (m_firstRowFrom.empty() && row.m_nRule == TableRow::AtLeast && room < row.m_nMinHeight)
+        return false;
     for (size_t k = 0; k < cells.size(); ++k) {
         const int from = k < m_firstRowFrom.size() ? m_firstRowFrom[k] : 0;
         const LONGLONG text = room - TextInsets(*cells[k]);
@@ -466,8 +469,12 @@ BOOL GFieldTable::SplitAtHeight(int height)
         const std::vector<CWTableCellContent*> cells =
             row.m_nPageSplit == TableRow::SplitAnywhere ? BreakableCells(row) : std::vector<CWTableCellContent*>{};
         const int room = int(std::min<long long>(height - used, INT_MAX));
+        // Below rows already placed, a row breaks only where its least height fits above the
+        // break, as Word and LibreOffice lay it out; otherwise it starts the next page.
+        const bool fresh = next != m_nFirstRow || m_firstRowFrom.empty();
+        const bool tooLow = fresh && candidate >= first && row.m_nRule == TableRow::AtLeast && room < row.m_nMinHeight;
         bool shows = false, left = false;
-        for (size_t k = 0; k < cells.size(); ++k) {
+        for (size_t k = 0; k < cells.size() && !tooLow; ++k) {
             const CTextBody& text = *cells[k]->GetBody();
             const int from = next == m_nFirstRow && m_firstRowFrom.size() == cells.size() ? m_firstRowFrom[k] : 0;
             const int to = TextBreak(text, from, room - TextInsets(*cells[k]));

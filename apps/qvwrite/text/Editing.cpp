@@ -495,9 +495,11 @@ BOOL CTextBody::RemoveTrailingParagraphMark()
     const int length = GetTextLength();
     if (length < 4 || text[length - 4] != 13)
         return FALSE;
+    // The body's own end takes the mark's format; the removal joins the mark's run to the text
+    // before it, so the format goes on once the mark is gone.
     const CharRun r = charRuns[FindCharRunAt(length - 4)];
-    SetCharStyleRef(length - 3, length - 2, r.style, r.named);
     DeleteCharAt(length - 4);
+    SetCharStyleRef(length - 4, length - 3, r.style, r.named);
     return TRUE;
 }
 

@@ -277,6 +277,15 @@ TEST_F(TablePages, ARowBreaksAtThePageFoot)
          "  again 0: [Head]\n"
          "  row 1 315: [a1 a2 a3 a4 a5 a6 a7 a8 a9] [b1 b2 b3]\n"
          "  row 2 35: [after] [x]\n"},
+        // A least height taller than the room left: the row moves whole (it broke there, its
+        // first lines above the foot, where Word and LibreOffice start it on the next page).
+        {"leastheight", "<w:trHeight w:val=\"1600\"/>",
+         "page 1\n"
+         "  row 0 35: [Head] [H2]\n"
+         "page 2\n"
+         "  again 0: [Head]\n"
+         "  row 1 315: [a1 a2 a3 a4 a5 a6 a7 a8 a9] [b1 b2 b3]\n"
+         "  row 2 35: [after] [x]\n"},
     };
     for (const Case& c : cases) {
         const std::string rows = Row("<w:tblHeader/>", {{"Head"}, {"H2"}}) + Row(c.trPr, {Lines("a", 1, 9), Lines("b", 1, 3)}) +
@@ -374,4 +383,22 @@ TEST_F(TablePages, ATableBreaksAboveThePagesFootnotes)
     EXPECT_GE(part->GetLastShownRow(), 0) << pages;
     EXPECT_LE(page.top + top + part->GetShownHeight(), note.top) << pages;
     EXPECT_NE(pages.find("page 2\n  row "), std::string::npos) << pages;
+}
+
+// A cell's last paragraph stands in its own mark's format (its pPr's rPr), not in the text's
+// before it: an empty last paragraph in small type after larger text stood as tall as that text.
+TEST_F(TablePages, ACellsLastParagraphTakesItsMarksFormat)
+{
+    const std::string big = "<w:r><w:rPr><w:sz w:val=\"40\"/></w:rPr><w:t>big</w:t></w:r>";
+    const std::string cell = "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr><w:p>" + big +
+                             "</w:p><w:p><w:pPr><w:rPr><w:sz w:val=\"8\"/></w:rPr></w:pPr></w:p></w:tc>";
+    Doc doc = OpenLaidOut(Table("<w:tr>" + cell + "</w:tr>", 1));
+    CTable* table = FirstTable(doc.get());
+    ASSERT_NE(table, nullptr);
+    CTextBody* text = CellText(table, 0, 0);
+    ASSERT_EQ(text->GetText().substr(0, 4), u"big\r");
+    EXPECT_EQ(text->GetFontStyleAt(4).m_nSize, 14) << "4 pt, as the mark says";
+    EXPECT_EQ(text->GetFontStyleAt(0).m_nSize, 71) << "20 pt";
+    ASSERT_GE(text->lines.GetCount(), 3);
+    EXPECT_LT(text->lines[2].top - text->lines[1].top, (text->lines[1].top - text->lines[0].top) / 2);
 }
