@@ -26,8 +26,10 @@ std::u16string CSExpandHeaderFooterCodes(std::u16string_view text, int pageNumbe
 
 void CSPrintHeaderFooterBand(const CSHeaderFooterData& data, int pageNumber, int pageCount,
                              const std::u16string& sheetName, const std::u16string& bookName, HDC dc,
-                             const RECT& band, UINT flags, std::u16string_view path, HDC measure)
+                             const RECT& band, UINT flags, std::u16string_view path, HDC measure, int scale)
 {
+    if (scale <= 0)
+        scale = 100;
     if (measure == HDC(-1))
         measure = dc;
     int dpiY = measure ? GetDeviceCaps(measure, LOGPIXELSY) : 0;
@@ -40,7 +42,7 @@ void CSPrintHeaderFooterBand(const CSHeaderFooterData& data, int pageNumber, int
             CSExpandHeaderFooterCodes(data.text[i].GetString(), pageNumber, pageCount, sheetName, bookName, path);
         LOGFONTW lf = data.font[i];
         const int points = lf.lfHeight > 0 ? lf.lfHeight : 10;
-        lf.lfHeight = -MulDiv(points, dpiY * 100, 7200);
+        lf.lfHeight = -std::max(1, MulDiv(points * scale, dpiY, 7200));
         if (!lf.lfFaceName[0]) {
             const std::u16string face = u"Liberation Sans";
             std::copy(face.begin(), face.end(), lf.lfFaceName);
@@ -70,10 +72,12 @@ void CSPrintHeaderFooter(CSGridView& view, CDC* dc, const CSPrintJob& job)
     CSDoc* sheet = view.GetActiveSheet();
     if (!sheet || !view.IsPrintingDC())
         return;
-    CSPrintHeaderFooter(*sheet, view.GetWorkbook(), dc, job);
+    // The zoom the print job set from the sheet's print scale: asking the sheet paginates again.
+    const int mode = sheet->GetScaling()[1];
+    CSPrintHeaderFooter(*sheet, view.GetWorkbook(), dc, job, mode == 1 || mode == 2 ? view.GetZoomPercent() : 100);
 }
 
-void CSPrintHeaderFooter(CSDoc& page, const CSWorkbook* book, CDC* cdc, const CSPrintJob& job)
+void CSPrintHeaderFooter(CSDoc& page, const CSWorkbook* book, CDC* cdc, const CSPrintJob& job, int scale)
 {
     if (!cdc || !cdc->m_hDC)
         return;
@@ -114,19 +118,20 @@ void CSPrintHeaderFooter(CSDoc& page, const CSWorkbook* book, CDC* cdc, const CS
     // from the bottom one, over the cells where the margin leaves no room (as the programs that
     // write the files print them): clamped to the margin, the band had no height and printed
     // nothing.
+    auto scaleOf = [&](const CSHeaderFooterData& d) { return d.scaleWithSheet ? scale : 100; };
     if (job.optionValues & (1u << 13)) {
         const CSHeaderFooterData h = sheet->GetHeader();
         const int offset = std::max(h.offset, minY);
         CSPrintHeaderFooterBand(h, pageNumber, pageCount, sheetName, bookName, dc,
                                 device(RECT{m[0], offset, width - m[2], std::max(offset, height - m[3])}), 0, path,
-                                attrib);
+                                attrib, scaleOf(h));
     }
     if (job.optionValues & (1u << 14)) {
         const CSHeaderFooterData f = sheet->GetFooter();
         const int offset = std::max(f.offset, minY);
         CSPrintHeaderFooterBand(f, pageNumber, pageCount, sheetName, bookName, dc,
                                 device(RECT{m[0], std::min(m[1], height - offset), width - m[2], height - offset}), 8,
-                                path, attrib);
+                                path, attrib, scaleOf(f));
     }
 }
 

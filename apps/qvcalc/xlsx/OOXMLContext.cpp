@@ -1394,6 +1394,8 @@ struct Writer {
         auto* hf = ws->new_headerFooter();
         hf->new_oddHeader()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetHeader())));
         hf->new_oddFooter()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetFooter())));
+        if (!sheet.GetHeader().scaleWithSheet || !sheet.GetFooter().scaleWithSheet)
+            hf->set_scaleWithDoc(xmlbind::opt_bool(false));
         if (!WriteSheetDrawing(r, *ws, sheet, index, *part) || !WriteLegacyDrawing(ws, sheet, index, part))
             return false;
         const bool ok = SaveSheetPart(part, ws);

@@ -1817,10 +1817,21 @@ struct Reader {
                     return data;
                 const std::u16string text = e->get_value().value;
                 std::u16string part[3];
+                // A section prints in the size its codes give where its first character stands
+                // (a sheet printed scaled scales it).
+                int size = 0, sizes[3] = {};
+                bool started[3] = {};
                 // Text before any section code is the centre's, as Excel places it.
                 int current = 1;
+                auto start = [&] {
+                    if (!started[current]) {
+                        started[current] = true;
+                        sizes[current] = size;
+                    }
+                };
                 for (size_t i = 0; i < text.size(); ++i) {
                     if (text[i] != u'&') {
+                        start();
                         part[current] += text[i];
                         continue;
                     }
@@ -1828,12 +1839,13 @@ struct Reader {
                         break;
                     const char16_t code = text[++i];
                     switch (code) {
-                    case u'L': current = 0; break;
-                    case u'C': current = 1; break;
-                    case u'R': current = 2; break;
-                    case u'A': part[current] += u"&S"; break;
-                    case u'Z': part[current] += u"&L"; break;
+                    case u'L': current = 0; size = 0; break;
+                    case u'C': current = 1; size = 0; break;
+                    case u'R': current = 2; size = 0; break;
+                    case u'A': start(); part[current] += u"&S"; break;
+                    case u'Z': start(); part[current] += u"&L"; break;
                     case u'D': case u'F': case u'N': case u'P': case u'T':
+                        start();
                         part[current] += u'&';
                         part[current] += code;
                         break;
@@ -1844,19 +1856,29 @@ struct Reader {
                         break;
                     }
                     default:
-                        // A font size: all its digits go (bold, italic and "&&" are dropped too).
-                        while (code >= u'0' && code <= u'9' && i + 1 < text.size() && text[i + 1] >= u'0' &&
-                               text[i + 1] <= u'9')
-                            ++i;
+                        // A font size, all its digits (bold, italic and "&&" are dropped).
+                        if (code >= u'0' && code <= u'9') {
+                            size = code - u'0';
+                            while (i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'9')
+                                size = std::min(size * 10 + (text[++i] - u'0'), 409);
+                        }
                         break;
                     }
                 }
-                for (int i = 0; i < 3; ++i)
+                for (int i = 0; i < 3; ++i) {
                     data.text[i] = part[i].c_str();
+                    if (sizes[i] > 0)
+                        data.font[i].lfHeight = sizes[i];
+                }
                 return data;
             };
-            sheet.SetHeader(sections(hf->get_oddHeader(), sheet.GetHeader()));
-            sheet.SetFooter(sections(hf->get_oddFooter(), sheet.GetFooter()));
+            CSHeaderFooterData header = sections(hf->get_oddHeader(), sheet.GetHeader());
+            CSHeaderFooterData footer = sections(hf->get_oddFooter(), sheet.GetFooter());
+            // scaleWithDoc="0": the bands print at their own size on a sheet printed scaled.
+            const bool scales = !hf->get_scaleWithDoc().has() || hf->get_scaleWithDoc().value;
+            header.scaleWithSheet = footer.scaleWithSheet = scales;
+            sheet.SetHeader(header);
+            sheet.SetFooter(footer);
         }
     }
 

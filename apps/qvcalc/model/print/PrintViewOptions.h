@@ -52,6 +52,9 @@ public:
     CString text[3];      // left, centre, right
     LOGFONTW font[3]{};   // lfHeight in points
     int offset = 48;      // px from the page edge
+    // The band's text grows and shrinks with a sheet printed scaled (the files' default; xlsx
+    // can ask for the fonts' own sizes).
+    bool scaleWithSheet = true;
     // The font's device height at a resolution: -MulDiv(points, dpi, 72).
     static int DeviceHeight(int points, int dpi);
 };

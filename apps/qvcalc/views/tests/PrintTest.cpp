@@ -349,6 +349,69 @@ TEST_F(Printing, HeaderAndFooterBeyondTheirMarginsPrintAtTheirOffsets)
     std::remove(pdf.c_str());
 }
 
+// A sheet printed scaled (a percentage, or fit to pages) prints its header and footer text at
+// the same scale, as its cells; a band that keeps its own size does not scale. At their own 18
+// points on a sheet fit to one page at about half size, the bands ran into the cells.
+TEST_F(Printing, HeaderAndFooterScaleWithAScaledSheetUnlessTheyKeepTheirSize)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    FillRows(sheet(), 2);
+    auto heights = [&](bool scales) {
+        CSHeaderFooterData header = sheet().GetHeader();
+        header.text[1] = u"Topword";
+        header.font[1].lfHeight = 18;
+        header.scaleWithSheet = scales;
+        sheet().SetHeader(header);
+        CSHeaderFooterData footer = sheet().GetFooter();
+        footer.text[1] = u"Footword";
+        footer.font[1].lfHeight = 18;
+        footer.scaleWithSheet = scales;
+        sheet().SetFooter(footer);
+        const std::string pdf = Print("header-scale.pdf");
+        const std::string boxes = Output("/usr/bin/pdftotext -bbox -f 1 -l 1 '" + pdf + "' -");
+        std::remove(pdf.c_str());
+        std::array<double, 2> h{};
+        const char* words[2] = {"Topword", "Footword"};
+        for (int i = 0; i < 2; ++i) {
+            std::smatch m;
+            const std::regex box(std::string(R"re(yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">)re") + words[i] +
+                                 "<");
+            if (std::regex_search(boxes, m, box))
+                h[size_t(i)] = std::stod(m[2]) - std::stod(m[1]);
+            else
+                ADD_FAILURE() << words[i] << " not printed: " << boxes;
+        }
+        return h;
+    };
+    const std::array<double, 2> own = heights(true);
+    ASSERT_GT(own[0], 14.0);
+    const struct {
+        std::array<int, 5> scaling;
+        bool scales;
+        double ratio;
+    } cases[] = {
+        {{0, 1, 50, 1, 1}, true, 0.5},
+        {{0, 1, 50, 1, 1}, false, 1.0},
+        {{0, 1, 200, 1, 1}, true, 2.0},
+        {{0, 0, 50, 1, 1}, true, 1.0}, // a scale the sheet does not print at
+    };
+    for (const auto& c : cases) {
+        sheet().SetScaling(c.scaling);
+        const std::array<double, 2> h = heights(c.scales);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_NEAR(h[size_t(i)] / own[size_t(i)], c.ratio, 0.12)
+                << "mode " << c.scaling[1] << " at " << c.scaling[2] << "%, scales " << c.scales << ", band " << i;
+    }
+    // Fit to one page: a sheet twice a page's width prints at about half size, its bands too.
+    sheet().SetColumnWidth(0, 1500);
+    sheet().SetScaling({0, 2, 100, 1, 1});
+    const int printed = sheet().GetPrintedScale();
+    ASSERT_LT(printed, 80);
+    const std::array<double, 2> fit = heights(true);
+    EXPECT_NEAR(fit[0] / own[0], printed / 100.0, 0.12);
+}
+
 TEST_F(Printing, BlackAndWhitePrintingUsesTheGreyPalette)
 {
     if (!HavePoppler() || access("/usr/bin/pdftoppm", X_OK) != 0)

@@ -2074,6 +2074,50 @@ TEST_F(Xlsx, HeaderTextWithoutASectionIsCentred)
     Close(wb);
 }
 
+// headerFooter scaleWithDoc (true when absent) says whether the bands scale with a sheet printed
+// scaled; a band kept at its own size stays so through a save. Its sections keep their sizes:
+// scaled from the default size, an 18-point title printed far too small.
+TEST_F(Xlsx, HeaderAndFooterScaleWithTheSheetUnlessTheFileSaysNot)
+{
+    const struct {
+        const char* attribute;
+        bool scales;
+    } cases[] = {{"", true}, {" scaleWithDoc=\"1\"", true}, {" scaleWithDoc=\"0\"", false},
+                 {" scaleWithDoc=\"false\"", false}};
+    std::vector<std::string> sheets;
+    for (const auto& c : cases)
+        sheets.push_back(std::string("<sheetData/><pageSetup scale=\"49\"/><headerFooter") + c.attribute +
+                         "><oddHeader>&amp;C&amp;\"Arial,Bold\"&amp;18Top&amp;R&amp;9</oddHeader>"
+                         "<oddFooter>&amp;CFoot</oddFooter></headerFooter>");
+    const std::string path = TempPath("hf-scale.xlsx");
+    MakePackage(path, sheets);
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(wb->GetSheet(int(i))->GetHeader().scaleWithSheet, cases[i].scales) << cases[i].attribute;
+        EXPECT_EQ(wb->GetSheet(int(i))->GetFooter().scaleWithSheet, cases[i].scales) << cases[i].attribute;
+    }
+    // The size a section's codes give before its text is the one it prints and scales in; a size
+    // with no text after it, or none at all, leaves the band's own.
+    const CSHeaderFooterData header = wb->GetSheet(0)->GetHeader(), plain;
+    EXPECT_EQ(header.font[1].lfHeight, 18);
+    EXPECT_EQ(header.font[2].lfHeight, plain.font[2].lfHeight);
+    EXPECT_EQ(wb->GetSheet(0)->GetFooter().font[1].lfHeight, plain.font[1].lfHeight);
+    const std::string saved = TempPath("hf-scale-saved.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(saved)));
+    Close(wb);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::u16string part = u"/xl/worksheets/sheet" + qvwin::FromUtf8(std::to_string(i + 1)) + u".xml";
+        const std::string ws = PartText(saved, part);
+        EXPECT_EQ(ws.find("scaleWithDoc=\"0\"") != std::string::npos, !cases[i].scales) << ws;
+    }
+    CSWorkbook* again = NewBook();
+    ASSERT_TRUE(again->OnOpenDocument(Path16(saved)));
+    EXPECT_FALSE(again->GetSheet(2)->GetHeader().scaleWithSheet);
+    EXPECT_TRUE(again->GetSheet(0)->GetHeader().scaleWithSheet);
+    Close(again);
+}
+
 TEST_F(Xlsx, ImportEdgeCases)
 {
     const std::string path = TempPath("edges.xlsx");
