@@ -362,15 +362,18 @@ TEST_F(WebTransfer, CancelMidCopyKeepsTheEarlierFileAndLeavesNoTemporaryCopy)
     CProbeTransferDlg dlg(u"user", u"secret", Win(m_local / "big.bin"), u"pub/big.bin", u"127.0.0.1", s_port, TRUE,
                           FALSE, FALSE, TRUE, FALSE, u"", FALSE, 0);
     std::thread canceller([&] {
-        // Once the temporary copy has bytes, press Cancel.
+        // Press Cancel once the temporary copy is there (it is opened before the first block
+        // arrives; the copy writes 64 KB at a time, which the limit may take seconds to fill).
+        // Cancel anyway after a while: a transfer left running at the limit never ends the test.
         for (int i = 0; i < 500; ++i) {
             for (const auto& e : fs::directory_iterator(m_local))
-                if (e.path().filename() != "big.bin" && fs::file_size(e.path()) > 0) {
+                if (e.path().filename() != "big.bin") {
                     ::PostMessageW(dlg.window, WM_COMMAND, IDCANCEL, 0);
                     return;
                 }
             Sleep(10);
         }
+        ::PostMessageW(dlg.window, WM_COMMAND, IDCANCEL, 0);
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     canceller.join();
