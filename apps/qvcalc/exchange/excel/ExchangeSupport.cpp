@@ -56,13 +56,9 @@ int MeasureDigitWidth(int dpi, std::u16string_view face, int points)
 
 double MeasureExactDigitWidth(int dpi, std::u16string_view face, double points)
 {
-    // Measured at a 2048-pixel em and scaled to the size: at 64 times the size the advance and
-    // the font's height each rounded (Carlito's digit, 1038/2048 em or 7.4336 px at 11 pt, came
-    // out 7.4375, which rounds 8 digits up to 60 pixels: every default column a pixel wide).
-    constexpr LONG kEm = 2048;
     const double size = points > 0 ? points : 11;
-    const int widest = WidestDigitFine(face, -kEm);
-    return widest > 0 ? double(widest) * size * dpi / 72 / kEm : 7.0;
+    const int widest = WidestDigitFine(face, -LONG(std::lround(size * dpi * kFine / 72)));
+    return widest > 0 ? double(widest) / kFine : 7.0;
 }
 
 namespace calcxls {
