@@ -21,7 +21,9 @@
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <map>
+#include <utility>
 
 using namespace qvo;
 
@@ -207,6 +209,25 @@ void ResolveColours(const ctx::c_ctx& c, const TPtr<I_base_object>& object, cons
     drawing->Release();
 }
 
+// Gives the box made for a host shape's empty frame its shape properties and puts it in the
+// frame's place in the drawing order.
+void SwapFrameForBox(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_object>& frame,
+                     const TPtr<I_the_object>& box, LONG at, std::initializer_list<std::pair<LONG, LONG_PTR>> properties)
+{
+    if (IDrawing* drawing = calcdraw::GetShapeDrawing(query<I_base_object>(box), c)) {
+        IAttributeSet* set = nullptr;
+        if (SUCCEEDED(drawing->GetAttributes(&set)) && set) {
+            for (const auto& [id, value] : properties)
+                set->SetAttribute(id, value);
+            drawing->DoAttributeSet(1, nullptr);
+            set->Release();
+        }
+        drawing->Release();
+    }
+    stub.remove(c, frame);
+    stub.insert(c, query<I_base_object>(box), at);
+}
+
 // A form control (button, check box, option button, label, group box) loads as the empty frame
 // of a host shape, which prints nothing: a printed control's caption takes its place as a box
 // without line or fill, its text centred on the control's height and, beside a check box's or an
@@ -227,18 +248,7 @@ bool PutCaptionInPlace(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_
         return false;
     item->set_rich_text(c, rich);
     item->set_valign(c, 1);
-    if (IDrawing* drawing = calcdraw::GetShapeDrawing(query<I_base_object>(box), c)) {
-        IAttributeSet* set = nullptr;
-        if (SUCCEEDED(drawing->GetAttributes(&set)) && set) {
-            set->SetAttribute(0x1BB, 0); // no fill
-            set->SetAttribute(0x1FC, 0); // no line
-            drawing->DoAttributeSet(1, nullptr);
-            set->Release();
-        }
-        drawing->Release();
-    }
-    stub.remove(c, frame);
-    stub.insert(c, query<I_base_object>(box), at);
+    SwapFrameForBox(stub, c, frame, box, at, {{0x1BB, 0}, {0x1FC, 0}}); // no fill, no line
     return true;
 }
 
@@ -267,18 +277,7 @@ bool PutListInPlace(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_obj
     helper->set_para_format_all(&pf);
     item->set_rich_text(c, helper->get_rtf());
     item->set_valign(c, 0);
-    if (IDrawing* drawing = calcdraw::GetShapeDrawing(query<I_base_object>(box), c)) {
-        IAttributeSet* set = nullptr;
-        if (SUCCEEDED(drawing->GetAttributes(&set)) && set) {
-            set->SetAttribute(0x181, 0xFFFFFF); // white ground
-            set->SetAttribute(0x1C0, 0);        // black line
-            drawing->DoAttributeSet(1, nullptr);
-            set->Release();
-        }
-        drawing->Release();
-    }
-    stub.remove(c, frame);
-    stub.insert(c, query<I_base_object>(box), at);
+    SwapFrameForBox(stub, c, frame, box, at, {{0x181, 0xFFFFFF}, {0x1C0, 0}}); // white ground, black line
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,47 @@ protected:
             return nullptr;
         }
         return wb;
+    }
+
+    // Three text boxes, one above the other, whose TXOs get the values 1, 2 and 3 in the option
+    // bits that `keep` leaves clear, from `shift` up; the path of that .xls, or empty when skipped.
+    std::string ThreeBoxesWithTxoOptions(const std::string& name, const char* const (&texts)[3], BYTE keep, int shift)
+    {
+        std::string tables = R"xml(<table:table table:name="Boxes"><table:shapes>)xml";
+        for (int i = 0; i < 3; ++i)
+            tables += "<draw:rect draw:style-name=\"red\" svg:x=\"1cm\" svg:y=\"" + std::to_string(1 + 3 * i) +
+                      "cm\" svg:width=\"6cm\" svg:height=\"2cm\"><text:p>" + texts[i] + "</text:p></draw:rect>";
+        tables += R"xml(</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>
+)xml";
+        const std::string xls = TablesToXls(name, tables);
+        if (xls.empty())
+            return {};
+        std::vector<BYTE> stream = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
+        auto word = [&](size_t at) { return size_t(stream[at] | stream[at + 1] << 8); };
+        int next = 1;
+        for (size_t at = 0; at + 6 <= stream.size(); at += 4 + word(at + 2))
+            if (word(at) == 0x01B6 && next <= 3) {
+                stream[at + 4] = BYTE((stream[at + 4] & keep) | (next << shift));
+                ++next;
+            }
+        EXPECT_EQ(next, 4);
+        const std::string path = folder + "/" + name + ".xls";
+        booktest::WriteStreams(path, {{u"Workbook", stream}});
+        return path;
+    }
+    // Runs `check` on the workbook at `path` ("theirs") and on our save of it ("ours").
+    void CheckOpenedAndSaved(const std::string& path, const std::function<void(CSWorkbook&, const char*)>& check)
+    {
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+        check(*wb, "theirs");
+        const std::string ours = path.substr(0, path.size() - 4) + "-ours.xls";
+        ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(ours)));
+        Close(wb);
+        CSWorkbook* back = NewBook();
+        ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(ours)));
+        check(*back, "ours");
+        Close(back);
     }
 
     static inline bool s_ready = false;
@@ -654,26 +696,10 @@ TEST_F(ExcelDrawingPeer, DrawingDataAfterAnEmbeddedChartGoesOnInContinues)
 // properties say (a top-aligned box's text printed in its middle); our save keeps each.
 TEST_F(ExcelDrawingPeer, ATextBoxTakesItsTxoVerticalAlignment)
 {
-    const std::string xls = TablesToXls("valign", R"xml(<table:table table:name="Boxes"><table:shapes>
-<draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="2cm"><text:p>Top box</text:p></draw:rect>
-<draw:rect draw:style-name="red" svg:x="1cm" svg:y="4cm" svg:width="4cm" svg:height="2cm"><text:p>Middle box</text:p></draw:rect>
-<draw:rect draw:style-name="red" svg:x="1cm" svg:y="7cm" svg:width="4cm" svg:height="2cm"><text:p>Bottom box</text:p></draw:rect>
-</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>
-)xml");
-    if (xls.empty())
-        return;
-    std::vector<BYTE> stream = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
-    auto word = [&](size_t at) { return size_t(stream[at] | stream[at + 1] << 8); };
     // The TXOs in order get top (1), middle (2), bottom (3).
-    int next = 1;
-    for (size_t at = 0; at + 6 <= stream.size(); at += 4 + word(at + 2))
-        if (word(at) == 0x01B6 && next <= 3) {
-            stream[at + 4] = BYTE((stream[at + 4] & 0x8F) | (next << 4));
-            ++next;
-        }
-    ASSERT_EQ(next, 4);
-    const std::string path = folder + "/valign.xls";
-    booktest::WriteStreams(path, {{u"Workbook", stream}});
+    const std::string path = ThreeBoxesWithTxoOptions("valign", {"Top box", "Middle box", "Bottom box"}, 0x8F, 4);
+    if (path.empty())
+        return;
     auto check = [](CSWorkbook& wb, const char* what) {
         STUB_sheet* stub = calcdraw::GetSheetStub(*wb.GetSheet(0));
         ASSERT_TRUE(stub) << what;
@@ -693,42 +719,17 @@ TEST_F(ExcelDrawingPeer, ATextBoxTakesItsTxoVerticalAlignment)
             EXPECT_TRUE(found) << what << " " << text << "\n" << Describe(*stub);
         }
     };
-    CSWorkbook* wb = NewBook();
-    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
-    check(*wb, "theirs");
-    const std::string ours = folder + "/valign-ours.xls";
-    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(ours)));
-    Close(wb);
-    CSWorkbook* back = NewBook();
-    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(ours)));
-    check(*back, "ours");
-    Close(back);
+    CheckOpenedAndSaved(path, check);
 }
 
 // A text box's paragraphs take the TXO's horizontal alignment, left, centre or right (every box
 // printed centred, the text services' default); our save keeps each.
 TEST_F(ExcelDrawingPeer, ATextBoxTakesItsTxoHorizontalAlignment)
 {
-    const std::string xls = TablesToXls("halign", R"xml(<table:table table:name="Boxes"><table:shapes>
-<draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="6cm" svg:height="2cm"><text:p>Left box</text:p></draw:rect>
-<draw:rect draw:style-name="red" svg:x="1cm" svg:y="4cm" svg:width="6cm" svg:height="2cm"><text:p>Centred box</text:p></draw:rect>
-<draw:rect draw:style-name="red" svg:x="1cm" svg:y="7cm" svg:width="6cm" svg:height="2cm"><text:p>Right box</text:p></draw:rect>
-</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>
-)xml");
-    if (xls.empty())
-        return;
-    std::vector<BYTE> stream = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
-    auto word = [&](size_t at) { return size_t(stream[at] | stream[at + 1] << 8); };
     // The TXOs in order get left (1), centre (2), right (3).
-    int next = 1;
-    for (size_t at = 0; at + 6 <= stream.size(); at += 4 + word(at + 2))
-        if (word(at) == 0x01B6 && next <= 3) {
-            stream[at + 4] = BYTE((stream[at + 4] & 0xF1) | (next << 1));
-            ++next;
-        }
-    ASSERT_EQ(next, 4);
-    const std::string path = folder + "/halign.xls";
-    booktest::WriteStreams(path, {{u"Workbook", stream}});
+    const std::string path = ThreeBoxesWithTxoOptions("halign", {"Left box", "Centred box", "Right box"}, 0xF1, 1);
+    if (path.empty())
+        return;
     auto check = [](CSWorkbook& wb, const char* what) {
         STUB_sheet* stub = calcdraw::GetSheetStub(*wb.GetSheet(0));
         ASSERT_TRUE(stub) << what;
@@ -756,16 +757,7 @@ TEST_F(ExcelDrawingPeer, ATextBoxTakesItsTxoHorizontalAlignment)
             EXPECT_TRUE(found) << what << " " << text << "\n" << Describe(*stub);
         }
     };
-    CSWorkbook* wb = NewBook();
-    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
-    check(*wb, "theirs");
-    const std::string ours = folder + "/halign-ours.xls";
-    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(ours)));
-    Close(wb);
-    CSWorkbook* back = NewBook();
-    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(ours)));
-    check(*back, "ours");
-    Close(back);
+    CheckOpenedAndSaved(path, check);
 }
 
 // A sheet that holds shapes and no cell prints its shapes.
