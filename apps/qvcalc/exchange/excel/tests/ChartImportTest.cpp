@@ -642,6 +642,21 @@ protected:
     // Imports the formatted chart over the first sheet's cells; the chart the sheet then holds
     // (released by the caller), or null.
     // palette: the workbook's (entries 8 and up), else PaletteInput's three.
+    // A new book whose first two columns hold 3 and 4 in rows 2 and 3, the cells the series read;
+    // null when it could not be made.
+    CSWorkbook* BookOfTwoColumns()
+    {
+        CSWorkbook* wb = NewBook();
+        if (!wb->OnNewDocument()) {
+            Close(wb);
+            return nullptr;
+        }
+        for (int col = 0; col < 2; ++col) {
+            Enter(*wb->GetSheet(0), col, 1, u"3");
+            Enter(*wb->GetSheet(0), col, 2, u"4");
+        }
+        return wb;
+    }
     static IQVChart* ImportFormattedChart(CSWorkbook* wb, const Substream& s = FormattedChart(),
                                           const std::vector<COLORREF>* palette = nullptr)
     {
@@ -919,12 +934,8 @@ TEST_F(ChartFormatsOnSheet, LineAndScatterSeriesTakeTheAutomaticLineColours)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << (c.own ? " own" : ""));
-        CSWorkbook* wb = NewBook();
-        ASSERT_TRUE(wb->OnNewDocument());
-        for (int col = 0; col < 2; ++col) {
-            Enter(*wb->GetSheet(0), col, 1, u"3");
-            Enter(*wb->GetSheet(0), col, 2, u"4");
-        }
+        CSWorkbook* wb = BookOfTwoColumns();
+        ASSERT_NE(wb, nullptr);
         Substream s = TwoColumnSeries();
         if (c.own)
             s.add(0x1007, LineFormat(0x00112233, 0, 0));
@@ -956,12 +967,8 @@ TEST_F(ChartFormatsOnSheet, AScatterSeriesOfNoLineKeepsItsTypesLines)
         GTEST_SKIP() << "the servers are not built beside the tests";
     for (const auto& [kind, kept] : {std::pair{0x1017, true}, std::pair{0x101B, false}}) {
         SCOPED_TRACE(kind);
-        CSWorkbook* wb = NewBook();
-        ASSERT_TRUE(wb->OnNewDocument());
-        for (int col = 0; col < 2; ++col) {
-            Enter(*wb->GetSheet(0), col, 1, u"3");
-            Enter(*wb->GetSheet(0), col, 2, u"4");
-        }
+        CSWorkbook* wb = BookOfTwoColumns();
+        ASSERT_NE(wb, nullptr);
         Substream s = TwoColumnSeries();
         s.add(0x1007, LineFormat(0, 5, -1)).add(kind, Bytes().zeros(6).b);
         IQVChart* chart = ImportFormattedChart(wb, s.eof());

@@ -238,18 +238,39 @@ protected:
         booktest::WriteStreams(path, {{u"Workbook", stream}});
         return path;
     }
-    // Runs `check` on the workbook at `path` ("theirs") and on our save of it ("ours").
-    void CheckOpenedAndSaved(const std::string& path, const std::function<void(CSWorkbook&, const char*)>& check)
+    using BoxCheck = std::function<void(const ctx::c_ctx&, zoo::text::I_text_item&, int, const std::string&)>;
+    // Runs `check` on the text of each box holding texts[i], in the workbook at `path` ("theirs")
+    // and in our save of it ("ours").
+    void CheckBoxesOpenedAndSaved(const std::string& path, const char* const (&texts)[3], const BoxCheck& check)
     {
+        auto each = [&](CSWorkbook& wb, const char* what) {
+            STUB_sheet* stub = calcdraw::GetSheetStub(*wb.GetSheet(0));
+            ASSERT_TRUE(stub) << what;
+            const ctx::c_ctx c = stub->Context();
+            for (int i = 0; i < 3; ++i) {
+                const std::string where = std::string(what) + " " + texts[i];
+                bool found = false;
+                for (const auto& o : stub->Objects().items()) {
+                    if (TextOf(c, o).find(texts[i]) == std::string::npos)
+                        continue;
+                    TPtr<I_the_object> shell = query<I_the_object>(o);
+                    TPtr<zoo::text::I_text_item> item = query<zoo::text::I_text_item>(shell->find_decorator(c, u"text"));
+                    ASSERT_TRUE(item) << where;
+                    check(c, *item, i, where);
+                    found = true;
+                }
+                EXPECT_TRUE(found) << where << "\n" << Describe(*stub);
+            }
+        };
         CSWorkbook* wb = NewBook();
         ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
-        check(*wb, "theirs");
+        each(*wb, "theirs");
         const std::string ours = path.substr(0, path.size() - 4) + "-ours.xls";
         ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(ours)));
         Close(wb);
         CSWorkbook* back = NewBook();
         ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(ours)));
-        check(*back, "ours");
+        each(*back, "ours");
         Close(back);
     }
 
@@ -700,26 +721,11 @@ TEST_F(ExcelDrawingPeer, ATextBoxTakesItsTxoVerticalAlignment)
     const std::string path = ThreeBoxesWithTxoOptions("valign", {"Top box", "Middle box", "Bottom box"}, 0x8F, 4);
     if (path.empty())
         return;
-    auto check = [](CSWorkbook& wb, const char* what) {
-        STUB_sheet* stub = calcdraw::GetSheetStub(*wb.GetSheet(0));
-        ASSERT_TRUE(stub) << what;
-        const ctx::c_ctx c = stub->Context();
-        const std::pair<std::string, LONG> want[] = {{"Top box", 0}, {"Middle box", 1}, {"Bottom box", 2}};
-        for (const auto& [text, valign] : want) {
-            bool found = false;
-            for (const auto& o : stub->Objects().items()) {
-                if (TextOf(c, o).find(text) == std::string::npos)
-                    continue;
-                TPtr<I_the_object> shell = query<I_the_object>(o);
-                TPtr<zoo::text::I_text_item> item = query<zoo::text::I_text_item>(shell->find_decorator(c, u"text"));
-                ASSERT_TRUE(item) << what << " " << text;
-                EXPECT_EQ(item->get_valign(c), valign) << what << " " << text;
-                found = true;
-            }
-            EXPECT_TRUE(found) << what << " " << text << "\n" << Describe(*stub);
-        }
-    };
-    CheckOpenedAndSaved(path, check);
+    const LONG want[] = {0, 1, 2};
+    CheckBoxesOpenedAndSaved(path, {"Top box", "Middle box", "Bottom box"},
+                             [&](const ctx::c_ctx& c, zoo::text::I_text_item& item, int i, const std::string& where) {
+                                 EXPECT_EQ(item.get_valign(c), want[i]) << where;
+                             });
 }
 
 // A text box's paragraphs take the TXO's horizontal alignment, left, centre or right (every box
@@ -730,34 +736,18 @@ TEST_F(ExcelDrawingPeer, ATextBoxTakesItsTxoHorizontalAlignment)
     const std::string path = ThreeBoxesWithTxoOptions("halign", {"Left box", "Centred box", "Right box"}, 0xF1, 1);
     if (path.empty())
         return;
-    auto check = [](CSWorkbook& wb, const char* what) {
-        STUB_sheet* stub = calcdraw::GetSheetStub(*wb.GetSheet(0));
-        ASSERT_TRUE(stub) << what;
-        const ctx::c_ctx c = stub->Context();
-        const std::pair<std::string, WORD> want[] = {
-            {"Left box", PFA_LEFT}, {"Centred box", PFA_CENTER}, {"Right box", PFA_RIGHT}};
-        for (const auto& [text, align] : want) {
-            bool found = false;
-            for (const auto& o : stub->Objects().items()) {
-                if (TextOf(c, o).find(text) == std::string::npos)
-                    continue;
-                TPtr<I_the_object> shell = query<I_the_object>(o);
-                TPtr<zoo::text::I_text_item> item = query<zoo::text::I_text_item>(shell->find_decorator(c, u"text"));
-                ASSERT_TRUE(item) << what << " " << text;
-                TPtr<rtf::I_helper> helper = rtf::create_helper(c);
-                ASSERT_TRUE(helper && item->get_rich_text(c)) << what << " " << text;
-                helper->set_rtf(item->get_rich_text(c).get());
-                PARAFORMAT2 pf{};
-                pf.cbSize = sizeof pf;
-                ASSERT_TRUE(SUCCEEDED(helper->get_para_format_all(&pf))) << what << " " << text;
-                EXPECT_TRUE(pf.dwMask & PFM_ALIGNMENT) << what << " " << text;
-                EXPECT_EQ(pf.wAlignment, align) << what << " " << text;
-                found = true;
-            }
-            EXPECT_TRUE(found) << what << " " << text << "\n" << Describe(*stub);
-        }
-    };
-    CheckOpenedAndSaved(path, check);
+    const WORD want[] = {PFA_LEFT, PFA_CENTER, PFA_RIGHT};
+    CheckBoxesOpenedAndSaved(path, {"Left box", "Centred box", "Right box"},
+                             [&](const ctx::c_ctx& c, zoo::text::I_text_item& item, int i, const std::string& where) {
+                                 TPtr<rtf::I_helper> helper = rtf::create_helper(c);
+                                 ASSERT_TRUE(helper && item.get_rich_text(c)) << where;
+                                 helper->set_rtf(item.get_rich_text(c).get());
+                                 PARAFORMAT2 pf{};
+                                 pf.cbSize = sizeof pf;
+                                 ASSERT_TRUE(SUCCEEDED(helper->get_para_format_all(&pf))) << where;
+                                 EXPECT_TRUE(pf.dwMask & PFM_ALIGNMENT) << where;
+                                 EXPECT_EQ(pf.wAlignment, want[i]) << where;
+                             });
 }
 
 // A sheet that holds shapes and no cell prints its shapes.
