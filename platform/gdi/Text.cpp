@@ -102,6 +102,21 @@ void appendTextOutlines(Dc& dc, const TextFont& tf, const Laid& l, double ox, do
     cairo_surface_destroy(surface);
 }
 
+// The code points of `s` last to first, each surrogate pair kept whole.
+std::u16string reversedCodePoints(std::u16string_view s)
+{
+    std::u16string out;
+    out.reserve(s.size());
+    for (size_t end = s.size(); end > 0;) {
+        size_t start = end - 1;
+        if (start > 0 && s[start] >= 0xDC00 && s[start] < 0xE000 && s[start - 1] >= 0xD800 && s[start - 1] < 0xDC00)
+            --start;
+        out.append(s.substr(start, end - start));
+        end = start;
+    }
+    return out;
+}
+
 } // namespace
 
 // Draws laid-out text with its baseline start at device (ox, oy).
@@ -149,11 +164,16 @@ void drawText(Dc& dc, const TextFont& tf, const Laid& l, std::u16string_view tex
         } else if (r.shaped && !text.empty()) {
             // Shaped glyphs are not the characters' own: the PDF is told which text each cluster
             // shows. The clusters go in glyph (visual) order, as text extraction reads a page and
-            // as other programs' PDFs give right-to-left words.
+            // as other programs' PDFs give right-to-left words. A right-to-left cluster of several
+            // characters (a letter and its marks, a ligature) is given in that order too: readers
+            // share the cluster's width among its characters left to right and then read the
+            // line from the right, so logical order would come back with the marks before their
+            // letter and a lam-alef as alef-lam.
             std::vector<cairo_text_cluster_t> clusters;
             std::string utf8;
             for (const LaidRun::Cluster& c : r.clusters) {
-                const std::string part = qvwin::ToUtf8(text.substr(c.unit0, c.unit1 - c.unit0));
+                std::u16string_view units = text.substr(c.unit0, c.unit1 - c.unit0);
+                const std::string part = qvwin::ToUtf8(r.rtl ? reversedCodePoints(units) : std::u16string(units));
                 clusters.push_back(cairo_text_cluster_t{int(part.size()), c.glyphs});
                 utf8 += part;
             }

@@ -363,6 +363,40 @@ TEST(Print, CharactersNoFontHasKeepTheirTextInThePdf)
     EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << "no replacement character: " << text;
 }
 
+// Right-to-left words keep their letters in the PDF's text in the order they were typed: a
+// letter's marks after it, a lam-alef ligature as lam then alef.
+TEST(Print, RightToLeftClustersReadBackInTypedOrder)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "poppler-utils not installed";
+    TempDir dir;
+    const std::string out = (dir.path / "rtl.pdf").string();
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const std::u16string name = u"Rtl", output = u16(out);
+    DOCINFOW di{sizeof(DOCINFOW), name.c_str(), output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    HFONT f = CreateFont(-100, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+    HGDIOBJ old = SelectObject(dc, f);
+    ASSERT_GT(StartPage(dc), 0);
+    // "ittukhidhat" with a damma on its teh, "aydan" ending in alef with fathatan, "la" (lam-alef).
+    const std::u16string words[] = {u"اتُخذت", u"أيضاً",
+                                    u"لا"};
+    int y = 600;
+    for (const std::u16string& w : words) {
+        TextOut(dc, 600, y, w.c_str(), static_cast<int>(w.size()));
+        y += 300;
+    }
+    ASSERT_GT(EndPage(dc), 0);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    const std::string text = run("/usr/bin/pdftotext -enc UTF-8 '" + out + "' -");
+    for (const std::u16string& w : words)
+        EXPECT_NE(text.find(qvwin::ToUtf8(w)), std::string::npos) << text;
+}
+
 } // namespace
 
 // An icon drawn the old way, its mask ANDed and then its image XORed, keeps the page around it
