@@ -213,8 +213,12 @@ void DocxTableBuilder::BuildCell(DocxTableImport::Cell& entry, TableRow* row, si
     twipsWidth[cell] = grid > 0 ? grid : 1000;
     // An automatic width (or none, or 0) takes the grid's columns as Word and LibreOffice lay the
     // table out; only without a grid do automatic cells share what the others leave.
+    // A table of fixed layout is as wide as its grid: a cell's own width that disagrees with
+    // its columns is a stale preference (a cell 10066 twips wide in a grid of 8640 stood out of
+    // its table, its text past the page's margin).
     DocxCellProps props = entry.props;
-    if (props.tcW && grid > 0 && (props.tcW->type == 3 || props.tcW->type == 0 || props.tcW->w <= 0))
+    const bool fixed = source.props.tblLayout && *source.props.tblLayout == 0;
+    if (props.tcW && grid > 0 && (fixed || props.tcW->type == 3 || props.tcW->type == 0 || props.tcW->w <= 0))
         props.tcW.reset();
     if (!props.tcW && grid > 0)
         remainingWidth -= grid;

@@ -143,6 +143,13 @@ TEST_F(TableBuild, Widths)
          Cell("x", "") + Cell("y", "<w:gridSpan w:val=\"2\"/>"), {176, 882}},
         {"an auto cell after one without tcW", Grid({1000, 2000}),
          Cell("x", "") + Cell("y", "<w:tcW w:w=\"0\" w:type=\"auto\"/>"), {176, 353}},
+        // A table of fixed layout is as wide as its grid, whatever widths its cells ask.
+        {"fixed layout keeps the grid's widths", "<w:tblPr><w:tblLayout w:type=\"fixed\"/></w:tblPr>" + Grid({1500, 3000}),
+         Cell("x", "<w:tcW w:w=\"2000\" w:type=\"dxa\"/>") + Cell("y", "<w:tcW w:w=\"4000\" w:type=\"dxa\"/>"),
+         {265, 529}},
+        {"autofit layout takes the cells' widths", "<w:tblPr><w:tblLayout w:type=\"autofit\"/></w:tblPr>" + Grid({1500, 3000}),
+         Cell("x", "<w:tcW w:w=\"2000\" w:type=\"dxa\"/>") + Cell("y", "<w:tcW w:w=\"4000\" w:type=\"dxa\"/>"),
+         {353, 705}},
         {"wide tables do not wrap", Grid({30000, 30000}),
          Cell("x", "<w:tcW w:w=\"30000\" w:type=\"dxa\"/>") + Cell("y", "<w:tcW w:w=\"30000\" w:type=\"dxa\"/>"),
          {5292, 5291}},
