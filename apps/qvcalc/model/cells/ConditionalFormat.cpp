@@ -83,12 +83,25 @@ bool CSConditionalFormat::TestCondition(cells::CTX& ctx, const CSCondition& c, c
             return false;
         return !a.IsNumber() || a.GetDouble() != 0 || std::isnan(a.GetDouble());
     }
-    const int c1 = CompareCellValues(v, a, TRUE);
+    // An empty cell holds nothing to sort but still a value to test: it counts as 0, FALSE or
+    // an empty text, whichever kind it is compared with (a blank cell equals 0, as the formats'
+    // writers test it).
+    auto asCompared = [&v](const CCCellValue& other) {
+        if (!v.IsEmpty())
+            return v;
+        CCCellValue blank(0.0);
+        if (other.IsLogical())
+            blank.SetLogical(false);
+        else if (other.IsText())
+            blank.SetText(std::u16string_view());
+        return blank;
+    };
+    const int c1 = CompareCellValues(asCompared(a), a, TRUE);
     auto second = [&] {
         CCCellValue b;
         if (c.second)
             EvalFormula(ctx, b, c.second.get());
-        return CompareCellValues(v, b, TRUE);
+        return CompareCellValues(asCompared(b), b, TRUE);
     };
     switch (c.op) {
     case CSCOND_BETWEEN:

@@ -52,6 +52,34 @@ TEST(ConditionalFormats, OperatorsIncludeTheirBounds)
     EXPECT_FALSE(Holds(ctx, *Condition(ctx, CSCOND_UNSET, u"3"), 3));
 }
 
+// An empty cell is tested as 0, FALSE or an empty text, whichever its condition compares it with.
+TEST(ConditionalFormats, AnEmptyCellIsTestedAsABlankOfTheComparedKind)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    cells::CTX& ctx = *s.ctx();
+    struct Case {
+        BYTE op;
+        const char16_t *first, *second;
+        bool holds;
+    } cases[] = {
+        {CSCOND_EQUAL, u"0", nullptr, true},        {CSCOND_EQUAL, u"1", nullptr, false},
+        {CSCOND_LESS, u"1", nullptr, true},         {CSCOND_GREATER, u"-1", nullptr, true},
+        {CSCOND_BETWEEN, u"-1", u"1", true},        {CSCOND_BETWEEN, u"1", u"2", false},
+        {CSCOND_EQUAL, u"\"\"", nullptr, true},     {CSCOND_EQUAL, u"\"x\"", nullptr, false},
+        {CSCOND_EQUAL, u"FALSE", nullptr, true},    {CSCOND_NOTEQUAL, u"0", nullptr, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        auto c = Condition(ctx, k.op, k.first, k.second);
+        EXPECT_EQ(CSConditionalFormat::TestCondition(ctx, *c, CCCellValue()), k.holds) << "case " << i;
+    }
+    // A value of its own is compared as it is: text never equals 0.
+    CCCellValue text;
+    text.SetText(std::u16string_view(u"0"));
+    EXPECT_FALSE(CSConditionalFormat::TestCondition(ctx, *Condition(ctx, CSCOND_EQUAL, u"0"), text));
+}
+
 TEST(ConditionalFormats, LastMatchIsTriedFirst)
 {
     FormatTables tables;
