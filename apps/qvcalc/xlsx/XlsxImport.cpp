@@ -1605,8 +1605,20 @@ struct Reader {
                         CSConditionalFormat moved(*cf);
                         MoveConditions(moved, col - anchorCol, row - anchorRow);
                         moved.SetWord(DWORD(row) * 256 + DWORD(col));
-                        if (CSCell* cell = sheet.GetOrCreateCell(WORD(row), BYTE(col)))
+                        if (CSCell* cell = sheet.GetOrCreateCell(WORD(row), BYTE(col))) {
+                            // A condition's format stands for the cell's whole format while it
+                            // holds: the rule's differences go over the cell's own (its borders
+                            // and font stay under a rule that only fills).
+                            CSFormat own;
+                            cell->GetFormat(own);
+                            for (int i = 0; i < moved.GetConditionCount(); ++i)
+                                if (CSCondition* c = moved.GetCondition(i); c && c->format) {
+                                    CSFormat merged = own;
+                                    merged.Merge(*c->format);
+                                    *c->format = merged;
+                                }
                             cell->SetConditionalFormat(ctx, &moved);
+                        }
                     }
             }
         }

@@ -4547,6 +4547,41 @@ TEST_F(Xlsx, ConditionalNumberFormatsShowTheValue)
     Close(wb);
 }
 
+// A rule that only fills keeps the cell's own borders and font while it holds, and holds for a
+// blank cell as for a 0 ("equal to 0" over A1:B1, A1 empty, B1 holding 1).
+TEST_F(Xlsx, ARuleThatOnlyFillsKeepsTheCellsOwnBordersAndHoldsForABlank)
+{
+    const std::string path = TempPath("cond-fill.xlsx");
+    MakePackage(path,
+                {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"/><c r=\"B1\" s=\"1\"><v>1</v></c></row></sheetData>"
+                 "<conditionalFormatting sqref=\"A1:B1\"><cfRule type=\"cellIs\" dxfId=\"0\" priority=\"1\" "
+                 "operator=\"equal\"><formula>0</formula></cfRule></conditionalFormatting>"},
+                "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font><font><b/><sz val=\"11\"/>"
+                "<name val=\"Calibri\"/></font></fonts><borders count=\"2\"><border/><border><left style=\"medium\"/>"
+                "<bottom style=\"thin\"/></border></borders><cellXfs count=\"2\"><xf/><xf fontId=\"1\" borderId=\"1\" "
+                "applyFont=\"1\" applyBorder=\"1\"/></cellXfs><dxfs count=\"1\"><dxf><fill><patternFill>"
+                "<bgColor rgb=\"FFFF0000\"/></patternFill></fill></dxf></dxfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    const bool filled[] = {true, false};
+    for (int col = 0; col < 2; ++col) {
+        SCOPED_TRACE(col);
+        ASSERT_NE(s.FindCell(0, BYTE(col)), nullptr);
+        CSFormat shown;
+        s.FindCell(0, BYTE(col))->GetConditionalDisplayFormat(shown);
+        const CSCellFormat& r = shown.Record();
+        EXPECT_EQ(r.IsSet(CSCF_BACKGROUND), filled[col]);
+        if (filled[col]) {
+            EXPECT_EQ(PaletteIndexToRGB(r.background), RGB(255, 0, 0));
+        }
+        EXPECT_TRUE(r.IsSet(CSCF_LEFTSTYLE));
+        EXPECT_TRUE(r.IsSet(DWORD(CSCF_LEFTSTYLE) << 3));
+        EXPECT_TRUE(r.IsBold());
+    }
+    Close(wb);
+}
+
 // An inline string given as a plain value, with or without a formula whose result it is (here
 // one of an outside workbook, which no link here computes), shows that text.
 TEST_F(Xlsx, InlineStringsGivenAsValuesShowTheirText)

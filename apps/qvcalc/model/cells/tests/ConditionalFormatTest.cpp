@@ -52,7 +52,8 @@ TEST(ConditionalFormats, OperatorsIncludeTheirBounds)
     EXPECT_FALSE(Holds(ctx, *Condition(ctx, CSCOND_UNSET, u"3"), 3));
 }
 
-// An empty cell is tested as 0, FALSE or an empty text, whichever its condition compares it with.
+// An empty cell is tested as 0, FALSE or an empty text, whichever its condition compares it with;
+// against an empty bound (Z99) it is equal.
 TEST(ConditionalFormats, AnEmptyCellIsTestedAsABlankOfTheComparedKind)
 {
     FormatTables tables;
@@ -68,13 +69,16 @@ TEST(ConditionalFormats, AnEmptyCellIsTestedAsABlankOfTheComparedKind)
         {CSCOND_BETWEEN, u"-1", u"1", true},        {CSCOND_BETWEEN, u"1", u"2", false},
         {CSCOND_EQUAL, u"\"\"", nullptr, true},     {CSCOND_EQUAL, u"\"x\"", nullptr, false},
         {CSCOND_EQUAL, u"FALSE", nullptr, true},    {CSCOND_NOTEQUAL, u"0", nullptr, false},
+        {CSCOND_EQUAL, u"Z99", nullptr, true},      {CSCOND_NOTEQUAL, u"Z99", nullptr, false},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& k = cases[i];
         auto c = Condition(ctx, k.op, k.first, k.second);
         EXPECT_EQ(CSConditionalFormat::TestCondition(ctx, *c, CCCellValue()), k.holds) << "case " << i;
     }
-    // A value of its own is compared as it is: text never equals 0.
+    // An empty bound is a blank of the value's kind; text never equals a number.
+    EXPECT_TRUE(Holds(ctx, *Condition(ctx, CSCOND_EQUAL, u"Z99"), 0));
+    EXPECT_TRUE(Holds(ctx, *Condition(ctx, CSCOND_GREATER, u"Z99"), 1));
     CCCellValue text;
     text.SetText(std::u16string_view(u"0"));
     EXPECT_FALSE(CSConditionalFormat::TestCondition(ctx, *Condition(ctx, CSCOND_EQUAL, u"0"), text));
