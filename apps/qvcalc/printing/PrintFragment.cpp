@@ -37,14 +37,20 @@ void CSPrintFragment::FetchExtent()
     m_usedCol = col, m_usedRow = row;
 }
 
+// A range over whole columns (rows) ends at the sheet's used extent down (across); a range
+// of its own bounds, such as a print area, prints whole, its empty lines taking their room.
 int CSPrintFragment::LastRow()
 {
+    if (m_range.top > 0 || m_range.bottom < m_sheet.GetLastRow())
+        return m_range.bottom;
     FetchExtent();
     return std::min(m_range.bottom, m_usedRow);
 }
 
 int CSPrintFragment::LastColumn()
 {
+    if (m_range.left > 0 || m_range.right < m_sheet.GetLastColumn())
+        return m_range.right & 0xFF;
     FetchExtent();
     return std::min(m_range.right, m_usedCol) & 0xFF;
 }

@@ -21,6 +21,7 @@
 #include "shared/dgxio/geometry/CustomGeometry.h"
 #include "shared/dgxio/items/Items.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
+#include "shared/dgxio/theme/Theme.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 #include "support/pkgzip/Package.h"
 #include "support/xmlbind/DataObject.h"
@@ -231,7 +232,9 @@ void COOXMLShape::Create(CSDoc& sheet, COOXMLDrawingContext& drawing, OOXMLObjec
         made = query<qvo::I_base_object>(object);
         if (made && m_shape->text) {
             CTextAccumulator text;
-            m_shape->text->put(props, nullptr, text);
+            // The shape style's font reference gives runs without a face of their own the
+            // theme's font (a text box's body font, not the drawing layer's default).
+            m_shape->text->put(props, m_shape->style ? &m_shape->style->font : nullptr, text);
             ApplyTextToObject(text, made, c);
             if (m_textAnchor >= 0)
                 if (TPtr<qvo::I_the_object> shell = query<qvo::I_the_object>(made))

@@ -503,6 +503,12 @@ struct Reader {
 
     COLORREF IndexedColor(std::uint32_t index)
     {
+        // 64 and 65 name the system's window text and window background, whatever palette the
+        // workbook carries (its indexedColors hold the 64 entries before them).
+        if (index == 64)
+            return RGB(0, 0, 0);
+        if (index == 65)
+            return RGB(255, 255, 255);
         if (r.palette.empty()) {
             auto* colors = styles ? styles->get_colors() : nullptr;
             auto* indexed = colors ? colors->get_indexedColors() : nullptr;
@@ -522,9 +528,6 @@ struct Reader {
                     0x993300, 0x993366, 0x333399, 0x333333};
                 for (std::uint32_t v : kDefault)
                     r.palette.push_back(RGB((v >> 16) & 255, (v >> 8) & 255, v & 255));
-                r.palette.push_back(RGB(0, 0, 0));          // window text
-                if (!colors)
-                    r.palette.push_back(RGB(255, 255, 255)); // window background
             }
         }
         return index < r.palette.size() ? r.palette[index] : COLORREF(0xCCCCCC);
@@ -1602,8 +1605,20 @@ struct Reader {
                         CSConditionalFormat moved(*cf);
                         MoveConditions(moved, col - anchorCol, row - anchorRow);
                         moved.SetWord(DWORD(row) * 256 + DWORD(col));
-                        if (CSCell* cell = sheet.GetOrCreateCell(WORD(row), BYTE(col)))
+                        if (CSCell* cell = sheet.GetOrCreateCell(WORD(row), BYTE(col))) {
+                            // A condition's format stands for the cell's whole format while it
+                            // holds: the rule's differences go over the cell's own (its borders
+                            // and font stay under a rule that only fills).
+                            CSFormat own;
+                            cell->GetFormat(own);
+                            for (int i = 0; i < moved.GetConditionCount(); ++i)
+                                if (CSCondition* c = moved.GetCondition(i); c && c->format) {
+                                    CSFormat merged = own;
+                                    merged.Merge(*c->format);
+                                    *c->format = merged;
+                                }
                             cell->SetConditionalFormat(ctx, &moved);
+                        }
                     }
             }
         }

@@ -83,12 +83,28 @@ bool CSConditionalFormat::TestCondition(cells::CTX& ctx, const CSCondition& c, c
             return false;
         return !a.IsNumber() || a.GetDouble() != 0 || std::isnan(a.GetDouble());
     }
-    const int c1 = CompareCellValues(v, a, TRUE);
+    // An empty value holds nothing to sort but still a value to test: against a value it counts
+    // as 0, FALSE or an empty text, whichever kind it is compared with (a blank cell equals 0,
+    // as the formats' writers test it); two empty values are equal.
+    auto compare = [](const CCCellValue& x, const CCCellValue& y) {
+        auto blankLike = [](const CCCellValue& other) {
+            CCCellValue blank(0.0);
+            if (other.IsLogical())
+                blank.SetLogical(false);
+            else if (other.IsText())
+                blank.SetText(std::u16string_view());
+            return blank;
+        };
+        if (x.IsEmpty() != y.IsEmpty())
+            return x.IsEmpty() ? CompareCellValues(blankLike(y), y, TRUE) : CompareCellValues(x, blankLike(x), TRUE);
+        return CompareCellValues(x, y, TRUE);
+    };
+    const int c1 = compare(v, a);
     auto second = [&] {
         CCCellValue b;
         if (c.second)
             EvalFormula(ctx, b, c.second.get());
-        return CompareCellValues(v, b, TRUE);
+        return compare(v, b);
     };
     switch (c.op) {
     case CSCOND_BETWEEN:

@@ -224,6 +224,35 @@ TEST(Repaginator, FittedPrintAreasPrintAtTheirScale)
     }
 }
 
+// A print area prints whole: its empty columns past the used extent take their room on the
+// page (the fit scale counts them); an area over whole columns ends at the used rows.
+TEST(Repaginator, APrintAreaPrintsWholeAndWholeColumnsEndAtTheUsedRows)
+{
+    struct Case {
+        const char* what;
+        bool wholeColumns;
+        int scale, pages;
+    } cases[] = {
+        {"own bounds", false, 33, 1},  // 6 × 250 px across a page of 500, 4 columns of them empty
+        {"whole columns", true, 33, 1}, // the 10 used rows, not the sheet's every row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A value in B10: the used extent ends at column 1.
+        Sheet s(500, 1000, std::vector<int>(10, 100), std::vector<int>(2, 250));
+        for (int col = 2; col < 6; ++col)
+            s.doc.SetColumnWidth(col, 250);
+        CSRepaginator& r = s.doc.GetRepaginator();
+        r.AddFragment({0, 0, 5, c.wholeColumns ? s.doc.GetLastRow() : 9});
+        s.doc.SetScaling({0, 2, 100, 1, 0});
+        EXPECT_EQ(s.doc.GetPrintedScale(), c.scale);
+        EXPECT_EQ(s.doc.GetAreaPageCount(), c.pages);
+        const CSRange first = s.doc.GetPrintPageRange(1);
+        EXPECT_EQ(first.right, 5);
+        EXPECT_EQ(first.bottom, 9);
+    }
+}
+
 TEST(Repaginator, ManualBreaksAtACellReachOnlyTheAreasHoldingIt)
 {
     Sheet s(500, 1000, std::vector<int>(8, 100), std::vector<int>(4, 100));

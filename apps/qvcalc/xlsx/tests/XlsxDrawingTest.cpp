@@ -1202,6 +1202,66 @@ TEST_F(XlsxDrawings, ShapeTextKeepsItsRunsBothWays)
     Close(back);
 }
 
+// A shape's style names the theme font its text takes where a run states no face; a run's own
+// face holds, and a shape without a style keeps the drawing layer's default.
+TEST_F(XlsxDrawings, ShapeTextTakesTheFontItsStyleNames)
+{
+    struct Case {
+        const char* what;
+        std::string style, run;
+        const char* face; // null: not the theme's body font
+    };
+    const Case cases[] = {
+        {"minor", "<xdr:style><a:lnRef idx=\"0\"><a:scrgbClr r=\"0\" g=\"0\" b=\"0\"/></a:lnRef><a:fillRef idx=\"0\">"
+                  "<a:scrgbClr r=\"0\" g=\"0\" b=\"0\"/></a:fillRef><a:effectRef idx=\"0\"><a:scrgbClr r=\"0\" g=\"0\" "
+                  "b=\"0\"/></a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr val=\"dk1\"/></a:fontRef></xdr:style>",
+         "<a:rPr sz=\"1100\"/>", "Tahoma"},
+        {"major", "<xdr:style><a:lnRef idx=\"0\"><a:scrgbClr r=\"0\" g=\"0\" b=\"0\"/></a:lnRef><a:fillRef idx=\"0\">"
+                  "<a:scrgbClr r=\"0\" g=\"0\" b=\"0\"/></a:fillRef><a:effectRef idx=\"0\"><a:scrgbClr r=\"0\" g=\"0\" "
+                  "b=\"0\"/></a:effectRef><a:fontRef idx=\"major\"><a:schemeClr val=\"dk1\"/></a:fontRef></xdr:style>",
+         "<a:rPr sz=\"1100\"/>", "Cambria"},
+        {"own face", "<xdr:style><a:lnRef idx=\"0\"><a:scrgbClr r=\"0\" g=\"0\" b=\"0\"/></a:lnRef><a:fillRef idx=\"0\">"
+                     "<a:scrgbClr r=\"0\" g=\"0\" b=\"0\"/></a:fillRef><a:effectRef idx=\"0\"><a:scrgbClr r=\"0\" g=\"0\" "
+                     "b=\"0\"/></a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr val=\"dk1\"/></a:fontRef></xdr:style>",
+         "<a:rPr sz=\"1100\"><a:latin typeface=\"Courier New\"/></a:rPr>", "Courier New"},
+        {"no style", "", "<a:rPr sz=\"1100\"/>", nullptr},
+    };
+    std::string anchors;
+    int row = 0;
+    for (const Case& k : cases) {
+        anchors += "<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+                   std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>3</xdr:col>"
+                   "<xdr:colOff>0</xdr:colOff><xdr:row>" + std::to_string(row + 3) + "</xdr:row><xdr:rowOff>0</xdr:rowOff>"
+                   "</xdr:to><xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(row + 2) + "\" name=\"t\"/>"
+                   "<xdr:cNvSpPr txBox=\"1\"/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+                   "</xdr:spPr>" + k.style + "<xdr:txBody><a:bodyPr/><a:p><a:r>" + k.run + "<a:t>text</a:t></a:r></a:p>"
+                   "</xdr:txBody></xdr:sp><xdr:clientData/></xdr:twoCellAnchor>";
+        row += 4;
+    }
+    const std::string path = TempPath("text-fonts.xlsx");
+    DrawingPackage(path, anchors, {}, ThemeWithBodyFont("Tahoma"));
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    STUB_sheet* s = calcdraw::GetSheetStub(*book->GetSheet(0));
+    const ctx::c_ctx& c = s->Context();
+    ASSERT_EQ(s->count(), LONG(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        SCOPED_TRACE(k.what);
+        TPtr<zoo::text::I_text_item> text =
+            query<zoo::text::I_text_item>(query<I_the_object>(s->Objects().at(LONG(i)))->find_decorator(c, u"text"));
+        ASSERT_TRUE(text);
+        const std::vector<TextRun> runs = RunsOfRichText(c, text->get_rich_text(c).get(), u"");
+        ASSERT_FALSE(runs.empty());
+        const std::string face = booktest::U8(std::u16string(runs[0].format.szFaceName));
+        if (k.face)
+            EXPECT_EQ(face, k.face);
+        else
+            EXPECT_NE(face, "Tahoma");
+    }
+    Close(book);
+}
+
 TEST_F(XlsxDrawings, ShapesTakeTheWorkbookThemeAndTheirTransformsFlips)
 {
     const std::string theme = ThemeWithBodyFont("Calibri");

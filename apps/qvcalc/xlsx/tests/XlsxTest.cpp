@@ -2045,6 +2045,40 @@ TEST_F(Xlsx, FillsWithoutAPatternPaintNothing)
     Close(wb);
 }
 
+// Indexes 64 and 65 name the system's text and window colours even where the workbook carries
+// its own table of the 64 before them: a border or font in colour 64 prints black, not a stray.
+TEST_F(Xlsx, SystemColourIndexesHoldBesideTheWorkbooksOwnPalette)
+{
+    std::string table = "<colors><indexedColors>";
+    for (int i = 0; i < 64; ++i)
+        table += i == 10 ? "<rgbColor rgb=\"00123456\"/>" : "<rgbColor rgb=\"00FF0000\"/>";
+    table += "</indexedColors></colors>";
+    const std::string path = TempPath("system-colours.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c><c r=\"B1\" s=\"2\"><v>2</v></c></row></sheetData>"},
+                "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+                "<font><sz val=\"11\"/><color indexed=\"64\"/><name val=\"Calibri\"/></font></fonts>"
+                "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>"
+                "<fill><patternFill patternType=\"solid\"><fgColor indexed=\"65\"/></patternFill></fill></fills>"
+                "<borders count=\"3\"><border/><border><left style=\"thin\"><color indexed=\"64\"/></left>"
+                "<bottom style=\"thin\"><color indexed=\"10\"/></bottom></border></borders>"
+                "<cellXfs count=\"3\"><xf/><xf fontId=\"1\" borderId=\"1\" applyFont=\"1\" applyBorder=\"1\"/>"
+                "<xf fillId=\"2\" applyFill=\"1\"/></cellXfs>" + table);
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    ASSERT_NE(s->FindCell(0, 0), nullptr);
+    ASSERT_NE(s->FindCell(0, 1), nullptr);
+    CSFormat lined, filled;
+    s->FindCell(0, 0)->GetFormat(lined);
+    s->FindCell(0, 1)->GetFormat(filled);
+    EXPECT_EQ(PaletteIndexToRGB(lined.Record().GetBorderColor(0)), RGB(0, 0, 0));
+    EXPECT_EQ(PaletteIndexToRGB(lined.Record().GetBorderColor(3)), RGB(0x12, 0x34, 0x56));
+    EXPECT_EQ(PaletteIndexToRGB(lined.Record().GetTextColor()), RGB(0, 0, 0));
+    ASSERT_TRUE(filled.Record().IsSet(CSCF_BACKGROUND));
+    EXPECT_EQ(PaletteIndexToRGB(filled.Record().background), RGB(255, 255, 255));
+    Close(wb);
+}
+
 // Colours the palette lacks take its spare entries, as many as there are, and show exactly; the
 // rest take the nearest entry. A save writes what the cells show.
 TEST_F(Xlsx, ColoursThePaletteLacksShowExactlyWhileItHasRoom)
@@ -4509,6 +4543,41 @@ TEST_F(Xlsx, ConditionalNumberFormatsShowTheValue)
         CSFormat f;
         CCCellValue v;
         EXPECT_EQ(s.GetCellPaintText(0, row, f, v, 1), std::u16string(expected[row])) << "row " << row + 1;
+    }
+    Close(wb);
+}
+
+// A rule that only fills keeps the cell's own borders and font while it holds, and holds for a
+// blank cell as for a 0 ("equal to 0" over A1:B1, A1 empty, B1 holding 1).
+TEST_F(Xlsx, ARuleThatOnlyFillsKeepsTheCellsOwnBordersAndHoldsForABlank)
+{
+    const std::string path = TempPath("cond-fill.xlsx");
+    MakePackage(path,
+                {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"/><c r=\"B1\" s=\"1\"><v>1</v></c></row></sheetData>"
+                 "<conditionalFormatting sqref=\"A1:B1\"><cfRule type=\"cellIs\" dxfId=\"0\" priority=\"1\" "
+                 "operator=\"equal\"><formula>0</formula></cfRule></conditionalFormatting>"},
+                "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font><font><b/><sz val=\"11\"/>"
+                "<name val=\"Calibri\"/></font></fonts><borders count=\"2\"><border/><border><left style=\"medium\"/>"
+                "<bottom style=\"thin\"/></border></borders><cellXfs count=\"2\"><xf/><xf fontId=\"1\" borderId=\"1\" "
+                "applyFont=\"1\" applyBorder=\"1\"/></cellXfs><dxfs count=\"1\"><dxf><fill><patternFill>"
+                "<bgColor rgb=\"FFFF0000\"/></patternFill></fill></dxf></dxfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    const bool filled[] = {true, false};
+    for (int col = 0; col < 2; ++col) {
+        SCOPED_TRACE(col);
+        ASSERT_NE(s.FindCell(0, BYTE(col)), nullptr);
+        CSFormat shown;
+        s.FindCell(0, BYTE(col))->GetConditionalDisplayFormat(shown);
+        const CSCellFormat& r = shown.Record();
+        EXPECT_EQ(r.IsSet(CSCF_BACKGROUND), filled[col]);
+        if (filled[col]) {
+            EXPECT_EQ(PaletteIndexToRGB(r.background), RGB(255, 0, 0));
+        }
+        EXPECT_TRUE(r.IsSet(CSCF_LEFTSTYLE));
+        EXPECT_TRUE(r.IsSet(DWORD(CSCF_LEFTSTYLE) << 3));
+        EXPECT_TRUE(r.IsBold());
     }
     Close(wb);
 }

@@ -52,6 +52,38 @@ TEST(ConditionalFormats, OperatorsIncludeTheirBounds)
     EXPECT_FALSE(Holds(ctx, *Condition(ctx, CSCOND_UNSET, u"3"), 3));
 }
 
+// An empty cell is tested as 0, FALSE or an empty text, whichever its condition compares it with;
+// against an empty bound (Z99) it is equal.
+TEST(ConditionalFormats, AnEmptyCellIsTestedAsABlankOfTheComparedKind)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    cells::CTX& ctx = *s.ctx();
+    struct Case {
+        BYTE op;
+        const char16_t *first, *second;
+        bool holds;
+    } cases[] = {
+        {CSCOND_EQUAL, u"0", nullptr, true},        {CSCOND_EQUAL, u"1", nullptr, false},
+        {CSCOND_LESS, u"1", nullptr, true},         {CSCOND_GREATER, u"-1", nullptr, true},
+        {CSCOND_BETWEEN, u"-1", u"1", true},        {CSCOND_BETWEEN, u"1", u"2", false},
+        {CSCOND_EQUAL, u"\"\"", nullptr, true},     {CSCOND_EQUAL, u"\"x\"", nullptr, false},
+        {CSCOND_EQUAL, u"FALSE", nullptr, true},    {CSCOND_NOTEQUAL, u"0", nullptr, false},
+        {CSCOND_EQUAL, u"Z99", nullptr, true},      {CSCOND_NOTEQUAL, u"Z99", nullptr, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        auto c = Condition(ctx, k.op, k.first, k.second);
+        EXPECT_EQ(CSConditionalFormat::TestCondition(ctx, *c, CCCellValue()), k.holds) << "case " << i;
+    }
+    // An empty bound is a blank of the value's kind; text never equals a number.
+    EXPECT_TRUE(Holds(ctx, *Condition(ctx, CSCOND_EQUAL, u"Z99"), 0));
+    EXPECT_TRUE(Holds(ctx, *Condition(ctx, CSCOND_GREATER, u"Z99"), 1));
+    CCCellValue text;
+    text.SetText(std::u16string_view(u"0"));
+    EXPECT_FALSE(CSConditionalFormat::TestCondition(ctx, *Condition(ctx, CSCOND_EQUAL, u"0"), text));
+}
+
 TEST(ConditionalFormats, LastMatchIsTriedFirst)
 {
     FormatTables tables;
