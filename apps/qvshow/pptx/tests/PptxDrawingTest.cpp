@@ -403,9 +403,11 @@ TEST_F(PptxDrawing, PercentSpacingSeparatesParagraphs)
     const auto [spacedFirst, spacedSecond] = lines("<a:spcBef><a:spcPct val=\"100000\"/></a:spcBef>");
     const auto [pointsFirst, pointsSecond] = lines("<a:spcBef><a:spcPts val=\"2400\"/></a:spcBef>");
     ASSERT_GT(plainFirst, 0);
-    // The first paragraph keeps no space before it; the second is a line of 20 points, 24
-    // points, lower: as far as a space of 24 points puts it.
+    // The first paragraph keeps no space before it, in lines or in points (a subtitle stood its
+    // space lower than the title above it); the second is a line of 20 points, 24 points, lower:
+    // as far as a space of 24 points puts it.
     EXPECT_EQ(spacedFirst, plainFirst);
+    EXPECT_EQ(pointsFirst, plainFirst);
     EXPECT_GT(spacedSecond - spacedFirst, plainSecond - plainFirst);
     EXPECT_EQ(spacedSecond - spacedFirst, pointsSecond - pointsFirst);
 }
