@@ -257,7 +257,8 @@ std::vector<std::pair<LONG, LONG_PTR>> Shade(const dml::C_CT_GradientFillPropert
                {kFillToRight, fixed(1 - r)},
                {kFillToBottom, fixed(1 - b)}};
     } else {
-        const double ang = direction->get_lin() && direction->get_lin()->get_ang().has() ? direction->get_lin()->get_ang().value / 60000.0 : 0.0;
+        const auto* lin = direction->get_lin();
+        const double ang = lin && lin->get_ang().has() ? lin->get_ang().value / 60000.0 : 0.0;
         out = {{kFillType, kShadeFill},
                {kFillAngle, LONG_PTR(std::uint32_t(std::int32_t(std::lround((ang - 90.0) * 65536.0))))}};
     }
