@@ -32,7 +32,7 @@ std::u16string TakeString(BSTR& s)
 
 BSTR NewString(const std::u16string& s) { return s.empty() ? nullptr : SysAllocStringLen(s.data(), UINT(s.size())); }
 
-class DocumentHost final : public IQVPPTImpExDocument, public IQVImpExDrawingGroupContainer {
+class DocumentHost final : public IQVPPTImpExDocument, public IQVImpExDrawingGroupContainer2 {
 public:
     explicit DocumentHost(CPDoc* doc) : m_doc(doc) { m_doc->ExternalAddRef(); }
     DocumentHost(const DocumentHost&) = delete;
@@ -45,8 +45,8 @@ public:
             return E_POINTER;
         if (riid == IID_IUnknown || riid == IID_IQVPPTImpExDocument)
             *ppv = static_cast<IQVPPTImpExDocument*>(this);
-        else if (riid == IID_IQVImpExDrawingGroupContainer)
-            *ppv = static_cast<IQVImpExDrawingGroupContainer*>(this);
+        else if (riid == IID_IQVImpExDrawingGroupContainer || riid == IID_IQVImpExDrawingGroupContainer2)
+            *ppv = static_cast<IQVImpExDrawingGroupContainer2*>(this);
         else {
             *ppv = nullptr;
             return E_NOINTERFACE;
@@ -360,6 +360,26 @@ public:
         if (!pool)
             return E_FAIL;
         return pool->SaveImageBits(id, type, outType, size, bits);
+    }
+
+    // ---- IQVImpExDrawingGroupContainer2 ----
+    // A file's default shape properties: every shape that does not set a property takes it from
+    // here, as the document's own defaults are the parent of each shape's attributes.
+    STDMETHODIMP GetDefaultAttributes(IAttributeSet** set, LONG) override
+    {
+        if (!set)
+            return E_INVALIDARG;
+        *set = nullptr;
+        IAttributeSet* defaults = m_doc->Settings().defaultAttributes;
+        return defaults ? defaults->Clone(set) : E_FAIL;
+    }
+    STDMETHODIMP SetDefaultAttributes(IAttributeSet* set, LONG) override
+    {
+        if (!set)
+            return E_INVALIDARG;
+        if (IAttributeSet* defaults = m_doc->Settings().defaultAttributes)
+            defaults->Combine(set, 0);
+        return S_OK;
     }
 
 private:

@@ -208,9 +208,13 @@ std::optional<double> Opacity(const CPSlideObject& object, LONG id)
 // focus); a path gradient from its first stop, on the focus box, out to its last at the shape's
 // edge. A linear gradient's stops between, and ends short of its ends, go with it as its own
 // stops (up to eight: more keep the first seven and the last). Nothing for fewer than two stops.
+// A shape's own gradient without stops of its own names only its direction (its lin or path):
+// `shape`, when given, supplies that over the stops' gradient.
 std::vector<std::pair<LONG, LONG_PTR>> Shade(const dml::C_CT_GradientFillProperties* grad, const PartColours* colours,
-                                            const ResolvedColour* placeholder)
+                                            const ResolvedColour* placeholder,
+                                            const dml::C_CT_GradientFillProperties* shape = nullptr)
 {
+    const dml::C_CT_GradientFillProperties* direction = shape && (shape->get_lin() || shape->get_path()) ? shape : grad;
     const auto* stops = grad ? grad->get_gsLst() : nullptr;
     if (!stops || stops->gs_count() < 2)
         return {};
@@ -237,7 +241,7 @@ std::vector<std::pair<LONG, LONG_PTR>> Shade(const dml::C_CT_GradientFillPropert
         back = list[1].colour.value;
         backAlpha = list[1].colour.alpha;
     }
-    if (const auto* path = grad->get_path()) {
+    if (const auto* path = direction->get_path()) {
         // The focus box as its distances from the shape's sides (fractions of the shape).
         double l = 0.5, t = 0.5, r = 0.5, b = 0.5;
         if (const auto* rect = path->get_fillToRect()) {
@@ -253,7 +257,8 @@ std::vector<std::pair<LONG, LONG_PTR>> Shade(const dml::C_CT_GradientFillPropert
                {kFillToRight, fixed(1 - r)},
                {kFillToBottom, fixed(1 - b)}};
     } else {
-        const double ang = grad->get_lin() && grad->get_lin()->get_ang().has() ? grad->get_lin()->get_ang().value / 60000.0 : 0.0;
+        const auto* lin = direction->get_lin();
+        const double ang = lin && lin->get_ang().has() ? lin->get_ang().value / 60000.0 : 0.0;
         out = {{kFillType, kShadeFill},
                {kFillAngle, LONG_PTR(std::uint32_t(std::int32_t(std::lround((ang - 90.0) * 65536.0))))}};
     }
@@ -269,7 +274,7 @@ std::vector<std::pair<LONG, LONG_PTR>> Shade(const dml::C_CT_GradientFillPropert
     // Path gradients keep their two colours: the drawing shades them on boxes, not on the
     // file's circles and shapes, which more stops only show the more.
     const bool focused = focus != 100;
-    if (grad->get_path() || !((list.size() > 2 && !focused) || first.pos > 0 || last.pos < 1)) {
+    if (direction->get_path() || !((list.size() > 2 && !focused) || first.pos > 0 || last.pos < 1)) {
         out.push_back({DRAWATTR_GRADIENT_STOP_COUNT, 0});
     } else {
         if (list.size() > size_t(kMaxStops))
@@ -350,14 +355,15 @@ FillChoice FillOf(const Owner* owner)
 
 // Sets a fill; false when the choice gives none the drawing keeps (nothing is set then).
 template <class Put>
-bool ApplyFill(const FillChoice& fill, const PartColours* colours, const ResolvedColour* placeholder, Put&& put)
+bool ApplyFill(const FillChoice& fill, const PartColours* colours, const ResolvedColour* placeholder, Put&& put,
+               const dml::C_CT_GradientFillProperties* shapeGradient = nullptr)
 {
     if (fill.none) {
         put(DRAWATTR_FILLED, 0);
         return true;
     }
     if (fill.gradient) {
-        const auto shade = Shade(fill.gradient, colours, placeholder);
+        const auto shade = Shade(fill.gradient, colours, placeholder, shapeGradient);
         for (const auto& [id, value] : shade)
             put(id, value);
         return !shade.empty();
@@ -473,7 +479,8 @@ void ReadShapeProperties(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& o
     const dml::C_CT_StyleMatrix* formats = colours ? colours->Formats() : nullptr;
     auto put = [&](LONG id, LONG_PTR value) { object.SetAttribute(id, value); };
     // The fill: the shape's own, else the one its style names in the theme (index 0: none). A
-    // fill of its own that gives nothing to draw (a gradient without stops) leaves the style's.
+    // fill of its own that gives nothing to draw leaves the style's; a gradient without stops
+    // still turns the style's gradient its own way.
     const FillChoice own = FillOf(spPr);
     if (own.given() && (own.other || ApplyFill(own, colours, nullptr, put))) {
     } else if (const auto* ref = style ? style->get_fillRef() : nullptr; ref && ref->get_idx().has()) {
@@ -484,7 +491,7 @@ void ReadShapeProperties(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& o
                                               : FillChoice{};
         if (idx == 0) {
             put(DRAWATTR_FILLED, 0);
-        } else if (!ApplyFill(themed, colours, ph ? &*ph : nullptr, put)) {
+        } else if (!ApplyFill(themed, colours, ph ? &*ph : nullptr, put, own.gradient)) {
             // Without the theme's style: a plain fill of the reference's colour.
             if (const std::optional<ReadColour> c = ColourOf(ref, colours)) {
                 put(kFillType, 0);

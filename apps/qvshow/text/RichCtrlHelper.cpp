@@ -102,8 +102,11 @@ void CPRichCtrlHelper::SetParaFormatRange(LONG start, LONG end, const CPParaForm
     PARAFORMAT2 pf;
     f.ToParaFormat2(pf);
     auto lines = [&](SHORT percent) { return LONG(std::lround(double(percent) / 100.0 * fontSize * 1.2 * 20.0)); };
-    if (fontSize > 0 && (f.mask & kParaSpaceBefore) && f.spaceBefore > 0)
-        pf.dySpaceBefore = start > 0 ? lines(f.spaceBefore) : 0;
+    // A text's first paragraph keeps no space before, in points as in lines.
+    if ((f.mask & kParaSpaceBefore) && start == 0)
+        pf.dySpaceBefore = 0;
+    else if (fontSize > 0 && (f.mask & kParaSpaceBefore) && f.spaceBefore > 0)
+        pf.dySpaceBefore = lines(f.spaceBefore);
     if (fontSize > 0 && (f.mask & kParaSpaceAfter) && f.spaceAfter > 0)
         pf.dySpaceAfter = lines(f.spaceAfter);
     // A slide's lines are a share of 1.2 times the size apart, whatever the face: Rich Edit's

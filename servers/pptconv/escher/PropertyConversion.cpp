@@ -326,4 +326,30 @@ void DefaultsFromHost(DrawingGroupContainer& dgg, IOContext& ctx)
         FromAttributes(dgg.opt, carried.Get(), ctx);
 }
 
+void DefaultsOverFromHost(DrawingGroupContainer& dgg, IOContext& ctx)
+{
+    auto host2 = QueryRef<IQVImpExDrawingGroupContainer2>(dgg.Host());
+    if (!host2)
+        return;
+    Ref<IAttributeSet> set;
+    if (FAILED(host2->GetDefaultAttributes(set.Out(), 0)) || !set)
+        return;
+    Ref<IDrawing> shape;
+    if (FAILED(CoCreateInstance(CLSID_AutoShape, nullptr, CLSCTX_INPROC_SERVER, IID_IDrawing, shape.OutVoid())) ||
+        !shape)
+        return;
+    shape->SetAttributes(set.Get());
+    Ref<IAttributeSet> carried;
+    if (FAILED(shape->GetAttributes(carried.Out())) || !carried)
+        return;
+    PropertyTable host;
+    if (!FromAttributes(host, carried.Get(), ctx))
+        return;
+    for (const Property& p : host.Entries())
+        if (p.IsComplex())
+            dgg.opt.SetComplex(p.id, p.data);
+        else
+            dgg.opt.SetWithFlags(p.Number(), p.value, p.IsPicture(), false);
+}
+
 } // namespace pptconv::escher

@@ -24,6 +24,9 @@ void GeometryToHost(const PropertyTable& table, ICustomGeometry* geometry);
 void GeometryFromHost(PropertyTable& table, ICustomGeometry* geometry);
 // The document's default shape properties to and from the host's container.
 HRESULT DefaultsToHost(DrawingGroupContainer& dgg, IOContext& ctx);
+// The host's default attributes written over the table's own entries (a document read from a
+// file keeps the defaults it was read with); nothing without them.
+void DefaultsOverFromHost(DrawingGroupContainer& dgg, IOContext& ctx);
 void DefaultsFromHost(DrawingGroupContainer& dgg, IOContext& ctx);
 
 // Rotation as 16.16 fixed point.

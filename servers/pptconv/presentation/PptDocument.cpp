@@ -3,6 +3,7 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 #include "servers/pptconv/escher/EscherReader.h"
+#include "servers/pptconv/escher/PropertyConversion.h"
 #include "servers/pptconv/record/ByteCursor.h"
 #include "servers/pptconv/record/PersistDirectory.h"
 #include "servers/pptconv/record/PptRecord.h"
@@ -215,6 +216,8 @@ void CPPTDocument::Transfer(IQVPPTImpExDocument* host)
     m_io.container = &m_dgg;
     auto images = QueryRef<IQVImpExDrawingGroupContainer>(host);
     m_dgg.Bind(images.Get());
+    // The file's default shape properties stand for every property a shape leaves unset.
+    escher::DefaultsToHost(m_dgg, m_io);
     host->SetPageSetup(static_cast<LONG>(documentAtom[34] | documentAtom[35] << 8),
                        static_cast<LONG>(DocumentAtomField(0)), static_cast<LONG>(DocumentAtomField(4)));
     environment.HandOver(host);
@@ -404,6 +407,7 @@ bool CPPTDocument::Gather(IQVPPTImpExDocument* host)
     m_io.container = &m_dgg;
     auto images = QueryRef<IQVImpExDrawingGroupContainer>(host);
     m_dgg.Bind(images.Get());
+    escher::DefaultsOverFromHost(m_dgg, m_io);
     DWORD nextSlide = kFirstSlideId, nextMaster = kFirstMasterId;
     bool ok = true;
     for (LONG i = 0; i < count; ++i) {

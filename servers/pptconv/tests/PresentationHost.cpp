@@ -411,6 +411,9 @@ STDMETHODIMP TestPresentation::QueryInterface(REFIID riid, void** ppv)
         return Give(static_cast<IQVPPTImpExDocument*>(this), ppv);
     if (riid == IID_IQVImpExDrawingGroupContainer)
         return Give(static_cast<IQVImpExDrawingGroupContainer*>(this), ppv);
+    // The document's default shape attributes are kept by the picture container's double.
+    if (riid == IID_IQVImpExDrawingGroupContainer2)
+        return images->QueryInterface(riid, ppv);
     *ppv = nullptr;
     return E_NOINTERFACE;
 }

@@ -7,6 +7,7 @@
 #include "servers/pptconv/presentation/PptText.h"
 #include "servers/pptconv/record/PptRecord.h"
 #include "servers/pptconv/tests/PresentationFile.h"
+#include "servers/pptconv/tests/HostDouble.h"
 #include "servers/pptconv/tests/PresentationHost.h"
 
 #include "platform/com/ObjBase.h"
@@ -239,6 +240,31 @@ TEST_F(PresentationImport, AShapesTagNumbersItsParagraphs)
         const std::string dump = DumpLayer(*host.slides[0]->layer, 0);
         EXPECT_NE(dump.find(c.para), std::string::npos) << c.name << "\n" << dump;
     }
+}
+
+// The drawing group's property table is the document's default shape properties: the host gets
+// them as its default attributes (converted as a shape's), so that a shape that leaves its line
+// colour unset shows the file's black, not the scheme's. They were dropped.
+TEST_F(PresentationImport, TheDrawingGroupsPropertiesBecomeTheHostsDefaults)
+{
+    const DWORD cookie = RegisterAutoShape();
+    // Line colour black, fill colour white, line width 12700 EMU; line booleans with fLine on.
+    const Rec opt = Atom(0xF00B, Cat({U16({0x01C0}), U32({0x000000}), U16({0x0181}), U32({0xFFFFFF}),
+                                      U16({0x01CB}), U32({12700}), U16({0x01FF}), U32({0x00080008})}),
+                         4, 3);
+    const Rec dgg = Box(1035, {Box(0xF000, {Atom(0xF006, U32({1026, 2, 1, 1, 1, 2})), opt})});
+    TestPresentation host;
+    Import(BuildPresentation(MasterAndSlide({dgg}, PlainMaster(), Box(1006, {SlideAtom(1, kMaster, 0, 0)}))), host);
+    ASSERT_TRUE(host.images->defaults);
+    const auto& values = host.images->defaults->values;
+    EXPECT_EQ(values.at(0x1C0), 0x000000);
+    EXPECT_EQ(values.at(0x181), 0xFFFFFF);
+    float width = 0;
+    const DWORD bits = static_cast<DWORD>(values.at(0x1CB));
+    std::memcpy(&width, &bits, 4);
+    EXPECT_FLOAT_EQ(width, 1.0f);
+    EXPECT_EQ(values.at(0x1FC), 1);
+    RevokeAutoShape(cookie);
 }
 
 TEST_F(PresentationImport, DrawingsThatAreNoDrawingContainerGiveNoShapes)

@@ -742,6 +742,59 @@ TEST_F(FilterHost, SaveThenOpenKeepsThePresentation)
     EXPECT_EQ(Dump(again.get()), before);
 }
 
+// A file's default shape properties become the document's defaults, the parent of every shape's
+// attributes, and a save writes them back: a shape that sets no line colour shows the file's
+// colour after a save and an open as before. They were dropped, and the scheme's colour showed.
+TEST_F(FilterHost, AFilesDefaultShapePropertiesStayTheDocumentsDefaults)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    Doc deck = MakeDeck();
+    Ref<IQVPPTImpExDocument> host(qvshow::filterhost::DocumentInterface(deck.get()));
+    ASSERT_TRUE(host.p);
+    Ref<IQVImpExDrawingGroupContainer2> container;
+    ASSERT_EQ(host->QueryInterface(IID_IQVImpExDrawingGroupContainer2, reinterpret_cast<void**>(container.Out())), S_OK);
+    Ref<IAttributeSet> given;
+    ASSERT_EQ(deck->Settings().defaultAttributes->Clone(given.Out()), S_OK);
+    given->SetAttribute(448, 0x0000FF); // red, 0x00BBGGRR
+    ASSERT_EQ(container->SetDefaultAttributes(given.p, 0), S_OK);
+    auto lineColour = [](CPDoc* doc) {
+        LONG_PTR v = -1;
+        doc->Settings().defaultAttributes->GetAttribute1(448, &v);
+        return v;
+    };
+    ASSERT_EQ(lineColour(deck.get()), 0x0000FF);
+    // A box outlined in the colour it does not set.
+    CPRectF box{100, 320, 300, 420};
+    CPSlideObject* plain = deck->Slides()->GetFirst()->NewObject(1, &box);
+    ASSERT_TRUE(plain);
+    IAttributeSet* own = plain->GetAttributeSet();
+    own->RemoveAttribute(448);
+    own->SetAttribute(508, 1);
+    own->Release();
+    auto outline = [](CPDoc* doc) {
+        const std::string dump = pptxtest::DumpSlideDrawing(doc->Slides()->GetFirst().get());
+        const size_t at = dump.find("line ");
+        return at == std::string::npos ? dump : dump.substr(at, dump.find('\n', at) - at);
+    };
+    const std::u16string path = Path("defaults.ppt");
+    ASSERT_TRUE(deck->OnSaveDocument(path.c_str()));
+    Doc opened(new CPDoc);
+    ASSERT_TRUE(opened->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(lineColour(opened.get()), 0x0000FF);
+    pptxtest::DrawingClasses classes;
+    if (classes.ready()) {
+        EXPECT_EQ(outline(deck.get()), "line #FF0000 0.75 60,340,260,480");
+        EXPECT_EQ(outline(opened.get()), "line #FF0000 0.75 60,340,260,480");
+    }
+    // A new document keeps the scheme's text-and-lines colour through a save and an open.
+    Doc fresh = MakeDeck();
+    ASSERT_TRUE(fresh->OnSaveDocument(Path("fresh.ppt").c_str()));
+    Doc freshOpened(new CPDoc);
+    ASSERT_TRUE(freshOpened->OnOpenDocument(Path("fresh.ppt").c_str()));
+    EXPECT_EQ(lineColour(freshOpened.get()), 0x08000001);
+}
+
 // A slide's title placeholder sets no text anchor of its own: it follows its master's title,
 // centred on its height. In a file its shape carries only what it sets itself (as PowerPoint
 // writes it, and as we do), so read back it must follow the master's title again: it was drawn

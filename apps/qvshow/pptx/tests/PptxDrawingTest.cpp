@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -403,9 +404,11 @@ TEST_F(PptxDrawing, PercentSpacingSeparatesParagraphs)
     const auto [spacedFirst, spacedSecond] = lines("<a:spcBef><a:spcPct val=\"100000\"/></a:spcBef>");
     const auto [pointsFirst, pointsSecond] = lines("<a:spcBef><a:spcPts val=\"2400\"/></a:spcBef>");
     ASSERT_GT(plainFirst, 0);
-    // The first paragraph keeps no space before it; the second is a line of 20 points, 24
-    // points, lower: as far as a space of 24 points puts it.
+    // The first paragraph keeps no space before it, in lines or in points (a subtitle stood its
+    // space lower than the title above it); the second is a line of 20 points, 24 points, lower:
+    // as far as a space of 24 points puts it.
     EXPECT_EQ(spacedFirst, plainFirst);
+    EXPECT_EQ(pointsFirst, plainFirst);
     EXPECT_GT(spacedSecond - spacedFirst, plainSecond - plainFirst);
     EXPECT_EQ(spacedSecond - spacedFirst, pointsSecond - pointsFirst);
 }
@@ -943,6 +946,47 @@ TEST_F(PptxDrawing, GradientsWithoutStopsLeaveTheStylesFill)
                                 style)});
     EXPECT_EQ(Drawn(deck), "fill #FFFFFF 0,0,720,540\n"
                            "fill #C0504D 100,100,300,200\n");
+}
+
+// A gradient of the shape's own without stops turns the gradient its style names its own way:
+// the style's stops, the shape's direction (none given: the style's). It used to keep the
+// style's direction as well.
+TEST_F(PptxDrawing, GradientsWithoutStopsTurnTheStylesGradient)
+{
+    const std::string style = "<p:style><a:lnRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:lnRef><a:fillRef idx=\"2\">"
+                              "<a:schemeClr val=\"accent2\"/></a:fillRef><a:effectRef idx=\"0\"><a:schemeClr val=\"accent1\"/>"
+                              "</a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr val=\"lt1\"/></a:fontRef></p:style>";
+    struct Case {
+        const char* own;
+        double degrees; // the drawing's shade angle: the file's less 90
+    } const cases[] = {
+        {"<a:gradFill><a:lin ang=\"2700000\" scaled=\"1\"/></a:gradFill>", -45.0},
+        {"<a:gradFill><a:lin ang=\"0\"/></a:gradFill>", -90.0},
+        {"<a:gradFill rotWithShape=\"1\"/>", 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.own);
+        pptxtest::DeckSpec deck;
+        deck.theme = Theme();
+        deck.slides.push_back({Rect(2, 100, 100, 200, 100, c.own, style)});
+        Doc doc = Load(deck);
+        CPSlide* slide = doc->Slides()->GetFirst().get();
+        ASSERT_NE(slide, nullptr);
+        const auto objects = slide->ObjectsInZOrder();
+        ASSERT_EQ(objects.size(), 1u);
+        IAttributeSet* set = objects[0]->GetAttributeSet();
+        std::vector<LONG_PTR> values;
+        for (LONG id : {384, 395, 385, 387}) {
+            LONG_PTR v = -1;
+            set->GetAttribute(id, 1, &v);
+            values.push_back(v);
+        }
+        set->Release();
+        // A linear shade of accent2 (0x00BBGGRR) into white, at the angle in 16.16 degrees.
+        const std::vector<LONG_PTR> expected = {7, LONG_PTR(std::uint32_t(std::int32_t(c.degrees * 65536))), 0x4D50C0,
+                                                0xFFFFFF};
+        EXPECT_EQ(values, expected);
+    }
 }
 
 // A pattern fill draws as the drawing's pattern of its preset, its set bits in the foreground
