@@ -1582,11 +1582,12 @@ struct COOXMLChart::Context {
                 ser->put_cat(bridge.series_categories(series.p));
                 ser->put_val(bridge.series_values(series.p));
             }
-            // Slices take their colours from the chart's palette, not from the series.
+            // Slices take their colours by point (their own, else the chart's palette), not
+            // from the series; the points' own colours go out as their data points.
             if (type != qvPie && type != qvDoughnut)
                 FormatOut(ser, series.p);
             if constexpr (requires { ser->append_dPt(); })
-                if (type == qvColumn || type == qvBar)
+                if (type == qvColumn || type == qvBar || type == qvPie || type == qvDoughnut)
                     WritePointFills(ser, series.p);
         }
     }
