@@ -41,6 +41,7 @@ enum : WORD {
     kArea = 0x101A,
     kScatter = 0x101B,
     kAxis = 0x101D,
+    kAxisLineFormat = 0x1021,
     kDefaultText = 0x1024,
     kValueRange = 0x101F,
     kText = 0x1025,
@@ -64,8 +65,12 @@ enum : WORD { kOpt = 0xF00B };
 
 // The drawing attributes of a line's width (a float's bits) and whether it is drawn; the line
 // pattern that draws none.
-constexpr LONG kAttrLineWidth = 459, kAttrLineDrawn = 508;
+constexpr LONG kAttrLineWidth = 459, kAttrLineDrawn = 508, kAttrLineColor = 448, kAttrFilled = 443;
 constexpr WORD kNoLine = 5;
+
+// A line's width in points from the file's weight (hairline, narrow, medium, wide).
+float LineWidth(int weight) { return weight < 0 ? 0.25f : weight == 0 ? 0.75f : weight == 1 ? 1.5f : 2.25f; }
+
 
 std::function<void(const CSImportedChart&)>& Observer()
 {
@@ -95,6 +100,9 @@ struct ReadState {
     bool secondaryAxes = false;
     // The axis being read is a value axis (AXIS of type 1).
     bool secondaryValueAxis = false;
+    // The line an AXISLINEFORMAT named for the next LINEFORMAT of a primary axis (0 the axis's
+    // line, 1 major and 2 minor gridlines; -1 none).
+    int axisLine = -1;
     CSImportedSeries* series = nullptr;
     int barShape = 0;
     // Whose border, interior and font the format records change: the last of the chart area
@@ -389,8 +397,20 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         const DWORD rgb = c.U32();
         const WORD pattern = c.U16();
         const short weight = short(c.U16());
+        const WORD flags = c.U16();
+        const int axisLine = std::exchange(s.axisLine, -1);
         if (c.Failed())
             break;
+        if (axisLine >= 0 && (s.kind == 10 || s.kind == 11)) {
+            CSImportedAxisLines& lines = s.kind == 10 ? out.categoryLines : out.valueLines;
+            CSImportedLook& look = axisLine == 0 ? lines.line : axisLine == 1 ? lines.major : lines.minor;
+            (axisLine == 0 ? lines.lineAuto : axisLine == 1 ? lines.majorAuto : lines.minorAuto) = (flags & 1) != 0;
+            look.lineSet = true;
+            look.lineColor = rgb & 0xFFFFFF;
+            look.lineStyle = pattern;
+            look.lineWeight = weight;
+            break;
+        }
         if (CSImportedLook* look = s.CurrentLook()) {
             look->lineSet = true;
             look->lineColor = rgb & 0xFFFFFF;
@@ -469,7 +489,16 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         // A secondary axis's fonts and formats are not the primary axis's.
         if (!c.Failed() && type <= 1)
             s.Begin(s.secondaryAxes ? 0 : 10 + type, ReadState::kElementTarget);
+        if (!c.Failed() && type <= 1 && !s.secondaryAxes)
+            (type == 0 ? out.categoryLines : out.valueLines).seen = true;
         s.secondaryValueAxis = !c.Failed() && type == 1;
+        s.axisLine = -1;
+        break;
+    }
+    case kAxisLineFormat: {
+        const WORD id = c.U16();
+        // Walls and floors (3) are no line of the axis.
+        s.axisLine = !c.Failed() && id <= 2 ? int(id) : -1;
         break;
     }
     case kBar: {
@@ -554,8 +583,10 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         break;
     case kPlotArea:
         s.Begin(2, ReadState::kElementTarget);
+        out.hasPlotArea = true;
         break;
     case kChart3d:
+        out.threeD = true;
         if (out.type == 0 || out.type == 1)
             out.subType += 3 * s.barShape;
         break;
@@ -796,7 +827,7 @@ void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<L
         if (look.lineSet && !markersOnly) {
             // The line's width in points from the file's weight (hairline, narrow, medium,
             // wide); the border keeps a weight as its own enumeration, which is no width.
-            const float width = look.lineWeight < 0 ? 0.25f : look.lineWeight == 0 ? 0.75f : look.lineWeight == 1 ? 1.5f : 2.25f;
+            const float width = LineWidth(look.lineWeight);
             set->SetAttribute(kAttrLineWidth, LONG_PTR(std::bit_cast<int32_t>(width)));
             set->SetAttribute(kAttrLineDrawn, look.lineStyle == kNoLine ? 0 : 1);
         }
@@ -816,6 +847,69 @@ void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<L
     for (IUnknown* p : {static_cast<IUnknown*>(set), unknown, static_cast<IUnknown*>(support)})
         if (p)
             p->Release();
+}
+
+// The element's own attribute set (a reference the caller releases), or null.
+IAttributeSet* AttributesOf(IUnknown* element)
+{
+    IQVAttrSupport* support = nullptr;
+    IUnknown* unknown = nullptr;
+    IAttributeSet* set = nullptr;
+    if (element && SUCCEEDED(element->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) && support &&
+        SUCCEEDED(support->GetAttributtes(&unknown)) && unknown)
+        unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set));
+    if (unknown)
+        unknown->Release();
+    if (support)
+        support->Release();
+    return set;
+}
+
+// A line format into an attribute set: drawn unless its pattern is none, in its colour and width
+// unless it is automatic (the chart's own then stay).
+void SetLine(IAttributeSet* set, const CSImportedLook& look, bool automatic)
+{
+    if (!set)
+        return;
+    set->SetAttribute(kAttrLineDrawn, look.lineStyle == kNoLine ? 0 : 1);
+    if (automatic || look.lineStyle == kNoLine)
+        return;
+    set->SetAttribute(kAttrLineColor, LONG_PTR(look.lineColor));
+    set->SetAttribute(kAttrLineWidth, LONG_PTR(std::bit_cast<int32_t>(LineWidth(look.lineWeight))));
+}
+
+// An axis's own line and its gridlines as the file gives them: the line drawn unless its format
+// draws none (the axis's own, so a plot area framed by no line leaves it drawn), gridlines only
+// where the file has their format.
+void ApplyAxisLines(IQVChartAxis* axis, const CSImportedAxisLines& lines)
+{
+    if (!axis || !lines.seen)
+        return;
+    if (IAttributeSet* set = AttributesOf(axis)) {
+        if (lines.line.lineSet)
+            SetLine(set, lines.line, lines.lineAuto);
+        else
+            set->SetAttribute(kAttrLineDrawn, 1);
+        set->Release();
+    }
+    const std::pair<const CSImportedLook*, bool> grids[] = {{&lines.major, lines.majorAuto}, {&lines.minor, lines.minorAuto}};
+    for (LONG kind = 1; kind <= 2; ++kind) {
+        const auto& [look, automatic] = grids[kind - 1];
+        const bool shown = look->lineSet && look->lineStyle != kNoLine;
+        if (kind == 1)
+            axis->put_HasMajorGridlines(shown ? 1 : 0);
+        else
+            axis->put_HasMinorGridlines(shown ? 1 : 0);
+        IUnknown* unknown = nullptr;
+        IAttributeSet* set = nullptr;
+        if (shown && SUCCEEDED(axis->GetGridlineAttributes(kind, &unknown)) && unknown &&
+            SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))) && set) {
+            SetLine(set, *look, automatic);
+            set->Release();
+        }
+        if (unknown)
+            unknown->Release();
+    }
 }
 
 // Makes the chart the description tells of on the input's sheet.
@@ -919,6 +1013,13 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
         area->Release();
     }
     for (const bool value : {false, true}) {
+        IQVChartAxis* axis = nullptr;
+        if (SUCCEEDED(value ? chart->get_ValueAxis(&axis) : chart->get_CategoryAxis(&axis)) && axis) {
+            ApplyAxisLines(axis, value ? d.valueLines : d.categoryLines);
+            axis->Release();
+        }
+    }
+    for (const bool value : {false, true}) {
         const CSImportedFont& f = value ? d.valueAxisFont : d.categoryAxisFont;
         IQVChartAxis* axis = nullptr;
         if (!f.set || FAILED(value ? chart->get_ValueAxis(&axis) : chart->get_CategoryAxis(&axis)) || !axis)
@@ -997,6 +1098,14 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             font->Release();
         }
         ApplyLook(plot, d.plotLook, pictureIds);
+        // A chart with axes but no PLOTAREA record has no plot-area frame: neither fill nor
+        // border (the chart's own grey plot showed). A 3-D chart's walls keep the grey.
+        if (!d.hasPlotArea && !d.threeD && (d.categoryLines.seen || d.valueLines.seen))
+            if (IAttributeSet* set = AttributesOf(plot)) {
+                set->SetAttribute(kAttrFilled, 0);
+                set->SetAttribute(kAttrLineDrawn, 0);
+                set->Release();
+            }
         plot->Release();
     }
     chart->put_LockUpdates(0);

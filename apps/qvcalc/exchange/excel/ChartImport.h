@@ -75,6 +75,14 @@ struct CSImportedLook {
     std::vector<CSImportedFill> fills;
 };
 
+// The lines of one axis its AXISLINEFORMAT records name: the axis's own line, its major and its
+// minor gridlines (each set when the file gives it; gridlines the file does not give are none).
+struct CSImportedAxisLines {
+    bool seen = false; // the chart has this axis (an AXIS record of the primary group)
+    CSImportedLook line, major, minor;
+    bool lineAuto = false, majorAuto = false, minorAuto = false;
+};
+
 struct CSImportedSeries {
     // Reference texts of the series' sources (empty when the record gave none); the name may
     // instead be a text.
@@ -128,6 +136,13 @@ struct CSImportedChart {
     // The chart's default text font and the axes' fonts.
     CSImportedFont defaultFont, categoryAxisFont, valueAxisFont;
     CSImportedLook chartAreaLook, plotLook, titleLook, legendLook;
+    // The primary category (X) and value axes' lines and gridlines.
+    CSImportedAxisLines categoryLines, valueLines;
+    // A PLOTAREA record came: the frame after it is the plot area's (without one the plot area
+    // has neither fill nor border).
+    bool hasPlotArea = false;
+    // A CHART3D record came (a 3-D chart, whose walls stand where the plot area is drawn).
+    bool threeD = false;
     // Every fill picture read, whether or not a fill uses it.
     std::vector<CSImportedPicture> pictures;
 };

@@ -1226,6 +1226,105 @@ TEST_F(ChartFormatsOnSheet, AChartWithoutALegendRecordShowsNoLegend)
     }
 }
 
+// An attribute of an element's set, its own (through: inherited from its parents too); -1 when
+// it is not set.
+LONG_PTR AttributeOf(IUnknown* element, LONG id, bool through = true)
+{
+    LONG_PTR v = -1;
+    IQVAttrSupport* support = nullptr;
+    IUnknown* unknown = nullptr;
+    IAttributeSet* set = nullptr;
+    if (element && SUCCEEDED(element->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) && support &&
+        SUCCEEDED(support->GetAttributtes(&unknown)) && unknown &&
+        SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))) && set) {
+        if (through)
+            set->GetAttribute2(id, &v);
+        else
+            set->GetAttribute1(id, &v);
+    }
+    for (IUnknown* p : {static_cast<IUnknown*>(set), unknown, static_cast<IUnknown*>(support)})
+        if (p)
+            p->Release();
+    return v;
+}
+
+// The axes' lines and gridlines are the file's AXISLINEFORMAT lines: an axis keeps its line under
+// a plot area framed by no line (the frame's "none" reached the axes, which printed without
+// lines), gridlines show where the file gives their format, in its colour and width, and no
+// further; a chart without a PLOTAREA record has an unfilled, unframed plot area (the chart's own
+// grey one showed), a 3-D chart's walls keep theirs.
+TEST_F(ChartFormatsOnSheet, AxesTakeTheFilesLinesAndGridlines)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    const std::vector<BYTE> grey = LineFormat(0x808080, 0, -1), none = LineFormat(0, 5, -1);
+    struct Case {
+        const char* name;
+        bool plotArea, threeD;
+        std::vector<BYTE> categoryLine, valueGrid; // empty: no AXISLINEFORMAT of that line
+        LONG_PTR categoryDrawn, valueDrawn, grid, plotFilled;
+    } const cases[] = {
+        {"a frame of no line, no gridline format", true, false, {}, {}, 1, 1, 0, -1},
+        {"grey hairline gridlines", true, false, {}, grey, 1, 1, 1, -1},
+        {"an axis line of none, gridlines of none", true, false, none, none, 0, 1, 0, -1},
+        {"no plot area record", false, false, {}, grey, 1, 1, 1, 0},
+        {"no plot area record in 3-D", false, true, {}, grey, 1, 1, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSWorkbook* wb = BookOfTwoColumns();
+        ASSERT_NE(wb, nullptr);
+        Substream s = TwoColumnSeries();
+        s.add(0x1041, Bytes().zeros(18).b);
+        s.add(0x101D, Bytes().u16(0).zeros(16).b);
+        if (!c.categoryLine.empty())
+            s.add(0x1021, Bytes().u16(0).b).add(0x1007, c.categoryLine);
+        s.add(0x101D, Bytes().u16(1).zeros(16).b);
+        if (!c.valueGrid.empty())
+            s.add(0x1021, Bytes().u16(1).b).add(0x1007, c.valueGrid);
+        if (c.plotArea)
+            s.add(0x1035, {}).add(0x1032, Bytes().zeros(4).b).add(0x1007, none);
+        s.add(0x1014, Bytes().zeros(20).b).add(0x1017, Bytes().zeros(6).b);
+        if (c.threeD)
+            s.add(0x103A, Bytes().zeros(14).b);
+        IQVChart* chart = ImportFormattedChart(wb, s.eof());
+        ASSERT_NE(chart, nullptr);
+        IQVChartAxis* categories = nullptr;
+        IQVChartAxis* values = nullptr;
+        IQVPlotArea* plot = nullptr;
+        ASSERT_EQ(chart->get_CategoryAxis(&categories), S_OK);
+        ASSERT_EQ(chart->get_ValueAxis(&values), S_OK);
+        ASSERT_EQ(chart->get_PlotArea(&plot), S_OK);
+        EXPECT_EQ(AttributeOf(categories, 508), c.categoryDrawn);
+        EXPECT_EQ(AttributeOf(values, 508), c.valueDrawn);
+        LONG grid = -1;
+        values->get_HasMajorGridlines(&grid);
+        EXPECT_EQ(grid, c.grid);
+        if (c.grid == 1) {
+            IUnknown* look = nullptr;
+            IAttributeSet* set = nullptr;
+            ASSERT_EQ(values->GetGridlineAttributes(1, &look), S_OK);
+            ASSERT_EQ(look->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set)), S_OK);
+            LONG_PTR colour = -1, bits = 0;
+            set->GetAttribute1(448, &colour);
+            set->GetAttribute1(459, &bits);
+            float width = 0;
+            const int32_t raw = int32_t(bits);
+            std::memcpy(&width, &raw, 4);
+            EXPECT_EQ(colour, 0x808080);
+            EXPECT_FLOAT_EQ(width, 0.25f);
+            set->Release();
+            look->Release();
+        }
+        EXPECT_EQ(AttributeOf(plot, 443, false), c.plotFilled);
+        plot->Release();
+        values->Release();
+        categories->Release();
+        chart->Release();
+        Close(wb);
+    }
+}
+
 TEST_F(ChartFormatsOnSheet, AChartSheetsSubstreamMakesAChartSheetThatShowsItsChart)
 {
     if (!s_ready)
