@@ -65,7 +65,7 @@ enum : WORD { kOpt = 0xF00B };
 
 // The drawing attributes of a line's width (a float's bits) and whether it is drawn; the line
 // pattern that draws none.
-constexpr LONG kAttrLineWidth = 459, kAttrLineDrawn = 508, kAttrLineColor = 448, kAttrFilled = 443;
+constexpr LONG kAttrLineWidth = 459, kAttrLineDrawn = 508, kAttrLineColor = 448, kAttrFilled = 443, kAttrFillColor = 385;
 constexpr WORD kNoLine = 5;
 
 // A line's width in points from the file's weight (hairline, narrow, medium, wide).
@@ -101,8 +101,10 @@ struct ReadState {
     // The axis being read is a value axis (AXIS of type 1).
     bool secondaryValueAxis = false;
     // The line an AXISLINEFORMAT named for the next LINEFORMAT of a primary axis (0 the axis's
-    // line, 1 major and 2 minor gridlines; -1 none).
+    // line, 1 major and 2 minor gridlines, 3 the walls; -1 none).
     int axisLine = -1;
+    // The next AREAFORMAT fills the walls of that axis (10 or 11; 0 none).
+    int wallsOf = 0;
     CSImportedSeries* series = nullptr;
     int barShape = 0;
     // Whose border, interior and font the format records change: the last of the chart area
@@ -403,6 +405,14 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
             break;
         if (axisLine >= 0 && (s.kind == 10 || s.kind == 11)) {
             CSImportedAxisLines& lines = s.kind == 10 ? out.categoryLines : out.valueLines;
+            if (axisLine == 3) {
+                lines.walls.lineSet = (flags & 1) == 0;
+                lines.walls.lineColor = rgb & 0xFFFFFF;
+                lines.walls.lineStyle = pattern;
+                lines.walls.lineWeight = weight;
+                s.wallsOf = s.kind;
+                break;
+            }
             CSImportedLook& look = axisLine == 0 ? lines.line : axisLine == 1 ? lines.major : lines.minor;
             (axisLine == 0 ? lines.lineAuto : axisLine == 1 ? lines.majorAuto : lines.minorAuto) = (flags & 1) != 0;
             look.lineSet = true;
@@ -424,7 +434,8 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
     case kAreaFormat: {
         const DWORD fore = c.U32(), back = c.U32();
         const WORD pattern = c.U16(), flags = c.U16();
-        CSImportedLook* look = s.CurrentLook();
+        const int walls = std::exchange(s.wallsOf, 0);
+        CSImportedLook* look = walls == 10 ? &out.categoryLines.walls : walls == 11 ? &out.valueLines.walls : s.CurrentLook();
         if (c.Failed() || !look || (flags & 1))
             break;
         look->areaSet = true;
@@ -438,8 +449,17 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         // Marker type 0 is "no marker"; a flags word of 0 only says the marker is not automatic
         // and shows its inside and border, so it hides nothing.
         const WORD marker = c.U16();
-        if (!c.Failed() && s.series && marker == 0)
+        const WORD flags = c.U16();
+        c.Skip(4);
+        const DWORD size = c.U32(); // twips
+        if (c.Failed() || !s.series)
+            break;
+        if (marker == 0)
             s.markersHidden = true;
+        if (!(flags & 1) && marker <= 9) {
+            s.series->markerStyle = marker;
+            s.series->markerSize = std::clamp(double(size) / 20, 2.0, 72.0);
+        }
         break;
     }
     case kSeriesText:
@@ -497,8 +517,8 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
     }
     case kAxisLineFormat: {
         const WORD id = c.U16();
-        // Walls and floors (3) are no line of the axis.
-        s.axisLine = !c.Failed() && id <= 2 ? int(id) : -1;
+        s.axisLine = !c.Failed() && id <= 3 ? int(id) : -1;
+        s.wallsOf = 0;
         break;
     }
     case kBar: {
@@ -995,6 +1015,8 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             }
             // A scatter series' markers draw with its line's attributes, so its line is the type's.
             ApplyLook(series, d.series[i].look, pictureIds, d.type == 5 || d.type == 7);
+            if (d.series[i].markerStyle >= 0)
+                series->put_MarkerStyle(d.series[i].markerStyle, float(d.series[i].markerSize));
             // A group on the secondary axes measures its series on the secondary value axis.
             const size_t g = size_t(d.series[i].group);
             series->put_AxisGroup(g < d.groups.size() && d.groups[g].secondary ? 2 : 1);
@@ -1099,11 +1121,20 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
         }
         ApplyLook(plot, d.plotLook, pictureIds);
         // A chart with axes but no PLOTAREA record has no plot-area frame: neither fill nor
-        // border (the chart's own grey plot showed). A 3-D chart's walls keep the grey.
-        if (!d.hasPlotArea && !d.threeD && (d.categoryLines.seen || d.valueLines.seen))
+        // border (the chart's own grey plot showed). The plot of a 3-D chart stands for its
+        // walls, which take the format the category axis's walls line gives, where it is not
+        // automatic.
+        const CSImportedLook& walls = d.categoryLines.walls;
+        if (!d.hasPlotArea && (d.categoryLines.seen || d.valueLines.seen) && (!d.threeD || walls.areaSet))
             if (IAttributeSet* set = AttributesOf(plot)) {
-                set->SetAttribute(kAttrFilled, 0);
-                set->SetAttribute(kAttrLineDrawn, 0);
+                const bool filled = d.threeD && walls.areaPattern != 0;
+                set->SetAttribute(kAttrFilled, filled ? 1 : 0);
+                if (filled)
+                    set->SetAttribute(kAttrFillColor, LONG_PTR(walls.areaFore));
+                if (d.threeD && walls.lineSet)
+                    SetLine(set, walls, false);
+                else
+                    set->SetAttribute(kAttrLineDrawn, 0);
                 set->Release();
             }
         plot->Release();

@@ -79,7 +79,8 @@ struct CSImportedLook {
 // minor gridlines (each set when the file gives it; gridlines the file does not give are none).
 struct CSImportedAxisLines {
     bool seen = false; // the chart has this axis (an AXIS record of the primary group)
-    CSImportedLook line, major, minor;
+    // walls: a 3-D chart's walls (or floor) and their fill, as the axis's line 3 gives them.
+    CSImportedLook line, major, minor, walls;
     bool lineAuto = false, majorAuto = false, minorAuto = false;
 };
 
@@ -92,6 +93,10 @@ struct CSImportedSeries {
     CSImportedFont font;
     // The chart group (CHARTFORMAT, in the order read) it is drawn by, from SERTOCRT.
     int group = 0;
+    // Its MARKERFORMAT's marker (the chart server's styles are the record's types) and size in
+    // points; -1: automatic, the chart's own by series.
+    int markerStyle = -1;
+    double markerSize = 0;
 };
 
 // A fill picture as the temporary file would hold it: the name's ending and the bytes.

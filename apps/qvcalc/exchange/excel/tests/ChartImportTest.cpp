@@ -159,6 +159,35 @@ TEST(ChartImport, KindsAndSubtypesComeFromTheRecordFlags)
     EXPECT_EQ(Read(s, Input()).subType, 6);
 }
 
+// A series' MARKERFORMAT gives its marker: the record's type is the chart's style, its size in
+// twips becomes points; an automatic marker leaves the chart's own (the markers all took the
+// chart's styles by series, a square first, at the plot's size).
+TEST(ChartImport, MarkerFormatsGiveTheSeriesTheirMarker)
+{
+    const struct {
+        int type, flags;
+        DWORD twips;
+        int style;
+        double size;
+    } cases[] = {
+        {2, 0, 140, 2, 7},   // a diamond of 7 points
+        {8, 0, 100, 8, 5},   // a circle of 5
+        {1, 1, 140, -1, 0},  // automatic
+        {0, 0, 100, 0, 5},   // none
+        {12, 0, 100, -1, 0}, // a type the chart has no style of
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        Substream s;
+        s.add(0x1002, Bytes().zeros(16).b).add(0x1003, Bytes().zeros(12).b);
+        s.add(0x1009, Bytes().u32(0x666699).u32(0x666699).u16(c.type).u16(c.flags).u16(0x36).u16(0x36).u32(c.twips).b);
+        const CSImportedChart chart = Read(s.eof(), Input());
+        ASSERT_EQ(chart.series.size(), 1u);
+        EXPECT_EQ(chart.series[0].markerStyle, c.style);
+        EXPECT_DOUBLE_EQ(chart.series[0].markerSize, c.size);
+    }
+}
+
 TEST(ChartImport, TitlesLegendsFontsAndPositions)
 {
     Substream s;
@@ -1252,23 +1281,27 @@ LONG_PTR AttributeOf(IUnknown* element, LONG id, bool through = true)
 // a plot area framed by no line (the frame's "none" reached the axes, which printed without
 // lines), gridlines show where the file gives their format, in its colour and width, and no
 // further; a chart without a PLOTAREA record has an unfilled, unframed plot area (the chart's own
-// grey one showed), a 3-D chart's walls keep theirs.
+// grey one showed); a 3-D chart's plot takes its walls' fill where the file gives one.
 TEST_F(ChartFormatsOnSheet, AxesTakeTheFilesLinesAndGridlines)
 {
     if (!s_ready)
         GTEST_SKIP() << "the servers are not built beside the tests";
     const std::vector<BYTE> grey = LineFormat(0x808080, 0, -1), none = LineFormat(0, 5, -1);
+    enum Walls { kNoWalls, kGreyWalls, kEmptyWalls };
     struct Case {
         const char* name;
         bool plotArea, threeD;
         std::vector<BYTE> categoryLine, valueGrid; // empty: no AXISLINEFORMAT of that line
+        Walls walls;                               // the category axis's walls line and area
         LONG_PTR categoryDrawn, valueDrawn, grid, plotFilled;
     } const cases[] = {
-        {"a frame of no line, no gridline format", true, false, {}, {}, 1, 1, 0, -1},
-        {"grey hairline gridlines", true, false, {}, grey, 1, 1, 1, -1},
-        {"an axis line of none, gridlines of none", true, false, none, none, 0, 1, 0, -1},
-        {"no plot area record", false, false, {}, grey, 1, 1, 1, 0},
-        {"no plot area record in 3-D", false, true, {}, grey, 1, 1, 1, -1},
+        {"a frame of no line, no gridline format", true, false, {}, {}, kNoWalls, 1, 1, 0, -1},
+        {"grey hairline gridlines", true, false, {}, grey, kNoWalls, 1, 1, 1, -1},
+        {"an axis line of none, gridlines of none", true, false, none, none, kNoWalls, 0, 1, 0, -1},
+        {"no plot area record", false, false, {}, grey, kNoWalls, 1, 1, 1, 0},
+        {"no plot area record in 3-D", false, true, {}, grey, kNoWalls, 1, 1, 1, -1},
+        {"3-D walls filled grey", false, true, {}, grey, kGreyWalls, 1, 1, 1, 1},
+        {"3-D walls of no fill", false, true, {}, grey, kEmptyWalls, 1, 1, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1279,6 +1312,10 @@ TEST_F(ChartFormatsOnSheet, AxesTakeTheFilesLinesAndGridlines)
         s.add(0x101D, Bytes().u16(0).zeros(16).b);
         if (!c.categoryLine.empty())
             s.add(0x1021, Bytes().u16(0).b).add(0x1007, c.categoryLine);
+        if (c.walls != kNoWalls)
+            s.add(0x1021, Bytes().u16(3).b)
+                .add(0x1007, c.walls == kGreyWalls ? grey : none)
+                .add(0x100A, AreaFormat(0xC0C0C0, 0, c.walls == kGreyWalls ? 1 : 0, 0));
         s.add(0x101D, Bytes().u16(1).zeros(16).b);
         if (!c.valueGrid.empty())
             s.add(0x1021, Bytes().u16(1).b).add(0x1007, c.valueGrid);
@@ -1317,6 +1354,10 @@ TEST_F(ChartFormatsOnSheet, AxesTakeTheFilesLinesAndGridlines)
             look->Release();
         }
         EXPECT_EQ(AttributeOf(plot, 443, false), c.plotFilled);
+        if (c.walls == kGreyWalls) {
+            EXPECT_EQ(AttributeOf(plot, 385, false), 0xC0C0C0);
+            EXPECT_EQ(AttributeOf(plot, 508, false), 1);
+        }
         plot->Release();
         values->Release();
         categories->Release();
