@@ -300,6 +300,7 @@ void CChartBuild::BuildTree(int type, int subtype, bool restoring)
         m_layout.AddChild(m_plot.get());
     }
     const Shares s = LayoutShares();
+    SetLegendBandTop(m_legendShown && m_legendPosition == kLegendBottom ? Share(s.legend[1], H) : 0.0f);
     SetElementBox(*m_plot, Share(s.plot[0], W), Share(s.plot[1], H), Share(s.plot[2], W), Share(s.plot[3], H));
     m_plot->SetSpec(Share(s.plot[0], W), Share(s.plot[1], H), Share(s.plot[2] - 1.0f, W), Share(s.plot[3] - 1.0f, H));
     m_plot->SetRect(Share(s.plot[0], W), Share(s.plot[1], H), Share(s.plot[2] - 1.0f, W), Share(s.plot[3] - 1.0f, H));
@@ -636,6 +637,7 @@ void CChartBuild::RelayoutChart()
     const float W = m_width, H = m_height;
     const Shares s = LayoutShares();
     const float P[4] = {Share(s.plot[0], W), Share(s.plot[1], H), Share(s.plot[2], W), Share(s.plot[3], H)};
+    SetLegendBandTop(m_legendShown && m_legendPosition == kLegendBottom ? Share(s.legend[1], H) : 0.0f);
     const float pw = P[2] - P[0], ph = P[3] - P[1];
     const float gap = std::min(Share(0.05f, pw), Share(0.05f, ph));
     const float marker = std::min({Share(0.02f, pw), Share(0.02f, ph), 10.0f});

@@ -489,11 +489,19 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
             out.valueScale = scale;
         break;
     }
-    case kLegend:
+    case kLegend: {
         s.Begin(7, ReadState::kElementTarget);
         s.legendDepth = s.depth;
         out.hasLegend = true;
+        const DWORD x = c.U32(), y = c.U32(), dx = c.U32(), dy = c.U32();
+        const BYTE dock = c.U8();
+        if (c.Failed())
+            break;
+        out.legendDock = dock;
+        out.legendCentreX = (double(x) + double(dx) / 2) / 4000;
+        out.legendCentreY = (double(y) + double(dy) / 2) / 4000;
         break;
+    }
     case kBegin:
         ++s.depth;
         break;
@@ -962,8 +970,16 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     chart->Type(qvChartType(0), qvChartSubType(0));
     // The plot area the series go into is built with the chart.
     chart->CreateColumnChart();
-    // A chart without a LEGEND record shows none.
+    // A chart without a LEGEND record shows none. A legend docked below or above stands in a
+    // band there, as does one placed by hand across the chart's foot or head; others stand at
+    // the right.
     chart->put_HasLegend(d.hasLegend ? 1 : 0);
+    if (d.hasLegend) {
+        const bool across = d.legendCentreX >= 0.25 && d.legendCentreX <= 0.75;
+        const bool below = d.legendDock == 0 || (d.legendDock == 7 && across && d.legendCentreY >= 0.8);
+        const bool above = d.legendDock == 2 || (d.legendDock == 7 && across && d.legendCentreY <= 0.2);
+        chart->put_LegendPosition(below ? QVLegendBottom : above ? QVLegendTop : QVLegendRight);
+    }
     if (d.barGap >= 0)
         chart->put_BarSpacing(d.barGap, d.barOverlap);
     // What the file leaves automatic is scaled as the workbook's program scales it.

@@ -123,6 +123,10 @@ struct CSImportedChart {
     bool hasTitle = false;
     std::u16string title;
     bool hasLegend = false;
+    // Where the LEGEND record docks the legend (0 bottom, 2 top, 3 right, 7 not docked...) and,
+    // not docked, its centre in shares of the chart's width and height.
+    int legendDock = 3;
+    double legendCentreX = 1, legendCentreY = 0.5;
     // The chart's size in points from its CHART record (0: none given).
     double width = 0, height = 0;
     // The value axis' scale: minimum, maximum, major and minor unit, each with its automatic

@@ -1366,6 +1366,39 @@ TEST_F(ChartFormatsOnSheet, AxesTakeTheFilesLinesAndGridlines)
     }
 }
 
+// A legend docked below or above the plot stands in a band there, as does one the file places by
+// hand across the chart's foot or head; one beside the plot, or placed elsewhere, at the right.
+// Every legend stood at the right.
+TEST_F(ChartFormatsOnSheet, TheLegendStandsWhereItsRecordDocksIt)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    const struct {
+        int dock;
+        DWORD x, y, dx, dy; // 1/4000 of the chart
+        LONG position;
+    } cases[] = {
+        {0, 1500, 3700, 1000, 200, QVLegendBottom}, {2, 1500, 100, 1000, 200, QVLegendTop},
+        {3, 3500, 1800, 400, 400, QVLegendRight},   {7, 1894, 3613, 195, 301, QVLegendBottom},
+        {7, 3200, 1630, 794, 638, QVLegendRight},   {7, 1800, 100, 400, 200, QVLegendTop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dock << " at " << c.x << "," << c.y);
+        CSWorkbook* wb = BookOfTwoColumns();
+        ASSERT_NE(wb, nullptr);
+        Substream s = TwoColumnSeries();
+        s.add(0x1017, Bytes().zeros(6).b);
+        s.add(0x1015, Bytes().u32(c.x).u32(c.y).u32(c.dx).u32(c.dy).u8(c.dock).u8(1).u16(0x12).b);
+        IQVChart* chart = ImportFormattedChart(wb, s.eof());
+        ASSERT_NE(chart, nullptr);
+        LONG position = -1;
+        ASSERT_EQ(chart->get_LegendPosition(&position), S_OK);
+        EXPECT_EQ(position, c.position);
+        chart->Release();
+        Close(wb);
+    }
+}
+
 TEST_F(ChartFormatsOnSheet, AChartSheetsSubstreamMakesAChartSheetThatShowsItsChart)
 {
     if (!s_ready)
