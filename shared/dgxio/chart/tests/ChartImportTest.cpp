@@ -862,3 +862,43 @@ TEST_F(ChartImport, SlicesKeepTheirColoursOverASave)
         }
     }
 }
+
+// The axes' titles go out with the chart as their axes' title elements and come back as the
+// titles; the writer wrote no axis title, so a saved chart lost them.
+TEST_F(ChartImport, AxisTitlesKeepTheirTextOverASave)
+{
+    auto title = [](const char* text) {
+        return std::string("<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>") + text +
+               "</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+    };
+    const std::string data = "<c:cat>" + Lit("strLit", {"a", "b"}) + "</c:cat><c:val>" + Lit("numLit", {"1", "2"}) + "</c:val>";
+    std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" + data +
+                       "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                       "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" + title("Month") +
+                       "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/>" +
+                       title("Sales") + "<c:crossAx val=\"1\"/></c:valAx>";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "read" : "read again from what was written");
+        Read(plot, {kAccent1});
+        for (const auto& [get, want] : {std::pair{&IQVChart::get_CategoryAxis, std::u16string(u"Month")},
+                                        std::pair{&IQVChart::get_ValueAxis, std::u16string(u"Sales")}}) {
+            IQVChartAxis* axis = nullptr;
+            ASSERT_EQ((chart->*get)(&axis), S_OK);
+            BSTR text = nullptr;
+            axis->get_Title(&text);
+            axis->Release();
+            EXPECT_EQ(text ? std::u16string(text, SysStringLen(text)) : std::u16string(), want);
+            SysFreeString(text);
+        }
+        std::string xml = Written();
+        for (const char* text : {"Month", "Sales"})
+            EXPECT_NE(xml.find(std::string("<a:t>") + text + "</a:t>"), std::string::npos) << xml;
+        // The test's host writes no series data: the literal data go back in.
+        const size_t end = xml.find("</c:ser>");
+        ASSERT_NE(end, std::string::npos) << xml;
+        xml.insert(end, data);
+        const size_t from = xml.find("<c:plotArea>"), to = xml.find("</c:plotArea>");
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << xml;
+        plot = xml.substr(from + 12, to - from - 12);
+    }
+}
