@@ -818,6 +818,21 @@ void blitEx(Dc& dst, int dx, int dy, int dw, int dh, cairo_surface_t* src, bool 
                     }
                 out.markDirty();
                 src = blended.get();
+            } else if (opt.transparent && !srcMono) {
+                // Pixels of the transparent colour are left out of the copy painted; painted as
+                // they were, they covered the page under them in that colour.
+                Pixels raw(src);
+                blended = newImage(raw.width, raw.height, CAIRO_FORMAT_ARGB32);
+                Pixels out(blended.get());
+                if (!raw || !out)
+                    return;
+                for (int y = 0; y < raw.height; ++y)
+                    for (int x = 0; x < raw.width; ++x) {
+                        const uint32_t p = raw.row(y)[x];
+                        out.row(y)[x] = (p & 0xFFFFFF) == opt.transparentColor ? 0 : p | 0xFF000000u;
+                    }
+                out.markDirty();
+                src = blended.get();
             }
             cairo_save(cr);
             cairo_clip(cr);

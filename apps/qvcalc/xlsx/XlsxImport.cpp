@@ -2197,6 +2197,17 @@ struct Reader {
         if (!ws)
             return;
         ws->new_drawing()->set_id(drawing->get_id());
+        // Its page is printed within its own margins, as a worksheet's.
+        if (const auto* pm = cs->get_pageMargins()) {
+            auto* own = ws->new_pageMargins();
+            own->set_left(pm->get_left());
+            own->set_right(pm->get_right());
+            own->set_top(pm->get_top());
+            own->set_bottom(pm->get_bottom());
+            own->set_header(pm->get_header());
+            own->set_footer(pm->get_footer());
+        }
+        ReadPage(ws, *sheet);
         objectsLater.push_back({ws, sheet, n, part});
         chartSheets.push_back(sheet);
     }

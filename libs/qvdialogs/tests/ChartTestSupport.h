@@ -127,6 +127,7 @@ public:
     DLGTEST_NOTIMPL(put_FirstSliceAngle, LONG)
     DLGTEST_NOTIMPL(put_PointColor, LONG, LONG)
     DLGTEST_NOTIMPL(get_PointColor, LONG, LONG*)
+    DLGTEST_NOTIMPL(put_MarkerStyle, LONG, float)
     DLGTEST_NOTIMPL(get_AxisGroup, LONG*)
     DLGTEST_NOTIMPL(put_AxisGroup, LONG)
 };

@@ -453,3 +453,57 @@ TEST(Print, AndedMaskAndXoredImageShowAsOnScreen)
     EXPECT_EQ(at(85, 85), RGB(255, 255, 255));
     EXPECT_EQ(at(200, 144), RGB(255, 255, 255));
 }
+
+// A picture copied onto a printed page with one colour transparent leaves the page under that
+// colour as it was, and shows its other pixels: the transparent green covered a blue square.
+TEST(Print, TransparentColourKeepsThePageUnderIt)
+{
+    if (!std::filesystem::exists("/usr/bin/pdftoppm"))
+        GTEST_SKIP() << "poppler-utils not installed";
+    TempDir dir;
+    std::string out = (dir.path / "transparent.pdf").string();
+    HDC dc = CreateDC(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    std::u16string output = u16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"transparent", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    // A blue square under the picture (600 dots an inch: 72 to 216 points).
+    RECT under{600, 600, 1800, 1800};
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(dc, &under, blue);
+    DeleteObject(blue);
+    // An 8 by 8 picture: green, its middle 4 by 4 red.
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(8, 8, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    RECT all{0, 0, 8, 8}, middle{2, 2, 6, 6};
+    HBRUSH green = CreateSolidBrush(RGB(0, 255, 0)), red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(memory, &all, green);
+    FillRect(memory, &middle, red);
+    DeleteObject(green);
+    DeleteObject(red);
+    ASSERT_TRUE(TransparentBlt(dc, 600, 600, 1200, 1200, memory, 0, 0, 8, 8, RGB(0, 255, 0)));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    run("/usr/bin/pdftoppm -r 72 -singlefile '" + out + "' '" + (dir.path / "page").string() + "'");
+    std::ifstream ppm(dir.path / "page.ppm", std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxval = 0;
+    ppm >> magic >> w >> h >> maxval;
+    ppm.get();
+    std::vector<unsigned char> rgb(size_t(w) * size_t(h) * 3);
+    ppm.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()));
+    ASSERT_EQ(magic, "P6");
+    auto at = [&](int x, int y) {
+        const unsigned char* p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+        return RGB(p[0], p[1], p[2]);
+    };
+    EXPECT_EQ(at(144, 144), RGB(255, 0, 0));  // the picture's middle
+    EXPECT_EQ(at(85, 85), RGB(0, 0, 255));    // its transparent edge: the square under it
+    EXPECT_EQ(at(300, 300), RGB(255, 255, 255));
+}

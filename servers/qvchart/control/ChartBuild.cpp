@@ -143,6 +143,7 @@ CChartBuild::~CChartBuild()
     m_titles[0].reset();
     m_titles[1].reset();
     m_titles[2].reset();
+    m_titles[3].reset();
     m_legend.reset();
     m_plot.reset();
     if (m_graphics)
@@ -155,7 +156,7 @@ CChartBuild::~CChartBuild()
 
 DWORD CChartBuild::SinkCookie() const { return m_sink ? m_sink->cookie : kNotConnected; }
 
-CChartTitle* CChartBuild::Title(int index) const { return index >= 0 && index < 3 ? m_titles[index].get() : nullptr; }
+CChartTitle* CChartBuild::Title(int index) const { return index >= 0 && index < 4 ? m_titles[index].get() : nullptr; }
 
 float CChartBuild::GapUnit() const { return m_plot ? m_plot->gapUnit : 10.0f; }
 float CChartBuild::MarkerSize() const { return m_plot ? m_plot->markerSize : 10.0f; }
@@ -299,6 +300,7 @@ void CChartBuild::BuildTree(int type, int subtype, bool restoring)
         m_layout.AddChild(m_plot.get());
     }
     const Shares s = LayoutShares();
+    SetLegendBandTop(m_legendShown && m_legendPosition == kLegendBottom ? Share(s.legend[1], H) : 0.0f);
     SetElementBox(*m_plot, Share(s.plot[0], W), Share(s.plot[1], H), Share(s.plot[2], W), Share(s.plot[3], H));
     m_plot->SetSpec(Share(s.plot[0], W), Share(s.plot[1], H), Share(s.plot[2] - 1.0f, W), Share(s.plot[3] - 1.0f, H));
     m_plot->SetRect(Share(s.plot[0], W), Share(s.plot[1], H), Share(s.plot[2] - 1.0f, W), Share(s.plot[3] - 1.0f, H));
@@ -331,6 +333,7 @@ void CChartBuild::BuildTree(int type, int subtype, bool restoring)
         m_titles[2]->SetTitleText(m_plot->ValueAxis()->Title().c_str());
         m_titles[2]->Rebuild();
     }
+    UpdateSecondaryAxisTitle();
     if (!restoring) {
         SetChanged();
         RebuildDrawing();
@@ -364,7 +367,8 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
     Shares s{{0.1f, top + room, right, bottom},
              {0.81f, 0.1f, 0.99f, 0.9f},
              {0.1f, below ? 0.83f : bottom + 0.02f, right, below ? 0.91f : 1.0f},
-             {0.1f, 0.02f, right, 0.08f + room}};
+             {0.1f, 0.02f, right, 0.08f + room},
+             {0, 0, 0, 0}};
     if (below || above) {
         s.legend[0] = 0.1f;
         s.legend[1] = band;
@@ -404,7 +408,24 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
             s.plot[2] = s.axisTitle[2] = std::max(0.5f, s.legend[0] - 0.02f);
         }
     }
+    // The secondary value axis's title stands right of its labels in a box as wide as the value
+    // axis's title's at the left: at the chart's right edge, as that one stands at its left, or
+    // before a legend beside the plot; the plot gives it that room.
+    if (SecondTitleShown()) {
+        const float right = beside ? s.plot[2] : 1.0f;
+        s.plot[2] = s.axisTitle[2] = std::max(0.5f, std::min(s.plot[2], right - 0.1f));
+        s.secondTitle[0] = right - 0.09f;
+        s.secondTitle[1] = s.plot[1];
+        s.secondTitle[2] = right;
+        s.secondTitle[3] = s.plot[3];
+    }
     return s;
+}
+
+bool CChartBuild::SecondTitleShown() const
+{
+    const CChartValueAxis* second = m_plot ? m_plot->ShownSecondaryAxis() : nullptr;
+    return second && second->HasTitle();
 }
 
 float CChartBuild::TitleLinesRoom() const
@@ -461,7 +482,7 @@ void CChartBuild::BuildBubbleChart() { BuildChart(kBubble, 0); }
 
 void CChartBuild::EnsureTitle(int index, float l, float t, float r, float b)
 {
-    if (index < 0 || index > 2)
+    if (index < 0 || index > 3)
         index = 0;
     std::unique_ptr<CChartTitle>& slot = m_titles[index];
     if (slot) {
@@ -504,6 +525,23 @@ void CChartBuild::UpdateValueAxisTitle()
     } else if (m_titles[2]) {
         m_layout.RemoveChild(m_titles[2].get());
         m_titles[2].reset();
+    }
+}
+
+void CChartBuild::UpdateSecondaryAxisTitle()
+{
+    const float W = m_width, H = m_height;
+    if (SecondTitleShown()) {
+        const Shares s = LayoutShares();
+        EnsureTitle(3, Share(s.secondTitle[0], W), Share(s.secondTitle[1], H), Share(s.secondTitle[2], W),
+                    Share(s.secondTitle[3], H));
+        m_titles[3]->SetTitleText(m_plot->ShownSecondaryAxis()->Title().c_str());
+        if (IAttributeSet* set = m_titles[3]->Attributes())
+            set->SetAttribute(kAttrTextAngle, 0x5A0000);
+        m_titles[3]->Rebuild();
+    } else if (m_titles[3]) {
+        m_layout.RemoveChild(m_titles[3].get());
+        m_titles[3].reset();
     }
 }
 
@@ -572,8 +610,8 @@ void CChartBuild::RebuildDrawing()
             m_host->TakePlotArea(*m_plot);
         if (m_legend && m_legendShown && m_legend->Drawing())
             m_host->TakeLegend(*m_legend);
-        static const char16_t* const names[3] = {u"title", u"catitle", u"vatitle"};
-        for (int i = 0; i < 3; ++i)
+        static const char16_t* const names[4] = {u"title", u"catitle", u"vatitle", u"vatitle2"};
+        for (int i = 0; i < 4; ++i)
             if (m_titles[i] && m_titles[i]->Drawing())
                 m_host->AddTextLayer(m_titles[i]->Drawing(), names[i]);
         m_host->FinishRebuild();
@@ -599,6 +637,7 @@ void CChartBuild::RelayoutChart()
     const float W = m_width, H = m_height;
     const Shares s = LayoutShares();
     const float P[4] = {Share(s.plot[0], W), Share(s.plot[1], H), Share(s.plot[2], W), Share(s.plot[3], H)};
+    SetLegendBandTop(m_legendShown && m_legendPosition == kLegendBottom ? Share(s.legend[1], H) : 0.0f);
     const float pw = P[2] - P[0], ph = P[3] - P[1];
     const float gap = std::min(Share(0.05f, pw), Share(0.05f, ph));
     const float marker = std::min({Share(0.02f, pw), Share(0.02f, ph), 10.0f});
@@ -608,6 +647,7 @@ void CChartBuild::RelayoutChart()
     }
     UpdateCategoryAxisTitle();
     UpdateValueAxisTitle();
+    UpdateSecondaryAxisTitle();
     if (m_plot) {
         SetElementBox(*m_plot, P[0], P[1], P[2], P[3]);
         m_plot->gapUnit = m_plot->gapUnit2 = gap;

@@ -57,6 +57,8 @@ public:
     void EnsureTitle(int index, float l, float t, float r, float b);
     void UpdateCategoryAxisTitle();
     void UpdateValueAxisTitle();
+    // The secondary value axis's title, at the plot's right, where that axis is drawn.
+    void UpdateSecondaryAxisTitle();
     void RefreshLegendEntries();
     void OnDataCreated();
     void OnDataChanged();
@@ -104,11 +106,14 @@ private:
     // A counted reference to the new shape (null on failure).
     IDrawing* CreateBackgroundShape(float l, float t, float r, float b, IDrawingGroup* group, IAttributeSet* set);
     void BuildTree(int type, int subtype, bool restoring);
-    // The boxes of the plot area, the legend, the category axis title and the chart title as
-    // shares of the chart's width and height (left, top, right, bottom).
+    // The boxes of the plot area, the legend, the category axis title, the chart title and the
+    // secondary value axis's title as shares of the chart's width and height (left, top, right,
+    // bottom).
     struct Shares {
-        float plot[4], legend[4], axisTitle[4], title[4];
+        float plot[4], legend[4], axisTitle[4], title[4], secondTitle[4];
     };
+    // The secondary value axis is drawn and has a title.
+    bool SecondTitleShown() const;
     Shares LayoutShares() const;
     // A chart read from a file: its axes scale by the workbook rule.
     bool FileRule() const;
@@ -121,7 +126,8 @@ private:
     CLayoutManager m_layout;
     std::unique_ptr<CChartPlotArea> m_plot;
     std::unique_ptr<CChartLegend> m_legend;
-    std::unique_ptr<CChartTitle> m_titles[3];
+    // The chart's title, the category and value axes' titles and the secondary value axis's.
+    std::unique_ptr<CChartTitle> m_titles[4];
     IDrawing* m_root = nullptr;
     IAttributeSet* m_defaults = nullptr;
     IUnknown* m_graphics = nullptr;

@@ -1130,6 +1130,16 @@ public:
         *color = own ? LONG(*own) : -1;
         return own ? S_OK : S_FALSE;
     }
+    STDMETHODIMP put_MarkerStyle(LONG style, float size) override
+    {
+        CChartGroup* s = Series();
+        if (!s)
+            return E_POINTER;
+        if (style < -1 || style > 9 || !(size >= 0))
+            return E_INVALIDARG;
+        s->SetOwnMarker(int(style), std::min(size, 72.0f));
+        return S_OK;
+    }
     STDMETHODIMP get_AxisGroup(LONG* pVal) override
     {
         if (!pVal)

@@ -64,6 +64,10 @@ public:
     }
     CChartValueAxis* ValueAxis() const { return m_valueAxis; }
     void SetValueAxis(CChartValueAxis* axis) { m_valueAxis = axis; }
+    // The top of a legend band below the plot, in points (0: none), which labels under the plot
+    // stop above.
+    float LegendBandTop() const { return m_legendBandTop; }
+    void SetLegendBandTop(float top) { m_legendBandTop = top; }
     // The chart's type (0 column … 8) and subtype.
     int ChartType() const { return m_type; }
     int ChartSubType() const { return m_subtype; }
@@ -97,6 +101,7 @@ protected:
     CChartBaseObject* m_plotElement = nullptr;
     CChartPlotArea* m_plotArea = nullptr;
     CChartValueAxis* m_valueAxis = nullptr;
+    float m_legendBandTop = 0;
     SeriesSourceTable m_table;
     IQVDataSource* m_data = nullptr;
     IClassFactory* m_shapeClass = nullptr;

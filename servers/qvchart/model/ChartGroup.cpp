@@ -86,9 +86,19 @@ void CChartGroup::SetMarkerStyle(int style)
 
 void CChartGroup::SetMarkerSize(float size)
 {
-    m_markerSize = size;
+    m_markerSize = m_ownMarkerSize > 0 ? m_ownMarkerSize : size;
     if (m_marker)
-        m_marker->size = size;
+        m_marker->size = m_markerSize;
+}
+
+void CChartGroup::SetOwnMarker(int style, float size)
+{
+    m_ownMarkerStyle = style;
+    m_ownMarkerSize = size;
+    if (size > 0)
+        SetMarkerSize(size);
+    if (style >= 0 && m_marker)
+        m_marker->style = style;
 }
 
 int CChartGroup::PointCount() const
@@ -163,7 +173,7 @@ void CChartGroup::UpdateSeriesOffset()
         m_layout.flags |= kLayoutOffset;
     }
     if (m_layout.hasMarkers)
-        SetMarkerStyle(m_index % 9 + 1);
+        SetMarkerStyle(m_ownMarkerStyle >= 0 ? m_ownMarkerStyle : m_index % 9 + 1);
 }
 
 void CChartGroup::BuildDrawing()

@@ -143,8 +143,11 @@ public:
     int SetChartType(int type);
     int SetSubType(int subtype);
     void SetMarkerStyle(int style);
-    // The size of the series' marker, now and when it is made.
+    // The size of the series' marker, now and when it is made (its own size wins).
     void SetMarkerSize(float size);
+    // The series' own marker style (-1: the chart's by series index) and size (0: the chart's),
+    // which the layouts keep.
+    void SetOwnMarker(int style, float size);
     int PointCount() const;
     // Over every point (text counts as 0); the range always holds 0.
     void ValueRange(double& low, double& high) const;
@@ -267,6 +270,8 @@ private:
     std::vector<std::unique_ptr<CChartTitle>> m_labels;
     std::map<size_t, COLORREF> m_pointColours;
     float m_markerSize = 5.0f;
+    int m_ownMarkerStyle = -1;
+    float m_ownMarkerSize = 0.0f;
     StackState* m_stack = nullptr;
     StackState m_ownStack;
     double m_categoryMinimum = 0;

@@ -241,6 +241,11 @@ struct IQVChartSeries : IDispatch {
     // Outside the type library: the colour put_PointColor gave one point (0-based index); S_FALSE
     // and -1 for a point given none.
     STDMETHOD(get_PointColor)(LONG index, LONG* color) PURE;
+    // Outside the type library: the series' own marker, a style of the chart's markers (0 none,
+    // 1 square, 2 diamond, 3 triangle, 4 X, 5 star, 6 long bar, 7 short bar, 8 circle, 9 plus;
+    // -1 the chart's style by series) and its size in points (0: the chart's; at most 72); it
+    // holds from the next layout. E_INVALIDARG for another style or a negative size.
+    STDMETHOD(put_MarkerStyle)(LONG style, float size) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVChartSeries, "C11A9E68-C5B7-4E47-9BDE-F2CB198C2497");
 

@@ -331,6 +331,42 @@ TEST_F(SeriesDrawing, ScatterUsesNumericXValuesAndMarkers)
     EXPECT_TRUE(Lines("CreatePolyline").empty());
 }
 
+// A series' own marker (a file's) outlasts the layouts, which give a series the chart's style by
+// its index and the plot area's size: a circle 8 points across stays one, and a style of none
+// draws no marker; without one the index's style and the plot's size come back.
+TEST_F(SeriesDrawing, AnOwnMarkerOutlastsTheLayout)
+{
+    struct Case {
+        int style;
+        float size;
+        const char* first; // the first point's figure
+    } const cases[] = {
+        {8, 8, "CreateEllipse6 20 196 4 4"},
+        {0, 0, ""},
+        {-1, 0, "CreatePolygone (18.5,197.5) (21.5,197.5) (21.5,194.5) (18.5,194.5)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        server->ClearLog();
+        CChartGroup& s = Make(kLine, 3, {N(2), N(3)});
+        s.Layout().hasMarkers = true;
+        s.Layout().line = false;
+        s.SetIndex(0); // the chart's style by index: 1, a square
+        s.SetOwnMarker(c.style, c.size);
+        s.SetMarkerSize(3); // the plot area's size, as each layout gives it
+        s.BuildDrawing();
+        std::vector<std::string> figures = Lines("CreatePolygone");
+        for (const std::string& e : Lines("CreateEllipse6"))
+            figures.push_back(e);
+        if (!*c.first) {
+            EXPECT_TRUE(figures.empty());
+            continue;
+        }
+        ASSERT_EQ(figures.size(), 2u);
+        EXPECT_EQ(figures[0], c.first);
+    }
+}
+
 TEST(Markers, EachStyleAddsItsFigures)
 {
     CoInitialize(nullptr);

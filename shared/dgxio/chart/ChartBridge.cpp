@@ -1481,6 +1481,27 @@ struct COOXMLChart::Context {
         SetBool(title->new_overlay(), false);
     }
 
+    // An axis's title, where it has one, as a title element of its text.
+    template <class Axis>
+    static void WriteAxisTitle(Axis* ax, IQVChartAxis* axis)
+    {
+        BSTR b = nullptr;
+        if (!axis || FAILED(axis->get_Title(&b)) || !b)
+            return;
+        const std::u16string text(b, SysStringLen(b));
+        SysFreeString(b);
+        if (text.empty())
+            return;
+        ch::C_CT_Title* title = ax->new_title();
+        dml::C_CT_TextBody* rich = title->new_tx()->new_rich();
+        rich->new_bodyPr();
+        rich->new_lstStyle();
+        dml::C_CT_TextParagraph* p = rich->append_p();
+        p->new_pPr()->new_defRPr();
+        p->append_r()->new_t()->set_value(xmlbind::opt_string(text));
+        SetBool(title->new_overlay(), false);
+    }
+
     // The axis group being written: 0 every series on the primary axes, 1 the series of the
     // primary group, 2 those of the secondary group (on axes 3 and 4).
     LONG writingGroup = 0;
@@ -1509,8 +1530,10 @@ struct COOXMLChart::Context {
         SetU32(val->new_crossAx(), 3);
         val->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesMax));
         Ref<IQVChartAxis> value;
-        if (SUCCEEDED(bridge.m_chart->get_SecondaryValueAxis(value.put())) && value)
+        if (SUCCEEDED(bridge.m_chart->get_SecondaryValueAxis(value.put())) && value) {
             FormatOut(val, value.p);
+            WriteAxisTitle(val, value.p);
+        }
     }
     // The series' axis group (1 without one).
     static LONG AxisGroupOf(IQVChartSeries* series)
@@ -1528,8 +1551,10 @@ struct COOXMLChart::Context {
         SetU32(cat->new_crossAx(), 2);
         cat->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
         Ref<IQVChartAxis> axis;
-        if (SUCCEEDED(bridge.m_chart->get_CategoryAxis(axis.put())))
+        if (SUCCEEDED(bridge.m_chart->get_CategoryAxis(axis.put()))) {
             FormatOut(cat, axis.p);
+            WriteAxisTitle(cat, axis.p);
+        }
         ch::C_CT_ValAx* val = plot->append_valAx();
         SetU32(val->new_axId(), 2);
         val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
@@ -1539,6 +1564,7 @@ struct COOXMLChart::Context {
         Ref<IQVChartAxis> value;
         if (SUCCEEDED(bridge.m_chart->get_ValueAxis(value.put()))) {
             FormatOut(val, value.p);
+            WriteAxisTitle(val, value.p);
             if (LONG reversed = 0; SUCCEEDED(value->get_Reversed(&reversed)) && reversed)
                 val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMaxMin));
             // The labels' own number format goes back as it came.
@@ -1582,11 +1608,12 @@ struct COOXMLChart::Context {
                 ser->put_cat(bridge.series_categories(series.p));
                 ser->put_val(bridge.series_values(series.p));
             }
-            // Slices take their colours from the chart's palette, not from the series.
+            // Slices take their colours by point (their own, else the chart's palette), not
+            // from the series; the points' own colours go out as their data points.
             if (type != qvPie && type != qvDoughnut)
                 FormatOut(ser, series.p);
             if constexpr (requires { ser->append_dPt(); })
-                if (type == qvColumn || type == qvBar)
+                if (type == qvColumn || type == qvBar || type == qvPie || type == qvDoughnut)
                     WritePointFills(ser, series.p);
         }
     }

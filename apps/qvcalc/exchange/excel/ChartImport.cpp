@@ -41,6 +41,7 @@ enum : WORD {
     kArea = 0x101A,
     kScatter = 0x101B,
     kAxis = 0x101D,
+    kAxisLineFormat = 0x1021,
     kDefaultText = 0x1024,
     kValueRange = 0x101F,
     kText = 0x1025,
@@ -64,8 +65,12 @@ enum : WORD { kOpt = 0xF00B };
 
 // The drawing attributes of a line's width (a float's bits) and whether it is drawn; the line
 // pattern that draws none.
-constexpr LONG kAttrLineWidth = 459, kAttrLineDrawn = 508;
+constexpr LONG kAttrLineWidth = 459, kAttrLineDrawn = 508, kAttrLineColor = 448, kAttrFilled = 443, kAttrFillColor = 385;
 constexpr WORD kNoLine = 5;
+
+// A line's width in points from the file's weight (hairline, narrow, medium, wide).
+float LineWidth(int weight) { return weight < 0 ? 0.25f : weight == 0 ? 0.75f : weight == 1 ? 1.5f : 2.25f; }
+
 
 std::function<void(const CSImportedChart&)>& Observer()
 {
@@ -95,6 +100,11 @@ struct ReadState {
     bool secondaryAxes = false;
     // The axis being read is a value axis (AXIS of type 1).
     bool secondaryValueAxis = false;
+    // The line an AXISLINEFORMAT named for the next LINEFORMAT of a primary axis (0 the axis's
+    // line, 1 major and 2 minor gridlines, 3 the walls; -1 none).
+    int axisLine = -1;
+    // The next AREAFORMAT fills the walls of that axis (10 or 11; 0 none).
+    int wallsOf = 0;
     CSImportedSeries* series = nullptr;
     int barShape = 0;
     // Whose border, interior and font the format records change: the last of the chart area
@@ -389,8 +399,28 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         const DWORD rgb = c.U32();
         const WORD pattern = c.U16();
         const short weight = short(c.U16());
+        const WORD flags = c.U16();
+        const int axisLine = std::exchange(s.axisLine, -1);
         if (c.Failed())
             break;
+        if (axisLine >= 0 && (s.kind == 10 || s.kind == 11)) {
+            CSImportedAxisLines& lines = s.kind == 10 ? out.categoryLines : out.valueLines;
+            if (axisLine == 3) {
+                lines.walls.lineSet = (flags & 1) == 0;
+                lines.walls.lineColor = rgb & 0xFFFFFF;
+                lines.walls.lineStyle = pattern;
+                lines.walls.lineWeight = weight;
+                s.wallsOf = s.kind;
+                break;
+            }
+            CSImportedLook& look = axisLine == 0 ? lines.line : axisLine == 1 ? lines.major : lines.minor;
+            (axisLine == 0 ? lines.lineAuto : axisLine == 1 ? lines.majorAuto : lines.minorAuto) = (flags & 1) != 0;
+            look.lineSet = true;
+            look.lineColor = rgb & 0xFFFFFF;
+            look.lineStyle = pattern;
+            look.lineWeight = weight;
+            break;
+        }
         if (CSImportedLook* look = s.CurrentLook()) {
             look->lineSet = true;
             look->lineColor = rgb & 0xFFFFFF;
@@ -404,7 +434,8 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
     case kAreaFormat: {
         const DWORD fore = c.U32(), back = c.U32();
         const WORD pattern = c.U16(), flags = c.U16();
-        CSImportedLook* look = s.CurrentLook();
+        const int walls = std::exchange(s.wallsOf, 0);
+        CSImportedLook* look = walls == 10 ? &out.categoryLines.walls : walls == 11 ? &out.valueLines.walls : s.CurrentLook();
         if (c.Failed() || !look || (flags & 1))
             break;
         look->areaSet = true;
@@ -418,8 +449,17 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         // Marker type 0 is "no marker"; a flags word of 0 only says the marker is not automatic
         // and shows its inside and border, so it hides nothing.
         const WORD marker = c.U16();
-        if (!c.Failed() && s.series && marker == 0)
+        const WORD flags = c.U16();
+        c.Skip(4);
+        const DWORD size = c.U32(); // twips
+        if (c.Failed() || !s.series)
+            break;
+        if (marker == 0)
             s.markersHidden = true;
+        if (!(flags & 1) && marker <= 9) {
+            s.series->markerStyle = marker;
+            s.series->markerSize = std::clamp(double(size) / 20, 2.0, 72.0);
+        }
         break;
     }
     case kSeriesText:
@@ -449,11 +489,19 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
             out.valueScale = scale;
         break;
     }
-    case kLegend:
+    case kLegend: {
         s.Begin(7, ReadState::kElementTarget);
         s.legendDepth = s.depth;
         out.hasLegend = true;
+        const DWORD x = c.U32(), y = c.U32(), dx = c.U32(), dy = c.U32();
+        const BYTE dock = c.U8();
+        if (c.Failed())
+            break;
+        out.legendDock = dock;
+        out.legendCentreX = (double(x) + double(dx) / 2) / 4000;
+        out.legendCentreY = (double(y) + double(dy) / 2) / 4000;
         break;
+    }
     case kBegin:
         ++s.depth;
         break;
@@ -469,7 +517,16 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         // A secondary axis's fonts and formats are not the primary axis's.
         if (!c.Failed() && type <= 1)
             s.Begin(s.secondaryAxes ? 0 : 10 + type, ReadState::kElementTarget);
+        if (!c.Failed() && type <= 1 && !s.secondaryAxes)
+            (type == 0 ? out.categoryLines : out.valueLines).seen = true;
         s.secondaryValueAxis = !c.Failed() && type == 1;
+        s.axisLine = -1;
+        break;
+    }
+    case kAxisLineFormat: {
+        const WORD id = c.U16();
+        s.axisLine = !c.Failed() && id <= 3 ? int(id) : -1;
+        s.wallsOf = 0;
         break;
     }
     case kBar: {
@@ -554,8 +611,10 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         break;
     case kPlotArea:
         s.Begin(2, ReadState::kElementTarget);
+        out.hasPlotArea = true;
         break;
     case kChart3d:
+        out.threeD = true;
         if (out.type == 0 || out.type == 1)
             out.subType += 3 * s.barShape;
         break;
@@ -796,7 +855,7 @@ void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<L
         if (look.lineSet && !markersOnly) {
             // The line's width in points from the file's weight (hairline, narrow, medium,
             // wide); the border keeps a weight as its own enumeration, which is no width.
-            const float width = look.lineWeight < 0 ? 0.25f : look.lineWeight == 0 ? 0.75f : look.lineWeight == 1 ? 1.5f : 2.25f;
+            const float width = LineWidth(look.lineWeight);
             set->SetAttribute(kAttrLineWidth, LONG_PTR(std::bit_cast<int32_t>(width)));
             set->SetAttribute(kAttrLineDrawn, look.lineStyle == kNoLine ? 0 : 1);
         }
@@ -816,6 +875,69 @@ void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<L
     for (IUnknown* p : {static_cast<IUnknown*>(set), unknown, static_cast<IUnknown*>(support)})
         if (p)
             p->Release();
+}
+
+// The element's own attribute set (a reference the caller releases), or null.
+IAttributeSet* AttributesOf(IUnknown* element)
+{
+    IQVAttrSupport* support = nullptr;
+    IUnknown* unknown = nullptr;
+    IAttributeSet* set = nullptr;
+    if (element && SUCCEEDED(element->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) && support &&
+        SUCCEEDED(support->GetAttributtes(&unknown)) && unknown)
+        unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set));
+    if (unknown)
+        unknown->Release();
+    if (support)
+        support->Release();
+    return set;
+}
+
+// A line format into an attribute set: drawn unless its pattern is none, in its colour and width
+// unless it is automatic (the chart's own then stay).
+void SetLine(IAttributeSet* set, const CSImportedLook& look, bool automatic)
+{
+    if (!set)
+        return;
+    set->SetAttribute(kAttrLineDrawn, look.lineStyle == kNoLine ? 0 : 1);
+    if (automatic || look.lineStyle == kNoLine)
+        return;
+    set->SetAttribute(kAttrLineColor, LONG_PTR(look.lineColor));
+    set->SetAttribute(kAttrLineWidth, LONG_PTR(std::bit_cast<int32_t>(LineWidth(look.lineWeight))));
+}
+
+// An axis's own line and its gridlines as the file gives them: the line drawn unless its format
+// draws none (the axis's own, so a plot area framed by no line leaves it drawn), gridlines only
+// where the file has their format.
+void ApplyAxisLines(IQVChartAxis* axis, const CSImportedAxisLines& lines)
+{
+    if (!axis || !lines.seen)
+        return;
+    if (IAttributeSet* set = AttributesOf(axis)) {
+        if (lines.line.lineSet)
+            SetLine(set, lines.line, lines.lineAuto);
+        else
+            set->SetAttribute(kAttrLineDrawn, 1);
+        set->Release();
+    }
+    const std::pair<const CSImportedLook*, bool> grids[] = {{&lines.major, lines.majorAuto}, {&lines.minor, lines.minorAuto}};
+    for (LONG kind = 1; kind <= 2; ++kind) {
+        const auto& [look, automatic] = grids[kind - 1];
+        const bool shown = look->lineSet && look->lineStyle != kNoLine;
+        if (kind == 1)
+            axis->put_HasMajorGridlines(shown ? 1 : 0);
+        else
+            axis->put_HasMinorGridlines(shown ? 1 : 0);
+        IUnknown* unknown = nullptr;
+        IAttributeSet* set = nullptr;
+        if (shown && SUCCEEDED(axis->GetGridlineAttributes(kind, &unknown)) && unknown &&
+            SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))) && set) {
+            SetLine(set, *look, automatic);
+            set->Release();
+        }
+        if (unknown)
+            unknown->Release();
+    }
 }
 
 // Makes the chart the description tells of on the input's sheet.
@@ -848,8 +970,16 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     chart->Type(qvChartType(0), qvChartSubType(0));
     // The plot area the series go into is built with the chart.
     chart->CreateColumnChart();
-    // A chart without a LEGEND record shows none.
+    // A chart without a LEGEND record shows none. A legend docked below or above stands in a
+    // band there, as does one placed by hand across the chart's foot or head; others stand at
+    // the right.
     chart->put_HasLegend(d.hasLegend ? 1 : 0);
+    if (d.hasLegend) {
+        const bool across = d.legendCentreX >= 0.25 && d.legendCentreX <= 0.75;
+        const bool below = d.legendDock == 0 || (d.legendDock == 7 && across && d.legendCentreY >= 0.8);
+        const bool above = d.legendDock == 2 || (d.legendDock == 7 && across && d.legendCentreY <= 0.2);
+        chart->put_LegendPosition(below ? QVLegendBottom : above ? QVLegendTop : QVLegendRight);
+    }
     if (d.barGap >= 0)
         chart->put_BarSpacing(d.barGap, d.barOverlap);
     // What the file leaves automatic is scaled as the workbook's program scales it.
@@ -901,6 +1031,8 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             }
             // A scatter series' markers draw with its line's attributes, so its line is the type's.
             ApplyLook(series, d.series[i].look, pictureIds, d.type == 5 || d.type == 7);
+            if (d.series[i].markerStyle >= 0)
+                series->put_MarkerStyle(d.series[i].markerStyle, float(d.series[i].markerSize));
             // A group on the secondary axes measures its series on the secondary value axis.
             const size_t g = size_t(d.series[i].group);
             series->put_AxisGroup(g < d.groups.size() && d.groups[g].secondary ? 2 : 1);
@@ -917,6 +1049,13 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             font->Release();
         }
         area->Release();
+    }
+    for (const bool value : {false, true}) {
+        IQVChartAxis* axis = nullptr;
+        if (SUCCEEDED(value ? chart->get_ValueAxis(&axis) : chart->get_CategoryAxis(&axis)) && axis) {
+            ApplyAxisLines(axis, value ? d.valueLines : d.categoryLines);
+            axis->Release();
+        }
     }
     for (const bool value : {false, true}) {
         const CSImportedFont& f = value ? d.valueAxisFont : d.categoryAxisFont;
@@ -997,6 +1136,23 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             font->Release();
         }
         ApplyLook(plot, d.plotLook, pictureIds);
+        // A chart with axes but no PLOTAREA record has no plot-area frame: neither fill nor
+        // border (the chart's own grey plot showed). The plot of a 3-D chart stands for its
+        // walls, which take the format the category axis's walls line gives, where it is not
+        // automatic.
+        const CSImportedLook& walls = d.categoryLines.walls;
+        if (!d.hasPlotArea && (d.categoryLines.seen || d.valueLines.seen) && (!d.threeD || walls.areaSet))
+            if (IAttributeSet* set = AttributesOf(plot)) {
+                const bool filled = d.threeD && walls.areaPattern != 0;
+                set->SetAttribute(kAttrFilled, filled ? 1 : 0);
+                if (filled)
+                    set->SetAttribute(kAttrFillColor, LONG_PTR(walls.areaFore));
+                if (d.threeD && walls.lineSet)
+                    SetLine(set, walls, false);
+                else
+                    set->SetAttribute(kAttrLineDrawn, 0);
+                set->Release();
+            }
         plot->Release();
     }
     chart->put_LockUpdates(0);

@@ -75,6 +75,15 @@ struct CSImportedLook {
     std::vector<CSImportedFill> fills;
 };
 
+// The lines of one axis its AXISLINEFORMAT records name: the axis's own line, its major and its
+// minor gridlines (each set when the file gives it; gridlines the file does not give are none).
+struct CSImportedAxisLines {
+    bool seen = false; // the chart has this axis (an AXIS record of the primary group)
+    // walls: a 3-D chart's walls (or floor) and their fill, as the axis's line 3 gives them.
+    CSImportedLook line, major, minor, walls;
+    bool lineAuto = false, majorAuto = false, minorAuto = false;
+};
+
 struct CSImportedSeries {
     // Reference texts of the series' sources (empty when the record gave none); the name may
     // instead be a text.
@@ -84,6 +93,10 @@ struct CSImportedSeries {
     CSImportedFont font;
     // The chart group (CHARTFORMAT, in the order read) it is drawn by, from SERTOCRT.
     int group = 0;
+    // Its MARKERFORMAT's marker (the chart server's styles are the record's types) and size in
+    // points; -1: automatic, the chart's own by series.
+    int markerStyle = -1;
+    double markerSize = 0;
 };
 
 // A fill picture as the temporary file would hold it: the name's ending and the bytes.
@@ -110,6 +123,10 @@ struct CSImportedChart {
     bool hasTitle = false;
     std::u16string title;
     bool hasLegend = false;
+    // Where the LEGEND record docks the legend (0 bottom, 2 top, 3 right, 7 not docked...) and,
+    // not docked, its centre in shares of the chart's width and height.
+    int legendDock = 3;
+    double legendCentreX = 1, legendCentreY = 0.5;
     // The chart's size in points from its CHART record (0: none given).
     double width = 0, height = 0;
     // The value axis' scale: minimum, maximum, major and minor unit, each with its automatic
@@ -128,6 +145,13 @@ struct CSImportedChart {
     // The chart's default text font and the axes' fonts.
     CSImportedFont defaultFont, categoryAxisFont, valueAxisFont;
     CSImportedLook chartAreaLook, plotLook, titleLook, legendLook;
+    // The primary category (X) and value axes' lines and gridlines.
+    CSImportedAxisLines categoryLines, valueLines;
+    // A PLOTAREA record came: the frame after it is the plot area's (without one the plot area
+    // has neither fill nor border).
+    bool hasPlotArea = false;
+    // A CHART3D record came (a 3-D chart, whose walls stand where the plot area is drawn).
+    bool threeD = false;
     // Every fill picture read, whether or not a fill uses it.
     std::vector<CSImportedPicture> pictures;
 };

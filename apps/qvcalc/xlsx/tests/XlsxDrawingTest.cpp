@@ -625,6 +625,24 @@ TEST_F(XlsxDrawings, ChartSheetsShowTheirCharts)
     Close(book);
 }
 
+// A chart sheet prints within its own page margins (0.7 inch at the sides, 0.75 above and below:
+// 67 and 72 pixels), as a worksheet does; it kept the workbook's, a tenth of its width narrower.
+TEST_F(XlsxDrawings, ChartSheetsTakeTheirPageMargins)
+{
+    const std::string path = TempPath("chart-sheet-margins.xlsx");
+    ChartSheetPackage(path, kPeerChartFrame, kPeerChart);
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    ASSERT_EQ(book->GetSheetCount(), 2);
+    ASSERT_TRUE(book->GetSheet(1)->IsChartSheet());
+    const auto margins = book->GetSheet(1)->GetMargins();
+    EXPECT_EQ(margins[0], 67);
+    EXPECT_EQ(margins[1], 72);
+    EXPECT_EQ(margins[2], 67);
+    EXPECT_EQ(margins[3], 72);
+    Close(book);
+}
+
 // A chart's frame on the sheet draws no outline: the chart area's line is its only frame (the
 // framed picture style gave the frame a black hairline over it). The chart area of a part
 // without a line takes the chart style's grey.

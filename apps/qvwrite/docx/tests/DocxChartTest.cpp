@@ -2221,3 +2221,43 @@ TEST_F(DocxChart, AHundredPercentStackWithNegativeValuesRunsBelowZero)
     EXPECT_NE(drawn.find("-60%"), std::string::npos) << drawn;
     EXPECT_EQ(drawn.find("-80%"), std::string::npos) << drawn;
 }
+
+// The secondary value axis's title is drawn, right of that axis's labels, which move left to give
+// it room (as the value axis's title stands left of its own): the chart had one value axis title
+// and left the second out. Turned texts are drawn in their own frames, so the labels' places
+// tell where the title went.
+TEST_F(DocxChart, TheSecondaryAxisTitleStandsRightOfItsLabels)
+{
+    auto title = [](const char* text) {
+        return std::string("<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>") + text +
+               "</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+    };
+    int labelX[2] = {0, 0}; // the secondary axis's "250", untitled and titled
+    for (const bool secondaryTitled : {false, true}) {
+        SCOPED_TRACE(secondaryTitled);
+        const std::string plot =
+            "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + BarSeries(0, "North", {"2", "4", "3"}) +
+            "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+            "<c:lineChart><c:grouping val=\"standard\"/>" + BarSeries(1, "Count", {"100", "300", "200"}) +
+            "<c:axId val=\"3\"/><c:axId val=\"4\"/></c:lineChart>"
+            "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+            "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/>" + title("Sold") +
+            "<c:crossAx val=\"1\"/></c:valAx>"
+            "<c:valAx><c:axId val=\"4\"/><c:scaling/><c:axPos val=\"r\"/>" + (secondaryTitled ? title("Counted") : "") +
+            "<c:crossAx val=\"3\"/><c:crosses val=\"max\"/><c:majorUnit val=\"50\"/></c:valAx>"
+            "<c:catAx><c:axId val=\"3\"/><c:scaling/><c:delete val=\"1\"/><c:axPos val=\"b\"/><c:crossAx val=\"4\"/></c:catAx>";
+        Doc doc;
+        IQVChart* chart = ImportPart(ChartPart(plot), doc);
+        ASSERT_TRUE(chart);
+        chart->Release();
+        std::map<std::string, std::vector<DrawnText>> at;
+        for (const DrawnText& t : PageTexts(*doc, 0))
+            at[t.text].push_back(t);
+        const std::string drawn = JoinedTexts(PageTexts(*doc, 0));
+        for (const char* text : {"Sold", "250"})
+            ASSERT_EQ(at.count(text), 1u) << text << ": " << drawn;
+        EXPECT_EQ(at.count("Counted"), secondaryTitled ? 1u : 0u) << drawn;
+        labelX[secondaryTitled ? 1 : 0] = at["250"].front().x;
+    }
+    EXPECT_LT(labelX[1], labelX[0]);
+}

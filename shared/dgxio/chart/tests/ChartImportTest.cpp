@@ -815,3 +815,90 @@ TEST_F(ChartImport, ColumnsKeepTheirPointsOwnFills)
     EXPECT_EQ(xml.find("<a:solidFill><a:scrgbClr r=\"0\" g=\"100000\" b=\"21952\"/>", at), xml.find("<a:solidFill>", at)) << xml;
     EXPECT_EQ(xml.find("<c:dPt><c:idx val=\"0\"/>"), std::string::npos) << xml;
 }
+
+// A slice's own colour (its data point's fill, or the accent its varied colours give it) goes out
+// as its data point and comes back as the slice's colour; the writer wrote the slices of pies and
+// doughnuts without their points, so a saved pie lost its colours.
+TEST_F(ChartImport, SlicesKeepTheirColoursOverASave)
+{
+    const std::string point = "<c:dPt><c:idx val=\"1\"/><c:bubble3D val=\"0\"/><c:spPr><a:solidFill>"
+                              "<a:srgbClr val=\"00FF80\"/></a:solidFill></c:spPr></c:dPt>";
+    const std::string data = "<c:cat>" + Lit("strLit", {"a", "b", "c"}) + "</c:cat><c:val>" + Lit("numLit", {"1", "2", "3"}) +
+                             "</c:val>";
+    const std::string series = "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" + point + data + "</c:ser>";
+    struct Case {
+        const char* element;
+        const char* vary;
+        LONG first; // point 0's colour: the first accent where colours vary, else none (-1)
+    };
+    for (const Case& c : {Case{"pieChart", "1", LONG(kAccent1)}, Case{"doughnutChart", "0", -1}, Case{"pieChart", "0", -1}}) {
+        SCOPED_TRACE(std::string(c.element) + " vary " + c.vary);
+        Read(std::string("<c:") + c.element + "><c:varyColors val=\"" + c.vary + "\"/>" + series + "</c:" + c.element + ">",
+             {kAccent1});
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "read" : "read again from what was written");
+            IQVChartSeries* one = nullptr;
+            ASSERT_EQ(SeriesOf(0)->QueryInterface(IID_IQVChartSeries, reinterpret_cast<void**>(&one)), S_OK);
+            LONG colours[2] = {0, 0};
+            for (LONG i = 0; i < 2; ++i)
+                one->get_PointColor(i, &colours[i]);
+            one->Release();
+            if (round == 0) {
+                EXPECT_EQ(colours[0], c.first);
+            }
+            EXPECT_EQ(colours[1], LONG(0x80FF00));
+            if (round == 1)
+                break;
+            std::string xml = Written();
+            EXPECT_NE(xml.find("<c:dPt><c:idx val=\"1\"/>"), std::string::npos) << xml;
+            EXPECT_EQ(xml.find("<c:dPt><c:idx val=\"0\"/>") == std::string::npos, c.first < 0) << xml;
+            // The test's host writes no series data: the literal data go back in after the points.
+            const size_t end = xml.find("</c:ser>");
+            ASSERT_NE(end, std::string::npos) << xml;
+            xml.insert(end, data);
+            const size_t from = xml.find("<c:plotArea>"), to = xml.find("</c:plotArea>");
+            ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << xml;
+            Read(xml.substr(from + 12, to - from - 12), {kAccent1});
+        }
+    }
+}
+
+// The axes' titles go out with the chart as their axes' title elements and come back as the
+// titles; the writer wrote no axis title, so a saved chart lost them.
+TEST_F(ChartImport, AxisTitlesKeepTheirTextOverASave)
+{
+    auto title = [](const char* text) {
+        return std::string("<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>") + text +
+               "</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+    };
+    const std::string data = "<c:cat>" + Lit("strLit", {"a", "b"}) + "</c:cat><c:val>" + Lit("numLit", {"1", "2"}) + "</c:val>";
+    std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" + data +
+                       "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                       "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" + title("Month") +
+                       "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/>" +
+                       title("Sales") + "<c:crossAx val=\"1\"/></c:valAx>";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "read" : "read again from what was written");
+        Read(plot, {kAccent1});
+        for (const auto& [get, want] : {std::pair{&IQVChart::get_CategoryAxis, std::u16string(u"Month")},
+                                        std::pair{&IQVChart::get_ValueAxis, std::u16string(u"Sales")}}) {
+            IQVChartAxis* axis = nullptr;
+            ASSERT_EQ((chart->*get)(&axis), S_OK);
+            BSTR text = nullptr;
+            axis->get_Title(&text);
+            axis->Release();
+            EXPECT_EQ(text ? std::u16string(text, SysStringLen(text)) : std::u16string(), want);
+            SysFreeString(text);
+        }
+        std::string xml = Written();
+        for (const char* text : {"Month", "Sales"})
+            EXPECT_NE(xml.find(std::string("<a:t>") + text + "</a:t>"), std::string::npos) << xml;
+        // The test's host writes no series data: the literal data go back in.
+        const size_t end = xml.find("</c:ser>");
+        ASSERT_NE(end, std::string::npos) << xml;
+        xml.insert(end, data);
+        const size_t from = xml.find("<c:plotArea>"), to = xml.find("</c:plotArea>");
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << xml;
+        plot = xml.substr(from + 12, to - from - 12);
+    }
+}

@@ -159,6 +159,35 @@ TEST(ChartImport, KindsAndSubtypesComeFromTheRecordFlags)
     EXPECT_EQ(Read(s, Input()).subType, 6);
 }
 
+// A series' MARKERFORMAT gives its marker: the record's type is the chart's style, its size in
+// twips becomes points; an automatic marker leaves the chart's own (the markers all took the
+// chart's styles by series, a square first, at the plot's size).
+TEST(ChartImport, MarkerFormatsGiveTheSeriesTheirMarker)
+{
+    const struct {
+        int type, flags;
+        DWORD twips;
+        int style;
+        double size;
+    } cases[] = {
+        {2, 0, 140, 2, 7},   // a diamond of 7 points
+        {8, 0, 100, 8, 5},   // a circle of 5
+        {1, 1, 140, -1, 0},  // automatic
+        {0, 0, 100, 0, 5},   // none
+        {12, 0, 100, -1, 0}, // a type the chart has no style of
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        Substream s;
+        s.add(0x1002, Bytes().zeros(16).b).add(0x1003, Bytes().zeros(12).b);
+        s.add(0x1009, Bytes().u32(0x666699).u32(0x666699).u16(c.type).u16(c.flags).u16(0x36).u16(0x36).u32(c.twips).b);
+        const CSImportedChart chart = Read(s.eof(), Input());
+        ASSERT_EQ(chart.series.size(), 1u);
+        EXPECT_EQ(chart.series[0].markerStyle, c.style);
+        EXPECT_DOUBLE_EQ(chart.series[0].markerSize, c.size);
+    }
+}
+
 TEST(ChartImport, TitlesLegendsFontsAndPositions)
 {
     Substream s;
@@ -1221,6 +1250,150 @@ TEST_F(ChartFormatsOnSheet, AChartWithoutALegendRecordShowsNoLegend)
         LONG shown = -1;
         ASSERT_EQ(chart->get_HasLegend(&shown), S_OK);
         EXPECT_EQ(shown, withLegend ? 1 : 0);
+        chart->Release();
+        Close(wb);
+    }
+}
+
+// An attribute of an element's set, its own (through: inherited from its parents too); -1 when
+// it is not set.
+LONG_PTR AttributeOf(IUnknown* element, LONG id, bool through = true)
+{
+    LONG_PTR v = -1;
+    IQVAttrSupport* support = nullptr;
+    IUnknown* unknown = nullptr;
+    IAttributeSet* set = nullptr;
+    if (element && SUCCEEDED(element->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) && support &&
+        SUCCEEDED(support->GetAttributtes(&unknown)) && unknown &&
+        SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))) && set) {
+        if (through)
+            set->GetAttribute2(id, &v);
+        else
+            set->GetAttribute1(id, &v);
+    }
+    for (IUnknown* p : {static_cast<IUnknown*>(set), unknown, static_cast<IUnknown*>(support)})
+        if (p)
+            p->Release();
+    return v;
+}
+
+// The axes' lines and gridlines are the file's AXISLINEFORMAT lines: an axis keeps its line under
+// a plot area framed by no line (the frame's "none" reached the axes, which printed without
+// lines), gridlines show where the file gives their format, in its colour and width, and no
+// further; a chart without a PLOTAREA record has an unfilled, unframed plot area (the chart's own
+// grey one showed); a 3-D chart's plot takes its walls' fill where the file gives one.
+TEST_F(ChartFormatsOnSheet, AxesTakeTheFilesLinesAndGridlines)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    const std::vector<BYTE> grey = LineFormat(0x808080, 0, -1), none = LineFormat(0, 5, -1);
+    enum Walls { kNoWalls, kGreyWalls, kEmptyWalls };
+    struct Case {
+        const char* name;
+        bool plotArea, threeD;
+        std::vector<BYTE> categoryLine, valueGrid; // empty: no AXISLINEFORMAT of that line
+        Walls walls;                               // the category axis's walls line and area
+        LONG_PTR categoryDrawn, valueDrawn, grid, plotFilled;
+    } const cases[] = {
+        {"a frame of no line, no gridline format", true, false, {}, {}, kNoWalls, 1, 1, 0, -1},
+        {"grey hairline gridlines", true, false, {}, grey, kNoWalls, 1, 1, 1, -1},
+        {"an axis line of none, gridlines of none", true, false, none, none, kNoWalls, 0, 1, 0, -1},
+        {"no plot area record", false, false, {}, grey, kNoWalls, 1, 1, 1, 0},
+        {"no plot area record in 3-D", false, true, {}, grey, kNoWalls, 1, 1, 1, -1},
+        {"3-D walls filled grey", false, true, {}, grey, kGreyWalls, 1, 1, 1, 1},
+        {"3-D walls of no fill", false, true, {}, grey, kEmptyWalls, 1, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSWorkbook* wb = BookOfTwoColumns();
+        ASSERT_NE(wb, nullptr);
+        Substream s = TwoColumnSeries();
+        s.add(0x1041, Bytes().zeros(18).b);
+        s.add(0x101D, Bytes().u16(0).zeros(16).b);
+        if (!c.categoryLine.empty())
+            s.add(0x1021, Bytes().u16(0).b).add(0x1007, c.categoryLine);
+        if (c.walls != kNoWalls)
+            s.add(0x1021, Bytes().u16(3).b)
+                .add(0x1007, c.walls == kGreyWalls ? grey : none)
+                .add(0x100A, AreaFormat(0xC0C0C0, 0, c.walls == kGreyWalls ? 1 : 0, 0));
+        s.add(0x101D, Bytes().u16(1).zeros(16).b);
+        if (!c.valueGrid.empty())
+            s.add(0x1021, Bytes().u16(1).b).add(0x1007, c.valueGrid);
+        if (c.plotArea)
+            s.add(0x1035, {}).add(0x1032, Bytes().zeros(4).b).add(0x1007, none);
+        s.add(0x1014, Bytes().zeros(20).b).add(0x1017, Bytes().zeros(6).b);
+        if (c.threeD)
+            s.add(0x103A, Bytes().zeros(14).b);
+        IQVChart* chart = ImportFormattedChart(wb, s.eof());
+        ASSERT_NE(chart, nullptr);
+        IQVChartAxis* categories = nullptr;
+        IQVChartAxis* values = nullptr;
+        IQVPlotArea* plot = nullptr;
+        ASSERT_EQ(chart->get_CategoryAxis(&categories), S_OK);
+        ASSERT_EQ(chart->get_ValueAxis(&values), S_OK);
+        ASSERT_EQ(chart->get_PlotArea(&plot), S_OK);
+        EXPECT_EQ(AttributeOf(categories, 508), c.categoryDrawn);
+        EXPECT_EQ(AttributeOf(values, 508), c.valueDrawn);
+        LONG grid = -1;
+        values->get_HasMajorGridlines(&grid);
+        EXPECT_EQ(grid, c.grid);
+        if (c.grid == 1) {
+            IUnknown* look = nullptr;
+            IAttributeSet* set = nullptr;
+            ASSERT_EQ(values->GetGridlineAttributes(1, &look), S_OK);
+            ASSERT_EQ(look->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set)), S_OK);
+            LONG_PTR colour = -1, bits = 0;
+            set->GetAttribute1(448, &colour);
+            set->GetAttribute1(459, &bits);
+            float width = 0;
+            const int32_t raw = int32_t(bits);
+            std::memcpy(&width, &raw, 4);
+            EXPECT_EQ(colour, 0x808080);
+            EXPECT_FLOAT_EQ(width, 0.25f);
+            set->Release();
+            look->Release();
+        }
+        EXPECT_EQ(AttributeOf(plot, 443, false), c.plotFilled);
+        if (c.walls == kGreyWalls) {
+            EXPECT_EQ(AttributeOf(plot, 385, false), 0xC0C0C0);
+            EXPECT_EQ(AttributeOf(plot, 508, false), 1);
+        }
+        plot->Release();
+        values->Release();
+        categories->Release();
+        chart->Release();
+        Close(wb);
+    }
+}
+
+// A legend docked below or above the plot stands in a band there, as does one the file places by
+// hand across the chart's foot or head; one beside the plot, or placed elsewhere, at the right.
+// Every legend stood at the right.
+TEST_F(ChartFormatsOnSheet, TheLegendStandsWhereItsRecordDocksIt)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    const struct {
+        int dock;
+        DWORD x, y, dx, dy; // 1/4000 of the chart
+        LONG position;
+    } cases[] = {
+        {0, 1500, 3700, 1000, 200, QVLegendBottom}, {2, 1500, 100, 1000, 200, QVLegendTop},
+        {3, 3500, 1800, 400, 400, QVLegendRight},   {7, 1894, 3613, 195, 301, QVLegendBottom},
+        {7, 3200, 1630, 794, 638, QVLegendRight},   {7, 1800, 100, 400, 200, QVLegendTop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dock << " at " << c.x << "," << c.y);
+        CSWorkbook* wb = BookOfTwoColumns();
+        ASSERT_NE(wb, nullptr);
+        Substream s = TwoColumnSeries();
+        s.add(0x1017, Bytes().zeros(6).b);
+        s.add(0x1015, Bytes().u32(c.x).u32(c.y).u32(c.dx).u32(c.dy).u8(c.dock).u8(1).u16(0x12).b);
+        IQVChart* chart = ImportFormattedChart(wb, s.eof());
+        ASSERT_NE(chart, nullptr);
+        LONG position = -1;
+        ASSERT_EQ(chart->get_LegendPosition(&position), S_OK);
+        EXPECT_EQ(position, c.position);
         chart->Release();
         Close(wb);
     }
