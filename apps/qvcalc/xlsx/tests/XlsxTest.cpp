@@ -3453,6 +3453,55 @@ TEST_F(Xlsx, ASheetDamagedInThePackageKeepsItsRowsAndIsNamed)
     Close(wb);
 }
 
+// A part whose stored checksum is wrong but whose bytes all inflate and read as its XML opens:
+// the workbook keeps what the part holds and the open names the part as damaged (the package was
+// refused before, whichever part it was).
+TEST_F(Xlsx, APartWithAWrongChecksumThatReadsOpensAndIsNamed)
+{
+    for (const std::string name : {"xl/_rels/workbook.xml.rels", "[Content_Types].xml", "_rels/.rels",
+                                   "xl/workbook.xml", "xl/styles.xml", "xl/sharedStrings.xml"}) {
+        SCOPED_TRACE(name);
+        const std::string path = TempPath("crc-part.xlsx");
+        std::remove(path.c_str());
+        MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c>"
+                           "<c r=\"B1\"><v>42</v></c></row></sheetData>"},
+                    "<fonts count=\"2\"><font><sz val=\"10\"/><name val=\"Arial\"/></font><font><b/><sz val=\"10\"/>"
+                    "<name val=\"Arial\"/></font></fonts><cellXfs count=\"2\"><xf fontId=\"0\"/><xf fontId=\"1\"/></cellXfs>",
+                    {}, {}, "<si><t>kept</t></si>");
+        std::string zip;
+        {
+            std::ifstream in(path, std::ios::binary);
+            zip.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        // The checksum of the entry, in its local header (at 14) and its central record (at 16).
+        int changed = 0;
+        for (const auto& [signature, crc, nameAt] : {std::tuple{std::string("PK\x03\x04", 4), 14, 30}, std::tuple{std::string("PK\x01\x02", 4), 16, 46}})
+            for (size_t at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 1))
+                if (zip.compare(at + size_t(nameAt), name.size(), name) == 0 && zip[at + size_t(nameAt) + name.size()] != '.') {
+                    zip[at + size_t(crc)] = char(zip[at + size_t(crc)] ^ 0x5A);
+                    ++changed;
+                }
+        ASSERT_EQ(changed, 2);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << zip;
+        CSWorkbook* wb = NewBook();
+        Shown().clear();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+        CSDoc* s = wb->GetSheet(0);
+        ASSERT_NE(s->FindCell(0, 0), nullptr);
+        EXPECT_EQ(s->GetCellDisplayText(0, 0), u"kept");
+        CSFormat format;
+        s->FindCell(0, 0)->GetFormat(format);
+        EXPECT_TRUE(format.Record().IsBold());
+        ASSERT_NE(s->FindCell(0, 1), nullptr);
+        EXPECT_EQ(s->FindCell(0, 1)->GetValue().GetDouble(), 42);
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_NE(Shown()[0].find(u"\n/" + qvwin::FromUtf8(name) + u" is damaged in the package (its checksum is wrong)"),
+                  std::u16string::npos)
+            << qvwin::ToUtf8(Shown()[0]);
+        Close(wb);
+    }
+}
+
 TEST_F(Xlsx, RowsPastTheLastRowAreCountedAndTheUserIsTold)
 {
     // Rows 65,537 and later cannot be kept; the open says how many were left out (on standard
