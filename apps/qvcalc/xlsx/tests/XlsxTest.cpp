@@ -19,6 +19,7 @@
 #include "apps/qvcalc/model/sheet/CellTransfer.h"
 #include "platform/gdi/Gdi.h"
 #include "support/pkgzip/Package.h"
+#include "support/pkgzip/tests/WrongChecksum.h"
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/Functions.h"
 #include "support/qvcells/Parse.h"
@@ -3468,21 +3469,7 @@ TEST_F(Xlsx, APartWithAWrongChecksumThatReadsOpensAndIsNamed)
                     "<fonts count=\"2\"><font><sz val=\"10\"/><name val=\"Arial\"/></font><font><b/><sz val=\"10\"/>"
                     "<name val=\"Arial\"/></font></fonts><cellXfs count=\"2\"><xf fontId=\"0\"/><xf fontId=\"1\"/></cellXfs>",
                     {}, {}, "<si><t>kept</t></si>");
-        std::string zip;
-        {
-            std::ifstream in(path, std::ios::binary);
-            zip.assign(std::istreambuf_iterator<char>(in), {});
-        }
-        // The checksum of the entry, in its local header (at 14) and its central record (at 16).
-        int changed = 0;
-        for (const auto& [signature, crc, nameAt] : {std::tuple{std::string("PK\x03\x04", 4), 14, 30}, std::tuple{std::string("PK\x01\x02", 4), 16, 46}})
-            for (size_t at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 1))
-                if (zip.compare(at + size_t(nameAt), name.size(), name) == 0 && zip[at + size_t(nameAt) + name.size()] != '.') {
-                    zip[at + size_t(crc)] = char(zip[at + size_t(crc)] ^ 0x5A);
-                    ++changed;
-                }
-        ASSERT_EQ(changed, 2);
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << zip;
+        ASSERT_EQ(pkgzip_test::BreakChecksum(path, name), 2);
         CSWorkbook* wb = NewBook();
         Shown().clear();
         ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
