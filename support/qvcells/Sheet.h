@@ -65,12 +65,6 @@ public:
     // A transport request for a file of another document; FALSE when none handled it.
     virtual BOOL TransportFile(std::u16string_view name, CFile* arg);
 
-    // Whether the file read counts its days from 1 January 1904. The engine counts days as the
-    // 1900 system does and the file's date cells were moved to it on reading; a plain number
-    // formatted as a date by TEXT still counts as the file counts it.
-    bool UsesDate1904() const { return m_date1904; }
-    void SetDate1904(bool on) { m_date1904 = on; }
-
 private:
     struct Name {
         DWORD sheet;
@@ -80,5 +74,4 @@ private:
     std::map<std::u16string, Name> m_names; // upper-case keys
     BOOL m_protected = FALSE;
     std::u16string m_password;
-    bool m_date1904 = false;
 };

@@ -2267,7 +2267,6 @@ struct Reader {
         if (!sheets || sheets->sheet_count() == 0)
             return S_OK;
         date1904 = book->get_workbookPr() && book->get_workbookPr()->get_date1904().value;
-        r.workbook->SetDate1904(date1904);
         if (auto* names = book->get_definedNames()) {
             // The definition that holds for each name, as the names are defined below: the
             // workbook's own, else the first sheet's.

@@ -167,7 +167,6 @@ Operand Evaluator::ValueOf(const CCCell& cell)
             return Operand::Boolean(v.GetDouble() != 0);
         o = Operand::Num(v.GetDouble(), v.GetSubKind());
         o.fmtSrc = &v.GetNumberFormat();
-        o.cellDay = cell.GetFormat().GetNFType() == NFT_DATE;
         return o;
     case VK_TEXT:
         o.kind = Operand::Text;

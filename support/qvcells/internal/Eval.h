@@ -49,9 +49,6 @@ struct Operand {
     std::shared_ptr<Array> arr;
     // The number format of the cell a value came from (valid during one evaluation).
     const CCNumberFormat* fmtSrc = nullptr;
-    // A day of a cell formatted as a date, or that day moved by a number of days: one of the
-    // engine's days, as a file's date cells are read into them (TEXT of a 1904 workbook).
-    bool cellDay = false;
 
     static Operand Num(double v, unsigned char fmt = 0);
     static Operand Str(std::u16string_view s);

@@ -1,9 +1,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/WString.h"
-#include "support/qvcells/CellManager.h"
 #include "support/qvcells/CellValue.h"
 #include "support/qvcells/NumberFormat.h"
-#include "support/qvcells/Sheet.h"
 #include "support/qvcells/internal/Decimal.h"
 #include "support/qvcells/internal/Entry.h"
 #include "support/qvcells/internal/FormatCode.h"
@@ -15,9 +13,6 @@
 namespace cells::fn {
 
 namespace {
-
-// Days from the 1900 system's start to 1 January 1904.
-constexpr double kDays1900To1904 = 1462;
 
 std::u16string Upper(std::u16string_view s)
 {
@@ -494,8 +489,6 @@ void TEXT(Call& c)
     if (!c.Str(1, format))
         return;
     auto code = fmt::Parse(format);
-    // Dates read from text, date cells and date functions count the engine's days.
-    bool engineDays = v.fmt == NFT_DATE || v.fmt == 17 || v.cellDay;
     if (v.kind == Operand::Text) {
         double d;
         int err = 0;
@@ -504,7 +497,6 @@ void TEXT(Call& c)
             return;
         }
         v = Operand::Num(d);
-        engineDays = true;
     }
     double d;
     int err = 0;
@@ -512,11 +504,6 @@ void TEXT(Call& c)
         c.SetErr(err);
         return;
     }
-    // A plain number shown as a date in a 1904 workbook is a day of that system, as in the file.
-    if (code->type == NFT_DATE && !engineDays && (v.kind == Operand::Number || v.kind == Operand::Empty))
-        if (CCCellManager* sheet = c.ev.ctx.GetCellManager())
-            if (const CCWorkbook* book = sheet->GetWorkbook(); book && book->UsesDate1904())
-                d += kDays1900To1904;
     c.SetStr(fmt::FormatNumber(*code, d, c.ev.ctx.GetLCTX()));
 }
 

@@ -107,7 +107,6 @@ void Arith(Call& c, F&& op, bool keepFormat)
         if (keepFormat && o.kind == Operand::Number) {
             // A date plus days stays a date; a date minus a date is a count of days.
             bool xd = x.fmt == 7 || x.fmt == 17, yd = y.fmt == 7 || y.fmt == 17;
-            o.cellDay = (xd || x.cellDay) != (yd || y.cellDay);
             if (xd && yd)
                 return o;
             if (x.fmt) {
@@ -234,7 +233,6 @@ void OpNeg(Call& c)
             return Operand::Err(err);
         Operand o = Operand::Num(-a, x.fmt);
         o.fmtSrc = x.fmtSrc;
-        o.cellDay = x.cellDay;
         return o;
     });
 }

@@ -610,7 +610,6 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
         return 0;
     }
     m_workbook.InitSheets(int(worksheets.size()));
-    m_workbook.SetDate1904(c.date1904);
     std::vector<std::u16string> used;
     for (size_t k = 0; k < worksheets.size(); ++k) {
         SheetEntry& e = *worksheets[k];

@@ -3831,59 +3831,6 @@ TEST_F(Xlsx, DatesOfThe1904SystemKeepTheirDays)
               "2024-03-15 00:00:00\n");
 }
 
-// TEXT over a plain number of a 1904 workbook shows the day that system gives it, as the file's
-// results do; a number that is a date to the engine already (a date cell, a date function, a
-// date read from text) and an elapsed time keep theirs. A 1900 workbook shows the 1900 day.
-TEST_F(Xlsx, TextShowsAPlainNumberAsADayOfTheWorkbooksDateSystem)
-{
-    // The 1900 system's first two months are left out: the engine counts its days from March 1900.
-    const struct {
-        const char* formula;
-        const char16_t* in1904;
-        const char16_t* in1900; // null: not checked
-    } cases[] = {
-        {"TEXT(A1,\"yyyy-mm-dd hh:mm\")", u"1904-01-02 12:00", nullptr},
-        {"TEXT(A1+1,\"d mmm\")", u"3 Jan", nullptr},
-        {"TEXT(A3,\"yyyy\")", u"1904", nullptr},
-        {"TEXT(A1+70,\"yyyy-mm-dd\")", u"1904-03-12", u"1900-03-11"},
-        {"TEXT(A2,\"yyyy-mm-dd\")", u"1952-10-11", u"1948-10-10"},
-        {"TEXT(A2+1,\"yyyy-mm-dd\")", u"1952-10-12", u"1948-10-11"},
-        {"TEXT(DATE(2020,1,2),\"yyyy-mm-dd\")", u"2020-01-02", u"2020-01-02"},
-        {"TEXT(\"2020-01-02\",\"yyyy\")", u"2020", u"2020"},
-        {"TEXT(A1,\"[h]:mm\")", u"36:00", u"36:00"},
-        {"TEXT(A1,\"0.0\")", u"1.5", u"1.5"},
-    };
-    // A1 a plain number, A2 a date cell (the 1904 system's day 17816 is 11 October 1952), A3
-    // empty; each formula in column C of a row, its cached result stale.
-    std::string sheet = "<sheetData>";
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const std::string n = std::to_string(i + 1);
-        sheet += "<row r=\"" + n + "\">" +
-                 (i == 0   ? "<c r=\"A1\"><v>1.5</v></c>"
-                  : i == 1 ? "<c r=\"A2\" s=\"1\"><v>17816</v></c>"
-                           : "") +
-                 "<c r=\"C" + n + "\" t=\"str\"><f>" + cases[i].formula + "</f><v>stale</v></c></row>";
-    }
-    sheet += "</sheetData>";
-    const std::string styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts>"
-                               "<fonts count=\"1\"><font><sz val=\"10\"/><name val=\"Arial\"/></font></fonts>"
-                               "<cellXfs count=\"2\"><xf fontId=\"0\"/><xf numFmtId=\"164\" fontId=\"0\"/></cellXfs>";
-    for (const bool mac : {true, false}) {
-        SCOPED_TRACE(mac ? "1904" : "1900");
-        const std::string path = TempPath(mac ? "text1904.xlsx" : "text1900.xlsx");
-        std::remove(path.c_str());
-        MakePackage(path, {sheet}, styles, {}, mac ? "<workbookPr date1904=\"1\"/>" : "");
-        CSWorkbook* wb = NewBook();
-        ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
-        CSDoc* s = wb->GetSheet(0);
-        for (size_t i = 0; i < std::size(cases); ++i)
-            if (const char16_t* shown = mac ? cases[i].in1904 : cases[i].in1900) {
-                EXPECT_EQ(Text(*s, 2, int(i)), shown) << cases[i].formula;
-            }
-        Close(wb);
-    }
-}
-
 // The sample workbook with a date, an aligned cell and an object of an absent server on its
 // first sheet, as the peers' checks below read it.
 CSWorkbook* PeerCheckBook(CSWorkbook* wb)

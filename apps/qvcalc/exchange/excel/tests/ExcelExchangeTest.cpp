@@ -985,35 +985,6 @@ TEST_F(Excel, FormulasTheEngineCannotComputeShowTheirCachedValues)
     Close(wb);
 }
 
-// TEXT over a plain number of a 1904 workbook (DATEMODE 1) shows the day that system gives it; a
-// date cell's day, already the engine's, keeps its date.
-TEST_F(Excel, TextShowsAPlainNumberAsADayOfA1904Workbook)
-{
-    if (!HavePython("xlwt"))
-        GTEST_SKIP() << "python3-xlwt is missing";
-    const std::string path = TempPath("text1904.xls");
-    const std::string out = Python(R"(
-import sys, xlwt
-wb = xlwt.Workbook()
-wb.dates_1904 = True
-ws = wb.add_sheet('Days')
-ws.write(0, 0, 1.5)
-ws.write(0, 1, 17816, xlwt.easyxf(num_format_str='yyyy-mm-dd'))
-ws.write(0, 2, xlwt.Formula('TEXT(A1,"yyyy-mm-dd hh:mm")'))
-ws.write(0, 3, xlwt.Formula('TEXT(B1+1,"yyyy-mm-dd")'))
-wb.save(sys.argv[1])
-print('ok')
-)", "'" + path + "'");
-    ASSERT_EQ(out, "ok\n") << out;
-    CSWorkbook* wb = NewBook();
-    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
-    CSDoc& s = *wb->GetSheet(0);
-    EXPECT_EQ(Text8(s, 1, 0), "1952-10-11");
-    EXPECT_EQ(Text8(s, 2, 0), "1904-01-02 12:00");
-    EXPECT_EQ(Text8(s, 3, 0), "1952-10-12");
-    Close(wb);
-}
-
 // A formula cell holds its FORMULA record's cached result until it is calculated. One in a cycle
 // is calculated once: from the cached results it gives those the writer's iterations reached (from
 // empty cells it gave 0.6 for 1.333333); one outside any cycle is calculated whatever its cached
