@@ -428,6 +428,8 @@ public:
 
     // The size the entry's header gives (0 when it gives none), within the limits.
     std::uint64_t claimed() const { return claimed_; }
+    // Whether the failure was only the stored checksum's, found once every byte had come through.
+    bool checksum_only() const { return checksum_only_; }
 
     std::span<const std::uint8_t> next() override
     {
@@ -437,6 +439,7 @@ public:
         if (n < 0) {
             // What the archive found: data that ends early, a wrong checksum, bad compressed data.
             const int code = zip_error_code_zip(zip_file_get_error(file_));
+            checksum_only_ = code == ZIP_ER_CRC;
             return fail(utf8(name_) + (code == ZIP_ER_EOF || code == ZIP_ER_INCONS || code == ZIP_ER_READ
                                            ? " is cut short in the package"
                                        : code == ZIP_ER_CRC ? " is damaged in the package (its checksum is wrong)"
@@ -485,6 +488,7 @@ private:
     std::uint64_t stored_;
     std::uint64_t claimed_ = 0;
     std::uint64_t read_ = 0;
+    bool checksum_only_ = false;
     std::vector<std::uint8_t> buffer_;
 };
 
@@ -500,10 +504,18 @@ xmlbind::stream_ptr Package::load_entry(std::int64_t entry, const std::u16string
                                                        archive_bytes_ * default_limits().max_ratio);
     std::vector<std::uint8_t> bytes;
     bytes.reserve(static_cast<std::size_t>(std::min(source->claimed(), most)));
+    const std::string before = error_;
     for (std::span<const std::uint8_t> slice; !(slice = source->next()).empty();)
         bytes.insert(bytes.end(), slice.begin(), slice.end());
-    if (source->failed())
-        return nullptr;
+    if (source->failed()) {
+        // All the bytes came through and only the stored checksum disagrees with them: the part
+        // is kept for its reader to judge (one that does not parse still fails there) and named
+        // among the damaged parts.
+        if (!source->checksum_only())
+            return nullptr;
+        damaged_.push_back(source->why());
+        error_ = before;
+    }
     return std::make_shared<xmlbind::Stream>(std::move(bytes));
 }
 
@@ -522,6 +534,15 @@ void Part::drop_read_bytes()
         stream_.reset();
 }
 
+std::string Package::damaged_reason(const std::u16string& name) const
+{
+    const std::string prefix = utf8(name) + " ";
+    for (const std::string& why : damaged_)
+        if (why.compare(0, prefix.size(), prefix) == 0)
+            return why + ", and ";
+    return {};
+}
+
 bool Package::read_relationships(Part* source, const std::u16string& rels_name, Relationships& into)
 {
     zip_int64_t entry = zip_name_locate(archive(zip_), utf8(rels_name.substr(1)).c_str(), ZIP_FL_NOCASE);
@@ -533,7 +554,8 @@ bool Package::read_relationships(Part* source, const std::u16string& rels_name, 
     qv::xmlsafe::ParsedDocument doc = qv::xmlsafe::ReadDocument(s->content(), utf8(rels_name));
     xmlNodePtr root = root_of(doc);
     if (!named(root, k_rel_ns, "Relationships")) {
-        error_ = utf8(rels_name) + " is not a relationships part" + (doc.result ? "" : ": " + doc.result.error.reason);
+        error_ = damaged_reason(rels_name) + utf8(rels_name) + " is not a relationships part" +
+                 (doc.result ? "" : ": " + doc.result.error.reason);
         return false;
     }
     std::u16string base = source ? dir_of(source->name().str()) : u"/";
@@ -658,7 +680,8 @@ bool Package::read_archive(void* opened)
     qv::xmlsafe::ParsedDocument doc = qv::xmlsafe::ReadDocument(cts->content(), "[Content_Types].xml");
     xmlNodePtr root = root_of(doc);
     if (!named(root, k_ct_ns, "Types")) {
-        error_ = "[Content_Types].xml is not a content-types part" + (doc.result ? "" : ": " + doc.result.error.reason);
+        error_ = damaged_reason(u"/[Content_Types].xml") + "[Content_Types].xml is not a content-types part" +
+                 (doc.result ? "" : ": " + doc.result.error.reason);
         return false;
     }
     for (xmlNodePtr n = root->children; n; n = n->next) {

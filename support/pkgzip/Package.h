@@ -154,6 +154,9 @@ public:
     const std::string& error() const { return error_; }
     // Whether the last part read was refused at the limits; error() names the limit.
     bool refused_too_large() const { return too_large_; }
+    // Parts read whole although their stored checksum is wrong, each as the reason naming it
+    // (empty when every part read so far was sound).
+    const std::vector<std::string>& damaged() const { return damaged_; }
 
     ContentTypes& content_types() { return types_; }
     Relationships& relationships() { return rels_; }
@@ -181,12 +184,15 @@ private:
     bool read_archive(void* opened); // takes the open archive
     bool read_relationships(Part* source, const std::u16string& rels_name, Relationships& into);
     xmlbind::stream_ptr load_entry(std::int64_t entry, const std::u16string& name);
+    // The damage already found in a part, as the start of a reason for a later failure.
+    std::string damaged_reason(const std::u16string& name) const;
 
     std::string path_;             // empty for a package read from memory
     std::vector<std::uint8_t> bytes_; // the zip of a package read from memory
     bool open_ = false;
     std::string error_;
     bool too_large_ = false;
+    std::vector<std::string> damaged_;
     std::uint32_t status_ = 0;
     void* zip_ = nullptr; // the archive read, kept open for lazy reads
     std::uint64_t inflated_ = 0;

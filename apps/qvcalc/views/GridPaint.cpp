@@ -786,13 +786,26 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
         for (int c = 0; c <= usedCol; ++c)
             if (const CSCell* cell = sheet->FindCell(WORD(row), BYTE(c)); cell && !cell->GetValue().IsEmpty())
                 values.push_back(c);
+        // A text stops at the next value and at a merged region over the row that another cell
+        // holds (its covered cells are not empty ones to run on into): at its first column from
+        // the left, at its last from the right.
+        std::vector<int> stops = values;
+        for (const CSRange& m : sheet->GetMergedRegions())
+            if (m.top <= row && row <= m.bottom && (m.left < m.right || m.top < m.bottom) &&
+                !(m.top == row && std::binary_search(values.begin(), values.end(), m.left))) {
+                stops.push_back(m.left);
+                stops.push_back(m.right);
+            }
+        std::sort(stops.begin(), stops.end());
         int tallest = 0;
         for (size_t k = 0; k < values.size(); ++k) {
             const int c = values[k];
-            const int next = k + 1 < values.size() ? values[k + 1] : -1;
+            const auto after = std::upper_bound(stops.begin(), stops.end(), c);
+            const auto before = std::lower_bound(stops.begin(), stops.end(), c);
+            const int next = after != stops.end() ? *after : -1;
             if (next != -1 && next < range.left)
                 continue; // its text cannot reach the range
-            const int prev = k > 0 ? values[k - 1] : -1;
+            const int prev = before != stops.begin() ? *(before - 1) : -1;
             if (prev > range.right)
                 break;
             tallest = std::max(tallest, PaintCellText(dc, row, c, prev, next, range, pane, path));

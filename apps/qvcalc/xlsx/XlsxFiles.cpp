@@ -27,7 +27,7 @@ HRESULT OpenXlsxWorkbook(CSWorkbook& workbook, LPCTSTR path)
             AfxMessageBox(u"The file holds more sheets than a workbook can; the first 255 were opened.",
                           MB_ICONEXCLAMATION);
         if (SUCCEEDED(hr) && !context.PartsNotRead().empty()) {
-            std::u16string text = u"These parts of the workbook are damaged; only what comes before the damage was read:";
+            std::u16string text = u"These parts of the workbook are damaged; what could be read of them was opened:";
             for (const std::string& part : context.PartsNotRead())
                 text += u"\n" + qvwin::FromUtf8(part);
             AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);

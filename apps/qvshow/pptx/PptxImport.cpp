@@ -277,6 +277,9 @@ private:
     CPSlideObject* ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map,
                                  const pml::C_CT_GroupShape* layoutTree, const pml::C_CT_GroupShape* masterTree);
     void ImportNotes(CPSlide* slide, pkgzip::Part* slidePart);
+    // The package's reason for a part read despite a wrong checksum, without the part's name
+    // ("is damaged in the package (…)"); empty for a sound part.
+    std::string DamageOf(const pkgzip::Part* part) const;
 
     CPDoc* doc;
     pkgzip::PackagePtr package;
@@ -289,6 +292,7 @@ private:
     const PartColours* currentColours = nullptr; // what the part being read resolves its colours against
     std::map<std::u16string, const dml::C_CT_TableStyle*> tableStyles; // by style id
     std::set<std::uint32_t> slideIds;
+    std::vector<std::u16string> leftOutDamaged; // slides left out whose checksum is wrong too
     // Media parts already in the picture pool: their id, width and height. A picture used on
     // many slides is read, decoded and held once (and printed once).
     std::map<pkgzip::Part*, std::array<LONG, 3>> pooledMedia;
@@ -412,7 +416,9 @@ Result Importer::Run()
     }
     const auto* pres = static_cast<const pml::C_CT_Presentation*>(ParsePart(io, main, pml::C_CT_Presentation::k_type_id));
     if (!pres) {
-        r.reason = "the presentation part does not parse";
+        const std::string damage = DamageOf(main);
+        r.reason = damage.empty() ? "the presentation part does not parse"
+                                  : "the presentation part " + damage + " and does not parse";
         r.part = main->name().str();
         return r;
     }
@@ -447,9 +453,15 @@ Result Importer::Run()
                 continue;
             if (part)
                 why = ImportSlide(e->get_id().value, part);
-            if (why)
-                r.leftOut.push_back("slide " + std::to_string(i + 1) +
-                                    (part ? " (" + qvwin::ToUtf8(part->name().str()) + ")" : std::string()) + ": " + why);
+            if (!why)
+                continue;
+            // A slide whose checksum is wrong too says so: the bytes that do not read are damaged.
+            const std::string damage = part ? DamageOf(part) : std::string();
+            r.leftOut.push_back("slide " + std::to_string(i + 1) +
+                                (part ? " (" + qvwin::ToUtf8(part->name().str()) + ")" : std::string()) + ": " +
+                                (damage.empty() ? std::string() : "it " + damage + ", and ") + why);
+            if (!damage.empty())
+                leftOutDamaged.push_back(part->name().str());
         }
     if (props)
         ApplyShowProperties(props->get_showPr(), doc->SlideShowSettings());
@@ -480,8 +492,27 @@ Result Importer::Run()
         r.reason = "the package holds no slide and no master";
         return r;
     }
+    // The parts read despite a wrong checksum, each once (one read again after its bytes were
+    // dropped is listed again by the package), but for the slides named as left out.
+    for (const std::string& why : package->damaged()) {
+        const bool leftOut = std::any_of(leftOutDamaged.begin(), leftOutDamaged.end(), [&](const std::u16string& name) {
+            const std::string prefix = qvwin::ToUtf8(name) + " ";
+            return why.compare(0, prefix.size(), prefix) == 0;
+        });
+        if (!leftOut && std::find(r.damaged.begin(), r.damaged.end(), why) == r.damaged.end())
+            r.damaged.push_back(why);
+    }
     r.ok = true;
     return r;
+}
+
+std::string Importer::DamageOf(const pkgzip::Part* part) const
+{
+    const std::string prefix = qvwin::ToUtf8(part->name().str()) + " ";
+    for (const std::string& why : package->damaged())
+        if (why.compare(0, prefix.size(), prefix) == 0)
+            return why.substr(prefix.size());
+    return {};
 }
 
 void Importer::ImportMaster(pkgzip::Part* part)

@@ -224,6 +224,11 @@ std::string DocxImporter::UnreadReason(std::u16string_view part) const
     return package->FailureOf(part);
 }
 
+std::vector<std::string> DocxImporter::DamagedParts() const
+{
+    return package->DamagedParts();
+}
+
 void DocxImporter::RegisterHandlers()
 {
     handlers = {

@@ -91,6 +91,9 @@ public:
     const std::vector<std::u16string>& UnreadParts() const;
     // Why a part of UnreadParts() could not be read.
     std::string UnreadReason(std::u16string_view part) const;
+    // Parts read although the package finds them damaged (their checksum is wrong), each as the
+    // reason naming it; the open warns, as the file the user may save over is not sound.
+    std::vector<std::string> DamagedParts() const;
     // Why Import() returned NoPackage or NoDocument: which part and what is wrong with it.
     const std::string& Failure() const { return failure; }
     // The settings' zoom as the view's mode (0 page width, 1 whole page, 3 text width, 4 a

@@ -37,12 +37,15 @@ BOOL ReadDocx(CWDocument& document, const CString& path)
     int result = DocxImporter::NoPackage;
     std::u16string failure;
     std::u16string unread;
+    std::u16string damaged;
     {
         DocxImporter importer(&document, std::u16string(path.GetString()));
         result = importer.Import();
         failure = qvwin::FromUtf8(importer.Failure());
         for (const std::u16string& part : importer.UnreadParts())
             unread += u"\n" + part + u": " + qvwin::FromUtf8(importer.UnreadReason(part));
+        for (const std::string& part : importer.DamagedParts())
+            damaged += u"\n" + qvwin::FromUtf8(part);
     }
     if (result < 0) {
         // The table's text, else an English one that names the file; either way what is wrong
@@ -61,8 +64,15 @@ BOOL ReadDocx(CWDocument& document, const CString& path)
         AfxMessageBox(text, MB_OK, id);
         return FALSE;
     }
-    if (!unread.empty()) {
-        const std::u16string text = u"These parts of the document could not be read and were left out:" + unread;
+    // One warning for both: what was left out, and what was read from damaged parts (the user
+    // may save over a file that is not sound).
+    if (!unread.empty() || !damaged.empty()) {
+        std::u16string text;
+        if (!unread.empty())
+            text = u"These parts of the document could not be read and were left out:" + unread;
+        if (!damaged.empty())
+            text += (text.empty() ? u"" : u"\n\n") +
+                    (u"These parts of the document are damaged; what could be read of them was opened:" + damaged);
         AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
     }
     document.sourcePath = path;

@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/docx/DocxWps.h"
 #include "platform/com/EncryptedPackage.h"
+#include "platform/win/Utf.h"
 
 #include "ooxml/oxscopes/Scopes.h"
 #include "support/xmlbind/DataObject.h"
@@ -94,7 +95,11 @@ xmlbind::impl::A_CT_base* DocxPackageReader::LoadPart(pkgzip::Part* part, std::u
     xmlbind::impl::IOCONTEXT ctx;
     xmlbind::impl::A_CT_base* root = scope->ct_scope()->create_object(typeId);
     if (!root || !xmlbind::sax::load_element_here(scope, &ctx, *stream, root)) {
-        Fail(part, root ? xmlbind::sax::last_error() : "no element type to read it into");
+        std::string reason = root ? xmlbind::sax::last_error() : "no element type to read it into";
+        // A part whose checksum is wrong too says so: the bytes that do not parse are damaged.
+        if (const std::string damage = DamageOf(part->name().str()); !damage.empty())
+            reason = "it " + damage + (reason.empty() ? std::string() : ", and " + reason);
+        Fail(part, std::move(reason));
         return nullptr;
     }
     return root;
@@ -113,6 +118,36 @@ std::string DocxPackageReader::FailureOf(std::u16string_view part) const
 {
     const auto it = std::find(failed.begin(), failed.end(), part);
     return it == failed.end() ? std::string() : reasons[static_cast<std::size_t>(it - failed.begin())];
+}
+
+std::string DocxPackageReader::DamageOf(std::u16string_view part) const
+{
+    if (!package)
+        return {};
+    const std::string prefix = qvwin::ToUtf8(std::u16string(part)) + " ";
+    for (const std::string& why : package->damaged())
+        if (why.compare(0, prefix.size(), prefix) == 0)
+            return why.substr(prefix.size());
+    return {};
+}
+
+std::vector<std::string> DocxPackageReader::DamagedParts() const
+{
+    std::vector<std::string> parts;
+    if (!package)
+        return parts;
+    for (const std::string& why : package->damaged()) {
+        // A part read again after its bytes were dropped is damaged once.
+        if (std::find(parts.begin(), parts.end(), why) != parts.end())
+            continue;
+        const bool unread = std::any_of(failed.begin(), failed.end(), [&](const std::u16string& name) {
+            const std::string prefix = qvwin::ToUtf8(name) + " ";
+            return why.compare(0, prefix.size(), prefix) == 0;
+        });
+        if (!unread)
+            parts.push_back(why);
+    }
+    return parts;
 }
 
 xmlbind::impl::A_CT_base* DocxPackageReader::LoadDocument()

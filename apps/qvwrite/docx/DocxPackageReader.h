@@ -46,6 +46,9 @@ public:
     // Why a part named in FailedParts() could not be read (damaged or cut short in the package,
     // past a size limit, XML refused and why); empty for another part.
     std::string FailureOf(std::u16string_view part) const;
+    // Parts read whole although their stored checksum is wrong, other than those of FailedParts():
+    // each as the reason naming it. What they hold was read, but the file is damaged.
+    std::vector<std::string> DamagedParts() const;
     xmlbind::impl::IOSCOPE* Scope() const { return scope; }
 
 private:
@@ -63,4 +66,6 @@ private:
     std::vector<std::string> reasons; // one for each of failed
     std::string openError;
     void Fail(pkgzip::Part* part, std::string reason);
+    // The package's reason for a part read despite a wrong checksum; empty for a sound part.
+    std::string DamageOf(std::u16string_view part) const;
 };

@@ -877,15 +877,12 @@ std::u16string FormatDate(const Section& s, double v, const LCTX& locale)
         }
         case Tok::AmPm: {
             bool pm = hour >= 12;
-            if (t.text.size() == 3) {
+            // A/P keeps the letter the code gives; AM/PM in any case is the locale's marker as it
+            // is written (Excel shows "h:mm am/pm" as "6:00 PM").
+            if (t.text.size() == 3)
                 out.push_back(pm ? t.text[2] : t.text[0]);
-            } else {
-                std::u16string word = pm ? locale.PmString() : locale.AmString();
-                if (t.text[0] == u'a' || t.text[0] == u'p')
-                    for (char16_t& ch : word)
-                        ch = Lower(ch);
-                out += word;
-            }
+            else
+                out += pm ? locale.PmString() : locale.AmString();
             break;
         }
         case Tok::ElapsedH:

@@ -322,6 +322,24 @@ TEST(NumberFormatText, DatesOutsideTheCalendarShowAsHashes)
     EXPECT_EQ(U8(engine.PrintNumber(-5, &inv)), "###");
 }
 
+TEST(NumberFormatText, TwelveHourMarkers)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    struct Case {
+        const char16_t* code;
+        double v;
+        const char* text;
+    } cases[] = {
+        {u"h:mm AM/PM", 0.25, "6:00 AM"}, {u"h:mm am/pm", 0.75, "6:00 PM"}, {u"h:mm Am/pM", 0.25, "6:00 AM"},
+        {u"h:mm a/p", 0.75, "6:00 p"},    {u"h:mm A/P", 0.25, "6:00 A"},    {u"hh:mm:ss am/pm", 0.5, "12:00:00 PM"},
+    };
+    for (const Case& c : cases) {
+        CCNumberFormat f;
+        f.setCustomFormat(c.code);
+        EXPECT_EQ(U8(f.PrintNumber(c.v, &inv)), c.text) << U8(c.code) << " " << c.v;
+    }
+}
+
 TEST(NumberFormatText, FractionsOfAnySize)
 {
     const cells::LCTX& inv = cells::invariant_LCTX;

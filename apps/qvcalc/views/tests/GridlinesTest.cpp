@@ -219,4 +219,48 @@ TEST_F(Gridlines, AWrappedWordTooLongForItsColumnBreaksBetweenCharacters)
     EXPECT_EQ(joined, word);
 }
 
+// A label runs on over empty cells but not over a merged region that another cell holds, even in
+// a row below that cell: it is cut at the region's first column, and the region's own text prints
+// whole.
+TEST_F(Gridlines, ALabelStopsAtAMergedRegionOfAnotherRow)
+{
+    const std::u16string label = u"A rather long label that its column cannot hold";
+    sheet().SetCellText(1, 0, u"merged");
+    sheet().MergeCells(CSRange{1, 0, 2, 1}, nullptr);
+    sheet().SetCellText(0, 1, label);
+    sheet().SetCellText(0, 3, label);
+    HDC emf = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(emf, nullptr);
+    grid().OnDraw(emf);
+    HENHMETAFILE picture = CloseEnhMetaFile(emf);
+    ASSERT_NE(picture, nullptr);
+    std::vector<BYTE> bytes(GetEnhMetaFileBits(picture, 0, nullptr));
+    GetEnhMetaFileBits(picture, UINT(bytes.size()), bytes.data());
+    DeleteEnhMetaFile(picture);
+    auto u32 = [&](size_t at) {
+        return DWORD(bytes[at]) | DWORD(bytes[at + 1]) << 8 | DWORD(bytes[at + 2]) << 16 | DWORD(bytes[at + 3]) << 24;
+    };
+    std::vector<std::u16string> texts;
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        const DWORD type = u32(at), size = u32(at + 4);
+        if (size < 8 || size > bytes.size() - at)
+            break;
+        if (type == EMR_EXTTEXTOUTW && size >= 76) {
+            const DWORD chars = u32(at + 44), offset = u32(at + 48);
+            std::u16string text;
+            for (DWORD i = 0; i < chars && offset + 2 * i + 1 < size; ++i)
+                text += char16_t(bytes[at + offset + 2 * i] | bytes[at + offset + 2 * i + 1] << 8);
+            texts.push_back(text);
+        }
+        at += size;
+    }
+    ASSERT_EQ(texts.size(), 3u);
+    std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    EXPECT_EQ(texts[0], u"merged");
+    EXPECT_FALSE(texts[1].empty());
+    EXPECT_LT(texts[1].size(), label.size()) << "the label beside the region is cut";
+    EXPECT_EQ(label.substr(0, texts[1].size()), texts[1]);
+    EXPECT_EQ(texts[2], label) << "below the region the label spills whole";
+}
+
 } // namespace

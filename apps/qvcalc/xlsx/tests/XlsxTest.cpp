@@ -19,6 +19,7 @@
 #include "apps/qvcalc/model/sheet/CellTransfer.h"
 #include "platform/gdi/Gdi.h"
 #include "support/pkgzip/Package.h"
+#include "support/pkgzip/tests/WrongChecksum.h"
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/Functions.h"
 #include "support/qvcells/Parse.h"
@@ -3485,6 +3486,41 @@ TEST_F(Xlsx, ASheetDamagedInThePackageKeepsItsRowsAndIsNamed)
               std::u16string::npos)
         << qvwin::ToUtf8(Shown()[0]);
     Close(wb);
+}
+
+// A part whose stored checksum is wrong but whose bytes all inflate and read as its XML opens:
+// the workbook keeps what the part holds and the open names the part as damaged (the package was
+// refused before, whichever part it was).
+TEST_F(Xlsx, APartWithAWrongChecksumThatReadsOpensAndIsNamed)
+{
+    for (const std::string name : {"xl/_rels/workbook.xml.rels", "[Content_Types].xml", "_rels/.rels",
+                                   "xl/workbook.xml", "xl/styles.xml", "xl/sharedStrings.xml"}) {
+        SCOPED_TRACE(name);
+        const std::string path = TempPath("crc-part.xlsx");
+        std::remove(path.c_str());
+        MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c>"
+                           "<c r=\"B1\"><v>42</v></c></row></sheetData>"},
+                    "<fonts count=\"2\"><font><sz val=\"10\"/><name val=\"Arial\"/></font><font><b/><sz val=\"10\"/>"
+                    "<name val=\"Arial\"/></font></fonts><cellXfs count=\"2\"><xf fontId=\"0\"/><xf fontId=\"1\"/></cellXfs>",
+                    {}, {}, "<si><t>kept</t></si>");
+        ASSERT_EQ(pkgzip_test::BreakChecksum(path, name), 2);
+        CSWorkbook* wb = NewBook();
+        Shown().clear();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+        CSDoc* s = wb->GetSheet(0);
+        ASSERT_NE(s->FindCell(0, 0), nullptr);
+        EXPECT_EQ(s->GetCellDisplayText(0, 0), u"kept");
+        CSFormat format;
+        s->FindCell(0, 0)->GetFormat(format);
+        EXPECT_TRUE(format.Record().IsBold());
+        ASSERT_NE(s->FindCell(0, 1), nullptr);
+        EXPECT_EQ(s->FindCell(0, 1)->GetValue().GetDouble(), 42);
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_NE(Shown()[0].find(u"\n/" + qvwin::FromUtf8(name) + u" is damaged in the package (its checksum is wrong)"),
+                  std::u16string::npos)
+            << qvwin::ToUtf8(Shown()[0]);
+        Close(wb);
+    }
 }
 
 TEST_F(Xlsx, RowsPastTheLastRowAreCountedAndTheUserIsTold)

@@ -21,6 +21,7 @@
 #include "support/xmlbind/Sax.h"
 #include "support/xmlbind/Scopes.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
+#include "support/pkgzip/tests/WrongChecksum.h"
 
 #include "oxcomplex/pml_ct.h"
 
@@ -1874,6 +1875,73 @@ TEST_F(Pptx, ASlideLeftOutIsNamedWithWhy)
     deck.sldIdList.clear();
     Doc whole = Load(deck, &r);
     EXPECT_TRUE(r.leftOut.empty());
+}
+
+// A part whose stored checksum alone is wrong is read and named as damaged, and the open says so
+// (the user may save over the file); one that does not read either is left out, or fails the
+// open, its reason giving both faults.
+TEST_F(Pptx, APartWithAWrongChecksumIsReadAndNamedAsDamaged)
+{
+    auto text = [](const char* s) {
+        return pptxtest::Shape(2, "", 0, 0, 12700, 12700, std::string("<a:p><a:r><a:t>") + s + "</a:t></a:r></a:p>");
+    };
+    const std::string damage = " is damaged in the package (its checksum is wrong)";
+    struct Case {
+        std::string part;   // the entry whose checksum is made wrong
+        bool garbled;       // its XML cut short too
+        bool opens;
+        std::string slides; // the slides read
+        std::vector<std::string> damaged, leftOut;
+        std::string reason; // of a failed open
+    };
+    const Case cases[] = {
+        {"ppt/slides/slide2.xml", false, true, "A\nB\nC\n", {"/ppt/slides/slide2.xml" + damage}, {}, ""},
+        {"ppt/slideMasters/slideMaster1.xml", false, true, "A\nB\nC\n", {"/ppt/slideMasters/slideMaster1.xml" + damage}, {}, ""},
+        {"ppt/slides/slide2.xml", true, true, "A\nC\n", {},
+         {"slide 2 (/ppt/slides/slide2.xml): it" + damage + ", and its XML could not be read"}, ""},
+        {"ppt/presentation.xml", true, false, "", {}, {}, "the presentation part" + damage + " and does not parse"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part + (c.garbled ? " garbled" : ""));
+        pptxtest::DeckSpec deck;
+        deck.slides = {{text("A")}, {text("B")}, {text("C")}};
+        if (c.garbled) {
+            deck.brokenPart = "/" + c.part;
+            deck.brokenXml = "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld>";
+        }
+        std::filesystem::remove(dir / "in.pptx");
+        ASSERT_TRUE(pptxtest::WriteDeck(Path("in.pptx"), deck));
+        ASSERT_EQ(pkgzip_test::BreakChecksum(dir / "in.pptx", c.part), 2);
+        Doc doc(new CPDoc);
+        const msoxie::Result r = msoxie::load_presentation(doc.get(), Path("in.pptx"));
+        ASSERT_EQ(r.ok, c.opens) << r.reason;
+        EXPECT_EQ(r.damaged, c.damaged);
+        for (size_t i = 0; i < c.leftOut.size() && i < r.leftOut.size(); ++i)
+            EXPECT_EQ(r.leftOut[i].rfind(c.leftOut[i], 0), 0u) << r.leftOut[i];
+        EXPECT_EQ(r.leftOut.size(), c.leftOut.size());
+        EXPECT_EQ(r.reason, c.reason);
+        if (c.opens) {
+            EXPECT_EQ(Dump(doc.get()), c.slides);
+        }
+        if (c.damaged.empty())
+            continue;
+        // The open of the document names the damaged part and still opens.
+        static std::vector<std::u16string> shown;
+        shown.clear();
+        qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+            shown.emplace_back(text);
+            return IDOK;
+        });
+        Doc opened(new CPDoc);
+        const BOOL ok = opened->OnOpenDocument(Path("in.pptx").c_str());
+        qvmfc::SetMessageBoxHook(nullptr);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(Dump(opened.get()), c.slides);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find(u"damaged; what could be read of them was opened:\n" + qvwin::FromUtf8(c.damaged[0])),
+                  std::u16string::npos)
+            << qvwin::ToUtf8(shown[0]);
+    }
 }
 
 TEST_F(Pptx, GroupChildrenKeepTheirBoxes)
