@@ -1216,14 +1216,16 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, pkgzip::Part* p
         item.SetBorderNone(1);
         valign = 1;
     } else {
+        // A shape that names no colour has VML's white fill and black line, not the drawing
+        // layer's own.
         if (VmlFillOff(e))
             item.SetFilled(0);
-        else if (const std::optional<COLORREF> fill = VmlFillColour(e))
-            item.SetForegroundColor(*fill);
+        else
+            item.SetForegroundColor(VmlFillColour(e).value_or(RGB(255, 255, 255)));
         if (VmlLineOff(e))
             item.SetBorderNone(1);
-        else if (const std::optional<COLORREF> line = VmlLineColour(e))
-            item.SetLineColor(*line);
+        else
+            item.SetLineColor(VmlLineColour(e).value_or(RGB(0, 0, 0)));
     }
     // The site anchors the object at the end of its current body.
     CTextBody* body = site.CurrentBody();

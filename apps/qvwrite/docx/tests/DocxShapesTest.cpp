@@ -456,7 +456,9 @@ TEST_F(DocxShapes, VmlStrokeWeightsSetTheLineWidth)
 }
 
 // Fill and line come from the element's attributes, else from its v:fill and v:stroke children:
-// LibreOffice gives a line's colour on the child alone, which was lost.
+// LibreOffice gives a line's colour on the child alone, which was lost. A shape that names neither
+// has VML's black line and white fill (it printed in the drawing layer's dark blue, as a form's
+// rules do).
 TEST_F(DocxShapes, VmlFillAndLineComeFromAttributesOrChildren)
 {
     const struct {
@@ -471,6 +473,7 @@ TEST_F(DocxShapes, VmlFillAndLineComeFromAttributesOrChildren)
         {"fillcolor=\"red\"", "<v:stroke on=\"f\" color=\"blue\"/>", -1, 0x0000FF, false, true},
         {"fillcolor=\"red\"", "<v:fill on=\"f\"/>", -1, -1, true, false},
         {"stroked=\"f\"", "<v:stroke color=\"blue\"/>", -1, -1, false, true},
+        {"", "", 0x000000, 0xFFFFFF, true, true},
     };
     std::string shapes;
     for (size_t i = 0; i < std::size(cases); ++i)
