@@ -45,6 +45,10 @@ struct FileWrap {
     std::optional<INT> fromH, fromV, alignH, alignV;
     // Mirrored across its vertical or horizontal middle.
     bool flipX = false, flipY = false;
+    // The paragraph top (0.1 mm down its page) a position measured from the paragraph or line was
+    // placed from while that paragraph had no place yet (a table cell being read); the layout
+    // moves the object by how far the paragraph then stands from it. None: placed where it stands.
+    std::optional<INT> placedFromTop;
 };
 
 class CWPlaceHolder {

@@ -3,14 +3,22 @@
 // plain text boxes and boxes holding more than paragraphs stay frames. On save such objects go
 // out as VML with their text box, which LibreOffice and python3-docx read.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/DrawnTexts.h"
 #include "apps/qvwrite/docx/tests/LayoutDump.h"
 #include "apps/qvwrite/docx/tests/PagePixels.h"
 
 #include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/docx/DocxOpen.h"
+#include "apps/qvwrite/drawing/DocumentDrawings.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/drawing/FrameStub.h"
 #include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/view/TextRtf.h"
 #include "libs/qvo/commands/ArgBuff.h"
@@ -29,6 +37,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -1133,6 +1142,97 @@ std::string WpsBox(const std::string& content, const std::string& anchor = "t")
 std::string Geometry(const std::string& prst, const std::string& rest = "")
 {
     return "<wps:spPr><a:prstGeom prst=\"" + prst + "\"><a:avLst/></a:prstGeom>" + rest + "</wps:spPr>";
+}
+
+// How far below its paragraph's top on the page each floating object anchored in body and in
+// its tables' cells stands (0.1 mm), by its paragraph's text. A cell's paragraph stands where
+// the page first drew the cell.
+void BelowParagraphs(CTextBody* body, std::map<std::string, long>& out, int depth = 0)
+{
+    for (int i = 0; body && depth < 8 && i < body->fields.GetCount(); ++i) {
+        GField* field = body->fields[i];
+        if (field->m_nKind == GField::Anchor) {
+            auto* anchor = static_cast<GFieldAnchor*>(field);
+            CWPlaceHolder* holder = anchor->impl ? anchor->impl->holder : nullptr;
+            const TPtr<I_anchor> placed = holder ? holder->GetAnchor() : TPtr<I_anchor>();
+            const int para = body->FindParagraphAt(field->m_nPos);
+            if (!placed || para < 0 || !body->firstFrame)
+                continue;
+            const int line = body->paragraphs[para].firstLine;
+            double top = 0;
+            if (body->kind == CTextBody::CellBody) {
+                if (!body->firstFrame->stub)
+                    continue;
+                // The stub holds the frame's outer top; its lines start below the frame's margin.
+                top = body->firstFrame->stub->rect.y0 + CWTableCellContent::FrameVMargin + body->lines[line].top -
+                      body->lines[0].top;
+            } else {
+                top = wdraw::ParagraphTopOnPage(*body, field->m_nPos).value_or(-100000);
+            }
+            const std::u16string text = body->GetText();
+            std::string words;
+            for (int k = body->lines[line].start; k < int(text.size()) && text[size_t(k)] != u'\r'; ++k)
+                if (text[size_t(k)] >= 32 && text[size_t(k)] < 128)
+                    words += char(text[size_t(k)]);
+            out[words] = std::lround(placed->get_rect(holder->GetContext()).y0 - top);
+        } else if (field->m_nKind == GField::Table) {
+            CTable* table = static_cast<GFieldTable*>(field)->m_pTable;
+            for (int r = 0; table && r < table->GetRowCount(); ++r)
+                for (CTableItem* item : table->GetRow(r)->m_items)
+                    if (item && item->m_nKind == CTableItem::RealCell)
+                        if (CTableCellContent* content = static_cast<CTableItemCell*>(item)->GetContent())
+                            BelowParagraphs(content->GetBody(), out, depth + 1);
+        }
+    }
+}
+
+// Objects placed from their paragraph or line stand that far below the paragraph as it is drawn,
+// in a table's cell as in the body: the cell's paragraph gets its place only once the table is
+// laid out, after the import placed them (so they stood as far below the page's top).
+TEST_F(DocxShapes, ObjectsInACellStandBelowTheirParagraph)
+{
+    auto vml = [&](const std::string& base) {
+        return "<w:r><w:pict><v:line xmlns:v=\"" + kV + "\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+               "from=\"100pt,40pt\" to=\"300pt,40pt\" o:allowincell=\"f\" style=\"position:absolute;"
+               "mso-position-horizontal-relative:text;mso-position-vertical-relative:" + base + "\"/></w:pict></w:r>";
+    };
+    auto wps = [&](const std::string& base) {
+        return "<w:r><w:drawing " + kWpsNs + "><wp:anchor simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" "
+               "locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\" distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+               "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"margin\"><wp:posOffset>3000000"
+               "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"" + base + "\"><wp:posOffset>508000"
+               "</wp:posOffset></wp:positionV><wp:extent cx=\"914400\" cy=\"228600\"/><wp:wrapNone/>"
+               "<wp:docPr id=\"1\" name=\"s\"/><a:graphic><a:graphicData "
+               "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp><wps:cNvSpPr/>" +
+               Geometry("rect") + "<wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+    };
+    const std::string cases[][2] = {
+        {"vml text", vml("text")}, {"vml line", vml("line")}, {"wps paragraph", wps("paragraph")}, {"wps line", wps("line")}};
+    std::string rows, after;
+    for (const auto& [name, object] : cases) {
+        rows += "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"4000\" w:type=\"dxa\"/></w:tcPr>" + Para(TextRun("left")) +
+                "</w:tc><w:tc><w:tcPr><w:tcW w:w=\"4000\" w:type=\"dxa\"/></w:tcPr>" + Para(TextRun("first")) +
+                Para(object + TextRun("cell " + name)) + "</w:tc></w:tr>";
+        after += Para(object + TextRun("body " + name)) + Para(TextRun("gap")) + Para(TextRun("gap"));
+    }
+    const std::string body = Para(TextRun("one")) + Para(TextRun("two")) + Para(TextRun("three")) +
+                             "<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/><w:gridCol w:w=\"4000\"/></w:tblGrid>" + rows +
+                             "</w:tbl>" + after;
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    ASSERT_FALSE(PageRecords(*doc, 0).empty());
+    std::map<std::string, long> below;
+    BelowParagraphs(doc->GetMainBody(), below);
+    // 40 pt: 141 (0.1 mm).
+    std::string dump, expected;
+    for (const auto& [name, object] : cases) {
+        for (const std::string where : {"body ", "cell "}) {
+            const auto it = below.find(where + name);
+            dump += where + name + ": " + (it == below.end() ? "none" : std::to_string(it->second)) + "\n";
+            expected += where + name + ": 141\n";
+        }
+    }
+    EXPECT_EQ(dump, expected);
 }
 
 // A file that gives its shapes only as wps markup opens as one giving their VML does: shapes of
