@@ -27,6 +27,7 @@
 #include "libs/qvow/session/Session.h"
 #include "libs/qvow/text/RtfHelper.h"
 #include "libs/qvow/zoo/TextItem.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/richedit/public/RichEdit.h"
 
 #include <algorithm>
@@ -1392,6 +1393,54 @@ TEST_F(DocxShapes, TextArtShowsItsWordsNotAFilledBox)
     ASSERT_TRUE(read >> silver);
     EXPECT_GT(silver, 100);
     EXPECT_LT(silver, 4000);
+}
+
+// Text art is sized to its shape, never wrapped: its words, measured in their own face, fill the
+// box's width within the text's side insets (0.1 inch each), or its height where that is less.
+// Sized by a count of letters, wide letters ran onto a second line.
+TEST_F(DocxShapes, TextArtFitsItsWordsToItsBox)
+{
+    const struct {
+        std::u16string words;
+        double width, height; // points
+    } cases[] = {
+        {u"My Text Here", 148.5, 28.5},
+        {u"\u041c\u043e\u0439 \u0442\u0435\u043a\u0441\u0442 \u0437\u0434\u0435\u0441\u044c", 187.5, 28.5},
+        {u"WWWWWWWWWWWW", 100, 40},
+        {u"iiii", 300, 30},
+    };
+    for (const auto& c : cases) {
+        std::string utf8;
+        for (char16_t ch : c.words)
+            utf8 += ch < 0x80 ? std::string(1, char(ch))
+                              : std::string{char(0xC0 | (ch >> 6)), char(0x80 | (ch & 0x3F))};
+        const std::string art = "<w:r><w:pict><v:shape xmlns:v=\"" + kV + "\" type=\"#_x0000_t136\" style=\"width:" +
+                                std::to_string(c.width) + "pt;height:" + std::to_string(c.height) +
+                                "pt\" fillcolor=\"red\"><v:textpath style=\"font-family:&quot;Liberation Sans&quot;;"
+                                "font-size:20pt\" fitpath=\"t\" string=\"" + utf8 + "\"/></v:shape></w:pict></w:r>";
+        Doc doc = OpenParts({Para(TextRun("Art") + art), {}, {}});
+        ASSERT_TRUE(doc);
+        const std::vector<Seen> shapes = Shapes(doc.get());
+        ASSERT_EQ(shapes.size(), 1u);
+        std::smatch size;
+        ASSERT_TRUE(std::regex_search(shapes[0].rich, size, std::regex("\\\\fs([0-9]+)"))) << shapes[0].rich;
+        const double points = std::stod(size[1]) / 2;
+        HDC dc = CreateCompatibleDC(nullptr);
+        LOGFONTW font{};
+        font.lfHeight = -1000;
+        std::copy_n(u"Liberation Sans", 15, font.lfFaceName);
+        HFONT made = CreateFontIndirectW(&font);
+        const HGDIOBJ old = SelectObject(dc, made);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, c.words.c_str(), int(c.words.size()), &extent);
+        SelectObject(dc, old);
+        DeleteObject(made);
+        DeleteDC(dc);
+        const double wide = double(extent.cx) / 1000 * points, room = c.width - 14.4;
+        SCOPED_TRACE(utf8);
+        EXPECT_LE(wide, room);
+        EXPECT_TRUE(wide >= 0.9 * room || std::fabs(points - c.height * 0.8) <= 0.5) << wide << " of " << room;
+    }
 }
 
 // A drawing canvas opens as its members, each at its offset from the canvas's corner; a group on
