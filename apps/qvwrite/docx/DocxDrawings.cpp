@@ -2547,7 +2547,11 @@ KeptBase BaseOf(const CWDocument& document, const GField& field, const FileWrap*
         bottom = f.BottomEdge();
     } else if (fromV >= 2) {
         // Measured as the import places it.
-        if (const std::optional<INT> at = body ? wdraw::ParagraphTopOnPage(*body, pos) : std::nullopt)
+        // A cell's paragraph has its place on the page only while the cell is drawn: the one the
+        // object was placed from stands for it.
+        const bool inCell = body && body->kind == CTextBody::CellBody && kept->placedFromTop;
+        if (const std::optional<INT> at = inCell ? kept->placedFromTop
+                                          : body ? wdraw::ParagraphTopOnPage(*body, pos) : std::nullopt)
             top = bottom = *at;
         else
             fromV = 1; // not laid out: from the page, where it stands

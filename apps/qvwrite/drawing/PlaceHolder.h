@@ -45,9 +45,9 @@ struct FileWrap {
     std::optional<INT> fromH, fromV, alignH, alignV;
     // Mirrored across its vertical or horizontal middle.
     bool flipX = false, flipY = false;
-    // The paragraph top (0.1 mm down its page) a position measured from the paragraph or line was
-    // placed from while that paragraph had no place yet (a table cell being read); the layout
-    // moves the object by how far the paragraph then stands from it. None: placed where it stands.
+    // The paragraph top (0.1 mm down its page) an object of a table cell measured from its
+    // paragraph or line was placed from: at first the cell's place while it was read, then where
+    // the cell's first drawing put it (the object moving with it). None outside cells.
     std::optional<INT> placedFromTop;
 };
 

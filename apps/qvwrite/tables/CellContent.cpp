@@ -209,9 +209,9 @@ void CWTableCellContent::PlaceObjectsFromParagraphs(int page)
         const qvo::TPtr<qvo::I_anchor> anchor = holder->GetAnchor();
         if (line < 0 || line >= m_pBody->lines.GetCount() || !anchor)
             continue;
-        const double dy = double(origin) + std::abs(m_pBody->lines[line].top - m_pBody->lines[first].top) -
-                          *kept->placedFromTop;
-        kept->placedFromTop.reset();
+        const INT top = origin + std::abs(m_pBody->lines[line].top - m_pBody->lines[first].top);
+        const double dy = double(top) - *kept->placedFromTop;
+        kept->placedFromTop = top;
         const qvo::ctx::c_ctx c = holder->GetContext();
         const qvo::DRect at = anchor->get_rect(c);
         anchor->set_rect(c, at.x0, at.y0 + dy, at.x1, at.y1 + dy);

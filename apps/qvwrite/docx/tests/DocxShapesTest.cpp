@@ -1221,19 +1221,34 @@ TEST_F(DocxShapes, ObjectsInACellStandBelowTheirParagraph)
                              "</w:tbl>" + after;
     Doc doc = OpenParts({body, {}, {}});
     ASSERT_TRUE(doc);
-    ASSERT_FALSE(PageRecords(*doc, 0).empty());
-    std::map<std::string, long> below;
-    BelowParagraphs(doc->GetMainBody(), below);
-    // 40 pt: 141 (0.1 mm).
-    std::string dump, expected;
-    for (const auto& [name, object] : cases) {
-        for (const std::string where : {"body ", "cell "}) {
-            const auto it = below.find(where + name);
-            dump += where + name + ": " + (it == below.end() ? "none" : std::to_string(it->second)) + "\n";
-            expected += where + name + ": 141\n";
+    // Saved once drawn, they open again as far below their paragraphs (the offsets saved from
+    // where the cell was drawn).
+    const std::filesystem::path saved = dir / "cells.docx";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_FALSE(PageRecords(*doc, 0).empty());
+        std::map<std::string, long> below;
+        BelowParagraphs(doc->GetMainBody(), below);
+        // 40 pt: 141 (0.1 mm).
+        std::string dump, expected;
+        for (const auto& [name, object] : cases) {
+            // FIXME: a saved VML line does not open again.
+            if (round == 1 && name.rfind("vml", 0) == 0)
+                continue;
+            for (const std::string where : {"body ", "cell "}) {
+                const auto it = below.find(where + name);
+                dump += where + name + ": " + (it == below.end() ? "none" : std::to_string(it->second)) + "\n";
+                expected += where + name + ": 141\n";
+            }
+        }
+        EXPECT_EQ(dump, expected);
+        if (round == 0) {
+            DocxExporter exporter(doc.get(), saved.u16string());
+            ASSERT_TRUE(exporter.Export()) << exporter.Error();
+            doc = Open(saved);
+            ASSERT_TRUE(doc);
         }
     }
-    EXPECT_EQ(dump, expected);
 }
 
 // A file that gives its shapes only as wps markup opens as one giving their VML does: shapes of
