@@ -1113,6 +1113,8 @@ void CTextBody::AddLineObstacle(int a, const RECT& F, int h, int gapRight, int s
     CFrame* P = GetChainFrame(std::max(0, FindFrameIndexAt(lines[a].start)));
     if (!P)
         return;
+    RECT R{};
+    P->GetPageRect(-1, R, TRUE);
     // The line's band is where the line is drawn: the main text stands at the top margin, above
     // its frame's inner top, and a picture at a paragraph's top cut the line before it.
     const LONGLONG y = LONGLONG(P->GetTextOrigin(-1).y) + OffsetInColumn(body, a);
@@ -1124,9 +1126,7 @@ void CTextBody::AddLineObstacle(int a, const RECT& F, int h, int gapRight, int s
     if (GetCharAt(lines[a].start) == 1)
         if (auto* table = static_cast<GFieldTable*>(GetTableFieldAt(lines[a].start)))
             h = std::min(h, std::max(1, table->GetFirstRowHeight()));
-    // Across too: the main text stands at the left margin, which its frame's inner rectangle
-    // need not (a frame beside a margin wider than the default took its room from the wrong place).
-    const LONGLONG origin = LONGLONG(P->GetTextOrigin(-1).x) + body->GetLineColumnOffset(a);
+    const LONGLONG origin = LONGLONG(R.left) + body->GetLineColumnOffset(a);
     // The frame's part inside the line's band, in the line's coordinates.
     const LONGLONG top = std::max<LONGLONG>(F.top, y), bottom = std::min<LONGLONG>(F.bottom, y + std::max(h, 1));
     LONGLONG left = std::max<LONGLONG>(F.left, origin), right = F.right;

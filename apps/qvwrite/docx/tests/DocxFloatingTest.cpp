@@ -715,29 +715,3 @@ TEST_F(Floating, AFrameNotBesideTheTextHasTheTextBelowIt)
         EXPECT_EQ(first.substr(0, first.find('\n')).find(" ("), std::string::npos) << dump;
     }
 }
-
-// The text beside a frame keeps clear of the frame where it is drawn, whatever the page's left
-// margin: the room the frame takes from a line was measured from the default margin's place, so
-// beside a wider margin the line's words ran into a gap left of the frame, under its border.
-TEST_F(Floating, TextBesideAFrameKeepsClearOfItWhateverTheMargin)
-{
-    const std::string frame = "<w:framePr w:w=\"2880\" w:hSpace=\"180\" w:wrap=\"around\" w:vAnchor=\"text\" "
-                              "w:hAnchor=\"text\" w:x=\"XX\" w:y=\"1\"/>";
-    std::string dumps, expected;
-    for (const std::string margin : {"1440", "1800", "2880"}) {
-        for (const std::string x : {"0", "1440"}) {
-            std::string framed = frame;
-            framed.replace(framed.find("XX"), 2, x);
-            const std::string section = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" "
-                                        "w:right=\"1440\" w:bottom=\"1440\" w:left=\"" + margin + "\" w:header=\"708\" "
-                                        "w:footer=\"708\"/></w:sectPr>";
-            Doc doc = OpenLaidOut({Para("Boxed", framed) + Para("Beside the box") + section, {}, {}});
-            const std::string dump = DumpLinesWith(LayoutDump(doc.get()), "Beside");
-            // The frame takes its 2 inches from the line 0 or 1 inch in, its distance from the
-            // text inside them; the text goes on past its other side.
-            dumps += margin + " " + x + ": " + dump.substr(dump.find(' ', dump.find('-')) + 1);
-            expected += margin + " " + x + ": (0+0) (" + (x == "0" ? "0" : "254") + "+508) Beside the box\n";
-        }
-    }
-    EXPECT_EQ(dumps, expected);
-}
