@@ -1232,9 +1232,6 @@ TEST_F(DocxShapes, ObjectsInACellStandBelowTheirParagraph)
         // 40 pt: 141 (0.1 mm).
         std::string dump, expected;
         for (const auto& [name, object] : cases) {
-            // FIXME: a saved VML line does not open again.
-            if (round == 1 && name.rfind("vml", 0) == 0)
-                continue;
             for (const std::string where : {"body ", "cell "}) {
                 const auto it = below.find(where + name);
                 dump += where + name + ": " + (it == below.end() ? "none" : std::to_string(it->second)) + "\n";
@@ -1242,6 +1239,37 @@ TEST_F(DocxShapes, ObjectsInACellStandBelowTheirParagraph)
             }
         }
         EXPECT_EQ(dump, expected);
+        if (round == 0) {
+            DocxExporter exporter(doc.get(), saved.u16string());
+            ASSERT_TRUE(exporter.Export()) << exporter.Error();
+            doc = Open(saved);
+            ASSERT_TRUE(doc);
+        }
+    }
+}
+
+// A VML line in the body keeps its ends, colour and weight through a save: it went out as a
+// rectangle of no height, which did not open again.
+TEST_F(DocxShapes, SavedLineOpensAgainBetweenItsEnds)
+{
+    const std::string line = "<w:r><w:pict><v:line xmlns:v=\"" + kV + "\" from=\"72pt,100pt\" to=\"216pt,150pt\" "
+                             "strokecolor=\"#FF0000\" strokeweight=\"2pt\" style=\"position:absolute;"
+                             "mso-position-horizontal-relative:page;mso-position-vertical-relative:page\"/></w:pict></w:r>";
+    Doc doc = OpenParts({Para(TextRun("Line") + line) + Para(TextRun("After the line.")), {}, {}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path saved = dir / "line.docx";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<Seen> seen = Shapes(doc.get());
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].type, 20);
+        // 72 pt is 254 (0.1 mm).
+        EXPECT_NEAR(std::min(seen[0].rect.x0, seen[0].rect.x1), 254, 2);
+        EXPECT_NEAR(std::max(seen[0].rect.x0, seen[0].rect.x1), 762, 2);
+        EXPECT_NEAR(std::min(seen[0].rect.y0, seen[0].rect.y1), 352.8, 2);
+        EXPECT_NEAR(std::max(seen[0].rect.y0, seen[0].rect.y1), 529.2, 2);
+        EXPECT_EQ(seen[0].lineColour, 0x0000FF);
+        EXPECT_NEAR(seen[0].lineWidth, 2, 0.01);
         if (round == 0) {
             DocxExporter exporter(doc.get(), saved.u16string());
             ASSERT_TRUE(exporter.Export()) << exporter.Error();
