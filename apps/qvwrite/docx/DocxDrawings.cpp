@@ -29,6 +29,7 @@
 #include "libs/qvow/zoo/TextItem.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
 #include "platform/win/WinError.h"
@@ -1216,14 +1217,16 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, pkgzip::Part* p
         item.SetBorderNone(1);
         valign = 1;
     } else {
+        // A shape that names no colour has VML's white fill and black line, not the drawing
+        // layer's own.
         if (VmlFillOff(e))
             item.SetFilled(0);
-        else if (const std::optional<COLORREF> fill = VmlFillColour(e))
-            item.SetForegroundColor(*fill);
+        else
+            item.SetForegroundColor(VmlFillColour(e).value_or(RGB(255, 255, 255)));
         if (VmlLineOff(e))
             item.SetBorderNone(1);
-        else if (const std::optional<COLORREF> line = VmlLineColour(e))
-            item.SetLineColor(*line);
+        else
+            item.SetLineColor(VmlLineColour(e).value_or(RGB(0, 0, 0)));
     }
     // The site anchors the object at the end of its current body.
     CTextBody* body = site.CurrentBody();
@@ -1386,8 +1389,29 @@ std::string TextArtRtf(vml::C_CT_Shape* shape)
         else if (name == u"height")
             height = VmlTwips(value);
     const std::u16string& words = path->get_string().value;
-    // Twips to points; a letter is about half as wide as it is high.
-    const double points = std::clamp(std::min(height / 20 * 0.8, width / 20 / (0.55 * double(words.size()))), 1.0, 1600.0);
+    // A text path stretches its words over the shape, never onto a second line: the size at
+    // which the face's own letters fill the box within the text's side insets (0.1 inch each).
+    double perPoint = 0.55 * double(words.size());
+    if (HDC dc = CreateCompatibleDC(nullptr)) {
+        LOGFONTW font{};
+        font.lfHeight = -1000;
+        font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+        font.lfItalic = italic ? 1 : 0;
+        std::copy_n(face.begin(), std::min<size_t>(face.size(), LF_FACESIZE - 1), font.lfFaceName);
+        if (HFONT made = CreateFontIndirectW(&font)) {
+            const HGDIOBJ old = SelectObject(dc, made);
+            SIZE size{};
+            if (GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(words.c_str()), int(words.size()), &size) &&
+                size.cx > 0)
+                perPoint = double(size.cx) / 1000;
+            SelectObject(dc, old);
+            DeleteObject(made);
+        }
+        DeleteDC(dc);
+    }
+    // Twips to points, a little short of the room so that rounding never breaks the line.
+    const double room = std::max(20.0, width - 2 * 144) / 20 * 0.97;
+    const double points = std::clamp(std::min(height / 20 * 0.8, room / std::max(perPoint, 0.01)), 1.0, 1600.0);
     const COLORREF colour = VmlFillColour(shape).value_or(RGB(192, 192, 192));
     auto ascii = [](std::u16string_view text, bool escapeAll) {
         std::string out;
@@ -2523,7 +2547,11 @@ KeptBase BaseOf(const CWDocument& document, const GField& field, const FileWrap*
         bottom = f.BottomEdge();
     } else if (fromV >= 2) {
         // Measured as the import places it.
-        if (const std::optional<INT> at = body ? wdraw::ParagraphTopOnPage(*body, pos) : std::nullopt)
+        // A cell's paragraph has its place on the page only while the cell is drawn: the one the
+        // object was placed from stands for it.
+        const bool inCell = body && body->kind == CTextBody::CellBody && kept->placedFromTop;
+        if (const std::optional<INT> at = inCell ? kept->placedFromTop
+                                          : body ? wdraw::ParagraphTopOnPage(*body, pos) : std::nullopt)
             top = bottom = *at;
         else
             fromV = 1; // not laid out: from the page, where it stands

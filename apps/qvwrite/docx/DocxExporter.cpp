@@ -2214,7 +2214,9 @@ bool DocxExportContext::VmlShapeElements(qvo::TPtr<qvo::I_the_object> object, qv
     if (kind == 3 && curve.path.empty())
         return false;
     LONG type = kind == 5 ? 202 : kind == 3 ? 0 : shape->get_shape_type();
-    if (kind != 3 && type != 1 && type != 2 && type != 3 && !dgxio::has_shapetype(type))
+    // A straight line is VML's own element between two ends (a group's members keep the shape).
+    const bool line = kind == 2 && type == 20 && !inGroup;
+    if (kind != 3 && type != 1 && type != 2 && type != 3 && !line && !dgxio::has_shapetype(type))
         type = 1;
     pkgzip::Part* part = current ? current : main;
     xmlbind::impl::CTSCOPE* scope = Ct();
@@ -2257,7 +2259,7 @@ bool DocxExportContext::VmlShapeElements(qvo::TPtr<qvo::I_the_object> object, qv
     std::vector<std::pair<std::u16string, std::int32_t>> guides;
     auto finish = [&](auto* e, std::u16string_view local) {
         // Presets without an element of their own refer to a shape type of the part, written once.
-        if (type > 3 && shapetypes.insert({part, type}).second) {
+        if (type > 3 && !line && shapetypes.insert({part, type}).second) {
             msox::vml::C_CT_Shapetype* shapetype = nullptr;
             if (dgxio::make_shapetype(std::int32_t(type), io, shapetype) && shapetype) {
                 shapetype->set_element_name(kVmlNs, u"v", u"shapetype");
@@ -2349,6 +2351,21 @@ bool DocxExportContext::VmlShapeElements(qvo::TPtr<qvo::I_the_object> object, qv
     case 3:
         if (auto* e = msox::vml::C_CT_Oval::create(scope))
             return finish(e, u"oval");
+        break;
+    case 20:
+        if (!line)
+            break;
+        if (auto* e = msox::vml::C_CT_Line::create(scope)) {
+            // The ends from the box's corner the style places; the rectangle's own order says
+            // which corner each end is at.
+            const double x = std::min(r.x0, r.x1), y = std::min(r.y0, r.y1);
+            auto point = [&](double px, double py) {
+                return Points(px - x) + u"," + Points(py - y);
+            };
+            e->set_from(xmlbind::opt_string(point(r.x0, r.y0)));
+            e->set_to(xmlbind::opt_string(point(r.x1, r.y1)));
+            return finish(e, u"line");
+        }
         break;
     default:
         if (auto* e = msox::vml::C_CT_Shape::create(scope)) {

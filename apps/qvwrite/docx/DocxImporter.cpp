@@ -7,6 +7,7 @@
 #include "apps/qvwrite/docx/DocxPropReaders.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/docx/DocxWps.h"
+#include "apps/qvwrite/drawing/DocumentDrawings.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/drawing/PageGroup.h"
@@ -1397,6 +1398,7 @@ int DocxImporter::ImportDrawingCharts(A_CT_base* e, std::u16string_view)
     if (key)
         StackNewDrawings(before, *key);
     KeepPlacements(before, e);
+    KeepCellParagraphTops();
     return placed;
 }
 
@@ -1410,7 +1412,28 @@ int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
         StackNewDrawings(before, *key);
     if (drawing)
         KeepPlacements(before, e);
+    KeepCellParagraphTops();
     return placed;
+}
+
+void DocxImporter::KeepCellParagraphTops()
+{
+    // A cell's paragraphs get their place on the page only when the table is laid out: until
+    // then objects measured from them stand as if the cell were at the top of the page.
+    CTextBody* body = state.body;
+    if (!body || body->kind != CTextBody::CellBody)
+        return;
+    for (int i = 0; i < body->drawingAnchors.GetCount(); ++i) {
+        CWPlaceHolder* holder = body->drawingAnchors[i];
+        FileWrap* kept = holder ? holder->wrap.get() : nullptr;
+        if (!kept || kept->placedFromTop || holder->mode == CWPlaceHolder::InLine || !holder->anchor ||
+            (kept->fromV.value_or(1) != 2 && kept->fromV.value_or(1) != 3))
+            continue;
+        // As the site placed it.
+        const int pos = holder->anchor->m_nPos;
+        PageFormat& f = document->GetSection(std::max(0, document->FindSectionAt(pos))).Effective();
+        kept->placedFromTop = wdraw::ParagraphTopOnPage(*body, pos).value_or(f.TopMargin());
+    }
 }
 
 void DocxImporter::GroupNewDrawings(const std::set<qvo::I_entity*>& before, std::unique_ptr<FileWrap> kept)

@@ -164,6 +164,9 @@ private:
     void GroupNewDrawings(const std::set<qvo::I_entity*>& before, std::unique_ptr<FileWrap> kept);
     // Objects the w:drawing e made since before keep what its placement says beyond them.
     void KeepPlacements(const std::set<qvo::I_entity*>& before, xmlbind::impl::A_CT_base* e);
+    // Floating objects of the current cell measured from their paragraph or line keep the
+    // paragraph top they were placed from (nothing outside a cell).
+    void KeepCellParagraphTops();
     void SortStackedDrawings();
     // The text boxes of a w:pict's VML shapes (the fallback of newer text boxes), each as a
     // frame at the end of the body holding the box's paragraphs, or as the text of a drawn

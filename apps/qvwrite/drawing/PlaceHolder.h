@@ -45,6 +45,10 @@ struct FileWrap {
     std::optional<INT> fromH, fromV, alignH, alignV;
     // Mirrored across its vertical or horizontal middle.
     bool flipX = false, flipY = false;
+    // The paragraph top (0.1 mm down its page) an object of a table cell measured from its
+    // paragraph or line was placed from: at first the cell's place while it was read, then where
+    // the cell's first drawing put it (the object moving with it). None outside cells.
+    std::optional<INT> placedFromTop;
 };
 
 class CWPlaceHolder {

@@ -4,6 +4,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/FrameStub.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -183,10 +184,37 @@ void CWTableCellContent::Layout(int anchorFrame, int page, int x, int y)
     if (STUB_frame* stub = m_pFrame->stub.get()) {
         const RECT r{left, top, left + cell.cx, top + cell.cy};
         // The first placement sets the reference; later ones carry the cell's objects along.
-        if (stub->rect.x0 == 0 && stub->rect.y0 == 0 && stub->rect.x1 == 0 && stub->rect.y1 == 0)
+        if (stub->rect.x0 == 0 && stub->rect.y0 == 0 && stub->rect.x1 == 0 && stub->rect.y1 == 0) {
             stub->rect = qvo::DRect{double(r.left), double(r.top), double(r.right), double(r.bottom)};
-        else
+            PlaceObjectsFromParagraphs(page);
+        } else {
             stub->FrameMoved(r);
+        }
+    }
+}
+
+void CWTableCellContent::PlaceObjectsFromParagraphs(int page)
+{
+    int first = 0, end = 0;
+    if (!m_pBody->GetFrameLines(0, first, end) || first < 0 || first >= m_pBody->lines.GetCount())
+        return;
+    const INT origin = m_pFrame->GetTextOrigin(page).y;
+    for (int i = 0; i < m_pBody->drawingAnchors.GetCount(); ++i) {
+        CWPlaceHolder* holder = m_pBody->drawingAnchors[i];
+        FileWrap* kept = holder ? holder->wrap.get() : nullptr;
+        if (!kept || !kept->placedFromTop || !holder->anchor)
+            continue;
+        const int para = m_pBody->FindParagraphAt(holder->anchor->m_nPos);
+        const int line = para >= 0 && para < m_pBody->paragraphs.GetCount() ? m_pBody->paragraphs[para].firstLine : -1;
+        const qvo::TPtr<qvo::I_anchor> anchor = holder->GetAnchor();
+        if (line < 0 || line >= m_pBody->lines.GetCount() || !anchor)
+            continue;
+        const INT top = origin + std::abs(m_pBody->lines[line].top - m_pBody->lines[first].top);
+        const double dy = double(top) - *kept->placedFromTop;
+        kept->placedFromTop = top;
+        const qvo::ctx::c_ctx c = holder->GetContext();
+        const qvo::DRect at = anchor->get_rect(c);
+        anchor->set_rect(c, at.x0, at.y0 + dy, at.x1, at.y1 + dy);
     }
 }
 

@@ -121,6 +121,9 @@ public:
 private:
     // The top of the paragraph's first line.
     int ParagraphTop(int para) const;
+    // At the cell's first placement on page: objects an import placed from their paragraph
+    // before the cell had a place move to where that paragraph now stands.
+    void PlaceObjectsFromParagraphs(int page);
 
     CFrame* m_pFrame;
     int m_nLaidOutPage = -1;

@@ -3,14 +3,22 @@
 // plain text boxes and boxes holding more than paragraphs stay frames. On save such objects go
 // out as VML with their text box, which LibreOffice and python3-docx read.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/DrawnTexts.h"
 #include "apps/qvwrite/docx/tests/LayoutDump.h"
 #include "apps/qvwrite/docx/tests/PagePixels.h"
 
 #include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/docx/DocxOpen.h"
+#include "apps/qvwrite/drawing/DocumentDrawings.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/drawing/FrameStub.h"
 #include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/view/TextRtf.h"
 #include "libs/qvo/commands/ArgBuff.h"
@@ -19,6 +27,7 @@
 #include "libs/qvow/session/Session.h"
 #include "libs/qvow/text/RtfHelper.h"
 #include "libs/qvow/zoo/TextItem.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/richedit/public/RichEdit.h"
 
 #include <algorithm>
@@ -29,6 +38,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -456,7 +466,9 @@ TEST_F(DocxShapes, VmlStrokeWeightsSetTheLineWidth)
 }
 
 // Fill and line come from the element's attributes, else from its v:fill and v:stroke children:
-// LibreOffice gives a line's colour on the child alone, which was lost.
+// LibreOffice gives a line's colour on the child alone, which was lost. A shape that names neither
+// has VML's black line and white fill (it printed in the drawing layer's dark blue, as a form's
+// rules do).
 TEST_F(DocxShapes, VmlFillAndLineComeFromAttributesOrChildren)
 {
     const struct {
@@ -471,6 +483,7 @@ TEST_F(DocxShapes, VmlFillAndLineComeFromAttributesOrChildren)
         {"fillcolor=\"red\"", "<v:stroke on=\"f\" color=\"blue\"/>", -1, 0x0000FF, false, true},
         {"fillcolor=\"red\"", "<v:fill on=\"f\"/>", -1, -1, true, false},
         {"stroked=\"f\"", "<v:stroke color=\"blue\"/>", -1, -1, false, true},
+        {"", "", 0x000000, 0xFFFFFF, true, true},
     };
     std::string shapes;
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -1132,6 +1145,140 @@ std::string Geometry(const std::string& prst, const std::string& rest = "")
     return "<wps:spPr><a:prstGeom prst=\"" + prst + "\"><a:avLst/></a:prstGeom>" + rest + "</wps:spPr>";
 }
 
+// How far below its paragraph's top on the page each floating object anchored in body and in
+// its tables' cells stands (0.1 mm), by its paragraph's text. A cell's paragraph stands where
+// the page first drew the cell.
+void BelowParagraphs(CTextBody* body, std::map<std::string, long>& out, int depth = 0)
+{
+    for (int i = 0; body && depth < 8 && i < body->fields.GetCount(); ++i) {
+        GField* field = body->fields[i];
+        if (field->m_nKind == GField::Anchor) {
+            auto* anchor = static_cast<GFieldAnchor*>(field);
+            CWPlaceHolder* holder = anchor->impl ? anchor->impl->holder : nullptr;
+            const TPtr<I_anchor> placed = holder ? holder->GetAnchor() : TPtr<I_anchor>();
+            const int para = body->FindParagraphAt(field->m_nPos);
+            if (!placed || para < 0 || !body->firstFrame)
+                continue;
+            const int line = body->paragraphs[para].firstLine;
+            double top = 0;
+            if (body->kind == CTextBody::CellBody) {
+                if (!body->firstFrame->stub)
+                    continue;
+                // The stub holds the frame's outer top; its lines start below the frame's margin.
+                top = body->firstFrame->stub->rect.y0 + CWTableCellContent::FrameVMargin + body->lines[line].top -
+                      body->lines[0].top;
+            } else {
+                top = wdraw::ParagraphTopOnPage(*body, field->m_nPos).value_or(-100000);
+            }
+            const std::u16string text = body->GetText();
+            std::string words;
+            for (int k = body->lines[line].start; k < int(text.size()) && text[size_t(k)] != u'\r'; ++k)
+                if (text[size_t(k)] >= 32 && text[size_t(k)] < 128)
+                    words += char(text[size_t(k)]);
+            out[words] = std::lround(placed->get_rect(holder->GetContext()).y0 - top);
+        } else if (field->m_nKind == GField::Table) {
+            CTable* table = static_cast<GFieldTable*>(field)->m_pTable;
+            for (int r = 0; table && r < table->GetRowCount(); ++r)
+                for (CTableItem* item : table->GetRow(r)->m_items)
+                    if (item && item->m_nKind == CTableItem::RealCell)
+                        if (CTableCellContent* content = static_cast<CTableItemCell*>(item)->GetContent())
+                            BelowParagraphs(content->GetBody(), out, depth + 1);
+        }
+    }
+}
+
+// Objects placed from their paragraph or line stand that far below the paragraph as it is drawn,
+// in a table's cell as in the body: the cell's paragraph gets its place only once the table is
+// laid out, after the import placed them (so they stood as far below the page's top).
+TEST_F(DocxShapes, ObjectsInACellStandBelowTheirParagraph)
+{
+    auto vml = [&](const std::string& base) {
+        return "<w:r><w:pict><v:line xmlns:v=\"" + kV + "\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+               "from=\"100pt,40pt\" to=\"300pt,40pt\" o:allowincell=\"f\" style=\"position:absolute;"
+               "mso-position-horizontal-relative:text;mso-position-vertical-relative:" + base + "\"/></w:pict></w:r>";
+    };
+    auto wps = [&](const std::string& base) {
+        return "<w:r><w:drawing " + kWpsNs + "><wp:anchor simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" "
+               "locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\" distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">"
+               "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"margin\"><wp:posOffset>3000000"
+               "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"" + base + "\"><wp:posOffset>508000"
+               "</wp:posOffset></wp:positionV><wp:extent cx=\"914400\" cy=\"228600\"/><wp:wrapNone/>"
+               "<wp:docPr id=\"1\" name=\"s\"/><a:graphic><a:graphicData "
+               "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp><wps:cNvSpPr/>" +
+               Geometry("rect") + "<wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+    };
+    const std::string cases[][2] = {
+        {"vml text", vml("text")}, {"vml line", vml("line")}, {"wps paragraph", wps("paragraph")}, {"wps line", wps("line")}};
+    std::string rows, after;
+    for (const auto& [name, object] : cases) {
+        rows += "<w:tr><w:tc><w:tcPr><w:tcW w:w=\"4000\" w:type=\"dxa\"/></w:tcPr>" + Para(TextRun("left")) +
+                "</w:tc><w:tc><w:tcPr><w:tcW w:w=\"4000\" w:type=\"dxa\"/></w:tcPr>" + Para(TextRun("first")) +
+                Para(object + TextRun("cell " + name)) + "</w:tc></w:tr>";
+        after += Para(object + TextRun("body " + name)) + Para(TextRun("gap")) + Para(TextRun("gap"));
+    }
+    const std::string body = Para(TextRun("one")) + Para(TextRun("two")) + Para(TextRun("three")) +
+                             "<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/><w:gridCol w:w=\"4000\"/></w:tblGrid>" + rows +
+                             "</w:tbl>" + after;
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    // Saved once drawn, they open again as far below their paragraphs (the offsets saved from
+    // where the cell was drawn).
+    const std::filesystem::path saved = dir / "cells.docx";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_FALSE(PageRecords(*doc, 0).empty());
+        std::map<std::string, long> below;
+        BelowParagraphs(doc->GetMainBody(), below);
+        // 40 pt: 141 (0.1 mm).
+        std::string dump, expected;
+        for (const auto& [name, object] : cases) {
+            for (const std::string where : {"body ", "cell "}) {
+                const auto it = below.find(where + name);
+                dump += where + name + ": " + (it == below.end() ? "none" : std::to_string(it->second)) + "\n";
+                expected += where + name + ": 141\n";
+            }
+        }
+        EXPECT_EQ(dump, expected);
+        if (round == 0) {
+            DocxExporter exporter(doc.get(), saved.u16string());
+            ASSERT_TRUE(exporter.Export()) << exporter.Error();
+            doc = Open(saved);
+            ASSERT_TRUE(doc);
+        }
+    }
+}
+
+// A VML line in the body keeps its ends, colour and weight through a save: it went out as a
+// rectangle of no height, which did not open again.
+TEST_F(DocxShapes, SavedLineOpensAgainBetweenItsEnds)
+{
+    const std::string line = "<w:r><w:pict><v:line xmlns:v=\"" + kV + "\" from=\"72pt,100pt\" to=\"216pt,150pt\" "
+                             "strokecolor=\"#FF0000\" strokeweight=\"2pt\" style=\"position:absolute;"
+                             "mso-position-horizontal-relative:page;mso-position-vertical-relative:page\"/></w:pict></w:r>";
+    Doc doc = OpenParts({Para(TextRun("Line") + line) + Para(TextRun("After the line.")), {}, {}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path saved = dir / "line.docx";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<Seen> seen = Shapes(doc.get());
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].type, 20);
+        // 72 pt is 254 (0.1 mm).
+        EXPECT_NEAR(std::min(seen[0].rect.x0, seen[0].rect.x1), 254, 2);
+        EXPECT_NEAR(std::max(seen[0].rect.x0, seen[0].rect.x1), 762, 2);
+        EXPECT_NEAR(std::min(seen[0].rect.y0, seen[0].rect.y1), 352.8, 2);
+        EXPECT_NEAR(std::max(seen[0].rect.y0, seen[0].rect.y1), 529.2, 2);
+        EXPECT_EQ(seen[0].lineColour, 0x0000FF);
+        EXPECT_NEAR(seen[0].lineWidth, 2, 0.01);
+        if (round == 0) {
+            DocxExporter exporter(doc.get(), saved.u16string());
+            ASSERT_TRUE(exporter.Export()) << exporter.Error();
+            doc = Open(saved);
+            ASSERT_TRUE(doc);
+        }
+    }
+}
+
 // A file that gives its shapes only as wps markup opens as one giving their VML does: shapes of
 // their preset with their text, turn and text anchor; a shape marked as a text box, and one
 // holding a table, become frames; a connector becomes a line between its ends.
@@ -1289,6 +1436,54 @@ TEST_F(DocxShapes, TextArtShowsItsWordsNotAFilledBox)
     ASSERT_TRUE(read >> silver);
     EXPECT_GT(silver, 100);
     EXPECT_LT(silver, 4000);
+}
+
+// Text art is sized to its shape, never wrapped: its words, measured in their own face, fill the
+// box's width within the text's side insets (0.1 inch each), or its height where that is less.
+// Sized by a count of letters, wide letters ran onto a second line.
+TEST_F(DocxShapes, TextArtFitsItsWordsToItsBox)
+{
+    const struct {
+        std::u16string words;
+        double width, height; // points
+    } cases[] = {
+        {u"My Text Here", 148.5, 28.5},
+        {u"\u041c\u043e\u0439 \u0442\u0435\u043a\u0441\u0442 \u0437\u0434\u0435\u0441\u044c", 187.5, 28.5},
+        {u"WWWWWWWWWWWW", 100, 40},
+        {u"iiii", 300, 30},
+    };
+    for (const auto& c : cases) {
+        std::string utf8;
+        for (char16_t ch : c.words)
+            utf8 += ch < 0x80 ? std::string(1, char(ch))
+                              : std::string{char(0xC0 | (ch >> 6)), char(0x80 | (ch & 0x3F))};
+        const std::string art = "<w:r><w:pict><v:shape xmlns:v=\"" + kV + "\" type=\"#_x0000_t136\" style=\"width:" +
+                                std::to_string(c.width) + "pt;height:" + std::to_string(c.height) +
+                                "pt\" fillcolor=\"red\"><v:textpath style=\"font-family:&quot;Liberation Sans&quot;;"
+                                "font-size:20pt\" fitpath=\"t\" string=\"" + utf8 + "\"/></v:shape></w:pict></w:r>";
+        Doc doc = OpenParts({Para(TextRun("Art") + art), {}, {}});
+        ASSERT_TRUE(doc);
+        const std::vector<Seen> shapes = Shapes(doc.get());
+        ASSERT_EQ(shapes.size(), 1u);
+        std::smatch size;
+        ASSERT_TRUE(std::regex_search(shapes[0].rich, size, std::regex("\\\\fs([0-9]+)"))) << shapes[0].rich;
+        const double points = std::stod(size[1]) / 2;
+        HDC dc = CreateCompatibleDC(nullptr);
+        LOGFONTW font{};
+        font.lfHeight = -1000;
+        std::copy_n(u"Liberation Sans", 15, font.lfFaceName);
+        HFONT made = CreateFontIndirectW(&font);
+        const HGDIOBJ old = SelectObject(dc, made);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, c.words.c_str(), int(c.words.size()), &extent);
+        SelectObject(dc, old);
+        DeleteObject(made);
+        DeleteDC(dc);
+        const double wide = double(extent.cx) / 1000 * points, room = c.width - 14.4;
+        SCOPED_TRACE(utf8);
+        EXPECT_LE(wide, room);
+        EXPECT_TRUE(wide >= 0.9 * room || std::fabs(points - c.height * 0.8) <= 0.5) << wide << " of " << room;
+    }
 }
 
 // A drawing canvas opens as its members, each at its offset from the canvas's corner; a group on
