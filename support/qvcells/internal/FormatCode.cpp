@@ -146,21 +146,22 @@ size_t ReadBracket(std::u16string_view s, size_t i, Section& sec, Code& code)
 
 void Classify(Section& s)
 {
-    // "m" after an hour or before a second is minutes.
+    // "m" after an hour or before a second is minutes, whatever separates them ("hh.mm").
+    auto separator = [](Tok k) { return k == Tok::Literal || k == Tok::Space || k == Tok::Point || k == Tok::Comma; };
     for (size_t i = 0; i < s.tokens.size(); ++i) {
         if (s.tokens[i].kind != Tok::Month || s.tokens[i].n > 2)
             continue;
         bool minute = false;
         for (size_t j = i; j-- > 0;) {
             Tok k = s.tokens[j].kind;
-            if (k == Tok::Literal || k == Tok::Space)
+            if (separator(k))
                 continue;
             minute = k == Tok::Hour || k == Tok::ElapsedH;
             break;
         }
         for (size_t j = i + 1; !minute && j < s.tokens.size(); ++j) {
             Tok k = s.tokens[j].kind;
-            if (k == Tok::Literal || k == Tok::Space)
+            if (separator(k))
                 continue;
             minute = k == Tok::Second || k == Tok::ElapsedS;
             break;

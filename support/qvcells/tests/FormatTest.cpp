@@ -379,6 +379,27 @@ TEST(NumberFormatText, TextSectionsAndColours)
     EXPECT_EQ(U8(sub.PrintNumber(0.25 / 86400, &inv)), "0:00:00.250000000000");
 }
 
+// "m" next to an hour or a second is minutes whatever stands between them; a point between an
+// hour and "mm" made them the month ("15.01" for a quarter to four in January).
+TEST(NumberFormatText, MinutesNextToAnHourOrASecondWhateverSeparatesThem)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    const double at = 43483 + (15 * 3600 + 43 * 60 + 9) / 86400.0; // 18 Jan 2019 15:43:09
+    const struct {
+        const char16_t* code;
+        const char* text;
+    } cases[] = {
+        {u"hh.mm", "15.43"},       {u"hh.mm.ss", "15.43.09"}, {u"mm.ss", "43.09"},
+        {u"hh-mm", "15-43"},       {u"hh,mm", "15,43"},       {u"dd.mm.yyyy", "18.01.2019"},
+        {u"yyyy.mm", "2019.01"},   {u"h:mm", "15:43"},
+    };
+    for (const auto& c : cases) {
+        CCNumberFormat f;
+        f.setCustomFormat(c.code);
+        EXPECT_EQ(U8(f.PrintNumber(at, &inv)), c.text) << U8(c.code);
+    }
+}
+
 TEST(NumberFormatText, ArchiveAndEqualityKeepTheString)
 {
     CCNumberFormat f;
