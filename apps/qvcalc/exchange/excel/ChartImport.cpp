@@ -3,6 +3,7 @@
 #include "apps/qvcalc/drawing/ChartDataSource.h"
 #include "apps/qvcalc/drawing/ChartPlacement.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/exchange/excel/ExchangeSupport.h"
 #include "apps/qvcalc/frame/RefLists.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -13,6 +14,7 @@
 #include "platform/win/Utf.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/qvcells/CTX.h"
+#include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/Ref.h"
 
 #include <algorithm>
@@ -43,6 +45,7 @@ enum : WORD {
     kAxis = 0x101D,
     kDefaultText = 0x1024,
     kValueRange = 0x101F,
+    kIfmt = 0x104E,
     kText = 0x1025,
     kFontX = 0x1026,
     kObjectLink = 0x1027,
@@ -447,6 +450,27 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
             out.categoryScale = scale;
         else
             out.valueScale = scale;
+        break;
+    }
+    case kIfmt: {
+        // The number format of the labels of the axis being read: a FORMAT record's or a
+        // built-in one ("#,##0" printed as "1000" without it).
+        const WORD index = c.U16();
+        if (c.Failed() || index == 0)
+            break;
+        std::u16string code;
+        if (const auto* formats = s.in.numberFormats; formats && formats->count(index))
+            code = formats->at(index);
+        else if (const std::u16string_view builtIn = calcxls::BuiltInFormatCode(index); !builtIn.empty())
+            code = std::u16string(builtIn);
+        else
+            code = getBuiltInNumberFormat(index).convertToFormatString(&cells::invariant_LCTX);
+        if (s.secondaryAxes) {
+            if (s.secondaryValueAxis)
+                out.secondaryFormat = code;
+        } else if (s.kind == 11) {
+            out.valueFormat = code;
+        }
         break;
     }
     case kLegend:
@@ -975,6 +999,19 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             axis->put_MajorUnit(float(v.value[2]));
         if (!v.automatic[3] && value)
             axis->put_MinorUnit(float(v.value[3]));
+        axis->Release();
+    }
+    // The value axes' label formats; a secondary axis only where a group stands on it.
+    const bool secondary = std::any_of(d.groups.begin(), d.groups.end(), [](const auto& g) { return g.secondary; });
+    for (const bool primary : {true, false}) {
+        const std::u16string& format = primary ? d.valueFormat : d.secondaryFormat;
+        IQVChartAxis* axis = nullptr;
+        if (format.empty() || (!primary && !secondary) ||
+            FAILED(primary ? chart->get_ValueAxis(&axis) : chart->get_SecondaryValueAxis(&axis)) || !axis)
+            continue;
+        BSTR code = SysAllocStringLen(format.data(), UINT(format.size()));
+        axis->put_NumberFormat(code);
+        SysFreeString(code);
         axis->Release();
     }
     IQVChartLegend* legend = nullptr;
