@@ -93,6 +93,8 @@ struct ReadState {
     int legendDepth = -1;
     // A DEFAULTTEXT came: the next text is the chart's default text.
     bool defaultText = false;
+    // The last TEXT's words are the program's own (automatic and not deleted).
+    bool autoText = false;
     // The axes read are of the secondary axis group (an AXISPARENT of index 1): the chart has
     // one pair of axes, the primary group's.
     bool secondaryAxes = false;
@@ -543,6 +545,7 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         c.Skip(24);
         const WORD flags = c.U16();
         const bool isDefault = std::exchange(s.defaultText, false);
+        s.autoText = !c.Failed() && (flags & 0x10) && !(flags & 0x40);
         if (c.Failed() || (flags & 0x70))
             break;
         s.Begin(isDefault ? 8 : s.legendDepth >= 0 ? 7 : 3, ReadState::kElementTarget);
@@ -569,6 +572,7 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         if (!c.Failed() && link == 1) {
             out.hasTitle = true;
             out.title = s.seriesText;
+            out.autoTitle = s.autoText && s.seriesText.empty();
         }
         break;
     }
@@ -959,7 +963,9 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     chart->GetHeight(MAP_MODE(0), &height);
     IQVChartTitle* title = nullptr;
     if (d.hasTitle && SUCCEEDED(chart->get_ChartTitle(&title)) && title) {
-        BSTR text = SysAllocStringLen(d.title.data(), UINT(d.title.size()));
+        // An automatic title names a chart's only series.
+        const std::u16string& words = d.autoTitle && d.series.size() == 1 ? d.series[0].nameText : d.title;
+        BSTR text = SysAllocStringLen(words.data(), UINT(words.size()));
         title->put_Text(text);
         SysFreeString(text);
         IQVFont* font = nullptr;

@@ -112,6 +112,8 @@ struct CSImportedChart {
     int barGap = -1, barOverlap = 0;
     bool hasTitle = false;
     std::u16string title;
+    // The title's text is automatic (none given): a chart of one series shows that series' name.
+    bool autoTitle = false;
     bool hasLegend = false;
     // The chart's size in points from its CHART record (0: none given).
     double width = 0, height = 0;

@@ -1063,6 +1063,56 @@ TEST_F(ChartFormatsOnSheet, EachAxisTakesItsOwnRangeAndTheSecondaryGroupNone)
     }
 }
 
+// A title whose text is automatic (none given) names the chart's only series, as the file's
+// program shows it (the title printed empty); a chart of two series keeps it empty, and a title
+// given its own text shows that text.
+TEST_F(ChartFormatsOnSheet, AnAutomaticTitleNamesTheOnlySeries)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    const struct {
+        int series;
+        int flags;            // the title's TEXT options: 0x10 automatic
+        const char* given;    // the title's own SERIESTEXT, or none
+        const char* shown;
+    } cases[] = {
+        {1, 0x10, nullptr, "Apples"},
+        {2, 0x10, nullptr, ""},
+        {1, 0x00, "Fruit", "Fruit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnNewDocument());
+        for (int row = 1; row <= 2; ++row)
+            Enter(*wb->GetSheet(0), 1, row, u"5");
+        auto area = [](int col) { return Bytes().u8(0x3B).u16(0).u16(1).u16(2).u16(col).u16(col).b; };
+        Substream s;
+        s.add(0x1002, Bytes().zeros(16).b);
+        for (int i = 0; i < c.series; ++i) {
+            s.add(0x1003, Bytes().zeros(12).b);
+            s.add(0x1051, Bytes().u8(0).u8(1).u16(0).u16(0).u16(0).b).add(0x100D, SeriesText(i ? "Pears" : "Apples"));
+            s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(area(1).size())).raw(area(1)).b);
+        }
+        s.add(0x1025, Bytes().zeros(24).u16(c.flags).zeros(6).b).add(0x1033, {});
+        if (c.given)
+            s.add(0x1051, Bytes().u8(0).u8(1).u16(0).u16(0).u16(0).b).add(0x100D, SeriesText(c.given));
+        s.add(0x1027, Bytes().u16(1).u16(0).u16(0).b).add(0x1034, {});
+        IQVChart* chart = ImportFormattedChart(wb, s.eof());
+        ASSERT_NE(chart, nullptr);
+        IQVChartTitle* title = nullptr;
+        ASSERT_EQ(chart->get_ChartTitle(&title), S_OK);
+        ASSERT_NE(title, nullptr);
+        BSTR text = nullptr;
+        ASSERT_EQ(title->get_Text(&text), S_OK);
+        EXPECT_EQ(booktest::U8(std::u16string(text ? text : u"")), c.shown);
+        SysFreeString(text);
+        title->Release();
+        chart->Release();
+        Close(wb);
+    }
+}
+
 // A value axis's IFMT gives its labels' number format (built-in formats of both tables here); the
 // secondary group's value axis has its own ("#,##0" labels printed as "1000").
 TEST_F(ChartFormatsOnSheet, EachAxisLabelsItsValuesInItsOwnNumberFormat)
