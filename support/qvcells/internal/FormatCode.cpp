@@ -29,6 +29,18 @@ bool StartsWithNoCase(std::u16string_view s, size_t at, std::u16string_view word
     return true;
 }
 
+// Stands, followed by its character, where a repeat code is in a text being built; taken out
+// before the text leaves (a noncharacter: no literal keeps one).
+constexpr char16_t kRepeatMark = 0xFFFF;
+
+void AppendRepeat(std::u16string& out, const Token& t)
+{
+    if (!t.text.empty()) {
+        out.push_back(kRepeatMark);
+        out.push_back(t.text[0]);
+    }
+}
+
 bool IsPlaceholder(Tok k)
 {
     return k == Tok::Digit0 || k == Tok::DigitHash || k == Tok::DigitQ;
@@ -80,6 +92,8 @@ void AddLiteral(Section& s, std::u16string_view text)
         s.tokens.back().text.append(text);
     else
         s.tokens.push_back({Tok::Literal, 0, std::u16string(text)});
+    std::u16string& kept = s.tokens.back().text;
+    kept.erase(std::remove(kept.begin(), kept.end(), kRepeatMark), kept.end());
 }
 
 // Reads one bracketed item at s[i] == '['; returns the index after ']'.
@@ -281,7 +295,8 @@ Section ParseSection(std::u16string_view s, Code& code)
             sec.tokens.push_back({Tok::Space, 0, {}});
             i += 2;
         } else if (c == u'*') {
-            sec.tokens.push_back({Tok::Fill, 0, {}});
+            const bool named = i + 1 < s.size() && s[i + 1] != kRepeatMark;
+            sec.tokens.push_back({Tok::Fill, 0, named ? std::u16string(1, s[i + 1]) : std::u16string()});
             i += 2;
         } else if (c == u'[') {
             i = ReadBracket(s, i, sec, code);
@@ -495,6 +510,9 @@ std::u16string FormatPlain(const Section& s, double x, const LCTX& locale)
         case Tok::Space:
             out.push_back(u' ');
             break;
+        case Tok::Fill:
+            AppendRepeat(out, t);
+            break;
         case Tok::Percent:
             out.push_back(u'%');
             break;
@@ -610,6 +628,8 @@ std::u16string FormatScientific(const Section& s, double x, const LCTX& locale)
                 out += t.text;
             else if (t.kind == Tok::Space)
                 out.push_back(u' ');
+            else if (t.kind == Tok::Fill)
+                AppendRepeat(out, t);
             else if (t.kind == Tok::Percent)
                 out.push_back(u'%');
         }
@@ -716,6 +736,8 @@ std::u16string FormatFraction(const Section& s, double x, const LCTX& locale)
                 out += t.text;
             } else if (t.kind == Tok::Space) {
                 out.push_back(u' ');
+            } else if (t.kind == Tok::Fill) {
+                AppendRepeat(out, t);
             }
             continue;
         }
@@ -775,6 +797,8 @@ std::u16string FormatFraction(const Section& s, double x, const LCTX& locale)
             out += t.text;
         else if (t.kind == Tok::Space)
             out.push_back(u' ');
+        else if (t.kind == Tok::Fill)
+            AppendRepeat(out, t);
         else if (t.kind == Tok::Percent)
             out.push_back(u'%');
     }
@@ -813,6 +837,9 @@ std::u16string FormatDate(const Section& s, double v, const LCTX& locale)
             break;
         case Tok::Space:
             out.push_back(u' ');
+            break;
+        case Tok::Fill:
+            AppendRepeat(out, t);
             break;
         case Tok::Year:
             if (t.n <= 2)
@@ -1003,9 +1030,36 @@ std::shared_ptr<const Code> Parse(std::u16string_view format)
 namespace {
 // The first serial day after 31 December 9999.
 constexpr double kDateLimit = 2958466.0;
+
+// The text without its repeat marks; the first one's place and character go to *repeat.
+std::u16string TakeRepeat(std::u16string text, Repeat* repeat)
+{
+    if (repeat)
+        *repeat = Repeat();
+    size_t kept = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != kRepeatMark) {
+            text[kept++] = text[i];
+            continue;
+        }
+        if (i + 1 < text.size() && repeat && repeat->at < 0)
+            *repeat = Repeat{int(kept), text[i + 1]};
+        ++i;
+    }
+    text.resize(kept);
+    return text;
+}
+
+std::u16string MarkedNumber(const Code& code, double v, const LCTX& locale, int* colour);
 } // namespace
 
-std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int* colour)
+std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int* colour, Repeat* repeat)
+{
+    return TakeRepeat(MarkedNumber(code, v, locale, colour), repeat);
+}
+
+namespace {
+std::u16string MarkedNumber(const Code& code, double v, const LCTX& locale, int* colour)
 {
     if (colour)
         *colour = -1;
@@ -1074,6 +1128,8 @@ std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int*
                 body += t.text;
             else if (t.kind == Tok::Space)
                 body.push_back(u' ');
+            else if (t.kind == Tok::Fill)
+                AppendRepeat(body, t);
             else if (t.kind == Tok::Percent)
                 body.push_back(u'%');
         return (showMinus && !s.condOp && secs.size() == 1 ? u"-" : u"") + body;
@@ -1093,10 +1149,13 @@ std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int*
         body.insert(body.begin(), u'-');
     return body;
 }
+} // namespace
 
-std::u16string FormatText(const Code& code, std::u16string_view text, const LCTX& locale)
+std::u16string FormatText(const Code& code, std::u16string_view text, const LCTX& locale, Repeat* repeat)
 {
     (void)locale;
+    if (repeat)
+        *repeat = Repeat();
     const Section* s = nullptr;
     if (code.sections.size() >= 4)
         s = &code.sections[3];
@@ -1116,6 +1175,8 @@ std::u16string FormatText(const Code& code, std::u16string_view text, const LCTX
             out += t.text;
         else if (t.kind == Tok::Space)
             out.push_back(u' ');
+        else if (t.kind == Tok::Fill && repeat && repeat->at < 0 && !t.text.empty())
+            *repeat = Repeat{int(out.size()), t.text[0]};
     }
     return out;
 }

@@ -400,6 +400,64 @@ TEST(NumberFormatText, MinutesNextToAnHourOrASecondWhateverSeparatesThem)
     }
 }
 
+// "_x" shows a blank where x would stand; "*x" shows nothing itself but says where x is to fill
+// the cell (the first one of the chosen section), for numbers, dates, fractions and text.
+TEST(NumberFormatText, RepeatCodesGiveTheirPlaceAndCharacterOutsideTheText)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    const struct {
+        const char16_t* code;
+        double v;
+        const char* text;
+        int at;
+        char16_t ch;
+    } cases[] = {
+        {u"_($* #,##0.00_);_($* (#,##0.00);_($* \"-\"??_);_(@_)", 2882.82, " $2,882.82 ", 2, u' '},
+        {u"_($* #,##0.00_);_($* (#,##0.00);_($* \"-\"??_);_(@_)", -5, " $(5.00)", 2, u' '},
+        {u"_($* #,##0.00_);_($* (#,##0.00);_($* \"-\"??_);_(@_)", 0, " $-   ", 2, u' '},
+        {u"$* #,##0", -1234, "-$1,234", 2, u' '},
+        {u"**0.00", 3.5, "3.50", 0, u'*'},
+        {u"0*-", 7, "7", 1, u'-'},
+        {u"0*x*y", 7, "7", 1, u'x'},
+        {u"0.0E+0*.", 150, "1.5E+2", 6, u'.'},
+        {u"# ?/?* ", 1.5, "1 1/2", 5, u' '},
+        {u"d-mmm*.", 43845, "15-Jan", 6, u'.'},
+        {u"\"total\"*=", 1, "total", 5, u'='},
+        {u"0_)", 7, "7 ", -1, 0},
+        {u"0*", 7, "7", -1, 0},
+        {u"0.00", 7, "7.00", -1, 0},
+    };
+    for (const auto& c : cases) {
+        CCNumberFormat f;
+        f.setCustomFormat(c.code);
+        CCRepeatFill repeat{99, u'?'};
+        EXPECT_EQ(U8(f.PrintNumber(c.v, &inv, 0, nullptr, &repeat)), c.text) << U8(c.code) << " " << c.v;
+        EXPECT_EQ(repeat.at, c.at) << U8(c.code) << " " << c.v;
+        EXPECT_EQ(repeat.ch, c.ch) << U8(c.code) << " " << c.v;
+        // Without a place to say it, the text is the same.
+        EXPECT_EQ(U8(f.PrintNumber(c.v, &inv)), c.text) << U8(c.code);
+    }
+    const struct {
+        const char16_t* code;
+        const char* text;
+        int at;
+        char16_t ch;
+    } texts[] = {
+        {u"0;0;0;_(@_)", " abc ", -1, 0},
+        {u"0;0;0;@*-", "abc", 3, u'-'},
+        {u"* @", "abc", 0, u' '},
+        {u"0.00", "abc", -1, 0},
+    };
+    for (const auto& c : texts) {
+        CCNumberFormat f;
+        f.setCustomFormat(c.code);
+        CCRepeatFill repeat{99, u'?'};
+        EXPECT_EQ(U8(f.PrintText(u"abc", &inv, &repeat)), c.text) << U8(c.code);
+        EXPECT_EQ(repeat.at, c.at) << U8(c.code);
+        EXPECT_EQ(repeat.ch, c.ch) << U8(c.code);
+    }
+}
+
 TEST(NumberFormatText, ArchiveAndEqualityKeepTheString)
 {
     CCNumberFormat f;
