@@ -152,8 +152,10 @@ CCFormula* CCCell::LoadFormula(cells::CTX&) const
     return m_formula ? m_formula->Copy() : nullptr;
 }
 
-std::u16string CCCell::GetValueString(cells::CTX& ctx) const
+std::u16string CCCell::GetValueString(cells::CTX& ctx, CCRepeatFill* repeat) const
 {
+    if (repeat)
+        *repeat = CCRepeatFill();
     if (m_value.IsError() && IsErrorHidden())
         return {};
     if (m_value.IsNumber() && m_value.GetDouble() == 0 && IsZeroHidden())
@@ -162,11 +164,11 @@ std::u16string CCCell::GetValueString(cells::CTX& ctx) const
     if (f.IsNumberFormat()) {
         const CCNumberFormat& nf = f.GetNumberFormatW();
         if (m_value.IsNumber() && !m_value.IsLogical())
-            return nf.PrintNumber(m_value.GetDouble(), &ctx.GetLCTX(), 0);
+            return nf.PrintNumber(m_value.GetDouble(), &ctx.GetLCTX(), 0, nullptr, repeat);
         if (m_value.IsText())
-            return nf.PrintText(m_value.GetText().view(), &ctx.GetLCTX());
+            return nf.PrintText(m_value.GetText().view(), &ctx.GetLCTX(), repeat);
     }
-    return m_value.PrintText(ctx.GetLCTX(), 0);
+    return m_value.PrintText(ctx.GetLCTX(), 0, repeat);
 }
 
 std::u16string CCCell::GetFormulaString(cells::CTX& ctx) const

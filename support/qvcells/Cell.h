@@ -49,7 +49,8 @@ public:
     // capacity - 1 units and a terminating zero, and answer the units written.
     int GetValueText(cells::CTX& ctx, LPWSTR buffer, int capacity) const;
     int GetFormulaText(cells::CTX& ctx, LPWSTR buffer, int capacity) const;
-    std::u16string GetValueString(cells::CTX& ctx) const;
+    // *repeat, when given, gets where the number format's repeat code stands in the text.
+    std::u16string GetValueString(cells::CTX& ctx, CCRepeatFill* repeat = nullptr) const;
     std::u16string GetFormulaString(cells::CTX& ctx) const;
 
     BOOL IsValueEmpty() const { return m_value.IsEmpty(); }

@@ -244,17 +244,19 @@ void CCCellValue::Get(tagVARIANT* out) const
     }
 }
 
-std::u16string CCCellValue::PrintText(const cells::LCTX& lc, int mode) const
+std::u16string CCCellValue::PrintText(const cells::LCTX& lc, int mode, CCRepeatFill* repeat) const
 {
+    if (repeat)
+        *repeat = CCRepeatFill();
     switch (m_kind) {
     case VK_NUMBER:
         if (m_sub == NSK_LOGICAL)
             return m_num != 0 ? u"TRUE" : u"FALSE";
         if (mode != 0)
             return cells::dec::Shortest(m_num, lc.DecimalSeparator());
-        return m_fmt.PrintNumber(m_num, &lc, 0);
+        return m_fmt.PrintNumber(m_num, &lc, 0, nullptr, repeat);
     case VK_TEXT:
-        return mode == 0 ? m_fmt.PrintText(m_text.view(), &lc) : m_text.str();
+        return mode == 0 ? m_fmt.PrintText(m_text.view(), &lc, repeat) : m_text.str();
     case VK_ERROR:
         return ErrorText(m_err);
     case VK_CIRCULAR:

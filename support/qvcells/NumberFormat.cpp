@@ -364,17 +364,33 @@ std::u16string CCNumberFormat::convertToFormatString(const cells::LCTX* locale) 
     }
 }
 
-std::u16string CCNumberFormat::PrintNumber(double value, const cells::LCTX* locale, int mode, int* colour) const
+namespace {
+
+void Hand(const cells::fmt::Repeat& found, CCRepeatFill* repeat)
+{
+    if (repeat)
+        *repeat = CCRepeatFill{found.at, found.ch};
+}
+
+} // namespace
+
+std::u16string CCNumberFormat::PrintNumber(double value, const cells::LCTX* locale, int mode, int* colour,
+                                           CCRepeatFill* repeat) const
 {
     const cells::LCTX& lc = Locale(locale);
     if (colour)
         *colour = -1;
+    if (repeat)
+        *repeat = CCRepeatFill();
     if (mode == 1)
         return cells::dec::Shortest(value, lc.DecimalSeparator());
     if (!m_bCustom && m_type == NFT_GENERAL)
         return cells::dec::General(value, lc.DecimalSeparator());
     auto code = cells::fmt::Parse(convertToFormatString(&lc));
-    return cells::fmt::FormatNumber(*code, value, lc, colour);
+    cells::fmt::Repeat found;
+    std::u16string text = cells::fmt::FormatNumber(*code, value, lc, colour, &found);
+    Hand(found, repeat);
+    return text;
 }
 
 void CCNumberFormat::Print(cells::CTX& ctx, double value, cells::CCWStream& out, int mode) const
@@ -382,11 +398,17 @@ void CCNumberFormat::Print(cells::CTX& ctx, double value, cells::CCWStream& out,
     out << PrintNumber(value, &ctx.GetLCTX(), mode);
 }
 
-std::u16string CCNumberFormat::PrintText(std::u16string_view text, const cells::LCTX* locale) const
+std::u16string CCNumberFormat::PrintText(std::u16string_view text, const cells::LCTX* locale,
+                                         CCRepeatFill* repeat) const
 {
+    if (repeat)
+        *repeat = CCRepeatFill();
     if (!m_bCustom)
         return std::u16string(text);
-    return cells::fmt::FormatText(*cells::fmt::Parse(m_format.view()), text, Locale(locale));
+    cells::fmt::Repeat found;
+    std::u16string shown = cells::fmt::FormatText(*cells::fmt::Parse(m_format.view()), text, Locale(locale), &found);
+    Hand(found, repeat);
+    return shown;
 }
 
 bool CCNumberFormat::IsEqual(const CCNumberFormat& o) const

@@ -10,6 +10,13 @@
 #include <string>
 #include <string_view>
 
+// Where a custom format's repeat code ("*x") stands in the text it gave: x is to be repeated
+// there to fill the cell's width; at is -1 when the format has none.
+struct CCRepeatFill {
+    int at = -1;
+    char16_t ch = 0;
+};
+
 class CCNumberFormat {
 public:
     // Set-mask bits of the attributes (the type always counts as set).
@@ -146,12 +153,14 @@ public:
     // The number as this format shows it in the locale (mode 0), or the number alone in full
     // precision with the locale's decimal separator (mode 1). A custom format's colour, when
     // it gives one, goes to *colour (0 black, 1 blue, 2 cyan, 3 green, 4 magenta, 5 red,
-    // 6 white, 7 yellow, 100 + N for [ColorN]; -1 none).
+    // 6 white, 7 yellow, 100 + N for [ColorN]; -1 none). A repeat code's character is left
+    // out of the text; *repeat, when given, says where it stands.
     std::u16string PrintNumber(double value, const cells::LCTX* locale = nullptr, int mode = 0,
-                               int* colour = nullptr) const;
+                               int* colour = nullptr, CCRepeatFill* repeat = nullptr) const;
     void Print(cells::CTX& ctx, double value, cells::CCWStream& out, int mode = 0) const;
     // Text through the text section of a custom format ("@" codes); else the text unchanged.
-    std::u16string PrintText(std::u16string_view text, const cells::LCTX* locale = nullptr) const;
+    std::u16string PrintText(std::u16string_view text, const cells::LCTX* locale = nullptr,
+                             CCRepeatFill* repeat = nullptr) const;
 
     // Whole equality: type, bits, mask, character and string.
     bool IsEqual(const CCNumberFormat& other) const;

@@ -757,6 +757,15 @@ std::u16string HashMarks(const std::u16string& text)
     return std::u16string(text.empty() ? 0 : text.size() - 1, u'#');
 }
 
+// The "fill" alignment's text: as many whole copies of the text as the width holds, one at least.
+std::u16string Copies(const std::u16string& text, int textWidth, int width)
+{
+    std::u16string out = text;
+    for (int used = 2 * textWidth; textWidth > 0 && used <= width; used += textWidth)
+        out += text;
+    return out;
+}
+
 } // namespace
 
 void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path)
@@ -839,9 +848,12 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     // shown formula keeps the display text, which hides a protected one.
     CSFormat format;
     CCCellValue shown;
-    std::u16string text = sheet->GetCellPaintText(col, row, format, shown, 1);
-    if (sheet->IsShowingFormulas() && cell->GetFormula())
+    CCRepeatFill repeat;
+    std::u16string text = sheet->GetCellPaintText(col, row, format, shown, 1, &repeat);
+    if (sheet->IsShowingFormulas() && cell->GetFormula()) {
         text = sheet->GetCellDisplayText(col, row);
+        repeat = CCRepeatFill();
+    }
     const CCCellValue& value = cell->GetValue();
     if (text.empty())
         return 0;
@@ -903,8 +915,10 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
         SetTextColor(dc, PaletteIndexToRGB(rec.GetTextColor()));
     HFONT font = CSCreateCellFont(MeasureDC(dc), format, m_nZoomPercent);
     HGDIOBJ oldFont = SelectObject(dc, font);
-    if (!text.empty() && text[0] == u'\'')
+    if (!text.empty() && text[0] == u'\'') {
         text.erase(0, 1);
+        repeat.at = std::max(0, repeat.at - 1);
+    }
     // A control character has no glyph (the font's missing-glyph box would show): a tab, and
     // a line break in text that does not wrap, stand as a blank, which keeps the words apart
     // as other programs print them; wrapped text keeps its line breaks.
@@ -955,6 +969,20 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     int align = rec.GetHAlign();
     if (!rec.IsSet(CSCF_HALIGN))
         align = value.IsNumber() ? 2 : value.IsError() ? 1 : 0;
+    // The fill alignment repeats the text across its cell and never runs past it; a number
+    // format's repeat code instead fills the width at its place, whatever the alignment.
+    const bool fillAlign = align == 3 && !wrap;
+    if (fillAlign && !text.empty()) {
+        if (width <= boxWidth)
+            text = Copies(text, width, boxWidth);
+        remeasure = true;
+        width = std::min(boxWidth, MeasureExtents(dc, text).size.cx);
+        align = 0;
+        clip.left = std::max(clip.left, whole.left);
+        clip.right = std::min(clip.right, whole.right);
+    }
+    const bool repeats = !fillAlign && !wrap && !remeasure && repeat.at >= 0 && size_t(repeat.at) <= text.size() &&
+                         measured.ok && width <= boxWidth;
     if (wrap) {
         // Broken at the box's width, a word too long for it character-wise (an address or a
         // long name wraps rather than being cut at the cell's edge).
@@ -980,14 +1008,39 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
             RestoreDC(dc, saved);
         }
     } else {
-        // A merged area's text that starts inside it is cut at its right edge, as at a
-        // neighbour's; one wider on both sides is only clipped.
-        RECT bounds = neighbours;
-        if (mergedMulti && path == kPrinter && x >= whole.left)
-            bounds.right = std::min<LONG>(bounds.right, whole.right);
-        const std::u16string_view shown =
-            VisibleText(dc, text, x, bounds, whole.left, remeasure ? nullptr : &measured);
-        ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, reinterpret_cast<LPCWSTR>(shown.data()), UINT(shown.size()), nullptr);
+        if (repeats) {
+            // What stands before the repeat code starts at the box's left, what follows it ends
+            // at the box's right, and whole copies of the character fill the space between.
+            const int before = repeat.at > 0 ? measured.ends[size_t(repeat.at) - 1] : 0;
+            const int after = width - before;
+            const std::u16string_view head = std::u16string_view(text).substr(0, size_t(repeat.at));
+            const std::u16string_view tail = std::u16string_view(text).substr(size_t(repeat.at));
+            SIZE one{};
+            GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(&repeat.ch), 1, &one);
+            const int room = boxWidth - width;
+            const size_t count = one.cx > 0 && room > 0 ? size_t(room / one.cx) : 0;
+            if (!head.empty())
+                ExtTextOutW(dc, box.left, y, ETO_CLIPPED, &clip, reinterpret_cast<LPCWSTR>(head.data()),
+                            UINT(head.size()), nullptr);
+            if (count > 0 && repeat.ch != u' ') {
+                const std::u16string run(count, repeat.ch);
+                ExtTextOutW(dc, box.left + before, y, ETO_CLIPPED, &clip, reinterpret_cast<LPCWSTR>(run.data()),
+                            UINT(run.size()), nullptr);
+            }
+            if (!tail.empty())
+                ExtTextOutW(dc, box.right - after, y, ETO_CLIPPED, &clip, reinterpret_cast<LPCWSTR>(tail.data()),
+                            UINT(tail.size()), nullptr);
+        } else {
+            // A merged area's text that starts inside it is cut at its right edge, as at a
+            // neighbour's; one wider on both sides is only clipped.
+            RECT bounds = neighbours;
+            if (mergedMulti && path == kPrinter && x >= whole.left)
+                bounds.right = std::min<LONG>(bounds.right, whole.right);
+            const std::u16string_view shown =
+                VisibleText(dc, text, x, bounds, whole.left, remeasure ? nullptr : &measured);
+            ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, reinterpret_cast<LPCWSTR>(shown.data()), UINT(shown.size()),
+                        nullptr);
+        }
     }
     SelectObject(dc, oldFont);
     DeleteObject(font);

@@ -683,7 +683,7 @@ struct Writer {
         const std::uint32_t font = FontId(*format);
         const int fill = FillId(*format);
         const std::uint32_t border = BorderId(*format);
-        const bool hAlign = rec.IsSet(CSCF_HALIGN) && rec.GetHAlign() != 3;
+        const bool hAlign = rec.IsSet(CSCF_HALIGN);
         const bool vAlign = rec.IsSet(CSCF_VALIGN) && rec.GetVAlign() != 3;
         const bool wrap = rec.IsSet(CSCF_WRAP) && (rec.alignment & 0x10);
         const bool align = rec.IsSet(CSCF_HALIGN) || rec.IsSet(CSCF_VALIGN) || rec.IsSet(CSCF_WRAP);

@@ -792,7 +792,8 @@ struct Reader {
                 if (auto* a = xf->get_alignment() ? xf->get_alignment() : StyleAlignment(xf)) {
                     if (a->get_wrapText().has())
                         rec.SetWrap(a->get_wrapText().value);
-                    if (a->get_horizontal().has() && a->get_horizontal().value >= 2 && a->get_horizontal().value <= 4)
+                    // "left", "center", "right" and "fill" (the alignment after right).
+                    if (a->get_horizontal().has() && a->get_horizontal().value >= 2 && a->get_horizontal().value <= 5)
                         rec.SetHAlign(int(a->get_horizontal().value) - 2);
                     if (a->get_vertical().has() && a->get_vertical().value >= 1 && a->get_vertical().value <= 3)
                         rec.SetVAlign(int(a->get_vertical().value) - 1);

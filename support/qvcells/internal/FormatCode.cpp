@@ -29,6 +29,18 @@ bool StartsWithNoCase(std::u16string_view s, size_t at, std::u16string_view word
     return true;
 }
 
+// Stands, followed by its character, where a repeat code is in a text being built; taken out
+// before the text leaves (a noncharacter: no literal keeps one).
+constexpr char16_t kRepeatMark = 0xFFFF;
+
+void AppendRepeat(std::u16string& out, const Token& t)
+{
+    if (!t.text.empty()) {
+        out.push_back(kRepeatMark);
+        out.push_back(t.text[0]);
+    }
+}
+
 bool IsPlaceholder(Tok k)
 {
     return k == Tok::Digit0 || k == Tok::DigitHash || k == Tok::DigitQ;
@@ -80,6 +92,8 @@ void AddLiteral(Section& s, std::u16string_view text)
         s.tokens.back().text.append(text);
     else
         s.tokens.push_back({Tok::Literal, 0, std::u16string(text)});
+    std::u16string& kept = s.tokens.back().text;
+    kept.erase(std::remove(kept.begin(), kept.end(), kRepeatMark), kept.end());
 }
 
 // Reads one bracketed item at s[i] == '['; returns the index after ']'.
@@ -146,21 +160,22 @@ size_t ReadBracket(std::u16string_view s, size_t i, Section& sec, Code& code)
 
 void Classify(Section& s)
 {
-    // "m" after an hour or before a second is minutes.
+    // "m" after an hour or before a second is minutes, whatever separates them ("hh.mm").
+    auto separator = [](Tok k) { return k == Tok::Literal || k == Tok::Space || k == Tok::Point || k == Tok::Comma; };
     for (size_t i = 0; i < s.tokens.size(); ++i) {
         if (s.tokens[i].kind != Tok::Month || s.tokens[i].n > 2)
             continue;
         bool minute = false;
         for (size_t j = i; j-- > 0;) {
             Tok k = s.tokens[j].kind;
-            if (k == Tok::Literal || k == Tok::Space)
+            if (separator(k))
                 continue;
             minute = k == Tok::Hour || k == Tok::ElapsedH;
             break;
         }
         for (size_t j = i + 1; !minute && j < s.tokens.size(); ++j) {
             Tok k = s.tokens[j].kind;
-            if (k == Tok::Literal || k == Tok::Space)
+            if (separator(k))
                 continue;
             minute = k == Tok::Second || k == Tok::ElapsedS;
             break;
@@ -280,7 +295,8 @@ Section ParseSection(std::u16string_view s, Code& code)
             sec.tokens.push_back({Tok::Space, 0, {}});
             i += 2;
         } else if (c == u'*') {
-            sec.tokens.push_back({Tok::Fill, 0, {}});
+            const bool named = i + 1 < s.size() && s[i + 1] != kRepeatMark;
+            sec.tokens.push_back({Tok::Fill, 0, named ? std::u16string(1, s[i + 1]) : std::u16string()});
             i += 2;
         } else if (c == u'[') {
             i = ReadBracket(s, i, sec, code);
@@ -494,6 +510,9 @@ std::u16string FormatPlain(const Section& s, double x, const LCTX& locale)
         case Tok::Space:
             out.push_back(u' ');
             break;
+        case Tok::Fill:
+            AppendRepeat(out, t);
+            break;
         case Tok::Percent:
             out.push_back(u'%');
             break;
@@ -609,6 +628,8 @@ std::u16string FormatScientific(const Section& s, double x, const LCTX& locale)
                 out += t.text;
             else if (t.kind == Tok::Space)
                 out.push_back(u' ');
+            else if (t.kind == Tok::Fill)
+                AppendRepeat(out, t);
             else if (t.kind == Tok::Percent)
                 out.push_back(u'%');
         }
@@ -715,6 +736,8 @@ std::u16string FormatFraction(const Section& s, double x, const LCTX& locale)
                 out += t.text;
             } else if (t.kind == Tok::Space) {
                 out.push_back(u' ');
+            } else if (t.kind == Tok::Fill) {
+                AppendRepeat(out, t);
             }
             continue;
         }
@@ -774,6 +797,8 @@ std::u16string FormatFraction(const Section& s, double x, const LCTX& locale)
             out += t.text;
         else if (t.kind == Tok::Space)
             out.push_back(u' ');
+        else if (t.kind == Tok::Fill)
+            AppendRepeat(out, t);
         else if (t.kind == Tok::Percent)
             out.push_back(u'%');
     }
@@ -812,6 +837,9 @@ std::u16string FormatDate(const Section& s, double v, const LCTX& locale)
             break;
         case Tok::Space:
             out.push_back(u' ');
+            break;
+        case Tok::Fill:
+            AppendRepeat(out, t);
             break;
         case Tok::Year:
             if (t.n <= 2)
@@ -999,9 +1027,36 @@ std::shared_ptr<const Code> Parse(std::u16string_view format)
 namespace {
 // The first serial day after 31 December 9999.
 constexpr double kDateLimit = 2958466.0;
+
+// The text without its repeat marks; the first one's place and character go to *repeat.
+std::u16string TakeRepeat(std::u16string text, Repeat* repeat)
+{
+    if (repeat)
+        *repeat = Repeat();
+    size_t kept = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != kRepeatMark) {
+            text[kept++] = text[i];
+            continue;
+        }
+        if (i + 1 < text.size() && repeat && repeat->at < 0)
+            *repeat = Repeat{int(kept), text[i + 1]};
+        ++i;
+    }
+    text.resize(kept);
+    return text;
+}
+
+std::u16string MarkedNumber(const Code& code, double v, const LCTX& locale, int* colour);
 } // namespace
 
-std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int* colour)
+std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int* colour, Repeat* repeat)
+{
+    return TakeRepeat(MarkedNumber(code, v, locale, colour), repeat);
+}
+
+namespace {
+std::u16string MarkedNumber(const Code& code, double v, const LCTX& locale, int* colour)
 {
     if (colour)
         *colour = -1;
@@ -1070,6 +1125,8 @@ std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int*
                 body += t.text;
             else if (t.kind == Tok::Space)
                 body.push_back(u' ');
+            else if (t.kind == Tok::Fill)
+                AppendRepeat(body, t);
             else if (t.kind == Tok::Percent)
                 body.push_back(u'%');
         return (showMinus && !s.condOp && secs.size() == 1 ? u"-" : u"") + body;
@@ -1089,10 +1146,13 @@ std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int*
         body.insert(body.begin(), u'-');
     return body;
 }
+} // namespace
 
-std::u16string FormatText(const Code& code, std::u16string_view text, const LCTX& locale)
+std::u16string FormatText(const Code& code, std::u16string_view text, const LCTX& locale, Repeat* repeat)
 {
     (void)locale;
+    if (repeat)
+        *repeat = Repeat();
     const Section* s = nullptr;
     if (code.sections.size() >= 4)
         s = &code.sections[3];
@@ -1112,6 +1172,8 @@ std::u16string FormatText(const Code& code, std::u16string_view text, const LCTX
             out += t.text;
         else if (t.kind == Tok::Space)
             out.push_back(u' ');
+        else if (t.kind == Tok::Fill && repeat && repeat->at < 0 && !t.text.empty())
+            *repeat = Repeat{int(out.size()), t.text[0]};
     }
     return out;
 }

@@ -44,7 +44,7 @@ enum class Tok : unsigned char {
 struct Token {
     Tok kind;
     int n = 0;          // letters of a date part, digits of a subsecond or fixed denominator
-    std::u16string text; // literal text, exponent sign text, AM/PM form
+    std::u16string text; // literal text, exponent sign text, AM/PM form, repeated character
 };
 
 struct Section {
@@ -72,13 +72,23 @@ struct Code {
     bool hasCurrency = false;
 };
 
+// Where a section's repeat code ("*x") stands in a shown text: x is to fill the cell's width at
+// index `at`; -1 when the section has none (only its first one counts).
+struct Repeat {
+    int at = -1;
+    char16_t ch = 0;
+};
+
 // Parses a format string; never fails (unknown pieces become literals). Parsed codes are kept
 // in a small per-thread cache.
 std::shared_ptr<const Code> Parse(std::u16string_view format);
 
-// The number's text; *colour receives the chosen section's colour (-1 none).
-std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int* colour = nullptr);
+// The number's text; *colour receives the chosen section's colour (-1 none), *repeat where
+// its repeat code stands.
+std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int* colour = nullptr,
+                            Repeat* repeat = nullptr);
 // The text through the text section (the fourth, or the only one holding "@"); else unchanged.
-std::u16string FormatText(const Code& code, std::u16string_view text, const LCTX& locale);
+std::u16string FormatText(const Code& code, std::u16string_view text, const LCTX& locale,
+                          Repeat* repeat = nullptr);
 
 } // namespace cells::fmt

@@ -397,6 +397,85 @@ TEST(NumberFormatText, TextSectionsAndColours)
     EXPECT_EQ(U8(sub.PrintNumber(0.25 / 86400, &inv)), "0:00:00.250000000000");
 }
 
+// "m" next to an hour or a second is minutes whatever stands between them; a point between an
+// hour and "mm" made them the month ("15.01" for a quarter to four in January).
+TEST(NumberFormatText, MinutesNextToAnHourOrASecondWhateverSeparatesThem)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    const double at = 43483 + (15 * 3600 + 43 * 60 + 9) / 86400.0; // 18 Jan 2019 15:43:09
+    const struct {
+        const char16_t* code;
+        const char* text;
+    } cases[] = {
+        {u"hh.mm", "15.43"},       {u"hh.mm.ss", "15.43.09"}, {u"mm.ss", "43.09"},
+        {u"hh-mm", "15-43"},       {u"hh,mm", "15,43"},       {u"dd.mm.yyyy", "18.01.2019"},
+        {u"yyyy.mm", "2019.01"},   {u"h:mm", "15:43"},
+    };
+    for (const auto& c : cases) {
+        CCNumberFormat f;
+        f.setCustomFormat(c.code);
+        EXPECT_EQ(U8(f.PrintNumber(at, &inv)), c.text) << U8(c.code);
+    }
+}
+
+// "_x" shows a blank where x would stand; "*x" shows nothing itself but says where x is to fill
+// the cell (the first one of the chosen section), for numbers, dates, fractions and text.
+TEST(NumberFormatText, RepeatCodesGiveTheirPlaceAndCharacterOutsideTheText)
+{
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    const struct {
+        const char16_t* code;
+        double v;
+        const char* text;
+        int at;
+        char16_t ch;
+    } cases[] = {
+        {u"_($* #,##0.00_);_($* (#,##0.00);_($* \"-\"??_);_(@_)", 2882.82, " $2,882.82 ", 2, u' '},
+        {u"_($* #,##0.00_);_($* (#,##0.00);_($* \"-\"??_);_(@_)", -5, " $(5.00)", 2, u' '},
+        {u"_($* #,##0.00_);_($* (#,##0.00);_($* \"-\"??_);_(@_)", 0, " $-   ", 2, u' '},
+        {u"$* #,##0", -1234, "-$1,234", 2, u' '},
+        {u"**0.00", 3.5, "3.50", 0, u'*'},
+        {u"0*-", 7, "7", 1, u'-'},
+        {u"0*x*y", 7, "7", 1, u'x'},
+        {u"0.0E+0*.", 150, "1.5E+2", 6, u'.'},
+        {u"# ?/?* ", 1.5, "1 1/2", 5, u' '},
+        {u"d-mmm*.", 43845, "15-Jan", 6, u'.'},
+        {u"\"total\"*=", 1, "total", 5, u'='},
+        {u"0_)", 7, "7 ", -1, 0},
+        {u"0*", 7, "7", -1, 0},
+        {u"0.00", 7, "7.00", -1, 0},
+    };
+    for (const auto& c : cases) {
+        CCNumberFormat f;
+        f.setCustomFormat(c.code);
+        CCRepeatFill repeat{99, u'?'};
+        EXPECT_EQ(U8(f.PrintNumber(c.v, &inv, 0, nullptr, &repeat)), c.text) << U8(c.code) << " " << c.v;
+        EXPECT_EQ(repeat.at, c.at) << U8(c.code) << " " << c.v;
+        EXPECT_EQ(repeat.ch, c.ch) << U8(c.code) << " " << c.v;
+        // Without a place to say it, the text is the same.
+        EXPECT_EQ(U8(f.PrintNumber(c.v, &inv)), c.text) << U8(c.code);
+    }
+    const struct {
+        const char16_t* code;
+        const char* text;
+        int at;
+        char16_t ch;
+    } texts[] = {
+        {u"0;0;0;_(@_)", " abc ", -1, 0},
+        {u"0;0;0;@*-", "abc", 3, u'-'},
+        {u"* @", "abc", 0, u' '},
+        {u"0.00", "abc", -1, 0},
+    };
+    for (const auto& c : texts) {
+        CCNumberFormat f;
+        f.setCustomFormat(c.code);
+        CCRepeatFill repeat{99, u'?'};
+        EXPECT_EQ(U8(f.PrintText(u"abc", &inv, &repeat)), c.text) << U8(c.code);
+        EXPECT_EQ(repeat.at, c.at) << U8(c.code);
+        EXPECT_EQ(repeat.ch, c.ch) << U8(c.code);
+    }
+}
+
 TEST(NumberFormatText, ArchiveAndEqualityKeepTheString)
 {
     CCNumberFormat f;

@@ -3,6 +3,7 @@
 #include "apps/qvcalc/drawing/ChartDataSource.h"
 #include "apps/qvcalc/drawing/ChartPlacement.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/exchange/excel/ExchangeSupport.h"
 #include "apps/qvcalc/frame/RefLists.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -13,6 +14,7 @@
 #include "platform/win/Utf.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/qvcells/CTX.h"
+#include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/Ref.h"
 
 #include <algorithm>
@@ -44,6 +46,7 @@ enum : WORD {
     kAxisLineFormat = 0x1021,
     kDefaultText = 0x1024,
     kValueRange = 0x101F,
+    kIfmt = 0x104E,
     kText = 0x1025,
     kFontX = 0x1026,
     kObjectLink = 0x1027,
@@ -95,6 +98,8 @@ struct ReadState {
     int legendDepth = -1;
     // A DEFAULTTEXT came: the next text is the chart's default text.
     bool defaultText = false;
+    // The last TEXT's words are the program's own (automatic and not deleted).
+    bool autoText = false;
     // The axes read are of the secondary axis group (an AXISPARENT of index 1): the chart has
     // one pair of axes, the primary group's.
     bool secondaryAxes = false;
@@ -489,6 +494,27 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
             out.valueScale = scale;
         break;
     }
+    case kIfmt: {
+        // The number format of the labels of the axis being read: a FORMAT record's or a
+        // built-in one ("#,##0" printed as "1000" without it).
+        const WORD index = c.U16();
+        if (c.Failed() || index == 0)
+            break;
+        std::u16string code;
+        if (const auto* formats = s.in.numberFormats; formats && formats->count(index))
+            code = formats->at(index);
+        else if (const std::u16string_view builtIn = calcxls::BuiltInFormatCode(index); !builtIn.empty())
+            code = std::u16string(builtIn);
+        else
+            code = getBuiltInNumberFormat(index).convertToFormatString(&cells::invariant_LCTX);
+        if (s.secondaryAxes) {
+            if (s.secondaryValueAxis)
+                out.secondaryFormat = code;
+        } else if (s.kind == 11) {
+            out.valueFormat = code;
+        }
+        break;
+    }
     case kLegend: {
         s.Begin(7, ReadState::kElementTarget);
         s.legendDepth = s.depth;
@@ -576,6 +602,7 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         c.Skip(24);
         const WORD flags = c.U16();
         const bool isDefault = std::exchange(s.defaultText, false);
+        s.autoText = !c.Failed() && (flags & 0x10) && !(flags & 0x40);
         if (c.Failed() || (flags & 0x70))
             break;
         s.Begin(isDefault ? 8 : s.legendDepth >= 0 ? 7 : 3, ReadState::kElementTarget);
@@ -602,6 +629,7 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         if (!c.Failed() && link == 1) {
             out.hasTitle = true;
             out.title = s.seriesText;
+            out.autoTitle = s.autoText && s.seriesText.empty();
         }
         break;
     }
@@ -1074,7 +1102,9 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     chart->GetHeight(MAP_MODE(0), &height);
     IQVChartTitle* title = nullptr;
     if (d.hasTitle && SUCCEEDED(chart->get_ChartTitle(&title)) && title) {
-        BSTR text = SysAllocStringLen(d.title.data(), UINT(d.title.size()));
+        // An automatic title names a chart's only series.
+        const std::u16string& words = d.autoTitle && d.series.size() == 1 ? d.series[0].nameText : d.title;
+        BSTR text = SysAllocStringLen(words.data(), UINT(words.size()));
         title->put_Text(text);
         SysFreeString(text);
         IQVFont* font = nullptr;
@@ -1114,6 +1144,19 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             axis->put_MajorUnit(float(v.value[2]));
         if (!v.automatic[3] && value)
             axis->put_MinorUnit(float(v.value[3]));
+        axis->Release();
+    }
+    // The value axes' label formats; a secondary axis only where a group stands on it.
+    const bool secondary = std::any_of(d.groups.begin(), d.groups.end(), [](const auto& g) { return g.secondary; });
+    for (const bool primary : {true, false}) {
+        const std::u16string& format = primary ? d.valueFormat : d.secondaryFormat;
+        IQVChartAxis* axis = nullptr;
+        if (format.empty() || (!primary && !secondary) ||
+            FAILED(primary ? chart->get_ValueAxis(&axis) : chart->get_SecondaryValueAxis(&axis)) || !axis)
+            continue;
+        BSTR code = SysAllocStringLen(format.data(), UINT(format.size()));
+        axis->put_NumberFormat(code);
+        SysFreeString(code);
         axis->Release();
     }
     IQVChartLegend* legend = nullptr;

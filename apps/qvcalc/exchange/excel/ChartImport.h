@@ -8,6 +8,7 @@
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct CSChartImportInput {
     const ExcelFormulaTables* tables = nullptr;
     std::vector<CSChartImportFont> fonts;
     std::vector<COLORREF> palette; // entries 8 and up
+    // The workbook's FORMAT codes by index (null: the built-in codes only).
+    const std::map<int, std::u16string>* numberFormats = nullptr;
     CSWorkbook* workbook = nullptr;
     int sheet = 0;
     // Charts already placed on this sheet (the next one goes below them).
@@ -122,6 +125,8 @@ struct CSImportedChart {
     int barGap = -1, barOverlap = 0;
     bool hasTitle = false;
     std::u16string title;
+    // The title's text is automatic (none given): a chart of one series shows that series' name.
+    bool autoTitle = false;
     bool hasLegend = false;
     // Where the LEGEND record docks the legend (0 bottom, 2 top, 3 right, 7 not docked...) and,
     // not docked, its centre in shares of the chart's width and height.
@@ -140,6 +145,9 @@ struct CSImportedChart {
     Scale categoryScale;
     // The secondary axis group's value axis.
     Scale secondaryScale;
+    // The number format codes of the value axis's and the secondary value axis's labels (empty:
+    // General, the chart's own texts).
+    std::u16string valueFormat, secondaryFormat;
     CSImportedPos legendPos, plotPos, titlePos;
     CSImportedFont titleFont, legendFont, plotFont;
     // The chart's default text font and the axes' fonts.

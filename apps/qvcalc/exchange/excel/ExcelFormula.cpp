@@ -11,6 +11,7 @@
 #include "support/qvcells/Parse.h"
 #include "support/qvcells/Ref.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -138,6 +139,9 @@ struct CSExcelFormulaDecoder::Context {
     biff::Cursor in;
     biff::Cursor extra;
     std::vector<std::u16string> stack;
+    // Beside each stack entry: whether it is an array-class operand or a value operator's result
+    // over one, which an array formula takes element by element.
+    std::vector<bool> arrayValued;
     Context(std::span<const BYTE> tokens, std::span<const BYTE> trailing) : in(tokens), extra(trailing) {}
 };
 
@@ -194,8 +198,17 @@ int CSExcelFormulaDecoder::Decode(std::span<const BYTE> tokens, std::span<const 
         const bool ifTest = token == 0x19 && at + 1 < tokens.size() && (tokens[at + 1] & 0x02);
         if (arrayClass && (valueOperator || ifTest))
             m_arrayOperand = true;
+        const bool arrayOperand = token >= 0x60 && (kArrayOperands >> (token & 0x1F) & 1);
+        const size_t taken = token >= 0x03 && token <= 0x0E ? 2 : (token >= 0x12 && token <= 0x15) ? 1 : 0;
+        bool result = arrayOperand;
+        for (size_t i = 0; i < taken && i < c.arrayValued.size(); ++i)
+            result = result || c.arrayValued[c.arrayValued.size() - 1 - i];
         if (Step(c, token) != 0 || c.in.Failed())
             return -1;
+        c.arrayValued.resize(c.stack.size(), false);
+        const bool keepsStack = token == 0x01 || token == 0x02 || (token == 0x19 && !(tokens[at + 1] & 0x10));
+        if (!keepsStack && !c.arrayValued.empty())
+            c.arrayValued.back() = result;
     }
     if (c.stack.size() != 1 || c.stack.back().find(kOutsideName) != std::u16string::npos)
         return -1;
@@ -233,6 +246,13 @@ bool CSExcelFormulaDecoder::Function(Context& c, int number, int count)
         count = (row->argumentCount & kVariableArguments) ? row->usualArgumentCount : row->argumentCount;
     if (size_t(count) > c.stack.size())
         return false;
+    // A value argument given an array: the file's program calls the function once for each
+    // element, the engine once for the area's intersection with the cell.
+    for (int i = 0; i < count; ++i) {
+        const size_t at = c.stack.size() - size_t(count) + size_t(i);
+        if (at < c.arrayValued.size() && c.arrayValued[at] && row->argumentClasses[std::min(i, 5)] == 1)
+            m_arrayOperand = true;
+    }
     std::vector<std::u16string> p(c.stack.end() - count, c.stack.end());
     c.stack.resize(c.stack.size() - size_t(count));
     const std::u16string sep(1, m_sep);

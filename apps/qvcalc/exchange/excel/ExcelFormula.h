@@ -42,7 +42,8 @@ public:
     // -1 when a token is not a string.
     int DecodeListConstant(std::span<const BYTE> tokens, std::u16string& out);
     // Whether the last decoding met an area, name or constant array of the array class and then
-    // a value operator or an IF: in an array formula, an operand taken element by element.
+    // a value operator, an IF or a function's value argument: in an array formula, an operand
+    // taken element by element.
     bool HadArrayOperand() const { return m_arrayOperand; }
 
 private:

@@ -384,6 +384,7 @@ struct CSExcelExchange::ReadContext {
             if (i != 4)
                 in.fonts.push_back({fonts[i].height, fonts[i].options, fonts[i].weight, fonts[i].name, fonts[i].underline});
         in.palette = palette;
+        in.numberFormats = &formats;
         in.workbook = sheet ? sheet->GetWorkbookDocument() : nullptr;
         in.sheet = in.workbook ? in.workbook->GetSheetIndexOf(sheet) : 0;
         in.placed = chartsPlaced++;

@@ -228,8 +228,10 @@ public:
     // The grid's paint text of a cell: its formula text in mode 0, or in mode 2 while formulas
     // are shown, for a cell with a formula; otherwise its value text and value (no value for a
     // hidden formula on a protected sheet). format gets the cell's effective format with its
-    // automatic text colours. An empty position gives empty texts and value.
-    std::u16string GetCellPaintText(int col, int row, CSFormat& format, CCCellValue& value, int mode) const;
+    // automatic text colours. An empty position gives empty texts and value. *repeat, when
+    // given, gets where the value text's repeat code stands (none for a formula text).
+    std::u16string GetCellPaintText(int col, int row, CSFormat& format, CCCellValue& value, int mode,
+                                    CCRepeatFill* repeat = nullptr) const;
     // A negative number in a number format of kinds 1 to 4 that asks for red negatives takes
     // text colour 9; a misspelt text, while words are checked as typed, the spelling colour
     // (16 leaves the colour alone).

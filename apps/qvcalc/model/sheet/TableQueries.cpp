@@ -342,10 +342,13 @@ void CSTable::ApplyAutomaticTextColors(const CSCell& cell, CSFormat& format)
         record.SetTextColor(settings.spellErrorColor);
 }
 
-std::u16string CSTable::GetCellPaintText(int col, int row, CSFormat& format, CCCellValue& value, int mode) const
+std::u16string CSTable::GetCellPaintText(int col, int row, CSFormat& format, CCCellValue& value, int mode,
+                                         CCRepeatFill* repeat) const
 {
     format = CSFormat();
     value = CCCellValue();
+    if (repeat)
+        *repeat = CCRepeatFill();
     const CSCell* c = IsInBounds(col, row) ? FindCell(WORD(row), BYTE(col)) : nullptr;
     GetBaseFormat(format);
     if (!c) {
@@ -361,7 +364,7 @@ std::u16string CSTable::GetCellPaintText(int col, int row, CSFormat& format, CCC
         text = buffer;
     } else {
         cells::CTX& ctx = *const_cast<CSTable*>(this)->ctx();
-        text = c->GetValueString(ctx);
+        text = c->GetValueString(ctx, repeat);
         // A matching condition's number format shows the number, as its other attributes do
         // (the value text is the cell's own format's); hidden errors and zeros stay hidden.
         const CCCellValue& v = c->GetValue();
@@ -371,10 +374,12 @@ std::u16string CSTable::GetCellPaintText(int col, int row, CSFormat& format, CCC
                 cf = GetInheritedConditionalFormat(col, row);
             CSFormat matched;
             if (cf && cf->Evaluate(ctx, v, matched) && matched.Engine().IsNumberFormat())
-                text = matched.Engine().GetNumberFormatW().PrintNumber(v.GetDouble(), &ctx.GetLCTX(), 0);
+                text = matched.Engine().GetNumberFormatW().PrintNumber(v.GetDouble(), &ctx.GetLCTX(), 0, nullptr, repeat);
         }
         if (text.size() > 8192)
             text.resize(8192);
+        if (repeat && repeat->at > int(text.size()))
+            *repeat = CCRepeatFill();
         if (!(IsProtected() && c->IsHidden()))
             value = c->GetValue();
     }

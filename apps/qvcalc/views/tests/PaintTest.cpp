@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <vector>
 
 namespace {
@@ -567,6 +568,84 @@ TEST_F(Paint, MisspeltTextShowsInTheSpellingColourWhileWordsAreChecked)
     CSAppSettings::Get().spellErrorColor = 16;
     EXPECT_EQ(colored(1, "own-colour.png"), 0);
     CSAppSettings::Get().autoRecognize = 0;
+}
+
+// A number format's repeat code fills the cell's width at its place: the accounting format's
+// "$" stands at the cell's left and the number at its right, "*-" draws whole dashes after the
+// number. The fill alignment repeats the text in whole copies and stays inside its cell.
+TEST_F(Paint, RepeatCodesAndTheFillAlignmentFillTheCellsWidth)
+{
+    CSDoc& s = sheet();
+    s.SetColumnWidth(1, 3 * s.GetColumnWidth(1));
+    auto numberFormat = [&](const CSRange& range, const char16_t* code) {
+        CCNumberFormat nf;
+        nf.setCustomFormat(code);
+        CSFormat f;
+        f.Engine().SetNumberFormat(nf);
+        s.ApplyFormatToRange(range, f, nullptr);
+    };
+    numberFormat(CSRange{1, 0, 1, 0}, u"_($* #,##0.00_);_($* (#,##0.00);_($* \"-\"??_);_(@_)");
+    numberFormat(CSRange{1, 1, 1, 1}, u"0*-");
+    s.SetCellText(1, 0, u"1234.5");
+    s.SetCellText(1, 1, u"7");
+    s.SetCellText(1, 2, u"ab");
+    s.SetCellText(1, 3, u"a text far wider than its cell with the fill alignment");
+    Format(CSRange{1, 2, 1, 3}, [](CSCellFormat& f) { f.SetHAlign(3); });
+    grid().RecalcAllMaps();
+    const RECT b1 = grid().RangeToClientRect(RECT{1, 0, 1, 0}, 0);
+    const int cellWidth = b1.right - b1.left;
+
+    // Each text drawn, with its reference point and clip, and a dump of them. The picture has
+    // no headers: the column's left is where the first text starts.
+    std::vector<PictureRecord> texts;
+    for (PictureRecord& r : DrawnPicture())
+        if (r.type == EMR_EXTTEXTOUTW)
+            texts.push_back(std::move(r));
+    ASSERT_FALSE(texts.empty());
+    const int left = texts.front().at.x;
+    std::map<std::u16string, POINT> drawn;
+    std::map<std::u16string, RECT> clips;
+    std::string dump;
+    for (const PictureRecord& r : texts) {
+        drawn[r.text] = r.at;
+        clips[r.text] = r.clip;
+        dump += "\"" + std::string(r.text.begin(), r.text.end()) + "\" at " + std::to_string(r.at.x - left) + " clip " +
+                std::to_string(r.clip.left - left) + ".." + std::to_string(r.clip.right - left) + "\n";
+    }
+    // The accounting format: the blank of "_(" and "$" at the cell's left, the number and the
+    // blank of "_)" ending at its right.
+    ASSERT_TRUE(drawn.count(u" $") && drawn.count(u"1,234.50 ")) << dump;
+    EXPECT_EQ(drawn[u" $"].x, left) << dump;
+    EXPECT_GT(drawn[u"1,234.50 "].x, left + cellWidth / 2) << dump;
+    EXPECT_LT(drawn[u"1,234.50 "].x, left + cellWidth - 20) << dump;
+    EXPECT_FALSE(drawn.count(u" $1,234.50 ")) << dump;
+    // "7" at the left, then dashes from just after it to the right.
+    ASSERT_TRUE(drawn.count(u"7")) << dump;
+    EXPECT_EQ(drawn[u"7"].x, left) << dump;
+    const auto dashes = std::find_if(drawn.begin(), drawn.end(), [](const auto& d) {
+        return d.first.size() >= 10 && d.first.find_first_not_of(u'-') == std::u16string::npos;
+    });
+    ASSERT_NE(dashes, drawn.end()) << dump;
+    EXPECT_GT(dashes->second.x, drawn[u"7"].x) << dump;
+    EXPECT_LT(dashes->second.x, drawn[u"7"].x + 12) << dump;
+    // "ab" repeated, whole copies from the cell's left.
+    const auto copies = std::find_if(drawn.begin(), drawn.end(), [](const auto& d) {
+        if (d.first.size() < 6 || d.first.size() % 2)
+            return false;
+        for (size_t i = 0; i < d.first.size(); i += 2)
+            if (d.first.compare(i, 2, u"ab") != 0)
+                return false;
+        return true;
+    });
+    ASSERT_NE(copies, drawn.end()) << dump;
+    EXPECT_EQ(copies->second.x, left) << dump;
+    EXPECT_FALSE(drawn.count(u"ab")) << dump;
+    // A text too wide for its cell shows once, from the cell's left, and does not run on
+    // over the empty cell beside it.
+    const std::u16string wide = u"a text far wider than its cell with the fill alignment";
+    ASSERT_TRUE(drawn.count(wide)) << dump;
+    EXPECT_EQ(drawn[wide].x, left) << dump;
+    EXPECT_LE(clips[wide].right, left + cellWidth + 1) << dump;
 }
 
 // A negative number shows red only where its number format asks for red negatives.

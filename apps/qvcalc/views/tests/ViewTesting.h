@@ -97,10 +97,13 @@ protected:
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
     void Click(UINT down, POINT p) { TestInputMouseAt(hwnd(), down, p.x, p.y); }
-    // One record of a picture: its type, its first parameter and, for a text, its characters.
+    // One record of a picture: its type, its first parameter and, for a text, its characters
+    // reference point and clip rectangle.
     struct PictureRecord {
         DWORD type = 0, first = 0;
         std::u16string text;
+        POINT at{};
+        RECT clip{};
     };
     // The records, in order, of a picture (an enhanced metafile) the sheet window draws itself
     // into; empty when no picture could be made.
@@ -131,6 +134,8 @@ protected:
                 r.first = u32(at + 8);
             if (r.type == EMR_EXTTEXTOUTW && size >= 76) {
                 const DWORD chars = u32(at + 44), offset = u32(at + 48);
+                r.at = POINT{LONG(u32(at + 36)), LONG(u32(at + 40))};
+                r.clip = RECT{LONG(u32(at + 56)), LONG(u32(at + 60)), LONG(u32(at + 64)), LONG(u32(at + 68))};
                 for (DWORD i = 0; i < chars && offset + 2 * i + 1 < size; ++i)
                     r.text += char16_t(bytes[at + offset + 2 * i] | bytes[at + offset + 2 * i + 1] << 8);
             }

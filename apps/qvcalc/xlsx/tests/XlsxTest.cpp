@@ -1626,12 +1626,14 @@ TEST_F(Xlsx, ACellsStyleAlignsItOverItsColumnsAlignment)
                  "<row r=\"1\"><c r=\"A1\" s=\"2\" t=\"inlineStr\"><is><t>left text</t></is></c></row>"
                  "<row r=\"2\"><c r=\"A2\" s=\"2\"><v>5</v></c><c r=\"B2\" s=\"2\"><v>6</v></c></row>"
                  "<row r=\"3\"><c r=\"A3\" s=\"3\"><v>7</v></c></row>"
-                 "<row r=\"4\"><c r=\"A4\" s=\"1\"><v>8</v></c></row></sheetData>"},
+                 "<row r=\"4\"><c r=\"A4\" s=\"1\"><v>8</v></c></row>"
+                 "<row r=\"5\"><c r=\"A5\" s=\"4\" t=\"inlineStr\"><is><t>-</t></is></c></row></sheetData>"},
                 "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
-                "<cellXfs count=\"4\"><xf numFmtId=\"0\" fontId=\"0\"/>"
+                "<cellXfs count=\"5\"><xf numFmtId=\"0\" fontId=\"0\"/>"
                 "<xf numFmtId=\"0\" fontId=\"0\" applyAlignment=\"1\"><alignment horizontal=\"center\" vertical=\"center\"/></xf>"
                 "<xf numFmtId=\"0\" fontId=\"0\"><alignment horizontal=\"general\"/></xf>"
-                "<xf numFmtId=\"0\" fontId=\"0\" applyAlignment=\"1\"><alignment horizontal=\"left\" vertical=\"top\"/></xf></cellXfs>");
+                "<xf numFmtId=\"0\" fontId=\"0\" applyAlignment=\"1\"><alignment horizontal=\"left\" vertical=\"top\"/></xf>"
+                "<xf numFmtId=\"0\" fontId=\"0\" applyAlignment=\"1\"><alignment horizontal=\"fill\"/></xf></cellXfs>");
     CSWorkbook* wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
     CSDoc* s = wb->GetSheet(0);
@@ -1645,6 +1647,7 @@ TEST_F(Xlsx, ACellsStyleAlignsItOverItsColumnsAlignment)
         {1, 1, true, 2, 2},  // outside the column, as the grid aligns it
         {0, 2, true, 0, 0},  // its own alignment
         {0, 3, true, 1, 1},  // the column's style is its own
+        {0, 4, true, 3, 2},  // repeated across the cell
     };
     for (const auto& c : cases) {
         CSFormat f;

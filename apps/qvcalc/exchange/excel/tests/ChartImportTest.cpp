@@ -1092,6 +1092,104 @@ TEST_F(ChartFormatsOnSheet, EachAxisTakesItsOwnRangeAndTheSecondaryGroupNone)
     }
 }
 
+// A title whose text is automatic (none given) names the chart's only series, as the file's
+// program shows it (the title printed empty); a chart of two series keeps it empty, and a title
+// given its own text shows that text.
+TEST_F(ChartFormatsOnSheet, AnAutomaticTitleNamesTheOnlySeries)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    const struct {
+        int series;
+        int flags;            // the title's TEXT options: 0x10 automatic
+        const char* given;    // the title's own SERIESTEXT, or none
+        const char* shown;
+    } cases[] = {
+        {1, 0x10, nullptr, "Apples"},
+        {2, 0x10, nullptr, ""},
+        {1, 0x00, "Fruit", "Fruit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnNewDocument());
+        for (int row = 1; row <= 2; ++row)
+            Enter(*wb->GetSheet(0), 1, row, u"5");
+        auto area = [](int col) { return Bytes().u8(0x3B).u16(0).u16(1).u16(2).u16(col).u16(col).b; };
+        Substream s;
+        s.add(0x1002, Bytes().zeros(16).b);
+        for (int i = 0; i < c.series; ++i) {
+            s.add(0x1003, Bytes().zeros(12).b);
+            s.add(0x1051, Bytes().u8(0).u8(1).u16(0).u16(0).u16(0).b).add(0x100D, SeriesText(i ? "Pears" : "Apples"));
+            s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(area(1).size())).raw(area(1)).b);
+        }
+        s.add(0x1025, Bytes().zeros(24).u16(c.flags).zeros(6).b).add(0x1033, {});
+        if (c.given)
+            s.add(0x1051, Bytes().u8(0).u8(1).u16(0).u16(0).u16(0).b).add(0x100D, SeriesText(c.given));
+        s.add(0x1027, Bytes().u16(1).u16(0).u16(0).b).add(0x1034, {});
+        IQVChart* chart = ImportFormattedChart(wb, s.eof());
+        ASSERT_NE(chart, nullptr);
+        IQVChartTitle* title = nullptr;
+        ASSERT_EQ(chart->get_ChartTitle(&title), S_OK);
+        ASSERT_NE(title, nullptr);
+        BSTR text = nullptr;
+        ASSERT_EQ(title->get_Text(&text), S_OK);
+        EXPECT_EQ(booktest::U8(std::u16string(text ? text : u"")), c.shown);
+        SysFreeString(text);
+        title->Release();
+        chart->Release();
+        Close(wb);
+    }
+}
+
+// A value axis's IFMT gives its labels' number format (built-in formats of both tables here); the
+// secondary group's value axis has its own ("#,##0" labels printed as "1000").
+TEST_F(ChartFormatsOnSheet, EachAxisLabelsItsValuesInItsOwnNumberFormat)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    auto axes = [&](Substream& s, int group, int xFormat, int yFormat) {
+        s.add(0x1041, Bytes().u16(group).zeros(16).b).add(0x1033, {});
+        s.add(0x101D, Bytes().u16(0).zeros(16).b).add(0x1033, {}).add(0x104E, Bytes().u16(xFormat).b).add(0x1034, {});
+        s.add(0x101D, Bytes().u16(1).zeros(16).b).add(0x1033, {}).add(0x104E, Bytes().u16(yFormat).b).add(0x1034, {});
+        s.add(0x1035, {}).add(0x1014, Bytes().zeros(20).b).add(0x1033, {}).add(0x101B, Bytes().zeros(6).b);
+        s.add(0x1034, {}).add(0x1034, {});
+    };
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnNewDocument());
+    for (int row = 1; row <= 3; ++row) {
+        Enter(*wb->GetSheet(0), 0, row, row == 1 ? u"1000" : u"2000");
+        Enter(*wb->GetSheet(0), 1, row, row == 1 ? u"0.5" : u"0.25");
+    }
+    auto area = [](int col) { return Bytes().u8(0x3B).u16(0).u16(1).u16(3).u16(col).u16(col).b; };
+    Substream s;
+    s.add(0x1002, Bytes().zeros(16).b).add(0x1003, Bytes().zeros(12).b);
+    s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(area(1).size())).raw(area(1)).b);
+    s.add(0x1051, Bytes().u8(2).u8(2).u16(0).u16(0).u16(int(area(0).size())).raw(area(0)).b);
+    axes(s, 0, 4, 3);
+    axes(s, 1, 0, 10);
+    IQVChart* chart = ImportFormattedChart(wb, s.eof());
+    ASSERT_NE(chart, nullptr);
+    const struct {
+        HRESULT (STDMETHODCALLTYPE IQVChart::*get)(IQVChartAxis**);
+        const char16_t* code;
+    } cases[] = {
+        {&IQVChart::get_ValueAxis, u"#,##0"},
+        {&IQVChart::get_SecondaryValueAxis, u"0.00%"},
+    };
+    for (const auto& c : cases) {
+        IQVChartAxis* axis = nullptr;
+        ASSERT_EQ((chart->*c.get)(&axis), S_OK);
+        BSTR code = nullptr;
+        ASSERT_EQ(axis->get_NumberFormat(&code), S_OK);
+        EXPECT_EQ(std::u16string(code ? code : u""), c.code);
+        SysFreeString(code);
+        axis->Release();
+    }
+    chart->Release();
+    Close(wb);
+}
+
 // Series references bind as reference lists: a union of two areas gives one source over both,
 // and a one-column list runs down while a row keeps the source's own orientation.
 TEST_F(ChartFormatsOnSheet, SeriesReferencesBindAsListsWithTheirOrientation)

@@ -1077,8 +1077,8 @@ TEST_F(Excel, ArrayFormulasOverSeveralCellsKeepTheirCachedResults)
 }
 
 // An array formula over one cell that compares or tests a range element by element (MIN(IF(
-// A1:A3=2,B1:B3)) gave the engine's implicit intersection, 0 or #VALUE!, for Excel's result)
-// keeps the file's result; one that only hands a range to a function is calculated, and so is
+// A1:A3=2,B1:B3), SUM(VALUE(A1:A3)) gave the engine's implicit intersection, 0 or #VALUE!, for
+// Excel's result) keeps the file's result; one that only hands a range to a function is calculated, and so is
 // an ordinary formula whatever class its tokens carry.
 TEST_F(Excel, ArrayFormulasOverARangeElementByElementKeepTheirCachedResults)
 {
@@ -1106,6 +1106,9 @@ TEST_F(Excel, ArrayFormulasOverARangeElementByElementKeepTheirCachedResults)
         {5, true, "65" + a13 + ifThen + "1E0100" "1908" "0000" "1E0200" "1908" "0000" "4203" "0100", 1, "1", ""},
         // MAX(A1:A3): the range goes whole to the function.
         {6, true, "65" + a13 + "4201" "0700", 99, "3", "MAX($A$1..$A$3)"},
+        // SUM(VALUE(A1:A3)): a function of one value given the range takes each element;
+        // Excel's 6.
+        {8, true, "65" + a13 + "612100" "19100000", 6, "6", ""},
         // SUMPRODUCT(A1:A3*B1:B3) entered as an ordinary formula.
         {7, false, "65" + a13 + "65" + b13 + "05" "4201" "E400", 99, "140", "SUMTIMES($A$1..$A$3*$B$1..$B$3)"},
     };
