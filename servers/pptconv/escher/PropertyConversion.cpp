@@ -307,40 +307,41 @@ HRESULT DefaultsToHost(DrawingGroupContainer& dgg, IOContext& ctx)
     return host2->SetDefaultAttributes(set.Get(), 0);
 }
 
-void DefaultsFromHost(DrawingGroupContainer& dgg, IOContext& ctx)
+namespace {
+
+// The host's default attributes as a shape carries them over (null when the host gives none).
+Ref<IAttributeSet> HostDefaults(DrawingGroupContainer& dgg)
 {
-    dgg.opt.ResetToDefaultsB();
     auto host2 = QueryRef<IQVImpExDrawingGroupContainer2>(dgg.Host());
     if (!host2)
-        return;
+        return {};
     Ref<IAttributeSet> set;
     if (FAILED(host2->GetDefaultAttributes(set.Out(), 0)) || !set)
-        return;
+        return {};
     Ref<IDrawing> shape;
     if (FAILED(CoCreateInstance(CLSID_AutoShape, nullptr, CLSCTX_INPROC_SERVER, IID_IDrawing, shape.OutVoid())) ||
         !shape)
-        return;
+        return {};
     shape->SetAttributes(set.Get());
     Ref<IAttributeSet> carried;
-    if (SUCCEEDED(shape->GetAttributes(carried.Out())) && carried)
+    if (FAILED(shape->GetAttributes(carried.Out())))
+        return {};
+    return carried;
+}
+
+} // namespace
+
+void DefaultsFromHost(DrawingGroupContainer& dgg, IOContext& ctx)
+{
+    dgg.opt.ResetToDefaultsB();
+    if (Ref<IAttributeSet> carried = HostDefaults(dgg))
         FromAttributes(dgg.opt, carried.Get(), ctx);
 }
 
 void DefaultsOverFromHost(DrawingGroupContainer& dgg, IOContext& ctx)
 {
-    auto host2 = QueryRef<IQVImpExDrawingGroupContainer2>(dgg.Host());
-    if (!host2)
-        return;
-    Ref<IAttributeSet> set;
-    if (FAILED(host2->GetDefaultAttributes(set.Out(), 0)) || !set)
-        return;
-    Ref<IDrawing> shape;
-    if (FAILED(CoCreateInstance(CLSID_AutoShape, nullptr, CLSCTX_INPROC_SERVER, IID_IDrawing, shape.OutVoid())) ||
-        !shape)
-        return;
-    shape->SetAttributes(set.Get());
-    Ref<IAttributeSet> carried;
-    if (FAILED(shape->GetAttributes(carried.Out())) || !carried)
+    Ref<IAttributeSet> carried = HostDefaults(dgg);
+    if (!carried)
         return;
     PropertyTable host;
     if (!FromAttributes(host, carried.Get(), ctx))

@@ -1460,6 +1460,17 @@ struct COOXMLChart::Context {
 
     // ---- writing ----
 
+    // A title's text as one run of rich text.
+    static void TitleText(ch::C_CT_Title* title, const std::u16string& text)
+    {
+        dml::C_CT_TextBody* rich = title->new_tx()->new_rich();
+        rich->new_bodyPr();
+        rich->new_lstStyle();
+        dml::C_CT_TextParagraph* p = rich->append_p();
+        p->new_pPr()->new_defRPr();
+        p->append_r()->new_t()->set_value(xmlbind::opt_string(text));
+    }
+
     void WriteTitle(ch::C_CT_Chart* c)
     {
         Ref<IQVChartTitle> t;
@@ -1471,12 +1482,7 @@ struct COOXMLChart::Context {
         if (text.empty())
             return;
         ch::C_CT_Title* title = c->new_title();
-        dml::C_CT_TextBody* rich = title->new_tx()->new_rich();
-        rich->new_bodyPr();
-        rich->new_lstStyle();
-        dml::C_CT_TextParagraph* p = rich->append_p();
-        p->new_pPr()->new_defRPr();
-        p->append_r()->new_t()->set_value(xmlbind::opt_string(text));
+        TitleText(title, text);
         FormatOut(title, t.p);
         SetBool(title->new_overlay(), false);
     }
@@ -1493,12 +1499,7 @@ struct COOXMLChart::Context {
         if (text.empty())
             return;
         ch::C_CT_Title* title = ax->new_title();
-        dml::C_CT_TextBody* rich = title->new_tx()->new_rich();
-        rich->new_bodyPr();
-        rich->new_lstStyle();
-        dml::C_CT_TextParagraph* p = rich->append_p();
-        p->new_pPr()->new_defRPr();
-        p->append_r()->new_t()->set_value(xmlbind::opt_string(text));
+        TitleText(title, text);
         SetBool(title->new_overlay(), false);
     }
 
