@@ -610,6 +610,9 @@ TEST_F(XlsxDrawings, ChartSheetsShowTheirCharts)
     const std::string dump = Dump(*book);
     EXPECT_NE(dump.find("sheet 1\n  kind 8"), std::string::npos) << dump;
     EXPECT_NE(dump.find("values 4 5 6"), std::string::npos) << dump;
+    // It prints within its own page margins (0.7 inch at the sides, 0.75 above and below: 67 and
+    // 72 pixels), as a worksheet does; it kept the workbook's, a tenth of its width narrower.
+    EXPECT_EQ(book->GetSheet(1)->GetMargins(), (std::array<int, 4>{67, 72, 67, 72}));
     Close(book);
     // A chart sheet's drawing without a chart keeps its shape on a worksheet.
     const std::string shapeOnly = TempPath("chart-sheet-shape.xlsx");
@@ -622,24 +625,6 @@ TEST_F(XlsxDrawings, ChartSheetsShowTheirCharts)
     ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(shapeOnly)));
     EXPECT_FALSE(book->GetSheet(1)->IsChartSheet());
     EXPECT_EQ(calcdraw::GetSheetStub(*book->GetSheet(1))->count(), 1);
-    Close(book);
-}
-
-// A chart sheet prints within its own page margins (0.7 inch at the sides, 0.75 above and below:
-// 67 and 72 pixels), as a worksheet does; it kept the workbook's, a tenth of its width narrower.
-TEST_F(XlsxDrawings, ChartSheetsTakeTheirPageMargins)
-{
-    const std::string path = TempPath("chart-sheet-margins.xlsx");
-    ChartSheetPackage(path, kPeerChartFrame, kPeerChart);
-    CSWorkbook* book = NewBook();
-    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
-    ASSERT_EQ(book->GetSheetCount(), 2);
-    ASSERT_TRUE(book->GetSheet(1)->IsChartSheet());
-    const auto margins = book->GetSheet(1)->GetMargins();
-    EXPECT_EQ(margins[0], 67);
-    EXPECT_EQ(margins[1], 72);
-    EXPECT_EQ(margins[2], 67);
-    EXPECT_EQ(margins[3], 72);
     Close(book);
 }
 

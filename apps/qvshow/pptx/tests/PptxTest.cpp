@@ -191,6 +191,21 @@ protected:
     }
     std::u16string Path(const std::string& name) const { return (dir / name).u16string(); }
 
+    // Opens a file as the program does, into doc, gathering the message boxes its open shows.
+    static BOOL OpenShowing(CPDoc* doc, const std::u16string& path, std::vector<std::u16string>& shown)
+    {
+        static std::vector<std::u16string>* into;
+        into = &shown;
+        shown.clear();
+        qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+            into->emplace_back(text);
+            return IDOK;
+        });
+        const BOOL ok = doc->OnOpenDocument(path.c_str());
+        qvmfc::SetMessageBoxHook(nullptr);
+        return ok;
+    }
+
     // A document read from a deck built here.
     Doc Load(const pptxtest::DeckSpec& deck, msoxie::Result* result = nullptr)
     {
@@ -1857,16 +1872,9 @@ TEST_F(Pptx, ASlideLeftOutIsNamedWithWhy)
     EXPECT_EQ(r.leftOut[0].rfind("slide 2 (/ppt/slides/slide2.xml): its XML could not be read", 0), 0u) << r.leftOut[0];
     EXPECT_EQ(r.leftOut[1], "slide 4: its relationship names no part of the package");
     // The open of the document says so (on standard error when nobody answers).
-    static std::vector<std::u16string> shown;
-    shown.clear();
-    qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
-        shown.emplace_back(text);
-        return IDOK;
-    });
+    std::vector<std::u16string> shown;
     Doc opened(new CPDoc);
-    const BOOL ok = opened->OnOpenDocument(Path("in.pptx").c_str());
-    qvmfc::SetMessageBoxHook(nullptr);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(OpenShowing(opened.get(), Path("in.pptx"), shown));
     ASSERT_EQ(shown.size(), 1u);
     for (const char16_t* part : {u"left out", u"incomplete", u"\nslide 2 (/ppt/slides/slide2.xml): its XML", u"\nslide 4: "})
         EXPECT_NE(shown[0].find(part), std::u16string::npos) << qvwin::ToUtf8(shown[0]);
@@ -1926,16 +1934,9 @@ TEST_F(Pptx, APartWithAWrongChecksumIsReadAndNamedAsDamaged)
         if (c.damaged.empty())
             continue;
         // The open of the document names the damaged part and still opens.
-        static std::vector<std::u16string> shown;
-        shown.clear();
-        qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
-            shown.emplace_back(text);
-            return IDOK;
-        });
+        std::vector<std::u16string> shown;
         Doc opened(new CPDoc);
-        const BOOL ok = opened->OnOpenDocument(Path("in.pptx").c_str());
-        qvmfc::SetMessageBoxHook(nullptr);
-        ASSERT_TRUE(ok);
+        ASSERT_TRUE(OpenShowing(opened.get(), Path("in.pptx"), shown));
         EXPECT_EQ(Dump(opened.get()), c.slides);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_NE(shown[0].find(u"damaged; what could be read of them was opened:\n" + qvwin::FromUtf8(c.damaged[0])),
