@@ -2042,8 +2042,9 @@ void ResolveVmlPercents(A_CT_base* element, const VmlPageBoxes& boxes)
                 style = x->get_style().value;
             return x != nullptr;
         };
+        vml::C_CT_Line* line = any ? any->as<vml::C_CT_Line>() : nullptr;
         if (!any || !(get(any->as<vml::C_CT_Group>()) || get(any->as<vml::C_CT_Shape>()) || get(any->as<vml::C_CT_Rect>()) ||
-                      get(any->as<vml::C_CT_RoundRect>()) || get(any->as<vml::C_CT_Oval>())))
+                      get(any->as<vml::C_CT_RoundRect>()) || get(any->as<vml::C_CT_Oval>()) || get(line)))
             continue;
         // A group's alignment is resolved too: its members are placed one by one from the
         // group's offsets, and a member takes no alignment of its own.
@@ -2052,6 +2053,19 @@ void ResolveVmlPercents(A_CT_base* element, const VmlPageBoxes& boxes)
             !(group && (style.find(u"mso-position-horizontal:") != std::u16string::npos ||
                         style.find(u"mso-position-vertical:") != std::u16string::npos)))
             continue;
+        // A line's ends give its box; its thousandths size and place that box as a shape's, and
+        // its ends are then given within the box (so that reading the box again finds it).
+        bool leftward = false, upward = false, level = false, upright = false;
+        if (line) {
+            const auto [fx, fy] = VmlPoint(line->get_from());
+            const auto [tx, ty] = VmlPoint(line->get_to());
+            leftward = tx < fx;
+            upward = ty < fy;
+            level = ty == fy;
+            upright = tx == fx;
+            LineBoxIntoStyle(line);
+            style = line->get_style().value;
+        }
         std::vector<std::pair<std::u16string, std::u16string>> items = VmlStyle(style);
         auto find = [&](std::u16string_view name) -> std::u16string* {
             for (auto& [n, v] : items)
@@ -2162,7 +2176,16 @@ void ResolveVmlPercents(A_CT_base* element, const VmlPageBoxes& boxes)
             return x != nullptr;
         };
         put(any->as<vml::C_CT_Group>()) || put(any->as<vml::C_CT_Shape>()) || put(any->as<vml::C_CT_Rect>()) ||
-            put(any->as<vml::C_CT_RoundRect>()) || put(any->as<vml::C_CT_Oval>());
+            put(any->as<vml::C_CT_RoundRect>()) || put(any->as<vml::C_CT_Oval>()) || put(line);
+        if (line) {
+            const double w = upright ? 0 : VmlTwips(text(u"width", u"0"));
+            const double h = level ? 0 : VmlTwips(text(u"height", u"0"));
+            auto end = [&](bool far) {
+                return points(far != leftward ? w : 0) + u"," + points(far != upward ? h : 0);
+            };
+            line->set_from(xmlbind::opt_string(end(false)));
+            line->set_to(xmlbind::opt_string(end(true)));
+        }
     }
 }
 

@@ -415,6 +415,46 @@ TEST_F(DocxShapes, VmlLinesSpanTheirEnds)
     EXPECT_NEAR(lines[1].rect.y1 - lines[1].rect.y0, 254, 3);
 }
 
+// A VML line placed and sized in thousandths (a header's rule down the page, as Word's templates
+// draw one) takes those lengths of the section's page, as a shape does: it stood at the page's
+// left edge, as long as its ends alone gave.
+TEST_F(DocxShapes, VmlLinesPlaceAndSizeInThousandthsOfThePageOrMargins)
+{
+    // A4 with margins of 25.4 mm: 2100 x 2970 (0.1 mm), the text area 1592 wide and 2462 high.
+    const std::string section = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" "
+                                "w:right=\"1440\" w:bottom=\"1440\"/></w:sectPr>";
+    auto line = [](const std::string& ends, const std::string& style) {
+        return "<v:line xmlns:v=\"" + kV + "\" " + ends + " strokecolor=\"red\" style=\"position:absolute;" + style + "\"/>";
+    };
+    const std::string body =
+        Para(TextRun("Rules") + "<w:r><w:pict>" +
+             // 34% across the page, 105% of the text area high, centred down the page.
+             line("from=\"0,0\" to=\"2pt,99pt\"",
+                  "mso-height-percent:1050;mso-left-percent:340;mso-position-horizontal-relative:page;"
+                  "mso-position-vertical:center;mso-position-vertical-relative:page;mso-height-relative:margin") +
+             // A level line drawn leftwards, half the text width long, 72 pt from the page's corner.
+             line("from=\"100pt,0\" to=\"0,0\"",
+                  "margin-left:72pt;margin-top:72pt;mso-width-percent:500;mso-width-relative:margin;"
+                  "mso-position-horizontal-relative:page;mso-position-vertical-relative:page") +
+             "</w:pict></w:r>") +
+        section;
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    std::vector<Seen> lines = Shapes(doc.get());
+    ASSERT_EQ(lines.size(), 2u);
+    std::sort(lines.begin(), lines.end(), [](const Seen& a, const Seen& b) { return a.rect.y0 < b.rect.y0; });
+    for (const Seen& l : lines)
+        EXPECT_EQ(l.type, 20);
+    EXPECT_NEAR(lines[0].rect.x0, 714, 3);
+    EXPECT_NEAR(lines[0].rect.x1 - lines[0].rect.x0, 7, 3);
+    EXPECT_NEAR(lines[0].rect.y1 - lines[0].rect.y0, 2585, 3);
+    EXPECT_NEAR(lines[0].rect.y0, (2970 - 2585) / 2.0, 3);
+    EXPECT_NEAR(lines[1].rect.x0, 254, 3);
+    EXPECT_NEAR(lines[1].rect.y0, 254, 3);
+    EXPECT_NEAR(lines[1].rect.x1 - lines[1].rect.x0, 796, 3);
+    EXPECT_NEAR(lines[1].rect.y1 - lines[1].rect.y0, 0, 3);
+}
+
 // A stroke weight, as the shape's attribute or its stroke's, sets the line width: a bare number
 // is EMU (as Word and LibreOffice write it), else a length; unreadable, out of range or with the
 // line off, none is set.
