@@ -256,6 +256,25 @@ bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32
     return true;
 }
 
+COLORREF HighlightColour(std::int32_t code)
+{
+    // The highlight names in their order: black, blue, cyan, green, magenta, red, yellow, white,
+    // darkBlue, darkCyan, darkGreen, darkMagenta, darkRed, darkYellow, darkGray, lightGray.
+    static constexpr COLORREF kColours[] = {
+        RGB(0, 0, 0),     RGB(0, 0, 255),   RGB(0, 255, 255), RGB(0, 255, 0),   RGB(255, 0, 255), RGB(255, 0, 0),
+        RGB(255, 255, 0), RGB(255, 255, 255), RGB(0, 0, 128), RGB(0, 128, 128), RGB(0, 128, 0),   RGB(128, 0, 128),
+        RGB(128, 0, 0),   RGB(128, 128, 0), RGB(128, 128, 128), RGB(192, 192, 192)};
+    return code >= 0 && code < std::int32_t(std::size(kColours)) ? kColours[code] : GFontStyle::NoHighlight;
+}
+
+std::int32_t HighlightCode(COLORREF colour)
+{
+    for (std::int32_t code = 0; code < 16; ++code)
+        if (HighlightColour(code) == colour)
+            return code;
+    return 16;
+}
+
 bool ConvertRunProps(std::vector<GFontStyle>& out, const DocxRunProps& props, const ThemeColorMap& theme,
                      const std::vector<std::u16string>& faces, const std::vector<bool>* complexSegments)
 {
@@ -282,6 +301,7 @@ bool ConvertRunProps(std::vector<GFontStyle>& out, const DocxRunProps& props, co
         if (underline && f.m_nUnderlineKind < 0)
             f.m_nUnderlineKind = 0;
         f.SetColor(props.color ? ConvertColor(*props.color, theme) : 0);
+        f.m_crHighlight = HighlightColour(props.highlight.value_or(16));
         out.push_back(f);
     }
     return true;

@@ -83,6 +83,11 @@ std::u16string NormalizeFaceName(std::u16string_view name);
 
 // Indents, spacing, alignment and tabs into format; defaultTab in twips or -1.
 bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32_t defaultTab);
+// A highlight code (the names' order, 0 black .. 15 lightGray) as its colour; any other code,
+// none among them, as GFontStyle::NoHighlight.
+COLORREF HighlightColour(std::int32_t code);
+// The code of a colour that is one of the highlight colours; 16 (none) for any other.
+std::int32_t HighlightCode(COLORREF colour);
 // One format per face name; a segment flagged complex takes bCs, iCs and szCs.
 bool ConvertRunProps(std::vector<GFontStyle>& out, const DocxRunProps& props, const ThemeColorMap& theme,
                      const std::vector<std::u16string>& faces, const std::vector<bool>* complex = nullptr);

@@ -105,6 +105,14 @@ bool WriteRun(RPr* r, const GFontStyle& f, const GFontStyle* base)
         r->new_szCs()->set_val(xmlbind::opt_i32(hp));
         wrote = true;
     }
+    // A highlight where the base has another; none against a base that has one.
+    COLORREF mark = 0, baseMark = 0;
+    const bool marked = f.HighlightColour(mark) && HighlightCode(mark) < 16;
+    const bool baseMarked = base && base->HighlightColour(baseMark);
+    if ((marked && (!baseMarked || mark != baseMark)) || (!marked && baseMarked && f.m_crHighlight == GFontStyle::NoHighlight)) {
+        r->new_highlight()->set_val(xmlbind::opt_u32(std::uint32_t(marked ? HighlightCode(mark) : 16) + 1));
+        wrote = true;
+    }
     const int under = Effect(f, GFontStyle::Underline);
     if (under <= 1) {
         const int theirs = base ? Effect(*base, GFontStyle::Underline) : 0;

@@ -98,6 +98,7 @@ void GFontStyle::CopyValues(const GFontStyle& o)
     m_nLineGap = o.m_nLineGap;
     m_nCharSet = o.m_nCharSet;
     m_nUnderlineKind = o.m_nUnderlineKind;
+    m_crHighlight = o.m_crHighlight;
 }
 
 GFontStyle::GFontStyle(const CHARFORMATW& cf) : GFontStyle()
@@ -125,6 +126,7 @@ void GFontStyle::Reset()
     m_wEffectMask = 0;
     m_nCharSet = 255;
     m_nUnderlineKind = -1;
+    m_crHighlight = AutoColour;
 }
 
 void GFontStyle::DropFonts()
@@ -186,6 +188,8 @@ void GFontStyle::Merge(const GFontStyle& s)
     m_nCharSet = s.m_nCharSet;
     if (s.m_nUnderlineKind != -1)
         m_nUnderlineKind = s.m_nUnderlineKind;
+    if (s.m_crHighlight != AutoColour)
+        m_crHighlight = s.m_crHighlight;
 }
 
 void GFontStyle::Intersect(const GFontStyle& o)
@@ -203,6 +207,8 @@ void GFontStyle::Intersect(const GFontStyle& o)
         m_nCharSet = 255;
     if (m_nUnderlineKind != o.m_nUnderlineKind)
         m_nUnderlineKind = -1;
+    if (m_crHighlight != o.m_crHighlight)
+        m_crHighlight = AutoColour;
 }
 
 BOOL GFontStyle::IsComplete() const
@@ -214,7 +220,7 @@ BOOL GFontStyle::IsEqual(const GFontStyle& o) const
 {
     return lstrcmpiW(m_szFaceName, o.m_szFaceName) == 0 && m_nSize == o.m_nSize && m_crColor == o.m_crColor &&
            m_wEffects == o.m_wEffects && m_wEffectMask == o.m_wEffectMask && m_nCharSet == o.m_nCharSet &&
-           m_nUnderlineKind == o.m_nUnderlineKind;
+           m_nUnderlineKind == o.m_nUnderlineKind && m_crHighlight == o.m_crHighlight;
 }
 
 void GFontStyle::SetEffect(WORD bit, int state)
@@ -431,7 +437,12 @@ void GFontStyle::Store(CArchive& ar) const
         ended = ended || c == 0;
         ar << char16_t(ended ? 0 : c);
     }
-    ar << UINT(StoreMarker) << m_nUnderlineKind << m_nSize << UINT(m_crColor) << m_wEffects << m_wEffectMask << m_nAscent
+    // A format without a highlight keeps the record other versions read.
+    if (m_crHighlight == AutoColour)
+        ar << UINT(StoreMarker) << m_nUnderlineKind;
+    else
+        ar << UINT(HighlightStoreMarker) << m_nUnderlineKind << UINT(m_crHighlight);
+    ar << m_nSize << UINT(m_crColor) << m_wEffects << m_wEffectMask << m_nAscent
        << m_nBaselineOffset << m_nDescent << m_nLineGap << m_nCharSet;
 }
 
@@ -443,10 +454,18 @@ void GFontStyle::Load(CArchive& ar)
     m_szFaceName[31] = 0;
     UINT first = 0;
     ar >> first;
-    if (first == StoreMarker)
+    m_crHighlight = AutoColour;
+    if (first == StoreMarker) {
         ar >> m_nUnderlineKind >> m_nSize;
-    else
+    } else if (first == HighlightStoreMarker) {
+        UINT highlight = 0;
+        ar >> m_nUnderlineKind >> highlight >> m_nSize;
+        // Only a colour or none; anything else reads as unset.
+        if ((highlight & 0xFF000000) == 0 || highlight == NoHighlight)
+            m_crHighlight = highlight;
+    } else {
         m_nSize = INT(first);
+    }
     UINT colour = 0;
     ar >> colour >> m_wEffects >> m_wEffectMask >> m_nAscent >> m_nBaselineOffset >> m_nDescent >> m_nLineGap >> m_nCharSet;
     m_crColor = colour;
@@ -466,6 +485,7 @@ void GFontStyle::StoreAnsi(CArchive& ar) const
 void GFontStyle::LoadAnsi(CArchive& ar)
 {
     DropFonts();
+    m_crHighlight = AutoColour;
     BYTE face[32];
     ar.EnsureRead(face, sizeof face);
     AnsiToFace(face, m_szFaceName);
@@ -483,6 +503,7 @@ void GFontStyle::LoadLegacy(CArchive& ar)
     BYTE record[LegacyRecordSize];
     ar.EnsureRead(record, sizeof record);
     DropFonts();
+    m_crHighlight = AutoColour;
     FromLegacyRecord(std::span<const BYTE, LegacyRecordSize>(record));
     m_nCharSet = 0;
 }

@@ -26,7 +26,11 @@ public:
         Link = 0x80,
     };
     static constexpr DWORD StoreMarker = 0x05E1F0C3;
+    // The current record with a highlight after the underline kind.
+    static constexpr DWORD HighlightStoreMarker = 0x05E1F0C4;
     static constexpr COLORREF AutoColour = 0x80000000;
+    // The highlight's value for text set to have none (AutoColour leaves it unset).
+    static constexpr COLORREF NoHighlight = 0xFF000000;
     static constexpr size_t LegacyRecordSize = 44;
 
     GFontStyle();
@@ -94,6 +98,14 @@ public:
     SHORT m_nLineGap = 0;
     BYTE m_nCharSet;
     signed char m_nUnderlineKind;
+    // The colour behind the text (0x00BBGGRR), NoHighlight, or AutoColour when not set.
+    COLORREF m_crHighlight = AutoColour;
+    // The colour to paint behind the text; false when there is none.
+    bool HighlightColour(COLORREF& colour) const
+    {
+        colour = m_crHighlight;
+        return (m_crHighlight & 0xFF000000) == 0;
+    }
 
 private:
     void ApplyUnderlineRule();

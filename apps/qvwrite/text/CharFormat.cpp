@@ -27,6 +27,8 @@ bool AlreadyHolds(const GFontStyle& have, const GFontStyle& format)
         return false;
     if (format.m_nCharSet != 255 && have.m_nCharSet != format.m_nCharSet)
         return false;
+    if (format.m_crHighlight != GFontStyle::AutoColour && have.m_crHighlight != format.m_crHighlight)
+        return false;
     for (WORD bit = 1; bit <= 0x80; bit <<= 1)
         if ((format.m_wEffectMask & bit) &&
             (!(have.m_wEffectMask & bit) || (have.m_wEffects & bit) != (format.m_wEffects & bit)))

@@ -359,6 +359,30 @@ void CTextBody::DrawLine(HDC dc, CWView* view, int a, int frame, int page)
             DrawVisualPieces(dc, view, order, adv, from, to, x0 + left, baseline, page);
             continue;
         }
+        // Highlights behind everything of the text, each run's from its ascent to its descent.
+        if (adv) {
+            long long at = 0;
+            for (int p = from; p < to;) {
+                const int run = FindCharRunAt(p);
+                const int q = std::min(to, charRuns[run + 1].start);
+                long long width = 0;
+                for (int i = p; i < q; ++i)
+                    width += adv[i - from];
+                GFontStyle& f = const_cast<GFontStyle&>(GetRunFontStyle(run));
+                COLORREF colour = 0;
+                if (f.HighlightColour(colour) && width > 0 && text[p] != 13) {
+                    // The metrics come with the run's font (a descent as the font gives it, below zero).
+                    if (f.m_nAscent <= 0)
+                        f.GetDisplayFont();
+                    const int ascent = f.m_nAscent > 0 ? f.m_nAscent : line.baseline;
+                    const int descent = f.m_nDescent != 0 ? std::abs(f.m_nDescent) : line.height - line.baseline;
+                    const int left = x0 + x + int(at / 10);
+                    FillRectColour(dc, left, baseline - ascent, left + int(width / 10), baseline + descent, colour);
+                }
+                at += width;
+                p = q;
+            }
+        }
         // Underlines first, whole across format changes; the text then draws without its own.
         DrawUnderlineSpans(dc, view, adv, from, to, POINT{x0 + x, baseline});
         // Pieces at format changes, placed by the summed advances.

@@ -1,4 +1,5 @@
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/PagePixels.h"
 #include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 
@@ -9,6 +10,7 @@
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/Frame.h"
 
+#include <cstdlib>
 #include <fstream>
 
 using namespace docxtest;
@@ -232,6 +234,105 @@ TEST_F(Import, RunFormats)
         EXPECT_EQ(f.m_nSize, c.size) << c.name;
         EXPECT_EQ(f.m_crColor, c.colour) << c.name;
     }
+}
+
+// A highlight is the colour its name gives behind the run's text; "none", and a highlight
+// without a name, leave the text without one and keep the run's other formats. Saved and
+// opened again, each run keeps its highlight. The highlights were dropped: marked words
+// printed plain (and white words on a dark highlight vanished).
+TEST_F(Import, HighlightsTakeTheColourTheirNameGives)
+{
+    const struct {
+        const char* rPr;
+        COLORREF colour;
+    } cases[] = {
+        {"<w:highlight w:val=\"black\"/>", RGB(0, 0, 0)},
+        {"<w:highlight w:val=\"blue\"/>", RGB(0, 0, 255)},
+        {"<w:highlight w:val=\"cyan\"/>", RGB(0, 255, 255)},
+        {"<w:highlight w:val=\"green\"/>", RGB(0, 255, 0)},
+        {"<w:highlight w:val=\"magenta\"/>", RGB(255, 0, 255)},
+        {"<w:highlight w:val=\"red\"/>", RGB(255, 0, 0)},
+        {"<w:highlight w:val=\"yellow\"/>", RGB(255, 255, 0)},
+        {"<w:highlight w:val=\"white\"/>", RGB(255, 255, 255)},
+        {"<w:highlight w:val=\"darkBlue\"/>", RGB(0, 0, 128)},
+        {"<w:highlight w:val=\"darkCyan\"/>", RGB(0, 128, 128)},
+        {"<w:highlight w:val=\"darkGreen\"/>", RGB(0, 128, 0)},
+        {"<w:highlight w:val=\"darkMagenta\"/>", RGB(128, 0, 128)},
+        {"<w:highlight w:val=\"darkRed\"/>", RGB(128, 0, 0)},
+        {"<w:highlight w:val=\"darkYellow\"/>", RGB(128, 128, 0)},
+        {"<w:highlight w:val=\"darkGray\"/>", RGB(128, 128, 128)},
+        {"<w:highlight w:val=\"lightGray\"/>", RGB(192, 192, 192)},
+        {"<w:highlight w:val=\"none\"/>", GFontStyle::NoHighlight},
+        {"<w:b/><w:highlight/>", GFontStyle::NoHighlight},
+        {"", GFontStyle::NoHighlight},
+    };
+    std::string runs;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        runs += R(std::string(1, char('a' + i)), cases[i].rPr);
+    Doc doc = OpenParts(PackageParts{P(runs), {}, {}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path saved = dir / "highlights.docx";
+    DocxExporter exporter(doc.get(), saved.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(saved);
+    ASSERT_TRUE(again);
+    for (CWDocument* d : {doc.get(), again.get()}) {
+        CTextBody* body = d->GetMainBody();
+        ASSERT_EQ(body->GetText().substr(0, std::size(cases)), U16(std::string("abcdefghijklmnopqrs")));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].rPr);
+            const GFontStyle& f = body->GetFontStyleAt(int(i));
+            COLORREF shown = 0;
+            const bool marked = f.HighlightColour(shown);
+            EXPECT_EQ(marked, cases[i].colour != GFontStyle::NoHighlight);
+            if (marked) {
+                EXPECT_EQ(shown, cases[i].colour);
+            }
+        }
+        // The run whose highlight names no colour stays bold.
+        EXPECT_EQ(body->GetFontStyleAt(17).GetEffect(GFontStyle::Bold), 1);
+    }
+}
+
+// A highlight prints behind its run's words, as wide as they are and as high as the font, and
+// nowhere else; white words on a dark highlight show.
+TEST_F(Import, HighlightsPrintBehindTheirWords)
+{
+    if (std::system("test -x /usr/bin/pdftoppm") != 0)
+        GTEST_SKIP() << "/usr/bin/pdftoppm is missing";
+    const std::string face = "<w:rFonts w:ascii=\"Liberation Sans\" w:hAnsi=\"Liberation Sans\"/><w:sz w:val=\"48\"/>";
+    // Space after the paragraphs, which the highlight leaves out.
+    const std::string after = "<w:spacing w:after=\"480\"/>";
+    Doc doc = OpenParts(PackageParts{P(R("plain ", face) + R("WWWW", face + "<w:highlight w:val=\"yellow\"/>") +
+                                           R(" plain", face),
+                                       after) +
+                                         P(R("MMMM", face + "<w:color w:val=\"FFFFFF\"/><w:highlight w:val=\"darkCyan\"/>")),
+                                     {}, {}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path pdf = dir / "highlight.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const PagePixels page = RenderFirstPage(pdf, 72, dir);
+    ASSERT_GT(page.width, 0);
+    const std::array<int, 4> yellow = page.Box([](int r, int g, int b) { return r > 240 && g > 240 && b < 40; });
+    const std::array<int, 4> cyan = page.Box([](int r, int g, int b) { return r < 20 && g > 110 && g < 150 && b > 110 && b < 150; });
+    const std::array<int, 4> ink = page.Box([](int r, int g, int b) { return r < 60 && g < 60 && b < 60; });
+    // 24 points high words: the highlight is about as high as the font, four capitals wide
+    // (some 90 points of "WWWW"), and begins after "plain " (some 60 points from the margin,
+    // where the words begin).
+    EXPECT_NEAR(yellow[3] - yellow[1], 28, 4);
+    EXPECT_NEAR(yellow[2] - yellow[0], 91, 12);
+    EXPECT_NEAR(yellow[0] - ink[0], 63, 12);
+    EXPECT_NEAR(cyan[3] - cyan[1], 28, 4);
+    EXPECT_NEAR(cyan[0], ink[0], 3);
+    EXPECT_GT(cyan[1], yellow[3] - 2);
+    // The white words show inside their highlight.
+    size_t white = 0;
+    for (int y = cyan[1]; y < cyan[3]; ++y)
+        for (int x = cyan[0]; x < cyan[2]; ++x) {
+            const unsigned char* p = &page.rgb[(size_t(y) * size_t(page.width) + size_t(x)) * 3];
+            white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+        }
+    EXPECT_GT(white, 50u);
 }
 
 TEST_F(Import, ThemeColoursAndFonts)

@@ -205,6 +205,58 @@ TEST(GFontStyle, CurrentFormIsByteExact)
     EXPECT_EQ(back.m_nAscent, 38);
 }
 
+// A highlight is stored after the underline kind under its own marker, and read back; a format
+// without one keeps the record above. It counts in equality, merges when set, and a mixed one
+// becomes unset.
+TEST(GFontStyle, HighlightIsStoredMergedAndCompared)
+{
+    GFontStyle f = Arial(42);
+    f.m_nCharSet = 0;
+    f.m_crHighlight = RGB(255, 255, 0);
+    const auto bytes = qvwtest::StoreBytes([&](CArchive& ar) { f.Store(ar); });
+    const auto expected = Bytes()
+                              .wide(u"Arial", 32)
+                              .u32(0x05E1F0C4)
+                              .u8(0xFF)
+                              .u32(0x00FFFF)
+                              .u32(42)
+                              .u32(0)
+                              .u16(0)
+                              .u16(0x0F)
+                              .u16(0)
+                              .u32(0)
+                              .u16(0)
+                              .u16(0)
+                              .u8(0)
+                              .b;
+    EXPECT_EQ(bytes, expected);
+    GFontStyle back;
+    qvwtest::LoadBytes(bytes, [&](CArchive& ar) { back.Load(ar); });
+    EXPECT_TRUE(back.IsEqual(f));
+    COLORREF colour = 0;
+    EXPECT_TRUE(back.HighlightColour(colour));
+    EXPECT_EQ(colour, RGB(255, 255, 0));
+    // None is kept as none; a stored value that is neither reads as unset.
+    GFontStyle none = Arial(42);
+    none.m_crHighlight = GFontStyle::NoHighlight;
+    qvwtest::LoadBytes(qvwtest::StoreBytes([&](CArchive& ar) { none.Store(ar); }), [&](CArchive& ar) { back.Load(ar); });
+    EXPECT_EQ(back.m_crHighlight, GFontStyle::NoHighlight);
+    EXPECT_FALSE(back.HighlightColour(colour));
+    auto odd = bytes;
+    odd[64 + 4 + 1 + 3] = 0x12;
+    qvwtest::LoadBytes(odd, [&](CArchive& ar) { back.Load(ar); });
+    EXPECT_EQ(back.m_crHighlight, GFontStyle::AutoColour);
+
+    EXPECT_FALSE(f.IsEqual(Arial(42)));
+    GFontStyle target = Arial(42);
+    target.Merge(f);
+    EXPECT_EQ(target.m_crHighlight, RGB(255, 255, 0));
+    target.Merge(Arial(42));
+    EXPECT_EQ(target.m_crHighlight, RGB(255, 255, 0)) << "an unset highlight changes nothing";
+    target.Intersect(none);
+    EXPECT_EQ(target.m_crHighlight, GFontStyle::AutoColour);
+}
+
 TEST(GFontStyle, LoadWithoutMarkerKeepsUnderlineKind)
 {
     const auto bytes = Bytes().wide(u"Tahoma", 32).u32(55).u32(0xFF).u16(1).u16(3).u16(40).u32(0).u16(9).u16(2).u8(255).b;
