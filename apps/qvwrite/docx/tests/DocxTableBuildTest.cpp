@@ -323,16 +323,19 @@ TEST_F(TableBuild, NestedTablesStandInTheirCellsAndFloatingOnesInFrames)
         return f ? static_cast<GFieldTable*>(f)->m_pTable : nullptr;
     };
     // The floating table: right-aligned on the page, two inches down, its height following its
-    // content.
+    // content. Its distances from the text (180 twips across, none but the frame's least 0.4 mm
+    // down) stand outside it: the frame is as much wider, its edge that much above the table's
+    // top.
     CFrame* floating = main->anchoredFrames[0];
     EXPECT_EQ(floating->contentBody->GetText(), u"\x01\r\r\f");
     EXPECT_EQ(frameTable(floating), t);
     const PageFormat& page = doc->GetSection(0).Effective();
     EXPECT_EQ(floating->hAnchor, 1);
-    EXPECT_EQ(floating->x, page.w[2] - 508);
-    EXPECT_EQ(floating->y, 508);
-    EXPECT_EQ(floating->heightMode, 0);
     EXPECT_EQ(floating->hPadding, 32);
+    EXPECT_EQ(floating->width, 508 + 2 * 32);
+    EXPECT_EQ(floating->x, page.w[2] - 508 - 2 * 32);
+    EXPECT_EQ(floating->y, 508 - 4);
+    EXPECT_EQ(floating->heightMode, 0);
     // The last table read is the floating one, built from its own cells.
     EXPECT_EQ(CellText(CellAt(t, 0, 1)), u"fl2\r\f");
 }
