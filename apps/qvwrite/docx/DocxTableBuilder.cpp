@@ -383,7 +383,9 @@ void DocxTableBuilder::ApplyCellProps(CTableItemCell* cell, const DocxCellProps&
     option.top += ThinLineRoom(cell, Top, lastRow);
     option.bottom += ThinLineRoom(cell, Bottom, lastRow);
     cell->SetContentOption(option);
-    cell->MatchLineTypes();
+    // Each side keeps the line the file gives it: making a cell's multi-line sides agree (as
+    // the table's own editing does) turned the single inner line beside a double outer one
+    // double, and forms printed heavy frames round their first cells.
 }
 
 void DocxTableBuilder::SpreadRowWidths(TableRow* row)
