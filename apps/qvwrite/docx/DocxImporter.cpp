@@ -867,8 +867,27 @@ CFrame* DocxImporter::FrameForTable(CTextBody* owner, std::int64_t widthTwips, c
         props.vSpace = floating->topFromText;
         props.hAnchor = std::uint32_t(std::clamp(floating->horzAnchor, 0, 2));
         props.vAnchor = std::uint32_t(std::clamp(floating->vertAnchor, 0, 2));
+        // The distances from the text stand outside the table: the frame, whose text stands its
+        // distances (at least 0.4 mm) inside its edges, is as much larger on each side, and a
+        // position given as a length is the table's, so the frame's edge stands the distance
+        // before it (tables stood in by their distances, past their right margin when aligned
+        // right). An aligned frame keeps its edge at the box's, the distance inside it.
+        const std::int32_t across = FrameInsetTwips(floating->leftFromText);
+        const std::int32_t down = FrameInsetTwips(floating->topFromText);
+        props.w = std::int32_t(std::clamp<std::int64_t>(std::int64_t(*props.w) + 2 * std::int64_t(across), 0, 31680 * 20));
+        if (!floating->tblpXSpec)
+            props.x = std::int32_t(std::clamp<std::int64_t>(std::int64_t(floating->tblpX) - across, -31680 * 20, 31680 * 20));
+        if (!floating->tblpYSpec || *floating->tblpYSpec == 0)
+            props.y = std::int32_t(std::clamp<std::int64_t>(std::int64_t(floating->tblpY) - down, -31680 * 20, 31680 * 20));
     }
     return CreateFrame(owner, props);
+}
+
+std::int32_t DocxImporter::FrameInsetTwips(std::int32_t distance)
+{
+    // A frame's text stands its padding from its edges, never less than 0.4 mm.
+    const INT mm10 = std::max<INT>(docx::TwipsToMm10Int(std::clamp(distance, 0, 31680)), 4);
+    return std::int32_t(std::trunc(double(mm10) * 1440.0 / 254.0 + 0.5));
 }
 
 int DocxImporter::AvailableWidth(CTextBody* body) const

@@ -240,6 +240,9 @@ private:
     CFrame* FrameForTable(CTextBody* owner, std::int64_t widthTwips, const DocxFloatingTable* floating);
     // The grid's width, else a fixed table width, else the available width (0.1 mm) in twips.
     static std::int64_t TableWidthTwips(const DocxTableImport& record, int available);
+    // How far a floating table's frame stands its text in from its edges for a distance from the
+    // text (twips; a negative distance is none).
+    static std::int32_t FrameInsetTwips(std::int32_t distance);
 
 public:
     DocxFrameGeometry PlaceFrame(const DocxFrameProps& props, CTextBody* owner, int end) const;

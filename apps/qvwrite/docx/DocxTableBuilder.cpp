@@ -167,8 +167,21 @@ void DocxTableBuilder::BuildRow(size_t index)
                 b.*side = (*own).*side;
     }
     staleOwnWidths = OwnWidthsOverflow(entry);
+    cellSpacing = CellSpacingOf(entry);
     BuildCells(entry, row);
     SpreadRowWidths(row);
+}
+
+INT DocxTableBuilder::CellSpacingOf(const DocxTableImport::Row& entry) const
+{
+    // The row's own spacing, else its exceptions', else the table's; only a length in twips
+    // spaces the cells (auto and nil are none).
+    const std::optional<DocxTableWidth>* levels[] = {&entry.props.tblCellSpacing, &entry.exceptions.tblCellSpacing,
+                                                      &source.props.tblCellSpacing};
+    for (const std::optional<DocxTableWidth>* level : levels)
+        if (*level)
+            return (*level)->type == 2 ? std::clamp<INT>(TwipsToMm10((*level)->w / kWidthScale), 0, 1000) : 0;
+    return 0;
 }
 
 bool DocxTableBuilder::OwnWidthsOverflow(const DocxTableImport::Row& entry) const
@@ -357,13 +370,22 @@ void DocxTableBuilder::ApplyCellProps(CTableItemCell* cell, const DocxCellProps&
     // A line between two rows takes its room once, as Word and LibreOffice lay the rows out:
     // the row below keeps its top line's, so a cell above the last row gives up its bottom
     // line's (rows with 3 pt borders grew 3 pt each).
+    // Spaced cells stand the spacing apart and from the table's top and bottom edges: each
+    // row grows by it (half above its text, half below), the first row and the last by the
+    // edge's as well (rows of spaced tables came out short by the spacing each).
+    if (cellSpacing > 0) {
+        option.top += firstRow ? cellSpacing : cellSpacing / 2;
+        option.bottom += lastRow ? cellSpacing : cellSpacing - cellSpacing / 2;
+    }
     option.bottom -= SharedBottomLine(cell, lastRow);
     // A thin line draws as a hairline of no width, yet Word's rows give it its half point: the
     // row's top line, and the last row's bottom line too.
     option.top += ThinLineRoom(cell, Top, lastRow);
     option.bottom += ThinLineRoom(cell, Bottom, lastRow);
     cell->SetContentOption(option);
-    cell->MatchLineTypes();
+    // Each side keeps the line the file gives it: making a cell's multi-line sides agree (as
+    // the table's own editing does) turned the single inner line beside a double outer one
+    // double, and forms printed heavy frames round their first cells.
 }
 
 void DocxTableBuilder::SpreadRowWidths(TableRow* row)

@@ -79,6 +79,8 @@ private:
     // Whether a row of an automatic layout has cells whose own widths together pass the room
     // beside the table's indent where its grid columns are narrower.
     bool OwnWidthsOverflow(const DocxTableImport::Row& entry) const;
+    // The spacing between the row's cells (0.1 mm): its own, its exceptions' or the table's.
+    INT CellSpacingOf(const DocxTableImport::Row& entry) const;
 
     CTable* table;
     DocxTableImport& source;
@@ -93,5 +95,6 @@ private:
     bool firstColumn = false, lastColumn = false, middleColumn = false;
     bool staleOwnWidths = false;
     int givenWidth = 0;
+    INT cellSpacing = 0;
     std::int64_t tableWidth = 0, remainingWidth = 0, gridWidth = 0;
 };

@@ -231,6 +231,38 @@ TEST_F(TableBuild, BordersMarginsAndShading)
     EXPECT_EQ(back->GetForeColor(), RGB(0, 255, 0));
 }
 
+// A cell keeps each side's line as the file gives it, also beside a double one: the first cell of
+// a table framed in double lines kept its single inner line and no bottom line (the sides were
+// made to agree: a double line on the right, a hidden double one below).
+TEST_F(TableBuild, EachSideKeepsItsOwnLineBesideADoubleOne)
+{
+    const std::string borders = "<w:tblPr><w:tblBorders><w:top w:val=\"double\" w:sz=\"6\"/>"
+                                "<w:left w:val=\"double\" w:sz=\"6\"/><w:right w:val=\"double\" w:sz=\"6\"/>"
+                                "<w:insideV w:val=\"single\" w:sz=\"12\" w:color=\"FF0000\"/></w:tblBorders></w:tblPr>";
+    CTable* t = Build("<w:tbl>" + borders + Grid({2000, 2000}) + "<w:tr>" + Cell("a") + Cell("b") + "</w:tr></w:tbl>");
+    ASSERT_NE(t, nullptr);
+    // Per item, slots left, right, top, bottom: line type, visible, width (0.1 mm) and colour.
+    struct Side {
+        int type, visible, width;
+        COLORREF colour;
+    };
+    const TableBorderLine* doubleLine = CellAt(t, 0, 0)->GetBorderLinePtr(0);
+    ASSERT_EQ(doubleLine->type, 5);
+    const Side dbl{5, 1, doubleLine->width, 0}, single{0, 1, 5, RGB(255, 0, 0)};
+    const Side expected[2][4] = {{dbl, single, dbl, {0, 0, 0, 0}}, {single, dbl, dbl, {0, 0, 0, 0}}};
+    for (int i = 0; i < 2; ++i)
+        for (int s = 0; s < 4; ++s) {
+            const TableBorderLine* line = CellAt(t, 0, i)->GetBorderLinePtr(s);
+            const Side& want = expected[i][s];
+            EXPECT_EQ(line->type, want.type) << "item " << i << " slot " << s;
+            EXPECT_EQ(line->visible, want.visible) << "item " << i << " slot " << s;
+            if (want.visible) {
+                EXPECT_EQ(line->width, want.width) << "item " << i << " slot " << s;
+                EXPECT_EQ(line->colour, want.colour) << "item " << i << " slot " << s;
+            }
+        }
+}
+
 // A row's table-property exceptions (tblPrEx) give its cells the table borders they name, side
 // by side over the table's; the rows around keep the table's. They were read and then ignored:
 // a form's rows without inner lines printed every line of the table.
@@ -323,16 +355,19 @@ TEST_F(TableBuild, NestedTablesStandInTheirCellsAndFloatingOnesInFrames)
         return f ? static_cast<GFieldTable*>(f)->m_pTable : nullptr;
     };
     // The floating table: right-aligned on the page, two inches down, its height following its
-    // content.
+    // content. Its distances from the text (180 twips across, none but the frame's least 0.4 mm
+    // down) stand outside it: the frame is as much wider, its edge that much above the table's
+    // top.
     CFrame* floating = main->anchoredFrames[0];
     EXPECT_EQ(floating->contentBody->GetText(), u"\x01\r\r\f");
     EXPECT_EQ(frameTable(floating), t);
     const PageFormat& page = doc->GetSection(0).Effective();
     EXPECT_EQ(floating->hAnchor, 1);
-    EXPECT_EQ(floating->x, page.w[2] - 508);
-    EXPECT_EQ(floating->y, 508);
-    EXPECT_EQ(floating->heightMode, 0);
     EXPECT_EQ(floating->hPadding, 32);
+    EXPECT_EQ(floating->width, 508 + 2 * 32);
+    EXPECT_EQ(floating->x, page.w[2] - 508 - 2 * 32);
+    EXPECT_EQ(floating->y, 508 - 4);
+    EXPECT_EQ(floating->heightMode, 0);
     // The last table read is the floating one, built from its own cells.
     EXPECT_EQ(CellText(CellAt(t, 0, 1)), u"fl2\r\f");
 }

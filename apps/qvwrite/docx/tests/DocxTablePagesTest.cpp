@@ -434,3 +434,79 @@ TEST_F(TablePages, ACellsLastParagraphTakesItsMarksFormat)
     ASSERT_GE(text->lines.GetCount(), 3);
     EXPECT_LT(text->lines[2].top - text->lines[1].top, (text->lines[1].top - text->lines[0].top) / 2);
 }
+
+// Spaced cells (tblCellSpacing) stand the spacing apart and from the table's top and bottom
+// edges: each row grows by it, half above its text and half below, the first and the last row
+// by the edge's half more. The row's own spacing comes before its exceptions' and the table's;
+// only a length spaces. Rows of one 10 pt line are 35 high unspaced; 57 twips are 10.
+TEST_F(TablePages, SpacedCellsStandTheSpacingApart)
+{
+    auto rows = [](const std::string& second, const std::string& secondEx) {
+        return Row("", {{"a"}}) + "<w:tr>" + secondEx + (second.empty() ? "" : "<w:trPr>" + second + "</w:trPr>") +
+               Cell({"b"}) + "</w:tr>" + Row("", {{"c"}});
+    };
+    const std::string spacing = "<w:tblCellSpacing w:w=\"57\" w:type=\"dxa\"/>";
+    struct Case {
+        const char* name;
+        std::string tblPr, second, secondEx;
+        const char* dump;
+    } cases[] = {
+        {"none", "", "", "", "  row 0 35: [a]\n  row 1 35: [b]\n  row 2 35: [c]\n"},
+        {"the table's", spacing, "", "", "  row 0 50: [a]\n  row 1 45: [b]\n  row 2 50: [c]\n"},
+        {"the row's over the table's", spacing, "<w:tblCellSpacing w:w=\"0\" w:type=\"dxa\"/>", "",
+         "  row 0 50: [a]\n  row 1 35: [b]\n  row 2 50: [c]\n"},
+        {"the exceptions' over the table's", "", "",
+         "<w:tblPrEx><w:tblCellSpacing w:w=\"114\" w:type=\"dxa\"/></w:tblPrEx>",
+         "  row 0 35: [a]\n  row 1 55: [b]\n  row 2 35: [c]\n"},
+        {"auto is none", "<w:tblCellSpacing w:w=\"57\" w:type=\"auto\"/>", "", "",
+         "  row 0 35: [a]\n  row 1 35: [b]\n  row 2 35: [c]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/>" + c.tblPr +
+                                  "</w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid>" +
+                                  rows(c.second, c.secondEx) + "</w:tbl>";
+        Doc doc = OpenLaidOut(table);
+        EXPECT_EQ(TablePagesDump(doc.get()), std::string("page 1\n") + c.dump);
+    }
+}
+
+// A floating table's distances from the text stand outside it: a table placed at a length
+// stands there, its frame the distances round it, and an aligned one keeps its frame's edge at
+// the margin. The distances stood inside the frame: the table stood in by them, past the right
+// margin when aligned right.
+TEST_F(TablePages, AFloatingTablesDistancesStandOutsideIt)
+{
+    struct Case {
+        const char* name;
+        const char* tblpPr;
+        // The frame (left, top, right, bottom on the page; the margin's right edge is 931), where
+        // its text starts, and its lines: the table's 2000 twips (353) and the paragraph after.
+        const char* dump;
+    } cases[] = {
+        // 1440 twips are 254, the distances 180 twips 32.
+        {"placed on the page", "w:tblpX=\"1440\" w:tblpY=\"1440\" w:horzAnchor=\"page\" w:vertAnchor=\"page\"",
+         "frame 222,222,639,370 text 254,254\n  0 254-607 [table]\n  36 254-607 \n"},
+        {"aligned right at the margin", "w:tblpXSpec=\"right\" w:tblpY=\"1440\" w:horzAnchor=\"margin\" w:vertAnchor=\"page\"",
+         "frame 514,222,931,370 text 546,254\n  0 546-899 [table]\n  36 546-899 \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string table = std::string("<w:tbl><w:tblPr><w:tblpPr w:leftFromText=\"180\" w:rightFromText=\"180\" "
+                                              "w:topFromText=\"180\" w:bottomFromText=\"180\" ") +
+                                  c.tblpPr + "/><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol "
+                                  "w:w=\"2000\"/></w:tblGrid>" + Row("", {{"float"}}) + "</w:tbl>";
+        Doc doc = OpenLaidOut(table);
+        CTextBody* main = doc->GetMainBody();
+        ASSERT_EQ(main->anchoredFrames.GetCount(), 1);
+        CFrame* frame = main->anchoredFrames[0];
+        RECT r{};
+        frame->GetPageRect(-1, r, FALSE);
+        RECT inner{};
+        frame->GetPageRect(-1, inner, TRUE);
+        EXPECT_EQ("frame " + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+                      "," + std::to_string(r.bottom) + " text " + std::to_string(inner.left) + "," +
+                      std::to_string(inner.top) + "\n" + DumpFrameLines(frame->contentBody, 0, "  "),
+                  c.dump);
+    }
+}
