@@ -836,13 +836,12 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
         for (int c = 0; c <= usedCol; ++c)
             if (const CSCell* cell = sheet->FindCell(WORD(row), BYTE(c)); cell && !cell->GetValue().IsEmpty())
                 values.push_back(c);
-        // A text stops at the next value and at a merged region over the row that another cell
-        // holds (its covered cells are not empty ones to run on into): at its first column from
-        // the left, at its last from the right.
+        // A text stops at the next value and at a merged region over the row (its covered cells
+        // are not empty ones to run on into): at its first column from the left, at its last
+        // from the right, also where the region's own cell in this row holds the value.
         std::vector<int> stops = values;
         for (const CSRange& m : sheet->GetMergedRegions())
-            if (m.top <= row && row <= m.bottom && (m.left < m.right || m.top < m.bottom) &&
-                !(m.top == row && std::binary_search(values.begin(), values.end(), m.left))) {
+            if (m.top <= row && row <= m.bottom && (m.left < m.right || m.top < m.bottom)) {
                 stops.push_back(m.left);
                 stops.push_back(m.right);
             }
@@ -850,7 +849,9 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
         int tallest = 0;
         for (size_t k = 0; k < values.size(); ++k) {
             const int c = values[k];
-            const auto after = std::upper_bound(stops.begin(), stops.end(), c);
+            const CSCell* own = sheet->FindCell(WORD(row), BYTE(c));
+            const int last = c + (own ? own->GetMergeColumns() : 0);
+            const auto after = std::upper_bound(stops.begin(), stops.end(), last);
             const auto before = std::lower_bound(stops.begin(), stops.end(), c);
             const int next = after != stops.end() ? *after : -1;
             if (next != -1 && next < range.left)

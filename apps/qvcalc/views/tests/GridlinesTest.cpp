@@ -263,4 +263,36 @@ TEST_F(Gridlines, ALabelStopsAtAMergedRegionOfAnotherRow)
     EXPECT_EQ(texts[2], label) << "below the region the label spills whole";
 }
 
+// A right-aligned label runs on to the left over empty cells, but not over the covered cells of
+// a merged region whose first cell holds a value: it stops at the region's last column.
+TEST_F(Gridlines, ARightAlignedLabelStopsAtAMergedRegionHoldingAValue)
+{
+    CSPrintJob job;
+    PrintOptions(job, false);
+    const std::u16string label = u"A rather long label that its column cannot hold";
+    CSFormat right;
+    right.Record().SetHAlign(2);
+    for (int row : {0, 2}) {
+        sheet().SetCellText(0, row, u"m");
+        sheet().SetCellText(2, row, label);
+        sheet().ApplyFormatToRange(CSRange{2, row, 2, row}, right, nullptr);
+    }
+    sheet().MergeCells(CSRange{0, 0, 1, 0}, nullptr);
+    Bitmap page(1000, 1400);
+    RECT b1{}, b3{};
+    PrintFirstPage(job, page.dc, [&](CSGridView& g) {
+        b1 = g.RangeToClientRect(RECT{1, 0, 1, 0}, 0);
+        b3 = g.RangeToClientRect(RECT{1, 2, 1, 2}, 0);
+    });
+    auto inked = [&](const RECT& r) {
+        for (int x = r.left + 2; x < r.right - 2; ++x)
+            for (int y = r.top + 2; y < r.bottom - 2; ++y)
+                if (page.At(x, y) != RGB(255, 255, 255))
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(inked(b1)) << "the label stays out of the merged region";
+    EXPECT_TRUE(inked(b3)) << "without the region it runs on over B3";
+}
+
 } // namespace
