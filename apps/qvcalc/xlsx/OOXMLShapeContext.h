@@ -21,7 +21,8 @@ public:
 
     // Null without a theme part.
     dgxio::Theme* GetTheme() const { return m_theme; }
-    // The theme's colour mapping, or the default mapping built from the colour manager.
+    // The theme's scheme under the default colour map (bg1, tx1, bg2 and tx2 named by the light
+    // and dark slots), or the colour manager's empty scheme without a theme.
     dgxio::color::SchemeRef GetColorMapping() const;
 
     dgxio::color::SchemeRef scheme() override { return GetColorMapping(); }
@@ -34,6 +35,7 @@ private:
     dgxio::ScopeRef m_scope;
     dgxio::color::ManagerRef m_manager;
     dgxio::color::SchemeRef m_default;
+    dgxio::color::SchemeRef m_mapping;
     dgxio::TranslatorRef m_translator;
     dgxio::Theme* m_theme = nullptr; // the scope's
 };

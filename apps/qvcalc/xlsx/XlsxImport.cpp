@@ -1056,9 +1056,9 @@ struct Reader {
             sheet.GetDefaultRecord().columnWidth = short(Pixels(w) + (explicitWidth ? 0 : 5));
             // Rows without a height of their own are as tall as the file says, whether or not
             // the writer marks that height as set by hand.
-            if (fmt->get_defaultRowHeight().has())
+            if (fmt->get_defaultRowHeight().has() && std::isfinite(fmt->get_defaultRowHeight().value))
                 sheet.GetDefaultRecord().rowHeight =
-                    short(std::clamp(fmt->get_defaultRowHeight().value, 0.0, 400.0) * 96 / 72);
+                    short(std::lround(std::clamp(fmt->get_defaultRowHeight().value, 0.0, 400.0) * 96 / 72));
         }
         for (std::uint32_t k = 0; k < ws->cols_count(); ++k) {
             auto* cols = ws->cols_at(k);
@@ -1804,9 +1804,10 @@ struct Reader {
         ReadPrintOptions(ws, sheet);
         if (auto* pm = ws->get_pageMargins()) {
             auto margins = sheet.GetMargins();
+            // To the nearest pixel, as the rows' heights: 0.79 inch is 75.84 px, 76.
             auto px = [](xmlbind::opt_double inches, int& out) {
-                if (inches.has())
-                    out = int(std::clamp(inches.value, 0.0, 50.0) * 96);
+                if (inches.has() && std::isfinite(inches.value))
+                    out = int(std::lround(std::clamp(inches.value, 0.0, 50.0) * 96));
             };
             px(pm->get_left(), margins[0]);
             px(pm->get_top(), margins[1]);

@@ -281,6 +281,12 @@ void Run::put(AContext& ctx, const CharPr& paragraph_chars, ABrutalBuilder& buil
     CHARFORMAT2W r = empty_char_format();
     CharPr* c = paragraph_chars.clone();
     c->merge(*chars);
+    // The merge keeps the paragraph's text fill: a run that states a fill of its own is coloured
+    // by it (red, green and blue runs of one paragraph stay so).
+    if (chars->fill && chars->fill->primary) {
+        c->fill = chars->fill;
+        c->resolved = false;
+    }
     c->export_to(ctx, &r);
     if (const StyleReference* ref = ctx.font_reference(); ref && ref->index && ctx.theme()) {
         const Fonts* collection = *ref->index == 1 ? ctx.theme()->major : *ref->index == 2 ? ctx.theme()->minor : nullptr;

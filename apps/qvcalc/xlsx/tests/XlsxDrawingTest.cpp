@@ -1205,6 +1205,95 @@ TEST_F(XlsxDrawings, ShapeTextKeepsItsRunsBothWays)
     Close(back);
 }
 
+// A run's own colour holds over the colour the shape's style gives its text (fontRef), and a run
+// that states none takes the style's.
+TEST_F(XlsxDrawings, ShapeTextRunsKeepTheirColours)
+{
+    const std::string path = TempPath("text-colours.xlsx");
+    DrawingPackage(path, "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"1905000\" cy=\"952500\"/>"
+                         "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"s\"/><xdr:cNvSpPr txBox=\"1\"/></xdr:nvSpPr>"
+                         "<xdr:spPr><a:prstGeom prst=\"rect\"/></xdr:spPr><xdr:style><a:lnRef idx=\"0\"><a:scrgbClr "
+                         "r=\"0\" g=\"0\" b=\"0\"/></a:lnRef><a:fillRef idx=\"0\"><a:scrgbClr r=\"0\" g=\"0\" b=\"0\"/>"
+                         "</a:fillRef><a:effectRef idx=\"0\"><a:scrgbClr r=\"0\" g=\"0\" b=\"0\"/></a:effectRef>"
+                         "<a:fontRef idx=\"minor\"><a:srgbClr val=\"112233\"/></a:fontRef></xdr:style><xdr:txBody>"
+                         "<a:bodyPr/><a:p><a:r><a:rPr sz=\"1100\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+                         "</a:rPr><a:t>red</a:t></a:r><a:r><a:rPr sz=\"1100\"/><a:t>plain</a:t></a:r></a:p><a:p><a:r>"
+                         "<a:rPr sz=\"1100\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:rPr><a:t>blue</a:t>"
+                         "</a:r></a:p></xdr:txBody></xdr:sp><xdr:clientData/></xdr:absoluteAnchor>");
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    STUB_sheet* s = calcdraw::GetSheetStub(*book->GetSheet(0));
+    const ctx::c_ctx& c = s->Context();
+    ASSERT_EQ(s->count(), 1);
+    TPtr<zoo::text::I_text_item> t =
+        query<zoo::text::I_text_item>(query<I_the_object>(s->Objects().at(0))->find_decorator(c, u"text"));
+    ASSERT_TRUE(t);
+    // "text=RRGGBB" per run; "auto" for a run without a colour of its own.
+    std::string read;
+    for (const TextRun& r : RunsOfRichText(c, t->get_rich_text(c).get(), u"")) {
+        std::u16string text = r.text;
+        text.erase(std::remove(text.begin(), text.end(), u'\r'), text.end());
+        char colour[8] = "auto";
+        if ((r.format.dwMask & CFM_COLOR) && !(r.format.dwEffects & CFE_AUTOCOLOR))
+            std::snprintf(colour, sizeof colour, "%02X%02X%02X", unsigned(GetRValue(r.format.crTextColor)),
+                          unsigned(GetGValue(r.format.crTextColor)), unsigned(GetBValue(r.format.crTextColor)));
+        read += booktest::U8(text) + "=" + colour + " ";
+    }
+    EXPECT_EQ(read, "red=FF0000 plain=112233 blue=0000FF ");
+    Close(book);
+}
+
+// A workbook has no colour map: a shape's background and text scheme colours are the theme's
+// light and dark slots (bg1 lt1, tx1 dk1, bg2 lt2, tx2 dk2), in its fill and in its text.
+TEST_F(XlsxDrawings, BackgroundAndTextSchemeColoursAreTheThemesLightAndDark)
+{
+    struct Case {
+        const char* slot;
+        LONG fill; // COLORREF
+    };
+    const Case cases[] = {{"bg1", 0xFFFFFF}, {"tx1", 0x000000}, {"bg2", 0xE1ECEE}, {"tx2", 0x7D491F}, {"accent2", 0x563412}};
+    std::string anchors;
+    int row = 0;
+    for (const Case& k : cases) {
+        anchors += "<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+                   std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>3</xdr:col>"
+                   "<xdr:colOff>0</xdr:colOff><xdr:row>" + std::to_string(row + 3) + "</xdr:row><xdr:rowOff>0</xdr:rowOff>"
+                   "</xdr:to><xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(row + 2) + "\" name=\"t\"/>"
+                   "<xdr:cNvSpPr txBox=\"1\"/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+                   "<a:solidFill><a:schemeClr val=\"" + k.slot + "\"/></a:solidFill></xdr:spPr><xdr:txBody><a:bodyPr/>"
+                   "<a:p><a:r><a:rPr sz=\"1100\"><a:solidFill><a:schemeClr val=\"" + k.slot + "\"/></a:solidFill></a:rPr>"
+                   "<a:t>text</a:t></a:r></a:p></xdr:txBody></xdr:sp><xdr:clientData/></xdr:twoCellAnchor>";
+        row += 4;
+    }
+    const std::string path = TempPath("scheme-slots.xlsx");
+    DrawingPackage(path, anchors, {}, ThemeWithBodyFont("Calibri"));
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    STUB_sheet* s = calcdraw::GetSheetStub(*book->GetSheet(0));
+    const ctx::c_ctx& c = s->Context();
+    ASSERT_EQ(s->count(), LONG(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        SCOPED_TRACE(k.slot);
+        const TPtr<I_base_object> box = s->Objects().at(LONG(i));
+        IDrawing* drawing = calcdraw::GetShapeDrawing(box, c);
+        ASSERT_TRUE(drawing);
+        IAttributeSet* set = nullptr;
+        ASSERT_TRUE(SUCCEEDED(drawing->GetAttributes(&set)) && set);
+        EXPECT_EQ(dgxio::get_attribute(set, dgxio::attr::fill_color, true).value_or(-1), k.fill);
+        set->Release();
+        drawing->Release();
+        TPtr<zoo::text::I_text_item> text =
+            query<zoo::text::I_text_item>(query<I_the_object>(box)->find_decorator(c, u"text"));
+        ASSERT_TRUE(text);
+        const std::vector<TextRun> runs = RunsOfRichText(c, text->get_rich_text(c).get(), u"");
+        ASSERT_FALSE(runs.empty());
+        EXPECT_TRUE(runs[0].format.dwMask & CFM_COLOR);
+        EXPECT_EQ(LONG(runs[0].format.crTextColor), k.fill);
+    }
+    Close(book);
+}
+
 // A shape's style names the theme font its text takes where a run states no face; a run's own
 // face holds, and a shape without a style keeps the drawing layer's default.
 TEST_F(XlsxDrawings, ShapeTextTakesTheFontItsStyleNames)

@@ -1971,11 +1971,12 @@ TEST_F(Xlsx, RowsWithoutAHeightTakeTheSheetsDefault)
     const std::string path = TempPath("default-heights.xlsx");
     MakePackage(path, {"<sheetFormatPr defaultRowHeight=\"13\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>",
                        "<sheetFormatPr defaultRowHeight=\"30\" customHeight=\"1\"/><sheetData/>",
-                       "<sheetData/>"});
+                       "<sheetData/>", "<sheetFormatPr defaultRowHeight=\"12.6\"/><sheetData/>"});
     CSWorkbook* wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
-    const WORD expect[] = {17, 40, 20};
-    for (int i = 0; i < 3; ++i) {
+    // 12.6 pt is 16.8 px: the nearest pixel, as a row's own height.
+    const WORD expect[] = {17, 40, 20, 17};
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(wb->GetSheet(i)->GetDefaultRowHeight(), expect[i]) << i;
         EXPECT_EQ(wb->GetSheet(i)->GetRowHeight(0), expect[i]) << i;
     }
@@ -3632,6 +3633,21 @@ TEST_F(Xlsx, CellsPastTheLastColumnAreCountedAndTheUserIsTold)
 // A page set-up that names no paper is Letter, as the attribute's default says (a sheet without
 // one keeps the workbook's paper, as does one whose paper 0 is none: it printed on Letter); the
 // header and footer print at the distances pageMargins gives them.
+// Margins and the bands' distances are the nearest whole pixels to the file's inches.
+TEST_F(Xlsx, MarginsAreTheNearestPixels)
+{
+    const std::string path = TempPath("margins.xlsx");
+    MakePackage(path, {"<sheetData/><pageMargins left=\"0.47\" right=\"0.7\" top=\"0.79\" bottom=\"0.7875\" "
+                       "header=\"0.51\" footer=\"0.8\"/>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    const CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(s->GetMargins(), (std::array<int, 4>{45, 76, 67, 76})) << "45.12, 75.84, 67.2 and 75.6 px";
+    EXPECT_EQ(s->GetHeader().offset, 49) << "48.96 px";
+    EXPECT_EQ(s->GetFooter().offset, 77) << "76.8 px";
+    Close(wb);
+}
+
 TEST_F(Xlsx, PaperAndHeaderDistancesAreThePagesSetUp)
 {
     const std::string path = TempPath("paper.xlsx");
@@ -3680,7 +3696,7 @@ TEST_F(Xlsx, HeaderAndFooterDistancesSurviveASave)
     CSWorkbook* back = NewBook();
     ASSERT_TRUE(back->OnOpenDocument(Path16(saved)));
     EXPECT_EQ(back->GetSheet(0)->GetHeader().offset, 48);
-    EXPECT_EQ(back->GetSheet(0)->GetFooter().offset, 76);
+    EXPECT_EQ(back->GetSheet(0)->GetFooter().offset, 77);
     Close(back);
     if (!HasOpenpyxl())
         return;

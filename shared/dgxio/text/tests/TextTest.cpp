@@ -163,13 +163,19 @@ TEST(TextBody, FontsThroughTheStyleReferenceAndTheTheme)
     EXPECT_FALSE(plain.calls[1].mask & CFM_FACE);
 }
 
-TEST(TextBody, RunFillsStayOutOfTheCascade)
+// A run's own text fill colours that run alone; its neighbours keep the paragraph's colour.
+TEST(TextBody, RunFillsColourTheirOwnRuns)
 {
     Fixture f;
     Recorder r = f.put(f.body("<a:p><a:r><a:rPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:rPr>"
-                              "<a:t>red?</a:t></a:r></a:p>"));
-    ASSERT_EQ(r.shape(), "bte");
-    EXPECT_FALSE(r.calls[1].mask & CFM_COLOR);
+                              "<a:t>red</a:t></a:r><a:r><a:t>plain</a:t></a:r><a:r><a:rPr><a:solidFill><a:srgbClr "
+                              "val=\"0000FF\"/></a:solidFill></a:rPr><a:t>blue</a:t></a:r></a:p>"));
+    ASSERT_EQ(r.shape(), "bttte");
+    EXPECT_TRUE(r.calls[1].mask & CFM_COLOR);
+    EXPECT_EQ(r.calls[1].colour, 0x0000FFu);
+    EXPECT_FALSE(r.calls[2].mask & CFM_COLOR);
+    EXPECT_TRUE(r.calls[3].mask & CFM_COLOR);
+    EXPECT_EQ(r.calls[3].colour, 0xFF0000u);
 
     // The same properties exported directly give their fill's colour.
     auto* c = new dgxio::tx::CharPr(f.scope.get());
@@ -238,7 +244,8 @@ TEST(TextBody, TakingBuildsParagraphs)
     EXPECT_EQ(r.calls[0].alignment, 3);
     EXPECT_EQ(r.calls[1].height, 240);
     EXPECT_EQ(r.calls[1].face, u"Georgia");
-    // A run's colour lives in its text fill, which the cascade leaves behind: a stated loss.
+    // A run's colour lives in its text fill, which reads the taken colour through the context's
+    // translator: this context has none, so the colour stays behind.
     EXPECT_FALSE(r.calls[1].mask & CFM_COLOR);
     ASSERT_NE(b->paragraphs[0]->runs[0]->chars->fill->primary, nullptr);
 
