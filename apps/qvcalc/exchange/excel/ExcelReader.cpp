@@ -54,6 +54,8 @@ std::atomic<int> g_renamed{0};
 // each position they cover).
 constexpr long long kMaxMergeCells = 1 << 17;
 constexpr int kMaxValidationCells = 1 << 14;
+// Cells a sheet's conditional formats reach in all (each keeps its own copy of the rules).
+constexpr int kMaxConditionCells = 1 << 17;
 
 // A row's height in the sheet's whole pixels (96 dpi), to the nearest: cutting the fraction made
 // rows of odd heights (254, 329 twips) short, and a page of them held rows it cannot.
@@ -370,6 +372,7 @@ struct CSExcelExchange::ReadContext {
         std::vector<calcxls::ExcelConditionRule> rules;
     };
     ConditionGroup conditions;
+    int conditionCells = 0;
     // The group's rules over the cells of its ranges, after the conditions those cells have.
     void ApplyConditions();
 
@@ -1374,6 +1377,7 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
     standardWidth = false;
     chartsPlaced = 0;
     conditions = ConditionGroup{};
+    conditionCells = 0;
     biff::RecordWalker w(image, entry.offset);
     biff::Record rec;
     const bool walked = w.Next(rec);
@@ -2235,7 +2239,8 @@ void CSExcelExchange::ReadContext::ApplyConditions()
     // names only what it changes). Ranges reach no further than the sheet's used cells.
     int lastCol = 0, lastRow = 0;
     sheet->GetLastCell(lastCol, lastRow);
-    int budget = kMaxValidationCells;
+    const int allowed = std::min(kMaxValidationCells, kMaxConditionCells - conditionCells);
+    int budget = allowed;
     for (const CSRange& r : group.ranges)
         for (int row = r.top; row <= std::min(r.bottom, lastRow); ++row)
             for (int col = r.left; col <= std::min(r.right, lastCol) && budget > 0; ++col, --budget) {
@@ -2261,6 +2266,7 @@ void CSExcelExchange::ReadContext::ApplyConditions()
                 moved.SetWord(DWORD(row) * 256 + DWORD(col));
                 cell->SetConditionalFormat(ctx, &moved);
             }
+    conditionCells += allowed - budget;
 }
 
 // A validation rule becomes the sheet's test formula over each cell of its ranges: true when
