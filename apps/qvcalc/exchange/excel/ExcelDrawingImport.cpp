@@ -20,6 +20,7 @@
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -211,10 +212,10 @@ void ResolveColours(const ctx::c_ctx& c, const TPtr<I_base_object>& object, cons
 
 // Gives the box made for a host shape's empty frame its shape properties and puts it in the
 // frame's place in the drawing order.
-void SwapFrameForBox(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_object>& frame,
-                     const TPtr<I_the_object>& box, LONG at, std::initializer_list<std::pair<LONG, LONG_PTR>> properties)
+void SetShapeProperties(const ctx::c_ctx& c, const TPtr<I_the_object>& shape,
+                        std::initializer_list<std::pair<LONG, LONG_PTR>> properties)
 {
-    if (IDrawing* drawing = calcdraw::GetShapeDrawing(query<I_base_object>(box), c)) {
+    if (IDrawing* drawing = calcdraw::GetShapeDrawing(query<I_base_object>(shape), c)) {
         IAttributeSet* set = nullptr;
         if (SUCCEEDED(drawing->GetAttributes(&set)) && set) {
             for (const auto& [id, value] : properties)
@@ -224,6 +225,12 @@ void SwapFrameForBox(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_ob
         }
         drawing->Release();
     }
+}
+
+void SwapFrameForBox(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_object>& frame,
+                     const TPtr<I_the_object>& box, LONG at, std::initializer_list<std::pair<LONG, LONG_PTR>> properties)
+{
+    SetShapeProperties(c, box, properties);
     stub.remove(c, frame);
     stub.insert(c, query<I_base_object>(box), at);
 }
@@ -231,7 +238,10 @@ void SwapFrameForBox(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_ob
 // A form control (button, check box, option button, label, group box) loads as the empty frame
 // of a host shape, which prints nothing: a printed control's caption takes its place as a box
 // without line or fill, its text centred on the control's height and, beside a check box's or an
-// option button's mark, after the mark. Answers whether the box was made.
+// option button's mark, after the mark. The mark prints as the control draws it: a small white
+// square or circle in a thin dark line at the control's left, on its middle. The caption's text
+// keeps to the control's own width: the box reaches past it by the text's inset. Answers
+// whether the box was made.
 bool PutCaptionInPlace(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_object>& frame, WORD type,
                        const smart_pointer<arg::I_buff>& rich)
 {
@@ -239,9 +249,14 @@ bool PutCaptionInPlace(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_
     const LONG at = stub.index_of(c, frame);
     if (!anchor || at < 0 || !rich)
         return false;
-    DRect r = anchor->get_rect(c);
-    if (type == kObjCheckBox || type == kObjOptionButton)
-        r.x0 = std::min(r.x1, r.x0 + 16);
+    const DRect control = anchor->get_rect(c);
+    DRect r = control;
+    const bool marked = type == kObjCheckBox || type == kObjOptionButton;
+    constexpr double kMark = 12, kMarkGap = 3, kInset = 4;
+    if (marked) {
+        r.x0 = std::min(control.x1, control.x0 + 2 + kMark + kMarkGap) - kInset;
+        r.x1 = std::max(r.x0, control.x1 + kInset);
+    }
     TPtr<I_the_object> box = zoo::create_text_box(c, r, u"");
     TPtr<zoo::text::I_text_item> item = box ? query<zoo::text::I_text_item>(box->find_decorator(c, u"text")) : TPtr<zoo::text::I_text_item>();
     if (!item)
@@ -249,6 +264,16 @@ bool PutCaptionInPlace(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_
     item->set_rich_text(c, rich);
     item->set_valign(c, 1);
     SwapFrameForBox(stub, c, frame, box, at, {{0x1BB, 0}, {0x1FC, 0}}); // no fill, no line
+    if (marked && control.x1 - control.x0 >= kMark + 2 && control.y1 - control.y0 >= kMark) {
+        const double middle = (control.y0 + control.y1) / 2;
+        const DRect square{control.x0 + 2, middle - kMark / 2, control.x0 + 2 + kMark, middle + kMark / 2};
+        // The preset shapes' rectangle and ellipse.
+        if (TPtr<I_the_object> mark = zoo::create_autoshape(c, square, type == kObjCheckBox ? 1 : 3, TComPtr<IUnknown>())) {
+            SetShapeProperties(c, mark, {{0x1BB, 1}, {0x181, 0xFFFFFF}, {0x1FC, 1}, {0x1C0, 0x404040},
+                                         {0x1CB, std::bit_cast<INT32>(0.75f)}});
+            stub.insert(c, query<I_base_object>(mark), at + 1);
+        }
+    }
     return true;
 }
 

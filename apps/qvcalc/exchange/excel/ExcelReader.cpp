@@ -3,6 +3,7 @@
 
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/exchange/excel/ChartImport.h"
+#include "apps/qvcalc/exchange/excel/ExcelConditions.h"
 #include "apps/qvcalc/exchange/excel/ExcelDecryption.h"
 #include "apps/qvcalc/exchange/excel/ExcelDrawingImport.h"
 #include "apps/qvcalc/exchange/excel/ExcelHeaderFooter.h"
@@ -14,6 +15,7 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -52,6 +54,8 @@ std::atomic<int> g_renamed{0};
 // each position they cover).
 constexpr long long kMaxMergeCells = 1 << 17;
 constexpr int kMaxValidationCells = 1 << 14;
+// Cells a sheet's conditional formats reach in all (each keeps its own copy of the rules).
+constexpr int kMaxConditionCells = 1 << 17;
 
 // A row's height in the sheet's whole pixels (96 dpi), to the nearest: cutting the fraction made
 // rows of odd heights (254, 329 twips) short, and a page of them held rows it cannot.
@@ -394,6 +398,17 @@ struct CSExcelExchange::ReadContext {
     int chartsPlaced = 0;
     // The charts read, placed once every sheet's cells are.
     std::vector<CSReadChart> charts;
+    // The conditional format being read: its CONDFMT's ranges and the first cell of their bounds
+    // (where the rules' formulas stand), and the rules of the CF records after it so far.
+    struct ConditionGroup {
+        int baseRow = 0, baseCol = 0;
+        std::vector<CSRange> ranges;
+        std::vector<calcxls::ExcelConditionRule> rules;
+    };
+    ConditionGroup conditions;
+    int conditionCells = 0;
+    // The group's rules over the cells of its ranges, after the conditions those cells have.
+    void ApplyConditions();
 
     COLORREF ColourOf(int index) const
     {
@@ -1191,12 +1206,10 @@ CSFormat CSExcelExchange::ReadContext::XfToFormat(std::span<const BYTE> xf)
     const int fillColour = pattern == 1 ? patternColour : backColour;
     if (pattern != 0 && IsPaletteIndex(fillColour))
         r.SetBackground(ExactAppPaletteIndex(ColourOf(fillColour)));
-    // Excel's line styles as the program's (8 + n: doubled).
-    static constexpr int kStyle[14] = {0, 1, 2, 6, 4, 3, 9, 4, 2, 7, 2, 7, 2, 2};
     for (int side = 0; side < 4; ++side) {
         if (styles[side] == 0 || styles[side] > 13)
             continue;
-        const int s = kStyle[styles[side]];
+        const int s = calcxls::ProgramLineStyle(styles[side]);
         switch (side) {
         case 0: r.SetLeftBorder(s); break;
         case 1: r.SetTopBorder(s); break;
@@ -1400,6 +1413,8 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
     paneCols = paneRows = 0;
     standardWidth = false;
     chartsPlaced = 0;
+    conditions = ConditionGroup{};
+    conditionCells = 0;
     biff::RecordWalker w(image, entry.offset);
     biff::Record rec;
     const bool walked = w.Next(rec);
@@ -1886,6 +1901,41 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
     }
     case 0x01BE: // DV
         return ReadValidation(in);
+    case 0x01B0: { // CONDFMT
+        ApplyConditions();
+        in.Skip(4);
+        conditions.baseRow = in.U16();
+        in.U16();
+        conditions.baseCol = in.U16() & 0xFF;
+        in.U16();
+        const size_t count = in.U16();
+        if (in.Failed() || count > in.Remaining() / 8) {
+            Pass(rec, u"is cut short: its ranges run past its " + Decimal(rec.data.size()) +
+                          u" bytes; its conditional format was passed over");
+            conditions = ConditionGroup{};
+            return true;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            CSRange r;
+            r.top = in.U16(), r.bottom = in.U16(), r.left = in.U16() & 0xFF, r.right = in.U16() & 0xFF;
+            if (r.top <= r.bottom && r.left <= r.right)
+                conditions.ranges.push_back(r);
+        }
+        return true;
+    }
+    case 0x01B1: { // CF
+        calcxls::ExcelConditionRule rule;
+        const auto colour = [this](int index, bool border) {
+            if (!IsPaletteIndex(index))
+                return -1;
+            return int(border ? ExactAppBorderColourIndex(ColourOf(index)) : ExactAppPaletteIndex(ColourOf(index)));
+        };
+        if (calcxls::ReadConditionRule(rec.data, colour, rule))
+            conditions.rules.push_back(std::move(rule));
+        if (walker.PeekId() != 0x01B1)
+            ApplyConditions();
+        return true;
+    }
     case kDrawing:
         if (biff8)
             drawings.Gather(rec.data, walker);
@@ -2183,6 +2233,77 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         break;
     }
     return !in.Failed();
+}
+
+void CSExcelExchange::ReadContext::ApplyConditions()
+{
+    ConditionGroup group = std::move(conditions);
+    conditions = ConditionGroup{};
+    if (group.ranges.empty() || group.rules.empty())
+        return;
+    cells::CTX& ctx = *sheet->ctx();
+    // The rules as they stand at the bounds' first cell; a rule whose formula the engine cannot
+    // state is left out alone.
+    CSConditionalFormat base;
+    std::vector<const calcxls::ExcelConditionRule*> kept;
+    for (const calcxls::ExcelConditionRule& rule : group.rules) {
+        std::unique_ptr<CSCondition> condition = CSConditionalFormat::NewCondition();
+        condition->op = rule.op;
+        bool stated = true;
+        for (int i = 0; i < 2 && stated; ++i) {
+            const std::span<const BYTE> tokens = i == 0 ? rule.first : rule.second;
+            if (tokens.empty() || (i == 1 && rule.op != CSCOND_BETWEEN && rule.op != CSCOND_NOTBETWEEN))
+                continue;
+            CSExcelFormulaDecoder decoder(BYTE(group.baseCol), WORD(group.baseRow), tables);
+            std::u16string text;
+            CCFormula* formula = nullptr;
+            if (decoder.Decode(tokens, {}, text) == 0) {
+                cells::CLCTXSwitch sw(ctx, cells::invariant_LCTX);
+                formula = ParseFormula(ctx, text.c_str());
+            }
+            stated = formula != nullptr;
+            (i == 0 ? condition->first : condition->second).reset(formula);
+        }
+        if (!stated || !condition->first)
+            continue;
+        condition->format = std::make_unique<CSFormat>(rule.format);
+        base.AddCondition(std::move(condition));
+        kept.push_back(&rule);
+    }
+    if (kept.empty())
+        return;
+    // Each cell gets the rules moved to it, their formats laid over the cell's own (the rule
+    // names only what it changes). Ranges reach no further than the sheet's used cells.
+    int lastCol = 0, lastRow = 0;
+    sheet->GetLastCell(lastCol, lastRow);
+    const int allowed = std::min(kMaxValidationCells, kMaxConditionCells - conditionCells);
+    int budget = allowed;
+    for (const CSRange& r : group.ranges)
+        for (int row = r.top; row <= std::min(r.bottom, lastRow); ++row)
+            for (int col = r.left; col <= std::min(r.right, lastCol) && budget > 0; ++col, --budget) {
+                CSCell* cell = sheet->GetOrCreateCell(WORD(row), BYTE(col));
+                CSFormat own;
+                cell->GetFormat(own);
+                CSConditionalFormat moved(base);
+                moved.UpdateReferences(col - group.baseCol, row - group.baseRow);
+                for (int i = 0; i < moved.GetConditionCount(); ++i) {
+                    CSFormat laid = own;
+                    laid.Merge(kept[size_t(i)]->format);
+                    *moved.GetCondition(i)->format = laid;
+                }
+                // A cell in two groups tries the earlier group's rules first.
+                if (const CSConditionalFormat* earlier = cell->GetConditionalFormat()) {
+                    CSConditionalFormat both(*earlier);
+                    for (int i = 0; i < moved.GetConditionCount(); ++i)
+                        both.AddCondition(moved.GetCondition(i)->Copy());
+                    both.SetWord(DWORD(row) * 256 + DWORD(col));
+                    cell->SetConditionalFormat(ctx, &both);
+                    continue;
+                }
+                moved.SetWord(DWORD(row) * 256 + DWORD(col));
+                cell->SetConditionalFormat(ctx, &moved);
+            }
+    conditionCells += allowed - budget;
 }
 
 // A validation rule becomes the sheet's test formula over each cell of its ranges: true when

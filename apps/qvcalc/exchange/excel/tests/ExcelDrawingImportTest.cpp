@@ -520,7 +520,8 @@ std::vector<BYTE> AsControls(std::vector<BYTE> stream, WORD type, const std::vec
 
 // Excel keeps a button, check box or option button as a host shape with its OBJ and a TXO of its
 // caption: a control whose OBJ says it prints shows its caption in its place, without line or
-// fill; one that does not print shows none.
+// fill, and a check box or an option button its mark; one that does not print shows none (its
+// empty frame stays).
 TEST_F(ExcelDrawingPeer, PrintedControlsShowTheirCaptions)
 {
     const std::string xls = TablesToXls("controls", R"xml(<table:table table:name="Form"><table:shapes>
@@ -531,7 +532,17 @@ TEST_F(ExcelDrawingPeer, PrintedControlsShowTheirCaptions)
     if (xls.empty())
         return;
     const std::vector<BYTE> theirs = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
-    for (WORD type : {WORD(0x07), WORD(0x0B), WORD(0x0C)}) {
+    // A check box's square and an option button's circle print at the control's left, its
+    // caption after them.
+    const struct {
+        WORD type;
+        const char* drawn;
+    } cases[] = {
+        {0x07, "type 202 at 35,35 150x25 angle 0 \"First choice\"\n"},
+        {0x0B, "type 202 at 50,35 140x25 angle 0 \"First choice\"\ntype 1 at 40,45 10x10 angle 0\n"},
+        {0x0C, "type 202 at 50,35 140x25 angle 0 \"First choice\"\ntype 3 at 40,45 10x10 angle 0\n"},
+    };
+    for (const auto& [type, expected] : cases) {
         const std::string path = folder + "/controls-" + std::to_string(type) + ".xls";
         booktest::WriteStreams(path, {{u"Workbook", AsControls(theirs, type, {0x0011, 0x0001})}});
         CSWorkbook* wb = NewBook();
@@ -541,6 +552,7 @@ TEST_F(ExcelDrawingPeer, PrintedControlsShowTheirCaptions)
         const std::string drawn = Describe(*stub);
         EXPECT_NE(drawn.find("\"First choice\""), std::string::npos) << type << "\n" << drawn;
         EXPECT_EQ(drawn.find("Quiet choice"), std::string::npos) << type << "\n" << drawn;
+        EXPECT_EQ(drawn, std::string(expected) + "type 75 at 35,75 150x20 angle 0\n") << type;
         Close(wb);
     }
 }

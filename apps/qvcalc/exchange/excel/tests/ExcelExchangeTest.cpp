@@ -2062,6 +2062,71 @@ TEST_F(Excel, ValidationRulesTravel)
     Close(back);
 }
 
+// A conditional format (CONDFMT and its CF records) reaches every cell of its ranges, each rule's
+// formulas moved to the cell, its differential format laid over the cell's own: a value
+// between 4 and 6 gets a red fill and bold, a cell over 9 (a formula of the cell itself, a
+// relative reference) blue text; each keeps its italic font. A rule of an unknown kind is left
+// out alone.
+TEST_F(Excel, ConditionalFormatsShowOverTheCellsOwnFormat)
+{
+    // The differential format's font block: only the colour and the weight may be given.
+    auto font = [](DWORD colour, bool bold) {
+        Body f;
+        for (int i = 0; i < 64; ++i)
+            f.U8(0);
+        f.U32(0xFFFFFFFF).U32(0).U16(bold ? 700 : 0xFFFF).U16(0).U8(0xFF).U8(0).U8(0).U8(0);
+        f.U32(colour).U32(0).U32(0xFFFFFFFF).U32(1).U32(1).U32(bold ? 0 : 1).U32(0).U32(0xFFFFFFFF).U32(0).U16(0);
+        return f.b;
+    };
+    auto cf = [](int kind, int op, DWORD flags, const std::vector<BYTE>& blocks, const std::string& f1,
+                 const std::string& f2) {
+        const auto t1 = calctest::Unhex(f1), t2 = calctest::Unhex(f2);
+        return Body().U8(unsigned(kind)).U8(unsigned(op)).U16(unsigned(t1.size())).U16(unsigned(t2.size()))
+            .U32(flags).U16(2).Raw(blocks).Raw(t1).Raw(t2).b;
+    };
+    constexpr DWORD kFont = 1u << 26, kPattern = 1u << 29, kUnchanged = 0xFFFF | 1u << 16 | 1u << 17 | 1u << 19;
+    // Between 4 and 6: bold over a solid fill in colour 10 (red), the fill's colour in the
+    // background slot as Excel writes it.
+    std::vector<BYTE> between = font(0xFFFFFFFF, true);
+    const std::vector<BYTE> pattern = Body().U16(0).U16(64 | (10 << 7)).b;
+    between.insert(between.end(), pattern.begin(), pattern.end());
+    StreamBuilder book;
+    book.fonts = {Body().U16(200).U16(0x0002).U16(0x7FFF).U16(400).U16(0).U8(0).U8(0).U8(0).U8(0).Str8(u"Arial").b};
+    book.xfs = {Body().U16(1).U16(0).U16(0x0001).U8(0x20).U8(0).U8(0).U8(0x04).U16(0).U16(0).U32(0).U16(0x20C0).b};
+    StreamBuilder::Sheet sheet{u"One", 0, {}};
+    const double values[] = {30, 5, 10, 2};
+    for (int row = 0; row < 4; ++row)
+        sheet.records.push_back({0x0203, Body().Raw(Cell(row, 0, 2)).F64(values[row]).b});
+    sheet.records.push_back({0x01B0, Body().U16(3).U16(0).U16(0).U16(3).U16(0).U16(0).U16(1).U16(0).U16(3).U16(0).U16(0).b});
+    sheet.records.push_back({0x01B1, cf(1, 1, (kUnchanged & ~(1u << 18)) | kFont | kPattern, between, "1E0400", "1E0600")});
+    sheet.records.push_back({0x01B1, cf(3, 0, kUnchanged | (1u << 18), {}, "1E0100", "")});
+    sheet.records.push_back({0x01B1, cf(2, 0, kUnchanged | (1u << 18) | kFont, font(12, false), "4C000000C01E09000D", "")});
+    book.sheets.push_back(sheet);
+    const std::string path = TempPath("conditions.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    std::string dump;
+    for (int row = 0; row < 4; ++row) {
+        const CSCell* cell = wb->GetSheet(0)->FindCell(WORD(row), 0);
+        ASSERT_NE(cell, nullptr);
+        CSFormat f;
+        cell->GetConditionalDisplayFormat(f);
+        const CSCellFormat& r = f.Record();
+        char line[96];
+        std::snprintf(line, sizeof line, "A%d:%s%s fill %06X text %06X\n", row + 1, r.IsBold() ? " bold" : "",
+                      r.IsSet(CSCF_ITALIC) && (r.style & 0x2) ? " italic" : "",
+                      r.IsSet(CSCF_BACKGROUND) ? unsigned(PaletteIndexToRGB(r.background)) : 0xFFFFFFu,
+                      r.IsSet(CSCF_TEXTCOLOR) ? unsigned(PaletteIndexToRGB(r.GetTextColor())) : 0u);
+        dump += line;
+    }
+    EXPECT_EQ(dump, "A1: italic fill FFFFFF text FF0000\n"
+                    "A2: bold italic fill 0000FF text 000000\n"
+                    "A3: italic fill FFFFFF text FF0000\n"
+                    "A4: italic fill FFFFFF text 000000\n");
+    Close(wb);
+}
+
 TEST_F(Excel, ValidationRulesAreWrittenWithTheirKindOperatorAndBounds)
 {
     CSWorkbook* wb = NewBook();
