@@ -3,6 +3,7 @@
 #include "platform/com/OleAuto.h"
 #include "servers/qvchart/model/ChartCore.h"
 #include "servers/qvchart/model/ChartTextObject.h"
+#include "servers/qvchart/model/ChartValueAxis.h"
 #include "servers/qvchart/model/VariantHelpers.h"
 
 #include <algorithm>
@@ -207,7 +208,11 @@ void CChartGroup::BuildDrawing()
     if (DrawByType()) {
         IAttributeSet* set = nullptr;
         if (SUCCEEDED(drawing->GetAttributes(&set)) && set) {
-            set->SetAttribute(kAttrFilled, type == kLine || type == kScatter ? 0 : 1);
+            // A file's points without a line between them are filled markers, as the workbooks'
+            // programs draw them; a line's curve stays unfilled (it would close).
+            const bool markersOnly = !m_layout.line && m_layout.hasMarkers && m_marker && m_chart &&
+                                     m_chart->ValueAxis() && m_chart->ValueAxis()->Scale().workbookRule;
+            set->SetAttribute(kAttrFilled, (type == kLine || type == kScatter) && !markersOnly ? 0 : 1);
             set->Release();
         }
     }

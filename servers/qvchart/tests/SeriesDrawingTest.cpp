@@ -465,6 +465,35 @@ TEST_F(SeriesDrawing, BubblesNeedAPositiveSizeAndAUsableDivisor)
 // A file's bubble chart (its value axis scaled by the workbook rule) sizes its bubbles by area,
 // the largest a quarter of the plot's smaller side across; the chart's own rule drew it 10 value
 // units wide each way, which covered the plot of a chart whose values span a few units.
+// A file's scatter points without a line between them are filled markers (Office fills them in
+// the series' colour); a line's curve, and the chart's own scatter, stay unfilled.
+TEST_F(SeriesDrawing, FileMarkersWithoutALineAreFilled)
+{
+    CChartValueAxis axis(&chart);
+    axis.Scale().workbookRule = true;
+    const struct {
+        const char* name;
+        bool file, line;
+        LONG filled;
+    } cases[] = {
+        {"a file's markers alone", true, false, 1},
+        {"a file's markers on a line", true, true, 0},
+        {"the chart's own markers", false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chart.SetValueAxis(c.file ? &axis : nullptr);
+        CChartGroup& s = Make(kScatter, 0, {N(1), N(2)});
+        s.Layout().hasMarkers = true;
+        s.Layout().line = c.line;
+        s.SetIndex(7); // marker style 8, a circle
+        s.BuildDrawing();
+        EXPECT_EQ(Lines("CreateEllipse6").size() % 2, 0u);
+        EXPECT_EQ(qvchart_test::AttributeOf(s.Attributes(), 443), c.filled);
+    }
+    chart.SetValueAxis(nullptr);
+}
+
 TEST_F(SeriesDrawing, FileBubblesAreSizedByAreaAgainstThePlot)
 {
     CChartValueAxis axis(&chart);
