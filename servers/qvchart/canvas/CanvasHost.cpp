@@ -288,6 +288,8 @@ bool IMP_qvow_host::add_plot_area(CChartPlotArea& plot)
     const chart_part_path s{&p, u"groups"};
     for (CChartGroup* series : plot.SeriesList()) {
         add_part_drawing(series->Drawing(), &s, 0);
+        if (series->MarkerDrawing())
+            add_part_drawing(series->MarkerDrawing(), &s, 0);
         if (type == kChartPie)
             break;
     }

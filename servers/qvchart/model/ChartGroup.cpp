@@ -3,6 +3,7 @@
 #include "platform/com/OleAuto.h"
 #include "servers/qvchart/model/ChartCore.h"
 #include "servers/qvchart/model/ChartTextObject.h"
+#include "servers/qvchart/model/ChartValueAxis.h"
 #include "servers/qvchart/model/VariantHelpers.h"
 
 #include <algorithm>
@@ -46,7 +47,41 @@ bool IsStacked(int type, int subtype)
 
 CChartGroup::CChartGroup(CChartCore* chart) : CChartBaseObject(chart) {}
 
-CChartGroup::~CChartGroup() { ReleaseSources(); }
+CChartGroup::~CChartGroup()
+{
+    ReleaseSources();
+    if (m_markerDrawing)
+        m_markerDrawing->Release();
+}
+
+void CChartGroup::ReleaseDrawing()
+{
+    CChartBaseObject::ReleaseDrawing();
+    if (m_markerDrawing)
+        m_markerDrawing->Release();
+    m_markerDrawing = nullptr;
+}
+
+void CChartGroup::MoveBy(float dLeft, float dTop, float dRight, float dBottom)
+{
+    _tagAARect_i from{}, markers{};
+    if (m_drawing)
+        m_drawing->GetBox(&from);
+    CChartBaseObject::MoveBy(dLeft, dTop, dRight, dBottom);
+    if (!m_drawing || !m_markerDrawing)
+        return;
+    // The series' box maps to its new one; the markers' box goes by the same map.
+    const _tagAARect_i to{from.Xmin + dLeft, from.Ymin + dTop, from.Xmax + dRight, from.Ymax + dBottom};
+    auto map = [](float v, float a0, float a1, float b0, float b1) {
+        return a1 != a0 ? b0 + (v - a0) * (b1 - b0) / (a1 - a0) : v + (b0 - a0);
+    };
+    m_markerDrawing->GetBox(&markers);
+    _tagAARect_i moved{map(markers.Xmin, from.Xmin, from.Xmax, to.Xmin, to.Xmax),
+                       map(markers.Ymin, from.Ymin, from.Ymax, to.Ymin, to.Ymax),
+                       map(markers.Xmax, from.Xmin, from.Xmax, to.Xmin, to.Xmax),
+                       map(markers.Ymax, from.Ymin, from.Ymax, to.Ymin, to.Ymax)};
+    m_markerDrawing->SetBox(&moved);
+}
 
 int CChartGroup::SetChartType(int type)
 {
@@ -207,7 +242,11 @@ void CChartGroup::BuildDrawing()
     if (DrawByType()) {
         IAttributeSet* set = nullptr;
         if (SUCCEEDED(drawing->GetAttributes(&set)) && set) {
-            set->SetAttribute(kAttrFilled, type == kLine || type == kScatter ? 0 : 1);
+            // A file's points without a line between them are filled markers, as the workbooks'
+            // programs draw them; a line's curve stays unfilled (it would close).
+            const bool markersOnly = !m_layout.line && m_layout.hasMarkers && m_marker && m_chart &&
+                                     m_chart->ValueAxis() && m_chart->ValueAxis()->Scale().workbookRule;
+            set->SetAttribute(kAttrFilled, (type == kLine || type == kScatter) && !markersOnly ? 0 : 1);
             set->Release();
         }
     }
@@ -226,6 +265,10 @@ void CChartGroup::Draw(IGraphics* graphics)
         if (!usable) {
             m_attributes->SetAttribute(kAttrLineColor, LONG_PTR(PaletteColor(m_index)));
             m_drawing->Draw(graphics);
+            if (m_markerDrawing) {
+                FillMarkers();
+                m_markerDrawing->Draw(graphics);
+            }
             if (set)
                 m_attributes->SetAttribute(kAttrLineColor, color);
             else
@@ -234,6 +277,10 @@ void CChartGroup::Draw(IGraphics* graphics)
         }
     }
     m_drawing->Draw(graphics);
+    if (m_markerDrawing) {
+        FillMarkers();
+        m_markerDrawing->Draw(graphics);
+    }
 }
 
 namespace {

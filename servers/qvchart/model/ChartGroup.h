@@ -138,6 +138,13 @@ public:
     // palette colour for the draw.
     void Draw(IGraphics* graphics) override;
     void Rebuild() override {}
+    void ReleaseDrawing() override;
+    // Moves the markers' drawing with the series' (the same map of the series' box).
+    void MoveBy(float dLeft, float dTop, float dRight, float dBottom) override;
+    // A file's line series draws its markers filled, apart from its unfilled line; null otherwise.
+    IDrawing* MarkerDrawing() const { return m_markerDrawing; }
+    // The markers' drawing takes the series' line colour as its fill.
+    void FillMarkers();
 
     // 0: done or unchanged; 1: refused (types 7 and 8 only in charts of their own type).
     int SetChartType(int type);
@@ -281,6 +288,7 @@ private:
     SeriesLayout m_layout;
     bool m_visible = true;
     std::unique_ptr<MarkerFormat> m_marker;
+    IDrawing* m_markerDrawing = nullptr;
     int m_index = 0;
     int m_barSlot = 0;
     int m_firstAngle = 0;

@@ -99,14 +99,34 @@ void CChartLegend::AddKey(int row, float l, float y, float h, bool integerHalvin
     }
     const CChartPlotArea* plot = m_chart->PlotArea();
     const CChartGroup* series = plot ? plot->Series(row) : nullptr;
+    IDrawing* pendingMarker = nullptr; // the key's marker, added after its line
     if (m_compact && series && series->Layout().line && !perPoint) {
         // A file's line series is keyed by a stretch of its line, its marker on it, as the
         // workbooks' programs key it (a square of the line's colour stood for it).
         const float mid = y + h / 2;
         _tagPoint_i ends[2] = {{l, mid}, {l + h, mid}};
         key->CreatePolyline(ends, 2, nullptr);
-        if (series->Layout().hasMarkers && series->Marker())
+        // Markers drawn filled apart from their line are keyed so too, over the line.
+        ICurve2* marker = series->MarkerDrawing() ? m_chart->NewCurve() : nullptr;
+        IDrawing* markerDrawing = nullptr;
+        IAttributeSet* markerLook = nullptr;
+        if (marker && SUCCEEDED(marker->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&markerDrawing))) &&
+            markerDrawing && SUCCEEDED(series->MarkerDrawing()->GetAttributes(&markerLook)) && markerLook) {
+            CreateMarker(l + h / 2, mid, *series->Marker(), marker);
+            markerDrawing->SetAttributes(markerLook);
+        } else if (series->Layout().hasMarkers && series->Marker()) {
             CreateMarker(l + h / 2, mid, *series->Marker(), key);
+        }
+        if (markerLook)
+            markerLook->Release();
+        if (marker)
+            marker->Release();
+        if (markerDrawing) {
+            if (markerLook)
+                pendingMarker = markerDrawing;
+            else
+                markerDrawing->Release();
+        }
     } else if (series && series->Layout().hasMarkers && series->Marker()) {
         const float half = integerHalving ? float(int(h) / 2) : h / 2;
         CreateMarker(l + half, integerHalving ? y + h - half : y + half, *series->Marker(), key);
@@ -137,6 +157,10 @@ void CChartLegend::AddKey(int row, float l, float y, float h, bool integerHalvin
         }
         group->Add(d, -1);
         d->Release();
+    }
+    if (pendingMarker) {
+        group->Add(pendingMarker, -1);
+        pendingMarker->Release();
     }
     key->Release();
     group->Release();

@@ -342,16 +342,50 @@ bool CChartGroup::AddLineWithMarkers(const std::vector<_tagPoint_i>& points)
     ICurve2* curve = Curve();
     if (!curve)
         return false;
+    // A file's line draws its markers filled, as the workbooks' programs draw them: they go into
+    // a curve of their own, as the line's curve stays unfilled (it would close).
+    ICurve2* markers = curve;
+    if (m_layout.hasMarkers && m_marker && m_layout.line && !points.empty() && m_chart && m_chart->ValueAxis() &&
+        m_chart->ValueAxis()->Scale().workbookRule)
+        if (ICurve2* own = m_chart->NewCurve()) {
+            IAttributeSet* set = m_chart->NewAttributeSet();
+            if (set && SUCCEEDED(own->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&m_markerDrawing))) &&
+                m_markerDrawing) {
+                set->SetParentSet(m_attributes);
+                set->SetAttribute(kAttrFilled, 1);
+                set->SetAttribute(kAttrLineWeight, FloatAttribute(0.75f));
+                m_markerDrawing->SetAttributes(set);
+                markers = own;
+            }
+            if (set)
+                set->Release();
+            if (markers != own)
+                own->Release();
+        }
     if (m_layout.hasMarkers && m_marker)
         for (const _tagPoint_i& p : points)
-            CreateMarker(p.x, p.y, *m_marker, curve);
+            CreateMarker(p.x, p.y, *m_marker, markers);
+    if (markers != curve)
+        markers->Release();
     if (m_layout.line && !points.empty()) {
         std::vector<_tagPoint_i> copy = points;
         curve->CreatePolyline(copy.data(), LONG(copy.size()), nullptr);
     }
     curve->Release();
     TakeDrawingLine(LONG_PTR(PaletteColor(m_index)), 2.25f);
+    FillMarkers();
     return true;
+}
+
+void CChartGroup::FillMarkers()
+{
+    IAttributeSet* set = nullptr;
+    LONG_PTR colour = -1;
+    if (!m_markerDrawing || !m_attributes || FAILED(m_markerDrawing->GetAttributes(&set)) || !set)
+        return;
+    if (m_attributes->GetAttribute(kAttrLineColor, 1, &colour) == S_OK && colour != -1)
+        set->SetAttribute(385, colour); // fill colour
+    set->Release();
 }
 
 void CChartGroup::TakeDrawingLine(LONG_PTR colour, float weight)

@@ -6,6 +6,7 @@
 #include "servers/qvchart/model/ChartFonts.h"
 #include "servers/qvchart/model/ChartLegend.h"
 #include "servers/qvchart/model/ChartPlotArea.h"
+#include "servers/qvchart/model/ChartValueAxis.h"
 
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
@@ -193,6 +194,30 @@ TEST_F(Legend, AFilesLineSeriesIsKeyedByItsLine)
     legend->Rebuild();
     EXPECT_EQ(server->Lines("CreatePolyline").size(), 1u);
     EXPECT_EQ(server->Lines("CreatePolygone").size(), 1u) << "the marker on the line";
+    // A file's line whose markers are drawn filled apart from it keys its marker so too: in a
+    // curve of its own, of the markers' look, not in the line's.
+    CChartValueAxis axis(&chart);
+    axis.Scale().workbookRule = true;
+    chart.SetValueAxis(&axis);
+    IQVDataSource* values = nullptr;
+    CDataSource::Create(nullptr, IID_IQVDataSource, reinterpret_cast<void**>(&values));
+    VARIANT one;
+    VariantInit(&one);
+    one.vt = VT_R8;
+    one.dblVal = 1;
+    values->SetValue(0, 0, one);
+    line->SetSource(kSeriesValues, values);
+    values->Release();
+    line->Layout().type = kLine;
+    line->BuildDrawing();
+    ASSERT_TRUE(line->MarkerDrawing());
+    server->ClearLog();
+    legend->Rebuild();
+    chart.SetValueAxis(nullptr);
+    const auto polylines = server->Lines("CreatePolyline"), polygons = server->Lines("CreatePolygone");
+    ASSERT_EQ(polylines.size(), 1u);
+    ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_NE(polylines[0].substr(0, polylines[0].find('.')), polygons[0].substr(0, polygons[0].find('.')));
 }
 
 TEST_F(Legend, UpdateReusesEntriesWithFractionalRows)

@@ -465,6 +465,58 @@ TEST_F(SeriesDrawing, BubblesNeedAPositiveSizeAndAUsableDivisor)
 // A file's bubble chart (its value axis scaled by the workbook rule) sizes its bubbles by area,
 // the largest a quarter of the plot's smaller side across; the chart's own rule drew it 10 value
 // units wide each way, which covered the plot of a chart whose values span a few units.
+// A file's markers are filled, as Office draws them: alone, in the series' own (unfilled
+// before) curve; on a line, in a curve of their own filled in the line's colour, as the line's
+// curve would close if filled. The chart's own markers stay in the line's unfilled curve.
+TEST_F(SeriesDrawing, FileMarkersAreFilled)
+{
+    CChartValueAxis axis(&chart);
+    axis.Scale().workbookRule = true;
+    const struct {
+        const char* name;
+        int type;
+        bool file, line;
+        LONG seriesFilled;
+        bool ownMarkers;
+    } cases[] = {
+        {"a file's scatter markers alone", kScatter, true, false, 1, false},
+        {"a file's scatter markers on a line", kScatter, true, true, 0, true},
+        {"a file's line markers", kLine, true, true, 0, true},
+        {"the chart's own scatter markers", kScatter, false, false, 0, false},
+        {"the chart's own line markers", kLine, false, true, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chart.SetValueAxis(c.file ? &axis : nullptr);
+        CChartGroup& s = Make(c.type, 0, {N(1), N(2)});
+        s.Attributes()->SetAttribute(508, 1); // a line of its own
+        s.Attributes()->SetAttribute(448, 0x123456);
+        s.Layout().hasMarkers = true;
+        s.Layout().line = c.line;
+        s.SetIndex(7); // marker style 8, a circle
+        s.BuildDrawing();
+        EXPECT_EQ(qvchart_test::AttributeOf(s.Attributes(), 443), c.seriesFilled);
+        ASSERT_EQ(s.MarkerDrawing() != nullptr, c.ownMarkers);
+        if (c.ownMarkers) {
+            IAttributeSet* markers = nullptr;
+            ASSERT_EQ(s.MarkerDrawing()->GetAttributes(&markers), S_OK);
+            EXPECT_EQ(qvchart_test::AttributeOf(markers, 443), 1);
+            EXPECT_EQ(qvchart_test::AttributeOf(markers, 385), 0x123456) << "the line's colour";
+            markers->Release();
+        }
+        // Moved with the plot, the markers stay on their points.
+        if (c.ownMarkers) {
+            _tagAARect_i before{}, after{};
+            s.MarkerDrawing()->GetBox(&before);
+            s.MoveBy(10, 5, 10, 5);
+            s.MarkerDrawing()->GetBox(&after);
+            EXPECT_FLOAT_EQ(after.Xmin - before.Xmin, 10);
+            EXPECT_FLOAT_EQ(after.Ymax - before.Ymax, 5);
+        }
+    }
+    chart.SetValueAxis(nullptr);
+}
+
 TEST_F(SeriesDrawing, FileBubblesAreSizedByAreaAgainstThePlot)
 {
     CChartValueAxis axis(&chart);

@@ -7,6 +7,7 @@
 #include "servers/qvdraw/public/Drawings.h"
 #include "shared/dgxio/color/Manager.h"
 #include "shared/dgxio/color/Scheme.h"
+#include "shared/dgxio/color/XmlColor.h"
 #include "shared/dgxio/items/Items.h"
 #include "shared/dgxio/props/PropsBase.h"
 
@@ -527,10 +528,11 @@ struct COOXMLChart::Context {
     // Size in whole points (0: not given) and weight (-1: not given) that a text body's first
     // paragraph gives its text: its default run properties, else its first run's.
     // face: the run properties' latin typeface, "+mn-lt" and "+mj-lt" naming the theme's (empty:
-    // not given).
+    // not given); fill: their solid fill, the text's colour (null: not given).
     struct TextLook {
         int size = 0, bold = -1;
         std::u16string face;
+        const dml::C_CT_SolidColorFillProperties* fill = nullptr;
     };
     static TextLook LookOf(const dml::C_CT_TextBody* body)
     {
@@ -554,25 +556,48 @@ struct COOXMLChart::Context {
             if (const auto* latin = rPr->get_latin();
                 look.face.empty() && latin && latin->get_typeface().has() && !latin->get_typeface().value.empty())
                 look.face = latin->get_typeface().value;
+            if (!look.fill)
+                look.fill = rPr->get_solidFill();
         }
         return look;
     }
     // The chart's text size; a text of its own element's properties overrides it.
     TextLook base;
-    static constexpr LONG kFontSize = 1100, kFontWeight = 1104, kLargestFontSize = 20003;
+    static constexpr LONG kFontSize = 1100, kFontWeight = 1104, kTextColour = 1114, kLargestFontSize = 20003;
+    // A text fill's colour, resolved in the host's scheme; none without a fill, a colour or a
+    // host context.
+    std::optional<COLORREF> TextColourOf(const dml::C_CT_SolidColorFillProperties* fill)
+    {
+        AShapePropsContext* ctx = bridge.shape_props_context();
+        if (!fill || !ctx)
+            return std::nullopt;
+        const color::ValueRef value = XML_color(color::create_manager()).load(colour_choice(fill));
+        if (!value)
+            return std::nullopt;
+        const color::RGBA c = value->Resolve(ctx->scheme());
+        auto byte = [](float v) { return COLORREF(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+        return byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16;
+    }
     void TextIn(IUnknown* part, TextLook look)
     {
         if (!look.size)
             look.size = base.size;
         if (look.bold < 0)
             look.bold = base.bold;
+        if (!look.fill)
+            look.fill = base.fill;
         FaceIn(part, look.face.empty() ? base.face : look.face);
-        if (!look.size && look.bold < 0)
+        const std::optional<COLORREF> colour = TextColourOf(look.fill);
+        if (!look.size && look.bold < 0 && !colour)
             return;
         Ref<IAttributeSet> set;
         set.p = AttributesOf(part);
         if (!set)
             return;
+        // Office's chart styles give their texts a grey of the theme's text colour
+        // (tx1 at 65 %): without it every text of such a chart printed black.
+        if (colour)
+            set->SetAttribute(kTextColour, LONG_PTR(*colour));
         // Texts fitted to their boxes start from the largest size.
         if (look.size) {
             set->SetAttribute(kFontSize, look.size);

@@ -760,6 +760,32 @@ TEST_F(ChartImport, SecondaryAxisGroupsAreWrittenBack)
 
 // A legend below or above the plot area stands there (the chart server had it at the right only),
 // and goes out where it stands; at the left (no such place in the server) it stands at the right.
+// Texts take the colour of their run properties' fill, the chart space's where an element gives
+// none, resolved in the host's theme (Office's chart styles write a grey of the text colour): every
+// text printed black.
+TEST_F(ChartImport, TextsTakeTheirRunPropertiesColour)
+{
+    auto txPr = [](const std::string& fill) {
+        return "<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"900\">" + fill + "</a:defRPr></a:pPr></a:p></c:txPr>";
+    };
+    const std::string red = "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>";
+    const std::string accent = "<a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill>";
+    const std::string bars = "<c:barChart><c:barDir val=\"col\"/>" + SeriesXml(0) +
+                             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/>" + txPr(accent) +
+                             "<c:crossAx val=\"2\"/></c:catAx>"
+                             "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    constexpr LONG kTextColour = 1114;
+    using A = std::map<LONG, LONG_PTR>;
+    Read(bars, {kAccent1, kAccent2}, "<c:legend><c:legendPos val=\"r\"/>" + txPr("") + "</c:legend>", txPr(red));
+    EXPECT_EQ(Attributes(Element(&IQVChart::get_CategoryAxis), {kTextColour}), (A{{kTextColour, kAccent2}})) << "its own";
+    EXPECT_EQ(Attributes(Element(&IQVChart::get_ValueAxis), {kTextColour}), (A{{kTextColour, 0x0000FF}})) << "the chart's";
+    EXPECT_EQ(Attributes(Element(&IQVChart::get_ChartLegend), {kTextColour}), (A{{kTextColour, 0x0000FF}})) << "the chart's";
+    // Without any the chart's own colour stays.
+    Read(bars, {kAccent1, kAccent2}, "<c:legend><c:legendPos val=\"r\"/></c:legend>");
+    EXPECT_EQ(Attributes(Element(&IQVChart::get_ValueAxis), {kTextColour}), A{});
+}
+
 TEST_F(ChartImport, LegendsStandWhereThePartPutsThem)
 {
     const std::string bars =
