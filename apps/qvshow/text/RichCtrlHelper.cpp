@@ -182,32 +182,51 @@ std::optional<CPRichCtrlHelper::BulletShown> BulletOf(const qvshow::formats::Sho
     return b;
 }
 
-// Whether the line breaks of [at, end) part visible characters of different sizes: the
-// largest size of each line-broken piece's letters (blanks aside), compared over the pieces that
-// show any.
-bool BreaksPartSizes(const qvshow::formats::ShownText& shown, const std::u16string& chars, LONG at, LONG end)
+// Whether the visible characters (blanks aside) of [at, end) come in more than one size: its
+// lines, wrapped or broken, may then each hold other sizes.
+bool MixesSizes(const qvshow::formats::ShownText& shown, const std::u16string& chars, LONG at, LONG end)
 {
     int first = 0;
-    for (LONG piece = at; piece < end;) {
-        const size_t brk = chars.find(u'\v', size_t(piece));
-        const LONG pieceEnd = brk == std::u16string::npos ? end : std::min(end, LONG(brk));
-        int size = 0;
-        for (const auto& r : shown.runs) {
-            if (!(r.cf.mask & kCharSize) || r.start >= pieceEnd || r.end <= piece)
+    for (const auto& r : shown.runs) {
+        if (!(r.cf.mask & kCharSize) || r.start >= end || r.end <= at)
+            continue;
+        for (LONG i = std::max(r.start, at); i < std::min(r.end, end) && i < LONG(chars.size()); ++i) {
+            const char16_t c = chars[size_t(i)];
+            if (c == u' ' || c == u'\t' || c == u'\v' || c == u'\r')
                 continue;
-            for (LONG i = std::max(r.start, piece); i < std::min(r.end, pieceEnd) && i < LONG(chars.size()); ++i)
-                if (chars[size_t(i)] != u' ' && chars[size_t(i)] != u'\t') {
-                    size = std::max(size, int(r.cf.size));
-                    break;
-                }
+            if (first > 0 && int(r.cf.size) != first)
+                return true;
+            first = int(r.cf.size);
+            break;
         }
-        if (size > 0 && first > 0 && size != first)
-            return true;
-        if (first == 0)
-            first = size;
-        piece = pieceEnd + 1;
     }
     return false;
+}
+
+// The height of a line of `face` (ascent and descent) in ems; 0 when it cannot be measured.
+double FaceLineHeight(const std::u16string& face, bool bold, bool italic)
+{
+    constexpr LONG kEm = 1000;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc)
+        return 0;
+    LOGFONTW lf{};
+    lf.lfHeight = -kEm;
+    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = italic ? 1 : 0;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    std::copy_n(face.begin(), std::min<size_t>(face.size(), LF_FACESIZE - 1), lf.lfFaceName);
+    double height = 0;
+    if (HFONT font = CreateFontIndirectW(&lf)) {
+        HGDIOBJ old = SelectObject(dc, font);
+        TEXTMETRICW tm{};
+        if (GetTextMetricsW(dc, &tm) && tm.tmAscent + tm.tmDescent > 0)
+            height = double(tm.tmAscent + tm.tmDescent) / double(kEm);
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    DeleteDC(dc);
+    return height;
 }
 
 } // namespace
@@ -222,6 +241,14 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
     // ends with a paragraph mark that is the mark of its empty last paragraph, and keeps its format.
     const bool endsWithMark = !chars.empty() && chars.back() == u'\r';
     m_firstShare = LineShare{};
+    // Paragraphs whose lines each take their own height: their range, share and a character of
+    // their largest size.
+    struct OwnSizes {
+        LONG start, end;
+        SHORT share;
+        LONG largest;
+    };
+    std::vector<OwnSizes> ownSizes;
     for (const auto& p : shown.paragraphs) {
         // Each paragraph of the run is set by itself: spacing follows the largest size of its
         // characters (its mark's, or a run past the text's end, only when it has none), and only
@@ -254,8 +281,19 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
             const int blanks = largest(false);
             if (size == 0)
                 size = blanks;
-            SetParaFormatRange(at, next, p.pf, size > 0 ? size : p.fontSize, blanks > size ? blanks : 0,
-                               BreaksPartSizes(shown, chars, at, shownEnd));
+            const bool mixed = MixesSizes(shown, chars, at, shownEnd);
+            SetParaFormatRange(at, next, p.pf, size > 0 ? size : p.fontSize, blanks > size ? blanks : 0, mixed);
+            if (mixed && (p.pf.mask & kParaLineSpacing) && p.pf.lineSpacing >= 0)
+                for (const auto& r : shown.runs)
+                    if ((r.cf.mask & kCharSize) && int(r.cf.size) == size && r.start < shownEnd && r.end > at) {
+                        LONG i = std::max(r.start, at);
+                        while (i < std::min(r.end, shownEnd) && (chars[size_t(i)] == u' ' || chars[size_t(i)] == u'\t'))
+                            ++i;
+                        if (i < std::min(r.end, shownEnd)) {
+                            ownSizes.push_back({at, next, p.pf.lineSpacing != 0 ? p.pf.lineSpacing : SHORT(100), i});
+                            break;
+                        }
+                    }
             if (at == 0 && (p.pf.mask & kParaLineSpacing) && p.pf.lineSpacing >= 0)
                 m_firstShare.size = size > 0 ? size : p.fontSize;
             if (!p.tabs.empty()) {
@@ -319,6 +357,31 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
         SetCharFormatRange(r.start, r.end, r.cf);
         if (r.start < length)
             last = &r;
+    }
+    // Rich Edit sets such lines at a multiple of their faces' own heights, in twentieths of a
+    // line: the multiple that makes a line of the largest size the share of 1.2 lines an em, as
+    // the paragraph's other lines are, gives each smaller line that share of its own size (in
+    // the same face). The twentieths fall short by up to one, which the space before makes up
+    // for a line of the largest size.
+    for (const OwnSizes& o : ownSizes) {
+        CHARFORMAT2W cf;
+        GetCharFormat2(o.largest, o.largest + 1, cf);
+        const double face = FaceLineHeight(cf.szFaceName, (cf.dwEffects & CFE_BOLD) != 0, (cf.dwEffects & CFE_ITALIC) != 0);
+        if (face <= 0 || cf.yHeight <= 0)
+            continue;
+        const double lines = double(o.share) / 100.0 * 1.2 / face;
+        const LONG twentieths = std::max<LONG>(1, LONG(std::floor(lines * 20.0)));
+        CHARRANGE range{o.start, o.end};
+        Send(EM_EXSETSEL, 0, LPARAM(&range));
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
+        pf.dwMask = PFM_LINESPACING | PFM_SPACEBEFORE;
+        pf.bLineSpacingRule = 5;
+        pf.dyLineSpacing = twentieths;
+        const double shortBy = double(cf.yHeight) * face * (lines - double(twentieths) / 20.0);
+        pf.dySpaceBefore = std::max<LONG>(0, pf.dySpaceBefore) + std::max<LONG>(0, std::lround(shortBy));
+        Send(EM_SETPARAFORMAT, 0, LPARAM(&pf));
     }
     if (m_firstShare.size > 0) {
         LONG first = 0;

@@ -193,10 +193,14 @@ bool PropertyTable::Read(EscherReader& r)
         if (!p.IsComplex() || p.value == 0)
             continue;
         size_t length = p.value;
+        // An array's length may leave out its 6-byte header: always with a negative element
+        // size, and where it counts exactly its elements' bytes.
         if (IsArrayProperty(p.Number()) && c.Remaining() >= 6) {
             ByteCursor peek(c.Rest());
-            peek.Skip(4);
-            if (peek.U16() & 0x8000)
+            const size_t n = peek.U16();
+            peek.Skip(2);
+            const WORD raw = peek.U16();
+            if ((raw & 0x8000) || (n > 0 && ElementSize(raw) * n == length))
                 length += 6;
         }
         if (length > c.Remaining()) {

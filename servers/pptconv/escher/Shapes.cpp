@@ -7,13 +7,44 @@
 #include "servers/pptconv/escher/PropertyConversion.h"
 #include "servers/pptconv/record/ByteCursor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace pptconv::escher {
 
 namespace {
+
+// A path's vertices as the curve reads them: pairs of 16-bit coordinates. Vertices stored as
+// pairs of 32-bit ones (element size 8) are narrowed, all scaled alike where any lies outside the
+// 16-bit range: the curve fits its path's own bounds to the shape. Empty when the size is neither.
+std::vector<BYTE> ShortVertices(const ArrayView& v)
+{
+    std::vector<BYTE> out;
+    if (v.elementSize == 4) {
+        out.assign(v.elements, v.elements + 4 * v.count);
+    } else if (v.elementSize == 8) {
+        auto at = [&](size_t i) {
+            const BYTE* b = v.elements + 4 * i;
+            return std::int32_t(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+                                std::uint32_t(b[3]) << 24);
+        };
+        double largest = 0;
+        for (size_t i = 0; i < 2 * v.count; ++i)
+            largest = std::max(largest, std::fabs(double(at(i))));
+        const double scale = largest > 32767.0 ? 32767.0 / largest : 1.0;
+        out.reserve(4 * v.count);
+        for (size_t i = 0; i < 2 * v.count; ++i) {
+            const auto value = std::uint16_t(std::int16_t(std::lround(double(at(i)) * scale)));
+            out.push_back(BYTE(value & 0xFF));
+            out.push_back(BYTE(value >> 8));
+        }
+    }
+    return out;
+}
 
 constexpr float kEmuPerPoint = 1388.8889f; // the float nearest 100000 / 72
 
@@ -361,8 +392,10 @@ Ref<IDrawing> ShapeContainer::Import(IOContext& ctx)
         return {};
     int t = shapeType;
     ULONG createFlags = 0;
+    // A shape without a type is a freeform when it has a path kind, or vertices and segments
+    // without one: the kind then takes its default, and the segments say how the vertices join.
     if (t == 0) {
-        t = opt.Find(0x144) ? 20 : 0;
+        t = opt.Find(0x144) || (opt.Find(0x145) && opt.Find(0x146)) ? 20 : 0;
         createFlags = 1;
     }
     Ref<IDrawing> drawing;
@@ -384,8 +417,10 @@ Ref<IDrawing> ShapeContainer::Import(IOContext& ctx)
         if (vertices && segments && vertices->IsComplex() && segments->IsComplex() && curve) {
             ArrayView v = PropertyTable::View(vertices->data);
             ArrayView s = PropertyTable::View(segments->data);
-            curve->CreateMSGeoPath(static_cast<LONG>(v.count), const_cast<BYTE*>(v.elements),
-                                   static_cast<LONG>(s.count), const_cast<BYTE*>(s.elements));
+            std::vector<BYTE> points = ShortVertices(v);
+            if (!points.empty())
+                curve->CreateMSGeoPath(static_cast<LONG>(v.count), points.data(), static_cast<LONG>(s.count),
+                                       const_cast<BYTE*>(s.elements));
         }
     }
     Ref<IAttributeSet> set;

@@ -586,26 +586,54 @@ TEST_F(DrawingsIOTest, CustomGeometryAndFreeformPaths)
     back->Release();
 
     // A freeform (type 0) with a path: created as type 20 with creation flags 1; the path's
-    // arrays reach the curve.
-    auto shape = Box(0xF004, {Atom(0xF00A, U32({1026, 0xA00}), 0, 2),
-                              Atom(0xF00B, Cat({U16({0x0144}), U32({4}), U16({0xC145}), U32({8}), U16({0xC146}), U32({8}),
-                                                U16({2, 2, 0xFFF0}), U16({1, 2, 3, 4}), U16({1, 1, 2}), U16({0x4000})}),
-                                   3, 3),
-                              Atom(0xF00E, U32({0, 0, 100000, 100000}))});
-    auto stream = Cat({Box(0xF000, {Atom(0xF006, U32({1027, 2, 2, 1, 1, 2}))}).Bytes(),
-                       Box(0xF002, {Atom(0xF008, U32({2, 1026}), 2),
-                                    Box(0xF003, {Box(0xF004, {Atom(0xF009, U32({0, 0, 0, 0}), 0, 1),
-                                                              Atom(0xF00A, U32({1024, 5}), 0, 2)}),
-                                                 shape})})
-                           .Bytes()});
-    TestHost* freeform = new TestHost;
-    ASSERT_EQ(Load(freeform, stream), S_OK);
-    ASSERT_EQ(freeform->layers.size(), 1u);
-    ASSERT_EQ(freeform->layers[0]->created.size(), 1u);
-    EXPECT_EQ(freeform->layers[0]->created[0], (std::pair<INT, ULONG>{20, 1}));
-    const TestDrawing* f = freeform->layers[0]->root->children.at(0);
-    EXPECT_EQ(f->pathVertices, 2);
-    EXPECT_EQ(f->pathSegments, 1);
-    EXPECT_EQ(f->pathVertexBytes, U16({1, 2, 3, 4}));
-    freeform->Release();
+    // arrays reach the curve, its vertices as 16-bit pairs (32-bit ones narrowed, scaled alike
+    // where one lies outside that range). Its path kind may be left out (its default, closed
+    // lines, then holds, and the segments say more): the shape is a freeform all the same, not
+    // a box. Without vertices and segments it stays type 0.
+    const std::vector<BYTE> shortPairs = Cat({U16({2, 2, 0xFFF0}), U16({1, 2, 3, 4})}),
+                            longPairs = Cat({U16({2, 2, 8}), U32({1, 2, 3, 4})}),
+                            widePairs = Cat({U16({2, 2, 8}), U32({65534, 2, 3, 4})});
+    struct Case {
+        bool pathKind;
+        std::vector<BYTE> vertices; // empty: no path
+        INT type;
+        std::vector<BYTE> reached;
+    };
+    const Case cases[] = {{true, shortPairs, 20, U16({1, 2, 3, 4})},
+                          {false, shortPairs, 20, U16({1, 2, 3, 4})},
+                          {false, longPairs, 20, U16({1, 2, 3, 4})},
+                          {false, widePairs, 20, U16({32767, 1, 2, 2})},
+                          {true, {}, 20, {}},
+                          {false, {}, 0, {}}};
+    for (const Case& c : cases) {
+        std::vector<BYTE> props, blocks;
+        int count = 0;
+        if (c.pathKind)
+            props = Cat({props, U16({0x0144}), U32({4})}), ++count;
+        const bool path = !c.vertices.empty();
+        if (path) {
+            // Written as files have them: the vertices' length without their array's header.
+            props = Cat({props, U16({0xC145}), U32({DWORD(c.vertices.size() - 6)}), U16({0xC146}), U32({8})}), count += 2;
+            blocks = Cat({c.vertices, U16({1, 1, 2}), U16({0x4000})});
+        }
+        props = Cat({props, U16({0x0080}), U32({0})}), ++count;
+        auto shape = Box(0xF004, {Atom(0xF00A, U32({1026, 0xA00}), 0, 2), Atom(0xF00B, Cat({props, blocks}), WORD(count), 3),
+                                  Atom(0xF00E, U32({0, 0, 100000, 100000}))});
+        auto stream = Cat({Box(0xF000, {Atom(0xF006, U32({1027, 2, 2, 1, 1, 2}))}).Bytes(),
+                           Box(0xF002, {Atom(0xF008, U32({2, 1026}), 2),
+                                        Box(0xF003, {Box(0xF004, {Atom(0xF009, U32({0, 0, 0, 0}), 0, 1),
+                                                                  Atom(0xF00A, U32({1024, 5}), 0, 2)}),
+                                                     shape})})
+                               .Bytes()});
+        TestHost* freeform = new TestHost;
+        ASSERT_EQ(Load(freeform, stream), S_OK);
+        ASSERT_EQ(freeform->layers.size(), 1u);
+        ASSERT_EQ(freeform->layers[0]->created.size(), 1u);
+        EXPECT_EQ(freeform->layers[0]->created[0], (std::pair<INT, ULONG>{c.type, 1})) << c.pathKind << path;
+        const TestDrawing* f = freeform->layers[0]->root->children.at(0);
+        EXPECT_EQ(f->pathVertices, path ? 2 : -1);
+        EXPECT_EQ(f->pathSegments, path ? 1 : -1);
+        EXPECT_EQ(f->pathVertexBytes, c.reached);
+        freeform->Release();
+    }
 }

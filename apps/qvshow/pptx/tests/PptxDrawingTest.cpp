@@ -1121,3 +1121,36 @@ TEST_F(PptxDrawing, LineBreaksBetweenSizesLeaveEachLineItsOwnHeight)
     EXPECT_LT(parted, even / 2) << even << " " << parted;
     EXPECT_GT(parted, 0);
 }
+
+// A paragraph of mixed sizes that wraps sets each wrapped line by its own size, as its line
+// breaks do: the 12-point lines under a 40-point word stood as far apart as 40-point lines. A
+// line of the largest size keeps its spacing, a share of 1.2 lines an em.
+TEST_F(PptxDrawing, WrappedLinesOfMixedSizesTakeEachItsOwnHeight)
+{
+    auto run = [](int size, const std::string& text) {
+        return "<a:r><a:rPr sz=\"" + std::to_string(size * 100) + "\"><a:latin typeface=\"Arial\"/></a:rPr><a:t>" + text +
+               "</a:t></a:r>";
+    };
+    auto drawn = [&](int share, bool mixed) {
+        const std::string p = "<a:p><a:pPr><a:lnSpc><a:spcPct val=\"" + std::to_string(share * 1000) + "\"/></a:lnSpc></a:pPr>";
+        pptxtest::DeckSpec deck;
+        // Each word of 12 letters fills a line of the 150-point box by itself.
+        deck.slides.push_back({Rect(2, 20, 20, 150, 400, "", "",
+                                    p + run(40, "Big ") + run(12, "aaaaaaaaaaaa bbbbbbbbbbbb cccccccccccc") + "</a:p>" + p +
+                                        run(40, "Top") + (mixed ? run(12, " x") : "") + "</a:p>" + p + run(40, "Next") +
+                                        (mixed ? run(12, " y") : "") + "</a:p>")});
+        return Drawn(deck);
+    };
+    for (const int share : {100, 150}) {
+        const std::string mixed = drawn(share, true), even = drawn(share, false);
+        const int a = TextY(mixed, "aaaaaaaaaaaa "), b = TextY(mixed, "bbbbbbbbbbbb "), c = TextY(mixed, "cccccccccccc");
+        // The pitch of 40-point lines at this share, from paragraphs of that size alone.
+        const double pitch = TextY(even, "Next") - TextY(even, "Top");
+        ASSERT_GT(a, TextY(mixed, "Big ")) << mixed;
+        ASSERT_GT(pitch, 0) << even;
+        EXPECT_NEAR((b - a) / pitch, 12.0 / 40.0, 0.03) << mixed;
+        EXPECT_NEAR((c - b) / pitch, 12.0 / 40.0, 0.03) << mixed;
+        // One line of both sizes is as tall as one of the large size alone.
+        EXPECT_NEAR(TextY(mixed, "Next") - TextY(mixed, "Top"), pitch, 1.0) << mixed;
+    }
+}
