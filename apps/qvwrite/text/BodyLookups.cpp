@@ -292,7 +292,7 @@ int CTextBody::GetLineOffsetInColumn(int line) const
         return 0;
     const ColumnBlock& b = columnBlocks[FindColumnBlockAt(lines[line].start)];
     const int first = b.firstLine[std::min(GetLineColumn(line), 5)];
-    return lines[line].top - lines[std::clamp(first, 0, lines.GetCount() - 1)].top;
+    return LineDistance(lines[std::clamp(first, 0, lines.GetCount() - 1)], lines[line]);
 }
 
 // ---- character formats by name and locale ----

@@ -36,7 +36,20 @@ struct LineRecord {
     INT height;
     INT extraBelow;
     INT reserved;
+    // Run-time only, in tenths of the unit: how far the exact height and the exact top lie from
+    // the rounded `height` and `top`, so that a column of lines stands where their exact heights
+    // put it rather than gaining each line's rounding.
+    INT heightFraction;
+    INT topFraction;
 };
+
+// How far line `to` stands below line `from`, to the unit, from their exact tops: lines that
+// stand alike below the first lines of two columns (or pages) get one offset in both.
+inline INT LineDistance(const LineRecord& from, const LineRecord& to)
+{
+    const long long tenths = 10LL * (to.top - from.top) + to.topFraction - from.topFraction;
+    return INT(tenths >= 0 ? (tenths + 5) / 10 : -((-tenths + 4) / 10));
+}
 
 struct ParaRecord {
     INT firstLine;

@@ -376,7 +376,32 @@ int CTextBody::BreakLine(HDC dc, int a)
         lines[a].height = 0;
         lines[a].baseline = 0;
         lines[a].extraBelow = 0;
+        lines[a].heightFraction = 0;
         return result;
+    }
+    // The same height in tenths of the unit, from the fonts' exact metrics: the line keeps the
+    // whole units above, and the line tops add the exact heights.
+    int fine = h * 10;
+    if (!tableLine && GFontStyle::GetDrawingScale() == 1) {
+        int fineTallest = tallest * 10, fineText = textTallest * 10;
+        wlayout::FineMeasuring() = 1;
+        MeasureSpan(s, s, FALSE, nullptr, dc, -1);
+        const wlayout::FineExtent mark = wlayout::LastFineExtent();
+        // The line's text without the marks that close it (the mark counts as the empty span).
+        MeasureSpan(s, std::clamp(result, s, M), FALSE, nullptr, dc, -1);
+        const wlayout::FineExtent span = wlayout::LastFineExtent();
+        wlayout::FineMeasuring() = 0;
+        // Only where the exact figures round to the whole ones do they stand for them (the
+        // pieces beside obstacles are measured apart, and may differ from the whole line).
+        const auto near = [](int tenths, int whole) { return std::abs(tenths - whole * 10) <= 10; };
+        if (const int seen = std::max(mark.height, span.height); near(seen, tallest))
+            fineTallest = seen;
+        if (const int seen = std::max(mark.text, span.text); near(seen, textTallest))
+            fineText = seen;
+        // In double: a single-precision product of tenths lands on halves it should miss.
+        const double factor = F.m_fLineSpacing;
+        fine = textTallest >= tallest ? int(std::lround(factor * fineTallest))
+                                      : fineTallest + int(std::lround((factor - 1.0) * fineText));
     }
     if (!tableLine && F.IsExactHeight()) {
         // An exact height holds the text's ascent in proportion, taller text overlapping the
@@ -384,11 +409,14 @@ int CTextBody::BreakLine(HDC dc, int a)
         if (h > 0)
             ascent = int(std::lround(double(ascent) * F.m_nLineHeight.value / h));
         h = F.m_nLineHeight.value;
+        fine = h * 10;
     } else if (!tableLine && h < F.m_nLineHeight.value) {
         ascent += F.m_nLineHeight.value - h;
         h = F.m_nLineHeight.value;
+        fine = h * 10;
     }
-    h = std::max(h, 0);
+    if (h < 0)
+        h = fine = 0;
     ascent = std::max(ascent, 0);
     if (a == paragraphs[para].firstLine && F.m_nSpaceBefore.defined) {
         int p = 0;
@@ -405,13 +433,19 @@ int CTextBody::BreakLine(HDC dc, int a)
         }
         const int extra = std::max(0, F.m_nSpaceBefore.value - p);
         h += extra;
+        fine += extra * 10;
         ascent += extra;
     }
     const int nextPara = para + 1 < paragraphs.GetCount() ? paragraphs[para + 1].firstLine : lines.GetCount() - 1;
     const int nextParaStart = lines[std::min(nextPara, lines.GetCount() - 1)].start;
-    if (result >= nextParaStart && F.m_nSpaceAfter.defined)
+    if (result >= nextParaStart && F.m_nSpaceAfter.defined) {
         h += F.m_nSpaceAfter.value;
+        fine += F.m_nSpaceAfter.value * 10;
+    }
     lines[a].height = h;
+    // Less than a unit either way per line of single spacing; more spacing widens it in step.
+    const int spread = 10 * std::max(1, int(std::ceil(F.m_fLineSpacing)));
+    lines[a].heightFraction = std::clamp(fine - h * 10, -spread, spread);
     // A fresh baseline holds no room below an object yet (the line tops give it again).
     lines[a].baseline = ascent;
     lines[a].extraBelow = 0;

@@ -170,7 +170,7 @@ POINT CTextBody::GetLineOriginInFrame(int a, int frame) const
     const int frameBlock = frame >= 0 && frame < frameStarts.GetCount() ? frameStarts[frame] : 0;
     int columnFirst = b.firstLine[c] >= 0 ? b.firstLine[c] : b.firstLine[0];
     columnFirst = std::clamp(columnFirst, 0, a);
-    const int y0 = columnBlocks[block].top - columnBlocks[frameBlock].top + lines[a].top - lines[columnFirst].top;
+    const int y0 = columnBlocks[block].top - columnBlocks[frameBlock].top + LineDistance(lines[columnFirst], lines[a]);
     return POINT{GetLineColumnOffset(a), y0};
 }
 

@@ -28,6 +28,14 @@ void ForgetLineEndScan();
 // While pagination re-lays out a paragraph: drawing objects anchored at or after this position
 // (-1: none) have no page yet, so no line wraps around them.
 INT& AnchorLimit();
+// While raised, measuring also gives the span's height in tenths of the unit (the fonts'
+// ten-times metrics): the tallest ascent plus the tallest descent, and that of its text alone.
+struct FineExtent {
+    INT height = 0;
+    INT text = 0;
+};
+INT& FineMeasuring();
+FineExtent& LastFineExtent();
 // Raised while a grouped undo or redo replays (inline objects are not split then).
 INT& UndoReplayDepth();
 // Percent of the font size added at a boundary between Latin and East Asian text.
@@ -37,6 +45,9 @@ INT ScriptSpacingOption();
 // ascent (with leading) and descent in dc's units. A format without a usable face falls back
 // to the stock GUI font.
 void SelectRunFont(HDC dc, GFontStyle& format, int* ascent = nullptr, int* descent = nullptr);
+// The run's ascent (with leading) and descent in tenths of dc's units, from its ten-times font;
+// the run's own font is selected into dc afterwards.
+void FineRunMetrics(HDC dc, GFontStyle& format, int& ascent, int& descent);
 
 // An underline of a kind (2 dots, 3 dashes, 4 heavy, any other a line) under [x0, x1) at a
 // baseline of the flow, its width and depth from thickness (a font size, 0.1 mm).

@@ -13,6 +13,7 @@
 #include "platform/win/GlobalMemory.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace wlayout {
@@ -29,6 +30,18 @@ INT& AlignmentOffset()
 {
     static INT offset = 0;
     return offset;
+}
+
+INT& FineMeasuring()
+{
+    static INT flag = 0;
+    return flag;
+}
+
+FineExtent& LastFineExtent()
+{
+    static FineExtent extent;
+    return extent;
 }
 
 INT& LineBreaking()
@@ -66,6 +79,25 @@ void SelectRunFont(HDC dc, GFontStyle& format, int* ascent, int* descent)
         if (descent)
             *descent = std::abs(int(tm.tmDescent));
     }
+}
+
+void FineRunMetrics(HDC dc, GFontStyle& format, int& ascent, int& descent)
+{
+    CFont* big = format.GetMeasureFont();
+    HGDIOBJ h = big ? big->GetSafeHandle() : nullptr;
+    if (!h) {
+        // No ten-times font: the whole units, ten times.
+        SelectRunFont(dc, format, &ascent, &descent);
+        ascent *= 10;
+        descent *= 10;
+        return;
+    }
+    SelectObject(dc, h);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    ascent = tm.tmAscent + tm.tmExternalLeading;
+    descent = std::abs(int(tm.tmDescent));
+    SelectRunFont(dc, format);
 }
 
 } // namespace wlayout
@@ -178,8 +210,15 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
         GetTextExtentPoint32W(dc, u"\u00B6", 1, &s);
         // An empty line stands as high as a line of text in its mark's font, leading included.
         s.cy = asc + desc;
+        if (FineMeasuring()) {
+            int fineAscent = 0, fineDescent = 0;
+            FineRunMetrics(dc, f, fineAscent, fineDescent);
+            LastFineExtent() = FineExtent{fineAscent + fineDescent, fineAscent + fineDescent};
+        }
         return std::pair<SIZE, int>{s, asc};
     };
+    if (FineMeasuring())
+        LastFineExtent() = FineExtent{};
     if (start >= end || (end == start + 1 && (text[start] == 8 || text[start] == 12 || text[start] == 13))) {
         auto [s, asc] = pilcrow(start);
         if (ascent)
@@ -226,6 +265,8 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
     const int scale = GFontStyle::GetDrawingScale() == 10 ? 10 : 1;
     bool justified = false;
     int width = 0, maxAscent = 0, maxDescent = 0, fontAscent = 0, fontDescent = 0;
+    const bool fine = FineMeasuring() != 0;
+    int fineMaxAscent = 0, fineMaxDescent = 0, fineFontAscent = 0, fineFontDescent = 0;
     int p = start;
     while (p < end) {
         const int run = FindCharRunAt(p);
@@ -255,6 +296,10 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
         int asc = 0, desc = 0;
         SelectRunFont(dc, f, &asc, &desc);
         int runAscent = asc, runDescent = desc;
+        int fineAscent = asc * 10, fineDescent = desc * 10;
+        if (fine)
+            FineRunMetrics(dc, f, fineAscent, fineDescent);
+        int fineRunAscent = fineAscent, fineRunDescent = fineDescent;
         int w = 0;
         if (c == 9) {
             const int t = FindTabIndexAt(p);
@@ -280,13 +325,23 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
                     // A table is as high as its rows, whatever its run's font.
                     asc = fieldAscent;
                     desc = std::max(0, int(s.cy) - fieldAscent);
+                    fineAscent = asc * 10;
+                    fineDescent = desc * 10;
                 } else {
+                    // An object's whole units count as they are; the font's exact metrics where
+                    // they are the taller.
+                    if (fieldAscent > asc)
+                        fineAscent = fieldAscent * 10;
+                    if (int(s.cy) - fieldAscent > desc)
+                        fineDescent = (int(s.cy) - fieldAscent) * 10;
                     asc = std::max(asc, fieldAscent);
                     desc = std::max(desc, int(s.cy) - fieldAscent);
                 }
                 if (!object) {
                     runAscent = asc;
                     runDescent = desc;
+                    fineRunAscent = fineAscent;
+                    fineRunDescent = fineDescent;
                 }
             }
         } else {
@@ -312,9 +367,15 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
             maxDescent = std::max(maxDescent, desc);
             fontAscent = std::max(fontAscent, runAscent);
             fontDescent = std::max(fontDescent, runDescent);
+            fineMaxAscent = std::max(fineMaxAscent, fineAscent);
+            fineMaxDescent = std::max(fineMaxDescent, fineDescent);
+            fineFontAscent = std::max(fineFontAscent, fineRunAscent);
+            fineFontDescent = std::max(fineFontDescent, fineRunDescent);
         }
         p = q;
     }
+    if (fine)
+        LastFineExtent() = FineExtent{fineMaxAscent + fineMaxDescent, fineFontAscent + fineFontDescent};
     if (justified)
         SetTextJustification(dc, 0, 0);
     if (ascent)

@@ -11,6 +11,7 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -298,9 +299,17 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
         const int old = lines[j].top;
         if (j > 0) {
             const int border = BorderSpaceAbove(j);
-            lines[j].top = lines[j - 1].top + lines[j - 1].height + lines[j - 1].extraBelow + border;
+            // The exact tops add up, each rounded to the unit alone: a page of lines stands as
+            // high as their exact heights, not their rounded ones.
+            const LineRecord& above = lines[j - 1];
+            const LONGLONG exact = 10LL * (LONGLONG(above.top) + above.height + above.extraBelow + border) +
+                                   above.topFraction + above.heightFraction;
+            const LONGLONG rounded = exact >= -5 ? (exact + 5) / 10 : -((-exact + 4) / 10);
+            lines[j].top = INT(std::clamp<LONGLONG>(rounded, INT_MIN / 16, INT_MAX / 16));
+            lines[j].topFraction = INT(exact - 10LL * lines[j].top);
         } else {
             lines[j].top = 0;
+            lines[j].topFraction = 0;
             lines[j].start = 0;
         }
         if (lines[j].top != old)
@@ -320,6 +329,7 @@ void CTextBody::UpdateLineTops(int line, BOOL toEnd, int anchorLimit)
                     shift = std::max(shift, B - top + 1);
                 } else {
                     lines[j].top = B + 1;
+                    lines[j].topFraction = 0;
                     if (lines[j].top != old)
                         AddRedrawLines(j + 1, j);
                 }

@@ -430,12 +430,13 @@ TEST_F(Fidelity, LinesBreakAtTheTextWidthTheSectionGives)
     const std::string dump = LayoutDump(doc.get());
     // The test font's "word " is 2.25 em, 79 at 10 pt: 19 of them take 1508 of the 1524.
     // The lines' left and right edges on the page as the layout keeps them: 152.5 mm apart.
+    // Each line is 1.15 times 35, 40.2 (its tenths add up: the fourth stands at 120.6).
     const std::string line = "word word word word word word word word word word word word word word word word word word word ";
     EXPECT_EQ(dump, "page 1\n"
                     "  0 317-1842 " + line + "\n"
                     "  40 317-1842 " + line + "\n"
                     "  80 317-1842 " + line + "\n"
-                    "  120 317-1842 word word word \n");
+                    "  121 317-1842 word word word \n");
 }
 
 namespace {
@@ -577,11 +578,11 @@ TEST_F(Fidelity, AListLabelTakesItsParagraphMarksFormat)
     EXPECT_EQ(static_cast<GList*>(main->GetListFieldAt(int(item) - 1))->m_fmtLabel.m_nSize,
               main->GetFontStyleAt(int(item)).m_nSize);
     // The items stand as close as the plain paragraphs in the same type (the bullet's own
-    // face may take a unit more).
+    // face may take a unit and a half more a line: its tenths add up over the three).
     auto top = [&](int line) { return main->lines[line].top; };
-    ASSERT_GE(main->lines.GetCount(), 6);
+    ASSERT_GE(main->lines.GetCount(), 7);
     EXPECT_NEAR(top(1) - top(0), top(4) - top(3), 1);
-    EXPECT_NEAR(top(2) - top(1), top(5) - top(4), 1);
+    EXPECT_NEAR(top(3) - top(0), top(6) - top(3), 4.5);
 }
 
 // A bullet level that names no face shows its character in its paragraph's font, as Word and
@@ -1664,11 +1665,17 @@ TEST_F(Fidelity, EmptyAndSpacedLinesStandAsHighAsTheirText)
     doc->LayoutAllBodies();
     CTextBody* main = doc->GetMainBody();
     ASSERT_GE(main->lines.GetCount(), 7);
+    // Each line keeps its height in whole units; the tops add the exact heights (10 points of
+    // Liberation Serif are 40.2), so a pitch may come out a unit longer than the height.
     auto pitch = [&](int line) { return main->lines[line + 1].top - main->lines[line].top; };
-    const int text = pitch(0);
+    auto height = [&](int line) { return main->lines[line].height; };
+    const int text = height(0);
     ASSERT_GT(text, 30);
-    EXPECT_EQ(pitch(2), text) << "an empty paragraph";
-    EXPECT_EQ(pitch(4), int(std::lround(1.15 * text))) << "a spaced line";
+    EXPECT_EQ(height(2), text) << "an empty paragraph";
+    EXPECT_EQ(height(4), int(std::lround(1.15 * text))) << "a spaced line";
+    EXPECT_NEAR(pitch(0), text, 1);
+    EXPECT_NEAR(pitch(2), text, 1) << "an empty paragraph";
+    EXPECT_NEAR(pitch(4), int(std::lround(1.15 * text)), 1) << "a spaced line";
 }
 
 // A body's last paragraph keeps its own format when its mark becomes the body's end: the end

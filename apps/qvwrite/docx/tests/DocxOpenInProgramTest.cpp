@@ -149,8 +149,9 @@ TEST_F(DocxOpenInProgram, TheCaretAndClicksFollowATextMovedBelowATallHeader)
     const int line = main->FindLineAt(pos);
     ASSERT_EQ(main->FindFrameIndexAt(pos), 1);
     const int first = main->FindLineAt(int(main->GetText().find(u"line0")));
-    // The painted line's top on the page: the frame's top and the line's place in the frame.
-    const int painted = text.top + main->lines[line].top - main->lines[first].top;
+    // The painted line's top on the page: the frame's top and the line's place in the frame
+    // (from the lines' exact tops).
+    const int painted = text.top + LineDistance(main->lines[first], main->lines[line]);
     int x = 0, y = 0;
     view->GetCaretRect(main, pos, x, y, nullptr);
     EXPECT_EQ(y - view->GetPageOffset(1), painted);

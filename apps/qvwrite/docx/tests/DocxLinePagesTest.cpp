@@ -1,0 +1,112 @@
+// Where long runs of lines break onto the next page: the line tops add the lines' exact heights,
+// so a page holds as many lines as their exact heights leave room for. Rounded one by one, a
+// line of 40.2 units took 40 and a long page gained a line that belongs on the next.
+#include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/LayoutDump.h"
+
+#include "apps/qvwrite/docx/DocxOpen.h"
+#include "apps/qvwrite/text/tests/LayoutTestFont.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace docxtest;
+
+namespace {
+
+// The test font at 10 pt (35 units high); a page whose text area is 11310 twips (1995 units).
+const std::string kSection = "<w:sectPr><w:pgSz w:w=\"6000\" w:h=\"12750\"/><w:pgMar w:top=\"720\" w:bottom=\"720\" "
+                             "w:left=\"720\" w:right=\"720\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr>";
+
+std::string Styles()
+{
+    const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>"
+                            "<w:sz w:val=\"20\"/></w:rPr>";
+    return Wrap("styles", "<w:docDefaults><w:rPrDefault>" + rPr + "</w:rPrDefault></w:docDefaults>");
+}
+
+class LinePages : public Import {
+protected:
+    void SetUp() override
+    {
+        Import::SetUp();
+        if (!qvwtest::AddLayoutTestFont())
+            GTEST_SKIP() << "python3-fonttools is missing: no test font";
+        InstallDocxReader();
+    }
+    void TearDown() override
+    {
+        CWDocument::docxReader = nullptr;
+        CWDocument::docxWriter = nullptr;
+        Import::TearDown();
+    }
+
+    // count paragraphs "line 1" … of one line each, with the paragraph settings pPr.
+    Doc OpenLines(int count, const std::string& pPr)
+    {
+        std::string body;
+        for (int i = 1; i <= count; ++i)
+            body += "<w:p><w:pPr>" + pPr + "</w:pPr><w:r><w:t>line " + std::to_string(i) + "</w:t></w:r></w:p>";
+        const std::filesystem::path file =
+            WritePackage(dir / "lines.docx", PackageParts{body + kSection, {{"styles", Styles()}}, {}});
+        Doc doc(new CWDocument);
+        EXPECT_TRUE(doc->OnOpenDocument(file.u16string().c_str()));
+        doc->LayoutAllBodies();
+        return doc;
+    }
+};
+
+// The dump's lines of page `page` that show "line N" for one of the numbers, with the heading.
+std::string PageLines(const std::string& dump, int page, const std::vector<int>& numbers)
+{
+    const std::string heading = "page " + std::to_string(page) + "\n";
+    size_t at = dump.find(heading);
+    if (at == std::string::npos)
+        return "no " + heading;
+    std::string out = heading;
+    for (at += heading.size(); at < dump.size() && dump.compare(at, 5, "page ") != 0;) {
+        const size_t end = std::min(dump.find('\n', at), dump.size());
+        const std::string line = dump.substr(at, end - at);
+        const size_t name = line.rfind(" line ");
+        for (int n : numbers)
+            if (name != std::string::npos && line.substr(name) == " line " + std::to_string(n))
+                out += line + "\n";
+        at = end + 1;
+    }
+    return out;
+}
+
+TEST_F(LinePages, PagesBreakWhereTheExactLineHeightsEnd)
+{
+    struct Case {
+        const char* name;
+        std::string spacing; // attributes of the paragraphs' spacing
+        int height;          // each line's own height
+        int onFirstPage;     // lines on page 1
+        std::string page1;   // lines 1, 10 and the page's last: top, edges, text
+    };
+    const Case cases[] = {
+        // 35 units exactly: 57 lines fill the page (the 57th ends at 1995).
+        {"single", "", 35, 57, "page 1\n  0 127-931 line 1\n  315 127-931 line 10\n  1960 127-931 line 57\n"},
+        // 1.15 times 35 is 40.25 (40.2 in the tenths the fonts give): line 10 stands at 361.8,
+        // 49 lines end at 1969.8 and a 50th would end at 2010, past the page. Whole units (40
+        // each) had put 50 lines on it.
+        {"1.15", " w:line=\"276\" w:lineRule=\"auto\"", 40, 49,
+         "page 1\n  0 127-931 line 1\n  362 127-931 line 10\n  1930 127-931 line 49\n"},
+        // An exact height is whole units: nothing to add up.
+        {"exact", " w:line=\"800\" w:lineRule=\"exact\"", 141, 14,
+         "page 1\n  0 127-931 line 1\n  1269 127-931 line 10\n  1833 127-931 line 14\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc doc = OpenLines(80, "<w:spacing w:before=\"0\" w:after=\"0\"" + c.spacing + "/>");
+        const std::string dump = LayoutDump(doc.get());
+        EXPECT_EQ(doc->GetMainBody()->lines[0].height, c.height);
+        EXPECT_EQ(PageLines(dump, 1, {1, 10, c.onFirstPage}), c.page1) << dump;
+        EXPECT_EQ(PageLines(dump, 2, {c.onFirstPage + 1}),
+                  "page 2\n  0 127-931 line " + std::to_string(c.onFirstPage + 1) + "\n");
+    }
+}
+
+} // namespace
