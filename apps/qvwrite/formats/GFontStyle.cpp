@@ -286,6 +286,8 @@ void GFontStyle::AssignWithDefaults(const GFontStyle& s, const GFontStyle& d)
         m_wEffects = d.m_wEffects;
         m_wEffectMask = d.m_wEffectMask;
     }
+    if (m_crHighlight == AutoColour)
+        m_crHighlight = d.m_crHighlight;
 }
 
 void GFontStyle::SetDrawingScale(int scale) { g_drawingScale = scale; }

@@ -41,6 +41,18 @@ void FillRectColour(HDC dc, int left, int top, int right, int bottom, COLORREF c
     DeleteObject(brush);
 }
 
+// A run's highlight over [x0, x1), from its font's ascent above the baseline to its descent
+// below (the metrics come with the run's font; its descent as the font gives it, below zero).
+void DrawHighlight(HDC dc, GFontStyle& f, COLORREF colour, int x0, int x1, int baseline)
+{
+    if (f.m_nAscent <= 0)
+        f.GetDisplayFont();
+    const int size = f.m_nSize > 0 ? f.m_nSize : 42;
+    const int ascent = f.m_nAscent > 0 ? f.m_nAscent : size;
+    const int descent = f.m_nDescent != 0 ? std::abs(f.m_nDescent) : size / 4;
+    FillRectColour(dc, x0, baseline - ascent, x1, baseline + descent, colour);
+}
+
 // A tab's leader: the gap [x0, x1) filled as the stop the tab reached says (dots, hyphens or
 // middle dots in the tab's font, a line or a heavy line), and underlined in the tab's format by
 // its underline kind.
@@ -208,6 +220,8 @@ void CTextBody::DrawVisualPieces(HDC dc, CWView* view, const CVisualOrder& order
                     field->Draw(dc, FALSE, page + 1, view);
                 }
             } else {
+                if (COLORREF colour = 0; f.HighlightColour(colour) && width > 0)
+                    DrawHighlight(dc, f, colour, px, px + int(width / 10), baseline);
                 DrawUnderlineSpans(dc, view, adv + a, sp, sq, POINT{px, baseline});
                 SetTextAlign(dc, (align & ~UINT(TA_RTLREADING)) | (order.ReadsRightToLeft(a) ? TA_RTLREADING : 0));
                 MoveToEx(dc, px, DevY(baseline), nullptr);
@@ -371,13 +385,8 @@ void CTextBody::DrawLine(HDC dc, CWView* view, int a, int frame, int page)
                 GFontStyle& f = const_cast<GFontStyle&>(GetRunFontStyle(run));
                 COLORREF colour = 0;
                 if (f.HighlightColour(colour) && width > 0 && text[p] != 13) {
-                    // The metrics come with the run's font (a descent as the font gives it, below zero).
-                    if (f.m_nAscent <= 0)
-                        f.GetDisplayFont();
-                    const int ascent = f.m_nAscent > 0 ? f.m_nAscent : line.baseline;
-                    const int descent = f.m_nDescent != 0 ? std::abs(f.m_nDescent) : line.height - line.baseline;
                     const int left = x0 + x + int(at / 10);
-                    FillRectColour(dc, left, baseline - ascent, left + int(width / 10), baseline + descent, colour);
+                    DrawHighlight(dc, f, colour, left, left + int(width / 10), baseline);
                 }
                 at += width;
                 p = q;

@@ -306,7 +306,11 @@ TEST_F(Import, HighlightsPrintBehindTheirWords)
     Doc doc = OpenParts(PackageParts{P(R("plain ", face) + R("WWWW", face + "<w:highlight w:val=\"yellow\"/>") +
                                            R(" plain", face),
                                        after) +
-                                         P(R("MMMM", face + "<w:color w:val=\"FFFFFF\"/><w:highlight w:val=\"darkCyan\"/>")),
+                                         P(R("MMMM", face + "<w:color w:val=\"FFFFFF\"/><w:highlight w:val=\"darkCyan\"/>")) +
+                                         // Right-to-left words keep theirs too.
+                                         P(R("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "<w:rFonts w:cs=\"DejaVu Sans\"/><w:rtl/><w:szCs w:val=\"48\"/>"
+                                                                                  "<w:highlight w:val=\"red\"/>"),
+                                           "<w:bidi/>"),
                                      {}, {}});
     ASSERT_TRUE(doc);
     const std::filesystem::path pdf = dir / "highlight.pdf";
@@ -325,6 +329,10 @@ TEST_F(Import, HighlightsPrintBehindTheirWords)
     EXPECT_NEAR(cyan[3] - cyan[1], 28, 4);
     EXPECT_NEAR(cyan[0], ink[0], 3);
     EXPECT_GT(cyan[1], yellow[3] - 2);
+    const std::array<int, 4> red = page.Box([](int r, int g, int b) { return r > 240 && g < 20 && b < 20; });
+    EXPECT_NEAR(red[3] - red[1], 28, 6);
+    EXPECT_GT(red[2] - red[0], 30);
+    EXPECT_GT(red[1], cyan[3] - 2);
     // The white words show inside their highlight.
     size_t white = 0;
     for (int y = cyan[1]; y < cyan[3]; ++y)
