@@ -123,10 +123,51 @@ bool DocxTableBuilder::BuildTable(int width)
         middleRow = !firstRow && !lastRow;
         BuildRow(i);
     }
+    KeepWiderBottomLinesRoom();
     mergeMemory.clear();
     autoCells.clear();
     twipsWidth.clear();
     return true;
+}
+
+void DocxTableBuilder::KeepWiderBottomLinesRoom()
+{
+    // The room a line between two cells takes: its width, a hairline's half point.
+    auto room = [](const TableBorderLine* line) -> INT {
+        if (!line || !line->visible)
+            return 0;
+        return line->width == 0 ? ThinLineSpace : std::max<INT>(line->width, 0);
+    };
+    const int rows = table->GetRowCount();
+    for (int r = 0; r < rows; ++r) {
+        INT x = 0;
+        for (CTableItem* item : table->GetRow(r)->m_items) {
+            CTableItemCell* cell = item->GetCell();
+            const INT from = x;
+            x += cell ? cell->GetWidth() : 0;
+            const int below = r + (cell ? cell->GetRowSpan() : 1);
+            if (item->m_nKind != CTableItem::RealCell || !cell || below >= rows)
+                continue;
+            const INT own = room(cell->GetBorderLinePtr(kSlotOfSide[Bottom]));
+            if (own <= 0)
+                continue;
+            // The narrowest top line of the cells below it is the room that row keeps for the
+            // edge; the cell keeps the rest of its own line's.
+            INT kept = own, at = 0;
+            for (CTableItem* next : table->GetRow(below)->m_items) {
+                CTableItemCell* under = next->GetCell();
+                const INT start = at;
+                at += under ? under->GetWidth() : 0;
+                if (under && under != cell && start < x && at > from)
+                    kept = std::min(kept, room(under->GetBorderLinePtr(kSlotOfSide[Top])));
+            }
+            if (kept < own) {
+                CWTableCellContentOption option = cell->GetContentOption();
+                option.bottom += own - kept;
+                cell->SetContentOption(option);
+            }
+        }
+    }
 }
 
 void DocxTableBuilder::BuildRow(size_t index)

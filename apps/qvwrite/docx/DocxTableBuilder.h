@@ -76,6 +76,9 @@ private:
     void BuildCell(DocxTableImport::Cell& entry, TableRow* row, size_t column);
     void ApplyCellProps(CTableItemCell* cell, const DocxCellProps& props);
     void SpreadRowWidths(TableRow* row);
+    // A cell's bottom line wider than the top lines of the cells below (the heavier line of the
+    // edge, which the cell draws) keeps the room those lines leave to it.
+    void KeepWiderBottomLinesRoom();
     // Whether a row of an automatic layout has cells whose own widths together pass the room
     // beside the table's indent where its grid columns are narrower.
     bool OwnWidthsOverflow(const DocxTableImport::Row& entry) const;

@@ -510,3 +510,32 @@ TEST_F(TablePages, AFloatingTablesDistancesStandOutsideIt)
                   c.dump);
     }
 }
+
+// Where a cell's bottom line is heavier than the top line of the cell below, the edge takes the
+// heavier line's room, as Word and LibreOffice lay the rows out: the cell drawing it keeps what
+// the row below leaves. The 3 pt line (10) over a hairline (its half point, 2) was drawn over the
+// text above it, the rows as high as with the hairline alone.
+TEST_F(TablePages, AHeavierBottomLineKeepsItsRoom)
+{
+    const std::string cell = "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/><w:tcBorders><w:bottom "
+                             "w:val=\"single\" w:sz=\"24\"/></w:tcBorders></w:tcPr>" + Para(TextRunOf("a")) + "</w:tc>";
+    const std::string plain = Cell({"b"});
+    struct Case {
+        const char* name;
+        std::string first;
+        const char* dump;
+    } cases[] = {
+        {"hairlines", Cell({"a"}) + plain, "  row 0 37: [a] [b]\n  row 1 37: [b] [b]\n"},
+        {"a heavier bottom line", cell + plain, "  row 0 45: [a] [b]\n  row 1 37: [b] [b]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblBorders><w:top "
+                                  "w:val=\"single\" w:sz=\"4\"/><w:insideH w:val=\"single\" w:sz=\"4\"/>"
+                                  "</w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol "
+                                  "w:w=\"2000\"/></w:tblGrid><w:tr>" + c.first + "</w:tr><w:tr>" + plain + plain +
+                                  "</w:tr></w:tbl>";
+        Doc doc = OpenLaidOut(table);
+        EXPECT_EQ(TablePagesDump(doc.get()), std::string("page 1\n") + c.dump);
+    }
+}
