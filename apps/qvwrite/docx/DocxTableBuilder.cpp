@@ -258,6 +258,28 @@ void DocxTableBuilder::BuildCells(DocxTableImport::Row& entry, TableRow* row)
         return;
     }
     size_t column = 0;
+    if (const std::int64_t before = std::clamp<std::int64_t>(entry.props.gridBefore.value_or(0), 0, 64); before > 0) {
+        // The grid columns a row leaves out before its first cell stand empty, as Word and
+        // LibreOffice show them: a cell without text or lines of their width holds the place
+        // (the row's cells stood from the table's left edge, in the wrong columns).
+        std::int64_t width = 0;
+        for (size_t c = 0; c < size_t(before) && c < source.grid.columns.size(); ++c)
+            if (const auto& w = source.grid.columns[c])
+                width += ClampTwips(*w);
+        if (width <= 0)
+            if (const auto& w = entry.props.wBefore; w && w->type == 2)
+                width = std::max<std::int64_t>(ClampTwips(w->w / kWidthScale), 0);
+        if (width > 0) {
+            auto* gap = new CTableItemCell(row, 100);
+            gap->SetContentOption(CWTableCellContentOption());
+            for (int side = 0; side < 4; ++side)
+                *gap->GetBorderLinePtr(kSlotOfSide[side]) = ConvertBorder(nullptr, side, theme);
+            row->AddItem(gap);
+            twipsWidth[gap] = ClampTwips(width);
+            remainingWidth -= twipsWidth[gap];
+            column = size_t(before);
+        }
+    }
     for (size_t i = 0; i < entry.cells.size(); ++i) {
         firstColumn = i == 0;
         lastColumn = i + 1 == entry.cells.size();
