@@ -539,3 +539,27 @@ TEST_F(TablePages, AHeavierBottomLineKeepsItsRoom)
         EXPECT_EQ(TablePagesDump(doc.get()), std::string("page 1\n") + c.dump);
     }
 }
+
+// A row that leaves grid columns out before its first cell saves and opens again with its cell
+// in its own column: the empty place goes out as an empty cell of its width.
+TEST_F(TablePages, ARowsColumnsLeftOutBeforeItSurviveASave)
+{
+    const std::string rows = Row("", {{"a"}, {"b"}}) + Row("<w:gridBefore w:val=\"1\"/>", {{"c"}});
+    Doc doc = OpenLaidOut(Table(rows, 2));
+    CTable* table = FirstTable(doc.get());
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetRow(1)->m_items.size(), 2u);
+    const std::string xml = SavedXml(doc.get(), dir / "again.docx");
+    ASSERT_FALSE(xml.empty());
+    Doc again(new CWDocument);
+    ASSERT_TRUE(again->OnOpenDocument((dir / "again.docx").u16string().c_str()));
+    again->LayoutAllBodies();
+    CTable* back = FirstTable(again.get());
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetRowCount(), 2);
+    const auto& items = back->GetRow(1)->m_items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->GetCell()->GetWidth(), table->GetRow(1)->m_items[0]->GetCell()->GetWidth());
+    EXPECT_EQ(ShownLines(CellText(back, 1, 1), 0, INT_MAX), "c");
+    EXPECT_EQ(ShownLines(CellText(back, 0, 1), 0, INT_MAX), "b");
+}
