@@ -1341,7 +1341,8 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
                 put(mar->new_left(), margins.left + DocxTableBuilder::OwnLeftSpace);
                 put(mar->new_bottom(), margins.bottom + DocxTableBuilder::OwnVerticalSpace +
                                            DocxTableBuilder::SharedBottomLine(cell, lastRow) -
-                                           DocxTableBuilder::ThinLineRoom(cell, 3, lastRow));
+                                           DocxTableBuilder::ThinLineRoom(cell, 3, lastRow) -
+                                           DocxTableBuilder::HeavierBottomRoom(table, cell));
                 put(mar->new_right(), margins.right + DocxTableBuilder::OwnRightSpace);
             }
             CTableCellContent* content = cell->GetContent();

@@ -130,43 +130,55 @@ bool DocxTableBuilder::BuildTable(int width)
     return true;
 }
 
-void DocxTableBuilder::KeepWiderBottomLinesRoom()
+INT DocxTableBuilder::HeavierBottomRoom(CTable* table, CTableItemCell* cell)
 {
+    if (!table || !cell || !cell->m_pRow)
+        return 0;
     // The room a line between two cells takes: its width, a hairline's half point.
     auto room = [](const TableBorderLine* line) -> INT {
         if (!line || !line->visible)
             return 0;
         return line->width == 0 ? ThinLineSpace : std::max<INT>(line->width, 0);
     };
-    const int rows = table->GetRowCount();
-    for (int r = 0; r < rows; ++r) {
-        INT x = 0;
-        for (CTableItem* item : table->GetRow(r)->m_items) {
-            CTableItemCell* cell = item->GetCell();
-            const INT from = x;
-            x += cell ? cell->GetWidth() : 0;
-            const int below = r + (cell ? cell->GetRowSpan() : 1);
-            if (item->m_nKind != CTableItem::RealCell || !cell || below >= rows)
-                continue;
-            const INT own = room(cell->GetBorderLinePtr(kSlotOfSide[Bottom]));
-            if (own <= 0)
-                continue;
-            // The narrowest top line of the cells below it is the room that row keeps for the
-            // edge; the cell keeps the rest of its own line's.
-            INT kept = own, at = 0;
-            for (CTableItem* next : table->GetRow(below)->m_items) {
-                CTableItemCell* under = next->GetCell();
-                const INT start = at;
-                at += under ? under->GetWidth() : 0;
-                if (under && under != cell && start < x && at > from)
-                    kept = std::min(kept, room(under->GetBorderLinePtr(kSlotOfSide[Top])));
-            }
-            if (kept < own) {
-                CWTableCellContentOption option = cell->GetContentOption();
-                option.bottom += own - kept;
-                cell->SetContentOption(option);
-            }
-        }
+    const INT own = room(cell->GetBorderLinePtr(kSlotOfSide[Bottom]));
+    const int row = table->IndexOfRow(cell->m_pRow);
+    const int below = row + cell->GetRowSpan();
+    if (own <= 0 || row < 0 || below >= table->GetRowCount())
+        return 0;
+    INT from = 0, x = 0;
+    for (CTableItem* item : cell->m_pRow->m_items) {
+        CTableItemCell* c = item->GetCell();
+        from = x;
+        x += c ? c->GetWidth() : 0;
+        if (c == cell)
+            break;
+    }
+    // The narrowest top line of the cells below it is the room that row keeps for the edge; the
+    // cell keeps the rest of its own line's.
+    INT kept = own, at = 0;
+    for (CTableItem* next : table->GetRow(below)->m_items) {
+        CTableItemCell* under = next->GetCell();
+        const INT start = at;
+        at += under ? under->GetWidth() : 0;
+        if (under && under != cell && start < x && at > from)
+            kept = std::min(kept, room(under->GetBorderLinePtr(kSlotOfSide[Top])));
+    }
+    return own - kept;
+}
+
+void DocxTableBuilder::KeepWiderBottomLinesRoom()
+{
+    // Measured on the built table first, so that no cell's new room changes another's.
+    std::vector<std::pair<CTableItemCell*, INT>> extra;
+    for (TableRow* row : table->m_rows)
+        for (CTableItem* item : row->m_items)
+            if (item->m_nKind == CTableItem::RealCell)
+                if (const INT more = HeavierBottomRoom(table, item->GetCell()); more > 0)
+                    extra.emplace_back(item->GetCell(), more);
+    for (const auto& [cell, more] : extra) {
+        CWTableCellContentOption option = cell->GetContentOption();
+        option.bottom += more;
+        cell->SetContentOption(option);
     }
 }
 

@@ -537,6 +537,13 @@ TEST_F(TablePages, AHeavierBottomLineKeepsItsRoom)
                                   "</w:tr></w:tbl>";
         Doc doc = OpenLaidOut(table);
         EXPECT_EQ(TablePagesDump(doc.get()), std::string("page 1\n") + c.dump);
+        // Saved and opened again, the rows keep their heights (the room is the line's, not a
+        // margin that would grow at each round trip).
+        ASSERT_FALSE(SavedXml(doc.get(), dir / "again.docx").empty());
+        Doc again(new CWDocument);
+        ASSERT_TRUE(again->OnOpenDocument((dir / "again.docx").u16string().c_str()));
+        again->LayoutAllBodies();
+        EXPECT_EQ(TablePagesDump(again.get()), std::string("page 1\n") + c.dump);
     }
 }
 
