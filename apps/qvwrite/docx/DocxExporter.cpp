@@ -1227,8 +1227,10 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
         f->set_bottomFromText(xmlbind::opt_i32(v));
         f->set_horzAnchor(xmlbind::opt_u32(floating->hAnchor == 0 ? 2 : 3));
         f->set_vertAnchor(xmlbind::opt_u32(floating->vAnchor == 2 ? 1 : 3));
-        f->set_tblpX(xmlbind::opt_i32(docx::Mm10ToTwips(floating->x)));
-        f->set_tblpY(xmlbind::opt_i32(docx::Mm10ToTwips(floating->y)));
+        // The place is the table's, which stands the frame's padding (at least 0.4 mm) inside
+        // the frame's edges, as the import reads it.
+        f->set_tblpX(xmlbind::opt_i32(docx::Mm10ToTwips(floating->x + std::max<INT>(floating->hPadding, 4))));
+        f->set_tblpY(xmlbind::opt_i32(docx::Mm10ToTwips(floating->y + std::max<INT>(floating->vPadding, 4))));
     }
     // Lengths in twips from 0.1 mm.
     auto twips = [](int tenths) { return std::int32_t((std::int64_t(tenths) * 1440 + 127) / 254); };
@@ -1339,7 +1341,8 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
                 put(mar->new_left(), margins.left + DocxTableBuilder::OwnLeftSpace);
                 put(mar->new_bottom(), margins.bottom + DocxTableBuilder::OwnVerticalSpace +
                                            DocxTableBuilder::SharedBottomLine(cell, lastRow) -
-                                           DocxTableBuilder::ThinLineRoom(cell, 3, lastRow));
+                                           DocxTableBuilder::ThinLineRoom(cell, 3, lastRow) -
+                                           DocxTableBuilder::HeavierBottomRoom(table, cell));
                 put(mar->new_right(), margins.right + DocxTableBuilder::OwnRightSpace);
             }
             CTableCellContent* content = cell->GetContent();

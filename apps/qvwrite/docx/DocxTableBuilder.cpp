@@ -123,10 +123,63 @@ bool DocxTableBuilder::BuildTable(int width)
         middleRow = !firstRow && !lastRow;
         BuildRow(i);
     }
+    KeepWiderBottomLinesRoom();
     mergeMemory.clear();
     autoCells.clear();
     twipsWidth.clear();
     return true;
+}
+
+INT DocxTableBuilder::HeavierBottomRoom(CTable* table, CTableItemCell* cell)
+{
+    if (!table || !cell || !cell->m_pRow)
+        return 0;
+    // The room a line between two cells takes: its width, a hairline's half point.
+    auto room = [](const TableBorderLine* line) -> INT {
+        if (!line || !line->visible)
+            return 0;
+        return line->width == 0 ? ThinLineSpace : std::max<INT>(line->width, 0);
+    };
+    const INT own = room(cell->GetBorderLinePtr(kSlotOfSide[Bottom]));
+    const int row = table->IndexOfRow(cell->m_pRow);
+    const int below = row + cell->GetRowSpan();
+    if (own <= 0 || row < 0 || below >= table->GetRowCount())
+        return 0;
+    INT from = 0, x = 0;
+    for (CTableItem* item : cell->m_pRow->m_items) {
+        CTableItemCell* c = item->GetCell();
+        from = x;
+        x += c ? c->GetWidth() : 0;
+        if (c == cell)
+            break;
+    }
+    // The narrowest top line of the cells below it is the room that row keeps for the edge; the
+    // cell keeps the rest of its own line's.
+    INT kept = own, at = 0;
+    for (CTableItem* next : table->GetRow(below)->m_items) {
+        CTableItemCell* under = next->GetCell();
+        const INT start = at;
+        at += under ? under->GetWidth() : 0;
+        if (under && under != cell && start < x && at > from)
+            kept = std::min(kept, room(under->GetBorderLinePtr(kSlotOfSide[Top])));
+    }
+    return own - kept;
+}
+
+void DocxTableBuilder::KeepWiderBottomLinesRoom()
+{
+    // Measured on the built table first, so that no cell's new room changes another's.
+    std::vector<std::pair<CTableItemCell*, INT>> extra;
+    for (TableRow* row : table->m_rows)
+        for (CTableItem* item : row->m_items)
+            if (item->m_nKind == CTableItem::RealCell)
+                if (const INT more = HeavierBottomRoom(table, item->GetCell()); more > 0)
+                    extra.emplace_back(item->GetCell(), more);
+    for (const auto& [cell, more] : extra) {
+        CWTableCellContentOption option = cell->GetContentOption();
+        option.bottom += more;
+        cell->SetContentOption(option);
+    }
 }
 
 void DocxTableBuilder::BuildRow(size_t index)
@@ -217,6 +270,28 @@ void DocxTableBuilder::BuildCells(DocxTableImport::Row& entry, TableRow* row)
         return;
     }
     size_t column = 0;
+    if (const std::int64_t before = std::clamp<std::int64_t>(entry.props.gridBefore.value_or(0), 0, 64); before > 0) {
+        // The grid columns a row leaves out before its first cell stand empty, as Word and
+        // LibreOffice show them: a cell without text or lines of their width holds the place
+        // (the row's cells stood from the table's left edge, in the wrong columns).
+        std::int64_t width = 0;
+        for (size_t c = 0; c < size_t(before) && c < source.grid.columns.size(); ++c)
+            if (const auto& w = source.grid.columns[c])
+                width += ClampTwips(*w);
+        if (width <= 0)
+            if (const auto& w = entry.props.wBefore; w && w->type == 2)
+                width = std::max<std::int64_t>(ClampTwips(w->w / kWidthScale), 0);
+        if (width > 0) {
+            auto* gap = new CTableItemCell(row, 100);
+            gap->SetContentOption(CWTableCellContentOption());
+            for (int side = 0; side < 4; ++side)
+                *gap->GetBorderLinePtr(kSlotOfSide[side]) = ConvertBorder(nullptr, side, theme);
+            row->AddItem(gap);
+            twipsWidth[gap] = ClampTwips(width);
+            remainingWidth -= twipsWidth[gap];
+            column = size_t(before);
+        }
+    }
     for (size_t i = 0; i < entry.cells.size(); ++i) {
         firstColumn = i == 0;
         lastColumn = i + 1 == entry.cells.size();

@@ -64,6 +64,10 @@ public:
     // or below the last row's (side 3): Word's half point; 0 for other lines and sides.
     static constexpr INT ThinLineSpace = 2;
     static INT ThinLineRoom(CTableItemCell* cell, int side, bool lastRow);
+    // The room a cell keeps below its text for a bottom line heavier than the top lines of the
+    // cells below it (the edge takes the heavier line's room; the row below keeps its own): the
+    // difference, 0 for none or no cell below.
+    static INT HeavierBottomRoom(CTable* table, CTableItemCell* cell);
     // How far the first cell's text stands from the table's left edge (0.1 mm); -1 for a table
     // without rows or whose first item is no cell with content.
     static int FirstTextInset(CTable* table);
@@ -76,6 +80,8 @@ private:
     void BuildCell(DocxTableImport::Cell& entry, TableRow* row, size_t column);
     void ApplyCellProps(CTableItemCell* cell, const DocxCellProps& props);
     void SpreadRowWidths(TableRow* row);
+    // Gives every cell its HeavierBottomRoom below its text.
+    void KeepWiderBottomLinesRoom();
     // Whether a row of an automatic layout has cells whose own widths together pass the room
     // beside the table's indent where its grid columns are narrower.
     bool OwnWidthsOverflow(const DocxTableImport::Row& entry) const;

@@ -1371,7 +1371,9 @@ TEST_F(Export, FloatingTablesKeepTheirTableAndPlace)
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(static_cast<GFieldTable*>(placed)->m_pTable->GetRowCount(), 2);
     EXPECT_EQ(frame->hAnchor, 1); // the page
-    EXPECT_EQ(frame->x, 508);
+    // The table stands at 2 inches, the frame its distance from the text (180 twips) before it.
+    EXPECT_EQ(frame->x, 508 - 32);
+    EXPECT_EQ(frame->hPadding, 32);
 
     const std::filesystem::path file = Save(doc.get(), "floating.docx");
     const std::string xml = ReadPart(file, u"/word/document.xml");

@@ -263,6 +263,52 @@ TEST_F(TableBuild, EachSideKeepsItsOwnLineBesideADoubleOne)
         }
 }
 
+// The grid columns a row leaves out before its first cell (gridBefore) stand empty: a cell
+// without text or lines of their width holds the place, and the row's cells stand in their own
+// columns (they stood from the table's left edge). Without a grid there, wBefore gives the width.
+TEST_F(TableBuild, ColumnsLeftOutBeforeARowStandEmpty)
+{
+    struct Case {
+        const char* name;
+        std::string trPr;
+        std::vector<int> widths; // 0.1 mm, the items of the second row
+    } cases[] = {
+        {"none", "", {353}},
+        {"one column", "<w:gridBefore w:val=\"1\"/>", {176, 353}},
+        {"two columns", "<w:gridBefore w:val=\"2\"/>", {529, 353}},
+        {"without a grid, by wBefore", "<w:gridBefore w:val=\"1\"/><w:wBefore w:w=\"567\" w:type=\"dxa\"/>", {100, 353}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool noGrid = std::string(c.name).find("without a grid") != std::string::npos;
+        const std::string borders = "<w:tblPr><w:tblBorders><w:insideV w:val=\"single\" w:sz=\"12\"/>"
+                                    "<w:left w:val=\"single\" w:sz=\"12\"/></w:tblBorders></w:tblPr>";
+        CTable* t = Build("<w:tbl>" + borders + (noGrid ? std::string() : Grid({1000, 2000, 2000})) + "<w:tr>" +
+                          Cell("a") + Cell("b") + Cell("c") + "</w:tr><w:tr>" +
+                          (c.trPr.empty() ? "" : "<w:trPr>" + c.trPr + "</w:trPr>") +
+                          Cell("d", "<w:tcW w:w=\"2000\" w:type=\"dxa\"/>") + "</w:tr></w:tbl>");
+        ASSERT_NE(t, nullptr);
+        const auto& items = t->GetRow(1)->m_items;
+        ASSERT_EQ(items.size(), c.widths.size());
+        std::vector<int> widths;
+        for (CTableItem* item : items)
+            widths.push_back(item->GetCell()->GetWidth());
+        EXPECT_EQ(widths, c.widths);
+        CTableItemCell* last = items.back()->GetCell();
+        EXPECT_EQ(CellText(last), u"d\r\f");
+        if (items.size() > 1) {
+            CTableItemCell* gap = items.front()->GetCell();
+            EXPECT_EQ(gap->GetContent(), nullptr);
+            for (int slot = 0; slot < 4; ++slot)
+                EXPECT_EQ(gap->GetBorderLinePtr(slot)->visible, 0) << "slot " << slot;
+            // The cell after it draws its own left line.
+            EXPECT_EQ(last->GetBorderLinePtr(0)->visible, 1);
+        }
+        t->Release();
+        table = nullptr;
+    }
+}
+
 // A row's table-property exceptions (tblPrEx) give its cells the table borders they name, side
 // by side over the table's; the rows around keep the table's. They were read and then ignored:
 // a form's rows without inner lines printed every line of the table.

@@ -510,3 +510,63 @@ TEST_F(TablePages, AFloatingTablesDistancesStandOutsideIt)
                   c.dump);
     }
 }
+
+// Where a cell's bottom line is heavier than the top line of the cell below, the edge takes the
+// heavier line's room, as Word and LibreOffice lay the rows out: the cell drawing it keeps what
+// the row below leaves. The 3 pt line (10) over a hairline (its half point, 2) was drawn over the
+// text above it, the rows as high as with the hairline alone.
+TEST_F(TablePages, AHeavierBottomLineKeepsItsRoom)
+{
+    const std::string cell = "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/><w:tcBorders><w:bottom "
+                             "w:val=\"single\" w:sz=\"24\"/></w:tcBorders></w:tcPr>" + Para(TextRunOf("a")) + "</w:tc>";
+    const std::string plain = Cell({"b"});
+    struct Case {
+        const char* name;
+        std::string first;
+        const char* dump;
+    } cases[] = {
+        {"hairlines", Cell({"a"}) + plain, "  row 0 37: [a] [b]\n  row 1 37: [b] [b]\n"},
+        {"a heavier bottom line", cell + plain, "  row 0 45: [a] [b]\n  row 1 37: [b] [b]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblBorders><w:top "
+                                  "w:val=\"single\" w:sz=\"4\"/><w:insideH w:val=\"single\" w:sz=\"4\"/>"
+                                  "</w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol "
+                                  "w:w=\"2000\"/></w:tblGrid><w:tr>" + c.first + "</w:tr><w:tr>" + plain + plain +
+                                  "</w:tr></w:tbl>";
+        Doc doc = OpenLaidOut(table);
+        EXPECT_EQ(TablePagesDump(doc.get()), std::string("page 1\n") + c.dump);
+        // Saved and opened again, the rows keep their heights (the room is the line's, not a
+        // margin that would grow at each round trip).
+        ASSERT_FALSE(SavedXml(doc.get(), dir / "again.docx").empty());
+        Doc again(new CWDocument);
+        ASSERT_TRUE(again->OnOpenDocument((dir / "again.docx").u16string().c_str()));
+        again->LayoutAllBodies();
+        EXPECT_EQ(TablePagesDump(again.get()), std::string("page 1\n") + c.dump);
+    }
+}
+
+// A row that leaves grid columns out before its first cell saves and opens again with its cell
+// in its own column: the empty place goes out as an empty cell of its width.
+TEST_F(TablePages, ARowsColumnsLeftOutBeforeItSurviveASave)
+{
+    const std::string rows = Row("", {{"a"}, {"b"}}) + Row("<w:gridBefore w:val=\"1\"/>", {{"c"}});
+    Doc doc = OpenLaidOut(Table(rows, 2));
+    CTable* table = FirstTable(doc.get());
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetRow(1)->m_items.size(), 2u);
+    const std::string xml = SavedXml(doc.get(), dir / "again.docx");
+    ASSERT_FALSE(xml.empty());
+    Doc again(new CWDocument);
+    ASSERT_TRUE(again->OnOpenDocument((dir / "again.docx").u16string().c_str()));
+    again->LayoutAllBodies();
+    CTable* back = FirstTable(again.get());
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetRowCount(), 2);
+    const auto& items = back->GetRow(1)->m_items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->GetCell()->GetWidth(), table->GetRow(1)->m_items[0]->GetCell()->GetWidth());
+    EXPECT_EQ(ShownLines(CellText(back, 1, 1), 0, INT_MAX), "c");
+    EXPECT_EQ(ShownLines(CellText(back, 0, 1), 0, INT_MAX), "b");
+}
