@@ -428,10 +428,11 @@ struct Reader {
         return out;
     }
 
-    // Calls fn with each name of the formula in upper case (outside texts and quoted sheet
-    // names) and whether a parenthesis follows it; stops at the first for which fn answers true.
-    template <class Fn> static bool AnyName(std::u16string_view formula, Fn fn)
+    // Whether the formula names one of the untaken names (outside texts and quoted sheet names).
+    bool UsesUntakenName(std::u16string_view formula) const
     {
+        if (untakenNames.empty())
+            return false;
         auto nameChar = [](char16_t ch) {
             return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9') ||
                    ch == u'_' || ch == u'.' || ch == u'\\' || ch > 0x7F;
@@ -450,31 +451,12 @@ struct Reader {
             size_t end = i;
             while (end < formula.size() && nameChar(formula[end]))
                 ++end;
-            size_t after = end;
-            while (after < formula.size() && formula[after] == u' ')
-                ++after;
-            if (fn(Upper(formula.substr(i, end - i)), after < formula.size() && formula[after] == u'('))
+            const std::u16string word = Upper(formula.substr(i, end - i));
+            if (std::find(untakenNames.begin(), untakenNames.end(), word) != untakenNames.end())
                 return true;
             i = end;
         }
         return false;
-    }
-
-    // Whether the formula names one of the untaken names.
-    bool UsesUntakenName(std::u16string_view formula) const
-    {
-        return !untakenNames.empty() && AnyName(formula, [&](const std::u16string& word, bool) {
-                   return std::find(untakenNames.begin(), untakenNames.end(), word) != untakenNames.end();
-               });
-    }
-
-    // The engine counts days as the 1900 system does and a 1904 workbook's date cells move into
-    // it, but a plain number that TEXT shows as a date does not: in a 1904 workbook such a
-    // formula's result would be 1462 days early, so one with a cached result keeps that.
-    bool KeepsCachedText(std::u16string_view formula, const sml::C_CT_Cell* c) const
-    {
-        return date1904 && c->get_v() &&
-               AnyName(formula, [](const std::u16string& word, bool call) { return call && word == u"TEXT"; });
     }
 
     xmlbind::impl::A_CT_base* Load(pkgzip::Part* part, std::uint32_t typeId)
@@ -1324,7 +1306,7 @@ struct Reader {
                 }
             } else if (f->get_text().has() && !IsArrayOverCells(f)) {
                 const std::u16string text = TranslateFormula(f->get_text().value, false);
-                if (!text.empty() && !UsesUntakenName(f->get_text().value) && !KeepsCachedText(f->get_text().value, c)) {
+                if (!text.empty() && !UsesUntakenName(f->get_text().value)) {
                     cells::CLCTXSwitch invariant(ctx, cells::invariant_LCTX);
                     formula = ParseFormula(ctx, text.c_str());
                 }

@@ -268,40 +268,6 @@ std::u16string WalkStopped(std::span<const BYTE> stream, size_t at, const char16
            u" where " + Decimal(stream.size() - at - 4) + u" bytes remain";
 }
 
-
-// Whether a formula's text calls TEXT (outside its quoted texts and sheet names).
-bool CallsText(std::u16string_view formula)
-{
-    auto nameChar = [](char16_t ch) {
-        return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9') || ch == u'_' ||
-               ch == u'.' || ch > 0x7F;
-    };
-    for (size_t i = 0; i < formula.size();) {
-        const char16_t ch = formula[i];
-        if (ch == u'"' || ch == u'\'') {
-            const size_t close = formula.find(ch, i + 1);
-            i = close == std::u16string_view::npos ? formula.size() : close + 1;
-            continue;
-        }
-        size_t end = i;
-        while (end < formula.size() && nameChar(formula[end]))
-            ++end;
-        if (end == i) {
-            ++i;
-            continue;
-        }
-        if (end - i == 4 && end < formula.size() && formula[end] == u'(') {
-            std::u16string word(formula.substr(i, 4));
-            for (char16_t& c : word)
-                c = c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
-            if (word == u"TEXT")
-                return true;
-        }
-        i = end;
-    }
-    return false;
-}
-
 } // namespace
 
 struct CSExcelExchange::ReadContext {
@@ -1386,10 +1352,7 @@ void CSExcelExchange::ReadContext::PlaceFormula(int row, int col, size_t xfIndex
     // The engine gives a formula one value, taking an area by implicit intersection where an
     // array formula takes its elements one by one (IF over a range inside SUM or MIN): such a
     // formula would calculate wrongly, so its cell keeps what the file's program calculated.
-    // In a 1904 workbook TEXT shows a plain number as a date of that system, which the engine's
-    // days cannot give (only date cells move into them): the file's result stands.
-    if (decoder.Decode(tokens, trailing, text) == 0 && !(array && decoder.HadArrayOperand()) &&
-        !(date1904 && CallsText(text))) {
+    if (decoder.Decode(tokens, trailing, text) == 0 && !(array && decoder.HadArrayOperand())) {
         cells::CLCTXSwitch sw(ctx, cells::invariant_LCTX);
         formula = ParseFormula(ctx, text.c_str());
     }

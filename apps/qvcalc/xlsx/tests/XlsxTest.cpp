@@ -3926,38 +3926,6 @@ TEST_F(Xlsx, DatesOfThe1904SystemKeepTheirDays)
               "2024-03-15 00:00:00\n");
 }
 
-// In a 1904 workbook TEXT shows a plain number as a date of that system, which the engine's days
-// cannot give (the plain number stays, only date cells move): such a formula, a shared one's
-// followers too, keeps its cached text; other formulas there, and TEXT in a 1900 workbook, are
-// taken.
-TEST_F(Xlsx, TextOfADateInA1904WorkbookKeepsItsCachedResult)
-{
-    const std::string sheet =
-        "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>"
-        "<c r=\"B1\" t=\"str\"><f t=\"shared\" ref=\"B1:B2\" si=\"0\">TEXT(A1, \"yyyy-mm-dd\")</f><v>1904-01-02</v></c>"
-        "<c r=\"C1\"><f>A1+1</f><v>7</v></c></row>"
-        "<row r=\"2\"><c r=\"A2\"><v>1.5</v></c><c r=\"B2\" t=\"str\"><f t=\"shared\" si=\"0\"/><v>1904-01-02 x</v></c>"
-        "</row></sheetData>";
-    for (const bool mac : {true, false}) {
-        SCOPED_TRACE(mac ? "1904" : "1900");
-        const std::string path = TempPath(mac ? "text1904.xlsx" : "text1900.xlsx");
-        MakePackage(path, {sheet}, {}, {}, mac ? "<workbookPr date1904=\"1\"/>" : "");
-        CSWorkbook* wb = NewBook();
-        ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
-        CSDoc* s = wb->GetSheet(0);
-        EXPECT_EQ(Text(*s, 2, 0), u"2") << "a formula without TEXT is calculated";
-        if (mac) {
-            EXPECT_EQ(Text(*s, 1, 0), u"1904-01-02");
-            EXPECT_EQ(Text(*s, 1, 1), u"1904-01-02 x");
-        } else {
-            EXPECT_FALSE(Formula(*s, 1, 0).empty());
-            EXPECT_FALSE(Formula(*s, 1, 1).empty());
-            EXPECT_NE(Text(*s, 1, 1), u"1904-01-02 x");
-        }
-        Close(wb);
-    }
-}
-
 // The sample workbook with a date, an aligned cell and an object of an absent server on its
 // first sheet, as the peers' checks below read it.
 CSWorkbook* PeerCheckBook(CSWorkbook* wb)

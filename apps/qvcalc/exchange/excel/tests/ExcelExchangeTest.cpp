@@ -1075,39 +1075,6 @@ TEST_F(Excel, FormulaCellsStartFromTheirCachedResults)
     Close(wb);
 }
 
-// In a 1904 workbook TEXT of a plain number shows a date of that system, which the engine's days
-// cannot give: the formula's cached text stands ("1904" printed as "1899"). Other formulas, and
-// TEXT in a 1900 workbook, are calculated.
-TEST_F(Excel, TextOfADateInA1904WorkbookKeepsItsCachedResult)
-{
-    // B1 = TEXT(A1, "yyyy") with A1 = 1, its cached text "1904"; C1 = A1+1 with 7 cached.
-    const std::vector<BYTE> text = calctest::Unhex("240000" "0000" "17" "04" "00" "79797979" "41" "3000");
-    for (const bool mac : {true, false}) {
-        SCOPED_TRACE(mac ? "1904" : "1900");
-        StreamBuilder book;
-        if (mac)
-            book.globals.emplace_back(0x0022, Body().U16(1).b);
-        StreamBuilder::Sheet sheet{u"Dates", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}};
-        sheet.records.emplace_back(0x0006, Body().Raw(Cell(0, 1, 0)).Raw(calctest::Unhex("000000000000FFFF"))
-                                               .U16(0).U32(0).U16(unsigned(text.size())).Raw(text).b);
-        sheet.records.emplace_back(0x0207, Body().Str16(u"1904").b);
-        sheet.records.emplace_back(0x0006, FormulaRecord(0, 2, "240000" "0000" "1E0100" "03", 7));
-        book.sheets.push_back(sheet);
-        const std::string path = TempPath(mac ? "text1904.xls" : "text1900.xls");
-        booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
-        CSWorkbook* wb = NewBook();
-        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
-        CSDoc& s = *wb->GetSheet(0);
-        ASSERT_NE(s.FindCell(0, 1), nullptr);
-        EXPECT_EQ(Text8(s, 2, 0), "2");
-        if (mac)
-            EXPECT_EQ(Text8(s, 1, 0), "1904");
-        else
-            EXPECT_NE(s.FindCell(0, 1)->GetFormula(), nullptr);
-        Close(wb);
-    }
-}
-
 // An array formula over several cells (an ARRAY record after the FORMULA of its first cell, each
 // cell's FORMULA pointing at that one) is not calculated by the engine, which gives a formula's
 // cell one value (A1:B1+A2:B2 printed #VALUE! in both cells): its cells keep the file's results,
