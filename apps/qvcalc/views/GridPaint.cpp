@@ -793,9 +793,19 @@ void CSGridView::PaintGridlines(HDC dc, const RECT& range, WORD pane, int path)
 
 namespace {
 
-std::u16string HashMarks(const std::u16string& text)
+// A value too wide for its cell shows as many "#" as the cell's width holds, one at least (as
+// many as the value has characters less one ran past a narrow cell and were cut mid-glyph);
+// shown becomes their width.
+std::u16string HashMarks(HDC dc, int width, int& shown)
 {
-    return std::u16string(text.empty() ? 0 : text.size() - 1, u'#');
+    SIZE one{};
+    if (!GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(u"#"), 1, &one) || one.cx <= 0) {
+        shown = width;
+        return u"#";
+    }
+    const int count = std::clamp(width / int(one.cx), 1, 255);
+    shown = count * int(one.cx);
+    return std::u16string(std::size_t(count), u'#');
 }
 
 // The "fill" alignment's text: as many whole copies of the text as the width holds, one at least.
@@ -999,14 +1009,12 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
             std::u16string fitted;
             width = FitNumberToWidth(fitted, dc, boxWidth, value.GetDouble());
             if (width < 0) {
-                text = HashMarks(text);
-                width = boxWidth;
+                text = HashMarks(dc, boxWidth, width);
             } else {
                 text = std::move(fitted);
             }
         } else {
-            text = HashMarks(text);
-            width = boxWidth;
+            text = HashMarks(dc, boxWidth, width);
         }
     }
     TEXTMETRICW tm{};

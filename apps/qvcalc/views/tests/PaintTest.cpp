@@ -652,6 +652,42 @@ TEST_F(Paint, RepeatCodesAndTheFillAlignmentFillTheCellsWidth)
     EXPECT_LE(clips[wide].right, left + cellWidth + 1) << dump;
 }
 
+// A value too wide for its cell shows as many "#" as the cell holds, flush with its alignment
+// inside the cell: as many as the value had characters less one, they ran past a narrow cell's
+// edge and were cut mid-glyph there.
+TEST_F(Paint, HashMarksFillTheCellsWidth)
+{
+    CSDoc& s = sheet();
+    CCNumberFormat nf;
+    nf.setCustomFormat(u"0.00");
+    CSFormat f;
+    f.Engine().SetNumberFormat(nf);
+    const int widths[] = {30, 60};
+    for (int c = 0; c < 2; ++c) {
+        s.SetColumnWidth(c, widths[c]);
+        s.SetCellText(c, 0, u"123456789.25");
+        s.ApplyFormatToRange(CSRange{c, 0, c, 0}, f, nullptr);
+    }
+    grid().RecalcAllMaps();
+    std::vector<std::pair<POINT, std::u16string>> hashes;
+    for (PictureRecord& r : DrawnPicture())
+        if (r.type == EMR_EXTTEXTOUTW && !r.text.empty() && r.text.find_first_not_of(u'#') == std::u16string::npos)
+            hashes.emplace_back(r.at, r.text);
+    ASSERT_EQ(hashes.size(), 2u);
+    std::sort(hashes.begin(), hashes.end(), [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
+    // The picture has no headers: A1's left is its 0.
+    const LONG origin = grid().RangeToClientRect(RECT{0, 0, 0, 0}, 0).left;
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        const RECT cell = grid().RangeToClientRect(RECT{c, 0, c, 0}, 0);
+        EXPECT_GE(hashes[size_t(c)].first.x, cell.left - origin);
+        EXPECT_LT(hashes[size_t(c)].first.x, cell.right - origin);
+    }
+    // The wider cell holds about twice as many.
+    EXPECT_GE(hashes[1].second.size(), 2 * hashes[0].second.size() - 1);
+    EXPECT_LT(hashes[0].second.size(), 11u);
+}
+
 // A skip code ("_x") leaves the room of its character, measured in the cell's font, where the
 // engine's text has one blank: the digits of "0_)" end a parenthesis short of where those of "0"
 // end, "_(" moves left-aligned digits on by one. An underscore in quotes is text.
