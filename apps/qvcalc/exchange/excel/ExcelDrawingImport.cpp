@@ -240,30 +240,38 @@ void SwapFrameForBox(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_ob
 // without line or fill, its text centred on the control's height and, beside a check box's or an
 // option button's mark, after the mark. The mark prints as the control draws it: a small white
 // square or circle in a thin dark line at the control's left, on its middle. The caption's text
-// keeps to the control's own width: the box reaches past it by the text's inset. Answers
-// whether the box was made.
+// keeps to the control's own width: the box reaches past it by the text's inset. A check box or
+// an option button without a caption (null rich text) shows its mark alone. Answers whether the
+// frame was replaced.
 bool PutCaptionInPlace(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_object>& frame, WORD type,
                        const smart_pointer<arg::I_buff>& rich)
 {
     TPtr<I_anchor> anchor = query<I_anchor>(frame);
     const LONG at = stub.index_of(c, frame);
-    if (!anchor || at < 0 || !rich)
+    const bool marked = type == kObjCheckBox || type == kObjOptionButton;
+    if (!anchor || at < 0 || (!rich && !marked))
         return false;
     const DRect control = anchor->get_rect(c);
     DRect r = control;
-    const bool marked = type == kObjCheckBox || type == kObjOptionButton;
     constexpr double kMark = 12, kMarkGap = 3, kInset = 4;
     if (marked) {
         r.x0 = std::min(control.x1, control.x0 + 2 + kMark + kMarkGap) - kInset;
         r.x1 = std::max(r.x0, control.x1 + kInset);
     }
-    TPtr<I_the_object> box = zoo::create_text_box(c, r, u"");
-    TPtr<zoo::text::I_text_item> item = box ? query<zoo::text::I_text_item>(box->find_decorator(c, u"text")) : TPtr<zoo::text::I_text_item>();
-    if (!item)
-        return false;
-    item->set_rich_text(c, rich);
-    item->set_valign(c, 1);
-    SwapFrameForBox(stub, c, frame, box, at, {{0x1BB, 0}, {0x1FC, 0}}); // no fill, no line
+    LONG markAt = at;
+    if (rich) {
+        TPtr<I_the_object> box = zoo::create_text_box(c, r, u"");
+        TPtr<zoo::text::I_text_item> item =
+            box ? query<zoo::text::I_text_item>(box->find_decorator(c, u"text")) : TPtr<zoo::text::I_text_item>();
+        if (!item)
+            return false;
+        item->set_rich_text(c, rich);
+        item->set_valign(c, 1);
+        SwapFrameForBox(stub, c, frame, box, at, {{0x1BB, 0}, {0x1FC, 0}}); // no fill, no line
+        ++markAt;
+    } else {
+        stub.remove(c, frame);
+    }
     if (marked && control.x1 - control.x0 >= kMark + 2 && control.y1 - control.y0 >= kMark) {
         const double middle = (control.y0 + control.y1) / 2;
         const DRect square{control.x0 + 2, middle - kMark / 2, control.x0 + 2 + kMark, middle + kMark / 2};
@@ -271,7 +279,7 @@ bool PutCaptionInPlace(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_
         if (TPtr<I_the_object> mark = zoo::create_autoshape(c, square, type == kObjCheckBox ? 1 : 3, TComPtr<IUnknown>())) {
             SetShapeProperties(c, mark, {{0x1BB, 1}, {0x181, 0xFFFFFF}, {0x1FC, 1}, {0x1C0, 0x404040},
                                          {0x1CB, std::bit_cast<INT32>(0.75f)}});
-            stub.insert(c, query<I_base_object>(mark), at + 1);
+            stub.insert(c, query<I_base_object>(mark), markAt);
         }
     }
     return true;
@@ -603,13 +611,18 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
                 ++applied;
                 continue;
             }
+            // A check box's or an option button's host shape is its frame even where it carries
+            // a text of its own.
+            const bool marked = entry.type == kObjCheckBox || entry.type == kObjOptionButton;
             const bool frame = [&] {
                 TPtr<I_properties> p = query<I_properties>(object);
                 TPtr<I_the_object> shell = query<I_the_object>(object);
-                return p && p->has_property(c, kChartFrame) && shell && !shell->find_decorator(c, u"text");
+                return p && p->has_property(c, kChartFrame) && shell && (marked || !shell->find_decorator(c, u"text"));
             }();
-            if (text && frame) {
-                if (entry.printed && PutCaptionInPlace(*stub, c, object, entry.type, RichText(c, *text, fonts, biffColour)))
+            if (frame && (text || marked)) {
+                if (entry.printed &&
+                    PutCaptionInPlace(*stub, c, object, entry.type,
+                                      text ? RichText(c, *text, fonts, biffColour) : smart_pointer<arg::I_buff>()))
                     ++applied;
                 continue;
             }

@@ -80,6 +80,8 @@ enum : WORD {
     kWindow1 = 0x003D,
     kPane = 0x0041,
     kColInfo = 0x007D,
+    kCondFmt = 0x01B0,
+    kCf = 0x01B1,
     kBoundSheet = 0x0085,
     kPalette = 0x0092,
     kMulRk = 0x00BD,
@@ -239,6 +241,7 @@ std::u16string RecordName(WORD id)
         {kMulRk, u"MULRK"},         {kMulBlank, u"MULBLANK"},     {kBlank, u"BLANK"},
         {kBoolErr, u"BOOLERR"},     {kString, u"STRING"},         {kRow, u"ROW"},
         {kWindow2, u"WINDOW2"},     {kColInfo, u"COLINFO"},       {kMergeCells, u"MERGECELLS"},
+        {kCondFmt, u"CONDFMT"},     {kCf, u"CF"},
     };
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%04X", unsigned(id));
@@ -1864,7 +1867,7 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
     }
     case 0x01BE: // DV
         return ReadValidation(in);
-    case 0x01B0: { // CONDFMT
+    case kCondFmt: {
         ApplyConditions();
         in.Skip(4);
         conditions.baseRow = in.U16();
@@ -1886,7 +1889,7 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         }
         return true;
     }
-    case 0x01B1: { // CF
+    case kCf: {
         calcxls::ExcelConditionRule rule;
         const auto colour = [this](int index, bool border) {
             if (!IsPaletteIndex(index))
@@ -1895,7 +1898,7 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         };
         if (calcxls::ReadConditionRule(rec.data, colour, rule))
             conditions.rules.push_back(std::move(rule));
-        if (walker.PeekId() != 0x01B1)
+        if (walker.PeekId() != kCf)
             ApplyConditions();
         return true;
     }

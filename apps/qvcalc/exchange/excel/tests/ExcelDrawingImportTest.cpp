@@ -527,24 +527,28 @@ TEST_F(ExcelDrawingPeer, PrintedControlsShowTheirCaptions)
     const std::string xls = TablesToXls("controls", R"xml(<table:table table:name="Form"><table:shapes>
 <draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="0.6cm"><text:p>First choice</text:p></draw:rect>
 <draw:rect draw:style-name="red" svg:x="1cm" svg:y="2cm" svg:width="4cm" svg:height="0.6cm"><text:p>Quiet choice</text:p></draw:rect>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="3cm" svg:width="4cm" svg:height="0.6cm"/>
 </table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>
 )xml");
     if (xls.empty())
         return;
     const std::vector<BYTE> theirs = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
     // A check box's square and an option button's circle print at the control's left, its
-    // caption after them.
+    // caption after them; one without a caption (no TXO) prints its mark alone.
     const struct {
         WORD type;
         const char* drawn;
+        const char* uncaptioned;
     } cases[] = {
-        {0x07, "type 202 at 35,35 150x25 angle 0 \"First choice\"\n"},
-        {0x0B, "type 202 at 50,35 140x25 angle 0 \"First choice\"\ntype 1 at 40,45 10x10 angle 0\n"},
-        {0x0C, "type 202 at 50,35 140x25 angle 0 \"First choice\"\ntype 3 at 40,45 10x10 angle 0\n"},
+        {0x07, "type 202 at 35,35 150x25 angle 0 \"First choice\"\n", "type 75 at 35,110 150x25 angle 0\n"},
+        {0x0B, "type 202 at 50,35 140x25 angle 0 \"First choice\"\ntype 1 at 40,45 10x10 angle 0\n",
+         "type 1 at 40,120 10x10 angle 0\n"},
+        {0x0C, "type 202 at 50,35 140x25 angle 0 \"First choice\"\ntype 3 at 40,45 10x10 angle 0\n",
+         "type 3 at 40,120 10x10 angle 0\n"},
     };
-    for (const auto& [type, expected] : cases) {
+    for (const auto& [type, expected, uncaptioned] : cases) {
         const std::string path = folder + "/controls-" + std::to_string(type) + ".xls";
-        booktest::WriteStreams(path, {{u"Workbook", AsControls(theirs, type, {0x0011, 0x0001})}});
+        booktest::WriteStreams(path, {{u"Workbook", AsControls(theirs, type, {0x0011, 0x0001, 0x0011})}});
         CSWorkbook* wb = NewBook();
         ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << path;
         STUB_sheet* stub = calcdraw::GetSheetStub(*wb->GetSheet(0));
@@ -552,7 +556,7 @@ TEST_F(ExcelDrawingPeer, PrintedControlsShowTheirCaptions)
         const std::string drawn = Describe(*stub);
         EXPECT_NE(drawn.find("\"First choice\""), std::string::npos) << type << "\n" << drawn;
         EXPECT_EQ(drawn.find("Quiet choice"), std::string::npos) << type << "\n" << drawn;
-        EXPECT_EQ(drawn, std::string(expected) + "type 75 at 35,75 150x20 angle 0\n") << type;
+        EXPECT_EQ(drawn, std::string(expected) + "type 75 at 35,75 150x20 angle 0\n" + uncaptioned) << type;
         Close(wb);
     }
 }
