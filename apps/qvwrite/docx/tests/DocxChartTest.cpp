@@ -1807,7 +1807,7 @@ TEST_F(DocxChart, TheXAxisStandsWhereItCrossesTheValueAxis)
         const char* crossing;
         const char* level; // the value label the X axis's labels stand beside
         bool above;
-        bool foot; // at the plot's foot the labels keep the band below it
+        bool foot; // at the plot's foot the labels stand in a row under it
     } cases[] = {
         {"", "0", false, false},
         {"<c:crosses val=\"max\"/>", "8", true, false},
@@ -1846,12 +1846,12 @@ TEST_F(DocxChart, TheXAxisStandsWhereItCrossesTheValueAxis)
             EXPECT_LT(offset, 0) << "above the axis";
         else
             EXPECT_GT(offset, 0) << "under the axis";
-        // At the foot the labels stand under the tick marks, an axis inside the plot has them
-        // next to its line (the first case).
-        if (c.foot)
-            EXPECT_GT(offset, inside + 60) << "under the plot's foot, past its marks";
-        else
-            EXPECT_LT(std::abs(offset), step) << "within a step of the axis";
+        // At the foot the labels stand in a row right under the tick marks, as next to an axis
+        // inside the plot (the first case); centred down to the chart's foot they stood lower.
+        if (c.foot) {
+            EXPECT_NEAR(offset, inside, 2) << "a row under the plot's foot, past its marks";
+        }
+        EXPECT_LT(std::abs(offset), step) << "within a step of the axis";
         if (!inside)
             inside = offset;
     }
