@@ -345,6 +345,15 @@ void CChartBuild::SetLegendPosition(int position)
     m_legendPosition = position == kLegendBottom || position == kLegendTop ? position : kLegendRight;
 }
 
+float CChartBuild::ValueLabelSize() const
+{
+    LONG_PTR size = 10;
+    IAttributeSet* set = m_plot && m_plot->ValueAxis() ? m_plot->ValueAxis()->Attributes() : nullptr;
+    if (!set || set->GetAttribute(kAttrFontSize, 1, &size) != S_OK || size <= 0 || size > 400)
+        size = 10;
+    return float(size);
+}
+
 bool CChartBuild::FileLabelRow() const
 {
     const CChartCategoryAxis* axis = m_plot ? m_plot->CategoryAxis() : nullptr;
@@ -388,9 +397,15 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
         if (!(m_plot && m_plot->ValueAxis() && m_plot->ValueAxis()->HasTitle()))
             s.plot[0] = 0.03f;
         // Its category labels stand in a row right under the axis, which leaves 4 points below
-        // them; pies, doughnuts and bars keep their tenth.
-        if (!below && !axisTitle)
-            s.plot[3] = FileLabelRow() && m_height > 8.0f ? 1.0f - 4.0f / m_height : 0.96f;
+        // them; without labels the plot ends 5 points up with half its lowest value label below
+        // that. Pies, doughnuts and bars keep their twenty-fifth.
+        if (!below && !axisTitle && FileLabelRow() && m_height > 8.0f) {
+            const CAxisScale& scale = m_plot->CategoryAxis()->Scale();
+            const bool labels = scale.majorTickMark != QVTickMarkNone || scale.minorTickMark != QVTickMarkNone;
+            s.plot[3] = labels ? 1.0f - 4.0f / m_height : std::max(1.0f - (5.0f + 0.5f * ValueLabelSize()) / m_height, 0.7f);
+        } else if (!below && !axisTitle) {
+            s.plot[3] = 0.96f;
+        }
         // A legend below the plot stands right under the axis labels.
         if (below && !axisTitle)
             s.plot[3] = s.legend[1] - 0.01f;
@@ -410,12 +425,8 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
                 s.title[3] = s.title[1] + std::max(title, 0.06f);
                 s.plot[1] = s.title[3] + 0.06f;
             } else {
-                LONG_PTR size = 10;
-                IAttributeSet* set = m_plot && m_plot->ValueAxis() ? m_plot->ValueAxis()->Attributes() : nullptr;
-                if (!set || set->GetAttribute(kAttrFontSize, 1, &size) != S_OK || size <= 0 || size > 400)
-                    size = 10;
                 const bool upright = m_type != kBar && m_type != kPie && m_type != kDoughnut;
-                const float label = upright ? 0.5f * float(size) : 0.0f;
+                const float label = upright ? 0.5f * ValueLabelSize() : 0.0f;
                 s.plot[1] = std::min((5.0f + label) / m_height, 0.3f);
             }
         }

@@ -355,14 +355,14 @@ void CChartCategoryAxis::PlaceMajorTick(TickCursor& cursor)
             cursor.labelBox[1] = cursor.labelBox[3] - m_innerHeight;
         } else if (cursor.box[3] < plot->bottom - 1.0f) {
             cursor.labelBox[3] = cursor.labelBox[1] + m_innerHeight;
-        } else if (const float band = m_chart->LegendBandTop(); band > 0 && cursor.labelBox[3] > band) {
-            // A legend's band below the plot ends the labels' room: centred down to the chart's
-            // foot, they stood over the legend.
-            cursor.labelBox[3] = std::max(band, cursor.labelBox[1] + m_innerHeight);
         } else if (FileLabelRow()) {
             // A row of the labels' height right under the tick marks, as the workbooks'
             // programs set them; centred down to the chart's foot they stood lower.
             cursor.labelBox[3] = cursor.labelBox[1] + m_innerHeight;
+        } else if (const float band = m_chart->LegendBandTop(); band > 0 && cursor.labelBox[3] > band) {
+            // A legend's band below the plot ends the labels' room: centred down to the chart's
+            // foot, they stood over the legend.
+            cursor.labelBox[3] = std::max(band, cursor.labelBox[1] + m_innerHeight);
         }
     }
     if (onTicks) {

@@ -1427,8 +1427,10 @@ TEST_F(PptxCharts, AxesWithoutLabelsLeaveTheirRoomToThePlot)
     const float labelled = plotHeight("<c:majorTickMark val=\"out\"/><c:tickLblPos val=\"nextTo\"/>");
     const float bare = plotHeight("<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"none\"/>");
     ASSERT_GT(labelled, 0);
-    // The labels' band is the tick marks' 6 points below the axis, the labels' 18 and a margin of 3.
-    EXPECT_NEAR(bare - labelled, 27.0f, 1.0f);
+    // The labels' band is the tick marks' 6 points below the axis, the labels' 18 and a margin of
+    // 3, over 4 points at the foot; a plot without them ends 5 points up, with half its lowest
+    // 18-point value label below that.
+    EXPECT_NEAR(bare - labelled, 6.0f + 18.0f + 3.0f + 4.0f - (5.0f + 9.0f), 1.0f);
 }
 
 // A file's plot area starts near the chart's top where no title stands, and a little under the
