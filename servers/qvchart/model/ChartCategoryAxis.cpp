@@ -186,8 +186,11 @@ bool CChartCategoryAxis::TurnLabels(int size)
     LONG count = 0;
     const float widest = WidestLabel(size, &count);
     const float band = (plot->right - plot->left) / float(type == 4 && count > 1 ? count - 1 : count);
-    // Labels that fit at half their size or more are fitted across as before.
-    if (!(widest > 0) || widest + kLabelGap <= 2 * band)
+    // Labels that fit at half their size or more are fitted across as before; under groups,
+    // only labels that fit at their size (a level's labels share one size, and the groups' rows
+    // stand at the labels' size under them).
+    const float room = GroupRows() > 0 ? band : 2 * band;
+    if (!(widest > 0) || widest + kLabelGap <= room)
         return false;
     // At most half the plot's height, as the labels' own text is fitted to what they get.
     m_turnedHeight = int(std::min(widest + 6.0f, std::max(float(size) + 6.0f, (plot->bottom - plot->top) / 2)));

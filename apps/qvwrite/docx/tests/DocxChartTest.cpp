@@ -1625,6 +1625,41 @@ TEST_F(DocxChart, MultiLevelCategoriesLabelTheirGroups)
     EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), "Before After SF LA Leeds York US UK 4.5 4 3.5 3 2.5 2 1.5 1 0.5 0 North ");
 }
 
+// Categories of several levels whose labels do not fit their bands at their size are turned
+// upright, each at that size, as the workbooks' programs turn them: fitted across, the long ones
+// shrank to a fraction of the short ones' size.
+TEST_F(DocxChart, MultiLevelLabelsThatDoNotFitAreTurnedAtTheirSize)
+{
+    auto level = [](const std::vector<std::string>& texts, int every) {
+        std::string s = "<c:lvl>";
+        for (size_t i = 0; i < texts.size(); ++i)
+            s += "<c:pt idx=\"" + std::to_string(i * size_t(every)) + "\"><c:v>" + texts[i] + "</c:v></c:pt>";
+        return s + "</c:lvl>";
+    };
+    const std::vector<std::string> leaves = {"SF", "LA", "NY", "Albany", "London", "Surrey", "Glasgow", "Edinburgh"};
+    const std::string cat = "<c:cat><c:multiLvlStrRef><c:f>Sheet1!$A$2:$B$9</c:f><c:multiLvlStrCache><c:ptCount val=\"8\"/>" +
+                            level(leaves, 1) + level({"CA", "NY", "GB", "Scotland"}, 2) +
+                            "</c:multiLvlStrCache></c:multiLvlStrRef></c:cat>";
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:ser><c:idx val=\"0\"/>"
+                             "<c:order val=\"0\"/><c:tx><c:v>North</c:v></c:tx>" + cat + "<c:val>" +
+                             Points("numLit", {"1", "2", "3", "4", "5", "6", "7", "8"}) +
+                             "</c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+                             "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    Doc doc;
+    IQVChart* chart = ImportPart(ChartPart(plot), doc);
+    ASSERT_TRUE(chart);
+    chart->Release();
+    std::map<std::string, int> heights;
+    for (const DrawnText& t : PageTexts(*doc, 0))
+        heights.emplace(t.text, t.fontHeight);
+    for (const std::string& leaf : leaves)
+        ASSERT_TRUE(heights.count(leaf)) << leaf << ": " << JoinedTexts(PageTexts(*doc, 0));
+    EXPECT_GT(heights["SF"], 0);
+    for (const std::string& leaf : leaves)
+        EXPECT_EQ(heights[leaf], heights["SF"]) << leaf;
+}
+
 // Pie slices take their data points' own fills, whether or not their colours vary by point, and
 // the legend shows them; the slices were in the chart's palette whatever the part said.
 TEST_F(DocxChart, PieSlicesTakeTheirPointsFills)
