@@ -345,6 +345,21 @@ void CChartBuild::SetLegendPosition(int position)
     m_legendPosition = position == kLegendBottom || position == kLegendTop ? position : kLegendRight;
 }
 
+float CChartBuild::ValueLabelSize() const
+{
+    LONG_PTR size = 10;
+    IAttributeSet* set = m_plot && m_plot->ValueAxis() ? m_plot->ValueAxis()->Attributes() : nullptr;
+    if (!set || set->GetAttribute(kAttrFontSize, 1, &size) != S_OK || size <= 0 || size > 400)
+        size = 10;
+    return float(size);
+}
+
+bool CChartBuild::FileLabelRow() const
+{
+    const CChartCategoryAxis* axis = m_plot ? m_plot->CategoryAxis() : nullptr;
+    return m_type != kPie && m_type != kDoughnut && m_type != kBar && axis && axis->FileLabelsUnder();
+}
+
 bool CChartBuild::FileRule() const
 {
     return m_plot && m_plot->ValueAxis() && m_plot->ValueAxis()->Scale().workbookRule;
@@ -381,21 +396,39 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
     if (FileRule()) {
         if (!(m_plot && m_plot->ValueAxis() && m_plot->ValueAxis()->HasTitle()))
             s.plot[0] = 0.03f;
-        if (!below && !axisTitle)
+        // Its category labels stand in a row right under the axis, which leaves 4 points below
+        // them; without labels the plot ends 5 points up with half its lowest value label below
+        // that. Pies, doughnuts and bars keep their twenty-fifth.
+        if (!below && !axisTitle && FileLabelRow() && m_height > 8.0f) {
+            const CAxisScale& scale = m_plot->CategoryAxis()->Scale();
+            const bool labels = scale.majorTickMark != QVTickMarkNone || scale.minorTickMark != QVTickMarkNone;
+            s.plot[3] = labels ? 1.0f - 4.0f / m_height : std::max(1.0f - (5.0f + 0.5f * ValueLabelSize()) / m_height, 0.7f);
+        } else if (!below && !axisTitle) {
             s.plot[3] = 0.96f;
+        }
         // A legend below the plot stands right under the axis labels.
         if (below && !axisTitle)
             s.plot[3] = s.legend[1] - 0.01f;
         // Its title stands centred over the whole chart, as high as its lines; the plot starts
         // a little below it, or near the chart's top without a title (a tenth of the chart
         // left empty there shifted the plot down).
+        // Its program sets the title 5 points lower and the plot a little further below it;
+        // without a title the plot starts 5 points from the top, with room above for half its top
+        // value label where the value axis stands upright (a twentieth of the chart left a deep
+        // margin over a tall chart's plot).
         s.title[0] = 0.02f;
         s.title[2] = 0.98f;
-        if (!above) {
+        if (!above && m_height > 0) {
             const float title = TitleShare();
-            if (title > 0)
-                s.title[3] = 0.02f + std::max(title, 0.06f);
-            s.plot[1] = title > 0 ? s.title[3] + 0.05f : 0.05f;
+            if (title > 0) {
+                s.title[1] = 0.02f + 5.0f / m_height;
+                s.title[3] = s.title[1] + std::max(title, 0.06f);
+                s.plot[1] = s.title[3] + 0.06f;
+            } else {
+                const bool upright = m_type != kBar && m_type != kPie && m_type != kDoughnut;
+                const float label = upright ? 0.5f * ValueLabelSize() : 0.0f;
+                s.plot[1] = std::min((5.0f + label) / m_height, 0.3f);
+            }
         }
     }
     // A file's legend beside the plot is as wide as its entries (its program sizes it so): in

@@ -116,6 +116,10 @@ private:
     bool SecondTitleShown() const;
     Shares LayoutShares() const;
     // A chart read from a file: its axes scale by the workbook rule.
+    // The value axis's label size in points (10 where it has none).
+    float ValueLabelSize() const;
+    // A file's chart whose category labels stand under a horizontal axis.
+    bool FileLabelRow() const;
     bool FileRule() const;
     // The share of the chart's height the chart title's lines after its first take.
     float TitleLinesRoom() const;

@@ -70,7 +70,7 @@ std::pair<int, int> CChartCategoryAxis::GetLabelExtent()
         const float most = plot ? (plot->right - plot->left) / 3 : 0;
         return {int(std::min(WidestLabel(int(size), nullptr) + 8.0f, std::max(most, 0.0f))), 0};
     }
-    const int inner = m_turned ? m_turnedHeight : int(size) + 6;
+    const int inner = m_turned ? m_turnedHeight : FileLabelRow() ? int(LabelTickRoom()) + int(size) + 3 : int(size) + 6;
     return {0, inner + GroupRows() * (int(size) + 6)};
 }
 
@@ -86,6 +86,19 @@ void CChartCategoryAxis::AddCategoryGroup(int level, int start, std::u16string t
         at->text = std::move(text);
     else
         row.insert(at, CategoryGroup{start, std::move(text)});
+}
+
+bool CChartCategoryAxis::FileLabelsUnder() const
+{
+    const int type = m_chart ? m_chart->ChartType() : 0;
+    return m_scale.workbookRule && !m_rotated && type != 1;
+}
+
+float CChartCategoryAxis::LabelTickRoom() const
+{
+    // Below the axis line: the outer part of its major tick marks.
+    const float offset = m_scale.crosses == QVAxisCrossesMaximum ? 0.0f : -m_scale.MajorTickOffset();
+    return std::max(offset, 0.0f);
 }
 
 int CChartCategoryAxis::GroupRows() const
@@ -173,8 +186,11 @@ bool CChartCategoryAxis::TurnLabels(int size)
     LONG count = 0;
     const float widest = WidestLabel(size, &count);
     const float band = (plot->right - plot->left) / float(type == 4 && count > 1 ? count - 1 : count);
-    // Labels that fit at half their size or more are fitted across as before.
-    if (!(widest > 0) || widest + kLabelGap <= 2 * band)
+    // Labels that fit at half their size or more are fitted across as before; under groups,
+    // only labels that fit at their size (a level's labels share one size, and the groups' rows
+    // stand at the labels' size under them).
+    const float room = GroupRows() > 0 ? band : 2 * band;
+    if (!(widest > 0) || widest + kLabelGap <= room)
         return false;
     // At most half the plot's height, as the labels' own text is fitted to what they get.
     m_turnedHeight = int(std::min(widest + 6.0f, std::max(float(size) + 6.0f, (plot->bottom - plot->top) / 2)));
@@ -333,7 +349,7 @@ void CChartCategoryAxis::PlaceMajorTick(TickCursor& cursor)
     // plot: a box from the ticks to the chart's foot centred the labels of an axis crossing at 0
     // above negative values half way down to the foot, over the bars. Across a reversed value
     // axis the axis runs along the top and its labels stand above it. At the plot's foot the
-    // labels keep the band below it.
+    // labels keep the band below it: one row under the tick marks where they stand across.
     const CChartValueAxis* values = m_chart ? m_chart->ValueAxis() : nullptr;
     const CChartPlotArea* plot = m_chart ? m_chart->PlotArea() : nullptr;
     if (m_scale.workbookRule && m_innerHeight > 0 && values && plot) {
@@ -341,6 +357,10 @@ void CChartCategoryAxis::PlaceMajorTick(TickCursor& cursor)
             cursor.labelBox[3] = cursor.box[3] - 2.0f;
             cursor.labelBox[1] = cursor.labelBox[3] - m_innerHeight;
         } else if (cursor.box[3] < plot->bottom - 1.0f) {
+            cursor.labelBox[3] = cursor.labelBox[1] + m_innerHeight;
+        } else if (FileLabelRow()) {
+            // A row of the labels' height right under the tick marks, as the workbooks'
+            // programs set them; centred down to the chart's foot they stood lower.
             cursor.labelBox[3] = cursor.labelBox[1] + m_innerHeight;
         } else if (const float band = m_chart->LegendBandTop(); band > 0 && cursor.labelBox[3] > band) {
             // A legend's band below the plot ends the labels' room: centred down to the chart's
@@ -389,7 +409,7 @@ void CChartCategoryAxis::DrawTicksAndLabels(ICurve2* curve)
     if (m_attributes && (m_attributes->GetAttribute1(kAttrFontSize, &size) != S_OK || size <= 0 || size > 400))
         size = 10;
     const bool groups = GroupRows() > 0 && !m_rotated;
-    m_innerHeight = m_turned ? float(m_turnedHeight) : float(size) + 6.0f;
+    m_innerHeight = m_turned ? float(m_turnedHeight) : FileLabelRow() ? float(size) + 3.0f : float(size) + 6.0f;
     WalkMarks(cursor.start, cursor.end, step, [&](double position, int index) {
         if (index > m_count || (index == m_count && !m_numeric))
             return;

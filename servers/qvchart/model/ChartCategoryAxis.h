@@ -52,6 +52,12 @@ public:
     // The labels of an axis at the top of the plot stand above it.
     bool LabelsAbove() const;
 
+    // A file's labels under a horizontal axis (a bar chart's stand beside its vertical one).
+    bool FileLabelsUnder() const;
+    // Those labels in one row of their height under the tick marks: not turned upright (as of
+    // the last layout, which decides that).
+    bool FileLabelRow() const { return FileLabelsUnder() && !m_turned; }
+
 protected:
     void BuildAxis() override;
     void DrawTicksAndLabels(ICurve2* curve) override;
@@ -69,6 +75,8 @@ private:
     float WidestLabel(int size, LONG* count) const;
 
     // Rows of groups the axis shows (none on a vertical or numeric axis).
+    // Points the major tick marks reach below the axis line.
+    float LabelTickRoom() const;
     int GroupRows() const;
     // The groups' labels in rows under the categories' and, on curve (none: no lines), a line
     // at each group's edges from under the axis down through its row.

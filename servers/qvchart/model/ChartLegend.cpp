@@ -197,6 +197,13 @@ std::u16string CChartLegend::Label(int row, bool perPoint) const
     return SeriesName(plot ? plot->Series(row) : nullptr, row, perPoint);
 }
 
+int CChartLegend::RowPlace(int row, int count, bool perPoint) const
+{
+    if (m_compact && !perPoint && m_chart && m_chart->ChartType() == kBar)
+        return count - 1 - row;
+    return row;
+}
+
 void CChartLegend::Rebuild()
 {
     m_entries.clear();
@@ -230,7 +237,7 @@ void CChartLegend::Rebuild()
     const float h = n > 0 ? std::trunc(total / float(n)) : F;
     BuildFrame(l, t2, r, newBottom);
     for (int i = 0; i < n; ++i) {
-        const float y = t2 + float(i) * h;
+        const float y = t2 + float(RowPlace(i, n, perPoint)) * h;
         AddKey(i, l, y, h, true, perPoint);
         auto entry = NewEntry();
         if (m_chart)
@@ -263,7 +270,7 @@ void CChartLegend::Update()
     const float h = n > 0 ? total / float(n) : F;
     BuildFrame(l, t2, r, t2 + total);
     for (int i = 0; i < n; ++i) {
-        const float y = t2 + float(i) * h;
+        const float y = t2 + float(RowPlace(i, n, perPoint)) * h;
         AddKey(i, l, y, h, false, perPoint);
         if (size_t(i) >= m_entries.size()) {
             m_entries.push_back(NewEntry());

@@ -220,6 +220,34 @@ TEST_F(Legend, AFilesLineSeriesIsKeyedByItsLine)
     EXPECT_NE(polylines[0].substr(0, polylines[0].find('.')), polygons[0].substr(0, polygons[0].find('.')));
 }
 
+// A file's bar chart lists its series from the last down, as its bars stand from the first at
+// the foot (Office's order); other kinds, and the chart's own legend, from the first.
+TEST_F(Legend, AFilesBarChartListsItsSeriesFromTheLast)
+{
+    const struct {
+        const char* name;
+        int type;
+        bool compact, last;
+    } cases[] = {
+        {"a file's bars", kBar, true, true},
+        {"a file's columns", kColumn, true, false},
+        {"the chart's own bars", kBar, false, false},
+    };
+    Rebuild(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chart.SetChartTypeFields(c.type, 0);
+        legend->SetCompact(c.compact);
+        for (bool update : {false, true}) {
+            update ? legend->Update() : legend->Rebuild();
+            ASSERT_EQ(legend->Entries().size(), 3u);
+            EXPECT_EQ(std::u16string(legend->Entries()[0]->Text()), u"Series 1");
+            const float first = legend->Entries()[0]->top, last = legend->Entries()[2]->top;
+            EXPECT_EQ(first > last, c.last) << (update ? "update" : "rebuild");
+        }
+    }
+}
+
 TEST_F(Legend, UpdateReusesEntriesWithFractionalRows)
 {
     Rebuild(3);

@@ -1427,8 +1427,10 @@ TEST_F(PptxCharts, AxesWithoutLabelsLeaveTheirRoomToThePlot)
     const float labelled = plotHeight("<c:majorTickMark val=\"out\"/><c:tickLblPos val=\"nextTo\"/>");
     const float bare = plotHeight("<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"none\"/>");
     ASSERT_GT(labelled, 0);
-    // The labels' band is their 18 points and a margin.
-    EXPECT_NEAR(bare - labelled, 24.0f, 1.0f);
+    // The labels' band is the tick marks' 6 points below the axis, the labels' 18 and a margin of
+    // 3, over 4 points at the foot; a plot without them ends 5 points up, with half its lowest
+    // 18-point value label below that.
+    EXPECT_NEAR(bare - labelled, 6.0f + 18.0f + 3.0f + 4.0f - (5.0f + 9.0f), 1.0f);
 }
 
 // A file's plot area starts near the chart's top where no title stands, and a little under the
@@ -1444,19 +1446,29 @@ TEST_F(PptxCharts, FilesPlotsStartUnderTheirTitle)
     };
     const std::string title = "<c:title><c:tx><c:rich><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>Sales</a:t></a:r></a:p>"
                               "</c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
-    // The frame is 100 points high; the title is a fifth larger than the chart's text.
-    EXPECT_NEAR(plotTop("", "1000"), 5.0f, 1.0f);
+    // The frame is 100 points high; the title is a fifth larger than the chart's text. Without a
+    // title the plot starts 5 points down with half its top value label above that.
+    EXPECT_NEAR(plotTop("", "1000"), 5.0f + 5.0f, 1.0f);
     const float small = plotTop(title, "1000"), large = plotTop(title, "1800");
-    EXPECT_GT(small, 2.0f + 12.0f * 1.2f);
-    EXPECT_LT(small, 25.0f);
+    // The title stands 5 points below the chart's top, its lines at its size.
+    EXPECT_GT(small, 2.0f + 5.0f + 12.0f * 1.2f);
+    EXPECT_LT(small, 2.0f + 5.0f + 12.0f * 1.2f + 7.0f);
     EXPECT_GT(large, small + 8.0f) << "the title's lines at its size";
+    // Without a legend below, the labels' band ends 4 points above the chart's foot (a twenty-fifth
+    // of the chart was left under labels centred down to it).
+    {
+        Doc doc = LoadChart(AxisPart("col", "clustered", "", "", "1000"));
+        const Boxes boxes = BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0)));
+        EXPECT_NEAR(boxes.plot[1] + boxes.plot[3], 100.0f - 4.0f - 19.0f, 1.0f);
+    }
     // A legend below stands right under the plot and its labels (a band of 7% was left empty).
     std::string below = AxisPart("col", "clustered", "", "", "1000");
     below.replace(below.find("</c:chart>"), 0, "<c:legend><c:legendPos val=\"b\"/><c:overlay val=\"0\"/></c:legend>");
     Doc doc = LoadChart(below);
     const Boxes boxes = BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0)));
-    // The legend's band starts at 91%; the labels' band (10 points and a margin) stands above it.
-    EXPECT_NEAR(boxes.plot[1] + boxes.plot[3], 90.0f - 16.0f, 1.0f);
+    // The legend's band starts at 91%; the labels' band (the tick marks' 6 points, the labels' 10
+    // and a margin of 3) stands above it.
+    EXPECT_NEAR(boxes.plot[1] + boxes.plot[3], 90.0f - 19.0f, 1.0f);
 }
 
 // A file's pie fills the plot's height in a square, centred across: it has no axes, and the

@@ -1625,6 +1625,41 @@ TEST_F(DocxChart, MultiLevelCategoriesLabelTheirGroups)
     EXPECT_EQ(JoinedTexts(PageTexts(*doc, 0)), "Before After SF LA Leeds York US UK 4.5 4 3.5 3 2.5 2 1.5 1 0.5 0 North ");
 }
 
+// Categories of several levels whose labels do not fit their bands at their size are turned
+// upright, each at that size, as the workbooks' programs turn them: fitted across, the long ones
+// shrank to a fraction of the short ones' size.
+TEST_F(DocxChart, MultiLevelLabelsThatDoNotFitAreTurnedAtTheirSize)
+{
+    auto level = [](const std::vector<std::string>& texts, int every) {
+        std::string s = "<c:lvl>";
+        for (size_t i = 0; i < texts.size(); ++i)
+            s += "<c:pt idx=\"" + std::to_string(i * size_t(every)) + "\"><c:v>" + texts[i] + "</c:v></c:pt>";
+        return s + "</c:lvl>";
+    };
+    const std::vector<std::string> leaves = {"SF", "LA", "NY", "Albany", "London", "Surrey", "Glasgow", "Edinburgh"};
+    const std::string cat = "<c:cat><c:multiLvlStrRef><c:f>Sheet1!$A$2:$B$9</c:f><c:multiLvlStrCache><c:ptCount val=\"8\"/>" +
+                            level(leaves, 1) + level({"CA", "NY", "GB", "Scotland"}, 2) +
+                            "</c:multiLvlStrCache></c:multiLvlStrRef></c:cat>";
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:ser><c:idx val=\"0\"/>"
+                             "<c:order val=\"0\"/><c:tx><c:v>North</c:v></c:tx>" + cat + "<c:val>" +
+                             Points("numLit", {"1", "2", "3", "4", "5", "6", "7", "8"}) +
+                             "</c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+                             "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>";
+    Doc doc;
+    IQVChart* chart = ImportPart(ChartPart(plot), doc);
+    ASSERT_TRUE(chart);
+    chart->Release();
+    std::map<std::string, int> heights;
+    for (const DrawnText& t : PageTexts(*doc, 0))
+        heights.emplace(t.text, t.fontHeight);
+    for (const std::string& leaf : leaves)
+        ASSERT_TRUE(heights.count(leaf)) << leaf << ": " << JoinedTexts(PageTexts(*doc, 0));
+    EXPECT_GT(heights["SF"], 0);
+    for (const std::string& leaf : leaves)
+        EXPECT_EQ(heights[leaf], heights["SF"]) << leaf;
+}
+
 // Pie slices take their data points' own fills, whether or not their colours vary by point, and
 // the legend shows them; the slices were in the chart's palette whatever the part said.
 TEST_F(DocxChart, PieSlicesTakeTheirPointsFills)
@@ -1807,7 +1842,7 @@ TEST_F(DocxChart, TheXAxisStandsWhereItCrossesTheValueAxis)
         const char* crossing;
         const char* level; // the value label the X axis's labels stand beside
         bool above;
-        bool foot; // at the plot's foot the labels keep the band below it
+        bool foot; // at the plot's foot the labels stand in a row under it
     } cases[] = {
         {"", "0", false, false},
         {"<c:crosses val=\"max\"/>", "8", true, false},
@@ -1846,12 +1881,12 @@ TEST_F(DocxChart, TheXAxisStandsWhereItCrossesTheValueAxis)
             EXPECT_LT(offset, 0) << "above the axis";
         else
             EXPECT_GT(offset, 0) << "under the axis";
-        // At the foot the labels stand under the tick marks, an axis inside the plot has them
-        // next to its line (the first case).
-        if (c.foot)
-            EXPECT_GT(offset, inside + 60) << "under the plot's foot, past its marks";
-        else
-            EXPECT_LT(std::abs(offset), step) << "within a step of the axis";
+        // At the foot the labels stand in a row right under the tick marks, as next to an axis
+        // inside the plot (the first case); centred down to the chart's foot they stood lower.
+        if (c.foot) {
+            EXPECT_NEAR(offset, inside, 2) << "a row under the plot's foot, past its marks";
+        }
+        EXPECT_LT(std::abs(offset), step) << "within a step of the axis";
         if (!inside)
             inside = offset;
     }
