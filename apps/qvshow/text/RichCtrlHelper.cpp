@@ -114,9 +114,9 @@ void CPRichCtrlHelper::SetParaFormatRange(LONG start, LONG end, const CPParaForm
     // single line is the face's own height (a tenth less for Times New Roman, more for Calibri
     // or a large bullet), so the share becomes an exact height of the paragraph's size.
     if (fontSize > 0 && (f.mask & kParaLineSpacing) && f.lineSpacing >= 0 && linesOwnSizes) {
-        // One exact height serves all of a paragraph's lines: where its line breaks part sizes,
-        // each line is a share of its own height instead (a 300-point picture character's line
-        // made the small lines under it as tall).
+        // One exact height serves all of a paragraph's lines: where it mixes sizes, each line,
+        // wrapped or broken, is a share of its own height instead (a 300-point picture
+        // character's line made the small lines under it as tall).
         pf.dwMask |= PFM_LINESPACING;
         pf.bLineSpacingRule = 5;
         pf.dyLineSpacing = std::max<LONG>(1, LONG(f.lineSpacing != 0 ? f.lineSpacing : 100) / 5);

@@ -31,7 +31,7 @@ public:
     // paragraph's font size (`fontSize` points, 1.2 lines an em); a text's first paragraph keeps
     // no space before, in points or in lines, as slides show it. Blanks of `blankSize` points,
     // larger than `fontSize`, add their line's extra height before the paragraph. With
-    // `linesOwnSizes` each line is the share of its own height instead (line breaks part sizes).
+    // `linesOwnSizes` each line is the share of its own height instead (the paragraph mixes sizes).
     void SetParaFormatRange(LONG start, LONG end, const CPParaFormat& f, int fontSize = 0, int blankSize = 0,
                             bool linesOwnSizes = false);
     // The selection's format over [start, end).

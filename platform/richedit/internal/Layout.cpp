@@ -152,10 +152,15 @@ struct Builder {
 
     LONG TabWidth(const ParaProps& pp, LONG x, LONG cp, LONG lineEnd)
     {
+        // A hanging indent is a stop of its own: a first line's tab before it goes there, so
+        // the text after it lines up with the paragraph's other lines.
+        const LONG hanging = pp.offset > 0 ? X(pp.startIndent + pp.offset) : 0;
         for (int i = 0; i < pp.tabCount; ++i) {
             LONG stop = X(pp.tabs[size_t(i)] & 0xFFFFFF);
             if (stop <= x)
                 continue;
+            if (hanging > x && hanging < stop)
+                return hanging - x;
             LONG kind = (pp.tabs[size_t(i)] >> 24) & 0x0F;
             if (kind == 1 || kind == 2 || kind == 3) {
                 // Centre, right and decimal stops place the text that follows the tab.
@@ -171,6 +176,8 @@ struct Builder {
             }
             return stop - x;
         }
+        if (hanging > x)
+            return hanging - x;
         LONG step = std::max<LONG>(1, X(params.defaultTab));
         return step - (x % step);
     }

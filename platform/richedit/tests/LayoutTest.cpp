@@ -198,6 +198,43 @@ TEST(Layout, ParagraphFormatsAsDrawn)
     EXPECT_EQ(dump, expected);
 }
 
+// A hanging indent is a tab stop: a first line's tab before it goes to the indent, where the
+// paragraph's other lines start; a stop set before the indent still comes first, and a tab past
+// the indent goes on to the next stop. The tab went to the next default stop, past the indent.
+TEST(Layout, AHangingIndentIsTheFirstLinesTabStop)
+{
+    struct Case {
+        const char* name;
+        LONG tab; // a stop set in twips, 0 for none
+        const char16_t* text;
+        const char* expected;
+    } cases[] = {
+        {"to the indent", 0, u"a\tb", "  10,  17 000000 Arial/13 a\n  82,  17 000000 Arial/13 b\n"},
+        {"a stop before it first", 360, u"a\tb\tc",
+         "  10,  17 000000 Arial/13 a\n  34,  17 000000 Arial/13 b\n  82,  17 000000 Arial/13 c\n"},
+        {"past the indent, the next default stop", 0, u"a\tb\tc",
+         "  10,  17 000000 Arial/13 a\n  82,  17 000000 Arial/13 b\n 106,  17 000000 Arial/13 c\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHost host;
+        Services s(host);
+        s.ts->TxSetText(c.text);
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        pf.dwMask = PFM_STARTINDENT | PFM_OFFSET | PFM_TABSTOPS;
+        pf.dxStartIndent = 0;
+        pf.dxOffset = 1080;
+        pf.cTabCount = c.tab ? 1 : 0;
+        pf.rgxTabs[0] = c.tab;
+        s.Select(0, 0);
+        s.Send(EM_SETPARAFORMAT, 0, LPARAM(&pf));
+        Recorded r;
+        Record(s, {10, 5, 310, 10000}, r);
+        EXPECT_EQ(DumpText(r.emf), c.expected);
+    }
+}
+
 // A right-to-left paragraph stands from the right: its bullet at the right, its runs in the
 // bidirectional order, each drawn reading its own way; alignment names the box's side. Hebrew
 // inside a left-to-right line reads right to left in its place.

@@ -82,6 +82,41 @@ std::vector<BYTE> BytesOfText(const char16_t* text, size_t chars, bool terminato
     return out;
 }
 
+// Linear shades. The file's angle turns the shade counterclockwise from the vertical, and the
+// sign of the angle decides which colour its focus places: at a negative angle the colours change
+// places, so 90 and -90 at focus 100 both put the fill colour on the left. The drawing takes the
+// angle clockwise and the focus always of the fill colour: file (L, F) becomes (-L, F) where L is
+// not negative, else (-L, -F), focus 0 then 100. A negative focus is the opposite angle's positive.
+bool IsLinearShade(LONG fillType) { return fillType == 4 || fillType == 7 || fillType == 8; }
+
+constexpr WORD kFillType = 0x180, kFillAngle = 0x18B, kFillFocus = 0x18C;
+
+void ShadeFromFile(LONG& angle, LONG& focus)
+{
+    double a = angle / 65536.0;
+    LONG f = std::clamp<LONG>(focus, -100, 100);
+    if (f < 0) {
+        f = -f;
+        a += 180;
+        if (a > 180)
+            a -= 360;
+    }
+    const bool swapped = a <= -0.01;
+    angle = static_cast<LONG>(std::lround(-a * 65536.0));
+    focus = !swapped ? f : f == 0 ? 100 : -f;
+}
+
+// The inverse of ShadeFromFile for what it gives; a drawing's other shades are written alike.
+void ShadeToFile(LONG& angle, LONG& focus)
+{
+    const double a = -angle / 65536.0;
+    LONG f = std::clamp<LONG>(focus, -100, 100);
+    if (a <= -0.01)
+        f = f >= 100 ? 0 : -f;
+    angle = static_cast<LONG>(std::lround(a * 65536.0));
+    focus = f;
+}
+
 } // namespace
 
 void SplitBooleans(IAttributeSet* set)
@@ -157,6 +192,14 @@ void ToAttributeSet(const PropertyTable& table, IAttributeSet* set, IOContext& c
         } else {
             set->SetAttribute(n, v);
         }
+    }
+    if (IsLinearShade(static_cast<LONG>(table.FindValue(kFillType))) && (table.Find(kFillAngle) || table.Find(kFillFocus))) {
+        const Property* a = table.Find(kFillAngle);
+        const Property* f = table.Find(kFillFocus);
+        LONG angle = a ? static_cast<LONG>(a->value) : 0, focus = f ? static_cast<LONG>(f->value) : 0;
+        ShadeFromFile(angle, focus);
+        set->SetAttribute(kFillAngle, angle);
+        set->SetAttribute(kFillFocus, focus);
     }
     SplitBooleans(set);
 }
@@ -245,6 +288,16 @@ bool FromAttributes(PropertyTable& table, IAttributeSet* set, IOContext& ctx)
         } else {
             table.SetSimple(n, static_cast<DWORD>(value));
         }
+    }
+    LONG_PTR fillType = 0;
+    if (set->GetAttribute(kFillType, TRUE, &fillType) == S_OK && IsLinearShade(static_cast<LONG>(fillType)) &&
+        (table.Find(kFillAngle) || table.Find(kFillFocus))) {
+        const Property* a = table.Find(kFillAngle);
+        const Property* f = table.Find(kFillFocus);
+        LONG angle = a ? static_cast<LONG>(a->value) : 0, focus = f ? static_cast<LONG>(f->value) : 0;
+        ShadeToFile(angle, focus);
+        table.SetWithFlags(kFillAngle, static_cast<DWORD>(angle), false, false);
+        table.SetWithFlags(kFillFocus, static_cast<DWORD>(focus), false, false);
     }
     return true;
 }

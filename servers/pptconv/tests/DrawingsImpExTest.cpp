@@ -480,6 +480,53 @@ TEST(PropertyConversion, PlainNumbersNeverReachAddressAttributes)
     set->Release();
 }
 
+// A linear shade's angle and focus as the drawing takes them: the angle clockwise from top to
+// bottom, the focus where the fill colour lies along it (100 at the start, 0 at the end, negative
+// between two ends in the back colour). The file turns counterclockwise, and a negative angle
+// changes the colours' places: a title band at 90 and focus 100 had its fill colour on the right.
+TEST(PropertyConversion, LinearShadesTurnAsTheFileSays)
+{
+    struct Case {
+        const char* name;
+        LONG fillType, angle, focus; // as the file has them, the angle in degrees
+        LONG drawnAngle, drawnFocus;
+    } cases[] = {
+        {"vertical, fill on top", 7, 0, 100, 0, 100},
+        {"90 at 100: fill on the left", 7, 90, 100, -90, 100},
+        {"-90 at 100: fill on the left too", 7, -90, 100, 90, -100},
+        {"-90 at 0: fill on the right", 7, -90, 0, 90, 100},
+        {"-90 at 50: back colour at both ends", 4, -90, 50, 90, -50},
+        {"-45 at 0: fill top right", 7, -45, 0, 45, 100},
+        {"-135 at 100: fill top left", 7, -135, 100, 135, -100},
+        {"a negative focus takes the opposite angle", 7, 90, -50, 90, -50},
+        {"shaded from a shape: as the file has it", 6, -135, 100, -135, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipboardContext ctx;
+        PropertyTable t;
+        t.SetSimple(0x180, DWORD(c.fillType));
+        t.SetSimple(0x18B, DWORD(c.angle * 65536));
+        t.SetSimple(0x18C, DWORD(c.focus));
+        TestAttributeSet* set = new TestAttributeSet;
+        ToAttributeSet(t, set, ctx);
+        EXPECT_EQ(set->values[0x18B], LONG_PTR(c.drawnAngle * 65536));
+        EXPECT_EQ(set->values[0x18C], LONG_PTR(c.drawnFocus));
+        // Written back and read again, the drawing is the same.
+        PropertyTable back;
+        ASSERT_TRUE(FromAttributes(back, set, ctx));
+        TestAttributeSet* again = new TestAttributeSet;
+        ToAttributeSet(back, again, ctx);
+        EXPECT_EQ(again->values[0x18B], set->values[0x18B]);
+        EXPECT_EQ(again->values[0x18C], set->values[0x18C]);
+        if (c.focus >= 0) {
+            EXPECT_EQ(LONG(back.FindValue(0x18B)), c.angle * 65536) << "the file's own numbers";
+        }
+        again->Release();
+        set->Release();
+    }
+}
+
 // A background shape's table is the whole background: the host's starts as a new slide's (the
 // scheme's background colour), and a fill colour the table leaves out is white. A master stating
 // no fill colour printed its slides in the scheme's background colour, where the file says white.

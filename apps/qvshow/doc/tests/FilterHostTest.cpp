@@ -996,6 +996,45 @@ TEST_F(FilterHost, AnEmptyParagraphAfterTheLastMarkLeavesTheLastLinesSpacing)
     EXPECT_EQ(top("Three") - top("Two"), top("Two") - top("One")) << dump;
 }
 
+// A paragraph's hanging indent is its first line's tab stop (a .ppt paragraph whose second line
+// begins with a tab, after a line break): the words after the tab line up with its other lines.
+// The tab went on to the next default stop, an inch past the indent, and the line wrapped early.
+TEST_F(FilterHost, ATabBeforeTheHangingIndentGoesToTheIndent)
+{
+    pptxtest::DrawingClasses classes;
+    if (!classes.ready())
+        GTEST_SKIP() << "the graphics component support_graphics is not built";
+    Doc deck = NewDoc();
+    CPSlide* slide = deck->Slides()->GetFirst().get();
+    slide->RefreshLayout();
+    CPSlideObject* title = slide->FindPlaceholder(15);
+    ASSERT_TRUE(title && title->EnsureText());
+    CPText* text = title->GetText();
+    const std::u16string words = u"One\tTwo\vThree";
+    text->StoreText(words);
+    CharRun small{0, LONG(words.size()) + 1, {}};
+    small.format.mask = kCharSize;
+    small.format.size = 12;
+    ParaRun paragraph{0, LONG(words.size()) + 1, {}};
+    paragraph.format.mask = kParaAlignment | kParaLeftMargin | kParaIndent;
+    paragraph.format.alignment = 0;
+    paragraph.format.leftMargin = 432; // short of the first default stop
+    paragraph.format.indent = 0;
+    text->ReplaceRunsForImport({small}, {paragraph});
+    const std::string dump = pptxtest::DumpSlideDrawing(slide);
+    auto left = [&](const char* word) {
+        const size_t line = dump.find(std::string("text \"") + word + "\"");
+        if (line == std::string::npos)
+            return -1L;
+        const size_t end = dump.find('\n', line);
+        const size_t comma = dump.rfind(',', end);
+        const size_t space = dump.rfind(' ', comma);
+        return std::stol(dump.substr(space + 1, comma - space - 1));
+    };
+    ASSERT_GT(left("Three"), left("One")) << dump;
+    EXPECT_EQ(left("Two"), left("Three")) << dump;
+}
+
 // A line is spaced by the size of its characters: the size of the text's end (a .ppt's last run,
 // a character past the text, sized as the paragraph mark) moves no line that has characters, so
 // the last line stands where it stands when the end takes the text's size (a larger end put it
