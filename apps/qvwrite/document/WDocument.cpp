@@ -440,7 +440,8 @@ void CWDocument::PageHeaderOrFooter(int page, int firstKind, CTextBody*& out)
         kind = firstKind;
     else if ((page + 1) % 2 == 0 && fmt.w[11])
         kind = firstKind + 2;
-    out = sec.headerFooter[size_t(kind - 1)];
+    // A page that begins before the part of the section that names this body shows none.
+    out = pos >= sec.shownFrom[size_t(kind - 1)] ? sec.headerFooter[size_t(kind - 1)] : nullptr;
 }
 
 CTextBody* CWDocument::GetPageHeaderBody(int page)
