@@ -24,6 +24,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <utility>
 
 using namespace qvo;
@@ -36,6 +37,9 @@ constexpr WORD kObjOptionButton = 0x0C;
 constexpr WORD kObjList = 0x12;
 constexpr LONG kShapeNumber = 0x43005; // the drawing exchange's number of a loaded shape
 constexpr LONG kChartFrame = 0x43003;  // a loaded chart's empty frame
+
+constexpr LONG kLineWidth = 0x1CB;
+constexpr float kDefaultLineWidth = 0.75f;
 
 // The colour properties that may name a workbook colour index.
 constexpr LONG kColourProperties[] = {0x181, 0x183, 0x1C0, 0x201};
@@ -71,11 +75,26 @@ DWORD U32At(std::span<const BYTE> b, size_t at)
 constexpr WORD kSpContainer = 0xF004;
 constexpr WORD kFsp = 0xF00A;
 constexpr WORD kClientData = 0xF011;
+constexpr WORD kOpt = 0xF00B;
+constexpr WORD kDggContainer = 0xF000;
+constexpr WORD kTertiaryOpt = 0xF122;
+
+// Whether the property table whose header `h` stands at `at` holds property `id`.
+bool HasProperty(std::span<const BYTE> b, size_t at, const Header& h, LONG id)
+{
+    const size_t count = size_t(b[at] | b[at + 1] << 8) >> 4;
+    if (count > h.length / 6)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (LONG((b[at + 8 + 6 * i] | b[at + 9 + 6 * i] << 8) & 0x3FFF) == id)
+            return true;
+    return false;
+}
 
 // Walks the records of [at, end): shape containers report (shape id, has client data,
-// patriarch); other containers are entered. False on damage.
+// patriarch, has a line width of its own); other containers are entered. False on damage.
 bool Walk(std::span<const BYTE> b, size_t at, size_t end, int depth,
-          const std::function<void(DWORD spid, bool client, bool patriarch)>& shape)
+          const std::function<void(DWORD spid, bool client, bool patriarch, bool width)>& shape)
 {
     if (depth > 32)
         return false;
@@ -86,7 +105,7 @@ bool Walk(std::span<const BYTE> b, size_t at, size_t end, int depth,
         const size_t body = at + 8, bodyEnd = body + h.length;
         if (h.type == kSpContainer) {
             DWORD spid = 0;
-            bool client = false, patriarch = false, hasFsp = false;
+            bool client = false, patriarch = false, hasFsp = false, width = false;
             for (size_t in = body; in < bodyEnd;) {
                 Header k;
                 if (!ReadHeader(b, in, bodyEnd, k))
@@ -97,11 +116,13 @@ bool Walk(std::span<const BYTE> b, size_t at, size_t end, int depth,
                     hasFsp = true;
                 } else if (k.type == kClientData) {
                     client = true;
+                } else if (k.type == kOpt || k.type == kTertiaryOpt) {
+                    width = width || HasProperty(b, in, k, kLineWidth);
                 }
                 in += 8 + k.length;
             }
             if (hasFsp)
-                shape(spid, client, patriarch);
+                shape(spid, client, patriarch, width);
         } else if (h.version == 0x0F && !Walk(b, body, bodyEnd, depth + 1, shape)) {
             return false;
         }
@@ -183,8 +204,11 @@ CSCell* CommentCellOf(const CSExcelObject& entry)
     return nullptr;
 }
 
-// Colour properties naming workbook colour indexes or other properties become plain RGB.
-void ResolveColours(const ctx::c_ctx& c, const TPtr<I_base_object>& object, const std::function<COLORREF(int)>& biffColour)
+// Colour properties naming workbook colour indexes or other properties become plain RGB; with
+// `defaultWidth` (the file gives the shape no line width) the line takes the format's 9,525 EMU,
+// 0.75 pt, where the loader gave it the drawing's own shape style's width.
+void ResolveColours(const ctx::c_ctx& c, const TPtr<I_base_object>& object, const std::function<COLORREF(int)>& biffColour,
+                    bool defaultWidth)
 {
     IDrawing* drawing = calcdraw::GetShapeDrawing(object, c);
     if (!drawing)
@@ -196,6 +220,10 @@ void ResolveColours(const ctx::c_ctx& c, const TPtr<I_base_object>& object, cons
             return set->GetAttribute2(id, &v) == S_OK ? DWORD(v) : fallback;
         };
         bool changed = false;
+        if (defaultWidth) {
+            set->SetAttribute(kLineWidth, std::bit_cast<INT32>(kDefaultLineWidth));
+            changed = true;
+        }
         for (LONG id : kColourProperties) {
             LONG_PTR v = 0;
             if (set->GetAttribute1(id, &v) != S_OK || (DWORD(v) >> 24) == 0)
@@ -278,7 +306,7 @@ bool PutCaptionInPlace(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_
         // The preset shapes' rectangle and ellipse.
         if (TPtr<I_the_object> mark = zoo::create_autoshape(c, square, type == kObjCheckBox ? 1 : 3, TComPtr<IUnknown>())) {
             SetShapeProperties(c, mark, {{0x1BB, 1}, {0x181, 0xFFFFFF}, {0x1FC, 1}, {0x1C0, 0x404040},
-                                         {0x1CB, std::bit_cast<INT32>(0.75f)}});
+                                         {kLineWidth, std::bit_cast<INT32>(kDefaultLineWidth)}});
             stub.insert(c, query<I_base_object>(mark), markAt);
         }
     }
@@ -440,7 +468,7 @@ std::vector<LONG> CSExcelDrawingImport::ClientShapeNumbers(std::span<const BYTE>
     std::vector<DWORD> ids;
     DWORD base = 0;
     bool haveBase = false;
-    Walk(drawing, 0, drawing.size(), 0, [&](DWORD spid, bool client, bool patriarch) {
+    Walk(drawing, 0, drawing.size(), 0, [&](DWORD spid, bool client, bool patriarch, bool) {
         if (patriarch && !haveBase) {
             base = spid;
             haveBase = true;
@@ -453,6 +481,48 @@ std::vector<LONG> CSExcelDrawingImport::ClientShapeNumbers(std::span<const BYTE>
     for (DWORD id : ids)
         out.push_back(LONG(id - base));
     return out;
+}
+
+std::set<LONG> CSExcelDrawingImport::WidthlessShapeNumbers(std::span<const BYTE> drawing)
+{
+    std::set<LONG> out;
+    std::vector<DWORD> ids;
+    DWORD base = 0;
+    bool haveBase = false;
+    Walk(drawing, 0, drawing.size(), 0, [&](DWORD spid, bool, bool patriarch, bool width) {
+        if (patriarch && !haveBase) {
+            base = spid;
+            haveBase = true;
+        } else if (!width) {
+            ids.push_back(spid);
+        }
+    });
+    for (DWORD id : ids)
+        out.insert(LONG(id - base));
+    return out;
+}
+
+bool CSExcelDrawingImport::GroupGivesLineWidth(std::span<const BYTE> group)
+{
+    // The drawing group's own property table: the defaults of every shape.
+    for (size_t at = 0; at < group.size();) {
+        Header h;
+        if (!ReadHeader(group, at, group.size(), h))
+            return false;
+        if (h.type == kDggContainer) {
+            for (size_t in = at + 8; in < at + 8 + h.length;) {
+                Header k;
+                if (!ReadHeader(group, in, at + 8 + h.length, k))
+                    return false;
+                if (k.type == kOpt)
+                    return HasProperty(group, in, k, kLineWidth);
+                in += 8 + k.length;
+            }
+            return false;
+        }
+        at += 8 + h.length;
+    }
+    return false;
 }
 
 namespace {
@@ -500,6 +570,7 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
         return 0;
     // The drawing group's pictures come before the first sheet's drawing.
     m_pictPictures = PictPictures(std::span<const BYTE>(m->stream).first(m->sheets.front().begin));
+    const bool groupWidth = GroupGivesLineWidth(std::span<const BYTE>(m->stream).first(m->sheets.front().begin));
     std::vector<TPtr<I_root_group>> roots;
     std::vector<LONG> before;
     for (const SheetDrawing& s : m->sheets) {
@@ -543,12 +614,17 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
         std::vector<TPtr<I_base_object>> made;
         Collect(c, TPtr<I_base_object_holder>(static_cast<I_root_group*>(stub)), before[i], made);
         std::map<LONG, TPtr<I_base_object>> byNumber;
+        const std::set<LONG> widthless =
+            groupWidth ? std::set<LONG>()
+                       : WidthlessShapeNumbers(std::span<const BYTE>(m->stream).subspan(s.begin, s.end - s.begin));
         for (const TPtr<I_base_object>& o : made) {
             TPtr<I_properties> p = query<I_properties>(o);
-            if (p && p->has_property(c, kShapeNumber))
-                byNumber.emplace(p->get_property(c, kShapeNumber).get<LONG>(0), o);
+            const bool numbered = p && p->has_property(c, kShapeNumber);
+            const LONG number = numbered ? p->get_property(c, kShapeNumber).get<LONG>(0) : 0;
+            if (numbered)
+                byNumber.emplace(number, o);
             if (!query<I_group>(o))
-                ResolveColours(c, o, biffColour);
+                ResolveColours(c, o, biffColour, numbered && widthless.count(number) != 0);
         }
         // The charts the chart reader placed before, in the order of their OBJ records.
         std::vector<TPtr<I_base_object>> charts;

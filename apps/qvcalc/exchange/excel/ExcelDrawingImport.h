@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -65,6 +66,11 @@ public:
     // drawing data that carry client data (one OBJ each), in stream order; damaged data ends
     // the list where it starts.
     static std::vector<LONG> ClientShapeNumbers(std::span<const BYTE> drawing);
+    // The shape numbers of the shapes of one sheet's drawing data whose property tables give no
+    // line width (the patriarch left out); damaged data ends the set where it starts.
+    static std::set<LONG> WidthlessShapeNumbers(std::span<const BYTE> drawing);
+    // Whether a drawing group's data gives every shape a line width (its own property table holds one).
+    static bool GroupGivesLineWidth(std::span<const BYTE> group);
     // The picture entries of a drawing group's data whose picture is a PICT.
     static int PictPictures(std::span<const BYTE> group);
 

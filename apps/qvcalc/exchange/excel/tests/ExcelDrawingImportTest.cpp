@@ -11,13 +11,20 @@
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvow/text/RtfHelper.h"
 #include "libs/qvow/zoo/TextItem.h"
+#include "platform/com/ObjBase.h"
+#ifndef QV_HAVE_ISPECIFYPROPERTYPAGES
+#define QV_HAVE_ISPECIFYPROPERTYPAGES // the tests' headers declare the property-page list
+#endif
+#include "servers/qvdraw/public/Drawings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +115,57 @@ TEST(ExcelDrawingData, ShapesWithClientDataAreNumberedFromThePatriarchInStreamOr
         for (size_t i = 0; i < got.size(); ++i)
             EXPECT_EQ(got[i], (std::vector<LONG>{1, 2, 3, 7})[i]) << n;
     }
+}
+
+// A property table of (id, value) pairs.
+Art Opt(const std::vector<std::pair<int, DWORD>>& properties)
+{
+    Art body;
+    for (const auto& [id, value] : properties)
+        body.u16(id).u32(value);
+    return Art().record(0x3 | int(properties.size()) << 4, 0xF00B, body.b);
+}
+
+// A shape container with its FSP, the given property tables and client data.
+Art ShapeWith(DWORD spid, const std::vector<Art>& tables)
+{
+    Art inner = Fsp(spid, 0xA00);
+    for (const Art& t : tables)
+        inner.b.insert(inner.b.end(), t.b.begin(), t.b.end());
+    inner.record(0, 0xF010, Art().zeros(18).b).record(0, 0xF011, {});
+    return Art().container(0xF004, inner);
+}
+
+TEST(ExcelDrawingData, ShapesWithoutALineWidthOfTheirOwnAreFound)
+{
+    Art tertiary = Opt({{0x1CB, 25400}});
+    tertiary.b[2] = 0x22; // the tertiary table, 0xF122
+    tertiary.b[3] = 0xF1;
+    const std::vector<BYTE> drawing =
+        Drawing({ShapeWith(1025, {Opt({{0x1C0, 0x08000040}})}), ShapeWith(1026, {Opt({{0x1C0, 0}, {0x1CB, 12700}})}),
+                 Group(1027, {ShapeWith(1028, {}), ShapeWith(1029, {Opt({{0x41CB, 9525}})})}),
+                 ShapeWith(1030, {Opt({{0x181, 0}}), tertiary})});
+    // The patriarch and the group's own shape have none; a flagged id (0x41CB) counts as its id.
+    EXPECT_EQ(CSExcelDrawingImport::WidthlessShapeNumbers(drawing), (std::set<LONG>{1, 3, 4}));
+    // A count past the table's length reads as no property.
+    Art lying = Opt({{0x1CB, 9525}});
+    lying.b[0] = 0x33;
+    EXPECT_EQ(CSExcelDrawingImport::WidthlessShapeNumbers(Drawing({ShapeWith(1025, {lying})})), (std::set<LONG>{1}));
+    for (size_t n = 0; n < drawing.size(); ++n)
+        EXPECT_LE(CSExcelDrawingImport::WidthlessShapeNumbers(std::span<const BYTE>(drawing.data(), n)).size(), 3u) << n;
+
+    struct Case {
+        const char* what;
+        std::vector<BYTE> group;
+        bool gives;
+    } const cases[] = {
+        {"no table", Art().container(0xF000, Art().record(0, 0xF006, Art().zeros(16).b)).b, false},
+        {"a table with a width", Art().container(0xF000, Opt({{0x1CB, 9525}})).b, true},
+        {"a table without a width", Art().container(0xF000, Opt({{0x181, 0x08000041}})).b, false},
+        {"empty", {}, false},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(CSExcelDrawingImport::GroupGivesLineWidth(k.group), k.gives) << k.what;
 }
 
 // A drawing group's picture entry (its 36 bytes of fields with the shapes' reference count, then
@@ -816,3 +874,82 @@ TEST_F(ExcelDrawingPeer, ASheetOfShapesAlonePrints)
 }
 
 } // namespace
+
+namespace {
+
+// The line width (points) a loaded shape holds itself; -1 when it holds none.
+float OwnLineWidth(const ctx::c_ctx& c, const TPtr<I_base_object>& o)
+{
+    float width = -1;
+    if (IDrawing* drawing = calcdraw::GetShapeDrawing(o, c)) {
+        IAttributeSet* set = nullptr;
+        LONG_PTR v = 0;
+        if (SUCCEEDED(drawing->GetAttributes(&set)) && set) {
+            if (set->GetAttribute1(0x1CB, &v) == S_OK)
+                width = std::bit_cast<float>(INT32(v));
+            set->Release();
+        }
+        drawing->Release();
+    }
+    return width;
+}
+
+} // namespace
+
+TEST_F(ExcelDrawingPeer, AShapeWithoutALineWidthTakesTheFormatsThinLine)
+{
+    std::string head = kHead;
+    const std::string styles = "</office:automatic-styles>";
+    head.insert(head.find(styles), R"xml(<style:style style:name="wide" style:family="graphic"><style:graphic-properties svg:stroke-width="0.1cm" svg:stroke-color="#000000"/></style:style>
+)xml");
+    const std::string xls = FodsToXls("widths", head + R"xml(<table:table table:name="Lines"><table:shapes>
+<draw:line draw:style-name="wide" svg:x1="1cm" svg:y1="1cm" svg:x2="5cm" svg:y2="3cm"/>
+</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>
+)xml" + kTail);
+    if (xls.empty())
+        GTEST_SKIP() << "/usr/bin/soffice did not convert";
+    // LibreOffice writes the line's 1 mm; renamed to an id no reader knows, the file gives none.
+    std::vector<BYTE> stream = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
+    auto word = [&](size_t at) { return size_t(stream[at] | stream[at + 1] << 8); };
+    std::vector<BYTE> widthless = stream;
+    int renamed = 0;
+    for (size_t at = 0; at + 4 <= stream.size(); at += 4 + word(at + 2)) {
+        if (word(at) != 0x00EC)
+            continue;
+        const size_t end = std::min(stream.size(), at + 4 + word(at + 2));
+        for (size_t k = at + 4; k + 8 <= end; ++k)
+            if (word(k + 2) == 0xF00B && (stream[k] & 0x0F) == 3) {
+                const size_t count = word(k) >> 4;
+                for (size_t i = 0; i < count && k + 14 + 6 * i <= end; ++i)
+                    if ((word(k + 8 + 6 * i) & 0x3FFF) == 0x1CB) {
+                        widthless[k + 8 + 6 * i] = 0xFE;
+                        widthless[k + 9 + 6 * i] = 0x03;
+                        ++renamed;
+                    }
+            }
+    }
+    if (renamed == 0)
+        GTEST_SKIP() << "LibreOffice wrote no line width";
+    const std::string bare = folder + "/widths-bare.xls";
+    booktest::WriteStreams(bare, {{u"Workbook", widthless}});
+
+    struct Case {
+        std::string path;
+        bool fileWidth;
+    } const cases[] = {{xls, true}, {bare, false}};
+    for (const Case& k : cases) {
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(k.path))) << k.path;
+        STUB_sheet* stub = calcdraw::GetSheetStub(*wb->GetSheet(0));
+        ASSERT_TRUE(stub);
+        const auto& items = stub->Objects().items();
+        ASSERT_EQ(items.size(), 1u) << Describe(*stub);
+        const float width = OwnLineWidth(stub->Context(), items.front());
+        if (k.fileWidth)
+            EXPECT_NEAR(width, 72 / 25.4, 0.05) << "the file's 1 mm";
+        else
+            EXPECT_FLOAT_EQ(width, 0.75f) << "9,525 EMU";
+        EXPECT_GT(width, 0.0f) << k.path;
+        Close(wb);
+    }
+}
