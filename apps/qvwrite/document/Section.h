@@ -79,10 +79,6 @@ struct SectionRecord {
     std::array<INT, 7> sheetSettings{};
     BYTE sharesHeaders = 0;
     std::array<CTextBody*, 6> headerFooter{};
-    // By kind, the text position from which a page that begins there shows that body: a part
-    // of the section that goes on on an earlier part's page names it (0: every page). Not
-    // stored; the text's edits do not move it.
-    std::array<INT, 6> shownFrom{};
 
     // The first section of a new document.
     static SectionRecord MakeDefault();

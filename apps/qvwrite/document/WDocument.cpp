@@ -440,8 +440,7 @@ void CWDocument::PageHeaderOrFooter(int page, int firstKind, CTextBody*& out)
         kind = firstKind;
     else if ((page + 1) % 2 == 0 && fmt.w[11])
         kind = firstKind + 2;
-    // A page that begins before the part of the section that names this body shows none.
-    out = pos >= sec.shownFrom[size_t(kind - 1)] ? sec.headerFooter[size_t(kind - 1)] : nullptr;
+    out = sec.headerFooter[size_t(kind - 1)];
 }
 
 CTextBody* CWDocument::GetPageHeaderBody(int page)

@@ -2703,10 +2703,6 @@ int DocxImporter::ImportHeaderFooter(A_CT_base* e, std::u16string_view local)
         return -1;
     if (!headerKindsTaken.emplace(section, kind).second)
         return -1;
-    // A page takes its headers from the file section it begins in: one named by a section that
-    // goes on in the page of the one before shows from the pages that begin in it.
-    if (state.body == document->GetMainBody() && mergedSectionStart >= 0)
-        record.shownFrom[size_t(kind - 1)] = mergedSectionStart;
     return ImportHeaderFooterPart(e, record.headerFooter[size_t(kind - 1)], kind > 3) ? 0 : -1;
 }
 
@@ -2859,7 +2855,6 @@ A_CT_base* DocxImporter::NextSection()
     // earlier section's, and so do their first-page switch and headers (a closing section that
     // names no titlePg took the first page's header away).
     const bool merged = sectionIndex > 0 && document->GetSectionCount() == before;
-    mergedSectionStart = merged ? End() : -1;
     // Headers (footers) show where a part of theirs is named, by this section or an earlier one
     // whose part it shows: an empty header at its distance from the edge pushed the text of a
     // section that has none below a top margin nearer the edge.

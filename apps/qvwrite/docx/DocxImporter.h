@@ -320,9 +320,6 @@ private:
     // Whether the sections so far name a header part, a footer part.
     bool headerNamed = false;
     bool footerNamed = false;
-    // Where the current file section begins when it goes on in the section before (a
-    // continuous break on the same page), else -1.
-    int mergedSectionStart = -1;
     // Text just after a symbol inherits its font: where the text names no font, it takes the face
     // before the symbol (afterSymbol is the position after it, -1 when none is due).
     int afterSymbol = -1;

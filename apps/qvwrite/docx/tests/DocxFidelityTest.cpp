@@ -1093,37 +1093,6 @@ void ExpectOwnHeaderHeights(CWDocument* doc)
 
 } // namespace
 
-// A page takes its headers from the file section it begins in. The first section names no
-// header; the second goes on in its page (a continuous break, the same page size, so one section
-// here) and names one, which the third, also continuous, inherits: page 1 shows no header, the
-// pages that begin in the later sections show it. Page 1 printed the second section's header.
-TEST_F(Fidelity, APageShowsTheHeaderOfTheSectionItBeginsIn)
-{
-    const std::string page = "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
-                             "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>";
-    const std::string pageBreak = "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
-    const std::string body =
-        "<w:p><w:pPr><w:sectPr>" + page + "</w:sectPr></w:pPr>" + TextRunOf("one") + "</w:p>" +
-        Para(TextRunOf("two")) + pageBreak +
-        "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"{running}\"/><w:type w:val=\"continuous\"/>" +
-        page + "</w:sectPr></w:pPr>" + TextRunOf("three") + "</w:p>" + pageBreak + Para(TextRunOf("four")) +
-        "<w:sectPr><w:type w:val=\"continuous\"/>" + page + "</w:sectPr>";
-    Doc doc = OpenLaidOut(WritePackage(dir / "sections.docx",
-                                       PackageParts{body, {}, {{"running", Wrap("hdr", Para(TextRunOf("running")))}}}));
-    CTextBody* main = doc->GetMainBody();
-    std::string dump;
-    for (int p = 0; p < main->GetChainFrameCount(); ++p) {
-        CTextBody* head = doc->GetPageHeaderBody(p);
-        dump += "page " + std::to_string(p + 1) + " " + (head ? DumpChars(head, 0, head->GetTextLength()) : "-") + ": " +
-                DumpChars(main, main->GetFrameStartPos(p),
-                          p + 1 < main->GetChainFrameCount() ? main->GetFrameStartPos(p + 1) : main->GetTextLength()) +
-                "\n";
-    }
-    EXPECT_EQ(dump, "page 1 -: onetwo<page>\n"
-                    "page 2 running: three<page>\n"
-                    "page 3 running: four\n");
-}
-
 // A section's first-page, even and odd headers each print on their own pages, each in a frame
 // of its own height, and each page's text stands below the header it shows: a tall first-page
 // header pushes only the first page's text down. All three frames took the tallest one's
