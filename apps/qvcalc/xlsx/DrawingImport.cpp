@@ -188,17 +188,6 @@ bool ReadShapeElement(COOXMLDrawingContext& drawing, const xdr::C_CT_Shape* elem
         const auto* bodyPr = body->get_bodyPr();
         const std::uint32_t a = bodyPr && bodyPr->get_anchor().has() ? bodyPr->get_anchor().value : 1;
         member->SetTextAnchor(a == 2 ? 1 : a == 3 ? 2 : 0);
-        // Insets the body properties leave out have their defaults (0.1 inch at the sides,
-        // 0.05 inch above and below).
-        std::array<std::int64_t, 4> insets{91440, 45720, 91440, 45720};
-        if (bodyPr) {
-            const xmlbind::opt_i32 given[4] = {bodyPr->get_lIns(), bodyPr->get_tIns(), bodyPr->get_rIns(),
-                                               bodyPr->get_bIns()};
-            for (int i = 0; i < 4; ++i)
-                if (given[i].has())
-                    insets[i] = given[i].value;
-        }
-        member->SetTextInsets(insets);
     }
     const long slot = NextSlot(drawing, parent);
     parent.Append(std::move(member), slot);

@@ -42,8 +42,6 @@ using qvo::TPtr;
 namespace {
 
 constexpr double kEmuPerUnit = 9525.0;
-// The text object's own inset, 4 units of 15 twips.
-constexpr std::int64_t kTextBoxInsetTwips = 60;
 constexpr double kRadiansPerDegree = 0.017453292519943278;
 // About 56 inches: no offset or size of a package goes further.
 constexpr std::int64_t kMaxEmu = std::int64_t(1) << 40;
@@ -237,14 +235,6 @@ void COOXMLShape::Create(CSDoc& sheet, COOXMLDrawingContext& drawing, OOXMLObjec
             // The shape style's font reference gives runs without a face of their own the
             // theme's font (a text box's body font, not the drawing layer's default).
             m_shape->text->put(props, m_shape->style ? &m_shape->style->font : nullptr, text);
-            // The text object keeps its text 4 units inside its box on every side; the rest of
-            // the shape's insets become the paragraphs' indents and the space above the first
-            // and below the last. An inset under 4 units stays at 4.
-            auto beyond = [](std::int64_t emu) {
-                return LONG(std::clamp<std::int64_t>(emu / 635 - kTextBoxInsetTwips, 0, 31680));
-            };
-            text.AddMargins(beyond(m_textInsets[0]), beyond(m_textInsets[1]), beyond(m_textInsets[2]),
-                            beyond(m_textInsets[3]));
             ApplyTextToObject(text, made, c);
             if (m_textAnchor >= 0)
                 if (TPtr<qvo::I_the_object> shell = query<qvo::I_the_object>(made))

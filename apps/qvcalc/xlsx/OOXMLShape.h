@@ -7,8 +7,6 @@
 #include "libs/qvo/core/Geometry.h"
 #include "libs/qvo/ctx/Context.h"
 
-#include <array>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -85,8 +83,6 @@ public:
     // Where the text stands in the box (0 top, 1 middle, 2 bottom); -1, the default, leaves the
     // object's own.
     void SetTextAnchor(int anchor) { m_textAnchor = anchor; }
-    // The text's insets from the shape's edges (EMU; left, top, right, bottom).
-    void SetTextInsets(const std::array<std::int64_t, 4>& insets) { m_textInsets = insets; }
     dgxio::Shape* ReaderWriterShape() const { return m_shape; }
 
     void Create(CSDoc& sheet, COOXMLDrawingContext& drawing, OOXMLObjects* collector) override;
@@ -99,7 +95,6 @@ private:
     const msox::ooxml::dml::_2006::spreadsheetDrawing::C_CT_Picture* m_picture = nullptr;
     bool m_textBox = false;
     int m_textAnchor = -1;
-    std::array<std::int64_t, 4> m_textInsets{91440, 45720, 91440, 45720};
 };
 
 class COOXMLShapeGroup final : public COOXMLBaseShape {

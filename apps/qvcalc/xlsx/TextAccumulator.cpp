@@ -6,7 +6,6 @@
 #include "libs/qvow/zoo/TextItem.h"
 #include "platform/win/WinError.h"
 
-#include <algorithm>
 #include <cstring>
 
 CTextAccumulator::~CTextAccumulator() = default;
@@ -49,35 +48,6 @@ void CTextAccumulator::EndParagraph(const PARAFORMAT2* format)
         p.format = *format;
     p.format.cbSize = sizeof p.format;
     m_paragraphs.push_back(p);
-}
-
-void CTextAccumulator::AddMargins(LONG left, LONG top, LONG right, LONG bottom)
-{
-    if (m_paragraphs.empty())
-        return;
-    left = std::max<LONG>(left, 0);
-    right = std::max<LONG>(right, 0);
-    for (Paragraph& p : m_paragraphs) {
-        PARAFORMAT2& f = p.format;
-        if (left) {
-            f.dxStartIndent = (f.dwMask & PFM_STARTINDENT ? f.dxStartIndent : 0) + left;
-            f.dwMask |= PFM_STARTINDENT;
-        }
-        if (right) {
-            f.dxRightIndent = (f.dwMask & PFM_RIGHTINDENT ? f.dxRightIndent : 0) + right;
-            f.dwMask |= PFM_RIGHTINDENT;
-        }
-    }
-    if (top > 0) {
-        PARAFORMAT2& f = m_paragraphs.front().format;
-        f.dySpaceBefore = (f.dwMask & PFM_SPACEBEFORE ? f.dySpaceBefore : 0) + top;
-        f.dwMask |= PFM_SPACEBEFORE;
-    }
-    if (bottom > 0) {
-        PARAFORMAT2& f = m_paragraphs.back().format;
-        f.dySpaceAfter = (f.dwMask & PFM_SPACEAFTER ? f.dySpaceAfter : 0) + bottom;
-        f.dwMask |= PFM_SPACEAFTER;
-    }
 }
 
 namespace {

@@ -38,10 +38,6 @@ public:
     const std::u16string& Text() const { return m_text; }
     const std::vector<Paragraph>& Paragraphs() const { return m_paragraphs; }
     const std::vector<Run>& Runs() const { return m_runs; }
-    // Widens the text's margins (twips): every paragraph's start and right indents grow by left
-    // and right, the first paragraph's space before by top and the last one's space after by
-    // bottom. Negative values count as 0.
-    void AddMargins(LONG left, LONG top, LONG right, LONG bottom);
 
     void begin_paragraph(const PARAFORMAT2*) override { BeginParagraph(); }
     void end_paragraph(const PARAFORMAT2* format) override { EndParagraph(format); }

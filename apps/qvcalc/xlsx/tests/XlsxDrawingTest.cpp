@@ -25,7 +25,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -1502,72 +1501,6 @@ TEST_F(XlsxDrawings, TextBoxesTakeTheirFillLineAndTextAnchor)
         pf.cbSize = sizeof pf;
         helper->get_para_format_all(&pf);
         EXPECT_EQ(pf.wAlignment, k.alignment);
-    }
-    Close(book);
-}
-
-// A text box's text stands its body properties' insets inside the box (0.1 inch at the sides and
-// 0.05 inch above and below when they say nothing): the text object keeps 4 units of 15 twips on
-// every side itself, and the rest becomes the paragraphs' indents, the space above the first and
-// below the last paragraph. Insets under 4 units stay at 4.
-TEST_F(XlsxDrawings, TextBoxesKeepTheirBodyInsets)
-{
-    struct Case {
-        const char* bodyPr;
-        LONG start, right, before, after; // twips, of the first and the last paragraph
-    };
-    const Case cases[] = {
-        {"<a:bodyPr/>", 84, 84, 12, 12},
-        {"<a:bodyPr lIns=\"182880\" tIns=\"91440\" rIns=\"0\" bIns=\"274320\"/>", 228, 0, 84, 372},
-        {"<a:bodyPr lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"/>", 0, 0, 0, 0},
-    };
-    std::string anchors;
-    int row = 0;
-    for (const Case& k : cases) {
-        anchors += "<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
-                   std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>3</xdr:col>"
-                   "<xdr:colOff>0</xdr:colOff><xdr:row>" + std::to_string(row + 3) + "</xdr:row><xdr:rowOff>0</xdr:rowOff>"
-                   "</xdr:to><xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(row + 2) + "\" name=\"t\"/>"
-                   "<xdr:cNvSpPr txBox=\"1\"/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
-                   "</xdr:spPr><xdr:txBody>" + std::string(k.bodyPr) + "<a:p><a:r><a:t>one</a:t></a:r></a:p><a:p><a:r>"
-                   "<a:t>two</a:t></a:r></a:p><a:p><a:r><a:t>three</a:t></a:r></a:p></xdr:txBody></xdr:sp>"
-                   "<xdr:clientData/></xdr:twoCellAnchor>";
-        row += 4;
-    }
-    const std::string path = TempPath("text-insets.xlsx");
-    DrawingPackage(path, anchors);
-    CSWorkbook* book = NewBook();
-    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
-    STUB_sheet* s = calcdraw::GetSheetStub(*book->GetSheet(0));
-    const ctx::c_ctx& c = s->Context();
-    ASSERT_EQ(s->count(), LONG(std::size(cases)));
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const Case& k = cases[i];
-        SCOPED_TRACE(k.bodyPr);
-        TPtr<zoo::text::I_text_item> text =
-            query<zoo::text::I_text_item>(query<I_the_object>(s->Objects().at(LONG(i)))->find_decorator(c, u"text"));
-        ASSERT_TRUE(text);
-        TPtr<rtf::I_helper> helper = rtf::create_helper(c);
-        ASSERT_TRUE(helper);
-        helper->set_rtf(text->get_rich_text(c).get());
-        // One caret in each of "one", "two" and "three".
-        std::vector<PARAFORMAT2> paragraphs;
-        for (const LONG at : {1, 5, 9}) {
-            BYTE record[rtf::para_run_size] = {};
-            std::memcpy(record, &at, 4);
-            std::memcpy(record + 4, &at, 4);
-            ASSERT_TRUE(SUCCEEDED(helper->get_para_format_of(record)));
-            PARAFORMAT2& pf = paragraphs.emplace_back();
-            std::memcpy(&pf, record + 8, sizeof pf);
-        }
-        for (const PARAFORMAT2& pf : paragraphs) {
-            EXPECT_EQ(pf.dxStartIndent, k.start);
-            EXPECT_EQ(pf.dxRightIndent, k.right);
-        }
-        EXPECT_EQ(paragraphs.front().dySpaceBefore, k.before);
-        EXPECT_EQ(paragraphs[1].dySpaceBefore, 0);
-        EXPECT_EQ(paragraphs[1].dySpaceAfter, 0);
-        EXPECT_EQ(paragraphs[2].dySpaceAfter, k.after);
     }
     Close(book);
 }
