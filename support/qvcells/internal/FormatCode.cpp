@@ -207,6 +207,25 @@ void Classify(Section& s)
         if (t.kind == Tok::SubSecond)
             s.subSecondDigits = t.n;
     }
+    // One fraction bar: the first with a placeholder before it and, for a bar without a written
+    // denominator, one after it; any other is text.
+    bool barSeen = false, digitBefore = false;
+    for (size_t i = 0; i < s.tokens.size(); ++i) {
+        Token& t = s.tokens[i];
+        if (IsPlaceholder(t.kind))
+            digitBefore = true;
+        if (t.kind != Tok::Slash && t.kind != Tok::FixedDen)
+            continue;
+        bool digitAfter = t.kind == Tok::FixedDen;
+        for (size_t j = i + 1; j < s.tokens.size() && !digitAfter; ++j)
+            digitAfter = IsPlaceholder(s.tokens[j].kind);
+        if (!barSeen && digitBefore && digitAfter && !s.isDate)
+            barSeen = true;
+        else if (t.kind == Tok::Slash)
+            t = {Tok::Literal, 0, u"/"};
+        else
+            t = {Tok::Literal, 0, u"/" + t.text};
+    }
     if (s.isDate) {
         // Number-only marks are plain text in a date.
         for (Token& t : s.tokens) {
@@ -267,21 +286,6 @@ void Classify(Section& s)
             s.tokens[i].n = 1;
         } else {
             s.tokens[i] = {Tok::Literal, 0, u","};
-        }
-    }
-    if (s.fraction) {
-        // A fraction needs placeholders on both sides of the bar.
-        bool ok = false;
-        for (size_t i = 0; i < s.tokens.size(); ++i)
-            if (s.tokens[i].kind == Tok::Slash || s.tokens[i].kind == Tok::FixedDen)
-                ok = i > 0 && IsPlaceholder(s.tokens[i - 1].kind);
-        if (!ok) {
-            s.fraction = false;
-            for (Token& t : s.tokens)
-                if (t.kind == Tok::Slash)
-                    t = {Tok::Literal, 0, u"/"};
-                else if (t.kind == Tok::FixedDen)
-                    t = {Tok::Literal, 0, u"/" + t.text};
         }
     }
 }
@@ -364,9 +368,11 @@ Section ParseSection(std::u16string_view s, Code& code)
                 sec.tokens.push_back({Tok::FixedDen, den, std::u16string(s.substr(i + 1, k - i - 1))});
                 i = k;
             } else {
-                bool prevDigit = !sec.tokens.empty() && IsPlaceholder(sec.tokens.back().kind);
-                bool nextDigit = i + 1 < s.size() && (s[i + 1] == u'0' || s[i + 1] == u'#' || s[i + 1] == u'?');
-                if (prevDigit && nextDigit)
+                // A bar when placeholders stand on both sides, text between them and it or not
+                // ("# ?=/=?"); the side after is checked once the section is read.
+                bool prevDigit = std::any_of(sec.tokens.begin(), sec.tokens.end(),
+                                             [](const Token& t) { return IsPlaceholder(t.kind); });
+                if (prevDigit)
                     sec.tokens.push_back({Tok::Slash, 0, {}});
                 else
                     AddLiteral(sec, u"/");
@@ -681,32 +687,104 @@ void Approximate(double f, long long maxDen, long long& num, long long& den)
     den = q1 > 0 ? q1 : 1;
 }
 
+// How many characters a token takes in a shown text (for a fraction shown as blanks).
+size_t WidthOf(const Token& t)
+{
+    switch (t.kind) {
+    case Tok::Literal:
+        return t.text.size();
+    case Tok::Fill:
+        return 0;
+    case Tok::FixedDen:
+        return 1 + t.text.size();
+    default:
+        return 1;
+    }
+}
+
+void AppendPlain(std::u16string& out, const Token& t)
+{
+    if (t.kind == Tok::Literal)
+        out += t.text;
+    else if (t.kind == Tok::Space)
+        AppendSkip(out, t);
+    else if (t.kind == Tok::Fill)
+        AppendRepeat(out, t);
+    else if (t.kind == Tok::Percent)
+        out.push_back(u'%');
+}
+
+// The digits of a numerator or denominator through its run of placeholders: right-aligned,
+// padded by "0" and "?", more digits than places going before the first.
+std::u16string FillRun(const Section& s, size_t from, size_t to, const std::string& digits)
+{
+    std::u16string out;
+    size_t places = to - from;
+    for (size_t k = 0; k < places; ++k) {
+        size_t fromRight = places - 1 - k;
+        Tok tk = s.tokens[from + k].kind;
+        if (fromRight < digits.size())
+            out.push_back(char16_t(digits[digits.size() - 1 - fromRight]));
+        else if (tk == Tok::Digit0)
+            out.push_back(u'0');
+        else if (tk == Tok::DigitQ)
+            out.push_back(u' ');
+    }
+    if (digits.size() > places) {
+        std::u16string extra;
+        AppendAscii(extra, digits.substr(0, digits.size() - places));
+        out = extra + out;
+    }
+    return out;
+}
+
 std::u16string FormatFraction(const Section& s, double x, const LCTX& locale)
 {
-    // Locate the parts: integer placeholders, numerator run, bar, denominator.
+    // The parts: integer placeholders (with any text between them), the text separating them
+    // from the numerator, the numerator (the run of placeholders nearest before the bar, text
+    // between it and the bar allowed), the bar, the denominator (the first run after the bar).
+    const size_t n = s.tokens.size();
     size_t bar = 0;
-    for (size_t i = 0; i < s.tokens.size(); ++i)
+    for (size_t i = 0; i < n; ++i)
         if (s.tokens[i].kind == Tok::Slash || s.tokens[i].kind == Tok::FixedDen) {
             bar = i;
             break;
         }
-    size_t numStart = bar;
+    size_t numEnd = bar;
+    while (numEnd > 0 && !IsPlaceholder(s.tokens[numEnd - 1].kind))
+        --numEnd;
+    size_t numStart = numEnd;
     while (numStart > 0 && IsPlaceholder(s.tokens[numStart - 1].kind))
         --numStart;
     std::vector<size_t> intSlots;
     for (size_t i = 0; i < numStart; ++i)
         if (IsPlaceholder(s.tokens[i].kind))
             intSlots.push_back(i);
-    std::vector<size_t> denSlots;
+    const bool mixed = !intSlots.empty();
+    const size_t sepStart = mixed ? intSlots.back() + 1 : numStart;
     long long fixedDen = 0;
-    size_t after = bar + 1;
+    size_t denStart = bar + 1, denEnd = bar + 1;
     if (s.tokens[bar].kind == Tok::FixedDen) {
         fixedDen = s.tokens[bar].n;
     } else {
-        while (after < s.tokens.size() && IsPlaceholder(s.tokens[after].kind))
-            denSlots.push_back(after++);
+        while (denStart < n && !IsPlaceholder(s.tokens[denStart].kind))
+            ++denStart;
+        denEnd = denStart;
+        while (denEnd < n && IsPlaceholder(s.tokens[denEnd].kind))
+            ++denEnd;
     }
-    bool mixed = !intSlots.empty();
+    auto any = [&](size_t from, size_t to, Tok k) {
+        for (size_t i = from; i < to; ++i)
+            if (s.tokens[i].kind == k)
+                return true;
+        return false;
+    };
+    const bool intPadded = mixed && any(0, numStart, Tok::DigitQ);
+    const bool intZero = mixed && any(0, numStart, Tok::Digit0);
+    const bool numPadded = any(numStart, numEnd, Tok::DigitQ);
+    const bool numZero = any(numStart, numEnd, Tok::Digit0);
+    const bool padded = intPadded || numPadded || any(denStart, denEnd, Tok::DigitQ);
+
     // The fraction of the part below 1 (numbers of any size keep their integer part exact).
     double whole = std::floor(x);
     // From 1E+15 up a double holds no fraction worth showing (and a numerator could overflow).
@@ -717,7 +795,7 @@ std::u16string FormatFraction(const Section& s, double x, const LCTX& locale)
         num = (long long)std::llround(f * double(den));
     } else if (whole < 1e15) {
         long long maxDen = 1;
-        for (size_t k = 0; k < denSlots.size() && k < 9; ++k)
+        for (size_t k = 0; k < denEnd - denStart && k < 9; ++k)
             maxDen *= 10;
         Approximate(f, maxDen - 1 > 0 ? maxDen - 1 : 1, num, den);
     }
@@ -731,61 +809,54 @@ std::u16string FormatFraction(const Section& s, double x, const LCTX& locale)
         return u"###";
     char numBuf[400];
     std::snprintf(numBuf, sizeof numBuf, "%.0f", numerator);
-    if (!mixed)
-        whole = 0;
+    // A whole number leaves out its fraction, unless a "0" in the numerator asks for it: as
+    // blanks where a "?" pads, else as nothing.
+    const bool blankFraction = mixed && num == 0 && !numZero;
+    // Which text the integer placeholders get: none for a zero integer beside a shown fraction;
+    // zero alone shows as "0" in the integer, or in the numerator when only "#" stand there.
+    std::string ip;
+    if (mixed) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.0f", whole);
+        if (whole > 0)
+            ip = buf;
+        else if (num == 0 && (blankFraction || intPadded || intZero))
+            ip = "0";
+    }
+    std::vector<std::u16string> intTexts;
+    EmitInteger(s, intSlots, ip, intTexts, locale);
+    // The text between the integer and the numerator drops out with an empty integer (as
+    // blanks where a "?" pads either), unless a "0" in the integer shows it.
+    const bool sepShown = !mixed || !ip.empty() || intZero;
+    const bool sepBlank = !sepShown && (intPadded || numPadded);
+
     std::u16string out;
-    size_t nNum = bar - numStart;
-    bool blankFraction = mixed && num == 0;
-    for (size_t i = 0; i < s.tokens.size(); ++i) {
+    size_t slot = 0;
+    for (size_t i = 0; i < n; ++i) {
         const Token& t = s.tokens[i];
-        if (i < numStart) {
-            if (i == (intSlots.empty() ? size_t(-1) : intSlots.front())) {
-                char buf[32];
-                std::snprintf(buf, sizeof buf, "%.0f", whole);
-                std::string ip = whole > 0 ? std::string(buf) : (num == 0 ? std::string("0") : std::string());
-                std::vector<std::u16string> texts;
-                EmitInteger(s, intSlots, ip, texts, locale);
-                for (auto& tx : texts)
-                    out += tx;
-            } else if (t.kind == Tok::Literal) {
-                out += t.text;
-            } else if (t.kind == Tok::Space) {
-                AppendSkip(out, t);
-            } else if (t.kind == Tok::Fill) {
-                AppendRepeat(out, t);
-            }
+        if (mixed && i < sepStart) {
+            if (IsPlaceholder(t.kind))
+                out += intTexts[slot++];
+            else
+                AppendPlain(out, t);
+            continue;
+        }
+        if (blankFraction && i >= sepStart && i < std::max(denEnd, bar + 1)) {
+            if (padded)
+                out.append(WidthOf(t), u' ');
+            continue;
+        }
+        if (i >= sepStart && i < numStart) {
+            if (sepShown)
+                AppendPlain(out, t);
+            else if (sepBlank)
+                out.append(WidthOf(t), u' ');
             continue;
         }
         if (i == numStart) {
-            if (blankFraction) {
-                size_t width = nNum + 1 + (fixedDen ? s.tokens[bar].text.size() : denSlots.size());
-                out.append(width, u' ');
-                i = fixedDen ? bar : (denSlots.empty() ? bar : denSlots.back());
-                continue;
-            }
-            std::string ns = numBuf;
-            std::u16string nt;
-            for (size_t k = 0; k < nNum; ++k) {
-                size_t fromRight = nNum - 1 - k;
-                Tok tk = s.tokens[numStart + k].kind;
-                if (fromRight < ns.size())
-                    nt.push_back(char16_t(ns[ns.size() - 1 - fromRight]));
-                else if (tk == Tok::Digit0)
-                    nt.push_back(u'0');
-                else if (tk == Tok::DigitQ)
-                    nt.push_back(u' ');
-            }
-            if (ns.size() > nNum) {
-                std::u16string extra;
-                AppendAscii(extra, ns.substr(0, ns.size() - nNum));
-                nt = extra + nt;
-            }
-            out += nt;
-            if (bar > numStart) {
-                i = bar - 1;
-                continue;
-            }
-            // No numerator placeholders: the bar is this token.
+            out += FillRun(s, numStart, numEnd, numBuf);
+            i = numEnd - 1;
+            continue;
         }
         if (i == bar) {
             out.push_back(u'/');
@@ -793,29 +864,25 @@ std::u16string FormatFraction(const Section& s, double x, const LCTX& locale)
                 out += t.text;
             } else {
                 std::string ds = std::to_string(den);
+                // The denominator's padding goes after it ("?" keeps the bars in line).
                 std::u16string dt;
                 AppendAscii(dt, ds);
-                for (size_t k = ds.size(); k < denSlots.size(); ++k) {
-                    Tok tk = s.tokens[denSlots[k]].kind;
+                for (size_t k = ds.size(); k < denEnd - denStart; ++k) {
+                    Tok tk = s.tokens[denStart + k].kind;
                     if (tk == Tok::DigitQ)
                         dt.push_back(u' ');
                     else if (tk == Tok::Digit0)
                         dt.insert(dt.begin(), u'0');
                 }
+                // Text between the bar and the denominator's placeholders stays before them.
+                for (size_t k = bar + 1; k < denStart; ++k)
+                    AppendPlain(out, s.tokens[k]);
                 out += dt;
-                if (!denSlots.empty())
-                    i = denSlots.back();
+                i = denEnd > bar + 1 ? denEnd - 1 : bar;
             }
             continue;
         }
-        if (t.kind == Tok::Literal)
-            out += t.text;
-        else if (t.kind == Tok::Space)
-            AppendSkip(out, t);
-        else if (t.kind == Tok::Fill)
-            AppendRepeat(out, t);
-        else if (t.kind == Tok::Percent)
-            out.push_back(u'%');
+        AppendPlain(out, t);
     }
     return out;
 }

@@ -362,6 +362,59 @@ TEST(NumberFormatText, FractionsOfAnySize)
     }
 }
 
+TEST(NumberFormatText, FractionsWithTextBetweenTheirParts)
+{
+    // Excel's own results for these codes (cached TEXT() values of a public test workbook).
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    struct Case {
+        const char16_t* code;
+        double v;
+        const char* text;
+    } cases[] = {
+        // Text between the numerator and the bar, and between the bar and the denominator.
+        {u"|#\\:#=/=#|", 23.75, "|23:3=/=4|"},
+        {u"|#\\:#=/=#|", -23.75, "-|23:3=/=4|"},
+        // Every placeholder before the numerator's run is the integer, its text kept.
+        {u"|#-#-#\\:#/#|", 23.75, "|-2-3:3/4|"},
+        {u"|#\\:? ?=/=#|", 23.75, "|2:3 3=/=4|"},
+        {u"|#\\:? ?0#/000", 23.75, "|2:3  03/004"},
+        // An empty integer drops the separating text, as blanks where a "?" pads.
+        {u"|#\\:#/#|", 0.75, "|3/4|"},
+        {u"|#-#-#\\:#/#|", 0.75, "|--3/4|"},
+        {u"|#\\:?=/=#|", 0.75, "| 3=/=4|"},
+        {u"|?\\:#=/=#|", 0.75, "|  3=/=4|"},
+        {u"|?\\:?0=/=#|", 0.75, "|   3=/=4|"},
+        {u"|0\\:#=/=#|", 0.75, "|0:3=/=4|"},
+        // A whole number: no fraction, blanks only where a "?" pads; a "0" numerator shows it.
+        {u"|#\\:#/#|", 1, "|1|"},
+        {u"|#\\:#=/=?|", 1, "|1      |"},
+        {u"|?\\:#=/=#|", 1, "|1      |"},
+        {u"|#\\:0=/=#|", 1, "|1:0=/=1|"},
+        {u"|#\\:? ?0#/000", 1, "|:1  00/001"},
+        // Zero: its 0 in the integer, or in a forced numerator beside an integer of "#" only.
+        {u"|#\\:#=/=#|", 0, "|0|"},
+        {u"|#\\:? ?=/=#|", 0, "|:0      |"},
+        {u"|#\\:0=/=#|", 0, "|0=/=1|"},
+        {u"|?\\:0=/=#|", 0, "|0:0=/=1|"},
+        {u"|#\\:? ?0#/000", 0, "|:0  00/001"},
+        // No integer: a skip code between the numerator and the bar.
+        {u"|#_#/#|", 3.75, "|15 /4|"},
+        {u"|#_#/#|", -0.75, "-|3 /4|"},
+        {u"|#_#/#|", 0, "|0 /1|"},
+        {u"|#_?=/=?|", 3.75, "|15 =/=4|"},
+        {u"|#_#=/=0|", 1, "|1 =/=1|"},
+    };
+    for (const Case& c : cases) {
+        CCNumberFormat f;
+        f.setCustomFormat(c.code);
+        EXPECT_EQ(U8(f.PrintNumber(c.v, &inv)), c.text) << U8(c.code) << " " << c.v;
+    }
+    // A bar with no placeholder after it is text: the code is a plain number.
+    CCNumberFormat plain;
+    plain.setCustomFormat(u"0.0/\"kg\"");
+    EXPECT_EQ(U8(plain.PrintNumber(2.25, &inv)), "2.3/kg");
+}
+
 TEST(NumberFormatText, TextSectionsAndColours)
 {
     CCNumberFormat f;
