@@ -222,8 +222,9 @@ bool FitTablesInBlock(CTextBody& body, int j, int avail, int i)
         const int above = body.lines[line].top - body.lines[first].top;
         // The notes of the page's text above the table take their room from its rows too: the
         // rows given that room overflowed into the notes, so pagination moved the table on to
-        // the next page whole.
-        const long long room = LONGLONG(avail) - above - 20 - PageNotesBefore(body, i, p);
+        // the next page whole. The part's line is one taller than its rows; no other margin is
+        // kept, so rows fill the page down to its foot as Word and LibreOffice fill it.
+        const long long room = LONGLONG(avail) - above - 1 - PageNotesBefore(body, i, p);
         // A part below other lines whose first row does not fit goes to the next page whole
         // rather than leaving a part that overflows this one, unless that row breaks at the
         // page's foot (its rest goes on in the next part).

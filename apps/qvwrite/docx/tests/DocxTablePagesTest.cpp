@@ -247,8 +247,9 @@ TEST_F(TablePages, HeadingRowsAreNotContent)
     EXPECT_NE(TablePagesDump(again.get()).find("page 2\n  again 0: [Head]\n"), std::string::npos);
 }
 
-// A row that does not fit the rest of its page breaks at the page's foot, each cell after its
-// last whole line, and goes on at the top of the next page (below the repeated heading rows):
+// A row that does not fit the rest of its page breaks at the page's foot (its part reaches down
+// to the foot), each cell after its last whole line, and goes on at the top of the next page
+// (below the repeated heading rows):
 // it moved to the next page whole. A row that must not split still moves whole. The table keeps
 // its three rows and its cells their text.
 TEST_F(TablePages, ARowBreaksAtThePageFoot)
@@ -264,7 +265,7 @@ TEST_F(TablePages, ARowBreaksAtThePageFoot)
         {"breaks", "<w:trHeight w:val=\"282\"/>",
          "page 1\n"
          "  row 0 35: [Head] [H2]\n"
-         "  row 1 222: [a1 a2 a3 a4 a5 a6] [b1 b2 b3]\n"
+         "  row 1 241: [a1 a2 a3 a4 a5 a6] [b1 b2 b3]\n"
          "page 2\n"
          "  again 0: [Head]\n"
          "  row 1 105: [a7 a8 a9] []\n"
@@ -570,3 +571,35 @@ TEST_F(TablePages, ARowsColumnsLeftOutBeforeItSurviveASave)
     EXPECT_EQ(ShownLines(CellText(back, 1, 1), 0, INT_MAX), "c");
     EXPECT_EQ(ShownLines(CellText(back, 0, 1), 0, INT_MAX), "b");
 }
+
+// Rows fill their page down to its foot: a line and rows of exact heights below it that
+// together take the page's whole text area all stand on it (pagination kept 2 mm of each page free below a table, and
+// the last row that fitted went on to the next page). A row that must not split but is taller
+// than a page still breaks at the foot, as Word and LibreOffice break it, rather than running
+// off the page. Both survive a save and reopen.
+TEST_F(TablePages, RowsFillThePageToItsFoot)
+{
+    const std::string kExact = "<w:trHeight w:val=\"590\" w:hRule=\"exact\"/>";
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string rows;
+        std::string expected;
+    } cases[] = {
+        {"exact", Para(TextRunOf("above")), Row(kExact, {{"a"}}) + Row(kExact, {{"b"}}) + Row(kExact, {{"c"}}) + Row(kExact, {{"d"}}) + Row("", {{"e"}}),
+         "page 1\n  row 0 104: [a]\n  row 1 104: [b]\n  row 2 104: [c]\n  row 3 104: [d]\npage 2\n  row 4 35: [e]\n"},
+        {"tall", "", Row("<w:cantSplit/>", {Lines("t", 1, 16)}) + Row("", {{"c"}}),
+         "page 1\n  row 0 420: [t1 t2 t3 t4 t5 t6 t7 t8 t9 t10 t11 t12]\n"
+         "page 2\n  row 1 140: [t13 t14 t15 t16]\n  row 2 35: [c]\n"},
+    };
+    for (const Case& c : cases) {
+        Doc doc = OpenLaidOut(c.before + Table(c.rows, 1), std::string(c.name) + ".docx");
+        EXPECT_EQ(TablePagesDump(doc.get()), c.expected) << c.name;
+        ASSERT_FALSE(SavedXml(doc.get(), dir / (std::string(c.name) + "-again.docx")).empty());
+        Doc again(new CWDocument);
+        ASSERT_TRUE(again->OnOpenDocument((dir / (std::string(c.name) + "-again.docx")).u16string().c_str()));
+        again->LayoutAllBodies();
+        EXPECT_EQ(TablePagesDump(again.get()), c.expected) << c.name;
+    }
+}
+
