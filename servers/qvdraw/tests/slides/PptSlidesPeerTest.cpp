@@ -1,8 +1,8 @@
 // Shapes and freeforms of a .ppt that LibreOffice writes, opened by the presentation program's
 // document through the filter, drawn by this server into the graphics component's surface and
 // laid beside LibreOffice's own rendering of the same .ppt: each shape is told apart by its fill
-// colour and its pixels compared as masks (intersection over union). Listed difference: the
-// shaded fill's ends (see below). The table of overlaps is printed and kept beside the pictures.
+// colour and its pixels compared as masks (intersection over union). The table of overlaps is
+// printed and kept beside the pictures.
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/SaveToImage.h"
@@ -303,8 +303,8 @@ TEST_F(PptSlides, ShapesAndFreeformsDrawAsLibreOfficeRendersThem)
         EXPECT_GE(o.Ratio(), 0.9) << "open polyline";
     }
     // The gradient covers its rectangle and runs from red to blue between its top and bottom
-    // edges in both. Listed difference: the ends are the other way round (LibreOffice puts blue
-    // on top, we put the fill colour, red, on top).
+    // edges in both, blue on top: LibreOffice writes it at angle -180 and focus 0 with red as
+    // the fill colour, and a negative angle puts the back colour at the start.
     {
         const Area shade{15, 13, 22, 17};
         const Overlap o = Compare(ours, theirs, {14.5, 12.5, 22.5, 17.5}, [](DWORD c) { return !White(c); });
@@ -321,7 +321,8 @@ TEST_F(PptSlides, ShapesAndFreeformsDrawAsLibreOfficeRendersThem)
             EXPECT_FALSE(red(left) || blue(left) || red(right) || blue(right)) << std::hex << left << " " << right;
             table << (p == &ours ? "  ours" : "  theirs") << ": " << (red(top) ? "red" : "blue") << " on top\n";
         }
-        EXPECT_TRUE(red(ours.At(x, shade.Px(13.3))));
+        EXPECT_TRUE(blue(ours.At(x, shade.Px(13.3))));
+        EXPECT_TRUE(blue(theirs.At(x, shade.Px(13.3))));
     }
     // Nothing else is drawn by either.
     {
