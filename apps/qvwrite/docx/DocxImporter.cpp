@@ -1890,6 +1890,9 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     GParaStyle format(0);
     format.m_nFirstIndent = {0, 1};
     if (docx::ConvertParaProps(format, state.formats.para, defaultTabStop)) {
+        // Word keeps widows and orphans off its pages unless the file turns that off.
+        const auto& widows = state.formats.para.widowControl;
+        format.m_nWidowControl = widows && !widows->On() ? 1 : 2;
         // Word keeps no automatic spacing at the top of a table cell nor at its foot, nor
         // before the document's first paragraph.
         const auto& spacing = state.formats.para.spacing;

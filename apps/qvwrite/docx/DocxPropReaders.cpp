@@ -218,6 +218,7 @@ void ReadParaProps(const A_CT_base* pPr, DocxParaProps& out)
     ReadOnOff(p->get_keepLines(), out.keepLines);
     ReadOnOff(p->get_pageBreakBefore(), out.pageBreakBefore);
     ReadOnOff(p->get_contextualSpacing(), out.contextualSpacing);
+    ReadOnOff(p->get_widowControl(), out.widowControl);
     ReadOnOff(p->get_mirrorIndents(), out.mirrorIndents);
     ReadOnOff(p->get_bidi(), out.bidi);
     if (auto* n = p->get_numPr()) {

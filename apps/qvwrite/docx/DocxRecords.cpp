@@ -122,6 +122,7 @@ void MergeParaProps(DocxParaProps& target, const DocxParaProps& source)
     Take(target.keepLines, source.keepLines);
     Take(target.pageBreakBefore, source.pageBreakBefore);
     Take(target.contextualSpacing, source.contextualSpacing);
+    Take(target.widowControl, source.widowControl);
     Take(target.numPr, source.numPr);
     if (source.pBdr) {
         DocxParaBorders& t = target.pBdr ? *target.pBdr : target.pBdr.emplace();

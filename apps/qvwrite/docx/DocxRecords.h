@@ -165,7 +165,7 @@ struct DocxParaProps {
     std::optional<std::vector<DocxTabStop>> tabs;
     std::optional<DocxOnOff> mirrorIndents;
     std::optional<DocxOnOff> bidi; // the paragraph reads right to left
-    std::optional<DocxOnOff> keepNext, keepLines, pageBreakBefore, contextualSpacing;
+    std::optional<DocxOnOff> keepNext, keepLines, pageBreakBefore, contextualSpacing, widowControl;
     std::optional<DocxNumRef> numPr;
     std::optional<DocxParaBorders> pBdr;
     std::optional<DocxShading> shd;

@@ -46,6 +46,8 @@ void GParaStyle::Merge(const GParaStyle& s)
         m_nDirection = s.m_nDirection;
     if (s.m_nLineRule)
         m_nLineRule = s.m_nLineRule;
+    if (s.m_nWidowControl)
+        m_nWidowControl = s.m_nWidowControl;
     m_tabs = s.m_tabs;
     m_tabs.Sort();
 }
@@ -65,6 +67,8 @@ void GParaStyle::Intersect(const GParaStyle& o)
         m_nDirection = 0;
     if (m_nLineRule != o.m_nLineRule)
         m_nLineRule = 0;
+    if (m_nWidowControl != o.m_nWidowControl)
+        m_nWidowControl = 0;
     for (int i = 0; i < TabStops::Count; ++i)
         if (m_tabs[i].kind != o.m_tabs[i].kind || m_tabs[i].pos != o.m_tabs[i].pos)
             m_tabs[i].defined = 0;
@@ -81,7 +85,8 @@ BOOL GParaStyle::IsEqual(const GParaStyle& o, BOOL withTabs) const
         return FALSE;
     if (m_bLineSpacingDefined != o.m_bLineSpacingDefined || (m_bLineSpacingDefined && m_fLineSpacing != o.m_fLineSpacing))
         return FALSE;
-    if (m_nAlign != o.m_nAlign || m_nDirection != o.m_nDirection || m_nLineRule != o.m_nLineRule)
+    if (m_nAlign != o.m_nAlign || m_nDirection != o.m_nDirection || m_nLineRule != o.m_nLineRule ||
+        m_nWidowControl != o.m_nWidowControl)
         return FALSE;
     return !withTabs || m_tabs.m_stops == o.m_tabs.m_stops;
 }

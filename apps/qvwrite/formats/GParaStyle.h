@@ -53,7 +53,11 @@ public:
     // 0 unset, 1 the line height is a least height, 2 every line is exactly that high (taller
     // text is cut to it). Not stored in the 132-byte record.
     BYTE m_nLineRule = 0;
+    // 0 unset, 1 off, 2 a page or column break leaves no single line of the paragraph alone at
+    // a page's foot or head. Not stored in the 132-byte record.
+    BYTE m_nWidowControl = 0;
     TabStops m_tabs;
     bool IsExactHeight() const { return m_nLineRule == 2 && m_nLineHeight.value > 0; }
     bool IsRightToLeft() const { return m_nDirection == 2; }
+    bool HasWidowControl() const { return m_nWidowControl == 2; }
 };

@@ -264,6 +264,8 @@ BOOL ParaFormatMatchesPattern(const GParaStyle& pattern, const GParaStyle& candi
         return FALSE;
     if (pattern.m_nLineRule && pattern.m_nLineRule != candidate.m_nLineRule)
         return FALSE;
+    if (pattern.m_nWidowControl && pattern.m_nWidowControl != candidate.m_nWidowControl)
+        return FALSE;
     for (int i = 0; i < TabStops::Count; ++i) {
         const TabStop& p = pattern.m_tabs[i];
         const TabStop& c = candidate.m_tabs[i];

@@ -505,6 +505,7 @@ int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* colu
             if (LONGLONG(bottom) - top0 + taken > LONGLONG(h) - borderSpace + 10 ||
                 (stopAtFrame && kind == FrameBody && F && F->maxHeight > 0 && bottom - top0 >= F->maxHeight)) {
                 ++x;
+                x = KeepWidowsAndOrphans(x, columnFirst);
                 break;
             }
             notes = more;
@@ -516,6 +517,25 @@ int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* colu
     if (columnsUsed)
         *columnsUsed = BYTE(visited);
     return x;
+}
+
+int CTextBody::KeepWidowsAndOrphans(int x, int columnFirst) const
+{
+    const int para = FindParagraphOfLine(x);
+    if (para < 0 || para + 1 >= paragraphs.GetCount() || !GetParaStyle(para).HasWidowControl())
+        return x;
+    const int first = paragraphs[para].firstLine;
+    const int end = std::min(paragraphs[para + 1].firstLine, lines.GetCount() - 1);
+    if (x <= first || x >= end || GetTableFieldAt(lines[first].start))
+        return x;
+    // One line alone at the next column's head takes a second one with it; one left alone at
+    // this column's foot goes on with the rest. A column keeps its first line whatever.
+    int kept = x;
+    if (end - kept == 1)
+        --kept;
+    if (kept - first == 1)
+        kept = first;
+    return kept > columnFirst ? kept : x;
 }
 
 int CTextBody::BalanceColumns(int j, int h)

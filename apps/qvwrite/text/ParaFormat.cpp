@@ -32,6 +32,8 @@ bool Matches(const GParaStyle& pattern, const GParaStyle& c)
         return false;
     if (pattern.m_nLineRule && pattern.m_nLineRule != c.m_nLineRule)
         return false;
+    if (pattern.m_nWidowControl && pattern.m_nWidowControl != c.m_nWidowControl)
+        return false;
     for (int i = 0; i < TabStops::Count; ++i)
         if (pattern.m_tabs[i].defined &&
             (!c.m_tabs[i].defined || c.m_tabs[i].kind != pattern.m_tabs[i].kind || c.m_tabs[i].pos != pattern.m_tabs[i].pos))

@@ -448,6 +448,10 @@ public:
     int BalanceColumns(int block, int height);
     int FitLinesInBlock(int block, int height, int frame, BOOL stopAtFrame, BYTE* columnsUsed = nullptr,
                         INT* tallest = nullptr);
+    // Where a column that would end before line x ends under widow and orphan control: earlier,
+    // so that no single line of x's paragraph stands alone at either side; x when the paragraph
+    // has none, or the column would lose its first line.
+    int KeepWidowsAndOrphans(int x, int columnFirst) const;
     void SplitBlockAtPageEnd(int block, int frame, int height);
     // Text frames: block's columns scaled to the text area of chain frame `frame`; when that
     // changed a width, its lines up to endLine (-1: the last) break again, without pagination.

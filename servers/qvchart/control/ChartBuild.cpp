@@ -316,7 +316,7 @@ void CChartBuild::BuildTree(int type, int subtype, bool restoring)
         m_legend->SetRect(L[0], L[1], L[2], L[3]);
         m_layout.AddChild(m_legend.get());
     }
-    m_legend->SetHorizontal(m_legendPosition != kLegendRight);
+    m_legend->SetHorizontal(m_legendPosition == kLegendBottom || m_legendPosition == kLegendTop);
     m_legend->SetCompact(FileRule());
     SetElementBox(*m_legend, Share(s.legend[0], W), Share(s.legend[1], H), Share(s.legend[2], W), Share(s.legend[3], H));
     m_legend->Rebuild();
@@ -342,7 +342,7 @@ void CChartBuild::BuildTree(int type, int subtype, bool restoring)
 
 void CChartBuild::SetLegendPosition(int position)
 {
-    m_legendPosition = position == kLegendBottom || position == kLegendTop ? position : kLegendRight;
+    m_legendPosition = position >= kLegendRight && position <= kLegendCorner ? position : kLegendRight;
 }
 
 float CChartBuild::ValueLabelSize() const
@@ -367,7 +367,9 @@ bool CChartBuild::FileRule() const
 
 CChartBuild::Shares CChartBuild::LayoutShares() const
 {
-    const bool beside = m_legendShown && m_legendPosition == kLegendRight;
+    const bool corner = m_legendShown && m_legendPosition == kLegendCorner;
+    const bool beside = m_legendShown && (m_legendPosition == kLegendRight || corner);
+    const bool left = m_legendShown && m_legendPosition == kLegendLeft;
     const bool below = m_legendShown && m_legendPosition == kLegendBottom;
     const bool above = m_legendShown && m_legendPosition == kLegendTop;
     const bool axisTitle = m_plot && m_plot->CategoryAxis() && m_plot->CategoryAxis()->HasTitle();
@@ -390,11 +392,22 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
         s.legend[2] = 0.95f;
         s.legend[3] = band + 0.08f;
     }
+    // A legend in the corner stands beside the plot at the chart's top; one at the left takes
+    // the room a legend at the right takes there.
+    if (corner) {
+        s.legend[1] = 0.02f;
+        s.legend[3] = 0.4f;
+    }
+    if (left) {
+        s.legend[0] = 0.01f;
+        s.legend[2] = 0.19f;
+        s.plot[0] = s.axisTitle[0] = 0.25f;
+    }
     // A file's plot area reaches to the chart's left and foot where no axis title stands there,
     // as its program lays it out: a tenth of the chart left empty at each side squeezed its
     // plot and labels.
     if (FileRule()) {
-        if (!(m_plot && m_plot->ValueAxis() && m_plot->ValueAxis()->HasTitle()))
+        if (!left && !(m_plot && m_plot->ValueAxis() && m_plot->ValueAxis()->HasTitle()))
             s.plot[0] = 0.03f;
         // Its category labels stand in a row right under the axis, which leaves 4 points below
         // them; without labels the plot ends 5 points up with half its lowest value label below
@@ -434,9 +447,12 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
     // A file's legend beside the plot is as wide as its entries (its program sizes it so): in
     // the fixed fifth of the chart, 18-point labels were fitted at a third of their size. The
     // plot area keeps at least half the chart.
-    if (beside && m_legend && FileRule() && m_width > 0) {
+    if ((beside || left) && m_legend && FileRule() && m_width > 0) {
         const float share = std::clamp(m_legend->ContentWidth() / m_width, 0.0f, 0.4f);
-        if (share > 0) {
+        if (share > 0 && left) {
+            s.legend[2] = 0.01f + share;
+            s.plot[0] = std::min(0.5f, s.legend[2] + 0.06f);
+        } else if (share > 0) {
             s.legend[0] = 0.99f - share;
             s.plot[2] = s.axisTitle[2] = std::max(0.5f, s.legend[0] - 0.02f);
         }
@@ -701,7 +717,7 @@ void CChartBuild::PlaceLegend()
         return;
     const float W = m_width, H = m_height;
     const Shares s = LayoutShares();
-    m_legend->SetHorizontal(m_legendPosition != kLegendRight);
+    m_legend->SetHorizontal(m_legendPosition == kLegendBottom || m_legendPosition == kLegendTop);
     m_legend->SetCompact(FileRule());
     SetElementBox(*m_legend, Share(s.legend[0], W), Share(s.legend[1], H), Share(s.legend[2], W), Share(s.legend[3], H));
     m_legend->Update();

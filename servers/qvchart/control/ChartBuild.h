@@ -78,7 +78,7 @@ public:
     void SetLegendShown(bool shown) { m_legendShown = shown; }
     // Where the legend stands: at the right, its rows one under another, or in a band below or
     // above the plot area, its entries side by side.
-    enum : int { kLegendRight = 0, kLegendBottom = 1, kLegendTop = 2 };
+    enum : int { kLegendRight = 0, kLegendBottom = 1, kLegendTop = 2, kLegendLeft = 3, kLegendCorner = 4 };
     int LegendPosition() const { return m_legendPosition; }
     // Positions outside these are the right.
     void SetLegendPosition(int position);

@@ -18,7 +18,7 @@ enum : LONG { qvDefaultChart = 0, qvColumn = 0, qvBar = 1, qvLine = 2, qvPie = 3
 typedef LONG qvChartSubType;
 enum : LONG { qvDefault = 0, qvVerticalBar = 0, qvStacked = 1, qvTotalStacked = 2, qvScatterWithMarkers = 0,
               qvScatterWithLines = 1, qvScatterWithLinesAndMarkers = 2 };
-enum : LONG { QVLegendRight = 0, QVLegendBottom = 1, QVLegendTop = 2 };
+enum : LONG { QVLegendRight = 0, QVLegendBottom = 1, QVLegendTop = 2, QVLegendLeft = 3, QVLegendCorner = 4 };
 typedef LONG MAP_MODE;
 enum : LONG { TWIPS = 0, PIXEL = 1, INCH = 2, CM = 3 };
 
@@ -327,9 +327,10 @@ struct IQVChart : IDispatch {
     // the plot area.
     STDMETHOD(get_HasLegend)(LONG* pVal) PURE;
     STDMETHOD(put_HasLegend)(LONG newVal) PURE;
-    // Outside the type library: where the legend stands, QVLegendRight (its rows one under
-    // another), QVLegendBottom or QVLegendTop (its entries side by side in a band across the
-    // chart); other values stand for the right.
+    // Outside the type library: where the legend stands, QVLegendRight or QVLegendLeft (its rows
+    // one under another beside the plot), QVLegendCorner (so, in the chart's top right corner),
+    // QVLegendBottom or QVLegendTop (its entries side by side in a band across the chart); other
+    // values stand for the right.
     STDMETHOD(get_LegendPosition)(LONG* pVal) PURE;
     STDMETHOD(put_LegendPosition)(LONG newVal) PURE;
     // Outside the type library: the secondary value axis, at the plot's right and scaled to the

@@ -1605,6 +1605,18 @@ TEST_F(ChartControl, ALegendBelowOrAboveListsItsEntriesSideBySide)
     ASSERT_EQ(chart->put_LegendPosition(QVLegendTop), S_OK);
     EXPECT_FLOAT_EQ(Object().PlotAreaObject()->top, 0.18f * H);
     EXPECT_LE(legend.Entries()[0]->bottom, 0.17f * H + 0.01f) << entries();
+    // At the left: rows beside the plot, which starts right of them.
+    ASSERT_EQ(chart->put_LegendPosition(QVLegendLeft), S_OK);
+    chart->get_LegendPosition(&at);
+    EXPECT_EQ(at, QVLegendLeft);
+    EXPECT_GT(legend.Entries()[1]->top, legend.Entries()[0]->top) << entries();
+    EXPECT_LE(legend.right, Object().PlotAreaObject()->left) << entries();
+    EXPECT_LT(legend.left, 0.1f * W);
+    // In the corner: rows beside the plot in the chart's top part.
+    ASSERT_EQ(chart->put_LegendPosition(QVLegendCorner), S_OK);
+    EXPECT_FLOAT_EQ(Object().PlotAreaObject()->right, 0.8f * W);
+    EXPECT_GT(legend.Entries()[1]->top, legend.Entries()[0]->top) << entries();
+    EXPECT_LE(legend.bottom, 0.41f * H) << entries();
     ASSERT_EQ(chart->put_LegendPosition(77), S_OK);
     chart->get_LegendPosition(&at);
     EXPECT_EQ(at, QVLegendRight);

@@ -1016,15 +1016,29 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     chart->Type(qvChartType(0), qvChartSubType(0));
     // The plot area the series go into is built with the chart.
     chart->CreateColumnChart();
-    // A chart without a LEGEND record shows none. A legend docked below or above stands in a
-    // band there, as does one placed by hand across the chart's foot or head; others stand at
-    // the right.
+    // A chart without a LEGEND record shows none. A docked legend stands where the record docks
+    // it (0 bottom, 1 the top right corner, 2 top, 3 right, 4 left); one placed by hand stands
+    // at the side of the chart its rectangle lies nearest: in a band across the foot or head,
+    // at the left, in the corner or at the right; an unknown dock at the right.
     chart->put_HasLegend(d.hasLegend ? 1 : 0);
     if (d.hasLegend) {
-        const bool across = d.legendCentreX >= 0.25 && d.legendCentreX <= 0.75;
-        const bool below = d.legendDock == 0 || (d.legendDock == 7 && across && d.legendCentreY >= 0.8);
-        const bool above = d.legendDock == 2 || (d.legendDock == 7 && across && d.legendCentreY <= 0.2);
-        chart->put_LegendPosition(below ? QVLegendBottom : above ? QVLegendTop : QVLegendRight);
+        static constexpr LONG kDocked[] = {QVLegendBottom, QVLegendCorner, QVLegendTop, QVLegendRight, QVLegendLeft};
+        const double x = d.legendCentreX, y = d.legendCentreY;
+        const bool across = x >= 0.25 && x <= 0.75;
+        LONG position = QVLegendRight;
+        if (d.legendDock >= 0 && d.legendDock < 5)
+            position = kDocked[d.legendDock];
+        else if (d.legendDock != 7)
+            position = QVLegendRight;
+        else if (across && y >= 0.8)
+            position = QVLegendBottom;
+        else if (across && y <= 0.2)
+            position = QVLegendTop;
+        else if (x < 0.25)
+            position = QVLegendLeft;
+        else if (y <= 0.2)
+            position = QVLegendCorner;
+        chart->put_LegendPosition(position);
     }
     if (d.barGap >= 0)
         chart->put_BarSpacing(d.barGap, d.barOverlap);

@@ -133,7 +133,7 @@ struct CSImportedChart {
     // The title's text is automatic (none given): a chart of one series shows that series' name.
     bool autoTitle = false;
     bool hasLegend = false;
-    // Where the LEGEND record docks the legend (0 bottom, 2 top, 3 right, 7 not docked...) and,
+    // Where the LEGEND record docks the legend (0 bottom, 1 corner, 2 top, 3 right, 4 left, 7 not docked) and,
     // not docked, its centre in shares of the chart's width and height.
     int legendDock = 3;
     double legendCentreX = 1, legendCentreY = 0.5;

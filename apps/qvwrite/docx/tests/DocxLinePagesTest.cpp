@@ -109,4 +109,58 @@ TEST_F(LinePages, PagesBreakWhereTheExactLineHeightsEnd)
     }
 }
 
+// The text of the first line of the dump's page `page`.
+std::string FirstLineOfPage(const std::string& dump, int page)
+{
+    const std::string heading = "page " + std::to_string(page) + "\n";
+    const size_t at = dump.find(heading);
+    if (at == std::string::npos)
+        return "no " + heading;
+    const size_t from = at + heading.size(), end = std::min(dump.find('\n', from), dump.size());
+    const std::string line = dump.substr(from, end - from);
+    const size_t text = line.find(' ', line.find_first_not_of(' ') + 1);
+    return text == std::string::npos ? line : line.substr(line.find(' ', text + 1) + 1);
+}
+
+TEST_F(LinePages, WidowAndOrphanControlKeepsNoLineAloneAtAPageBreak)
+{
+    struct Case {
+        const char* name;
+        int before;         // one-line paragraphs before the long one (57 lines fill page 1)
+        int lines;          // lines of the long paragraph, each ended by a line break
+        std::string pPr;    // the long paragraph's settings
+        std::string page2;  // the first line of page 2
+    };
+    const Case cases[] = {
+        // Word's default: 2 of 3 lines fit, the third alone would head page 2, and the first
+        // left alone at page 1's foot goes with it.
+        {"widow of three", 55, 3, "", "long 1 / "},
+        {"off", 55, 3, "<w:widowControl w:val=\"0\"/>", "long 3"},
+        // Of 4 lines, 3 fit: the last takes the third along, 2 stay.
+        {"widow of four", 54, 4, "", "long 3 / "},
+        {"widow of four off", 54, 4, "<w:widowControl w:val=\"0\"/>", "long 4"},
+        // One line fits: it goes on with the rest.
+        {"orphan", 56, 3, "<w:widowControl/>", "long 1 / "},
+        {"orphan off", 56, 3, "<w:widowControl w:val=\"0\"/>", "long 2 / "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string body;
+        for (int i = 1; i <= c.before; ++i)
+            body += "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\"/></w:pPr><w:r><w:t>line " + std::to_string(i) +
+                    "</w:t></w:r></w:p>";
+        body += "<w:p><w:pPr>" + c.pPr + "<w:spacing w:before=\"0\" w:after=\"0\"/></w:pPr><w:r>";
+        for (int k = 1; k <= c.lines; ++k)
+            body += "<w:t>long " + std::to_string(k) + "</w:t>" + (k < c.lines ? "<w:br/>" : "");
+        body += "</w:r></w:p><w:p><w:r><w:t>after</w:t></w:r></w:p>";
+        const std::filesystem::path file =
+            WritePackage(dir / "widows.docx", PackageParts{body + kSection, {{"styles", Styles()}}, {}});
+        Doc doc(new CWDocument);
+        ASSERT_TRUE(doc->OnOpenDocument(file.u16string().c_str()));
+        doc->LayoutAllBodies();
+        const std::string dump = LayoutDump(doc.get());
+        EXPECT_EQ(FirstLineOfPage(dump, 2), c.page2) << dump;
+    }
+}
+
 } // namespace

@@ -1554,9 +1554,10 @@ TEST_F(ChartFormatsOnSheet, AxesTakeTheFilesLinesAndGridlines)
     }
 }
 
-// A legend docked below or above the plot stands in a band there, as does one the file places by
-// hand across the chart's foot or head; one beside the plot, or placed elsewhere, at the right.
-// Every legend stood at the right.
+// A legend stands where its record docks it (below, in the corner, above, at the right or the
+// left), and one the file places by hand at the side its rectangle lies nearest: in a band across
+// the chart's foot or head, at the left, in the top right corner, else at the right. Every legend
+// stood at the right, then corner and left ones still did.
 TEST_F(ChartFormatsOnSheet, TheLegendStandsWhereItsRecordDocksIt)
 {
     if (!s_ready)
@@ -1569,6 +1570,10 @@ TEST_F(ChartFormatsOnSheet, TheLegendStandsWhereItsRecordDocksIt)
         {0, 1500, 3700, 1000, 200, QVLegendBottom}, {2, 1500, 100, 1000, 200, QVLegendTop},
         {3, 3500, 1800, 400, 400, QVLegendRight},   {7, 1894, 3613, 195, 301, QVLegendBottom},
         {7, 3200, 1630, 794, 638, QVLegendRight},   {7, 1800, 100, 400, 200, QVLegendTop},
+        {1, 3300, 100, 600, 400, QVLegendCorner},   {4, 100, 1500, 600, 1000, QVLegendLeft},
+        {1, 0, 0, 0, 0, QVLegendCorner},            {4, 0, 0, 0, 0, QVLegendLeft},
+        {7, 100, 1500, 600, 1000, QVLegendLeft},    {7, 3300, 100, 600, 400, QVLegendCorner},
+        {5, 1500, 3700, 1000, 200, QVLegendRight},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dock << " at " << c.x << "," << c.y);
