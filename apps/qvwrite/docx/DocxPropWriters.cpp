@@ -214,6 +214,12 @@ bool WritePara(PPr* p, const GParaStyle& f, const GParaStyle* base)
         p->new_bidi()->set_val(xmlbind::opt_bool(f.m_nDirection == 2));
         wrote = true;
     }
+    // Widow and orphan control is on where a file says nothing, so only a paragraph that has it
+    // off says so (it came back on after a save).
+    if (f.m_nWidowControl == 1 && (!base || base->m_nWidowControl != 1)) {
+        p->new_widowControl()->set_val(xmlbind::opt_bool(false));
+        wrote = true;
+    }
     if (f.m_nAlign && (!base || base->m_nAlign != f.m_nAlign)) {
         static constexpr std::uint32_t kJc[] = {0, kJcLeft, kJcCenter, kJcRight, kJcBoth};
         if (f.m_nAlign < std::size(kJc)) {

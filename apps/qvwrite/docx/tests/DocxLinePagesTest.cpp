@@ -5,6 +5,7 @@
 #include "apps/qvwrite/docx/tests/LayoutDump.h"
 
 #include "apps/qvwrite/docx/DocxOpen.h"
+#include "apps/qvwrite/docx/DocxSave.h"
 #include "apps/qvwrite/text/tests/LayoutTestFont.h"
 
 #include <algorithm>
@@ -160,6 +161,16 @@ TEST_F(LinePages, WidowAndOrphanControlKeepsNoLineAloneAtAPageBreak)
         doc->LayoutAllBodies();
         const std::string dump = LayoutDump(doc.get());
         EXPECT_EQ(FirstLineOfPage(dump, 2), c.page2) << dump;
+        // Saved and reopened, the control is what it was: off stays off though Word's is on.
+        const std::filesystem::path saved = dir / "widows saved.docx";
+        InstallDocxWriter();
+        ASSERT_TRUE(doc->OnSaveDocument(saved.u16string().c_str()));
+        CWDocument::docxWriter = nullptr;
+        Doc back(new CWDocument);
+        ASSERT_TRUE(back->OnOpenDocument(saved.u16string().c_str()));
+        back->LayoutAllBodies();
+        const std::string again = LayoutDump(back.get());
+        EXPECT_EQ(FirstLineOfPage(again, 2), c.page2) << again;
     }
 }
 
