@@ -85,12 +85,10 @@ void CollectSpans(const CTextBody& text, int offset, std::vector<std::pair<int, 
     const int count = text.lines.GetCount();
     for (int l = 0; l + 1 < count; ++l) {
         const LineRecord& line = text.lines[l];
-        // Where the line is drawn, by the exact tops. A line reaches down to the next line's
-        // top: its rounded height may stand a unit further, into the next line, and a break
-        // at the next line's top must leave it whole on the page its top falls on.
+        // Where the line is drawn, by the exact tops; it reaches its whole height down, so a
+        // break never stands where a line's rounded height runs into the next line.
         const int top = offset + LineDistance(text.lines[0], line);
-        const int bottom = l + 2 < count ? std::max(top, offset + LineDistance(text.lines[0], text.lines[l + 1]))
-                                         : top + line.height;
+        const int bottom = top + line.height;
         auto* nested = depth < 8 ? dynamic_cast<GFieldTable*>(text.GetTableFieldAt(line.start)) : nullptr;
         if (!nested || !nested->m_pTable) {
             spans.emplace_back(top, bottom);

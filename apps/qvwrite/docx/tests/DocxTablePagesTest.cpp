@@ -314,9 +314,9 @@ TEST_F(TablePages, ARowBreaksAtThePageFoot)
 
 // A row broken at the page's foot whose lines stand 1.1 lines apart (38.5 each, whole heights
 // of 39 that reach half a unit into the next line): each line belongs to the part its exact top
-// falls on, the break stands at a line's drawn top and the eight lines whose exact heights fit
-// the room stay above it. A line reaches at most a unit past the break, where the next page's
-// clip (a unit below the row's top) keeps it off. The line at the break printed on both pages.
+// falls on and prints once, and the break stands at a line's drawn top with no line's whole
+// height running past it (the eighth line, whose height would, goes on to the next page, as
+// LibreOffice breaks such rows). The line at the break printed on both pages.
 TEST_F(TablePages, ABrokenRowsLinesPrintOnce)
 {
     std::string before;
@@ -350,12 +350,12 @@ TEST_F(TablePages, ABrokenRowsLinesPrintOnce)
                 dump += " " + DumpChars(text, text->lines[l].start, text->lines[l + 1].start);
                 ++shown[size_t(l)];
             }
-            if (top < from && bottom > from + 1)
-                ADD_FAILURE() << "line " << l << " reaches into the next page past the break at " << from;
+            if (top < from && bottom > from)
+                ADD_FAILURE() << "line " << l << " reaches past the break at " << from;
         }
         dump += "\n";
     }
-    EXPECT_EQ(dump, "part: a1 a2 a3 a4 a5 a6 a7 a8\npart: a9 a10 a11 a12\n");
+    EXPECT_EQ(dump, "part: a1 a2 a3 a4 a5 a6 a7\npart: a8 a9 a10 a11 a12\n");
     for (int l = 0; l + 1 < text->lines.GetCount(); ++l)
         EXPECT_EQ(shown[size_t(l)], 1) << "line " << l;
 }
