@@ -92,17 +92,85 @@ COLORREF ConvertColor(const DocxColorRef& color, const ThemeColorMap& theme)
     return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-std::u16string DocxFontResolver::ResolveThemeFont(std::uint32_t code) const
+std::u16string ThemeScriptForLanguage(std::u16string_view language)
+{
+    auto starts = [&](std::u16string_view prefix) {
+        return language.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), language.begin(), [](char16_t a, char16_t b) {
+                   return a == (b >= u'A' && b <= u'Z' ? char16_t(b + 32) : b);
+               }) &&
+               (language.size() == prefix.size() || language[prefix.size()] == u'-' ||
+                language[prefix.size()] == u'_');
+    };
+    if (starts(u"zh-tw") || starts(u"zh-hk") || starts(u"zh-mo") || starts(u"zh-hant"))
+        return u"Hant";
+    if (starts(u"zh"))
+        return u"Hans";
+    if (starts(u"ja"))
+        return u"Jpan";
+    if (starts(u"ko"))
+        return u"Hang";
+    if (starts(u"ar") || starts(u"fa") || starts(u"ur") || starts(u"ps") || starts(u"ug") || starts(u"sd"))
+        return u"Arab";
+    if (starts(u"he") || starts(u"yi"))
+        return u"Hebr";
+    return {};
+}
+
+namespace {
+
+// The script tag of a character's own script; empty for Han ideographs and other text whose
+// script the document's language decides.
+std::u16string_view CharacterScript(char16_t c)
+{
+    if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xAC00 && c <= 0xD7AF))
+        return u"Hang";
+    if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F))
+        return u"Jpan";
+    if ((c >= 0x0590 && c <= 0x05FF) || (c >= 0xFB1D && c <= 0xFB4F))
+        return u"Hebr";
+    if ((c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF) ||
+        (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF))
+        return u"Arab";
+    if (c >= 0x0700 && c <= 0x074F)
+        return u"Syrc";
+    if (c >= 0x0780 && c <= 0x07BF)
+        return u"Thaa";
+    if (c >= 0x0900 && c <= 0x097F)
+        return u"Deva";
+    if (c >= 0x0E00 && c <= 0x0E7F)
+        return u"Thai";
+    return {};
+}
+
+} // namespace
+
+std::u16string DocxFontResolver::ResolveThemeFont(std::uint32_t code, char16_t c) const
 {
     if (!theme.present)
         return u"Arial";
     if (code > 7)
         return {};
-    const auto& set = code < 4 ? theme.major : theme.minor;
+    const size_t collection = code < 4 ? 0 : 1;
+    const auto& set = collection == 0 ? theme.major : theme.minor;
     const int which = (code % 4 == 0) ? 1 : (code % 4 == 1) ? 2 : 0;
     if (!set[size_t(which)].empty())
         return set[size_t(which)];
-    return theme.firstSupplemental[code < 4 ? 0 : 1];
+    // An empty typeface: the script font of the character's script, or of the document's language
+    // for the East Asian and complex-script slots.
+    if (c) {
+        std::u16string script(CharacterScript(c));
+        if (script.empty() && which == 1)
+            script = theme.eastAsianScript;
+        else if (script.empty() && which == 2)
+            script = theme.bidiScript;
+        if (!script.empty()) {
+            const auto& scripts = theme.scripts[collection];
+            if (auto it = scripts.find(script); it != scripts.end() && !it->second.empty())
+                return it->second;
+        }
+    }
+    return theme.firstSupplemental[collection];
 }
 
 bool DocxFontResolver::SplitRunFonts(const DocxFontRefs* fonts, std::u16string_view text,
@@ -115,9 +183,10 @@ bool DocxFontResolver::SplitRunFonts(const DocxFontRefs* fonts, std::u16string_v
         complex->clear();
     if (!fonts)
         return false;
-    auto pick = [&](const std::optional<std::uint32_t>& themeCode, const std::optional<std::u16string>& name) {
+    auto pick = [&](const std::optional<std::uint32_t>& themeCode, const std::optional<std::u16string>& name,
+                    char16_t c) {
         if (themeCode) {
-            std::u16string face = ResolveThemeFont(*themeCode);
+            std::u16string face = ResolveThemeFont(*themeCode, c);
             if (!face.empty())
                 return face;
         }
@@ -131,19 +200,19 @@ bool DocxFontResolver::SplitRunFonts(const DocxFontRefs* fonts, std::u16string_v
         // A right-to-left run is complex-script text throughout, its digits and spaces too.
         const bool isComplex = rightToLeft || ScriptClass(c) == 6;
         if (rightToLeft) {
-            face = pick(fonts->csTheme, fonts->cs);
+            face = pick(fonts->csTheme, fonts->cs, c);
         } else if (c < 0x7F || (c >= 0x2000 && c <= 0x206F)) {
-            face = pick(fonts->asciiTheme, fonts->ascii);
+            face = pick(fonts->asciiTheme, fonts->ascii, c);
         } else {
             switch (ScriptClass(c)) {
             case 1:
-                face = pick(fonts->eastAsiaTheme, fonts->eastAsia);
+                face = pick(fonts->eastAsiaTheme, fonts->eastAsia, c);
                 break;
             case 6:
-                face = pick(fonts->csTheme, fonts->cs);
+                face = pick(fonts->csTheme, fonts->cs, c);
                 break;
             default:
-                face = pick(fonts->hAnsiTheme, fonts->hAnsi);
+                face = pick(fonts->hAnsiTheme, fonts->hAnsi, c);
                 break;
             }
         }

@@ -59,13 +59,21 @@ struct ThemeFonts {
     std::array<std::u16string, 3> major; // latin, ea, cs
     std::array<std::u16string, 3> minor;
     std::array<std::u16string, 2> firstSupplemental; // major, minor
+    std::array<std::map<std::u16string, std::u16string>, 2> scripts; // script tag -> typeface
+    // The script tags of the document's East Asian and bidirectional languages ("Hans", "Arab"),
+    // which pick the script font for text whose characters do not name a script of their own.
+    std::u16string eastAsianScript, bidiScript;
 };
+
+// The theme script tag for a language tag ("zh-CN" gives "Hans"); empty when it has none.
+std::u16string ThemeScriptForLanguage(std::u16string_view language);
 
 class DocxFontResolver {
 public:
     ThemeFonts theme;
-    // The typeface for a theme code 0..7; "Arial" without a theme.
-    std::u16string ResolveThemeFont(std::uint32_t code) const;
+    // The typeface for a theme code 0..7; "Arial" without a theme. An empty typeface falls back
+    // to the collection's font for the script of c (when given), then to its first script font.
+    std::u16string ResolveThemeFont(std::uint32_t code, char16_t c = 0) const;
     // Cuts text into segments of one face each; false when fonts is null. complex, when given,
     // receives per segment whether it is complex-script text (takes the cs font and the
     // complex-script size and style); a right-to-left run is complex script throughout.

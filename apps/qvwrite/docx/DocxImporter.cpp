@@ -389,6 +389,13 @@ void DocxImporter::ReadSettings(A_CT_base* root)
                 endnotes.separatorIds.push_back(ref->get_id().value);
     }
     ReadZoom(s->get_zoom());
+    // The languages whose theme script fonts stand in for empty East Asian and complex-script faces.
+    if (auto* lang = s->get_themeFontLang()) {
+        if (lang->get_eastAsia().has())
+            fonts.theme.eastAsianScript = docx::ThemeScriptForLanguage(lang->get_eastAsia().value);
+        if (lang->get_bidi().has())
+            fonts.theme.bidiScript = docx::ThemeScriptForLanguage(lang->get_bidi().value);
+    }
 }
 
 void DocxImporter::ReadZoom(const A_CT_base* e)
@@ -501,19 +508,27 @@ void DocxImporter::ReadTheme(A_CT_base* root)
         }
     if (auto* scheme = elements->get_fontScheme()) {
         fonts.theme.present = true;
-        auto read = [](dml::C_CT_FontCollection* c, std::array<std::u16string, 3>& out, std::u16string& supplemental) {
+        auto read = [](dml::C_CT_FontCollection* c, std::array<std::u16string, 3>& out, std::u16string& supplemental,
+                       std::map<std::u16string, std::u16string>& scripts) {
             if (!c)
                 return;
             dml::C_CT_TextFont* faces[3] = {c->get_latin(), c->get_ea(), c->get_cs()};
             for (size_t i = 0; i < 3; ++i)
                 if (faces[i] && faces[i]->get_typeface().has())
                     out[i] = faces[i]->get_typeface().value;
-            for (std::uint32_t i = 0; i < c->font_count() && supplemental.empty(); ++i)
-                if (auto* f = c->font_at(i); f && f->get_typeface().has())
+            for (std::uint32_t i = 0; i < c->font_count(); ++i) {
+                auto* f = c->font_at(i);
+                if (!f || !f->get_typeface().has())
+                    continue;
+                if (supplemental.empty())
                     supplemental = f->get_typeface().value;
+                // A later entry for the same script replaces an earlier one.
+                if (f->get_script().has())
+                    scripts[f->get_script().value] = f->get_typeface().value;
+            }
         };
-        read(scheme->get_majorFont(), fonts.theme.major, fonts.theme.firstSupplemental[0]);
-        read(scheme->get_minorFont(), fonts.theme.minor, fonts.theme.firstSupplemental[1]);
+        read(scheme->get_majorFont(), fonts.theme.major, fonts.theme.firstSupplemental[0], fonts.theme.scripts[0]);
+        read(scheme->get_minorFont(), fonts.theme.minor, fonts.theme.firstSupplemental[1], fonts.theme.scripts[1]);
     }
 }
 

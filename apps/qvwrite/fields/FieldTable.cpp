@@ -74,7 +74,7 @@ int TextInsets(const CWTableCellContent& content)
 int TextEnd(const CTextBody& text)
 {
     const int last = std::max(0, text.lines.GetCount() - 2);
-    return text.lines[last].top + text.lines[last].height - text.lines[0].top;
+    return LineDistance(text.lines[0], text.lines[last]) + text.lines[last].height;
 }
 
 // The spans (top, bottom) a page must not cut through, `offset` below the text's top: its
@@ -82,13 +82,16 @@ int TextEnd(const CTextBody& text)
 // breaks between its rows or its cells' lines.
 void CollectSpans(const CTextBody& text, int offset, std::vector<std::pair<int, int>>& spans, int depth)
 {
-    const int top0 = text.lines[0].top;
-    for (int l = 0; l + 1 < text.lines.GetCount(); ++l) {
+    const int count = text.lines.GetCount();
+    for (int l = 0; l + 1 < count; ++l) {
         const LineRecord& line = text.lines[l];
-        const int top = offset + line.top - top0;
+        // Where the line is drawn, by the exact tops; it reaches its whole height down, so a
+        // break never stands where a line's rounded height runs into the next line.
+        const int top = offset + LineDistance(text.lines[0], line);
+        const int bottom = top + line.height;
         auto* nested = depth < 8 ? dynamic_cast<GFieldTable*>(text.GetTableFieldAt(line.start)) : nullptr;
         if (!nested || !nested->m_pTable) {
-            spans.emplace_back(top, top + line.height);
+            spans.emplace_back(top, bottom);
             continue;
         }
         int y = top;

@@ -374,6 +374,88 @@ TEST_F(Import, ThemeColoursAndFonts)
     EXPECT_EQ(std::u16string(plain->GetMainBody()->GetFontStyleAt(0).GetFaceName()), u"Arial");
 }
 
+// The faces of a body's text as "face:length" runs joined by "|", the closing marks left out.
+std::string FaceRuns(CTextBody* body)
+{
+    std::string out;
+    std::u16string previous;
+    int length = 0;
+    auto flush = [&] {
+        if (!length)
+            return;
+        out += out.empty() ? "" : "|";
+        for (char16_t c : previous)
+            if (c < 0x80) {
+                out += char(c);
+            } else if (c < 0x800) {
+                out += char(0xC0 | (c >> 6));
+                out += char(0x80 | (c & 0x3F));
+            } else {
+                out += char(0xE0 | (c >> 12));
+                out += char(0x80 | ((c >> 6) & 0x3F));
+                out += char(0x80 | (c & 0x3F));
+            }
+        out += ":" + std::to_string(length);
+    };
+    for (int pos = 0; pos + 2 < body->GetTextLength(); ++pos) {
+        if (body->GetCharAt(pos) == 13)
+            continue;
+        const std::u16string face(body->GetFontStyleAt(pos).GetFaceName());
+        if (face != previous && length) {
+            flush();
+            length = 0;
+        }
+        previous = face;
+        ++length;
+    }
+    flush();
+    return out;
+}
+
+TEST_F(Import, EmptyThemeFacesTakeTheLanguagesScriptFont)
+{
+    // Empty ea and cs typefaces with script fonts, as Word's own themes have them.
+    const std::string theme =
+        "<?xml version=\"1.0\"?><a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\">"
+        "<a:themeElements><a:fontScheme name=\"f\"><a:majorFont><a:latin typeface=\"Major\"/><a:ea typeface=\"\"/>"
+        "<a:cs typeface=\"\"/><a:font script=\"Jpan\" typeface=\"MajorJpan\"/><a:font script=\"Hans\" typeface=\"MajorHans\"/>"
+        "</a:majorFont><a:minorFont><a:latin typeface=\"Minor\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/>"
+        "<a:font script=\"Jpan\" typeface=\"MinorJpan\"/><a:font script=\"Hang\" typeface=\"MinorHang\"/>"
+        "<a:font script=\"Hans\" typeface=\"MinorHans\"/><a:font script=\"Hant\" typeface=\"MinorHant\"/>"
+        "<a:font script=\"Arab\" typeface=\"MinorArab\"/><a:font script=\"Hebr\" typeface=\"MinorHebr\"/>"
+        "</a:minorFont></a:fontScheme></a:themeElements></a:theme>";
+    const std::string fonts = "<w:rFonts w:asciiTheme=\"minorHAnsi\" w:hAnsiTheme=\"minorHAnsi\" "
+                              "w:eastAsiaTheme=\"minorEastAsia\" w:cstheme=\"minorBidi\"/>";
+    // Latin, Han, kana, Hangul, Hebrew, Arabic, one character of each after "a".
+    const std::string text = "a\xE4\xB8\xAD\xE3\x81\x82\xED\x95\x9C\xD7\x90\xD8\xA7";
+    struct Case {
+        const char* language; // themeFontLang, or none
+        const char* faces;
+    } cases[] = {
+        {"w:eastAsia=\"zh-CN\" w:bidi=\"ar-SA\"", "Minor:1|MinorHans:1|MinorJpan:1|MinorHang:1|MinorHebr:1|MinorArab:1"},
+        {"w:eastAsia=\"zh-TW\"", "Minor:1|MinorHant:1|MinorJpan:1|MinorHang:1|MinorHebr:1|MinorArab:1"},
+        {"w:eastAsia=\"ja-JP\"", "Minor:1|MinorJpan:2|MinorHang:1|MinorHebr:1|MinorArab:1"},
+        {"w:eastAsia=\"ko-KR\"", "Minor:1|MinorHang:1|MinorJpan:1|MinorHang:1|MinorHebr:1|MinorArab:1"},
+        // Without a language, Han text takes the collection's first script font.
+        {nullptr, "Minor:1|MinorJpan:2|MinorHang:1|MinorHebr:1|MinorArab:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language ? c.language : "no language");
+        std::map<std::string, std::string> related{{"theme", theme}};
+        if (c.language)
+            related["settings"] = Wrap("settings", std::string("<w:themeFontLang w:val=\"en-US\" ") + c.language + "/>");
+        Doc doc = OpenParts(PackageParts{P(R(text, fonts)), related, {}});
+        EXPECT_EQ(FaceRuns(doc->GetMainBody()), c.faces);
+    }
+    // A right-to-left run's digits take the bidi language's script font; the major collection
+    // serves the major codes.
+    const std::string rtl = R("1\xD8\xA7", "<w:rFonts w:cstheme=\"minorBidi\"/><w:rtl/>") +
+                            R("\xE4\xB8\xAD", "<w:rFonts w:eastAsiaTheme=\"majorEastAsia\"/>");
+    Doc doc = OpenParts(PackageParts{P(rtl), {{"theme", theme}, {"settings", Wrap("settings",
+                                     "<w:themeFontLang w:eastAsia=\"zh-CN\" w:bidi=\"he-IL\"/>")}}, {}});
+    EXPECT_EQ(FaceRuns(doc->GetMainBody()), "MinorHebr:1|MinorArab:1|MajorHans:1");
+}
+
 TEST_F(Import, FontSegmentsFollowTheScript)
 {
     docx::DocxFontResolver resolver;

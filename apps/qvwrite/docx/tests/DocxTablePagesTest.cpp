@@ -312,6 +312,54 @@ TEST_F(TablePages, ARowBreaksAtThePageFoot)
     }
 }
 
+// A row broken at the page's foot whose lines stand 1.1 lines apart (38.5 each, whole heights
+// of 39 that reach half a unit into the next line): each line belongs to the part its exact top
+// falls on and prints once, and the break stands at a line's drawn top with no line's whole
+// height running past it (the eighth line, whose height would, goes on to the next page, as
+// LibreOffice breaks such rows). The line at the break printed on both pages.
+TEST_F(TablePages, ABrokenRowsLinesPrintOnce)
+{
+    std::string before;
+    for (int i = 0; i < 4; ++i)
+        before += Para(TextRunOf("p" + std::to_string(i)));
+    std::string cell = "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr>";
+    for (int i = 1; i <= 12; ++i)
+        cell += "<w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"264\" w:lineRule=\"auto\"/></w:pPr>" +
+                TextRunOf("a" + std::to_string(i)) + "</w:p>";
+    cell += "</w:tc>";
+    Doc doc = OpenLaidOut(before + Table("<w:tr>" + cell + "</w:tr>", 1));
+    CTextBody* main = doc->GetMainBody();
+    std::vector<GFieldTable*> parts;
+    for (int i = 0; i < main->fields.GetCount(); ++i)
+        if (main->fields[i]->m_nKind == GField::Table)
+            parts.push_back(static_cast<GFieldTable*>(main->fields[i]));
+    ASSERT_GE(parts.size(), 2u) << TablePagesDump(doc.get());
+    CTextBody* text = CellText(parts[0]->m_pTable, 0, 0);
+    // Part by part, the lines whose drawn top lies in its share of the cell's text.
+    std::string dump;
+    std::vector<int> shown(size_t(text->lines.GetCount()), 0);
+    for (GFieldTable* part : parts) {
+        const int from = part->m_firstRowFrom.empty() ? 0 : part->m_firstRowFrom[0];
+        const int to = part->m_pNextPart && !part->m_pNextPart->m_firstRowFrom.empty() ? part->m_pNextPart->m_firstRowFrom[0]
+                                                                                       : INT_MAX;
+        dump += "part:";
+        for (int l = 0; l + 1 < text->lines.GetCount(); ++l) {
+            const int top = LineDistance(text->lines[0], text->lines[l]);
+            const int bottom = top + text->lines[l].height;
+            if (top >= from && top < to) {
+                dump += " " + DumpChars(text, text->lines[l].start, text->lines[l + 1].start);
+                ++shown[size_t(l)];
+            }
+            if (top < from && bottom > from)
+                ADD_FAILURE() << "line " << l << " reaches past the break at " << from;
+        }
+        dump += "\n";
+    }
+    EXPECT_EQ(dump, "part: a1 a2 a3 a4 a5 a6 a7\npart: a8 a9 a10 a11 a12\n");
+    for (int l = 0; l + 1 < text->lines.GetCount(); ++l)
+        EXPECT_EQ(shown[size_t(l)], 1) << "line " << l;
+}
+
 // A cell that holds a table breaks between that table's rows: the page's foot cut through them.
 TEST_F(TablePages, ARowBreaksBetweenTheRowsOfATableInItsCell)
 {
