@@ -27,21 +27,8 @@ using namespace docxtest;
 
 namespace {
 
-class Fidelity : public Import {
+class Fidelity : public LayoutImport {
 protected:
-    void SetUp() override
-    {
-        Import::SetUp();
-        if (!qvwtest::AddLayoutTestFont())
-            GTEST_SKIP() << "python3-fonttools is missing: no test font";
-        InstallDocxReader();
-    }
-    void TearDown() override
-    {
-        CWDocument::docxReader = nullptr;
-        Import::TearDown();
-    }
-
     static bool HavePythonDocx()
     {
         return std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "apps/qvwrite/docx/DocxImporter.h"
+#include "apps/qvwrite/text/tests/LayoutTestFont.h"
+#include "apps/qvwrite/docx/DocxOpen.h"
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/fields/FieldTable.h"
@@ -143,6 +145,25 @@ protected:
     static std::u16string MainText(CWDocument* doc) { return doc->GetMainBody()->GetText(); }
 
     std::filesystem::path dir;
+};
+
+// Imports laid out in the layout test font, opened through the document's own open as the
+// program opens them; skipped where the font cannot be made.
+class LayoutImport : public Import {
+protected:
+    void SetUp() override
+    {
+        Import::SetUp();
+        if (!qvwtest::AddLayoutTestFont())
+            GTEST_SKIP() << "python3-fonttools is missing: no test font";
+        InstallDocxReader();
+    }
+    void TearDown() override
+    {
+        CWDocument::docxReader = nullptr;
+        CWDocument::docxWriter = nullptr;
+        Import::TearDown();
+    }
 };
 
 // A body's text as it reads in order: each table object with its paragraph mark gives way to

@@ -14,21 +14,8 @@ using namespace docxtest;
 
 namespace {
 
-class Floating : public Import {
+class Floating : public LayoutImport {
 protected:
-    void SetUp() override
-    {
-        Import::SetUp();
-        if (!qvwtest::AddLayoutTestFont())
-            GTEST_SKIP() << "python3-fonttools is missing: no test font";
-        InstallDocxReader();
-    }
-    void TearDown() override
-    {
-        CWDocument::docxReader = nullptr;
-        Import::TearDown();
-    }
-
     // Opened through the document's own open, as the program opens it (laid out and paginated).
     Doc OpenLaidOut(const PackageParts& parts)
     {

@@ -10,21 +10,8 @@ using namespace docxtest;
 
 namespace {
 
-class FormFields : public Import {
+class FormFields : public LayoutImport {
 protected:
-    void SetUp() override
-    {
-        Import::SetUp();
-        if (!qvwtest::AddLayoutTestFont())
-            GTEST_SKIP() << "python3-fonttools is missing: no test font";
-        InstallDocxReader();
-    }
-    void TearDown() override
-    {
-        CWDocument::docxReader = nullptr;
-        Import::TearDown();
-    }
-
     Doc OpenLaidOut(const std::string& body)
     {
         const std::filesystem::path file = WritePackage(dir / "form.docx", {body + kSection, {}, {}});

@@ -27,22 +27,8 @@ std::string Styles()
     return Wrap("styles", "<w:docDefaults><w:rPrDefault>" + rPr + "</w:rPrDefault></w:docDefaults>");
 }
 
-class LinePages : public Import {
+class LinePages : public LayoutImport {
 protected:
-    void SetUp() override
-    {
-        Import::SetUp();
-        if (!qvwtest::AddLayoutTestFont())
-            GTEST_SKIP() << "python3-fonttools is missing: no test font";
-        InstallDocxReader();
-    }
-    void TearDown() override
-    {
-        CWDocument::docxReader = nullptr;
-        CWDocument::docxWriter = nullptr;
-        Import::TearDown();
-    }
-
     // count paragraphs "line 1" … of one line each, with the paragraph settings pPr.
     Doc OpenLines(int count, const std::string& pPr)
     {

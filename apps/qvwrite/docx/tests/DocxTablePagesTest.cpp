@@ -129,22 +129,8 @@ std::string TablePagesDump(CWDocument* doc)
     return out;
 }
 
-class TablePages : public Import {
+class TablePages : public LayoutImport {
 protected:
-    void SetUp() override
-    {
-        Import::SetUp();
-        if (!qvwtest::AddLayoutTestFont())
-            GTEST_SKIP() << "python3-fonttools is missing: no test font";
-        InstallDocxReader();
-    }
-    void TearDown() override
-    {
-        CWDocument::docxReader = nullptr;
-        CWDocument::docxWriter = nullptr;
-        Import::TearDown();
-    }
-
     Doc OpenLaidOut(const std::string& body, const std::string& name = "t.docx")
     {
         const std::filesystem::path file =
