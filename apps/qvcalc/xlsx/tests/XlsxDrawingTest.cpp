@@ -305,6 +305,19 @@ protected:
     static inline bool s_ready = false;
 };
 
+// A text box over B(row + 1):C(row + 3), a rectangle whose shape properties hold spPr after the
+// geometry, followed by the style element and the text body's content as given.
+std::string TextBoxAnchor(int row, const std::string& spPr, const std::string& style, const std::string& txBody)
+{
+    return "<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+           std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>3</xdr:col>"
+           "<xdr:colOff>0</xdr:colOff><xdr:row>" + std::to_string(row + 3) + "</xdr:row><xdr:rowOff>0</xdr:rowOff>"
+           "</xdr:to><xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(row + 2) + "\" name=\"t\"/>"
+           "<xdr:cNvSpPr txBox=\"1\"/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>" +
+           spPr + "</xdr:spPr>" + style + "<xdr:txBody>" + txBody + "</xdr:txBody></xdr:sp><xdr:clientData/>"
+           "</xdr:twoCellAnchor>";
+}
+
 // A theme part: the accent2 colour 123456, Cambria for headings and `body` for the body text.
 std::string ThemeWithBodyFont(const std::string& body)
 {
@@ -1255,14 +1268,8 @@ TEST_F(XlsxDrawings, BackgroundAndTextSchemeColoursAreTheThemesLightAndDark)
     std::string anchors;
     int row = 0;
     for (const Case& k : cases) {
-        anchors += "<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
-                   std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>3</xdr:col>"
-                   "<xdr:colOff>0</xdr:colOff><xdr:row>" + std::to_string(row + 3) + "</xdr:row><xdr:rowOff>0</xdr:rowOff>"
-                   "</xdr:to><xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(row + 2) + "\" name=\"t\"/>"
-                   "<xdr:cNvSpPr txBox=\"1\"/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
-                   "<a:solidFill><a:schemeClr val=\"" + k.slot + "\"/></a:solidFill></xdr:spPr><xdr:txBody><a:bodyPr/>"
-                   "<a:p><a:r><a:rPr sz=\"1100\"><a:solidFill><a:schemeClr val=\"" + k.slot + "\"/></a:solidFill></a:rPr>"
-                   "<a:t>text</a:t></a:r></a:p></xdr:txBody></xdr:sp><xdr:clientData/></xdr:twoCellAnchor>";
+        const std::string fill = "<a:solidFill><a:schemeClr val=\"" + std::string(k.slot) + "\"/></a:solidFill>";
+        anchors += TextBoxAnchor(row, fill, "", "<a:bodyPr/><a:p><a:r><a:rPr sz=\"1100\">" + fill + "</a:rPr><a:t>text</a:t></a:r></a:p>");
         row += 4;
     }
     const std::string path = TempPath("scheme-slots.xlsx");
@@ -1321,13 +1328,7 @@ TEST_F(XlsxDrawings, ShapeTextTakesTheFontItsStyleNames)
     std::string anchors;
     int row = 0;
     for (const Case& k : cases) {
-        anchors += "<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
-                   std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>3</xdr:col>"
-                   "<xdr:colOff>0</xdr:colOff><xdr:row>" + std::to_string(row + 3) + "</xdr:row><xdr:rowOff>0</xdr:rowOff>"
-                   "</xdr:to><xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(row + 2) + "\" name=\"t\"/>"
-                   "<xdr:cNvSpPr txBox=\"1\"/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
-                   "</xdr:spPr>" + k.style + "<xdr:txBody><a:bodyPr/><a:p><a:r>" + k.run + "<a:t>text</a:t></a:r></a:p>"
-                   "</xdr:txBody></xdr:sp><xdr:clientData/></xdr:twoCellAnchor>";
+        anchors += TextBoxAnchor(row, "", k.style, "<a:bodyPr/><a:p><a:r>" + k.run + "<a:t>text</a:t></a:r></a:p>");
         row += 4;
     }
     const std::string path = TempPath("text-fonts.xlsx");
@@ -1459,13 +1460,7 @@ TEST_F(XlsxDrawings, TextBoxesTakeTheirFillLineAndTextAnchor)
     std::string anchors;
     int row = 0;
     for (const Case& k : cases) {
-        anchors += "<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
-                   std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>3</xdr:col>"
-                   "<xdr:colOff>0</xdr:colOff><xdr:row>" + std::to_string(row + 3) + "</xdr:row><xdr:rowOff>0</xdr:rowOff>"
-                   "</xdr:to><xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(row + 2) + "\" name=\"t\"/>"
-                   "<xdr:cNvSpPr txBox=\"1\"/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>" +
-                   k.spPr + "</xdr:spPr><xdr:txBody>" + k.bodyPr + "<a:p>" + k.paragraph + "<a:r><a:t>text</a:t></a:r></a:p></xdr:txBody>"
-                   "</xdr:sp><xdr:clientData/></xdr:twoCellAnchor>";
+        anchors += TextBoxAnchor(row, k.spPr, "", k.bodyPr + "<a:p>" + k.paragraph + "<a:r><a:t>text</a:t></a:r></a:p>");
         row += 4;
     }
     const std::string path = TempPath("text-boxes.xlsx");
