@@ -75,35 +75,39 @@ else
 fi
 
 # The summary gives each mean twice: over every file LibreOffice prints, and with the files whose
-# note says LibreOffice is wrong (the file wins) set aside; two rows of one file's notes join.
+# note says LibreOffice is wrong (the file wins) set aside, but not one whose note names a part of
+# the gap as ours; two rows of one file's notes join.
 /usr/bin/python3 - "$root/tools" "$work/notes.tsv" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
 import fidelity
 with open(sys.argv[2], "w") as f:
-    f.write("# comment\nb.docx\tLibreOffice prints the deletions\nb.docx\tand a smaller title\n")
+    f.write("# comment\nb.docx\tLibreOffice prints the deletions\nb.docx\tand a smaller title\n"
+            "c.docx\tLibreOffice prints the logicals as 0. Ours: a cut cell\n")
 notes = fidelity.read_notes(sys.argv[2])
-if notes != {"b.docx": "LibreOffice prints the deletions; and a smaller title"}:
+if notes != {"b.docx": "LibreOffice prints the deletions; and a smaller title",
+             "c.docx": "LibreOffice prints the logicals as 0. Ours: a cut cell"}:
     sys.exit("FAIL: notes of one file: %r" % notes)
 def row(name, words, like, ours, lo):
     return {"file": name, "status": "ok", "pages_lo": lo, "pages_ours": ours, "word_share": words,
             "likeness": like, "our_seconds": 1.0, "note": notes.get(name, "")}
-summary = dict(fidelity.summarise([row("a.docx", 1.0, 0.9, 1, 1), row("b.docx", 0.5, 0.5, 1, 3)]))
+summary = dict(fidelity.summarise([row("a.docx", 1.0, 0.9, 1, 1), row("b.docx", 0.5, 0.5, 1, 3),
+                                   row("c.docx", 0.6, 0.8, 2, 2)]))
 def value(prefix):
     found = [v for k, v in summary.items() if k.startswith(prefix)]
     if len(found) != 1:
         sys.exit("FAIL: no single summary row %r: %r" % (prefix, sorted(summary)))
     return float(found[0])
-wanted = [("mean share of LibreOffice's words (files LibreOffice prints;", 0.75),
-          ("mean share of LibreOffice's words (files with a note", 1.0),
-          ("mean page likeness (files LibreOffice prints;", 0.7),
-          ("mean page likeness (files with a note", 0.9),
-          ("share of files with page counts within 10% (of those", 0.5),
+wanted = [("mean share of LibreOffice's words (files LibreOffice prints;", 0.7),
+          ("mean share of LibreOffice's words (files with a note", 0.8),
+          ("mean page likeness (files LibreOffice prints;", 0.7333),
+          ("mean page likeness (files with a note", 0.85),
+          ("share of files with page counts within 10% (of those", 0.6667),
           ("share of files with page counts within 10% (files with a note", 1.0)]
 for prefix, expected in wanted:
     if abs(value(prefix) - expected) > 1e-9:
         sys.exit("FAIL: %s...: %r, expected %r" % (prefix, value(prefix), expected))
-if not any("set aside: 1 of 2" in k for k in summary):
+if not any("set aside: 1 of 3" in k for k in summary):
     sys.exit("FAIL: the summary does not say how many files it sets aside: %r" % sorted(summary))
 PY
 

@@ -1025,9 +1025,12 @@ def summarise(rows):
     # A note says LibreOffice's print is wrong where the file says otherwise: the same figures
     # again without those files, so the gap that is LibreOffice's does not count against ours.
     # Both are reported; the first, over every file, stays the measure.
-    unnoted = [r for r in lo if not r.get("note")]
+    # A note that names a part of the gap as ours ("Ours: ...") does not set its file aside.
+    def aside_row(r):
+        return bool(r.get("note")) and "Ours:" not in r["note"]
+    unnoted = [r for r in lo if not aside_row(r)]
     aside = "files with a note (LibreOffice wrong, the file wins) set aside: %d of %d" % (len(lo) - len(unnoted), len(lo))
-    within_unnoted = [r for r in within if not r.get("note")]
+    within_unnoted = [r for r in within if not aside_row(r)]
     return [
         ("files", len(rows)),
         ("LibreOffice prints", len(lo)),
