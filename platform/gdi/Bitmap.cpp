@@ -92,10 +92,14 @@ void decodeRow(const DibFormat& f, const BYTE* row, uint32_t* out)
         case 32: {
             uint32_t v = row[4 * x] | (uint32_t(row[4 * x + 1]) << 8) | (uint32_t(row[4 * x + 2]) << 16) |
                          (uint32_t(row[4 * x + 3]) << 24);
-            if (f.compression == BI_BITFIELDS)
-                out[x] = 0xFF000000u | (expand(v, f.masks[0]) << 16) | (expand(v, f.masks[1]) << 8) | expand(v, f.masks[2]);
-            else
+            if (f.compression == BI_BITFIELDS) {
+                // The byte the colour masks leave free is the alpha byte AlphaBlend reads, as in BI_RGB.
+                const DWORD colour = f.masks[0] | f.masks[1] | f.masks[2];
+                const uint32_t alpha = (colour & 0xFF000000u) ? 0xFF000000u : (v & 0xFF000000u);
+                out[x] = alpha | (expand(v, f.masks[0]) << 16) | (expand(v, f.masks[1]) << 8) | expand(v, f.masks[2]);
+            } else {
                 out[x] = v; // keeps the alpha byte for AlphaBlend
+            }
             break;
         }
         default: out[x] = 0; break;

@@ -60,6 +60,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace wml = msox::ooxml::wml::_2006::main;
 namespace dml = msox::ooxml::dml::_2006::main;
@@ -772,6 +773,7 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     auto* tbl = e->as<wml::C_CT_Tbl>();
     if (!tbl)
         return -1;
+    joinsNext = false; // no paragraph joins across a table
     // A table of the main text that comes before any paragraph opens the first section, as a
     // paragraph would: a section opened after it would break the page below it.
     if (!state.table && state.body == document->GetMainBody())
@@ -1835,11 +1837,16 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     int start0 = End();
     auto* pPr = p->get_pPr();
     // A deleted paragraph mark joins the paragraph to the next; one that keeps nothing else
-    // leaves no paragraph (nor list label) once the changes are accepted. The last of a body
-    // stays: a body or cell ends in a paragraph.
-    if (pPr && pPr->get_rPr() && (pPr->get_rPr()->get_del() || pPr->get_rPr()->get_moveFrom()) &&
-        !ShowsContent(p) && e != lastParagraphChild)
+    // leaves no paragraph (nor list label) once the changes are accepted, nor does an empty one
+    // that the paragraph before joins (the mark an editor typed anew after deleting the old one).
+    // The last of a body stays: a body or cell ends in a paragraph; so does a section's end.
+    const bool markDeleted =
+        pPr && pPr->get_rPr() && (pPr->get_rPr()->get_del() || pPr->get_rPr()->get_moveFrom());
+    const bool joined = std::exchange(joinsNext, false) && !(pPr && pPr->get_sectPr());
+    if ((markDeleted || joined) && !ShowsContent(p) && e != lastParagraphChild) {
+        joinsNext = joined && markDeleted;
         return 0;
+    }
     std::optional<DocxNumRef> listRef;
     positionalStops.clear();
     onlyPositionalStops = false;
@@ -1967,6 +1974,7 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     ApplyParagraphShading(start0, End());
     if (body == document->GetMainBody() && pPr && pPr->get_sectPr())
         sectionPending = 1;
+    joinsNext = markDeleted && e != lastParagraphChild;
     return 0;
 }
 

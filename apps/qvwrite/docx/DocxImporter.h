@@ -114,6 +114,8 @@ public:
     void ImportChildren(xmlbind::impl::A_CT_base* element);
     // The last paragraph among the children being imported.
     const xmlbind::impl::A_CT_base* lastParagraphChild = nullptr;
+    // The paragraph just imported kept text before a deleted mark: the next one joins it.
+    bool joinsNext = false;
 
 private:
     using Handler = int (DocxImporter::*)(xmlbind::impl::A_CT_base*, std::u16string_view);

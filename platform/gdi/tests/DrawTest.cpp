@@ -385,6 +385,35 @@ TEST(Dib, StretchDIBitsReadsPalettedAndBottomUpImages)
               0);
 }
 
+// A 32-bit image keeps its alpha byte for AlphaBlend whether its header gives the colour masks
+// (BI_BITFIELDS, as metafile writers store icons) or not: its clear pixels leave the page as it was.
+TEST(Dib, AlphaByteOfA32BitImageReachesAlphaBlend)
+{
+    for (DWORD compression : {DWORD(BI_RGB), DWORD(BI_BITFIELDS)}) {
+        SCOPED_TRACE(compression);
+        struct {
+            BITMAPINFOHEADER h;
+            DWORD masks[3];
+        } bi{};
+        bi.h.biSize = sizeof(BITMAPINFOHEADER);
+        bi.h.biWidth = 2;
+        bi.h.biHeight = -1;
+        bi.h.biPlanes = 1;
+        bi.h.biBitCount = 32;
+        bi.h.biCompression = compression;
+        bi.masks[0] = 0x00FF0000;
+        bi.masks[1] = 0x0000FF00;
+        bi.masks[2] = 0x000000FF;
+        const uint32_t bits[2] = {0x00000000u, 0xFFFF0000u}; // clear, opaque red
+        Canvas src(2, 1), dst(2, 1);
+        ASSERT_EQ(SetDIBits(src.dc, src.bm, 0, 1, bits, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS), 1);
+        BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        ASSERT_TRUE(AlphaBlend(dst.dc, 0, 0, 2, 1, src.dc, 0, 0, 2, 1, bf));
+        EXPECT_EQ(dst.at(0, 0), kWhite);
+        EXPECT_EQ(dst.at(1, 0), kRed);
+    }
+}
+
 class DibDepths : public ::testing::TestWithParam<int> {};
 
 TEST_P(DibDepths, GetDIBitsThenSetDIBitsRoundTrips)

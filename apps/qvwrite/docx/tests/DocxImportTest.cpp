@@ -121,6 +121,17 @@ TEST_F(Import, TextBreaksAndContainers)
              P("<w:ins w:id=\"2\" w:author=\"a\">" + R("b") + "</w:ins>", "<w:rPr><w:del w:id=\"3\" w:author=\"a\"/></w:rPr>") +
              P("", "<w:rPr><w:del w:id=\"4\" w:author=\"a\"/></w:rPr>"),
          u"a\rb\r\r\f"},
+        {"an empty paragraph after a deleted mark that keeps text joins it, and on through deleted marks",
+         P(R("a"), "<w:rPr><w:del w:id=\"1\" w:author=\"a\"/></w:rPr>") +
+             P("", "<w:rPr><w:ins w:id=\"2\" w:author=\"a\"/></w:rPr>") + P(R("b")) +
+             P(R("c"), "<w:rPr><w:del w:id=\"3\" w:author=\"a\"/></w:rPr>") +
+             P("", "<w:rPr><w:del w:id=\"4\" w:author=\"a\"/></w:rPr>") + P("") + P("") + P(R("d")),
+         u"a\rb\rc\r\rd\r\f"},
+        {"an empty paragraph after a table or a mark that keeps nothing stays",
+         P(R("a"), "<w:rPr><w:del w:id=\"1\" w:author=\"a\"/></w:rPr>") + "<w:tbl><w:tr><w:tc>" + P("") +
+             "</w:tc></w:tr></w:tbl>" + P("") + P("", "<w:rPr><w:del w:id=\"2\" w:author=\"a\"/></w:rPr>") + P("") +
+             P(R("b")),
+         u"a\r\r\r\rb\r\f"},
         {"content controls, smart tags and custom XML pass their text",
          "<w:sdt><w:sdtPr/><w:sdtContent>" + P("<w:sdt><w:sdtContent>" + R("a") + "</w:sdtContent></w:sdt>" +
                                                  "<w:smartTag w:uri=\"u\" w:element=\"e\">" + R("b") + "</w:smartTag>" +
