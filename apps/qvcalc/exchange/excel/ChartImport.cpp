@@ -857,8 +857,8 @@ std::vector<LONG> TakePictures(const CSImportedChart& d)
     return ids;
 }
 
-// An element's line and area formats through its Border and Interior, its line's width and
-// its fills into its attribute set; a series whose markers draw with its line's attributes
+// An element's line and area formats through its Border and Interior, its line's width and dash
+// and its fills into its attribute set; a series whose markers draw with its line's attributes
 // (markersOnly) keeps the width and the lines its type gives. A fill picture the pool did not take sets nothing.
 template <class Element>
 void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<LONG>& pictureIds, bool markersOnly = false)
@@ -895,6 +895,7 @@ void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<L
             const float width = LineWidth(look.lineWeight);
             set->SetAttribute(kAttrLineWidth, LONG_PTR(std::bit_cast<int32_t>(width)));
             set->SetAttribute(kAttrLineDrawn, look.lineStyle == kNoLine ? 0 : 1);
+            set->SetAttribute(kAttrLineDashing, Dashing(WORD(look.lineStyle)));
         }
         for (const CSImportedFill& f : look.fills) {
             if (f.picture < 0) {
@@ -955,7 +956,7 @@ void SetLine(IAttributeSet* set, const CSImportedLook& look, bool automatic)
         return;
     set->SetAttribute(kAttrLineColor, LONG_PTR(look.lineColor));
     set->SetAttribute(kAttrLineWidth, LONG_PTR(std::bit_cast<int32_t>(LineWidth(look.lineWeight))));
-    set->SetAttribute(kAttrLineDashing, Dashing(look.lineStyle));
+    set->SetAttribute(kAttrLineDashing, Dashing(WORD(look.lineStyle)));
 }
 
 // An axis's own line and its gridlines as the file gives them: the line drawn unless its format

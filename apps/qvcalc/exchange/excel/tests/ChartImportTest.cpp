@@ -902,8 +902,10 @@ TEST_F(ChartFormatsOnSheet, LineWeightsBecomeWidthsAndNoLineHidesTheFrame)
         int pattern, weight;
         LONG drawn;
         float width;
+        LONG dashing; // the pattern's system pen style; the grey patterns draw solid
     };
-    for (const Case& k : {Case{5, -1, 0, 0.25f}, Case{0, 0, 1, 0.75f}, Case{0, 1, 1, 1.5f}, Case{1, 2, 1, 2.25f}}) {
+    for (const Case& k : {Case{5, -1, 0, 0.25f, 0}, Case{0, 0, 1, 0.75f, 0}, Case{0, 1, 1, 1.5f, 0}, Case{1, 2, 1, 2.25f, 1},
+                          Case{2, 0, 1, 0.75f, 2}, Case{3, 0, 1, 0.75f, 3}, Case{7, 0, 1, 0.75f, 0}}) {
         SCOPED_TRACE(k.weight);
         CSWorkbook* wb = NewBook();
         ASSERT_TRUE(wb->OnNewDocument());
@@ -924,14 +926,16 @@ TEST_F(ChartFormatsOnSheet, LineWeightsBecomeWidthsAndNoLineHidesTheFrame)
         ASSERT_TRUE(SUCCEEDED(plot->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) && support);
         ASSERT_TRUE(SUCCEEDED(support->GetAttributtes(&unknown)) && unknown);
         ASSERT_TRUE(SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))) && set);
-        LONG_PTR drawn = -1, bits = 0;
+        LONG_PTR drawn = -1, bits = 0, dashing = -1;
         set->GetAttribute1(508, &drawn);
         set->GetAttribute1(459, &bits);
+        set->GetAttribute1(462, &dashing);
         float width = 0;
         const int32_t raw = int32_t(bits);
         std::memcpy(&width, &raw, 4);
         EXPECT_EQ(LONG(drawn), k.drawn);
         EXPECT_FLOAT_EQ(width, k.width);
+        EXPECT_EQ(LONG(dashing), k.dashing);
         set->Release();
         unknown->Release();
         support->Release();
