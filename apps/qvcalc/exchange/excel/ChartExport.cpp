@@ -11,6 +11,7 @@
 #include "servers/qvchart/public/QVChartAutomation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -218,6 +219,50 @@ void WriteAxisLine(biff::StreamWriter& out, WORD which, IUnknown* element)
     const LONG line = ElementAttribute(element, 448, -1);
     out.Record(kAxisLineFormat, biff::Body().U16(which).b);
     out.Record(kLineFormat, biff::Body().U32(line == -1 ? 0 : DWORD(line) & 0xFFFFFF).U16(0).U16(0).U16(0x0005).U16(8).b);
+}
+
+// The axis's major and minor gridlines it shows (AXISLINEFORMAT 1 and 2), each in its own colour,
+// dash and width; one without a colour of its own is drawn automatically.
+void WriteGridlines(biff::StreamWriter& out, IQVChartAxis* axis)
+{
+    if (!axis)
+        return;
+    for (const LONG kind : {1, 2}) {
+        LONG shown = 0;
+        if (FAILED(kind == 1 ? axis->get_HasMajorGridlines(&shown) : axis->get_HasMinorGridlines(&shown)) || !shown)
+            continue;
+        LONG_PTR colour = -1, dashing = 0, width = 0;
+        IUnknown* unknown = nullptr;
+        IAttributeSet* set = nullptr;
+        if (SUCCEEDED(axis->GetGridlineAttributes(kind, &unknown)) && unknown &&
+            SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))) && set) {
+            if (FAILED(set->GetAttribute(448, 1, &colour)))
+                colour = -1;
+            if (FAILED(set->GetAttribute(462, 1, &dashing)))
+                dashing = 0;
+            if (FAILED(set->GetAttribute(459, 1, &width)))
+                width = 0;
+            set->Release();
+        }
+        if (unknown)
+            unknown->Release();
+        // The system dashes 1-4 are the file's patterns of the same numbers; the longer dashes
+        // of drawings go to the nearest of them.
+        static constexpr WORD kPattern[11] = {0, 1, 2, 3, 4, 2, 1, 1, 3, 3, 4};
+        const WORD pattern = dashing >= 0 && dashing <= 10 ? kPattern[dashing] : 0;
+        const float points = std::bit_cast<float>(int32_t(width));
+        // Hairline, narrow, medium and wide, from the width in points.
+        const WORD weight = !(points > 0.5f) ? 0xFFFF : points < 1.1f ? 0 : points < 1.9f ? 1 : 2;
+        const bool automatic = colour == -1;
+        out.Record(kAxisLineFormat, biff::Body().U16(WORD(kind)).b);
+        out.Record(kLineFormat, biff::Body()
+                                    .U32(automatic ? 0 : DWORD(colour) & 0xFFFFFF)
+                                    .U16(automatic ? 0 : pattern)
+                                    .U16(automatic ? 0 : weight)
+                                    .U16(automatic ? 0x0005 : 0x0004)
+                                    .U16(automatic ? 8 : unsigned(NearestExcelColour(DWORD(colour) & 0xFFFFFF)))
+                                    .b);
+    }
 }
 
 void WriteWalls(biff::StreamWriter& out)
@@ -693,6 +738,7 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
         out.Record(kTick, Tick());
         w.FontX(FontOf(categoryAxis));
         WriteAxisLine(out, 0, categoryAxis);
+        WriteGridlines(out, categoryAxis);
         if (categoryAxis)
             categoryAxis->Release();
         WriteWalls(out);
@@ -708,9 +754,7 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
             valueAxis = nullptr;
         w.FontX(FontOf(valueAxis));
         WriteAxisLine(out, 0, valueAxis);
-        LONG gridlines = 0;
-        if (valueAxis && SUCCEEDED(valueAxis->get_HasMajorGridlines(&gridlines)) && gridlines)
-            WriteAxisLine(out, 1, nullptr);
+        WriteGridlines(out, valueAxis);
         if (valueAxis)
             valueAxis->Release();
         WriteWalls(out);

@@ -69,7 +69,12 @@ enum : WORD { kOpt = 0xF00B };
 // The drawing attributes of a line's width (a float's bits) and whether it is drawn; the line
 // pattern that draws none.
 constexpr LONG kAttrLineWidth = 459, kAttrLineDrawn = 508, kAttrLineColor = 448, kAttrFilled = 443, kAttrFillColor = 385;
+constexpr LONG kAttrLineDashing = 462;
 constexpr WORD kNoLine = 5;
+
+// The file's line patterns 1-4 are the system pen's dash, dot, dash-dot and dash-dot-dot, which
+// the drawing's dashings 1-4 are; the grey patterns draw solid.
+LONG Dashing(WORD pattern) { return pattern >= 1 && pattern <= 4 ? LONG(pattern) : 0; }
 
 // A line's width in points from the file's weight (hairline, narrow, medium, wide).
 float LineWidth(int weight) { return weight < 0 ? 0.25f : weight == 0 ? 0.75f : weight == 1 ? 1.5f : 2.25f; }
@@ -852,8 +857,8 @@ std::vector<LONG> TakePictures(const CSImportedChart& d)
     return ids;
 }
 
-// An element's line and area formats through its Border and Interior, its line's width and
-// its fills into its attribute set; a series whose markers draw with its line's attributes
+// An element's line and area formats through its Border and Interior, its line's width and dash
+// and its fills into its attribute set; a series whose markers draw with its line's attributes
 // (markersOnly) keeps the width and the lines its type gives. A fill picture the pool did not take sets nothing.
 template <class Element>
 void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<LONG>& pictureIds, bool markersOnly = false)
@@ -890,6 +895,7 @@ void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<L
             const float width = LineWidth(look.lineWeight);
             set->SetAttribute(kAttrLineWidth, LONG_PTR(std::bit_cast<int32_t>(width)));
             set->SetAttribute(kAttrLineDrawn, look.lineStyle == kNoLine ? 0 : 1);
+            set->SetAttribute(kAttrLineDashing, Dashing(WORD(look.lineStyle)));
         }
         for (const CSImportedFill& f : look.fills) {
             if (f.picture < 0) {
@@ -939,8 +945,8 @@ void ApplyTextSize(IUnknown* element, const CSImportedFont& f)
     }
 }
 
-// A line format into an attribute set: drawn unless its pattern is none, in its colour and width
-// unless it is automatic (the chart's own then stay).
+// A line format into an attribute set: drawn unless its pattern is none, in its colour, width and
+// dash unless it is automatic (the chart's own then stay).
 void SetLine(IAttributeSet* set, const CSImportedLook& look, bool automatic)
 {
     if (!set)
@@ -950,6 +956,7 @@ void SetLine(IAttributeSet* set, const CSImportedLook& look, bool automatic)
         return;
     set->SetAttribute(kAttrLineColor, LONG_PTR(look.lineColor));
     set->SetAttribute(kAttrLineWidth, LONG_PTR(std::bit_cast<int32_t>(LineWidth(look.lineWeight))));
+    set->SetAttribute(kAttrLineDashing, Dashing(WORD(look.lineStyle)));
 }
 
 // An axis's own line and its gridlines as the file gives them: the line drawn unless its format

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -497,6 +498,83 @@ TEST_F(ExcelCharts, TheBarSpacingComesBack)
     }
     chart->Release();
     EXPECT_EQ(read, (std::vector<std::pair<int, int>>{{50, 0}, {75, -20}, {300, 100}}));
+}
+
+// Gridlines keep their colour, dash and width through the file, on either axis; a gridline of
+// no colour of its own comes back automatic.
+TEST_F(ExcelCharts, GridlinesKeepTheirDashesThroughTheFile)
+{
+    Enter(*doc, 0, 0, u"4");
+    Enter(*doc, 0, 1, u"5");
+    IQVChart* chart = ChartOfCells({100, 80, 400, 280}, 0, 1);
+    ASSERT_TRUE(chart);
+    chart->CreateColumnChart();
+    IQVChartAxis* axes[2] = {nullptr, nullptr};
+    ASSERT_TRUE(SUCCEEDED(chart->get_CategoryAxis(&axes[0])) && axes[0]);
+    ASSERT_TRUE(SUCCEEDED(chart->get_ValueAxis(&axes[1])) && axes[1]);
+    auto gridlineSet = [](IQVChartAxis* axis, LONG kind) {
+        IUnknown* unknown = nullptr;
+        IAttributeSet* set = nullptr;
+        if (SUCCEEDED(axis->GetGridlineAttributes(kind, &unknown)) && unknown)
+            unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set));
+        if (unknown)
+            unknown->Release();
+        return set;
+    };
+    const struct {
+        int axis;
+        LONG kind;
+        LONG_PTR colour, dashing;
+        float width;
+        WORD pattern;
+        short weight;
+    } lines[] = {
+        {0, 1, 0x808080, 1, 0.75f, 1, 0},   // dashed, narrow
+        {1, 1, 0x336699, 2, 0.25f, 2, -1},  // dotted hairline
+        {1, 2, 0x000000, 8, 1.5f, 3, 1},    // a drawing's long dash-dot: the file's dash-dot
+    };
+    for (const auto& l : lines) {
+        (l.kind == 1 ? axes[l.axis]->put_HasMajorGridlines(1) : axes[l.axis]->put_HasMinorGridlines(1));
+        IAttributeSet* set = gridlineSet(axes[l.axis], l.kind);
+        ASSERT_TRUE(set);
+        set->SetAttribute(448, l.colour);
+        set->SetAttribute(462, l.dashing);
+        set->SetAttribute(459, LONG_PTR(std::bit_cast<int32_t>(l.width)));
+        set->Release();
+    }
+    for (IQVChartAxis* a : axes)
+        a->Release();
+    const std::string path = TempPath("chart-gridlines.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    chart->Release();
+    std::vector<CSImportedChart> seen;
+    CSWorkbook* back = OpenSeeing(path, seen);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(seen.size(), 1u);
+    for (const auto& l : lines) {
+        const CSImportedAxisLines& read = l.axis == 0 ? seen[0].categoryLines : seen[0].valueLines;
+        const CSImportedLook& look = l.kind == 1 ? read.major : read.minor;
+        SCOPED_TRACE(std::to_string(l.axis) + "/" + std::to_string(l.kind));
+        EXPECT_TRUE(look.lineSet);
+        EXPECT_FALSE(l.kind == 1 ? read.majorAuto : read.minorAuto);
+        EXPECT_EQ(look.lineColor, COLORREF(l.colour));
+        EXPECT_EQ(look.lineStyle, l.pattern);
+        EXPECT_EQ(look.lineWeight, l.weight);
+    }
+    // The reopened chart draws the value axis's major gridlines dotted.
+    IQVChart* reopened = FirstChart(back);
+    ASSERT_TRUE(reopened);
+    IQVChartAxis* values = nullptr;
+    ASSERT_TRUE(SUCCEEDED(reopened->get_ValueAxis(&values)) && values);
+    IAttributeSet* set = gridlineSet(values, 1);
+    ASSERT_TRUE(set);
+    LONG_PTR dashing = -1;
+    set->GetAttribute(462, 1, &dashing);
+    EXPECT_EQ(dashing, 2);
+    set->Release();
+    values->Release();
+    reopened->Release();
+    Close(back);
 }
 
 // Each axis writes its line and the walls; the value axis its major gridlines when it shows them.

@@ -902,8 +902,10 @@ TEST_F(ChartFormatsOnSheet, LineWeightsBecomeWidthsAndNoLineHidesTheFrame)
         int pattern, weight;
         LONG drawn;
         float width;
+        LONG dashing; // the pattern's system pen style; the grey patterns draw solid
     };
-    for (const Case& k : {Case{5, -1, 0, 0.25f}, Case{0, 0, 1, 0.75f}, Case{0, 1, 1, 1.5f}, Case{1, 2, 1, 2.25f}}) {
+    for (const Case& k : {Case{5, -1, 0, 0.25f, 0}, Case{0, 0, 1, 0.75f, 0}, Case{0, 1, 1, 1.5f, 0}, Case{1, 2, 1, 2.25f, 1},
+                          Case{2, 0, 1, 0.75f, 2}, Case{3, 0, 1, 0.75f, 3}, Case{7, 0, 1, 0.75f, 0}}) {
         SCOPED_TRACE(k.weight);
         CSWorkbook* wb = NewBook();
         ASSERT_TRUE(wb->OnNewDocument());
@@ -924,14 +926,16 @@ TEST_F(ChartFormatsOnSheet, LineWeightsBecomeWidthsAndNoLineHidesTheFrame)
         ASSERT_TRUE(SUCCEEDED(plot->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) && support);
         ASSERT_TRUE(SUCCEEDED(support->GetAttributtes(&unknown)) && unknown);
         ASSERT_TRUE(SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))) && set);
-        LONG_PTR drawn = -1, bits = 0;
+        LONG_PTR drawn = -1, bits = 0, dashing = -1;
         set->GetAttribute1(508, &drawn);
         set->GetAttribute1(459, &bits);
+        set->GetAttribute1(462, &dashing);
         float width = 0;
         const int32_t raw = int32_t(bits);
         std::memcpy(&width, &raw, 4);
         EXPECT_EQ(LONG(drawn), k.drawn);
         EXPECT_FLOAT_EQ(width, k.width);
+        EXPECT_EQ(LONG(dashing), k.dashing);
         set->Release();
         unknown->Release();
         support->Release();
@@ -1482,6 +1486,7 @@ TEST_F(ChartFormatsOnSheet, AxesTakeTheFilesLinesAndGridlines)
         std::vector<BYTE> categoryLine, valueGrid; // empty: no AXISLINEFORMAT of that line
         Walls walls;                               // the category axis's walls line and area
         LONG_PTR categoryDrawn, valueDrawn, grid, plotFilled;
+        LONG_PTR gridDashing = 0; // the gridlines' dash (their pattern's system pen style)
     } const cases[] = {
         {"a frame of no line, no gridline format", true, false, {}, {}, kNoWalls, 1, 1, 0, -1},
         {"grey hairline gridlines", true, false, {}, grey, kNoWalls, 1, 1, 1, -1},
@@ -1490,6 +1495,10 @@ TEST_F(ChartFormatsOnSheet, AxesTakeTheFilesLinesAndGridlines)
         {"no plot area record in 3-D", false, true, {}, grey, kNoWalls, 1, 1, 1, -1},
         {"3-D walls filled grey", false, true, {}, grey, kGreyWalls, 1, 1, 1, 1},
         {"3-D walls of no fill", false, true, {}, grey, kEmptyWalls, 1, 1, 1, 0},
+        {"dashed gridlines", true, false, {}, LineFormat(0x808080, 1, -1), kNoWalls, 1, 1, 1, -1, 1},
+        {"dotted gridlines", true, false, {}, LineFormat(0x808080, 2, -1), kNoWalls, 1, 1, 1, -1, 2},
+        {"dash-dot-dot gridlines", true, false, {}, LineFormat(0x808080, 4, -1), kNoWalls, 1, 1, 1, -1, 4},
+        {"dark grey pattern gridlines draw solid", true, false, {}, LineFormat(0x808080, 6, -1), kNoWalls, 1, 1, 1, -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1530,14 +1539,16 @@ TEST_F(ChartFormatsOnSheet, AxesTakeTheFilesLinesAndGridlines)
             IAttributeSet* set = nullptr;
             ASSERT_EQ(values->GetGridlineAttributes(1, &look), S_OK);
             ASSERT_EQ(look->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set)), S_OK);
-            LONG_PTR colour = -1, bits = 0;
+            LONG_PTR colour = -1, bits = 0, dashing = -1;
             set->GetAttribute1(448, &colour);
             set->GetAttribute1(459, &bits);
+            set->GetAttribute1(462, &dashing);
             float width = 0;
             const int32_t raw = int32_t(bits);
             std::memcpy(&width, &raw, 4);
             EXPECT_EQ(colour, 0x808080);
             EXPECT_FLOAT_EQ(width, 0.25f);
+            EXPECT_EQ(dashing, c.gridDashing);
             set->Release();
             look->Release();
         }
