@@ -613,6 +613,13 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
         const ctx::c_ctx& c = stub->Context();
         std::vector<TPtr<I_base_object>> made;
         Collect(c, TPtr<I_base_object_holder>(static_cast<I_root_group*>(stub)), before[i], made);
+        // A group's members come in its own coordinate space; Excel draws them at the place that
+        // space maps them to, with their fonts and line widths as given. Each group (outer ones
+        // first) writes its mapping into its members, so none is drawn scaled.
+        for (const TPtr<I_base_object>& o : made)
+            if (TPtr<I_group> g = query<I_group>(o))
+                if (TPtr<I_anchor> a = query<I_anchor>(o))
+                    g->rescale_children(c, a->get_rect(c));
         std::map<LONG, TPtr<I_base_object>> byNumber;
         const std::set<LONG> widthless =
             groupWidth ? std::set<LONG>()

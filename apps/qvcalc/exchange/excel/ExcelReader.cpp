@@ -40,6 +40,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -1004,8 +1005,10 @@ void CSExcelExchange::ReadContext::DefineNames(CSWorkbook& wb)
 namespace {
 
 // The areas a built-in name's tokens list (references and areas, alone or joined by unions);
-// empty when the tokens hold anything else.
-std::vector<CSRange> NamedAreas(std::span<const BYTE> tokens, bool biff8)
+// empty when the tokens hold anything else. A 3-D one whose sheet is not of this workbook
+// (`ownSheet` says, from its EXTERNSHEET index) is left out: another workbook's area is no page
+// of this one.
+std::vector<CSRange> NamedAreas(std::span<const BYTE> tokens, bool biff8, const std::function<bool(int)>& ownSheet)
 {
     std::vector<CSRange> areas;
     biff::Cursor in(tokens);
@@ -1040,13 +1043,21 @@ std::vector<CSRange> NamedAreas(std::span<const BYTE> tokens, bool biff8)
             area();
             break;
         case 0x3A:
-            in.Skip(biff8 ? 2 : 14);
-            ref();
+        case 0x3B: {
+            int xti = -1;
+            if (biff8)
+                xti = in.U16();
+            else
+                in.Skip(14);
+            const size_t before = areas.size();
+            if (base == 0x3A)
+                ref();
+            else
+                area();
+            if (biff8 && !ownSheet(xti))
+                areas.resize(before);
             break;
-        case 0x3B:
-            in.Skip(biff8 ? 2 : 14);
-            area();
-            break;
+        }
         default:
             return {};
         }
@@ -1067,7 +1078,14 @@ void CSExcelExchange::ReadContext::ApplyPrintNames(CSWorkbook& wb)
             n.sheet > sheets.size() || sheets[n.sheet - 1].program < 0)
             continue;
         CSDoc* target = wb.PeekSheet(sheets[n.sheet - 1].program);
-        const std::vector<CSRange> areas = NamedAreas(n.tokens, biff8);
+        // An index without its EXTERNSHEET entry, or one naming no SUPBOOK, is taken for this
+        // workbook's: a writer that leaves those tables out means its own sheets.
+        const std::vector<CSRange> areas = NamedAreas(n.tokens, biff8, [this](int xti) {
+            if (xti < 0 || size_t(xti) >= xtis.size())
+                return true;
+            const size_t book = size_t(xtis[size_t(xti)].book);
+            return book >= supbooks.size() || supbooks[book].self;
+        });
         if (!target || areas.empty())
             continue;
         if (n.name[0] == 0x06) {

@@ -411,6 +411,47 @@ TEST_F(ExcelDrawingPeer, ShapesTextsAndCommentsOfLibreOfficeArriveOnTheirSheets)
     Close(wb);
 }
 
+// A group's members arrive where the group's space puts them on the sheet, the group drawing
+// them unscaled: a member's text keeps its font size (labels in groups printed at half size).
+TEST_F(ExcelDrawingPeer, GroupMembersArriveAtTheirPlaceOnTheSheetUnscaled)
+{
+    CSWorkbook* wb = OpenTables("grouped", R"xml(<table:table table:name="First"><table:shapes>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="6cm" svg:width="2cm" svg:height="1cm"><text:p>Alone</text:p></draw:rect>
+<draw:g><draw:rect draw:style-name="red" svg:x="1cm" svg:y="6cm" svg:width="2cm" svg:height="1cm"><text:p>Inside</text:p></draw:rect><draw:rect draw:style-name="green" svg:x="7cm" svg:y="9cm" svg:width="3cm" svg:height="2cm"/></draw:g>
+</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>
+)xml");
+    if (!wb)
+        return;
+    STUB_sheet* stub = calcdraw::GetSheetStub(*wb->GetSheet(0));
+    ASSERT_TRUE(stub);
+    const ctx::c_ctx c = stub->Context();
+    TPtr<I_anchor> alone, inside;
+    TPtr<I_group> group;
+    for (const auto& o : stub->Objects().items()) {
+        if (TPtr<I_group> g = query<I_group>(o)) {
+            group = g;
+            for (std::unique_ptr<object_iterator> it(g->iterate()); it && !it->is_done(); it->next())
+                if (TextOf(c, it->current()) == "Inside")
+                    inside = query<I_anchor>(it->current());
+        } else if (TextOf(c, o) == "Alone") {
+            alone = query<I_anchor>(o);
+        }
+    }
+    ASSERT_TRUE(alone && inside && group) << Describe(*stub);
+    const DRect want = alone->get_rect(c), got = inside->get_rect(c);
+    const double slack = (want.x1 - want.x0) / 50;
+    EXPECT_NEAR(got.x0, want.x0, slack);
+    EXPECT_NEAR(got.y0, want.y0, slack);
+    EXPECT_NEAR(got.x1, want.x1, slack);
+    EXPECT_NEAR(got.y1, want.y1, slack);
+    const DRect own = query<I_anchor>(group)->get_rect(c), reference = group->get_reference_rect();
+    EXPECT_NEAR(reference.x0, own.x0, 1e-6);
+    EXPECT_NEAR(reference.y0, own.y0, 1e-6);
+    EXPECT_NEAR(reference.x1, own.x1, 1e-6);
+    EXPECT_NEAR(reference.y1, own.y1, 1e-6);
+    Close(wb);
+}
+
 TEST_F(ExcelDrawingPeer, ShapesLandInTheCellsLibreOfficeAnchorsThemTo)
 {
     // LibreOffice's default cells are 2.258 cm wide and 0.452 cm high: the first rectangle's

@@ -3808,6 +3808,56 @@ TEST_F(Excel, PrintAreaTitlesAndPageBreaksAreTheSheets)
     Close(wb);
 }
 
+// A Print_Area whose 3-D area lies in another workbook (its EXTERNSHEET entry names an external
+// SUPBOOK) is no page of this one: the sheet keeps its own print area beside it, and with no
+// other it prints its cells as a sheet without a print area does.
+TEST_F(Excel, PrintAreaInAnotherWorkbookPrintsNothingOfThisOne)
+{
+    auto name = [](const std::string& tokensHex) {
+        const std::vector<BYTE> tokens = calctest::Unhex(tokensHex);
+        return Body().U16(0x0020).U8(0).U8(1).U16(unsigned(tokens.size())).U16(0).U16(1).U32(0).U8(0).U8(0x06).Raw(tokens).b;
+    };
+    // EXTERNSHEET entry 0 is the other workbook's sheet, entry 1 this workbook's first sheet.
+    const std::string own = "3B01000000270000000200";   // $A$1:$C$40 of this workbook
+    const std::string other = "3B00000000040000000100"; // $A$1:$B$5 of the other one
+    const struct {
+        const char* label;
+        std::vector<std::string> names;
+        const char* areas;
+    } cases[] = {
+        {"its own area, then the other workbook's", {own, other}, "0,0,2,39;"},
+        {"the other workbook's, then its own", {other, own}, "0,0,2,39;"},
+        {"the other workbook's alone", {other}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        StreamBuilder book;
+        book.globals.push_back({0x01AE, Body().U16(1).Str16(u"\x01" u"other.xls").Str16(u"Data").b});
+        book.globals.push_back({0x01AE, Body().U16(1).U16(0x0401).b});
+        book.globals.push_back({0x0017, Body().U16(2).U16(0).U16(0).U16(0).U16(1).U16(0).U16(0).b});
+        for (const std::string& tokens : c.names)
+            book.globals.push_back({0x0018, name(tokens)});
+        std::vector<std::pair<WORD, std::vector<BYTE>>> records;
+        for (int r = 0; r < 60; ++r)
+            for (int col = 0; col < 6; ++col)
+                records.push_back({0x0203, Body().Raw(Cell(r, col, 0)).F64(r * 6 + col).b});
+        book.sheets.push_back({u"One", 0, records});
+        const std::string path = TempPath("print-area-elsewhere.xls");
+        booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+        std::string text;
+        CSRepaginator& pages = wb->GetSheet(0)->GetRepaginator();
+        for (int k = 0; k < pages.GetFragmentCount(); ++k) {
+            const CSPrintRect& a = pages.GetFragment(k)->GetRange();
+            text += std::to_string(a.left) + "," + std::to_string(a.top) + "," + std::to_string(a.right) + "," +
+                    std::to_string(a.bottom) + ";";
+        }
+        EXPECT_EQ(text, c.areas);
+        Close(wb);
+    }
+}
+
 // Print_Titles repeat the rows and columns they name wherever these start, and a window's
 // frozen panes beside them stay the screen's: rows 3 and 4 under four frozen rows repeated the
 // four rows in their place. Titles the panes cover exactly are the panes.
