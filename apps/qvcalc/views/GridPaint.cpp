@@ -860,6 +860,10 @@ void CSGridView::PaintCellTexts(HDC dc, const RECT& inRange, WORD pane, int path
         for (size_t k = 0; k < values.size(); ++k) {
             const int c = values[k];
             const CSCell* own = sheet->FindCell(WORD(row), BYTE(c));
+            // A hidden column's value shows nowhere: from its cell of no width it ran on over
+            // the empty cells to its right. A merged area it starts still shows in its columns.
+            if (sheet->GetColumnWidth(c) == 0 && !(own && own->GetMergeColumns() > 0))
+                continue;
             const int last = c + (own ? own->GetMergeColumns() : 0);
             const auto after = std::upper_bound(stops.begin(), stops.end(), last);
             const auto before = std::lower_bound(stops.begin(), stops.end(), c);

@@ -75,6 +75,7 @@ constexpr std::uint32_t kFormulaArray = 2, kFormulaShared = 4;
 constexpr std::uint32_t kCfExpression = 1, kCfCellIs = 2;
 constexpr std::uint32_t kPaneFrozen = 2, kPortrait = 2, kLandscape = 3, kOverThenDown = 2;
 constexpr std::uint32_t kPatternNone = 1, kPatternSolid = 2, kUnderlineNone = 5, kBorderNone = 1, kBorderDouble = 7;
+constexpr std::uint32_t kSchemeMajor = 2, kSchemeMinor = 3;
 
 // Internal line styles of the SpreadsheetML border styles (1-based order of the schema).
 constexpr int kLineStyles[15] = {0, 0, 1, 2, 6, 4, 3, 1, 4, 2, 7, 2, 7, 2, 2};
@@ -708,12 +709,38 @@ struct Reader {
 
     // ---- styles ----
 
+    // The face a font of the theme's major or minor scheme shows in: its own name when the
+    // scheme's fonts hold it (the face a writer took from the scheme for its script: an East
+    // Asian face), else the scheme's Latin typeface (a localised name of the body font, a face
+    // the theme replaced). Empty without a theme or a Latin face: the name stands.
+    std::u16string SchemeFace(std::uint32_t scheme, const std::u16string& name) const
+    {
+        auto* elements = theme ? theme->get_themeElements() : nullptr;
+        auto* fontScheme = elements ? elements->get_fontScheme() : nullptr;
+        auto* collection = !fontScheme              ? nullptr
+                           : scheme == kSchemeMajor ? fontScheme->get_majorFont()
+                           : scheme == kSchemeMinor ? fontScheme->get_minorFont()
+                                                    : nullptr;
+        auto* latin = collection ? collection->get_latin() : nullptr;
+        if (!latin || !latin->get_typeface().has() || latin->get_typeface().value.empty())
+            return {};
+        auto holds = [&](xmlbind::opt_string face) { return face.has() && face.value == name; };
+        if (name.empty() || holds(latin->get_typeface()) || (collection->get_ea() && holds(collection->get_ea()->get_typeface())) ||
+            (collection->get_cs() && holds(collection->get_cs()->get_typeface())))
+            return name;
+        for (std::uint32_t i = 0; i < collection->font_count(); ++i)
+            if (holds(collection->font_at(i)->get_typeface()))
+                return name;
+        return latin->get_typeface().value;
+    }
+
     void ReadFonts()
     {
         auto* fonts = styles ? styles->get_fonts() : nullptr;
         for (std::uint32_t i = 0; fonts && i < fonts->font_count(); ++i) {
             auto* f = fonts->font_at(i);
             CSOOXMLRun::Font font;
+            std::optional<std::uint32_t> scheme;
             for (std::uint32_t k = 0; k < f->count(); ++k) {
                 switch (f->kind(k)) {
                 case 0:
@@ -732,8 +759,19 @@ struct Reader {
                     break;
                 case 11: font.points = int(f->sz_at(k)->get_val().value); break;
                 case 12: font.underline = f->u_at(k)->get_val().value != kUnderlineNone; break;
+                case 14:
+                    if (f->scheme_at(k)->get_val().has())
+                        scheme = f->scheme_at(k)->get_val().value;
+                    break;
                 default: break;
                 }
+            }
+            // Read whole first: the name may come after the scheme. The face shown is kept
+            // as the name, so a save writes what shows.
+            if (scheme) {
+                const std::u16string face = SchemeFace(*scheme, font.face);
+                if (!face.empty())
+                    font.face = face.substr(0, 31);
             }
             r.fontList.push_back(font);
         }

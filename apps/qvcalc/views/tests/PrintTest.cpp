@@ -714,6 +714,30 @@ TEST_F(Printing, NeighbouringCellsTextsPrintAsSeparateWords)
     std::remove(pdf.c_str());
 }
 
+// A hidden column's texts print nowhere, though the cells to their right are empty (a text
+// ran on from its cell of no width over them); a merged area starting in one still shows in
+// its other columns, and a text in a shown column runs on across the hidden one.
+TEST_F(Printing, AHiddenColumnsTextsDoNotPrint)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    CSDoc& s = sheet();
+    s.SetCellText(0, 0, u"Shown");
+    s.SetCellText(1, 0, u"Concealed text of a hidden column");
+    s.SetCellText(1, 1, u"Concealed again");
+    s.SetCellText(1, 2, u"Merged");
+    s.MergeCells(CSRange{1, 2, 3, 2}, nullptr);
+    s.SetCellText(0, 3, u"Spilling across the hidden column");
+    s.HideColumnRange(1, 1);
+    const std::string pdf = Print("hidden-column.pdf");
+    const std::string text = PageText(pdf, 1);
+    EXPECT_EQ(text.find("Concealed"), std::string::npos) << text;
+    EXPECT_NE(text.find("Shown"), std::string::npos) << text;
+    EXPECT_NE(text.find("Merged"), std::string::npos) << text;
+    EXPECT_NE(text.find("hidden column"), std::string::npos) << text;
+    std::remove(pdf.c_str());
+}
+
 // A workbook in mail-merge mode: its three records print two pages each, the data source
 // following the pages, and the preview shows the six pages with the record of each.
 TEST_F(Printing, AMailMergeOfThreeRecordsPrintsAndPreviewsSixPages)

@@ -1816,6 +1816,72 @@ TEST_F(Xlsx, ColumnWidthsCountTheFirstFontsDigits)
     }
 }
 
+// A font of the theme's body (minor) or heading (major) scheme shows in the theme's typeface,
+// whatever its name says, unless the scheme's fonts hold that name (an East Asian face a writer
+// took from the scheme); without a theme the name stands. A save writes the face shown.
+TEST_F(Xlsx, SchemeFontsShowInTheThemesTypeface)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const struct {
+        const char* cell;
+        const char* name;   // as the font entry names it
+        const char* scheme; // Python value of the entry's scheme
+        const char* shown;  // with openpyxl's theme (body Calibri, headings Cambria)
+    } cases[] = {
+        {"A1", "Czcionka tekstu podstawowego", "'minor'", "Calibri"},
+        {"A2", "MS Sans Serif", "'major'", "Cambria"},
+        {"A3", "\\u5b8b\\u4f53", "'minor'", "\xE5\xAE\x8B\xE4\xBD\x93"},
+        {"A4", "Arial", "None", "Arial"},
+    };
+    const std::string path = TempPath("schemefonts.xlsx");
+    std::string script = "import openpyxl\nfrom openpyxl.styles import Font\nwb = openpyxl.Workbook()\ns = wb.active\n";
+    for (const auto& c : cases)
+        script += std::string("s['") + c.cell + "'] = 12345\ns['" + c.cell + "'].font = Font(name='" + c.name +
+                  "', sz=11, scheme=" + c.scheme + ")\n";
+    int status = 0;
+    const std::string out = Python(script + "wb.save('" + path + "')\n", &status);
+    ASSERT_EQ(status, 0) << out;
+    auto faces = [&](CSWorkbook* wb) {
+        for (int row = 0; row < int(std::size(cases)); ++row) {
+            SCOPED_TRACE(cases[row].cell);
+            CSFormat shown;
+            ASSERT_TRUE(wb->GetSheet(0)->FindCell(row, 0));
+            wb->GetSheet(0)->FindCell(row, 0)->GetDisplayFormat(shown, false);
+            EXPECT_EQ(booktest::U8(GetFontNameByIndex(shown.Record().fontIndex)), cases[row].shown);
+        }
+    };
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    faces(wb);
+    const std::string saved = TempPath("schemefonts-saved.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(saved)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(saved)));
+    faces(back);
+    Close(back);
+    // Another reader of the saved file finds the faces shown.
+    const std::string names = Python("import openpyxl\ns = openpyxl.load_workbook('" + saved +
+                                     "').active\nprint('|'.join(s.cell(r, 1).font.name for r in range(1, 5)))\n");
+    std::string want;
+    for (const auto& c : cases)
+        want += std::string(want.empty() ? "" : "|") + c.shown;
+    EXPECT_EQ(names, want + "\n");
+
+    // Without a theme part a scheme font keeps its name.
+    const std::string bare = TempPath("schemefonts-bare.xlsx");
+    MakePackage(bare, {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"0\"><v>1</v></c></row></sheetData>"},
+                "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Czcionka tekstu podstawowego\"/>"
+                "<scheme val=\"minor\"/></font></fonts><cellXfs count=\"1\"><xf fontId=\"0\"/></cellXfs>");
+    CSWorkbook* plain = NewBook();
+    ASSERT_TRUE(plain->OnOpenDocument(Path16(bare)));
+    CSFormat shown;
+    plain->GetSheet(0)->FindCell(0, 0)->GetDisplayFormat(shown, false);
+    EXPECT_EQ(booktest::U8(GetFontNameByIndex(shown.Record().fontIndex)), "Czcionka tekstu podstawowego");
+    Close(plain);
+}
+
 // Empty cells of a plain style (locked, as every SpreadsheetML style is by default) are not
 // printed content: a sheet fitted to a page wide is fitted by its text and filled cells. A scale
 // without fitToPage prints though page counts stand beside it.
