@@ -68,6 +68,26 @@ void SerialToDate(double serial, int& year, int& month, int& day)
     CivilFromDays((long long)f + kEpoch, year, month, day);
 }
 
+void SerialToShownDate(double serial, int& year, int& month, int& day)
+{
+    double f = std::floor(serial);
+    if (!(f >= 0 && f < 61)) {
+        SerialToDate(serial, year, month, day);
+        return;
+    }
+    year = 1900;
+    month = f < 32 ? 1 : 2;
+    day = int(f) - (month == 1 ? 0 : 31);
+}
+
+double ShownDateSerial(int year, int month, int day)
+{
+    if (year == 1900 && month == 2 && day == 29)
+        return 60;
+    const double serial = DateSerial(year, month, day);
+    return serial < 61 ? serial - 1 : serial;
+}
+
 int SerialWeekday(double serial)
 {
     // 30 December 1899 was a Saturday.
