@@ -234,11 +234,9 @@ bool ParseDateText(std::u16string_view text, double& out, bool& timeOnly)
     }
     if (p != s.size() || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 24 || mi > 59 || sec >= 61)
         return false;
-    static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (d > kDays[mo - 1] || (mo == 2 && d == 29 && !leap))
+    if (d > cells::DaysInMonth(y, mo))
         return false;
-    out = (timeOnly ? 0.0 : cells::ShownDateSerial(y, mo, d)) + (h * 3600 + (mi - offset) * 60 + sec) / 86400.0;
+    out = (timeOnly ? 0.0 : cells::DateSerial(y, mo, d)) + (h * 3600 + (mi - offset) * 60 + sec) / 86400.0;
     return true;
 }
 

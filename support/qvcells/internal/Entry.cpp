@@ -176,9 +176,9 @@ bool ScanDate(const LCTX& lc, std::u16string_view s, double& serial, CCNumberFor
         y = FullYear(y, yearDigits);
     else
         y = CurrentYear();
-    if (!ValidDate(y, m, d) && !(y == 1900 && m == 2 && d == 29))
+    if (!ValidDate(y, m, d))
         return false;
-    serial = ShownDateSerial(y, m, d);
+    serial = DateSerial(y, m, d);
     f.SetDefault(NFT_DATE, &lc);
     f.setMonthType(BYTE(monthType));
     f.setMDOrder(dayFirst);

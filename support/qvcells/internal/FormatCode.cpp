@@ -908,7 +908,7 @@ std::u16string FormatDate(const Section& s, double v, const LCTX& locale)
     double days = std::floor(totalSeconds / 86400.0);
     long long secOfDay = (long long)(totalSeconds - days * 86400.0);
     int year, month, day;
-    SerialToShownDate(days, year, month, day);
+    SerialToDate(days, year, month, day);
     int weekday = SerialWeekday(days);
     int hour = int(secOfDay / 3600), minute = int(secOfDay / 60 % 60), second = int(secOfDay % 60);
     for (size_t i = 0; i < s.tokens.size(); ++i) {
