@@ -48,7 +48,7 @@ int DaysInMonth(int year, int month)
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12)
         return 30;
-    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
+    return month == 2 && (IsLeapYear(year) || year == 1900) ? 29 : days[month - 1];
 }
 
 double DateSerial(int year, int month, int day)
@@ -57,7 +57,11 @@ double DateSerial(int year, int month, int day)
     long long m = month - 1;
     y += m >= 0 ? m / 12 : -((11 - m) / 12);
     m = ((m % 12) + 12) % 12;
-    return double(DaysFromCivil(y, unsigned(m + 1), 1) - kEpoch + (long long)day - 1);
+    long long first = DaysFromCivil(y, unsigned(m + 1), 1) - kEpoch;
+    // Days 0 to 60 carry the workbook formats' names: 1 January 1900 is day 1, not 2.
+    if (y == 1900 && m < 2)
+        --first;
+    return double(first + (long long)day - 1);
 }
 
 void SerialToDate(double serial, int& year, int& month, int& day)
@@ -65,6 +69,13 @@ void SerialToDate(double serial, int& year, int& month, int& day)
     double f = std::floor(serial);
     if (!std::isfinite(f) || std::fabs(f) > 1e9)
         f = 0;
+    // Days 0 to 60 are 0 January to 29 February 1900, as the workbook formats name them.
+    if (f >= 0 && f <= 60) {
+        year = 1900;
+        month = f < 32 ? 1 : 2;
+        day = int(f) - (month == 1 ? 0 : 31);
+        return;
+    }
     CivilFromDays((long long)f + kEpoch, year, month, day);
 }
 

@@ -1,6 +1,8 @@
-// Serial dates: days since 30 December 1899 (day 61 is 1 March 1900, as in the older
-// spreadsheets, which count a 29 February 1900 that never was; this engine does not), with the
-// time of day as the fraction.
+// Serial dates: days since 30 December 1899, with the time of day as the fraction. Days 0 to 60
+// have the names the workbook formats give them, which count a 29 February 1900 that never was:
+// day 0 is 0 January 1900, day 1 is 1 January 1900, day 60 is 29 February 1900. From day 61
+// (1 March 1900) on, and before day 0, a day has its calendar date; weekdays run on from the
+// serial either way (day 1 is a Sunday).
 #pragma once
 
 #include "platform/win/WinDef.h"
@@ -8,7 +10,8 @@
 namespace cells {
 
 // The serial of a date; months and days outside their range roll over (month 13 is January of
-// the next year, day 0 the last day of the previous month), as DATE does.
+// the next year, day 0 the last day of the previous month), as DATE does. 30 and 31 December
+// 1899 give days 0 and 1, whose names are of January 1900.
 double DateSerial(int year, int month, int day);
 // The date of a serial's day part (the floor). Years outside 1..9999 still convert.
 void SerialToDate(double serial, int& year, int& month, int& day);
@@ -18,6 +21,7 @@ int SerialWeekday(double serial);
 // the next day gives 24:00:00 only for the caller to carry).
 void SerialToTime(double serial, int& hour, int& minute, int& second);
 bool IsLeapYear(int year);
+// February 1900 has 29 days, as the serials name them.
 int DaysInMonth(int year, int month);
 
 } // namespace cells

@@ -42,6 +42,7 @@
 #include "shared/dgxio/legacy/Legacy.h"
 #include "shared/dgxio/props/Outline.h"
 #include "shared/dgxio/props/Pictures.h"
+#include "support/qvcells/DateTime.h"
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/Parse.h"
@@ -165,20 +166,6 @@ bool ParseRangeName(std::u16string_view text, int& c1, int& r1, int& c2, int& r2
     return ParseCellName(text.substr(colon + 1), c2, r2);
 }
 
-// Days from 1899-12-30 of a proleptic Gregorian date.
-double SerialOf(int y, int m, int d)
-{
-    auto days = [](int yy, int mm, int dd) {
-        yy -= mm <= 2;
-        const int era = (yy >= 0 ? yy : yy - 399) / 400;
-        const int yoe = yy - era * 400;
-        const int doy = (153 * (mm + (mm > 2 ? -3 : 9)) + 2) / 5 + dd - 1;
-        const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-        return era * 146097 + doe - 719468;
-    };
-    return double(days(y, m, d) - days(1899, 12, 30));
-}
-
 // An XML Schema date-time; false (no value) when it does not read.
 // An ISO 8601 date, date and time, or time of day (a time alone is a fraction of a day, as
 // openpyxl writes a time); timeOnly says which.
@@ -248,11 +235,9 @@ bool ParseDateText(std::u16string_view text, double& out, bool& timeOnly)
     }
     if (p != s.size() || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 24 || mi > 59 || sec >= 61)
         return false;
-    static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (d > kDays[mo - 1] || (mo == 2 && d == 29 && !leap))
+    if (d > cells::DaysInMonth(y, mo))
         return false;
-    out = (timeOnly ? 0.0 : SerialOf(y, mo, d)) + (h * 3600 + (mi - offset) * 60 + sec) / 86400.0;
+    out = (timeOnly ? 0.0 : cells::DateSerial(y, mo, d)) + (h * 3600 + (mi - offset) * 60 + sec) / 86400.0;
     return true;
 }
 

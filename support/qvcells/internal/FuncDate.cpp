@@ -362,7 +362,7 @@ static void MonthShift(Call& c, bool endOfMonth)
     int y, m, d;
     Ymd(s, y, m, d);
     long long months = (long long)y * 12 + (m - 1) + WholeLL(n);
-    // The same span as a date argument: year 1 to 9999 (day 0, 30 December 1899, included).
+    // The same span as a date argument: year 1 to 9999 (day 0, 0 January 1900, included).
     if (months < 1 * 12 || months >= 10000 * 12) {
         c.SetErr(EK_NUM);
         return;

@@ -312,7 +312,6 @@ TEST(NumberFormatText, DatesOutsideTheCalendarShowAsHashes)
     EXPECT_EQ(U8(date.PrintNumber(-1, &inv)), "###");
     EXPECT_EQ(U8(date.PrintNumber(1e300, &inv)), "###");
     EXPECT_EQ(U8(date.PrintNumber(61, &inv)), "1900-03-01");
-    EXPECT_EQ(U8(date.PrintNumber(60, &inv)), "1900-02-28");
     CCNumberFormat elapsed;
     elapsed.setCustomFormat(u"[h]:mm");
     EXPECT_EQ(U8(elapsed.PrintNumber(-1.5, &inv)), "-36:00");
@@ -320,6 +319,29 @@ TEST(NumberFormatText, DatesOutsideTheCalendarShowAsHashes)
     CCNumberFormat engine;
     engine.SetDefault(NFT_DATE, &inv);
     EXPECT_EQ(U8(engine.PrintNumber(-5, &inv)), "###");
+}
+
+TEST(NumberFormatText, DaysOfEarly1900AreTheWorkbookFormatsDays)
+{
+    // The workbook formats count 1900 as a leap year: day 60 is 29 February 1900 and day 1 is
+    // 1 January; their weekdays run on from the serial (day 1 a Sunday).
+    const cells::LCTX& inv = cells::invariant_LCTX;
+    struct Case {
+        double serial;
+        const char* text;
+    } cases[] = {
+        {0, "1900-01-00 Sat 00:00"},   {0.5, "1900-01-00 Sat 12:00"}, {1, "1900-01-01 Sun 00:00"},
+        {1.25, "1900-01-01 Sun 06:00"}, {31, "1900-01-31 Tue 00:00"}, {32, "1900-02-01 Wed 00:00"},
+        {59, "1900-02-28 Tue 00:00"},   {60, "1900-02-29 Wed 00:00"}, {60.75, "1900-02-29 Wed 18:00"},
+        {61, "1900-03-01 Thu 00:00"},   {366, "1900-12-31 Mon 00:00"}, {43845, "2020-01-15 Wed 00:00"},
+    };
+    CCNumberFormat f;
+    f.setCustomFormat(u"yyyy-mm-dd ddd hh:mm");
+    for (const Case& c : cases)
+        EXPECT_EQ(U8(f.PrintNumber(c.serial, &inv)), c.text) << c.serial;
+    CCNumberFormat dayMonth;
+    dayMonth.setCustomFormat(u"d mmmm");
+    EXPECT_EQ(U8(dayMonth.PrintNumber(60, &inv)), "29 February");
 }
 
 TEST(NumberFormatText, TwelveHourMarkers)
@@ -608,6 +630,12 @@ TEST(Entries, TypedInputBecomesNumbersWithFormats)
         {"6:30 PM", VK_NUMBER, 18.5 / 24, NSK_TIME},
         {"12:30:15", VK_NUMBER, (12 * 3600 + 30 * 60 + 15) / 86400.0, NSK_TIME},
         {"1/15/2020 6:00", VK_NUMBER, 43845.25, NSK_DATE},
+        // Typed dates of early 1900 get the days the formats show them as.
+        {"1900-01-01", VK_NUMBER, 1, NSK_DATE},
+        {"2/28/1900", VK_NUMBER, 59, NSK_DATE},
+        {"2/29/1900", VK_NUMBER, 60, NSK_DATE},
+        {"3/1/1900", VK_NUMBER, 61, NSK_DATE},
+        {"2/29/1901", VK_TEXT, 0, 0},
         {"1 1/2", VK_NUMBER, 1.5, 4},
         {"TRUE", VK_NUMBER, 1, NSK_LOGICAL},
         {"#N/A", VK_ERROR, 0, 0},

@@ -239,6 +239,82 @@ TEST(Functions, DateTextsWithAMonthName)
     }
 }
 
+TEST(Functions, DaysOfEarly1900AreTheWorkbookFormatsDays)
+{
+    // The functions name days 0 to 60 as the workbook formats do (1900 a leap year): day 1 is
+    // 1 January 1900, day 60 is 29 February 1900, day 0 is 0 January 1900; weekdays run on from
+    // the serial (day 1 a Sunday).
+    Book b;
+    b.Set(u"A1", u"1900-01-01");
+    b.Set(u"A2", u"2/29/1900");
+    struct Case {
+        const char* formula;
+        double value;
+        const char* shown; // the text, where the result is one
+    } cases[] = {
+        {"=DATE(1900,1,1)", 1, nullptr},
+        {"=DATE(1900,2,28)", 59, nullptr},
+        {"=DATE(1900,2,29)", 60, nullptr},
+        {"=DATE(1900,3,1)", 61, nullptr},
+        {"=DATE(1900,1,0)", 0, nullptr},
+        {"=DATE(1900,3,0)", 60, nullptr},
+        {"=DATE(1900,2,30)", 61, nullptr},
+        {"=DATEVALUE(\"2/29/1900\")", 60, nullptr},
+        {"=DATEVALUE(\"1900-01-01\")", 1, nullptr},
+        {"=YEAR(0)", 1900, nullptr},
+        {"=MONTH(0)", 1, nullptr},
+        {"=DAY(0)", 0, nullptr},
+        {"=DAY(1)", 1, nullptr},
+        {"=DAY(31)", 31, nullptr},
+        {"=MONTH(32)", 2, nullptr},
+        {"=DAY(32)", 1, nullptr},
+        {"=MONTH(59)", 2, nullptr},
+        {"=DAY(59)", 28, nullptr},
+        {"=DAY(60)", 29, nullptr},
+        {"=MONTH(60)", 2, nullptr},
+        {"=MONTH(61)", 3, nullptr},
+        {"=DAY(61)", 1, nullptr},
+        {"=WEEKDAY(0)", 7, nullptr},
+        {"=WEEKDAY(1)", 1, nullptr},
+        {"=WEEKDAY(60)", 4, nullptr},
+        {"=WEEKDAY(61)", 5, nullptr},
+        {"=DAY(A1)", 1, nullptr},
+        {"=A2", 60, nullptr},
+        {"=EDATE(1,1)", 32, nullptr},
+        {"=EDATE(0,1)", 31, nullptr},
+        {"=EOMONTH(1,1)", 60, nullptr},
+        {"=DATEDIF(1,61,\"m\")", 2, nullptr},
+        {"=DAYS360(1,61)", 60, nullptr},
+        {"=WEEKNUM(60)", 9, nullptr},
+        {"=NETWORKDAYS(1,60)", 43, nullptr},
+        {"=WORKDAY(1,5)", 6, nullptr},
+        {"=TEXT(1,\"yyyy-mm-dd\")", 0, "1900-01-01"},
+        {"=TEXT(0,\"yyyy-mm-dd\")", 0, "1900-01-00"},
+        {"=TEXT(60,\"d mmm yyyy\")", 0, "29 Feb 1900"},
+        {"=TEXT(A1,\"yyyy-mm-dd\")", 0, "1900-01-01"},
+    };
+    for (const Case& c : cases) {
+        b.Set(u"Z7", U16(c.formula));
+        if (c.shown)
+            EXPECT_EQ(b.Shown(u"Z7"), c.shown) << c.formula;
+        else
+            EXPECT_DOUBLE_EQ(b.Num(u"Z7"), c.value) << c.formula;
+    }
+    EXPECT_EQ(b.Shown(u"A1"), "1/1/1900");
+    // One conversion both ways: a day's year, month and day give it back, and its text is
+    // theirs, on either side of day 60 and before day 0.
+    for (int n : {-400, -2, -1, 0, 1, 2, 31, 32, 58, 59, 60, 61, 62, 366, 367, 45000}) {
+        const std::string d = std::to_string(n);
+        b.Set(u"Z7", U16("=DATE(YEAR(" + d + "),MONTH(" + d + "),DAY(" + d + "))"));
+        EXPECT_DOUBLE_EQ(b.Num(u"Z7"), n) << n;
+        if (n < 0)
+            continue;
+        b.Set(u"Z7", U16("=TEXT(" + d + ",\"yyyy-mm-dd\")=YEAR(" + d + ")&\"-\"&TEXT(MONTH(" + d +
+                          "),\"00\")&\"-\"&TEXT(DAY(" + d + "),\"00\")"));
+        EXPECT_EQ(b.Shown(u"Z7"), "TRUE") << n;
+    }
+}
+
 TEST(Functions, ResultsOtherSpreadsheetsGive)
 {
     // Where the older engine answered an error or kept binary dust, other spreadsheets agree
@@ -275,7 +351,7 @@ TEST(Functions, ResultsOtherSpreadsheetsGive)
         // Month shifts reach as far back as dates do: an empty start is day 0.
         {"=EDATE(0,0)", 0},
         {"=EDATE(0,1)", 31},
-        {"=EOMONTH(0,0)", 1},
+        {"=EOMONTH(0,0)", 31},
         {"=EDATE(-1,-1)", -31},
         // A number not in the list ranks where it would stand.
         {"=RANK(3.5,B1..B10)", 7 + 1},

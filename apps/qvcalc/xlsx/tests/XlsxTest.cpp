@@ -853,11 +853,17 @@ TEST_F(Xlsx, IsoDateCellsTakeDatesAndTimesOfDay)
     } cases[] = {
         {"2024-03-01", 45352, nullptr},
         {"2024-03-01T12:00:00Z", 45352.5, nullptr},
+        // Early 1900 takes the workbook formats' day numbers, which count a 29 February 1900.
+        {"1900-01-01", 1, nullptr},
+        {"1900-02-28", 59, nullptr},
+        {"1900-02-29", 60, nullptr},
+        {"1900-03-01", 61, nullptr},
         {"10:10:10", (10 * 3600 + 10 * 60 + 10) / 86400.0, "10:10:10"},
         {"06:30", 6.5 / 24, "6:30:00"},
         {"23:59:59.5", (86399.5) / 86400.0, nullptr},
         {"1:2:3", -1, nullptr},
         {"10:61", -1, nullptr},
+        {"1901-02-29", -1, nullptr},
     };
     std::string rows;
     for (size_t i = 0; i < std::size(cases); ++i)
