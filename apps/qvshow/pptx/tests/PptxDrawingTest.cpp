@@ -1076,23 +1076,36 @@ TEST_F(PptxDrawing, AMarginAloneMovesTheFirstLine)
     EXPECT_NEAR(inch - none, 2 * (half - none), 1) << drawn;
 }
 
-// A numbered paragraph whose bullet takes the text's font (buFontTx) prints its number in that
-// font, not in the bullet font the master gives its level (the numbers came out as Wingdings).
+// A numbered paragraph whose bullet takes the text's font (buFontTx), or a theme face by its
+// reference ("+mj-lt", "+mn-lt"), prints its number in that font, not in the bullet font the
+// master gives its level (the numbers came out as Wingdings).
 TEST_F(PptxDrawing, ABulletInTheTextsFontLeavesTheMastersBulletFont)
 {
-    pptxtest::DeckSpec deck;
-    deck.theme = Theme();
-    deck.masterAfter = "<p:txStyles><p:bodyStyle><a:lvl1pPr marL=\"342900\" indent=\"-342900\"><a:buSzPct val=\"50000\"/>"
-                       "<a:buFont typeface=\"Wingdings\"/><a:buChar char=\"\u00A7\"/><a:defRPr sz=\"2000\"/></a:lvl1pPr>"
-                       "</p:bodyStyle></p:txStyles>";
-    deck.slides.push_back({pptxtest::Shape(2, "<p:ph type=\"body\" idx=\"1\"/>", 12700 * 50, 12700 * 50, 12700 * 400,
-                                           12700 * 200,
-                                           "<a:p><a:pPr><a:buFontTx/><a:buAutoNum type=\"arabicPeriod\" startAt=\"5\"/></a:pPr>"
-                                           "<a:r><a:t>Fifth</a:t></a:r></a:p>")});
-    const std::string drawn = Drawn(deck);
-    // The master's half size still holds; only the font is the text's.
-    EXPECT_NE(drawn.find("text \"5.\" Arial 10 "), std::string::npos) << drawn;
-    EXPECT_EQ(drawn.find("Wingdings"), std::string::npos) << drawn;
+    const struct {
+        const char* font;
+        const char* face;
+    } cases[] = {
+        {"<a:buFontTx/>", "Arial"},
+        {"<a:buFont typeface=\"+mj-lt\"/>", "DejaVu Serif"},
+        {"<a:buFont typeface=\"+mn-lt\"/>", "DejaVu Sans"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        pptxtest::DeckSpec deck;
+        deck.theme = Theme();
+        deck.masterAfter = "<p:txStyles><p:bodyStyle><a:lvl1pPr marL=\"342900\" indent=\"-342900\"><a:buSzPct val=\"50000\"/>"
+                           "<a:buFont typeface=\"Wingdings\"/><a:buChar char=\"\u00A7\"/><a:defRPr sz=\"2000\"/></a:lvl1pPr>"
+                           "</p:bodyStyle></p:txStyles>";
+        deck.slides.push_back({pptxtest::Shape(2, "<p:ph type=\"body\" idx=\"1\"/>", 12700 * 50, 12700 * 50, 12700 * 400,
+                                               12700 * 200,
+                                               std::string("<a:p><a:pPr>") + c.font +
+                                                   "<a:buAutoNum type=\"arabicPeriod\" startAt=\"5\"/></a:pPr>"
+                                                   "<a:r><a:rPr><a:latin typeface=\"Arial\"/></a:rPr><a:t>Fifth</a:t></a:r></a:p>")});
+        const std::string drawn = Drawn(deck);
+        // The master's half size still holds; only the font is another.
+        EXPECT_NE(drawn.find(std::string("text \"5.\" ") + c.face + " 10 "), std::string::npos) << drawn;
+        EXPECT_EQ(drawn.find("Wingdings"), std::string::npos) << drawn;
+    }
 }
 
 // A paragraph whose line breaks part sizes sets each line by its own size: one exact height
