@@ -12,7 +12,13 @@
 #include "shared/dgxio/props/PropsBase.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
 
+#include "shared/dgxio/tables/Converters.h"
+
 #include "oxcomplex/dml_ct.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace dml = msox::ooxml::dml::_2006::main;
 
@@ -44,6 +50,55 @@ bool IsCurve(CPSlideObject& object)
         return false;
     curve->Release();
     return true;
+}
+
+// Presets whose head (or point) is a share of the shorter side, where the drawing's shape type
+// takes it as a share of the side it lies along: the guide, its default and that side (x or y).
+struct ShortSideGuide {
+    std::uint32_t preset; // ST_ShapeType position
+    const char16_t* guide;
+    bool alongX;
+};
+constexpr ShortSideGuide kShortSideGuides[] = {
+    {37, u"adj", true},  // homePlate
+    {38, u"adj", true},  // chevron
+    {44, u"adj2", true}, // rightArrow
+    {45, u"adj2", true}, // leftArrow
+    {46, u"adj2", false}, // upArrow
+    {47, u"adj2", false}, // downArrow
+    {49, u"adj2", true}, // notchedRightArrow
+    {51, u"adj2", true}, // leftRightArrow
+    {52, u"adj2", false}, // upDownArrow
+};
+constexpr std::int32_t kShortSideDefault = 50000;
+
+// The shorter side over the side the head lies along (1 for a square or an unknown preset).
+double ShortSideShare(const ShortSideGuide*& row, std::optional<std::int32_t> preset, double w, double h)
+{
+    row = nullptr;
+    for (const ShortSideGuide& r : kShortSideGuides)
+        if (preset && std::uint32_t(*preset) == r.preset)
+            row = &r;
+    const double along = row ? (row->alongX ? w : h) : 0.0;
+    if (!row || !(along > 0) || !(std::min(w, h) > 0))
+        return 1.0;
+    return std::min(w, h) / along;
+}
+
+// Scales the row's guide (its default when the file gives none) by `factor`.
+void ScaleGuide(dgxio::PresetGeometry& preset, const ShortSideGuide& row, double factor)
+{
+    dgxio::Guide* guide = nullptr;
+    for (dgxio::Guide& g : preset.guides)
+        if (g.name == row.guide)
+            guide = &g;
+    if (!guide) {
+        preset.guides.push_back({row.guide, u"", kShortSideDefault});
+        guide = &preset.guides.back();
+    }
+    const double v = std::clamp(double(guide->value) * factor, -2147483647.0, 2147483647.0);
+    guide->value = std::int32_t(std::lround(v));
+    guide->formula.clear();
 }
 
 } // namespace
@@ -91,6 +146,16 @@ CPSlideObject* ShapeGeometry::MakeObject(CPSlide* slide, const dml::C_CT_ShapePr
         dgxio::PresetGeometry* preset = factory->create_preset_geometry(m_context->scope.get());
         if (preset) {
             preset->read(spPr->get_prstGeom());
+            // The shape type's head is a share of the side it lies along: a head the file
+            // measures on the shorter side of a long box is that share of it (a long arrow took
+            // half its length for its head).
+            const ShortSideGuide* row = nullptr;
+            const double share = ShortSideShare(row, preset->preset, box.right - box.left, box.bottom - box.top);
+            if (row && share != 1.0)
+                if (dgxio::cnv::ShapeRef c = dgxio::cnv::x2p::shapes().find(std::int32_t(row->preset))) {
+                    ScaleGuide(*preset, *row, share);
+                    c->convert_all(*preset, 1);
+                }
             if (preset->has_shape_type()) {
                 CPSlideObject* object = slide->NewObject(int(preset->shape_type()), &box);
                 if (object)
@@ -140,6 +205,19 @@ void ShapeGeometry::Write(CPSlideObject& object, dml::C_CT_ShapeProperties* spPr
             const bool known = preset->import_attributes(std::int32_t(type), set) == 0;
             if (set)
                 set->Release();
+            // Back to the shorter side's measure, as read.
+            CPRectF box;
+            const ShortSideGuide* row = nullptr;
+            if (known && object.GetBoundingRect(box))
+                if (const double share = ShortSideShare(row, preset->preset, std::fabs(box.right - box.left),
+                                                        std::fabs(box.bottom - box.top));
+                    row && share != 1.0)
+                    for (dgxio::Guide& g : preset->guides)
+                        if (g.name == row->guide) {
+                            g.value = std::int32_t(std::lround(std::clamp(double(g.value) / share, -2147483647.0,
+                                                                          2147483647.0)));
+                            g.formula.clear();
+                        }
             if (known) {
                 spPr->put_prstGeom(preset->make_prst_geom());
                 return;

@@ -206,7 +206,12 @@ void ReadParagraphProperties(CPDoc* doc, const dml::C_CT_TextParagraphProperties
         f.bulletColor = *c;
     }
     if (const auto* font = pPr->get_buFont(); font && font->get_typeface().has() && doc && doc->FontTable()) {
-        const std::u16string& face = font->get_typeface().value;
+        // The theme's faces as for runs: a number in "+mj-lt" is not drawn in the master's
+        // symbol face further up.
+        const std::u16string& given = font->get_typeface().value;
+        const std::u16string& face = fonts && given == u"+mj-lt"   ? fonts->major
+                                     : fonts && given == u"+mn-lt" ? fonts->minor
+                                                                   : given;
         if (!face.empty() && face[0] != u'+') {
             f.mask |= kParaBulletFont;
             f.bulletFont = SHORT(doc->FontTable()->FindOrAddFont(face));

@@ -97,13 +97,21 @@ LONG CPTextDraw::Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& b
     LONG h = layOut();
     // Text that shrinks on overflow and in the faces at hand still overflows its box at the scale
     // its file gives (found with its writer's faces) shrinks further until it fits, as its writer
-    // shrinks text that outgrows its box: letters smaller a step of 2.5% at a time down to a
-    // quarter, lines 10% and then 20% closer. Empty paragraphs after the last text show nothing
+    // shrinks text that outgrows its box: letters smaller a step of 2.5% at a time, first alone
+    // down to a fifth smaller, then again from the start with lines 10% and then 20% closer
+    // down to a quarter. Empty paragraphs after the last text show nothing
     // where they overflow, so they are not fitted (a deck's blank lines under a list shrank it to
     // half the size its file gives).
     if (text.GetAutofit() && box.bottom > box.top && h > box.bottom - box.top) {
         const float scale = text.GetFontScale(), reduction = text.GetLineReduction();
         LONG visible = layOut(true);
+        // Letters alone first, down to a fifth smaller: a text a little too wide for its box
+        // (a title wrapping a line more in the faces at hand) keeps its lines and their spacing.
+        for (int step = 1; step <= 8 && visible > box.bottom - box.top && scale - 0.025f * float(step) >= 0.25f; ++step) {
+            text.SetAutofit(scale - 0.025f * float(step), reduction);
+            visible = layOut(true);
+        }
+        // Otherwise from the file's scale again, lines closer too.
         for (int step = 1; visible > box.bottom - box.top; ++step) {
             const float smaller = scale - 0.025f * float(step);
             if (smaller < 0.25f)

@@ -46,6 +46,11 @@ void CChartAxis::ReleaseDrawing()
 void CChartAxis::DrawWithGridlines(IGraphics* graphics)
 {
     Draw(graphics);
+    DrawGridlines(graphics);
+}
+
+void CChartAxis::DrawGridlines(IGraphics* graphics)
+{
     if (m_majorGridlines)
         m_majorGridlines->Draw(graphics);
     if (m_minorGridlines)

@@ -90,6 +90,10 @@ public:
 
     // The axis line, then its gridlines.
     virtual void DrawWithGridlines(IGraphics* graphics);
+    // The gridlines alone: a plot draws them under its axis lines, which then show at the marks
+    // where both fall.
+    void DrawGridlines(IGraphics* graphics);
+    void DrawAxisLine(IGraphics* graphics) { Draw(graphics); }
     virtual void DrawLabels(IGraphics* graphics);
     const std::vector<std::unique_ptr<CChartTitle>>& Labels() const { return m_labels; }
 

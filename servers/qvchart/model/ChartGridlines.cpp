@@ -51,8 +51,10 @@ void CChartGridlines::Rebuild()
     if (kind == 1 || kind == 2) {
         const double m = s / (double(minorTickCount) + 1);
         int budget = int(length) + 1;
+        // Upright runs leave out their foot (the axis); across, the far edge is the last major
+        // mark when the scale ends on one, and has its line as the others.
         WalkMarks(start, end, s, [&](double p, int) {
-            if (!(p < end))
+            if (!verticalLines && !(p < end))
                 return;
             if (kind == 1) {
                 line(p);

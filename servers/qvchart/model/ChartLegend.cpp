@@ -199,7 +199,9 @@ std::u16string CChartLegend::Label(int row, bool perPoint) const
 
 int CChartLegend::RowPlace(int row, int count, bool perPoint) const
 {
-    if (m_compact && !perPoint && m_chart && m_chart->ChartType() == kBar)
+    // Stacked bars hold their series side by side in one bar, the first at the left: listed so.
+    if (m_compact && !perPoint && m_chart && m_chart->ChartType() == kBar &&
+        !IsStacked(m_chart->ChartType(), m_chart->ChartSubType()))
         return count - 1 - row;
     return row;
 }

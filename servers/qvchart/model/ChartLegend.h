@@ -36,7 +36,7 @@ private:
     // Rows, font size and whether the rows are per point.
     int RowCount(bool& perPoint) const;
     // The place from the top of a column's row-th entry: a file's bar chart lists its series
-    // from the last, as its bars stand from the first at the foot.
+    // from the last, as its bars stand from the first at the foot (stacked ones from the first).
     int RowPlace(int row, int count, bool perPoint) const;
     float FontSize() const;
     // A row's height in lines of the text.

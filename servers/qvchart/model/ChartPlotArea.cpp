@@ -125,8 +125,10 @@ std::vector<CChartGroup*> CChartPlotArea::SeriesList() const
 void CChartPlotArea::Draw(IGraphics* graphics)
 {
     CChartBaseObject::Draw(graphics);
-    m_categoryAxis->DrawWithGridlines(graphics);
-    m_valueAxis->DrawWithGridlines(graphics);
+    m_categoryAxis->DrawGridlines(graphics);
+    m_valueAxis->DrawGridlines(graphics);
+    m_categoryAxis->DrawAxisLine(graphics);
+    m_valueAxis->DrawAxisLine(graphics);
     const bool pie = m_chart && m_chart->ChartType() == kPie;
     for (auto& s : m_series) {
         s->Draw(graphics);

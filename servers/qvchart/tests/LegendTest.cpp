@@ -221,22 +221,25 @@ TEST_F(Legend, AFilesLineSeriesIsKeyedByItsLine)
 }
 
 // A file's bar chart lists its series from the last down, as its bars stand from the first at
-// the foot (Office's order); other kinds, and the chart's own legend, from the first.
+// the foot (Office's order); its stacked bars (the first at the left), other kinds, and the
+// chart's own legend, from the first.
 TEST_F(Legend, AFilesBarChartListsItsSeriesFromTheLast)
 {
     const struct {
         const char* name;
-        int type;
+        int type, subtype;
         bool compact, last;
     } cases[] = {
-        {"a file's bars", kBar, true, true},
-        {"a file's columns", kColumn, true, false},
-        {"the chart's own bars", kBar, false, false},
+        {"a file's bars", kBar, 0, true, true},
+        {"a file's stacked bars", kBar, 1, true, false},
+        {"a file's bars stacked to 100%", kBar, 2, true, false},
+        {"a file's columns", kColumn, 0, true, false},
+        {"the chart's own bars", kBar, 0, false, false},
     };
     Rebuild(3);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        chart.SetChartTypeFields(c.type, 0);
+        chart.SetChartTypeFields(c.type, c.subtype);
         legend->SetCompact(c.compact);
         for (bool update : {false, true}) {
             update ? legend->Update() : legend->Rebuild();

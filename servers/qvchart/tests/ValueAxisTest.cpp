@@ -243,6 +243,41 @@ TEST_F(ValueAxis, LabelsAndGridlinesFollowTheTicks)
     chart.SetPlotAreaElement(nullptr);
 }
 
+// A value axis across (a bar chart's) has its gridlines up from every mark, the last one at the
+// plot's far edge too when the scale ends on it.
+TEST_F(ValueAxis, GridlinesAcrossReachTheFarEdge)
+{
+    struct Plot : CChartBaseObject {
+        using CChartBaseObject::CChartBaseObject;
+        void Rebuild() override {}
+    } plot(&chart);
+    chart.SetElementBox(plot, 40, 30, 320, 230);
+    chart.SetPlotAreaElement(&plot);
+    axis = std::make_unique<CChartValueAxis>(&chart);
+    axis->SetRotated(true);
+    axis->Scale().majorUnitIsAuto = false;
+    axis->Scale().majorUnit = 25;
+    axis->Scale().needsRounding = false;
+    axis->Scale().minimum = 0;
+    axis->Scale().maximum = 100;
+    IAttributeSet* set = chart.NewAttributeSet();
+    axis->SetAttributes(set);
+    set->Release();
+    chart.SetElementBox(*axis, 40, 30, 320, 230);
+    server->ClearLog();
+    axis->Rebuild();
+    ASSERT_TRUE(axis->MajorGridlines());
+    std::vector<std::string> grid;
+    for (const std::string& l : server->Lines("CreatePolyline (")) {
+        const std::string pts = l.substr(l.find('('));
+        if (pts.find(",30) (") != std::string::npos && pts.ends_with(",230)"))
+            grid.push_back(pts);
+    }
+    EXPECT_EQ(grid, (std::vector<std::string>{"(40,30) (40,230)", "(110,30) (110,230)", "(180,30) (180,230)",
+                                              "(250,30) (250,230)", "(320,30) (320,230)"}));
+    chart.SetPlotAreaElement(nullptr);
+}
+
 TEST(ChartCore, AMissingDrawingClassFailsWithItsResultAndKeepsNone)
 {
     CoInitialize(nullptr);

@@ -531,6 +531,48 @@ TEST_F(PptxDrawing, ShrinkingTextThatOverflowsShrinksUntilItFits)
     }
 }
 
+// Text a little too wide for its box at the scale its file gives (a title that wraps a line more
+// in the faces at hand) shrinks its letters until it keeps its lines: two words that part onto two
+// lines come back onto one, a tenth smaller, and are not squeezed onto two closer lines (a two-line
+// title printed as three).
+TEST_F(PptxDrawing, ShrinkingTextKeepsItsLinesWhereSmallerLettersFit)
+{
+    auto body = [](int width, const std::string& fit, const std::string& runs) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"b\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"body\" idx=\"1\"/>"
+               "</p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"635000\" y=\"635000\"/><a:ext cx=\"" +
+               std::to_string(width) + "\" cy=\"1219200\"/></a:xfrm></p:spPr><p:txBody><a:bodyPr lIns=\"0\" tIns=\"0\" "
+               "rIns=\"0\" bIns=\"0\">" + fit + "</a:bodyPr><a:lstStyle/><a:p><a:pPr><a:lnSpc><a:spcPct val=\"100000\"/>"
+               "</a:lnSpc></a:pPr>" + runs + "</a:p></p:txBody></p:sp>";
+    };
+    auto run = [](const char* text) {
+        return std::string("<a:r><a:rPr sz=\"4000\"><a:latin typeface=\"Arial\"/></a:rPr><a:t>") + text + "</a:t></a:r>";
+    };
+    auto textX = [](const std::string& d, const std::string& word) {
+        const size_t at = d.find("text \"" + word + "\"");
+        const size_t hash = at == std::string::npos ? at : d.find('#', at);
+        const size_t space = hash == std::string::npos ? hash : d.find(' ', hash);
+        return space == std::string::npos ? -1 : std::atoi(d.c_str() + space + 1);
+    };
+    // The words' width at full size, from where a run after them starts on one wide line.
+    pptxtest::DeckSpec wide;
+    wide.slides.push_back({body(12700 * 600, "<a:noAutofit/>",
+                                run("Aaaa Bbbb") + "<a:r><a:rPr sz=\"4000\"><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                                                   "</a:solidFill><a:latin typeface=\"Arial\"/></a:rPr><a:t>Z</a:t></a:r>")});
+    const std::string measured = Drawn(wide);
+    const int words = textX(measured, "Z") - textX(measured, "Aaaa Bbbb");
+    ASSERT_GT(words, 100) << measured;
+    // A box nine tenths as wide and 96 points high: one line of 40 points, not two at their
+    // spacing, but two a little smaller at lines a fifth closer.
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({body(12700 * (words * 9 / 10), "<a:normAutofit/>", run("Aaaa Bbbb"))});
+    const std::string drawn = Drawn(deck);
+    const size_t at = drawn.find("text \"Aaaa Bbbb\" Arial ");
+    ASSERT_NE(at, std::string::npos) << drawn;
+    const int size = std::atoi(drawn.c_str() + at + std::strlen("text \"Aaaa Bbbb\" Arial "));
+    EXPECT_GE(size, 32) << drawn;
+    EXPECT_LE(size, 36) << drawn;
+}
+
 // Empty paragraphs after the last text show nothing where they overflow, so shrinking on overflow
 // does not fit them: two lines of 40 points and four empty ones in a box of 150 points keep their
 // size (they were shrunk to about half, as a deck's blank lines under a list did), while two more
@@ -1076,23 +1118,36 @@ TEST_F(PptxDrawing, AMarginAloneMovesTheFirstLine)
     EXPECT_NEAR(inch - none, 2 * (half - none), 1) << drawn;
 }
 
-// A numbered paragraph whose bullet takes the text's font (buFontTx) prints its number in that
-// font, not in the bullet font the master gives its level (the numbers came out as Wingdings).
+// A numbered paragraph whose bullet takes the text's font (buFontTx), or a theme face by its
+// reference ("+mj-lt", "+mn-lt"), prints its number in that font, not in the bullet font the
+// master gives its level (the numbers came out as Wingdings).
 TEST_F(PptxDrawing, ABulletInTheTextsFontLeavesTheMastersBulletFont)
 {
-    pptxtest::DeckSpec deck;
-    deck.theme = Theme();
-    deck.masterAfter = "<p:txStyles><p:bodyStyle><a:lvl1pPr marL=\"342900\" indent=\"-342900\"><a:buSzPct val=\"50000\"/>"
-                       "<a:buFont typeface=\"Wingdings\"/><a:buChar char=\"\u00A7\"/><a:defRPr sz=\"2000\"/></a:lvl1pPr>"
-                       "</p:bodyStyle></p:txStyles>";
-    deck.slides.push_back({pptxtest::Shape(2, "<p:ph type=\"body\" idx=\"1\"/>", 12700 * 50, 12700 * 50, 12700 * 400,
-                                           12700 * 200,
-                                           "<a:p><a:pPr><a:buFontTx/><a:buAutoNum type=\"arabicPeriod\" startAt=\"5\"/></a:pPr>"
-                                           "<a:r><a:t>Fifth</a:t></a:r></a:p>")});
-    const std::string drawn = Drawn(deck);
-    // The master's half size still holds; only the font is the text's.
-    EXPECT_NE(drawn.find("text \"5.\" Arial 10 "), std::string::npos) << drawn;
-    EXPECT_EQ(drawn.find("Wingdings"), std::string::npos) << drawn;
+    const struct {
+        const char* font;
+        const char* face;
+    } cases[] = {
+        {"<a:buFontTx/>", "Arial"},
+        {"<a:buFont typeface=\"+mj-lt\"/>", "DejaVu Serif"},
+        {"<a:buFont typeface=\"+mn-lt\"/>", "DejaVu Sans"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        pptxtest::DeckSpec deck;
+        deck.theme = Theme();
+        deck.masterAfter = "<p:txStyles><p:bodyStyle><a:lvl1pPr marL=\"342900\" indent=\"-342900\"><a:buSzPct val=\"50000\"/>"
+                           "<a:buFont typeface=\"Wingdings\"/><a:buChar char=\"\u00A7\"/><a:defRPr sz=\"2000\"/></a:lvl1pPr>"
+                           "</p:bodyStyle></p:txStyles>";
+        deck.slides.push_back({pptxtest::Shape(2, "<p:ph type=\"body\" idx=\"1\"/>", 12700 * 50, 12700 * 50, 12700 * 400,
+                                               12700 * 200,
+                                               std::string("<a:p><a:pPr>") + c.font +
+                                                   "<a:buAutoNum type=\"arabicPeriod\" startAt=\"5\"/></a:pPr>"
+                                                   "<a:r><a:rPr><a:latin typeface=\"Arial\"/></a:rPr><a:t>Fifth</a:t></a:r></a:p>")});
+        const std::string drawn = Drawn(deck);
+        // The master's half size still holds; only the font is another.
+        EXPECT_NE(drawn.find(std::string("text \"5.\" ") + c.face + " 10 "), std::string::npos) << drawn;
+        EXPECT_EQ(drawn.find("Wingdings"), std::string::npos) << drawn;
+    }
 }
 
 // A paragraph whose line breaks part sizes sets each line by its own size: one exact height

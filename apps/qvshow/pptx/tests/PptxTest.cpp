@@ -914,6 +914,78 @@ TEST_F(Pptx, PresetsAndOutlinesBothWays)
         curve->Release();
 }
 
+// An arrow's head (a pentagon's point) is a share of the box's shorter side in the file and of
+// the side it lies along in the drawing: a long arrow takes the head the file means, not half
+// its length, and saving writes the file's value back.
+TEST_F(Pptx, ArrowHeadsAreSharesOfTheShorterSide)
+{
+    const struct {
+        const char* preset;
+        const char* guides;
+        int cx, cy;     // in 635000ths (half-inch steps)
+        LONG adjust;    // the drawing's first adjust value (-1: none set)
+        const char* written;
+    } cases[] = {
+        {"rightArrow", "", 4, 1, 18900, "<a:gd name=\"adj2\" fmla=\"val 50000\"/>"},
+        {"rightArrow", "<a:gd name=\"adj2\" fmla=\"val 100000\"/>", 4, 1, 16200, "<a:gd name=\"adj2\" fmla=\"val 100000\"/>"},
+        // Square and upright ones keep the drawing's own default, which is the file's.
+        {"rightArrow", "", 2, 2, -1, "<a:avLst/>"},
+        {"rightArrow", "", 1, 4, -1, "<a:avLst/>"},
+        {"upArrow", "", 1, 4, 2700, "<a:gd name=\"adj2\" fmla=\"val 50000\"/>"},
+        {"homePlate", "", 4, 1, 18900, "<a:gd name=\"adj\" fmla=\"val 50000\"/>"},
+    };
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        shapes += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(i + 2) + "\" name=\"s\"/><p:cNvSpPr/><p:nvPr/>"
+                  "</p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" y=\"" + std::to_string(i * 635000) + "\"/><a:ext cx=\"" +
+                  std::to_string(cases[i].cx * 635000) + "\" cy=\"" + std::to_string(cases[i].cy * 635000) +
+                  "\"/></a:xfrm><a:prstGeom prst=\"" + cases[i].preset + "\"><a:avLst>" + cases[i].guides +
+                  "</a:avLst></a:prstGeom></p:spPr></p:sp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({shapes});
+    auto adjusts = [](CPDoc* d) {
+        std::vector<LONG> out;
+        for (CPSlideObject* o : d->Slides()->GetFirst()->ObjectsInZOrder()) {
+            IAttributeSet* set = o->GetAttributeSet();
+            LONG_PTR adj = -1;
+            if (set) {
+                set->GetAttribute(327, 1, &adj);
+                set->Release();
+            }
+            out.push_back(LONG(adj));
+        }
+        return out;
+    };
+    Doc doc = Load(deck);
+    const std::vector<LONG> read = adjusts(doc.get());
+    ASSERT_EQ(read.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_NEAR(read[i], cases[i].adjust, 1) << i;
+    const std::u16string out = Path("heads.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    std::string xml;
+    {
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+        for (pkgzip::Part* part : pkg->parts())
+            if (part->name().str().find(u"/ppt/slides/slide") == 0) {
+                const auto bytes = part->stream()->content();
+                xml.assign(bytes.begin(), bytes.end());
+            }
+    }
+    size_t at = 0;
+    for (const auto& c : cases) {
+        at = xml.find(std::string("prst=\"") + c.preset + "\"", at);
+        ASSERT_NE(at, std::string::npos) << c.preset << " in " << xml;
+        const size_t end = xml.find("</a:prstGeom>", at);
+        EXPECT_NE(xml.substr(at, end - at).find(c.written), std::string::npos) << c.written << " in " << xml.substr(at, end - at);
+        at = end;
+    }
+    // Read back: the same heads.
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    EXPECT_EQ(adjusts(back.get()), read);
+}
+
 // The master's colour scheme comes from its theme through its colour map, and goes back into
 // the theme we write.
 TEST_F(Pptx, ThemeColoursBothWays)
