@@ -1,6 +1,7 @@
 #include "apps/qvwrite/docx/DocxConvert.h"
 
 #include "apps/qvwrite/formats/ScriptFont.h"
+#include "apps/qvwrite/text/LayoutState.h"
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
@@ -389,12 +390,26 @@ std::array<INT, 3> ConvertBorderLine(const DocxBorderLine& line, const ThemeColo
     case 6:
         out = {out[0], 3, 8};
         break;
-    default: {
-        // Single and thick lines by their width; a double or other compound line (thin-thick,
-        // triple, the art borders) as a solid line of its whole width, which the paragraph's
-        // lines have no other form for (a hairline hid a 3 point rule).
+    case 1:  // single
+    case 2:  // thick
+    case 24: // outset
+    case 25: // inset
+    {
         const std::uint64_t sz = line.sz.value_or(0);
         out[2] = sz >= 22 ? 5 : sz >= 18 ? 4 : sz >= 14 ? 3 : sz >= 10 ? 2 : sz >= 6 ? 1 : 0;
+        break;
+    }
+    default: {
+        // A double or other compound line (thin-thick, triple, the art borders), which the
+        // paragraph's lines have no form for, as the solid line nearest its ink: two thirds of
+        // its whole width, the rest its gaps (a hairline hid a 3 point rule, a line of the whole
+        // width printed half as heavy again as the file's).
+        const double ink = double(std::min<std::uint64_t>(line.sz.value_or(0), 1u << 16)) / 8.0 * 254.0 / 72.0 * 2.0 / 3.0;
+        int best = 0;
+        for (int style = 1; style <= 5; ++style)
+            if (std::abs(wlayout::StandardFrameLine(style).width - ink) < std::abs(wlayout::StandardFrameLine(best).width - ink))
+                best = style;
+        out[2] = best;
         break;
     }
     }

@@ -332,7 +332,10 @@ TEST_F(Export, RoundTripKeepsTheModel)
          {P(R("boxed"), "<w:pBdr><w:top w:val=\"single\" w:sz=\"12\" w:space=\"4\" w:color=\"FF0000\"/>"
                         "<w:left w:val=\"dotted\" w:sz=\"4\" w:space=\"4\"/><w:bottom w:val=\"dashed\" w:sz=\"4\" w:space=\"4\"/>"
                         "<w:right w:val=\"single\" w:sz=\"24\" w:space=\"4\"/></w:pBdr>") +
-              P(R("plain")) + P(R("clear fill"), "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>") +
+              P(R("plain")) +
+              // A compound rule comes back as the solid line it was read as.
+              P(R("ruled"), "<w:pBdr><w:top w:val=\"thinThickSmallGap\" w:sz=\"24\" w:space=\"1\" w:color=\"622423\"/></w:pBdr>") +
+              P(R("clear fill"), "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>") +
               P(R("quarter"), "<w:shd w:val=\"pct25\" w:color=\"0000FF\" w:fill=\"FFFFFF\"/>") +
               P(R("hatched"), "<w:shd w:val=\"diagCross\" w:color=\"00FF00\" w:fill=\"FFFFFF\"/>") + P(R("after")),
           {},

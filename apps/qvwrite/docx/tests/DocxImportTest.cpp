@@ -1082,10 +1082,13 @@ TEST(DocxBorders, LineStylesAndSpacing)
         int sz;
         std::array<INT, 3> line;
     };
-    // A double line (3) of 3 points stands as a solid line of its whole width, not a hairline.
+    // A double (3) or thin-thick line (9) stands as the solid line nearest its ink, two thirds
+    // of its width: 3 points (1.06 mm) as 0.7 mm, 4.5 points as 1 mm, not a hairline and not
+    // a line of its whole width.
     const Case cases[] = {
-        {1, 4, {0, 0, 0}}, {1, 8, {0, 0, 1}}, {1, 24, {0, 0, 5}}, {2, 12, {0, 0, 2}}, {3, 24, {0, 0, 5}},
-        {4, 4, {0, 2, 7}}, {5, 4, {0, 1, 6}}, {6, 4, {0, 3, 8}},  {9, 4, {0, 0, 0}},
+        {1, 4, {0, 0, 0}},  {1, 8, {0, 0, 1}},  {1, 24, {0, 0, 5}}, {2, 12, {0, 0, 2}},
+        {3, 24, {0, 0, 2}}, {9, 24, {0, 0, 2}}, {3, 36, {0, 0, 3}}, {25, 8, {0, 0, 1}},
+        {4, 4, {0, 2, 7}},  {5, 4, {0, 1, 6}},  {6, 4, {0, 3, 8}},  {9, 4, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         DocxBorderLine line;
