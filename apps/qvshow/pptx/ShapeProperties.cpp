@@ -266,10 +266,9 @@ std::vector<std::pair<LONG, LONG_PTR>> Shade(const dml::C_CT_GradientFillPropert
     out.push_back({kFillBackColour, back});
     out.push_back({kFillFocus, focus});
     out.push_back({DRAWATTR_FILLED, 1});
-    if (first.colour.alpha)
-        out.push_back({kFillOpacity, *first.colour.alpha});
-    if (backAlpha)
-        out.push_back({kFillBackOpacity, *backAlpha});
+    // Both ends' opacities, opaque ones too: an end left unsaid would keep a placeholder's.
+    out.push_back({kFillOpacity, first.colour.alpha.value_or(0x10000)});
+    out.push_back({kFillBackOpacity, backAlpha.value_or(0x10000)});
     // A gradient without stops of its own says so: it must not take those of a placeholder's.
     // Path gradients keep their two colours: the drawing shades them on boxes, not on the
     // file's circles and shapes, which more stops only show the more.

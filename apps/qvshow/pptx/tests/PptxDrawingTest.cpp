@@ -1154,3 +1154,45 @@ TEST_F(PptxDrawing, WrappedLinesOfMixedSizesTakeEachItsOwnHeight)
         EXPECT_NEAR(TextY(mixed, "Next") - TextY(mixed, "Top"), pitch, 1.0) << mixed;
     }
 }
+
+// A placeholder's gradient shows each end at its own opacity, an opaque end opaque, though the
+// gradient its layout's placeholder gives is see-through at both ends: the end the file left
+// opaque used to keep the layout's opacity.
+TEST_F(PptxDrawing, GradientEndsKeepTheirOwnOpacityOverTheLayouts)
+{
+    auto body = [](int id, const std::string& first, const std::string& last) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"b\"/><p:cNvSpPr/><p:nvPr><p:ph idx=\"1\"/>"
+               "</p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"635000\" y=\"635000\"/><a:ext cx=\"5080000\" cy=\"2540000\"/>"
+               "</a:xfrm><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"8064A2\">" + first + "</a:srgbClr></a:gs>"
+               "<a:gs pos=\"100000\"><a:srgbClr val=\"FFFFFF\">" + last + "</a:srgbClr></a:gs></a:gsLst>"
+               "<a:lin ang=\"5400000\" scaled=\"0\"/></a:gradFill></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>"
+               "<a:p><a:r><a:t>Body</a:t></a:r></a:p></p:txBody></p:sp>";
+    };
+    const std::string half = "<a:alpha val=\"50000\"/>", fifth = "<a:alpha val=\"21000\"/>";
+    struct Case {
+        std::string first, last;
+        LONG_PTR top, foot; // the fill's and the back colour's opacity, 16.16
+    } const cases[] = {
+        {"", fifth, 0x10000, 13763},
+        {fifth, "", 13763, 0x10000},
+        {"", "", 0x10000, 0x10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first + " | " + c.last);
+        pptxtest::DeckSpec deck;
+        deck.layoutTree = body(2, half, half);
+        deck.slides.push_back({body(3, c.first, c.last)});
+        Doc doc = Load(deck);
+        CPSlide* slide = doc->Slides()->GetFirst().get();
+        ASSERT_NE(slide, nullptr);
+        const auto objects = slide->ObjectsInZOrder();
+        ASSERT_EQ(objects.size(), 1u);
+        IAttributeSet* set = objects[0]->GetAttributeSet();
+        LONG_PTR top = -1, foot = -1;
+        set->GetAttribute(386, 1, &top);
+        set->GetAttribute(388, 1, &foot);
+        set->Release();
+        EXPECT_EQ(top, c.top);
+        EXPECT_EQ(foot, c.foot);
+    }
+}
