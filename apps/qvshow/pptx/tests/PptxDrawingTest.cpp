@@ -1196,3 +1196,47 @@ TEST_F(PptxDrawing, GradientEndsKeepTheirOwnOpacityOverTheLayouts)
         EXPECT_EQ(foot, c.foot);
     }
 }
+
+// A path gradient whose two stops share a place is a hard step there: the drawing gets the stops
+// themselves, where it got the two colours alone and blended them across the shape. A path
+// gradient that blends keeps its two colours only.
+TEST_F(PptxDrawing, PathGradientsStepWhereTheirStopsShareAPlace)
+{
+    auto gradient = [](int first, int last) {
+        return "<a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"" + std::to_string(first) +
+               "\"><a:srgbClr val=\"202020\"/></a:gs><a:gs pos=\"" + std::to_string(last) +
+               "\"><a:srgbClr val=\"517CFC\"/></a:gs></a:gsLst><a:path path=\"circle\"><a:fillToRect l=\"100000\" "
+               "t=\"100000\"/></a:path></a:gradFill>";
+    };
+    struct Case {
+        int first, last;
+        std::vector<LONG_PTR> expected; // the stop count, then each stop's colour, opacity and place
+    } const cases[] = {
+        {50000, 50000, {2, 0x202020, 0x10000, 0x8000, 0xFC7C51, 0x10000, 0x8000}},
+        {100000, 100000, {2, 0x202020, 0x10000, 0x10000, 0xFC7C51, 0x10000, 0x10000}},
+        {0, 0, {2, 0x202020, 0x10000, 0, 0xFC7C51, 0x10000, 0}},
+        {0, 100000, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " " + std::to_string(c.last));
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({Rect(2, 100, 100, 100, 100, gradient(c.first, c.last))});
+        Doc doc = Load(deck);
+        CPSlide* slide = doc->Slides()->GetFirst().get();
+        ASSERT_NE(slide, nullptr);
+        const auto objects = slide->ObjectsInZOrder();
+        ASSERT_EQ(objects.size(), 1u);
+        IAttributeSet* set = objects[0]->GetAttributeSet();
+        std::vector<LONG_PTR> values;
+        LONG_PTR count = -1;
+        set->GetAttribute(DRAWATTR_GRADIENT_STOP_COUNT, 1, &count);
+        values.push_back(count);
+        for (LONG at = DRAWATTR_GRADIENT_STOP_FIRST; at < DRAWATTR_GRADIENT_STOP_FIRST + 3 * LONG(count); ++at) {
+            LONG_PTR v = -1;
+            set->GetAttribute(at, 1, &v);
+            values.push_back(v);
+        }
+        set->Release();
+        EXPECT_EQ(values, c.expected);
+    }
+}
