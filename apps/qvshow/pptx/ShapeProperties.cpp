@@ -207,7 +207,8 @@ std::optional<double> Opacity(const CPSlideObject& object, LONG id)
 // the file's angle less 90 degrees (three stops whose ends agree keep the middle one as the
 // focus); a path gradient from its first stop, on the focus box, out to its last at the shape's
 // edge. A linear gradient's stops between, and ends short of its ends, go with it as its own
-// stops (up to eight: more keep the first seven and the last). Nothing for fewer than two stops.
+// stops (up to eight: more keep the first seven and the last), and a path gradient's where two
+// share a place. Nothing for fewer than two stops.
 // A shape's own gradient without stops of its own names only its direction (its lin or path):
 // `shape`, when given, supplies that over the stops' gradient.
 std::vector<std::pair<LONG, LONG_PTR>> Shade(const dml::C_CT_GradientFillProperties* grad, const PartColours* colours,
@@ -266,15 +267,18 @@ std::vector<std::pair<LONG, LONG_PTR>> Shade(const dml::C_CT_GradientFillPropert
     out.push_back({kFillBackColour, back});
     out.push_back({kFillFocus, focus});
     out.push_back({DRAWATTR_FILLED, 1});
-    if (first.colour.alpha)
-        out.push_back({kFillOpacity, *first.colour.alpha});
-    if (backAlpha)
-        out.push_back({kFillBackOpacity, *backAlpha});
+    // Both ends' opacities, opaque ones too: an end left unsaid would keep a placeholder's.
+    out.push_back({kFillOpacity, first.colour.alpha.value_or(0x10000)});
+    out.push_back({kFillBackOpacity, backAlpha.value_or(0x10000)});
     // A gradient without stops of its own says so: it must not take those of a placeholder's.
     // Path gradients keep their two colours: the drawing shades them on boxes, not on the
-    // file's circles and shapes, which more stops only show the more.
+    // file's circles and shapes, which more stops only show the more; but two stops at one place
+    // are a hard step, not a blend, and only the stops themselves keep it.
     const bool focused = focus != 100;
-    if (direction->get_path() || !((list.size() > 2 && !focused) || first.pos > 0 || last.pos < 1)) {
+    const bool stepped =
+        std::adjacent_find(list.begin(), list.end(), [](const Stop& x, const Stop& y) { return x.pos == y.pos; }) != list.end();
+    const bool ownStops = direction->get_path() ? stepped : (list.size() > 2 && !focused) || first.pos > 0 || last.pos < 1;
+    if (!ownStops) {
         out.push_back({DRAWATTR_GRADIENT_STOP_COUNT, 0});
     } else {
         if (list.size() > size_t(kMaxStops))

@@ -1209,3 +1209,89 @@ TEST_F(PptxDrawing, WrappedLinesOfMixedSizesTakeEachItsOwnHeight)
         EXPECT_NEAR(TextY(mixed, "Next") - TextY(mixed, "Top"), pitch, 1.0) << mixed;
     }
 }
+
+// A placeholder's gradient shows each end at its own opacity, an opaque end opaque, though the
+// gradient its layout's placeholder gives is see-through at both ends: the end the file left
+// opaque used to keep the layout's opacity.
+TEST_F(PptxDrawing, GradientEndsKeepTheirOwnOpacityOverTheLayouts)
+{
+    auto body = [](int id, const std::string& first, const std::string& last) {
+        return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"b\"/><p:cNvSpPr/><p:nvPr><p:ph idx=\"1\"/>"
+               "</p:nvPr></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"635000\" y=\"635000\"/><a:ext cx=\"5080000\" cy=\"2540000\"/>"
+               "</a:xfrm><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"8064A2\">" + first + "</a:srgbClr></a:gs>"
+               "<a:gs pos=\"100000\"><a:srgbClr val=\"FFFFFF\">" + last + "</a:srgbClr></a:gs></a:gsLst>"
+               "<a:lin ang=\"5400000\" scaled=\"0\"/></a:gradFill></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>"
+               "<a:p><a:r><a:t>Body</a:t></a:r></a:p></p:txBody></p:sp>";
+    };
+    const std::string half = "<a:alpha val=\"50000\"/>", fifth = "<a:alpha val=\"21000\"/>";
+    struct Case {
+        std::string first, last;
+        LONG_PTR top, foot; // the fill's and the back colour's opacity, 16.16
+    } const cases[] = {
+        {"", fifth, 0x10000, 13763},
+        {fifth, "", 13763, 0x10000},
+        {"", "", 0x10000, 0x10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first + " | " + c.last);
+        pptxtest::DeckSpec deck;
+        deck.layoutTree = body(2, half, half);
+        deck.slides.push_back({body(3, c.first, c.last)});
+        Doc doc = Load(deck);
+        CPSlide* slide = doc->Slides()->GetFirst().get();
+        ASSERT_NE(slide, nullptr);
+        const auto objects = slide->ObjectsInZOrder();
+        ASSERT_EQ(objects.size(), 1u);
+        IAttributeSet* set = objects[0]->GetAttributeSet();
+        LONG_PTR top = -1, foot = -1;
+        set->GetAttribute(386, 1, &top);
+        set->GetAttribute(388, 1, &foot);
+        set->Release();
+        EXPECT_EQ(top, c.top);
+        EXPECT_EQ(foot, c.foot);
+    }
+}
+
+// A path gradient whose two stops share a place is a hard step there: the drawing gets the stops
+// themselves, where it got the two colours alone and blended them across the shape. A path
+// gradient that blends keeps its two colours only.
+TEST_F(PptxDrawing, PathGradientsStepWhereTheirStopsShareAPlace)
+{
+    auto gradient = [](int first, int last) {
+        return "<a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"" + std::to_string(first) +
+               "\"><a:srgbClr val=\"202020\"/></a:gs><a:gs pos=\"" + std::to_string(last) +
+               "\"><a:srgbClr val=\"517CFC\"/></a:gs></a:gsLst><a:path path=\"circle\"><a:fillToRect l=\"100000\" "
+               "t=\"100000\"/></a:path></a:gradFill>";
+    };
+    struct Case {
+        int first, last;
+        std::vector<LONG_PTR> expected; // the stop count, then each stop's colour, opacity and place
+    } const cases[] = {
+        {50000, 50000, {2, 0x202020, 0x10000, 0x8000, 0xFC7C51, 0x10000, 0x8000}},
+        {100000, 100000, {2, 0x202020, 0x10000, 0x10000, 0xFC7C51, 0x10000, 0x10000}},
+        {0, 0, {2, 0x202020, 0x10000, 0, 0xFC7C51, 0x10000, 0}},
+        {0, 100000, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " " + std::to_string(c.last));
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({Rect(2, 100, 100, 100, 100, gradient(c.first, c.last))});
+        Doc doc = Load(deck);
+        CPSlide* slide = doc->Slides()->GetFirst().get();
+        ASSERT_NE(slide, nullptr);
+        const auto objects = slide->ObjectsInZOrder();
+        ASSERT_EQ(objects.size(), 1u);
+        IAttributeSet* set = objects[0]->GetAttributeSet();
+        std::vector<LONG_PTR> values;
+        LONG_PTR count = -1;
+        set->GetAttribute(DRAWATTR_GRADIENT_STOP_COUNT, 1, &count);
+        values.push_back(count);
+        for (LONG at = DRAWATTR_GRADIENT_STOP_FIRST; at < DRAWATTR_GRADIENT_STOP_FIRST + 3 * LONG(count); ++at) {
+            LONG_PTR v = -1;
+            set->GetAttribute(at, 1, &v);
+            values.push_back(v);
+        }
+        set->Release();
+        EXPECT_EQ(values, c.expected);
+    }
+}
