@@ -165,6 +165,14 @@ std::vector<BYTE> FillPictureBlip(IUnknown* element)
     return record;
 }
 
+// The file's line pattern of a drawing's dash: the system dashes 1-4 are the patterns of the same
+// numbers; the longer dashes of drawings go to the nearest of them.
+WORD PatternOfDashing(LONG_PTR dashing)
+{
+    static constexpr WORD kPattern[11] = {0, 1, 2, 3, 4, 2, 1, 1, 3, 3, 4};
+    return dashing >= 0 && dashing <= 10 ? kPattern[dashing] : 0;
+}
+
 // The element's line and fill: LINEFORMAT when it has a line colour, AREAFORMAT when it has a fill
 // colour (a doughnut's series take the chart's palette instead).
 void WriteElementFormats(biff::StreamWriter& out, IUnknown* element, bool noArea,
@@ -173,12 +181,15 @@ void WriteElementFormats(biff::StreamWriter& out, IUnknown* element, bool noArea
     auto rgb = [](LONG v) { return DWORD(v) & 0xFFFFFF; };
     const LONG line = ElementAttribute(element, 448, -1);
     if (line != -1) {
-        const LONG pattern = ElementAttribute(element, 461, -1);
-        const WORD stored = pattern == -1 ? 0 : WORD(std::clamp<LONG>(pattern, 0, 8));
+        // The pattern is the line's dash, or none for a line not drawn; the line style (461) is
+        // the drawing's compound line, whose double and triple lines the format cannot hold.
+        const bool drawn = ElementAttribute(element, 508, 1) != 0;
+        const WORD stored = drawn ? PatternOfDashing(ElementAttribute(element, 462, 0)) : 5;
+        const bool styled = ElementAttribute(element, 461, -1) != -1;
         out.Record(kLineFormat, biff::Body()
                                     .U32(rgb(line))
                                     .U16(linePattern ? linePattern(stored) : stored)
-                                    .U16(pattern == -1 ? 1 : 0)
+                                    .U16(styled ? 0 : 1)
                                     .U16(0)
                                     .U16(unsigned(NearestExcelColour(rgb(line))))
                                     .b);
@@ -246,10 +257,7 @@ void WriteGridlines(biff::StreamWriter& out, IQVChartAxis* axis)
         }
         if (unknown)
             unknown->Release();
-        // The system dashes 1-4 are the file's patterns of the same numbers; the longer dashes
-        // of drawings go to the nearest of them.
-        static constexpr WORD kPattern[11] = {0, 1, 2, 3, 4, 2, 1, 1, 3, 3, 4};
-        const WORD pattern = dashing >= 0 && dashing <= 10 ? kPattern[dashing] : 0;
+        const WORD pattern = PatternOfDashing(dashing);
         const float points = std::bit_cast<float>(int32_t(width));
         // Hairline, narrow, medium and wide, from the width in points.
         const WORD weight = !(points > 0.5f) ? 0xFFFF : points < 1.1f ? 0 : points < 1.9f ? 1 : 2;

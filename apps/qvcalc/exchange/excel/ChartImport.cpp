@@ -71,6 +71,8 @@ enum : WORD { kOpt = 0xF00B };
 constexpr LONG kAttrLineWidth = 459, kAttrLineDrawn = 508, kAttrLineColor = 448, kAttrFilled = 443, kAttrFillColor = 385;
 constexpr LONG kAttrLineDashing = 462;
 constexpr WORD kNoLine = 5;
+// The compound line of one stroke.
+constexpr LONG kSingleLine = 0;
 
 // The file's line patterns 1-4 are the system pen's dash, dot, dash-dot and dash-dot-dot, which
 // the drawing's dashings 1-4 are; the grey patterns draw solid.
@@ -868,10 +870,10 @@ void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<L
     IQVBorder* border = nullptr;
     if (look.lineSet && SUCCEEDED(element->get_Border(&border)) && border) {
         border->put_Color(LONG(look.lineColor));
-        // The pattern of no line is no dash: a scatter series' type hides its lines, and as a
-        // dash it filled the box of the series' points.
-        if (!(markersOnly && look.lineStyle == kNoLine))
-            border->put_LineStyle(look.lineStyle);
+        // The border's line style is the drawing's compound line, on which the file's pattern
+        // numbers are double, thick-thin and triple lines (every dashed series printed hollow):
+        // every pattern is one single line, its dash and whether it shows go below.
+        border->put_LineStyle(kSingleLine);
         border->Release();
     }
     IQVInterior* interior = nullptr;

@@ -577,6 +577,80 @@ TEST_F(ExcelCharts, GridlinesKeepTheirDashesThroughTheFile)
     Close(back);
 }
 
+// A series' line keeps its dash through the file, and one not drawn comes back not drawn: the
+// pattern was the line style (the drawing's compound line), so a dashed line left solid and a
+// reopened dashed line printed double.
+TEST_F(ExcelCharts, SeriesLinesKeepTheirDashesThroughTheFile)
+{
+    for (int row = 0; row < 3; ++row)
+        Enter(*doc, 0, row, std::u16string(1, char16_t(u'4' + row)).c_str());
+    const struct {
+        LONG_PTR dashing, drawn;
+        WORD pattern;             // the file's
+        LONG_PTR dashingBack;     // the reopened series'
+    } cases[] = {
+        {0, 1, 0, 0}, {1, 1, 1, 1}, {2, 1, 2, 2}, {3, 1, 3, 3}, {4, 1, 4, 4},
+        {7, 1, 1, 1},  // a drawing's long dash: the file's dash
+        {1, 0, 5, 0},  // not drawn: no line
+    };
+    int at = 0;
+    for (const auto& k : cases) {
+        const double top = 20.0 + 220.0 * at++;
+        IQVChart* chart = ChartOfCells({100, top, 400, top + 200}, 0, 2);
+        ASSERT_TRUE(chart);
+        ASSERT_TRUE(SUCCEEDED(chart->ChangeType(2, 0)));
+        IQVChartSeriesCollection* all = nullptr;
+        ASSERT_TRUE(SUCCEEDED(chart->get_Series(&all)) && all);
+        VARIANT first;
+        VariantInit(&first);
+        first.vt = VT_I4;
+        first.lVal = 0;
+        IQVChartSeries* series = nullptr;
+        ASSERT_TRUE(SUCCEEDED(all->get_Item(first, &series)) && series);
+        all->Release();
+        SetAttribute(series, 448, 0x336699);
+        SetAttribute(series, 462, k.dashing);
+        SetAttribute(series, 508, k.drawn);
+        series->Release();
+        chart->Release();
+    }
+    const std::string path = TempPath("chart-series-dashes.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    std::vector<CSImportedChart> seen;
+    CSWorkbook* back = OpenSeeing(path, seen);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(seen.size(), std::size(cases));
+    STUB_sheet* s = calcdraw::GetSheetStub(*back->GetSheet(0));
+    size_t i = 0;
+    for (const auto& o : s->Objects().items()) {
+        IQVChart* chart = calcdraw::GetDrawingChart(o, s->Context());
+        if (!chart)
+            continue;
+        ASSERT_LT(i, std::size(cases));
+        const auto& k = cases[i];
+        SCOPED_TRACE(testing::Message() << "dashing " << k.dashing << " drawn " << k.drawn);
+        ASSERT_FALSE(seen[i].series.empty());
+        EXPECT_EQ(seen[i].series[0].look.lineStyle, k.pattern);
+        IQVChartSeriesCollection* all = nullptr;
+        ASSERT_TRUE(SUCCEEDED(chart->get_Series(&all)) && all);
+        VARIANT first;
+        VariantInit(&first);
+        first.vt = VT_I4;
+        first.lVal = 0;
+        IQVChartSeries* series = nullptr;
+        ASSERT_TRUE(SUCCEEDED(all->get_Item(first, &series)) && series);
+        all->Release();
+        EXPECT_EQ(Attribute(series, 462), k.dashingBack);
+        EXPECT_EQ(Attribute(series, 508), k.drawn);
+        EXPECT_EQ(Attribute(series, 461), 0) << "one stroke";
+        series->Release();
+        chart->Release();
+        ++i;
+    }
+    EXPECT_EQ(i, std::size(cases));
+    Close(back);
+}
+
 // Each axis writes its line and the walls; the value axis its major gridlines when it shows them.
 TEST_F(ExcelCharts, AxesWriteTheirLinesGridlinesAndWalls)
 {
