@@ -651,6 +651,58 @@ TEST_F(ExcelCharts, SeriesLinesKeepTheirDashesThroughTheFile)
     Close(back);
 }
 
+// The axes' titles travel through the file beside the chart's, which keeps its own font.
+TEST_F(ExcelCharts, AxisTitlesComeBack)
+{
+    Enter(*doc, 0, 0, u"4");
+    Enter(*doc, 0, 1, u"5");
+    IQVChart* chart = ChartOfCells({100, 80, 400, 280}, 0, 1);
+    ASSERT_TRUE(chart);
+    chart->CreateColumnChart();
+    IQVChartTitle* title = nullptr;
+    ASSERT_TRUE(SUCCEEDED(chart->get_ChartTitle(&title)) && title);
+    BSTR text = SysAllocString(u"Sales");
+    title->put_Text(text);
+    SysFreeString(text);
+    SetFont(title, {"Liberation Serif", 14, 1, 0});
+    title->Release();
+    const std::pair<HRESULT (IQVChart::*)(IQVChartAxis**), const char16_t*> axes[] = {
+        {&IQVChart::get_CategoryAxis, u"Month"}, {&IQVChart::get_ValueAxis, u"Units sold"}};
+    for (const auto& [get, words] : axes) {
+        IQVChartAxis* axis = nullptr;
+        ASSERT_TRUE(SUCCEEDED((chart->*get)(&axis)) && axis);
+        BSTR b = SysAllocString(words);
+        axis->put_Title(b);
+        SysFreeString(b);
+        SetFont(axis, {"Liberation Sans", 8, 0, 1});
+        axis->Release();
+    }
+    chart->Release();
+    const std::string path = TempPath("chart-axis-titles.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    std::vector<CSImportedChart> seen;
+    CSWorkbook* back = OpenSeeing(path, seen);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(booktest::U8(seen[0].title), "Sales");
+    EXPECT_EQ(seen[0].titleFont.size, 14) << "the title's font, not an axis title's";
+    IQVChart* reopened = FirstChart(back);
+    ASSERT_TRUE(reopened);
+    std::string titles;
+    for (const auto& [get, words] : axes) {
+        IQVChartAxis* axis = nullptr;
+        ASSERT_TRUE(SUCCEEDED((reopened->*get)(&axis)) && axis);
+        BSTR b = nullptr;
+        axis->get_Title(&b);
+        titles += (titles.empty() ? "" : "/") + (b ? booktest::U8(std::u16string_view(b, SysStringLen(b))) : "none");
+        SysFreeString(b);
+        axis->Release();
+    }
+    EXPECT_EQ(titles, "Month/Units sold");
+    reopened->Release();
+    Close(back);
+}
+
 // Each axis writes its line and the walls; the value axis its major gridlines when it shows them.
 TEST_F(ExcelCharts, AxesWriteTheirLinesGridlinesAndWalls)
 {

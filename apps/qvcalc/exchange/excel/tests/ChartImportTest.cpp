@@ -221,6 +221,35 @@ TEST(ChartImport, TitlesLegendsFontsAndPositions)
     EXPECT_FALSE(chart.plotFont.set);
 }
 
+// The texts linked to the axes are their titles, each in its own words; a text's font and place
+// are the chart title's only when it is the chart title's text (an axis title's set them, and
+// one the program made or deleted, or one of the secondary axes, is no title). An axis text
+// without words of its own does not take the last text's.
+TEST(ChartImport, AxisTitlesAreTheirLinkedTexts)
+{
+    auto link = [](int which) { return Bytes().u16(which).u16(0).u16(0).b; };
+    Substream s;
+    s.add(0x1002, Bytes().zeros(16).b);
+    s.add(0x1025, Text(0)).add(0x104F, Pos(2, 2, 100, 50)).add(0x1026, Bytes().u16(1).b);
+    s.add(0x100D, SeriesText("Sales by month")).add(0x1027, link(1));
+    s.add(0x1025, Text(0)).add(0x104F, Pos(2, 2, 900, 3000)).add(0x1026, Bytes().u16(5).b);
+    s.add(0x100D, SeriesText("Month")).add(0x1027, link(3));
+    s.add(0x1025, Text(0)).add(0x100D, SeriesText("Units")).add(0x1027, link(2));
+    s.add(0x1025, Text(0x40)).add(0x100D, SeriesText("Deleted")).add(0x1027, link(3));
+    s.add(0x1025, Text(0)).add(0x1027, link(3)); // no words of its own
+    s.add(0x1041, Bytes().u16(1).zeros(16).b);   // the secondary axes' group
+    s.add(0x1025, Text(0)).add(0x100D, SeriesText("Second")).add(0x1027, link(2));
+    s.eof();
+    const CSImportedChart chart = Read(s, Input());
+    EXPECT_EQ(booktest::U8(chart.title), "Sales by month");
+    EXPECT_EQ(booktest::U8(chart.categoryAxisTitle), "Month");
+    EXPECT_EQ(booktest::U8(chart.valueAxisTitle), "Units");
+    EXPECT_EQ(chart.titleFont.size, 10) << "the title's own FONTX, not the axis title's";
+    ASSERT_TRUE(chart.titlePos.set);
+    EXPECT_EQ(chart.titlePos.x1, 100u);
+    EXPECT_EQ(chart.titlePos.y1, 50u);
+}
+
 TEST(ChartImport, SeriesReferencesAndNames)
 {
     ExcelFormulaTables tables;
@@ -1036,6 +1065,34 @@ TEST_F(ChartFormatsOnSheet, ALineSeriesPrintsWithOneStrokeInItsPatternsDash)
         chart->Release();
         Close(wb);
     }
+}
+
+// The chart's axes show the titles the file links to them.
+TEST_F(ChartFormatsOnSheet, TheAxesShowTheirTitles)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    CSWorkbook* wb = BookOfTwoColumns();
+    ASSERT_NE(wb, nullptr);
+    Substream s = TwoColumnSeries();
+    s.add(0x1018, Bytes().u16(0).b);
+    s.add(0x1025, ::Text(0)).add(0x100D, SeriesText("Month")).add(0x1027, Bytes().u16(3).u16(0).u16(0).b);
+    s.add(0x1025, ::Text(0)).add(0x100D, SeriesText("Units")).add(0x1027, Bytes().u16(2).u16(0).u16(0).b);
+    IQVChart* chart = ImportFormattedChart(wb, s.eof());
+    ASSERT_NE(chart, nullptr);
+    std::string titles;
+    for (auto get : {&IQVChart::get_CategoryAxis, &IQVChart::get_ValueAxis}) {
+        IQVChartAxis* axis = nullptr;
+        ASSERT_TRUE(SUCCEEDED((chart->*get)(&axis)) && axis);
+        BSTR text = nullptr;
+        axis->get_Title(&text);
+        titles += (titles.empty() ? "" : "/") + (text ? booktest::U8(std::u16string_view(text, SysStringLen(text))) : "none");
+        SysFreeString(text);
+        axis->Release();
+    }
+    EXPECT_EQ(titles, "Month/Units");
+    chart->Release();
+    Close(wb);
 }
 
 // A line or scatter series without a line format of its own draws in the workbook palette's
