@@ -611,6 +611,20 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
     const LONG t = LONG(type), sub = LONG(subType);
     const bool pie = t == 3 || t == 6;
     const std::vector<BYTE> empty;
+    // A text's own words (up to 255 characters) and what it is linked to: 1 the chart title, 2
+    // the value axis's title, 3 the category axis's.
+    auto words = [&](BSTR text, WORD link) {
+        return [&out, text, link] {
+            const std::u16string_view shown(text, std::min<UINT>(SysStringLen(text), 255));
+            out.Record(kAi, biff::Body().U8(0).U8(1).U16(0).U16(0).U16(0).b);
+            biff::Body series;
+            series.U16(0).U8(unsigned(shown.size())).U8(1);
+            for (char16_t ch : shown)
+                series.U16(ch);
+            out.Record(kSeriesText, series.b);
+            out.Record(kObjectLink, biff::Body().U16(link).U16(0).U16(0).b);
+        };
+    };
 
     out.Record(0x0809, biff::Body().U16(0x0600).U16(0x0020).U16(0x0DBB).U16(0x07CC).U32(0).U32(0x06000000).b);
     out.Record(0x0014, empty); // HEADER
@@ -767,6 +781,17 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
             valueAxis->Release();
         WriteWalls(out);
         out.Record(kEnd, empty);
+        // The axes' titles after the axes, in the axis's font, where the chart puts them.
+        for (const bool value : {false, true}) {
+            IQVChartAxis* axis = nullptr;
+            if (FAILED(value ? chart->get_ValueAxis(&axis) : chart->get_CategoryAxis(&axis)) || !axis)
+                continue;
+            BSTR text = nullptr;
+            if (SUCCEEDED(axis->get_Title(&text)) && text && SysStringLen(text) > 0)
+                w.TextItem(ElementPlace{}, FontOf(axis), TextColour(axis), true, words(text, value ? 2 : 3));
+            SysFreeString(text);
+            axis->Release();
+        }
     }
     out.Record(kPlotArea, empty);
     IQVPlotArea* plot = nullptr;
@@ -806,20 +831,6 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
     out.Record(kEnd, empty);
     if (anySecondary)
         WriteSecondaryGroup(out, chart, plotPlace, secondaryType, secondarySub);
-    // A text's own words (up to 255 characters) and what it is linked to: 1 the chart title, 2
-    // the value axis's title, 3 the category axis's.
-    auto words = [&](BSTR text, WORD link) {
-        return [&out, text, link] {
-            const std::u16string_view shown(text, std::min<UINT>(SysStringLen(text), 255));
-            out.Record(kAi, biff::Body().U8(0).U8(1).U16(0).U16(0).U16(0).b);
-            biff::Body series;
-            series.U16(0).U8(unsigned(shown.size())).U8(1);
-            for (char16_t ch : shown)
-                series.U16(ch);
-            out.Record(kSeriesText, series.b);
-            out.Record(kObjectLink, biff::Body().U16(link).U16(0).U16(0).b);
-        };
-    };
     IQVChartTitle* title = nullptr;
     if (SUCCEEDED(chart->get_ChartTitle(&title)) && title) {
         BSTR text = nullptr;
@@ -827,19 +838,6 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
             w.TextItem(PlaceOf(chart, title), FontOf(title), TextColour(title), true, words(text, 1));
         SysFreeString(text);
         title->Release();
-    }
-    // The axes' titles in the axis's font, where the chart puts them (no offset).
-    if (!pie) {
-        for (const bool value : {false, true}) {
-            IQVChartAxis* axis = nullptr;
-            if (FAILED(value ? chart->get_ValueAxis(&axis) : chart->get_CategoryAxis(&axis)) || !axis)
-                continue;
-            BSTR text = nullptr;
-            if (SUCCEEDED(axis->get_Title(&text)) && text && SysStringLen(text) > 0)
-                w.TextItem(ElementPlace{}, FontOf(axis), TextColour(axis), true, words(text, value ? 2 : 3));
-            SysFreeString(text);
-            axis->Release();
-        }
     }
     out.Record(kEnd, empty);
     out.Record(0x000A, empty); // EOF

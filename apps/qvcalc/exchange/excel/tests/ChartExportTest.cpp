@@ -1064,6 +1064,12 @@ TEST_F(ExcelCharts, PeersReadOurChartWithItsCellsAndTheComment)
     IQVChart* chart = ChartOfCells({100, 80, 400, 280}, 0, 2);
     ASSERT_TRUE(chart);
     chart->CreateColumnChart();
+    IQVChartAxis* values = nullptr;
+    ASSERT_TRUE(SUCCEEDED(chart->get_ValueAxis(&values)) && values);
+    BSTR axisTitle = SysAllocString(u"Units");
+    values->put_Title(axisTitle);
+    SysFreeString(axisTitle);
+    values->Release();
     chart->Release();
     CSCell* noted = doc->GetOrCreateCell(0, 3);
     noted->SetComment(std::make_unique<CSCommentData>(noted));
@@ -1119,10 +1125,11 @@ TEST_F(ExcelCharts, PeersReadOurChartWithItsCellsAndTheComment)
         "/usr/bin/python3 -c \"import zipfile,sys,re; z=zipfile.ZipFile(sys.argv[1]); n=z.namelist(); "
         "c=[x for x in n if x.startswith('xl/charts/chart')]; print('charts', len(c)); "
         "x=z.read(c[0]).decode() if c else ''; print('bar', '<c:barChart>' in x, 'series', x.count('<c:ser>')); "
-        "print('refs', re.findall('<c:f>([^<]*)</c:f>', x)); "
+        "print('refs', re.findall('<c:f>([^<]*)</c:f>', x)); print('texts', re.findall('<a:t>([^<]*)</a:t>', x)); "
         "print('comments', any(y.startswith('xl/comments') for y in n))\" '" + dir + "/out/chart.xlsx'");
     EXPECT_NE(out.find("charts 1"), std::string::npos) << out;
     EXPECT_NE(out.find("bar True series 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("texts ['Units']"), std::string::npos) << "the value axis's title: " << out;
     EXPECT_NE(out.find("$A$1:$A$3"), std::string::npos) << out;
     EXPECT_NE(out.find("comments True"), std::string::npos) << out;
 }
