@@ -165,6 +165,14 @@ std::vector<BYTE> FillPictureBlip(IUnknown* element)
     return record;
 }
 
+// The file's line pattern of a drawing's dash: the system dashes 1-4 are the patterns of the same
+// numbers; the longer dashes of drawings go to the nearest of them.
+WORD PatternOfDashing(LONG_PTR dashing)
+{
+    static constexpr WORD kPattern[11] = {0, 1, 2, 3, 4, 2, 1, 1, 3, 3, 4};
+    return dashing >= 0 && dashing <= 10 ? kPattern[dashing] : 0;
+}
+
 // The element's line and fill: LINEFORMAT when it has a line colour, AREAFORMAT when it has a fill
 // colour (a doughnut's series take the chart's palette instead).
 void WriteElementFormats(biff::StreamWriter& out, IUnknown* element, bool noArea,
@@ -173,12 +181,15 @@ void WriteElementFormats(biff::StreamWriter& out, IUnknown* element, bool noArea
     auto rgb = [](LONG v) { return DWORD(v) & 0xFFFFFF; };
     const LONG line = ElementAttribute(element, 448, -1);
     if (line != -1) {
-        const LONG pattern = ElementAttribute(element, 461, -1);
-        const WORD stored = pattern == -1 ? 0 : WORD(std::clamp<LONG>(pattern, 0, 8));
+        // The pattern is the line's dash, or none for a line not drawn; the line style (461) is
+        // the drawing's compound line, whose double and triple lines the format cannot hold.
+        const bool drawn = ElementAttribute(element, 508, 1) != 0;
+        const WORD stored = drawn ? PatternOfDashing(ElementAttribute(element, 462, 0)) : 5;
+        const bool styled = ElementAttribute(element, 461, -1) != -1;
         out.Record(kLineFormat, biff::Body()
                                     .U32(rgb(line))
                                     .U16(linePattern ? linePattern(stored) : stored)
-                                    .U16(pattern == -1 ? 1 : 0)
+                                    .U16(styled ? 0 : 1)
                                     .U16(0)
                                     .U16(unsigned(NearestExcelColour(rgb(line))))
                                     .b);
@@ -246,10 +257,7 @@ void WriteGridlines(biff::StreamWriter& out, IQVChartAxis* axis)
         }
         if (unknown)
             unknown->Release();
-        // The system dashes 1-4 are the file's patterns of the same numbers; the longer dashes
-        // of drawings go to the nearest of them.
-        static constexpr WORD kPattern[11] = {0, 1, 2, 3, 4, 2, 1, 1, 3, 3, 4};
-        const WORD pattern = dashing >= 0 && dashing <= 10 ? kPattern[dashing] : 0;
+        const WORD pattern = PatternOfDashing(dashing);
         const float points = std::bit_cast<float>(int32_t(width));
         // Hairline, narrow, medium and wide, from the width in points.
         const WORD weight = !(points > 0.5f) ? 0xFFFF : points < 1.1f ? 0 : points < 1.9f ? 1 : 2;
@@ -603,6 +611,20 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
     const LONG t = LONG(type), sub = LONG(subType);
     const bool pie = t == 3 || t == 6;
     const std::vector<BYTE> empty;
+    // A text's own words (up to 255 characters) and what it is linked to: 1 the chart title, 2
+    // the value axis's title, 3 the category axis's.
+    auto words = [&](BSTR text, WORD link) {
+        return [&out, text, link] {
+            const std::u16string_view shown(text, std::min<UINT>(SysStringLen(text), 255));
+            out.Record(kAi, biff::Body().U8(0).U8(1).U16(0).U16(0).U16(0).b);
+            biff::Body series;
+            series.U16(0).U8(unsigned(shown.size())).U8(1);
+            for (char16_t ch : shown)
+                series.U16(ch);
+            out.Record(kSeriesText, series.b);
+            out.Record(kObjectLink, biff::Body().U16(link).U16(0).U16(0).b);
+        };
+    };
 
     out.Record(0x0809, biff::Body().U16(0x0600).U16(0x0020).U16(0x0DBB).U16(0x07CC).U32(0).U32(0x06000000).b);
     out.Record(0x0014, empty); // HEADER
@@ -759,6 +781,17 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
             valueAxis->Release();
         WriteWalls(out);
         out.Record(kEnd, empty);
+        // The axes' titles after the axes, in the axis's font, where the chart puts them.
+        for (const bool value : {false, true}) {
+            IQVChartAxis* axis = nullptr;
+            if (FAILED(value ? chart->get_ValueAxis(&axis) : chart->get_CategoryAxis(&axis)) || !axis)
+                continue;
+            BSTR text = nullptr;
+            if (SUCCEEDED(axis->get_Title(&text)) && text && SysStringLen(text) > 0)
+                w.TextItem(ElementPlace{}, FontOf(axis), TextColour(axis), true, words(text, value ? 2 : 3));
+            SysFreeString(text);
+            axis->Release();
+        }
     }
     out.Record(kPlotArea, empty);
     IQVPlotArea* plot = nullptr;
@@ -801,19 +834,8 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
     IQVChartTitle* title = nullptr;
     if (SUCCEEDED(chart->get_ChartTitle(&title)) && title) {
         BSTR text = nullptr;
-        if (SUCCEEDED(title->get_Text(&text)) && text && SysStringLen(text) > 0) {
-            const std::u16string_view shown(text, std::min<UINT>(SysStringLen(text), 255));
-            const ElementPlace titlePlace = PlaceOf(chart, title);
-            w.TextItem(titlePlace, FontOf(title), TextColour(title), true, [&] {
-                out.Record(kAi, biff::Body().U8(0).U8(1).U16(0).U16(0).U16(0).b);
-                biff::Body series;
-                series.U16(0).U8(unsigned(shown.size())).U8(1);
-                for (char16_t ch : shown)
-                    series.U16(ch);
-                out.Record(kSeriesText, series.b);
-                out.Record(kObjectLink, biff::Body().U16(1).U16(0).U16(0).b);
-            });
-        }
+        if (SUCCEEDED(title->get_Text(&text)) && text && SysStringLen(text) > 0)
+            w.TextItem(PlaceOf(chart, title), FontOf(title), TextColour(title), true, words(text, 1));
         SysFreeString(text);
         title->Release();
     }

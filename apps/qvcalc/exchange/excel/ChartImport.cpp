@@ -71,6 +71,8 @@ enum : WORD { kOpt = 0xF00B };
 constexpr LONG kAttrLineWidth = 459, kAttrLineDrawn = 508, kAttrLineColor = 448, kAttrFilled = 443, kAttrFillColor = 385;
 constexpr LONG kAttrLineDashing = 462;
 constexpr WORD kNoLine = 5;
+// The compound line of one stroke.
+constexpr LONG kSingleLine = 0;
 
 // The file's line patterns 1-4 are the system pen's dash, dot, dash-dot and dash-dot-dot, which
 // the drawing's dashings 1-4 are; the grey patterns draw solid.
@@ -94,6 +96,14 @@ struct ReadState {
     bool linesHidden = false;
     bool markersHidden = false;
     std::u16string seriesText;
+    // The formats and place of the TEXT being read, which its OBJECTLINK gives to the title (an
+    // axis title's text otherwise set the chart title's font and place).
+    CSImportedLook textLook;
+    CSImportedFont textFont;
+    CSImportedPos textPos;
+    // A SERIESTEXT came since the last TEXT: the words are that text's own.
+    bool textWords = false;
+    bool textShown = false;
     // The current element (2 plot area, 3 title, 7 legend, 8 the default text, 10 the category
     // axis, 11 the value axis; 0 none): positions and fill frames go to it.
     int kind = 0;
@@ -134,7 +144,7 @@ struct ReadState {
         case 2:
             return &out.plotLook;
         case 3:
-            return &out.titleLook;
+            return &textLook;
         case 7:
             return &out.legendLook;
         default:
@@ -164,7 +174,7 @@ struct ReadState {
         case 2:
             return &out.plotFont;
         case 3:
-            return &out.titleFont;
+            return &textFont;
         case 7:
             return &out.legendFont;
         case 8:
@@ -478,6 +488,7 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
     }
     case kSeriesText:
         s.seriesText = SeriesText(rec.data, s.in.biff8);
+        s.textWords = true;
         break;
     case kValueRange: {
         CSImportedChart::Scale scale;
@@ -612,6 +623,12 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         const WORD flags = c.U16();
         const bool isDefault = std::exchange(s.defaultText, false);
         s.autoText = !c.Failed() && (flags & 0x10) && !(flags & 0x40);
+        // Words of a text the program made or deleted are no title of an axis.
+        s.textWords = false;
+        s.textShown = !c.Failed() && !(flags & 0x70);
+        s.textLook = {};
+        s.textFont = {};
+        s.textPos = {};
         if (c.Failed() || (flags & 0x70))
             break;
         s.Begin(isDefault ? 8 : s.legendDepth >= 0 ? 7 : 3, ReadState::kElementTarget);
@@ -639,6 +656,12 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
             out.hasTitle = true;
             out.title = s.seriesText;
             out.autoTitle = s.autoText && s.seriesText.empty();
+            out.titleLook = s.textLook;
+            out.titleFont = s.textFont;
+            out.titlePos = s.textPos;
+        } else if (!c.Failed() && (link == 2 || link == 3) && !s.secondaryAxes && s.textShown && s.textWords) {
+            // The value (Y) and category (X) axes' titles, in the words of the text linked.
+            (link == 2 ? out.valueAxisTitle : out.categoryAxisTitle) = s.seriesText;
         }
         break;
     }
@@ -669,7 +692,7 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         if (p.topLeftMode == 2 && s.kind == 2)
             out.plotPos = p;
         else if (p.topLeftMode == 2 && s.kind == 3)
-            out.titlePos = p;
+            s.textPos = p;
         else if (p.topLeftMode == 5 && s.kind == 7)
             out.legendPos = p;
         break;
@@ -868,10 +891,10 @@ void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<L
     IQVBorder* border = nullptr;
     if (look.lineSet && SUCCEEDED(element->get_Border(&border)) && border) {
         border->put_Color(LONG(look.lineColor));
-        // The pattern of no line is no dash: a scatter series' type hides its lines, and as a
-        // dash it filled the box of the series' points.
-        if (!(markersOnly && look.lineStyle == kNoLine))
-            border->put_LineStyle(look.lineStyle);
+        // The border's line style is the drawing's compound line, on which the file's pattern
+        // numbers are double, thick-thin and triple lines (every dashed series printed hollow):
+        // every pattern is one single line, its dash and whether it shows go below.
+        border->put_LineStyle(kSingleLine);
         border->Release();
     }
     IQVInterior* interior = nullptr;
@@ -1137,6 +1160,16 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             ApplyTextSize(axis, f);
             font->Release();
         }
+        axis->Release();
+    }
+    for (const bool value : {false, true}) {
+        const std::u16string& words = value ? d.valueAxisTitle : d.categoryAxisTitle;
+        IQVChartAxis* axis = nullptr;
+        if (words.empty() || FAILED(value ? chart->get_ValueAxis(&axis) : chart->get_CategoryAxis(&axis)) || !axis)
+            continue;
+        BSTR text = SysAllocStringLen(words.data(), UINT(words.size()));
+        axis->put_Title(text);
+        SysFreeString(text);
         axis->Release();
     }
     float width = 0, height = 0;

@@ -130,6 +130,8 @@ struct CSImportedChart {
     int barGap = -1, barOverlap = 0;
     bool hasTitle = false;
     std::u16string title;
+    // The primary axes' titles (empty: none).
+    std::u16string categoryAxisTitle, valueAxisTitle;
     // The title's text is automatic (none given): a chart of one series shows that series' name.
     bool autoTitle = false;
     bool hasLegend = false;

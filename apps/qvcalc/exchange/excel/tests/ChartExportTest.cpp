@@ -577,6 +577,132 @@ TEST_F(ExcelCharts, GridlinesKeepTheirDashesThroughTheFile)
     Close(back);
 }
 
+// A series' line keeps its dash through the file, and one not drawn comes back not drawn: the
+// pattern was the line style (the drawing's compound line), so a dashed line left solid and a
+// reopened dashed line printed double.
+TEST_F(ExcelCharts, SeriesLinesKeepTheirDashesThroughTheFile)
+{
+    for (int row = 0; row < 3; ++row)
+        Enter(*doc, 0, row, std::u16string(1, char16_t(u'4' + row)).c_str());
+    const struct {
+        LONG_PTR dashing, drawn;
+        WORD pattern;             // the file's
+        LONG_PTR dashingBack;     // the reopened series'
+    } cases[] = {
+        {0, 1, 0, 0}, {1, 1, 1, 1}, {2, 1, 2, 2}, {3, 1, 3, 3}, {4, 1, 4, 4},
+        {7, 1, 1, 1},  // a drawing's long dash: the file's dash
+        {1, 0, 5, 0},  // not drawn: no line
+    };
+    int at = 0;
+    for (const auto& k : cases) {
+        const double top = 20.0 + 220.0 * at++;
+        IQVChart* chart = ChartOfCells({100, top, 400, top + 200}, 0, 2);
+        ASSERT_TRUE(chart);
+        ASSERT_TRUE(SUCCEEDED(chart->ChangeType(2, 0)));
+        IQVChartSeriesCollection* all = nullptr;
+        ASSERT_TRUE(SUCCEEDED(chart->get_Series(&all)) && all);
+        VARIANT first;
+        VariantInit(&first);
+        first.vt = VT_I4;
+        first.lVal = 0;
+        IQVChartSeries* series = nullptr;
+        ASSERT_TRUE(SUCCEEDED(all->get_Item(first, &series)) && series);
+        all->Release();
+        SetAttribute(series, 448, 0x336699);
+        SetAttribute(series, 462, k.dashing);
+        SetAttribute(series, 508, k.drawn);
+        series->Release();
+        chart->Release();
+    }
+    const std::string path = TempPath("chart-series-dashes.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    std::vector<CSImportedChart> seen;
+    CSWorkbook* back = OpenSeeing(path, seen);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(seen.size(), std::size(cases));
+    STUB_sheet* s = calcdraw::GetSheetStub(*back->GetSheet(0));
+    size_t i = 0;
+    for (const auto& o : s->Objects().items()) {
+        IQVChart* chart = calcdraw::GetDrawingChart(o, s->Context());
+        if (!chart)
+            continue;
+        ASSERT_LT(i, std::size(cases));
+        const auto& k = cases[i];
+        SCOPED_TRACE(testing::Message() << "dashing " << k.dashing << " drawn " << k.drawn);
+        ASSERT_FALSE(seen[i].series.empty());
+        EXPECT_EQ(seen[i].series[0].look.lineStyle, k.pattern);
+        IQVChartSeriesCollection* all = nullptr;
+        ASSERT_TRUE(SUCCEEDED(chart->get_Series(&all)) && all);
+        VARIANT first;
+        VariantInit(&first);
+        first.vt = VT_I4;
+        first.lVal = 0;
+        IQVChartSeries* series = nullptr;
+        ASSERT_TRUE(SUCCEEDED(all->get_Item(first, &series)) && series);
+        all->Release();
+        EXPECT_EQ(Attribute(series, 462), k.dashingBack);
+        EXPECT_EQ(Attribute(series, 508), k.drawn);
+        EXPECT_EQ(Attribute(series, 461), 0) << "one stroke";
+        series->Release();
+        chart->Release();
+        ++i;
+    }
+    EXPECT_EQ(i, std::size(cases));
+    Close(back);
+}
+
+// The axes' titles travel through the file beside the chart's, which keeps its own font.
+TEST_F(ExcelCharts, AxisTitlesComeBack)
+{
+    Enter(*doc, 0, 0, u"4");
+    Enter(*doc, 0, 1, u"5");
+    IQVChart* chart = ChartOfCells({100, 80, 400, 280}, 0, 1);
+    ASSERT_TRUE(chart);
+    chart->CreateColumnChart();
+    IQVChartTitle* title = nullptr;
+    ASSERT_TRUE(SUCCEEDED(chart->get_ChartTitle(&title)) && title);
+    BSTR text = SysAllocString(u"Sales");
+    title->put_Text(text);
+    SysFreeString(text);
+    SetFont(title, {"Liberation Serif", 14, 1, 0});
+    title->Release();
+    const std::pair<HRESULT (IQVChart::*)(IQVChartAxis**), const char16_t*> axes[] = {
+        {&IQVChart::get_CategoryAxis, u"Month"}, {&IQVChart::get_ValueAxis, u"Units sold"}};
+    for (const auto& [get, words] : axes) {
+        IQVChartAxis* axis = nullptr;
+        ASSERT_TRUE(SUCCEEDED((chart->*get)(&axis)) && axis);
+        BSTR b = SysAllocString(words);
+        axis->put_Title(b);
+        SysFreeString(b);
+        SetFont(axis, {"Liberation Sans", 8, 0, 1});
+        axis->Release();
+    }
+    chart->Release();
+    const std::string path = TempPath("chart-axis-titles.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    std::vector<CSImportedChart> seen;
+    CSWorkbook* back = OpenSeeing(path, seen);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(booktest::U8(seen[0].title), "Sales");
+    EXPECT_EQ(seen[0].titleFont.size, 14) << "the title's font, not an axis title's";
+    IQVChart* reopened = FirstChart(back);
+    ASSERT_TRUE(reopened);
+    std::string titles;
+    for (const auto& [get, words] : axes) {
+        IQVChartAxis* axis = nullptr;
+        ASSERT_TRUE(SUCCEEDED((reopened->*get)(&axis)) && axis);
+        BSTR b = nullptr;
+        axis->get_Title(&b);
+        titles += (titles.empty() ? "" : "/") + (b ? booktest::U8(std::u16string_view(b, SysStringLen(b))) : "none");
+        SysFreeString(b);
+        axis->Release();
+    }
+    EXPECT_EQ(titles, "Month/Units sold");
+    reopened->Release();
+    Close(back);
+}
+
 // Each axis writes its line and the walls; the value axis its major gridlines when it shows them.
 TEST_F(ExcelCharts, AxesWriteTheirLinesGridlinesAndWalls)
 {
@@ -938,6 +1064,12 @@ TEST_F(ExcelCharts, PeersReadOurChartWithItsCellsAndTheComment)
     IQVChart* chart = ChartOfCells({100, 80, 400, 280}, 0, 2);
     ASSERT_TRUE(chart);
     chart->CreateColumnChart();
+    IQVChartAxis* values = nullptr;
+    ASSERT_TRUE(SUCCEEDED(chart->get_ValueAxis(&values)) && values);
+    BSTR axisTitle = SysAllocString(u"Units");
+    values->put_Title(axisTitle);
+    SysFreeString(axisTitle);
+    values->Release();
     chart->Release();
     CSCell* noted = doc->GetOrCreateCell(0, 3);
     noted->SetComment(std::make_unique<CSCommentData>(noted));
@@ -993,10 +1125,11 @@ TEST_F(ExcelCharts, PeersReadOurChartWithItsCellsAndTheComment)
         "/usr/bin/python3 -c \"import zipfile,sys,re; z=zipfile.ZipFile(sys.argv[1]); n=z.namelist(); "
         "c=[x for x in n if x.startswith('xl/charts/chart')]; print('charts', len(c)); "
         "x=z.read(c[0]).decode() if c else ''; print('bar', '<c:barChart>' in x, 'series', x.count('<c:ser>')); "
-        "print('refs', re.findall('<c:f>([^<]*)</c:f>', x)); "
+        "print('refs', re.findall('<c:f>([^<]*)</c:f>', x)); print('texts', re.findall('<a:t>([^<]*)</a:t>', x)); "
         "print('comments', any(y.startswith('xl/comments') for y in n))\" '" + dir + "/out/chart.xlsx'");
     EXPECT_NE(out.find("charts 1"), std::string::npos) << out;
     EXPECT_NE(out.find("bar True series 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("texts ['Units']"), std::string::npos) << "the value axis's title: " << out;
     EXPECT_NE(out.find("$A$1:$A$3"), std::string::npos) << out;
     EXPECT_NE(out.find("comments True"), std::string::npos) << out;
 }

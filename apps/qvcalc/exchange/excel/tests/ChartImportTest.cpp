@@ -12,13 +12,16 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "apps/qvcalc/views/ChartView.h"
 #include "platform/com/OcIdl.h"
+#include "platform/gdi/Gdi.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -216,6 +219,35 @@ TEST(ChartImport, TitlesLegendsFontsAndPositions)
     ASSERT_TRUE(chart.plotPos.set);
     EXPECT_EQ(chart.plotPos.bottomRightMode, 1);
     EXPECT_FALSE(chart.plotFont.set);
+}
+
+// The texts linked to the axes are their titles, each in its own words; a text's font and place
+// are the chart title's only when it is the chart title's text (an axis title's set them, and
+// one the program made or deleted, or one of the secondary axes, is no title). An axis text
+// without words of its own does not take the last text's.
+TEST(ChartImport, AxisTitlesAreTheirLinkedTexts)
+{
+    auto link = [](int which) { return Bytes().u16(which).u16(0).u16(0).b; };
+    Substream s;
+    s.add(0x1002, Bytes().zeros(16).b);
+    s.add(0x1025, Text(0)).add(0x104F, Pos(2, 2, 100, 50)).add(0x1026, Bytes().u16(1).b);
+    s.add(0x100D, SeriesText("Sales by month")).add(0x1027, link(1));
+    s.add(0x1025, Text(0)).add(0x104F, Pos(2, 2, 900, 3000)).add(0x1026, Bytes().u16(5).b);
+    s.add(0x100D, SeriesText("Month")).add(0x1027, link(3));
+    s.add(0x1025, Text(0)).add(0x100D, SeriesText("Units")).add(0x1027, link(2));
+    s.add(0x1025, Text(0x40)).add(0x100D, SeriesText("Deleted")).add(0x1027, link(3));
+    s.add(0x1025, Text(0)).add(0x1027, link(3)); // no words of its own
+    s.add(0x1041, Bytes().u16(1).zeros(16).b);   // the secondary axes' group
+    s.add(0x1025, Text(0)).add(0x100D, SeriesText("Second")).add(0x1027, link(2));
+    s.eof();
+    const CSImportedChart chart = Read(s, Input());
+    EXPECT_EQ(booktest::U8(chart.title), "Sales by month");
+    EXPECT_EQ(booktest::U8(chart.categoryAxisTitle), "Month");
+    EXPECT_EQ(booktest::U8(chart.valueAxisTitle), "Units");
+    EXPECT_EQ(chart.titleFont.size, 10) << "the title's own FONTX, not the axis title's";
+    ASSERT_TRUE(chart.titlePos.set);
+    EXPECT_EQ(chart.titlePos.x1, 100u);
+    EXPECT_EQ(chart.titlePos.y1, 50u);
 }
 
 TEST(ChartImport, SeriesReferencesAndNames)
@@ -744,6 +776,24 @@ protected:
         all->Release();
         return series;
     }
+
+    // An attribute of the element's own set, -1 when it holds none.
+    static LONG_PTR OwnAttribute(IUnknown* element, LONG id)
+    {
+        IQVAttrSupport* support = nullptr;
+        IUnknown* unknown = nullptr;
+        IAttributeSet* set = nullptr;
+        LONG_PTR value = -1;
+        if (SUCCEEDED(element->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) && support &&
+            SUCCEEDED(support->GetAttributtes(&unknown)) && unknown &&
+            SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))) && set &&
+            FAILED(set->GetAttribute1(id, &value)))
+            value = -1;
+        for (IUnknown* p : {static_cast<IUnknown*>(set), unknown, static_cast<IUnknown*>(support)})
+            if (p)
+                p->Release();
+        return value;
+    }
 };
 
 // A chart of an .xls file scales what the file leaves automatic as the workbook's program does:
@@ -863,7 +913,8 @@ TEST_F(ChartFormatsOnSheet, TheChartsElementsCarryTheImportedFormats)
     IQVChartSeries* series = nullptr;
     ASSERT_EQ(all->get_Item(first, &series), S_OK);
     borderOf(series, colour, style);
-    EXPECT_EQ(style, 5);
+    EXPECT_EQ(style, 0) << "one stroke";
+    EXPECT_EQ(OwnAttribute(series, 508), 0) << "the pattern of no line";
     IQVFont* font = nullptr;
     ASSERT_EQ(series->get_Font(&font), S_OK);
     LONG bold = 0;
@@ -943,6 +994,105 @@ TEST_F(ChartFormatsOnSheet, LineWeightsBecomeWidthsAndNoLineHidesTheFrame)
         chart->Release();
         Close(wb);
     }
+}
+
+// The pen a line series prints with, for each of the file's line patterns: solid, or dashed in the
+// pattern's dash (its dashes and gaps in the smallest's units). The patterns' numbers went on as
+// the chart's compound line, so every dashed series printed as a hollow double or triple line
+// (drawn as a picture, with no pen of its colour).
+TEST_F(ChartFormatsOnSheet, ALineSeriesPrintsWithOneStrokeInItsPatternsDash)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    constexpr COLORREF kColour = 0x00C04020;
+    const struct {
+        int pattern;
+        std::string pens; // the distinct pens of the series' colour the print uses
+    } cases[] = {
+        {0, "solid"}, {1, "3 1"}, {2, "1 1"}, {3, "3 1 1 1"}, {4, "3 1 1 1 1 1"}, {5, ""}, {7, "solid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        CSWorkbook* wb = BookOfTwoColumns();
+        ASSERT_NE(wb, nullptr);
+        Substream s = TwoColumnSeries();
+        // Wide, so that a dash is many device units long; no markers, which draw with the line.
+        s.add(0x1007, LineFormat(kColour, c.pattern, 2));
+        s.add(0x1009, Bytes().u32(0).u32(0).u16(0).u16(0).u16(0x4D).u16(0x4D).u32(100).b);
+        s.add(0x1018, Bytes().u16(0).b);
+        IQVChart* chart = ImportFormattedChart(wb, s.eof());
+        ASSERT_NE(chart, nullptr);
+        IViewObject* view = nullptr;
+        ASSERT_EQ(chart->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view)), S_OK);
+        const RECT frame{0, 0, 10000, 7500};
+        HDC meta = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+        ASSERT_TRUE(meta);
+        const RECTL bounds{0, 0, 400, 300};
+        EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, meta, &bounds, nullptr, nullptr, 0), S_OK);
+        view->Release();
+        HENHMETAFILE emf = CloseEnhMetaFile(meta);
+        ASSERT_TRUE(emf);
+        // EMR_EXTCREATEPEN: style at byte 28, colour at 40, the dash count at 48 and the dashes after.
+        std::set<std::string> pens;
+        EnumEnhMetaFile(
+            nullptr, emf,
+            [](HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM p) -> int {
+                const BYTE* b = reinterpret_cast<const BYTE*>(r);
+                auto u32 = [&](size_t at) { DWORD v; std::memcpy(&v, b + at, 4); return v; };
+                if (r->iType != EMR_EXTCREATEPEN || r->nSize < 52 || u32(40) != kColour)
+                    return 1;
+                std::string text = "solid";
+                if ((u32(28) & PS_STYLE_MASK) == PS_USERSTYLE) {
+                    const DWORD n = u32(48);
+                    if (r->nSize < 52 + 4 * n)
+                        return 1;
+                    DWORD unit = ~DWORD(0);
+                    for (DWORD i = 0; i < n; ++i)
+                        unit = std::min(unit, std::max<DWORD>(u32(52 + 4 * i), 1));
+                    text.clear();
+                    for (DWORD i = 0; i < n; ++i)
+                        text += (i ? " " : "") + std::to_string((u32(52 + 4 * i) + unit / 2) / unit);
+                }
+                reinterpret_cast<std::set<std::string>*>(p)->insert(text);
+                return 1;
+            },
+            &pens, nullptr);
+        DeleteEnhMetaFile(emf);
+        std::string got;
+        for (const std::string& pen : pens)
+            got += (got.empty() ? "" : " | ") + pen;
+        EXPECT_EQ(got, c.pens);
+        chart->Release();
+        Close(wb);
+    }
+}
+
+// The chart's axes show the titles the file links to them.
+TEST_F(ChartFormatsOnSheet, TheAxesShowTheirTitles)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    CSWorkbook* wb = BookOfTwoColumns();
+    ASSERT_NE(wb, nullptr);
+    Substream s = TwoColumnSeries();
+    s.add(0x1018, Bytes().u16(0).b);
+    s.add(0x1025, ::Text(0)).add(0x100D, SeriesText("Month")).add(0x1027, Bytes().u16(3).u16(0).u16(0).b);
+    s.add(0x1025, ::Text(0)).add(0x100D, SeriesText("Units")).add(0x1027, Bytes().u16(2).u16(0).u16(0).b);
+    IQVChart* chart = ImportFormattedChart(wb, s.eof());
+    ASSERT_NE(chart, nullptr);
+    std::string titles;
+    for (auto get : {&IQVChart::get_CategoryAxis, &IQVChart::get_ValueAxis}) {
+        IQVChartAxis* axis = nullptr;
+        ASSERT_TRUE(SUCCEEDED((chart->*get)(&axis)) && axis);
+        BSTR text = nullptr;
+        axis->get_Title(&text);
+        titles += (titles.empty() ? "" : "/") + (text ? booktest::U8(std::u16string_view(text, SysStringLen(text))) : "none");
+        SysFreeString(text);
+        axis->Release();
+    }
+    EXPECT_EQ(titles, "Month/Units");
+    chart->Release();
+    Close(wb);
 }
 
 // A line or scatter series without a line format of its own draws in the workbook palette's
@@ -1041,12 +1191,13 @@ TEST_F(ChartFormatsOnSheet, MarkersOfASeriesWithoutALineTakeTheirBorderColour)
 }
 
 // A scatter series' pattern of no line leaves its lines to the type (points only); taken as the
-// line's dash it filled the box of the points black. Other series keep the pattern.
+// line's dash it filled the box of the points black. Other series hide their line. Either way the
+// border's style is one stroke (the pattern's number was a compound line).
 TEST_F(ChartFormatsOnSheet, AScatterSeriesOfNoLineKeepsItsTypesLines)
 {
     if (!s_ready)
         GTEST_SKIP() << "the servers are not built beside the tests";
-    for (const auto& [kind, kept] : {std::pair{0x1017, true}, std::pair{0x101B, false}}) {
+    for (const auto& [kind, hidden] : {std::pair{0x1017, true}, std::pair{0x101B, false}}) {
         SCOPED_TRACE(kind);
         CSWorkbook* wb = BookOfTwoColumns();
         ASSERT_NE(wb, nullptr);
@@ -1060,8 +1211,11 @@ TEST_F(ChartFormatsOnSheet, AScatterSeriesOfNoLineKeepsItsTypesLines)
         ASSERT_EQ(series->get_Border(&border), S_OK);
         LONG style = -1;
         border->get_LineStyle(&style);
-        EXPECT_EQ(style == 5, kept) << style;
+        EXPECT_EQ(style, 0);
         border->Release();
+        const LONG_PTR drawn = OwnAttribute(series, 508);
+        EXPECT_EQ(drawn == 0, hidden) << drawn;
+        EXPECT_NE(OwnAttribute(series, 462), 5) << "no line is no dash";
         series->Release();
         chart->Release();
         Close(wb);
