@@ -1356,6 +1356,29 @@ bool LineBoxIntoStyle(vml::C_CT_Line* line)
     return true;
 }
 
+// A straight connector drawn level or upright has a box of no height or no width: it stands
+// as the line along that box, one twip thick as a level line is. False for any other box.
+bool LevelConnectorIntoLine(vml::C_CT_Shape* shape)
+{
+    if (!shape->get_style().has())
+        return false;
+    double width = 0, height = 0;
+    std::u16string style;
+    for (const auto& [name, value] : VmlStyle(shape->get_style().value))
+        if (name == u"width")
+            width = VmlTwips(value);
+        else if (name == u"height")
+            height = VmlTwips(value);
+        else
+            style += name + u":" + value + u";";
+    if ((width > 0) == (height > 0) || width < 0 || height < 0)
+        return false;
+    auto points = [](double twips) { return dgxio::format_number(std::clamp(twips, 1.0, 1e8) / 20) + u"pt"; };
+    style += u"width:" + points(width) + u";height:" + points(height);
+    shape->set_style(xmlbind::opt_string(style));
+    return true;
+}
+
 // The words of a shape's text path as rich text: the path's face, bold and italic, the shape's
 // fill colour, one centred line sized to fit the box (a text path stretches its words over the
 // shape). Empty when the shape has no text path with words.
@@ -1480,7 +1503,10 @@ int ImportVmlShapes(const std::vector<A_CT_base*>& elements, pkgzip::Part* part,
             else {
                 CTextBody* body = site.CurrentBody();
                 const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
-                done = PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site, part);
+                INT type = VmlTypeNumber(shape->get_type());
+                if (type == 32 && LevelConnectorIntoLine(shape))
+                    type = 20;
+                done = PlaceVmlShape(shape, type, site, part);
                 const auto outline = guided ? guided->find(any) : GuidedOutlines::const_iterator();
                 if (done && guided && outline != guided->end())
                     if (const PlacedObject placed = ObjectAt(site, pos); placed.object) {

@@ -61,6 +61,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace wml = msox::ooxml::wml::_2006::main;
 namespace dml = msox::ooxml::dml::_2006::main;
@@ -2028,12 +2029,19 @@ INT NaturalTextWidth(CTextBody& body)
         }
         if (shown.empty())
             continue;
-        wlayout::SelectRunFont(dc, const_cast<GFontStyle&>(body.GetFontStyleAt(pos)));
-        SIZE size{};
-        GetTextExtentPoint32W(dc, shown.c_str(), int(shown.size()), &size);
-        line += size.cx;
+        // In tenths of the unit, as the lines measure their text.
+        GFontStyle& format = const_cast<GFontStyle&>(body.GetFontStyleAt(pos));
+        std::vector<INT> exact(shown.size());
+        if (wlayout::FineExtents(dc, format, shown.c_str(), int(shown.size()), exact.data())) {
+            line += exact.back();
+        } else {
+            wlayout::SelectRunFont(dc, format);
+            SIZE size{};
+            GetTextExtentPoint32W(dc, shown.c_str(), int(shown.size()), &size);
+            line += size.cx * 10;
+        }
     }
-    return std::max(widest, line);
+    return (std::max(widest, line) + 9) / 10;
 }
 
 } // namespace

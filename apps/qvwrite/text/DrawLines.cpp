@@ -110,6 +110,22 @@ void CTextBody::ComputeAdvances(int k, int a)
     const Justification& just = JustifyState();
     const int scale = GFontStyle::GetDrawingScale() == 10 ? 10 : 1;
     bool justified = false;
+    // Each character's advance in tenths of the unit: from the exact extents where the font
+    // has them, else the whole units', ten times.
+    auto measure = [&](GFontStyle& f, int a, int b, bool justify) {
+        std::vector<INT> ext(size_t(b - a));
+        if (FineExtents(dc, f, &text[a], b - a, ext.data(), justify ? 10 * scale * just.extra : 0,
+                        justify ? just.breaks : 0)) {
+            for (int i = 0; i < b - a; ++i)
+                adv[a - from + i] = ext[size_t(i)] - (i ? ext[size_t(i - 1)] : 0);
+            return;
+        }
+        SelectRunFont(dc, f);
+        SIZE s{};
+        GetTextExtentExPointW(dc, &text[a], b - a, -1, nullptr, ext.data(), &s);
+        for (int i = 0; i < b - a; ++i)
+            adv[a - from + i] = (ext[size_t(i)] - (i ? ext[size_t(i - 1)] : 0)) * 10;
+    };
     int p = from;
     while (p < to) {
         const int run = FindCharRunAt(p);
@@ -118,12 +134,7 @@ void CTextBody::ComputeAdvances(int k, int a)
             // Text before the justified part keeps its plain widths.
             if (just.start > p) {
                 GFontStyle& f = const_cast<GFontStyle&>(GetRunFontStyle(run));
-                SelectRunFont(dc, f);
-                std::vector<INT> ext(size_t(just.start - p));
-                SIZE s{};
-                GetTextExtentExPointW(dc, &text[p], just.start - p, -1, nullptr, ext.data(), &s);
-                for (int i = 0; i < just.start - p; ++i)
-                    adv[p - from + i] = ext[size_t(i)] - (i ? ext[size_t(i - 1)] : 0);
+                measure(f, p, just.start, false);
                 p = just.start;
             }
             SetTextJustification(dc, scale * just.extra, just.breaks);
@@ -134,14 +145,9 @@ void CTextBody::ComputeAdvances(int k, int a)
                                                    scriptRuns[script + 1].start > p && scriptRuns[script + 1].start < q)
             q = scriptRuns[script + 1].start;
         GFontStyle& f = const_cast<GFontStyle&>(GetRunFontStyle(run));
-        SelectRunFont(dc, f);
-        std::vector<INT> ext(size_t(q - p));
-        SIZE s{};
-        GetTextExtentExPointW(dc, &text[p], q - p, -1, nullptr, ext.data(), &s);
-        for (int i = 0; i < q - p; ++i)
-            adv[p - from + i] = ext[size_t(i)] - (i ? ext[size_t(i - 1)] : 0);
+        measure(f, p, q, justified);
         if (IsScriptBoundaryInWord(q, *this) && q > p)
-            adv[q - 1 - from] += f.m_nSize * ScriptSpacingOption() / 200;
+            adv[q - 1 - from] += f.m_nSize * ScriptSpacingOption() / 200 * 10;
         p = q;
     }
     if (justified)
@@ -151,8 +157,7 @@ void CTextBody::ComputeAdvances(int k, int a)
         if (text[i] == 10 || text[i] == 13 || text[i] == 12 || text[i] == 8)
             w = 0;
         else if (text[i] == 9 || text[i] == 1)
-            w = MeasureSpan(i, i + 1, TRUE, nullptr, dc, -1).cx;
-        w *= 10;
+            w = MeasureSpan(i, i + 1, TRUE, nullptr, dc, -1).cx * 10;
     }
     seg.advances = adv;
     advancesHeld = true;

@@ -48,6 +48,13 @@ void SelectRunFont(HDC dc, GFontStyle& format, int* ascent = nullptr, int* desce
 // The run's ascent (with leading) and descent in tenths of dc's units, from its ten-times font;
 // the run's own font is selected into dc afterwards.
 void FineRunMetrics(HDC dc, GFontStyle& format, int& ascent, int& descent);
+// The cumulative extents of n characters in tenths of dc's units, from the run's ten-times font
+// at measuring scale 1 (a size kept in whole 0.1 mm measures at the size it stands for), with
+// justification of extra tenths over breaks when breaks > 0; the run's own font is selected into
+// dc afterwards. False, with nothing measured, where the run has no ten-times font or the scale
+// is 10.
+bool FineExtents(HDC dc, GFontStyle& format, const char16_t* text, int n, INT* extents, int extra = 0,
+                 int breaks = 0);
 
 // An underline of a kind (2 dots, 3 dashes, 4 heavy, any other a line) under [x0, x1) at a
 // baseline of the flow, its width and depth from thickness (a font size, 0.1 mm).

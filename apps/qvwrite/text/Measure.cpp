@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace wlayout {
 
@@ -98,6 +99,57 @@ void FineRunMetrics(HDC dc, GFontStyle& format, int& ascent, int& descent)
     ascent = tm.tmAscent + tm.tmExternalLeading;
     descent = std::abs(int(tm.tmDescent));
     SelectRunFont(dc, format);
+}
+
+namespace {
+
+// The exact size, in tenths of 0.1 mm, that a size kept in whole 0.1 mm stands for: sizes are
+// given in half points, each rounded (the file formats) or cut (the size box) to 0.1 mm, so 12 pt
+// is 42 for 42.33. A size no half point gives stands for itself.
+double ExactTenths(INT size)
+{
+    const double halfPoint = 254.0 / 144.0;
+    const auto nearest = INT(double(size) / halfPoint + 0.5);
+    for (INT half = std::max(1, nearest - 1); half <= nearest + 1; ++half) {
+        const double exact = double(half) * halfPoint;
+        if (INT(exact + 0.5) == size || INT(exact) == size)
+            return exact * 10.0;
+    }
+    return double(size) * 10.0;
+}
+
+} // namespace
+
+bool FineExtents(HDC dc, GFontStyle& format, const char16_t* text, int n, INT* extents, int extra, int breaks)
+{
+    if (GFontStyle::GetDrawingScale() == 10 || n <= 0 || format.m_nSize <= 0 || format.m_nSize > 100000)
+        return false;
+    CFont* big = format.GetMeasureFont();
+    HGDIOBJ h = big ? big->GetSafeHandle() : nullptr;
+    if (!h)
+        return false;
+    int ascent = 0, descent = 0;
+    SelectRunFont(dc, format, &ascent, &descent);
+    SelectObject(dc, h);
+    // A ten-times font the device cannot make that large (a title's on a printer) is not ten
+    // times as high: the run's own font measures it.
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    if (tm.tmAscent + tm.tmExternalLeading + std::abs(int(tm.tmDescent)) < 9 * (ascent + descent)) {
+        SelectRunFont(dc, format);
+        return false;
+    }
+    // The ten-times font's extents scaled to the exact size; the justification is not scaled.
+    const double scale = ExactTenths(format.m_nSize) / (double(format.m_nSize) * 10.0);
+    SetTextJustification(dc, breaks > 0 ? int(std::lround(double(extra) / scale)) : 0, breaks > 0 ? breaks : 0);
+    SIZE s{};
+    GetTextExtentExPointW(dc, text, n, -1, nullptr, extents, &s);
+    for (int i = 0; i < n; ++i)
+        extents[i] = INT(std::lround(double(extents[i]) * scale));
+    // The whole units' justification stays for the callers that measure in the run's own font.
+    SetTextJustification(dc, breaks > 0 ? extra / 10 : 0, breaks > 0 ? breaks : 0);
+    SelectRunFont(dc, format);
+    return true;
 }
 
 } // namespace wlayout
@@ -346,9 +398,15 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
             }
         } else {
             SIZE s{};
-            GetTextExtentPoint32W(dc, &text[p], q - p, &s);
+            std::vector<INT> exact(size_t(q - p));
+            if (FineExtents(dc, f, &text[p], q - p, exact.data(), justified ? 10 * just.extra : 0,
+                            justified ? just.breaks : 0)) {
+                w = (exact.back() + 5) / 10;
+            } else {
+                GetTextExtentPoint32W(dc, &text[p], q - p, &s);
+                w = s.cx;
+            }
             LayoutUnitsForTesting() += q - p;
-            w = s.cx;
             // A hyphenation point at the span's end shows a hyphen when the line breaks there.
             if (q == end && end > 0 && (hyphenFlags[end - 1] & 2) &&
                 (LineBreaking() || (FindLineAt(end) < lines.GetCount() && lines[FindLineAt(end)].start == end &&

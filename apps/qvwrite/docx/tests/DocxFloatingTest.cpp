@@ -245,12 +245,13 @@ TEST_F(Floating, ABorderedFrameWithoutAWidthKeepsItsBorder)
     CTextBody* main = doc->GetMainBody();
     ASSERT_EQ(main->anchoredFrames.GetCount(), 1);
     CTextBody* boxed = main->anchoredFrames[0]->contentBody;
-    // The frame is as wide as "Boxed words" with its padding; the text after it keeps clear of it.
+    // The frame is as wide as "Boxed words" with its padding (5.25 em at 10 pt: 185 of the 0.1 mm,
+    // where the size's whole 35 units had measured 189); the text after it keeps clear of it.
     EXPECT_EQ(LayoutDump(doc.get()) + FrameDump(main), "page 1\n"
-                                                       "  0 254-1846 (0+0) (0+254) After the box\n"
-                                                       "frame 254,254,508,381\n"
-                                                       "  0 286-476 \n"
-                                                       "  35 286-476 Boxed words\n");
+                                                       "  0 254-1846 (0+0) (0+250) After the box\n"
+                                                       "frame 254,254,504,381\n"
+                                                       "  0 286-472 \n"
+                                                       "  35 286-472 Boxed words\n");
     std::string groups;
     for (int i = 0; i < boxed->borderGroups.GetCount(); ++i)
         groups += std::to_string(boxed->borderGroups[i].start) + "-" + std::to_string(boxed->borderGroups[i].end) +

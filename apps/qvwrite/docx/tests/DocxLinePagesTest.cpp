@@ -161,3 +161,37 @@ TEST_F(LinePages, WidowAndOrphanControlKeepsNoLineAloneAtAPageBreak)
 }
 
 } // namespace
+
+// A size given in points is measured at that size, not at the whole 0.1 mm it is kept in (10 pt
+// is 35 for 35.28, 12 pt 42 for 42.33): the test font's "xxxx xxxx xxxx xxxx xxxx" is 11 em.
+// At 10 pt the whole size's font measured 391, and lines held other words than Word's.
+TEST_F(LinePages, TextMeasuresAtTheSizeTheFileGives)
+{
+    const struct {
+        const char* halfPoints;
+        double width; // 11 em at the exact size, 0.1 mm
+    } cases[] = {{"20", 388.1}, {"24", 465.7}, {"21", 407.5}, {"40", 776.1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.halfPoints) + " half points");
+        const std::string body = std::string("<w:p><w:r><w:rPr><w:sz w:val=\"") + c.halfPoints +
+                                 "\"/></w:rPr><w:t xml:space=\"preserve\">xxxx xxxx xxxx xxxx xxxx</w:t></w:r></w:p>";
+        const std::filesystem::path file =
+            WritePackage(dir / "sizes.docx", PackageParts{body + kSection, {{"styles", Styles()}}, {}});
+        Doc doc(new CWDocument);
+        ASSERT_TRUE(doc->OnOpenDocument(file.u16string().c_str()));
+        doc->LayoutAllBodies();
+        CTextBody* main = doc->GetMainBody();
+        EXPECT_NEAR(main->MeasureSpan(0, 24, FALSE, nullptr, nullptr, -1).cx, c.width, 1.0);
+        // The line's advances (hundredths) add up to the same.
+        const LineRecord& line = main->lines[0];
+        if (line.segments && line.segments->GetCount() > 0) {
+            main->ComputeAdvances(0, 0);
+            const INT* advances = (*line.segments)[0].advances;
+            ASSERT_NE(advances, nullptr);
+            double sum = 0;
+            for (int i = 0; i < 24; ++i)
+                sum += advances[i];
+            EXPECT_NEAR(sum / 10.0, c.width, 1.0);
+        }
+    }
+}

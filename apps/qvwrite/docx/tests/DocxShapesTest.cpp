@@ -415,6 +415,55 @@ TEST_F(DocxShapes, VmlLinesSpanTheirEnds)
     EXPECT_NEAR(lines[1].rect.y1 - lines[1].rect.y0, 254, 3);
 }
 
+// A straight connector of no height (Word's rule under a heading, drawn with the connector
+// shape type) is the level line along its box, in its colour and weight, and stays one over a
+// save and reopen; one of no width stands upright. They were dropped as boxes of no size; a
+// connector with a box keeps its box.
+TEST_F(DocxShapes, LevelConnectorsAreLines)
+{
+    const std::string type = "<v:shapetype xmlns:v=\"" + kV + "\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+                             "id=\"_x0000_t32\" coordsize=\"21600,21600\" o:spt=\"32\" o:oned=\"t\" "
+                             "path=\"m,l21600,21600e\" filled=\"f\"/>";
+    auto connector = [](const std::string& box) {
+        return "<v:shape xmlns:v=\"" + kV + "\" type=\"#_x0000_t32\" style=\"" + kPage + box +
+               "\" strokecolor=\"#205867 [1608]\" strokeweight=\"4pt\"/>";
+    };
+    const std::string body =
+        Para(TextRun("Rules") + "<w:r><w:pict>" + type + connector("margin-left:72pt;margin-top:72pt;width:100pt;height:0") +
+             connector("margin-left:216pt;margin-top:72pt;width:0;height:36pt") +
+             connector("margin-left:288pt;margin-top:72pt;width:36pt;height:72pt") + "</w:pict></w:r>");
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    auto check = [](const std::vector<Seen>& seen) {
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_EQ(seen[0].type, 20);
+        EXPECT_NEAR(seen[0].rect.x0, 254, 3);
+        EXPECT_NEAR(seen[0].rect.y0, 254, 3);
+        EXPECT_NEAR(seen[0].rect.x1 - seen[0].rect.x0, 352, 3);
+        EXPECT_NEAR(seen[0].rect.y1 - seen[0].rect.y0, 0, 3);
+        EXPECT_EQ(seen[0].lineColour, 0x675820);
+        EXPECT_NEAR(seen[0].lineWidth, 4, 0.1);
+        EXPECT_EQ(seen[1].type, 20);
+        EXPECT_NEAR(seen[1].rect.x0, 762, 3);
+        EXPECT_NEAR(seen[1].rect.x1 - seen[1].rect.x0, 0, 3);
+        EXPECT_NEAR(seen[1].rect.y1 - seen[1].rect.y0, 127, 3);
+        EXPECT_NE(seen[2].type, 20);
+        EXPECT_NEAR(seen[2].rect.x1 - seen[2].rect.x0, 127, 3);
+        EXPECT_NEAR(seen[2].rect.y1 - seen[2].rect.y0, 254, 3);
+    };
+    std::vector<Seen> seen = Shapes(doc.get());
+    std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.rect.x0 < b.rect.x0; });
+    check(seen);
+    const std::filesystem::path out = dir / "rules.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    seen = Shapes(again.get());
+    std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.rect.x0 < b.rect.x0; });
+    check(seen);
+}
+
 // A VML line placed and sized in thousandths (a header's rule down the page, as Word's templates
 // draw one) takes those lengths of the section's page, as a shape does: it stood at the page's
 // left edge, as long as its ends alone gave.
