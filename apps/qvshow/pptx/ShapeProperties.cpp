@@ -294,23 +294,92 @@ std::vector<std::pair<LONG, LONG_PTR>> Shade(const dml::C_CT_GradientFillPropert
     return out;
 }
 
-// A shaded fill (colours resolved, angle in 16.16 degrees, reversed for focus below 50) written as
-// a two-stop linear gradient.
+// A shaded fill (types 4 to 8) written as the drawing draws it: its own stops where it keeps them,
+// else the fill and back colours placed by the focus (0 runs from the back colour, a focus between
+// puts the back colour there with the fill colour at both ends, negative ones the other way round),
+// each with its opacity; a linear one at the drawing's angle plus 90 degrees, a path one out from
+// its focus box. The drawing shades every path on boxes, so a path is written as a rect.
 template <class Gradient>
-void PutLinearShade(Gradient* grad, const OutColour& fill, const OutColour& back, std::optional<LONG_PTR> rawAngle,
-                    bool reversed)
+void PutShade(Gradient* grad, LONG_PTR type, const std::function<std::optional<LONG_PTR>(LONG)>& get,
+              const std::function<OutColour(std::uint32_t)>& resolve)
 {
-    const double angle = rawAngle ? double(std::int32_t(std::uint32_t(*rawAngle))) / 65536.0 : 0.0;
-    double ang = std::fmod(angle + 90.0, 360.0);
-    if (ang < 0)
-        ang += 360.0;
-    auto* list = grad->new_gsLst();
-    for (int i = 0; i < 2; ++i) {
-        auto* gs = list->append_gs();
-        gs->set_pos(xmlbind::opt_percent(xmlbind::percent_value{double(i), false}));
-        PutColour(gs, (i == 0) != reversed ? fill : back);
+    auto fixed = [](LONG_PTR v) { return double(std::int32_t(std::uint32_t(v))) / 65536.0; };
+    auto opacity = [&](LONG id) {
+        const std::optional<LONG_PTR> v = get(id);
+        return v ? std::clamp(fixed(*v), 0.0, 1.0) : 1.0;
+    };
+    struct Stop {
+        double pos;
+        OutColour colour;
+        double alpha;
+    };
+    std::vector<Stop> stops;
+    const std::optional<LONG_PTR> count = get(DRAWATTR_GRADIENT_STOP_COUNT);
+    if (count && *count >= 2 && *count <= kMaxStops)
+        for (LONG i = 0; i < LONG(*count); ++i) {
+            const LONG at = DRAWATTR_GRADIENT_STOP_FIRST + 3 * i;
+            const std::optional<LONG_PTR> colour = get(at), place = get(at + 2);
+            if (!colour || !place) {
+                stops.clear();
+                break;
+            }
+            const double t = std::clamp(fixed(*place), 0.0, 1.0);
+            stops.push_back(
+                {stops.empty() ? t : std::max(t, stops.back().pos), resolve(std::uint32_t(*colour)), opacity(at + 1)});
+        }
+    if (stops.empty()) {
+        const Stop a{0, resolve(std::uint32_t(get(DRAWATTR_FILL_COLOR).value_or(0xFFFFFF))), opacity(kFillOpacity)};
+        const Stop b{0, resolve(std::uint32_t(get(kFillBackColour).value_or(0xFFFFFF))), opacity(kFillBackOpacity)};
+        const std::int32_t percent = std::int32_t(std::uint32_t(get(kFillFocus).value_or(0)));
+        const double focus = double(std::clamp(percent, -100, 100)) / 100.0;
+        auto at = [](Stop s, double pos) {
+            s.pos = pos;
+            return s;
+        };
+        if (focus >= 1)
+            stops = {at(a, 0), at(b, 1)};
+        else if (focus == 0 || focus <= -1)
+            stops = {at(b, 0), at(a, 1)};
+        else if (focus > 0)
+            stops = {at(a, 0), at(b, focus), at(a, 1)};
+        else
+            stops = {at(b, 0), at(a, -focus), at(b, 1)};
     }
-    grad->new_lin()->set_ang(xmlbind::opt_i32(std::int32_t(std::lround(ang * 60000.0)) % 21600000));
+    auto* list = grad->new_gsLst();
+    for (const Stop& s : stops) {
+        auto* gs = list->append_gs();
+        gs->set_pos(xmlbind::opt_percent(xmlbind::percent_value{s.pos, false}));
+        PutColour(gs, s.colour, s.alpha < 0.9995 ? std::optional<double>(s.alpha) : std::nullopt);
+    }
+    if (type == kShadeCentre || type == 6) {
+        auto side = [&](LONG id) {
+            const std::optional<LONG_PTR> v = get(id);
+            return v ? std::clamp(fixed(*v), 0.0, 1.0) : 0.0;
+        };
+        double l = side(kFillToLeft), t = side(kFillToTop), r = side(kFillToRight), b = side(kFillToBottom);
+        if (type == 6 && l == 0 && t == 0 && r == 0 && b == 0)
+            l = t = r = b = 0.5;
+        auto* path = grad->new_path();
+        path->set_path(xmlbind::opt_u32(3)); // rect
+        // The focus box as its distances from the shape's sides.
+        auto* rect = path->new_fillToRect();
+        auto put = [](auto&& set, double v) {
+            if (v != 0)
+                set(xmlbind::opt_percent(xmlbind::percent_value{v, false}));
+        };
+        put([&](const xmlbind::opt_percent& v) { rect->set_l(v); }, l);
+        put([&](const xmlbind::opt_percent& v) { rect->set_t(v); }, t);
+        put([&](const xmlbind::opt_percent& v) { rect->set_r(v); }, 1 - r);
+        put([&](const xmlbind::opt_percent& v) { rect->set_b(v); }, 1 - b);
+    } else {
+        const std::optional<LONG_PTR> raw = get(kFillAngle);
+        double ang = std::fmod((raw ? fixed(*raw) : 0.0) + 90.0, 360.0);
+        if (ang < 0)
+            ang += 360.0;
+        auto* lin = grad->new_lin();
+        lin->set_ang(xmlbind::opt_i32(std::int32_t(std::lround(ang * 60000.0)) % 21600000));
+        lin->set_scaled(xmlbind::opt_bool(type != 4));
+    }
 }
 
 } // namespace
@@ -570,12 +639,10 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
         PutColour(fill->new_fgClr(), Resolve(&object, std::uint32_t(fillColour.value_or(0)), scheme, 0), Opacity(object, 386));
         PutColour(fill->new_bgClr(), Resolve(&object, std::uint32_t(backColour.value_or(0xFFFFFF)), scheme, 0),
                   Opacity(object, kFillBackOpacity));
-    } else if (fillType && *fillType == kShadeFill && fillColour && backColour) {
-        // Focus 0 runs the other way: from the back colour to the fill colour.
-        const std::optional<LONG_PTR> focus = Attribute(object, kFillFocus);
-        const bool reversed = focus && *focus < 50;
-        PutLinearShade(spPr->new_gradFill(), Resolve(&object, std::uint32_t(*fillColour), scheme, 0),
-                       Resolve(&object, std::uint32_t(*backColour), scheme, 0), Attribute(object, kFillAngle), reversed);
+    } else if (fillType && *fillType >= 4 && *fillType <= 8 && fillColour) {
+        PutShade(
+            spPr->new_gradFill(), *fillType, [&](LONG id) { return Attribute(object, id); },
+            [&](std::uint32_t v) { return Resolve(&object, v, scheme, 0); });
     } else if (fillColour) {
         PutColour(spPr->new_solidFill(), Resolve(&object, std::uint32_t(*fillColour), scheme, 0), Opacity(object, 386));
     }
@@ -827,14 +894,14 @@ void WriteBackground(CPSlide& slide, bool isMaster, pml::C_CT_CommonSlideData* c
         return;
     const CPColorScheme* scheme = &slide.EffectiveColorScheme();
     auto* pr = cSld->new_bg()->new_bgPr();
-    LONG_PTR back = 0, focus = 100, angle = 0;
-    if (type == kShadeFill &&
-        set->GetAttribute(kFillBackColour, 1, &back) == S_OK) {
-        set->GetAttribute(kFillFocus, 1, &focus);
-        const bool haveAngle = set->GetAttribute(kFillAngle, 1, &angle) == S_OK;
-        PutLinearShade(pr->new_gradFill(), Resolve(nullptr, std::uint32_t(colour), scheme, 0),
-                       Resolve(nullptr, std::uint32_t(back), scheme, 0),
-                       haveAngle ? std::optional<LONG_PTR>(angle) : std::nullopt, focus < 50);
+    if (type >= 4 && type <= 8) {
+        PutShade(
+            pr->new_gradFill(), type,
+            [&](LONG id) {
+                LONG_PTR v = 0;
+                return set->GetAttribute(id, 1, &v) == S_OK ? std::optional<LONG_PTR>(v) : std::nullopt;
+            },
+            [&](std::uint32_t v) { return Resolve(nullptr, v, scheme, 0); });
     } else {
         PutColour(pr->new_solidFill(), Resolve(nullptr, std::uint32_t(colour), scheme, 0));
     }

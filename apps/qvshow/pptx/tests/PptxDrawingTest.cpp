@@ -14,10 +14,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -1294,4 +1299,158 @@ TEST_F(PptxDrawing, PathGradientsStepWhereTheirStopsShareAPlace)
         set->Release();
         EXPECT_EQ(values, c.expected);
     }
+}
+
+namespace {
+
+// A fill as the drawing holds it: type, colours and opacities, angle, focus, focus box, then the
+// stops it keeps of its own.
+std::vector<LONG_PTR> FillIn(IAttributeSet* set)
+{
+    std::vector<LONG_PTR> values;
+    if (!set)
+        return values;
+    LONG_PTR count = 0;
+    set->GetAttribute(DRAWATTR_GRADIENT_STOP_COUNT, 1, &count);
+    std::vector<LONG> ids = {DRAWATTR_FILLED, 384, 385, 386, 387, 388, 395, 396, 397, 398, 399, 400,
+                             DRAWATTR_GRADIENT_STOP_COUNT};
+    const LONG stops = LONG(std::clamp<LONG_PTR>(count, 0, 8));
+    for (LONG at = DRAWATTR_GRADIENT_STOP_FIRST; at < DRAWATTR_GRADIENT_STOP_FIRST + 3 * stops; ++at)
+        ids.push_back(at);
+    for (LONG id : ids) {
+        LONG_PTR v = -1;
+        set->GetAttribute(id, 1, &v);
+        values.push_back(v);
+    }
+    return values;
+}
+
+// The fills of the first slide's shapes, then its background's.
+std::vector<std::vector<LONG_PTR>> FillsOf(CPDoc* doc)
+{
+    std::vector<std::vector<LONG_PTR>> fills;
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    if (!slide)
+        return fills;
+    for (const auto& object : slide->ObjectsInZOrder()) {
+        IAttributeSet* set = object->GetAttributeSet();
+        fills.push_back(FillIn(set));
+        set->Release();
+    }
+    fills.push_back(FillIn(slide->Background()));
+    return fills;
+}
+
+// Gradients a deck is saved with: linear ones with see-through ends and with a stop between,
+// path ones that step and that blend.
+struct SavedGradient {
+    const char* name;
+    std::string fill;
+    LONG_PTR type;
+};
+
+std::vector<SavedGradient> SavedGradients()
+{
+    return {
+        {"linear, two see-through stops",
+         "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"><a:alpha val=\"40000\"/></a:srgbClr></a:gs>"
+         "<a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"><a:alpha val=\"75000\"/></a:srgbClr></a:gs></a:gsLst>"
+         "<a:lin ang=\"2700000\" scaled=\"1\"/></a:gradFill>",
+         7},
+        {"linear, a stop between",
+         "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs pos=\"30000\"><a:schemeClr "
+         "val=\"accent3\"><a:alpha val=\"50000\"/></a:schemeClr></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/>"
+         "</a:gs></a:gsLst><a:lin ang=\"5400000\"/></a:gradFill>",
+         7},
+        {"linear, ends alike",
+         "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"112233\"/></a:gs><a:gs pos=\"40000\"><a:srgbClr "
+         "val=\"FFEEDD\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"112233\"/></a:gs></a:gsLst>"
+         "<a:lin ang=\"10800000\"/></a:gradFill>",
+         7},
+        {"path, a hard step",
+         "<a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"50000\"><a:srgbClr val=\"202020\"/></a:gs><a:gs "
+         "pos=\"50000\"><a:srgbClr val=\"517CFC\"><a:alpha val=\"60000\"/></a:srgbClr></a:gs></a:gsLst>"
+         "<a:path path=\"circle\"><a:fillToRect l=\"100000\" t=\"100000\"/></a:path></a:gradFill>",
+         5},
+        {"path, a blend",
+         "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FFFF00\"><a:alpha val=\"30000\"/></a:srgbClr></a:gs>"
+         "<a:gs pos=\"100000\"><a:srgbClr val=\"008000\"/></a:gs></a:gsLst><a:path path=\"rect\"><a:fillToRect "
+         "l=\"25000\" t=\"50000\" r=\"25000\" b=\"50000\"/></a:path></a:gradFill>",
+         5},
+    };
+}
+
+} // namespace
+
+// A deck saved keeps each gradient, its shapes' and its background's, as the drawing holds it, and
+// opens again with the same fill: path gradients were saved as plain fills, and linear ones lost
+// their stops' opacities and the stops between their ends.
+TEST_F(PptxDrawing, GradientsSaveAndOpenAgainAsTheyWere)
+{
+    pptxtest::DeckSpec deck;
+    std::string shapes;
+    const std::vector<SavedGradient> cases = SavedGradients();
+    for (size_t i = 0; i < cases.size(); ++i)
+        shapes += Rect(int(i) + 2, 20 + 130 * int(i), 100, 120, 120, cases[i].fill);
+    deck.slides.push_back({shapes});
+    deck.slides.back().background = "<p:bg><p:bgPr>" + cases[3].fill + "<a:effectLst/></p:bgPr></p:bg>";
+    Doc doc = Load(deck);
+    const auto before = FillsOf(doc.get());
+    ASSERT_EQ(before.size(), cases.size() + 1);
+    const std::u16string out = (dir / "out.pptx").u16string();
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    Doc back(new CPDoc);
+    const msoxie::Result r = msoxie::load_presentation(back.get(), out);
+    ASSERT_TRUE(r.ok) << r.reason;
+    const auto after = FillsOf(back.get());
+    ASSERT_EQ(after.size(), cases.size() + 1);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(before[i][1], cases[i].type);
+        EXPECT_EQ(after[i], before[i]);
+    }
+    // The slide's background, a path gradient with a step, too.
+    EXPECT_EQ(before.back()[1], 5);
+    EXPECT_EQ(after.back(), before.back());
+    // And draws the same.
+    EXPECT_EQ(pptxtest::DumpSlideDrawing(back->Slides()->GetFirst().get()),
+              pptxtest::DumpSlideDrawing(doc->Slides()->GetFirst().get()));
+}
+
+// LibreOffice opens the saved deck with a gradient in each shape, see-through where the stops are.
+TEST_F(PptxDrawing, SavedGradientsOpenInLibreOffice)
+{
+    if (::access("/usr/bin/soffice", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/soffice is missing";
+    pptxtest::DeckSpec deck;
+    std::string shapes;
+    const std::vector<SavedGradient> cases = SavedGradients();
+    for (size_t i = 0; i < cases.size(); ++i)
+        shapes += Rect(int(i) + 2, 20 + 130 * int(i), 100, 120, 120, cases[i].fill);
+    deck.slides.push_back({shapes});
+    Doc doc = Load(deck);
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), (dir / "saved.pptx").u16string()).ok);
+    const std::string command = "cd '" + dir.string() + "' && HOME='" + dir.string() +
+                                "' /usr/bin/timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
+                                (dir / "profile").string() + " --headless --norestore --convert-to fodp saved.pptx" +
+                                " >/dev/null 2>&1";
+    [[maybe_unused]] const int rc = std::system(command.c_str());
+    std::ifstream in(dir / "saved.fodp", std::ios::binary);
+    if (!in)
+        GTEST_SKIP() << "/usr/bin/soffice did not convert";
+    const std::string flat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = flat.find(what); at != std::string::npos; at = flat.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    // Its gradients for the shapes (its own styles' have names of their own): the three linear,
+    // the two paths as its rectangular kind about their focus boxes' centres, and four of them
+    // see-through.
+    EXPECT_EQ(count("<draw:gradient draw:name=\"Gradient_20_"), cases.size());
+    EXPECT_EQ(count("draw:display-name=\"Gradient 4\" draw:style=\"rectangular\" draw:cx=\"100%\" draw:cy=\"100%\""), 1u);
+    EXPECT_EQ(count("draw:display-name=\"Gradient 5\" draw:style=\"rectangular\" draw:cx=\"50%\" draw:cy=\"50%\""), 1u);
+    EXPECT_EQ(count("<draw:opacity draw:name="), 4u);
+    EXPECT_EQ(count("draw:start=\"40%\" draw:end=\"75%\""), 1u);
 }
