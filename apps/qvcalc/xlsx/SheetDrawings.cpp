@@ -5,6 +5,7 @@
 #include "apps/qvcalc/drawing/DrawingContext.h"
 #include "apps/qvcalc/drawing/SheetGeometry.h"
 #include "apps/qvcalc/drawing/SheetStub.h"
+#include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
@@ -223,6 +224,22 @@ protected:
     IQVDataSource* data_from_values(std::span<VARIANT> values) override
     {
         return dgxio::data_source_of_values(values);
+    }
+    // Labels linked to their source show the cells' own format (the part's cache carries the
+    // format as the writer's locale spelled it).
+    std::u16string source_format(std::u16string_view text) override
+    {
+        CSWorkbook* workbook = m_sheet ? calcdraw::WorkbookOf(*m_sheet) : nullptr;
+        int sheet = -1, box[4] = {};
+        if (!workbook || !ParseAreaReference(*workbook, text, sheet, box))
+            return {};
+        CSDoc* doc = sheet < 0 ? m_sheet : workbook->PeekSheet(sheet);
+        const CSCell* cell = doc ? doc->FindCell(box[1], BYTE(box[0])) : nullptr;
+        if (!cell)
+            return {};
+        CSFormat format;
+        cell->GetDisplayFormat(format, false);
+        return format.GetNumberFormatText(*doc->ctx());
     }
     IQVChart* get_chart() override
     {

@@ -458,6 +458,24 @@ struct COOXMLChart::Context {
             return FromNumRef(num->get_numRef());
         return FromNumData(num->get_numLit());
     }
+    // The number format of a series' values, which labels linked to the source show them in: the
+    // host's cells' own where it holds them, else the format the part's cache or literals carry.
+    // Empty for General.
+    std::u16string SourceFormat(const ch::C_CT_NumDataSource* num)
+    {
+        if (!num)
+            return {};
+        const ch::C_CT_NumData* data = num->get_numLit();
+        std::u16string code;
+        if (const ch::C_CT_NumRef* ref = num->get_numRef()) {
+            data = ref->get_numCache();
+            if (const std::u16string f = TextOf(ref->get_f()); !f.empty())
+                code = bridge.source_format(f);
+        }
+        if (code.empty() && data)
+            code = TextOf(data->get_formatCode());
+        return code == u"General" ? std::u16string() : code;
+    }
 
     // ---- formatting ----
 
@@ -747,8 +765,10 @@ struct COOXMLChart::Context {
     }
 
     // Data labels: the series' own, else its chart-type element's (shared): what they show, where,
-    // in which number format, and each point's own label (its parts or its own text).
-    static void ReadValueLabels(IQVChartSeries* series, const ch::C_CT_DLbls* own, const ch::C_CT_DLbls* shared)
+    // in which number format (their own, or linked: the values' source format), and each point's
+    // own label (its parts or its own text).
+    static void ReadValueLabels(IQVChartSeries* series, const ch::C_CT_DLbls* own, const ch::C_CT_DLbls* shared,
+                                const std::u16string& linked)
     {
         const ch::C_CT_DLbls* labels = own ? own : shared;
         if (!labels)
@@ -790,7 +810,8 @@ struct COOXMLChart::Context {
         if (parts == 0 && !points)
             return;
         const LONG position = LabelPosition(FirstOf(labels, &ch::C_CT_DLbls::dLblPos_at<>));
-        std::u16string code;
+        // Labels without a format of their own are linked to their source, as are those that say so.
+        std::u16string code = linked;
         if (const ch::C_CT_NumFmt* f = FirstOf(labels, &ch::C_CT_DLbls::numFmt_at<>);
             f && f->get_formatCode().has() && !(f->get_sourceLinked().has() && f->get_sourceLinked().value))
             code = f->get_formatCode().value;
@@ -819,7 +840,7 @@ struct COOXMLChart::Context {
         else
             Later(series.p, ser->get_spPr());
         if constexpr (requires { ser->get_dLbls(); })
-            ReadValueLabels(series.p, ser->get_dLbls(), shared);
+            ReadValueLabels(series.p, ser->get_dLbls(), shared, SourceFormat(ser->get_val()));
     }
     template <class Ser>
     void ReadXySeries(const Ser* ser, bool sizes, const ch::C_CT_DLbls* shared)
@@ -838,7 +859,7 @@ struct COOXMLChart::Context {
             Later(series.p, ser->get_spPr(), ser->get_marker());
         else
             Later(series.p, ser->get_spPr());
-        ReadValueLabels(series.p, ser->get_dLbls(), shared);
+        ReadValueLabels(series.p, ser->get_dLbls(), shared, SourceFormat(ser->get_yVal()));
     }
     template <class Chart>
     void ReadCategoryChart(const Chart* c)

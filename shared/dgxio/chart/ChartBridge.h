@@ -61,6 +61,10 @@ protected:
     virtual IQVDataSource* data_from_text(int kind, std::u16string_view text) = 0;
     // A new one-row source: value i in column i, row 0. The caller releases it.
     virtual IQVDataSource* data_from_values(std::span<VARIANT> values) = 0;
+    // The number format code of the cells a formula of the part names (its first cell's), which
+    // labels linked to their source show; empty (the default) where the host holds no such cells
+    // or they are General: the part's cached format then stands.
+    virtual std::u16string source_format(std::u16string_view /*formula*/) { return {}; }
     // The chart to read into, with one reference added; null when there is none.
     virtual IQVChart* get_chart() = 0;
     // New data elements made in the chart space's scope from the series' data, or null.

@@ -17,13 +17,16 @@
 #include "libs/qvow/text/RtfHelper.h"
 #include "libs/qvow/zoo/TextItem.h"
 #include "platform/com/OleAuto.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/win/Utf.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "servers/qvdraw/public/Drawings.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "support/pkgzip/Package.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <numbers>
@@ -879,6 +882,70 @@ TEST_F(XlsxDrawings, ChartsReadCellsOfLaterSheets)
     values->Release();
     EXPECT_GT(top, 0);
     EXPECT_LT(top, 10);
+    Close(book);
+}
+
+// Data labels linked to their source (openpyxl writes them without a format of their own) show
+// the values as their cells do: "$3,750" for a cell formatted "$"#,##0; they showed 3750.
+TEST_F(XlsxDrawings, LinkedDataLabelsShowTheirCellsFormat)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("label-format.xlsx");
+    int status = 0;
+    const std::string out = Python(
+        "import openpyxl\n"
+        "from openpyxl.chart import BarChart, Reference\n"
+        "from openpyxl.chart.label import DataLabelList\n"
+        "wb = openpyxl.Workbook()\n"
+        "ws = wb.active\n"
+        "for v in (3750, 2336): ws.append([v])\n"
+        "for r in (1, 2): ws.cell(r, 1).number_format = '\"$\"#,##0'\n"
+        "ch = BarChart()\n"
+        "ch.add_data(Reference(ws, min_col=1, min_row=1, max_row=2))\n"
+        "ch.dataLabels = DataLabelList()\n"
+        "ch.dataLabels.showVal = True\n"
+        "ws.add_chart(ch, 'C2')\n"
+        "wb.save('" + path + "')\n",
+        &status);
+    ASSERT_EQ(status, 0) << out;
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    STUB_sheet* stub = calcdraw::GetSheetStub(*book->GetSheet(0));
+    ASSERT_FALSE(stub->Objects().items().empty());
+    IQVChart* chart = calcdraw::GetDrawingChart(stub->Objects().items().front(), stub->Context());
+    ASSERT_TRUE(chart);
+    IViewObject* view = nullptr;
+    const HRESULT hr = chart->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view));
+    chart->Release();
+    ASSERT_EQ(hr, S_OK);
+    const RECT frame{0, 0, 10000, 7500};
+    HDC meta = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+    ASSERT_TRUE(meta);
+    const RECTL bounds{0, 0, 400, 300};
+    EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, meta, &bounds, nullptr, nullptr, 0), S_OK);
+    view->Release();
+    HENHMETAFILE emf = CloseEnhMetaFile(meta);
+    std::vector<std::u16string> texts;
+    EnumEnhMetaFile(
+        nullptr, emf,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM p) -> int {
+            // The character count and the characters' offset follow the record's bounds, graphics
+            // mode, scales and reference point.
+            if (r->iType == EMR_EXTTEXTOUTW && r->nSize >= 76) {
+                const DWORD count = r->dParm[9], offset = r->dParm[10];
+                if (offset <= r->nSize && count <= (r->nSize - offset) / 2) {
+                    std::u16string text(count, u'\0');
+                    std::memcpy(text.data(), reinterpret_cast<const BYTE*>(r) + offset, 2 * count);
+                    reinterpret_cast<std::vector<std::u16string>*>(p)->push_back(std::move(text));
+                }
+            }
+            return 1;
+        },
+        &texts, nullptr);
+    DeleteEnhMetaFile(emf);
+    for (const char16_t* label : {u"$3,750", u"$2,336"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << booktest::U8(label);
     Close(book);
 }
 

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <unistd.h>
 
@@ -72,6 +74,11 @@ protected:
     dgxio::AScope* scope() override { return m_formatting.scope.get(); }
     dgxio::Group* group() override { return m_formatting.top; }
     bool frames_chart_area() override { return m_framesArea; }
+
+public:
+    std::u16string cellsFormat; // the format of the cells every formula names, as a workbook host knows it
+protected:
+    std::u16string source_format(std::u16string_view) override { return cellsFormat; }
 
 private:
     IQVChart* m_chart;
@@ -185,7 +192,42 @@ protected:
         xmlbind::impl::IOCONTEXT in{};
         auto* space = static_cast<ch::C_CT_ChartSpace*>(xmlbind::sax::load_element(io, &in, stream));
         ASSERT_TRUE(space);
-        ASSERT_TRUE(ThemedHost(space, chart, io, accents, framesArea).import_chart());
+        ThemedHost host(space, chart, io, accents, framesArea);
+        host.cellsFormat = cellsFormat;
+        ASSERT_TRUE(host.import_chart());
+    }
+    // The texts the chart draws, in drawing order.
+    std::vector<std::u16string> DrawnTexts()
+    {
+        std::vector<std::u16string> texts;
+        IViewObject* view = nullptr;
+        if (chart->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view)) != S_OK)
+            return texts;
+        const RECT frame{0, 0, 10000, 7500};
+        HDC meta = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+        const RECTL bounds{0, 0, 400, 300};
+        if (meta)
+            view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, meta, &bounds, nullptr, nullptr, 0);
+        view->Release();
+        HENHMETAFILE emf = meta ? CloseEnhMetaFile(meta) : nullptr;
+        EnumEnhMetaFile(
+            nullptr, emf,
+            [](HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM p) -> int {
+                // The record's character count and the offset of its characters follow its bounds,
+                // graphics mode, scales and reference point.
+                if (r->iType == EMR_EXTTEXTOUTW && r->nSize >= 76) {
+                    const DWORD count = r->dParm[9], offset = r->dParm[10];
+                    if (offset <= r->nSize && count <= (r->nSize - offset) / 2) {
+                        std::u16string text(count, u'\0');
+                        std::memcpy(text.data(), reinterpret_cast<const BYTE*>(r) + offset, 2 * count);
+                        reinterpret_cast<std::vector<std::u16string>*>(p)->push_back(std::move(text));
+                    }
+                }
+                return 1;
+            },
+            &texts, nullptr);
+        DeleteEnhMetaFile(emf);
+        return texts;
     }
     // The chart written into a new part, as text.
     std::string Written()
@@ -222,7 +264,8 @@ protected:
         return e;
     }
     IQVChart* chart = nullptr;
-    bool framesArea = false; // the host frames chart areas as a workbook's does
+    bool framesArea = false;    // the host frames chart areas as a workbook's does
+    std::u16string cellsFormat; // the host's format of the cells the part's formulas name
     std::string head;        // the chart space's own elements before the chart
     xmlbind::impl::IOSCOPE* io = nullptr;
     std::vector<IUnknown*> held;
@@ -1041,4 +1084,40 @@ TEST_F(ChartImport, AxisTitlesKeepTheirTextOverASave)
         ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << xml;
         plot = xml.substr(from + 12, to - from - 12);
     }
+}
+
+// Data labels without a number format of their own, or linked to their source, show the values
+// in their source's format: the host's cells' where it knows them, else the one the part's cache
+// carries (a General one shows the values as they are); a format of their own not linked stands.
+// Linked labels showed the bare values (3750 for a cell showing $3,750).
+TEST_F(ChartImport, LinkedDataLabelsShowTheirSourcesFormat)
+{
+    const struct {
+        const char* labelFormat; // the labels' numFmt element
+        const char* cacheFormat;
+        const char16_t* cells; // the host's format of the cells
+        std::vector<std::u16string> shown;
+    } cases[] = {
+        {"", "0.00", u"", {u"1.50", u"2.00", u"1234.50"}},
+        {"<c:numFmt formatCode=\"0.0\" sourceLinked=\"1\"/>", "0.00", u"", {u"1.50", u"2.00", u"1234.50"}},
+        {"<c:numFmt formatCode=\"0.0\" sourceLinked=\"0\"/>", "0.00", u"#,##0.000", {u"1.5", u"2.0", u"1234.5"}},
+        {"", "0.00", u"#,##0.000", {u"1.500", u"2.000", u"1,234.500"}},
+        {"", "General", u"", {u"1.5", u"2", u"1234.5"}},
+        {"", "0.00", u"General", {u"1.5", u"2", u"1234.5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.labelFormat) + " cache " + c.cacheFormat);
+        cellsFormat = c.cells;
+        Read("<c:barChart><c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:dLbls>" +
+                 std::string(c.labelFormat) + "<c:showVal val=\"1\"/></c:dLbls><c:cat>" + Lit("strLit", {"a", "b", "c"}) +
+                 "</c:cat><c:val><c:numRef><c:f>Sheet1!$B$1:$B$3</c:f><c:numCache><c:formatCode>" + c.cacheFormat +
+                 "</c:formatCode><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>1.5</c:v></c:pt><c:pt idx=\"1\"><c:v>2</c:v></c:pt>"
+                 "<c:pt idx=\"2\"><c:v>1234.5</c:v></c:pt></c:numCache></c:numRef></c:val></c:ser>"
+                 "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>" + kAxes,
+             {kAccent1});
+        const std::vector<std::u16string> texts = DrawnTexts();
+        for (const std::u16string& label : c.shown)
+            EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << std::string(label.begin(), label.end());
+    }
+    cellsFormat.clear();
 }
