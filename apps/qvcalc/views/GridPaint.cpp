@@ -568,7 +568,7 @@ void CSGridView::PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int 
                 if (f.Record().IsSet(CSCF_BACKGROUND)) {
                     own = true;
                     ownColor = PaletteIndexToRGB(f.Record().background);
-                } else {
+                } else if (!f.Record().IsSet(CSCF_NOFILL)) {
                     const CSRCFormat* rc = sheet->GetColumnRecord(col);
                     const CSRCFormat* rr = sheet->GetRowRecord(row);
                     for (const CSRCFormat* r : {rc, rr})

@@ -385,9 +385,12 @@ void AND(Call& c)
                         break;
             if (!ok)
                 return;
-        } else if (!c.Omitted(i)) {
-            if (!take(raw, true))
-                return;
+        } else if (c.Omitted(i)) {
+            // An empty argument is FALSE, as Excel takes it.
+            any = true;
+            result = Func(c) == &ANDFunc ? false : result;
+        } else if (!take(raw, true)) {
+            return;
         }
     }
     if (!any) {
@@ -433,9 +436,11 @@ void OR(Call& c)
                         break;
             if (!ok)
                 return;
-        } else if (!c.Omitted(i)) {
-            if (!take(raw, true))
-                return;
+        } else if (c.Omitted(i)) {
+            // An empty argument is FALSE, as Excel takes it.
+            any = true;
+        } else if (!take(raw, true)) {
+            return;
         }
     }
     if (!any) {

@@ -387,6 +387,14 @@ TEST(Functions, ResultsOtherSpreadsheetsGive)
         {"=ADDRESS(1,1,1,FALSE,\"Q1 2024\")", "'Q1 2024'!R1C1"},
         {"=DB(1000,100,5,7)", "#NUM!"},
         {"=TIME(0,0,-1)", "#NUM!"},
+        // An empty argument of AND and OR is FALSE; an empty cell is no argument.
+        {"=AND(,TRUE)", "FALSE"},
+        {"=AND(A9,)", "FALSE"},
+        {"=AND(A9,TRUE)", "TRUE"},
+        {"=AND(A9)", "#VALUE!"},
+        {"=OR(,TRUE)", "TRUE"},
+        {"=OR(A9,)", "FALSE"},
+        {"=OR(A9)", "#VALUE!"},
     };
     for (const Shown& c : texts) {
         b.Set(u"Z7", U16(c.formula));

@@ -409,6 +409,7 @@ void CSExcelDrawingImport::AddObject(WORD type, WORD id, WORD flags)
     entry->type = type;
     entry->id = id;
     entry->printed = (flags & 0x10) != 0;
+    entry->program = (flags & 0x100) != 0;
     m->map.Add(entry);
     m->current.objects.push_back(std::move(entry));
 }
@@ -667,6 +668,13 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
             }
             if (!object)
                 continue;
+            // An autofilter's drop-downs are the filter's, drawn with it: as shapes they would
+            // widen the printed range over the filter's columns.
+            if (entry.program) {
+                if (stub->index_of(c, object) >= 0)
+                    stub->remove(c, object);
+                continue;
+            }
             if (entry.type == kObjList) {
                 if (const CSExcelObjectList* list = ListOf(entry); list && entry.printed)
                     applied += PutListInPlace(*stub, c, object, list->GetItems(*s.sheet));

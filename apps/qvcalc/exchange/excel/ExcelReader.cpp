@@ -434,8 +434,8 @@ struct CSExcelExchange::ReadContext {
     }
     const CSFormat* Xf(size_t index) const { return index < xfs.size() ? &xfs[index] : nullptr; }
     // A cell's XF is whole: a side its row or column format gives a line to and the XF leaves
-    // bare stays bare, and a General cell stays General under their number format, as other
-    // programs show and print it.
+    // bare stays bare, a cell without a fill stays without under their fill, and a General cell
+    // stays General under their number format, as other programs show and print it.
     void KeepOwnFormat(CSFormat& format, int row, int col) const
     {
         CSCellFormat& r = format.Record();
@@ -443,6 +443,8 @@ struct CSExcelExchange::ReadContext {
         for (const CSRCFormat* line : {sheet->GetRowRecord(row), sheet->GetColumnRecord(col)}) {
             if (line && line->Engine().IsNumberFormat() && !format.Engine().IsNumberFormat())
                 format.Engine().SetNumberFormat(getBuiltInNumberFormat(0));
+            if (line && line->Record().IsSet(CSCF_BACKGROUND) && !r.IsSet(CSCF_BACKGROUND))
+                r.flags |= CSCF_NOFILL;
             for (int side = 0; line && side < 4; ++side)
                 if (line->Record().IsSet(kSides[side]) && !r.IsSet(kSides[side])) {
                     switch (side) {
@@ -1373,6 +1375,7 @@ void CSExcelExchange::ReadContext::PlaceFormula(int row, int col, size_t xfIndex
     // The engine gives a formula one value, taking an area by implicit intersection where an
     // array formula takes its elements one by one (IF over a range inside SUM or MIN): such a
     // formula would calculate wrongly, so its cell keeps what the file's program calculated.
+    decoder.SetArrayFormula(array);
     if (decoder.Decode(tokens, trailing, text) == 0 && !(array && decoder.HadArrayOperand())) {
         cells::CLCTXSwitch sw(ctx, cells::invariant_LCTX);
         formula = ParseFormula(ctx, text.c_str());

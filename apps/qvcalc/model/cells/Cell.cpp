@@ -389,6 +389,8 @@ DWORD CSCell::GetDisplayFormat(CSFormat& out, bool withConditional) const
     if (own.Record().flags) {
         out.Record().Merge(own.Record());
         mask |= own.Record().flags & CSCF_ATTRIBUTES;
+        if (own.Record().IsSet(CSCF_NOFILL) && !own.Record().IsSet(CSCF_BACKGROUND))
+            out.Record().flags &= ~CSCF_BACKGROUND;
     }
     if (!own.Engine().IsEmpty()) {
         out.Engine().Merge(own.Engine());
@@ -521,10 +523,17 @@ void CSCell::StoreAppliedFormat(cells::CTX& ctx, const CSFormat& f, const State&
 
     CSCellFormat record = old.record;
     record.MergeDifference(f.Record(), inherited.Record());
-    if (f.Record().IsSet(CSCF_BACKGROUND))
+    if (f.Record().IsSet(CSCF_BACKGROUND)) {
         record.SetBackground(NearestAppPaletteEntry(f.Record().background));
-    else if (f.Record().IsSet(CSCF_NOFILL))
+        record.flags &= ~CSCF_NOFILL;
+    } else if (f.Record().IsSet(CSCF_NOFILL)) {
+        // Under a filled row or column the cell keeps its want of a fill, or the line's shows.
         record.flags &= ~CSCF_BACKGROUND;
+        if (inherited.Record().IsSet(CSCF_BACKGROUND))
+            record.flags |= CSCF_NOFILL;
+        else
+            record.flags &= ~CSCF_NOFILL;
+    }
     m_recordIndex = CSCellFormatTable::Current()->FindOrAdd(record);
 
     CCCellFormat engine = old.engine;

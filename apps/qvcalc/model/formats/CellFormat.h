@@ -33,7 +33,9 @@ enum : DWORD {
     CSCF_VALUES = 0x1FFFFF,      // the attributes that carry a value
     CSCF_CUSTOMSIZE = 0x2000000, // a row or column record with its own size
     CSCF_ATTRIBUTES = 0x21FFFFF,
-    CSCF_NOFILL = 0x80000000, // a format being applied removes the cell's own background
+    // A format being applied removes the cell's own background; a cell's own record with it has
+    // no fill over its row's or column's.
+    CSCF_NOFILL = 0x80000000,
 };
 
 class CSCellFormat {

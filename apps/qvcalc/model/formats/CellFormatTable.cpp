@@ -22,7 +22,7 @@ CSCellFormatTable::~CSCellFormatTable() = default;
 int CSCellFormatTable::Find(const CSCellFormat& record) const
 {
     for (size_t i = 0; i < m_entries.size(); ++i)
-        if (CSCellFormat::IsEqual(*m_entries[i], record))
+        if (CSCellFormat::IsEqual(*m_entries[i], record) && !((m_entries[i]->flags ^ record.flags) & CSCF_NOFILL))
             return int(i);
     return -1;
 }

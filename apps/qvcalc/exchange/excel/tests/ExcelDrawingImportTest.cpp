@@ -452,6 +452,27 @@ TEST_F(ExcelDrawingPeer, GroupMembersArriveAtTheirPlaceOnTheSheetUnscaled)
     Close(wb);
 }
 
+// An autofilter's drop-downs (combo boxes the program makes for the filter) are no shapes of the
+// sheet: over the filter's empty columns they widened the print to its last one.
+TEST_F(ExcelDrawingPeer, AnAutofiltersDropDownsDoNotWidenThePrint)
+{
+    CSWorkbook* wb = OpenTables("autofilter", R"xml(<table:table table:name="Filtered">
+<table:table-row><table:table-cell office:value-type="string"><text:p>Name</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>Count</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell office:value-type="string"><text:p>a</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="1"/></table:table-row>
+</table:table>
+<table:database-ranges><table:database-range table:name="__Anonymous_Sheet_DB__0" table:target-range-address="Filtered.A1:Filtered.J2" table:display-filter-buttons="true"/></table:database-ranges>
+)xml");
+    if (!wb)
+        return;
+    STUB_sheet* stub = calcdraw::GetSheetStub(*wb->GetSheet(0));
+    ASSERT_TRUE(stub);
+    EXPECT_EQ(Describe(*stub), "");
+    int col = -1, row = -1;
+    wb->GetSheet(0)->GetUsedExtent(col, row);
+    EXPECT_EQ(std::make_pair(col, row), std::make_pair(1, 1));
+    Close(wb);
+}
+
 TEST_F(ExcelDrawingPeer, ShapesLandInTheCellsLibreOfficeAnchorsThemTo)
 {
     // LibreOffice's default cells are 2.258 cm wide and 0.452 cm high: the first rectangle's

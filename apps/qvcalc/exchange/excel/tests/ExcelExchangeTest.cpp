@@ -426,8 +426,8 @@ print('font', b.font_list[b.xf_list[b.sheet_by_index(0).cell(0, 1).xf_index].fon
 }
 
 // A blank's own format decides whether it prints: a font alone past the data does not widen the
-// print, a border or a fill does, and a cell's format is whole, so a border its row is formatted
-// with does not show through a cell whose own format has none.
+// print, a border or a fill does, and a cell's format is whole, so a border or a fill its row is
+// formatted with does not show through a cell whose own format has none, in our save too.
 TEST_F(Excel, BlanksWidenThePrintByTheirOwnBordersAndFills)
 {
     if (!HavePython("xlwt"))
@@ -440,7 +440,7 @@ for name, style in (('font', 'font: bold on'), ('border', 'borders: bottom thin'
                     ('fill', 'pattern: pattern solid, fore_colour yellow')):
     ws = wb.add_sheet(name)
     ws.write(0, 0, 'data')
-    ws.row(1).set_style(xlwt.easyxf('borders: bottom thin'))
+    ws.row(1).set_style(xlwt.easyxf('borders: bottom thin; pattern: pattern solid, fore_colour yellow'))
     for c in range(1, 41):
         ws.write(1, c, None, xlwt.easyxf('font: italic on'))
     ws.write(3, 12, None, xlwt.easyxf(style))
@@ -452,12 +452,26 @@ print('ok')
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
     ASSERT_EQ(wb->GetSheetCount(), 3);
     const std::pair<int, int> expected[] = {{0, 0}, {12, 3}, {12, 3}};
-    for (int i = 0; i < 3; ++i) {
-        int col = -1, row = -1;
-        wb->GetSheet(i)->GetUsedExtent(col, row);
-        EXPECT_EQ(std::make_pair(col, row), expected[i]) << booktest::U8(wb->GetSheetName(i).GetString());
-    }
+    auto check = [&](CSWorkbook& book, const char* what) {
+        ASSERT_EQ(book.GetSheetCount(), 3) << what;
+        for (int i = 0; i < 3; ++i) {
+            int col = -1, row = -1;
+            book.GetSheet(i)->GetUsedExtent(col, row);
+            EXPECT_EQ(std::make_pair(col, row), expected[i]) << what << " " << booktest::U8(book.GetSheetName(i).GetString());
+            CSFormat f;
+            ASSERT_TRUE(book.GetSheet(i)->FindCell(1, 5)) << what;
+            book.GetSheet(i)->FindCell(1, 5)->GetDisplayFormat(f, false);
+            EXPECT_FALSE(f.Record().IsSet(CSCF_BACKGROUND)) << what;
+        }
+    };
+    check(*wb, "theirs");
+    const std::string ours = TempPath("blanks-ours.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(ours)));
     Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(ours)));
+    check(*back, "ours");
+    Close(back);
 }
 
 // A workbook whose drawing group holds Macintosh PICT pictures opens with the other pictures
@@ -1163,6 +1177,10 @@ TEST_F(Excel, ArrayFormulasOverARangeElementByElementKeepTheirCachedResults)
         // SUM(VALUE(A1:A3)): a function of one value given the range takes each element;
         // Excel's 6.
         {8, true, "65" + a13 + "612100" "19100000", 6, "6", ""},
+        // In an array formula a range of the value class is taken element by element too:
+        // SUM(VALUE(A1:A3)), Excel's 6; MAX(A1:A3) still gets it whole.
+        {9, true, "45" + a13 + "412100" "19100000", 6, "6", ""},
+        {0, true, "45" + a13 + "4201" "0700", 99, "3", "MAX($A$1..$A$3)"},
         // SUMPRODUCT(A1:A3*B1:B3) entered as an ordinary formula.
         {7, false, "65" + a13 + "65" + b13 + "05" "4201" "E400", 99, "140", "SUMTIMES($A$1..$A$3*$B$1..$B$3)"},
     };
