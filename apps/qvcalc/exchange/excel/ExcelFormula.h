@@ -45,9 +45,6 @@ public:
     // a value operator, an IF or a function's value argument: in an array formula, an operand
     // taken element by element.
     bool HadArrayOperand() const { return m_arrayOperand; }
-    // The tokens to decode next are an array formula's, whose operands of the value class are
-    // taken element by element too ({=ISBLANK(E8:E13)} is ISBLANK(E8) in its first cell).
-    void SetArrayFormula(bool on) { m_arrayFormula = on; }
 
 private:
     struct Context;
@@ -62,7 +59,6 @@ private:
     const ExcelFormulaTables& m_tables;
     char16_t m_sep;
     bool m_arrayOperand = false;
-    bool m_arrayFormula = false;
 };
 
 // The workbook tables a BIFF8 formula writes into.

@@ -1375,7 +1375,6 @@ void CSExcelExchange::ReadContext::PlaceFormula(int row, int col, size_t xfIndex
     // The engine gives a formula one value, taking an area by implicit intersection where an
     // array formula takes its elements one by one (IF over a range inside SUM or MIN): such a
     // formula would calculate wrongly, so its cell keeps what the file's program calculated.
-    decoder.SetArrayFormula(array);
     if (decoder.Decode(tokens, trailing, text) == 0 && !(array && decoder.HadArrayOperand())) {
         cells::CLCTXSwitch sw(ctx, cells::invariant_LCTX);
         formula = ParseFormula(ctx, text.c_str());

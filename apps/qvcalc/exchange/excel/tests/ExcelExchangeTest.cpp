@@ -1177,10 +1177,6 @@ TEST_F(Excel, ArrayFormulasOverARangeElementByElementKeepTheirCachedResults)
         // SUM(VALUE(A1:A3)): a function of one value given the range takes each element;
         // Excel's 6.
         {8, true, "65" + a13 + "612100" "19100000", 6, "6", ""},
-        // In an array formula a range of the value class is taken element by element too:
-        // SUM(VALUE(A1:A3)), Excel's 6; MAX(A1:A3) still gets it whole.
-        {9, true, "45" + a13 + "412100" "19100000", 6, "6", ""},
-        {0, true, "45" + a13 + "4201" "0700", 99, "3", "MAX($A$1..$A$3)"},
         // SUMPRODUCT(A1:A3*B1:B3) entered as an ordinary formula.
         {7, false, "65" + a13 + "65" + b13 + "05" "4201" "E400", 99, "140", "SUMTIMES($A$1..$A$3*$B$1..$B$3)"},
     };
