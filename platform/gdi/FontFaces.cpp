@@ -231,6 +231,20 @@ std::u16string_view faceName(const LOGFONTW& lf)
 
 namespace {
 
+// The core face standing for the pitch and family a font asks for; null when it asks for none
+// (script and decorative faces have no core stand-in).
+const char* familyFace(const LOGFONTW& lf)
+{
+    const BYTE family = lf.lfPitchAndFamily & 0xF0;
+    if ((lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || family == FF_MODERN)
+        return "Liberation Mono";
+    if (family == FF_ROMAN)
+        return "Liberation Serif";
+    if (family == FF_SWISS)
+        return "Liberation Sans";
+    return nullptr;
+}
+
 // The family fontconfig is asked for.
 std::string mappedFamily(const LOGFONTW& lf)
 {
@@ -264,11 +278,8 @@ std::string mappedFamily(const LOGFONTW& lf)
     }
     if (!name.empty())
         return qvwin::ToUtf8(name);
-    BYTE family = lf.lfPitchAndFamily & 0xF0;
-    if ((lf.lfPitchAndFamily & 0x3) == FIXED_PITCH || family == FF_MODERN)
-        return "Liberation Mono";
-    if (family == FF_ROMAN)
-        return "Liberation Serif";
+    if (const char* face = familyFace(lf))
+        return face;
     return "Liberation Sans";
 }
 
@@ -278,14 +289,19 @@ FaceEntry* matchFace(const LOGFONTW& lf)
 {
     FontSystem& fs = fonts(); // loads the fontconfig configuration first
     std::string family = mappedFamily(lf);
+    // A named face that is not installed falls back by the pitch and family asked for, as the
+    // Windows font mapper does, before fontconfig's own default (a sans face for everything).
+    const char* stand = faceName(lf).empty() ? nullptr : familyFace(lf);
     int w = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
     if (w <= FW_NORMAL && equalsNoCase(faceName(lf), u"Calibri Light"))
         w = FW_LIGHT;
-    auto key = std::make_tuple(family, w, lf.lfItalic != 0);
+    auto key = std::make_tuple(stand ? family + '\n' + stand : family, w, lf.lfItalic != 0);
     if (auto it = fs.matches.find(key); it != fs.matches.end())
         return it->second;
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (stand)
+        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(stand));
     FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(std::clamp(w, 1, 1000)));
     FcPatternAddInteger(pat, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pat, FC_SCALABLE, FcTrue);

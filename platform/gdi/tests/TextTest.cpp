@@ -459,6 +459,43 @@ TEST(Text, CharsetNamesOfCoreFacesAreTheFaces)
     }
 }
 
+// A face that is not installed prints in the core face of the family and pitch it asks for, as
+// the Windows font mapper picks; an installed face keeps itself whatever family it is asked as.
+TEST(Text, MissingFaceFallsBackByPitchAndFamily)
+{
+    const struct {
+        const char16_t* asked;
+        BYTE pitchAndFamily;
+        const char16_t* family;
+    } cases[] = {
+        {u"Perpetua", VARIABLE_PITCH | FF_ROMAN, u"Liberation Serif"},
+        {u"Albertus Medium", FF_ROMAN, u"Liberation Serif"},
+        {u"Letter Gothic", FIXED_PITCH | FF_DONTCARE, u"Liberation Mono"},
+        {u"Letter Gothic", VARIABLE_PITCH | FF_MODERN, u"Liberation Mono"},
+        {u"Gill Sans MT", VARIABLE_PITCH | FF_SWISS, u"Liberation Sans"},
+        {u"Liberation Sans", VARIABLE_PITCH | FF_ROMAN, u"Liberation Sans"},
+        {u"Courier New", VARIABLE_PITCH | FF_SWISS, u"Liberation Mono"},
+        {u"", FF_ROMAN, u"Liberation Serif"},
+    };
+    HDC screen = CreateIC(u"DISPLAY", nullptr, nullptr, nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    DeleteDC(screen);
+    for (const auto& c : cases) {
+        HFONT font = CreateFont(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, c.pitchAndFamily, c.asked);
+        HGDIOBJ old = SelectObject(dc, font);
+        UINT size = GetOutlineTextMetrics(dc, 0, nullptr);
+        ASSERT_GT(size, sizeof(OUTLINETEXTMETRICW)) << "case " << (&c - cases);
+        std::vector<BYTE> buf(size);
+        auto* o = reinterpret_cast<OUTLINETEXTMETRICW*>(buf.data());
+        ASSERT_EQ(GetOutlineTextMetrics(dc, size, o), size);
+        auto family = reinterpret_cast<const char16_t*>(buf.data() + reinterpret_cast<uintptr_t>(o->otmpFamilyName));
+        EXPECT_EQ(std::u16string(family), c.family) << "case " << (&c - cases);
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    DeleteDC(dc);
+}
+
 // Calibri's light cut, named by many themes, prints in Calibri's metric twin as Calibri does
 // (fontconfig alone gave a face a third wider, which broke the titles' lines elsewhere).
 TEST(Text, CalibriLightPrintsInCalibrisMetricTwin)
