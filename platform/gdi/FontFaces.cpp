@@ -290,8 +290,10 @@ FaceEntry* matchFace(const LOGFONTW& lf)
     FontSystem& fs = fonts(); // loads the fontconfig configuration first
     std::string family = mappedFamily(lf);
     // A named face that is not installed falls back by the pitch and family asked for, as the
-    // Windows font mapper does, before fontconfig's own default (a sans face for everything).
-    const char* stand = faceName(lf).empty() ? nullptr : familyFace(lf);
+    // Windows font mapper does, before fontconfig's own default (a sans face for everything). A
+    // sans face is left to that default: it stands in for the wide sans faces it knows (Verdana,
+    // Tahoma) closer than Arial's twin does.
+    const char* stand = faceName(lf).empty() || (lf.lfPitchAndFamily & 0xF0) == FF_SWISS ? nullptr : familyFace(lf);
     int w = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
     if (w <= FW_NORMAL && equalsNoCase(faceName(lf), u"Calibri Light"))
         w = FW_LIGHT;

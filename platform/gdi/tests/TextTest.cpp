@@ -460,7 +460,8 @@ TEST(Text, CharsetNamesOfCoreFacesAreTheFaces)
 }
 
 // A face that is not installed prints in the core face of the family and pitch it asks for, as
-// the Windows font mapper picks; an installed face keeps itself whatever family it is asked as.
+// the Windows font mapper picks, but a sans one in the face fontconfig gives it (no family: the
+// face asked with no family); an installed face keeps itself whatever family it is asked as.
 TEST(Text, MissingFaceFallsBackByPitchAndFamily)
 {
     const struct {
@@ -472,7 +473,7 @@ TEST(Text, MissingFaceFallsBackByPitchAndFamily)
         {u"Albertus Medium", FF_ROMAN, u"Liberation Serif"},
         {u"Letter Gothic", FIXED_PITCH | FF_DONTCARE, u"Liberation Mono"},
         {u"Letter Gothic", VARIABLE_PITCH | FF_MODERN, u"Liberation Mono"},
-        {u"Gill Sans MT", VARIABLE_PITCH | FF_SWISS, u"Liberation Sans"},
+        {u"Gill Sans MT", VARIABLE_PITCH | FF_SWISS, nullptr},
         {u"Liberation Sans", VARIABLE_PITCH | FF_ROMAN, u"Liberation Sans"},
         {u"Courier New", VARIABLE_PITCH | FF_SWISS, u"Liberation Mono"},
         {u"", FF_ROMAN, u"Liberation Serif"},
@@ -480,18 +481,24 @@ TEST(Text, MissingFaceFallsBackByPitchAndFamily)
     HDC screen = CreateIC(u"DISPLAY", nullptr, nullptr, nullptr);
     HDC dc = CreateCompatibleDC(screen);
     DeleteDC(screen);
-    for (const auto& c : cases) {
-        HFONT font = CreateFont(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, c.pitchAndFamily, c.asked);
+    auto chosen = [&](const char16_t* asked, BYTE pitchAndFamily) {
+        HFONT font = CreateFont(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, pitchAndFamily, asked);
         HGDIOBJ old = SelectObject(dc, font);
-        UINT size = GetOutlineTextMetrics(dc, 0, nullptr);
-        ASSERT_GT(size, sizeof(OUTLINETEXTMETRICW)) << "case " << (&c - cases);
-        std::vector<BYTE> buf(size);
-        auto* o = reinterpret_cast<OUTLINETEXTMETRICW*>(buf.data());
-        ASSERT_EQ(GetOutlineTextMetrics(dc, size, o), size);
-        auto family = reinterpret_cast<const char16_t*>(buf.data() + reinterpret_cast<uintptr_t>(o->otmpFamilyName));
-        EXPECT_EQ(std::u16string(family), c.family) << "case " << (&c - cases);
+        std::u16string family;
+        if (UINT size = GetOutlineTextMetrics(dc, 0, nullptr); size > sizeof(OUTLINETEXTMETRICW)) {
+            std::vector<BYTE> buf(size);
+            auto* o = reinterpret_cast<OUTLINETEXTMETRICW*>(buf.data());
+            if (GetOutlineTextMetrics(dc, size, o) == size)
+                family = reinterpret_cast<const char16_t*>(buf.data() + reinterpret_cast<uintptr_t>(o->otmpFamilyName));
+        }
         SelectObject(dc, old);
         DeleteObject(font);
+        return family;
+    };
+    for (const auto& c : cases) {
+        const std::u16string family = chosen(c.asked, c.pitchAndFamily);
+        EXPECT_FALSE(family.empty()) << "case " << (&c - cases);
+        EXPECT_EQ(family, c.family ? std::u16string(c.family) : chosen(c.asked, FF_DONTCARE)) << "case " << (&c - cases);
     }
     DeleteDC(dc);
 }
