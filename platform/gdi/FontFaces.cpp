@@ -283,6 +283,22 @@ std::string mappedFamily(const LOGFONTW& lf)
     return "Liberation Sans";
 }
 
+// Whether fontconfig's configuration gives a face a serif or monospace class of its own (its
+// default for a face it does not know is sans).
+bool knownGeneric(const std::string& family)
+{
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    bool known = false;
+    FcChar8* name = nullptr;
+    for (int i = 0; !known && FcPatternGetString(pat, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        known = FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>("serif")) == 0 ||
+                FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>("monospace")) == 0;
+    FcPatternDestroy(pat);
+    return known;
+}
+
 } // namespace
 
 FaceEntry* matchFace(const LOGFONTW& lf)
@@ -291,8 +307,9 @@ FaceEntry* matchFace(const LOGFONTW& lf)
     std::string family = mappedFamily(lf);
     // A named face that is not installed falls back by the pitch and family asked for, as the
     // Windows font mapper does, before fontconfig's own default (a sans face for everything). A
-    // sans face is left to that default: it stands in for the wide sans faces it knows (Verdana,
-    // Tahoma) closer than Arial's twin does.
+    // sans face, or one fontconfig knows as serif or monospace (Georgia), is left to fontconfig:
+    // its stand-ins for the faces it knows (DejaVu for Verdana, Tahoma, Georgia) are closer than
+    // the core faces' twins.
     const char* stand = faceName(lf).empty() || (lf.lfPitchAndFamily & 0xF0) == FF_SWISS ? nullptr : familyFace(lf);
     int w = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
     if (w <= FW_NORMAL && equalsNoCase(faceName(lf), u"Calibri Light"))
@@ -300,6 +317,8 @@ FaceEntry* matchFace(const LOGFONTW& lf)
     auto key = std::make_tuple(stand ? family + '\n' + stand : family, w, lf.lfItalic != 0);
     if (auto it = fs.matches.find(key); it != fs.matches.end())
         return it->second;
+    if (stand && knownGeneric(family))
+        stand = nullptr;
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     if (stand)

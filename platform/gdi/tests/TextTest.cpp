@@ -460,8 +460,9 @@ TEST(Text, CharsetNamesOfCoreFacesAreTheFaces)
 }
 
 // A face that is not installed prints in the core face of the family and pitch it asks for, as
-// the Windows font mapper picks, but a sans one in the face fontconfig gives it (no family: the
-// face asked with no family); an installed face keeps itself whatever family it is asked as.
+// the Windows font mapper picks, but a sans one, or one fontconfig knows (Georgia), in the face
+// fontconfig gives it (no family in the table: as asked with none); an installed face keeps
+// itself whatever family it is asked as.
 TEST(Text, MissingFaceFallsBackByPitchAndFamily)
 {
     const struct {
@@ -470,6 +471,7 @@ TEST(Text, MissingFaceFallsBackByPitchAndFamily)
         const char16_t* family;
     } cases[] = {
         {u"Perpetua", VARIABLE_PITCH | FF_ROMAN, u"Liberation Serif"},
+        {u"Georgia", VARIABLE_PITCH | FF_ROMAN, nullptr},
         {u"Albertus Medium", FF_ROMAN, u"Liberation Serif"},
         {u"Letter Gothic", FIXED_PITCH | FF_DONTCARE, u"Liberation Mono"},
         {u"Letter Gothic", VARIABLE_PITCH | FF_MODERN, u"Liberation Mono"},
