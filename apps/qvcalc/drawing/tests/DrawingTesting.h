@@ -12,10 +12,14 @@
 #include "libs/qvo/objects/TheObject.h"
 
 #include "platform/com/ObjBase.h"
+#include "platform/com/OcIdl.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/win/Module.h"
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace drawtest {
@@ -50,6 +54,50 @@ inline void UnregisterServers()
     ::unsetenv("QV_CONFIG_DIR");
     std::error_code ec;
     std::filesystem::remove_all(ServersDir(), ec);
+}
+
+// A chart's picture: the chart drawn into an enhanced metafile 400 by 300 units wide (the caller
+// deletes it); null when it does not draw.
+inline HENHMETAFILE DrawnChart(IUnknown* chart)
+{
+    IViewObject* view = nullptr;
+    if (!chart || chart->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view)) != S_OK)
+        return nullptr;
+    const RECT frame{0, 0, 10000, 7500};
+    HDC meta = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+    const RECTL bounds{0, 0, 400, 300};
+    const bool drawn =
+        meta && view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, meta, &bounds, nullptr, nullptr, 0) == S_OK;
+    view->Release();
+    HENHMETAFILE emf = meta ? CloseEnhMetaFile(meta) : nullptr;
+    if (emf && !drawn) {
+        DeleteEnhMetaFile(emf);
+        emf = nullptr;
+    }
+    return emf;
+}
+
+// The texts of a picture's text records, in order.
+inline std::vector<std::u16string> PictureTexts(HENHMETAFILE emf)
+{
+    std::vector<std::u16string> texts;
+    EnumEnhMetaFile(
+        nullptr, emf,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM p) -> int {
+            // The character count and the characters' offset follow the record's bounds, graphics
+            // mode, scales and reference point.
+            if (r->iType == EMR_EXTTEXTOUTW && r->nSize >= 76) {
+                const DWORD count = r->dParm[9], offset = r->dParm[10];
+                if (offset <= r->nSize && count <= (r->nSize - offset) / 2) {
+                    std::u16string text(count, u'\0');
+                    std::memcpy(text.data(), reinterpret_cast<const BYTE*>(r) + offset, 2 * count);
+                    reinterpret_cast<std::vector<std::u16string>*>(p)->push_back(std::move(text));
+                }
+            }
+            return 1;
+        },
+        &texts, nullptr);
+    return texts;
 }
 
 class SheetTest : public booktest::BookTest {

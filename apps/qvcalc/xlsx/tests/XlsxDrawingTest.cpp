@@ -915,34 +915,10 @@ TEST_F(XlsxDrawings, LinkedDataLabelsShowTheirCellsFormat)
     ASSERT_FALSE(stub->Objects().items().empty());
     IQVChart* chart = calcdraw::GetDrawingChart(stub->Objects().items().front(), stub->Context());
     ASSERT_TRUE(chart);
-    IViewObject* view = nullptr;
-    const HRESULT hr = chart->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view));
+    HENHMETAFILE emf = drawtest::DrawnChart(chart);
     chart->Release();
-    ASSERT_EQ(hr, S_OK);
-    const RECT frame{0, 0, 10000, 7500};
-    HDC meta = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
-    ASSERT_TRUE(meta);
-    const RECTL bounds{0, 0, 400, 300};
-    EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, meta, &bounds, nullptr, nullptr, 0), S_OK);
-    view->Release();
-    HENHMETAFILE emf = CloseEnhMetaFile(meta);
-    std::vector<std::u16string> texts;
-    EnumEnhMetaFile(
-        nullptr, emf,
-        [](HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM p) -> int {
-            // The character count and the characters' offset follow the record's bounds, graphics
-            // mode, scales and reference point.
-            if (r->iType == EMR_EXTTEXTOUTW && r->nSize >= 76) {
-                const DWORD count = r->dParm[9], offset = r->dParm[10];
-                if (offset <= r->nSize && count <= (r->nSize - offset) / 2) {
-                    std::u16string text(count, u'\0');
-                    std::memcpy(text.data(), reinterpret_cast<const BYTE*>(r) + offset, 2 * count);
-                    reinterpret_cast<std::vector<std::u16string>*>(p)->push_back(std::move(text));
-                }
-            }
-            return 1;
-        },
-        &texts, nullptr);
+    ASSERT_TRUE(emf);
+    const std::vector<std::u16string> texts = drawtest::PictureTexts(emf);
     DeleteEnhMetaFile(emf);
     for (const char16_t* label : {u"$3,750", u"$2,336"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << booktest::U8(label);

@@ -1022,15 +1022,7 @@ TEST_F(ChartFormatsOnSheet, ALineSeriesPrintsWithOneStrokeInItsPatternsDash)
         s.add(0x1018, Bytes().u16(0).b);
         IQVChart* chart = ImportFormattedChart(wb, s.eof());
         ASSERT_NE(chart, nullptr);
-        IViewObject* view = nullptr;
-        ASSERT_EQ(chart->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view)), S_OK);
-        const RECT frame{0, 0, 10000, 7500};
-        HDC meta = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
-        ASSERT_TRUE(meta);
-        const RECTL bounds{0, 0, 400, 300};
-        EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, meta, &bounds, nullptr, nullptr, 0), S_OK);
-        view->Release();
-        HENHMETAFILE emf = CloseEnhMetaFile(meta);
+        HENHMETAFILE emf = drawtest::DrawnChart(chart);
         ASSERT_TRUE(emf);
         // EMR_EXTCREATEPEN: style at byte 28, colour at 40, the dash count at 48 and the dashes after.
         std::set<std::string> pens;
