@@ -157,6 +157,16 @@ protected:
         }
         return chart;
     }
+    // A column chart of the two cells 4 and 5 (A1:B1); null when it cannot be made.
+    IQVChart* ColumnChartOfTwoCells(const qvo::DRect& rect = {100, 80, 400, 280})
+    {
+        Enter(*doc, 0, 0, u"4");
+        Enter(*doc, 0, 1, u"5");
+        IQVChart* chart = ChartOfCells(rect, 0, 1);
+        if (chart)
+            chart->CreateColumnChart();
+        return chart;
+    }
     // An attribute of a chart element's set.
     static void SetAttribute(IUnknown* element, LONG id, LONG_PTR value)
     {
@@ -317,11 +327,8 @@ TEST_F(ExcelCharts, TitlesLinesAndMarkersComeBack)
 // A value axis scale the user fixed comes back; what the chart decides stays its own.
 TEST_F(ExcelCharts, AFixedValueScaleComesBack)
 {
-    Enter(*doc, 0, 0, u"4");
-    Enter(*doc, 0, 1, u"5");
-    IQVChart* chart = ChartOfCells({100, 80, 400, 280}, 0, 1);
+    IQVChart* chart = ColumnChartOfTwoCells();
     ASSERT_TRUE(chart);
-    chart->CreateColumnChart();
     IQVChartAxis* axis = nullptr;
     ASSERT_TRUE(SUCCEEDED(chart->get_ValueAxis(&axis)) && axis);
     axis->put_MinValueIsAuto(0);
@@ -369,11 +376,8 @@ TEST_F(ExcelCharts, AFixedValueScaleComesBack)
 
 TEST_F(ExcelCharts, TheLegendAndPlotAreaKeepTheirPlaces)
 {
-    Enter(*doc, 0, 0, u"4");
-    Enter(*doc, 0, 1, u"5");
-    IQVChart* chart = ChartOfCells({100, 80, 500, 380}, 0, 1);
+    IQVChart* chart = ColumnChartOfTwoCells({100, 80, 500, 380});
     ASSERT_TRUE(chart);
-    chart->CreateColumnChart();
     float width = 0, height = 0;
     chart->GetWidth(MAP_MODE(0), &width);
     chart->GetHeight(MAP_MODE(0), &height);
@@ -504,11 +508,8 @@ TEST_F(ExcelCharts, TheBarSpacingComesBack)
 // no colour of its own comes back automatic.
 TEST_F(ExcelCharts, GridlinesKeepTheirDashesThroughTheFile)
 {
-    Enter(*doc, 0, 0, u"4");
-    Enter(*doc, 0, 1, u"5");
-    IQVChart* chart = ChartOfCells({100, 80, 400, 280}, 0, 1);
+    IQVChart* chart = ColumnChartOfTwoCells();
     ASSERT_TRUE(chart);
-    chart->CreateColumnChart();
     IQVChartAxis* axes[2] = {nullptr, nullptr};
     ASSERT_TRUE(SUCCEEDED(chart->get_CategoryAxis(&axes[0])) && axes[0]);
     ASSERT_TRUE(SUCCEEDED(chart->get_ValueAxis(&axes[1])) && axes[1]);
@@ -654,11 +655,8 @@ TEST_F(ExcelCharts, SeriesLinesKeepTheirDashesThroughTheFile)
 // The axes' titles travel through the file beside the chart's, which keeps its own font.
 TEST_F(ExcelCharts, AxisTitlesComeBack)
 {
-    Enter(*doc, 0, 0, u"4");
-    Enter(*doc, 0, 1, u"5");
-    IQVChart* chart = ChartOfCells({100, 80, 400, 280}, 0, 1);
+    IQVChart* chart = ColumnChartOfTwoCells();
     ASSERT_TRUE(chart);
-    chart->CreateColumnChart();
     IQVChartTitle* title = nullptr;
     ASSERT_TRUE(SUCCEEDED(chart->get_ChartTitle(&title)) && title);
     BSTR text = SysAllocString(u"Sales");
@@ -706,11 +704,8 @@ TEST_F(ExcelCharts, AxisTitlesComeBack)
 // Each axis writes its line and the walls; the value axis its major gridlines when it shows them.
 TEST_F(ExcelCharts, AxesWriteTheirLinesGridlinesAndWalls)
 {
-    Enter(*doc, 0, 0, u"4");
-    Enter(*doc, 0, 1, u"5");
-    IQVChart* chart = ChartOfCells({100, 80, 400, 280}, 0, 1);
+    IQVChart* chart = ColumnChartOfTwoCells();
     ASSERT_TRUE(chart);
-    chart->CreateColumnChart();
     for (const LONG shown : {1, 0}) {
         IQVChartAxis* axis = nullptr;
         ASSERT_TRUE(SUCCEEDED(chart->get_ValueAxis(&axis)) && axis);
@@ -775,12 +770,9 @@ protected:
     static constexpr LONG kSeriesFill = 0x3366CC, kSeriesBack = 0xFFCC00;
     IQVChart* LookedChart()
     {
-        Enter(*doc, 0, 0, u"4");
-        Enter(*doc, 0, 1, u"5");
-        IQVChart* chart = ChartOfCells({100, 80, 500, 380}, 0, 1);
+        IQVChart* chart = ColumnChartOfTwoCells({100, 80, 500, 380});
         if (!chart)
             return nullptr;
-        chart->CreateColumnChart();
         IChartArea* area = nullptr;
         chart->get_ChartArea(&area);
         SetFont(area, kDefault);
