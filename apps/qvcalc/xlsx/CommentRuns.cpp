@@ -188,7 +188,7 @@ void WriteRunProperties(sml::C_CT_RPrElt& rPr, const CHARFORMAT2W& cf)
     if (cf.dwMask & CFM_FACE) {
         const std::size_t n = std::find(cf.szFaceName, cf.szFaceName + LF_FACESIZE, u'\0') - cf.szFaceName;
         rPr.append_rFont()->set_val(xmlbind::opt_string(std::u16string(cf.szFaceName, n)));
-        rPr.append_family()->set_val(xmlbind::opt_i32(cf.bPitchAndFamily));
+        rPr.append_family()->set_val(xmlbind::opt_i32(cf.bPitchAndFamily >> 4));
     }
     if (cf.dwMask & CFM_CHARSET)
         rPr.append_charset()->set_val(xmlbind::opt_i32(cf.bCharSet));
@@ -225,7 +225,9 @@ CHARFORMAT2W ReadRunProperties(const sml::C_CT_RPrElt* rPr)
             break;
         case 2:
             if (const auto v = rPr->family_at(i)->get_val(); v.has())
-                cf.bPitchAndFamily = BYTE(v.value);
+                // The file numbers the family 1 (roman) to 5 (decorative); the format keeps it in
+                // the upper half of its pitch and family.
+                cf.bPitchAndFamily = v.value >= 1 && v.value <= 5 ? BYTE(v.value << 4) : BYTE(0);
             break;
         case 3: SetEffect(cf, CFM_BOLD, CFE_BOLD, On(rPr->b_at(i)->get_val())); break;
         case 4: SetEffect(cf, CFM_ITALIC, CFE_ITALIC, On(rPr->i_at(i)->get_val())); break;

@@ -250,7 +250,9 @@ void FontToCharFormat(const CSExcelFont& font, const std::function<COLORREF(int)
     out.dwMask = 0xE840060B;
     out.yHeight = font.height;
     out.bCharSet = font.charset;
-    out.bPitchAndFamily = font.family;
+    // The record numbers the font's family 1 (roman) to 5 (decorative); a text format keeps it in
+    // its upper half, as a LOGFONT's pitch and family does (1 there would ask for a fixed pitch).
+    out.bPitchAndFamily = font.family <= 5 ? BYTE(font.family << 4) : BYTE(0);
     const size_t n = std::min<size_t>(font.name.size(), LF_FACESIZE - 1);
     std::copy_n(font.name.data(), n, out.szFaceName);
     out.wWeight = font.weight;

@@ -213,14 +213,17 @@ TEST(XlsxCommentRuns, OnlyTheMaskedPropertiesAreWrittenInTheirOrder)
     xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
     ASSERT_TRUE(io);
     auto* rPr = msox::ooxml::sml::_2006::main::C_CT_RPrElt::create(io->ct_scope());
-    WriteRunProperties(*rPr, Format(CFM_FACE | CFM_BOLD | CFM_SIZE, CFE_BOLD | CFE_ITALIC, 200, u"Tahoma"));
-    // rFont, family, b, sz.
+    CHARFORMAT2W format = Format(CFM_FACE | CFM_BOLD | CFM_SIZE, CFE_BOLD | CFE_ITALIC, 200, u"Tahoma");
+    format.bPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    WriteRunProperties(*rPr, format);
+    // rFont, family (the file's number of the family: 2, swiss), b, sz.
     std::vector<std::uint32_t> kinds;
     for (std::uint32_t i = 0; i < rPr->count(); ++i)
         kinds.push_back(rPr->kind(i));
     EXPECT_EQ(kinds, (std::vector<std::uint32_t>{0, 2, 3, 11}));
     EXPECT_EQ(rPr->sz_at(3)->get_val().value, 10.0);
     EXPECT_TRUE(rPr->b_at(2)->get_val().value);
+    EXPECT_EQ(rPr->family_at(1)->get_val().value, 2);
     io->destroy();
 }
 
@@ -230,7 +233,7 @@ TEST(XlsxCommentRuns, RunPropertiesReadAsTheyStand)
         "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors><author>a</author>"
         "</authors><commentList><comment ref=\"B3\" authorId=\"0\"><text><r><rPr><b val=\"0\"/><u val=\"none\"/>"
         "<sz val=\"10.5\"/><rFont val=\"A very long face name that goes past the limit\"/></rPr><t>x</t></r>"
-        "<r><rPr><i/><u/></rPr><t>y</t></r></text></comment></commentList></comments>";
+        "<r><rPr><i/><u/><family val=\"1\"/></rPr><t>y</t></r></text></comment></commentList></comments>";
     xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
     ASSERT_TRUE(io);
     auto* root = msox::ooxml::sml::_2006::main::C_CT_Comments::create(io->ct_scope());
@@ -245,6 +248,8 @@ TEST(XlsxCommentRuns, RunPropertiesReadAsTheyStand)
     EXPECT_EQ(a.yHeight, 210);
     EXPECT_EQ(std::char_traits<char16_t>::length(a.szFaceName), size_t(LF_FACESIZE - 1));
     EXPECT_EQ(runs[1].format.dwEffects, DWORD(CFE_ITALIC | CFE_UNDERLINE));
+    // The file's family 1 is roman, in the format's upper half (1 there asks for a fixed pitch).
+    EXPECT_EQ(runs[1].format.bPitchAndFamily, FF_ROMAN);
     io->destroy();
 }
 

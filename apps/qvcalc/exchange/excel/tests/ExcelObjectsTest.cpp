@@ -126,10 +126,10 @@ TEST(ExcelFontToCharFormat, EveryFontFieldHasItsPlace)
     CSExcelFont longName;
     longName.name = std::u16string(40, u'x');
     longName.charset = 2;
-    longName.family = 0x22;
+    longName.family = 1;
     CHARFORMAT2W cf;
     FontToCharFormat(longName, nullptr, cf);
     EXPECT_EQ(std::u16string(cf.szFaceName), std::u16string(31, u'x'));
     EXPECT_EQ(cf.bCharSet, 2);
-    EXPECT_EQ(cf.bPitchAndFamily, 0x22);
+    EXPECT_EQ(cf.bPitchAndFamily, FF_ROMAN) << "the record's family 1 is roman, not a fixed pitch";
 }
