@@ -243,6 +243,7 @@ bool DocxTableBuilder::OwnWidthsOverflow(const DocxTableImport::Row& entry) cons
         return false;
     std::int64_t own = 0, grid = 0;
     size_t column = 0;
+    bool allOwn = !entry.cells.empty(), differ = false;
     for (const DocxTableImport::Cell& cell : entry.cells) {
         const std::int64_t span = std::clamp<std::int64_t>(cell.props.gridSpan.value_or(1), 1, 64);
         std::int64_t columns = 0;
@@ -251,9 +252,18 @@ bool DocxTableBuilder::OwnWidthsOverflow(const DocxTableImport::Row& entry) cons
                 columns += ClampTwips(*w);
         column += size_t(span);
         const auto& w = cell.props.tcW;
-        own += w && w->type == 2 && w->w > 0 ? ClampTwips(w->w / kWidthScale) : columns;
+        const bool dxa = w && w->type == 2 && w->w > 0;
+        const std::int64_t width = dxa ? ClampTwips(w->w / kWidthScale) : columns;
+        allOwn = allOwn && dxa;
+        differ = differ || std::abs(width - columns) > 1;
+        own += width;
         grid += columns;
     }
+    // Cells whose own widths share out the grid's total differently are the preferences Word
+    // started from; the grid is what it laid them out to, a column widened for a word that
+    // cannot break (kept at the preferred width, the word broke in two).
+    if (allOwn && differ && grid > 0 && std::abs(own - grid) <= std::int64_t(entry.cells.size()))
+        return true;
     std::int64_t indent = 0;
     if (const auto& ind = source.props.tblInd; ind && ind->type == 2)
         indent = std::clamp<std::int64_t>(ind->w / kWidthScale, -31680, 31680);

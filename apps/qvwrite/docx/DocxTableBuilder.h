@@ -83,7 +83,8 @@ private:
     // Gives every cell its HeavierBottomRoom below its text.
     void KeepWiderBottomLinesRoom();
     // Whether a row of an automatic layout has cells whose own widths together pass the room
-    // beside the table's indent where its grid columns are narrower.
+    // beside the table's indent where its grid columns are narrower, or share out the grid's
+    // total in other widths than its columns.
     bool OwnWidthsOverflow(const DocxTableImport::Row& entry) const;
     // The spacing between the row's cells (0.1 mm): its own, its exceptions' or the table's.
     INT CellSpacingOf(const DocxTableImport::Row& entry) const;

@@ -157,6 +157,17 @@ TEST_F(TableBuild, Widths)
          "<w:tblPr><w:tblInd w:w=\"2000\" w:type=\"dxa\"/></w:tblPr>" + Grid({3000, 3000}),
          Cell("x", "<w:tcW w:w=\"4000\" w:type=\"dxa\"/>") + Cell("y", "<w:tcW w:w=\"4000\" w:type=\"dxa\"/>"),
          {529, 529}},
+        // Cells preferring equal widths in a grid of the same total that widened one column
+        // (for a word that cannot break) take the grid; with one cell of no width of its own
+        // the preferences stand.
+        {"autofit cells sharing the grid's total otherwise take the grid", Grid({1641, 3008, 1642}),
+         Cell("x", "<w:tcW w:w=\"2097\" w:type=\"dxa\"/>") + Cell("y", "<w:tcW w:w=\"2097\" w:type=\"dxa\"/>") +
+             Cell("z", "<w:tcW w:w=\"2097\" w:type=\"dxa\"/>"),
+         {289, 531, 290}},
+        {"a cell without a width keeps the others' preferences", Grid({1641, 3008, 1642}),
+         Cell("x", "<w:tcW w:w=\"2097\" w:type=\"dxa\"/>") + Cell("y", "") +
+             Cell("z", "<w:tcW w:w=\"2097\" w:type=\"dxa\"/>"),
+         {370, 530, 370}},
         {"wide tables do not wrap", Grid({30000, 30000}),
          Cell("x", "<w:tcW w:w=\"30000\" w:type=\"dxa\"/>") + Cell("y", "<w:tcW w:w=\"30000\" w:type=\"dxa\"/>"),
          {5292, 5291}},
