@@ -370,6 +370,8 @@ bool ConvertRunProps(std::vector<GFontStyle>& out, const DocxRunProps& props, co
         f.SetEffect(GFontStyle::Underline, underline ? 1 : 0);
         if (underline && f.m_nUnderlineKind < 0)
             f.m_nUnderlineKind = 0;
+        if (underline && *props.underline->style == 1)
+            f.m_nUnderlineKind = GFontStyle::UnderlineWords;
         f.SetColor(props.color ? ConvertColor(*props.color, theme) : 0);
         f.m_crHighlight = HighlightColour(props.highlight.value_or(16));
         out.push_back(f);

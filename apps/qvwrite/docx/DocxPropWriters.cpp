@@ -41,7 +41,7 @@ namespace {
 
 // Enumeration values are the 1-based positions of their literals.
 constexpr std::uint32_t kVertSuperscript = 2, kVertSubscript = 3, kVertBaseline = 1;
-constexpr std::uint32_t kUnderlineSingle = 1, kUnderlineNone = 18;
+constexpr std::uint32_t kUnderlineSingle = 1, kUnderlineWords = 2, kUnderlineNone = 18;
 constexpr std::uint32_t kJcCenter = 2, kJcBoth = 4, kJcLeft = 11, kJcRight = 12;
 constexpr std::uint32_t kTabStart = 2, kTabCenter = 3, kTabEnd = 4, kTabDecimal = 5;
 constexpr std::uint32_t kLineAuto = 1, kLineExact = 2, kLineAtLeast = 3;
@@ -115,9 +115,10 @@ bool WriteRun(RPr* r, const GFontStyle& f, const GFontStyle* base)
     }
     const int under = Effect(f, GFontStyle::Underline);
     if (under <= 1) {
+        auto words = [](const GFontStyle& s) { return s.m_nUnderlineKind == GFontStyle::UnderlineWords; };
         const int theirs = base ? Effect(*base, GFontStyle::Underline) : 0;
-        if (under != (theirs == 1 ? 1 : 0)) {
-            r->new_u()->set_val(xmlbind::opt_u32(under ? kUnderlineSingle : kUnderlineNone));
+        if (under != (theirs == 1 ? 1 : 0) || (under && words(f) != (base && words(*base)))) {
+            r->new_u()->set_val(xmlbind::opt_u32(!under ? kUnderlineNone : words(f) ? kUnderlineWords : kUnderlineSingle));
             wrote = true;
         }
     }

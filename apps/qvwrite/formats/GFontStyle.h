@@ -25,6 +25,8 @@ public:
         Effect40 = 0x40,
         Link = 0x80,
     };
+    // Underline kind: the line under the words only, none under the spaces between them.
+    static constexpr signed char UnderlineWords = 5;
     static constexpr DWORD StoreMarker = 0x05E1F0C3;
     // The current record with a highlight after the underline kind.
     static constexpr DWORD HighlightStoreMarker = 0x05E1F0C4;

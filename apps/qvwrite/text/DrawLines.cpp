@@ -59,7 +59,7 @@ void DrawHighlight(HDC dc, GFontStyle& f, COLORREF colour, int x0, int x1, int b
 void DrawTabLeader(HDC dc, GFontStyle& f, COLORREF colour, int x0, int x1, int baseline, BYTE leader)
 {
     const int size = f.m_nSize > 0 ? f.m_nSize : 42;
-    if (HasContinuousUnderline(f))
+    if (HasContinuousUnderline(f) && f.m_nUnderlineKind != GFontStyle::UnderlineWords)
         DrawUnderline(dc, f.m_nUnderlineKind, size, colour, x0, x1, baseline);
     if (leader == 0 || leader > TabStops::MaxLeader || x1 <= x0)
         return;

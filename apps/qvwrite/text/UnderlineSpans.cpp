@@ -77,6 +77,8 @@ int LineKind(const GFontStyle& f)
     return kind >= 1 && kind <= 4 ? kind : 0;
 }
 
+bool IsUnderlineGap(char16_t c) { return c == u' ' || c == 0x3000; }
+
 } // namespace
 
 void CTextBody::DrawUnderlineSpans(HDC dc, CWView* view, const INT* advances, int from, int to, POINT start)
@@ -113,7 +115,20 @@ void CTextBody::DrawUnderlineSpans(HDC dc, CWView* view, const INT* advances, in
                 }
         }
         const GFontStyle& f = GetRunFontStyle(run);
-        pieces.push_back({p, q, isBreak(text[p]) || !HasContinuousUnderline(f) ? nullptr : &f});
+        const bool underlined = !isBreak(text[p]) && HasContinuousUnderline(f);
+        if (underlined && f.m_nUnderlineKind == GFontStyle::UnderlineWords) {
+            // Under the words only: the spaces between them are pieces of their own, bare.
+            for (int a = p; a < q;) {
+                const bool space = IsUnderlineGap(text[a]);
+                int b = a + 1;
+                while (b < q && IsUnderlineGap(text[b]) == space)
+                    ++b;
+                pieces.push_back({a, b, space ? nullptr : &f});
+                a = b;
+            }
+        } else {
+            pieces.push_back({p, q, underlined ? &f : nullptr});
+        }
         p = q;
     }
     for (size_t g = 0; g < pieces.size();) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -123,4 +124,45 @@ TEST_F(UnderlineSpans, ThicknessFollowsTheSizesOfTheUnderlinedText)
     const int thick = strokeRows(200);
     EXPECT_GE(thin, 1);
     EXPECT_GT(thick, thin);
+}
+
+TEST_F(UnderlineSpans, UnderWordsOnlyTheSpacesStayBare)
+{
+    // The strokes along the underline's row: one across the spaces for a plain underline,
+    // one a word, with gaps where the spaces stand, for an underline under the words only.
+    auto strokes = [&](signed char kind) {
+        body->Reset();
+        Put(u"one two  three", 3000);
+        body->SetFontEffects(0, 14, GFontStyle::Underline);
+        GFontStyle f;
+        f.m_nUnderlineKind = kind;
+        body->ApplyFontStyle(0, 14, f);
+        Page page;
+        Draw(page);
+        const int row = page.LongestRow()[0];
+        std::vector<std::pair<int, int>> runs; // {first x, length}
+        int run = 0;
+        for (int x = 0; x <= 794; ++x) {
+            if (x < 794 && page.Inked(x, row)) {
+                ++run;
+                continue;
+            }
+            if (run > 0)
+                runs.push_back({x - run, run});
+            run = 0;
+        }
+        return runs;
+    };
+    const auto single = strokes(0);
+    ASSERT_EQ(single.size(), 1u);
+    const auto words = strokes(GFontStyle::UnderlineWords);
+    ASSERT_EQ(words.size(), 3u);
+    // The words' strokes start where the plain one does and end where it ends; the gaps are a
+    // space and two spaces wide (the layout font's space is half its 5 mm letters' width).
+    EXPECT_EQ(words.front().first, single.front().first);
+    EXPECT_NEAR(words.back().first + words.back().second, single.front().first + single.front().second, 1);
+    const int gap1 = words[1].first - (words[0].first + words[0].second);
+    const int gap2 = words[2].first - (words[1].first + words[1].second);
+    EXPECT_GT(gap1, 3);
+    EXPECT_NEAR(gap2, 2 * gap1, 2);
 }

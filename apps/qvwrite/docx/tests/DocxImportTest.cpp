@@ -247,6 +247,42 @@ TEST_F(Import, RunFormats)
     }
 }
 
+// An underline under the words only keeps that kind, and is saved as such; the other kinds
+// are the plain line. Words-only runs printed their underline across the spaces too.
+TEST_F(Import, UnderlineUnderWordsOnlyKeepsItsKind)
+{
+    const struct {
+        const char* rPr;
+        int kind;
+    } cases[] = {
+        {"<w:u w:val=\"words\"/>", GFontStyle::UnderlineWords},
+        {"<w:u w:val=\"single\"/>", 0},
+        {"<w:u w:val=\"dash\"/>", 0},
+        {"<w:u w:val=\"none\"/>", -1},
+        {"", -1},
+    };
+    std::string runs;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        runs += R(std::string(1, char('a' + i)), cases[i].rPr);
+    Doc doc = OpenParts(PackageParts{P(runs), {}, {}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path saved = dir / "underlines.docx";
+    DocxExporter exporter(doc.get(), saved.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(saved);
+    ASSERT_TRUE(again);
+    for (CWDocument* d : {doc.get(), again.get()}) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].rPr);
+            const GFontStyle& f = d->GetMainBody()->GetFontStyleAt(int(i));
+            EXPECT_EQ(f.GetEffect(GFontStyle::Underline), cases[i].kind >= 0 ? 1 : 0);
+            if (cases[i].kind >= 0) {
+                EXPECT_EQ(int(f.m_nUnderlineKind), cases[i].kind);
+            }
+        }
+    }
+}
+
 // A highlight is the colour its name gives behind the run's text; "none", and a highlight
 // without a name, leave the text without one and keep the run's other formats. Saved and
 // opened again, each run keeps its highlight. The highlights were dropped: marked words
