@@ -165,9 +165,9 @@ TEST_F(TableBuild, Widths)
              Cell("z", "<w:tcW w:w=\"2097\" w:type=\"dxa\"/>"),
          {289, 531, 290}},
         {"a cell without a width keeps the others' preferences", Grid({1641, 3008, 1642}),
-         Cell("x", "<w:tcW w:w=\"2097\" w:type=\"dxa\"/>") + Cell("y", "") +
-             Cell("z", "<w:tcW w:w=\"2097\" w:type=\"dxa\"/>"),
-         {370, 530, 370}},
+         Cell("x", "<w:tcW w:w=\"2000\" w:type=\"dxa\"/>") + Cell("y", "") +
+             Cell("z", "<w:tcW w:w=\"1283\" w:type=\"dxa\"/>"),
+         {353, 530, 227}},
         {"wide tables do not wrap", Grid({30000, 30000}),
          Cell("x", "<w:tcW w:w=\"30000\" w:type=\"dxa\"/>") + Cell("y", "<w:tcW w:w=\"30000\" w:type=\"dxa\"/>"),
          {5292, 5291}},
