@@ -52,6 +52,17 @@ void SetStyle(CPCharFormat& f, WORD bit, bool on)
     f.style = WORD(on ? (f.style | bit) : (f.style & ~bit));
 }
 
+// Whether a click link leads anywhere: a relationship to a target, or an action other than none.
+bool Follows(const dml::C_CT_Hyperlink* link)
+{
+    if (!link)
+        return false;
+    if (link->get_id().has() && !link->get_id().value.empty())
+        return true;
+    return link->get_action().has() && !link->get_action().value.empty() &&
+           link->get_action().value != u"ppaction://noaction";
+}
+
 CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperties* rPr, const ThemeFonts* fonts)
 {
     CPCharFormat f;
@@ -96,8 +107,9 @@ CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperti
         f.mask |= kCharColor;
     }
     // A run one clicks to follow shows as a hyperlink: underlined, in the theme's hyperlink colour
-    // over its own.
-    if (rPr->get_hlinkClick()) {
+    // over its own. A click that names no target and no action (an empty relationship id,
+    // "ppaction://noaction") follows nothing: the run shows as its own text.
+    if (Follows(rPr->get_hlinkClick())) {
         SetStyle(f, kStyleUnderline, true);
         if (const std::optional<ResolvedColour> link = colours ? colours->Slot(10) : std::nullopt) {
             f.color = kExplicitColour | (link->rgb & 0xFFFFFF);

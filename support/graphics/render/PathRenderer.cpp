@@ -178,7 +178,10 @@ std::shared_ptr<const Raster> Recolored(const Raster& src, const Rgba& fg, const
 }
 
 // The fill of a box (l, t, r, b in path units) as a paint; false when nothing is to be drawn.
-bool FillPaint(const FillStyle& f, double l, double t, double r, double b, const RenderContext& ctx, Paint& p)
+// `records`: the canvas plays an opaque stretched metafile from its records, so no raster of it
+// is made (on a printer that raster is the page's size in device pixels, played pixel by pixel).
+bool FillPaint(const FillStyle& f, double l, double t, double r, double b, const RenderContext& ctx, Paint& p,
+               bool records = false)
 {
     p.toTarget = ctx.toTarget;
     p.color = f.color;
@@ -231,6 +234,14 @@ bool FillPaint(const FillStyle& f, double l, double t, double r, double b, const
             return true; // the picture is missing: plain colour
         double scale = ctx.toTarget.scale();
         std::shared_ptr<const Raster> img;
+        if (f.type == 3 && records && f.color.a >= 1 && ctx.metafile) {
+            if (std::shared_ptr<const Picture> emf = ctx.metafile(f.blip)) {
+                p.kind = Paint::Kind::Image;
+                p.metafile = std::move(emf);
+                p.opacity = 1;
+                return true;
+            }
+        }
         if (f.type == 3) {
             int tw = std::clamp(int(std::ceil(std::fabs(w) * scale)), 1, kMaxPictureSide);
             int th = std::clamp(int(std::ceil(std::fabs(h) * scale)), 1, kMaxPictureSide);
@@ -647,7 +658,7 @@ void RenderPath(Canvas& canvas, const std::vector<Subpath>& subpaths, const Shap
     }
     if (style.fill.on && !fill.empty() && LocalBounds(subpaths, false, l, t, r, b)) {
         Paint paint;
-        if (FillPaint(style.fill, l, t, r, b, ctx, paint))
+        if (FillPaint(style.fill, l, t, r, b, ctx, paint, canvas.playsMetafiles()))
             canvas.fill(fill, style.evenOdd, paint);
     }
     if (picture.image || picture.metafile)
@@ -679,7 +690,7 @@ void RenderBackground(Canvas& canvas, double l, double t, double r, double b, co
     std::vector<TSub> subs = ToTarget({box}, ctx.toTarget);
     Paint paint;
     if (!subs.empty() && FillPaint(style.fill, std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b), ctx,
-                                   paint))
+                                   paint, canvas.playsMetafiles()))
         canvas.fill(FillPath(subs), false, paint);
 }
 

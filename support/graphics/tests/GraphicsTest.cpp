@@ -790,6 +790,79 @@ TEST_F(Graphics, PrintedMetafilePicturesKeepTheirWords)
     std::filesystem::remove_all(dir);
 }
 
+// A slide's background stretched from a metafile prints from its records too: drawn into pixels
+// first, each page took a raster of the page's size in printer pixels (seconds a page), and its
+// words were lost.
+TEST_F(Graphics, AStretchedMetafileBackgroundPrintsFromItsRecords)
+{
+    if (::access("/usr/bin/pdftotext", X_OK) != 0 || ::access("/usr/bin/pdfimages", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils not installed";
+    RECT frame{0, 0, 5292, 2646}; // 200 x 100 pixels
+    HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+    RECT all{0, 0, 200, 100};
+    HBRUSH sand = CreateSolidBrush(RGB(0xF0, 0xE0, 0xB0));
+    FillRect(rec, &all, sand);
+    DeleteObject(sand);
+    LOGFONTW lf{};
+    lf.lfHeight = -20;
+    const std::u16string face = u"Arial";
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    SelectObject(rec, font);
+    SetBkMode(rec, TRANSPARENT);
+    TextOutW(rec, 10, 40, u"Ground words", 12);
+    HENHMETAFILE emf = CloseEnhMetaFile(rec);
+    DeleteObject(font);
+    auto mf = Create<IMetaFile>(CLSID_QVMetaFile);
+    ASSERT_EQ(mf->AttachHandle(emf), S_OK);
+    DeleteEnhMetaFile(emf);
+    auto pool = Create<IImageSource>(CLSID_QVImageSource);
+    LONG id = 0;
+    ASSERT_EQ(pool->AddMetaFileImage(nullptr, mf, &id), S_OK);
+    auto dir = MakeTempDir("printground");
+    const std::string out = (dir / "ground.pdf").string();
+    HDC dc = CreateDCW(nullptr, u"Orvanta PDF", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const std::u16string output = U16(out);
+    DOCINFOW di{sizeof(DOCINFOW), u"ground", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDoc(dc, &di), 0);
+    const int before = qvgfx::Picture::MetafileRendersForTesting();
+    for (int page = 0; page < 3; ++page) {
+        ASSERT_GT(StartPage(dc), 0);
+        g->SetHDC(dc);
+        RECT device{0, 0, 4000, 3000};
+        _tagAARect_i logical{0, 0, float(W), float(H)};
+        g->SetupViewportEx(&device, &logical);
+        g->LoadIdentity();
+        g->ClearPath();
+        g->SetAttributes(TestAttributes::Make({{831, 1}, {384, 3}, {390, id}}));
+        g->Draw();
+        g->SetHDC(nullptr);
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    EXPECT_EQ(qvgfx::Picture::MetafileRendersForTesting() - before, 0);
+    auto run = [](const std::string& command) {
+        std::string text;
+        if (FILE* p = ::popen(command.c_str(), "r")) {
+            char buf[512];
+            while (std::fgets(buf, sizeof buf, p))
+                text += buf;
+            ::pclose(p);
+        }
+        return text;
+    };
+    const std::string text = run("/usr/bin/pdftotext " + out + " -");
+    size_t found = 0;
+    for (size_t at = text.find("Ground words"); at != std::string::npos; at = text.find("Ground words", at + 1))
+        ++found;
+    EXPECT_EQ(found, 3u) << text;
+    const std::string images = run("/usr/bin/pdfimages -list " + out);
+    EXPECT_EQ(images.find(" image "), std::string::npos) << images;
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(Graphics, AMetafilePictureIsDrawnIntoPixelsOnceForManyPages)
 {
     // A sheet's metafile picture printed on every page of a long print: the same picture at the

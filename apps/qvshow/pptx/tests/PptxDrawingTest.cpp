@@ -334,26 +334,46 @@ TEST_F(PptxDrawing, TheMastersKerningSizeIsTheDecks)
 }
 
 // A run with a click hyperlink shows underlined in the theme's hyperlink colour, over the colour
-// the run gives itself; its neighbours keep theirs. It showed as plain text.
+// the run gives itself; its neighbours keep theirs. It showed as plain text. A click that leads
+// nowhere (an empty relationship id and no action, or the action "none") leaves the run as it is:
+// such a run printed as a link.
 TEST_F(PptxDrawing, HyperlinkRunsShowInTheThemesHyperlinkColour)
 {
-    pptxtest::DeckSpec deck;
-    deck.theme = Theme();
-    const std::string plainLink = "<a:srgbClr val=\"0000FF\"/></a:hlink>";
-    deck.theme.replace(deck.theme.find(plainLink), plainLink.size(), "<a:srgbClr val=\"0563C1\"/></a:hlink>");
-    deck.slides.push_back(
-        {pptxtest::Shape(2, "", 12700 * 50, 12700 * 50, 12700 * 400, 12700 * 50,
-                         "<a:p><a:r><a:rPr sz=\"1800\"><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:rPr>"
-                         "<a:t>See </a:t></a:r><a:r><a:rPr sz=\"1800\"><a:solidFill><a:srgbClr val=\"FF0000\"/>"
-                         "</a:solidFill><a:hlinkClick r:id=\"rId9\"/></a:rPr><a:t>the site</a:t></a:r></a:p>")});
-    const std::string drawn = Drawn(deck);
-    auto line = [&](const char* words) {
-        const size_t at = drawn.find(std::string("text \"") + words + "\"");
-        return at == std::string::npos ? std::string() : drawn.substr(at, drawn.find('\n', at) - at);
+    const struct {
+        const char* link;
+        bool shown;
+    } cases[] = {
+        {"<a:hlinkClick r:id=\"rId9\"/>", true},
+        {"<a:hlinkClick r:id=\"\" action=\"ppaction://hlinkshowjump?jump=nextslide\"/>", true},
+        {"<a:hlinkClick r:id=\"\"/>", false},
+        {"<a:hlinkClick r:id=\"\" action=\"ppaction://noaction\"/>", false},
     };
-    EXPECT_NE(line("the site").find(" u #0563C1"), std::string::npos) << drawn;
-    EXPECT_NE(line("See ").find("#00FF00"), std::string::npos) << drawn;
-    EXPECT_EQ(line("See ").find(" u "), std::string::npos) << drawn;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        pptxtest::DeckSpec deck;
+        deck.theme = Theme();
+        const std::string plainLink = "<a:srgbClr val=\"0000FF\"/></a:hlink>";
+        deck.theme.replace(deck.theme.find(plainLink), plainLink.size(), "<a:srgbClr val=\"0563C1\"/></a:hlink>");
+        deck.slides.push_back(
+            {pptxtest::Shape(2, "", 12700 * 50, 12700 * 50, 12700 * 400, 12700 * 50,
+                             std::string("<a:p><a:r><a:rPr sz=\"1800\"><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>"
+                                         "</a:rPr><a:t>See </a:t></a:r><a:r><a:rPr sz=\"1800\"><a:solidFill>"
+                                         "<a:srgbClr val=\"FF0000\"/></a:solidFill>") +
+                                 c.link + "</a:rPr><a:t>the site</a:t></a:r></a:p>")});
+        const std::string drawn = Drawn(deck);
+        auto line = [&](const char* words) {
+            const size_t at = drawn.find(std::string("text \"") + words + "\"");
+            return at == std::string::npos ? std::string() : drawn.substr(at, drawn.find('\n', at) - at);
+        };
+        ASSERT_NE(line("the site"), "") << drawn;
+        EXPECT_EQ(line("the site").find(" u #0563C1") != std::string::npos, c.shown) << drawn;
+        if (!c.shown) {
+            EXPECT_NE(line("the site").find("#FF0000"), std::string::npos) << drawn;
+            EXPECT_EQ(line("the site").find(" u "), std::string::npos) << drawn;
+        }
+        EXPECT_NE(line("See ").find("#00FF00"), std::string::npos) << drawn;
+        EXPECT_EQ(line("See ").find(" u "), std::string::npos) << drawn;
+    }
 }
 
 // A preset's adjust values shape its drawing, not only its attributes: a triangle's apex (its
