@@ -43,6 +43,7 @@ enum : WORD {
     kArea = 0x101A,
     kScatter = 0x101B,
     kAxis = 0x101D,
+    kTick = 0x101E,
     kAxisLineFormat = 0x1021,
     kDefaultText = 0x1024,
     kValueRange = 0x101F,
@@ -111,6 +112,8 @@ struct ReadState {
     // the legend is the legend's.
     int depth = 0;
     int legendDepth = -1;
+    // The depth of the open series (-1: none): a text inside it is the series' (its labels').
+    int seriesDepth = -1;
     // A DEFAULTTEXT came: the next text is the chart's default text.
     bool defaultText = false;
     // The last TEXT's words are the program's own (automatic and not deleted).
@@ -414,6 +417,7 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         out.series.emplace_back();
         s.series = &out.series.back();
         s.target = ReadState::kSeriesTarget;
+        s.seriesDepth = s.depth;
         break;
     case kLineFormat: {
         const DWORD rgb = c.U32();
@@ -465,8 +469,7 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         break;
     }
     case kMarkerFormat: {
-        const DWORD fore = c.U32();
-        c.Skip(4); // the inside's colour: the chart draws line and scatter markers unfilled
+        const DWORD fore = c.U32(), back = c.U32();
         // Marker type 0 is "no marker"; a flags word of 0 only says the marker is not automatic
         // and shows its inside and border, so it hides nothing.
         const WORD marker = c.U16();
@@ -483,6 +486,8 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
             s.series->markerColours = marker != 0;
             s.series->markerBorder = fore & 0xFFFFFF;
             s.series->markerBorderShown = (flags & 0x20) == 0;
+            s.series->markerInside = back & 0xFFFFFF;
+            s.series->markerInsideShown = (flags & 0x10) == 0;
         }
         break;
     }
@@ -552,8 +557,15 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         ++s.depth;
         break;
     case kEnd:
-        if (--s.depth <= s.legendDepth)
+        // What follows the legend's block is not the legend's: a title's font after it became
+        // the legend's.
+        if (--s.depth <= s.legendDepth) {
             s.legendDepth = -1;
+            if (s.kind == 7 && s.target == ReadState::kElementTarget)
+                s.Begin(0, ReadState::kNoTarget);
+        }
+        if (s.depth <= s.seriesDepth)
+            s.seriesDepth = -1;
         break;
     case kDefaultText:
         s.defaultText = true;
@@ -619,7 +631,9 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         break;
     }
     case kText: {
-        c.Skip(24);
+        c.Skip(4);
+        const DWORD rgb = c.U32();
+        c.Skip(16);
         const WORD flags = c.U16();
         const bool isDefault = std::exchange(s.defaultText, false);
         s.autoText = !c.Failed() && (flags & 0x10) && !(flags & 0x40);
@@ -629,9 +643,36 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         s.textLook = {};
         s.textFont = {};
         s.textPos = {};
-        if (c.Failed() || (flags & 0x70))
+        if (c.Failed())
             break;
-        s.Begin(isDefault ? 8 : s.legendDepth >= 0 ? 7 : 3, ReadState::kElementTarget);
+        // A text the program made (an automatic title, a generated label) keeps its own font,
+        // place and frame, which only a title link hands on: they fell on the element read
+        // before it (the legend or the last series). Inside a series or the legend, and for the
+        // default text, such a text's formats stay that element's.
+        if (!(flags & 0x40) && !isDefault && s.legendDepth < 0 && s.seriesDepth < 0 && (flags & 0x30))
+            s.Begin(3, ReadState::kElementTarget);
+        else if (!(flags & 0x70))
+            s.Begin(isDefault ? 8 : s.legendDepth >= 0 ? 7 : 3, ReadState::kElementTarget);
+        else if (!(s.kind == 7 && s.legendDepth >= 0 && !(flags & 0x40)))
+            break;
+        // The words' colour unless automatic (the legend's entries take their text's).
+        if (CSImportedFont* font = s.CurrentFont(); font && !(flags & 1)) {
+            font->colourSet = true;
+            font->colour = rgb & 0xFFFFFF;
+        }
+        break;
+    }
+    case kTick: {
+        // The axis labels' colour unless automatic (fAutoCo).
+        c.Skip(4);
+        const DWORD rgb = c.U32();
+        c.Skip(16);
+        const WORD flags = c.U16();
+        CSImportedFont* font = (s.kind == 10 || s.kind == 11) ? s.CurrentFont() : nullptr;
+        if (!c.Failed() && font && !(flags & 1)) {
+            font->colourSet = true;
+            font->colour = rgb & 0xFFFFFF;
+        }
         break;
     }
     case kFontX: {
@@ -784,6 +825,8 @@ IQVDataSource* SourceOf(CSWorkbook& wb, CSDoc& sheet, const std::u16string& ref)
 
 void ApplyFont(IQVFont* font, const CSImportedFont& f)
 {
+    if (font && f.colourSet)
+        font->put_Color(LONG(f.colour));
     if (!font || !f.set)
         return;
     font->put_Size(f.size);
@@ -1152,7 +1195,8 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     for (const bool value : {false, true}) {
         const CSImportedFont& f = value ? d.valueAxisFont : d.categoryAxisFont;
         IQVChartAxis* axis = nullptr;
-        if (!f.set || FAILED(value ? chart->get_ValueAxis(&axis) : chart->get_CategoryAxis(&axis)) || !axis)
+        if ((!f.set && !f.colourSet) || FAILED(value ? chart->get_ValueAxis(&axis) : chart->get_CategoryAxis(&axis)) ||
+            !axis)
             continue;
         IQVFont* font = nullptr;
         if (SUCCEEDED(axis->get_Font(&font)) && font) {
@@ -1317,10 +1361,13 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
         }
         all->Release();
     }
-    // The chart draws a series' markers with its line, so a series that draws no line between
-    // its points (a scatter series of markers only, or one whose line format draws none) shows
-    // its own markers' border colour; they drew in the series' automatic colour. A series with
-    // a line keeps the line's. Given once the chart is laid out, as above.
+    // The chart draws a series' markers with its line and fills them with its area, so a series
+    // that draws no line between its points (a scatter series of markers only, or one whose
+    // line format draws none) shows its own markers' border colour, at the 0.75 pt of a marker's
+    // outline, and their inside's colour; they drew in the series' automatic colour, ringed
+    // with its 2.25 pt line round the black of its area format (which a line's series has only
+    // for its legend key). A series with a line keeps the line's. Given once the chart is laid
+    // out, as above.
     if (SUCCEEDED(chart->get_Series(&all)) && all) {
         for (size_t i = 0; i < d.series.size(); ++i) {
             const CSImportedSeries& one = d.series[i];
@@ -1334,8 +1381,13 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
                 continue;
             if (IAttributeSet* set = AttributesOf(series)) {
                 set->SetAttribute(kAttrLineDrawn, one.markerBorderShown ? 1 : 0);
-                if (one.markerBorderShown)
+                if (one.markerBorderShown) {
                     set->SetAttribute(kAttrLineColor, LONG_PTR(one.markerBorder));
+                    set->SetAttribute(kAttrLineWidth, LONG_PTR(std::bit_cast<int32_t>(0.75f)));
+                }
+                set->SetAttribute(kAttrFilled, one.markerInsideShown ? 1 : 0);
+                if (one.markerInsideShown)
+                    set->SetAttribute(kAttrFillColor, LONG_PTR(one.markerInside));
                 set->Release();
             }
             series->Release();

@@ -47,6 +47,9 @@ struct CSImportedFont {
     bool italic = false;
     bool underline = false;
     std::u16string name;
+    // The text's own colour (a TEXT or TICK whose colour is not automatic), apart from the rest.
+    bool colourSet = false;
+    COLORREF colour = 0;
 };
 
 // A position of the Pos record: the top-left mode, its two corners in the chart's 1/4000
@@ -100,11 +103,13 @@ struct CSImportedSeries {
     // points; -1: automatic, the chart's own by series.
     int markerStyle = -1;
     double markerSize = 0;
-    // A marker that is not automatic: its border's colour, and whether the record's flags show
-    // the border.
+    // A marker that is not automatic: its border's and inside's colours, and whether the
+    // record's flags show each.
     bool markerColours = false;
     COLORREF markerBorder = 0;
     bool markerBorderShown = true;
+    COLORREF markerInside = 0;
+    bool markerInsideShown = true;
 };
 
 // A fill picture as the temporary file would hold it: the name's ending and the bytes.

@@ -16,6 +16,7 @@
 #include "servers/qvchart/public/QVChartAutomation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -219,6 +220,44 @@ TEST(ChartImport, TitlesLegendsFontsAndPositions)
     ASSERT_TRUE(chart.plotPos.set);
     EXPECT_EQ(chart.plotPos.bottomRightMode, 1);
     EXPECT_FALSE(chart.plotFont.set);
+}
+
+// A text the program made keeps its own font and colour: an automatic title's FONTX after the
+// legend's block is the title's (it became the legend's, which printed its entries at the
+// title's size), the legend's generated entry text gives the legend its font and colour, and an
+// axis's TICK its labels' colour; an automatic colour sets none.
+TEST(ChartImport, GeneratedTextsKeepTheirOwnFontsAndColours)
+{
+    auto text = [](DWORD rgb, int flags) { return Bytes().zeros(4).u32(rgb).zeros(16).u16(flags).zeros(6).b; };
+    auto tick = [](DWORD rgb, int flags) { return Bytes().zeros(4).u32(rgb).zeros(16).u16(flags).zeros(4).b; };
+    const auto begin = std::vector<BYTE>{}, end = std::vector<BYTE>{};
+    Substream s;
+    s.add(0x1002, Bytes().zeros(16).b).add(0x1033, begin);
+    s.add(0x1003, Bytes().zeros(12).b).add(0x1033, begin).add(0x100D, SeriesText("Y")).add(0x1034, end);
+    s.add(0x1041, Bytes().u16(0).zeros(16).b).add(0x1033, begin);
+    s.add(0x101D, Bytes().u16(0).zeros(16).b).add(0x1033, begin).add(0x101E, tick(0x445566, 0x21)).add(0x1034, end);
+    s.add(0x101D, Bytes().u16(1).zeros(16).b).add(0x1033, begin).add(0x101E, tick(0x333333, 0x20)).add(0x1034, end);
+    s.add(0x1014, Bytes().zeros(20).b).add(0x1033, begin).add(0x101B, Bytes().zeros(6).b);
+    s.add(0x1015, Bytes().zeros(20).b).add(0x1033, begin);
+    s.add(0x1025, text(0x333333, 0x30)).add(0x1033, begin).add(0x1026, Bytes().u16(3).b).add(0x1034, end);
+    s.add(0x1034, end).add(0x1034, end).add(0x1034, end);
+    s.add(0x1025, text(0x112233, 0x10)).add(0x1033, begin).add(0x1026, Bytes().u16(5).b);
+    s.add(0x1027, Bytes().u16(1).u16(0).u16(0).b).add(0x1034, end).add(0x1034, end);
+    const CSImportedChart chart = Read(s.eof(), Input());
+    EXPECT_TRUE(chart.hasTitle);
+    EXPECT_EQ(chart.titleFont.size, 15);
+    EXPECT_TRUE(chart.titleFont.bold);
+    EXPECT_TRUE(chart.titleFont.colourSet);
+    EXPECT_EQ(chart.titleFont.colour, 0x112233u);
+    EXPECT_TRUE(chart.hasLegend);
+    EXPECT_EQ(chart.legendFont.size, 8) << "the title's font became the legend's";
+    EXPECT_TRUE(chart.legendFont.colourSet);
+    EXPECT_EQ(chart.legendFont.colour, 0x333333u);
+    EXPECT_TRUE(chart.valueAxisFont.colourSet);
+    EXPECT_EQ(chart.valueAxisFont.colour, 0x333333u);
+    EXPECT_FALSE(chart.categoryAxisFont.colourSet) << "an automatic colour";
+    ASSERT_EQ(chart.series.size(), 1u);
+    EXPECT_FALSE(chart.series[0].font.set) << "the title's font fell on the last series";
 }
 
 // The texts linked to the axes are their titles, each in its own words; a text's font and place
@@ -1176,6 +1215,49 @@ TEST_F(ChartFormatsOnSheet, MarkersOfASeriesWithoutALineTakeTheirBorderColour)
         else
             EXPECT_EQ(colour, c.colour);
         border->Release();
+        series->Release();
+        chart->Release();
+        Close(wb);
+    }
+}
+
+// Markers of a series without a line are filled with their MARKERFORMAT's inside colour and
+// ringed at a marker's 0.75 pt: they took the series' area format (a solid black that a line's
+// series keeps for its legend key) inside the 2.25 pt of the type's line, a black dot in a thick
+// ring. A marker whose flags hide its inside is left unfilled.
+TEST_F(ChartFormatsOnSheet, MarkersOfASeriesWithoutALineTakeTheirInsideColour)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    const std::vector<COLORREF>& palette = ExcelDefaultPalette();
+    const struct {
+        WORD kind;
+        WORD markerFlags;
+        LONG_PTR filled;
+        LONG_PTR fill; // -1: not asked
+    } cases[] = {
+        {0x101B, 0, 1, LONG_PTR(RGB(0x33, 0xCC, 0xCC))},  // scatter, markers only
+        {0x1018, 0, 1, LONG_PTR(RGB(0x33, 0xCC, 0xCC))},  // a line series whose line draws none
+        {0x101B, 0x10, 0, -1},                            // the inside hidden
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " flags " << c.markerFlags);
+        CSWorkbook* wb = BookOfTwoColumns();
+        ASSERT_NE(wb, nullptr);
+        Substream s = TwoColumnSeries();
+        s.add(0x1007, LineFormat(0, 5, 0));
+        s.add(0x100A, Bytes().u32(0).u32(0).u16(1).u16(0).u16(0x4D).u16(0x4D).b);
+        s.add(0x1009, Bytes().u32(0x00CCCC33).u32(0x00CCCC33).u16(8).u16(c.markerFlags).u16(0x31).u16(0x31).u32(100).b);
+        s.add(c.kind, c.kind == 0x1018 ? Bytes().u16(0).b : Bytes().zeros(6).b);
+        IQVChart* chart = ImportFormattedChart(wb, s.eof(), &palette);
+        ASSERT_NE(chart, nullptr);
+        IQVChartSeries* series = FirstSeries(chart);
+        ASSERT_NE(series, nullptr);
+        EXPECT_EQ(OwnAttribute(series, 443), c.filled);
+        if (c.fill >= 0) {
+            EXPECT_EQ(OwnAttribute(series, 385), c.fill);
+        }
+        EXPECT_EQ(OwnAttribute(series, 459), LONG_PTR(std::bit_cast<int32_t>(0.75f)));
         series->Release();
         chart->Release();
         Close(wb);
