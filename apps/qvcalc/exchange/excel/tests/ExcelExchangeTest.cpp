@@ -2808,6 +2808,35 @@ TEST_F(Excel, Biff8LabelsHeadersAndFootersKeepEveryCharacter)
     Close(wb);
 }
 
+// An XF that names an East Asian writer's built-in date or time by its index alone (no FORMAT
+// record gives its text) shows a date or a time; the cell printed its bare serial.
+TEST_F(Excel, BuiltInEastAsianDateFormatsShowDates)
+{
+    const struct {
+        unsigned format;
+        double value;
+        const char* text;
+    } cases[] = {
+        {56, 37438, "7/1/2002"}, {27, 37438, "7/1/2002"}, {58, 45000, "3/15/2023"},
+        {32, 37438.75, "18:00"}, {33, 0.5 + 30.0 / 86400, "12:00:30"}, {164, 37438, "37438"},
+    };
+    StreamBuilder book;
+    StreamBuilder::Sheet sheet{u"Dates", 0, {}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        book.xfs.push_back(Xf(cases[i].format));
+        sheet.records.push_back({0x0203, Body().Raw(Cell(int(i), 0, int(i) + 2)).F64(cases[i].value).b});
+    }
+    book.sheets.push_back(sheet);
+    const std::string path = TempPath("east-asian-dates.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Text8(s, 0, int(i)), cases[i].text) << "format " << cases[i].format;
+    Close(wb);
+}
+
 // A MULBLANK over a cell with a value formats that cell alone: the XF it names stays as the
 // file gave it for the cells read after it.
 TEST_F(Excel, AMultipleBlankLeavesItsFormatEntryAsItWas)
