@@ -1277,6 +1277,7 @@ void CSExcelExchange::ReadContext::PlaceMultipleBlank(int row, int col, size_t x
         row = int(anchor->second >> 8);
         col = int(anchor->second & 0xFF);
     }
+    const bool existed = sheet->FindCell(WORD(row), BYTE(col)) != nullptr;
     CSCell* cell = sheet->GetOrCreateCell(WORD(row), BYTE(col));
     cells::CTX& ctx = *sheet->ctx();
     // The cell's own attributes win over the blank's: the covered blanks of a region add only
@@ -1287,6 +1288,17 @@ void CSExcelExchange::ReadContext::PlaceMultipleBlank(int row, int col, size_t x
     cell->GetFormat(own);
     if (!own.Engine().IsEmpty() || own.Record().flags != 0)
         format.Merge(own);
+    if (existed) {
+        // A cell's XF always names its font, but the cell keeps no copy of what its column or
+        // row gives alike: the font it shows stays, whatever the blank's XF names.
+        constexpr DWORD kFont = CSCF_FONT | CSCF_SIZE | CSCF_CHARSET | CSCF_BOLD | CSCF_ITALIC | CSCF_UNDERLINE |
+                                CSCF_STRIKEOUT | CSCF_TEXTCOLOR;
+        CSFormat shown;
+        cell->GetDisplayFormat(shown, false);
+        CSCellFormat font = shown.Record();
+        font.flags &= kFont;
+        format.Record().Merge(font);
+    }
     cell->ApplyFormat(ctx, format);
 }
 

@@ -139,6 +139,10 @@ std::u16string_view BuiltInFormatCode(unsigned index)
         {6, u"\"$\"#,##0_);[Red](\"$\"#,##0)"},
         {7, u"\"$\"#,##0.00_);(\"$\"#,##0.00)"},
         {8, u"\"$\"#,##0.00_);[Red](\"$\"#,##0.00)"},
+        // East Asian writers' own dates and times, which a workbook names by index alone: shown
+        // as a date (or a time) here, not as the bare serial.
+        {27, u"m/d/yyyy"}, {28, u"m/d/yyyy"}, {29, u"m/d/yyyy"}, {30, u"m/d/yyyy"}, {31, u"m/d/yyyy"},
+        {32, u"h:mm"}, {33, u"h:mm:ss"}, {34, u"m/d/yyyy"}, {35, u"m/d/yyyy"}, {36, u"m/d/yyyy"},
         {37, u"#,##0_);(#,##0)"},
         {38, u"#,##0_);[Red](#,##0)"},
         {39, u"#,##0.00_);(#,##0.00)"},
@@ -152,6 +156,8 @@ std::u16string_view BuiltInFormatCode(unsigned index)
         {47, u"mm:ss.0"},
         {48, u"##0.0E+0"},
         {49, u"@"},
+        {50, u"m/d/yyyy"}, {51, u"m/d/yyyy"}, {52, u"m/d/yyyy"}, {53, u"m/d/yyyy"}, {54, u"m/d/yyyy"},
+        {55, u"m/d/yyyy"}, {56, u"m/d/yyyy"}, {57, u"m/d/yyyy"}, {58, u"m/d/yyyy"},
     };
     for (const auto& [key, code] : kCodes)
         if (key == index)

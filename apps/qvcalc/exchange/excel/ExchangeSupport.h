@@ -43,8 +43,8 @@ DWORD ColourValueOf(const ColourObject& colour);
 IStorage* StorageFromBytes(std::span<const BYTE> bytes);
 
 // The formats' own codes of the built-in number formats the engine's table leaves out (currency,
-// accounting, minutes, text: 5-8 and 37-49), which both workbook formats use by index alone;
-// empty for any other index.
+// accounting, minutes, text: 5-8 and 37-49; the East Asian dates and times 27-36 and 50-58),
+// which both workbook formats use by index alone; empty for any other index.
 std::u16string_view BuiltInFormatCode(unsigned index);
 
 } // namespace calcxls

@@ -569,6 +569,7 @@ struct StreamBuilder {
     std::vector<std::vector<BYTE>> fonts, xfs;
     WORD firstFontHeight = 200; // Arial 10
     std::u16string firstFontName = u"Arial";
+    BYTE firstFontCharset = 0;
     bool biff5 = false; // BIFF5 (a Book stream): names in u8 count and bytes
     bool withoutXfs = false; // no XF record at all
 
@@ -591,7 +592,7 @@ struct StreamBuilder {
         w.Record(0x0809, Body().U16(version).U16(0x0005).U32(0).U32(0).U32(0).b);
         for (const auto& [id, data] : globals)
             w.Record(id, data);
-        w.Record(0x0031, Body().U16(firstFontHeight).U16(0).U16(0x7FFF).U16(400).U16(0).U8(0).U8(0).U8(0).U8(0)
+        w.Record(0x0031, Body().U16(firstFontHeight).U16(0).U16(0x7FFF).U16(400).U16(0).U8(0).U8(0).U8(firstFontCharset).U8(0)
                              .Raw(Name(firstFontName)).b);
         for (const auto& font : fonts)
             w.Record(0x0031, font);
@@ -993,6 +994,56 @@ TEST_F(Excel, CellsOfAStyleXfShowInItsFont)
         EXPECT_EQ(shown.Record().IsBold(), cases[i].bold);
     }
     Close(wb);
+}
+
+// The blanks a merged region covers add to its anchor only what the anchor's own XF leaves
+// open: the anchor keeps its font under blanks of another font, the face too where its column's
+// format has the same face (the cell then holds no copy of it). It printed in the blanks' face
+// with its own italic.
+TEST_F(Excel, BlanksOfAMergedRegionKeepTheAnchorsFont)
+{
+    StreamBuilder book;
+    auto font = [](unsigned options, BYTE charset, std::u16string_view face) {
+        return Body().U16(180).U16(options).U16(0x7FFF).U16(400).U16(0).U8(0).U8(1).U8(charset).U8(0).Str8(face).b;
+    };
+    book.firstFontName = u"SimSun"; // the sheet's default font, of another character set
+    book.firstFontCharset = 134;
+    book.fonts = {font(0x0002, 0, u"Times New Roman"), font(0, 134, u"SimSun"), font(0, 0, u"Times New Roman")};
+    auto xf = [](unsigned font) {
+        return Body().U16(font).U16(0).U16(0x0001).U8(0x18).U8(0).U8(0).U8(0xFC).U16(0).U16(0).U32(0).U16(0x20C0).b;
+    };
+    book.xfs = {xf(1), xf(2), xf(3)}; // 2: the anchor's, 3: the blanks', 4: the columns'
+    const struct {
+        WORD id;
+        const char* order;
+    } cases[] = {{0x00BE, "one MULBLANK"}, {0x0201, "BLANK records"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        StreamBuilder::Sheet sheet{u"Merged", 0, {
+            {0x007D, Body().U16(0).U16(3).U16(2560).U16(4).U16(0).U16(0).b},
+            {0x0204, Body().Raw(Cell(0, 0, 2)).Str16(u"anchor").b},
+        }};
+        if (c.id == 0x00BE)
+            sheet.records.push_back({0x00BE, Body().U16(0).U16(1).U16(3).U16(3).U16(3).b});
+        else
+            for (int col = 1; col <= 3; ++col)
+                sheet.records.push_back({0x0201, Cell(0, col, 3)});
+        sheet.records.push_back({0x00E5, Body().U16(1).U16(0).U16(0).U16(0).U16(3).b}); // A1:D1
+        book.sheets = {sheet};
+        const std::string path = TempPath("merged-anchor-font.xls");
+        booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+        CSDoc& s = *wb->GetSheet(0);
+        ASSERT_TRUE(s.FindCell(0, 0));
+        CSFormat shown;
+        s.FindCell(0, 0)->GetDisplayFormat(shown, false);
+        EXPECT_EQ(booktest::U8(GetFontNameByIndex(shown.Record().fontIndex)), "Times New Roman");
+        EXPECT_TRUE(shown.Record().IsSet(CSCF_ITALIC) && (shown.Record().style & 0x2));
+        EXPECT_EQ(shown.Record().charSet, 0);
+        EXPECT_EQ(Text8(s, 0, 0), "anchor");
+        Close(wb);
+    }
 }
 
 // A formula the engine cannot compute (a function it lacks, a DDE link's item) shows the value the
@@ -2805,6 +2856,35 @@ TEST_F(Excel, Biff8LabelsHeadersAndFootersKeepEveryCharacter)
     EXPECT_EQ(Text(s, 0, 0), letters);
     EXPECT_EQ(s.GetHeader().text[1], u"\u0416\u0443\u0440\u043D\u0430\u043B \u20AC");
     EXPECT_EQ(s.GetFooter().text[2], u"caf\u00e9s");
+    Close(wb);
+}
+
+// An XF that names an East Asian writer's built-in date or time by its index alone (no FORMAT
+// record gives its text) shows a date or a time; the cell printed its bare serial.
+TEST_F(Excel, BuiltInEastAsianDateFormatsShowDates)
+{
+    const struct {
+        unsigned format;
+        double value;
+        const char* text;
+    } cases[] = {
+        {56, 37438, "7/1/2002"}, {27, 37438, "7/1/2002"}, {58, 45000, "3/15/2023"},
+        {32, 37438.75, "18:00"}, {33, 0.5 + 30.0 / 86400, "12:00:30"}, {164, 37438, "37438"},
+    };
+    StreamBuilder book;
+    StreamBuilder::Sheet sheet{u"Dates", 0, {}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        book.xfs.push_back(Xf(cases[i].format));
+        sheet.records.push_back({0x0203, Body().Raw(Cell(int(i), 0, int(i) + 2)).F64(cases[i].value).b});
+    }
+    book.sheets.push_back(sheet);
+    const std::string path = TempPath("east-asian-dates.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Text8(s, 0, int(i)), cases[i].text) << "format " << cases[i].format;
     Close(wb);
 }
 
