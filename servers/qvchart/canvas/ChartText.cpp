@@ -195,11 +195,13 @@ public:
         }
         // A text of several lines (a title of several paragraphs) is drawn line under line as
         // one block; as a single line its breaks printed as boxes.
+        // The words are the chart's own (a title "Strength & Conditioning"), not a menu's: an
+        // ampersand is drawn, not taken for a mnemonic that underlines the next letter.
         const bool wrap = m_alignment.get_wrap(false);
         if (!wrap && m_text.find_first_of(u"\r\n") == std::u16string::npos) {
-            DrawTextW(dc, m_text.c_str(), length, &r, vFlag | hFlag | DT_SINGLELINE | DT_NOCLIP);
+            DrawTextW(dc, m_text.c_str(), length, &r, vFlag | hFlag | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
         } else {
-            const UINT flags = hFlag | (wrap ? DT_WORDBREAK | DT_EDITCONTROL : DT_NOCLIP);
+            const UINT flags = hFlag | DT_NOPREFIX | (wrap ? DT_WORDBREAK | DT_EDITCONTROL : DT_NOCLIP);
             RECT m = r;
             DrawTextW(dc, m_text.c_str(), length, &m, flags | DT_CALCRECT);
             const LONG dy = v == 1 ? (r.top + r.bottom - m.top - m.bottom) / 2 : v == 2 ? r.bottom - m.bottom : 0;

@@ -540,6 +540,52 @@ TEST_F(Canvas, TextKeepsAnInsetThatFollowsTheViewScale)
     }
 }
 
+// A chart's words are drawn as they are: an ampersand is no mnemonic prefix ("Strength &
+// Conditioning" printed "Strength Conditioning" with the C underlined). Two ampersands are
+// drawn twice as wide as one, on one line and wrapped alike.
+TEST_F(Canvas, TextDrawsItsAmpersands)
+{
+    qvo::ctx::c_ctx c = Host().document_context();
+    const auto inkWidth = [&](const char16_t* words, LONG_PTR wrap) {
+        qvo::T_com_ptr_0<IDrawing> d =
+            Part(Object(), {{128, LONG_PTR(words)}, {1115, 0}, {1116, 0}, {1100, 20}, {133, wrap}});
+        qvo::TPtr<qvo::I_the_object> object = create_chart_object(c, d.get(), nullptr);
+        qvo::TPtr<I_chart_text> text = TextOf(c, object);
+        if (!text)
+            return -1;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HDC ic = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
+        HBITMAP bitmap = CreateCompatibleBitmap(ic, 160, 100);
+        DeleteDC(ic);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all{0, 0, 160, 100};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        qvo::TPtr<qvo::gfx::I_old_gfx_x> gfx = qvo::query<qvo::gfx::I_old_gfx_x>(qvo::gfx::create_old(c));
+        gfx->bind_target(qvo::c_variant::make<void*>(static_cast<void*>(dc)));
+        gfx->begin_viewport({0, 0, 160, 100}, {0, 0, 160, 100});
+        qvo::ctx::c_ctx drawing = qvo::ctx::c_ctx::method(c);
+        drawing.put_entity(qvo::ctx::keys::old_gfx, gfx);
+        qvo::query<qvo::I_render>(text)->render(drawing);
+        int left = 999, right = -1;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 160; ++x)
+                if (GetRValue(GetPixel(dc, x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        gfx->bind_target(qvo::c_variant::make<void*>(nullptr));
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return right < left ? 0 : right - left + 1;
+    };
+    for (LONG_PTR wrap : {2, 0}) {
+        const int one = inkWidth(u"&", wrap), two = inkWidth(u"&&", wrap);
+        ASSERT_GT(one, 0) << "wrap " << wrap;
+        EXPECT_GT(two, one * 3 / 2) << "wrap " << wrap << ": \"&&\" drawn as one ampersand";
+    }
+}
+
 TEST(CanvasAlignment, ValuesOfAnotherKindCountAsAbsent)
 {
     ALIGNMENT a;

@@ -32,6 +32,7 @@ using namespace qvo;
 namespace {
 
 constexpr WORD kObjChart = 0x05;
+constexpr WORD kObjButton = 0x07;
 constexpr WORD kObjCheckBox = 0x0B;
 constexpr WORD kObjOptionButton = 0x0C;
 constexpr WORD kObjList = 0x12;
@@ -702,17 +703,23 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
                 ++applied;
                 continue;
             }
-            // A check box's or an option button's host shape is its frame even where it carries
-            // a text of its own.
+            // A button's, a check box's or an option button's host shape is its frame even where
+            // it carries a text of its own (Excel's buttons name their text box).
             const bool marked = entry.type == kObjCheckBox || entry.type == kObjOptionButton;
+            TPtr<I_the_object> host = query<I_the_object>(object);
             const bool frame = [&] {
                 TPtr<I_properties> p = query<I_properties>(object);
-                TPtr<I_the_object> shell = query<I_the_object>(object);
-                return p && p->has_property(c, kChartFrame) && shell && (marked || !shell->find_decorator(c, u"text"));
+                return p && p->has_property(c, kChartFrame) && host &&
+                       (marked || entry.type == kObjButton || !host->find_decorator(c, u"text"));
             }();
+            if (frame && !entry.printed) {
+                // A control that does not print leaves a frame that prints nothing: the host
+                // shape's own fill (a button's face) printed as a black box.
+                SetShapeProperties(c, host, {{0x1BB, 0}, {0x1FC, 0}}); // no fill, no line
+                continue;
+            }
             if (frame && (text || marked)) {
-                if (entry.printed &&
-                    PutCaptionInPlace(*stub, c, object, entry.type,
+                if (PutCaptionInPlace(*stub, c, object, entry.type,
                                       text ? RichText(c, *text, fonts, biffColour) : smart_pointer<arg::I_buff>()))
                     ++applied;
                 continue;

@@ -681,6 +681,47 @@ TEST_F(ExcelDrawingPeer, PrintedControlsShowTheirCaptions)
     }
 }
 
+// A control whose OBJ says it does not print leaves its frame without fill or line: the host
+// shape's own fill (a button's face) printed as a box where the control prints nothing.
+TEST_F(ExcelDrawingPeer, AControlThatDoesNotPrintLeavesNoBox)
+{
+    const std::string xls = TablesToXls("quiet", R"xml(<table:table table:name="Form"><table:shapes>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="0.6cm"><text:p>Quiet choice</text:p></draw:rect>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="2cm" svg:width="4cm" svg:height="0.6cm"/>
+</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>
+)xml");
+    if (xls.empty())
+        return;
+    const std::vector<BYTE> theirs = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
+    for (const WORD type : {WORD(0x07), WORD(0x0B), WORD(0x0C)}) {
+        const std::string path = folder + "/quiet-" + std::to_string(type) + ".xls";
+        booktest::WriteStreams(path, {{u"Workbook", AsControls(theirs, type, {0x0001, 0x0001})}});
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << path;
+        STUB_sheet* stub = calcdraw::GetSheetStub(*wb->GetSheet(0));
+        ASSERT_TRUE(stub);
+        const ctx::c_ctx c = stub->Context();
+        int frames = 0;
+        for (const auto& o : stub->Objects().items()) {
+            IDrawing* drawing = calcdraw::GetShapeDrawing(o, c);
+            ASSERT_TRUE(drawing) << type;
+            IAttributeSet* set = nullptr;
+            if (SUCCEEDED(drawing->GetAttributes(&set)) && set) {
+                LONG_PTR filled = -1, lined = -1;
+                EXPECT_EQ(set->GetAttribute1(0x1BB, &filled), S_OK) << type;
+                EXPECT_EQ(set->GetAttribute1(0x1FC, &lined), S_OK) << type;
+                EXPECT_EQ(filled, 0) << type << ": the frame prints its fill";
+                EXPECT_EQ(lined, 0) << type << ": the frame prints its line";
+                set->Release();
+            }
+            drawing->Release();
+            ++frames;
+        }
+        EXPECT_EQ(frames, 2) << type << "\n" << Describe(*stub);
+        Close(wb);
+    }
+}
+
 // The stream with the k-th OBJ cut to its common-object subrecord and followed by list data
 // lists[k] (a list box's, which runs to the record's end); the sheets' positions move with it.
 std::vector<BYTE> WithListData(const std::vector<BYTE>& stream, const std::vector<std::vector<BYTE>>& lists)
