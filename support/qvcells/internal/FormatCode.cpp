@@ -144,28 +144,11 @@ size_t ReadBracket(std::u16string_view s, size_t i, Section& sec, Code& code)
     }
     if (c0 == u'$') {
         size_t dash = body.find(u'-');
-        if (dash != std::u16string_view::npos) {
-            unsigned lcid = 0;
-            for (size_t k = dash + 1; k < body.size() && k < dash + 9; ++k) {
-                const char16_t h = Lower(body[k]);
-                if (h >= u'0' && h <= u'9')
-                    lcid = lcid * 16 + unsigned(h - u'0');
-                else if (h >= u'a' && h <= u'f')
-                    lcid = lcid * 16 + unsigned(h - u'a' + 10);
-                else
-                    break;
-            }
-            sec.lcid = lcid & 0xFFFF;
-        }
         std::u16string_view cur = body.substr(1, dash == std::u16string_view::npos ? body.size() - 1 : dash - 1);
         if (!cur.empty()) {
             AddLiteral(sec, cur);
             code.hasCurrency = true;
         }
-        return next;
-    }
-    if (StartsWithNoCase(body, 0, u"dbnum") && body.size() == 6 && body[5] >= u'1' && body[5] <= u'3') {
-        sec.dbnum = body[5] - u'0';
         return next;
     }
     int colour = ColourOf(body);
@@ -1157,104 +1140,6 @@ std::u16string TakeRepeat(std::u16string text, Repeat* repeat)
 }
 
 std::u16string MarkedNumber(const Code& code, double v, const LCTX& locale, int* colour);
-
-// The numerals of [DBNum1] (everyday characters) and [DBNum2] (the financial ones) for the
-// locale of the code's "[$-xxx]" tag, else of the display. Whole numbers take the unit
-// characters (12323: 一万二千三百二十三); digits after the decimal separator, and Japanese
-// financial numerals, which the code does not give, stay digit for digit or as they are.
-struct Numerals {
-    const char16_t* digits;  // 0 to 9
-    const char16_t* units;   // tens, hundreds, thousands
-    const char16_t* groups;  // 10^4, 10^8, 10^12
-    bool japanese;           // no 一 before 十 and 百, nothing for the zeros between
-};
-
-std::u16string WholeNumerals(std::u16string_view digits, const Numerals& n)
-{
-    size_t first = digits.find_first_not_of(u'0');
-    if (first == std::u16string_view::npos)
-        return std::u16string(1, n.digits[0]);
-    digits.remove_prefix(first);
-    if (digits.size() > 16)
-        return std::u16string(digits);
-    std::u16string out;
-    bool zero = false;
-    const size_t groups = (digits.size() + 3) / 4;
-    size_t at = 0;
-    for (size_t g = groups; g-- > 0;) {
-        const size_t len = digits.size() - at - g * 4;
-        std::u16string_view part = digits.substr(at, len);
-        at += len;
-        bool any = false;
-        for (size_t k = 0; k < part.size(); ++k) {
-            const int d = part[k] - u'0';
-            const size_t place = part.size() - 1 - k;
-            if (d == 0) {
-                zero = zero || !out.empty();
-                continue;
-            }
-            if (zero && !n.japanese)
-                out.push_back(n.digits[0]);
-            zero = false;
-            if (!(n.japanese && d == 1 && (place == 1 || place == 2)))
-                out.push_back(n.digits[d]);
-            if (place > 0)
-                out.push_back(n.units[place - 1]);
-            any = true;
-        }
-        if (any && g > 0)
-            out.push_back(n.groups[g - 1]);
-    }
-    return out;
-}
-
-std::u16string EastAsianNumerals(std::u16string_view text, int kind, unsigned lcid, char16_t point, char16_t group)
-{
-    const unsigned language = lcid & 0x3FF;
-    // Only the Chinese and Japanese numerals are known here: other locales keep their digits.
-    const bool japanese = language == 0x11;
-    const bool traditional = lcid == 0x404 || lcid == 0xC04 || lcid == 0x1404;
-    if ((language != 0x04 && !japanese) || kind == 3 || (japanese && kind == 2))
-        return std::u16string(text);
-    static const Numerals kSimplified{u"〇一二三四五六七八九", u"十百千", u"万亿兆", false};
-    static const Numerals kTraditional{u"〇一二三四五六七八九", u"十百千", u"萬億兆", false};
-    static const Numerals kJapanese{u"〇一二三四五六七八九", u"十百千", u"万億兆", true};
-    static const Numerals kFinancial{u"零壹贰叁肆伍陆柒捌玖", u"拾佰仟", u"万亿兆", false};
-    static const Numerals kFinancialTraditional{u"零壹貳參肆伍陸柒捌玖", u"拾佰仟", u"萬億兆", false};
-    const Numerals& n = kind == 2 ? (traditional ? kFinancialTraditional : kFinancial)
-                        : japanese ? kJapanese
-                        : traditional ? kTraditional
-                                      : kSimplified;
-    std::u16string out;
-    bool fraction = false;
-    for (size_t i = 0; i < text.size();) {
-        const char16_t c = text[i];
-        if (c < u'0' || c > u'9') {
-            fraction = c == point && i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'9';
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        // A whole number's group separators give way to its unit characters.
-        std::u16string run;
-        size_t end = i;
-        auto digit = [&](size_t k) { return k < text.size() && text[k] >= u'0' && text[k] <= u'9'; };
-        while (digit(end) || (!fraction && end < text.size() && text[end] == group && digit(end + 1))) {
-            if (text[end] != group)
-                run.push_back(text[end]);
-            ++end;
-        }
-        if (fraction) {
-            for (char16_t d : run)
-                out.push_back(n.digits[d - u'0']);
-        } else {
-            out += WholeNumerals(run, n);
-        }
-        fraction = false;
-        i = end;
-    }
-    return out;
-}
 } // namespace
 
 std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int* colour, Repeat* repeat)
@@ -1351,8 +1236,6 @@ std::u16string MarkedNumber(const Code& code, double v, const LCTX& locale, int*
         body = FormatPlain(s, x, locale);
     if (showMinus)
         body.insert(body.begin(), u'-');
-    if (s.dbnum && !s.scientific && body.find(u'E') == std::u16string::npos)
-        body = EastAsianNumerals(body, s.dbnum, s.lcid ? s.lcid : unsigned(locale.GetLCID()), locale.DecimalSeparator(), locale.ThousandsSeparator());
     return body;
 }
 } // namespace

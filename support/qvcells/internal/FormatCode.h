@@ -64,8 +64,6 @@ struct Section {
     bool ampm = false;
     int fracDigits = 0;     // placeholders after the point
     int subSecondDigits = 0;
-    int dbnum = 0;          // [DBNum1] / [DBNum2]: digits as East Asian numerals
-    unsigned lcid = 0;      // the locale of a "[$-xxx]" tag, 0 when none
 };
 
 struct Code {

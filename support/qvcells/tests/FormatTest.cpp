@@ -472,43 +472,6 @@ TEST(NumberFormatText, TextSectionsAndColours)
     EXPECT_EQ(U8(sub.PrintNumber(0.25 / 86400, &inv)), "0:00:00.250000000000");
 }
 
-// [DBNum1] and [DBNum2] write a number's digits as the Chinese or Japanese numerals of the code's
-// locale (the display's without one, here the invariant one, which has none):
-// whole numbers with their unit characters, decimals digit for digit; a scientific number and
-// a locale without such numerals keep their digits.
-TEST(NumberFormatText, EastAsianNumerals)
-{
-    const cells::LCTX& inv = cells::invariant_LCTX;
-    const struct {
-        const char16_t* code;
-        double value;
-        const char* shown;
-    } cases[] = {
-        {u"[DBNum1][$-804]General", 12323, "一万二千三百二十三"},
-        {u"[DBNum1][$-804]General", 12, "一十二"},
-        {u"[DBNum1][$-804]General", 0, "〇"},
-        {u"[DBNum1][$-804]General", 1010, "一千〇一十"},
-        {u"[DBNum1][$-804]General", 100001, "一十万〇一"},
-        {u"[DBNum1][$-804]General", 100010000, "一亿〇一万"},
-        {u"[DBNum1][$-804]General", -2.5, "-二.五"},
-        {u"[DBNum1][$-804]General", 1e20, "1E+20"},
-        {u"[DBNum1][$-804]#,##0.00", 1234.5, "一千二百三十四.五〇"},
-        {u"[DBNum1][$-404]General", 12323, "一萬二千三百二十三"},
-        {u"[DBNum1][$-411]General", 11010, "一万一千十"},
-        {u"[DBNum1][$-411]General", 1000110, "百万百十"},
-        {u"[DBNum2][$-804]General", 1203, "壹仟贰佰零叁"},
-        {u"[DBNum1]0", 305, "305"},
-        {u"[DBNum1][$-804]0", 305, "三百〇五"},
-        {u"[DBNum1][$-409]0", 305, "305"},
-        {u"[$-804]0", 305, "305"},
-    };
-    for (const auto& c : cases) {
-        CCNumberFormat f;
-        f.setCustomFormat(c.code);
-        EXPECT_EQ(U8(f.PrintNumber(c.value, &inv)), c.shown) << U8(c.code) << " " << c.value;
-    }
-}
-
 // "m" next to an hour or a second is minutes whatever stands between them; a point between an
 // hour and "mm" made them the month ("15.01" for a quarter to four in January).
 TEST(NumberFormatText, MinutesNextToAnHourOrASecondWhateverSeparatesThem)
