@@ -785,13 +785,20 @@ struct Reader {
         }
     }
 
+    // The cell style an entry names (null for none or a bad index).
+    const sml::C_CT_Xf* StyleXf(const sml::C_CT_Xf* xf) const
+    {
+        auto* list = styles ? styles->get_cellStyleXfs() : nullptr;
+        const std::uint32_t id = xf->get_xfId().has() ? xf->get_xfId().value : 0;
+        return list && id < list->xf_count() ? list->xf_at(id) : nullptr;
+    }
+
     // The alignment of the cell style an entry names, for an entry that gives none of its own
     // (a workbook whose Normal style centres vertically centres its cells so).
     const sml::C_CT_CellAlignment* StyleAlignment(const sml::C_CT_Xf* xf) const
     {
-        auto* list = styles ? styles->get_cellStyleXfs() : nullptr;
-        const std::uint32_t id = xf->get_xfId().has() ? xf->get_xfId().value : 0;
-        return list && id < list->xf_count() ? list->xf_at(id)->get_alignment() : nullptr;
+        const sml::C_CT_Xf* style = StyleXf(xf);
+        return style ? style->get_alignment() : nullptr;
     }
 
     void ReadCellFormats()
@@ -802,8 +809,15 @@ struct Reader {
             CSFormat format;
             CSCellFormat& rec = format.Record();
             auto applies = [](xmlbind::opt_bool b) { return !b.has() || b.value; };
-            if (applies(xf->get_applyFont()) && xf->get_fontId().has() && xf->get_fontId().value < r.fontList.size()) {
-                const CSOOXMLRun::Font& f = r.fontList[xf->get_fontId().value];
+            // A part the entry does not apply (applyFont="0" and the like) is its cell style's:
+            // a workbook whose cells leave the font to the Normal style shows them in that
+            // style's font, not in the program's default.
+            const sml::C_CT_Xf* style = StyleXf(xf);
+            const sml::C_CT_Xf* fontXf = applies(xf->get_applyFont()) ? xf : style;
+            const sml::C_CT_Xf* fillXf = applies(xf->get_applyFill()) ? xf : style;
+            const sml::C_CT_Xf* borderXf = applies(xf->get_applyBorder()) ? xf : style;
+            if (fontXf && fontXf->get_fontId().has() && fontXf->get_fontId().value < r.fontList.size()) {
+                const CSOOXMLRun::Font& f = r.fontList[fontXf->get_fontId().value];
                 if (!f.face.empty()) {
                     rec.flags |= CSCF_FONT;
                     rec.fontIndex = FindOrAddFontIndex(f.face);
@@ -820,8 +834,8 @@ struct Reader {
                     rec.SetTextColor(ExactAppPaletteIndex(f.color) & 63);
             }
             auto* fills = styles->get_fills();
-            if (xf->get_fillId().has() && applies(xf->get_applyFill()) && fills && xf->get_fillId().value < fills->fill_count())
-                if (auto* pattern = fills->fill_at(xf->get_fillId().value)->get_patternFill();
+            if (fillXf && fillXf->get_fillId().has() && fills && fillXf->get_fillId().value < fills->fill_count())
+                if (auto* pattern = fills->fill_at(fillXf->get_fillId().value)->get_patternFill();
                     pattern && !(pattern->get_patternType().has() && pattern->get_patternType().value == kPatternNone)) {
                     // A fill of no pattern paints nothing, whatever colours it names.
                     if (pattern->get_fgColor())
@@ -830,16 +844,18 @@ struct Reader {
                         pattern->get_bgColor())
                         rec.SetBackground(ExactAppPaletteIndex(ResolveColor(pattern->get_bgColor())));
                 }
-            if (applies(xf->get_applyAlignment()))
-                if (auto* a = xf->get_alignment() ? xf->get_alignment() : StyleAlignment(xf)) {
-                    if (a->get_wrapText().has())
-                        rec.SetWrap(a->get_wrapText().value);
-                    // "left", "center", "right" and "fill" (the alignment after right).
-                    if (a->get_horizontal().has() && a->get_horizontal().value >= 2 && a->get_horizontal().value <= 5)
-                        rec.SetHAlign(int(a->get_horizontal().value) - 2);
-                    if (a->get_vertical().has() && a->get_vertical().value >= 1 && a->get_vertical().value <= 3)
-                        rec.SetVAlign(int(a->get_vertical().value) - 1);
-                }
+            // An entry without an alignment of its own, or one it does not apply, has its style's.
+            const sml::C_CT_CellAlignment* a =
+                applies(xf->get_applyAlignment()) && xf->get_alignment() ? xf->get_alignment() : StyleAlignment(xf);
+            if (a) {
+                if (a->get_wrapText().has())
+                    rec.SetWrap(a->get_wrapText().value);
+                // "left", "center", "right" and "fill" (the alignment after right).
+                if (a->get_horizontal().has() && a->get_horizontal().value >= 2 && a->get_horizontal().value <= 5)
+                    rec.SetHAlign(int(a->get_horizontal().value) - 2);
+                if (a->get_vertical().has() && a->get_vertical().value >= 1 && a->get_vertical().value <= 3)
+                    rec.SetVAlign(int(a->get_vertical().value) - 1);
+            }
             if (xf->get_numFmtId().has()) {
                 const std::uint32_t id = xf->get_numFmtId().value;
                 CCNumberFormat nf = format.Engine().GetNumberFormatW();
@@ -866,9 +882,9 @@ struct Reader {
                     format.Engine().SetNumberFormat(nf);
             }
             auto* borders = styles->get_borders();
-            if (applies(xf->get_applyBorder()) && xf->get_borderId().has() && borders &&
-                xf->get_borderId().value < borders->border_count())
-                ReadBorder(borders->border_at(xf->get_borderId().value), rec);
+            if (borderXf && borderXf->get_borderId().has() && borders &&
+                borderXf->get_borderId().value < borders->border_count())
+                ReadBorder(borders->border_at(borderXf->get_borderId().value), rec);
             ReadProtection(xf, format);
             r.cellFormats.push_back(format);
         }

@@ -1699,6 +1699,58 @@ TEST_F(Xlsx, AStyleWithoutAnAlignmentTakesItsCellStyles)
     Close(wb);
 }
 
+// A font, fill, border or alignment an entry does not apply (applyFont="false" and the like, as
+// LibreOffice writes them) is its cell style's: a workbook whose cells leave the font to the
+// Normal style printed them in the program's default font, and xf 0's gave the sheet none.
+TEST_F(Xlsx, PartsAnEntryDoesNotApplyAreItsCellStyles)
+{
+    const std::string path = TempPath("notapplied.xlsx");
+    MakePackage(path,
+                {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c><c r=\"B1\" s=\"2\"><v>2</v></c>"
+                 "<c r=\"C1\"><v>3</v></c></row></sheetData>"},
+                "<fonts count=\"2\"><font><sz val=\"10\"/><name val=\"Arial\"/></font>"
+                "<font><sz val=\"14\"/><name val=\"Courier New\"/></font></fonts>"
+                "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>"
+                "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/></patternFill></fill></fills>"
+                "<borders count=\"2\"><border/><border><bottom style=\"thin\"/></border></borders>"
+                "<cellStyleXfs count=\"1\"><xf fontId=\"1\" fillId=\"2\" borderId=\"1\"><alignment horizontal=\"center\"/></xf>"
+                "</cellStyleXfs>"
+                "<cellXfs count=\"3\">"
+                "<xf xfId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyFont=\"false\" applyFill=\"false\" applyBorder=\"false\" "
+                "applyAlignment=\"false\"><alignment horizontal=\"left\"/></xf>"
+                "<xf xfId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyFont=\"0\" applyFill=\"0\" applyBorder=\"0\" applyAlignment=\"0\"/>"
+                "<xf xfId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyFont=\"1\" applyFill=\"1\" applyBorder=\"1\" "
+                "applyAlignment=\"1\"><alignment horizontal=\"right\"/></xf></cellXfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    const struct {
+        int col;
+        const char* face;
+        int points;
+        bool filled;
+        int bottom, horizontal;
+    } cases[] = {
+        {0, "Courier New", 14, true, 1, 1}, // xf 1: all from the style
+        {1, "Arial", 10, false, 0, 2},      // xf 2: its own
+        {2, "Courier New", 14, true, 1, 1}, // no style: xf 0, the style's too
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.col);
+        CSFormat f;
+        CCCellValue shown;
+        ASSERT_NE(s->FindCell(0, BYTE(c.col)), nullptr);
+        s->GetCellPaintText(c.col, 0, f, shown, 1);
+        ASSERT_TRUE(f.Record().IsSet(CSCF_FONT));
+        EXPECT_EQ(booktest::U8(GetFontNameByIndex(f.Record().fontIndex)), c.face);
+        EXPECT_EQ(f.Record().size, c.points);
+        EXPECT_EQ(f.Record().IsSet(CSCF_BACKGROUND) && PaletteIndexToRGB(f.Record().background) == RGB(255, 0, 0), c.filled);
+        EXPECT_EQ(f.Record().GetBorderStyle(3), c.bottom);
+        EXPECT_EQ(f.Record().GetHAlign(), c.horizontal);
+    }
+    Close(wb);
+}
+
 // A formula in a cycle is calculated once: from the file's cached results it gives the results
 // the writer's iterations reached (from empty cells it gave 0.6 for 1.333333); a formula outside
 // any cycle is calculated whatever its cached result says.
