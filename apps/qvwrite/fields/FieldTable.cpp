@@ -366,10 +366,19 @@ void GFieldTable::Draw(HDC dc, BOOL, int page, CWView* view)
     GetCurrentPositionEx(dc, &at);
     // The flow runs downward and MM_LOMETRIC's y upward: the box's bottom is the current point.
     int left = at.x;
-    // A right-to-left table ends at the right of its place: what the column cannot hold stands
-    // out at the left.
+    // The line holds the table at most as wide as its column. What the column cannot hold stands
+    // out at the left of a right-to-left or right-aligned table, and half on each side of a
+    // centred one (as Word and LibreOffice place it), else at the right.
+    const int overflow = int(m_pTable->GetWidestRow(0, m_pTable->GetRowCount() - 1).cx) - int(size.cx);
+    const BYTE align = m_pBody && m_nPos >= 0 && m_nPos < m_pBody->GetTextLength()
+                           ? m_pBody->GetParaFormatAt(m_nPos).m_nAlign
+                           : BYTE(0);
     if (m_pTable->m_bRightToLeft)
-        left += int(size.cx) - int(m_pTable->GetWidestRow(0, m_pTable->GetRowCount() - 1).cx);
+        left -= overflow;
+    else if (overflow > 0 && align == 3)
+        left -= overflow;
+    else if (overflow > 0 && align == 2)
+        left -= overflow / 2;
     int top = -at.y - int(size.cy);
     // The heading rows stand again above the rows of a later page, drawn only.
     if (const int repeated = GetRepeatedRows(); repeated > 0) {

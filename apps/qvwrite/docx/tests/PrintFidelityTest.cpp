@@ -199,6 +199,45 @@ TEST_F(PrintFidelity, TableCellTextLinesUpWithTheMarginAndTheIndent)
     EXPECT_NEAR(left("Indented"), 126.1, 0.5);
 }
 
+// A table wider than the text area (three columns of 2.6 in between margins 6.5 in apart)
+// stands out of it by its alignment, where LibreOffice prints it: a centred one by half the
+// 93.6 pt on each side (its first cell's text at 30.7 pt), a right-aligned one by all of it at the
+// left (its second cell's at 171.1 pt), a left-aligned one at the right. Centred and
+// right-aligned ones stood at the left margin, running off the page at the right.
+TEST_F(PrintFidelity, TablesWiderThanTheTextStandOutByTheirAlignment)
+{
+    Make("wide", "from docx.shared import Inches\n"
+                 "s = d.sections[0]\n"
+                 "s.left_margin = s.right_margin = Inches(1)\n"
+                 "for name, align in (('L', 0), ('C', 1), ('R', 2)):\n"
+                 "    d.add_paragraph('Before' + name)\n"
+                 "    t = d.add_table(rows=1, cols=3)\n"
+                 "    t.style = d.styles['Table Grid']\n"
+                 "    t.alignment = align\n"
+                 "    t.autofit = False\n"
+                 "    for i, c in enumerate(t.columns):\n"
+                 "        c.width = Inches(2.6)\n"
+                 "        t.cell(0, i).width = Inches(2.6)\n"
+                 "        t.cell(0, i).text = name + str(i + 1)\n");
+    Print("wide");
+    const std::filesystem::path box = dir / "wide.html";
+    ASSERT_TRUE(Have("/usr/bin/pdftotext -bbox '" + (dir / "wide.docx.pdf").string() + "' '" + box.string() + "'"));
+    std::ifstream boxIn(box);
+    const std::string html((std::istreambuf_iterator<char>(boxIn)), std::istreambuf_iterator<char>());
+    auto left = [&](const std::string& text) {
+        const size_t word = html.find(">" + text + "</word>");
+        if (word == std::string::npos)
+            return -1.0;
+        const size_t at = html.find("xMin=\"", html.rfind("<word", word));
+        return std::stod(html.substr(at + 6));
+    };
+    EXPECT_NEAR(left("BeforeC"), 72.1, 1.0);
+    EXPECT_NEAR(left("L1"), 72.1, 1.0);
+    EXPECT_NEAR(left("C1"), 30.7, 1.0);
+    EXPECT_NEAR(left("C3"), 405.1, 1.0);
+    EXPECT_NEAR(left("R2"), 171.1, 1.0);
+}
+
 // A right-to-left paragraph prints from the right margin (where a right-aligned paragraph ends)
 // with its words in reading order (the Hebrew word written after "Alpha" stands left of it), and
 // a right-to-left table with its first column at the right, as LibreOffice prints them; a plain
