@@ -114,15 +114,17 @@ GFontStyle& GField::FormatAtPos() const
 SIZE GField::Measure(SIZE& size, HDC, int& ascent, int page)
 {
     GFontStyle& format = FormatAtPos();
-    if (!format.m_nAscent)
-        format.GetDisplayFont(); // makes the metrics
-    ascent = format.m_nAscent;
     const char16_t* text = GetText(page);
     const int n = text ? int(std::char_traits<char16_t>::length(text)) : 0;
     FineMeasure m(format);
     SIZE extent{};
     GetTextExtentPoint32W(m.dc, text ? text : u"", n, &extent);
     size = SIZE{extent.cx / 10, extent.cy / 10};
+    // The ascent of the font that gave the height, so that the field's text stands on the line as
+    // the run's text does (the outline's own ascent left a deeper descent and a taller line).
+    TEXTMETRICW tm{};
+    GetTextMetricsW(m.dc, &tm);
+    ascent = std::clamp(int((tm.tmAscent + 5) / 10), 0, int(size.cy));
     return size;
 }
 

@@ -409,11 +409,11 @@ int CTextBody::BreakLine(HDC dc, int a)
         if (h > 0)
             ascent = int(std::lround(double(ascent) * F.m_nLineHeight.value / h));
         h = F.m_nLineHeight.value;
-        fine = h * 10;
+        fine = wlayout::FineLength(h);
     } else if (!tableLine && h < F.m_nLineHeight.value) {
         ascent += F.m_nLineHeight.value - h;
         h = F.m_nLineHeight.value;
-        fine = h * 10;
+        fine = wlayout::FineLength(h);
     }
     if (h < 0)
         h = fine = 0;
@@ -433,14 +433,15 @@ int CTextBody::BreakLine(HDC dc, int a)
         }
         const int extra = std::max(0, F.m_nSpaceBefore.value - p);
         h += extra;
-        fine += extra * 10;
+        if (extra > 0)
+            fine += std::max(0, wlayout::FineLength(F.m_nSpaceBefore.value) - (p > 0 ? wlayout::FineLength(p) : 0));
         ascent += extra;
     }
     const int nextPara = para + 1 < paragraphs.GetCount() ? paragraphs[para + 1].firstLine : lines.GetCount() - 1;
     const int nextParaStart = lines[std::min(nextPara, lines.GetCount() - 1)].start;
     if (result >= nextParaStart && F.m_nSpaceAfter.defined) {
         h += F.m_nSpaceAfter.value;
-        fine += F.m_nSpaceAfter.value * 10;
+        fine += wlayout::FineLength(F.m_nSpaceAfter.value);
     }
     lines[a].height = h;
     // Less than a unit either way per line of single spacing; more spacing widens it in step.

@@ -48,6 +48,9 @@ void SelectRunFont(HDC dc, GFontStyle& format, int* ascent = nullptr, int* desce
 // The run's ascent (with leading) and descent in tenths of dc's units, from its ten-times font;
 // the run's own font is selected into dc afterwards.
 void FineRunMetrics(HDC dc, GFontStyle& format, int& ascent, int& descent);
+// A length in 0.1 mm (a spacing or line height) in tenths of the unit: a whole number of points
+// stands for the exact length it was rounded from; any other is ten times itself.
+int FineLength(int length);
 // The cumulative extents of n characters in tenths of dc's units, from the run's ten-times font
 // at measuring scale 1 (a size kept in whole 0.1 mm measures at the size it stands for), with
 // justification of extra tenths over breaks when breaks > 0; the run's own font is selected into

@@ -101,6 +101,15 @@ void FineRunMetrics(HDC dc, GFontStyle& format, int& ascent, int& descent)
     SelectRunFont(dc, format);
 }
 
+int FineLength(int length)
+{
+    // Whole points, each rounded to 0.1 mm on the way in (10 pt is 35 for 35.28).
+    const long long points = std::llround(double(length) * 72.0 / 254.0);
+    if (points > 0 && std::llround(double(points) * 254.0 / 72.0) == length)
+        return int(std::llround(double(points) * 2540.0 / 72.0));
+    return length * 10;
+}
+
 namespace {
 
 // The exact size, in tenths of 0.1 mm, that a size kept in whole 0.1 mm stands for: sizes are

@@ -101,8 +101,8 @@ TEST_F(Fidelity, TablesAfterATableKeepTheirLinesAndTheTextBetween)
     EXPECT_EQ(LayoutDump(doc.get()), "page 1\n"
                                      "  0 317-1842 [table]\n"
                                      "  77 317-1842 between\n"
-                                     "  152 317-1842 [table]\n"
-                                     "  302 317-1842 end\n");
+                                     "  153 317-1842 [table]\n"
+                                     "  303 317-1842 end\n");
 }
 
 // A table in a table's cell stands in the cell's text between the paragraphs around it, so the
@@ -1608,13 +1608,14 @@ TEST_F(Fidelity, ExactLineHeightsHoldTheirLinesThatHigh)
         auto pitch = [&](int line) { return main->lines[line + 1].top - main->lines[line].top; };
         const int plain = pitch(6);
         ASSERT_GT(plain, 30) << when;
-        // 6 pt (120 twips) is 21, 20 pt 71.
+        // 6 pt (120 twips) is 21.17, 20 pt 70.56: the tops add the exact heights.
         EXPECT_EQ(pitch(0), 21) << when;
         EXPECT_EQ(pitch(1), 21) << when;
         EXPECT_GT(main->lines[0].baseline, 10) << when;
         EXPECT_LT(main->lines[0].baseline, 21) << when;
         EXPECT_EQ(pitch(3), plain) << when;
-        EXPECT_EQ(pitch(5), 71) << when;
+        EXPECT_EQ(main->lines[5].height, 71) << when;
+        EXPECT_NEAR(pitch(5), 70.6, 1) << when;
     };
     Doc doc = OpenLaidOut(Make("exact", lines));
     check(doc.get(), "opened");

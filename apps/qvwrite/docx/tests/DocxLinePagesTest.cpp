@@ -81,13 +81,23 @@ TEST_F(LinePages, PagesBreakWhereTheExactLineHeightsEnd)
         // each) had put 50 lines on it.
         {"1.15", " w:line=\"276\" w:lineRule=\"auto\"", 40, 49,
          "page 1\n  0 127-931 line 1\n  362 127-931 line 10\n  1930 127-931 line 49\n"},
-        // An exact height is whole units: nothing to add up.
+        // An exact height of whole points adds up the height it was rounded from: 40 pt is 141
+        // for 141.11, so line 10 stands at 1270 and line 14 at 1834 (whole units: 1269, 1833).
         {"exact", " w:line=\"800\" w:lineRule=\"exact\"", 141, 14,
-         "page 1\n  0 127-931 line 1\n  1269 127-931 line 10\n  1833 127-931 line 14\n"},
+         "page 1\n  0 127-931 line 1\n  1270 127-931 line 10\n  1834 127-931 line 14\n"},
+        // 12 pt is 42 for 42.3 (in tenths): line 10 at 381, line 47 at 1945.8, 47 lines ending at
+        // 1988 (whole units put line 47 at 1932, 14 higher).
+        {"exact 12 pt", " w:line=\"240\" w:lineRule=\"exact\"", 42, 47,
+         "page 1\n  0 127-931 line 1\n  381 127-931 line 10\n  1946 127-931 line 47\n"},
+        // Space after of whole points adds up alike: 35 + 6 pt (21 for 21.2) is 56.2 a line, line
+        // 10 at 505.8 and line 35 at 1910.8 (whole units: 504 and 1904).
+        {"space after 6 pt", "", 56, 35,
+         "page 1\n  0 127-931 line 1\n  506 127-931 line 10\n  1911 127-931 line 35\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Doc doc = OpenLines(80, "<w:spacing w:before=\"0\" w:after=\"0\"" + c.spacing + "/>");
+        const std::string after = std::string(c.name) == "space after 6 pt" ? "120" : "0";
+        Doc doc = OpenLines(80, "<w:spacing w:before=\"0\" w:after=\"" + after + "\"" + c.spacing + "/>");
         const std::string dump = LayoutDump(doc.get());
         EXPECT_EQ(doc->GetMainBody()->lines[0].height, c.height);
         EXPECT_EQ(PageLines(dump, 1, {1, 10, c.onFirstPage}), c.page1) << dump;

@@ -8,6 +8,7 @@
 
 #include "platform/gdi/Gdi.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -97,7 +98,8 @@ TEST_F(FieldDraw, MeasureTakesTheFormatAtThePositionAndTheLayoutUsesIt)
     EXPECT_EQ(r.cx, size.cx);
     EXPECT_GT(size.cx, 100);
     EXPECT_GT(size.cy, 0);
-    EXPECT_EQ(ascent, body->GetFontStyleAt(f->m_nPos).m_nAscent);
+    EXPECT_GT(ascent, 0);
+    EXPECT_LE(ascent, size.cy);
     // The text engine counts the field's width in its line.
     const SIZE span = body->MeasureSpan(f->m_nPos, f->m_nPos + 1, TRUE, nullptr, nullptr, -1);
     EXPECT_EQ(span.cx, size.cx);
@@ -111,6 +113,30 @@ TEST_F(FieldDraw, MeasureTakesTheFormatAtThePositionAndTheLayoutUsesIt)
     static_cast<TextField*>(f)->m_text.clear();
     f->Measure(size, nullptr, ascent, 0);
     EXPECT_EQ(size.cx, 0);
+}
+
+// A field's text stands on the line as the run's text beside it does: it takes the ascent of the
+// font it is measured in, so a line holding a page number is no deeper than its text. Carlito's
+// outline ascent is 0.75 em against the 0.95 em its text stands on: with that ascent, the
+// field reached a fifth of an em below the text and its line grew by it.
+TEST_F(FieldDraw, AFieldStandsOnTheLineAsItsTextDoes)
+{
+    if (std::system("fc-list | grep -q Carlito") != 0)
+        GTEST_SKIP() << "the Carlito font is not installed";
+    GField* f = Place(new TextField(body, u"12"));
+    GFontStyle face;
+    face.SetFaceName(u"Carlito");
+    body->ApplyFontStyle(0, body->GetTextLength() - 3, face);
+    SIZE size{};
+    int ascent = 0;
+    f->Measure(size, nullptr, ascent, 0);
+    int textAscent = 0;
+    const SIZE text = body->MeasureSpan(0, 2, FALSE, &textAscent, nullptr, -1);
+    EXPECT_NEAR(ascent, textAscent, 1);
+    EXPECT_NEAR(size.cy - ascent, text.cy - textAscent, 1);
+    // The line with the field is as high as one of text alone.
+    const SIZE withField = body->MeasureSpan(0, 4, FALSE, nullptr, nullptr, -1);
+    EXPECT_NEAR(withField.cy, text.cy, 1);
 }
 
 TEST_F(FieldDraw, FindBreakFitsBlanksAndWords)
