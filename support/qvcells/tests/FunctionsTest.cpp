@@ -330,11 +330,12 @@ TEST(Functions, ResultsOtherSpreadsheetsGive)
         const char* formula;
         double value;
     } cases[] = {
-        // A number given as text matches equal texts too; a number only numbers.
+        // A number, typed or given as text, matches texts reading as it too; "<>" with a
+        // number matches every text (Excel's cached answers).
         {"=COUNTIF(A1..A4,\"2\")", 2},
         {"=COUNTIF(A1..A4,\"=2\")", 2},
-        {"=COUNTIF(A1..A4,\"<>2\")", 2},
-        {"=COUNTIF(A1..A4,2)", 1},
+        {"=COUNTIF(A1..A4,\"<>2\")", 3},
+        {"=COUNTIF(A1..A4,2)", 2},
         {"=COUNTIF(A1..A4,\">1\")", 2},
         // Fractions of seconds, minutes and hours stay.
         {"=TIME(0,0,1.5)*86400", 1.5},
@@ -400,4 +401,72 @@ TEST(Functions, ResultsOtherSpreadsheetsGive)
         b.Set(u"Z7", U16(c.formula));
         EXPECT_EQ(b.Shown(u"Z7"), c.shown) << c.formula;
     }
+}
+
+TEST(Functions, CriteriaMatchAsExcelCountsThem)
+{
+    // Each criterion (A1) against one value (B1), as typed; ="" is an empty text, "" an empty
+    // cell. The counts are Excel's cached results.
+    Book b;
+    struct Case {
+        const char16_t* criterion;
+        const char16_t* value;
+        int count;
+    } cases[] = {
+        {u">5", u"4", 0}, {u">5", u"5", 0}, {u">5", u"6", 1},
+        {u">abc", u"aba", 0}, {u">abc", u"abc", 0}, {u">abc", u"abd", 1},
+        // A number matches numbers and texts that read as it.
+        {u"1", u"1", 1}, {u"1", u"'1", 1}, {u"'1", u"1", 1}, {u"'=22", u"'22", 1}, {u"'=22", u"22", 1},
+        {u"'0", u"0", 1}, {u"'0", u"'0", 1}, {u"'0", u"", 0}, {u"0", u"'0", 1}, {u"0", u"", 0},
+        {u"'500", u"500", 1}, {u">4t3", u"500", 0}, {u">4t3", u"'500", 1},
+        // An empty criterion cell matches nothing; "" empty cells and texts; "=" empty cells
+        // only; "<>" every cell holding something, an empty text too.
+        {u"", u"", 0}, {u"", u"=\"\"", 0}, {u"=\"\"", u"", 1}, {u"=\"\"", u"=\"\"", 1},
+        {u"'=", u"", 1}, {u"'=", u"=\"\"", 0}, {u"'<>", u"=\"\"", 1}, {u"'<>", u"", 0},
+        {u">", u"", 0}, {u"<", u"", 0}, {u"'<=", u"=\"\"", 0}, {u"'>=", u"=\"\"", 0},
+        // Wildcards match whole texts only, never numbers.
+        {u"A*B", u"A123BC", 0}, {u"<>A*B", u"ABF", 1}, {u"A~?B", u"A?B", 1}, {u">A~*B", u"A~+C", 1},
+        {u"1*2", u"12342", 0}, {u"1*2", u"'12322", 1}, {u"*", u"=\"\"", 1}, {u"'=*", u"=\"\"", 1},
+        {u"a*b", u"ab", 1},
+        // Logical criteria match logical values only.
+        {u"'TRUE", u"TRUE", 1}, {u"<TRUE", u"FALSE", 1}, {u"<TRUE", u"'FALSE", 0}, {u"<TRUE", u"TA", 0},
+        {u">FALSE", u"FB", 0}, {u">FALSE", u"TRUE", 1}, {u">FALSE", u"'TRUE", 0}, {u"'TRUE", u"'TRUE", 0},
+    };
+    b.Set(u"Z7", u"=COUNTIF(B1,A1)");
+    for (const Case& c : cases) {
+        b.Set(u"A1", c.criterion);
+        b.Set(u"B1", c.value);
+        EXPECT_EQ(b.Num(u"Z7"), c.count) << U8(c.criterion) << " against " << U8(c.value);
+    }
+    // SUMIF and the database functions share the criteria.
+    b.Set(u"A1", u"'=");
+    b.Set(u"B1", u"");
+    b.Set(u"B2", u"'1");
+    b.Set(u"B3", u"=\"\"");
+    b.Set(u"B4", u"TRUE");
+    b.Set(u"C1", u"1");
+    b.Set(u"C2", u"2");
+    b.Set(u"C3", u"4");
+    b.Set(u"C4", u"8");
+    struct Shared {
+        const char* formula;
+        double value;
+    } shared[] = {
+        {"=SUMIF(B1..B4,A1,C1..C4)", 1},
+        {"=SUMIF(B1..B4,\"<>\",C1..C4)", 14},
+        {"=SUMIF(B1..B4,1,C1..C4)", 2},
+        {"=SUMIF(B1..B4,\"TRUE\",C1..C4)", 8},
+    };
+    for (const Shared& c : shared) {
+        b.Set(u"Z7", U16(c.formula));
+        EXPECT_EQ(b.Num(u"Z7"), c.value) << c.formula;
+    }
+    b.Set(u"E1", u"key");
+    b.Set(u"E2", u"'1");
+    b.Set(u"E3", u"1");
+    b.Set(u"E4", u"TRUE");
+    b.Set(u"F1", u"key");
+    b.Set(u"F2", u"1");
+    b.Set(u"Z7", u"=DCOUNTA(E1..E4,1,F1..F2)");
+    EXPECT_EQ(b.Num(u"Z7"), 2);
 }
