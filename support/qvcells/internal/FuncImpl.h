@@ -44,6 +44,7 @@ private:
     Operand m_value;
     bool m_wild = false;
 };
+bool CallElementwise(Call& call, eval::EvalFn fn);
 // Wildcard match without case: "*" any run, "?" one unit, "~" escapes.
 bool WildMatch(std::u16string_view pattern, std::u16string_view text);
 // Whether exact lookups may use the run's index of their keys (see eval::RunScope); `reset`

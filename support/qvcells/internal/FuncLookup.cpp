@@ -574,8 +574,9 @@ void ISNONTEXT(Call& c)
 }
 void ISBLANK(Call& c)
 {
+    // An empty value comes from an empty cell (an element of an area too).
     const Operand& raw = c.Raw(0);
-    c.SetBool(raw.kind == Operand::Ref ? c.ev.Deref(raw).kind == Operand::Empty : false);
+    c.SetBool((raw.kind == Operand::Ref ? c.ev.Deref(raw) : raw).kind == Operand::Empty);
 }
 void NA(Call& c)
 {

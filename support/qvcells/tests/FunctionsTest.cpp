@@ -470,3 +470,35 @@ TEST(Functions, CriteriaMatchAsExcelCountsThem)
     b.Set(u"Z7", u"=DCOUNTA(E1..E4,1,F1..F2)");
     EXPECT_EQ(b.Num(u"Z7"), 2);
 }
+
+TEST(Functions, ArraysGoElementByElement)
+{
+    // Array constants, and areas inside functions that take arrays, reach a function of single
+    // values one element at a time; the results keep the array's shape. Excel's answers.
+    Book b;
+    b.Set(u"A1", u"ab");
+    b.Set(u"A2", u"c");
+    struct Case {
+        const char* formula;
+        double value;
+    } cases[] = {
+        {"=COLUMNS(SIN({2,3,4}+1)+1)", 3},
+        {"=STDEV(2,ROUND({1.0;2.0;3.0},1))", 0.816496580927726},
+        {"=SUM({1,2,3}*2)", 12},
+        {"=SUM(LEN({\"a\",\"bb\"}))", 3},
+        {"=ROWS(ABS({1;-2;3}))", 3},
+        {"=SUM(POWER({1,2,3},{2;3}))", 50},
+        {"=SUMPRODUCT(LEN(A1..A3))", 3},
+        {"=SUMPRODUCT(ISBLANK(A1..A3)*1)", 1},
+        {"=SUMPRODUCT(-(A1..A3=\"c\"))", -1},
+    };
+    for (const Case& c : cases) {
+        b.Set(u"Z7", U16(c.formula));
+        EXPECT_NEAR(b.Num(u"Z7"), c.value, 1e-12) << c.formula;
+    }
+    // Outside such a function an area still meets the formula's cell.
+    b.Set(u"Z7", u"=LEN(A1..A3)");
+    EXPECT_EQ(b.Shown(u"Z7"), "#VALUE!");
+    b.Set(u"Z2", u"=LEN(A1..A3)");
+    EXPECT_EQ(b.Shown(u"Z2"), "1");
+}
