@@ -740,6 +740,16 @@ void INDEX(Call& c)
     if (whole.more)
         picked = Operand::Reference(areaNo == 1 ? whole.area : (*whole.more)[size_t(areaNo) - 2]);
     const Operand& raw = whole.more ? picked : whole;
+    // As Excel answers: a negative index is #VALUE!; one index into an area of several rows
+    // and columns (which way it counts is not said) is #REF!.
+    if (r < 0 || col < 0) {
+        c.SetErr(EK_VALUE);
+        return;
+    }
+    if (c.Count() == 2 && raw.kind == Operand::Ref && raw.area.Rows() > 1 && raw.area.Cols() > 1) {
+        c.SetErr(EK_REF);
+        return;
+    }
     if (raw.kind == Operand::Ref) {
         const eval::Area& a = raw.area;
         // One row or column: the single index counts along it.

@@ -502,3 +502,28 @@ TEST(Functions, ArraysGoElementByElement)
     b.Set(u"Z2", u"=LEN(A1..A3)");
     EXPECT_EQ(b.Shown(u"Z2"), "1");
 }
+
+TEST(Functions, IndexRefusesAsExcelDoes)
+{
+    // Excel's cached answers: a negative index is #VALUE!, an index past the end #REF!, and
+    // so is a single index into an area of several rows and columns.
+    Book b;
+    for (int i = 1; i <= 3; ++i)
+        for (char col : {'A', 'B', 'C'})
+            b.Set(U16(std::string(1, col) + std::to_string(i)), U16(std::to_string(i * 10 + (col - 'A'))));
+    struct Case {
+        const char* formula;
+        const char* shown;
+    } cases[] = {
+        {"=INDEX(A1..C3,3,3)", "32"}, {"=INDEX(A1..C3,-1,-1)", "#VALUE!"}, {"=INDEX(A1..C3,-1,0)", "#VALUE!"},
+        {"=INDEX(A1..C3,4,1)", "#REF!"}, {"=INDEX(A1..C3,1)", "#REF!"}, {"=INDEX(A1..C3,0)", "#REF!"},
+        {"=INDEX(A1..C3,-1)", "#VALUE!"}, {"=INDEX(A1..C1,2)", "11"}, {"=INDEX(A1..C1,-1)", "#VALUE!"},
+        {"=INDEX(A1..C1,4)", "#REF!"}, {"=INDEX(A1..C1,2,-1)", "#VALUE!"}, {"=INDEX(A1..A3,3)", "30"},
+        {"=INDEX(A1..A3,6,-1)", "#VALUE!"}, {"=INDEX(A1..A3,6,0)", "#REF!"}, {"=INDEX(A1,1)", "10"},
+        {"=INDEX(A1,-1)", "#VALUE!"},
+    };
+    for (const Case& c : cases) {
+        b.Set(u"Z7", U16(c.formula));
+        EXPECT_EQ(b.Shown(u"Z7"), c.shown) << c.formula;
+    }
+}
