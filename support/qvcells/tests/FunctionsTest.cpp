@@ -527,3 +527,36 @@ TEST(Functions, IndexRefusesAsExcelDoes)
         EXPECT_EQ(b.Shown(u"Z7"), c.shown) << c.formula;
     }
 }
+
+TEST(Functions, TextShowsAsExcelCachesIt)
+{
+    Book b;
+    struct Case {
+        const char* formula;
+        const char* text;
+    } cases[] = {
+        // General in at most 11 characters, scientific from 1E+11 up and below 1E-9.
+        {"=TEXT(1.2345678912,\"General\")", "1.234567891"},
+        {"=TEXT(-1.2345678919,\"General\")", "-1.234567892"},
+        {"=TEXT(10000000000,\"General\")", "10000000000"},
+        {"=TEXT(100000000000,\"General\")", "1E+11"},
+        {"=TEXT(112345900000,\"general\")", "1.12346E+11"},
+        {"=TEXT(0.000000001,\"General\")", "0.000000001"},
+        {"=TEXT(1.123459E-10,\"General\")", "1.12346E-10"},
+        {"=TEXT(0,\"General\")", "0"},
+        {"=TEXT(TRUE,\"General\")", "TRUE"},
+        {"=TEXT(FALSE,\"0.00\")", "FALSE"},
+        // "m" after a second is minutes; beside an elapsed unit the plain one counts it all.
+        {"=TEXT(3.14159,\"s:m\"\" @ hour \"\"[hh]\")", "53:23 @ hour 75"},
+        {"=TEXT(0,\"s:m\"\" @ hour \"\"[hh]\")", "0:0 @ hour 00"},
+        {"=TEXT(-3.14159,\"s:m\"\" @ hour \"\"[hh]\")", "-53:23 @ hour 75"},
+        {"=TEXT(3.14159,\"\"\"It was \"\"[h]\"\" [yes, \"\"h\"\"] hours and \"\"mm:ss\")",
+         "It was 75 [yes, 75] hours and 23:53"},
+        {"=TEXT(3.14159,\"[s]\"\" [yes, \"\"ss\"\"] seconds\"\"\")", "271433 [yes, 271433] seconds"},
+        {"=TEXT(3.14159,\"[h]:mm:ss\")", "75:23:53"},
+    };
+    for (const Case& c : cases) {
+        b.Set(u"Z7", U16(c.formula));
+        EXPECT_EQ(b.Shown(u"Z7"), c.text) << c.formula;
+    }
+}
