@@ -350,6 +350,12 @@ void Lookup(Call& c, bool vertical)
         c.out = x;
         return;
     }
+    // An empty cell is no key: nothing is found, before the column is looked at (Excel's
+    // VLOOKUP(B1,B1,B1,TRUE) of an empty B1 is #N/A).
+    if (x.kind == Operand::Empty) {
+        c.SetErr(EK_NA);
+        return;
+    }
     Table t;
     if (!ViewOf(c, 1, t))
         return;
