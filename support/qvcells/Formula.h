@@ -41,6 +41,7 @@ enum : WORD {
     FF_REFARGS = 0x04,    // arguments are taken as references where they are references
     FF_REFRESULT = 0x08,  // may answer a reference
     FF_LAZY = 0x10,       // arguments are evaluated on demand
+    FF_ELEMENTWISE = 0x20, // single-value arguments: given an array, called once an element
 };
 
 // An operator or function: its kind (1 prefix, 2 postfix, 4 infix, 8 function), its text,

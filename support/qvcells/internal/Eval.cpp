@@ -91,6 +91,19 @@ bool NearlyEqual(double a, double b)
     return std::fabs(a - b) <= scale * 3.552713678800501e-15; // 2^-48
 }
 
+bool Spreads(const Evaluator& ev, const Operand& o)
+{
+    return o.kind == Operand::Arr || (ev.arrayMode && o.kind == Operand::Ref && !o.area.Single());
+}
+
+const Operand* Broadcast(const Array& a, int r, int c)
+{
+    int rr = a.rows == 1 ? 0 : r, cc = a.cols == 1 ? 0 : c;
+    if (rr >= a.rows || cc >= a.cols)
+        return nullptr;
+    return &a.at(rr, cc);
+}
+
 int CompareValues(const Operand& a, const Operand& b)
 {
     auto rank = [](const Operand& o) {
@@ -672,6 +685,14 @@ const Operand& Call::RawAreas(int i)
         m_done[size_t(i)] = true;
     }
     return m_args[size_t(i)];
+}
+
+void Call::Preset(int i, const Operand& v)
+{
+    if (i < 0 || i >= Count())
+        return;
+    m_args[size_t(i)] = v;
+    m_done[size_t(i)] = true;
 }
 
 Operand Call::Value(int i)

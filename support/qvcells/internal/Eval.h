@@ -121,6 +121,8 @@ public:
     // several areas is #VALUE! here; RawAreas gives it whole to the functions that walk it.
     const Operand& Raw(int i);
     const Operand& RawAreas(int i);
+    // Gives argument i this value, as if evaluated (one element of an array argument).
+    void Preset(int i, const Operand& v);
     // The argument as one value.
     Operand Value(int i);
     // Typed arguments: false with the result already set to the error when the argument is
@@ -172,6 +174,14 @@ public:
 // Cell values the evaluators of this process have read, for tests: a range is read once per
 // formula that reads it.
 unsigned long long CellsReadForTesting();
+
+// Whether an operand is taken element by element where a single value is wanted: an array
+// (a constant or a result made of one) always, as Excel takes it in any formula; an area of
+// several cells in array mode only (else by its intersection with the formula's cell).
+bool Spreads(const Evaluator& ev, const Operand& o);
+// The element of an array at a place of a larger shape: a single row or column repeats, a
+// place outside the array has none (null).
+const Operand* Broadcast(const Array& a, int r, int c);
 
 // Compares two single values as "=" and sorting do: numbers (equal within 2^-48 relative) <
 // texts (without case) < logicals; empty is 0 or "" as the other side needs. Answers

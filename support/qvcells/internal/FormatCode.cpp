@@ -172,7 +172,8 @@ size_t ReadBracket(std::u16string_view s, size_t i, Section& sec, Code& code)
 
 void Classify(Section& s)
 {
-    // "m" after an hour or before a second is minutes, whatever separates them ("hh.mm").
+    // "m" after an hour or a second, or before a second, is minutes, whatever separates them
+    // ("hh.mm", "s:m", as Excel shows them).
     auto separator = [](Tok k) { return k == Tok::Literal || k == Tok::Space || k == Tok::Point || k == Tok::Comma; };
     for (size_t i = 0; i < s.tokens.size(); ++i) {
         if (s.tokens[i].kind != Tok::Month || s.tokens[i].n > 2)
@@ -182,7 +183,7 @@ void Classify(Section& s)
             Tok k = s.tokens[j].kind;
             if (separator(k))
                 continue;
-            minute = k == Tok::Hour || k == Tok::ElapsedH;
+            minute = k == Tok::Hour || k == Tok::ElapsedH || k == Tok::Second || k == Tok::ElapsedS;
             break;
         }
         for (size_t j = i + 1; !minute && j < s.tokens.size(); ++j) {
@@ -194,6 +195,22 @@ void Classify(Section& s)
         }
         if (minute)
             s.tokens[i].kind = Tok::Minute;
+    }
+    // Beside an elapsed unit ("[h]"), the plain one of the same unit counts the whole span too
+    // (Excel shows "[h] h" of 3.14 days as "75 75").
+    bool elapsedH = false, elapsedM = false, elapsedS = false;
+    for (const Token& t : s.tokens) {
+        elapsedH = elapsedH || t.kind == Tok::ElapsedH;
+        elapsedM = elapsedM || t.kind == Tok::ElapsedM;
+        elapsedS = elapsedS || t.kind == Tok::ElapsedS;
+    }
+    for (Token& t : s.tokens) {
+        if (t.kind == Tok::Hour && elapsedH)
+            t.kind = Tok::ElapsedH;
+        else if (t.kind == Tok::Minute && elapsedM)
+            t.kind = Tok::ElapsedM;
+        else if (t.kind == Tok::Second && elapsedS)
+            t.kind = Tok::ElapsedS;
     }
     for (const Token& t : s.tokens) {
         if (IsDateTok(t.kind))

@@ -30,19 +30,21 @@ inline int Places(double v)
 using eval::Call;
 using eval::Operand;
 
-// Criteria of COUNTIF, SUMIF and the database functions ("<5", "=abc", "a*", 7).
+// Criteria of COUNTIF, SUMIF and the database functions ("<5", "=abc", "a*", 7, "TRUE").
 class Criterion {
 public:
     Criterion(eval::Evaluator& ev, const Operand& spec);
     bool Matches(const Operand& value) const;
 
 private:
-    int m_op = 5; // 1 <, 2 <=, 3 >, 4 >=, 5 =, 6 <>
+    bool TextNumber(std::u16string_view s, double& d) const;
+
+    eval::Evaluator* m_ev;
+    int m_op = 0; // 0 none, 1 <, 2 <=, 3 >, 4 >=, 5 =, 6 <>
     Operand m_value;
-    // A number given as text ("2"): equal texts match too, as the peers count them.
-    Operand m_numberText;
     bool m_wild = false;
 };
+bool CallElementwise(Call& call, eval::EvalFn fn);
 // Wildcard match without case: "*" any run, "?" one unit, "~" escapes.
 bool WildMatch(std::u16string_view pattern, std::u16string_view text);
 // Whether exact lookups may use the run's index of their keys (see eval::RunScope); `reset`

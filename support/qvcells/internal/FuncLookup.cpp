@@ -15,7 +15,29 @@ namespace cells::fn {
 
 // ---- criteria ----
 
-Criterion::Criterion(eval::Evaluator& ev, const Operand& spec)
+namespace {
+
+bool SameText(std::u16string_view a, std::u16string_view b)
+{
+    return eval::CompareValues(Operand::Str(a), Operand::Str(b)) == 0;
+}
+
+// The comparison asked for, given how the value compares with the criterion's (-1, 0, 1).
+bool Holds(int op, int r)
+{
+    switch (op) {
+    case 1: return r < 0;
+    case 2: return r <= 0;
+    case 3: return r > 0;
+    case 4: return r >= 0;
+    case 6: return r != 0;
+    default: return r == 0;
+    }
+}
+
+} // namespace
+
+Criterion::Criterion(eval::Evaluator& ev, const Operand& spec) : m_ev(&ev)
 {
     if (spec.kind != Operand::Text) {
         m_value = spec.kind == Operand::Missing ? Operand::Num(0) : spec;
@@ -34,60 +56,81 @@ Criterion::Criterion(eval::Evaluator& ev, const Operand& spec)
         m_op = 3, s.remove_prefix(1);
     else if (s.rfind(u"=", 0) == 0)
         m_op = 5, s.remove_prefix(1);
-    // The rest is a number, a logical, an error or a text (with wildcards).
-    Operand text = Operand::Str(s);
-    double d;
-    int err = 0;
-    if (!s.empty() && ev.ToNumber(text, d, err)) {
-        m_value = Operand::Num(d);
-        m_numberText = text;
-    } else if (s == u"TRUE" || s == u"FALSE" || s == u"true" || s == u"false") {
-        m_value = Operand::Boolean(s[0] == u'T' || s[0] == u't');
-    } else {
-        m_value = text;
-        m_wild = s.find_first_of(u"*?~") != std::u16string_view::npos;
+    // The rest is a logical, an error, a number or a text (with wildcards).
+    static const char16_t* const kErrors[] = {u"#REF!", u"#DIV/0!", u"#VALUE!", u"#NAME?", u"#NUM!", u"#N/A", u"#NULL!"};
+    if (SameText(s, u"TRUE") || SameText(s, u"FALSE")) {
+        m_value = Operand::Boolean(SameText(s, u"TRUE"));
+        return;
     }
+    for (int k = 0; k < 7; ++k)
+        if (SameText(s, kErrors[k])) {
+            m_value = Operand::Err(k + 1);
+            return;
+        }
+    double d;
+    if (TextNumber(s, d)) {
+        m_value = Operand::Num(d);
+        return;
+    }
+    m_value = Operand::Str(s);
+    m_wild = s.find_first_of(u"*?~") != std::u16string_view::npos;
 }
 
+// A text that reads as a number (not as a logical).
+bool Criterion::TextNumber(std::u16string_view s, double& d) const
+{
+    int err = 0;
+    return !s.empty() && !SameText(s, u"TRUE") && !SameText(s, u"FALSE") && m_ev->ToNumber(Operand::Str(s), d, err);
+}
+
+// As Excel counts: a criterion matches values of its own kind only, "<>" everything else
+// besides; a number also matches a text reading as it ("=" only); "" matches empty cells and
+// empty texts, "=" empty cells only, "<>" every cell that is not empty (an empty text too).
 bool Criterion::Matches(const Operand& v) const
 {
     const Operand& c = m_value;
-    if (c.kind == Operand::Text) {
-        if (c.text.empty() && (m_op == 5 || m_op == 6)) {
-            bool empty = v.kind == Operand::Empty || (v.kind == Operand::Text && v.text.empty());
-            return m_op == 5 ? empty : !empty;
+    const bool blank = v.kind == Operand::Empty || v.kind == Operand::Missing;
+    switch (c.kind) {
+    case Operand::Text:
+        if (c.text.empty()) {
+            switch (m_op) {
+            case 0: return blank || (v.kind == Operand::Text && v.text.empty());
+            case 5: return blank;
+            case 6: return !blank;
+            // Any text lies after the empty one; the empty text is not ordered against it.
+            case 3:
+            case 4: return v.kind == Operand::Text && !v.text.empty();
+            default: return false;
+            }
         }
         if (v.kind != Operand::Text)
             return m_op == 6;
-        if (m_op == 5 || m_op == 6) {
-            bool eq = m_wild ? WildMatch(c.text.view(), v.text.view()) : eval::CompareValues(v, c) == 0;
-            return m_op == 5 ? eq : !eq;
+        if (m_op == 0 || m_op == 5 || m_op == 6) {
+            bool eq = m_wild ? WildMatch(c.text.view(), v.text.view()) : SameText(v.text.view(), c.text.view());
+            return m_op == 6 ? !eq : eq;
         }
-    } else if (c.kind == Operand::Number) {
-        if (v.kind == Operand::Text && m_numberText.kind == Operand::Text && (m_op == 5 || m_op == 6)) {
-            bool eq = eval::CompareValues(v, m_numberText) == 0;
-            return m_op == 5 ? eq : !eq;
+        return Holds(m_op, eval::CompareValues(v, c));
+    case Operand::Number:
+        if (v.kind == Operand::Number)
+            return Holds(m_op, eval::CompareValues(v, c));
+        if (v.kind == Operand::Text) {
+            if (m_op == 6)
+                return true;
+            double d;
+            return (m_op == 0 || m_op == 5) && TextNumber(v.text.view(), d) && eval::NearlyEqual(d, c.num);
         }
-        if (v.kind != Operand::Number)
-            return m_op == 6;
-    } else if (c.kind == Operand::Bool) {
+        return m_op == 6;
+    case Operand::Bool:
         if (v.kind != Operand::Bool)
             return m_op == 6;
-    } else if (c.kind == Operand::Error) {
+        return Holds(m_op, eval::CompareValues(v, c));
+    case Operand::Error:
         if (v.kind != Operand::Error)
             return m_op == 6;
-        return (v.err == c.err) == (m_op == 5);
-    } else {
+        return m_op == 6 ? v.err != c.err : (m_op == 0 || m_op == 5) && v.err == c.err;
+    default:
+        // An empty criterion cell matches nothing.
         return false;
-    }
-    int r = eval::CompareValues(v, c);
-    switch (m_op) {
-    case 1: return r < 0;
-    case 2: return r <= 0;
-    case 3: return r > 0;
-    case 4: return r >= 0;
-    case 5: return r == 0;
-    default: return r != 0;
     }
 }
 
@@ -305,6 +348,12 @@ void Lookup(Call& c, bool vertical)
     Operand x = c.Value(0);
     if (x.kind == Operand::Error) {
         c.out = x;
+        return;
+    }
+    // An empty cell is no key: nothing is found, before the column is looked at (Excel's
+    // VLOOKUP(B1,B1,B1,TRUE) of an empty B1 is #N/A).
+    if (x.kind == Operand::Empty) {
+        c.SetErr(EK_NA);
         return;
     }
     Table t;
@@ -531,8 +580,9 @@ void ISNONTEXT(Call& c)
 }
 void ISBLANK(Call& c)
 {
+    // An empty value comes from an empty cell (an element of an area too).
     const Operand& raw = c.Raw(0);
-    c.SetBool(raw.kind == Operand::Ref ? c.ev.Deref(raw).kind == Operand::Empty : false);
+    c.SetBool((raw.kind == Operand::Ref ? c.ev.Deref(raw) : raw).kind == Operand::Empty);
 }
 void NA(Call& c)
 {
@@ -696,6 +746,16 @@ void INDEX(Call& c)
     if (whole.more)
         picked = Operand::Reference(areaNo == 1 ? whole.area : (*whole.more)[size_t(areaNo) - 2]);
     const Operand& raw = whole.more ? picked : whole;
+    // As Excel answers: a negative index is #VALUE!; one index into an area of several rows
+    // and columns (which way it counts is not said) is #REF!.
+    if (r < 0 || col < 0) {
+        c.SetErr(EK_VALUE);
+        return;
+    }
+    if (c.Count() == 2 && raw.kind == Operand::Ref && raw.area.Rows() > 1 && raw.area.Cols() > 1) {
+        c.SetErr(EK_REF);
+        return;
+    }
     if (raw.kind == Operand::Ref) {
         const eval::Area& a = raw.area;
         // One row or column: the single index counts along it.

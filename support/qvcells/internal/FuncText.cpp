@@ -478,6 +478,56 @@ void VALUE(Call& c)
     c.SetNum(parsed.GetDouble());
 }
 
+namespace {
+
+// TEXT's General, as Excel gives it: the number in at most 11 characters (the sign apart),
+// in scientific form of 6 significant digits from 1E+11 up and below 1E-9.
+std::u16string GeneralOf11(double v, char16_t decimal)
+{
+    const double a = std::fabs(v);
+    std::string body;
+    char buf[64];
+    if (a != 0 && a < 1e11 && a >= 1e-9) {
+        const int intDigits = a < 1 ? 1 : int(std::floor(std::log10(a))) + 1;
+        std::snprintf(buf, sizeof buf, "%.*f", std::max(0, 10 - intDigits), a);
+        body = buf;
+        if (body.find('.') != std::string::npos) {
+            while (body.back() == '0')
+                body.pop_back();
+            if (body.back() == '.')
+                body.pop_back();
+        }
+    }
+    if (a != 0 && (body.empty() || body.size() > 11)) {
+        std::snprintf(buf, sizeof buf, "%.5E", a);
+        std::string m = buf;
+        const size_t e = m.find('E');
+        std::string mant = m.substr(0, e), exp = m.substr(e + 1);
+        while (mant.back() == '0')
+            mant.pop_back();
+        if (mant.back() == '.')
+            mant.pop_back();
+        const char sign = exp[0];
+        exp = exp.substr(1);
+        while (exp.size() > 2 && exp[0] == '0')
+            exp.erase(0, 1);
+        body = mant + "E" + sign + exp;
+    }
+    if (a == 0)
+        body = "0";
+    std::u16string out = v < 0 ? u"-" : u"";
+    for (char ch : body)
+        out.push_back(ch == '.' ? decimal : char16_t(ch));
+    return out;
+}
+
+bool IsGeneralCode(std::u16string_view f)
+{
+    return f.size() == 7 && eval::CompareValues(Operand::Str(f), Operand::Str(u"General")) == 0;
+}
+
+} // namespace
+
 void TEXT(Call& c)
 {
     std::u16string format;
@@ -489,6 +539,11 @@ void TEXT(Call& c)
     if (!c.Str(1, format))
         return;
     auto code = fmt::Parse(format);
+    // A logical stays its word, whatever the format (Excel's TEXT(TRUE,...) is "TRUE").
+    if (v.kind == Operand::Bool) {
+        c.SetStr(fmt::FormatText(*code, v.num != 0 ? u"TRUE" : u"FALSE", c.ev.ctx.GetLCTX()));
+        return;
+    }
     if (v.kind == Operand::Text) {
         double d;
         int err = 0;
@@ -502,6 +557,10 @@ void TEXT(Call& c)
     int err = 0;
     if (!c.ev.ToNumber(v, d, err)) {
         c.SetErr(err);
+        return;
+    }
+    if (IsGeneralCode(format)) {
+        c.SetStr(GeneralOf11(d, c.ev.ctx.GetLCTX().DecimalSeparator()));
         return;
     }
     c.SetStr(fmt::FormatNumber(*code, d, c.ev.ctx.GetLCTX()));

@@ -4,9 +4,11 @@
 
 #include "support/qvcells/internal/FuncImpl.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 
 namespace {
@@ -340,6 +342,33 @@ const struct {
     {u"SEARCH", 13169},    {u"ISNUM", 13232},   {u"ISSTR", 13235},      {u"COLS", 13274},
 };
 
+// A function whose every argument is one value (a number, a text, a test) is called once for
+// each element of an array given to it. Aggregates, lookups and functions of ranges, references
+// or lists take their arrays whole, and so do calls of any number of arguments.
+bool TakesSingleValues(const Def& d)
+{
+    if (d.kind != 0 || d.maxArgs < 1 || (d.flags & (FF_VOLATILE | FF_ARRAYARGS | FF_REFRESULT)) ||
+        d.category == FC_DATABASE)
+        return false;
+    static const std::u16string_view kWhole[] = {u"array", u"array1", u"array2", u"array_x", u"array_y", u"range",
+                                                 u"sum_range", u"criteria", u"reference", u"known_y", u"known_x",
+                                                 u"table", u"lookup_vector", u"result_vector", u"values", u"dates",
+                                                 u"schedule", u"holidays", u"x_range", u"prob_range", u"list"};
+    static const std::u16string_view kOfTheArgument[] = {u"ISREF", u"TYPE", u"HYPERLINK"};
+    for (std::u16string_view name : kOfTheArgument)
+        if (name == d.name)
+            return false;
+    std::u16string_view args = d.args;
+    while (!args.empty()) {
+        size_t comma = args.find(u',');
+        std::u16string_view arg = args.substr(0, comma);
+        if (arg == u"..." || std::find(std::begin(kWhole), std::end(kWhole), arg) != std::end(kWhole))
+            return false;
+        args = comma == std::u16string_view::npos ? std::u16string_view() : args.substr(comma + 1);
+    }
+    return true;
+}
+
 struct Table {
     std::unique_ptr<CCFunc> funcs[kCount];
     CCFunc* pointers[kCount];
@@ -348,14 +377,15 @@ struct Table {
     {
         for (int i = 0; i < kCount; ++i) {
             const Def& d = kDefs[i];
+            const WORD flags = WORD(d.flags | (TakesSingleValues(d) ? FF_ELEMENTWISE : 0));
             if (d.kind == 2)
                 funcs[i] = std::make_unique<CCDocumentFunc>(d.name, d.id, d.docType, d.fn, d.minArgs, d.maxArgs, d.flags);
             else if (d.kind == 1)
                 funcs[i] = std::make_unique<CCChooseFunc>(FNK_FUNCTION, d.name, P_FUNC, d.id, d.fn, d.minArgs, d.maxArgs,
-                                                          d.category, d.flags);
+                                                          d.category, flags);
             else
                 funcs[i] = std::make_unique<CCFunc>(FNK_FUNCTION, d.name, P_FUNC, d.id, d.fn, d.minArgs, d.maxArgs,
-                                                    d.category, d.flags);
+                                                    d.category, flags);
             funcs[i]->SetArgumentNames(d.args);
             pointers[i] = funcs[i].get();
             byName[d.name] = funcs[i].get();

@@ -18,19 +18,77 @@ void CCOpFormula::Evaluate(Evaluator& ev, Operand& out) const
     if (m_func->IsVolatile())
         ev.sawVolatile = true;
     cells::eval::Call call(ev, *this, out);
+    if ((m_func->GetFlags() & FF_ELEMENTWISE) && cells::fn::CallElementwise(call, fn))
+        return;
     fn(call);
 }
 
 namespace cells::fn {
 
-namespace {
-
-bool IsMulti(const Operand& o)
+// A function of single values given an array (or an area in array mode) answers the array of
+// its results for each element, as Excel calls it; false when no argument spreads.
+bool CallElementwise(Call& call, eval::EvalFn fn)
 {
-    return o.kind == Operand::Arr || (o.kind == Operand::Ref && !o.area.Single());
+    eval::Evaluator& ev = call.ev;
+    const int n = call.Count();
+    bool any = false;
+    for (int i = 0; i < n; ++i)
+        any = any || (!call.Omitted(i) && eval::Spreads(ev, call.Raw(i)));
+    if (!any)
+        return false;
+    std::vector<std::shared_ptr<eval::Array>> arrays(static_cast<size_t>(n));
+    int rows = 1, cols = 1;
+    for (int i = 0; i < n; ++i) {
+        if (call.Omitted(i) || !eval::Spreads(ev, call.Raw(i)))
+            continue;
+        arrays[size_t(i)] = ev.ToArray(call.Raw(i));
+        if (!arrays[size_t(i)]) {
+            call.SetErr(EK_VALUE);
+            return true;
+        }
+        rows = std::max(rows, arrays[size_t(i)]->rows);
+        cols = std::max(cols, arrays[size_t(i)]->cols);
+    }
+    auto R = std::make_shared<eval::Array>(rows, cols);
+    for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < cols; ++col) {
+            Operand& result = R->at(r, col);
+            Call element(ev, call.node, result);
+            bool inside = true;
+            for (int i = 0; i < n && inside; ++i) {
+                if (!arrays[size_t(i)]) {
+                    element.Preset(i, call.Raw(i));
+                    continue;
+                }
+                const Operand* v = eval::Broadcast(*arrays[size_t(i)], r, col);
+                if (v)
+                    element.Preset(i, *v);
+                inside = v != nullptr;
+            }
+            if (!inside) {
+                result = Operand::Err(EK_NA);
+                continue;
+            }
+            fn(element);
+            if (result.kind == Operand::Ref || result.kind == Operand::Arr)
+                result = ev.Deref(result);
+        }
+    call.out = Operand();
+    call.out.kind = Operand::Arr;
+    call.out.arr = R;
+    return true;
 }
 
-// Applies a scalar operation to one value or, in array mode, to each element (shapes
+namespace {
+
+using eval::Spreads;
+
+std::shared_ptr<eval::Array> ElementsOf(eval::Evaluator& ev, const Operand& o)
+{
+    return ev.ToArray(Spreads(ev, o) ? o : ev.Deref(o));
+}
+
+// Applies a scalar operation to one value or to each element of what spreads (shapes
 // broadcast from 1 row or 1 column; elements outside the smaller shape are #N/A).
 template <typename F>
 void Elementwise(Call& c, F&& scalar)
@@ -39,7 +97,7 @@ void Elementwise(Call& c, F&& scalar)
     int n = c.Count();
     if (n == 1) {
         const Operand& a = c.Raw(0);
-        if (ev.arrayMode && IsMulti(a)) {
+        if (Spreads(ev, a)) {
             auto A = ev.ToArray(a);
             if (!A) {
                 c.SetErr(EK_VALUE);
@@ -58,24 +116,18 @@ void Elementwise(Call& c, F&& scalar)
     }
     const Operand& a = c.Raw(0);
     const Operand& b = c.Raw(1);
-    if (ev.arrayMode && (IsMulti(a) || IsMulti(b))) {
-        auto A = ev.ToArray(a), B = ev.ToArray(b);
+    if (Spreads(ev, a) || Spreads(ev, b)) {
+        auto A = ElementsOf(ev, a), B = ElementsOf(ev, b);
         if (!A || !B) {
             c.SetErr(EK_VALUE);
             return;
         }
         int rows = std::max(A->rows, B->rows), cols = std::max(A->cols, B->cols);
         auto R = std::make_shared<eval::Array>(rows, cols);
-        auto pick = [](const eval::Array& X, int r, int col) -> const Operand* {
-            int rr = X.rows == 1 ? 0 : r, cc = X.cols == 1 ? 0 : col;
-            if (rr >= X.rows || cc >= X.cols)
-                return nullptr;
-            return &X.at(rr, cc);
-        };
         for (int r = 0; r < rows; ++r)
             for (int col = 0; col < cols; ++col) {
-                const Operand* x = pick(*A, r, col);
-                const Operand* y = pick(*B, r, col);
+                const Operand* x = eval::Broadcast(*A, r, col);
+                const Operand* y = eval::Broadcast(*B, r, col);
                 R->at(r, col) = x && y ? scalar(*x, *y) : Operand::Err(EK_NA);
             }
         c.out = Operand();
@@ -239,7 +291,7 @@ void OpNeg(Call& c)
 void OpPlus(Call& c)
 {
     const Operand& a = c.Raw(0);
-    c.out = c.ev.arrayMode ? a : c.ev.Deref(a);
+    c.out = Spreads(c.ev, a) ? a : c.ev.Deref(a);
 }
 void OpPct(Call& c)
 {

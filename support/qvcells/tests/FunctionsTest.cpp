@@ -330,11 +330,12 @@ TEST(Functions, ResultsOtherSpreadsheetsGive)
         const char* formula;
         double value;
     } cases[] = {
-        // A number given as text matches equal texts too; a number only numbers.
+        // A number, typed or given as text, matches texts reading as it too; "<>" with a
+        // number matches every text (Excel's cached answers).
         {"=COUNTIF(A1..A4,\"2\")", 2},
         {"=COUNTIF(A1..A4,\"=2\")", 2},
-        {"=COUNTIF(A1..A4,\"<>2\")", 2},
-        {"=COUNTIF(A1..A4,2)", 1},
+        {"=COUNTIF(A1..A4,\"<>2\")", 3},
+        {"=COUNTIF(A1..A4,2)", 2},
         {"=COUNTIF(A1..A4,\">1\")", 2},
         // Fractions of seconds, minutes and hours stay.
         {"=TIME(0,0,1.5)*86400", 1.5},
@@ -399,5 +400,163 @@ TEST(Functions, ResultsOtherSpreadsheetsGive)
     for (const Shown& c : texts) {
         b.Set(u"Z7", U16(c.formula));
         EXPECT_EQ(b.Shown(u"Z7"), c.shown) << c.formula;
+    }
+}
+
+TEST(Functions, CriteriaMatchAsExcelCountsThem)
+{
+    // Each criterion (A1) against one value (B1), as typed; ="" is an empty text, "" an empty
+    // cell. The counts are Excel's cached results.
+    Book b;
+    struct Case {
+        const char16_t* criterion;
+        const char16_t* value;
+        int count;
+    } cases[] = {
+        {u">5", u"4", 0}, {u">5", u"5", 0}, {u">5", u"6", 1},
+        {u">abc", u"aba", 0}, {u">abc", u"abc", 0}, {u">abc", u"abd", 1},
+        // A number matches numbers and texts that read as it.
+        {u"1", u"1", 1}, {u"1", u"'1", 1}, {u"'1", u"1", 1}, {u"'=22", u"'22", 1}, {u"'=22", u"22", 1},
+        {u"'0", u"0", 1}, {u"'0", u"'0", 1}, {u"'0", u"", 0}, {u"0", u"'0", 1}, {u"0", u"", 0},
+        {u"'500", u"500", 1}, {u">4t3", u"500", 0}, {u">4t3", u"'500", 1},
+        // An empty criterion cell matches nothing; "" empty cells and texts; "=" empty cells
+        // only; "<>" every cell holding something, an empty text too.
+        {u"", u"", 0}, {u"", u"=\"\"", 0}, {u"=\"\"", u"", 1}, {u"=\"\"", u"=\"\"", 1},
+        {u"'=", u"", 1}, {u"'=", u"=\"\"", 0}, {u"'<>", u"=\"\"", 1}, {u"'<>", u"", 0},
+        {u">", u"", 0}, {u"<", u"", 0}, {u"'<=", u"=\"\"", 0}, {u"'>=", u"=\"\"", 0},
+        // Wildcards match whole texts only, never numbers.
+        {u"A*B", u"A123BC", 0}, {u"<>A*B", u"ABF", 1}, {u"A~?B", u"A?B", 1}, {u">A~*B", u"A~+C", 1},
+        {u"1*2", u"12342", 0}, {u"1*2", u"'12322", 1}, {u"*", u"=\"\"", 1}, {u"'=*", u"=\"\"", 1},
+        {u"a*b", u"ab", 1},
+        // Logical criteria match logical values only.
+        {u"'TRUE", u"TRUE", 1}, {u"<TRUE", u"FALSE", 1}, {u"<TRUE", u"'FALSE", 0}, {u"<TRUE", u"TA", 0},
+        {u">FALSE", u"FB", 0}, {u">FALSE", u"TRUE", 1}, {u">FALSE", u"'TRUE", 0}, {u"'TRUE", u"'TRUE", 0},
+    };
+    b.Set(u"Z7", u"=COUNTIF(B1,A1)");
+    for (const Case& c : cases) {
+        b.Set(u"A1", c.criterion);
+        b.Set(u"B1", c.value);
+        EXPECT_EQ(b.Num(u"Z7"), c.count) << U8(c.criterion) << " against " << U8(c.value);
+    }
+    // SUMIF and the database functions share the criteria.
+    b.Set(u"A1", u"'=");
+    b.Set(u"B1", u"");
+    b.Set(u"B2", u"'1");
+    b.Set(u"B3", u"=\"\"");
+    b.Set(u"B4", u"TRUE");
+    b.Set(u"C1", u"1");
+    b.Set(u"C2", u"2");
+    b.Set(u"C3", u"4");
+    b.Set(u"C4", u"8");
+    struct Shared {
+        const char* formula;
+        double value;
+    } shared[] = {
+        {"=SUMIF(B1..B4,A1,C1..C4)", 1},
+        {"=SUMIF(B1..B4,\"<>\",C1..C4)", 14},
+        {"=SUMIF(B1..B4,1,C1..C4)", 2},
+        {"=SUMIF(B1..B4,\"TRUE\",C1..C4)", 8},
+    };
+    for (const Shared& c : shared) {
+        b.Set(u"Z7", U16(c.formula));
+        EXPECT_EQ(b.Num(u"Z7"), c.value) << c.formula;
+    }
+    b.Set(u"E1", u"key");
+    b.Set(u"E2", u"'1");
+    b.Set(u"E3", u"1");
+    b.Set(u"E4", u"TRUE");
+    b.Set(u"F1", u"key");
+    b.Set(u"F2", u"1");
+    b.Set(u"Z7", u"=DCOUNTA(E1..E4,1,F1..F2)");
+    EXPECT_EQ(b.Num(u"Z7"), 2);
+}
+
+TEST(Functions, ArraysGoElementByElement)
+{
+    // Array constants, and areas inside functions that take arrays, reach a function of single
+    // values one element at a time; the results keep the array's shape. Excel's answers.
+    Book b;
+    b.Set(u"A1", u"ab");
+    b.Set(u"A2", u"c");
+    struct Case {
+        const char* formula;
+        double value;
+    } cases[] = {
+        {"=COLUMNS(SIN({2,3,4}+1)+1)", 3},
+        {"=STDEV(2,ROUND({1.0;2.0;3.0},1))", 0.816496580927726},
+        {"=SUM({1,2,3}*2)", 12},
+        {"=SUM(LEN({\"a\",\"bb\"}))", 3},
+        {"=ROWS(ABS({1;-2;3}))", 3},
+        {"=SUM(POWER({1,2,3},{2;3}))", 50},
+        {"=SUMPRODUCT(LEN(A1..A3))", 3},
+        {"=SUMPRODUCT(ISBLANK(A1..A3)*1)", 1},
+        {"=SUMPRODUCT(-(A1..A3=\"c\"))", -1},
+    };
+    for (const Case& c : cases) {
+        b.Set(u"Z7", U16(c.formula));
+        EXPECT_NEAR(b.Num(u"Z7"), c.value, 1e-12) << c.formula;
+    }
+    // Outside such a function an area still meets the formula's cell.
+    b.Set(u"Z7", u"=LEN(A1..A3)");
+    EXPECT_EQ(b.Shown(u"Z7"), "#VALUE!");
+    b.Set(u"Z2", u"=LEN(A1..A3)");
+    EXPECT_EQ(b.Shown(u"Z2"), "1");
+}
+
+TEST(Functions, IndexRefusesAsExcelDoes)
+{
+    // Excel's cached answers: a negative index is #VALUE!, an index past the end #REF!, and
+    // so is a single index into an area of several rows and columns.
+    Book b;
+    for (int i = 1; i <= 3; ++i)
+        for (char col : {'A', 'B', 'C'})
+            b.Set(U16(std::string(1, col) + std::to_string(i)), U16(std::to_string(i * 10 + (col - 'A'))));
+    struct Case {
+        const char* formula;
+        const char* shown;
+    } cases[] = {
+        {"=INDEX(A1..C3,3,3)", "32"}, {"=INDEX(A1..C3,-1,-1)", "#VALUE!"}, {"=INDEX(A1..C3,-1,0)", "#VALUE!"},
+        {"=INDEX(A1..C3,4,1)", "#REF!"}, {"=INDEX(A1..C3,1)", "#REF!"}, {"=INDEX(A1..C3,0)", "#REF!"},
+        {"=INDEX(A1..C3,-1)", "#VALUE!"}, {"=INDEX(A1..C1,2)", "11"}, {"=INDEX(A1..C1,-1)", "#VALUE!"},
+        {"=INDEX(A1..C1,4)", "#REF!"}, {"=INDEX(A1..C1,2,-1)", "#VALUE!"}, {"=INDEX(A1..A3,3)", "30"},
+        {"=INDEX(A1..A3,6,-1)", "#VALUE!"}, {"=INDEX(A1..A3,6,0)", "#REF!"}, {"=INDEX(A1,1)", "10"},
+        {"=INDEX(A1,-1)", "#VALUE!"},
+    };
+    for (const Case& c : cases) {
+        b.Set(u"Z7", U16(c.formula));
+        EXPECT_EQ(b.Shown(u"Z7"), c.shown) << c.formula;
+    }
+}
+
+TEST(Functions, TextShowsAsExcelCachesIt)
+{
+    Book b;
+    struct Case {
+        const char* formula;
+        const char* text;
+    } cases[] = {
+        // General in at most 11 characters, scientific from 1E+11 up and below 1E-9.
+        {"=TEXT(1.2345678912,\"General\")", "1.234567891"},
+        {"=TEXT(-1.2345678919,\"General\")", "-1.234567892"},
+        {"=TEXT(10000000000,\"General\")", "10000000000"},
+        {"=TEXT(100000000000,\"General\")", "1E+11"},
+        {"=TEXT(112345900000,\"general\")", "1.12346E+11"},
+        {"=TEXT(0.000000001,\"General\")", "0.000000001"},
+        {"=TEXT(1.123459E-10,\"General\")", "1.12346E-10"},
+        {"=TEXT(0,\"General\")", "0"},
+        {"=TEXT(TRUE,\"General\")", "TRUE"},
+        {"=TEXT(FALSE,\"0.00\")", "FALSE"},
+        // "m" after a second is minutes; beside an elapsed unit the plain one counts it all.
+        {"=TEXT(3.14159,\"s:m\"\" @ hour \"\"[hh]\")", "53:23 @ hour 75"},
+        {"=TEXT(0,\"s:m\"\" @ hour \"\"[hh]\")", "0:0 @ hour 00"},
+        {"=TEXT(-3.14159,\"s:m\"\" @ hour \"\"[hh]\")", "-53:23 @ hour 75"},
+        {"=TEXT(3.14159,\"\"\"It was \"\"[h]\"\" [yes, \"\"h\"\"] hours and \"\"mm:ss\")",
+         "It was 75 [yes, 75] hours and 23:53"},
+        {"=TEXT(3.14159,\"[s]\"\" [yes, \"\"ss\"\"] seconds\"\"\")", "271433 [yes, 271433] seconds"},
+        {"=TEXT(3.14159,\"[h]:mm:ss\")", "75:23:53"},
+    };
+    for (const Case& c : cases) {
+        b.Set(u"Z7", U16(c.formula));
+        EXPECT_EQ(b.Shown(u"Z7"), c.text) << c.formula;
     }
 }
