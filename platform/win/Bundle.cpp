@@ -77,11 +77,27 @@ bool ResourceSet::Read(std::span<const BYTE> bytes)
             m_names.clear();
             m_moduleName.clear();
             m_haveModuleName = false;
+            Index();
             return false;
         }
         at += total;
     }
+    Index();
     return true;
+}
+
+void ResourceSet::Index()
+{
+    m_byIds.clear();
+    m_typeIds.clear();
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const ResourceEntry& e = m_entries[i];
+        if (e.typeId == 0)
+            continue;
+        m_typeIds.insert(e.typeId);
+        if (e.nameId != 0)
+            m_byIds.emplace((DWORD(e.typeId) << 16) | e.nameId, i); // the first one stays
+    }
 }
 
 bool ResourceSet::ReadOne(std::span<const BYTE> b)
@@ -155,6 +171,16 @@ bool ResourceSet::ReadOne(std::span<const BYTE> b)
 
 const ResourceEntry* ResourceSet::Find(LPCWSTR type, LPCWSTR name, bool& typeSeen) const
 {
+    if (IS_INTRESOURCE(type) && IS_INTRESOURCE(name)) {
+        const WORD typeId = (WORD)(ULONG_PTR)type, nameId = (WORD)(ULONG_PTR)name;
+        if (typeId == 0 || !m_typeIds.count(typeId))
+            return nullptr;
+        typeSeen = true;
+        if (nameId == 0)
+            return nullptr;
+        auto it = m_byIds.find((DWORD(typeId) << 16) | nameId);
+        return it == m_byIds.end() ? nullptr : &m_entries[it->second];
+    }
     for (const ResourceEntry& e : m_entries) {
         if (!Matches(e.typeId, e.typeName, type))
             continue;

@@ -58,11 +58,20 @@ void CTextBody::ReformatRange(int start, int end, BOOL, BOOL skipObjects, BOOL p
         }
         from = d;
     }
-    // Tables in the range lay out their cells first: their rows give the lines' heights.
-    if (!skipObjects)
+    // Tables in the range lay out their cells first: their rows give the lines' heights. The
+    // parts of one table share its cells, which one part lays out for all (once a part, a long
+    // table's cells were laid out once for every page it takes).
+    if (!skipObjects) {
+        const CTable* previous = nullptr;
         for (int k = LowerBoundField(start); k < fields.GetCount() && fields[k]->m_nPos < end; ++k)
-            if (fields[k]->m_nKind == GField::Table)
-                static_cast<GFieldTable*>(fields[k])->ReformatCells();
+            if (fields[k]->m_nKind == GField::Table) {
+                auto* table = static_cast<GFieldTable*>(fields[k]);
+                if (table->m_pTable && table->m_pTable == previous)
+                    continue;
+                previous = table->m_pTable;
+                table->ReformatCells();
+            }
+    }
     const int fromBlock = FindColumnBlockAt(lines[from].start);
     ReformatParagraph(from, TRUE, -1);
     for (int r = p + 1; r <= q && r < paragraphs.GetCount() - 1; ++r)

@@ -15,7 +15,9 @@
 #include "support/qvcells/Ref.h"
 #include "support/qvcells/Types.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -425,12 +427,24 @@ BOOL CQVDoc::OnQueryFormat(UINT nID)
 
 namespace {
 
-bool NameInUse(CQVDoc* doc, const CString& name)
+bool LessNoCase(const CString& a, const CString& b) { return lstrcmpiW(a, b) < 0; }
+
+// The names of the document's cells, in order without regard to case.
+std::vector<CString> CellNames(CQVDoc* doc)
 {
+    std::vector<CString> names;
     POSITION pos = doc->GetStartPosition();
     while (pos)
-        if (auto* cell = dynamic_cast<CQVCell*>(doc->GetNextItem(pos)); cell && cell->IsIt(name))
-            return true;
+        if (auto* cell = dynamic_cast<CQVCell*>(doc->GetNextItem(pos)))
+            names.push_back(cell->GetName());
+    std::sort(names.begin(), names.end(), LessNoCase);
+    return names;
+}
+
+bool NameInUse(CQVDoc* doc, const std::vector<CString>& cellNames, const CString& name)
+{
+    if (std::binary_search(cellNames.begin(), cellNames.end(), name, LessNoCase))
+        return true;
     if (doc->GetQVCell(name))
         return true;
     if (CCCellManager* m = Manager()) {
@@ -459,7 +473,10 @@ CString CQVDoc::GetNewCellName(CString base)
     if (start < end && start >= 2)
         prefix = base.Left(start);
     CString name = base;
-    for (int guardCount = 0; NameInUse(this, name) && guardCount < 1000000; ++guardCount) {
+    // The cells' names are gathered once: asking every item again for each name tried made the
+    // n-th field of a document cost n * n comparisons.
+    const std::vector<CString> cellNames = CellNames(this);
+    for (int guardCount = 0; NameInUse(this, cellNames, name) && guardCount < 1000000; ++guardCount) {
         if (n < 1)
             name = prefix;
         else

@@ -229,6 +229,21 @@ TEST(NewCellName, DigitsGoOnFromTheBaseAndAOneCharacterPrefixKeepsThem)
     }
 }
 
+TEST(NewCellName, TheDocumentsCellsCountWhateverTheirCase)
+{
+    // The cells among the document's items hold their names, compared without regard to case.
+    CQVDoc* doc = new CQVDoc;
+    for (const char16_t* name : {u"field_1_1", u"FIELD_1_2", u"Field_1_4"}) {
+        auto* cell = new CQVCell;
+        cell->m_strName = name;
+        doc->AddItem(cell);
+    }
+    EXPECT_EQ(doc->GetNewCellName(u"Field_1_1"), CString(u"Field_1_3"));
+    EXPECT_EQ(doc->GetNewCellName(u"field_1_4"), CString(u"field_1_5"));
+    EXPECT_EQ(doc->GetNewCellName(u"Other"), CString(u"Other"));
+    doc->OnCloseDocument();
+}
+
 TEST(Items, AnItemExactlyOnTopOfAnotherMovesByTenRightAndTenUpAsOftenAsNeeded)
 {
     CQVDoc* doc = new CQVDoc;

@@ -19,6 +19,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qvwin::detail {
@@ -49,8 +51,13 @@ public:
 
 private:
     bool ReadOne(std::span<const BYTE> bundle);
+    void Index();
     std::deque<std::u16string> m_names; // stable addresses for the entries' names
     std::vector<ResourceEntry> m_entries;
+    // The first entry of each type id and name id, and the type ids present: a program asks
+    // for a string thousands of times, and each look-up went through every entry.
+    std::unordered_map<DWORD, size_t> m_byIds;
+    std::unordered_set<WORD> m_typeIds;
     std::u16string m_moduleName;
     bool m_haveModuleName = false;
 };

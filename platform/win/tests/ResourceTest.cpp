@@ -189,6 +189,45 @@ TEST(ResourceCompiler, ScriptsOfOneModuleShareStringBlocksAndClashAsOne)
     EXPECT_NE(menus.errors.find("defined twice"), std::string::npos) << menus.errors;
 }
 
+TEST(ResourceCompiler, BundlesBackToBackGiveTheFirstResourceOfAnId)
+{
+    // Two bundles of one module (as the linker joins two sections) that both hold string block 1
+    // and a menu of one id each: the first bundle's block is found, and a type present without
+    // the name asked for is told apart from a type missing.
+    CompileResult first = compile("STRING 1 \"first\"\nMENU 5\n POPUP \"x\"\n  ITEM 1 \"a\"\n END\nEND\n");
+    CompileResult second = compile("STRING 2 \"second\"\nMENU 6\n POPUP \"y\"\n  ITEM 1 \"b\"\n END\nEND\n");
+    ASSERT_EQ(first.status, 0) << first.errors;
+    ASSERT_EQ(second.status, 0) << second.errors;
+    CompileResult both = first;
+    both.bundle.insert(both.bundle.end(), 16, BYTE(0));
+    both.bundle.insert(both.bundle.end(), second.bundle.begin(), second.bundle.end());
+    Compiled c(both);
+    ASSERT_TRUE(c.ok);
+    Compiled one(first);
+    ASSERT_TRUE(one.ok);
+    const qvwin::detail::ResourceEntry* block = c.find(RT_STRING, MAKEINTRESOURCEW(1));
+    const qvwin::detail::ResourceEntry* own = one.find(RT_STRING, MAKEINTRESOURCEW(1));
+    ASSERT_TRUE(block && own);
+    ASSERT_EQ(block->size, own->size);
+    EXPECT_EQ(std::memcmp(block->data, own->data, own->size), 0);
+    EXPECT_LT(block->data, c.bytes.data() + first.bundle.size());
+    struct Case {
+        LPCWSTR type;
+        LPCWSTR name;
+        bool found;
+        bool typeSeen;
+    } cases[] = {
+        {RT_MENU, MAKEINTRESOURCEW(5), true, true},   {RT_MENU, MAKEINTRESOURCEW(6), true, true},
+        {RT_MENU, u"#6", true, true},                 {RT_MENU, MAKEINTRESOURCEW(7), false, true},
+        {RT_DIALOG, MAKEINTRESOURCEW(5), false, false}, {MAKEINTRESOURCEW(0), MAKEINTRESOURCEW(5), false, false},
+    };
+    for (const Case& k : cases) {
+        bool typeSeen = false;
+        EXPECT_EQ(c.set.Find(k.type, k.name, typeSeen) != nullptr, k.found) << (ULONG_PTR)k.name;
+        EXPECT_EQ(typeSeen, k.typeSeen) << (ULONG_PTR)k.name;
+    }
+}
+
 TEST(ResourceCompiler, TextAndXmlBecomeUtf16AfterAByteOrderMark)
 {
     auto dir = std::filesystem::temp_directory_path() / ("qvrc-text-" + std::to_string(::getpid()));

@@ -256,7 +256,24 @@ std::shared_ptr<Raster> RenderMetafile(HENHMETAFILE emf, int width, int height)
     auto out = Raster::make(width, height);
     if (!out)
         return nullptr;
-    std::vector<uint32_t> layer[2];
+    // Both layers are read where they were drawn: a picture of a page at print resolution is
+    // tens of megabytes a layer, and copying each out cost more than combining them.
+    struct Layer {
+        HBITMAP bm = nullptr;
+        HDC dc = nullptr;
+        HGDIOBJ old = nullptr;
+        const uint32_t* px = nullptr;
+    } layer[2];
+    auto release = [&] {
+        for (Layer& l : layer) {
+            if (l.dc && l.old)
+                SelectObject(l.dc, l.old);
+            if (l.dc)
+                DeleteDC(l.dc);
+            if (l.bm)
+                DeleteObject(l.bm);
+        }
+    };
     for (int pass = 0; pass < 2; ++pass) {
         BITMAPINFO bi{};
         bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -265,41 +282,39 @@ std::shared_ptr<Raster> RenderMetafile(HENHMETAFILE emf, int width, int height)
         bi.bmiHeader.biPlanes = 1;
         bi.bmiHeader.biBitCount = 32;
         void* bits = nullptr;
-        HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HDC dc = CreateCompatibleDC(nullptr);
-        if (!bm || !dc || !bits) {
-            if (bm)
-                DeleteObject(bm);
-            if (dc)
-                DeleteDC(dc);
+        Layer& l = layer[pass];
+        l.bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        l.dc = CreateCompatibleDC(nullptr);
+        if (!l.bm || !l.dc || !bits) {
+            release();
             return nullptr;
         }
-        HGDIOBJ old = SelectObject(dc, bm);
+        l.old = SelectObject(l.dc, l.bm);
         RECT all{0, 0, width, height};
         HBRUSH ground = CreateSolidBrush(pass ? RGB(255, 255, 255) : RGB(0, 0, 0));
-        FillRect(dc, &all, ground);
+        FillRect(l.dc, &all, ground);
         DeleteObject(ground);
-        PlayEnhMetaFile(dc, emf, &all);
+        PlayEnhMetaFile(l.dc, emf, &all);
         GdiFlush();
-        const auto* p = static_cast<const uint32_t*>(bits);
-        layer[pass].assign(p, p + size_t(width) * size_t(height));
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bm);
+        l.px = static_cast<const uint32_t*>(bits);
     }
+    const uint32_t* black = layer[0].px;
+    const uint32_t* white = layer[1].px;
     for (size_t i = 0; i < out->px.size(); ++i) {
-        uint32_t k = layer[0][i], w = layer[1][i];
+        const uint32_t k = black[i], w = white[i];
         // Over black the pixel is alpha·c; over white alpha·c + (1 − alpha).
-        int a = 255 - std::max({int((w >> 16) & 0xFF) - int((k >> 16) & 0xFF),
-                                int((w >> 8) & 0xFF) - int((k >> 8) & 0xFF), int(w & 0xFF) - int(k & 0xFF), 0});
-        a = std::clamp(a, 0, 255);
+        const int kr = int((k >> 16) & 0xFF), kg = int((k >> 8) & 0xFF), kb = int(k & 0xFF);
+        const int dr = int((w >> 16) & 0xFF) - kr, dg = int((w >> 8) & 0xFF) - kg, db = int(w & 0xFF) - kb;
+        int spread = dr > dg ? dr : dg;
+        if (db > spread)
+            spread = db;
+        const int a = spread > 0 ? 255 - spread : 255;
         if (a != 255)
             out->opaque = false;
-        uint32_t r = std::min<uint32_t>((k >> 16) & 0xFF, uint32_t(a));
-        uint32_t g = std::min<uint32_t>((k >> 8) & 0xFF, uint32_t(a));
-        uint32_t b = std::min<uint32_t>(k & 0xFF, uint32_t(a));
+        const uint32_t r = uint32_t(kr < a ? kr : a), g = uint32_t(kg < a ? kg : a), b = uint32_t(kb < a ? kb : a);
         out->px[i] = (uint32_t(a) << 24) | (r << 16) | (g << 8) | b;
     }
+    release();
     return out;
 }
 

@@ -33,6 +33,11 @@ void TakeOver(CSFormat& format, const CSFormat& other, const CSFormat& base)
     format.Record().MergeDifference(other.Record(), base.Record());
 }
 
+unsigned long long AnchorKey(int col, int row)
+{
+    return (static_cast<unsigned long long>(static_cast<unsigned>(row)) << 32) | static_cast<unsigned>(col);
+}
+
 long long CellsOf(const CSRange& r)
 {
     if (r.right < r.left || r.bottom < r.top)
@@ -99,6 +104,7 @@ void CSDataTable::MergeCells(const CSRange& range, const CSFormat* outline)
     TakeOver(w, f, base);
     ApplyFormatToRange(range, w, outline);
     m_merged.push_back(range);
+    ++m_mergedAnchors[AnchorKey(range.left, range.top)];
     anchor = FindCell(WORD(range.top), BYTE(range.left));
     if (anchor && anchor->GetComment() && range.right != range.left) {
         CSCell* topRight = GetOrCreateCell(WORD(range.top), BYTE(range.right));
@@ -142,6 +148,8 @@ void CSDataTable::UnmergeAt(int col, int row)
                         covered->SetValue(c, CCCellValue());
         cell->SetMergeSpan(0, 0);
     }
+    if (!HasMergedAnchor(col, row))
+        return;
     auto it = std::find_if(m_merged.begin(), m_merged.end(),
                            [&](const CSRange& r) { return r.left == col && r.top == row; });
     if (it == m_merged.end())
@@ -149,6 +157,8 @@ void CSDataTable::UnmergeAt(int col, int row)
     const CSRange rect = *it;
     NotifyRegionChanged(rect);
     m_merged.erase(it);
+    if (auto a = m_mergedAnchors.find(AnchorKey(col, row)); a != m_mergedAnchors.end() && --a->second <= 0)
+        m_mergedAnchors.erase(a);
     ClearRange(rect, CSCLEAR_FORMATS);
     ApplyFormatToRange(rect, f, &w);
 }
@@ -169,6 +179,11 @@ bool CSDataTable::IsInMergedRegion(int col, int row) const
     return std::any_of(m_merged.begin(), m_merged.end(), [&](const CSRange& r) {
         return r.left <= col && col <= r.right && r.top <= row && row <= r.bottom;
     });
+}
+
+bool CSDataTable::HasMergedAnchor(int col, int row) const
+{
+    return m_mergedAnchors.count(AnchorKey(col, row)) != 0;
 }
 
 bool CSDataTable::IsMergedRegion(const CSRange& range) const
@@ -566,6 +581,7 @@ void CSDataTable::Read(CArchive& ar)
     CCCellManager::SetAutoCalc(m_autoCalc);
     LoadNames(ar);
     m_merged.clear();
+    m_mergedAnchors.clear();
     CSCellContainer::Read(ar);
     RebuildMergedList();
 }
@@ -579,6 +595,7 @@ void CSDataTable::LoadMergedRegion(const CSRange& range)
             return;
     GetOrCreateCell(WORD(range.top), BYTE(range.left))->SetMergeSpan(range.right - range.left, range.bottom - range.top);
     m_merged.push_back(range);
+    ++m_mergedAnchors[AnchorKey(range.left, range.top)];
 }
 
 void CSDataTable::RebuildMergedList()
@@ -586,14 +603,17 @@ void CSDataTable::RebuildMergedList()
     // The regions travel in their anchors' spans; the list is rebuilt from them so that list
     // and anchors agree, in position order.
     m_merged.clear();
+    m_mergedAnchors.clear();
     int highCol = 0, highRow = 0;
     GetLastCell(highCol, highRow);
     for (int row = 0; row <= highRow; ++row)
         for (int col = 0; col <= highCol; ++col)
             if (const CSCell* cell = HasCellsInRow(row) ? FindCell(WORD(row), BYTE(col)) : nullptr)
-                if (cell->IsMerged())
+                if (cell->IsMerged()) {
                     m_merged.push_back({col, row, std::min(col + cell->GetMergeColumns(), 255),
                                         std::min(row + cell->GetMergeRows(), 65535)});
+                    ++m_mergedAnchors[AnchorKey(col, row)];
+                }
 }
 
 // ---- fills ----

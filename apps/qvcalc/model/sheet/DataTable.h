@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CSFormat;
@@ -66,6 +67,8 @@ public:
     // Splits the region anchored at the point; nothing at a covered or plain cell.
     virtual void UnmergeAt(int col, int row);
     bool IsInMergedRegion(int col, int row) const;
+    // Whether a region of the list is anchored at the point.
+    bool HasMergedAnchor(int col, int row) const;
     // True when the range is exactly the region anchored at its top-left cell.
     bool IsMergedRegion(const CSRange& range) const;
     const std::vector<CSRange>& GetMergedRegions() const { return m_merged; }
@@ -277,6 +280,9 @@ private:
 
     CSWorkbook* m_workbook;
     std::vector<CSRange> m_merged;
+    // How many regions of m_merged each anchor point starts (changed only with the list): every
+    // removed cell asks whether it anchors a region, which a search of the list made slow.
+    std::unordered_map<unsigned long long, int> m_mergedAnchors;
     int m_releaseGuard = 0;
     int m_progressBase = 0;
     int m_progressSpan = 0;

@@ -247,10 +247,7 @@ void CSDoc::UnmergeAt(int col, int row)
 {
     // Every removed cell asks here: only a region actually split changes the workbook.
     const CSCell* cell = IsInBounds(col, row) ? FindCell(WORD(row), BYTE(col)) : nullptr;
-    const auto& merged = GetMergedRegions();
-    const bool split = (cell && cell->IsMerged()) ||
-                       std::any_of(merged.begin(), merged.end(),
-                                   [&](const CSRange& r) { return r.left == col && r.top == row; });
+    const bool split = (cell && cell->IsMerged()) || HasMergedAnchor(col, row);
     CSTable::UnmergeAt(col, row);
     if (split)
         SetDirty();

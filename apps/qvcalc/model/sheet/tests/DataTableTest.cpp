@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using calctest::FormatTables;
 
 namespace {
@@ -66,6 +68,42 @@ TEST(SheetDataLevel, MergeAndSplitWithTheCommentAtTheTopRight)
     ASSERT_NE(s.FindCell(0, 0)->GetComment(), nullptr);
     EXPECT_EQ(s.FindCell(0, 0)->GetComment()->GetText(), u"note");
     EXPECT_TRUE(tables.records.GetAt(s.FindCell(0, 0)->GetRecordIndex()).IsBold());
+}
+
+TEST(SheetDataLevel, AnchorQueriesFollowTheRegionListThroughEveryChange)
+{
+    // After each step, whether a point anchors a region agrees with the list: merges over an
+    // earlier region, a one-cell region merged again, splits at covered and plain cells, regions
+    // loaded (an overlapping one refused) and the list rebuilt from the cells.
+    FormatTables tables;
+    struct Sheet2 : Sheet {
+        using CSDataTable::RebuildMergedList;
+    } s;
+    struct Step {
+        char what; // m merge, u unmerge at (left, top), l load, r rebuild from the cells
+        CSRange range;
+        size_t regions;
+    } steps[] = {
+        {'m', {1, 1, 2, 2}, 1}, {'m', {0, 0, 3, 3}, 1}, {'m', {4, 4, 4, 4}, 2}, {'m', {4, 4, 4, 4}, 2},
+        {'u', {4, 4, 4, 4}, 1}, {'u', {1, 1, 1, 1}, 1}, {'l', {5, 0, 5, 2}, 2}, {'l', {5, 1, 5, 4}, 2},
+        {'u', {0, 0, 0, 0}, 1}, {'r', {}, 1},           {'u', {5, 0, 5, 0}, 0},
+    };
+    for (const Step& step : steps) {
+        switch (step.what) {
+        case 'm': s.MergeCells(step.range, nullptr); break;
+        case 'u': s.UnmergeAt(step.range.left, step.range.top); break;
+        case 'l': s.LoadMergedRegion(step.range); break;
+        default: s.RebuildMergedList(); break;
+        }
+        const auto& list = s.GetMergedRegions();
+        EXPECT_EQ(list.size(), step.regions) << step.what;
+        for (int col = 0; col < 7; ++col)
+            for (int row = 0; row < 7; ++row)
+                EXPECT_EQ(s.HasMergedAnchor(col, row),
+                          std::any_of(list.begin(), list.end(),
+                                      [&](const CSRange& r) { return r.left == col && r.top == row; }))
+                    << step.what << " " << col << "," << row;
+    }
 }
 
 TEST(SheetDataLevel, MergingOverAnEarlierAnchorSplitsIt)
