@@ -790,10 +790,10 @@ TEST_F(Graphics, PrintedMetafilePicturesKeepTheirWords)
     std::filesystem::remove_all(dir);
 }
 
-// A slide's background stretched from a metafile prints from its records too: drawn into pixels
-// first, each page took a raster of the page's size in printer pixels (seconds a page), and its
-// words were lost.
-TEST_F(Graphics, AStretchedMetafileBackgroundPrintsFromItsRecords)
+// A slide's background or a shape's fill stretched from a metafile prints from its records too:
+// drawn into pixels first, each page took a raster of the page's size in printer pixels (seconds
+// a page), and its words were lost.
+TEST_F(Graphics, AStretchedMetafileFillPrintsFromItsRecords)
 {
     if (::access("/usr/bin/pdftotext", X_OK) != 0 || ::access("/usr/bin/pdfimages", X_OK) != 0)
         GTEST_SKIP() << "poppler-utils not installed";
@@ -819,30 +819,6 @@ TEST_F(Graphics, AStretchedMetafileBackgroundPrintsFromItsRecords)
     auto pool = Create<IImageSource>(CLSID_QVImageSource);
     LONG id = 0;
     ASSERT_EQ(pool->AddMetaFileImage(nullptr, mf, &id), S_OK);
-    auto dir = MakeTempDir("printground");
-    const std::string out = (dir / "ground.pdf").string();
-    HDC dc = CreateDCW(nullptr, u"Orvanta PDF", nullptr, nullptr);
-    ASSERT_NE(dc, nullptr);
-    const std::u16string output = U16(out);
-    DOCINFOW di{sizeof(DOCINFOW), u"ground", output.c_str(), nullptr, 0};
-    ASSERT_GT(StartDoc(dc, &di), 0);
-    const int before = qvgfx::Picture::MetafileRendersForTesting();
-    for (int page = 0; page < 3; ++page) {
-        ASSERT_GT(StartPage(dc), 0);
-        g->SetHDC(dc);
-        RECT device{0, 0, 4000, 3000};
-        _tagAARect_i logical{0, 0, float(W), float(H)};
-        g->SetupViewportEx(&device, &logical);
-        g->LoadIdentity();
-        g->ClearPath();
-        g->SetAttributes(TestAttributes::Make({{831, 1}, {384, 3}, {390, id}}));
-        g->Draw();
-        g->SetHDC(nullptr);
-        ASSERT_GT(EndPage(dc), 0);
-    }
-    ASSERT_GT(EndDoc(dc), 0);
-    DeleteDC(dc);
-    EXPECT_EQ(qvgfx::Picture::MetafileRendersForTesting() - before, 0);
     auto run = [](const std::string& command) {
         std::string text;
         if (FILE* p = ::popen(command.c_str(), "r")) {
@@ -853,13 +829,45 @@ TEST_F(Graphics, AStretchedMetafileBackgroundPrintsFromItsRecords)
         }
         return text;
     };
-    const std::string text = run("/usr/bin/pdftotext " + out + " -");
-    size_t found = 0;
-    for (size_t at = text.find("Ground words"); at != std::string::npos; at = text.find("Ground words", at + 1))
-        ++found;
-    EXPECT_EQ(found, 3u) << text;
-    const std::string images = run("/usr/bin/pdfimages -list " + out);
-    EXPECT_EQ(images.find(" image "), std::string::npos) << images;
+    auto dir = MakeTempDir("printground");
+    for (const bool background : {true, false}) {
+        SCOPED_TRACE(background ? "background" : "shape");
+        const std::string out = (dir / (background ? "ground.pdf" : "shape.pdf")).string();
+        HDC dc = CreateDCW(nullptr, u"Orvanta PDF", nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+        const std::u16string output = U16(out);
+        DOCINFOW di{sizeof(DOCINFOW), u"ground", output.c_str(), nullptr, 0};
+        ASSERT_GT(StartDoc(dc, &di), 0);
+        const int before = qvgfx::Picture::MetafileRendersForTesting();
+        for (int page = 0; page < 3; ++page) {
+            ASSERT_GT(StartPage(dc), 0);
+            g->SetHDC(dc);
+            RECT device{0, 0, 4000, 3000};
+            _tagAARect_i logical{0, 0, float(W), float(H)};
+            g->SetupViewportEx(&device, &logical);
+            g->LoadIdentity();
+            if (background) {
+                g->ClearPath();
+                g->SetAttributes(TestAttributes::Make({{831, 1}, {384, 3}, {390, id}}));
+                g->Draw();
+            } else {
+                auto fill = TestAttributes::Make({{384, 3}, {390, id}, {508, 0}});
+                DrawShape(g, fill, Identity(), [](IGraphics* p) { Rect(p, 10, 10, 190, 90); });
+            }
+            g->SetHDC(nullptr);
+            ASSERT_GT(EndPage(dc), 0);
+        }
+        ASSERT_GT(EndDoc(dc), 0);
+        DeleteDC(dc);
+        EXPECT_EQ(qvgfx::Picture::MetafileRendersForTesting() - before, 0);
+        const std::string text = run("/usr/bin/pdftotext " + out + " -");
+        size_t found = 0;
+        for (size_t at = text.find("Ground words"); at != std::string::npos; at = text.find("Ground words", at + 1))
+            ++found;
+        EXPECT_EQ(found, 3u) << text;
+        const std::string images = run("/usr/bin/pdfimages -list " + out);
+        EXPECT_EQ(images.find(" image "), std::string::npos) << images;
+    }
     std::filesystem::remove_all(dir);
 }
 
