@@ -125,14 +125,13 @@ void GradientFill::read_element(const xmlbind::impl::A_CT_base* element)
     } else if (const auto* p = e->get_path()) {
         path = true;
         if (const auto* r = p->get_fillToRect()) {
-            if (auto v = r->get_l(); !v.absent)
-                left = v.value.fraction;
-            if (auto v = r->get_t(); !v.absent)
-                top = v.value.fraction;
-            if (auto v = r->get_r(); !v.absent)
-                right = 1 - v.value.fraction;
-            if (auto v = r->get_b(); !v.absent)
-                bottom = 1 - v.value.fraction;
+            // A side left out is 0, at the shape's edge; not the centre the rectangle has when
+            // it is left out entirely (themes write l="65000" b="98000" alone).
+            auto side = [](xmlbind::opt_percent v) { return v.absent ? 0.0 : v.value.fraction; };
+            left = side(r->get_l());
+            top = side(r->get_t());
+            right = 1 - side(r->get_r());
+            bottom = 1 - side(r->get_b());
         }
     }
 }

@@ -149,24 +149,41 @@ TEST(Gradient, PathShadeWithItsRectangle)
 {
     Fixture f;
     FakeContext ctx(f.manager);
-    dgxio::GradientFill* g =
-        f.grad(stops("FF0000", "0000FF") + "<a:path path=\"circle\"><a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" "
-                                           "b=\"50000\"/></a:path>",
-               " rotWithShape=\"1\"");
-    FakeSet set;
-    g->apply(ctx, &set, {});
-    EXPECT_EQ(set.values[384], 6);
-    for (LONG id : {397, 398, 399, 400})
-        EXPECT_EQ(set.values[id], 0x8000) << id;
-    EXPECT_EQ(set.values[396], 100);
-    EXPECT_EQ(set.values[442], 1);
-    EXPECT_EQ(set.values[385], k_red);
+    struct Case {
+        const char* path;
+        LONG left, top, right, bottom; // 397..400, 16.16 fixed
+        const char* written;
+    };
+    const Case cases[] = {
+        {"<a:path path=\"circle\"><a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" b=\"50000\"/></a:path>", 0x8000,
+         0x8000, 0x8000, 0x8000, "<a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" b=\"50000\"/>"},
+        // Sides left out are 0 (at the edge), not the centre: a theme's shade from a strip at
+        // the top right stays there.
+        {"<a:path path=\"circle\"><a:fillToRect l=\"65000\" b=\"98000\"/></a:path>", 42598, 0, 0x10000, 1310,
+         "<a:fillToRect l=\"65000\" t=\"0\" r=\"0\" b=\"98000\"/>"},
+        {"<a:path path=\"rect\"><a:fillToRect/></a:path>", 0, 0, 0x10000, 0x10000,
+         "<a:fillToRect l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>"},
+        // No rectangle at all: the centre.
+        {"<a:path path=\"circle\"/>", 0x8000, 0x8000, 0x8000, 0x8000, "<a:fillToRect/>"},
+    };
+    for (const Case& c : cases) {
+        dgxio::GradientFill* g = f.grad(stops("FF0000", "0000FF") + c.path, " rotWithShape=\"1\"");
+        FakeSet set;
+        g->apply(ctx, &set, {});
+        EXPECT_EQ(set.values[384], 6) << c.path;
+        EXPECT_EQ(set.values[397], c.left) << c.path;
+        EXPECT_EQ(set.values[398], c.top) << c.path;
+        EXPECT_EQ(set.values[399], c.right) << c.path;
+        EXPECT_EQ(set.values[400], c.bottom) << c.path;
+        EXPECT_EQ(set.values[396], 100) << c.path;
+        EXPECT_EQ(set.values[442], 1) << c.path;
+        EXPECT_EQ(set.values[385], k_red) << c.path;
 
-    const std::string out = f.print(g->make_element());
-    EXPECT_NE(out.find("<a:path path=\"rect\"><a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" b=\"50000\"/></a:path>"),
-              std::string::npos)
-        << out;
-    EXPECT_NE(out.find("rotWithShape=\"1\""), std::string::npos) << out;
+        const std::string out = f.print(g->make_element());
+        EXPECT_NE(out.find(std::string("<a:path path=\"rect\">") + c.written + "</a:path>"), std::string::npos)
+            << c.path << ": " << out;
+        EXPECT_NE(out.find("rotWithShape=\"1\""), std::string::npos) << out;
+    }
 }
 
 TEST(Gradient, FocusOfADrawingObjectExportsThreeStops)
