@@ -79,7 +79,9 @@ bool CSConditionalFormat::TestCondition(cells::CTX& ctx, const CSCondition& c, c
     CCCellValue a;
     EvalFormula(ctx, a, c.first.get());
     if (c.op == CSCOND_FORMULA) {
-        if (a.IsEmpty())
+        // An error is no answer: a rule whose formula gives one (often a deleted reference's
+        // #REF!) does not hold, as other spreadsheets apply it.
+        if (a.IsEmpty() || a.IsError())
             return false;
         return !a.IsNumber() || a.GetDouble() != 0 || std::isnan(a.GetDouble());
     }

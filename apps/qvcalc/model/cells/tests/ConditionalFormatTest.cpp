@@ -84,6 +84,54 @@ TEST(ConditionalFormats, AnEmptyCellIsTestedAsABlankOfTheComparedKind)
     EXPECT_FALSE(CSConditionalFormat::TestCondition(ctx, *Condition(ctx, CSCOND_EQUAL, u"0"), text));
 }
 
+// An error is no answer: a formula rule whose formula gives one does not hold, and the next rule
+// that holds supplies the format. A comparison keeps ordering errors after every other value (an
+// error cell is greater than 1 and unequal to it), as Gnumeric shows such workbooks.
+TEST(ConditionalFormats, AFormulaGivingAnErrorDoesNotHold)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    cells::CTX& ctx = *s.ctx();
+    CCCellValue five(5.0), error;
+    error.SetError(EK_NA);
+    struct Case {
+        BYTE op;
+        const char16_t *first, *second;
+        const CCCellValue& value;
+        bool holds;
+    } cases[] = {
+        // A deleted reference's rule as a workbook keeps it, and plain errors.
+        {CSCOND_FORMULA, u"IF(#REF!=\"\",FALSE(),IF(#REF!>160%,TRUE(),FALSE()))", nullptr, five, false},
+        {CSCOND_FORMULA, u"1/0", nullptr, five, false},
+        {CSCOND_FORMULA, u"NOT(ISERROR(1/0))", nullptr, five, false},
+        {CSCOND_FORMULA, u"ISERROR(1/0)", nullptr, five, true},
+        {CSCOND_FORMULA, u"1", nullptr, error, true},
+        // Comparisons with an error in the cell or in a bound.
+        {CSCOND_GREATER, u"1", nullptr, error, true},
+        {CSCOND_NOTEQUAL, u"1", nullptr, error, true},
+        {CSCOND_NOTEQUAL, u"1/0", nullptr, five, true},
+        {CSCOND_BETWEEN, u"1/0", u"10", five, false},
+        {CSCOND_NOTBETWEEN, u"1", u"1/0", five, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        auto c = Condition(ctx, k.op, k.first, k.second);
+        ASSERT_TRUE(c->first) << "case " << i;
+        EXPECT_EQ(CSConditionalFormat::TestCondition(ctx, *c, k.value), k.holds) << "case " << i;
+    }
+    const BYTE red = 10, blue = 12;
+    CSConditionalFormat cf;
+    cf.AddCondition(Condition(ctx, CSCOND_FORMULA, u"IF(#REF!=\"\",FALSE(),TRUE())", nullptr, red));
+    cf.AddCondition(Condition(ctx, CSCOND_GREATER, u"3", nullptr, blue));
+    CSFormat shown;
+    ASSERT_TRUE(cf.Evaluate(ctx, five, shown));
+    EXPECT_EQ(shown.Record().GetTextColor(), blue);
+    EXPECT_EQ(cf.GetLastMatch(), 1);
+    CSFormat none;
+    EXPECT_FALSE(cf.Evaluate(ctx, CCCellValue(1.0), none));
+    EXPECT_FALSE(none.Record().IsSet(CSCF_TEXTCOLOR));
+}
+
 TEST(ConditionalFormats, LastMatchIsTriedFirst)
 {
     FormatTables tables;
