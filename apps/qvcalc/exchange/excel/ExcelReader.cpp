@@ -991,16 +991,22 @@ void CSExcelExchange::ReadContext::BuildFormulaTables()
 
 void CSExcelExchange::ReadContext::DefineNames(CSWorkbook& wb)
 {
-    for (const NameEntry& n : names) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        const NameEntry& n = names[i];
         if (n.options != 0 || n.name.empty())
             continue;
         CSExcelFormulaDecoder decoder(0, 0, tables);
         std::u16string text;
-        if (decoder.Decode(n.tokens, n.trailing, text) != 0)
-            continue;
-        CSDoc* first = wb.GetSheet(0);
-        cells::CLCTXSwitch sw(*first->ctx(), cells::invariant_LCTX);
-        wb.AddNameForReference(n.name, text);
+        bool defined = decoder.Decode(n.tokens, n.trailing, text) == 0;
+        if (defined) {
+            CSDoc* first = wb.GetSheet(0);
+            cells::CLCTXSwitch sw(*first->ctx(), cells::invariant_LCTX);
+            defined = wb.AddNameForReference(n.name, text);
+        }
+        // A name the workbook drops (its formula is no area, as OFFSET(...) or one naming a name
+        // dropped before) is no operand either: a formula naming it keeps its cached value.
+        if (!defined && i < tables.definedNames.size())
+            tables.definedNames[i].clear();
     }
 }
 

@@ -223,8 +223,9 @@ public:
     void ResetActivePagination();
     // FALSE when the name or the reference is refused.
     BOOL AddDefinedName(std::u16string_view name, std::u16string_view refText);
-    // The reference's own sheet ("Sheet!A1") or sheet 0 gets the name; bad text is dropped.
-    void AddNameForReference(std::u16string_view name, std::u16string_view refText);
+    // The reference's own sheet ("Sheet!A1") or sheet 0 gets the name; bad text is dropped
+    // (false), as is text that is no area or list of areas on one sheet.
+    bool AddNameForReference(std::u16string_view name, std::u16string_view refText);
     BOOL IdleAllSheets();
     void ListStyleNames(std::vector<std::u16string>& out) const;
     CSFormatTable& GetStyles() { return m_styles; }

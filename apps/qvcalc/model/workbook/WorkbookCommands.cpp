@@ -198,11 +198,11 @@ BOOL CSWorkbook::AddDefinedName(std::u16string_view name, std::u16string_view re
     }
 }
 
-void CSWorkbook::AddNameForReference(std::u16string_view name, std::u16string_view refText)
+bool CSWorkbook::AddNameForReference(std::u16string_view name, std::u16string_view refText)
 {
     CSDoc* first = GetSheet(0);
     if (!first)
-        return;
+        return false;
     std::u16string text(refText);
     if (!text.empty() && text[0] == u'=')
         text.erase(0, 1);
@@ -231,11 +231,11 @@ void CSWorkbook::AddNameForReference(std::u16string_view name, std::u16string_vi
                 sheetName.pop_back();
             on = FindSheetByName(sheetName);
             if (on < 0)
-                return;
+                return false;
             piece = piece.substr(bang + 1);
         }
         if (sheet >= 0 && on != sheet)
-            return;
+            return false;
         sheet = on;
     }
     CSDoc* target = GetSheet(sheet);
@@ -244,24 +244,25 @@ void CSWorkbook::AddNameForReference(std::u16string_view name, std::u16string_vi
         areas += GetListSeparartor(*target->ctx()) + pieces[i];
     if (pieces.size() > 1) {
         try {
-            m_nameManager.DefineName(areas, *target->ctx(), sheet, target, name, true);
+            return m_nameManager.DefineName(areas, *target->ctx(), sheet, target, name, true) != FALSE;
         } catch (CSException* e) {
             e->Delete();
         }
-        return;
+        return false;
     }
     LPCWSTR p = areas.c_str();
     std::unique_ptr<CCRef> owned(CSNameManager::ReadArea(*target->ctx(), p));
     if (!owned || !_IsEmpty(p))
-        return;
+        return false;
     int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
     if (!owned->GetRect(c1, r1, c2, r2))
-        return;
+        return false;
     try {
-        m_nameManager.DefineNameForRange({c1, r1, c2, r2}, name, *target->ctx(), sheet, target, true);
+        return m_nameManager.DefineNameForRange({c1, r1, c2, r2}, name, *target->ctx(), sheet, target, true) != FALSE;
     } catch (CSException* e) {
         e->Delete();
     }
+    return false;
 }
 
 BOOL CSWorkbook::IdleAllSheets()

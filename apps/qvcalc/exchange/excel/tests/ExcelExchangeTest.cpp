@@ -491,6 +491,26 @@ TEST_F(Excel, PictPicturesAreNamedAsLeftOut)
     Shown().clear();
 }
 
+// Formulas naming names whose definitions are OFFSET(...) formulas, which the workbook drops,
+// show the file's cached values (65 cells showed #NAME?).
+TEST_F(Excel, FormulasOfDroppedNamesShowTheirCachedValuesInTheCorpus)
+{
+    const std::string path = std::string(QV_CORPUS_DIR) + "/xls/poi-spreadsheet_Basic_Expense_Template_2011.xls";
+    if (access(path.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "no corpus file " << path;
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    const int index = wb->FindSheetByName(u"EmailXpenC");
+    ASSERT_GE(index, 0);
+    CSDoc& s = *wb->GetSheet(index);
+    int errors = 0;
+    for (int row = 0; row < 109; ++row)
+        for (int col = 0; col < 62; ++col)
+            errors += Text8(s, col, row) == "#NAME?";
+    EXPECT_EQ(errors, 0);
+    Close(wb);
+}
+
 TEST_F(Excel, OpensTheCorpusAndRefusesItsDamagedFiles)
 {
     const std::string dir = std::string(QV_CORPUS_DIR) + "/xls/";
@@ -1066,6 +1086,9 @@ TEST_F(Excel, FormulasTheEngineCannotComputeShowTheirCachedValues)
                      .Raw(calctest::Unhex("23" "0200" "0000" "1E0100" "4202FF00")).b},
         {0x0018, Body().U16(0x0001).U8(0).U8(5).U16(3).U16(0).U16(0).U32(0).U8(0).Raw(calctest::Unhex("5175696574"))
                      .Raw(calctest::Unhex("1E0700")).b},
+        // Moving: OFFSET(Links!$B$1,0,0), which translates but is no area the workbook takes
+        {0x0018, Body().U16(0).U8(0).U8(6).U16(17).U16(0).U16(0).U32(0).U8(0).Raw(calctest::Unhex("4D6F76696E67"))
+                     .Raw(calctest::Unhex("3A" "0200" "0000" "0100" "1E0000" "1E0000" "4203" "4E00")).b},
     };
     const std::string info = "1E0300" "21F400", dde = "59" "0100" "0100" "0000";
     struct Case {
@@ -1084,6 +1107,7 @@ TEST_F(Excel, FormulasTheEngineCannotComputeShowTheirCachedValues)
         {"43" "0300" "0000", "0000000000004540", "42"},             // a name calling a macro's function
         {"43" "0400" "0000" "1E0100" "03", "0000000000002040", "8"}, // a hidden name, plus 1
         {"43" "0100" "0000" "1E0100" "03", "0000000000000000", "6"}, // a name the workbook defines, plus 1
+        {"43" "0500" "0000" "1E0100" "03", "0000000000002040", "8"}, // a name the workbook drops, plus 1
     };
     StreamBuilder::Sheet sheet{u"Links", 0, {{0x0203, Body().Raw(Cell(0, 1, 0)).F64(5).b}}};
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -1101,7 +1125,14 @@ TEST_F(Excel, FormulasTheEngineCannotComputeShowTheirCachedValues)
     CSDoc& s = *wb->GetSheet(0);
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(Text8(s, 0, int(i)), cases[i].shown) << "row " << i + 1 << ": " << cases[i].tokens;
+    // A save keeps the cached value of the formula naming a dropped name (it wrote #NAME?).
+    const std::string saved = TempPath("cached-saved.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
     Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(saved)));
+    EXPECT_EQ(Text8(*back->GetSheet(0), 0, int(std::size(cases) - 1)), "8");
+    Close(back);
 }
 
 // A formula cell holds its FORMULA record's cached result until it is calculated. One in a cycle
