@@ -56,6 +56,25 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(dir / (name + ".docx.pdf")));
     }
 
+    // The PDF's words with their boxes (pdftotext -bbox), as its HTML.
+    std::string Boxes(const std::string& name)
+    {
+        const std::filesystem::path box = dir / (name + ".html");
+        EXPECT_TRUE(Have("/usr/bin/pdftotext -bbox '" + (dir / (name + ".docx.pdf")).string() + "' '" + box.string() + "'"));
+        std::ifstream in(box);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    // Where the first word `text` of Boxes() starts, in points; -1 when no word is that text.
+    static double LeftOf(const std::string& html, const std::string& text)
+    {
+        const size_t word = html.find(">" + text + "</word>");
+        if (word == std::string::npos)
+            return -1.0;
+        const size_t at = html.find("xMin=\"", html.rfind("<word", word));
+        return std::stod(html.substr(at + 6));
+    }
+
     // The PDF's pages as text, line ends dropped.
     std::vector<std::string> Pages(const std::string& name)
     {
@@ -183,17 +202,8 @@ TEST_F(PrintFidelity, TableCellTextLinesUpWithTheMarginAndTheIndent)
                    "    t.cell(0, 0).text = text\n"
                    "    d.add_paragraph('After')\n");
     Print("indent");
-    const std::filesystem::path box = dir / "indent.html";
-    ASSERT_TRUE(Have("/usr/bin/pdftotext -bbox '" + (dir / "indent.docx.pdf").string() + "' '" + box.string() + "'"));
-    std::ifstream boxIn(box);
-    const std::string html((std::istreambuf_iterator<char>(boxIn)), std::istreambuf_iterator<char>());
-    auto left = [&](const std::string& text) {
-        const size_t word = html.find(">" + text + "</word>");
-        if (word == std::string::npos)
-            return -1.0;
-        const size_t at = html.find("xMin=\"", html.rfind("<word", word));
-        return std::stod(html.substr(at + 6));
-    };
+    const std::string html = Boxes("indent");
+    auto left = [&](const std::string& text) { return LeftOf(html, text); };
     EXPECT_NEAR(left("Before"), 90.1, 0.5);
     EXPECT_NEAR(left("Plain"), 90.1, 0.5);
     EXPECT_NEAR(left("Indented"), 126.1, 0.5);
@@ -220,17 +230,8 @@ TEST_F(PrintFidelity, TablesWiderThanTheTextStandOutByTheirAlignment)
                  "        t.cell(0, i).width = Inches(2.6)\n"
                  "        t.cell(0, i).text = name + str(i + 1)\n");
     Print("wide");
-    const std::filesystem::path box = dir / "wide.html";
-    ASSERT_TRUE(Have("/usr/bin/pdftotext -bbox '" + (dir / "wide.docx.pdf").string() + "' '" + box.string() + "'"));
-    std::ifstream boxIn(box);
-    const std::string html((std::istreambuf_iterator<char>(boxIn)), std::istreambuf_iterator<char>());
-    auto left = [&](const std::string& text) {
-        const size_t word = html.find(">" + text + "</word>");
-        if (word == std::string::npos)
-            return -1.0;
-        const size_t at = html.find("xMin=\"", html.rfind("<word", word));
-        return std::stod(html.substr(at + 6));
-    };
+    const std::string html = Boxes("wide");
+    auto left = [&](const std::string& text) { return LeftOf(html, text); };
     EXPECT_NEAR(left("BeforeC"), 72.1, 1.0);
     EXPECT_NEAR(left("L1"), 72.1, 1.0);
     EXPECT_NEAR(left("C1"), 30.7, 1.0);
