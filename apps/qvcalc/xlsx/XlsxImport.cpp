@@ -2357,23 +2357,6 @@ struct Reader {
         if (!sheets || sheets->sheet_count() == 0)
             return S_OK;
         date1904 = book->get_workbookPr() && book->get_workbookPr()->get_date1904().value;
-        if (auto* names = book->get_definedNames()) {
-            // The definition that holds for each name, as the names are defined below: the
-            // workbook's own, else the first sheet's.
-            std::map<std::u16string, bool> taken;
-            for (int pass = 0; pass < 2; ++pass)
-                for (std::uint32_t i = 0; i < names->definedName_count(); ++i) {
-                    auto* name = names->definedName_at(i);
-                    if (!name->get_name().has() || name->get_localSheetId().has() != (pass == 1))
-                        continue;
-                    taken.emplace(Upper(name->get_name().value),
-                                  name->get_function().value || name->get_vbProcedure().value ||
-                                      !TranslateFormula(name->get_text().value, true).empty());
-                }
-            for (const auto& [name, isTaken] : taken)
-                if (!isTaken)
-                    untakenNames.push_back(name);
-        }
         // A workbook holds 255 sheets: the first ones are read and the caller says so.
         const int count = int(std::min<std::uint32_t>(sheets->sheet_count(), CSWorkbook::kMaxSheets));
         r.sheetsLeftOut = sheets->sheet_count() > std::uint32_t(count);
@@ -2389,6 +2372,27 @@ struct Reader {
                     r.workbook->RenameSheet(i, name);
             }
             r.workbook->GetSheet(i)->SetShown(!(entry->get_state().has() && entry->get_state().value >= 2));
+        }
+        if (auto* names = book->get_definedNames()) {
+            // The definition that holds for each name, as the names are defined after the
+            // cells: the workbook's own, else the first sheet's. The sheets are named first, for
+            // the references to find them.
+            std::map<std::u16string, bool> taken;
+            for (int pass = 0; pass < 2; ++pass)
+                for (std::uint32_t i = 0; i < names->definedName_count(); ++i) {
+                    auto* name = names->definedName_at(i);
+                    if (!name->get_name().has() || name->get_localSheetId().has() != (pass == 1))
+                        continue;
+                    // A name the workbook takes names cell areas (an OFFSET(...) or a constant
+                    // is dropped as the names are defined).
+                    const std::u16string text = TranslateFormula(name->get_text().value, true);
+                    taken.emplace(Upper(name->get_name().value),
+                                  name->get_function().value || name->get_vbProcedure().value ||
+                                      (!text.empty() && r.workbook->IsNameReference(text)));
+                }
+            for (const auto& [name, isTaken] : taken)
+                if (!isTaken)
+                    untakenNames.push_back(name);
         }
         styles = static_cast<sml::C_CT_Stylesheet*>(LoadByType(u"styles", msox::ids::sml::CT_Stylesheet));
         theme = static_cast<dml::C_CT_OfficeStyleSheet*>(LoadByType(u"theme", msox::ids::dml::CT_OfficeStyleSheet));

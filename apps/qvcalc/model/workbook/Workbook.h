@@ -226,6 +226,8 @@ public:
     // The reference's own sheet ("Sheet!A1") or sheet 0 gets the name; bad text is dropped
     // (false), as is text that is no area or list of areas on one sheet.
     bool AddNameForReference(std::u16string_view name, std::u16string_view refText);
+    // Whether AddNameForReference would take the text as cell areas (the name left aside).
+    bool IsNameReference(std::u16string_view refText);
     BOOL IdleAllSheets();
     void ListStyleNames(std::vector<std::u16string>& out) const;
     CSFormatTable& GetStyles() { return m_styles; }
@@ -366,6 +368,9 @@ public:
     std::map<std::u16string, std::unique_ptr<CSConditionalFormat>>& NamedConditionalFormats() { return m_namedConditional; }
 
 private:
+    // The text's areas, their sheet prefixes taken off, and the one sheet they lie on; false
+    // when they name no sheet of the workbook or more than one.
+    bool SplitNameAreas(std::u16string_view refText, std::vector<std::u16string>& pieces, int& sheet);
     HWND m_lastActiveView = nullptr;
     static SaveAsPrompt& SaveAsPromptSlot();
     static SheetNamePrompt& SheetNamePromptSlot();

@@ -198,7 +198,7 @@ BOOL CSWorkbook::AddDefinedName(std::u16string_view name, std::u16string_view re
     }
 }
 
-bool CSWorkbook::AddNameForReference(std::u16string_view name, std::u16string_view refText)
+bool CSWorkbook::SplitNameAreas(std::u16string_view refText, std::vector<std::u16string>& pieces, int& sheet)
 {
     CSDoc* first = GetSheet(0);
     if (!first)
@@ -209,7 +209,7 @@ bool CSWorkbook::AddNameForReference(std::u16string_view name, std::u16string_vi
     // Areas joined by the list separator (outside quoted sheet names), each "Sheet!A1" or
     // plain; all of them on one sheet, where the name then lives.
     const char16_t separator = GetListSeparartor(*first->ctx());
-    std::vector<std::u16string> pieces(1);
+    pieces.assign(1, {});
     bool quoted = false;
     for (char16_t c : text) {
         if (c == u'\'')
@@ -219,7 +219,7 @@ bool CSWorkbook::AddNameForReference(std::u16string_view name, std::u16string_vi
         else
             pieces.back() += c;
     }
-    int sheet = -1;
+    sheet = -1;
     for (std::u16string& piece : pieces) {
         int on = 0;
         const size_t bang = piece.rfind(u'!');
@@ -238,6 +238,31 @@ bool CSWorkbook::AddNameForReference(std::u16string_view name, std::u16string_vi
             return false;
         sheet = on;
     }
+    return true;
+}
+
+bool CSWorkbook::IsNameReference(std::u16string_view refText)
+{
+    std::vector<std::u16string> pieces;
+    int sheet = -1;
+    if (!SplitNameAreas(refText, pieces, sheet))
+        return false;
+    CSDoc* target = GetSheet(sheet);
+    for (const std::u16string& piece : pieces) {
+        LPCWSTR p = piece.c_str();
+        std::unique_ptr<CCRef> area(CSNameManager::ReadArea(*target->ctx(), p));
+        if (!area || !_IsEmpty(p))
+            return false;
+    }
+    return true;
+}
+
+bool CSWorkbook::AddNameForReference(std::u16string_view name, std::u16string_view refText)
+{
+    std::vector<std::u16string> pieces;
+    int sheet = -1;
+    if (!SplitNameAreas(refText, pieces, sheet))
+        return false;
     CSDoc* target = GetSheet(sheet);
     std::u16string areas = pieces[0];
     for (size_t i = 1; i < pieces.size(); ++i)

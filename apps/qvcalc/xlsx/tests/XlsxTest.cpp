@@ -4514,8 +4514,8 @@ TEST_F(Xlsx, FunctionsArriveUnderEveryNameTheFormatStoresThemWith)
 }
 
 // A formula that uses a name whose definition the engine cannot take (a structured reference,
-// an outside book) keeps the file's cached value, or shows #NAME? without one; formulas of the
-// names that it can take are calculated.
+// an outside book, a formula or constant that names no cell area) keeps the file's cached value,
+// or shows #NAME? without one; formulas of the names that it can take are calculated.
 TEST_F(Xlsx, AFormulaOfANameWithoutAnEngineFormKeepsItsCachedValue)
 {
     struct Case {
@@ -4530,6 +4530,8 @@ TEST_F(Xlsx, AFormulaOfANameWithoutAnEngineFormKeepsItsCachedValue)
         {"Rate+1", "0", true, "4"},
         {"'total'!A1", nullptr, true, "#REF!"},
         {"outside", nullptr, false, "#NAME?"},
+        {"Moving+1", "8", false, "8"},
+        {"Half*2", "1", false, "1"},
     };
     std::string rows = "<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>";
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -4544,7 +4546,9 @@ TEST_F(Xlsx, AFormulaOfANameWithoutAnEngineFormKeepsItsCachedValue)
     MakePackage(path, {"<sheetData>" + rows + "</sheetData>"}, {}, {},
                 "<definedNames><definedName name=\"total\">SUM(Table1[c])</definedName>"
                 "<definedName name=\"outside\">[1]Sheet1!$A$1</definedName>"
-                "<definedName name=\"Rate\">S1!$A$1</definedName></definedNames>");
+                "<definedName name=\"Rate\">S1!$A$1</definedName>"
+                "<definedName name=\"Moving\">OFFSET(S1!$A$1,0,0)</definedName>"
+                "<definedName name=\"Half\">0.5</definedName></definedNames>");
     CSWorkbook* wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
     CSDoc& s = *wb->GetSheet(0);
