@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(dir / (name + ".docx.pdf")));
     }
 
-    // The PDF's words with their boxes (pdftotext -bbox), as its HTML.
+    // The PDF's words with their boxes, as the HTML of /usr/bin/pdftotext -bbox.
     std::string Boxes(const std::string& name)
     {
         const std::filesystem::path box = dir / (name + ".html");
