@@ -124,8 +124,10 @@ LONG BlipStore::ImportPicture(const Blip& blip, std::span<const BYTE> body, IOCo
     if (blip.entryInstance == 0)
         return -1;
     size_t skip = 16 + ((inst & 1) ? 16 : 0);
+    // A PICT record with two identifiers (0x543) is the same picture as 0x542.
+    const bool pict = (inst & ~1) == 0x542;
     bool metafile = blip.entryInstance == 2 || blip.entryInstance == 3 || blip.entryInstance == 4 || inst == 0x216 ||
-                    inst == 0x3D4 || inst == 0x542;
+                    inst == 0x3D4 || pict;
     if (!metafile) {
         std::u16string ext = inst == 0x46A ? u"jpg" : (inst == 0x6E0 || inst == 0x6E1) ? u"png" : inst == 0x7A8 ? u"bmp" : u"unk";
         if (body.size() < skip + 1)
@@ -151,11 +153,11 @@ LONG BlipStore::ImportPicture(const Blip& blip, std::span<const BYTE> body, IOCo
         return -1;
     std::vector<BYTE> lead;
     std::u16string ext;
-    if (inst == 0x542 || blip.recType == 0xF01B) {
+    if (pict || blip.recType == 0xF01B) {
         Put32(lead, 0x6E706133);
         Put32(lead, static_cast<DWORD>(cx / 360));
         Put32(lead, static_cast<DWORD>(cy / 360));
-        ext = inst == 0x542 ? u"wmf" : u"wmfk";
+        ext = pict ? u"wmf" : u"wmfk";
     } else if (blip.recType == 0xF01A) {
         ext = u"emf";
     } else {

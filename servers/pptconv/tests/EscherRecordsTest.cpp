@@ -402,6 +402,34 @@ TEST(PictureStore, InlinePicturesReachTheHostAsFilesOfTheirKind)
     }
 }
 
+// A Macintosh picture reaches the host behind the lead of its size in 0.01 mm, with one
+// identifier (0x542) or two (0x543); the second form's pictures were lost.
+TEST(PictureStore, PictPicturesReachTheHostBehindTheirSizeLead)
+{
+    const std::vector<BYTE> pict = {0, 20, 0, 0, 0, 0, 0, 36, 0, 72, 0, 0x11, 2, 0xFF, 0, 0xFF};
+    uLongf cap = compressBound(static_cast<uLong>(pict.size()));
+    std::vector<BYTE> packed(cap);
+    ASSERT_EQ(compress(packed.data(), &cap, pict.data(), static_cast<uLong>(pict.size())), Z_OK);
+    packed.resize(cap);
+    for (WORD inst : {WORD(0x542), WORD(0x543)}) {
+        PictureHost h;
+        // Metafile header: sizes, bounds, 1 inch by half an inch in EMU, compressed size, filter.
+        auto header = Cat({U32({static_cast<DWORD>(pict.size()), 0, 0, 72, 36, 914400, 457200,
+                                static_cast<DWORD>(packed.size())}),
+                           {0, 0xFE}});
+        auto picture = Atom(0xF01C, Cat({std::vector<BYTE>(16 * ((inst & 1) + 1u), 0xAA), header, packed}), inst).Bytes();
+        auto entry = Entry(4, picture);
+        std::vector<BYTE> full = Cat({U16({0x1F}), U16({kRecBStoreContainer}), U32({static_cast<DWORD>(entry.size())}), entry});
+        ReadState state;
+        EscherReader r(full, 0, state);
+        ASSERT_TRUE(h.dgg.blips.Read(r, h.ctx)) << inst;
+        EXPECT_EQ(h.dgg.blips.GetImageId(1, h.ctx), 100) << inst;
+        ASSERT_EQ(h.container->images.size(), 1u) << inst;
+        EXPECT_EQ(h.container->images[100].extension, u"wmf") << inst;
+        EXPECT_EQ(h.container->images[100].bytes, Cat({U32({0x6E706133, 2540, 1270}), pict})) << inst;
+    }
+}
+
 TEST(PictureStore, PicturesApartAreImportedOnceOnFirstUse)
 {
     std::vector<BYTE> emf(100, 0);

@@ -3,6 +3,8 @@
 // through GDI.
 #include "support/graphics/pool/Picture.h"
 
+#include "support/graphics/pool/PictReader.h"
+
 #include "libs/image/Decoders.h"
 #include "libs/image/Dib.h"
 #include "libs/image/Image.h"
@@ -502,7 +504,8 @@ void WindowOfBareMetafile(std::span<const uint8_t> b, LONG& hmWidth, LONG& hmHei
 
 struct Sniffed {
     int type = 0;
-    std::span<const uint8_t> wmf; // the WMF records behind any lead
+    std::span<const uint8_t> wmf;  // the WMF records behind any lead
+    std::span<const uint8_t> pict; // or the QuickDraw picture behind it
     LONG hmWidth = 0, hmHeight = 0;
 };
 
@@ -533,9 +536,16 @@ Sniffed Sniff(std::span<const uint8_t> b, std::u16string_view nameHint)
             s.hmHeight = LONG(std::lround(std::abs(bottom - top) * 2540.0 / inch));
         }
     } else if (b.size() >= 12 && Le32(b.data()) == 0x6E706133u) {
-        // A 12-byte lead of the picture's size in 0.01 mm, then the records.
+        // A 12-byte lead of the picture's size in 0.01 mm, then the records: of a Windows
+        // metafile, or of a Macintosh picture, which a PowerPoint file hands over the same way.
         s.type = QVIMAGE_WMF;
-        s.wmf = b.subspan(12);
+        const auto rest = b.subspan(12);
+        const bool wmfHeader = rest.size() >= 6 && (Le16(rest.data()) == 1 || Le16(rest.data()) == 2) &&
+                               Le16(rest.data() + 2) == 9;
+        if (!wmfHeader && LooksLikePict(rest))
+            s.pict = rest;
+        else
+            s.wmf = rest;
         uint32_t w = Le32(b.data() + 4), h = Le32(b.data() + 8);
         if (w > 0 && h > 0 && w <= kMaxHimetric && h <= kMaxHimetric) {
             s.hmWidth = LONG(w);
@@ -582,6 +592,7 @@ std::shared_ptr<const Picture> Picture::decode(std::span<const uint8_t> bytes, s
     p->m_type = s.type;
     if (s.type == QVIMAGE_EMF || s.type == QVIMAGE_WMF) {
         p->m_emf = s.type == QVIMAGE_EMF ? SetEnhMetaFileBits(UINT(bytes.size()), bytes.data())
+                   : !s.pict.empty()     ? EmfFromPict(s.pict, s.hmWidth, s.hmHeight)
                                          : EmfFromWmf(s.wmf, s.hmWidth, s.hmHeight);
         if (!p->m_emf)
             return nullptr;

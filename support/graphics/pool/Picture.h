@@ -33,7 +33,8 @@ public:
     Picture& operator=(const Picture&) = delete;
 
     // Sniffs the bytes (PNG, JPEG, GIF, BMP, TIFF, PCX by content; TGA by the name's
-    // extension; EMF; WMF with or without its placeable header or the 12-byte size lead).
+    // extension; EMF; WMF with or without its placeable header or the 12-byte size lead; a
+    // QuickDraw picture behind that lead).
     // Null for bytes that are no readable picture.
     static std::shared_ptr<const Picture> decode(std::span<const uint8_t> bytes, std::u16string_view nameHint);
     // A raster picture stored as PNG.
