@@ -190,7 +190,12 @@ ShownText ShowFormats(const CPText& text, const StylePair& styles)
     const auto& paras = text.ParaRuns();
     const auto& chars = text.CharRuns();
     const CPRulerInfo& ruler = text.Ruler();
-    if (paras.empty() && chars.empty()) {
+    CPCharFormat level0;
+    styles.CharFormat(0, level0);
+    if (paras.empty()) {
+        // The whole text takes the style's first level, its character runs over it (a .ppt
+        // text with no style record whose links give it runs showed no paragraph at all: no
+        // bullets, margins or spacing of its style).
         ShownParagraph p{0, LONG(text.Length()), {}, 0, {}};
         styles.ParaFormat(0, p.pf, &ruler);
         p.tabs = BuildTabStops(nullptr, ruler, p.pf);
@@ -198,14 +203,24 @@ ShownText ShowFormats(const CPText& text, const StylePair& styles)
             p.pf.alignment = 1;
             p.pf.mask |= kParaAlignment;
         }
+        LONG at = 0;
+        for (const CharRun& cr : chars) {
+            if (cr.start > at)
+                shown.runs.push_back({at, cr.start, level0});
+            shown.runs.push_back({cr.start, cr.end, MergeCharFormat(level0, cr.format)});
+            at = std::max(at, cr.end);
+        }
+        if (at < LONG(text.Length()) || shown.runs.empty())
+            shown.runs.push_back({at, std::max(at, LONG(text.Length())), level0});
+        if (!chars.empty())
+            for (const ShownRun& r : shown.runs)
+                if (r.cf.mask & kCharSize) {
+                    p.fontSize = r.cf.size;
+                    break;
+                }
         shown.paragraphs.push_back(p);
-        ShownRun r{0, LONG(text.Length()), {}};
-        styles.CharFormat(0, r.cf);
-        shown.runs.push_back(r);
         return shown;
     }
-    CPCharFormat level0;
-    styles.CharFormat(0, level0);
     for (const ParaRun& pr : paras) {
         ShownParagraph p{pr.start, pr.end, pr.format, 0, {}};
         const bool hasDepth = pr.format.mask & kParaDepth;
@@ -244,10 +259,6 @@ ShownText ShowFormats(const CPText& text, const StylePair& styles)
             if ((r->cf.mask & kCharSize) && r->start < pr.end)
                 shown.paragraphs.back().fontSize = r->cf.size;
     }
-    // Character runs outside every paragraph run still show over level 0.
-    if (paras.empty())
-        for (const CharRun& cr : chars)
-            shown.runs.push_back({cr.start, cr.end, MergeCharFormat(level0, cr.format)});
     return shown;
 }
 

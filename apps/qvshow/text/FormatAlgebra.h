@@ -64,8 +64,9 @@ struct ShownText {
 
 // The formats shown for each paragraph and run: a paragraph with a depth gives its runs the
 // style of that depth beneath their own format (sizes scaled under autofit); runs of a
-// paragraph without depth keep their own format over level 0's style. A text without runs
-// shows level 0 over the whole text, centred when it is shape text.
+// paragraph without depth keep their own format over level 0's style. A text without paragraph
+// runs shows level 0 over the whole text (its character runs over it), centred when it is shape
+// text.
 ShownText ShowFormats(const CPText& text, const StylePair& styles);
 
 // Number n of a numbered paragraph in its scheme (CPParaFormat::autoNumber): "3.", "c)",

@@ -228,3 +228,37 @@ TEST_F(Styles, ShownFormatsLayStylesBeneathRuns)
     text->ExternalRelease();
     shape->ExternalRelease();
 }
+
+// A .ppt body text with no style record of its own whose link gives it a character run: its
+// paragraphs take the body's first level (bullet, margin) under the run. It showed no paragraph,
+// and so no bullets, margins or spacing.
+TEST_F(Styles, CharacterRunsWithoutParagraphRunsShowTheFirstLevel)
+{
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    using namespace qvshow::formats;
+    CPText* text = new CPText;
+    text->StoreText(u"one\rlink\r");
+    CharRun link{4, 8, {}};
+    link.format.mask = kCharColor;
+    link.format.color = 0xFE0000FF;
+    text->ReplaceRunsForImport({link}, {});
+    ShownText shown = ShowFormats(*text, SelectTextStyles(slide, doc.get(), 1));
+    ASSERT_EQ(shown.paragraphs.size(), 1u);
+    EXPECT_EQ(shown.paragraphs[0].start, 0);
+    EXPECT_EQ(shown.paragraphs[0].end, 9);
+    EXPECT_EQ(shown.paragraphs[0].pf.bulletFlags & 1, 1);
+    EXPECT_EQ(shown.paragraphs[0].pf.leftMargin, 216);
+    EXPECT_EQ(shown.paragraphs[0].fontSize, 32);
+    struct {
+        LONG start, end;
+        bool coloured;
+    } const want[] = {{0, 4, false}, {4, 8, true}, {8, 9, false}};
+    ASSERT_EQ(shown.runs.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        EXPECT_EQ(shown.runs[i].start, want[i].start) << i;
+        EXPECT_EQ(shown.runs[i].end, want[i].end) << i;
+        EXPECT_EQ(shown.runs[i].cf.size, 32) << i;
+        EXPECT_EQ(shown.runs[i].cf.color == 0xFE0000FFu, want[i].coloured) << i;
+    }
+    text->ExternalRelease();
+}
