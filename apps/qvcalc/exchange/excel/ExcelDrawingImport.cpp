@@ -440,31 +440,6 @@ void CSExcelDrawingImport::AttachComment(WORD id, CSCell* cell)
         entry->data.push_back(std::make_unique<CSExcelObjectComment>(cell));
 }
 
-int CSExcelDrawingImport::PictPictures(std::span<const BYTE> group)
-{
-    constexpr WORD kBse = 0xF007, kBlipPict = 0xF01C;
-    constexpr size_t kBseFields = 36; // the entry's fields before its picture record
-    int count = 0;
-    std::function<void(size_t, size_t, int)> walk = [&](size_t at, size_t end, int depth) {
-        while (depth <= 8 && at < end) {
-            Header h;
-            if (!ReadHeader(group, at, end, h))
-                return;
-            const size_t body = at + 8;
-            Header blip;
-            // An entry no shape refers to (its reference count 0) shows nowhere.
-            if (h.type == kBse && h.length >= kBseFields + 8 && U32At(group, body + 24) > 0 &&
-                ReadHeader(group, body + kBseFields, body + h.length, blip) && blip.type == kBlipPict)
-                ++count;
-            else if (h.version == 0x0F)
-                walk(body, body + h.length, depth + 1);
-            at = body + h.length;
-        }
-    };
-    walk(0, group.size(), 0);
-    return count;
-}
-
 std::vector<LONG> CSExcelDrawingImport::ClientShapeNumbers(std::span<const BYTE> drawing)
 {
     std::vector<DWORD> ids;
@@ -571,7 +546,6 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
     if (m->sheets.empty())
         return 0;
     // The drawing group's pictures come before the first sheet's drawing.
-    m_pictPictures = PictPictures(std::span<const BYTE>(m->stream).first(m->sheets.front().begin));
     const bool groupWidth = GroupGivesLineWidth(std::span<const BYTE>(m->stream).first(m->sheets.front().begin));
     std::vector<TPtr<I_root_group>> roots;
     std::vector<LONG> before;

@@ -58,9 +58,6 @@ public:
     int Load(CSWorkbook& workbook, const std::vector<CSExcelFont>& fonts, const std::function<COLORREF(int)>& biffColour);
     // After Load: the drawing data was damaged, and what came after the damage was passed over.
     bool Damaged() const { return m_damaged; }
-    // After Load: the pictures of the drawing group stored as Macintosh PICT pictures, which
-    // no picture reader here draws (their frames stay empty).
-    int PictPicturesLeftOut() const { return m_pictPictures; }
 
     // The shape numbers (shape id less the drawing's patriarch id) of the shapes of one sheet's
     // drawing data that carry client data (one OBJ each), in stream order; damaged data ends
@@ -71,12 +68,9 @@ public:
     static std::set<LONG> WidthlessShapeNumbers(std::span<const BYTE> drawing);
     // Whether a drawing group's data gives every shape a line width (its own property table holds one).
     static bool GroupGivesLineWidth(std::span<const BYTE> group);
-    // The picture entries of a drawing group's data whose picture is a PICT.
-    static int PictPictures(std::span<const BYTE> group);
 
 private:
     struct Context;
     std::unique_ptr<Context> m;
     bool m_damaged = false;
-    int m_pictPictures = 0;
 };

@@ -728,14 +728,6 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
         }
         AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
     }
-    // A picture no reader here draws is left out and named; the cells and other shapes stand.
-    if (const int pict = c.drawings.PictPicturesLeftOut(); pict > 0) {
-        const std::u16string text = pict == 1 ? u"A picture of the file is a Macintosh PICT picture, which cannot be "
-                                                u"shown; it was left out."
-                                              : Decimal(size_t(pict)) + u" pictures of the file are Macintosh PICT "
-                                                u"pictures, which cannot be shown; they were left out.";
-        AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
-    }
     return 1;
 }
 

@@ -168,37 +168,6 @@ TEST(ExcelDrawingData, ShapesWithoutALineWidthOfTheirOwnAreFound)
         EXPECT_EQ(CSExcelDrawingImport::GroupGivesLineWidth(k.group), k.gives) << k.what;
 }
 
-// A drawing group's picture entry (its 36 bytes of fields with the shapes' reference count, then
-// the picture record).
-Art PictureEntry(int blipType, int blipInstance, DWORD references = 1)
-{
-    Art fields = Art().zeros(24).u32(references).zeros(8);
-    fields.record(blipInstance << 4, blipType, Art().zeros(40).b);
-    return Art().record(0x2, 0xF007, fields.b);
-}
-
-TEST(ExcelDrawingData, TheGroupsPictPicturesAreCounted)
-{
-    const Art group = Art().container(
-        0xF000, Art()
-                    .record(0, 0xF006, Art().zeros(16).b)
-                    .container(0xF001, [] {
-                        Art store;
-                        for (const Art& e : {PictureEntry(0xF01C, 0x543), PictureEntry(0xF01E, 0x6E0),
-                                             PictureEntry(0xF01C, 0x542), PictureEntry(0xF01A, 0x3D4),
-                                             PictureEntry(0xF01C, 0x542, 0)})
-                            store.b.insert(store.b.end(), e.b.begin(), e.b.end());
-                        return store;
-                    }()));
-    EXPECT_EQ(CSExcelDrawingImport::PictPictures(group.b), 2) << "PNG and EMF pictures are drawn, one no shape shows is not named";
-    EXPECT_EQ(CSExcelDrawingImport::PictPictures({}), 0);
-    // Cut anywhere, only entries read whole count.
-    for (size_t n = 0; n < group.b.size(); ++n)
-        EXPECT_LE(CSExcelDrawingImport::PictPictures(std::span<const BYTE>(group.b.data(), n)), 2) << n;
-    // An entry too short for its fields holds no picture.
-    EXPECT_EQ(CSExcelDrawingImport::PictPictures(Art().record(0x2, 0xF007, Art().zeros(20).b).b), 0);
-}
-
 TEST(ExcelDrawingData, DeepNestingAndLengthsPastTheEndStopTheWalk)
 {
     Art deep = Shape(1025, true);

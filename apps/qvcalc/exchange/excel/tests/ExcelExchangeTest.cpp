@@ -474,9 +474,9 @@ print('ok')
     Close(back);
 }
 
-// A workbook whose drawing group holds Macintosh PICT pictures opens with the other pictures
-// and names the ones left out once.
-TEST_F(Excel, PictPicturesAreNamedAsLeftOut)
+// A workbook whose drawing group holds Macintosh PICT pictures opens with them, saying nothing:
+// they were left out, and named so in a warning.
+TEST_F(Excel, PictPicturesOpenWithoutAWarning)
 {
     const std::string path = std::string(QV_CORPUS_DIR) + "/xls/poi-spreadsheet_SimpleWithImages-mac.xls";
     if (access(path.c_str(), R_OK) != 0)
@@ -484,9 +484,7 @@ TEST_F(Excel, PictPicturesAreNamedAsLeftOut)
     Shown().clear();
     CSWorkbook* wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
-    EXPECT_EQ(std::count(Shown().begin(), Shown().end(),
-                         u"3 pictures of the file are Macintosh PICT pictures, which cannot be shown; they were left out."),
-              1);
+    EXPECT_TRUE(Shown().empty()) << Shown().size() << " messages";
     Close(wb);
     Shown().clear();
 }
