@@ -158,6 +158,17 @@ TEST(PictReader, KeepsWhatCameBeforeDamageAndRefusesABadHeader)
     unknown.Op(0x0031).Rect(0, 0, 72, 72).Op(0x00D0).L(0x7FFFFFFF); // a length past the end
     EXPECT_TRUE(qvgfx::Picture::decode(unknown.Lead(), u"long.wmf"));
 
+    // Version 1: one-byte opcodes, no header opcode, the frame at 72 units an inch.
+    PictBuilder v1;
+    v1.b = {0, 0, 0, 0, 0, 0, 0, 36, 0, 72, 0x11, 0x01, 0x31, 0, 0, 0, 0, 0, 18, 0, 36, 0xFF};
+    auto old = qvgfx::Picture::decode(v1.Lead(0, 0), u"v1.wmf");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->width(), 96);
+    raster = old->raster();
+    ASSERT_TRUE(raster);
+    EXPECT_EQ(Pixel(*raster, 10, 10), 0xFF000000u);
+    EXPECT_EQ(Pixel(*raster, 60, 10), 0u);
+
     // A frame of no size, and a version opcode of neither version: no picture.
     PictBuilder empty;
     empty.b[6] = empty.b[7] = empty.b[8] = empty.b[9] = 0;
