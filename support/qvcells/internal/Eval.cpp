@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -84,6 +86,21 @@ Operand Operand::Reference(const Area& a)
 }
 
 bool NearlyEqual(double a, double b)
+{
+    if (a == b)
+        return true;
+    // Numbers further apart than one unit of the larger one's 15th digit never round to the
+    // same 15 digits (that unit is at most 1e-14 of it); only close pairs need the digits.
+    const double scale = std::max(std::fabs(a), std::fabs(b));
+    if (!(std::fabs(a - b) <= scale * 1e-14))
+        return false;
+    char x[32], y[32];
+    std::snprintf(x, sizeof x, "%.14e", a);
+    std::snprintf(y, sizeof y, "%.14e", b);
+    return std::strcmp(x, y) == 0;
+}
+
+bool Cancels(double a, double b)
 {
     if (a == b)
         return true;

@@ -183,12 +183,15 @@ bool Spreads(const Evaluator& ev, const Operand& o);
 // place outside the array has none (null).
 const Operand* Broadcast(const Array& a, int r, int c);
 
-// Compares two single values as "=" and sorting do: numbers (equal within 2^-48 relative) <
-// texts (without case) < logicals; empty is 0 or "" as the other side needs. Answers
-// -1, 0, 1.
+// Compares two single values as "=" and sorting do: numbers (equal when they agree to 15
+// significant digits) < texts (without case) < logicals; empty is 0 or "" as the other side
+// needs. Answers -1, 0, 1.
 int CompareValues(const Operand& a, const Operand& b);
-// Equality of numbers within 2^-48 relative.
+// Equality of numbers as "=" holds it, as Excel compares: the same when rounded to 15
+// significant digits (0.1+0.2 = 0.3; 100.0000000000004 = 100; 99.99999999999994 < 100).
 bool NearlyEqual(double a, double b);
+// Whether a - b is the dust of binary fractions (within 2^-48 relative), which sums drop.
+bool Cancels(double a, double b);
 
 } // namespace cells::eval
 

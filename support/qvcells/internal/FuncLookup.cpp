@@ -276,8 +276,8 @@ struct KeyIndex {
     {
         switch (x.kind) {
         case Operand::Number: {
-            // Numbers "=" holds equal lie within 2^-48 of x; the first of them counts.
-            double d = std::fabs(x.num) * 7.105427357601002e-15;
+            // Numbers "=" holds equal lie within 1e-14 of x (15 digits); the first of them counts.
+            double d = std::fabs(x.num) * 2e-14;
             auto it = std::lower_bound(numbers.begin(), numbers.end(), std::make_pair(x.num - d, -1));
             int found = -1;
             for (; it != numbers.end() && it->first <= x.num + d; ++it)

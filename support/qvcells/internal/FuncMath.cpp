@@ -514,7 +514,7 @@ void SQUARE(Call& c)
 static double Sum(const std::vector<double>& v)
 {
     // Neumaier's compensated sum: long columns keep their last digits. Terms that cancel
-    // to within the precision "=" allows (2^-48 of the largest) leave no dust behind.
+    // to within 2^-48 of the largest leave no dust behind.
     double s = 0, comp = 0, largest = 0;
     for (double x : v) {
         double t = s + x;

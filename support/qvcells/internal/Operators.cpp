@@ -187,15 +187,15 @@ void Compare(Call& c, P&& pred)
 
 } // namespace
 
-// Opposite numbers that "=" holds equal (within 2^-48) add to 0, not to the dust of their
+// Opposite numbers within 2^-48 of each other add to 0, not to the dust of their
 // binary forms (0.1+0.2-0.3).
 void OpAdd(Call& c)
 {
-    Arith(c, [](double a, double b, int&) { return (a < 0) != (b < 0) && eval::NearlyEqual(a, -b) ? 0.0 : a + b; }, true);
+    Arith(c, [](double a, double b, int&) { return (a < 0) != (b < 0) && eval::Cancels(a, -b) ? 0.0 : a + b; }, true);
 }
 void OpSub(Call& c)
 {
-    Arith(c, [](double a, double b, int&) { return (a < 0) == (b < 0) && eval::NearlyEqual(a, b) ? 0.0 : a - b; }, true);
+    Arith(c, [](double a, double b, int&) { return (a < 0) == (b < 0) && eval::Cancels(a, b) ? 0.0 : a - b; }, true);
 }
 void OpMul(Call& c)
 {

@@ -403,6 +403,37 @@ TEST(Functions, ResultsOtherSpreadsheetsGive)
     }
 }
 
+// Numbers compare as Excel compares them: equal when they agree to 15 significant digits.
+// The sums are a workbook's, whose cached IF results are Excel's.
+TEST(Functions, NumbersCompareToFifteenDigits)
+{
+    Book b;
+    struct Case {
+        const char* formula;
+        const char* shown;
+    } cases[] = {
+        {"=0.1+0.2=0.3", "TRUE"},
+        {"=1+1E-15=1", "TRUE"},
+        {"=1+1E-14=1", "FALSE"},
+        {"=9.999999999999996=10", "TRUE"},
+        {"=IF(SUM(10,-10.7142857142856,100.714285714286)>100,\"over\",\"not over\")", "not over"},
+        {"=IF(SUM(10,-10.7142857142856,100.714285714286)=100,\"equal\",\"not equal\")", "equal"},
+        {"=IF(SUM(10,-2.85714285714286,92.8571428571428)=100,\"equal\",\"not equal\")", "not equal"},
+        {"=SUM(10,-2.85714285714286,92.8571428571428)<100", "TRUE"},
+        {"=99.9999999999997<>100", "TRUE"},
+        {"=-100.00000000000003=-100", "TRUE"},
+        {"=COUNTIF(A1..A3,100)", "2"},
+        {"=MATCH(100,A1..A3,0)", "2"},
+    };
+    b.Set(u"A1", u"99.9999999999997");
+    b.Set(u"A2", u"100.0000000000004");
+    b.Set(u"A3", u"=SUM(10,-3.57142857142857,93.5714285714286)");
+    for (const Case& c : cases) {
+        b.Set(u"Z7", U16(c.formula));
+        EXPECT_EQ(b.Shown(u"Z7"), c.shown) << c.formula;
+    }
+}
+
 TEST(Functions, CriteriaMatchAsExcelCountsThem)
 {
     // Each criterion (A1) against one value (B1), as typed; ="" is an empty text, "" an empty

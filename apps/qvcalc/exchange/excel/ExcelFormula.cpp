@@ -189,16 +189,16 @@ int CSExcelFormulaDecoder::Decode(std::span<const BYTE> tokens, std::span<const 
         const BYTE token = c.in.U8();
         // An operand of the array class (a constant array, name, area, relative area, 3-D name,
         // 3-D area or their error forms) before a value operator or an IF's condition test: an
-        // array formula takes it element by element there.
+        // array formula takes it element by element there, and one of the value class too.
         constexpr DWORD kArrayOperands = 1u << 0x00 | 1u << 0x03 | 1u << 0x05 | 1u << 0x0B | 1u << 0x0D |
                                          1u << 0x19 | 1u << 0x1B | 1u << 0x1D;
-        if (token >= 0x60 && (kArrayOperands >> (token & 0x1F) & 1))
+        const bool arrayOperand = token >= (m_arrayFormula ? 0x40 : 0x60) && (kArrayOperands >> (token & 0x1F) & 1);
+        if (arrayOperand)
             arrayClass = true;
         const bool valueOperator = (token >= 0x03 && token <= 0x0E) || (token >= 0x12 && token <= 0x14);
         const bool ifTest = token == 0x19 && at + 1 < tokens.size() && (tokens[at + 1] & 0x02);
         if (arrayClass && (valueOperator || ifTest))
             m_arrayOperand = true;
-        const bool arrayOperand = token >= 0x60 && (kArrayOperands >> (token & 0x1F) & 1);
         const size_t taken = token >= 0x03 && token <= 0x0E ? 2 : (token >= 0x12 && token <= 0x15) ? 1 : 0;
         bool result = arrayOperand;
         for (size_t i = 0; i < taken && i < c.arrayValued.size(); ++i)

@@ -45,6 +45,9 @@ public:
     // a value operator, an IF or a function's value argument: in an array formula, an operand
     // taken element by element.
     bool HadArrayOperand() const { return m_arrayOperand; }
+    // Decodings that follow are of an array formula (an ARRAY record's), which takes the
+    // operands of the value class element by element as well.
+    void SetArrayFormula(bool array) { m_arrayFormula = array; }
 
 private:
     struct Context;
@@ -59,6 +62,7 @@ private:
     const ExcelFormulaTables& m_tables;
     char16_t m_sep;
     bool m_arrayOperand = false;
+    bool m_arrayFormula = false;
 };
 
 // The workbook tables a BIFF8 formula writes into.

@@ -1379,6 +1379,7 @@ void CSExcelExchange::ReadContext::PlaceFormula(int row, int col, size_t xfIndex
     if (!Xf(xfIndex) || row > 65535 || col > 255)
         return;
     CSExcelFormulaDecoder decoder(BYTE(col), WORD(row), tables);
+    decoder.SetArrayFormula(array);
     std::u16string text;
     CCFormula* formula = nullptr;
     cells::CTX& ctx = *sheet->ctx();

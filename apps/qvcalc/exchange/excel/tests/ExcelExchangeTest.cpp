@@ -1259,9 +1259,16 @@ TEST_F(Excel, ArrayFormulasOverARangeElementByElementKeepTheirCachedResults)
         {8, true, "65" + a13 + "612100" "19100000", 6, "6", ""},
         // SUMPRODUCT(A1:A3*B1:B3) entered as an ordinary formula.
         {7, false, "65" + a13 + "65" + b13 + "05" "4201" "E400", 99, "140", "SUMTIMES($A$1..$A$3*$B$1..$B$3)"},
+        // Areas of the value class, as other programs write array formulas, go element by element
+        // too: SUM(A1:A3*B1:B3), Excel's 140; ISBLANK(E1:E3) of empty cells, TRUE (cached as 1).
+        {9, true, "45" + a13 + "45" + b13 + "05" "4201" "0400", 140, "140", ""},
+        {10, true, "45" "0000" "0200" "0400" "0400" "418100", 1, "1", ""},
+        // Handed whole to a function, such an area leaves the formula calculated: MAX(A1:A3).
+        {11, true, "45" + a13 + "4201" "0700", 99, "3", "MAX($A$1..$A$3)"},
     };
     for (const Case& c : cases) {
-        const std::string exp = "010" + std::to_string(c.row) + "000200"; // the cell's own row, column C
+        char exp[16]; // tExp: the cell's own row, column C
+        std::snprintf(exp, sizeof exp, "01%02X000200", unsigned(c.row));
         sheet.records.emplace_back(0x0006, FormulaRecord(c.row, 2, c.array ? exp : c.tokens, c.cached));
         if (c.array) {
             const std::vector<BYTE> tokens = calctest::Unhex(c.tokens);
