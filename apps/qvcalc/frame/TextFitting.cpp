@@ -118,7 +118,24 @@ int WrapTextToWidth(std::u16string& text, HDC dc, int width, std::vector<std::u1
     std::u16string result;
     std::vector<std::u16string> shown;
     std::u16string token;
+    bool broken = false;
     while (*cursor) {
+        // The spaces where a line was broken show on neither line: left at the start of the
+        // next one they indented it, or stood as a blank line of their own before a word too
+        // long to join them. A run of spaces too wide for a line by itself stays text.
+        if (broken && !wordMode) {
+            const char16_t* end = cursor;
+            while (*end == u' ')
+                ++end;
+            if (end > cursor && TextWidth(dc, std::u16string(cursor, end)) <= width) {
+                cursor = end;
+                wordMode = true;
+                if (!*cursor) {
+                    result.pop_back();
+                    break;
+                }
+            }
+        }
         std::u16string line;
         bool tokenWasWord = false;
         int lineWidth = 0;
@@ -158,6 +175,7 @@ int WrapTextToWidth(std::u16string& text, HDC dc, int width, std::vector<std::u1
         ++count;
         result += line;
         shown.push_back(line);
+        broken = !lastWasBreak;
         if (*cursor)
             result += u'\n';
     }

@@ -844,9 +844,12 @@ struct Reader {
                         pattern->get_bgColor())
                         rec.SetBackground(ExactAppPaletteIndex(ResolveColor(pattern->get_bgColor())));
                 }
-            // An entry without an alignment of its own, or one it does not apply, has its style's.
-            const sml::C_CT_CellAlignment* a =
-                applies(xf->get_applyAlignment()) && xf->get_alignment() ? xf->get_alignment() : StyleAlignment(xf);
+            // An entry that applies an alignment has its own, the defaults when it gives no
+            // alignment element; one without an alignment of its own that does not say it
+            // applies one, or one it does not apply, has its style's.
+            const xmlbind::opt_bool applyAlignment = xf->get_applyAlignment();
+            const bool ownAlignment = applyAlignment.has() ? applyAlignment.value : xf->get_alignment() != nullptr;
+            const sml::C_CT_CellAlignment* a = ownAlignment ? xf->get_alignment() : StyleAlignment(xf);
             if (a) {
                 if (a->get_wrapText().has())
                     rec.SetWrap(a->get_wrapText().value);

@@ -96,6 +96,41 @@ TEST_F(TextFitting, WordsMoveDownWholeAndSpacesThatDoNotFitStartTheNextLine)
     EXPECT_EQ(lines.back().substr(lines.back().size() - 2), u"cd");
 }
 
+// The space where a line breaks starts no line: it indented the next line, or stood as a blank
+// line of its own when the word after it was too long to join it ("Lehrstuhl für", " ",
+// "Religionspäd", "agogik"). A line feed's following spaces stay.
+TEST_F(TextFitting, TheSpaceAtABreakStartsNoLine)
+{
+    const std::u16string text = u"Lehrstuhl f\u00fcr Religionsp\u00e4dagogik";
+    const int first = Width(u"Lehrstuhl f\u00fcr");
+    for (int width = first - 1; width <= Width(u"Lehrstuhl f\u00fcr ") + 1; ++width) {
+        SCOPED_TRACE(width);
+        std::u16string wrapped = text;
+        const int count = WrapTextToWidth(wrapped, m_dc, width);
+        const auto lines = Lines(wrapped);
+        ASSERT_EQ(size_t(count), lines.size());
+        std::u16string letters;
+        for (const auto& line : lines) {
+            ASSERT_FALSE(line.empty());
+            EXPECT_NE(line.front(), u' ') << "a line starts with the break's space";
+            EXPECT_LE(Width(line), width);
+            for (char16_t c : line)
+                if (c != u' ')
+                    letters += c;
+        }
+        EXPECT_EQ(letters, u"Lehrstuhlf\u00fcrReligionsp\u00e4dagogik");
+        if (width >= first) {
+            EXPECT_EQ(lines.front().substr(0, 13), u"Lehrstuhl f\u00fcr");
+        }
+    }
+    std::u16string typed = u"ab\n  cd";
+    WrapTextToWidth(typed, m_dc, 1000);
+    EXPECT_EQ(typed, u"ab\n  cd");
+    std::u16string trailing = u"alpha beta ";
+    EXPECT_EQ(WrapTextToWidth(trailing, m_dc, Width(u"alpha beta")), 1);
+    EXPECT_EQ(trailing, u"alpha beta");
+}
+
 TEST_F(TextFitting, BreaksEmptyTextsAndZeroWidths)
 {
     std::u16string text = u"ab\n";

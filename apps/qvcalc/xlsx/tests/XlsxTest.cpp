@@ -1670,13 +1670,16 @@ TEST_F(Xlsx, ACellsStyleAlignsItOverItsColumnsAlignment)
 }
 
 // An entry without an alignment of its own takes its cell style's (a Japanese workbook's
-// Normal style centres vertically, and its cells printed at the foot of their rows).
+// Normal style centres vertically, and its cells printed at the foot of their rows), unless it
+// says it applies one: then it has the defaults (cells of a workbook whose Normal style centres
+// printed centred where other programs print them at the foot).
 TEST_F(Xlsx, AStyleWithoutAnAlignmentTakesItsCellStyles)
 {
     const std::string path = TempPath("stylealign.xlsx");
     MakePackage(path,
                 {"<sheetData><row r=\"1\" ht=\"60\" customHeight=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c>"
-                 "<c r=\"B1\" s=\"2\"><v>2</v></c><c r=\"C1\" s=\"3\"><v>3</v></c></row></sheetData>"},
+                 "<c r=\"B1\" s=\"2\"><v>2</v></c><c r=\"C1\" s=\"3\"><v>3</v></c><c r=\"D1\" s=\"0\"><v>4</v></c></row>"
+                 "</sheetData>"},
                 "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
                 "<cellStyleXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\"><alignment vertical=\"center\"/></xf>"
                 "<xf numFmtId=\"0\" fontId=\"0\"/></cellStyleXfs>"
@@ -1689,7 +1692,7 @@ TEST_F(Xlsx, AStyleWithoutAnAlignmentTakesItsCellStyles)
     CSDoc* s = wb->GetSheet(0);
     const struct {
         int col, vertical;
-    } cases[] = {{0, 1}, {1, 0}, {2, 2}};
+    } cases[] = {{0, 2}, {1, 0}, {2, 2}, {3, 1}};
     for (const auto& c : cases) {
         CSFormat f;
         CCCellValue shown;
