@@ -11,6 +11,7 @@
 #include "apps/qvcalc/views/ChartView.h"
 #include "platform/com/tests/MemoryCeiling.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/WinBase.h"
 #include "support/qvcells/CTX.h"
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/NumberFormat.h"
@@ -3022,8 +3023,8 @@ TEST_F(Excel, LandscapeMarginsPrintAndTravelAsTheFileGivesThem)
 
 // Column widths count the first font's digits with their fraction, as a column prints: Arial 10's
 // 7.41 pixels (10 digits are 74 px, not the screen's whole-pixel 70), Arial 16's more, Arial
-// 9.5's at 9.5 points (not 10). A default column is its characters and 5 pixels of margins and
-// grid line.
+// 9.5's at 9.5 points (not 10). A default column counts the screen's whole digit and a pixel for
+// each of its characters.
 TEST_F(Excel, ColumnWidthsCountTheFirstFontsDigits)
 {
     for (const WORD twips : {200, 320, 190}) {
@@ -3042,7 +3043,8 @@ TEST_F(Excel, ColumnWidthsCountTheFirstFontsDigits)
         ReleaseDC(nullptr, dc);
         const double mdw = MeasureExactDigitWidth(dpi, u"Arial", twips / 20.0);
         EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), int(10 * mdw + 0.5));
-        EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), int(8 * mdw + 5.5));
+        const int whole = MeasureDigitWidth(dpi, u"Arial", (twips + 10) / 20);
+        EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), MulDiv(8 * (whole + 1), 96, dpi));
         if (twips == 200 && dpi == 96) {
             EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), 74);
             EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), 64);
@@ -3072,8 +3074,38 @@ TEST_F(Excel, StandardWidthHoldsOverTheDefaultColumnWidth)
     ReleaseDC(nullptr, dc);
     EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), int(2925 * mdw / 256 + 0.5));
     EXPECT_EQ(wb->GetSheet(1)->GetDefaultColumnWidth(), int(2925 * mdw / 256 + 0.5));
-    EXPECT_EQ(wb->GetSheet(2)->GetDefaultColumnWidth(), int(8 * mdw + 5.5));
+    EXPECT_EQ(wb->GetSheet(2)->GetDefaultColumnWidth(), 64);
     EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(3), int(2925 * mdw / 256 + 0.5));
+    Close(wb);
+}
+
+// DEFCOLWIDTH alone (as many writers leave it) gives its characters of Arial 10's whole 7-pixel
+// digit and a pixel each: 10 characters are 80 px as in Excel (they were 79, so text Excel shows
+// whole was cut a letter short), 8 stay 64.
+TEST_F(Excel, DefaultColumnWidthCountsWholeDigitsAndAPixelEach)
+{
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    if (dpi != 96 || MeasureDigitWidth(dpi, u"Arial", 10) != 7)
+        GTEST_SKIP() << "the screen is not 96 dpi with a 7-pixel Arial 10 digit";
+    const struct {
+        WORD count;
+        int pixels;
+    } cases[] = {{7, 56}, {8, 64}, {10, 80}, {11, 88}, {20, 160}};
+    StreamBuilder book;
+    for (const auto& c : cases)
+        book.sheets.push_back({u"S" + std::u16string(1, char16_t(u'A' + book.sheets.size())), 0,
+                               {{0x0055, Body().U16(c.count).b}, {0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    const std::string path = TempPath("default-width.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].count);
+        EXPECT_EQ(wb->GetSheet(int(i))->GetDefaultColumnWidth(), cases[i].pixels);
+        EXPECT_EQ(wb->GetSheet(int(i))->GetColumnWidth(5), cases[i].pixels);
+    }
     Close(wb);
 }
 
