@@ -3109,6 +3109,49 @@ TEST_F(Excel, DefaultColumnWidthCountsWholeDigitsAndAPixelEach)
     Close(wb);
 }
 
+// A column's characters are the first font's digit in whole twips as LibreOffice counts them
+// (100 characters: Carlito 11 7.7075 in, DejaVu Sans 11 9.7217 in, Liberation Sans 12 9.2354 in,
+// Liberation Serif 10 6.9437 in); DejaVu Sans's 139.92 twips were cut to 139 and its columns
+// printed 0.7 % narrow.
+TEST_F(Excel, ColumnCharactersAreTheDigitInWholeTwips)
+{
+    if (!HavePython("xlwt"))
+        GTEST_SKIP() << "python3-xlwt is missing";
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    if (dpi != 96)
+        GTEST_SKIP() << "the screen is not 96 dpi";
+    const struct {
+        const char* face;
+        int twips;
+        int pixels; // 100 characters
+    } cases[] = {{"Carlito", 220, 740}, {"DejaVu Sans", 220, 933}, {"Liberation Sans", 240, 887}, {"Liberation Serif", 200, 667}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        const std::string path = TempPath("digit-twips.xls");
+        const std::string out = Python(R"(
+import sys, xlwt
+face, height = sys.argv[2], int(sys.argv[3])
+plain = xlwt.Font.__init__
+def first(self):
+    plain(self); self.name = face; self.height = height
+xlwt.Font.__init__ = first
+wb = xlwt.Workbook()
+ws = wb.add_sheet('S')
+ws.write(0, 0, 'x')
+ws.col(0).width = 25600
+wb.save(sys.argv[1])
+print('ok')
+)", "'" + path + "' '" + c.face + "' " + std::to_string(c.twips));
+        ASSERT_EQ(out, "ok\n") << out;
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+        EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), c.pixels);
+        Close(wb);
+    }
+}
+
 // Column widths and the default width written and read back keep their pixels, whatever their
 // fraction of a digit.
 TEST_F(Excel, ColumnWidthsKeepTheirPixelsThroughASave)
