@@ -617,7 +617,8 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
         if (dc)
             ReleaseDC(nullptr, dc);
         c.digitWidth = MeasureExactDigitWidth(dpi, c.fonts[0].name, c.fonts[0].height / 20.0);
-        c.wholeDigitWidth = MeasureDigitWidth(dpi, c.fonts[0].name, int(std::lround(c.fonts[0].height / 20.0)));
+        // The screen's advance is the digit rounded to whole pixels (Arial 12's 8.87 px is 9).
+        c.wholeDigitWidth = std::max(1, int(std::lround(c.digitWidth)));
         c.screenDpi = dpi > 0 ? dpi : 96;
     }
 

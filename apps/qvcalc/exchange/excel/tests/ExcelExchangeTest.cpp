@@ -17,6 +17,7 @@
 #include "support/qvcells/NumberFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -3043,7 +3044,7 @@ TEST_F(Excel, ColumnWidthsCountTheFirstFontsDigits)
         ReleaseDC(nullptr, dc);
         const double mdw = MeasureExactDigitWidth(dpi, u"Arial", twips / 20.0);
         EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), int(10 * mdw + 0.5));
-        const int whole = MeasureDigitWidth(dpi, u"Arial", (twips + 10) / 20);
+        const int whole = int(std::lround(mdw));
         EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), MulDiv(8 * (whole + 1), 96, dpi));
         if (twips == 200 && dpi == 96) {
             EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), 74);
@@ -3079,34 +3080,35 @@ TEST_F(Excel, StandardWidthHoldsOverTheDefaultColumnWidth)
     Close(wb);
 }
 
-// DEFCOLWIDTH alone (as many writers leave it) gives its characters of Arial 10's whole 7-pixel
-// digit and a pixel each: 10 characters are 80 px as in Excel (they were 79, so text Excel shows
-// whole was cut a letter short), 8 stay 64.
+// DEFCOLWIDTH alone (as many writers leave it) gives its characters of the first font's digit in
+// whole pixels and a pixel each: 10 characters of Arial 10 (7 px) are 80 px as in Excel (they were
+// 79, so text Excel shows whole was cut a letter short), 8 stay 64; Arial 12's 8.87-pixel digit
+// counts 9 (8 characters 80 px, not 72).
 TEST_F(Excel, DefaultColumnWidthCountsWholeDigitsAndAPixelEach)
 {
     HDC dc = GetDC(nullptr);
     const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
     ReleaseDC(nullptr, dc);
-    if (dpi != 96 || MeasureDigitWidth(dpi, u"Arial", 10) != 7)
+    if (dpi != 96 || std::lround(MeasureExactDigitWidth(dpi, u"Arial", 10)) != 7)
         GTEST_SKIP() << "the screen is not 96 dpi with a 7-pixel Arial 10 digit";
     const struct {
+        WORD fontTwips;
         WORD count;
         int pixels;
-    } cases[] = {{7, 56}, {8, 64}, {10, 80}, {11, 88}, {20, 160}};
-    StreamBuilder book;
-    for (const auto& c : cases)
-        book.sheets.push_back({u"S" + std::u16string(1, char16_t(u'A' + book.sheets.size())), 0,
-                               {{0x0055, Body().U16(c.count).b}, {0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
-    const std::string path = TempPath("default-width.xls");
-    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
-    CSWorkbook* wb = NewBook();
-    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].count);
-        EXPECT_EQ(wb->GetSheet(int(i))->GetDefaultColumnWidth(), cases[i].pixels);
-        EXPECT_EQ(wb->GetSheet(int(i))->GetColumnWidth(5), cases[i].pixels);
+    } cases[] = {{200, 7, 56}, {200, 8, 64}, {200, 10, 80}, {200, 11, 88}, {200, 20, 160}, {220, 8, 72}, {240, 8, 80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fontTwips) + " " + std::to_string(c.count));
+        StreamBuilder book;
+        book.firstFontHeight = c.fontTwips;
+        book.sheets.push_back({u"S", 0, {{0x0055, Body().U16(c.count).b}, {0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+        const std::string path = TempPath("default-width.xls");
+        booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+        EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), c.pixels);
+        EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(5), c.pixels);
+        Close(wb);
     }
-    Close(wb);
 }
 
 // A column's characters are the first font's digit in whole twips as LibreOffice counts them
