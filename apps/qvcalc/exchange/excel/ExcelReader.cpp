@@ -24,6 +24,7 @@
 #include "platform/com/StreamBytes.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/WString.h"
+#include "platform/win/WinBase.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
@@ -323,6 +324,10 @@ struct CSExcelExchange::ReadContext {
     std::vector<FontEntry> fonts;
     // The widest digit of the first font in pixels with its fraction, which column widths count.
     double digitWidth = 7;
+    // The same digit in whole screen pixels, and the screen's pixels per inch: DEFCOLWIDTH counts
+    // characters of that digit and a pixel beside each.
+    int wholeDigitWidth = 7;
+    int screenDpi = 96;
     std::map<int, std::u16string> formats;
     std::vector<std::span<const BYTE>> xfRecords;
     std::vector<CSFormat> xfs;
@@ -612,6 +617,9 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
         if (dc)
             ReleaseDC(nullptr, dc);
         c.digitWidth = MeasureExactDigitWidth(dpi, c.fonts[0].name, c.fonts[0].height / 20.0);
+        // The screen's advance is the digit rounded to whole pixels (Arial 12's 8.87 px is 9).
+        c.wholeDigitWidth = std::max(1, int(std::lround(c.digitWidth)));
+        c.screenDpi = dpi > 0 ? dpi : 96;
     }
 
     // The worksheets and chart sheets become the program's sheets; names the workbook cannot
@@ -2182,10 +2190,11 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         sheet->SetZoom(std::clamp(num * 100 / den, 10, 400));
         break;
     }
-    case 0x0055: { // DEFCOLWIDTH: characters of the digit width, and 5 pixels of margins and grid line
+    case 0x0055: { // DEFCOLWIDTH: characters of the whole screen digit and a pixel each, at 96 dpi
+        // (Arial 10: 8 characters 64 px, 10 characters 80 px, as Excel makes them).
         const int count = in.U16();
         if (!in.Failed() && count > 0 && count < 256 && !standardWidth)
-            sheet->GetDefaultRecord().columnWidth = short(count * digitWidth + 5.5);
+            sheet->GetDefaultRecord().columnWidth = short(MulDiv(count * (wholeDigitWidth + 1), 96, screenDpi));
         break;
     }
     case 0x0099: { // STANDARDWIDTH: the default width in 1/256 of the digit width, as COLINFO's

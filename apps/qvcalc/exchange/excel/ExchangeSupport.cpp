@@ -60,10 +60,13 @@ double MeasureExactDigitWidth(int dpi, std::u16string_view face, double points)
     const int widest = WidestDigitFine(face, -LONG(std::lround(size * dpi * kFine / 72)));
     if (widest <= 0 || dpi <= 0)
         return 7.0;
-    // Cut to whole twips, the unit pages are laid out in: Calibri 11's 5.58 points are 111
-    // twips (7.4 px), so 8 digits and the margins make the 64-pixel default column and wide
-    // columns end where other programs end them (at 7.44 px a page lost its last column).
-    const double twips = std::floor(double(widest) * 1440 / (double(kFine) * dpi) + 1e-9);
+    // To whole twips, the unit pages are laid out in, as other programs count the digit: a
+    // fraction of three quarters or more goes up, less is cut. Calibri 11's 111.56 twips are 111
+    // (7.4 px), so 8 digits and the margins make the 64-pixel default column and wide columns
+    // end where other programs end them (at 7.44 px a page lost its last column); Arial 12's
+    // 133.59 are 133; DejaVu Sans 11's 139.92 (the face of East Asian fonts not installed) are
+    // 140, where 139 printed every column 0.7 % narrow and pages took a column too many.
+    const double twips = std::floor(double(widest) * 1440 / (double(kFine) * dpi) + 0.25);
     return twips > 0 ? twips * dpi / 1440 : double(widest) / kFine;
 }
 

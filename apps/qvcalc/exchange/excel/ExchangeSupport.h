@@ -15,7 +15,7 @@ struct IStorage;
 // resolution, its fraction cut (the screen's count); 7 when no font answers.
 int MeasureDigitWidth(int dpi, std::u16string_view face = u"Calibri", int points = 11);
 // The same digit's advance with its fraction, at the font's exact size (no whole-pixel height),
-// cut to whole twips: the width a character of a column width takes on paper. Column widths of both workbook
+// in whole twips: the width a character of a column width takes on paper. Column widths of both workbook
 // formats count characters of this width. The size may have a fraction (an .xls font's 9.5 pt).
 double MeasureExactDigitWidth(int dpi, std::u16string_view face = u"Calibri", double points = 11);
 

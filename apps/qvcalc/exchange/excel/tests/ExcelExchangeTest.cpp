@@ -11,11 +11,13 @@
 #include "apps/qvcalc/views/ChartView.h"
 #include "platform/com/tests/MemoryCeiling.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/WinBase.h"
 #include "support/qvcells/CTX.h"
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/NumberFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -3027,8 +3029,8 @@ TEST_F(Excel, LandscapeMarginsPrintAndTravelAsTheFileGivesThem)
 
 // Column widths count the first font's digits with their fraction, as a column prints: Arial 10's
 // 7.41 pixels (10 digits are 74 px, not the screen's whole-pixel 70), Arial 16's more, Arial
-// 9.5's at 9.5 points (not 10). A default column is its characters and 5 pixels of margins and
-// grid line.
+// 9.5's at 9.5 points (not 10). A default column counts the screen's whole digit and a pixel for
+// each of its characters.
 TEST_F(Excel, ColumnWidthsCountTheFirstFontsDigits)
 {
     for (const WORD twips : {200, 320, 190}) {
@@ -3047,7 +3049,8 @@ TEST_F(Excel, ColumnWidthsCountTheFirstFontsDigits)
         ReleaseDC(nullptr, dc);
         const double mdw = MeasureExactDigitWidth(dpi, u"Arial", twips / 20.0);
         EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), int(10 * mdw + 0.5));
-        EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), int(8 * mdw + 5.5));
+        const int whole = int(std::lround(mdw));
+        EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), MulDiv(8 * (whole + 1), 96, dpi));
         if (twips == 200 && dpi == 96) {
             EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), 74);
             EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), 64);
@@ -3077,9 +3080,83 @@ TEST_F(Excel, StandardWidthHoldsOverTheDefaultColumnWidth)
     ReleaseDC(nullptr, dc);
     EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), int(2925 * mdw / 256 + 0.5));
     EXPECT_EQ(wb->GetSheet(1)->GetDefaultColumnWidth(), int(2925 * mdw / 256 + 0.5));
-    EXPECT_EQ(wb->GetSheet(2)->GetDefaultColumnWidth(), int(8 * mdw + 5.5));
+    EXPECT_EQ(wb->GetSheet(2)->GetDefaultColumnWidth(), 64);
     EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(3), int(2925 * mdw / 256 + 0.5));
     Close(wb);
+}
+
+// DEFCOLWIDTH alone (as many writers leave it) gives its characters of the first font's digit in
+// whole pixels and a pixel each: 10 characters of Arial 10 (7 px) are 80 px as in Excel (they were
+// 79, so text Excel shows whole was cut a letter short), 8 stay 64; Arial 12's 8.87-pixel digit
+// counts 9 (8 characters 80 px, not 72).
+TEST_F(Excel, DefaultColumnWidthCountsWholeDigitsAndAPixelEach)
+{
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    if (dpi != 96 || std::lround(MeasureExactDigitWidth(dpi, u"Arial", 10)) != 7)
+        GTEST_SKIP() << "the screen is not 96 dpi with a 7-pixel Arial 10 digit";
+    const struct {
+        WORD fontTwips;
+        WORD count;
+        int pixels;
+    } cases[] = {{200, 7, 56}, {200, 8, 64}, {200, 10, 80}, {200, 11, 88}, {200, 20, 160}, {220, 8, 72}, {240, 8, 80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fontTwips) + " " + std::to_string(c.count));
+        StreamBuilder book;
+        book.firstFontHeight = c.fontTwips;
+        book.sheets.push_back({u"S", 0, {{0x0055, Body().U16(c.count).b}, {0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+        const std::string path = TempPath("default-width.xls");
+        booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+        EXPECT_EQ(wb->GetSheet(0)->GetDefaultColumnWidth(), c.pixels);
+        EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(5), c.pixels);
+        Close(wb);
+    }
+}
+
+// A column's characters are the first font's digit in whole twips as LibreOffice counts them
+// (100 characters: Carlito 11 7.7075 in, DejaVu Sans 11 9.7217 in, Liberation Sans 12 9.2354 in,
+// Liberation Serif 10 6.9437 in); DejaVu Sans's 139.92 twips were cut to 139 and its columns
+// printed 0.7 % narrow.
+TEST_F(Excel, ColumnCharactersAreTheDigitInWholeTwips)
+{
+    if (!HavePython("xlwt"))
+        GTEST_SKIP() << "python3-xlwt is missing";
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    if (dpi != 96)
+        GTEST_SKIP() << "the screen is not 96 dpi";
+    const struct {
+        const char* face;
+        int twips;
+        int pixels; // 100 characters
+    } cases[] = {{"Carlito", 220, 740}, {"DejaVu Sans", 220, 933}, {"Liberation Sans", 240, 887}, {"Liberation Serif", 200, 667}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        const std::string path = TempPath("digit-twips.xls");
+        const std::string out = Python(R"(
+import sys, xlwt
+face, height = sys.argv[2], int(sys.argv[3])
+plain = xlwt.Font.__init__
+def first(self):
+    plain(self); self.name = face; self.height = height
+xlwt.Font.__init__ = first
+wb = xlwt.Workbook()
+ws = wb.add_sheet('S')
+ws.write(0, 0, 'x')
+ws.col(0).width = 25600
+wb.save(sys.argv[1])
+print('ok')
+)", "'" + path + "' '" + c.face + "' " + std::to_string(c.twips));
+        ASSERT_EQ(out, "ok\n") << out;
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+        EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), c.pixels);
+        Close(wb);
+    }
 }
 
 // Column widths and the default width written and read back keep their pixels, whatever their
