@@ -2753,6 +2753,11 @@ bool DocxImporter::ImportHeaderFooterPart(A_CT_base* e, CTextBody* body, bool fo
     // A body hidden as not given (below) shows the part now.
     if (CFrame* frame = body->firstFrame; frame && frame->heightMode == 2 && frame->height == 0)
         frame->heightMode = 1;
+    // A Word footer is as tall as its content: the new document's frames kept the height of its
+    // empty line as their least, which lifted a footer shorter than that off its distance from
+    // the page's foot.
+    if (CFrame* frame = body->firstFrame; frame && footer && frame->heightMode == 1)
+        frame->height = 0;
     ImportState saved = state;
     state.part = part;
     state.body = body;

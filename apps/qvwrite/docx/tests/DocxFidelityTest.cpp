@@ -1302,6 +1302,42 @@ TEST_F(Fidelity, AFooterTallerThanTheBottomMarginEndsTheTextAboveIt)
     }
 }
 
+// A footer as short as its one small line stands at its distance from the page's foot, its line
+// right above it: the frames kept the new document's empty line (5.8 mm) as their least height,
+// so a footer of 8 or 10 point type stood a millimetre or two higher than in Word.
+TEST_F(Fidelity, AShortFooterStandsAtItsDistanceFromThePageFoot)
+{
+    struct Case {
+        int halfPoints;
+        INT lineHeight; // in the layout test font
+    };
+    const Case cases[] = {{16, 28}, {20, 35}, {40, 71}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.halfPoints);
+        const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/><w:sz w:val=\"" +
+                                std::to_string(c.halfPoints) + "\"/></w:rPr>";
+        const std::string styles = Wrap("styles", "<w:docDefaults><w:rPrDefault>" + rPr + "</w:rPrDefault><w:pPrDefault><w:pPr>"
+                                                  "<w:spacing w:after=\"0\" w:line=\"240\"/></w:pPr></w:pPrDefault></w:docDefaults>");
+        const std::string body = Para(TextRunOf("text")) +
+                                 "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"{ft}\"/>"
+                                 "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:bottom=\"1440\" w:left=\"1440\" "
+                                 "w:right=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>";
+        Doc doc = OpenLaidOut(WritePackage(dir / "short.docx", PackageParts{body, {{"styles", styles}},
+                                                                             {{"ft", Wrap("ftr", Para(TextRunOf("page foot")))}}}));
+        CTextBody* footer = doc->GetSection(0).headerFooter[size_t(CTextBody::Footer - 1)];
+        ASSERT_NE(footer, nullptr);
+        ASSERT_NE(footer->firstFrame, nullptr);
+        ASSERT_GE(footer->lines.GetCount(), 2);
+        EXPECT_EQ(footer->lines[0].height, c.lineHeight);
+        RECT outer{}, inner{};
+        footer->firstFrame->GetPageRect(0, outer, FALSE);
+        footer->firstFrame->GetPageRect(0, inner, TRUE);
+        // 708 twips from the foot of A4 (2970); the line fills the frame within its padding.
+        EXPECT_EQ(outer.bottom, 2970 - 125);
+        EXPECT_EQ(inner.bottom - inner.top, c.lineHeight);
+    }
+}
+
 // The document's background colour prints as the pages' colour when the settings ask for the
 // background to be shown, as Word and LibreOffice show it; it was dropped, so a calendar's pale
 // yellow pages printed white. Without the setting, or with an automatic colour, there is none.
