@@ -1338,6 +1338,35 @@ TEST_F(Fidelity, AShortFooterStandsAtItsDistanceFromThePageFoot)
     }
 }
 
+// A continuous section that names a header its earlier section lacks shows it from the next
+// page on: the page it begins on is the earlier section's, without a header, with its footer (a
+// journal's title block above the columns that follow). Its header showed on the first page too.
+TEST_F(Fidelity, AContinuousSectionsHeaderShowsFromTheNextPage)
+{
+    if (!HavePythonDocx())
+        GTEST_SKIP() << "python3-docx is missing";
+    Doc doc = OpenLaidOut(Make("continuous", "from docx.enum.section import WD_SECTION\n"
+                                             "d.sections[0].footer.paragraphs[0].text = 'foot'\n"
+                                             "d.add_paragraph('title block')\n"
+                                             "s = d.add_section(WD_SECTION.CONTINUOUS)\n"
+                                             "s.header.is_linked_to_previous = False\n"
+                                             "s.header.paragraphs[0].text = 'head'\n"
+                                             "for i in range(120):\n"
+                                             "    d.add_paragraph('line')\n"));
+    ASSERT_GE(doc->GetPageCount(), 2);
+    auto shown = [](CTextBody* body) {
+        if (!body || !body->firstFrame || body->firstFrame->GetHeight() == 0)
+            return std::string("none");
+        return DumpChars(body, 0, body->GetTextLength());
+    };
+    std::string dump;
+    for (int page = 0; page < 2; ++page)
+        dump += "page " + std::to_string(page + 1) + ": header " + shown(doc->GetPageHeaderBody(page)) + ", footer " +
+                shown(doc->GetPageFooterBody(page)) + "\n";
+    EXPECT_EQ(dump, "page 1: header none, footer foot\n"
+                    "page 2: header head, footer foot\n");
+}
+
 // The document's background colour prints as the pages' colour when the settings ask for the
 // background to be shown, as Word and LibreOffice show it; it was dropped, so a calendar's pale
 // yellow pages printed white. Without the setting, or with an automatic colour, there is none.
