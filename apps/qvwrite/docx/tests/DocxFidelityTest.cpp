@@ -1367,6 +1367,32 @@ TEST_F(Fidelity, AContinuousSectionsHeaderShowsFromTheNextPage)
                     "page 2: header head, footer foot\n");
 }
 
+// A body's last paragraph keeps its border down to its last line: the border's range ended at
+// the body's own end mark, whose line it leaves out, so a header of one bordered paragraph (a
+// running head over a rule) printed no rule, nor did a bordered paragraph at the text's end.
+TEST_F(Fidelity, ABodysLastParagraphKeepsItsBorder)
+{
+    const std::string rule = "<w:pBdr><w:bottom w:val=\"single\" w:sz=\"4\" w:space=\"4\" w:color=\"auto\"/></w:pBdr>";
+    const std::string body = Para(TextRunOf("first")) + Para(TextRunOf("last"), rule) +
+                             "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{hd}\"/>"
+                             "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:bottom=\"1440\" w:left=\"1440\" "
+                             "w:right=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>";
+    Doc doc = OpenLaidOut(WritePackage(dir / "rule.docx", PackageParts{body, {}, {{"hd", Wrap("hdr", Para(TextRunOf("running head"), rule))}}}));
+    CTextBody* header = doc->GetSection(0).headerFooter[size_t(CTextBody::Header - 1)];
+    ASSERT_NE(header, nullptr);
+    // Each body's lines as "text: border group" (-1: none), without the closing line.
+    auto groups = [](CTextBody* b) {
+        std::string out;
+        for (int l = 0; l + 1 < b->lines.GetCount(); ++l) {
+            BOOL first = FALSE;
+            out += DumpChars(b, b->lines[l].start, b->lines[l + 1].start) + ": " + std::to_string(b->FindBorderGroupOfLine(l, first)) + "\n";
+        }
+        return out;
+    };
+    EXPECT_EQ(groups(header), "running head: 0\n");
+    EXPECT_EQ(groups(doc->GetMainBody()), "first: -1\nlast: 0\n");
+}
+
 // The document's background colour prints as the pages' colour when the settings ask for the
 // background to be shown, as Word and LibreOffice show it; it was dropped, so a calendar's pale
 // yellow pages printed white. Without the setting, or with an automatic colour, there is none.
