@@ -2753,6 +2753,11 @@ bool DocxImporter::ImportHeaderFooterPart(A_CT_base* e, CTextBody* body, bool fo
     // A body hidden as not given (below) shows the part now.
     if (CFrame* frame = body->firstFrame; frame && frame->heightMode == 2 && frame->height == 0)
         frame->heightMode = 1;
+    // A Word footer is as tall as its content: the new document's frames kept the height of its
+    // empty line as their least, which lifted a footer shorter than that off its distance from
+    // the page's foot.
+    if (CFrame* frame = body->firstFrame; frame && footer && frame->heightMode == 1)
+        frame->height = 0;
     ImportState saved = state;
     state.part = part;
     state.body = body;
@@ -2818,6 +2823,28 @@ void DocxImporter::ImportSectionHeaders(A_CT_base* sectPr)
                     ImportHeaderFooterPart(found, document->GetSection(section).headerFooter[k], k >= 3);
                     break;
                 }
+            }
+        }
+    }
+    // A section going on on the earlier one's pages that names the header the earlier lacks
+    // shows it from the next page on: a page shows the header and footer of the section it
+    // begins in. The earlier section is mostly a title block above the later one's columns, so
+    // its first page keeps the earlier footer and no header, as a first page of its own.
+    if (SectionRecord& record = document->GetSection(section);
+        sectionMerged && own[1] && !record.format.FirstPageDiffers() && !headerKindsTaken.count({section, 1}) &&
+        !headerKindsTaken.count({section, 2}) && !headerKindsTaken.count({section, 4})) {
+        record.format.FirstPageDiffers() = titlePage = 1;
+        headerKindsTaken.emplace(section, 1);
+        headerKindsTaken.emplace(section, 4);
+        for (int j = sectionIndex - 1; j >= 0; --j) {
+            auto* earlier = sections[size_t(j)].sectPr ? sections[size_t(j)].sectPr->as<wml::C_CT_SectPr>() : nullptr;
+            A_CT_base* found = nullptr;
+            for (std::uint32_t i = 0; earlier && i < earlier->count() && !found; ++i)
+                if (const auto [ref, local] = refAt(earlier, i); HeaderFooterKind(ref, local) == 5)
+                    found = ref;
+            if (found) {
+                ImportHeaderFooterPart(found, record.headerFooter[3], true);
+                break;
             }
         }
     }
@@ -2889,6 +2916,7 @@ A_CT_base* DocxImporter::NextSection()
     // earlier section's, and so do their first-page switch and headers (a closing section that
     // names no titlePg took the first page's header away).
     const bool merged = sectionIndex > 0 && document->GetSectionCount() == before;
+    sectionMerged = merged;
     // Headers (footers) show where a part of theirs is named, by this section or an earlier one
     // whose part it shows: an empty header at its distance from the edge pushed the text of a
     // section that has none below a top margin nearer the edge.

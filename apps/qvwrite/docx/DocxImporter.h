@@ -321,6 +321,8 @@ private:
     void HideFirstPagePartsNotGiven();
     // Whether the sections so far name a header part, a footer part.
     bool headerNamed = false;
+    // The section just opened goes on on the earlier one's pages (a continuous break).
+    bool sectionMerged = false;
     bool footerNamed = false;
     // Text just after a symbol inherits its font: where the text names no font, it takes the face
     // before the symbol (afterSymbol is the position after it, -1 when none is due).

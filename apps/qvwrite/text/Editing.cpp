@@ -18,6 +18,7 @@
 #include "libs/qvcore/items/QVOleRectItem.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -498,8 +499,18 @@ BOOL CTextBody::RemoveTrailingParagraphMark()
     // The body's own end takes the mark's format; the removal joins the mark's run to the text
     // before it, so the format goes on once the mark is gone.
     const CharRun r = charRuns[FindCharRunAt(length - 4)];
+    // A border group reaching over the removed mark reaches over the body's own end in its
+    // place, to the line after it: a group's lines end before the line of its end position, so
+    // one ending in the last line lost that line, and a header's only paragraph its border.
+    std::vector<int> reaching;
+    for (int i = 0; i < borderGroups.GetCount(); ++i)
+        if (borderGroups[i].end > length - 4 && borderGroups[i].start < length - 4)
+            reaching.push_back(i);
     DeleteCharAt(length - 4);
     SetCharStyleRef(length - 4, length - 3, r.style, r.named);
+    for (int i : reaching)
+        if (i < borderGroups.GetCount())
+            borderGroups[i].end = std::max<INT>(borderGroups[i].end, length - 2);
     return TRUE;
 }
 

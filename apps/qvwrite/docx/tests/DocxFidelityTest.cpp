@@ -1302,6 +1302,97 @@ TEST_F(Fidelity, AFooterTallerThanTheBottomMarginEndsTheTextAboveIt)
     }
 }
 
+// A footer as short as its one small line stands at its distance from the page's foot, its line
+// right above it: the frames kept the new document's empty line (5.8 mm) as their least height,
+// so a footer of 8 or 10 point type stood a millimetre or two higher than in Word.
+TEST_F(Fidelity, AShortFooterStandsAtItsDistanceFromThePageFoot)
+{
+    struct Case {
+        int halfPoints;
+        INT lineHeight; // in the layout test font
+    };
+    const Case cases[] = {{16, 28}, {20, 35}, {40, 71}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.halfPoints);
+        const std::string rPr = "<w:rPr><w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/><w:sz w:val=\"" +
+                                std::to_string(c.halfPoints) + "\"/></w:rPr>";
+        const std::string styles = Wrap("styles", "<w:docDefaults><w:rPrDefault>" + rPr + "</w:rPrDefault><w:pPrDefault><w:pPr>"
+                                                  "<w:spacing w:after=\"0\" w:line=\"240\"/></w:pPr></w:pPrDefault></w:docDefaults>");
+        const std::string body = Para(TextRunOf("text")) +
+                                 "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"{ft}\"/>"
+                                 "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:bottom=\"1440\" w:left=\"1440\" "
+                                 "w:right=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>";
+        Doc doc = OpenLaidOut(WritePackage(dir / "short.docx", PackageParts{body, {{"styles", styles}},
+                                                                             {{"ft", Wrap("ftr", Para(TextRunOf("page foot")))}}}));
+        CTextBody* footer = doc->GetSection(0).headerFooter[size_t(CTextBody::Footer - 1)];
+        ASSERT_NE(footer, nullptr);
+        ASSERT_NE(footer->firstFrame, nullptr);
+        ASSERT_GE(footer->lines.GetCount(), 2);
+        EXPECT_EQ(footer->lines[0].height, c.lineHeight);
+        RECT outer{}, inner{};
+        footer->firstFrame->GetPageRect(0, outer, FALSE);
+        footer->firstFrame->GetPageRect(0, inner, TRUE);
+        // 708 twips from the foot of A4 (2970); the line fills the frame within its padding.
+        EXPECT_EQ(outer.bottom, 2970 - 125);
+        EXPECT_EQ(inner.bottom - inner.top, c.lineHeight);
+    }
+}
+
+// A continuous section that names a header its earlier section lacks shows it from the next
+// page on: the page it begins on is the earlier section's, without a header, with its footer (a
+// journal's title block above the columns that follow). Its header showed on the first page too.
+TEST_F(Fidelity, AContinuousSectionsHeaderShowsFromTheNextPage)
+{
+    if (!HavePythonDocx())
+        GTEST_SKIP() << "python3-docx is missing";
+    Doc doc = OpenLaidOut(Make("continuous", "from docx.enum.section import WD_SECTION\n"
+                                             "d.sections[0].footer.paragraphs[0].text = 'foot'\n"
+                                             "d.add_paragraph('title block')\n"
+                                             "s = d.add_section(WD_SECTION.CONTINUOUS)\n"
+                                             "s.header.is_linked_to_previous = False\n"
+                                             "s.header.paragraphs[0].text = 'head'\n"
+                                             "for i in range(120):\n"
+                                             "    d.add_paragraph('line')\n"));
+    ASSERT_GE(doc->GetPageCount(), 2);
+    auto shown = [](CTextBody* body) {
+        if (!body || !body->firstFrame || body->firstFrame->GetHeight() == 0)
+            return std::string("none");
+        return DumpChars(body, 0, body->GetTextLength());
+    };
+    std::string dump;
+    for (int page = 0; page < 2; ++page)
+        dump += "page " + std::to_string(page + 1) + ": header " + shown(doc->GetPageHeaderBody(page)) + ", footer " +
+                shown(doc->GetPageFooterBody(page)) + "\n";
+    EXPECT_EQ(dump, "page 1: header none, footer foot\n"
+                    "page 2: header head, footer foot\n");
+}
+
+// A body's last paragraph keeps its border down to its last line: the border's range ended at
+// the body's own end mark, whose line it leaves out, so a header of one bordered paragraph (a
+// running head over a rule) printed no rule, nor did a bordered paragraph at the text's end.
+TEST_F(Fidelity, ABodysLastParagraphKeepsItsBorder)
+{
+    const std::string rule = "<w:pBdr><w:bottom w:val=\"single\" w:sz=\"4\" w:space=\"4\" w:color=\"auto\"/></w:pBdr>";
+    const std::string body = Para(TextRunOf("first")) + Para(TextRunOf("last"), rule) +
+                             "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"{hd}\"/>"
+                             "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:bottom=\"1440\" w:left=\"1440\" "
+                             "w:right=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>";
+    Doc doc = OpenLaidOut(WritePackage(dir / "rule.docx", PackageParts{body, {}, {{"hd", Wrap("hdr", Para(TextRunOf("running head"), rule))}}}));
+    CTextBody* header = doc->GetSection(0).headerFooter[size_t(CTextBody::Header - 1)];
+    ASSERT_NE(header, nullptr);
+    // Each body's lines as "text: border group" (-1: none), without the closing line.
+    auto groups = [](CTextBody* b) {
+        std::string out;
+        for (int l = 0; l + 1 < b->lines.GetCount(); ++l) {
+            BOOL first = FALSE;
+            out += DumpChars(b, b->lines[l].start, b->lines[l + 1].start) + ": " + std::to_string(b->FindBorderGroupOfLine(l, first)) + "\n";
+        }
+        return out;
+    };
+    EXPECT_EQ(groups(header), "running head: 0\n");
+    EXPECT_EQ(groups(doc->GetMainBody()), "first: -1\nlast: 0\n");
+}
+
 // The document's background colour prints as the pages' colour when the settings ask for the
 // background to be shown, as Word and LibreOffice show it; it was dropped, so a calendar's pale
 // yellow pages printed white. Without the setting, or with an automatic colour, there is none.
