@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -363,14 +364,14 @@ Substream FormattedChart()
     Substream s;
     s.add(0x1002, Bytes().zeros(16).b);
     s.add(0x1007, LineFormat(0x00112233, 0, 1)).add(0x100A, AreaFormat(0x00AABBCC, 0x00010203, 1, 0));
+    // A frame before any element applies to nothing.
+    s.add(0x1066, Art(3, 1, 0xF00B, 6).u16(385).u32(1).b);
     s.add(0x1003, Bytes().zeros(12).b).add(0x1026, Bytes().u16(1).b);
     // Values over B2:B5 of the first sheet (read when the input has formula tables).
     const std::vector<BYTE> area = Bytes().u8(0x3B).u16(0).u16(1).u16(4).u16(1).u16(1).b;
     s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(area.size())).raw(area).b);
     s.add(0x100A, AreaFormat(0x00FFFFFF, 0, 1, 1)); // automatic: nothing
     s.add(0x1007, LineFormat(0, 5, 0));
-    // A frame before any element applies to nothing.
-    s.add(0x1066, Art(3, 1, 0xF00B, 6).u16(385).u32(1).b);
     s.add(0x1015, Bytes().zeros(20).b).add(0x1007, LineFormat(0x00445566, 0, 2));
     s.add(0x1035, {}).add(0x1017, Bytes().u16(0).u16(0).u16(0).b);
     std::vector<BYTE> pixels(8, 7);
@@ -434,6 +435,53 @@ TEST(ChartImport, LineAreaAndFillFormatsGoToTheirElements)
     }
     ASSERT_EQ(chart.pictures.size(), 1u);
     EXPECT_EQ(booktest::U8(chart.pictures[0].ending), "bmp");
+}
+
+// A series' DATAFORMAT records: the whole series' (point 0xFFFF) labels and frame fill are the
+// series', a point's fill and labels that point's alone (the last slice's colour filled the whole
+// series); its TEXT linked as the series' labels places them; the values' AI gives their number
+// format; an error bar's series (SERPARENT) is no series; a deleted title is none (the series'
+// name showed as the title).
+TEST(ChartImport, DataFormatsGiveTheSeriesAndEachPointTheirOwnFormats)
+{
+    auto dataFormat = [](Substream& s, int point) {
+        s.add(0x1006, Bytes().u16(point).u16(0).u16(0).u16(0).b).add(0x1033, {});
+    };
+    const std::vector<BYTE> area = Bytes().u8(0x3B).u16(0).u16(1).u16(4).u16(1).u16(1).b;
+    Substream s;
+    s.add(0x1002, Bytes().zeros(16).b).add(0x1003, Bytes().zeros(12).b).add(0x1033, {});
+    s.add(0x1051, Bytes().u8(0).u8(1).u16(0).u16(0).u16(0).b).add(0x100D, SeriesText("Share"));
+    s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(10).u16(int(area.size())).raw(area).b); // 0.00%
+    dataFormat(s, 0xFFFF);
+    s.add(0x1066, Art(3, 1, 0xF00B, 6).u16(385).u32(0x00D59B5B).b);
+    s.add(0x100C, Bytes().u16(0x04).b).add(0x1034, {}); // the category and its percent
+    dataFormat(s, 1);
+    s.add(0x100A, AreaFormat(0x00112233, 0, 1, 0)).add(0x1007, LineFormat(0, 5, 0));
+    s.add(0x100C, Bytes().u16(0x01).b).add(0x1034, {});
+    dataFormat(s, 2);
+    s.add(0x100A, AreaFormat(0x00445566, 0, 1, 0));
+    s.add(0x1066, Art(3, 1, 0xF00B, 6).u16(385).u32(0x00778899).b).add(0x1034, {}); // the frame's colour wins
+    s.add(0x1034, {});
+    s.add(0x1003, Bytes().zeros(12).b).add(0x1033, {}).add(0x104A, Bytes().u16(1).b).add(0x1034, {}); // an error bar
+    s.add(0x1025, Bytes().zeros(24).u16(0x14).u16(0).u16(3).u16(0).b).add(0x1033, {}); // centred labels
+    s.add(0x1026, Bytes().u16(3).b).add(0x1027, Bytes().u16(4).u16(0).u16(0xFFFF).b).add(0x1034, {});
+    s.add(0x1025, Text(0x70)).add(0x1033, {}).add(0x1027, Bytes().u16(1).u16(0).u16(0).b).add(0x1034, {});
+    const CSImportedChart chart = Read(s.eof(), Input());
+    ASSERT_EQ(chart.series.size(), 1u) << "the error bar's series is dropped";
+    const CSImportedSeries& one = chart.series[0];
+    EXPECT_EQ(one.labelParts, 2 | 8);
+    EXPECT_EQ(one.labelPosition, 1) << "centred";
+    EXPECT_EQ(booktest::U8(one.valueFormat), "0.00%");
+    EXPECT_TRUE(one.font.set) << "the labels' font";
+    EXPECT_EQ(one.font.size, 8) << "font number 3";
+    EXPECT_EQ(one.pointLabels, (std::map<int, int>{{1, 1}}));
+    EXPECT_EQ(one.pointColours, (std::map<int, COLORREF>{{1, 0x112233u}, {2, 0x778899u}}));
+    EXPECT_FALSE(one.look.areaSet) << "a point's area is not the series'";
+    EXPECT_FALSE(one.look.lineSet) << "nor its line";
+    ASSERT_EQ(one.look.fills.size(), 1u);
+    EXPECT_EQ(one.look.fills[0].id, 385);
+    EXPECT_EQ(one.look.fills[0].value, 0x00D59B5B);
+    EXPECT_FALSE(chart.hasTitle) << "the deleted title";
 }
 
 // A frame's records are entered by their type: an OPT inside a shape container of version 0
@@ -1171,6 +1219,65 @@ TEST_F(ChartFormatsOnSheet, LineAndScatterSeriesTakeTheAutomaticLineColours)
         chart->Release();
         Close(wb);
     }
+}
+
+// Automatic fills are the workbook's automatic series colours (the palette's entry 24, a light
+// blue, first; the chart's own first colour is its palette's second), a filled point keeps its
+// own; a name cell names its series as it shows (a date as a date, not its serial number); a
+// value axis without a format of its own is linked to its series' values; a 3-D column chart's
+// series keep their shapes.
+TEST_F(ChartFormatsOnSheet, SeriesTakeTheWorkbooksAutomaticFillsAndTheirCellsTexts)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    const std::vector<COLORREF>& palette = ExcelDefaultPalette();
+    CSWorkbook* wb = BookOfTwoColumns();
+    ASSERT_NE(wb, nullptr);
+    Enter(*wb->GetSheet(0), 1, 0, u"5/31/2002");
+    Substream s = TwoColumnSeries();
+    const std::vector<BYTE> name = Bytes().u8(0x3A).u16(0).u16(0).u16(1).b;
+    s.add(0x1051, Bytes().u8(0).u8(2).u16(0).u16(0).u16(int(name.size())).raw(name).b);
+    s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(10).u16(0).b); // the values' format, 0.00%
+    s.add(0x1006, Bytes().u16(1).zeros(6).b).add(0x1033, {}).add(0x100A, AreaFormat(0x00112233, 0, 1, 0)).add(0x1034, {});
+    s.add(0x105F, Bytes().u16(0).b); // box
+    s.add(0x1014, Bytes().zeros(20).b).add(0x1033, {}).add(0x1017, Bytes().zeros(6).b);
+    s.add(0x103A, Bytes().u16(20).u16(15).u16(30).u16(100).u16(100).u16(150).u16(0).b).add(0x1034, {});
+    IQVChart* chart = ImportFormattedChart(wb, s.eof(), &palette);
+    ASSERT_NE(chart, nullptr);
+    IQVChartSeries* series = FirstSeries(chart);
+    ASSERT_NE(series, nullptr);
+    IQVInterior* interior = nullptr;
+    ASSERT_EQ(series->get_Interior(&interior), S_OK);
+    LONG colour = -1;
+    interior->get_Color(&colour);
+    EXPECT_EQ(colour, LONG(palette[16])) << "entry 24";
+    EXPECT_EQ(colour, LONG(RGB(0x99, 0x99, 0xFF)));
+    interior->Release();
+    LONG own = -1;
+    EXPECT_EQ(series->get_PointColor(1, &own), S_OK);
+    EXPECT_EQ(own, 0x112233);
+    LONG subType = -1;
+    series->get_ChartSubType(&subType);
+    EXPECT_EQ(subType, 3) << "boxes of the bar shape";
+    IQVDataSource* names = nullptr;
+    ASSERT_TRUE(SUCCEEDED(series->get_Data(0, &names)) && names);
+    VARIANT v;
+    VariantInit(&v);
+    names->ValueOf(0, 0, &v);
+    ASSERT_EQ(v.vt, VT_BSTR);
+    EXPECT_EQ(booktest::U8(std::u16string_view(v.bstrVal, SysStringLen(v.bstrVal))), "5/31/2002");
+    VariantClear(&v);
+    names->Release();
+    series->Release();
+    IQVChartAxis* axis = nullptr;
+    ASSERT_EQ(chart->get_ValueAxis(&axis), S_OK);
+    BSTR code = nullptr;
+    ASSERT_EQ(axis->get_NumberFormat(&code), S_OK);
+    EXPECT_EQ(booktest::U8(std::u16string(code ? code : u"")), "0.00%");
+    SysFreeString(code);
+    axis->Release();
+    chart->Release();
+    Close(wb);
 }
 
 // A series that draws no line between its points shows its MARKERFORMAT's border colour, which
