@@ -141,6 +141,8 @@ struct ReadState {
     // The last TEXT's data label position (its dlp) and whether it was deleted.
     int textPlace = 0;
     bool textDeleted = false;
+    // What the last TEXT shows as a data label (LabelPart bits from its flags).
+    int textParts = 0;
     int barShape = 0;
     // Whose border, interior and font the format records change: the last of the chart area
     // (no font), a series or an element to begin.
@@ -422,6 +424,9 @@ std::u16string FormatCode(const CSChartImportInput& in, WORD index)
         return formats->at(index);
     if (const std::u16string_view builtIn = calcxls::BuiltInFormatCode(index); !builtIn.empty())
         return std::u16string(builtIn);
+    // A custom index the workbook lacks names no format.
+    if (index >= 164)
+        return {};
     return getBuiltInNumberFormat(index).convertToFormatString(&cells::invariant_LCTX);
 }
 
@@ -717,6 +722,8 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         const WORD more = c.U16();
         s.textPlace = c.Failed() ? 0 : more & 0xF;
         s.textDeleted = (flags & 0x40) != 0;
+        s.textParts = ((flags & 0x0004) ? 1 : 0) | ((flags & 0x1000) ? 8 : 0) | ((flags & 0x0800) ? 2 | 8 : 0) |
+                      ((flags & 0x4000) ? 2 : 0);
         const bool isDefault = std::exchange(s.defaultText, false);
         s.autoText = !c.Failed() && (flags & 0x10) && !(flags & 0x40);
         // Words of a text the program made or deleted are no title of an axis.
@@ -790,11 +797,18 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
             // The value (Y) and category (X) axes' titles, in the words of the text linked.
             (link == 2 ? out.valueAxisTitle : out.categoryAxisTitle) = s.seriesText;
         } else if (!c.Failed() && link == 4 && pointIndex == 0xFFFF && seriesIndex < out.series.size()) {
-            // A series' data labels: where they stand and their font.
+            // A series' data labels: where they stand and their font; what they show where no
+            // ATTACHEDLABEL said (older files say it in the text's flags).
             CSImportedSeries& labelled = out.series[seriesIndex];
             labelled.labelPosition = LabelPlace(s.textPlace);
             if (s.textFont.set && !labelled.font.set)
                 labelled.font = s.textFont;
+            if (labelled.labelParts == 0 && !s.textDeleted)
+                labelled.labelParts = s.textParts;
+        } else if (!c.Failed() && link == 4 && seriesIndex < out.series.size()) {
+            // One point's label: what its text shows, nothing when deleted.
+            CSImportedSeries& labelled = out.series[seriesIndex];
+            labelled.pointLabels[int(pointIndex)] = s.textDeleted ? 0 : s.textParts;
         }
         break;
     }
@@ -1231,9 +1245,15 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             scaled->Release();
         }
     }
+    // Each series' values' number format: the file's, else (General or none) their first cell's.
+    std::vector<std::u16string> valueFormats;
+    for (const CSImportedSeries& s : d.series)
+        valueFormats.push_back(s.valueFormat == u"General" ? std::u16string() : s.valueFormat);
     IQVChartSeriesCollection* all = nullptr;
     if (SUCCEEDED(chart->get_Series(&all)) && all) {
+        size_t n = 0;
         for (const CSImportedSeries& s : d.series) {
+            std::u16string& valueFormat = valueFormats[n++];
             IQVChartSeries* series = nullptr;
             if (FAILED(all->AppendSeries(&series)) || !series)
                 continue;
@@ -1246,6 +1266,8 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
                     // numbers.
                     if (which == 0 || (which == 2 && d.type != 5 && d.type != 7))
                         calcdraw::SetSourceShownTexts(source, true);
+                    if (which == 1 && valueFormat.empty())
+                        valueFormat = calcdraw::SourceFirstFormat(source);
                     series->put_Data(which, source);
                     source->Release();
                 }
@@ -1296,7 +1318,8 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             const bool pointLabels =
                 std::any_of(one.pointLabels.begin(), one.pointLabels.end(), [](const auto& p) { return p.second != 0; });
             if (one.labelParts != 0 || pointLabels) {
-                BSTR code = one.valueFormat.empty() ? nullptr : SysAllocStringLen(one.valueFormat.data(), UINT(one.valueFormat.size()));
+                const std::u16string& format = valueFormats[i];
+                BSTR code = format.empty() ? nullptr : SysAllocStringLen(format.data(), UINT(format.size()));
                 series->put_ValueLabels(1, one.labelPosition, code);
                 SysFreeString(code);
                 series->put_LabelContents(one.labelParts, nullptr);
@@ -1408,13 +1431,14 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     // without one of its own is linked to its first series' values (not in percent stacking,
     // whose axis runs in percent).
     const bool secondary = std::any_of(d.groups.begin(), d.groups.end(), [](const auto& g) { return g.secondary; });
-    auto linked = [&d](bool primary) {
-        for (const CSImportedSeries& one : d.series) {
+    auto linked = [&d, &valueFormats](bool primary) {
+        for (size_t i = 0; i < d.series.size(); ++i) {
+            const CSImportedSeries& one = d.series[i];
             const size_t g = size_t(one.group);
             const bool onSecondary = g < d.groups.size() && d.groups[g].secondary;
             const int subType = g < d.groups.size() && d.groups[g].typeSet ? d.groups[g].subType : d.subType;
             if (onSecondary != primary)
-                return subType % 3 == 2 ? std::u16string() : one.valueFormat;
+                return subType % 3 == 2 ? std::u16string() : valueFormats[i];
         }
         return std::u16string();
     };

@@ -8,12 +8,14 @@
 #include "apps/qvcalc/exchange/excel/ExcelPalette.h"
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "apps/qvcalc/views/ChartView.h"
 #include "platform/com/OcIdl.h"
 #include "platform/gdi/Gdi.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
+#include "support/qvcells/NumberFormat.h"
 
 #include <algorithm>
 #include <bit>
@@ -482,6 +484,35 @@ TEST(ChartImport, DataFormatsGiveTheSeriesAndEachPointTheirOwnFormats)
     EXPECT_EQ(one.look.fills[0].id, 385);
     EXPECT_EQ(one.look.fills[0].value, 0x00D59B5B);
     EXPECT_FALSE(chart.hasTitle) << "the deleted title";
+}
+
+// Older files say what a data label shows in its TEXT's flags: linked to the whole series
+// (point 0xFFFF) they give the series' parts where no ATTACHEDLABEL did, linked to one point that
+// point's, and a deleted point's text hides its label.
+TEST(ChartImport, LabelTextsSayWhatTheirPointsShow)
+{
+    const struct {
+        int point;
+        int flags; // the TEXT's: 0x04 value, 0x1000 percent, 0x4000 category, 0x40 deleted
+        int seriesParts;
+        std::map<int, int> points;
+    } cases[] = {
+        {0xFFFF, 0x0095, 1, {}},
+        {0xFFFF, 0x5010, 2 | 8, {}},
+        {3, 0x0095, 0, {{3, 1}}},
+        {2, 0x00D5, 0, {{2, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        Substream s;
+        s.add(0x1002, Bytes().zeros(16).b).add(0x1003, Bytes().zeros(12).b).add(0x1033, {}).add(0x1034, {});
+        s.add(0x1025, Bytes().zeros(24).u16(c.flags).u16(0).b).add(0x1033, {}); // the older, shorter TEXT
+        s.add(0x1027, Bytes().u16(4).u16(0).u16(c.point).b).add(0x1034, {});
+        const CSImportedChart chart = Read(s.eof(), Input());
+        ASSERT_EQ(chart.series.size(), 1u);
+        EXPECT_EQ(chart.series[0].labelParts, c.seriesParts);
+        EXPECT_EQ(chart.series[0].pointLabels, c.points);
+    }
 }
 
 // A frame's records are entered by their type: an OPT inside a shape container of version 0
@@ -1274,6 +1305,36 @@ TEST_F(ChartFormatsOnSheet, SeriesTakeTheWorkbooksAutomaticFillsAndTheirCellsTex
     BSTR code = nullptr;
     ASSERT_EQ(axis->get_NumberFormat(&code), S_OK);
     EXPECT_EQ(booktest::U8(std::u16string(code ? code : u"")), "0.00%");
+    SysFreeString(code);
+    axis->Release();
+    chart->Release();
+    Close(wb);
+}
+
+// A value axis without a format of its own, over values whose AI names none, is linked to the
+// values' first cell's format.
+TEST_F(ChartFormatsOnSheet, AnAxisWithoutAFormatShowsItsValuesCellsFormat)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnNewDocument());
+    CCNumberFormat nf;
+    nf.setCustomFormat(u"#,##0.0");
+    CSFormat format;
+    format.Engine().SetNumberFormat(nf);
+    wb->GetSheet(0)->ApplyFormatToRange(CSRange{1, 1, 1, 2}, format, nullptr);
+    Enter(*wb->GetSheet(0), 1, 1, u"1500");
+    Enter(*wb->GetSheet(0), 1, 2, u"2500");
+    Substream s = TwoColumnSeries();
+    s.add(0x1017, Bytes().zeros(6).b);
+    IQVChart* chart = ImportFormattedChart(wb, s.eof());
+    ASSERT_NE(chart, nullptr);
+    IQVChartAxis* axis = nullptr;
+    ASSERT_EQ(chart->get_ValueAxis(&axis), S_OK);
+    BSTR code = nullptr;
+    ASSERT_EQ(axis->get_NumberFormat(&code), S_OK);
+    EXPECT_EQ(booktest::U8(std::u16string(code ? code : u"")), "#,##0.0");
     SysFreeString(code);
     axis->Release();
     chart->Release();
