@@ -7,6 +7,7 @@
 #include "apps/qvcalc/frame/RefLists.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "platform/com/ObjBase.h"
 #include "platform/com/OcIdl.h"
 #include "platform/com/OleAuto.h"
 #include "platform/gdi/Gdi.h"
@@ -1181,6 +1182,24 @@ void ApplyAxisLines(IQVChartAxis* axis, const CSImportedAxisLines& lines)
     }
 }
 
+// A data source of the chart server holding 1 to count along its row; null when none is made.
+IQVDataSource* PointNumbers(LONG count)
+{
+    IQVDataSource* numbers = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_QVDataSource, nullptr, CLSCTX_INPROC_SERVER, IID_IQVDataSource,
+                                reinterpret_cast<void**>(&numbers))) ||
+        !numbers)
+        return nullptr;
+    for (LONG i = 0; i < std::min<LONG>(count, 32000); ++i) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_R8;
+        v.dblVal = double(i + 1);
+        numbers->SetValue(i, 0, v);
+    }
+    return numbers;
+}
+
 // Makes the chart the description tells of on the input's sheet.
 // The chart's series i (a reference the caller releases); null when there is none.
 IQVChartSeries* SeriesAt(IQVChartSeriesCollection* all, size_t i)
@@ -1259,8 +1278,13 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
                 continue;
             const std::pair<int, const std::u16string*> refs[] = {{0, &s.nameRef}, {1, &s.values}, {2, &s.categories},
                                                                   {3, &s.sizes}};
+            LONG points = 0;
+            bool xValues = false;
             for (const auto& [which, ref] : refs)
                 if (IQVDataSource* source = SourceOf(*in.workbook, *sheet, *ref)) {
+                    if (which == 1)
+                        source->ColumnCount(&points);
+                    xValues = xValues || which == 2;
                     // Categories label the axis as their cells show them (dates as dates), as a
                     // name cell names its series; the X values of scatter and bubble charts are
                     // numbers.
@@ -1270,6 +1294,13 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
                         valueFormat = calcdraw::SourceFirstFormat(source);
                     series->put_Data(which, source);
                     source->Release();
+                }
+            // A scatter or bubble series without X values has the points' numbers 1, 2, ... (the
+            // chart took the first series' values for every series' X values, and dropped it).
+            if ((d.type == 5 || d.type == 7) && !xValues && points > 0)
+                if (IQVDataSource* numbers = PointNumbers(points)) {
+                    series->put_Data(2, numbers);
+                    numbers->Release();
                 }
             if (!s.nameText.empty()) {
                 BSTR name = SysAllocStringLen(s.nameText.data(), UINT(s.nameText.size()));
@@ -1521,14 +1552,19 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     // colours, the palette's entries 32 to 39 by series (navy first); the chart's own palette is
     // the workbooks' fill colours (the first a light blue). Given once the chart is laid out: a
     // scatter chart's layout gave its series their colours again.
-    if (in.palette.size() >= 32 && SUCCEEDED(chart->get_Series(&all)) && all) {
+    // A series' own line colour is given again too, for the same reason (a scatter series drew
+    // in the chart's palette whatever its file's line).
+    if (SUCCEEDED(chart->get_Series(&all)) && all) {
         for (size_t i = 0; i < d.series.size(); ++i) {
             const size_t g = size_t(d.series[i].group);
             const int kind = g < d.groups.size() && d.groups[g].typeSet ? d.groups[g].type : d.type;
-            IQVChartSeries* series = d.series[i].look.lineSet || (kind != 2 && kind != 5) ? nullptr : SeriesAt(all, i);
+            const CSImportedLook& look = d.series[i].look;
+            const bool own = look.lineSet && look.lineStyle != kNoLine;
+            const bool automatic = !look.lineSet && in.palette.size() >= 32;
+            IQVChartSeries* series = (!own && !automatic) || (kind != 2 && kind != 5) ? nullptr : SeriesAt(all, i);
             IQVBorder* border = nullptr;
             if (series && SUCCEEDED(series->get_Border(&border)) && border) {
-                border->put_Color(LONG(in.palette[24 + i % 8] & 0xFFFFFF));
+                border->put_Color(LONG(own ? look.lineColor : in.palette[24 + i % 8] & 0xFFFFFF));
                 border->Release();
             }
             if (series)

@@ -1224,6 +1224,7 @@ TEST_F(ChartFormatsOnSheet, LineAndScatterSeriesTakeTheAutomaticLineColours)
         {0x101B, Bytes().zeros(6).b, false, true, LONG(RGB(0, 0, 128))},
         {0x1017, Bytes().zeros(6).b, false, false, 0},
         {0x1018, Bytes().u16(0).b, true, false, 0x112233},
+        {0x101B, Bytes().zeros(6).b, true, false, 0x112233},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << (c.own ? " own" : ""));
@@ -1307,6 +1308,56 @@ TEST_F(ChartFormatsOnSheet, SeriesTakeTheWorkbooksAutomaticFillsAndTheirCellsTex
     EXPECT_EQ(booktest::U8(std::u16string(code ? code : u"")), "0.00%");
     SysFreeString(code);
     axis->Release();
+    chart->Release();
+    Close(wb);
+}
+
+// Scatter series without X values stand at the points' numbers 1, 2, ...: each series keeps its
+// own values (the first series' values became the X values of the others, and it was dropped).
+TEST_F(ChartFormatsOnSheet, ScatterSeriesWithoutXValuesStandAtThePointsNumbers)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    CSWorkbook* wb = BookOfTwoColumns();
+    ASSERT_NE(wb, nullptr);
+    auto area = [](int col) { return Bytes().u8(0x3B).u16(0).u16(1).u16(2).u16(col).u16(col).b; };
+    Substream s;
+    s.add(0x1002, Bytes().zeros(16).b);
+    for (int col = 0; col < 2; ++col) {
+        s.add(0x1003, Bytes().zeros(12).b);
+        s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(area(col).size())).raw(area(col)).b);
+    }
+    s.add(0x101B, Bytes().zeros(6).b);
+    IQVChart* chart = ImportFormattedChart(wb, s.eof());
+    ASSERT_NE(chart, nullptr);
+    IQVChartSeriesCollection* all = nullptr;
+    ASSERT_EQ(chart->get_Series(&all), S_OK);
+    LONG count = 0;
+    all->get_Count(&count);
+    EXPECT_EQ(count, 2);
+    for (LONG i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = i;
+        IQVChartSeries* series = nullptr;
+        ASSERT_EQ(all->get_Item(index, &series), S_OK);
+        IQVDataSource* x = nullptr;
+        ASSERT_TRUE(SUCCEEDED(series->get_Data(2, &x)) && x);
+        std::vector<double> got;
+        for (LONG j = 0; j < 2; ++j) {
+            VARIANT v;
+            VariantInit(&v);
+            x->ValueOf(j, 0, &v);
+            got.push_back(v.vt == VT_R8 ? v.dblVal : -1);
+            VariantClear(&v);
+        }
+        EXPECT_EQ(got, (std::vector<double>{1, 2}));
+        x->Release();
+        series->Release();
+    }
+    all->Release();
     chart->Release();
     Close(wb);
 }
