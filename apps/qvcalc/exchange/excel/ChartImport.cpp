@@ -1217,7 +1217,7 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     if (!in.workbook)
         return;
     CSDoc* sheet = in.workbook->GetSheetChecked(in.sheet);
-    IQVChart* chart = sheet ? calcdraw::PlaceImportedChart(*sheet, in.placed) : nullptr;
+    IQVChart* chart = sheet ? calcdraw::PlaceImportedChart(*sheet, in.placed, in.chartSheet) : nullptr;
     if (!chart)
         return;
     // The chart is the sheet's first object, which a chart sheet shows.

@@ -1,6 +1,7 @@
 // Excel chart substreams read into chart descriptions: kinds and subtypes from the record
 // flags, fonts, positions, titles, series references and fill pictures, from substreams built
 // here; and charts of files that LibreOffice and gnumeric write from an openpyxl workbook.
+#include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/SheetGeometry.h"
 #include "apps/qvcalc/drawing/SheetStub.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
@@ -2074,6 +2075,23 @@ TEST_F(ChartFormatsOnSheet, AChartSheetsSubstreamMakesAChartSheetThatShowsItsCha
         EXPECT_EQ(sheet.IsChartSheet(), asSheet);
         EXPECT_EQ(CSChartView::ShowsSheet(sheet), asSheet) << "the chart view shows its chart";
         EXPECT_EQ(sheet.ChartPageSize(), asSheet ? std::pair(300.0, 200.0) : std::pair(0.0, 0.0));
+        // A chart sheet's chart object draws no frame of its own over its chart area's (an
+        // embedded chart's object takes its frame from the sheet's drawing).
+        if (asSheet) {
+            STUB_sheet* stub = calcdraw::GetSheetStub(sheet);
+            ASSERT_NE(stub, nullptr);
+            const auto& objects = stub->Objects().items();
+            ASSERT_FALSE(objects.empty());
+            IDrawing* drawing = calcdraw::GetShapeDrawing(objects.front(), stub->Context());
+            ASSERT_NE(drawing, nullptr);
+            IAttributeSet* set = nullptr;
+            ASSERT_TRUE(SUCCEEDED(drawing->GetAttributes(&set)) && set);
+            LONG_PTR drawn = -1;
+            set->GetAttribute1(508, &drawn);
+            EXPECT_EQ(drawn, 0);
+            set->Release();
+            drawing->Release();
+        }
     }
     Close(wb);
 }
