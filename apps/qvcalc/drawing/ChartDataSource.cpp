@@ -2,6 +2,7 @@
 
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/cells/CellListener.h"
+#include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/ranges/RangeMap.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -108,6 +109,20 @@ public:
     }
 
     void SetShownTexts(bool on) { m_shownTexts = on; }
+    // The number format text of the first cell read (empty without one).
+    std::u16string FirstFormatText()
+    {
+        CSCellContainer* doc = nullptr;
+        int col = 0, row = 0;
+        if (!m_bound || !MapCell(0, 0, doc, col, row) || !doc || !doc->ctx())
+            return {};
+        const CSCell* cell = doc->FindCell(WORD(row), BYTE(col));
+        if (!cell)
+            return {};
+        CSFormat format;
+        cell->GetDisplayFormat(format, false);
+        return format.GetNumberFormatText(*doc->ctx());
+    }
 
     // ---- binding ----
     // The ranges of one sheet: the orientation from the first range's shape (`orient`), the
@@ -779,6 +794,12 @@ void SetSourceShownTexts(IQVDataSource* source, bool on)
 {
     if (CSDataSource* s = AsSheetSource(source))
         s->SetShownTexts(on);
+}
+
+std::u16string SourceFirstFormat(IQVDataSource* source)
+{
+    CSDataSource* s = AsSheetSource(source);
+    return s ? s->FirstFormatText() : std::u16string();
 }
 
 void SetStreamVersion(IQVDataSource* source, DWORD version)

@@ -40,6 +40,9 @@ bool SetSourceRefList(IQVDataSource* source, const CCRefList* list, CSWorkbook* 
 // chart's category labels, which its workbook's program shows as the cells do. Off at creation;
 // not kept in the stream.
 void SetSourceShownTexts(IQVDataSource* source, bool on);
+// The number format text of the first cell the source reads (its cells' format, which a chart's
+// labels linked to their source show); empty for another source or no such cell.
+std::u16string SourceFirstFormat(IQVDataSource* source);
 // A sheet's cell changed: every source reading it tells its sinks.
 void NotifyCellChanged(CSCellContainer* sheet, CSCell* cell, int col, int row);
 // Cells of the area (left <= right, top <= bottom) changed at once: every source reading any of

@@ -18,7 +18,7 @@ constexpr double kWidth = 288, kHeight = 216, kMargin = 12;
 
 } // namespace
 
-IQVChart* PlaceImportedChart(CSDoc& sheet, int n)
+IQVChart* PlaceImportedChart(CSDoc& sheet, int n, bool frameless)
 {
     STUB_sheet* stub = GetSheetStub(sheet);
     if (!stub)
@@ -35,6 +35,15 @@ IQVChart* PlaceImportedChart(CSDoc& sheet, int n)
     qvo::TPtr<qvo::I_the_object> object = CreateItemObject(*stub, rect, item);
     if (!object)
         return nullptr;
+    if (frameless)
+        if (IDrawing* drawing = GetShapeDrawing(qvo::query<qvo::I_base_object>(object), c)) {
+            IAttributeSet* set = nullptr;
+            if (SUCCEEDED(drawing->GetAttributes(&set)) && set) {
+                set->SetAttribute(508, 0);
+                set->Release();
+            }
+            drawing->Release();
+        }
     return GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
 }
 

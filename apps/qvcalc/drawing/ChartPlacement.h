@@ -13,8 +13,9 @@ namespace calcdraw {
 
 // A new empty chart on the sheet, the n-th placed by a reader going below the earlier ones;
 // the chart with a reference the caller releases, or null when the sheet has no drawing layer
-// or the chart server cannot make one (nothing is left behind then).
-IQVChart* PlaceImportedChart(CSDoc& sheet, int n);
+// or the chart server cannot make one (nothing is left behind then). A frameless chart's object
+// draws no line of its own (a chart sheet's chart, which draws its chart area's frame).
+IQVChart* PlaceImportedChart(CSDoc& sheet, int n, bool frameless = false);
 // The picture file into the image pool; its id, 0 when there is no pool or the file is no
 // picture.
 LONG AddPictureFileToPool(const std::u16string& path);

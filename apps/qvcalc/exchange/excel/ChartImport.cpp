@@ -7,6 +7,7 @@
 #include "apps/qvcalc/frame/RefLists.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "platform/com/ObjBase.h"
 #include "platform/com/OcIdl.h"
 #include "platform/com/OleAuto.h"
 #include "platform/gdi/Gdi.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -32,9 +34,11 @@ namespace {
 enum : WORD {
     kChart = 0x1002,
     kSeries = 0x1003,
+    kDataFormat = 0x1006,
     kLineFormat = 0x1007,
     kMarkerFormat = 0x1009,
     kAreaFormat = 0x100A,
+    kAttachedLabel = 0x100C,
     kSeriesText = 0x100D,
     kLegend = 0x1015,
     kBar = 0x1017,
@@ -57,6 +61,7 @@ enum : WORD {
     kChartFormat = 0x1014,
     kChart3d = 0x103A,
     kSerToCrt = 0x1045,
+    kSerParent = 0x104A,
     kAxisParent = 0x1041,
     kPos = 0x104F,
     kBrai = 0x1051,
@@ -129,6 +134,16 @@ struct ReadState {
     // The next AREAFORMAT fills the walls of that axis (10 or 11; 0 none).
     int wallsOf = 0;
     CSImportedSeries* series = nullptr;
+    // The point of the series' DATAFORMAT being read (-1: the whole series) and the depth it
+    // began at (-1: none open): a point's formats are that point's alone.
+    int point = -1;
+    int pointDepth = -1;
+    CSImportedLook pointLook;
+    // The last TEXT's data label position (its dlp) and whether it was deleted.
+    int textPlace = 0;
+    bool textDeleted = false;
+    // What the last TEXT shows as a data label (LabelPart bits from its flags).
+    int textParts = 0;
     int barShape = 0;
     // Whose border, interior and font the format records change: the last of the chart area
     // (no font), a series or an element to begin.
@@ -160,7 +175,7 @@ struct ReadState {
         case kChartAreaTarget:
             return &out.chartAreaLook;
         case kSeriesTarget:
-            return series ? &series->look : nullptr;
+            return series ? (point >= 0 ? &pointLook : &series->look) : nullptr;
         case kElementTarget:
             return ElementLook();
         default:
@@ -189,6 +204,23 @@ struct ReadState {
         default:
             return nullptr;
         }
+    }
+    // A point's DATAFORMAT ends: its fill (its frame's colour over its area's) is the point's.
+    void EndPoint()
+    {
+        if (series && point >= 0) {
+            std::optional<COLORREF> colour;
+            if (pointLook.areaSet && pointLook.areaPattern != 0)
+                colour = pointLook.areaFore;
+            for (const CSImportedFill& f : pointLook.fills)
+                if (f.id == 385 && f.picture < 0)
+                    colour = COLORREF(f.value) & 0xFFFFFF;
+            if (colour)
+                series->pointColours[point] = *colour;
+        }
+        point = -1;
+        pointDepth = -1;
+        pointLook = {};
     }
     // The kind of the chart group being read; the chart takes the first group's.
     void SetType(int type, int subType)
@@ -386,6 +418,36 @@ void ReadGelFrame(std::span<const BYTE> data, const CSChartImportInput& in, CSIm
     }
 }
 
+// The code of a number format index: the workbook's FORMAT record's, else a built-in one.
+std::u16string FormatCode(const CSChartImportInput& in, WORD index)
+{
+    if (const auto* formats = in.numberFormats; formats && formats->count(index))
+        return formats->at(index);
+    if (const std::u16string_view builtIn = calcxls::BuiltInFormatCode(index); !builtIn.empty())
+        return std::u16string(builtIn);
+    // A custom index the workbook lacks names no format.
+    if (index >= 164)
+        return {};
+    return getBuiltInNumberFormat(index).convertToFormatString(&cells::invariant_LCTX);
+}
+
+// A TEXT's data label position (dlp) as the chart's ValueLabelPosition: outside end, inside end,
+// centre, inside base, above, below, left, right; the default, best fit and moved labels stand
+// at the kind's usual place.
+int LabelPlace(int dlp)
+{
+    static constexpr int kPlaces[] = {0, 4, 2, 1, 3, 5, 6, 7, 8};
+    return dlp >= 0 && dlp < int(std::size(kPlaces)) ? kPlaces[dlp] : 0;
+}
+
+// What an ATTACHEDLABEL shows as the chart's label parts: the value, the percent, the category
+// and percent, the category, the series name (bubble sizes are none of them).
+int LabelParts(WORD flags)
+{
+    return ((flags & 0x01) ? 1 : 0) | ((flags & 0x02) ? 8 : 0) | ((flags & 0x04) ? 2 | 8 : 0) | ((flags & 0x10) ? 2 : 0) |
+           ((flags & 0x40) ? 4 : 0);
+}
+
 void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
 {
     biff::Cursor c(rec.data);
@@ -416,6 +478,7 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         // The current element stays: only the formats' target moves to the series.
         out.series.emplace_back();
         s.series = &out.series.back();
+        s.EndPoint();
         s.target = ReadState::kSeriesTarget;
         s.seriesDepth = s.depth;
         break;
@@ -451,7 +514,7 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
             look->lineStyle = pattern;
             look->lineWeight = weight;
         }
-        if (s.series && pattern == kNoLine)
+        if (s.series && s.point < 0 && pattern == kNoLine)
             s.linesHidden = true;
         break;
     }
@@ -476,7 +539,8 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         const WORD flags = c.U16();
         c.Skip(4);
         const DWORD size = c.U32(); // twips
-        if (c.Failed() || !s.series)
+        // A point's own marker is not the series'.
+        if (c.Failed() || !s.series || s.point >= 0)
             break;
         if (marker == 0)
             s.markersHidden = true;
@@ -525,13 +589,7 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         const WORD index = c.U16();
         if (c.Failed() || index == 0)
             break;
-        std::u16string code;
-        if (const auto* formats = s.in.numberFormats; formats && formats->count(index))
-            code = formats->at(index);
-        else if (const std::u16string_view builtIn = calcxls::BuiltInFormatCode(index); !builtIn.empty())
-            code = std::u16string(builtIn);
-        else
-            code = getBuiltInNumberFormat(index).convertToFormatString(&cells::invariant_LCTX);
+        const std::u16string code = FormatCode(s.in, index);
         if (s.secondaryAxes) {
             if (s.secondaryValueAxis)
                 out.secondaryFormat = code;
@@ -566,6 +624,32 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         }
         if (s.depth <= s.seriesDepth)
             s.seriesDepth = -1;
+        if (s.pointDepth >= 0 && s.depth <= s.pointDepth)
+            s.EndPoint();
+        break;
+    case kDataFormat: {
+        // The formats that follow are of one point (xi), or of the whole series (0xFFFF).
+        const WORD point = c.U16();
+        s.EndPoint();
+        if (c.Failed() || !s.series)
+            break;
+        s.point = point == 0xFFFF ? -1 : int(point);
+        s.pointDepth = s.depth;
+        break;
+    }
+    case kAttachedLabel: {
+        const WORD flags = c.U16();
+        if (c.Failed() || !s.series)
+            break;
+        if (s.point >= 0)
+            s.series->pointLabels[s.point] = LabelParts(flags);
+        else
+            s.series->labelParts = LabelParts(flags);
+        break;
+    }
+    case kSerParent:
+        if (s.series)
+            s.series->auxiliary = true;
         break;
     case kDefaultText:
         s.defaultText = true;
@@ -635,6 +719,12 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         const DWORD rgb = c.U32();
         c.Skip(16);
         const WORD flags = c.U16();
+        c.Skip(2);
+        const WORD more = c.U16();
+        s.textPlace = c.Failed() ? 0 : more & 0xF;
+        s.textDeleted = (flags & 0x40) != 0;
+        s.textParts = ((flags & 0x0004) ? 1 : 0) | ((flags & 0x1000) ? 8 : 0) | ((flags & 0x0800) ? 2 | 8 : 0) |
+                      ((flags & 0x4000) ? 2 : 0);
         const bool isDefault = std::exchange(s.defaultText, false);
         s.autoText = !c.Failed() && (flags & 0x10) && !(flags & 0x40);
         // Words of a text the program made or deleted are no title of an axis.
@@ -693,7 +783,11 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
     }
     case kObjectLink: {
         const WORD link = c.U16();
-        if (!c.Failed() && link == 1) {
+        const WORD seriesIndex = c.U16(), pointIndex = c.U16();
+        if (!c.Failed() && link == 1 && s.textDeleted) {
+            // A deleted title is none (the last series' name showed as one).
+            out.hasTitle = false;
+        } else if (!c.Failed() && link == 1) {
             out.hasTitle = true;
             out.title = s.seriesText;
             out.autoTitle = s.autoText && s.seriesText.empty();
@@ -703,6 +797,19 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         } else if (!c.Failed() && (link == 2 || link == 3) && !s.secondaryAxes && s.textShown && s.textWords) {
             // The value (Y) and category (X) axes' titles, in the words of the text linked.
             (link == 2 ? out.valueAxisTitle : out.categoryAxisTitle) = s.seriesText;
+        } else if (!c.Failed() && link == 4 && pointIndex == 0xFFFF && seriesIndex < out.series.size()) {
+            // A series' data labels: where they stand and their font; what they show where no
+            // ATTACHEDLABEL said (older files say it in the text's flags).
+            CSImportedSeries& labelled = out.series[seriesIndex];
+            labelled.labelPosition = LabelPlace(s.textPlace);
+            if (s.textFont.set && !labelled.font.set)
+                labelled.font = s.textFont;
+            if (labelled.labelParts == 0 && !s.textDeleted)
+                labelled.labelParts = s.textParts;
+        } else if (!c.Failed() && link == 4 && seriesIndex < out.series.size()) {
+            // One point's label: what its text shows, nothing when deleted.
+            CSImportedSeries& labelled = out.series[seriesIndex];
+            labelled.pointLabels[int(pointIndex)] = s.textDeleted ? 0 : s.textParts;
         }
         break;
     }
@@ -718,6 +825,11 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         out.threeD = true;
         if (out.type == 0 || out.type == 1)
             out.subType += 3 * s.barShape;
+        // The group's kind too: a group whose kind differs from the chart's gives its series
+        // its own, which took the shapes back to flat columns.
+        if (!out.groups.empty() && out.groups.back().typeSet &&
+            (out.groups.back().type == 0 || out.groups.back().type == 1))
+            out.groups.back().subType += 3 * s.barShape;
         break;
     case kPos: {
         CSImportedPos p;
@@ -740,7 +852,8 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
     }
     case kBrai: {
         const BYTE id = c.U8(), type = c.U8();
-        c.Skip(4);
+        c.Skip(2);
+        const WORD format = c.U16();
         const WORD length = c.U16();
         const std::span<const BYTE> tokens = c.Take(length);
         if (c.Failed() || !s.series)
@@ -751,6 +864,15 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
                 s.series->nameText = SeriesText(text.data, s.in.biff8);
             break;
         }
+        // A name cell's text as the file last showed it follows its reference.
+        if (id == 0 && type == 2 && walker.PeekId() == kSeriesText) {
+            biff::Record text;
+            if (walker.Next(text))
+                s.seriesText = s.series->shownName = SeriesText(text.data, s.in.biff8);
+        }
+        // The values' number format (their cells', unless the labels have their own).
+        if (id == 1 && format != 0)
+            s.series->valueFormat = FormatCode(s.in, format);
         if (type != 2 || tokens.empty() || !s.in.tables)
             break;
         std::u16string ref;
@@ -784,8 +906,9 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         biff::Record more;
         while (walker.PeekId() == biff::kContinue && walker.Next(more))
             data.insert(data.end(), more.data.begin(), more.data.end());
-        // Only an element's frame applies; a frame elsewhere still has its pictures read.
-        ReadGelFrame(data, s.in, out, s.ElementLook());
+        // Only an element's or a series' (or its point's) frame applies; a frame elsewhere still
+        // has its pictures read.
+        ReadGelFrame(data, s.in, out, s.target == ReadState::kSeriesTarget ? s.CurrentLook() : s.ElementLook());
         break;
     }
     default:
@@ -1059,6 +1182,24 @@ void ApplyAxisLines(IQVChartAxis* axis, const CSImportedAxisLines& lines)
     }
 }
 
+// A data source of the chart server holding 1 to count along its row; null when none is made.
+IQVDataSource* PointNumbers(LONG count)
+{
+    IQVDataSource* numbers = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_QVDataSource, nullptr, CLSCTX_INPROC_SERVER, IID_IQVDataSource,
+                                reinterpret_cast<void**>(&numbers))) ||
+        !numbers)
+        return nullptr;
+    for (LONG i = 0; i < std::min<LONG>(count, 32000); ++i) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_R8;
+        v.dblVal = double(i + 1);
+        numbers->SetValue(i, 0, v);
+    }
+    return numbers;
+}
+
 // Makes the chart the description tells of on the input's sheet.
 // The chart's series i (a reference the caller releases); null when there is none.
 IQVChartSeries* SeriesAt(IQVChartSeriesCollection* all, size_t i)
@@ -1076,7 +1217,7 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     if (!in.workbook)
         return;
     CSDoc* sheet = in.workbook->GetSheetChecked(in.sheet);
-    IQVChart* chart = sheet ? calcdraw::PlaceImportedChart(*sheet, in.placed) : nullptr;
+    IQVChart* chart = sheet ? calcdraw::PlaceImportedChart(*sheet, in.placed, in.chartSheet) : nullptr;
     if (!chart)
         return;
     // The chart is the sheet's first object, which a chart sheet shows.
@@ -1123,22 +1264,43 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             scaled->Release();
         }
     }
+    // Each series' values' number format: the file's, else (General or none) their first cell's.
+    std::vector<std::u16string> valueFormats;
+    for (const CSImportedSeries& s : d.series)
+        valueFormats.push_back(s.valueFormat == u"General" ? std::u16string() : s.valueFormat);
     IQVChartSeriesCollection* all = nullptr;
     if (SUCCEEDED(chart->get_Series(&all)) && all) {
+        size_t n = 0;
         for (const CSImportedSeries& s : d.series) {
+            std::u16string& valueFormat = valueFormats[n++];
             IQVChartSeries* series = nullptr;
             if (FAILED(all->AppendSeries(&series)) || !series)
                 continue;
             const std::pair<int, const std::u16string*> refs[] = {{0, &s.nameRef}, {1, &s.values}, {2, &s.categories},
                                                                   {3, &s.sizes}};
+            LONG points = 0;
+            bool xValues = false;
             for (const auto& [which, ref] : refs)
                 if (IQVDataSource* source = SourceOf(*in.workbook, *sheet, *ref)) {
-                    // Categories label the axis as their cells show them (dates as dates); the X
-                    // values of scatter and bubble charts are numbers.
-                    if (which == 2 && d.type != 5 && d.type != 7)
+                    if (which == 1)
+                        source->ColumnCount(&points);
+                    xValues = xValues || which == 2;
+                    // Categories label the axis as their cells show them (dates as dates), as a
+                    // name cell names its series; the X values of scatter and bubble charts are
+                    // numbers.
+                    if (which == 0 || (which == 2 && d.type != 5 && d.type != 7))
                         calcdraw::SetSourceShownTexts(source, true);
+                    if (which == 1 && valueFormat.empty())
+                        valueFormat = calcdraw::SourceFirstFormat(source);
                     series->put_Data(which, source);
                     source->Release();
+                }
+            // A scatter or bubble series without X values has the points' numbers 1, 2, ... (the
+            // chart took the first series' values for every series' X values, and dropped it).
+            if ((d.type == 5 || d.type == 7) && !xValues && points > 0)
+                if (IQVDataSource* numbers = PointNumbers(points)) {
+                    series->put_Data(2, numbers);
+                    numbers->Release();
                 }
             if (!s.nameText.empty()) {
                 BSTR name = SysAllocStringLen(s.nameText.data(), UINT(s.nameText.size()));
@@ -1163,12 +1325,41 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
                 ApplyTextSize(series, d.series[i].font);
                 font->Release();
             }
+            const CSImportedSeries& one = d.series[i];
+            // A series filled automatically takes the workbook's automatic fill colours, the
+            // palette's entries 24 to 39 by series (a light blue first); the chart's own first
+            // series colour is its palette's second.
+            const size_t g = size_t(one.group);
+            const int kind = g < d.groups.size() && d.groups[g].typeSet ? d.groups[g].type : d.type;
+            const bool filledKind = kind == 0 || kind == 1 || kind == 4 || kind == 7;
+            const bool ownFill = one.look.areaSet ||
+                                 std::any_of(one.look.fills.begin(), one.look.fills.end(), [](const CSImportedFill& f) { return f.id == 385; });
+            if (filledKind && !ownFill && in.palette.size() >= 32) {
+                IQVInterior* interior = nullptr;
+                if (SUCCEEDED(series->get_Interior(&interior)) && interior) {
+                    interior->put_Color(LONG(in.palette[16 + i % 16] & 0xFFFFFF));
+                    interior->Release();
+                }
+            }
             // A scatter series' markers draw with its line's attributes, so its line is the type's.
-            ApplyLook(series, d.series[i].look, pictureIds, d.type == 5 || d.type == 7);
+            ApplyLook(series, one.look, pictureIds, d.type == 5 || d.type == 7);
+            for (const auto& [point, colour] : one.pointColours)
+                series->put_PointColor(point, LONG(colour));
+            // Data labels: the series' own parts, and each point's.
+            const bool pointLabels =
+                std::any_of(one.pointLabels.begin(), one.pointLabels.end(), [](const auto& p) { return p.second != 0; });
+            if (one.labelParts != 0 || pointLabels) {
+                const std::u16string& format = valueFormats[i];
+                BSTR code = format.empty() ? nullptr : SysAllocStringLen(format.data(), UINT(format.size()));
+                series->put_ValueLabels(1, one.labelPosition, code);
+                SysFreeString(code);
+                series->put_LabelContents(one.labelParts, nullptr);
+                for (const auto& [point, parts] : one.pointLabels)
+                    series->put_PointLabel(point, parts, nullptr);
+            }
             if (d.series[i].markerStyle >= 0)
                 series->put_MarkerStyle(d.series[i].markerStyle, float(d.series[i].markerSize));
             // A group on the secondary axes measures its series on the secondary value axis.
-            const size_t g = size_t(d.series[i].group);
             series->put_AxisGroup(g < d.groups.size() && d.groups[g].secondary ? 2 : 1);
             series->Release();
         }
@@ -1222,7 +1413,8 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     IQVChartTitle* title = nullptr;
     if (d.hasTitle && SUCCEEDED(chart->get_ChartTitle(&title)) && title) {
         // An automatic title names a chart's only series.
-        const std::u16string& words = d.autoTitle && d.series.size() == 1 ? d.series[0].nameText : d.title;
+        const std::u16string& only = d.series.empty() ? d.title : !d.series[0].nameText.empty() ? d.series[0].nameText : d.series[0].shownName;
+        const std::u16string& words = d.autoTitle && d.series.size() == 1 ? only : d.title;
         BSTR text = SysAllocStringLen(words.data(), UINT(words.size()));
         title->put_Text(text);
         SysFreeString(text);
@@ -1266,10 +1458,24 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             axis->put_MinorUnit(float(v.value[3]));
         axis->Release();
     }
-    // The value axes' label formats; a secondary axis only where a group stands on it.
+    // The value axes' label formats; a secondary axis only where a group stands on it. An axis
+    // without one of its own is linked to its first series' values (not in percent stacking,
+    // whose axis runs in percent).
     const bool secondary = std::any_of(d.groups.begin(), d.groups.end(), [](const auto& g) { return g.secondary; });
+    auto linked = [&d, &valueFormats](bool primary) {
+        for (size_t i = 0; i < d.series.size(); ++i) {
+            const CSImportedSeries& one = d.series[i];
+            const size_t g = size_t(one.group);
+            const bool onSecondary = g < d.groups.size() && d.groups[g].secondary;
+            const int subType = g < d.groups.size() && d.groups[g].typeSet ? d.groups[g].subType : d.subType;
+            if (onSecondary != primary)
+                return subType % 3 == 2 ? std::u16string() : valueFormats[i];
+        }
+        return std::u16string();
+    };
     for (const bool primary : {true, false}) {
-        const std::u16string& format = primary ? d.valueFormat : d.secondaryFormat;
+        const std::u16string own = primary ? d.valueFormat : d.secondaryFormat;
+        const std::u16string format = own.empty() && !d.series.empty() ? linked(primary) : own;
         IQVChartAxis* axis = nullptr;
         if (format.empty() || (!primary && !secondary) ||
             FAILED(primary ? chart->get_ValueAxis(&axis) : chart->get_SecondaryValueAxis(&axis)) || !axis)
@@ -1346,14 +1552,19 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     // colours, the palette's entries 32 to 39 by series (navy first); the chart's own palette is
     // the workbooks' fill colours (the first a light blue). Given once the chart is laid out: a
     // scatter chart's layout gave its series their colours again.
-    if (in.palette.size() >= 32 && SUCCEEDED(chart->get_Series(&all)) && all) {
+    // A series' own line colour is given again too, for the same reason (a scatter series drew
+    // in the chart's palette whatever its file's line).
+    if (SUCCEEDED(chart->get_Series(&all)) && all) {
         for (size_t i = 0; i < d.series.size(); ++i) {
             const size_t g = size_t(d.series[i].group);
             const int kind = g < d.groups.size() && d.groups[g].typeSet ? d.groups[g].type : d.type;
-            IQVChartSeries* series = d.series[i].look.lineSet || (kind != 2 && kind != 5) ? nullptr : SeriesAt(all, i);
+            const CSImportedLook& look = d.series[i].look;
+            const bool own = look.lineSet && look.lineStyle != kNoLine;
+            const bool automatic = !look.lineSet && in.palette.size() >= 32;
+            IQVChartSeries* series = (!own && !automatic) || (kind != 2 && kind != 5) ? nullptr : SeriesAt(all, i);
             IQVBorder* border = nullptr;
             if (series && SUCCEEDED(series->get_Border(&border)) && border) {
-                border->put_Color(LONG(in.palette[24 + i % 8] & 0xFFFFFF));
+                border->put_Color(LONG(own ? look.lineColor : in.palette[24 + i % 8] & 0xFFFFFF));
                 border->Release();
             }
             if (series)
@@ -1410,17 +1621,20 @@ bool ReadChartSubstream(biff::RecordWalker& walker, const CSChartImportInput& in
     ReadState state(in, out);
     biff::Record rec;
     int depth = 1;
-    while (walker.Next(rec)) {
-        if (rec.id == biff::kEof && --depth == 0)
-            return true;
-        if (rec.id == biff::kBof) {
+    bool ended = false;
+    while (!ended && walker.Next(rec)) {
+        if (rec.id == biff::kEof && --depth == 0) {
+            ended = true;
+        } else if (rec.id == biff::kBof) {
             ++depth;
-            continue;
-        }
-        if (depth == 1)
+        } else if (depth == 1) {
             Record(state, rec, walker);
+        }
     }
-    return false;
+    state.EndPoint();
+    // Error bars and trendlines are drawn by no series of their own.
+    std::erase_if(out.series, [](const CSImportedSeries& one) { return one.auxiliary; });
+    return ended;
 }
 
 bool SkipChartSubstream(biff::RecordWalker& walker)

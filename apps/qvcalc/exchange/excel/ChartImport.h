@@ -95,6 +95,8 @@ struct CSImportedSeries {
     // instead be a text.
     std::u16string nameRef, values, categories, sizes;
     std::u16string nameText;
+    // The SERIESTEXT after a name's reference: the name cell's text as the file shows it.
+    std::u16string shownName;
     CSImportedLook look;
     CSImportedFont font;
     // The chart group (CHARTFORMAT, in the order read) it is drawn by, from SERTOCRT.
@@ -110,6 +112,17 @@ struct CSImportedSeries {
     bool markerBorderShown = true;
     COLORREF markerInside = 0;
     bool markerInsideShown = true;
+    // An error bar or trendline of another series (SERPARENT): no series of the chart.
+    bool auxiliary = false;
+    // Each point's own fill colour (a DATAFORMAT of that point: its area's, else its frame's).
+    std::map<int, COLORREF> pointColours;
+    // What its data labels show (the chart's LabelPart bits: 1 value, 2 category, 4 series name,
+    // 8 percent; 0 none), where (a ValueLabelPosition) and in which number format (the values'
+    // own, empty: General); and each point's own parts.
+    int labelParts = 0;
+    int labelPosition = 0;
+    std::u16string valueFormat;
+    std::map<int, int> pointLabels;
 };
 
 // A fill picture as the temporary file would hold it: the name's ending and the bytes.

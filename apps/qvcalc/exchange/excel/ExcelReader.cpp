@@ -1595,6 +1595,9 @@ bool CSExcelExchange::ReadContext::ReadDatasheet(biff::RecordWalker& walker)
 void CSExcelExchange::ReadContext::ChartSheetPage(biff::RecordWalker walker)
 {
     FormatDefaultMargins();
+    // A chart sheet prints across the page unless its SETUP gives valid printer settings that
+    // say otherwise (those without them, fNoPls, leave the orientation to the program).
+    sheet->SetOrientation(2);
     static constexpr WORD kPageRecords[] = {0x0014, 0x0015, 0x0026, 0x0027, 0x0028, 0x0029, 0x0083, 0x0084, 0x00A1};
     biff::Record rec;
     int depth = 1;

@@ -1,6 +1,7 @@
 // Excel chart substreams read into chart descriptions: kinds and subtypes from the record
 // flags, fonts, positions, titles, series references and fill pictures, from substreams built
 // here; and charts of files that LibreOffice and gnumeric write from an openpyxl workbook.
+#include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/SheetGeometry.h"
 #include "apps/qvcalc/drawing/SheetStub.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
@@ -8,12 +9,14 @@
 #include "apps/qvcalc/exchange/excel/ExcelPalette.h"
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "apps/qvcalc/views/ChartView.h"
 #include "platform/com/OcIdl.h"
 #include "platform/gdi/Gdi.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
+#include "support/qvcells/NumberFormat.h"
 
 #include <algorithm>
 #include <bit>
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -363,14 +367,14 @@ Substream FormattedChart()
     Substream s;
     s.add(0x1002, Bytes().zeros(16).b);
     s.add(0x1007, LineFormat(0x00112233, 0, 1)).add(0x100A, AreaFormat(0x00AABBCC, 0x00010203, 1, 0));
+    // A frame before any element applies to nothing.
+    s.add(0x1066, Art(3, 1, 0xF00B, 6).u16(385).u32(1).b);
     s.add(0x1003, Bytes().zeros(12).b).add(0x1026, Bytes().u16(1).b);
     // Values over B2:B5 of the first sheet (read when the input has formula tables).
     const std::vector<BYTE> area = Bytes().u8(0x3B).u16(0).u16(1).u16(4).u16(1).u16(1).b;
     s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(area.size())).raw(area).b);
     s.add(0x100A, AreaFormat(0x00FFFFFF, 0, 1, 1)); // automatic: nothing
     s.add(0x1007, LineFormat(0, 5, 0));
-    // A frame before any element applies to nothing.
-    s.add(0x1066, Art(3, 1, 0xF00B, 6).u16(385).u32(1).b);
     s.add(0x1015, Bytes().zeros(20).b).add(0x1007, LineFormat(0x00445566, 0, 2));
     s.add(0x1035, {}).add(0x1017, Bytes().u16(0).u16(0).u16(0).b);
     std::vector<BYTE> pixels(8, 7);
@@ -434,6 +438,82 @@ TEST(ChartImport, LineAreaAndFillFormatsGoToTheirElements)
     }
     ASSERT_EQ(chart.pictures.size(), 1u);
     EXPECT_EQ(booktest::U8(chart.pictures[0].ending), "bmp");
+}
+
+// A series' DATAFORMAT records: the whole series' (point 0xFFFF) labels and frame fill are the
+// series', a point's fill and labels that point's alone (the last slice's colour filled the whole
+// series); its TEXT linked as the series' labels places them; the values' AI gives their number
+// format; an error bar's series (SERPARENT) is no series; a deleted title is none (the series'
+// name showed as the title).
+TEST(ChartImport, DataFormatsGiveTheSeriesAndEachPointTheirOwnFormats)
+{
+    auto dataFormat = [](Substream& s, int point) {
+        s.add(0x1006, Bytes().u16(point).u16(0).u16(0).u16(0).b).add(0x1033, {});
+    };
+    const std::vector<BYTE> area = Bytes().u8(0x3B).u16(0).u16(1).u16(4).u16(1).u16(1).b;
+    Substream s;
+    s.add(0x1002, Bytes().zeros(16).b).add(0x1003, Bytes().zeros(12).b).add(0x1033, {});
+    s.add(0x1051, Bytes().u8(0).u8(1).u16(0).u16(0).u16(0).b).add(0x100D, SeriesText("Share"));
+    s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(10).u16(int(area.size())).raw(area).b); // 0.00%
+    dataFormat(s, 0xFFFF);
+    s.add(0x1066, Art(3, 1, 0xF00B, 6).u16(385).u32(0x00D59B5B).b);
+    s.add(0x100C, Bytes().u16(0x04).b).add(0x1034, {}); // the category and its percent
+    dataFormat(s, 1);
+    s.add(0x100A, AreaFormat(0x00112233, 0, 1, 0)).add(0x1007, LineFormat(0, 5, 0));
+    s.add(0x100C, Bytes().u16(0x01).b).add(0x1034, {});
+    dataFormat(s, 2);
+    s.add(0x100A, AreaFormat(0x00445566, 0, 1, 0));
+    s.add(0x1066, Art(3, 1, 0xF00B, 6).u16(385).u32(0x00778899).b).add(0x1034, {}); // the frame's colour wins
+    s.add(0x1034, {});
+    s.add(0x1003, Bytes().zeros(12).b).add(0x1033, {}).add(0x104A, Bytes().u16(1).b).add(0x1034, {}); // an error bar
+    s.add(0x1025, Bytes().zeros(24).u16(0x14).u16(0).u16(3).u16(0).b).add(0x1033, {}); // centred labels
+    s.add(0x1026, Bytes().u16(3).b).add(0x1027, Bytes().u16(4).u16(0).u16(0xFFFF).b).add(0x1034, {});
+    s.add(0x1025, Text(0x70)).add(0x1033, {}).add(0x1027, Bytes().u16(1).u16(0).u16(0).b).add(0x1034, {});
+    const CSImportedChart chart = Read(s.eof(), Input());
+    ASSERT_EQ(chart.series.size(), 1u) << "the error bar's series is dropped";
+    const CSImportedSeries& one = chart.series[0];
+    EXPECT_EQ(one.labelParts, 2 | 8);
+    EXPECT_EQ(one.labelPosition, 1) << "centred";
+    EXPECT_EQ(booktest::U8(one.valueFormat), "0.00%");
+    EXPECT_TRUE(one.font.set) << "the labels' font";
+    EXPECT_EQ(one.font.size, 8) << "font number 3";
+    EXPECT_EQ(one.pointLabels, (std::map<int, int>{{1, 1}}));
+    EXPECT_EQ(one.pointColours, (std::map<int, COLORREF>{{1, 0x112233u}, {2, 0x778899u}}));
+    EXPECT_FALSE(one.look.areaSet) << "a point's area is not the series'";
+    EXPECT_FALSE(one.look.lineSet) << "nor its line";
+    ASSERT_EQ(one.look.fills.size(), 1u);
+    EXPECT_EQ(one.look.fills[0].id, 385);
+    EXPECT_EQ(one.look.fills[0].value, 0x00D59B5B);
+    EXPECT_FALSE(chart.hasTitle) << "the deleted title";
+}
+
+// Older files say what a data label shows in its TEXT's flags: linked to the whole series
+// (point 0xFFFF) they give the series' parts where no ATTACHEDLABEL did, linked to one point that
+// point's, and a deleted point's text hides its label.
+TEST(ChartImport, LabelTextsSayWhatTheirPointsShow)
+{
+    const struct {
+        int point;
+        int flags; // the TEXT's: 0x04 value, 0x1000 percent, 0x4000 category, 0x40 deleted
+        int seriesParts;
+        std::map<int, int> points;
+    } cases[] = {
+        {0xFFFF, 0x0095, 1, {}},
+        {0xFFFF, 0x5010, 2 | 8, {}},
+        {3, 0x0095, 0, {{3, 1}}},
+        {2, 0x00D5, 0, {{2, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        Substream s;
+        s.add(0x1002, Bytes().zeros(16).b).add(0x1003, Bytes().zeros(12).b).add(0x1033, {}).add(0x1034, {});
+        s.add(0x1025, Bytes().zeros(24).u16(c.flags).u16(0).b).add(0x1033, {}); // the older, shorter TEXT
+        s.add(0x1027, Bytes().u16(4).u16(0).u16(c.point).b).add(0x1034, {});
+        const CSImportedChart chart = Read(s.eof(), Input());
+        ASSERT_EQ(chart.series.size(), 1u);
+        EXPECT_EQ(chart.series[0].labelParts, c.seriesParts);
+        EXPECT_EQ(chart.series[0].pointLabels, c.points);
+    }
 }
 
 // A frame's records are entered by their type: an OPT inside a shape container of version 0
@@ -1145,6 +1225,7 @@ TEST_F(ChartFormatsOnSheet, LineAndScatterSeriesTakeTheAutomaticLineColours)
         {0x101B, Bytes().zeros(6).b, false, true, LONG(RGB(0, 0, 128))},
         {0x1017, Bytes().zeros(6).b, false, false, 0},
         {0x1018, Bytes().u16(0).b, true, false, 0x112233},
+        {0x101B, Bytes().zeros(6).b, true, false, 0x112233},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << (c.own ? " own" : ""));
@@ -1171,6 +1252,145 @@ TEST_F(ChartFormatsOnSheet, LineAndScatterSeriesTakeTheAutomaticLineColours)
         chart->Release();
         Close(wb);
     }
+}
+
+// Automatic fills are the workbook's automatic series colours (the palette's entry 24, a light
+// blue, first; the chart's own first colour is its palette's second), a filled point keeps its
+// own; a name cell names its series as it shows (a date as a date, not its serial number); a
+// value axis without a format of its own is linked to its series' values; a 3-D column chart's
+// series keep their shapes.
+TEST_F(ChartFormatsOnSheet, SeriesTakeTheWorkbooksAutomaticFillsAndTheirCellsTexts)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    const std::vector<COLORREF>& palette = ExcelDefaultPalette();
+    CSWorkbook* wb = BookOfTwoColumns();
+    ASSERT_NE(wb, nullptr);
+    Enter(*wb->GetSheet(0), 1, 0, u"5/31/2002");
+    Substream s = TwoColumnSeries();
+    const std::vector<BYTE> name = Bytes().u8(0x3A).u16(0).u16(0).u16(1).b;
+    s.add(0x1051, Bytes().u8(0).u8(2).u16(0).u16(0).u16(int(name.size())).raw(name).b);
+    s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(10).u16(0).b); // the values' format, 0.00%
+    s.add(0x1006, Bytes().u16(1).zeros(6).b).add(0x1033, {}).add(0x100A, AreaFormat(0x00112233, 0, 1, 0)).add(0x1034, {});
+    s.add(0x105F, Bytes().u16(0).b); // box
+    s.add(0x1014, Bytes().zeros(20).b).add(0x1033, {}).add(0x1017, Bytes().zeros(6).b);
+    s.add(0x103A, Bytes().u16(20).u16(15).u16(30).u16(100).u16(100).u16(150).u16(0).b).add(0x1034, {});
+    IQVChart* chart = ImportFormattedChart(wb, s.eof(), &palette);
+    ASSERT_NE(chart, nullptr);
+    IQVChartSeries* series = FirstSeries(chart);
+    ASSERT_NE(series, nullptr);
+    IQVInterior* interior = nullptr;
+    ASSERT_EQ(series->get_Interior(&interior), S_OK);
+    LONG colour = -1;
+    interior->get_Color(&colour);
+    EXPECT_EQ(colour, LONG(palette[16])) << "entry 24";
+    EXPECT_EQ(colour, LONG(RGB(0x99, 0x99, 0xFF)));
+    interior->Release();
+    LONG own = -1;
+    EXPECT_EQ(series->get_PointColor(1, &own), S_OK);
+    EXPECT_EQ(own, 0x112233);
+    LONG subType = -1;
+    series->get_ChartSubType(&subType);
+    EXPECT_EQ(subType, 3) << "boxes of the bar shape";
+    IQVDataSource* names = nullptr;
+    ASSERT_TRUE(SUCCEEDED(series->get_Data(0, &names)) && names);
+    VARIANT v;
+    VariantInit(&v);
+    names->ValueOf(0, 0, &v);
+    ASSERT_EQ(v.vt, VT_BSTR);
+    EXPECT_EQ(booktest::U8(std::u16string_view(v.bstrVal, SysStringLen(v.bstrVal))), "5/31/2002");
+    VariantClear(&v);
+    names->Release();
+    series->Release();
+    IQVChartAxis* axis = nullptr;
+    ASSERT_EQ(chart->get_ValueAxis(&axis), S_OK);
+    BSTR code = nullptr;
+    ASSERT_EQ(axis->get_NumberFormat(&code), S_OK);
+    EXPECT_EQ(booktest::U8(std::u16string(code ? code : u"")), "0.00%");
+    SysFreeString(code);
+    axis->Release();
+    chart->Release();
+    Close(wb);
+}
+
+// Scatter series without X values stand at the points' numbers 1, 2, ...: each series keeps its
+// own values (the first series' values became the X values of the others, and it was dropped).
+TEST_F(ChartFormatsOnSheet, ScatterSeriesWithoutXValuesStandAtThePointsNumbers)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    CSWorkbook* wb = BookOfTwoColumns();
+    ASSERT_NE(wb, nullptr);
+    auto area = [](int col) { return Bytes().u8(0x3B).u16(0).u16(1).u16(2).u16(col).u16(col).b; };
+    Substream s;
+    s.add(0x1002, Bytes().zeros(16).b);
+    for (int col = 0; col < 2; ++col) {
+        s.add(0x1003, Bytes().zeros(12).b);
+        s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(area(col).size())).raw(area(col)).b);
+    }
+    s.add(0x101B, Bytes().zeros(6).b);
+    IQVChart* chart = ImportFormattedChart(wb, s.eof());
+    ASSERT_NE(chart, nullptr);
+    IQVChartSeriesCollection* all = nullptr;
+    ASSERT_EQ(chart->get_Series(&all), S_OK);
+    LONG count = 0;
+    all->get_Count(&count);
+    EXPECT_EQ(count, 2);
+    for (LONG i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = i;
+        IQVChartSeries* series = nullptr;
+        ASSERT_EQ(all->get_Item(index, &series), S_OK);
+        IQVDataSource* x = nullptr;
+        ASSERT_TRUE(SUCCEEDED(series->get_Data(2, &x)) && x);
+        std::vector<double> got;
+        for (LONG j = 0; j < 2; ++j) {
+            VARIANT v;
+            VariantInit(&v);
+            x->ValueOf(j, 0, &v);
+            got.push_back(v.vt == VT_R8 ? v.dblVal : -1);
+            VariantClear(&v);
+        }
+        EXPECT_EQ(got, (std::vector<double>{1, 2}));
+        x->Release();
+        series->Release();
+    }
+    all->Release();
+    chart->Release();
+    Close(wb);
+}
+
+// A value axis without a format of its own, over values whose AI names none, is linked to the
+// values' first cell's format.
+TEST_F(ChartFormatsOnSheet, AnAxisWithoutAFormatShowsItsValuesCellsFormat)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnNewDocument());
+    CCNumberFormat nf;
+    nf.setCustomFormat(u"#,##0.0");
+    CSFormat format;
+    format.Engine().SetNumberFormat(nf);
+    wb->GetSheet(0)->ApplyFormatToRange(CSRange{1, 1, 1, 2}, format, nullptr);
+    Enter(*wb->GetSheet(0), 1, 1, u"1500");
+    Enter(*wb->GetSheet(0), 1, 2, u"2500");
+    Substream s = TwoColumnSeries();
+    s.add(0x1017, Bytes().zeros(6).b);
+    IQVChart* chart = ImportFormattedChart(wb, s.eof());
+    ASSERT_NE(chart, nullptr);
+    IQVChartAxis* axis = nullptr;
+    ASSERT_EQ(chart->get_ValueAxis(&axis), S_OK);
+    BSTR code = nullptr;
+    ASSERT_EQ(axis->get_NumberFormat(&code), S_OK);
+    EXPECT_EQ(booktest::U8(std::u16string(code ? code : u"")), "#,##0.0");
+    SysFreeString(code);
+    axis->Release();
+    chart->Release();
+    Close(wb);
 }
 
 // A series that draws no line between its points shows its MARKERFORMAT's border colour, which
@@ -1855,6 +2075,23 @@ TEST_F(ChartFormatsOnSheet, AChartSheetsSubstreamMakesAChartSheetThatShowsItsCha
         EXPECT_EQ(sheet.IsChartSheet(), asSheet);
         EXPECT_EQ(CSChartView::ShowsSheet(sheet), asSheet) << "the chart view shows its chart";
         EXPECT_EQ(sheet.ChartPageSize(), asSheet ? std::pair(300.0, 200.0) : std::pair(0.0, 0.0));
+        // A chart sheet's chart object draws no frame of its own over its chart area's (an
+        // embedded chart's object takes its frame from the sheet's drawing).
+        if (asSheet) {
+            STUB_sheet* stub = calcdraw::GetSheetStub(sheet);
+            ASSERT_NE(stub, nullptr);
+            const auto& objects = stub->Objects().items();
+            ASSERT_FALSE(objects.empty());
+            IDrawing* drawing = calcdraw::GetShapeDrawing(objects.front(), stub->Context());
+            ASSERT_NE(drawing, nullptr);
+            IAttributeSet* set = nullptr;
+            ASSERT_TRUE(SUCCEEDED(drawing->GetAttributes(&set)) && set);
+            LONG_PTR drawn = -1;
+            set->GetAttribute1(508, &drawn);
+            EXPECT_EQ(drawn, 0);
+            set->Release();
+            drawing->Release();
+        }
     }
     Close(wb);
 }

@@ -700,6 +700,40 @@ TEST_F(ExcelChartSheets, AChartSheetTakesItsOwnPageSetup)
     Close(wb);
 }
 
+// A chart sheet whose SETUP holds no valid printer settings (fNoPls), or that has none, prints
+// across the page, as the workbooks' programs print chart sheets; valid settings keep their
+// orientation. It printed on a portrait page.
+TEST_F(ExcelChartSheets, AChartSheetWithoutPrinterSettingsPrintsAcrossThePage)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    const struct {
+        int options; // SETUP's: 0x2 portrait, 0x4 no valid printer settings; -1 no SETUP
+        int orientation;
+    } cases[] = {{0x4, 2}, {0x6, 2}, {-1, 2}, {0x2, 1}, {0x0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        StreamBuilder book;
+        book.sheets.push_back({u"Data", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+        StreamBuilder::Sheet chart{u"Plot", 0, {}};
+        chart.type = 2;
+        if (c.options >= 0)
+            chart.records.push_back(
+                {0x00A1, Body().U16(9).U16(100).U16(1).U16(1).U16(1).U16(unsigned(c.options)).U16(600).U16(600).F64(0.3).F64(0.3).U16(1).b});
+        chart.records.push_back({0x1002, Body().U32(0).U32(0).U32(0).U32(0).b});
+        chart.records.push_back({0x1017, Body().U16(0).U16(0).U16(0).b});
+        book.sheets.push_back(chart);
+        const std::string path = TempPath("chartsheet-orientation.xls");
+        booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+        const CSDoc& plot = *wb->GetSheet(wb->FindSheetByName(u"Plot"));
+        EXPECT_TRUE(plot.IsChartSheet());
+        EXPECT_EQ(plot.GetOrientation(), c.orientation);
+        Close(wb);
+    }
+}
+
 TEST_F(ExcelChartSheets, AChartSheetOpensAsAChartSheetShowingItsChart)
 {
     if (!s_ready)
