@@ -225,8 +225,6 @@ protected:
 
 private:
     std::vector<double> PointValues() const;
-    // Each point's kind: 0 a value (numbers, and texts counting 0), 1 an empty cell, 2 #N/A.
-    std::vector<int> PointKinds() const;
     StackState::Running& RunningAt(size_t i);
     double TotalAt(size_t i) const;
     void DrawColumns(int form);
@@ -242,8 +240,7 @@ private:
     // A new curve added to the series' group at `position` (0 first, -1 last); null on failure.
     ICurve2* AddCurve(int position, IAttributeSet** set);
     double NumberAt(IQVDataSource* source, LONG i, bool* numeric = nullptr) const;
-    // The line runs through the points, broken before each index of `breaks` (ascending).
-    bool AddLineWithMarkers(const std::vector<_tagPoint_i>& points, const std::vector<size_t>& breaks = {});
+    bool AddLineWithMarkers(const std::vector<_tagPoint_i>& points);
     bool AddPolygon(std::vector<_tagPoint_i>& points);
     ICurve2* Curve() const;
     // Gives the series the line its type draws with, unless its set holds a line it did not get

@@ -103,25 +103,6 @@ void CreateMarker(float x, float y, const MarkerFormat& marker, ICurve2* curve)
     }
 }
 
-std::vector<int> CChartGroup::PointKinds() const
-{
-    std::vector<int> kinds;
-    IQVDataSource* source = Source(kSeriesValues);
-    LONG n = 0;
-    if (!source || FAILED(source->ColumnCount(&n)) || n <= 0)
-        return kinds;
-    kinds.reserve(size_t(n));
-    for (LONG i = 0; i < n; ++i) {
-        VARIANT v;
-        VariantInit(&v);
-        source->ValueOf(i, 0, &v);
-        const bool na = v.vt == VT_BSTR && v.bstrVal && std::u16string_view(v.bstrVal, SysStringLen(v.bstrVal)) == u"#N/A";
-        kinds.push_back(v.vt == VT_EMPTY ? 1 : na ? 2 : 0);
-        VariantClear(&v);
-    }
-    return kinds;
-}
-
 std::vector<double> CChartGroup::PointValues() const
 {
     std::vector<double> values;
@@ -356,7 +337,7 @@ void CChartGroup::AddBarShapes(const std::vector<_tagAARect_i>& rects, const std
     group->Release();
 }
 
-bool CChartGroup::AddLineWithMarkers(const std::vector<_tagPoint_i>& points, const std::vector<size_t>& breaks)
+bool CChartGroup::AddLineWithMarkers(const std::vector<_tagPoint_i>& points)
 {
     ICurve2* curve = Curve();
     if (!curve)
@@ -386,20 +367,9 @@ bool CChartGroup::AddLineWithMarkers(const std::vector<_tagPoint_i>& points, con
             CreateMarker(p.x, p.y, *m_marker, markers);
     if (markers != curve)
         markers->Release();
-    if (m_layout.line && !points.empty() && breaks.empty()) {
+    if (m_layout.line && !points.empty()) {
         std::vector<_tagPoint_i> copy = points;
         curve->CreatePolyline(copy.data(), LONG(copy.size()), nullptr);
-    } else if (m_layout.line) {
-        // One polyline a run between breaks; a run of one point shows only its marker.
-        size_t from = 0;
-        for (size_t b = 0; b <= breaks.size(); ++b) {
-            const size_t to = b < breaks.size() ? std::min(breaks[b], points.size()) : points.size();
-            if (to > from + 1) {
-                std::vector<_tagPoint_i> run(points.begin() + std::ptrdiff_t(from), points.begin() + std::ptrdiff_t(to));
-                curve->CreatePolyline(run.data(), LONG(run.size()), nullptr);
-            }
-            from = std::max(from, to);
-        }
     }
     curve->Release();
     TakeDrawingLine(LONG_PTR(PaletteColor(m_index)), 2.25f);
@@ -455,19 +425,8 @@ bool CChartGroup::DrawLines(int form)
     const double cs = m_layout.categoryScale, vs = m_layout.valueScale;
     const double base = bottom + vs * m_layout.valueMinimum;
     const double x0 = left + m_layout.offset * cs;
-    // A file's plain line, as the workbooks' programs draw it, leaves a gap at an empty cell and
-    // passes over a #N/A one (neither has a point); other values that are no numbers count 0.
-    const bool gaps = form == 0 && m_chart && m_chart->ValueAxis() && m_chart->ValueAxis()->Scale().workbookRule;
-    const std::vector<int> kinds = gaps ? PointKinds() : std::vector<int>();
     std::vector<_tagPoint_i> points;
-    std::vector<size_t> breaks, indices;
     for (size_t i = 0; i < v.size(); ++i) {
-        const int kind = i < kinds.size() ? kinds[i] : 0;
-        if (kind == 1 && !points.empty() && (breaks.empty() || breaks.back() != points.size()))
-            breaks.push_back(points.size());
-        if (kind != 0)
-            continue;
-        indices.push_back(i);
         const double x = x0 + (double(i) + 0.5) * m_layout.pointStep * cs - 0.5 * m_layout.barWidth * cs;
         double y = base - vs * v[i];
         if (form != 0) {
@@ -483,13 +442,11 @@ bool CChartGroup::DrawLines(int form)
     }
     if (m_valueLabels.on) {
         std::vector<LabelAnchor> anchors;
-        for (size_t k = 0; k < points.size(); ++k) {
-            const size_t i = indices[k];
-            anchors.push_back({float(points[k].x), float(points[k].y), float(points[k].x), float(points[k].y), v[i], i});
-        }
+        for (size_t i = 0; i < points.size(); ++i)
+            anchors.push_back({float(points[i].x), float(points[i].y), float(points[i].x), float(points[i].y), v[i], i});
         PlaceValueLabels(anchors, false);
     }
-    return AddLineWithMarkers(points, breaks);
+    return AddLineWithMarkers(points);
 }
 
 bool CChartGroup::DrawAreas(int form)

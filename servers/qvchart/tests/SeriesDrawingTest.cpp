@@ -293,25 +293,6 @@ TEST_F(SeriesDrawing, LinePointsSitMidStepAndCarryThePaletteLine)
     EXPECT_EQ(qvchart_test::AttributeOf(s.Attributes(), 443), 0);
 }
 
-// A file's line (its value axis scaled by the workbook rule) leaves a gap at an empty point and
-// passes over a #N/A one, as the workbooks' programs draw them (both dived to 0); a lone point
-// between gaps keeps only its marker. The chart's own lines count both as 0.
-TEST_F(SeriesDrawing, FileLinesBreakAtEmptyPointsAndPassOverMissingOnes)
-{
-    VARIANT empty;
-    VariantInit(&empty);
-    CChartValueAxis axis(&chart);
-    axis.Scale().workbookRule = true;
-    chart.SetValueAxis(&axis);
-    Make(kLine, 0, {N(10), empty, N(30), N(40), T(u"#N/A"), N(60)}).BuildDrawing();
-    chart.SetValueAxis(nullptr);
-    EXPECT_EQ(Lines("CreatePolyline"), std::vector<std::string>{"CreatePolyline (120,140) (170,120) (270,80)"});
-    server->ClearLog();
-    Make(kLine, 0, {N(10), empty, N(30), N(40), T(u"#N/A"), N(60)}).BuildDrawing();
-    EXPECT_EQ(Lines("CreatePolyline"),
-              std::vector<std::string>{"CreatePolyline (20,180) (70,200) (120,140) (170,120) (220,200) (270,80)"});
-}
-
 TEST_F(SeriesDrawing, AreasCloseOnTheZeroLine)
 {
     Make(kArea, 0, {N(10), N(20), N(30)}).BuildDrawing();
