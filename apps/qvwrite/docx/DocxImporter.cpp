@@ -2330,12 +2330,12 @@ int DocxImporter::ImportEmpty(A_CT_base* e, std::u16string_view local)
         InsertString(u"-");
         FormatRange(pos, u"-", state.formats.run);
     } else if (local == u"separator" && endnotes.separator) {
-        // The short rule over the notes: a line filling a tab's gap to a third of the text
-        // width, as long as the rule over a page's footnotes.
+        // The short rule over the notes: a line filling a tab's gap, as long as the rule over
+        // a page's footnotes.
         const int width = document->GetSection(std::max(0, document->FindSectionAt(pos))).Effective().PrintableWidth();
         TabStop stop;
         stop.defined = 1;
-        stop.pos = SHORT(std::clamp(width / 3, 1, int(TabStops::MaxPos)));
+        stop.pos = SHORT(std::clamp(int(GFootNote::SeparatorLength(width)), 1, int(TabStops::MaxPos)));
         stop.leader = 3;
         positionalStops.push_back(stop);
         onlyPositionalStops = true;
