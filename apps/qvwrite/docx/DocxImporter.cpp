@@ -2340,6 +2340,15 @@ int DocxImporter::ImportEmpty(A_CT_base* e, std::u16string_view local)
         positionalStops.push_back(stop);
         onlyPositionalStops = true;
         InsertSpecial(9);
+    } else if (local == u"footnoteRef" && state.body && state.body->kind == CTextBody::FootnoteBody &&
+               state.body->GetTextLength() > 1 && state.body->GetCharAt(0) == 1) {
+        // The note's own mark, which its body holds from the start, shows in its run's format:
+        // left in the body's first format (12 pt), it made each note's first line as tall as
+        // a line of that size. The mark is drawn raised whatever its format says (and saved
+        // so), so the run's raising is not kept.
+        DocxRunProps mark = state.formats.run;
+        mark.vertAlign.reset();
+        FormatRange(0, u"\x01", mark);
     } else if (local == u"endnoteRef" && endnotes.reading > 0) {
         // The note's own mark, in its run's format (the note reference's, raised).
         const std::u16string mark = NoteMark(endnotes.reading, endnotes.format);

@@ -254,3 +254,51 @@ TEST_F(LinePages, TextAfterAListLabelStartsAtTheIndentInEveryScript)
     // ideographs.
     EXPECT_NEAR(mixed[1] - mixed[0], 80, 3);
 }
+
+// A note's own mark stands in the format of the run that holds it in the note (the note text's
+// style; it is drawn raised in any case): left in the note body's first format, the mark made
+// the first line of every note as tall as a line of a larger font.
+TEST_F(LinePages, ANotesMarkTakesItsRunsFormat)
+{
+    const std::string font = "<w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>";
+    // Defaults of 14 pt; the notes' text 10 pt, single spaced; the mark raised.
+    const std::string styles = Wrap(
+        "styles", "<w:docDefaults><w:rPrDefault><w:rPr>" + font +
+                      "<w:sz w:val=\"28\"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after=\"200\" "
+                      "w:line=\"276\" w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>"
+                      "<w:style w:type=\"paragraph\" w:styleId=\"NoteText\"><w:pPr><w:spacing w:after=\"0\" "
+                      "w:line=\"240\" w:lineRule=\"auto\"/></w:pPr><w:rPr><w:sz w:val=\"20\"/></w:rPr></w:style>"
+                      "<w:style w:type=\"character\" w:styleId=\"NoteMark\"><w:rPr><w:vertAlign "
+                      "w:val=\"superscript\"/></w:rPr></w:style>");
+    const std::string notePara = "<w:pPr><w:pStyle w:val=\"NoteText\"/></w:pPr>";
+    const std::string notes = Wrap(
+        "footnotes", "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+                     "<w:footnote w:id=\"1\"><w:p>" + notePara +
+                         "<w:r><w:rPr><w:rStyle w:val=\"NoteMark\"/></w:rPr><w:footnoteRef/></w:r>"
+                         "<w:r><w:t xml:space=\"preserve\"> the note</w:t></w:r></w:p><w:p>" + notePara +
+                         "<w:r><w:t>its second line</w:t></w:r></w:p></w:footnote>");
+    const std::string body = "<w:p><w:r><w:t>text</w:t></w:r><w:r><w:rPr><w:rStyle w:val=\"NoteMark\"/></w:rPr>"
+                             "<w:footnoteReference w:id=\"1\"/></w:r></w:p>";
+    const std::filesystem::path file =
+        WritePackage(dir / "note.docx", PackageParts{body + kSection, {{"styles", styles}, {"footnotes", notes}}, {}});
+    Doc doc(new CWDocument);
+    ASSERT_TRUE(doc->OnOpenDocument(file.u16string().c_str()));
+    doc->LayoutAllBodies();
+    CTextBody* main = doc->GetMainBody();
+    GField* reference = nullptr;
+    for (int k = 0; k < main->fields.GetCount() && !reference; ++k)
+        if (main->fields[k]->m_nKind == GField::FootNote)
+            reference = main->fields[k];
+    ASSERT_NE(reference, nullptr);
+    CTextBody* note = reference->GetNoteBody();
+    ASSERT_NE(note, nullptr);
+    ASSERT_GE(note->lines.GetCount(), 3);
+    ASSERT_EQ(note->GetCharAt(0), u'\x01');
+    const GFontStyle& mark = note->GetFontStyleAt(0);
+    EXPECT_EQ(mark.m_nSize, 35);
+    // The second line 10 pt single (35 units); the mark's line as tall as its 10 pt mark makes
+    // it (the object's own extent): in the note body's first format (12 pt) it was 48.
+    EXPECT_EQ(note->lines[1].height, 35);
+    EXPECT_LT(note->lines[0].height, 45);
+    EXPECT_EQ(DumpChars(note, 0, note->lines[1].start), "[note] the note");
+}
