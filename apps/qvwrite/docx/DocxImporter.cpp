@@ -1844,7 +1844,13 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     const bool markDeleted =
         pPr && pPr->get_rPr() && (pPr->get_rPr()->get_del() || pPr->get_rPr()->get_moveFrom());
     const bool joined = std::exchange(joinsNext, false) && !(pPr && pPr->get_sectPr());
-    if ((markDeleted || joined) && !ShowsContent(p) && e != lastParagraphChild) {
+    // Nor does one that holds nothing (not even a bookmark) whose mark is hidden, which Word
+    // neither shows nor prints (pages saved from the web hold one before each table); it had
+    // printed as an empty line.
+    bool markHidden = pPr && pPr->get_rPr() && OnOff(pPr->get_rPr()->get_vanish()) && !pPr->get_sectPr();
+    if (markHidden)
+        ForEachChild(p, [&](A_CT_base*, std::u16string_view local) { markHidden = markHidden && local == u"pPr"; });
+    if ((markDeleted || joined || markHidden) && !ShowsContent(p) && e != lastParagraphChild) {
         joinsNext = joined && markDeleted;
         return 0;
     }
