@@ -247,7 +247,7 @@ void CWDocument::DrawPage(HDC dc, int page, CPagePaintHooks* hooks, CWView* view
             firstNote = POINT{outer.left, outer.top};
     }
     if (firstNote)
-        DrawNoteSeparator(dc, firstNote->x, firstNote->y, f.PrintableWidth() / 3);
+        DrawNoteSeparator(dc, firstNote->x, firstNote->y, GFootNote::SeparatorLength(f.PrintableWidth()));
     // The frames anchored in the main text, in their drawing order, each over a backdrop
     // cleared of what lies under it.
     for (int i = 0; i < main->anchoredFrames.GetCount(); ++i) {

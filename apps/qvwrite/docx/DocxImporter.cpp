@@ -1844,7 +1844,13 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     const bool markDeleted =
         pPr && pPr->get_rPr() && (pPr->get_rPr()->get_del() || pPr->get_rPr()->get_moveFrom());
     const bool joined = std::exchange(joinsNext, false) && !(pPr && pPr->get_sectPr());
-    if ((markDeleted || joined) && !ShowsContent(p) && e != lastParagraphChild) {
+    // Nor does one that holds nothing (not even a bookmark) whose mark is hidden, which Word
+    // neither shows nor prints (pages saved from the web hold one before each table); it had
+    // printed as an empty line.
+    bool markHidden = pPr && pPr->get_rPr() && OnOff(pPr->get_rPr()->get_vanish()) && !pPr->get_sectPr();
+    if (markHidden)
+        ForEachChild(p, [&](A_CT_base*, std::u16string_view local) { markHidden = markHidden && local == u"pPr"; });
+    if ((markDeleted || joined || markHidden) && !ShowsContent(p) && e != lastParagraphChild) {
         joinsNext = joined && markDeleted;
         return 0;
     }
@@ -2330,16 +2336,25 @@ int DocxImporter::ImportEmpty(A_CT_base* e, std::u16string_view local)
         InsertString(u"-");
         FormatRange(pos, u"-", state.formats.run);
     } else if (local == u"separator" && endnotes.separator) {
-        // The short rule over the notes: a line filling a tab's gap to a third of the text
-        // width, as long as the rule over a page's footnotes.
+        // The short rule over the notes: a line filling a tab's gap, as long as the rule over
+        // a page's footnotes.
         const int width = document->GetSection(std::max(0, document->FindSectionAt(pos))).Effective().PrintableWidth();
         TabStop stop;
         stop.defined = 1;
-        stop.pos = SHORT(std::clamp(width / 3, 1, int(TabStops::MaxPos)));
+        stop.pos = SHORT(std::clamp(int(GFootNote::SeparatorLength(width)), 1, int(TabStops::MaxPos)));
         stop.leader = 3;
         positionalStops.push_back(stop);
         onlyPositionalStops = true;
         InsertSpecial(9);
+    } else if (local == u"footnoteRef" && state.body && state.body->kind == CTextBody::FootnoteBody &&
+               state.body->GetTextLength() > 1 && state.body->GetCharAt(0) == 1) {
+        // The note's own mark, which its body holds from the start, shows in its run's format:
+        // left in the body's first format (12 pt), it made each note's first line as tall as
+        // a line of that size. The mark is drawn raised whatever its format says (and saved
+        // so), so the run's raising is not kept.
+        DocxRunProps mark = state.formats.run;
+        mark.vertAlign.reset();
+        FormatRange(0, u"\x01", mark);
     } else if (local == u"endnoteRef" && endnotes.reading > 0) {
         // The note's own mark, in its run's format (the note reference's, raised).
         const std::u16string mark = NoteMark(endnotes.reading, endnotes.format);

@@ -6,6 +6,7 @@
 
 #include "apps/qvwrite/fields/Field.h"
 
+#include <algorithm>
 #include <vector>
 
 class CFrame;
@@ -57,6 +58,9 @@ public:
     // Appends the footnotes referenced at an object of the main text: the object itself, or
     // those in the cells of the rows a table object shows.
     static void AppendNotesAt(GField* field, std::vector<GFootNote*>& out);
+    // The length of the rule over a page's notes in a text area `width` wide: two inches, the
+    // separator Word draws, at most the width (none for no width).
+    static INT SeparatorLength(INT width) { return std::clamp<INT>(width, 0, 508); }
     CTextBody* GetNoteBody() const override;
     void Load(CArchive& ar) override;
     void Store(CArchive& ar) override;

@@ -60,6 +60,10 @@ bool IsScriptBoundaryInWord(int pos, const CTextBody& body)
     const int run = body.FindScriptRunAt(pos);
     if (run < 0 || body.scriptRuns[run].start != pos)
         return false;
+    // A list's label ends where its paragraph's text starts: text after it is no word's second
+    // script, and a gap there moved the text of East Asian items off the items' indent.
+    if (body.GetCharAt(pos - 1) == 1 && body.GetListFieldAt(pos - 1))
+        return false;
     // By the Unicode tables, whatever the process's locale: a fullwidth comma is punctuation.
     auto plain = [](char16_t ch) { return !qvwin::IsSpace(ch) && !qvwin::IsPunct(ch); };
     return plain(body.GetCharAt(pos - 1)) && plain(body.GetCharAt(pos));

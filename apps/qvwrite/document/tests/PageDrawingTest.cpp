@@ -306,7 +306,7 @@ TEST_F(PageDrawing, EachLineDrawsFromItsOwnPlaceAndTheFramesOriginComesBack)
 
 TEST_F(PageDrawing, ARuleStandsAboveThePagesNotesOnly)
 {
-    // Rows of the page holding a run of ink about a third of the text width long.
+    // Rows of the page holding a run of ink as long as the rule over the notes (two inches).
     auto ruleRows = [&](bool withNote) {
         body->Reset();
         body->InsertText(0, u"Body text with a reference", nullptr, FALSE);
@@ -317,12 +317,13 @@ TEST_F(PageDrawing, ARuleStandsAboveThePagesNotesOnly)
         }
         Page page;
         Draw(page);
-        const double third = doc->GetSection(0).Effective().PrintableWidth() / 3 * 96.0 / 254;
+        const double rule = GFootNote::SeparatorLength(doc->GetSection(0).Effective().PrintableWidth()) * 96.0 / 254;
+        EXPECT_NEAR(rule, 192, 1); // two inches at 96 dpi
         const double margin = doc->GetSection(0).Effective().LeftMargin() * 96.0 / 254;
         std::vector<int> rows;
         for (int y = 0; y < 1123; ++y)
-            if (const auto [length, start] = page.LongestRun(y); length > third / 2) {
-                EXPECT_NEAR(length, third, 2) << y;
+            if (const auto [length, start] = page.LongestRun(y); length > rule / 2) {
+                EXPECT_NEAR(length, rule, 2) << y;
                 EXPECT_NEAR(start, margin, 2) << y;
                 rows.push_back(y);
             }

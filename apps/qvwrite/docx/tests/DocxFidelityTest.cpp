@@ -777,7 +777,7 @@ TEST_F(Fidelity, EndnotesFollowTheTextWithTheirMarks)
 }
 
 // The endnotes print under the short rule of the file's separator note (the one the settings
-// name, else the part's own), a third of the text wide as over footnotes, on a line of its own
+// name, else the part's own), as long as the rule over footnotes, on a line of its own
 // in the separator's paragraph format; a part without one prints none. No rule was printed.
 TEST_F(Fidelity, EndnotesPrintUnderTheirSeparator)
 {
@@ -818,9 +818,9 @@ TEST_F(Fidelity, EndnotesPrintUnderTheirSeparator)
             continue;
         // The rule's tab reaches its own stop, whatever the default stops before it.
         const GParaStyle& format = doc->GetMainBody()->GetParaFormatAt(int(text.find(u'\t')));
-        const int third = doc->GetSection(0).Effective().PrintableWidth() / 3;
+        const int length = GFootNote::SeparatorLength(doc->GetSection(0).Effective().PrintableWidth());
         EXPECT_EQ(format.m_tabs.UsedCount(), 1);
-        EXPECT_EQ(format.m_tabs[0], (TabStop{0, SHORT(third), 1, 3}));
+        EXPECT_EQ(format.m_tabs[0], (TabStop{0, SHORT(length), 1, 3}));
     }
 }
 

@@ -132,6 +132,12 @@ TEST_F(Import, TextBreaksAndContainers)
              "</w:tc></w:tr></w:tbl>" + P("") + P("", "<w:rPr><w:del w:id=\"2\" w:author=\"a\"/></w:rPr>") + P("") +
              P(R("b")),
          u"a\r\r\r\rb\r\f"},
+        {"an empty paragraph whose mark is hidden leaves nothing; one with text or a bookmark, or the last, stays",
+         P(R("a")) + P("", "<w:rPr><w:vanish/></w:rPr>") + "<w:tbl><w:tr><w:tc>" + P(R("c")) + "</w:tc></w:tr></w:tbl>" +
+             P("<w:bookmarkStart w:id=\"0\" w:name=\"m\"/>", "<w:rPr><w:vanish/></w:rPr>") +
+             P("", "<w:rPr><w:vanish w:val=\"0\"/></w:rPr>") + P(R("b"), "<w:rPr><w:vanish/></w:rPr>") +
+             P("", "<w:rPr><w:vanish/></w:rPr>"),
+         u"a\rc\r\r\rb\r\r\f"},
         {"content controls, smart tags and custom XML pass their text",
          "<w:sdt><w:sdtPr/><w:sdtContent>" + P("<w:sdt><w:sdtContent>" + R("a") + "</w:sdtContent></w:sdt>" +
                                                  "<w:smartTag w:uri=\"u\" w:element=\"e\">" + R("b") + "</w:smartTag>" +

@@ -205,3 +205,100 @@ TEST_F(LinePages, TextMeasuresAtTheSizeTheFileGives)
         }
     }
 }
+
+// Where a paragraph's text starts: after a list's label at the text indent, whatever script
+// the text is in; between two scripts inside a line, a quarter of the size further on (the
+// Asian/Latin spacing). The label of an East Asian item had taken that gap too, so its text
+// stood a quarter em right of its Latin neighbours'.
+TEST_F(LinePages, TextAfterAListLabelStartsAtTheIndentInEveryScript)
+{
+    const std::string numbering = Wrap(
+        "numbering", "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+                     "<w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"o\"/><w:lvlJc w:val=\"left\"/>"
+                     "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
+                     "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+    const std::string item = "<w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>";
+    const std::string body = "<w:p>" + item + "<w:r><w:t>xx</w:t></w:r></w:p>" + "<w:p>" + item +
+                             "<w:r><w:t>\xE4\xB8\xAD\xE6\x96\x87</w:t></w:r></w:p>" +
+                             "<w:p><w:r><w:t>xx\xE4\xB8\xAD\xE6\x96\x87</w:t></w:r></w:p>";
+    const std::filesystem::path file = WritePackage(
+        dir / "items.docx", PackageParts{body + kSection, {{"styles", Styles()}, {"numbering", numbering}}, {}});
+    Doc doc(new CWDocument);
+    ASSERT_TRUE(doc->OnOpenDocument(file.u16string().c_str()));
+    doc->LayoutAllBodies();
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_GE(main->lines.GetCount(), 4);
+    // Each line's advances (hundredths), from its first character.
+    auto advances = [&](int line) {
+        std::vector<int> out;
+        const LineRecord& l = main->lines[line];
+        EXPECT_TRUE(l.segments && l.segments->GetCount() > 0);
+        if (!l.segments || l.segments->GetCount() == 0)
+            return out;
+        main->ComputeAdvances(0, line);
+        const INT* a = (*l.segments)[0].advances;
+        for (int i = 0; a && i < main->lines[line + 1].start - l.start; ++i)
+            out.push_back(a[i]);
+        return out;
+    };
+    const std::vector<int> latin = advances(0), eastAsian = advances(1), mixed = advances(2);
+    ASSERT_EQ(main->GetCharAt(main->lines[0].start), u'\x01');
+    ASSERT_EQ(main->GetCharAt(main->lines[1].start), u'\x01');
+    ASSERT_GE(latin.size(), 3u);
+    ASSERT_GE(eastAsian.size(), 3u);
+    ASSERT_GE(mixed.size(), 4u);
+    // The labels reach the indent (360 twips past the first line's start: 63.5 units).
+    EXPECT_NEAR(latin[0], 635, 10);
+    EXPECT_EQ(eastAsian[0], latin[0]);
+    // A quarter of the whole size (35 units): 8 units more for the second x, before the
+    // ideographs.
+    EXPECT_NEAR(mixed[1] - mixed[0], 80, 3);
+}
+
+// A note's own mark stands in the format of the run that holds it in the note (the note text's
+// style; it is drawn raised in any case): left in the note body's first format, the mark made
+// the first line of every note as tall as a line of a larger font.
+TEST_F(LinePages, ANotesMarkTakesItsRunsFormat)
+{
+    const std::string font = "<w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>";
+    // Defaults of 14 pt; the notes' text 10 pt, single spaced; the mark raised.
+    const std::string styles = Wrap(
+        "styles", "<w:docDefaults><w:rPrDefault><w:rPr>" + font +
+                      "<w:sz w:val=\"28\"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after=\"200\" "
+                      "w:line=\"276\" w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>"
+                      "<w:style w:type=\"paragraph\" w:styleId=\"NoteText\"><w:pPr><w:spacing w:after=\"0\" "
+                      "w:line=\"240\" w:lineRule=\"auto\"/></w:pPr><w:rPr><w:sz w:val=\"20\"/></w:rPr></w:style>"
+                      "<w:style w:type=\"character\" w:styleId=\"NoteMark\"><w:rPr><w:vertAlign "
+                      "w:val=\"superscript\"/></w:rPr></w:style>");
+    const std::string notePara = "<w:pPr><w:pStyle w:val=\"NoteText\"/></w:pPr>";
+    const std::string notes = Wrap(
+        "footnotes", "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+                     "<w:footnote w:id=\"1\"><w:p>" + notePara +
+                         "<w:r><w:rPr><w:rStyle w:val=\"NoteMark\"/></w:rPr><w:footnoteRef/></w:r>"
+                         "<w:r><w:t xml:space=\"preserve\"> the note</w:t></w:r></w:p><w:p>" + notePara +
+                         "<w:r><w:t>its second line</w:t></w:r></w:p></w:footnote>");
+    const std::string body = "<w:p><w:r><w:t>text</w:t></w:r><w:r><w:rPr><w:rStyle w:val=\"NoteMark\"/></w:rPr>"
+                             "<w:footnoteReference w:id=\"1\"/></w:r></w:p>";
+    const std::filesystem::path file =
+        WritePackage(dir / "note.docx", PackageParts{body + kSection, {{"styles", styles}, {"footnotes", notes}}, {}});
+    Doc doc(new CWDocument);
+    ASSERT_TRUE(doc->OnOpenDocument(file.u16string().c_str()));
+    doc->LayoutAllBodies();
+    CTextBody* main = doc->GetMainBody();
+    GField* reference = nullptr;
+    for (int k = 0; k < main->fields.GetCount() && !reference; ++k)
+        if (main->fields[k]->m_nKind == GField::FootNote)
+            reference = main->fields[k];
+    ASSERT_NE(reference, nullptr);
+    CTextBody* note = reference->GetNoteBody();
+    ASSERT_NE(note, nullptr);
+    ASSERT_GE(note->lines.GetCount(), 3);
+    ASSERT_EQ(note->GetCharAt(0), u'\x01');
+    const GFontStyle& mark = note->GetFontStyleAt(0);
+    EXPECT_EQ(mark.m_nSize, 35);
+    // The second line 10 pt single (35 units); the mark's line as tall as its 10 pt mark makes
+    // it (the object's own extent): in the note body's first format (12 pt) it was 48.
+    EXPECT_EQ(note->lines[1].height, 35);
+    EXPECT_LT(note->lines[0].height, 45);
+    EXPECT_EQ(DumpChars(note, 0, note->lines[1].start), "[note] the note");
+}
