@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace qvre {
 
@@ -394,7 +395,14 @@ struct Builder {
         r.lpOrder = order.data();
         r.lpDx = dx.data();
         r.lpCaretPos = caret.data();
-        HGDIOBJ old = SelectObject(dc, line.segments.front().font->font);
+        // Ordered in the font of most of the line: text output orders nothing in a symbol font, so
+        // a line that starts in one (a bullet shown as a character) would keep its logical order.
+        std::map<const FontCache::Entry*, size_t> share;
+        const FontCache::Entry* main = line.segments.front().font;
+        for (const Segment& s : line.segments)
+            if (s.font && (share[s.font] += s.text.size()) > share[main])
+                main = s.font;
+        HGDIOBJ old = SelectObject(dc, main->font);
         const UINT align = GetTextAlign(dc);
         SetTextAlign(dc, (align & ~UINT(TA_RTLREADING)) | (rtl ? TA_RTLREADING : 0));
         const DWORD placed = GetCharacterPlacementW(dc, units.data(), int(n), 0, &r, GCP_REORDER);

@@ -1474,3 +1474,21 @@ TEST_F(PptxDrawing, SavedGradientsOpenInLibreOffice)
     EXPECT_EQ(count("<draw:opacity draw:name="), 4u);
     EXPECT_EQ(count("draw:start=\"40%\" draw:end=\"75%\""), 1u);
 }
+
+// A right-to-left list whose bullets are in a symbol font reads from the right: each bullet at the
+// right edge, the words left of it. The bullet, shown as a character at the paragraph's start,
+// used to leave the whole line in its logical order, bullet at the left.
+TEST_F(PptxDrawing, RightToLeftParagraphsWithSymbolBulletsStandFromTheRight)
+{
+    pptxtest::DeckSpec deck;
+    deck.theme = Theme();
+    deck.masterAfter = "<p:txStyles><p:bodyStyle><a:lvl1pPr marL=\"342900\" indent=\"-342900\" algn=\"r\" rtl=\"1\">"
+                       "<a:buFont typeface=\"Wingdings\"/><a:buChar char=\"\u00A7\"/><a:defRPr sz=\"2000\"/></a:lvl1pPr>"
+                       "</p:bodyStyle></p:txStyles>";
+    deck.slides.push_back({pptxtest::Shape(2, "<p:ph type=\"body\" idx=\"1\"/>", 12700 * 50, 12700 * 50, 12700 * 400,
+                                           12700 * 200, "<a:p><a:r><a:t>First words.</a:t></a:r></a:p>")});
+    EXPECT_EQ(Drawn(deck), "fill #FFFFFF 0,0,720,540\n"
+                           "text \"\\u00A7\" Wingdings 20 #000000 425,81\n"
+                           "text \"First words\" Arial 20 #000000 273,81\n"
+                           "text \".\" Arial 20 #000000 265,81\n");
+}
