@@ -1270,6 +1270,8 @@ CPSlideObject* Importer::ImportConnector(CPSlide* slide, const pml::C_CT_Connect
         connector->SetPoint(0, &start);
         connector->SetPoint(1, &end);
         connector->Release();
+        // A turned connector turns its ends (and its route) about its box's centre.
+        ReadRotation(xfrm, *object);
         connectors.emplace_back(object, c);
     } else {
         ReadFlips(spPr->get_xfrm(), *object);

@@ -1492,3 +1492,30 @@ TEST_F(PptxDrawing, RightToLeftParagraphsWithSymbolBulletsStandFromTheRight)
                            "text \"First words\" Arial 20 #000000 273,81\n"
                            "text \".\" Arial 20 #000000 265,81\n");
 }
+
+// A connector the file turns is drawn turned: its ends turn about its box's centre. A level
+// arrow 100 points long turned a quarter clockwise stands upright, its head at the foot; the
+// import kept it level.
+TEST_F(PptxDrawing, TurnedConnectorsTurnTheirEnds)
+{
+    auto connector = [](const std::string& xfrm) {
+        return "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"4\" name=\"c\"/><p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr><p:spPr>"
+               "<a:xfrm" + xfrm + "><a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"1270000\" cy=\"0\"/></a:xfrm>"
+               "<a:prstGeom prst=\"straightConnector1\"><a:avLst/></a:prstGeom><a:ln w=\"12700\"><a:solidFill>"
+               "<a:srgbClr val=\"FF0000\"/></a:solidFill><a:tailEnd type=\"triangle\"/></a:ln></p:spPr></p:cxnSp>";
+    };
+    const struct {
+        const char* xfrm;
+        const char* drawn;
+    } cases[] = {
+        {"", "line #FF0000 1 100,100,198,100\nfill #FF0000 196,98,200,102\n"},
+        {" rot=\"5400000\"", "line #FF0000 1 150,50,150,148\nfill #FF0000 148,146,152,150\n"},
+        // Flipped first, then turned: the head comes to the top.
+        {" rot=\"5400000\" flipH=\"1\"", "line #FF0000 1 150,52,150,150\nfill #FF0000 148,50,152,55\n"},
+    };
+    for (const auto& c : cases) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({connector(c.xfrm)});
+        EXPECT_EQ(Drawn(deck), std::string("fill #FFFFFF 0,0,720,540\n") + c.drawn) << c.xfrm;
+    }
+}
