@@ -71,6 +71,7 @@ namespace {
 
 // ST_ShapeType position of straightConnector1; the bent and curved connectors follow it.
 constexpr std::uint32_t kPrstStraightConnector = 96;
+constexpr std::uint32_t kPrstRect = 5;
 
 // ST_PlaceholderType positions.
 enum : std::uint32_t { kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4, kPhDate = 5, kPhHeader = 8 };
@@ -782,7 +783,11 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
     map.Apply(box.x, box.y, box.w, box.h);
     const auto* nv = sp->get_nvSpPr();
     const bool textBox = nv && nv->get_cNvSpPr() && nv->get_cNvSpPr()->get_txBox().has() && nv->get_cNvSpPr()->get_txBox().value;
-    return MakeShape(slide, spPr, sp->get_txBody(), box, ph || textBox, styles, sp->get_style(), {layoutPh, masterPh});
+    // A text box drawn as a shape of its own (a rounded box, an outline) is that shape.
+    const bool ownShape = spPr && (spPr->get_custGeom() || (spPr->get_prstGeom() && spPr->get_prstGeom()->get_prst().has() &&
+                                                            spPr->get_prstGeom()->get_prst().value != kPrstRect));
+    return MakeShape(slide, spPr, sp->get_txBody(), box, ph || (textBox && !ownShape), styles, sp->get_style(),
+                     {layoutPh, masterPh});
 }
 
 CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,

@@ -1519,3 +1519,24 @@ TEST_F(PptxDrawing, TurnedConnectorsTurnTheirEnds)
         EXPECT_EQ(Drawn(deck), std::string("fill #FFFFFF 0,0,720,540\n") + c.drawn) << c.xfrm;
     }
 }
+
+// A text box drawn as a shape of its own (a rounded box) is that shape; a plain text box stays a
+// text box. Every text box used to be a plain box, its rounded corners square.
+TEST_F(PptxDrawing, TextBoxesOfTheirOwnShapeKeepIt)
+{
+    for (const char* prst : {"roundRect", "rect"}) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({"<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"t\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr>"
+                               "<p:spPr><a:xfrm><a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"2540000\" cy=\"1270000\"/>"
+                               "</a:xfrm><a:prstGeom prst=\"" + std::string(prst) + "\"><a:avLst/></a:prstGeom><a:solidFill>"
+                               "<a:srgbClr val=\"C00000\"/></a:solidFill></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r>"
+                               "<a:t>Words</a:t></a:r></a:p></p:txBody></p:sp>"});
+        Doc doc = Load(deck);
+        const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+        ASSERT_EQ(objects.size(), 1u) << prst;
+        EXPECT_EQ(objects[0]->GetShapeType(), std::string(prst) == "rect" ? 1 : 2) << prst;
+        const std::string drawn = pptxtest::DumpSlideDrawing(doc->Slides()->GetFirst().get());
+        EXPECT_NE(drawn.find("text \"Words\""), std::string::npos) << prst << drawn;
+        EXPECT_NE(drawn.find("#C00000 100,100,300,200"), std::string::npos) << prst << drawn;
+    }
+}
