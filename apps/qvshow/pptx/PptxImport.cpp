@@ -1307,13 +1307,11 @@ void Importer::GlueConnectors()
                                                                  reinterpret_cast<void**>(&sites))) ||
                 !sites)
                 continue;
-            // A shape of four sites numbers them apart from the file.
+            // The drawings number a shape's sites as its file does (a box's top, left, bottom and
+            // right middles are 0 to 3 in both).
             LONG count = 0;
             sites->Count(&count);
-            LONG site = cx->get_idx().has() ? LONG(std::min<std::uint32_t>(cx->get_idx().value, 0x7FFFFFFF)) : 0;
-            static constexpr LONG kFromFile[4] = {2, 0, 3, 1};
-            if (count == 4 && cx->get_idx().has() && site < 4)
-                site = kFromFile[site];
+            const LONG site = cx->get_idx().has() ? LONG(std::min<std::uint32_t>(cx->get_idx().value, 0x7FFFFFFF)) : 0;
             DWORD cookie = 0;
             if (site < count && SUCCEEDED(sites->Connect(site, advise, &cookie)))
                 connector->Connect(end, site, sites, cookie);

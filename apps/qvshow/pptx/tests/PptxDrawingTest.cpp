@@ -1540,3 +1540,22 @@ TEST_F(PptxDrawing, TextBoxesOfTheirOwnShapeKeepIt)
         EXPECT_NE(drawn.find("#C00000 100,100,300,200"), std::string::npos) << prst << drawn;
     }
 }
+
+// A connector glued from the foot of one box (idx 2) to the top of the box below it (idx 0)
+// stands between them, as its file numbers a box's sites: top, left, bottom, right. The sites were
+// renumbered, and the connector ran from the first box's right to the second's foot.
+TEST_F(PptxDrawing, GluedConnectorsMeetTheSitesTheirFileNames)
+{
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back(
+        {Rect(2, 100, 100, 100, 50, "<a:solidFill><a:srgbClr val=\"C00000\"/></a:solidFill>") +
+         Rect(3, 100, 300, 100, 50, "<a:solidFill><a:srgbClr val=\"C00000\"/></a:solidFill>") +
+         "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"4\" name=\"c\"/><p:cNvCxnSpPr><a:stCxn id=\"2\" idx=\"2\"/>"
+         "<a:endCxn id=\"3\" idx=\"0\"/></p:cNvCxnSpPr><p:nvPr/></p:nvCxnSpPr><p:spPr><a:xfrm><a:off x=\"1905000\" "
+         "y=\"1905000\"/><a:ext cx=\"0\" cy=\"1905000\"/></a:xfrm><a:prstGeom prst=\"straightConnector1\"><a:avLst/>"
+         "</a:prstGeom><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln></p:spPr></p:cxnSp>"});
+    EXPECT_EQ(Drawn(deck), "fill #FFFFFF 0,0,720,540\n"
+                           "fill #C00000 100,100,200,150\n"
+                           "fill #C00000 100,300,200,350\n"
+                           "line #0000FF 1 150,150,150,300\n");
+}
