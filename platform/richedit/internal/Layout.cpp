@@ -188,7 +188,10 @@ struct Builder {
         const ParaProps& pp = store.Paras().At(a);
         Measure(a, b);
         const std::u16string& text = store.Text();
-        LONG first = X(pp.startIndent), rest = X(pp.startIndent + pp.offset), right = X(pp.rightIndent);
+        // No line starts left of the layout area: a first line indented back past it (a hanging
+        // indent wider than the margin) starts at its edge.
+        LONG first = std::max<LONG>(0, X(pp.startIndent)), rest = std::max<LONG>(0, X(pp.startIndent + pp.offset));
+        LONG right = X(pp.rightIndent);
         ordinal = pp.numbering && pp.numbering == listKind ? ordinal + 1 : 0;
         listKind = pp.numbering;
         std::u16string marker = params.password ? std::u16string() : ListMarker(pp, ordinal);

@@ -1559,3 +1559,20 @@ TEST_F(PptxDrawing, GluedConnectorsMeetTheSitesTheirFileNames)
                            "fill #C00000 100,300,200,350\n"
                            "line #0000FF 1 150,150,150,300\n");
 }
+
+// A paragraph whose first line is indented back past its margin (indent="-342900" with no marL)
+// starts that line at the text's left edge: centred, it stands where it stands without the
+// indent, inside its box. It used to start 27 points left of the box.
+TEST_F(PptxDrawing, FirstLinesIndentedPastTheMarginStartAtTheEdge)
+{
+    auto drawn = [&](const std::string& indent) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({Rect(2, 100, 100, 250, 50, "", "",
+                                    "<a:p><a:pPr" + indent + " algn=\"ctr\"><a:buNone/></a:pPr><a:r><a:rPr sz=\"2000\"/>"
+                                    "<a:t>Poor grades</a:t></a:r></a:p>")});
+        return Drawn(deck);
+    };
+    const std::string level = drawn("");
+    EXPECT_NE(level.find("text \"Poor grades\" Arial 20 #000000 "), std::string::npos) << level;
+    EXPECT_EQ(drawn(" indent=\"-342900\""), level);
+}
