@@ -508,19 +508,11 @@ void Exporter::ResolveConnections()
             LONG_PTR drawingId = 0;
             shape->GetId(&drawingId);
             connector->GetConnectionSiteId(end, &site);
-            LONG count = 0;
-            IConnectionSites* sites = nullptr;
-            if (SUCCEEDED(shape->QueryInterface(qvcom::uuid_of<IConnectionSites>(), reinterpret_cast<void**>(&sites))) &&
-                sites) {
-                sites->Count(&count);
-                sites->Release();
-            }
             shape->Release();
             auto found = elementOf.find(int(drawingId));
             if (site < 0 || found == elementOf.end())
                 continue;
-            static constexpr std::uint32_t kToFile[4] = {1, 3, 0, 2};
-            const std::uint32_t idx = count == 4 && site < 4 ? kToFile[site] : std::uint32_t(site);
+            const std::uint32_t idx = std::uint32_t(site);
             dml::C_CT_Connection* cx = end == 0 ? nv->new_stCxn() : nv->new_endCxn();
             cx->set_id(xmlbind::opt_u32(found->second));
             cx->set_idx(xmlbind::opt_u32(idx));

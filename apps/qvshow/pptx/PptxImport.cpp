@@ -71,6 +71,7 @@ namespace {
 
 // ST_ShapeType position of straightConnector1; the bent and curved connectors follow it.
 constexpr std::uint32_t kPrstStraightConnector = 96;
+constexpr std::uint32_t kPrstRect = 5;
 
 // ST_PlaceholderType positions.
 enum : std::uint32_t { kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4, kPhDate = 5, kPhHeader = 8 };
@@ -782,7 +783,11 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
     map.Apply(box.x, box.y, box.w, box.h);
     const auto* nv = sp->get_nvSpPr();
     const bool textBox = nv && nv->get_cNvSpPr() && nv->get_cNvSpPr()->get_txBox().has() && nv->get_cNvSpPr()->get_txBox().value;
-    return MakeShape(slide, spPr, sp->get_txBody(), box, ph || textBox, styles, sp->get_style(), {layoutPh, masterPh});
+    // A text box drawn as a shape of its own (a rounded box, an outline) is that shape.
+    const bool ownShape = spPr && (spPr->get_custGeom() || (spPr->get_prstGeom() && spPr->get_prstGeom()->get_prst().has() &&
+                                                            spPr->get_prstGeom()->get_prst().value != kPrstRect));
+    return MakeShape(slide, spPr, sp->get_txBody(), box, ph || (textBox && !ownShape), styles, sp->get_style(),
+                     {layoutPh, masterPh});
 }
 
 CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
@@ -1270,6 +1275,8 @@ CPSlideObject* Importer::ImportConnector(CPSlide* slide, const pml::C_CT_Connect
         connector->SetPoint(0, &start);
         connector->SetPoint(1, &end);
         connector->Release();
+        // A turned connector turns its ends (and its route) about its box's centre.
+        ReadRotation(xfrm, *object);
         connectors.emplace_back(object, c);
     } else {
         ReadFlips(spPr->get_xfrm(), *object);
@@ -1300,13 +1307,11 @@ void Importer::GlueConnectors()
                                                                  reinterpret_cast<void**>(&sites))) ||
                 !sites)
                 continue;
-            // A shape of four sites numbers them apart from the file.
+            // The drawings number a shape's sites as its file does (a box's top, left, bottom and
+            // right middles are 0 to 3 in both).
             LONG count = 0;
             sites->Count(&count);
-            LONG site = cx->get_idx().has() ? LONG(std::min<std::uint32_t>(cx->get_idx().value, 0x7FFFFFFF)) : 0;
-            static constexpr LONG kFromFile[4] = {2, 0, 3, 1};
-            if (count == 4 && cx->get_idx().has() && site < 4)
-                site = kFromFile[site];
+            const LONG site = cx->get_idx().has() ? LONG(std::min<std::uint32_t>(cx->get_idx().value, 0x7FFFFFFF)) : 0;
             DWORD cookie = 0;
             if (site < count && SUCCEEDED(sites->Connect(site, advise, &cookie)))
                 connector->Connect(end, site, sites, cookie);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace qvre {
 
@@ -187,7 +188,10 @@ struct Builder {
         const ParaProps& pp = store.Paras().At(a);
         Measure(a, b);
         const std::u16string& text = store.Text();
-        LONG first = X(pp.startIndent), rest = X(pp.startIndent + pp.offset), right = X(pp.rightIndent);
+        // No line starts left of the layout area: a first line indented back past it (a hanging
+        // indent wider than the margin) starts at its edge.
+        LONG first = std::max<LONG>(0, X(pp.startIndent)), rest = std::max<LONG>(0, X(pp.startIndent + pp.offset));
+        LONG right = X(pp.rightIndent);
         ordinal = pp.numbering && pp.numbering == listKind ? ordinal + 1 : 0;
         listKind = pp.numbering;
         std::u16string marker = params.password ? std::u16string() : ListMarker(pp, ordinal);
@@ -394,7 +398,14 @@ struct Builder {
         r.lpOrder = order.data();
         r.lpDx = dx.data();
         r.lpCaretPos = caret.data();
-        HGDIOBJ old = SelectObject(dc, line.segments.front().font->font);
+        // Ordered in the font of most of the line: text output orders nothing in a symbol font, so
+        // a line that starts in one (a bullet shown as a character) would keep its logical order.
+        std::map<const FontCache::Entry*, size_t> share;
+        const FontCache::Entry* main = line.segments.front().font;
+        for (const Segment& s : line.segments)
+            if (s.font && (share[s.font] += s.text.size()) > share[main])
+                main = s.font;
+        HGDIOBJ old = SelectObject(dc, main->font);
         const UINT align = GetTextAlign(dc);
         SetTextAlign(dc, (align & ~UINT(TA_RTLREADING)) | (rtl ? TA_RTLREADING : 0));
         const DWORD placed = GetCharacterPlacementW(dc, units.data(), int(n), 0, &r, GCP_REORDER);

@@ -291,6 +291,46 @@ TEST(Layout, RightToLeftParagraphsStandFromTheRight)
     EXPECT_GT(caret(15), caret(14));
 }
 
+// A right-to-left line that starts in a symbol font (a bullet shown as a character, then a tab)
+// is ordered as its other text says: the symbol stands at the right, the words left of it. Text
+// output orders nothing in a symbol font, and the line used to keep its logical order.
+TEST(Layout, RightToLeftLinesStartingInASymbolFontStandFromTheRight)
+{
+    TestHost host;
+    Services s(host);
+    s.ts->TxSetText(u"o\tabc.");
+    CHARFORMAT2W symbol{};
+    symbol.cbSize = sizeof symbol;
+    symbol.dwMask = CFM_FACE;
+    std::u16string face = u"Wingdings";
+    std::copy(face.begin(), face.end(), symbol.szFaceName);
+    s.Select(0, 1);
+    s.Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&symbol));
+    PARAFORMAT2 pf{};
+    pf.cbSize = sizeof pf;
+    pf.dwMask = PFM_RTLPARA | PFM_ALIGNMENT;
+    pf.wEffects = PFE_RTLPARA;
+    pf.wAlignment = PFA_RIGHT;
+    s.Select(0, 0);
+    s.Send(EM_SETPARAFORMAT, 0, LPARAM(&pf));
+    Recorded r;
+    Record(s, {10, 20, 310, 10000}, r);
+    const std::string drawn = DumpText(r.emf);
+    auto x = [&](const std::string& what) {
+        const size_t at = drawn.find(what);
+        if (at == std::string::npos)
+            return -1;
+        const size_t line = drawn.rfind('\n', at);
+        return std::atoi(drawn.c_str() + (line == std::string::npos ? 0 : line + 1));
+    };
+    ASSERT_GE(x("Wingdings/13 o"), 0) << drawn;
+    ASSERT_GE(x("Arial/13 abc"), 0) << drawn;
+    EXPECT_GT(x("Wingdings/13 o"), x("Arial/13 abc")) << drawn;
+    EXPECT_GT(x("Wingdings/13 o"), 250) << drawn;
+    // The full stop, neutral at the end of a right-to-left line, stands at its left end.
+    EXPECT_LT(x("Arial/13 ."), x("Arial/13 abc")) << drawn;
+}
+
 TEST(Layout, BackStyleAndInsets)
 {
     TestHost host;

@@ -1474,3 +1474,105 @@ TEST_F(PptxDrawing, SavedGradientsOpenInLibreOffice)
     EXPECT_EQ(count("<draw:opacity draw:name="), 4u);
     EXPECT_EQ(count("draw:start=\"40%\" draw:end=\"75%\""), 1u);
 }
+
+// A right-to-left list whose bullets are in a symbol font reads from the right: each bullet at the
+// right edge, the words left of it. The bullet, shown as a character at the paragraph's start,
+// used to leave the whole line in its logical order, bullet at the left.
+TEST_F(PptxDrawing, RightToLeftParagraphsWithSymbolBulletsStandFromTheRight)
+{
+    pptxtest::DeckSpec deck;
+    deck.theme = Theme();
+    deck.masterAfter = "<p:txStyles><p:bodyStyle><a:lvl1pPr marL=\"342900\" indent=\"-342900\" algn=\"r\" rtl=\"1\">"
+                       "<a:buFont typeface=\"Wingdings\"/><a:buChar char=\"\u00A7\"/><a:defRPr sz=\"2000\"/></a:lvl1pPr>"
+                       "</p:bodyStyle></p:txStyles>";
+    deck.slides.push_back({pptxtest::Shape(2, "<p:ph type=\"body\" idx=\"1\"/>", 12700 * 50, 12700 * 50, 12700 * 400,
+                                           12700 * 200, "<a:p><a:r><a:t>First words.</a:t></a:r></a:p>")});
+    EXPECT_EQ(Drawn(deck), "fill #FFFFFF 0,0,720,540\n"
+                           "text \"\\u00A7\" Wingdings 20 #000000 425,81\n"
+                           "text \"First words\" Arial 20 #000000 273,81\n"
+                           "text \".\" Arial 20 #000000 265,81\n");
+}
+
+// A connector the file turns is drawn turned: its ends turn about its box's centre. A level
+// arrow 100 points long turned a quarter clockwise stands upright, its head at the foot; the
+// import kept it level.
+TEST_F(PptxDrawing, TurnedConnectorsTurnTheirEnds)
+{
+    auto connector = [](const std::string& xfrm) {
+        return "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"4\" name=\"c\"/><p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr><p:spPr>"
+               "<a:xfrm" + xfrm + "><a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"1270000\" cy=\"0\"/></a:xfrm>"
+               "<a:prstGeom prst=\"straightConnector1\"><a:avLst/></a:prstGeom><a:ln w=\"12700\"><a:solidFill>"
+               "<a:srgbClr val=\"FF0000\"/></a:solidFill><a:tailEnd type=\"triangle\"/></a:ln></p:spPr></p:cxnSp>";
+    };
+    const struct {
+        const char* xfrm;
+        const char* drawn;
+    } cases[] = {
+        {"", "line #FF0000 1 100,100,198,100\nfill #FF0000 196,98,200,102\n"},
+        {" rot=\"5400000\"", "line #FF0000 1 150,50,150,148\nfill #FF0000 148,146,152,150\n"},
+        // Flipped first, then turned: the head comes to the top.
+        {" rot=\"5400000\" flipH=\"1\"", "line #FF0000 1 150,52,150,150\nfill #FF0000 148,50,152,55\n"},
+    };
+    for (const auto& c : cases) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({connector(c.xfrm)});
+        EXPECT_EQ(Drawn(deck), std::string("fill #FFFFFF 0,0,720,540\n") + c.drawn) << c.xfrm;
+    }
+}
+
+// A text box drawn as a shape of its own (a rounded box) is that shape; a plain text box stays a
+// text box. Every text box used to be a plain box, its rounded corners square.
+TEST_F(PptxDrawing, TextBoxesOfTheirOwnShapeKeepIt)
+{
+    for (const char* prst : {"roundRect", "rect"}) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({"<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"t\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr>"
+                               "<p:spPr><a:xfrm><a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"2540000\" cy=\"1270000\"/>"
+                               "</a:xfrm><a:prstGeom prst=\"" + std::string(prst) + "\"><a:avLst/></a:prstGeom><a:solidFill>"
+                               "<a:srgbClr val=\"C00000\"/></a:solidFill></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r>"
+                               "<a:t>Words</a:t></a:r></a:p></p:txBody></p:sp>"});
+        Doc doc = Load(deck);
+        const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+        ASSERT_EQ(objects.size(), 1u) << prst;
+        EXPECT_EQ(objects[0]->GetShapeType(), std::string(prst) == "rect" ? 1 : 2) << prst;
+        const std::string drawn = pptxtest::DumpSlideDrawing(doc->Slides()->GetFirst().get());
+        EXPECT_NE(drawn.find("text \"Words\""), std::string::npos) << prst << drawn;
+        EXPECT_NE(drawn.find("#C00000 100,100,300,200"), std::string::npos) << prst << drawn;
+    }
+}
+
+// A connector glued from the foot of one box (idx 2) to the top of the box below it (idx 0)
+// stands between them, as its file numbers a box's sites: top, left, bottom, right. The sites were
+// renumbered, and the connector ran from the first box's right to the second's foot.
+TEST_F(PptxDrawing, GluedConnectorsMeetTheSitesTheirFileNames)
+{
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back(
+        {Rect(2, 100, 100, 100, 50, "<a:solidFill><a:srgbClr val=\"C00000\"/></a:solidFill>") +
+         Rect(3, 100, 300, 100, 50, "<a:solidFill><a:srgbClr val=\"C00000\"/></a:solidFill>") +
+         "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"4\" name=\"c\"/><p:cNvCxnSpPr><a:stCxn id=\"2\" idx=\"2\"/>"
+         "<a:endCxn id=\"3\" idx=\"0\"/></p:cNvCxnSpPr><p:nvPr/></p:nvCxnSpPr><p:spPr><a:xfrm><a:off x=\"1905000\" "
+         "y=\"1905000\"/><a:ext cx=\"0\" cy=\"1905000\"/></a:xfrm><a:prstGeom prst=\"straightConnector1\"><a:avLst/>"
+         "</a:prstGeom><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln></p:spPr></p:cxnSp>"});
+    EXPECT_EQ(Drawn(deck), "fill #FFFFFF 0,0,720,540\n"
+                           "fill #C00000 100,100,200,150\n"
+                           "fill #C00000 100,300,200,350\n"
+                           "line #0000FF 1 150,150,150,300\n");
+}
+
+// A paragraph whose first line is indented back past its margin (indent="-342900" with no marL)
+// starts that line at the text's left edge: centred, it stands where it stands without the
+// indent, inside its box. It used to start 27 points left of the box.
+TEST_F(PptxDrawing, FirstLinesIndentedPastTheMarginStartAtTheEdge)
+{
+    auto drawn = [&](const std::string& indent) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({Rect(2, 100, 100, 250, 50, "", "",
+                                    "<a:p><a:pPr" + indent + " algn=\"ctr\"><a:buNone/></a:pPr><a:r><a:rPr sz=\"2000\"/>"
+                                    "<a:t>Poor grades</a:t></a:r></a:p>")});
+        return Drawn(deck);
+    };
+    const std::string level = drawn("");
+    EXPECT_NE(level.find("text \"Poor grades\" Arial 20 #000000 "), std::string::npos) << level;
+    EXPECT_EQ(drawn(" indent=\"-342900\""), level);
+}

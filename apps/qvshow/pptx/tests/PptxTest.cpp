@@ -703,8 +703,8 @@ std::string Glue(CPSlideObject* connector)
     return out;
 }
 
-// Connectors glue to the sites their ends name: a four-site shape's idx 0, 1, 2, 3 are its sites
-// 2, 0, 3, 1, and are written back as they came.
+// Connectors glue to the sites their ends name, numbered as the file numbers them (a box's idx 0,
+// 1, 2, 3 its top, left, bottom and right), and are written back as they came.
 TEST_F(Pptx, ConnectorsGlueToTheirShapesBothWays)
 {
     std::string shapes = pptxtest::Shape(2, "", 0, 0, 1270000, 1270000, "<a:p/>") +
@@ -727,7 +727,7 @@ TEST_F(Pptx, ConnectorsGlueToTheirShapesBothWays)
     ASSERT_EQ(objects.size(), 4u);
     EXPECT_EQ(objects[2]->GetShapeType(), 32);
     EXPECT_EQ(objects[3]->GetShapeType(), 34);
-    EXPECT_EQ(Glue(objects[2]), std::to_string(objects[0]->GetId()) + "/2 " + std::to_string(objects[1]->GetId()) + "/3");
+    EXPECT_EQ(Glue(objects[2]), std::to_string(objects[0]->GetId()) + "/0 " + std::to_string(objects[1]->GetId()) + "/2");
     // An end naming no shape of the slide stays free.
     EXPECT_EQ(Glue(objects[3]), "free free");
     const std::u16string out = Path("out.pptx");
@@ -747,7 +747,7 @@ TEST_F(Pptx, ConnectorsGlueToTheirShapesBothWays)
     ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
     const auto again = back->Slides()->GetFirst()->ObjectsInZOrder();
     ASSERT_EQ(again.size(), 4u);
-    EXPECT_EQ(Glue(again[2]), std::to_string(again[0]->GetId()) + "/2 " + std::to_string(again[1]->GetId()) + "/3");
+    EXPECT_EQ(Glue(again[2]), std::to_string(again[0]->GetId()) + "/0 " + std::to_string(again[1]->GetId()) + "/2");
 }
 
 // A connector LibreOffice glues between two rectangles comes in glued, and goes back glued.
