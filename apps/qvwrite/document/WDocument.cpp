@@ -290,8 +290,13 @@ void CWDocument::LockLayout(int unlock)
     if (--layoutLock > 0)
         return;
     if (selectionOnly != 1) {
+        ++viewRefreshHeld;
         for (CTextBody* b : bodies)
             b->UpdateLayout(TRUE);
+        if (--viewRefreshHeld == 0 && viewRefreshWanted) {
+            viewRefreshWanted = 0;
+            RedrawAllViews();
+        }
         return;
     }
     selectionOnly = 0;
