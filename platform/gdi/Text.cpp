@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -1145,12 +1146,16 @@ struct InstalledFaces {
     // The faces by family name (ASCII letters in lower case), and the Liberation families by
     // the Windows names they answer to.
     std::unordered_map<std::u16string, std::vector<size_t>> byName;
+    // What each enumeration asked for listed, sorted, by face name (ASCII letters in lower case)
+    // and character set: a document asks for the same few faces again and again.
+    using Listing = std::vector<std::pair<ENUMLOGFONTEXW, NEWTEXTMETRICEXW>>;
+    std::unordered_map<std::u16string, std::shared_ptr<const Listing>> listings;
     unsigned generation = 0;
 };
 
 int fontListings = 0;
 
-const InstalledFaces& installedFaces()
+InstalledFaces& installedFaces()
 {
     static InstalledFaces installed;
     if (installed.generation == fontGeneration())
@@ -1193,91 +1198,111 @@ const InstalledFaces& installedFaces()
     return installed;
 }
 
+// The families of a face name (all of them for an empty name) with a character set, sorted by
+// name, as the enumeration reports them.
+std::shared_ptr<const InstalledFaces::Listing> listFaces(const InstalledFaces& installed, std::u16string_view want,
+                                                         BYTE wantCharset)
+{
+    InstalledFaces::Listing items;
+    std::map<std::u16string, bool> seen;
+    auto add = [&](const std::u16string& family, const std::u16string& style, int weight, bool italic, bool mono,
+                   const std::vector<const CharsetProbe*>& covered) {
+        if (!want.empty() && !equalsNoCase(want, family))
+            return;
+        // A named face is listed once for each character set it covers (all of them, or the
+        // one asked for); all faces, once each.
+        std::vector<const CharsetProbe*> sets;
+        for (const CharsetProbe* c : covered)
+            if (wantCharset == DEFAULT_CHARSET ? (!want.empty() || sets.empty()) : c->charset == wantCharset)
+                sets.push_back(c);
+        for (const CharsetProbe* cs : sets) {
+            std::u16string key = (want.empty() ? family : family + u"|" + style) + u"|" + char16_t(u'0' + cs->charset);
+            if (want.empty() && wantCharset == DEFAULT_CHARSET)
+                key = family;
+            if (seen.count(key))
+                continue;
+            seen[key] = true;
+            ENUMLOGFONTEXW e{};
+            NEWTEXTMETRICEXW t{};
+            LOGFONTW& lf = e.elfLogFont;
+            lf.lfHeight = -16;
+            lf.lfWeight = weight;
+            lf.lfItalic = italic;
+            lf.lfCharSet = cs->charset;
+            lf.lfOutPrecision = OUT_STROKE_PRECIS;
+            lf.lfClipPrecision = CLIP_STROKE_PRECIS;
+            lf.lfQuality = DRAFT_QUALITY;
+            lf.lfPitchAndFamily = static_cast<BYTE>((mono ? FIXED_PITCH : VARIABLE_PITCH) | (mono ? FF_MODERN : FF_SWISS));
+            for (size_t i = 0; i < family.size() && i < LF_FACESIZE - 1; ++i)
+                lf.lfFaceName[i] = family[i];
+            std::u16string full = family + (style == u"Regular" ? u"" : u" " + style);
+            for (size_t i = 0; i < full.size() && i < LF_FULLFACESIZE - 1; ++i)
+                e.elfFullName[i] = full[i];
+            for (size_t i = 0; i < style.size() && i < LF_FACESIZE - 1; ++i)
+                e.elfStyle[i] = style[i];
+            const char16_t* script = cs->script;
+            for (size_t i = 0; script[i]; ++i)
+                e.elfScript[i] = script[i];
+            t.ntmTm.tmHeight = 16;
+            t.ntmTm.tmWeight = weight;
+            t.ntmTm.tmItalic = italic;
+            t.ntmTm.tmCharSet = cs->charset;
+            t.ntmTm.tmPitchAndFamily = static_cast<BYTE>(TMPF_TRUETYPE | TMPF_VECTOR | (mono ? 0 : TMPF_FIXED_PITCH));
+            t.ntmTm.ntmFlags = (italic ? NTM_ITALIC : 0) | (weight >= FW_BOLD ? NTM_BOLD : 0) |
+                               (!italic && weight < FW_BOLD ? NTM_REGULAR : 0);
+            t.ntmTm.ntmSizeEM = 2048;
+            items.push_back({e, t});
+        }
+    };
+    static const std::vector<size_t> none;
+    std::vector<size_t> all;
+    if (want.empty())
+        for (size_t i = 0; i < installed.faces.size(); ++i)
+            all.push_back(i);
+    const auto found = want.empty() ? installed.byName.end() : installed.byName.find(lowerAscii(want));
+    const std::vector<size_t>& candidates = want.empty() ? all : found != installed.byName.end() ? found->second : none;
+    for (size_t i : candidates) {
+        const InstalledFaces::Face& l = installed.faces[i];
+        add(l.family, l.style, l.weight, l.italic, l.mono, l.covered);
+        // The Windows names the suite asks for by name.
+        if (const char16_t* alias = windowsAlias(l.family))
+            add(alias, l.style, l.weight, l.italic, l.mono, l.covered);
+    }
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return std::u16string_view(a.first.elfLogFont.lfFaceName) <
+               std::u16string_view(b.first.elfLogFont.lfFaceName);
+    });
+    return std::make_shared<const InstalledFaces::Listing>(std::move(items));
+}
+
 } // namespace
 
 int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam, DWORD)
 {
     if (!lpProc || !lpLogfont)
         return 0;
-    std::vector<std::pair<ENUMLOGFONTEXW, NEWTEXTMETRICEXW>> items;
+    std::shared_ptr<const InstalledFaces::Listing> listing;
     {
         std::lock_guard g(lock());
         if (!dcOf(hdc))
             return 0;
         loadFontConfiguration();
         std::u16string_view want = faceName(*lpLogfont);
-        const InstalledFaces& installed = installedFaces();
+        InstalledFaces& installed = installedFaces();
         const BYTE wantCharset = lpLogfont->lfCharSet;
-        std::map<std::u16string, bool> seen;
-        auto add = [&](const std::u16string& family, const std::u16string& style, int weight, bool italic, bool mono,
-                       const std::vector<const CharsetProbe*>& covered) {
-            if (!want.empty() && !equalsNoCase(want, family))
-                return;
-            // A named face is listed once for each character set it covers (all of them, or the
-            // one asked for); all faces, once each.
-            std::vector<const CharsetProbe*> sets;
-            for (const CharsetProbe* c : covered)
-                if (wantCharset == DEFAULT_CHARSET ? (!want.empty() || sets.empty()) : c->charset == wantCharset)
-                    sets.push_back(c);
-            for (const CharsetProbe* cs : sets) {
-                std::u16string key = (want.empty() ? family : family + u"|" + style) + u"|" + char16_t(u'0' + cs->charset);
-                if (want.empty() && wantCharset == DEFAULT_CHARSET)
-                    key = family;
-                if (seen.count(key))
-                    continue;
-                seen[key] = true;
-                ENUMLOGFONTEXW e{};
-                NEWTEXTMETRICEXW t{};
-                LOGFONTW& lf = e.elfLogFont;
-                lf.lfHeight = -16;
-                lf.lfWeight = weight;
-                lf.lfItalic = italic;
-                lf.lfCharSet = cs->charset;
-                lf.lfOutPrecision = OUT_STROKE_PRECIS;
-                lf.lfClipPrecision = CLIP_STROKE_PRECIS;
-                lf.lfQuality = DRAFT_QUALITY;
-                lf.lfPitchAndFamily = static_cast<BYTE>((mono ? FIXED_PITCH : VARIABLE_PITCH) | (mono ? FF_MODERN : FF_SWISS));
-                for (size_t i = 0; i < family.size() && i < LF_FACESIZE - 1; ++i)
-                    lf.lfFaceName[i] = family[i];
-                std::u16string full = family + (style == u"Regular" ? u"" : u" " + style);
-                for (size_t i = 0; i < full.size() && i < LF_FULLFACESIZE - 1; ++i)
-                    e.elfFullName[i] = full[i];
-                for (size_t i = 0; i < style.size() && i < LF_FACESIZE - 1; ++i)
-                    e.elfStyle[i] = style[i];
-                const char16_t* script = cs->script;
-                for (size_t i = 0; script[i]; ++i)
-                    e.elfScript[i] = script[i];
-                t.ntmTm.tmHeight = 16;
-                t.ntmTm.tmWeight = weight;
-                t.ntmTm.tmItalic = italic;
-                t.ntmTm.tmCharSet = cs->charset;
-                t.ntmTm.tmPitchAndFamily = static_cast<BYTE>(TMPF_TRUETYPE | TMPF_VECTOR | (mono ? 0 : TMPF_FIXED_PITCH));
-                t.ntmTm.ntmFlags = (italic ? NTM_ITALIC : 0) | (weight >= FW_BOLD ? NTM_BOLD : 0) |
-                                   (!italic && weight < FW_BOLD ? NTM_REGULAR : 0);
-                t.ntmTm.ntmSizeEM = 2048;
-                items.push_back({e, t});
-            }
-        };
-        static const std::vector<size_t> none;
-        std::vector<size_t> all;
-        if (want.empty())
-            for (size_t i = 0; i < installed.faces.size(); ++i)
-                all.push_back(i);
-        const auto found = want.empty() ? installed.byName.end() : installed.byName.find(lowerAscii(want));
-        const std::vector<size_t>& candidates = want.empty() ? all : found != installed.byName.end() ? found->second : none;
-        for (size_t i : candidates) {
-            const InstalledFaces::Face& l = installed.faces[i];
-            add(l.family, l.style, l.weight, l.italic, l.mono, l.covered);
-            // The Windows names the suite asks for by name.
-            if (const char16_t* alias = windowsAlias(l.family))
-                add(alias, l.style, l.weight, l.italic, l.mono, l.covered);
+        const std::u16string listingKey = lowerAscii(want) + u'|' + char16_t(wantCharset);
+        if (auto it = installed.listings.find(listingKey); it != installed.listings.end()) {
+            listing = it->second;
+        } else {
+            listing = listFaces(installed, want, wantCharset);
+            // A document names few faces; a caller asking for endless new names starts afresh.
+            if (installed.listings.size() >= 4096)
+                installed.listings.clear();
+            installed.listings.emplace(listingKey, listing);
         }
     }
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-        return std::u16string_view(a.first.elfLogFont.lfFaceName) < std::u16string_view(b.first.elfLogFont.lfFaceName);
-    });
     int last = 1;
-    for (auto& [e, t] : items) {
+    for (const auto& [e, t] : *listing) {
         last = lpProc(&e.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&t), TRUETYPE_FONTTYPE, lParam);
         if (!last)
             break;

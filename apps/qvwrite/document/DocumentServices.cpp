@@ -275,6 +275,10 @@ bool CWDocument::TakePageBackground(CPageBackground& target)
 
 void CWDocument::RedrawAllViews()
 {
+    if (viewRefreshHeld > 0) {
+        viewRefreshWanted = 1;
+        return;
+    }
     POSITION pos = GetFirstViewPosition();
     while (pos) {
         CView* view = GetNextView(pos);

@@ -290,8 +290,20 @@ void CWDocument::LockLayout(int unlock)
     if (--layoutLock > 0)
         return;
     if (selectionOnly != 1) {
-        for (CTextBody* b : bodies)
-            b->UpdateLayout(TRUE);
+        {
+            // Released even when a body's refresh throws: later refreshes are not held back.
+            struct Hold {
+                CWDocument& d;
+                explicit Hold(CWDocument& doc) : d(doc) { ++d.viewRefreshHeld; }
+                ~Hold() { --d.viewRefreshHeld; }
+            } hold(*this);
+            for (CTextBody* b : bodies)
+                b->UpdateLayout(TRUE);
+        }
+        if (viewRefreshHeld == 0 && viewRefreshWanted) {
+            viewRefreshWanted = 0;
+            RedrawAllViews();
+        }
         return;
     }
     selectionOnly = 0;

@@ -391,6 +391,11 @@ public:
     std::vector<CTextBody*> bodies;
     CTextBody* activeBody = nullptr;
     INT layoutLock = 0;
+    // While the released lock refreshes every body, the views are refreshed once at its end:
+    // each body's refresh asking for the same new scroll sizes and page places again made the
+    // release after printing a long document of many cells take seconds.
+    INT viewRefreshHeld = 0;
+    BYTE viewRefreshWanted = 0;
     // Set for files whose first-page, odd and even headers (and footers) keep heights of their
     // own, each page's text standing below its own header and above its own footer (Word's
     // files); the program's own share one height per section. The native file keeps it.

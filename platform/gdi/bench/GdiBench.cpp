@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -44,6 +45,29 @@ void BM_TextExtent(benchmark::State& state)
     DeleteObject(f);
 }
 BENCHMARK(BM_TextExtent);
+
+int CALLBACK CountFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM count)
+{
+    ++*reinterpret_cast<int*>(count);
+    return 1;
+}
+
+// A document's font checks: one face asked for by name again and again.
+void BM_EnumFontsByName(benchmark::State& state)
+{
+    HDC ic = CreateIC(u"DISPLAY", nullptr, nullptr, nullptr);
+    LOGFONTW lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    const std::u16string face = u"DejaVu Sans";
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    for (auto _ : state) {
+        int count = 0;
+        EnumFontFamiliesEx(ic, &lf, CountFace, reinterpret_cast<LPARAM>(&count), 0);
+        benchmark::DoNotOptimize(count);
+    }
+    DeleteDC(ic);
+}
+BENCHMARK(BM_EnumFontsByName);
 
 void BM_TextOut(benchmark::State& state)
 {

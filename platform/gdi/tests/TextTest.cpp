@@ -608,9 +608,9 @@ TEST(Text, FacesAreReadOnceUntilAFontIsAdded)
     if (std::system(make.c_str()) != 0)
         GTEST_SKIP() << "python3-fonttools is missing: no test font";
     HDC ic = CreateIC(u"DISPLAY", nullptr, nullptr, nullptr);
-    auto faces = [&](const std::u16string& face) {
+    auto faces = [&](const std::u16string& face, BYTE charset = DEFAULT_CHARSET) {
         LOGFONTW lf{};
-        lf.lfCharSet = DEFAULT_CHARSET;
+        lf.lfCharSet = charset;
         std::copy(face.begin(), face.end(), lf.lfFaceName);
         std::vector<std::u16string> names;
         EnumFontFamiliesEx(ic, &lf, collect, reinterpret_cast<LPARAM>(&names), 0);
@@ -624,10 +624,14 @@ TEST(Text, FacesAreReadOnceUntilAFontIsAdded)
     const int listings = GdiFontListingsForTesting();
     for (int i = 0; i < 5; ++i)
         EXPECT_GE(faces(u"Arial"), 4u);
+    // Each answer is kept, the ones that found nothing too; adding a font forgets them.
+    EXPECT_EQ(faces(u"QV Layout Test"), 0u);
+    EXPECT_EQ(faces(u"qv layout test", ANSI_CHARSET), 0u);
     EXPECT_EQ(faces(u"QV Layout Test"), 0u);
     EXPECT_EQ(GdiFontListingsForTesting(), listings);
     ASSERT_TRUE(GdiAddFontFileForTesting(file.c_str()));
     EXPECT_GE(faces(u"QV Layout Test"), 1u);
+    EXPECT_GE(faces(u"qv layout test", ANSI_CHARSET), 1u);
     EXPECT_EQ(GdiFontListingsForTesting(), listings + 1);
     // The test font's letters advance half the size: 2 x 50 pixels.
     SIZE after{};

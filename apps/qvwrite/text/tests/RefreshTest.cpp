@@ -213,3 +213,27 @@ TEST_F(Refresh, RangesWidenOverTheLinesOfTheirText)
     EXPECT_EQ(r.first, 1);
     EXPECT_EQ(r.end, 4);
 }
+
+// Releasing the lock refreshes every body that has something to show, and the views once at
+// the end: a view refresh asked for meanwhile is not lost, nor is the next one held back.
+TEST_F(Refresh, ReleasingTheLockRefreshesTheViewsOnceAtTheEnd)
+{
+    CTextBody* cell = AppendTable();
+    body->UpdateLayout(TRUE);
+    const int before = item->updates;
+    doc->LockLayout(0);
+    MakePending(body);
+    doc->LockLayout(1);
+    EXPECT_TRUE(Refreshed(body));
+    EXPECT_EQ(item->updates, before + 1);
+    EXPECT_EQ(doc->viewRefreshHeld, 0);
+    EXPECT_EQ(doc->viewRefreshWanted, 0) << "the held refresh was made";
+    // Nothing pending in the main text: its table's cell is refreshed on the release.
+    doc->LockLayout(0);
+    MakePending(cell);
+    doc->LockLayout(1);
+    EXPECT_TRUE(Refreshed(cell));
+    EXPECT_EQ(doc->viewRefreshWanted, 0);
+    doc->RedrawAllViews();
+    EXPECT_EQ(doc->viewRefreshWanted, 0) << "outside a release the views are refreshed at once";
+}
