@@ -807,9 +807,12 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
             if (labelled.labelParts == 0 && !s.textDeleted)
                 labelled.labelParts = s.textParts;
         } else if (!c.Failed() && link == 4 && seriesIndex < out.series.size()) {
-            // One point's label: what its text shows, nothing when deleted.
+            // One point's label: what its text shows, nothing when deleted, and where it stands
+            // when its text names a place (at the kind's usual place it keeps the series').
             CSImportedSeries& labelled = out.series[seriesIndex];
             labelled.pointLabels[int(pointIndex)] = s.textDeleted ? 0 : s.textParts;
+            if (const int place = LabelPlace(s.textPlace); place != 0 && !s.textDeleted)
+                labelled.pointPlaces[int(pointIndex)] = place;
         }
         break;
     }
@@ -1356,6 +1359,8 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
                 series->put_LabelContents(one.labelParts, nullptr);
                 for (const auto& [point, parts] : one.pointLabels)
                     series->put_PointLabel(point, parts, nullptr);
+                for (const auto& [point, place] : one.pointPlaces)
+                    series->put_PointLabelPlace(point, place, 0.0f, 0.0f);
             }
             if (d.series[i].markerStyle >= 0)
                 series->put_MarkerStyle(d.series[i].markerStyle, float(d.series[i].markerSize));

@@ -118,11 +118,13 @@ struct CSImportedSeries {
     std::map<int, COLORREF> pointColours;
     // What its data labels show (the chart's LabelPart bits: 1 value, 2 category, 4 series name,
     // 8 percent; 0 none), where (a ValueLabelPosition) and in which number format (the values'
-    // own, empty: General); and each point's own parts.
+    // own, empty: General); and each point's own parts and, where its text says one, its own
+    // position.
     int labelParts = 0;
     int labelPosition = 0;
     std::u16string valueFormat;
     std::map<int, int> pointLabels;
+    std::map<int, int> pointPlaces;
 };
 
 // A fill picture as the temporary file would hold it: the name's ending and the bytes.

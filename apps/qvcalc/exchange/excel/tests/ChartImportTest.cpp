@@ -516,6 +516,41 @@ TEST(ChartImport, LabelTextsSayWhatTheirPointsShow)
     }
 }
 
+// A point's own label text says where that label stands (its dlp): a named place becomes the
+// point's own, the kind's usual place, best fit and a moved label keep the series' place, and a
+// deleted label has none; the series' labels keep their own place.
+TEST(ChartImport, APointsLabelTextGivesThatLabelItsPlace)
+{
+    const struct {
+        int dlp;
+        int flags; // the TEXT's: 0x04 value, 0x40 deleted
+        std::map<int, int> places;
+    } cases[] = {
+        {2, 0x0095, {{1, 2}}}, // inside end
+        {3, 0x0095, {{1, 1}}}, // centre
+        {6, 0x0095, {{1, 6}}}, // below
+        {8, 0x0095, {{1, 8}}}, // right
+        {0, 0x0095, {}},
+        {9, 0x0095, {}},
+        {10, 0x0095, {}},
+        {6, 0x00D5, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dlp);
+        SCOPED_TRACE(c.flags);
+        Substream s;
+        s.add(0x1002, Bytes().zeros(16).b).add(0x1003, Bytes().zeros(12).b).add(0x1033, {}).add(0x1034, {});
+        s.add(0x1025, Bytes().zeros(24).u16(0x0095).u16(0).u16(5).u16(0).b).add(0x1033, {}); // above
+        s.add(0x1027, Bytes().u16(4).u16(0).u16(0xFFFF).b).add(0x1034, {});
+        s.add(0x1025, Bytes().zeros(24).u16(c.flags).u16(0).u16(c.dlp).u16(0).b).add(0x1033, {});
+        s.add(0x1027, Bytes().u16(4).u16(0).u16(1).b).add(0x1034, {});
+        const CSImportedChart chart = Read(s.eof(), Input());
+        ASSERT_EQ(chart.series.size(), 1u);
+        EXPECT_EQ(chart.series[0].labelPosition, 5) << "the series' labels stay above";
+        EXPECT_EQ(chart.series[0].pointPlaces, c.places);
+    }
+}
+
 // A frame's records are entered by their type: an OPT inside a shape container of version 0
 // applies, one inside a record that holds none is stepped over whatever its version says.
 TEST(ChartImport, FrameRecordsAreEnteredByTheirType)
