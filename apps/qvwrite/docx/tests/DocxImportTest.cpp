@@ -678,13 +678,20 @@ TEST_F(Import, DefaultTabStopOfTheSettings)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.settings) + c.tabs);
         Doc doc = OpenParts(PackageParts{P(R("a\tb"), c.tabs), {{"settings", Wrap("settings", c.settings)}}, {}});
-        const TabStops& tabs = doc->GetMainBody()->GetParaFormatAt(0).m_tabs;
-        std::vector<int> first;
-        for (size_t i = 0; i < c.first.size(); ++i)
-            first.push_back(tabs[int(i)].pos);
-        EXPECT_EQ(first, c.first);
-        for (size_t i = 0; i < c.first.size(); ++i)
-            EXPECT_EQ(tabs[int(i)].kind, 0);
+        ASSERT_TRUE(doc);
+        // Saved, the text keeps the stops it was laid out with.
+        const std::filesystem::path saved = dir / "tabs.docx";
+        DocxExporter exporter(doc.get(), saved.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        Doc again = Open(saved);
+        ASSERT_TRUE(again);
+        for (CWDocument* d : {doc.get(), again.get()}) {
+            const TabStops& tabs = d->GetMainBody()->GetParaFormatAt(0).m_tabs;
+            std::vector<int> first;
+            for (size_t i = 0; i < c.first.size(); ++i)
+                first.push_back(tabs[int(i)].kind == 0 ? tabs[int(i)].pos : -1);
+            EXPECT_EQ(first, c.first);
+        }
     }
 }
 
