@@ -320,6 +320,10 @@ bool ConvertParaProps(GParaStyle& format, const DocxParaProps& props, std::int32
     }
     if (defaultTab > 0) {
         const int interval = TwipsToMm10Int(defaultTab);
+        // A paragraph without stops of its own still holds a fresh format's default stops, which
+        // leave no slot free: they give way to the document's default distance.
+        if (interval > 0 && !props.tabs && format.m_tabs == TabStops())
+            format.m_tabs.Clear();
         if (interval > 0)
             format.m_tabs.AddDefaults(interval);
     }

@@ -657,6 +657,44 @@ TEST_F(Import, TabStops)
     EXPECT_EQ(filled[0].pos, 176);
 }
 
+// A paragraph without stops of its own tabs at the settings' default distance (420 twips is
+// 7.4 mm, not the half inch of a new document); without settings it keeps the half inch, and a
+// paragraph's own stops come first, the defaults after them.
+TEST_F(Import, DefaultTabStopOfTheSettings)
+{
+    struct Case {
+        const char* settings;
+        const char* tabs;
+        std::vector<int> first; // the first stops, in 0.1 mm
+    };
+    const Case cases[] = {
+        {"<w:defaultTabStop w:val=\"420\"/>", "", {74, 148, 222, 296}},
+        {"<w:defaultTabStop w:val=\"1134\"/>", "", {200, 400, 600}},
+        {"", "", {127, 254, 381}},
+        {"<w:defaultTabStop/>", "", {127, 254, 381}},
+        {"<w:defaultTabStop w:val=\"420\"/>", "<w:tabs><w:tab w:val=\"left\" w:pos=\"1000\"/></w:tabs>",
+         {176, 222, 296}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.settings) + c.tabs);
+        Doc doc = OpenParts(PackageParts{P(R("a\tb"), c.tabs), {{"settings", Wrap("settings", c.settings)}}, {}});
+        ASSERT_TRUE(doc);
+        // Saved, the text keeps the stops it was laid out with.
+        const std::filesystem::path saved = dir / "tabs.docx";
+        DocxExporter exporter(doc.get(), saved.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        Doc again = Open(saved);
+        ASSERT_TRUE(again);
+        for (CWDocument* d : {doc.get(), again.get()}) {
+            const TabStops& tabs = d->GetMainBody()->GetParaFormatAt(0).m_tabs;
+            std::vector<int> first;
+            for (size_t i = 0; i < c.first.size(); ++i)
+                first.push_back(tabs[int(i)].kind == 0 ? tabs[int(i)].pos : -1);
+            EXPECT_EQ(first, c.first);
+        }
+    }
+}
+
 namespace {
 
 std::string Styles(const std::string& inner)
