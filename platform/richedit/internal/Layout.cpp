@@ -17,6 +17,10 @@ constexpr double kScriptScale = 2.0 / 3.0;
 
 bool IsSpace(WCHAR c) { return c == u' ' || c == u'\u3000'; }
 bool BreaksAnywhere(WCHAR c) { return c >= 0x2E80 && c < 0xA000; }
+// Dashes a line may end on, as on a blank: the hyphen-minus, the hyphen, the figure, en and em
+// dashes. The non-breaking hyphen (U+2011) keeps its words together.
+bool BreaksAfter(WCHAR c) { return c == u'-' || c == 0x2010 || (c >= 0x2012 && c <= 0x2014); }
+constexpr WCHAR kEmDash = 0x2014;
 
 // Units of the scripts that read right to left, and the marks that change direction: a line
 // without any keeps its logical order in a left-to-right paragraph.
@@ -225,7 +229,9 @@ struct Builder {
                     hardEnd = true;
                     break;
                 }
-                if (BreaksAnywhere(c) && cp > lineStart)
+                // An em dash may also begin a line, though not split from another em dash.
+                const bool dashPair = c == kEmDash && cp > lineStart && text[size_t(cp - 1)] == kEmDash;
+                if ((BreaksAnywhere(c) || (c == kEmDash && !dashPair)) && cp > lineStart)
                     lastBreak = std::max(lastBreak, cp);
                 LONG w = c == u'\t' ? TabWidth(pp, x, cp, b) : units[size_t(cp - a)].advance;
                 if (wrap && x + w > avail && cp > lineStart && !IsSpace(c)) {
@@ -233,7 +239,8 @@ struct Builder {
                     break;
                 }
                 x += w;
-                if (IsSpace(c) || c == u'\t' || BreaksAnywhere(c) || c == u'-')
+                const bool nextDash = c == kEmDash && cp + 1 < b && text[size_t(cp + 1)] == kEmDash;
+                if (IsSpace(c) || c == u'\t' || BreaksAnywhere(c) || (BreaksAfter(c) && !nextDash))
                     lastBreak = cp + 1;
                 ++cp;
             }

@@ -111,6 +111,41 @@ TEST(Layout, MetafileBoundsAreTheTextsHeightAndGrowByALineWhenAWordWraps)
     EXPECT_LE(w, 110);
 }
 
+// A line may end after a dash, as after a blank: the word before it stays on the first line and
+// the word after starts the next. An em dash that passes the edge may begin the next line itself,
+// though two em dashes stay together. A non-breaking hyphen keeps its words together.
+TEST(Layout, LinesBreakAtDashes)
+{
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        const char* expected;
+        LONG width = 130;
+    } cases[] = {
+        {"em dash past the edge", u"Leading students\u2014without",
+         "   0,  12 000000 Arial/13 Leading students\n   0,  27 000000 Arial/13 <8212>without\n", 108},
+        {"two em dashes past the edge", u"Leading students\u2014\u2014without",
+         "   0,  12 000000 Arial/13 Leading students\n   0,  27 000000 Arial/13 <8212><8212>without\n", 118},
+        {"em dash", u"Leading students\u2014without",
+         "   0,  12 000000 Arial/13 Leading students<8212>\n   0,  27 000000 Arial/13 without\n"},
+        {"en dash", u"Leading students\u2013without",
+         "   0,  12 000000 Arial/13 Leading students<8211>\n   0,  27 000000 Arial/13 without\n"},
+        {"hyphen-minus", u"Leading students-without",
+         "   0,  12 000000 Arial/13 Leading students-\n   0,  27 000000 Arial/13 without\n"},
+        {"non-breaking hyphen", u"Leading students\u2011without",
+         "   0,  12 000000 Arial/13 Leading \n   0,  27 000000 Arial/13 students<8209>without\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHost host;
+        Services s(host);
+        s.ts->TxSetText(c.text);
+        Recorded r;
+        Record(s, {0, 0, c.width, 10000}, r);
+        EXPECT_EQ(DumpText(r.emf), c.expected);
+    }
+}
+
 TEST(Layout, ZoomFollowsTheHostsExtent)
 {
     TestHost host;

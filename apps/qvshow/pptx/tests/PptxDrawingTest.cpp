@@ -318,6 +318,32 @@ TEST_F(PptxDrawing, CapitalsShowAndUnwrappedTextKeepsItsLine)
         EXPECT_NE(drawn.find(want), std::string::npos) << want << " in\n" << drawn;
 }
 
+// Slide text breaks its lines at dashes as at blanks: after the dash where it fits, before an em
+// dash past the edge. "students\u2014with" moved to the next line whole.
+TEST_F(PptxDrawing, SlideTextBreaksAtDashes)
+{
+    const struct {
+        int width; // points
+        std::vector<std::string> lines;
+    } cases[] = {
+        {150, {"for all ", "students\\u2014", "with a focus"}},
+        {180, {"for all students", "\\u2014with a focus"}},
+    };
+    for (const auto& c : cases) {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({pptxtest::Shape(2, "", 12700 * 50, 12700 * 50, 12700 * c.width, 12700 * 100,
+                                               "<a:p><a:r><a:rPr sz=\"1800\"/><a:t>for all students\u2014with a focus</a:t>"
+                                               "</a:r></a:p>")});
+        const std::string drawn = Drawn(deck);
+        std::vector<std::string> lines;
+        for (size_t at = drawn.find("text \""); at != std::string::npos; at = drawn.find("text \"", at + 1)) {
+            const size_t from = at + 6;
+            lines.push_back(drawn.substr(from, drawn.find("\" ", from) - from));
+        }
+        EXPECT_EQ(lines, c.lines) << c.width << "\n" << drawn;
+    }
+}
+
 // The masters' body kerning size (kern, hundredths of a point) becomes the deck's: its text is
 // pair-kerned from that size up. A deck whose masters give none is not kerned.
 TEST_F(PptxDrawing, TheMastersKerningSizeIsTheDecks)
