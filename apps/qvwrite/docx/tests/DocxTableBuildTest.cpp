@@ -157,6 +157,14 @@ TEST_F(TableBuild, Widths)
          "<w:tblPr><w:tblInd w:w=\"2000\" w:type=\"dxa\"/></w:tblPr>" + Grid({3000, 3000}),
          Cell("x", "<w:tcW w:w=\"4000\" w:type=\"dxa\"/>") + Cell("y", "<w:tcW w:w=\"4000\" w:type=\"dxa\"/>"),
          {529, 529}},
+        // Shares of the table adding up to more than the whole, past the room, take the grid;
+        // shares within the room stand.
+        {"shares of the table past the room take the grid", Grid({3000, 5000}),
+         Cell("x", "<w:tcW w:w=\"2500\" w:type=\"pct\"/>") + Cell("y", "<w:tcW w:w=\"3500\" w:type=\"pct\"/>"),
+         {529, 882}},
+        {"shares of the table within the room stand", Grid({2000, 4000}),
+         Cell("x", "<w:tcW w:w=\"1250\" w:type=\"pct\"/>") + Cell("y", "<w:tcW w:w=\"3750\" w:type=\"pct\"/>"),
+         {265, 793}},
         // Cells preferring equal widths in a grid of the same total that widened one column
         // (for a word that cannot break) take the grid; with one cell of no width of its own
         // the preferences stand.
