@@ -829,7 +829,7 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     if (frame) {
         frame->UpdateRect(TRUE);
     } else {
-        IndentTable(body, at, record->props, table);
+        IndentTable(body, at, record->props, table, nested);
         // A centred or right-aligned table (by the table, else by its first row) stands so in
         // its line.
         std::optional<std::int32_t> jc = record->props.jc;
@@ -925,12 +925,13 @@ void DocxImporter::PlaceTable(CTextBody* body, CTable* table)
         body->InsertChar(at + 1, 13, FALSE);
 }
 
-void DocxImporter::IndentTable(CTextBody* body, int at, const DocxTableProps& props, CTable* table)
+void DocxImporter::IndentTable(CTextBody* body, int at, const DocxTableProps& props, CTable* table, bool nested)
 {
     // Word and LibreOffice line a table's cell text up with the text beside it: the table's edge
     // stands left of its indent (tblInd, else the margin) by its first cell's left inset; from
-    // Word 2013's mode on the edge stands at the indent. A centred or right-aligned table keeps
-    // the paragraph's place.
+    // Word 2013's mode on, and always for a table in a cell, the edge stands at the indent (a
+    // nested table's left line stood out of its cell, cut off there). A centred or
+    // right-aligned table keeps the paragraph's place.
     if (props.jc && *props.jc != 2 && *props.jc != 4)
         return;
     const int inset = DocxTableBuilder::FirstTextInset(table);
@@ -939,7 +940,7 @@ void DocxImporter::IndentTable(CTextBody* body, int at, const DocxTableProps& pr
     INT indent = 0;
     if (props.tblInd && props.tblInd->type == 2)
         indent = docx::TwipsToMm10(std::int32_t(std::clamp<std::int64_t>(props.tblInd->w / 100000, -31680, 31680)));
-    if (compatibilityMode < 15)
+    if (compatibilityMode < 15 && !nested)
         indent -= inset;
     GParaStyle format(0);
     format.m_nLeftIndent = {SHORT(std::clamp<INT>(indent, -5588, 5588)), 1};

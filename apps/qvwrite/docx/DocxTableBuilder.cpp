@@ -253,7 +253,12 @@ bool DocxTableBuilder::OwnWidthsOverflow(const DocxTableImport::Row& entry) cons
         column += size_t(span);
         const auto& w = cell.props.tcW;
         const bool dxa = w && w->type == 2 && w->w > 0;
-        const std::int64_t width = dxa ? ClampTwips(w->w / kWidthScale) : columns;
+        // A share of the table counts as the width it asks of the grid's total: shares adding up
+        // past the whole (30 % and 80 %) stood out past the right margin.
+        const bool pct = w && w->type == 1 && w->w > 0;
+        const std::int64_t width = dxa   ? ClampTwips(w->w / kWidthScale)
+                                   : pct ? ClampTwips(gridWidth * ClampTwips(w->w / kWidthScale) / 5000)
+                                         : columns;
         allOwn = allOwn && dxa;
         differ = differ || std::abs(width - columns) > 1;
         own += width;

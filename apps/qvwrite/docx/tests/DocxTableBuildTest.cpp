@@ -157,6 +157,14 @@ TEST_F(TableBuild, Widths)
          "<w:tblPr><w:tblInd w:w=\"2000\" w:type=\"dxa\"/></w:tblPr>" + Grid({3000, 3000}),
          Cell("x", "<w:tcW w:w=\"4000\" w:type=\"dxa\"/>") + Cell("y", "<w:tcW w:w=\"4000\" w:type=\"dxa\"/>"),
          {529, 529}},
+        // Shares of the table adding up to more than the whole, past the room, take the grid;
+        // shares within the room stand.
+        {"shares of the table past the room take the grid", Grid({3000, 5000}),
+         Cell("x", "<w:tcW w:w=\"2500\" w:type=\"pct\"/>") + Cell("y", "<w:tcW w:w=\"3500\" w:type=\"pct\"/>"),
+         {529, 882}},
+        {"shares of the table within the room stand", Grid({2000, 4000}),
+         Cell("x", "<w:tcW w:w=\"1250\" w:type=\"pct\"/>") + Cell("y", "<w:tcW w:w=\"3750\" w:type=\"pct\"/>"),
+         {265, 793}},
         // Cells preferring equal widths in a grid of the same total that widened one column
         // (for a word that cannot break) take the grid; with one cell of no width of its own
         // the preferences stand.
@@ -536,4 +544,16 @@ TEST_F(TableBuild, TablesLineTheirCellTextUpWithTheirIndent)
                            {}});
     ASSERT_TRUE(newer);
     EXPECT_EQ(newer->GetMainBody()->GetParaFormatAt(0).m_nLeftIndent.value, 127);
+    // A table in a cell stands at its indent whatever the mode, its left line inside the cell
+    // (Word and LibreOffice); the outer table still lines its text up with the margin.
+    const std::string margins = "<w:tblCellMar><w:left w:w=\"360\" w:type=\"dxa\"/></w:tblCellMar>";
+    CTable* outer = Build("<w:tbl><w:tblPr>" + margins + "</w:tblPr>" + Grid({4000}) +
+                          "<w:tr><w:tc><w:p><w:r><w:t>outer</w:t></w:r></w:p><w:tbl><w:tblPr>" + margins + lines +
+                          "</w:tblPr>" + Grid({2000}) + "<w:tr>" + Cell("in") + "</w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl>");
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(doc->GetMainBody()->GetParaFormatAt(0).m_nLeftIndent.value, -64);
+    CTextBody* cell = CellAt(outer, 0, 0)->GetContent()->GetBody();
+    ASSERT_NE(cell->GetTableFieldAt(6), nullptr);
+    EXPECT_EQ(cell->GetParaFormatAt(6).m_nLeftIndent.value, 0);
+    EXPECT_EQ(cell->GetParaFormatAt(6).m_nFirstIndent.value, 0);
 }
