@@ -130,23 +130,33 @@ TPtr<I_layout_area_site> CWQVOLayout::CreatePageArea(ctx::c_ctx c, TPtr<IMP_page
     return area;
 }
 
-void CWQVOLayout::PlacePageArea(ctx::c_ctx c, const TPtr<I_layout_area_site>& area)
+void CWQVOLayout::PlacePageArea(ctx::c_ctx c, PageArea& page)
 {
+    const TPtr<I_layout_area_site>& area = page.site;
     if (!area || !m_geometry)
         return;
     TPtr<IMP_page_group> group = query<IMP_page_group>(area->root_group());
     const int n = group ? group->pageIndex : 0;
     const SIZE size = m_geometry->PageSize(n);
     const RECT w = m_geometry->PageWindowRect(n);
-    area->set_rects(c, DRect{double(w.left), double(w.top), double(w.right), double(w.bottom)},
-                    DRect{0, 0, double(size.cx), double(size.cy)});
+    const DRect view{double(w.left), double(w.top), double(w.right), double(w.bottom)};
+    const DRect document{0, 0, double(size.cx), double(size.cy)};
     const RECT client = m_geometry->ClientRect();
     // While headers and footers are edited the pages' own objects stay out.
-    const bool visible = n < m_geometry->PageCount() && w.bottom > client.top && w.top < client.bottom;
-    if (visible && !m_headerFooterMode)
+    const bool visible = n < m_geometry->PageCount() && w.bottom > client.top && w.top < client.bottom &&
+                         !m_headerFooterMode;
+    // Every refresh asks again: an area already where it belongs is left alone (a long document
+    // would otherwise re-place every page at each keystroke and repaint).
+    if (page.placed && page.shown == visible && area->view_rect() == view && area->document_rect() == document)
+        return;
+    ++m_pagePlacements;
+    area->set_rects(c, view, document);
+    if (visible)
         area->install(c);
     else
         area->uninstall(c);
+    page.placed = true;
+    page.shown = visible;
 }
 
 void CWQVOLayout::RemovePageArea(ctx::c_ctx c, INT key)
@@ -154,8 +164,8 @@ void CWQVOLayout::RemovePageArea(ctx::c_ctx c, INT key)
     auto it = m_pageAreas.find(key);
     if (it == m_pageAreas.end())
         return;
-    it->second->clear_trackers(c);
-    it->second->uninstall(c);
+    it->second.site->clear_trackers(c);
+    it->second.site->uninstall(c);
     m_pageAreas.erase(it);
 }
 
@@ -163,27 +173,27 @@ void CWQVOLayout::OnPagesChanged(ctx::c_ctx c, LONG code, const c_variant& recor
 {
     switch (code) {
     case Rebuild:
-        for (auto& [key, area] : m_pageAreas) {
-            area->clear_trackers(c);
-            area->uninstall(c);
+        for (auto& [key, page] : m_pageAreas) {
+            page.site->clear_trackers(c);
+            page.site->uninstall(c);
         }
         m_pageAreas.clear();
         if (m_document)
             for (auto& [key, group] : m_document->pageGroups) {
-                TPtr<I_layout_area_site> area = CreatePageArea(c, group);
-                if (!area)
+                PageArea page{CreatePageArea(c, group)};
+                if (!page.site)
                     continue;
-                PlacePageArea(c, area);
-                auto [it, added] = m_pageAreas.emplace(key, area);
-                it->second->rebuild(c);
+                PlacePageArea(c, page);
+                auto [it, added] = m_pageAreas.emplace(key, page);
+                it->second.site->rebuild(c);
             }
         break;
     case PageAdded:
         if (TPtr<IMP_page_group> group = record.entity<IMP_page_group>()) {
-            TPtr<I_layout_area_site> area = CreatePageArea(c, group);
-            if (area) {
-                PlacePageArea(c, area);
-                m_pageAreas.emplace(group->pageKey, area);
+            PageArea page{CreatePageArea(c, group)};
+            if (page.site) {
+                PlacePageArea(c, page);
+                m_pageAreas.emplace(group->pageKey, page);
             }
         }
         break;
@@ -192,12 +202,12 @@ void CWQVOLayout::OnPagesChanged(ctx::c_ctx c, LONG code, const c_variant& recor
             RemovePageArea(c, group->pageKey);
         break;
     case PagesMoved:
-        for (auto& [key, area] : m_pageAreas)
-            PlacePageArea(c, area);
+        for (auto& [key, page] : m_pageAreas)
+            PlacePageArea(c, page);
         break;
     case SelectionChanged:
-        for (auto& [key, area] : m_pageAreas)
-            area->rebuild(c);
+        for (auto& [key, page] : m_pageAreas)
+            page.site->rebuild(c);
         break;
     default:
         break;
@@ -207,7 +217,7 @@ void CWQVOLayout::OnPagesChanged(ctx::c_ctx c, LONG code, const c_variant& recor
 TPtr<I_layout_area> CWQVOLayout::FindArea(INT key)
 {
     if (auto it = m_pageAreas.find(key); it != m_pageAreas.end())
-        return TPtr<I_layout_area>(it->second.get());
+        return TPtr<I_layout_area>(it->second.site.get());
     if (auto it = m_framesByKey.find(key); it != m_framesByKey.end())
         return TPtr<I_layout_area>(it->second.site.get());
     if (auto it = m_frameAreas.lower_bound({key, INT_MIN}); it != m_frameAreas.end() && it->first.first == key)
@@ -362,16 +372,16 @@ TPtr<I_layout_area> CWQVOLayout::area_at(ctx::c_ctx c, const DPoint& p)
     for (const SitePagePair& pair : m_framesNow.Pairs())
         if (pair.site->is_hit(c, p))
             return TPtr<I_layout_area>(pair.site.get());
-    for (auto& [key, area] : m_pageAreas)
-        if (area->is_hit(c, p))
-            return TPtr<I_layout_area>(area.get());
+    for (auto& [key, page] : m_pageAreas)
+        if (page.site->is_hit(c, p))
+            return TPtr<I_layout_area>(page.site.get());
     return {};
 }
 
 result32 CWQVOLayout::install(ctx::c_ctx c)
 {
-    for (auto& [key, area] : m_pageAreas)
-        area->rebuild(c);
+    for (auto& [key, page] : m_pageAreas)
+        page.site->rebuild(c);
     for (auto& [key, area] : m_frameAreas)
         area->rebuild(c);
     for (const IndexedPairList* list : {&m_framesShown, &m_footersAll, &m_headersAll})
@@ -382,8 +392,8 @@ result32 CWQVOLayout::install(ctx::c_ctx c)
 
 result32 CWQVOLayout::uninstall(ctx::c_ctx c)
 {
-    for (auto& [key, area] : m_pageAreas)
-        area->clear_trackers(c);
+    for (auto& [key, page] : m_pageAreas)
+        page.site->clear_trackers(c);
     for (auto& [key, area] : m_frameAreas)
         area->clear_trackers(c);
     for (const IndexedPairList* list : {&m_framesShown, &m_footersAll, &m_headersAll})
@@ -434,8 +444,10 @@ void CWQVOLayout::SetHeaderFooterMode(ctx::c_ctx c, bool on)
         Uninstall(c, m_framesShown);
         for (auto& [key, area] : m_frameAreas)
             area->uninstall(c);
-        for (auto& [key, area] : m_pageAreas)
-            area->uninstall(c);
+        for (auto& [key, page] : m_pageAreas) {
+            page.site->uninstall(c);
+            page.shown = false;
+        }
     } else {
         Uninstall(c, m_footersAll);
         Uninstall(c, m_headersAll);

@@ -104,6 +104,8 @@ public:
     void SetHeaderFooterMode(qvo::ctx::c_ctx c, bool on);
     bool HeaderFooterMode() const { return m_headerFooterMode; }
     size_t PageAreaCount() const { return m_pageAreas.size(); }
+    // How many times a page area was moved, shown or hidden since the layout was made.
+    size_t PagePlacements() const { return m_pagePlacements; }
     // Every area the layout holds: pages, shown and reported frames, headers and footers.
     size_t AreaCount() const
     {
@@ -112,8 +114,14 @@ public:
     }
 
 private:
+    // A page's area and where it was last put: whether it is in the layers.
+    struct PageArea {
+        qvo::TPtr<qvo::I_layout_area_site> site;
+        bool placed = false;
+        bool shown = false;
+    };
     qvo::TPtr<qvo::I_layout_area_site> CreatePageArea(qvo::ctx::c_ctx c, qvo::TPtr<IMP_page_group> group);
-    void PlacePageArea(qvo::ctx::c_ctx c, const qvo::TPtr<qvo::I_layout_area_site>& area);
+    void PlacePageArea(qvo::ctx::c_ctx c, PageArea& page);
     void RemovePageArea(qvo::ctx::c_ctx c, INT key);
     qvo::TPtr<qvo::I_layout_area_site> Take(qvo::ctx::c_ctx c, IndexedPairList& previous, IndexedPairList& all,
                                             IndexedPairList& current);
@@ -124,7 +132,8 @@ private:
 
     CWDocument* m_document = nullptr;
     CWPageGeometry* m_geometry = nullptr;
-    std::map<INT, qvo::TPtr<qvo::I_layout_area_site>> m_pageAreas;
+    std::map<INT, PageArea> m_pageAreas;
+    size_t m_pagePlacements = 0;
     IndexedPairList m_framesNow, m_framesBefore, m_framesShown;
     std::map<INT, SitePagePair> m_framesByKey;
     // Reported frame areas by frame serial and page (a frame repeated on every page has one a page).

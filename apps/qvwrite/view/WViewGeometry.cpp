@@ -380,7 +380,9 @@ void CWView::UpdateScrollSizes()
     const CSize line(std::max(ToDevice(LineStep, TRUE), 1), std::max(ToDevice(LineStep, FALSE), 1));
     const int top = m_nScrollY;
     SetScrollSizes(MM_TEXT, total, page, line);
-    // The scroll view placed its bar in its own terms: the position in the document stays.
+    // The scroll view placed its bar in its own terms: the position in the document stays. The
+    // pages may have moved under a kept position (a new page count or zoom), so the scroll always
+    // goes through to the drawing layer, which re-places only the page areas that moved.
     m_nScrollY = -1;
     ScrollToDevicePosition(CPoint(::GetScrollPos(m_hWnd, SB_HORZ), ToDevice(top, FALSE)));
     Invalidate(FALSE);

@@ -8,6 +8,7 @@
 #include "libs/qvo/layers/LayerInterfaces.h"
 #include "libs/qvo/layout/LayoutArea.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,8 +22,9 @@ class FakeGeometry : public CWPageGeometry {
 public:
     int pages = 3;
     int scroll = 0;
+    int height = 2970;
     int PageCount() override { return pages; }
-    SIZE PageSize(int) override { return SIZE{2100, 2970}; }
+    SIZE PageSize(int) override { return SIZE{2100, height}; }
     RECT PageWindowRect(int n) override { return RECT{10, 10 + n * 317 - scroll, 220, 307 + n * 317 - scroll}; }
     RECT ClientRect() override { return RECT{0, 0, 400, 500}; }
 };
@@ -41,16 +43,19 @@ public:
     result32 remove_render_layer(ctx::c_ctx, TPtr<I_layer> l) override { return drop(l); }
     bool Has(const TPtr<I_layer>& l) const { return l && in.count(l->identity()) != 0; }
     std::set<I_entity*> in;
+    int calls = 0;
 
 private:
     result32 add(const TPtr<I_layer>& l)
     {
+        ++calls;
         if (l)
             in.insert(l->identity());
         return ok;
     }
     result32 drop(const TPtr<I_layer>& l)
     {
+        ++calls;
         if (l)
             in.erase(l->identity());
         return ok;
@@ -130,6 +135,55 @@ TEST_F(PageLayout, EveryPageHasAnAreaOnItsRectangleAndScrolledOutPagesLeaveTheLa
     for (auto& [key, group] : doc->pageGroups) {
         if (group != last) {
             EXPECT_EQ(Shown(layout->FindArea(key)), group->pageIndex >= 1 && group->pageIndex <= 2);
+        }
+    }
+}
+
+TEST_F(PageLayout, ARefreshPlacesOnlyThePageAreasWhosePlaceOrShowingChanged)
+{
+    layout->OnPagesChanged(view, CWQVOLayout::Rebuild, {});
+    const size_t pages = doc->pageGroups.size();
+    ASSERT_EQ(layout->PagePlacements(), pages);
+    const auto shownPages = [&] {
+        std::vector<int> shown;
+        for (auto& [key, group] : doc->pageGroups)
+            if (Shown(layout->FindArea(key)))
+                shown.push_back(group->pageIndex);
+        return shown;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        size_t placed;
+        std::vector<int> shown;
+    };
+    const std::vector<Step> steps = {
+        {"nothing changed", [] {}, 0, {0, 1}},
+        {"scrolled", [&] { geometry.scroll = 400; }, pages, {1, 2}},
+        {"nothing changed after the scroll", [] {}, 0, {1, 2}},
+        {"pages of another size", [&] { geometry.height = 2000; }, pages, {1, 2}},
+        // Editing headers takes the pages out itself; coming back puts the shown ones in again.
+        {"headers edited", [&] { layout->SetHeaderFooterMode(view, true); }, 0, {}},
+        {"back to the pages", [&] { layout->SetHeaderFooterMode(view, false); }, 2, {1, 2}},
+        {"scrolled back", [&] { geometry.scroll = 0; }, pages, {0, 1}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const size_t before = layout->PagePlacements();
+        const int calls = Recorder().calls;
+        layout->OnPagesChanged(view, CWQVOLayout::PagesMoved, {});
+        EXPECT_EQ(layout->PagePlacements() - before, step.placed) << step.what;
+        if (step.placed == 0) {
+            EXPECT_EQ(Recorder().calls, calls) << step.what;
+        }
+        EXPECT_EQ(shownPages(), step.shown) << step.what;
+        for (auto& [key, group] : doc->pageGroups) {
+            const RECT w = geometry.PageWindowRect(group->pageIndex);
+            EXPECT_EQ(layout->FindArea(key)->view_rect(),
+                      (DRect{double(w.left), double(w.top), double(w.right), double(w.bottom)}))
+                << step.what;
+            EXPECT_EQ(layout->FindArea(key)->document_rect(), (DRect{0, 0, 2100, double(geometry.height)}))
+                << step.what;
         }
     }
 }

@@ -69,4 +69,47 @@ TEST_F(ViewLayout, PageAreasLieOnTheViewsPages)
     }
 }
 
+TEST_F(ViewLayout, TypingThatMovesNoPagePlacesNoPageAreaAndScrollingPlacesThem)
+{
+    CWDocument* doc = view->GetWDocument();
+    std::u16string text;
+    for (int i = 0; i < 400; ++i)
+        text += u"Enough lines of text to fill more than one page of the document.\r";
+    doc->GetMainBody()->InsertText(0, text, nullptr, TRUE);
+    doc->LayoutAllBodies();
+    view->AfterEdit(0);
+    view->SetFocus();
+    TestPumpMessages();
+    CWQVOLayout* layout = view->GetDrawingStub() ? view->GetDrawingStub()->layout() : nullptr;
+    ASSERT_NE(layout, nullptr);
+    ASSERT_GE(view->GetPageCount(), 5);
+    const int pages = view->GetPageCount();
+    const auto onTheirPages = [&] {
+        for (auto& [key, group] : doc->pageGroups) {
+            TPtr<I_layout_area> area = layout->FindArea(key);
+            ASSERT_TRUE(area);
+            int x = 0, y = view->GetPageOffset(group->pageIndex);
+            view->DocToDevice(x, y);
+            EXPECT_EQ(area->view_rect().x0, double(x)) << group->pageIndex;
+            EXPECT_EQ(area->view_rect().y0, double(y)) << group->pageIndex;
+        }
+    };
+    onTheirPages();
+    const size_t placed = layout->PagePlacements();
+    for (int i = 0; i < 5; ++i) {
+        TestInputText(u"x");
+        TestPumpMessages();
+        view->UpdateWindow();
+    }
+    EXPECT_EQ(doc->GetMainBody()->GetTextBetween(0, 5), u"xxxxx");
+    ASSERT_EQ(view->GetPageCount(), pages);
+    EXPECT_EQ(layout->PagePlacements(), placed);
+    onTheirPages();
+    // Scrolling moves every page: each area follows.
+    view->ScrollToDevicePosition(CPoint(0, 300));
+    TestPumpMessages();
+    EXPECT_EQ(layout->PagePlacements() - placed, layout->PageAreaCount());
+    onTheirPages();
+}
+
 } // namespace
