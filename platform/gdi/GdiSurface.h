@@ -30,3 +30,6 @@ BOOL GdiAddFontFileForTesting(const char* utf8Path);
 // How many times the installed faces were read from fontconfig: once, and again after each
 // font added.
 int GdiFontListingsForTesting();
+// Forgets every text layout and shaping kept (as adding a font does), so that a test can lay
+// text out afresh.
+void GdiForgetTextLayoutsForTesting();

@@ -1329,6 +1329,12 @@ DWORD WINAPI GetGlyphIndicesW(HDC hdc, LPCWSTR lpstr, int c, LPWORD pgi, DWORD f
     return DWORD(c);
 }
 
+void GdiForgetTextLayoutsForTesting()
+{
+    std::lock_guard g(lock());
+    forgetTextLayouts();
+}
+
 int GdiFontListingsForTesting()
 {
     std::lock_guard g(lock());

@@ -179,6 +179,7 @@ struct ShapedGlyph {
     FT_UInt glyph;
     size_t cluster; // its first unit, from the item's start
     int32_t xAdvance, xOffset, yOffset; // 1/64 pixel
+    bool unsafeToBreak; // the text cut where its cluster starts would shape differently
 };
 
 // Text is measured again and again (line breaking, alignment, drawing): each item is shaped
@@ -210,6 +211,58 @@ std::unordered_map<ShapeKey, std::vector<ShapedGlyph>, ShapeKeyHash>& shapeCache
     return *cache;
 }
 
+// The last few items shaped: line breaking measures a long prefix of a line, then shorter and
+// shorter prefixes of it, and an item cut where HarfBuzz says the text may be broken has the
+// glyphs of the longer item before the cut.
+struct RecentShaping {
+    ShapeKey key;
+    const std::vector<ShapedGlyph>* glyphs = nullptr;
+};
+constexpr size_t kRecentShapings = 8;
+std::vector<RecentShaping>& recentShapings()
+{
+    static auto* recent = new std::vector<RecentShaping>;
+    return *recent;
+}
+size_t nextRecentShaping = 0;
+
+// The glyphs of key's item from a longer item's, when the longer item (with the same context
+// before it) continues key's text and may be broken where key's item ends; key's item has no
+// context after it.
+bool shapeFromLonger(const ShapeKey& key, std::vector<ShapedGlyph>& out)
+{
+    for (const RecentShaping& r : recentShapings()) {
+        const ShapeKey& k = r.key;
+        if (k.font != key.font || k.rtl != key.rtl || k.before != key.before || k.length <= key.length ||
+            k.text.compare(0, key.text.size(), key.text) != 0)
+            continue;
+        const std::vector<ShapedGlyph>& g = *r.glyphs;
+        const size_t cut = key.length;
+        // A cluster starts at the cut, no glyph of it is unsafe to break before, and the glyphs
+        // before the cut are together (first in logical order, last in visual).
+        bool starts = false, safe = true;
+        size_t before = 0;
+        for (const ShapedGlyph& x : g) {
+            if (x.cluster == cut) {
+                starts = true;
+                safe = safe && !x.unsafeToBreak;
+            }
+            before += x.cluster < cut ? 1 : 0;
+        }
+        if (!starts || !safe || before == 0)
+            continue;
+        const size_t first = key.rtl ? g.size() - before : 0;
+        bool together = true;
+        for (size_t i = first; i < first + before; ++i)
+            together = together && g[i].cluster < cut;
+        if (!together)
+            continue;
+        out.assign(g.begin() + std::ptrdiff_t(first), g.begin() + std::ptrdiff_t(first + before));
+        return true;
+    }
+    return false;
+}
+
 const std::vector<ShapedGlyph>& shapeCached(hb_font_t* font, std::u16string_view s, size_t a, size_t b, bool rtl)
 {
     auto& cache = shapeCache();
@@ -218,8 +271,13 @@ const std::vector<ShapedGlyph>& shapeCached(hb_font_t* font, std::u16string_view
     ShapeKey key{font, rtl, a - from, b - a, std::u16string(s.substr(from, to - from))};
     if (auto it = cache.find(key); it != cache.end())
         return it->second;
-    if (cache.size() >= kShapeCacheSize)
+    if (cache.size() >= kShapeCacheSize) {
         cache.clear();
+        recentShapings().clear();
+    }
+    std::vector<ShapedGlyph> out;
+    if (to == b && shapeFromLonger(key, out))
+        return cache.emplace(std::move(key), std::move(out)).first->second;
     hb_buffer_t* buf = hb_buffer_create();
     hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(key.text.data()), int(key.text.size()),
                         unsigned(key.before), int(key.length));
@@ -229,14 +287,21 @@ const std::vector<ShapedGlyph>& shapeCached(hb_font_t* font, std::u16string_view
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
-    std::vector<ShapedGlyph> out;
     out.reserve(count);
     for (unsigned g = 0; g < count; ++g)
         out.push_back(ShapedGlyph{info[g].codepoint, info[g].cluster - key.before, pos[g].x_advance, pos[g].x_offset,
-                                  pos[g].y_offset});
+                                  pos[g].y_offset,
+                                  (hb_glyph_info_get_glyph_flags(&info[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0});
     hb_buffer_destroy(buf);
     // The glyphs' clusters count from the item's start; the caller adds where it stands.
-    return cache.emplace(std::move(key), std::move(out)).first->second;
+    auto it = cache.emplace(std::move(key), std::move(out)).first;
+    auto& recent = recentShapings();
+    const RecentShaping r{it->first, &it->second};
+    if (recent.size() < kRecentShapings)
+        recent.push_back(r);
+    else
+        recent[nextRecentShaping++ % kRecentShapings] = r;
+    return it->second;
 }
 
 struct Builder {
@@ -605,6 +670,7 @@ void forgetTextLayouts()
 {
     laidCache().clear();
     shapeCache().clear();
+    recentShapings().clear();
 }
 
 } // namespace qv::gdi

@@ -1,6 +1,7 @@
 // Complex scripts in text output: shaping, the bidirectional order and font fallback, seen
 // through the glyphs and order GetCharacterPlacement reports and what ExtTextOut draws.
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,63 @@ TEST(Shaping, GlyphIndicesAreNeitherReorderedNorShaped)
         sum += w;
     }
     EXPECT_EQ(after.x - 5, sum) << "isolated forms, side by side";
+}
+
+// Line breaking measures a long prefix of a line and then shorter ones: a prefix measured
+// after a longer text has the extents, glyphs and advances it has when measured first (or
+// after the kept layouts are forgotten).
+TEST(Shaping, PrefixesMeasureAlikeWhateverWasMeasuredBefore)
+{
+    const std::u16string texts[] = {
+        u"\u0627\u0644\u0644\u063A\u0629 \u0627\u0644\u0639\u0631\u0628\u064A\u0629 \u0647\u064A \u0623\u0643\u062B\u0631 "
+        u"\u0627\u0644\u0644\u063A\u0627\u062A\u060C \u0645\u0631\u062D\u0628\u0627 (\u0661\u0662\u0663) \u0644\u0627",
+        u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD \u05E2\u05D5\u05B9\u05DC\u05B8\u05DD \u05D1\u05BC\u05B0\u05E8\u05B5\u05D0\u05E9\u05C1\u05B4\u05D9\u05EA",
+        u"\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0928\u093F\u092F\u093E \u0915\u094D\u0937\u093F\u0924\u093F"};
+    struct Measure {
+        std::vector<INT> extents;
+        std::vector<WCHAR> glyphs;
+        std::vector<int> dx;
+        bool operator==(const Measure&) const = default;
+    };
+    auto measure = [](HDC dc, const std::u16string& text, size_t n) {
+        Measure m;
+        m.extents.resize(n);
+        SIZE total{};
+        GetTextExtentExPointW(dc, text.data(), int(n), -1, nullptr, m.extents.data(), &total);
+        m.glyphs.resize(n * 2 + 8);
+        m.dx.resize(n * 2 + 8);
+        GCP_RESULTSW r{};
+        r.lStructSize = sizeof r;
+        r.lpGlyphs = m.glyphs.data();
+        r.lpDx = m.dx.data();
+        r.nGlyphs = UINT(m.glyphs.size());
+        GetCharacterPlacementW(dc, text.data(), int(n), 0, &r, GCP_REORDER);
+        m.glyphs.resize(r.nGlyphs);
+        m.dx.resize(r.nGlyphs);
+        return m;
+    };
+    for (const char16_t* face : {u"DejaVu Sans", u"Noto Sans Devanagari"}) {
+        for (const std::u16string& text : texts) {
+            SCOPED_TRACE(testing::PrintToString(std::vector<int>(text.begin(), text.end())));
+            Canvas c(face, -20);
+            // Longest first: each shorter prefix can take the longer text's glyphs.
+            GdiForgetTextLayoutsForTesting();
+            std::vector<Measure> afterLonger(text.size() + 1);
+            for (size_t n = text.size(); n > 0; --n)
+                afterLonger[n] = measure(c.dc, text, n);
+            // Shortest first, nothing longer measured before each.
+            GdiForgetTextLayoutsForTesting();
+            for (size_t n = 1; n <= text.size(); ++n) {
+                SCOPED_TRACE(n);
+                const Measure first = measure(c.dc, text, n);
+                EXPECT_EQ(first, afterLonger[n]);
+                EXPECT_EQ(first.extents, afterLonger[n].extents);
+            }
+            // Forgotten and measured again, the whole text measures as before.
+            GdiForgetTextLayoutsForTesting();
+            EXPECT_EQ(measure(c.dc, text, text.size()), afterLonger[text.size()]);
+        }
+    }
 }
 
 // Text recorded in a metafile plays back as it was drawn: ordered and shaped again from the
