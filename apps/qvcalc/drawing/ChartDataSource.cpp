@@ -12,9 +12,11 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/CodePage.h"
+#include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/Ref.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -109,6 +111,7 @@ public:
     }
 
     void SetShownTexts(bool on) { m_shownTexts = on; }
+    void SetTextFormat(const CCNumberFormat& format) { m_textFormat = std::make_unique<CCNumberFormat>(format); }
     // The number format text of the first cell read (empty without one).
     std::u16string FirstFormatText()
     {
@@ -261,6 +264,10 @@ public:
         if (cell->IsValueNumber() && !m_shownTexts) {
             pVal->vt = VT_R8;
             pVal->dblVal = cell->GetValue().GetDouble();
+        } else if (m_textFormat && cell->IsValueNumber() && !cell->GetValue().IsLogical()) {
+            const std::u16string text = m_textFormat->PrintNumber(cell->GetValue().GetDouble(), &doc->ctx()->GetLCTX(), 0);
+            pVal->vt = VT_BSTR;
+            pVal->bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
         } else if (!cell->IsValueEmpty()) {
             const std::u16string text = cell->GetValueString(*doc->ctx());
             pVal->vt = VT_BSTR;
@@ -330,6 +337,8 @@ public:
         sub->AddRef();
         sub->m_flags = BYTE(m_flags ^ kTranspose);
         sub->m_shownTexts = m_shownTexts;
+        if (m_textFormat)
+            sub->m_textFormat = std::make_unique<CCNumberFormat>(*m_textFormat);
         sub->m_version = m_version;
         if (refs.empty() || !sub->BindRefs(refs)) {
             sub->Release();
@@ -704,6 +713,7 @@ private:
     DWORD m_version = 5;
     bool m_bound = false;
     bool m_shownTexts = false; // numbers as their cells show them
+    std::unique_ptr<CCNumberFormat> m_textFormat; // with shown texts: numbers in this format instead
     // What the table reads: the ranges laid end to end, their cells by virtual index.
     CSRangeMap m_record;
     std::unique_ptr<CSDSCellListener> m_listener;
@@ -794,6 +804,12 @@ void SetSourceShownTexts(IQVDataSource* source, bool on)
 {
     if (CSDataSource* s = AsSheetSource(source))
         s->SetShownTexts(on);
+}
+
+void SetSourceTextFormat(IQVDataSource* source, const CCNumberFormat& format)
+{
+    if (CSDataSource* s = AsSheetSource(source))
+        s->SetTextFormat(format);
 }
 
 std::u16string SourceFirstFormat(IQVDataSource* source)

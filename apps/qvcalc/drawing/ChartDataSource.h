@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CCNumberFormat;
 class CSCell;
 struct CCRefList;
 class CSWorkbook;
@@ -40,6 +41,9 @@ bool SetSourceRefList(IQVDataSource* source, const CCRefList* list, CSWorkbook* 
 // chart's category labels, which its workbook's program shows as the cells do. Off at creation;
 // not kept in the stream.
 void SetSourceShownTexts(IQVDataSource* source, bool on);
+// With shown texts on, numbers read in this format instead of their cells' own: the labels of a
+// category axis whose format the chart sets rather than links to its cells. Not kept in the stream.
+void SetSourceTextFormat(IQVDataSource* source, const CCNumberFormat& format);
 // The number format text of the first cell the source reads (its cells' format, which a chart's
 // labels linked to their source show); empty for another source or no such cell.
 std::u16string SourceFirstFormat(IQVDataSource* source);

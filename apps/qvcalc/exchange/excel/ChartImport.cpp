@@ -4,6 +4,7 @@
 #include "apps/qvcalc/drawing/ChartPlacement.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
 #include "apps/qvcalc/exchange/excel/ExchangeSupport.h"
+#include "apps/qvcalc/exchange/excel/NumberFormatParser.h"
 #include "apps/qvcalc/frame/RefLists.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -431,6 +432,18 @@ std::u16string FormatCode(const CSChartImportInput& in, WORD index)
     return getBuiltInNumberFormat(index).convertToFormatString(&cells::invariant_LCTX);
 }
 
+// A format code in the engine's form, as a cell's FORMAT is read: the code itself kept where the
+// structured form would print otherwise.
+CCNumberFormat CategoryNumberFormat(const std::u16string& code)
+{
+    CSNumberFormatParser parser(code);
+    parser.ParseNumberFormat();
+    CCNumberFormat format = parser.GetResult();
+    if (format.convertToFormatString(&cells::invariant_LCTX) != code)
+        format.setCustomFormat(code);
+    return format;
+}
+
 // A TEXT's data label position (dlp) as the chart's ValueLabelPosition: outside end, inside end,
 // centre, inside base, above, below, left, right; the default, best fit and moved labels stand
 // at the kind's usual place.
@@ -595,6 +608,8 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
                 out.secondaryFormat = code;
         } else if (s.kind == 11) {
             out.valueFormat = code;
+        } else if (s.kind == 10 && code != u"General") {
+            out.categoryFormat = code;
         }
         break;
     }
@@ -1293,6 +1308,10 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
                     // numbers.
                     if (which == 0 || (which == 2 && d.type != 5 && d.type != 7))
                         calcdraw::SetSourceShownTexts(source, true);
+                    // An axis format of the file's own shows the categories in it ("Oct-09" for
+                    // cells that show "05").
+                    if (which == 2 && d.type != 5 && d.type != 7 && !d.categoryFormat.empty())
+                        calcdraw::SetSourceTextFormat(source, CategoryNumberFormat(d.categoryFormat));
                     if (which == 1 && valueFormat.empty())
                         valueFormat = calcdraw::SourceFirstFormat(source);
                     series->put_Data(which, source);

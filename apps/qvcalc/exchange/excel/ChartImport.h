@@ -175,6 +175,8 @@ struct CSImportedChart {
     // The number format codes of the value axis's and the secondary value axis's labels (empty:
     // General, the chart's own texts).
     std::u16string valueFormat, secondaryFormat;
+    // The category axis's own label format (empty: linked to the category cells, as they show).
+    std::u16string categoryFormat;
     CSImportedPos legendPos, plotPos, titlePos;
     CSImportedFont titleFont, legendFont, plotFont;
     // The chart's default text font and the axes' fonts.

@@ -978,6 +978,56 @@ TEST_F(ChartFormatsOnSheet, AutomaticValueAxesScaleAsTheWorkbooksProgramDoes)
     Close(wb);
 }
 
+// A category axis's own IFMT shows the categories in that format rather than the cells' (dates
+// shown "05" labelled the axis "05" where the file asks for "Oct-09"); General or none leaves
+// them as the cells show them.
+TEST_F(ChartFormatsOnSheet, ACategoryAxisFormatOfItsOwnLabelsTheCategories)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    const struct {
+        int format; // the axis's IFMT; -1 none
+        const char* want;
+    } cases[] = {{-1, "10/5/2009"}, {0, "10/5/2009"}, {17, "Oct-09"}, {15, "5-Oct-09"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnNewDocument());
+        Enter(*wb->GetSheet(0), 0, 1, u"10/5/2009");
+        Enter(*wb->GetSheet(0), 0, 2, u"10/12/2009");
+        Enter(*wb->GetSheet(0), 1, 1, u"3");
+        Enter(*wb->GetSheet(0), 1, 2, u"4");
+        Substream s = TwoColumnSeries();
+        s.add(0x1041, Bytes().u16(0).zeros(16).b).add(0x1033, {});
+        s.add(0x101D, Bytes().u16(0).zeros(16).b).add(0x1033, {});
+        if (c.format >= 0)
+            s.add(0x104E, Bytes().u16(c.format).b);
+        s.add(0x1034, {});
+        s.add(0x101D, Bytes().u16(1).zeros(16).b).add(0x1033, {}).add(0x104E, Bytes().u16(3).b).add(0x1034, {});
+        s.add(0x1014, Bytes().zeros(20).b).add(0x1033, {}).add(0x1017, Bytes().zeros(6).b).add(0x1034, {});
+        s.add(0x1034, {});
+        IQVChart* chart = ImportFormattedChart(wb, s.eof());
+        ASSERT_NE(chart, nullptr);
+        IQVChartSeries* series = FirstSeries(chart);
+        ASSERT_NE(series, nullptr);
+        IQVDataSource* categories = nullptr;
+        series->get_Data(2, &categories);
+        ASSERT_NE(categories, nullptr);
+        VARIANT v;
+        VariantInit(&v);
+        categories->ValueOf(0, 0, &v);
+        std::string got;
+        if (v.vt == VT_BSTR)
+            got = booktest::U8(std::u16string_view(v.bstrVal, SysStringLen(v.bstrVal)));
+        EXPECT_EQ(got, c.want);
+        VariantClear(&v);
+        categories->Release();
+        series->Release();
+        chart->Release();
+        Close(wb);
+    }
+}
+
 // The categories of a column chart label its axis as their cells show them: dates as dates (the
 // labels were the dates' serial numbers, "36526"); a scatter chart's X values stay numbers.
 TEST_F(ChartFormatsOnSheet, CategoriesReadAsTheirCellsShowThem)
