@@ -3,6 +3,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -325,7 +326,14 @@ std::optional<std::u16string> FormatAxisNumber(double value, std::u16string_view
     char digits[400];
     if (v >= 1e300)
         return std::nullopt;
-    std::snprintf(digits, sizeof digits, "%.*f", std::clamp(decimals, 0, 30), v);
+    decimals = std::clamp(decimals, 0, 30);
+    // Halves round away from zero, on the value's 15 significant digits, as the workbooks'
+    // programs show them: "%.0f" rounds 11962.5 to the even 11962 (11,963 in the cell beside).
+    if (const double scale = std::pow(10.0, decimals); v * scale < 1e15) {
+        std::snprintf(digits, sizeof digits, "%.15g", v * scale);
+        v = std::round(std::strtod(digits, nullptr)) / scale;
+    }
+    std::snprintf(digits, sizeof digits, "%.*f", decimals, v);
     std::string number(digits);
     const size_t point = number.find('.');
     std::string whole = number.substr(0, point), part = point == std::string::npos ? "" : number.substr(point + 1);

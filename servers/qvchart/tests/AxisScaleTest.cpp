@@ -177,6 +177,11 @@ TEST(AxisScale, AxisNumberFormats)
         {-3, u"0.00", u"-3.00"},
         {0.5, u"#.0", u".5"},
         {7, u"0 \"pts\"", u"7 pts"},
+        // Halves round away from zero, on the value's 15 digits (1.005 is a hair below in binary).
+        {11962.5, u"#,##0", u"11,963"},
+        {-2.5, u"0", u"-3"},
+        {1.005, u"0.00", u"1.01"},
+        {0.125, u"0.00", u"0.13"},
     };
     for (const auto& [value, code, want] : cases) {
         const auto got = FormatAxisNumber(value, code);
