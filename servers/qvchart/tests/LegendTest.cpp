@@ -67,6 +67,33 @@ TEST_F(Legend, RowsAreCentredAndTwiceTheFontHigh)
     EXPECT_EQ(server->Lines("CreateRectangle3 405 125 415 135").size(), 1u);
 }
 
+// A legend across the chart gives each entry its label's measured width where that is wider than
+// about half an em a character (capitals ran into the next entry's key); else the estimate.
+TEST_F(Legend, EntriesSideBySideAreAsWideAsTheirLabelsMeasure)
+{
+    const struct {
+        int twipsPerCharacter; // the measurer's width of a character; 0 unmeasured
+        float entryWidth;      // label and half an em (the font is 10 points)
+    } cases[] = {{180, 8 * 9.0f + 5}, {0, 8 * 5.5f + 5}, {60, 8 * 5.5f + 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.twipsPerCharacter);
+        SetTextMeasurerForTesting([&c](std::u16string_view text, const char16_t*, int, double) {
+            return SIZE{LONG(text.size()) * c.twipsPerCharacter, 240};
+        });
+        legend = std::make_unique<CChartLegend>(&chart);
+        legend->SetHorizontal(true);
+        if (plot->SeriesCount() == 0)
+            for (int i = 0; i < 2; ++i)
+                plot->AddSeries();
+        chart.SetElementBox(*legend, 0, 400, 1000, 440);
+        legend->Rebuild();
+        ASSERT_EQ(legend->Entries().size(), 2u);
+        for (const auto& entry : legend->Entries())
+            EXPECT_FLOAT_EQ(entry->right - entry->left, c.entryWidth) << "Series 1 and Series 2 are 8 characters";
+        EXPECT_GE(legend->Entries()[1]->left, legend->Entries()[0]->right);
+    }
+}
+
 TEST_F(Legend, ManyRowsShareTheBoxAndNoneLeaveAThinBox)
 {
     Rebuild(20);
