@@ -82,12 +82,13 @@ void CSGridView::PreparePrintSheet(HDC printer)
     CSPageRect page;
     sheet->GetPrintableRect(page, m_optionValues);
     const int scale = m_nZoomPercent > 0 ? m_nZoomPercent : 100;
-    // The printable rectangle holds the heading strips; the cells fill the rest.
+    // The printable rectangle already lost the room the heading strips take, so the cells fill
+    // all of it, after the strips: a page holds the lines its pagination gave it (the strips
+    // taken off a second time left the page's last rows unprinted).
     const POINT offset{MulDiv(page.left, 100, scale), MulDiv(page.top, 100, scale)};
     m_ptGridOffset = offset;
     RecalcAreaOrigin();
-    m_printArea = SIZE{MulDiv(page.right, 100, scale) - m_ptAreaOrigin.x,
-                       MulDiv(page.bottom, 100, scale) - m_ptAreaOrigin.y};
+    m_printArea = SIZE{MulDiv(page.right, 100, scale) - offset.x, MulDiv(page.bottom, 100, scale) - offset.y};
 }
 
 void CSGridView::PrintPage(CDC* dc, CSPrintJob& job)
@@ -138,19 +139,24 @@ void CSGridView::PrintPage(CDC* dc, CSPrintJob& job)
     m_colMap.Rebuild(nullptr);
     m_rowMap.FillFrom(r.top);
     m_rowMap.Rebuild(nullptr);
-    // A page the file asks to centre moves its cells (headings, objects with them) into the
-    // middle of the room its margins leave.
+    // A page the file asks to centre moves its cells with their headings (and the objects on
+    // them) into the middle of the room its margins leave, which holds the strips' reserve too.
     if (sheet->GetPageCentredAcross() || sheet->GetPageCentredDown()) {
+        CSPageRect room;
+        sheet->GetPrintableRect(room, m_optionValues & ~DWORD(CSPRINT_COLUMN_HEADINGS | CSPRINT_ROW_HEADINGS));
+        const int scale = m_nZoomPercent > 0 ? m_nZoomPercent : 100;
         int s = 0, e = 0;
         if (sheet->GetPageCentredAcross()) {
             m_colMap.GetSpan(r.right, &s, &e);
-            const int used = e + (m_bFrozenCols ? m_frozenColMap.Span() : 0);
-            m_ptGridOffset.x += std::max(0, (m_printArea.cx - used) / 2);
+            const int used = (m_ptAreaOrigin.x - m_ptGridOffset.x) + e + (m_bFrozenCols ? m_frozenColMap.Span() : 0);
+            const int across = MulDiv(room.right, 100, scale) - MulDiv(room.left, 100, scale);
+            m_ptGridOffset.x += std::max(0, (across - used) / 2);
         }
         if (sheet->GetPageCentredDown()) {
             m_rowMap.GetSpan(r.bottom, &s, &e);
-            const int used = e + (m_bFrozenRows ? m_frozenRowMap.Span() : 0);
-            m_ptGridOffset.y += std::max(0, (m_printArea.cy - used) / 2);
+            const int used = (m_ptAreaOrigin.y - m_ptGridOffset.y) + e + (m_bFrozenRows ? m_frozenRowMap.Span() : 0);
+            const int down = MulDiv(room.bottom, 100, scale) - MulDiv(room.top, 100, scale);
+            m_ptGridOffset.y += std::max(0, (down - used) / 2);
         }
         RecalcAreaOrigin();
     }

@@ -11,6 +11,7 @@
 #include "apps/qvcalc/printing/Repaginator.h"
 #include "apps/qvcalc/drawing/SheetStub.h"
 #include "apps/qvcalc/exchange/excel/ExcelHeaderFooter.h"
+#include "apps/qvcalc/exchange/excel/ExchangeSupport.h"
 #include "apps/qvcalc/xlsx/CommentRuns.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "apps/qvcalc/xlsx/SheetDrawings.h"
@@ -529,6 +530,8 @@ struct Writer {
                 return id;
         if (code.empty())
             return 0;
+        if (const int id = calcxls::EngineBuiltInFormatId(format.Engine().GetNumberFormatW(), ctx.GetLocaleContext()); id > 0)
+            return std::uint32_t(id);
         auto found = r.numFmts.find(code);
         if (found != r.numFmts.end())
             return found->second;

@@ -302,6 +302,8 @@ WORD WorkbookData::FormatIndex(const CSFormat& f, cells::CTX& ctx)
     for (const auto& [index, t] : m_formats)
         if (index >= 0 && t == text)
             return WORD(index);
+    if (const int id = calcxls::EngineBuiltInFormatId(f.Engine().GetNumberFormatW(), ctx.GetLocaleContext()); id > 0)
+        return WORD(id);
     const int index = 160 + int(m_formats.size());
     m_formats.emplace_back(index, text);
     return WORD(index);

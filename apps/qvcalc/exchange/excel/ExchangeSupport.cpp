@@ -7,11 +7,13 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/WinBase.h"
+#include "support/qvcells/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -166,6 +168,22 @@ std::u16string_view BuiltInFormatCode(unsigned index)
         if (key == index)
             return code;
     return {};
+}
+
+int EngineBuiltInFormatId(const CCNumberFormat& format, const envkit::multilang::CLocaleContext* locale)
+{
+    if (format.isCustomFormat())
+        return -1;
+    const std::u16string text = format.convertToFormatString(locale);
+    for (int id = 1; id <= 22; ++id) {
+        const CCNumberFormat builtIn = getBuiltInNumberFormat(id);
+        // General stands for the ids the engine has none of; codes of their own are matched as codes.
+        if (builtIn.getType() == NFT_GENERAL || builtIn.isCustomFormat())
+            continue;
+        if (builtIn.convertToFormatString(locale) == text)
+            return id;
+    }
+    return -1;
 }
 
 } // namespace calcxls

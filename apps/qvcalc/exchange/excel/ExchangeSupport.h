@@ -10,6 +10,10 @@
 #include <string_view>
 
 struct IStorage;
+class CCNumberFormat;
+namespace envkit::multilang {
+class CLocaleContext;
+}
 
 // The widest digit of a font (Calibri 11, Carlito where installed, unless named) in pixels at a
 // resolution, its fraction cut (the screen's count); 7 when no font answers.
@@ -46,5 +50,9 @@ IStorage* StorageFromBytes(std::span<const BYTE> bytes);
 // accounting, minutes, text: 5-8 and 37-49; the East Asian dates and times 27-36 and 50-58),
 // which both workbook formats use by index alone; empty for any other index.
 std::u16string_view BuiltInFormatCode(unsigned index);
+
+// The built-in id (1-4, 9-22) that the engine reads as this very number format, so a read
+// workbook's built-in ids are written back as those ids; -1 for a code of its own or none.
+int EngineBuiltInFormatId(const CCNumberFormat& format, const envkit::multilang::CLocaleContext* locale);
 
 } // namespace calcxls

@@ -4,10 +4,12 @@
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
 #include "platform/gdi/Gdi.h"
 #include "support/qvtool/look/PaintManager.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -191,6 +193,70 @@ TEST_F(Headers, APrintedPageHeadsItsOwnCellsOnly)
     EXPECT_GT(c.Ink(inside(three)), 0) << "3, the last row of cells";
     EXPECT_EQ(c.Ink(inside(cc)), 0) << "no C beyond the cells";
     EXPECT_EQ(c.Ink(inside(four)), 0) << "no 4 beyond the cells";
+}
+
+// A sheet that prints its headings (as a file's printOptions headings asks) whose rows fill the
+// room its pages were counted with: each page prints all its rows after the strips, and a page
+// centred down puts strips and cells together in the middle of the room its margins leave. The
+// strips were taken off the cells' room a second time: the page's last row went unprinted and a
+// centred page sat high.
+TEST_F(Headers, APageThatPrintsHeadingsHoldsTheRowsItWasCountedWith)
+{
+    CSDoc& s = sheet();
+    s.SetMargins({72, 96, 72, 96});
+    s.OwnPrintOptions().Set(SSOPT_COLUMN_HEADINGS, 1);
+    s.OwnPrintOptions().Set(SSOPT_ROW_HEADINGS, 1);
+    CSPageRect margins, cells;
+    s.GetPrintableRect(margins, 0);
+    s.GetPrintableRect(cells);
+    const int room = margins.bottom - margins.top, height = cells.bottom - cells.top;
+    ASSERT_EQ(height, room - 16);
+    // Rows of 20 and one shorter last row: exactly the page's height, then a second page.
+    const int full = height / 20, rows = full + 1 + 5;
+    for (int r = 0; r < rows; ++r)
+        s.SetCellText(0, r, u"x");
+    if (height % 20)
+        s.SetRowHeight(full, height % 20);
+    const int firstPage = full + (height % 20 ? 1 : 0);
+
+    // Page: its rows, the strips' corner, where the cells begin and how far the page's rows reach.
+    auto dump = [&](bool centred) {
+        s.SetPageCentred(false, centred);
+        CSPrintJob job;
+        job.optionMask = SSPrintViewOptions::PrintDefaults().mask;
+        job.optionValues = SSPrintViewOptions::PrintDefaults().values;
+        std::string out;
+        const int pages = s.PaginateForPrint(job.pages, false);
+        Canvas c(margins.right + 200, margins.bottom + 200);
+        CSGridView& g = grid();
+        g.BeginPrintJob(c.dc, job);
+        for (int p = 1; p <= pages; ++p) {
+            job.curPage = UINT(p);
+            g.PrintPage(c.dc, job);
+            const RECT range = g.GetPageRange();
+            const CSDataViewMap& map = g.RowMap();
+            int top = 0, end = 0;
+            if (map.ContainsIndex(int(range.bottom)))
+                map.GetSpan(int(range.bottom), &top, &end);
+            out += "page " + std::to_string(p) + ": rows " + std::to_string(range.top + 1) + "-" +
+                   std::to_string(range.bottom + 1) + ", strips at " + std::to_string(g.GetGridOffset().y) +
+                   ", cells at " + std::to_string(g.GetAreaOrigin().y) + ", last row ends " +
+                   (map.ContainsIndex(int(range.bottom)) ? std::to_string(g.GetAreaOrigin().y + end) : "unmapped") + "\n";
+        }
+        g.EndPrintJob(job);
+        return out;
+    };
+    const int strip = CSGridView::ColumnHeaderHeight();
+    auto line = [&](int page, int first, int last, int at, int span) {
+        return "page " + std::to_string(page) + ": rows " + std::to_string(first) + "-" + std::to_string(last) +
+               ", strips at " + std::to_string(at) + ", cells at " + std::to_string(at + strip) + ", last row ends " +
+               std::to_string(at + strip + span) + "\n";
+    };
+    EXPECT_EQ(dump(false), line(1, 1, firstPage, margins.top, height) + line(2, firstPage + 1, rows, margins.top, 20 * (rows - firstPage)));
+    // The full page is taller than the margins' room with its strip: it stays at the top margin.
+    const int second = strip + 20 * (rows - firstPage);
+    EXPECT_EQ(dump(true), line(1, 1, firstPage, margins.top, height) +
+                              line(2, firstPage + 1, rows, margins.top + (room - second) / 2, 20 * (rows - firstPage)));
 }
 
 } // namespace

@@ -4053,17 +4053,23 @@ TEST_F(Xlsx, DatesOfThe1904SystemKeepTheirDays)
               "2024-03-15 00:00:00\n");
 }
 
-// The sample workbook with a date, an aligned cell and an object of an absent server on its
-// first sheet, as the peers' checks below read it.
+// The sample workbook with a date, a number in a code of its own, an aligned cell and an object
+// of an absent server on its first sheet, as the peers' checks below read it.
 CSWorkbook* PeerCheckBook(CSWorkbook* wb)
 {
     CSDoc* s = wb->GetSheet(0);
-    CCCellValue date;
+    CCCellValue date, weight;
     date.Set(45352);
     s->GetOrCreateCell(7, 0)->SetValue(*s->ctx(), date);
-    CSFormat dated, aligned;
+    weight.Set(2.5);
+    s->GetOrCreateCell(8, 0)->SetValue(*s->ctx(), weight);
+    CSFormat dated, own, aligned;
     dated.Engine().SetNumberFormat(getBuiltInNumberFormat(14));
     s->ApplyFormatToRange({0, 7, 0, 7}, dated, nullptr);
+    CCNumberFormat kilos;
+    kilos.setCustomFormat(u"0.000\" kg\"");
+    own.Engine().SetNumberFormat(kilos);
+    s->ApplyFormatToRange({0, 8, 0, 8}, own, nullptr);
     aligned.Record().SetHAlign(1);
     aligned.Record().SetWrap(true);
     s->ApplyFormatToRange({1, 0, 1, 0}, aligned, nullptr);
@@ -4848,4 +4854,70 @@ TEST_F(Xlsx, LandscapeMarginsPrintAndTravelAsTheFileGivesThem)
     Close(wb);
     const std::string sheet = PartText(saved, u"/xl/worksheets/sheet1.xml");
     EXPECT_NE(sheet.find("<pageMargins left=\"0.25\" right=\"0.5\" top=\"1.5\" bottom=\"2\""), std::string::npos) << sheet;
+}
+
+// A built-in number format travels as its id: a workbook read and saved again names the same id
+// in .xlsx and .xls and shows the same (a date in format 14 came back as a custom "m/d/yyyy" of
+// its own); a file's own code stays a code of its own even where it reads as a built-in one.
+TEST_F(Xlsx, BuiltInNumberFormatsSaveAsTheirIds)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("builtin-ids.xlsx");
+    // openpyxl names each built-in id by its own code and writes the id; the last row's code is
+    // the workbook's own.
+    const char* const formats[] = {"BUILTIN_FORMATS[4]",  "BUILTIN_FORMATS[10]", "BUILTIN_FORMATS[14]",
+                                   "BUILTIN_FORMATS[15]", "BUILTIN_FORMATS[17]", "BUILTIN_FORMATS[20]",
+                                   "BUILTIN_FORMATS[22]", "'m/d/yyyy'"};
+    const std::string want = "4 10 14 15 17 20 22 own\n";
+    const int rows = int(std::size(formats));
+    std::string make = "import openpyxl, datetime\n"
+                       "from openpyxl.styles.numbers import BUILTIN_FORMATS\n"
+                       "wb = openpyxl.Workbook()\n"
+                       "s = wb.active\n"
+                       "s.column_dimensions['A'].width = 30\n";
+    for (int i = 0; i < rows; ++i)
+        make += "s.cell(" + std::to_string(i + 1) + ", 1, datetime.datetime(2024, 3, 7, 14, 30)).number_format = " +
+                formats[i] + "\n";
+    make += "wb.save('" + path + "')\n";
+    int status = 0;
+    std::string out = Python(make, &status);
+    ASSERT_EQ(status, 0) << out;
+    auto shown = [&](const std::string& file) {
+        CSWorkbook* wb = NewBook();
+        EXPECT_TRUE(wb->OnOpenDocument(Path16(file))) << file;
+        std::vector<std::u16string> texts;
+        for (int r = 0; r < rows; ++r)
+            texts.push_back(Text(*wb->GetSheet(0), 0, r));
+        Close(wb);
+        return texts;
+    };
+    const std::vector<std::u16string> read = shown(path);
+    EXPECT_EQ(read[2], u"3/7/2024");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    const std::string xlsx = TempPath("builtin-ids-saved.xlsx"), xls = TempPath("builtin-ids-saved.xls");
+    ASSERT_TRUE(wb->InternalDoSaveByType(CString(Path16(xlsx)), 0, 1));
+    ASSERT_TRUE(wb->InternalDoSaveByType(CString(Path16(xls)), 0, 1));
+    Close(wb);
+    EXPECT_EQ(shown(xlsx), read);
+    EXPECT_EQ(shown(xls), read);
+    // Ids past the built-in ones are the workbook's own.
+    out = Python("import openpyxl\n"
+                 "s = openpyxl.load_workbook('" + xlsx + "').active\n"
+                 "ids = [s.cell(r, 1)._style.numFmtId for r in range(1, " + std::to_string(rows + 1) + ")]\n"
+                 "print(' '.join(str(i) if i < 164 else 'own' for i in ids))\n",
+                 &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out, want) << "xlsx";
+    if (std::system("/usr/bin/python3 -c 'import xlrd' 2>/dev/null") == 0) {
+        out = Python("import xlrd\n"
+                     "b = xlrd.open_workbook('" + xls + "', formatting_info=True)\n"
+                     "s = b.sheet_by_index(0)\n"
+                     "ids = [b.xf_list[s.cell_xf_index(r, 0)].format_key for r in range(" + std::to_string(rows) + ")]\n"
+                     "print(' '.join(str(i) if i < 164 else 'own' for i in ids))\n",
+                     &status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_EQ(out, want) << "xls";
+    }
 }
