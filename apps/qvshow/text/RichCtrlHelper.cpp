@@ -349,7 +349,10 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
     // empty last paragraph: after characters it takes the last one's, so that it sizes no line.
     const LONG length = LONG(chars.size());
     const qvshow::formats::ShownRun* last = nullptr;
-    for (const auto& r : shown.runs) {
+    // Links show over the runs after the bullets took their formats: a bullet keeps the look of
+    // its paragraph's own text.
+    const std::vector<qvshow::formats::ShownRun> runs = qvshow::formats::ShowLinks(shown.runs, text.LinkRanges());
+    for (const auto& r : runs) {
         if (length > 0 && !endsWithMark && r.start >= length && last && last->end >= length) {
             SetCharFormatRange(r.start, r.end, last->cf);
             continue;

@@ -408,6 +408,24 @@ TEST(SlideText, ActionRangesShowAsHyperlinks)
     }
 }
 
+// A host that shows links itself is handed the click ranges and the runs as the file gives them,
+// so that nothing but the link (not the bullet that takes its paragraph's first character) shows
+// as one.
+TEST(SlideText, HostsThatShowLinksTakeTheRanges)
+{
+    const std::vector<Rec> records = {
+        Atom(3999, U32({1})), TextChars(u"see link."),
+        Atom(4001, Cat({U32({10}), U16({0}), U32({0}), U32({10}), U32({0x60000}), U16({24}), U32({0x05000000})})),
+        Atom(4063, U32({0, 3})), Atom(4063, U32({4, 8})), Atom(4063, U32({5, 6}), 1)};
+    CPPTText t = LoadText(records);
+    auto* host = new TestText;
+    host->offersLinks = true;
+    t.HandOver(host);
+    EXPECT_EQ(host->Dump(), "type=1 text=\"see link.\" para=[0-10 d0] char=[0-10 m2800 f0 s24 c5000000]");
+    EXPECT_EQ(host->links, (std::vector<std::pair<LONG, LONG>>{{0, 3}, {4, 8}}));
+    host->Release();
+}
+
 // A field atom gives the host its position and, where the host asks, its kind: the record type
 // and a date and time field's format index (here 12, hours to seconds with AM/PM); a later field
 // replaces an earlier one.

@@ -89,6 +89,50 @@ TEST_F(RichBridge, RunsTakeTheDecksKerningSize)
     text->ExternalRelease();
 }
 
+// A link shows underlined in the scheme's hyperlink colour (slot 6) over its runs; the bullet of
+// the paragraph it starts keeps the look of the paragraph's own text (it took the link's colour).
+TEST_F(RichBridge, LinksShowOverTheirRunsButNotOnTheBullet)
+{
+    CPColorScheme scheme;
+    scheme.SetColor(1, 0x112233);
+    scheme.SetColor(6, 0x00CC00);
+    slide->GetMaster()->SetColorScheme(scheme, false);
+    CPText* text = new CPText;
+    text->StoreText(u"link text\rplain");
+    ParaRun first{0, 10, {}};
+    first.format.mask = kParaDepth;
+    ParaRun second{10, 16, {}};
+    second.format.mask = kParaDepth;
+    text->ReplaceRunsForImport({}, {first, second});
+    text->SetLinkRanges({{0, 4}, {12, 14}});
+
+    CPRichCtrlHelper helper(host.Services());
+    helper.SetContext(doc->FontTable(), slide);
+    ASSERT_TRUE(helper.PushFormats(*text, qvshow::formats::SelectTextStyles(slide, doc.get(), 1)));
+    const struct {
+        LONG start, end;
+        COLORREF colour;
+        bool underlined;
+    } shown[] = {{0, 4, 0x00CC00, true}, {4, 9, 0x112233, false}, {10, 12, 0x112233, false},
+                 {12, 14, 0x00CC00, true}, {14, 15, 0x112233, false}};
+    for (const auto& c : shown) {
+        CHARFORMAT2W cf;
+        helper.GetCharFormat2(c.start, c.end, cf);
+        EXPECT_EQ(cf.crTextColor, c.colour) << c.start;
+        EXPECT_EQ((cf.dwEffects & CFE_UNDERLINE) != 0, c.underlined) << c.start;
+    }
+    helper.ShowBulletsAsCharacters();
+    ASSERT_EQ(helper.GetServicesText().substr(0, 2), u"\u2022\t");
+    CHARFORMAT2W bullet;
+    helper.GetCharFormat2(0, 1, bullet);
+    EXPECT_EQ(bullet.crTextColor, 0x112233u);
+    EXPECT_FALSE(bullet.dwEffects & CFE_UNDERLINE);
+    CHARFORMAT2W link;
+    helper.GetCharFormat2(2, 6, link);
+    EXPECT_EQ(link.crTextColor, 0x00CC00u);
+    text->ExternalRelease();
+}
+
 // The body style's space before (a fifth of a line) goes before every paragraph but the text's
 // first, also when one paragraph run covers them all (as .ppt files give them): none had it.
 TEST_F(RichBridge, EveryParagraphButTheFirstGetsItsSpaceBefore)
