@@ -123,6 +123,7 @@ void CPPTText::Load(std::span<const CPPTBaseObj* const> records, size_t& pos,
             charRuns = other.charRuns;
             specRuns = other.specRuns;
             linkRanges = other.linkRanges;
+            outlineIndex = static_cast<LONG>(index);
         }
         ++pos;
         break;
