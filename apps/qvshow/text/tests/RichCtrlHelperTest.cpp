@@ -207,6 +207,54 @@ TEST_F(RichBridge, LineSpacingIsAShareOfTheParagraphsSize)
     text->ExternalRelease();
 }
 
+// Tabs after the last word in a smaller size (a paragraph's closing tabs left in its level's size)
+// wrap onto a line of their own past the box's edge, which takes their size: the paragraph's lines
+// each take their own height (a multiple of their faces'). They took the words' line height, so
+// the next paragraph stood a line of the words' size lower. Equal or no trailing tabs leave the
+// paragraph's one exact spacing.
+TEST_F(RichBridge, SmallerTabsAfterTheLastWordTakeALineOfTheirSize)
+{
+    // The text in 32 points but for [small, small + smallLength) in `smallSize`.
+    const struct {
+        const char16_t* text;
+        LONG small, smallLength;
+        WORD smallSize;
+        BYTE rule;
+    } cases[] = {
+        {u"Words here\t\t\t\t", 10, 5, 18, 5},
+        {u"Words here\t\t\t\t", 10, 5, 32, 4},
+        {u"Words here    ", 10, 5, 18, 4},
+        {u"Words\there", 5, 1, 18, 4},
+    };
+    for (const auto& c : cases) {
+        CPText* text = new CPText;
+        text->StoreText(c.text);
+        const LONG n = LONG(std::u16string_view(c.text).size());
+        ParaRun all{0, n + 1, {}};
+        all.format.mask = kParaDepth | kParaLineSpacing;
+        all.format.lineSpacing = 100;
+        CPCharFormat size;
+        size.mask = kCharSize;
+        size.size = 32;
+        CPCharFormat small = size;
+        small.size = c.smallSize;
+        std::vector<CharRun> runs{{0, c.small, size}, {c.small, c.small + c.smallLength, small}};
+        if (c.small + c.smallLength < n + 1)
+            runs.push_back({c.small + c.smallLength, n + 1, size});
+        text->ReplaceRunsForImport(runs, {all});
+        CPRichCtrlHelper helper(host.Services());
+        helper.SetContext(doc->FontTable(), slide);
+        ASSERT_TRUE(helper.PushFormats(*text, qvshow::formats::SelectTextStyles(slide, doc.get(), 1)));
+        CHARRANGE range{0, 0};
+        host.Send(EM_EXSETSEL, 0, LPARAM(&range));
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        host.Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
+        EXPECT_EQ(pf.bLineSpacingRule, c.rule) << c.small << " " << c.smallSize;
+        text->ExternalRelease();
+    }
+}
+
 // Blanks in a larger size (a tab that kept a heading's size, tabs after the last word) leave the
 // paragraph's spacing to its words, and only the line they stand on grows (its extra height goes
 // before the paragraph); a paragraph of blanks alone is spaced by them. Every line of such a
