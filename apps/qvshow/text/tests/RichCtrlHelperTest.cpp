@@ -207,6 +207,32 @@ TEST_F(RichBridge, LineSpacingIsAShareOfTheParagraphsSize)
     text->ExternalRelease();
 }
 
+// A .ppt paragraph's text direction reaches the control as its reading order: the paragraph
+// set right to left reads so, the one after it (direction 0) left to right.
+TEST_F(RichBridge, ParagraphsReadInTheirTextDirection)
+{
+    CPText* text = new CPText;
+    text->StoreText(u"Java code?\rNext");
+    ParaRun rtl{0, 11, {}};
+    rtl.format.mask = kParaDepth | kParaDirection;
+    rtl.format.direction = 1;
+    ParaRun ltr{11, 16, {}};
+    ltr.format.mask = kParaDepth | kParaDirection;
+    text->ReplaceRunsForImport({}, {rtl, ltr});
+    CPRichCtrlHelper helper(host.Services());
+    helper.SetContext(doc->FontTable(), slide);
+    ASSERT_TRUE(helper.PushFormats(*text, qvshow::formats::SelectTextStyles(slide, doc.get(), 0)));
+    for (const auto& [at, right] : {std::pair<LONG, bool>{0, true}, {12, false}}) {
+        CHARRANGE range{at, at};
+        host.Send(EM_EXSETSEL, 0, LPARAM(&range));
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        host.Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
+        EXPECT_EQ((pf.wEffects & PFE_RTLPARA) != 0, right) << at;
+    }
+    text->ExternalRelease();
+}
+
 // Tabs after the last word in a smaller size (a paragraph's closing tabs left in its level's size)
 // wrap onto a line of their own past the box's edge, which takes their size: the paragraph's lines
 // each take their own height (a multiple of their faces'). They took the words' line height, so
