@@ -184,6 +184,30 @@ int StylePair::LevelFromIndent(LONG twips, const CPRulerInfo* ruler) const
     return ruler ? ruler->FindIndentLevel(indent) : -1;
 }
 
+std::vector<ShownRun> ShowLinks(std::vector<ShownRun> runs, const std::vector<std::pair<int, int>>& links)
+{
+    CPCharFormat link;
+    link.mask = kCharColor;
+    link.color = 0x06000000;
+    link.style = link.styleMask = kStyleUnderline;
+    for (const auto& [from, to] : links) {
+        std::vector<ShownRun> out;
+        for (const ShownRun& r : runs) {
+            if (r.end <= from || r.start >= to) {
+                out.push_back(r);
+                continue;
+            }
+            if (r.start < from)
+                out.push_back({r.start, from, r.cf});
+            out.push_back({std::max<LONG>(r.start, from), std::min<LONG>(r.end, to), MergeCharFormat(r.cf, link)});
+            if (r.end > to)
+                out.push_back({to, r.end, r.cf});
+        }
+        runs = std::move(out);
+    }
+    return runs;
+}
+
 ShownText ShowFormats(const CPText& text, const StylePair& styles)
 {
     ShownText shown;

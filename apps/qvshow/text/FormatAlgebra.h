@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CPDoc;
@@ -68,6 +69,10 @@ struct ShownText {
 // runs shows level 0 over the whole text (its character runs over it), centred when it is shape
 // text.
 ShownText ShowFormats(const CPText& text, const StylePair& styles);
+
+// The runs with each link's stretch [start, end) split out, underlined and in the scheme's
+// hyperlink colour (slot 6); stretches no run covers are left alone.
+std::vector<ShownRun> ShowLinks(std::vector<ShownRun> runs, const std::vector<std::pair<int, int>>& links);
 
 // Number n of a numbered paragraph in its scheme (CPParaFormat::autoNumber): "3.", "c)",
 // "(iv)"... Schemes of other scripts show as Arabic numbers with a period.

@@ -203,6 +203,34 @@ bool MixesSizes(const qvshow::formats::ShownText& shown, const std::u16string& c
     return false;
 }
 
+// Whether tabs after the last visible character of [at, end) come in a smaller size than that
+// character: past the box's edge they wrap onto a line of their own, which takes their size.
+bool EndsInSmallerTabs(const qvshow::formats::ShownText& shown, const std::u16string& chars, LONG at, LONG end)
+{
+    end = std::min(end, LONG(chars.size()));
+    LONG last = end;
+    while (last > at) {
+        const char16_t c = chars[size_t(last - 1)];
+        if (c != u' ' && c != u'\t' && c != u'\v' && c != u'\r')
+            break;
+        --last;
+    }
+    if (last == at || last == end)
+        return false;
+    int size = 0;
+    for (const auto& r : shown.runs)
+        if ((r.cf.mask & kCharSize) && r.start < last && r.end >= last)
+            size = int(r.cf.size);
+    for (const auto& r : shown.runs) {
+        if (!(r.cf.mask & kCharSize) || int(r.cf.size) >= size || r.start >= end || r.end <= last)
+            continue;
+        for (LONG i = std::max(r.start, last); i < std::min(r.end, end); ++i)
+            if (chars[size_t(i)] == u'\t')
+                return true;
+    }
+    return false;
+}
+
 // The height of a line of `face` (ascent and descent) in ems; 0 when it cannot be measured.
 double FaceLineHeight(const std::u16string& face, bool bold, bool italic)
 {
@@ -281,7 +309,7 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
             const int blanks = largest(false);
             if (size == 0)
                 size = blanks;
-            const bool mixed = MixesSizes(shown, chars, at, shownEnd);
+            const bool mixed = MixesSizes(shown, chars, at, shownEnd) || EndsInSmallerTabs(shown, chars, at, shownEnd);
             SetParaFormatRange(at, next, p.pf, size > 0 ? size : p.fontSize, blanks > size ? blanks : 0, mixed);
             if (mixed && (p.pf.mask & kParaLineSpacing) && p.pf.lineSpacing >= 0)
                 for (const auto& r : shown.runs)
@@ -349,7 +377,10 @@ bool CPRichCtrlHelper::PushFormats(const CPText& text, const qvshow::formats::St
     // empty last paragraph: after characters it takes the last one's, so that it sizes no line.
     const LONG length = LONG(chars.size());
     const qvshow::formats::ShownRun* last = nullptr;
-    for (const auto& r : shown.runs) {
+    // Links show over the runs after the bullets took their formats: a bullet keeps the look of
+    // its paragraph's own text.
+    const std::vector<qvshow::formats::ShownRun> runs = qvshow::formats::ShowLinks(shown.runs, text.LinkRanges());
+    for (const auto& r : runs) {
         if (length > 0 && !endsWithMark && r.start >= length && last && last->end >= length) {
             SetCharFormatRange(r.start, r.end, last->cf);
             continue;

@@ -141,6 +141,7 @@ CPText* CPText::Clone() const
     copy->m_copy = m_copy;
     copy->m_charRuns = m_charRuns;
     copy->m_paraRuns = m_paraRuns;
+    copy->m_links = m_links;
     copy->SetBytes(Bytes().data(), ByteLength());
     copy->m_owner = m_owner;
     copy->m_flags = m_flags;
@@ -209,6 +210,7 @@ void CPText::ChangeText(std::u16string_view text)
 {
     const std::u16string before = m_copy;
     StoreText(text);
+    m_links.clear();
     RecordText(before, m_copy);
 }
 
@@ -259,6 +261,13 @@ void CPText::InsertFieldText(std::u16string_view value)
         ShiftRuns(m_charRuns, m_fieldPosition, m_fieldPosition + previous, d - previous);
         ShiftRuns(m_paraRuns, m_fieldPosition, m_fieldPosition + previous, d - previous);
         ShiftRuns(m_languageRuns, m_fieldPosition, m_fieldPosition + previous, d - previous);
+        // A link over the field's place grows with it, one after it moves.
+        for (auto& [start, end] : m_links) {
+            if (start > m_fieldPosition + previous)
+                start += d - previous;
+            if (end > m_fieldPosition + previous)
+                end += d - previous;
+        }
     }
     m_flags &= ~DWORD(0x22);
 }

@@ -80,6 +80,10 @@ public:
     // field's format index, -1 for the header and footer settings' format; 0 when none is known.
     void SetFieldFormat(int format) { m_fieldFormat = format; }
     int FieldFormat() const { return m_fieldFormat; }
+    // The stretches [start, end) that are hyperlinks: shown underlined in the scheme's hyperlink
+    // colour over their runs. Changing the text drops them (their places no longer hold).
+    void SetLinkRanges(std::vector<std::pair<int, int>> ranges) { m_links = std::move(ranges); }
+    const std::vector<std::pair<int, int>>& LinkRanges() const { return m_links; }
     void SetRichStream(std::span<const BYTE> bytes);
     int CountParagraphs() const;
     std::vector<std::pair<int, int>> GetParagraphRanges() const;
@@ -181,6 +185,7 @@ private:
     int m_fieldPosition = -1;
     FieldKind m_fieldKind = FieldKind::Unknown;
     int m_fieldFormat = 0;
+    std::vector<std::pair<int, int>> m_links;
     std::u16string m_copy;
     int m_textType = 4;
     DWORD m_flags = 0x15;

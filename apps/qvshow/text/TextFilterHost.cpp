@@ -57,7 +57,7 @@ struct TaskBlock {
     ~TaskBlock() { CoTaskMemFree(p); }
 };
 
-class TextHost final : public TearOff<CPText, IQVPPTText>, public IQVPPTTextField {
+class TextHost final : public TearOff<CPText, IQVPPTText>, public IQVPPTTextField, public IQVPPTTextLinks {
 public:
     using TearOff::TearOff;
 
@@ -145,10 +145,30 @@ public:
         }
         return S_OK;
     }
+    // Pairs past the text or turned about are left out.
+    STDMETHODIMP SetLinkRanges(LONG count, const LONG* ranges) override
+    {
+        if (count < 0 || (count > 0 && !ranges))
+            return E_INVALIDARG;
+        std::vector<std::pair<int, int>> links;
+        const LONG length = LONG(m_owner->GetStoredText().size()) + 1; // the closing mark
+        for (LONG i = 0; i < count; ++i) {
+            const LONG from = ranges[2 * i], to = std::min(ranges[2 * i + 1], length);
+            if (from >= 0 && from < to)
+                links.emplace_back(int(from), int(to));
+        }
+        m_owner->SetLinkRanges(std::move(links));
+        return S_OK;
+    }
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
     {
         if (ppv && riid == qvcom::uuid_of<IQVPPTTextField>()) {
             *ppv = static_cast<IQVPPTTextField*>(this);
+            AddRef();
+            return S_OK;
+        }
+        if (ppv && riid == qvcom::uuid_of<IQVPPTTextLinks>()) {
+            *ppv = static_cast<IQVPPTTextLinks*>(this);
             AddRef();
             return S_OK;
         }

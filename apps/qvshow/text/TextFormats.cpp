@@ -258,6 +258,10 @@ void CPParaFormat::ToParaFormat2(PARAFORMAT2& pf) const
     if (mask & kParaReadingOrder) {
         pf.dwMask |= PFM_RTLPARA;
         pf.wEffects |= (mask & kParaRightToLeft) ? PFE_RTLPARA : 0;
+    } else if (mask & kParaDirection) {
+        // A PowerPoint 97-2003 paragraph's text direction: 1 reads right to left.
+        pf.dwMask |= PFM_RTLPARA;
+        pf.wEffects |= direction == 1 ? PFE_RTLPARA : 0;
     }
     if (mask & kParaAlignment) {
         pf.dwMask |= PFM_ALIGNMENT;

@@ -334,7 +334,10 @@ struct Builder {
             if (n > 0)
                 break;
         }
-        LONG slack = std::max<LONG>(0, avail - used);
+        // A line of text that does not wrap and runs past the box stands past its sides as its
+        // alignment puts it: a centred one past both alike, a right-aligned one past the left.
+        const bool unwrapped = params.multiline && !params.wrap;
+        LONG slack = unwrapped ? avail - used : std::max<LONG>(0, avail - used);
         LONG shift = 0;
         // Alignment names the side of the box; a right-to-left line is laid out from its start
         // (the right) and mirrored below, so its sides swap here.
@@ -353,7 +356,7 @@ struct Builder {
             break;
         default: break;
         }
-        if (shift > 0 && !params.password)
+        if (shift != 0 && !params.password)
             for (Segment& s : line.segments)
                 s.x += shift;
         line.left = startX + shift;

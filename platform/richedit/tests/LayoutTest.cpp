@@ -146,6 +146,42 @@ TEST(Layout, LinesBreakAtDashes)
     }
 }
 
+// A line that does not wrap and runs past the box stands past its sides as its alignment puts
+// it: a centred one past both alike, a right-aligned one past the left, a left-aligned one past
+// the right. It used to start at the left edge whatever its alignment. A line that wraps stays
+// within the box.
+TEST(Layout, UnwrappedLinesOverflowAsTheirAlignmentPutsThem)
+{
+    const struct {
+        WORD align;
+        bool wrap;
+        const char* expected;
+    } cases[] = {
+        {PFA_LEFT, false, "  10,  32 000000 Arial/13 Ellipse\n"},
+        {PFA_CENTER, false, "   1,  32 000000 Arial/13 Ellipse\n"},
+        {PFA_RIGHT, false, "  -9,  32 000000 Arial/13 Ellipse\n"},
+        {PFA_CENTER, true,
+         "  11,  32 000000 Arial/13 Elli\n  13,  47 000000 Arial/13 ps\n  16,  62 000000 Arial/13 e\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.align) + (c.wrap ? " wrapped" : ""));
+        TestHost host;
+        if (!c.wrap)
+            host.propertyBits &= ~DWORD(TXTBIT_WORDWRAP);
+        Services s(host);
+        s.ts->TxSetText(u"Ellipse");
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        pf.dwMask = PFM_ALIGNMENT;
+        pf.wAlignment = c.align;
+        s.Send(EM_SETSEL, 0, -1);
+        s.Send(EM_SETPARAFORMAT, 0, LPARAM(&pf));
+        Recorded r;
+        Record(s, {10, 20, 30, 10000}, r);
+        EXPECT_EQ(DumpText(r.emf), c.expected);
+    }
+}
+
 TEST(Layout, ZoomFollowsTheHostsExtent)
 {
     TestHost host;

@@ -64,6 +64,91 @@ void CPPTDocument::SetDocumentAtomField(size_t at, DWORD value, size_t width)
 
 // ---- import ----
 
+namespace {
+
+// Calls onRecord with each record of the data of a tags container's "___PPT9" binary tag, until
+// it answers true.
+template <class OnRecord>
+void ForEachPpt9Record(const CPPTBaseObj& tags, OnRecord onRecord)
+{
+    constexpr WORD kProgBinaryTag = 5002, kBinaryTagData = 5003;
+    if (!tags.IsContainer())
+        return;
+    for (const auto& tag : static_cast<const CPPTContainer&>(tags).Children()) {
+        if (tag->Type() != kProgBinaryTag || !tag->IsContainer())
+            continue;
+        const auto& parts = static_cast<const CPPTContainer&>(*tag).Children();
+        bool named = false;
+        for (const auto& part : parts) {
+            if (part->Type() == kRecCString) {
+                static constexpr char16_t kName[] = u"___PPT9";
+                const auto b = part->Body();
+                named = b.size() == 14;
+                for (size_t i = 0; named && i < 7; ++i)
+                    named = char16_t(b[2 * i] | (b[2 * i + 1] << 8)) == kName[i];
+            } else if (named && part->Type() == kBinaryTagData) {
+                for (size_t at = 0; part->Body().size() - at >= kRecordHeaderSize;) {
+                    auto record = MakeRecord(part->Body().subspan(at));
+                    if (!record)
+                        break;
+                    at += kRecordHeaderSize + record->Length();
+                    if (onRecord(*record))
+                        return;
+                }
+            }
+        }
+    }
+}
+
+constexpr WORD kStyleTextProp9 = 4012;
+
+// The StyleTextProp9 atom of a shape's tags.
+std::vector<CPPTText::Numbering> NumberingOfTags(const CPPTBaseObj& tags)
+{
+    std::vector<CPPTText::Numbering> list;
+    ForEachPpt9Record(tags, [&](const CPPTBaseObj& record) {
+        if (record.Type() != kStyleTextProp9)
+            return false;
+        list = CPPTText::ReadNumbering(record.Body());
+        return true;
+    });
+    return list;
+}
+
+// The document's additional formats of slide-list texts: each outline text header (its instance
+// the text's place among its slide's texts, its body the slide's id) and the StyleTextProp9 atom
+// after it.
+void ReadOutlineNumbering(const CPPTBaseObj& tags,
+                          std::map<std::pair<DWORD, DWORD>, std::vector<CPPTText::Numbering>>& out)
+{
+    constexpr WORD kOutlineTextProps9 = 4014, kOutlineTextPropsHeader = 4015;
+    ForEachPpt9Record(tags, [&](const CPPTBaseObj& record) {
+        if (record.Type() != kOutlineTextProps9 || !record.IsContainer())
+            return false;
+        std::optional<std::pair<DWORD, DWORD>> key;
+        const auto body = record.Body();
+        for (size_t at = 0; body.size() - at >= kRecordHeaderSize;) {
+            auto entry = MakeRecord(body.subspan(at));
+            if (!entry)
+                break;
+            at += kRecordHeaderSize + entry->Length();
+            if (entry->Type() == kOutlineTextPropsHeader) {
+                ByteCursor c(entry->Body());
+                const DWORD slideId = c.U32();
+                key.reset();
+                if (!c.Failed())
+                    key = std::pair<DWORD, DWORD>{slideId, entry->Instance()};
+            } else if (entry->Type() == kStyleTextProp9 && key) {
+                out[*key] = CPPTText::ReadNumbering(entry->Body());
+                key.reset();
+            }
+        }
+        return false;
+    });
+}
+
+} // namespace
+
 bool CPPTDocument::Parse(const CPPTBaseObj& container, PersistLookup lookup, IQVPPTImpExDocument* host)
 {
     m_ctx.lookup = std::move(lookup);
@@ -104,6 +189,8 @@ bool CPPTDocument::Parse(const CPPTBaseObj& container, PersistLookup lookup, IQV
             for (const auto& info : Children(child))
                 if (info->Type() == kRecSlideViewInfoContainer)
                     viewInfo.Load(*info);
+                else if (info->Type() == kRecProgTags)
+                    ReadOutlineNumbering(*info, m_outlineNumbering);
             break;
         case kRecSoundCollection:
             sounds.Load(child);
@@ -244,8 +331,14 @@ void CPPTDocument::ReadClientTextBox(std::span<const BYTE> body, IDrawing* shape
 {
     CPPTText text;
     text.LoadClientTextBox(body, m_ctx.current ? &m_ctx.current->texts : nullptr);
-    if (shape && shape == m_numberingShape)
+    if (shape && shape == m_numberingShape && !m_numbering.empty()) {
         text.ApplyNumbering(m_numbering);
+    } else if (text.outlineIndex >= 0 && m_ctx.current) {
+        // A slide-list text takes the numbering the document keeps for it.
+        const auto it = m_outlineNumbering.find({m_ctx.current->SlideId(), DWORD(text.outlineIndex)});
+        if (it != m_outlineNumbering.end())
+            text.ApplyNumbering(it->second);
+    }
     m_numbering.clear();
     m_numberingShape = nullptr;
     IQVImpExDrawingGroup* group = m_io.DrawingGroup();
@@ -255,43 +348,6 @@ void CPPTDocument::ReadClientTextBox(std::span<const BYTE> body, IDrawing* shape
     if (SUCCEEDED(group->AddClientTextBox(shape, hostText.Out())) && hostText)
         text.HandOver(hostText.Get());
 }
-
-namespace {
-
-// The StyleTextProp9 atom of a shape's tags: the body of its "___PPT9" binary tag's data.
-std::vector<CPPTText::Numbering> NumberingOfTags(const CPPTBaseObj& tags)
-{
-    constexpr WORD kProgBinaryTag = 5002, kBinaryTagData = 5003, kStyleTextProp9 = 4012;
-    if (!tags.IsContainer())
-        return {};
-    for (const auto& tag : static_cast<const CPPTContainer&>(tags).Children()) {
-        if (tag->Type() != kProgBinaryTag || !tag->IsContainer())
-            continue;
-        const auto& parts = static_cast<const CPPTContainer&>(*tag).Children();
-        bool named = false;
-        for (const auto& part : parts) {
-            if (part->Type() == kRecCString) {
-                static constexpr char16_t kName[] = u"___PPT9";
-                const auto b = part->Body();
-                named = b.size() == 14;
-                for (size_t i = 0; named && i < 7; ++i)
-                    named = char16_t(b[2 * i] | (b[2 * i + 1] << 8)) == kName[i];
-            } else if (named && part->Type() == kBinaryTagData) {
-                for (size_t at = 0; part->Body().size() - at >= kRecordHeaderSize;) {
-                    auto record = MakeRecord(part->Body().subspan(at));
-                    if (!record)
-                        break;
-                    at += kRecordHeaderSize + record->Length();
-                    if (record->Type() == kStyleTextProp9)
-                        return CPPTText::ReadNumbering(record->Body());
-                }
-            }
-        }
-    }
-    return {};
-}
-
-} // namespace
 
 void CPPTDocument::ReadClientData(std::span<const BYTE> body, IDrawing* shape)
 {

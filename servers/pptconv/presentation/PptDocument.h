@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace pptconv {
@@ -85,6 +86,8 @@ private:
     // The numbering a shape's client data gave, for its client text box read next.
     std::vector<CPPTText::Numbering> m_numbering;
     IDrawing* m_numberingShape = nullptr;
+    // The numbering of slide-list texts by slide id and the text's place among its slide's texts.
+    std::map<std::pair<DWORD, DWORD>, std::vector<CPPTText::Numbering>> m_outlineNumbering;
 };
 
 } // namespace pptconv

@@ -123,6 +123,7 @@ void CPPTText::Load(std::span<const CPPTBaseObj* const> records, size_t& pos,
             charRuns = other.charRuns;
             specRuns = other.specRuns;
             linkRanges = other.linkRanges;
+            outlineIndex = static_cast<LONG>(index);
         }
         ++pos;
         break;
@@ -431,7 +432,14 @@ void CPPTText::HandOver(IQVPPTText* text) const
         }
         text->SetParaformats(static_cast<LONG>(paraRuns.size()), TaskCopy<ParaFormatChunk>(block));
     }
-    const std::vector<CharRun> shownRuns = WithLinks(masterRuns ? std::vector<CharRun>{} : charRuns, linkRanges);
+    // A host that shows links takes their ranges; to any other the links' runs say it, which
+    // also gives the look to a bullet standing on a link's first character.
+    IQVPPTTextLinks* links = nullptr;
+    if (!linkRanges.empty() &&
+        FAILED(text->QueryInterface(qvcom::uuid_of<IQVPPTTextLinks>(), reinterpret_cast<void**>(&links))))
+        links = nullptr;
+    const std::vector<CharRun> ownRuns = masterRuns ? std::vector<CharRun>{} : charRuns;
+    const std::vector<CharRun> shownRuns = links ? ownRuns : WithLinks(ownRuns, linkRanges);
     if (!shownRuns.empty()) {
         std::vector<BYTE> block;
         for (const CharRun& run : shownRuns) {
@@ -443,6 +451,15 @@ void CPPTText::HandOver(IQVPPTText* text) const
             std::memcpy(&block[at + 8], bytes.data(), bytes.size());
         }
         text->SetCharformats(static_cast<LONG>(shownRuns.size()), TaskCopy<CharFormatChunk>(block));
+    }
+    if (links) {
+        std::vector<LONG> ranges;
+        for (const auto& [from, to] : linkRanges) {
+            ranges.push_back(from);
+            ranges.push_back(to);
+        }
+        links->SetLinkRanges(static_cast<LONG>(linkRanges.size()), ranges.data());
+        links->Release();
     }
     if (fieldPosition != -1) {
         text->SetFieldPosition(fieldPosition);

@@ -79,6 +79,8 @@ public:
     DWORD type = 0;
     std::optional<std::u16string> chars;
     LONG fieldPosition = -1;
+    // The place among its slide's texts of the text an outline reference named; -1 for none.
+    LONG outlineIndex = -1;
     WORD fieldType = 0;  // the field atom's record type
     LONG fieldFormat = 0; // a date and time field's format index
     bool ownsChars = false;

@@ -178,6 +178,15 @@ struct IQVPPTTextField : IUnknown {
 };
 QV_DECLARE_INTERFACE_IID(IQVPPTTextField, "6C1B4B12-7D2E-4F51-9A0C-3B8E5D7F6A16");
 
+// The stretches of a text that are hyperlinks (a click action's range), offered by hosts that
+// show links themselves: count pairs of [start, end) character positions. The filter hands them
+// over after the runs; a host without it gets the links' runs underlined in the scheme's
+// hyperlink colour instead.
+struct IQVPPTTextLinks : IUnknown {
+    STDMETHOD(SetLinkRanges)(LONG count, const LONG* ranges) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVPPTTextLinks, "DA1CF835-3842-4E45-9873-754225EF6179");
+
 // One drawing exchanged through a stream (the clipboard).
 struct IDrawingsImpEx : IUnknown {
     // E_INVALIDARG for a null argument; a stream without drawing records loads nothing.

@@ -175,6 +175,8 @@ STDMETHODIMP TestText::QueryInterface(REFIID riid, void** ppv)
         return Answer(static_cast<IQVPPTText*>(this), ppv);
     if (riid == qvcom::uuid_of<IQVPPTTextField>())
         return Answer(static_cast<IQVPPTTextField*>(this), ppv);
+    if (offersLinks && riid == qvcom::uuid_of<IQVPPTTextLinks>())
+        return Answer(static_cast<IQVPPTTextLinks*>(this), ppv);
     *ppv = nullptr;
     return E_NOINTERFACE;
 }

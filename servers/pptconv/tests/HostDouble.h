@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pptconv_test {
@@ -65,7 +66,7 @@ public:
     std::map<LONG, std::vector<BYTE>> blocks;        // 0x145, 0x146: {u32 length, bytes}
 };
 
-class TestText final : public Counted, public IQVPPTText, public IQVPPTTextField {
+class TestText final : public Counted, public IQVPPTText, public IQVPPTTextField, public IQVPPTTextLinks {
 public:
     TestText();
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
@@ -95,6 +96,12 @@ public:
     STDMETHODIMP GetSpecInfo(LONG* n, SpecInfoChunk** sic) override;
     STDMETHODIMP SetRulerInfo(RulerInfo* ri) override;
     STDMETHODIMP GetRulerInfo(RulerInfo** ri) override;
+    STDMETHODIMP SetLinkRanges(LONG n, const LONG* ranges) override
+    {
+        for (LONG i = 0; i < n; ++i)
+            links.emplace_back(ranges[2 * i], ranges[2 * i + 1]);
+        return S_OK;
+    }
 
     // "type=.. text=\"..\" para=[start-end depth mask] char=[start-end mask font size color]".
     std::string Dump() const;
@@ -102,6 +109,9 @@ public:
     std::u16string text;
     LONG type = 4;
     LONG fieldPosition = -1, fieldType = 0, fieldFormat = 0;
+    // Whether the text answers for IQVPPTTextLinks, and the ranges it was handed.
+    bool offersLinks = false;
+    std::vector<std::pair<LONG, LONG>> links;
     // The packed chunk blocks as received (paragraph chunks 56 bytes plus 4 per tab stop).
     LONG paraCount = 0, charCount = 0, specCount = 0;
     std::vector<BYTE> para, chars, specInfo;

@@ -242,6 +242,38 @@ TEST_F(PresentationImport, AShapesTagNumbersItsParagraphs)
     }
 }
 
+// The document's "___PPT9" tag numbers slide-list texts: an outline text header names the slide
+// (its id) and the text's place among the slide's texts (its instance), the StyleTextProp9 atom
+// after it the paragraphs' numbering. A placeholder whose client text box refers to that text
+// shows it numbered; another text of the slide is not. The numbers were lost: bullets showed.
+TEST_F(PresentationImport, TheDocumentsTagNumbersSlideListTexts)
+{
+    const std::vector<BYTE> entries = Cat({U32({0x03000000}), U16({1, 2, 9}), U32({0, 0}), U32({0}), U32({0, 0})});
+    auto deck = [&](DWORD slideId, WORD place) {
+        const Rec outline = Box(4014, {Atom(4015, U32({slideId, 1}), place), Atom(4012, entries)});
+        const Rec tags = Box(5000, {Box(5002, {String(0, u"___PPT9"), Atom(5003, outline.Bytes())})});
+        const Rec style = Atom(4001, Cat({U32({4}), U16({0}), U32({0}), U32({4}), U32({0})}));
+        const Rec doc = Box(1000, {DocumentAtom(), Box(2000, {tags}), Box(4080, {PersistAtom(2, 0, kMaster)}, 1),
+                                   Box(4080, {PersistAtom(3, 2, 256), Atom(3999, U32({0})), TextChars(u"Top"),
+                                              Atom(3999, U32({1})), TextChars(u"a\rb"), style},
+                                       0)});
+        const Rec slide = Box(1006, {SlideAtom(1, kMaster, 0, 0), Drawing({}, {Atom(3998, U32({1}))})});
+        return std::vector<std::vector<BYTE>>{doc.Bytes(), PlainMaster().Bytes(), slide.Bytes()};
+    };
+    const struct {
+        DWORD slideId;
+        WORD place;
+        const char* para;
+    } cases[] = {{256, 1, "para=[0-4 d0 n8/9]"}, {256, 0, "para=[0-4 d0]"}, {257, 1, "para=[0-4 d0]"}};
+    for (const auto& c : cases) {
+        TestPresentation host;
+        Import(BuildPresentation(deck(c.slideId, c.place)), host);
+        ASSERT_EQ(host.slides.size(), 1u);
+        const std::string dump = DumpLayer(*host.slides[0]->layer, 0);
+        EXPECT_NE(dump.find(c.para), std::string::npos) << c.slideId << "/" << c.place << "\n" << dump;
+    }
+}
+
 // The drawing group's property table is the document's default shape properties: the host gets
 // them as its default attributes (converted as a shape's), so that a shape that leaves its line
 // colour unset shows the file's black, not the scheme's. They were dropped.
@@ -406,6 +438,24 @@ TEST(SlideText, ActionRangesShowAsHyperlinks)
         EXPECT_EQ(host->Dump(), c.dump) << c.name;
         host->Release();
     }
+}
+
+// A host that shows links itself is handed the click ranges and the runs as the file gives them,
+// so that nothing but the link (not the bullet that takes its paragraph's first character) shows
+// as one.
+TEST(SlideText, HostsThatShowLinksTakeTheRanges)
+{
+    const std::vector<Rec> records = {
+        Atom(3999, U32({1})), TextChars(u"see link."),
+        Atom(4001, Cat({U32({10}), U16({0}), U32({0}), U32({10}), U32({0x60000}), U16({24}), U32({0x05000000})})),
+        Atom(4063, U32({0, 3})), Atom(4063, U32({4, 8})), Atom(4063, U32({5, 6}), 1)};
+    CPPTText t = LoadText(records);
+    auto* host = new TestText;
+    host->offersLinks = true;
+    t.HandOver(host);
+    EXPECT_EQ(host->Dump(), "type=1 text=\"see link.\" para=[0-10 d0] char=[0-10 m2800 f0 s24 c5000000]");
+    EXPECT_EQ(host->links, (std::vector<std::pair<LONG, LONG>>{{0, 3}, {4, 8}}));
+    host->Release();
 }
 
 // A field atom gives the host its position and, where the host asks, its kind: the record type

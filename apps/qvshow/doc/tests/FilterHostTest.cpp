@@ -605,6 +605,24 @@ TEST_F(FilterHost, TextFieldsKeepTheirKind)
     field->Release();
 }
 
+// The filter's link ranges reach the text; a pair turned about or starting past the text is left
+// out, one past its closing mark ends there.
+TEST_F(FilterHost, TextTakesTheLinkRanges)
+{
+    Doc doc = NewDoc();
+    CPSlideObject* box = doc->Slides()->GetFirst()->NewObject(202, nullptr);
+    CPText* text = box->GetText();
+    text->StoreText(u"abcdef");
+    Ref<IQVPPTText> host(qvshow::filterhost::TextInterface(text));
+    IQVPPTTextLinks* links = nullptr;
+    ASSERT_EQ(host->QueryInterface(qvcom::uuid_of<IQVPPTTextLinks>(), reinterpret_cast<void**>(&links)), S_OK);
+    const LONG ranges[] = {0, 2, 4, 3, 3, 40, 9, 12};
+    EXPECT_EQ(links->SetLinkRanges(4, ranges), S_OK);
+    EXPECT_EQ(text->LinkRanges(), (std::vector<std::pair<int, int>>{{0, 2}, {3, 7}}));
+    EXPECT_EQ(links->SetLinkRanges(1, nullptr), E_INVALIDARG);
+    links->Release();
+}
+
 TEST_F(FilterHost, TextSlotsOwnWhatTheyAreHanded)
 {
     Doc doc = NewDoc();

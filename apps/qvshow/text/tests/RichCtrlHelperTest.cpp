@@ -89,6 +89,50 @@ TEST_F(RichBridge, RunsTakeTheDecksKerningSize)
     text->ExternalRelease();
 }
 
+// A link shows underlined in the scheme's hyperlink colour (slot 6) over its runs; the bullet of
+// the paragraph it starts keeps the look of the paragraph's own text (it took the link's colour).
+TEST_F(RichBridge, LinksShowOverTheirRunsButNotOnTheBullet)
+{
+    CPColorScheme scheme;
+    scheme.SetColor(1, 0x112233);
+    scheme.SetColor(6, 0x00CC00);
+    slide->GetMaster()->SetColorScheme(scheme, false);
+    CPText* text = new CPText;
+    text->StoreText(u"link text\rplain");
+    ParaRun first{0, 10, {}};
+    first.format.mask = kParaDepth;
+    ParaRun second{10, 16, {}};
+    second.format.mask = kParaDepth;
+    text->ReplaceRunsForImport({}, {first, second});
+    text->SetLinkRanges({{0, 4}, {12, 14}});
+
+    CPRichCtrlHelper helper(host.Services());
+    helper.SetContext(doc->FontTable(), slide);
+    ASSERT_TRUE(helper.PushFormats(*text, qvshow::formats::SelectTextStyles(slide, doc.get(), 1)));
+    const struct {
+        LONG start, end;
+        COLORREF colour;
+        bool underlined;
+    } shown[] = {{0, 4, 0x00CC00, true}, {4, 9, 0x112233, false}, {10, 12, 0x112233, false},
+                 {12, 14, 0x00CC00, true}, {14, 15, 0x112233, false}};
+    for (const auto& c : shown) {
+        CHARFORMAT2W cf;
+        helper.GetCharFormat2(c.start, c.end, cf);
+        EXPECT_EQ(cf.crTextColor, c.colour) << c.start;
+        EXPECT_EQ((cf.dwEffects & CFE_UNDERLINE) != 0, c.underlined) << c.start;
+    }
+    helper.ShowBulletsAsCharacters();
+    ASSERT_EQ(helper.GetServicesText().substr(0, 2), u"\u2022\t");
+    CHARFORMAT2W bullet;
+    helper.GetCharFormat2(0, 1, bullet);
+    EXPECT_EQ(bullet.crTextColor, 0x112233u);
+    EXPECT_FALSE(bullet.dwEffects & CFE_UNDERLINE);
+    CHARFORMAT2W link;
+    helper.GetCharFormat2(2, 6, link);
+    EXPECT_EQ(link.crTextColor, 0x00CC00u);
+    text->ExternalRelease();
+}
+
 // The body style's space before (a fifth of a line) goes before every paragraph but the text's
 // first, also when one paragraph run covers them all (as .ppt files give them): none had it.
 TEST_F(RichBridge, EveryParagraphButTheFirstGetsItsSpaceBefore)
@@ -161,6 +205,80 @@ TEST_F(RichBridge, LineSpacingIsAShareOfTheParagraphsSize)
         EXPECT_EQ(got[i].twips, want[i].twips) << i;
     }
     text->ExternalRelease();
+}
+
+// A .ppt paragraph's text direction reaches the control as its reading order: the paragraph
+// set right to left reads so, the one after it (direction 0) left to right.
+TEST_F(RichBridge, ParagraphsReadInTheirTextDirection)
+{
+    CPText* text = new CPText;
+    text->StoreText(u"Java code?\rNext");
+    ParaRun rtl{0, 11, {}};
+    rtl.format.mask = kParaDepth | kParaDirection;
+    rtl.format.direction = 1;
+    ParaRun ltr{11, 16, {}};
+    ltr.format.mask = kParaDepth | kParaDirection;
+    text->ReplaceRunsForImport({}, {rtl, ltr});
+    CPRichCtrlHelper helper(host.Services());
+    helper.SetContext(doc->FontTable(), slide);
+    ASSERT_TRUE(helper.PushFormats(*text, qvshow::formats::SelectTextStyles(slide, doc.get(), 0)));
+    for (const auto& [at, right] : {std::pair<LONG, bool>{0, true}, {12, false}}) {
+        CHARRANGE range{at, at};
+        host.Send(EM_EXSETSEL, 0, LPARAM(&range));
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        host.Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
+        EXPECT_EQ((pf.wEffects & PFE_RTLPARA) != 0, right) << at;
+    }
+    text->ExternalRelease();
+}
+
+// Tabs after the last word in a smaller size (a paragraph's closing tabs left in its level's size)
+// wrap onto a line of their own past the box's edge, which takes their size: the paragraph's lines
+// each take their own height (a multiple of their faces'). They took the words' line height, so
+// the next paragraph stood a line of the words' size lower. Equal or no trailing tabs leave the
+// paragraph's one exact spacing.
+TEST_F(RichBridge, SmallerTabsAfterTheLastWordTakeALineOfTheirSize)
+{
+    // The text in 32 points but for [small, small + smallLength) in `smallSize`.
+    const struct {
+        const char16_t* text;
+        LONG small, smallLength;
+        WORD smallSize;
+        BYTE rule;
+    } cases[] = {
+        {u"Words here\t\t\t\t", 10, 5, 18, 5},
+        {u"Words here\t\t\t\t", 10, 5, 32, 4},
+        {u"Words here    ", 10, 5, 18, 4},
+        {u"Words\there", 5, 1, 18, 4},
+    };
+    for (const auto& c : cases) {
+        CPText* text = new CPText;
+        text->StoreText(c.text);
+        const LONG n = LONG(std::u16string_view(c.text).size());
+        ParaRun all{0, n + 1, {}};
+        all.format.mask = kParaDepth | kParaLineSpacing;
+        all.format.lineSpacing = 100;
+        CPCharFormat size;
+        size.mask = kCharSize;
+        size.size = 32;
+        CPCharFormat small = size;
+        small.size = c.smallSize;
+        std::vector<CharRun> runs{{0, c.small, size}, {c.small, c.small + c.smallLength, small}};
+        if (c.small + c.smallLength < n + 1)
+            runs.push_back({c.small + c.smallLength, n + 1, size});
+        text->ReplaceRunsForImport(runs, {all});
+        CPRichCtrlHelper helper(host.Services());
+        helper.SetContext(doc->FontTable(), slide);
+        ASSERT_TRUE(helper.PushFormats(*text, qvshow::formats::SelectTextStyles(slide, doc.get(), 1)));
+        CHARRANGE range{0, 0};
+        host.Send(EM_EXSETSEL, 0, LPARAM(&range));
+        PARAFORMAT2 pf{};
+        pf.cbSize = sizeof pf;
+        host.Send(EM_GETPARAFORMAT, 0, LPARAM(&pf));
+        EXPECT_EQ(pf.bLineSpacingRule, c.rule) << c.small << " " << c.smallSize;
+        text->ExternalRelease();
+    }
 }
 
 // Blanks in a larger size (a tab that kept a heading's size, tabs after the last word) leave the

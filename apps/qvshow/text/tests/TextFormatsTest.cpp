@@ -246,6 +246,32 @@ TEST(ParaFormatConversion, ToRichEditTable)
     }
 }
 
+// A .ppt paragraph's text direction (1 right to left) gives Rich Edit the paragraph's reading
+// order; a reading order of its own wins, and a format with neither leaves the order alone.
+TEST(ParaFormatConversion, TextDirectionGivesTheReadingOrder)
+{
+    const struct {
+        DWORD mask;
+        SHORT direction;
+        bool given, rtl;
+    } cases[] = {
+        {kParaDirection, 1, true, true},
+        {kParaDirection, 0, true, false},
+        {kParaDirection | kParaReadingOrder, 1, true, false},
+        {kParaDirection | kParaReadingOrder | kParaRightToLeft, 0, true, true},
+        {0, 1, false, false},
+    };
+    for (const auto& c : cases) {
+        CPParaFormat f;
+        f.mask = c.mask;
+        f.direction = c.direction;
+        PARAFORMAT2 pf;
+        f.ToParaFormat2(pf);
+        EXPECT_EQ((pf.dwMask & PFM_RTLPARA) != 0, c.given) << c.mask << "/" << c.direction;
+        EXPECT_EQ((pf.wEffects & PFE_RTLPARA) != 0, c.rtl) << c.mask << "/" << c.direction;
+    }
+}
+
 TEST(ParaFormatConversion, FromRichEditBulletsAndAlignment)
 {
     PARAFORMAT2 pf;

@@ -227,6 +227,22 @@ TEST_F(TextModel, FieldTextReplacesThePlaceholderInTheCopyOnly)
     EXPECT_EQ(text->GetStoredText(), u"Page *");
 }
 
+// Links keep to their characters while a field's value changes the shown copy, and go when the
+// text is changed (their places no longer hold).
+TEST_F(TextModel, LinksFollowTheFieldValueAndGoWithAnEdit)
+{
+    using Links = std::vector<std::pair<int, int>>;
+    text->StoreText(u"Page * of link");
+    text->SetFieldPosition(5);
+    text->SetLinkRanges({{0, 4}, {5, 6}, {10, 14}});
+    text->InsertFieldText(u"12");
+    EXPECT_EQ(text->LinkRanges(), (Links{{0, 4}, {5, 7}, {11, 15}}));
+    text->InsertFieldText(u"3");
+    EXPECT_EQ(text->LinkRanges(), (Links{{0, 4}, {5, 6}, {10, 14}}));
+    text->ChangeText(u"Page 3 of links");
+    EXPECT_TRUE(text->LinkRanges().empty());
+}
+
 TEST_F(TextModel, WordsAndReplacement)
 {
     text->StoreText(u"the cat's hat, the\rend");
