@@ -791,9 +791,21 @@ void CFrame::CalcRect(int page, RECT& out, BOOL inner)
             // and its block of columns put it, as it is drawn.
             const int para = std::clamp(int(vRef), 0, anchorBody->paragraphs.GetCount() - 1);
             const int before = anchorBody->paragraphs[para].firstLine - 1;
-            if (before >= first && before < anchorBody->lines.GetCount() - 1)
-                b += anchorBody->GetLineOriginInFrame(before, index).y -
-                     (LineTop(anchorBody, before) - LineTop(anchorBody, first));
+            if (before >= first && before < anchorBody->lines.GetCount() - 1) {
+                const LineRecord& above = anchorBody->lines[before];
+                const LineRecord& own = anchorBody->lines[before + 1];
+                // The paragraph's first line right below that line (its exact top that line's
+                // exact foot, as nothing pushed it down) stands where it is drawn: the whole
+                // heights of the line before left the place a unit off it where tenths add up.
+                const bool below = 10LL * own.top + own.topFraction ==
+                                   10LL * (above.top + above.height) + above.topFraction + above.heightFraction;
+                if (below)
+                    b += anchorBody->GetLineOriginInFrame(before + 1, index).y -
+                         (LineTop(anchorBody, before) + above.height - LineTop(anchorBody, first));
+                else
+                    b += anchorBody->GetLineOriginInFrame(before, index).y -
+                         (LineTop(anchorBody, before) - LineTop(anchorBody, first));
+            }
         }
         break;
     }

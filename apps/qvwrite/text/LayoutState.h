@@ -45,9 +45,10 @@ INT ScriptSpacingOption();
 // ascent (with leading) and descent in dc's units. A format without a usable face falls back
 // to the stock GUI font.
 void SelectRunFont(HDC dc, GFontStyle& format, int* ascent = nullptr, int* descent = nullptr);
-// The run's ascent (with leading) and descent in tenths of dc's units, from its ten-times font;
+// The run's ascent (with leading) and descent in tenths of dc's units, from its ten-times font
+// (with exactSize, from the face's design metrics at the exact size the whole one stands for);
 // the run's own font is selected into dc afterwards.
-void FineRunMetrics(HDC dc, GFontStyle& format, int& ascent, int& descent);
+void FineRunMetrics(HDC dc, GFontStyle& format, int& ascent, int& descent, bool exactSize = false);
 // A length in 0.1 mm (a spacing or line height) in tenths of the unit: a whole number of points
 // stands for the exact length it was rounded from; any other is ten times itself.
 int FineLength(int length);

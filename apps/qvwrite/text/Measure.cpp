@@ -2,6 +2,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/formats/LineBreak.h"
@@ -15,6 +16,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace wlayout {
@@ -82,34 +88,6 @@ void SelectRunFont(HDC dc, GFontStyle& format, int* ascent, int* descent)
     }
 }
 
-void FineRunMetrics(HDC dc, GFontStyle& format, int& ascent, int& descent)
-{
-    CFont* big = format.GetMeasureFont();
-    HGDIOBJ h = big ? big->GetSafeHandle() : nullptr;
-    if (!h) {
-        // No ten-times font: the whole units, ten times.
-        SelectRunFont(dc, format, &ascent, &descent);
-        ascent *= 10;
-        descent *= 10;
-        return;
-    }
-    SelectObject(dc, h);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    ascent = tm.tmAscent + tm.tmExternalLeading;
-    descent = std::abs(int(tm.tmDescent));
-    SelectRunFont(dc, format);
-}
-
-int FineLength(int length)
-{
-    // Whole points, each rounded to 0.1 mm on the way in (10 pt is 35 for 35.28).
-    const long long points = std::llround(double(length) * 72.0 / 254.0);
-    if (points > 0 && std::llround(double(points) * 254.0 / 72.0) == length)
-        return int(std::llround(double(points) * 2540.0 / 72.0));
-    return length * 10;
-}
-
 namespace {
 
 // The exact size, in tenths of 0.1 mm, that a size kept in whole 0.1 mm stands for: sizes are
@@ -127,7 +105,94 @@ double ExactTenths(INT size)
     return double(size) * 10.0;
 }
 
+// A face's ascent (with its leading) and descent in ems, from its design units: measured in a
+// font as high as its em has units, where nothing is rounded. Kept for each face and style.
+struct DesignMetrics {
+    double ascent = 0;
+    double descent = 0;
+};
+
+const DesignMetrics* DesignMetricsOf(HDC dc, const LOGFONTW& font)
+{
+    static std::map<std::tuple<std::u16string, LONG, BYTE, BYTE>, std::optional<DesignMetrics>> known;
+    const auto key = std::make_tuple(std::u16string(font.lfFaceName), font.lfWeight, font.lfItalic, font.lfCharSet);
+    auto it = known.find(key);
+    if (it == known.end()) {
+        std::optional<DesignMetrics> found;
+        OUTLINETEXTMETRICW otm{};
+        const UINT need = GetOutlineTextMetricsW(dc, 0, nullptr);
+        std::vector<BYTE> buffer(std::max<size_t>(need, sizeof otm));
+        if (need && GetOutlineTextMetricsW(dc, UINT(buffer.size()), reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.data())))
+            std::memcpy(&otm, buffer.data(), sizeof otm);
+        if (otm.otmEMSquare > 0 && otm.otmEMSquare <= 16384) {
+            LOGFONTW unit = font;
+            unit.lfHeight = -LONG(otm.otmEMSquare);
+            unit.lfWidth = 0;
+            HDC plain = CreateCompatibleDC(nullptr);
+            HFONT f = CreateFontIndirectW(&unit);
+            if (plain && f) {
+                HGDIOBJ old = SelectObject(plain, f);
+                TEXTMETRICW tm{};
+                if (GetTextMetricsW(plain, &tm) && tm.tmHeight - tm.tmInternalLeading == LONG(otm.otmEMSquare)) {
+                    const double em = double(otm.otmEMSquare);
+                    found = DesignMetrics{double(tm.tmAscent + tm.tmExternalLeading) / em,
+                                          double(std::abs(int(tm.tmDescent))) / em};
+                }
+                SelectObject(plain, old);
+            }
+            if (f)
+                DeleteObject(f);
+            if (plain)
+                DeleteDC(plain);
+        }
+        it = known.emplace(key, found).first;
+    }
+    return it->second ? &*it->second : nullptr;
+}
+
 } // namespace
+
+void FineRunMetrics(HDC dc, GFontStyle& format, int& ascent, int& descent, bool exactSize)
+{
+    CFont* big = format.GetMeasureFont();
+    HGDIOBJ h = big ? big->GetSafeHandle() : nullptr;
+    if (!h) {
+        // No ten-times font: the whole units, ten times.
+        SelectRunFont(dc, format, &ascent, &descent);
+        ascent *= 10;
+        descent *= 10;
+        return;
+    }
+    SelectObject(dc, h);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    ascent = tm.tmAscent + tm.tmExternalLeading;
+    descent = std::abs(int(tm.tmDescent));
+    // Word's files: from the face's own metrics at the exact size, as the widths are. 11 pt is
+    // kept as 39 for 38.81, and its lines measured at 39 (each metric rounded there) stood 0.3
+    // of a unit taller than Word's and LibreOffice's, 15 units over a page of 50 lines.
+    LOGFONTW lf{};
+    const DesignMetrics* design = nullptr;
+    if (exactSize && format.m_nSize > 0 && format.m_nSize <= 100000 && GetObjectW(h, sizeof lf, &lf) == sizeof lf &&
+        lf.lfHeight < 0)
+        design = DesignMetricsOf(dc, lf);
+    if (design) {
+        const double em = double(-lf.lfHeight) * ExactTenths(format.m_nSize) / (double(format.m_nSize) * 10.0);
+        const int total = int(std::lround(em * (design->ascent + design->descent)));
+        ascent = int(std::lround(em * design->ascent));
+        descent = total - ascent;
+    }
+    SelectRunFont(dc, format);
+}
+
+int FineLength(int length)
+{
+    // Whole points, each rounded to 0.1 mm on the way in (10 pt is 35 for 35.28).
+    const long long points = std::llround(double(length) * 72.0 / 254.0);
+    if (points > 0 && std::llround(double(points) * 254.0 / 72.0) == length)
+        return int(std::llround(double(points) * 2540.0 / 72.0));
+    return length * 10;
+}
 
 bool FineExtents(HDC dc, GFontStyle& format, const char16_t* text, int n, INT* extents, int extra, int breaks)
 {
@@ -263,6 +328,8 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
         *ascent = 0;
     if (!dc)
         dc = GetMeasureDC(FALSE);
+    // Word's files stand their lines as Word does, at the sizes their whole ones stand for.
+    const bool exactHeights = document && document->ownHeaderHeights;
     auto pilcrow = [&](int at) {
         GFontStyle& f = const_cast<GFontStyle&>(GetFontStyleAt(at));
         int asc = 0, desc = 0;
@@ -273,7 +340,7 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
         s.cy = asc + desc;
         if (FineMeasuring()) {
             int fineAscent = 0, fineDescent = 0;
-            FineRunMetrics(dc, f, fineAscent, fineDescent);
+            FineRunMetrics(dc, f, fineAscent, fineDescent, exactHeights);
             LastFineExtent() = FineExtent{fineAscent + fineDescent, fineAscent + fineDescent};
         }
         return std::pair<SIZE, int>{s, asc};
@@ -359,7 +426,7 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
         int runAscent = asc, runDescent = desc;
         int fineAscent = asc * 10, fineDescent = desc * 10;
         if (fine)
-            FineRunMetrics(dc, f, fineAscent, fineDescent);
+            FineRunMetrics(dc, f, fineAscent, fineDescent, exactHeights);
         int fineRunAscent = fineAscent, fineRunDescent = fineDescent;
         int w = 0;
         if (c == 9) {

@@ -75,7 +75,7 @@ TEST_F(Fidelity, ATableBeforeTheFirstParagraphBreaksNoPage)
                                         "d.add_paragraph('after')\n"));
     EXPECT_EQ(LayoutDump(doc.get()), "page 1\n"
                                      "  0 317-1842 [table]\n"
-                                     "  48 317-1842 after\n");
+                                     "  49 317-1842 after\n");
 }
 
 // A table's paragraph may take lines that hold nothing before the line that holds the table,
@@ -102,7 +102,7 @@ TEST_F(Fidelity, TablesAfterATableKeepTheirLinesAndTheTextBetween)
                                      "  0 317-1842 [table]\n"
                                      "  77 317-1842 between\n"
                                      "  153 317-1842 [table]\n"
-                                     "  303 317-1842 end\n");
+                                     "  304 317-1842 end\n");
 }
 
 // A table in a table's cell stands in the cell's text between the paragraphs around it, so the
@@ -143,12 +143,12 @@ TEST_F(Fidelity, ATableInACellStandsInItsTextAndTheRowGrowsByIt)
                                                              "  0 -19-1467 before\n"
                                                              "  35 -19-1467 [table]\n"
                                                              "  149 -19-1467 \n"
-                                                             "  184 -19-1467 after\n");
+                                                             "  185 -19-1467 after\n");
     // The outer row holds the cell's lines, and the text after the table stands below it.
-    EXPECT_EQ(outer->GetRow(0)->m_nHeight, 223);
+    EXPECT_EQ(outer->GetRow(0)->m_nHeight, 224);
     EXPECT_EQ(LayoutDump(doc.get()), "page 1\n"
                                      "  0 317-1842 [table]\n"
-                                     "  224 317-1842 end\n");
+                                     "  225 317-1842 end\n");
     EXPECT_TRUE(doc->frames.empty() || std::none_of(doc->frames.begin(), doc->frames.end(), [](CFrame* f) {
         return f->contentBody && f->contentBody->kind == CTextBody::FrameBody;
     })) << "no frame holds the inner table";
@@ -167,11 +167,11 @@ TEST_F(Fidelity, ACellsClosingEmptyParagraphAfterATableTakesNoRoom)
         const char* cellLines;
         const char* page;
     } cases[] = {
-        // Lines of 40: the inner table's line is its row's 40 and the table's 1 below it.
-        {"", "  0 -19-1467 top\n  40 -19-1467 [table]\n  81 -19-1467 \n",
-         "page 1\n  0 317-1842 [table]\n  82 317-1842 after\n"},
-        {"tail", "  0 -19-1467 top\n  40 -19-1467 [table]\n  81 -19-1467 tail\n",
-         "page 1\n  0 317-1842 [table]\n  122 317-1842 after\n"},
+        // Lines of 40.6: the inner table's line is its row's 40.6 and the table's 1 below it.
+        {"", "  0 -19-1467 top\n  41 -19-1467 [table]\n  82 -19-1467 \n",
+         "page 1\n  0 317-1842 [table]\n  83 317-1842 after\n"},
+        {"tail", "  0 -19-1467 top\n  41 -19-1467 [table]\n  82 -19-1467 tail\n",
+         "page 1\n  0 317-1842 [table]\n  123 317-1842 after\n"},
     };
     for (const Case& c : cases) {
         Doc doc = OpenLaidOut(Make("closing", std::string("d.styles['Normal'].paragraph_format.space_after = Pt(0)\n"
@@ -417,13 +417,13 @@ TEST_F(Fidelity, LinesBreakAtTheTextWidthTheSectionGives)
     const std::string dump = LayoutDump(doc.get());
     // The test font's "word " is 2.25 em, 79 at 10 pt: 19 of them take 1508 of the 1524.
     // The lines' left and right edges on the page as the layout keeps them: 152.5 mm apart.
-    // Each line is 1.15 times 35, 40.2 (its tenths add up: the fourth stands at 120.6).
+    // Each line is 1.15 times 10 pt, 40.6 (its tenths add up: the fourth stands at 121.8).
     const std::string line = "word word word word word word word word word word word word word word word word word word word ";
     EXPECT_EQ(dump, "page 1\n"
                     "  0 317-1842 " + line + "\n"
-                    "  40 317-1842 " + line + "\n"
-                    "  80 317-1842 " + line + "\n"
-                    "  121 317-1842 word word word \n");
+                    "  41 317-1842 " + line + "\n"
+                    "  81 317-1842 " + line + "\n"
+                    "  122 317-1842 word word word \n");
 }
 
 namespace {
@@ -565,11 +565,12 @@ TEST_F(Fidelity, AListLabelTakesItsParagraphMarksFormat)
     EXPECT_EQ(static_cast<GList*>(main->GetListFieldAt(int(item) - 1))->m_fmtLabel.m_nSize,
               main->GetFontStyleAt(int(item)).m_nSize);
     // The items stand as close as the plain paragraphs in the same type (the bullet's own
-    // face may take a unit and a half more a line: its tenths add up over the three).
+    // face may take a unit and a half more a line, two between the rounded tops: its tenths add
+    // up over the three).
     auto top = [&](int line) { return main->lines[line].top; };
     ASSERT_GE(main->lines.GetCount(), 7);
-    EXPECT_NEAR(top(1) - top(0), top(4) - top(3), 1);
-    EXPECT_NEAR(top(3) - top(0), top(6) - top(3), 4.5);
+    EXPECT_NEAR(top(1) - top(0), top(4) - top(3), 2);
+    EXPECT_NEAR(top(3) - top(0), top(6) - top(3), 5);
 }
 
 // A bullet level that names no face shows its character in its paragraph's font, as Word and
@@ -1648,7 +1649,8 @@ TEST_F(Fidelity, BreaksAndTabsTakeTheirRunsFormat)
 {
     const std::string font = "<w:rFonts w:ascii=\"QV Layout Test\" w:hAnsi=\"QV Layout Test\"/>";
     auto special = [&](const std::string& inner) { return "<w:r><w:rPr>" + font + "</w:rPr>" + inner + "</w:r>"; };
-    // No size anywhere: the text is 10 pt (35), and so is each break.
+    // No size anywhere: the text is 10 pt (35 for 35.28: its lines' tenths add up), and so is
+    // each break.
     const std::string body =
         Para(TextRunOf("one", font) + special("<w:br/>") + special("<w:br/><w:t>two</w:t>") + special("<w:br/>") +
              special("<w:cr/>") + TextRunOf("three", font) + special("<w:br/>") + special("<w:tab/>") +
@@ -1660,11 +1662,11 @@ TEST_F(Fidelity, BreaksAndTabsTakeTheirRunsFormat)
     EXPECT_EQ(LayoutDump(doc.get()), "page 1\n"
                                      "  0 254-1846 one / \n"
                                      "  35 254-1846  / \n"
-                                     "  70 254-1846 two / \n"
-                                     "  105 254-1846  / \n"
-                                     "  140 254-1846 three / \n"
-                                     "  175 254-1846  ->  / \n"
-                                     "  210 254-1846  -> four\n");
+                                     "  71 254-1846 two / \n"
+                                     "  106 254-1846  / \n"
+                                     "  141 254-1846 three / \n"
+                                     "  177 254-1846  ->  / \n"
+                                     "  212 254-1846  -> four\n");
 }
 
 // An exact line height holds its lines that high, also below the text's own height (the text

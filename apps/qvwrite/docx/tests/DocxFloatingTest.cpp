@@ -246,10 +246,11 @@ TEST_F(Floating, ABorderedFrameWithoutAWidthKeepsItsBorder)
     ASSERT_EQ(main->anchoredFrames.GetCount(), 1);
     CTextBody* boxed = main->anchoredFrames[0]->contentBody;
     // The frame is as wide as "Boxed words" with its padding (5.25 em at 10 pt: 185 of the 0.1 mm,
-    // where the size's whole 35 units had measured 189); the text after it keeps clear of it.
+    // where the size's whole 35 units had measured 189; its two lines 70.6 high); the text after
+    // it keeps clear of it.
     EXPECT_EQ(LayoutDump(doc.get()) + FrameDump(main), "page 1\n"
                                                        "  0 254-1846 (0+0) (0+250) After the box\n"
-                                                       "frame 254,254,504,381\n"
+                                                       "frame 254,254,504,382\n"
                                                        "  0 286-472 \n"
                                                        "  35 286-472 Boxed words\n");
     std::string groups;

@@ -16,7 +16,8 @@ using namespace docxtest;
 
 namespace {
 
-// The test font at 10 pt (35 units high); a page whose text area is 11310 twips (1995 units).
+// The test font at 10 pt (35 units high whole, 35.3 as its lines add up); a page whose text area
+// is 11310 twips (1995 units).
 const std::string kSection = "<w:sectPr><w:pgSz w:w=\"6000\" w:h=\"12750\"/><w:pgMar w:top=\"720\" w:bottom=\"720\" "
                              "w:left=\"720\" w:right=\"720\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr>";
 
@@ -74,13 +75,13 @@ TEST_F(LinePages, PagesBreakWhereTheExactLineHeightsEnd)
         std::string page1;   // lines 1, 10 and the page's last: top, edges, text
     };
     const Case cases[] = {
-        // 35 units exactly: 57 lines fill the page (the 57th ends at 1995).
-        {"single", "", 35, 57, "page 1\n  0 127-931 line 1\n  315 127-931 line 10\n  1960 127-931 line 57\n"},
-        // 1.15 times 35 is 40.25 (40.2 in the tenths the fonts give): line 10 stands at 361.8,
-        // 49 lines end at 1969.8 and a 50th would end at 2010, past the page. Whole units (40
-        // each) had put 50 lines on it.
+        // 10 pt stands for 35.28 (35 whole): lines of 35.3, 56 of them fill the page (the 56th
+        // ends at 1976.8) and a 57th would end past it. Each of 35 had put 57 lines on it.
+        {"single", "", 35, 56, "page 1\n  0 127-931 line 1\n  318 127-931 line 10\n  1942 127-931 line 56\n"},
+        // 1.15 times 35.3 is 40.6: line 10 stands at 365.4, 49 lines end at 1989.4 and a 50th
+        // would end at 2030, past the page. Whole units (40 each) had put 50 lines on it.
         {"1.15", " w:line=\"276\" w:lineRule=\"auto\"", 40, 49,
-         "page 1\n  0 127-931 line 1\n  362 127-931 line 10\n  1930 127-931 line 49\n"},
+         "page 1\n  0 127-931 line 1\n  365 127-931 line 10\n  1949 127-931 line 49\n"},
         // An exact height of whole points adds up the height it was rounded from: 40 pt is 141
         // for 141.11, so line 10 stands at 1270 and line 14 at 1834 (whole units: 1269, 1833).
         {"exact", " w:line=\"800\" w:lineRule=\"exact\"", 141, 14,
@@ -89,10 +90,10 @@ TEST_F(LinePages, PagesBreakWhereTheExactLineHeightsEnd)
         // 1988 (whole units put line 47 at 1932, 14 higher).
         {"exact 12 pt", " w:line=\"240\" w:lineRule=\"exact\"", 42, 47,
          "page 1\n  0 127-931 line 1\n  381 127-931 line 10\n  1946 127-931 line 47\n"},
-        // Space after of whole points adds up alike: 35 + 6 pt (21 for 21.2) is 56.2 a line, line
-        // 10 at 505.8 and line 35 at 1910.8 (whole units: 504 and 1904).
+        // Space after of whole points adds up alike: 35.3 + 6 pt (21 for 21.2) is 56.5 a line,
+        // line 10 at 508.5 and line 35 at 1921 (whole units: 504 and 1904).
         {"space after 6 pt", "", 56, 35,
-         "page 1\n  0 127-931 line 1\n  506 127-931 line 10\n  1911 127-931 line 35\n"},
+         "page 1\n  0 127-931 line 1\n  509 127-931 line 10\n  1921 127-931 line 35\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +124,7 @@ TEST_F(LinePages, WidowAndOrphanControlKeepsNoLineAloneAtAPageBreak)
 {
     struct Case {
         const char* name;
-        int before;         // one-line paragraphs before the long one (57 lines fill page 1)
+        int before;         // one-line paragraphs before the long one (56 lines fill page 1)
         int lines;          // lines of the long paragraph, each ended by a line break
         std::string pPr;    // the long paragraph's settings
         std::string page2;  // the first line of page 2
@@ -131,14 +132,14 @@ TEST_F(LinePages, WidowAndOrphanControlKeepsNoLineAloneAtAPageBreak)
     const Case cases[] = {
         // Word's default: 2 of 3 lines fit, the third alone would head page 2, and the first
         // left alone at page 1's foot goes with it.
-        {"widow of three", 55, 3, "", "long 1 / "},
-        {"off", 55, 3, "<w:widowControl w:val=\"0\"/>", "long 3"},
+        {"widow of three", 54, 3, "", "long 1 / "},
+        {"off", 54, 3, "<w:widowControl w:val=\"0\"/>", "long 3"},
         // Of 4 lines, 3 fit: the last takes the third along, 2 stay.
-        {"widow of four", 54, 4, "", "long 3 / "},
-        {"widow of four off", 54, 4, "<w:widowControl w:val=\"0\"/>", "long 4"},
+        {"widow of four", 53, 4, "", "long 3 / "},
+        {"widow of four off", 53, 4, "<w:widowControl w:val=\"0\"/>", "long 4"},
         // One line fits: it goes on with the rest.
-        {"orphan", 56, 3, "<w:widowControl/>", "long 1 / "},
-        {"orphan off", 56, 3, "<w:widowControl w:val=\"0\"/>", "long 2 / "},
+        {"orphan", 55, 3, "<w:widowControl/>", "long 1 / "},
+        {"orphan off", 55, 3, "<w:widowControl w:val=\"0\"/>", "long 2 / "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3556,12 +3556,12 @@ TEST_F(DocxShapes, AVmlGroupInTheLineHoldsItsHeight)
         dump += "box " + std::to_string(r.left) + "," + std::to_string(r.top) + "\n";
     }
     // The canvas's line is its 72 pt (254) and the text's descent high; the box 36 pt (127) in
-    // and down from the canvas's paragraph's top (294).
+    // and down from the canvas's paragraph's top (295: the first line is 40.6 high).
     EXPECT_EQ(dump, "page 1\n"
                     "  0 254-1846 First\n"
-                    "  40 254-1846 [anchor]\n"
-                    "  303 254-1846 After\n"
-                    "box 381,421\n");
+                    "  41 254-1846 [anchor]\n"
+                    "  304 254-1846 After\n"
+                    "box 381,422\n");
 }
 
 // A page number in an oval of a footer's group prints over the group's drawings, inside its oval

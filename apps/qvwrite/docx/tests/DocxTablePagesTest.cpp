@@ -28,7 +28,7 @@ std::string Para(const std::string& runs) { return "<w:p>" + runs + "</w:p>"; }
 std::string TextRunOf(const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; }
 
 // A page whose text area is 2560 twips (451 in 0.1 mm) high: twelve lines of the test font's
-// 10 pt (35 each) and a little.
+// 10 pt (35.3 each as they add up) and a little.
 const std::string kSection = "<w:sectPr><w:pgSz w:w=\"6000\" w:h=\"4000\"/><w:pgMar w:top=\"720\" w:bottom=\"720\" "
                              "w:left=\"720\" w:right=\"720\" w:header=\"0\" w:footer=\"0\" w:gutter=\"0\"/></w:sectPr>";
 
@@ -251,7 +251,7 @@ TEST_F(TablePages, ARowBreaksAtThePageFoot)
         {"breaks", "<w:trHeight w:val=\"282\"/>",
          "page 1\n"
          "  row 0 35: [Head] [H2]\n"
-         "  row 1 241: [a1 a2 a3 a4 a5 a6] [b1 b2 b3]\n"
+         "  row 1 239: [a1 a2 a3 a4 a5 a6] [b1 b2 b3]\n"
          "page 2\n"
          "  again 0: [Head]\n"
          "  row 1 105: [a7 a8 a9] []\n"
@@ -261,7 +261,7 @@ TEST_F(TablePages, ARowBreaksAtThePageFoot)
          "  row 0 35: [Head] [H2]\n"
          "page 2\n"
          "  again 0: [Head]\n"
-         "  row 1 315: [a1 a2 a3 a4 a5 a6 a7 a8 a9] [b1 b2 b3]\n"
+         "  row 1 317: [a1 a2 a3 a4 a5 a6 a7 a8 a9] [b1 b2 b3]\n"
          "  row 2 35: [after] [x]\n"},
         // A least height taller than the room left: the row moves whole (it broke there, its
         // first lines above the foot, where Word and LibreOffice start it on the next page).
@@ -270,7 +270,7 @@ TEST_F(TablePages, ARowBreaksAtThePageFoot)
          "  row 0 35: [Head] [H2]\n"
          "page 2\n"
          "  again 0: [Head]\n"
-         "  row 1 315: [a1 a2 a3 a4 a5 a6 a7 a8 a9] [b1 b2 b3]\n"
+         "  row 1 317: [a1 a2 a3 a4 a5 a6 a7 a8 a9] [b1 b2 b3]\n"
          "  row 2 35: [after] [x]\n"},
     };
     for (const Case& c : cases) {
@@ -521,9 +521,9 @@ TEST_F(TablePages, AFloatingTablesDistancesStandOutsideIt)
     } cases[] = {
         // 1440 twips are 254, the distances 180 twips 32.
         {"placed on the page", "w:tblpX=\"1440\" w:tblpY=\"1440\" w:horzAnchor=\"page\" w:vertAnchor=\"page\"",
-         "frame 222,222,639,370 text 254,254\n  0 254-607 [table]\n  36 254-607 \n"},
+         "frame 222,222,639,371 text 254,254\n  0 254-607 [table]\n  36 254-607 \n"},
         {"aligned right at the margin", "w:tblpXSpec=\"right\" w:tblpY=\"1440\" w:horzAnchor=\"margin\" w:vertAnchor=\"page\"",
-         "frame 514,222,931,370 text 546,254\n  0 546-899 [table]\n  36 546-899 \n"},
+         "frame 514,222,931,371 text 546,254\n  0 546-899 [table]\n  36 546-899 \n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -623,8 +623,8 @@ TEST_F(TablePages, RowsFillThePageToItsFoot)
         {"exact", Para(TextRunOf("above")), Row(kExact, {{"a"}}) + Row(kExact, {{"b"}}) + Row(kExact, {{"c"}}) + Row(kExact, {{"d"}}) + Row("", {{"e"}}),
          "page 1\n  row 0 104: [a]\n  row 1 104: [b]\n  row 2 104: [c]\n  row 3 104: [d]\npage 2\n  row 4 35: [e]\n"},
         {"tall", "", Row("<w:cantSplit/>", {Lines("t", 1, 16)}) + Row("", {{"c"}}),
-         "page 1\n  row 0 420: [t1 t2 t3 t4 t5 t6 t7 t8 t9 t10 t11 t12]\n"
-         "page 2\n  row 1 140: [t13 t14 t15 t16]\n  row 2 35: [c]\n"},
+         "page 1\n  row 0 423: [t1 t2 t3 t4 t5 t6 t7 t8 t9 t10 t11 t12]\n"
+         "page 2\n  row 1 141: [t13 t14 t15 t16]\n  row 2 35: [c]\n"},
     };
     for (const Case& c : cases) {
         Doc doc = OpenLaidOut(c.before + Table(c.rows, 1), std::string(c.name) + ".docx");
