@@ -7,6 +7,7 @@
 #include "libs/qvo/core/ComPtr0.h"
 #include "libs/qvow/zoo/ShapeStub.h"
 #include "servers/qvdraw/public/Drawings.h"
+#include "platform/com/OleAuto.h"
 #include "oxcomplex/vml_ct.h"
 
 #include <cmath>
@@ -185,6 +186,45 @@ std::string CustomGeometryXmlOfCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_
         xml += "</a:path>";
     }
     return xml + "</a:pathLst></a:custGeom>";
+}
+
+namespace {
+
+// The drawing attribute of text art's face: a string the set copies.
+constexpr LONG TextArtFaceAttribute = 197;
+
+qvo::T_com_ptr_0<IAttributeSet> DrawingAttributes(const qvo::ctx::c_ctx& c, const qvo::TPtr<qvo::I_the_object>& object)
+{
+    qvo::T_com_ptr_0<IAttributeSet> set;
+    qvo::T_com_ptr_0<IDrawing> drawing = object ? DrawingOf(object->get_shape(c)) : qvo::T_com_ptr_0<IDrawing>();
+    if (drawing)
+        (void)drawing->GetAttributes(set.put());
+    return set;
+}
+
+} // namespace
+
+void SetTextArtFace(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, const std::u16string& face)
+{
+    qvo::T_com_ptr_0<IAttributeSet> set = DrawingAttributes(c, object);
+    if (!set)
+        return;
+    BSTR copy = SysAllocStringLen(face.data(), UINT(face.size()));
+    set->SetAttribute(TextArtFaceAttribute, reinterpret_cast<LONG_PTR>(copy));
+    SysFreeString(copy);
+}
+
+std::u16string TextArtFace(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object)
+{
+    qvo::T_com_ptr_0<IDrawing> drawing = object ? DrawingOf(object->get_shape(c)) : qvo::T_com_ptr_0<IDrawing>();
+    qvo::T_com_ptr_0<IAttributeSet> set;
+    // The drawing's full set (operation 2) carries the face it holds; its own set only a face not yet read.
+    if (!drawing || FAILED(drawing->DoAttributeSet(2, set.put())) || !set)
+        return {};
+    LONG_PTR v = 0;
+    if (set->GetAttribute(TextArtFaceAttribute, 1, &v) != S_OK || v == 0 || v == -1)
+        return {};
+    return std::u16string(reinterpret_cast<const char16_t*>(v));
 }
 
 } // namespace docx

@@ -1,5 +1,5 @@
 // Freeform outlines of .docx drawings: a VML path drawn into a drawing object as its curve, and
-// a curve's outline written back as a VML path.
+// a curve's outline written back as a VML path; and the face of text art, which its drawing keeps.
 #pragma once
 
 #include "libs/qvo/objects/ObjectInterfaces.h"
@@ -40,5 +40,11 @@ CurvePath VmlPathOfCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> 
 // The newer markup's custGeom of a curve object's outline (literal points, in EMU of the curve's
 // own box, each path sized to that box); empty when the object holds no curve.
 std::string CustomGeometryXmlOfCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object);
+
+// The face text art draws its words in: the drawing's own attribute, read when the words are
+// next given. Nothing for an object that is no drawing-server shape.
+void SetTextArtFace(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, const std::u16string& face);
+// The face of the text art's drawing; empty when it gives none.
+std::u16string TextArtFace(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object);
 
 } // namespace docx

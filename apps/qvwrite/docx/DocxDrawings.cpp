@@ -1036,8 +1036,6 @@ bool MakeShapeCurve(CQVWordImpExSite& site, int pos, vml::C_CT_Shape* e)
     return placed.object && MakeVmlCurve(placed.document->context, placed.object, e);
 }
 
-// textArt: the shape stands for a VML text path; its box is neither filled nor lined and its
-// words sit in the middle.
 // A freeform element's outline (a v:polyline's points, a v:curve's ends and controls, a v:arc's
 // stroke) as a VML path in twips from the top left of its box, with that box in twips of the
 // element's own coordinates (an arc's box is its style's; its place stays there).
@@ -1146,8 +1144,8 @@ std::optional<FreeOutline> OutlineOf(A_CT_base* e)
     return std::nullopt;
 }
 
-// textArt: the shape stands for a VML text path; its box is neither filled nor lined and its
-// words sit in the middle. outline: the freeform's path, which becomes the object's curve.
+// textArt: the shape stands for a VML text path (its words are given after; no shadow, picture
+// or pattern is drawn for it). outline: the freeform's path, which becomes the object's curve.
 template <class Element>
 bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, pkgzip::Part* part, const std::string* rtf = nullptr,
                    bool textArt = false, const FreeOutline* outline = nullptr)
@@ -1212,22 +1210,16 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, pkgzip::Part* p
     // VML turns clockwise, the drawing layer counter-clockwise.
     if (rotation != 0)
         item.SetRotateAngle(INT(std::lround(-rotation * 100)), 1);
-    if (textArt) {
+    // A shape that names no colour has VML's white fill and black line, not the drawing layer's
+    // own (text art fills and outlines its letters with them).
+    if (VmlFillOff(e))
         item.SetFilled(0);
+    else
+        item.SetForegroundColor(VmlFillColour(e).value_or(RGB(255, 255, 255)));
+    if (VmlLineOff(e))
         item.SetBorderNone(1);
-        valign = 1;
-    } else {
-        // A shape that names no colour has VML's white fill and black line, not the drawing
-        // layer's own.
-        if (VmlFillOff(e))
-            item.SetFilled(0);
-        else
-            item.SetForegroundColor(VmlFillColour(e).value_or(RGB(255, 255, 255)));
-        if (VmlLineOff(e))
-            item.SetBorderNone(1);
-        else
-            item.SetLineColor(VmlLineColour(e).value_or(RGB(0, 0, 0)));
-    }
+    else
+        item.SetLineColor(VmlLineColour(e).value_or(RGB(0, 0, 0)));
     // The site anchors the object at the end of its current body.
     CTextBody* body = site.CurrentBody();
     const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
@@ -1245,15 +1237,15 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, pkgzip::Part* p
     if (outline)
         if (const PlacedObject placed = ObjectAt(site, pos); placed.object)
             MakeVmlCurve(placed.document->context, placed.object, outline->path, outline->width, outline->height);
-    if (!textArt && !VmlLineOff(e)) {
+    if (!VmlLineOff(e)) {
         if (const std::optional<double> width = VmlLineWidth(e))
             SetShapeLineWidth(site, pos, *width);
         SetShapeStroke(e, site, pos);
     }
+    SetShapeGradient(e, site, pos);
     if (!textArt) {
         if (const std::optional<VmlShadowLook> shadow = VmlShadowOf(e))
             SetShapeShadow(site, pos, *shadow);
-        SetShapeGradient(e, site, pos);
         SetShapePictureFill(e, site, pos, part);
         SetShapePatternFill(e, site, pos, part);
     }
@@ -1379,79 +1371,44 @@ bool LevelConnectorIntoLine(vml::C_CT_Shape* shape)
     return true;
 }
 
-// The words of a shape's text path as rich text: the path's face, bold and italic, the shape's
-// fill colour, one centred line sized to fit the box (a text path stretches its words over the
-// shape). Empty when the shape has no text path with words.
-std::string TextArtRtf(vml::C_CT_Shape* shape)
+// The words of a shape's text path and the face they are drawn in; nothing when the shape has no
+// text path with words.
+struct TextPathWords {
+    std::u16string words;
+    std::u16string face = u"Arial";
+};
+
+std::optional<TextPathWords> TextPathOf(vml::C_CT_Shape* shape)
 {
     vml::C_CT_TextPath* path = nullptr;
     for (std::uint32_t k = 0; k < shape->count() && !path; ++k)
         path = shape->textpath_at(k);
     if (!path || !path->get_string().has() || path->get_string().value.empty() || !shape->get_style().has())
-        return {};
-    std::u16string face = u"Arial";
-    bool bold = false, italic = false;
-    for (const auto& [name, value] : VmlStyle(path->get_style().has() ? path->get_style().value : u"")) {
+        return std::nullopt;
+    TextPathWords art;
+    art.words = path->get_string().value;
+    for (const auto& [name, value] : VmlStyle(path->get_style().has() ? path->get_style().value : u""))
         if (name == u"font-family") {
             std::u16string f = value;
-            f.erase(std::remove(f.begin(), f.end(), u'"'), f.end());
-            f.erase(std::remove(f.begin(), f.end(), u'\''), f.end());
-            f.erase(std::remove(f.begin(), f.end(), u';'), f.end());
+            std::erase_if(f, [](char16_t c) { return c == u'"' || c == u'\'' || c == u';'; });
             if (!f.empty() && f.size() < 32)
-                face = f;
-        } else if (name == u"font-weight") {
-            bold = value == u"bold" || value == u"700" || value == u"800" || value == u"900";
-        } else if (name == u"font-style") {
-            italic = value == u"italic";
+                art.face = f;
         }
-    }
-    double width = 0, height = 0;
-    for (const auto& [name, value] : VmlStyle(shape->get_style().value))
-        if (name == u"width")
-            width = VmlTwips(value);
-        else if (name == u"height")
-            height = VmlTwips(value);
-    const std::u16string& words = path->get_string().value;
-    // A text path stretches its words over the shape, never onto a second line: the size at
-    // which the face's own letters fill the box within the text's side insets (0.1 inch each).
-    double perPoint = 0.55 * double(words.size());
-    if (HDC dc = CreateCompatibleDC(nullptr)) {
-        LOGFONTW font{};
-        font.lfHeight = -1000;
-        font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-        font.lfItalic = italic ? 1 : 0;
-        std::copy_n(face.begin(), std::min<size_t>(face.size(), LF_FACESIZE - 1), font.lfFaceName);
-        if (HFONT made = CreateFontIndirectW(&font)) {
-            const HGDIOBJ old = SelectObject(dc, made);
-            SIZE size{};
-            if (GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(words.c_str()), int(words.size()), &size) &&
-                size.cx > 0)
-                perPoint = double(size.cx) / 1000;
-            SelectObject(dc, old);
-            DeleteObject(made);
-        }
-        DeleteDC(dc);
-    }
-    // Twips to points, a little short of the room so that rounding never breaks the line.
-    const double room = std::max(20.0, width - 2 * 144) / 20 * 0.97;
-    const double points = std::clamp(std::min(height / 20 * 0.8, room / std::max(perPoint, 0.01)), 1.0, 1600.0);
-    const COLORREF colour = VmlFillColour(shape).value_or(RGB(192, 192, 192));
-    auto ascii = [](std::u16string_view text, bool escapeAll) {
-        std::string out;
-        for (char16_t c : text) {
-            if (c == u'\\' || c == u'{' || c == u'}')
-                out += std::string("\\") + char(c);
-            else if (c >= 0x20 && c < 0x80)
-                out += char(c);
-            else if (escapeAll || c >= 0x80)
-                out += "\\u" + std::to_string(std::int16_t(c)) + "?";
-        }
-        return out;
-    };
-    return "{\\rtf1\\ansi{\\fonttbl{\\f0 " + ascii(face, true) + ";}}{\\colortbl;\\red" + std::to_string(GetRValue(colour)) +
-           "\\green" + std::to_string(GetGValue(colour)) + "\\blue" + std::to_string(GetBValue(colour)) +
-           ";}\\pard\\qc\\f0\\cf1\\fs" + std::to_string(std::lround(points * 2)) + (bold ? "\\b" : "") +
-           (italic ? "\\i" : "") + " " + ascii(words, false) + "\\par}";
+    return art;
+}
+
+// The words and face of the text art anchored at pos: the face is the drawing's own attribute,
+// read when the words are given.
+void SetTextArtWords(CQVWordImpExSite& site, int pos, const TextPathWords& art)
+{
+    const PlacedObject placed = ObjectAt(site, pos);
+    if (!placed.object)
+        return;
+    const qvo::ctx::c_ctx c = placed.document->context;
+    SetTextArtFace(c, placed.object, art.face);
+    if (qvo::TPtr<qvo::zoo::text::I_text_item> text =
+            qvo::query<qvo::zoo::text::I_text_item>(placed.object->find_decorator(c, u"textart")))
+        text->set_plain_text(c, qvo::zoo::text::text_buffer(art.words));
 }
 
 } // namespace
@@ -1497,15 +1454,26 @@ int ImportVmlShapes(const std::vector<A_CT_base*>& elements, pkgzip::Part* part,
         else if (auto* oval = any->as<vml::C_CT_Oval>())
             done = PlaceVmlShape(oval, 3, site, part);
         else if (auto* shape = any->as<vml::C_CT_Shape>()) {
-            // Text art has no object here: its words stand in a bare box.
-            if (const std::string art = TextArtRtf(shape); !art.empty() && !HasPictureOrText(shape))
-                done = PlaceVmlShape(shape, 1, site, part, &art, true);
-            else {
+            if (const std::optional<TextPathWords> art = TextPathOf(shape); art && !HasPictureOrText(shape)) {
+                // Text art: its words drawn as outlines fitted to the box, the plain kind for a
+                // shape type that is no text art.
+                INT type = VmlTypeNumber(shape->get_type());
+                if (!CQVDrItem::IsTextArtType(type))
+                    type = 136;
+                CTextBody* body = site.CurrentBody();
+                const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
+                done = PlaceVmlShape(shape, type, site, part, nullptr, true);
+                if (done)
+                    SetTextArtWords(site, pos, *art);
+            } else {
                 CTextBody* body = site.CurrentBody();
                 const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
                 INT type = VmlTypeNumber(shape->get_type());
                 if (type == 32 && LevelConnectorIntoLine(shape))
                     type = 20;
+                // A text art type without words to draw stands as its box.
+                if (CQVDrItem::IsTextArtType(type))
+                    type = 1;
                 done = PlaceVmlShape(shape, type, site, part);
                 const auto outline = guided ? guided->find(any) : GuidedOutlines::const_iterator();
                 if (done && guided && outline != guided->end())
@@ -2269,8 +2237,11 @@ bool ImportVmlTextShape(A_CT_base* any, const std::string& rtf, pkgzip::Part* pa
         return PlaceVmlShape(round, 2, site, part, &rtf);
     if (auto* rect = any->as<vml::C_CT_Rect>())
         return PlaceVmlShape(rect, 1, site, part, &rtf);
-    if (auto* shape = any->as<vml::C_CT_Shape>())
-        return PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site, part, &rtf);
+    if (auto* shape = any->as<vml::C_CT_Shape>()) {
+        // Words in a box are no text art, whatever type the shape names.
+        const INT type = VmlTypeNumber(shape->get_type());
+        return PlaceVmlShape(shape, CQVDrItem::IsTextArtType(type) ? 1 : type, site, part, &rtf);
+    }
     return false;
 }
 

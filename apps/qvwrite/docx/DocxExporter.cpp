@@ -2208,9 +2208,17 @@ bool DocxExportContext::VmlShapeElements(qvo::TPtr<qvo::I_the_object> object, qv
 {
     const qvo::ctx::c_ctx c = document->context;
     qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(c) : qvo::TPtr<qvo::I_shape>();
-    // Shapes, curves and text boxes; text art, pictures and embedded objects have other forms.
+    // Shapes, curves, text art and text boxes; pictures and embedded objects have other forms.
     const LONG kind = object ? object->get_kind(c) : -1;
-    if (!shape || !placed || (kind != 2 && kind != 3 && kind != 5))
+    if (!shape || !placed || (kind != 2 && kind != 3 && kind != 4 && kind != 5))
+        return false;
+    // Text art: its words and face as the shape's text path, which the part has no shape type for.
+    qvo::TPtr<qvo::zoo::text::I_text_item> words =
+        kind == 4 ? qvo::query<qvo::zoo::text::I_text_item>(object->find_decorator(c, u"textart"))
+                  : qvo::TPtr<qvo::zoo::text::I_text_item>();
+    const std::u16string artWords =
+        words ? qvo::zoo::text::buffer_text(words->get_plain_text(c).get()) : std::u16string();
+    if (kind == 4 && artWords.empty())
         return false;
     // A curve is a VML shape drawn by its own path, in the curve's own units.
     const docx::CurvePath curve = kind == 3 ? docx::VmlPathOfCurve(c, object) : docx::CurvePath();
@@ -2219,7 +2227,7 @@ bool DocxExportContext::VmlShapeElements(qvo::TPtr<qvo::I_the_object> object, qv
     LONG type = kind == 5 ? 202 : kind == 3 ? 0 : shape->get_shape_type();
     // A straight line is VML's own element between two ends (a group's members keep the shape).
     const bool line = kind == 2 && type == 20 && !inGroup;
-    if (kind != 3 && type != 1 && type != 2 && type != 3 && !line && !dgxio::has_shapetype(type))
+    if (kind != 3 && kind != 4 && type != 1 && type != 2 && type != 3 && !line && !dgxio::has_shapetype(type))
         type = 1;
     pkgzip::Part* part = current ? current : main;
     xmlbind::impl::CTSCOPE* scope = Ct();
@@ -2273,9 +2281,27 @@ bool DocxExportContext::VmlShapeElements(qvo::TPtr<qvo::I_the_object> object, qv
         e->set_id(xmlbind::opt_string(id));
         e->set_style(xmlbind::opt_string(style));
         SetShapeLook(e, look.get(), FillPicture(look.get(), part), FillTiled(look.get()));
-        msox::vml::C_CT_Textbox* box = textbox();
+        msox::vml::C_CT_Textbox* box = kind == 4 ? nullptr : textbox();
         if (box)
             e->push_textbox(box);
+        if constexpr (std::is_same_v<std::remove_pointer_t<decltype(e)>, msox::vml::C_CT_Shape>)
+            if (kind == 4) {
+                // The whole description on the shape itself: its type names no shape type of the part.
+                e->set_spt(xmlbind::opt_double(double(type)));
+                if (auto* path = e->template append_path<msox::vml::C_CT_Path>()) {
+                    path->set_element_name(kVmlNs, u"v", u"path");
+                    path->set_textpathok(xmlbind::opt_bool(true));
+                }
+                if (auto* art = e->template append_textpath<msox::vml::C_CT_TextPath>()) {
+                    art->set_element_name(kVmlNs, u"v", u"textpath");
+                    art->set_on(xmlbind::opt_bool(true));
+                    art->set_fitshape(xmlbind::opt_bool(true));
+                    const std::u16string face = docx::TextArtFace(c, object);
+                    if (!face.empty())
+                        art->set_style(xmlbind::opt_string(u"font-family:\"" + face + u"\""));
+                    art->set_string(xmlbind::opt_string(artWords));
+                }
+            }
         // A drawn shape with words but neither fill nor line names its fill colour all the same:
         // readers take an uncoloured rectangle with a box for a text box, so it came back a frame.
         if (box && kind == 2 && type == 1 && e->get_filled().has() && !e->get_filled().value &&
@@ -2287,7 +2313,8 @@ bool DocxExportContext::VmlShapeElements(qvo::TPtr<qvo::I_the_object> object, qv
             AddWrap(e, scope, wrapKind, shapeAnchor ? WrapSideOf(*shapeAnchor->impl->holder) : std::nullopt);
         out.push_back(e);
         // A group's members are VML alone: the newer markup's twin stands for whole drawings.
-        if (inGroup)
+        // Text art is VML alone too.
+        if (inGroup || kind == 4)
             return true;
         // A curve's outline is a custom geometry of the newer markup.
         const std::string geometry = kind == 3 ? docx::CustomGeometryXmlOfCurve(c, object) : std::string();

@@ -51,6 +51,8 @@ inline constexpr INT WIE_REL_PRINT_AREA = 8;
 class CQVDrItem {
 public:
     static constexpr INT TextBox = 202, PictureFrame = 75;
+    // The shape types that are text art (words drawn as outlines fitted to the box).
+    static constexpr bool IsTextArtType(INT type) { return (type >= 24 && type <= 31) || (type >= 136 && type <= 175); }
 
     CQVDrItem();
     ~CQVDrItem();

@@ -330,6 +330,9 @@ HRESULT CQVWordImpExSite::AddDrItem(const CQVDrItem* item)
         object = zoo::create_image(c, rect, ULONG(picture));
     } else if (type == CQVDrItem::TextBox) {
         object = zoo::create_text_box(c, rect, u"");
+    } else if (CQVDrItem::IsTextArtType(type)) {
+        // The filter gives the words once the object stands (its text-art decorator takes them).
+        object = zoo::create_text_art(c, rect, type, u"");
     } else {
         object = zoo::create_autoshape(c, rect, type, {});
     }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,6 +53,14 @@ LineEndScan& LastLineEndScan()
 {
     static LineEndScan scan;
     return scan;
+}
+
+// Whether the last preparation of a line's segments met a frame or drawing that text wraps
+// around on the line's page (its band is the line's height as last laid out).
+bool& MetWrappedDrawing()
+{
+    static bool met = false;
+    return met;
 }
 
 bool EndsLineOnItsOwn(const CTextBody& b, int k)
@@ -101,6 +110,7 @@ void CTextBody::PrepareLineSegments(int a, int left, int right)
                 continue;
             if (f->rect.left > right + o || f->rect.right < left + o)
                 continue;
+            MetWrappedDrawing() = true;
             if (!placed) {
                 // The line's top follows the line before it before the obstacles are placed.
                 UpdateLineTops(a, FALSE, -1);
@@ -124,6 +134,7 @@ void CTextBody::PrepareLineSegments(int a, int left, int right)
         const RECT bounds = holder->GetBounds();
         if (bounds.right <= bounds.left || bounds.bottom <= bounds.top)
             continue;
+        MetWrappedDrawing() = true;
         if (!placed) {
             UpdateLineTops(a, FALSE, -1);
             placed = true;
@@ -149,6 +160,22 @@ void CTextBody::PrepareLineSegments(int a, int left, int right)
 }
 
 int CTextBody::BreakLine(HDC dc, int a)
+{
+    // A line's band meets the frames and drawings that text wraps around at the height the line
+    // had when last laid out. A line first laid out (or grown) beside one is broken again at its
+    // own height, as the next layout would break it: a line that reached into a box just below
+    // stood beside the box, and the text after the box went a line too high. (Laying out a
+    // drawing's own text breaks lines of other bodies meanwhile: the flag is this line's own.)
+    const bool outer = std::exchange(MetWrappedDrawing(), false);
+    const int band = lines[a].height;
+    int next = BreakLineInBand(dc, a);
+    if (MetWrappedDrawing() && lines[a].height > band)
+        next = BreakLineInBand(dc, a);
+    MetWrappedDrawing() = outer;
+    return next;
+}
+
+int CTextBody::BreakLineInBand(HDC dc, int a)
 {
     const int s = lines[a].start;
     int E = a + 1 < lines.GetCount() ? lines[a + 1].start : GetTextLength() - 1;

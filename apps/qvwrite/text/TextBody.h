@@ -422,6 +422,8 @@ public:
     int GetLineColumnOffset(int line) const;
     // Where the next line starts; sets the line's baseline, height and segment ends.
     int BreakLine(HDC dc, int line);
+    // One breaking of the line, its obstacles met in the band of its present height.
+    int BreakLineInBand(HDC dc, int line);
     // Adds the part of an obstacle (a rectangle on the page) level with line a (its band of height
     // h) to the line's obstacles, merged with those it meets; gapRight widens it to the right.
     // side: where the line's text may stand beside it (0 both sides, 1 its left only, 2 its right

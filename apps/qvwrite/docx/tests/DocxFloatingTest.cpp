@@ -10,6 +10,9 @@
 #include "apps/qvwrite/text/tests/LayoutTestFont.h"
 #include "support/pkgzip/Package.h"
 
+#include <cstdio>
+#include <regex>
+
 using namespace docxtest;
 
 namespace {
@@ -626,6 +629,61 @@ TEST_F(Floating, ATextBoxAtTheTopKeepsItsPlaceAndTheFirstLineGoesBelowIt)
             EXPECT_EQ(place(), std::tuple(boxTop, top, baseline, next)) << again;
         }
     }
+}
+
+// A text box across the whole text width, anchored to an empty paragraph 15.7 pt below that
+// paragraph's top, reaches into the paragraph's 16 pt line: printed, the words after the box
+// stand below it with the three empty lines between (three lines' pitch, as other word processors
+// print it: a calendar's cover). Broken at the height a line has before its first layout
+// (shorter), a line that reached into the box missed it, and the words stood 2.4 pitches below.
+TEST_F(Floating, AnEmptyLineThatReachesIntoATextBoxGoesBelowIt)
+{
+    const std::string v = "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:w10=\"urn:schemas-microsoft-com:office:word\"";
+    const std::string font = "<w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\"/><w:sz w:val=\"32\"/>";
+    auto para = [&](const std::string& inside) {
+        return "<w:p><w:pPr><w:spacing w:after=\"160\" w:line=\"259\" w:lineRule=\"auto\"/><w:jc w:val=\"center\"/><w:rPr>" +
+               font + "</w:rPr></w:pPr>" + inside + "</w:p>";
+    };
+    auto words = [&](const std::string& text) {
+        return para("<w:r><w:rPr>" + font + "</w:rPr><w:t>" + text + "</w:t></w:r>");
+    };
+    const std::string box = "<w:r><w:pict><v:shape " + v + " type=\"#_x0000_t202\" style=\"position:absolute;"
+                            "margin-left:-7.65pt;margin-top:15.7pt;width:475.45pt;height:376.2pt;z-index:1;"
+                            "mso-wrap-distance-left:9pt;mso-wrap-distance-right:9pt;mso-position-horizontal-relative:text;"
+                            "mso-position-vertical-relative:text\" filled=\"f\" stroked=\"f\"><v:textbox><w:txbxContent>" +
+                            Para("Box") + "</w:txbxContent></v:textbox><w10:wrap type=\"square\"/></v:shape></w:pict></w:r>";
+    // The text is 467.75 pt wide (9355 twips): the box leaves no room beside it.
+    const std::string section = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1134\" "
+                                "w:right=\"850\" w:bottom=\"1134\" w:left=\"1701\" w:header=\"708\" w:footer=\"708\"/></w:sectPr>";
+    std::string body = words("first") + words("second");
+    for (int i = 0; i < 4; ++i)
+        body += para("");
+    body += para(box) + para("") + para("") + words("last");
+    Doc doc = OpenLaidOut({body + section, {}, {}});
+    ASSERT_TRUE(doc);
+    if (!std::filesystem::exists("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "pdftotext missing";
+    // Printed, as the program prints it: the words' tops on the page, in points.
+    const std::filesystem::path pdf = dir / "box.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    std::string boxes;
+    if (FILE* pipe = popen(("/usr/bin/pdftotext -bbox '" + pdf.string() + "' -").c_str(), "r")) {
+        char chunk[4096];
+        for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+            boxes.append(chunk, n);
+        pclose(pipe);
+    }
+    auto top = [&](const std::string& word) {
+        std::smatch m;
+        return std::regex_search(boxes, m, std::regex("yMin=\"([0-9.]+)\"[^>]*>" + word + "<")) ? std::stod(m[1]) : -1.0;
+    };
+    const double first = top("first"), second = top("second"), inside = top("Box"), last = top("last");
+    ASSERT_GT(first, 0) << boxes;
+    ASSERT_GT(inside, 0) << boxes;
+    // The box's text 3.6 pt inside its top; the box 376.2 pt high. An empty paragraph's line is
+    // as far down as the second paragraph's from the first's.
+    const double boxBottom = inside - 3.6 + 376.2, pitch = second - first;
+    EXPECT_GE(last - boxBottom, 2.75 * pitch) << boxes;
 }
 
 // A frame the text goes round, placed on the page beside a block of two columns that follows a

@@ -7,6 +7,7 @@
 #include "apps/qvwrite/docx/tests/LayoutDump.h"
 #include "apps/qvwrite/docx/tests/PagePixels.h"
 
+#include "apps/qvwrite/docx/DocxCurve.h"
 #include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/docx/DocxOpen.h"
 #include "apps/qvwrite/drawing/DocumentDrawings.h"
@@ -118,6 +119,8 @@ struct Seen {
     float shadowX = 0, shadowY = 0; // points
     long dash = -1, startArrow = -1, endArrow = -1, endWidth = -1; // the drawing layer's codes
     long fillType = -1, fillBack = -1; // the drawing layer's fill type; its second colour, 0xBBGGRR
+    LONG kind = -1;                     // the drawing object's kind (4 text art)
+    std::u16string art, face;           // text art's words and face
 };
 
 class DocxShapes : public Import {
@@ -200,6 +203,13 @@ protected:
                 if (TPtr<I_anchor> a = query<I_anchor>(o)) {
                     s.rect = a->get_rect(c);
                     s.angle = a->get_angle(c);
+                }
+                s.kind = object ? object->get_kind(c) : -1;
+                if (TPtr<zoo::text::I_text_item> art =
+                        object ? query<zoo::text::I_text_item>(object->find_decorator(c, u"textart"))
+                               : TPtr<zoo::text::I_text_item>()) {
+                    s.art = zoo::text::buffer_text(art->get_plain_text(c).get());
+                    s.face = docx::TextArtFace(c, object);
                 }
                 TPtr<zoo::text::I_text_item> text =
                     object ? query<zoo::text::I_text_item>(object->find_decorator(c, u"text"))
@@ -1472,10 +1482,10 @@ TEST_F(DocxShapes, DamagedNewerShapesPlaceNothing)
     EXPECT_NE(text.find(u" after"), std::u16string::npos);
 }
 
-// Text art (a watermark's text path) has no object of its own: its words stand turned in a box
-// without fill or line, in the path's face and the shape's fill colour, sized to the box, rather
-// than a filled box hiding the page.
-TEST_F(DocxShapes, TextArtShowsItsWordsNotAFilledBox)
+// Text art (a watermark's text path) opens as text art: its words in the path's face, drawn as
+// outlines in the shape's fill colour over the box, and stays text art when saved. It stood as
+// plain words in a box, neither stretched to the box nor kept as art.
+TEST_F(DocxShapes, TextArtOpensAndSavesAsTextArt)
 {
     const std::string art =
         "<w:r><w:pict><v:shape xmlns:v=\"" + kV + "\" id=\"PowerPlusWaterMarkObject\" type=\"#_x0000_t136\" "
@@ -1487,17 +1497,15 @@ TEST_F(DocxShapes, TextArtShowsItsWordsNotAFilledBox)
     Doc doc = OpenParts({Para(TextRun("Watermarked text") + art), {}, {}});
     const std::vector<Seen> shapes = Shapes(doc.get());
     ASSERT_EQ(shapes.size(), 1u);
-    EXPECT_EQ(shapes[0].type, 1);
-    std::u16string text = shapes[0].text;
-    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n'))
-        text.pop_back();
-    EXPECT_EQ(text, u"DRAFT");
-    EXPECT_TRUE(shapes[0].bold);
-    EXPECT_EQ(shapes[0].valign, 1);
+    EXPECT_EQ(shapes[0].kind, 4);
+    EXPECT_EQ(shapes[0].type, 136);
+    EXPECT_EQ(shapes[0].art, u"DRAFT");
+    EXPECT_EQ(shapes[0].face, u"Liberation Sans");
+    EXPECT_EQ(shapes[0].fillColour, 0xC0C0C0);
+    EXPECT_FALSE(shapes[0].lineOn);
     // Turned 315 degrees clockwise: 45 counter-clockwise, within one turn.
     EXPECT_NEAR(std::remainder(double(shapes[0].angle), 2 * 3.14159265358979), 45 * 3.14159265 / 180, 1e-4);
-    // Saved, the box without fill or line stays a drawn shape with its words (it came back as a
-    // text frame).
+    // Saved and opened again, the same text art (it was left out of the file).
     const std::filesystem::path out = dir / "art.docx";
     DocxExporter exporter(doc.get(), out.u16string());
     ASSERT_TRUE(exporter.Export()) << exporter.Error();
@@ -1506,15 +1514,26 @@ TEST_F(DocxShapes, TextArtShowsItsWordsNotAFilledBox)
     EXPECT_EQ(again->GetMainBody()->anchoredFrames.GetCount(), 0);
     const std::vector<Seen> reopened = Shapes(again.get());
     ASSERT_EQ(reopened.size(), 1u);
-    EXPECT_FALSE(reopened[0].filled);
+    EXPECT_EQ(reopened[0].kind, 4);
+    EXPECT_EQ(reopened[0].type, 136);
+    EXPECT_EQ(reopened[0].art, u"DRAFT");
+    EXPECT_EQ(reopened[0].face, u"Liberation Sans");
+    EXPECT_EQ(reopened[0].fillColour, 0xC0C0C0);
     EXPECT_FALSE(reopened[0].lineOn);
-    EXPECT_NE(reopened[0].text.find(u"DRAFT"), std::u16string::npos);
+    if (Have("test -x /usr/bin/unzip")) {
+        const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+        std::smatch textpath;
+        ASSERT_TRUE(std::regex_search(xml, textpath, std::regex("<v:textpath [^>]*/>"))) << xml;
+        EXPECT_NE(textpath.str().find("string=\"DRAFT\""), std::string::npos) << textpath.str();
+        EXPECT_NE(textpath.str().find("on=\"t"), std::string::npos) << textpath.str();
+        EXPECT_NE(textpath.str().find("Liberation Sans"), std::string::npos) << textpath.str();
+        EXPECT_NE(xml.find("type=\"#_x0000_t136\""), std::string::npos);
+    }
     if (!Have("test -x /usr/bin/pdftotext && test -x /usr/bin/pdftoppm && /usr/bin/python3 -c 'import PIL' 2>/dev/null"))
         return;
     const std::filesystem::path pdf = dir / "art.pdf";
     ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
     const std::string words = Output("/usr/bin/pdftotext '" + pdf.string() + "' -");
-    EXPECT_NE(words.find("DRAFT"), std::string::npos) << words;
     EXPECT_NE(words.find("Watermarked text"), std::string::npos) << words;
     // The letters are silver; the box (about 7,000 pixels of the page at 30 dpi) is not filled.
     Output("/usr/bin/pdftoppm -r 30 -png -singlefile '" + pdf.string() + "' '" + (dir / "art").string() + "'");
@@ -1527,11 +1546,13 @@ TEST_F(DocxShapes, TextArtShowsItsWordsNotAFilledBox)
     EXPECT_LT(silver, 4000);
 }
 
-// Text art is sized to its shape, never wrapped: its words, measured in their own face, fill the
-// box's width within the text's side insets (0.1 inch each), or its height where that is less.
-// Sized by a count of letters, wide letters ran onto a second line.
+// Plain text art stretches its words over its shape, whatever their length: the printed letters
+// span the box's width and most of its height. Printed as words sized to fit, short words filled
+// a small part of a wide box and long ones a fraction of its height.
 TEST_F(DocxShapes, TextArtFitsItsWordsToItsBox)
 {
+    if (!Have("test -x /usr/bin/pdftoppm && /usr/bin/python3 -c 'import PIL' 2>/dev/null"))
+        GTEST_SKIP() << "pdftoppm or PIL missing";
     const struct {
         std::u16string words;
         double width, height; // points
@@ -1546,32 +1567,32 @@ TEST_F(DocxShapes, TextArtFitsItsWordsToItsBox)
         for (char16_t ch : c.words)
             utf8 += ch < 0x80 ? std::string(1, char(ch))
                               : std::string{char(0xC0 | (ch >> 6)), char(0x80 | (ch & 0x3F))};
+        SCOPED_TRACE(utf8);
         const std::string art = "<w:r><w:pict><v:shape xmlns:v=\"" + kV + "\" type=\"#_x0000_t136\" style=\"width:" +
                                 std::to_string(c.width) + "pt;height:" + std::to_string(c.height) +
-                                "pt\" fillcolor=\"red\"><v:textpath style=\"font-family:&quot;Liberation Sans&quot;;"
-                                "font-size:20pt\" fitpath=\"t\" string=\"" + utf8 + "\"/></v:shape></w:pict></w:r>";
+                                "pt\" fillcolor=\"red\" stroked=\"f\"><v:textpath style=\"font-family:&quot;Liberation "
+                                "Sans&quot;;font-size:20pt\" fitpath=\"t\" string=\"" + utf8 + "\"/></v:shape></w:pict></w:r>";
         Doc doc = OpenParts({Para(TextRun("Art") + art), {}, {}});
         ASSERT_TRUE(doc);
         const std::vector<Seen> shapes = Shapes(doc.get());
         ASSERT_EQ(shapes.size(), 1u);
-        std::smatch size;
-        ASSERT_TRUE(std::regex_search(shapes[0].rich, size, std::regex("\\\\fs([0-9]+)"))) << shapes[0].rich;
-        const double points = std::stod(size[1]) / 2;
-        HDC dc = CreateCompatibleDC(nullptr);
-        LOGFONTW font{};
-        font.lfHeight = -1000;
-        std::copy_n(u"Liberation Sans", 15, font.lfFaceName);
-        HFONT made = CreateFontIndirectW(&font);
-        const HGDIOBJ old = SelectObject(dc, made);
-        SIZE extent{};
-        GetTextExtentPoint32W(dc, c.words.c_str(), int(c.words.size()), &extent);
-        SelectObject(dc, old);
-        DeleteObject(made);
-        DeleteDC(dc);
-        const double wide = double(extent.cx) / 1000 * points, room = c.width - 14.4;
-        SCOPED_TRACE(utf8);
-        EXPECT_LE(wide, room);
-        EXPECT_TRUE(wide >= 0.9 * room || std::fabs(points - c.height * 0.8) <= 0.5) << wide << " of " << room;
+        EXPECT_EQ(shapes[0].art, c.words);
+        // 72 dots an inch: a pixel a point. The red letters' extent.
+        const std::filesystem::path pdf = dir / "fit.pdf";
+        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+        Output("/usr/bin/pdftoppm -r 72 -f 1 -l 1 -png -singlefile '" + pdf.string() + "' '" + (dir / "fit").string() + "'");
+        std::istringstream read(Output(
+            "/usr/bin/python3 -c \"import sys; from PIL import Image; p = Image.open(sys.argv[1]).convert('RGB'); "
+            "w, h = p.size; d = p.load(); pts = [(x, y) for y in range(h) for x in range(w) "
+            "if d[x, y][0] > 200 and d[x, y][1] < 120 and d[x, y][2] < 120]; "
+            "print(max(x for x, y in pts) - min(x for x, y in pts) + 1, max(y for x, y in pts) - min(y for x, y in pts) + 1) "
+            "if pts else print(0, 0)\" '" + (dir / "fit.png").string() + "'"));
+        int wide = 0, high = 0;
+        ASSERT_TRUE(read >> wide >> high);
+        EXPECT_GE(wide, 0.9 * c.width);
+        EXPECT_LE(wide, c.width + 2);
+        EXPECT_GE(high, 0.7 * c.height);
+        EXPECT_LE(high, c.height + 2);
     }
 }
 
