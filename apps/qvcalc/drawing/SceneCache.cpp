@@ -61,7 +61,7 @@ LONG STUB_sheet::SceneCache::visit(ctx::c_ctx ctx, TPtr<I_base_object> object)
     if (TPtr<I_properties> p = query<I_properties>(object); p && p->has_property(ctx, prop_hidden))
         return 1;
     TPtr<I_anchor> anchor = query<I_anchor>(object);
-    if (!anchor)
+    if (!anchor || calcdraw::IsCollapsedChart(kind, anchor->get_rect(ctx)))
         return 1;
     Entry e;
     e.anchor = anchor;

@@ -74,6 +74,12 @@ bool ObjectKindPasses(int kind, const ObjectOptions& options, bool flag, DWORD o
     return !(options.word0 & 0x08) || (options.word1 & 0x18) != 0;
 }
 
+bool IsCollapsedChart(int kind, const DRect& rect)
+{
+    constexpr double kNone = 1e-6; // points
+    return kind == kind_chart && (std::fabs(rect.x1 - rect.x0) < kNone || std::fabs(rect.y1 - rect.y0) < kNone);
+}
+
 } // namespace calcdraw
 
 using namespace calcdraw;
@@ -577,6 +583,8 @@ bool STUB_sheet::IsObjectShown(const ctx::c_ctx& ctx, TPtr<I_base_object> object
                 return false;
             return !hideNotes;
         }
+    if (TPtr<I_anchor> a = query<I_anchor>(object); a && IsCollapsedChart(kind, a->get_rect(ctx)))
+        return false;
     return ObjectKindPasses(kind, options, hideNotes, ObjectSwitch());
 }
 

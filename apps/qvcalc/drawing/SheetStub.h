@@ -72,6 +72,9 @@ qvo::TPtr<qvo::I_entity> GetDrawingOleObject(qvo::TPtr<qvo::I_base_object> objec
 IQVChart* GetDrawingChart(qvo::TPtr<qvo::I_base_object> object, const qvo::ctx::c_ctx& ctx);
 // Whether a kind passes the options while the workbook's object switch is as given.
 bool ObjectKindPasses(int kind, const ObjectOptions& options, bool flag, DWORD objectSwitch);
+// A chart of no width or no height (its rows or columns collapsed) shows nothing, as in Excel:
+// only its frame's outline would draw, as a stray line.
+bool IsCollapsedChart(int kind, const qvo::DRect& rect);
 
 } // namespace calcdraw
 

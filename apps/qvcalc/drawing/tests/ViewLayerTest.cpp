@@ -3,6 +3,7 @@
 #include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/Insertion.h"
 #include "apps/qvcalc/drawing/ChartImage.h"
+#include "apps/qvcalc/drawing/SceneCache.h"
 #include "apps/qvcalc/drawing/ShapeTools.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 #include "libs/qvow/input/WinDriver.h"
@@ -373,6 +374,42 @@ TEST_F(ViewInsertion, ChartGoesBelowTheSelectionAsOneStep)
     EXPECT_EQ(stub->count(), 0);
     sheet().Redo();
     EXPECT_EQ(stub->count(), 1);
+}
+
+// A chart whose rows or columns collapse (no height or no width) shows nothing and covers no
+// cells, as in Excel; its frame's outline printed as a stray line. A shape of no height, a
+// line, still shows.
+TEST_F(ViewInsertion, ChartOfNoHeightOrWidthShowsNothing)
+{
+    sheet().SetCellText(0, 0, u"a");
+    sheet().SetCellText(0, 1, u"1");
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    const ctx::c_ctx c = stub->Context();
+    ASSERT_TRUE(calcdraw::InsertChartFromSelection(grid(), 0, 0, 1, 1, 2, 0));
+    ASSERT_EQ(stub->count(), 1);
+    const TPtr<I_base_object> chart = stub->Objects().at(0);
+    TPtr<I_the_object> line = zoo::create_autoshape(c, {10, 300, 110, 300}, 1, {});
+    stub->insert(c, query<I_base_object>(line), -1);
+    EXPECT_TRUE(stub->IsObjectShown(c, query<I_base_object>(line), false, {}));
+    const struct {
+        DRect rect;
+        bool shown;
+    } cases[] = {
+        {{20, 40, 220, 40}, false},    // no height
+        {{220, 40, 220, 140}, false},  // no width
+        {{20, 40, 220, 40.5}, true},   // half a point high
+        {{220, 140, 20, 40}, true},    // given right to left
+    };
+    for (const auto& k : cases) {
+        stub->remove(c, query<I_base_object>(line));
+        ASSERT_EQ(stub->move_in(c, chart, k.rect), 0);
+        const std::string where = std::to_string(k.rect.x0) + "," + std::to_string(k.rect.y0) + "," +
+                                  std::to_string(k.rect.x1) + "," + std::to_string(k.rect.y1);
+        EXPECT_EQ(stub->IsObjectShown(c, chart, false, {}), k.shown) << where;
+        EXPECT_EQ(!stub->Scene().is_empty(c), k.shown) << where;
+        stub->insert(c, query<I_base_object>(line), -1);
+        EXPECT_FALSE(stub->Scene().is_empty(c)) << where;
+    }
 }
 
 TEST_F(ViewInsertion, ShapesTravelThroughTheClipboard)

@@ -332,6 +332,12 @@ bool PutListInPlace(STUB_sheet& stub, const ctx::c_ctx& c, const TPtr<I_base_obj
     if (!helper)
         return false;
     helper->set_text(zoo::text::text_buffer(lines).get());
+    // The file gives a list box no font: Excel draws its items in its 8-point control font.
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof cf;
+    cf.dwMask = CFM_SIZE;
+    cf.yHeight = 8 * 20;
+    helper->set_char_format_all(&cf);
     PARAFORMAT2 pf{};
     pf.cbSize = sizeof pf;
     pf.dwMask = PFM_ALIGNMENT;

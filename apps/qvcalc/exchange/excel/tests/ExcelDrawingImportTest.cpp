@@ -760,7 +760,7 @@ std::vector<BYTE> ListData(std::vector<BYTE> tokens, const std::vector<std::stri
 
 // Excel keeps a list box as a host shape whose OBJ holds its list data: a printed one shows the
 // items of the cells its formula names (an area or one cell), or the items it holds itself; one
-// that does not print shows none. They printed nothing.
+// that does not print shows none. They printed nothing; then in the text boxes' 10-point default.
 TEST_F(ExcelDrawingPeer, PrintedListBoxesShowTheirItems)
 {
     const std::string xls = TablesToXls("lists", R"xml(<table:table table:name="Form"><table:shapes>
@@ -793,11 +793,24 @@ TEST_F(ExcelDrawingPeer, PrintedListBoxesShowTheirItems)
     ASSERT_TRUE(stub);
     const ctx::c_ctx c = stub->Context();
     std::vector<std::string> texts;
+    std::vector<LONG> heights; // of all the items, in twips (0: not one size)
     for (const auto& o : stub->Objects().items())
-        if (const std::string t = TextOf(c, o); !t.empty())
+        if (const std::string t = TextOf(c, o); !t.empty()) {
             texts.push_back(t);
+            TPtr<zoo::text::I_text_item> item =
+                query<zoo::text::I_text_item>(query<I_the_object>(o)->find_decorator(c, u"text"));
+            TPtr<rtf::I_helper> helper = rtf::create_helper(c);
+            ASSERT_TRUE(helper && item && item->get_rich_text(c));
+            helper->set_rtf(item->get_rich_text(c).get());
+            CHARFORMAT2W cf{};
+            cf.cbSize = sizeof cf;
+            ASSERT_TRUE(SUCCEEDED(helper->get_char_format_all(&cf)));
+            heights.push_back(cf.dwMask & CFM_SIZE ? cf.yHeight : 0);
+        }
     const std::string drawn = Describe(*stub);
     ASSERT_EQ(texts.size(), 3u) << drawn;
+    // Excel draws the items in its 8-point control font whatever the sheet's default font.
+    EXPECT_EQ(heights, std::vector<LONG>(3, 160)) << drawn;
     auto lines = [](std::string t) {
         std::replace(t.begin(), t.end(), '\r', '\n');
         return t;
