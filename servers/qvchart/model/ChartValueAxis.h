@@ -4,6 +4,8 @@
 
 #include "servers/qvchart/model/ChartAxis.h"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace qvchart {
@@ -29,6 +31,8 @@ public:
     bool PercentScale() const { return m_percent; }
     // The plot area's category sums and the data's row count, for the percent scale.
     void SetCategorySums(std::vector<CategorySums> sums, LONG rowCount);
+    // The data's own range, before the scale rounds it; forgotten by ResetScale.
+    void SetDataRange(double low, double high) { m_dataRange = {low, high}; }
     std::u16string LabelText(double value) const;
     // A workbook number format code for the labels (empty: the chart's own texts).
     void SetNumberFormat(std::u16string code) { m_numberFormat = std::move(code); }
@@ -57,6 +61,7 @@ private:
     bool m_secondary = false;
     std::vector<CategorySums> m_sums;
     LONG m_rowCount = -1; // -1: no chart data
+    std::optional<std::pair<double, double>> m_dataRange;
     std::u16string m_numberFormat;
 };
 

@@ -1486,9 +1486,9 @@ TEST_F(PptxCharts, FilesPiesFillThePlotsHeight)
 }
 
 // A value axis across the plot (bar charts) takes a major unit whose labels fit their steps at
-// half their size or more, as a workbook's program gives a short axis fewer labels; upright, and
-// where the labels fit, the unit is the usual one. A percent bar chart's eleven labels were
-// fitted to dashes.
+// their own size, as a workbook's program gives a short axis fewer labels, not smaller ones;
+// upright, and where the labels fit, the unit is the usual one. A percent bar chart's eleven
+// labels were shrunk to fit their steps.
 TEST_F(PptxCharts, HorizontalValueAxesTakeAUnitTheirLabelsFit)
 {
     struct Case {
@@ -1497,9 +1497,9 @@ TEST_F(PptxCharts, HorizontalValueAxesTakeAUnitTheirLabelsFit)
         const char* size;
         float unit;
     } const cases[] = {
-        {"bar", "percentStacked", "1000", 10.0f},
-        {"bar", "percentStacked", "1800", 20.0f},
-        {"bar", "percentStacked", "2800", 50.0f},
+        {"bar", "percentStacked", "1000", 20.0f},
+        {"bar", "percentStacked", "1800", 50.0f},
+        {"bar", "percentStacked", "2800", 100.0f},
         {"col", "percentStacked", "1800", 10.0f},
         {"bar", "clustered", "1000", 0.5f},
         {"col", "clustered", "1800", 0.5f},
@@ -1516,6 +1516,44 @@ TEST_F(PptxCharts, HorizontalValueAxesTakeAUnitTheirLabelsFit)
         EXPECT_FLOAT_EQ(unit, c.unit);
         values->Release();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A bar chart's value axis takes its unit for the size the chart is drawn at, each time it is
+// laid out: a chart first laid out small kept that layout's long unit at its frame's size.
+TEST_F(PptxCharts, HorizontalValueAxesTakeTheirUnitAgainAtEachSize)
+{
+    Doc doc = LoadChart(AxisPart("bar", "clustered", "", "<c:majorTickMark val=\"out\"/>", "1800"));
+    IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+    ASSERT_TRUE(chart);
+    IOleObject* ole = nullptr;
+    ASSERT_EQ(chart->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole)), S_OK);
+    // Hundredths of a millimetre: the frame's 200 x 100 points, a third of them, three times.
+    auto unitAt = [&](LONG cx, LONG cy) {
+        SIZEL extent{cx, cy};
+        ole->SetExtent(DVASPECT_CONTENT, &extent);
+        float unit = 0;
+        IQVChartAxis* values = nullptr;
+        if (chart->get_ValueAxis(&values) == S_OK && values) {
+            values->get_MajorUnit(&unit);
+            values->Release();
+        }
+        return unit;
+    };
+    struct Case {
+        LONG cx, cy;
+        float unit;
+    } const cases[] = {
+        {7056, 3528, 1.0f}, {2352, 1176, 5.0f}, {21168, 10584, 0.5f}, {7056, 3528, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cx) + " x " + std::to_string(c.cy));
+        EXPECT_FLOAT_EQ(unitAt(c.cx, c.cy), c.unit);
+    }
+    ole->Release();
 }
 
 } // namespace
