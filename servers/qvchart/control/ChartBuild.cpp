@@ -416,6 +416,13 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
             const CAxisScale& scale = m_plot->CategoryAxis()->Scale();
             const bool labels = scale.majorTickMark != QVTickMarkNone || scale.minorTickMark != QVTickMarkNone;
             s.plot[3] = labels ? 1.0f - 4.0f / m_height : std::max(1.0f - (5.0f + 0.5f * ValueLabelSize()) / m_height, 0.7f);
+        } else if (const CChartValueAxis* values = m_plot ? m_plot->ValueAxis() : nullptr;
+                   !below && !axisTitle && m_type == kBar && values && values->FileLabelRow() && !values->HasTitle() &&
+                   (values->Scale().majorTickMark != QVTickMarkNone || values->Scale().minorTickMark != QVTickMarkNone) &&
+                   m_height > 8.0f) {
+            // A bar chart's value labels stand in their row under the plot, which ends 4 points
+            // above the chart's foot.
+            s.plot[3] = 1.0f - 4.0f / m_height;
         } else if (!below && !axisTitle) {
             s.plot[3] = 0.96f;
         }

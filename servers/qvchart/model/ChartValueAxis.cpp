@@ -31,9 +31,13 @@ std::pair<int, int> CChartValueAxis::GetLabelExtent()
         const std::u16string text = LabelText(value);
         return int(MeasureText(text, reinterpret_cast<const char16_t*>(face), int(size)).cx / 20) + 6;
     };
-    // A file's axis across the plot has its labels under it: their height is taken there.
-    if (m_scale.workbookRule && m_rotated)
-        return {0, int(size) + 6};
+    // A file's axis across the plot has its labels under it, in a row of their height under its
+    // tick marks: that room is taken there.
+    // Without tick marks it places no labels, and the plot takes their room.
+    if (FileLabelRow() && m_scale.majorTickMark == QVTickMarkNone && m_scale.minorTickMark == QVTickMarkNone)
+        return {0, 0};
+    if (FileLabelRow())
+        return {0, int(LabelTickRoom()) + int(size) + 3};
     return {std::max(widthOf(m_scale.maximum), widthOf(m_scale.minimum)) + 2, 0};
 }
 
@@ -46,8 +50,23 @@ std::u16string CChartValueAxis::LabelText(double value) const
     return ValueLabelText(value, m_percent);
 }
 
+float CChartValueAxis::LabelTickRoom() const
+{
+    // Below the axis line: the outer part of its major tick marks.
+    return std::max(-m_scale.MajorTickOffset(), 0.0f);
+}
+
 void CChartValueAxis::AddLabel(TickCursor& cursor)
 {
+    // A file's labels across the plot stand in a row of their height right under the tick
+    // marks, as the workbooks' programs set them; centred down to the chart's foot they stood
+    // lower.
+    if (FileLabelRow() && m_attributes) {
+        LONG_PTR size = -1;
+        m_attributes->GetAttribute1(kAttrLargestFontSize, &size);
+        if (size > 0)
+            cursor.labelBox[3] = std::min(cursor.labelBox[3], cursor.labelBox[1] + float(size) + 3.0f);
+    }
     auto label = std::make_unique<CChartTitle>(m_chart);
     if (m_chart)
         m_chart->SetElementBox(*label, cursor.labelBox[0], cursor.labelBox[1], cursor.labelBox[2], cursor.labelBox[3]);

@@ -42,6 +42,8 @@ public:
     bool Secondary() const { return m_secondary; }
 
     void ComputeScale() override;
+    // A file's axis across the plot (bar charts), whose labels stand in a row under its ticks.
+    bool FileLabelRow() const { return m_scale.workbookRule && m_rotated && !m_secondary; }
 
 protected:
     void BuildAxis() override;
@@ -56,6 +58,8 @@ private:
     void ComputeRunScale();
     // Of the labels of the run's two ends, in points; 0 without attributes.
     int WidestLabel() const;
+    // The length of the major tick marks below the axis line, in points.
+    float LabelTickRoom() const;
 
     bool m_percent = false;
     bool m_secondary = false;

@@ -1557,3 +1557,30 @@ TEST_F(PptxCharts, HorizontalValueAxesTakeTheirUnitAgainAtEachSize)
 }
 
 } // namespace
+
+namespace {
+
+// A bar chart's value labels stand in a row of their height under the tick marks, and the plot
+// ends that row and 4 points above the chart's foot, as the workbooks' programs lay it out (the
+// labels were centred down to the foot and the plot ended a twenty-fifth of the chart up); an
+// axis without tick marks shows no labels and the plot takes their room.
+TEST_F(PptxCharts, BarChartsValueLabelsStandInARowUnderThePlot)
+{
+    struct Case {
+        const char* axis;
+        float bottom;
+    } const cases[] = {
+        // The frame is 100 points high: 4 at the foot, the ticks' 6, the labels' 18 and 3.
+        {"<c:majorTickMark val=\"out\"/>", 100.0f - 4.0f - (6.0f + 18.0f + 3.0f)},
+        {"<c:majorTickMark val=\"in\"/>", 100.0f - 4.0f - (18.0f + 3.0f)},
+        {"<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"none\"/>", 96.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axis);
+        Doc doc = LoadChart(AxisPart("bar", "clustered", "", c.axis, "1800"));
+        const Boxes boxes = BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0)));
+        EXPECT_NEAR(boxes.plot[1] + boxes.plot[3], c.bottom, 1.0f);
+    }
+}
+
+} // namespace
