@@ -426,9 +426,13 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
         } else if (!below && !axisTitle) {
             s.plot[3] = 0.96f;
         }
-        // A legend below the plot stands right under the axis labels.
-        if (below && !axisTitle)
+        // A legend below the plot stands right under the axis labels, centred across the
+        // chart as its program sets it (a band from a tenth of the chart to nineteen twentieths
+        // set it right of the middle).
+        if (below && !axisTitle) {
             s.plot[3] = s.legend[1] - 0.01f;
+            s.legend[0] = 0.05f;
+        }
         // Its title stands centred over the whole chart, as high as its lines; the plot starts
         // a little below it, or near the chart's top without a title (a tenth of the chart
         // left empty there shifted the plot down).

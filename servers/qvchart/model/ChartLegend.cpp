@@ -300,13 +300,20 @@ void CChartLegend::LayOutRow(bool rebuild)
     const float h = std::max(std::min(RowLines() * F, b - t), 1.0f);
     const float y = ((t + b) - h) * 0.5f;
     // Each entry is its key, its label at about half an em a character, and half an em apart;
-    // a row wider than the box is narrowed to it.
+    // a row wider than the box is narrowed to it. A file's labels are measured in their face:
+    // at half an em a character its entries stood apart by twice the room its program leaves.
+    LONG_PTR face = -1;
+    if (m_compact && (!m_attributes || m_attributes->GetAttribute1(kAttrFaceName, &face) != S_OK || face == -1 || !face))
+        face = LONG_PTR(u"Arial");
     std::vector<std::u16string> labels;
     std::vector<float> widths;
     float sum = 0;
     for (int i = 0; i < n; ++i) {
         labels.push_back(Label(i, perPoint));
-        widths.push_back(h + 0.55f * F * float(std::min<size_t>(labels.back().size(), 200)) + 0.5f * F);
+        const std::u16string_view text = std::u16string_view(labels.back()).substr(0, 200);
+        const float label = m_compact ? float(MeasureText(text, reinterpret_cast<const char16_t*>(face), int(F)).cx) / 20
+                                      : 0.55f * F * float(text.size());
+        widths.push_back(h + label + 0.5f * F);
         sum += widths.back();
     }
     const float scale = sum > r - l && sum > 0 ? (r - l) / sum : 1.0f;

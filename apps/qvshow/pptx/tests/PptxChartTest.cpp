@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1461,7 +1462,8 @@ TEST_F(PptxCharts, FilesPlotsStartUnderTheirTitle)
         const Boxes boxes = BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0)));
         EXPECT_NEAR(boxes.plot[1] + boxes.plot[3], 100.0f - 4.0f - 19.0f, 1.0f);
     }
-    // A legend below stands right under the plot and its labels (a band of 7% was left empty).
+    // A legend below stands right under the plot and its labels (a band of 7% was left empty),
+    // centred across the chart (it stood right of the middle).
     std::string below = AxisPart("col", "clustered", "", "", "1000");
     below.replace(below.find("</c:chart>"), 0, "<c:legend><c:legendPos val=\"b\"/><c:overlay val=\"0\"/></c:legend>");
     Doc doc = LoadChart(below);
@@ -1469,6 +1471,27 @@ TEST_F(PptxCharts, FilesPlotsStartUnderTheirTitle)
     // The legend's band starts at 91%; the labels' band (the tick marks' 6 points, the labels' 10
     // and a margin of 3) stands above it.
     EXPECT_NEAR(boxes.plot[1] + boxes.plot[3], 90.0f - 19.0f, 1.0f);
+    EXPECT_NEAR(boxes.legend[0] + boxes.legend[2] / 2, 100.0f, 1.0f) << "centred across the chart's 200 points";
+}
+
+// A legend below a file's plot sets its entries side by side as wide as their labels are in
+// their face, and half an em apart: at half an em a character, three short names stood apart by
+// twice that and more.
+TEST_F(PptxCharts, FilesLegendsBelowSetTheirEntriesAsWideAsTheirLabels)
+{
+    auto legendWidth = [&](const std::string& name) {
+        std::string part = AxisPart("col", "clustered", "", "", "1000");
+        part.replace(part.find("</c:chart>"), 0, "<c:legend><c:legendPos val=\"b\"/><c:overlay val=\"0\"/></c:legend>");
+        for (const char* old : {"Sales", "Costs"})
+            part.replace(part.find(old), std::strlen(old), name);
+        Doc doc = LoadChart(part);
+        return BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0))).legend[2];
+    };
+    // Two entries of a key (12.5 points), the label and half an em (5 points) each; five
+    // half-ems of the 10-point text are 27.5 points.
+    const float narrow = legendWidth("iiiii"), wide = legendWidth("WWWWW");
+    EXPECT_LT(narrow, 2 * (12.5f + 5.0f) + 2 * 20.0f) << "five i's are narrower than five half-ems";
+    EXPECT_GT(wide, 2 * (12.5f + 5.0f) + 2 * 40.0f) << "five W's are wider than five half-ems";
 }
 
 // A file's pie fills the plot's height in a square, centred across: it has no axes, and the
