@@ -130,6 +130,10 @@ void CChartLegend::AddKey(int row, float l, float y, float h, bool integerHalvin
     } else if (series && series->Layout().hasMarkers && series->Marker()) {
         const float half = integerHalving ? float(int(h) / 2) : h / 2;
         CreateMarker(l + half, integerHalving ? y + h - half : y + half, *series->Marker(), key);
+    } else if (m_compact) {
+        // A file's square key stands at the right of its cell, next to its label, as the
+        // workbooks' programs set it; centred in the cell it stood a quarter of a row off.
+        key->CreateRectangle3(l + h / 2, y + h / 4, l + h, y + h - h / 4, nullptr);
     } else {
         key->CreateRectangle3(l + h / 4, y + h / 4, l + h - h / 4, y + h - h / 4, nullptr);
     }
