@@ -1408,6 +1408,10 @@ TEST_F(PptxCharts, FilesChartsGiveTheirLegendAndLabelsTheirRoom)
     EXPECT_LT(shortName.plot[0], 30.0f) << "the value labels' width and a small margin";
     const Boxes bars = boxes("bar", "A", "A"), wideBars = boxes("bar", "A", "Northern");
     EXPECT_GT(wideBars.plot[0], bars.plot[0] + 25.0f) << "the labels' width is taken left of the plot";
+    // The plot starts 3 points right of its labels (a capital A of the 10-point text is narrower
+    // than 7), after the chart's margin of 3%: 8 points left a gap wider than the labels' program
+    // leaves.
+    EXPECT_LT(bars.plot[0], 200.0f * 0.03f + 7.0f + 4.0f) << "the labels' width and 3 points";
 }
 
 // A category axis without marks or labels (Office's area and bar charts without category
@@ -1522,7 +1526,7 @@ TEST_F(PptxCharts, HorizontalValueAxesTakeAUnitTheirLabelsFit)
     } const cases[] = {
         {"bar", "percentStacked", "1000", 20.0f},
         {"bar", "percentStacked", "1800", 50.0f},
-        {"bar", "percentStacked", "2800", 100.0f},
+        {"bar", "percentStacked", "2800", 50.0f},
         {"col", "percentStacked", "1800", 10.0f},
         {"bar", "clustered", "1000", 0.5f},
         {"col", "clustered", "1800", 0.5f},
