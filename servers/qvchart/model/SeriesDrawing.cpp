@@ -930,6 +930,16 @@ void CChartGroup::PlaceValueLabels(const std::vector<LabelAnchor>& anchors, bool
         }
         l += shiftX;
         t += shiftY;
+        // A label of a file's chart stays inside the chart, as its program keeps it: beyond the
+        // end of a long bar it ran past the chart's edge and was cut there.
+        if (const CChartValueAxis* values = m_chart->ValueAxis(); values && values->Scale().workbookRule) {
+            if (const float W = m_chart->Width(); W > w && l + w > W)
+                l = W - w;
+            if (const float H = m_chart->Height(); H > h && t + h > H)
+                t = H - h;
+            l = std::max(l, 0.0f);
+            t = std::max(t, 0.0f);
+        }
         m_chart->SetElementBox(*label, Finite(l), Finite(t), Finite(l + w), Finite(t + h));
         label->SetTitleText(text.c_str());
         label->Rebuild();
