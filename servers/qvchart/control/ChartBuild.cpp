@@ -468,6 +468,15 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
             s.plot[2] = s.axisTitle[2] = std::max(0.5f, s.legend[0] - 0.02f);
         }
     }
+    // A file's bar chart keeps half its last value label, which stands centred on the plot's
+    // right end, short of the chart's edge or of a legend beside the plot, as its program does
+    // (a percent chart's "100%" ran into its legend).
+    if (const CChartValueAxis* values = m_plot ? m_plot->ValueAxis() : nullptr;
+        FileRule() && m_type == kBar && values && values->FileLabelRow() && m_width > 0) {
+        const float edge = beside ? s.legend[0] : 1.0f;
+        const float room = (values->EndLabelHalfWidth() + 2.0f) / m_width;
+        s.plot[2] = std::max(0.5f, std::min(s.plot[2], edge - room));
+    }
     // The secondary value axis's title stands right of its labels in a box as wide as the value
     // axis's title's at the left: at the chart's right edge, as that one stands at its left, or
     // before a legend beside the plot; the plot gives it that room.

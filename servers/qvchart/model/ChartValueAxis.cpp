@@ -146,9 +146,10 @@ void CChartValueAxis::ComputeScale()
     for (int pass = 0; pass < 10; ++pass) {
         const double span = m_scale.maximum - m_scale.minimum;
         const double now = m_scale.majorUnit > 0 ? span / double(m_scale.majorUnit) : 0;
-        // Labels as wide as their steps stand close, as the workbooks' programs set them; fitted
-        // to their steps less their insets (AddLabel), they lose no more than those.
-        const float widest = float(WidestLabel());
+        // Labels as wide as their steps, or wider by their insets, stand close, as the
+        // workbooks' programs set them; fitted to their steps less their insets (AddLabel), they
+        // lose no more than those.
+        const float widest = float(WidestLabel()) - 2 * kLabelFitInset;
         if (!(now > 1.5) || now > 1000 || !(room > 0) || room / now >= widest)
             return;
         const float unit = m_scale.majorUnit;

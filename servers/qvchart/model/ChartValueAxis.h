@@ -44,6 +44,8 @@ public:
     void ComputeScale() override;
     // A file's axis across the plot (bar charts), whose labels stand in a row under its ticks.
     bool FileLabelRow() const { return m_scale.workbookRule && m_rotated && !m_secondary; }
+    // Half the wider of the labels of the run's two ends, in points; 0 without attributes.
+    float EndLabelHalfWidth() const { return 0.5f * float(WidestLabel()); }
 
 protected:
     void BuildAxis() override;

@@ -1526,7 +1526,7 @@ TEST_F(PptxCharts, HorizontalValueAxesTakeAUnitTheirLabelsFit)
     } const cases[] = {
         {"bar", "percentStacked", "1000", 20.0f},
         {"bar", "percentStacked", "1800", 50.0f},
-        {"bar", "percentStacked", "2800", 50.0f},
+        {"bar", "percentStacked", "2800", 100.0f},
         {"col", "percentStacked", "1800", 10.0f},
         {"bar", "clustered", "1000", 0.5f},
         {"col", "clustered", "1800", 0.5f},
@@ -1607,6 +1607,36 @@ TEST_F(PptxCharts, BarChartsValueLabelsStandInARowUnderThePlot)
         Doc doc = LoadChart(AxisPart("bar", "clustered", "", c.axis, "1800"));
         const Boxes boxes = BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0)));
         EXPECT_NEAR(boxes.plot[1] + boxes.plot[3], c.bottom, 1.0f);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A file's bar chart ends its plot half its last value label short of a legend beside it (the
+// label stands centred on the plot's end: a percent chart's "100%" ran into its legend); other
+// charts end it a fiftieth of the chart short.
+TEST_F(PptxCharts, BarChartsKeepTheirLastValueLabelShortOfTheLegend)
+{
+    struct Case {
+        const char* dir;
+        float least, most;
+    } const cases[] = {
+        // "100%" of the 10-point text is wider than 15 points; the fiftieth of 200 is 4.
+        {"bar", 7.5f + 2.0f, 40.0f},
+        {"col", 3.5f, 4.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        std::string part = AxisPart(c.dir, "percentStacked", "", "<c:majorTickMark val=\"out\"/>", "1000");
+        part.replace(part.find("</c:chart>"), 0, "<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/></c:legend>");
+        Doc doc = LoadChart(part);
+        const Boxes boxes = BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0)));
+        ASSERT_GT(boxes.legend[2], 0);
+        const float gap = boxes.legend[0] - (boxes.plot[0] + boxes.plot[2]);
+        EXPECT_GT(gap, c.least);
+        EXPECT_LT(gap, c.most);
     }
 }
 
