@@ -294,6 +294,18 @@ TEST_F(SeriesDrawing, LinePointsSitMidStepAndCarryThePaletteLine)
     EXPECT_EQ(qvchart_test::AttributeOf(s.Attributes(), 443), 0);
 }
 
+// A file's line sets its points in the middle of their categories, over their labels (half a
+// bar width short of it, they stood left of their labels); the chart's own line keeps them there.
+TEST_F(SeriesDrawing, FileLinePointsSitInTheMiddleOfTheirCategories)
+{
+    CChartValueAxis axis(&chart);
+    axis.Scale().workbookRule = true;
+    chart.SetValueAxis(&axis);
+    Make(kLine, 0, {N(10), N(20), N(30)}).BuildDrawing();
+    chart.SetValueAxis(nullptr);
+    EXPECT_EQ(Lines("CreatePolyline"), std::vector<std::string>{"CreatePolyline (25,180) (75,160) (125,140)"});
+}
+
 TEST_F(SeriesDrawing, AreasCloseOnTheZeroLine)
 {
     Make(kArea, 0, {N(10), N(20), N(30)}).BuildDrawing();
