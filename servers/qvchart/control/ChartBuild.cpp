@@ -416,12 +416,23 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
             const CAxisScale& scale = m_plot->CategoryAxis()->Scale();
             const bool labels = scale.majorTickMark != QVTickMarkNone || scale.minorTickMark != QVTickMarkNone;
             s.plot[3] = labels ? 1.0f - 4.0f / m_height : std::max(1.0f - (5.0f + 0.5f * ValueLabelSize()) / m_height, 0.7f);
+        } else if (const CChartValueAxis* values = m_plot ? m_plot->ValueAxis() : nullptr;
+                   !below && !axisTitle && m_type == kBar && values && values->FileLabelRow() && !values->HasTitle() &&
+                   (values->Scale().majorTickMark != QVTickMarkNone || values->Scale().minorTickMark != QVTickMarkNone) &&
+                   m_height > 8.0f) {
+            // A bar chart's value labels stand in their row under the plot, which ends 4 points
+            // above the chart's foot.
+            s.plot[3] = 1.0f - 4.0f / m_height;
         } else if (!below && !axisTitle) {
             s.plot[3] = 0.96f;
         }
-        // A legend below the plot stands right under the axis labels.
-        if (below && !axisTitle)
+        // A legend below the plot stands right under the axis labels, centred across the
+        // chart as its program sets it (a band from a tenth of the chart to nineteen twentieths
+        // set it right of the middle).
+        if (below && !axisTitle) {
             s.plot[3] = s.legend[1] - 0.01f;
+            s.legend[0] = 0.05f;
+        }
         // Its title stands centred over the whole chart, as high as its lines; the plot starts
         // a little below it, or near the chart's top without a title (a tenth of the chart
         // left empty there shifted the plot down).
@@ -456,6 +467,15 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
             s.legend[0] = 0.99f - share;
             s.plot[2] = s.axisTitle[2] = std::max(0.5f, s.legend[0] - 0.02f);
         }
+    }
+    // A file's bar chart keeps half its last value label, which stands centred on the plot's
+    // right end, short of the chart's edge or of a legend beside the plot, as its program does
+    // (a percent chart's "100%" ran into its legend).
+    if (const CChartValueAxis* values = m_plot ? m_plot->ValueAxis() : nullptr;
+        FileRule() && m_type == kBar && values && values->FileLabelRow() && m_width > 0) {
+        const float edge = beside ? s.legend[0] : 1.0f;
+        const float room = (values->EndLabelHalfWidth() + 2.0f) / m_width;
+        s.plot[2] = std::max(0.5f, std::min(s.plot[2], edge - room));
     }
     // The secondary value axis's title stands right of its labels in a box as wide as the value
     // axis's title's at the left: at the chart's right edge, as that one stands at its left, or

@@ -63,12 +63,13 @@ std::pair<int, int> CChartCategoryAxis::GetLabelExtent()
     // A file's axis without tick marks shows no labels: the plot takes their room.
     if (m_scale.workbookRule && m_scale.majorTickMark == QVTickMarkNone && m_scale.minorTickMark == QVTickMarkNone)
         return {0, 0};
-    // A file's bar chart has its labels left of the plot: their width is taken there, at most
-    // a third of the plot's (they stood in the chart's margin, fitted to it).
+    // A file's bar chart has its labels left of the plot: their width and 3 points are taken
+    // there, at most a third of the plot's (they stood in the chart's margin, fitted to it; 8
+    // points set the plot further right than its program does).
     if (m_scale.workbookRule && m_rotated && !m_numeric) {
         const CChartPlotArea* plot = m_chart ? m_chart->PlotArea() : nullptr;
         const float most = plot ? (plot->right - plot->left) / 3 : 0;
-        return {int(std::min(WidestLabel(int(size), nullptr) + 8.0f, std::max(most, 0.0f))), 0};
+        return {int(std::min(WidestLabel(int(size), nullptr) + 3.0f, std::max(most, 0.0f))), 0};
     }
     const int inner = m_turned ? m_turnedHeight : FileLabelRow() ? int(LabelTickRoom()) + int(size) + 3 : int(size) + 6;
     return {0, inner + GroupRows() * (int(size) + 6)};

@@ -130,6 +130,10 @@ void CChartLegend::AddKey(int row, float l, float y, float h, bool integerHalvin
     } else if (series && series->Layout().hasMarkers && series->Marker()) {
         const float half = integerHalving ? float(int(h) / 2) : h / 2;
         CreateMarker(l + half, integerHalving ? y + h - half : y + half, *series->Marker(), key);
+    } else if (m_compact) {
+        // A file's square key stands at the right of its cell, next to its label, as the
+        // workbooks' programs set it; centred in the cell it stood a quarter of a row off.
+        key->CreateRectangle3(l + h / 2, y + h / 4, l + h, y + h - h / 4, nullptr);
     } else {
         key->CreateRectangle3(l + h / 4, y + h / 4, l + h - h / 4, y + h - h / 4, nullptr);
     }
@@ -299,10 +303,10 @@ void CChartLegend::LayOutRow(bool rebuild)
     const int n = RowCount(perPoint);
     const float h = std::max(std::min(RowLines() * F, b - t), 1.0f);
     const float y = ((t + b) - h) * 0.5f;
-    // Each entry is its key, its label at about half an em a character or as wide as its face
-    // measures it where that is wider (capitals: "MMBTU" ran into the next entry's key), and half
-    // an em apart; a row wider than the box is narrowed to it. The face may not be the one the
-    // entries draw in (theirs can come from elsewhere), so the estimate stays the least.
+    // Each entry is its key, its label and half an em of room; a row wider than the box is narrowed
+    // to it. A file's labels are measured in their face (at half an em a character its entries stood
+    // twice its program's room apart); the program's own charts take half an em a character or the
+    // measure where that is wider (capitals: "MMBTU" ran into the next entry's key).
     LONG_PTR face = -1;
     if (!m_attributes || m_attributes->GetAttribute1(kAttrFaceName, &face) != S_OK || face == -1 || !face)
         face = LONG_PTR(u"Arial");
@@ -311,9 +315,10 @@ void CChartLegend::LayOutRow(bool rebuild)
     float sum = 0;
     for (int i = 0; i < n; ++i) {
         labels.push_back(Label(i, perPoint));
-        const std::u16string_view label = std::u16string_view(labels.back()).substr(0, 200);
-        const float measured = float(MeasureText(label, reinterpret_cast<const char16_t*>(face), int(F)).cx) / 20;
-        widths.push_back(h + std::max(measured, 0.55f * F * float(label.size())) + 0.5f * F);
+        const std::u16string_view text = std::u16string_view(labels.back()).substr(0, 200);
+        const float measured = float(MeasureText(text, reinterpret_cast<const char16_t*>(face), int(F)).cx) / 20;
+        const float label = m_compact ? measured : std::max(measured, 0.55f * F * float(text.size()));
+        widths.push_back(h + label + 0.5f * F);
         sum += widths.back();
     }
     const float scale = sum > r - l && sum > 0 ? (r - l) / sum : 1.0f;

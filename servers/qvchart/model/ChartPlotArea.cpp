@@ -285,6 +285,7 @@ void CChartPlotArea::ApplyValueRange(double minimum, double maximum, bool rotate
         scale.maximum = maximum;
         scale.needsRounding = true;
     }
+    m_valueAxis->SetDataRange(minimum, maximum);
     m_valueAxis->SetBox(left, top, right, bottom);
     m_valueAxis->SetRotated(rotated);
     m_valueAxis->SetPercentScale(percent);

@@ -8,6 +8,13 @@
 
 namespace qvchart {
 
+namespace {
+
+// The room a label across the plot keeps free at each side of its step.
+constexpr float kLabelFitInset = 2.0f;
+
+} // namespace
+
 CChartValueAxis::CChartValueAxis(CChartCore* chart) : CChartAxis(chart) { m_hasMajorGridlines = true; }
 
 CChartValueAxis::~CChartValueAxis() = default;
@@ -24,9 +31,13 @@ std::pair<int, int> CChartValueAxis::GetLabelExtent()
         const std::u16string text = LabelText(value);
         return int(MeasureText(text, reinterpret_cast<const char16_t*>(face), int(size)).cx / 20) + 6;
     };
-    // A file's axis across the plot has its labels under it: their height is taken there.
-    if (m_scale.workbookRule && m_rotated)
-        return {0, int(size) + 6};
+    // A file's axis across the plot has its labels under it, in a row of their height under its
+    // tick marks: that room is taken there.
+    // Without tick marks it places no labels, and the plot takes their room.
+    if (FileLabelRow() && m_scale.majorTickMark == QVTickMarkNone && m_scale.minorTickMark == QVTickMarkNone)
+        return {0, 0};
+    if (FileLabelRow())
+        return {0, int(LabelTickRoom()) + int(size) + 3};
     return {std::max(widthOf(m_scale.maximum), widthOf(m_scale.minimum)) + 2, 0};
 }
 
@@ -39,8 +50,23 @@ std::u16string CChartValueAxis::LabelText(double value) const
     return ValueLabelText(value, m_percent);
 }
 
+float CChartValueAxis::LabelTickRoom() const
+{
+    // Below the axis line: the outer part of its major tick marks.
+    return std::max(-m_scale.MajorTickOffset(), 0.0f);
+}
+
 void CChartValueAxis::AddLabel(TickCursor& cursor)
 {
+    // A file's labels across the plot stand in a row of their height right under the tick
+    // marks, as the workbooks' programs set them; centred down to the chart's foot they stood
+    // lower.
+    if (FileLabelRow() && m_attributes) {
+        LONG_PTR size = -1;
+        m_attributes->GetAttribute1(kAttrLargestFontSize, &size);
+        if (size > 0)
+            cursor.labelBox[3] = std::min(cursor.labelBox[3], cursor.labelBox[1] + float(size) + 3.0f);
+    }
     auto label = std::make_unique<CChartTitle>(m_chart);
     if (m_chart)
         m_chart->SetElementBox(*label, cursor.labelBox[0], cursor.labelBox[1], cursor.labelBox[2], cursor.labelBox[3]);
@@ -49,7 +75,7 @@ void CChartValueAxis::AddLabel(TickCursor& cursor)
     // Side by side under horizontal bars, labels fitted to their whole boxes touched and read as
     // one word ("0%10%20%").
     if (m_rotated)
-        label->SetFitInset(2.0f);
+        label->SetFitInset(kLabelFitInset);
     m_labels.push_back(std::move(label));
 }
 
@@ -72,6 +98,7 @@ void CChartValueAxis::SetSecondary()
 void CChartValueAxis::ResetScale()
 {
     m_percent = false;
+    m_dataRange.reset();
     CChartAxis::ResetScale();
 }
 
@@ -96,24 +123,38 @@ void CChartValueAxis::SetCategorySums(std::vector<CategorySums> sums, LONG rowCo
 
 void CChartValueAxis::ComputeScale()
 {
+    // A file's chart is laid out at one size and then at its frame's: across the plot, where the
+    // unit depends on the room, it is chosen again from the data at each layout (the unit the
+    // first, smaller layout took was kept, and half the labels of the frame's axis lost).
+    const bool fitted = m_rotated && m_scale.workbookRule && m_scale.majorUnitIsAuto;
+    if (fitted && m_dataRange && !m_percent) {
+        if (m_scale.minimumIsAuto)
+            m_scale.minimum = m_dataRange->first;
+        if (m_scale.maximumIsAuto)
+            m_scale.maximum = m_dataRange->second;
+        m_scale.needsRounding = true;
+    }
     const CAxisScale before = m_scale;
     ComputeRunScale();
-    // A file's axis across the plot takes a unit whose labels fit their steps at half their
-    // size or more, as a workbook's program gives fewer labels to a short axis: at ten parts a
-    // bar chart's percent labels were fitted to dashes.
-    if (!m_rotated || !m_scale.workbookRule || !before.majorUnitIsAuto)
+    // A file's axis across the plot takes a unit whose labels fit their steps at their own size,
+    // as a workbook's program gives fewer labels to a short axis rather than smaller ones: at ten
+    // parts a bar chart's percent labels were shrunk to fit their steps.
+    if (!fitted)
         return;
     const float room = right - left;
     // Each pass takes fewer parts than the last, so the walk ends.
     for (int pass = 0; pass < 10; ++pass) {
         const double span = m_scale.maximum - m_scale.minimum;
         const double now = m_scale.majorUnit > 0 ? span / double(m_scale.majorUnit) : 0;
-        const float widest = float(WidestLabel()) + 6.0f;
-        if (!(now > 1.5) || now > 1000 || !(room > 0) || 2.0 * room / now >= widest)
+        // Labels as wide as their steps, or wider by their insets, stand close, as the
+        // workbooks' programs set them; fitted to their steps less their insets (AddLabel), they
+        // lose no more than those.
+        const float widest = float(WidestLabel()) - 2 * kLabelFitInset;
+        if (!(now > 1.5) || now > 1000 || !(room > 0) || room / now >= widest)
             return;
         const float unit = m_scale.majorUnit;
         m_scale = before;
-        m_scale.maxParts = std::min(int(now + 0.5) - 1, std::max(1, int(2.0f * room / widest)));
+        m_scale.maxParts = std::min(int(now + 0.5) - 1, std::max(1, int(room / widest)));
         ComputeRunScale();
         m_scale.maxParts = before.maxParts;
         if (!(m_scale.majorUnit > unit))

@@ -4,6 +4,8 @@
 
 #include "servers/qvchart/model/ChartAxis.h"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace qvchart {
@@ -29,6 +31,8 @@ public:
     bool PercentScale() const { return m_percent; }
     // The plot area's category sums and the data's row count, for the percent scale.
     void SetCategorySums(std::vector<CategorySums> sums, LONG rowCount);
+    // The data's own range, before the scale rounds it; forgotten by ResetScale.
+    void SetDataRange(double low, double high) { m_dataRange = {low, high}; }
     std::u16string LabelText(double value) const;
     // A workbook number format code for the labels (empty: the chart's own texts).
     void SetNumberFormat(std::u16string code) { m_numberFormat = std::move(code); }
@@ -38,6 +42,10 @@ public:
     bool Secondary() const { return m_secondary; }
 
     void ComputeScale() override;
+    // A file's axis across the plot (bar charts), whose labels stand in a row under its ticks.
+    bool FileLabelRow() const { return m_scale.workbookRule && m_rotated && !m_secondary; }
+    // Half the wider of the labels of the run's two ends, in points; 0 without attributes.
+    float EndLabelHalfWidth() const { return 0.5f * float(WidestLabel()); }
 
 protected:
     void BuildAxis() override;
@@ -52,11 +60,14 @@ private:
     void ComputeRunScale();
     // Of the labels of the run's two ends, in points; 0 without attributes.
     int WidestLabel() const;
+    // The length of the major tick marks below the axis line, in points.
+    float LabelTickRoom() const;
 
     bool m_percent = false;
     bool m_secondary = false;
     std::vector<CategorySums> m_sums;
     LONG m_rowCount = -1; // -1: no chart data
+    std::optional<std::pair<double, double>> m_dataRange;
     std::u16string m_numberFormat;
 };
 

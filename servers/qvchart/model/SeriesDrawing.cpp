@@ -425,9 +425,13 @@ bool CChartGroup::DrawLines(int form)
     const double cs = m_layout.categoryScale, vs = m_layout.valueScale;
     const double base = bottom + vs * m_layout.valueMinimum;
     const double x0 = left + m_layout.offset * cs;
+    // A file's chart (its value axis scaled by the workbook rule) sets each point in the middle
+    // of its category, over its axis label; the chart's own rule sets it half a bar width short.
+    const bool centred = m_chart && m_chart->ValueAxis() && m_chart->ValueAxis()->Scale().workbookRule;
+    const double lead = centred ? 0.0 : 0.5 * m_layout.barWidth * cs;
     std::vector<_tagPoint_i> points;
     for (size_t i = 0; i < v.size(); ++i) {
-        const double x = x0 + (double(i) + 0.5) * m_layout.pointStep * cs - 0.5 * m_layout.barWidth * cs;
+        const double x = x0 + (double(i) + 0.5) * m_layout.pointStep * cs - lead;
         double y = base - vs * v[i];
         if (form != 0) {
             const double k = form == 2 ? 100 * vs / TotalAt(i) : vs;
@@ -930,6 +934,16 @@ void CChartGroup::PlaceValueLabels(const std::vector<LabelAnchor>& anchors, bool
         }
         l += shiftX;
         t += shiftY;
+        // A label of a file's chart stays inside the chart, as its program keeps it: beyond the
+        // end of a long bar it ran past the chart's edge and was cut there.
+        if (const CChartValueAxis* values = m_chart->ValueAxis(); values && values->Scale().workbookRule) {
+            if (const float W = m_chart->Width(); W > w && l + w > W)
+                l = W - w;
+            if (const float H = m_chart->Height(); H > h && t + h > H)
+                t = H - h;
+            l = std::max(l, 0.0f);
+            t = std::max(t, 0.0f);
+        }
         m_chart->SetElementBox(*label, Finite(l), Finite(t), Finite(l + w), Finite(t + h));
         label->SetTitleText(text.c_str());
         label->Rebuild();

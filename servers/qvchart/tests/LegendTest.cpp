@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace qvchart;
 using qvchart_test::AttributeOf;
 using qvchart_test::RecordingServer;
@@ -331,6 +333,36 @@ TEST_F(Legend, PieEntriesNameTheirCategories)
     data->Release();
     CoRevokeClassObject(cookie);
     factory->Release();
+}
+
+} // namespace
+
+namespace {
+
+// A file's square keys stand at the right of their cells, next to their labels (centred in the
+// cell they stood a quarter of a row off); the chart's own legend keeps them centred.
+TEST_F(Legend, AFilesSquareKeysStandNextToTheirLabels)
+{
+    Rebuild(1);
+    for (bool compact : {false, true}) {
+        SCOPED_TRACE(compact);
+        legend->SetCompact(compact);
+        server->ClearLog();
+        legend->Rebuild();
+        // The frame's rectangle, then the key's.
+        const std::vector<std::string> rects = server->Lines("CreateRectangle3");
+        ASSERT_EQ(rects.size(), 2u);
+        float l = 0, t = 0, r = 0, b = 0;
+        ASSERT_EQ(std::sscanf(rects[1].c_str() + rects[1].find(' '), "%f %f %f %f", &l, &t, &r, &b), 4);
+        ASSERT_EQ(legend->Entries().size(), 1u);
+        const float label = legend->Entries()[0]->left;
+        const float cell = label - 400.0f;
+        EXPECT_NEAR(r - l, cell / 2, 1.0f) << "half the row's height wide";
+        if (compact)
+            EXPECT_NEAR(r, label, 1.0f) << "at the label";
+        else
+            EXPECT_NEAR(l - 400.0f, label - r, 1.0f) << "centred in its cell";
+    }
 }
 
 } // namespace

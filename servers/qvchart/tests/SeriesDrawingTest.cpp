@@ -2,6 +2,7 @@
 
 #include "servers/qvchart/control/DataSource.h"
 #include "servers/qvchart/model/ChartCore.h"
+#include "servers/qvchart/model/ChartFonts.h"
 #include "servers/qvchart/model/ChartGroup.h"
 #include "servers/qvchart/model/ChartValueAxis.h"
 
@@ -293,6 +294,18 @@ TEST_F(SeriesDrawing, LinePointsSitMidStepAndCarryThePaletteLine)
     EXPECT_EQ(qvchart_test::AttributeOf(s.Attributes(), 443), 0);
 }
 
+// A file's line sets its points in the middle of their categories, over their labels (half a
+// bar width short of it, they stood left of their labels); the chart's own line keeps them there.
+TEST_F(SeriesDrawing, FileLinePointsSitInTheMiddleOfTheirCategories)
+{
+    CChartValueAxis axis(&chart);
+    axis.Scale().workbookRule = true;
+    chart.SetValueAxis(&axis);
+    Make(kLine, 0, {N(10), N(20), N(30)}).BuildDrawing();
+    chart.SetValueAxis(nullptr);
+    EXPECT_EQ(Lines("CreatePolyline"), std::vector<std::string>{"CreatePolyline (25,180) (75,160) (125,140)"});
+}
+
 TEST_F(SeriesDrawing, AreasCloseOnTheZeroLine)
 {
     Make(kArea, 0, {N(10), N(20), N(30)}).BuildDrawing();
@@ -554,6 +567,38 @@ TEST_F(SeriesDrawing, RangeLinesReachTheirMarks)
     s.BuildDrawing();
     EXPECT_EQ(Lines("CreatePolyline"), std::vector<std::string>{"CreatePolyline (25,180) (25,196)"});
     EXPECT_EQ(Lines("CreateRectangle3"), std::vector<std::string>{"CreateRectangle3 25 180 26 181"});
+}
+
+} // namespace
+
+namespace {
+
+// A file's value label beyond the end of a bar that reaches the chart's edge stays inside the
+// chart, as its program keeps it (it ran past the edge and was cut there); the chart's own rule
+// leaves it at the bar's end.
+TEST_F(SeriesDrawing, FileValueLabelsStayInsideTheChart)
+{
+    // Every text 40 points wide: its label's box is 46.
+    SetTextMeasurerForTesting([](std::u16string_view, const char16_t*, int, double) { return SIZE{800, 200}; });
+    chart.SetSize(300, 200);
+    CChartValueAxis axis(&chart);
+    chart.SetValueAxis(&axis);
+    for (bool file : {false, true}) {
+        SCOPED_TRACE(file);
+        axis.Scale().workbookRule = file;
+        // Bars of 20 and 280 points.
+        CChartGroup& bars = Make(kBar, 0, {N(10), N(140)});
+        bars.SetValueLabels(true, kLabelDefault, u"");
+        bars.BuildDrawing();
+        ASSERT_EQ(bars.ValueLabelList().size(), 2u);
+        const CChartTitle& shortBar = *bars.ValueLabelList()[0];
+        const CChartTitle& longBar = *bars.ValueLabelList()[1];
+        EXPECT_FLOAT_EQ(shortBar.left, 20.0f) << "at the short bar's end";
+        EXPECT_FLOAT_EQ(longBar.left, file ? 300.0f - 46.0f : 280.0f);
+        EXPECT_FLOAT_EQ(longBar.right, file ? 300.0f : 326.0f);
+    }
+    chart.SetValueAxis(nullptr);
+    SetTextMeasurerForTesting(nullptr);
 }
 
 } // namespace

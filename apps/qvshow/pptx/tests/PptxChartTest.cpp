@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -1407,6 +1408,10 @@ TEST_F(PptxCharts, FilesChartsGiveTheirLegendAndLabelsTheirRoom)
     EXPECT_LT(shortName.plot[0], 30.0f) << "the value labels' width and a small margin";
     const Boxes bars = boxes("bar", "A", "A"), wideBars = boxes("bar", "A", "Northern");
     EXPECT_GT(wideBars.plot[0], bars.plot[0] + 25.0f) << "the labels' width is taken left of the plot";
+    // The plot starts 3 points right of its labels (a capital A of the 10-point text is narrower
+    // than 7), after the chart's margin of 3%: 8 points left a gap wider than the labels' program
+    // leaves.
+    EXPECT_LT(bars.plot[0], 200.0f * 0.03f + 7.0f + 4.0f) << "the labels' width and 3 points";
 }
 
 // A category axis without marks or labels (Office's area and bar charts without category
@@ -1461,7 +1466,8 @@ TEST_F(PptxCharts, FilesPlotsStartUnderTheirTitle)
         const Boxes boxes = BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0)));
         EXPECT_NEAR(boxes.plot[1] + boxes.plot[3], 100.0f - 4.0f - 19.0f, 1.0f);
     }
-    // A legend below stands right under the plot and its labels (a band of 7% was left empty).
+    // A legend below stands right under the plot and its labels (a band of 7% was left empty),
+    // centred across the chart (it stood right of the middle).
     std::string below = AxisPart("col", "clustered", "", "", "1000");
     below.replace(below.find("</c:chart>"), 0, "<c:legend><c:legendPos val=\"b\"/><c:overlay val=\"0\"/></c:legend>");
     Doc doc = LoadChart(below);
@@ -1469,6 +1475,27 @@ TEST_F(PptxCharts, FilesPlotsStartUnderTheirTitle)
     // The legend's band starts at 91%; the labels' band (the tick marks' 6 points, the labels' 10
     // and a margin of 3) stands above it.
     EXPECT_NEAR(boxes.plot[1] + boxes.plot[3], 90.0f - 19.0f, 1.0f);
+    EXPECT_NEAR(boxes.legend[0] + boxes.legend[2] / 2, 100.0f, 1.0f) << "centred across the chart's 200 points";
+}
+
+// A legend below a file's plot sets its entries side by side as wide as their labels are in
+// their face, and half an em apart: at half an em a character, three short names stood apart by
+// twice that and more.
+TEST_F(PptxCharts, FilesLegendsBelowSetTheirEntriesAsWideAsTheirLabels)
+{
+    auto legendWidth = [&](const std::string& name) {
+        std::string part = AxisPart("col", "clustered", "", "", "1000");
+        part.replace(part.find("</c:chart>"), 0, "<c:legend><c:legendPos val=\"b\"/><c:overlay val=\"0\"/></c:legend>");
+        for (const char* old : {"Sales", "Costs"})
+            part.replace(part.find(old), std::strlen(old), name);
+        Doc doc = LoadChart(part);
+        return BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0))).legend[2];
+    };
+    // Two entries of a key (12.5 points), the label and half an em (5 points) each; five
+    // half-ems of the 10-point text are 27.5 points.
+    const float narrow = legendWidth("iiiii"), wide = legendWidth("WWWWW");
+    EXPECT_LT(narrow, 2 * (12.5f + 5.0f) + 2 * 20.0f) << "five i's are narrower than five half-ems";
+    EXPECT_GT(wide, 2 * (12.5f + 5.0f) + 2 * 40.0f) << "five W's are wider than five half-ems";
 }
 
 // A file's pie fills the plot's height in a square, centred across: it has no axes, and the
@@ -1486,9 +1513,9 @@ TEST_F(PptxCharts, FilesPiesFillThePlotsHeight)
 }
 
 // A value axis across the plot (bar charts) takes a major unit whose labels fit their steps at
-// half their size or more, as a workbook's program gives a short axis fewer labels; upright, and
-// where the labels fit, the unit is the usual one. A percent bar chart's eleven labels were
-// fitted to dashes.
+// their own size, as a workbook's program gives a short axis fewer labels, not smaller ones;
+// upright, and where the labels fit, the unit is the usual one. A percent bar chart's eleven
+// labels were shrunk to fit their steps.
 TEST_F(PptxCharts, HorizontalValueAxesTakeAUnitTheirLabelsFit)
 {
     struct Case {
@@ -1497,9 +1524,9 @@ TEST_F(PptxCharts, HorizontalValueAxesTakeAUnitTheirLabelsFit)
         const char* size;
         float unit;
     } const cases[] = {
-        {"bar", "percentStacked", "1000", 10.0f},
-        {"bar", "percentStacked", "1800", 20.0f},
-        {"bar", "percentStacked", "2800", 50.0f},
+        {"bar", "percentStacked", "1000", 20.0f},
+        {"bar", "percentStacked", "1800", 50.0f},
+        {"bar", "percentStacked", "2800", 100.0f},
         {"col", "percentStacked", "1800", 10.0f},
         {"bar", "clustered", "1000", 0.5f},
         {"col", "clustered", "1800", 0.5f},
@@ -1515,6 +1542,101 @@ TEST_F(PptxCharts, HorizontalValueAxesTakeAUnitTheirLabelsFit)
         values->get_MajorUnit(&unit);
         EXPECT_FLOAT_EQ(unit, c.unit);
         values->Release();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A bar chart's value axis takes its unit for the size the chart is drawn at, each time it is
+// laid out: a chart first laid out small kept that layout's long unit at its frame's size.
+TEST_F(PptxCharts, HorizontalValueAxesTakeTheirUnitAgainAtEachSize)
+{
+    Doc doc = LoadChart(AxisPart("bar", "clustered", "", "<c:majorTickMark val=\"out\"/>", "1800"));
+    IQVChart* chart = ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0));
+    ASSERT_TRUE(chart);
+    IOleObject* ole = nullptr;
+    ASSERT_EQ(chart->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole)), S_OK);
+    // Hundredths of a millimetre: the frame's 200 x 100 points, a third of them, three times.
+    auto unitAt = [&](LONG cx, LONG cy) {
+        SIZEL extent{cx, cy};
+        ole->SetExtent(DVASPECT_CONTENT, &extent);
+        float unit = 0;
+        IQVChartAxis* values = nullptr;
+        if (chart->get_ValueAxis(&values) == S_OK && values) {
+            values->get_MajorUnit(&unit);
+            values->Release();
+        }
+        return unit;
+    };
+    struct Case {
+        LONG cx, cy;
+        float unit;
+    } const cases[] = {
+        {7056, 3528, 1.0f}, {2352, 1176, 5.0f}, {21168, 10584, 0.5f}, {7056, 3528, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cx) + " x " + std::to_string(c.cy));
+        EXPECT_FLOAT_EQ(unitAt(c.cx, c.cy), c.unit);
+    }
+    ole->Release();
+}
+
+} // namespace
+
+namespace {
+
+// A bar chart's value labels stand in a row of their height under the tick marks, and the plot
+// ends that row and 4 points above the chart's foot, as the workbooks' programs lay it out (the
+// labels were centred down to the foot and the plot ended a twenty-fifth of the chart up); an
+// axis without tick marks shows no labels and the plot takes their room.
+TEST_F(PptxCharts, BarChartsValueLabelsStandInARowUnderThePlot)
+{
+    struct Case {
+        const char* axis;
+        float bottom;
+    } const cases[] = {
+        // The frame is 100 points high: 4 at the foot, the ticks' 6, the labels' 18 and 3.
+        {"<c:majorTickMark val=\"out\"/>", 100.0f - 4.0f - (6.0f + 18.0f + 3.0f)},
+        {"<c:majorTickMark val=\"in\"/>", 100.0f - 4.0f - (18.0f + 3.0f)},
+        {"<c:majorTickMark val=\"none\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"none\"/>", 96.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axis);
+        Doc doc = LoadChart(AxisPart("bar", "clustered", "", c.axis, "1800"));
+        const Boxes boxes = BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0)));
+        EXPECT_NEAR(boxes.plot[1] + boxes.plot[3], c.bottom, 1.0f);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A file's bar chart ends its plot half its last value label short of a legend beside it (the
+// label stands centred on the plot's end: a percent chart's "100%" ran into its legend); other
+// charts end it a fiftieth of the chart short.
+TEST_F(PptxCharts, BarChartsKeepTheirLastValueLabelShortOfTheLegend)
+{
+    struct Case {
+        const char* dir;
+        float least, most;
+    } const cases[] = {
+        // "100%" of the 10-point text is wider than 15 points; the fiftieth of 200 is 4.
+        {"bar", 7.5f + 2.0f, 40.0f},
+        {"col", 3.5f, 4.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        std::string part = AxisPart(c.dir, "percentStacked", "", "<c:majorTickMark val=\"out\"/>", "1000");
+        part.replace(part.find("</c:chart>"), 0, "<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/></c:legend>");
+        Doc doc = LoadChart(part);
+        const Boxes boxes = BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0)));
+        ASSERT_GT(boxes.legend[2], 0);
+        const float gap = boxes.legend[0] - (boxes.plot[0] + boxes.plot[2]);
+        EXPECT_GT(gap, c.least);
+        EXPECT_LT(gap, c.most);
     }
 }
 
