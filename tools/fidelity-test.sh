@@ -338,4 +338,28 @@ for p in problems:
     print("FAIL: " + p, file=sys.stderr)
 sys.exit(1 if problems else 0)
 PY
+# The report names the programs that printed, and a build older than its checkout's sources is
+# called stale (an older program's output read as the current one's).
+grep -q "^ours: $bin " "$work/out1/report.txt" || { echo "FAIL: report.txt does not name $bin" >&2; exit 1; }
+mkdir -p "$work/stale/build/bin"
+git -C "$work/stale" init -q
+printf 'int main() {}\n' >"$work/stale/main.cpp"
+git -C "$work/stale" add main.cpp
+printf '#!/bin/sh\n' >"$work/stale/build/bin/qvshow"
+chmod +x "$work/stale/build/bin/qvshow"
+touch -d '2001-01-01' "$work/stale/build/bin/qvshow"
+/usr/bin/python3 - "$root/tools" "$work/stale/build/bin" <<'PY'
+import os, sys
+sys.path.insert(0, sys.argv[1])
+import fidelity
+line, stale = fidelity.programs_note(sys.argv[2], ["a.ppt"])
+problems = [] if stale and "main.cpp" in line else ["a build older than its source is not called stale: " + line]
+os.utime(os.path.join(sys.argv[2], "qvshow"))
+line, stale = fidelity.programs_note(sys.argv[2], ["a.ppt"])
+if stale:
+    problems.append("a build newer than its sources is called stale: " + line)
+for p in problems:
+    print("FAIL: " + p, file=sys.stderr)
+sys.exit(1 if problems else 0)
+PY
 echo "The fidelity harness gave sane rows for $(ls "$work/docs" | wc -l) documents."

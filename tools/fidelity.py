@@ -1053,7 +1053,48 @@ def summarise(rows):
     ]
 
 
-def write_reports(rows, out_dir, title):
+def programs_note(bin_dir, files):
+    """(line, stale): the folder whose programs print and when they were built; stale when a
+    source file of the checkout the folder lies in is newer than everything built there. A build
+    left behind its sources prints an older program's output, which reads as a fault of the
+    current one."""
+    progs = sorted({PROGRAMS[e] for e in (os.path.splitext(f)[1].lower() for f in files) if e in PROGRAMS})
+    built = {}
+    for prog in progs:
+        try:
+            built[prog] = os.path.getmtime(os.path.join(bin_dir, prog))
+        except OSError:
+            pass
+    utc = lambda t: time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime(t))
+    line = "ours: %s (%s)" % (bin_dir, ", ".join("%s built %s" % (p, utc(t)) for p, t in sorted(built.items())) or
+                              "no programs")
+    try:
+        # programs and modules only: tests leave data files in the folder too
+        newest_built = max(e.stat().st_mtime for e in os.scandir(bin_dir) if e.is_file() and e.stat().st_mode & 0o111)
+        top = subprocess.run(["git", "-C", bin_dir, "rev-parse", "--show-toplevel"], capture_output=True,
+                             timeout=60).stdout.decode().strip()
+        if not top:
+            return line, False
+        r = subprocess.run(["git", "-C", top, "ls-files", "-z", "--", "*.cpp", "*.h", "*.c", "*.qvrc",
+                            "*CMakeLists.txt"], capture_output=True, timeout=60)
+    except (OSError, ValueError, subprocess.TimeoutExpired):
+        return line, False
+    if r.returncode != 0:
+        return line, False
+    newer = []
+    for name in r.stdout.decode("utf-8", "replace").split("\0"):
+        try:
+            if name and os.path.getmtime(os.path.join(top, name)) > newest_built:
+                newer.append(name)
+        except OSError:
+            pass
+    if newer:
+        line += "; older than %d source file%s of %s (%s): an older program's output" % (
+            len(newer), "" if len(newer) == 1 else "s", top, newer[0])
+    return line, bool(newer)
+
+
+def write_reports(rows, out_dir, title, ours_line=""):
     def order(r):
         d = r["distance"]
         return (0 if d != "" else 1, -(float(d) if d != "" else 0), r["file"])
@@ -1070,7 +1111,8 @@ def write_reports(rows, out_dir, title):
             f.write("%s\t%s\n" % (k, v))
     with open(os.path.join(out_dir, "report.txt"), "w", encoding="utf-8") as f:
         f.write("Fidelity report: %s\n" % title)
-        f.write("LibreOffice %s; pages compared: see results.tsv; ranked worst first\n\n" % soffice_version())
+        f.write("LibreOffice %s; pages compared: see results.tsv; ranked worst first\n" % soffice_version())
+        f.write("%s\n\n" % ours_line if ours_line else "\n")
         for k, v in summary:
             f.write("  %-86s %s\n" % (k, v))
         f.write("\n%4s %-8s %6s %6s %9s %6s %6s  %s\n" % ("rank", "status", "dist", "words", "pages", "like", "secs", "file / reason"))
@@ -1282,6 +1324,8 @@ def main():
         for sub in ("pages", "ours", "logs"):
             shutil.rmtree(os.path.join(out_dir, sub), ignore_errors=True)
         bin_dir = os.path.abspath(args.bin)
+        ours_line, stale = programs_note(bin_dir, files)
+        log(("fidelity: warning: " if stale else "") + ours_line)
         labels = dict(zip(files, labels_for(files)))
         # LibreOffice in the background while our programs run
         refs_box = {}
@@ -1316,7 +1360,7 @@ def main():
         notes = read_notes(args.notes)
         for r in rows:
             r["note"] = notes.get(os.path.basename(r["file"]), "")
-        summary = write_reports(rows, out_dir, args.title or " ".join(args.paths))
+        summary = write_reports(rows, out_dir, args.title or " ".join(args.paths), ours_line)
         for k, v in summary:
             print("%-86s %s" % (k, v))
         print("report: %s/report.txt" % out_dir)

@@ -4,7 +4,8 @@
 # side by side for looking at. The comparison and the scores are described in tools/fidelity.py.
 #
 #   bash tools/fidelity.sh [options] FILE|FOLDER...
-#     --bin DIR        qvwrite, qvcalc and qvshow (default: build/bin of this checkout)
+#     --bin DIR        qvwrite, qvcalc and qvshow (default: build/bin of this checkout); the report
+#                      names it and warns when its build is older than its checkout's sources
 #     --out DIR        report folder: report.txt (ranked, worst first), results.tsv, summary.tsv,
 #                      pages/*.png (ours | LibreOffice's), ours/*.pdf, logs/*.stderr
 #     -j N             files at a time (default 4); --timeout S a file, each side (default 120)

@@ -7,6 +7,7 @@
 #include "platform/win/File.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Handle.h"
+#include "platform/win/LastError.h"
 #include "servers/pptconv/escher/IOContext.h"
 #include "servers/pptconv/escher/Md5.h"
 #include "servers/pptconv/escher/Shapes.h"
@@ -36,15 +37,27 @@ void Put32(std::vector<BYTE>& v, DWORD x)
 // Writes bytes to a new file in the temporary folder whose name ends in ext; empty on failure.
 std::u16string WriteTempFile(const std::u16string& ext, std::span<const BYTE> lead, std::span<const BYTE> bytes)
 {
-    char16_t dir[260] = {}, name[260] = {};
-    if (!GetTempPathW(260, dir) || !GetTempFileNameW(dir, u"QVP", 0, name))
+    char16_t dir[260] = {};
+    if (!GetTempPathW(260, dir))
         return {};
-    std::u16string reserved(name);
-    std::u16string path = reserved;
-    size_t dot = path.rfind(u'.');
-    path = (dot == std::u16string::npos ? path + u"." : path.substr(0, dot + 1)) + ext;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DeleteFileW(reserved.c_str());
+    // The reserved name only keeps its ".tmp" form: the same number with our extension may be
+    // another import's picture in a shared folder (or one left behind), so a taken name is a
+    // reason to take the next number, not to lose the picture.
+    std::u16string path;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 0x10000 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        char16_t name[260] = {};
+        if (!GetTempFileNameW(dir, u"QVP", 0, name))
+            return {};
+        const std::u16string reserved(name);
+        const size_t dot = reserved.rfind(u'.');
+        path = (dot == std::u16string::npos ? reserved + u"." : reserved.substr(0, dot + 1)) + ext;
+        file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD error = GetLastError();
+        DeleteFileW(reserved.c_str());
+        if (file == INVALID_HANDLE_VALUE && error != ERROR_FILE_EXISTS)
+            return {};
+    }
     if (file == INVALID_HANDLE_VALUE)
         return {};
     bool ok = true;

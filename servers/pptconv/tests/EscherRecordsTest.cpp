@@ -10,12 +10,15 @@
 
 #include "platform/com/ObjBase.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/File.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/Handle.h"
 #include "servers/pptconv/record/ByteCursor.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 
 using namespace pptconv;
@@ -399,6 +402,46 @@ TEST(PictureStore, InlinePicturesReachTheHostAsFilesOfTheirKind)
         EXPECT_EQ(h.container->images[100].addType, 768) << c.name;
         EXPECT_EQ(h.dgg.blips.GetImageId(0, h.ctx), -1);
         EXPECT_EQ(h.dgg.blips.GetImageId(2, h.ctx), -1);
+    }
+}
+
+// Another import sharing the temporary folder (or one that ended before cleaning up) holds
+// pictures under the next numbers the folder's names take: the picture goes to a free name
+// instead of being lost. The names planted are the ones the next reservations give, so the
+// collision happens every run.
+TEST(PictureStore, PictureFilesTakenByAnotherImportDoNotLoseThePicture)
+{
+    char16_t dir[260] = {}, probe[260] = {};
+    ASSERT_NE(GetTempPathW(260, dir), 0u);
+    const UINT last = GetTempFileNameW(dir, u"QVP", 0, probe);
+    ASSERT_NE(last, 0u);
+    DeleteFileW(probe);
+    std::vector<std::u16string> planted;
+    for (UINT n = last + 1; planted.size() < 3; ++n) {
+        if ((n & 0xFFFF) == 0)
+            continue;
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "QVP%X.png", n & 0xFFFF);
+        planted.push_back(std::u16string(dir) + std::u16string(hex, hex + std::strlen(hex)));
+        HANDLE h = CreateFileW(planted.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        CloseHandle(h);
+    }
+    PictureHost h;
+    const std::vector<BYTE> payload = {'P', 'N', 'G', '!'};
+    auto picture = Atom(0xF01E, Cat({std::vector<BYTE>(16, 0xAA), {0xFF}, payload}), 0x6E0).Bytes();
+    auto entry = Entry(6, picture);
+    std::vector<BYTE> full = Cat({U16({0x1F}), U16({kRecBStoreContainer}), U32({static_cast<DWORD>(entry.size())}), entry});
+    ReadState state;
+    EscherReader r(full, 0, state);
+    ASSERT_TRUE(h.dgg.blips.Read(r, h.ctx));
+    EXPECT_EQ(h.dgg.blips.GetImageId(1, h.ctx), 100);
+    ASSERT_EQ(h.container->images.size(), 1u);
+    EXPECT_EQ(h.container->images[100].bytes, payload);
+    for (const std::u16string& name : planted) {
+        EXPECT_NE(GetFileAttributesW(name.c_str()), INVALID_FILE_ATTRIBUTES) << "another import's file stays";
+        DeleteFileW(name.c_str());
     }
 }
 
