@@ -474,6 +474,9 @@ int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* colu
     const int section = withNotes ? document->FindSectionAt(columnBlocks[pageBlock].start) : 0;
     INT notes = withNotes && pageBlock < j ? NotesBetween(*this, columnBlocks[pageBlock].start, columnBlocks[j].start) : 0;
     const int columns = std::max(1, std::min(columnBlocks[j].Columns(), 6));
+    // Word lets the space after of a page's last paragraph run past the page's foot, where it is
+    // dropped: a paragraph that fits without it stays on the page.
+    const bool footSpace = document && document->ownHeaderHeights;
     int visited = 0;
     for (int c = 0; c < columns && x < end; ++c) {
         columnBlocks[j].firstLine[c] = x;
@@ -499,7 +502,7 @@ int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* colu
                 x = end;
                 break;
             }
-            const int bottom = lines[x + 1].top + lines[x + 1].height;
+            const int bottom = lines[x + 1].top + lines[x + 1].height - (footSpace ? SpaceAfterOfLine(x + 1) : 0);
             const INT more = withNotes ? notes + NotesOfLine(*this, x + 1) : 0;
             const LONGLONG taken = withNotes ? document->GetFootnoteSpaceFor(section, more) : 0;
             if (LONGLONG(bottom) - top0 + taken > LONGLONG(h) - borderSpace + 10 ||
@@ -517,6 +520,19 @@ int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* colu
     if (columnsUsed)
         *columnsUsed = BYTE(visited);
     return x;
+}
+
+int CTextBody::SpaceAfterOfLine(int x) const
+{
+    const int para = FindParagraphOfLine(x);
+    if (para < 0 || x + 1 >= lines.GetCount())
+        return 0;
+    const int next = para + 1 < paragraphs.GetCount() ? paragraphs[para + 1].firstLine : lines.GetCount() - 1;
+    const GParaStyle& F = GetParaStyle(para);
+    // The line breaker adds it to the paragraph's last line only.
+    if (x + 1 != next || !F.m_nSpaceAfter.defined)
+        return 0;
+    return std::clamp<int>(F.m_nSpaceAfter.value, 0, std::max<int>(lines[x].height, 0));
 }
 
 int CTextBody::KeepWidowsAndOrphans(int x, int columnFirst) const

@@ -450,6 +450,8 @@ public:
     int BalanceColumns(int block, int height);
     int FitLinesInBlock(int block, int height, int frame, BOOL stopAtFrame, BYTE* columnsUsed = nullptr,
                         INT* tallest = nullptr);
+    // The space after that line x's height holds (its paragraph's, on the paragraph's last line).
+    int SpaceAfterOfLine(int x) const;
     // Where a column that would end before line x ends under widow and orphan control: earlier,
     // so that no single line of x's paragraph stands alone at either side; x when the paragraph
     // has none, or the column would lose its first line.

@@ -107,6 +107,41 @@ TEST_F(LinePages, PagesBreakWhereTheExactLineHeightsEnd)
     }
 }
 
+// Word lets the space after of a page's last paragraph run past the page's foot, where it is
+// dropped: lines of 35.3 with 12 pt (42.3) after are 77.6 apart, and the 26th paragraph's line
+// ends at 1975.3, its space after at 2017.6, past the page's 1995 (and the 10 it may run over).
+// The program's own documents keep the whole height on the page: their lines of 35 are 77.3
+// apart, and the 26th paragraph, ending at 1967.5 without its space after, goes on.
+TEST_F(LinePages, ThePagesLastParagraphsSpaceAfterMayRunPastItsFoot)
+{
+    struct Case {
+        const char* name;
+        bool wordFile;
+        std::string after; // the paragraphs' space after, twips
+        int onFirstPage;   // lines on page 1
+        std::string page1; // line 1 and the page's last
+    };
+    const Case cases[] = {
+        {"12 pt after", true, "240", 26, "page 1\n  0 127-931 line 1\n  1940 127-931 line 26\n"},
+        {"own document", false, "240", 25, "page 1\n  0 127-931 line 1\n  1855 127-931 line 25\n"},
+        // 20 pt (70.6) after: 105.9 a line, the 19th's line ends at 1941.5 (its space after at
+        // 2012.1); the 20th's would end at 2047.4 without it and goes on.
+        {"20 pt after", true, "400", 19, "page 1\n  0 127-931 line 1\n  1906 127-931 line 19\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc doc = OpenLines(40, "<w:spacing w:before=\"0\" w:after=\"" + c.after + "\"/>");
+        if (!c.wordFile) {
+            doc->ownHeaderHeights = 0;
+            doc->LayoutAllBodies();
+        }
+        const std::string dump = LayoutDump(doc.get());
+        EXPECT_EQ(PageLines(dump, 1, {1, c.onFirstPage}), c.page1) << dump;
+        EXPECT_EQ(PageLines(dump, 2, {c.onFirstPage + 1}),
+                  "page 2\n  0 127-931 line " + std::to_string(c.onFirstPage + 1) + "\n");
+    }
+}
+
 // The text of the first line of the dump's page `page`.
 std::string FirstLineOfPage(const std::string& dump, int page)
 {
