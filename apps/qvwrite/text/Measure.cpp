@@ -449,8 +449,10 @@ SIZE CTextBody::MeasureSpan(int start, int end, BOOL trailing, int* ascent, HDC 
                 // the line's text height; a field's text is text of its own size.
                 const bool object = field->m_nKind == GField::Anchor || field->m_nKind == GField::Image ||
                                     field->m_nKind == GField::Ole;
-                if (field->m_nKind == GField::Table) {
-                    // A table is as high as its rows, whatever its run's font.
+                if (field->m_nKind == GField::Table || object) {
+                    // A table is as high as its rows, and a picture or object as its own
+                    // extent on the baseline, whatever its run's font: a line of pictures
+                    // only keeps no room below them for a font's descent.
                     asc = fieldAscent;
                     desc = std::max(0, int(s.cy) - fieldAscent);
                     fineAscent = asc * 10;

@@ -249,6 +249,53 @@ TEST_F(DocxDrawings, MultipleSpacingAddsTheFontsExtraToAPictureLine)
     EXPECT_NEAR(height(3) - height(2), textGain, 1);
 }
 
+// A picture stands on the baseline as tall as it is: a line of pictures only is as tall as they
+// are, with no room below them for its font's descent (a page of stacked pictures gained one a
+// line, and a header of pictures pushed the text below it down); text beside a picture keeps
+// its descent below the baseline, and multiple spacing still adds the font's extra.
+TEST_F(DocxDrawings, ALineOfPicturesOnlyIsAsTallAsThePictures)
+{
+    if (!Have("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1"))
+        GTEST_SKIP() << "python3-docx is not installed";
+    std::ofstream(dir / "make.py") << "import sys, docx\n"
+                                      "from docx.shared import Mm, Pt\n"
+                                      "d = docx.Document()\n"
+                                      "for text, picture, factor in (('Ab', False, 1.0), ('', True, 1.0), ('Ab', True, 1.0),\n"
+                                      "                              ('', True, 2.0), ('Ab', False, 2.0)):\n"
+                                      "    p = d.add_paragraph()\n"
+                                      "    p.paragraph_format.space_before = p.paragraph_format.space_after = Pt(0)\n"
+                                      "    p.paragraph_format.line_spacing = factor\n"
+                                      "    r = p.add_run(text)\n"
+                                      "    if picture:\n"
+                                      "        r.add_picture(sys.argv[2], height=Mm(40))\n"
+                                      "d.save(sys.argv[1])\n";
+    const std::filesystem::path file = dir / "pictures.docx";
+    ASSERT_TRUE(Have(("/usr/bin/python3 '" + (dir / "make.py").string() + "' '" + file.string() + "' '" +
+                      png.string() + "'")
+                         .c_str()));
+    Doc doc = Open(file);
+    ASSERT_TRUE(doc);
+    doc->LayoutAllBodies();
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_GE(main->paragraphs.GetCount(), 5);
+    const LineRecord& text = main->lines[main->paragraphs[0].firstLine];
+    const int descent = text.height - text.baseline;
+    const int extra = main->lines[main->paragraphs[4].firstLine].height - text.height;
+    ASSERT_GT(descent, 0);
+    ASSERT_GT(extra, 20);
+    // Each paragraph's line as height/baseline, against the picture's 40 mm (400 units).
+    std::string dump;
+    for (int para = 1; para <= 2; ++para) {
+        const LineRecord& line = main->lines[main->paragraphs[para].firstLine];
+        dump += std::to_string(line.height) + "/" + std::to_string(line.baseline) + " ";
+    }
+    EXPECT_EQ(dump, "400/400 " + std::to_string(400 + descent) + "/400 ");
+    // The spaced line's extra comes of its paragraph mark's font, a little taller than "Ab".
+    const LineRecord& spaced = main->lines[main->paragraphs[3].firstLine];
+    EXPECT_EQ(spaced.baseline, 400);
+    EXPECT_NEAR(spaced.height - 400, extra, 4);
+}
+
 TEST_F(DocxDrawings, AFloatingPictureKeepsItsPlaceOnThePage)
 {
     Doc doc(new CWDocument);
@@ -2032,3 +2079,4 @@ TEST_F(DocxDrawings, ANewerShapeKeepsItsWrapAndPlacementOnSave)
     static const std::regex shape("<wps:wsp[ >].*?</wps:wsp>");
     EXPECT_EQ(DrawingSchemaFailures(std::regex_replace(std::regex_replace(xml, block, "$1"), shape, ""), dir), "");
 }
+

@@ -3576,12 +3576,13 @@ TEST_F(DocxShapes, AVmlGroupInTheLineHoldsItsHeight)
         body->anchoredFrames[i]->GetPageRect(0, r, FALSE);
         dump += "box " + std::to_string(r.left) + "," + std::to_string(r.top) + "\n";
     }
-    // The canvas's line is its 72 pt (254) and the text's descent high; the box 36 pt (127) in
-    // and down from the canvas's paragraph's top (295: the first line is 40.6 high).
+    // The canvas's line is its 72 pt (254) high, the canvas alone on it on the baseline (no
+    // text beside it to add a descent); the box 36 pt (127) in and down from the canvas's
+    // paragraph's top (295: the first line is 40.6 high).
     EXPECT_EQ(dump, "page 1\n"
                     "  0 254-1846 First\n"
                     "  41 254-1846 [anchor]\n"
-                    "  304 254-1846 After\n"
+                    "  295 254-1846 After\n"
                     "box 381,422\n");
 }
 
