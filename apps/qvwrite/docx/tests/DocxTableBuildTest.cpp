@@ -515,6 +515,11 @@ TEST_F(TableBuild, TablesLineTheirCellTextUpWithTheirIndent)
         {"tblInd in percent", "<w:tblInd w:w=\"720\" w:type=\"pct\"/>", "", 0},
         {"cell margin", "", "<w:tcMar><w:left w:w=\"216\" w:type=\"dxa\"/></w:tcMar>", -38},
         {"table margin", "<w:tblCellMar><w:left w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar>", "", -19},
+        // The edge stands off by the table's margin; the first cell's own keeps to its cell.
+        {"cell margin over the table's", "<w:tblCellMar><w:left w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar>",
+         "<w:tcMar><w:left w:w=\"1440\" w:type=\"dxa\"/></w:tcMar>", -19},
+        {"start over the table's", "<w:tblCellMar><w:start w:w=\"0\" w:type=\"dxa\"/></w:tblCellMar>",
+         "<w:tcMar><w:start w:w=\"216\" w:type=\"dxa\"/></w:tcMar>", 0},
         {"left aligned", "<w:jc w:val=\"left\"/>", "", 0},
         {"centred", "<w:jc w:val=\"center\"/>", "", 0},
     };
