@@ -780,6 +780,18 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     if (!state.table && state.body == document->GetMainBody())
         if (A_CT_base* sectPr = NextSection())
             ImportSectionHeaders(sectPr);
+    // A table in a cell has properties of its own: it takes none of its cell's table, row or
+    // cell properties (the outer table's indent moved it, the outer cell's margins and shading
+    // reached its cells), only the defaults as a table of the text would.
+    if (state.table) {
+        const DocxFormatSet& defaults = styles->Defaults();
+        state.formats.tblPr = defaults.tblPr;
+        state.formats.trPr = defaults.trPr;
+        state.formats.tcPr = defaults.tcPr;
+        state.formats.overrides = defaults.overrides;
+        if (const DocxFormatSet* tables = styles->DefaultStyle(2))
+            MergeTableProps(state.formats.tblPr, tables->tblPr);
+    }
     auto* tblPr = tbl->get_tblPr();
     if (tblPr)
         if (auto* s = tblPr->get_tblStyle(); s && s->get_val().has() && !s->get_val().value.empty()) {
