@@ -780,6 +780,18 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     if (!state.table && state.body == document->GetMainBody())
         if (A_CT_base* sectPr = NextSection())
             ImportSectionHeaders(sectPr);
+    // A table in a cell has properties of its own: it takes none of its cell's table, row or
+    // cell properties (the outer table's indent moved it, the outer cell's margins and shading
+    // reached its cells), only the defaults as a table of the text would.
+    if (state.table) {
+        const DocxFormatSet& defaults = styles->Defaults();
+        state.formats.tblPr = defaults.tblPr;
+        state.formats.trPr = defaults.trPr;
+        state.formats.tcPr = defaults.tcPr;
+        state.formats.overrides = defaults.overrides;
+        if (const DocxFormatSet* tables = styles->DefaultStyle(2))
+            MergeTableProps(state.formats.tblPr, tables->tblPr);
+    }
     auto* tblPr = tbl->get_tblPr();
     if (tblPr)
         if (auto* s = tblPr->get_tblStyle(); s && s->get_val().has() && !s->get_val().value.empty()) {
@@ -829,7 +841,7 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     if (frame) {
         frame->UpdateRect(TRUE);
     } else {
-        IndentTable(body, at, record->props, table, nested);
+        IndentTable(body, at, *record, table, nested);
         // A centred or right-aligned table (by the table, else by its first row) stands so in
         // its line.
         std::optional<std::int32_t> jc = record->props.jc;
@@ -925,8 +937,9 @@ void DocxImporter::PlaceTable(CTextBody* body, CTable* table)
         body->InsertChar(at + 1, 13, FALSE);
 }
 
-void DocxImporter::IndentTable(CTextBody* body, int at, const DocxTableProps& props, CTable* table, bool nested)
+void DocxImporter::IndentTable(CTextBody* body, int at, const DocxTableImport& record, CTable* table, bool nested)
 {
+    const DocxTableProps& props = record.props;
     // Word and LibreOffice line a table's cell text up with the text beside it: the table's edge
     // stands left of its indent (tblInd, else the margin) by its first cell's left inset; from
     // Word 2013's mode on, and always for a table in a cell, the edge stands at the indent (a
@@ -934,9 +947,28 @@ void DocxImporter::IndentTable(CTextBody* body, int at, const DocxTableProps& pr
     // right-aligned table keeps the paragraph's place.
     if (props.jc && *props.jc != 2 && *props.jc != 4)
         return;
-    const int inset = DocxTableBuilder::FirstTextInset(table);
+    int inset = DocxTableBuilder::FirstTextInset(table);
     if (inset < 0 || at < 0 || at >= body->GetTextLength() || body->GetCharAt(at) == 13)
         return;
+    // The table's edge stands off by the table's left margin (tblCellMar), not by the first
+    // cell's own (tcMar): a first cell with a wider margin of its own keeps it inside the cell,
+    // as Word and LibreOffice show it.
+    auto leftOf = [](const std::optional<DocxCellMargins>& m) -> const DocxTableWidth* {
+        if (!m)
+            return nullptr;
+        const std::optional<DocxTableWidth>& v = m->left ? m->left : m->start;
+        return v && v->type == 2 ? &*v : nullptr;
+    };
+    if (!record.rows.empty() && !record.rows.front().cells.empty()) {
+        const DocxTableWidth* own = leftOf(record.rows.front().cells.front().props.tcMar);
+        const DocxTableWidth* shared = leftOf(props.tblCellMar);
+        if (own && shared) {
+            auto mm10 = [](const DocxTableWidth& w) {
+                return docx::TwipsToMm10(std::int32_t(std::clamp<std::int64_t>(w.w / 100000, 0, 31680)));
+            };
+            inset = std::max(inset - mm10(*own) + mm10(*shared), 0);
+        }
+    }
     INT indent = 0;
     if (props.tblInd && props.tblInd->type == 2)
         indent = docx::TwipsToMm10(std::int32_t(std::clamp<std::int64_t>(props.tblInd->w / 100000, -31680, 31680)));

@@ -202,7 +202,7 @@ private:
     // As a table object in a paragraph of its own at the end of body.
     void PlaceTable(CTextBody* body, CTable* table);
     // Moves a plain table's paragraph (at `at`) so that its first cell's text lines up with tblInd.
-    void IndentTable(CTextBody* body, int at, const DocxTableProps& props, CTable* table, bool nested);
+    void IndentTable(CTextBody* body, int at, const DocxTableImport& record, CTable* table, bool nested);
     void ApplyConditional(const std::optional<DocxCnfStyle>& flags);
     // A field object for what the field asks, at the end of the current body; false when there
     // is no object of that kind (the cached result stays as text).

@@ -96,13 +96,14 @@ TEST_F(Fidelity, TablesAfterATableKeepTheirLinesAndTheTextBetween)
                                          "c.add_paragraph('after')\n"
                                          "d.add_paragraph('end')\n"));
     // As printing lays it out: the tables and paragraphs follow each other, the second table's
-    // row as tall as its cell's paragraphs and the table in it.
+    // row as tall as its cell's paragraphs and the table in it (which has no style of its own,
+    // so no lines: it takes nothing of its cell's table, as LibreOffice shows it).
     doc->LayoutAllBodies();
     EXPECT_EQ(LayoutDump(doc.get()), "page 1\n"
                                      "  0 317-1842 [table]\n"
                                      "  77 317-1842 between\n"
                                      "  153 317-1842 [table]\n"
-                                     "  304 317-1842 end\n");
+                                     "  300 317-1842 end\n");
 }
 
 // A table in a table's cell stands in the cell's text between the paragraphs around it, so the

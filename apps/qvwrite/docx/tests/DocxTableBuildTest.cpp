@@ -515,6 +515,11 @@ TEST_F(TableBuild, TablesLineTheirCellTextUpWithTheirIndent)
         {"tblInd in percent", "<w:tblInd w:w=\"720\" w:type=\"pct\"/>", "", 0},
         {"cell margin", "", "<w:tcMar><w:left w:w=\"216\" w:type=\"dxa\"/></w:tcMar>", -38},
         {"table margin", "<w:tblCellMar><w:left w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar>", "", -19},
+        // The edge stands off by the table's margin; the first cell's own keeps to its cell.
+        {"cell margin over the table's", "<w:tblCellMar><w:left w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar>",
+         "<w:tcMar><w:left w:w=\"1440\" w:type=\"dxa\"/></w:tcMar>", -19},
+        {"start over the table's", "<w:tblCellMar><w:start w:w=\"0\" w:type=\"dxa\"/></w:tblCellMar>",
+         "<w:tcMar><w:start w:w=\"216\" w:type=\"dxa\"/></w:tcMar>", 0},
         {"left aligned", "<w:jc w:val=\"left\"/>", "", 0},
         {"centred", "<w:jc w:val=\"center\"/>", "", 0},
     };
@@ -545,13 +550,15 @@ TEST_F(TableBuild, TablesLineTheirCellTextUpWithTheirIndent)
     ASSERT_TRUE(newer);
     EXPECT_EQ(newer->GetMainBody()->GetParaFormatAt(0).m_nLeftIndent.value, 127);
     // A table in a cell stands at its indent whatever the mode, its left line inside the cell
-    // (Word and LibreOffice); the outer table still lines its text up with the margin.
+    // (Word and LibreOffice); the outer table still lines its text up with its indent, which
+    // the inner table does not take.
     const std::string margins = "<w:tblCellMar><w:left w:w=\"360\" w:type=\"dxa\"/></w:tblCellMar>";
-    CTable* outer = Build("<w:tbl><w:tblPr>" + margins + "</w:tblPr>" + Grid({4000}) +
-                          "<w:tr><w:tc><w:p><w:r><w:t>outer</w:t></w:r></w:p><w:tbl><w:tblPr>" + margins + lines +
-                          "</w:tblPr>" + Grid({2000}) + "<w:tr>" + Cell("in") + "</w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl>");
+    CTable* outer = Build("<w:tbl><w:tblPr><w:tblInd w:w=\"720\" w:type=\"dxa\"/>" + margins + "</w:tblPr>" +
+                          Grid({4000}) + "<w:tr><w:tc><w:p><w:r><w:t>outer</w:t></w:r></w:p><w:tbl><w:tblPr>" + margins +
+                          lines + "</w:tblPr>" + Grid({2000}) + "<w:tr>" + Cell("in") +
+                          "</w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl>");
     ASSERT_NE(outer, nullptr);
-    EXPECT_EQ(doc->GetMainBody()->GetParaFormatAt(0).m_nLeftIndent.value, -64);
+    EXPECT_EQ(doc->GetMainBody()->GetParaFormatAt(0).m_nLeftIndent.value, 127 - 64);
     CTextBody* cell = CellAt(outer, 0, 0)->GetContent()->GetBody();
     ASSERT_NE(cell->GetTableFieldAt(6), nullptr);
     EXPECT_EQ(cell->GetParaFormatAt(6).m_nLeftIndent.value, 0);
