@@ -407,8 +407,11 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
     // as its program lays it out: a tenth of the chart left empty at each side squeezed its
     // plot and labels.
     if (FileRule()) {
+        // Upright value labels start a fiftieth of the chart in, as its program sets its widest;
+        // a bar chart's category labels keep their own room.
+        const bool uprightValues = m_type != kBar && m_type != kPie && m_type != kDoughnut;
         if (!left && !(m_plot && m_plot->ValueAxis() && m_plot->ValueAxis()->HasTitle()))
-            s.plot[0] = 0.03f;
+            s.plot[0] = uprightValues ? 0.02f : 0.03f;
         // Its category labels stand in a row right under the axis, which leaves 4 points below
         // them; without labels the plot ends 5 points up with half its lowest value label below
         // that. Pies, doughnuts and bars keep their twenty-fifth.

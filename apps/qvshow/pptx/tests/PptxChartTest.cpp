@@ -1641,3 +1641,27 @@ TEST_F(PptxCharts, BarChartsKeepTheirLastValueLabelShortOfTheLegend)
 }
 
 } // namespace
+
+namespace {
+
+// A file's column chart gives its value labels the width of the widest of them, not of its ends
+// only ("4.5" between 0 and 5 ran past the chart's left edge), and they start a fiftieth of the
+// chart in, as its program sets them.
+TEST_F(PptxCharts, UprightValueLabelsTakeTheWidestLabelsRoom)
+{
+    auto plotLeft = [&](const std::string& top) {
+        std::string part = AxisPart("col", "clustered", "", "<c:majorTickMark val=\"out\"/>", "1800");
+        part.replace(part.find(">4<"), 3, ">" + top + "<");
+        Doc doc = LoadChart(part);
+        return BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0))).plot[0];
+    };
+    // 0 to 5 by halves (labels as wide as "4.5") and 0 to 6 by ones ("6").
+    const float halves = plotLeft("4.4"), ones = plotLeft("5.6");
+    ASSERT_GT(ones, 0);
+    EXPECT_GT(halves, ones + 8.0f) << "the room of \"4.\" at 18 points";
+    // A digit of the 18-point text is about 10 points wide; the margin is a fiftieth of the
+    // chart's 200 points, then the tick marks' 6 points and 2 more (a thirty-third left 6).
+    EXPECT_LT(ones, 4.0f + 10.0f + 8.0f);
+}
+
+} // namespace
