@@ -412,6 +412,11 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
         const bool uprightValues = m_type != kBar && m_type != kPie && m_type != kDoughnut;
         if (!left && !(m_plot && m_plot->ValueAxis() && m_plot->ValueAxis()->HasTitle()))
             s.plot[0] = uprightValues ? 0.02f : 0.03f;
+        // Without a legend beside it the plot ends a fiftieth of the chart short of its right
+        // edge (a twentieth left a margin its program does not). A scatter or bubble chart's
+        // last X label stands centred on the plot's end and keeps the twentieth.
+        if (!beside && !left && m_type != kScatter && m_type != kBubble)
+            s.plot[2] = s.axisTitle[2] = 0.98f;
         // Its category labels stand in a row right under the axis, which leaves 4 points below
         // them; without labels the plot ends 5 points up with half its lowest value label below
         // that. Pies, doughnuts and bars keep their twenty-fifth.

@@ -1665,3 +1665,25 @@ TEST_F(PptxCharts, UprightValueLabelsTakeTheWidestLabelsRoom)
 }
 
 } // namespace
+
+namespace {
+
+// Without a legend beside it a file's plot ends a fiftieth of the chart short of its right edge,
+// as its program sets it (a twentieth left it 6 points short of theirs on a 200-point chart); a
+// legend beside it keeps the plot left of the legend.
+TEST_F(PptxCharts, FilesPlotsEndAFiftiethShortOfTheRightEdge)
+{
+    auto plotRight = [&](const std::string& legend) {
+        std::string part = AxisPart("col", "clustered", "", "", "1000");
+        part.replace(part.find("</c:chart>"), 0, legend);
+        Doc doc = LoadChart(part);
+        const Boxes boxes = BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0)));
+        return std::pair{boxes.plot[0] + boxes.plot[2], boxes.legend[0]};
+    };
+    EXPECT_NEAR(plotRight("").first, 0.98f * 200.0f, 1.0f);
+    EXPECT_NEAR(plotRight("<c:legend><c:legendPos val=\"b\"/><c:overlay val=\"0\"/></c:legend>").first, 196.0f, 1.0f);
+    const auto [right, legend] = plotRight("<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/></c:legend>");
+    EXPECT_LT(right, legend);
+}
+
+} // namespace
