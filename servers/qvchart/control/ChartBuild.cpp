@@ -452,13 +452,21 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
         s.title[2] = 0.98f;
         if (!above && m_height > 0) {
             const float title = TitleShare();
-            if (title > 0) {
+            if (title > 0 && uprightValues && m_type != kBubble) {
+                // Under the title's text frame, which reaches a seventh of an em below its lines,
+                // the plot starts a fiftieth of the chart and 1.6 points down, with room for half
+                // the line of its top value label (a title's box of at least 6% of the chart and
+                // a gap of 6% more set a tall chart's plot 6 points lower than its program's). A
+                // bubble chart's program sets its plot higher; it keeps the older rule.
+                s.title[1] = 0.02f + 5.0f / m_height;
+                s.title[3] = s.title[1] + title;
+                s.plot[1] = s.title[3] + 0.02f + (0.15f * TitleSize() + 1.6f + 0.6f * ValueLabelSize()) / m_height;
+            } else if (title > 0) {
                 s.title[1] = 0.02f + 5.0f / m_height;
                 s.title[3] = s.title[1] + std::max(title, 0.06f);
                 s.plot[1] = s.title[3] + 0.06f;
             } else {
-                const bool upright = m_type != kBar && m_type != kPie && m_type != kDoughnut;
-                const float label = upright ? 0.5f * ValueLabelSize() : 0.0f;
+                const float label = uprightValues ? 0.5f * ValueLabelSize() : 0.0f;
                 s.plot[1] = std::min((5.0f + label) / m_height, 0.3f);
             }
         }
@@ -536,11 +544,16 @@ float CChartBuild::TitleShare() const
     for (const char16_t* c = text; *c; ++c)
         if (*c == u'\n' || (*c == u'\r' && c[1] != u'\n'))
             ++lines;
+    return std::min(float(lines) * TitleSize() * 1.2f / m_height, 0.4f);
+}
+
+float CChartBuild::TitleSize() const
+{
     LONG_PTR size = 10;
-    if (IAttributeSet* set = title->Attributes();
-        !set || set->GetAttribute(kAttrFontSize, 1, &size) != S_OK || size <= 0 || size > 400)
+    IAttributeSet* set = m_titles[0] ? m_titles[0]->Attributes() : nullptr;
+    if (!set || set->GetAttribute(kAttrFontSize, 1, &size) != S_OK || size <= 0 || size > 400)
         size = 10;
-    return std::min(float(lines) * float(size) * 1.2f / m_height, 0.4f);
+    return float(size);
 }
 
 void CChartBuild::ReleaseRootDrawing()

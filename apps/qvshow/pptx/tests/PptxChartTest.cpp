@@ -1455,10 +1455,27 @@ TEST_F(PptxCharts, FilesPlotsStartUnderTheirTitle)
     // title the plot starts 5 points down with half its top value label above that.
     EXPECT_NEAR(plotTop("", "1000"), 5.0f + 5.0f, 1.0f);
     const float small = plotTop(title, "1000"), large = plotTop(title, "1800");
-    // The title stands 5 points below the chart's top, its lines at its size.
-    EXPECT_GT(small, 2.0f + 5.0f + 12.0f * 1.2f);
-    EXPECT_LT(small, 2.0f + 5.0f + 12.0f * 1.2f + 7.0f);
+    // The title stands 5 points below the chart's top, its lines at its size; the plot starts a
+    // fiftieth of the chart under its text frame (a seventh of an em below its lines) and 1.6
+    // points more, with room for half the line of its top value label.
+    EXPECT_NEAR(small, 2.0f + 5.0f + 12.0f * 1.2f + 2.0f + 0.15f * 12.0f + 1.6f + 0.6f * 10.0f, 0.5f);
     EXPECT_GT(large, small + 8.0f) << "the title's lines at its size";
+    // On a tall chart the title's box is no more than its lines (at least 6% of the chart set the
+    // plot lower than its program does).
+    {
+        std::string part = AxisPart("col", "clustered", "", "", "1000");
+        part.replace(part.find("<c:plotArea>"), 0, title);
+        Doc doc = LoadChart(part);
+        CPSlideObject* frame = doc->Slides()->GetFirst()->ObjectsInZOrder().at(0);
+        IQVChart* chart = ChartOf(frame);
+        ASSERT_TRUE(chart);
+        IOleObject* ole = nullptr;
+        ASSERT_TRUE(SUCCEEDED(chart->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole))) && ole);
+        SIZEL size{7056, 14111}; // 200 x 400 points
+        EXPECT_TRUE(SUCCEEDED(ole->SetExtent(DVASPECT_CONTENT, &size)));
+        ole->Release();
+        EXPECT_NEAR(BoxesOf(chart).plot[1], 8.0f + 5.0f + 12.0f * 1.2f + 8.0f + 0.15f * 12.0f + 1.6f + 0.6f * 10.0f, 1.0f);
+    }
     // Without a legend below, the labels' band ends 4 points above the chart's foot (a twenty-fifth
     // of the chart was left under labels centred down to it).
     {
