@@ -407,8 +407,16 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
     // as its program lays it out: a tenth of the chart left empty at each side squeezed its
     // plot and labels.
     if (FileRule()) {
+        // Upright value labels start a fiftieth of the chart in, as its program sets its widest;
+        // a bar chart's category labels keep their own room.
+        const bool uprightValues = m_type != kBar && m_type != kPie && m_type != kDoughnut;
         if (!left && !(m_plot && m_plot->ValueAxis() && m_plot->ValueAxis()->HasTitle()))
-            s.plot[0] = 0.03f;
+            s.plot[0] = uprightValues ? 0.02f : 0.03f;
+        // Without a legend beside it the plot ends a fiftieth of the chart short of its right
+        // edge (a twentieth left a margin its program does not). A scatter or bubble chart's
+        // last X label stands centred on the plot's end and keeps the twentieth.
+        if (!beside && !left && m_type != kScatter && m_type != kBubble)
+            s.plot[2] = s.axisTitle[2] = 0.98f;
         // Its category labels stand in a row right under the axis, which leaves 4 points below
         // them; without labels the plot ends 5 points up with half its lowest value label below
         // that. Pies, doughnuts and bars keep their twenty-fifth.
@@ -444,13 +452,21 @@ CChartBuild::Shares CChartBuild::LayoutShares() const
         s.title[2] = 0.98f;
         if (!above && m_height > 0) {
             const float title = TitleShare();
-            if (title > 0) {
+            if (title > 0 && uprightValues && m_type != kBubble) {
+                // Under the title's text frame, which reaches a seventh of an em below its lines,
+                // the plot starts a fiftieth of the chart and 1.6 points down, with room for half
+                // the line of its top value label (a title's box of at least 6% of the chart and
+                // a gap of 6% more set a tall chart's plot 6 points lower than its program's). A
+                // bubble chart's program sets its plot higher; it keeps the older rule.
+                s.title[1] = 0.02f + 5.0f / m_height;
+                s.title[3] = s.title[1] + title;
+                s.plot[1] = s.title[3] + 0.02f + (0.15f * TitleSize() + 1.6f + 0.6f * ValueLabelSize()) / m_height;
+            } else if (title > 0) {
                 s.title[1] = 0.02f + 5.0f / m_height;
                 s.title[3] = s.title[1] + std::max(title, 0.06f);
                 s.plot[1] = s.title[3] + 0.06f;
             } else {
-                const bool upright = m_type != kBar && m_type != kPie && m_type != kDoughnut;
-                const float label = upright ? 0.5f * ValueLabelSize() : 0.0f;
+                const float label = uprightValues ? 0.5f * ValueLabelSize() : 0.0f;
                 s.plot[1] = std::min((5.0f + label) / m_height, 0.3f);
             }
         }
@@ -528,11 +544,16 @@ float CChartBuild::TitleShare() const
     for (const char16_t* c = text; *c; ++c)
         if (*c == u'\n' || (*c == u'\r' && c[1] != u'\n'))
             ++lines;
+    return std::min(float(lines) * TitleSize() * 1.2f / m_height, 0.4f);
+}
+
+float CChartBuild::TitleSize() const
+{
     LONG_PTR size = 10;
-    if (IAttributeSet* set = title->Attributes();
-        !set || set->GetAttribute(kAttrFontSize, 1, &size) != S_OK || size <= 0 || size > 400)
+    IAttributeSet* set = m_titles[0] ? m_titles[0]->Attributes() : nullptr;
+    if (!set || set->GetAttribute(kAttrFontSize, 1, &size) != S_OK || size <= 0 || size > 400)
         size = 10;
-    return std::min(float(lines) * float(size) * 1.2f / m_height, 0.4f);
+    return float(size);
 }
 
 void CChartBuild::ReleaseRootDrawing()

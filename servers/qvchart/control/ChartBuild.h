@@ -126,6 +126,8 @@ private:
     // The chart title's lines at its size as a share of the chart's height (at most 0.4); 0
     // without a title's text.
     float TitleShare() const;
+    // The chart title's font size in points (10 without one).
+    float TitleSize() const;
 
     CLayoutManager m_layout;
     std::unique_ptr<CChartPlotArea> m_plot;

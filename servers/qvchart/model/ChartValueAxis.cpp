@@ -38,7 +38,14 @@ std::pair<int, int> CChartValueAxis::GetLabelExtent()
         return {0, 0};
     if (FileLabelRow())
         return {0, int(LabelTickRoom()) + int(size) + 3};
-    return {std::max(widthOf(m_scale.maximum), widthOf(m_scale.minimum)) + 2, 0};
+    int widest = std::max(widthOf(m_scale.maximum), widthOf(m_scale.minimum));
+    // A file's labels between the ends can be the widest ("4.5" between 0 and 5): its program
+    // gives the column its widest label, which otherwise ran past the chart's left edge.
+    if (m_scale.workbookRule && m_scale.majorUnit > 0 && m_scale.maximum > m_scale.minimum &&
+        (m_scale.maximum - m_scale.minimum) / m_scale.majorUnit < 200)
+        for (int i = 1; m_scale.minimum + i * double(m_scale.majorUnit) < m_scale.maximum; ++i)
+            widest = std::max(widest, widthOf(MarkValue(m_scale.minimum, double(m_scale.majorUnit), i)));
+    return {widest + 2, 0};
 }
 
 std::u16string CChartValueAxis::LabelText(double value) const

@@ -1455,10 +1455,27 @@ TEST_F(PptxCharts, FilesPlotsStartUnderTheirTitle)
     // title the plot starts 5 points down with half its top value label above that.
     EXPECT_NEAR(plotTop("", "1000"), 5.0f + 5.0f, 1.0f);
     const float small = plotTop(title, "1000"), large = plotTop(title, "1800");
-    // The title stands 5 points below the chart's top, its lines at its size.
-    EXPECT_GT(small, 2.0f + 5.0f + 12.0f * 1.2f);
-    EXPECT_LT(small, 2.0f + 5.0f + 12.0f * 1.2f + 7.0f);
+    // The title stands 5 points below the chart's top, its lines at its size; the plot starts a
+    // fiftieth of the chart under its text frame (a seventh of an em below its lines) and 1.6
+    // points more, with room for half the line of its top value label.
+    EXPECT_NEAR(small, 2.0f + 5.0f + 12.0f * 1.2f + 2.0f + 0.15f * 12.0f + 1.6f + 0.6f * 10.0f, 0.5f);
     EXPECT_GT(large, small + 8.0f) << "the title's lines at its size";
+    // On a tall chart the title's box is no more than its lines (at least 6% of the chart set the
+    // plot lower than its program does).
+    {
+        std::string part = AxisPart("col", "clustered", "", "", "1000");
+        part.replace(part.find("<c:plotArea>"), 0, title);
+        Doc doc = LoadChart(part);
+        CPSlideObject* frame = doc->Slides()->GetFirst()->ObjectsInZOrder().at(0);
+        IQVChart* chart = ChartOf(frame);
+        ASSERT_TRUE(chart);
+        IOleObject* ole = nullptr;
+        ASSERT_TRUE(SUCCEEDED(chart->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole))) && ole);
+        SIZEL size{7056, 14111}; // 200 x 400 points
+        EXPECT_TRUE(SUCCEEDED(ole->SetExtent(DVASPECT_CONTENT, &size)));
+        ole->Release();
+        EXPECT_NEAR(BoxesOf(chart).plot[1], 8.0f + 5.0f + 12.0f * 1.2f + 8.0f + 0.15f * 12.0f + 1.6f + 0.6f * 10.0f, 1.0f);
+    }
     // Without a legend below, the labels' band ends 4 points above the chart's foot (a twenty-fifth
     // of the chart was left under labels centred down to it).
     {
@@ -1638,6 +1655,52 @@ TEST_F(PptxCharts, BarChartsKeepTheirLastValueLabelShortOfTheLegend)
         EXPECT_GT(gap, c.least);
         EXPECT_LT(gap, c.most);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A file's column chart gives its value labels the width of the widest of them, not of its ends
+// only ("4.5" between 0 and 5 ran past the chart's left edge), and they start a fiftieth of the
+// chart in, as its program sets them.
+TEST_F(PptxCharts, UprightValueLabelsTakeTheWidestLabelsRoom)
+{
+    auto plotLeft = [&](const std::string& top) {
+        std::string part = AxisPart("col", "clustered", "", "<c:majorTickMark val=\"out\"/>", "1800");
+        part.replace(part.find(">4<"), 3, ">" + top + "<");
+        Doc doc = LoadChart(part);
+        return BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0))).plot[0];
+    };
+    // 0 to 5 by halves (labels as wide as "4.5") and 0 to 6 by ones ("6").
+    const float halves = plotLeft("4.4"), ones = plotLeft("5.6");
+    ASSERT_GT(ones, 0);
+    EXPECT_GT(halves, ones + 8.0f) << "the room of \"4.\" at 18 points";
+    // A digit of the 18-point text is about 10 points wide; the margin is a fiftieth of the
+    // chart's 200 points, then the tick marks' 6 points and 2 more (a thirty-third left 6).
+    EXPECT_LT(ones, 4.0f + 10.0f + 8.0f);
+}
+
+} // namespace
+
+namespace {
+
+// Without a legend beside it a file's plot ends a fiftieth of the chart short of its right edge,
+// as its program sets it (a twentieth left it 6 points short of theirs on a 200-point chart); a
+// legend beside it keeps the plot left of the legend.
+TEST_F(PptxCharts, FilesPlotsEndAFiftiethShortOfTheRightEdge)
+{
+    auto plotRight = [&](const std::string& legend) {
+        std::string part = AxisPart("col", "clustered", "", "", "1000");
+        part.replace(part.find("</c:chart>"), 0, legend);
+        Doc doc = LoadChart(part);
+        const Boxes boxes = BoxesOf(ChartOf(doc->Slides()->GetFirst()->ObjectsInZOrder().at(0)));
+        return std::pair{boxes.plot[0] + boxes.plot[2], boxes.legend[0]};
+    };
+    EXPECT_NEAR(plotRight("").first, 0.98f * 200.0f, 1.0f);
+    EXPECT_NEAR(plotRight("<c:legend><c:legendPos val=\"b\"/><c:overlay val=\"0\"/></c:legend>").first, 196.0f, 1.0f);
+    const auto [right, legend] = plotRight("<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/></c:legend>");
+    EXPECT_LT(right, legend);
 }
 
 } // namespace
