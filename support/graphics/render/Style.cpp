@@ -150,10 +150,10 @@ ShapeStyle ReadStyle(const AttributeLookup& lookup, const ColorScheme& scheme)
 {
     ShapeStyle s;
     auto get = [&](LONG id) -> std::optional<LONG_PTR> {
-        std::optional<LONG_PTR> v = lookup(id);
-        if (v && *v == -1)
-            return std::nullopt; // -1 is "no value"
-        return v;
+        // -1 is "no value". value_or, not "v && *v == -1": the optimiser tests an empty
+        // optional's unset payload before its flag, which memory checkers report on every draw.
+        const LONG_PTR v = lookup(id).value_or(-1);
+        return v == -1 ? std::nullopt : std::optional<LONG_PTR>(v);
     };
     auto opacity = [&](LONG id) {
         std::optional<LONG_PTR> v = get(id);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 using namespace gfx_test;
 
@@ -379,6 +381,33 @@ TEST_F(Graphics, OwnAttributesAreDefaultsAfterThePathSet)
     EXPECT_EQ(got, 2u);
     EXPECT_EQ(first[0], 385);
     EXPECT_EQ(first[1], 508);
+}
+
+TEST_F(Graphics, MinusOneIsNoValueAndTakesTheDefault)
+{
+    // The fill colour: -1 and an absent value both leave the default white; a colour shows.
+    const struct {
+        std::vector<std::pair<LONG, LONG_PTR>> values;
+        COLORREF centre;
+    } cases[] = {
+        {{}, RGB(255, 255, 255)},
+        {{{385, -1}}, RGB(255, 255, 255)},
+        {{{385, 0x0000FF}}, RGB(255, 0, 0)},
+    };
+    for (const auto& k : cases) {
+        Canvas c(Create<ISurface>(CLSID_QVSurface), W, H);
+        g->SetHDC(c.dc);
+        Viewport();
+        CComPtr<IAttributeSet> set = TestAttributes::Make();
+        for (const auto& [id, v] : k.values)
+            set->SetAttribute(id, v);
+        set->SetAttribute(459, Float(4.0f)); // a line width given; its colour -1
+        set->SetAttribute(448, -1);
+        DrawShape(g, set, Identity(), [](IGraphics* p) { Rect(p, 20, 20, 120, 120); });
+        SCOPED_TRACE(k.values.size());
+        EXPECT_EQ(c.at(70, 70), k.centre);
+        EXPECT_EQ(c.at(20, 70), RGB(0, 0, 0)); // the default black outline
+    }
 }
 
 TEST_F(Graphics, DcsForDrawingAndReferenceAndUserData)
