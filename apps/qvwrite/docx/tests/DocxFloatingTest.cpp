@@ -662,7 +662,7 @@ TEST_F(Floating, AnEmptyLineThatReachesIntoATextBoxGoesBelowIt)
     Doc doc = OpenLaidOut({body + section, {}, {}});
     ASSERT_TRUE(doc);
     if (!std::filesystem::exists("/usr/bin/pdftotext"))
-        GTEST_SKIP() << "pdftotext missing";
+        GTEST_SKIP() << "/usr/bin/pdftotext is missing";
     // Printed, as the program prints it: the words' tops on the page, in points.
     const std::filesystem::path pdf = dir / "box.pdf";
     ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));

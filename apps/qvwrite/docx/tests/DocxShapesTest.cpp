@@ -1552,7 +1552,7 @@ TEST_F(DocxShapes, TextArtOpensAndSavesAsTextArt)
 TEST_F(DocxShapes, TextArtFitsItsWordsToItsBox)
 {
     if (!Have("test -x /usr/bin/pdftoppm && /usr/bin/python3 -c 'import PIL' 2>/dev/null"))
-        GTEST_SKIP() << "pdftoppm or PIL missing";
+        GTEST_SKIP() << "/usr/bin/pdftoppm or python3 PIL is missing";
     const struct {
         std::u16string words;
         double width, height; // points
