@@ -91,6 +91,20 @@ protected:
                 out.push_back(query<I_entity>(o));
         return out;
     }
+    // The document python-docx makes by a script given the file to write and the picture, laid out.
+    Doc LaidOutFromPython(const std::string& script, const char* name)
+    {
+        std::ofstream(dir / "make.py") << script;
+        const std::filesystem::path file = dir / name;
+        if (!Have(("/usr/bin/python3 '" + (dir / "make.py").string() + "' '" + file.string() + "' '" + png.string() +
+                   "'")
+                      .c_str()))
+            return {};
+        Doc doc = Open(file);
+        if (doc)
+            doc->LayoutAllBodies();
+        return doc;
+    }
     static std::string Script(const char* name)
     {
         return std::string(QV_SOURCE_ROOT) + "/apps/qvwrite/docx/tests/peer/" + name;
@@ -221,25 +235,19 @@ TEST_F(DocxDrawings, MultipleSpacingAddsTheFontsExtraToAPictureLine)
 {
     if (!Have("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1"))
         GTEST_SKIP() << "python3-docx is not installed";
-    std::ofstream(dir / "make.py") << "import sys, docx\n"
-                                      "from docx.shared import Mm, Pt\n"
-                                      "d = docx.Document()\n"
-                                      "for picture in (False, True):\n"
-                                      "    for factor in (1.0, 2.0):\n"
-                                      "        p = d.add_paragraph()\n"
-                                      "        p.paragraph_format.space_before = p.paragraph_format.space_after = Pt(0)\n"
-                                      "        p.paragraph_format.line_spacing = factor\n"
-                                      "        r = p.add_run('Ab')\n"
-                                      "        if picture:\n"
-                                      "            r.add_picture(sys.argv[2], height=Mm(40))\n"
-                                      "d.save(sys.argv[1])\n";
-    const std::filesystem::path file = dir / "spaced.docx";
-    ASSERT_TRUE(Have(("/usr/bin/python3 '" + (dir / "make.py").string() + "' '" + file.string() + "' '" +
-                      png.string() + "'")
-                         .c_str()));
-    Doc doc = Open(file);
+    Doc doc = LaidOutFromPython("import sys, docx\n"
+                                "from docx.shared import Mm, Pt\n"
+                                "d = docx.Document()\n"
+                                "for picture in (False, True):\n"
+                                "    for factor in (1.0, 2.0):\n"
+                                "        p = d.add_paragraph()\n"
+                                "        p.paragraph_format.space_before = p.paragraph_format.space_after = Pt(0)\n"
+                                "        p.paragraph_format.line_spacing = factor\n"
+                                "        r = p.add_run('Ab')\n"
+                                "        if picture:\n"
+                                "            r.add_picture(sys.argv[2], height=Mm(40))\n"
+                                "d.save(sys.argv[1])\n", "spaced.docx");
     ASSERT_TRUE(doc);
-    doc->LayoutAllBodies();
     CTextBody* main = doc->GetMainBody();
     ASSERT_GE(main->paragraphs.GetCount(), 4);
     auto height = [&](int para) { return main->lines[main->paragraphs[para].firstLine].height; };
@@ -257,25 +265,19 @@ TEST_F(DocxDrawings, ALineOfPicturesOnlyIsAsTallAsThePictures)
 {
     if (!Have("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1"))
         GTEST_SKIP() << "python3-docx is not installed";
-    std::ofstream(dir / "make.py") << "import sys, docx\n"
-                                      "from docx.shared import Mm, Pt\n"
-                                      "d = docx.Document()\n"
-                                      "for text, picture, factor in (('Ab', False, 1.0), ('', True, 1.0), ('Ab', True, 1.0),\n"
-                                      "                              ('', True, 2.0), ('Ab', False, 2.0)):\n"
-                                      "    p = d.add_paragraph()\n"
-                                      "    p.paragraph_format.space_before = p.paragraph_format.space_after = Pt(0)\n"
-                                      "    p.paragraph_format.line_spacing = factor\n"
-                                      "    r = p.add_run(text)\n"
-                                      "    if picture:\n"
-                                      "        r.add_picture(sys.argv[2], height=Mm(40))\n"
-                                      "d.save(sys.argv[1])\n";
-    const std::filesystem::path file = dir / "pictures.docx";
-    ASSERT_TRUE(Have(("/usr/bin/python3 '" + (dir / "make.py").string() + "' '" + file.string() + "' '" +
-                      png.string() + "'")
-                         .c_str()));
-    Doc doc = Open(file);
+    Doc doc = LaidOutFromPython("import sys, docx\n"
+                                "from docx.shared import Mm, Pt\n"
+                                "d = docx.Document()\n"
+                                "for text, picture, factor in (('Ab', False, 1.0), ('', True, 1.0), ('Ab', True, 1.0),\n"
+                                "                              ('', True, 2.0), ('Ab', False, 2.0)):\n"
+                                "    p = d.add_paragraph()\n"
+                                "    p.paragraph_format.space_before = p.paragraph_format.space_after = Pt(0)\n"
+                                "    p.paragraph_format.line_spacing = factor\n"
+                                "    r = p.add_run(text)\n"
+                                "    if picture:\n"
+                                "        r.add_picture(sys.argv[2], height=Mm(40))\n"
+                                "d.save(sys.argv[1])\n", "pictures.docx");
     ASSERT_TRUE(doc);
-    doc->LayoutAllBodies();
     CTextBody* main = doc->GetMainBody();
     ASSERT_GE(main->paragraphs.GetCount(), 5);
     const LineRecord& text = main->lines[main->paragraphs[0].firstLine];

@@ -1495,14 +1495,17 @@ TEST_F(DocxShapes, TextArtOpensAndSavesAsTextArt)
         "<v:textpath style=\"font-family:&quot;Liberation Sans&quot;;font-size:1pt;font-weight:bold\" "
         "string=\"DRAFT\"/></v:shape></w:pict></w:r>";
     Doc doc = OpenParts({Para(TextRun("Watermarked text") + art), {}, {}});
+    auto expectDraft = [](const Seen& art) {
+        EXPECT_EQ(art.kind, 4);
+        EXPECT_EQ(art.type, 136);
+        EXPECT_EQ(art.art, u"DRAFT");
+        EXPECT_EQ(art.face, u"Liberation Sans");
+        EXPECT_EQ(art.fillColour, 0xC0C0C0);
+        EXPECT_FALSE(art.lineOn);
+    };
     const std::vector<Seen> shapes = Shapes(doc.get());
     ASSERT_EQ(shapes.size(), 1u);
-    EXPECT_EQ(shapes[0].kind, 4);
-    EXPECT_EQ(shapes[0].type, 136);
-    EXPECT_EQ(shapes[0].art, u"DRAFT");
-    EXPECT_EQ(shapes[0].face, u"Liberation Sans");
-    EXPECT_EQ(shapes[0].fillColour, 0xC0C0C0);
-    EXPECT_FALSE(shapes[0].lineOn);
+    expectDraft(shapes[0]);
     // Turned 315 degrees clockwise: 45 counter-clockwise, within one turn.
     EXPECT_NEAR(std::remainder(double(shapes[0].angle), 2 * 3.14159265358979), 45 * 3.14159265 / 180, 1e-4);
     // Saved and opened again, the same text art (it was left out of the file).
@@ -1514,12 +1517,7 @@ TEST_F(DocxShapes, TextArtOpensAndSavesAsTextArt)
     EXPECT_EQ(again->GetMainBody()->anchoredFrames.GetCount(), 0);
     const std::vector<Seen> reopened = Shapes(again.get());
     ASSERT_EQ(reopened.size(), 1u);
-    EXPECT_EQ(reopened[0].kind, 4);
-    EXPECT_EQ(reopened[0].type, 136);
-    EXPECT_EQ(reopened[0].art, u"DRAFT");
-    EXPECT_EQ(reopened[0].face, u"Liberation Sans");
-    EXPECT_EQ(reopened[0].fillColour, 0xC0C0C0);
-    EXPECT_FALSE(reopened[0].lineOn);
+    expectDraft(reopened[0]);
     if (Have("test -x /usr/bin/unzip")) {
         const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
         std::smatch textpath;

@@ -931,6 +931,31 @@ protected:
         return series;
     }
 
+    // The first category of the chart's first series as text ("number N" for a number, empty
+    // when there is none).
+    static std::string FirstCategory(IQVChart* chart)
+    {
+        IQVChartSeries* series = FirstSeries(chart);
+        if (!series)
+            return {};
+        IQVDataSource* categories = nullptr;
+        series->get_Data(2, &categories);
+        std::string got;
+        if (categories) {
+            VARIANT v;
+            VariantInit(&v);
+            categories->ValueOf(0, 0, &v);
+            if (v.vt == VT_BSTR)
+                got = booktest::U8(std::u16string_view(v.bstrVal, SysStringLen(v.bstrVal)));
+            else if (v.vt == VT_R8)
+                got = "number " + std::to_string(int(v.dblVal));
+            VariantClear(&v);
+            categories->Release();
+        }
+        series->Release();
+        return got;
+    }
+
     // An attribute of the element's own set, -1 when it holds none.
     static LONG_PTR OwnAttribute(IUnknown* element, LONG id)
     {
@@ -1008,21 +1033,7 @@ TEST_F(ChartFormatsOnSheet, ACategoryAxisFormatOfItsOwnLabelsTheCategories)
         s.add(0x1034, {});
         IQVChart* chart = ImportFormattedChart(wb, s.eof());
         ASSERT_NE(chart, nullptr);
-        IQVChartSeries* series = FirstSeries(chart);
-        ASSERT_NE(series, nullptr);
-        IQVDataSource* categories = nullptr;
-        series->get_Data(2, &categories);
-        ASSERT_NE(categories, nullptr);
-        VARIANT v;
-        VariantInit(&v);
-        categories->ValueOf(0, 0, &v);
-        std::string got;
-        if (v.vt == VT_BSTR)
-            got = booktest::U8(std::u16string_view(v.bstrVal, SysStringLen(v.bstrVal)));
-        EXPECT_EQ(got, c.want);
-        VariantClear(&v);
-        categories->Release();
-        series->Release();
+        EXPECT_EQ(FirstCategory(chart), c.want);
         chart->Release();
         Close(wb);
     }
@@ -1047,24 +1058,7 @@ TEST_F(ChartFormatsOnSheet, CategoriesReadAsTheirCellsShowThem)
         s.add(kind, Bytes().zeros(6).b);
         IQVChart* chart = ImportFormattedChart(wb, s.eof());
         ASSERT_NE(chart, nullptr);
-        IQVChartSeries* series = FirstSeries(chart);
-        ASSERT_NE(series, nullptr);
-        IQVDataSource* categories = nullptr;
-        series->get_Data(2, &categories);
-        ASSERT_NE(categories, nullptr);
-        VARIANT v;
-        VariantInit(&v);
-        categories->ValueOf(0, 0, &v);
-        std::string got;
-        if (v.vt == VT_BSTR)
-            for (UINT i = 0; i < SysStringLen(v.bstrVal); ++i)
-                got += char(v.bstrVal[i]);
-        else if (v.vt == VT_R8)
-            got = "number " + std::to_string(int(v.dblVal));
-        EXPECT_EQ(got, want);
-        VariantClear(&v);
-        categories->Release();
-        series->Release();
+        EXPECT_EQ(FirstCategory(chart), want);
         chart->Release();
         Close(wb);
     }
