@@ -368,6 +368,10 @@ struct Column {
     int r1 = 0, r2 = -1;
     std::vector<Stored> values;
     int LastRow() const { return r1 + int(values.size()) - 1; }
+    // Running totals of the numbers from row `totalsFrom` on: totals[i] holds rows
+    // totalsFrom..totalsFrom + i. A changed value drops the totals from its row on.
+    int totalsFrom = -1;
+    std::vector<Total> totals;
 };
 
 struct RunState {
@@ -406,7 +410,7 @@ void Fill(CCCellManager* mgr, int col, int r1, int r2, Column& into)
 // The run's column over rows [r1, r2] at least, grown in place (growing ranges such as
 // SUM($A$1..A<n>) read only the rows they add); null when it would pass the limit, and then for
 // the rest of the run.
-const Column* KeptColumn(CCCellManager* mgr, int col, int r1, int r2)
+Column* KeptColumn(CCCellManager* mgr, int col, int r1, int r2)
 {
     RunState& st = State();
     uint64_t key = (uint64_t(mgr->GetId()) << 8) | uint64_t(col);
@@ -445,6 +449,50 @@ const Column* KeptColumn(CCCellManager* mgr, int col, int r1, int r2)
 }
 
 } // namespace
+
+bool Evaluator::RunningTotal(const Area& a, Total& out)
+{
+    if (!a.mgr || State().depth <= 0 || a.c1 != a.c2 || a.r2 - a.r1 + 1 < kColumnMinRows)
+        return false;
+    Column* col = KeptColumn(a.mgr, a.c1, a.r1, a.r2);
+    if (!col)
+        return false;
+    RunState& st = State();
+    if (col->totalsFrom != a.r1) {
+        st.slots -= std::min(st.slots, col->totals.size() * 3);
+        col->totalsFrom = a.r1;
+        col->totals.clear();
+    }
+    const int last = std::min(a.r2, col->LastRow());
+    out = Total();
+    if (last < a.r1)
+        return true;
+    const size_t want = size_t(last - a.r1 + 1);
+    if (col->totals.size() < want) {
+        // Each total is three value slots' room.
+        st.slots += (want - col->totals.size()) * 3;
+        if (st.slots > kColumnSlots) {
+            st.slots -= std::min(st.slots, want * 3);
+            col->totals.clear();
+            col->totalsFrom = -1;
+            return false;
+        }
+        Total t = col->totals.empty() ? Total() : col->totals.back();
+        for (int r = a.r1 + int(col->totals.size()); r <= last; ++r) {
+            const Stored& v = col->values[size_t(r - col->r1)];
+            ++g_cellsRead;
+            if (!t.err) {
+                if (v.kind == Stored::Number)
+                    t.Add(v.num);
+                else if (v.kind == Stored::Error)
+                    t.err = v.err ? int(v.err) : int(EK_VALUE);
+            }
+            col->totals.push_back(t);
+        }
+    }
+    out = col->totals[want - 1];
+    return true;
+}
 
 void Evaluator::ForEachStored(const Area& a, const std::function<bool(const Stored&)>& fn)
 {
@@ -519,6 +567,11 @@ void RunScope::CellChanged(CCCellManager* mgr, int col, int row, const CCCellVal
     if (it == st.columns.end() || row < it->second.r1 || row > it->second.r2)
         return;
     Column& c = it->second;
+    if (c.totalsFrom >= 0 && row >= c.totalsFrom && size_t(row - c.totalsFrom) < c.totals.size()) {
+        const size_t kept = size_t(row - c.totalsFrom);
+        st.slots -= std::min(st.slots, (c.totals.size() - kept) * 3);
+        c.totals.resize(kept);
+    }
     const size_t at = size_t(row - c.r1);
     if (at >= c.values.size()) {
         st.slots += at + 1 - c.values.size();

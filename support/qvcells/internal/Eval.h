@@ -6,6 +6,8 @@
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/Text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +26,23 @@ struct Stored {
     Kind kind = Empty;
     unsigned char err = 0;
     double num = 0;
+};
+
+// Numbers added in order by Neumaier's compensated sum, with what the aggregates need beside
+// it: how many were added, the largest magnitude, and the first error met (0 for none).
+struct Total {
+    double sum = 0, comp = 0, largest = 0;
+    double count = 0;
+    int err = 0;
+    void Add(double x)
+    {
+        const double t = sum + x;
+        comp += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+        largest = std::max(largest, std::fabs(x));
+        ++count;
+    }
+    double Value() const { return sum + comp; }
 };
 
 // An area of one sheet (cells [c1..c2] x [r1..r2]).
@@ -95,6 +114,10 @@ public:
     // from a run's columns), without making operands of them: the aggregates' path. Stops
     // when `fn` answers false.
     void ForEachStored(const Area& a, const std::function<bool(const Stored&)>& fn);
+    // The compensated sum of the numbers of a one-column area, as the aggregates add them row
+    // by row, from the run's running totals of its column: a range that grows by a row costs a
+    // row. False where the area is not kept in a run's column (read it with ForEachStored).
+    bool RunningTotal(const Area& a, Total& out);
     // Every area of a reference operand in turn, as ForEachCell does.
     void ForEachArea(const Operand& ref, bool skipEmpty, const std::function<bool(int col, int row, const Operand&)>& fn);
     // An area as an array of values.

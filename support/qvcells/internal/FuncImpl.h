@@ -47,6 +47,15 @@ private:
 bool CallElementwise(Call& call, eval::EvalFn fn);
 // Wildcard match without case: "*" any run, "?" one unit, "~" escapes.
 bool WildMatch(std::u16string_view pattern, std::u16string_view text);
+// The total of a lone one-column reference argument from the run's running totals (growing
+// ranges such as SUM($A$1:A<n>) add only their new rows); false for any other arguments.
+inline bool OneColumnTotal(Call& c, eval::Total& t)
+{
+    if (c.Count() != 1)
+        return false;
+    const Operand& raw = c.RawAreas(0);
+    return raw.kind == Operand::Ref && !raw.more && c.ev.RunningTotal(raw.area, t);
+}
 // Whether exact lookups may use the run's index of their keys (see eval::RunScope); `reset`
 // drops what it holds.
 void AllowLookupIndex(bool allowed, bool reset);

@@ -531,6 +531,15 @@ static double Sum(const std::vector<double>& v)
 
 void SUM(Call& c)
 {
+    if (eval::Total t; OneColumnTotal(c, t)) {
+        if (t.err)
+            c.SetErr(t.err);
+        else {
+            const double r = t.Value();
+            c.SetNum(std::fabs(r) <= t.largest * 3.552713678800501e-15 ? 0.0 : r);
+        }
+        return;
+    }
     std::vector<double> v;
     if (!c.CollectNumbers(v))
         return;

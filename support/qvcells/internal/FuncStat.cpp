@@ -104,6 +104,15 @@ bool Prob01(Call& c, double p, bool closed)
 
 void AVERAGE(Call& c)
 {
+    if (eval::Total t; OneColumnTotal(c, t)) {
+        if (t.err)
+            c.SetErr(t.err);
+        else if (t.count == 0)
+            c.SetErr(EK_DIV0);
+        else
+            c.SetNum(t.Value() / t.count);
+        return;
+    }
     std::vector<double> v;
     if (!c.CollectNumbers(v))
         return;

@@ -1057,8 +1057,9 @@ TEST(Recalc, ASheetsHookAddsDependentsTheGraphDoesNotKnow)
 }
 
 // Growing sums (B<k> = SUM($A$1..A<k>)) over a column of formulas: every formula is evaluated
-// once, after the cells it reads, each range is read once per formula that reads it, and
-// neither the graph nor a run holds an entry per cell of every range.
+// once, after the cells it reads, each cell of the column is read once per run (each sum adds
+// its new row to the one before), and neither the graph nor a run holds an entry per cell of
+// every range.
 TEST(Recalc, GrowingSumsReadEachRangeOnce)
 {
     Book b;
@@ -1078,8 +1079,10 @@ TEST(Recalc, GrowingSumsReadEachRangeOnce)
     b.Set(u"C1", u"2");
     b.Calc();
     EXPECT_EQ(b.sheet->GetEvaluationCount() - evaluations, 2 * n);
-    // $C$1 once per A cell and each SUM's cells once (B1's one cell once more, for its format).
-    EXPECT_EQ(cells::eval::CellsReadForTesting() - read, (unsigned long long)n + (unsigned long long)total + 1);
+    // $C$1 once per A cell, then each A cell once: the sums of fewer rows than a run keeps
+    // in columns (31) read their cells, the longer ones add their last row to the running
+    // total (B1's one cell once more, for its format).
+    EXPECT_EQ(cells::eval::CellsReadForTesting() - read, (unsigned long long)(n + n + 31 * 32 / 2 + 1));
     EXPECT_LE(cells::Recalculator::LastRunNodesForTesting(), size_t(2 * n + 1));
     EXPECT_EQ(b.Num(Name(1, n - 1)), 2 * total);
     // One cell at the top: every sum follows, the other A cells stay.
@@ -1188,6 +1191,49 @@ TEST(Recalc, SumsOverCellsTheRunChangesSeeTheirNewValues)
     b.Set(Name(1, 40), u"0");
     b.Calc();
     EXPECT_EQ(b.Num(Name(0, n - 1)), 3 * (double(n) * (n + 1) / 2 - 41) + 3 * 2);
+}
+
+// Growing sums and averages from the run's running totals give what adding the cells gives
+// (the two-argument SUM adds them one by one): fractions to the last digit, texts and logicals
+// skipped, the first error of the range, a change in the middle of the column.
+TEST(Recalc, RunningTotalsAgreeWithAddingTheCells)
+{
+    Book b;
+    const int n = 120;
+    b.Set(u"Z1", u"1");
+    for (int r = 0; r < n; ++r) {
+        std::u16string v = u"=$Z$1*" + U16(std::to_string(r)) + u"/10+0.1";
+        if (r == 50)
+            v = u"'text";
+        else if (r == 60)
+            v = u"=TRUE";
+        else if (r == 90)
+            v = u"=1/($Z$1-1)";
+        b.Set(Name(0, r), v);
+        b.Set(Name(1, r), u"=SUM($A$1.." + Name(0, r) + u")");
+        b.Set(Name(2, r), u"=SUM($A$1.." + Name(0, r) + u",0)");
+        b.Set(Name(3, r), u"=AVERAGE($A$1.." + Name(0, r) + u")");
+        b.Set(Name(4, r), u"=SUM($A$1.." + Name(0, r) + u",0)/COUNT($A$1.." + Name(0, r) + u")");
+    }
+    auto agree = [&](const char* when) {
+        for (int r = 0; r < n; ++r) {
+            ASSERT_EQ(b.Shown(Name(1, r)), b.Shown(Name(2, r))) << when << " row " << r + 1;
+            ASSERT_EQ(b.Shown(Name(3, r)), b.Shown(Name(4, r))) << when << " row " << r + 1;
+            if (r < 90) {
+                ASSERT_EQ(b.Num(Name(1, r)), b.Num(Name(2, r))) << when << " row " << r + 1;
+            }
+        }
+    };
+    b.Calc();
+    agree("first");
+    EXPECT_EQ(b.Shown(Name(1, n - 1)), "#DIV/0!");
+    b.Set(u"Z1", u"3");
+    b.Calc();
+    agree("after Z1");
+    b.Set(Name(0, 70), u"1000");
+    b.Calc();
+    agree("after A71");
+    EXPECT_EQ(b.Num(Name(1, 89)) - b.Num(Name(1, 69)), b.Num(Name(2, 89)) - b.Num(Name(2, 69)));
 }
 
 namespace {
