@@ -871,7 +871,13 @@ STDMETHODIMP TypeInfoImpl::Invoke(PVOID instance, MEMBERID memid, WORD wFlags, D
     return S_OK;
 }
 
-std::vector<BYTE> ReadWholeFile(const std::u16string& path, bool& found)
+constexpr char kTypeLibMagic[8] = {'Q', 'V', 'T', 'Y', 'P', 'L', 'I', 'B'};
+
+bool IsTypeLibBytes(const std::vector<BYTE>& b) { return b.size() >= 8 && std::equal(b.begin(), b.begin() + 8, kTypeLibMagic); }
+
+// A type library file's bytes; empty for any other file (a module, whose library is a
+// resource): its first bytes decide, so a program's own image is not read whole for them.
+std::vector<BYTE> ReadTypeLibFile(const std::u16string& path, bool& found)
 {
     std::vector<BYTE> bytes;
     found = false;
@@ -881,17 +887,22 @@ std::vector<BYTE> ReadWholeFile(const std::u16string& path, bool& found)
     found = true;
     DWORD high = 0;
     DWORD size = GetFileSize(h, &high);
-    if (high == 0 && size != INVALID_FILE_SIZE && size < (64u << 20)) {
-        bytes.resize(size);
+    if (high == 0 && size != INVALID_FILE_SIZE && size >= sizeof kTypeLibMagic && size < (64u << 20)) {
+        bytes.resize(sizeof kTypeLibMagic);
         DWORD got = 0;
-        if (!ReadFile(h, bytes.data(), size, &got, nullptr) || got != size)
+        if (!ReadFile(h, bytes.data(), DWORD(bytes.size()), &got, nullptr) || got != bytes.size() ||
+            !IsTypeLibBytes(bytes)) {
             bytes.clear();
+        } else {
+            bytes.resize(size);
+            const DWORD rest = size - DWORD(sizeof kTypeLibMagic);
+            if (!ReadFile(h, bytes.data() + sizeof kTypeLibMagic, rest, &got, nullptr) || got != rest)
+                bytes.clear();
+        }
     }
     CloseHandle(h);
     return bytes;
 }
-
-bool IsTypeLibBytes(const std::vector<BYTE>& b) { return b.size() >= 8 && std::equal(b.begin(), b.begin() + 8, "QVTYPLIB"); }
 
 HRESULT FromBytes(std::span<const BYTE> bytes, ITypeLib** pp)
 {
@@ -911,7 +922,7 @@ HRESULT LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib)
     *pptlib = nullptr;
     std::u16string path = szFile;
     bool found = false;
-    std::vector<BYTE> bytes = ReadWholeFile(path, found);
+    std::vector<BYTE> bytes = ReadTypeLibFile(path, found);
     if (found && IsTypeLibBytes(bytes))
         return FromBytes(bytes, pptlib);
     // A module: its TYPELIB resource, 1 unless the name ends in "\<number>".
