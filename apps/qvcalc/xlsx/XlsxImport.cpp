@@ -986,6 +986,18 @@ struct Reader {
             format.Engine().SetNumberFormat(general);
     }
 
+    // A formula's cell shows the number format its style gives, General where the style names
+    // none, not the one its result would take when typed (=50% in a General cell shows 0.5, as
+    // the workbook's program shows it: typing stored the format that program gave it).
+    static void KeepGeneralOverResult(CSFormat& format)
+    {
+        if (format.Engine().IsNumberFormat())
+            return;
+        CSFormat defaults;
+        defaults.SetDefaults();
+        format.Engine().SetNumberFormat(defaults.Engine().GetNumberFormatW());
+    }
+
     // A cell's style gives its whole alignment: where it states none (general, bottom), the
     // alignment of the column or row it stands in does not reach it (a left text of a centred
     // column printed centred, its start cut off at the page's edge). General is stated as the
@@ -1356,6 +1368,7 @@ struct Reader {
                     r.shared[f->get_si().value] = {std::shared_ptr<CCFormula>(formula->Copy()), row, col};
             }
             if (formula) {
+                KeepGeneralOverResult(format);
                 // The cached result stands until the formula is calculated: a formula in a
                 // cycle, calculated once, then reads its neighbours' results as the writer's
                 // iterations left them (from empty cells it read 0s and printed other numbers).

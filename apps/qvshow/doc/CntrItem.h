@@ -3,6 +3,9 @@
 // slide object that owns it and keeps the object's place in step with that slide object.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "platform/mfcui/OleClientItem.h"
 
 struct IQVChart;
@@ -41,6 +44,10 @@ public:
     BOOL LoadFromSourceStorage(REFCLSID clsid, IStorage* source);
     // Writes a changed object into the item's storage.
     void SaveIfDirty();
+    // The program id a file gave a linked object whose class is not known here, written back with
+    // the link (empty for any other item).
+    void SetLinkProgId(std::u16string progId) { m_linkProgId = std::move(progId); }
+    const std::u16string& GetLinkProgId() const { return m_linkProgId; }
     // Asks the object for its picture and hands it to the sink; false when none could be had.
     bool RefreshPicture();
     // The document rectangle (points); an open object that recomposes on resize gets its extent.
@@ -86,4 +93,5 @@ protected:
 private:
     I_cntrit_sink* m_sink = nullptr; // not counted
     RECT m_documentRect{0, 0, 0, 0};
+    std::u16string m_linkProgId;
 };

@@ -536,6 +536,31 @@ HRESULT qvshow::embedded::Add(CPSlideObject* holder, CPObjectFactory* factory, c
     return ok ? S_OK : S_FALSE;
 }
 
+HRESULT qvshow::embedded::AddLink(CPSlideObject* holder, CPObjectFactory* factory, const std::u16string& source,
+                                  const CLSID* clsid, const std::u16string& progId)
+{
+    if (!holder)
+        return E_INVALIDARG;
+    CPDoc* doc = DocumentOf(holder);
+    if (!doc || !factory || source.empty())
+        return S_FALSE;
+    auto* item = new CPCntrItem(doc);
+    if (!item->CreateLinkFromFile(source.c_str(), OLERENDER_DRAW) || !item->GetOleObject()) {
+        item->Delete();
+        return S_FALSE;
+    }
+    if (clsid) {
+        IOleLink* link = nullptr;
+        if (SUCCEEDED(item->GetOleObject()->QueryInterface(IID_IOleLink, reinterpret_cast<void**>(&link))) && link) {
+            link->SetSourceMoniker(nullptr, *clsid);
+            link->Release();
+        }
+    } else {
+        item->SetLinkProgId(progId);
+    }
+    return factory->MakeOleObject(holder, item) ? S_OK : S_FALSE;
+}
+
 HRESULT qvshow::embedded::Get(CPSlideObject* holder, CLSID* clsid, ULONG* flags, IOleObject** object)
 {
     if (!flags || !object)

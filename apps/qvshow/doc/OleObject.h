@@ -130,6 +130,12 @@ namespace qvshow::embedded {
 // suite's own classes run: any other object keeps the picture it came with (S_FALSE), as does
 // one that cannot be made. E_INVALIDARG without a holder.
 HRESULT Add(CPSlideObject* holder, CPObjectFactory* factory, const CLSID* clsid, ULONG flags, IStorage* storage);
+// A linked object for `holder`: the link names the file `source` (neither opened nor run; the
+// holder keeps the picture it has) and the class the file names: `clsid` where it is known here,
+// else the file's program id, kept to be written back. S_FALSE when the link cannot be made,
+// E_INVALIDARG without a holder.
+HRESULT AddLink(CPSlideObject* holder, CPObjectFactory* factory, const std::u16string& source, const CLSID* clsid,
+                const std::u16string& progId = {});
 // The holder's object brought up to date for saving: its class, its draw aspect and the object
 // with a reference; S_FALSE (and null) without one.
 HRESULT Get(CPSlideObject* holder, CLSID* clsid, ULONG* flags, IOleObject** object);

@@ -1,6 +1,48 @@
 #include "apps/qvshow/doc/ShowSettings.h"
 
+#include "platform/win/DateFormat.h"
+
 #include <algorithm>
+#include <array>
+#include <string>
+
+std::u16string DateFieldText(int format, const SYSTEMTIME& when)
+{
+    // Date and time pictures of PowerPoint's list, in its order (the package's datetime1 to 13).
+    struct Pictures {
+        const char16_t* date;
+        const char16_t* time;
+    };
+    static constexpr std::array<Pictures, 13> kFormats = {{
+        {u"M/d/yyyy", nullptr},
+        {u"dddd, MMMM d, yyyy", nullptr},
+        {u"d MMMM yyyy", nullptr},
+        {u"MMMM d, yyyy", nullptr},
+        {u"d-MMM-yy", nullptr},
+        {u"MMMM yy", nullptr},
+        {u"MMM-yy", nullptr},
+        {u"M/d/yyyy", u"h:mm tt"},
+        {u"M/d/yyyy", u"h:mm:ss tt"},
+        {nullptr, u"H:mm"},
+        {nullptr, u"H:mm:ss"},
+        {nullptr, u"h:mm tt"},
+        {nullptr, u"h:mm:ss tt"},
+    }};
+    const int index = format >= 100 ? format - 100 : format >= 1 ? format - 1 : -1;
+    const Pictures picture = index >= 0 && index < int(kFormats.size()) ? kFormats[size_t(index)]
+                                                                         : Pictures{u"M/d/yy", nullptr};
+    constexpr LCID kEnglish = 1033;
+    std::u16string text;
+    char16_t buf[100];
+    if (picture.date && GetDateFormatW(kEnglish, 0, &when, picture.date, buf, int(std::size(buf))) > 0)
+        text = buf;
+    if (picture.time && GetTimeFormatW(kEnglish, 0, &when, picture.time, buf, int(std::size(buf))) > 0) {
+        if (!text.empty())
+            text += u' ';
+        text += buf;
+    }
+    return text;
+}
 
 CPSlideShowSettings::~CPSlideShowSettings() = default;
 CPHeaderFooterSettings::~CPHeaderFooterSettings() = default;

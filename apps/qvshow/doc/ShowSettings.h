@@ -68,6 +68,11 @@ public:
     int value = -1;
 };
 
+// What a date field shows at `when`: `format` counts PowerPoint's date and time formats from 100
+// (a .ppt field's and the header and footer settings' index) or from 1 (a package's datetime1 to
+// datetime13); any other gives the month, day and two-digit year.
+std::u16string DateFieldText(int format, const SYSTEMTIME& when);
+
 class CPColorSchemes {
 public:
     virtual ~CPColorSchemes();

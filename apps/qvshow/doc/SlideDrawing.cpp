@@ -73,31 +73,12 @@ std::optional<int> SlideNumber(const CPSlide* slide)
 
 std::u16string Narrowed(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-// Now as a date field shows it: month, day and year (two digits; four for a package's
-// datetime1), or for a date and time field's time formats (9 to 12 past 100) the time in hours
-// and minutes, with seconds, on the 24- or 12-hour clock.
+// Now as a date field of that format shows it.
 std::u16string FieldNow(int format)
 {
     SYSTEMTIME t{};
     GetLocalTime(&t);
-    char buf[32];
-    const int time = format >= 109 && format <= 112 ? format - 100 : 0;
-    if (time == 9 || time == 10) {
-        std::snprintf(buf, sizeof buf, time == 9 ? "%u:%02u" : "%u:%02u:%02u", unsigned(t.wHour), unsigned(t.wMinute),
-                      unsigned(t.wSecond));
-    } else if (time) {
-        const unsigned h = t.wHour % 12 == 0 ? 12u : unsigned(t.wHour % 12);
-        const char* half = t.wHour < 12 ? "AM" : "PM";
-        if (time == 11)
-            std::snprintf(buf, sizeof buf, "%u:%02u %s", h, unsigned(t.wMinute), half);
-        else
-            std::snprintf(buf, sizeof buf, "%u:%02u:%02u %s", h, unsigned(t.wMinute), unsigned(t.wSecond), half);
-    } else {
-        const bool fourDigitYear = format == 1;
-        std::snprintf(buf, sizeof buf, "%u/%u/%0*u", unsigned(t.wMonth), unsigned(t.wDay), fourDigitYear ? 4 : 2,
-                      unsigned(fourDigitYear ? t.wYear : t.wYear % 100));
-    }
-    return Narrowed(buf);
+    return DateFieldText(format, t);
 }
 
 // What a text's field shows on the slide being drawn: its number, or today's date (in a date

@@ -445,22 +445,40 @@ pml::C_CT_OleObject* Exporter::WriteOleObject(CPSlideObject* object, const CPRec
 {
     CPOleObject* impl = object->GetOleObject();
     CPCntrItem* item = impl && impl->Kind() != CPImplKind::Chart ? impl->Item() : nullptr;
-    std::vector<BYTE> bytes;
-    if (!item)
-        return nullptr;
-    item->SaveIfDirty();
-    if (!ObjectBytes(item, bytes))
+    if (!item || !item->GetOleObject())
         return nullptr;
     const std::uint32_t drawingId = std::uint32_t(object->GetId());
-    pkgzip::Part* part = NewPart(u"/ppt/embeddings/oleObject" + Number(drawingId) + u".bin",
-                                 u"application/vnd.openxmlformats-officedocument.oleObject");
-    xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
-    pkgzip::Relationship* r = stream ? slidePart->relationships().add(part, RelType(u"oleObject")) : nullptr;
-    if (!r)
-        return nullptr;
-    stream->write(bytes.data(), bytes.size());
+    pkgzip::Relationship* r = nullptr;
+    // A linked object names its source in an external relationship; an embedded one keeps its
+    // storage in a part of its own.
+    IOleLink* link = nullptr;
+    if (SUCCEEDED(item->GetOleObject()->QueryInterface(IID_IOleLink, reinterpret_cast<void**>(&link))) && link) {
+        LPOLESTR source = nullptr;
+        if (SUCCEEDED(link->GetSourceDisplayName(&source)) && source && *source)
+            r = slidePart->relationships().add_external(pkgzip::URI(u"file:///" + std::u16string(source)),
+                                                        RelType(u"oleObject"));
+        CoTaskMemFree(source);
+        link->Release();
+        if (!r)
+            return nullptr;
+    } else {
+        std::vector<BYTE> bytes;
+        item->SaveIfDirty();
+        if (!ObjectBytes(item, bytes))
+            return nullptr;
+        pkgzip::Part* part = NewPart(u"/ppt/embeddings/oleObject" + Number(drawingId) + u".bin",
+                                     u"application/vnd.openxmlformats-officedocument.oleObject");
+        xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
+        r = stream ? slidePart->relationships().add(part, RelType(u"oleObject")) : nullptr;
+        if (!r)
+            return nullptr;
+        stream->write(bytes.data(), bytes.size());
+    }
     auto* ole = pml::C_CT_OleObject::create(Ct());
-    ole->append_embed();
+    if (r->mode() == pkgzip::target_mode::external)
+        ole->append_link();
+    else
+        ole->append_embed();
     ole->set_spid(xmlbind::opt_string(ShapeIdOf(drawingId)));
     std::u16string name = u"object" + Number(nextShapeId);
     LPOLESTR userType = nullptr;
@@ -476,6 +494,8 @@ pml::C_CT_OleObject* Exporter::WriteOleObject(CPSlideObject* object, const CPRec
     LPOLESTR progId = nullptr;
     if (SUCCEEDED(ProgIDFromCLSID(clsid, &progId)) && progId)
         ole->set_progId(xmlbind::opt_string(std::u16string(progId)));
+    else if (!item->GetLinkProgId().empty())
+        ole->set_progId(xmlbind::opt_string(item->GetLinkProgId()));
     CoTaskMemFree(progId);
     ole->set_id(xmlbind::opt_string(r->id()));
     return ole;
@@ -645,6 +665,20 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 auto* data = frame->new_graphic()->new_graphicData();
                 data->set_uri(xmlbind::opt_string(u"http://schemas.openxmlformats.org/presentationml/2006/ole"));
                 ole->set_element_name(kPmlNs, u"p", u"oleObj");
+                // A link keeps the picture it shows beside it: its source is not opened to draw it.
+                if (ole->count() && ole->link_at(0))
+                    if (const std::u16string rel = WritePicture(o, part); !rel.empty()) {
+                        auto* pic = ole->append_pic();
+                        auto* picNv = pic->new_nvPicPr();
+                        picNv->new_cNvPr()->set_id(xmlbind::opt_u32(0));
+                        picNv->get_cNvPr()->set_name(xmlbind::opt_string(u""));
+                        picNv->new_cNvPicPr();
+                        picNv->new_nvPr();
+                        auto* fill = pic->new_blipFill();
+                        fill->new_blip()->set_embed(xmlbind::opt_string(rel));
+                        fill->new_stretch()->new_fillRect();
+                        setBox(pic->new_spPr()->new_xfrm());
+                    }
                 data->add_any(ole);
                 continue;
             }

@@ -853,8 +853,9 @@ CPSlideObject* Importer::ImportFrame(CPSlide* slide, const pml::C_CT_GraphicalOb
 }
 
 // An embedded object of one of the suite's own classes (its program id looked up in the suite's
-// registry, the class its storage names matching) runs again from the storage the package keeps.
-// Any other object, and every linked one (no link is bound), shows the picture the file keeps.
+// registry, the class its storage names matching) runs again from the storage the package keeps;
+// any other shows the picture the file keeps. A linked object shows that picture too and keeps
+// its link to the file it names (the file is not opened).
 CPSlideObject* Importer::ImportObject(CPSlide* slide, const pml::C_CT_OleObject* ole, Box box, const GroupMap& map)
 {
     CPSlideObject* object = nullptr;
@@ -883,7 +884,28 @@ CPSlideObject* Importer::ImportObject(CPSlide* slide, const pml::C_CT_OleObject*
             }
         }
     CLSID clsid{};
-    pkgzip::Part* data = !linked && ole->get_id().has() ? TargetById(currentPart, ole->get_id().value) : nullptr;
+    if (linked) {
+        const std::u16string source = ole->get_id().has() ? LinkedFileById(currentPart, ole->get_id().value) : u"";
+        if (source.empty())
+            return object;
+        const bool made = !object;
+        if (made) {
+            Box placed = box;
+            map.Apply(placed.x, placed.y, placed.w, placed.h);
+            const CPRectF rect = ToPoints(placed);
+            object = slide->NewObject(75, &rect);
+        }
+        const bool known = ole->get_progId().has() && CLSIDFromProgID(ole->get_progId().value.c_str(), &clsid) == S_OK;
+        if (object && qvshow::embedded::AddLink(object, slide->Factory(), source, known ? &clsid : nullptr,
+                                                         ole->get_progId().has() ? ole->get_progId().value : u"") == S_OK) {
+            object->GetOleObject()->SyncItemRect();
+        } else if (made && object) {
+            object->RemoveWithUndo();
+            object = nullptr;
+        }
+        return object;
+    }
+    pkgzip::Part* data = ole->get_id().has() ? TargetById(currentPart, ole->get_id().value) : nullptr;
     xmlbind::stream_ptr stream = data ? data->stream() : nullptr;
     if (!stream || !ole->get_progId().has() || CLSIDFromProgID(ole->get_progId().value.c_str(), &clsid) != S_OK)
         return object;

@@ -246,7 +246,13 @@ void CChartGroup::BuildDrawing()
             // programs draw them; a line's curve stays unfilled (it would close).
             const bool markersOnly = !m_layout.line && m_layout.hasMarkers && m_marker && m_chart &&
                                      m_chart->ValueAxis() && m_chart->ValueAxis()->Scale().workbookRule;
-            set->SetAttribute(kAttrFilled, (type == kLine || type == kScatter) && !markersOnly ? 0 : 1);
+            const LONG_PTR filled = (type == kLine || type == kScatter) && !markersOnly ? 0 : 1;
+            LONG_PTR own = -1;
+            const bool keepsNoFill = filled == 1 && m_filledForType == type &&
+                                     set->GetAttribute1(kAttrFilled, &own) == S_OK && own == 0;
+            if (!keepsNoFill)
+                set->SetAttribute(kAttrFilled, filled);
+            m_filledForType = type;
             set->Release();
         }
     }

@@ -278,6 +278,9 @@ private:
     std::map<size_t, COLORREF> m_pointColours;
     float m_markerSize = 5.0f;
     int m_ownMarkerStyle = -1;
+    // The type whose fill the drawing last took (-1: none yet): a series of that type keeps a
+    // "no fill" given since, as a file's series of no fill.
+    int m_filledForType = -1;
     float m_ownMarkerSize = 0.0f;
     StackState* m_stack = nullptr;
     StackState m_ownStack;

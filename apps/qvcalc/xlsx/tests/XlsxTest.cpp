@@ -1497,7 +1497,8 @@ TEST_F(Xlsx, AnEmbeddedObjectStandsWhereItsLegacyShapeAnchorsIt)
 }
 
 // A cell's style is its whole number format: a General cell in a percent column or row shows
-// its number as it is, whether it names a style of its own or none.
+// its number as it is, whether it names a style of its own or none, and a General formula's
+// result shows as General, whatever format its result would take when typed.
 TEST_F(Xlsx, AGeneralCellDoesNotTakeItsLinesNumberFormat)
 {
     const std::string path = TempPath("general.xlsx");
@@ -1507,6 +1508,8 @@ TEST_F(Xlsx, AGeneralCellDoesNotTakeItsLinesNumberFormat)
                  "<row r=\"2\"><c r=\"B2\" s=\"2\"><v>5</v></c></row>"
                  "<row r=\"3\"><c r=\"B3\" s=\"1\"><v>0.5</v></c></row>"
                  "<row r=\"4\" s=\"1\" customFormat=\"1\"><c r=\"C4\" s=\"2\"><v>7</v></c><c r=\"D4\" s=\"1\"><v>0.25</v></c></row>"
+                 "<row r=\"6\"><c r=\"A6\"><f>50%</f></c>"
+                 "<c r=\"C6\"><f>DATE(2020,1,1)</f><v>43831</v></c><c r=\"D6\" s=\"2\"><f>B3*1</f></c></row>"
                  "</sheetData>"},
                 "<numFmts count=\"1\"><numFmt numFmtId=\"166\" formatCode=\"0.0%\"/></numFmts>"
                 "<fonts count=\"2\"><font><sz val=\"10\"/><name val=\"Arial\"/></font>"
@@ -1526,6 +1529,9 @@ TEST_F(Xlsx, AGeneralCellDoesNotTakeItsLinesNumberFormat)
         {1, 2, u"50.0%"}, // its own percent style
         {2, 3, u"7"},     // a General style in a percent row
         {3, 3, u"25.0%"},
+        {0, 5, u"0.5"},   // =50% of a General style
+        {2, 5, u"43831"}, // a date function's result in a General style
+        {3, 5, u"0.5"},   // a percent cell's value through a formula
     };
     for (const auto& c : cases)
         EXPECT_EQ(Text(*s, c.col, c.row), c.shown) << c.col << "," << c.row;

@@ -94,3 +94,37 @@ TEST(ColorSchemes, ListAndPalette)
     DeleteObject(first);
     DeleteObject(second);
 }
+
+// A date field shows the format its index names, by PowerPoint's list: a .ppt field's index
+// counts from 100, a package's datetime<n> from 1 (all of them printed the month, day and year).
+TEST(DateField, EachFormatIndexShowsItsFormat)
+{
+    SYSTEMTIME t{};
+    t.wYear = 2026, t.wMonth = 12, t.wDay = 31, t.wDayOfWeek = 4, t.wHour = 13, t.wMinute = 5, t.wSecond = 7;
+    const struct {
+        int format;
+        const char16_t* shown;
+    } cases[] = {
+        {100, u"12/31/2026"},
+        {101, u"Thursday, December 31, 2026"},
+        {102, u"31 December 2026"},
+        {103, u"December 31, 2026"},
+        {104, u"31-Dec-26"},
+        {105, u"December 26"},
+        {106, u"Dec-26"},
+        {107, u"12/31/2026 1:05 PM"},
+        {108, u"12/31/2026 1:05:07 PM"},
+        {109, u"13:05"},
+        {110, u"13:05:07"},
+        {111, u"1:05 PM"},
+        {112, u"1:05:07 PM"},
+        {1, u"12/31/2026"},
+        {2, u"Thursday, December 31, 2026"},
+        {13, u"1:05:07 PM"},
+        {0, u"12/31/26"},
+        {-1, u"12/31/26"},
+        {113, u"12/31/26"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DateFieldText(c.format, t), c.shown) << c.format;
+}

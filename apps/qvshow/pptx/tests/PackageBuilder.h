@@ -49,6 +49,7 @@ struct SlideSpec {
 };
 
 // A further part related from one slide, or from an earlier further part when `from` names one.
+// Without a content type, `name` is the address of an outside target, related as external.
 struct ExtraPart {
     ExtraPart(std::u16string name, std::u16string type, std::u16string relType, std::string xml, size_t slide = 0,
               std::u16string from = {})
@@ -163,6 +164,13 @@ inline bool WriteDeck(const std::u16string& path, const DeckSpec& d)
         put(styles, d.tableStyles);
     }
     for (const ExtraPart& e : d.extras) {
+        if (e.type.empty()) {
+            const std::string number = std::to_string(e.slide + 1);
+            pkgzip::Part* slide = pkg->part(u"/ppt/slides/slide" + std::u16string(number.begin(), number.end()) + u".xml");
+            if (!slide || !slide->relationships().add_external(pkgzip::URI(e.name), e.relType))
+                return false;
+            continue;
+        }
         // A name given again is the same part, related once more (a picture on many slides).
         pkgzip::Part* known = pkg->part(e.name);
         pkgzip::Part* part = known ? known : pkg->create_part(e.name, e.type);

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -321,6 +322,47 @@ protected:
         else
             EXPECT_TRUE(r.ok) << r.reason;
         return doc;
+    }
+
+    // The source the slide's one object links to; empty when it is no link.
+    static std::u16string LinkSource(CPSlideObject* o)
+    {
+        CPCntrItem* item = o ? o->GetOleItem() : nullptr;
+        IOleObject* object = item ? item->GetOleObject() : nullptr;
+        IOleLink* link = nullptr;
+        if (!object || FAILED(object->QueryInterface(IID_IOleLink, reinterpret_cast<void**>(&link))) || !link)
+            return {};
+        LPOLESTR name = nullptr;
+        std::u16string source;
+        if (SUCCEEDED(link->GetSourceDisplayName(&name)) && name)
+            source = name;
+        CoTaskMemFree(name);
+        link->Release();
+        return source;
+    }
+    // The picture the object shows (its pool image), 0 for none.
+    static LONG_PTR PictureOf(CPSlideObject* o)
+    {
+        LONG_PTR id = 0;
+        if (IAttributeSet* set = o->GetAttributeSet()) {
+            set->GetAttribute(260, 1, &id);
+            set->Release();
+        }
+        return id;
+    }
+    // The external targets of a part's relationships (every part's when `name` is empty).
+    static std::vector<std::u16string> ExternalTargets(const std::filesystem::path& file, const std::u16string& name)
+    {
+        std::vector<std::u16string> targets;
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+        if (!pkg)
+            return targets;
+        for (pkgzip::Part* part : pkg->parts())
+            if (part && (name.empty() || part->name().str() == name))
+                for (std::size_t i = 0; i < part->relationships().count(); ++i)
+                    if (auto* rel = part->relationships().at(i); rel && rel->mode() == pkgzip::target_mode::external)
+                        targets.push_back(rel->target_uri().str());
+        return targets;
     }
 
     // The slide part's XML of a saved package.
@@ -1701,6 +1743,101 @@ TEST_F(PptxCharts, FilesPlotsEndAFiftiethShortOfTheRightEdge)
     EXPECT_NEAR(plotRight("<c:legend><c:legendPos val=\"b\"/><c:overlay val=\"0\"/></c:legend>").first, 196.0f, 1.0f);
     const auto [right, legend] = plotRight("<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/></c:legend>");
     EXPECT_LT(right, legend);
+}
+
+// A 3 x 2 PNG, the picture a linked object shows.
+const std::string kLinkPng("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x03\x00\x00\x00\x02\x08\x02"
+                           "\x00\x00\x00\x12\x16\xf1\x4d\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x41\x0c\x70"
+                           "\x16\x00\x41\xd2\x05\xfb\x87\xf0\xb9\x48\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+                           73);
+const std::u16string kLinkRel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+// The object read, saved and read again keeps its link's target and its picture; a target that
+// does not exist is kept the same (nothing is opened from it), one with blanks and accents too.
+TEST_F(PptxCharts, LinkedObjectsKeepTheirTargetThroughASave)
+{
+    for (const std::u16string target : {u"file:///C:\\Data\\Sales Report.xlsx", u"file:///home/me/Données/q3 budget.ods"}) {
+        const std::u16string source = target.substr(8);
+        SCOPED_TRACE(qvwin::ToUtf8(source));
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back(
+            {"<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"o\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+             "</p:nvGraphicFramePr><p:xfrm><a:off x=\"254000\" y=\"127000\"/><a:ext cx=\"1270000\" cy=\"635000\"/></p:xfrm>"
+             "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\">"
+             "<p:oleObj name=\"Worksheet\" progId=\"Excel.Sheet.12\" r:id=\"rId2\"><p:link updateAutomatic=\"1\"/><p:pic>"
+             "<p:nvPicPr><p:cNvPr id=\"5\" name=\"\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"rId3\"/>"
+             "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr/></p:pic></p:oleObj></a:graphicData></a:graphic>"
+             "</p:graphicFrame>"});
+        deck.extras.push_back({target, u"", kLinkRel + u"oleObject", "", 0});
+        deck.extras.push_back({u"/ppt/media/image1.png", u"image/png", kLinkRel + u"image", kLinkPng, 0});
+        const std::filesystem::path in = dir / "in.pptx", out = dir / "out.pptx";
+        std::filesystem::remove(in);
+        ASSERT_TRUE(pptxtest::WriteDeck(in.u16string(), deck));
+        Doc doc(new CPDoc);
+        msoxie::Result r = msoxie::load_presentation(doc.get(), in.u16string());
+        ASSERT_TRUE(r.ok) << r.reason;
+        auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(LinkSource(objects[0]), source);
+        EXPECT_NE(PictureOf(objects[0]), 0) << "the picture the file keeps";
+        CPRectF box;
+        ASSERT_TRUE(objects[0]->GetBoundingRect(box));
+        EXPECT_EQ(box, (CPRectF{20, 10, 120, 60}));
+
+        std::filesystem::remove(out);
+        r = msoxie::save_presentation(doc.get(), out.u16string());
+        ASSERT_TRUE(r.ok) << r.reason;
+        const std::string slideName = "/ppt/slides/slide" + std::to_string(doc->Slides()->GetFirst()->GetId());
+        const std::string xml = PartText(out, qvwin::FromUtf8(slideName + ".xml"));
+        EXPECT_NE(xml.find("<p:link"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("progId=\"Excel.Sheet.12\""), std::string::npos) << xml;
+        EXPECT_EQ(xml.find("<p:embed"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<p:pic>"), std::string::npos) << "the picture beside the link: " << xml;
+        EXPECT_EQ(ExternalTargets(out, qvwin::FromUtf8(slideName + ".xml")), std::vector<std::u16string>{target});
+        EXPECT_EQ(PartText(out, u"/ppt/embeddings/oleObject" + qvwin::FromUtf8(std::to_string(objects[0]->GetId())) + u".bin"),
+                  "");
+
+        Doc again(new CPDoc);
+        r = msoxie::load_presentation(again.get(), out.u16string());
+        ASSERT_TRUE(r.ok) << r.reason;
+        objects = again->Slides()->GetFirst()->ObjectsInZOrder();
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(LinkSource(objects[0]), source);
+        EXPECT_NE(PictureOf(objects[0]), 0);
+    }
+}
+
+// LibreOffice opens what we write, showing the object's picture. (Saving it again, it keeps the
+// picture and drops the link: its own form of linked objects in packages.)
+TEST_F(PptxCharts, LibreOfficeOpensLinkedObjectsWithTheirPicture)
+{
+    if (!Have("/usr/bin/soffice") || !Have("/usr/bin/pdfimages"))
+        GTEST_SKIP() << "/usr/bin/soffice or /usr/bin/pdfimages is not installed";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back(
+        {"<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"o\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+         "</p:nvGraphicFramePr><p:xfrm><a:off x=\"254000\" y=\"127000\"/><a:ext cx=\"1270000\" cy=\"635000\"/></p:xfrm>"
+         "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\">"
+         "<p:oleObj name=\"Worksheet\" progId=\"Excel.Sheet.12\" r:id=\"rId2\"><p:link/><p:pic>"
+         "<p:nvPicPr><p:cNvPr id=\"5\" name=\"\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"rId3\"/>"
+         "<a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr/></p:pic></p:oleObj></a:graphicData></a:graphic>"
+         "</p:graphicFrame>"});
+    deck.extras.push_back({u"file:///srv/reports/linked.xlsx", u"", kLinkRel + u"oleObject", "", 0});
+    deck.extras.push_back({u"/ppt/media/image1.png", u"image/png", kLinkRel + u"image", kLinkPng, 0});
+    const std::filesystem::path in = dir / "in.pptx", ours = dir / "ours.pptx";
+    ASSERT_TRUE(pptxtest::WriteDeck(in.u16string(), deck));
+    Doc doc(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(doc.get(), in.u16string()).ok);
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), ours.u16string()).ok);
+    const std::string cmd = "/usr/bin/timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
+                            (dir / "profile").string() + " --headless --norestore --convert-to pdf --outdir '" +
+                            dir.string() + "' '" + ours.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::filesystem::path pdf = dir / "ours.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    // pdfimages lists one line a picture under two lines of headings.
+    const std::string list = Shell("/usr/bin/pdfimages -list '" + pdf.string() + "'");
+    EXPECT_GE(std::count(list.begin(), list.end(), '\n'), 3) << list;
 }
 
 } // namespace

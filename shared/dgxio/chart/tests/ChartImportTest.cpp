@@ -292,6 +292,21 @@ TEST_F(ChartImport, SeriesWithoutFillTakeTheThemeAccentsAndThePlotAreaNeither)
     EXPECT_EQ(Attributes(Element(&IQVChart::get_ValueAxis), {DRAWATTR_LINE_ON}), (A{{DRAWATTR_LINE_ON, 1}}));
 }
 
+// A series of no fill (noFill) is drawn hollow, its outline in its own line's colour: it took
+// the palette's pale fill.
+TEST_F(ChartImport, SeriesOfNoFillAreHollow)
+{
+    Read("<c:barChart><c:barDir val=\"col\"/>" +
+             SeriesXml(0, "<c:spPr><a:noFill/><a:ln><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></a:ln></c:spPr>") +
+             SeriesXml(1) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>" + kAxes,
+         {kAccent1, kAccent2, kAccent3});
+    using A = std::map<LONG, LONG_PTR>;
+    EXPECT_EQ(Attributes(SeriesOf(0), {DRAWATTR_FILLED, DRAWATTR_LINE_ON, DRAWATTR_LINE_COLOR}),
+              (A{{DRAWATTR_FILLED, 0}, {DRAWATTR_LINE_ON, 1}, {DRAWATTR_LINE_COLOR, 0x0000FF}}));
+    EXPECT_EQ(Attributes(SeriesOf(1), {DRAWATTR_FILLED, DRAWATTR_FILL_COLOR}),
+              (A{{DRAWATTR_FILLED, 1}, {DRAWATTR_FILL_COLOR, kAccent2}}));
+}
+
 // A chart style of the third to the eighth column colours every series in one accent, from a
 // shade for the first series to a tint for the last, as LibreOffice prints them (its colours,
 // within a step); the series took the accents in turn, which in a theme whose third and fourth
