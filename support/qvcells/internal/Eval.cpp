@@ -575,7 +575,7 @@ bool Evaluator::ToNumber(const Operand& v, double& out, int& err)
         return true;
     case Operand::Text: {
         CCCellValue parsed;
-        if (v.text.empty() || !ScanEntry(ctx.GetLCTX(), v.text.view(), parsed) || !parsed.IsNumber()) {
+        if (v.text.empty() || !ScanEntry(ctx.GetLCTX(), v.text.view(), parsed, ctx.IsDate1904()) || !parsed.IsNumber()) {
             err = EK_VALUE;
             return false;
         }
