@@ -485,6 +485,27 @@ void Evaluator::ForEachStored(const Area& a, const std::function<bool(const Stor
             return;
 }
 
+namespace {
+thread_local DynamicReadHandler g_dynamicRead = nullptr;
+thread_local void* g_dynamicRun = nullptr;
+} // namespace
+
+void SetDynamicReadHandler(DynamicReadHandler handler, void* run, DynamicReadHandler* previous, void** previousRun)
+{
+    if (previous)
+        *previous = g_dynamicRead;
+    if (previousRun)
+        *previousRun = g_dynamicRun;
+    g_dynamicRead = handler;
+    g_dynamicRun = run;
+}
+
+void BeforeDynamicRead(const Area& area)
+{
+    if (g_dynamicRead && area.mgr)
+        g_dynamicRead(g_dynamicRun, area);
+}
+
 RunScope::RunScope()
 {
     RunState& st = State();

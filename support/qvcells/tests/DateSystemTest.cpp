@@ -100,7 +100,7 @@ TEST(DateSystem, StoredSerialsShowTheirSystemsDates)
 
 // A reference built from text and a row number: "D"&ROW()+1 is "D"&(ROW()+1), as "+" binds
 // tighter than "&", and INDIRECT reads the cell it names (the peers give 10 where D2 holds 9).
-TEST(Intersection, IndirectOfBuiltTextReadsTheNamedCell)
+TEST(BuiltReferences, IndirectOfBuiltTextReadsTheNamedCell)
 {
     qvtest::Book b;
     b.Set(u"D2", u"9");
@@ -110,6 +110,20 @@ TEST(Intersection, IndirectOfBuiltTextReadsTheNamedCell)
     EXPECT_EQ(b.Num(u"A1"), 20);
     b.Set(u"B1", u"=\"D\"&ROW()+1");
     EXPECT_EQ(b.Shown(u"B1"), "D2");
+    // Loaded at once, the named cell's formula comes later in the order than the INDIRECT; it
+    // is calculated before it is read (it read as empty: 1).
+    qvtest::Book loaded;
+    {
+        CCLoad load;
+        load.Add(*loaded.sheet);
+        loaded.Set(u"A1", u"=INDIRECT(\"D\"&ROW()+1)+1");
+        loaded.Set(u"A2", u"=SUM(OFFSET(D1,1,0,2,1))");
+        loaded.Set(u"D2", u"=4+5");
+        loaded.Set(u"D3", u"=D2*2");
+        load.Finish();
+    }
+    EXPECT_EQ(loaded.Num(u"A1"), 10);
+    EXPECT_EQ(loaded.Num(u"A2"), 27);
 }
 
 // The intersection operator, a blank between two references: the cells both cover. The
