@@ -656,6 +656,7 @@ long long Recalculator::Run(const std::vector<CCCellManager*>& scope, bool all)
         std::unordered_map<uint64_t, size_t> waiting; // cell key to its place in the order
         std::vector<bool> done;
         std::function<void(size_t)> evaluate;
+        int depth = 0; // nested calculations: a long chain of built references stops nesting
     } dynamic;
     eval::DynamicReadHandler outerHandler = nullptr;
     void* outerRun = nullptr;
@@ -668,6 +669,9 @@ long long Recalculator::Run(const std::vector<CCCellManager*>& scope, bool all)
         eval::SetDynamicReadHandler(
             [](void* run, const eval::Area& a) {
                 auto& d = *static_cast<Dynamic*>(run);
+                constexpr int kMaxDepth = 200;
+                if (d.depth >= kMaxDepth)
+                    return;
                 const DWORD mgr = a.mgr->GetId();
                 std::vector<size_t> due;
                 const double cells = double(a.Rows()) * double(a.Cols());
@@ -689,7 +693,9 @@ long long Recalculator::Run(const std::vector<CCCellManager*>& scope, bool all)
                     if (d.done[k])
                         continue;
                     d.done[k] = true; // before: a reference back to itself reads what it holds
+                    ++d.depth;
                     d.evaluate(k);
+                    --d.depth;
                 }
             },
             &dynamic, &outerHandler, &outerRun);

@@ -124,6 +124,17 @@ TEST(BuiltReferences, IndirectOfBuiltTextReadsTheNamedCell)
     }
     EXPECT_EQ(loaded.Num(u"A1"), 10);
     EXPECT_EQ(loaded.Num(u"A2"), 27);
+    // A long chain of built references loads without nesting without end.
+    qvtest::Book chain;
+    {
+        CCLoad load;
+        load.Add(*chain.sheet);
+        for (int row = 1; row < 5000; ++row)
+            chain.Set(u"B" + U16(std::to_string(row)), u"=INDIRECT(\"B\"&ROW()+1)+1");
+        chain.Set(u"B5000", u"=1");
+        load.Finish();
+    }
+    EXPECT_GE(chain.Num(u"B1"), 1);
 }
 
 // The intersection operator, a blank between two references: the cells both cover. The
