@@ -503,7 +503,13 @@ void SetDynamicReadHandler(DynamicReadHandler handler, void* run, DynamicReadHan
 void BeforeDynamicRead(const Area& area)
 {
     if (g_dynamicRead && area.mgr)
-        g_dynamicRead(g_dynamicRun, area);
+        g_dynamicRead(g_dynamicRun, area, true);
+}
+
+void BeforeRead(const Area& area)
+{
+    if (g_dynamicRead && area.mgr)
+        g_dynamicRead(g_dynamicRun, area, false);
 }
 
 RunScope::RunScope()
@@ -1036,6 +1042,7 @@ void CCRefFormula::Evaluate(Evaluator& ev, Operand& out) const
                     out = Operand::Err(err);
                     return;
                 }
+                cells::eval::BeforeRead(resolved[i]);
             }
             out = Operand::Reference(resolved.front());
             if (resolved.size() > 1)
@@ -1049,5 +1056,6 @@ void CCRefFormula::Evaluate(Evaluator& ev, Operand& out) const
         out = Operand::Err(err);
         return;
     }
+    cells::eval::BeforeRead(area);
     out = Operand::Reference(area);
 }

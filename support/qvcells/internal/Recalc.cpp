@@ -667,10 +667,11 @@ long long Recalculator::Run(const std::vector<CCCellManager*>& scope, bool all)
                 dynamic.waiting.emplace(nodes[order[k]].key, k);
         dynamic.evaluate = evaluate;
         eval::SetDynamicReadHandler(
-            [](void* run, const eval::Area& a) {
+            [](void* run, const eval::Area& a, bool built) {
                 auto& d = *static_cast<Dynamic*>(run);
                 constexpr int kMaxDepth = 200;
-                if (d.depth >= kMaxDepth)
+                // In the order's own turn a formula's references were ordered before it.
+                if ((!built && d.depth == 0) || d.depth >= kMaxDepth)
                     return;
                 const DWORD mgr = a.mgr->GetId();
                 std::vector<size_t> due;

@@ -118,8 +118,9 @@ TEST(BuiltReferences, IndirectOfBuiltTextReadsTheNamedCell)
         load.Add(*loaded.sheet);
         loaded.Set(u"A1", u"=INDIRECT(\"D\"&ROW()+1)+1");
         loaded.Set(u"A2", u"=SUM(OFFSET(D1,1,0,2,1))");
-        loaded.Set(u"D2", u"=4+5");
+        loaded.Set(u"D2", u"=E9+4");
         loaded.Set(u"D3", u"=D2*2");
+        loaded.Set(u"E9", u"=2+3");
         load.Finish();
     }
     EXPECT_EQ(loaded.Num(u"A1"), 10);
