@@ -4248,9 +4248,24 @@ TEST_F(Xlsx, BuiltReferencesAndIntersectionsReadAsThePeersReadThem)
             EXPECT_EQ(lines[size_t(p.row)], p.shown) << p.row;
         }
     }
-    const std::string again = TempPath("isect-again.xlsx");
+    const std::string again = TempPath("isect-again.xlsx"), xls = TempPath("isect-again.xls");
     ASSERT_TRUE(wb->OnSaveDocument(Path16(again)));
+    ASSERT_TRUE(wb->InternalDoSaveByType(CString(Path16(xls)), 0, 1));
     Close(wb);
+    // The .xls holds the operator as its token: ssconvert calculates it again.
+    if (Has("/usr/bin/ssconvert")) {
+        const std::string csv = TempPath("isect-xls.csv");
+        ASSERT_EQ(std::system(("/usr/bin/ssconvert --recalc -T Gnumeric_stf:stf_csv '" + xls + "' '" + csv +
+                               "' > /dev/null 2>&1").c_str()),
+                  0);
+        std::ifstream in(csv);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line.substr(0, line.find(',')));
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[1], "350");
+        EXPECT_EQ(lines[2], "550");
+    }
     const std::string sheet = PartText(again, u"/xl/worksheets/sheet1.xml");
     EXPECT_NE(sheet.find("SUM(H2:K3 J2:J9)</f>"), std::string::npos) << sheet;
     wb = NewBook();
