@@ -2,6 +2,7 @@
 
 #include "support/envkit/GlobalEnvironment.h"
 #include "support/qvcells/CellManager.h"
+#include "support/qvcells/Sheet.h"
 
 namespace cells {
 
@@ -27,6 +28,12 @@ const LCTX* CTX::SetLCTX(const LCTX* locale)
 DWORD CTX::GetSheetId() const
 {
     return m_pManager ? m_pManager->GetId() : 0;
+}
+
+bool CTX::IsDate1904() const
+{
+    const CCWorkbook* book = m_pManager ? m_pManager->GetWorkbook() : nullptr;
+    return book && book->IsDate1904();
 }
 
 } // namespace cells

@@ -35,6 +35,8 @@ public:
 
     // The identity of the sheet the context works on (0 without a cell manager).
     DWORD GetSheetId() const;
+    // Serials count from 1 January 1904: the sheet's workbook is of the 1904 date system.
+    bool IsDate1904() const;
 
 private:
     CCCellManager* m_pManager;

@@ -164,11 +164,11 @@ std::u16string CCCell::GetValueString(cells::CTX& ctx, CCRepeatFill* repeat) con
     if (f.IsNumberFormat()) {
         const CCNumberFormat& nf = f.GetNumberFormatW();
         if (m_value.IsNumber() && !m_value.IsLogical())
-            return nf.PrintNumber(m_value.GetDouble(), &ctx.GetLCTX(), 0, nullptr, repeat);
+            return nf.PrintNumber(m_value.GetDouble(), &ctx.GetLCTX(), 0, nullptr, repeat, ctx.IsDate1904());
         if (m_value.IsText())
             return nf.PrintText(m_value.GetText().view(), &ctx.GetLCTX(), repeat);
     }
-    return m_value.PrintText(ctx.GetLCTX(), 0, repeat);
+    return m_value.PrintText(ctx.GetLCTX(), 0, repeat, ctx.IsDate1904());
 }
 
 std::u16string CCCell::GetFormulaString(cells::CTX& ctx) const
@@ -189,7 +189,7 @@ std::u16string CCCell::GetFormulaString(cells::CTX& ctx) const
             f.SetDefault(sub == NSK_TIME ? NFT_TIME : NFT_DATE, &lc);
             if (sub == NSK_DATE && time)
                 f.setTime(TRUE);
-            return f.PrintNumber(v, &lc, 0);
+            return f.PrintNumber(v, &lc, 0, nullptr, nullptr, ctx.IsDate1904());
         }
         if (sub == NSK_PERCENT)
             return cells::dec::Shortest(m_value.GetDouble() * 100, lc.DecimalSeparator()) + u"%";

@@ -163,7 +163,7 @@ void CCCellValue::Set(double v, const CCNumberFormat& f)
 
 void CCCellValue::Set(cells::CTX& ctx, std::u16string_view typed)
 {
-    cells::ScanEntry(ctx.GetLCTX(), typed, *this);
+    cells::ScanEntry(ctx.GetLCTX(), typed, *this, ctx.IsDate1904());
 }
 
 void CCCellValue::SetText(std::u16string_view text)
@@ -244,7 +244,7 @@ void CCCellValue::Get(tagVARIANT* out) const
     }
 }
 
-std::u16string CCCellValue::PrintText(const cells::LCTX& lc, int mode, CCRepeatFill* repeat) const
+std::u16string CCCellValue::PrintText(const cells::LCTX& lc, int mode, CCRepeatFill* repeat, bool date1904) const
 {
     if (repeat)
         *repeat = CCRepeatFill();
@@ -254,7 +254,7 @@ std::u16string CCCellValue::PrintText(const cells::LCTX& lc, int mode, CCRepeatF
             return m_num != 0 ? u"TRUE" : u"FALSE";
         if (mode != 0)
             return cells::dec::Shortest(m_num, lc.DecimalSeparator());
-        return m_fmt.PrintNumber(m_num, &lc, 0, nullptr, repeat);
+        return m_fmt.PrintNumber(m_num, &lc, 0, nullptr, repeat, date1904);
     case VK_TEXT:
         return mode == 0 ? m_fmt.PrintText(m_text.view(), &lc, repeat) : m_text.str();
     case VK_ERROR:
@@ -270,7 +270,7 @@ std::u16string CCCellValue::PrintText(const cells::LCTX& lc, int mode, CCRepeatF
 
 void CCCellValue::Print(cells::CTX& ctx, cells::CCWStream& out, int mode) const
 {
-    out << PrintText(ctx.GetLCTX(), mode);
+    out << PrintText(ctx.GetLCTX(), mode, nullptr, ctx.IsDate1904());
 }
 
 bool CCCellValue::IsEqual(const CCCellValue& o) const

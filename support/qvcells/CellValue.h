@@ -66,7 +66,8 @@ public:
     // formula constant (text without quotes, TRUE/FALSE, error literals).
     void Print(cells::CTX& ctx, cells::CCWStream& out, int mode = 0) const;
     // *repeat, when given, gets where the number format's repeat code stands in mode 0's text.
-    std::u16string PrintText(const cells::LCTX& locale, int mode = 0, CCRepeatFill* repeat = nullptr) const;
+    std::u16string PrintText(const cells::LCTX& locale, int mode = 0, CCRepeatFill* repeat = nullptr,
+                             bool date1904 = false) const;
 
     // Same kind and content (numbers exactly; the number format is not compared).
     bool IsEqual(const CCCellValue& o) const;

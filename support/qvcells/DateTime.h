@@ -3,11 +3,28 @@
 // day 0 is 0 January 1900, day 1 is 1 January 1900, day 60 is 29 February 1900. From day 61
 // (1 March 1900) on, and before day 0, a day has its calendar date; weekdays run on from the
 // serial either way (day 1 is a Sunday).
+//
+// A workbook of the 1904 date system counts from 1 January 1904 (its day 0) instead; the
+// calendar functions below take the 1900 count, so a 1904 serial is moved by kDays1904 on the
+// way in (SystemTo1900) and back on the way out (SystemFrom1900).
 #pragma once
 
 #include "platform/win/WinDef.h"
 
 namespace cells {
+
+// 1 January 1904 in the 1900 count: day 0 of the 1904 system.
+constexpr double kDays1904 = 1462;
+
+// A serial of the workbook's system in the 1900 count, and back.
+inline double SystemTo1900(double serial, bool date1904)
+{
+    return date1904 ? serial + kDays1904 : serial;
+}
+inline double SystemFrom1900(double serial, bool date1904)
+{
+    return date1904 ? serial - kDays1904 : serial;
+}
 
 // The serial of a date; months and days outside their range roll over (month 13 is January of
 // the next year, day 0 the last day of the previous month), as DATE does. 30 and 31 December

@@ -383,7 +383,7 @@ void CCNumberDialogEngine::DrawPreview()
     CWnd* host = GetHostWnd();
     if (!host || !host->m_hWnd)
         return;
-    std::u16string text = m_chosen ? m_format.PrintNumber(m_sample, &m_ctx.GetLCTX(), 0) : std::u16string();
+    std::u16string text = m_chosen ? m_format.PrintNumber(m_sample, &m_ctx.GetLCTX(), 0, nullptr, nullptr, m_ctx.IsDate1904()) : std::u16string();
     SetDlgItemTextW(host->m_hWnd, IDC_CC_NFPREVIEW, text.c_str());
 }
 

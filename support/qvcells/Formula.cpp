@@ -430,7 +430,8 @@ const CCFunc* const* Operators(int& count)
 {
     static const CCFunc* const ops[] = {&ADDFunc, &SUBFunc, &MULFunc, &DIVFunc, &POWFunc, &CATFunc,
                                         &EQFunc,  &NEFunc,  &LTFunc,  &LEFunc,  &GTFunc,  &GEFunc,
-                                        &NEGFunc, &PLUSFunc, &PCTFunc, &RANGEFunc, &FULLREFFunc, &SheetRangeFunc};
+                                        &NEGFunc, &PLUSFunc, &PCTFunc, &RANGEFunc, &FULLREFFunc, &SheetRangeFunc,
+                                        &ISECTFunc};
     count = int(sizeof ops / sizeof ops[0]);
     return ops;
 }

@@ -36,6 +36,7 @@ extern CCFunc& NEGFunc;   // prefix -
 extern CCFunc& PLUSFunc;  // prefix +
 extern CCFunc& PCTFunc;   // postfix %
 extern CCFunc& RANGEFunc; // infix .., a reference spanning two references
+extern CCFunc& ISECTFunc; // infix blank, the cells two references share
 extern CCFunc& FULLREFFunc;    // infix !, a reference on a named sheet
 extern CCFunc& SheetRangeFunc; // a sheet named by its one operand's text
 

@@ -378,7 +378,7 @@ void Hand(const cells::fmt::Repeat& found, CCRepeatFill* repeat)
 } // namespace
 
 std::u16string CCNumberFormat::PrintNumber(double value, const cells::LCTX* locale, int mode, int* colour,
-                                           CCRepeatFill* repeat) const
+                                           CCRepeatFill* repeat, bool date1904) const
 {
     const cells::LCTX& lc = Locale(locale);
     if (colour)
@@ -391,14 +391,14 @@ std::u16string CCNumberFormat::PrintNumber(double value, const cells::LCTX* loca
         return cells::dec::General(value, lc.DecimalSeparator());
     auto code = cells::fmt::Parse(convertToFormatString(&lc));
     cells::fmt::Repeat found;
-    std::u16string text = cells::fmt::FormatNumber(*code, value, lc, colour, &found);
+    std::u16string text = cells::fmt::FormatNumber(*code, value, lc, colour, &found, date1904);
     Hand(found, repeat);
     return text;
 }
 
 void CCNumberFormat::Print(cells::CTX& ctx, double value, cells::CCWStream& out, int mode) const
 {
-    out << PrintNumber(value, &ctx.GetLCTX(), mode);
+    out << PrintNumber(value, &ctx.GetLCTX(), mode, nullptr, nullptr, ctx.IsDate1904());
 }
 
 std::u16string CCNumberFormat::PrintText(std::u16string_view text, const cells::LCTX* locale,

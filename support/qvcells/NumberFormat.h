@@ -164,8 +164,9 @@ public:
     // it gives one, goes to *colour (0 black, 1 blue, 2 cyan, 3 green, 4 magenta, 5 red,
     // 6 white, 7 yellow, 100 + N for [ColorN]; -1 none). A repeat code's character is left
     // out of the text and a skip code is one blank; *repeat, when given, says where they stand.
+    // date1904: a date format reads the serial in the 1904 date system.
     std::u16string PrintNumber(double value, const cells::LCTX* locale = nullptr, int mode = 0,
-                               int* colour = nullptr, CCRepeatFill* repeat = nullptr) const;
+                               int* colour = nullptr, CCRepeatFill* repeat = nullptr, bool date1904 = false) const;
     void Print(cells::CTX& ctx, double value, cells::CCWStream& out, int mode = 0) const;
     // Text through the text section of a custom format ("@" codes); else the text unchanged.
     std::u16string PrintText(std::u16string_view text, const cells::LCTX* locale = nullptr,

@@ -247,13 +247,51 @@ private:
                 return Fail();
             return ConstructOpFormula(&op, operand.release());
         }
-        std::unique_ptr<CCFormula> f(Primary());
+        std::unique_ptr<CCFormula> f(Intersection());
         while (f && !m_failed && Take(u'%')) {
             if (++m_last > CC_MAX_TREE_DEPTH)
                 return Fail();
             f.reset(ConstructOpFormula(&PCTFunc, f.release()));
         }
         return m_failed ? nullptr : f.release();
+    }
+
+    // A node that answers a reference: a cell or region, a range operation, a parenthesis
+    // around one.
+    static bool IsReference(const CCFormula* f)
+    {
+        if (f->GetType() == FK_REF)
+            return true;
+        auto* op = dynamic_cast<const CCOpFormula*>(f);
+        return op && op->GetFunc()->GetType() == FNK_REFFUNC && op->GetFunc()->GetKind() == FNK_INFIX;
+    }
+
+    // The intersection operator: a blank between two references ("A1..C3 B2..B9"), binding
+    // tighter than any other operator. A blank before anything else stays a blank.
+    CCFormula* Intersection()
+    {
+        std::unique_ptr<CCFormula> left(Primary());
+        int dl = m_last;
+        while (left && !m_failed && IsWhite(*m_p) && IsReference(left.get())) {
+            const char16_t* p = m_p;
+            while (IsWhite(*p))
+                ++p;
+            if (!(*p == u'$' || *p == u'(' || *p == u'\'' || IsNameStart(*p)))
+                break;
+            const char16_t* before = m_p;
+            std::unique_ptr<CCFormula> right(Primary());
+            if (!right || m_failed || !IsReference(right.get())) {
+                // Not a reference after all: the text goes back to the caller as it was.
+                m_p = before;
+                m_failed = false;
+                m_errorAt = nullptr;
+                m_last = dl;
+                break;
+            }
+            left.reset(Bin(ISECTFunc, left.release(), dl, right.release(), m_last));
+            dl = m_last;
+        }
+        return m_failed ? nullptr : left.release();
     }
 
     CCFormula* Primary()

@@ -59,6 +59,11 @@ public:
     virtual BOOL UnProtect(LPCWSTR password);
     const std::u16string& GetPassword() const { return m_password; }
 
+    // The date system: serials count from 1 January 1904 instead of 30 December 1899. The
+    // stored numbers stay; the date functions and the date formats read them in the system.
+    bool IsDate1904() const { return m_date1904; }
+    void SetDate1904(bool on) { m_date1904 = on; }
+
     // A sheet was renamed: every formula of every sheet that links to the old name links to
     // the new one, and the defined names follow.
     void UpdateAllOnRename(std::u16string_view oldName, std::u16string_view newName);
@@ -74,4 +79,5 @@ private:
     std::map<std::u16string, Name> m_names; // upper-case keys
     BOOL m_protected = FALSE;
     std::u16string m_password;
+    bool m_date1904 = false;
 };

@@ -32,8 +32,8 @@ CSFillDialog::~CSFillDialog() = default;
 BOOL CSFillDialog::OnInitDialog()
 {
     CXHelpDialog::OnInitDialog();
-    SetDlgItemText(CSIDC_FILL_START, start.PrintText(m_ctx.GetLCTX()).c_str());
-    SetDlgItemText(CSIDC_FILL_STEP, step.PrintText(m_ctx.GetLCTX()).c_str());
+    SetDlgItemText(CSIDC_FILL_START, start.PrintText(m_ctx.GetLCTX(), 0, nullptr, m_ctx.IsDate1904()).c_str());
+    SetDlgItemText(CSIDC_FILL_STEP, step.PrintText(m_ctx.GetLCTX(), 0, nullptr, m_ctx.IsDate1904()).c_str());
     for (int id : {CSIDC_FILL_LEFT, CSIDC_FILL_RIGHT, CSIDC_FILL_UP, CSIDC_FILL_DOWN})
         CheckDlgButton(id, BST_UNCHECKED);
     const bool columns = range.right > range.left, rows = range.bottom > range.top;
@@ -133,7 +133,7 @@ void CSFillDialog::OnSpin(int spinId, int position)
         return;
     }
     CSFillSeed::ValueAt(amount, seed, value);
-    SetDlgItemText(edit, value.PrintText(m_ctx.GetLCTX()).c_str());
+    SetDlgItemText(edit, value.PrintText(m_ctx.GetLCTX(), 0, nullptr, m_ctx.IsDate1904()).c_str());
     ::SendMessageW(::GetDlgItem(m_hWnd, spinId), UDM_SETPOS, 0, MAKELPARAM(kSpinRest, 0));
 }
 

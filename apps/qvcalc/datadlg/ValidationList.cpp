@@ -69,7 +69,7 @@ std::vector<std::u16string> ValidationListEntries(const CSValidationRule& rule, 
         for (int c = c1; c <= std::min(c2, lastCol); ++c)
             for (int r = r1; r <= std::min(r2, lastRow); ++r)
                 if (const CSCell* cell = sheet.FindCell(WORD(r), BYTE(c)))
-                    out.push_back(cell->GetValue().PrintText(ctx.GetLCTX()));
+                    out.push_back(cell->GetValue().PrintText(ctx.GetLCTX(), 0, nullptr, ctx.IsDate1904()));
         return out;
     }
     if (ref)
@@ -78,10 +78,10 @@ std::vector<std::u16string> ValidationListEntries(const CSValidationRule& rule, 
         const auto* array = static_cast<const CCConstArrayFormula*>(formula.get());
         for (int r = 0; r < array->GetRows(); ++r)
             for (int c = 0; c < array->GetCols(); ++c)
-                out.push_back(array->GetAt(r, c).PrintText(ctx.GetLCTX()));
+                out.push_back(array->GetAt(r, c).PrintText(ctx.GetLCTX(), 0, nullptr, ctx.IsDate1904()));
         return out;
     }
-    out.push_back(value.PrintText(ctx.GetLCTX()));
+    out.push_back(value.PrintText(ctx.GetLCTX(), 0, nullptr, ctx.IsDate1904()));
     return out;
 }
 

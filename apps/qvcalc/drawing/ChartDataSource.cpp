@@ -265,7 +265,8 @@ public:
             pVal->vt = VT_R8;
             pVal->dblVal = cell->GetValue().GetDouble();
         } else if (m_textFormat && cell->IsValueNumber() && !cell->GetValue().IsLogical()) {
-            const std::u16string text = m_textFormat->PrintNumber(cell->GetValue().GetDouble(), &doc->ctx()->GetLCTX(), 0);
+            const std::u16string text = m_textFormat->PrintNumber(cell->GetValue().GetDouble(), &doc->ctx()->GetLCTX(), 0, nullptr,
+                                                                   nullptr, doc->ctx()->IsDate1904());
             pVal->vt = VT_BSTR;
             pVal->bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
         } else if (!cell->IsValueEmpty()) {

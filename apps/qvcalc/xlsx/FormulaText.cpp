@@ -631,7 +631,7 @@ private:
             node->kids.push_back(std::move(operand));
             return node;
         }
-        NodePtr primary = Primary(depth + 1);
+        NodePtr primary = Intersection(depth + 1);
         while (primary && m_tok.kind == Tok::Percent) {
             Advance();
             auto node = std::make_unique<Node>();
@@ -641,6 +641,31 @@ private:
             primary = std::move(node);
         }
         return primary;
+    }
+
+    static bool IsReference(const Node& n)
+    {
+        return (n.kind == Node::Constant && n.constant == Tok::Name) || (n.kind == Node::Infix && n.text == u" ");
+    }
+
+    // The intersection operator: a blank between two references ("A1:C3 B2:B9"). The scanner
+    // drops blanks, but nothing else puts a name or an opening parenthesis right after a
+    // reference; it binds tighter than any other operator.
+    NodePtr Intersection(int depth)
+    {
+        NodePtr left = Primary(depth + 1);
+        while (left && !m_failed && IsReference(*left) && (m_tok.kind == Tok::Name || m_tok.kind == Tok::LParen)) {
+            NodePtr right = Primary(depth + 1);
+            if (!right || !IsReference(*right))
+                return Fail();
+            auto node = std::make_unique<Node>();
+            node->kind = Node::Infix;
+            node->text = u" ";
+            node->kids.push_back(std::move(left));
+            node->kids.push_back(std::move(right));
+            left = std::move(node);
+        }
+        return left;
     }
 
     NodePtr ConstantNode()

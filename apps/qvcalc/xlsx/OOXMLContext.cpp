@@ -1822,6 +1822,9 @@ struct Writer {
             return false;
         pkgzip::Part* stylesPart = AddPart(u"/xl/styles.xml", kType + u"spreadsheetml.styles+xml", u"styles");
         book = Create<sml::C_CT_Workbook>(r.io);
+        // The serials are written as they are held: in the workbook's date system.
+        if (r.workbook->IsDate1904())
+            book->new_workbookPr()->set_date1904(xmlbind::opt_bool(true));
         book->new_sheets();
         pkgzip::Part* themePart = AddPart(u"/xl/theme/theme1.xml", kType + u"theme+xml", u"theme");
         BuildStyleSheet();

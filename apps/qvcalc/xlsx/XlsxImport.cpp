@@ -369,9 +369,6 @@ COLORREF TintColor(COLORREF rgb, double t)
 
 namespace {
 
-// Days from 30 December 1899 to 1 January 1904.
-constexpr double kDays1904 = 1462;
-
 // A built-in number format by id: the engine's, else SpreadsheetML's code for the ids the
 // engine's table leaves out (currency, accounting, minutes, text); general for unknown ids.
 CCNumberFormat BuiltInFormat(std::uint32_t id)
@@ -1257,7 +1254,8 @@ struct Reader {
             bool timeOnly = false;
             if (!ParseDateText(v, serial, timeOnly))
                 return false;
-            value.Set(serial, getBuiltInNumberFormat(timeOnly ? 21 : 14));
+            // A written date counts in the workbook's date system; a time of day is the same.
+            value.Set(timeOnly ? serial : cells::SystemFrom1900(serial, date1904), getBuiltInNumberFormat(timeOnly ? 21 : 14));
             return true;
         }
         case kCellError: {
@@ -1376,7 +1374,7 @@ struct Reader {
                 const bool hasCached = ReadValue(c, cached) && !cached.IsEmpty();
                 KeepOwnAlignmentOverLine(sheet, format, col, row, cached);
                 if (hasCached)
-                    cell->SetValueAndApplyFormat(ctx, InEngineDays(c, cached, format), format);
+                    cell->SetValueAndApplyFormat(ctx, cached, format);
                 else
                     cell->ApplyFormat(ctx, format);
                 cell->SetFormula(ctx, formula);
@@ -1394,7 +1392,7 @@ struct Reader {
             ApplyRunFont(format, *runFont);
         KeepOwnAlignmentOverLine(sheet, format, col, row, value);
         if (!value.IsEmpty()) {
-            cell->SetValueAndApplyFormat(ctx, InEngineDays(c, value, format), format);
+            cell->SetValueAndApplyFormat(ctx, value, format);
         } else {
             cell->ApplyFormat(ctx, format);
         }
@@ -1409,16 +1407,6 @@ struct Reader {
             return false;
         int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
         return ParseRangeName(f->get_ref().value, c1, r1, c2, r2) && (c1 != c2 || r1 != r2);
-    }
-
-    // The engine counts days as the 1900 system does: a date of the 1904 system is 1462 days
-    // later there. Other numbers, times among them, stay.
-    CCCellValue InEngineDays(const sml::C_CT_Cell* c, CCCellValue value, const CSFormat& format) const
-    {
-        if (date1904 && value.IsNumber() && !value.IsLogical() && format.Engine().GetNFType() == NFT_DATE &&
-            (!c->get_t().has() || c->get_t().value != kCellDate))
-            value.Set(value.GetDouble() + kDays1904);
-        return value;
     }
 
     // Links to outside targets: the program's link is a HYPERLINK formula, so a text or empty
@@ -2373,6 +2361,8 @@ struct Reader {
         if (!sheets || sheets->sheet_count() == 0)
             return S_OK;
         date1904 = book->get_workbookPr() && book->get_workbookPr()->get_date1904().value;
+        // Serials stay as stored: the workbook counts them in the file's date system.
+        r.workbook->SetDate1904(date1904);
         // A workbook holds 255 sheets: the first ones are read and the caller says so.
         const int count = int(std::min<std::uint32_t>(sheets->sheet_count(), CSWorkbook::kMaxSheets));
         r.sheetsLeftOut = sheets->sheet_count() > std::uint32_t(count);

@@ -409,7 +409,7 @@ bool ScanPlainNumber(const LCTX& lc, std::u16string_view s, double& value)
 
 } // namespace
 
-bool ScanEntry(const LCTX& lc, std::u16string_view entry, CCCellValue& out)
+bool ScanEntry(const LCTX& lc, std::u16string_view entry, CCCellValue& out, bool date1904)
 {
     if (double value = 0; ScanPlainNumber(lc, entry, value)) {
         out.Set(value, CCNumberFormat());
@@ -578,19 +578,20 @@ bool ScanEntry(const LCTX& lc, std::u16string_view entry, CCCellValue& out)
         }
         double serial = 0;
         CCNumberFormat f;
-        if (ScanDate(lc, s, serial, f)) {
-            out.Set(serial, f);
+        if (ScanDate(lc, s, serial, f) && (!date1904 || serial >= kDays1904)) {
+            out.Set(SystemFrom1900(serial, date1904), f);
             return true;
         }
         // Date and time: split at the last space before a time.
         for (size_t sp = s.rfind(u' '); sp != std::u16string_view::npos && sp > 0; sp = s.rfind(u' ', sp - 1)) {
             std::u16string_view datePart = Trim(s.substr(0, sp)), timePart = Trim(s.substr(sp + 1));
             // "10:30 PM" keeps its marker with the time.
-            if (ScanTime(lc, timePart, t, seconds, twelve) && ScanDate(lc, datePart, serial, f)) {
+            if (ScanTime(lc, timePart, t, seconds, twelve) && ScanDate(lc, datePart, serial, f) &&
+                (!date1904 || serial >= kDays1904)) {
                 f.setTime(TRUE);
                 f.setTimeSeconds(seconds);
                 f.setTimeRange(!twelve);
-                out.Set(serial + t, f);
+                out.Set(SystemFrom1900(serial, date1904) + t, f);
                 return true;
             }
             if (sp == 0)

@@ -533,6 +533,33 @@ void Evaluator::ForEachStored(const Area& a, const std::function<bool(const Stor
             return;
 }
 
+namespace {
+thread_local DynamicReadHandler g_dynamicRead = nullptr;
+thread_local void* g_dynamicRun = nullptr;
+} // namespace
+
+void SetDynamicReadHandler(DynamicReadHandler handler, void* run, DynamicReadHandler* previous, void** previousRun)
+{
+    if (previous)
+        *previous = g_dynamicRead;
+    if (previousRun)
+        *previousRun = g_dynamicRun;
+    g_dynamicRead = handler;
+    g_dynamicRun = run;
+}
+
+void BeforeDynamicRead(const Area& area)
+{
+    if (g_dynamicRead && area.mgr)
+        g_dynamicRead(g_dynamicRun, area, true);
+}
+
+void BeforeRead(const Area& area)
+{
+    if (g_dynamicRead && area.mgr)
+        g_dynamicRead(g_dynamicRun, area, false);
+}
+
 RunScope::RunScope()
 {
     RunState& st = State();
@@ -628,7 +655,7 @@ bool Evaluator::ToNumber(const Operand& v, double& out, int& err)
         return true;
     case Operand::Text: {
         CCCellValue parsed;
-        if (v.text.empty() || !ScanEntry(ctx.GetLCTX(), v.text.view(), parsed) || !parsed.IsNumber()) {
+        if (v.text.empty() || !ScanEntry(ctx.GetLCTX(), v.text.view(), parsed, ctx.IsDate1904()) || !parsed.IsNumber()) {
             err = EK_VALUE;
             return false;
         }
@@ -1068,6 +1095,7 @@ void CCRefFormula::Evaluate(Evaluator& ev, Operand& out) const
                     out = Operand::Err(err);
                     return;
                 }
+                cells::eval::BeforeRead(resolved[i]);
             }
             out = Operand::Reference(resolved.front());
             if (resolved.size() > 1)
@@ -1081,5 +1109,6 @@ void CCRefFormula::Evaluate(Evaluator& ev, Operand& out) const
         out = Operand::Err(err);
         return;
     }
+    cells::eval::BeforeRead(area);
     out = Operand::Reference(area);
 }

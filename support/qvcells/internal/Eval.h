@@ -194,6 +194,18 @@ public:
     void CellChanged(CCCellManager* mgr, int col, int row, const CCCellValue& value);
 };
 
+// A reference a formula builds as it runs (INDIRECT, OFFSET) names cells the run could not
+// order first: while a recalculation runs, the formulas among them that wait for their turn
+// are calculated before they are read, and so are those that such a calculation reads through
+// its own references (built: false). The run installs the handler (null outside a run) and
+// puts back the one it replaced (an inner run's ends with it).
+using DynamicReadHandler = void (*)(void* run, const Area& area, bool built);
+void SetDynamicReadHandler(DynamicReadHandler handler, void* run, DynamicReadHandler* previous = nullptr,
+                           void** previousRun = nullptr);
+void BeforeDynamicRead(const Area& area);
+// A reference node's area about to be read.
+void BeforeRead(const Area& area);
+
 // Cell values the evaluators of this process have read, for tests: a range is read once per
 // formula that reads it.
 unsigned long long CellsReadForTesting();

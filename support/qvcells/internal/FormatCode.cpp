@@ -906,7 +906,7 @@ std::u16string FormatFraction(const Section& s, double x, const LCTX& locale)
 
 constexpr int kMaxSubSecondDigits = 9;
 
-std::u16string FormatDate(const Section& s, double v, const LCTX& locale)
+std::u16string FormatDate(const Section& s, double v, const LCTX& locale, bool date1904)
 {
     std::u16string out;
     double sign = 1;
@@ -925,8 +925,8 @@ std::u16string FormatDate(const Section& s, double v, const LCTX& locale)
     double days = std::floor(totalSeconds / 86400.0);
     long long secOfDay = (long long)(totalSeconds - days * 86400.0);
     int year, month, day;
-    SerialToDate(days, year, month, day);
-    int weekday = SerialWeekday(days);
+    SerialToDate(SystemTo1900(days, date1904), year, month, day);
+    int weekday = SerialWeekday(SystemTo1900(days, date1904));
     int hour = int(secOfDay / 3600), minute = int(secOfDay / 60 % 60), second = int(secOfDay % 60);
     for (size_t i = 0; i < s.tokens.size(); ++i) {
         const Token& t = s.tokens[i];
@@ -1156,16 +1156,17 @@ std::u16string TakeRepeat(std::u16string text, Repeat* repeat)
     return text;
 }
 
-std::u16string MarkedNumber(const Code& code, double v, const LCTX& locale, int* colour);
+std::u16string MarkedNumber(const Code& code, double v, const LCTX& locale, int* colour, bool date1904);
 } // namespace
 
-std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int* colour, Repeat* repeat)
+std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int* colour, Repeat* repeat,
+                            bool date1904)
 {
-    return TakeRepeat(MarkedNumber(code, v, locale, colour), repeat);
+    return TakeRepeat(MarkedNumber(code, v, locale, colour, date1904), repeat);
 }
 
 namespace {
-std::u16string MarkedNumber(const Code& code, double v, const LCTX& locale, int* colour)
+std::u16string MarkedNumber(const Code& code, double v, const LCTX& locale, int* colour, bool date1904)
 {
     if (colour)
         *colour = -1;
@@ -1220,9 +1221,9 @@ std::u16string MarkedNumber(const Code& code, double v, const LCTX& locale, int*
         double d = s.elapsed ? v : (showMinus || v >= 0 ? v : std::fabs(v));
         // Days before the epoch, or past the end of the year 9999, are not dates (an elapsed
         // time may be negative); they show as a row of "#" as a number too wide does.
-        if ((!s.elapsed && d < 0) || std::fabs(d) >= kDateLimit)
+        if ((!s.elapsed && d < 0) || std::fabs(s.elapsed ? d : SystemTo1900(d, date1904)) >= kDateLimit)
             return u"###";
-        return FormatDate(s, d, locale);
+        return FormatDate(s, d, locale, date1904);
     }
     // A code of one text section ("@") shows numbers as General does.
     if (!s.hasNumber && s.isText && code.sections.size() == 1)

@@ -92,9 +92,9 @@ struct Repeat {
 std::shared_ptr<const Code> Parse(std::u16string_view format);
 
 // The number's text; *colour receives the chosen section's colour (-1 none), *repeat where
-// its repeat and skip codes stand.
+// its repeat and skip codes stand. date1904: a date section reads the serial in the 1904 system.
 std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int* colour = nullptr,
-                            Repeat* repeat = nullptr);
+                            Repeat* repeat = nullptr, bool date1904 = false);
 // The text through the text section (the fourth, or the only one holding "@"); else unchanged.
 std::u16string FormatText(const Code& code, std::u16string_view text, const LCTX& locale,
                           Repeat* repeat = nullptr);

@@ -16,13 +16,19 @@ namespace {
 // 1 January of year 1.
 constexpr double kFirstSerial = -693593;
 
-// A date argument: a number, or a text read as a date.
+bool Is1904(const Call& c)
+{
+    return c.ev.ctx.IsDate1904();
+}
+
+// A date argument: a number, or a text read as a date; the serial is of the workbook's date
+// system and answered in the 1900 count the calendar works in.
 bool DateArg(Call& c, int i, double& serial)
 {
     Operand v = c.Value(i);
     if (v.kind == Operand::Text) {
         CCCellValue parsed;
-        if (!ScanEntry(c.ev.ctx.GetLCTX(), v.text.view(), parsed) || !parsed.IsNumber()) {
+        if (!ScanEntry(c.ev.ctx.GetLCTX(), v.text.view(), parsed, Is1904(c)) || !parsed.IsNumber()) {
             c.SetErr(EK_VALUE);
             return false;
         }
@@ -31,7 +37,9 @@ bool DateArg(Call& c, int i, double& serial)
         return false;
     }
     // Days before 30 December 1899 count back (day -1 is 29 December); up to 31 December 9999.
-    if (serial < kFirstSerial || serial > 2958465.99999) {
+    // The 1904 system has no day before its day 0.
+    serial = SystemTo1900(serial, Is1904(c));
+    if (serial < (Is1904(c) ? kDays1904 : kFirstSerial) || serial > 2958465.99999) {
         c.SetErr(EK_NUM);
         return false;
     }
@@ -63,7 +71,7 @@ bool Holidays(Call& c, int i, std::set<long long>& out)
     if (!c.CollectNumbers(v, i, i))
         return false;
     for (double d : v)
-        out.insert(WholeLL(std::floor(d)));
+        out.insert(WholeLL(std::floor(SystemTo1900(d, Is1904(c)))));
     return true;
 }
 
@@ -158,11 +166,11 @@ void DATE(Call& c)
         return;
     }
     double s = DateSerial(int(y), int(m), int(d));
-    if (s < kFirstSerial || s > 2958465) {
+    if (s < (Is1904(c) ? kDays1904 : kFirstSerial) || s > 2958465) {
         c.SetErr(EK_NUM);
         return;
     }
-    c.SetNum(s, 7);
+    c.SetNum(SystemFrom1900(s, Is1904(c)), 7);
 }
 
 void DATEVALUE(Call& c)
@@ -171,7 +179,8 @@ void DATEVALUE(Call& c)
     if (!c.Str(0, s))
         return;
     CCCellValue parsed;
-    if (!ScanEntry(c.ev.ctx.GetLCTX(), s, parsed) || !parsed.IsNumber() || parsed.GetSubKind() != NSK_DATE) {
+    if (!ScanEntry(c.ev.ctx.GetLCTX(), s, parsed, Is1904(c)) || !parsed.IsNumber() ||
+        parsed.GetSubKind() != NSK_DATE) {
         c.SetErr(EK_VALUE);
         return;
     }
@@ -184,7 +193,7 @@ void TIMEVALUE(Call& c)
     if (!c.Str(0, s))
         return;
     CCCellValue parsed;
-    if (!ScanEntry(c.ev.ctx.GetLCTX(), s, parsed) || !parsed.IsNumber() ||
+    if (!ScanEntry(c.ev.ctx.GetLCTX(), s, parsed, Is1904(c)) || !parsed.IsNumber() ||
         (parsed.GetSubKind() != NSK_TIME && parsed.GetSubKind() != NSK_DATE)) {
         c.SetErr(EK_VALUE);
         return;
@@ -245,12 +254,12 @@ void SECOND(Call& c)
 
 void NOW(Call& c)
 {
-    c.SetNum(Now(), 17);
+    c.SetNum(SystemFrom1900(Now(), Is1904(c)), 17);
 }
 
 void TODAY(Call& c)
 {
-    c.SetNum(std::floor(Now()), 7);
+    c.SetNum(SystemFrom1900(std::floor(Now()), Is1904(c)), 7);
 }
 
 void TIME(Call& c)
@@ -370,7 +379,7 @@ static void MonthShift(Call& c, bool endOfMonth)
     int ny = int(months / 12), nm = int(months % 12) + 1;
     int nd = endOfMonth ? DaysInMonth(ny, nm) : std::min(d, DaysInMonth(ny, nm));
     // A serial number, as other programs give it: not shown as a date unless the cell says so.
-    c.SetNum(DateSerial(ny, nm, nd));
+    c.SetNum(SystemFrom1900(DateSerial(ny, nm, nd), Is1904(c)));
 }
 
 void EDATE(Call& c)
@@ -427,7 +436,7 @@ void WORKDAY(Call& c)
         if (!IsWeekend(d) && !hol.count(d))
             left -= step;
     }
-    c.SetNum(double(d), 7);
+    c.SetNum(SystemFrom1900(double(d), Is1904(c)), 7);
 }
 
 void YEARFRAC(Call& c)

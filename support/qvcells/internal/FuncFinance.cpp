@@ -1,5 +1,7 @@
 #include "support/qvcells/internal/FuncImpl.h"
 
+#include "support/qvcells/DateTime.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -581,7 +583,10 @@ void ACCRINTM(Call& c)
     if (!c.Num(0, issue) || !c.Num(1, settle) || !c.Num(2, rate) || !c.NumOr(3, 1000, par) || !c.NumOr(4, 0, basis))
         return;
     double yf;
-    if (rate <= 0 || par <= 0 || issue >= settle || !YearFraction(std::floor(issue), std::floor(settle), int(basis), yf)) {
+    // The day count reads the calendar: serials of the 1900 count.
+    const double from = std::floor(SystemTo1900(issue, c.ev.ctx.IsDate1904()));
+    const double to = std::floor(SystemTo1900(settle, c.ev.ctx.IsDate1904()));
+    if (rate <= 0 || par <= 0 || issue >= settle || !YearFraction(from, to, int(basis), yf)) {
         c.SetErr(EK_NUM);
         return;
     }

@@ -64,7 +64,7 @@ void AllowLookupIndex(bool allowed, bool reset);
 // operators
 QV_FN(OpAdd); QV_FN(OpSub); QV_FN(OpMul); QV_FN(OpDiv); QV_FN(OpPow); QV_FN(OpCat);
 QV_FN(OpEq); QV_FN(OpNe); QV_FN(OpLt); QV_FN(OpLe); QV_FN(OpGt); QV_FN(OpGe);
-QV_FN(OpNeg); QV_FN(OpPlus); QV_FN(OpPct); QV_FN(OpRange); QV_FN(OpFullRef); QV_FN(OpSheetRange);
+QV_FN(OpNeg); QV_FN(OpPlus); QV_FN(OpPct); QV_FN(OpRange); QV_FN(OpIntersect); QV_FN(OpFullRef); QV_FN(OpSheetRange);
 // math
 QV_FN(ABS); QV_FN(CEILING); QV_FN(COMB); QV_FN(DEGREES); QV_FN(EVEN); QV_FN(FACT); QV_FN(FLOOR); QV_FN(GCD);
 QV_FN(LCM); QV_FN(EXP); QV_FN(LOG); QV_FN(MDETERM); QV_FN(MROUND); QV_FN(INT); QV_FN(ODD); QV_FN(LN); QV_FN(PERM);

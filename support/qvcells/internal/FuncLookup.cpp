@@ -831,6 +831,7 @@ void OFFSET(Call& c)
         c.SetErr(EK_REF);
         return;
     }
+    eval::BeforeDynamicRead({a.mgr, int(c1), int(r1), int(c2), int(r2)});
     c.SetRef({a.mgr, int(c1), int(r1), int(c2), int(r2)});
 }
 
@@ -872,7 +873,9 @@ void INDIRECT(Call& c)
             c.SetErr(EK_REF);
             return;
         }
-        c.SetRef({mgr, std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2)});
+        const eval::Area area{mgr, std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2)};
+        eval::BeforeDynamicRead(area);
+        c.SetRef(area);
         return;
     }
     LPCWSTR p = text.c_str();
@@ -893,6 +896,7 @@ void INDIRECT(Call& c)
         c.SetErr(EK_REF);
         return;
     }
+    eval::BeforeDynamicRead(a);
     c.SetRef(a);
 }
 

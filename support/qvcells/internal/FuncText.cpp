@@ -38,7 +38,7 @@ bool IsLetter(char16_t c)
 // Formats a number with a format string in the context's locale.
 std::u16string WithFormat(eval::Evaluator& ev, double v, std::u16string_view format)
 {
-    return fmt::FormatNumber(*fmt::Parse(format), v, ev.ctx.GetLCTX());
+    return fmt::FormatNumber(*fmt::Parse(format), v, ev.ctx.GetLCTX(), nullptr, nullptr, ev.ctx.IsDate1904());
 }
 
 } // namespace
@@ -471,7 +471,7 @@ void VALUE(Call& c)
     if (!c.Str(0, s))
         return;
     CCCellValue parsed;
-    if (!ScanEntry(c.ev.ctx.GetLCTX(), s, parsed) || !parsed.IsNumber() || parsed.IsLogical()) {
+    if (!ScanEntry(c.ev.ctx.GetLCTX(), s, parsed, c.ev.ctx.IsDate1904()) || !parsed.IsNumber() || parsed.IsLogical()) {
         c.SetErr(EK_VALUE);
         return;
     }
@@ -563,7 +563,7 @@ void TEXT(Call& c)
         c.SetStr(GeneralOf11(d, c.ev.ctx.GetLCTX().DecimalSeparator()));
         return;
     }
-    c.SetStr(fmt::FormatNumber(*code, d, c.ev.ctx.GetLCTX()));
+    c.SetStr(fmt::FormatNumber(*code, d, c.ev.ctx.GetLCTX(), nullptr, nullptr, c.ev.ctx.IsDate1904()));
 }
 
 void LIKE(Call& c)

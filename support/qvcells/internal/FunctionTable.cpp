@@ -31,6 +31,7 @@ CCFunc g_neg(FNK_PREFIX, u"-", P_UNARY, 0, cells::fn::OpNeg, 1, 1);
 CCFunc g_plus(FNK_PREFIX, u"+", P_UNARY, 0, cells::fn::OpPlus, 1, 1);
 CCFunc g_pct(FNK_POSTFIX, u"%", P_PCT, 0, cells::fn::OpPct, 1, 1);
 CCRefFunc g_range(FNK_INFIX, u"..", P_REF, 0, cells::fn::OpRange, 2, 2);
+CCRefFunc g_isect(FNK_INFIX, u" ", P_REF, 0, cells::fn::OpIntersect, 2, 2);
 CCRefFunc g_fullref(FNK_INFIX, u"!", P_REF, 0, cells::fn::OpFullRef, 2, 2);
 CCRefFunc g_sheetrange(FNK_FUNCTION, u"SHEET", P_FUNC, 0, cells::fn::OpSheetRange, 1, 1);
 
@@ -418,6 +419,7 @@ CCFunc& NEGFunc = g_neg;
 CCFunc& PLUSFunc = g_plus;
 CCFunc& PCTFunc = g_pct;
 CCFunc& RANGEFunc = g_range;
+CCFunc& ISECTFunc = g_isect;
 CCFunc& FULLREFFunc = g_fullref;
 CCFunc& SheetRangeFunc = g_sheetrange;
 

@@ -326,6 +326,31 @@ void OpRange(Call& c)
                  std::max(a.area.c2, b.area.c2), std::max(a.area.r2, b.area.r2)};
     c.SetRef(r);
 }
+// The cells both references cover; #NULL! when they share none (or lie on different sheets).
+void OpIntersect(Call& c)
+{
+    const Operand& a = c.Raw(0);
+    const Operand& b = c.Raw(1);
+    if (a.kind == Operand::Error) {
+        c.out = a;
+        return;
+    }
+    if (b.kind == Operand::Error) {
+        c.out = b;
+        return;
+    }
+    if (a.kind != Operand::Ref || b.kind != Operand::Ref) {
+        c.SetErr(EK_VALUE);
+        return;
+    }
+    eval::Area r{a.area.mgr, std::max(a.area.c1, b.area.c1), std::max(a.area.r1, b.area.r1),
+                 std::min(a.area.c2, b.area.c2), std::min(a.area.r2, b.area.r2)};
+    if (a.area.mgr != b.area.mgr || r.c1 > r.c2 || r.r1 > r.r2) {
+        c.SetErr(EK_NULL);
+        return;
+    }
+    c.SetRef(r);
+}
 void OpSheetRange(Call& c)
 {
     std::u16string name;

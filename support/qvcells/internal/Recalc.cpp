@@ -9,6 +9,7 @@
 #include "support/qvcells/internal/Eval.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -624,26 +625,99 @@ long long Recalculator::Run(const std::vector<CCCellManager*>& scope, bool all)
     long long evaluated = 0;
     std::vector<CCCellManager*> touched;
     eval::RunScope kept;
-    for (size_t k = 0; k < order.size(); ++k) {
+    auto evaluate = [&](size_t k) {
         uint32_t v = order[k];
         CCCellManager* m = CCCellManager::FromId(KeyManager(nodes[v].key));
         if (!m)
-            continue;
+            return;
         CCCell* cell = FindCell(*m, KeyCell(nodes[v].key));
         if (!cell || !cell->GetFormula())
-            continue;
+            return;
         bool cycle = inCycle[k];
         if (cycle || cell->IsFormulaCirc())
             cell->SetFormulaCirc(cycle);
         kept.Allow(!cycle);
         if (!m->RecalcCell(cell->GetRef(), cell))
-            continue;
+            return;
         if (IsPosKey(KeyCell(nodes[v].key)))
             kept.CellChanged(m, int(KeyCell(nodes[v].key) >> 16), int(KeyCell(nodes[v].key) & 0xFFFF), cell->GetValue());
         ++m->m_evaluations;
         ++evaluated;
         if (std::find(touched.begin(), touched.end(), m) == touched.end())
             touched.push_back(m);
+    };
+    // A run with volatile formulas (INDIRECT, OFFSET) keeps where each waiting cell stands, so
+    // that a reference one builds reads calculated cells (a formula it names had read as empty
+    // when it came later in the order).
+    bool anyVolatile = false;
+    for (CCCellManager* m : scope)
+        anyVolatile = anyVolatile || !m->Graph().Volatiles().empty();
+    struct Dynamic {
+        std::unordered_map<uint64_t, size_t> waiting; // cell key to its place in the order
+        std::vector<bool> done;
+        std::function<void(size_t)> evaluate;
+        int depth = 0; // nested calculations: a long chain of built references stops nesting
+    } dynamic;
+    eval::DynamicReadHandler outerHandler = nullptr;
+    void* outerRun = nullptr;
+    if (anyVolatile) {
+        dynamic.done.assign(order.size(), false);
+        for (size_t k = 0; k < order.size(); ++k)
+            if (IsPosKey(KeyCell(nodes[order[k]].key)))
+                dynamic.waiting.emplace(nodes[order[k]].key, k);
+        dynamic.evaluate = evaluate;
+        eval::SetDynamicReadHandler(
+            [](void* run, const eval::Area& a, bool built) {
+                auto& d = *static_cast<Dynamic*>(run);
+                constexpr int kMaxDepth = 200;
+                // In the order's own turn a formula's references were ordered before it.
+                if ((!built && d.depth == 0) || d.depth >= kMaxDepth)
+                    return;
+                const DWORD mgr = a.mgr->GetId();
+                std::vector<size_t> due;
+                const double cells = double(a.Rows()) * double(a.Cols());
+                if (cells <= double(d.waiting.size())) {
+                    for (int r = a.r1; r <= a.r2; ++r)
+                        for (int c = a.c1; c <= a.c2; ++c)
+                            if (auto it = d.waiting.find(MakeKey(mgr, PosKey(c, r))); it != d.waiting.end())
+                                due.push_back(it->second);
+                } else {
+                    for (const auto& [key, k] : d.waiting) {
+                        const uint32_t cell = KeyCell(key);
+                        const int c = int(cell >> 16), r = int(cell & 0xFFFF);
+                        if (KeyManager(key) == mgr && c >= a.c1 && c <= a.c2 && r >= a.r1 && r <= a.r2)
+                            due.push_back(k);
+                    }
+                }
+                std::sort(due.begin(), due.end());
+                for (size_t k : due) {
+                    if (d.done[k])
+                        continue;
+                    d.done[k] = true; // before: a reference back to itself reads what it holds
+                    ++d.depth;
+                    d.evaluate(k);
+                    --d.depth;
+                }
+            },
+            &dynamic, &outerHandler, &outerRun);
+    }
+    struct EndDynamic {
+        bool on;
+        eval::DynamicReadHandler& handler;
+        void*& run;
+        ~EndDynamic()
+        {
+            if (on)
+                eval::SetDynamicReadHandler(handler, run);
+        }
+    } endDynamic{anyVolatile, outerHandler, outerRun};
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (anyVolatile) {
+            if (dynamic.done[k])
+                continue;
+            dynamic.done[k] = true;
+        }
+        evaluate(k);
     }
     for (CCCellManager* m : touched)
         if (CCCellManager::FromId(m->GetId()) == m && m->GetNotifyEnable())

@@ -923,6 +923,8 @@ bool CSExcelReparse8::Operation(const CCOpFormula& op, int level)
         const std::u16string_view t = func->GetText();
         if (func == &RANGEFunc) {
             code = 0x11;
+        } else if (func == &ISECTFunc) {
+            code = 0x0F;
         } else if (n == 1) {
             code = t == u"%" ? 0x14 : t == u"+" ? 0x12 : t == u"-" ? 0x13 : 0;
         } else if (n == 2) {

@@ -466,7 +466,6 @@ struct CSExcelExchange::ReadContext {
     void PlaceMultipleBlank(int row, int col, size_t xf);
     void GatherMerges(size_t offset);
     void PlaceNumber(int row, int col, size_t xf, double v);
-    double InEngineDays(size_t xf, double v) const;
     // `array`: the tokens are an array formula's; one that takes an operand element by element
     // keeps the cached result alone.
     void PlaceFormula(int row, int col, size_t xf, std::span<const BYTE> tokens, std::span<const BYTE> trailing,
@@ -621,6 +620,9 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
         c.wholeDigitWidth = std::max(1, int(std::lround(c.digitWidth)));
         c.screenDpi = dpi > 0 ? dpi : 96;
     }
+
+    // Serials stay as stored: the workbook counts them in the file's date system.
+    m_workbook.SetDate1904(c.date1904);
 
     // The worksheets and chart sheets become the program's sheets; names the workbook cannot
     // take are made valid, and a name taken twice gets the renaming too.
@@ -1367,18 +1369,8 @@ void CSExcelExchange::ReadContext::PlaceNumber(int row, int col, size_t xfIndex,
         return;
     if (!std::isfinite(v))
         v = 0;
-    CCCellValue value(InEngineDays(xfIndex, v));
+    CCCellValue value(v);
     Place(row, col, xfIndex, &value);
-}
-
-// The engine counts days as the 1900 system from March 1900 on; a 1904 workbook's days move by
-// 1462.
-double CSExcelExchange::ReadContext::InEngineDays(size_t xfIndex, double v) const
-{
-    const CSFormat* xf = Xf(xfIndex);
-    if (date1904 && xf && xf->Engine().IsNumberFormat() && xf->Engine().GetNFType() == NFT_DATE)
-        v += 1462;
-    return v;
 }
 
 void CSExcelExchange::ReadContext::PlaceFormula(int row, int col, size_t xfIndex, std::span<const BYTE> tokens,
@@ -1835,8 +1827,8 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
             if (!std::isfinite(v))
                 v = 0;
             // The result stands until the formula is calculated (in a cycle, or where the
-            // engine cannot calculate it, for good): a date in the engine's days.
-            cached.Set(InEngineDays(xf, v));
+            // engine cannot calculate it, for good).
+            cached.Set(v);
         }
         if (arrayOverCells)
             Place(row, col, xf, &cached);

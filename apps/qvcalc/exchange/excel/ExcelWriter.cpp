@@ -809,7 +809,7 @@ std::vector<BYTE> WorkbookData::Write()
                Body().U16(0).U16(0).U16(0x3000).U16(0x2000).U16(0x38).U16(unsigned(active)).U16(0).U16(1).U16(500).b);
     out.Record(0x008D, U16Body(0));
     out.Record(0x0040, U16Body(0));
-    out.Record(0x0022, U16Body(0)); // DATEMODE: 1900
+    out.Record(0x0022, U16Body(m_wb.IsDate1904() ? 1 : 0)); // DATEMODE: the workbook's date system
     out.Record(0x000E, U16Body(1));
     out.Record(0x01B7, U16Body(0));
     out.Record(0x00DA, U16Body(0));

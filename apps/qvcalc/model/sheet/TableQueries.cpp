@@ -394,7 +394,8 @@ std::u16string CSTable::GetCellPaintText(int col, int row, CSFormat& format, CCC
                 cf = GetInheritedConditionalFormat(col, row);
             CSFormat matched;
             if (cf && cf->Evaluate(ctx, v, matched) && matched.Engine().IsNumberFormat())
-                text = matched.Engine().GetNumberFormatW().PrintNumber(v.GetDouble(), &ctx.GetLCTX(), 0, nullptr, repeat);
+                text = matched.Engine().GetNumberFormatW().PrintNumber(v.GetDouble(), &ctx.GetLCTX(), 0, nullptr, repeat,
+                                                                                  ctx.IsDate1904());
         }
         if (text.size() > 8192)
             text.resize(8192);
@@ -410,7 +411,7 @@ std::u16string CSTable::GetCellPaintText(int col, int row, CSFormat& format, CCC
             const CCNumberFormat& nf = format.Engine().GetNumberFormatW();
             if (nf.isCustomFormat() && nf.getFormatString().view().find(u'[') != std::u16string_view::npos) {
                 int colour = -1;
-                nf.PrintNumber(v.GetDouble(), &ctx.GetLCTX(), 0, &colour);
+                nf.PrintNumber(v.GetDouble(), &ctx.GetLCTX(), 0, &colour, nullptr, ctx.IsDate1904());
                 if (const int index = FormatColourIndex(colour); index >= 0)
                     format.Record().SetTextColor(index);
             }

@@ -31,6 +31,7 @@ constexpr WORD kSection = 264;
 constexpr WORD kActiveSheet = 568;
 constexpr WORD kPrintScaling = 569;
 constexpr WORD kChartSheet = 570;
+constexpr WORD kDateSystem = 571;
 
 // A cursor over the stream: reads past the end raise the archive's end-of-file error.
 class Cursor {
@@ -240,6 +241,8 @@ void ScanObjectsStream(std::span<const BYTE> bytes, int sheetCount, CSObjectsSca
                     for (int& v : values)
                         v = int(r.U32());
                     out.content.scaling.emplace_back(int(sheet), values);
+                } else if (type == kDateSystem && body.size() >= 4) {
+                    out.content.date1904 = r.U32() == 1;
                 } else if (type == kChartSheet) {
                     const DWORD sheet = r.U32();
                     if (sheet >= DWORD(sheetCount))
@@ -451,6 +454,11 @@ std::vector<BYTE> BuildObjectsStream(const std::vector<int>& existingSheets,
             std::vector<BYTE> b;
             Put32(b, DWORD(sheet));
             PutNested(section, kChartSheet, b);
+        }
+        if (content->date1904) {
+            std::vector<BYTE> b;
+            Put32(b, 1);
+            PutNested(section, kDateSystem, b);
         }
         PutNested(out, kSection, section);
     }

@@ -46,6 +46,8 @@ struct CSObjectsContent {
     std::vector<std::pair<int, std::array<int, 5>>> scaling;
     // The chart sheets' indexes (record 570 each, a record of our own).
     std::vector<int> chartSheets;
+    // Serials count from 1 January 1904 (record 571, a record of our own, only then written).
+    bool date1904 = false;
     // Writing: complete nested records put first in the section (the sheets' conditional
     // formats, validations and filters). Reading: those records met, type and body.
     std::vector<BYTE> sheetRecords;

@@ -678,6 +678,8 @@ void CSWorkbook::DeleteContents()
             s->ResetSheet();
     m_nameManager.RemoveAllItems();
     m_pivots.clear();
+    // A workbook starts in the 1900 date system; a reader sets the file's.
+    SetDate1904(false);
     try {
         CQVDoc::DeleteContents();
     } catch (CException* e) {

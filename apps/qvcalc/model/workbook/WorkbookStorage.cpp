@@ -219,6 +219,8 @@ void CSWorkbook::LoadStreams()
         ScanObjectsStream(objects, m_sheetCount, scan);
         LoadFormatTables(scan.content);
     }
+    // Before any formula is calculated: the date functions count in the file's system.
+    SetDate1904(scan.content.date1904);
 
     // The framework's streams; a file another writer made may lack them.
     {
@@ -409,6 +411,7 @@ void CSWorkbook::SaveToStorage(CObject* pObject)
         content.sheetRecords.insert(content.sheetRecords.end(), records.begin(), records.end());
     }
     content.activeSheet = m_active;
+    content.date1904 = IsDate1904();
     WriteWholeStream(m_lpRootStg, u"Objects", BuildObjectsStream(existing, [this](int sheet) {
                          return calcdraw::WriteChartDataSourceRecords(*GetSheet(sheet));
                      }, &content));

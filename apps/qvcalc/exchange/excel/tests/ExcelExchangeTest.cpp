@@ -1004,12 +1004,22 @@ TEST_F(Excel, ReadsCellRecordsOfEveryKind)
     EXPECT_DOUBLE_EQ(Number(*wb->GetSheet(0), 2, 5), 0.01);
     Close(wb);
 
-    // The 1904 system: the same calendar day.
+    // The 1904 system: the stored serial, shown as that system's day (16 March 2027); a save
+    // writes the system back with the same number.
     book.globals.emplace_back(0x0022, Body().U16(1).b);
     booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
     wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
-    EXPECT_EQ(Number(*wb->GetSheet(0), 4, 2), 46462);
+    EXPECT_TRUE(wb->IsDate1904());
+    EXPECT_EQ(Number(*wb->GetSheet(0), 4, 2), 45000);
+    EXPECT_EQ(wb->GetSheet(0)->FindCell(2, 4)->GetValueString(*wb->GetSheet(0)->ctx()), u"3/16/2027");
+    const std::string again = TempPath("records-1904-again.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(again)));
+    Close(wb);
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(again)));
+    EXPECT_TRUE(wb->IsDate1904());
+    EXPECT_EQ(Number(*wb->GetSheet(0), 4, 2), 45000);
     Close(wb);
 }
 
@@ -1172,8 +1182,8 @@ TEST_F(Excel, FormulasTheEngineCannotComputeShowTheirCachedValues)
 // A formula cell holds its FORMULA record's cached result until it is calculated. One in a cycle
 // is calculated once: from the cached results it gives those the writer's iterations reached (from
 // empty cells it gave 0.6 for 1.333333); one outside any cycle is calculated whatever its cached
-// result says. A date one the engine cannot calculate shows the file's date, in the engine's days
-// in a 1904 workbook (it showed a date four years early).
+// result says. A date one the engine cannot calculate shows the file's date: in a 1904 workbook
+// the stored serial, read in that system (a shifted one showed a date four years early).
 TEST_F(Excel, FormulaCellsStartFromTheirCachedResults)
 {
     StreamBuilder book;
@@ -1197,7 +1207,7 @@ TEST_F(Excel, FormulaCellsStartFromTheirCachedResults)
     const struct {
         int col;
         double value;
-    } numbers[] = {{1, 1.3333333}, {2, 7.3333333}, {3, 4}, {4, 44000 + 1462}, {5, 40006}};
+    } numbers[] = {{1, 1.3333333}, {2, 7.3333333}, {3, 4}, {4, 44000}, {5, 40006}};
     for (const auto& n : numbers) {
         ASSERT_NE(s.FindCell(0, BYTE(n.col)), nullptr) << n.col;
         EXPECT_NEAR(s.FindCell(0, BYTE(n.col))->GetValue().GetDouble(), n.value, 1e-6) << n.col;

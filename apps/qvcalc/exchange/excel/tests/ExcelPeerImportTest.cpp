@@ -143,9 +143,9 @@ for s in b.sheets():
             if cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
                 continue
             if cell.ctype in (xlrd.XL_CELL_NUMBER, xlrd.XL_CELL_DATE):
-                # Dates as serials of the 1900 system, which the program keeps.
-                days = 1462 if cell.ctype == xlrd.XL_CELL_DATE and b.datemode == 1 else 0
-                kind, value = 'n', '%.15g' % (cell.value + days)
+                # Dates as the file stores them, serials of its own date system, as the
+                # program keeps them.
+                kind, value = 'n', '%.15g' % cell.value
             elif cell.ctype == xlrd.XL_CELL_TEXT:
                 kind, value = 's', cell.value
             elif cell.ctype == xlrd.XL_CELL_BOOLEAN:
