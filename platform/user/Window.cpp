@@ -148,7 +148,6 @@ BOOL setPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
         }
         if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE)))
             w->normal = w->wr;
-        (void)oldWindow;
         if ((flags & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) {
             w->style |= WS_VISIBLE;
             shown = true;
@@ -176,6 +175,14 @@ BOOL setPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
         if ((shown || hidden) && w->parent)
             if (Window* p = win(w->parent))
                 invalidateLocked(*p, nullptr, true);
+        if (!w->parent) {
+            displayWindowChangedLocked(*w);
+        } else if (Window* p = win(w->parent); p && (shown || hidden || !EqualRect(&oldWindow, &w->wr))) {
+            // What the child uncovered and covers now is shown again.
+            RECT both;
+            UnionRect(&both, &oldWindow, &w->wr);
+            displayDamageLocked(*p, &both);
+        }
     }
     (void)shown;
     (void)hidden;
@@ -221,6 +228,7 @@ void unlinkLocked(HWND h)
         s.capture = nullptr;
     if (s.active == h)
         s.active = nullptr;
+    displayWindowDestroyedLocked(*w);
     dropSurfaceLocked(*w);
     s.windows.erase((uintptr_t)h);
 }
@@ -937,6 +945,15 @@ HWND childAt(HWND h, POINT screen, bool all)
 }
 } // namespace
 
+HWND qvuser::windowFromPointIn(HWND top, POINT p)
+{
+    std::lock_guard g(state().mu);
+    if (!win(top))
+        return nullptr;
+    HWND c = childAt(top, p, false);
+    return c ? c : top;
+}
+
 HWND WindowFromPoint(POINT p)
 {
     std::lock_guard g(state().mu);
@@ -1099,6 +1116,8 @@ HWND SetParent(HWND child, HWND newParent)
         return nullptr;
     }
     HWND old = w->parent;
+    if (np)
+        displayWindowDestroyedLocked(*w); // a child has no X window of its own
     auto& sib = siblingsLocked(*w);
     sib.erase(std::remove(sib.begin(), sib.end(), child), sib.end());
     w->parent = newParent;
@@ -1292,8 +1311,17 @@ int GetSystemMetrics(int i)
 {
     switch (i) {
     case SM_CMONITORS: return DisplayMonitorCount();
-    case SM_CXSCREEN: case SM_CXFULLSCREEN: case SM_CXMAXIMIZED: return kScreenW;
-    case SM_CYSCREEN: case SM_CYFULLSCREEN: case SM_CYMAXIMIZED: return kScreenH;
+    case SM_CXSCREEN: case SM_CXFULLSCREEN: case SM_CXMAXIMIZED:
+    case SM_CYSCREEN: case SM_CYFULLSCREEN: case SM_CYMAXIMIZED: {
+        // The display's primary monitor, else the headless screen.
+        std::vector<RECT> shown;
+        RECT work;
+        const bool x = i == SM_CXSCREEN || i == SM_CXFULLSCREEN || i == SM_CXMAXIMIZED;
+        if (!displayMonitors(shown, work))
+            return x ? kScreenW : kScreenH;
+        const RECT& m = i == SM_CXSCREEN || i == SM_CYSCREEN ? shown.front() : work;
+        return x ? m.right - m.left : m.bottom - m.top;
+    }
     case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: case SM_CYVTHUMB:
     case SM_CXHTHUMB: return kScroll;
     case SM_CYCAPTION: return kCaption;
@@ -1346,6 +1374,8 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (!w)
             return FALSE;
         w->text = lp ? (LPCWSTR)lp : u"";
+        if (!w->parent)
+            displayWindowChangedLocked(*w);
         return TRUE;
     }
     case WM_GETTEXT: {

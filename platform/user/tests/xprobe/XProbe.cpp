@@ -1,0 +1,125 @@
+// A small windowed program for the display tests: a frame with a child, each painting a fixed
+// picture; it writes the headless paint of the frame as PNG, then reports on standard output,
+// one line each, the messages a user's input gives until the frame is closed.
+//   xprobe <title> <picture.png>
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Display.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/WString.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+HWND g_frame = nullptr;
+HWND g_child = nullptr;
+
+void say(const std::string& line)
+{
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+std::string who(HWND h) { return h == g_child ? "child" : "frame"; }
+
+std::string point(LPARAM lp) { return std::to_string(GET_X_LPARAM(lp)) + " " + std::to_string(GET_Y_LPARAM(lp)); }
+
+void paint(HWND h)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT rc;
+    GetClientRect(h, &rc);
+    const bool child = h == g_child;
+    HBRUSH back = CreateSolidBrush(child ? RGB(40, 160, 60) : RGB(230, 220, 200));
+    FillRect(dc, &rc, back);
+    DeleteObject(back);
+    if (!child) {
+        HBRUSH mark = CreateSolidBrush(RGB(30, 60, 200));
+        RECT box{200, 20, 280, 60};
+        FillRect(dc, &box, mark);
+        DeleteObject(mark);
+        SetBkMode(dc, TRANSPARENT);
+        TextOutW(dc, 20, 180, u"Orvanta on a display", 20);
+    }
+    EndPaint(h, &ps);
+}
+
+LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    switch (m) {
+    case WM_PAINT: paint(h); return 0;
+    case WM_LBUTTONDOWN: say("lbuttondown " + who(h) + " " + point(lp)); return 0;
+    case WM_LBUTTONUP: say("lbuttonup " + who(h) + " " + point(lp)); return 0;
+    case WM_LBUTTONDBLCLK: say("lbuttondblclk " + who(h) + " " + point(lp)); return 0;
+    case WM_RBUTTONDOWN: say("rbuttondown " + who(h) + " " + point(lp)); return 0;
+    case WM_MOUSEWHEEL: say("mousewheel " + std::to_string(GET_WHEEL_DELTA_WPARAM(wp))); return 0;
+    case WM_MOUSEHWHEEL: say("mousehwheel " + std::to_string(GET_WHEEL_DELTA_WPARAM(wp))); return 0;
+    case WM_KEYDOWN: say("keydown " + std::to_string(wp)); return 0;
+    case WM_KEYUP: say("keyup " + std::to_string(wp)); return 0;
+    case WM_SYSKEYDOWN: say("syskeydown " + std::to_string(wp)); return 0;
+    case WM_CHAR: say("char " + std::to_string(wp)); return 0;
+    case WM_SYSCHAR: say("syschar " + std::to_string(wp)); return 0;
+    case WM_SETFOCUS: say("setfocus " + who(h)); return 0;
+    case WM_KILLFOCUS: say("killfocus " + who(h)); return 0;
+    case WM_SIZE:
+        if (h == g_frame)
+            say("size " + std::to_string(LOWORD(lp)) + " " + std::to_string(HIWORD(lp)));
+        return 0;
+    case WM_CLOSE:
+        say("close");
+        DestroyWindow(h);
+        return 0;
+    case WM_DESTROY:
+        if (h == g_frame)
+            PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(h, m, wp, lp);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fputs("usage: xprobe <title> <picture.png>\n", stderr);
+        return 2;
+    }
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = u"XProbe";
+    RegisterClassExW(&wc);
+    std::u16string title;
+    for (const char* p = argv[1]; *p; ++p)
+        title += char16_t(static_cast<unsigned char>(*p));
+    // The client area is 320 by 240 at (40, 30) of the screen.
+    RECT outer{40, 30, 360, 270};
+    AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    g_frame = CreateWindowExW(0, u"XProbe", title.c_str(), WS_OVERLAPPEDWINDOW, outer.left, outer.top,
+                              outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, nullptr, nullptr);
+    g_child = CreateWindowExW(0, u"XProbe", u"", WS_CHILD | WS_VISIBLE, 50, 60, 100, 80, g_frame, nullptr, nullptr,
+                              nullptr);
+    if (!g_frame || !g_child) {
+        std::fputs("xprobe: no window\n", stderr);
+        return 1;
+    }
+    ShowWindow(g_frame, SW_SHOW);
+    UpdateWindow(g_frame);
+    if (!UserSaveWindowPng(g_frame, argv[2])) {
+        std::fputs("xprobe: cannot write the picture\n", stderr);
+        return 1;
+    }
+    say(UserDisplayAvailable() ? "ready on a display" : "ready headless");
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    say("quit");
+    return 0;
+}
