@@ -93,6 +93,8 @@ HWND SetCapture(HWND h)
         old = state().capture;
         state().capture = h;
     }
+    if (old != h)
+        displayCapture(h);
     if (old && old != h)
         sendMessage(old, WM_CAPTURECHANGED, 0, (LPARAM)h);
     return old;
@@ -112,8 +114,10 @@ BOOL ReleaseCapture()
         old = state().capture;
         state().capture = nullptr;
     }
-    if (old)
+    if (old) {
+        displayCapture(nullptr);
         sendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    }
     return TRUE;
 }
 
@@ -179,6 +183,8 @@ HCURSOR SetCursor(HCURSOR c)
     std::lock_guard g(state().mu);
     HCURSOR old = state().cursor;
     state().cursor = c;
+    if (c)
+        displayCursor(c);
     return old;
 }
 

@@ -19,6 +19,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,7 @@ struct XWin {
     bool iconic = false;
     std::u16string title;
     bool titled = false;
+    xcb_cursor_t cursor = 0;
 };
 
 struct Atoms {
@@ -77,6 +79,7 @@ struct Display {
     std::vector<KeyText> typed; // texts of key presses not yet translated
     xcb_font_t cursorFont = 0;
     std::map<UINT, xcb_cursor_t> cursors; // by cursor id
+    std::atomic<uint32_t> pointerXid{0};  // the X window the pointer was last seen in
     // the X windows, under state().mu
     std::map<uint32_t, XWin> windows;
     std::vector<RECT> monitors;
@@ -646,6 +649,7 @@ void onButton(const xcb_button_press_event_t* e, bool press)
     HWND top = windowOfXid(e->event);
     if (!top)
         return;
+    display().pointerXid = e->event;
     syncModifiers(e->state);
     const POINT o = clientOrigin(top);
     const POINT at{o.x + e->event_x, o.y + e->event_y};
@@ -667,6 +671,7 @@ void onMotion(const xcb_motion_notify_event_t* e)
     HWND top = windowOfXid(e->event);
     if (!top)
         return;
+    display().pointerXid = e->event;
     syncModifiers(e->state);
     const POINT o = clientOrigin(top);
     mouseInput(top, WM_MOUSEMOVE, POINT{o.x + e->event_x, o.y + e->event_y}, 0);
@@ -843,6 +848,67 @@ void displayHandleEvent(void* event)
     case XCB_FOCUS_OUT: onFocus(reinterpret_cast<const xcb_focus_in_event_t*>(e), false); return;
     case XCB_DESTROY_NOTIFY: onDestroyed(reinterpret_cast<const xcb_destroy_notify_event_t*>(e)); return;
     }
+}
+
+void displayCapture(HWND h)
+{
+    Display& d = display();
+    if (!d.c)
+        return;
+    uint32_t xid = 0;
+    {
+        std::lock_guard g(state().mu);
+        Window* w = h ? win(h) : nullptr;
+        while (w && w->parent)
+            w = win(w->parent);
+        xid = w ? w->xid : 0;
+    }
+    if (xid) {
+        const uint16_t events =
+            XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+        xcb_discard_reply(d.c, xcb_grab_pointer(d.c, 0, xid, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                                XCB_NONE, XCB_NONE, XCB_CURRENT_TIME)
+                                   .sequence);
+    } else {
+        xcb_ungrab_pointer(d.c, XCB_CURRENT_TIME);
+    }
+    xcb_flush(d.c);
+}
+
+void displayCursor(HCURSOR cursor)
+{
+    Display& d = display();
+    if (!d.c || !d.pointerXid)
+        return;
+    // The system cursors by their ids; a program's own cursors show as the arrow.
+    static const std::pair<UINT, uint16_t> glyphs[] = {
+        {32512, 68}, {32513, 152}, {32514, 150}, {32515, 34}, {32516, 22}, {32642, 14}, {32643, 12},
+        {32644, 108}, {32645, 116}, {32646, 52}, {32648, 88}, {32649, 60}, {32650, 150}, {32651, 92}};
+    const ULONG_PTR value = (ULONG_PTR)cursor;
+    const UINT id = (value & ~ULONG_PTR(0xFFFF)) == 0x20000 ? UINT(value & 0xFFFF) : 32512;
+    uint16_t glyph = 68;
+    for (const auto& [cid, g] : glyphs)
+        if (cid == id)
+            glyph = g;
+    std::lock_guard g(state().mu);
+    auto it = d.windows.find(d.pointerXid);
+    if (it == d.windows.end())
+        return;
+    xcb_cursor_t& shape = d.cursors[glyph];
+    if (!shape) {
+        if (!d.cursorFont) {
+            d.cursorFont = xcb_generate_id(d.c);
+            xcb_open_font(d.c, d.cursorFont, 6, "cursor");
+        }
+        shape = xcb_generate_id(d.c);
+        xcb_create_glyph_cursor(d.c, shape, d.cursorFont, d.cursorFont, glyph, uint16_t(glyph + 1), 0, 0, 0, 0xFFFF,
+                                0xFFFF, 0xFFFF);
+    }
+    if (it->second.cursor == shape)
+        return;
+    it->second.cursor = shape;
+    xcb_change_window_attributes(d.c, d.pointerXid, XCB_CW_CURSOR, &shape);
+    xcb_flush(d.c);
 }
 
 bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea)

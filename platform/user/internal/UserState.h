@@ -185,6 +185,10 @@ bool displayPresentDueLocked(DWORD thread);
 void displayPresent(DWORD thread);
 // Turns one event of the display into the messages Windows would give.
 void displayHandleEvent(void* event);
+// The pointer goes to h's top-level window wherever it is (null: to the window under it).
+void displayCapture(HWND h);
+// The pointer takes the cursor's shape over the window it is in.
+void displayCursor(HCURSOR cursor);
 // The display's monitors, the primary first; FALSE headless (opens the connection).
 bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea);
 // The text the key's press gave on the display's layout, for TranslateMessage (FALSE when the

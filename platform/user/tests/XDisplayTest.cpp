@@ -210,14 +210,26 @@ private:
     return result;
 }
 
-// Sends the window manager's close request (WM_DELETE_WINDOW) to a window.
-bool sendDeleteWindow(const std::string& display, uint32_t window)
+// Acts on the display as a window manager would, through a connection of its own that is
+// closed only once the server has done what it asked.
+template <class Act>
+bool asWindowManager(const std::string& display, Act act)
 {
     xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(c)) {
         xcb_disconnect(c);
         return false;
     }
+    act(c);
+    xcb_get_input_focus_reply_t* sync = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    std::free(sync);
+    xcb_disconnect(c);
+    return true;
+}
+
+// Sends the window manager's close request (WM_DELETE_WINDOW) to a window.
+void sendDeleteWindow(xcb_connection_t* c, uint32_t window)
+{
     auto atom = [&](const char* name) {
         xcb_intern_atom_reply_t* r =
             xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
@@ -233,10 +245,6 @@ bool sendDeleteWindow(const std::string& display, uint32_t window)
     m.data.data32[0] = atom("WM_DELETE_WINDOW");
     m.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
-    xcb_get_input_focus_reply_t* sync = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    std::free(sync);
-    xcb_disconnect(c);
-    return true;
 }
 
 fs::path probePath() { return fs::path(qv_bin_dir) / "xprobe"; }
@@ -345,9 +353,24 @@ TEST_F(XDisplay, DisplaysResizeArrivesAsSize)
     EXPECT_TRUE(m_probe->waitFor("size 400 300"));
 }
 
+TEST_F(XDisplay, DisplaysFocusActivatesAndFocusesTheFrame)
+{
+    // Focus given to the frame that is active already changes nothing; taken away and given
+    // back, the frame is deactivated and activated.
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window()}));
+    ASSERT_TRUE(asWindowManager(m_server->display(), [](xcb_connection_t* c) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    }));
+    EXPECT_TRUE(m_probe->waitFor("activate 0"));
+    EXPECT_TRUE(m_probe->waitFor("killfocus frame"));
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window()}));
+    EXPECT_TRUE(m_probe->waitFor("activate 1"));
+    EXPECT_TRUE(m_probe->waitFor("setfocus frame"));
+}
+
 TEST_F(XDisplay, CloseProtocolClosesTheFrame)
 {
-    ASSERT_TRUE(sendDeleteWindow(m_server->display(), uint32_t(m_window)));
+    ASSERT_TRUE(asWindowManager(m_server->display(), [&](xcb_connection_t* c) { sendDeleteWindow(c, uint32_t(m_window)); }));
     EXPECT_TRUE(m_probe->waitFor("close"));
     EXPECT_TRUE(m_probe->waitFor("quit"));
     EXPECT_EQ(m_probe->wait(), 0);

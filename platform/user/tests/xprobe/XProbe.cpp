@@ -62,6 +62,9 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_SYSKEYDOWN: say("syskeydown " + std::to_string(wp)); return 0;
     case WM_CHAR: say("char " + std::to_string(wp)); return 0;
     case WM_SYSCHAR: say("syschar " + std::to_string(wp)); return 0;
+    case WM_ACTIVATE:
+        say("activate " + std::to_string(LOWORD(wp)));
+        break;
     case WM_SETFOCUS: say("setfocus " + who(h)); return 0;
     case WM_KILLFOCUS: say("killfocus " + who(h)); return 0;
     case WM_SIZE:
