@@ -180,9 +180,12 @@ HCURSOR LoadCursorW(HINSTANCE inst, LPCWSTR name)
 
 HCURSOR SetCursor(HCURSOR c)
 {
-    std::lock_guard g(state().mu);
-    HCURSOR old = state().cursor;
-    state().cursor = c;
+    HCURSOR old;
+    {
+        std::lock_guard g(state().mu);
+        old = state().cursor;
+        state().cursor = c;
+    }
     if (c)
         displayCursor(c);
     return old;

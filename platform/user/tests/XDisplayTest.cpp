@@ -297,18 +297,32 @@ protected:
     unsigned long m_window = 0;
 };
 
-TEST_F(XDisplay, FrameShowsWhatItPaintsHeadless)
+// The frame as the display shows it, taken until it matches the picture (the frame is shown
+// after its paint round, which the test cannot see end).
+::testing::AssertionResult shownAs(const std::string& display, const std::string& window, const fs::path& shot,
+                                   const fs::path& picture)
 {
-    // The frame is shown after its paint round; the picture is taken until it is there.
-    const fs::path shot = m_dir / "shot.png";
     ::testing::AssertionResult same = ::testing::AssertionFailure() << "no screenshot";
     for (const auto until = Clock::now() + kPatience; Clock::now() < until;) {
         bool ok = false;
-        run({kImport, "-window", window(), shot.string()}, m_server->display(), ok);
-        if (ok && (same = samePicture(shot, m_dir / "headless.png")))
+        run({kImport, "-window", window, shot.string()}, display, ok);
+        if (ok && (same = samePicture(shot, picture)))
             break;
     }
-    EXPECT_TRUE(same);
+    return same;
+}
+
+TEST_F(XDisplay, FrameShowsWhatItPaintsHeadless)
+{
+    EXPECT_TRUE(shownAs(m_server->display(), window(), m_dir / "shot.png", m_dir / "headless.png"));
+}
+
+TEST_F(XDisplay, RepaintedPartShowsAfterThePaintRound)
+{
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window()}));
+    ASSERT_TRUE(xdotool({"type", "--delay", "0", "#"}));
+    ASSERT_TRUE(m_probe->waitFor("repainted"));
+    EXPECT_TRUE(shownAs(m_server->display(), window(), m_dir / "shot.png", m_dir / "headless.png.repainted.png"));
 }
 
 TEST_F(XDisplay, TypedKeysArriveAsKeysAndTheLayoutsCharacters)

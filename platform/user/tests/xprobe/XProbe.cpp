@@ -15,6 +15,8 @@ namespace {
 
 HWND g_frame = nullptr;
 HWND g_child = nullptr;
+bool g_marked = false;
+std::string g_repainted; // where '#' writes the frame's picture
 
 void say(const std::string& line)
 {
@@ -37,7 +39,7 @@ void paint(HWND h)
     FillRect(dc, &rc, back);
     DeleteObject(back);
     if (!child) {
-        HBRUSH mark = CreateSolidBrush(RGB(30, 60, 200));
+        HBRUSH mark = CreateSolidBrush(g_marked ? RGB(200, 40, 40) : RGB(30, 60, 200));
         RECT box{200, 20, 280, 60};
         FillRect(dc, &box, mark);
         DeleteObject(mark);
@@ -60,7 +62,17 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_KEYDOWN: say("keydown " + std::to_string(wp)); return 0;
     case WM_KEYUP: say("keyup " + std::to_string(wp)); return 0;
     case WM_SYSKEYDOWN: say("syskeydown " + std::to_string(wp)); return 0;
-    case WM_CHAR: say("char " + std::to_string(wp)); return 0;
+    case WM_CHAR:
+        say("char " + std::to_string(wp));
+        if (wp == '#') {
+            // Repaints the frame's mark in another colour, and writes what it paints headless.
+            g_marked = !g_marked;
+            RECT box{200, 20, 280, 60};
+            InvalidateRect(g_frame, &box, TRUE);
+            UserSaveWindowPng(g_frame, g_repainted.c_str());
+            say("repainted");
+        }
+        return 0;
     case WM_SYSCHAR: say("syschar " + std::to_string(wp)); return 0;
     case WM_ACTIVATE:
         say("activate " + std::to_string(LOWORD(wp)));
@@ -113,6 +125,7 @@ int main(int argc, char** argv)
     }
     ShowWindow(g_frame, SW_SHOW);
     UpdateWindow(g_frame);
+    g_repainted = std::string(argv[2]) + ".repainted.png";
     if (!UserSaveWindowPng(g_frame, argv[2])) {
         std::fputs("xprobe: cannot write the picture\n", stderr);
         return 1;
