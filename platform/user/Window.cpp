@@ -21,6 +21,15 @@ constexpr int kCaption = 23;
 constexpr int kMenuBar = 19;
 constexpr int kScroll = 17;
 
+// Where maximised and default-sized top-level windows go: the display's work area, else the
+// headless screen.
+RECT workArea()
+{
+    std::vector<RECT> monitors;
+    RECT work;
+    return displayMonitors(monitors, work) ? work : RECT{0, 0, kScreenW, kScreenH};
+}
+
 bool sameName(const std::u16string& a, LPCWSTR b)
 {
     return b && lstrcmpiW(a.c_str(), b) == 0;
@@ -434,6 +443,7 @@ ULONG_PTR SetClassLongPtrW(HWND h, int index, LONG_PTR v)
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int cx,
                      int cy, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param)
 {
+    const RECT screen = (style & WS_CHILD) ? RECT{0, 0, kScreenW, kScreenH} : workArea();
     HWND h;
     WNDPROC proc;
     CREATESTRUCTW cs{};
@@ -480,12 +490,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                 w->style |= WS_CLIPSIBLINGS | ((style & WS_CHILD) ? 0 : WS_CAPTION);
         }
         if (x == CW_USEDEFAULT) {
-            x = 0;
-            y = 0;
+            x = screen.left;
+            y = screen.top;
         }
         if (cx == CW_USEDEFAULT) {
-            cx = (style & WS_CHILD) ? 0 : kScreenW * 3 / 4;
-            cy = (style & WS_CHILD) ? 0 : kScreenH * 3 / 4;
+            cx = (style & WS_CHILD) ? 0 : (screen.right - screen.left) * 3 / 4;
+            cy = (style & WS_CHILD) ? 0 : (screen.bottom - screen.top) * 3 / 4;
         }
         w->wr = RECT{x, y, x + std::max(cx, 0), y + std::max(cy, 0)};
         w->cr = w->wr;
@@ -507,8 +517,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     (void)proc;
     if (!(style & WS_CHILD)) {
         MINMAXINFO mmi{};
-        mmi.ptMaxSize = POINT{kScreenW, kScreenH};
-        mmi.ptMaxTrackSize = POINT{kScreenW + 12, kScreenH + 12};
+        mmi.ptMaxSize = POINT{screen.right - screen.left, screen.bottom - screen.top};
+        mmi.ptMaxTrackSize = POINT{screen.right - screen.left + 12, screen.bottom - screen.top + 12};
         sendMessage(h, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
     }
     auto fail = [&]() -> HWND {
@@ -703,6 +713,7 @@ BOOL ShowWindow(HWND h, int cmd)
     UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
     int x = 0, y = 0, cx = 0, cy = 0;
     bool sized = false;
+    const RECT screen = child ? RECT{} : workArea();
     {
         std::lock_guard g(state().mu);
         Window* w = win(h);
@@ -712,14 +723,14 @@ BOOL ShowWindow(HWND h, int cmd)
             if (!(w->style & WS_MINIMIZE))
                 w->normal = w->wr;
             w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
-            RECT r{0, 0, kScreenW, kScreenH};
+            RECT r = screen;
             if (child)
                 if (Window* p = win(w->parent))
                     r = RECT{0, 0, p->cr.right - p->cr.left, p->cr.bottom - p->cr.top};
             x = r.left;
             y = r.top;
-            cx = r.right;
-            cy = r.bottom;
+            cx = r.right - r.left;
+            cy = r.bottom - r.top;
             sized = true;
         } else if ((cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE ||
                     cmd == SW_FORCEMINIMIZE) &&
