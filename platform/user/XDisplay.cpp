@@ -10,6 +10,7 @@
 #include "platform/user/WinUser.h"
 #include "platform/user/internal/UserState.h"
 #include "platform/win/Thread.h"
+#include "platform/win/Utf.h"
 
 #include <cairo-xcb.h>
 #include <cairo.h>
@@ -19,8 +20,10 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +57,7 @@ struct XWin {
 
 struct Atoms {
     xcb_atom_t protocols, deleteWindow, ping, netName, utf8, netPid, netType, typeNormal, typeDialog, typeMenu,
-        changeState, netState, stateAbove, workArea;
+        changeState, netState, stateAbove, workArea, clipboard, targets, text, incr, received;
 };
 
 struct KeyText {
@@ -84,6 +87,12 @@ struct Display {
     std::map<uint32_t, XWin> windows;
     std::vector<RECT> monitors;
     RECT workArea{};
+    // the CLIPBOARD selection, through a window of its own
+    uint32_t selWindow = 0;
+    std::atomic<bool> owning{false};
+    std::mutex selLock;
+    std::condition_variable selCv;
+    std::shared_ptr<void> selNotify; // the answer to our conversion request
 };
 
 Display& display()
@@ -101,56 +110,6 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name)
     xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(r);
     return a;
-}
-
-std::string utf8(std::u16string_view s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        uint32_t cp = s[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
-        else if (cp >= 0xD800 && cp < 0xE000)
-            cp = 0xFFFD;
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::u16string utf16(const char* s)
-{
-    std::u16string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
-    while (*p) {
-        uint32_t cp = *p;
-        int more = cp < 0x80 ? 0 : cp < 0xE0 ? 1 : cp < 0xF0 ? 2 : 3;
-        cp = more == 0 ? cp : more == 1 ? (cp & 0x1F) : more == 2 ? (cp & 0x0F) : (cp & 0x07);
-        ++p;
-        for (int i = 0; i < more && (*p & 0xC0) == 0x80; ++i, ++p)
-            cp = (cp << 6) | (*p & 0x3F);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += char16_t(0xD800 + (cp >> 10));
-            out += char16_t(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += char16_t(cp);
-        }
-    }
-    return out;
 }
 
 // The first desktop's work area (_NET_WORKAREA), else the primary monitor.
@@ -237,6 +196,11 @@ xcb_connection_t* connection()
     a.netState = intern(c, "_NET_WM_STATE");
     a.stateAbove = intern(c, "_NET_WM_STATE_ABOVE");
     a.workArea = intern(c, "_NET_WORKAREA");
+    a.clipboard = intern(c, "CLIPBOARD");
+    a.targets = intern(c, "TARGETS");
+    a.text = intern(c, "TEXT");
+    a.incr = intern(c, "INCR");
+    a.received = intern(c, "ORVANTA_SELECTION");
     d.monitors = readMonitors(c, d.screen);
     d.workArea = readWorkArea(c, d.screen->root, a.workArea, d.monitors.front());
     d.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
@@ -253,6 +217,11 @@ xcb_connection_t* connection()
         xcb_disconnect(c);
         return nullptr;
     }
+    d.selWindow = xcb_generate_id(c);
+    const uint32_t selEvents[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, d.selWindow, d.screen->root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, selEvents);
+    xcb_flush(c);
     d.c = c;
     std::thread(readLoop, c).detach();
     return c;
@@ -278,11 +247,66 @@ uint32_t eventWindow(const xcb_generic_event_t* e)
     return 0;
 }
 
-// The display's events go to the queue of the thread owning their window.
+// Another program asks for the clipboard: its text as UTF-8 (or Latin-1 for STRING), or the
+// list of what it offers. Text larger than one request is refused (no INCR transfers).
+void answerSelectionRequest(const xcb_selection_request_event_t* e)
+{
+    Display& d = display();
+    const Atoms& a = d.atoms;
+    xcb_selection_notify_event_t n{};
+    n.response_type = XCB_SELECTION_NOTIFY;
+    n.time = e->time;
+    n.requestor = e->requestor;
+    n.selection = e->selection;
+    n.target = e->target;
+    n.property = XCB_NONE;
+    const xcb_atom_t property = e->property != XCB_NONE ? e->property : e->target;
+    std::u16string text;
+    if (e->selection == a.clipboard && e->target == a.targets) {
+        const xcb_atom_t offered[] = {a.targets, a.utf8, a.text, XCB_ATOM_STRING};
+        xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, XCB_ATOM_ATOM, 32, 4, offered);
+        n.property = property;
+    } else if (e->selection == a.clipboard &&
+               (e->target == a.utf8 || e->target == a.text || e->target == XCB_ATOM_STRING) &&
+               clipboardTextForDisplay(text)) {
+        std::string bytes;
+        if (e->target == XCB_ATOM_STRING)
+            for (char16_t u : text)
+                bytes += char(u < 0x100 ? u : '?');
+        else
+            bytes = qvwin::ToUtf8(text);
+        if (bytes.size() + 64 < size_t(xcb_get_maximum_request_length(d.c)) * 4) {
+            xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property,
+                                e->target == XCB_ATOM_STRING ? xcb_atom_t(XCB_ATOM_STRING) : a.utf8, 8,
+                                (uint32_t)bytes.size(), bytes.data());
+            n.property = property;
+        }
+    }
+    xcb_send_event(d.c, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+    xcb_flush(d.c);
+}
+
+// The display's events go to the queue of the thread owning their window; the clipboard's
+// are answered here.
 void readLoop(xcb_connection_t* c)
 {
+    Display& d = display();
     while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
         std::shared_ptr<void> event(e, std::free);
+        switch (e->response_type & 0x7F) {
+        case XCB_SELECTION_REQUEST:
+            answerSelectionRequest(reinterpret_cast<const xcb_selection_request_event_t*>(e));
+            continue;
+        case XCB_SELECTION_CLEAR:
+            d.owning = false;
+            continue;
+        case XCB_SELECTION_NOTIFY: {
+            std::lock_guard g(d.selLock);
+            d.selNotify = event;
+            d.selCv.notify_all();
+            continue;
+        }
+        }
         const uint32_t xid = eventWindow(e);
         if (!xid)
             continue;
@@ -310,7 +334,7 @@ XWin* xwinLocked(const Window& w)
 void setTitle(xcb_connection_t* c, uint32_t xid, const std::u16string& text)
 {
     const Atoms& a = display().atoms;
-    const std::string t = utf8(text);
+    const std::string t = qvwin::ToUtf8(text);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, a.netName, a.utf8, 8, (uint32_t)t.size(), t.data());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_NAME, a.utf8, 8, (uint32_t)t.size(), t.data());
 }
@@ -763,7 +787,7 @@ void onKey(const xcb_key_press_event_t* e, bool press)
         if (press && key.vk != VK_DELETE) {
             char buf[64] = {};
             xkb_state_key_get_utf8(d.keys, e->detail, buf, sizeof buf);
-            text = utf16(buf);
+            text = qvwin::FromUtf8(buf);
             if (text == u"\x7f")
                 text.clear();
         }
@@ -909,6 +933,68 @@ void displayCursor(HCURSOR cursor)
     it->second.cursor = shape;
     xcb_change_window_attributes(d.c, d.pointerXid, XCB_CW_CURSOR, &shape);
     xcb_flush(d.c);
+}
+
+void displayClipboardChanged()
+{
+    Display& d = display();
+    if (!d.c)
+        return;
+    xcb_set_selection_owner(d.c, d.selWindow, d.atoms.clipboard, XCB_CURRENT_TIME);
+    xcb_flush(d.c);
+    d.owning = true;
+}
+
+namespace {
+
+// The program that owns CLIPBOARD, when another one does.
+bool foreignOwner()
+{
+    Display& d = display();
+    if (!d.c || d.owning)
+        return false;
+    xcb_get_selection_owner_reply_t* r =
+        xcb_get_selection_owner_reply(d.c, xcb_get_selection_owner(d.c, d.atoms.clipboard), nullptr);
+    const bool foreign = r && r->owner != XCB_NONE && r->owner != d.selWindow;
+    std::free(r);
+    return foreign;
+}
+
+} // namespace
+
+bool displayClipboardForeign() { return foreignOwner(); }
+
+void displayClipboardImport()
+{
+    Display& d = display();
+    if (!foreignOwner())
+        return;
+    {
+        std::lock_guard g(d.selLock);
+        d.selNotify.reset();
+    }
+    xcb_convert_selection(d.c, d.selWindow, d.atoms.clipboard, d.atoms.utf8, d.atoms.received, XCB_CURRENT_TIME);
+    xcb_flush(d.c);
+    // A program that does not answer within a second keeps its text.
+    std::unique_lock lk(d.selLock);
+    if (!d.selCv.wait_for(lk, std::chrono::seconds(1), [&] { return d.selNotify != nullptr; }))
+        return;
+    const auto* n = static_cast<const xcb_selection_notify_event_t*>(d.selNotify.get());
+    const bool answered = n->property != XCB_NONE;
+    d.selNotify.reset();
+    lk.unlock();
+    if (!answered)
+        return;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        d.c, xcb_get_property(d.c, 1, d.selWindow, d.atoms.received, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 28),
+        nullptr);
+    if (!r)
+        return;
+    if (r->type != d.atoms.incr && r->format == 8) {
+        std::string bytes(static_cast<const char*>(xcb_get_property_value(r)), (size_t)xcb_get_property_value_length(r));
+        clipboardTakeFromDisplay(qvwin::FromUtf8(bytes));
+    }
+    std::free(r);
 }
 
 bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea)

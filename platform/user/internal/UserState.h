@@ -149,6 +149,19 @@ LRESULT sendMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // Calls the window's procedure on this thread (no locking held).
 LRESULT callProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
+// The clipboard's text for another program of the display (rendered when promised); FALSE
+// when it holds none. Any thread but the owner's.
+bool clipboardTextForDisplay(std::u16string& text);
+// Text another program of the display holds becomes the clipboard's (the caller has it open).
+void clipboardTakeFromDisplay(const std::u16string& text);
+// The clipboard holds new text: the display's CLIPBOARD selection becomes ours.
+void displayClipboardChanged();
+// Another program of the display owns CLIPBOARD: its text becomes the clipboard's (called with
+// the clipboard open by this thread). Nothing while we own it or headless.
+void displayClipboardImport();
+// Another program of the display offers text.
+bool displayClipboardForeign();
+
 // The clipboard owner being destroyed renders what it promised (WM_RENDERALLFORMATS).
 void clipboardOwnerDestroying(HWND h);
 // CF_TEXT made from CF_UNICODETEXT or the other way round; null when the source is bad.

@@ -382,6 +382,27 @@ TEST_F(XDisplay, DisplaysFocusActivatesAndFocusesTheFrame)
     EXPECT_TRUE(m_probe->waitFor("setfocus frame"));
 }
 
+TEST_F(XDisplay, ClipboardCarriesTextBetweenPrograms)
+{
+    const std::string title = m_title + " second";
+    Child second({probePath().string(), title, (m_dir / "second.png").string()}, m_server->display());
+    ASSERT_TRUE(second.waitFor("ready on a display"));
+    bool ok = false;
+    const std::string found =
+        run({"/usr/bin/timeout", "30", kXdotool, "search", "--sync", "--name", "^" + title + "$"}, m_server->display(), ok);
+    ASSERT_TRUE(ok);
+    const std::string other = std::to_string(std::strtoul(found.c_str(), nullptr, 10));
+    // Copied in the first, pasted in the second; then the other way round.
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "c"}));
+    ASSERT_TRUE(m_probe->waitFor("copied"));
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", other, "type", "v"}));
+    EXPECT_TRUE(second.waitFor("pasted Orvanta copy \u2713 caf\u00e9"));
+    ASSERT_TRUE(xdotool({"type", "c"}));
+    ASSERT_TRUE(second.waitFor("copied"));
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "v"}));
+    EXPECT_TRUE(m_probe->waitFor("pasted Orvanta copy \u2713 caf\u00e9"));
+}
+
 TEST_F(XDisplay, CloseProtocolClosesTheFrame)
 {
     ASSERT_TRUE(asWindowManager(m_server->display(), [&](xcb_connection_t* c) { sendDeleteWindow(c, uint32_t(m_window)); }));

@@ -6,8 +6,12 @@
 #include "platform/user/Display.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
+#include "platform/user/Clipboard.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/Utf.h"
 #include "platform/win/WString.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -64,6 +68,25 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_SYSKEYDOWN: say("syskeydown " + std::to_string(wp)); return 0;
     case WM_CHAR:
         say("char " + std::to_string(wp));
+        if (wp == 'c') {
+            // Copies a text that UTF-8 carries in more than one byte a character.
+            const std::u16string text = u"Orvanta copy \u2713 caf\u00e9";
+            HANDLE mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+            if (auto* p = static_cast<char16_t*>(GlobalLock(mem))) {
+                std::copy(text.c_str(), text.c_str() + text.size() + 1, p);
+                GlobalUnlock(mem);
+            }
+            if (OpenClipboard(h) && EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, mem) && CloseClipboard())
+                say("copied");
+        }
+        if (wp == 'v' && OpenClipboard(h)) {
+            HANDLE mem = GetClipboardData(CF_UNICODETEXT);
+            const auto* p = mem ? static_cast<const char16_t*>(GlobalLock(mem)) : nullptr;
+            say("pasted " + (p ? qvwin::ToUtf8(p) : std::string("nothing")));
+            if (p)
+                GlobalUnlock(mem);
+            CloseClipboard();
+        }
         if (wp == '#') {
             // Repaints the frame's mark in another colour, and writes what it paints headless.
             g_marked = !g_marked;
