@@ -649,9 +649,10 @@ void onClientMessage(const xcb_client_message_event_t* e)
     if (e->data.data32[0] != d.atoms.deleteWindow)
         return;
     HWND h = windowOfXid(e->window);
-    // The close button of a window a modal dialog disabled does nothing.
+    // The close button of a window a modal dialog disabled does nothing; posted, the close
+    // comes after the input that came before it.
     if (h && IsWindowEnabled(h))
-        sendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 // Shift, Control and Alt as the display saw them with the event.
