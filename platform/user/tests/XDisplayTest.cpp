@@ -144,6 +144,30 @@ TEST_F(XDisplay, RepaintedPartShowsAfterThePaintRound)
     EXPECT_TRUE(shownAs(m_server->display(), window(), m_dir / "shot.png", m_dir / "headless.png.repainted.png"));
 }
 
+TEST_F(XDisplay, PopupsAndDialogsShowInWindowsOfTheirOwn)
+{
+    struct Case {
+        const char* key;
+        const char* said;
+        const char* name;
+        const char* picture;
+    };
+    const Case cases[] = {{"p", "popup shown", "popup ", "headless.png.popup.png"},
+                          {"d", "dialog shown", "dialog ", "headless.png.dialog.png"}};
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window()}));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(xdotool({"type", c.key}));
+        ASSERT_TRUE(m_probe->waitFor(c.said));
+        bool ok = false;
+        const std::string found = run({"/usr/bin/timeout", "30", kXdotool, "search", "--sync", "--name",
+                                       "^" + std::string(c.name) + m_title + "$"},
+                                      m_server->display(), ok);
+        ASSERT_TRUE(ok) << c.said;
+        const std::string id = std::to_string(std::strtoul(found.c_str(), nullptr, 10));
+        EXPECT_TRUE(shownAs(m_server->display(), id, m_dir / "shot.png", m_dir / c.picture)) << c.said;
+    }
+}
+
 TEST_F(XDisplay, TypedKeysArriveAsKeysAndTheLayoutsCharacters)
 {
     ASSERT_TRUE(xdotool({"windowfocus", "--sync", window()}));

@@ -21,6 +21,8 @@ HWND g_frame = nullptr;
 HWND g_child = nullptr;
 bool g_marked = false;
 std::string g_repainted; // where '#' writes the frame's picture
+std::string g_picture;   // the frame's picture; the others' names begin with it
+std::u16string g_title;
 
 void say(const std::string& line)
 {
@@ -39,10 +41,11 @@ void paint(HWND h)
     RECT rc;
     GetClientRect(h, &rc);
     const bool child = h == g_child;
-    HBRUSH back = CreateSolidBrush(child ? RGB(40, 160, 60) : RGB(230, 220, 200));
+    const bool other = h != g_child && h != g_frame;
+    HBRUSH back = CreateSolidBrush(child ? RGB(40, 160, 60) : other ? RGB(200, 30, 120) : RGB(230, 220, 200));
     FillRect(dc, &rc, back);
     DeleteObject(back);
-    if (!child) {
+    if (!child && !other) {
         HBRUSH mark = CreateSolidBrush(g_marked ? RGB(200, 40, 40) : RGB(30, 60, 200));
         RECT box{200, 20, 280, 60};
         FillRect(dc, &box, mark);
@@ -86,6 +89,20 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             if (p)
                 GlobalUnlock(mem);
             CloseClipboard();
+        }
+        if (wp == 'p' || wp == 'd') {
+            // An owned pop-up (a menu's or a list's kind) or a dialog with a caption.
+            const bool dialog = wp == 'd';
+            const std::u16string name = (dialog ? u"dialog " : u"popup ") + g_title;
+            RECT r{100, 100, 160, 140};
+            if (dialog)
+                AdjustWindowRectEx(&r, WS_POPUP | WS_CAPTION, FALSE, 0);
+            HWND w = CreateWindowExW(0, u"XProbe", name.c_str(), WS_POPUP | (dialog ? WS_CAPTION : 0), r.left,
+                                     r.top, r.right - r.left, r.bottom - r.top, g_frame, nullptr, nullptr, nullptr);
+            ShowWindow(w, SW_SHOWNOACTIVATE);
+            UpdateWindow(w);
+            UserSaveWindowPng(w, (g_picture + (dialog ? ".dialog.png" : ".popup.png")).c_str());
+            say(dialog ? "dialog shown" : "popup shown");
         }
         if (wp == '#') {
             // Repaints the frame's mark in another colour, and writes what it paints headless.
@@ -135,6 +152,7 @@ int main(int argc, char** argv)
     std::u16string title;
     for (const char* p = argv[1]; *p; ++p)
         title += char16_t(static_cast<unsigned char>(*p));
+    g_title = title;
     // The client area is 320 by 240 at (40, 30) of the screen.
     RECT outer{40, 30, 360, 270};
     AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, FALSE, 0);
@@ -148,7 +166,8 @@ int main(int argc, char** argv)
     }
     ShowWindow(g_frame, SW_SHOW);
     UpdateWindow(g_frame);
-    g_repainted = std::string(argv[2]) + ".repainted.png";
+    g_picture = argv[2];
+    g_repainted = g_picture + ".repainted.png";
     if (!UserSaveWindowPng(g_frame, argv[2])) {
         std::fputs("xprobe: cannot write the picture\n", stderr);
         return 1;
