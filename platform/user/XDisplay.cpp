@@ -320,7 +320,18 @@ void readLoop(xcb_connection_t* c)
         q.displayEvents.push_back(std::move(event));
         q.cv.notify_all();
     }
-    std::fprintf(stderr, "The X display closed the connection\n");
+    // The windows are gone with the display: the threads that showed them end their loops,
+    // as programs of a display end with it, rather than run on unseen.
+    std::fprintf(stderr, "The X display closed the connection: the program ends\n");
+    std::vector<DWORD> threads;
+    {
+        std::lock_guard g(state().mu);
+        for (auto& [xid, x] : d.windows)
+            if (Window* w = win(x.h); w && std::find(threads.begin(), threads.end(), w->thread) == threads.end())
+                threads.push_back(w->thread);
+    }
+    for (DWORD t : threads)
+        PostThreadMessageW(t, WM_QUIT, 1, 0);
 }
 
 XWin* xwinLocked(const Window& w)

@@ -254,6 +254,13 @@ TEST_F(XDisplay, CloseProtocolClosesTheFrame)
     EXPECT_EQ(m_probe->wait(), 0);
 }
 
+TEST_F(XDisplay, ProgramEndsWithItsDisplay)
+{
+    m_server.reset();
+    EXPECT_TRUE(m_probe->waitFor("quit"));
+    EXPECT_EQ(m_probe->wait(), 1);
+}
+
 TEST(XDisplayAbsent, ProgramStaysHeadlessWithoutADisplay)
 {
     const fs::path dir = fs::temp_directory_path() / ("xabsent-" + std::to_string(getpid()));

@@ -179,5 +179,5 @@ int main(int argc, char** argv)
         DispatchMessageW(&msg);
     }
     say("quit");
-    return 0;
+    return int(msg.wParam);
 }
