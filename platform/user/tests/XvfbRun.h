@@ -157,11 +157,14 @@ inline std::string run(const std::vector<std::string>& argv, const std::string& 
     return all;
 }
 
+inline bool HaveXvfb() { return ::access(kXvfb, X_OK) == 0; }
+
 // An X server of its own on a display number it picks free.
 class XServer {
 public:
     // Its complaints about numbers in use as it looks for a free one are left out.
-    XServer() : m_child({kXvfb, "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "", true)
+    explicit XServer(const char* screen = "1024x768x24")
+        : m_child({kXvfb, "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}, "", true)
     {
         std::string number;
         if (m_child.readLine(number) && !number.empty())
