@@ -16,6 +16,11 @@
 #include <cairo.h>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
+// xcb's keyboard extension names a field with a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -79,6 +84,9 @@ struct Display {
     xkb_context* xkb = nullptr;
     xkb_keymap* keymap = nullptr;
     xkb_state* keys = nullptr;
+    int32_t keyboard = -1;                // the core keyboard's device
+    uint8_t xkbEvent = 0;                 // the keyboard extension's events (0: none)
+    xkb_compose_state* compose = nullptr; // dead keys and compose sequences of the locale
     std::vector<KeyText> typed; // texts of key presses not yet translated
     xcb_font_t cursorFont = 0;
     std::map<UINT, xcb_cursor_t> cursors; // by cursor id
@@ -205,12 +213,32 @@ xcb_connection_t* connection()
     d.workArea = readWorkArea(c, d.screen->root, a.workArea, d.monitors.front());
     d.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (d.xkb && xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                             XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr,
+                                             XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &d.xkbEvent,
                                              nullptr)) {
-        int32_t device = xkb_x11_get_core_keyboard_device_id(c);
-        d.keymap = xkb_x11_keymap_new_from_device(d.xkb, c, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        d.keyboard = xkb_x11_get_core_keyboard_device_id(c);
+        // A new layout or a key mapped anew is told through the keyboard extension.
+        const uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+        const uint16_t parts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+                               XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
+                               XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
+                               XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+        xcb_xkb_select_events(c, xcb_xkb_device_spec_t(d.keyboard), events, 0, events, parts, parts, nullptr);
+        d.keymap = xkb_x11_keymap_new_from_device(d.xkb, c, d.keyboard, XKB_KEYMAP_COMPILE_NO_FLAGS);
         if (d.keymap)
-            d.keys = xkb_x11_state_new_from_device(d.keymap, c, device);
+            d.keys = xkb_x11_state_new_from_device(d.keymap, c, d.keyboard);
+        // The programs' text is Unicode: a C locale composes as the UTF-8 one does.
+        const char* locale = std::getenv("LC_ALL");
+        if (!locale || !*locale)
+            locale = std::getenv("LC_CTYPE");
+        if (!locale || !*locale)
+            locale = std::getenv("LANG");
+        if (!locale || !*locale || !std::strcmp(locale, "C") || !std::strcmp(locale, "POSIX"))
+            locale = "en_US.UTF-8";
+        if (xkb_compose_table* table =
+                xkb_compose_table_new_from_locale(d.xkb, locale, XKB_COMPOSE_COMPILE_NO_FLAGS)) {
+            d.compose = xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
+            xkb_compose_table_unref(table);
+        }
     }
     if (!d.visual) {
         std::fprintf(stderr, "The X display %s has no usable visual: windows stay off screen\n", name);
@@ -286,6 +314,26 @@ void answerSelectionRequest(const xcb_selection_request_event_t* e)
     xcb_flush(d.c);
 }
 
+// Keys the display maps anew (another layout, a program's own keys) are read again.
+void reloadKeymap(xcb_connection_t* c)
+{
+    Display& d = display();
+    if (!d.xkb || d.keyboard < 0)
+        return;
+    xkb_keymap* keymap = xkb_x11_keymap_new_from_device(d.xkb, c, d.keyboard, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_state* keys = keymap ? xkb_x11_state_new_from_device(keymap, c, d.keyboard) : nullptr;
+    if (!keys) {
+        if (keymap)
+            xkb_keymap_unref(keymap);
+        return;
+    }
+    std::lock_guard g(d.keyLock);
+    xkb_state_unref(d.keys);
+    xkb_keymap_unref(d.keymap);
+    d.keymap = keymap;
+    d.keys = keys;
+}
+
 // The display's events go to the queue of the thread owning their window; the clipboard's
 // are answered here.
 void readLoop(xcb_connection_t* c)
@@ -306,6 +354,10 @@ void readLoop(xcb_connection_t* c)
             d.selCv.notify_all();
             continue;
         }
+        }
+        if (d.xkbEvent && e->response_type == d.xkbEvent) {
+            reloadKeymap(c);
+            continue;
         }
         const uint32_t xid = eventWindow(e);
         if (!xid)
@@ -802,6 +854,23 @@ void onKey(const xcb_key_press_event_t* e, bool press)
             text = qvwin::FromUtf8(buf);
             if (text == u"\x7f")
                 text.clear();
+            // A dead key gives no character; the key after it gives the composed one.
+            const xkb_keysym_t sym = xkb_state_key_get_one_sym(d.keys, e->detail);
+            if (d.compose && xkb_compose_state_feed(d.compose, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
+                switch (xkb_compose_state_get_status(d.compose)) {
+                case XKB_COMPOSE_COMPOSING: text.clear(); break;
+                case XKB_COMPOSE_COMPOSED:
+                    xkb_compose_state_get_utf8(d.compose, buf, sizeof buf);
+                    text = qvwin::FromUtf8(buf);
+                    xkb_compose_state_reset(d.compose);
+                    break;
+                case XKB_COMPOSE_CANCELLED:
+                    text.clear();
+                    xkb_compose_state_reset(d.compose);
+                    break;
+                case XKB_COMPOSE_NOTHING: break;
+                }
+            }
         }
     }
     if (!key.vk)

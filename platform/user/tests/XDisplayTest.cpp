@@ -183,6 +183,43 @@ TEST_F(XDisplay, TypedKeysArriveAsKeysAndTheLayoutsCharacters)
     EXPECT_EQ(keys, want);
 }
 
+TEST_F(XDisplay, DeadKeyComposesWithTheNextKey)
+{
+    // A spare key becomes the dead acute while the program runs: it reads the keymap again.
+    bool mapped = false;
+    ASSERT_TRUE(asWindowManager(m_server->display(), [&](xcb_connection_t* c) {
+        const xcb_setup_t* setup = xcb_get_setup(c);
+        const uint8_t first = setup->min_keycode, count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
+        xcb_get_keyboard_mapping_reply_t* r =
+            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, first, count), nullptr);
+        if (!r)
+            return;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
+        const int per = r->keysyms_per_keycode;
+        for (int k = count - 1; k >= 0 && !mapped; --k) {
+            bool empty = true;
+            for (int i = 0; i < per; ++i)
+                empty &= syms[k * per + i] == 0;
+            if (!empty)
+                continue;
+            std::vector<xcb_keysym_t> dead(size_t(per), 0);
+            dead[0] = dead[1] = 0xfe51; // dead_acute
+            xcb_change_keyboard_mapping(c, 1, xcb_keycode_t(first + k), uint8_t(per), dead.data());
+            mapped = true;
+        }
+        std::free(r);
+    }));
+    ASSERT_TRUE(mapped) << "no spare key";
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "key", "dead_acute", "e", "key", "x"}));
+    std::vector<std::string> before;
+    ASSERT_TRUE(m_probe->waitFor("char 120", &before));
+    std::vector<std::string> chars;
+    for (const std::string& l : before)
+        if (l.rfind("char ", 0) == 0)
+            chars.push_back(l);
+    EXPECT_EQ(chars, std::vector<std::string>{"char 233"});
+}
+
 TEST_F(XDisplay, PointerInputArrivesAtTheWindowUnderItInClientCoordinates)
 {
     struct Case {
