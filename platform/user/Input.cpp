@@ -312,6 +312,17 @@ HWND lastMouseWindow = nullptr;
 
 } // namespace
 
+void qvuser::mouseLeft()
+{
+    HWND left;
+    {
+        std::lock_guard g(state().mu);
+        left = lastMouseWindow && win(lastMouseWindow) ? lastMouseWindow : nullptr;
+        lastMouseWindow = nullptr;
+    }
+    postTo(left, WM_MOUSELEAVE, 0, 0);
+}
+
 LPARAM qvuser::keyInput(UINT vk, bool down, UINT scan, bool extended, HWND* target)
 {
     bool alt;

@@ -949,6 +949,12 @@ void displayHandleEvent(void* event)
     case XCB_MOTION_NOTIFY: onMotion(reinterpret_cast<const xcb_motion_notify_event_t*>(e)); return;
     case XCB_KEY_PRESS: onKey(reinterpret_cast<const xcb_key_press_event_t*>(e), true); return;
     case XCB_KEY_RELEASE: onKey(reinterpret_cast<const xcb_key_press_event_t*>(e), false); return;
+    case XCB_LEAVE_NOTIFY: {
+        const auto* l = reinterpret_cast<const xcb_leave_notify_event_t*>(e);
+        if (l->mode == XCB_NOTIFY_MODE_NORMAL && l->detail != XCB_NOTIFY_DETAIL_INFERIOR && !GetCapture())
+            mouseLeft();
+        return;
+    }
     case XCB_FOCUS_IN: onFocus(reinterpret_cast<const xcb_focus_in_event_t*>(e), true); return;
     case XCB_FOCUS_OUT: onFocus(reinterpret_cast<const xcb_focus_in_event_t*>(e), false); return;
     case XCB_DESTROY_NOTIFY: onDestroyed(reinterpret_cast<const xcb_destroy_notify_event_t*>(e)); return;

@@ -174,6 +174,8 @@ LRESULT eraseBackground(HWND h, HDC dc);
 // under the point (only inside `top` when given); see TestInputMouse. wheel is WM_MOUSEWHEEL's
 // or WM_MOUSEHWHEEL's delta.
 BOOL mouseInput(HWND top, UINT msg, POINT screen, int wheel);
+// The pointer left the display's windows: WM_MOUSELEAVE to the window it was last over.
+void mouseLeft();
 // A key going down or up (scan code and extended flag into lParam), posted to the focus window,
 // else the active one (*target when given); returns the message's lParam.
 LPARAM keyInput(UINT vk, bool down, UINT scan, bool extended, HWND* target);

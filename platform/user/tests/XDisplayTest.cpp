@@ -234,6 +234,7 @@ TEST_F(XDisplay, PointerInputArrivesAtTheWindowUnderItInClientCoordinates)
         {{"click", "4"}, "mousewheel 120"},
         {{"click", "5"}, "mousewheel -120"},
         {{"click", "6"}, "mousehwheel -120"},
+        {{"mousemove", "700", "600"}, "mouseleave frame"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(xdotool(c.action)) << c.want;

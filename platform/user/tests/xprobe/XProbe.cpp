@@ -66,6 +66,7 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_RBUTTONDOWN: say("rbuttondown " + who(h) + " " + point(lp)); return 0;
     case WM_MOUSEWHEEL: say("mousewheel " + std::to_string(GET_WHEEL_DELTA_WPARAM(wp))); return 0;
     case WM_MOUSEHWHEEL: say("mousehwheel " + std::to_string(GET_WHEEL_DELTA_WPARAM(wp))); return 0;
+    case WM_MOUSELEAVE: say("mouseleave " + who(h)); return 0;
     case WM_KEYDOWN: say("keydown " + std::to_string(wp)); return 0;
     case WM_KEYUP: say("keyup " + std::to_string(wp)); return 0;
     case WM_SYSKEYDOWN: say("syskeydown " + std::to_string(wp)); return 0;
