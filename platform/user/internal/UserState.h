@@ -56,7 +56,7 @@ struct Window {
         int min = 0, max = 0, pos = 0, track = 0;
         UINT page = 0;
     } bars[2];
-    // On a display: the top-level's X window (0 headless), and the part of its client area
+    // On a display: the top-level's X window (0 headless), and the area of its client
     // drawn since it was last shown there.
     uint32_t xid = 0;
     bool xdamaged = false;
