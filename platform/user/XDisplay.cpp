@@ -75,7 +75,7 @@ struct KeyText {
 struct Display {
     std::mutex openLock;
     bool tried = false;
-    xcb_connection_t* c = nullptr; // null: headless
+    std::atomic<xcb_connection_t*> c{nullptr}; // null: headless; set once, before any window has one
     xcb_screen_t* screen = nullptr;
     xcb_visualtype_t* visual = nullptr;
     Atoms atoms{};
