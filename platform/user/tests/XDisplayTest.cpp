@@ -168,6 +168,18 @@ TEST_F(XDisplay, PopupsAndDialogsShowInWindowsOfTheirOwn)
     }
 }
 
+TEST_F(XDisplay, WindowTextIsTheDisplaysTitleInUtf8)
+{
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "t"}));
+    ASSERT_TRUE(m_probe->waitFor("retitled"));
+    bool ok = false;
+    const std::string found = run({"/usr/bin/timeout", "30", kXdotool, "search", "--sync", "--name",
+                                   "^Retitled \u2713 " + m_title + "$"},
+                                  m_server->display(), ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(std::strtoul(found.c_str(), nullptr, 10), m_window);
+}
+
 TEST_F(XDisplay, TypedKeysArriveAsKeysAndTheLayoutsCharacters)
 {
     ASSERT_TRUE(xdotool({"windowfocus", "--sync", window()}));

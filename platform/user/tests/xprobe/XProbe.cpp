@@ -105,6 +105,10 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             UserSaveWindowPng(w, (g_picture + (dialog ? ".dialog.png" : ".popup.png")).c_str());
             say(dialog ? "dialog shown" : "popup shown");
         }
+        if (wp == 't') {
+            SetWindowTextW(g_frame, (u"Retitled \u2713 " + g_title).c_str());
+            say("retitled");
+        }
         if (wp == '#') {
             // Repaints the frame's mark in another colour, and writes what it paints headless.
             g_marked = !g_marked;
