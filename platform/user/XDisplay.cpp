@@ -369,6 +369,16 @@ void readLoop(xcb_connection_t* c)
         if (!w)
             continue;
         ThreadQueue& q = queueOf(w->thread);
+        // Motion not yet taken is replaced by the newer one, as Windows keeps one WM_MOUSEMOVE.
+        if ((e->response_type & 0x7F) == XCB_MOTION_NOTIFY && !q.displayEvents.empty()) {
+            const auto* last = static_cast<const xcb_motion_notify_event_t*>(q.displayEvents.back().get());
+            const auto* now = reinterpret_cast<const xcb_motion_notify_event_t*>(e);
+            if ((last->response_type & 0x7F) == XCB_MOTION_NOTIFY && last->event == now->event &&
+                last->state == now->state) {
+                q.displayEvents.back() = std::move(event);
+                continue;
+            }
+        }
         q.displayEvents.push_back(std::move(event));
         q.cv.notify_all();
     }
