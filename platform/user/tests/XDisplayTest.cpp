@@ -254,6 +254,15 @@ TEST_F(XDisplay, PointerInputArrivesAtTheWindowUnderItInClientCoordinates)
     }
 }
 
+TEST_F(XDisplay, CaptureTakesThePointerOutsideTheWindow)
+{
+    // The frame's client area starts at (40, 30) of the screen.
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "g"}));
+    ASSERT_TRUE(m_probe->waitFor("captured"));
+    ASSERT_TRUE(xdotool({"mousemove", "900", "700", "click", "1"}));
+    EXPECT_TRUE(m_probe->waitFor("lbuttondown frame 860 670"));
+}
+
 TEST_F(XDisplay, DisplaysResizeArrivesAsSize)
 {
     ASSERT_TRUE(xdotool({"windowsize", "--sync", window(), "400", "300"}));

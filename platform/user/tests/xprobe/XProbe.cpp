@@ -105,6 +105,10 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             UserSaveWindowPng(w, (g_picture + (dialog ? ".dialog.png" : ".popup.png")).c_str());
             say(dialog ? "dialog shown" : "popup shown");
         }
+        if (wp == 'g') {
+            SetCapture(g_frame);
+            say("captured");
+        }
         if (wp == 't') {
             SetWindowTextW(g_frame, (u"Retitled \u2713 " + g_title).c_str());
             say("retitled");
