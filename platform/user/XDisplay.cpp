@@ -25,9 +25,9 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
-#include <chrono>
 #include <atomic>
-#include <cerrno>
+#include <cerrno> // program_invocation_short_name
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -89,7 +89,7 @@ struct Display {
     xkb_compose_state* compose = nullptr; // dead keys and compose sequences of the locale
     std::vector<KeyText> typed; // texts of key presses not yet translated
     xcb_font_t cursorFont = 0;
-    std::map<UINT, xcb_cursor_t> cursors; // by cursor id
+    std::map<uint16_t, xcb_cursor_t> cursors; // by the cursor font's glyph
     std::atomic<uint32_t> pointerXid{0};  // the X window the pointer was last seen in
     // the X windows, under state().mu
     std::map<uint32_t, XWin> windows;
