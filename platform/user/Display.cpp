@@ -9,7 +9,9 @@
 #include "platform/win/Time.h"
 #include "platform/win/WinError.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <climits>
 #include <vector>
@@ -180,6 +182,28 @@ HKL ActivateKeyboardLayout(HKL hkl, UINT)
 DWORD MsgWaitForMultipleObjects(DWORD n, const HANDLE* handles, BOOL all, DWORD ms, DWORD mask)
 {
     ULONGLONG start = GetTickCount64();
+    if (n == 0) {
+        // The queue alone: sleep until it is woken (a message, the display's input) or the time is
+        // up, looking again every 10 ms for timers that come due without a wake-up.
+        qvuser::State& s = qvuser::state();
+        std::unique_lock lk(s.mu);
+        qvuser::ThreadQueue& q = qvuser::queueOf(GetCurrentThreadId());
+        for (;;) {
+            if (mask && !q.displayEvents.empty())
+                return WAIT_OBJECT_0;
+            lk.unlock();
+            if (mask && HIWORD(GetQueueStatus(mask)))
+                return WAIT_OBJECT_0;
+            lk.lock();
+            const ULONGLONG now = GetTickCount64();
+            if (ms != INFINITE && now - start >= ms)
+                return WAIT_TIMEOUT;
+            ULONGLONG wait = 10;
+            if (ms != INFINITE)
+                wait = std::min<ULONGLONG>(wait, start + ms - now);
+            q.cv.wait_for(lk, std::chrono::milliseconds(wait));
+        }
+    }
     for (;;) {
         if (n > 0) {
             DWORD r = WaitForMultipleObjects(n, handles, all, 0);
