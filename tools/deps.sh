@@ -9,6 +9,7 @@ QV_BUILD_PACKAGES=(
   fonts-dejavu-core fonts-symbola python3-fonttools fonts-crosextra-carlito
   libqpdf-dev libpoppler-glib-dev libhunspell-dev libhyphen-dev libcurl4-openssl-dev duktape-dev
   libmythes-dev libsodium-dev libssl-dev liblitehtml-dev libicu-dev libharfbuzz-dev fonts-droid-fallback
+  libxcb1-dev libxcb-randr0-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
 )
 # Outside programs that open what we write and write what we read (black boxes in tests).
 QV_PEER_PACKAGES=(
@@ -16,7 +17,7 @@ QV_PEER_PACKAGES=(
   python3-openpyxl python3-docx libreoffice-nogui libxml2-utils
   qpdf libgxps-utils unzip openssl python3-pyftpdlib
   hunspell-en-us hyphen-en-us hunspell-de-de mythes-en-us sqlite3 gnumeric tidy python3-html5lib
-  libxlsxwriter-dev
+  libxlsxwriter-dev xvfb xdotool
 )
 
 qv_install_missing() {

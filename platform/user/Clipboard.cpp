@@ -10,6 +10,8 @@
 #include "platform/win/WinError.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <mutex>
 #include <vector>
 
@@ -27,6 +29,7 @@ struct Board {
     HWND owner = nullptr;
     std::vector<Format> formats;
     DWORD sequence = 1;
+    DWORD sequenceAtOpen = 0;
     bool rendering = false;
 };
 
@@ -90,6 +93,91 @@ void clipboardOwnerDestroying(HWND h)
     b.owner = nullptr;
 }
 
+bool clipboardTextForDisplay(std::u16string& text)
+{
+    Board& b = board();
+    HANDLE data = nullptr;
+    UINT id = CF_UNICODETEXT;
+    HWND owner = nullptr;
+    {
+        std::lock_guard g(b.mu);
+        Format* f = findLocked(CF_UNICODETEXT);
+        if (!f) {
+            f = findLocked(CF_TEXT);
+            id = CF_TEXT;
+        }
+        if (!f)
+            return false;
+        data = f->data;
+        if (!data && b.owner && !b.rendering) {
+            owner = b.owner;
+            b.rendering = true;
+        }
+    }
+    if (owner) {
+        SendMessageW(owner, WM_RENDERFORMAT, id, 0);
+        std::lock_guard g(b.mu);
+        b.rendering = false;
+        Format* f = findLocked(id);
+        data = f ? f->data : nullptr;
+    }
+    if (!data)
+        return false;
+    std::lock_guard g(b.mu);
+    HANDLE wide = id == CF_UNICODETEXT ? data : clipboardConvertText(data, CF_UNICODETEXT);
+    if (!wide)
+        return false;
+    const size_t units = GlobalSize(wide) / sizeof(char16_t);
+    if (const auto* p = static_cast<const char16_t*>(GlobalLock(wide))) {
+        size_t n = 0;
+        while (n < units && p[n])
+            ++n;
+        text.assign(p, n);
+        GlobalUnlock(wide);
+    }
+    if (wide != data)
+        GlobalFree(wide);
+    return true;
+}
+
+void clipboardTakeFromDisplay(const std::u16string& text)
+{
+    Board& b = board();
+    HANDLE mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+    if (!mem)
+        return;
+    if (auto* p = static_cast<char16_t*>(GlobalLock(mem))) {
+        std::memcpy(p, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+        GlobalUnlock(mem);
+    }
+    HWND previous;
+    std::vector<Format> old;
+    {
+        std::lock_guard g(b.mu);
+        // The same text again changes nothing (the sequence number stays).
+        if (Format* f = findLocked(CF_UNICODETEXT); f && f->data && b.formats.size() == 1 && !b.owner) {
+            const size_t units = GlobalSize(f->data) / sizeof(char16_t);
+            const auto* q = static_cast<const char16_t*>(GlobalLock(f->data));
+            const bool same = q && units > text.size() && std::u16string_view(q, text.size()) == text &&
+                              q[text.size()] == 0;
+            GlobalUnlock(f->data);
+            if (same) {
+                GlobalFree(mem);
+                return;
+            }
+        }
+        previous = b.owner;
+        old.swap(b.formats);
+        b.owner = nullptr;
+        b.formats.push_back(Format{CF_UNICODETEXT, mem});
+        ++b.sequence;
+    }
+    if (previous)
+        SendMessageW(previous, WM_DESTROYCLIPBOARD, 0, 0);
+    for (const Format& f : old)
+        freeData(f.id, f.data);
+}
+
 } // namespace qvuser
 
 UINT RegisterClipboardFormatW(LPCWSTR name)
@@ -111,27 +199,39 @@ int GetClipboardFormatNameW(UINT format, LPWSTR buf, int max)
 BOOL OpenClipboard(HWND h)
 {
     Board& b = board();
-    std::lock_guard g(b.mu);
-    DWORD me = GetCurrentThreadId();
-    if (b.openThread && b.openThread != me) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
+    {
+        std::lock_guard g(b.mu);
+        DWORD me = GetCurrentThreadId();
+        if (b.openThread && b.openThread != me) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        b.openThread = me;
+        b.openWindow = h;
     }
-    b.openThread = me;
-    b.openWindow = h;
+    // Text copied in another program of the display is what this one finds.
+    qvuser::displayClipboardImport();
+    std::lock_guard g(b.mu);
+    b.sequenceAtOpen = b.sequence;
     return TRUE;
 }
 
 BOOL CloseClipboard()
 {
     Board& b = board();
-    std::lock_guard g(b.mu);
-    if (b.openThread != GetCurrentThreadId()) {
-        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
-        return FALSE;
+    bool newText = false;
+    {
+        std::lock_guard g(b.mu);
+        if (b.openThread != GetCurrentThreadId()) {
+            SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+            return FALSE;
+        }
+        b.openThread = 0;
+        b.openWindow = nullptr;
+        newText = b.sequence != b.sequenceAtOpen && (findLocked(CF_UNICODETEXT) || findLocked(CF_TEXT));
     }
-    b.openThread = 0;
-    b.openWindow = nullptr;
+    if (newText)
+        qvuser::displayClipboardChanged();
     return TRUE;
 }
 
@@ -260,14 +360,16 @@ int CountClipboardFormats()
 
 BOOL IsClipboardFormatAvailable(UINT id)
 {
-    std::lock_guard g(board().mu);
-    if (findLocked(id))
-        return TRUE;
-    if (id == CF_TEXT)
-        return findLocked(CF_UNICODETEXT) != nullptr;
-    if (id == CF_UNICODETEXT)
-        return findLocked(CF_TEXT) != nullptr;
-    return FALSE;
+    {
+        std::lock_guard g(board().mu);
+        if (findLocked(id))
+            return TRUE;
+        if (id == CF_TEXT && findLocked(CF_UNICODETEXT))
+            return TRUE;
+        if (id == CF_UNICODETEXT && findLocked(CF_TEXT))
+            return TRUE;
+    }
+    return (id == CF_TEXT || id == CF_UNICODETEXT) && qvuser::displayClipboardForeign();
 }
 
 HWND GetClipboardOwner()

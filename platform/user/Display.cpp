@@ -2,13 +2,16 @@
 
 #include "platform/user/Imm.h"
 #include "platform/user/WinUser.h"
+#include "platform/user/internal/UserState.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Thread.h"
 #include "platform/win/Time.h"
 #include "platform/win/WinError.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <climits>
 #include <vector>
@@ -26,10 +29,29 @@ std::vector<RECT> g_monitors; // simulated ones; empty: the one screen (under g_
 
 RECT screen() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
-std::vector<RECT> monitors()
+// The simulated monitors, else the display's, else the one screen; and the primary's work area
+// unless SPI_SETWORKAREA set one.
+std::vector<RECT> monitors(RECT* workArea = nullptr)
 {
-    std::lock_guard<std::mutex> hold(g_workAreaLock);
-    return g_monitors.empty() ? std::vector<RECT>{screen()} : g_monitors;
+    {
+        std::lock_guard<std::mutex> hold(g_workAreaLock);
+        if (!g_monitors.empty()) {
+            if (workArea)
+                *workArea = g_workAreaSet ? g_workArea : g_monitors.front();
+            return g_monitors;
+        }
+    }
+    std::vector<RECT> shown;
+    RECT work{};
+    if (!qvuser::displayMonitors(shown, work)) {
+        shown = {screen()};
+        work = shown.front();
+    }
+    if (workArea) {
+        std::lock_guard<std::mutex> hold(g_workAreaLock);
+        *workArea = g_workAreaSet ? g_workArea : work;
+    }
+    return shown;
 }
 
 // The monitor with the largest overlap; the primary one or none when nothing overlaps.
@@ -82,17 +104,15 @@ HMONITOR MonitorFromRect(const RECT* r, DWORD flags)
 
 BOOL GetMonitorInfoW(HMONITOR m, LPMONITORINFO mi)
 {
-    const std::vector<RECT> all = monitors();
+    RECT work;
+    const std::vector<RECT> all = monitors(&work);
     const size_t index = size_t((ULONG_PTR)m - 0x10001);
     if ((ULONG_PTR)m < 0x10001 || index >= all.size() || !mi || mi->cbSize < sizeof(MONITORINFO)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     mi->rcMonitor = all[index];
-    {
-        std::lock_guard<std::mutex> hold(g_workAreaLock);
-        mi->rcWork = index == 0 && g_workAreaSet ? g_workArea : all[index];
-    }
+    mi->rcWork = index == 0 ? work : all[index];
     mi->dwFlags = index == 0 ? MONITORINFOF_PRIMARY : 0;
     return TRUE;
 }
@@ -115,8 +135,9 @@ BOOL SystemParametersInfoW(UINT action, UINT param, PVOID pv, UINT)
     case SPI_GETWORKAREA: {
         if (!pv)
             return FALSE;
-        std::lock_guard<std::mutex> hold(g_workAreaLock);
-        *static_cast<RECT*>(pv) = g_workAreaSet ? g_workArea : screen();
+        RECT work;
+        monitors(&work);
+        *static_cast<RECT*>(pv) = work;
         return TRUE;
     }
     case SPI_SETWORKAREA: {
@@ -161,6 +182,28 @@ HKL ActivateKeyboardLayout(HKL hkl, UINT)
 DWORD MsgWaitForMultipleObjects(DWORD n, const HANDLE* handles, BOOL all, DWORD ms, DWORD mask)
 {
     ULONGLONG start = GetTickCount64();
+    if (n == 0) {
+        // The queue alone: sleep until it is woken (a message, the display's input) or the time is
+        // up, looking again every 10 ms for timers that come due without a wake-up.
+        qvuser::State& s = qvuser::state();
+        std::unique_lock lk(s.mu);
+        qvuser::ThreadQueue& q = qvuser::queueOf(GetCurrentThreadId());
+        for (;;) {
+            if (mask && !q.displayEvents.empty())
+                return WAIT_OBJECT_0;
+            lk.unlock();
+            if (mask && HIWORD(GetQueueStatus(mask)))
+                return WAIT_OBJECT_0;
+            lk.lock();
+            const ULONGLONG now = GetTickCount64();
+            if (ms != INFINITE && now - start >= ms)
+                return WAIT_TIMEOUT;
+            ULONGLONG wait = 10;
+            if (ms != INFINITE)
+                wait = std::min<ULONGLONG>(wait, start + ms - now);
+            q.cv.wait_for(lk, std::chrono::milliseconds(wait));
+        }
+    }
     for (;;) {
         if (n > 0) {
             DWORD r = WaitForMultipleObjects(n, handles, all, 0);

@@ -59,6 +59,11 @@ HKL ActivateKeyboardLayout(HKL hkl, UINT Flags);
 #define KLF_REORDER 0x00000008
 #define KLF_SETFORPROCESS 0x00000100
 
+// TRUE when windows show on an X display: DISPLAY names one and it answers (asked once, the
+// connection then stays open). Headless programs, which show nothing, ask it to decide whether
+// to keep running for a user.
+BOOL UserDisplayAvailable();
+
 // Waits for the handles (as WaitForMultipleObjects) or, unless the mask is 0, for messages
 // of the kinds in dwWakeMask in the calling thread's queue: WAIT_OBJECT_0 + nCount then.
 DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,

@@ -93,6 +93,8 @@ HWND SetCapture(HWND h)
         old = state().capture;
         state().capture = h;
     }
+    if (old != h)
+        displayCapture(h);
     if (old && old != h)
         sendMessage(old, WM_CAPTURECHANGED, 0, (LPARAM)h);
     return old;
@@ -112,8 +114,10 @@ BOOL ReleaseCapture()
         old = state().capture;
         state().capture = nullptr;
     }
-    if (old)
+    if (old) {
+        displayCapture(nullptr);
         sendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    }
     return TRUE;
 }
 
@@ -176,9 +180,14 @@ HCURSOR LoadCursorW(HINSTANCE inst, LPCWSTR name)
 
 HCURSOR SetCursor(HCURSOR c)
 {
-    std::lock_guard g(state().mu);
-    HCURSOR old = state().cursor;
-    state().cursor = c;
+    HCURSOR old;
+    {
+        std::lock_guard g(state().mu);
+        old = state().cursor;
+        state().cursor = c;
+    }
+    if (c)
+        displayCursor(c);
     return old;
 }
 
@@ -303,7 +312,18 @@ HWND lastMouseWindow = nullptr;
 
 } // namespace
 
-void TestInputKey(UINT vk, BOOL down)
+void qvuser::mouseLeft()
+{
+    HWND left;
+    {
+        std::lock_guard g(state().mu);
+        left = lastMouseWindow && win(lastMouseWindow) ? lastMouseWindow : nullptr;
+        lastMouseWindow = nullptr;
+    }
+    postTo(left, WM_MOUSELEAVE, 0, 0);
+}
+
+LPARAM qvuser::keyInput(UINT vk, bool down, UINT scan, bool extended, HWND* target)
 {
     bool alt;
     LPARAM lp;
@@ -318,12 +338,19 @@ void TestInputKey(UINT vk, BOOL down)
         if (vk == VK_LMENU || vk == VK_RMENU)
             setKey(VK_MENU, down != FALSE);
         alt = (state().keys[VK_MENU] & 0x80) != 0;
-        lp = 1 | (wasDown ? (1 << 30) : 0) | (down ? 0 : (LPARAM)(0xC0000000u)) | (alt ? (1 << 29) : 0);
+        lp = 1 | (LPARAM)((scan & 0xFF) << 16) | (extended ? (1 << 24) : 0) | (wasDown ? (1 << 30) : 0) |
+             (down ? 0 : (LPARAM)(0xC0000000u)) | (alt ? (1 << 29) : 0);
     }
     UINT msg = (alt || vk == VK_MENU || vk == VK_F10) ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP)
                                                        : (down ? WM_KEYDOWN : WM_KEYUP);
-    postTo(keyTarget(), msg, vk, lp);
+    HWND to = keyTarget();
+    postTo(to, msg, vk, lp);
+    if (target)
+        *target = to;
+    return lp;
 }
+
+void TestInputKey(UINT vk, BOOL down) { keyInput(vk, down != FALSE, 0, false, nullptr); }
 
 void keybd_event(BYTE bVk, BYTE, DWORD dwFlags, ULONG_PTR)
 {
@@ -343,11 +370,13 @@ void TestInputText(std::u16string_view text)
         postTo(h, WM_CHAR, c, 1);
 }
 
-BOOL TestInputMouse(UINT msg, POINT screen, int wheel)
+BOOL TestInputMouse(UINT msg, POINT screen, int wheel) { return mouseInput(nullptr, msg, screen, wheel); }
+
+BOOL qvuser::mouseInput(HWND top, UINT msg, POINT screen, int wheel)
 {
     HWND target = GetCapture();
     if (!target)
-        target = WindowFromPoint(screen);
+        target = top ? windowFromPointIn(top, screen) : WindowFromPoint(screen);
     HWND left = nullptr;
     {
         std::lock_guard g(state().mu);
@@ -369,7 +398,7 @@ BOOL TestInputMouse(UINT msg, POINT screen, int wheel)
         postTo(left, WM_MOUSELEAVE, 0, 0);
     if (!target)
         return FALSE;
-    if (msg == WM_MOUSEWHEEL) {
+    if (msg == WM_MOUSEWHEEL || msg == WM_MOUSEHWHEEL) {
         // Wheel messages go to the focus window with screen coordinates.
         HWND f = keyTarget();
         postTo(f ? f : target, msg, MAKEWPARAM(mouseKeys(), (WORD)(SHORT)wheel),

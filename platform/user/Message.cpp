@@ -59,7 +59,7 @@ namespace {
 // Nothing the thread could take now: no sent or posted message, no quit, no timer due.
 bool nothingDueLocked(const ThreadQueue& q)
 {
-    if (!q.sent.empty() || !q.posted.empty() || q.quit)
+    if (!q.sent.empty() || !q.posted.empty() || q.quit || !q.displayEvents.empty())
         return false;
     const ULONGLONG now = nowLocked();
     for (const Timer& t : state().timers)
@@ -210,6 +210,15 @@ bool nextMessage(LPMSG out, HWND filter, UINT lo, UINT hi, UINT remove, bool wai
             runSentLocked(lk, q);
             continue;
         }
+        if (!q.displayEvents.empty()) {
+            // Input and window changes of the display become messages on the windows' thread.
+            std::shared_ptr<void> event = std::move(q.displayEvents.front());
+            q.displayEvents.pop_front();
+            lk.unlock();
+            displayHandleEvent(event.get());
+            lk.lock();
+            continue;
+        }
         for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
             if (!inRange(it->message, lo, hi) || !windowMatches(it->hwnd, filter))
                 continue;
@@ -228,14 +237,22 @@ bool nextMessage(LPMSG out, HWND filter, UINT lo, UINT hi, UINT remove, bool wai
                 q.quit = false;
             return true;
         }
-        if (inRange(WM_PAINT, lo, hi)) {
-            for (auto& [id, w] : s.windows) {
-                if (w->thread != tid || !w->dirty || w->destroying || !visibleLocked(w.get()) ||
-                    !windowMatches(w->h, filter))
-                    continue;
-                *out = makeMsg(w->h, WM_PAINT, 0, 0);
-                return true;
-            }
+        bool painting = false;
+        for (auto& [id, w] : s.windows) {
+            if (w->thread != tid || !w->dirty || w->destroying || !visibleLocked(w.get()))
+                continue;
+            painting = true;
+            if (!inRange(WM_PAINT, lo, hi) || !windowMatches(w->h, filter))
+                continue;
+            *out = makeMsg(w->h, WM_PAINT, 0, 0);
+            return true;
+        }
+        // The paint round is over: what it drew goes to the display.
+        if (!painting && displayPresentDueLocked(tid)) {
+            lk.unlock();
+            displayPresent(tid);
+            lk.lock();
+            continue;
         }
         if (inRange(WM_TIMER, lo, hi)) {
             ULONGLONG now = nowLocked();
@@ -489,6 +506,19 @@ BOOL TranslateMessage(const MSG* m)
 {
     if (!m || (m->message != WM_KEYDOWN && m->message != WM_SYSKEYDOWN))
         return FALSE;
+    std::u16string typed;
+    if (displayKeyText(*m, typed)) {
+        if (typed.empty())
+            return FALSE;
+        // The characters come next, before any other queued message.
+        std::lock_guard g(state().mu);
+        ThreadQueue& q = queueOf(GetCurrentThreadId());
+        const UINT kind = m->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+        for (auto it = typed.rbegin(); it != typed.rend(); ++it)
+            q.posted.push_front(makeMsg(m->hwnd, kind, *it, m->lParam));
+        q.cv.notify_all();
+        return TRUE;
+    }
     WCHAR c = 0;
     UINT vk = (UINT)m->wParam;
     bool shift, caps, ctrl;

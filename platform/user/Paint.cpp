@@ -76,6 +76,8 @@ void releaseDcLocked(Window& w)
     w.dc = nullptr;
 }
 
+thread_local int t_composing = 0;
+
 bool visibleLocked(const Window* w)
 {
     for (; w; w = w->parent ? win(w->parent) : nullptr)
@@ -268,6 +270,8 @@ HDC BeginPaint(HWND h, LPPAINTSTRUCT ps)
         if (!dc)
             return nullptr;
         update = w->dirty ? w->update : RECT{};
+        if (w->dirty)
+            displayDamageLocked(*w, &update);
         erase = w->erase && w->dirty;
         w->dirty = false;
         w->erase = false;
@@ -343,6 +347,9 @@ int ReleaseDC(HWND h, HDC dc)
     Window* w = win(h);
     if (!w)
         return 0;
+    // Drawing outside WM_PAINT shows too; composing only reads.
+    if (!t_composing)
+        displayDamageLocked(*w, nullptr);
     releaseDcLocked(*w);
     return 1;
 }
@@ -412,17 +419,24 @@ void paintTree(HWND h)
         paintTree(c);
 }
 
-// Draws the window's surface and its visible children (bottom first) at (x, y) of dst.
-void compose(HWND h, HDC dst, int x, int y)
+} // namespace
+
+void qvuser::composeTree(HWND h, HDC dst, int x, int y, const RECT* clip)
 {
+    RECT rc;
+    GetClientRect(h, &rc);
+    RECT area = rc;
+    if (clip && !IntersectRect(&area, &rc, clip))
+        return;
     HDC src = GetDC(h);
     if (!src)
         return;
-    RECT rc;
-    GetClientRect(h, &rc);
-    BitBlt(dst, x, y, rc.right, rc.bottom, src, 0, 0, SRCCOPY);
+    ++t_composing;
+    BitBlt(dst, x + area.left, y + area.top, area.right - area.left, area.bottom - area.top, src, area.left,
+           area.top, SRCCOPY);
     ReleaseDC(h, src);
-    std::vector<std::pair<HWND, POINT>> kids;
+    --t_composing;
+    std::vector<std::pair<HWND, RECT>> kids;
     {
         std::lock_guard g(state().mu);
         Window* w = win(h);
@@ -430,15 +444,25 @@ void compose(HWND h, HDC dst, int x, int y)
             return;
         for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
             if (Window* cw = win(*it); cw && (cw->style & WS_VISIBLE))
-                kids.push_back({*it, POINT{cw->cr.left, cw->cr.top}});
+                kids.push_back({*it, cw->cr});
     }
     for (auto& [c, at] : kids) {
+        RECT sub;
+        if (clip) {
+            if (!IntersectRect(&sub, &area, &at))
+                continue;
+            OffsetRect(&sub, -at.left, -at.top);
+        }
         int saved = SaveDC(dst);
-        IntersectClipRect(dst, x, y, x + rc.right, y + rc.bottom);
-        compose(c, dst, x + at.x, y + at.y);
+        IntersectClipRect(dst, x + area.left, y + area.top, x + area.right, y + area.bottom);
+        composeTree(c, dst, x + at.left, y + at.top, clip ? &sub : nullptr);
         RestoreDC(dst, saved);
     }
 }
+
+namespace {
+
+void compose(HWND h, HDC dst, int x, int y) { composeTree(h, dst, x, y, nullptr); }
 
 } // namespace
 

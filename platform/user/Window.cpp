@@ -21,6 +21,15 @@ constexpr int kCaption = 23;
 constexpr int kMenuBar = 19;
 constexpr int kScroll = 17;
 
+// Where maximised and default-sized top-level windows go: the display's work area, else the
+// headless screen.
+RECT workArea()
+{
+    std::vector<RECT> monitors;
+    RECT work;
+    return displayMonitors(monitors, work) ? work : RECT{0, 0, kScreenW, kScreenH};
+}
+
 bool sameName(const std::u16string& a, LPCWSTR b)
 {
     return b && lstrcmpiW(a.c_str(), b) == 0;
@@ -148,7 +157,6 @@ BOOL setPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
         }
         if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE)))
             w->normal = w->wr;
-        (void)oldWindow;
         if ((flags & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) {
             w->style |= WS_VISIBLE;
             shown = true;
@@ -176,6 +184,14 @@ BOOL setPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
         if ((shown || hidden) && w->parent)
             if (Window* p = win(w->parent))
                 invalidateLocked(*p, nullptr, true);
+        if (!w->parent) {
+            displayWindowChangedLocked(*w);
+        } else if (Window* p = win(w->parent); p && (shown || hidden || !EqualRect(&oldWindow, &w->wr))) {
+            // What the child uncovered and covers now is shown again.
+            RECT both;
+            UnionRect(&both, &oldWindow, &w->wr);
+            displayDamageLocked(*p, &both);
+        }
     }
     (void)shown;
     (void)hidden;
@@ -221,6 +237,7 @@ void unlinkLocked(HWND h)
         s.capture = nullptr;
     if (s.active == h)
         s.active = nullptr;
+    displayWindowDestroyedLocked(*w);
     dropSurfaceLocked(*w);
     s.windows.erase((uintptr_t)h);
 }
@@ -426,6 +443,7 @@ ULONG_PTR SetClassLongPtrW(HWND h, int index, LONG_PTR v)
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int cx,
                      int cy, HWND parent, HMENU menu, HINSTANCE inst, LPVOID param)
 {
+    const RECT screen = (style & WS_CHILD) ? RECT{0, 0, kScreenW, kScreenH} : workArea();
     HWND h;
     WNDPROC proc;
     CREATESTRUCTW cs{};
@@ -472,12 +490,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                 w->style |= WS_CLIPSIBLINGS | ((style & WS_CHILD) ? 0 : WS_CAPTION);
         }
         if (x == CW_USEDEFAULT) {
-            x = 0;
-            y = 0;
+            x = screen.left;
+            y = screen.top;
         }
         if (cx == CW_USEDEFAULT) {
-            cx = (style & WS_CHILD) ? 0 : kScreenW * 3 / 4;
-            cy = (style & WS_CHILD) ? 0 : kScreenH * 3 / 4;
+            cx = (style & WS_CHILD) ? 0 : (screen.right - screen.left) * 3 / 4;
+            cy = (style & WS_CHILD) ? 0 : (screen.bottom - screen.top) * 3 / 4;
         }
         w->wr = RECT{x, y, x + std::max(cx, 0), y + std::max(cy, 0)};
         w->cr = w->wr;
@@ -499,8 +517,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     (void)proc;
     if (!(style & WS_CHILD)) {
         MINMAXINFO mmi{};
-        mmi.ptMaxSize = POINT{kScreenW, kScreenH};
-        mmi.ptMaxTrackSize = POINT{kScreenW + 12, kScreenH + 12};
+        mmi.ptMaxSize = POINT{screen.right - screen.left, screen.bottom - screen.top};
+        mmi.ptMaxTrackSize = POINT{screen.right - screen.left + 12, screen.bottom - screen.top + 12};
         sendMessage(h, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
     }
     auto fail = [&]() -> HWND {
@@ -695,6 +713,7 @@ BOOL ShowWindow(HWND h, int cmd)
     UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
     int x = 0, y = 0, cx = 0, cy = 0;
     bool sized = false;
+    const RECT screen = child ? RECT{} : workArea();
     {
         std::lock_guard g(state().mu);
         Window* w = win(h);
@@ -704,14 +723,14 @@ BOOL ShowWindow(HWND h, int cmd)
             if (!(w->style & WS_MINIMIZE))
                 w->normal = w->wr;
             w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
-            RECT r{0, 0, kScreenW, kScreenH};
+            RECT r = screen;
             if (child)
                 if (Window* p = win(w->parent))
                     r = RECT{0, 0, p->cr.right - p->cr.left, p->cr.bottom - p->cr.top};
             x = r.left;
             y = r.top;
-            cx = r.right;
-            cy = r.bottom;
+            cx = r.right - r.left;
+            cy = r.bottom - r.top;
             sized = true;
         } else if ((cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE ||
                     cmd == SW_FORCEMINIMIZE) &&
@@ -937,6 +956,15 @@ HWND childAt(HWND h, POINT screen, bool all)
 }
 } // namespace
 
+HWND qvuser::windowFromPointIn(HWND top, POINT p)
+{
+    std::lock_guard g(state().mu);
+    if (!win(top))
+        return nullptr;
+    HWND c = childAt(top, p, false);
+    return c ? c : top;
+}
+
 HWND WindowFromPoint(POINT p)
 {
     std::lock_guard g(state().mu);
@@ -1099,6 +1127,8 @@ HWND SetParent(HWND child, HWND newParent)
         return nullptr;
     }
     HWND old = w->parent;
+    if (np)
+        displayWindowDestroyedLocked(*w); // a child has no X window of its own
     auto& sib = siblingsLocked(*w);
     sib.erase(std::remove(sib.begin(), sib.end(), child), sib.end());
     w->parent = newParent;
@@ -1292,8 +1322,17 @@ int GetSystemMetrics(int i)
 {
     switch (i) {
     case SM_CMONITORS: return DisplayMonitorCount();
-    case SM_CXSCREEN: case SM_CXFULLSCREEN: case SM_CXMAXIMIZED: return kScreenW;
-    case SM_CYSCREEN: case SM_CYFULLSCREEN: case SM_CYMAXIMIZED: return kScreenH;
+    case SM_CXSCREEN: case SM_CXFULLSCREEN: case SM_CXMAXIMIZED:
+    case SM_CYSCREEN: case SM_CYFULLSCREEN: case SM_CYMAXIMIZED: {
+        // The display's primary monitor, else the headless screen.
+        std::vector<RECT> shown;
+        RECT work;
+        const bool x = i == SM_CXSCREEN || i == SM_CXFULLSCREEN || i == SM_CXMAXIMIZED;
+        if (!displayMonitors(shown, work))
+            return x ? kScreenW : kScreenH;
+        const RECT& m = i == SM_CXSCREEN || i == SM_CYSCREEN ? shown.front() : work;
+        return x ? m.right - m.left : m.bottom - m.top;
+    }
     case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: case SM_CYVTHUMB:
     case SM_CXHTHUMB: return kScroll;
     case SM_CYCAPTION: return kCaption;
@@ -1346,6 +1385,8 @@ LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         if (!w)
             return FALSE;
         w->text = lp ? (LPCWSTR)lp : u"";
+        if (!w->parent)
+            displayWindowChangedLocked(*w);
         return TRUE;
     }
     case WM_GETTEXT: {

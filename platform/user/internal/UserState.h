@@ -5,6 +5,7 @@
 #include "platform/user/WinUser.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -55,6 +56,11 @@ struct Window {
         int min = 0, max = 0, pos = 0, track = 0;
         UINT page = 0;
     } bars[2];
+    // On a display: the top-level's X window (0 headless), and the area of its client
+    // drawn since it was last shown there.
+    uint32_t xid = 0;
+    bool xdamaged = false;
+    RECT xdamage{};
 };
 
 struct SentMessage {
@@ -83,6 +89,8 @@ struct ThreadQueue {
     bool idle = false;
     ULONGLONG idleEpoch = 0;
     bool ended = false;
+    // Events of the display for this thread's windows, in arrival order (owned, malloc'd).
+    std::deque<std::shared_ptr<void>> displayEvents;
 };
 
 struct Timer {
@@ -141,6 +149,19 @@ LRESULT sendMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // Calls the window's procedure on this thread (no locking held).
 LRESULT callProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
+// The clipboard's text for another program of the display (rendered when promised); FALSE
+// when it holds none. Any thread but the owner's.
+bool clipboardTextForDisplay(std::u16string& text);
+// Text another program of the display holds becomes the clipboard's (the caller has it open).
+void clipboardTakeFromDisplay(const std::u16string& text);
+// The clipboard holds new text: the display's CLIPBOARD selection becomes ours.
+void displayClipboardChanged();
+// Another program of the display owns CLIPBOARD: its text becomes the clipboard's (called with
+// the clipboard open by this thread). Nothing while we own it or headless.
+void displayClipboardImport();
+// Another program of the display offers text.
+bool displayClipboardForeign();
+
 // The clipboard owner being destroyed renders what it promised (WM_RENDERALLFORMATS).
 void clipboardOwnerDestroying(HWND h);
 // CF_TEXT made from CF_UNICODETEXT or the other way round; null when the source is bad.
@@ -148,5 +169,45 @@ HANDLE clipboardConvertText(HANDLE from, UINT to);
 
 // Default background painting of WM_ERASEBKGND.
 LRESULT eraseBackground(HWND h, HDC dc);
+
+// Mouse input at a screen point as the user gives it: to the capture window, else the window
+// under the point (only inside `top` when given); see TestInputMouse. wheel is WM_MOUSEWHEEL's
+// or WM_MOUSEHWHEEL's delta.
+BOOL mouseInput(HWND top, UINT msg, POINT screen, int wheel);
+// The pointer left the display's windows: WM_MOUSELEAVE to the window it was last over.
+void mouseLeft();
+// A key going down or up (scan code and extended flag into lParam), posted to the focus window,
+// else the active one (*target when given); returns the message's lParam.
+LPARAM keyInput(UINT vk, bool down, UINT scan, bool extended, HWND* target);
+// The deepest visible window of top's tree under the screen point (top itself when no child is).
+HWND windowFromPointIn(HWND top, POINT screen);
+// Draws h's surface and its visible children's (bottom first) at (x, y) of dst; only what
+// meets clip (h's client coordinates) when given.
+void composeTree(HWND h, HDC dst, int x, int y, const RECT* clip);
+
+// ---- the X display (platform/user/XDisplay.cpp); all no-ops while headless ----
+// The helpers ending in Locked expect state().mu held; the others expect it free.
+// A top-level window was shown, hidden, moved, resized or retitled: its X window follows
+// (made when first shown, which opens the connection).
+void displayWindowChangedLocked(Window& w);
+void displayWindowDestroyedLocked(Window& w);
+// Pixels of w changed in rc (w's client coordinates; null: all of it): its top-level is shown
+// again there after the paint round.
+void displayDamageLocked(Window& w, const RECT* rc);
+// Anything of the thread's windows waiting to be shown.
+bool displayPresentDueLocked(DWORD thread);
+// Shows what was drawn since on the thread's X windows.
+void displayPresent(DWORD thread);
+// Turns one event of the display into the messages Windows would give.
+void displayHandleEvent(void* event);
+// The pointer goes to h's top-level window wherever it is (null: to the window under it).
+void displayCapture(HWND h);
+// The pointer takes the cursor's shape over the window it is in.
+void displayCursor(HCURSOR cursor);
+// The display's monitors, the primary first; FALSE headless (opens the connection).
+bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea);
+// The text the key's press gave on the display's layout, for TranslateMessage (FALSE when the
+// message did not come from the display).
+bool displayKeyText(const MSG& m, std::u16string& text);
 
 } // namespace qvuser

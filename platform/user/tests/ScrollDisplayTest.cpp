@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 HWND makePlain(DWORD style, int cx, int cy)
@@ -72,6 +74,18 @@ TEST(Display, MsgWaitWakesForObjectsOrMessages)
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
     }
+}
+
+TEST(Display, MsgWaitOnTheQueueAloneWakesForAMessageFromAnotherThread)
+{
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT), (DWORD)WAIT_TIMEOUT);
+    const DWORD me = GetCurrentThreadId();
+    std::thread poster([me] { PostThreadMessageW(me, WM_USER + 1, 0, 0); });
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_POSTMESSAGE), (DWORD)WAIT_OBJECT_0);
+    poster.join();
+    MSG m;
+    EXPECT_TRUE(PeekMessageW(&m, nullptr, WM_USER + 1, WM_USER + 1, PM_REMOVE));
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, 0), (DWORD)WAIT_TIMEOUT); // mask 0: no wake-up
 }
 
 } // namespace

@@ -1,0 +1,1123 @@
+// The X display: each shown top-level window gets an X window showing its composed surface,
+// and the display's input and window changes come back as the messages Windows gives. The
+// connection opens at the first top-level window shown, when DISPLAY names a display that
+// answers; without one nothing here does anything and the window layer stays headless.
+#include "platform/user/Display.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiCairo.h"
+#include "platform/gdi/GdiSurface.h"
+#include "platform/user/WinUser.h"
+#include "platform/user/internal/UserState.h"
+#include "platform/win/Thread.h"
+#include "platform/win/Utf.h"
+
+#include <cairo-xcb.h>
+#include <cairo.h>
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+// xcb's keyboard extension names a field with a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-compose.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno> // program_invocation_short_name
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qvuser {
+
+namespace {
+
+// Virtual keys of the punctuation keys, which no caller names.
+constexpr UINT kVkOem1 = 0xBA, kVkOemPlus = 0xBB, kVkOemComma = 0xBC, kVkOemMinus = 0xBD, kVkOemPeriod = 0xBE,
+               kVkOem2 = 0xBF, kVkOem3 = 0xC0, kVkOem4 = 0xDB, kVkOem5 = 0xDC, kVkOem6 = 0xDD, kVkOem7 = 0xDE,
+               kVkOem102 = 0xE2;
+
+struct XWin {
+    HWND h = nullptr;
+    cairo_surface_t* target = nullptr; // on the X window
+    HBITMAP back = nullptr;            // the composed client area
+    SIZE backSize{};
+    RECT sent{};                       // geometry last asked of (or reported by) the display
+    bool mapped = false;
+    bool iconic = false;
+    std::u16string title;
+    bool titled = false;
+    xcb_cursor_t cursor = 0;
+};
+
+struct Atoms {
+    xcb_atom_t protocols, deleteWindow, ping, netName, utf8, netPid, netType, typeNormal, typeDialog, typeMenu,
+        changeState, netState, stateAbove, workArea, clipboard, targets, text, incr, received;
+};
+
+struct KeyText {
+    HWND h;
+    WPARAM vk;
+    LPARAM lp;
+    std::u16string text;
+};
+
+struct Display {
+    std::mutex openLock;
+    bool tried = false;
+    std::atomic<xcb_connection_t*> c{nullptr}; // null: headless; set once, before any window has one
+    xcb_screen_t* screen = nullptr;
+    xcb_visualtype_t* visual = nullptr;
+    Atoms atoms{};
+    // keyboard (the windows' threads use it one event at a time)
+    std::mutex keyLock;
+    xkb_context* xkb = nullptr;
+    xkb_keymap* keymap = nullptr;
+    xkb_state* keys = nullptr;
+    int32_t keyboard = -1;                // the core keyboard's device
+    uint8_t xkbEvent = 0;                 // the keyboard extension's events (0: none)
+    xkb_compose_state* compose = nullptr; // dead keys and compose sequences of the locale
+    std::vector<KeyText> typed; // texts of key presses not yet translated
+    xcb_font_t cursorFont = 0;
+    std::map<uint16_t, xcb_cursor_t> cursors; // by the cursor font's glyph
+    std::atomic<uint32_t> pointerXid{0};  // the X window the pointer was last seen in
+    // the X windows, under state().mu
+    std::map<uint32_t, XWin> windows;
+    std::vector<RECT> monitors;
+    RECT workArea{};
+    // the CLIPBOARD selection, through a window of its own
+    uint32_t selWindow = 0;
+    std::atomic<bool> owning{false};
+    std::mutex selLock;
+    std::condition_variable selCv;
+    std::shared_ptr<void> selNotify; // the answer to our conversion request
+};
+
+Display& display()
+{
+    static auto* d = new Display; // the reader thread may outlive static destruction
+    return *d;
+}
+
+thread_local bool t_fromDisplay = false; // applying a change the display reported
+
+xcb_atom_t intern(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, (uint16_t)std::strlen(name), name), nullptr);
+    xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+// The first desktop's work area (_NET_WORKAREA), else the primary monitor.
+RECT readWorkArea(xcb_connection_t* c, xcb_window_t root, xcb_atom_t workArea, const RECT& primary)
+{
+    RECT out = primary;
+    if (xcb_get_property_reply_t* r = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, workArea, XCB_ATOM_CARDINAL, 0, 4), nullptr)) {
+        if (r->format == 32 && xcb_get_property_value_length(r) >= 16) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            if (v[2] > 0 && v[3] > 0)
+                out = RECT{LONG(v[0]), LONG(v[1]), LONG(v[0] + v[2]), LONG(v[1] + v[3])};
+        }
+        std::free(r);
+    }
+    return out;
+}
+
+std::vector<RECT> readMonitors(xcb_connection_t* c, xcb_screen_t* s)
+{
+    std::vector<RECT> out;
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id);
+    if (ext && ext->present) {
+        if (xcb_randr_get_monitors_reply_t* r =
+                xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, s->root, 1), nullptr)) {
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(r); it.rem; xcb_randr_monitor_info_next(&it)) {
+                RECT m{it.data->x, it.data->y, it.data->x + it.data->width, it.data->y + it.data->height};
+                if (it.data->primary)
+                    out.insert(out.begin(), m);
+                else
+                    out.push_back(m);
+            }
+            std::free(r);
+        }
+    }
+    if (out.empty())
+        out.push_back(RECT{0, 0, s->width_in_pixels, s->height_in_pixels});
+    return out;
+}
+
+void readLoop(xcb_connection_t* c);
+
+// Opens the connection once; null when there is no display.
+xcb_connection_t* connection()
+{
+    Display& d = display();
+    std::lock_guard g(d.openLock);
+    if (d.tried)
+        return d.c;
+    d.tried = true;
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return nullptr;
+    int screenNo = 0;
+    xcb_connection_t* c = xcb_connect(name, &screenNo);
+    if (!c || xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "No X display at %s: windows stay off screen\n", name);
+        if (c)
+            xcb_disconnect(c);
+        return nullptr;
+    }
+    xcb_screen_iterator_t si = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNo && si.rem; ++i)
+        xcb_screen_next(&si);
+    d.screen = si.data;
+    for (auto di = xcb_screen_allowed_depths_iterator(d.screen); di.rem && !d.visual; xcb_depth_next(&di))
+        for (auto vi = xcb_depth_visuals_iterator(di.data); vi.rem; xcb_visualtype_next(&vi))
+            if (vi.data->visual_id == d.screen->root_visual) {
+                d.visual = vi.data;
+                break;
+            }
+    Atoms& a = d.atoms;
+    a.protocols = intern(c, "WM_PROTOCOLS");
+    a.deleteWindow = intern(c, "WM_DELETE_WINDOW");
+    a.ping = intern(c, "_NET_WM_PING");
+    a.netName = intern(c, "_NET_WM_NAME");
+    a.utf8 = intern(c, "UTF8_STRING");
+    a.netPid = intern(c, "_NET_WM_PID");
+    a.netType = intern(c, "_NET_WM_WINDOW_TYPE");
+    a.typeNormal = intern(c, "_NET_WM_WINDOW_TYPE_NORMAL");
+    a.typeDialog = intern(c, "_NET_WM_WINDOW_TYPE_DIALOG");
+    a.typeMenu = intern(c, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+    a.changeState = intern(c, "WM_CHANGE_STATE");
+    a.netState = intern(c, "_NET_WM_STATE");
+    a.stateAbove = intern(c, "_NET_WM_STATE_ABOVE");
+    a.workArea = intern(c, "_NET_WORKAREA");
+    a.clipboard = intern(c, "CLIPBOARD");
+    a.targets = intern(c, "TARGETS");
+    a.text = intern(c, "TEXT");
+    a.incr = intern(c, "INCR");
+    a.received = intern(c, "ORVANTA_SELECTION");
+    d.monitors = readMonitors(c, d.screen);
+    d.workArea = readWorkArea(c, d.screen->root, a.workArea, d.monitors.front());
+    d.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (d.xkb && xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                             XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &d.xkbEvent,
+                                             nullptr)) {
+        d.keyboard = xkb_x11_get_core_keyboard_device_id(c);
+        // A new layout or a key mapped anew is told through the keyboard extension.
+        const uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+        const uint16_t parts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+                               XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
+                               XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
+                               XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+        xcb_xkb_select_events(c, xcb_xkb_device_spec_t(d.keyboard), events, 0, events, parts, parts, nullptr);
+        d.keymap = xkb_x11_keymap_new_from_device(d.xkb, c, d.keyboard, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        if (d.keymap)
+            d.keys = xkb_x11_state_new_from_device(d.keymap, c, d.keyboard);
+        // The programs' text is Unicode: a C locale composes as the UTF-8 one does.
+        const char* locale = std::getenv("LC_ALL");
+        if (!locale || !*locale)
+            locale = std::getenv("LC_CTYPE");
+        if (!locale || !*locale)
+            locale = std::getenv("LANG");
+        if (!locale || !*locale || !std::strcmp(locale, "C") || !std::strcmp(locale, "POSIX"))
+            locale = "en_US.UTF-8";
+        if (xkb_compose_table* table =
+                xkb_compose_table_new_from_locale(d.xkb, locale, XKB_COMPOSE_COMPILE_NO_FLAGS)) {
+            d.compose = xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
+            xkb_compose_table_unref(table);
+        }
+    }
+    if (!d.visual) {
+        std::fprintf(stderr, "The X display %s has no usable visual: windows stay off screen\n", name);
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    d.selWindow = xcb_generate_id(c);
+    const uint32_t selEvents[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, d.selWindow, d.screen->root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, selEvents);
+    xcb_flush(c);
+    d.c = c;
+    std::thread(readLoop, c).detach();
+    return c;
+}
+
+// The window an event is about (0 for none of ours).
+uint32_t eventWindow(const xcb_generic_event_t* e)
+{
+    switch (e->response_type & 0x7F) {
+    case XCB_EXPOSE: return reinterpret_cast<const xcb_expose_event_t*>(e)->window;
+    case XCB_CONFIGURE_NOTIFY: return reinterpret_cast<const xcb_configure_notify_event_t*>(e)->window;
+    case XCB_CLIENT_MESSAGE: return reinterpret_cast<const xcb_client_message_event_t*>(e)->window;
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE: return reinterpret_cast<const xcb_key_press_event_t*>(e)->event;
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE: return reinterpret_cast<const xcb_button_press_event_t*>(e)->event;
+    case XCB_MOTION_NOTIFY: return reinterpret_cast<const xcb_motion_notify_event_t*>(e)->event;
+    case XCB_LEAVE_NOTIFY: return reinterpret_cast<const xcb_leave_notify_event_t*>(e)->event;
+    case XCB_FOCUS_IN:
+    case XCB_FOCUS_OUT: return reinterpret_cast<const xcb_focus_in_event_t*>(e)->event;
+    case XCB_DESTROY_NOTIFY: return reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window;
+    }
+    return 0;
+}
+
+// Another program asks for the clipboard: its text as UTF-8 (or Latin-1 for STRING), or the
+// list of what it offers. Text larger than one request is refused (no INCR transfers).
+void answerSelectionRequest(const xcb_selection_request_event_t* e)
+{
+    Display& d = display();
+    const Atoms& a = d.atoms;
+    xcb_selection_notify_event_t n{};
+    n.response_type = XCB_SELECTION_NOTIFY;
+    n.time = e->time;
+    n.requestor = e->requestor;
+    n.selection = e->selection;
+    n.target = e->target;
+    n.property = XCB_NONE;
+    const xcb_atom_t property = e->property != XCB_NONE ? e->property : e->target;
+    std::u16string text;
+    if (e->selection == a.clipboard && e->target == a.targets) {
+        const xcb_atom_t offered[] = {a.targets, a.utf8, a.text, XCB_ATOM_STRING};
+        xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property, XCB_ATOM_ATOM, 32, 4, offered);
+        n.property = property;
+    } else if (e->selection == a.clipboard &&
+               (e->target == a.utf8 || e->target == a.text || e->target == XCB_ATOM_STRING) &&
+               clipboardTextForDisplay(text)) {
+        std::string bytes;
+        if (e->target == XCB_ATOM_STRING)
+            for (char16_t u : text)
+                bytes += char(u < 0x100 ? u : '?');
+        else
+            bytes = qvwin::ToUtf8(text);
+        if (bytes.size() + 64 < size_t(xcb_get_maximum_request_length(d.c)) * 4) {
+            xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, e->requestor, property,
+                                e->target == XCB_ATOM_STRING ? xcb_atom_t(XCB_ATOM_STRING) : a.utf8, 8,
+                                (uint32_t)bytes.size(), bytes.data());
+            n.property = property;
+        }
+    }
+    xcb_send_event(d.c, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+    xcb_flush(d.c);
+}
+
+// Keys the display maps anew (another layout, a program's own keys) are read again.
+void reloadKeymap(xcb_connection_t* c)
+{
+    Display& d = display();
+    if (!d.xkb || d.keyboard < 0)
+        return;
+    xkb_keymap* keymap = xkb_x11_keymap_new_from_device(d.xkb, c, d.keyboard, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_state* keys = keymap ? xkb_x11_state_new_from_device(keymap, c, d.keyboard) : nullptr;
+    if (!keys) {
+        if (keymap)
+            xkb_keymap_unref(keymap);
+        return;
+    }
+    std::lock_guard g(d.keyLock);
+    xkb_state_unref(d.keys);
+    xkb_keymap_unref(d.keymap);
+    d.keymap = keymap;
+    d.keys = keys;
+}
+
+// The display's events go to the queue of the thread owning their window; the clipboard's
+// are answered here.
+void readLoop(xcb_connection_t* c)
+{
+    Display& d = display();
+    while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
+        std::shared_ptr<void> event(e, std::free);
+        switch (e->response_type & 0x7F) {
+        case XCB_SELECTION_REQUEST:
+            answerSelectionRequest(reinterpret_cast<const xcb_selection_request_event_t*>(e));
+            continue;
+        case XCB_SELECTION_CLEAR:
+            d.owning = false;
+            continue;
+        case XCB_SELECTION_NOTIFY: {
+            std::lock_guard g(d.selLock);
+            d.selNotify = event;
+            d.selCv.notify_all();
+            continue;
+        }
+        }
+        if (d.xkbEvent && e->response_type == d.xkbEvent) {
+            reloadKeymap(c);
+            continue;
+        }
+        const uint32_t xid = eventWindow(e);
+        if (!xid)
+            continue;
+        State& s = state();
+        std::lock_guard g(s.mu);
+        auto it = display().windows.find(xid);
+        Window* w = it == display().windows.end() ? nullptr : win(it->second.h);
+        if (!w)
+            continue;
+        ThreadQueue& q = queueOf(w->thread);
+        // Motion not yet taken is replaced by the newer one, as Windows keeps one WM_MOUSEMOVE.
+        if ((e->response_type & 0x7F) == XCB_MOTION_NOTIFY && !q.displayEvents.empty()) {
+            const auto* last = static_cast<const xcb_motion_notify_event_t*>(q.displayEvents.back().get());
+            const auto* now = reinterpret_cast<const xcb_motion_notify_event_t*>(e);
+            if ((last->response_type & 0x7F) == XCB_MOTION_NOTIFY && last->event == now->event &&
+                last->state == now->state) {
+                q.displayEvents.back() = std::move(event);
+                continue;
+            }
+        }
+        q.displayEvents.push_back(std::move(event));
+        q.cv.notify_all();
+    }
+    // The windows are gone with the display: the threads that showed them end their loops,
+    // as programs of a display end with it, rather than run on unseen.
+    std::fprintf(stderr, "The X display closed the connection: the program ends\n");
+    std::vector<DWORD> threads;
+    {
+        std::lock_guard g(state().mu);
+        for (auto& [xid, x] : d.windows)
+            if (Window* w = win(x.h); w && std::find(threads.begin(), threads.end(), w->thread) == threads.end())
+                threads.push_back(w->thread);
+    }
+    for (DWORD t : threads)
+        PostThreadMessageW(t, WM_QUIT, 1, 0);
+}
+
+XWin* xwinLocked(const Window& w)
+{
+    if (!w.xid)
+        return nullptr;
+    auto it = display().windows.find(w.xid);
+    return it == display().windows.end() ? nullptr : &it->second;
+}
+
+void setTitle(xcb_connection_t* c, uint32_t xid, const std::u16string& text)
+{
+    const Atoms& a = display().atoms;
+    const std::string t = qvwin::ToUtf8(text);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, a.netName, a.utf8, 8, (uint32_t)t.size(), t.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_NAME, a.utf8, 8, (uint32_t)t.size(), t.data());
+}
+
+// Managed windows get the window manager's frame; pop-ups without a caption (menus, lists,
+// tips, the splash) stand on their own, as on Windows.
+bool ownFrame(const Window& w) { return (w.style & WS_POPUP) && (w.style & WS_CAPTION) != WS_CAPTION; }
+
+void createLocked(Window& w, xcb_connection_t* c)
+{
+    Display& d = display();
+    const Atoms& a = d.atoms;
+    const uint32_t xid = xcb_generate_id(c);
+    const RECT r = w.cr;
+    const uint16_t cx = (uint16_t)std::clamp<LONG>(r.right - r.left, 1, 32767);
+    const uint16_t cy = (uint16_t)std::clamp<LONG>(r.bottom - r.top, 1, 32767);
+    const uint32_t mask = XCB_CW_BACK_PIXMAP | XCB_CW_BIT_GRAVITY | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK;
+    const uint32_t values[] = {
+        XCB_BACK_PIXMAP_NONE, XCB_GRAVITY_NORTH_WEST, ownFrame(w) ? 1u : 0u,
+        XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
+            XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+            XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_LEAVE_WINDOW};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, xid, d.screen->root, (int16_t)r.left, (int16_t)r.top, cx, cy, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, d.visual->visual_id, mask, values);
+    const xcb_atom_t protocols[] = {a.deleteWindow, a.ping};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, a.protocols, XCB_ATOM_ATOM, 32, 2, protocols);
+    const uint32_t pid = (uint32_t)GetCurrentProcessId();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, a.netPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
+    std::string cls = program_invocation_short_name;
+    cls += '\0';
+    cls += "Orvanta";
+    cls += '\0';
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, (uint32_t)cls.size(),
+                        cls.data());
+    // Where the program put it, and a fixed size unless it has a sizing border.
+    uint32_t hints[18] = {};
+    hints[0] = 1 | 2 | 4 | 8; // user and program position and size
+    hints[1] = (uint32_t)r.left;
+    hints[2] = (uint32_t)r.top;
+    hints[3] = cx;
+    hints[4] = cy;
+    if (!(w.style & WS_THICKFRAME)) {
+        hints[0] |= 16 | 32;
+        hints[5] = hints[7] = cx;
+        hints[6] = hints[8] = cy;
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                        hints);
+    const bool dialog = (w.style & WS_POPUP) && w.owner;
+    const xcb_atom_t type = ownFrame(w) ? a.typeMenu : dialog ? a.typeDialog : a.typeNormal;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, a.netType, XCB_ATOM_ATOM, 32, 1, &type);
+    if (Window* o = w.owner ? win(w.owner) : nullptr; o && o->xid)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                            &o->xid);
+    if (w.exStyle & WS_EX_TOPMOST)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, a.netState, XCB_ATOM_ATOM, 32, 1, &a.stateAbove);
+    w.xid = xid;
+    XWin& x = d.windows[xid];
+    x.h = w.h;
+    x.sent = r;
+    x.target = cairo_xcb_surface_create(c, xid, d.visual, cx, cy);
+}
+
+} // namespace
+
+void displayWindowChangedLocked(Window& w)
+{
+    if (w.parent)
+        return;
+    const bool visible = (w.style & WS_VISIBLE) && !w.destroying;
+    if (!w.xid && !visible)
+        return;
+    xcb_connection_t* c = connection();
+    if (!c)
+        return;
+    if (!w.xid)
+        createLocked(w, c);
+    XWin* x = xwinLocked(w);
+    if (!x)
+        return;
+    if (!x->titled || x->title != w.text) {
+        setTitle(c, w.xid, w.text);
+        x->title = w.text;
+        x->titled = true;
+    }
+    const bool iconic = (w.style & WS_MINIMIZE) != 0;
+    if (t_fromDisplay) {
+        x->sent = w.cr;
+    } else if (!iconic && !EqualRect(&x->sent, &w.cr)) {
+        const uint32_t geo[] = {(uint32_t)w.cr.left, (uint32_t)w.cr.top,
+                                (uint32_t)std::clamp<LONG>(w.cr.right - w.cr.left, 1, 32767),
+                                (uint32_t)std::clamp<LONG>(w.cr.bottom - w.cr.top, 1, 32767)};
+        xcb_configure_window(c, w.xid,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             geo);
+        x->sent = w.cr;
+    }
+    if (visible && !x->mapped) {
+        xcb_map_window(c, w.xid);
+        x->mapped = true;
+        x->iconic = false;
+    } else if (!visible && x->mapped) {
+        xcb_unmap_window(c, w.xid);
+        x->mapped = false;
+    }
+    if (visible && iconic != x->iconic && !t_fromDisplay) {
+        x->iconic = iconic;
+        if (iconic) {
+            // Asks the window manager to minimise it (ICCCM's iconic state).
+            xcb_client_message_event_t m{};
+            m.response_type = XCB_CLIENT_MESSAGE;
+            m.format = 32;
+            m.window = w.xid;
+            m.type = display().atoms.changeState;
+            m.data.data32[0] = 3;
+            xcb_send_event(c, 0, display().screen->root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&m));
+        } else {
+            xcb_map_window(c, w.xid);
+        }
+    }
+    xcb_flush(c);
+}
+
+void displayWindowDestroyedLocked(Window& w)
+{
+    XWin* x = xwinLocked(w);
+    if (!x)
+        return;
+    Display& d = display();
+    cairo_surface_destroy(x->target);
+    if (x->back)
+        DeleteObject(x->back);
+    xcb_destroy_window(d.c, w.xid);
+    xcb_flush(d.c);
+    d.windows.erase(w.xid);
+    w.xid = 0;
+    w.xdamaged = false;
+}
+
+void displayDamageLocked(Window& w, const RECT* rc)
+{
+    if (!display().c)
+        return;
+    Window* top = &w;
+    POINT at{0, 0};
+    while (top->parent) {
+        at.x += top->cr.left;
+        at.y += top->cr.top;
+        Window* p = win(top->parent);
+        if (!p)
+            return;
+        top = p;
+    }
+    if (!top->xid)
+        return;
+    RECT r = rc ? *rc : RECT{0, 0, w.cr.right - w.cr.left, w.cr.bottom - w.cr.top};
+    OffsetRect(&r, at.x, at.y);
+    const RECT client{0, 0, top->cr.right - top->cr.left, top->cr.bottom - top->cr.top};
+    if (!IntersectRect(&r, &r, &client))
+        return;
+    if (top->xdamaged)
+        UnionRect(&top->xdamage, &top->xdamage, &r);
+    else
+        top->xdamage = r;
+    top->xdamaged = true;
+}
+
+bool displayPresentDueLocked(DWORD thread)
+{
+    if (!display().c)
+        return false;
+    for (auto& [xid, x] : display().windows)
+        if (Window* w = win(x.h); w && w->thread == thread && w->xdamaged)
+            return true;
+    return false;
+}
+
+void displayPresent(DWORD thread)
+{
+    struct Job {
+        HWND h;
+        RECT area;
+        SIZE size;
+        uint32_t xid;
+    };
+    std::vector<Job> jobs;
+    {
+        std::lock_guard g(state().mu);
+        for (auto& [xid, x] : display().windows) {
+            Window* w = win(x.h);
+            if (!w || w->thread != thread || !w->xdamaged)
+                continue;
+            w->xdamaged = false;
+            if (x.mapped)
+                jobs.push_back(Job{x.h, w->xdamage,
+                                   SIZE{std::max<LONG>(w->cr.right - w->cr.left, 1),
+                                        std::max<LONG>(w->cr.bottom - w->cr.top, 1)},
+                                   xid});
+        }
+    }
+    Display& d = display();
+    for (const Job& j : jobs) {
+        HBITMAP back;
+        cairo_surface_t* target;
+        {
+            std::lock_guard g(state().mu);
+            auto it = d.windows.find(j.xid);
+            if (it == d.windows.end())
+                continue;
+            XWin& x = it->second;
+            if (!x.back || x.backSize.cx != j.size.cx || x.backSize.cy != j.size.cy) {
+                if (x.back)
+                    DeleteObject(x.back);
+                x.back = CreateBitmap(j.size.cx, j.size.cy, 1, 32, nullptr);
+                x.backSize = j.size;
+                cairo_xcb_surface_set_size(x.target, j.size.cx, j.size.cy);
+            }
+            back = x.back;
+            target = cairo_surface_reference(x.target);
+        }
+        HDC dc = back ? GdiCreateSurfaceDC(back) : nullptr;
+        if (dc) {
+            composeTree(j.h, dc, 0, 0, &j.area);
+            GdiCairoScope scope(dc);
+            if (scope.cr()) {
+                cairo_surface_t* pixels = cairo_get_target(scope.cr());
+                cairo_surface_flush(pixels);
+                cairo_t* cr = cairo_create(target);
+                cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+                cairo_set_source_surface(cr, pixels, 0, 0);
+                cairo_rectangle(cr, j.area.left, j.area.top, j.area.right - j.area.left, j.area.bottom - j.area.top);
+                cairo_fill(cr);
+                cairo_destroy(cr);
+                cairo_surface_flush(target);
+            }
+        }
+        if (dc)
+            DeleteDC(dc);
+        cairo_surface_destroy(target);
+    }
+    if (!jobs.empty())
+        xcb_flush(d.c);
+}
+
+namespace {
+
+HWND windowOfXid(uint32_t xid)
+{
+    std::lock_guard g(state().mu);
+    auto it = display().windows.find(xid);
+    return it == display().windows.end() ? nullptr : it->second.h;
+}
+
+POINT clientOrigin(HWND top)
+{
+    std::lock_guard g(state().mu);
+    Window* w = win(top);
+    return w ? POINT{w->cr.left, w->cr.top} : POINT{};
+}
+
+void onConfigure(const xcb_configure_notify_event_t* e)
+{
+    HWND h = windowOfXid(e->window);
+    if (!h)
+        return;
+    Display& d = display();
+    // A window manager's frame reports positions in its own coordinates: ask for the screen's.
+    POINT at{e->x, e->y};
+    if (xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+            d.c, xcb_translate_coordinates(d.c, e->window, d.screen->root, 0, 0), nullptr)) {
+        at = POINT{r->dst_x, r->dst_y};
+        std::free(r);
+    }
+    RECT wr, cr;
+    {
+        std::lock_guard g(state().mu);
+        Window* w = win(h);
+        if (!w || (w->style & WS_MINIMIZE))
+            return;
+        wr = w->wr;
+        cr = w->cr;
+    }
+    const RECT now{at.x, at.y, at.x + e->width, at.y + e->height};
+    if (EqualRect(&now, &cr))
+        return;
+    // The frame's insets stay as the window's own styles make them.
+    const RECT next{now.left - (cr.left - wr.left), now.top - (cr.top - wr.top), now.right + (wr.right - cr.right),
+                    now.bottom + (wr.bottom - cr.bottom)};
+    t_fromDisplay = true;
+    SetWindowPos(h, nullptr, next.left, next.top, next.right - next.left, next.bottom - next.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    t_fromDisplay = false;
+}
+
+void onClientMessage(const xcb_client_message_event_t* e)
+{
+    Display& d = display();
+    if (e->type != d.atoms.protocols || e->format != 32)
+        return;
+    if (e->data.data32[0] == d.atoms.ping) {
+        xcb_client_message_event_t reply = *e;
+        reply.window = d.screen->root;
+        xcb_send_event(d.c, 0, d.screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&reply));
+        xcb_flush(d.c);
+        return;
+    }
+    if (e->data.data32[0] != d.atoms.deleteWindow)
+        return;
+    HWND h = windowOfXid(e->window);
+    // The close button of a window a modal dialog disabled does nothing; posted, the close
+    // comes after the input that came before it.
+    if (h && IsWindowEnabled(h))
+        PostMessageW(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+// Shift, Control and Alt as the display saw them with the event.
+void syncModifiers(uint16_t mods)
+{
+    std::lock_guard g(state().mu);
+    BYTE* k = state().keys;
+    auto sync = [&](UINT vk, bool down) {
+        if (((k[vk] & 0x80) != 0) != down)
+            setKeyLocked(k, vk, down);
+    };
+    sync(VK_SHIFT, (mods & XCB_MOD_MASK_SHIFT) != 0);
+    sync(VK_CONTROL, (mods & XCB_MOD_MASK_CONTROL) != 0);
+    sync(VK_MENU, (mods & XCB_MOD_MASK_1) != 0);
+}
+
+void onButton(const xcb_button_press_event_t* e, bool press)
+{
+    HWND top = windowOfXid(e->event);
+    if (!top)
+        return;
+    display().pointerXid = e->event;
+    syncModifiers(e->state);
+    const POINT o = clientOrigin(top);
+    const POINT at{o.x + e->event_x, o.y + e->event_y};
+    UINT msg = 0;
+    int wheel = 0;
+    switch (e->detail) {
+    case 1: msg = press ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+    case 2: msg = press ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+    case 3: msg = press ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+    case 4: case 5: msg = press ? WM_MOUSEWHEEL : 0; wheel = e->detail == 4 ? WHEEL_DELTA : -WHEEL_DELTA; break;
+    case 6: case 7: msg = press ? WM_MOUSEHWHEEL : 0; wheel = e->detail == 7 ? WHEEL_DELTA : -WHEEL_DELTA; break;
+    }
+    if (msg)
+        mouseInput(top, msg, at, wheel);
+}
+
+void onMotion(const xcb_motion_notify_event_t* e)
+{
+    HWND top = windowOfXid(e->event);
+    if (!top)
+        return;
+    display().pointerXid = e->event;
+    syncModifiers(e->state);
+    const POINT o = clientOrigin(top);
+    mouseInput(top, WM_MOUSEMOVE, POINT{o.x + e->event_x, o.y + e->event_y}, 0);
+}
+
+struct KeyName {
+    xkb_keysym_t sym;
+    UINT vk;
+    bool extended;
+};
+
+constexpr KeyName kKeys[] = {
+    {XKB_KEY_Return, VK_RETURN, false}, {XKB_KEY_KP_Enter, VK_RETURN, true}, {XKB_KEY_BackSpace, VK_BACK, false},
+    {XKB_KEY_Tab, VK_TAB, false}, {XKB_KEY_ISO_Left_Tab, VK_TAB, false}, {XKB_KEY_Escape, VK_ESCAPE, false},
+    {XKB_KEY_space, VK_SPACE, false}, {XKB_KEY_Delete, VK_DELETE, true}, {XKB_KEY_Insert, VK_INSERT, true},
+    {XKB_KEY_Home, VK_HOME, true}, {XKB_KEY_End, VK_END, true}, {XKB_KEY_Prior, VK_PRIOR, true},
+    {XKB_KEY_Next, VK_NEXT, true}, {XKB_KEY_Left, VK_LEFT, true}, {XKB_KEY_Right, VK_RIGHT, true},
+    {XKB_KEY_Up, VK_UP, true}, {XKB_KEY_Down, VK_DOWN, true}, {XKB_KEY_Shift_L, VK_SHIFT, false},
+    {XKB_KEY_Shift_R, VK_SHIFT, false}, {XKB_KEY_Control_L, VK_CONTROL, false}, {XKB_KEY_Control_R, VK_CONTROL, true},
+    {XKB_KEY_Alt_L, VK_MENU, false}, {XKB_KEY_Alt_R, VK_MENU, true}, {XKB_KEY_Meta_L, VK_MENU, false},
+    {XKB_KEY_ISO_Level3_Shift, VK_MENU, true}, {XKB_KEY_Caps_Lock, VK_CAPITAL, false},
+    {XKB_KEY_Num_Lock, VK_NUMLOCK, false}, {XKB_KEY_Scroll_Lock, VK_SCROLL, false}, {XKB_KEY_Pause, VK_PAUSE, false},
+    {XKB_KEY_Print, VK_SNAPSHOT, true}, {XKB_KEY_Super_L, VK_LWIN, true}, {XKB_KEY_Super_R, VK_RWIN, true},
+    {XKB_KEY_Menu, VK_APPS, true}, {XKB_KEY_Help, VK_HELP, false}, {XKB_KEY_KP_Multiply, VK_MULTIPLY, false},
+    {XKB_KEY_KP_Add, VK_ADD, false}, {XKB_KEY_KP_Separator, VK_SEPARATOR, false},
+    {XKB_KEY_KP_Subtract, VK_SUBTRACT, false}, {XKB_KEY_KP_Decimal, VK_DECIMAL, false},
+    {XKB_KEY_KP_Divide, VK_DIVIDE, true}, {XKB_KEY_KP_Home, VK_HOME, false}, {XKB_KEY_KP_End, VK_END, false},
+    {XKB_KEY_KP_Prior, VK_PRIOR, false}, {XKB_KEY_KP_Next, VK_NEXT, false}, {XKB_KEY_KP_Left, VK_LEFT, false},
+    {XKB_KEY_KP_Right, VK_RIGHT, false}, {XKB_KEY_KP_Up, VK_UP, false}, {XKB_KEY_KP_Down, VK_DOWN, false},
+    {XKB_KEY_KP_Insert, VK_INSERT, false}, {XKB_KEY_KP_Delete, VK_DELETE, false}, {XKB_KEY_KP_Begin, VK_CLEAR, false},
+    {XKB_KEY_semicolon, kVkOem1, false}, {XKB_KEY_equal, kVkOemPlus, false}, {XKB_KEY_comma, kVkOemComma, false},
+    {XKB_KEY_minus, kVkOemMinus, false}, {XKB_KEY_period, kVkOemPeriod, false}, {XKB_KEY_slash, kVkOem2, false},
+    {XKB_KEY_grave, kVkOem3, false}, {XKB_KEY_bracketleft, kVkOem4, false}, {XKB_KEY_backslash, kVkOem5, false},
+    {XKB_KEY_bracketright, kVkOem6, false}, {XKB_KEY_apostrophe, kVkOem7, false}, {XKB_KEY_less, kVkOem102, false},
+};
+
+// The US keyboard's letters and digits by key position, for layouts whose keys carry none.
+UINT vkOfPosition(xkb_keycode_t code)
+{
+    static const char rows[][14] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    static const xkb_keycode_t starts[] = {10, 24, 38, 52};
+    for (int r = 0; r < 4; ++r) {
+        const size_t n = std::strlen(rows[r]);
+        if (code >= starts[r] && code < starts[r] + n)
+            return (UINT)rows[r][code - starts[r]];
+    }
+    return 0;
+}
+
+// The virtual key of a key: by its first-level symbol in the current layout.
+KeyName vkOf(xkb_keycode_t code, xkb_layout_index_t layout)
+{
+    Display& d = display();
+    const xkb_keysym_t* syms = nullptr;
+    const int n = xkb_keymap_key_get_syms_by_level(d.keymap, code, layout, 0, &syms);
+    const xkb_keysym_t sym = n > 0 ? syms[0] : XKB_KEY_NoSymbol;
+    if (sym >= XKB_KEY_a && sym <= XKB_KEY_z)
+        return KeyName{sym, UINT('A' + (sym - XKB_KEY_a)), false};
+    if (sym >= XKB_KEY_A && sym <= XKB_KEY_Z)
+        return KeyName{sym, UINT('A' + (sym - XKB_KEY_A)), false};
+    if (sym >= XKB_KEY_0 && sym <= XKB_KEY_9)
+        return KeyName{sym, UINT('0' + (sym - XKB_KEY_0)), false};
+    if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F24)
+        return KeyName{sym, UINT(VK_F1 + (sym - XKB_KEY_F1)), false};
+    if (sym >= XKB_KEY_KP_0 && sym <= XKB_KEY_KP_9)
+        return KeyName{sym, UINT(VK_NUMPAD0 + (sym - XKB_KEY_KP_0)), false};
+    for (const KeyName& k : kKeys)
+        if (k.sym == sym)
+            return k;
+    return KeyName{sym, vkOfPosition(code), false};
+}
+
+void onKey(const xcb_key_press_event_t* e, bool press)
+{
+    HWND top = windowOfXid(e->event);
+    Display& d = display();
+    if (!top || !d.keys)
+        return;
+    syncModifiers(e->state);
+    KeyName key;
+    std::u16string text;
+    {
+        std::lock_guard g(d.keyLock);
+        // The event's modifiers and group are the truth; no key event is ever missed then.
+        const uint16_t mods = e->state;
+        xkb_state_update_mask(d.keys, mods & ~XCB_MOD_MASK_LOCK & 0xFF, 0, mods & XCB_MOD_MASK_LOCK, 0, 0,
+                              (mods >> 13) & 3);
+        key = vkOf(e->detail, (mods >> 13) & 3);
+        if (press && key.vk != VK_DELETE) {
+            char buf[64] = {};
+            xkb_state_key_get_utf8(d.keys, e->detail, buf, sizeof buf);
+            text = qvwin::FromUtf8(buf);
+            if (text == u"\x7f")
+                text.clear();
+            // A dead key gives no character; the key after it gives the composed one.
+            const xkb_keysym_t sym = xkb_state_key_get_one_sym(d.keys, e->detail);
+            if (d.compose && xkb_compose_state_feed(d.compose, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
+                switch (xkb_compose_state_get_status(d.compose)) {
+                case XKB_COMPOSE_COMPOSING: text.clear(); break;
+                case XKB_COMPOSE_COMPOSED:
+                    xkb_compose_state_get_utf8(d.compose, buf, sizeof buf);
+                    text = qvwin::FromUtf8(buf);
+                    xkb_compose_state_reset(d.compose);
+                    break;
+                case XKB_COMPOSE_CANCELLED:
+                    text.clear();
+                    xkb_compose_state_reset(d.compose);
+                    break;
+                case XKB_COMPOSE_NOTHING: break;
+                }
+            }
+        }
+    }
+    if (!key.vk)
+        return;
+    const UINT scan = e->detail >= 8 ? e->detail - 8u : 0u;
+    HWND target = nullptr;
+    const LPARAM lp = keyInput(key.vk, press, scan, key.extended, &target);
+    if (!press || !target)
+        return;
+    std::lock_guard g(d.keyLock);
+    if (d.typed.size() >= 64)
+        d.typed.erase(d.typed.begin());
+    d.typed.push_back(KeyText{target, key.vk, lp, text});
+}
+
+void onFocus(const xcb_focus_in_event_t* e, bool in)
+{
+    if (e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB || e->detail == XCB_NOTIFY_DETAIL_POINTER ||
+        e->detail == XCB_NOTIFY_DETAIL_INFERIOR)
+        return;
+    HWND h = windowOfXid(e->event);
+    if (!h)
+        return;
+    if (in) {
+        if (GetActiveWindow() != h)
+            SetActiveWindow(h);
+        else if (!GetFocus())
+            SetFocus(h);
+        return;
+    }
+    if (GetActiveWindow() == h) {
+        SetActiveWindow(nullptr);
+        SetFocus(nullptr);
+    }
+}
+
+void onDestroyed(const xcb_destroy_notify_event_t* e)
+{
+    std::lock_guard g(state().mu);
+    auto it = display().windows.find(e->window);
+    if (it == display().windows.end())
+        return;
+    // Another client destroyed it: shown again, the window gets a new one.
+    Window* w = win(it->second.h);
+    cairo_surface_destroy(it->second.target);
+    if (it->second.back)
+        DeleteObject(it->second.back);
+    display().windows.erase(it);
+    if (w) {
+        w->xid = 0;
+        w->xdamaged = false;
+    }
+}
+
+} // namespace
+
+void displayHandleEvent(void* event)
+{
+    const auto* e = static_cast<const xcb_generic_event_t*>(event);
+    switch (e->response_type & 0x7F) {
+    case XCB_EXPOSE: {
+        const auto* x = reinterpret_cast<const xcb_expose_event_t*>(e);
+        std::lock_guard g(state().mu);
+        auto it = display().windows.find(x->window);
+        if (it != display().windows.end())
+            if (Window* w = win(it->second.h)) {
+                const RECT r{x->x, x->y, x->x + x->width, x->y + x->height};
+                displayDamageLocked(*w, &r);
+            }
+        return;
+    }
+    case XCB_CONFIGURE_NOTIFY: onConfigure(reinterpret_cast<const xcb_configure_notify_event_t*>(e)); return;
+    case XCB_CLIENT_MESSAGE: onClientMessage(reinterpret_cast<const xcb_client_message_event_t*>(e)); return;
+    case XCB_BUTTON_PRESS: onButton(reinterpret_cast<const xcb_button_press_event_t*>(e), true); return;
+    case XCB_BUTTON_RELEASE: onButton(reinterpret_cast<const xcb_button_press_event_t*>(e), false); return;
+    case XCB_MOTION_NOTIFY: onMotion(reinterpret_cast<const xcb_motion_notify_event_t*>(e)); return;
+    case XCB_KEY_PRESS: onKey(reinterpret_cast<const xcb_key_press_event_t*>(e), true); return;
+    case XCB_KEY_RELEASE: onKey(reinterpret_cast<const xcb_key_press_event_t*>(e), false); return;
+    case XCB_LEAVE_NOTIFY: {
+        const auto* l = reinterpret_cast<const xcb_leave_notify_event_t*>(e);
+        if (l->mode == XCB_NOTIFY_MODE_NORMAL && l->detail != XCB_NOTIFY_DETAIL_INFERIOR && !GetCapture())
+            mouseLeft();
+        return;
+    }
+    case XCB_FOCUS_IN: onFocus(reinterpret_cast<const xcb_focus_in_event_t*>(e), true); return;
+    case XCB_FOCUS_OUT: onFocus(reinterpret_cast<const xcb_focus_in_event_t*>(e), false); return;
+    case XCB_DESTROY_NOTIFY: onDestroyed(reinterpret_cast<const xcb_destroy_notify_event_t*>(e)); return;
+    }
+}
+
+void displayCapture(HWND h)
+{
+    Display& d = display();
+    if (!d.c)
+        return;
+    uint32_t xid = 0;
+    {
+        std::lock_guard g(state().mu);
+        Window* w = h ? win(h) : nullptr;
+        while (w && w->parent)
+            w = win(w->parent);
+        xid = w ? w->xid : 0;
+    }
+    if (xid) {
+        const uint16_t events =
+            XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+        xcb_discard_reply(d.c, xcb_grab_pointer(d.c, 0, xid, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                                XCB_NONE, XCB_NONE, XCB_CURRENT_TIME)
+                                   .sequence);
+    } else {
+        xcb_ungrab_pointer(d.c, XCB_CURRENT_TIME);
+    }
+    xcb_flush(d.c);
+}
+
+void displayCursor(HCURSOR cursor)
+{
+    Display& d = display();
+    if (!d.c || !d.pointerXid)
+        return;
+    // The system cursors by their ids; a program's own cursors show as the arrow.
+    static const std::pair<UINT, uint16_t> glyphs[] = {
+        {32512, 68}, {32513, 152}, {32514, 150}, {32515, 34}, {32516, 22}, {32642, 14}, {32643, 12},
+        {32644, 108}, {32645, 116}, {32646, 52}, {32648, 88}, {32649, 60}, {32650, 150}, {32651, 92}};
+    const ULONG_PTR value = (ULONG_PTR)cursor;
+    const UINT id = (value & ~ULONG_PTR(0xFFFF)) == 0x20000 ? UINT(value & 0xFFFF) : 32512;
+    uint16_t glyph = 68;
+    for (const auto& [cid, g] : glyphs)
+        if (cid == id)
+            glyph = g;
+    std::lock_guard g(state().mu);
+    auto it = d.windows.find(d.pointerXid);
+    if (it == d.windows.end())
+        return;
+    xcb_cursor_t& shape = d.cursors[glyph];
+    if (!shape) {
+        if (!d.cursorFont) {
+            d.cursorFont = xcb_generate_id(d.c);
+            xcb_open_font(d.c, d.cursorFont, 6, "cursor");
+        }
+        shape = xcb_generate_id(d.c);
+        xcb_create_glyph_cursor(d.c, shape, d.cursorFont, d.cursorFont, glyph, uint16_t(glyph + 1), 0, 0, 0, 0xFFFF,
+                                0xFFFF, 0xFFFF);
+    }
+    if (it->second.cursor == shape)
+        return;
+    it->second.cursor = shape;
+    xcb_change_window_attributes(d.c, d.pointerXid, XCB_CW_CURSOR, &shape);
+    xcb_flush(d.c);
+}
+
+void displayClipboardChanged()
+{
+    Display& d = display();
+    if (!d.c)
+        return;
+    xcb_set_selection_owner(d.c, d.selWindow, d.atoms.clipboard, XCB_CURRENT_TIME);
+    xcb_flush(d.c);
+    d.owning = true;
+}
+
+namespace {
+
+// The program that owns CLIPBOARD, when another one does.
+bool foreignOwner()
+{
+    Display& d = display();
+    if (!d.c || d.owning)
+        return false;
+    xcb_get_selection_owner_reply_t* r =
+        xcb_get_selection_owner_reply(d.c, xcb_get_selection_owner(d.c, d.atoms.clipboard), nullptr);
+    const bool foreign = r && r->owner != XCB_NONE && r->owner != d.selWindow;
+    std::free(r);
+    return foreign;
+}
+
+} // namespace
+
+bool displayClipboardForeign() { return foreignOwner(); }
+
+void displayClipboardImport()
+{
+    Display& d = display();
+    if (!foreignOwner())
+        return;
+    {
+        std::lock_guard g(d.selLock);
+        d.selNotify.reset();
+    }
+    xcb_convert_selection(d.c, d.selWindow, d.atoms.clipboard, d.atoms.utf8, d.atoms.received, XCB_CURRENT_TIME);
+    xcb_flush(d.c);
+    // A program that does not answer within a second keeps its text.
+    std::unique_lock lk(d.selLock);
+    if (!d.selCv.wait_for(lk, std::chrono::seconds(1), [&] { return d.selNotify != nullptr; }))
+        return;
+    const auto* n = static_cast<const xcb_selection_notify_event_t*>(d.selNotify.get());
+    const bool answered = n->property != XCB_NONE;
+    d.selNotify.reset();
+    lk.unlock();
+    if (!answered)
+        return;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        d.c, xcb_get_property(d.c, 1, d.selWindow, d.atoms.received, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 28),
+        nullptr);
+    if (!r)
+        return;
+    if (r->type != d.atoms.incr && r->format == 8) {
+        std::string bytes(static_cast<const char*>(xcb_get_property_value(r)), (size_t)xcb_get_property_value_length(r));
+        clipboardTakeFromDisplay(qvwin::FromUtf8(bytes));
+    }
+    std::free(r);
+}
+
+bool displayMonitors(std::vector<RECT>& monitors, RECT& workArea)
+{
+    if (!connection())
+        return false;
+    monitors = display().monitors;
+    workArea = display().workArea;
+    return true;
+}
+
+bool displayKeyText(const MSG& m, std::u16string& text)
+{
+    Display& d = display();
+    if (!d.keys)
+        return false;
+    std::lock_guard g(d.keyLock);
+    for (auto it = d.typed.begin(); it != d.typed.end(); ++it)
+        if (it->h == m.hwnd && it->vk == m.wParam && it->lp == m.lParam) {
+            text = std::move(it->text);
+            d.typed.erase(d.typed.begin(), it + 1); // older presses were never translated
+            return true;
+        }
+    return false;
+}
+
+} // namespace qvuser
+
+BOOL UserDisplayAvailable() { return qvuser::connection() != nullptr; }

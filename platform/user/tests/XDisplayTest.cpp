@@ -1,0 +1,340 @@
+// The window layer on an X display: a small windowed program (xprobe) runs under Xvfb, and the
+// test acts on its frame as a user and a window manager would (xdotool, the close protocol),
+// reading what the program received from its output. This process itself stays headless.
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+#include "platform/user/tests/XvfbRun.h"
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qvtest;
+
+const char* const kImport = "/usr/bin/import";
+
+// Pixels of two PNGs equal, same size.
+::testing::AssertionResult samePicture(const fs::path& a, const fs::path& b)
+{
+    HBITMAP x = GdiLoadBitmapPng(a.c_str());
+    HBITMAP y = GdiLoadBitmapPng(b.c_str());
+    auto result = ::testing::AssertionSuccess();
+    BITMAP bx{}, by{};
+    if (!x || !y) {
+        result = ::testing::AssertionFailure() << "cannot read " << (x ? b : a);
+    } else if (GetObjectW(x, sizeof bx, &bx), GetObjectW(y, sizeof by, &by),
+               bx.bmWidth != by.bmWidth || bx.bmHeight != by.bmHeight) {
+        result = ::testing::AssertionFailure() << "sizes " << bx.bmWidth << "x" << bx.bmHeight << " and "
+                                               << by.bmWidth << "x" << by.bmHeight;
+    } else {
+        HDC dx = CreateCompatibleDC(nullptr), dy = CreateCompatibleDC(nullptr);
+        HGDIOBJ ox = SelectObject(dx, x), oy = SelectObject(dy, y);
+        int differ = 0;
+        POINT first{-1, -1};
+        for (int j = 0; j < bx.bmHeight; ++j)
+            for (int i = 0; i < bx.bmWidth; ++i)
+                if (GetPixel(dx, i, j) != GetPixel(dy, i, j) && differ++ == 0)
+                    first = POINT{i, j};
+        SelectObject(dx, ox);
+        SelectObject(dy, oy);
+        DeleteDC(dx);
+        DeleteDC(dy);
+        if (differ)
+            result = ::testing::AssertionFailure() << differ << " pixels differ, first at " << first.x << ","
+                                                   << first.y;
+    }
+    if (x)
+        DeleteObject(x);
+    if (y)
+        DeleteObject(y);
+    return result;
+}
+
+fs::path probePath() { return fs::path(qv_bin_dir) / "xprobe"; }
+
+class XDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {kXvfb, kXdotool, kImport})
+            if (!fs::exists(tool))
+                GTEST_SKIP() << tool << " is not installed (Debian's xvfb, xdotool, imagemagick)";
+        m_server = std::make_unique<XServer>();
+        ASSERT_FALSE(m_server->display().empty()) << "Xvfb did not start";
+        m_dir = fs::temp_directory_path() / ("xdisplay-" + std::to_string(getpid()));
+        fs::create_directories(m_dir);
+        m_title = "Probe " + std::to_string(getpid());
+        m_probe = std::make_unique<Child>(
+            std::vector<std::string>{probePath().string(), m_title, (m_dir / "headless.png").string()},
+            m_server->display());
+        ASSERT_TRUE(m_probe->waitFor("ready on a display"));
+        bool ok = false;
+        const std::string found = run({"/usr/bin/timeout", "30", kXdotool, "search", "--sync", "--name",
+                                       "^" + m_title + "$"},
+                                      m_server->display(), ok);
+        ASSERT_TRUE(ok) << "xdotool did not find the window";
+        m_window = std::strtoul(found.c_str(), nullptr, 10);
+        ASSERT_NE(m_window, 0u);
+    }
+    void TearDown() override
+    {
+        m_probe.reset();
+        m_server.reset();
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    bool xdotool(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"/usr/bin/timeout", "30", kXdotool});
+        bool ok = false;
+        run(args, m_server->display(), ok);
+        return ok;
+    }
+    std::string window() const { return std::to_string(m_window); }
+
+    std::unique_ptr<XServer> m_server;
+    std::unique_ptr<Child> m_probe;
+    fs::path m_dir;
+    std::string m_title;
+    unsigned long m_window = 0;
+};
+
+// The frame as the display shows it, taken until it matches the picture (the frame is shown
+// after its paint round, which the test cannot see end).
+::testing::AssertionResult shownAs(const std::string& display, const std::string& window, const fs::path& shot,
+                                   const fs::path& picture)
+{
+    ::testing::AssertionResult same = ::testing::AssertionFailure() << "no screenshot";
+    for (const auto until = Clock::now() + kPatience; Clock::now() < until;) {
+        bool ok = false;
+        run({kImport, "-window", window, shot.string()}, display, ok);
+        if (ok && (same = samePicture(shot, picture)))
+            break;
+    }
+    return same;
+}
+
+TEST_F(XDisplay, FrameShowsWhatItPaintsHeadless)
+{
+    EXPECT_TRUE(shownAs(m_server->display(), window(), m_dir / "shot.png", m_dir / "headless.png"));
+}
+
+TEST_F(XDisplay, RepaintedPartShowsAfterThePaintRound)
+{
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window()}));
+    ASSERT_TRUE(xdotool({"type", "--delay", "0", "#"}));
+    ASSERT_TRUE(m_probe->waitFor("repainted"));
+    EXPECT_TRUE(shownAs(m_server->display(), window(), m_dir / "shot.png", m_dir / "headless.png.repainted.png"));
+}
+
+TEST_F(XDisplay, PopupsAndDialogsShowInWindowsOfTheirOwn)
+{
+    struct Case {
+        const char* key;
+        const char* said;
+        const char* name;
+        const char* picture;
+    };
+    const Case cases[] = {{"p", "popup shown", "popup ", "headless.png.popup.png"},
+                          {"d", "dialog shown", "dialog ", "headless.png.dialog.png"}};
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window()}));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(xdotool({"type", c.key}));
+        ASSERT_TRUE(m_probe->waitFor(c.said));
+        bool ok = false;
+        const std::string found = run({"/usr/bin/timeout", "30", kXdotool, "search", "--sync", "--name",
+                                       "^" + std::string(c.name) + m_title + "$"},
+                                      m_server->display(), ok);
+        ASSERT_TRUE(ok) << c.said;
+        const std::string id = std::to_string(std::strtoul(found.c_str(), nullptr, 10));
+        EXPECT_TRUE(shownAs(m_server->display(), id, m_dir / "shot.png", m_dir / c.picture)) << c.said;
+    }
+}
+
+TEST_F(XDisplay, WindowTextIsTheDisplaysTitleInUtf8)
+{
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "t"}));
+    ASSERT_TRUE(m_probe->waitFor("retitled"));
+    bool ok = false;
+    const std::string found = run({"/usr/bin/timeout", "30", kXdotool, "search", "--sync", "--name",
+                                   "^Retitled \u2713 " + m_title + "$"},
+                                  m_server->display(), ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(std::strtoul(found.c_str(), nullptr, 10), m_window);
+}
+
+TEST_F(XDisplay, TypedKeysArriveAsKeysAndTheLayoutsCharacters)
+{
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window()}));
+    ASSERT_TRUE(xdotool({"type", "--delay", "0", "aZ!"}));
+    std::vector<std::string> before;
+    ASSERT_TRUE(m_probe->waitFor("char 33", &before));
+    std::vector<std::string> keys;
+    for (const std::string& l : before)
+        if (l.rfind("char ", 0) == 0 || l.rfind("keydown ", 0) == 0)
+            keys.push_back(l);
+    const std::vector<std::string> want{"keydown 65", "char 97", "keydown 16", "keydown 90", "char 90",
+                                        "keydown 16", "keydown 49"};
+    EXPECT_EQ(keys, want);
+}
+
+TEST_F(XDisplay, DeadKeyComposesWithTheNextKey)
+{
+    // A spare key becomes the dead acute while the program runs: it reads the keymap again.
+    bool mapped = false;
+    ASSERT_TRUE(asWindowManager(m_server->display(), [&](xcb_connection_t* c) {
+        const xcb_setup_t* setup = xcb_get_setup(c);
+        const uint8_t first = setup->min_keycode, count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
+        xcb_get_keyboard_mapping_reply_t* r =
+            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, first, count), nullptr);
+        if (!r)
+            return;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
+        const int per = r->keysyms_per_keycode;
+        for (int k = count - 1; k >= 0 && !mapped; --k) {
+            bool empty = true;
+            for (int i = 0; i < per; ++i)
+                empty &= syms[k * per + i] == 0;
+            if (!empty)
+                continue;
+            std::vector<xcb_keysym_t> dead(size_t(per), 0);
+            dead[0] = dead[1] = 0xfe51; // dead_acute
+            xcb_change_keyboard_mapping(c, 1, xcb_keycode_t(first + k), uint8_t(per), dead.data());
+            mapped = true;
+        }
+        std::free(r);
+    }));
+    ASSERT_TRUE(mapped) << "no spare key";
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "key", "dead_acute", "e", "key", "x"}));
+    std::vector<std::string> before;
+    ASSERT_TRUE(m_probe->waitFor("char 120", &before));
+    std::vector<std::string> chars;
+    for (const std::string& l : before)
+        if (l.rfind("char ", 0) == 0)
+            chars.push_back(l);
+    EXPECT_EQ(chars, std::vector<std::string>{"char 233"});
+}
+
+TEST_F(XDisplay, PointerInputArrivesAtTheWindowUnderItInClientCoordinates)
+{
+    struct Case {
+        std::vector<std::string> action;
+        const char* want;
+    };
+    const Case cases[] = {
+        {{"mousemove", "--window", window(), "10", "20", "click", "1"}, "lbuttondown frame 10 20"},
+        {{"mousemove", "--window", window(), "60", "75", "click", "1"}, "lbuttondown child 10 15"},
+        {{"click", "1"}, "lbuttondblclk child 10 15"},
+        {{"mousemove", "--window", window(), "300", "200", "click", "3"}, "rbuttondown frame 300 200"},
+        {{"click", "4"}, "mousewheel 120"},
+        {{"click", "5"}, "mousewheel -120"},
+        {{"click", "6"}, "mousehwheel -120"},
+        {{"mousemove", "700", "600"}, "mouseleave frame"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(xdotool(c.action)) << c.want;
+        EXPECT_TRUE(m_probe->waitFor(c.want)) << c.want;
+    }
+}
+
+TEST_F(XDisplay, CaptureTakesThePointerOutsideTheWindow)
+{
+    // The frame's client area starts at (40, 30) of the screen.
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "g"}));
+    ASSERT_TRUE(m_probe->waitFor("captured"));
+    ASSERT_TRUE(xdotool({"mousemove", "900", "700", "click", "1"}));
+    EXPECT_TRUE(m_probe->waitFor("lbuttondown frame 860 670"));
+}
+
+TEST_F(XDisplay, DisplaysResizeArrivesAsSize)
+{
+    ASSERT_TRUE(xdotool({"windowsize", "--sync", window(), "400", "300"}));
+    EXPECT_TRUE(m_probe->waitFor("size 400 300"));
+}
+
+TEST_F(XDisplay, DisplaysFocusActivatesAndFocusesTheFrame)
+{
+    // Focus given to the frame that is active already changes nothing; taken away and given
+    // back, the frame is deactivated and activated.
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window()}));
+    ASSERT_TRUE(asWindowManager(m_server->display(), [](xcb_connection_t* c) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    }));
+    EXPECT_TRUE(m_probe->waitFor("activate 0"));
+    EXPECT_TRUE(m_probe->waitFor("killfocus frame"));
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window()}));
+    EXPECT_TRUE(m_probe->waitFor("activate 1"));
+    EXPECT_TRUE(m_probe->waitFor("setfocus frame"));
+}
+
+TEST_F(XDisplay, ClipboardCarriesTextBetweenPrograms)
+{
+    const std::string title = m_title + " second";
+    Child second({probePath().string(), title, (m_dir / "second.png").string()}, m_server->display());
+    ASSERT_TRUE(second.waitFor("ready on a display"));
+    bool ok = false;
+    const std::string found =
+        run({"/usr/bin/timeout", "30", kXdotool, "search", "--sync", "--name", "^" + title + "$"}, m_server->display(), ok);
+    ASSERT_TRUE(ok);
+    const std::string other = std::to_string(std::strtoul(found.c_str(), nullptr, 10));
+    // Copied in the first, pasted in the second; then the other way round.
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "c"}));
+    ASSERT_TRUE(m_probe->waitFor("copied"));
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", other, "type", "v"}));
+    EXPECT_TRUE(second.waitFor("pasted Orvanta copy \u2713 caf\u00e9"));
+    ASSERT_TRUE(xdotool({"type", "c"}));
+    ASSERT_TRUE(second.waitFor("copied"));
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window(), "type", "v"}));
+    EXPECT_TRUE(m_probe->waitFor("pasted Orvanta copy \u2713 caf\u00e9"));
+}
+
+TEST_F(XDisplay, CloseProtocolClosesTheFrame)
+{
+    ASSERT_TRUE(asWindowManager(m_server->display(), [&](xcb_connection_t* c) { sendDeleteWindow(c, uint32_t(m_window)); }));
+    EXPECT_TRUE(m_probe->waitFor("close"));
+    EXPECT_TRUE(m_probe->waitFor("quit"));
+    EXPECT_EQ(m_probe->wait(), 0);
+}
+
+TEST_F(XDisplay, ProgramEndsWithItsDisplay)
+{
+    m_server.reset();
+    EXPECT_TRUE(m_probe->waitFor("quit"));
+    EXPECT_EQ(m_probe->wait(), 1);
+}
+
+TEST(XDisplayAbsent, ProgramStaysHeadlessWithoutADisplay)
+{
+    const fs::path dir = fs::temp_directory_path() / ("xabsent-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    // No DISPLAY, and one naming a display nobody serves.
+    std::string unserved;
+    for (int n = 990; n < 1100 && unserved.empty(); ++n)
+        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+            unserved = ":" + std::to_string(n);
+    for (const std::string& display : {std::string(), unserved}) {
+        Child probe({probePath().string(), "Absent", (dir / "p.png").string()}, display);
+        EXPECT_TRUE(probe.waitFor("ready headless")) << "DISPLAY=" << display;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// A small windowed program for the display tests: a frame with a child, each painting a fixed
+// picture; it writes the headless paint of the frame as PNG, then reports on standard output,
+// one line each, the messages a user's input gives until the frame is closed.
+//   xprobe <title> <picture.png>
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Display.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
+#include "platform/user/Clipboard.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/Utf.h"
+#include "platform/win/WString.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+HWND g_frame = nullptr;
+HWND g_child = nullptr;
+bool g_marked = false;
+std::string g_repainted; // where '#' writes the frame's picture
+std::string g_picture;   // the frame's picture; the others' names begin with it
+std::u16string g_title;
+
+void say(const std::string& line)
+{
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+std::string who(HWND h) { return h == g_child ? "child" : "frame"; }
+
+std::string point(LPARAM lp) { return std::to_string(GET_X_LPARAM(lp)) + " " + std::to_string(GET_Y_LPARAM(lp)); }
+
+void paint(HWND h)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT rc;
+    GetClientRect(h, &rc);
+    const bool child = h == g_child;
+    const bool other = h != g_child && h != g_frame;
+    HBRUSH back = CreateSolidBrush(child ? RGB(40, 160, 60) : other ? RGB(200, 30, 120) : RGB(230, 220, 200));
+    FillRect(dc, &rc, back);
+    DeleteObject(back);
+    if (!child && !other) {
+        HBRUSH mark = CreateSolidBrush(g_marked ? RGB(200, 40, 40) : RGB(30, 60, 200));
+        RECT box{200, 20, 280, 60};
+        FillRect(dc, &box, mark);
+        DeleteObject(mark);
+        SetBkMode(dc, TRANSPARENT);
+        TextOutW(dc, 20, 180, u"Orvanta on a display", 20);
+    }
+    EndPaint(h, &ps);
+}
+
+LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    switch (m) {
+    case WM_PAINT: paint(h); return 0;
+    case WM_LBUTTONDOWN: say("lbuttondown " + who(h) + " " + point(lp)); return 0;
+    case WM_LBUTTONUP: say("lbuttonup " + who(h) + " " + point(lp)); return 0;
+    case WM_LBUTTONDBLCLK: say("lbuttondblclk " + who(h) + " " + point(lp)); return 0;
+    case WM_RBUTTONDOWN: say("rbuttondown " + who(h) + " " + point(lp)); return 0;
+    case WM_MOUSEWHEEL: say("mousewheel " + std::to_string(GET_WHEEL_DELTA_WPARAM(wp))); return 0;
+    case WM_MOUSEHWHEEL: say("mousehwheel " + std::to_string(GET_WHEEL_DELTA_WPARAM(wp))); return 0;
+    case WM_MOUSELEAVE: say("mouseleave " + who(h)); return 0;
+    case WM_KEYDOWN: say("keydown " + std::to_string(wp)); return 0;
+    case WM_KEYUP: say("keyup " + std::to_string(wp)); return 0;
+    case WM_SYSKEYDOWN: say("syskeydown " + std::to_string(wp)); return 0;
+    case WM_CHAR:
+        say("char " + std::to_string(wp));
+        if (wp == 'c') {
+            // Copies a text that UTF-8 carries in more than one byte a character.
+            const std::u16string text = u"Orvanta copy \u2713 caf\u00e9";
+            HANDLE mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+            if (auto* p = static_cast<char16_t*>(GlobalLock(mem))) {
+                std::copy(text.c_str(), text.c_str() + text.size() + 1, p);
+                GlobalUnlock(mem);
+            }
+            if (OpenClipboard(h) && EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, mem) && CloseClipboard())
+                say("copied");
+        }
+        if (wp == 'v' && OpenClipboard(h)) {
+            HANDLE mem = GetClipboardData(CF_UNICODETEXT);
+            const auto* p = mem ? static_cast<const char16_t*>(GlobalLock(mem)) : nullptr;
+            say("pasted " + (p ? qvwin::ToUtf8(p) : std::string("nothing")));
+            if (p)
+                GlobalUnlock(mem);
+            CloseClipboard();
+        }
+        if (wp == 'p' || wp == 'd') {
+            // An owned pop-up (a menu's or a list's kind) or a dialog with a caption.
+            const bool dialog = wp == 'd';
+            const std::u16string name = (dialog ? u"dialog " : u"popup ") + g_title;
+            RECT r{100, 100, 160, 140};
+            if (dialog)
+                AdjustWindowRectEx(&r, WS_POPUP | WS_CAPTION, FALSE, 0);
+            HWND w = CreateWindowExW(0, u"XProbe", name.c_str(), WS_POPUP | (dialog ? WS_CAPTION : 0), r.left,
+                                     r.top, r.right - r.left, r.bottom - r.top, g_frame, nullptr, nullptr, nullptr);
+            ShowWindow(w, SW_SHOWNOACTIVATE);
+            UpdateWindow(w);
+            UserSaveWindowPng(w, (g_picture + (dialog ? ".dialog.png" : ".popup.png")).c_str());
+            say(dialog ? "dialog shown" : "popup shown");
+        }
+        if (wp == 'g') {
+            SetCapture(g_frame);
+            say("captured");
+        }
+        if (wp == 't') {
+            SetWindowTextW(g_frame, (u"Retitled \u2713 " + g_title).c_str());
+            say("retitled");
+        }
+        if (wp == '#') {
+            // Repaints the frame's mark in another colour, and writes what it paints headless.
+            g_marked = !g_marked;
+            RECT box{200, 20, 280, 60};
+            InvalidateRect(g_frame, &box, TRUE);
+            UserSaveWindowPng(g_frame, g_repainted.c_str());
+            say("repainted");
+        }
+        return 0;
+    case WM_SYSCHAR: say("syschar " + std::to_string(wp)); return 0;
+    case WM_ACTIVATE:
+        say("activate " + std::to_string(LOWORD(wp)));
+        break;
+    case WM_SETFOCUS: say("setfocus " + who(h)); return 0;
+    case WM_KILLFOCUS: say("killfocus " + who(h)); return 0;
+    case WM_SIZE:
+        if (h == g_frame)
+            say("size " + std::to_string(LOWORD(lp)) + " " + std::to_string(HIWORD(lp)));
+        return 0;
+    case WM_CLOSE:
+        say("close");
+        DestroyWindow(h);
+        return 0;
+    case WM_DESTROY:
+        if (h == g_frame)
+            PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(h, m, wp, lp);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fputs("usage: xprobe <title> <picture.png>\n", stderr);
+        return 2;
+    }
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = u"XProbe";
+    RegisterClassExW(&wc);
+    std::u16string title;
+    for (const char* p = argv[1]; *p; ++p)
+        title += char16_t(static_cast<unsigned char>(*p));
+    g_title = title;
+    // The client area is 320 by 240 at (40, 30) of the screen.
+    RECT outer{40, 30, 360, 270};
+    AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    g_frame = CreateWindowExW(0, u"XProbe", title.c_str(), WS_OVERLAPPEDWINDOW, outer.left, outer.top,
+                              outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, nullptr, nullptr);
+    g_child = CreateWindowExW(0, u"XProbe", u"", WS_CHILD | WS_VISIBLE, 50, 60, 100, 80, g_frame, nullptr, nullptr,
+                              nullptr);
+    if (!g_frame || !g_child) {
+        std::fputs("xprobe: no window\n", stderr);
+        return 1;
+    }
+    ShowWindow(g_frame, SW_SHOW);
+    UpdateWindow(g_frame);
+    g_picture = argv[2];
+    g_repainted = g_picture + ".repainted.png";
+    if (!UserSaveWindowPng(g_frame, argv[2])) {
+        std::fputs("xprobe: cannot write the picture\n", stderr);
+        return 1;
+    }
+    say(UserDisplayAvailable() ? "ready on a display" : "ready headless");
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    say("quit");
+    return int(msg.wParam);
+}
