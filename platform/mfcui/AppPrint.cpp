@@ -5,6 +5,7 @@
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/View.h"
+#include "platform/gdi/PrintedPdfs.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/File.h"
 #include "platform/win/GlobalMemory.h"
@@ -115,14 +116,31 @@ void CWinApp::OnFilePrintSetup()
 BOOL CWinApp::PrintFileFromCommandLine(CCommandLineInfo& rCmdInfo)
 {
     m_nCmdShow = 0; // SW_HIDE: nothing is shown while printing
+    // What message boxes say while the document opens and prints waits: a print that fails says
+    // one message, naming the file and the reason.
+    HeadlessHoldNotices(TRUE);
     const unsigned told = HeadlessMessageBoxCount();
+    qv::gdi::TakePrintFailureTold();
     CDocument* pDoc = OpenDocumentFile(rCmdInfo.m_strFileName);
     if (pDoc == nullptr) {
-        // Said on standard error whatever the document said before: a print from the command
-        // line that ends with nothing printed names the file and why.
-        const std::u16string why = WhyNotOpened(rCmdInfo.m_strFileName, HeadlessMessageBoxCount() != told);
+        std::u16string why = WhyNotOpened(rCmdInfo.m_strFileName, HeadlessMessageBoxCount() != told);
+        std::u16string said;
+        for (std::u16string notice : HeadlessTakeNotices()) {
+            // One line: a box's own line breaks join its sentences.
+            for (size_t at = 0; (at = notice.find(u'\n', at)) != std::u16string::npos;) {
+                const bool stop = at > 0 && (notice[at - 1] == u'.' || notice[at - 1] == u':');
+                notice.replace(at, 1, stop ? u" " : u": ");
+            }
+            std::erase(notice, u'\r');
+            said += (said.empty() ? u"" : u" ") + notice;
+        }
+        if (why.empty() && !said.empty())
+            why = said;
+        while (!why.empty() && (why.back() == u'.' || why.back() == u' ' || why.back() == u'\n'))
+            why.pop_back();
         HeadlessLog(std::u16string(u"\"") + rCmdInfo.m_strFileName.GetString() +
                     u"\" was not printed: it could not be opened" + (why.empty() ? u"" : u": " + why) + u".");
+        HeadlessHoldNotices(FALSE);
         return FALSE;
     }
     POSITION pos = pDoc->GetFirstViewPosition();
@@ -136,6 +154,11 @@ BOOL CWinApp::PrintFileFromCommandLine(CCommandLineInfo& rCmdInfo)
     } else {
         HeadlessLog(std::u16string(u"nothing printed: \"") + rCmdInfo.m_strFileName.GetString() + u"\" has no view");
     }
+    // The printer said why it made no PDF (the PDF's path and the system's reason): the
+    // program's own "failed to print" adds nothing to it.
+    if (qv::gdi::TakePrintFailureTold())
+        HeadlessTakeNotices();
     pDoc->OnCloseDocument();
+    HeadlessHoldNotices(FALSE);
     return sent;
 }
