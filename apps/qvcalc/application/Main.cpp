@@ -17,7 +17,7 @@ const qvcore::ProgramCommandLine CommandLine{
     {u".qzs", u".qxt", u".qvw", u".qv2", u".xlsx", u".xlsm", u".xls", u".csv", u".txt", u".prn", u".wk1", u".wk3",
      u".wk4", u".wks", u".123", u".wb3"},
     {FileKind::WorkbookPackage, FileKind::WorkbookBinary, FileKind::Text},
-    true};
+    true, false};
 CSApp theApp;
 }
 

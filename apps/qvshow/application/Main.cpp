@@ -14,7 +14,7 @@ const qvcore::ProgramCommandLine CommandLine{
     u"presentation",
     {u".ppt", u".pot", u".pps", u".pptx", u".ppsx", u".potx", u".pptm", u".ppsm", u".potm"},
     {FileKind::PresentationPackage, FileKind::PresentationBinary},
-    false};
+    false, false};
 CPApp theApp;
 }
 

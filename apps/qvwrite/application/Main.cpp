@@ -23,7 +23,7 @@ const qvcore::ProgramCommandLine CommandLine{
      u".htm", u".html", u".shtml", u".lex", u".asc"},
     {FileKind::WordPackage, FileKind::SuiteDocument, FileKind::WordBinary, FileKind::Rtf, FileKind::Html,
      FileKind::Text},
-    true};
+    true, true};
 CWApp theApp;
 }
 

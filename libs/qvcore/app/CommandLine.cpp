@@ -226,6 +226,22 @@ const char16_t* ProgramFor(FileKind kind)
     }
 }
 
+// The program of the suite that opens files of the extension.
+const char16_t* ProgramForExtension(const std::u16string& ext)
+{
+    static const std::pair<const char16_t*, const char16_t*> owners[] = {
+        {u".docx", u"qvwrite"}, {u".docm", u"qvwrite"}, {u".rtf", u"qvwrite"},  {u".qzw", u"qvwrite"},
+        {u".htm", u"qvwrite"},  {u".html", u"qvwrite"}, {u".xlsx", u"qvcalc"},  {u".xlsm", u"qvcalc"},
+        {u".xls", u"qvcalc"},   {u".qzs", u"qvcalc"},   {u".qxt", u"qvcalc"},   {u".csv", u"qvcalc"},
+        {u".ppt", u"qvshow"},   {u".pptx", u"qvshow"},  {u".pptm", u"qvshow"},  {u".pps", u"qvshow"},
+        {u".ppsx", u"qvshow"},  {u".pot", u"qvshow"},   {u".potx", u"qvshow"},
+    };
+    for (const auto& [e, owner] : owners)
+        if (ext == e)
+            return owner;
+    return nullptr;
+}
+
 // What the name's extension promises: a zip package, a compound file or neither.
 enum class Container { None, Package, Compound };
 Container ContainerOf(const std::u16string& ext)
@@ -313,8 +329,18 @@ std::string WhyNotOpenable(const ProgramCommandLine& program, const std::u16stri
     const char16_t* other = ProgramFor(kind);
     if (!reads && other && std::u16string_view(other) != program.program)
         return "it is " + what + ": open it with " + qvwin::ToUtf8(other);
-    const Container promised = ContainerOf(ext);
+    // A file whose bytes say nothing (damaged, say) named as another program's.
+    if (!reads && (kind == FileKind::Unknown || kind == FileKind::CompoundFile)) {
+        if (const char16_t* owner = ProgramForExtension(ext); owner && std::u16string_view(owner) != program.program)
+            return "its name ends in " + qvwin::ToUtf8(ext) + ", which " + qvwin::ToUtf8(owner) + " opens, not " + qvwin::ToUtf8(program.program) +
+                   ": open it with " + qvwin::ToUtf8(owner);
+    }
     const bool known = std::find(program.extensions.begin(), program.extensions.end(), ext) != program.extensions.end();
+    if (!known && reads && !program.byContent && ExtensionFor(kind))
+        return "it is " + what + ", but " + (ext.empty() ? std::string("its name has no extension")
+                                                         : "its name ends in " + qvwin::ToUtf8(ext)) +
+               ": rename it to end in " + qvwin::ToUtf8(ExtensionFor(kind));
+    const Container promised = ContainerOf(ext);
     const bool contradicts = (promised == Container::Package && !IsPackageKind(kind) && kind != FileKind::Unknown &&
                               kind != FileKind::Empty) ||
                              (promised == Container::Compound && !IsCompoundKind(kind) && kind != FileKind::Unknown &&
