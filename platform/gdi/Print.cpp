@@ -205,10 +205,12 @@ public:
             const std::string self = "/proc/self/fd/" + std::to_string(fd_);
             for (int attempt = 0; attempt < 16 && temp_.empty(); ++attempt) {
                 const std::string name = siblingName(target_);
-                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                     temp_ = name;
-                else if (errno != EEXIST)
+                } else if (errno != EEXIST) {
+                    error_ = errno;
                     break;
+                }
             }
         }
         ::close(fd_);

@@ -71,7 +71,8 @@ FileState stateOf(const std::string& path)
 bool exists(const std::string& path)
 {
     struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+    // A name too long for its folder names no file: the print tries it and says why it fails.
+    return ::lstat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENAMETOOLONG);
 }
 
 std::string currentFolder()
