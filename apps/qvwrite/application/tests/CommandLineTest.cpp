@@ -81,6 +81,7 @@ TEST_F(CommandLine, ADocumentOpenedForItsMacroEndsWhenTheMacroHasRun)
                                       kCommandLineLimitSeconds);
     ASSERT_FALSE(run.timedOut) << "still running after " << kCommandLineLimitSeconds << " s";
     EXPECT_EQ(run.status, 1) << run.err; // the document has no such macro
+    EXPECT_NE(run.err.find("The macro NoSuchMacro could not be run in report.qzw."), std::string::npos) << run.err;
 }
 
 // A record of printed PDFs that is a named pipe is moved aside with a message, and the print goes
