@@ -289,9 +289,11 @@ INT CWDocument::DetectFileType(LPCTSTR path)
     // A native compound file opens natively whatever its name says.
     if (IsNativeStorage(path))
         return code == NativeTemplate || code == BackupType ? code : NativeType;
-    // A name without an extension the program knows: the file's first bytes say what it is
-    // before the conversion filters' recognition (which is not installed) is asked.
-    if (code == UnknownType) {
+    // A name without an extension: the file's first bytes say what it is before the conversion
+    // filters' recognition (which is not installed) is asked.
+    const std::u16string_view name(path);
+    const size_t leaf = name.find_last_of(u"\\/");
+    if (code == UnknownType && name.find(u'.', leaf == std::u16string_view::npos ? 0 : leaf + 1) == std::u16string_view::npos) {
         switch (qvcore::KindOfFile(qvwin::ToLinuxPath(path))) {
         case qvcore::FileKind::WordPackage: return DocxType;
         case qvcore::FileKind::Rtf: return RtfType;

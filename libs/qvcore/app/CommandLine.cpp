@@ -336,7 +336,7 @@ std::string WhyNotOpenable(const ProgramCommandLine& program, const std::u16stri
                    ": open it with " + qvwin::ToUtf8(owner);
     }
     const bool known = std::find(program.extensions.begin(), program.extensions.end(), ext) != program.extensions.end();
-    if (!known && reads && !program.byContent && ExtensionFor(kind))
+    if (!known && reads && (!program.byContent || !ext.empty()) && ExtensionFor(kind))
         return "it is " + what + ", but " + (ext.empty() ? std::string("its name has no extension")
                                                          : "its name ends in " + qvwin::ToUtf8(ext)) +
                ": rename it to end in " + qvwin::ToUtf8(ExtensionFor(kind));

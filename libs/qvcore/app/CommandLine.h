@@ -44,7 +44,7 @@ struct ProgramCommandLine {
     std::vector<std::u16string> extensions; // with their dot, lower case
     std::vector<FileKind> kinds;            // the kinds it reads
     bool macros;              // whether FILE#MACRO runs a document's macro
-    bool byContent;           // whether a file whose extension it does not know opens by its bytes
+    bool byContent;           // whether a file whose name has no extension opens by its bytes
 };
 
 // The usage text (ends with a newline).

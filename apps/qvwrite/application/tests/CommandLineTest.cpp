@@ -49,6 +49,8 @@ TEST_F(CommandLine, EveryStartEndsWithItsStatusAndNamesTheFileAndTheReason)
     Write("notes.docx", "plain words, not a package\n");
     Write("blank.docx", "");
     Write("cut.qzw", DamagedCompoundFile());
+    Write("memo", letter);             // no extension: opened by its bytes
+    Write("memo.xyz", letter);         // an extension no program knows
     Write("taken.txt", letter);
     Write("taken.txt.pdf", "the user's own file");
     const std::string longName = std::string(251, 'n') + ".txt"; // its PDF's name is too long for the folder
@@ -59,6 +61,9 @@ TEST_F(CommandLine, EveryStartEndsWithItsStatusAndNamesTheFileAndTheReason)
         {"an .xlsx named .docx", {"/p", "book.docx"}, 1, {"\"book.docx\" was not printed: it is a workbook (an .xlsx package): open it with qvcalc."}},
         {"text named .docx", {"/p", "notes.docx"}, 1, {"\"notes.docx\" was not printed: it is a text file although its name ends in .docx"}},
         {"an empty .docx", {"/p", "blank.docx"}, 1, {"\"blank.docx\" was not printed: the file is empty (0 bytes)"}},
+        {"text without an extension", {"/p", "memo"}, 0, {}, "memo.pdf"},
+        {"text with an extension no program knows", {"/p", "memo.xyz"}, 1,
+         {"\"memo.xyz\" was not printed: it is a text file, but its name ends in .xyz: rename it to end in .txt."}},
         {"a damaged native document", {"/p", "cut.qzw"}, 1, {"\"cut.qzw\" was not printed: it is damaged: its compound file header is not valid."}},
         {"a PDF that is not the print's", {"/p", "taken.txt"}, 1,
          {"taken.txt.pdf exists and was not printed from", "(remove or rename it to print the document)"}},
