@@ -447,6 +447,7 @@ TEST_F(UserTest, MessageBoxEchoOnlyWhenAskedAndItsTextSaidOnce)
     MessageBoxW(nullptr, u"Echoed.", u"Qv", MB_OK);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "MessageBox \"Qv\": Echoed. -> OK (default)\n");
     HeadlessLogTakeForTesting();
+    HeadlessEchoSetForTesting(FALSE);
 }
 
 TEST_F(UserTest, RegisteredMessagesAndClassesAreUnique)
