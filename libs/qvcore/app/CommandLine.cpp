@@ -2,6 +2,7 @@
 // the document's file that need no window and no import.
 #include "libs/qvcore/app/CommandLine.h"
 
+#include "platform/win/FileProbe.h"
 #include "platform/win/Path.h"
 #include "platform/win/Utf.h"
 
@@ -11,10 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qvcore {
 
@@ -22,37 +20,7 @@ namespace {
 
 // ---- reading a file's first bytes ----
 
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
-    ~ReadOnlyFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-    int fd() const { return m_fd; }
-    // Up to `n` bytes at `offset` (fewer at the end of the file).
-    std::string Read(off_t offset, size_t n) const
-    {
-        std::string bytes(n, '\0');
-        size_t got = 0;
-        while (got < n) {
-            const ssize_t r = ::pread(m_fd, bytes.data() + got, n - got, offset + off_t(got));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                break;
-            got += size_t(r);
-        }
-        bytes.resize(got);
-        return bytes;
-    }
-
-private:
-    int m_fd;
-};
+using ReadOnlyFile = qvwin::ProbeFile;
 
 uint32_t Le16(const std::string& b, size_t at)
 {
@@ -64,17 +32,17 @@ uint32_t Le32(const std::string& b, size_t at)
 }
 
 // The part names of a zip archive's central directory; false when it has none that reads.
-bool ZipNames(const ReadOnlyFile& file, off_t size, std::set<std::string>& names)
+bool ZipNames(const ReadOnlyFile& file, int64_t size, std::set<std::string>& names)
 {
-    const size_t tail = size_t(std::min<off_t>(size, 22 + 65535));
-    const std::string end = file.Read(size - off_t(tail), tail);
+    const size_t tail = size_t(std::min<int64_t>(size, 22 + 65535));
+    const std::string end = file.Read(size - int64_t(tail), tail);
     const size_t eocd = end.rfind(std::string("PK\x05\x06", 4));
     if (eocd == std::string::npos || eocd + 22 > end.size())
         return false;
     const uint32_t dirSize = Le32(end, eocd + 12), dirOffset = Le32(end, eocd + 16);
-    if (dirSize > (16u << 20) || off_t(dirOffset) + off_t(dirSize) > size)
+    if (dirSize > (16u << 20) || int64_t(dirOffset) + int64_t(dirSize) > size)
         return false;
-    const std::string dir = file.Read(off_t(dirOffset), dirSize);
+    const std::string dir = file.Read(int64_t(dirOffset), dirSize);
     for (size_t at = 0; at + 46 <= dir.size() && dir.compare(at, 4, "PK\x01\x02", 4) == 0;) {
         const size_t nameLength = Le16(dir, at + 28), extra = Le16(dir, at + 30), comment = Le16(dir, at + 32);
         if (at + 46 + nameLength > dir.size())
@@ -97,12 +65,12 @@ FileKind CompoundKind(const ReadOnlyFile& file, const std::string& header)
         if (k >= 109)
             return 0xFFFFFFFE; // past the header's list: the directory is read no further
         const uint32_t fatSector = Le32(header, 76 + 4 * k);
-        return Le32(file.Read(off_t(fatSector + 1) * off_t(sector) + off_t(4 * (n % perSector)), 4), 0);
+        return Le32(file.Read(int64_t(fatSector + 1) * int64_t(sector) + int64_t(4 * (n % perSector)), 4), 0);
     };
     bool word = false, book = false, slides = false, suite = false;
     std::set<uint32_t> seen;
     for (uint32_t n = Le32(header, 48); n < 0xFFFFFFFA && seen.size() < 256 && seen.insert(n).second; n = fatEntry(n)) {
-        const std::string entries = file.Read(off_t(n + 1) * off_t(sector), sector);
+        const std::string entries = file.Read(int64_t(n + 1) * int64_t(sector), sector);
         if (entries.size() < sector)
             break;
         for (size_t e = 0; e + 128 <= entries.size(); e += 128) {
@@ -294,31 +262,34 @@ const char16_t* ExtensionFor(FileKind k)
 std::string WhyNotOpenable(const ProgramCommandLine& program, const std::u16string& name)
 {
     const std::string path = qvwin::ToLinuxPath(name);
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
-        const int error = path.empty() ? ENOENT : errno;
-        if (error == ENOENT)
-            return "there is no such file or folder";
-        if (error == ENOTDIR)
-            return "there is no such file or folder (a part of its path is not a folder)";
-        if (error == EACCES)
-            return "it cannot be reached (permission denied)";
-        return std::string("it cannot be reached (") + std::strerror(error) + ")";
-    }
+    const qvwin::Node node = qvwin::ProbeNode(path);
     const std::string noun = qvwin::ToUtf8(program.noun);
-    if (S_ISDIR(st.st_mode))
+    switch (node.kind) {
+    case qvwin::NodeKind::Missing:
+        return "there is no such file or folder";
+    case qvwin::NodeKind::Unreachable:
+        if (node.error == ENOTDIR)
+            return "there is no such file or folder (a part of its path is not a folder)";
+        if (node.error == EACCES)
+            return "it cannot be reached (permission denied)";
+        return std::string("it cannot be reached (") + std::strerror(node.error) + ")";
+    case qvwin::NodeKind::Folder:
         return "it is a folder, not a " + noun;
-    const char* special = S_ISFIFO(st.st_mode)                          ? "a named pipe (FIFO)"
-                          : S_ISSOCK(st.st_mode)                        ? "a socket"
-                          : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
-                          : !S_ISREG(st.st_mode)                        ? "a special file"
-                                                                        : nullptr;
-    if (special)
-        return std::string("it is ") + special + ", not a file: only files are opened";
+    case qvwin::NodeKind::Pipe:
+        return "it is a named pipe (FIFO), not a file: only files are opened";
+    case qvwin::NodeKind::Socket:
+        return "it is a socket, not a file: only files are opened";
+    case qvwin::NodeKind::Device:
+        return "it is a device, not a file: only files are opened";
+    case qvwin::NodeKind::Special:
+        return "it is a special file, not a file: only files are opened";
+    case qvwin::NodeKind::File:
+        break;
+    }
     {
         const ReadOnlyFile file(path);
-        if (file.fd() < 0)
-            return std::string("it cannot be read (") + std::strerror(errno) + ")";
+        if (!file.IsOpen())
+            return std::string("it cannot be read (") + std::strerror(file.Error() ? file.Error() : EIO) + ")";
     }
     const FileKind kind = KindOfFile(path);
     if (kind == FileKind::Empty && ContainerOf(ExtensionOf(name)) == Container::Package)
@@ -362,15 +333,14 @@ std::string WhyNotOpenable(const ProgramCommandLine& program, const std::u16stri
 FileKind KindOfFile(const std::string& linuxPath)
 {
     const ReadOnlyFile file(linuxPath);
-    struct stat st {};
-    if (file.fd() < 0 || ::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!file.IsOpen())
         return FileKind::Unknown;
-    if (st.st_size == 0)
+    if (file.Size() == 0)
         return FileKind::Empty;
     const std::string head = file.Read(0, 4096);
     if (head.compare(0, 4, "PK\x03\x04", 4) == 0 || head.compare(0, 4, "PK\x05\x06", 4) == 0) {
         std::set<std::string> names;
-        if (!ZipNames(file, st.st_size, names))
+        if (!ZipNames(file, file.Size(), names))
             return FileKind::Unknown; // a package cut short or damaged: its reader says how
         if (!names.count("[Content_Types].xml"))
             return FileKind::Zip;
