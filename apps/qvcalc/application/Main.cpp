@@ -10,9 +10,9 @@ namespace {
 using qvcore::FileKind;
 const qvcore::ProgramCommandLine CommandLine{
     u"qvcalc",
-    u"its own workbooks (.qzs, .qxt, the older .qvw and .qv2), .xlsx, .xlsm, .xls, text (.csv, .txt, .prn),\n"
-    u"Lotus 1-2-3 worksheets (.wk1, .wk3, .wk4, .wks, .123) and Vantrel notebooks (.wb3); it prints the\n"
-    u"workbook's active sheet",
+    u"its own workbooks (.qzs, .qxt, the older .qvw and .qv2), .xlsx, .xlsm,\n"
+    u".xls, text (.csv, .txt, .prn), Lotus 1-2-3 worksheets (.wk1, .wk3, .wk4, .wks, .123) and\n"
+    u"Vantrel notebooks (.wb3); it prints the workbook's active sheet",
     u"workbook",
     {u".qzs", u".qxt", u".qvw", u".qv2", u".xlsx", u".xlsm", u".xls", u".csv", u".txt", u".prn", u".wk1", u".wk3",
      u".wk4", u".wks", u".123", u".wb3"},

@@ -409,7 +409,8 @@ std::u16string UsageText(const ProgramCommandLine& p)
         text += u"       " + name + u" FILE#MACRO  open FILE, run its macro MACRO and end; the status is 0\n"
                 u"       " + pad + u"             when the macro ran, 1 when it did not\n";
     text += u"       " + name + u" --help      show this text\n";
-    text += u"Without a display " + name + u" opens no window: it prints, or runs a macro, and ends.\n";
+    text += u"Without a display " + name + u" opens no window: it prints" + (p.macros ? u", or runs a macro," : u"") +
+            u" and ends.\n";
     text += u"It opens " + std::u16string(p.opens) + u".\n";
     text += u"The PDF is FILE's whole name with .pdf added (letter.docx.pdf), in the current folder; an\n"
             u"existing file of that name is replaced only when an earlier print of the same document made it.\n"
