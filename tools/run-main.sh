@@ -54,6 +54,11 @@ built_programs() {
 # temporary folder, so that the job neither reads nor changes the user's own.
 work=$(mktemp -d "${TMPDIR:-/tmp}/qv-main-job.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# The sample documents and their PDFs stay in the build for the user to look at, one folder a
+# part of the job (the test suite runs the parts side by side), made anew each run.
+out=$(cd "$bin/.." && pwd)/main-job/${only:-all}
+rm -rf "$out"
+mkdir -p "$out"
 unset QV_CONFIG_DIR QV_TEST_PROFILE
 # fresh_profile <name>: the following runs use a user profile nothing has prepared (no installer,
 # no sample writer, no earlier run), as a user's first run of a program meets it.
@@ -90,13 +95,13 @@ check() {
   fi
 }
 
-cd "$work"
+cd "$out"
 if wanted qvwrite && built_programs qvwrite qvwrite_make_sample; then
 # A native document that the suite writes through the document's own save.
 fresh_profile native
 "$bin/qvwrite_make_sample" sample.qzw sample.txt
 "$bin/qvwrite" /p sample.qzw
-check native "$work/sample.qzw.pdf" sample.txt 2
+check native "$out/sample.qzw.pdf" sample.txt 2
 # The same text as a .docx that python-docx writes, printed on a profile of its own.
 if /usr/bin/python3 -c 'import docx' 2>/dev/null; then
   fresh_profile docx
@@ -109,7 +114,7 @@ for line in open(sys.argv[1], encoding="utf-8"):
 document.save(sys.argv[2])
 PY
   "$bin/qvwrite" /p sample.docx
-  check docx "$work/sample.docx.pdf" sample.txt 2
+  check docx "$out/sample.docx.pdf" sample.txt 2
 else
   echo "SKIP (docx): python3-docx is missing, so no .docx sample is written"
 fi
@@ -153,7 +158,7 @@ PY
   else
     echo "SKIP (drawing): python3-olefile is missing, so the DGS stream is not checked"
   fi
-  echo "drawing: $work/drawing.qzw.pdf, picture, text box and shape printed"
+  echo "drawing: $out/drawing.qzw.pdf, picture, text box and shape printed"
 else
   echo "SKIP (drawing): the drawing sample, /usr/bin/convert or /usr/bin/pdfimages is missing"
 fi
@@ -189,7 +194,7 @@ if wanted qvcalc && built_programs qvcalc qvcalc_make_sample; then
 fresh_profile book
 "$bin/qvcalc_make_sample" book.qzs book.txt
 "$bin/qvcalc" /p book.qzs
-check_sheet book "$work/book.qzs.pdf" book.txt
+check_sheet book "$out/book.qzs.pdf" book.txt
 # An .xlsx workbook that openpyxl writes and an .xls one that xlwt writes: formatted numbers, a
 # date and a formula without a stored value (qvcalc computes it).
 printf '%s\n' "Item Amount" "Apples 1,234.50" "Pears 25%" "Delivered 2025-03-14" "Total 2469" >book-peer.txt
@@ -213,7 +218,7 @@ sheet.column_dimensions["B"].width = 12
 book.save(sys.argv[1])
 PY
   "$bin/qvcalc" /p book.xlsx
-  check_sheet xlsx "$work/book.xlsx.pdf" book-peer.txt
+  check_sheet xlsx "$out/book.xlsx.pdf" book-peer.txt
 else
   echo "SKIP (xlsx): python3-openpyxl is missing, so no .xlsx sample is written"
 fi
@@ -236,7 +241,7 @@ for row, cells in enumerate([("Item", "Amount"), ("Apples", 1234.5), ("Pears", 0
 book.save(sys.argv[1])
 PY
   "$bin/qvcalc" /p book.xls
-  check_sheet xls "$work/book.xls.pdf" book-peer.txt
+  check_sheet xls "$out/book.xls.pdf" book-peer.txt
 else
   echo "SKIP (xls): python3-xlwt is missing, so no .xls sample is written"
 fi
@@ -290,7 +295,7 @@ if wanted qvshow && built_programs qvshow qvshow_make_sample; then
 fresh_profile deck
 "$bin/qvshow_make_sample" deck.pptx deck.txt
 "$bin/qvshow" /p deck.pptx
-check_slides native "$work/deck.pptx.pdf" deck.txt 3 720 540
+check_slides native "$out/deck.pptx.pdf" deck.txt 3 720 540
 # A presentation LibreOffice writes from a flat ODF one: formatted and bulleted text, shapes, a
 # picture, notes, a transition and a hidden slide. Its words, pages and page size are those of
 # LibreOffice's own PDF of the same file.
@@ -338,7 +343,7 @@ ODP
     /usr/bin/pdftotext peer/talk.pdf - | tr -s ' \f' '\n\n' >talk.txt
     fresh_profile pptx
     "$bin/qvshow" /p talk.pptx
-    check_slides pptx "$work/talk.pptx.pdf" talk.txt "$peer_pages" "$peer_width" "$peer_height"
+    check_slides pptx "$out/talk.pptx.pdf" talk.txt "$peer_pages" "$peer_width" "$peer_height"
   else
     echo "FAIL (pptx): LibreOffice did not write the presentation or its PDF" >&2
     exit 1
@@ -356,4 +361,4 @@ if [ "$status" != 1 ]; then
 fi
 echo "qvshow printed its presentations to PDF."
 fi
-echo "Main job done."
+echo "Main job done. The documents and their PDFs are in $out"

@@ -92,7 +92,7 @@ HRESULT OleCreatePropertyFrame(HWND hwndOwner, UINT, UINT, LPCOLESTR lpszCaption
     HeadlessAnswer answer;
     bool scripted = HeadlessScriptTake(caption, u"", &answer);
     int button = scripted ? answer.button : 1 /* IDOK */;
-    HeadlessLog(u"Property frame \"" + caption + u"\" -> " + (button == 1 ? u"OK" : button == kApplyNow ? u"Apply" : u"Cancel") +
+    HeadlessEcho(u"Property frame \"" + caption + u"\" -> " + (button == 1 ? u"OK" : button == kApplyNow ? u"Apply" : u"Cancel") +
                 (scripted ? u" (scripted)" : u" (default)"));
     HRESULT result = S_OK;
     if (button == 1 || button == kApplyNow) {

@@ -21,12 +21,36 @@
 #include <iterator>
 #include <utility>
 #include <algorithm>
+#include <atomic>
 #include <vector>
 #include <string>
 
 namespace qv::gdi {
 
 namespace {
+
+std::atomic<bool> g_failureTold{false};
+
+// Says on standard error why a print made no PDF; the program's own message adds nothing then.
+void TellNotPrinted(const std::string& why)
+{
+    std::fprintf(stderr, "print: %s; nothing was printed\n", why.c_str());
+    g_failureTold = true;
+}
+
+// The PDF's path as the user finds it: absolute.
+std::string AbsolutePdf(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char here[4096];
+    return ::getcwd(here, sizeof here) ? std::string(here) + "/" + path : path;
+}
+
+std::string CannotWrite(const std::string& pdf, int error)
+{
+    return "the PDF " + AbsolutePdf(pdf) + " cannot be written: " + std::strerror(error ? error : EIO);
+}
 
 constexpr int kPrinterDpi = 600;
 
@@ -121,12 +145,14 @@ public:
     bool open(const std::string& target)
     {
         discard();
+        error_ = 0;
         target_ = target;
         // Naming an unnamed file later goes through /proc.
         if (::access("/proc/self/fd", X_OK) == 0) {
             fd_ = ::open(parentOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
             if (fd_ >= 0)
                 return true;
+            error_ = errno;
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
                 return false; // no such folder, no permission
         }
@@ -137,11 +163,16 @@ public:
                 temp_ = name;
                 return true;
             }
+            error_ = errno;
             if (errno != EEXIST)
                 return false;
         }
         return false;
     }
+
+    // Why the file could not be opened, written or placed: the system's reason.
+    int error() const { return error_; }
+    void failedWith(int error) { error_ = error; }
 
     static cairo_status_t write(void* closure, const unsigned char* data, unsigned int length)
     {
@@ -151,6 +182,7 @@ public:
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
+                file->error_ = n < 0 ? errno : ENOSPC;
                 file->failed_ = true;
                 break;
             }
@@ -163,16 +195,22 @@ public:
     // The finished bytes on disk under a name of their own beside the target; empty on failure.
     std::string finish()
     {
-        if (fd_ < 0 || failed_ || ::fsync(fd_) != 0)
+        if (fd_ < 0 || failed_)
             return {};
+        if (::fsync(fd_) != 0) {
+            error_ = errno;
+            return {};
+        }
         if (temp_.empty()) {
             const std::string self = "/proc/self/fd/" + std::to_string(fd_);
             for (int attempt = 0; attempt < 16 && temp_.empty(); ++attempt) {
                 const std::string name = siblingName(target_);
-                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                     temp_ = name;
-                else if (errno != EEXIST)
+                } else if (errno != EEXIST) {
+                    error_ = errno;
                     break;
+                }
             }
         }
         ::close(fd_);
@@ -198,6 +236,7 @@ private:
     std::string target_;
     std::string temp_; // the file's name beside the target, when it has one
     int fd_ = -1;
+    int error_ = 0;
     bool failed_ = false;
 };
 
@@ -279,6 +318,8 @@ void printCaps(const Dc& dc, int& physW, int& physH, int& offX, int& offY, int& 
 }
 
 } // namespace qv::gdi
+
+bool qv::gdi::TakePrintFailureTold() { return g_failureTold.exchange(false); }
 
 using namespace qv::gdi;
 
@@ -374,14 +415,17 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi)
     if (!j.owner.empty()) {
         const std::string why = WhyPrintMayNotReplace(j.outPath, j.owner);
         if (!why.empty()) {
-            std::fprintf(stderr, "print: %s; nothing was printed\n", why.c_str());
+            TellNotPrinted(why);
             SetLastError(ERROR_FILE_EXISTS);
             j.refused = true;
             return SP_ERROR;
         }
     }
-    if (!j.file.open(j.outPath))
+    if (!j.file.open(j.outPath)) {
+        TellNotPrinted(CannotWrite(j.outPath, j.file.error()));
+        SetLastError(ERROR_WRITE_FAULT);
         return SP_ERROR;
+    }
     j.pdf.reset(cairo_pdf_surface_create_for_stream(&PrintFile::write, &j.file, j.widthPx * 72.0 / kPrinterDpi,
                                                     j.heightPx * 72.0 / kPrinterDpi));
     if (cairo_surface_status(j.pdf.get()) != CAIRO_STATUS_SUCCESS) {
@@ -445,8 +489,10 @@ int WINAPI EndDoc(HDC hdc)
         auto place = [&] {
             if (hook)
                 return hook->FinishDocument(finished, j.outPath);
-            if (::rename(finished.c_str(), j.outPath.c_str()) != 0)
+            if (::rename(finished.c_str(), j.outPath.c_str()) != 0) {
+                j.file.failedWith(errno);
                 return false;
+            }
             j.file.placed();
             return true;
         };
@@ -457,12 +503,14 @@ int WINAPI EndDoc(HDC hdc)
             std::string why;
             placed = PlacePrintedPdf(j.outPath, j.owner, place, why);
             if (!why.empty()) {
-                std::fprintf(stderr, "print: %s; nothing was printed\n", why.c_str());
+                TellNotPrinted(why);
                 SetLastError(ERROR_FILE_EXISTS);
                 j.refused = true;
             }
         }
     }
+    if (!placed && !j.refused)
+        TellNotPrinted(CannotWrite(j.outPath, j.file.error()));
     j.file.discard();
     return placed ? 1 : SP_ERROR;
 }

@@ -71,7 +71,8 @@ FileState stateOf(const std::string& path)
 bool exists(const std::string& path)
 {
     struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+    // A name too long for its folder names no file: the print tries it and says why it fails.
+    return ::lstat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENAMETOOLONG);
 }
 
 std::string currentFolder()
@@ -192,10 +193,32 @@ bool parseLine(std::string_view line, Entry& e)
     return unescape(line.substr(tab1 + 1, tab2 - tab1 - 1), e.pdf) && unescape(line.substr(tab2 + 1), e.document);
 }
 
+// A record (or its lock) that is not a file (a named pipe, a socket, a device, a folder) would
+// block the print or refuse every PDF: it is moved aside, said once, and a new record is kept.
+void setAsideIfNoFile(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
+        return;
+    const char* what = S_ISFIFO(st.st_mode)                          ? "a named pipe (FIFO)"
+                       : S_ISSOCK(st.st_mode)                        ? "a socket"
+                       : S_ISDIR(st.st_mode)                         ? "a folder"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                                                                     : "a special file";
+    const std::string aside = path + ".set-aside";
+    if (::rename(path.c_str(), aside.c_str()) == 0)
+        std::fprintf(stderr, "print: %s is %s, not a file: it was moved to %s and a new one is kept\n", path.c_str(),
+                     what, aside.c_str());
+    else
+        std::fprintf(stderr, "print: %s is %s, not a file, and cannot be moved aside (%s): it is not used\n",
+                     path.c_str(), what, std::strerror(errno));
+}
+
 Record readRecord()
 {
     Record r;
-    const int fd = ::open(PrintedPdfRecordPath().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    setAsideIfNoFile(PrintedPdfRecordPath());
+    const int fd = ::open(PrintedPdfRecordPath().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         r.damaged = errno != ENOENT; // unreadable: nothing can be known to be ours
         return r;
@@ -293,7 +316,9 @@ public:
         const std::string folder = recordFolder();
         if (!makeFolders(folder))
             return;
-        m_fd = ::open((folder + "/printed-pdfs.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        setAsideIfNoFile(folder + "/printed-pdfs.lock");
+        m_fd = ::open((folder + "/printed-pdfs.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                      0600);
         if (m_fd < 0)
             return;
         while (::flock(m_fd, LOCK_EX) != 0) {
@@ -322,7 +347,7 @@ std::string why(const Record& r, const std::string& pdf, const std::string& docu
     if (!exists(pdf))
         return {};
     const FileState now = stateOf(pdf);
-    const std::string tail = ": it is left as it is";
+    const std::string tail = ": it is left as it is (remove or rename it to print the document)";
     if (now.size < 0)
         return pdf + " exists and is not a file a print made" + tail;
     if (r.damaged)

@@ -26,4 +26,8 @@ std::string WhyPrintMayNotReplace(const std::string& pdf, const std::string& doc
 bool PlacePrintedPdf(const std::string& pdf, const std::string& document, const std::function<bool()>& place,
                      std::string& why);
 
+// Whether a print since the last call made no PDF and said why on standard error (a PDF that
+// could not be written, or an existing one left as it is); the flag is cleared.
+bool TakePrintFailureTold();
+
 } // namespace qv::gdi

@@ -264,8 +264,15 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
 
 void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault)
 {
-    (void)lpszPathName;
     CString text;
+    // An error from below the document (a stream of its storage, say) names no file of its own:
+    // it is the document's file that could not be read or written.
+    if (lpszPathName != nullptr && *lpszPathName != 0) {
+        if (auto* fe = dynamic_cast<CFileException*>(e); fe && fe->m_strFileName.IsEmpty())
+            fe->m_strFileName = lpszPathName;
+        else if (auto* ae = dynamic_cast<CArchiveException*>(e); ae && ae->m_strFileName.IsEmpty())
+            ae->m_strFileName = lpszPathName;
+    }
     if (e != nullptr) {
         char16_t buf[512] = {};
         if (e->GetErrorMessage(buf, 512, nullptr))

@@ -25,7 +25,7 @@ int RunApplication(int argc, char** argv)
 {
     std::vector<std::u16string> args;
     for (int i = 1; i < argc; ++i)
-        args.push_back(qvwin::FromUtf8(argv[i]));
+        args.push_back(qvwin::FromUtf8Name(argv[i]));
     SetCommandLineArgs(std::move(args));
     return AfxWinMain(nullptr, nullptr, nullptr, 1 /* SW_SHOWNORMAL */);
 }

@@ -272,7 +272,7 @@ INT_PTR CDialog::DoModal()
         *this, [this] { return m_bModalEnded; }, [this](bool first) { return AnswerFromScript(first); },
         [this](bool noAnswer) {
             if (noAnswer) {
-                HeadlessLog(u"Dialog \"" + std::u16string(m_strCaption.GetString()) + u"\" -> Cancel (no answer)");
+                HeadlessEcho(u"Dialog \"" + std::u16string(m_strCaption.GetString()) + u"\" -> Cancel (no answer)");
                 OnCancel();
             }
             if (!m_bModalEnded)
@@ -337,7 +337,7 @@ BOOL CDialog::AnswerFromScript(bool first)
                             u"\"");
         }
     }
-    HeadlessLog(u"Dialog \"" + caption + u"\" -> " + buttonName(button) + (scripted ? u" (scripted)" : u" (default)"));
+    HeadlessEcho(u"Dialog \"" + caption + u"\" -> " + buttonName(button) + (scripted ? u" (scripted)" : u" (default)"));
     // A button of a child dialog (a page the dialog holds) is pressed there.
     HWND hButton = ::GetDlgItem(m_hWnd, button);
     HWND hNested = hButton == nullptr ? FindScriptControl(m_hWnd, button) : nullptr;

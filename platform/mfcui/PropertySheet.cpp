@@ -757,7 +757,7 @@ BOOL CPropertySheet::AnswerFromScript(bool first)
                             u" does not take \"" + value + u"\"");
         }
     }
-    HeadlessLog(u"Property sheet \"" + caption + u"\" -> " + ButtonName(button) +
+    HeadlessEcho(u"Property sheet \"" + caption + u"\" -> " + ButtonName(button) +
                 (scripted ? u" (scripted)" : u" (default)"));
     // A button of a page (not of the sheet) is pressed on its page.
     HWND hButton = ::GetDlgItem(m_hWnd, button);

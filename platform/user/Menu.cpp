@@ -551,7 +551,7 @@ BOOL TrackPopupMenu(HMENU h, UINT flags, int, int, int, HWND hwnd, const RECT*)
         SendMessageW(hwnd, WM_EXITMENULOOP, TRUE, 0);
     }
     if (!choice) {
-        HeadlessLog(u"TrackPopupMenu: dismissed");
+        HeadlessEcho(u"TrackPopupMenu: dismissed");
         return FALSE;
     }
     if (flags & TPM_RETURNCMD)

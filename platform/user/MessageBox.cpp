@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -18,7 +20,25 @@ struct Script {
     std::vector<HeadlessAnswer> answers;
     std::vector<bool> used;
     std::vector<std::u16string> log;
+    int echo = -1; // -1: as QV_HEADLESS_ECHO says
+    int holds = 0;
+    std::vector<std::u16string> notices; // message box texts held for the message they explain
 };
+
+bool echoOn(Script& s)
+{
+    if (s.echo < 0) {
+        const char* e = std::getenv("QV_HEADLESS_ECHO");
+        s.echo = e != nullptr && *e != '\0' && std::string_view(e) != "0" ? 1 : 0;
+    }
+    return s.echo == 1;
+}
+
+void writeLine(std::u16string_view line)
+{
+    const std::string utf8 = qvwin::ToUtf8Shown(line);
+    std::fprintf(stderr, "%s\n", utf8.c_str());
+}
 
 Script& script()
 {
@@ -94,10 +114,54 @@ BOOL HeadlessScriptTake(std::u16string_view caption, std::u16string_view text, H
 void HeadlessLog(std::u16string_view line)
 {
     Script& s = script();
-    std::string utf8 = qvwin::ToUtf8(line);
-    std::fprintf(stderr, "%s\n", utf8.c_str());
+    writeLine(line);
     std::lock_guard g(s.mu);
     s.log.emplace_back(line);
+}
+
+void HeadlessEcho(std::u16string_view line)
+{
+    Script& s = script();
+    std::lock_guard g(s.mu);
+    if (echoOn(s))
+        writeLine(line);
+    s.log.emplace_back(line);
+}
+
+void HeadlessEchoSetForTesting(BOOL on)
+{
+    Script& s = script();
+    std::lock_guard g(s.mu);
+    s.echo = on ? 1 : 0;
+}
+
+void HeadlessNotice(std::u16string_view text)
+{
+    Script& s = script();
+    std::lock_guard g(s.mu);
+    if (s.holds > 0)
+        s.notices.emplace_back(text);
+    else
+        writeLine(text);
+}
+
+void HeadlessHoldNotices(BOOL hold)
+{
+    Script& s = script();
+    std::lock_guard g(s.mu);
+    s.holds += hold ? 1 : -1;
+    if (s.holds > 0)
+        return;
+    s.holds = 0;
+    for (const std::u16string& text : std::exchange(s.notices, {}))
+        writeLine(text);
+}
+
+std::vector<std::u16string> HeadlessTakeNotices()
+{
+    Script& s = script();
+    std::lock_guard g(s.mu);
+    return std::exchange(s.notices, {});
 }
 
 std::vector<std::u16string> HeadlessLogTakeForTesting()
@@ -131,7 +195,10 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type)
     line += u" -> ";
     line += buttonName(result);
     line += scripted ? u" (scripted)" : u" (default)";
-    HeadlessLog(line);
+    HeadlessEcho(line);
+    // Without the echo the user reads what the box said, once, in the program's message.
+    if (!scripted && !echoOn(script()))
+        HeadlessNotice(t);
     return result;
 }
 

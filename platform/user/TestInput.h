@@ -56,8 +56,18 @@ struct HeadlessAnswer {
 void HeadlessScriptSetForTesting(std::vector<HeadlessAnswer> answers);
 // Takes the first unused entry that matches; FALSE when none does.
 BOOL HeadlessScriptTake(std::u16string_view caption, std::u16string_view text, HeadlessAnswer* out);
-// Writes one line about an automatic answer to stderr and keeps it for tests.
+// Writes one line to stderr and keeps it for tests.
 void HeadlessLog(std::u16string_view line);
+// A line about an automatic answer (a message box or dialog and the button it got): kept for
+// tests, and on stderr only when asked for (QV_HEADLESS_ECHO=1, or the hook below).
+void HeadlessEcho(std::u16string_view line);
+void HeadlessEchoSetForTesting(BOOL on);
+// Without the echo, a message box's text is said on stderr on its own; while notices are held
+// (a print from the command line holds them, to say one message when it fails) they wait:
+// taken by HeadlessTakeNotices, else said when the last hold ends.
+void HeadlessNotice(std::u16string_view text);
+void HeadlessHoldNotices(BOOL hold);
+std::vector<std::u16string> HeadlessTakeNotices();
 std::vector<std::u16string> HeadlessLogTakeForTesting();
 // How many message boxes have been shown (answered) since the process began.
 unsigned HeadlessMessageBoxCount();

@@ -65,7 +65,7 @@ std::string ToLinuxPath(std::u16string_view name)
         if (!name.empty())
             out += '/';
     }
-    std::string rest = ToUtf8(name);
+    std::string rest = ToUtf8Name(name);
     for (char& c : rest)
         if (c == '\\')
             c = '/';
@@ -85,14 +85,14 @@ std::u16string FromLinuxPath(std::string_view linuxPath)
             out += static_cast<char16_t>(letter - 'a' + 'A');
             out += u":\\";
             rest.remove_prefix(rest.size() == 1 ? 1 : 2);
-            out += FromUtf8(rest);
+            out += FromUtf8Name(rest);
             for (size_t i = 3; i < out.size(); ++i)
                 if (out[i] == u'/')
                     out[i] = u'\\';
             return out;
         }
     }
-    out = FromUtf8(linuxPath);
+    out = FromUtf8Name(linuxPath);
     for (char16_t& c : out)
         if (c == u'/')
             c = u'\\';

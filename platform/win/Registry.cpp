@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -354,6 +355,13 @@ DWORD writeBack(RootStore& store, size_t root)
     return ERROR_SUCCESS;
 }
 
+// The store's changes could not be written: the user hears once that settings are not kept.
+void notKept(const std::string& dir)
+{
+    const int error = ::access(dir.c_str(), W_OK) == 0 ? 0 : errno;
+    qvreg::SaySettingsNotKept(dir, error);
+}
+
 // Brings the cache up to date with the file of the current configuration folder. When the folder
 // changed, changes pending for the old one go to its file first, unless the folder is gone.
 DWORD refresh(RootStore& store, size_t root)
@@ -363,8 +371,7 @@ DWORD refresh(RootStore& store, size_t root)
         struct stat st;
         if (store.dirty && ::stat(store.dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
             writeBack(store, root) != ERROR_SUCCESS)
-            std::fprintf(stderr, "registry: the changes to %s could not be written\n",
-                         storePath(store.dir, root).c_str());
+            notKept(store.dir);
         store.dir = dir;
         store.loaded = false;
         store.dirty = false;
@@ -379,8 +386,7 @@ void writeAllAtExit()
         RootStore& store = g_roots[root];
         std::lock_guard lock(store.mutex);
         if (store.dirty && writeBack(store, root) != ERROR_SUCCESS)
-            std::fprintf(stderr, "registry: the changes to %s could not be written\n",
-                         storePath(store.dir, root).c_str());
+            notKept(store.dir);
     }
 }
 

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <cstdio>
+#include <cstring>
 #include <cwctype>
 #include <fcntl.h>
 #include <locale.h>
@@ -76,6 +78,18 @@ void RegistryFailNthFileStepForTesting(int n)
 int RegistryFileStepsForTesting() { return g_steps.load(); }
 
 namespace qvreg {
+
+void SaySettingsNotKept(const std::string& folder, int error)
+{
+    static std::atomic<bool> said{false};
+    if (said.exchange(true))
+        return;
+    std::string why = folder.empty() ? std::string("there is no profile folder (no home folder)")
+                                     : "the profile folder " + folder + " cannot be written";
+    if (error != 0)
+        why += std::string(" (") + std::strerror(error) + ")";
+    std::fprintf(stderr, "Settings will not be kept: %s.\n", why.c_str());
+}
 
 std::string ConfigDir()
 {

@@ -14,6 +14,9 @@ namespace qvreg {
 
 // $QV_CONFIG_DIR, else $XDG_CONFIG_HOME/orvanta, else $HOME/.config/orvanta (read at every call).
 std::string ConfigDir();
+// Says once a process, on standard error, that the user's settings will not be kept because
+// the profile's folder cannot be written (`folder`, with the system's reason when known).
+void SaySettingsNotKept(const std::string& folder, int error = 0);
 
 // Creates the folder and its missing parents; a Win32 error code (0 on success).
 DWORD MakeDirs(const std::string& path);

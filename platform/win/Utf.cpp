@@ -42,7 +42,11 @@ std::string ToUtf8(std::u16string_view text)
     return out;
 }
 
-std::u16string FromUtf8(std::string_view text)
+namespace {
+
+// Decodes UTF-8; each invalid sequence becomes U+FFFD, or with `keepBytes` each of its bytes
+// becomes U+DC00 + byte.
+std::u16string Decode(std::string_view text, bool keepBytes)
 {
     std::u16string out;
     out.reserve(text.size());
@@ -78,7 +82,7 @@ std::u16string FromUtf8(std::string_view text)
             else if (b == 0xF4)
                 hi = 0x8F;
         } else {
-            out += u'\xFFFD';
+            out += keepBytes ? static_cast<char16_t>(0xDC00 + b) : u'\xFFFD';
             ++i;
             continue;
         }
@@ -98,7 +102,11 @@ std::u16string FromUtf8(std::string_view text)
             c = (c << 6) | (t & 0x3F);
         }
         if (!ok) {
-            out += u'\xFFFD';
+            if (keepBytes)
+                for (size_t j = 0; j < k; ++j)
+                    out += static_cast<char16_t>(0xDC00 + byte(i + j));
+            else
+                out += u'\xFFFD';
             i += k;
             continue;
         }
@@ -112,6 +120,53 @@ std::u16string FromUtf8(std::string_view text)
         }
     }
     return out;
+}
+
+// A lone unit U+DC80 to U+DCFF: a byte a name kept.
+bool IsKeptByte(std::u16string_view text, size_t i)
+{
+    const char16_t c = text[i];
+    if (c < 0xDC80 || c > 0xDCFF)
+        return false;
+    return i == 0 || text[i - 1] < 0xD800 || text[i - 1] > 0xDBFF;
+}
+
+} // namespace
+
+std::u16string FromUtf8(std::string_view text) { return Decode(text, false); }
+
+std::u16string FromUtf8Name(std::string_view bytes) { return Decode(bytes, true); }
+
+std::string ToUtf8Name(std::u16string_view name)
+{
+    std::string out;
+    size_t from = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (!IsKeptByte(name, i))
+            continue;
+        out += ToUtf8(name.substr(from, i - from));
+        out += static_cast<char>(name[i] - 0xDC00);
+        from = i + 1;
+    }
+    return out + ToUtf8(name.substr(from));
+}
+
+std::string ToUtf8Shown(std::u16string_view text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!IsKeptByte(text, i))
+            continue;
+        const unsigned b = text[i] - 0xDC00u;
+        out += ToUtf8(text.substr(from, i - from));
+        out += "\\x";
+        out += digits[b >> 4];
+        out += digits[b & 15];
+        from = i + 1;
+    }
+    return out + ToUtf8(text.substr(from));
 }
 
 } // namespace qvwin

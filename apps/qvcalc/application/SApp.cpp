@@ -51,6 +51,7 @@
 #include "platform/com/ObjBase.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfc/AppProfile.h"
+#include "libs/qvcore/app/CommandLine.h"
 #include "platform/mfc/CommandLineInfo.h"
 #include "platform/mfcui/AfxSock.h"
 #include "platform/mfcui/AppMain.h"
@@ -360,6 +361,12 @@ BOOL CSApp::InitInstance()
     Step("shell command");
     if (print) {
         m_nCommandLinePrint = CSView::s_nJobsPrinted > jobsBefore ? 0 : 1;
+        return FALSE;
+    }
+    // Without a display a document opened to run its macro ends once the macro ran, with its
+    // outcome as the status.
+    if (qvcore::EndsAfterCommand(qvmfc::GetCommandLineArgs())) {
+        m_nCommandLinePrint = processed ? 0 : 1;
         return FALSE;
     }
     if (!processed) {

@@ -16,6 +16,7 @@
 #include "libs/qvcore/frame/QVMultiDocTemplate.h"
 #include "libs/qvdialogs/setup/QvDialogsDll.h"
 #include "platform/com/ObjBase.h"
+#include "libs/qvcore/app/CommandLine.h"
 #include "platform/mfc/CommandLineInfo.h"
 #include "platform/mfcui/AppMain.h"
 #include "platform/mfcui/Dc.h"
@@ -385,6 +386,12 @@ BOOL CPApp::InitInstance()
     Step("shell command");
     if (print) {
         m_nCommandLinePrint = CPSlideView::s_nJobsPrinted > jobsBefore ? 0 : 1;
+        return FALSE;
+    }
+    // Without a display a document opened to run its macro ends once the macro ran, with its
+    // outcome as the status.
+    if (qvcore::EndsAfterCommand(qvmfc::GetCommandLineArgs())) {
+        m_nCommandLinePrint = processed ? 0 : 1;
         return FALSE;
     }
     if (!processed)

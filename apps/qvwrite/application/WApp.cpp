@@ -25,6 +25,7 @@
 #include "libs/qvow/sty/StyleManager.h"
 
 #include "platform/mfc/AfxResource.h"
+#include "libs/qvcore/app/CommandLine.h"
 #include "platform/mfc/CommandLineInfo.h"
 #include "platform/mfcui/AfxSock.h"
 #include "platform/mfcui/AppMain.h"
@@ -351,12 +352,18 @@ BOOL CWApp::InitInstance()
         return FALSE;
     }
     const int jobsBefore = CWView::s_nJobsPrinted;
-    ProcessShellCommand(cmdInfo);
+    const BOOL processed = ProcessShellCommand(cmdInfo);
     endOfInitInstance();
     Step("shell command");
     // A print from the command line ends the program once the document is printed.
     if (print) {
         m_nCommandLinePrint = CWView::s_nJobsPrinted > jobsBefore ? 0 : 1;
+        return FALSE;
+    }
+    // Without a display a document opened to run its macro ends once the macro ran, with its
+    // outcome as the status.
+    if (qvcore::EndsAfterCommand(qvmfc::GetCommandLineArgs())) {
+        m_nCommandLinePrint = processed ? 0 : 1;
         return FALSE;
     }
     if (!placed)

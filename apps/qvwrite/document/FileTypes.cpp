@@ -9,6 +9,7 @@
 #include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/text/TextUtils.h"
+#include "libs/qvcore/app/CommandLine.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/files/FileDlgManager.h"
 #include "support/qvshare/summary/SummInfo.h"
@@ -24,6 +25,7 @@
 #include "platform/win/File.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Module.h"
+#include "platform/win/Path.h"
 #include "platform/win/WString.h"
 
 #include <algorithm>
@@ -287,6 +289,18 @@ INT CWDocument::DetectFileType(LPCTSTR path)
     // A native compound file opens natively whatever its name says.
     if (IsNativeStorage(path))
         return code == NativeTemplate || code == BackupType ? code : NativeType;
+    // A name without an extension: the file's first bytes say what it is before the conversion
+    // filters' recognition (which is not installed) is asked.
+    const std::u16string_view name(path);
+    const size_t leaf = name.find_last_of(u"\\/");
+    if (code == UnknownType && name.find(u'.', leaf == std::u16string_view::npos ? 0 : leaf + 1) == std::u16string_view::npos) {
+        switch (qvcore::KindOfFile(qvwin::ToLinuxPath(path))) {
+        case qvcore::FileKind::WordPackage: return DocxType;
+        case qvcore::FileKind::Rtf: return RtfType;
+        case qvcore::FileKind::Text: return AnsiText;
+        default: break;
+        }
+    }
     if (code == UnknownType || wroute::IsFilterType(code)) {
         const INT recognized = wroute::DetectFilterType(path);
         return recognized ? recognized : code;

@@ -94,6 +94,26 @@ TEST_F(Log, RunsRotateOverFourFiles)
               fs::perms::none);
 }
 
+// The file continued every fourth run never grows past its bound: a full one starts anew, and
+// lines past the bound are dropped.
+TEST_F(Log, EachFileStaysWithinItsBound)
+{
+    constexpr size_t bound = 256 * 1024;
+    fs::remove_all(m_profile.PrivateTemp());
+    Present({1, 2, 3});
+    WriteFile(File(0), std::string(bound + 10, 'x'));
+    auto* ui = new WMCXMFCUI();
+    EXPECT_EQ(fs::path(qvwin::ToLinuxPath(ui->GetLogPath())), File(0));
+    for (int i = 0; i < 5000; ++i)
+        ui->WriteLog(u"a line of the log that repeats itself until the file is full");
+    ui->Release();
+    const std::string text = ReadFile(File(0));
+    EXPECT_LE(text.size(), bound);
+    EXPECT_GT(text.size(), bound - 200);
+    EXPECT_EQ(text.find('x'), std::string::npos); // the full file was not continued
+    EXPECT_NE(text.find("***************** New Log **************************"), std::string::npos);
+}
+
 TEST_F(Log, TheSwitchTurnsItOffOnlyWithOne)
 {
     Profile::SetDword(HKEY_LOCAL_MACHINE, u"Software\\Morvo\\MCX", u"DisableLog", 2);

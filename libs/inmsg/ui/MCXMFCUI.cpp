@@ -31,6 +31,17 @@ std::u16string LogName(const std::u16string& folder, int number)
     return qvwin::Format(u"%sMCXLog%d.txt", folder.c_str(), number);
 }
 
+// The most a log file holds: lines past it are dropped, so the four files stay small.
+constexpr ULONGLONG kMaxLogBytes = 256 * 1024;
+
+ULONGLONG LogSize(const std::u16string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 bool CanRead(const std::u16string& path)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -72,6 +83,10 @@ WMCXMFCUI::WMCXMFCUI()
     const int i = k % 4;
     DeleteFileW(LogName(folder, i + 1).c_str());
     m_logPath = LogName(folder, i);
+    // File 0 is continued once every four runs: past its bound it starts anew rather than grow
+    // without end.
+    if (LogSize(m_logPath) >= kMaxLogBytes)
+        DeleteFileW(m_logPath.c_str());
     WCHAR module[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, module, MAX_PATH);
     WriteRaw("\r\n\r\n***************** New Log **************************\r\n\r\n");
@@ -119,9 +134,10 @@ void WMCXMFCUI::WriteRaw(const std::string& utf8)
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;
-    SetFilePointer(file, 0, nullptr, FILE_END);
+    const DWORD end = SetFilePointer(file, 0, nullptr, FILE_END);
     DWORD written = 0;
-    WriteFile(file, utf8.data(), DWORD(utf8.size()), &written, nullptr);
+    if (end != INVALID_SET_FILE_POINTER && ULONGLONG(end) + utf8.size() <= kMaxLogBytes)
+        WriteFile(file, utf8.data(), DWORD(utf8.size()), &written, nullptr);
     CloseHandle(file);
 }
 

@@ -10,11 +10,14 @@
 #include "platform/mfcui/Menu.h"
 #include "platform/win/File.h"
 #include "platform/win/LastError.h"
+#include "platform/win/RegistryFile.h"
 #include "platform/win/Thread.h"
 #include "platform/win/WinError.h"
 #include "support/qvshare/shell/Shell.h"
 
+#include <cstdlib>
 #include <random>
+#include <string>
 
 using namespace qvcore;
 
@@ -34,6 +37,22 @@ constexpr const char16_t* kAutocorrCodes[] = {u"AR", u"US", u"UK", u"CA", u"DA",
 // A settings copy waits this often, 1000 ms apart, for a program that holds the file.
 constexpr int kCopyRetries = 30;
 
+// A file of the user's profile folder; empty, said once, when there is no folder to write (no
+// home, or one that cannot be written): never a name at the file system's root.
+CString ProfileFile(const CString& name)
+{
+    const CString folder = GetAppDataFolder();
+    if (folder.IsEmpty()) {
+        const char* data = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        qvreg::SaySettingsNotKept(data && data[0] == '/' ? std::string(data) + "/orvanta"
+                                  : home && home[0] == '/' ? std::string(home) + "/.local/share/orvanta"
+                                                           : std::string());
+        return CString();
+    }
+    return folder + u"\\" + name;
+}
+
 } // namespace
 
 CString CQVApp::GetGlobalSettingsFileName()
@@ -41,8 +60,9 @@ CString CQVApp::GetGlobalSettingsFileName()
     if (!m_pPath || m_pPath->GetFileName().IsEmpty())
         return CString();
     CString name = m_pPath->GetFileName() + u".qzd";
-    CString target = GetAppDataFolder() + u"\\" + name;
-    Seed(m_pPath->GetProgramFolder(), name, target);
+    CString target = ProfileFile(name);
+    if (!target.IsEmpty())
+        Seed(m_pPath->GetProgramFolder(), name, target);
     return target;
 }
 
@@ -123,7 +143,9 @@ BOOL CQVApp::SaveSettings()
 
 BOOL CQVApp::ReadGlobalMacros()
 {
-    CString target = GetAppDataFolder() + u"\\GMACROS.QZD";
+    CString target = ProfileFile(u"GMACROS.QZD");
+    if (target.IsEmpty())
+        return 1;
     Seed(GetPath().GetProgramFolder(), u"GMACROS.QZD", target);
     try {
         CFile file(target, CFile::modeRead | CFile::shareDenyWrite);
@@ -137,7 +159,9 @@ BOOL CQVApp::ReadGlobalMacros()
 
 BOOL CQVApp::SaveGlobalMacros()
 {
-    CString target = GetAppDataFolder() + u"\\GMACROS.QZD";
+    CString target = ProfileFile(u"GMACROS.QZD");
+    if (target.IsEmpty())
+        return 1;
     try {
         CFile file(target, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
         CArchive ar(&file, CArchive::store);
@@ -151,7 +175,9 @@ BOOL CQVApp::SaveGlobalMacros()
 
 void CQVApp::CopyLabelsSystemDB()
 {
-    CString target = GetAppDataFolder() + u"\\LABELS.SDB";
+    CString target = ProfileFile(u"LABELS.SDB");
+    if (target.IsEmpty())
+        return;
     Seed(GetPath().GetProgramFolder(), u"LABELS.SDB", target);
     DWORD a = GetFileAttributesW(target);
     if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
@@ -166,12 +192,14 @@ CString CQVApp::GetAutocorrFilename(int language)
     return CString(u"AUTOCORR.") + code;
 }
 
-CString CQVApp::GetAutocorrPathname(int language) { return GetAppDataFolder() + u"\\" + GetAutocorrFilename(language); }
+CString CQVApp::GetAutocorrPathname(int language) { return ProfileFile(GetAutocorrFilename(language)); }
 
 BOOL CQVApp::SerializeAutoCorrectArr(BOOL bLoad, int language)
 {
     const CString name = GetAutocorrFilename(language);
     const CString path = GetAutocorrPathname(language);
+    if (path.IsEmpty())
+        return FALSE; // no profile folder: the list is neither read nor kept
     Seed(GetPath().GetProgramFolder(), name, path);
     // A store goes to a temporary file that replaces the old one only once it is complete, so
     // a failed store keeps the list that was there.

@@ -88,7 +88,9 @@ BOOL CQVApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
         name = name.Left(hash);
     }
     BOOL result = TRUE;
-    if (hasDot) {
+    // A name without an extension and without a macro is a file all the same: it opens (or says
+    // why not) rather than being dropped without a word.
+    if (hasDot || !macroNamed) {
         rCmdInfo.m_strFileName = name;
         result = CWinApp::ProcessShellCommand(rCmdInfo);
     }

@@ -55,7 +55,8 @@ void CQVAutoCorrectDlg::Init(const CQVAutoCorrectItem* item, CQVApp* app, unsign
 
 CString CQVAutoCorrectDlg::GetLockFileName() const
 {
-    return m_pApp ? m_pApp->GetAutocorrPathname(0) + u"$" : CString();
+    const CString list = m_pApp ? m_pApp->GetAutocorrPathname(0) : CString();
+    return list.IsEmpty() ? CString() : list + u"$"; // no profile folder: no list, no lock
 }
 
 int CQVAutoCorrectDlg::CanUseAutocorrFile()

@@ -281,6 +281,8 @@ TEST_F(ShellCommands, ADocumentMacroFollowsAThreeLetterExtensionAndAGlobalOneSta
     EXPECT_EQ(Run(u"report.docx#Summary"), (Log{u"open report.docx#Summary"}));
     EXPECT_EQ(Run(u"#Start"), (Log{u"macro Start global"}));
     EXPECT_EQ(Run(u"plain.qzw"), (Log{u"open plain.qzw"}));
+    // A name without an extension or a macro opens as it is.
+    EXPECT_EQ(Run(u"Mes documents"), (Log{u"open Mes documents"}));
 }
 
 TEST_F(ShellCommands, OnlyTheSuitesOwnExtensionsSplitADocumentMacroString)

@@ -12,7 +12,11 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <algorithm>
+#include <csignal>
+#include <poll.h>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -117,6 +121,7 @@ inline std::string ListingOf(const std::filesystem::path& folder)
 
 struct ProgramRun {
     int status = -1; // the exit status; -1 when the program did not exit normally
+    bool timedOut = false; // it had not ended within the run's limit and was killed
     std::string out, err;
     // Store files (registry-*.dat) by the times the run moved a new copy into place.
     std::map<std::string, int> storeWrites;
@@ -125,8 +130,10 @@ struct ProgramRun {
 // Runs `program` with `args` in `folder` on `profile`. The store's writes are counted from the
 // folder's rename events, which the kernel queues while the program runs: every write of the
 // store is a rename of a finished copy onto registry-<hive>.dat.
+// With `limitSeconds`, a program that has not ended by then is killed and the run says so: a
+// start that waits for a window nobody sees fails its test instead of hanging it.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::filesystem::path& folder, const Profile& profile)
+                             const std::filesystem::path& folder, const Profile& profile, int limitSeconds = 0)
 {
     ProgramRun run;
     int watch = -1;
@@ -160,6 +167,25 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
     }
     int status = 0;
     if (child > 0) {
+        if (limitSeconds > 0) {
+            // Waits on the process's own descriptor, so the limit bounds the wait and nothing sleeps.
+            const int pidfd = int(::syscall(SYS_pidfd_open, child, 0));
+            pollfd ended{pidfd, POLLIN, 0};
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+            int ready = 0;
+            while (pidfd >= 0) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+                ready = ::poll(&ended, 1, int(std::max<long long>(0, left.count())));
+                if (ready >= 0 || errno != EINTR)
+                    break;
+            }
+            if (pidfd >= 0 && ready == 0) {
+                ::kill(child, SIGKILL);
+                run.timedOut = true;
+            }
+            if (pidfd >= 0)
+                ::close(pidfd);
+        }
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -357,3 +357,22 @@ TEST_F(DocumentTest, ClosingAllSurvivesADocumentClosingAnother)
     tmpl.CloseAllDocuments(FALSE);
     EXPECT_EQ(tmpl.GetFirstDocPosition(), nullptr);
 }
+
+// A failure from below the document names no file of its own: the message names the document's
+// ("an unnamed file" before).
+TEST_F(DocumentTest, AFailedOpenNamesTheDocumentsFile)
+{
+    CTestTemplate tmpl;
+    auto* doc = static_cast<CNoteDoc*>(tmpl.OpenDocumentFile(nullptr));
+    const CString path = Path("report.qvn");
+    CFileException file(CFileException::genericException);
+    doc->ReportSaveLoadException(path, &file, FALSE, 0);
+    CArchiveException archive(CArchiveException::badIndex);
+    doc->ReportSaveLoadException(path, &archive, FALSE, 0);
+    ASSERT_EQ(g_prompts.size(), 2u);
+    for (const std::u16string& said : g_prompts) {
+        EXPECT_NE(said.find(path.GetString()), std::u16string::npos) << qvwin::ToUtf8(said);
+        EXPECT_EQ(said.find(u"unnamed"), std::u16string::npos) << qvwin::ToUtf8(said);
+    }
+    doc->OnCloseDocument();
+}

@@ -333,14 +333,14 @@ TEST_F(PrintFixture, CommandLinePrintOpensPrintsAndCloses)
         std::ofstream f("damaged.txt");
         f << "locked\n";
     }
-    // What the follow-up says: the file's state where the open said nothing, no guess at the
-    // file's kind where the open said why.
+    // The one message: the file's state where the open said nothing, and where the open said
+    // why, what it said (no guess at the file's kind, and no second line of its own).
     struct Case {
         const char16_t* file;
         const char16_t* said;
     } cases[] = {
         {u"absent.txt", u"\"absent.txt\" was not printed: it could not be opened: there is no such file."},
-        {u"damaged.txt", u"\"damaged.txt\" was not printed: it could not be opened."},
+        {u"damaged.txt", u"\"damaged.txt\" was not printed: The file is password-protected."},
     };
     for (const Case& c : cases) {
         qvmfc::SetCommandLineArgs({u"/p", c.file});

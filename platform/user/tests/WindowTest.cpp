@@ -422,6 +422,34 @@ TEST_F(UserTest, MessageBoxAnswersWithDefaultOrScript)
     EXPECT_EQ(log[1], u"MessageBox \"Qv\": Save changes? -> Cancel (scripted)");
 }
 
+// A box nobody answers is echoed on standard error only when asked for; without the echo its
+// text is said once, plainly, or held for the message of the print that failed.
+TEST_F(UserTest, MessageBoxEchoOnlyWhenAskedAndItsTextSaidOnce)
+{
+    HeadlessEchoSetForTesting(FALSE);
+    ::testing::internal::CaptureStderr();
+    MessageBoxW(nullptr, u"The file x.qzw is damaged.", u"Qv", MB_OK);
+    HeadlessHoldNotices(TRUE);
+    MessageBoxW(nullptr, u"Held until the print says why.", u"Qv", MB_OK);
+    const std::vector<std::u16string> held = HeadlessTakeNotices();
+    MessageBoxW(nullptr, u"Said when the hold ends.", u"Qv", MB_OK);
+    const std::string whileHeld = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::CaptureStderr();
+    HeadlessHoldNotices(FALSE);
+    const std::string afterHold = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(whileHeld, "The file x.qzw is damaged.\n");
+    EXPECT_EQ(held, std::vector<std::u16string>{u"Held until the print says why."});
+    EXPECT_EQ(afterHold, "Said when the hold ends.\n");
+    // The tests' record keeps every box whatever is said.
+    EXPECT_EQ(HeadlessLogTakeForTesting().size(), 3u);
+    HeadlessEchoSetForTesting(TRUE);
+    ::testing::internal::CaptureStderr();
+    MessageBoxW(nullptr, u"Echoed.", u"Qv", MB_OK);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "MessageBox \"Qv\": Echoed. -> OK (default)\n");
+    HeadlessLogTakeForTesting();
+    HeadlessEchoSetForTesting(FALSE);
+}
+
 TEST_F(UserTest, RegisteredMessagesAndClassesAreUnique)
 {
     UINT a = RegisterWindowMessageW(u"QvPing");

@@ -203,3 +203,33 @@ TEST(ShellPath, Predicates)
     EXPECT_FALSE(PathMatchSpecW(u"a.txt", u"?.doc"));
     EXPECT_TRUE(PathMatchSpecW(u"ab", u"a?"));
 }
+
+// A file name is bytes: one that is not valid UTF-8 maps to its own bytes again, and is shown
+// with the bytes that are not UTF-8 as \xNN (it turned into U+FFFD, another name, before).
+TEST(PathMapping, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    struct Case {
+        const char* bytes;
+        const char* shown;
+    } cases[] = {
+        {"r\xE9sum\xE9.txt", "r\\xE9sum\\xE9.txt"},         // Latin-1
+        {"caf\xC3\xA9 \xFF.docx", "caf\xC3\xA9 \\xFF.docx"},  // UTF-8 beside a byte that is not
+        {"cut\xE6\x97", "cut\\xE6\\x97"},                     // a sequence cut short
+        {"\xED\xB2\x80", "\\xED\\xB2\\x80"},                  // an encoded surrogate is not UTF-8
+        {"/tmp/plain \xC3\xA9t\xC3\xA9", "/tmp/plain \xC3\xA9t\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::u16string name = qvwin::FromUtf8Name(c.bytes);
+        EXPECT_EQ(qvwin::ToUtf8Name(name), c.bytes);
+        EXPECT_EQ(qvwin::ToUtf8Shown(name), c.shown);
+        EXPECT_EQ(qvwin::ToLinuxPath(name), c.bytes);
+        if (c.bytes[0] == '/') {
+            EXPECT_EQ(qvwin::ToLinuxPath(qvwin::FromLinuxPath(c.bytes)), c.bytes);
+        }
+    }
+    // Text that is not a name still turns bad bytes into U+FFFD.
+    EXPECT_EQ(qvwin::FromUtf8("r\xE9"), u"r\uFFFD");
+    // A surrogate pair is a character, not two kept bytes.
+    EXPECT_EQ(qvwin::ToUtf8Shown(u"\U0001F600"), "\xF0\x9F\x98\x80");
+}

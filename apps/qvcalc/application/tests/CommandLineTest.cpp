@@ -1,0 +1,133 @@
+// The spreadsheet's command line as a user types it, run as processes of their own on fresh
+// profiles: every start ends, with the status and the one message its case calls for.
+#include "libs/qvcore/tests/CommandLineRuns.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace qvtest;
+
+namespace {
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("qvcalc-cmdline-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "work");
+        if (!fs::exists(program))
+            GTEST_SKIP() << program << " is not built";
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void Write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(dir / "work" / name, std::ios::binary) << bytes;
+    }
+
+    const std::string program = std::string(QV_BIN_DIR) + "/qvcalc";
+    fs::path dir;
+};
+
+TEST_F(CommandLine, EveryStartEndsWithItsStatusAndNamesTheFileAndTheReason)
+{
+    const std::string book = "Item,Amount\nApples,3\n";
+    Write("book.csv", book);
+    Write("Lettre à Zoé.csv", book);
+    Write("r\xE9sum\xE9.csv", book);
+    Write("letter.xlsx", WordPackageNames()); // a document named as a workbook
+    Write("notes.xlsx", "plain words, not a package\n");
+    Write("bare", WorkbookPackageNames());
+    Write("cut.xls", DamagedCompoundFile());
+    Write("taken.csv", book);
+    Write("taken.csv.pdf", "the user's own file");
+    MakeSpecialFiles(dir / "work", ".csv");
+    std::vector<CommandLineCase> cases = SharedCommandLineCases("qvcalc", "book.csv", ".csv", "letter.xlsx", "qvwrite");
+    const std::vector<CommandLineCase> own = {
+        {"a .docx named .xlsx", {"/p", "letter.xlsx"}, 1,
+         {"\"letter.xlsx\" was not printed: it is a word-processing document (a .docx package): open it with qvwrite."}},
+        {"text named .xlsx", {"/p", "notes.xlsx"}, 1, {"\"notes.xlsx\" was not printed: it is a text file although its name ends in .xlsx"}},
+        {"a workbook without an extension", {"/p", "bare"}, 1,
+         {"\"bare\" was not printed: it is a workbook (an .xlsx package), but its name has no extension: rename it to end in .xlsx."}},
+        {"a damaged .xls", {"/p", "cut.xls"}, 1, {"\"cut.xls\" was not printed: it is damaged: its compound file header is not valid."}},
+        {"a PDF that is not the print's", {"/p", "taken.csv"}, 1,
+         {"taken.csv.pdf exists and was not printed from", "(remove or rename it to print the document)"}},
+        {"a missing workbook with a macro", {"budget.qzs#Total"}, 1, {"\"budget.qzs\" was not opened: there is no such file or folder."}},
+    };
+    cases.insert(cases.end(), own.begin(), own.end());
+    RunCommandLineCases(program, cases, dir / "work", dir / "profile");
+}
+
+// A document opened to run its macro ends once the macro ran, with its outcome as the status.
+TEST_F(CommandLine, ADocumentOpenedForItsMacroEndsWhenTheMacroHasRun)
+{
+    const std::string sample = std::string(QV_BIN_DIR) + "/qvcalc_make_sample";
+    if (!fs::exists(sample))
+        GTEST_SKIP() << sample << " is not built";
+    ASSERT_EQ(std::system(("cd '" + (dir / "work").string() + "' && '" + sample + "' report.qzs report.txt").c_str()), 0);
+    const ProgramRun run = RunProgram(program, {"report.qzs#NoSuchMacro"}, dir / "work", Profile(dir / "profile"),
+                                      kCommandLineLimitSeconds);
+    ASSERT_FALSE(run.timedOut) << "still running after " << kCommandLineLimitSeconds << " s";
+    EXPECT_EQ(run.status, 1) << run.err; // the workbook has no such macro
+    EXPECT_NE(run.err.find("The macro NoSuchMacro could not be run in report.qzs."), std::string::npos) << run.err;
+}
+
+// A record of printed PDFs that is a named pipe is moved aside with a message, and the print goes
+// on (it waited on the pipe forever before).
+TEST_F(CommandLine, ARecordOfPrintedPdfsThatIsAPipeIsSetAside)
+{
+    Write("book.csv", "Item,Amount\nApples,3\n");
+    const Profile profile(dir / "profile");
+    fs::create_directories(profile.root / "state" / "orvanta");
+    const fs::path record = profile.root / "state" / "orvanta" / "printed-pdfs";
+    ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+    const ProgramRun run = RunProgram(program, {"/p", "book.csv"}, dir / "work", profile, kCommandLineLimitSeconds);
+    ASSERT_FALSE(run.timedOut) << "still running after " << kCommandLineLimitSeconds << " s";
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(record.string() + " is a named pipe (FIFO), not a file: it was moved to " + record.string() +
+                           ".set-aside"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::is_regular_file(record));
+    EXPECT_TRUE(fs::exists(dir / "work" / "book.csv.pdf"));
+}
+
+// Without a profile folder that can be written, a print says once that settings are not kept,
+// and writes nothing at the file system's root.
+TEST_F(CommandLine, WithoutAWritableProfileSettingsAreNotKeptAndSaidOnce)
+{
+    Write("book.csv", "Item,Amount\nApples,3\n");
+    const Profile profile(dir / "profile");
+    const fs::path readOnly = "/proc/self/no-profile";
+    // No profile variables, and a home where nothing can be made.
+    const std::string command = "cd '" + (dir / "work").string() +
+                                "' && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME -u "
+                                "QV_CONFIG_DIR -u QV_TEST_PROFILE HOME=" + readOnly.string() + " XDG_RUNTIME_DIR='" +
+                                (profile.root / "run").string() + "' /usr/bin/timeout -s KILL " +
+                                std::to_string(kCommandLineLimitSeconds) + " '" + program +
+                                "' /p book.csv 2>'" + (dir / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    const std::string err = ReadAll(dir / "err");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    size_t count = 0;
+    for (size_t at = err.find("Settings will not be kept"); at != std::string::npos;
+         at = err.find("Settings will not be kept", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << err;
+    EXPECT_EQ(err.find("registry:"), std::string::npos) << err;
+    EXPECT_EQ(err.find("GMACROS"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists("/GMACROS.QZD"));
+    EXPECT_FALSE(fs::exists("/qvcalc.qzd"));
+}
+
+} // namespace

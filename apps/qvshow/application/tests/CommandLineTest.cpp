@@ -1,0 +1,130 @@
+// The presentation program's command line as a user types it, run as processes of their own on fresh
+// profiles: every start ends, with the status and the one message its case calls for.
+#include "libs/qvcore/tests/CommandLineRuns.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace qvtest;
+
+namespace {
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("qvshow-cmdline-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "work");
+        if (!fs::exists(program))
+            GTEST_SKIP() << program << " is not built";
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void Write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(dir / "work" / name, std::ios::binary) << bytes;
+    }
+
+    const std::string program = std::string(QV_BIN_DIR) + "/qvshow";
+    fs::path dir;
+};
+
+TEST_F(CommandLine, EveryStartEndsWithItsStatusAndNamesTheFileAndTheReason)
+{
+    const std::string sample = std::string(QV_BIN_DIR) + "/qvshow_make_sample";
+    if (!fs::exists(sample))
+        GTEST_SKIP() << sample << " is not built";
+    ASSERT_EQ(std::system(("cd '" + (dir / "work").string() + "' && '" + sample + "' deck.pptx deck.txt >/dev/null").c_str()), 0);
+    const std::string deck = ReadAll(dir / "work" / "deck.pptx");
+    Write("Lettre à Zoé.pptx", deck);
+    Write("r\xE9sum\xE9.pptx", deck);
+    Write("book.pptx", WorkbookPackageNames()); // a workbook named as a presentation
+    Write("notes.pptx", "plain words, not a package\n");
+    Write("notes.txt", "plain words\n");
+    Write("bare", deck);
+    Write("cut.ppt", DamagedCompoundFile());
+    Write("taken.pptx", deck);
+    Write("taken.pptx.pdf", "the user's own file");
+    MakeSpecialFiles(dir / "work", ".pptx");
+    std::vector<CommandLineCase> cases = SharedCommandLineCases("qvshow", "deck.pptx", ".pptx", "book.pptx", "qvcalc");
+    const std::vector<CommandLineCase> own = {
+        {"an .xlsx named .pptx", {"/p", "book.pptx"}, 1,
+         {"\"book.pptx\" was not printed: it is a workbook (an .xlsx package): open it with qvcalc."}},
+        {"text named .pptx", {"/p", "notes.pptx"}, 1, {"\"notes.pptx\" was not printed: it is a text file although its name ends in .pptx"}},
+        {"text", {"/p", "notes.txt"}, 1, {"\"notes.txt\" was not printed: it is a text file, not a presentation qvshow opens."}},
+        {"a presentation without an extension", {"/p", "bare"}, 1,
+         {"\"bare\" was not printed: it is a presentation (a .pptx package), but its name has no extension: rename it to end in .pptx."}},
+        {"a damaged .ppt", {"/p", "cut.ppt"}, 1, {"\"cut.ppt\" was not printed: it is damaged: its compound file header is not valid."}},
+        {"a PDF that is not the print's", {"/p", "taken.pptx"}, 1,
+         {"taken.pptx.pdf exists and was not printed from", "(remove or rename it to print the document)"}},
+        {"a macro string", {"deck.ppt#Run"}, 2, {"\"deck.ppt#Run\" was not opened: without a display qvshow opens no window"}},
+    };
+    cases.insert(cases.end(), own.begin(), own.end());
+    RunCommandLineCases(program, cases, dir / "work", dir / "profile");
+}
+
+// A record of printed PDFs that is a named pipe is moved aside with a message, and the print goes
+// on (it waited on the pipe forever before).
+TEST_F(CommandLine, ARecordOfPrintedPdfsThatIsAPipeIsSetAside)
+{
+    const std::string sample = std::string(QV_BIN_DIR) + "/qvshow_make_sample";
+    if (!fs::exists(sample))
+        GTEST_SKIP() << sample << " is not built";
+    ASSERT_EQ(std::system(("cd '" + (dir / "work").string() + "' && '" + sample + "' deck.pptx deck.txt >/dev/null").c_str()), 0);
+    const Profile profile(dir / "profile");
+    fs::create_directories(profile.root / "state" / "orvanta");
+    const fs::path record = profile.root / "state" / "orvanta" / "printed-pdfs";
+    ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+    const ProgramRun run = RunProgram(program, {"/p", "deck.pptx"}, dir / "work", profile, kCommandLineLimitSeconds);
+    ASSERT_FALSE(run.timedOut) << "still running after " << kCommandLineLimitSeconds << " s";
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(record.string() + " is a named pipe (FIFO), not a file: it was moved to " + record.string() +
+                           ".set-aside"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::is_regular_file(record));
+    EXPECT_TRUE(fs::exists(dir / "work" / "deck.pptx.pdf"));
+}
+
+// Without a profile folder that can be written, a print says once that settings are not kept,
+// and writes nothing at the file system's root.
+TEST_F(CommandLine, WithoutAWritableProfileSettingsAreNotKeptAndSaidOnce)
+{
+    const std::string sample = std::string(QV_BIN_DIR) + "/qvshow_make_sample";
+    if (!fs::exists(sample))
+        GTEST_SKIP() << sample << " is not built";
+    ASSERT_EQ(std::system(("cd '" + (dir / "work").string() + "' && '" + sample + "' deck.pptx deck.txt >/dev/null").c_str()), 0);
+    const Profile profile(dir / "profile");
+    const fs::path readOnly = "/proc/self/no-profile";
+    // No profile variables, and a home where nothing can be made.
+    const std::string command = "cd '" + (dir / "work").string() +
+                                "' && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME -u "
+                                "QV_CONFIG_DIR -u QV_TEST_PROFILE HOME=" + readOnly.string() + " XDG_RUNTIME_DIR='" +
+                                (profile.root / "run").string() + "' /usr/bin/timeout -s KILL " +
+                                std::to_string(kCommandLineLimitSeconds) + " '" + program +
+                                "' /p deck.pptx 2>'" + (dir / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    const std::string err = ReadAll(dir / "err");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    size_t count = 0;
+    for (size_t at = err.find("Settings will not be kept"); at != std::string::npos;
+         at = err.find("Settings will not be kept", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << err;
+    EXPECT_EQ(err.find("registry:"), std::string::npos) << err;
+    EXPECT_EQ(err.find("GMACROS"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists("/GMACROS.QZD"));
+    EXPECT_FALSE(fs::exists("/qvshow.qzd"));
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// The word processor's command line as a user types it, run as processes of their own on fresh
+// profiles: every start ends, with the status and the one message its case calls for.
+#include "libs/qvcore/tests/CommandLineRuns.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace qvtest;
+
+namespace {
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("qvwrite-cmdline-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "work");
+        if (!fs::exists(program))
+            GTEST_SKIP() << program << " is not built";
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void Write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(dir / "work" / name, std::ios::binary) << bytes;
+    }
+
+    const std::string program = std::string(QV_BIN_DIR) + "/qvwrite";
+    fs::path dir;
+};
+
+TEST_F(CommandLine, EveryStartEndsWithItsStatusAndNamesTheFileAndTheReason)
+{
+    const std::string letter = "Dear reader, this letter prints.\n";
+    Write("letter.txt", letter);
+    Write("Lettre à Zoé.txt", letter);
+    Write("r\xE9sum\xE9.txt", letter);
+    Write("book.docx", WorkbookPackageNames()); // a workbook named as a document
+    Write("notes.docx", "plain words, not a package\n");
+    Write("blank.docx", "");
+    Write("cut.qzw", DamagedCompoundFile());
+    Write("memo", letter);             // no extension: opened by its bytes
+    Write("memo.xyz", letter);         // an extension no program knows
+    Write("taken.txt", letter);
+    Write("taken.txt.pdf", "the user's own file");
+    const std::string longName = std::string(251, 'n') + ".txt"; // its PDF's name is too long for the folder
+    Write(longName, letter);
+    MakeSpecialFiles(dir / "work", ".txt");
+    std::vector<CommandLineCase> cases = SharedCommandLineCases("qvwrite", "letter.txt", ".txt", "book.docx", "qvcalc");
+    const std::vector<CommandLineCase> own = {
+        {"an .xlsx named .docx", {"/p", "book.docx"}, 1, {"\"book.docx\" was not printed: it is a workbook (an .xlsx package): open it with qvcalc."}},
+        {"text named .docx", {"/p", "notes.docx"}, 1, {"\"notes.docx\" was not printed: it is a text file although its name ends in .docx"}},
+        {"an empty .docx", {"/p", "blank.docx"}, 1, {"\"blank.docx\" was not printed: the file is empty (0 bytes)"}},
+        {"text without an extension", {"/p", "memo"}, 0, {}, "memo.pdf"},
+        {"text with an extension no program knows", {"/p", "memo.xyz"}, 1,
+         {"\"memo.xyz\" was not printed: it is a text file, but its name ends in .xyz: rename it to end in .txt."}},
+        {"a damaged native document", {"/p", "cut.qzw"}, 1, {"\"cut.qzw\" was not printed: it is damaged: its compound file header is not valid."}},
+        {"a PDF that is not the print's", {"/p", "taken.txt"}, 1,
+         {"taken.txt.pdf exists and was not printed from", "(remove or rename it to print the document)"}},
+        {"a PDF whose name the folder refuses", {"/p", longName}, 1,
+         {"print: the PDF " + (dir / "work").string() + "/" + longName + ".pdf cannot be written: File name too long"}},
+        {"a missing document with a macro", {"report.qzw#Summary"}, 1, {"\"report.qzw\" was not opened: there is no such file or folder."}},
+    };
+    cases.insert(cases.end(), own.begin(), own.end());
+    RunCommandLineCases(program, cases, dir / "work", dir / "profile");
+}
+
+// A document opened to run its macro ends once the macro ran, with its outcome as the status.
+TEST_F(CommandLine, ADocumentOpenedForItsMacroEndsWhenTheMacroHasRun)
+{
+    const std::string sample = std::string(QV_BIN_DIR) + "/qvwrite_make_sample";
+    if (!fs::exists(sample))
+        GTEST_SKIP() << sample << " is not built";
+    ASSERT_EQ(std::system(("cd '" + (dir / "work").string() + "' && '" + sample + "' report.qzw report.txt").c_str()), 0);
+    const ProgramRun run = RunProgram(program, {"report.qzw#NoSuchMacro"}, dir / "work", Profile(dir / "profile"),
+                                      kCommandLineLimitSeconds);
+    ASSERT_FALSE(run.timedOut) << "still running after " << kCommandLineLimitSeconds << " s";
+    EXPECT_EQ(run.status, 1) << run.err; // the document has no such macro
+    EXPECT_NE(run.err.find("The macro NoSuchMacro could not be run in report.qzw."), std::string::npos) << run.err;
+}
+
+// A record of printed PDFs that is a named pipe is moved aside with a message, and the print goes
+// on (it waited on the pipe forever before).
+TEST_F(CommandLine, ARecordOfPrintedPdfsThatIsAPipeIsSetAside)
+{
+    Write("letter.txt", "Dear reader.\n");
+    const Profile profile(dir / "profile");
+    fs::create_directories(profile.root / "state" / "orvanta");
+    const fs::path record = profile.root / "state" / "orvanta" / "printed-pdfs";
+    ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+    const ProgramRun run = RunProgram(program, {"/p", "letter.txt"}, dir / "work", profile, kCommandLineLimitSeconds);
+    ASSERT_FALSE(run.timedOut) << "still running after " << kCommandLineLimitSeconds << " s";
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(record.string() + " is a named pipe (FIFO), not a file: it was moved to " + record.string() +
+                           ".set-aside"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::is_regular_file(record));
+    EXPECT_TRUE(fs::exists(dir / "work" / "letter.txt.pdf"));
+}
+
+// Without a profile folder that can be written, a print says once that settings are not kept,
+// and writes nothing at the file system's root.
+TEST_F(CommandLine, WithoutAWritableProfileSettingsAreNotKeptAndSaidOnce)
+{
+    Write("letter.txt", "Dear reader.\n");
+    const Profile profile(dir / "profile");
+    const fs::path readOnly = "/proc/self/no-profile";
+    // No profile variables, and a home where nothing can be made.
+    const std::string command = "cd '" + (dir / "work").string() +
+                                "' && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME -u "
+                                "QV_CONFIG_DIR -u QV_TEST_PROFILE HOME=" + readOnly.string() + " XDG_RUNTIME_DIR='" +
+                                (profile.root / "run").string() + "' /usr/bin/timeout -s KILL " +
+                                std::to_string(kCommandLineLimitSeconds) + " '" + program +
+                                "' /p letter.txt 2>'" + (dir / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    const std::string err = ReadAll(dir / "err");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    size_t count = 0;
+    for (size_t at = err.find("Settings will not be kept"); at != std::string::npos;
+         at = err.find("Settings will not be kept", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << err;
+    EXPECT_EQ(err.find("registry:"), std::string::npos) << err;
+    EXPECT_EQ(err.find("GMACROS"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists("/GMACROS.QZD"));
+    EXPECT_FALSE(fs::exists("/qvwrite.qzd"));
+}
+
+} // namespace

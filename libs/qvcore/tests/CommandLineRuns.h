@@ -1,0 +1,139 @@
+// The command lines a user types, run against a built program as processes of their own on a
+// fresh profile: each ends within its limit, with its status, the words of its message (the
+// file's name and the reason) and no PDF left where nothing was printed. Shared by the three
+// programs' command-line tests; each gives its own document and another program's.
+#pragma once
+
+#include "libs/qvcore/tests/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <vector>
+
+namespace qvtest {
+
+// A run that waits for a window nobody sees is killed after this and fails.
+constexpr int kCommandLineLimitSeconds = 60;
+
+struct CommandLineCase {
+    std::string what;              // the case, for the failure's message
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> said = {}; // each on standard error (standard output for help)
+    std::string pdf = "";               // a PDF that must be there afterwards ("" none)
+    bool onStdout = false;
+};
+
+// Makes a named pipe, a socket and a folder in `folder` as documents of the extension.
+inline void MakeSpecialFiles(const std::filesystem::path& folder, const std::string& ext)
+{
+    ::mkfifo((folder / ("pipe" + ext)).c_str(), 0600);
+    // Bound by its name in the folder: the folder's whole path may be too long for a socket's.
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = "socket" + ext;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << name;
+    std::filesystem::current_path(here);
+    ::close(s);
+    std::filesystem::create_directories(folder / "Mes documents");
+}
+
+// The cases every program shares: `program` is its name, `document` a file of its own in the work
+// folder that prints, `ext` its extension, `foreign` a file of another program's (`owner`).
+inline std::vector<CommandLineCase> SharedCommandLineCases(const std::string& program, const std::string& document,
+                                                           const std::string& ext, const std::string& foreign,
+                                                           const std::string& owner)
+{
+    const std::string usage = "Usage: " + program + " /p FILE";
+    return {
+        {"no arguments", {}, 2, {usage, "Without a display " + program + " opens no window"}},
+        {"--help", {"--help"}, 0, {usage, "It opens "}, "", true},
+        {"-h", {"-h"}, 0, {usage}, "", true},
+        {"/?", {"/?"}, 0, {usage}, "", true},
+        {"--version", {"--version"}, 2, {"unknown switch \"--version\"", usage}},
+        {"an unknown switch", {"/x"}, 2, {"unknown switch \"/x\"", usage}},
+        {"--print FILE", {"--print", document}, 2, {"unknown switch \"--print\"", usage}},
+        {"a file without /p", {document}, 2, {"\"" + document + "\" was not opened: without a display", usage}},
+        {"/p alone", {"/p"}, 2, {"/p names no document to print", usage}},
+        {"two documents", {"/p", document, "other" + ext}, 2,
+         {program + " takes one document", "Not used: \"other" + ext + "\"", "nothing was printed"}},
+        {"three documents", {"/p", document, "b" + ext, "c" + ext}, 2, {"Not used: \"b" + ext + "\", \"c" + ext + "\""}},
+        {"a missing file", {"/p", "nope" + ext}, 1, {"\"nope" + ext + "\" was not printed: there is no such file or folder."}},
+        {"a missing name without an extension", {"/p", "nope"}, 1, {"\"nope\" was not printed: there is no such file"}},
+        {"a folder", {"/p", "Mes documents"}, 1, {"\"Mes documents\" was not printed: it is a folder"}},
+        {"a named pipe", {"/p", "pipe" + ext}, 1, {"\"pipe" + ext + "\" was not printed: it is a named pipe (FIFO), not a file"}},
+        {"a socket", {"/p", "socket" + ext}, 1, {"\"socket" + ext + "\" was not printed: it is a socket, not a file"}},
+        {"a device", {"/p", "/dev/null"}, 1, {"\"/dev/null\" was not printed: it is a device, not a file"}},
+        {"another program's file", {"/p", foreign}, 1, {"\"" + foreign + "\" was not printed: it is ", "open it with " + owner}},
+        {"a missing name that is not UTF-8", {"/p", "caf\xE9" + ext}, 1, {"\"caf\\xE9" + ext + "\" was not printed: there is no such file"}},
+        {"a name with spaces and accents", {"/p", "Lettre à Zoé" + ext}, 0, {}, "Lettre à Zoé" + ext + ".pdf"},
+        {"a name that is not UTF-8", {"/p", "r\xE9sum\xE9" + ext}, 0, {}, "r\xE9sum\xE9" + ext + ".pdf"},
+    };
+}
+
+// A zip archive of empty stored parts with these names: enough for a file's kind to show in its
+// directory, without a real document behind it.
+inline std::string ZipOfNames(const std::vector<std::string>& names)
+{
+    auto le = [](std::string& out, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += char((v >> (8 * i)) & 0xFF);
+    };
+    std::string local, central;
+    for (const std::string& name : names) {
+        const uint32_t offset = uint32_t(local.size());
+        local += std::string("PK\x03\x04", 4);
+        le(local, 20, 2), le(local, 0, 2), le(local, 0, 2), le(local, 0, 4), le(local, 0, 4);
+        le(local, 0, 4), le(local, 0, 4), le(local, uint32_t(name.size()), 2), le(local, 0, 2);
+        local += name;
+        central += std::string("PK\x01\x02", 4);
+        le(central, 20, 2), le(central, 20, 2), le(central, 0, 2), le(central, 0, 2), le(central, 0, 4);
+        le(central, 0, 4), le(central, 0, 4), le(central, 0, 4), le(central, uint32_t(name.size()), 2);
+        le(central, 0, 2), le(central, 0, 2), le(central, 0, 2), le(central, 0, 2), le(central, 0, 4);
+        le(central, offset, 4);
+        central += name;
+    }
+    std::string end("PK\x05\x06", 4);
+    le(end, 0, 4), le(end, uint32_t(names.size()), 2), le(end, uint32_t(names.size()), 2);
+    le(end, uint32_t(central.size()), 4), le(end, uint32_t(local.size()), 4), le(end, 0, 2);
+    return local + central + end;
+}
+inline std::string WordPackageNames() { return ZipOfNames({"[Content_Types].xml", "_rels/.rels", "word/document.xml"}); }
+inline std::string WorkbookPackageNames() { return ZipOfNames({"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml"}); }
+
+// Runs the cases in `work` (which holds the documents they name), each on a fresh profile.
+inline void RunCommandLineCases(const std::string& programPath, const std::vector<CommandLineCase>& cases,
+                                const std::filesystem::path& work, const std::filesystem::path& profileRoot)
+{
+    namespace fs = std::filesystem;
+    for (const CommandLineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Profile profile(profileRoot);
+        const auto before = ListingOf(work);
+        const ProgramRun run = RunProgram(programPath, c.args, work, profile, kCommandLineLimitSeconds);
+        ASSERT_FALSE(run.timedOut) << c.what << ": still running after " << kCommandLineLimitSeconds << " s";
+        EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+        const std::string& text = c.onStdout ? run.out : run.err;
+        for (const std::string& words : c.said)
+            EXPECT_NE(text.find(words), std::string::npos) << c.what << ": \"" << words << "\" is not in: " << text;
+        EXPECT_EQ(run.err.find("MessageBox"), std::string::npos) << c.what << ": " << run.err;
+        if (!c.pdf.empty()) {
+            EXPECT_TRUE(fs::exists(work / c.pdf)) << c.what << ": no " << c.pdf << "; " << run.err;
+            fs::remove(work / c.pdf);
+        }
+        // Nothing printed leaves nothing behind.
+        EXPECT_EQ(ListingOf(work), before) << c.what;
+    }
+}
+
+} // namespace qvtest
