@@ -2,6 +2,7 @@
 // the document's file that need no window and no import.
 #include "libs/qvcore/app/CommandLine.h"
 
+#include "platform/user/Display.h"
 #include "platform/win/FileProbe.h"
 #include "platform/win/Path.h"
 #include "platform/win/Utf.h"
@@ -420,8 +421,8 @@ std::u16string UsageText(const ProgramCommandLine& p)
 
 bool CanShowWindows()
 {
-    // The window layer is headless: no window is ever seen.
-    return false;
+    // Windows are seen only on a display that answers; elsewhere the window layer is headless.
+    return UserDisplayAvailable() != FALSE;
 }
 
 int CheckCommandLine(const ProgramCommandLine& program, int argc, char** argv)

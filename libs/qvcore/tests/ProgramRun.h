@@ -57,7 +57,8 @@ struct Profile {
     }
     std::filesystem::path StoreFolder() const { return root / "config" / "orvanta"; }
     // The environment a program of this profile runs in: the test's own, with the profile's
-    // folders, and without the test process's shared profile.
+    // folders, without the test process's shared profile, and headless (a test that wants a
+    // display gives the program its own).
     std::vector<std::string> Environment() const
     {
         std::vector<std::string> env;
@@ -65,7 +66,8 @@ struct Profile {
             const std::string entry = *e;
             const std::string name = entry.substr(0, entry.find('='));
             if (name != "XDG_CONFIG_HOME" && name != "XDG_DATA_HOME" && name != "XDG_CACHE_HOME" &&
-                name != "XDG_STATE_HOME" && name != "XDG_RUNTIME_DIR" && name != "QV_CONFIG_DIR" && name != "QV_TEST_PROFILE")
+                name != "XDG_STATE_HOME" && name != "XDG_RUNTIME_DIR" && name != "QV_CONFIG_DIR" && name != "QV_TEST_PROFILE" &&
+                name != "DISPLAY")
                 env.push_back(entry);
         }
         env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());
