@@ -2525,12 +2525,12 @@ HRESULT CSOOXMLContext::ImportWorkbook(std::u16string_view path)
     HRESULT hr = E_FAIL;
     try {
         hr = reader.Run(path);
-        // Parts read whole despite a wrong checksum are damaged too: the open names them with
-        // the parts that broke off (a sheet read as it streams is named there already).
+        // Parts read whole despite a wrong checksum are damaged too, though nothing of them was
+        // left out (a sheet read as it streams is named with the parts that broke off already).
         if (SUCCEEDED(hr) && m->package)
             for (const std::string& why : m->package->damaged())
                 if (std::find(m->partsNotRead.begin(), m->partsNotRead.end(), why) == m->partsNotRead.end())
-                    m->partsNotRead.push_back(why);
+                    m->damaged.push_back(why);
     } catch (CException* e) {
         e->Delete();
         m->error = "the workbook could not be read";

@@ -29,6 +29,7 @@
 #include "platform/mfcui/AfxSock.h"
 #include "platform/mfcui/AppMain.h"
 #include "platform/mfcui/FileDialog.h"
+#include "platform/mfcui/LeftOut.h"
 #include "platform/mfcui/OleApp.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/user/ShellDrop.h"
@@ -351,12 +352,15 @@ BOOL CWApp::InitInstance()
         return FALSE;
     }
     const int jobsBefore = CWView::s_nJobsPrinted;
+    const unsigned leftOutBefore = qvmfc::ContentLeftOutCount();
     ProcessShellCommand(cmdInfo);
     endOfInitInstance();
     Step("shell command");
     // A print from the command line ends the program once the document is printed.
     if (print) {
-        m_nCommandLinePrint = CWView::s_nJobsPrinted > jobsBefore ? 0 : 1;
+        // A PDF without what the open left out is no sound print either.
+        m_nCommandLinePrint = qvmfc::CommandLinePrintStatus(CWView::s_nJobsPrinted > jobsBefore, leftOutBefore,
+                                                            cmdInfo.m_strFileName.GetString());
         return FALSE;
     }
     if (!placed)
