@@ -26,6 +26,7 @@
 #include "platform/win/WString.h"
 #include "platform/win/WinBase.h"
 #include "platform/mfc/CString.h"
+#include "platform/mfcui/LeftOut.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/CTX.h"
@@ -734,7 +735,8 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
                 text += u"; and " + Decimal(c.passedCount - c.passed.size()) + u" more";
             text += u".";
         }
-        AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
+        // What was passed over is not in what is shown or printed.
+        qvmfc::ReportContentLeftOut(text);
     }
     return 1;
 }

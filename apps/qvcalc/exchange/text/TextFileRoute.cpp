@@ -3,6 +3,7 @@
 #include "apps/qvcalc/exchange/text/TextExchange.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "platform/mfcui/LeftOut.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
@@ -76,7 +77,7 @@ void ReportRefusedFields(std::u16string_view path, const CSTextImportResult& r)
         r.refused == 1 ? name + u": the field in cell " + cell + u" could not be entered and was left out: it is " + what + u"."
                        : name + u": " + number(r.refused) + u" fields could not be entered and were left out; the first, in cell " +
                              cell + u", is " + what + u".";
-    AfxMessageBox(text.c_str(), MB_OK);
+    qvmfc::ReportContentLeftOut(text);
 }
 
 } // namespace
