@@ -1,6 +1,7 @@
 // A user's first runs of the presentation program: the built program, started as a user starts
 // it (build/bin/qvshow /p FILE), on presentations LibreOffice wrote, on a profile that no
 // installer, sample writer or earlier run prepared; then a second start on the same profile.
+#include "libs/qvcore/tests/DamagedPackages.h"
 #include "libs/qvcore/tests/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,60 @@ TEST_F(FirstRun, APrintReplacesOnlyThePdfItMadeForTheSamePresentation)
     EXPECT_EQ(run.err.find("MessageBox"), std::string::npos) << run.err; // the reason is the one message
     EXPECT_NE(run.err.find(pdf.string() + " was printed from " + a.string()), std::string::npos) << run.err;
     EXPECT_EQ(ReadAll(pdf), made);
+}
+
+// A presentation whose chart or diagram part is damaged, or with a slide that cannot be read,
+// prints the rest; standard error names what was left out, and the print ends with 1: its PDF
+// is not the whole presentation (they printed with 0 and, but for the slide, not a word).
+TEST_F(FirstRun, APrintThatLeftContentOutNamesItAndEndsWithOne)
+{
+    if (!HaveProgram("/usr/bin/python3"))
+        GTEST_SKIP() << "/usr/bin/python3 is missing";
+    const Profile profile(dir / "profile");
+    const std::string chart = "A chart on slide 2 (/ppt/charts/chart1.xml) was left out";
+    const std::string diagram = "A diagram on slide 3 (/ppt/diagrams/drawing1.xml) was left out";
+    const struct {
+        const char* name;
+        const char* damage;
+        const char* part;
+        std::string said; // on standard error; empty: nothing was left out
+        std::string kept; // the slides' words that print
+    } cases[] = {
+        {"sound.pptx", "none", "", "",
+         "Opening slide words Chart slide words Quarterly sales|Diagram slide words Diagram box words"},
+        {"cut-chart.pptx", "cut", "ppt/charts/chart1.xml", chart, "Opening slide words Chart slide words Diagram slide words Diagram box words"},
+        {"xml-chart.pptx", "xml", "ppt/charts/chart1.xml", chart, "Opening slide words Chart slide words Diagram slide words Diagram box words"},
+        {"deflate-chart.pptx", "deflate", "ppt/charts/chart1.xml", chart + ": it is damaged in the package",
+         "Opening slide words Chart slide words Diagram slide words Diagram box words"},
+        {"cut-diagram.pptx", "cut", "ppt/diagrams/drawing1.xml", diagram, "Opening slide words Chart slide words Quarterly sales|Diagram slide words"},
+        {"xml-diagram.pptx", "xml", "ppt/diagrams/drawing1.xml", diagram, "Opening slide words Chart slide words Quarterly sales|Diagram slide words"},
+        {"deflate-diagram.pptx", "deflate", "ppt/diagrams/drawing1.xml", diagram + ": it is damaged in the package",
+         "Opening slide words Chart slide words Quarterly sales|Diagram slide words"},
+        {"xml-slide.pptx", "xml", "ppt/slides/slide2.xml", "Slide 2 (/ppt/slides/slide2.xml) was left out",
+         "Opening slide words Diagram slide words Diagram box words"},
+        {"deflate-slide.pptx", "deflate", "ppt/slides/slide2.xml", "Slide 2 (/ppt/slides/slide2.xml) was left out",
+         "Opening slide words Diagram slide words Diagram box words"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteDamagedPackage(dir / "work" / c.name, "pptx", c.damage, c.part)) << c.name;
+        const ProgramRun run = Print(c.name, profile);
+        const std::string words = Joined(PdfWords(dir / "work" / (std::string(c.name) + ".pdf")));
+        // The words before a "|" and after it, each in order (a chart's axis labels lie between).
+        const std::string kept = c.kept.substr(0, c.kept.find('|'));
+        EXPECT_NE(words.find(kept), std::string::npos) << c.name << ": " << words;
+        if (c.kept.find('|') != std::string::npos) {
+            EXPECT_NE(words.find(c.kept.substr(c.kept.find('|') + 1)), std::string::npos) << c.name << ": " << words;
+        }
+        if (c.said.empty()) {
+            EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+            EXPECT_EQ(run.err.find("left out"), std::string::npos) << c.name << ": " << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << c.name << ": \"" << c.said << "\" is not said in: " << run.err;
+        EXPECT_NE(run.err.find("The print of \"" + std::string(c.name) + "\" is incomplete"), std::string::npos)
+            << c.name << ": " << run.err;
+    }
 }
 
 } // namespace
