@@ -2526,11 +2526,13 @@ HRESULT CSOOXMLContext::ImportWorkbook(std::u16string_view path)
     try {
         hr = reader.Run(path);
         // Parts read whole despite a wrong checksum are damaged too, though nothing of them was
-        // left out (a sheet read as it streams is named with the parts that broke off already).
+        // left out: a sheet read as it streams, whose checksum fails at its end, kept every row.
         if (SUCCEEDED(hr) && m->package)
-            for (const std::string& why : m->package->damaged())
-                if (std::find(m->partsNotRead.begin(), m->partsNotRead.end(), why) == m->partsNotRead.end())
+            for (const std::string& why : m->package->damaged()) {
+                std::erase(m->partsNotRead, why);
+                if (std::find(m->damaged.begin(), m->damaged.end(), why) == m->damaged.end())
                     m->damaged.push_back(why);
+            }
     } catch (CException* e) {
         e->Delete();
         m->error = "the workbook could not be read";
