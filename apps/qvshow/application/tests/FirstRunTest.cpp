@@ -298,4 +298,40 @@ TEST_F(FirstRun, APrintThatLeftContentOutNamesItAndEndsWithOne)
     }
 }
 
+// A PowerPoint 97-2003 presentation whose chart's picture does not inflate prints its other
+// slides and words; standard error names the picture, and the print ends with 1 (it ended with
+// 0, the chart gone without a word).
+TEST_F(FirstRun, APowerPointFileWithAPictureThatDoesNotInflateNamesItAndEndsWithOne)
+{
+    if (!HaveProgram("/usr/bin/python3") || !HaveProgram("/usr/bin/soffice"))
+        GTEST_SKIP() << "/usr/bin/python3 or /usr/bin/soffice is missing";
+    fs::create_directories(dir / "lo");
+    ASSERT_TRUE(WriteDamagedPackage(dir / "lo" / "deck.pptx", "pptx", "none"));
+    ASSERT_TRUE(LibreOfficeConvert(dir / "lo" / "deck.pptx", "ppt", dir / "lo-profile"));
+    std::string bytes = ReadAll(dir / "lo" / "deck.ppt");
+    std::ofstream(dir / "work" / "sound.ppt", std::ios::binary) << bytes;
+    const Profile profile(dir / "profile");
+    ProgramRun run = Print("sound.ppt", profile);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(Joined(PdfWords(dir / "work" / "sound.ppt.pdf")).find("Chart slide words Quarterly sales"), std::string::npos);
+    // The chart's picture: an EMF record (instance 0x3D4, type 0xF01A) of the "Pictures" stream;
+    // the first byte of its deflated data after the zlib header becomes a block of the reserved
+    // type.
+    const size_t blip = bytes.find(std::string("\x40\x3D\x1A\xF0", 4));
+    ASSERT_NE(blip, std::string::npos);
+    const size_t data = blip + 8 + 16 + 34;
+    ASSERT_LT(data + 2, bytes.size());
+    ASSERT_EQ(bytes.substr(data, 1), "\x78");
+    bytes[data + 2] = '\x07';
+    std::ofstream(dir / "work" / "damaged.ppt", std::ios::binary) << bytes;
+    run = Print("damaged.ppt", profile);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("Picture 1 of the file's pictures (an EMF picture) was left out: its compressed data do not inflate."),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("The print of \"damaged.ppt\" is incomplete"), std::string::npos) << run.err;
+    const std::string words = Joined(PdfWords(dir / "work" / "damaged.ppt.pdf"));
+    EXPECT_NE(words.find("Opening slide words Chart slide words Diagram slide words"), std::string::npos) << words;
+}
+
 } // namespace
