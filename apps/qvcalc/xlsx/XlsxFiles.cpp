@@ -16,10 +16,14 @@ namespace {
 // A count with its thousands grouped, as the messages give the sheet's limits: "34,464".
 std::u16string Counted(long long n)
 {
-    std::string digits = std::to_string(n);
-    for (size_t at = digits.size(); at > 3 && digits[at - 4] != '-'; at -= 3)
-        digits.insert(at - 3, ",");
-    return qvwin::FromUtf8(digits);
+    const std::string digits = std::to_string(n);
+    std::u16string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += u',';
+        out += char16_t(digits[i]);
+    }
+    return out;
 }
 
 } // namespace
