@@ -322,4 +322,34 @@ TEST_F(FirstRun, AnExcelWorkbookWithADamagedChartNamesWhatWasPassedOverAndEndsWi
     EXPECT_NE(Joined(PdfWords(dir / "work" / "damaged-chart.xls.pdf")).find("Kept words of the sheet"), std::string::npos);
 }
 
+// A text file read only in part prints what was read; standard error says what was left out,
+// and the print ends with 1 (it ended with 0).
+TEST_F(FirstRun, ATextFileReadInPartSaysWhatWasLeftOutAndEndsWithOne)
+{
+    const Profile profile(dir / "profile");
+    const std::string deep = std::string(300, '(') + "1" + std::string(300, ')');
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* said;
+        const char* printed;
+    } cases[] = {
+        {"stop.csv", std::string("Kept,words\nof,the\n\x00\x01" "binary,x\nlater,words\n", 41),
+         "stop.csv: reading stopped at line 3 (byte 18), at a character that is not text. The cells before it were read.",
+         "Kept of words the"},
+        {"deep.csv", "Kept,words\n=" + deep + ",x\nlater,words\n",
+         "deep.csv: the field in cell A2 could not be entered and was left out: it is a formula nested 300 levels deep",
+         "Kept later words x words"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir / "work" / c.name, std::ios::binary) << c.bytes;
+        const ProgramRun run = Print(c.name, profile);
+        EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find("The print of \"" + std::string(c.name) + "\" is incomplete"), std::string::npos)
+            << c.name << ": " << run.err;
+        EXPECT_EQ(Joined(PdfWords(dir / "work" / (std::string(c.name) + ".pdf"))), c.printed) << c.name;
+    }
+}
+
 } // namespace

@@ -45,7 +45,8 @@ void ReportTextStop(std::u16string_view path, const CSTextImportResult& r)
     const std::u16string text = name + u": reading stopped at line " + std::u16string(line.begin(), line.end()) +
                                 u" (byte " + std::u16string(offset.begin(), offset.end()) + why +
                                 u" The cells before it were read.";
-    AfxMessageBox(text.c_str(), MB_OK);
+    // What follows the stop is not in the sheet.
+    qvmfc::ReportContentLeftOut(text);
 }
 
 namespace {
