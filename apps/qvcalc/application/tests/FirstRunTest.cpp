@@ -300,7 +300,7 @@ TEST_F(FirstRun, APrintThatLeftContentOutNamesItAndEndsWithOne)
 }
 
 // An Excel 97-2003 workbook whose chart's records are damaged prints what is intact; standard
-// error says what was passed over, and the print ends with 1 (it ended with 0).
+// error says what of which chart was passed over, and the print ends with 1 (it ended with 0).
 TEST_F(FirstRun, AnExcelWorkbookWithADamagedChartNamesWhatWasPassedOverAndEndsWithOne)
 {
     if (!HaveProgram("/usr/bin/python3") || !HaveProgram("/usr/bin/soffice"))
@@ -317,6 +317,7 @@ TEST_F(FirstRun, AnExcelWorkbookWithADamagedChartNamesWhatWasPassedOverAndEndsWi
     std::ofstream(dir / "work" / "damaged-chart.xls", std::ios::binary) << bytes;
     const ProgramRun run = Print("damaged-chart.xls", Profile(dir / "profile"));
     EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("Passed over: a chart on sheet Sheet1: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("were passed over"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("The print of \"damaged-chart.xls\" is incomplete"), std::string::npos) << run.err;
     EXPECT_NE(Joined(PdfWords(dir / "work" / "damaged-chart.xls.pdf")).find("Kept words of the sheet"), std::string::npos);
