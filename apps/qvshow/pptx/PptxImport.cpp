@@ -517,8 +517,9 @@ Result Importer::Run()
 
 void Importer::NoteLeftOut(const char* what, const pkgzip::Part* part, const std::string& why)
 {
-    std::string where = slideNumber ? "slide " + std::to_string(slideNumber)
-                                    : currentPart ? qvwin::ToUtf8(currentPart->name().str()) : std::string("the presentation");
+    const std::string where = slideNumber   ? "slide " + std::to_string(slideNumber)
+                              : currentPart ? qvwin::ToUtf8(currentPart->name().str())
+                                            : std::string("the presentation");
     std::string text = std::string(what) + " on " + where;
     std::string reason = why;
     if (part) {
