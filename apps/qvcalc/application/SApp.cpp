@@ -56,6 +56,7 @@
 #include "platform/mfcui/AfxSock.h"
 #include "platform/mfcui/AppMain.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/LeftOut.h"
 #include "platform/mfcui/Print.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/mfcui/FrameWnd.h"
@@ -357,10 +358,13 @@ BOOL CSApp::InitInstance()
     // Besides new file, the open and print commands run here, so that "/p book.qzs" prints.
     const bool print = shell == CCommandLineInfo::FilePrint || shell == CCommandLineInfo::FilePrintTo;
     const int jobsBefore = CSView::s_nJobsPrinted;
+    const unsigned leftOutBefore = qvmfc::ContentLeftOutCount();
     const BOOL processed = ProcessShellCommand(cmdInfo);
     Step("shell command");
     if (print) {
-        m_nCommandLinePrint = CSView::s_nJobsPrinted > jobsBefore ? 0 : 1;
+        // A PDF without what the open left out is no sound print either.
+        m_nCommandLinePrint = qvmfc::CommandLinePrintStatus(CSView::s_nJobsPrinted > jobsBefore, leftOutBefore,
+                                                            cmdInfo.m_strFileName.GetString());
         return FALSE;
     }
     // Without a display a document opened to run its macro ends once the macro ran, with its

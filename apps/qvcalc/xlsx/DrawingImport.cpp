@@ -287,17 +287,23 @@ void CSOOXMLContext::ImportDrawing(const sml::C_CT_Worksheet& ws, pkgzip::Part& 
     if (!rel || rel->mode() != pkgzip::target_mode::internal || !rel->target_part())
         return;
     pkgzip::Part* part = rel->target_part();
-    xmlbind::stream_ptr stream = part->stream();
     STUB_sheet* stub = calcdraw::GetSheetStub(sheet);
-    if (!stream || !stub)
+    if (!stub)
         return;
+    xmlbind::stream_ptr stream = part->stream();
+    if (!stream) {
+        NoteObjectLeftOut(run, "The drawing", sheet, part, UnreadBytesReason(run));
+        return;
+    }
     stream->seek(0);
     auto* wsDr = xdr::C_CT_Drawing::create(run.io->ct_scope());
     if (!wsDr)
         return;
-    // A part that does not parse keeps what was read of it.
+    // A part that does not parse keeps what was read of it; the objects from the damage on are
+    // left out, and the open says so.
     xmlbind::impl::IOCONTEXT ctx;
-    (void)xmlbind::sax::load_element_here(run.io, &ctx, *stream, wsDr);
+    if (!xmlbind::sax::load_element_here(run.io, &ctx, *stream, wsDr))
+        NoteObjectLeftOut(run, "The drawing", sheet, part, xmlbind::sax::last_error(), true);
     COOXMLDrawingContext drawing(run, part, &worksheetPart, wsDr, sheet, *stub);
     (void)ImportAnchors(drawing);
 }

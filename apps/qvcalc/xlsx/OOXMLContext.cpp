@@ -301,6 +301,16 @@ const std::vector<std::string>& CSOOXMLContext::PartsNotRead() const
     return m->partsNotRead;
 }
 
+const std::vector<std::string>& CSOOXMLContext::ObjectsLeftOut() const
+{
+    return m->objectsLeftOut;
+}
+
+const std::vector<std::string>& CSOOXMLContext::DamagedParts() const
+{
+    return m->damaged;
+}
+
 // ---- the writing road ----
 
 namespace {

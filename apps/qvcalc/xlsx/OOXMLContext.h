@@ -62,8 +62,13 @@ public:
     bool TooLarge() const;
     // Set when the package held more sheets than a workbook can (the first ones were read).
     bool SheetsLeftOut() const;
-    // Parts that could not be read ("name: why"); the workbook opened without them.
+    // Parts that could not be read whole ("name: why"); the workbook opened without what comes
+    // after their damage.
     const std::vector<std::string>& PartsNotRead() const;
+    // Objects (charts, drawings) left out because their parts could not be read, one line each.
+    const std::vector<std::string>& ObjectsLeftOut() const;
+    // Parts read whole although their stored checksum is wrong, each as the reason naming it.
+    const std::vector<std::string>& DamagedParts() const;
 
 private:
     std::unique_ptr<CSOOXMLRun> m;

@@ -23,6 +23,7 @@
 #include "platform/com/OleAuto.h"
 #include "platform/win/File.h"
 #include "platform/win/Handle.h"
+#include "platform/win/Utf.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "servers/qvdraw/public/Drawings.h"
 #include "shared/dgxio/chart/ChartBridge.h"
@@ -428,6 +429,27 @@ bool WriteSheetDrawing(CSOOXMLRun& r, sml::C_CT_Worksheet& ws, CSDoc& sheet, int
     return SaveRoot(r, drawing->DrawingPart(), drawing->Drawing(), kSdNs, u"xdr", u"wsDr");
 }
 
+void NoteObjectLeftOut(CSOOXMLRun& r, const char* what, const CSDoc& sheet, const pkgzip::Part* part,
+                       const std::string& why, bool partly)
+{
+    std::string line = std::string(what) + " on sheet " + qvwin::ToUtf8(sheet.GetSheetName());
+    std::string reason = why;
+    if (part) {
+        const std::string name = qvwin::ToUtf8(part->name().str());
+        line += " (" + name + ")";
+        // The package's reason names the part again: "it" says it once.
+        if (reason.compare(0, name.size() + 1, name + " ") == 0)
+            reason = "it" + reason.substr(name.size());
+    }
+    r.objectsLeftOut.push_back(line + (partly ? " is damaged; what follows the damage was left out: " : " was left out: ") +
+                               reason);
+}
+
+std::string UnreadBytesReason(const CSOOXMLRun& r)
+{
+    return r.package && !r.package->error().empty() ? r.package->error() : std::string("its bytes cannot be read");
+}
+
 void ReadSheetDrawing(CSOOXMLRun& r, const sml::C_CT_Worksheet& ws, CSDoc& sheet, pkgzip::Part& sheetPart)
 {
     CSOOXMLContext::ImportDrawing(ws, sheetPart, r, sheet);
@@ -440,16 +462,26 @@ bool ImportSheetChart(CSOOXMLRun& r, pkgzip::Part& drawingPart, CSDoc& sheet, co
     if (!stub || !ref || !ref->get_id().has())
         return false;
     pkgzip::Relationship* rel = drawingPart.relationships().by_id(ref->get_id().value);
-    if (!rel || rel->mode() != pkgzip::target_mode::internal || !rel->target_part())
+    if (!rel || rel->mode() != pkgzip::target_mode::internal || !rel->target_part()) {
+        if (!rel || rel->mode() == pkgzip::target_mode::internal)
+            NoteObjectLeftOut(r, "A chart", sheet, nullptr, "its relationship names no part of the package");
         return false;
+    }
+    // A chart part that cannot be read, or whose XML breaks off, leaves the whole chart out:
+    // half a chart would show wrong values.
     xmlbind::stream_ptr stream = rel->target_part()->stream();
-    if (!stream)
+    if (!stream) {
+        NoteObjectLeftOut(r, "A chart", sheet, rel->target_part(), UnreadBytesReason(r));
         return false;
+    }
     stream->seek(0);
     auto* space = ch::C_CT_ChartSpace::create(r.io->ct_scope());
     xmlbind::impl::IOCONTEXT ctx;
-    if (!space || !xmlbind::sax::load_element_here(r.io, &ctx, *stream, space))
+    if (!space || !xmlbind::sax::load_element_here(r.io, &ctx, *stream, space)) {
+        NoteObjectLeftOut(r, "A chart", sheet, rel->target_part(),
+                          space ? xmlbind::sax::last_error() : std::string("it could not be read"));
         return false;
+    }
     const qvo::ctx::c_ctx& c = stub->Context();
     qvo::zoo::ole::I_client_item* item = calcdraw::CreateWorkbookClientItem(c);
     if (!item || !item->create_stored_item_embed(CLSID_QVChart, nullptr))

@@ -53,9 +53,16 @@ bool WriteSheetDrawing(CSOOXMLRun& r, msox::ooxml::sml::_2006::main::C_CT_Worksh
 void ReadSheetDrawing(CSOOXMLRun& r, const msox::ooxml::sml::_2006::main::C_CT_Worksheet& ws, CSDoc& sheet,
                       pkgzip::Part& sheetPart);
 
+// Notes an object left out because its part could not be read: "`what` on sheet S (the part)
+// was left out: why"; `partly`: the part broke off, and what was read before the damage is kept.
+void NoteObjectLeftOut(CSOOXMLRun& r, const char* what, const CSDoc& sheet, const pkgzip::Part* part,
+                       const std::string& why, bool partly = false);
+// Why a part gave no bytes: the package's reason, else a plain one.
+std::string UnreadBytesReason(const CSOOXMLRun& r);
+
 // The chart part the drawing part's reference names, as a chart object over the rectangle with
 // its series bound to the workbook's cells where they name them. False when the part is missing
-// or does not read; nothing is then left on the sheet. The part's scheme colours resolve against
+// or does not read (noted as left out); nothing is then left on the sheet. The part's scheme colours resolve against
 // colours (the workbook's theme) when it is given.
 bool ImportSheetChart(CSOOXMLRun& r, pkgzip::Part& drawingPart, CSDoc& sheet,
                       const msox::ooxml::dml::_2006::ch::C_CT_RelId* ref, const qvo::DRect& rect,

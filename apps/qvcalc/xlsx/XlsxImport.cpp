@@ -2528,12 +2528,14 @@ HRESULT CSOOXMLContext::ImportWorkbook(std::u16string_view path)
     HRESULT hr = E_FAIL;
     try {
         hr = reader.Run(path);
-        // Parts read whole despite a wrong checksum are damaged too: the open names them with
-        // the parts that broke off (a sheet read as it streams is named there already).
+        // Parts read whole despite a wrong checksum are damaged too, though nothing of them was
+        // left out: a sheet read as it streams, whose checksum fails at its end, kept every row.
         if (SUCCEEDED(hr) && m->package)
-            for (const std::string& why : m->package->damaged())
-                if (std::find(m->partsNotRead.begin(), m->partsNotRead.end(), why) == m->partsNotRead.end())
-                    m->partsNotRead.push_back(why);
+            for (const std::string& why : m->package->damaged()) {
+                std::erase(m->partsNotRead, why);
+                if (std::find(m->damaged.begin(), m->damaged.end(), why) == m->damaged.end())
+                    m->damaged.push_back(why);
+            }
     } catch (CException* e) {
         e->Delete();
         m->error = "the workbook could not be read";

@@ -50,8 +50,13 @@ struct CSOOXMLRun {
     // The widest digit of the styles' first font in pixels, with its fraction (0: not measured).
     double digitWidth = 0;
     bool sheetsLeftOut = false;
-    // Parts that could not be read ("name: why"); the workbook opens without them.
+    // Parts that could not be read whole ("name: why"): what comes after the damage is left out.
     std::vector<std::string> partsNotRead;
+    // Objects left out because their parts could not be read, each one line that says which,
+    // where and why.
+    std::vector<std::string> objectsLeftOut;
+    // Parts read whole although their stored checksum is wrong, each as the reason naming it.
+    std::vector<std::string> damaged;
 
     // ---- writing ----
     xmlbind::impl::A_CT_base* workbookData = nullptr;

@@ -20,6 +20,7 @@
 #include "platform/mfc/CommandLineInfo.h"
 #include "platform/mfcui/AppMain.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/LeftOut.h"
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/RichEditCtrl.h"
 #include "platform/user/WinUser.h"
@@ -382,10 +383,13 @@ BOOL CPApp::InitInstance()
         Step("placement");
     }
     const int jobsBefore = CPSlideView::s_nJobsPrinted;
+    const unsigned leftOutBefore = qvmfc::ContentLeftOutCount();
     const BOOL processed = ProcessShellCommand(cmdInfo);
     Step("shell command");
     if (print) {
-        m_nCommandLinePrint = CPSlideView::s_nJobsPrinted > jobsBefore ? 0 : 1;
+        // A PDF without what the open left out is no sound print either.
+        m_nCommandLinePrint = qvmfc::CommandLinePrintStatus(CPSlideView::s_nJobsPrinted > jobsBefore, leftOutBefore,
+                                                            cmdInfo.m_strFileName.GetString());
         return FALSE;
     }
     // Without a display a document opened to run its macro ends once the macro ran, with its

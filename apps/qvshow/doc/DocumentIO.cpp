@@ -14,9 +14,11 @@
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/text/Text.h"
 #include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
 #include "platform/com/StgApi.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/LeftOut.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/File.h"
 #include "support/qvshare/summary/SummInfo.h"
@@ -238,6 +240,16 @@ void CPDoc::LoadFromStorage()
         ClearForImport();
         ResumeUndo();
         AfxThrowOleException(hr);
+    }
+    // Read without what the filter could not read: the user learns what is missing.
+    if (hr == S_FALSE) {
+        IErrorInfo* info = nullptr;
+        BSTR text = nullptr;
+        if (GetErrorInfo(0, &info) == S_OK && info && SUCCEEDED(info->GetDescription(&text)) && text && text[0])
+            qvmfc::ReportContentLeftOut(text);
+        SysFreeString(text);
+        if (info)
+            info->Release();
     }
     if (CXSummInfo* summary = GetSummInfo())
         summary->ReadFromStorage(m_lpRootStg);

@@ -44,16 +44,31 @@ std::u16string LinkedFileById(pkgzip::Part* source, std::u16string_view id)
 
 xmlbind::impl::A_CT_base* ParsePart(xmlbind::impl::IOSCOPE* io, pkgzip::Part* part, std::uint32_t typeId)
 {
+    std::string why;
+    return ParsePart(io, part, typeId, why);
+}
+
+xmlbind::impl::A_CT_base* ParsePart(xmlbind::impl::IOSCOPE* io, pkgzip::Part* part, std::uint32_t typeId,
+                                    std::string& why)
+{
+    why.clear();
     if (!io || !part)
         return nullptr;
     xmlbind::stream_ptr stream = part->stream();
-    if (!stream)
+    if (!stream) {
+        const std::shared_ptr<pkgzip::Package> package = part->package();
+        why = package && !package->error().empty() ? package->error() : std::string("its bytes cannot be read");
         return nullptr;
+    }
     stream->seek(0);
     xmlbind::impl::IOCONTEXT ctx;
     xmlbind::impl::A_CT_base* root = io->ct_scope()->create_object(typeId);
-    if (!root || !xmlbind::sax::load_element_here(io, &ctx, *stream, root))
+    if (!root || !xmlbind::sax::load_element_here(io, &ctx, *stream, root)) {
+        why = root ? xmlbind::sax::last_error() : std::string();
+        if (why.empty())
+            why = "its XML could not be read";
         return nullptr;
+    }
     return root;
 }
 

@@ -28,5 +28,9 @@ pkgzip::Part* TargetById(pkgzip::Part* source, std::u16string_view id);
 std::u16string LinkedFileById(pkgzip::Part* source, std::u16string_view id);
 // The part parsed as a new object of typeId in io; null when the part is missing or does not parse.
 xmlbind::impl::A_CT_base* ParsePart(xmlbind::impl::IOSCOPE* io, pkgzip::Part* part, std::uint32_t typeId);
+// The same, with why a part that is there gave nothing in `why`: the package's reason when its
+// bytes could not be read, the parser's when its XML does not parse.
+xmlbind::impl::A_CT_base* ParsePart(xmlbind::impl::IOSCOPE* io, pkgzip::Part* part, std::uint32_t typeId,
+                                    std::string& why);
 
 } // namespace msoxie

@@ -299,6 +299,10 @@ private:
     std::map<pkgzip::Part*, std::array<LONG, 3>> pooledMedia;
     pkgzip::Part* currentPart = nullptr; // the slide part whose tree is read
     std::uint32_t diagramsSeen = 0;      // diagram frames of that part so far
+    std::uint32_t slideNumber = 0;       // its place in the slide list, 0 for a master or layout
+    // Objects whose parts could not be read and were left out, each with where and why.
+    std::vector<std::string> partsLeftOut;
+    void NoteLeftOut(const char* what, const pkgzip::Part* part, const std::string& why);
     bool skipPlaceholders = false;
     CPMasterSlide* placeholderMaster = nullptr; // whose placeholders the master tree being read gives
     std::map<const pml::C_CT_SlideMaster*, ThemeFonts> masterFonts;
@@ -452,8 +456,11 @@ Result Importer::Run()
             const char* why = part ? nullptr : "its relationship names no part of the package";
             if (part && !listedSlides.insert(part).second)
                 continue;
-            if (part)
+            if (part) {
+                slideNumber = i + 1;
                 why = ImportSlide(e->get_id().value, part);
+                slideNumber = 0;
+            }
             if (!why)
                 continue;
             // A slide whose checksum is wrong too says so: the bytes that do not read are damaged.
@@ -503,8 +510,26 @@ Result Importer::Run()
         if (!leftOut && std::find(r.damaged.begin(), r.damaged.end(), why) == r.damaged.end())
             r.damaged.push_back(why);
     }
+    r.partsLeftOut = std::move(partsLeftOut);
     r.ok = true;
     return r;
+}
+
+void Importer::NoteLeftOut(const char* what, const pkgzip::Part* part, const std::string& why)
+{
+    const std::string where = slideNumber   ? "slide " + std::to_string(slideNumber)
+                              : currentPart ? qvwin::ToUtf8(currentPart->name().str())
+                                            : std::string("the presentation");
+    std::string text = std::string(what) + " on " + where;
+    std::string reason = why;
+    if (part) {
+        const std::string name = qvwin::ToUtf8(part->name().str());
+        text += " (" + name + ")";
+        // The package's reason names the part again: "it" says it once.
+        if (reason.compare(0, name.size() + 1, name + " ") == 0)
+            reason = "it" + reason.substr(name.size());
+    }
+    partsLeftOut.push_back(text + ": " + reason);
 }
 
 std::string Importer::DamageOf(const pkgzip::Part* part) const
@@ -937,9 +962,12 @@ CPSlideObject* Importer::ImportChart(CPSlide* slide, const ch::C_CT_RelId* ref, 
                                      Box box, const GroupMap& map)
 {
     pkgzip::Part* target = ref->get_id().has() ? TargetById(currentPart, ref->get_id().value) : nullptr;
-    auto* space = static_cast<ch::C_CT_ChartSpace*>(ParsePart(io, target, ch::C_CT_ChartSpace::k_type_id));
-    if (!space)
+    std::string why;
+    auto* space = static_cast<ch::C_CT_ChartSpace*>(ParsePart(io, target, ch::C_CT_ChartSpace::k_type_id, why));
+    if (!space) {
+        NoteLeftOut("a chart", target, target ? why : std::string("its relationship names no part of the package"));
         return nullptr;
+    }
     map.Apply(box.x, box.y, box.w, box.h);
     const CPRectF rect = ToPoints(box);
     CPSlideObject* holder = slide->NewObject(75, &rect);
@@ -991,7 +1019,13 @@ CPSlideObject* Importer::ImportDiagram(CPSlide* slide, Box box, const GroupMap& 
             r && r->mode() == pkgzip::target_mode::internal && r->type().str() == type && seen++ == diagramsSeen)
             drawingPart = r->target_part();
     ++diagramsSeen;
-    const auto* drawing = static_cast<const dig::C_CT_Drawing*>(ParsePart(io, drawingPart, dig::C_CT_Drawing::k_type_id));
+    std::string why;
+    const auto* drawing =
+        static_cast<const dig::C_CT_Drawing*>(ParsePart(io, drawingPart, dig::C_CT_Drawing::k_type_id, why));
+    // Without a drawing part the diagram has nothing to show (its layout is not laid out here);
+    // one whose bytes or XML are damaged leaves the diagram's shapes out.
+    if (drawingPart && !drawing)
+        NoteLeftOut("a diagram", drawingPart, why);
     Box frame = box;
     map.Apply(frame.x, frame.y, frame.w, frame.h);
     const CPRectF rect = ToPoints(frame);

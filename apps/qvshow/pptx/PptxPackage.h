@@ -18,6 +18,9 @@ struct [[nodiscard]] Result {
     std::u16string part;
     std::uint32_t status = 0; // the package's status code after a save, E_FAIL for our own failures
     std::vector<std::string> leftOut; // after an open: the slides not read, each with where and why
+    // After an open: the objects of the slides read whose parts could not be read (a chart, a
+    // diagram), each with where and why.
+    std::vector<std::string> partsLeftOut;
     // After an open: the parts read although their stored checksum is wrong, each as the reason
     // naming it (a slide of leftOut is named there instead).
     std::vector<std::string> damaged;

@@ -30,6 +30,7 @@
 #include "platform/mfcui/AfxSock.h"
 #include "platform/mfcui/AppMain.h"
 #include "platform/mfcui/FileDialog.h"
+#include "platform/mfcui/LeftOut.h"
 #include "platform/mfcui/OleApp.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/user/ShellDrop.h"
@@ -352,12 +353,15 @@ BOOL CWApp::InitInstance()
         return FALSE;
     }
     const int jobsBefore = CWView::s_nJobsPrinted;
+    const unsigned leftOutBefore = qvmfc::ContentLeftOutCount();
     const BOOL processed = ProcessShellCommand(cmdInfo);
     endOfInitInstance();
     Step("shell command");
     // A print from the command line ends the program once the document is printed.
     if (print) {
-        m_nCommandLinePrint = CWView::s_nJobsPrinted > jobsBefore ? 0 : 1;
+        // A PDF without what the open left out is no sound print either.
+        m_nCommandLinePrint = qvmfc::CommandLinePrintStatus(CWView::s_nJobsPrinted > jobsBefore, leftOutBefore,
+                                                            cmdInfo.m_strFileName.GetString());
         return FALSE;
     }
     // Without a display a document opened to run its macro ends once the macro ran, with its

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/com/EncryptedPackage.h"
+#include "platform/mfcui/LeftOut.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/Utf.h"
 #include "support/qvcells/Types.h"
@@ -42,10 +43,15 @@ BOOL ReadDocx(CWDocument& document, const CString& path)
         DocxImporter importer(&document, std::u16string(path.GetString()));
         result = importer.Import();
         failure = qvwin::FromUtf8(importer.Failure());
-        for (const std::u16string& part : importer.UnreadParts())
-            unread += u"\n" + part + u": " + qvwin::FromUtf8(importer.UnreadReason(part));
+        for (const std::u16string& part : importer.UnreadParts()) {
+            // The package's reason names the part again: "it" says it once.
+            std::u16string why = qvwin::FromUtf8(importer.UnreadReason(part));
+            if (why.compare(0, part.size() + 1, part + u" ") == 0)
+                why = u"it" + why.substr(part.size());
+            unread += (unread.empty() ? u"" : u"\n") + part + u" could not be read and was left out: " + why + u".";
+        }
         for (const std::string& part : importer.DamagedParts())
-            damaged += u"\n" + qvwin::FromUtf8(part);
+            damaged += (damaged.empty() ? u"" : u"\n") + qvwin::FromUtf8(part) + u"; what could be read of it was opened.";
     }
     if (result < 0) {
         // The table's text, else an English one that names the file; either way what is wrong
@@ -64,17 +70,13 @@ BOOL ReadDocx(CWDocument& document, const CString& path)
         AfxMessageBox(text, MB_OK, id);
         return FALSE;
     }
-    // One warning for both: what was left out, and what was read from damaged parts (the user
-    // may save over a file that is not sound).
-    if (!unread.empty() || !damaged.empty()) {
-        std::u16string text;
-        if (!unread.empty())
-            text = u"These parts of the document could not be read and were left out:" + unread;
-        if (!damaged.empty())
-            text += (text.empty() ? u"" : u"\n\n") +
-                    (u"These parts of the document are damaged; what could be read of them was opened:" + damaged);
-        AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
-    }
+    // What was left out, one line each: what is shown or printed is not the whole document. Parts
+    // read whole despite a wrong checksum lost nothing, but the user may save over a file that is
+    // not sound.
+    if (!unread.empty())
+        qvmfc::ReportContentLeftOut(unread);
+    if (!damaged.empty())
+        AfxMessageBox(damaged.c_str(), MB_ICONEXCLAMATION);
     document.sourcePath = path;
     document.typeCode = DocxType;
     document.typeKnown = 1;

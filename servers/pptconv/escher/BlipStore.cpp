@@ -131,7 +131,7 @@ std::vector<BYTE> BlipStore::Inflate(std::span<const BYTE> compressed, size_t st
     return out;
 }
 
-LONG BlipStore::ImportPicture(const Blip& blip, std::span<const BYTE> body, IOContext& ctx)
+LONG BlipStore::ImportPicture(const Blip& blip, std::span<const BYTE> body, IOContext& ctx, size_t index)
 {
     WORD inst = blip.recInstance;
     if (blip.entryInstance == 0)
@@ -162,8 +162,15 @@ LONG BlipStore::ImportPicture(const Blip& blip, std::span<const BYTE> body, IOCo
     CoCreateInstance(CLSID_ImagePool, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, pool.OutVoid());
     bool ok = false;
     std::vector<BYTE> bits = Inflate(rest.first(compressedSize), uncompressed, ok);
-    if (!ok)
+    if (!ok) {
+        // Every shape that shows the picture goes without it: the user learns which picture.
+        const std::string line = "Picture " + std::to_string(index) + " of the file's pictures (" +
+                                 (pict ? "a PICT" : blip.recType == 0xF01B ? "a WMF" : "an EMF") +
+                                 " picture) was left out: its compressed data do not inflate.";
+        if (std::find(ctx.leftOut.begin(), ctx.leftOut.end(), line) == ctx.leftOut.end())
+            ctx.leftOut.push_back(line);
         return -1;
+    }
     std::vector<BYTE> lead;
     std::u16string ext;
     if (pict || blip.recType == 0xF01B) {
@@ -232,7 +239,7 @@ bool BlipStore::Read(EscherReader& r, IOContext& ctx)
                 auto bytes = pic->Rest();
                 blip.recBody.assign(bytes.begin(), bytes.end());
                 blip.hasRecord = true;
-                blip.imageId = ImportPicture(blip, blip.recBody, ctx);
+                blip.imageId = ImportPicture(blip, blip.recBody, ctx, m_blips.size() + 1);
             }
             if (b.State().Stopped())
                 return true;
@@ -297,7 +304,8 @@ LONG BlipStore::GetImageId(LONG index, IOContext& ctx)
     Blip located = blip;
     located.recType = header->type;
     located.recInstance = header->Instance();
-    blip.imageId = ImportPicture(located, data.subspan(blip.offset + kRecordHeaderSize, header->length), ctx);
+    blip.imageId =
+        ImportPicture(located, data.subspan(blip.offset + kRecordHeaderSize, header->length), ctx, size_t(index));
     return blip.imageId;
 }
 

@@ -59,8 +59,9 @@ public:
 
     // Inflates a metafile picture's data; empty on damage or when it inflates past its stated size.
     static std::vector<BYTE> Inflate(std::span<const BYTE> compressed, size_t statedSize, bool& ok);
-    // Hands one picture record to the host as a file; -1 on failure.
-    static LONG ImportPicture(const Blip& blip, std::span<const BYTE> record, IOContext& ctx);
+    // Hands one picture record (picture `index` of the store, from 1) to the host as a file; -1
+    // on failure. A metafile whose data do not inflate is noted in the context as left out.
+    static LONG ImportPicture(const Blip& blip, std::span<const BYTE> record, IOContext& ctx, size_t index);
 
 private:
     std::vector<Blip> m_blips;

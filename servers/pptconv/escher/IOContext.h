@@ -7,6 +7,7 @@
 #include "servers/pptconv/public/Pptconv.h"
 
 #include <span>
+#include <string>
 #include <vector>
 
 namespace pptconv::escher {
@@ -42,6 +43,9 @@ public:
     DrawingGroupContainer* container = nullptr;
     // The drawing whose shapes are being exported or imported.
     DrawingContainer* drawing = nullptr;
+    // What an import left out because its bytes could not be read, one line each (a picture
+    // whose data do not inflate), for the host to tell the user.
+    std::vector<std::string> leftOut;
 
 private:
     Ref<IQVImpExDrawingGroup> m_group;

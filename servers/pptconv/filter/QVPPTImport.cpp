@@ -5,6 +5,7 @@
 #include "servers/pptconv/record/PptReader.h"
 
 #include <new>
+#include <string>
 
 namespace pptconv {
 
@@ -120,6 +121,24 @@ HRESULT CQVPPTImport::Parse(CPPTReader& reader, bool fromStorage)
         return STG_E_DOCFILECORRUPT;
     }
     model.Transfer(m_host);
+    // Read, but with something left out: S_FALSE, and the thread's error object says what, one
+    // line each, for the host to tell the user.
+    if (hr == S_OK && !model.LeftOut().empty()) {
+        std::u16string text;
+        for (const std::string& line : model.LeftOut())
+            text += (text.empty() ? u"" : u"\n") + std::u16string(line.begin(), line.end());
+        ICreateErrorInfo* create = nullptr;
+        if (SUCCEEDED(CreateErrorInfo(&create)) && create) {
+            create->SetDescription(text.data());
+            IErrorInfo* info = nullptr;
+            if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
+                SetErrorInfo(0, info);
+                info->Release();
+            }
+            create->Release();
+        }
+        return S_FALSE;
+    }
     return hr;
 }
 

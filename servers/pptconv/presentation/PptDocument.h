@@ -46,6 +46,8 @@ public:
     // The whole document stream; pictures (empty when none) come from Pictures() afterwards.
     std::vector<BYTE> Write();
     std::span<const BYTE> Pictures() const { return m_io.PictureData(); }
+    // What the import left out because its bytes could not be read, one line each.
+    const std::vector<std::string>& LeftOut() const { return m_io.leftOut; }
 
     // PresentationClient
     void ReadClientTextBox(std::span<const BYTE> body, IDrawing* shape) override;

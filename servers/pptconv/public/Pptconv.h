@@ -95,7 +95,9 @@ struct IQVPPTImport : IUnknown {
     STDMETHOD(ParseFile)() PURE;
     // E_POINTER for null; 0x8007000B for a PowerPoint 95 storage; 0x80071770 for a presentation
     // encrypted under a password; STG_E_DOCFILECORRUPT when
-    // the document stream's records are damaged (what was read before is still imported).
+    // the document stream's records are damaged (what was read before is still imported);
+    // S_FALSE when the presentation was read without something that could not be (a picture
+    // whose data do not inflate): the thread's error object says what, one line each.
     STDMETHOD(ParseStorage)(IStorage* lpStorage) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IQVPPTImport, "CAF6538C-A6E1-4BCE-A5BA-D2B4ABD7823E");

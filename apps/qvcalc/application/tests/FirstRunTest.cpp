@@ -1,10 +1,12 @@
 // A user's first runs of the spreadsheet: the built program, started as a user starts it
 // (build/bin/qvcalc /p FILE), on workbooks other programs wrote, on a profile that no installer,
 // sample writer or earlier run prepared; then a second start on the same profile.
+#include "libs/qvcore/tests/DamagedPackages.h"
 #include "libs/qvcore/tests/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -247,6 +249,108 @@ TEST_F(FirstRun, APrintReplacesOnlyThePdfItMadeForTheSameWorkbook)
     EXPECT_EQ(run.err.find("MessageBox"), std::string::npos) << run.err; // the reason is the one message
     EXPECT_NE(run.err.find(pdf.string() + " was printed from " + a.string()), std::string::npos) << run.err;
     EXPECT_EQ(ReadAll(pdf), made);
+}
+
+// A workbook whose chart or drawing part is damaged, or whose rows run past the sheet's last
+// row, prints the rest; standard error names what was left out, and the print ends with 1: its
+// PDF is not the whole workbook (they printed with 0 and, but for the rows, not a word).
+TEST_F(FirstRun, APrintThatLeftContentOutNamesItAndEndsWithOne)
+{
+    if (!HaveProgram("/usr/bin/python3"))
+        GTEST_SKIP() << "/usr/bin/python3 is missing";
+    const Profile profile(dir / "profile");
+    const struct {
+        const char* name;
+        const char* kind;
+        const char* damage;
+        const char* part;
+        std::vector<std::string> said; // on standard error; none: nothing was left out
+    } cases[] = {
+        {"sound.xlsx", "xlsx", "none", "", {}},
+        {"cut-chart.xlsx", "xlsx", "cut", "xl/charts/chart1.xml", {"A chart on sheet Sheet1 (/xl/charts/chart1.xml) was left out"}},
+        {"xml-chart.xlsx", "xlsx", "xml", "xl/charts/chart1.xml", {"A chart on sheet Sheet1 (/xl/charts/chart1.xml) was left out"}},
+        {"deflate-chart.xlsx", "xlsx", "deflate", "xl/charts/chart1.xml",
+         {"A chart on sheet Sheet1 (/xl/charts/chart1.xml) was left out: it is damaged in the package"}},
+        {"cut-drawing.xlsx", "xlsx", "cut", "xl/drawings/drawing1.xml",
+         {"The drawing on sheet Sheet1 (/xl/drawings/drawing1.xml) is damaged; what follows the damage was left out"}},
+        {"xml-drawing.xlsx", "xlsx", "xml", "xl/drawings/drawing1.xml",
+         {"The drawing on sheet Sheet1 (/xl/drawings/drawing1.xml) is damaged; what follows the damage was left out"}},
+        {"deflate-drawing.xlsx", "xlsx", "deflate", "xl/drawings/drawing1.xml",
+         {"The drawing on sheet Sheet1 (/xl/drawings/drawing1.xml) was left out: it is damaged in the package"}},
+        {"rows.xlsx", "rows", "none", "", {"(65,536); 34,464 rows were not opened."}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteDamagedPackage(dir / "work" / c.name, c.kind, c.damage, c.part)) << c.name;
+        const ProgramRun run = Print(c.name, profile);
+        const std::string words = Joined(PdfWords(dir / "work" / (std::string(c.name) + ".pdf")));
+        EXPECT_NE(words.find("North 1 South 2 East 3 Kept words of the sheet"), std::string::npos) << c.name << ": " << words;
+        if (c.said.empty()) {
+            EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+            EXPECT_NE(words.find("Quarterly sales"), std::string::npos) << c.name << ": the chart is missing: " << words;
+            EXPECT_EQ(run.err.find("left out"), std::string::npos) << c.name << ": " << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
+        for (const std::string& line : c.said)
+            EXPECT_NE(run.err.find(line), std::string::npos) << c.name << ": \"" << line << "\" is not said in: " << run.err;
+        EXPECT_NE(run.err.find("The print of \"" + std::string(c.name) + "\" is incomplete"), std::string::npos)
+            << c.name << ": " << run.err;
+        EXPECT_EQ(words.find("Quarterly sales"), std::string::npos) << c.name << ": " << words;
+    }
+}
+
+// An Excel 97-2003 workbook whose chart's records are damaged prints what is intact; standard
+// error says what of which chart was passed over, and the print ends with 1 (it ended with 0).
+TEST_F(FirstRun, AnExcelWorkbookWithADamagedChartNamesWhatWasPassedOverAndEndsWithOne)
+{
+    if (!HaveProgram("/usr/bin/python3") || !HaveProgram("/usr/bin/soffice"))
+        GTEST_SKIP() << "/usr/bin/python3 or /usr/bin/soffice is missing";
+    ASSERT_TRUE(WriteDamagedPackage(dir / "work" / "chart.xlsx", "xlsx", "none"));
+    ASSERT_TRUE(LibreOfficeConvert(dir / "work" / "chart.xlsx", "xls", dir / "lo"));
+    // The chart's substream starts with a BOF of type 0x20; the records after its first few
+    // become bytes of 0xFF, a record that claims more than the stream holds.
+    std::string bytes = ReadAll(dir / "work" / "chart.xls");
+    const size_t bof = bytes.find(std::string("\x09\x08\x10\x00\x00\x06\x20\x00", 8));
+    ASSERT_NE(bof, std::string::npos);
+    ASSERT_LT(bof + 200, bytes.size());
+    std::fill(bytes.begin() + long(bof) + 20, bytes.begin() + long(bof) + 200, '\xFF');
+    std::ofstream(dir / "work" / "damaged-chart.xls", std::ios::binary) << bytes;
+    const ProgramRun run = Print("damaged-chart.xls", Profile(dir / "profile"));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("Passed over: a chart on sheet Sheet1: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("were passed over"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("The print of \"damaged-chart.xls\" is incomplete"), std::string::npos) << run.err;
+    EXPECT_NE(Joined(PdfWords(dir / "work" / "damaged-chart.xls.pdf")).find("Kept words of the sheet"), std::string::npos);
+}
+
+// A text file read only in part prints what was read; standard error says what was left out,
+// and the print ends with 1 (it ended with 0).
+TEST_F(FirstRun, ATextFileReadInPartSaysWhatWasLeftOutAndEndsWithOne)
+{
+    const Profile profile(dir / "profile");
+    const std::string deep = std::string(300, '(') + "1" + std::string(300, ')');
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* said;
+        const char* printed;
+    } cases[] = {
+        {"stop.csv", std::string("Kept,words\nof,the\n\x00\x01" "binary,x\nlater,words\n", 41),
+         "stop.csv: reading stopped at line 3 (byte 18), at a character that is not text. The cells before it were read.",
+         "Kept of words the"},
+        {"deep.csv", "Kept,words\n=" + deep + ",x\nlater,words\n",
+         "deep.csv: the field in cell A2 could not be entered and was left out: it is a formula nested 300 levels deep",
+         "Kept later words x words"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir / "work" / c.name, std::ios::binary) << c.bytes;
+        const ProgramRun run = Print(c.name, profile);
+        EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find("The print of \"" + std::string(c.name) + "\" is incomplete"), std::string::npos)
+            << c.name << ": " << run.err;
+        EXPECT_EQ(Joined(PdfWords(dir / "work" / (std::string(c.name) + ".pdf"))), c.printed) << c.name;
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "platform/win/WString.h"
 #include "platform/win/WinBase.h"
 #include "platform/mfc/CString.h"
+#include "platform/mfcui/LeftOut.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/CTX.h"
@@ -305,13 +306,16 @@ struct CSExcelExchange::ReadContext {
     }
     // Headers whose length ran past the stream's end, which the walks passed over.
     std::vector<biff::WalkGap> gaps;
-    void PassGaps()
+    // The gaps from `from` on, each named after `where` ("a chart on sheet One: "), or all.
+    void PassGaps(size_t from = 0, const std::u16string& where = {})
     {
-        for (const biff::WalkGap& g : gaps)
-            Pass(RecordName(g.id) + u" at byte " + Decimal(g.from) + u" gives a length of " + Decimal(g.length) +
+        for (size_t i = from; i < gaps.size(); ++i) {
+            const biff::WalkGap& g = gaps[i];
+            Pass(where + RecordName(g.id) + u" at byte " + Decimal(g.from) + u" gives a length of " + Decimal(g.length) +
                  u" where " + Decimal(image.size() - g.from - 4) + u" bytes remain: bytes " + Decimal(g.from) +
                  u" to " + Decimal(g.to - 1) + u" were passed over");
-        gaps.clear();
+        }
+        gaps.resize(std::min(from, gaps.size()));
     }
     // Where the globals' records end, and the substreams after them in order (found once, for
     // a sheet whose BOUNDSHEET offset does not reach its BOF).
@@ -736,7 +740,8 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
                 text += u"; and " + Decimal(c.passedCount - c.passed.size()) + u" more";
             text += u".";
         }
-        AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION);
+        // What was passed over is not in what is shown or printed.
+        qvmfc::ReportContentLeftOut(text);
     }
     return 1;
 }
@@ -1437,7 +1442,10 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
         ChartSheetPage(w);
         CSChartImportInput in = ChartInput();
         in.chartSheet = true;
-        if (chartimport::ImportChart(w, in, &charts))
+        const size_t gapsBefore = gaps.size();
+        const bool read = chartimport::ImportChart(w, in, &charts);
+        PassGaps(gapsBefore, u"the chart of sheet " + entry.name + u": ");
+        if (read)
             return true;
         fault = u"the chart's records after byte " + Decimal(entry.offset) + u" are damaged or cut short";
         return false;
@@ -1476,8 +1484,11 @@ bool CSExcelExchange::ReadContext::ReadSheet(SheetEntry& entry)
             break;
         }
         if (rec.id == biff::kBof) {
-            // An embedded chart: read up to its EOF (older versions drop it).
+            // An embedded chart: read up to its EOF (older versions drop it). Damage within its
+            // records is named as the chart's: what it shows from there on is missing.
+            const size_t gapsBefore = gaps.size();
             chartimport::ImportChart(w, ChartInput(), &charts);
+            PassGaps(gapsBefore, u"a chart on sheet " + entry.name + u": ");
             // The next shape's drawing data may follow the chart in CONTINUE records.
             if (biff8)
                 drawings.GatherContinues(w);

@@ -3,6 +3,7 @@
 #include "apps/qvcalc/exchange/text/TextExchange.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "platform/mfcui/LeftOut.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
@@ -44,7 +45,8 @@ void ReportTextStop(std::u16string_view path, const CSTextImportResult& r)
     const std::u16string text = name + u": reading stopped at line " + std::u16string(line.begin(), line.end()) +
                                 u" (byte " + std::u16string(offset.begin(), offset.end()) + why +
                                 u" The cells before it were read.";
-    AfxMessageBox(text.c_str(), MB_OK);
+    // What follows the stop is not in the sheet.
+    qvmfc::ReportContentLeftOut(text);
 }
 
 namespace {
@@ -76,7 +78,7 @@ void ReportRefusedFields(std::u16string_view path, const CSTextImportResult& r)
         r.refused == 1 ? name + u": the field in cell " + cell + u" could not be entered and was left out: it is " + what + u"."
                        : name + u": " + number(r.refused) + u" fields could not be entered and were left out; the first, in cell " +
                              cell + u", is " + what + u".";
-    AfxMessageBox(text.c_str(), MB_OK);
+    qvmfc::ReportContentLeftOut(text);
 }
 
 } // namespace

@@ -3620,8 +3620,8 @@ TEST_F(Xlsx, APartThatDoesNotReadWholeIsNamedWithWhy)
     Shown().clear();
     ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_NE(Shown()[0].find(u"\n/xl/worksheets/sheet1.xml: malformed XML"), std::u16string::npos)
-        << qvwin::ToUtf8(Shown()[0]);
+    EXPECT_EQ(Shown()[0].rfind(u"/xl/worksheets/sheet1.xml: malformed XML", 0), 0u) << qvwin::ToUtf8(Shown()[0]);
+    EXPECT_EQ(Shown()[0].find(u"\n"), std::u16string::npos) << qvwin::ToUtf8(Shown()[0]);
     EXPECT_EQ(Shown()[0].find(u"sheet2"), std::u16string::npos) << qvwin::ToUtf8(Shown()[0]);
     Close(wb);
 }
@@ -3661,8 +3661,7 @@ TEST_F(Xlsx, ASheetDamagedInThePackageKeepsItsRowsAndIsNamed)
     ASSERT_NE(s->FindCell(2999, 0), nullptr);
     EXPECT_EQ(s->FindCell(2999, 0)->GetValue().GetDouble(), 21000);
     ASSERT_EQ(Shown().size(), 1u);
-    EXPECT_NE(Shown()[0].find(u"\n/xl/worksheets/sheet1.xml is damaged in the package (its checksum is wrong)"),
-              std::u16string::npos)
+    EXPECT_EQ(Shown()[0].rfind(u"/xl/worksheets/sheet1.xml is damaged in the package (its checksum is wrong)", 0), 0u)
         << qvwin::ToUtf8(Shown()[0]);
     Close(wb);
 }
@@ -3695,8 +3694,8 @@ TEST_F(Xlsx, APartWithAWrongChecksumThatReadsOpensAndIsNamed)
         ASSERT_NE(s->FindCell(0, 1), nullptr);
         EXPECT_EQ(s->FindCell(0, 1)->GetValue().GetDouble(), 42);
         ASSERT_EQ(Shown().size(), 1u);
-        EXPECT_NE(Shown()[0].find(u"\n/" + qvwin::FromUtf8(name) + u" is damaged in the package (its checksum is wrong)"),
-                  std::u16string::npos)
+        EXPECT_EQ(Shown()[0].rfind(u"/" + qvwin::FromUtf8(name) + u" is damaged in the package (its checksum is wrong)", 0),
+                  0u)
             << qvwin::ToUtf8(Shown()[0]);
         Close(wb);
     }

@@ -1,6 +1,7 @@
 // A user's first runs of the presentation program: the built program, started as a user starts
 // it (build/bin/qvshow /p FILE), on presentations LibreOffice wrote, on a profile that no
 // installer, sample writer or earlier run prepared; then a second start on the same profile.
+#include "libs/qvcore/tests/DamagedPackages.h"
 #include "libs/qvcore/tests/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,96 @@ TEST_F(FirstRun, APrintReplacesOnlyThePdfItMadeForTheSamePresentation)
     EXPECT_EQ(run.err.find("MessageBox"), std::string::npos) << run.err; // the reason is the one message
     EXPECT_NE(run.err.find(pdf.string() + " was printed from " + a.string()), std::string::npos) << run.err;
     EXPECT_EQ(ReadAll(pdf), made);
+}
+
+// A presentation whose chart or diagram part is damaged, or with a slide that cannot be read,
+// prints the rest; standard error names what was left out, and the print ends with 1: its PDF
+// is not the whole presentation (they printed with 0 and, but for the slide, not a word).
+TEST_F(FirstRun, APrintThatLeftContentOutNamesItAndEndsWithOne)
+{
+    if (!HaveProgram("/usr/bin/python3"))
+        GTEST_SKIP() << "/usr/bin/python3 is missing";
+    const Profile profile(dir / "profile");
+    const std::string chart = "A chart on slide 2 (/ppt/charts/chart1.xml) was left out";
+    const std::string diagram = "A diagram on slide 3 (/ppt/diagrams/drawing1.xml) was left out";
+    const struct {
+        const char* name;
+        const char* damage;
+        const char* part;
+        std::string said; // on standard error; empty: nothing was left out
+        std::string kept; // the slides' words that print
+    } cases[] = {
+        {"sound.pptx", "none", "", "",
+         "Opening slide words Chart slide words Quarterly sales|Diagram slide words Diagram box words"},
+        {"cut-chart.pptx", "cut", "ppt/charts/chart1.xml", chart, "Opening slide words Chart slide words Diagram slide words Diagram box words"},
+        {"xml-chart.pptx", "xml", "ppt/charts/chart1.xml", chart, "Opening slide words Chart slide words Diagram slide words Diagram box words"},
+        {"deflate-chart.pptx", "deflate", "ppt/charts/chart1.xml", chart + ": it is damaged in the package",
+         "Opening slide words Chart slide words Diagram slide words Diagram box words"},
+        {"cut-diagram.pptx", "cut", "ppt/diagrams/drawing1.xml", diagram, "Opening slide words Chart slide words Quarterly sales|Diagram slide words"},
+        {"xml-diagram.pptx", "xml", "ppt/diagrams/drawing1.xml", diagram, "Opening slide words Chart slide words Quarterly sales|Diagram slide words"},
+        {"deflate-diagram.pptx", "deflate", "ppt/diagrams/drawing1.xml", diagram + ": it is damaged in the package",
+         "Opening slide words Chart slide words Quarterly sales|Diagram slide words"},
+        {"xml-slide.pptx", "xml", "ppt/slides/slide2.xml", "Slide 2 (/ppt/slides/slide2.xml) was left out",
+         "Opening slide words Diagram slide words Diagram box words"},
+        {"deflate-slide.pptx", "deflate", "ppt/slides/slide2.xml", "Slide 2 (/ppt/slides/slide2.xml) was left out",
+         "Opening slide words Diagram slide words Diagram box words"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteDamagedPackage(dir / "work" / c.name, "pptx", c.damage, c.part)) << c.name;
+        const ProgramRun run = Print(c.name, profile);
+        const std::string words = Joined(PdfWords(dir / "work" / (std::string(c.name) + ".pdf")));
+        // The words before a "|" and after it, each in order (a chart's axis labels lie between).
+        const std::string kept = c.kept.substr(0, c.kept.find('|'));
+        EXPECT_NE(words.find(kept), std::string::npos) << c.name << ": " << words;
+        if (c.kept.find('|') != std::string::npos) {
+            EXPECT_NE(words.find(c.kept.substr(c.kept.find('|') + 1)), std::string::npos) << c.name << ": " << words;
+        }
+        if (c.said.empty()) {
+            EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+            EXPECT_EQ(run.err.find("left out"), std::string::npos) << c.name << ": " << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << c.name << ": \"" << c.said << "\" is not said in: " << run.err;
+        EXPECT_NE(run.err.find("The print of \"" + std::string(c.name) + "\" is incomplete"), std::string::npos)
+            << c.name << ": " << run.err;
+    }
+}
+
+// A PowerPoint 97-2003 presentation whose chart's picture does not inflate prints its other
+// slides and words; standard error names the picture, and the print ends with 1 (it ended with
+// 0, the chart gone without a word).
+TEST_F(FirstRun, APowerPointFileWithAPictureThatDoesNotInflateNamesItAndEndsWithOne)
+{
+    if (!HaveProgram("/usr/bin/python3") || !HaveProgram("/usr/bin/soffice"))
+        GTEST_SKIP() << "/usr/bin/python3 or /usr/bin/soffice is missing";
+    fs::create_directories(dir / "lo");
+    ASSERT_TRUE(WriteDamagedPackage(dir / "lo" / "deck.pptx", "pptx", "none"));
+    ASSERT_TRUE(LibreOfficeConvert(dir / "lo" / "deck.pptx", "ppt", dir / "lo-profile"));
+    std::string bytes = ReadAll(dir / "lo" / "deck.ppt");
+    std::ofstream(dir / "work" / "sound.ppt", std::ios::binary) << bytes;
+    const Profile profile(dir / "profile");
+    ProgramRun run = Print("sound.ppt", profile);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(Joined(PdfWords(dir / "work" / "sound.ppt.pdf")).find("Chart slide words Quarterly sales"), std::string::npos);
+    // The chart's picture: an EMF record (instance 0x3D4, type 0xF01A) of the "Pictures" stream;
+    // the first byte of its deflated data after the zlib header becomes a block of the reserved
+    // type.
+    const size_t blip = bytes.find(std::string("\x40\x3D\x1A\xF0", 4));
+    ASSERT_NE(blip, std::string::npos);
+    const size_t data = blip + 8 + 16 + 34;
+    ASSERT_LT(data + 2, bytes.size());
+    ASSERT_EQ(bytes.substr(data, 1), "\x78");
+    bytes[data + 2] = '\x07';
+    std::ofstream(dir / "work" / "damaged.ppt", std::ios::binary) << bytes;
+    run = Print("damaged.ppt", profile);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("Picture 1 of the file's pictures (an EMF picture) was left out: its compressed data do not inflate."),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("The print of \"damaged.ppt\" is incomplete"), std::string::npos) << run.err;
+    const std::string words = Joined(PdfWords(dir / "work" / "damaged.ppt.pdf"));
+    EXPECT_NE(words.find("Opening slide words Chart slide words Diagram slide words"), std::string::npos) << words;
 }
 
 } // namespace

@@ -1948,8 +1948,13 @@ TEST_F(Pptx, ASlideLeftOutIsNamedWithWhy)
     Doc opened(new CPDoc);
     ASSERT_TRUE(OpenShowing(opened.get(), Path("in.pptx"), shown));
     ASSERT_EQ(shown.size(), 1u);
-    for (const char16_t* part : {u"left out", u"incomplete", u"\nslide 2 (/ppt/slides/slide2.xml): its XML", u"\nslide 4: "})
-        EXPECT_NE(shown[0].find(part), std::u16string::npos) << qvwin::ToUtf8(shown[0]);
+    // One line for each slide left out.
+    EXPECT_EQ(shown[0].rfind(u"Slide 2 (/ppt/slides/slide2.xml) was left out: its XML could not be read", 0), 0u)
+        << qvwin::ToUtf8(shown[0]);
+    const size_t second = shown[0].find(u'\n');
+    ASSERT_NE(second, std::u16string::npos) << qvwin::ToUtf8(shown[0]);
+    EXPECT_EQ(shown[0].substr(second + 1), u"Slide 4 was left out: its relationship names no part of the package.")
+        << qvwin::ToUtf8(shown[0]);
     // Read whole, nothing is left out.
     deck.brokenPart.clear();
     deck.sldIdList.clear();
@@ -2011,8 +2016,7 @@ TEST_F(Pptx, APartWithAWrongChecksumIsReadAndNamedAsDamaged)
         ASSERT_TRUE(OpenShowing(opened.get(), Path("in.pptx"), shown));
         EXPECT_EQ(Dump(opened.get()), c.slides);
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_NE(shown[0].find(u"damaged; what could be read of them was opened:\n" + qvwin::FromUtf8(c.damaged[0])),
-                  std::u16string::npos)
+        EXPECT_EQ(shown[0], qvwin::FromUtf8(c.damaged[0]) + u"; what could be read of it was opened.")
             << qvwin::ToUtf8(shown[0]);
     }
 }

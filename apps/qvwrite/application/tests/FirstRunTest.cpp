@@ -1,6 +1,7 @@
 // A user's first runs of the word processor: the built program, started as a user starts it
 // (build/bin/qvwrite /p FILE), on a document another program wrote, on a profile that no
 // installer, sample writer or earlier run prepared; then a second start on the same profile.
+#include "libs/qvcore/tests/DamagedPackages.h"
 #include "libs/qvcore/tests/ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -363,6 +364,38 @@ TEST_F(FirstRun, APrintReplacesOnlyThePdfItMadeForTheSameDocument)
     EXPECT_EQ(run.err.find("MessageBox"), std::string::npos) << run.err; // the reason is the one message
     EXPECT_NE(run.err.find("y.txt.pdf exists and was not printed from"), std::string::npos) << run.err;
     EXPECT_EQ(ReadAll(dir / "work" / "y.txt.pdf"), "the user's");
+}
+
+// A document whose chart part is damaged prints the rest; standard error names the part, and
+// the print ends with 1: its PDF is not the whole document (it ended with 0).
+TEST_F(FirstRun, APrintThatLeftContentOutNamesItAndEndsWithOne)
+{
+    if (!HaveProgram("/usr/bin/python3"))
+        GTEST_SKIP() << "/usr/bin/python3 is missing";
+    const Profile profile(dir / "profile");
+    const struct {
+        const char* name;
+        const char* damage;
+    } cases[] = {{"sound.docx", "none"}, {"cut-chart.docx", "cut"}, {"xml-chart.docx", "xml"}, {"deflate-chart.docx", "deflate"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteDamagedPackage(dir / "work" / c.name, "docx", c.damage, "word/charts/chart1.xml")) << c.name;
+        const ProgramRun run = Print(c.name, profile);
+        const std::string words = Joined(PdfWords(dir / "work" / (std::string(c.name) + ".pdf")));
+        EXPECT_NE(words.find("Kept words of the document"), std::string::npos) << c.name << ": " << words;
+        EXPECT_NE(words.find("Words after the chart"), std::string::npos) << c.name << ": " << words;
+        if (std::string(c.damage) == "none") {
+            EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+            EXPECT_NE(words.find("Quarterly sales"), std::string::npos) << c.name << ": the chart is missing: " << words;
+            EXPECT_EQ(run.err.find("left out"), std::string::npos) << c.name << ": " << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find("/word/charts/chart1.xml could not be read and was left out"), std::string::npos)
+            << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find("The print of \"" + std::string(c.name) + "\" is incomplete"), std::string::npos)
+            << c.name << ": " << run.err;
+        EXPECT_EQ(words.find("Quarterly sales"), std::string::npos) << c.name << ": " << words;
+    }
 }
 
 } // namespace
