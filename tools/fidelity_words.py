@@ -1,0 +1,1019 @@
+#!/usr/bin/python3
+"""Word conservation: the words a file holds, read from the file itself, against our PDF's text.
+
+Used by tools/fidelity.sh --words (see its header). No other program's print is needed: each
+extractor reads the file's own parts or records and yields (where, text) pieces in document order.
+
+  .docx  the body, its tables and text boxes, the headers and footers the sections print, and
+         the foot- and endnotes the printed text refers to; left out as unprinted: hidden runs
+         (w:vanish, directly or through a character or paragraph style or the defaults), deleted
+         and moved-away text (w:del, w:moveFrom), field instructions, the results of fields the
+         print computes anew (PAGE, NUMPAGES, DATE, TIME, PAGEREF, FILENAME...: see COMPUTED),
+         the fallback copy of alternate content (mc:Fallback), comments, separator notes, a
+         first-page or even-page header no page uses
+  .xlsx  the active sheet's cells inside its print area (all of them without one), hidden rows
+  .xls   and columns left out: text by its words, numbers by value (found when a printed number
+         equals the value at the printed precision, whatever its grouping, sign, currency or
+         percent form), dates formatted by their number format
+  .pptx  the text of the slides shown (not show="0"), shapes marked hidden and date fields left
+         out
+  .ppt   the text atoms (TextCharsAtom, TextBytesAtom) of the slides the newest edit's persist
+         directory places, in their list's order (slides marked hidden left out), with those of
+         the slides' own drawings; masters, notes and handouts left out
+
+Words: NFKC, case folded, split into runs of letters, digits and marks (so "1,234.5" is 1 234
+5 and "don't" is don t); Han, kana and Thai characters count one by one. Our PDF's words are read
+by pdftotext; a word broken over a line end (a hyphen or a long word broken) also counts joined
+with the next line's first word. A file's word is missing when the file holds it more often than
+our print does; the pieces are taken in order, so a repeated word's later uses count as the lost
+ones.
+"""
+
+import datetime
+import math
+import os
+import re
+import struct
+import unicodedata
+import zipfile
+
+W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+MC = "http://schemas.openxmlformats.org/markup-compatibility/2006"
+A = "http://schemas.openxmlformats.org/drawingml/2006/main"
+P = "http://schemas.openxmlformats.org/presentationml/2006/main"
+M = "http://schemas.openxmlformats.org/officeDocument/2006/math"
+PKG_REL = "http://schemas.openxmlformats.org/package/2006/relationships"
+
+# Fields whose result the print computes anew (page numbers, the date of printing, the file's
+# name where it is printed, counts): their stored result is not the file's word.
+COMPUTED = {"PAGE", "NUMPAGES", "SECTIONPAGES", "SECTION", "PAGEREF", "DATE", "TIME", "PRINTDATE",
+            "EDITTIME", "FILENAME", "FILESIZE", "NUMWORDS", "NUMCHARS", "USERNAME", "USERINITIALS",
+            "USERADDRESS", "REVNUM"}
+
+
+class ExtractError(Exception):
+    pass
+
+
+# ----------------------------------------------------------------------------- words
+
+_CATEGORY = {}
+
+
+def _word_char(ch):
+    c = _CATEGORY.get(ch)
+    if c is None:
+        cat = unicodedata.category(ch)
+        if cat[0] in "LNM":
+            name = unicodedata.name(ch, "")
+            # scripts written without spaces: each character is a word
+            c = 2 if name.startswith(("CJK", "HIRAGANA", "KATAKANA", "THAI")) else 1
+        else:
+            c = 0
+        _CATEGORY[ch] = c
+    return c
+
+
+def tokens(text, spans=None):
+    """The words of a text, in order (see the module's header); spans, when a list, gets each
+    word's start in the text."""
+    if spans is None:
+        text = unicodedata.normalize("NFKC", text.replace("\u00ad", "")).casefold()
+    out, cur, start = [], [], 0
+    for i, ch in enumerate(text):
+        c = _word_char(ch)
+        if c == 1:
+            if not cur:
+                start = i
+            cur.append(ch)
+            continue
+        if cur:
+            out.append("".join(cur))
+            if spans is not None:
+                spans.append(start)
+            cur = []
+        if c == 2:
+            out.append(ch)
+            if spans is not None:
+                spans.append(i)
+    if cur:
+        out.append("".join(cur))
+        if spans is not None:
+            spans.append(start)
+    return out
+
+
+def _file_tokens(pieces):
+    """(word, where) of text pieces joined in order: runs of one word may be pieces of their own."""
+    import bisect
+    texts, starts, wheres, pos = [], [], [], 0
+    for where, text in pieces:
+        # normalised piece by piece, so that a position names its piece
+        text = unicodedata.normalize("NFKC", text.replace("\u00ad", "")).casefold()
+        texts.append(text)
+        starts.append(pos)
+        wheres.append(where)
+        pos += len(text)
+    spans = []
+    words = tokens("".join(texts), spans)
+    return [(w, wheres[bisect.bisect_right(starts, s) - 1]) for w, s in zip(words, spans)]
+
+
+def pdf_words(text):
+    """The word counts of our print's text, with each line's last word joined to the next line's
+    first (and on through lines of one word: a long word broken over several)."""
+    counts = {}
+    lines = [tokens(line) for line in text.split("\n")]
+    for line in lines:
+        for t in line:
+            counts[t] = counts.get(t, 0) + 1
+    for i, line in enumerate(lines):
+        if not line:
+            continue
+        joined = line[-1]
+        for nxt in lines[i + 1:i + 12]:
+            if not nxt:
+                break
+            joined += nxt[0]
+            counts[joined] = counts.get(joined, 0) + 1
+            if len(nxt) > 1:
+                break
+    return counts
+
+
+# ----------------------------------------------------------------------------- numbers
+
+_NUMBER = re.compile(r"^\(?[-+\u2212]?[$€£¥]?[-+\u2212]?(\d{1,3}(?:[,\u00a0\u202f']\d{3})+|\d+)?([.]\d+)?"
+                     r"([eE][-+\u2212]?\d+)?%?\)?$")
+
+
+def printed_numbers(text):
+    """Sorted (value, tolerance) of the numbers among our print's words: 1,234.5, (12), -3, 45%,
+    1.2E+03, $7 forms; the tolerance is half the last printed digit."""
+    out = []
+    for token in text.split():
+        token = token.strip(";:")
+        m = _NUMBER.match(token)
+        if not m or not (m.group(1) or m.group(2)):
+            continue
+        digits = re.sub(r"[,\u00a0\u202f']", "", m.group(1) or "0")
+        frac = m.group(2) or ""
+        exp = (m.group(3) or "").replace("\u2212", "-")
+        try:
+            value = float(digits + frac + exp)
+        except ValueError:
+            continue
+        decimals = len(frac) - 1 if frac else 0
+        exponent = int(exp[1:]) if exp else 0
+        tol = 0.5 * 10.0 ** (exponent - decimals)
+        if (token.startswith("(") and token.endswith(")")) or re.match(r"^\(?[$€£¥]?[-\u2212]", token):
+            value = -value
+        if token.rstrip(")").endswith("%"):
+            value, tol = value / 100, tol / 100
+        out.append((value, tol * 1.0001))
+    out.sort()
+    return out
+
+
+def _take_number(printed, used, value):
+    import bisect
+    keys = [p[0] for p in printed]
+    widest = max((p[1] for p in printed), default=0)
+    i = bisect.bisect_left(keys, value - widest)
+    while i < len(keys) and keys[i] <= value + widest:
+        if not used[i] and abs(keys[i] - value) <= printed[i][1]:
+            used[i] = True
+            return True
+        i += 1
+    return False
+
+
+# ----------------------------------------------------------------------------- comparison
+
+class Loss:
+    """The outcome of one file: words held, words missing (in order), and where they were."""
+
+    def __init__(self):
+        self.total = 0
+        self.missing = []        # (word, where), in the file's order
+        self.parts = {}          # where -> words held
+
+    @property
+    def lost(self):
+        return len(self.missing)
+
+    def by_part(self):
+        out = {}
+        for _, where in self.missing:
+            out[where] = out.get(where, 0) + 1
+        return sorted(out.items(), key=lambda kv: -kv[1])
+
+    def shown(self, limit=40):
+        """The missing words in the file's order, a repeated one once with its count."""
+        counts, order = {}, []
+        for w, _ in self.missing:
+            if w not in counts:
+                order.append(w)
+            counts[w] = counts.get(w, 0) + 1
+        out = [w if counts[w] == 1 else "%s×%d" % (w, counts[w]) for w in order[:limit]]
+        if len(order) > limit:
+            out.append("… (%d more)" % (len(order) - limit))
+        return " ".join(out)
+
+
+def conserve(pieces, pdf_text):
+    """pieces: (where, text) in the file's order, or (where, text, value) for a number (value: a
+    float, text its shown form; where: "sheet!A1"). Returns a Loss."""
+    have = pdf_words(pdf_text)
+    printed, used = None, None
+    loss = Loss()
+    numbers = [p for p in pieces if len(p) > 2 and p[2] is not None]
+    texts = [(p[0], p[1]) for p in pieces if len(p) == 2 or p[2] is None]
+    for w, where in _file_tokens(texts):
+        loss.total += 1
+        part = where.split("!")[0]
+        loss.parts[part] = loss.parts.get(part, 0) + 1
+        if have.get(w, 0) > 0:
+            have[w] -= 1
+        else:
+            loss.missing.append((w + ("@" + where.split("!")[1] if "!" in where else ""), part))
+    for where, text, value in numbers:
+        if printed is None:
+            printed = printed_numbers(unicodedata.normalize("NFKC", pdf_text))
+            used = [False] * len(printed)
+        part = where.split("!")[0]
+        loss.total += 1
+        loss.parts[part] = loss.parts.get(part, 0) + 1
+        ws = tokens(text)
+        if ws and all(have.get(w, 0) >= ws.count(w) for w in set(ws)):
+            for w in ws:
+                have[w] -= 1
+        elif not (math.isfinite(value) and _take_number(printed, used, value)):
+            loss.missing.append(("%s=%s" % (where.split("!")[-1], text.strip()), part))
+    return loss
+
+
+# ----------------------------------------------------------------------------- packages
+
+def _xml(z, name):
+    from lxml import etree
+    try:
+        data = z.read(name)
+    except KeyError:
+        return None
+    parser = etree.XMLParser(resolve_entities=False, no_network=True, huge_tree=True, recover=True)
+    return etree.fromstring(data, parser)
+
+
+def _rels(z, part):
+    d, base = os.path.split(part)
+    root = _xml(z, os.path.join(d, "_rels", base + ".rels"))
+    out = {}
+    if root is None:
+        return out
+    for rel in root:
+        if rel.get("TargetMode") == "External":
+            continue
+        target = rel.get("Target", "")
+        path = target.lstrip("/") if target.startswith("/") else os.path.normpath(os.path.join(d, target))
+        out[rel.get("Id")] = (rel.get("Type", "").rsplit("/", 1)[-1], path.replace(os.sep, "/"))
+    return out
+
+
+def _main_part(z, default):
+    for rid, (kind, path) in _rels(z, "").items():
+        if kind == "officeDocument":
+            return path
+    return default
+
+
+def _open_zip(path):
+    try:
+        return zipfile.ZipFile(path)
+    except (zipfile.BadZipFile, OSError, ValueError) as e:
+        raise ExtractError("not a readable package (%s)" % e)
+
+
+def _on(el, name):
+    """A w: toggle property: present and not switched off."""
+    if el is None:
+        return None
+    v = el.get("{%s}val" % W, "true") if name is None else name
+    return v not in ("0", "false", "off")
+
+
+# ----------------------------------------------------------------------------- .docx
+
+class _Styles:
+    def __init__(self, root):
+        self.by_id = {}
+        self.default_para = None
+        self.doc_vanish = None
+        if root is None:
+            return
+        d = root.find("{%s}docDefaults/{%s}rPrDefault/{%s}rPr/{%s}vanish" % (W, W, W, W))
+        self.doc_vanish = _on(d, None) if d is not None else None
+        for s in root.iter("{%s}style" % W):
+            sid = s.get("{%s}styleId" % W)
+            based = s.find("{%s}basedOn" % W)
+            v = s.find("{%s}rPr/{%s}vanish" % (W, W))
+            self.by_id[sid] = (based.get("{%s}val" % W) if based is not None else None,
+                               _on(v, None) if v is not None else None)
+            if s.get("{%s}type" % W) == "paragraph" and _on(s.get("{%s}default" % W), s.get("{%s}default" % W)):
+                self.default_para = sid
+
+    def vanish(self, sid):
+        seen = set()
+        while sid and sid not in seen and sid in self.by_id:
+            seen.add(sid)
+            based, v = self.by_id[sid]
+            if v is not None:
+                return v
+            sid = based
+        return None
+
+
+class _DocxWalker:
+    def __init__(self, styles):
+        self.styles = styles
+        self.fields = []       # [state "instr"|"result", type, instruction text]
+        self.notes = {"footnote": [], "endnote": []}
+        self.pieces = []
+
+    def emit(self, where, text):
+        if text:
+            self.pieces.append((where, text))
+
+    def field_shown(self):
+        return all(f[0] == "result" and f[1] not in COMPUTED for f in self.fields)
+
+    def field_where(self):
+        for f in reversed(self.fields):
+            if f[1]:
+                return "field " + f[1]
+        return None
+
+    def walk(self, el, part, ctx, para_vanish):
+        tag = el.tag if isinstance(el.tag, str) else ""
+        ns, _, local = tag[1:].partition("}")
+        if ns == MC and local == "Fallback":
+            return
+        if ns == W:
+            if local in ("del", "moveFrom", "delText", "delInstrText", "instrText", "rPr", "pPr",
+                         "sectPr", "tblPr", "trPr", "tcPr", "fldData", "commentReference"):
+                return
+            if local == "p":
+                vanish = para_vanish
+                ps = el.find("{%s}pPr/{%s}pStyle" % (W, W))
+                sid = ps.get("{%s}val" % W) if ps is not None else self.styles.default_para
+                v = self.styles.vanish(sid)
+                if v is not None:
+                    vanish = v
+                for child in el:
+                    self.walk(child, part, ctx, vanish)
+                self.emit(part, "\n")
+                return
+            if local == "r":
+                self.run(el, part, ctx, para_vanish)
+                return
+            if local == "fldSimple":
+                self.fields.append(["result", _field_type(el.get("{%s}instr" % W, "")), ""])
+                for child in el:
+                    self.walk(child, part, ctx, para_vanish)
+                self.fields.pop()
+                return
+            if local == "tbl":
+                ctx = "table" if ctx in (None, "table") else ctx
+            if local == "txbxContent":
+                ctx = "text box"
+        if ns == M and local == "t":
+            if self.field_shown():
+                self.emit(self.where(part, ctx), el.text or "")
+            return
+        for child in el:
+            self.walk(child, part, ctx, para_vanish)
+
+    def where(self, part, ctx):
+        f = self.field_where()
+        inner = f or ctx
+        return part + (" / " + inner if inner else "")
+
+    def run(self, r, part, ctx, para_vanish):
+        rpr = r.find("{%s}rPr" % W)
+        hidden = self.styles.doc_vanish or False
+        if para_vanish is not None:
+            hidden = para_vanish
+        if rpr is not None:
+            rs = rpr.find("{%s}rStyle" % W)
+            if rs is not None:
+                v = self.styles.vanish(rs.get("{%s}val" % W))
+                if v is not None:
+                    hidden = v
+            for name in ("vanish", "specVanish"):
+                v = rpr.find("{%s}%s" % (W, name))
+                if v is not None:
+                    hidden = _on(v, None)
+        for child in r:
+            tag = child.tag if isinstance(child.tag, str) else ""
+            ns, _, local = tag[1:].partition("}")
+            if ns == W and local == "fldChar":
+                kind = child.get("{%s}fldCharType" % W)
+                if kind == "begin":
+                    self.fields.append(["instr", None, ""])
+                elif kind == "separate" and self.fields:
+                    self.fields[-1][0] = "result"
+                    self.fields[-1][1] = _field_type(self.fields[-1][2])
+                elif kind == "end" and self.fields:
+                    self.fields.pop()
+                continue
+            if ns == W and local == "instrText":
+                if self.fields and self.fields[-1][0] == "instr":
+                    self.fields[-1][2] += child.text or ""
+                continue
+            if hidden or not self.field_shown():
+                continue
+            if ns == W and local == "t":
+                self.emit(self.where(part, ctx), child.text or "")
+            elif ns == W and local in ("tab", "br", "cr", "ptab"):
+                self.emit(self.where(part, ctx), " ")
+            elif ns == W and local == "noBreakHyphen":
+                self.emit(self.where(part, ctx), "-")
+            elif ns == W and local in ("footnoteReference", "endnoteReference"):
+                self.notes[local[:-9]].append(child.get("{%s}id" % W))
+            elif ns in (W, MC) or local in ("drawing", "pict", "object"):
+                self.walk(child, part, ctx, None)
+
+
+def _field_type(instr):
+    m = re.match(r"\s*\\?([A-Za-z=]+)", instr or "")
+    if not m:
+        return "" if not instr.strip().startswith("=") else "="
+    return m.group(1).upper()
+
+
+def docx_pieces(path, pages=None):
+    """(where, text) of a Word document; pages: how many pages our print has (a one-page
+    document prints no even-page header)."""
+    z = _open_zip(path)
+    with z:
+        main = _main_part(z, "word/document.xml")
+        doc = _xml(z, main)
+        if doc is None:
+            raise ExtractError("no document part")
+        rels = _rels(z, main)
+        styles = None
+        settings = None
+        for rid, (kind, target) in rels.items():
+            if kind == "styles":
+                styles = _xml(z, target)
+            elif kind == "settings":
+                settings = _xml(z, target)
+        walker = _DocxWalker(_Styles(styles))
+        body = doc.find("{%s}body" % W)
+        if body is None:
+            raise ExtractError("no body")
+        walker.walk(body, "body", None, None)
+        pieces = walker.pieces
+
+        even = settings is not None and _on(settings.find("{%s}evenAndOddHeaders" % W), None)
+        sects = list(body.iter("{%s}sectPr" % W))
+        used, current = [], {}
+        for sect in sects:
+            for ref in list(sect.findall("{%s}headerReference" % W)) + list(sect.findall("{%s}footerReference" % W)):
+                kind = "header" if ref.tag.endswith("headerReference") else "footer"
+                current[(kind, ref.get("{%s}type" % W, "default"))] = ref.get("{%s}id" % R)
+            title = _on(sect.find("{%s}titlePg" % W), None)
+            one_page = pages == 1 and len(sects) == 1
+            for (kind, typ), rid in current.items():
+                if typ == "first" and not title:
+                    continue
+                if typ == "even" and (not even or one_page):
+                    continue
+                if typ == "default" and one_page and title:
+                    continue
+                if (kind, rid) not in used:
+                    used.append((kind, rid))
+        for kind, rid in used:
+            if rid not in rels:
+                continue
+            root = _xml(z, rels[rid][1])
+            if root is not None:
+                walker.fields = []
+                walker.walk(root, kind, None, None)
+        for kind in ("footnote", "endnote"):
+            wanted = walker.notes[kind]
+            if not wanted:
+                continue
+            target = next((t for k, t in rels.values() if k == kind + "s"), None)
+            root = _xml(z, target) if target else None
+            if root is None:
+                continue
+            notes = {n.get("{%s}id" % W): n for n in root.findall("{%s}%s" % (W, kind))
+                     if n.get("{%s}type" % W, "normal") == "normal"}
+            for nid in dict.fromkeys(wanted):
+                if nid in notes:
+                    walker.fields = []
+                    walker.walk(notes[nid], kind, None, None)
+        return pieces
+
+
+# ----------------------------------------------------------------------------- workbooks
+
+_DATE_CODE = re.compile(r"(yyyy|yy|mmmmm|mmmm|mmm|mm|m|dddd|ddd|dd|d|hh|h|ss|s|am/pm|a/p|\.0+)", re.I)
+
+
+def _strip_format(fmt):
+    return re.sub(r'"[^"]*"|\\.|\[[^\]]*\]|_.|\*.', "", fmt)
+
+
+def is_date_format(fmt):
+    core = _strip_format(fmt.split(";")[0]).lower()
+    return bool(re.search(r"[ymdhs]", core)) and "general" not in core
+
+
+def format_date(value, fmt):
+    """A date or time as its number format shows it (the common codes)."""
+    section = fmt.split(";")[0]
+    months = ["January", "February", "March", "April", "May", "June", "July", "August", "September",
+              "October", "November", "December"]
+    days = ["Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"]
+    if isinstance(value, datetime.time):
+        value = datetime.datetime(1900, 1, 1, value.hour, value.minute, value.second)
+    elif isinstance(value, datetime.timedelta):
+        value = datetime.datetime(1900, 1, 1) + value
+    elif isinstance(value, datetime.date) and not isinstance(value, datetime.datetime):
+        value = datetime.datetime(value.year, value.month, value.day)
+    ampm = bool(re.search(r"am/pm|a/p", section, re.I))
+    parts = re.split(r'("[^"]*"|\\.|\[[^\]]*\])', section)
+    codes = []
+    for p in parts:
+        if p.startswith('"'):
+            codes.append(("lit", p[1:-1]))
+        elif p.startswith("\\"):
+            codes.append(("lit", p[1:]))
+        elif p.startswith("["):
+            continue
+        else:
+            for c in _DATE_CODE.split(p):
+                if c:
+                    codes.append(("code" if _DATE_CODE.fullmatch(c) else "lit", c))
+    out = []
+    for i, (kind, c) in enumerate(codes):
+        if kind == "lit":
+            out.append(c)
+            continue
+        lc = c.lower()
+        prev = next((x[1].lower() for x in reversed(codes[:i]) if x[0] == "code"), "")
+        nxt = next((x[1].lower() for x in codes[i + 1:] if x[0] == "code"), "")
+        if lc in ("m", "mm") and (prev.startswith("h") or nxt.startswith("s")):
+            out.append("%02d" % value.minute if lc == "mm" else str(value.minute))
+        elif lc == "yyyy":
+            out.append("%04d" % value.year)
+        elif lc == "yy":
+            out.append("%02d" % (value.year % 100))
+        elif lc == "mmmmm":
+            out.append(months[value.month - 1][0])
+        elif lc == "mmmm":
+            out.append(months[value.month - 1])
+        elif lc == "mmm":
+            out.append(months[value.month - 1][:3])
+        elif lc == "mm":
+            out.append("%02d" % value.month)
+        elif lc == "m":
+            out.append(str(value.month))
+        elif lc == "dddd":
+            out.append(days[value.weekday()])
+        elif lc == "ddd":
+            out.append(days[value.weekday()][:3])
+        elif lc == "dd":
+            out.append("%02d" % value.day)
+        elif lc == "d":
+            out.append(str(value.day))
+        elif lc in ("hh", "h"):
+            h = value.hour % 12 or 12 if ampm else value.hour
+            out.append("%02d" % h if lc == "hh" else str(h))
+        elif lc in ("ss", "s"):
+            out.append("%02d" % value.second if lc == "ss" else str(value.second))
+        elif lc in ("am/pm", "a/p"):
+            out.append(("AM" if value.hour < 12 else "PM")[:2 if lc == "am/pm" else 1])
+        elif lc.startswith("."):
+            out.append("." + ("%06d" % value.microsecond)[:len(lc) - 1])
+    return "".join(out)
+
+
+def format_number(value, fmt):
+    """A number's shown text, roughly (the comparison also takes any printed number equal to the
+    value at the printed precision)."""
+    if not fmt or fmt.lower() == "general" or fmt == "@":
+        if value == int(value) and abs(value) < 1e15:
+            return str(int(value))
+        return "%.10g" % value
+    sections = fmt.split(";")
+    section = sections[1] if value < 0 and len(sections) > 1 else sections[0]
+    core = _strip_format(section)
+    percent = "%" in core
+    v = abs(value) * (100 if percent else 1) if len(sections) > 1 and value < 0 else value * (100 if percent else 1)
+    m = re.search(r"\.([0#?]+)", core)
+    decimals = len(m.group(1)) if m else 0
+    if re.search(r"[eE][+-]", core):
+        return ("%." + str(decimals) + "E") % v
+    text = ("{:,.%df}" if "," in core.split(".")[0] else "{:.%df}") % decimals
+    return text.format(v) + ("%" if percent else "")
+
+
+_RANGE = re.compile(r"\$?([A-Z]{1,3})?\$?(\d+)?(?::\$?([A-Z]{1,3})?\$?(\d+)?)?$")
+
+
+def _col_index(letters):
+    n = 0
+    for ch in letters:
+        n = n * 26 + ord(ch) - 64
+    return n
+
+
+def col_name(c):
+    """1-based column number -> letters."""
+    s = ""
+    while c:
+        c, r = divmod(c - 1, 26)
+        s = chr(65 + r) + s
+    return s
+
+
+def parse_print_area(text):
+    """[(row1, col1, row2, col2)] (1-based, inclusive; None for an open side) of a print area
+    such as 'Sheet 1'!$A$1:$D$9,'Sheet 1'!$F:$G."""
+    out = []
+    for part in re.split(r",(?=(?:[^']*'[^']*')*[^']*$)", text or ""):
+        ref = part.rsplit("!", 1)[-1].strip()
+        m = _RANGE.match(ref)
+        if not m or not ref:
+            continue
+        c1, r1, c2, r2 = m.groups()
+        if c2 is None and r2 is None and ":" not in ref:
+            c2, r2 = c1, r1
+        out.append((int(r1) if r1 else None, _col_index(c1) if c1 else None,
+                    int(r2) if r2 else None, _col_index(c2) if c2 else None))
+    return out
+
+
+def _in_areas(areas, r, c):
+    if not areas:
+        return True
+    for r1, c1, r2, c2 in areas:
+        if (r1 is None or r >= r1) and (r2 is None or r <= r2) and (c1 is None or c >= c1) and \
+                (c2 is None or c <= c2):
+            return True
+    return False
+
+
+def _active_index(path):
+    import tempfile
+    import fidelity
+    box = tempfile.mkdtemp(prefix="qv-words-")
+    try:
+        copy = os.path.join(box, "active" + os.path.splitext(path)[1].lower())
+        try:
+            if path.lower().endswith(".xlsx"):
+                return fidelity.xlsx_active_only(path, copy)
+            return fidelity.xls_active_only(path, copy)
+        except fidelity.TransformError:
+            return 0
+    finally:
+        import shutil
+        shutil.rmtree(box, ignore_errors=True)
+
+
+def xlsx_pieces(path):
+    """(where, text[, value]) of the active sheet's printed cells."""
+    import warnings
+    import openpyxl
+    warnings.simplefilter("ignore")
+    active = _active_index(path)
+    try:
+        book = openpyxl.load_workbook(path, data_only=True)
+    except Exception as e:   # the reader raises many kinds on damaged files
+        raise ExtractError("openpyxl cannot read it (%s: %s)" % (type(e).__name__, str(e)[:100]))
+    sheets = book.worksheets
+    if not sheets:
+        raise ExtractError("no sheet")
+    ws = sheets[min(active, len(sheets) - 1)]
+    if not hasattr(ws, "iter_rows"):
+        return []
+    try:
+        areas = parse_print_area(ws.print_area) if ws.print_area else []
+    except Exception:
+        areas = []
+    hidden_rows = {r for r, d in ws.row_dimensions.items() if d.hidden}
+    hidden_cols = set()
+    for key, d in ws.column_dimensions.items():
+        if d.hidden:
+            lo = d.min or _col_index(key)
+            hi = d.max or lo
+            hidden_cols.update(range(lo, hi + 1))
+    pieces = []
+    name = ws.title
+    for row in ws.iter_rows():
+        for cell in row:
+            v = cell.value
+            if v is None or (isinstance(v, str) and not v.strip()):
+                continue
+            r, c = cell.row, cell.column
+            if r in hidden_rows or c in hidden_cols or not _in_areas(areas, r, c):
+                continue
+            ref = "%s!%s%d" % (name, col_name(c), r)
+            pieces.append(_cell_piece(ref, v, cell.number_format or "General"))
+    return pieces
+
+
+def _cell_piece(ref, v, fmt):
+    """A cell's piece; a text ends with a line end, as the cell ends its words."""
+    if isinstance(v, bool):
+        return (ref, "TRUE\n" if v else "FALSE\n")
+    if isinstance(v, (datetime.datetime, datetime.date, datetime.time, datetime.timedelta)):
+        if not is_date_format(fmt):
+            fmt = "yyyy-mm-dd" if not isinstance(v, datetime.time) else "hh:mm:ss"
+        return (ref, format_date(v, fmt) + "\n")
+    if isinstance(v, (int, float)):
+        return (ref, format_number(float(v), fmt), float(v))
+    return (ref, str(v) + "\n")
+
+
+def xls_pieces(path):
+    import xlrd
+    active = _active_index(path)
+    quiet = open(os.devnull, "w")
+    try:
+        try:
+            book = xlrd.open_workbook(path, formatting_info=True, logfile=quiet)
+        except NotImplementedError:
+            book = xlrd.open_workbook(path, logfile=quiet)
+    except Exception as e:
+        raise ExtractError("xlrd cannot read it (%s: %s)" % (type(e).__name__, str(e)[:100]))
+    if not book.nsheets:
+        raise ExtractError("no sheet")
+    index = min(active, book.nsheets - 1)
+    sh = book.sheet_by_index(index)
+    areas = []
+    for n in getattr(book, "name_obj_list", []):
+        if n.name.lower() == "print_area" and n.scope == index:
+            try:
+                for _, r1, r2, c1, c2 in _xls_areas(n):
+                    areas.append((r1 + 1, c1 + 1, r2, c2))
+            except Exception:
+                pass
+    hidden_rows = {r + 1 for r, info in getattr(sh, "rowinfo_map", {}).items() if info.hidden}
+    hidden_cols = {c + 1 for c, info in getattr(sh, "colinfo_map", {}).items() if info.hidden}
+    pieces = []
+    for r in range(sh.nrows):
+        for c in range(sh.ncols):
+            cell = sh.cell(r, c)
+            if cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
+                continue
+            if r + 1 in hidden_rows or c + 1 in hidden_cols or not _in_areas(areas, r + 1, c + 1):
+                continue
+            ref = "%s!%s%d" % (sh.name, col_name(c + 1), r + 1)
+            fmt = "General"
+            try:
+                xf = book.xf_list[cell.xf_index]
+                fmt = book.format_map[xf.format_key].format_str
+            except (AttributeError, IndexError, KeyError, TypeError):
+                pass
+            v = cell.value
+            if cell.ctype == xlrd.XL_CELL_TEXT:
+                if v.strip():
+                    pieces.append((ref, v + "\n"))
+            elif cell.ctype == xlrd.XL_CELL_BOOLEAN:
+                pieces.append((ref, "TRUE\n" if v else "FALSE\n"))
+            elif cell.ctype == xlrd.XL_CELL_ERROR:
+                pieces.append((ref, xlrd.error_text_from_code.get(v, "") + "\n"))
+            elif cell.ctype == xlrd.XL_CELL_DATE:
+                try:
+                    t = xlrd.xldate_as_tuple(v, book.datemode)
+                    if t[0] == 0:
+                        d = datetime.time(*t[3:])
+                    else:
+                        d = datetime.datetime(*t)
+                    pieces.append(_cell_piece(ref, d, fmt))
+                except Exception:
+                    pieces.append((ref, format_number(v, "General"), float(v)))
+            else:
+                pieces.append((ref, format_number(float(v), fmt), float(v)))
+    return pieces
+
+
+def _xls_areas(name):
+    """(sheet, row1, row2, col1, col2) of a print area name (xlrd's half-open ranges)."""
+    res = name.result
+    if res is None or not getattr(res, "value", None):
+        return []
+    out = []
+    for ref in res.value:
+        c = getattr(ref, "coords", None)
+        if c:
+            s1, s2, r1, r2, c1, c2 = c
+            out.append((s1, r1, r2, c1, c2))
+    return out
+
+
+# ----------------------------------------------------------------------------- .pptx
+
+def pptx_pieces(path):
+    z = _open_zip(path)
+    with z:
+        main = _main_part(z, "ppt/presentation.xml")
+        pres = _xml(z, main)
+        if pres is None:
+            raise ExtractError("no presentation part")
+        rels = _rels(z, main)
+        pieces = []
+        lst = pres.find("{%s}sldIdLst" % P)
+        for n, sld in enumerate(lst if lst is not None else [], 1):
+            rid = sld.get("{%s}id" % R)
+            if rid not in rels:
+                continue
+            root = _xml(z, rels[rid][1])
+            if root is None or root.get("show") in ("0", "false"):
+                continue
+            tree = root.find("{%s}cSld" % P)
+            _pptx_walk(tree if tree is not None else root, "slide %d" % n, pieces)
+        return pieces
+
+
+def _pptx_walk(el, where, pieces):
+    tag = el.tag if isinstance(el.tag, str) else ""
+    ns, _, local = tag[1:].partition("}")
+    if ns == MC and local == "Fallback":
+        return
+    if ns == P and local in ("sp", "grpSp", "graphicFrame", "cxnSp", "pic"):
+        nv = next(iter(el), None)
+        c = nv.find("{%s}cNvPr" % P) if nv is not None else None
+        if c is not None and c.get("hidden") in ("1", "true"):
+            return
+    if ns == A and local == "fld" and (el.get("type") or "").startswith("datetime"):
+        return
+    if ns == A and local == "t":
+        pieces.append((where, el.text or ""))
+        return
+    if ns == A and local in ("br", "tab"):
+        pieces.append((where, " "))
+    for child in el:
+        _pptx_walk(child, where, pieces)
+    if ns == A and local == "p":
+        pieces.append((where, "\n"))
+
+
+# ----------------------------------------------------------------------------- .ppt
+
+SLIDE, NOTES, MAIN_MASTER, HANDOUT = 0x03EE, 0x03F0, 0x03F8, 0x0FC9
+SLWT, SLIDE_PERSIST, TEXT_CHARS, TEXT_BYTES, SS_INFO = 0x0FF0, 0x03F3, 0x0FA0, 0x0FA8, 0x03F9
+DOCUMENT, USER_EDIT, PERSIST_DIR = 0x03E8, 0x0FF5, 0x1772
+
+
+def _records(data, start, end):
+    """(type, instance, body start, body end) of the records in data[start:end]."""
+    pos = start
+    while pos + 8 <= end:
+        ver_inst, rtype, length = struct.unpack_from("<HHI", data, pos)
+        body = pos + 8
+        if body + length > end:
+            length = end - body
+        yield rtype, ver_inst >> 4, ver_inst & 0xF, body, body + length
+        pos = body + length
+
+
+def _text_atoms(data, start, end, skip=(NOTES, MAIN_MASTER, HANDOUT)):
+    out = []
+    for rtype, inst, ver, b, e in _records(data, start, end):
+        if rtype in skip:
+            continue
+        if rtype == TEXT_CHARS:
+            out.append(data[b:e].decode("utf-16-le", "replace"))
+        elif rtype == TEXT_BYTES:
+            out.append(data[b:e].decode("latin-1"))
+        elif ver == 0xF:
+            out.extend(_text_atoms(data, b, e, skip))
+    return out
+
+
+def _persist_directory(data, current):
+    """persist id -> stream offset, by the user edits from the newest back."""
+    persist, seen = {}, set()
+    offset, doc_ref = current, None
+    while offset is not None and 0 <= offset < len(data) - 8 and offset not in seen:
+        seen.add(offset)
+        ver_inst, rtype, length = struct.unpack_from("<HHI", data, offset)
+        if rtype != USER_EDIT or length < 20:
+            break
+        body = offset + 8
+        last_edit, dir_offset, ref = struct.unpack_from("<III", data, body + 8)
+        doc_ref = doc_ref if doc_ref is not None else ref
+        if 0 <= dir_offset < len(data) - 8:
+            _, dtype, dlen = struct.unpack_from("<HHI", data, dir_offset)
+            pos, end = dir_offset + 8, min(len(data), dir_offset + 8 + dlen)
+            while pos + 4 <= end:
+                head = struct.unpack_from("<I", data, pos)[0]
+                pid, count = head & 0xFFFFF, head >> 20
+                pos += 4
+                for k in range(count):
+                    if pos + 4 > end:
+                        break
+                    persist.setdefault(pid + k, struct.unpack_from("<I", data, pos)[0])
+                    pos += 4
+        offset = last_edit if last_edit else None
+    return persist, doc_ref
+
+
+def ppt_pieces(path):
+    import olefile
+    try:
+        ole = olefile.OleFileIO(path)
+    except Exception as e:
+        raise ExtractError("not a compound file (%s)" % e)
+    try:
+        if not ole.exists("PowerPoint Document"):
+            raise ExtractError("no PowerPoint Document stream")
+        data = ole.openstream("PowerPoint Document").read()
+        current = None
+        if ole.exists("Current User"):
+            cu = ole.openstream("Current User").read()
+            if len(cu) >= 20:
+                current = struct.unpack_from("<I", cu, 16)[0]
+    except (OSError, ValueError, struct.error) as e:
+        raise ExtractError("damaged compound file (%s)" % e)
+    finally:
+        ole.close()
+    persist, doc_ref = _persist_directory(data, current) if current is not None else ({}, None)
+    doc_off = persist.get(doc_ref) if doc_ref is not None else None
+    if doc_off is None or doc_off + 8 > len(data) or struct.unpack_from("<H", data, doc_off + 2)[0] != DOCUMENT:
+        # no usable edit chain: every text atom outside masters, notes and handouts
+        return [("slides", t) for t in _text_atoms(data, 0, len(data))]
+    _, _, length = struct.unpack_from("<HHI", data, doc_off)
+    pieces, n = [], 0
+    for rtype, inst, ver, b, e in _records(data, doc_off + 8, min(len(data), doc_off + 8 + length)):
+        if rtype != SLWT or inst != 0:
+            continue
+        slide_texts = []
+        for t2, i2, v2, b2, e2 in _records(data, b, e):
+            if t2 == SLIDE_PERSIST and e2 - b2 >= 4:
+                slide_texts.append([struct.unpack_from("<I", data, b2)[0], []])
+            elif t2 in (TEXT_CHARS, TEXT_BYTES) and slide_texts:
+                slide_texts[-1][1].append(data[b2:e2].decode("utf-16-le", "replace") if t2 == TEXT_CHARS
+                                          else data[b2:e2].decode("latin-1"))
+        for ref, texts in slide_texts:
+            n += 1
+            off = persist.get(ref)
+            own, hidden = [], False
+            if off is not None and off + 8 <= len(data):
+                _, stype, slen = struct.unpack_from("<HHI", data, off)
+                if stype == SLIDE:
+                    end = min(len(data), off + 8 + slen)
+                    for t3, i3, v3, b3, e3 in _records(data, off + 8, end):
+                        if t3 == SS_INFO and e3 - b3 >= 12:
+                            hidden = bool(struct.unpack_from("<H", data, b3 + 10)[0] & 0x4)
+                    own = _text_atoms(data, off + 8, end)
+            if hidden:
+                continue
+            for t in texts + own:
+                pieces.append(("slide %d" % n, t.replace("\r", "\n").replace("\x0b", "\n")))
+    return pieces
+
+
+# ----------------------------------------------------------------------------- dispatch
+
+EXTRACTORS = {".docx": docx_pieces, ".xlsx": xlsx_pieces, ".xls": xls_pieces, ".pptx": pptx_pieces,
+              ".ppt": ppt_pieces}
+
+
+def file_pieces(path, pages=None):
+    ext = os.path.splitext(path)[1].lower()
+    if ext not in EXTRACTORS:
+        raise ExtractError("no extractor for %s" % ext)
+    if ext == ".docx":
+        return docx_pieces(path, pages)
+    return EXTRACTORS[ext](path)
+
+
+def main():
+    """--extract FILE [PAGES]: the file's pieces as JSON on standard output (run in a process of
+    its own, under a memory cap, by the harness: a damaged file may make a reader ask for much)."""
+    import json
+    import sys
+    if len(sys.argv) < 3 or sys.argv[1] != "--extract":
+        print("usage: fidelity_words.py --extract FILE [PAGES]", file=sys.stderr)
+        return 2
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    pages = int(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3].isdigit() else None
+    try:
+        pieces = file_pieces(sys.argv[2], pages)
+    except ExtractError as e:
+        print(json.dumps({"error": str(e)}))
+        return 0
+    print(json.dumps({"pieces": pieces}))
+    return 0
+
+
+if __name__ == "__main__":
+    import sys
+    sys.exit(main())
