@@ -129,9 +129,12 @@ def pdf_pages(pdf):
     return int(m.group(1)) if m else None
 
 
-def pdf_text(pdf):
+def pdf_text(pdf, raw=False):
+    """The PDF's text; raw: in the order it is drawn, and words broken at a line's end hyphen left
+    broken (the word check joins them itself)."""
     try:
-        r = subprocess.run([PDFTOTEXT, "-enc", "UTF-8", pdf, "-"], capture_output=True, timeout=120)
+        r = subprocess.run([PDFTOTEXT, "-enc", "UTF-8"] + (["-raw"] if raw else []) + [pdf, "-"],
+                           capture_output=True, timeout=120)
     except subprocess.TimeoutExpired:
         return ""
     return r.stdout.decode("utf-8", "replace")
@@ -1288,7 +1291,7 @@ def words_one(path, label, args, out_dir, work):
         row["reason"] = "; ".join(x for x in (got["error"], row["reason"]) if x)
         return row
     pieces = [tuple(p) for p in got["pieces"]]
-    loss = fidelity_words.conserve(pieces, pdf_text(pdf) if pdf else "")
+    loss = fidelity_words.conserve(pieces, pdf_text(pdf) if pdf else "", pdf_text(pdf, raw=True) if pdf else "")
     row["words_file"] = loss.total
     if not pdf:
         row["status"] = "not-printed"

@@ -126,8 +126,12 @@ def pdf_words(text):
     counts = {}
     lines = [tokens(line) for line in text.split("\n")]
     for line in lines:
-        for t in line:
+        for k, t in enumerate(line):
             counts[t] = counts.get(t, 0) + 1
+            if k and len(t) <= 3:
+                # a note's mark set apart from the word it follows
+                joined = line[k - 1] + t
+                counts[joined] = counts.get(joined, 0) + 1
     for i, line in enumerate(lines):
         if not line:
             continue
@@ -222,10 +226,17 @@ class Loss:
         return " ".join(out)
 
 
-def conserve(pieces, pdf_text):
+def conserve(pieces, pdf_text, pdf_raw=None):
     """pieces: (where, text) in the file's order, or (where, text, value) for a number (value: a
-    float, text its shown form; where: "sheet!A1"). Returns a Loss."""
+    float, text its shown form; where: "sheet!A1"); pdf_text: pdftotext's text of our print, and
+    pdf_raw its -raw text (words broken at a line end's hyphen stay broken there, where the other
+    joins them; right-to-left words read in their order in the other only): a word counts as often
+    as the more of the two has it. Returns a Loss."""
     have = pdf_words(pdf_text)
+    if pdf_raw:
+        for w, n in pdf_words(pdf_raw).items():
+            if n > have.get(w, 0):
+                have[w] = n
     printed, used = None, None
     loss = Loss()
     numbers = [p for p in pieces if len(p) > 2 and p[2] is not None]
@@ -339,7 +350,15 @@ class _DocxWalker:
         self.styles = styles
         self.fields = []       # [state "instr"|"result", type, instruction text]
         self.notes = {"footnote": [], "endnote": []}
+        self.formats = {"footnote": "decimal", "endnote": "lowerRoman"}
+        self.note_id = None
         self.pieces = []
+
+    def mark(self, kind, nid):
+        """A note's reference mark as printed: its number in reference order, in its format."""
+        if nid not in self.notes[kind]:
+            return ""
+        return _number_text(self.notes[kind].index(nid) + 1, self.formats[kind])
 
     def emit(self, where, text):
         if text:
@@ -440,9 +459,34 @@ class _DocxWalker:
             elif ns == W and local == "noBreakHyphen":
                 self.emit(self.where(part, ctx), "-")
             elif ns == W and local in ("footnoteReference", "endnoteReference"):
-                self.notes[local[:-9]].append(child.get("{%s}id" % W))
+                kind, nid = local[:-9], child.get("{%s}id" % W)
+                if nid not in self.notes[kind]:
+                    self.notes[kind].append(nid)
+                # the mark prints, joined to the word before it
+                if not _on(child.get("{%s}customMarkFollows" % W), child.get("{%s}customMarkFollows" % W)):
+                    self.emit(self.where(part, ctx), self.mark(kind, nid))
+            elif ns == W and local in ("footnoteRef", "endnoteRef"):
+                kind = local[:-3]
+                self.emit(self.where(part, ctx), self.mark(kind, self.note_id))
             elif ns in (W, MC) or local in ("drawing", "pict", "object"):
                 self.walk(child, part, ctx, None)
+
+
+def _number_text(n, fmt):
+    if fmt in ("lowerRoman", "upperRoman"):
+        out = ""
+        for v, r in ((1000, "m"), (900, "cm"), (500, "d"), (400, "cd"), (100, "c"), (90, "xc"),
+                     (50, "l"), (40, "xl"), (10, "x"), (9, "ix"), (5, "v"), (4, "iv"), (1, "i")):
+            while n >= v:
+                out += r
+                n -= v
+        return out if fmt == "lowerRoman" else out.upper()
+    if fmt in ("lowerLetter", "upperLetter"):
+        letter = chr(ord("a") + (n - 1) % 26) * ((n - 1) // 26 + 1)
+        return letter if fmt == "lowerLetter" else letter.upper()
+    if fmt == "chicago":
+        return "*†‡§"[(n - 1) % 4] * ((n - 1) // 4 + 1)
+    return str(n)
 
 
 def _field_type(instr):
@@ -470,6 +514,11 @@ def docx_pieces(path, pages=None):
             elif kind == "settings":
                 settings = _xml(z, target)
         walker = _DocxWalker(_Styles(styles))
+        if settings is not None:
+            for kind in ("footnote", "endnote"):
+                f = settings.find("{%s}%sPr/{%s}numFmt" % (W, kind, W))
+                if f is not None and f.get("{%s}val" % W):
+                    walker.formats[kind] = f.get("{%s}val" % W)
         body = doc.find("{%s}body" % W)
         if body is None:
             raise ExtractError("no body")
@@ -511,9 +560,10 @@ def docx_pieces(path, pages=None):
                 continue
             notes = {n.get("{%s}id" % W): n for n in root.findall("{%s}%s" % (W, kind))
                      if n.get("{%s}type" % W, "normal") == "normal"}
-            for nid in dict.fromkeys(wanted):
+            for nid in list(wanted):
                 if nid in notes:
                     walker.fields = []
+                    walker.note_id = nid
                     walker.walk(notes[nid], kind, None, None)
         return pieces
 
