@@ -1234,7 +1234,7 @@ def score_pair(args):
 # ----------------------------------------------------------------------------- words
 
 WORD_FORMATS = (".docx", ".xlsx", ".xls", ".pptx", ".ppt")
-WORD_COLUMNS = ["rank", "file", "format", "status", "exit", "words_file", "missing", "missing_share",
+WORD_COLUMNS = ["rank", "file", "format", "status", "exit", "words_file", "missing", "cut", "missing_share",
                 "where", "missing_words", "note", "reason"]
 
 
@@ -1243,7 +1243,7 @@ def words_one(path, label, args, out_dir, work):
     import fidelity_words
     safe = re.sub(r"[^\w.+-]+", "_", label)
     row = {"file": label, "format": os.path.splitext(path)[1].lower().lstrip("."), "status": "",
-           "exit": "", "words_file": "", "missing": "", "missing_share": "", "where": "",
+           "exit": "", "words_file": "", "missing": "", "cut": "", "missing_share": "", "where": "",
            "missing_words": "", "note": "", "reason": ""}
     pdf = None
     if args.ours:
@@ -1300,6 +1300,7 @@ def words_one(path, label, args, out_dir, work):
         return row
     row["status"] = "ok"
     row["missing"] = loss.lost
+    row["cut"] = loss.cut
     row["missing_share"] = round(loss.lost / loss.total, 4) if loss.total else 0.0
     parts = loss.by_part()
     row["where"] = ", ".join("%s %d" % kv for kv in parts[:6]) + (", ..." if len(parts) > 6 else "")
@@ -1370,6 +1371,8 @@ def words_report(args, files):
             f.write("\n%4d %6d of %-7d %-5s exit %-3s %s\n" % (r["rank"], r["missing"], r["words_file"],
                                                                r["format"], r["exit"], r["file"]))
             f.write("       where: %s\n       missing: %s\n" % (r["where"], r["missing_words"][:600]))
+            if r.get("cut"):
+                f.write("       and %d in cells whose text may not fit (not counted)\n" % r["cut"])
             if r["note"]:
                 f.write("       note: %s\n" % r["note"][:300])
         f.write("\nNot printed (no PDF of ours), with the words the file holds:\n")

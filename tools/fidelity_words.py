@@ -136,7 +136,7 @@ def pdf_words(text):
         if not line:
             continue
         joined = line[-1]
-        for nxt in lines[i + 1:i + 12]:
+        for nxt in lines[i + 1:i + 80]:
             if not nxt:
                 break
             joined += nxt[0]
@@ -200,6 +200,7 @@ class Loss:
 
     def __init__(self):
         self.total = 0
+        self.cut = 0             # missing words of cells whose text may not fit (see _may_be_cut)
         self.missing = []        # (word, where), in the file's order
         self.parts = {}          # where -> words held
 
@@ -239,17 +240,34 @@ def conserve(pieces, pdf_text, pdf_raw=None):
                 have[w] = n
     printed, used = None, None
     loss = Loss()
-    numbers = [p for p in pieces if len(p) > 2 and p[2] is not None]
-    texts = [(p[0], p[1]) for p in pieces if len(p) == 2 or p[2] is None]
+    numbers = [p for p in pieces if len(p) > 2]
+    texts = [(p[0], p[1]) for p in pieces if len(p) == 2]
     for w, where in _file_tokens(texts):
         loss.total += 1
         part = where.split("!")[0]
         loss.parts[part] = loss.parts.get(part, 0) + 1
         if have.get(w, 0) > 0:
             have[w] -= 1
+        elif where.endswith(CUT):
+            loss.cut += 1
         else:
             loss.missing.append((w + ("@" + where.split("!")[1] if "!" in where else ""), part))
-    for where, text, value in numbers:
+    for piece in numbers:
+        where, text, value = piece[:3]
+        if value is None:
+            # a date: its shown form, or one of the others, word for word
+            loss.total += 1
+            part = where.split("!")[0]
+            loss.parts[part] = loss.parts.get(part, 0) + 1
+            for form in [text] + list(piece[3] if len(piece) > 3 else []):
+                ws = tokens(form)
+                if all(have.get(w, 0) >= ws.count(w) for w in set(ws)):
+                    for w in ws:
+                        have[w] -= 1
+                    break
+            else:
+                loss.missing.append(("%s=%s" % (where.split("!")[-1], text.strip()), part))
+            continue
         if printed is None:
             printed = printed_numbers(unicodedata.normalize("NFKC", pdf_text))
             used = [False] * len(printed)
@@ -407,8 +425,9 @@ class _DocxWalker:
             if local == "txbxContent":
                 ctx = "text box"
         if ns == M and local == "t":
+            # a formula's runs stand apart when laid out (a base and its sub- or superscript)
             if self.field_shown():
-                self.emit(self.where(part, ctx), el.text or "")
+                self.emit(self.where(part, ctx), (el.text or "") + " ")
             return
         for child in el:
             self.walk(child, part, ctx, para_vanish)
@@ -752,7 +771,10 @@ def xlsx_pieces(path):
     if not hasattr(ws, "iter_rows"):
         return []
     try:
-        areas = parse_print_area(ws.print_area) if ws.print_area else []
+        area = ws.print_area
+        if isinstance(area, (list, tuple)):      # some versions give its ranges as a list
+            area = ",".join(area)
+        areas = parse_print_area(area) if area else []
     except Exception:
         areas = []
     hidden_rows = {r for r, d in ws.row_dimensions.items() if d.hidden}
@@ -764,6 +786,18 @@ def xlsx_pieces(path):
             hidden_cols.update(range(lo, hi + 1))
     pieces = []
     name = ws.title
+    default_width = (ws.sheet_format.defaultColWidth or ws.sheet_format.baseColWidth or 8.43) \
+        if ws.sheet_format else 8.43
+    widths = {}
+    for key, d in ws.column_dimensions.items():
+        if d.width:
+            for c in range(d.min or _col_index(key), (d.max or _col_index(key)) + 1):
+                widths[c] = d.width
+    filled = set()
+    for row in ws.iter_rows():
+        for cell in row:
+            if cell.value is not None and cell.value != "":
+                filled.add((cell.row, cell.column))
     for row in ws.iter_rows():
         for cell in row:
             v = cell.value
@@ -773,18 +807,47 @@ def xlsx_pieces(path):
             if r in hidden_rows or c in hidden_cols or not _in_areas(areas, r, c):
                 continue
             ref = "%s!%s%d" % (name, col_name(c), r)
+            wrap = bool(cell.alignment is not None and cell.alignment.wrap_text)
+            if isinstance(v, str) and _may_be_cut(v, widths.get(c, default_width), wrap,
+                                                  (r, c + 1) in filled or (r, c - 1) in filled):
+                ref += CUT
             pieces.append(_cell_piece(ref, v, cell.number_format or "General"))
     return pieces
 
 
+CUT = " (may be cut)"
+
+
+def _may_be_cut(text, width_chars, wrap, neighbour):
+    """A text that may not fit its cell: longer than its column (in characters of the standard
+    font, a wide margin allowed) with a filled cell beside it, or wrapped over more lines than a
+    row may hold; a sheet's print cuts such a text at its cell's border."""
+    longest = max((len(line) for line in text.split("\n")), default=0)
+    if wrap:
+        return len(text) > 2.5 * width_chars or text.count("\n") > 2
+    return (neighbour and longest > width_chars) or "\n" in text.strip()
+
+
+# The short date format (built-in 14) shows the year in four digits, whatever its stored code says.
+_SHORT_DATE = ("m/d/yy", "mm-dd-yy", "m/d/yyyy")
+
+
 def _cell_piece(ref, v, fmt):
-    """A cell's piece; a text ends with a line end, as the cell ends its words."""
+    """A cell's piece; a text ends with a line end, as the cell ends its words. A date is
+    (ref, shown text, None, other forms that also count): its format as written and with a
+    four-digit year, the ISO form and the month/day/year form."""
     if isinstance(v, bool):
         return (ref, "TRUE\n" if v else "FALSE\n")
     if isinstance(v, (datetime.datetime, datetime.date, datetime.time, datetime.timedelta)):
+        if fmt.lower() in _SHORT_DATE:
+            fmt = "m/d/yyyy"
         if not is_date_format(fmt):
             fmt = "yyyy-mm-dd" if not isinstance(v, datetime.time) else "hh:mm:ss"
-        return (ref, format_date(v, fmt) + "\n")
+        shown = format_date(v, fmt)
+        alts = [format_date(v, re.sub(r"(?i)(?<!y)yy(?!y)", "yyyy", fmt))]
+        if not isinstance(v, (datetime.time, datetime.timedelta)):
+            alts += [format_date(v, "yyyy-mm-dd hh:mm:ss"), format_date(v, "m/d/yyyy h:mm")]
+        return (ref, shown, None, alts)
     if isinstance(v, (int, float)):
         return (ref, format_number(float(v), fmt), float(v))
     return (ref, str(v) + "\n")
@@ -816,6 +879,13 @@ def xls_pieces(path):
     hidden_rows = {r + 1 for r, info in getattr(sh, "rowinfo_map", {}).items() if info.hidden}
     hidden_cols = {c + 1 for c, info in getattr(sh, "colinfo_map", {}).items() if info.hidden}
     pieces = []
+    default_width = (getattr(sh, "defcolwidth", None) or 8.43)
+    if getattr(sh, "standardwidth", None):
+        default_width = sh.standardwidth / 256
+    widths = {c: info.width / 256 for c, info in getattr(sh, "colinfo_map", {}).items()}
+
+    def filled(r, c):
+        return 0 <= c < sh.ncols and sh.cell_type(r, c) not in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK)
     for r in range(sh.nrows):
         for c in range(sh.ncols):
             cell = sh.cell(r, c)
@@ -824,6 +894,15 @@ def xls_pieces(path):
             if r + 1 in hidden_rows or c + 1 in hidden_cols or not _in_areas(areas, r + 1, c + 1):
                 continue
             ref = "%s!%s%d" % (sh.name, col_name(c + 1), r + 1)
+            if cell.ctype == xlrd.XL_CELL_TEXT:
+                wrap = False
+                try:
+                    wrap = bool(book.xf_list[cell.xf_index].alignment.text_wrapped)
+                except (AttributeError, IndexError, TypeError):
+                    pass
+                if _may_be_cut(cell.value, widths.get(c, default_width), wrap,
+                               filled(r, c + 1) or filled(r, c - 1)):
+                    ref += CUT
             fmt = "General"
             try:
                 xf = book.xf_list[cell.xf_index]
@@ -998,7 +1077,7 @@ def ppt_pieces(path):
     doc_off = persist.get(doc_ref) if doc_ref is not None else None
     if doc_off is None or doc_off + 8 > len(data) or struct.unpack_from("<H", data, doc_off + 2)[0] != DOCUMENT:
         # no usable edit chain: every text atom outside masters, notes and handouts
-        return [("slides", t) for t in _text_atoms(data, 0, len(data))]
+        return [("slides", t + "\n") for t in _text_atoms(data, 0, len(data))]
     _, _, length = struct.unpack_from("<HHI", data, doc_off)
     pieces, n = [], 0
     for rtype, inst, ver, b, e in _records(data, doc_off + 8, min(len(data), doc_off + 8 + length)):
@@ -1026,7 +1105,8 @@ def ppt_pieces(path):
             if hidden:
                 continue
             for t in texts + own:
-                pieces.append(("slide %d" % n, t.replace("\r", "\n").replace("\x0b", "\n")))
+                # each atom is a shape's text of its own
+                pieces.append(("slide %d" % n, t.replace("\r", "\n").replace("\x0b", "\n") + "\n"))
     return pieces
 
 
