@@ -274,7 +274,9 @@ def conserve(pieces, pdf_text, pdf_raw=None):
         part = where.split("!")[0]
         loss.total += 1
         loss.parts[part] = loss.parts.get(part, 0) + 1
-        ws = tokens(text)
+        # its shown form word for word (a format the reading does not model), but a sign the
+        # words do not show only by value
+        ws = tokens(text) if value >= 0 else []
         if ws and all(have.get(w, 0) >= ws.count(w) for w in set(ws)):
             for w in ws:
                 have[w] -= 1
