@@ -31,7 +31,7 @@ def check(ok, what):
 
 
 def words_of(pieces):
-    return [w for w, _ in fw._file_tokens([(p[0], p[1]) for p in pieces if len(p) == 2])]
+    return [w for w, _, _ in fw._file_tokens([(p[0], p[1]) for p in pieces if len(p) == 2])]
 
 
 W = ('xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" '

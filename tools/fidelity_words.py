@@ -117,7 +117,12 @@ def _file_tokens(pieces):
         pos += len(text)
     spans = []
     words = tokens("".join(texts), spans)
-    return [(w, wheres[bisect.bisect_right(starts, s) - 1]) for w, s in zip(words, spans)]
+    out, last = [], -1
+    for w, s in zip(words, spans):
+        k = bisect.bisect_right(starts, s) - 1
+        out.append((w, wheres[k], k != last))
+        last = k
+    return out
 
 
 def pdf_words(text):
@@ -156,8 +161,21 @@ def printed_numbers(text):
     """Sorted (value, tolerance) of the numbers among our print's words: 1,234.5, (12), -3, 45%,
     1.2E+03, $7 forms; the tolerance is half the last printed digit."""
     out = []
-    for token in text.split():
+    words = text.split()
+    for k, token in enumerate(words):
         token = token.strip(";:")
+        f = re.match(r"^(\d+)/(\d+)\)?$", token)
+        if f and int(f.group(2)):
+            # a fraction, with the whole part or the sign before it: "1 1/20", "- 8/9", "-1 3/4"
+            value = int(f.group(1)) / int(f.group(2))
+            before = words[k - 1] if k else ""
+            whole = re.match(r"^\(?([-\u2212]?)(\d*)$", before)
+            if whole:
+                value += int(whole.group(2) or 0)
+                if whole.group(1):
+                    value = -value
+            out.append((value, 0.5 / int(f.group(2)) * 1.0001))
+            continue
         m = _NUMBER.match(token)
         if not m or not (m.group(1) or m.group(2)):
             continue
@@ -242,16 +260,16 @@ def conserve(pieces, pdf_text, pdf_raw=None):
     loss = Loss()
     numbers = [p for p in pieces if len(p) > 2]
     texts = [(p[0], p[1]) for p in pieces if len(p) == 2]
-    for w, where in _file_tokens(texts):
+    for w, where, first in _file_tokens(texts):
         loss.total += 1
         part = where.split("!")[0]
         loss.parts[part] = loss.parts.get(part, 0) + 1
         if have.get(w, 0) > 0:
             have[w] -= 1
-        elif where.endswith(CUT):
+        elif where.endswith(CUT) or (first and where.endswith(AFTER_CUT)):
             loss.cut += 1
         else:
-            loss.missing.append((w + ("@" + where.split("!")[1] if "!" in where else ""), part))
+            loss.missing.append((w + ("@" + where.split("!")[1].split(" (")[0] if "!" in where else ""), part))
     for piece in numbers:
         where, text, value = piece[:3]
         if value is None:
@@ -766,7 +784,8 @@ def xlsx_pieces(path):
         book = openpyxl.load_workbook(path, data_only=True)
     except Exception as e:   # the reader raises many kinds on damaged files
         raise ExtractError("openpyxl cannot read it (%s: %s)" % (type(e).__name__, str(e)[:100]))
-    sheets = book.worksheets
+    # chart sheets count among the sheets the active index numbers (and print no cells)
+    sheets = getattr(book, "_sheets", None) or book.worksheets
     if not sheets:
         raise ExtractError("no sheet")
     ws = sheets[min(active, len(sheets) - 1)]
@@ -795,7 +814,7 @@ def xlsx_pieces(path):
         if d.width:
             for c in range(d.min or _col_index(key), (d.max or _col_index(key)) + 1):
                 widths[c] = d.width
-    filled = set()
+    filled, cut = set(), set()
     for row in ws.iter_rows():
         for cell in row:
             if cell.value is not None and cell.value != "":
@@ -813,11 +832,16 @@ def xlsx_pieces(path):
             if isinstance(v, str) and _may_be_cut(v, widths.get(c, default_width), wrap,
                                                   (r, c + 1) in filled or (r, c - 1) in filled):
                 ref += CUT
+                cut.add((r, c))
+            elif (r, c - 1) in cut:
+                ref += AFTER_CUT
             pieces.append(_cell_piece(ref, v, cell.number_format or "General"))
     return pieces
 
 
 CUT = " (may be cut)"
+# The cell after one that may be cut: its first word may be read joined to the cut text.
+AFTER_CUT = " (after a cut)"
 
 
 def _may_be_cut(text, width_chars, wrap, neighbour):
@@ -868,7 +892,11 @@ def xls_pieces(path):
         raise ExtractError("xlrd cannot read it (%s: %s)" % (type(e).__name__, str(e)[:100]))
     if not book.nsheets:
         raise ExtractError("no sheet")
-    index = min(active, book.nsheets - 1)
+    # the active index numbers every sheet record, chart sheets too, which xlrd does not list
+    every = getattr(book, "_all_sheets_map", None) or list(range(book.nsheets))
+    index = every[min(active, len(every) - 1)]
+    if index < 0:
+        return []
     sh = book.sheet_by_index(index)
     areas = []
     for n in getattr(book, "name_obj_list", []):
@@ -885,6 +913,8 @@ def xls_pieces(path):
     if getattr(sh, "standardwidth", None):
         default_width = sh.standardwidth / 256
     widths = {c: info.width / 256 for c, info in getattr(sh, "colinfo_map", {}).items()}
+
+    cut = set()
 
     def filled(r, c):
         return 0 <= c < sh.ncols and sh.cell_type(r, c) not in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK)
@@ -905,6 +935,9 @@ def xls_pieces(path):
                 if _may_be_cut(cell.value, widths.get(c, default_width), wrap,
                                filled(r, c + 1) or filled(r, c - 1)):
                     ref += CUT
+                    cut.add((r, c))
+                elif (r, c - 1) in cut:
+                    ref += AFTER_CUT
             fmt = "General"
             try:
                 xf = book.xf_list[cell.xf_index]
