@@ -260,16 +260,23 @@ def conserve(pieces, pdf_text, pdf_raw=None):
     loss = Loss()
     numbers = [p for p in pieces if len(p) > 2]
     texts = [(p[0], p[1]) for p in pieces if len(p) == 2]
-    for w, where, first in _file_tokens(texts):
+    found = _file_tokens(texts)
+    maybe_cut = [where.endswith(CUT) or (first and where.endswith(AFTER_CUT)) for _, where, first in found]
+    missing = []
+    # the words that must print take our print's words first; those of cells that may be cut
+    # take what is left
+    for k in [k for k in range(len(found)) if not maybe_cut[k]] + [k for k in range(len(found)) if maybe_cut[k]]:
+        w, where, _ = found[k]
         loss.total += 1
         part = where.split("!")[0]
         loss.parts[part] = loss.parts.get(part, 0) + 1
         if have.get(w, 0) > 0:
             have[w] -= 1
-        elif where.endswith(CUT) or (first and where.endswith(AFTER_CUT)):
+        elif maybe_cut[k]:
             loss.cut += 1
         else:
-            loss.missing.append((w + ("@" + where.split("!")[1].split(" (")[0] if "!" in where else ""), part))
+            missing.append((k, w + ("@" + where.split("!")[1].split(" (")[0] if "!" in where else ""), part))
+    loss.missing = [(w, part) for _, w, part in sorted(missing)]
     for piece in numbers:
         where, text, value = piece[:3]
         if value is None:
@@ -284,7 +291,7 @@ def conserve(pieces, pdf_text, pdf_raw=None):
                         have[w] -= 1
                     break
             else:
-                loss.missing.append(("%s=%s" % (where.split("!")[-1], text.strip()), part))
+                loss.missing.append(("%s=%s" % (where.split("!")[-1].split(" (")[0], text.strip()), part))
             continue
         if printed is None:
             printed = printed_numbers(unicodedata.normalize("NFKC", pdf_text))
@@ -299,7 +306,7 @@ def conserve(pieces, pdf_text, pdf_raw=None):
             for w in ws:
                 have[w] -= 1
         elif not (math.isfinite(value) and _take_number(printed, used, value)):
-            loss.missing.append(("%s=%s" % (where.split("!")[-1], text.strip()), part))
+            loss.missing.append(("%s=%s" % (where.split("!")[-1].split(" (")[0], text.strip()), part))
     return loss
 
 
@@ -805,6 +812,7 @@ def xlsx_pieces(path):
             lo = d.min or _col_index(key)
             hi = d.max or lo
             hidden_cols.update(range(lo, hi + 1))
+    volatile = _volatile_cells(path, ws.title)
     pieces = []
     name = ws.title
     default_width = (ws.sheet_format.defaultColWidth or ws.sheet_format.baseColWidth or 8.43) \
@@ -825,7 +833,7 @@ def xlsx_pieces(path):
             if v is None or (isinstance(v, str) and not v.strip()):
                 continue
             r, c = cell.row, cell.column
-            if r in hidden_rows or c in hidden_cols or not _in_areas(areas, r, c):
+            if r in hidden_rows or c in hidden_cols or not _in_areas(areas, r, c) or (r, c) in volatile:
                 continue
             ref = "%s!%s%d" % (name, col_name(c), r)
             wrap = bool(cell.alignment is not None and cell.alignment.wrap_text)
@@ -856,6 +864,25 @@ def _may_be_cut(text, width_chars, wrap, neighbour):
 
 # The short date format (built-in 14) shows the year in four digits, whatever its stored code says.
 _SHORT_DATE = ("m/d/yy", "mm-dd-yy", "m/d/yyyy")
+
+
+_VOLATILE = re.compile(r"\b(RAND|RANDBETWEEN|NOW|TODAY)\s*\(", re.I)
+
+
+def _volatile_cells(path, title):
+    """(row, column) of the sheet's formulas that give another value at each calculation (RAND,
+    NOW, TODAY...): the value stored is not what a print made later shows."""
+    import openpyxl
+    try:
+        with zipfile.ZipFile(path) as z:
+            if not any(_VOLATILE.search(z.read(i).decode("utf-8", "replace")) for i in z.infolist()
+                       if i.filename.startswith("xl/worksheets/")):
+                return set()
+        ws = openpyxl.load_workbook(path)[title]
+    except Exception:
+        return set()
+    return {(c.row, c.column) for row in ws.iter_rows() for c in row
+            if isinstance(c.value, str) and c.value.startswith("=") and _VOLATILE.search(c.value)}
 
 
 def _cell_piece(ref, v, fmt):
