@@ -277,6 +277,9 @@ def conserve(pieces, pdf_text, pdf_raw=None):
         else:
             missing.append((k, w + ("@" + where.split("!")[1].split(" (")[0] if "!" in where else ""), part))
     loss.missing = [(w, part) for _, w, part in sorted(missing)]
+    # a number or date too wide for its column prints as #####: as many as our print has such
+    # marks are counted apart
+    narrow = sum(1 for t in pdf_text.split() if len(t) > 1 and set(t) == {"#"})
     for piece in numbers:
         where, text, value = piece[:3]
         if value is None:
@@ -291,7 +294,11 @@ def conserve(pieces, pdf_text, pdf_raw=None):
                         have[w] -= 1
                     break
             else:
-                loss.missing.append(("%s=%s" % (where.split("!")[-1].split(" (")[0], text.strip()), part))
+                if narrow:
+                    narrow -= 1
+                    loss.cut += 1
+                else:
+                    loss.missing.append(("%s=%s" % (where.split("!")[-1].split(" (")[0], text.strip()), part))
             continue
         if printed is None:
             printed = printed_numbers(unicodedata.normalize("NFKC", pdf_text))
@@ -305,7 +312,12 @@ def conserve(pieces, pdf_text, pdf_raw=None):
         if ws and all(have.get(w, 0) >= ws.count(w) for w in set(ws)):
             for w in ws:
                 have[w] -= 1
-        elif not (math.isfinite(value) and _take_number(printed, used, value)):
+        elif math.isfinite(value) and _take_number(printed, used, value):
+            pass
+        elif narrow:
+            narrow -= 1
+            loss.cut += 1
+        else:
             loss.missing.append(("%s=%s" % (where.split("!")[-1].split(" (")[0], text.strip()), part))
     return loss
 
@@ -698,6 +710,20 @@ def format_date(value, fmt):
     return "".join(out)
 
 
+def shows_nothing(value, fmt):
+    """True when the number format's section for the value has no digit, date or time code (as
+    in '#,##0;""': negative numbers shown as nothing)."""
+    sections = (fmt or "").split(";")
+    if value < 0 and len(sections) > 1:
+        section = sections[1]
+    elif value == 0 and len(sections) > 2:
+        section = sections[2]
+    else:
+        section = sections[0]
+    core = _strip_format(section).lower()
+    return "general" not in core and not re.search(r"[0#?ymdhs]", core)
+
+
 def format_number(value, fmt):
     """A number's shown text, roughly (the comparison also takes any printed number equal to the
     value at the printed precision)."""
@@ -843,7 +869,9 @@ def xlsx_pieces(path):
                 cut.add((r, c))
             elif (r, c - 1) in cut:
                 ref += AFTER_CUT
-            pieces.append(_cell_piece(ref, v, cell.number_format or "General"))
+            piece = _cell_piece(ref, v, cell.number_format or "General")
+            if piece:
+                pieces.append(piece)
     return pieces
 
 
@@ -902,6 +930,8 @@ def _cell_piece(ref, v, fmt):
             alts += [format_date(v, "yyyy-mm-dd hh:mm:ss"), format_date(v, "m/d/yyyy h:mm")]
         return (ref, shown, None, alts)
     if isinstance(v, (int, float)):
+        if shows_nothing(v, fmt):
+            return None
         return (ref, format_number(float(v), fmt), float(v))
     return (ref, str(v) + "\n")
 
@@ -979,6 +1009,8 @@ def xls_pieces(path):
                 pieces.append((ref, "TRUE\n" if v else "FALSE\n"))
             elif cell.ctype == xlrd.XL_CELL_ERROR:
                 pieces.append((ref, xlrd.error_text_from_code.get(v, "") + "\n"))
+            elif cell.ctype in (xlrd.XL_CELL_DATE, xlrd.XL_CELL_NUMBER) and shows_nothing(v, fmt):
+                continue
             elif cell.ctype == xlrd.XL_CELL_DATE:
                 try:
                     t = xlrd.xldate_as_tuple(v, book.datemode)
