@@ -105,7 +105,8 @@ def tokens(text, spans=None):
 
 
 def _file_tokens(pieces):
-    """(word, where) of text pieces joined in order: runs of one word may be pieces of their own."""
+    """(word, where, at an end of its piece) of text pieces joined in order: runs of one word may
+    be pieces of their own."""
     import bisect
     texts, starts, wheres, pos = [], [], [], 0
     for where, text in pieces:
@@ -120,8 +121,12 @@ def _file_tokens(pieces):
     out, last = [], -1
     for w, s in zip(words, spans):
         k = bisect.bisect_right(starts, s) - 1
+        if k != last and out:
+            out[-1] = (out[-1][0], out[-1][1], True)
         out.append((w, wheres[k], k != last))
         last = k
+    if out:
+        out[-1] = (out[-1][0], out[-1][1], True)
     return out
 
 
@@ -261,7 +266,7 @@ def conserve(pieces, pdf_text, pdf_raw=None):
     numbers = [p for p in pieces if len(p) > 2]
     texts = [(p[0], p[1]) for p in pieces if len(p) == 2]
     found = _file_tokens(texts)
-    maybe_cut = [where.endswith(CUT) or (first and where.endswith(AFTER_CUT)) for _, where, first in found]
+    maybe_cut = [where.endswith(CUT) or (end and where.endswith(AFTER_CUT)) for _, where, end in found]
     missing = []
     # the words that must print take our print's words first; those of cells that may be cut
     # take what is left
@@ -464,12 +469,17 @@ class _DocxWalker:
             if local == "txbxContent":
                 ctx = "text box"
         if ns == M and local == "t":
-            # a formula's runs stand apart when laid out (a base and its sub- or superscript)
             if self.field_shown():
-                self.emit(self.where(part, ctx), (el.text or "") + " ")
+                self.emit(self.where(part, ctx), el.text or "")
             return
         for child in el:
             self.walk(child, part, ctx, para_vanish)
+        # a formula's parts laid out apart: a fraction's numerator and denominator, a matrix's
+        # cells, a delimiter's arguments (a base and its sub- or superscript stay joined)
+        if ns == M and (local in ("num", "den", "mr", "oMath") or
+                        (local == "e" and el.getparent() is not None and
+                         el.getparent().tag in ("{%s}mr" % M, "{%s}d" % M))):
+            self.emit(self.where(part, ctx), " ")
 
     def where(self, part, ctx):
         f = self.field_where()
@@ -848,7 +858,7 @@ def xlsx_pieces(path):
         if d.width:
             for c in range(d.min or _col_index(key), (d.max or _col_index(key)) + 1):
                 widths[c] = d.width
-    filled, cut = set(), set()
+    filled = set()
     for row in ws.iter_rows():
         for cell in row:
             if cell.value is not None and cell.value != "":
@@ -866,25 +876,40 @@ def xlsx_pieces(path):
             if isinstance(v, str) and _may_be_cut(v, widths.get(c, default_width), wrap,
                                                   (r, c + 1) in filled or (r, c - 1) in filled):
                 ref += CUT
-                cut.add((r, c))
-            elif (r, c - 1) in cut:
-                ref += AFTER_CUT
             piece = _cell_piece(ref, v, cell.number_format or "General")
             if piece:
                 pieces.append(piece)
-    return pieces
+    return _beside_cuts(pieces)
 
 
 CUT = " (may be cut)"
-# The cell after one that may be cut: its first word may be read joined to the cut text.
-AFTER_CUT = " (after a cut)"
+# A text cell beside one that may be cut: its first or last word may be read joined to the cut
+# text.
+AFTER_CUT = " (beside a cut)"
+
+
+def _beside_cuts(pieces):
+    def cell(ref):
+        m = re.search(r"!([A-Z]+)(\d+)", ref)
+        return (int(m.group(2)), _col_index(m.group(1))) if m else None
+    cut = {cell(p[0]) for p in pieces if p[0].endswith(CUT)}
+    out = []
+    for p in pieces:
+        at = cell(p[0])
+        if len(p) == 2 and not p[0].endswith(CUT) and at and \
+                ((at[0], at[1] - 1) in cut or (at[0], at[1] + 1) in cut):
+            p = (p[0] + AFTER_CUT, p[1])
+        out.append(p)
+    return out
 
 
 def _may_be_cut(text, width_chars, wrap, neighbour):
     """A text that may not fit its cell: longer than its column (in characters of the standard
     font, a wide margin allowed) with a filled cell beside it, or wrapped over more lines than a
     row may hold; a sheet's print cuts such a text at its cell's border."""
-    longest = max((len(line) for line in text.split("\n")), default=0)
+    # capitals and wide characters take more than a digit's width
+    longest = max((sum(1.3 if ch.isupper() or unicodedata.east_asian_width(ch) in "WF" else 1.0 for ch in line)
+                   for line in text.split("\n")), default=0)
     if wrap:
         return len(text) > 2.5 * width_chars or text.count("\n") > 2
     return (neighbour and longest > width_chars) or "\n" in text.strip()
@@ -971,8 +996,6 @@ def xls_pieces(path):
         default_width = sh.standardwidth / 256
     widths = {c: info.width / 256 for c, info in getattr(sh, "colinfo_map", {}).items()}
 
-    cut = set()
-
     def filled(r, c):
         return 0 <= c < sh.ncols and sh.cell_type(r, c) not in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK)
     for r in range(sh.nrows):
@@ -992,9 +1015,6 @@ def xls_pieces(path):
                 if _may_be_cut(cell.value, widths.get(c, default_width), wrap,
                                filled(r, c + 1) or filled(r, c - 1)):
                     ref += CUT
-                    cut.add((r, c))
-                elif (r, c - 1) in cut:
-                    ref += AFTER_CUT
             fmt = "General"
             try:
                 xf = book.xf_list[cell.xf_index]
@@ -1023,7 +1043,7 @@ def xls_pieces(path):
                     pieces.append((ref, format_number(v, "General"), float(v)))
             else:
                 pieces.append((ref, format_number(float(v), fmt), float(v)))
-    return pieces
+    return _beside_cuts(pieces)
 
 
 def _xls_areas(name):
