@@ -203,13 +203,25 @@ def printed_numbers(text):
     return out
 
 
-def _take_number(printed, used, value):
+class _Printed(list):
+    """Printed numbers with their values' list and widest tolerance kept for the searches."""
+
+    def __init__(self, items):
+        super().__init__(items)
+        self.keys = [p[0] for p in items]
+        self.widest = max((p[1] for p in items), default=0)
+
+
+def _take_number(printed, used, value, exact=False):
+    """Marks and tells whether a printed number not yet used shows the value: exactly, or at its
+    printed precision."""
     import bisect
-    keys = [p[0] for p in printed]
-    widest = max((p[1] for p in printed), default=0)
+    keys = printed.keys if hasattr(printed, "keys") else [p[0] for p in printed]
+    widest = 1e-9 * max(1.0, abs(value)) if exact else printed.widest if hasattr(printed, "widest") else \
+        max((p[1] for p in printed), default=0)
     i = bisect.bisect_left(keys, value - widest)
     while i < len(keys) and keys[i] <= value + widest:
-        if not used[i] and abs(keys[i] - value) <= printed[i][1]:
+        if not used[i] and abs(keys[i] - value) <= (widest if exact else printed[i][1]):
             used[i] = True
             return True
         i += 1
@@ -285,8 +297,19 @@ def conserve(pieces, pdf_text, pdf_raw=None):
     # a number or date too wide for its column prints as #####: as many as our print has such
     # marks are counted apart
     narrow = sum(1 for t in pdf_text.split() if len(t) > 1 and set(t) == {"#"})
-    for piece in numbers:
+    # numbers printed as they are take our print's numbers first, rounded ones what is left
+    if numbers:
+        printed = _Printed(printed_numbers(unicodedata.normalize("NFKC", pdf_text)))
+        used = [False] * len(printed)
+    exact = {k for k, piece in enumerate(numbers) if piece[2] is not None and math.isfinite(piece[2]) and
+             _take_number(printed, used, piece[2], exact=True)}
+    for k, piece in enumerate(numbers):
         where, text, value = piece[:3]
+        if k in exact:
+            loss.total += 1
+            part = where.split("!")[0]
+            loss.parts[part] = loss.parts.get(part, 0) + 1
+            continue
         if value is None:
             # a date: its shown form, or one of the others, word for word
             loss.total += 1
@@ -305,9 +328,6 @@ def conserve(pieces, pdf_text, pdf_raw=None):
                 else:
                     loss.missing.append(("%s=%s" % (where.split("!")[-1].split(" (")[0], text.strip()), part))
             continue
-        if printed is None:
-            printed = printed_numbers(unicodedata.normalize("NFKC", pdf_text))
-            used = [False] * len(printed)
         part = where.split("!")[0]
         loss.total += 1
         loss.parts[part] = loss.parts.get(part, 0) + 1
