@@ -878,6 +878,12 @@ def xlsx_pieces(path):
         if d.width:
             for c in range(d.min or _col_index(key), (d.max or _col_index(key)) + 1):
                 widths[c] = d.width
+    merged = {}
+    try:
+        for m in ws.merged_cells.ranges:
+            merged[(m.min_row, m.min_col)] = m.max_col
+    except AttributeError:
+        pass
     filled = set()
     for row in ws.iter_rows():
         for cell in row:
@@ -893,8 +899,12 @@ def xlsx_pieces(path):
                 continue
             ref = "%s!%s%d" % (name, col_name(c), r)
             wrap = bool(cell.alignment is not None and cell.alignment.wrap_text)
-            if isinstance(v, str) and _may_be_cut(v, widths.get(c, default_width), wrap,
-                                                  (r, c + 1) in filled or (r, c - 1) in filled):
+            width, beside = widths.get(c, default_width), (r, c + 1) in filled or (r, c - 1) in filled
+            if (r, c) in merged:
+                # a merged range's text stays inside it
+                c2 = merged[(r, c)]
+                width, beside = sum(widths.get(k, default_width) for k in range(c, c2 + 1)), True
+            if isinstance(v, str) and _may_be_cut(v, width, wrap, beside):
                 ref += CUT
             piece = _cell_piece(ref, v, cell.number_format or "General")
             if piece:
@@ -1016,6 +1026,8 @@ def xls_pieces(path):
         default_width = sh.standardwidth / 256
     widths = {c: info.width / 256 for c, info in getattr(sh, "colinfo_map", {}).items()}
 
+    merged = {(rlo, clo): chi for rlo, rhi, clo, chi in getattr(sh, "merged_cells", [])}
+
     def filled(r, c):
         return 0 <= c < sh.ncols and sh.cell_type(r, c) not in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK)
     for r in range(sh.nrows):
@@ -1032,8 +1044,11 @@ def xls_pieces(path):
                     wrap = bool(book.xf_list[cell.xf_index].alignment.text_wrapped)
                 except (AttributeError, IndexError, TypeError):
                     pass
-                if _may_be_cut(cell.value, widths.get(c, default_width), wrap,
-                               filled(r, c + 1) or filled(r, c - 1)):
+                width, beside = widths.get(c, default_width), filled(r, c + 1) or filled(r, c - 1)
+                if (r, c) in merged:
+                    c2 = merged[(r, c)]
+                    width, beside = sum(widths.get(k, default_width) for k in range(c, c2)), True
+                if _may_be_cut(cell.value, width, wrap, beside):
                     ref += CUT
             fmt = "General"
             try:
@@ -1238,7 +1253,9 @@ def ppt_pieces(path):
                     own = _text_atoms(data, off + 8, end)
             if hidden:
                 continue
-            for t in texts + own:
+            # a placeholder's text may stand both in the list and in the slide's drawing
+            listed = set(texts)
+            for t in texts + [t for t in own if t not in listed]:
                 # each atom is a shape's text of its own
                 pieces.append(("slide %d" % n, t.replace("\r", "\n").replace("\x0b", "\n") + "\n"))
     return pieces
