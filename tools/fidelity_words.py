@@ -158,7 +158,7 @@ def pdf_words(text):
 
 # ----------------------------------------------------------------------------- numbers
 
-_NUMBER = re.compile(r"^\(?[-+\u2212]?[$€£¥]?[-+\u2212]?(\d{1,3}(?:[,\u00a0\u202f']\d{3})+|\d+)?([.]\d+)?"
+_NUMBER = re.compile(r"^\(?[-+\u2212]?[$€£¥]?[-+\u2212]?(\d{1,3}(?:[,\u00a0\u202f']\d{3})+|\d+)?([.]\d*)?"
                      r"([eE][-+\u2212]?\d+)?%?\)?$")
 
 
@@ -182,7 +182,7 @@ def printed_numbers(text):
             out.append((value, 0.5 / int(f.group(2)) * 1.0001))
             continue
         m = _NUMBER.match(token)
-        if not m or not (m.group(1) or m.group(2)):
+        if not m or not (m.group(1) or (m.group(2) or "")[1:]):
             continue
         digits = re.sub(r"[,\u00a0\u202f']", "", m.group(1) or "0")
         frac = m.group(2) or ""
@@ -191,7 +191,7 @@ def printed_numbers(text):
             value = float(digits + frac + exp)
         except ValueError:
             continue
-        decimals = len(frac) - 1 if frac else 0
+        decimals = max(0, len(frac) - 1)
         exponent = int(exp[1:]) if exp else 0
         tol = 0.5 * 10.0 ** (exponent - decimals)
         if (token.startswith("(") and token.endswith(")")) or re.match(r"^\(?[$€£¥]?[-\u2212]", token):
@@ -968,12 +968,26 @@ def _volatile_cells(path, title):
             if isinstance(c.value, str) and c.value.startswith("=") and _VOLATILE.search(c.value)}
 
 
+def elapsed(days, fmt):
+    """A duration in an elapsed-time format ([h]:mm:ss, [mm]:ss): the whole hours or minutes."""
+    seconds = round(days * 86400)
+    if re.search(r"\[h+\]", fmt, re.I):
+        return "%d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60)
+    return "%d:%02d" % (seconds // 60, seconds % 60)
+
+
 def _cell_piece(ref, v, fmt):
     """A cell's piece; a text ends with a line end, as the cell ends its words. A date is
     (ref, shown text, None, other forms that also count): its format as written and with a
     four-digit year, the ISO form and the month/day/year form."""
     if isinstance(v, bool):
         return (ref, "TRUE\n" if v else "FALSE\n")
+    if re.search(r"\[[hm]+\]", fmt, re.I) and isinstance(v, (datetime.timedelta, datetime.time, int, float)):
+        if isinstance(v, datetime.timedelta):
+            v = v.total_seconds() / 86400
+        elif isinstance(v, datetime.time):
+            v = (v.hour * 3600 + v.minute * 60 + v.second) / 86400
+        return (ref, elapsed(v, fmt) + "\n")
     if isinstance(v, (datetime.datetime, datetime.date, datetime.time, datetime.timedelta)):
         if fmt.lower() in _SHORT_DATE:
             fmt = "m/d/yyyy"
@@ -988,7 +1002,8 @@ def _cell_piece(ref, v, fmt):
         if shows_nothing(v, fmt):
             return None
         return (ref, format_number(float(v), fmt), float(v))
-    return (ref, str(v) + "\n")
+    # the format's escape of a character (_x000D_ a carriage return), which openpyxl keeps as read
+    return (ref, re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), str(v)) + "\n")
 
 
 def xls_pieces(path):
@@ -1066,6 +1081,8 @@ def xls_pieces(path):
                 pieces.append((ref, xlrd.error_text_from_code.get(v, "") + "\n"))
             elif cell.ctype in (xlrd.XL_CELL_DATE, xlrd.XL_CELL_NUMBER) and shows_nothing(v, fmt):
                 continue
+            elif cell.ctype == xlrd.XL_CELL_DATE and re.search(r"\[[hm]+\]", fmt, re.I):
+                pieces.append(_cell_piece(ref, float(v), fmt))
             elif cell.ctype == xlrd.XL_CELL_DATE:
                 try:
                     t = xlrd.xldate_as_tuple(v, book.datemode)
