@@ -751,6 +751,9 @@ def shows_nothing(value, fmt):
     else:
         section = sections[0]
     core = _strip_format(section).lower()
+    if value == 0 and len(sections) > 2:
+        # a zero section's "?" only pads: '_(* "-"??_)' shows a dash
+        return "general" not in core and not re.search(r"[0#ymdhs]", core)
     return "general" not in core and not re.search(r"[0#?ymdhs]", core)
 
 
@@ -869,6 +872,8 @@ def xlsx_pieces(path):
             hi = d.max or lo
             hidden_cols.update(range(lo, hi + 1))
     volatile = _volatile_cells(path, ws.title)
+    # a sheet may hide its zero values
+    show_zeros = not (ws.sheet_view is not None and ws.sheet_view.showZeros is False)
     pieces = []
     name = ws.title
     default_width = (ws.sheet_format.defaultColWidth or ws.sheet_format.baseColWidth or 8.43) \
@@ -906,6 +911,8 @@ def xlsx_pieces(path):
                 width, beside = sum(widths.get(k, default_width) for k in range(c, c2 + 1)), True
             if isinstance(v, str) and _may_be_cut(v, width, wrap, beside):
                 ref += CUT
+            if not show_zeros and isinstance(v, (int, float)) and not isinstance(v, bool) and v == 0:
+                continue
             piece = _cell_piece(ref, v, cell.number_format or "General")
             if piece:
                 pieces.append(piece)
@@ -1079,7 +1086,8 @@ def xls_pieces(path):
                 pieces.append((ref, "TRUE\n" if v else "FALSE\n"))
             elif cell.ctype == xlrd.XL_CELL_ERROR:
                 pieces.append((ref, xlrd.error_text_from_code.get(v, "") + "\n"))
-            elif cell.ctype in (xlrd.XL_CELL_DATE, xlrd.XL_CELL_NUMBER) and shows_nothing(v, fmt):
+            elif cell.ctype in (xlrd.XL_CELL_DATE, xlrd.XL_CELL_NUMBER) and (
+                    shows_nothing(v, fmt) or (v == 0 and not getattr(sh, "show_zero_values", 1))):
                 continue
             elif cell.ctype == xlrd.XL_CELL_DATE and re.search(r"\[[hm]+\]", fmt, re.I):
                 pieces.append(_cell_piece(ref, float(v), fmt))
