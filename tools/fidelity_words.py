@@ -677,11 +677,15 @@ def format_date(value, fmt):
               "October", "November", "December"]
     days = ["Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"]
     if isinstance(value, datetime.time):
-        value = datetime.datetime(1900, 1, 1, value.hour, value.minute, value.second)
+        value = datetime.datetime(1900, 1, 1, value.hour, value.minute, value.second, value.microsecond)
     elif isinstance(value, datetime.timedelta):
         value = datetime.datetime(1900, 1, 1) + value
     elif isinstance(value, datetime.date) and not isinstance(value, datetime.datetime):
         value = datetime.datetime(value.year, value.month, value.day)
+    if not re.search(r"[sS]\.0", section) and value.microsecond:
+        # shown to the second: rounded, as the workbooks' programs show it
+        value = value + datetime.timedelta(microseconds=1000000 - value.microsecond) \
+            if value.microsecond >= 500000 else value.replace(microsecond=0)
     ampm = bool(re.search(r"am/pm|a/p", section, re.I))
     parts = re.split(r'("[^"]*"|\\.|\[[^\]]*\])', section)
     codes = []
