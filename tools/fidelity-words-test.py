@@ -30,8 +30,8 @@ def check(ok, what):
         failures.append(what)
 
 
-def words_of(pieces):
-    return [w for w, _, _ in fw._file_tokens([(p[0], p[1]) for p in pieces if len(p) == 2])]
+def words_of(items):
+    return [w for w, _, _ in fw._file_tokens([(p[0], p[1]) for p in items if len(p) == 2])]
 
 
 W = ('xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" '
@@ -93,7 +93,7 @@ try:
                               % (W, r("separator"), r(" noted"), r("unreferenced")),
     }, ("word/document.xml", [("rS", "styles", "styles.xml"), ("rH1", "header", "header1.xml"),
                               ("rH2", "header", "header2.xml"), ("rN", "footnotes", "footnotes.xml")]))
-    got = words_of(fw.docx_pieces(docx))
+    got = words_of(fw.docx_items(docx))
     want = ["shown", "inserted", "stored", "result", "marked1", "after", "boxed", "celled", "headed", "1", "noted"]
     check(got == want, "docx words %r, expected %r" % (got, want))
 
@@ -112,14 +112,14 @@ try:
     wb.active = 1
     xlsx = os.path.join(work, "b.xlsx")
     wb.save(xlsx)
-    pieces = fw.xlsx_pieces(xlsx)
-    check([p[0] for p in pieces] == ["Second!A1", "Second!B1", "Second!A3"], "xlsx cells %r" % pieces)
-    check(pieces[1][1:] == ("1,234.50", 1234.5), "xlsx number %r" % (pieces[1],))
-    check(pieces[2][1] == "1/1/2020", "xlsx short date %r (a four-digit year)" % (pieces[2],))
-    loss = fw.conserve(pieces, "inside 1,234.5 1/1/2020")
+    items = fw.xlsx_items(xlsx)
+    check([p[0] for p in items] == ["Second!A1", "Second!B1", "Second!A3"], "xlsx cells %r" % items)
+    check(items[1][1:] == ("1,234.50", 1234.5), "xlsx number %r" % (items[1],))
+    check(items[2][1] == "1/1/2020", "xlsx short date %r (a four-digit year)" % (items[2],))
+    loss = fw.conserve(items, "inside 1,234.5 1/1/2020")
     check(loss.lost == 0 and loss.total == 3, "xlsx found: %r" % loss.missing)
     # the same date in the other date system is not the file's date
-    loss = fw.conserve(pieces, "inside 1234.50 1/2/2024")
+    loss = fw.conserve(items, "inside 1234.50 1/2/2024")
     check([w for w, _ in loss.missing] == ["A3=1/1/2020"], "a shifted date is found: %r" % loss.missing)
 
     # The comparison: words broken over lines, a note's mark apart from its word, repeated words,
@@ -157,7 +157,7 @@ try:
         "ppt/slides/slide1.xml": slide("first", hidden_shape="hiddenshape"),
         "ppt/slides/slide2.xml": slide("hiddenslide", show='show="0"'),
     }, ("ppt/presentation.xml", [("rA", "slide", "slides/slide1.xml"), ("rB", "slide", "slides/slide2.xml")]))
-    got = words_of(fw.pptx_pieces(pptx))
+    got = words_of(fw.pptx_items(pptx))
     check(got == ["first"], "pptx words %r" % got)
 
     # A PowerPoint binary: the slides the newest edit's persist directory places, in their list's
@@ -220,7 +220,7 @@ try:
         f.write(compound([("Current User", current), ("PowerPoint Document", stream)]))
     try:
         import olefile  # noqa: F401
-        got = words_of(fw.ppt_pieces(ppt))
+        got = words_of(fw.ppt_items(ppt))
         check(got == ["listed", "drawn"], "ppt words %r" % got)
     except ImportError:
         print("SKIP (part): python3-olefile is missing: no PowerPoint binary reader test")

@@ -1290,8 +1290,8 @@ def words_one(path, label, args, out_dir, work):
         row["status"] = "unread"
         row["reason"] = "; ".join(x for x in (got["error"], row["reason"]) if x)
         return row
-    pieces = [tuple(p) for p in got["pieces"]]
-    loss = fidelity_words.conserve(pieces, pdf_text(pdf) if pdf else "", pdf_text(pdf, raw=True) if pdf else "")
+    items = [tuple(p) for p in got["items"]]
+    loss = fidelity_words.conserve(items, pdf_text(pdf) if pdf else "", pdf_text(pdf, raw=True) if pdf else "")
     row["words_file"] = loss.total
     if not pdf:
         row["status"] = "not-printed"

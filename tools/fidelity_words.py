@@ -2,7 +2,7 @@
 """Word conservation: the words a file holds, read from the file itself, against our PDF's text.
 
 Used by tools/fidelity.sh --words (see its header). No other program's print is needed: each
-extractor reads the file's own parts or records and yields (where, text) pieces in document order.
+extractor reads the file's own parts or records and yields (where, text) items in document order.
 
   .docx  the body, its tables and text boxes, the headers and footers the sections print, and
          the foot- and endnotes the printed text refers to; left out as unprinted: hidden runs
@@ -25,7 +25,7 @@ Words: NFKC, case folded, split into runs of letters, digits and marks (so "1,23
 5 and "don't" is don t); Han, kana and Thai characters count one by one. Our PDF's words are read
 by pdftotext; a word broken over a line end (a hyphen or a long word broken) also counts joined
 with the next line's first word. A file's word is missing when the file holds it more often than
-our print does; the pieces are taken in order, so a repeated word's later uses count as the lost
+our print does; the items are taken in order, so a repeated word's later uses count as the lost
 ones.
 """
 
@@ -104,13 +104,13 @@ def tokens(text, spans=None):
     return out
 
 
-def _file_tokens(pieces):
-    """(word, where, at an end of its piece) of text pieces joined in order: runs of one word may
-    be pieces of their own."""
+def _file_tokens(items):
+    """(word, where, at an end of its item) of text items joined in order: runs of one word may
+    be items of their own."""
     import bisect
     texts, starts, wheres, pos = [], [], [], 0
-    for where, text in pieces:
-        # normalised piece by piece, so that a position names its piece
+    for where, text in items:
+        # normalised item by item, so that a position names its item
         text = unicodedata.normalize("NFKC", text.replace("\u00ad", "")).casefold()
         texts.append(text)
         starts.append(pos)
@@ -262,8 +262,8 @@ class Loss:
         return " ".join(out)
 
 
-def conserve(pieces, pdf_text, pdf_raw=None):
-    """pieces: (where, text) in the file's order, or (where, text, value) for a number (value: a
+def conserve(items, pdf_text, pdf_raw=None):
+    """items: (where, text) in the file's order, or (where, text, value) for a number (value: a
     float, text its shown form; where: "sheet!A1"); pdf_text: pdftotext's text of our print, and
     pdf_raw its -raw text (words broken at a line end's hyphen stay broken there, where the other
     joins them; right-to-left words read in their order in the other only): a word counts as often
@@ -275,8 +275,8 @@ def conserve(pieces, pdf_text, pdf_raw=None):
                 have[w] = n
     printed, used = None, None
     loss = Loss()
-    numbers = [p for p in pieces if len(p) > 2]
-    texts = [(p[0], p[1]) for p in pieces if len(p) == 2]
+    numbers = [p for p in items if len(p) > 2]
+    texts = [(p[0], p[1]) for p in items if len(p) == 2]
     found = _file_tokens(texts)
     maybe_cut = [where.endswith(CUT) or (end and where.endswith(AFTER_CUT)) for _, where, end in found]
     missing = []
@@ -301,10 +301,10 @@ def conserve(pieces, pdf_text, pdf_raw=None):
     if numbers:
         printed = _Printed(printed_numbers(unicodedata.normalize("NFKC", pdf_text)))
         used = [False] * len(printed)
-    exact = {k for k, piece in enumerate(numbers) if piece[2] is not None and math.isfinite(piece[2]) and
-             _take_number(printed, used, piece[2], exact=True)}
-    for k, piece in enumerate(numbers):
-        where, text, value = piece[:3]
+    exact = {k for k, item in enumerate(numbers) if item[2] is not None and math.isfinite(item[2]) and
+             _take_number(printed, used, item[2], exact=True)}
+    for k, item in enumerate(numbers):
+        where, text, value = item[:3]
         if k in exact:
             loss.total += 1
             part = where.split("!")[0]
@@ -315,7 +315,7 @@ def conserve(pieces, pdf_text, pdf_raw=None):
             loss.total += 1
             part = where.split("!")[0]
             loss.parts[part] = loss.parts.get(part, 0) + 1
-            for form in [text] + list(piece[3] if len(piece) > 3 else []):
+            for form in [text] + list(item[3] if len(item) > 3 else []):
                 ws = tokens(form)
                 if all(have.get(w, 0) >= ws.count(w) for w in set(ws)):
                     for w in ws:
@@ -434,7 +434,7 @@ class _DocxWalker:
         self.notes = {"footnote": [], "endnote": []}
         self.formats = {"footnote": "decimal", "endnote": "lowerRoman"}
         self.note_id = None
-        self.pieces = []
+        self.items = []
 
     def mark(self, kind, nid):
         """A note's reference mark as printed: its number in reference order, in its format."""
@@ -444,7 +444,7 @@ class _DocxWalker:
 
     def emit(self, where, text):
         if text:
-            self.pieces.append((where, text))
+            self.items.append((where, text))
 
     def field_shown(self):
         return all(f[0] == "result" and f[1] not in COMPUTED for f in self.fields)
@@ -584,7 +584,7 @@ def _field_type(instr):
     return m.group(1).upper()
 
 
-def docx_pieces(path, pages=None):
+def docx_items(path, pages=None):
     """(where, text) of a Word document; pages: how many pages our print has (a one-page
     document prints no even-page header)."""
     z = _open_zip(path)
@@ -611,7 +611,7 @@ def docx_pieces(path, pages=None):
         if body is None:
             raise ExtractError("no body")
         walker.walk(body, "body", None, None)
-        pieces = walker.pieces
+        items = walker.items
 
         even = settings is not None and _on(settings.find("{%s}evenAndOddHeaders" % W), None)
         sects = list(body.iter("{%s}sectPr" % W))
@@ -653,7 +653,7 @@ def docx_pieces(path, pages=None):
                     walker.fields = []
                     walker.note_id = nid
                     walker.walk(notes[nid], kind, None, None)
-        return pieces
+        return items
 
 
 # ----------------------------------------------------------------------------- workbooks
@@ -844,7 +844,7 @@ def _active_index(path):
         shutil.rmtree(box, ignore_errors=True)
 
 
-def xlsx_pieces(path):
+def xlsx_items(path):
     """(where, text[, value]) of the active sheet's printed cells."""
     import warnings
     import openpyxl
@@ -878,7 +878,7 @@ def xlsx_pieces(path):
     volatile = _volatile_cells(path, ws.title)
     # a sheet may hide its zero values
     show_zeros = not (ws.sheet_view is not None and ws.sheet_view.showZeros is False)
-    pieces = []
+    items = []
     name = ws.title
     default_width = (ws.sheet_format.defaultColWidth or ws.sheet_format.baseColWidth or 8.43) \
         if ws.sheet_format else 8.43
@@ -917,10 +917,10 @@ def xlsx_pieces(path):
                 ref += CUT
             if not show_zeros and isinstance(v, (int, float)) and not isinstance(v, bool) and v == 0:
                 continue
-            piece = _cell_piece(ref, v, cell.number_format or "General")
-            if piece:
-                pieces.append(piece)
-    return _beside_cuts(pieces)
+            item = _cell_item(ref, v, cell.number_format or "General")
+            if item:
+                items.append(item)
+    return _beside_cuts(items)
 
 
 CUT = " (may be cut)"
@@ -929,13 +929,13 @@ CUT = " (may be cut)"
 AFTER_CUT = " (beside a cut)"
 
 
-def _beside_cuts(pieces):
+def _beside_cuts(items):
     def cell(ref):
         m = re.search(r"!([A-Z]+)(\d+)", ref)
         return (int(m.group(2)), _col_index(m.group(1))) if m else None
-    cut = {cell(p[0]) for p in pieces if p[0].endswith(CUT)}
+    cut = {cell(p[0]) for p in items if p[0].endswith(CUT)}
     out = []
-    for p in pieces:
+    for p in items:
         at = cell(p[0])
         if len(p) == 2 and not p[0].endswith(CUT) and at and \
                 ((at[0], at[1] - 1) in cut or (at[0], at[1] + 1) in cut):
@@ -987,8 +987,8 @@ def elapsed(days, fmt):
     return "%d:%02d" % (seconds // 60, seconds % 60)
 
 
-def _cell_piece(ref, v, fmt):
-    """A cell's piece; a text ends with a line end, as the cell ends its words. A date is
+def _cell_item(ref, v, fmt):
+    """A cell's item; a text ends with a line end, as the cell ends its words. A date is
     (ref, shown text, None, other forms that also count): its format as written and with a
     four-digit year, the ISO form and the month/day/year form."""
     if isinstance(v, bool):
@@ -1017,7 +1017,7 @@ def _cell_piece(ref, v, fmt):
     return (ref, re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), str(v)) + "\n")
 
 
-def xls_pieces(path):
+def xls_items(path):
     import xlrd
     active = _active_index(path)
     quiet = open(os.devnull, "w")
@@ -1046,7 +1046,7 @@ def xls_pieces(path):
                 pass
     hidden_rows = {r + 1 for r, info in getattr(sh, "rowinfo_map", {}).items() if info.hidden}
     hidden_cols = {c + 1 for c, info in getattr(sh, "colinfo_map", {}).items() if info.hidden}
-    pieces = []
+    items = []
     default_width = (getattr(sh, "defcolwidth", None) or 8.43)
     if getattr(sh, "standardwidth", None):
         default_width = sh.standardwidth / 256
@@ -1085,16 +1085,16 @@ def xls_pieces(path):
             v = cell.value
             if cell.ctype == xlrd.XL_CELL_TEXT:
                 if v.strip():
-                    pieces.append((ref, v + "\n"))
+                    items.append((ref, v + "\n"))
             elif cell.ctype == xlrd.XL_CELL_BOOLEAN:
-                pieces.append((ref, "TRUE\n" if v else "FALSE\n"))
+                items.append((ref, "TRUE\n" if v else "FALSE\n"))
             elif cell.ctype == xlrd.XL_CELL_ERROR:
-                pieces.append((ref, xlrd.error_text_from_code.get(v, "") + "\n"))
+                items.append((ref, xlrd.error_text_from_code.get(v, "") + "\n"))
             elif cell.ctype in (xlrd.XL_CELL_DATE, xlrd.XL_CELL_NUMBER) and (
                     shows_nothing(v, fmt) or (v == 0 and not getattr(sh, "show_zero_values", 1))):
                 continue
             elif cell.ctype == xlrd.XL_CELL_DATE and re.search(r"\[[hm]+\]", fmt, re.I):
-                pieces.append(_cell_piece(ref, float(v), fmt))
+                items.append(_cell_item(ref, float(v), fmt))
             elif cell.ctype == xlrd.XL_CELL_DATE:
                 try:
                     t = xlrd.xldate_as_tuple(v, book.datemode)
@@ -1102,12 +1102,12 @@ def xls_pieces(path):
                         d = datetime.time(*t[3:])
                     else:
                         d = datetime.datetime(*t)
-                    pieces.append(_cell_piece(ref, d, fmt))
+                    items.append(_cell_item(ref, d, fmt))
                 except Exception:
-                    pieces.append((ref, format_number(v, "General"), float(v)))
+                    items.append((ref, format_number(v, "General"), float(v)))
             else:
-                pieces.append((ref, format_number(float(v), fmt), float(v)))
-    return _beside_cuts(pieces)
+                items.append((ref, format_number(float(v), fmt), float(v)))
+    return _beside_cuts(items)
 
 
 def _xls_areas(name):
@@ -1126,7 +1126,7 @@ def _xls_areas(name):
 
 # ----------------------------------------------------------------------------- .pptx
 
-def pptx_pieces(path):
+def pptx_items(path):
     z = _open_zip(path)
     with z:
         main = _main_part(z, "ppt/presentation.xml")
@@ -1134,7 +1134,7 @@ def pptx_pieces(path):
         if pres is None:
             raise ExtractError("no presentation part")
         rels = _rels(z, main)
-        pieces = []
+        items = []
         lst = pres.find("{%s}sldIdLst" % P)
         for n, sld in enumerate(lst if lst is not None else [], 1):
             rid = sld.get("{%s}id" % R)
@@ -1144,11 +1144,11 @@ def pptx_pieces(path):
             if root is None or root.get("show") in ("0", "false"):
                 continue
             tree = root.find("{%s}cSld" % P)
-            _pptx_walk(tree if tree is not None else root, "slide %d" % n, pieces)
-        return pieces
+            _pptx_walk(tree if tree is not None else root, "slide %d" % n, items)
+        return items
 
 
-def _pptx_walk(el, where, pieces):
+def _pptx_walk(el, where, items):
     tag = el.tag if isinstance(el.tag, str) else ""
     ns, _, local = tag[1:].partition("}")
     if ns == MC and local == "Fallback":
@@ -1161,14 +1161,14 @@ def _pptx_walk(el, where, pieces):
     if ns == A and local == "fld" and (el.get("type") or "").startswith("datetime"):
         return
     if ns == A and local == "t":
-        pieces.append((where, el.text or ""))
+        items.append((where, el.text or ""))
         return
     if ns == A and local in ("br", "tab"):
-        pieces.append((where, " "))
+        items.append((where, " "))
     for child in el:
-        _pptx_walk(child, where, pieces)
+        _pptx_walk(child, where, items)
     if ns == A and local == "p":
-        pieces.append((where, "\n"))
+        items.append((where, "\n"))
 
 
 # ----------------------------------------------------------------------------- .ppt
@@ -1232,7 +1232,7 @@ def _persist_directory(data, current):
     return persist, doc_ref
 
 
-def ppt_pieces(path):
+def ppt_items(path):
     import olefile
     try:
         ole = olefile.OleFileIO(path)
@@ -1257,7 +1257,7 @@ def ppt_pieces(path):
         # no usable edit chain: every text atom outside masters, notes and handouts
         return [("slides", t + "\n") for t in _text_atoms(data, 0, len(data))]
     _, _, length = struct.unpack_from("<HHI", data, doc_off)
-    pieces, n = [], 0
+    items, n = [], 0
     for rtype, inst, ver, b, e in _records(data, doc_off + 8, min(len(data), doc_off + 8 + length)):
         if rtype != SLWT or inst != 0:
             continue
@@ -1286,27 +1286,27 @@ def ppt_pieces(path):
             listed = set(texts)
             for t in texts + [t for t in own if t not in listed]:
                 # each atom is a shape's text of its own
-                pieces.append(("slide %d" % n, t.replace("\r", "\n").replace("\x0b", "\n") + "\n"))
-    return pieces
+                items.append(("slide %d" % n, t.replace("\r", "\n").replace("\x0b", "\n") + "\n"))
+    return items
 
 
 # ----------------------------------------------------------------------------- dispatch
 
-EXTRACTORS = {".docx": docx_pieces, ".xlsx": xlsx_pieces, ".xls": xls_pieces, ".pptx": pptx_pieces,
-              ".ppt": ppt_pieces}
+EXTRACTORS = {".docx": docx_items, ".xlsx": xlsx_items, ".xls": xls_items, ".pptx": pptx_items,
+              ".ppt": ppt_items}
 
 
-def file_pieces(path, pages=None):
+def file_items(path, pages=None):
     ext = os.path.splitext(path)[1].lower()
     if ext not in EXTRACTORS:
         raise ExtractError("no extractor for %s" % ext)
     if ext == ".docx":
-        return docx_pieces(path, pages)
+        return docx_items(path, pages)
     return EXTRACTORS[ext](path)
 
 
 def main():
-    """--extract FILE [PAGES]: the file's pieces as JSON on standard output (run in a process of
+    """--extract FILE [PAGES]: the file's items as JSON on standard output (run in a process of
     its own, under a memory cap, by the harness: a damaged file may make a reader ask for much)."""
     import json
     import sys
@@ -1316,11 +1316,11 @@ def main():
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     pages = int(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3].isdigit() else None
     try:
-        pieces = file_pieces(sys.argv[2], pages)
+        items = file_items(sys.argv[2], pages)
     except ExtractError as e:
         print(json.dumps({"error": str(e)}))
         return 0
-    print(json.dumps({"pieces": pieces}))
+    print(json.dumps({"items": items}))
     return 0
 
 
