@@ -3,13 +3,17 @@
 # two-page .docx, a workbook of two sheets whose second is active, a two-slide .pptx and a
 # truncated .docx. Checks that every file gets a sane row (the program by extension, a reason for
 # a failure, figures in range, LibreOffice's reference of the active sheet only, side-by-side
-# pictures, worst first), that a second run reuses the reference cache, and that the page
-# likeness falls for a missing or moved block and hardly for a shifted page.
+# pictures, worst first), that a second run reuses the reference cache, that the page likeness
+# falls for a missing or moved block and hardly for a shifted page, and that the word check
+# (--words, tools/fidelity-words-test.py for its readers) names the words a print lacks.
 #
 #   bash tools/fidelity-test.sh <bin folder>
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "${1:?usage: fidelity-test.sh <bin folder>}" && pwd)
+
+# The word check's readers and comparison, on files made there (no outside program needed).
+/usr/bin/python3 "$root/tools/fidelity-words-test.py" || exit 1
 
 for tool in /usr/bin/soffice /usr/bin/pdftoppm /usr/bin/pdftotext /usr/bin/pdfinfo /usr/bin/python3; do
   if [ ! -x "$tool" ]; then

@@ -18,7 +18,7 @@ try:
     import lxml  # noqa: F401
     import openpyxl
 except ImportError as e:
-    print("SKIP: %s (python3-lxml, python3-openpyxl): the word readers cannot run" % e)
+    print("SKIP (part): %s (python3-lxml, python3-openpyxl): the word readers cannot run" % e)
     sys.exit(0)
 import fidelity_words as fw  # noqa: E402
 
