@@ -3,13 +3,17 @@
 # two-page .docx, a workbook of two sheets whose second is active, a two-slide .pptx and a
 # truncated .docx. Checks that every file gets a sane row (the program by extension, a reason for
 # a failure, figures in range, LibreOffice's reference of the active sheet only, side-by-side
-# pictures, worst first), that a second run reuses the reference cache, and that the page
-# likeness falls for a missing or moved block and hardly for a shifted page.
+# pictures, worst first), that a second run reuses the reference cache, that the page likeness
+# falls for a missing or moved block and hardly for a shifted page, and that the word check
+# (--words, tools/fidelity-words-test.py for its readers) names the words a print lacks.
 #
 #   bash tools/fidelity-test.sh <bin folder>
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "${1:?usage: fidelity-test.sh <bin folder>}" && pwd)
+
+# The word check's readers and comparison, on files made there (no outside program needed).
+/usr/bin/python3 "$root/tools/fidelity-words-test.py" || exit 1
 
 for tool in /usr/bin/soffice /usr/bin/pdftoppm /usr/bin/pdftotext /usr/bin/pdfinfo /usr/bin/python3; do
   if [ ! -x "$tool" ]; then
@@ -233,6 +237,37 @@ references=$(ls "$work/cache/lo" | wc -l)
   cat "$work/run2.log" >&2
   exit 1
 }
+
+# The word check on prints given to it: LibreOffice's print of the report holds every word of
+# the report's .docx; the same print taken as the slides' lacks the slides' own words, which are
+# named in the slides' order; the truncated package is unread.
+mkdir -p "$work/given"
+cp "$work/score/report.pdf" "$work/given/report.docx.pdf"
+cp "$work/score/report.pdf" "$work/given/talk.pptx.pdf"
+bash "$root/tools/fidelity.sh" --words --ours "$work/given" --out "$work/words" \
+  "$work/docs/report.docx" "$work/docs/talk.pptx" "$work/docs/truncated.docx" >"$work/words.log" 2>&1 || {
+  echo "FAIL: the word check ended with an error" >&2
+  cat "$work/words.log" >&2
+  exit 1
+}
+/usr/bin/python3 - "$work/words/words.tsv" <<'PY'
+import csv, sys
+with open(sys.argv[1], encoding="utf-8") as f:
+    rows = {r["file"]: r for r in csv.DictReader(f, delimiter="\t")}
+problems = []
+report, talk, trunc = (rows.get(n, {}) for n in ("report.docx", "talk.pptx", "truncated.docx"))
+if report.get("status") != "ok" or report.get("missing") != "0" or int(report.get("words_file") or 0) < 40:
+    problems.append("report.docx: %r" % report)
+if talk.get("status") != "ok" or talk.get("missing_words") != "annual review steps ahead":
+    problems.append("talk.pptx: %r" % talk)
+if trunc.get("status") != "unread":
+    problems.append("truncated.docx: %r" % trunc)
+if list(rows)[:1] != ["talk.pptx"]:
+    problems.append("not ranked worst first: %r" % list(rows))
+for p in problems:
+    print("FAIL: the word check: " + p, file=sys.stderr)
+sys.exit(1 if problems else 0)
+PY
 
 /usr/bin/python3 - "$work" "$references" <<'PY'
 import csv, os, sys

@@ -129,9 +129,12 @@ def pdf_pages(pdf):
     return int(m.group(1)) if m else None
 
 
-def pdf_text(pdf):
+def pdf_text(pdf, raw=False):
+    """The PDF's text; raw: in the order it is drawn, and words broken at a line's end hyphen left
+    broken (the word check joins them itself)."""
     try:
-        r = subprocess.run([PDFTOTEXT, "-enc", "UTF-8", pdf, "-"], capture_output=True, timeout=120)
+        r = subprocess.run([PDFTOTEXT, "-enc", "UTF-8"] + (["-raw"] if raw else []) + [pdf, "-"],
+                           capture_output=True, timeout=120)
     except subprocess.TimeoutExpired:
         return ""
     return r.stdout.decode("utf-8", "replace")
@@ -992,9 +995,10 @@ COLUMNS = ["rank", "file", "program", "status", "reason", "words_lo", "words_our
            "shift_mm", "our_seconds", "lo_seconds", "distance", "ref", "pages_png", "note"]
 
 
-def read_notes(path):
+def read_notes(path, words=False):
     """File name -> note (tab-separated lines; '#' starts a comment): where LibreOffice's print
-    is wrong and the file says otherwise, the row says so."""
+    is wrong and the file says otherwise, the row says so. A note that starts "words:" says why
+    words of the file are rightly not in our print: it is read by --words (words=True) alone."""
     notes = {}
     try:
         with open(path, encoding="utf-8") as f:
@@ -1002,6 +1006,10 @@ def read_notes(path):
                 if line.strip() and not line.startswith("#") and "\t" in line:
                     name, note = line.rstrip("\n").split("\t", 1)
                     name, note = name.strip(), note.strip()
+                    if note.startswith("words:") != words:
+                        continue
+                    if words:
+                        note = note[len("words:"):].strip()
                     # The file merges by union: a second row for a file adds to the first.
                     if notes.get(name) and note not in notes[name].split("; "):
                         note = notes[name] + "; " + note
@@ -1223,6 +1231,166 @@ def score_pair(args):
         shutil.rmtree(box, ignore_errors=True)
 
 
+# ----------------------------------------------------------------------------- words
+
+WORD_FORMATS = (".docx", ".xlsx", ".xls", ".pptx", ".ppt")
+WORD_COLUMNS = ["rank", "file", "format", "status", "exit", "words_file", "missing", "cut", "missing_share",
+                "where", "missing_words", "note", "reason"]
+
+
+def words_one(path, label, args, out_dir, work):
+    """One file's word conservation row (see tools/fidelity_words.py)."""
+    import fidelity_words
+    safe = re.sub(r"[^\w.+-]+", "_", label)
+    row = {"file": label, "format": os.path.splitext(path)[1].lower().lstrip("."), "status": "",
+           "exit": "", "words_file": "", "missing": "", "cut": "", "missing_share": "", "where": "",
+           "missing_words": "", "note": "", "reason": ""}
+    pdf = None
+    if args.ours:
+        pdf = os.path.join(args.ours, safe + ".pdf")
+        meta_path = os.path.join(args.ours, safe + ".json")
+        meta = {}
+        if os.path.isfile(meta_path):
+            with open(meta_path, encoding="utf-8") as f:
+                meta = json.load(f)
+        if not os.path.isfile(pdf):
+            pdf = None
+            meta.setdefault("status", "fail")
+            meta.setdefault("reason", "no print in " + args.ours)
+    else:
+        ours = run_ours(path, os.path.abspath(args.bin), work, args.timeout, args.prepare, args.memory)
+        meta = {k: ours.get(k) for k in ("status", "reason", "seconds")}
+        keep = os.path.join(out_dir, "ours", safe)
+        os.makedirs(os.path.dirname(keep), exist_ok=True)
+        if ours["status"] == "ok":
+            shutil.copyfile(ours["pdf"], keep + ".pdf")
+            pdf = keep + ".pdf"
+        with open(keep + ".json", "w", encoding="utf-8") as f:
+            json.dump(meta, f)
+        if ours.get("stderr", "").strip():
+            os.makedirs(os.path.join(out_dir, "logs"), exist_ok=True)
+            with open(os.path.join(out_dir, "logs", safe + ".stderr"), "w", encoding="utf-8") as f:
+                f.write(ours["stderr"])
+        shutil.rmtree(ours.get("box", ""), ignore_errors=True)
+    m = re.match(r"exit (\d+)", meta.get("reason") or "")
+    row["exit"] = m.group(1) if m else ("0" if meta.get("status") == "ok" else "")
+    row["reason"] = meta.get("reason") or ""
+    pages = pdf_pages(pdf) if pdf else None
+    # The reader runs in a process of its own under a memory cap: a damaged file may make it ask
+    # for gigabytes or take a long time.
+    code, out, err, _ = run_limited(
+        [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "fidelity_words.py"),
+         "--extract", path, str(pages or "")], args.timeout, memory_mb=4096)
+    try:
+        got = json.loads(out.decode("utf-8")) if code == 0 else {
+            "error": "the reader %s" % ("timed out" if code is None else "ended with " + exit_text(code))}
+    except ValueError:
+        got = {"error": "the reader wrote no result"}
+    if "error" in got:
+        row["status"] = "unread"
+        row["reason"] = "; ".join(x for x in (got["error"], row["reason"]) if x)
+        return row
+    items = [tuple(p) for p in got["items"]]
+    loss = fidelity_words.conserve(items, pdf_text(pdf) if pdf else "", pdf_text(pdf, raw=True) if pdf else "")
+    row["words_file"] = loss.total
+    if not pdf:
+        row["status"] = "not-printed"
+        row["missing"] = loss.total
+        row["missing_share"] = 1.0 if loss.total else 0.0
+        return row
+    row["status"] = "ok"
+    row["missing"] = loss.lost
+    row["cut"] = loss.cut
+    row["missing_share"] = round(loss.lost / loss.total, 4) if loss.total else 0.0
+    parts = loss.by_part()
+    row["where"] = ", ".join("%s %d" % kv for kv in parts[:6]) + (", ..." if len(parts) > 6 else "")
+    row["missing_words"] = loss.shown()
+    return row
+
+
+def words_report(args, files):
+    """--words: every file where words the file holds are missing from our print, worst first."""
+    files = [f for f in files if os.path.splitext(f)[1].lower() in WORD_FORMATS]
+    if not files:
+        log("fidelity: no files of a format the word check reads (%s)" % " ".join(WORD_FORMATS))
+        return 2
+    labels = dict(zip(files, labels_for(files)))
+    out_dir = os.path.abspath(args.out or tempfile.mkdtemp(prefix="fidelity-words-", dir="/tmp"))
+    os.makedirs(out_dir, exist_ok=True)
+    if args.ours:
+        args.ours = os.path.abspath(args.ours)
+        ours_line = "ours: the prints in %s" % args.ours
+    else:
+        for sub in ("ours", "logs"):
+            shutil.rmtree(os.path.join(out_dir, sub), ignore_errors=True)
+        ours_line, stale = programs_note(os.path.abspath(args.bin), files)
+        log(("fidelity: warning: " if stale else "") + ours_line)
+    notes = read_notes(args.notes, words=True)
+    work = tempfile.mkdtemp(prefix="qv-fidelity-words-")
+    rows = []
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            futures = {pool.submit(words_one, f, labels[f], args, out_dir, work): f for f in files}
+            for n, fut in enumerate(concurrent.futures.as_completed(futures), 1):
+                f = futures[fut]
+                rows.append(fut.result())
+                log("words %d/%d %s: %s %s" % (n, len(files), labels[f], rows[-1]["status"], rows[-1]["missing"]))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    for r in rows:
+        r["note"] = notes.get(os.path.basename(r["file"]), "")
+
+    def lost(r):
+        return r["status"] == "ok" and r["missing"] not in ("", 0)
+    rows.sort(key=lambda r: (0 if lost(r) else 1 if r["status"] == "not-printed" else 2,
+                             -(r["missing"] or 0) if r["missing"] != "" else 0, r["file"]))
+    for i, r in enumerate(rows, 1):
+        r["rank"] = i
+    with open(os.path.join(out_dir, "words.tsv"), "w", encoding="utf-8") as f:
+        f.write("\t".join(WORD_COLUMNS) + "\n")
+        for r in rows:
+            f.write("\t".join(str(r.get(c, "")).replace("\t", " ").replace("\n", " ") for c in WORD_COLUMNS) + "\n")
+    summary = []
+    for fmt in sorted({r["format"] for r in rows}) + ["all"]:
+        these = [r for r in rows if fmt == "all" or r["format"] == fmt]
+        losing = [r for r in these if lost(r)]
+        noted = [r for r in losing if r["note"]]
+        summary.append((fmt, len(these), len([r for r in these if r["status"] == "ok"]),
+                        len([r for r in these if r["status"] == "not-printed"]),
+                        len([r for r in these if r["status"] == "unread"]), len(losing), len(noted),
+                        len(losing) - len(noted), sum(r["missing"] for r in losing if not r["note"])))
+    with open(os.path.join(out_dir, "words-report.txt"), "w", encoding="utf-8") as f:
+        f.write("Word conservation: %s\n%s\n\n" % (args.title or " ".join(args.paths), ours_line))
+        f.write("%-6s %6s %8s %12s %7s %12s %6s %12s %14s\n" % (
+            "format", "files", "printed", "not printed", "unread", "with losses", "noted",
+            "unexplained", "words missing"))
+        for s_ in summary:
+            f.write("%-6s %6d %8d %12d %7d %12d %6d %12d %14d\n" % s_)
+        f.write("\nFiles whose words are missing from our print, worst first (noted ones last):\n")
+        for r in sorted([r for r in rows if lost(r)], key=lambda r: (bool(r["note"]), r["rank"])):
+            f.write("\n%4d %6d of %-7d %-5s exit %-3s %s\n" % (r["rank"], r["missing"], r["words_file"],
+                                                               r["format"], r["exit"], r["file"]))
+            f.write("       where: %s\n       missing: %s\n" % (r["where"], r["missing_words"][:600]))
+            if r.get("cut"):
+                f.write("       and %d in cells whose text may not fit (not counted)\n" % r["cut"])
+            if r["note"]:
+                f.write("       note: %s\n" % r["note"][:300])
+        f.write("\nNot printed (no PDF of ours), with the words the file holds:\n")
+        for r in rows:
+            if r["status"] == "not-printed":
+                f.write("  %6s  %s  %s%s\n" % (r["words_file"], r["file"], r["reason"][:150],
+                                               ("  note: " + r["note"][:100]) if r["note"] else ""))
+        f.write("\nUnread by the word readers (damaged or not of their format):\n")
+        for r in rows:
+            if r["status"] == "unread":
+                f.write("  %s  %s\n" % (r["file"], r["reason"][:150]))
+    for s_ in summary:
+        print("%-6s files %d, printed %d, with losses %d (noted %d, unexplained %d)" % (
+            s_[0], s_[1], s_[2], s_[5], s_[6], s_[7]))
+    print("report: %s/words-report.txt" % out_dir)
+    return 0
+
+
 # ----------------------------------------------------------------------------- main
 
 def collect(paths, match):
@@ -1272,6 +1440,10 @@ def main():
     ap.add_argument("--png-pages", type=int, default=2, help="pages in the side-by-side picture (default 2)")
     ap.add_argument("--batch", type=int, default=6, help="files per soffice call (default 6)")
     ap.add_argument("--refs-only", action="store_true", help="only make (cache) LibreOffice's PDFs")
+    ap.add_argument("--words", action="store_true",
+                    help="word conservation: the words each file holds against our print (no LibreOffice)")
+    ap.add_argument("--ours", default=None, metavar="DIR",
+                    help="with --words: take our prints from DIR (a words report's ours/) instead of printing")
     ap.add_argument("--no-cache", action="store_true", help="neither read nor write the cache")
     ap.add_argument("--match", default=None, help="only files whose name matches this expression")
     ap.add_argument("--title", default=None, help="report title")
@@ -1287,10 +1459,18 @@ def main():
                          "(through qvshow_make_sample)")
     args = ap.parse_args()
 
-    for tool in (SOFFICE, PDFTOTEXT, PDFTOPPM, PDFINFO):
+    for tool in (PDFTOTEXT, PDFINFO) if args.words else (SOFFICE, PDFTOTEXT, PDFTOPPM, PDFINFO):
         if not os.access(tool, os.X_OK):
             log("fidelity: %s is missing" % tool)
             return 3
+    if args.words:
+        if not args.paths:
+            ap.error("no files or folders given")
+        files = collect(args.paths, args.match)
+        if not files:
+            log("fidelity: no files")
+            return 2
+        return words_report(args, files)
     try:
         import PIL  # noqa: F401
     except ImportError:

@@ -16,6 +16,13 @@
 #     --refs-only      only make LibreOffice's PDFs (the shared cache), e.g. to prime it
 #     --match REGEX    only files whose name matches; --no-cache, --batch N, --keep-work
 #     --notes FILE     notes on files by name (default tools/fidelity-notes.tsv)
+#   bash tools/fidelity.sh --words [--bin DIR | --ours DIR] [--out DIR] [-j N] FILE|FOLDER...
+#                      word conservation, no LibreOffice: the words each .docx, .xlsx, .xls, .pptx
+#                      and .ppt holds (tools/fidelity_words.py reads them) against our print's;
+#                      words-report.txt lists the files that lose words, worst first, with the
+#                      words missing and where they were; words.tsv; ours/ (--ours DIR takes the
+#                      prints from such a folder). A note starting "words:" gives the reason
+#                      a file's words are rightly not printed
 #   bash tools/fidelity.sh --score OURS.pdf THEIRS.pdf [--out DIR]
 #                      the figures of one pair of PDFs (and their picture under DIR/pages)
 #   bash tools/fidelity.sh --diff OLD_REPORT NEW_REPORT [--classes FILE]
