@@ -212,6 +212,7 @@ private:
     // The page number of the contents line being read: a tab and a page entry after the line's
     // entry; false outside a contents line.
     bool CreatePageEntry(const std::u16string& bookmark);
+    bool CreatePlainTocLine(const std::u16string& bookmark);
     // A hyperlink with an anchor inside a contents field is one of its lines; others walk through.
     int ImportHyperlink(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // A link to an address (relationship id) or, outside contents, to a bookmark ("#name"): a
@@ -391,6 +392,7 @@ private:
         size_t depth = 0;
         GFieldTOCEntry* line = nullptr; // the line's entry while its words are read
         GFieldTOCEntry* page = nullptr; // the line's page entry, once made
+        int lineFrom = 0;               // where the words of a line without a link may begin
         std::vector<std::pair<GFieldTOCEntry*, std::u16string>> targets;
     } toc;
     // A HYPERLINK field to a bookmark whose result words are being read: its cell is placed at
