@@ -275,10 +275,12 @@ bool DocxFieldManager::ProcessInstruction(FieldFrame& frame)
     return made;
 }
 
-void DocxFieldManager::ShowResult()
+bool DocxFieldManager::ShowResult()
 {
-    if (processing && processing->complex)
-        processing->resultShown = true;
+    if (!processing || !processing->complex)
+        return false;
+    processing->resultShown = true;
+    return true;
 }
 
 int DocxFieldManager::OnFieldChar(std::uint32_t type)

@@ -77,8 +77,9 @@ public:
     // the field was made and the cached result is its display.
     bool SuppressText() const;
     // Called by the creator: the complex field being made shows its cached result as text all
-    // the same (a contents field whose lines are read from it). Nothing for a simple field.
-    void ShowResult();
+    // the same (a contents field whose lines are read from it). False, and nothing changes, for
+    // a simple field (its result is within its element).
+    bool ShowResult();
     void OnBookmarkStart(const std::u16string& name, INT position);
     const std::map<std::u16string, INT>& Bookmarks() const { return bookmarks; }
     // Whether the field the last "end" closed was made (false when its result stayed as text).

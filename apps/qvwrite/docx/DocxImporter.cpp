@@ -1222,7 +1222,9 @@ bool DocxImporter::CreateField(const DocxFieldRequest& request)
         // Its lines follow until the field's end, as hyperlinks to their headings or as plain
         // words and a page reference; the result's other words (a list's title, the "no
         // entries" line) print as the file holds them.
-        fields.ShowResult();
+        // A simple field has no lines: it ends with its element.
+        if (!fields.ShowResult())
+            return true;
         toc.contents = contents;
         toc.depth = fields.Depth();
         toc.lineFrom = at + 1;

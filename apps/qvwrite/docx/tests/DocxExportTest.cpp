@@ -1292,6 +1292,20 @@ TEST_F(Export, ContentsLinesWithoutLinksBecomeEntries)
     EXPECT_EQ(FieldObjects(second.get()), expected);
 }
 
+// A contents field saved as a simple field has no lines: a page reference after it (a
+// cross-reference in the text) keeps its words and its saved page, and a link to a bookmark is a
+// link, not a contents line.
+TEST_F(Export, ASimpleContentsFieldOpensNoLines)
+{
+    const std::string body = P("<w:fldSimple w:instr=\" TOC \\o &quot;1-3&quot; \"><w:r><w:t>old</w:t></w:r></w:fldSimple>") +
+                             P(R("See page ") + ComplexField("PAGEREF _Toc11 \\h", "7")) +
+                             P("<w:bookmarkStart w:id=\"0\" w:name=\"_Toc11\"/>" + R("Introduction") +
+                               "<w:bookmarkEnd w:id=\"0\"/>");
+    Doc doc = OpenParts({body, {}, {}});
+    EXPECT_EQ(FieldObjects(doc.get()), "toc levels 3\n");
+    EXPECT_EQ(MainText(doc.get()), u"\x01\rSee page 7\rIntroduction\r\f");
+}
+
 // A section's note numbering (mark style, start number, restart on each page) is written with
 // the section and reads back to the same marks; the default numbering writes none.
 TEST_F(Export, FootnoteNumberingComesBack)

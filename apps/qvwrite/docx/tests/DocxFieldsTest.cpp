@@ -156,9 +156,11 @@ TEST(DocxFieldManager, StackDecidesWhatTextShows)
     EXPECT_TRUE(m.OnSimpleField(u"PAGE"));
     EXPECT_FALSE(m.OnSimpleField(u"INDEX"));
     // A field made that shows its result all the same (a contents field's lines).
+    int simple = 0;
     DocxFieldManager shown([&](const DocxFieldRequest& r) {
-        if (r.kind == DocxFieldRequest::Toc)
-            shown.ShowResult();
+        if (r.kind == DocxFieldRequest::Toc) {
+            EXPECT_EQ(shown.ShowResult(), simple == 0);
+        }
         return true;
     });
     EXPECT_EQ(shown.OnFieldChar(1), 0);
@@ -173,7 +175,8 @@ TEST(DocxFieldManager, StackDecidesWhatTextShows)
     EXPECT_FALSE(shown.SuppressText());
     EXPECT_EQ(shown.OnFieldChar(3), 0);
     // A simple field's creator has no frame to show.
-    shown.ShowResult();
+    EXPECT_FALSE(shown.ShowResult());
+    simple = 1;
     EXPECT_TRUE(shown.OnSimpleField(u"TOC"));
     EXPECT_FALSE(shown.SuppressText());
     m.OnBookmarkStart(u"_Toc1", 4);
