@@ -831,7 +831,7 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     cellsInMainText = !frame && body == document->GetMainBody();
     ImportChildren(tbl);
     CTable* table = new CTable;
-    DocxTableBuilder(table, *record, themeColours).BuildTable(AvailableWidth(body));
+    DocxTableBuilder(table, *record, themeColours).BuildTable(AvailableWidth(body), !nested && !frame);
     table->m_bRightToLeft = record->props.bidiVisual.value_or(false);
     // A nested or floating table stands in its frame as a table (it goes out again as a floating
     // table), a table among a text box's paragraphs among them (the box goes out as a text box).
