@@ -812,6 +812,10 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     auto record = std::make_unique<DocxTableImport>();
     docx::ReadTableGrid(tbl->get_tblGrid(), record->grid);
     record->props = state.formats.tblPr;
+    ForEachChild(tbl, [&](A_CT_base*, std::u16string_view local) {
+        if (local == u"tr")
+            ++record->rowCount;
+    });
     const bool nested = state.table != nullptr;
     state.table = record.get();
     CTextBody* body = state.body;
@@ -1003,6 +1007,21 @@ void DocxImporter::ApplyConditional(const std::optional<DocxCnfStyle>& flags)
     }
 }
 
+void DocxImporter::ApplyLookFlags(const DocxCnfStyle& flags)
+{
+    static constexpr DocxCnfStyle::Flag kRank[] = {
+        DocxCnfStyle::OddVBand,           DocxCnfStyle::EvenVBand,          DocxCnfStyle::OddHBand,
+        DocxCnfStyle::EvenHBand,          DocxCnfStyle::FirstColumn,        DocxCnfStyle::LastColumn,
+        DocxCnfStyle::FirstRow,           DocxCnfStyle::LastRow,            DocxCnfStyle::FirstRowFirstColumn,
+        DocxCnfStyle::FirstRowLastColumn, DocxCnfStyle::LastRowFirstColumn, DocxCnfStyle::LastRowLastColumn};
+    for (DocxCnfStyle::Flag flag : kRank)
+        if (flags.Is(flag)) {
+            DocxCnfStyle one;
+            one.flags[size_t(flag)] = true;
+            ApplyConditional(one);
+        }
+}
+
 int DocxImporter::ImportTableRow(A_CT_base* e, std::u16string_view)
 {
     auto* tr = e->as<wml::C_CT_Row>();
@@ -1010,7 +1029,22 @@ int DocxImporter::ImportTableRow(A_CT_base* e, std::u16string_view)
         return -1;
     DocxRowProps own;
     docx::ReadRowProps(tr->get_trPr(), own);
-    ApplyConditional(own.cnfStyle);
+    // Most files leave the conditional parts of the table's style to its look: a row or cell
+    // that names none takes what the look gives its place (the header row's lines and the bands
+    // were missing).
+    DocxTableImport* table = state.table;
+    table->lookRow.reset();
+    table->rowCells = 0;
+    ForEachChild(tr, [&](A_CT_base*, std::u16string_view local) {
+        if (local == u"tc")
+            ++table->rowCells;
+    });
+    if (own.cnfStyle) {
+        ApplyConditional(own.cnfStyle);
+    } else if (const auto& look = table->props.tblLook) {
+        table->lookRow = LookRowFlags(*look, table->rows.size(), table->rowCount);
+        ApplyLookFlags(*table->lookRow);
+    }
     MergeRowProps(state.formats.trPr, own);
     DocxTableImport::Row row;
     docx::ReadTableExceptions(tr->get_tblPrEx(), row.exceptions);
@@ -1027,7 +1061,13 @@ int DocxImporter::ImportTableCell(A_CT_base* e, std::u16string_view)
         return -1;
     DocxCellProps own;
     docx::ReadCellProps(tc->get_tcPr(), own);
-    ApplyConditional(own.cnfStyle);
+    if (own.cnfStyle) {
+        ApplyConditional(own.cnfStyle);
+    } else if (const auto& look = state.table->props.tblLook; look && !state.table->rows.empty()) {
+        // The row's parts again after the columns', which rank below them.
+        const DocxCnfStyle row = state.table->lookRow.value_or(DocxCnfStyle{});
+        ApplyLookFlags(LookCellFlags(*look, row, state.table->rows.back().cells.size(), state.table->rowCells));
+    }
     MergeCellProps(state.formats.tcPr, own);
     DocxTableImport::Cell cell;
     cell.id = tc->get_id().has() ? tc->get_id().value : std::u16string();

@@ -204,6 +204,9 @@ private:
     // Moves a plain table's paragraph (at `at`) so that its first cell's text lines up with tblInd.
     void IndentTable(CTextBody* body, int at, const DocxTableImport& record, CTable* table, bool nested);
     void ApplyConditional(const std::optional<DocxCnfStyle>& flags);
+    // Flags derived from the table's look, one part after another in the order their formats
+    // rank: bands, first and last columns, first and last rows, corners.
+    void ApplyLookFlags(const DocxCnfStyle& flags);
     // A field object for what the field asks, at the end of the current body; false when there
     // is no object of that kind (the cached result stays as text).
     bool CreateField(const DocxFieldRequest& request);

@@ -38,6 +38,10 @@ struct DocxTableImport {
     DocxTableGrid grid;
     DocxTableProps props;
     std::vector<Row> rows;
+    // While the rows are read: how many the table has, how many cells the row being read has,
+    // and the conditional parts its tblLook gives that row (none where the row names its own).
+    size_t rowCount = 0, rowCells = 0;
+    std::optional<DocxCnfStyle> lookRow;
 };
 
 class DocxTableBuilder {
