@@ -186,6 +186,10 @@ TEST_F(TableBuild, Widths)
         {"half the text width scales a narrower grid", "<w:tblPr><w:tblW w:w=\"2500\" w:type=\"pct\"/></w:tblPr>" +
              Grid({1000, 1000}),
          Cell("x", "") + Cell("y", "<w:tcW w:w=\"2500\" w:type=\"pct\"/>"), {398, 398}},
+        // A share written with a percent sign is that percentage.
+        {"a share in percent scales a narrower grid", "<w:tblPr><w:tblW w:w=\"50%\" w:type=\"pct\"/></w:tblPr>" +
+             Grid({1000, 1000}),
+         Cell("x", "<w:tcW w:w=\"50%\" w:type=\"pct\"/>") + Cell("y", ""), {398, 398}},
         {"a share narrower than the grid keeps the grid", "<w:tblPr><w:tblW w:w=\"1000\" w:type=\"pct\"/></w:tblPr>" +
              Grid({3000, 3000}),
          Cell("x", "") + Cell("y", ""), {529, 529}},
