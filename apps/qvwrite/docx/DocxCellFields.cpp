@@ -42,7 +42,10 @@ GCell* InsertFormulaCell(CTextBody& body, int pos, std::u16string_view formula)
     CQVCell* item = doc->CreateFieldItem(nullptr, 0);
     if (!item)
         return nullptr;
-    if (!cellformula::Set(*item, formula)) {
+    // A value the engine cannot compute (a document property or date the document does not
+    // hold, a function it lacks) would print an error where the file holds the field's result.
+    CCCell* engine = nullptr;
+    if (!cellformula::Set(*item, formula) || !(engine = item->GetCCCell()) || engine->IsValueError()) {
         item->Delete();
         return nullptr;
     }

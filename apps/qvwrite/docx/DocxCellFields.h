@@ -11,8 +11,8 @@ class GCell;
 namespace docx {
 
 // A formula cell at pos with the formula's value; null, with nothing inserted, when the document
-// makes no field item, the engine refuses the formula, or the formula names another document or
-// sheet (a file never makes the engine reach outside the document).
+// makes no field item, the engine refuses the formula or computes an error for it, or the formula
+// names another document or sheet (a file never makes the engine reach outside the document).
 GCell* InsertFormulaCell(CTextBody& body, int pos, std::u16string_view formula);
 
 // The cell's formula as its item holds it, else as the engine prints it; empty without either.

@@ -165,6 +165,8 @@ bool DescribeField(const FieldInstruction& f, LCID locale, char16_t listSeparato
     }
     if (n == u"TOC") {
         out.kind = DocxFieldRequest::Toc;
+        out.tocCaptions = std::any_of(f.switches.begin(), f.switches.end(),
+                                      [](const std::u16string& s) { return s.rfind(u"\\c", 0) == 0; });
         for (const std::u16string& s : f.switches)
             if (s.rfind(u"\\o", 0) == 0) {
                 const std::u16string value = TrimQuotes(s.size() > 3 ? std::u16string_view(s).substr(3) : u"");
@@ -238,6 +240,18 @@ bool DescribeField(const FieldInstruction& f, LCID locale, char16_t listSeparato
         out.text = target;
         return true;
     }
+    // The document's properties are not read from the package: computed, these would show a
+    // new document's (the user's name, no title, dates as bare serial numbers, errors), so the
+    // file's last result stays.
+    static constexpr std::u16string_view kProperties[] = {
+        u"AUTHOR",   u"COMMENTS",    u"CREATEDATE", u"DOCPROPERTY", u"DOCVARIABLE", u"EDITTIME", u"FILESIZE",
+        u"INFO",     u"KEYWORDS",    u"LASTSAVEDBY", u"PRINTDATE",  u"REVNUM",      u"REVISIONNUM", u"SAVEDATE",
+        u"SUBJECT",  u"TEMPLATE",    u"TITLE",      u"USERADDRESS", u"USERINITIALS", u"USERNAME"};
+    auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    for (std::u16string_view property : kProperties)
+        if (n.size() == property.size() && std::equal(n.begin(), n.end(), property.begin(),
+                                                      [&](char16_t a, char16_t b) { return upper(a) == b; }))
+            return false;
     out.kind = DocxFieldRequest::Formula;
     out.formula = MakeFallbackFormula(f);
     return !out.formula.empty();
@@ -255,7 +269,18 @@ bool DocxFieldManager::ProcessInstruction(FieldFrame& frame)
     DocxFieldRequest request;
     if (!docx::DescribeField(FieldInstruction::Parse(frame.instruction), locale, listSeparator, request))
         return false;
-    return creator && creator(request);
+    processing = &frame;
+    const bool made = creator && creator(request);
+    processing = nullptr;
+    return made;
+}
+
+bool DocxFieldManager::ShowResult()
+{
+    if (!processing || !processing->complex)
+        return false;
+    processing->resultShown = true;
+    return true;
 }
 
 int DocxFieldManager::OnFieldChar(std::uint32_t type)
@@ -264,7 +289,7 @@ int DocxFieldManager::OnFieldChar(std::uint32_t type)
     case 1:
         if (stack.size() >= kMaxOpenFields)
             return -1;
-        stack.push_back(FieldFrame{true, false, true, {}});
+        stack.push_back(FieldFrame{true, false, true, {}, false});
         return 0;
     case 2:
         if (stack.empty())
@@ -298,13 +323,13 @@ int DocxFieldManager::OnInstrText(std::u16string_view text)
 
 bool DocxFieldManager::OnSimpleField(std::u16string_view instruction)
 {
-    FieldFrame frame{false, false, false, std::u16string(instruction.substr(0, kMaxInstruction))};
+    FieldFrame frame{false, false, false, std::u16string(instruction.substr(0, kMaxInstruction)), false};
     return ProcessInstruction(frame);
 }
 
 void DocxFieldManager::PushLine()
 {
-    stack.push_back(FieldFrame{false, true, false, {}});
+    stack.push_back(FieldFrame{false, true, false, {}, false});
 }
 
 void DocxFieldManager::PopLine()
@@ -315,7 +340,10 @@ void DocxFieldManager::PopLine()
 
 bool DocxFieldManager::SuppressText() const
 {
-    return !stack.empty() && (stack.back().awaitingSeparator || (stack.back().complex && stack.back().handled));
+    if (stack.empty())
+        return false;
+    const FieldFrame& f = stack.back();
+    return f.awaitingSeparator || (f.complex && f.handled && !f.resultShown);
 }
 
 void DocxFieldManager::OnBookmarkStart(const std::u16string& name, INT position)

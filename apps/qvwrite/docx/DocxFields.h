@@ -31,6 +31,7 @@ struct DocxFieldRequest {
     std::u16string formatCode; // DateTime: "#lcid..#calid1#df..#tf.."
     int pageStyle = 0;         // Page: 0 plain, 1 between dashes
     int tocLevels = 3;         // Toc
+    bool tocCaptions = false;  // Toc: \c, a list of captions (a table of figures)
     std::u16string label;      // Seq
     int numberFormat = 0;      // Seq: 0 arabic, 1 roman, 2 upper letters, 3 lower letters
     int restart = 0;           // Seq
@@ -75,6 +76,10 @@ public:
     // Text of the innermost field must not be inserted: its instruction is still being read, or
     // the field was made and the cached result is its display.
     bool SuppressText() const;
+    // Called by the creator: the complex field being made shows its cached result as text all
+    // the same (a contents field whose lines are read from it). False, and nothing changes, for
+    // a simple field (its result is within its element).
+    bool ShowResult();
     void OnBookmarkStart(const std::u16string& name, INT position);
     const std::map<std::u16string, INT>& Bookmarks() const { return bookmarks; }
     // Whether the field the last "end" closed was made (false when its result stayed as text).
@@ -93,6 +98,7 @@ private:
         bool handled = false;
         bool awaitingSeparator = false;
         std::u16string instruction;
+        bool resultShown = false;
     };
     bool ProcessInstruction(FieldFrame& frame);
 
@@ -100,6 +106,7 @@ private:
     LCID locale;
     char16_t listSeparator;
     std::vector<FieldFrame> stack;
+    FieldFrame* processing = nullptr; // the frame whose field the creator is making
     std::map<std::u16string, INT> bookmarks;
     bool lastClosedMade = false;
 };

@@ -812,6 +812,10 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     auto record = std::make_unique<DocxTableImport>();
     docx::ReadTableGrid(tbl->get_tblGrid(), record->grid);
     record->props = state.formats.tblPr;
+    ForEachChild(tbl, [&](A_CT_base*, std::u16string_view local) {
+        if (local == u"tr")
+            ++record->rowCount;
+    });
     const bool nested = state.table != nullptr;
     state.table = record.get();
     CTextBody* body = state.body;
@@ -831,7 +835,7 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     cellsInMainText = !frame && body == document->GetMainBody();
     ImportChildren(tbl);
     CTable* table = new CTable;
-    DocxTableBuilder(table, *record, themeColours).BuildTable(AvailableWidth(body));
+    DocxTableBuilder(table, *record, themeColours).BuildTable(AvailableWidth(body), !nested && !frame);
     table->m_bRightToLeft = record->props.bidiVisual.value_or(false);
     // A nested or floating table stands in its frame as a table (it goes out again as a floating
     // table), a table among a text box's paragraphs among them (the box goes out as a text box).
@@ -1003,6 +1007,21 @@ void DocxImporter::ApplyConditional(const std::optional<DocxCnfStyle>& flags)
     }
 }
 
+void DocxImporter::ApplyLookFlags(const DocxCnfStyle& flags)
+{
+    static constexpr DocxCnfStyle::Flag kRank[] = {
+        DocxCnfStyle::OddVBand,           DocxCnfStyle::EvenVBand,          DocxCnfStyle::OddHBand,
+        DocxCnfStyle::EvenHBand,          DocxCnfStyle::FirstColumn,        DocxCnfStyle::LastColumn,
+        DocxCnfStyle::FirstRow,           DocxCnfStyle::LastRow,            DocxCnfStyle::FirstRowFirstColumn,
+        DocxCnfStyle::FirstRowLastColumn, DocxCnfStyle::LastRowFirstColumn, DocxCnfStyle::LastRowLastColumn};
+    for (DocxCnfStyle::Flag flag : kRank)
+        if (flags.Is(flag)) {
+            DocxCnfStyle one;
+            one.flags[size_t(flag)] = true;
+            ApplyConditional(one);
+        }
+}
+
 int DocxImporter::ImportTableRow(A_CT_base* e, std::u16string_view)
 {
     auto* tr = e->as<wml::C_CT_Row>();
@@ -1010,7 +1029,22 @@ int DocxImporter::ImportTableRow(A_CT_base* e, std::u16string_view)
         return -1;
     DocxRowProps own;
     docx::ReadRowProps(tr->get_trPr(), own);
-    ApplyConditional(own.cnfStyle);
+    // Most files leave the conditional parts of the table's style to its look: a row or cell
+    // that names none takes what the look gives its place (the header row's lines and the bands
+    // were missing).
+    DocxTableImport* table = state.table;
+    table->lookRow.reset();
+    table->rowCells = 0;
+    ForEachChild(tr, [&](A_CT_base*, std::u16string_view local) {
+        if (local == u"tc")
+            ++table->rowCells;
+    });
+    if (own.cnfStyle) {
+        ApplyConditional(own.cnfStyle);
+    } else if (const auto& look = table->props.tblLook) {
+        table->lookRow = LookRowFlags(*look, table->rows.size(), table->rowCount);
+        ApplyLookFlags(*table->lookRow);
+    }
     MergeRowProps(state.formats.trPr, own);
     DocxTableImport::Row row;
     docx::ReadTableExceptions(tr->get_tblPrEx(), row.exceptions);
@@ -1027,7 +1061,13 @@ int DocxImporter::ImportTableCell(A_CT_base* e, std::u16string_view)
         return -1;
     DocxCellProps own;
     docx::ReadCellProps(tc->get_tcPr(), own);
-    ApplyConditional(own.cnfStyle);
+    if (own.cnfStyle) {
+        ApplyConditional(own.cnfStyle);
+    } else if (const auto& look = state.table->props.tblLook; look && !state.table->rows.empty()) {
+        // The row's parts again after the columns', which rank below them.
+        const DocxCnfStyle row = state.table->lookRow.value_or(DocxCnfStyle{});
+        ApplyLookFlags(LookCellFlags(*look, row, state.table->rows.back().cells.size(), state.table->rowCells));
+    }
     MergeCellProps(state.formats.tcPr, own);
     DocxTableImport::Cell cell;
     cell.id = tc->get_id().has() ? tc->get_id().value : std::u16string();
@@ -1215,11 +1255,19 @@ bool DocxImporter::CreateField(const DocxFieldRequest& request)
     case DocxFieldRequest::Toc: {
         auto* contents = new GFieldTOC(at, state.body);
         contents->m_nLevels = BYTE(request.tocLevels);
+        if (request.tocCaptions)
+            contents->m_nSource = GFieldTOC::Captions;
         state.body->InsertField(contents, FALSE);
         FormatRange(at, u"\x01", state.formats.run);
-        // Its lines follow until the field's end, each as a hyperlink to its heading.
+        // Its lines follow until the field's end, as hyperlinks to their headings or as plain
+        // words and a page reference; the result's other words (a list's title, the "no
+        // entries" line) print as the file holds them.
+        // A simple field has no lines: it ends with its element.
+        if (!fields.ShowResult())
+            return true;
         toc.contents = contents;
         toc.depth = fields.Depth();
+        toc.lineFrom = at + 1;
         return true;
     }
     case DocxFieldRequest::PageRef:
@@ -1293,8 +1341,10 @@ GField* DocxImporter::CreateCaption(const DocxFieldRequest& request)
 
 bool DocxImporter::CreatePageEntry(const std::u16string& bookmark)
 {
+    if (!toc.line)
+        return CreatePlainTocLine(bookmark);
     // Only the page number of a contents line has an object: elsewhere the result stays text.
-    if (!toc.line || !toc.line->m_pBody)
+    if (!toc.line->m_pBody)
         return false;
     CTextBody* body = toc.line->m_pBody;
     const int tab = body->GetTextLength() - 3;
@@ -1304,6 +1354,50 @@ bool DocxImporter::CreatePageEntry(const std::u16string& bookmark)
     toc.contents->AppendEntry(page);
     toc.page = page;
     toc.targets.emplace_back(page, bookmark);
+    return true;
+}
+
+// A contents line without a link (a contents field without \\h): its words stand in the text
+// from the line's start, followed by the tab and the page reference. They become the line's
+// entry, then the tab and the page entry, as a linked line's do; words before a tab inside the
+// line (a heading's number) stay text before the entry. A line holding anything but words and
+// tabs keeps its words, and its page number stays text.
+bool DocxImporter::CreatePlainTocLine(const std::u16string& bookmark)
+{
+    CTextBody* body = state.body;
+    if (!toc.contents || !body || body != toc.contents->m_pBody || fields.Depth() != toc.depth + 1)
+        return false;
+    const int end = End();
+    int from = end;
+    while (from > toc.lineFrom && body->GetCharAt(from - 1) != u'\r')
+        --from;
+    std::u16string words = body->GetTextRange(from, end);
+    if (std::any_of(words.begin(), words.end(), [](char16_t c) { return c < 0x20 && c != u'\t'; }))
+        return false;
+    size_t stop = words.size();
+    while (stop > 0 && (words[stop - 1] == u'\t' || words[stop - 1] == u' '))
+        --stop;
+    const size_t inner = words.find_last_of(u'\t', stop == 0 ? 0 : stop - 1);
+    const int start = from + (inner == std::u16string::npos || stop == 0 ? 0 : int(inner) + 1);
+    const std::u16string text = words.substr(size_t(start - from), stop - size_t(start - from));
+    if (text.empty())
+        return false;
+    const GFontStyle format = body->GetFontStyleAt(start);
+    const GFontStyle tabFormat = body->GetFontStyleAt(std::max(start, end - 1));
+    body->DeleteRange(start, end, FALSE);
+    auto* entry = new GFieldTOCEntry(start, body, nullptr, CString(text.c_str()), 0, FALSE);
+    body->InsertField(entry, FALSE);
+    toc.contents->AppendEntry(entry);
+    toc.targets.emplace_back(entry, bookmark);
+    body->InsertText(start + 1, u"\t", nullptr, FALSE);
+    auto* page = new GFieldTOCEntry(start + 2, body, nullptr, CString(), 0, TRUE);
+    body->InsertField(page, FALSE);
+    toc.contents->AppendEntry(page);
+    toc.targets.emplace_back(page, bookmark);
+    body->ApplyFontStyle(start, start + 1, format);
+    body->ApplyFontStyle(start + 1, start + 2, tabFormat);
+    FormatRange(start + 2, u"\x01", state.formats.run);
+    toc.lineFrom = start + 3;
     return true;
 }
 
@@ -1340,11 +1434,33 @@ int DocxImporter::ImportHyperlink(A_CT_base* e, std::u16string_view local)
     state.body = body;
     std::u16string text = line.GetTextRange(0, line.GetTextLength() - 3);
     std::erase_if(text, [](char16_t c) { return c == u'\r' || c == u'\f'; });
-    if (const size_t tab = text.find(u'\t'); tab != std::u16string::npos && tab >= 1)
-        text.resize(tab);
-    entry->m_strText = CString(text.c_str());
-    const int last = toc.page ? toc.page->m_nPos : entry->m_nPos;
-    body->ApplyFontStyle(entry->m_nPos, last + 1, line.GetFontStyleAt(0));
+    // The entry holds the heading's words. Without a page reference the words after the last
+    // tab are the page number as the file saved it (some writers save lines so): they stay text
+    // after the entry. Words before a tab inside the rest (the heading's number) stay text
+    // before it.
+    std::u16string after;
+    size_t stop = text.size();
+    if (toc.page) {
+        while (stop > 0 && (text[stop - 1] == u'\t' || text[stop - 1] == u' '))
+            --stop;
+    } else if (const size_t tab = text.rfind(u'\t'); tab != std::u16string::npos && tab >= 1) {
+        after = text.substr(tab);
+        stop = tab;
+    }
+    size_t begin = 0;
+    if (const size_t inner = stop > 0 ? text.rfind(u'\t', stop - 1) : std::u16string::npos;
+        inner != std::u16string::npos && inner >= 1 && inner + 1 < stop)
+        begin = inner + 1;
+    entry->m_strText = CString(text.substr(begin, stop - begin).c_str());
+    const int from = entry->m_nPos;
+    if (begin > 0)
+        body->InsertText(from, std::u16string_view(text).substr(0, begin), nullptr, FALSE);
+    int last = toc.page ? toc.page->m_nPos : entry->m_nPos;
+    if (!after.empty()) {
+        body->InsertText(last + 1, after, nullptr, FALSE);
+        last += int(after.size());
+    }
+    body->ApplyFontStyle(from, last + 1, line.GetFontStyleAt(0));
     toc.line = nullptr;
     toc.page = nullptr;
     return 0;

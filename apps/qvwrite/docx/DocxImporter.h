@@ -204,6 +204,9 @@ private:
     // Moves a plain table's paragraph (at `at`) so that its first cell's text lines up with tblInd.
     void IndentTable(CTextBody* body, int at, const DocxTableImport& record, CTable* table, bool nested);
     void ApplyConditional(const std::optional<DocxCnfStyle>& flags);
+    // Flags derived from the table's look, one part after another in the order their formats
+    // rank: bands, first and last columns, first and last rows, corners.
+    void ApplyLookFlags(const DocxCnfStyle& flags);
     // A field object for what the field asks, at the end of the current body; false when there
     // is no object of that kind (the cached result stays as text).
     bool CreateField(const DocxFieldRequest& request);
@@ -212,6 +215,7 @@ private:
     // The page number of the contents line being read: a tab and a page entry after the line's
     // entry; false outside a contents line.
     bool CreatePageEntry(const std::u16string& bookmark);
+    bool CreatePlainTocLine(const std::u16string& bookmark);
     // A hyperlink with an anchor inside a contents field is one of its lines; others walk through.
     int ImportHyperlink(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // A link to an address (relationship id) or, outside contents, to a bookmark ("#name"): a
@@ -391,6 +395,7 @@ private:
         size_t depth = 0;
         GFieldTOCEntry* line = nullptr; // the line's entry while its words are read
         GFieldTOCEntry* page = nullptr; // the line's page entry, once made
+        int lineFrom = 0;               // where the words of a line without a link may begin
         std::vector<std::pair<GFieldTOCEntry*, std::u16string>> targets;
     } toc;
     // A HYPERLINK field to a bookmark whose result words are being read: its cell is placed at

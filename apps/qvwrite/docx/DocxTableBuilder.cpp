@@ -108,9 +108,43 @@ TableBorderLine DocxTableBuilder::ConvertBorder(const DocxBorderLine* border, in
     return line;
 }
 
-bool DocxTableBuilder::BuildTable(int width)
+std::int64_t DocxTableBuilder::ShareWidthTwips(const DocxTableImport& source, int width)
+{
+    const auto& w = source.props.tblW;
+    if (!w || w->type != 1 || w->w <= 0 || width <= 0)
+        return 0;
+    std::int64_t grid = 0;
+    for (const auto& column : source.grid.columns)
+        if (column)
+            grid += std::max<std::int64_t>(ClampTwips(*column), 0);
+    // Fiftieths of a percent; more than the whole room is held at the room.
+    const double share = std::min(double(w->w / kWidthScale) / 5000.0, 1.0);
+    const std::int64_t wanted = std::int64_t(double(width) * kMm10ToTwips * share + 0.5);
+    return grid > 0 && wanted > grid + 1 ? ClampTwips(wanted) : 0;
+}
+
+bool DocxTableBuilder::BuildTable(int width, bool shares)
 {
     givenWidth = width;
+    // A table as wide as a share of the room (5000 the whole text width) whose saved grid is
+    // narrower lays out at its share, the grid's columns scaled to it, as Word and LibreOffice
+    // lay it out (it stood at the grid's width). The cells' own lengths were the grid's.
+    if (const std::int64_t share = shares ? ShareWidthTwips(source, width) : 0) {
+        std::int64_t grid = 0;
+        for (const auto& column : source.grid.columns)
+            if (column)
+                grid += std::max<std::int64_t>(ClampTwips(*column), 0);
+        std::int64_t before = 0, placed = 0;
+        for (auto& column : source.grid.columns)
+            if (column) {
+                // Running sums scaled, so that the columns add up to the share exactly.
+                before += std::max<std::int64_t>(ClampTwips(*column), 0);
+                const std::int64_t edge = std::int64_t(double(before) * double(share) / double(grid) + 0.5);
+                *column = std::int32_t(edge - placed);
+                placed = edge;
+            }
+        gridScaled = true;
+    }
     gridWidth = 0;
     for (const auto& column : source.grid.columns)
         if (column)
@@ -350,7 +384,8 @@ void DocxTableBuilder::BuildCell(DocxTableImport::Cell& entry, TableRow* row, si
     // table's indent, where the grid is narrower: Word shrinks such a row to fit and saves what
     // it laid out as the grid (the cells stood out past the right margin).
     if (props.tcW && grid > 0 &&
-        (fixed || staleOwnWidths || props.tcW->type == 3 || props.tcW->type == 0 || props.tcW->w <= 0))
+        (fixed || staleOwnWidths || (gridScaled && props.tcW->type == 2) || props.tcW->type == 3 ||
+         props.tcW->type == 0 || props.tcW->w <= 0))
         props.tcW.reset();
     if (!props.tcW && grid > 0)
         remainingWidth -= grid;

@@ -38,14 +38,19 @@ struct DocxTableImport {
     DocxTableGrid grid;
     DocxTableProps props;
     std::vector<Row> rows;
+    // While the rows are read: how many the table has, how many cells the row being read has,
+    // and the conditional parts its tblLook gives that row (none where the row names its own).
+    size_t rowCount = 0, rowCells = 0;
+    std::optional<DocxCnfStyle> lookRow;
 };
 
 class DocxTableBuilder {
 public:
     DocxTableBuilder(CTable* table, DocxTableImport& source, const docx::ThemeColorMap& theme);
-    // Builds every row; width (0.1 mm) stands in for the grid when the grid gives none. The
-    // cells take the contents over from the record.
-    bool BuildTable(int width);
+    // Builds every row; width (0.1 mm) stands in for the grid when the grid gives none, and is
+    // the room a share (tblW pct) is of unless shares are not to be taken (a nested table's
+    // room is not known yet). The cells take the contents over from the record.
+    bool BuildTable(int width, bool shares = true);
 
     // What a cell of the table model adds above its text and below it besides its top and
     // bottom margins (its frame's margin and its inset's fixed part, 0.1 mm); a Word cell adds
@@ -73,6 +78,9 @@ public:
     static int FirstTextInset(CTable* table);
     // A border line as the table draws it, at its side code (left 0, top 1, right 2, bottom 3).
     static TableBorderLine ConvertBorder(const DocxBorderLine* border, int sideCode, const docx::ThemeColorMap& theme);
+    // The width (twips) of a table whose width is a share of the room (tblW pct, of width 0.1 mm)
+    // and whose saved grid is narrower than that share; 0 for any other table.
+    static std::int64_t ShareWidthTwips(const DocxTableImport& source, int width);
 
 private:
     void BuildRow(size_t index);
@@ -101,6 +109,8 @@ private:
     bool firstRow = false, lastRow = false, middleRow = false;
     bool firstColumn = false, lastColumn = false, middleColumn = false;
     bool staleOwnWidths = false;
+    // The grid was scaled to the table's share of the room: the cells' own lengths are stale.
+    bool gridScaled = false;
     int givenWidth = 0;
     INT cellSpacing = 0;
     std::int64_t tableWidth = 0, remainingWidth = 0, gridWidth = 0;

@@ -155,6 +155,62 @@ void ApplyConditionalFormats(const std::vector<DocxTableStyleOverride>& override
     }
 }
 
+namespace {
+
+struct LookBits {
+    bool firstRow, lastRow, firstColumn, lastColumn, hBand, vBand;
+};
+
+LookBits Bits(const DocxTableLook& look)
+{
+    const std::uint32_t val = look.val.value_or(0);
+    return {look.firstRow || (val & 0x20), look.lastRow || (val & 0x40), look.firstColumn || (val & 0x80),
+            look.lastColumn || (val & 0x100), !(look.noHBand || (val & 0x200)), !(look.noVBand || (val & 0x400))};
+}
+
+void Set(DocxCnfStyle& flags, DocxCnfStyle::Flag flag) { flags.flags[size_t(flag)] = true; }
+
+} // namespace
+
+DocxCnfStyle LookRowFlags(const DocxTableLook& look, size_t row, size_t rows)
+{
+    const LookBits bits = Bits(look);
+    DocxCnfStyle out;
+    const bool first = bits.firstRow && row == 0;
+    const bool last = bits.lastRow && !first && rows > 0 && row + 1 == rows;
+    if (first)
+        Set(out, DocxCnfStyle::FirstRow);
+    else if (last)
+        Set(out, DocxCnfStyle::LastRow);
+    else if (bits.hBand)
+        Set(out, (row - (bits.firstRow ? 1 : 0)) % 2 == 0 ? DocxCnfStyle::OddHBand : DocxCnfStyle::EvenHBand);
+    return out;
+}
+
+DocxCnfStyle LookCellFlags(const DocxTableLook& look, const DocxCnfStyle& rowFlags, size_t cell, size_t cells)
+{
+    const LookBits bits = Bits(look);
+    DocxCnfStyle out = rowFlags;
+    const bool first = bits.firstColumn && cell == 0;
+    const bool last = bits.lastColumn && !first && cells > 0 && cell + 1 == cells;
+    if (first)
+        Set(out, DocxCnfStyle::FirstColumn);
+    else if (last)
+        Set(out, DocxCnfStyle::LastColumn);
+    else if (bits.vBand)
+        Set(out, (cell - (bits.firstColumn ? 1 : 0)) % 2 == 0 ? DocxCnfStyle::OddVBand : DocxCnfStyle::EvenVBand);
+    const bool top = rowFlags.Is(DocxCnfStyle::FirstRow), bottom = rowFlags.Is(DocxCnfStyle::LastRow);
+    if (top && first)
+        Set(out, DocxCnfStyle::FirstRowFirstColumn);
+    if (top && last)
+        Set(out, DocxCnfStyle::FirstRowLastColumn);
+    if (bottom && first)
+        Set(out, DocxCnfStyle::LastRowFirstColumn);
+    if (bottom && last)
+        Set(out, DocxCnfStyle::LastRowLastColumn);
+    return out;
+}
+
 void CopyOuterBorderSides(const DocxTableBorders& from, DocxCellProps& cell, const bool exclude[4], bool vertical)
 {
     if (!cell.tcBorders)

@@ -37,7 +37,9 @@ void ReadWidth(const wml::C_CT_TblWidth* e, std::optional<DocxTableWidth>& cell)
     if (auto v = e->get_w(); v.has()) {
         // The parser holds the file's number in hundred-thousandths ("50%" as a fraction); the
         // record holds the number times 100000 in 64 bits. Rounding undoes the fraction's drift.
-        const double number = v.value.percent_sign ? v.value.fraction * 100.0 : v.value.fraction * 100000.0;
+        // A share with a percent sign is held as the bare form's fiftieths of a percent ("50%"
+        // as 2500): read as 50 fiftieths, a half came out as 1 %.
+        const double number = v.value.percent_sign ? v.value.fraction * 5000.0 : v.value.fraction * 100000.0;
         const double scaled = std::round(number * 100000.0);
         w.w = std::isfinite(scaled) && std::fabs(scaled) < 9.0e18 ? std::int64_t(scaled) : 0;
     }

@@ -172,6 +172,13 @@ void MergeStyleOverrides(std::vector<DocxTableStyleOverride>& target, const std:
 // band1Vert, band2Vert, band1Horz, band2Horz, nwCell, neCell, swCell, seCell (the first of each type).
 void ApplyConditionalFormats(const std::vector<DocxTableStyleOverride>& overrides, const DocxCnfStyle& flags,
                              DocxTableFormatSet& target);
+// The conditional parts a table's look (tblLook: its flags, else its older hexadecimal val)
+// selects for row `row` of `rows`: first or last row, else odd or even horizontal band (the bands
+// counted after a first row).
+DocxCnfStyle LookRowFlags(const DocxTableLook& look, size_t row, size_t rows);
+// Those of cell `cell` of `cells` in a row of rowFlags: first or last column, else odd or even
+// vertical band, and the corner cells; the row's flags with them.
+DocxCnfStyle LookCellFlags(const DocxTableLook& look, const DocxCnfStyle& rowFlags, size_t cell, size_t cells);
 // The outer sides of a border set onto a cell's borders: top and bottom (or left and right when
 // vertical) unless excluded (flags 0 top, 1 bottom, 2 left, 3 right).
 void CopyOuterBorderSides(const DocxTableBorders& from, DocxCellProps& cell, const bool exclude[4], bool vertical);

@@ -180,6 +180,13 @@ TEST_F(CellFields, FieldsWithFormulasBecomeCells)
         {"<w:fldSimple w:instr=\"='other.qvw'|'A1'\"><w:r><w:t>far</w:t></w:r></w:fldSimple>", u"far", nullptr,
          nullptr},
         {"<w:fldSimple w:instr=\"=Sheet2!A1\"><w:r><w:t>sheet</w:t></w:r></w:fldSimple>", u"sheet", nullptr, nullptr},
+        // So does one whose value the engine cannot compute: an error would print where the file
+        // holds the result.
+        {"<w:fldSimple w:instr=\"=1/0\"><w:r><w:t>kept</w:t></w:r></w:fldSimple>", u"kept", nullptr, nullptr},
+        {"<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> REF _Ref7 \\h "
+         "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>Section 2</w:t></w:r>"
+         "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
+         u"Section 2", nullptr, nullptr},
         // HYPERLINK without target is no field.
         {"<w:fldSimple w:instr=\"HYPERLINK\"><w:r><w:t>bare</w:t></w:r></w:fldSimple>", u"bare", nullptr, nullptr},
         // \l names a bookmark: alone, or as the place within the address.
@@ -200,11 +207,12 @@ TEST_F(CellFields, FieldsWithFormulasBecomeCells)
          "</w:r><w:r><w:t>p</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
          u"\x01", u"http://example.com/p#part2", u"p"},
         {"<w:fldSimple w:instr=\"HYPERLINK \\l\"><w:r><w:t>none</w:t></w:r></w:fldSimple>", u"none", nullptr, nullptr},
-        // Inside a contents field, which makes its own lines, they add no cells.
+        // Inside a contents field, which makes its own lines, they add no cells; their words
+        // print as the field's result holds them.
         {"<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> TOC \\o \"1-3\" </w:instrText></w:r>"
          "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:fldSimple w:instr=\"HYPERLINK \\l &quot;_Toc1&quot;\">"
          "<w:r><w:t>Intro</w:t></w:r></w:fldSimple><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
-         u"\x01", nullptr, nullptr},
+         u"\x01Intro", nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.xml);

@@ -1242,6 +1242,70 @@ TEST_F(Export, ContentsCaptionsAndIndexEntriesComeBack)
     EXPECT_NE(words.find("a caption"), std::string::npos) << words;
 }
 
+// Contents lines written without hyperlinks (a contents field without \h) hold the heading's
+// words, a tab and the page reference in the paragraph itself: each becomes a line entry with
+// the words and a page entry after the tab, as a linked line does; a heading's number before a
+// tab stays text before the entry, and a line of the result without a page reference (a table
+// of figures' "no entries" line) stays text. The words were dropped and only the saved page
+// numbers kept. A linked line keeps its heading's number the same way (only the number was
+// kept), and one whose page number is saved as words keeps them after the entry (they were
+// dropped). They go out as linked lines and read back the same.
+TEST_F(Export, ContentsLinesWithoutLinksBecomeEntries)
+{
+    const std::string body =
+        P("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> TOC \\o \"1-3\" "
+          "\\z \\u </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+          R("Introduction") + "<w:r><w:tab/></w:r>" + ComplexField("PAGEREF _Toc11 \\h", "7")) +
+        P(R("2.1") + "<w:r><w:tab/></w:r>" + R("Details") + "<w:r><w:tab/></w:r>" +
+          ComplexField("PAGEREF _Toc22 \\h", "8")) +
+        P("<w:hyperlink w:anchor=\"_Toc33\">" + R("3") + "<w:r><w:tab/></w:r>" + R("Summary") + "<w:r><w:tab/></w:r>" +
+          ComplexField("PAGEREF _Toc33 \\h", "9") + "</w:hyperlink>") +
+        P("<w:hyperlink w:anchor=\"_Toc44\">" + R("Annex") + "<w:r><w:tab/></w:r>" + R("12") + "</w:hyperlink>" +
+          "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>") +
+        P(ComplexField("TOC \\h \\z \\c \"Figure\"", "No table of figures entries found.")) +
+        P("<w:bookmarkStart w:id=\"0\" w:name=\"_Toc11\"/>" + R("Introduction") + "<w:bookmarkEnd w:id=\"0\"/>") +
+        P("<w:bookmarkStart w:id=\"1\" w:name=\"_Toc22\"/>" + R("Details") + "<w:bookmarkEnd w:id=\"1\"/>") +
+        P("<w:bookmarkStart w:id=\"2\" w:name=\"_Toc33\"/>" + R("Summary") + "<w:bookmarkEnd w:id=\"2\"/>") +
+        P("<w:bookmarkStart w:id=\"3\" w:name=\"_Toc44\"/>" + R("Annex") + "<w:bookmarkEnd w:id=\"3\"/>") +
+        P(R("End"));
+    Doc first = OpenParts({body, {}, {}});
+    const std::string expected = "toc levels 3\n"
+                                 "entry 'Introduction' page 0 owner 1 target 'Introduction'\n"
+                                 "entry '' page 1 owner 1 target 'Introduction'\n"
+                                 "entry 'Details' page 0 owner 1 target 'Details'\n"
+                                 "entry '' page 1 owner 1 target 'Details'\n"
+                                 "entry 'Summary' page 0 owner 1 target 'Summary'\n"
+                                 "entry '' page 1 owner 1 target 'Summary'\n"
+                                 "entry 'Annex' page 0 owner 1 target 'Annex'\n"
+                                 "toc levels 3\n";
+    EXPECT_EQ(FieldObjects(first.get()), expected);
+    EXPECT_EQ(MainText(first.get()), u"\x01\x01\t\x01\r2.1\t\x01\t\x01\r3\t\x01\t\x01\r\x01\t12\r"
+                                     u"\x01No table of figures entries found.\rIntroduction\rDetails\rSummary\rAnnex\rEnd\r\f");
+    CTextBody* main = first->GetMainBody();
+    auto* figures = dynamic_cast<GFieldTOC*>(main->GetFieldAt(main->GetText().find(u"\x01No table")));
+    ASSERT_NE(figures, nullptr);
+    EXPECT_EQ(figures->m_nSource, GFieldTOC::Captions);
+
+    const std::filesystem::path file = Save(first.get(), "plain-contents.docx");
+    Doc second = Open(file);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(FieldObjects(second.get()), expected);
+}
+
+// A contents field saved as a simple field has no lines: a page reference after it (a
+// cross-reference in the text) keeps its words and its saved page, and a link to a bookmark is a
+// link, not a contents line.
+TEST_F(Export, ASimpleContentsFieldOpensNoLines)
+{
+    const std::string body = P("<w:fldSimple w:instr=\" TOC \\o &quot;1-3&quot; \"><w:r><w:t>old</w:t></w:r></w:fldSimple>") +
+                             P(R("See page ") + ComplexField("PAGEREF _Toc11 \\h", "7")) +
+                             P("<w:bookmarkStart w:id=\"0\" w:name=\"_Toc11\"/>" + R("Introduction") +
+                               "<w:bookmarkEnd w:id=\"0\"/>");
+    Doc doc = OpenParts({body, {}, {}});
+    EXPECT_EQ(FieldObjects(doc.get()), "toc levels 3\n");
+    EXPECT_EQ(MainText(doc.get()), u"\x01\rSee page 7\rIntroduction\r\f");
+}
+
 // A section's note numbering (mark style, start number, restart on each page) is written with
 // the section and reads back to the same marks; the default numbering writes none.
 TEST_F(Export, FootnoteNumberingComesBack)

@@ -58,7 +58,12 @@ TEST(FieldInstruction, Requests)
          [](const DocxFieldRequest& r) { EXPECT_EQ(r.pageStyle, 0); }},
         {u"PAGE \\* roman", true, DocxFieldRequest::Page, [](const DocxFieldRequest& r) { EXPECT_EQ(r.pageStyle, 0); }},
         {u"TOC \\o \"1-5\" \\h", true, DocxFieldRequest::Toc, [](const DocxFieldRequest& r) { EXPECT_EQ(r.tocLevels, 5); }},
-        {u"TOC \\h", true, DocxFieldRequest::Toc, [](const DocxFieldRequest& r) { EXPECT_EQ(r.tocLevels, 3); }},
+        {u"TOC \\h", true, DocxFieldRequest::Toc, [](const DocxFieldRequest& r) {
+             EXPECT_EQ(r.tocLevels, 3);
+             EXPECT_FALSE(r.tocCaptions);
+         }},
+        {u"TOC \\h \\z \\c \"Figure\"", true, DocxFieldRequest::Toc,
+         [](const DocxFieldRequest& r) { EXPECT_TRUE(r.tocCaptions); }},
         {u"SEQ Figure \\* ROMAN \\r 3", true, DocxFieldRequest::Seq,
          [](const DocxFieldRequest& r) {
              EXPECT_EQ(r.label, u"Figure");
@@ -87,6 +92,15 @@ TEST(FieldInstruction, Requests)
         {u"NUMPAGES", true, DocxFieldRequest::Formula,
          [](const DocxFieldRequest& r) { EXPECT_EQ(r.formula, u"= NUMPAGES ()"); }},
         {u"=2*3", true, DocxFieldRequest::Formula, [](const DocxFieldRequest& r) { EXPECT_EQ(r.formula, u"=2*3"); }},
+        // The document's properties are not read from the package: the file's result stays.
+        {u"SAVEDATE \\@ \"MMMM d, yyyy\"", false, DocxFieldRequest::Formula, nullptr},
+        {u"CREATEDATE", false, DocxFieldRequest::Formula, nullptr},
+        {u"PRINTDATE", false, DocxFieldRequest::Formula, nullptr},
+        {u"author", false, DocxFieldRequest::Formula, nullptr},
+        {u"TITLE \\* MERGEFORMAT", false, DocxFieldRequest::Formula, nullptr},
+        {u"DOCPROPERTY \"Client\"", false, DocxFieldRequest::Formula, nullptr},
+        {u"NUMWORDS", true, DocxFieldRequest::Formula,
+         [](const DocxFieldRequest& r) { EXPECT_EQ(r.formula, u"= NUMWORDS ()"); }},
         {u"date", true, DocxFieldRequest::Formula, [](const DocxFieldRequest& r) { EXPECT_EQ(r.formula, u"= date ()"); }},
         // A name that is no identifier makes no formula.
         {u"A+B(\"x\")", false, DocxFieldRequest::Formula, nullptr},
@@ -141,6 +155,30 @@ TEST(DocxFieldManager, StackDecidesWhatTextShows)
     EXPECT_EQ(m.OnFieldChar(7), -1);
     EXPECT_TRUE(m.OnSimpleField(u"PAGE"));
     EXPECT_FALSE(m.OnSimpleField(u"INDEX"));
+    // A field made that shows its result all the same (a contents field's lines).
+    int simple = 0;
+    DocxFieldManager shown([&](const DocxFieldRequest& r) {
+        if (r.kind == DocxFieldRequest::Toc) {
+            EXPECT_EQ(shown.ShowResult(), simple == 0);
+        }
+        return true;
+    });
+    EXPECT_EQ(shown.OnFieldChar(1), 0);
+    EXPECT_EQ(shown.OnInstrText(u"TOC \\o"), 0);
+    EXPECT_EQ(shown.OnFieldChar(2), 0);
+    EXPECT_FALSE(shown.SuppressText());
+    EXPECT_EQ(shown.OnFieldChar(1), 0);
+    EXPECT_EQ(shown.OnInstrText(u"PAGE"), 0);
+    EXPECT_EQ(shown.OnFieldChar(2), 0);
+    EXPECT_TRUE(shown.SuppressText());
+    EXPECT_EQ(shown.OnFieldChar(3), 0);
+    EXPECT_FALSE(shown.SuppressText());
+    EXPECT_EQ(shown.OnFieldChar(3), 0);
+    // A simple field's creator has no frame to show.
+    EXPECT_FALSE(shown.ShowResult());
+    simple = 1;
+    EXPECT_TRUE(shown.OnSimpleField(u"TOC"));
+    EXPECT_FALSE(shown.SuppressText());
     m.OnBookmarkStart(u"_Toc1", 4);
     m.OnBookmarkStart(u"_Toc1", 9);
     EXPECT_EQ(m.Bookmarks().at(u"_Toc1"), 9);

@@ -1400,6 +1400,73 @@ TEST_F(Import, TablesCarryTheirRecordsAndStyleFormats)
     EXPECT_EQ(b.FontAt(9).m_crColor, 0u);
 }
 
+// Cells that name no conditional parts (no cnfStyle) take those their table's look selects
+// for their place, as Word and LibreOffice lay them out: the first row's bold and bottom line,
+// the bands counted after it, the first column's colour under the corner's, the last row's
+// underline; the look's older hexadecimal form (04A0: first row, first column, no vertical
+// bands) alike. Only cells naming their parts took them.
+TEST_F(Import, TableLooksGiveCellsWithoutConditionalPartsTheirFormats)
+{
+    const std::string styles = Styles(
+        Style("paragraph", "Normal", "", true) +
+        Style("table", "Grid",
+              "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/></w:rPr><w:tcPr><w:tcBorders>"
+              "<w:bottom w:val=\"single\" w:sz=\"12\"/></w:tcBorders></w:tcPr></w:tblStylePr>"
+              "<w:tblStylePr w:type=\"lastRow\"><w:rPr><w:u w:val=\"single\"/></w:rPr></w:tblStylePr>"
+              "<w:tblStylePr w:type=\"firstCol\"><w:rPr><w:color w:val=\"FF0000\"/></w:rPr></w:tblStylePr>"
+              "<w:tblStylePr w:type=\"band1Horz\"><w:rPr><w:i/></w:rPr></w:tblStylePr>"
+              "<w:tblStylePr w:type=\"band1Vert\"><w:rPr><w:strike/></w:rPr></w:tblStylePr>"
+              "<w:tblStylePr w:type=\"nwCell\"><w:rPr><w:color w:val=\"00FF00\"/></w:rPr></w:tblStylePr>"));
+    auto row = [](const char* a, const char* b) {
+        return std::string("<w:tr><w:tc>") + P(R(a)) + "</w:tc><w:tc>" + P(R(b)) + "</w:tc></w:tr>";
+    };
+    const std::string grid = "<w:tblGrid><w:gridCol w:w=\"1500\"/><w:gridCol w:w=\"1500\"/></w:tblGrid>";
+    const std::string body =
+        "<w:tbl><w:tblPr><w:tblStyle w:val=\"Grid\"/><w:tblLook w:firstRow=\"1\" w:lastRow=\"1\" w:firstColumn=\"1\" "
+        "w:lastColumn=\"0\" w:noHBand=\"0\" w:noVBand=\"1\"/></w:tblPr>" + grid + row("a1", "a2") + row("b1", "b2") +
+        row("c1", "c2") + row("d1", "d2") + "</w:tbl>" + P(R("between")) +
+        "<w:tbl><w:tblPr><w:tblStyle w:val=\"Grid\"/><w:tblLook w:val=\"04A0\"/></w:tblPr>" + grid + row("x1", "x2") +
+        row("y1", "y2") + "</w:tbl>" + P(R("after"));
+    Doc doc;
+    {
+        doc.reset(new CWDocument);
+        DocxImporter importer(doc.get(), WritePackage(dir / "t.docx", PackageParts{body, {{"styles", styles}}, {}}).u16string());
+        ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+    }
+    const FlowText b(doc->GetMainBody());
+    ASSERT_EQ(b.text, u"a1\ra2\rb1\rb2\rc1\rc2\rd1\rd2\rbetween\rx1\rx2\ry1\ry2\rafter\r\f");
+    struct Case {
+        const char16_t* word;
+        bool bold, italic, underline;
+        COLORREF colour;
+    };
+    const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0);
+    const Case cases[] = {
+        {u"a1", true, false, false, green}, {u"a2", true, false, false, 0},   {u"b1", false, true, false, red},
+        {u"b2", false, true, false, 0},     {u"c1", false, false, false, red}, {u"c2", false, false, false, 0},
+        {u"d1", false, false, true, red},   {u"d2", false, false, true, 0},    {u"between", false, false, false, 0},
+        {u"x1", true, false, false, green}, {u"x2", true, false, false, 0},    {u"y1", false, true, false, red},
+        {u"y2", false, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word, c.word + std::char_traits<char16_t>::length(c.word)));
+        const size_t at = b.text.find(c.word);
+        ASSERT_NE(at, std::u16string::npos);
+        EXPECT_EQ(b.FontAt(at).GetEffect(GFontStyle::Bold), c.bold ? 1 : 0);
+        EXPECT_EQ(b.FontAt(at).GetEffect(GFontStyle::Italic), c.italic ? 1 : 0);
+        EXPECT_EQ(b.FontAt(at).GetEffect(GFontStyle::Underline) != 0, c.underline);
+        EXPECT_EQ(b.FontAt(at).m_crColor, c.colour);
+        // No vertical bands: the look turns them off in both forms.
+        EXPECT_EQ(b.FontAt(at).GetEffect(GFontStyle::StrikeOut), 0);
+    }
+    // The first row's bottom line.
+    auto* main = doc->GetMainBody();
+    auto* first = static_cast<GFieldTable*>(main->GetTableFieldAt(0));
+    ASSERT_NE(first, nullptr);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(first->m_pTable->GetRow(r)->m_items[0]->GetCell()->GetBorderLinePtr(3)->visible, r == 0 ? 1 : 0) << r;
+}
+
 TEST_F(Import, ATableStyleLiesBetweenTheDefaultsAndTheParagraphStyle)
 {
     const std::string styles = Styles(

@@ -176,6 +176,23 @@ TEST_F(TableBuild, Widths)
          Cell("x", "<w:tcW w:w=\"2000\" w:type=\"dxa\"/>") + Cell("y", "") +
              Cell("z", "<w:tcW w:w=\"1283\" w:type=\"dxa\"/>"),
          {353, 530, 227}},
+        // A table as wide as a share of the text width (9026 twips) whose grid is narrower lays
+        // out at its share, its columns scaled, the cells' own lengths with them; a share
+        // narrower than the grid keeps the grid.
+        {"the whole text width scales a narrower grid", "<w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/></w:tblPr>" +
+             Grid({1000, 3000}),
+         Cell("x", "<w:tcW w:w=\"1000\" w:type=\"dxa\"/>") + Cell("y", "<w:tcW w:w=\"3000\" w:type=\"dxa\"/>"),
+         {398, 1194}},
+        {"half the text width scales a narrower grid", "<w:tblPr><w:tblW w:w=\"2500\" w:type=\"pct\"/></w:tblPr>" +
+             Grid({1000, 1000}),
+         Cell("x", "") + Cell("y", "<w:tcW w:w=\"2500\" w:type=\"pct\"/>"), {398, 398}},
+        // A share written with a percent sign is that percentage.
+        {"a share in percent scales a narrower grid", "<w:tblPr><w:tblW w:w=\"50%\" w:type=\"pct\"/></w:tblPr>" +
+             Grid({1000, 1000}),
+         Cell("x", "<w:tcW w:w=\"50%\" w:type=\"pct\"/>") + Cell("y", ""), {398, 398}},
+        {"a share narrower than the grid keeps the grid", "<w:tblPr><w:tblW w:w=\"1000\" w:type=\"pct\"/></w:tblPr>" +
+             Grid({3000, 3000}),
+         Cell("x", "") + Cell("y", ""), {529, 529}},
         {"wide tables do not wrap", Grid({30000, 30000}),
          Cell("x", "<w:tcW w:w=\"30000\" w:type=\"dxa\"/>") + Cell("y", "<w:tcW w:w=\"30000\" w:type=\"dxa\"/>"),
          {5292, 5291}},

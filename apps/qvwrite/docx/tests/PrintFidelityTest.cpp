@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,6 +117,102 @@ TEST_F(PrintFidelity, PageCountFieldsPrintTheCountOfAFreshConfigurationsPrint)
     EXPECT_EQ(pages[0], "Pages: 3 endTotal 3");
     EXPECT_EQ(pages[1], "page 2Total 3");
     EXPECT_EQ(pages[2], "page 3Total 3");
+}
+
+// Python lines: run(parent, kind, text) appends a run holding a field character ('begin',
+// 'separate', 'end'), an instruction ('instr'), words ('t') or a tab ('tab') to a paragraph or a
+// hyperlink; result(p, instr, text) appends a complex field whose saved result is text.
+const char* kPythonRuns = "def run(parent, kind, text=None):\n"
+                          "    r = OxmlElement('w:r'); (parent._p if hasattr(parent, '_p') else parent).append(r)\n"
+                          "    if kind == 'instr':\n"
+                          "        e = OxmlElement('w:instrText'); e.set(qn('xml:space'), 'preserve'); e.text = text\n"
+                          "    elif kind == 't':\n"
+                          "        e = OxmlElement('w:t'); e.set(qn('xml:space'), 'preserve'); e.text = text\n"
+                          "    elif kind == 'tab':\n"
+                          "        e = OxmlElement('w:tab')\n"
+                          "    else:\n"
+                          "        e = OxmlElement('w:fldChar'); e.set(qn('w:fldCharType'), kind)\n"
+                          "    r.append(e)\n"
+                          "def result(p, instr, text):\n"
+                          "    run(p, 'begin'); run(p, 'instr', ' ' + instr + ' '); run(p, 'separate')\n"
+                          "    if text: run(p, 't', text)\n"
+                          "    run(p, 'end')\n";
+
+// A contents field's lines hold the heading's words, a tab to a right stop with a dot leader and
+// a page reference, with or without a hyperlink around them (\h): each line prints its words,
+// its leader and the page its heading is on. A table of figures without entries prints the line
+// its result holds. The lines without hyperlinks printed their page numbers alone, and the
+// table of figures nothing.
+TEST_F(PrintFidelity, ContentsLinesPrintTheirWordsLeadersAndPages)
+{
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "linked" : "plain");
+        const std::string name = linked ? "linked" : "plain";
+        Make(name, std::string(kPythonRuns) + "from docx.enum.text import WD_TAB_ALIGNMENT, WD_TAB_LEADER\n"
+                   "from docx.shared import Inches\n"
+                   "linked = " + (linked ? "True" : "False") + "\n"
+                   "heads = [('Alpha chapter', '_Toc100', 1), ('Beta section', '_Toc101', 2)]\n"
+                   "d.add_paragraph('Contents')\n"
+                   "for i, (text, mark, level) in enumerate(heads):\n"
+                   "    p = d.add_paragraph()\n"
+                   "    p.paragraph_format.tab_stops.add_tab_stop(Inches(6), WD_TAB_ALIGNMENT.RIGHT, WD_TAB_LEADER.DOTS)\n"
+                   "    if i == 0:\n"
+                   "        run(p, 'begin'); run(p, 'instr', ' TOC \\\\o \"1-3\" %s\\\\z \\\\u ' % ('\\\\h ' if linked else ''))\n"
+                   "        run(p, 'separate')\n"
+                   "    line = p\n"
+                   "    if linked:\n"
+                   "        line = OxmlElement('w:hyperlink'); line.set(qn('w:anchor'), mark); p._p.append(line)\n"
+                   "    run(line, 't', text); run(line, 'tab')\n"
+                   "    result(line, 'PAGEREF %s \\\\h' % mark, '9')\n"
+                   "run(d.add_paragraph(), 'end')\n"
+                   "result(d.add_paragraph(), 'TOC \\\\h \\\\z \\\\c \"Figure\"', 'No table of figures entries found.')\n"
+                   "for i, (text, mark, level) in enumerate(heads):\n"
+                   "    if i: d.add_paragraph().add_run().add_break(WD_BREAK.PAGE)\n"
+                   "    h = d.add_heading(text, level)\n"
+                   "    b = OxmlElement('w:bookmarkStart'); b.set(qn('w:id'), mark[4:]); b.set(qn('w:name'), mark)\n"
+                   "    h._p.insert(1, b)\n");
+        Print(name);
+        const std::vector<std::string> pages = Pages(name);
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_TRUE(std::regex_search(pages[0], std::regex("^ContentsAlpha chapter \\.{20,} 1Beta section \\.{20,} 2"
+                                                           "No table of figures entries found\\.Alpha chapter$")))
+            << pages[0];
+        EXPECT_EQ(pages[1], "Beta section");
+    }
+}
+
+// Fields whose value the document does not hold (its properties, dates it has no record of, a
+// property the package names) print the result the file saved: they printed #N/A, a bare serial
+// number, the user's name for the author, or nothing. A date field without a picture keeps its
+// result too.
+TEST_F(PrintFidelity, FieldsTheDocumentCannotComputePrintTheirSavedResult)
+{
+    const struct {
+        const char* label;
+        const char* instruction;
+        const char* saved;
+    } cases[] = {
+        {"Last update", "SAVEDATE \\\\@ \"MMMM d, yyyy\"", "May 1, 2017"},
+        {"Printed", "PRINTDATE \\\\@ \"MMMM d, yyyy\"", "June 2, 2018"},
+        {"Made", "CREATEDATE", "July 3, 2019"},
+        {"Today", "DATE", "August 4, 2020"},
+        {"Author", "AUTHOR", "Ann Writer"},
+        {"Title", "TITLE \\\\* MERGEFORMAT", "Grand Plan"},
+        {"Client", "DOCPROPERTY \"Client\" \\\\* MERGEFORMAT", "Acme Widgets"},
+        {"Editor", "LASTSAVEDBY", "Bo Editor"},
+    };
+    std::string lines = kPythonRuns;
+    std::string expected;
+    for (const auto& c : cases) {
+        lines += std::string("p = d.add_paragraph('") + c.label + ": ')\nresult(p, '" + c.instruction + "', '" + c.saved +
+                 "')\n";
+        expected += std::string(c.label) + ": " + c.saved;
+    }
+    Make("saved", lines);
+    Print("saved");
+    const std::vector<std::string> pages = Pages("saved");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], expected);
 }
 
 // A 1 pt single border (0.3 mm as the table keeps it) prints 9 pixels wide at the printer's 600
