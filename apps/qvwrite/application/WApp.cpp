@@ -350,13 +350,14 @@ BOOL CWApp::InitInstance()
         m_nCommandLinePrint = 1;
         return FALSE;
     }
-    const int jobsBefore = CWView::s_nJobsPrinted;
+    const int jobsBefore = CWView::s_nJobsPrinted, leftOutBefore = CWView::s_nJobsLeftOut;
     ProcessShellCommand(cmdInfo);
     endOfInitInstance();
     Step("shell command");
-    // A print from the command line ends the program once the document is printed.
+    // A print from the command line ends the program once the document is printed; one that
+    // left out content (named in a message) ends with 2.
     if (print) {
-        m_nCommandLinePrint = CWView::s_nJobsPrinted > jobsBefore ? 0 : 1;
+        m_nCommandLinePrint = CWView::s_nJobsPrinted <= jobsBefore ? 1 : CWView::s_nJobsLeftOut > leftOutBefore ? 2 : 0;
         return FALSE;
     }
     if (!placed)

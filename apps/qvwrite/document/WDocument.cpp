@@ -354,6 +354,8 @@ void CWDocument::ResetContents()
         sections.erase(sections.begin() + 1, sections.end());
     ownHeaderHeights = 0;
     noteSeparatorRoom = 0;
+    noteContinuationRule = 0;
+    noteContinuations.clear();
     InitDefaultFontStyles();
     InitDefaultParaStyles();
     InitDefaultListStyles();

@@ -53,6 +53,22 @@ std::string MergedTable(int n)
            Cell("<w:vMerge/>", "<w:p/>") + Cell("", Para("lower")) + "</w:tr></w:tbl>";
 }
 
+// A paragraph with a footnote reference, and the footnotes part: the separators (the
+// continuation one only when asked) and note 1 of n lines.
+std::string NoteReference() { return "<w:p><w:r><w:t xml:space=\"preserve\">noted </w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>"; }
+
+std::string Footnotes(int n, bool continuation)
+{
+    std::string out = "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>";
+    if (continuation)
+        out += "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r></w:p>"
+               "</w:footnote>";
+    out += "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t xml:space=\"preserve\"> note0</w:t></w:r></w:p>";
+    for (int i = 1; i < n; ++i)
+        out += Para("note" + std::to_string(i));
+    return Wrap("footnotes", out + "</w:footnote>");
+}
+
 class PrintEveryWord : public Import {
 protected:
     void SetUp() override
@@ -173,4 +189,31 @@ TEST_F(PrintEveryWord, AMergedCellTallerThanAPageGoesOnOverThePagesAfter)
     };
     for (const Case& c : cases)
         ExpectEveryWord(c);
+}
+
+// A footnote longer than the room its page leaves goes on at the foot of the next page, below
+// the file's continuation rule where it has one: it printed its first 65 of 120 lines, the rest
+// lost with status 0.
+TEST_F(PrintEveryWord, AFootnoteLongerThanItsPageGoesOnAtTheNextPagesFoot)
+{
+    const std::string body = Paras("text", 20) + NoteReference() + Paras("more", 3);
+    const Case cases[] = {
+        {"note.docx", body, Footnotes(120, false), Words("note", 120), 2},
+        {"continued.docx", body, Footnotes(120, true), Words("note", 120), 2},
+    };
+    for (const Case& c : cases)
+        ExpectEveryWord(c);
+}
+
+// What no page can show is named on standard error and the print ends with status 2: a note
+// that the document's last page cannot hold, with no page after it to go on on.
+TEST_F(PrintEveryWord, WhatNoPageCanShowIsNamedAndTheStatusSaysSo)
+{
+    PackageParts parts{Paras("text", 3) + NoteReference(), {}, {}};
+    parts.related["footnotes"] = Footnotes(120, false);
+    WritePackage(dir / "last.docx", parts);
+    std::string err;
+    EXPECT_EQ(Print("last.docx", err), 2) << err;
+    EXPECT_NE(err.find("were left out of the print"), std::string::npos) << err;
+    EXPECT_NE(err.find("footnote 1 on page"), std::string::npos) << err;
 }
