@@ -291,9 +291,10 @@ void GFootNote::UpdateContinuations()
         // The last frame takes the rest: more than its room goes on to the next page, where
         // there is one (what no page takes is reported when the document prints).
         const LONGLONG height = shows ? LONGLONG(note->lines[b].top) - note->lines[a].top : 0;
+        if (height + 8 <= tail->GetHeight() || first->maxHeight < 1)
+            break;
         CFrame* pageFrame = main->GetChainFrame(page + count);
-        if (height + 8 <= tail->GetHeight() || !pageFrame || page + count >= main->GetChainFrameCount() ||
-            first->maxHeight < 1)
+        if (!pageFrame)
             break;
         PageFormat* f = pageFrame->GetPageFormat();
         const INT left = f ? f->LeftMargin() : first->x, width = f ? std::max<INT>(0, f->PrintableWidth()) : first->width;
