@@ -21,6 +21,7 @@
 #include "platform/win/GlobalMemory.h"
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
 #include <optional>
 #include <span>
@@ -197,7 +198,7 @@ std::vector<std::u16string> CWDocument::PartsLeftOutOfPages()
         if (!frame)
             continue;
         const LONGLONG room = frame->maxHeight > 0 ? LONGLONG(frame->maxHeight) + frame->noteSpace : frame->GetAvailableHeight();
-        if (part->GetShownHeight() > room + 10)
+        if (part->GetShownHeight() > room + 10 && !part->TextFitsIn(int(std::clamp<LONGLONG>(room, 0, INT_MAX))))
             out.push_back(u"a table row taller than page " + number(page + 1) + u", below its foot");
     }
     return out;

@@ -350,6 +350,41 @@ bool GFieldTable::FirstRowBreaksIn(int height) const
     return false;
 }
 
+bool GFieldTable::TextFitsIn(int height) const
+{
+    if (!m_pTable || m_pTable->GetRowCount() == 0)
+        return true;
+    const int last = GetLastShownRow();
+    std::vector<int> tops{0};
+    for (int r = m_nFirstRow; r <= last; ++r)
+        tops.push_back(tops.back() + GetShownRowHeight(r));
+    const int repeated = GetRepeatedHeight();
+    const GFieldTable* next = m_pNextPart;
+    for (int r = m_nFirstRow; r <= last; ++r)
+        for (CTableItem* item : m_pTable->GetRow(r)->m_items) {
+            CTableItemCell* cell = item->GetCell();
+            // Each cell once: in its own row, or in the first where it goes on from above.
+            if (item->m_nKind != CTableItem::RealCell && (r != m_nFirstRow || m_pTable->IndexOfRow(cell->m_pRow) >= r))
+                continue;
+            auto* content = dynamic_cast<CWTableCellContent*>(cell->GetContent());
+            const CTextBody* text = content ? content->GetBody() : nullptr;
+            if (!text || text->lines.GetCount() < 2)
+                continue;
+            // The next part shows the cell's text on from where this one stops.
+            int end = TextEnd(*text);
+            if (next && next->m_nFirstRow <= m_pTable->IndexOfRow(cell->GetLastRow()) && next->m_nFirstRow < m_pTable->GetRowCount()) {
+                const auto& items = m_pTable->GetRow(next->m_nFirstRow)->m_items;
+                for (size_t k = 0; k < items.size() && k < next->m_firstRowFrom.size(); ++k)
+                    if (items[k]->GetCell() == cell)
+                        end = std::min<int>(end, next->m_firstRowFrom[k]);
+            }
+            const CellPlace place = PlaceOf(*this, cell, tops);
+            if (end > place.from && LONGLONG(repeated) + place.top + TopInset(*content) + end > LONGLONG(height) + 10)
+                return false;
+        }
+    return true;
+}
+
 namespace {
 
 // What this part shows of the rows it breaks: the rest of its first row, the top of its last.

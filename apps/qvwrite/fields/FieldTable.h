@@ -66,6 +66,8 @@ public:
     int GetRowRest(int r) const;
     // Whether the first row shown may break where height ends with some of its text above.
     bool FirstRowBreaksIn(int height) const;
+    // Whether every line of the cells' texts this part shows stands within height from its top.
+    bool TextFitsIn(int height) const;
     // Whether the first row shown went on from the page before (it broke at that page's foot).
     bool FirstRowBegun() const { return !m_firstRowFrom.empty() && !m_bFirstRowStarts; }
 

@@ -206,14 +206,33 @@ TEST_F(PrintEveryWord, AFootnoteLongerThanItsPageGoesOnAtTheNextPagesFoot)
 }
 
 // What no page can show is named on standard error and the print ends with status 2: a note
-// that the document's last page cannot hold, with no page after it to go on on.
+// that the document's last page cannot hold, with no page after it to go on on, and a table row
+// whose one line (below 1000 points of spacing) is taller than the page. Both printed with
+// status 0 and no message.
 TEST_F(PrintEveryWord, WhatNoPageCanShowIsNamedAndTheStatusSaysSo)
 {
-    PackageParts parts{Paras("text", 3) + NoteReference(), {}, {}};
-    parts.related["footnotes"] = Footnotes(120, false);
-    WritePackage(dir / "last.docx", parts);
-    std::string err;
-    EXPECT_EQ(Print("last.docx", err), 2) << err;
-    EXPECT_NE(err.find("were left out of the print"), std::string::npos) << err;
-    EXPECT_NE(err.find("footnote 1 on page"), std::string::npos) << err;
+    struct Case {
+        const char* name;
+        std::string body, footnotes;
+        const char* named;
+    } cases[] = {
+        {"last.docx", Paras("text", 3) + NoteReference(), Footnotes(120, false), "footnote 1 on page"},
+        {"deep.docx",
+         Para("before") + "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"8000\"/>"
+                          "</w:tblGrid><w:tr>" +
+             Cell("", "<w:p><w:pPr><w:spacing w:before=\"20000\"/></w:pPr><w:r><w:t>deep</w:t></w:r></w:p>") + "</w:tr></w:tbl>" +
+             Para("after"),
+         "", "a table row taller than page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackageParts parts{c.body, {}, {}};
+        if (!c.footnotes.empty())
+            parts.related["footnotes"] = c.footnotes;
+        WritePackage(dir / c.name, parts);
+        std::string err;
+        EXPECT_EQ(Print(c.name, err), 2) << err;
+        EXPECT_NE(err.find("were left out of the print"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.named), std::string::npos) << err;
+    }
 }
