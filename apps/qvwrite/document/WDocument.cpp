@@ -333,6 +333,7 @@ void CWDocument::ResetContents()
             f = n;
         }
     }
+    noteContinuations.clear();
     while (frames.size() > 7)
         RemoveFrameAt(7);
     while (bodies.size() > 7)
@@ -355,7 +356,6 @@ void CWDocument::ResetContents()
     ownHeaderHeights = 0;
     noteSeparatorRoom = 0;
     noteContinuationRule = 0;
-    noteContinuations.clear();
     InitDefaultFontStyles();
     InitDefaultParaStyles();
     InitDefaultListStyles();
